@@ -1,0 +1,1 @@
+// keeps a library target valid while its folders are still empty

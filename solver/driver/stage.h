@@ -1,0 +1,50 @@
+#pragma once
+// Shared frame of every solver stage: the error a stage raises to stop the
+// run, and the reporter through which a stage shows its progress. The
+// solver library has no Qt; derbin's windows implement StageReporter.
+#include <stdexcept>
+#include <string>
+
+namespace solver {
+
+// A stage that stops the run raises this. `errnum` and `line` are what the
+// error display shows ("Error No." and the statement label).
+struct StageError : std::runtime_error {
+  int errnum;
+  int line;
+  StageError(int errnum_, int line_, const std::string& what)
+      : std::runtime_error(what), errnum(errnum_), line(line_) {}
+};
+
+// Which window a stage reports into; derbin maps them to its three windows.
+enum class Window { Start, Stage, Stress };
+
+class StageReporter {
+ public:
+  virtual ~StageReporter() = default;
+  // Frame caption of the running stage ("Kep 2.1", "VOD 3.1", ...).
+  virtual void banner(Window w, const std::string& text) = 0;
+  // Current step text.
+  virtual void step(Window w, const std::string& text) = 0;
+  // Progress label: a percentage or a counter, as the stage words it.
+  virtual void progress(Window w, const std::string& text) = 0;
+  // Equations, band width and matrix size (kilobytes) of the stage window.
+  virtual void sizes(long long neq, long long bandwidth, double matrixKb) = 0;
+  // A message box with OK only; never blocks in batch runs.
+  virtual void message(const std::string& text) = 0;
+  // The error display: error number and statement label.
+  virtual void errorDisplay(Window w, int errnum, int line) = 0;
+};
+
+// A reporter that shows nothing: tests and quiet runs.
+class NullReporter : public StageReporter {
+ public:
+  void banner(Window, const std::string&) override {}
+  void step(Window, const std::string&) override {}
+  void progress(Window, const std::string&) override {}
+  void sizes(long long, long long, double) override {}
+  void message(const std::string&) override {}
+  void errorDisplay(Window, int, int) override {}
+};
+
+}  // namespace solver

@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("Derbin 3.2");
+  return 0;
+}

@@ -1,0 +1,278 @@
+#include "platform/io/fieldio.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+
+namespace pio {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::string trimBlanks(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string position(const std::string& name, std::size_t line, std::size_t column) {
+  std::string where = name.empty() ? std::string("input") : name;
+  return where + ", line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+FieldError::FieldError(const std::string& what, std::size_t line_, std::size_t column_)
+    : std::runtime_error(what), line(line_), column(column_) {}
+
+bool parseNumber(std::string_view s, double& out) {
+  std::string t = trimBlanks(s);
+  if (t.empty()) return false;
+  std::size_t start = 0;
+  if (t[0] == '+') start = 1;
+  if (start >= t.size()) return false;
+  // A double-precision exponent may be written with D.
+  for (char& c : t)
+    if (c == 'D' || c == 'd') c = 'E';
+  // Only decimal forms: no hex, no inf or nan texts.
+  for (std::size_t i = start; i < t.size(); ++i) {
+    char c = t[i];
+    if (!((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == '-' || c == '+'))
+      return false;
+  }
+  double v = 0.0;
+  const char* first = t.data() + start;
+  const char* last = t.data() + t.size();
+  auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+  if (ec != std::errc() || ptr != last) return false;
+  if (!std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool Field::toNumber(double& out) const {
+  switch (kind) {
+    case Kind::Number:
+    case Kind::Bool:
+      out = number;
+      return true;
+    case Kind::Text:
+      return parseNumber(text, out);
+    case Kind::Empty:
+      return false;
+  }
+  return false;
+}
+
+FieldReader::FieldReader(std::string content, std::string name)
+    : data_(std::move(content)), name_(std::move(name)) {}
+
+FieldReader FieldReader::fromFile(const std::filesystem::path& path) {
+  std::string content;
+  if (!readWholeFile(path, content))
+    throw FieldError("cannot read " + path.string(), 0, 0);
+  return FieldReader(std::move(content), path.string());
+}
+
+void FieldReader::fail(const std::string& what) const {
+  throw FieldError(what + " (" + position(name_, line_, column()) + ")", line_, column());
+}
+
+bool FieldReader::atEnd() const {
+  for (std::size_t i = pos_; i < data_.size(); ++i) {
+    char c = data_[i];
+    if (!isBlank(c) && !isLineEnd(c) && c != '\x1a') return false;
+  }
+  return true;
+}
+
+void FieldReader::skipBlanks() {
+  while (pos_ < data_.size() && isBlank(data_[pos_])) ++pos_;
+}
+
+void FieldReader::newLine(std::size_t nextPos) {
+  pos_ = nextPos;
+  ++line_;
+  lineStart_ = pos_;
+}
+
+Field FieldReader::next() {
+  skipBlanks();
+  if (pos_ >= data_.size() || data_[pos_] == '\x1a') fail("unexpected end of file");
+  Field f;
+  char c = data_[pos_];
+  if (c == '"') {
+    std::size_t close = data_.find('"', pos_ + 1);
+    std::size_t eol = data_.find_first_of("\r\n", pos_ + 1);
+    if (close == std::string::npos || (eol != std::string::npos && eol < close))
+      fail("text without its closing quote");
+    f.kind = Field::Kind::Text;
+    f.quoted = true;
+    f.text = data_.substr(pos_ + 1, close - pos_ - 1);
+    pos_ = close + 1;
+    // Anything between the closing quote and the separator is dropped.
+    while (pos_ < data_.size() && data_[pos_] != ',' && !isLineEnd(data_[pos_])) ++pos_;
+  } else {
+    std::size_t end = pos_;
+    while (end < data_.size() && data_[end] != ',' && !isLineEnd(data_[end])) ++end;
+    std::string raw = trimBlanks(std::string_view(data_).substr(pos_, end - pos_));
+    pos_ = end;
+    if (raw.empty()) {
+      f.kind = Field::Kind::Empty;
+    } else if (raw == "#TRUE#" || raw == "#FALSE#") {
+      f.kind = Field::Kind::Bool;
+      f.number = raw == "#TRUE#" ? -1.0 : 0.0;
+      f.text = raw;
+    } else {
+      double v = 0.0;
+      if (parseNumber(raw, v)) {
+        f.kind = Field::Kind::Number;
+        f.number = v;
+      } else {
+        f.kind = Field::Kind::Text;
+      }
+      f.text = raw;
+    }
+  }
+  // The separator: a comma, or a line end (CR LF, LF or CR).
+  if (pos_ < data_.size()) {
+    if (data_[pos_] == ',') {
+      ++pos_;
+    } else if (data_[pos_] == '\r') {
+      newLine(pos_ + ((pos_ + 1 < data_.size() && data_[pos_ + 1] == '\n') ? 2 : 1));
+    } else if (data_[pos_] == '\n') {
+      newLine(pos_ + 1);
+    }
+  }
+  return f;
+}
+
+double FieldReader::readDouble() {
+  std::size_t l = line_, c = column();
+  Field f = next();
+  double v = 0.0;
+  if (f.kind == Field::Kind::Number || (f.kind == Field::Kind::Text && f.toNumber(v))) {
+    return f.kind == Field::Kind::Number ? f.number : v;
+  }
+  throw FieldError("a number was expected, found \"" + f.text + "\" (" + position(name_, l, c) + ")",
+                   l, c);
+}
+
+float FieldReader::readSingle() {
+  std::size_t l = line_, c = column();
+  double v = readDouble();
+  if (std::fabs(v) > std::numeric_limits<float>::max())
+    throw FieldError("number out of range (" + position(name_, l, c) + ")", l, c);
+  return static_cast<float>(v);
+}
+
+int FieldReader::readInt() {
+  std::size_t l = line_, c = column();
+  double v = readDouble();
+  if (v != std::floor(v) || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    throw FieldError("a whole number was expected (" + position(name_, l, c) + ")", l, c);
+  return static_cast<int>(v);
+}
+
+std::string FieldReader::readString() { return next().text; }
+
+bool FieldReader::readBool() {
+  std::size_t l = line_, c = column();
+  Field f = next();
+  double v = 0.0;
+  if (f.kind == Field::Kind::Bool || f.kind == Field::Kind::Number) return f.number != 0.0;
+  if (f.kind == Field::Kind::Text && f.toNumber(v)) return v != 0.0;
+  throw FieldError("#TRUE# or #FALSE# was expected (" + position(name_, l, c) + ")", l, c);
+}
+
+std::string FieldReader::readLine() {
+  if (pos_ >= data_.size()) fail("unexpected end of file");
+  std::size_t end = data_.find_first_of("\r\n", pos_);
+  if (end == std::string::npos) end = data_.size();
+  std::string s = data_.substr(pos_, end - pos_);
+  std::size_t nextPos = end;
+  if (nextPos < data_.size()) {
+    if (data_[nextPos] == '\r' && nextPos + 1 < data_.size() && data_[nextPos + 1] == '\n')
+      nextPos += 2;
+    else
+      nextPos += 1;
+    newLine(nextPos);
+  } else {
+    pos_ = nextPos;
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string quotableText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c == '"') c = '\'';
+    else if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
+void FieldWriter::sep() {
+  if (lineOpen_) out_ += ',';
+  lineOpen_ = true;
+}
+
+FieldWriter& FieldWriter::text(std::string_view s) {
+  sep();
+  out_ += '"';
+  out_ += quotableText(s);
+  out_ += '"';
+  return *this;
+}
+
+FieldWriter& FieldWriter::num(double v) {
+  sep();
+  out_ += fieldDouble(v);
+  return *this;
+}
+
+FieldWriter& FieldWriter::single(float v) {
+  sep();
+  out_ += fieldSingle(v);
+  return *this;
+}
+
+FieldWriter& FieldWriter::integer(long long v) {
+  sep();
+  out_ += std::to_string(v);
+  return *this;
+}
+
+FieldWriter& FieldWriter::flag(bool v) {
+  sep();
+  out_ += v ? "#TRUE#" : "#FALSE#";
+  return *this;
+}
+
+FieldWriter& FieldWriter::raw(std::string_view s) {
+  sep();
+  out_ += s;
+  return *this;
+}
+
+FieldWriter& FieldWriter::endl() {
+  out_ += "\r\n";
+  lineOpen_ = false;
+  return *this;
+}
+
+FieldWriter& FieldWriter::append(std::string_view s) {
+  out_ += s;
+  return *this;
+}
+
+}  // namespace pio

@@ -1,0 +1,113 @@
+#pragma once
+// Text-field codec of the model, control and result files.
+//
+// Files are sequences of fields: a field ends at a comma or a line end,
+// leading blanks are dropped, a field in double quotes is a text (a comma
+// inside the quotes stays in the text), #TRUE# and #FALSE# are flags, and
+// numbers are written in plain or exponent form with a point as decimal
+// separator. Readers depend only on the order of the fields, not on how
+// they are spread over lines. Always the C locale.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pio {
+
+// A malformed or truncated file. `line` and `column` count from 1 (line 0:
+// the file could not be opened).
+struct FieldError : std::runtime_error {
+  std::size_t line;
+  std::size_t column;
+  FieldError(const std::string& what, std::size_t line_, std::size_t column_);
+};
+
+// One field as read: nothing (an empty field), a number, a text or a flag.
+struct Field {
+  enum class Kind { Empty, Number, Text, Bool };
+  Kind kind = Kind::Empty;
+  double number = 0.0;   // Number; Bool as -1 (true) or 0 (false)
+  std::string text;      // Text without its quotes; the raw text of a Number
+  bool quoted = false;   // the field stood in double quotes
+
+  bool empty() const { return kind == Kind::Empty; }
+  // The field as a number: a number, a flag, or a text that reads wholly as
+  // a number. Returns false (and leaves `out`) when it is none of these.
+  bool toNumber(double& out) const;
+};
+
+// Parses a whole text as a number in plain or exponent form (blanks around
+// it allowed). False when it is not one.
+bool parseNumber(std::string_view s, double& out);
+
+class FieldReader {
+ public:
+  FieldReader() = default;
+  explicit FieldReader(std::string content, std::string name = {});
+  // Reads a whole file; throws FieldError (line 0) when it cannot be read.
+  static FieldReader fromFile(const std::filesystem::path& path);
+
+  // True when nothing but blanks and line ends remains.
+  bool atEnd() const;
+  // Reads the next field. Throws FieldError at the end of the data or on a
+  // quoted text without its closing quote.
+  Field next();
+
+  // Typed reads; each throws FieldError naming the file and position when
+  // the field is missing or not of the kind asked for.
+  double readDouble();
+  float readSingle();
+  int readInt();             // a whole number that fits 32 bits
+  std::string readString();  // a text field, or a bare field's text
+  bool readBool();           // #TRUE#/#FALSE#, or a number (non-zero = true)
+  // The rest of the current line as it stands (without its line end); the
+  // reader then stands at the start of the next line.
+  std::string readLine();
+
+  std::size_t line() const { return line_; }
+  std::size_t column() const { return pos_ - lineStart_ + 1; }
+  const std::string& name() const { return name_; }
+
+  [[noreturn]] void fail(const std::string& what) const;
+
+ private:
+  void skipBlanks();
+  void newLine(std::size_t nextPos);
+
+  std::string data_;
+  std::string name_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+  std::size_t lineStart_ = 0;
+};
+
+// Builds file content field by field: fields on one line are separated by
+// commas, lines end in CR LF.
+class FieldWriter {
+ public:
+  FieldWriter& text(std::string_view s);  // in double quotes (see quotableText)
+  FieldWriter& num(double v);             // up to 15 significant digits
+  FieldWriter& single(float v);           // up to 7 significant digits
+  FieldWriter& integer(long long v);
+  FieldWriter& flag(bool v);              // #TRUE# / #FALSE#
+  FieldWriter& raw(std::string_view s);   // a field already formatted
+  FieldWriter& endl();                    // CR LF
+  // Text written as it stands, without separators (print-zone lines).
+  FieldWriter& append(std::string_view s);
+
+  const std::string& str() const { return out_; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void sep();
+  std::string out_;
+  bool lineOpen_ = false;
+};
+
+// A text made safe to stand between double quotes: a double quote becomes a
+// single quote, line breaks become blanks, so it cannot shift the fields
+// after it.
+std::string quotableText(std::string_view s);
+
+}  // namespace pio

@@ -1,0 +1,53 @@
+#pragma once
+// Number texts of the old formats: the general decimal form, the form with
+// a sign position, "scientific", digit-placeholder patterns, and lines in
+// 14-column print zones. Always the C locale.
+#include <string>
+#include <string_view>
+
+namespace pio {
+
+// General decimal form with up to `digits` significant digits: trailing
+// zeros dropped, exponent form ("1.5E-05", "1E+20") for magnitudes below
+// 1E-4 or from 10^digits up. `leadingZero` false writes ".5" for 0.5.
+std::string generalNumber(double v, int digits, bool leadingZero = true);
+
+// Field text of a double (15 digits) and of a single (7 digits).
+std::string fieldDouble(double v);
+std::string fieldSingle(float v);
+
+// The sign-position form: a blank before a non-negative number, no leading
+// zero below one (0.5 gives " .5", -2 gives "-2"). `digits` is 15 for
+// doubles and 7 for singles.
+std::string strNumber(double v, int digits = 15);
+inline std::string strSingle(float v) { return strNumber(v, 7); }
+
+// "scientific": one digit, point, two decimals, E, sign, at least two
+// exponent digits: 1.23E+03, -3.00E-01, 0.00E+00.
+std::string scientific(double v);
+
+// Digit-placeholder patterns such as "##0.00E+00", "########0.00",
+// "###########0", "#########.##", "########", "0.000". "0" always writes a
+// digit, "#" only a significant one; an exponent part ("E+00", "E-00")
+// gives one digit before the point. Values are rounded half away from 0.
+std::string formatPattern(double v, std::string_view pattern);
+
+// A line built the way a print statement with separators builds it: zones
+// of 14 columns starting at columns 1, 15, 29, ...
+class PrintLine {
+ public:
+  static constexpr int kZone = 14;
+  // Writes a text item; `comma` then moves to the start of the next zone
+  // (the zone after, when the item reached into it).
+  PrintLine& item(std::string_view text, bool comma = false);
+  // A number item: sign position, general form, one trailing blank.
+  PrintLine& number(double v, bool comma = false, int digits = 15);
+  // Moves to the start of the next zone.
+  PrintLine& zone();
+  const std::string& str() const { return line_; }
+
+ private:
+  std::string line_;
+};
+
+}  // namespace pio

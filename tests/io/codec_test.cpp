@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+
+using namespace pio;
+namespace fs = std::filesystem;
+
+// ---- number texts ------------------------------------------------------------
+
+TEST(NumberText, FieldForms) {
+  struct Case { double v; bool single; const char* text; };
+  const Case cases[] = {
+      {0.0, false, "0"},
+      {5000, false, "5000"},
+      {-2, false, "-2"},
+      {0.5, false, "0.5"},
+      {1.5707963267948966, false, "1.5707963267949"},   // RX 90 in radians
+      {3.14159265358979, false, "3.14159265358979"},
+      {0.1, false, "0.1"},
+      {1e-5, false, "1E-05"},
+      {1.5e-5, false, "1.5E-05"},
+      {0.0001, false, "0.0001"},
+      {1e20, false, "1E+20"},
+      {123456789012345.0, false, "123456789012345"},
+      {1234567890123456.0, false, "1.23456789012346E+15"},
+      {210000.0f, true, "210000"},
+      {0.3f, true, "0.3"},
+      {0.1f, true, "0.1"},
+      {12345678.0f, true, "1.234568E+07"},
+      {-1.25f, true, "-1.25"},
+      {1e-5f, true, "1E-05"},
+  };
+  for (const auto& c : cases) {
+    std::string got = c.single ? fieldSingle(static_cast<float>(c.v)) : fieldDouble(c.v);
+    EXPECT_EQ(got, c.text) << c.v;
+  }
+}
+
+TEST(NumberText, RoundTripThroughTheReader) {
+  const double doubles[] = {1.0 / 3.0, -2.0 / 7.0, 6.02214076e23, 1.602e-19, 123.456, -0.0625};
+  for (double d : doubles) {
+    std::string t = fieldDouble(d);
+    double back = 0;
+    ASSERT_TRUE(parseNumber(t, back)) << t;
+    EXPECT_EQ(fieldDouble(back), t);        // the value read back is the value written
+    EXPECT_NEAR(back, d, std::fabs(d) * 1e-14);
+  }
+  const float singles[] = {1.0f / 3.0f, 210000.0f, 0.3f, -7.5e-8f, 3.4e38f};
+  for (float f : singles) {
+    double back = 0;
+    ASSERT_TRUE(parseNumber(fieldSingle(f), back));
+    // Seven digits: the text read back writes the same text again.
+    EXPECT_EQ(fieldSingle(static_cast<float>(back)), fieldSingle(f));
+    EXPECT_NEAR(back, f, std::fabs(f) * 1e-6);
+  }
+}
+
+TEST(NumberText, SignPositionForm) {
+  EXPECT_EQ(strNumber(12), " 12");
+  EXPECT_EQ(strNumber(-12), "-12");
+  EXPECT_EQ(strNumber(0), " 0");
+  EXPECT_EQ(strNumber(0.5), " .5");
+  EXPECT_EQ(strNumber(-0.25), "-.25");
+  EXPECT_EQ(strNumber(1e-5), " 1E-05");
+  EXPECT_EQ(strSingle(0.1f), " .1");
+  EXPECT_EQ(strSingle(12345678.0f), " 1.234568E+07");
+}
+
+TEST(NumberText, Scientific) {
+  struct Case { double v; const char* text; };
+  const Case cases[] = {{1234.5, "1.23E+03"}, {210000, "2.10E+05"}, {-0.3, "-3.00E-01"},
+                        {0, "0.00E+00"}, {-0.0, "0.00E+00"}, {9.999, "1.00E+01"},
+                        {1e-123, "1.00E-123"}, {0.0123, "1.23E-02"}};
+  for (const auto& c : cases) EXPECT_EQ(scientific(c.v), c.text) << c.v;
+}
+
+TEST(NumberText, Patterns) {
+  struct Case { double v; const char* pattern; const char* text; };
+  const Case cases[] = {
+      {12.5, "########0.00", "12.50"},  {-3.456, "########0.00", "-3.46"},
+      {0, "########0.00", "0.00"},      {-0.001, "########0.00", "0.00"},
+      {7, "###########0", "7"},         {7.6, "###########0", "8"},
+      {30, "#########.##", "30."},      {12.5, "#########.##", "12.5"},
+      {0.25, "#########.##", ".25"},    {0, "########", ""},
+      {12, "########", "12"},           {12.5, "0.000", "12.500"},
+      {-3.25, "0.000", "-3.250"},       {210000, "##0.00E+00", "2.10E+05"},
+      {0.3, "##0.00E+00", "3.00E-01"},  {0, "##0.00E+00", "0.00E+00"},
+      {-5, "##0.00E+00", "-5.00E+00"},  {1.23e5, "0.00E+00", "1.23E+05"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatPattern(c.v, c.pattern), c.text) << c.v << " " << c.pattern;
+}
+
+TEST(PrintZones, ItemsAndSeparators) {
+  PrintLine a;
+  a.number(25, true).number(3, false);  // count, then the next zone
+  EXPECT_EQ(a.str(), " 25           " " 3 ");
+  PrintLine b;
+  b.item("12345678901234", true).item("x");  // an item filling its zone pushes to the zone after
+  EXPECT_EQ(b.str().size(), 29u);
+  EXPECT_EQ(b.str().substr(28), "x");
+  PrintLine c;
+  c.zone().item("a", true).item("b");  // a leading comma moves to the second zone
+  EXPECT_EQ(c.str(), std::string(14, ' ') + "a" + std::string(13, ' ') + "b");
+  PrintLine d;
+  d.item("e", false).number(-1.5, false);  // semicolon: directly after
+  EXPECT_EQ(d.str(), "e-1.5 ");
+}
+
+// ---- field reader --------------------------------------------------------------
+
+TEST(FieldReader, FieldsAcrossLinesAndKinds) {
+  FieldReader r("3,\"a, b\" , -1.5E-03\r\n#TRUE#,#FALSE#\r\n  42  \n\"\"\r\n7");
+  EXPECT_EQ(r.readInt(), 3);
+  EXPECT_EQ(r.readString(), "a, b");
+  EXPECT_DOUBLE_EQ(r.readDouble(), -1.5e-3);
+  EXPECT_EQ(r.line(), 2u);
+  EXPECT_TRUE(r.readBool());
+  EXPECT_FALSE(r.readBool());
+  EXPECT_EQ(r.readInt(), 42);
+  Field q = r.next();
+  EXPECT_EQ(q.kind, Field::Kind::Text);
+  EXPECT_TRUE(q.quoted);
+  EXPECT_EQ(q.text, "");
+  EXPECT_FALSE(r.atEnd());
+  EXPECT_EQ(r.readInt(), 7);
+  EXPECT_TRUE(r.atEnd());
+}
+
+TEST(FieldReader, EmptyFieldsAndLayoutIndependence) {
+  FieldReader r("1,,2\r\n\r\n3");
+  EXPECT_EQ(r.readInt(), 1);
+  EXPECT_TRUE(r.next().empty());   // two commas in a row
+  EXPECT_EQ(r.readInt(), 2);
+  EXPECT_TRUE(r.next().empty());   // an empty line
+  EXPECT_EQ(r.readInt(), 3);
+  // Seven numbers on one line read like seven lines.
+  FieldReader oneLine("1,2,3,4,5,6,7\r\n"), lines("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_EQ(oneLine.readInt(), i);
+    EXPECT_EQ(lines.readInt(), i);
+  }
+  EXPECT_TRUE(oneLine.atEnd());
+  EXPECT_TRUE(lines.atEnd());
+}
+
+TEST(FieldReader, NumberForms) {
+  struct Case { const char* text; double v; };
+  const Case cases[] = {{"5000", 5000}, {"-2", -2}, {".5", 0.5}, {"-.25", -0.25}, {"+3", 3},
+                        {"1E-05", 1e-5}, {"1.5e+20", 1.5e20}, {"2D+03", 2000}, {"5.", 5}};
+  for (const auto& c : cases) {
+    FieldReader r(c.text);
+    EXPECT_DOUBLE_EQ(r.readDouble(), c.v) << c.text;
+  }
+  FieldReader quoted("\"5000\"");
+  EXPECT_DOUBLE_EQ(quoted.readDouble(), 5000);  // a quoted number is converted
+}
+
+TEST(FieldReader, MalformedAndTruncatedInputFailsCleanly) {
+  struct Case { const char* text; int reads; };
+  const Case cases[] = {
+      {"", 1},                    // nothing at all
+      {"1,2", 3},                 // cut after the second field
+      {"1\r\n", 2},               // cut at a line end
+      {"abc", 1},                 // text where a number belongs
+      {"1.2.3", 1},               // not a number
+      {"0x10", 1},                // no hex forms
+      {"inf", 1},                 // no infinities
+      {"1e999", 1},               // out of range
+      {"\"open text", 1},         // quote never closed
+      {"\"a\r\nb\"", 1},          // quote closed only on the next line
+  };
+  for (const auto& c : cases) {
+    FieldReader r(c.text, "model.tek");
+    EXPECT_THROW(
+        {
+          for (int i = 0; i < c.reads; ++i) r.readDouble();
+        },
+        FieldError)
+        << c.text;
+  }
+  FieldReader notWhole("2.5");
+  EXPECT_THROW(notWhole.readInt(), FieldError);
+  FieldReader tooBig("3000000000");
+  EXPECT_THROW(tooBig.readInt(), FieldError);
+  FieldReader pos("1,2\r\nx", "frame.tek");
+  pos.readInt();
+  pos.readInt();
+  try {
+    pos.readDouble();
+    FAIL();
+  } catch (const FieldError& e) {
+    EXPECT_EQ(e.line, 2u);
+    EXPECT_NE(std::string(e.what()).find("frame.tek"), std::string::npos);
+  }
+}
+
+TEST(FieldReader, ReadLineKeepsTheLineAsWritten) {
+  FieldReader r("first, line\r\n  second\r\nlast");
+  EXPECT_EQ(r.readLine(), "first, line");
+  EXPECT_EQ(r.readLine(), "  second");
+  EXPECT_EQ(r.readLine(), "last");
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_THROW(r.readLine(), FieldError);
+}
+
+// ---- field writer ----------------------------------------------------------------
+
+TEST(FieldWriter, LineLayoutAndRoundTrip) {
+  FieldWriter w;
+  w.integer(2).integer(1).endl();
+  w.single(0.5f).single(-1.25f).num(1.5707963267948966).endl();
+  w.text("GR 1").flag(true).flag(false).endl();
+  w.text("say \"hi\",\r\nbye").endl();
+  EXPECT_EQ(w.str(),
+            "2,1\r\n0.5,-1.25,1.5707963267949\r\n\"GR 1\",#TRUE#,#FALSE#\r\n\"say 'hi',  bye\"\r\n");
+  FieldReader r(w.str());
+  EXPECT_EQ(r.readInt(), 2);
+  EXPECT_EQ(r.readInt(), 1);
+  EXPECT_FLOAT_EQ(r.readSingle(), 0.5f);
+  EXPECT_FLOAT_EQ(r.readSingle(), -1.25f);
+  EXPECT_DOUBLE_EQ(r.readDouble(), 1.5707963267949);
+  EXPECT_EQ(r.readString(), "GR 1");
+  EXPECT_TRUE(r.readBool());
+  EXPECT_FALSE(r.readBool());
+  EXPECT_EQ(r.readString(), "say 'hi',  bye");  // the comma stays inside the text
+  EXPECT_TRUE(r.atEnd());
+}
+
+// ---- files ---------------------------------------------------------------------------
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("pio_files_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& content) {
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  fs::path dir;
+};
+
+TEST_F(FilesTest, CaseInsensitiveLookup) {
+  write("frame.tek", "x");
+  write("Exact.DAT", "y");
+  EXPECT_EQ(findFileNoCase(dir, "frame.TEK")->filename(), "frame.tek");
+  EXPECT_EQ(findFileNoCase(dir, "FRAME.tek")->filename(), "frame.tek");
+  EXPECT_EQ(findFileNoCase(dir, "Exact.DAT")->filename(), "Exact.DAT");
+  EXPECT_FALSE(findFileNoCase(dir, "frame.vpl").has_value());
+  EXPECT_FALSE(findFileNoCase(dir / "missing", "frame.tek").has_value());
+  EXPECT_EQ(modelFile(dir / "frame", ".TEK").filename(), "frame.tek");
+  EXPECT_EQ(modelFile(dir / "frame", ".RVP").filename(), "frame.RVP");  // new file: as asked
+}
+
+TEST_F(FilesTest, AtomicReplacement) {
+  fs::path target = dir / "model.tek";
+  std::string err;
+  ASSERT_TRUE(atomicWrite(target, "first\r\n", &err)) << err;
+  ASSERT_TRUE(atomicWrite(target, "second\r\n", &err)) << err;
+  std::string content;
+  ASSERT_TRUE(readWholeFile(target, content));
+  EXPECT_EQ(content, "second\r\n");
+  // Nothing but the target is left in the folder.
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) (void)e, ++files;
+  EXPECT_EQ(files, 1);
+
+  // A folder that cannot be written: the write fails, says why, and the
+  // previous file stays as it was.
+  if (::geteuid() != 0) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(atomicWrite(target, "third", &err));
+    EXPECT_FALSE(err.empty());
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_TRUE(readWholeFile(target, content));
+    EXPECT_EQ(content, "second\r\n");
+  }
+  EXPECT_FALSE(atomicWrite(dir / "no" / "such" / "folder.tek", "x", &err));
+  EXPECT_FALSE(err.empty());
+}
+
+TEST_F(FilesTest, RemoveAndProgramFolder) {
+  write("old.RVP", "x");
+  EXPECT_TRUE(removeIfExists(dir / "old.RVP"));
+  EXPECT_FALSE(fs::exists(dir / "old.RVP"));
+  EXPECT_TRUE(removeIfExists(dir / "old.RVP"));  // already gone: no error
+  fs::path before = programFolder();
+  EXPECT_TRUE(fs::is_directory(before));
+  setProgramFolder(dir);
+  EXPECT_EQ(programFolder(), dir);
+  setProgramFolder({});
+  EXPECT_EQ(programFolder(), before);
+}

@@ -1,0 +1,171 @@
+// Three-dimensional beam (type 7) and the axial bar with lateral stiffness
+// (type 17). Both are assembled in parts of two nodes with two local
+// freedoms each: axial, bending in each plane and torsion for the beam;
+// lateral and axial for type 17.
+#include <cmath>
+
+#include "solver/stiffness/elemwork.h"
+
+namespace solver::stiffness {
+
+namespace {
+constexpr int kLabelBeam = 8010;
+constexpr int kLabelBending = 8100;
+constexpr int kLabelTorsion = 8200;
+constexpr int kLabelTension = 8300;
+constexpr double kPi = 3.14159265358979;  // the solver's constant
+
+void readlinerecord(ElementWork& w) {
+  w.elnode[1] = w.whole();
+  w.elnode[2] = w.whole();
+  for (int k = 1; k <= 4; ++k) w.linerec[k] = w.number();
+  w.elgroup = w.whole();
+  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+}
+
+void clear4(ElementWork& w) {
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;
+}
+
+void assemblepart(ElementWork& w) {
+  w.nelnodes = 2;
+  w.nlocdof = 2;
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = 2 * w.ndof;
+  assemble(w);
+}
+
+// Bending part; plane 1 = about local y (uses I yy), 2 = about local z.
+void beambending(ElementWork& w, int plane) {
+  w.stmt = kLabelBending;
+  const double cx = w.linerec[1], cy = w.linerec[2], cz = w.linerec[3], L = w.linerec[4];
+  const double k = (L == 0.0) ? 0.0 : w.beamterm[2] / (L * L * L) * w.elprop[1];
+  w.beamterm[1] = k;
+  const double t[4][4] = {{12 * k, 6 * k * L, -12 * k, 6 * k * L},
+                          {6 * k * L, 4 * k * L * L, -6 * k * L, 2 * k * L * L},
+                          {-12 * k, -6 * k * L, 12 * k, -6 * k * L},
+                          {6 * k * L, 2 * k * L * L, -6 * k * L, 4 * k * L * L}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) w.tmat(i + 1, j + 1) = t[i][j];
+  cleardirs(w);
+  if (w.anatype == 2) {
+    w.dmat(1, 1) = -cy;
+    w.dmat(2, 1) = cx;
+    w.dmat(3, 2) = 1.0;
+  } else {
+    double y0[3], z0[3];
+    if (cx == 0.0 && cy == 0.0) {
+      y0[0] = 0.0, y0[1] = 1.0, y0[2] = 0.0;
+    } else {
+      const double len = std::sqrt(cy * cy + cx * cx);
+      if (len == 0.0) {
+        y0[0] = 0.0, y0[1] = 1.0, y0[2] = 0.0;
+      } else {
+        y0[0] = -cy / len, y0[1] = cx / len, y0[2] = 0.0;
+      }
+    }
+    z0[0] = cy * y0[2] - cz * y0[1];
+    z0[1] = cz * y0[0] - cx * y0[2];
+    z0[2] = cx * y0[1] - cy * y0[0];
+    const double zl = std::sqrt(z0[0] * z0[0] + z0[1] * z0[1] + z0[2] * z0[2]);
+    w.beamcos[4] = zl;
+    if (zl == 0.0) {
+      z0[0] = 0.0, z0[1] = 0.0, z0[2] = 1.0;
+    } else {
+      for (double& v : z0) v /= zl;
+    }
+    // Section rotation about the member axis.
+    const double alpha = kPi * w.elprop[6] / 180.0;
+    const double c = std::cos(alpha), s = std::sin(alpha);
+    for (int i = 0; i < 3; ++i) {
+      w.beamcos[1 + i] = c * y0[i] + s * z0[i];
+      w.beamcos[5 + i] = c * z0[i] - s * y0[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (plane == 2) {
+        w.dmat(1 + i, 1) = w.beamcos[1 + i];
+        w.dmat(4 + i, 2) = w.beamcos[5 + i];
+      } else {
+        w.dmat(1 + i, 1) = w.beamcos[5 + i];
+        w.dmat(4 + i, 2) = -w.beamcos[1 + i];
+      }
+    }
+  }
+  assemblepart(w);
+}
+
+void beamtorsion(ElementWork& w) {
+  w.stmt = kLabelTorsion;
+  const double L = w.linerec[4];
+  w.shearmod = w.elprop[1] / 2.0 / (1.0 + w.elprop[2]);
+  const double k = (L == 0.0) ? 0.0 : w.beamterm[2] / L * w.shearmod;
+  w.beamterm[1] = k;
+  clear4(w);
+  w.tmat(1, 1) = w.tmat(3, 3) = k;
+  w.tmat(1, 3) = w.tmat(3, 1) = -k;
+  cleardirs(w);
+  for (int i = 0; i < 3; ++i) w.dmat(4 + i, 1) = w.linerec[1 + i];
+  assemblepart(w);
+}
+}  // namespace
+
+void beamelement(ElementWork& w) {
+  w.stmt = kLabelBeam;
+  w.nelnodes = 2;
+  w.nlocdof = 2;
+  readlinerecord(w);
+  elemprops(w);
+  axialpart(w);
+  w.beamterm[2] = w.elprop[11];
+  beambending(w, 2);
+  if (w.anatype == 3) {
+    w.beamterm[2] = w.elprop[9];
+    beambending(w, 1);
+    w.beamterm[2] = w.elprop[7];
+    beamtorsion(w);
+  }
+}
+
+void tensionbar(ElementWork& w) {
+  w.stmt = kLabelTension;
+  w.nelnodes = 2;
+  w.nlocdof = 2;
+  readlinerecord(w);
+  elemprops(w);
+  const double cx = w.linerec[1], cy = w.linerec[2], cz = w.linerec[3], L = w.linerec[4];
+  const double E = w.elprop[1], A = w.elprop[4], p7 = w.elprop[7], p9 = w.elprop[9];
+  const double kt = (L == 0.0) ? 0.0 : p7 / L;
+  double ks = 0.0;
+  if (p9 != 0.0 && L != 0.0) {
+    const double s = std::sqrt(L * L + p9 * p9);
+    ks = (1.0 - L / s) * E * A / L;
+  }
+  const double kl = ks + kt;
+  clear4(w);
+  w.tmat(2, 2) = w.tmat(4, 4) = kl;
+  w.tmat(2, 4) = w.tmat(4, 2) = -kl;
+  // Lateral direction: the horizontal normal of the member, (cy, -cx, 0)
+  // normalised; a vertical member takes global X.
+  double bx = cy, by = -cx;
+  if (cz != 0.0) {
+    const double h = std::sqrt(cx * cx + cy * cy);
+    if (h == 0.0) {
+      bx = 1.0, by = 0.0;
+    } else {
+      bx /= h, by /= h;
+    }
+  }
+  cleardirs(w);
+  w.dmat(1, 1) = cx;
+  w.dmat(2, 1) = cy;
+  w.dmat(3, 1) = cz;
+  w.dmat(1, 2) = bx;
+  w.dmat(2, 2) = by;
+  w.dmat(3, 2) = 0.0;
+  assemblepart(w);
+  axialpart(w);
+}
+
+}  // namespace solver::stiffness

@@ -1,0 +1,89 @@
+#pragma once
+// Dense routines on the small work matrices of the element routines (rows
+// and columns 1 .. n of a Dense, row 0 scratch).
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "solver/driver/stage.h"
+#include "solver/stiffness/elemwork.h"
+
+namespace solver::stiffness {
+
+// Label of the dense routines in the error display.
+inline constexpr int kLabelDense = 9100;
+
+// ainv := inverse of a (rows and columns 1 .. n) by Gauss-Jordan elimination
+// with row exchanges on the largest entry of each pivot column. `a` is
+// destroyed (it ends as the identity); row 0 of both matrices serves as the
+// exchange row. A matrix that is singular to working precision stops the
+// run: StageError (division by zero) with the message "CALCULATION STOPPED".
+template <class MA, class MI>
+void invertmatrix(int n, MA& a, MI& ainv) {
+  if (n < 0 || n > MA::rows || n > MA::cols || n > MI::rows || n > MI::cols)
+    throw StageError(errnum::subscript, kLabelDense, "matrix order beyond the work matrix");
+  double norm = 0.0;  // largest row sum of |a|, the scale of "zero"
+  for (int i = 1; i <= n; ++i) {
+    double s = 0.0;
+    for (int j = 1; j <= n; ++j) s += std::fabs(a(i, j));
+    if (!(s <= norm)) norm = s;  // also takes a NaN
+  }
+  if (!std::isfinite(norm))
+    throw StageError(errnum::overflow, kLabelDense, "CALCULATION STOPPED");
+  const double tiny = norm * n * std::numeric_limits<double>::epsilon();
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) ainv(i, j) = 0.0;
+    ainv(i, i) = 1.0;
+  }
+  for (int c = 1; c <= n; ++c) {
+    int p = c;
+    double big = std::fabs(a(c, c));
+    for (int r = c + 1; r <= n; ++r)
+      if (std::fabs(a(r, c)) > big) {
+        big = std::fabs(a(r, c));
+        p = r;
+      }
+    const double pivot = a(p, c);
+    if (pivot == 0.0 || std::fabs(pivot) <= tiny)
+      throw StageError(errnum::divzero, kLabelDense, "CALCULATION STOPPED");
+    for (int k = 1; k <= n; ++k) {
+      a(0, k) = a(c, k), a(c, k) = a(p, k), a(p, k) = a(0, k);
+      ainv(0, k) = ainv(c, k), ainv(c, k) = ainv(p, k), ainv(p, k) = ainv(0, k);
+    }
+    for (int r = 1; r <= n; ++r) {
+      if (r == c) continue;
+      const double factor = a(r, c) / pivot;
+      for (int k = 1; k <= n; ++k) {
+        a(r, k) -= factor * a(c, k);
+        ainv(r, k) -= factor * ainv(c, k);
+      }
+    }
+    for (int k = 1; k <= n; ++k) {
+      a(c, k) /= pivot;
+      ainv(c, k) /= pivot;
+    }
+  }
+}
+
+// c := c + a * b^T * a^T for a (n x m), b (m x m), c (n x n); c is added
+// to, not overwritten. m is at most 12 (the work vector).
+template <class MA, class MB, class MC>
+void tripleproduct(int n, int m, const MA& a, const MB& b, MC& c) {
+  if (n < 0 || m < 0 || m > 12 || n > MA::rows || m > MA::cols || m > MB::rows ||
+      m > MB::cols || n > MC::rows || n > MC::cols)
+    throw StageError(errnum::subscript, kLabelDense, "error");
+  double wvec[13];
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= m; ++k) {
+      wvec[k] = 0.0;
+      for (int l = 1; l <= m; ++l) wvec[k] += a(i, l) * b(k, l);
+    }
+    for (int j = 1; j <= n; ++j) {
+      double sum = 0.0;
+      for (int k = 1; k <= m; ++k) sum += a(j, k) * wvec[k];
+      c(i, j) += sum;
+    }
+  }
+}
+
+}  // namespace solver::stiffness

@@ -1,0 +1,193 @@
+// Shared steps of the element routines and the dispatch by element type.
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "solver/stiffness/elemwork.h"
+
+namespace solver::stiffness {
+
+namespace {
+// Statement labels of the shared steps.
+constexpr int kLabelProps = 5010;
+constexpr int kLabelFreedoms = 5030;
+constexpr int kLabelAssemble = 5040;
+constexpr int kLabelDispatch = 4100;
+}  // namespace
+
+void ElementWork::clearwork() {
+  elnode.fill(0);
+  eleq.fill(0);
+  ke.clear();
+  tmat.clear();
+  dmat.clear();
+  elprop.fill(0.0);
+  lastgroup = 0;
+  elgroup = 0;
+  nelnodes = nlocdof = neldof = 0;
+  linerec.fill(0.0);
+  elemcentre.fill(0.0);
+  tricoord.fill(0.0);
+  triarea = 0.0;
+  platerec.fill(0.0);
+  quadx.fill(0.0);
+  quady.fill(0.0);
+  bmat.clear();
+  kb.clear();
+  platemat.clear();
+  wmat1.clear();
+  wmat2.clear();
+  wvec1.fill(0.0);
+  beamterm.fill(0.0);
+  beamcos.fill(0.0);
+  nlocal = 0;
+  gausspt.fill(0.0);
+  jacdet = poisson = memrig = shearmod = 0.0;
+  gaptext.clear();
+  ngaprecords = 0;
+}
+
+double ElementWork::number() {
+  if (!in) fail(errnum::pastend, "no geometry file open");
+  try {
+    return in->number();
+  } catch (const StageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    fail(errnum::pastend, e.what());
+  }
+}
+
+int ElementWork::whole() {
+  const double v = number();
+  if (!(v == std::floor(v)) || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    fail(errnum::typemismatch, "a node, group or type field is not a whole number");
+  return static_cast<int>(v);
+}
+
+void ElementWork::fail(int code, const std::string& what) const {
+  throw StageError(code, stmt, what);
+}
+
+void elemprops(ElementWork& w) {
+  w.stmt = kLabelProps;
+  if (w.elgroup == w.lastgroup) return;
+  const int ng = w.groups ? w.groups->ngroups : 0;
+  if (w.elgroup < 0 || w.elgroup > ng)
+    w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                  " refers to group " + std::to_string(w.elgroup) +
+                                  ", which is not defined");
+  for (int k = 1; k <= 12; ++k) w.elprop[k] = w.groups->groupprop(w.elgroup, k);
+  w.lastgroup = w.elgroup;
+}
+
+void cleardirs(ElementWork& w) {
+  for (int i = 1; i <= 6; ++i)
+    for (int q = 1; q <= 3; ++q) w.dmat(i, q) = 0.0;
+}
+
+void localtoglobal(ElementWork& w) {
+  const int n = w.nelnodes, m = w.nlocdof, nd = w.ndof;
+  for (int a = 1; a <= n; ++a) {
+    for (int b = a; b <= n; ++b) {
+      const int ra = (a - 1) * nd, cb = (b - 1) * nd;
+      const int la = (a - 1) * m, lb = (b - 1) * m;
+      for (int i = 1; i <= nd; ++i) {
+        for (int j = 1; j <= nd; ++j) {
+          double s = 0.0;
+          for (int p = 1; p <= m; ++p)
+            for (int q = 1; q <= m; ++q)
+              s += w.tmat(la + q, lb + p) * w.dmat(i, q) * w.dmat(j, p);
+          w.ke(ra + i, cb + j) = s;
+        }
+      }
+    }
+  }
+}
+
+void elemfreedoms(ElementWork& w) {
+  w.stmt = kLabelFreedoms;
+  for (int a = 0; a < w.nelnodes; ++a) {
+    const int node = w.elnode[a + 1];
+    if (node < 1 || node > w.nnodes)
+      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                    " refers to node " + std::to_string(node) +
+                                    ", which is not in the model");
+    for (int d = 1; d <= w.ndof; ++d) w.eleq[a * w.ndof + d] = (node - 1) * w.ndof + d;
+  }
+}
+
+void assemble(ElementWork& w) {
+  w.stmt = kLabelAssemble;
+  BandMatrix& k = *w.kband;
+  const int last = w.ndof * w.nnodes;
+  for (int r = 1; r <= w.neldof; ++r) {
+    const int er = w.eleq[r];
+    for (int c = r; c <= w.neldof; ++c) {
+      const double v = w.ke(r, c);
+      const int ec = w.eleq[c];
+      const int row = ec >= er ? er : ec;
+      const int m = (ec >= er ? ec - er : er - ec) + 1;
+      if (row < 1 || row + m - 1 > last || m > k.bandwidth)
+        w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                      " couples equations beyond the band width of the geometry file");
+      if (!std::isfinite(v))
+        w.fail(errnum::overflow, "element record " + std::to_string(w.icounter) +
+                                     " gives a stiffness that is not a finite number");
+      double* rowp = k.row(row);
+      rowp[m] += v;
+      if (m > rowp[0]) rowp[0] = m;
+    }
+  }
+}
+
+void mirrormatrix(ElementWork& w) {
+  for (int i = 1; i <= w.nlocal; ++i)
+    for (int j = i; j <= w.nlocal; ++j) w.tmat(j, i) = w.tmat(i, j);
+}
+
+void skiprecord(ElementWork& w, int code) {
+  int fields = 0;
+  switch (code) {
+    case 1: case 7: case 14: case 17:
+      fields = 10;  // node 1, node 2, cx, cy, cz, L, group; centre
+      break;
+    case 2: case 3: case 13:
+      fields = 20;  // 3 nodes, 6 differences, 2 axes, area, group; centre
+      break;
+    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12:
+      fields = 20;  // 4 nodes, 2 axes, group, 6 coefficients; centre
+      break;
+    case 16:
+      fields = 5;   // node, group; node coordinates
+      break;
+    default:
+      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                    " has the unknown type code " + std::to_string(code));
+  }
+  for (int f = 0; f < fields; ++f) w.number();
+}
+
+void dispatchElement(ElementWork& w) {
+  w.stmt = kLabelDispatch;
+  cleardirs(w);
+  switch (w.eltype) {
+    case 1: axialbar(w); break;
+    case 2: case 3: trielement(w); break;
+    case 13: quadtriangle(w); break;
+    // Four-node membranes and shells: one driver for all eight types.
+    case 4: case 5: case 12:
+    case 8: case 11: case 6:
+    case 9: case 10: quadelement(w); break;
+    case 7: beamelement(w); break;
+    case 14: gapelement(w); break;
+    case 16: springelement(w); break;
+    case 17: tensionbar(w); break;
+    default:
+      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                    " has the unknown type code " + std::to_string(w.eltype));
+  }
+}
+
+}  // namespace solver::stiffness

@@ -1,0 +1,191 @@
+#pragma once
+// Working state of the stiffness stage shared by every element routine, the
+// shared element steps and the dispatch by element type.
+//
+// An element routine has one shape: set nelnodes and nlocdof; read the rest
+// of its geometry record (w.whole() / w.number()); elemprops; build the
+// upper triangle of the local matrix in tmat (mirrormatrix completes it) and
+// the direction matrix in dmat (after cleardirs); localtoglobal (or build ke
+// directly); elemfreedoms; neldof := nelnodes * ndof; assemble.
+//
+// Nothing here allocates per element: all matrices are fixed-size arrays
+// living in one ElementWork for the whole stage.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "solver/driver/stage.h"
+#include "solver/stiffness/band.h"
+
+namespace solver::stiffness {
+
+// Small dense matrix indexed from 0; the matrix lives in rows 1 .. R and
+// columns 1 .. C, row 0 is scratch.
+template <int R, int C = R>
+struct Dense {
+  static constexpr int rows = R;
+  static constexpr int cols = C;
+  double v[R + 1][C + 1];
+  double& operator()(int i, int j) { return v[i][j]; }
+  double operator()(int i, int j) const { return v[i][j]; }
+  void clear() {
+    for (auto& r : v)
+      for (double& x : r) x = 0.0;
+  }
+};
+
+// Source of the fields of the geometry file, read strictly forward, field
+// after field without regard to line breaks. number() throws
+// std::runtime_error at the end of the file or on a field that is not a
+// number.
+class FieldSource {
+ public:
+  virtual ~FieldSource() = default;
+  virtual double number() = 0;
+};
+
+// Material groups as the stiffness stage reads them from "<model>.MLT":
+// twelve properties and the 6 x 6 spring matrix (single precision) per group.
+// Group 0 exists and holds zeros.
+struct GroupTable {
+  int ngroups = 0;
+  std::vector<double> prop;    // (ngroups + 1) x 13
+  std::vector<float> matrix;   // (ngroups + 1) x 7 x 7
+
+  void resize(int n) {
+    ngroups = n;
+    prop.assign(static_cast<std::size_t>(n + 1) * 13, 0.0);
+    matrix.assign(static_cast<std::size_t>(n + 1) * 49, 0.0f);
+  }
+  double& groupprop(int g, int k) { return prop[static_cast<std::size_t>(g) * 13 + k]; }
+  double groupprop(int g, int k) const { return prop[static_cast<std::size_t>(g) * 13 + k]; }
+  float& groupmatrix(int g, int i, int j) {
+    return matrix[(static_cast<std::size_t>(g) * 7 + i) * 7 + j];
+  }
+  float groupmatrix(int g, int i, int j) const {
+    return matrix[(static_cast<std::size_t>(g) * 7 + i) * 7 + j];
+  }
+};
+
+// Error numbers shown in the stage window's error display.
+namespace errnum {
+constexpr int overflow = 6;
+constexpr int subscript = 9;      // an index beyond a table
+constexpr int divzero = 11;       // division by zero, singular matrix
+constexpr int typemismatch = 13;  // a field that is not what the record needs
+constexpr int filenotfound = 53;
+constexpr int pastend = 62;       // the file ended inside a record
+constexpr int badfile = 75;       // a file that cannot be written
+}  // namespace errnum
+
+struct ElementWork {
+  // ---- model-wide values of the stage --------------------------------------
+  int anatype = 0;   // analysis type 0 .. 3
+  int ndof = 0;      // freedoms per node: 3, 2, 3, 6 for analysis types 0 .. 3
+  int nnodes = 0;
+  int halfband = 0;
+  int nelemrec = 0;
+  int eltype = 0;    // type code of the current record (a routine may change it)
+  int icounter = 0;  // number of the current record, 1 .. nelemrec
+  int stmt = 0;      // label of the statement being run, for the error display
+
+  // ---- element working state ---------------------------------------------
+  std::array<int, 51> elnode{};  // node numbers, elnode[1 .. nelnodes]
+  int elgroup = 0;               // group of the current element; 0 = none
+  int nelnodes = 0;              // nodes of the current element
+  int nlocdof = 0;               // local freedoms per node of tmat
+  int neldof = 0;                // element freedoms to assemble
+  std::array<int, 71> eleq{};    // eleq[r] = equation of element freedom r
+  Dense<24> ke;                  // element matrix in global freedoms
+  Dense<12> tmat;                // element matrix in local freedoms
+  Dense<6> dmat;                 // direction matrix: dmat(i, q) = component
+                                 // along global freedom i of local freedom q
+  std::array<double, 13> elprop{};  // properties 1 .. 12 of the group
+  int lastgroup = 0;                // group held in elprop (0 at the start)
+
+  // ---- record values of the element families ------------------------------
+  std::array<double, 5> linerec{};    // cx, cy, cz, L
+  std::array<double, 4> elemcentre{}; // centre point x, y, z
+  std::array<double, 7> tricoord{};   // x1-x2, x1-x3, x2-x3, y1-y2, y1-y3, y2-y3
+  double triarea = 0.0;
+  std::array<double, 7> platerec{};   // local x axis (1..3), local y axis (4..6)
+  std::array<double, 5> quadx{};      // mapping coefficients, [1] = 0
+  std::array<double, 5> quady{};
+
+  // ---- work arrays of the element routines ---------------------------------
+  Dense<3, 12> bmat;
+  Dense<12> kb;
+  Dense<12> platemat;
+  Dense<12> wmat1;
+  Dense<12> wmat2;
+  std::array<double, 13> wvec1{};
+  std::array<double, 3> beamterm{};  // [1] stiffness factor, [2] section constant
+  std::array<double, 8> beamcos{};   // local y (1..3), scratch length (4), local z (5..7)
+  int nlocal = 0;                    // order of the local matrix for mirrormatrix
+  std::array<double, 3> gausspt{};   // [1] xi, [2] eta
+  double jacdet = 0.0;
+  double poisson = 0.0;
+  double memrig = 0.0;
+  double shearmod = 0.0;             // G of the torsion part
+  // Plate coefficient table ("PLAT.ELM"), read once when first needed.
+  std::vector<double> platedata;
+  bool platedataread = false;
+
+  // ---- connections -----------------------------------------------------------
+  BandMatrix* kband = nullptr;
+  const GroupTable* groups = nullptr;
+  FieldSource* in = nullptr;
+  StageReporter* reporter = nullptr;
+  std::string apppath;    // program folder ("PLAT.ELM")
+  std::string modelbase;  // model path and base name
+
+  // Gap records collected for "<model>.GPD" (written at the end of the loop).
+  std::string gaptext;
+  int ngaprecords = 0;
+  // The type-3 notice is shown once per run.
+  bool trimsshown = false;
+
+  // Resets everything but the connections and the model-wide values, as at
+  // the start of the stage.
+  void clearwork();
+
+  // Next field of the current record as a number; as a whole number (a
+  // node, group or count), checked to be integral and within int range.
+  double number();
+  int whole();
+
+  // Stops the stage: throws StageError with `code` and the current label.
+  [[noreturn]] void fail(int code, const std::string& what) const;
+};
+
+// ---- shared element steps ------------------------------------------------------
+void elemprops(ElementWork& w);     // elgroup -> elprop (when the group changes)
+void cleardirs(ElementWork& w);     // dmat rows 1..6, columns 1..3 := 0
+void localtoglobal(ElementWork& w); // tmat, dmat -> ke for node pairs a <= b
+void elemfreedoms(ElementWork& w);  // elnode -> eleq (nodes checked)
+void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kband
+void mirrormatrix(ElementWork& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
+
+// ---- element routines (record positioned after its type code) --------------
+void axialbar(ElementWork& w);       // type 1
+void axialpart(ElementWork& w);      // E A / L along the axis (types 1, 7, 17)
+void trielement(ElementWork& w);     // types 2 and 3
+void quadtriangle(ElementWork& w);   // type 13
+void cstmatrix(ElementWork& w, double f, double g);
+void quadelement(ElementWork& w);    // types 4, 5, 6, 8, 9, 10, 11, 12
+void beamelement(ElementWork& w);    // type 7
+void gapelement(ElementWork& w);     // type 14
+void springelement(ElementWork& w);  // type 16
+void tensionbar(ElementWork& w);     // type 17
+
+// Reads the rest of a record of type `code` without using it (the record
+// shapes of the geometry file). Throws through w.fail for a code without a
+// record shape.
+void skiprecord(ElementWork& w, int code);
+
+// cleardirs and the element routine of w.eltype; a code without a routine
+// stops the stage.
+void dispatchElement(ElementWork& w);
+
+}  // namespace solver::stiffness

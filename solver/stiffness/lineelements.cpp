@@ -1,0 +1,118 @@
+// Line and spring elements: axial bar (type 1), gap record (type 14),
+// spring to ground (type 16) and the axial part shared with the beam and
+// the type-17 bar.
+#include <cstdio>
+
+#include "solver/stiffness/elemwork.h"
+
+namespace solver::stiffness {
+
+namespace {
+constexpr int kLabelBar = 6010;
+constexpr int kLabelAxial = 6100;
+constexpr int kLabelGap = 6200;
+constexpr int kLabelSpring = 6300;
+
+// Reads node 1, node 2, cx, cy, cz, L, the group and the centre line.
+void readlinerecord(ElementWork& w) {
+  w.elnode[1] = w.whole();
+  w.elnode[2] = w.whole();
+  for (int k = 1; k <= 4; ++k) w.linerec[k] = w.number();
+  w.elgroup = w.whole();
+  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+}
+
+void appendnumber(std::string& out, double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15G", v);
+  out += buf;
+}
+}  // namespace
+
+void axialbar(ElementWork& w) {
+  w.stmt = kLabelBar;
+  w.nelnodes = 2;
+  w.nlocdof = 2;
+  readlinerecord(w);
+  elemprops(w);
+  axialpart(w);
+}
+
+void axialpart(ElementWork& w) {
+  w.stmt = kLabelAxial;
+  const double cx = w.linerec[1], cy = w.linerec[2], cz = w.linerec[3], L = w.linerec[4];
+  const double k = (L == 0.0) ? 0.0 : w.elprop[4] / L * w.elprop[1];
+  w.beamterm[1] = k;
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;
+  w.tmat(1, 1) = w.tmat(3, 3) = k;
+  w.tmat(1, 3) = w.tmat(3, 1) = -k;
+  cleardirs(w);
+  w.dmat(1, 1) = cx;
+  w.dmat(2, 1) = cy;
+  w.dmat(3, 1) = cz;
+  w.dmat(1, 2) = cy;
+  w.dmat(2, 2) = -cx;
+  w.dmat(3, 2) = cz;
+  w.nelnodes = 2;
+  w.nlocdof = 2;
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = 2 * w.ndof;
+  assemble(w);
+}
+
+void gapelement(ElementWork& w) {
+  w.stmt = kLabelGap;
+  w.nelnodes = 2;
+  w.nlocdof = 2;
+  readlinerecord(w);
+  elemprops(w);
+  // The nodes must be in the model, as for every other element.
+  for (int a = 1; a <= 2; ++a)
+    if (w.elnode[a] < 1 || w.elnode[a] > w.nnodes)
+      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                    " refers to node " + std::to_string(w.elnode[a]) +
+                                    ", which is not in the model");
+  std::string& out = w.gaptext;
+  out += std::to_string(w.elnode[1]);
+  out += ',';
+  out += std::to_string(w.elnode[2]);
+  for (int k = 1; k <= 4; ++k) {
+    out += ',';
+    appendnumber(out, w.linerec[k]);
+  }
+  out += ',';
+  appendnumber(out, w.elprop[4]);
+  out += "\r\n";
+  ++w.ngaprecords;
+}
+
+void springelement(ElementWork& w) {
+  w.stmt = kLabelSpring;
+  w.elnode[1] = w.whole();
+  w.elgroup = w.whole();
+  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+  elemprops(w);  // also checks the group number
+  const GroupTable& g = *w.groups;
+  const int grp = w.elgroup;
+  w.nelnodes = 1;
+  switch (w.anatype) {
+    case 0: w.nlocdof = 3; break;
+    case 1: w.nlocdof = 2; break;
+    case 2: w.nlocdof = 3; break;
+    default: w.nlocdof = 6; break;
+  }
+  // Analysis type 2 (X, Y, RZ): the third freedom is the sixth of the matrix.
+  auto src = [&](int i) { return (w.anatype == 2 && i == 3) ? 6 : i; };
+  for (int i = 1; i <= w.nlocdof; ++i)
+    for (int j = 1; j <= w.nlocdof; ++j) w.tmat(i, j) = g.groupmatrix(grp, src(i), src(j));
+  cleardirs(w);
+  for (int i = 1; i <= 6; ++i) w.dmat(i, i) = 1.0;
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = w.ndof;
+  assemble(w);
+}
+
+}  // namespace solver::stiffness

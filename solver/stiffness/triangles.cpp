@@ -1,0 +1,92 @@
+// Three-node plane elements: the constant-strain triangle (types 2 and 3)
+// and the half-stiffness triangles of a four-triangle quadrilateral (13).
+#include "solver/stiffness/elemwork.h"
+
+namespace solver::stiffness {
+
+namespace {
+constexpr int kLabelTri = 7010;
+constexpr int kLabelQuadTri = 7100;
+constexpr int kLabelFactors = 7050;
+constexpr int kLabelCst = 7200;
+
+// Nodes, T1 .. T6, the two axes (into dmat columns 1 and 2), area, group,
+// centre line.
+void readtrirecord(ElementWork& w) {
+  w.nelnodes = 3;
+  w.nlocdof = 2;
+  for (int a = 1; a <= 3; ++a) w.elnode[a] = w.whole();
+  for (int k = 1; k <= 6; ++k) w.tricoord[k] = w.number();
+  for (int i = 1; i <= 3; ++i) w.dmat(i, 1) = w.number();
+  for (int i = 1; i <= 3; ++i) w.dmat(i, 2) = w.number();
+  w.triarea = w.number();
+  w.elgroup = w.whole();
+  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+}
+
+// Plane-stress factors; a Poisson ratio of +-1 has no plane-stress
+// material and stops the stage.
+void planestress(ElementWork& w, double scale, double& f, double& g) {
+  w.stmt = kLabelFactors;
+  const double nu = w.elprop[2];
+  const double d = 1.0 - nu * nu;
+  if (d == 0.0)
+    w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+                                ": a Poisson ratio of 1 or -1 has no plane-stress stiffness");
+  if (w.triarea == 0.0)
+    w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+                                ": triangle of zero area");
+  const double e = w.elprop[4] / d * w.elprop[1] * scale;
+  g = (1.0 - nu) / 2.0;
+  f = e / 4.0 / w.triarea;
+}
+}  // namespace
+
+void trielement(ElementWork& w) {
+  w.stmt = kLabelTri;
+  if (w.eltype == 3 && !w.trimsshown) {
+    w.trimsshown = true;
+    if (w.reporter) w.reporter->message("TRIMS ELEMENT IS NOT SUPPORTED");
+  }
+  readtrirecord(w);
+  elemprops(w);
+  if (w.triarea == 0.0) return;
+  double f, g;
+  planestress(w, 1.0, f, g);
+  cstmatrix(w, f, g);
+}
+
+void quadtriangle(ElementWork& w) {
+  w.stmt = kLabelQuadTri;
+  readtrirecord(w);
+  elemprops(w);
+  double f, g;
+  planestress(w, 0.5, f, g);
+  cstmatrix(w, f, g);
+}
+
+void cstmatrix(ElementWork& w, double f, double g) {
+  w.stmt = kLabelCst;
+  const auto& t = w.tricoord;
+  const double nu = w.elprop[2];
+  const double b[4] = {0.0, t[6], -t[5], t[4]};
+  const double c[4] = {0.0, -t[3], t[2], -t[1]};
+  for (int k = 1; k <= 3; ++k) {
+    for (int l = k; l <= 3; ++l) {
+      w.tmat(2 * k - 1, 2 * l - 1) = f * (b[k] * b[l] + g * c[k] * c[l]);
+      w.tmat(2 * k, 2 * l) = f * (c[k] * c[l] + g * b[k] * b[l]);
+      w.tmat(2 * k - 1, 2 * l) = f * (nu * b[k] * c[l] + g * c[k] * b[l]);
+      if (k < l) w.tmat(2 * k, 2 * l - 1) = f * (nu * c[k] * b[l] + g * b[k] * c[l]);
+    }
+  }
+  for (int i = 1; i <= 6; ++i)
+    for (int j = i + 1; j <= 6; ++j) w.tmat(j, i) = w.tmat(i, j);
+  w.nelnodes = 3;
+  w.nlocdof = 2;
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = 3 * w.ndof;
+  assemble(w);
+}
+
+}  // namespace solver::stiffness

@@ -1,0 +1,236 @@
+#include "solver/stiffness/stiffness.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <limits>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/stiffness/elemwork.h"
+
+namespace solver::stiffness {
+
+namespace {
+
+// Statement labels of the stage.
+constexpr int kLabelOpenDat = 210;
+constexpr int kLabelHeader = 220;
+constexpr int kLabelSizes = 300;
+constexpr int kLabelDeclare = 320;
+constexpr int kLabelGroups = 400;
+constexpr int kLabelGroupCount = 410;
+constexpr int kLabelGroupProps = 420;
+constexpr int kLabelGroupMatrix = 430;
+constexpr int kLabelLoop = 500;
+constexpr int kLabelTypeCode = 510;
+constexpr int kLabelGapFile = 900;
+constexpr int kLabelSave = 950;
+
+// Fields of an open text file, for the element routines.
+class ReaderSource : public FieldSource {
+ public:
+  explicit ReaderSource(pio::FieldReader& r) : r_(r) {}
+  double number() override { return r_.readDouble(); }
+
+ private:
+  pio::FieldReader& r_;
+};
+
+// A failure whose messages have already been shown.
+struct Reported : StageError {
+  using StageError::StageError;
+};
+
+[[noreturn]] void stopWithMessages(StageReporter& rep, int code, int line,
+                                   std::initializer_list<std::string> messages) {
+  for (const std::string& m : messages) rep.message(m);
+  throw Reported(code, line, *messages.begin());
+}
+
+void readgroups(const std::string& modelbase, GroupTable& groups, StageReporter& rep) {
+  const std::filesystem::path file = pio::modelFile(modelbase, ".MLT");
+  std::string content;
+  if (!pio::readWholeFile(file, content))
+    stopWithMessages(rep, errnum::filenotfound, kLabelGroups,
+                     {"FILE NOT FOUND: " + file.string(), "FATAL ERROR, RUN ABORTED"});
+  const std::size_t fileSize = content.size();
+  pio::FieldReader r(std::move(content), file.string());
+  int n = 0;
+  try {
+    n = r.readInt();
+  } catch (const pio::FieldError&) {
+    stopWithMessages(rep, errnum::pastend, kLabelGroupCount,
+                     {"NO MATERIALS DEFINED", "FATAL ERROR, RUN ABORTED"});
+  }
+  if (n < 0)
+    throw StageError(errnum::subscript, kLabelGroupCount, "negative group count in " + file.string());
+  // Every group takes at least 13 fields plus its 36 matrix values: a count
+  // the file cannot hold is refused before the tables are sized.
+  if (static_cast<std::size_t>(n) > fileSize / 2 + 1)
+    throw StageError(errnum::subscript, kLabelGroupCount, "group count beyond the file " + file.string());
+  groups.resize(n);
+  int label = kLabelGroupProps;
+  try {
+    for (int g = 1; g <= n; ++g) {
+      r.readString();  // the group name, not kept
+      for (int k = 1; k <= 12; ++k) groups.groupprop(g, k) = r.readDouble();
+    }
+    groups.groupprop(0, 0) = n;
+    label = kLabelGroupMatrix;
+    for (int g = 1; g <= n; ++g)
+      for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 6; ++j) groups.groupmatrix(g, i, j) = r.readSingle();
+  } catch (const pio::FieldError& e) {
+    throw StageError(r.atEnd() ? errnum::pastend : errnum::typemismatch, label, e.what());
+  }
+}
+
+// Whether `bytes` can be allocated on this machine at all.
+bool fitsInMemory(double bytes) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return true;
+  return bytes <= static_cast<double>(pages) * static_cast<double>(size);
+}
+
+StiffnessResult run(const StiffnessInput& in, StageReporter& rep) {
+  StiffnessResult res;
+  int label = kLabelOpenDat;
+  try {
+    rep.banner(Window::Stage, "VOD 3.1");
+    rep.step(Window::Stage, "Declaring working Space");
+
+    const int ndof = freedomsPerNode(in.anatype);
+    if (ndof == 0)
+      throw StageError(errnum::subscript, label,
+                       "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
+
+    const std::filesystem::path datfile = pio::modelFile(in.modelbase, ".DAT");
+    std::string content;
+    if (!pio::readWholeFile(datfile, content))
+      throw StageError(errnum::filenotfound, label, "cannot open " + datfile.string());
+    pio::FieldReader dat(std::move(content), datfile.string());
+
+    label = kLabelHeader;
+    const int nnodes = dat.readInt();
+    const int halfband = dat.readInt();
+    const int nelemrec = dat.readInt();
+    if (nnodes < 0 || halfband < 0 || nelemrec < 0)
+      throw StageError(errnum::subscript, label, "negative count in the header of " + datfile.string());
+
+    label = kLabelSizes;
+    const long long neq = static_cast<long long>(ndof) * nnodes + ndof;
+    const long long bandwidth = static_cast<long long>(halfband) + ndof;
+    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
+      throw StageError(errnum::overflow, label, "model too large for the solver");
+    rep.sizes(neq - ndof, bandwidth - ndof,
+              std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+
+    label = kLabelDeclare;
+    const double bytes = 8.0 * (static_cast<double>(neq) + 1) * (static_cast<double>(bandwidth) + 1);
+    if (bandValues(static_cast<int>(neq), static_cast<int>(bandwidth)) == 0 || !fitsInMemory(bytes))
+      stopWithMessages(rep, errnum::overflow, label,
+                       {"NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (" +
+                        std::to_string(static_cast<long long>(bytes / 1048576.0)) + " MB)"});
+    res.kband.resize(static_cast<int>(neq), static_cast<int>(bandwidth));
+
+    auto w = std::make_unique<ElementWork>();
+    w->clearwork();
+    w->anatype = in.anatype;
+    w->ndof = ndof;
+    w->nnodes = nnodes;
+    w->halfband = halfband;
+    w->nelemrec = nelemrec;
+    w->kband = &res.kband;
+    w->reporter = &rep;
+    w->apppath = in.apppath.string();
+    w->modelbase = in.modelbase;
+
+    label = kLabelGroups;
+    GroupTable groups;
+    readgroups(in.modelbase, groups, rep);
+    w->groups = &groups;
+
+    rep.step(Window::Stage, "Generating Stiffness Matrix ");
+    ReaderSource src(dat);
+    w->in = &src;
+    using clock = std::chrono::steady_clock;
+    auto lastShown = clock::now() - std::chrono::seconds(1);
+    for (int i = 1; i <= nelemrec; ++i) {
+      w->icounter = i;
+      w->stmt = kLabelLoop;
+      const auto now = clock::now();
+      if (i == nelemrec || now - lastShown >= std::chrono::milliseconds(50)) {
+        rep.progress(Window::Stage, std::to_string(i));
+        lastShown = now;
+      }
+      w->stmt = kLabelTypeCode;
+      w->eltype = w->whole();
+      dispatchElement(*w);
+    }
+    label = kLabelGapFile;
+    w->in = nullptr;
+    if (w->ngaprecords > 0) {
+      const std::filesystem::path gpd = pio::modelFile(in.modelbase, ".GPD");
+      std::string why;
+      if (!pio::atomicWrite(gpd, w->gaptext, &why))
+        throw StageError(errnum::badfile, label, "cannot write " + gpd.string() + ": " + why);
+    }
+
+    label = kLabelSave;
+    rep.step(Window::Stage, "Saving Matrix");
+    const std::filesystem::path mat = pio::modelFile(in.modelbase, ".MAT");
+    try {
+      writeMatrixFile(mat.string(), res.kband);
+    } catch (const std::runtime_error& e) {
+      throw StageError(errnum::badfile, label, e.what());
+    }
+
+    res.ndof = ndof;
+    res.nnodes = nnodes;
+    res.neq = static_cast<int>(neq);
+    res.bandwidth = static_cast<int>(bandwidth);
+    res.nelemrec = nelemrec;
+    res.ngaprecords = w->ngaprecords;
+    return res;
+  } catch (const Reported&) {
+    throw;
+  } catch (const StageError& e) {
+    rep.errorDisplay(Window::Stage, e.errnum, e.line);
+    rep.message("CALCULATION STOPPED");
+    throw StageError(e.errnum, e.line, e.what());
+  } catch (const pio::FieldError& e) {
+    rep.errorDisplay(Window::Stage, errnum::pastend, label);
+    rep.message("CALCULATION STOPPED");
+    throw StageError(errnum::pastend, label, e.what());
+  } catch (const std::bad_alloc&) {
+    rep.message("NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX");
+    throw StageError(7, label, "out of memory");
+  }
+}
+
+}  // namespace
+
+int freedomsPerNode(int anatype) {
+  switch (anatype) {
+    case 0: return 3;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 6;
+    default: return 0;
+  }
+}
+
+StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep) {
+  try {
+    return run(in, rep);
+  } catch (const Reported& e) {
+    throw StageError(e.errnum, e.line, e.what());
+  }
+}
+
+}  // namespace solver::stiffness

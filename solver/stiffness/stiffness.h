@@ -1,0 +1,38 @@
+#pragma once
+// Stage "VOD 3.1": element stiffness matrices from the geometry file
+// "<model>.DAT", assembled into the banded global matrix and saved to
+// "<model>.MAT"; gap elements leave their lines in "<model>.GPD".
+#include <filesystem>
+#include <string>
+
+#include "solver/driver/stage.h"
+#include "solver/stiffness/band.h"
+
+namespace solver::stiffness {
+
+struct StiffnessInput {
+  std::string modelbase;            // model path and base name
+  int anatype = 0;                  // analysis type 0 .. 3
+  std::filesystem::path apppath;    // program folder ("PLAT.ELM")
+};
+
+struct StiffnessResult {
+  int ndof = 0;
+  int nnodes = 0;
+  int neq = 0;        // ndof * nnodes + ndof
+  int bandwidth = 0;  // halfband + ndof
+  int nelemrec = 0;
+  int ngaprecords = 0;
+  BandMatrix kband;   // the assembled matrix, as saved
+};
+
+// Freedoms per node of an analysis type: 3, 2, 3, 6 for types 0 .. 3
+// (0 for any other value).
+int freedomsPerNode(int anatype);
+
+// Runs the stage. Shows its texts through `rep`. On a failure it shows the
+// stage's messages and error display itself and then throws StageError;
+// "<model>.MAT" is then not written.
+StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep);
+
+}  // namespace solver::stiffness

@@ -34,6 +34,11 @@ class StageReporter {
   virtual void message(const std::string& text) = 0;
   // The error display: error number and statement label.
   virtual void errorDisplay(Window w, int errnum, int line) = 0;
+  // Hides the error display of a window (a stage starts with it hidden).
+  virtual void clearError(Window) {}
+  // Start window: the model file being read and the freedoms per node.
+  virtual void modelName(const std::string&) {}
+  virtual void dofs(int) {}
 };
 
 // A reporter that shows nothing: tests and quiet runs.

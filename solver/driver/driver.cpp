@@ -1,0 +1,297 @@
+#include "solver/driver/driver.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/driver/files.h"
+#include "solver/driver/shared.h"
+#include "solver/driver/stages.h"
+#include "solver/stiffness/geometry.h"
+
+namespace solver {
+
+namespace {
+
+constexpr const char* kDecmemMessage =
+    "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the main menu";
+
+void setdecmemdefaults(RunState& rs, int nlc) {
+  rs.modelsize = {0, 5000, 5000, 5000, 5000, 2000, 200, nlc};
+}
+
+// Whether a model path can stand in the control file's quoted field and
+// names a file of this model only.
+bool validmodelpath(const std::string& base) {
+  if (base.empty()) return false;
+  for (char c : base)
+    if (c == '"' || c == '\r' || c == '\n' || c == '\0') return false;
+  const char last = base.back();
+  return last != '/' && last != '\\';
+}
+
+// Path of "VOD.CTR" for the signal handler: written once per run, read by
+// the handler only.
+char g_ctrpath[4096] = {0};
+
+extern "C" void onfatalsignal(int sig) {
+  if (g_ctrpath[0]) ::unlink(g_ctrpath);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+std::terminate_handler g_previousterminate = nullptr;
+
+void onterminate() {
+  if (g_ctrpath[0]) ::unlink(g_ctrpath);
+  if (g_previousterminate) g_previousterminate();
+  std::abort();
+}
+
+}  // namespace
+
+int dofsOfAnalysisType(int anatype) {
+  switch (anatype) {
+    case 0: return 3;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 6;
+    default: return 0;
+  }
+}
+
+void solverstart(RunState& rs, const std::string& programFolder, StageReporter& rep) {
+  // Everything back to its start value; only the picked model survives a
+  // new start of the stand-alone mode.
+  std::string picked = std::move(rs.pickedmodel);
+  rs = RunState{};
+  rs.pickedmodel = std::move(picked);
+  rs.apppath = programFolder;
+  if (rs.apppath.empty()) rs.apppath = "./";
+  if (rs.apppath.back() != '/' && rs.apppath.back() != '\\') rs.apppath += '/';
+  readdecmem(rs, rep);
+}
+
+void readdecmem(RunState& rs, StageReporter& rep) {
+  setdecmemdefaults(rs, 2);
+  rs.modelsize[7] = 4;
+  const auto found = pio::findFileNoCase(rs.apppath, "decmem.DAT");
+  bool ok = false;
+  if (found) {
+    std::string content;
+    if (pio::readWholeFile(*found, content)) {
+      try {
+        pio::FieldReader r(std::move(content), found->string());
+        std::array<int, 8> v{};
+        ok = true;
+        for (int i = 1; i <= 7 && ok; ++i) {
+          pio::Field f = r.next();
+          double d = 0;
+          if (f.empty() || !f.toNumber(d) || d < 0 || d > INT_MAX || d != static_cast<long long>(d))
+            ok = false;
+          else
+            v[i] = static_cast<int>(d);
+        }
+        if (ok) rs.modelsize = v;
+      } catch (const pio::FieldError&) {
+        ok = false;
+      }
+    }
+  }
+  if (!ok) {
+    setdecmemdefaults(rs, 2);
+    rep.message(kDecmemMessage);
+  }
+}
+
+std::string ctrpath(const RunState& rs) { return rs.apppath + kControlFile; }
+
+CtrStatus readctr(RunState& rs) {
+  const std::string path = ctrpath(rs);
+  std::string content;
+  if (!pio::readWholeFile(path, content)) return CtrStatus::Missing;
+  std::string base;
+  std::array<int, 9> flag{};
+  try {
+    pio::FieldReader r(std::move(content), path);
+    pio::Field f = r.next();
+    if (f.kind != pio::Field::Kind::Text) return CtrStatus::Invalid;
+    base = f.text;
+    for (int i = 1; i <= 8; ++i) flag[i] = r.readInt();
+  } catch (const pio::FieldError&) {
+    return CtrStatus::Invalid;
+  }
+  if (!validmodelpath(base)) return CtrStatus::Invalid;
+  if (dofsOfAnalysisType(flag[3]) == 0) return CtrStatus::Invalid;
+  RunState probe;
+  probe.modelbase = base;
+  if (findmodelfile(probe, ".tek").empty()) return CtrStatus::Invalid;
+
+  rs.modelbase = base;
+  rs.runfreq = flag[1];
+  rs.runmass = flag[2];
+  rs.anatype = flag[3];
+  rs.runrenumber = flag[4];
+  rs.runstiff = flag[5];
+  rs.runsolve = flag[6];
+  rs.runlinestress = flag[7];
+  rs.runnodalstress = flag[8];
+  rs.ndof = dofsOfAnalysisType(rs.anatype);
+
+  std::strncpy(g_ctrpath, path.c_str(), sizeof g_ctrpath - 1);
+  return CtrStatus::Ok;
+}
+
+bool writectrfile(const RunState& rs, const std::string& modelbase) {
+  if (!validmodelpath(modelbase)) return false;
+  pio::FieldWriter w;
+  w.text(modelbase).endl();
+  w.integer(rs.runfreq).integer(rs.runmass).integer(rs.anatype).integer(rs.runrenumber);
+  w.integer(rs.runstiff).integer(rs.runsolve).integer(rs.runlinestress).integer(rs.runnodalstress);
+  w.endl();
+  return pio::atomicWrite(ctrpath(rs), w.str());
+}
+
+void finish(const RunState& rs) {
+  if (rs.apppath.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(ctrpath(rs), ec);
+}
+
+void installfinishhandlers(const RunState& rs) {
+  const std::string path = ctrpath(rs);
+  std::strncpy(g_ctrpath, path.c_str(), sizeof g_ctrpath - 1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    std::signal(sig, onfatalsignal);
+  if (!g_previousterminate) g_previousterminate = std::set_terminate(onterminate);
+}
+
+void deleteoldresults(const RunState& rs) {
+  auto del = [&](std::initializer_list<const char*> exts) {
+    for (const char* e : exts) deletemodelfile(rs, e);
+  };
+  if (rs.runstiff == 1 || rs.runmass == 1) del({".DAT"});
+  if (rs.runstiff == 1) del({".MAT", ".GPD"});
+  if (rs.runmass == 1) del({".MAS", ".EMS"});
+  if (rs.runfreq == 1) del({".EIG"});
+  if (rs.runsolve == 1) del({".RVP", ".KRT"});
+  // The stress window removes every stress file in each run.
+  del({".RSA", ".RLA", ".NSR", ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES"});
+}
+
+bool frequencyinput(const RunState& rs) {
+  const bool stiff = rs.stiffnessbuilt || !findmodelfile(rs, ".MAT").empty();
+  const bool mass = rs.massbuilt || !findmodelfile(rs, ".MAS").empty();
+  return stiff && mass;
+}
+
+bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& rep) {
+  solverstart(rs, programFolder, rep);
+  rs.stopflag = false;
+  geomprops(rs, rep);
+  return !rs.stopflag;
+}
+
+void stagewindow(RunState& rs, StageReporter& rep) {
+  if (rs.runstiff == 1) {
+    stages::stiffness(rs, rep);
+    rs.stiffnessbuilt = true;
+  }
+  if (rs.runmass == 1) {
+    stages::massmatrix(rs, rep);
+    rs.massbuilt = true;
+  }
+  if (rs.runfreq == 1) {
+    if (!frequencyinput(rs)) {
+      rep.message("MODEL SHOULD BE SOLVED FIRST");
+      throw StageError(0, 0, "frequencies need the stiffness and mass matrices");
+    }
+    stages::frequencies(rs, rep);
+  }
+  if (!rs.gapflag) {
+    if (rs.runsolve == 1) {
+      stages::solvesys(rs, rep);
+      stages::nodalforce(rs, rep);
+    }
+  } else {
+    // The gap iteration writes the displacements and forces whatever the
+    // solve flag says: clear the old ones first.
+    deletemodelfile(rs, ".RVP");
+    deletemodelfile(rs, ".KRT");
+    stages::nonlinear(rs, rep);
+  }
+}
+
+void stresswindow(RunState& rs, StageReporter& rep) {
+  stages::killresults(rs, rep);
+  if (rs.runlinestress != 1 && rs.runnodalstress != 1) return;
+  // The stress stages need the number of load cases.
+  const std::string lcd = findmodelfile(rs, ".lcd");
+  std::string content;
+  if (lcd.empty() || !pio::readWholeFile(lcd, content)) {
+    rep.errorDisplay(Window::Stress, err::kFileNotFound, 0);
+    throw StageError(err::kFileNotFound, 0, "cannot read the load cases of " + rs.modelbase);
+  }
+  try {
+    pio::FieldReader r(std::move(content), lcd);
+    rs.nloadcases = r.readInt();
+  } catch (const pio::FieldError& e) {
+    rep.errorDisplay(Window::Stress, err::kTypeMismatch, 0);
+    throw StageError(err::kTypeMismatch, 0, e.what());
+  }
+  if (rs.nloadcases < 0) {
+    rep.errorDisplay(Window::Stress, err::kSubscript, 0);
+    throw StageError(err::kSubscript, 0, "negative number of load cases");
+  }
+  if (rs.runlinestress == 1) stages::linestress(rs, rep);
+  if (rs.runnodalstress == 1) {
+    stages::nodalstress(rs, rep);
+    stages::stressaverage(rs, rep);
+  }
+}
+
+int runstages(RunState& rs, StageReporter& rep) {
+  CtrGuard guard(rs);
+  Window where = Window::Stage;
+  try {
+    stagewindow(rs, rep);
+    where = Window::Stress;
+    stresswindow(rs, rep);
+    return 0;
+  } catch (const StageError&) {
+    // The stage has shown its message or error display.
+    return 1;
+  } catch (const std::bad_alloc&) {
+    rep.errorDisplay(where, err::kOutOfMemory, 0);
+    return 1;
+  } catch (const std::exception& e) {
+    rep.message(e.what());
+    return 1;
+  } catch (...) {
+    rep.message("Unexplained error");
+    return 1;
+  }
+}
+
+int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep) {
+  bool started = false;
+  try {
+    started = startwindow(rs, programFolder, rep);
+  } catch (const std::exception& e) {
+    rep.message(e.what());
+    started = false;
+  }
+  if (!started) {
+    finish(rs);
+    return 1;
+  }
+  return runstages(rs, rep);
+}
+
+}  // namespace solver

@@ -1,0 +1,87 @@
+#pragma once
+// derbin's run: start-up, the control file "VOD.CTR", the model-size
+// declaration, the order of the stages and the end of the run.
+#include <string>
+
+#include "solver/driver/runstate.h"
+#include "solver/driver/stage.h"
+
+namespace solver {
+
+// Name of the control file in the program folder.
+inline constexpr const char* kControlFile = "VOD.CTR";
+
+// Run-state defaults of a start; apppath from programFolder (a trailing
+// separator is added when missing). Reads "decmem.DAT" through readdecmem.
+void solverstart(RunState& rs, const std::string& programFolder, StageReporter& rep);
+
+// The seven model-size values from "decmem.DAT" in the program folder into
+// rs.modelsize[1..7]; on any failure the message, the defaults and entry 7 = 2.
+void readdecmem(RunState& rs, StageReporter& rep);
+
+// Full path of "VOD.CTR".
+std::string ctrpath(const RunState& rs);
+
+// Why a control file was refused.
+enum class CtrStatus { Ok, Missing, Invalid };
+
+// Reads "VOD.CTR": line 1 into modelbase, line 2 into the eight flags. The
+// model path must be free of quotes and line breaks and name a model whose
+// ".tek" exists (any case of the extension); anything else is Invalid.
+// Sets ndof from anatype. Nothing in rs changes unless Ok is returned.
+CtrStatus readctr(RunState& rs);
+
+// Writes "VOD.CTR" from modelbase and the eight flags (atomic replacement).
+// Returns false when the file could not be written.
+bool writectrfile(const RunState& rs, const std::string& modelbase);
+
+// Deletes "VOD.CTR" in the program folder, ignoring every error.
+void finish(const RunState& rs);
+
+// Makes a fatal signal (interrupt, termination, hang-up, crash) and
+// std::terminate delete "VOD.CTR" before the process ends.
+void installfinishhandlers(const RunState& rs);
+
+// Deletes the result files that the stages selected by the flags are going
+// to write, so that a failed run leaves no earlier results looking current.
+void deleteoldresults(const RunState& rs);
+
+// Whether the frequency stage has its matrices: stiffness and mass built in
+// this run, or present from an earlier run of the same model.
+bool frequencyinput(const RunState& rs);
+
+// The three windows' load steps, without the windows. startwindow runs the
+// start-up and the geometry stage and returns false (stopflag set) when the
+// run cannot go on; stagewindow and stresswindow run their stages and let a
+// StageError through to the caller.
+bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& rep);
+void stagewindow(RunState& rs, StageReporter& rep);
+void stresswindow(RunState& rs, StageReporter& rep);
+
+// Stage window and stress window after a successful start, with every error
+// shown and "VOD.CTR" deleted on every way out. Returns 0 after a complete
+// run and a non-zero status after a stage error.
+int runstages(RunState& rs, StageReporter& rep);
+
+// The whole batch run: start window, then the stages. A failed start (no or
+// invalid control file, failed geometry stage) also deletes "VOD.CTR" and
+// returns non-zero; callers that offer the stand-alone mode use
+// startwindow and runstages themselves.
+int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep);
+
+// Deletes "VOD.CTR" when it goes out of scope, unless released.
+class CtrGuard {
+ public:
+  explicit CtrGuard(const RunState& rs) : rs_(&rs) {}
+  ~CtrGuard() {
+    if (rs_) finish(*rs_);
+  }
+  void release() { rs_ = nullptr; }
+  CtrGuard(const CtrGuard&) = delete;
+  CtrGuard& operator=(const CtrGuard&) = delete;
+
+ private:
+  const RunState* rs_;
+};
+
+}  // namespace solver

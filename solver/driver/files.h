@@ -1,0 +1,26 @@
+#pragma once
+// Files of the model as the solver names them: model path and base name
+// plus an extension, the extension matched without regard to case.
+#include <string>
+
+#include "solver/driver/runstate.h"
+
+namespace solver {
+
+// Path of the existing model file modelbase + ext, whatever the case of the
+// extension on disk; empty when there is none.
+std::string findmodelfile(const RunState& rs, const std::string& ext);
+
+// Path under which to write modelbase + ext: an existing file of that name
+// (any case of the extension) is replaced in place, else modelbase + ext.
+std::string outputmodelfile(const RunState& rs, const std::string& ext);
+
+// Deletes modelbase + ext under every case of the extension; no error when
+// there is none.
+void deletemodelfile(const RunState& rs, const std::string& ext);
+
+// Path of a file in the program folder, its name matched without regard to
+// case; the name as given when there is none.
+std::string programfile(const RunState& rs, const std::string& name);
+
+}  // namespace solver

@@ -1,0 +1,135 @@
+#pragma once
+// The run state of one derbin run: the values the control file selects, the
+// tables the geometry stage leaves for the later stages, and the arrays the
+// stages hand to each other in memory. One RunState lives for the whole run;
+// every stage takes it by reference.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace solver {
+
+// A table with fixed bounds 0..rows-1 by 0..cols-1 in one contiguous block,
+// row by row (the second index runs fastest). Index 0 rows and columns exist,
+// as the stages count from 1 and keep entry 0 for counts or scratch.
+template <class T>
+struct Table2 {
+  int rows = 0;
+  int cols = 0;
+  std::vector<T> v;
+
+  // Bounds as the stages state them: 0..hi1 by 0..hi2.
+  void dim(int hi1, int hi2, T fill = T{}) {
+    rows = hi1 + 1;
+    cols = hi2 + 1;
+    v.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), fill);
+  }
+  void clear() { rows = cols = 0; v.clear(); }
+  bool empty() const { return v.empty(); }
+  T& operator()(int i, int j) { return v[static_cast<std::size_t>(i) * cols + j]; }
+  const T& operator()(int i, int j) const { return v[static_cast<std::size_t>(i) * cols + j]; }
+  T* row(int i) { return v.data() + static_cast<std::size_t>(i) * cols; }
+  const T* row(int i) const { return v.data() + static_cast<std::size_t>(i) * cols; }
+};
+
+// Three-index table 0..hi1 by 0..hi2 by 0..hi3, last index fastest.
+template <class T>
+struct Table3 {
+  int n1 = 0, n2 = 0, n3 = 0;
+  std::vector<T> v;
+
+  void dim(int hi1, int hi2, int hi3, T fill = T{}) {
+    n1 = hi1 + 1;
+    n2 = hi2 + 1;
+    n3 = hi3 + 1;
+    v.assign(static_cast<std::size_t>(n1) * n2 * n3, fill);
+  }
+  T& operator()(int i, int j, int k) { return v[(static_cast<std::size_t>(i) * n2 + j) * n3 + k]; }
+  const T& operator()(int i, int j, int k) const {
+    return v[(static_cast<std::size_t>(i) * n2 + j) * n3 + k];
+  }
+};
+
+// A vector of three components x, y, z at indices 0, 1, 2.
+using Vec3 = std::array<double, 3>;
+
+// Largest catalogue the solver holds: type codes 0..25.
+inline constexpr int kMaxElementTypes = 26;
+
+struct RunState {
+  // ---- start-up and control file ------------------------------------------
+  std::string apppath;    // program folder, ending in a path separator
+  std::string modelbase;  // model path and base name (control file line 1)
+  std::string version = "3.2";
+
+  // Stage flags; a flag is set only when it equals 1.
+  int runfreq = 0;         // control file field 1
+  int runmass = 1;         // field 2
+  int anatype = 0;         // field 3: 0 X Y Z, 1 X Y, 2 X Y RZ, 3 all six
+  int runrenumber = 0;     // field 4 (read, not used by the solver)
+  int runstiff = 1;        // field 5
+  int runsolve = 1;        // field 6
+  int runlinestress = 1;   // field 7
+  int runnodalstress = 1;  // field 8
+
+  int ndof = 0;       // freedoms per node from anatype: 3, 2, 3, 6
+  int neq = 0;        // upper row bound of kband (ndof * nnodes + ndof)
+  int bandwidth = 0;  // upper column bound of kband
+  bool gapflag = false;  // the model holds a gap element (type 14)
+  int iter = 0;          // pass counter of the gap iteration
+  double dnorm = 0;      // displacement change between two gap passes
+  bool stopflag = false; // the geometry stage did not complete
+  bool twodflag = false; // two-dimensional option of the stand-alone mode
+  std::string pickedmodel;  // model picked in stand-alone mode, no extension
+  std::array<int, 8> modelsize{};  // entries 1..7 from "decmem.DAT"
+  bool disploaded = false;  // displacements already read (stress stages)
+  double pi = 3.14159265358979;
+  std::array<double, 2> gausspt{-0.5773502691, -0.5773502691};
+  int nloadcases = 0;
+
+  // Stages built in this run (the driver sets them after a stage returns);
+  // a later stage may take its input from memory instead of from the file.
+  bool stiffnessbuilt = false;
+  bool massbuilt = false;
+
+  // ---- element-type catalogue ("ELTYP.DAT") --------------------------------
+  std::vector<std::string> eltypename;  // 0..25
+  std::vector<int> eltypenodes;         // 0..25
+
+  // ---- tables left by the geometry stage ------------------------------------
+  int nnodes = 0;
+  int nelements = 0;
+  int nelemrec = 0;               // element records in the geometry file
+  int halfband = 0;               // band width written in the geometry file header
+  Table2<double> xyz;             // (0..nnodes, 0..3): x, y, z in columns 1..3
+  Table2<int> elements;           // (0..nelements, 0..4): type code, nodes 1..4
+  std::vector<int> elemgroup;     // 0..nelements
+  std::vector<double> elemstate;  // 0..nelements, every entry 1 (gap factor)
+  std::vector<double> elemvalue;  // 0..nelements, in-plane axis rotation (radians)
+
+  // ---- arrays the later stages share ----------------------------------------
+  // (The band matrix itself is the stiffness stage's BandMatrix; the later
+  // stages read it back from the matrix file.)
+  std::vector<double> nodalmass;  // 0..neq lumped masses
+  Table2<double> loadvec;         // (0..nloadcases, 0..neq) loads, then displacements
+  // Group properties of the model's ".mlt" as the last stage that read them
+  // left them: (0..groups, 0..12), groupprop(0, 0) = number of groups.
+  Table2<double> groupprop;
+  Table3<float> groupmatrix;      // (0..groups, 0..6, 0..6) spring matrices
+  std::vector<std::string> lcname;  // 0..nloadcases
+  std::vector<int> lctype;          // 0..nloadcases
+  Table2<float> lcparam;            // (0..nloadcases, 0..4)
+
+  // Local axes of the current element: axis1 local x, axis2 the normal
+  // (local z), axis3 local y.
+  Vec3 axis1{}, axis2{}, axis3{};
+
+  // Model file: modelbase plus the extension (".TEK", ".DAT", ...).
+  std::string modelfile(const std::string& ext) const { return modelbase + ext; }
+};
+
+// Freedoms per node of an analysis type; 0 for a type outside 0..3.
+int dofsOfAnalysisType(int anatype);
+
+}  // namespace solver

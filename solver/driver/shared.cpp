@@ -1,0 +1,79 @@
+#include "solver/driver/shared.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/driver/files.h"
+
+namespace solver {
+
+void rotaxes(double angle, Vec3& s1, Vec3& s2) {
+  const double c = std::cos(angle), t = std::sin(angle);
+  const Vec3 a = s1, b = s2;
+  for (int i = 0; i < 3; ++i) {
+    s1[i] = c * a[i] + t * b[i];
+    s2[i] = c * b[i] - t * a[i];
+  }
+}
+
+void localaxes(RunState& rs, int e, int line) {
+  if (e < 1 || e > rs.elements.rows - 1) throw StageError(err::kSubscript, line, "element number out of range");
+  const int type = rs.elements(e, 0);
+  if (type == 0) return;
+  if (type < 0 || type >= static_cast<int>(rs.eltypenodes.size()))
+    throw StageError(err::kSubscript, line, "element type outside the catalogue");
+  const int k = rs.eltypenodes[type];
+  if (k == 2 || k == 3) {
+    const int g = rs.elemgroup[e];
+    if (g < 0 || g >= rs.groupprop.rows || rs.groupprop.cols <= 6)
+      throw StageError(err::kSubscript, line, "element group outside the group table");
+    const double a = rs.pi * rs.groupprop(g, 6) / 180.0;
+    const double c = std::cos(a), t = std::sin(a);
+    const Vec3 n = rs.axis2, y = rs.axis3;
+    for (int i = 0; i < 3; ++i) {
+      rs.axis3[i] = t * n[i] + c * y[i];
+      rs.axis2[i] = c * n[i] - t * y[i];
+    }
+  } else {
+    if (static_cast<std::size_t>(e) >= rs.elemvalue.size())
+      throw StageError(err::kSubscript, line, "element number out of range");
+    const double a = rs.elemvalue[e];
+    const double c = std::cos(a), t = std::sin(a);
+    const Vec3 x = rs.axis1, y = rs.axis3;
+    for (int i = 0; i < 3; ++i) {
+      rs.axis3[i] = t * x[i] + c * y[i];
+      rs.axis1[i] = c * x[i] - t * y[i];
+    }
+  }
+}
+
+void readloadcases(RunState& rs, int line) {
+  const std::string path = findmodelfile(rs, ".lcd");
+  std::string content;
+  if (path.empty() || !pio::readWholeFile(path, content))
+    throw StageError(err::kFileNotFound, line, "cannot read " + rs.modelbase + ".lcd");
+  const std::size_t size = content.size();
+  try {
+    pio::FieldReader in(std::move(content), path);
+    const int n = in.readInt();
+    // Seven fields of at least two characters per load case.
+    if (n < 0 || static_cast<double>(n) * 14 > static_cast<double>(size))
+      throw StageError(n < 0 ? err::kSubscript : err::kPastEnd, line, "load-case count out of range in " + path);
+    rs.nloadcases = n;
+    rs.lcname.assign(static_cast<std::size_t>(n) + 1, std::string());
+    rs.lctype.assign(static_cast<std::size_t>(n) + 1, 0);
+    rs.lcparam.dim(n, 4);
+    for (int i = 1; i <= n; ++i) {
+      rs.lcname[i] = in.readString();
+      rs.lctype[i] = in.readInt();
+      for (int j = 0; j <= 4; ++j) rs.lcparam(i, j) = in.readSingle();
+    }
+  } catch (const pio::FieldError& e) {
+    const bool atend = std::strstr(e.what(), "end of file") != nullptr;
+    throw StageError(atend ? err::kPastEnd : err::kTypeMismatch, line, e.what());
+  }
+}
+
+}  // namespace solver

@@ -1,0 +1,42 @@
+#pragma once
+// Small routines that several stages share: turning beam section axes and
+// element local axes, and reading the load-case table.
+#include "solver/driver/runstate.h"
+#include "solver/driver/stage.h"
+
+namespace solver {
+
+// Error numbers the stages report in the error display.
+namespace err {
+inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kSubscript = 9;
+inline constexpr int kDivisionByZero = 11;
+inline constexpr int kTypeMismatch = 13;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kPastEnd = 62;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kPathNotFound = 76;
+}  // namespace err
+
+// Turns the two section axes s1, s2 of a beam about the member axis by
+// `angle` radians: s1 := c s1 + t s2, s2 := c s2 - t s1 (old values on the
+// right), c = cos(angle), t = sin(angle).
+void rotaxes(double angle, Vec3& s1, Vec3& s2);
+
+// Turns the local axes of element e held in rs.axis1 (x), rs.axis2 (normal)
+// and rs.axis3 (y): a line element or triangle about its x axis by the
+// section rotation of its group (degrees, group property 6); any other
+// element in its plane by rs.elemvalue[e]. Type code 0 changes nothing.
+// Throws StageError(9, line) for an element, type or group outside the
+// tables.
+void localaxes(RunState& rs, int e, int line = 0);
+
+// Opens the model's ".lcd" (extension in any case), reads the load-case
+// count into rs.nloadcases, sizes lcname, lctype and lcparam for entries
+// 0..nloadcases and reads name, type and five parameters of every load
+// case. A missing file, a file that ends early or a field of the wrong kind
+// throws StageError (errnum 53, 62 or 13; `line` as the line label).
+void readloadcases(RunState& rs, int line = 0);
+
+}  // namespace solver

@@ -1,0 +1,592 @@
+#include "solver/stiffness/geometry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/driver/driver.h"
+#include "solver/driver/files.h"
+#include "solver/driver/shared.h"
+
+namespace solver {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Statement labels of the stage, shown by the error display.
+namespace lbl {
+constexpr int kCtrOpen = 190;
+constexpr int kCatalogue = 235;
+constexpr int kCatalogueRead = 237;
+constexpr int kTekName = 240;
+constexpr int kTekOpen = 250;
+constexpr int kCounts = 260;
+constexpr int kSizing = 265;
+constexpr int kNodes = 280;
+constexpr int kTypeCode = 11070;
+constexpr int kNodeCount = 15010;
+constexpr int kSuper = 20010;
+constexpr int kNodeNumbers = 11110;
+constexpr int kGroup = 11130;
+constexpr int kBand = 2080;
+constexpr int kHeader = 500;
+constexpr int kDispatch = 625;
+constexpr int kLineLength = 770;
+constexpr int kTriXAxis = 1100;
+constexpr int kTriSecond = 1140;
+constexpr int kTriNormal = 1180;
+constexpr int kTriYAxis = 1210;
+constexpr int kQuadXAxis = 1560;
+constexpr int kQuadNormal = 1690;
+constexpr int kQuadYAxis = 1750;
+constexpr int kDatClose = 830;
+constexpr int kVplTest = 860;
+}  // namespace lbl
+
+constexpr const char* kStep = "Calculating Geometrical Element Properties";
+
+// A failure of the stage: error number and line label for the display.
+struct GeomFail {
+  int errnum;
+  int line;
+};
+
+[[noreturn]] void fail(int errnum, int line) { throw GeomFail{errnum, line}; }
+
+int fieldErrnum(const pio::FieldError& e) {
+  return std::strstr(e.what(), "end of file") ? err::kPastEnd : err::kTypeMismatch;
+}
+
+// ---- vectors ----------------------------------------------------------------
+
+Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 scale(const Vec3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+// The unit vector of v; a vector of length 0 is a division by zero.
+Vec3 unit(const Vec3& v, int line) {
+  const double len = std::sqrt(dot(v, v));
+  if (len == 0.0 || !std::isfinite(len)) fail(err::kDivisionByZero, line);
+  return scale(v, 1.0 / len);
+}
+
+// ---- the geometry file, written to a temporary file and renamed at the end --
+
+class AtomicStream {
+ public:
+  explicit AtomicStream(const std::string& path) : path_(path) {
+    fs::path p(path);
+    fs::path dir = p.parent_path();
+    std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/." + p.filename().string() + ".XXXXXX";
+    tmp_.assign(tmpl.begin(), tmpl.end());
+    tmp_.push_back('\0');
+    fd_ = ::mkstemp(tmp_.data());
+  }
+  ~AtomicStream() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      ::unlink(tmp_.data());
+    }
+  }
+  bool ok() const { return fd_ >= 0 && good_; }
+  void write(const std::string& s) {
+    buf_ += s;
+    if (buf_.size() >= (1u << 20)) flush();
+  }
+  void flush() {
+    const char* p = buf_.data();
+    std::size_t left = buf_.size();
+    while (good_ && left > 0) {
+      ssize_t n = ::write(fd_, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        good_ = false;
+        break;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    buf_.clear();
+  }
+  // Flushes, closes and renames over the target; false on any failure (the
+  // previous file is then left as it was).
+  bool commit() {
+    flush();
+    if (fd_ < 0 || !good_) return false;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+    bool done = ::fsync(fd_) == 0;
+    done = (::close(fd_) == 0) && done;
+    fd_ = -1;
+    if (done) done = ::rename(tmp_.data(), path_.c_str()) == 0;
+    if (!done) ::unlink(tmp_.data());
+    return done;
+  }
+
+ private:
+  std::string path_;
+  std::vector<char> tmp_;
+  std::string buf_;
+  int fd_ = -1;
+  bool good_ = true;
+};
+
+double z0(double v) { return v + 0.0; }  // no "-0" in the file
+
+void putvec(pio::FieldWriter& w, const Vec3& v) { w.num(z0(v[0])).num(z0(v[1])).num(z0(v[2])); }
+
+// ---- record computations -------------------------------------------------------
+
+Vec3 nodexyz(const RunState& rs, int n) { return {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}; }
+
+void linerecord(const RunState& rs, int type, int n1, int n2, int group, GeomRecord& r) {
+  const Vec3 p1 = nodexyz(rs, n1), p2 = nodexyz(rs, n2);
+  r = GeomRecord{};
+  r.type = type;
+  r.shape = GeomShape::Line;
+  r.nodecount = 2;
+  r.node = {n1, n2, 0, 0};
+  r.group = group;
+  r.centre = scale(add(p1, p2), 0.5);
+  const Vec3 d = sub(p2, p1);
+  r.length = std::sqrt(dot(d, d));
+  if (r.length != 0.0) r.cosines = scale(d, 1.0 / r.length);
+}
+
+void trianglerecord(const RunState& rs, int type, int na, int nb, int nc, int group, GeomRecord& r) {
+  const Vec3 pa = nodexyz(rs, na), pb = nodexyz(rs, nb), pc = nodexyz(rs, nc);
+  r = GeomRecord{};
+  r.type = type;
+  r.shape = GeomShape::Triangle;
+  r.nodecount = 3;
+  r.node = {na, nb, nc, 0};
+  r.group = group;
+  const Vec3 c = scale(add(add(pa, pb), pc), 1.0 / 3.0);
+  const Vec3 x = unit(sub(pb, pa), lbl::kTriXAxis);
+  const Vec3 v = unit(sub(pc, pa), lbl::kTriSecond);
+  const Vec3 n = unit(cross(x, v), lbl::kTriNormal);
+  const Vec3 y = unit(cross(n, x), lbl::kTriYAxis);
+  const double xa = dot(sub(pa, c), x), ya = dot(sub(pa, c), y);
+  const double xb = dot(sub(pb, c), x), yb = dot(sub(pb, c), y);
+  const double xc = dot(sub(pc, c), x), yc = dot(sub(pc, c), y);
+  r.tricoord = {xa - xb, xa - xc, xb - xc, ya - yb, ya - yc, yb - yc};
+  r.xaxis = x;
+  r.yaxis = y;
+  r.area = std::fabs(xa * (yb - yc) - xb * (ya - yc) + xc * (ya - yb)) / 2.0;
+  r.centre = c;
+}
+
+void quadrecord(const RunState& rs, int type, const std::array<int, 4>& nd, int group, GeomRecord& r) {
+  std::array<Vec3, 4> p;
+  for (int k = 0; k < 4; ++k) p[k] = nodexyz(rs, nd[k]);
+  r = GeomRecord{};
+  r.type = type;
+  r.shape = GeomShape::Quad;
+  r.nodecount = 4;
+  r.node = nd;
+  r.group = group;
+  const Vec3 x = unit(scale(sub(add(p[1], p[2]), add(p[0], p[3])), 0.5), lbl::kQuadXAxis);
+  const Vec3 v = scale(sub(add(p[2], p[3]), add(p[0], p[1])), 0.5);
+  const Vec3 n = unit(cross(x, v), lbl::kQuadNormal);
+  const Vec3 y = unit(cross(n, x), lbl::kQuadYAxis);
+  const Vec3 c = scale(add(add(p[0], p[1]), add(p[2], p[3])), 0.25);
+  double lx[4], ly[4];
+  for (int k = 0; k < 4; ++k) {
+    lx[k] = dot(sub(p[k], c), x);
+    ly[k] = dot(sub(p[k], c), y);
+  }
+  r.xaxis = x;
+  r.yaxis = y;
+  r.quadmap = {(-lx[0] + lx[1] + lx[2] - lx[3]) / 4, (-lx[0] - lx[1] + lx[2] + lx[3]) / 4,
+               (lx[0] - lx[1] + lx[2] - lx[3]) / 4, (-ly[0] + ly[1] + ly[2] - ly[3]) / 4,
+               (-ly[0] - ly[1] + ly[2] + ly[3]) / 4, (ly[0] - ly[1] + ly[2] - ly[3]) / 4};
+  r.centre = c;
+}
+
+void springrecord(const RunState& rs, int node, int group, GeomRecord& r) {
+  r = GeomRecord{};
+  r.type = 16;
+  r.shape = GeomShape::Spring;
+  r.nodecount = 1;
+  r.node = {node, 0, 0, 0};
+  r.group = group;
+  r.centre = nodexyz(rs, node);
+}
+
+// Physical memory of the machine in bytes (0 when unknown).
+double physicalmemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return 0;
+  return static_cast<double>(pages) * static_cast<double>(size);
+}
+
+}  // namespace
+
+// ---- catalogue ----------------------------------------------------------------
+
+void readeltyp(RunState& rs) {
+  rs.eltypename.assign(kMaxElementTypes, std::string());
+  rs.eltypenodes.assign(kMaxElementTypes, 0);
+  const auto path = pio::findFileNoCase(rs.apppath, "ELTYP.DAT");
+  std::string content;
+  if (!path || !pio::readWholeFile(*path, content))
+    throw StageError(err::kFileNotFound, lbl::kCatalogue, "cannot read " + rs.apppath + "ELTYP.DAT");
+  try {
+    pio::FieldReader r(std::move(content), path->string());
+    const int n = r.readInt();
+    if (n < 1 || n > kMaxElementTypes)
+      throw StageError(err::kSubscript, lbl::kCatalogueRead, "ELTYP.DAT: catalogue count out of range");
+    for (int t = 0; t < n; ++t) {
+      rs.eltypename[t] = r.readString();
+      const int k = r.readInt();
+      if (k < 0 || k > 4)
+        throw StageError(err::kSubscript, lbl::kCatalogueRead, "ELTYP.DAT: node count out of range");
+      rs.eltypenodes[t] = k;
+    }
+    rs.eltypename.resize(n);
+    rs.eltypenodes.resize(n);
+  } catch (const pio::FieldError& e) {
+    throw StageError(fieldErrnum(e), lbl::kCatalogueRead, e.what());
+  }
+}
+
+bool hasgeomrecord(int type) { return geomshape(type) != GeomShape::None; }
+
+GeomShape geomshape(int type) {
+  switch (type) {
+    case 1: case 7: case 14: case 17: return GeomShape::Line;
+    case 2: case 3: case 13: return GeomShape::Triangle;
+    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: return GeomShape::Quad;
+    case 16: return GeomShape::Spring;
+    default: return GeomShape::None;
+  }
+}
+
+std::string formatgeomrecord(const GeomRecord& r) {
+  pio::FieldWriter w;
+  switch (r.shape) {
+    case GeomShape::Line:
+      w.integer(r.type).integer(r.node[0]).integer(r.node[1]);
+      putvec(w, r.cosines);
+      w.num(z0(r.length)).integer(r.group).endl();
+      break;
+    case GeomShape::Triangle:
+      w.integer(r.type).integer(r.node[0]).integer(r.node[1]).integer(r.node[2]);
+      for (double d : r.tricoord) w.num(z0(d));
+      w.endl();
+      putvec(w, r.xaxis);
+      putvec(w, r.yaxis);
+      w.num(z0(r.area)).integer(r.group).endl();
+      break;
+    case GeomShape::Quad:
+      w.integer(r.type);
+      for (int k = 0; k < 4; ++k) w.integer(r.node[k]);
+      putvec(w, r.xaxis);
+      putvec(w, r.yaxis);
+      w.integer(r.group).endl();
+      for (double d : r.quadmap) w.num(z0(d));
+      w.endl();
+      break;
+    case GeomShape::Spring:
+      w.integer(r.type).integer(r.node[0]).integer(r.group).endl();
+      break;
+    case GeomShape::None:
+      return {};
+  }
+  putvec(w, r.centre);
+  w.endl();
+  return w.take();
+}
+
+// ---- the stage ---------------------------------------------------------------------
+
+void geomprops(RunState& rs, StageReporter& rep) {
+  rs.stopflag = false;
+  rep.clearError(Window::Start);
+
+  switch (readctr(rs)) {
+    case CtrStatus::Ok: break;
+    case CtrStatus::Missing:
+      rs.stopflag = true;  // stand-alone mode, no message
+      return;
+    case CtrStatus::Invalid:
+      rep.message(" NOT CORRECTLY STARTED");
+      rs.stopflag = true;
+      return;
+  }
+  installfinishhandlers(rs);
+  deleteoldresults(rs);
+
+  int label = lbl::kCatalogue;
+  try {
+    readeltyp(rs);
+
+    label = lbl::kTekName;
+    const std::string tekname = rs.modelbase + ".TEK";
+    rep.modelName(tekname);
+    const std::string tek = findmodelfile(rs, ".TEK");
+    label = lbl::kTekOpen;
+    std::string content;
+    if (tek.empty() || !pio::readWholeFile(tek, content)) fail(err::kFileNotFound, label);
+    const std::size_t filesize = content.size();
+    pio::FieldReader in(std::move(content), tek);
+
+    label = lbl::kCounts;
+    rs.nnodes = in.readInt();
+    rs.nelements = in.readInt();
+    label = lbl::kSizing;
+    if (rs.nnodes < 0 || rs.nelements < 0) fail(err::kSubscript, label);
+    // Counts the file cannot hold (three fields of at least two characters
+    // per node, three per element) are refused before any table is sized.
+    if (static_cast<double>(rs.nnodes) * 6 > static_cast<double>(filesize) ||
+        static_cast<double>(rs.nelements) * 6 > static_cast<double>(filesize))
+      fail(err::kPastEnd, lbl::kCounts);
+    const double bytes = (rs.nnodes + 1.0) * 4 * sizeof(double) +
+                         (rs.nelements + 1.0) * (5 * sizeof(int) + sizeof(int) + 2 * sizeof(double));
+    const double phys = physicalmemory();
+    if (phys > 0 && bytes > phys) {
+      rep.message("Model too large for the memory of this computer: " + std::to_string(rs.nnodes) +
+                  " nodes, " + std::to_string(rs.nelements) + " elements");
+      fail(err::kOutOfMemory, label);
+    }
+    rs.xyz.dim(rs.nnodes, 3);
+    rs.elements.dim(rs.nelements, 4);
+    rs.elemgroup.assign(static_cast<std::size_t>(rs.nelements) + 1, 0);
+    rs.elemstate.assign(static_cast<std::size_t>(rs.nelements) + 1, 1.0);
+    rs.elemvalue.assign(static_cast<std::size_t>(rs.nelements) + 1, 0.0);
+    rs.elemstate[0] = 0;
+
+    const bool writegeom = rs.runstiff == 1 || rs.runmass == 1;
+    if (writegeom) {
+      rep.banner(Window::Start, "Kep 2.1");
+      rep.step(Window::Start, kStep);
+    }
+
+    label = lbl::kNodes;
+    for (int n = 1; n <= rs.nnodes; ++n)
+      for (int j = 1; j <= 3; ++j) rs.xyz(n, j) = in.readDouble();
+
+    // Elements: type, nodes, group; band span and record count.
+    long long span = 0;
+    long long nrec = 0;
+    rs.gapflag = false;
+    const int ntypes = static_cast<int>(rs.eltypenodes.size());
+    for (int e = 1; e <= rs.nelements; ++e) {
+      label = lbl::kTypeCode;
+      const int type = in.readInt();
+      rs.elements(e, 0) = type;
+      if (type == 100) fail(err::kSubscript, lbl::kSuper);  // super elements are not supported
+      label = lbl::kNodeCount;
+      if (type >= ntypes) fail(err::kSubscript, label);
+      const int k = type <= 0 ? 2 : rs.eltypenodes[type];
+      label = lbl::kNodeNumbers;
+      int lo = INT_MAX, hi = 0;
+      for (int j = 1; j <= k; ++j) {
+        const int node = in.readInt();
+        if (type > 0 && (node < 1 || node > rs.nnodes)) fail(err::kSubscript, label);
+        rs.elements(e, j) = node;
+        lo = std::min(lo, node);
+        hi = std::max(hi, node);
+      }
+      label = lbl::kGroup;
+      rs.elemgroup[e] = in.readInt();
+      if (type <= 0) continue;
+      if (k > 0) span = std::max(span, static_cast<long long>(hi) - lo);
+      if (type == 14) rs.gapflag = true;
+      if (type == 13) nrec += 4;
+      else if (hasgeomrecord(type)) nrec += 1;
+    }
+    label = lbl::kBand;
+    const long long halfband = static_cast<long long>(rs.ndof) * (span + 1);
+    if (halfband > INT_MAX || nrec > INT_MAX) fail(err::kOverflow, label);
+    rs.halfband = static_cast<int>(halfband);
+    rs.nelemrec = static_cast<int>(nrec);
+
+    // Stiffness and mass flags both 0: the later stages work from the files
+    // of an earlier run; the tables and the gap flag are set all the same.
+    if (!writegeom) return;
+
+    label = lbl::kHeader;
+    const std::string datpath = outputmodelfile(rs, ".DAT");
+    AtomicStream dat(datpath);
+    if (!dat.ok()) fail(err::kPathNotFound, label);
+    pio::FieldWriter w;
+    w.integer(rs.nnodes).endl().integer(rs.halfband).endl().integer(rs.nelemrec).endl();
+    dat.write(w.take());
+
+    GeomRecord rec;
+    int shown = -1;
+    for (int e = 1; e <= rs.nelements; ++e) {
+      const int pct = static_cast<int>(static_cast<double>(e) / rs.nelements * 100.0);
+      if (pct != shown) {
+        shown = pct;
+        rep.progress(Window::Start, " " + std::to_string(pct) + " %");
+        rep.dofs(rs.ndof);
+      }
+      const int type = rs.elements(e, 0);
+      if (type <= 0) continue;
+      const int k = rs.eltypenodes[type];
+      const int g = rs.elemgroup[e];
+      auto nd = [&](int j) { return rs.elements(e, j); };
+      const GeomShape shape = geomshape(type);
+      label = lbl::kDispatch;
+      const int need = shape == GeomShape::Line ? 2 : shape == GeomShape::Triangle ? (type == 13 ? 4 : 3)
+                       : shape == GeomShape::Quad ? 4 : shape == GeomShape::Spring ? 1 : 0;
+      if (k < need) fail(err::kSubscript, label);
+      switch (shape) {
+        case GeomShape::Line:
+          label = lbl::kLineLength;
+          linerecord(rs, type, nd(1), nd(2), g, rec);
+          break;
+        case GeomShape::Triangle:
+          if (type == 13) {
+            static constexpr int tri[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}};
+            for (int t = 0; t < 4; ++t) {
+              trianglerecord(rs, 13, nd(tri[t][0]), nd(tri[t][1]), nd(tri[t][2]), g, rec);
+              dat.write(formatgeomrecord(rec));
+            }
+            continue;
+          }
+          trianglerecord(rs, type, nd(1), nd(2), nd(3), g, rec);
+          break;
+        case GeomShape::Quad:
+          quadrecord(rs, type, {nd(1), nd(2), nd(3), nd(4)}, g, rec);
+          break;
+        case GeomShape::Spring:
+          springrecord(rs, nd(1), g, rec);
+          break;
+        case GeomShape::None:
+          continue;
+      }
+      dat.write(formatgeomrecord(rec));
+    }
+    label = lbl::kDatClose;
+    if (!dat.commit()) fail(err::kPathNotFound, label);
+
+    label = lbl::kVplTest;
+    if (findmodelfile(rs, ".VPL").empty()) {
+      rep.message("NO CONSTRAINS DEFINED");
+      rs.stopflag = true;
+    }
+  } catch (const GeomFail& f) {
+    rep.errorDisplay(Window::Start, f.errnum, f.line);
+    rs.stopflag = true;
+  } catch (const StageError& e) {
+    rep.errorDisplay(Window::Start, e.errnum, e.line);
+    rs.stopflag = true;
+  } catch (const pio::FieldError& e) {
+    rep.errorDisplay(Window::Start, fieldErrnum(e), label);
+    rs.stopflag = true;
+  } catch (const std::bad_alloc&) {
+    rep.errorDisplay(Window::Start, err::kOutOfMemory, label);
+    rs.stopflag = true;
+  }
+}
+
+// ---- reader ----------------------------------------------------------------------
+
+struct GeomReader::Impl {
+  bool opened = false;
+  pio::FieldReader in;
+};
+
+GeomReader::GeomReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  std::string content;
+  if (pio::readWholeFile(path, content)) {
+    impl_->in = pio::FieldReader(std::move(content), path);
+    impl_->opened = true;
+  }
+}
+
+GeomReader::~GeomReader() = default;
+
+bool GeomReader::ok() const { return impl_->opened; }
+
+namespace {
+template <class F>
+auto guarded(F&& f) {
+  try {
+    return f();
+  } catch (const pio::FieldError& e) {
+    throw StageError(fieldErrnum(e), 0, e.what());
+  }
+}
+}  // namespace
+
+GeomHeader GeomReader::header() {
+  if (!impl_->opened) throw StageError(err::kFileNotFound, 0, "cannot read the geometry file");
+  return guarded([&] {
+    GeomHeader h;
+    h.nnodes = impl_->in.readInt();
+    h.halfband = impl_->in.readInt();
+    h.nelemrec = impl_->in.readInt();
+    return h;
+  });
+}
+
+void GeomReader::next(GeomRecord& r) {
+  if (!impl_->opened) throw StageError(err::kFileNotFound, 0, "cannot read the geometry file");
+  guarded([&] {
+    pio::FieldReader& in = impl_->in;
+    r = GeomRecord{};
+    r.type = in.readInt();
+    r.shape = geomshape(r.type);
+    auto vec = [&](Vec3& v) {
+      for (double& d : v) d = in.readDouble();
+    };
+    switch (r.shape) {
+      case GeomShape::Line:
+        r.nodecount = 2;
+        r.node[0] = in.readInt();
+        r.node[1] = in.readInt();
+        vec(r.cosines);
+        r.length = in.readDouble();
+        r.group = in.readInt();
+        break;
+      case GeomShape::Triangle:
+        r.nodecount = 3;
+        for (int k = 0; k < 3; ++k) r.node[k] = in.readInt();
+        for (double& d : r.tricoord) d = in.readDouble();
+        vec(r.xaxis);
+        vec(r.yaxis);
+        r.area = in.readDouble();
+        r.group = in.readInt();
+        break;
+      case GeomShape::Quad:
+        r.nodecount = 4;
+        for (int k = 0; k < 4; ++k) r.node[k] = in.readInt();
+        vec(r.xaxis);
+        vec(r.yaxis);
+        r.group = in.readInt();
+        for (double& d : r.quadmap) d = in.readDouble();
+        break;
+      case GeomShape::Spring:
+        r.nodecount = 1;
+        r.node[0] = in.readInt();
+        r.group = in.readInt();
+        break;
+      case GeomShape::None:
+        throw StageError(err::kTypeMismatch, 0, "geometry file: no record of type " + std::to_string(r.type));
+    }
+    vec(r.centre);
+    return 0;
+  });
+}
+
+}  // namespace solver

@@ -1,0 +1,78 @@
+#pragma once
+// Stage "Kep 2.1": the element geometry of the model into <model>.DAT, and
+// the reader of that file for the later stages.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "solver/driver/runstate.h"
+#include "solver/driver/stage.h"
+
+namespace solver {
+
+// The element-type catalogue "ELTYP.DAT" of the program folder into
+// rs.eltypename / rs.eltypenodes (codes 0..25). Throws StageError when the
+// file is missing or unreadable, or holds more than 26 entries or a node
+// count outside 0..4.
+void readeltyp(RunState& rs);
+
+// Stage "Kep 2.1". Reads "VOD.CTR", "ELTYP.DAT" and the model's ".tek";
+// writes <model>.DAT (unless the stiffness and mass flags are both 0) and
+// fills the geometry tables of rs, ndof, gapflag and nelemrec. A failure is
+// reported in the start window and sets rs.stopflag; a missing control file
+// sets it silently.
+void geomprops(RunState& rs, StageReporter& rep);
+
+// Whether a type code has a record in the geometry file.
+bool hasgeomrecord(int type);
+
+// ---- geometry file --------------------------------------------------------
+
+struct GeomHeader {
+  int nnodes = 0;
+  int halfband = 0;  // ndof * (largest node-number span of an element + 1)
+  int nelemrec = 0;
+};
+
+// One element record of the geometry file.
+enum class GeomShape { None, Line, Triangle, Quad, Spring };
+GeomShape geomshape(int type);
+
+struct GeomRecord {
+  int type = 0;
+  GeomShape shape = GeomShape::None;
+  int nodecount = 0;            // 2 line, 3 triangle, 4 quad, 1 spring
+  std::array<int, 4> node{};    // node[0..nodecount-1]
+  int group = 0;
+  Vec3 cosines{};               // line: cx, cy, cz
+  double length = 0;            // line: L
+  std::array<double, 6> tricoord{};  // triangle: xa-xb, xa-xc, xb-xc, ya-yb, ya-yc, yb-yc
+  Vec3 xaxis{}, yaxis{};        // triangle, quad: local axes
+  double area = 0;              // triangle
+  std::array<double, 6> quadmap{};  // quad: a1, a2, a3, b1, b2, b3
+  Vec3 centre{};                // midpoint, centroid, centre or spring node
+};
+
+// Reads a geometry file record by record. Every value is checked: a file
+// that ends early or holds a field that is not a number throws StageError
+// with errnum `errnum` and the line label given to the reader.
+class GeomReader {
+ public:
+  explicit GeomReader(const std::string& path);
+  ~GeomReader();
+  GeomReader(const GeomReader&) = delete;
+  GeomReader& operator=(const GeomReader&) = delete;
+
+  bool ok() const;             // the file could be opened
+  GeomHeader header();         // the three header values; call first
+  void next(GeomRecord& rec);  // the next element record
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes one record in the layout the readers expect (used by geomprops).
+std::string formatgeomrecord(const GeomRecord& rec);
+
+}  // namespace solver

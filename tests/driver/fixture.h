@@ -1,0 +1,78 @@
+#pragma once
+// A program folder and a model folder in a fresh temporary directory, with
+// the catalogue, the model-size declaration and small model files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver/driver/stage.h"
+
+namespace drivertest {
+
+namespace fs = std::filesystem;
+
+// Element catalogue with the node counts the solver relies on.
+inline const char* kCatalogue =
+    "18\r\n\"empty\",0\r\n\"bar\",2\r\n\"tri\",3\r\n\"tri3\",3\r\n\"quad4\",4\r\n\"rect\",4\r\n"
+    "\"shell6\",4\r\n\"beam\",2\r\n\"shell8\",4\r\n\"shell9\",4\r\n\"shell10\",4\r\n\"shell11\",4\r\n"
+    "\"rect12\",4\r\n\"quad13\",4\r\n\"gap\",2\r\n\"link\",2\r\n\"spring\",1\r\n\"bar17\",2\r\n";
+
+inline void writeFile(const fs::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary);
+  out << s;
+}
+
+inline std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Everything a reporter was asked to show, in order.
+struct Recorder : solver::StageReporter {
+  std::vector<std::string> messages;
+  std::vector<std::pair<int, int>> errors;
+  std::vector<std::string> banners;
+  void banner(solver::Window, const std::string& t) override { banners.push_back(t); }
+  void step(solver::Window, const std::string&) override {}
+  void progress(solver::Window, const std::string&) override {}
+  void sizes(long long, long long, double) override {}
+  void message(const std::string& t) override { messages.push_back(t); }
+  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
+};
+
+class Folders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() /
+           ("derbin_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+            std::to_string(::getpid()));
+    fs::remove_all(root);
+    app = root / "bin";
+    models = root / "models";
+    fs::create_directories(app);
+    fs::create_directories(models);
+    writeFile(app / "ELTYP.DAT", kCatalogue);
+    writeFile(app / "decmem.DAT", "5000\r\n5000\r\n5000\r\n5000\r\n2000\r\n200\r\n4\r\n");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  std::string appDir() const { return app.string() + "/"; }
+  std::string base(const std::string& name) const { return (models / name).string(); }
+
+  // A control file naming `model` with the given second line.
+  void writeCtr(const std::string& model, const std::string& flags) {
+    writeFile(app / "VOD.CTR", "\"" + model + "\"\r\n" + flags + "\r\n");
+  }
+
+  fs::path root, app, models;
+};
+
+}  // namespace drivertest

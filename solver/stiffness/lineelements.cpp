@@ -1,8 +1,7 @@
 // Line and spring elements: axial bar (type 1), gap record (type 14),
 // spring to ground (type 16) and the axial part shared with the beam and
 // the type-17 bar.
-#include <cstdio>
-
+#include "platform/io/numfmt.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -22,11 +21,7 @@ void readlinerecord(ElementWork& w) {
   for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
 }
 
-void appendnumber(std::string& out, double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15G", v);
-  out += buf;
-}
+void appendnumber(std::string& out, double v) { out += pio::fieldDouble(v); }
 }  // namespace
 
 void axialbar(ElementWork& w) {

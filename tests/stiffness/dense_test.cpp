@@ -1,0 +1,121 @@
+// Dense inversion and triple product of the element routines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "solver/stiffness/dense.h"
+#include "support.h"
+
+using namespace stifftest;
+
+namespace {
+
+Dense<12> fromRows(const std::vector<std::vector<double>>& rows) {
+  Dense<12> m;
+  m.clear();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t j = 0; j < rows[i].size(); ++j) m(int(i) + 1, int(j) + 1) = rows[i][j];
+  return m;
+}
+
+}  // namespace
+
+TEST(DenseRoutines, InverseOfRegularMatrices) {
+  const std::vector<std::vector<std::vector<double>>> cases = {
+      {{4}},
+      {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}},
+      // Column 1 below a diagonal 1: 3, 5, 2 (needs exchanges).
+      {{1, 2, 0, 1}, {3, 1, 1, 0}, {5, 0, 2, 1}, {2, 1, 0, 3}},
+      // A zero on the diagonal that only an exchange gets past.
+      {{0, 1}, {1, 0}},
+      // An entry equal in size to the diagonal below it.
+      {{1, 2}, {-1, 3}},
+  };
+  for (const auto& rows : cases) {
+    const int n = int(rows.size());
+    Dense<12> a = fromRows(rows), orig = a, inv;
+    Dense<24> inv24;
+    inv.clear();
+    inv24.clear();
+    invertmatrix(n, a, inv);
+    Dense<12> a2 = orig;
+    invertmatrix(n, a2, inv24);  // the result may live in a larger matrix
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        double s = 0.0;
+        for (int k = 1; k <= n; ++k) s += orig(i, k) * inv(k, j);
+        EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-14) << "order " << n;
+        EXPECT_NEAR(a(i, j), i == j ? 1.0 : 0.0, 1e-14);
+        EXPECT_EQ(inv24(i, j), inv(i, j));
+      }
+  }
+  Dense<12> one = fromRows({{4}}), r;
+  invertmatrix(1, one, r);
+  EXPECT_EQ(r(1, 1), 0.25);
+  // The identity comes back unchanged; entries outside 1 .. n untouched.
+  Dense<12> id = fromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  Dense<12> out;
+  out.clear();
+  out(5, 5) = 7.0;
+  invertmatrix(3, id, out);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(out(i, j), i == j ? 1.0 : 0.0);
+  EXPECT_EQ(out(5, 5), 7.0);
+}
+
+TEST(DenseRoutines, SingularMatrixStopsTheRun) {
+  const std::vector<std::vector<std::vector<double>>> cases = {
+      {{0}},
+      {{0, 1}, {0, 2}},                      // first column zero
+      {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},     // rank 2
+      {{1, 1}, {1, 1 + 1e-17}},              // singular to working precision
+  };
+  for (const auto& rows : cases) {
+    Dense<12> a = fromRows(rows), inv;
+    try {
+      invertmatrix(int(rows.size()), a, inv);
+      ADD_FAILURE() << "no error for order " << rows.size();
+    } catch (const StageError& e) {
+      EXPECT_STREQ(e.what(), "CALCULATION STOPPED");
+      EXPECT_EQ(e.errnum, errnum::divzero);
+    }
+  }
+}
+
+TEST(DenseRoutines, TripleProduct) {
+  // a (2 x 3), b (3 x 3): c += a b^T a^T.
+  Dense<12> a = fromRows({{1, 2, 0}, {0, 1, 3}});
+  Dense<12> b = fromRows({{2, 1, 0}, {0, 1, 0}, {1, 0, 1}});
+  Dense<12> c = fromRows({{10, 0}, {0, 10}});
+  tripleproduct(2, 3, a, b, c);
+  // a b^T = [[4, 2, 1], [1, 1, 3]]; (a b^T) a^T = [[8, 5], [3, 10]].
+  EXPECT_EQ(c(1, 1), 18.0);
+  EXPECT_EQ(c(1, 2), 5.0);
+  EXPECT_EQ(c(2, 1), 3.0);
+  EXPECT_EQ(c(2, 2), 20.0);
+
+  // 12 x 9 with a symmetric b: symmetric result; twice gives twice.
+  Dense<12> a12, b9, c1, c2;
+  a12.clear(), b9.clear(), c1.clear(), c2.clear();
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 9; ++j) a12(i, j) = std::sin(i * 1.3 + j * 0.7);
+  for (int i = 1; i <= 9; ++i)
+    for (int j = i; j <= 9; ++j) b9(i, j) = b9(j, i) = 1.0 / (i + j);
+  tripleproduct(12, 9, a12, b9, c1);
+  tripleproduct(12, 9, a12, b9, c2);
+  tripleproduct(12, 9, a12, b9, c2);
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) {
+      EXPECT_NEAR(c1(i, j), c1(j, i), 1e-13);
+      EXPECT_NEAR(c2(i, j), 2 * c1(i, j), 1e-13);
+    }
+  // n = 0 or m = 0: c unchanged.
+  Dense<12> keep = c1;
+  tripleproduct(0, 9, a12, b9, c1);
+  tripleproduct(12, 0, a12, b9, c1);
+  EXPECT_EQ(std::memcmp(&keep, &c1, sizeof keep), 0);
+  // m beyond the work vector is refused.
+  Dense<24> big;
+  EXPECT_THROW(tripleproduct(2, 13, big, big, big), StageError);
+}

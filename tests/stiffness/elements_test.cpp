@@ -1,0 +1,517 @@
+// Element routines of the stiffness stage, checked on their global
+// stiffness terms in the band matrix.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "support.h"
+
+using namespace stifftest;
+
+namespace {
+
+struct Term {
+  int node1, dof1, node2, dof2;
+  double value;
+};
+
+void expectTerms(const Bench& b, const std::vector<Term>& terms, double tol = 1e-12) {
+  for (const Term& t : terms)
+    EXPECT_NEAR(b.K(b.eq(t.node1, t.dof1), b.eq(t.node2, t.dof2)), t.value, tol)
+        << "node " << t.node1 << " dof " << t.dof1 << " with node " << t.node2 << " dof " << t.dof2;
+}
+
+// Global K times a displacement vector (equations from 1).
+std::vector<double> times(const Bench& b, const std::vector<double>& u) {
+  const int n = b.neqUsed();
+  const auto a = fullMatrix(b.k, n);
+  std::vector<double> f(n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) f[i] += a[i * n + j] * u[j];
+  return f;
+}
+
+using Vec3 = std::array<double, 3>;
+Vec3 sub(Vec3 a, Vec3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(Vec3 a, Vec3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 cross(Vec3 a, Vec3 b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec3 unit(Vec3 a) {
+  const double l = std::sqrt(dot(a, a));
+  return {a[0] / l, a[1] / l, a[2] / l};
+}
+
+// The triangle record the geometry stage writes for corners pa, pb, pc.
+void triRecord(Bench& b, int type, std::array<int, 3> nodes, Vec3 pa, Vec3 pb, Vec3 pc, int group) {
+  const Vec3 c = {(pa[0] + pb[0] + pc[0]) / 3, (pa[1] + pb[1] + pc[1]) / 3, (pa[2] + pb[2] + pc[2]) / 3};
+  const Vec3 x = unit(sub(pb, pa));
+  const Vec3 v = unit(sub(pc, pa));
+  const Vec3 n = unit(cross(x, v));
+  const Vec3 y = unit(cross(n, x));
+  const double xa = dot(sub(pa, c), x), xb = dot(sub(pb, c), x), xc = dot(sub(pc, c), x);
+  const double ya = dot(sub(pa, c), y), yb = dot(sub(pb, c), y), yc = dot(sub(pc, c), y);
+  const double area = std::fabs(xa * (yb - yc) - xb * (ya - yc) + xc * (ya - yb)) / 2;
+  b.record({double(type), double(nodes[0]), double(nodes[1]), double(nodes[2]), xa - xb, xa - xc,
+            xb - xc, ya - yb, ya - yc, yb - yc, x[0], x[1], x[2], y[0], y[1], y[2], area,
+            double(group), c[0], c[1], c[2]});
+}
+
+// A line record between two points.
+void lineRecord(Bench& b, int type, int n1, int n2, Vec3 p1, Vec3 p2, int group) {
+  const Vec3 d = sub(p2, p1);
+  const double L = std::sqrt(dot(d, d));
+  const Vec3 c = L == 0 ? Vec3{0, 0, 0} : Vec3{d[0] / L, d[1] / L, d[2] / L};
+  b.record({double(type), double(n1), double(n2), c[0], c[1], c[2], L, double(group),
+            (p1[0] + p2[0]) / 2, (p1[1] + p2[1]) / 2, (p1[2] + p2[2]) / 2});
+}
+
+}  // namespace
+
+// ---- shared steps ------------------------------------------------------------------
+
+TEST(SharedSteps, AssemblyRowsColumnsAndBandLengths) {
+  // Bars along X in analysis type 0 (3 freedoms per node), E A / L = 1.
+  Bench b(0, 4);
+  b.prop(1, 1, 1.0);
+  b.prop(1, 4, 1.0);
+  // Node numbers decreasing: node 3 to node 1, equations 7 and 1.
+  lineRecord(b, 1, 3, 1, {1, 0, 0}, {0, 0, 0}, 1);
+  EXPECT_EQ(b.k.at(1, 7), -1.0);  // row 1, column 7 - 1 + 1
+  EXPECT_EQ(b.k.at(1, 1), 1.0);
+  EXPECT_EQ(b.k.at(7, 1), 1.0);
+  // Band lengths: row 1 reaches column 9 (node 3's last freedom), row 7
+  // (node 3) its own three, zeros included.
+  EXPECT_EQ(b.k.at(1, 0), 9.0);
+  EXPECT_EQ(b.k.at(7, 0), 3.0);
+  EXPECT_EQ(b.k.at(9, 0), 1.0);
+  // A second element on the same pair adds up; a shorter coupling (node 1
+  // with node 2) leaves the longer band length of row 1.
+  lineRecord(b, 1, 1, 3, {0, 0, 0}, {1, 0, 0}, 1);
+  lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
+  EXPECT_EQ(b.k.at(1, 7), -2.0);
+  EXPECT_EQ(b.k.at(1, 4), -1.0);
+  EXPECT_EQ(b.k.at(1, 1), 3.0);
+  EXPECT_EQ(b.k.at(1, 0), 9.0);
+  // Row 0 and the rows of no node stay 0; node 4 received nothing.
+  for (int m = 0; m <= b.k.bandwidth; ++m) {
+    EXPECT_EQ(b.k.at(0, m), 0.0);
+    EXPECT_EQ(b.k.at(b.eq(4, 1), m), 0.0);
+    EXPECT_EQ(b.k.at(b.k.neq, m), 0.0);
+  }
+}
+
+TEST(SharedSteps, GroupProperties) {
+  Bench b(0, 2, 2);
+  b.prop(1, 1, 10.0);
+  b.prop(1, 4, 2.0);
+  b.prop(2, 1, 5.0);
+  // Group 0: twelve zero properties, the bar adds zeros.
+  lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 0);
+  EXPECT_EQ(b.K(1, 1), 0.0);
+  lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
+  EXPECT_EQ(b.w->elprop[1], 10.0);
+  EXPECT_EQ(b.w->lastgroup, 1);
+  // Copied only when the group changes: a property changed in the table
+  // after the fetch is not seen by the next element of the same group.
+  b.prop(1, 4, 100.0);
+  lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
+  EXPECT_EQ(b.K(1, 1), 40.0);  // two bars of 10 * 2 / 1
+  lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 2);
+  EXPECT_EQ(b.w->elprop[1], 5.0);
+  EXPECT_EQ(b.w->elprop[4], 0.0);
+}
+
+TEST(SharedSteps, BadIndicesStopTheStage) {
+  struct Case {
+    const char* what;
+    std::vector<double> record;
+  };
+  const std::vector<Case> cases = {
+      {"node beyond the model", {1, 1, 3, 1, 0, 0, 1, 1, 0, 0, 0}},
+      {"node 0", {1, 0, 2, 1, 0, 0, 1, 1, 0, 0, 0}},
+      {"group beyond the table", {1, 1, 2, 1, 0, 0, 1, 2, 0, 0, 0}},
+      {"negative group", {1, 1, 2, 1, 0, 0, 1, -1, 0, 0, 0}},
+      {"node not a whole number", {1, 1.5, 2, 1, 0, 0, 1, 1, 0, 0, 0}},
+      {"unknown type code", {99, 1, 2, 1, 0, 0, 1, 1, 0, 0, 0}},
+      {"type code 15 has no record", {15, 1, 2, 1, 0, 0, 1, 1, 0, 0, 0}},
+      {"spring node beyond the model", {16, 5, 1, 0, 0, 0}},
+      {"gap node beyond the model", {14, 1, 9, 1, 0, 0, 1, 1, 0, 0, 0}},
+      {"record cut short", {7, 1, 2, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    Bench b(3, 2);
+    b.prop(1, 1, 1.0);
+    for (double v : c.record) b.src.push({v});
+    b.w->icounter = 1;
+    EXPECT_THROW(
+        {
+          b.w->eltype = b.w->whole();
+          dispatchElement(*b.w);
+        },
+        StageError)
+        << c.what;
+  }
+}
+
+TEST(SharedSteps, CouplingBeyondTheBandStops) {
+  Bench b(1, 3);
+  b.k.resize(b.k.neq, 4);  // header band width too small for nodes 1 and 3
+  b.prop(1, 1, 1.0);
+  b.prop(1, 4, 1.0);
+  EXPECT_THROW(lineRecord(b, 1, 1, 3, {0, 0, 0}, {1, 0, 0}, 1), StageError);
+}
+
+TEST(SharedSteps, NonFiniteStiffnessStops) {
+  // A torsion part with nu = -1 has G = E / 0.
+  Bench b(3, 2);
+  b.prop(1, 1, 1.0);
+  b.prop(1, 2, -1.0);
+  b.prop(1, 7, 1.0);
+  try {
+    lineRecord(b, 7, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
+    FAIL() << "no error";
+  } catch (const StageError& e) {
+    EXPECT_EQ(e.errnum, errnum::overflow);
+  }
+}
+
+// ---- line and spring elements ----------------------------------------------------
+
+TEST(LineElements, BarThreeFourFive) {
+  // (0,0,0) to (3,4,0), E = 10, A = 2: k = 4.
+  Bench b(0, 2);
+  b.prop(1, 1, 10.0);
+  b.prop(1, 4, 2.0);
+  lineRecord(b, 1, 1, 2, {0, 0, 0}, {3, 4, 0}, 1);
+  expectTerms(b, {{1, 1, 1, 1, 1.44}, {1, 1, 1, 2, 1.92}, {1, 2, 1, 2, 2.56},
+                  {2, 1, 2, 1, 1.44}, {2, 1, 2, 2, 1.92}, {2, 2, 2, 2, 2.56},
+                  {1, 1, 2, 1, -1.44}, {1, 1, 2, 2, -1.92}, {1, 2, 2, 1, -1.92},
+                  {1, 2, 2, 2, -2.56}, {1, 3, 1, 3, 0.0}, {1, 1, 1, 3, 0.0},
+                  {1, 3, 2, 3, 0.0}});
+}
+
+TEST(LineElements, ZeroLengthOrZeroPropertiesAddZeros) {
+  struct Case {
+    double E, A;
+    Vec3 p2;
+  };
+  for (const Case& c : {Case{10, 2, {0, 0, 0}}, Case{0, 2, {1, 0, 0}}, Case{10, 0, {1, 0, 0}}}) {
+    Bench b(0, 2);
+    b.prop(1, 1, c.E);
+    b.prop(1, 4, c.A);
+    lineRecord(b, 1, 1, 2, {0, 0, 0}, c.p2, 1);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 6; ++j) EXPECT_EQ(b.K(i, j), 0.0);
+    EXPECT_EQ(b.k.at(1, 0), 6.0);  // the band still grows
+  }
+}
+
+TEST(LineElements, TwoDimensionalAnalysesUseThePlaneComponents) {
+  // Analysis type 1: only cx and cy; type 2: the third freedom is RZ and
+  // takes cz, which is 0 in the plane.
+  for (int anatype : {1, 2}) {
+    Bench b(anatype, 2);
+    b.prop(1, 1, 10.0);
+    b.prop(1, 4, 2.0);
+    lineRecord(b, 1, 1, 2, {0, 0, 0}, {3, 4, 0}, 1);
+    expectTerms(b, {{1, 1, 1, 1, 1.44}, {1, 1, 2, 2, -1.92}, {1, 2, 1, 2, 2.56}});
+    if (anatype == 2) expectTerms(b, {{1, 3, 1, 3, 0.0}, {1, 1, 1, 3, 0.0}});
+  }
+}
+
+TEST(SpringElement, GroupMatrixByAnalysisType) {
+  // Analysis type 2: freedoms X, Y, RZ take rows and columns 1, 2, 6; only
+  // the upper triangle reaches the matrix.
+  {
+    Bench b(2, 2);
+    auto& g = b.groups;
+    g.groupmatrix(1, 1, 1) = 1;
+    g.groupmatrix(1, 2, 2) = 2;
+    g.groupmatrix(1, 3, 3) = 3;  // DZ: not a freedom here
+    g.groupmatrix(1, 6, 6) = 6;
+    g.groupmatrix(1, 1, 6) = 16;
+    g.groupmatrix(1, 6, 2) = 99;  // below the diagonal: not used
+    b.record({16, 2, 1, 0, 0, 0});
+    expectTerms(b, {{2, 1, 2, 1, 1}, {2, 2, 2, 2, 2}, {2, 3, 2, 3, 6}, {2, 1, 2, 3, 16},
+                    {2, 2, 2, 3, 0}, {1, 1, 1, 1, 0}});
+  }
+  // Analysis type 3: all six, upper triangle only.
+  {
+    Bench b(3, 1);
+    auto& g = b.groups;
+    for (int i = 1; i <= 6; ++i) g.groupmatrix(1, i, i) = float(10 * i);
+    g.groupmatrix(1, 2, 1) = 5;  // lower only
+    g.groupmatrix(1, 4, 5) = 45;
+    b.record({16, 1, 1, 0, 0, 0});
+    expectTerms(b, {{1, 1, 1, 1, 10}, {1, 6, 1, 6, 60}, {1, 1, 1, 2, 0}, {1, 4, 1, 5, 45}});
+  }
+  // Analysis types 0 and 1: the first three and two.
+  for (int anatype : {0, 1}) {
+    Bench b(anatype, 1);
+    for (int i = 1; i <= 6; ++i) b.groups.groupmatrix(1, i, i) = float(i);
+    b.record({16, 1, 1, 0, 0, 0});
+    for (int d = 1; d <= b.w->ndof; ++d) EXPECT_EQ(b.K(d, d), d);
+  }
+}
+
+TEST(GapElement, LeavesALineAndNoStiffness) {
+  Bench b(0, 3);
+  b.prop(1, 4, 0.25);
+  lineRecord(b, 14, 1, 2, {0, 0, 0}, {3, 4, 0}, 1);
+  lineRecord(b, 14, 3, 2, {0, 0, 0}, {0, 0, 2}, 1);
+  EXPECT_EQ(b.w->ngaprecords, 2);
+  EXPECT_EQ(b.w->gaptext, "1,2,0.6,0.8,0,5,0.25\r\n3,2,0,0,1,2,0.25\r\n");
+  for (double v : b.k.a) EXPECT_EQ(v, 0.0);
+}
+
+// ---- three-node plane elements -------------------------------------------------------
+
+TEST(Triangles, RightTriangleTerm) {
+  Bench b(1, 3);
+  b.prop(1, 1, 1.0);
+  b.prop(1, 4, 1.0);
+  triRecord(b, 2, {1, 2, 3}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1);
+  EXPECT_NEAR(b.K(1, 1), 0.75, 1e-15);
+}
+
+TEST(Triangles, CornerOrderDoesNotChangeTheStiffness) {
+  const Vec3 p1 = {0.3, -0.2, 0.1}, p2 = {2.1, 0.4, 0.5}, p3 = {0.7, 1.9, -0.4};
+  Bench b1(0, 3), b2(0, 3);
+  for (Bench* b : {&b1, &b2}) {
+    b->prop(1, 1, 200.0);
+    b->prop(1, 2, 0.3);
+    b->prop(1, 4, 0.1);
+  }
+  triRecord(b1, 2, {1, 2, 3}, p1, p2, p3, 1);
+  triRecord(b2, 2, {1, 3, 2}, p1, p3, p2, 1);
+  for (int i = 1; i <= 9; ++i)
+    for (int j = 1; j <= 9; ++j) EXPECT_NEAR(b1.K(i, j), b2.K(i, j), 1e-12) << i << "," << j;
+}
+
+TEST(Triangles, RigidModesAndUniformStretch) {
+  // A triangle tilted in space (analysis type 3): translations and a
+  // rotation in its plane give no forces; the rotations get nothing.
+  const Vec3 p[3] = {{0, 0, 0}, {2, 0, 1}, {0.5, 1.5, 0.25}};
+  const double E = 3.0, nu = 0.25, t = 0.2;
+  Bench b(3, 3);
+  b.prop(1, 1, E);
+  b.prop(1, 2, nu);
+  b.prop(1, 4, t);
+  triRecord(b, 2, {1, 2, 3}, p[0], p[1], p[2], 1);
+  const Vec3 n = unit(cross(sub(p[1], p[0]), sub(p[2], p[0])));
+  const Vec3 xa = unit(sub(p[1], p[0]));
+  const Vec3 ya = cross(n, xa);
+  const int neq = b.neqUsed();
+  auto check = [&](auto disp, const char* what) {
+    std::vector<double> u(neq, 0.0);
+    for (int a = 0; a < 3; ++a) {
+      const Vec3 d = disp(p[a]);
+      for (int k = 0; k < 3; ++k) u[b.eq(a + 1, k + 1) - 1] = d[k];
+    }
+    const auto f = times(b, u);
+    for (double v : f) EXPECT_NEAR(v, 0.0, 1e-12) << what;
+  };
+  check([](Vec3) { return Vec3{1, -2, 0.5}; }, "translation");
+  check([&](Vec3 q) { return cross(n, q); }, "rotation about the normal");
+  for (int a = 1; a <= 3; ++a)
+    for (int d = 4; d <= 6; ++d) EXPECT_EQ(b.K(b.eq(a, d), b.eq(a, d)), 0.0);
+  // Uniform stretch along the local x axis: u = x_local * xa. The resultant
+  // on the nodes is zero and the energy is t * A * E / (1 - nu^2) / 2.
+  std::vector<double> u(neq, 0.0);
+  for (int a = 0; a < 3; ++a)
+    for (int k = 0; k < 3; ++k) u[b.eq(a + 1, k + 1) - 1] = dot(p[a], xa) * xa[k];
+  const auto f = times(b, u);
+  double energy = 0.0;
+  for (int i = 0; i < neq; ++i) energy += 0.5 * u[i] * f[i];
+  const double area = std::sqrt(dot(cross(sub(p[1], p[0]), sub(p[2], p[0])),
+                                    cross(sub(p[1], p[0]), sub(p[2], p[0])))) / 2;
+  EXPECT_NEAR(energy, t * area * E / (1 - nu * nu) / 2, 1e-12);
+  (void)ya;
+}
+
+TEST(Triangles, FourTriangleQuadIsTheMeanOfBothSplittings) {
+  const Vec3 p[5] = {{}, {0, 0, 0}, {2, 0, 0}, {2, 1.5, 0}, {0, 1, 0}};
+  auto setup = [](Bench& b) {
+    b.prop(1, 1, 7.0);
+    b.prop(1, 2, 0.2);
+    b.prop(1, 4, 0.5);
+  };
+  Bench quad(1, 4), tri(1, 4);
+  setup(quad);
+  setup(tri);
+  const std::array<std::array<int, 3>, 4> triples = {{{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}}};
+  for (auto t : triples) triRecord(quad, 13, t, p[t[0]], p[t[1]], p[t[2]], 1);
+  for (auto t : triples) triRecord(tri, 2, t, p[t[0]], p[t[1]], p[t[2]], 1);
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 8; ++j) EXPECT_NEAR(quad.K(i, j), 0.5 * tri.K(i, j), 1e-12);
+}
+
+TEST(Triangles, TypeThreeIsTypeTwoWithOneNotice) {
+  Bench b2(1, 4), b3(1, 4);
+  for (Bench* b : {&b2, &b3}) {
+    b->prop(1, 1, 1.0);
+    b->prop(1, 2, 0.3);
+    b->prop(1, 4, 1.0);
+  }
+  for (int type : {2, 3}) {
+    Bench& b = type == 2 ? b2 : b3;
+    triRecord(b, type, {1, 2, 3}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1);
+    triRecord(b, type, {2, 4, 3}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, 1);
+  }
+  EXPECT_EQ(b2.k.a, b3.k.a);
+  ASSERT_EQ(b3.rep.messages.size(), 1u);
+  EXPECT_EQ(b3.rep.messages[0], "TRIMS ELEMENT IS NOT SUPPORTED");
+  EXPECT_TRUE(b2.rep.messages.empty());
+}
+
+TEST(Triangles, DegenerateCases) {
+  // Type 2 with zero area: nothing added, no error. Type 13 with zero area
+  // and nu = 1 for any type: division by zero stops the stage.
+  auto zeroArea = [](int type) {
+    Bench b(1, 3);
+    b.prop(1, 1, 1.0);
+    b.prop(1, 4, 1.0);
+    b.record({double(type), 1, 2, 3, -1, -2, -1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0});
+    return b.K(1, 1);
+  };
+  EXPECT_EQ(zeroArea(2), 0.0);
+  EXPECT_EQ(zeroArea(3), 0.0);
+  EXPECT_THROW(zeroArea(13), StageError);
+  for (int type : {2, 13}) {
+    Bench b(1, 3);
+    b.prop(1, 1, 1.0);
+    b.prop(1, 2, 1.0);
+    b.prop(1, 4, 1.0);
+    try {
+      triRecord(b, type, {1, 2, 3}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1);
+      ADD_FAILURE() << "no error for type " << type;
+    } catch (const StageError& e) {
+      EXPECT_EQ(e.errnum, errnum::divzero);
+    }
+  }
+}
+
+// ---- beam and type 17 ----------------------------------------------------------------
+
+TEST(Beam, PlaneFrameBendingTerms) {
+  // Length 2, E = 1, I zz = 1: k = 1/8; analysis type 2 couples uy and rz.
+  Bench b(2, 2);
+  b.prop(1, 1, 1.0);
+  b.prop(1, 11, 1.0);
+  b.prop(1, 9, 5.0);  // I yy, J, section rotation: not used in type 2
+  b.prop(1, 7, 5.0);
+  b.prop(1, 6, 30.0);
+  lineRecord(b, 7, 1, 2, {0, 0, 0}, {2, 0, 0}, 1);
+  expectTerms(b, {{1, 2, 1, 2, 1.5}, {1, 2, 1, 3, 1.5}, {1, 3, 1, 3, 2.0}, {1, 2, 2, 2, -1.5},
+                  {1, 2, 2, 3, 1.5}, {1, 3, 2, 2, -1.5}, {1, 3, 2, 3, 1.0}, {2, 3, 2, 3, 2.0},
+                  {1, 1, 1, 1, 0.0}, {1, 1, 1, 2, 0.0}});
+}
+
+TEST(Beam, LocalAxesAndSectionRotation) {
+  struct Case {
+    const char* what;
+    Vec3 p2;
+    double rotation;
+    // Lateral stiffness 12 E I / L^3 expected on the global translations.
+    double kx, ky, kz;
+  };
+  // E = 1, L = 1, I zz = 1, I yy = 2, A = 0, J = 0.
+  const Case cases[] = {
+      {"along X", {1, 0, 0}, 0, 0, 12, 24},
+      {"along X, section turned 90 degrees", {1, 0, 0}, 90, 0, 24, 12},
+      {"pointing up: y0 = Y, z0 = -X", {0, 0, 1}, 0, 24, 12, 0},
+      {"pointing down: y0 = Y, z0 = +X", {0, 0, -1}, 0, 24, 12, 0},
+  };
+  for (const Case& c : cases) {
+    Bench b(3, 2);
+    b.prop(1, 1, 1.0);
+    b.prop(1, 11, 1.0);
+    b.prop(1, 9, 2.0);
+    b.prop(1, 6, c.rotation);
+    lineRecord(b, 7, 1, 2, {0, 0, 0}, c.p2, 1);
+    EXPECT_NEAR(b.K(1, 1), c.kx, 1e-12) << c.what;
+    EXPECT_NEAR(b.K(2, 2), c.ky, 1e-12) << c.what;
+    EXPECT_NEAR(b.K(3, 3), c.kz, 1e-12) << c.what;
+  }
+  // Along X, unrotated: bending about local z couples uy with +rz, bending
+  // about local y couples uz with -ry.
+  Bench b(3, 2);
+  b.prop(1, 1, 1.0);
+  b.prop(1, 11, 1.0);
+  b.prop(1, 9, 1.0);
+  lineRecord(b, 7, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
+  expectTerms(b, {{1, 2, 1, 6, 6.0}, {1, 3, 1, 5, -6.0}, {1, 2, 1, 5, 0.0}, {1, 3, 1, 6, 0.0}});
+}
+
+TEST(Beam, ZeroLengthAddsZeros) {
+  Bench b(3, 2);
+  for (int p = 1; p <= 12; ++p) b.prop(1, p, 1.0);
+  b.prop(1, 6, 0.0);
+  lineRecord(b, 7, 1, 2, {1, 1, 1}, {1, 1, 1}, 1);
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) EXPECT_EQ(b.K(i, j), 0.0);
+  EXPECT_EQ(b.w->beamcos[2], 1.0);  // y = (0, 1, 0)
+  EXPECT_EQ(b.w->beamcos[7], 1.0);  // z = (0, 0, 1)
+}
+
+TEST(TensionBar, LateralAndAxialTerms) {
+  // L = 3, p9 = 4 (s = 5), E = 1, A = 3, p7 = 6: ks = 0.4, kt = 2; axial 1.
+  Bench b(0, 2);
+  b.prop(1, 1, 1.0);
+  b.prop(1, 4, 3.0);
+  b.prop(1, 7, 6.0);
+  b.prop(1, 9, 4.0);
+  lineRecord(b, 17, 1, 2, {0, 0, 0}, {3, 0, 0}, 1);
+  expectTerms(b, {{1, 1, 1, 1, 1.0}, {1, 1, 2, 1, -1.0}, {1, 2, 1, 2, 2.4}, {1, 2, 2, 2, -2.4},
+                  {2, 2, 2, 2, 2.4}, {1, 3, 1, 3, 0.0}, {1, 1, 1, 2, 0.0}});
+  // p7 = p9 = 0: a plain bar; p9 much larger than L: ks tends to E A / L.
+  Bench plain(0, 2), wide(0, 2);
+  for (Bench* x : {&plain, &wide}) {
+    x->prop(1, 1, 1.0);
+    x->prop(1, 4, 3.0);
+  }
+  wide.prop(1, 9, 1e9);
+  lineRecord(plain, 17, 1, 2, {0, 0, 0}, {3, 0, 0}, 1);
+  lineRecord(wide, 17, 1, 2, {0, 0, 0}, {3, 0, 0}, 1);
+  EXPECT_EQ(plain.K(2, 2), 0.0);
+  EXPECT_NEAR(wide.K(2, 2), 1.0, 1e-8);
+  // Analysis type 1: the lateral term acts along the in-plane normal.
+  Bench plane(1, 2);
+  plane.prop(1, 7, 5.0);
+  lineRecord(plane, 17, 1, 2, {0, 0, 0}, {3, 4, 0}, 1);
+  // kt = 1 along (0.8, -0.6).
+  expectTerms(plane, {{1, 1, 1, 1, 0.64}, {1, 1, 1, 2, -0.48}, {1, 2, 1, 2, 0.36}});
+}
+
+TEST(TensionBar, LateralDirectionIsPerpendicularOutOfPlane) {
+  // A member leaving the X-Y plane: stretching it along its axis meets only
+  // the axial stiffness; the lateral term (kt = 1) acts horizontally.
+  struct Case {
+    Vec3 p2;
+    Vec3 lateral;
+  };
+  const Case cases[] = {{{0.6, 0, 0.8}, {0, -1, 0}},   // (cy, -cx, 0) normalised
+                        {{3, 4, 12}, {0.8, -0.6, 0}},
+                        {{0, 0, 2}, {1, 0, 0}},        // vertical: global X
+                        {{0, 0, -2}, {1, 0, 0}}};
+  for (const Case& c : cases) {
+    Bench b(3, 2);
+    const double L = std::sqrt(dot(c.p2, c.p2));
+    b.prop(1, 1, 2.0);
+    b.prop(1, 4, 1.5);
+    b.prop(1, 7, L);  // kt = p7 / L = 1
+    lineRecord(b, 17, 1, 2, {0, 0, 0}, c.p2, 1);
+    const Vec3 axis = unit(c.p2);
+    std::vector<double> u(12, 0.0);
+    for (int k = 0; k < 3; ++k) u[6 + k] = axis[k];
+    auto f = times(b, u);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(f[6 + k], 2.0 * 1.5 / L * axis[k], 1e-12);
+    std::fill(u.begin(), u.end(), 0.0);
+    for (int k = 0; k < 3; ++k) u[6 + k] = c.lateral[k];
+    f = times(b, u);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(f[6 + k], c.lateral[k], 1e-12);
+    for (int k = 3; k < 6; ++k) EXPECT_EQ(f[6 + k], 0.0);  // never on rotations
+  }
+}

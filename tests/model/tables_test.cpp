@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+
+namespace {
+
+using model::Model;
+using model::Variant;
+
+struct Captured {
+  std::vector<std::string> texts;
+  void attach(Model& m) {
+    m.hooks.message = [this](const std::string& t, model::MessageIcon) { texts.push_back(t); };
+  }
+};
+
+void declare(Model& m, std::array<Variant, 8> v) { m.modelsize = v; }
+
+TEST(Tables, BoundsFollowTheDeclaration) {
+  Model m;
+  declare(m, {Variant(), 3, 4, 5, 6, 7, 8, 2});
+  ASSERT_TRUE(model::redimmodel(m));
+  EXPECT_EQ(m.nodes.ubound1(), 3);
+  EXPECT_EQ(m.nodes.ubound0(), 1);
+  EXPECT_EQ(m.nodes.ubound2(), 3);
+  EXPECT_EQ(m.elements.ubound0(), 4);
+  EXPECT_EQ(m.elements.ubound1(), 4);
+  EXPECT_EQ(m.elemgroup.size(), 5u);
+  EXPECT_EQ(m.consnode.size(), 6u);
+  EXPECT_EQ(m.loadnode.ubound0(), 2);
+  EXPECT_EQ(m.loadnode.ubound1(), 5);
+  EXPECT_EQ(m.elemloads.ubound1(), 5);
+  EXPECT_EQ(m.groupprop.ubound0(), 6);
+  EXPECT_EQ(m.groupprop.ubound1(), 12);
+  EXPECT_EQ(m.groupmatrix.ubound1(), 6);
+  EXPECT_EQ(m.graphics.ubound0(), 7);
+  EXPECT_EQ(m.edgegrid.ubound0(), 8);
+  EXPECT_EQ(m.edgegrid.ubound1(), 8);
+  EXPECT_EQ(m.combfactor.ubound0(), 2);
+  EXPECT_EQ(m.combfactor.ubound1(), 2);
+  EXPECT_EQ(m.nodalforces.ubound1(), 3);
+  EXPECT_EQ(m.elemresults.ubound0(), 13);
+  EXPECT_EQ(m.patches.ubound0(), 20000);
+  EXPECT_EQ(m.selpatches.size(), 20001u);
+}
+
+TEST(Tables, RedimEmptiesTheModelButKeepsMirrorsAndDeclaration) {
+  Model m;
+  model::setdefaultmodelsize(m);
+  ASSERT_TRUE(model::redimmodel(m));
+  m.nodes(0, 0, 0) = 2;
+  m.nodes(0, 2, 1) = 5.f;
+  m.elements(0, 0) = 1;
+  m.selnodes[0] = 1;
+  m.patches(0, 0, 0) = 3;
+  m.patches(20000, 0, 0) = 4;  // the last usable patch
+  m.dxfsettings(10, 4) = 1.f;
+  m.ncons = 4;
+  m.nloads = 2;
+  m.nnodes = 2;
+  m.nelements = 1;
+  ASSERT_TRUE(model::redimmodel(m));  // same declaration still empties
+  EXPECT_EQ(m.nodecount(), 0);
+  EXPECT_EQ(m.nodes(0, 2, 1), 0.f);
+  EXPECT_EQ(m.slotcount(), 0);
+  EXPECT_EQ(m.selnodes[0], 0);
+  EXPECT_EQ(m.patchcount(), 0);
+  EXPECT_EQ(m.patches(20000, 0, 0), 0);
+  EXPECT_EQ(m.dxfsettings(10, 4), 0.f);
+  EXPECT_EQ(m.ncons, 0);
+  EXPECT_EQ(m.nloads, 0);
+  EXPECT_EQ(m.nnodes, 2);
+  EXPECT_EQ(m.nelements, 1);
+  EXPECT_EQ(m.modelsize[model::kNN], Variant(5000));
+}
+
+TEST(Tables, EntryOfOneOrZeroGivesTheSmallestTables) {
+  Model m;
+  declare(m, {Variant(), 1, 1, 1, 1, 1, 1, 0});
+  ASSERT_TRUE(model::redimmodel(m));
+  EXPECT_EQ(m.nodes.ubound1(), 1);
+  EXPECT_EQ(m.elements.ubound0(), 1);
+  EXPECT_EQ(m.loadnode.ubound0(), 0);
+  EXPECT_EQ(m.combfactor.ubound1(), 0);
+}
+
+// A declaration that cannot be sized is refused with the sizing message and
+// nothing changes: the previous tables keep their bounds and contents.
+TEST(Tables, BadDeclarationIsRefusedWithoutAllocating) {
+  struct Case {
+    const char* what;
+    Variant bad;
+  };
+  const Case cases[] = {
+      {"word", Variant("lots")},
+      {"fraction", Variant(10.5)},
+      {"negative", Variant(-1)},
+      {"beyond 32 bits", Variant(3e9)},
+      {"beyond memory", Variant(2000000000)},
+      {"empty", Variant()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m;
+    Captured cap;
+    cap.attach(m);
+    declare(m, {Variant(), 10, 10, 10, 10, 10, 10, 100});
+    ASSERT_TRUE(model::redimmodel(m));
+    m.nodes(0, 0, 0) = 7;
+    m.modelsize[model::kNN] = c.bad;
+    EXPECT_FALSE(model::redimmodel(m));
+    ASSERT_EQ(cap.texts.size(), 1u);
+    EXPECT_EQ(cap.texts[0], "Out of Memory, Reduce size of declaired model");
+    EXPECT_EQ(m.nodes.ubound1(), 10);
+    EXPECT_EQ(m.nodecount(), 7);
+    EXPECT_EQ(m.sizes().nn, 10);
+  }
+}
+
+TEST(Tables, QuotedNumberIsAcceptedWhenSizing) {
+  Model m;
+  declare(m, {Variant(), Variant("12"), 3, 3, 3, 3, 3, 1});
+  ASSERT_TRUE(model::redimmodel(m));
+  EXPECT_EQ(m.nodes.ubound1(), 12);
+}
+
+TEST(Tables, SizeCheckRefusesModelsBeyondTheDeclaration) {
+  Model m;
+  Captured cap;
+  cap.attach(m);
+  declare(m, {Variant(), 10, 10, 10, 10, 10, 10, 2});
+  ASSERT_TRUE(model::redimmodel(m));
+  m.modelbase = "c:/x/frame";
+  m.nnodes = 12;
+  m.nelements = 5;
+  m.nodes(0, 0, 0) = 10;
+  m.groupprop(0, 0) = 11;
+  model::checkmodelsize(m);
+  EXPECT_TRUE(m.sizeerror);
+  ASSERT_EQ(cap.texts.size(), 2u);
+  EXPECT_EQ(cap.texts[0],
+            "Error: Model to large, Increase number of nodes to 12 on Model Size declairation "
+            "form.");
+  EXPECT_EQ(cap.texts[1],
+            "Error: To much material groups, Increase number of groups to 11 on Model Size "
+            "declairation form.");
+  EXPECT_EQ(m.modelbase, "");
+  EXPECT_EQ(m.nodecount(), 0);
+  EXPECT_EQ(m.groupcount(), 0);
+  EXPECT_EQ(m.nnodes, 12);  // the mirror keeps the count read
+
+  cap.texts.clear();
+  m.nnodes = 10;
+  model::checkmodelsize(m);
+  EXPECT_FALSE(m.sizeerror);
+  EXPECT_TRUE(cap.texts.empty());
+}
+
+}  // namespace

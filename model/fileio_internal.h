@@ -1,0 +1,75 @@
+#pragma once
+// Shared plumbing of the model file readers and writers.
+
+#include <filesystem>
+#include <string>
+
+#include "model/filestatus.h"
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+
+namespace model::detail {
+
+// More items in a file than the tables of the declaration hold.
+struct CapacityError {
+  std::string message;
+};
+
+inline std::filesystem::path filefor(const std::filesystem::path& base, const char* ext) {
+  return pio::modelFile(base, ext);
+}
+
+// Runs `body` on a reader of base + ext and turns its failures into a
+// status naming the file.
+template <class Body>
+FileStatus readfile(const std::filesystem::path& base, const char* ext, Body body) {
+  const std::filesystem::path path = filefor(base, ext);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return FileStatus::fail(FileStatus::Code::Missing, path.string() + " not found");
+  try {
+    pio::FieldReader in = pio::FieldReader::fromFile(path);
+    body(in);
+    return FileStatus::fine();
+  } catch (const pio::FieldError& e) {
+    return FileStatus::fail(e.line == 0 ? FileStatus::Code::Missing : FileStatus::Code::Malformed,
+                            e.what());
+  } catch (const CapacityError& e) {
+    return FileStatus::fail(FileStatus::Code::Capacity, path.string() + ": " + e.message);
+  }
+}
+
+inline FileStatus writefile(const std::filesystem::path& base, const char* ext,
+                            const std::string& content) {
+  const std::filesystem::path path = filefor(base, ext);
+  std::string error;
+  if (!pio::atomicWrite(path, content, &error))
+    return FileStatus::fail(FileStatus::Code::WriteFailed,
+                            "Could not write " + path.string() + ": " + error);
+  return FileStatus::fine();
+}
+
+// A whole number lo..hi; anything else is a malformed file.
+inline int readindex(pio::FieldReader& in, int lo, int hi, const char* what) {
+  const std::size_t line = in.line(), column = in.column();
+  const int v = in.readInt();
+  if (v < lo || v > hi)
+    throw pio::FieldError(std::string(what) + " " + std::to_string(v) + " is out of range " +
+                              std::to_string(lo) + " to " + std::to_string(hi) + " (" + in.name() +
+                              ", line " + std::to_string(line) + ", column " +
+                              std::to_string(column) + ")",
+                          line, column);
+  return v;
+}
+
+// A count from 0 up.
+inline int readcount(pio::FieldReader& in, const char* what) {
+  return readindex(in, 0, 2147483647, what);
+}
+
+inline void capacity(const std::string& what, long long count, long long bound) {
+  throw CapacityError{what + " " + std::to_string(count) + " exceeds the declared " +
+                      std::to_string(bound)};
+}
+
+}  // namespace model::detail

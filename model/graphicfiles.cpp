@@ -1,0 +1,119 @@
+// Graphic entities (".gra"), patches (".pat") and the model description
+// (".txt").
+
+#include <algorithm>
+
+#include "model/fileio_internal.h"
+#include "model/modelfiles.h"
+
+namespace model {
+
+using namespace detail;
+
+FileStatus writegra(Model& m, const Path& base) {
+  packgraphics(m);
+  const int n = std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
+  pio::FieldWriter out;
+  for (int g = 1; g <= n; ++g) {
+    if (m.graphics(g, 0, 0) == 0) continue;
+    out.single(m.graphics(g, 0, 0));
+    for (int p = 1; p <= 3; ++p)
+      for (int c = 1; c <= 3; ++c) out.single(m.graphics(g, p, c));
+    out.endl();
+  }
+  return writefile(base, ".gra", out.str());
+}
+
+FileStatus readgra(Model& m, const Path& base) {
+  m.graphics(0, 0, 0) = 0;
+  return readfile(base, ".gra", [&](pio::FieldReader& in) {
+    int g = 0;
+    while (!in.atEnd()) {
+      ++g;
+      if (g > m.graphics.ubound0()) {
+        // The entity count beyond the declaration refuses the model.
+        m.graphics(0, 0, 0) = static_cast<float>(g);
+        checkmodelsize(m);
+        capacity("graphic entity count", g, m.graphics.ubound0());
+      }
+      float f[10];
+      for (float& x : f) x = in.readSingle();
+      m.graphics(g, 0, 0) = f[0];
+      for (int p = 1; p <= 3; ++p)
+        for (int c = 1; c <= 3; ++c) m.graphics(g, p, c) = f[1 + (p - 1) * 3 + (c - 1)];
+      m.graphics(0, 0, 0) = static_cast<float>(g);
+    }
+    checkmodelsize(m);
+  });
+}
+
+FileStatus writepat(const Model& m, const Path& base) {
+  const int n = std::clamp(m.patchcount(), 0, m.patches.ubound0());
+  pio::FieldWriter out;
+  out.integer(n).endl();
+  for (int p = 1; p <= n; ++p) {
+    out.integer(m.patches(p, 0, 0)).integer(m.patches(p, 0, 1)).integer(m.patches(p, 0, 2)).endl();
+    const int sides = std::clamp(m.patches(p, 0, 0), 0, m.patches.ubound1());
+    for (int s = 1; s <= sides; ++s) {
+      const int count = std::clamp(m.patches(p, s, 0), 0, m.patches.ubound2());
+      out.integer(count);
+      for (int k = 1; k <= count; ++k) out.integer(m.patches(p, s, k));
+      out.endl();
+    }
+  }
+  return writefile(base, ".pat", out.str());
+}
+
+FileStatus readpat(Model& m, const Path& base) {
+  return readfile(base, ".pat", [&](pio::FieldReader& in) {
+    const int n = readcount(in, "patch count");
+    if (n > m.patches.ubound0()) capacity("patch count", n, m.patches.ubound0());
+    m.patches(0, 0, 0) = 0;
+    const int maxentity = m.graphics.ubound0();
+    for (int p = 1; p <= n; ++p) {
+      const std::size_t line = in.line(), column = in.column();
+      const int shape = in.readInt();
+      if (shape != 1 && shape != 3 && shape != 4)
+        throw pio::FieldError("patch shape " + std::to_string(shape) + " is not 1, 3 or 4 (" +
+                                  in.name() + ", line " + std::to_string(line) + ", column " +
+                                  std::to_string(column) + ")",
+                              line, column);
+      const int type = readindex(in, 0, kCatalogueBound, "element type");
+      const int group = readindex(in, 0, m.groupprop.ubound0(), "group number");
+      m.patches(p, 0, 0) = shape;
+      m.patches(p, 0, 1) = type;
+      m.patches(p, 0, 2) = group;
+      for (int s = 1; s <= shape; ++s) {
+        m.patches(p, s, 0) = 0;
+        const int count = readindex(in, 1, m.patches.ubound2(), "entity count");
+        for (int k = 1; k <= count; ++k)
+          m.patches(p, s, k) = readindex(in, 0, maxentity, "entity number");
+        m.patches(p, s, 0) = count;
+      }
+      m.patches(0, 0, 0) = p;
+    }
+  });
+}
+
+FileStatus writetxt(const Model& m, const Path& base) {
+  return writefile(base, ".txt", m.description + "\r\n");
+}
+
+FileStatus readtxt(Model& m, const Path& base) {
+  if (m.hooks.showdescription) m.hooks.showdescription();
+  const Path path = filefor(base, ".txt");
+  std::error_code ec;
+  std::string text;
+  if (!std::filesystem::is_regular_file(path, ec) || !pio::readWholeFile(path, text))
+    return FileStatus::fail(FileStatus::Code::Missing, path.string() + " not found");
+  // The writer appends one line end; drop it so that the description does
+  // not grow by a line at every save and open.
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+    text.resize(text.size() - 2);
+  else if (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  m.description = std::move(text);
+  return FileStatus::fine();
+}
+
+}  // namespace model

@@ -1,0 +1,148 @@
+// Constraints (".vpl"), nodal loads and masses (".knk") and element loads
+// (".ell").
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/fileio_internal.h"
+#include "model/modelfiles.h"
+
+namespace model {
+
+using namespace detail;
+
+namespace {
+
+// Rotations are stored in radians; the model holds degrees. The DZ value is
+// scaled the same way in the file.
+constexpr double kPi = 3.14159265358979;
+
+int loadcasesheld(const Model& m) { return std::clamp(m.loadcasecount(), 0, m.loadnode.ubound0()); }
+
+}  // namespace
+
+FileStatus writevpl(const Model& m, const Path& base) {
+  const int n = std::clamp(m.ncons, 0, static_cast<int>(m.consnode.size()) - 1);
+  pio::FieldWriter out;
+  out.integer(n).endl();
+  for (int i = 1; i <= n; ++i) {
+    out.integer(m.consnode[i]).integer(m.consdof[i]);
+    if (m.consdof[i] < 3)
+      out.single(m.consval[i]);
+    else
+      out.num(static_cast<double>(m.consval[i]) * kPi / 180.0);
+    out.endl();
+  }
+  return writefile(base, ".vpl", out.str());
+}
+
+FileStatus readvpl(Model& m, const Path& base) {
+  return readfile(base, ".vpl", [&](pio::FieldReader& in) {
+    const int count = readcount(in, "constraint count");
+    m.ncons = 0;
+    checkmodelsize(m);
+    const int bound = static_cast<int>(m.consnode.size()) - 1;
+    for (int r = 1; r <= count; ++r) {
+      const int node = in.readInt();
+      const int dof = readindex(in, 1, 6, "freedom code");
+      double value = in.readDouble();
+      if (dof >= 3) value = value * 180.0 / kPi;
+      if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+        in.fail("constraint value out of range");
+      // A record naming no existing node is dropped.
+      if (node < 1 || node > m.nnodes) continue;
+      if (m.ncons + 1 > bound) capacity("constraint count", m.ncons + 1, bound);
+      ++m.ncons;
+      m.consnode[m.ncons] = node;
+      m.consdof[m.ncons] = dof;
+      m.consval[m.ncons] = static_cast<float>(value);
+    }
+  });
+}
+
+FileStatus writeknk(Model& m, const Path& base) {
+  pio::FieldWriter out;
+  const int nlc = loadcasesheld(m);
+  for (int lc = 1; lc <= nlc; ++lc) {
+    m.nloads = std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
+    out.integer(m.nloads).endl();
+    for (int j = 1; j <= m.nloads; ++j)
+      out.integer(m.loadnode(lc, j)).integer(m.loaddof(lc, j)).single(m.loadval(lc, j)).endl();
+  }
+  return writefile(base, ".knk", out.str());
+}
+
+FileStatus readknk(Model& m, const Path& base) {
+  m.nnodes = std::min(m.nodecount(), m.nodes.ubound1());
+  return readfile(base, ".knk", [&](pio::FieldReader& in) {
+    int lc = 0;
+    while (!in.atEnd()) {
+      ++lc;
+      if (lc > m.loadnode.ubound0()) capacity("load case count", lc, m.loadnode.ubound0());
+      m.nloads = readcount(in, "load count");
+      checkmodelsize(m);
+      m.loadnode(lc, 0) = 0;
+      m.loadnode(0, 0) = lc;
+      int kept = 0;
+      for (int r = 1; r <= m.nloads; ++r) {
+        const int node = in.readInt();
+        const int dof = readindex(in, 1, 6, "direction code");
+        const float value = in.readSingle();
+        if (node < 1 || node > m.nnodes) continue;
+        if (kept + 1 > m.loadnode.ubound1()) capacity("load count", kept + 1, m.loadnode.ubound1());
+        ++kept;
+        m.loadnode(lc, kept) = node;
+        m.loaddof(lc, kept) = dof;
+        m.loadval(lc, kept) = value;
+        m.loadnode(lc, 0) = kept;
+      }
+    }
+    m.loadnode(0, 0) = lc;
+  });
+}
+
+FileStatus writeell(const Model& m, const Path& base) {
+  pio::FieldWriter out;
+  const int nlc = std::min(loadcasesheld(m), m.elemloads.ubound0());
+  for (int lc = 1; lc <= nlc; ++lc) {
+    const int n = std::clamp(static_cast<int>(m.elemloads(lc, 0, 0)), 0, m.elemloads.ubound1());
+    out.integer(n).endl();
+    for (int j = 1; j <= n; ++j)
+      out.single(m.elemloads(lc, j, 0)).single(m.elemloads(lc, j, 1))
+          .single(m.elemloads(lc, j, 2)).endl();
+  }
+  return writefile(base, ".ell", out.str());
+}
+
+FileStatus readell(Model& m, const Path& base) {
+  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+  return readfile(base, ".ell", [&](pio::FieldReader& in) {
+    int lc = 0;
+    while (!in.atEnd()) {
+      ++lc;
+      if (lc > m.elemloads.ubound0()) capacity("load case count", lc, m.elemloads.ubound0());
+      m.nloads = readcount(in, "load count");
+      checkmodelsize(m);
+      m.elemloads(lc, 0, 0) = 0;
+      m.elemloads(0, 0, 0) = static_cast<float>(lc);
+      int kept = 0;
+      for (int r = 1; r <= m.nloads; ++r) {
+        const int elem = in.readInt();
+        const int dir = readindex(in, 1, 3, "direction");
+        const float value = in.readSingle();
+        if (elem < 1 || elem > m.nelements) continue;
+        if (kept + 1 > m.elemloads.ubound1())
+          capacity("element load count", kept + 1, m.elemloads.ubound1());
+        ++kept;
+        m.elemloads(lc, kept, 0) = static_cast<float>(elem);
+        m.elemloads(lc, kept, 1) = static_cast<float>(dir);
+        m.elemloads(lc, kept, 2) = value;
+        m.elemloads(lc, 0, 0) = static_cast<float>(kept);
+      }
+    }
+    m.elemloads(0, 0, 0) = static_cast<float>(lc);
+  });
+}
+
+}  // namespace model

@@ -1,0 +1,80 @@
+#pragma once
+// Readers and writers of the model file set beside the model: `base` is the
+// model's path and base name without extension. Existing files are found
+// without regard to the case of their names. Writers replace their file
+// atomically (a failed write leaves the earlier file intact); readers check
+// every number they use as an index and report a missing, truncated or
+// malformed file with a message naming it.
+
+#include <filesystem>
+
+#include "model/filestatus.h"
+#include "model/model.h"
+
+namespace model {
+
+using Path = std::filesystem::path;
+
+// ---- nodes and elements (".tek"), element rotations (".rot") ----
+
+// Renumbers the nodes first when `aoptrenumber` is 1; writes the nodes, the
+// used element slots in ascending order (empty slots are never written), and
+// the four view lines; writes one rotation per written element to ".rot".
+// Leaves the analysis type in `dofmode`.
+FileStatus writetek(Model& m, const Path& base);
+// Reads ".tek" into the model tables (tables already sized and cleared).
+// Counts beyond the declaration run the size check and return Capacity.
+FileStatus readtek(Model& m, const Path& base);
+// Reads one rotation per element 1..elements(0,0) from ".rot".
+FileStatus readrot(Model& m, const Path& base);
+// Reads a second model's ".tek" into `tmpnodes` and `tmpelements`; its
+// group numbers are shifted behind the model's own groups.
+FileStatus readtektmp(Model& m, const Path& base);
+
+// ---- constraints (".vpl"), nodal loads (".knk"), element loads (".ell") ----
+
+FileStatus writevpl(const Model& m, const Path& base);
+FileStatus readvpl(Model& m, const Path& base);
+FileStatus writeknk(Model& m, const Path& base);
+FileStatus readknk(Model& m, const Path& base);
+FileStatus writeell(const Model& m, const Path& base);
+FileStatus readell(Model& m, const Path& base);
+
+// ---- groups (".mlt"), load cases (".lcd"), combinations (".lco") ----
+
+FileStatus writemlt(const Model& m, const Path& base);
+FileStatus readmlt(Model& m, const Path& base);
+// Appends a second model's groups behind the model's own.
+FileStatus readmlttmp(Model& m, const Path& base);
+// Also switches `aoptmass` on for an acceleration load case with element
+// masses.
+FileStatus writelcd(Model& m, const Path& base);
+FileStatus readlcd(Model& m, const Path& base);
+FileStatus writelco(const Model& m, const Path& base);
+FileStatus readlco(Model& m, const Path& base);
+
+// ---- graphic entities (".gra"), patches (".pat"), description (".txt") ----
+
+// Packs the graphic entities first (packgraphics).
+FileStatus writegra(Model& m, const Path& base);
+FileStatus readgra(Model& m, const Path& base);
+FileStatus writepat(const Model& m, const Path& base);
+FileStatus readpat(Model& m, const Path& base);
+// The description followed by one line end.
+FileStatus writetxt(const Model& m, const Path& base);
+// The whole file less that one final line end, into `description`.
+FileStatus readtxt(Model& m, const Path& base);
+
+// ---- packing before a save ----
+
+// Moves the used element slots down to 1..k in ascending order (type,
+// nodes, group, rotation, name and end releases move together), renumbers
+// the element loads, removes element loads that name an empty or missing
+// slot, and sets the slot count to k.
+void packelements(Model& m);
+// Removes graphic entities of kind 0, renumbers the rest in order and the
+// patch references to them; references to removed entities stay as they
+// were.
+void packgraphics(Model& m);
+
+}  // namespace model

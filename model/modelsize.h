@@ -1,0 +1,30 @@
+#pragma once
+// The model-size declaration "decmem.DAT" in the program folder: seven
+// fields, entries 1..7 of `modelsize`.
+
+#include <filesystem>
+
+#include "model/filestatus.h"
+#include "model/model.h"
+
+namespace model {
+
+inline constexpr const char* kModelSizeFile = "decmem.DAT";
+inline constexpr const char* kModelSizeMessage =
+    "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the "
+    "main menu";
+
+// Sets entries 1..7 of `modelsize` from "decmem.DAT" in `folder`. A missing
+// or short file, an empty field, or a value that is not a whole number from
+// 0 up or that would make the tables larger than the machine holds, gives
+// the defaults with 2 load cases, one message, and the file rewritten with
+// the defaults. Returns true when the file was read as it stands; the
+// status of the rewrite, when there was one, goes to `rewrite`.
+bool readmodelsize(Model& m, const std::filesystem::path& folder,
+                   FileStatus* rewrite = nullptr);
+
+// Writes entries 1..7 of `modelsize` to "decmem.DAT" in `folder`, one per
+// line, replacing the file atomically.
+FileStatus writemodelsize(const Model& m, const std::filesystem::path& folder);
+
+}  // namespace model

@@ -1,0 +1,100 @@
+#include "model/renumber.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace model {
+
+void renumbernodes(Model& m) {
+  const int n = std::min(m.nodecount(), m.nodes.ubound1());
+  m.nnodes = n;
+  if (n <= 0) return;
+
+  // Reference point: the last node met whose coordinates are all at least
+  // those of the current point.
+  float rx = 0, ry = 0, rz = 0;
+  for (int i = 1; i <= n; ++i) {
+    const float x = m.nodes(0, i, 0), y = m.nodes(0, i, 1), z = m.nodes(0, i, 2);
+    if (x >= rx && y >= ry && z >= rz) {
+      rx = x;
+      ry = y;
+      rz = z;
+    }
+  }
+
+  // Distances, held in single precision as the per-node work values are.
+  std::vector<float> dist(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    const double dx = double(m.nodes(0, i, 0)) - rx, dy = double(m.nodes(0, i, 1)) - ry,
+                 dz = double(m.nodes(0, i, 2)) - rz;
+    dist[i] = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+
+  // Picking the largest remaining distance N times, the last of equals
+  // winning, is the order of decreasing distance with ties by decreasing old
+  // number.
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 1);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    if (dist[a] != dist[b]) return dist[a] > dist[b];
+    return a > b;
+  });
+  for (int k = 0; k < n; ++k) m.nodework(order[k], 0) = static_cast<float>(k + 1);
+
+  applynodeorder(m);
+
+  m.selnodes[0] = 0;
+  // Results computed for the old numbering no longer apply.
+  m.resultsloaded = false;
+  for (int i = 0; i <= m.nodes.ubound1(); ++i)
+    for (int c = 0; c <= 3; ++c) m.nodes(1, i, c) = 0;
+  std::fill(m.nodalforces.data.begin(), m.nodalforces.data.end(), 0.0);
+}
+
+void applynodeorder(Model& m) {
+  m.nnodes = std::min(m.nodecount(), m.nodes.ubound1());
+  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+  const int n = m.nnodes;
+  // Only a permutation of 1..n is applied; anything else would merge nodes.
+  std::vector<int> newnum(n + 1, 0);
+  std::vector<char> seen(n + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    const float w = m.nodework(i, 0);
+    const int k = static_cast<int>(w);
+    if (k < 1 || k > n || float(k) != w || seen[k]) return;
+    seen[k] = 1;
+    newnum[i] = k;
+  }
+  auto renumber = [&](int& node) {
+    if (node >= 1 && node <= n) node = newnum[node];
+  };
+
+  for (int e = 1; e <= m.nelements; ++e) {
+    const int t = m.elements(e, 0);
+    if (t == 0) continue;
+    const int k = std::min(m.typenodes(t), 4);
+    for (int j = 1; j <= k; ++j) renumber(m.elements(e, j));
+  }
+  const int ncons = std::min<int>(m.ncons, static_cast<int>(m.consnode.size()) - 1);
+  for (int i = 1; i <= ncons; ++i) renumber(m.consnode[i]);
+  const int nlc = std::min(m.loadcasecount(), m.loadnode.ubound0());
+  for (int lc = 1; lc <= nlc; ++lc) {
+    const int count = std::min(m.loadnode(lc, 0), m.loadnode.ubound1());
+    for (int j = 1; j <= count; ++j) renumber(m.loadnode(lc, j));
+  }
+
+  std::vector<float> xyz(static_cast<std::size_t>(n + 1) * 3);
+  std::vector<std::string> names(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    for (int c = 0; c < 3; ++c) xyz[newnum[i] * 3 + c] = m.nodes(0, i, c);
+    names[newnum[i]] = std::move(m.nodename[i]);
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int c = 0; c < 3; ++c) m.nodes(0, i, c) = xyz[i * 3 + c];
+    m.nodename[i] = std::move(names[i]);
+  }
+}
+
+}  // namespace model

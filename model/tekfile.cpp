@@ -1,0 +1,142 @@
+// Nodes and elements (".tek") and element rotations (".rot").
+
+#include <algorithm>
+
+#include "model/fileio_internal.h"
+#include "model/modelfiles.h"
+#include "model/renumber.h"
+
+namespace model {
+
+using namespace detail;
+
+namespace {
+
+bool rotationaltype(int t) { return t >= 6 && t <= 11; }
+
+}  // namespace
+
+FileStatus writetek(Model& m, const Path& base) {
+  if (m.aoptrenumber == 1) renumbernodes(m);
+  m.nnodes = std::min(m.nodecount(), m.nodes.ubound1());
+  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+  m.dofmode = m.analysis2d ? 1 : 0;
+
+  int used = m.nelements;
+  for (int e = 1; e <= m.nelements; ++e)
+    if (m.elements(e, 0) == 0) --used;
+
+  pio::FieldWriter tek, rot;
+  tek.integer(m.nnodes).integer(used).endl();
+  for (int n = 1; n <= m.nnodes; ++n)
+    tek.single(m.nodes(0, n, 0)).single(m.nodes(0, n, 1)).single(m.nodes(0, n, 2)).endl();
+  for (int e = 1; e <= m.nelements; ++e) {
+    const int t = m.elements(e, 0);
+    if (t == 0) continue;
+    rot.num(m.elemrot[e]).endl();
+    tek.integer(t).endl();
+    m.curnnodes = std::min(m.typenodes(t), 4);
+    if (rotationaltype(t)) m.dofmode = m.analysis2d ? 2 : 3;
+    for (int j = 1; j <= m.curnnodes; ++j) tek.integer(m.elements(e, j));
+    tek.integer(m.elemgroup[e]).endl();
+  }
+  for (int v = 1; v <= 4; ++v)
+    tek.single(m.viewx[v]).single(m.viewy[v]).single(m.viewz[v]).single(m.viewelev[v])
+        .single(m.viewazim[v]).single(m.viewaw[v]).single(m.viewdist[v]).single(m.viewzoom[v])
+        .endl();
+
+  if (FileStatus s = writefile(base, ".tek", tek.str()); !s) return s;
+  return writefile(base, ".rot", rot.str());
+}
+
+FileStatus readtek(Model& m, const Path& base) {
+  m.haslineelems = false;
+  m.hasareaelems = false;
+  m.resultsloaded = false;
+  FileStatus status = readfile(base, ".tek", [&](pio::FieldReader& in) {
+    const int nn = readcount(in, "node count");
+    const int ne = readcount(in, "element count");
+    m.nnodes = nn;
+    m.nelements = ne;
+    if (nn > m.nodes.ubound1() || ne > m.elements.ubound0()) {
+      checkmodelsize(m);
+      if (nn > m.nodes.ubound1()) capacity("node count", nn, m.nodes.ubound1());
+      capacity("element count", ne, m.elements.ubound0());
+    }
+    m.nodes(0, 0, 0) = static_cast<float>(nn);
+    m.elements(0, 0) = ne;
+    for (int n = 1; n <= nn; ++n)
+      for (int c = 0; c < 3; ++c) m.nodes(0, n, c) = in.readSingle();
+    const int maxgroup = m.groupprop.ubound0();
+    for (int e = 1; e <= ne; ++e) {
+      const int t = readindex(in, 0, m.neltypes, "element type");
+      const int k = std::min(m.typenodes(t), 4);
+      m.curnnodes = k;
+      int nodes[4] = {0, 0, 0, 0};
+      for (int j = 0; j < k; ++j) nodes[j] = readindex(in, 1, nn, "node number");
+      const int group = readindex(in, 0, maxgroup, "group number");
+      // The slot is filled only once its record is complete.
+      m.elements(e, 0) = t;
+      for (int j = 0; j < k; ++j) m.elements(e, j + 1) = nodes[j];
+      m.elemgroup[e] = group;
+      if (k == 2) m.haslineelems = true;
+      if (k > 2) m.hasareaelems = true;
+    }
+    // View block: up to four lines of eight values; older files have none.
+    for (int v = 1; v <= 4 && !in.atEnd(); ++v) {
+      float f[8];
+      for (float& x : f) x = in.readSingle();
+      m.viewx[v] = f[0];
+      m.viewy[v] = f[1];
+      m.viewz[v] = f[2];
+      m.viewelev[v] = f[3];
+      m.viewazim[v] = f[4];
+      m.viewaw[v] = f[5];
+      m.viewdist[v] = f[6] == 0 ? 100000.0f : f[6];
+      m.viewzoom[v] = f[7] == 0 ? 1.0f : f[7];
+    }
+    m.modelchanged = 1;
+    checkmodelsize(m);
+  });
+  if (status.ok() && m.hooks.setscrollbars) m.hooks.setscrollbars();
+  return status;
+}
+
+FileStatus readrot(Model& m, const Path& base) {
+  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+  return readfile(base, ".rot", [&](pio::FieldReader& in) {
+    for (int e = 1; e <= m.nelements; ++e) m.elemrot[e] = in.readDouble();
+  });
+}
+
+FileStatus readtektmp(Model& m, const Path& base) {
+  return readfile(base, ".tek", [&](pio::FieldReader& in) {
+    const int nn = readcount(in, "node count");
+    const int ne = readcount(in, "element count");
+    if (nn > m.tmpnodes.ubound0()) capacity("node count", nn, m.tmpnodes.ubound0());
+    if (ne > m.tmpelements.ubound0()) capacity("element count", ne, m.tmpelements.ubound0());
+    m.tmpnodes(0, 0) = 0;
+    m.tmpelements(0, 0) = 0;
+    for (int n = 1; n <= nn; ++n) {
+      m.tmpnodes(n, 0) = static_cast<float>(n);
+      for (int c = 1; c <= 3; ++c) m.tmpnodes(n, c) = in.readSingle();
+      m.tmpnodes(0, 0) = static_cast<float>(n);
+    }
+    const int groups = m.groupcount();
+    const int maxgroup = m.groupprop.ubound0();
+    for (int e = 1; e <= ne; ++e) {
+      const int t = readindex(in, 0, m.neltypes, "element type");
+      const int k = std::min(m.typenodes(t), 4);
+      m.curnnodes = k;
+      int nodes[4] = {0, 0, 0, 0};
+      for (int j = 0; j < k; ++j) nodes[j] = readindex(in, 1, nn, "node number");
+      const int group = readindex(in, 0, maxgroup, "group number");
+      m.tmpelements(e, 0) = t;
+      for (int j = 0; j < 4; ++j) m.tmpelements(e, j + 1) = nodes[j];
+      m.tmpelements(e, 5) = group + groups;
+      m.tmpelements(0, 0) = e;
+    }
+  });
+}
+
+}  // namespace model

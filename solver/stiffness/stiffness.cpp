@@ -10,6 +10,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/driver/stages.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -97,7 +98,7 @@ bool fitsInMemory(double bytes) {
   return bytes <= static_cast<double>(pages) * static_cast<double>(size);
 }
 
-StiffnessResult run(const StiffnessInput& in, StageReporter& rep) {
+StiffnessResult run(const StiffnessInput& in, StageReporter& rep, GroupTable& groups) {
   StiffnessResult res;
   int label = kLabelOpenDat;
   try {
@@ -151,7 +152,6 @@ StiffnessResult run(const StiffnessInput& in, StageReporter& rep) {
     w->modelbase = in.modelbase;
 
     label = kLabelGroups;
-    GroupTable groups;
     readgroups(in.modelbase, groups, rep);
     w->groups = &groups;
 
@@ -225,12 +225,38 @@ int freedomsPerNode(int anatype) {
   }
 }
 
-StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep) {
+StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTable* groupsOut) {
+  GroupTable local;
   try {
-    return run(in, rep);
+    return run(in, rep, groupsOut ? *groupsOut : local);
   } catch (const Reported& e) {
     throw StageError(e.errnum, e.line, e.what());
   }
 }
 
 }  // namespace solver::stiffness
+
+// ---- the stage in the driver's run -------------------------------------------------
+
+namespace solver::stages {
+
+void stiffness(RunState& rs, StageReporter& rep) {
+  rep.clearError(Window::Stage);
+  ::solver::stiffness::GroupTable groups;
+  const ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
+      ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath}, rep, &groups);
+  rs.ndof = res.ndof;
+  rs.neq = res.neq;
+  rs.bandwidth = res.bandwidth;
+  rs.nelemrec = res.nelemrec;
+  // The group tables as this stage read them, for the later stages.
+  rs.groupprop.dim(groups.ngroups, 12);
+  rs.groupmatrix.dim(groups.ngroups, 6, 6);
+  for (int g = 0; g <= groups.ngroups; ++g) {
+    for (int k = 0; k <= 12; ++k) rs.groupprop(g, k) = groups.groupprop(g, k);
+    for (int i = 0; i <= 6; ++i)
+      for (int j = 0; j <= 6; ++j) rs.groupmatrix(g, i, j) = groups.groupmatrix(g, i, j);
+  }
+}
+
+}  // namespace solver::stages

@@ -7,6 +7,7 @@
 
 #include "solver/driver/stage.h"
 #include "solver/stiffness/band.h"
+#include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
 
@@ -33,6 +34,8 @@ int freedomsPerNode(int anatype);
 // Runs the stage. Shows its texts through `rep`. On a failure it shows the
 // stage's messages and error display itself and then throws StageError;
 // "<model>.MAT" is then not written.
-StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep);
+// The group table read from "<model>.MLT" is left in `groups` when given.
+StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep,
+                          GroupTable* groups = nullptr);
 
 }  // namespace solver::stiffness

@@ -1,5 +1,6 @@
 #include "solver/stiffness/band.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -48,13 +49,20 @@ void writeMatrixFile(const std::string& path, const BandMatrix& k) {
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot create " + tmp + ": " + std::strerror(errno));
-  // One column of the file at a time: rows 0 .. neq of column m.
-  std::vector<std::uint64_t> col(k.rows());
+  // The file holds the array column by column. Columns are gathered eight
+  // at a time (one cache line of each row) and then written one after the
+  // other, so the rows are swept once per eight columns.
+  constexpr std::size_t kBlock = 8;
+  const std::size_t nrows = k.rows(), stride = k.stride();
+  std::vector<std::uint64_t> cols(nrows * kBlock);
   bool ok = true;
-  const std::size_t stride = k.stride();
-  for (std::size_t m = 0; ok && m < stride; ++m) {
-    for (std::size_t i = 0; i < col.size(); ++i) col[i] = toLittle(k.a[i * stride + m]);
-    ok = std::fwrite(col.data(), sizeof(std::uint64_t), col.size(), f) == col.size();
+  for (std::size_t m0 = 0; ok && m0 < stride; m0 += kBlock) {
+    const std::size_t nb = std::min(kBlock, stride - m0);
+    for (std::size_t i = 0; i < nrows; ++i) {
+      const double* r = k.a.data() + i * stride + m0;
+      for (std::size_t b = 0; b < nb; ++b) cols[b * nrows + i] = toLittle(r[b]);
+    }
+    ok = std::fwrite(cols.data(), sizeof(std::uint64_t), nb * nrows, f) == nb * nrows;
   }
   ok = (std::fflush(f) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
@@ -67,13 +75,18 @@ void writeMatrixFile(const std::string& path, const BandMatrix& k) {
 void readMatrixFile(const std::string& path, BandMatrix& k) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw std::runtime_error("cannot open " + path);
-  std::vector<std::uint64_t> col(k.rows());
-  const std::size_t stride = k.stride();
-  bool ok = !k.a.empty() && k.a.size() == col.size() * stride;
-  for (std::size_t m = 0; ok && m < stride; ++m) {
-    ok = std::fread(col.data(), sizeof(std::uint64_t), col.size(), f) == col.size();
-    if (ok)
-      for (std::size_t i = 0; i < col.size(); ++i) k.a[i * stride + m] = fromLittle(col[i]);
+  constexpr std::size_t kBlock = 8;
+  const std::size_t nrows = k.rows(), stride = k.stride();
+  std::vector<std::uint64_t> cols(nrows * kBlock);
+  bool ok = !k.a.empty() && k.a.size() == nrows * stride;
+  for (std::size_t m0 = 0; ok && m0 < stride; m0 += kBlock) {
+    const std::size_t nb = std::min(kBlock, stride - m0);
+    ok = std::fread(cols.data(), sizeof(std::uint64_t), nb * nrows, f) == nb * nrows;
+    if (!ok) break;
+    for (std::size_t i = 0; i < nrows; ++i) {
+      double* r = k.a.data() + i * stride + m0;
+      for (std::size_t b = 0; b < nb; ++b) r[b] = fromLittle(cols[b * nrows + i]);
+    }
   }
   // The file must end exactly here.
   if (ok) ok = std::fgetc(f) == EOF;

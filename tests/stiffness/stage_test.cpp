@@ -213,6 +213,10 @@ TEST(StiffnessStage, FailuresReportAndKeepTheOldMatrix) {
       {"geometry file cut short", shortDat, goodMlt, true, {}},
       {"coupling beyond the header band width", narrowBand, goodMlt, true, {}},
       {"no geometry file", "", goodMlt, true, {}},
+      {"negative count in the header", "3\r\n-3\r\n0\r\n", goodMlt, true, {}},
+      {"equations beyond 32-bit counts", "800000000\r\n3\r\n0\r\n", goodMlt, true, {}},
+      {"matrix larger than the machine", "100000000\r\n1000000\r\n0\r\n", goodMlt, true,
+       {"NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX"}},
   };
   for (const Case& c : cases) {
     StageRun r("fail");

@@ -1,0 +1,149 @@
+// Stiffness assembly of a beam grid: 201 x 51 nodes in the X-Y plane joined
+// by three-dimensional beams along both grid directions (20 250 elements,
+// 61 506 equations), nodes numbered along the short side so the band stays
+// narrow. Two cases: the element routines and the band assembly alone (the
+// records from memory), and the whole stage from the geometry and group
+// files to the matrix file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+#include "solver/stiffness/stiffness.h"
+
+using namespace solver;
+using namespace solver::stiffness;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLong = 200;   // spans along X
+constexpr int kShort = 50;   // spans along Y
+constexpr int kNodesY = kShort + 1;
+constexpr int kNodes = (kLong + 1) * kNodesY;
+
+int node(int i, int j) { return i * kNodesY + j + 1; }  // i along X, j along Y
+
+struct Grid {
+  std::vector<double> fields;  // every record after the header
+  int nelem = 0;
+  int halfband = 6 * (kNodesY + 1);
+};
+
+Grid makeGrid() {
+  Grid g;
+  auto beam = [&](int n1, int n2, double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1, L = std::sqrt(dx * dx + dy * dy);
+    g.fields.insert(g.fields.end(), {7.0, double(n1), double(n2), dx / L, dy / L, 0.0, L, 1.0,
+                                     (x1 + x2) / 2, (y1 + y2) / 2, 0.0});
+    ++g.nelem;
+  };
+  for (int i = 0; i <= kLong; ++i)
+    for (int j = 0; j <= kShort; ++j) {
+      if (i < kLong) beam(node(i, j), node(i + 1, j), i, j, i + 1, j);
+      if (j < kShort) beam(node(i, j), node(i, j + 1), i, j, i, j + 1);
+    }
+  return g;
+}
+
+class MemorySource : public FieldSource {
+ public:
+  explicit MemorySource(const std::vector<double>& v) : v_(v) {}
+  double number() override { return v_[pos_++]; }
+
+ private:
+  const std::vector<double>& v_;
+  std::size_t pos_ = 0;
+};
+
+GroupTable groupTable() {
+  GroupTable t;
+  t.resize(1);
+  const double p[13] = {0, 210000, 0.3, 0, 0.01, 0, 15, 1e-5, 0, 2e-5, 0, 3e-5, 0};
+  for (int k = 1; k <= 12; ++k) t.groupprop(1, k) = p[k];
+  return t;
+}
+
+void BM_AssembleBeamGrid(benchmark::State& state) {
+  const Grid g = makeGrid();
+  const GroupTable groups = groupTable();
+  BandMatrix k;
+  k.resize(6 * kNodes + 6, g.halfband + 6);
+  auto w = std::make_unique<ElementWork>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::fill(k.a.begin(), k.a.end(), 0.0);
+    w->clearwork();
+    w->anatype = 3;
+    w->ndof = 6;
+    w->nnodes = kNodes;
+    w->kband = &k;
+    w->groups = &groups;
+    MemorySource src(g.fields);
+    w->in = &src;
+    state.ResumeTiming();
+    for (int e = 1; e <= g.nelem; ++e) {
+      w->icounter = e;
+      w->eltype = w->whole();
+      dispatchElement(*w);
+    }
+    benchmark::DoNotOptimize(k.a.data());
+  }
+  state.counters["elements"] = g.nelem;
+  state.counters["equations"] = 6 * kNodes;
+  state.counters["bandwidth"] = g.halfband;
+  state.counters["matrix_MB"] = 8.0 * k.a.size() / 1048576.0;
+}
+
+void BM_StiffnessStage(benchmark::State& state) {
+  const Grid g = makeGrid();
+  const fs::path dir = fs::temp_directory_path() / ("bench_stiffness_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    pio::FieldWriter w;
+    w.integer(kNodes).endl().integer(g.halfband).endl().integer(g.nelem).endl();
+    for (std::size_t r = 0; r < g.fields.size(); r += 11) {
+      for (int f = 0; f < 8; ++f) {
+        if (f == 0 || f == 1 || f == 2 || f == 7)
+          w.integer(static_cast<long long>(g.fields[r + f]));
+        else
+          w.num(g.fields[r + f]);
+      }
+      w.endl();
+      for (int f = 8; f < 11; ++f) w.num(g.fields[r + f]);
+      w.endl();
+    }
+    std::ofstream(dir / "grid.DAT", std::ios::binary) << w.str();
+    pio::FieldWriter m;
+    const GroupTable t = groupTable();
+    m.integer(1).endl().text("steel").endl();
+    for (int k = 1; k <= 12; ++k) m.num(t.groupprop(1, k)).endl();
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 6; ++j) m.single(0.0f);
+      m.endl();
+    }
+    std::ofstream(dir / "grid.MLT", std::ios::binary) << m.str();
+  }
+  NullReporter rep;
+  StiffnessResult res;
+  for (auto _ : state) {
+    res = solver::stiffness::stiffness(StiffnessInput{(dir / "grid").string(), 3, dir}, rep);
+    benchmark::DoNotOptimize(res.kband.a.data());
+  }
+  state.counters["elements"] = res.nelemrec;
+  state.counters["equations"] = res.neq - res.ndof;
+  state.counters["bandwidth"] = res.bandwidth - res.ndof;
+  state.counters["matrix_MB"] = 8.0 * res.kband.a.size() / 1048576.0;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AssembleBeamGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StiffnessStage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

@@ -70,6 +70,12 @@ void ElementWork::fail(int code, const std::string& what) const {
   throw StageError(code, stmt, what);
 }
 
+void ElementWork::stop(int code, std::initializer_list<std::string> messages) const {
+  for (const std::string& m : messages)
+    if (reporter) reporter->message(m);
+  throw ReportedStop(code, stmt, messages.size() ? *messages.begin() : std::string("stopped"));
+}
+
 void elemprops(ElementWork& w) {
   w.stmt = kLabelProps;
   if (w.elgroup == w.lastgroup) return;

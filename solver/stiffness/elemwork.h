@@ -12,6 +12,7 @@
 // living in one ElementWork for the whole stage.
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ constexpr int filenotfound = 53;
 constexpr int pastend = 62;       // the file ended inside a record
 constexpr int badfile = 75;       // a file that cannot be written
 }  // namespace errnum
+
+// A stop of the stage whose messages have already been shown (for example
+// "FILE NOT FOUND: " and a file name): the stage adds no error display and
+// no "CALCULATION STOPPED".
+struct ReportedStop : StageError {
+  using StageError::StageError;
+};
 
 struct ElementWork {
   // ---- model-wide values of the stage --------------------------------------
@@ -155,8 +163,12 @@ struct ElementWork {
   double number();
   int whole();
 
-  // Stops the stage: throws StageError with `code` and the current label.
+  // Stops the stage: throws StageError with `code` and the current label;
+  // the stage then shows its error display and "CALCULATION STOPPED".
   [[noreturn]] void fail(int code, const std::string& what) const;
+  // Stops the stage after showing `messages` (OK boxes, in order) instead
+  // of the error display: throws ReportedStop.
+  [[noreturn]] void stop(int code, std::initializer_list<std::string> messages) const;
 };
 
 // ---- shared element steps ------------------------------------------------------

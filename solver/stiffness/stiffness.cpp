@@ -41,15 +41,10 @@ class ReaderSource : public FieldSource {
   pio::FieldReader& r_;
 };
 
-// A failure whose messages have already been shown.
-struct Reported : StageError {
-  using StageError::StageError;
-};
-
 [[noreturn]] void stopWithMessages(StageReporter& rep, int code, int line,
                                    std::initializer_list<std::string> messages) {
   for (const std::string& m : messages) rep.message(m);
-  throw Reported(code, line, *messages.begin());
+  throw ReportedStop(code, line, *messages.begin());
 }
 
 void readgroups(const std::string& modelbase, GroupTable& groups, StageReporter& rep) {
@@ -197,7 +192,7 @@ StiffnessResult run(const StiffnessInput& in, StageReporter& rep, GroupTable& gr
     res.nelemrec = nelemrec;
     res.ngaprecords = w->ngaprecords;
     return res;
-  } catch (const Reported&) {
+  } catch (const ReportedStop&) {
     throw;
   } catch (const StageError& e) {
     rep.errorDisplay(Window::Stage, e.errnum, e.line);
@@ -210,6 +205,10 @@ StiffnessResult run(const StiffnessInput& in, StageReporter& rep, GroupTable& gr
   } catch (const std::bad_alloc&) {
     rep.message("NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX");
     throw StageError(7, label, "out of memory");
+  } catch (const std::exception& e) {
+    rep.errorDisplay(Window::Stage, errnum::overflow, label);
+    rep.message("CALCULATION STOPPED");
+    throw StageError(errnum::overflow, label, e.what());
   }
 }
 
@@ -229,7 +228,7 @@ StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTab
   GroupTable local;
   try {
     return run(in, rep, groupsOut ? *groupsOut : local);
-  } catch (const Reported& e) {
+  } catch (const ReportedStop& e) {
     throw StageError(e.errnum, e.line, e.what());
   }
 }

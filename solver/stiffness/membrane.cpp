@@ -1,0 +1,156 @@
+#include "solver/stiffness/membrane.h"
+
+namespace solver {
+
+namespace {
+
+// The twelve independent entries of a rectangular membrane, rows 1 and 2.
+struct RectEntries {
+  double k11, k12, k13, k14, k15, k16, k17, k18, k22, k24, k26, k28;
+};
+
+// Writes all 36 upper-triangle entries of a rectangle from its independent
+// ones: the other corners repeat rows 1 and 2 by the symmetry of the shape.
+void fillRectangle(const RectEntries& v, LocalMatrix& t) {
+  t[1][1] = v.k11; t[1][2] = v.k12; t[1][3] = v.k13; t[1][4] = v.k14;
+  t[1][5] = v.k15; t[1][6] = v.k16; t[1][7] = v.k17; t[1][8] = v.k18;
+  t[2][2] = v.k22; t[2][3] = v.k18; t[2][4] = v.k24; t[2][5] = v.k16;
+  t[2][6] = v.k26; t[2][7] = v.k14; t[2][8] = v.k28;
+  t[3][3] = v.k11; t[3][4] = v.k16; t[3][5] = v.k17; t[3][6] = v.k14;
+  t[3][7] = v.k15; t[3][8] = v.k12;
+  t[4][4] = v.k22; t[4][5] = v.k18; t[4][6] = v.k28; t[4][7] = v.k12;
+  t[4][8] = v.k26;
+  t[5][5] = v.k11; t[5][6] = v.k12; t[5][7] = v.k13; t[5][8] = v.k14;
+  t[6][6] = v.k22; t[6][7] = v.k18; t[6][8] = v.k24;
+  t[7][7] = v.k11; t[7][8] = v.k16;
+  t[8][8] = v.k22;
+}
+
+}  // namespace
+
+double planeelasticity(const QuadMaterial& mat, ElasticMatrix& d) {
+  const double nu = mat.nu;
+  double g;
+  for (auto& row : d) row.fill(0.0);
+  if (mat.pls == 0) {
+    g = mat.e * mat.t / (1 - nu * nu);
+    d[1][1] = d[2][2] = g;
+    d[1][2] = d[2][1] = g * nu;
+    d[3][3] = g * (1 - nu) / 2;
+  } else {
+    g = mat.e * mat.t / ((1 - 2 * nu) * (1 + nu));
+    d[1][1] = d[2][2] = g * (1 - nu);
+    d[1][2] = d[2][1] = g * nu;
+    d[3][3] = g * (1 - 2 * nu) / 2;
+  }
+  return g;
+}
+
+double quadbmatrix(const QuadShape& s, double xi, double eta, CurvMatrix& b) {
+  const double xxi = s.quadx[2] + s.quadx[4] * eta;
+  const double yxi = s.quady[2] + s.quady[4] * eta;
+  const double xeta = s.quadx[3] + s.quadx[4] * xi;
+  const double yeta = s.quady[3] + s.quady[4] * xi;
+  const double detj = xxi * yeta - xeta * yxi;
+  for (int k = 1; k <= 4; ++k) {
+    const double dxi = kCornerXi[k] * (1 + kCornerEta[k] * eta) / 4;
+    const double deta = kCornerEta[k] * (1 + kCornerXi[k] * xi) / 4;
+    const double dx = (dxi * yeta - deta * yxi) / detj;
+    const double dy = (-dxi * xeta + deta * xxi) / detj;
+    b[1][2 * k - 1] = dx;
+    b[2][2 * k - 1] = 0;
+    b[3][2 * k - 1] = dy;
+    b[1][2 * k] = 0;
+    b[2][2 * k] = dy;
+    b[3][2 * k] = dx;
+  }
+  return detj;
+}
+
+void addbtdb(const CurvMatrix& b, const ElasticMatrix& d, double detj, double wxi,
+             double weta, int n, LocalMatrix& tmat) {
+  const double f = detj * wxi * weta;
+  for (int i = 1; i <= n; ++i) {
+    double db[4];
+    for (int m = 1; m <= 3; ++m)
+      db[m] = b[1][i] * d[m][1] + b[2][i] * d[m][2] + b[3][i] * d[m][3];
+    for (int j = i; j <= n; ++j)
+      tmat[i][j] += (db[1] * b[1][j] + db[2] * b[2][j] + db[3] * b[3][j]) * f;
+  }
+}
+
+void membrane4(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  ElasticMatrix d;
+  planeelasticity(mat, d);
+  clearlocal(tmat, 8);
+  CurvMatrix b{};
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) {
+      const double xi = i == 2 ? kGaussPoint : -kGaussPoint;
+      const double eta = j == 2 ? kGaussPoint : -kGaussPoint;
+      const double detj = quadbmatrix(shape, xi, eta, b);
+      addbtdb(b, d, detj, 1.0, 1.0, 8, tmat);
+    }
+  }
+}
+
+void membrane12(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  const double nu = mat.nu;
+  const double r = shape.quadx[2] / shape.quady[3];
+  const double c = (mat.e / (1 - nu * nu)) * mat.t / 2;
+  const double q = 1 - nu;
+  const double f = c / 12;
+  RectEntries v;
+  v.k11 = f * (8 / r + 4 * r * q);
+  v.k12 = f * (3 * nu + 3);
+  v.k13 = f * (-8 / r + 2 * r * q);
+  v.k14 = f * (9 * nu - 3);
+  v.k15 = f * (-4 / r - 2 * r * q);
+  v.k16 = f * (-3 - 3 * nu);
+  v.k17 = f * (4 / r - 4 * r * q);
+  v.k18 = f * (-9 * nu + 3);
+  v.k22 = f * (8 * r + 4 * q / r);
+  v.k24 = f * (4 * r - 4 * q / r);
+  v.k26 = f * (-4 * r - 2 * q / r);
+  v.k28 = f * (-8 * r + 2 * q / r);
+  fillRectangle(v, tmat);
+}
+
+void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  const double nu = mat.nu;
+  double d1, d2, d3, s;
+  if (mat.pls == 0) {
+    d1 = 1 / (1 - nu * nu);
+    d2 = nu / (1 - nu * nu);
+    d3 = (1 / (1 + nu)) / 2;
+    s = (mat.e / 4) * mat.t;
+  } else {
+    d1 = 1 - nu;
+    d2 = nu;
+    d3 = (1 - 2 * nu) / 2;
+    s = (mat.e / 4) * mat.t / (1 + nu) / (1 - 2 * nu);
+  }
+  // The incompatible modes relax the bending modes to the modulus of uniaxial
+  // strain with free lateral stress, (d1^2 - d2^2)/d1: 1 in plane stress,
+  // (1-2nu)/(1-nu) in plane strain.
+  const double e = (d1 * d1 - d2 * d2) / d1;
+  const double r = shape.quadx[2] / shape.quady[3];
+  const double b1 = e / (3 * r);  // bending about the local y direction
+  const double b2 = e * r / 3;    // bending about the local x direction
+  RectEntries v;
+  v.k11 = s * (d1 / r + b1 + d3 * r);
+  v.k12 = s * (d2 + d3);
+  v.k13 = s * (-d1 / r - b1 + d3 * r);
+  v.k14 = s * (d2 - d3);
+  v.k15 = s * (-d1 / r + b1 - d3 * r);
+  v.k16 = s * (-d2 - d3);
+  v.k17 = s * (d1 / r - b1 - d3 * r);
+  v.k18 = s * (-d2 + d3);
+  v.k22 = s * (d1 * r + b2 + d3 / r);
+  v.k24 = s * (d1 * r - b2 - d3 / r);
+  v.k26 = s * (-d1 * r + b2 - d3 / r);
+  v.k28 = s * (-d1 * r - b2 + d3 / r);
+  fillRectangle(v, tmat);
+}
+
+}  // namespace solver

@@ -1,0 +1,146 @@
+#pragma once
+// Small helpers of the four-node element tests: shapes from corner
+// coordinates, a dense assembly of flat meshes in the X-Y plane and a dense
+// Cholesky solve with supported freedoms removed.
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "solver/stiffness/quadlocal.h"
+
+namespace platetest {
+
+using solver::LocalMatrix;
+using solver::QuadMaterial;
+using solver::QuadShape;
+
+struct Pt {
+  double x, y;
+};
+
+// Mapping coefficients of a quadrilateral whose local axes are the global
+// X and Y axes (corners counter-clockwise, side 4-1 parallel to side 2-3).
+inline QuadShape shapeOf(const std::array<Pt, 4>& p) {
+  const double cx = (p[0].x + p[1].x + p[2].x + p[3].x) / 4;
+  const double cy = (p[0].y + p[1].y + p[2].y + p[3].y) / 4;
+  double x[5], y[5];
+  for (int k = 1; k <= 4; ++k) {
+    x[k] = p[k - 1].x - cx;
+    y[k] = p[k - 1].y - cy;
+  }
+  QuadShape s;
+  s.quadx[2] = (-x[1] + x[2] + x[3] - x[4]) / 4;
+  s.quadx[3] = (-x[1] - x[2] + x[3] + x[4]) / 4;
+  s.quadx[4] = (x[1] - x[2] + x[3] - x[4]) / 4;
+  s.quady[2] = (-y[1] + y[2] + y[3] - y[4]) / 4;
+  s.quady[3] = (-y[1] - y[2] + y[3] + y[4]) / 4;
+  s.quady[4] = (y[1] - y[2] + y[3] - y[4]) / 4;
+  return s;
+}
+
+inline QuadShape rectangle(double a, double b) {
+  return shapeOf({Pt{-a / 2, -b / 2}, Pt{a / 2, -b / 2}, Pt{a / 2, b / 2}, Pt{-a / 2, b / 2}});
+}
+
+// The full local matrix (both triangles) of an element routine that fills
+// the upper triangle.
+inline LocalMatrix full(LocalMatrix t, int n) {
+  solver::mirrormatrix(t, n);
+  return t;
+}
+
+// A flat mesh in the X-Y plane with `nd` freedoms per node.
+struct Mesh {
+  std::vector<Pt> nodes;
+  std::vector<std::array<int, 4>> elements;  // node indices from 0
+};
+
+// Grid of (nx+1) x (ny+1) nodes at xs[i] + skew * ys[j], ys[j]; node
+// (i, j) has index j*(nx+1)+i.
+inline Mesh grid(const std::vector<double>& xs, const std::vector<double>& ys, double skew = 0) {
+  Mesh m;
+  const int nx = static_cast<int>(xs.size()) - 1, ny = static_cast<int>(ys.size()) - 1;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) m.nodes.push_back({xs[i] + skew * ys[j], ys[j]});
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int n1 = j * (nx + 1) + i;
+      m.elements.push_back({n1, n1 + 1, n1 + nx + 2, n1 + nx + 1});
+    }
+  return m;
+}
+
+inline std::vector<double> spaced(double from, double to, int n) {
+  std::vector<double> v;
+  for (int i = 0; i <= n; ++i) v.push_back(from + (to - from) * i / n);
+  return v;
+}
+
+// Element matrix of an element from its shape: full n x n local matrix in
+// the order of the element's freedoms (nd per corner).
+using ElementMatrix = std::function<LocalMatrix(const QuadShape&)>;
+
+// Dense global matrix; freedom d (0..nd-1) of node i is row i*nd+d.
+struct Dense {
+  int n = 0;
+  std::vector<double> a;
+  explicit Dense(int n_) : n(n_), a(static_cast<std::size_t>(n_) * n_, 0.0) {}
+  double& at(int i, int j) { return a[static_cast<std::size_t>(i) * n + j]; }
+  double at(int i, int j) const { return a[static_cast<std::size_t>(i) * n + j]; }
+};
+
+inline Dense assembleMesh(const Mesh& m, int nd, const ElementMatrix& elem) {
+  Dense k(static_cast<int>(m.nodes.size()) * nd);
+  for (const auto& e : m.elements) {
+    const QuadShape s = shapeOf({m.nodes[e[0]], m.nodes[e[1]], m.nodes[e[2]], m.nodes[e[3]]});
+    const LocalMatrix t = elem(s);
+    for (int a = 0; a < 4; ++a)
+      for (int p = 0; p < nd; ++p)
+        for (int b = 0; b < 4; ++b)
+          for (int q = 0; q < nd; ++q)
+            k.at(e[a] * nd + p, e[b] * nd + q) += t[a * nd + p + 1][b * nd + q + 1];
+  }
+  return k;
+}
+
+// Solves K u = f for the freedoms not in `fixed`, with u prescribed on the
+// fixed ones (their values in `u` on entry). Cholesky of the free block.
+inline void solve(const Dense& k, const std::vector<bool>& fixed, const std::vector<double>& f,
+                  std::vector<double>& u) {
+  std::vector<int> fr;
+  for (int i = 0; i < k.n; ++i)
+    if (!fixed[i]) fr.push_back(i);
+  const int n = static_cast<int>(fr.size());
+  std::vector<double> l(static_cast<std::size_t>(n) * n), rhs(n);
+  for (int i = 0; i < n; ++i) {
+    rhs[i] = f[fr[i]];
+    for (int j = 0; j < k.n; ++j)
+      if (fixed[j]) rhs[i] -= k.at(fr[i], j) * u[j];
+    for (int j = 0; j < n; ++j) l[static_cast<std::size_t>(i) * n + j] = k.at(fr[i], fr[j]);
+  }
+  auto L = [&](int i, int j) -> double& { return l[static_cast<std::size_t>(i) * n + j]; };
+  for (int j = 0; j < n; ++j) {
+    double d = L(j, j);
+    for (int p = 0; p < j; ++p) d -= L(j, p) * L(j, p);
+    L(j, j) = std::sqrt(d);
+    for (int i = j + 1; i < n; ++i) {
+      double s = L(i, j);
+      for (int p = 0; p < j; ++p) s -= L(i, p) * L(j, p);
+      L(i, j) = s / L(j, j);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    double s = rhs[i];
+    for (int p = 0; p < i; ++p) s -= L(i, p) * rhs[p];
+    rhs[i] = s / L(i, i);
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    double s = rhs[i];
+    for (int p = i + 1; p < n; ++p) s -= L(p, i) * rhs[p];
+    rhs[i] = s / L(i, i);
+  }
+  for (int i = 0; i < n; ++i) u[fr[i]] = rhs[i];
+}
+
+}  // namespace platetest

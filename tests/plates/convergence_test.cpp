@@ -1,0 +1,154 @@
+// Small structures solved densely: a cantilever of rectangular membranes in
+// pure bending and a clamped square plate under a central load.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "plate_fixtures.h"
+#include "solver/stiffness/membrane.h"
+#include "solver/stiffness/plate.h"
+
+using namespace solver;
+using namespace platetest;
+
+namespace {
+
+// W = 8 C^-1 of the reference square.
+LocalMatrix referenceTable() {
+  LocalMatrix c{}, w{};
+  QuadShape square;
+  square.quadx[2] = 1;
+  square.quady[3] = 1;
+  cornermatrix(square, c);
+  for (int i = 1; i <= 12; ++i) w[i][i] = 8.0;
+  for (int col = 1; col <= 12; ++col) {
+    int p = col;
+    for (int r = col + 1; r <= 12; ++r)
+      if (std::fabs(c[r][col]) > std::fabs(c[p][col])) p = r;
+    std::swap(c[p], c[col]);
+    std::swap(w[p], w[col]);
+    for (int r = 1; r <= 12; ++r) {
+      if (r == col) continue;
+      const double f = c[r][col] / c[col][col];
+      for (int k = 1; k <= 12; ++k) {
+        c[r][k] -= f * c[col][k];
+        w[r][k] -= f * w[col][k];
+      }
+    }
+    const double piv = c[col][col];
+    for (int k = 1; k <= 12; ++k) {
+      c[col][k] /= piv;
+      w[col][k] /= piv;
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
+TEST(MembraneCantilever, IncompatibleModesBendExactly) {
+  // One row of four 2.5 x 1 elements clamped at x = 0, end couple M as the
+  // forces -+M/h at the two tip nodes.
+  const double len = 10, h = 1, t = 0.1, e = 1000, nu = 0.3, moment = 2;
+  const Mesh m = grid(spaced(0, len, 4), {0, h});
+  for (double pls : {0.0, 1.0}) {
+    SCOPED_TRACE(pls == 0 ? "plane stress" : "plane strain");
+    const QuadMaterial mat{e, nu, t, pls};
+    const Dense k = assembleMesh(m, 2, [&](const QuadShape& s) {
+      LocalMatrix tm{};
+      membrane5(s, mat, tm);
+      return full(tm, 8);
+    });
+    std::vector<bool> fixed(k.n, false);
+    std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
+    for (int n : {0, 5}) fixed[2 * n] = fixed[2 * n + 1] = true;
+    f[2 * 9] = -moment / h;  // top tip node
+    f[2 * 4] = moment / h;   // bottom tip node
+    solve(k, fixed, f, u);
+    const double eEff = pls == 0 ? e : e / (1 - nu * nu);
+    const double inertia = t * h * h * h / 12;
+    const double v = moment * len * len / (2 * eEff * inertia);
+    const double ut = moment * len * (h / 2) / (eEff * inertia);
+    EXPECT_NEAR(u[2 * 4 + 1], v, 1e-9 * v);
+    EXPECT_NEAR(u[2 * 9 + 1], v, 1e-9 * v);
+    EXPECT_NEAR(u[2 * 4], ut, 1e-9 * ut);
+    EXPECT_NEAR(u[2 * 9], -ut, 1e-9 * ut);
+  }
+}
+
+TEST(ClampedPlate, CentralLoadConvergesToPlateTheory) {
+  // Square plate of side 1, all edges clamped, unit load at the centre:
+  // w = 0.005612 P a^2 / D.
+  const double e = 2.1e5, nu = 0.3, t = 0.002, side = 1;
+  const QuadMaterial mat{e, nu, t, 0};
+  const double dr = e * t * t * t / (12 * (1 - nu * nu));
+  const double exact = 0.005612 * side * side / dr;
+  const LocalMatrix w = referenceTable();
+  struct Type {
+    const char* name;
+    std::function<void(const QuadShape&, LocalMatrix&)> fn;
+    double tol8;  // bound of the relative error with 8 x 8 elements
+  };
+  const std::vector<Type> types = {
+      {"type 8", [&](const QuadShape& s, LocalMatrix& k) { bending8(s, mat, k); }, 0.05},
+      {"type 9", [&](const QuadShape& s, LocalMatrix& k) { bending910(9, s, mat, k); }, 0.015},
+      {"type 10", [&](const QuadShape& s, LocalMatrix& k) { bending910(10, s, mat, k); }, 0.015},
+      {"type 11", [&](const QuadShape& s, LocalMatrix& k) { bending11(s, mat, w, k); }, 0.05},
+  };
+  for (const auto& type : types) {
+    SCOPED_TRACE(type.name);
+    double err[2];
+    int idx = 0;
+    for (int n : {8, 16}) {
+      const Mesh m = grid(spaced(0, side, n), spaced(0, side, n));
+      const Dense k = assembleMesh(m, 3, [&](const QuadShape& s) {
+        LocalMatrix tm{};
+        type.fn(s, tm);
+        return full(tm, 12);
+      });
+      std::vector<bool> fixed(k.n, false);
+      std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
+      for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+          if (i == 0 || j == 0 || i == n || j == n)
+            for (int d = 0; d < 3; ++d) fixed[3 * (j * (n + 1) + i) + d] = true;
+      const int centre = (n / 2) * (n + 1) + n / 2;
+      f[3 * centre] = 1;
+      solve(k, fixed, f, u);
+      err[idx++] = (u[3 * centre] - exact) / exact;
+      std::printf("%s %dx%d: w = %.6g, plate theory %.6g, error %+.3f%%\n", type.name, n, n,
+                  u[3 * centre] * dr / (side * side), 0.005612, 100 * err[idx - 1]);
+    }
+    EXPECT_LT(std::fabs(err[0]), type.tol8);
+    EXPECT_LT(std::fabs(err[1]), std::fabs(err[0]));
+  }
+}
+
+TEST(ClampedPlate, ThickPlateTypesAgree) {
+  // t/a = 0.1: the thick plate (type 6) and the assumed-moment plate with
+  // shear (type 10) both add the shear deflection under the load.
+  const QuadMaterial mat{2.1e5, 0.3, 0.1, 0};
+  const int n = 16;
+  const Mesh m = grid(spaced(0, 1, n), spaced(0, 1, n));
+  double centreW[2];
+  int idx = 0;
+  for (int type : {6, 10}) {
+    const Dense k = assembleMesh(m, 3, [&](const QuadShape& s) {
+      LocalMatrix tm{};
+      if (type == 6) bending6(s, mat, tm);
+      else bending910(10, s, mat, tm);
+      return full(tm, 12);
+    });
+    std::vector<bool> fixed(k.n, false);
+    std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+        if (i == 0 || j == 0 || i == n || j == n)
+          for (int d = 0; d < 3; ++d) fixed[3 * (j * (n + 1) + i) + d] = true;
+    const int centre = (n / 2) * (n + 1) + n / 2;
+    f[3 * centre] = 1;
+    solve(k, fixed, f, u);
+    centreW[idx++] = u[3 * centre];
+  }
+  EXPECT_NEAR(centreW[0], centreW[1], 0.02 * centreW[1]);
+}

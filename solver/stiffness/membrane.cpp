@@ -1,6 +1,6 @@
 #include "solver/stiffness/membrane.h"
 
-namespace solver {
+namespace solver::stiffness {
 
 namespace {
 
@@ -12,18 +12,18 @@ struct RectEntries {
 // Writes all 36 upper-triangle entries of a rectangle from its independent
 // ones: the other corners repeat rows 1 and 2 by the symmetry of the shape.
 void fillRectangle(const RectEntries& v, LocalMatrix& t) {
-  t[1][1] = v.k11; t[1][2] = v.k12; t[1][3] = v.k13; t[1][4] = v.k14;
-  t[1][5] = v.k15; t[1][6] = v.k16; t[1][7] = v.k17; t[1][8] = v.k18;
-  t[2][2] = v.k22; t[2][3] = v.k18; t[2][4] = v.k24; t[2][5] = v.k16;
-  t[2][6] = v.k26; t[2][7] = v.k14; t[2][8] = v.k28;
-  t[3][3] = v.k11; t[3][4] = v.k16; t[3][5] = v.k17; t[3][6] = v.k14;
-  t[3][7] = v.k15; t[3][8] = v.k12;
-  t[4][4] = v.k22; t[4][5] = v.k18; t[4][6] = v.k28; t[4][7] = v.k12;
-  t[4][8] = v.k26;
-  t[5][5] = v.k11; t[5][6] = v.k12; t[5][7] = v.k13; t[5][8] = v.k14;
-  t[6][6] = v.k22; t[6][7] = v.k18; t[6][8] = v.k24;
-  t[7][7] = v.k11; t[7][8] = v.k16;
-  t[8][8] = v.k22;
+  t(1, 1) = v.k11; t(1, 2) = v.k12; t(1, 3) = v.k13; t(1, 4) = v.k14;
+  t(1, 5) = v.k15; t(1, 6) = v.k16; t(1, 7) = v.k17; t(1, 8) = v.k18;
+  t(2, 2) = v.k22; t(2, 3) = v.k18; t(2, 4) = v.k24; t(2, 5) = v.k16;
+  t(2, 6) = v.k26; t(2, 7) = v.k14; t(2, 8) = v.k28;
+  t(3, 3) = v.k11; t(3, 4) = v.k16; t(3, 5) = v.k17; t(3, 6) = v.k14;
+  t(3, 7) = v.k15; t(3, 8) = v.k12;
+  t(4, 4) = v.k22; t(4, 5) = v.k18; t(4, 6) = v.k28; t(4, 7) = v.k12;
+  t(4, 8) = v.k26;
+  t(5, 5) = v.k11; t(5, 6) = v.k12; t(5, 7) = v.k13; t(5, 8) = v.k14;
+  t(6, 6) = v.k22; t(6, 7) = v.k18; t(6, 8) = v.k24;
+  t(7, 7) = v.k11; t(7, 8) = v.k16;
+  t(8, 8) = v.k22;
 }
 
 }  // namespace
@@ -31,17 +31,17 @@ void fillRectangle(const RectEntries& v, LocalMatrix& t) {
 double planeelasticity(const QuadMaterial& mat, ElasticMatrix& d) {
   const double nu = mat.nu;
   double g;
-  for (auto& row : d) row.fill(0.0);
+  d.clear();
   if (mat.pls == 0) {
     g = mat.e * mat.t / (1 - nu * nu);
-    d[1][1] = d[2][2] = g;
-    d[1][2] = d[2][1] = g * nu;
-    d[3][3] = g * (1 - nu) / 2;
+    d(1, 1) = d(2, 2) = g;
+    d(1, 2) = d(2, 1) = g * nu;
+    d(3, 3) = g * (1 - nu) / 2;
   } else {
     g = mat.e * mat.t / ((1 - 2 * nu) * (1 + nu));
-    d[1][1] = d[2][2] = g * (1 - nu);
-    d[1][2] = d[2][1] = g * nu;
-    d[3][3] = g * (1 - 2 * nu) / 2;
+    d(1, 1) = d(2, 2) = g * (1 - nu);
+    d(1, 2) = d(2, 1) = g * nu;
+    d(3, 3) = g * (1 - 2 * nu) / 2;
   }
   return g;
 }
@@ -57,12 +57,12 @@ double quadbmatrix(const QuadShape& s, double xi, double eta, CurvMatrix& b) {
     const double deta = kCornerEta[k] * (1 + kCornerXi[k] * xi) / 4;
     const double dx = (dxi * yeta - deta * yxi) / detj;
     const double dy = (-dxi * xeta + deta * xxi) / detj;
-    b[1][2 * k - 1] = dx;
-    b[2][2 * k - 1] = 0;
-    b[3][2 * k - 1] = dy;
-    b[1][2 * k] = 0;
-    b[2][2 * k] = dy;
-    b[3][2 * k] = dx;
+    b(1, 2 * k - 1) = dx;
+    b(2, 2 * k - 1) = 0;
+    b(3, 2 * k - 1) = dy;
+    b(1, 2 * k) = 0;
+    b(2, 2 * k) = dy;
+    b(3, 2 * k) = dx;
   }
   return detj;
 }
@@ -73,9 +73,9 @@ void addbtdb(const CurvMatrix& b, const ElasticMatrix& d, double detj, double wx
   for (int i = 1; i <= n; ++i) {
     double db[4];
     for (int m = 1; m <= 3; ++m)
-      db[m] = b[1][i] * d[m][1] + b[2][i] * d[m][2] + b[3][i] * d[m][3];
+      db[m] = b(1, i) * d(m, 1) + b(2, i) * d(m, 2) + b(3, i) * d(m, 3);
     for (int j = i; j <= n; ++j)
-      tmat[i][j] += (db[1] * b[1][j] + db[2] * b[2][j] + db[3] * b[3][j]) * f;
+      tmat(i, j) += (db[1] * b(1, j) + db[2] * b(2, j) + db[3] * b(3, j)) * f;
   }
 }
 
@@ -83,7 +83,7 @@ void membrane4(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tma
   ElasticMatrix d;
   planeelasticity(mat, d);
   clearlocal(tmat, 8);
-  CurvMatrix b{};
+  CurvMatrix b;
   for (int i = 1; i <= 2; ++i) {
     for (int j = 1; j <= 2; ++j) {
       const double xi = i == 2 ? kGaussPoint : -kGaussPoint;
@@ -153,4 +153,4 @@ void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tma
   fillRectangle(v, tmat);
 }
 
-}  // namespace solver
+}  // namespace solver::stiffness

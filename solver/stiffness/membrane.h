@@ -6,9 +6,7 @@
 // the 8 x 8 local matrix; local freedom 2k-1 is u and 2k is v of corner k.
 #include "solver/stiffness/quadlocal.h"
 
-namespace solver {
-
-using ElasticMatrix = std::array<std::array<double, 4>, 4>;  // wmat1: rows 1..3
+namespace solver::stiffness {
 
 // Plane elasticity matrix, thickness included, strains (ex, ey, gxy).
 // Returns the factor g (E*t/(1-nu^2) in plane stress,
@@ -33,4 +31,4 @@ void membrane12(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tm
 // out, in plane stress or plane strain.
 void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
 
-}  // namespace solver
+}  // namespace solver::stiffness

@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "platform/io/fieldio.h"
 #include "solver/driver/stage.h"
+#include "solver/stiffness/dense.h"
 #include "solver/stiffness/membrane.h"
 
-namespace solver {
+namespace solver::stiffness {
 
 namespace {
 
@@ -27,46 +27,6 @@ Jacobian jacobian(const QuadShape& s, double xi, double eta) {
   return j;
 }
 
-// Interim dense routines (to be replaced by the stage's own).
-void invertmatrix(int n, LocalMatrix a, LocalMatrix& ainv) {
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) ainv[i][j] = i == j ? 1.0 : 0.0;
-  for (int c = 1; c <= n; ++c) {
-    int p = c;
-    for (int r = c + 1; r <= n; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
-    std::swap(a[p], a[c]);
-    std::swap(ainv[p], ainv[c]);
-    const double piv = a[c][c];
-    if (piv == 0) throw StageError(11, 0, "singular");
-    for (int r = 1; r <= n; ++r) {
-      if (r == c) continue;
-      const double f = a[r][c] / piv;
-      for (int k = 1; k <= n; ++k) {
-        a[r][k] -= f * a[c][k];
-        ainv[r][k] -= f * ainv[c][k];
-      }
-    }
-    for (int k = 1; k <= n; ++k) {
-      a[c][k] /= piv;
-      ainv[c][k] /= piv;
-    }
-  }
-}
-
-void tripleproduct(int n, int m, const LocalMatrix& a, const LocalMatrix& b, LocalMatrix& c) {
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) {
-      double sum = 0;
-      for (int k = 1; k <= m; ++k) {
-        double w = 0;
-        for (int l = 1; l <= m; ++l) w += a[i][l] * b[k][l];
-        sum += a[j][k] * w;
-      }
-      c[i][j] += sum;
-    }
-}
-
 }  // namespace
 
 void cornermatrix(const QuadShape& shape, LocalMatrix& c) {
@@ -83,9 +43,9 @@ void cornermatrix(const QuadShape& shape, LocalMatrix& c) {
     for (int t = 1; t <= 12; ++t) {
       const double dx = (j.yeta * pxi[t] - j.yxi * peta[t]) / j.det;
       const double dy = (-j.xeta * pxi[t] + j.xxi * peta[t]) / j.det;
-      c[r][t] = p[t];
-      c[r + 1][t] = dy;    // rotation about the local x axis: dw/dy
-      c[r + 2][t] = -dx;   // rotation about the local y axis: -dw/dx
+      c(r, t) = p[t];
+      c(r + 1, t) = dy;    // rotation about the local x axis: dw/dy
+      c(r + 2, t) = -dx;   // rotation about the local y axis: -dw/dx
     }
   }
 }
@@ -100,17 +60,16 @@ double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix
                              {2 * a * c, 2 * b * d, 2 * (b * c + a * d)}};
   for (int r = 1; r <= 3; ++r) {
     const double al = coef[r][0], be = coef[r][1], ga = coef[r][2];
-    auto& row = bmat[r];
-    row[1] = row[2] = row[3] = 0;
-    row[4] = 2 * al;
-    row[5] = ga;
-    row[6] = 2 * be;
-    row[7] = 6 * xi * al;
-    row[8] = 2 * eta * al + 2 * xi * ga;
-    row[9] = 2 * xi * be + 2 * eta * ga;
-    row[10] = 6 * eta * be;
-    row[11] = 6 * xi * eta * al + 3 * xi * xi * ga;
-    row[12] = 6 * xi * eta * be + 3 * eta * eta * ga;
+    bmat(r, 1) = bmat(r, 2) = bmat(r, 3) = 0;
+    bmat(r, 4) = 2 * al;
+    bmat(r, 5) = ga;
+    bmat(r, 6) = 2 * be;
+    bmat(r, 7) = 6 * xi * al;
+    bmat(r, 8) = 2 * eta * al + 2 * xi * ga;
+    bmat(r, 9) = 2 * xi * be + 2 * eta * ga;
+    bmat(r, 10) = 6 * eta * be;
+    bmat(r, 11) = 6 * xi * eta * al + 3 * xi * xi * ga;
+    bmat(r, 12) = 6 * xi * eta * be + 3 * eta * eta * ga;
   }
   return j.det;
 }
@@ -118,17 +77,18 @@ double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix
 void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
   const double nu = mat.nu;
   const double d0 = (mat.t * mat.t * mat.t * mat.e) / (1 - nu * nu) / 12;
-  ElasticMatrix d{};
-  d[1][1] = d[2][2] = d0;
-  d[1][2] = d[2][1] = d0 * nu;
-  d[3][3] = (1 - nu) * d0 / 2;
+  ElasticMatrix d;
+  d.clear();
+  d(1, 1) = d(2, 2) = d0;
+  d(1, 2) = d(2, 1) = d0 * nu;
+  d(3, 3) = (1 - nu) * d0 / 2;
   clearlocal(tmat, 12);
 
-  LocalMatrix c{}, cinv{};
+  LocalMatrix c, cinv;
   cornermatrix(shape, c);
   invertmatrix(12, c, cinv);
 
-  CurvMatrix bmat{}, b{};
+  CurvMatrix bmat, b;
   for (int i = 1; i <= 2; ++i) {
     for (int j = 1; j <= 2; ++j) {
       const double xi = i == 2 ? kGaussPoint : -kGaussPoint;
@@ -137,8 +97,8 @@ void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat
       for (int r = 1; r <= 3; ++r)
         for (int q = 1; q <= 12; ++q) {
           double sum = 0;
-          for (int k = 1; k <= 12; ++k) sum += bmat[r][k] * cinv[k][q];
-          b[r][q] = sum;
+          for (int k = 1; k <= 12; ++k) sum += bmat(r, k) * cinv(k, q);
+          b(r, q) = sum;
         }
       addbtdb(b, d, detj, 1.0, 1.0, 12, tmat);
     }
@@ -170,16 +130,16 @@ void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat
       const double sww = cs * (xi * xj * (1 + g * ei * ej) / (A * A) +
                                ei * ej * (1 + g * xi * xj) / (B * B));
       if (i <= j) {
-        tmat[txi][txj] = kxx + cs;
-        tmat[tyi][tyj] = kyy + cs;
-        tmat[wi][wj] = sww;
+        tmat(txi, txj) = kxx + cs;
+        tmat(tyi, tyj) = kyy + cs;
+        tmat(wi, wj) = sww;
       }
-      if (txi <= tyj) tmat[txi][tyj] = kxy;
-      else tmat[tyj][txi] = kxy;
-      if (wi < txj) tmat[wi][txj] = -ei * cs / B;
-      else tmat[txj][wi] = -ei * cs / B;
-      if (wi < tyj) tmat[wi][tyj] = xi * cs / A;
-      else tmat[tyj][wi] = xi * cs / A;
+      if (txi <= tyj) tmat(txi, tyj) = kxy;
+      else tmat(tyj, txi) = kxy;
+      if (wi < txj) tmat(wi, txj) = -ei * cs / B;
+      else tmat(txj, wi) = -ei * cs / B;
+      if (wi < tyj) tmat(wi, tyj) = xi * cs / A;
+      else tmat(tyj, wi) = xi * cs / A;
     }
   }
 }
@@ -192,31 +152,32 @@ void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
   clearlocal(tmat, 12);
 
   // Flexibility of the moment parameters.
-  LocalMatrix h{};
+  LocalMatrix h;
+  h.clear();
   const double a2 = a * a, b2 = b * b;
-  h[1][1] = h[5][5] = f;
-  h[1][5] = h[5][1] = -nu * f;
-  h[2][2] = h[6][6] = a2 / 3 * f;
-  h[2][6] = h[6][2] = -nu * a2 / 3 * f;
-  h[3][3] = h[7][7] = b2 / 3 * f;
-  h[3][7] = h[7][3] = -nu * b2 / 3 * f;
-  h[4][4] = h[8][8] = a2 * b2 / 9 * f;
-  h[4][8] = h[8][4] = -nu * a2 * b2 / 9 * f;
-  h[9][9] = f * E / gm;
+  h(1, 1) = h(5, 5) = f;
+  h(1, 5) = h(5, 1) = -nu * f;
+  h(2, 2) = h(6, 6) = a2 / 3 * f;
+  h(2, 6) = h(6, 2) = -nu * a2 / 3 * f;
+  h(3, 3) = h(7, 7) = b2 / 3 * f;
+  h(3, 7) = h(7, 3) = -nu * b2 / 3 * f;
+  h(4, 4) = h(8, 8) = a2 * b2 / 9 * f;
+  h(4, 8) = h(8, 4) = -nu * a2 * b2 / 9 * f;
+  h(9, 9) = f * E / gm;
   if (eltype == 10) {
     const double fs = 4 * a * b / E * 12 / mat.t / 10 * E / gm;
-    h[2][2] += fs;
-    h[4][4] += b2 * fs / 3;
-    h[7][7] += fs;
-    h[8][8] += a2 * fs / 3;
+    h(2, 2) += fs;
+    h(4, 4) += b2 * fs / 3;
+    h(7, 7) += fs;
+    h(8, 8) += a2 * fs / 3;
   }
-  LocalMatrix hinv{};
+  LocalMatrix hinv;
   invertmatrix(9, h, hinv);
 
   // Boundary work of the moment parameters (columns) on the corner
   // freedoms (rows).
   const double a3 = a2 * a, b3 = b2 * b, ab = a * b;
-  LocalMatrix gt{};
+  LocalMatrix gt;
   const double rows[13][10] = {
       {0},
       {0, 0, -b, 0, 0.4 * b2, 0, 0, -a, 0.4 * a2, 2},
@@ -233,7 +194,7 @@ void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
       {0, -b, ab, -b2 / 3, a * b2 / 3, 0, 0, -a2 / 3, a3 / 15, 0},
   };
   for (int q = 1; q <= 12; ++q)
-    for (int p = 1; p <= 9; ++p) gt[q][p] = rows[q][p];
+    for (int p = 1; p <= 9; ++p) gt(q, p) = rows[q][p];
 
   tripleproduct(12, 9, gt, hinv, tmat);
 }
@@ -248,38 +209,39 @@ void bending11(const QuadShape& shape, const QuadMaterial& mat, const LocalMatri
 
   // Bending energy of the polynomial terms on the reference square.
   const double r = A / B, r2 = r * r, q = 1 - nu;
-  LocalMatrix h{};
-  h[4][4] = 16 / r2;
-  h[4][6] = 16 * nu;
-  h[5][5] = 8 * q;
-  h[5][11] = 8 * q;
-  h[5][12] = 8 * q;
-  h[6][6] = 16 * r2;
-  h[7][7] = 48 / r2;
-  h[7][9] = 16 * nu;
-  h[8][8] = (16.0 / 3) / r2 + (32.0 / 3) * q;
-  h[8][10] = 16 * nu;
-  h[9][9] = (16.0 / 3) * r2 + (32.0 / 3) * q;
-  h[10][10] = 48 * r2;
-  h[11][11] = 16 / r2 + (72.0 / 5) * q;
-  h[11][12] = 16 * nu + 8 * q;
-  h[12][12] = 16 * r2 + (72.0 / 5) * q;
+  LocalMatrix h;
+  h.clear();
+  h(4, 4) = 16 / r2;
+  h(4, 6) = 16 * nu;
+  h(5, 5) = 8 * q;
+  h(5, 11) = 8 * q;
+  h(5, 12) = 8 * q;
+  h(6, 6) = 16 * r2;
+  h(7, 7) = 48 / r2;
+  h(7, 9) = 16 * nu;
+  h(8, 8) = (16.0 / 3) / r2 + (32.0 / 3) * q;
+  h(8, 10) = 16 * nu;
+  h(9, 9) = (16.0 / 3) * r2 + (32.0 / 3) * q;
+  h(10, 10) = 48 * r2;
+  h(11, 11) = 16 / r2 + (72.0 / 5) * q;
+  h(11, 12) = 16 * nu + 8 * q;
+  h(12, 12) = 16 * r2 + (72.0 / 5) * q;
   for (int i = 1; i <= 12; ++i)
-    for (int j = i + 1; j <= 12; ++j) h[j][i] = h[i][j];
+    for (int j = i + 1; j <= 12; ++j) h(j, i) = h(i, j);
 
   // H W, then W^T (H W); only the upper triangle is needed.
-  LocalMatrix hw{};
+  LocalMatrix hw;
   for (int m = 1; m <= 12; ++m)
     for (int j = 1; j <= 12; ++j) {
       double sum = 0;
-      for (int l = 1; l <= 12; ++l) sum += h[m][l] * w[l][j];
-      hw[m][j] = sum;
+      for (int l = 1; l <= 12; ++l) sum += h(m, l) * w(l, j);
+      hw(m, j) = sum;
     }
   for (int i = 1; i <= 12; ++i)
     for (int j = i; j <= 12; ++j) {
       double sum = 0;
-      for (int m = 1; m <= 12; ++m) sum += w[m][i] * hw[m][j];
-      tmat[i][j] = sum * c * s[i] * s[j];
+      for (int m = 1; m <= 12; ++m) sum += w(m, i) * hw(m, j);
+      tmat(i, j) = sum * c * s[i] * s[j];
     }
 }
 
@@ -287,10 +249,10 @@ void readplatedata(const std::filesystem::path& file, LocalMatrix& w) {
   try {
     pio::FieldReader in = pio::FieldReader::fromFile(file);
     for (int i = 1; i <= 12; ++i)
-      for (int j = 1; j <= 12; ++j) w[i][j] = in.readDouble();
+      for (int j = 1; j <= 12; ++j) w(i, j) = in.readDouble();
   } catch (const pio::FieldError&) {
-    throw StageError(53, 0, "FILE NOT FOUND: " + file.string());
+    throw StageError(errnum::filenotfound, 0, "FILE NOT FOUND: " + file.string());
   }
 }
 
-}  // namespace solver
+}  // namespace solver::stiffness

@@ -8,7 +8,7 @@
 
 #include "solver/stiffness/quadlocal.h"
 
-namespace solver {
+namespace solver::stiffness {
 
 // Type 8: the 12-term polynomial 1, xi, eta, xi^2, xi*eta, eta^2, xi^3,
 // xi^2*eta, xi*eta^2, eta^3, xi^3*eta, xi*eta^3 on the bilinear map, fitted
@@ -42,21 +42,8 @@ void bending11(const QuadShape& shape, const QuadMaterial& mat, const LocalMatri
 // The plate coefficient matrix as the stages read it: 144 numbers in row
 // order from `file`, whatever their spread over lines; anything after the
 // 144th number is not read. A missing file, one that ends early or a field
-// that is not a number stops the stage with "FILE NOT FOUND: " and the
-// file's name.
+// that is not a number throws StageError (file not found) whose text is
+// "FILE NOT FOUND: " and the file's name.
 void readplatedata(const std::filesystem::path& file, LocalMatrix& w);
 
-// The plate data of one run of a stage: read on first use, then kept.
-struct PlateData {
-  bool loaded = false;
-  LocalMatrix w{};
-  const LocalMatrix& get(const std::filesystem::path& file) {
-    if (!loaded) {
-      readplatedata(file, w);
-      loaded = true;
-    }
-    return w;
-  }
-};
-
-}  // namespace solver
+}  // namespace solver::stiffness

@@ -1,10 +1,206 @@
-// Four-node membranes and shells (types 4, 5, 6, 8, 9, 10, 11, 12).
-// Placeholder until the four-node element routines land: the record is read
-// past so the following records stay in step, and nothing is assembled.
+// Four-node membranes and shells (types 4, 5, 6, 8, 9, 10, 11, 12): one
+// driver reads the record; a shell is assembled in three passes (bending
+// part, rotation about the normal, membrane), a membrane in one.
+#include <cmath>
+#include <string>
+
 #include "solver/stiffness/elemwork.h"
+#include "solver/stiffness/membrane.h"
+#include "solver/stiffness/plate.h"
+#include "solver/stiffness/quadlocal.h"
 
 namespace solver::stiffness {
 
-void quadelement(ElementWork& w) { skiprecord(w, w.eltype); }
+namespace {
+
+// Statement labels of the four-node routines.
+constexpr int kLabelQuadRecord = 6010;
+constexpr int kLabelQuadProps = 6020;
+constexpr int kLabelBending6 = 6100;
+constexpr int kLabelBending8 = 6200;
+constexpr int kLabelBending910 = 6300;
+constexpr int kLabelBending11 = 6400;
+constexpr int kLabelPlateData = 6410;
+constexpr int kLabelBendAssembly = 6500;
+constexpr int kLabelDrill = 6600;
+constexpr int kLabelMembrane = 6700;
+constexpr int kLabelMembraneAssembly = 6710;
+
+// Element normal n = (local x axis) x (local y axis).
+std::array<double, 4> elementnormal(const ElementWork& w) {
+  const auto& p = w.platerec;
+  return {0, p[2] * p[6] - p[5] * p[3], p[3] * p[4] - p[1] * p[6], p[1] * p[5] - p[2] * p[4]};
+}
+
+// Direction matrix of the bending freedoms: w along the normal, the
+// rotations about the local x and y axes.
+void platedirections(ElementWork& w) {
+  const auto n = elementnormal(w);
+  for (int i = 1; i <= 3; ++i) {
+    w.dmat(i, 1) = n[i];
+    w.dmat(i + 3, 2) = w.platerec[i];
+    w.dmat(i + 3, 3) = w.platerec[i + 3];
+  }
+}
+
+// A local matrix that is not finite (a zero or singular material value)
+// stops the stage.
+void checklocal(ElementWork& w, int n) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = i; j <= n; ++j)
+      if (!std::isfinite(w.tmat(i, j)))
+        w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+                                    ": the group's properties give no finite stiffness");
+}
+
+// Common end of the bending parts: completes the 12 x 12 local matrix,
+// transforms it to the global freedoms of the four corners and assembles it.
+void bendassembly(ElementWork& w) {
+  w.stmt = kLabelBendAssembly;
+  checklocal(w, 12);
+  w.nelnodes = 4;
+  w.nlocdof = 3;
+  w.nlocal = 12;
+  mirrormatrix(w);
+  cleardirs(w);
+  platedirections(w);
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = 4 * w.ndof;
+  assemble(w);
+}
+
+// Unit stiffness against the rotation of each corner about the normal.
+void drillstiffness(ElementWork& w) {
+  w.stmt = kLabelDrill;
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) w.tmat(i, j) = i == j ? 1.0 : 0.0;
+  w.nelnodes = 4;
+  w.nlocdof = 1;
+  const auto n = elementnormal(w);
+  cleardirs(w);
+  for (int i = 1; i <= 3; ++i) w.dmat(i + 3, 1) = n[i];
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = 4 * w.ndof;
+  assemble(w);
+}
+
+// The plate coefficient table, read from the program folder at the first
+// type-11 element of the run and kept for the rest of it.
+void bending11part(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat) {
+  LocalMatrix table{};
+  if (!w.platedataread) {
+    w.stmt = kLabelPlateData;
+    const std::filesystem::path file = std::filesystem::path(w.apppath) / "PLAT.ELM";
+    try {
+      readplatedata(file, table);
+    } catch (const StageError& e) {
+      if (w.reporter) w.reporter->message(e.what());
+      w.fail(e.errnum, e.what());
+    }
+    w.platedata.assign(13 * 13, 0.0);
+    for (int i = 1; i <= 12; ++i)
+      for (int j = 1; j <= 12; ++j) w.platedata[i * 13 + j] = table(i, j);
+    w.platedataread = true;
+  } else {
+    for (int i = 1; i <= 12; ++i)
+      for (int j = 1; j <= 12; ++j) table(i, j) = w.platedata[i * 13 + j];
+  }
+  w.stmt = kLabelBending11;
+  bending11(shape, mat, table, w.tmat);
+}
+
+}  // namespace
+
+void quadelement(ElementWork& w) {
+  cleardirs(w);
+  w.nelnodes = 4;
+  w.nlocdof = 2;
+
+  w.stmt = kLabelQuadRecord;
+  for (int k = 1; k <= 4; ++k) w.elnode[k] = w.whole();
+  for (int i = 1; i <= 6; ++i) w.platerec[i] = w.number();
+  w.elgroup = w.whole();
+  elemprops(w);
+  w.stmt = kLabelQuadRecord;
+  w.quadx[1] = w.quady[1] = 0;
+  for (int i = 2; i <= 4; ++i) w.quadx[i] = w.number();
+  for (int i = 2; i <= 4; ++i) w.quady[i] = w.number();
+  for (int i = 1; i <= 3; ++i) w.elemcentre[i] = w.number();
+
+  w.stmt = kLabelQuadProps;
+  w.poisson = w.elprop[2];
+  w.memrig = w.elprop[1] * w.elprop[4] / (1 - w.poisson * w.poisson);
+  if (!std::isfinite(w.memrig))
+    w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+                                ": Poisson ratio " + std::to_string(w.poisson) +
+                                " leaves no membrane stiffness");
+
+  // An element without extent along a local axis adds nothing.
+  if (w.quadx[2] == 0 || w.quady[3] == 0) return;
+
+  QuadShape shape;
+  shape.quadx = w.quadx;
+  shape.quady = w.quady;
+  const QuadMaterial mat{w.elprop[1], w.poisson, w.elprop[4], w.elprop[5]};
+
+  // Shells: the bending part, then the rotation about the normal; the
+  // membrane of the type follows.
+  switch (w.eltype) {
+    case 6:
+      w.stmt = kLabelBending6;
+      bending6(shape, mat, w.tmat);
+      bendassembly(w);
+      drillstiffness(w);
+      w.eltype = 4;
+      break;
+    case 9:
+    case 10:
+      w.stmt = kLabelBending910;
+      bending910(w.eltype, shape, mat, w.tmat);
+      bendassembly(w);
+      drillstiffness(w);
+      w.eltype = 5;
+      break;
+    case 8:
+      w.stmt = kLabelBending8;
+      bending8(shape, mat, w.tmat);
+      bendassembly(w);
+      drillstiffness(w);
+      w.eltype = 4;
+      break;
+    case 11:
+      bending11part(w, shape, mat);
+      bendassembly(w);
+      drillstiffness(w);
+      w.eltype = 4;
+      break;
+    default:
+      break;
+  }
+
+  w.nelnodes = 4;
+  w.nlocdof = 2;
+  w.stmt = kLabelMembrane;
+  switch (w.eltype) {
+    case 12: membrane12(shape, mat, w.tmat); break;
+    case 5: membrane5(shape, mat, w.tmat); break;
+    default: membrane4(shape, mat, w.tmat); break;
+  }
+  w.stmt = kLabelMembraneAssembly;
+  checklocal(w, 8);
+  cleardirs(w);
+  for (int i = 1; i <= 3; ++i) {
+    w.dmat(i, 1) = w.platerec[i];
+    w.dmat(i, 2) = w.platerec[i + 3];
+  }
+  w.nlocal = 8;
+  mirrormatrix(w);
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = 4 * w.ndof;
+  assemble(w);
+}
 
 }  // namespace solver::stiffness

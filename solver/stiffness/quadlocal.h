@@ -1,16 +1,17 @@
 #pragma once
 // Local work of the four-node membranes and shells: the element's shape in
-// its own plane, its material, and the fixed-size local matrices.
-//
-// Matrices are indexed from 0 and hold the matrix in rows and columns
-// 1 .. n; row 0 is scratch. Element routines fill the upper triangle of the
-// local matrix; `mirrormatrix` completes it.
+// its own plane, its material and the corner numbering. Local matrices are
+// the stage's fixed-size work matrices (rows and columns 1 .. n, row 0
+// scratch); element routines fill the upper triangle of the local matrix.
 #include <array>
 
-namespace solver {
+#include "solver/stiffness/elemwork.h"
 
-using LocalMatrix = std::array<std::array<double, 13>, 13>;  // tmat, kb, platemat
-using CurvMatrix = std::array<std::array<double, 13>, 4>;    // bmat: rows 1..3
+namespace solver::stiffness {
+
+using LocalMatrix = Dense<12>;      // tmat, kb, platemat
+using CurvMatrix = Dense<3, 12>;    // bmat: rows 1..3 (strains or curvatures)
+using ElasticMatrix = Dense<3>;     // wmat1: 3 x 3 elasticity or rigidity
 
 // Two-point Gauss coordinate, to ten decimals as the elements use it.
 inline constexpr double kGaussPoint = 0.5773502691;
@@ -37,16 +38,17 @@ struct QuadMaterial {
 inline constexpr std::array<double, 5> kCornerXi{0, -1, 1, 1, -1};
 inline constexpr std::array<double, 5> kCornerEta{0, -1, -1, 1, 1};
 
-// tmat(j, i) := tmat(i, j) for 1 <= i <= j <= n.
-inline void mirrormatrix(LocalMatrix& m, int n) {
+// m(j, i) := m(i, j) for 1 <= i <= j <= n.
+inline void mirrorlocal(LocalMatrix& m, int n) {
   for (int i = 1; i <= n; ++i)
-    for (int j = i; j <= n; ++j) m[j][i] = m[i][j];
+    for (int j = i; j <= n; ++j) m(j, i) = m(i, j);
 }
 
 // Rows and columns 1..n of the matrix set to 0.
-inline void clearlocal(LocalMatrix& m, int n) {
+template <class M>
+void clearlocal(M& m, int n) {
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) m[i][j] = 0.0;
+    for (int j = 1; j <= n; ++j) m(i, j) = 0.0;
 }
 
-}  // namespace solver
+}  // namespace solver::stiffness

@@ -8,41 +8,11 @@
 #include "solver/stiffness/membrane.h"
 #include "solver/stiffness/plate.h"
 
-using namespace solver;
+using namespace solver::stiffness;
 using namespace platetest;
 
 namespace {
 
-// W = 8 C^-1 of the reference square.
-LocalMatrix referenceTable() {
-  LocalMatrix c{}, w{};
-  QuadShape square;
-  square.quadx[2] = 1;
-  square.quady[3] = 1;
-  cornermatrix(square, c);
-  for (int i = 1; i <= 12; ++i) w[i][i] = 8.0;
-  for (int col = 1; col <= 12; ++col) {
-    int p = col;
-    for (int r = col + 1; r <= 12; ++r)
-      if (std::fabs(c[r][col]) > std::fabs(c[p][col])) p = r;
-    std::swap(c[p], c[col]);
-    std::swap(w[p], w[col]);
-    for (int r = 1; r <= 12; ++r) {
-      if (r == col) continue;
-      const double f = c[r][col] / c[col][col];
-      for (int k = 1; k <= 12; ++k) {
-        c[r][k] -= f * c[col][k];
-        w[r][k] -= f * w[col][k];
-      }
-    }
-    const double piv = c[col][col];
-    for (int k = 1; k <= 12; ++k) {
-      c[col][k] /= piv;
-      w[col][k] /= piv;
-    }
-  }
-  return w;
-}
 
 }  // namespace
 
@@ -54,7 +24,7 @@ TEST(MembraneCantilever, IncompatibleModesBendExactly) {
   for (double pls : {0.0, 1.0}) {
     SCOPED_TRACE(pls == 0 ? "plane stress" : "plane strain");
     const QuadMaterial mat{e, nu, t, pls};
-    const Dense k = assembleMesh(m, 2, [&](const QuadShape& s) {
+    const GlobalMatrix k = assembleMesh(m, 2, [&](const QuadShape& s) {
       LocalMatrix tm{};
       membrane5(s, mat, tm);
       return full(tm, 8);
@@ -83,7 +53,7 @@ TEST(ClampedPlate, CentralLoadConvergesToPlateTheory) {
   const QuadMaterial mat{e, nu, t, 0};
   const double dr = e * t * t * t / (12 * (1 - nu * nu));
   const double exact = 0.005612 * side * side / dr;
-  const LocalMatrix w = referenceTable();
+  const LocalMatrix w = referencePlateTable();
   struct Type {
     const char* name;
     std::function<void(const QuadShape&, LocalMatrix&)> fn;
@@ -101,7 +71,7 @@ TEST(ClampedPlate, CentralLoadConvergesToPlateTheory) {
     int idx = 0;
     for (int n : {8, 16}) {
       const Mesh m = grid(spaced(0, side, n), spaced(0, side, n));
-      const Dense k = assembleMesh(m, 3, [&](const QuadShape& s) {
+      const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
         LocalMatrix tm{};
         type.fn(s, tm);
         return full(tm, 12);
@@ -133,7 +103,7 @@ TEST(ClampedPlate, ThickPlateTypesAgree) {
   double centreW[2];
   int idx = 0;
   for (int type : {6, 10}) {
-    const Dense k = assembleMesh(m, 3, [&](const QuadShape& s) {
+    const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
       LocalMatrix tm{};
       if (type == 6) bending6(s, mat, tm);
       else bending910(10, s, mat, tm);

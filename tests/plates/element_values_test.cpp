@@ -5,7 +5,7 @@
 #include "solver/stiffness/membrane.h"
 #include "solver/stiffness/plate.h"
 
-using namespace solver;
+using namespace solver::stiffness;
 using namespace platetest;
 
 namespace {
@@ -17,7 +17,7 @@ struct Entry {
 
 void expectEntries(const LocalMatrix& k, const std::vector<Entry>& entries, double tol) {
   for (const auto& e : entries)
-    EXPECT_NEAR(k[e.i][e.j], e.value, tol) << "entry (" << e.i << "," << e.j << ")";
+    EXPECT_NEAR(k(e.i, e.j), e.value, tol) << "entry (" << e.i << "," << e.j << ")";
 }
 
 // The shipped table: rows = polynomial terms, columns = corner freedoms.
@@ -31,7 +31,7 @@ LocalMatrix plateTable() {
       {-1, 0, 1, 1, 0, 1, -1, 0, -1, 1, 0, -1},     {-1, -1, 0, 1, 1, 0, -1, 1, 0, 1, -1, 0}};
   LocalMatrix w{};
   for (int i = 0; i < 12; ++i)
-    for (int j = 0; j < 12; ++j) w[i + 1][j + 1] = v[i][j];
+    for (int j = 0; j < 12; ++j) w(i + 1, j + 1) = v[i][j];
   return w;
 }
 
@@ -40,8 +40,8 @@ LocalMatrix plateTable() {
 TEST(MembraneValues, IsoparametricUnitSquareIsBilinearRectangle) {
   LocalMatrix k{};
   membrane4(rectangle(1, 1), QuadMaterial{1, 0, 1, 0}, k);
-  EXPECT_EQ(k[1][2], 1.0 / 8);
-  EXPECT_EQ(k[1][4], -1.0 / 8);
+  EXPECT_EQ(k(1, 2), 1.0 / 8);
+  EXPECT_EQ(k(1, 4), -1.0 / 8);
   expectEntries(k, {{1, 1, 0.5}, {1, 3, -0.25}, {1, 5, -0.25}, {1, 7, 0}}, 1e-10);
 }
 
@@ -50,10 +50,10 @@ TEST(MembraneValues, PlaneStrainFactors) {
   ElasticMatrix d{};
   const double g = planeelasticity(QuadMaterial{2, 0.3, 1.5, 1}, d);
   EXPECT_NEAR(g, 3.0 / (0.4 * 1.3), 1e-14);
-  EXPECT_NEAR(d[1][1], 0.7 * g, 1e-14);
-  EXPECT_NEAR(d[1][2], 0.3 * g, 1e-14);
-  EXPECT_NEAR(d[3][3], 0.2 * g, 1e-14);
-  EXPECT_EQ(d[1][3], 0.0);
+  EXPECT_NEAR(d(1, 1), 0.7 * g, 1e-14);
+  EXPECT_NEAR(d(1, 2), 0.3 * g, 1e-14);
+  EXPECT_NEAR(d(3, 3), 0.2 * g, 1e-14);
+  EXPECT_EQ(d(1, 3), 0.0);
 }
 
 TEST(MembraneValues, RectangleTables) {
@@ -96,7 +96,7 @@ TEST(MembraneValues, BilinearRectangleMatchesIsoparametric) {
     membrane12(rectangle(2, 0.7), QuadMaterial{3, nu, 0.2, 0}, k12);
     membrane4(rectangle(2, 0.7), QuadMaterial{3, nu, 0.2, 0}, k4);
     for (int i = 1; i <= 8; ++i)
-      for (int j = i; j <= 8; ++j) EXPECT_NEAR(k12[i][j], k4[i][j], 1e-9) << i << "," << j;
+      for (int j = i; j <= 8; ++j) EXPECT_NEAR(k12(i, j), k4(i, j), 1e-9) << i << "," << j;
   }
 }
 
@@ -114,7 +114,7 @@ TEST(MembraneValues, PlaneStrainIsPlaneStressWithEffectiveConstants) {
     fn(shape, stress, kb);
     for (int i = 1; i <= 8; ++i)
       for (int j = i; j <= 8; ++j)
-        EXPECT_NEAR(ka[i][j], kb[i][j], 1e-12 * std::fabs(kb[1][1])) << i << "," << j;
+        EXPECT_NEAR(ka(i, j), kb(i, j), 1e-12 * std::fabs(kb(1, 1))) << i << "," << j;
   }
 }
 
@@ -126,13 +126,13 @@ TEST(BendingValues, Type8UnitSquare) {
   const double row1[12] = {10, 2, -2, -4, 1, -2, -2, 1, -1, -4, 2, -1};
   const double row2[12] = {2, 1.5, 0, 1, 0.5, 0, -1, 0.5, 0, -2, 0.5, 0};
   for (int j = 1; j <= 12; ++j) {
-    EXPECT_NEAR(k[1][j], row1[j - 1], 1e-8) << j;
-    EXPECT_NEAR(k[2][j], row2[j - 1], 1e-8) << j;
+    EXPECT_NEAR(k(1, j), row1[j - 1], 1e-8) << j;
+    EXPECT_NEAR(k(2, j), row2[j - 1], 1e-8) << j;
   }
   for (int c = 1; c <= 4; ++c) {
-    EXPECT_NEAR(k[3 * c - 2][3 * c - 2], 10, 1e-8);
-    EXPECT_NEAR(k[3 * c - 1][3 * c - 1], 1.5, 1e-8);
-    EXPECT_NEAR(k[3 * c][3 * c], 1.5, 1e-8);
+    EXPECT_NEAR(k(3 * c - 2, 3 * c - 2), 10, 1e-8);
+    EXPECT_NEAR(k(3 * c - 1, 3 * c - 1), 1.5, 1e-8);
+    EXPECT_NEAR(k(3 * c, 3 * c), 1.5, 1e-8);
   }
 }
 
@@ -151,7 +151,7 @@ TEST(BendingValues, Type11FromPlateTable) {
     // A = 2, B = 1, D = 1, nu = 0.
     LocalMatrix k{};
     bending11(rectangle(4, 2), QuadMaterial{12, 0, 1, 0}, w, k);
-    EXPECT_NEAR(k[1][1], 2.475, 1e-12);
+    EXPECT_NEAR(k(1, 1), 2.475, 1e-12);
   }
 }
 
@@ -159,10 +159,10 @@ TEST(BendingValues, Type11IgnoresTheRowsOfTheConstantAndLinearTerms) {
   LocalMatrix w = plateTable(), k1{}, k2{};
   bending11(rectangle(3, 2), QuadMaterial{5, 0.2, 0.3, 0}, w, k1);
   for (int l = 1; l <= 3; ++l)
-    for (int i = 1; i <= 12; ++i) w[l][i] = 17.0 * l - i;
+    for (int i = 1; i <= 12; ++i) w(l, i) = 17.0 * l - i;
   bending11(rectangle(3, 2), QuadMaterial{5, 0.2, 0.3, 0}, w, k2);
   for (int i = 1; i <= 12; ++i)
-    for (int j = i; j <= 12; ++j) EXPECT_EQ(k1[i][j], k2[i][j]);
+    for (int j = i; j <= 12; ++j) EXPECT_EQ(k1(i, j), k2(i, j));
 }
 
 TEST(BendingValues, Type6ThickPlate) {
@@ -191,11 +191,11 @@ TEST(BendingValues, Type6MirrorSymmetry) {
   LocalMatrix k{};
   bending6(rectangle(3, 1.4), QuadMaterial{5, 0.25, 0.2, 0}, k);
   k = full(k, 12);
-  EXPECT_NEAR(k[2][11], k[5][8], 1e-14);   // theta-x: corners 1-4 and 2-3
-  EXPECT_NEAR(k[3][6], k[12][9], 1e-14);   // theta-y: corners 1-2 and 4-3
+  EXPECT_NEAR(k(2, 11), k(5, 8), 1e-14);   // theta-x: corners 1-4 and 2-3
+  EXPECT_NEAR(k(3, 6), k(12, 9), 1e-14);   // theta-y: corners 1-2 and 4-3
   for (int c = 1; c <= 4; ++c) {
     double sum = 0;
-    for (int d = 1; d <= 4; ++d) sum += k[3 * c - 2][3 * d - 2];
+    for (int d = 1; d <= 4; ++d) sum += k(3 * c - 2, 3 * d - 2);
     EXPECT_NEAR(sum, 0, 1e-14);
   }
 }
@@ -224,7 +224,7 @@ TEST(BendingValues, Type10ApproachesType9ForThinPlates) {
   bending910(10, rectangle(2, 1.5), thin, k10);
   for (int i = 1; i <= 12; ++i)
     for (int j = i; j <= 12; ++j)
-      EXPECT_NEAR(k10[i][j], k9[i][j], 1e-3 * std::fabs(k9[1][1])) << i << "," << j;
+      EXPECT_NEAR(k10(i, j), k9(i, j), 1e-3 * std::fabs(k9(1, 1))) << i << "," << j;
 }
 
 TEST(BendingValues, RectangularPartsIgnoreSkewAndTaper) {
@@ -248,6 +248,6 @@ TEST(BendingValues, RectangularPartsIgnoreSkewAndTaper) {
     part(rectangle(2, 1.2), a);
     part(skew, b);
     for (int i = 1; i <= 12; ++i)
-      for (int j = i; j <= 12; ++j) EXPECT_EQ(a[i][j], b[i][j]);
+      for (int j = i; j <= 12; ++j) EXPECT_EQ(a(i, j), b(i, j));
   }
 }

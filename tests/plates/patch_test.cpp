@@ -9,44 +9,11 @@
 #include "solver/stiffness/membrane.h"
 #include "solver/stiffness/plate.h"
 
-using namespace solver;
+using namespace solver::stiffness;
 using namespace platetest;
 
 namespace {
 
-LocalMatrix plateTableFromCorners() {
-  // W = 8 C^-1 of the reference square, built here from the corner values.
-  LocalMatrix c{}, w{};
-  QuadShape square;
-  square.quadx[2] = 1;
-  square.quady[3] = 1;
-  cornermatrix(square, c);
-  // Solve C X = 8 I by Gauss-Jordan with partial pivoting.
-  LocalMatrix a = c;
-  for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) w[i][j] = i == j ? 8.0 : 0.0;
-  for (int col = 1; col <= 12; ++col) {
-    int p = col;
-    for (int r = col + 1; r <= 12; ++r)
-      if (std::fabs(a[r][col]) > std::fabs(a[p][col])) p = r;
-    std::swap(a[p], a[col]);
-    std::swap(w[p], w[col]);
-    for (int r = 1; r <= 12; ++r) {
-      if (r == col) continue;
-      const double f = a[r][col] / a[col][col];
-      for (int k = 1; k <= 12; ++k) {
-        a[r][k] -= f * a[col][k];
-        w[r][k] -= f * w[col][k];
-      }
-    }
-    const double piv = a[col][col];
-    for (int k = 1; k <= 12; ++k) {
-      a[col][k] /= piv;
-      w[col][k] /= piv;
-    }
-  }
-  return w;
-}
 
 struct BendingType {
   std::string name;
@@ -56,7 +23,7 @@ struct BendingType {
 };
 
 std::vector<BendingType> bendingTypes() {
-  static const LocalMatrix w = plateTableFromCorners();
+  static const LocalMatrix w = referencePlateTable();
   return {
       // The thick plate takes its deflection shear terms at +-0.75 and its
       // rotation shear terms at the centre: a twist leaves shear energy.
@@ -97,14 +64,14 @@ std::array<double, 13> cornerValues(const QuadShape& s, const Field& f, double x
 std::array<double, 13> times(const LocalMatrix& k, const std::array<double, 13>& d) {
   std::array<double, 13> f{};
   for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) f[i] += k[i][j] * d[j];
+    for (int j = 1; j <= 12; ++j) f[i] += k(i, j) * d[j];
   return f;
 }
 
 double maxAbs(const LocalMatrix& k) {
   double m = 0;
   for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 12; ++j) m = std::max(m, std::fabs(k[i][j]));
+    for (int j = 1; j <= 12; ++j) m = std::max(m, std::fabs(k(i, j)));
   return m;
 }
 
@@ -210,7 +177,7 @@ TEST(BendingModes, AssembledPatchReproducesConstantCurvature) {
     SCOPED_TRACE(type.name);
     const Field f{"quadratic", 0.1, 0.3, -0.2, 0.8, type.exactTwist ? -0.5 : 0.0, 0.35};
     const Mesh m = grid({0, 0.7, 2.0}, {0, 1.1, 1.6}, type.anyParallelogram ? 0.4 : 0);
-    const Dense k = assembleMesh(m, 3, [&](const QuadShape& s) {
+    const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
       LocalMatrix t{};
       type.fn(s, mat, t);
       return full(t, 12);
@@ -277,25 +244,25 @@ TEST(MembraneModes, RigidMotionsAndConstantStrain) {
           }
           std::array<double, 9> r{};
           for (int i = 1; i <= 8; ++i)
-            for (int j = 1; j <= 8; ++j) r[i] += k[i][j] * d[j];
+            for (int j = 1; j <= 8; ++j) r[i] += k(i, j) * d[j];
           double energy = 0, sumx = 0, sumy = 0;
           for (int i = 1; i <= 8; ++i) energy += d[i] * r[i] / 2;
           for (int c = 1; c <= 4; ++c) {
             sumx += r[2 * c - 1];
             sumy += r[2 * c];
           }
-          EXPECT_NEAR(sumx, 0, 1e-9 * k[1][1]);
-          EXPECT_NEAR(sumy, 0, 1e-9 * k[1][1]);
+          EXPECT_NEAR(sumx, 0, 1e-9 * k(1, 1));
+          EXPECT_NEAR(sumy, 0, 1e-9 * k(1, 1));
           const double eps[4] = {0, mo.exx, mo.eyy, mo.g1 + mo.g2};
           double exact = 0;
           for (int p = 1; p <= 3; ++p)
-            for (int q = 1; q <= 3; ++q) exact += eps[p] * dm[p][q] * eps[q];
+            for (int q = 1; q <= 3; ++q) exact += eps[p] * dm(p, q) * eps[q];
           exact *= area / 2;
           // Type 12 is always plane stress.
           if (type.fn == membrane12 && pls != 0) continue;
-          EXPECT_NEAR(energy, exact, 1e-9 * (exact + k[1][1]));
+          EXPECT_NEAR(energy, exact, 1e-9 * (exact + k(1, 1)));
           if (mo.rigid) {
-            for (int i = 1; i <= 8; ++i) EXPECT_NEAR(r[i], 0, 1e-9 * k[1][1]);
+            for (int i = 1; i <= 8; ++i) EXPECT_NEAR(r[i], 0, 1e-9 * k(1, 1));
           }
         }
       }

@@ -7,13 +7,15 @@
 #include <functional>
 #include <vector>
 
+#include "solver/stiffness/dense.h"
+#include "solver/stiffness/plate.h"
 #include "solver/stiffness/quadlocal.h"
 
 namespace platetest {
 
-using solver::LocalMatrix;
-using solver::QuadMaterial;
-using solver::QuadShape;
+using solver::stiffness::LocalMatrix;
+using solver::stiffness::QuadMaterial;
+using solver::stiffness::QuadShape;
 
 struct Pt {
   double x, y;
@@ -43,10 +45,24 @@ inline QuadShape rectangle(double a, double b) {
   return shapeOf({Pt{-a / 2, -b / 2}, Pt{a / 2, -b / 2}, Pt{a / 2, b / 2}, Pt{-a / 2, b / 2}});
 }
 
+// W = 8 C^-1 of the reference square: the plate coefficient table the
+// type-11 bending part expects.
+inline LocalMatrix referencePlateTable() {
+  QuadShape square;
+  square.quadx[2] = 1;
+  square.quady[3] = 1;
+  LocalMatrix c{}, w{};
+  solver::stiffness::cornermatrix(square, c);
+  solver::stiffness::invertmatrix(12, c, w);
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) w(i, j) *= 8;
+  return w;
+}
+
 // The full local matrix (both triangles) of an element routine that fills
 // the upper triangle.
 inline LocalMatrix full(LocalMatrix t, int n) {
-  solver::mirrormatrix(t, n);
+  solver::stiffness::mirrorlocal(t, n);
   return t;
 }
 
@@ -82,16 +98,16 @@ inline std::vector<double> spaced(double from, double to, int n) {
 using ElementMatrix = std::function<LocalMatrix(const QuadShape&)>;
 
 // Dense global matrix; freedom d (0..nd-1) of node i is row i*nd+d.
-struct Dense {
+struct GlobalMatrix {
   int n = 0;
   std::vector<double> a;
-  explicit Dense(int n_) : n(n_), a(static_cast<std::size_t>(n_) * n_, 0.0) {}
+  explicit GlobalMatrix(int n_) : n(n_), a(static_cast<std::size_t>(n_) * n_, 0.0) {}
   double& at(int i, int j) { return a[static_cast<std::size_t>(i) * n + j]; }
   double at(int i, int j) const { return a[static_cast<std::size_t>(i) * n + j]; }
 };
 
-inline Dense assembleMesh(const Mesh& m, int nd, const ElementMatrix& elem) {
-  Dense k(static_cast<int>(m.nodes.size()) * nd);
+inline GlobalMatrix assembleMesh(const Mesh& m, int nd, const ElementMatrix& elem) {
+  GlobalMatrix k(static_cast<int>(m.nodes.size()) * nd);
   for (const auto& e : m.elements) {
     const QuadShape s = shapeOf({m.nodes[e[0]], m.nodes[e[1]], m.nodes[e[2]], m.nodes[e[3]]});
     const LocalMatrix t = elem(s);
@@ -99,14 +115,14 @@ inline Dense assembleMesh(const Mesh& m, int nd, const ElementMatrix& elem) {
       for (int p = 0; p < nd; ++p)
         for (int b = 0; b < 4; ++b)
           for (int q = 0; q < nd; ++q)
-            k.at(e[a] * nd + p, e[b] * nd + q) += t[a * nd + p + 1][b * nd + q + 1];
+            k.at(e[a] * nd + p, e[b] * nd + q) += t(a * nd + p + 1, b * nd + q + 1);
   }
   return k;
 }
 
 // Solves K u = f for the freedoms not in `fixed`, with u prescribed on the
 // fixed ones (their values in `u` on entry). Cholesky of the free block.
-inline void solve(const Dense& k, const std::vector<bool>& fixed, const std::vector<double>& f,
+inline void solve(const GlobalMatrix& k, const std::vector<bool>& fixed, const std::vector<double>& f,
                   std::vector<double>& u) {
   std::vector<int> fr;
   for (int i = 0; i < k.n; ++i)

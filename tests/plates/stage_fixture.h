@@ -1,0 +1,188 @@
+#pragma once
+// Runs the stiffness stage on a small model of four-node elements written
+// into a fresh temporary folder: the geometry file as the geometry stage
+// writes it, the group file, and the plate table in the program folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "platform/io/fieldio.h"
+#include "solver/stiffness/geometry.h"
+#include "solver/stiffness/stiffness.h"
+
+namespace platetest {
+
+namespace fs = std::filesystem;
+using V3 = std::array<double, 3>;
+
+inline V3 sub(V3 a, V3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline V3 cross(V3 a, V3 b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline double dot(V3 a, V3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline V3 unit(V3 a) {
+  const double l = std::sqrt(dot(a, a));
+  return {a[0] / l, a[1] / l, a[2] / l};
+}
+
+struct QuadModel {
+  std::vector<V3> nodes;  // node k+1 at nodes[k]
+  struct Elem {
+    int type;
+    std::array<int, 4> node;  // node numbers from 1
+    int group;
+  };
+  std::vector<Elem> elems;
+  // Properties 1..12 of groups 1.. (E, nu, mass, t, stress condition, ...).
+  std::vector<std::array<double, 12>> groups;
+};
+
+// A flat mesh of one element type: `mesh` nodes mapped into 3-D by `place`.
+template <class Place>
+QuadModel flatModel(const Mesh& mesh, int type, const std::array<double, 12>& group, Place place) {
+  QuadModel m;
+  for (const auto& p : mesh.nodes) m.nodes.push_back(place(p.x, p.y));
+  for (const auto& e : mesh.elements) m.elems.push_back({type, {e[0] + 1, e[1] + 1, e[2] + 1, e[3] + 1}, 1});
+  m.groups.push_back(group);
+  return m;
+}
+
+inline std::array<double, 12> groupOf(double e, double nu, double t, double pls = 0) {
+  return {e, nu, 0, t, pls, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// The geometry record of a four-node element, as the geometry stage forms it.
+inline solver::GeomRecord quadRecord(const QuadModel& m, const QuadModel::Elem& e) {
+  std::array<V3, 4> p;
+  for (int k = 0; k < 4; ++k) p[k] = m.nodes[e.node[k] - 1];
+  solver::GeomRecord r;
+  r.type = e.type;
+  r.shape = solver::GeomShape::Quad;
+  r.nodecount = 4;
+  r.node = e.node;
+  r.group = e.group;
+  V3 x, v, c;
+  for (int i = 0; i < 3; ++i) {
+    x[i] = ((p[1][i] + p[2][i]) - (p[0][i] + p[3][i])) / 2;
+    v[i] = ((p[2][i] + p[3][i]) - (p[0][i] + p[1][i])) / 2;
+    c[i] = (p[0][i] + p[1][i] + p[2][i] + p[3][i]) / 4;
+  }
+  x = unit(x);
+  const V3 n = unit(cross(x, v));
+  const V3 y = unit(cross(n, x));
+  double lx[4], ly[4];
+  for (int k = 0; k < 4; ++k) {
+    lx[k] = dot(sub(p[k], c), x);
+    ly[k] = dot(sub(p[k], c), y);
+  }
+  r.xaxis = x;
+  r.yaxis = y;
+  r.quadmap = {(-lx[0] + lx[1] + lx[2] - lx[3]) / 4, (-lx[0] - lx[1] + lx[2] + lx[3]) / 4,
+               (lx[0] - lx[1] + lx[2] - lx[3]) / 4,  (-ly[0] + ly[1] + ly[2] - ly[3]) / 4,
+               (-ly[0] - ly[1] + ly[2] + ly[3]) / 4, (ly[0] - ly[1] + ly[2] - ly[3]) / 4};
+  r.centre = c;
+  return r;
+}
+
+// Everything the stage was asked to show.
+struct Recorder : solver::StageReporter {
+  std::vector<std::string> messages;
+  std::vector<std::pair<int, int>> errors;
+  void banner(solver::Window, const std::string&) override {}
+  void step(solver::Window, const std::string&) override {}
+  void progress(solver::Window, const std::string&) override {}
+  void sizes(long long, long long, double) override {}
+  void message(const std::string& t) override { messages.push_back(t); }
+  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
+};
+
+inline void writeText(const fs::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary);
+  out << s;
+}
+
+// The plate table as a file: `perLine` numbers per line.
+inline std::string plateTableText(const LocalMatrix& w, int perLine) {
+  pio::FieldWriter out;
+  int k = 0;
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) {
+      out.num(w(i, j));
+      if (++k % perLine == 0) out.endl();
+    }
+  if (k % perLine != 0) out.endl();
+  return out.take();
+}
+
+class StageRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("plates_" + std::string(info->test_suite_name()) + "_" +
+                                        info->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    app = root / "bin";
+    fs::create_directories(app);
+    writeText(app / "PLAT.ELM", plateTableText(referencePlateTable(), 12));
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Writes the model files and runs the stage; the stage's matrix as a
+  // dense matrix of the ndof * nnodes equations.
+  // `edit` may change the records before they are written.
+  GlobalMatrix run(const QuadModel& m, int anatype, Recorder& rep,
+                   const std::function<void(solver::GeomRecord&)>& edit = {}) {
+    const int ndof = solver::stiffness::freedomsPerNode(anatype);
+    int span = 0;
+    for (const auto& e : m.elems)
+      span = std::max(span, *std::max_element(e.node.begin(), e.node.end()) -
+                                *std::min_element(e.node.begin(), e.node.end()));
+    std::string dat = std::to_string(m.nodes.size()) + "\r\n" + std::to_string(ndof * (span + 1)) +
+                      "\r\n" + std::to_string(m.elems.size()) + "\r\n";
+    for (const auto& e : m.elems) {
+      solver::GeomRecord r = quadRecord(m, e);
+      if (edit) edit(r);
+      dat += solver::formatgeomrecord(r);
+    }
+    writeText(root / "model.DAT", dat);
+    pio::FieldWriter mlt;
+    mlt.integer(static_cast<long long>(m.groups.size())).endl();
+    for (std::size_t g = 0; g < m.groups.size(); ++g) {
+      mlt.text("group" + std::to_string(g + 1));
+      for (double v : m.groups[g]) mlt.num(v);
+      mlt.endl();
+    }
+    for (std::size_t g = 0; g < m.groups.size(); ++g)
+      for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) mlt.num(0);
+        mlt.endl();
+      }
+    writeText(root / "model.MLT", mlt.take());
+
+    solver::stiffness::StiffnessInput in;
+    in.modelbase = (root / "model").string();
+    in.anatype = anatype;
+    in.apppath = app;
+    const auto res = solver::stiffness::stiffness(in, rep);
+    const int n = ndof * static_cast<int>(m.nodes.size());
+    GlobalMatrix k(n);
+    for (int i = 1; i <= n; ++i)
+      for (int c = 1; c <= res.kband.bandwidth && i + c - 1 <= n; ++c) {
+        k.at(i - 1, i + c - 2) = res.kband.at(i, c);
+        k.at(i + c - 2, i - 1) = res.kband.at(i, c);
+      }
+    return k;
+  }
+
+  fs::path root, app;
+};
+
+}  // namespace platetest

@@ -96,8 +96,7 @@ void bending11part(ElementWork& w, const QuadShape& shape, const QuadMaterial& m
     try {
       readplatedata(file, table);
     } catch (const StageError& e) {
-      if (w.reporter) w.reporter->message(e.what());
-      w.fail(e.errnum, e.what());
+      w.stop(e.errnum, {e.what()});
     }
     w.platedata.assign(13 * 13, 0.0);
     for (int i = 1; i <= 12; ++i)

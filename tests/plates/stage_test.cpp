@@ -188,8 +188,8 @@ TEST_F(StageRun, PlateTableOnlyWhenAType11ElementNeedsIt) {
     } catch (const StageError& e) {
       EXPECT_EQ(e.errnum, 53);
     }
-    ASSERT_FALSE(rep.messages.empty());
-    EXPECT_EQ(rep.messages.front(), expected);
+    EXPECT_EQ(rep.messages, std::vector<std::string>{expected});
+    EXPECT_TRUE(rep.errors.empty());
     EXPECT_FALSE(fs::exists(root / "model.MAT"));
   }
 }

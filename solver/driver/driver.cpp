@@ -118,11 +118,19 @@ CtrStatus readctr(RunState& rs) {
   if (!pio::readWholeFile(path, content)) return CtrStatus::Missing;
   std::string base;
   std::array<int, 9> flag{};
+  // Line 1 is the model path as one quoted string and nothing else: a path
+  // with a quote of its own would end early and could name another model.
+  const std::size_t eol = content.find_first_of("\r\n");
+  std::string line1 = content.substr(0, eol);
+  while (!line1.empty() && (line1.back() == ' ' || line1.back() == '\t')) line1.pop_back();
+  std::size_t first = line1.find_first_not_of(" \t");
+  if (first == std::string::npos || line1[first] != '"' || line1.size() - first < 2 || line1.back() != '"')
+    return CtrStatus::Invalid;
+  base = line1.substr(first + 1, line1.size() - first - 2);
+  std::size_t next = eol == std::string::npos ? eol : content.find('\n', eol);
+  if (next == std::string::npos) return CtrStatus::Invalid;
   try {
-    pio::FieldReader r(std::move(content), path);
-    pio::Field f = r.next();
-    if (f.kind != pio::Field::Kind::Text) return CtrStatus::Invalid;
-    base = f.text;
+    pio::FieldReader r(content.substr(next + 1), path);
     for (int i = 1; i <= 8; ++i) flag[i] = r.readInt();
   } catch (const pio::FieldError&) {
     return CtrStatus::Invalid;
@@ -144,7 +152,6 @@ CtrStatus readctr(RunState& rs) {
   rs.runnodalstress = flag[8];
   rs.ndof = dofsOfAnalysisType(rs.anatype);
 
-  std::strncpy(g_ctrpath, path.c_str(), sizeof g_ctrpath - 1);
   return CtrStatus::Ok;
 }
 
@@ -198,13 +205,21 @@ bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& 
   return !rs.stopflag;
 }
 
-void stagewindow(RunState& rs, StageReporter& rep) {
+const StageTable& defaultstages() {
+  static const StageTable table{stages::stiffness,   stages::massmatrix, stages::frequencies,
+                                stages::solvesys,    stages::nodalforce, stages::nonlinear,
+                                stages::killresults, stages::linestress, stages::nodalstress,
+                                stages::stressaverage};
+  return table;
+}
+
+void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   if (rs.runstiff == 1) {
-    stages::stiffness(rs, rep);
+    st.stiffness(rs, rep);
     rs.stiffnessbuilt = true;
   }
   if (rs.runmass == 1) {
-    stages::massmatrix(rs, rep);
+    st.massmatrix(rs, rep);
     rs.massbuilt = true;
   }
   if (rs.runfreq == 1) {
@@ -212,24 +227,24 @@ void stagewindow(RunState& rs, StageReporter& rep) {
       rep.message("MODEL SHOULD BE SOLVED FIRST");
       throw StageError(0, 0, "frequencies need the stiffness and mass matrices");
     }
-    stages::frequencies(rs, rep);
+    st.frequencies(rs, rep);
   }
   if (!rs.gapflag) {
     if (rs.runsolve == 1) {
-      stages::solvesys(rs, rep);
-      stages::nodalforce(rs, rep);
+      st.solvesys(rs, rep);
+      st.nodalforce(rs, rep);
     }
   } else {
     // The gap iteration writes the displacements and forces whatever the
     // solve flag says: clear the old ones first.
     deletemodelfile(rs, ".RVP");
     deletemodelfile(rs, ".KRT");
-    stages::nonlinear(rs, rep);
+    st.nonlinear(rs, rep);
   }
 }
 
-void stresswindow(RunState& rs, StageReporter& rep) {
-  stages::killresults(rs, rep);
+void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {
+  st.killresults(rs, rep);
   if (rs.runlinestress != 1 && rs.runnodalstress != 1) return;
   // The stress stages need the number of load cases.
   const std::string lcd = findmodelfile(rs, ".lcd");
@@ -249,20 +264,20 @@ void stresswindow(RunState& rs, StageReporter& rep) {
     rep.errorDisplay(Window::Stress, err::kSubscript, 0);
     throw StageError(err::kSubscript, 0, "negative number of load cases");
   }
-  if (rs.runlinestress == 1) stages::linestress(rs, rep);
+  if (rs.runlinestress == 1) st.linestress(rs, rep);
   if (rs.runnodalstress == 1) {
-    stages::nodalstress(rs, rep);
-    stages::stressaverage(rs, rep);
+    st.nodalstress(rs, rep);
+    st.stressaverage(rs, rep);
   }
 }
 
-int runstages(RunState& rs, StageReporter& rep) {
+int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
   CtrGuard guard(rs);
   Window where = Window::Stage;
   try {
-    stagewindow(rs, rep);
+    stagewindow(rs, rep, st);
     where = Window::Stress;
-    stresswindow(rs, rep);
+    stresswindow(rs, rep, st);
     return 0;
   } catch (const StageError&) {
     // The stage has shown its message or error display.
@@ -279,7 +294,8 @@ int runstages(RunState& rs, StageReporter& rep) {
   }
 }
 
-int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep) {
+int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep,
+             const StageTable& st) {
   bool started = false;
   try {
     started = startwindow(rs, programFolder, rep);
@@ -291,7 +307,7 @@ int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep)
     finish(rs);
     return 1;
   }
-  return runstages(rs, rep);
+  return runstages(rs, rep, st);
 }
 
 }  // namespace solver

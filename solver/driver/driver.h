@@ -1,6 +1,7 @@
 #pragma once
 // derbin's run: start-up, the control file "VOD.CTR", the model-size
 // declaration, the order of the stages and the end of the run.
+#include <functional>
 #include <string>
 
 #include "solver/driver/runstate.h"
@@ -50,24 +51,34 @@ void deleteoldresults(const RunState& rs);
 // this run, or present from an earlier run of the same model.
 bool frequencyinput(const RunState& rs);
 
+// The stages the stage and stress windows call; defaultstages() gives the
+// functions of solver/driver/stages.h. Tests put their own in.
+struct StageTable {
+  using Fn = std::function<void(RunState&, StageReporter&)>;
+  Fn stiffness, massmatrix, frequencies, solvesys, nodalforce, nonlinear;
+  Fn killresults, linestress, nodalstress, stressaverage;
+};
+const StageTable& defaultstages();
+
 // The three windows' load steps, without the windows. startwindow runs the
 // start-up and the geometry stage and returns false (stopflag set) when the
 // run cannot go on; stagewindow and stresswindow run their stages and let a
 // StageError through to the caller.
 bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& rep);
-void stagewindow(RunState& rs, StageReporter& rep);
-void stresswindow(RunState& rs, StageReporter& rep);
+void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st = defaultstages());
+void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st = defaultstages());
 
 // Stage window and stress window after a successful start, with every error
 // shown and "VOD.CTR" deleted on every way out. Returns 0 after a complete
 // run and a non-zero status after a stage error.
-int runstages(RunState& rs, StageReporter& rep);
+int runstages(RunState& rs, StageReporter& rep, const StageTable& st = defaultstages());
 
 // The whole batch run: start window, then the stages. A failed start (no or
 // invalid control file, failed geometry stage) also deletes "VOD.CTR" and
 // returns non-zero; callers that offer the stand-alone mode use
 // startwindow and runstages themselves.
-int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep);
+int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep,
+             const StageTable& st = defaultstages());
 
 // Deletes "VOD.CTR" when it goes out of scope, unless released.
 class CtrGuard {

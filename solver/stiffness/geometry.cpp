@@ -330,7 +330,6 @@ void geomprops(RunState& rs, StageReporter& rep) {
       rs.stopflag = true;
       return;
   }
-  installfinishhandlers(rs);
   deleteoldresults(rs);
 
   int label = lbl::kCatalogue;

@@ -72,6 +72,20 @@ class Folders : public ::testing::Test {
     writeFile(app / "VOD.CTR", "\"" + model + "\"\r\n" + flags + "\r\n");
   }
 
+  // A complete model "m" of the given nodes and elements: one group, one
+  // load case, the constraints given, no loads.
+  void writeModel(const std::string& tek, const std::string& vpl = "0\r\n") {
+    writeFile(models / "m.tek", tek);
+    writeFile(models / "m.vpl", vpl);
+    std::string mlt = "1\r\n\"GR1\"\r\n210000\r\n0.3\r\n7.85E-09\r\n100\r\n0\r\n0\r\n";
+    for (int i = 7; i <= 12; ++i) mlt += "1000\r\n";
+    for (int i = 0; i < 6; ++i) mlt += "0,0,0,0,0,0\r\n";
+    writeFile(models / "m.mlt", mlt);
+    writeFile(models / "m.lcd", "1\r\n\"LC1\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    writeFile(models / "m.knk", "0\r\n");
+    writeFile(models / "m.ell", "0\r\n");
+  }
+
   fs::path root, app, models;
 };
 

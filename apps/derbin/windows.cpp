@@ -1,0 +1,250 @@
+#include "windows.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace derbin {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// One line: line breaks of a message become blanks.
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+QLineEdit* readOnlyText() {
+  auto* t = new QLineEdit;
+  t->setReadOnly(true);
+  return t;
+}
+
+}  // namespace
+
+// ---- messages --------------------------------------------------------------
+
+void Messages::show(QWidget* parent, const std::string& text) const {
+  if (batch_) {
+    std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
+    std::fflush(stderr);
+    return;
+  }
+  QMessageBox box(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void Messages::errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
+                         int line) const {
+  if (!batch_) return;
+  std::fprintf(stderr, "derbin: %s%s%s %d, %s %d\n", oneLine(stage).c_str(), stage.empty() ? "" : ": ", numLabel,
+               errnum, lineLabel, line);
+  std::fflush(stderr);
+}
+
+// ---- common window part ----------------------------------------------------------
+
+StageWindow::StageWindow(const Messages& msgs, const QString& caption, const char* lineLabel)
+    : msgs_(msgs), lineLabel_(lineLabel) {
+  setWindowTitle(caption);
+  Frame1 = new QGroupBox;
+  stepLabel = new QLabel;
+  progressLabel = new QLabel("0 %");
+  errNumLabel = new QLabel;
+  errNumText = readOnlyText();
+  errLineLabel = new QLabel;
+  errLineText = readOnlyText();
+  errNumText->hide();
+  errLineText->hide();
+  lastPaint_.start();
+}
+
+void StageWindow::refresh(bool force) {
+  if (!force && lastPaint_.isValid() && lastPaint_.elapsed() < 50) return;
+  lastPaint_.restart();
+  if (isVisible()) repaint();
+}
+
+void StageWindow::showIfHidden() {
+  if (!isVisible()) show();
+}
+
+void StageWindow::banner(solver::Window, const std::string& text) {
+  showIfHidden();
+  Frame1->setTitle(q(text));
+  refresh(true);
+}
+
+void StageWindow::step(solver::Window, const std::string& text) {
+  showIfHidden();
+  stepLabel->setText(q(text));
+  refresh(true);
+}
+
+void StageWindow::progress(solver::Window, const std::string& text) {
+  progressLabel->setText(q(text));
+  refresh(false);
+}
+
+void StageWindow::message(const std::string& text) { msgs_.show(this, text); }
+
+void StageWindow::errorDisplay(solver::Window, int errnum, int line) {
+  showIfHidden();
+  errNumLabel->setText("Error No.");
+  errNumText->setText(QString::number(errnum));
+  errLineLabel->setText(lineLabel_);
+  errLineText->setText(QString::number(line));
+  errNumText->show();
+  errLineText->show();
+  refresh(true);
+  msgs_.errorLine(Frame1->title().toStdString(), "Error No.", errnum, lineLabel_, line);
+}
+
+void StageWindow::clearError(solver::Window) {
+  errNumText->hide();
+  errLineText->hide();
+}
+
+// ---- Form1 ---------------------------------------------------------------------------
+
+Form1::Form1(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Errorlijn") {
+  Text4 = readOnlyText();
+  Text4->setText("none");
+  Text4->installEventFilter(this);
+  Text5 = readOnlyText();
+  Command3 = new QPushButton("Browse");
+  Command2 = new QPushButton("Options");
+  Command1 = new QPushButton("Run");
+
+  auto* frame = new QGridLayout(Frame1);
+  frame->addWidget(new QLabel("Model name :"), 0, 0);
+  frame->addWidget(Text4, 0, 1, 1, 3);
+  frame->addWidget(new QLabel("Degrees of Freedom ="), 1, 0);
+  frame->addWidget(Text5, 1, 1);
+  frame->addWidget(stepLabel, 2, 0, 1, 4);
+  frame->addWidget(new QLabel("Processed"), 3, 0);
+  frame->addWidget(progressLabel, 3, 1);
+  frame->addWidget(errNumLabel, 4, 0);
+  frame->addWidget(errNumText, 4, 1);
+  frame->addWidget(errLineLabel, 4, 2);
+  frame->addWidget(errLineText, 4, 3);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Command3);
+  buttons->addWidget(Command2);
+  buttons->addWidget(Command1);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(Frame1);
+  top->addLayout(buttons);
+
+  connect(Command3, &QPushButton::clicked, this, [this] { if (onBrowse) onBrowse(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { if (onOptions) onOptions(); });
+  connect(Command1, &QPushButton::clicked, this, [this] { if (onRun) onRun(); });
+  setStandalone(false);
+}
+
+void Form1::modelName(const std::string& name) {
+  showIfHidden();
+  Text4->setText(q(name));
+  refresh(true);
+}
+
+void Form1::dofs(int ndof) { Text5->setText(QString::number(ndof)); }
+
+void Form1::setStandalone(bool on) {
+  Command1->setVisible(on);
+  Command2->setVisible(on);
+  Command3->setVisible(on);
+}
+
+void Form1::setModelText(const QString& text) { Text4->setText(text); }
+
+void Form1::closeEvent(QCloseEvent* e) {
+  if (onClose) onClose();
+  e->accept();
+}
+
+bool Form1::eventFilter(QObject* o, QEvent* e) {
+  if (o == Text4 && e->type() == QEvent::MouseButtonDblClick && Command3->isVisible()) {
+    if (onBrowse) onBrowse();
+    return true;
+  }
+  return StageWindow::eventFilter(o, e);
+}
+
+// ---- form2 -----------------------------------------------------------------------------
+
+form2::form2(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Error line") {
+  Text2 = readOnlyText();
+  Text3 = readOnlyText();
+  Text4 = readOnlyText();
+  auto* frame = new QGridLayout(Frame1);
+  frame->addWidget(stepLabel, 0, 0, 1, 2);
+  frame->addWidget(new QLabel("Processed"), 1, 0);
+  frame->addWidget(progressLabel, 1, 1);
+  frame->addWidget(new QLabel(" No. Equations"), 2, 0);
+  frame->addWidget(Text2, 2, 1);
+  frame->addWidget(new QLabel("Bandwidth"), 3, 0);
+  frame->addWidget(Text3, 3, 1);
+  frame->addWidget(new QLabel("Matrix Size"), 4, 0);
+  frame->addWidget(Text4, 4, 1);
+  frame->addWidget(errNumLabel, 5, 0);
+  frame->addWidget(errNumText, 5, 1);
+  frame->addWidget(errLineLabel, 6, 0);
+  frame->addWidget(errLineText, 6, 1);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(Frame1);
+}
+
+void form2::sizes(long long neq, long long bandwidth, double matrixKb) {
+  showIfHidden();
+  Text2->setText(QString::number(neq));
+  Text3->setText(QString::number(bandwidth));
+  Text4->setText(" " + QString::number(static_cast<long long>(matrixKb)) + " kB");
+  refresh(false);
+}
+
+// ---- NSA ------------------------------------------------------------------------------------
+
+NSA::NSA(const Messages& msgs) : StageWindow(msgs, "NSA 2.3", "Error line") {
+  Frame1->setTitle("Stress Calculation");
+  progressLabel->setText("0%");
+  auto* frame = new QGridLayout(Frame1);
+  frame->addWidget(new QLabel("Processed"), 0, 0);
+  frame->addWidget(new QLabel("Element Stresses"), 1, 0);
+  frame->addWidget(progressLabel, 1, 1);
+  frame->addWidget(stepLabel, 2, 0, 1, 2);
+  frame->addWidget(new QLabel("Group No:"), 3, 0);
+  frame->addWidget(new QLabel("Node id:"), 4, 0);
+  frame->addWidget(errNumLabel, 5, 0);
+  frame->addWidget(errNumText, 5, 1);
+  frame->addWidget(errLineLabel, 6, 0);
+  frame->addWidget(errLineText, 6, 1);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(Frame1);
+}
+
+// ---- router ----------------------------------------------------------------------------------
+
+StageWindow& Router::at(solver::Window w) {
+  switch (w) {
+    case solver::Window::Start: return f1_;
+    case solver::Window::Stage: return f2_;
+    case solver::Window::Stress: return nsa_;
+  }
+  return f1_;
+}
+
+void Router::message(const std::string& t) {
+  StageWindow& w = nsa_.isVisible() ? static_cast<StageWindow&>(nsa_)
+                   : f2_.isVisible() ? static_cast<StageWindow&>(f2_)
+                                     : static_cast<StageWindow&>(f1_);
+  w.message(t);
+}
+
+}  // namespace derbin

@@ -1,0 +1,127 @@
+#pragma once
+// derbin's three windows: the start window Form1 (also the stand-alone
+// window), the stage window form2 and the stress window NSA. Each shows the
+// progress of its stages (it implements StageReporter); the Router sends a
+// report to the window it names.
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "solver/driver/stage.h"
+
+namespace derbin {
+
+// Message boxes of the solver: OK only, no title. In batch mode (no
+// display) each is written to standard error as one line instead.
+class Messages {
+ public:
+  explicit Messages(bool batch) : batch_(batch) {}
+  bool batch() const { return batch_; }
+  void show(QWidget* parent, const std::string& text) const;
+  // The error display as one line on standard error (batch mode only).
+  void errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
+                 int line) const;
+
+ private:
+  bool batch_;
+};
+
+// Common part: frame banner, step, progress, error display, throttled
+// repaints.
+class StageWindow : public QWidget, public solver::StageReporter {
+ public:
+  StageWindow(const Messages& msgs, const QString& caption, const char* lineLabel);
+
+  void banner(solver::Window, const std::string& text) override;
+  void step(solver::Window, const std::string& text) override;
+  void progress(solver::Window, const std::string& text) override;
+  void sizes(long long, long long, double) override {}
+  void message(const std::string& text) override;
+  void errorDisplay(solver::Window, int errnum, int line) override;
+  void clearError(solver::Window) override;
+
+ protected:
+  // Repaints now, or at most every 50 ms unless forced.
+  void refresh(bool force);
+  void showIfHidden();
+
+  const Messages& msgs_;
+  const char* lineLabel_;
+  QGroupBox* Frame1 = nullptr;
+  QLabel* stepLabel = nullptr;      // step text
+  QLabel* progressLabel = nullptr;  // percentage or counter
+  QLabel* errNumLabel = nullptr;
+  QLineEdit* errNumText = nullptr;
+  QLabel* errLineLabel = nullptr;
+  QLineEdit* errLineText = nullptr;
+  QElapsedTimer lastPaint_;
+};
+
+// The start window; in stand-alone mode it shows Browse, Options and Run.
+class Form1 : public StageWindow {
+ public:
+  explicit Form1(const Messages& msgs);
+  void modelName(const std::string& name) override;
+  void dofs(int ndof) override;
+  // Shows or hides the stand-alone buttons.
+  void setStandalone(bool on);
+  void setModelText(const QString& text);
+
+  std::function<void()> onBrowse, onOptions, onRun, onClose;
+
+  QLineEdit* Text4 = nullptr;  // model name
+  QLineEdit* Text5 = nullptr;  // freedoms per node
+  QPushButton* Command1 = nullptr;  // "Run"
+  QPushButton* Command2 = nullptr;  // "Options"
+  QPushButton* Command3 = nullptr;  // "Browse"
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+// The stage window: equations, band width and matrix size besides the
+// progress.
+class form2 : public StageWindow {
+ public:
+  explicit form2(const Messages& msgs);
+  void sizes(long long neq, long long bandwidth, double matrixKb) override;
+
+  QLineEdit* Text2 = nullptr;
+  QLineEdit* Text3 = nullptr;
+  QLineEdit* Text4 = nullptr;
+};
+
+// The stress window.
+class NSA : public StageWindow {
+ public:
+  explicit NSA(const Messages& msgs);
+};
+
+// Sends every report to the window it names.
+class Router : public solver::StageReporter {
+ public:
+  Router(Form1& f1, form2& f2, NSA& nsa) : f1_(f1), f2_(f2), nsa_(nsa) {}
+  void banner(solver::Window w, const std::string& t) override { at(w).banner(w, t); }
+  void step(solver::Window w, const std::string& t) override { at(w).step(w, t); }
+  void progress(solver::Window w, const std::string& t) override { at(w).progress(w, t); }
+  void sizes(long long n, long long b, double kb) override { f2_.sizes(n, b, kb); }
+  void message(const std::string& t) override;
+  void errorDisplay(solver::Window w, int n, int l) override { at(w).errorDisplay(w, n, l); }
+  void clearError(solver::Window w) override { at(w).clearError(w); }
+  void modelName(const std::string& n) override { f1_.modelName(n); }
+  void dofs(int n) override { f1_.dofs(n); }
+
+ private:
+  StageWindow& at(solver::Window w);
+  Form1& f1_;
+  form2& f2_;
+  NSA& nsa_;
+};
+
+}  // namespace derbin

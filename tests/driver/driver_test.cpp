@@ -1,0 +1,207 @@
+// The stage driver: which stages a control file runs and in what order,
+// the failure paths of the start, the control file on every way out and the
+// removal of old results.
+#include <new>
+
+#include "fixture.h"
+#include "solver/driver/driver.h"
+
+namespace drivertest {
+namespace {
+
+using solver::RunState;
+using solver::StageTable;
+
+const char* kBarTek = "2,1\r\n0,0,0\r\n1,0,0\r\n1\r\n1,2,1\r\n";
+const char* kGapTek = "2,1\r\n0,0,0\r\n1,0,0\r\n14\r\n1,2,1\r\n";
+
+class Driver : public Folders {
+ protected:
+  void model(const std::string& tek) {
+    writeFile(models / "m.tek", tek);
+    writeFile(models / "m.vpl", "0\r\n");
+    writeFile(models / "m.lcd", "1\r\n\"LC1\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+  }
+  // A table whose stages record their names; `failing` throws after it
+  // reported, as a stage that stops the run does.
+  StageTable recording(const std::string& failing = "") {
+    StageTable t;
+    auto make = [this, failing](const std::string& name) {
+      return [this, failing, name](RunState&, solver::StageReporter& rep) {
+        ran.push_back(name);
+        if (name == failing) {
+          rep.errorDisplay(solver::Window::Stage, 11, 1234);
+          throw solver::StageError(11, 1234, "stage failed");
+        }
+      };
+    };
+    t.stiffness = make("stiffness");
+    t.massmatrix = make("massmatrix");
+    t.frequencies = make("frequencies");
+    t.solvesys = make("solvesys");
+    t.nodalforce = make("nodalforce");
+    t.nonlinear = make("nonlinear");
+    t.killresults = make("killresults");
+    t.linestress = make("linestress");
+    t.nodalstress = make("nodalstress");
+    t.stressaverage = make("stressaverage");
+    return t;
+  }
+  int run(const std::string& flags, const StageTable& t) {
+    writeCtr(base("m"), flags);
+    RunState rs;
+    return solver::runbatch(rs, appDir(), rec, t);
+  }
+  bool ctrExists() const { return fs::exists(app / "VOD.CTR"); }
+
+  std::vector<std::string> ran;
+  Recorder rec;
+};
+
+TEST_F(Driver, FlagsSelectTheStagesInOrder) {
+  using V = std::vector<std::string>;
+  const V stress = {"killresults", "linestress", "nodalstress", "stressaverage"};
+  auto cat = [](V a, const V& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* name;
+    const char* tek;
+    const char* flags;
+    bool oldMatrices;  // matrix and mass files of an earlier run
+    V stages;
+    int rc;
+  };
+  const std::vector<Case> cases = {
+      {"everything", kBarTek, "1,1,0,0,1,1,1,1", false,
+       cat({"stiffness", "massmatrix", "frequencies", "solvesys", "nodalforce"}, stress), 0},
+      {"no frequencies", kBarTek, "0,1,0,0,1,1,1,1", false,
+       cat({"stiffness", "massmatrix", "solvesys", "nodalforce"}, stress), 0},
+      {"stiffness only", kBarTek, "0,0,0,0,1,0,0,0", false, {"stiffness", "killresults"}, 0},
+      {"line stresses only", kBarTek, "0,0,0,0,0,0,1,0", false, {"killresults", "linestress"}, 0},
+      {"gap model, solve flag 0", kGapTek, "0,1,0,0,1,0,0,0", false, {"stiffness", "massmatrix", "nonlinear", "killresults"}, 0},
+      {"gap model, solve flag 1", kGapTek, "0,0,0,0,1,1,0,0", false, {"stiffness", "nonlinear", "killresults"}, 0},
+      {"gap model, stiffness and mass 0", kGapTek, "0,0,0,0,0,1,0,0", false, {"nonlinear", "killresults"}, 0},
+      {"frequencies from earlier matrices", kBarTek, "1,0,0,0,0,0,0,0", true, {"frequencies", "killresults"}, 0},
+      {"frequencies without matrices", kBarTek, "1,1,0,0,0,0,0,0", false, {"massmatrix"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ran.clear();
+    rec = Recorder{};
+    model(c.tek);
+    fs::remove(models / "m.MAT");
+    fs::remove(models / "m.MAS");
+    if (c.oldMatrices) {
+      writeFile(models / "m.MAT", "k");
+      writeFile(models / "m.MAS", "m");
+    }
+    EXPECT_EQ(run(c.flags, recording()), c.rc);
+    EXPECT_EQ(ran, c.stages);
+    EXPECT_FALSE(ctrExists());
+  }
+  EXPECT_EQ(rec.messages, std::vector<std::string>{"MODEL SHOULD BE SOLVED FIRST"});
+}
+
+TEST_F(Driver, StageFailureEndsTheRunWithoutControlFile) {
+  model(kBarTek);
+  EXPECT_EQ(run("0,1,0,0,1,1,1,1", recording("solvesys")), 1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"stiffness", "massmatrix", "solvesys"}));
+  EXPECT_EQ(rec.errors, (std::vector<std::pair<int, int>>{{11, 1234}}));
+  EXPECT_FALSE(ctrExists());
+
+  // Exceptions other than a stage error end the run the same way.
+  StageTable t = recording();
+  t.massmatrix = [](RunState&, solver::StageReporter&) { throw std::bad_alloc(); };
+  rec = Recorder{};
+  EXPECT_EQ(run("0,1,0,0,1,1,1,1", t), 1);
+  EXPECT_EQ(rec.errors, (std::vector<std::pair<int, int>>{{7, 0}}));
+  EXPECT_FALSE(ctrExists());
+}
+
+TEST_F(Driver, BadStartsAreRefused) {
+  model(kBarTek);
+  struct Case {
+    const char* name;
+    std::string ctr;  // empty: no control file
+    std::vector<std::string> messages;
+  };
+  const std::string m = base("m");
+  const std::vector<Case> cases = {
+      {"no control file", "", {}},
+      {"model without .tek", "\"" + base("none") + "\"\r\n0,1,0,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
+      {"quote in model path", "\"" + m + "\"\"x\"\r\n0,1,0,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
+      {"analysis type 7", "\"" + m + "\"\r\n0,1,7,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
+      {"flags missing", "\"" + m + "\"\r\n0,1,0\r\n", {" NOT CORRECTLY STARTED"}},
+      {"path unquoted number", "12\r\n0,1,0,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ran.clear();
+    rec = Recorder{};
+    fs::remove(app / "VOD.CTR");
+    if (!c.ctr.empty()) writeFile(app / "VOD.CTR", c.ctr);
+    RunState rs;
+    EXPECT_EQ(solver::runbatch(rs, appDir(), rec, recording()), 1);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(rec.messages, c.messages);
+    EXPECT_FALSE(ctrExists());
+  }
+}
+
+TEST_F(Driver, ModelFoundWhateverTheCaseOfItsExtensions) {
+  writeFile(models / "m.TEK", kBarTek);
+  writeFile(models / "m.Vpl", "0\r\n");
+  EXPECT_EQ(run("0,1,0,0,1,0,0,0", recording()), 0);
+  EXPECT_TRUE(fs::exists(models / "m.DAT"));
+}
+
+TEST_F(Driver, OldResultsOfRequestedStagesAreRemovedFirst) {
+  model(kBarTek);
+  const std::vector<std::string> all = {".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".NSR", ".les"};
+  for (const auto& e : all) writeFile(models / ("m" + e), "old");
+  // Stiffness and solution asked for; mass and frequencies not. The solve
+  // stage fails, so nothing new is written.
+  EXPECT_EQ(run("0,0,0,0,1,1,0,0", recording("solvesys")), 1);
+  for (const auto& e : all) {
+    const bool kept = e == ".MAS" || e == ".EMS" || e == ".EIG";
+    EXPECT_EQ(fs::exists(models / ("m" + e)), kept) << e;
+  }
+}
+
+TEST_F(Driver, ModelSizeDeclaration) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file
+    std::array<int, 8> sizes;
+    bool message;
+  };
+  const std::vector<Case> cases = {
+      {"seven lines", "8000\r\n5000\r\n5000\r\n300\r\n2000\r\n200\r\n6\r\n", {0, 8000, 5000, 5000, 300, 2000, 200, 6}, false},
+      {"one line", "1,2,3,4,5,6,7\r\n", {0, 1, 2, 3, 4, 5, 6, 7}, false},
+      {"missing", nullptr, {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      {"six lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      {"empty fourth", "1\r\n2\r\n3\r\n\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      {"negative", "1\r\n2\r\n3\r\n-4\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(app / "decmem.DAT");
+    if (c.content) writeFile(app / "decmem.DAT", c.content);
+    rec = Recorder{};
+    RunState rs;
+    rs.apppath = appDir();
+    solver::readdecmem(rs, rec);
+    EXPECT_EQ(rs.modelsize, c.sizes);
+    EXPECT_EQ(rec.messages.size(), c.message ? 1u : 0u);
+    if (c.message)
+      EXPECT_EQ(rec.messages[0],
+                "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the main menu");
+    // The solver never writes the declaration.
+    EXPECT_EQ(fs::exists(app / "decmem.DAT"), c.content != nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace drivertest

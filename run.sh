@@ -1,9 +1,70 @@
 #!/usr/bin/env bash
-# Build and run the package on the bundled example model.
+# Build the package, then analyse the bundled example model with derbin the
+# way calvorn starts an analysis: the control file VOD.CTR in the program
+# folder, derbin started there without arguments.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/build.sh
-bin="${BUILD_DIR:-build}/bin"
+bin="$(cd "${BUILD_DIR:-build}/bin" && pwd)"
+
+# The example: the cantilever when it is there, else the first model found.
+tek=""
+for f in $(find examples -iname '*.tek' 2>/dev/null | sort); do
+  case "$(basename "$f")" in
+    cantilever.*) tek="$f"; break ;;
+  esac
+  [ -z "$tek" ] && tek="$f"
+done
+
+work="$(cd "${BUILD_DIR:-build}" && pwd)/example-run"
+rm -rf "$work"
+mkdir -p "$work"
+if [ -n "$tek" ]; then
+  name="$(basename "${tek%.*}")"
+  # The model's file set: every file of that base name beside it.
+  for f in "$(dirname "$tek")/$name".*; do cp "$f" "$work/"; done
+else
+  # No bundled example yet: a bar of two elements, fixed at node 1, pulled
+  # at node 3.
+  name="bar"
+  printf '3,2\r\n0,0,0\r\n1,0,0\r\n2,0,0\r\n1\r\n1,2,1\r\n1\r\n2,3,1\r\n' >"$work/bar.tek"
+  printf '7\r\n1,1,0\r\n1,2,0\r\n1,3,0\r\n2,2,0\r\n2,3,0\r\n3,2,0\r\n3,3,0\r\n' >"$work/bar.vpl"
+  { printf '1\r\n"GR1"\r\n210000\r\n0.3\r\n7.85E-09\r\n100\r\n0\r\n0\r\n'
+    for i in 1 2 3 4 5 6; do printf '0\r\n'; done
+    for i in 1 2 3 4 5 6; do printf '0,0,0,0,0,0\r\n'; done; } >"$work/bar.mlt"
+  printf '1\r\n"LC1"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n' >"$work/bar.lcd"
+  printf '1\r\n3,1,1000\r\n' >"$work/bar.knk"
+  printf '0\r\n' >"$work/bar.ell"
+fi
+model="$work/$name"
+tekfile="$(ls "$work/$name".* | grep -i '\.tek$' | head -n 1)"
+
+# Analysis type as calvorn derives it from the element types: 3 (six
+# freedoms) when a beam or shell (types 6 to 11) is present, else 0.
+anatype=$(awk -v cat="$bin/ELTYP.DAT" '
+  BEGIN { RS = "[,\r\n]+"
+          while ((getline t < cat) > 0) if (t != "") c[nc++] = t
+          for (i = 0; i < c[0]; i++) nodes[i] = c[2 + 2 * i] + 0 }
+  $0 != "" { f[n++] = $0 }
+  END { nn = f[0]; ne = f[1]; p = 2 + 3 * nn; a = 0
+        for (e = 0; e < ne; e++) { t = f[p] + 0; if (t >= 6 && t <= 11) a = 3
+                                   k = (t <= 0) ? 2 : nodes[t]; p += k + 2 }
+        print a }' "$tekfile")
+
+printf '"%s"\r\n0,1,%s,0,1,1,1,1\r\n' "$model" "$anatype" >"$bin/VOD.CTR"
 echo
-echo "Built into the program folder $bin:"
-ls -1 "$bin"
+echo "Analysing $model (analysis type $anatype) with $bin/derbin"
+status=0
+(cd "$bin" && ./derbin) || status=$?
+if [ -e "$bin/VOD.CTR" ]; then
+  echo "derbin left VOD.CTR behind" >&2
+  status=1
+fi
+echo
+if [ "$status" -eq 0 ]; then
+  echo "Analysis complete. Results beside the model in $work:"
+else
+  echo "Analysis failed (exit status $status). Files beside the model in $work:"
+fi
+ls -l "$work"
+exit "$status"

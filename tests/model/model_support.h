@@ -1,0 +1,106 @@
+#pragma once
+// Helpers of the model tests: a scratch folder, captured messages, an
+// empty model with the shipped catalogue, and the whole file set written
+// and read in the order of a save and an open.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/catalogue.h"
+#include "model/modelfiles.h"
+#include "platform/io/files.h"
+
+namespace modeltest {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path dir;
+  explicit Folder(const std::string& name) {
+    dir = fs::temp_directory_path() / ("fea_model_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Folder() { fs::remove_all(dir); }
+  fs::path base(const std::string& name = "m") const { return dir / name; }
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string get(const std::string& name) const {
+    std::string s;
+    pio::readWholeFile(dir / name, s);
+    return s;
+  }
+};
+
+struct Captured {
+  std::vector<std::string> texts;
+  void attach(model::Model& m) {
+    m.hooks.message = [this](const std::string& t, model::MessageIcon) { texts.push_back(t); };
+  }
+};
+
+// An empty model: declared sizes, the shipped catalogue, one load case,
+// one combination and one group as a new model has them.
+inline void emptymodel(model::Model& m, int nn = 100, int ne = 100, int nlc = 4) {
+  m.modelsize = {model::Variant(), nn, ne, 100, 20, 50, 20, nlc};
+  model::redimmodel(m);
+  model::readeltyp(m, FEA_DATA_DIR);
+  model::readeldes(m, FEA_DATA_DIR);
+  m.aoptrenumber = 0;
+  m.loadnode(0, 0) = 1;
+  m.lcname[1] = "LC 1";
+  m.lcparam(1, 0) = 1;
+  m.lcparam(1, 4) = 1;
+  m.combfactor(0, 0) = 1;
+  m.combfactor(1, 1) = 1;
+  m.combname[1] = "Lcomb1";
+  m.groupprop(0, 0) = 1;
+  m.groupname[1] = "GR 1";
+  m.groupprop(1, 1) = 210000;
+  m.groupprop(1, 2) = 0.3;
+  m.groupprop(1, 3) = 7.85e-06;
+  m.groupprop(1, 4) = 1;
+}
+
+inline const std::vector<std::string>& extensions() {
+  static const std::vector<std::string> e = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt",
+                                             ".lcd", ".lco", ".ell", ".pat", ".txt"};
+  return e;
+}
+
+// Every file of the set, in the order of a save; the first failure ends it.
+inline model::FileStatus writeall(model::Model& m, const fs::path& base) {
+  model::packelements(m);
+  for (auto* w : {&model::writetek, &model::writegra, &model::writeknk, &model::writelcd})
+    if (auto s = w(m, base); !s) return s;
+  for (auto* w : {&model::writevpl, &model::writemlt, &model::writelco, &model::writeell,
+                  &model::writepat, &model::writetxt})
+    if (auto s = w(m, base); !s) return s;
+  return {};
+}
+
+// Every file of the set, in the order of an open; returns each status.
+inline std::vector<model::FileStatus> readall(model::Model& m, const fs::path& base) {
+  std::vector<model::FileStatus> out;
+  out.push_back(model::readtek(m, base));
+  out.push_back(model::readgra(m, base));
+  out.push_back(model::readvpl(m, base));
+  out.push_back(model::readknk(m, base));
+  out.push_back(model::readmlt(m, base));
+  out.push_back(model::readlcd(m, base));
+  out.push_back(model::readlco(m, base));
+  out.push_back(model::readell(m, base));
+  m.nelements = m.slotcount();
+  for (int e = 1; e <= m.nelements; ++e) m.elemrot[e] = 0;
+  out.push_back(model::readrot(m, base));
+  out.push_back(model::readpat(m, base));
+  out.push_back(model::readtxt(m, base));
+  return out;
+}
+
+}  // namespace modeltest

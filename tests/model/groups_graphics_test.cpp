@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "model_support.h"
+
+namespace {
+
+using model::FileStatus;
+using model::Model;
+using namespace modeltest;
+
+std::string props(int first, int count) {
+  std::string s;
+  for (int p = first; p < first + count; ++p) s += std::to_string(p) + "\r\n";
+  return s;
+}
+
+TEST(GroupFile, OlderAndShortLayoutsAreRead) {
+  struct Case {
+    const char* what;
+    std::string content;
+    double prop11;
+    float matrix;  // groupmatrix(2, 6, 6)
+  };
+  std::string matrices;
+  for (int r = 0; r < 12; ++r) matrices += "1,2,3,4,5,6\r\n";
+  const Case cases[] = {
+      {"current", "2\r\n\"A\"\r\n" + props(1, 12) + "\"B\"\r\n" + props(1, 12) + matrices, 11, 6},
+      {"without spring matrices", "2\r\n\"A\"\r\n" + props(1, 12) + "\"B\"\r\n" + props(1, 12), 11, 0},
+      {"older, ten properties", "2\r\n\"A\"\r\n" + props(1, 10) + "\"B\"\r\n" + props(1, 10), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f("mlt");
+    f.put("m.mlt", c.content);
+    Model m;
+    emptymodel(m);
+    Captured cap;
+    cap.attach(m);
+    ASSERT_TRUE(model::readmlt(m, f.base()).ok());
+    EXPECT_TRUE(cap.texts.empty());
+    EXPECT_EQ(m.groupcount(), 2);
+    EXPECT_EQ(m.groupname[2], "B");
+    EXPECT_EQ(m.groupprop(2, 10), 10);
+    EXPECT_EQ(m.groupprop(1, 11), c.prop11);
+    EXPECT_EQ(m.groupprop(2, 12), c.prop11 == 0 ? 0 : 12);
+    EXPECT_EQ(m.groupmatrix(2, 6, 6), c.matrix);
+  }
+}
+
+TEST(GroupFile, InsertedGroupsFollowTheModelsOwn) {
+  Folder f("mlttmp");
+  f.put("m.mlt", "2\r\n\"A\"\r\n" + props(1, 12) + "\"B\"\r\n" + props(1, 12));
+  Model m;
+  emptymodel(m);
+  m.groupprop(0, 0) = 3;
+  m.groupname[3] = "own";
+  ASSERT_TRUE(model::readmlttmp(m, f.base()).ok());
+  EXPECT_EQ(m.groupcount(), 5);
+  EXPECT_EQ(m.groupname[3], "own");
+  EXPECT_EQ(m.groupname[4], "A");
+  EXPECT_EQ(m.groupname[5], "B");
+  EXPECT_EQ(m.groupprop(5, 12), 12);
+}
+
+TEST(LoadCaseFile, OlderLayoutGetsTheFifthParameterOn) {
+  Folder f("lcd");
+  f.put("m.lcd", "2\r\n\"LC 1\"\r\n0\r\n1\r\n0\r\n0\r\n0\r\n\"Acc\"\r\n1\r\n9.81\r\n1\r\n2\r\n3\r\n");
+  Model m;
+  emptymodel(m);
+  ASSERT_TRUE(model::readlcd(m, f.base()).ok());
+  EXPECT_EQ(m.loadcasecount(), 2);
+  EXPECT_EQ(m.lcname[2], "Acc");
+  EXPECT_EQ(m.lctype[2], 1);
+  EXPECT_EQ(m.lcparam(2, 0), 9.81);
+  EXPECT_EQ(m.lcparam(2, 3), 3);
+  EXPECT_EQ(m.lcparam(1, 4), 1);
+  EXPECT_EQ(m.lcparam(2, 4), 1);
+}
+
+TEST(LoadCaseFile, AccelerationWithElementMassesSwitchesTheMassOptionOn) {
+  struct Case {
+    int type;
+    double param4;
+    int aoptmass;
+  };
+  const Case cases[] = {{1, 1, 1}, {6, 1, 1}, {1, 0, 0}, {7, 1, 0}, {0, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Folder f("lcd_mass");
+    Model m;
+    emptymodel(m);
+    m.aoptmass = 0;
+    m.lctype[1] = c.type;
+    m.lcparam(1, 4) = c.param4;
+    ASSERT_TRUE(model::writelcd(m, f.base()).ok());
+    EXPECT_EQ(m.aoptmass, c.aoptmass);
+  }
+}
+
+// A combination file written for fewer load cases reads that many factors;
+// the others keep their values.
+TEST(CombinationFile, ReadsTheFactorsTheFileHolds) {
+  Folder f("lco");
+  f.put("m.lco", "1\r\n3\r\n\"Sum\"\r\n1\r\n2\r\n3\r\n");
+  Model m;
+  emptymodel(m);
+  m.loadnode(0, 0) = 4;
+  m.combfactor(1, 4) = 9;
+  ASSERT_TRUE(model::readlco(m, f.base()).ok());
+  EXPECT_EQ(m.combcount(), 1);
+  EXPECT_EQ(m.combname[1], "Sum");
+  EXPECT_EQ(m.combfactor(1, 3), 3);
+  EXPECT_EQ(m.combfactor(1, 4), 9);
+}
+
+// Names that hold quotes or line breaks cannot shift the fields after them.
+TEST(GroupFile, NamesWithQuotesAndLineBreaksStayInTheirField) {
+  Folder f("names");
+  Model m;
+  emptymodel(m);
+  m.groupname[1] = "say \"hi\",\r\nthere";
+  m.combname[1] = "a,b";
+  ASSERT_TRUE(model::writemlt(m, f.base()).ok());
+  ASSERT_TRUE(model::writelco(m, f.base()).ok());
+  Model back;
+  emptymodel(back);
+  ASSERT_TRUE(model::readmlt(back, f.base()).ok());
+  ASSERT_TRUE(model::readlco(back, f.base()).ok());
+  EXPECT_EQ(back.groupname[1], "say 'hi',  there");
+  EXPECT_EQ(back.groupprop(1, 1), 210000);
+  EXPECT_EQ(back.combname[1], "a,b");
+  EXPECT_EQ(back.combfactor(1, 1), 1);
+}
+
+TEST(GraphicsFile, DeletedEntitiesArePackedAndPatchesFollow) {
+  Folder f("gra");
+  Model m;
+  emptymodel(m);
+  m.graphics(0, 0, 0) = 3;
+  for (int g = 1; g <= 3; ++g) {
+    m.graphics(g, 0, 0) = 1;
+    m.graphics(g, 0, 1) = 8;  // divisions are not stored
+    m.graphics(g, 1, 1) = static_cast<float>(g);
+  }
+  m.graphics(2, 0, 0) = 0;
+  m.patches(0, 0, 0) = 1;
+  m.patches(1, 0, 0) = 1;  // a line patch has one side
+  m.patches(1, 0, 1) = 7;
+  m.patches(1, 0, 2) = 1;
+  m.patches(1, 1, 0) = 2;
+  m.patches(1, 1, 1) = 3;
+  m.patches(1, 1, 2) = 1;
+  ASSERT_TRUE(model::writegra(m, f.base()).ok());
+  ASSERT_TRUE(model::writepat(m, f.base()).ok());
+  EXPECT_EQ(f.get("m.gra"), "1,1,0,0,0,0,0,0,0,0\r\n1,3,0,0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(f.get("m.pat"), "1\r\n1,7,1\r\n2,2,1\r\n");
+
+  Model back;
+  emptymodel(back);
+  ASSERT_TRUE(model::readgra(back, f.base()).ok());
+  ASSERT_TRUE(model::readpat(back, f.base()).ok());
+  EXPECT_EQ(back.graphiccount(), 2);
+  EXPECT_EQ(back.graphics(2, 1, 1), 3);
+  EXPECT_EQ(back.graphics(2, 0, 1), 0);
+  EXPECT_EQ(back.patches(1, 1, 1), 2);
+
+  f.put("m.gra", "");
+  ASSERT_TRUE(model::readgra(back, f.base()).ok());
+  EXPECT_EQ(back.graphiccount(), 0);
+}
+
+// The description does not grow by a line end at every save and open.
+TEST(DescriptionFile, SurvivesSaveAndOpenUnchanged) {
+  const char* texts[] = {"", "one line", "two\r\nlines", "ends in a break\r\n"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    Folder f("txt");
+    Model m;
+    emptymodel(m);
+    m.description = t;
+    ASSERT_TRUE(model::writetxt(m, f.base()).ok());
+    EXPECT_EQ(f.get("m.txt"), std::string(t) + "\r\n");
+    bool shown = false;
+    m.hooks.showdescription = [&] { shown = true; };
+    m.description = "stale";
+    ASSERT_TRUE(model::readtxt(m, f.base()).ok());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m.description, t);
+  }
+}
+
+// A write that cannot replace its file fails naming the file; the groups
+// writer shows its own message.
+TEST(Writers, FailedWriteIsReportedNamingTheFile) {
+  Folder f("unwritable");
+  Model m;
+  emptymodel(m);
+  const fs::path nowhere = f.dir / "gone" / "m";
+  FileStatus s = model::writelcd(m, nowhere);
+  EXPECT_EQ(s.code, FileStatus::Code::WriteFailed);
+  EXPECT_NE(s.message.find("m.lcd"), std::string::npos);
+  EXPECT_FALSE(s.reported);
+
+  Captured cap;
+  cap.attach(m);
+  FileStatus g = model::writemlt(m, nowhere);
+  EXPECT_EQ(g.code, FileStatus::Code::WriteFailed);
+  EXPECT_TRUE(g.reported);
+  ASSERT_EQ(cap.texts.size(), 1u);
+  EXPECT_EQ(cap.texts[0], "Error occurred while trying to write groups. Please retry.");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Damaged model files: every reader reports an error naming the file, or
+// drops the record as the format says; none reads or writes outside its
+// tables (this test is also run under AddressSanitizer).
+
+#include <gtest/gtest.h>
+
+#include "model_support.h"
+
+namespace {
+
+using model::FileStatus;
+using model::Model;
+using namespace modeltest;
+using Code = FileStatus::Code;
+using Reader = FileStatus (*)(Model&, const model::Path&);
+
+struct Case {
+  const char* what;
+  const char* ext;
+  Reader read;
+  const char* content;
+  Code code;
+};
+
+const Case kCases[] = {
+    {"tek cut in a node", ".tek", model::readtek, "3,1\r\n0,0,0\r\n1,0", Code::Malformed},
+    {"tek cut in an element", ".tek", model::readtek, "2,1\r\n0,0,0\r\n1,0,0\r\n7\r\n1", Code::Malformed},
+    {"tek node beyond the count", ".tek", model::readtek, "2,1\r\n0,0,0\r\n1,0,0\r\n7\r\n1,3,1\r\n", Code::Malformed},
+    {"tek node 0", ".tek", model::readtek, "2,1\r\n0,0,0\r\n1,0,0\r\n7\r\n0,2,1\r\n", Code::Malformed},
+    {"tek text for a number", ".tek", model::readtek, "2,1\r\n0,zero,0\r\n1,0,0\r\n7\r\n1,2,1\r\n", Code::Malformed},
+    {"tek type outside the catalogue", ".tek", model::readtek, "2,1\r\n0,0,0\r\n1,0,0\r\n18\r\n1,2,1\r\n", Code::Malformed},
+    {"tek negative count", ".tek", model::readtek, "-2,1\r\n", Code::Malformed},
+    {"tek fractional node", ".tek", model::readtek, "2,1\r\n0,0,0\r\n1,0,0\r\n7\r\n1,1.5,1\r\n", Code::Malformed},
+    {"tek group beyond the tables", ".tek", model::readtek, "2,1\r\n0,0,0\r\n1,0,0\r\n7\r\n1,2,99\r\n", Code::Malformed},
+    {"tek view line cut", ".tek", model::readtek, "2,0\r\n0,0,0\r\n1,0,0\r\n1,2,3\r\n", Code::Malformed},
+    {"tek huge number", ".tek", model::readtek, "1,0\r\n1e300,0,0\r\n", Code::Malformed},
+    {"tek more nodes than declared", ".tek", model::readtek, "200,0\r\n", Code::Capacity},
+    {"tek missing", ".tek", model::readtek, nullptr, Code::Missing},
+    {"tmp node beyond the count", ".tek", model::readtektmp, "1,1\r\n0,0,0\r\n7\r\n1,2,1\r\n", Code::Malformed},
+    {"tmp more elements than declared", ".tek", model::readtektmp, "0,101\r\n", Code::Capacity},
+    {"rot short", ".rot", model::readrot, "", Code::Malformed},
+    {"vpl cut", ".vpl", model::readvpl, "2\r\n1,1,0\r\n2,", Code::Malformed},
+    {"vpl freedom 7", ".vpl", model::readvpl, "1\r\n1,7,0\r\n", Code::Malformed},
+    {"vpl count without its records", ".vpl", model::readvpl, "101\r\n", Code::Malformed},
+    {"knk text for a value", ".knk", model::readknk, "1\r\n1,1,heavy\r\n", Code::Malformed},
+    {"knk more load cases than declared", ".knk", model::readknk, "0\r\n0\r\n0\r\n0\r\n0\r\n", Code::Capacity},
+    {"ell direction 4", ".ell", model::readell, "1\r\n1,4,1\r\n", Code::Malformed},
+    {"ell cut", ".ell", model::readell, "2\r\n1,1,1\r\n", Code::Malformed},
+    {"mlt text for a property", ".mlt", model::readmlt, "1\r\n\"A\"\r\n1\r\n2\r\nthree\r\n", Code::Malformed},
+    {"mlt more groups than declared", ".mlt", model::readmlt, "21\r\n", Code::Capacity},
+    {"lcd type 12", ".lcd", model::readlcd, "1\r\n\"L\"\r\n12\r\n0\r\n0\r\n0\r\n0\r\n0\r\n", Code::Malformed},
+    {"lcd more than declared", ".lcd", model::readlcd, "5\r\n", Code::Capacity},
+    {"lco cut", ".lco", model::readlco, "1\r\n2\r\n\"C\"\r\n1\r\n", Code::Malformed},
+    {"lco more load cases than declared", ".lco", model::readlco, "1\r\n9\r\n", Code::Capacity},
+    {"gra short line", ".gra", model::readgra, "1,0,0,0,1,0,0,0,0\r\n", Code::Malformed},
+    {"gra more entities than declared", ".gra", model::readgra, nullptr, Code::Capacity},
+    {"pat shape 2", ".pat", model::readpat, "1\r\n2,4,1\r\n1,1\r\n1,2\r\n", Code::Malformed},
+    {"pat 21 entities on a side", ".pat", model::readpat,
+     "1\r\n1,7,1\r\n21,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n", Code::Malformed},
+    {"pat entity beyond the tables", ".pat", model::readpat, "1\r\n1,7,1\r\n1,51\r\n", Code::Malformed},
+    {"pat cut", ".pat", model::readpat, "2\r\n1,7,1\r\n1,1\r\n", Code::Malformed},
+    {"pat more than the table holds", ".pat", model::readpat, "20001\r\n", Code::Capacity},
+};
+
+TEST(CorruptFiles, AreErrorsNamingTheFileNeverCrashes) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Folder f("corrupt");
+    if (c.content) {
+      f.put(std::string("m") + c.ext, c.content);
+    } else if (c.code == Code::Capacity) {  // 51 entities, 50 declared
+      std::string lines;
+      for (int i = 0; i < 51; ++i) lines += "1,0,0,0,1,0,0,0,0,0\r\n";
+      f.put(std::string("m") + c.ext, lines);
+    }
+    Model m;
+    emptymodel(m);  // 100 nodes, 100 elements, 100 loads, 20 groups, 50 entities, 4 cases
+    Captured cap;
+    cap.attach(m);
+    m.nodes(0, 1, 0) = 0;
+    m.nodes(0, 2, 0) = 1;
+    m.nodes(0, 0, 0) = 2;
+    m.nnodes = 2;
+    m.elements(1, 0) = 1;
+    m.elements(1, 1) = 1;
+    m.elements(1, 2) = 2;
+    m.elements(0, 0) = 1;
+    m.nelements = 1;
+    m.modelbase = f.base().string();
+    const FileStatus s = c.read(m, f.base());
+    EXPECT_EQ(s.code, c.code) << s.message;
+    EXPECT_NE(s.message.find(std::string("m") + c.ext), std::string::npos) << s.message;
+    if (c.code == Code::Capacity && (c.read == model::readtek || c.read == model::readgra)) {
+      // Counts beyond the declaration refuse the model with a message.
+      EXPECT_TRUE(m.sizeerror);
+      EXPECT_EQ(m.modelbase, "");
+      EXPECT_EQ(cap.texts.size(), 1u);
+    }
+  }
+}
+
+TEST(CorruptFiles, CountsBeyondTheDeclarationNameTheCount) {
+  Folder f("toolarge");
+  f.put("m.tek", "6000,0\r\n");
+  Model m;
+  emptymodel(m, 5000, 100);
+  Captured cap;
+  cap.attach(m);
+  m.modelbase = "frame";
+  EXPECT_EQ(model::readtek(m, f.base()).code, Code::Capacity);
+  ASSERT_EQ(cap.texts.size(), 1u);
+  EXPECT_EQ(cap.texts[0],
+            "Error: Model to large, Increase number of nodes to 6000 on Model Size declairation "
+            "form.");
+  EXPECT_EQ(m.nnodes, 6000);
+  EXPECT_EQ(m.nodecount(), 0);
+  EXPECT_EQ(m.modelbase, "");
+}
+
+}  // namespace

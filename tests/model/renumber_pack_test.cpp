@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "model/renumber.h"
+#include "model_support.h"
+
+namespace {
+
+using model::Model;
+using namespace modeltest;
+
+struct P {
+  float x, y, z;
+};
+
+void setnodes(Model& m, const std::vector<P>& pts) {
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    m.nodes(0, static_cast<int>(i) + 1, 0) = pts[i].x;
+    m.nodes(0, static_cast<int>(i) + 1, 1) = pts[i].y;
+    m.nodes(0, static_cast<int>(i) + 1, 2) = pts[i].z;
+  }
+  m.nodes(0, 0, 0) = static_cast<float>(pts.size());
+}
+
+// New number of each old node, as the renumbering leaves it.
+std::vector<int> newnumbers(const Model& m) {
+  std::vector<int> v;
+  for (int n = 1; n <= m.nodecount(); ++n) v.push_back(static_cast<int>(m.nodework(n, 0)));
+  return v;
+}
+
+TEST(Renumber, NumbersByDecreasingDistanceFromTheReferenceCorner) {
+  struct Case {
+    const char* what;
+    std::vector<P> nodes;
+    std::vector<int> expect;  // new number of old nodes 1..N
+  };
+  const Case cases[] = {
+      {"ascending on x", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {1, 2, 3}},
+      {"descending on x", {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {3, 2, 1}},
+      {"all negative: origin", {{-1, 0, 0}, {-3, 0, 0}, {-2, -1, 0}}, {3, 1, 2}},
+      {"ties: higher old number first", {{1, 1, 1}, {0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {4, 3, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m;
+    emptymodel(m);
+    setnodes(m, c.nodes);
+    model::renumbernodes(m);
+    EXPECT_EQ(newnumbers(m), c.expect);
+  }
+}
+
+TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
+  Model m;
+  emptymodel(m);
+  setnodes(m, {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}});
+  m.nodename[1] = "far end";
+  m.elements(1, 0) = 1;
+  m.elements(1, 1) = 1;
+  m.elements(1, 2) = 2;
+  m.elements(2, 0) = 16;
+  m.elements(2, 1) = 3;
+  m.elements(2, 2) = 99;  // beyond the spring's node count: untouched
+  m.elements(0, 0) = 2;
+  m.ncons = 1;
+  m.consnode[1] = 1;
+  m.loadnode(0, 0) = 2;
+  m.loadnode(2, 0) = 1;
+  m.loadnode(2, 1) = 3;
+  m.selnodes[0] = 1;
+  m.resultsloaded = true;
+  m.nodes(1, 2, 0) = 5;
+  model::renumbernodes(m);
+  EXPECT_EQ(m.nodes(0, 1, 0), 0);
+  EXPECT_EQ(m.nodes(0, 3, 0), 2);
+  EXPECT_EQ(m.nodename[3], "far end");
+  EXPECT_EQ(m.elements(1, 1), 3);
+  EXPECT_EQ(m.elements(1, 2), 2);
+  EXPECT_EQ(m.elements(2, 1), 1);
+  EXPECT_EQ(m.elements(2, 2), 99);
+  EXPECT_EQ(m.consnode[1], 3);
+  EXPECT_EQ(m.loadnode(2, 1), 1);
+  EXPECT_EQ(m.selnodes[0], 0);
+  EXPECT_FALSE(m.resultsloaded);
+  EXPECT_EQ(m.nodes(1, 2, 0), 0);
+}
+
+TEST(Renumber, EmptyModelIsLeftAsItIs) {
+  Model m;
+  emptymodel(m);
+  m.selnodes[0] = 0;
+  model::renumbernodes(m);
+  EXPECT_EQ(m.nodecount(), 0);
+}
+
+// The sort gives the order of the described selection: N times the node
+// with the largest remaining distance, the last of equals winning.
+TEST(Renumber, SameOrderAsRepeatedSelection) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(-3, 3);  // a small grid: many ties
+  Model m;
+  emptymodel(m, 400);
+  std::vector<P> pts;
+  for (int i = 0; i < 300; ++i)
+    pts.push_back({float(coord(rng)), float(coord(rng)), float(coord(rng)) * 0.5f});
+  setnodes(m, pts);
+
+  float rx = 0, ry = 0, rz = 0;
+  for (const P& p : pts)
+    if (p.x >= rx && p.y >= ry && p.z >= rz) rx = p.x, ry = p.y, rz = p.z;
+  std::vector<float> value;
+  for (const P& p : pts)
+    value.push_back(static_cast<float>(std::sqrt(double(p.x - rx) * (p.x - rx) +
+                                                 double(p.y - ry) * (p.y - ry) +
+                                                 double(p.z - rz) * (p.z - rz))));
+  std::vector<int> expect(pts.size());
+  for (std::size_t i = 1; i <= pts.size(); ++i) {
+    std::size_t best = 0;
+    for (std::size_t k = 0; k < pts.size(); ++k)
+      if (value[k] >= value[best]) best = k;
+    expect[best] = static_cast<int>(i);
+    value[best] = -10;
+  }
+  model::renumbernodes(m);
+  EXPECT_EQ(newnumbers(m), expect);
+}
+
+TEST(PackElements, CompactsSlotsAndRenumbersOrRemovesElementLoads) {
+  Model m;
+  emptymodel(m);
+  for (int e = 1; e <= 5; ++e) {
+    m.elements(e, 0) = e == 2 ? 0 : 1;
+    m.elements(e, 1) = e;
+    m.elemgroup[e] = 10 + e;
+    m.elemrot[e] = 0.1 * e;
+  }
+  m.elements(0, 0) = 5;
+  m.loadnode(0, 0) = 2;
+  // Case 1: loads on the deleted element first and last, one on element 4.
+  const float case1[][3] = {{2, 1, 1}, {4, 3, 2}, {2, 3, 3}};
+  // Case 2: loads on elements 5, 2, 3, 2.
+  const float case2[][3] = {{5, 1, 4}, {2, 1, 5}, {3, 2, 6}, {2, 2, 7}};
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 3; ++k) m.elemloads(1, j + 1, k) = case1[j][k];
+  m.elemloads(1, 0, 0) = 3;
+  for (int j = 0; j < 4; ++j)
+    for (int k = 0; k < 3; ++k) m.elemloads(2, j + 1, k) = case2[j][k];
+  m.elemloads(2, 0, 0) = 4;
+
+  model::packelements(m);
+  EXPECT_EQ(m.slotcount(), 4);
+  EXPECT_EQ(m.elements(2, 1), 3);
+  EXPECT_EQ(m.elemgroup[4], 15);
+  EXPECT_DOUBLE_EQ(m.elemrot[3], 0.4);
+  EXPECT_EQ(m.elements(5, 0), 0);
+  ASSERT_EQ(m.elemloads(1, 0, 0), 1);
+  EXPECT_EQ(m.elemloads(1, 1, 0), 3);
+  EXPECT_EQ(m.elemloads(1, 1, 2), 2);
+  // The last load takes a removed load's place: 5, (2 -> 2 moved in, again
+  // removed -> 3 moved in) gives 5, 3.
+  ASSERT_EQ(m.elemloads(2, 0, 0), 2);
+  EXPECT_EQ(m.elemloads(2, 1, 0), 4);
+  EXPECT_EQ(m.elemloads(2, 1, 2), 4);
+  EXPECT_EQ(m.elemloads(2, 2, 0), 2);
+  EXPECT_EQ(m.elemloads(2, 2, 2), 6);
+}
+
+}  // namespace

@@ -182,7 +182,9 @@ TEST(Examples, WrittenFilesMatchTheBundledSetsAndRoundTrip) {
     defaultviews(m);
     ex.build(m);
     ASSERT_TRUE(writeall(m, first.base(ex.name)).ok());
-    if (regenerate) ASSERT_TRUE(writeall(m, fs::path(FEA_EXAMPLES_DIR) / ex.name).ok());
+    if (regenerate) {
+      ASSERT_TRUE(writeall(m, fs::path(FEA_EXAMPLES_DIR) / ex.name).ok());
+    }
 
     Model back;
     emptymodel(back);
@@ -195,7 +197,9 @@ TEST(Examples, WrittenFilesMatchTheBundledSetsAndRoundTrip) {
       SCOPED_TRACE(ext);
       const std::string file = ex.name + ext;
       const std::string written = first.get(file);
-      if (ext != ".gra") EXPECT_FALSE(written.empty());
+      if (ext != ".gra") {
+        EXPECT_FALSE(written.empty());
+      }
       EXPECT_EQ(second.get(file), written);
       std::string bundled;
       ASSERT_TRUE(pio::readWholeFile(fs::path(FEA_EXAMPLES_DIR) / file, bundled));

@@ -24,7 +24,7 @@ void cornermatrix(const QuadShape& shape, LocalMatrix& c);
 // (exact for parallelograms).
 double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix& bmat);
 
-// Type 6: thick (Reissner-Mindlin) plate on the rectangle 2A x 2B,
+// Type 6: thick (shear-deformable) plate on the rectangle 2A x 2B,
 // A = quadx[2], B = quady[3], in closed form.
 void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
 

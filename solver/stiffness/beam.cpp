@@ -15,14 +15,6 @@ constexpr int kLabelTorsion = 8200;
 constexpr int kLabelTension = 8300;
 constexpr double kPi = 3.14159265358979;  // the solver's constant
 
-void readlinerecord(ElementWork& w) {
-  w.elnode[1] = w.whole();
-  w.elnode[2] = w.whole();
-  for (int k = 1; k <= 4; ++k) w.linerec[k] = w.number();
-  w.elgroup = w.whole();
-  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
-}
-
 void clear4(ElementWork& w) {
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;

@@ -180,6 +180,9 @@ void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kband
 void mirrormatrix(ElementWork& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
 
 // ---- element routines (record positioned after its type code) --------------
+// Reads the rest of a line-element record: node 1, node 2, cx, cy, cz, L,
+// the group, the centre line.
+void readlinerecord(ElementWork& w);
 void axialbar(ElementWork& w);       // type 1
 void axialpart(ElementWork& w);      // E A / L along the axis (types 1, 7, 17)
 void trielement(ElementWork& w);     // types 2 and 3

@@ -12,7 +12,9 @@ constexpr int kLabelAxial = 6100;
 constexpr int kLabelGap = 6200;
 constexpr int kLabelSpring = 6300;
 
-// Reads node 1, node 2, cx, cy, cz, L, the group and the centre line.
+void appendnumber(std::string& out, double v) { out += pio::fieldDouble(v); }
+}  // namespace
+
 void readlinerecord(ElementWork& w) {
   w.elnode[1] = w.whole();
   w.elnode[2] = w.whole();
@@ -20,9 +22,6 @@ void readlinerecord(ElementWork& w) {
   w.elgroup = w.whole();
   for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
 }
-
-void appendnumber(std::string& out, double v) { out += pio::fieldDouble(v); }
-}  // namespace
 
 void axialbar(ElementWork& w) {
   w.stmt = kLabelBar;

@@ -148,6 +148,8 @@ TEST(StiffnessStage, MatrixFileLayout) {
   EXPECT_DOUBLE_EQ(at(1, 6), -1.92);  // ux1 - uy3 (equation 6)
   EXPECT_EQ(at(1, 0), 6.0);           // band length of row 1
   EXPECT_EQ(at(3, 0), 0.0);           // node 2 has no element
+  ASSERT_FALSE(r.rep.progressTexts.empty());
+  EXPECT_EQ(r.rep.progressTexts.back(), "1");  // the record counter
   // Read back whole, and a matrix of other bounds is refused.
   EXPECT_EQ(r.readMat(neq, bw), res.kband.a);
   EXPECT_THROW(r.readMat(neq, bw + 1), std::runtime_error);

@@ -1,25 +1,14 @@
 #include "model/variant.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <locale>
-#include <sstream>
+#include "platform/io/fieldio.h"
 
 namespace model {
 
 std::optional<double> Variant::tonumber() const {
   if (kind == Kind::Number) return number;
-  if (kind == Kind::Empty) return std::nullopt;
-  std::size_t b = text.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::nullopt;
-  std::size_t e = text.find_last_not_of(" \t");
-  std::istringstream in(text.substr(b, e - b + 1));
-  in.imbue(std::locale::classic());
-  double v = 0;
-  in >> v;
-  if (in.fail() || !in.eof() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  double v = 0.0;
+  if (kind == Kind::Text && pio::parseNumber(text, v)) return v;
+  return std::nullopt;
 }
 
 bool Variant::operator==(const Variant& o) const {

@@ -144,6 +144,25 @@ TEST_F(Geometry, FailuresSetStopFlagWithTheirDisplay) {
   EXPECT_EQ(numbers(models / "m.DAT").size(), 3u + 11u);
 }
 
+TEST_F(Geometry, CountsBeyondSixteenBitsAreAccepted) {
+  // 40001 nodes in a row, 40000 bars between neighbours.
+  const int n = 40001;
+  std::string tek = std::to_string(n) + "," + std::to_string(n - 1) + "\r\n";
+  for (int i = 1; i <= n; ++i) tek += std::to_string(i) + ",0,0\r\n";
+  for (int e = 1; e < n; ++e) tek += "1\r\n" + std::to_string(e) + "," + std::to_string(e + 1) + ",1\r\n";
+  RunState rs = run(tek);
+  ASSERT_FALSE(rs.stopflag);
+  EXPECT_EQ(rs.nelemrec, n - 1);
+  EXPECT_EQ(rs.halfband, 6);
+  solver::GeomReader rd((models / "m.DAT").string());
+  EXPECT_EQ(rd.header().nelemrec, n - 1);
+  solver::GeomRecord r;
+  for (int e = 1; e < n; ++e) rd.next(r);
+  EXPECT_EQ(r.node[0], n - 1);
+  EXPECT_EQ(r.node[1], n);
+  EXPECT_NEAR(r.centre[0], n - 0.5, 1e-9);
+}
+
 TEST_F(Geometry, ZeroLengthBarIsNoFailure) {
   RunState rs = run("2,1\r\n1,1,1\r\n1,1,1\r\n1\r\n1,2,1\r\n");
   EXPECT_FALSE(rs.stopflag);

@@ -11,11 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "aoptions.h"
+#include "app.h"
 #include "platform/io/files.h"
 #include "solver/driver/driver.h"
-#include "solver/driver/standalone.h"
-#include "windows.h"
 
 namespace {
 
@@ -50,103 +48,47 @@ int main(int argc, char** argv) {
   if (batch) qInstallMessageHandler(quietHandler);
   QApplication app(argc, argv);
 
-  const std::string folder = pio::programFolder().string();
-  derbin::Messages msgs(batch);
-  derbin::Form1 f1(msgs);
-  derbin::form2 f2(msgs);
-  derbin::NSA nsa(msgs);
-  derbin::Router rep(f1, f2, nsa);
-  solver::RunState rs;
+  std::string folder = pio::programFolder().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
   {
     // A fatal signal deletes the control file too.
     solver::RunState paths;
-    paths.apppath = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    paths.apppath = folder;
     solver::installfinishhandlers(paths);
   }
 
-  // Start window, then (when the start succeeded) the stage and stress
-  // windows. Returns -1 when the run could not start.
-  auto runOnce = [&]() -> int {
-    f1.setStandalone(false);
-    f1.show();
-    bool started = false;
-    try {
-      started = solver::startwindow(rs, folder, rep);
-    } catch (const std::exception& e) {
-      rep.message(e.what());
-    }
-    if (!started) {
-      // No run is going on: no control file may stay behind.
-      solver::finish(rs);
-      return -1;
-    }
-    return solver::runstages(rs, rep);
-  };
-
-  int rc = runOnce();
+  derbin::App derbin(batch, folder);
+  const int rc = derbin.start();
   if (rc >= 0) return rc;
   if (batch) return 1;
 
-  // Stand-alone mode.
-  int result = 1;
-  f1.setStandalone(true);
+  // Stand-alone mode: the start window waits for the user.
+  derbin::Form1& f1 = derbin.startWindow();
+  derbin.enterStandalone();
   f1.onBrowse = [&] {
-    QString file = QFileDialog::getOpenFileName(
-        &f1, QString(), QString(), "All Files (*.*);;FE Model (*.tek);;Batch Files (*.bat)",
-        nullptr);
-    if (file.isEmpty()) return;
-    rs.pickedmodel = solver::stripextension(file.toStdString());
-    f1.setModelText(QString::fromStdString(rs.pickedmodel));
+    // The list opens on the model files.
+    QString filter = "FE Model (*.tek)";
+    derbin.picked(QFileDialog::getOpenFileName(
+        &f1, QString(), QString(), "All Files (*.*);;FE Model (*.tek);;Batch Files (*.bat)", &filter));
   };
   f1.onOptions = [&] {
     derbin::Aoptions dlg(&f1);
-    derbin::AnalysisOptions o;
-    o.eigen = rs.runfreq;
-    o.mass = rs.runmass;
-    o.renumber = rs.runrenumber;
-    o.stiff = rs.runstiff;
-    o.solve = rs.runsolve;
-    o.linestress = rs.runlinestress;
-    o.festress = rs.runnodalstress;
-    o.clearmem = 0;
-    o.analysis2d = rs.twodflag;
-    dlg.load(o);
-    dlg.Check4->setChecked(false);
-    dlg.Check4->setEnabled(false);
-    dlg.Check2[0]->hide();
-    if (dlg.exec() != QDialog::Accepted) return;
-    const derbin::AnalysisOptions v = dlg.values();
-    rs.twodflag = v.analysis2d;
-    rs.runstiff = v.stiff;
-    rs.runsolve = v.solve;
-    rs.runfreq = v.eigen;
-    rs.runmass = v.mass;
-    rs.runlinestress = v.linestress;
-    rs.runnodalstress = v.festress;
-    rs.runrenumber = v.renumber;
+    derbin.prepareOptions(dlg);
+    if (dlg.exec() == QDialog::Accepted) derbin.storeOptions(dlg);
   };
   f1.onRun = [&] {
-    if (rs.apppath.empty()) rs.apppath = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::string why = solver::writectr(rs);
-    if (!why.empty()) {
-      rep.message(why);
-      return;
-    }
-    const int r = runOnce();
+    const int r = derbin.run();
     if (r >= 0) {
-      result = r;
       f1.onClose = nullptr;
       QApplication::exit(r);
-      return;
     }
-    f1.setStandalone(true);
   };
   f1.onClose = [&] {
-    solver::finish(rs);
-    QApplication::exit(result);
+    solver::finish(derbin.state());
+    QApplication::exit(1);
   };
   app.setQuitOnLastWindowClosed(false);
   const int code = app.exec();
-  solver::finish(rs);
+  solver::finish(derbin.state());
   return code;
 }

@@ -80,7 +80,6 @@ void solverstart(RunState& rs, const std::string& programFolder, StageReporter& 
 
 void readdecmem(RunState& rs, StageReporter& rep) {
   setdecmemdefaults(rs, 2);
-  rs.modelsize[7] = 4;
   const auto found = pio::findFileNoCase(rs.apppath, "decmem.DAT");
   bool ok = false;
   if (found) {

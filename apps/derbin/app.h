@@ -1,0 +1,47 @@
+#pragma once
+// One derbin run with its three windows: the start from the control file
+// and, when that cannot run, the stand-alone mode's Browse, Options and Run.
+#include <QString>
+#include <string>
+
+#include "aoptions.h"
+#include "solver/driver/runstate.h"
+#include "windows.h"
+
+namespace derbin {
+
+class App {
+ public:
+  App(bool batch, const std::string& programFolder);
+
+  // The start sequence: start window, geometry stage, then the stages.
+  // Returns the exit status of a run that started (0 complete, non-zero
+  // after a stage error), or -1 when it could not start (no or invalid
+  // control file, failed geometry stage); "VOD.CTR" is gone either way.
+  int start();
+
+  // Stand-alone mode: shows Browse, Options and Run on the start window.
+  void enterStandalone();
+  // A file picked with Browse (empty: cancelled, nothing changes).
+  void picked(const QString& file);
+  // Options: fills the dialog from the run flags and stores "Ready".
+  void prepareOptions(Aoptions& dlg) const;
+  void storeOptions(const Aoptions& dlg);
+  // Run: the control file, then the start sequence again. Returns as
+  // start() does; -1 also when the control file could not be written.
+  int run();
+
+  solver::RunState& state() { return rs_; }
+  Form1& startWindow() { return f1_; }
+
+ private:
+  std::string folder_;
+  Messages msgs_;
+  Form1 f1_;
+  form2 f2_;
+  NSA nsa_;
+  Router rep_;
+  solver::RunState rs_;
+};
+
+}  // namespace derbin

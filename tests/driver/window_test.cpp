@@ -1,0 +1,95 @@
+// derbin's windows in stand-alone mode and the analysis options dialog,
+// on the offscreen platform (message boxes go to standard error).
+#include "../../apps/derbin/aoptions.cpp"
+#include "../../apps/derbin/app.cpp"
+#include "../../apps/derbin/windows.cpp"
+#include "fixture.h"
+
+namespace drivertest {
+namespace {
+
+TEST(AnalysisOptionsDialog, ClickRules) {
+  derbin::Aoptions dlg;
+  derbin::AnalysisOptions o;  // stiffness, solve, mass and both stresses on
+  o.renumber = 1;
+  dlg.load(o);
+  EXPECT_TRUE(dlg.Check2[0]->isEnabled());
+  EXPECT_TRUE(dlg.Check2[0]->isChecked());
+
+  // Frequencies on: solution and stresses cleared and disabled; off again:
+  // enabled, still clear.
+  dlg.Check1[2]->click();
+  for (QCheckBox* c : {dlg.Check1[1], dlg.Check3[1], dlg.Check3[2]}) {
+    EXPECT_FALSE(c->isChecked());
+    EXPECT_FALSE(c->isEnabled());
+  }
+  dlg.Check1[2]->click();
+  for (QCheckBox* c : {dlg.Check1[1], dlg.Check3[1], dlg.Check3[2]}) {
+    EXPECT_FALSE(c->isChecked());
+    EXPECT_TRUE(c->isEnabled());
+  }
+
+  // A stress option without the solution: no renumbering.
+  dlg.Check2[0]->setChecked(true);
+  dlg.Check3[1]->click();
+  EXPECT_FALSE(dlg.Check2[0]->isChecked());
+  EXPECT_FALSE(dlg.Check2[0]->isEnabled());
+
+  // Opening with the solution off disables renumbering even without stresses.
+  o.solve = 0;
+  o.linestress = o.festress = 0;
+  derbin::Aoptions dlg2;
+  dlg2.load(o);
+  EXPECT_FALSE(dlg2.Check2[0]->isEnabled());
+  const derbin::AnalysisOptions v = dlg2.values();
+  EXPECT_EQ(v.renumber, 0);
+  EXPECT_EQ(v.stiff, 1);
+  EXPECT_EQ(v.mass, 1);
+}
+
+class StandaloneWindow : public Folders {};
+
+TEST_F(StandaloneWindow, PickOptionsRun) {
+  derbin::App derbin(true, appDir());
+  // Started by hand: no control file, stand-alone mode, no message.
+  EXPECT_EQ(derbin.start(), -1);
+  derbin.enterStandalone();
+  EXPECT_FALSE(derbin.startWindow().Command1->isHidden());
+
+  // Run with nothing picked is refused and leaves no control file.
+  EXPECT_EQ(derbin.run(), -1);
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+
+  // A cancelled pick changes nothing.
+  derbin.picked(QString());
+  EXPECT_EQ(derbin.state().pickedmodel, "");
+
+  // A degenerate model: the run fails and the buttons come back.
+  writeModel("4,1\r\n0,0,0\r\n1,0,0\r\n2,0,0\r\n3,0,0\r\n4\r\n1,2,3,4,1\r\n");
+  derbin.picked(QString::fromStdString((models / "m.tek").string()));
+  EXPECT_EQ(derbin.state().pickedmodel, base("m"));
+  EXPECT_EQ(derbin.startWindow().Text4->text().toStdString(), base("m"));
+  EXPECT_EQ(derbin.run(), -1);
+  EXPECT_FALSE(derbin.startWindow().Command1->isHidden());
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  EXPECT_EQ(derbin.state().pickedmodel, base("m"));  // survives the failed run
+
+  // Options: geometry and stiffness only; the run then completes.
+  std::string vpl = "12\r\n";
+  for (int n = 1; n <= 4; ++n)
+    for (int d = 1; d <= 3; ++d) vpl += std::to_string(n) + "," + std::to_string(d) + ",0\r\n";
+  writeModel("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n", vpl);
+  derbin::Aoptions dlg;
+  derbin.prepareOptions(dlg);
+  EXPECT_FALSE(dlg.Check4->isEnabled());
+  EXPECT_TRUE(dlg.Check2[0]->isHidden());
+  for (QCheckBox* c : {dlg.Check1[1], dlg.Check2[1], dlg.Check3[1], dlg.Check3[2]}) c->setChecked(false);
+  derbin.storeOptions(dlg);
+  EXPECT_EQ(derbin.run(), 0);
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  EXPECT_TRUE(fs::exists(models / "m.DAT"));
+  EXPECT_TRUE(fs::exists(models / "m.MAT"));
+}
+
+}  // namespace
+}  // namespace drivertest

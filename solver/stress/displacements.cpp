@@ -1,0 +1,78 @@
+#include "solver/stress/displacements.h"
+
+#include <filesystem>
+
+#include "platform/io/fieldio.h"
+#include "solver/stress/errors.h"
+
+namespace solver::stress {
+
+namespace {
+
+int dofsof(int anatype) {
+  switch (anatype) {
+    case 0: return 3;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 6;
+    default: return 0;
+  }
+}
+
+[[noreturn]] void notfound(int errnum, int line, const std::string& why) {
+  throw StageError(errnum, line, "Displacements not found: " + why);
+}
+
+}  // namespace
+
+NodeDisp Displacements::node(int lc, int n, int line) const {
+  if (lc < 1 || lc > nloadcases) throw subscript(line, "load case " + std::to_string(lc));
+  if (n < 1 || n > nnodes) throw subscript(line, "node " + std::to_string(n));
+  NodeDisp d{};
+  for (int f = 1; f <= ndof && f <= 6; ++f) d[f - 1] = (*this)(lc, n, f);
+  return d;
+}
+
+Displacements readdisplacements(const std::string& path, const DispExpect& expect, int line) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+    notfound(kErrFileNotFound, line, "no displacement file " + path + "; solve the model first");
+  try {
+    pio::FieldReader in = pio::FieldReader::fromFile(path);
+    Displacements d;
+    d.nnodes = in.readInt();
+    d.anatype = in.readInt();
+    d.ndof = dofsof(d.anatype);
+    if (d.nnodes != expect.nnodes)
+      notfound(kErrTypeMismatch, line,
+               path + " holds " + std::to_string(d.nnodes) + " nodes, the model " +
+                   std::to_string(expect.nnodes));
+    if (d.ndof == 0 || d.anatype != expect.anatype)
+      notfound(kErrTypeMismatch, line,
+               path + " was solved for analysis type " + std::to_string(d.anatype) +
+                   ", this run is of type " + std::to_string(expect.anatype));
+    d.nloadcases = expect.nloadcases;
+    d.v.assign(static_cast<std::size_t>(d.nloadcases + 1) * (d.nnodes + 1) * (d.ndof + 1), 0.0);
+    for (int lc = 1; lc <= d.nloadcases; ++lc) {
+      for (int n = 1; n <= d.nnodes; ++n)
+        for (int f = 1; f <= d.ndof; ++f) d.at(lc, n, f) = in.readDouble();
+      const pio::Field end = in.next();
+      if (end.kind != pio::Field::Kind::Text || end.text != "END")
+        notfound(kErrTypeMismatch, line,
+                 path + ": load case " + std::to_string(lc) + " does not end after " +
+                     std::to_string(d.nnodes) + " nodes");
+    }
+    if (!in.atEnd())
+      notfound(kErrTypeMismatch, line,
+               path + " holds more than " + std::to_string(d.nloadcases) + " load cases");
+    return d;
+  } catch (const pio::FieldError& e) {
+    const std::string what = e.what();
+    const int errnum = e.line == 0 ? kErrFileNotFound
+                       : what.find("end of file") != std::string::npos ? kErrPastEnd
+                                                                        : kErrTypeMismatch;
+    notfound(errnum, line, what);
+  }
+}
+
+}  // namespace solver::stress

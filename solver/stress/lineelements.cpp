@@ -1,0 +1,132 @@
+#include "solver/stress/lineelements.h"
+
+#include <cmath>
+
+#include "solver/stress/errors.h"
+#include "solver/stress/transforms.h"
+
+namespace solver::stress {
+
+namespace {
+
+double dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Δu . c over the translations that the analysis type has along Z.
+double axialstretch(const LineData& l, int anatype, const NodeDisp& d1, const NodeDisp& d2) {
+  double r[3] = {d2[0] - d1[0], d2[1] - d1[1], 0.0};
+  if (anatype == 0 || anatype == 3) r[2] = d2[2] - d1[2];
+  return r[0] * l.cosines[0] + r[1] * l.cosines[1] + r[2] * l.cosines[2];
+}
+
+// One bending plane: bend and shear at both ends.
+struct PlaneResult {
+  double bend[2] = {0, 0};
+  double shear[2] = {0, 0};
+};
+
+PlaneResult bendingplane(double E, double I, double W, double A, double L, const double d[4],
+                         int line) {
+  PlaneResult r;
+  if (L == 0.0) throw divisionbyzero(line, "line element of length 0");
+  const double k = E * I / (L * L * L);
+  const double K[4][4] = {
+      {12 * k, 6 * k * L, -12 * k, 6 * k * L},
+      {6 * k * L, 4 * k * L * L, -6 * k * L, 2 * k * L * L},
+      {-12 * k, -6 * k * L, 12 * k, -6 * k * L},
+      {6 * k * L, 2 * k * L * L, -6 * k * L, 4 * k * L * L},
+  };
+  double f[4];
+  for (int i = 0; i < 4; ++i) {
+    f[i] = 0;
+    for (int j = 0; j < 4; ++j) f[i] += K[i][j] * d[j];
+  }
+  if (W == 0.0) return r;
+  if (A == 0.0) throw divisionbyzero(line, "beam of area 0");
+  r.bend[0] = f[1] / W;
+  r.shear[0] = -f[0] / A;
+  r.bend[1] = -f[3] / W;
+  r.shear[1] = f[2] / A;
+  return r;
+}
+
+}  // namespace
+
+EndStresses barstress(const LineData& l, double E, double state, int anatype, const NodeDisp& d1,
+                      const NodeDisp& d2, int line) {
+  if (l.length == 0.0) throw divisionbyzero(line, "line element of length 0");
+  EndStresses s;
+  const double sx = state * E * axialstretch(l, anatype, d1, d2) / l.length;
+  s.end1[Sx] = s.end2[Sx] = sx;
+  s.end1[SC] = combinedstress(s.end1);
+  s.end2[SC] = combinedstress(s.end2);
+  return s;
+}
+
+void beamaxes(const Vec3d& e, double angle, Vec3d& b, Vec3d& c) {
+  if (e[0] == 0.0 && e[1] == 0.0) {
+    b = {0.0, 1.0, 0.0};
+  } else {
+    const double len = std::sqrt(e[0] * e[0] + e[1] * e[1]);
+    b = {-e[1] / len, e[0] / len, 0.0};
+  }
+  Vec3d z = {e[1] * b[2] - e[2] * b[1], e[2] * b[0] - e[0] * b[2], e[0] * b[1] - e[1] * b[0]};
+  const double zl = std::sqrt(dot(z, z));
+  if (zl == 0.0)
+    c = {0.0, 0.0, 1.0};
+  else
+    c = {z[0] / zl, z[1] / zl, z[2] / zl};
+  const double co = std::cos(angle), si = std::sin(angle);
+  const Vec3d b0 = b, c0 = c;
+  for (int i = 0; i < 3; ++i) {
+    b[i] = b0[i] * co + c0[i] * si;
+    c[i] = c0[i] * co - b0[i] * si;
+  }
+}
+
+EndStresses beamstress(const LineData& l, const LineProps& p, int anatype, double pi,
+                       const NodeDisp& d1, const NodeDisp& d2, int line) {
+  if (l.length == 0.0) throw divisionbyzero(line, "line element of length 0");
+  const double L = l.length;
+  const auto& e = l.cosines;
+  // Local freedoms (v1, θ1, v2, θ2) of each plane: index 0 plane 1 (about
+  // local y), index 1 plane 2 (about local z).
+  double d[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  if (anatype == 2) {
+    d[1][0] = -e[1] * d1[0] + e[0] * d1[1];
+    d[1][1] = d1[2];
+    d[1][2] = -e[1] * d2[0] + e[0] * d2[1];
+    d[1][3] = d2[2];
+  } else {
+    Vec3d b, c;
+    beamaxes(e, p.rotation * pi / 180.0, b, c);
+    const NodeDisp* ends[2] = {&d1, &d2};
+    for (int k = 0; k < 2; ++k) {
+      const NodeDisp& n = *ends[k];
+      const Vec3d u = {n[0], n[1], n[2]};
+      const Vec3d r = {n[3], n[4], n[5]};
+      d[0][2 * k] = dot(u, c);
+      d[0][2 * k + 1] = -dot(r, b);
+      d[1][2 * k] = dot(u, b);
+      d[1][2 * k + 1] = dot(r, c);
+    }
+  }
+  const PlaneResult z = bendingplane(p.E, p.Izz, p.Wzz, p.area, L, d[1], line);
+  PlaneResult y;
+  if (anatype == 3) y = bendingplane(p.E, p.Iyy, p.Wyy, p.area, L, d[0], line);
+
+  EndStresses s;
+  const double sx = p.E * axialstretch(l, anatype, d1, d2) / L;
+  Stress13* ends[2] = {&s.end1, &s.end2};
+  for (int k = 0; k < 2; ++k) {
+    Stress13& c = *ends[k];
+    c[Sx] = sx;
+    c[Sxy] = z.shear[k];
+    c[Sxz] = y.shear[k];
+    c[Sby] = y.bend[k];
+    c[Sbz] = z.bend[k];
+    c[SC] = combinedstress(c);
+  }
+  return s;
+}
+
+}  // namespace solver::stress

@@ -1,0 +1,47 @@
+#pragma once
+// End stresses of the line elements: axial bars and gap elements (types 1
+// and 14) and three-dimensional beams (type 7).
+#include "solver/stress/membrane.h"
+#include "solver/stress/stresstypes.h"
+
+namespace solver::stress {
+
+// The values of one line-element record of the geometry file.
+struct LineData {
+  int node1 = 0, node2 = 0;
+  Vec3d cosines{};  // cx, cy, cz from node 1 to node 2
+  double length = 0;
+  int group = 0;
+};
+
+// Group properties the line elements use.
+struct LineProps {
+  double E = 0;         // property 1
+  double area = 0;      // property 4
+  double rotation = 0;  // property 6, section rotation in degrees
+  double Iyy = 0, Wyy = 0;  // properties 9, 10
+  double Izz = 0, Wzz = 0;  // properties 11, 12
+};
+
+struct EndStresses {
+  Stress13 end1{}, end2{};
+};
+
+// Bar or gap: Sx = state E (Δu . c) / L at both ends (tension positive),
+// SC = |Sx|. The Z difference enters only in analysis types 0 and 3.
+EndStresses barstress(const LineData& l, double E, double state, int anatype, const NodeDisp& d1,
+                      const NodeDisp& d2, int line);
+
+// Beam: axial stress, bending about local z (Izz, Wzz) with its shear
+// stress, and in analysis type 3 bending about local y (Iyy, Wyy) with its
+// shear stress; SC at each end. `pi` is the run's value of pi for the
+// section rotation. A plane whose section modulus is 0 gives no bending
+// and no shear stress.
+EndStresses beamstress(const LineData& l, const LineProps& p, int anatype, double pi,
+                       const NodeDisp& d1, const NodeDisp& d2, int line);
+
+// The local y axis b and local z axis c of a beam before and after the
+// section rotation `angle` (radians).
+void beamaxes(const Vec3d& e, double angle, Vec3d& b, Vec3d& c);
+
+}  // namespace solver::stress

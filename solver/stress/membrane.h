@@ -1,0 +1,42 @@
+#pragma once
+// Steps shared by the membrane passes of the plane elements: the local
+// in-plane displacements of the element's nodes, the product with the
+// stress matrix, and the three stress laws.
+#include <array>
+
+#include "solver/stress/stresstypes.h"
+
+namespace solver::stress {
+
+// Freedoms 1..6 of one node at indexes 0..5 in the order of the analysis
+// type; freedoms the analysis type does not have are 0.
+using NodeDisp = std::array<double, 6>;
+
+// The stress matrix of one point: rows Sx, Sy, Sxy (or E times the strains
+// εx, εy, γxy), columns the in-plane freedoms, two per node in node order
+// (along local x, along local y).
+struct StressMatrix {
+  static constexpr int kMaxCols = 8;
+  std::array<std::array<double, kMaxCols>, 3> m{};
+};
+
+// Local in-plane displacements of `nnodes` nodes: u along x, v along y for
+// each node in turn, into local[0 .. 2 nnodes - 1]. Only the translations
+// enter: X and Y in the two-dimensional analysis types 1 and 2 (freedom 3
+// of type 2 is the rotation about Z), X, Y and Z otherwise.
+void memlocaldisp(int anatype, const Vec3d& x, const Vec3d& y, const NodeDisp* nodes, int nnodes,
+                  double* local);
+
+// stressmat x local over the first `ncols` columns, summed in column order.
+std::array<double, 3> memproduct(const StressMatrix& sm, const double* local, int ncols);
+
+// The laws, p = E times (εx, εy, γxy). Each throws StageError (division by
+// zero, `line`) where its factor cannot be formed: ν = ±1 in plane stress,
+// ν = 0.5 or -1 in plane strain.
+std::array<double, 3> planestresslaw(double nu, const std::array<double, 3>& p, int line);
+// Plane strain when `planestrain` equals 1, otherwise plane stress.
+std::array<double, 3> stresslaw(double planestrain, double nu, const std::array<double, 3>& p,
+                                int line);
+inline std::array<double, 3> copystress(const std::array<double, 3>& p) { return p; }
+
+}  // namespace solver::stress

@@ -1,0 +1,48 @@
+#include "solver/stress/transforms.h"
+
+#include <cmath>
+
+namespace solver::stress {
+
+Stress13 globalstress(const Mat3& e, const PlaneStress& s) {
+  Stress13 out{};
+  auto normal = [&](int i) {
+    return e[i][0] * e[i][0] * s.sx + e[i][1] * e[i][1] * s.sy + 2.0 * e[i][0] * e[i][1] * s.sxy;
+  };
+  auto shear = [&](int i, int j) {
+    return e[i][0] * e[j][0] * s.sx + e[i][1] * e[j][1] * s.sy +
+           (e[i][0] * e[j][1] + e[i][1] * e[j][0]) * s.sxy;
+  };
+  out[Sx] = normal(0);
+  out[Sy] = normal(1);
+  out[Sz] = normal(2);
+  out[Sxy] = shear(0, 1);
+  out[Sxz] = shear(0, 2);
+  out[Syz] = shear(1, 2);
+  // Bending stresses; the twisting stress does not contribute.
+  out[Sbx] = e[1][0] * e[1][0] * s.bx + e[1][1] * e[1][1] * s.by;
+  out[Sby] = e[0][0] * e[0][0] * s.bx + e[0][1] * e[0][1] * s.by;
+  out[Sbz] = e[2][0] * e[2][0] * s.bx + e[2][1] * e[2][1] * s.by;
+  return out;
+}
+
+Stress13 turnedstress(double theta, const PlaneStress& s) {
+  const double c = std::cos(theta), n = std::sin(theta);
+  Stress13 out{};
+  out[Sx] = c * c * s.sx + n * n * s.sy - 2.0 * c * n * s.sxy;
+  out[Sy] = n * n * s.sx + c * c * s.sy + 2.0 * c * n * s.sxy;
+  out[Sxy] = c * n * s.sx - c * n * s.sy + (c * c - n * n) * s.sxy;
+  out[Sbx] = n * n * s.bx + c * c * s.by;
+  out[Sby] = c * c * s.bx + n * n * s.by;
+  return out;
+}
+
+double combinedstress(const Stress13& c) {
+  const double a = std::fabs(c[Sx]) + std::fabs(c[Sby]) + std::fabs(c[Sbz]);
+  const double b = std::fabs(c[Sxy]) + std::fabs(c[Stz]);
+  const double d = std::fabs(c[Sxz]) + std::fabs(c[Sty]);
+  const double f = std::fabs(c[Syz]) + std::fabs(c[Stx]);
+  return std::sqrt(a * a + 3.0 * b * b + 3.0 * d * d + 3.0 * f * f);
+}
+
+}  // namespace solver::stress

@@ -1,0 +1,169 @@
+#include "solver/stress/average.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/stress/errors.h"
+
+namespace solver::stress {
+
+namespace {
+
+constexpr int kLabelStart = 100;
+constexpr int kLabelModel = 120;
+constexpr int kLabelSource = 300;
+constexpr int kLabelWrite = 800;
+
+// Values received at one (group, node) pair of a load case.
+struct Contribution {
+  long long key;  // group * (nnodes + 1) + node
+  std::array<double, 13> v;
+};
+
+// The mean of every pair that received values, ordered by key.
+struct Averages {
+  std::vector<long long> key;
+  std::vector<std::array<double, 13>> mean;
+
+  const std::array<double, 13>* find(long long k) const {
+    auto it = std::lower_bound(key.begin(), key.end(), k);
+    if (it == key.end() || *it != k) return nullptr;
+    return &mean[static_cast<std::size_t>(it - key.begin())];
+  }
+};
+
+Averages reduce(std::vector<Contribution>& c) {
+  // Stable, so that the values of a pair are summed in file order.
+  std::stable_sort(c.begin(), c.end(),
+                   [](const Contribution& a, const Contribution& b) { return a.key < b.key; });
+  Averages a;
+  for (std::size_t i = 0; i < c.size();) {
+    std::size_t j = i;
+    std::array<double, 13> sum = c[i].v;
+    for (++j; j < c.size() && c[j].key == c[i].key; ++j)
+      for (int k = 0; k < 13; ++k) sum[k] += c[j].v[k];
+    const double n = static_cast<double>(j - i);
+    for (double& s : sum) s /= n;
+    a.key.push_back(c[i].key);
+    a.mean.push_back(sum);
+    i = j;
+  }
+  return a;
+}
+
+void writeaverage(pio::FieldWriter& w, int e, int n, int g, int t, const std::array<double, 13>* v) {
+  w.integer(e).integer(n).integer(g).integer(t);
+  for (int k = 0; k < 12; ++k) w.num(v ? (*v)[k] : 0.0);
+  w.integer(0).endl();
+}
+
+}  // namespace
+
+void killresults(const std::string& modelbase) {
+  static const char* const kExt[] = {".RSA", ".RLA", ".NSR", ".NSL", ".NSA",
+                                     ".NLA", ".GSR", ".LSR", ".LES"};
+  if (modelbase.empty()) return;
+  for (const char* ext : kExt) {
+    // Every spelling of the extension; stop at one that cannot be removed.
+    for (int guard = 0; guard < 64; ++guard) {
+      const std::filesystem::path p = pio::modelFile(modelbase, ext);
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(p, ec)) break;
+      if (!pio::removeIfExists(p)) break;
+    }
+  }
+}
+
+AverageText averagetext(const std::string& source, const std::string& sourcename,
+                        const ModelElements& model, int ngroups, int nloadcases) {
+  pio::FieldReader in(source, sourcename);
+  pio::FieldWriter en, gn;
+  const long long stride = static_cast<long long>(model.nnodes) + 1;
+  const int lasttype = model.nelements > 0 ? model.type[model.nelements] : 0;
+  std::vector<Contribution> contrib;
+  try {
+    for (int lc = 1; lc <= nloadcases; ++lc) {
+      contrib.clear();
+      for (;;) {
+        const pio::Field first = in.next();
+        if (first.kind == pio::Field::Kind::Text && first.text == "END") break;
+        double dummy = 0;
+        if (!first.toNumber(dummy))
+          throw StageError(kErrTypeMismatch, kLabelSource,
+                           sourcename + ", line " + std::to_string(in.line()) + ": not a stress record");
+        const int n = in.readInt();
+        const int g = in.readInt();
+        in.readInt();  // type code
+        Contribution c;
+        c.key = g * stride + n;
+        for (double& v : c.v) v = in.readDouble();
+        if (g < 1 || g > ngroups || n < 1 || n > model.nnodes)
+          throw subscript(kLabelSource, sourcename + ": record of group " + std::to_string(g) +
+                                            " at node " + std::to_string(n) +
+                                            " outside the model");
+        contrib.push_back(c);
+      }
+      const Averages avg = reduce(contrib);
+      for (int e = 1; e <= model.nelements; ++e) {
+        const int g = model.group[e];
+        for (int j = 0; j < model.nodecount[e]; ++j) {
+          const int n = model.nodes[e][j];
+          const bool inside = g >= 1 && g <= ngroups;
+          writeaverage(en, e, n, g, model.type[e], inside ? avg.find(g * stride + n) : nullptr);
+        }
+      }
+      en.text("END").endl();
+      for (int g = 1; g <= ngroups; ++g)
+        for (int n = 1; n <= model.nnodes; ++n)
+          writeaverage(gn, 0, n, g, lasttype, avg.find(g * stride + n));
+      gn.text("END").endl();
+    }
+    if (!in.atEnd())
+      throw StageError(kErrTypeMismatch, kLabelSource,
+                       sourcename + " holds more than " + std::to_string(nloadcases) + " load cases");
+  } catch (const pio::FieldError& e) {
+    const std::string what = e.what();
+    throw StageError(what.find("end of file") != std::string::npos ? kErrPastEnd : kErrTypeMismatch,
+                     kLabelSource, what);
+  }
+  return {en.take(), gn.take()};
+}
+
+void stressaverage(const StressInput& in, StageReporter& rep) {
+  rep.banner(Window::Stress, "Nodal Stress Average 3.0");
+  const int ngroups = readgroupcount(modelpath(in, ".MLT"), kLabelStart);
+  const auto catpath = pio::findFileNoCase(in.apppath, "ELTYP.DAT");
+  const std::vector<int> catalogue = readcatalogue(
+      catpath ? catpath->string() : (std::filesystem::path(in.apppath) / "ELTYP.DAT").string(),
+      kLabelModel);
+  const ModelElements model = readtek(modelpath(in, ".TEK"), catalogue, kLabelModel);
+
+  struct Pass {
+    const char* source;
+    const char* elementnode;
+    const char* groupnode;
+  };
+  const Pass passes[] = {{".NSR", ".NSA", ".RSA"}, {".NSL", ".NLA", ".RLA"}};
+  std::vector<std::pair<std::string, std::string>> out;  // path, contents
+  for (const Pass& p : passes) {
+    const std::string src = modelpath(in, p.source);
+    std::string content;
+    if (!pio::readWholeFile(src, content))
+      throw StageError(kErrFileNotFound, kLabelSource, "File not found: " + src);
+    AverageText t = averagetext(content, src, model, ngroups, in.nloadcases);
+    out.emplace_back(modelpath(in, p.elementnode), std::move(t.elementnode));
+    out.emplace_back(modelpath(in, p.groupnode), std::move(t.groupnode));
+  }
+  // All four files or none.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::string error;
+    if (!pio::atomicWrite(out[i].first, out[i].second, &error)) {
+      for (std::size_t j = 0; j < i; ++j) pio::removeIfExists(out[j].first);
+      throw StageError(kErrWrite, kLabelWrite, "Cannot write " + out[i].first + ": " + error);
+    }
+  }
+}
+
+}  // namespace solver::stress

@@ -1,0 +1,35 @@
+#pragma once
+// Stage "Nodal Stress Average 3.0": the element nodal stresses averaged at
+// every node, separately for each material group, per element node
+// (<model>.NSA from the global ".NSR", <model>.NLA from the element-axes
+// ".NSL") and per group and node (<model>.RSA, <model>.RLA); and the
+// deletion of the old stress result files before a run.
+#include <string>
+
+#include "solver/driver/stage.h"
+#include "solver/stress/modelinput.h"
+#include "solver/stress/stressrun.h"
+
+namespace solver::stress {
+
+// Deletes the stress result files of the model (".RSA", ".RLA", ".NSR",
+// ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES", in any case of the
+// extension). Files that do not exist or cannot be deleted are passed over
+// quietly.
+void killresults(const std::string& modelbase);
+
+// Runs the stage: both passes, the four files written completely or none
+// of them. Throws StageError on any failure (a missing or malformed source
+// file, a record naming a group or node the model does not have).
+void stressaverage(const StressInput& in, StageReporter& rep);
+
+// One pass over the text of a source file: the element-node file and the
+// group-node file. A (group, node) pair that received no value is written
+// with every component 0.
+struct AverageText {
+  std::string elementnode, groupnode;
+};
+AverageText averagetext(const std::string& source, const std::string& sourcename,
+                        const ModelElements& model, int ngroups, int nloadcases);
+
+}  // namespace solver::stress

@@ -1,0 +1,22 @@
+#pragma once
+// Stage "Line Element stress 3.1": the stresses at both ends of every bar,
+// gap element and beam for every load case, into <model>.LES.
+#include "solver/driver/stage.h"
+#include "solver/stress/displacements.h"
+#include "solver/stress/stressrun.h"
+
+namespace solver::stress {
+
+// Runs the stage: reads the model, the groups and (unless `disp` holds
+// them) the displacements, and writes <model>.LES completely. Per load
+// case one record of two lines per bar, gap or beam, in the order of the
+// geometry records, then "END". Field 1 of a record is the element's
+// number in the model. Throws StageError on any failure; the file is then
+// not written.
+void linestress(const StressInput& in, Displacements& disp, StageReporter& rep);
+
+// The contents of <model>.LES (the stage without its file).
+std::string linestresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
+                           const Displacements& disp, StageReporter& rep);
+
+}  // namespace solver::stress

@@ -1,0 +1,109 @@
+#include "solver/stress/nodalstress.h"
+
+#include <cmath>
+
+#include "platform/io/files.h"
+#include "solver/stress/errors.h"
+#include "solver/stress/transforms.h"
+
+namespace solver::stress {
+
+namespace {
+
+// Statement labels of the stage.
+constexpr int kLabelStart = 100;
+constexpr int kLabelModel = 140;
+constexpr int kLabelAngles = 150;
+constexpr int kLabelGroups = 160;
+constexpr int kLabelDisp = 170;
+constexpr int kLabelWrite = 800;
+
+void writerecord(pio::FieldWriter& w, int element, int node, int group, int type,
+                 const Stress13& c) {
+  w.integer(element).integer(node).integer(group).integer(type);
+  for (double v : c) w.num(v);
+  w.endl();
+}
+
+}  // namespace
+
+void NodalFrame::loadgroup(int g, int line) {
+  if (g == lastgroup) return;
+  const auto& p = groups.of(g, line);
+  for (int k = 1; k <= 12; ++k)
+    if (k != 5) elprop[k] = p[k];
+  planestrain = p[5];
+  lastgroup = g;
+}
+
+NodeDisp NodalFrame::nodedisp(int node, int line) const { return disp.node(lc, node, line); }
+
+void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, const PlaneStress& s,
+                             int line) {
+  const Stress13 local = turnedstress(angle[element], s);
+  const Stress13 global = globalstress(axes, s);
+  for (int k = 0; k < 13; ++k)
+    if (!std::isfinite(local[k]) || !std::isfinite(global[k]))
+      throw StageError(kErrOverflow, line,
+                       "Overflow in the stresses of element " + std::to_string(element));
+  writerecord(nsl, element, node, group, type, local);
+  writerecord(nsr, element, node, group, type, global);
+}
+
+NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
+                          const Displacements& disp, const std::vector<double>& angle,
+                          StageReporter& rep) {
+  NodalFrame f(in, sm, groups, disp, angle);
+  const auto& recs = sm.dat.records;
+  const long long total = static_cast<long long>(recs.size()) * std::max(in.nloadcases, 1);
+  long long done = 0;
+  std::string shown;
+  for (int lc = 1; lc <= in.nloadcases; ++lc) {
+    f.lc = lc;
+    for (std::size_t r = 0; r < recs.size(); ++r) {
+      const std::string pct = percenttext(++done, total);
+      if (pct != shown) {
+        rep.progress(Window::Stress, pct);
+        shown = pct;
+      }
+      f.record = r;
+      f.element = sm.map.element[r];
+      f.part = sm.map.part[r];
+      const DatRecord& rec = recs[r];
+      if (rec.shape == Shape::Triangle)
+        trianglerecord(f, rec);
+      else if (rec.shape == Shape::Quad)
+        quadstress(f, rec);
+      // Line elements, beams, gaps and springs have no nodal stresses.
+    }
+    f.nsr.text("END").endl();
+    f.nsl.text("END").endl();
+  }
+  return {f.nsr.take(), f.nsl.take()};
+}
+
+void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep) {
+  rep.banner(Window::Stress, "Nodal Stress 2.1");
+  rep.progress(Window::Stress, percenttext(0, 1));
+  if (in.anatype < 0 || in.anatype > 3)
+    throw StageError(kErrSubscript, kLabelStart,
+                     "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
+  const StressModel sm = readstressmodel(in, kLabelModel);
+  const std::vector<double> angle = readrot(modelpath(in, ".rot"), sm.model.nelements, kLabelAngles);
+  const GroupProps groups = readgroupprops(modelpath(in, ".MLT"), kLabelGroups);
+  ensuredisplacements(in, sm.model.nnodes, disp, kLabelDisp);
+  const NodalText text = nodalstresstext(in, sm, groups, disp, angle, rep);
+
+  // Both files or neither: the second is written only after the first, and
+  // the first is removed again when the second fails.
+  std::string error;
+  const std::string nsr = modelpath(in, ".NSR"), nsl = modelpath(in, ".NSL");
+  if (!pio::atomicWrite(nsr, text.nsr, &error))
+    throw StageError(kErrWrite, kLabelWrite, "Cannot write " + nsr + ": " + error);
+  if (!pio::atomicWrite(nsl, text.nsl, &error)) {
+    pio::removeIfExists(nsr);
+    throw StageError(kErrWrite, kLabelWrite, "Cannot write " + nsl + ": " + error);
+  }
+}
+
+}  // namespace solver::stress

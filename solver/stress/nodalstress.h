@@ -1,0 +1,90 @@
+#pragma once
+// Stage "Nodal Stress 2.1": the stresses at the nodes of every plane
+// element for every load case, in global axes (<model>.NSR) and in the
+// element's axes turned by its rotation angle (<model>.NSL).
+//
+// The stage reads the geometry records one by one and hands each to the
+// routine of its element family: the three-node elements (types 2, 3 and
+// the four triangles of type 13, nodaltriangle.cpp) and the four-node
+// membranes and shells (types 4, 5, 6, 8 to 12, quadstress.cpp). A routine
+// finds the element's stresses at its nodes and writes one record per node
+// through NodalFrame::writestress.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+#include "solver/driver/stage.h"
+#include "solver/stress/displacements.h"
+#include "solver/stress/stressrun.h"
+#include "solver/stress/stresstypes.h"
+
+namespace solver::stress {
+
+// Stage-wide values of the nodal stress stage, shared with the element
+// routines.
+struct NodalFrame {
+  NodalFrame(const StressInput& in_, const StressModel& sm_, const GroupProps& groups_,
+             const Displacements& disp_, const std::vector<double>& angle_)
+      : in(in_), sm(sm_), groups(groups_), disp(disp_), angle(angle_) {}
+
+  const StressInput& in;
+  const StressModel& sm;
+  const GroupProps& groups;
+  const Displacements& disp;
+  const std::vector<double>& angle;  // rotation angle of each element (".rot")
+
+  pio::FieldWriter nsr, nsl;  // the two result files
+
+  int lc = 0;  // current load case
+
+  // The current geometry record: its index, the element it belongs to and
+  // which of that element's records it is (0..3 for type 13).
+  std::size_t record = 0;
+  int element = 0;
+  int part = 0;
+
+  // Properties of the group loaded last (0 = none), kept from one record
+  // and load case to the next.
+  int lastgroup = 0;
+  std::array<double, 13> elprop{};  // 1..12; 5 is not copied
+  double planestrain = 0;           // property 5: 1 plane strain
+
+  // Makes the properties of group g current (nothing when it is loaded).
+  void loadgroup(int g, int line);
+
+  // Freedoms of `node` in the current load case.
+  NodeDisp nodedisp(int node, int line) const;
+
+  // Writes the record of `node` for the point whose local stresses are `s`:
+  // to ".NSL" in the element's axes turned by its angle, to ".NSR" in
+  // global axes. `axes` holds the local x axis, local y axis and normal as
+  // columns. Fields 1-4 are the element number, the node, the group and
+  // the type code of the current record.
+  void writestress(int node, int group, int type, const Mat3& axes, const PlaneStress& s,
+                   int line);
+
+  // Corner stresses of the current type-13 element: global components
+  // Sx..Syz summed over the triangles that meet at each corner.
+  std::array<std::array<double, 6>, 4> cornersum{};
+  std::array<int, 4> cornercount{};
+};
+
+// Element routines, called once per geometry record of their family.
+void trianglerecord(NodalFrame& f, const DatRecord& rec);  // types 2, 3, 13
+void quadstress(NodalFrame& f, const DatRecord& rec);      // types 4, 5, 6, 8..12
+
+// Runs the stage: reads the model, the angles, the groups and (unless
+// `disp` holds them) the displacements, and writes <model>.NSR and
+// <model>.NSL completely, or neither. Throws StageError on any failure.
+void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep);
+
+struct NodalText {
+  std::string nsr, nsl;
+};
+// The contents of both files (the stage without its files).
+NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
+                          const Displacements& disp, const std::vector<double>& angle,
+                          StageReporter& rep);
+
+}  // namespace solver::stress

@@ -1,0 +1,44 @@
+#include "solver/stress/stressrun.h"
+
+#include <cmath>
+
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+#include "solver/stress/errors.h"
+
+namespace solver::stress {
+
+std::string modelpath(const StressInput& in, const std::string& ext) {
+  return pio::modelFile(in.modelbase, ext).string();
+}
+
+StressModel readstressmodel(const StressInput& in, int line) {
+  StressModel s;
+  const auto catpath = pio::findFileNoCase(in.apppath, "ELTYP.DAT");
+  const std::vector<int> catalogue =
+      readcatalogue(catpath ? catpath->string() : (std::filesystem::path(in.apppath) / "ELTYP.DAT").string(),
+                    line);
+  s.model = readtek(modelpath(in, ".TEK"), catalogue, line);
+  s.dat = readdat(modelpath(in, ".DAT"), line);
+  if (s.dat.nnodes != s.model.nnodes)
+    throw StageError(kErrTypeMismatch, line,
+                     "The geometry file does not belong to the model: " +
+                         std::to_string(s.dat.nnodes) + " nodes, the model has " +
+                         std::to_string(s.model.nnodes));
+  s.map = maprecords(s.dat, s.model, line);
+  return s;
+}
+
+void ensuredisplacements(const StressInput& in, int nnodes, Displacements& disp, int line) {
+  if (!disp.empty() && disp.nnodes == nnodes && disp.anatype == in.anatype &&
+      disp.nloadcases == in.nloadcases)
+    return;
+  disp = readdisplacements(modelpath(in, ".RVP"), {nnodes, in.anatype, in.nloadcases}, line);
+}
+
+std::string percenttext(long long done, long long total) {
+  const double p = total > 0 ? std::floor(100.0 * static_cast<double>(done) / static_cast<double>(total)) : 0.0;
+  return pio::strNumber(p) + "%";
+}
+
+}  // namespace solver::stress

@@ -1,0 +1,48 @@
+#pragma once
+// What the three stress stages share: their input from the run, the model
+// as they read it, the progress text and the result file names.
+#include <string>
+#include <vector>
+
+#include "solver/driver/stage.h"
+#include "solver/stress/displacements.h"
+#include "solver/stress/modelinput.h"
+
+namespace solver::stress {
+
+struct StressInput {
+  std::string modelbase;  // model path and base name
+  std::string apppath;    // program folder ("ELTYP.DAT")
+  int anatype = 0;        // analysis type 0..3
+  int nloadcases = 0;     // load cases of the model's ".lcd"
+  double pi = 3.14159265358979;
+  // State factor of each element (1..nelements; the gap iteration sets 0
+  // for an open gap). Empty: 1 for every element.
+  std::vector<double> elemstate;
+};
+
+// The model as a stress stage reads it: the element table of the ".tek",
+// the geometry records and which element each belongs to.
+struct StressModel {
+  ModelElements model;
+  DatFile dat;
+  RecordMap map;
+};
+
+// Model file modelbase + ext (an existing file in any case of the
+// extension, else the name as given).
+std::string modelpath(const StressInput& in, const std::string& ext);
+
+// Reads the catalogue, the ".tek" and the geometry file and maps the
+// records to the elements. `line` labels the errors.
+StressModel readstressmodel(const StressInput& in, int line);
+
+// Loads the displacement table unless it holds this model's displacements
+// already (read once per run by the first stage that needs them).
+void ensuredisplacements(const StressInput& in, int nnodes, Displacements& disp, int line);
+
+// Progress text of record `done` of `total`: the whole percentage with a
+// leading blank, followed by "%".
+std::string percenttext(long long done, long long total);
+
+}  // namespace solver::stress

@@ -277,7 +277,7 @@ int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
     stagewindow(rs, rep, st);
     where = Window::Stress;
     stresswindow(rs, rep, st);
-    return 0;
+    return rs.stagefailed ? 1 : 0;
   } catch (const StageError&) {
     // The stage has shown its message or error display.
     return 1;

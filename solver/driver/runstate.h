@@ -120,6 +120,13 @@ struct RunState {
   std::vector<std::string> lcname;  // 0..nloadcases
   std::vector<int> lctype;          // 0..nloadcases
   Table2<float> lcparam;            // (0..nloadcases, 0..4)
+  // Displacements of the stress stages, read from ".RVP" by the first
+  // stress stage that needs them (disploaded then set):
+  // (0..nloadcases, 0..nnodes, 0..ndof).
+  Table3<double> disp;
+  // A stage reported an error and the run went on without its results
+  // (the line-element stress stage); the run ends with a failure status.
+  bool stagefailed = false;
 
   // Local axes of the current element: axis1 local x, axis2 the normal
   // (local z), axis3 local y.

@@ -1,0 +1,93 @@
+// The stress stages as the driver runs them from the stress window: the
+// run state in, the results into the model's files, errors shown in the
+// stress window.
+#include <string>
+
+#include "solver/driver/stages.h"
+#include "solver/stress/average.h"
+#include "solver/stress/linestress.h"
+#include "solver/stress/nodalstress.h"
+
+namespace solver::stages {
+
+namespace {
+
+stress::StressInput inputof(const RunState& rs) {
+  stress::StressInput in;
+  in.modelbase = rs.modelbase;
+  in.apppath = rs.apppath;
+  in.anatype = rs.anatype;
+  in.nloadcases = rs.nloadcases;
+  in.pi = rs.pi;
+  in.elemstate = rs.elemstate;
+  return in;
+}
+
+// The displacement table moves between the run state and the stage.
+stress::Displacements takedisp(RunState& rs) {
+  stress::Displacements d;
+  if (!rs.disploaded) return d;
+  d.nloadcases = rs.disp.n1 - 1;
+  d.nnodes = rs.disp.n2 - 1;
+  d.ndof = rs.disp.n3 - 1;
+  d.anatype = rs.anatype;
+  d.v = std::move(rs.disp.v);
+  rs.disploaded = false;
+  return d;
+}
+
+void givedisp(RunState& rs, stress::Displacements& d) {
+  if (d.empty()) return;
+  rs.disp.n1 = d.nloadcases + 1;
+  rs.disp.n2 = d.nnodes + 1;
+  rs.disp.n3 = d.ndof + 1;
+  rs.disp.v = std::move(d.v);
+  rs.disploaded = true;
+}
+
+// The stress window's error display and message boxes for a failed stage.
+void showerror(StageReporter& rep, const StageError& e) {
+  rep.errorDisplay(Window::Stress, e.errnum, e.line);
+  if (e.what()[0] != '\0') rep.message(e.what());
+  rep.message("Error occured");
+}
+
+}  // namespace
+
+void killresults(RunState& rs, StageReporter&) { stress::killresults(rs.modelbase); }
+
+void linestress(RunState& rs, StageReporter& rep) {
+  stress::Displacements d = takedisp(rs);
+  try {
+    stress::linestress(inputof(rs), d, rep);
+    givedisp(rs, d);
+  } catch (const StageError& e) {
+    // The run goes on with the nodal stresses; it ends as failed.
+    givedisp(rs, d);
+    showerror(rep, e);
+    rs.stagefailed = true;
+  }
+}
+
+void nodalstress(RunState& rs, StageReporter& rep) {
+  stress::Displacements d = takedisp(rs);
+  try {
+    stress::nodalstress(inputof(rs), d, rep);
+    givedisp(rs, d);
+  } catch (const StageError& e) {
+    showerror(rep, e);
+    rep.message(" NOT CORRECTLY STARTED");
+    throw;
+  }
+}
+
+void stressaverage(RunState& rs, StageReporter& rep) {
+  try {
+    stress::stressaverage(inputof(rs), rep);
+  } catch (const StageError& e) {
+    showerror(rep, e);
+    throw;
+  }
+}
+
+}  // namespace solver::stages

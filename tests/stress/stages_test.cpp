@@ -1,0 +1,223 @@
+// The three stress stages in a solver run over small model files: record
+// numbering by element, angles by element, groups, the result files and
+// the checks of the displacement file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "solver/driver/driver.h"
+#include "solver/driver/runstate.h"
+#include "solver/stress/average.h"
+#include "stressfixture.h"
+
+using namespace stresstest;
+
+namespace {
+
+constexpr double kEps = 1e-3;
+
+// Nodes 1-4 a 2 x 1 rectangle, 5 and 6 a second bay beside it.
+//   element 1: type 13 over 1-2-3-4, group 1 (plane stress)
+//   element 2: type 15 link 2-5 (no geometry record)
+//   element 3: triangle 2-5-6, group 1, angle pi/2
+//   element 4: bar 1-5, group 2
+//   element 5: triangle 2-6-3, group 2 (plane strain), angle 0.3
+ModelFiles mixedModel() {
+  ModelFiles m;
+  m.nodes = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {4, 0, 0}, {4, 1, 0}};
+  m.elements = {{13, {1, 2, 3, 4}, 1, 0.0},
+                {15, {2, 5}, 1, 0.0},
+                {2, {2, 5, 6}, 1, 1.5707963267948966},
+                {1, {1, 5}, 2, 0.0},
+                {2, {2, 6, 3}, 2, 0.3}};
+  m.groups = {{1000, 0.25, 1, 0}, {2000, 0.2, 1, 1}};
+  m.nloadcases = 2;
+  return m;
+}
+
+// Load case 1: u = eps X (a uniform stretch along X); load case 2: a rigid
+// translation.
+std::string stretchRvp(int nnodes, const std::vector<std::array<double, 3>>& xyz, int nloadcases) {
+  pio::FieldWriter w;
+  w.integer(nnodes).integer(0).endl();
+  for (int lc = 1; lc <= nloadcases; ++lc) {
+    for (int n = 0; n < nnodes; ++n) {
+      if (lc == 1)
+        w.num(kEps * xyz[n][0]).num(0).num(0).endl();
+      else
+        w.num(0.1).num(0.2).num(0.3).endl();
+    }
+    w.text("END").endl();
+  }
+  return w.take();
+}
+
+class StressRun : public Folders {
+ protected:
+  int run(const std::string& model, const std::string& flags) {
+    writeCtr(model, flags);
+    solver::RunState rs;
+    return solver::runbatch(rs, appDir(), rep);
+  }
+  Recorder rep;
+};
+
+}  // namespace
+
+TEST_F(StressRun, MixedModelWritesEveryRecordUnderItsElement) {
+  const std::string b = base("mixed");
+  const ModelFiles m = mixedModel();
+  m.write(b);
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  // geometry and stiffness, no solution, both stress stages
+  ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0) << (rep.messages.empty() ? "" : rep.messages[0]);
+  EXPECT_TRUE(rep.messages.empty());
+
+  // Plane stress (group 1) and plane strain (group 2) under εx alone.
+  const double ps = 1000 * kEps / (1 - 0.0625), psy = 0.25 * ps;
+  const double pe = 2000 * kEps / (1.2 * 0.6), pex = 0.8 * pe, pey = 0.2 * pe;
+
+  struct Want {
+    int element, node, group, type;
+    double sx, sy;
+  };
+  const std::vector<Want> nsr = {
+      {1, 1, 1, 13, ps, psy}, {1, 2, 1, 13, ps, psy}, {1, 3, 1, 13, ps, psy}, {1, 4, 1, 13, ps, psy},
+      {3, 2, 1, 2, ps, psy},  {3, 5, 1, 2, ps, psy},  {3, 6, 1, 2, ps, psy},
+      {5, 2, 2, 2, pex, pey}, {5, 6, 2, 2, pex, pey}, {5, 3, 2, 2, pex, pey},
+  };
+  const auto blocks = readBlocks(b + ".NSR");
+  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks[0].size(), nsr.size());
+  for (std::size_t i = 0; i < nsr.size(); ++i) {
+    const Record& r = blocks[0][i];
+    ASSERT_EQ(r.size(), 17u);
+    EXPECT_EQ(r[0], nsr[i].element) << i;
+    EXPECT_EQ(r[1], nsr[i].node) << i;
+    EXPECT_EQ(r[2], nsr[i].group) << i;
+    EXPECT_EQ(r[3], nsr[i].type) << i;
+    EXPECT_NEAR(r[4], nsr[i].sx, 1e-9) << i;
+    EXPECT_NEAR(r[5], nsr[i].sy, 1e-9) << i;
+    for (int k = 6; k < 17; ++k) EXPECT_NEAR(r[k], 0.0, 1e-9) << i << " field " << k + 1;
+    // rigid translation: no stress
+    for (int k = 4; k < 17; ++k) EXPECT_NEAR(blocks[1][i][k], 0.0, 1e-9) << i;
+  }
+
+  // Element axes turned by each element's own angle.
+  const auto nsl = readBlocks(b + ".NSL");
+  ASSERT_EQ(nsl.size(), 2u);
+  ASSERT_EQ(nsl[0].size(), nsr.size());
+  // type 13 with angle 0: its axes are X and Y
+  EXPECT_NEAR(nsl[0][0][4], ps, 1e-9);
+  EXPECT_NEAR(nsl[0][0][5], psy, 1e-9);
+  // element 3 (axes X, Y) turned by pi/2: Sx' = Sy, Sy' = Sx
+  EXPECT_NEAR(nsl[0][4][4], psy, 1e-9);
+  EXPECT_NEAR(nsl[0][4][5], ps, 1e-9);
+  EXPECT_NEAR(nsl[0][4][7], 0.0, 1e-9);
+  // element 5: local x along node 2 -> node 6 at atan(1/2) to X, turned
+  // back by 0.3
+  const double psi = std::atan2(1.0, 2.0) - 0.3;
+  EXPECT_NEAR(nsl[0][7][4], pex * std::cos(psi) * std::cos(psi) + pey * std::sin(psi) * std::sin(psi),
+              1e-9);
+  EXPECT_NEAR(nsl[0][7][4] + nsl[0][7][5], pex + pey, 1e-9);
+  for (const Record& r : nsl[0])
+    for (int k : {6, 8, 9, 12, 13, 14, 15, 16}) EXPECT_EQ(r[k], 0.0);
+
+  // The bar is element 4: Sx = E eps L / L, SC = |Sx|.
+  const auto les = readBlocks(b + ".LES");
+  ASSERT_EQ(les.size(), 2u);
+  ASSERT_EQ(les[0].size(), 2u);  // one record of two lines
+  const Record& l1 = les[0][0];
+  ASSERT_EQ(l1.size(), 17u);
+  EXPECT_EQ(l1[0], 4);
+  EXPECT_EQ(l1[1], 1);
+  EXPECT_EQ(l1[2], 5);
+  EXPECT_EQ(l1[3], 0);
+  EXPECT_NEAR(l1[4], 2000 * kEps, 1e-12);
+  EXPECT_NEAR(l1[16], 2000 * kEps, 1e-12);
+  ASSERT_EQ(les[0][1].size(), 13u);
+  EXPECT_NEAR(les[0][1][0], 2000 * kEps, 1e-12);
+  EXPECT_NEAR(les[1][0][4], 0.0, 1e-12);
+
+  // Averages: one record per element node (link and bar included), the
+  // group's value at the node, 0 where the group has no plane element.
+  const auto nsa = readBlocks(b + ".NSA");
+  ASSERT_EQ(nsa.size(), 2u);
+  ASSERT_EQ(nsa[0].size(), 4u + 2u + 3u + 2u + 3u);
+  const Record& link = nsa[0][4];  // element 2, node 2, group 1
+  EXPECT_EQ(link[0], 2);
+  EXPECT_EQ(link[1], 2);
+  EXPECT_EQ(link[3], 15);
+  EXPECT_NEAR(link[4], ps, 1e-9);
+  const Record& bar = nsa[0][9];  // element 4, node 1, group 2: nothing there
+  EXPECT_EQ(bar[0], 4);
+  EXPECT_EQ(bar[2], 2);
+  for (int k = 4; k < 17; ++k) EXPECT_EQ(bar[k], 0.0);
+  EXPECT_NEAR(nsa[0][11][4], pex, 1e-9);  // element 5, node 2, group 2 apart from group 1
+  EXPECT_EQ(readBlocks(b + ".RSA")[0].size(), 2u * 6u);
+  EXPECT_EQ(readBlocks(b + ".NLA").size(), 2u);
+  EXPECT_EQ(readBlocks(b + ".RLA")[1].size(), 2u * 6u);
+}
+
+TEST_F(StressRun, DisplacementsThatDoNotFitTheModelFailTheRun) {
+  const std::string b = base("mixed");
+  const ModelFiles m = mixedModel();
+  const std::string good = stretchRvp(6, m.nodes, 2);
+  struct Case {
+    const char* name;
+    std::string rvp;  // empty: no file
+  };
+  const Case cases[] = {
+      {"no displacement file", ""},
+      {"another model's node count", stretchRvp(5, m.nodes, 2)},
+      {"one load case of two", stretchRvp(6, m.nodes, 1)},
+      {"last block cut short", good.substr(0, good.size() - 20)},
+  };
+  for (const auto& c : cases) {
+    m.write(b);
+    writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+    fs::remove(b + ".RVP");
+    if (!c.rvp.empty()) writeFile(b + ".RVP", c.rvp);
+    writeFile(b + ".NSR", "old");
+    rep = Recorder{};
+    EXPECT_NE(run(b, "0,0,0,0,1,0,1,1"), 0) << c.name;
+    ASSERT_FALSE(rep.messages.empty()) << c.name;
+    EXPECT_EQ(rep.messages[0].rfind("Displacements not found", 0), 0u) << c.name;
+    // both stress stages reported, the nodal one ended the run
+    EXPECT_EQ(rep.errors.size(), 2u) << c.name;
+    EXPECT_EQ(rep.messages.back(), " NOT CORRECTLY STARTED") << c.name;
+    for (const char* ext : {".LES", ".NSR", ".NSL", ".NSA", ".RSA"})
+      EXPECT_FALSE(fs::exists(b + ext)) << c.name << " " << ext;
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR")) << c.name;
+  }
+}
+
+TEST_F(StressRun, ShortAngleFileStopsTheNodalStage) {
+  const std::string b = base("mixed");
+  const ModelFiles m = mixedModel();
+  m.write(b);
+  writeFile(b + ".rot", "0\r\n0\r\n");
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  EXPECT_NE(run(b, "0,0,0,0,1,0,0,1"), 0);
+  EXPECT_FALSE(fs::exists(b + ".NSR"));
+  EXPECT_FALSE(fs::exists(b + ".NSA"));
+  EXPECT_EQ(rep.messages.back(), " NOT CORRECTLY STARTED");
+}
+
+TEST_F(StressRun, KillResultsDeletesOnlyExistingStressFilesQuietly) {
+  const std::string b = base("frame");
+  solver::stress::killresults(b);  // nothing there: nothing happens
+  writeFile(b + ".LES", "x");
+  writeFile(b + ".nsr", "x");
+  writeFile(b + ".RVP", "keep");
+  writeFile(b + ".tek", "keep");
+  writeFile(base("frame2") + ".LES", "keep");
+  solver::stress::killresults(b);
+  EXPECT_FALSE(fs::exists(b + ".LES"));
+  EXPECT_FALSE(fs::exists(b + ".nsr"));
+  EXPECT_TRUE(fs::exists(b + ".RVP"));
+  EXPECT_TRUE(fs::exists(b + ".tek"));
+  EXPECT_TRUE(fs::exists(base("frame2") + ".LES"));
+}

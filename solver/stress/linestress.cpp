@@ -36,7 +36,7 @@ void writeends(pio::FieldWriter& w, int element, const DatRecord& r, const EndSt
 }  // namespace
 
 std::string linestresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
-                           const Displacements& disp, StageReporter& rep) {
+                           Displacements& disp, StageReporter& rep) {
   pio::FieldWriter w;
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size()) * std::max(in.nloadcases, 1);
@@ -55,6 +55,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
       const LineData l{rec.node[0], rec.node[1], rec.cosines, rec.length, rec.group};
       const int label = rec.type == 7 ? kLabelBeam : kLabelBar;
       const auto& p = groups.of(rec.group, label);
+      ensuredisplacements(in, sm.model.nnodes, disp, kLabelDisp);
       const NodeDisp d1 = disp.node(lc, l.node1, label);
       const NodeDisp d2 = disp.node(lc, l.node2, label);
       if (rec.type == 7) {
@@ -86,7 +87,6 @@ void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) 
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
   const GroupProps groups = readgroupprops(modelpath(in, ".MLT"), kLabelGroups);
   const StressModel sm = readstressmodel(in, kLabelModel);
-  ensuredisplacements(in, sm.model.nnodes, disp, kLabelDisp);
   const std::string text = linestresstext(in, sm, groups, disp, rep);
   std::string error;
   const std::string path = modelpath(in, ".LES");

@@ -1,6 +1,7 @@
 #include "solver/stress/nodalstress.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "platform/io/files.h"
 #include "solver/stress/errors.h"
@@ -36,7 +37,10 @@ void NodalFrame::loadgroup(int g, int line) {
   lastgroup = g;
 }
 
-NodeDisp NodalFrame::nodedisp(int node, int line) const { return disp.node(lc, node, line); }
+NodeDisp NodalFrame::nodedisp(int node, int line) {
+  ensuredisplacements(in, sm.model.nnodes, disp, kLabelDisp);
+  return disp.node(lc, node, line);
+}
 
 void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, const PlaneStress& s,
                              int line) {
@@ -51,7 +55,7 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
 }
 
 NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
-                          const Displacements& disp, const std::vector<double>& angle,
+                          Displacements& disp, const std::vector<double>& angle,
                           StageReporter& rep) {
   NodalFrame f(in, sm, groups, disp, angle);
   const auto& recs = sm.dat.records;
@@ -89,9 +93,16 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep)
     throw StageError(kErrSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
   const StressModel sm = readstressmodel(in, kLabelModel);
-  const std::vector<double> angle = readrot(modelpath(in, ".rot"), sm.model.nelements, kLabelAngles);
+  // A model saved without its angle file has every angle 0, as the main
+  // program opens it; an angle file with fewer angles than elements is an
+  // error.
+  const std::string rot = modelpath(in, ".rot");
+  std::error_code ec;
+  const std::vector<double> angle =
+      std::filesystem::exists(rot, ec)
+          ? readrot(rot, sm.model.nelements, kLabelAngles)
+          : std::vector<double>(static_cast<std::size_t>(sm.model.nelements) + 1, 0.0);
   const GroupProps groups = readgroupprops(modelpath(in, ".MLT"), kLabelGroups);
-  ensuredisplacements(in, sm.model.nnodes, disp, kLabelDisp);
   const NodalText text = nodalstresstext(in, sm, groups, disp, angle, rep);
 
   // Both files or neither: the second is written only after the first, and

@@ -25,13 +25,13 @@ namespace solver::stress {
 // routines.
 struct NodalFrame {
   NodalFrame(const StressInput& in_, const StressModel& sm_, const GroupProps& groups_,
-             const Displacements& disp_, const std::vector<double>& angle_)
+             Displacements& disp_, const std::vector<double>& angle_)
       : in(in_), sm(sm_), groups(groups_), disp(disp_), angle(angle_) {}
 
   const StressInput& in;
   const StressModel& sm;
   const GroupProps& groups;
-  const Displacements& disp;
+  Displacements& disp;  // read at the first node that needs it
   const std::vector<double>& angle;  // rotation angle of each element (".rot")
 
   pio::FieldWriter nsr, nsl;  // the two result files
@@ -53,8 +53,9 @@ struct NodalFrame {
   // Makes the properties of group g current (nothing when it is loaded).
   void loadgroup(int g, int line);
 
-  // Freedoms of `node` in the current load case.
-  NodeDisp nodedisp(int node, int line) const;
+  // Freedoms of `node` in the current load case (the displacement file is
+  // read on the first call).
+  NodeDisp nodedisp(int node, int line);
 
   // Writes the record of `node` for the point whose local stresses are `s`:
   // to ".NSL" in the element's axes turned by its angle, to ".NSR" in
@@ -74,8 +75,9 @@ struct NodalFrame {
 void trianglerecord(NodalFrame& f, const DatRecord& rec);  // types 2, 3, 13
 void quadstress(NodalFrame& f, const DatRecord& rec);      // types 4, 5, 6, 8..12
 
-// Runs the stage: reads the model, the angles, the groups and (unless
-// `disp` holds them) the displacements, and writes <model>.NSR and
+// Runs the stage: reads the model, the angles, the groups and (when an
+// element needs them and `disp` does not hold them yet) the displacements,
+// and writes <model>.NSR and
 // <model>.NSL completely, or neither. Throws StageError on any failure.
 void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep);
 
@@ -84,7 +86,7 @@ struct NodalText {
 };
 // The contents of both files (the stage without its files).
 NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
-                          const Displacements& disp, const std::vector<double>& angle,
+                          Displacements& disp, const std::vector<double>& angle,
                           StageReporter& rep);
 
 }  // namespace solver::stress

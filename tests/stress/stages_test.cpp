@@ -206,6 +206,47 @@ TEST_F(StressRun, ShortAngleFileStopsTheNodalStage) {
   EXPECT_EQ(rep.messages.back(), " NOT CORRECTLY STARTED");
 }
 
+TEST_F(StressRun, MissingAngleFileMeansAngleZero) {
+  const std::string b = base("mixed");
+  const ModelFiles m = mixedModel();
+  m.write(b);
+  fs::remove(b + ".rot");
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0);
+  const auto nsl = readBlocks(b + ".NSL");
+  // element 3 (axes X, Y) no longer turned
+  EXPECT_NEAR(nsl[0][4][4], 1000 * kEps / (1 - 0.0625), 1e-9);
+}
+
+TEST_F(StressRun, ModelWithoutStressElementsNeedsNoDisplacements) {
+  // A type-17 bar and a link: no stage computes anything, so a missing
+  // displacement file is no error and every block is its "END" line.
+  const std::string b = base("strings");
+  ModelFiles m;
+  m.nodes = {{0, 0, 0}, {3, 0, 0}, {6, 0, 0}};
+  m.elements = {{17, {1, 2}, 1}, {15, {2, 3}, 1}};
+  m.groups = {{1000, 0.3, 1, 0}};
+  m.nloadcases = 3;
+  m.write(b);
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0) << (rep.messages.empty() ? "" : rep.messages[0]);
+  for (const char* ext : {".LES", ".NSR", ".NSL"}) {
+    const auto blocks = readBlocks(b + ext);
+    ASSERT_EQ(blocks.size(), 3u) << ext;
+    for (const auto& blk : blocks) EXPECT_TRUE(blk.empty()) << ext;
+  }
+  // still one averaged record per element node, every value 0
+  const auto nsa = readBlocks(b + ".NSA");
+  ASSERT_EQ(nsa.size(), 3u);
+  ASSERT_EQ(nsa[2].size(), 4u);
+  EXPECT_EQ(nsa[2][3][0], 2);
+  EXPECT_EQ(nsa[2][3][1], 3);
+  EXPECT_EQ(nsa[2][3][3], 15);
+  for (const auto& r : nsa[2])
+    for (int k = 4; k < 17; ++k) EXPECT_EQ(r[k], 0.0);
+}
+
 TEST_F(StressRun, KillResultsDeletesOnlyExistingStressFilesQuietly) {
   const std::string b = base("frame");
   solver::stress::killresults(b);  // nothing there: nothing happens

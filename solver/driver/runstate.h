@@ -105,7 +105,7 @@ struct RunState {
   Table2<double> xyz;             // (0..nnodes, 0..3): x, y, z in columns 1..3
   Table2<int> elements;           // (0..nelements, 0..4): type code, nodes 1..4
   std::vector<int> elemgroup;     // 0..nelements
-  std::vector<double> elemstate;  // 0..nelements, every entry 1 (gap factor)
+  std::vector<double> elemstate;  // 0..max(nelements, nelemrec), every entry 1 (gap factor per record)
   std::vector<double> elemvalue;  // 0..nelements, in-plane axis rotation (radians)
 
   // ---- arrays the later stages share ----------------------------------------

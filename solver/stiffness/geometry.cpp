@@ -416,6 +416,9 @@ void geomprops(RunState& rs, StageReporter& rep) {
     if (halfband > INT_MAX || nrec > INT_MAX) fail(err::kOverflow, label);
     rs.halfband = static_cast<int>(halfband);
     rs.nelemrec = static_cast<int>(nrec);
+    // The gap state is kept per record of the geometry file, which a type-13
+    // element makes longer than the element table.
+    if (rs.nelemrec > rs.nelements) rs.elemstate.resize(static_cast<std::size_t>(rs.nelemrec) + 1, 1.0);
 
     // Stiffness and mass flags both 0: the later stages work from the files
     // of an earlier run; the tables and the gap flag are set all the same.

@@ -1,0 +1,367 @@
+#include "solver/static/bandsolver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace solver::statics {
+
+namespace {
+
+// Consecutive pivots whose row updates are applied together.
+constexpr int kGroup = 8;
+
+// Below this many multiply-adds per group the updates stay on one thread.
+constexpr double kParallelWork = 60000.0;
+
+// Kernels are built for the wide vector units as well; the loader picks the
+// one the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
+#define FEA_CLONES __attribute__((target_clones("arch=skylake-avx512", "arch=haswell", "default")))
+#else
+#define FEA_CLONES
+#endif
+
+// d[c] -= f[0] * s[0][c] + ... in the order of the pivots, for c < cnt.
+template <int K>
+[[gnu::always_inline]] inline void updateK(double* __restrict d, const double* const* s,
+                                           const double* f, int cnt) {
+  const double* sp[K];
+  double fv[K];
+  for (int q = 0; q < K; ++q) {
+    sp[q] = s[q];
+    fv[q] = f[q];
+  }
+#pragma omp simd
+  for (int c = 0; c < cnt; ++c) {
+    double x = d[c];
+    for (int q = 0; q < K; ++q) x -= fv[q] * sp[q][c];
+    d[c] = x;
+  }
+}
+
+FEA_CLONES
+void updateRow(double* __restrict d, const double* const* s, const double* f, int k, int cnt) {
+  switch (k) {
+    case 1: updateK<1>(d, s, f, cnt); break;
+    case 2: updateK<2>(d, s, f, cnt); break;
+    case 3: updateK<3>(d, s, f, cnt); break;
+    case 4: updateK<4>(d, s, f, cnt); break;
+    case 5: updateK<5>(d, s, f, cnt); break;
+    case 6: updateK<6>(d, s, f, cnt); break;
+    case 7: updateK<7>(d, s, f, cnt); break;
+    default: updateK<8>(d, s, f, cnt); break;
+  }
+}
+
+// A pivot row of the current group, final.
+struct Pivot {
+  const double* row = nullptr;  // row start (column 0)
+  const double* load = nullptr; // its reduced loads, one per load case
+  double pivinv = 0.0;
+  int eq = 0;
+  int len = 0;                  // used length
+  bool loaded = false;          // some load case is not zero here
+};
+
+// Applies the updates of the pivots piv[0..np) to row j, in pivot order.
+void eliminateRow(double* rowj, double* loadj, int j, const Pivot* piv, int np, int nc) {
+  const double* src[kGroup];
+  const double* lsrc[kGroup];
+  double fac[kGroup];
+  int cnt[kGroup];
+  int na = 0;
+  for (int p = 0; p < np; ++p) {
+    const int m = j - piv[p].eq;
+    if (m >= piv[p].len) continue;  // row j lies beyond the pivot row's band
+    const double cpl = piv[p].row[m + 1];
+    if (cpl == 0.0) continue;  // no coupling: row j is left alone
+    fac[na] = piv[p].pivinv * cpl;
+    src[na] = piv[p].row + m + 1;  // lines up with column 1 of row j
+    lsrc[na] = piv[p].loaded ? piv[p].load : nullptr;
+    cnt[na] = piv[p].len - m;
+    ++na;
+  }
+  if (na == 0) return;
+
+  // The pivots may end at different columns: work in segments, each with
+  // the pivots that still reach it, keeping their order.
+  int newlen = 0;
+  for (int q = 0; q < na; ++q) newlen = std::max(newlen, cnt[q]);
+  double* d = rowj + 1;
+  int start = 0;
+  int act[kGroup];
+  int k = na;
+  for (int q = 0; q < na; ++q) act[q] = q;
+  while (k > 0) {
+    int end = cnt[act[0]];
+    for (int q = 1; q < k; ++q) end = std::min(end, cnt[act[q]]);
+    const double* s[kGroup];
+    double f[kGroup];
+    for (int q = 0; q < k; ++q) {
+      s[q] = src[act[q]] + start;
+      f[q] = fac[act[q]];
+    }
+    if (end > start) updateRow(d + start, s, f, k, end - start);
+    int kk = 0;
+    for (int q = 0; q < k; ++q)
+      if (cnt[act[q]] > end) act[kk++] = act[q];
+    k = kk;
+    start = end;
+  }
+  if (newlen > rowj[0]) rowj[0] = newlen;
+
+  for (int q = 0; q < na; ++q) {
+    const double* l = lsrc[q];
+    if (!l) continue;
+    const double fq = fac[q];
+    for (int c = 0; c < nc; ++c)
+      if (l[c] != 0.0) loadj[c] -= fq * l[c];
+  }
+}
+
+// Progress of one phase: the percentage text, shown when it changes and at
+// most every 50 ms (the last value of a phase is always shown).
+class Progress {
+ public:
+  explicit Progress(const SolveOptions& o) : rep_(o.showProgress ? o.rep : nullptr), w_(o.window) {}
+  void step(const std::string& text) {
+    if (rep_) rep_->step(w_, text);
+  }
+  void percent(long long p, bool last) {
+    if (!rep_ || p == shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && shown_ >= 0 && now - when_ < std::chrono::milliseconds(50)) return;
+    rep_->progress(w_, " " + std::to_string(p) + " %");
+    shown_ = p;
+    when_ = now;
+  }
+
+ private:
+  StageReporter* rep_;
+  Window w_;
+  long long shown_ = -1;
+  std::chrono::steady_clock::time_point when_{};
+};
+
+std::string nodeAndFreedom(const SolveOptions& o, int eq) {
+  const int ndof = std::max(1, o.ndof);
+  const int node = (eq - 1) / ndof + 1;
+  const int d = (eq - 1) % ndof + 1;
+  return "NODE " + std::to_string(node) + ", " + freedomName(o.anatype, d);
+}
+
+[[noreturn]] void mechanism(const SolveOptions& o, int eq) {
+  throw StageError(kErrDivisionByZero, kLineElimination, "MECHANISM AT " + nodeAndFreedom(o, eq));
+}
+
+int threadCount(const SolveOptions& o) {
+#ifdef _OPENMP
+  return o.threads > 0 ? o.threads : omp_get_max_threads();
+#else
+  (void)o;
+  return 1;
+#endif
+}
+
+// Checks the used lengths: whole numbers within the columns, not reaching
+// past the last equation.
+void checkLengths(const BandSystem& k) {
+  for (int i = 1; i <= k.n; ++i) {
+    const double l = k.k[static_cast<std::size_t>(i) * k.stride];
+    const bool whole = l >= 0.0 && l <= static_cast<double>(k.stride - 1) && l == std::floor(l);
+    if (!whole || (l >= 1.0 && i + static_cast<long long>(l) - 1 > k.n))
+      throw StageError(kErrBadMatrix, kLineMatrixCheck,
+                       "STIFFNESS MATRIX DOES NOT FIT THE MODEL (ROW " + std::to_string(i) + ")");
+  }
+}
+
+// Loads of all cases interleaved by equation: w[e * nc + c].
+std::vector<double> gatherLoads(const LoadSet& l, int n) {
+  const int nc = std::max(0, l.ncases);
+  std::vector<double> w((static_cast<std::size_t>(n) + 1) * static_cast<std::size_t>(nc), 0.0);
+  for (int c = 0; c < nc; ++c) {
+    const double* src = l.v + static_cast<std::size_t>(c) * l.cstride;
+    for (int e = 1; e <= n; ++e) w[static_cast<std::size_t>(e) * nc + c] = src[e];
+  }
+  return w;
+}
+
+void scatterLoads(const std::vector<double>& w, const LoadSet& l, int n) {
+  const int nc = l.ncases;
+  for (int c = 0; c < nc; ++c) {
+    double* dst = l.v + static_cast<std::size_t>(c) * l.cstride;
+    for (int e = 1; e <= n; ++e) dst[e] = w[static_cast<std::size_t>(e) * nc + c];
+  }
+}
+
+bool anyNonZero(const double* v, int nc) {
+  for (int c = 0; c < nc; ++c)
+    if (v[c] != 0.0) return true;
+  return false;
+}
+
+// The elimination, with the loads w (nc per equation) when nc > 0.
+void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) {
+  const int n = k.n;
+  const std::size_t st = k.stride;
+  auto row = [&](int i) { return k.k + static_cast<std::size_t>(i) * st; };
+  auto load = [&](int i) { return w ? w + static_cast<std::size_t>(i) * nc : nullptr; };
+  const int nthreads = threadCount(opt);
+  Progress prog(opt);
+
+  Pivot piv[kGroup];
+  for (int i0 = 1; i0 <= n - 1; i0 += kGroup) {
+    const int np = std::min(kGroup, n - i0);  // row n is never a pivot row
+    // Pivot rows of the group: each takes the updates of the group's
+    // earlier pivots, then becomes final.
+    int last = i0;
+    for (int q = 0; q < np; ++q) {
+      const int i = i0 + q;
+      double* ri = row(i);
+      if (q > 0) eliminateRow(ri, load(i), i, piv, q, nc);
+      const double d = ri[1];
+      if (d == 0.0 || !std::isfinite(d)) mechanism(opt, i);
+      Pivot& p = piv[q];
+      p.row = ri;
+      p.load = load(i);
+      p.pivinv = 1.0 / d;
+      p.eq = i;
+      p.len = static_cast<int>(ri[0]);
+      p.loaded = w && anyNonZero(p.load, nc);
+      last = std::max(last, i + p.len - 1);
+    }
+    // Rows below the group.
+    const int j0 = i0 + np;
+    const int j1 = std::min(last, n);
+    if (j1 >= j0) {
+      const double rows = j1 - j0 + 1;
+      const double work = rows * rows * 0.5 * np;
+      const bool par = nthreads > 1 && (opt.threads > 1 || work > kParallelWork);
+#pragma omp parallel for schedule(static, 4) num_threads(nthreads) if (par)
+      for (int j = j0; j <= j1; ++j) eliminateRow(row(j), load(j), j, piv, np, nc);
+    }
+    const int il = i0 + np - 1;
+    prog.percent(static_cast<long long>(std::floor(static_cast<double>(il) / (n - 1) * 100.0)),
+                 il == n - 1);
+  }
+  if (n >= 1) {
+    const double d = row(n)[1];
+    if (d == 0.0 || !std::isfinite(d)) mechanism(opt, n);
+  }
+}
+
+// Reduces the loads with the rows of U, as the elimination did.
+void reduce(const BandSystem& u, double* w, int nc) {
+  const std::size_t st = u.stride;
+  for (int i = 1; i <= u.n - 1; ++i) {
+    const double* ri = u.k + static_cast<std::size_t>(i) * st;
+    const double* li = w + static_cast<std::size_t>(i) * nc;
+    if (!anyNonZero(li, nc)) continue;
+    const double pivinv = 1.0 / ri[1];
+    const int len = static_cast<int>(ri[0]);
+    for (int m = 1; m < len; ++m) {
+      const double cpl = ri[m + 1];
+      if (cpl == 0.0) continue;
+      const double f = pivinv * cpl;
+      double* lj = w + static_cast<std::size_t>(i + m) * nc;
+      for (int c = 0; c < nc; ++c)
+        if (li[c] != 0.0) lj[c] -= f * li[c];
+    }
+  }
+}
+
+// Back substitution, row by row from the last equation.
+void backSubstitute(const BandSystem& u, double* w, int nc, const SolveOptions& opt) {
+  const int n = u.n;
+  const std::size_t st = u.stride;
+  Progress prog(opt);
+  prog.step("Back substituting");
+  std::vector<double> s(static_cast<std::size_t>(nc));
+  for (int i = n; i >= 1; --i) {
+    const double* ri = u.k + static_cast<std::size_t>(i) * st;
+    double* xi = w + static_cast<std::size_t>(i) * nc;
+    const int len = static_cast<int>(ri[0]);
+    if (nc == 1) {
+      // Four partial sums in a fixed order.
+      double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+      const double* x = xi;  // x[c - 1] is the displacement of equation i + c - 1
+      int c = 2;
+      for (; c + 3 <= len; c += 4) {
+        a0 += ri[c] * x[c - 1];
+        a1 += ri[c + 1] * x[c];
+        a2 += ri[c + 2] * x[c + 1];
+        a3 += ri[c + 3] * x[c + 2];
+      }
+      for (; c <= len; ++c) a0 += ri[c] * x[c - 1];
+      const double v = xi[0] - ((a0 + a1) + (a2 + a3));
+      xi[0] = v != 0.0 ? v / ri[1] : 0.0;
+    } else {
+      for (int q = 0; q < nc; ++q) s[q] = xi[q];
+      for (int c = 2; c <= len; ++c) {
+        const double a = ri[c];
+        if (a == 0.0) continue;
+        const double* xj = xi + static_cast<std::size_t>(c - 1) * nc;
+        for (int q = 0; q < nc; ++q) s[q] -= a * xj[q];
+      }
+      for (int q = 0; q < nc; ++q) xi[q] = s[q] != 0.0 ? s[q] / ri[1] : 0.0;
+    }
+    const double pct = std::floor((1.0 + static_cast<double>(1 - i) / n) * 100.0);
+    prog.percent(static_cast<long long>(pct), i == 1);
+  }
+  for (int i = 1; i <= n; ++i) {
+    const double* xi = w + static_cast<std::size_t>(i) * nc;
+    for (int q = 0; q < nc; ++q)
+      if (!std::isfinite(xi[q]))
+        throw StageError(kErrOverflow, kLineBackSubstitution,
+                         "DISPLACEMENT OVERFLOW AT " + nodeAndFreedom(opt, i));
+  }
+}
+
+}  // namespace
+
+const char* freedomName(int anatype, int d) {
+  static const char* const names[] = {"DX", "DY", "DZ", "RX", "RY", "RZ"};
+  if (anatype == 2 && d == 3) return "RZ";
+  if (d < 1 || d > 6) return "?";
+  return names[d - 1];
+}
+
+void solveBand(const BandSystem& k, const LoadSet& loads, const SolveOptions& opt) {
+  if (k.n <= 0) return;
+  checkLengths(k);
+  const int nc = std::max(0, loads.ncases);
+  std::vector<double> w = gatherLoads(loads, k.n);
+  eliminate(k, nc > 0 ? w.data() : nullptr, nc, opt);
+  if (nc > 0) {
+    backSubstitute(k, w.data(), nc, opt);
+    scatterLoads(w, loads, k.n);
+  }
+}
+
+void factorBand(const BandSystem& k, const SolveOptions& opt) {
+  if (k.n <= 0) return;
+  checkLengths(k);
+  eliminate(k, nullptr, 0, opt);
+}
+
+void solveFactored(const BandSystem& u, const LoadSet& loads, const SolveOptions& opt) {
+  if (u.n <= 0 || loads.ncases <= 0) return;
+  checkLengths(u);
+  for (int i = 1; i <= u.n; ++i) {
+    const double d = u.k[static_cast<std::size_t>(i) * u.stride + 1];
+    if (d == 0.0 || !std::isfinite(d)) mechanism(opt, i);
+  }
+  std::vector<double> w = gatherLoads(loads, u.n);
+  reduce(u, w.data(), loads.ncases);
+  backSubstitute(u, w.data(), loads.ncases, opt);
+  scatterLoads(w, loads, u.n);
+}
+
+}  // namespace solver::statics

@@ -14,8 +14,13 @@ namespace solver::statics {
 
 namespace {
 
-// Consecutive pivots whose row updates are applied together.
-constexpr int kGroup = 8;
+// Consecutive pivots whose row updates are applied together, and how many
+// of them one pass of the kernel applies.
+constexpr int kGroup = 32;
+constexpr int kKernel = 8;
+// Rows worked together by one thread, and the equations of a column tile.
+constexpr int kRows = 16;
+constexpr int kTile = 64;
 
 // Below this many multiply-adds per group the updates stay on one thread.
 constexpr double kParallelWork = 60000.0;
@@ -28,26 +33,40 @@ constexpr double kParallelWork = 60000.0;
 #define FEA_CLONES
 #endif
 
-// d[c] -= f[0] * s[0][c] + ... in the order of the pivots, for c < cnt.
+// d[c] -= f[0] * s[0][c], then f[1] * s[1][c], ... in the order of the
+// pivots, for c < cnt.
 template <int K>
 [[gnu::always_inline]] inline void updateK(double* __restrict d, const double* const* s,
                                            const double* f, int cnt) {
-  const double* sp[K];
-  double fv[K];
-  for (int q = 0; q < K; ++q) {
-    sp[q] = s[q];
-    fv[q] = f[q];
-  }
+  const double* __restrict s0 = s[0];
+  const double* __restrict s1 = s[K > 1 ? 1 : 0];
+  const double* __restrict s2 = s[K > 2 ? 2 : 0];
+  const double* __restrict s3 = s[K > 3 ? 3 : 0];
+  const double* __restrict s4 = s[K > 4 ? 4 : 0];
+  const double* __restrict s5 = s[K > 5 ? 5 : 0];
+  const double* __restrict s6 = s[K > 6 ? 6 : 0];
+  const double* __restrict s7 = s[K > 7 ? 7 : 0];
+  const double f0 = f[0], f1 = f[K > 1 ? 1 : 0], f2 = f[K > 2 ? 2 : 0], f3 = f[K > 3 ? 3 : 0];
+  const double f4 = f[K > 4 ? 4 : 0], f5 = f[K > 5 ? 5 : 0], f6 = f[K > 6 ? 6 : 0];
+  const double f7 = f[K > 7 ? 7 : 0];
 #pragma omp simd
   for (int c = 0; c < cnt; ++c) {
     double x = d[c];
-    for (int q = 0; q < K; ++q) x -= fv[q] * sp[q][c];
+    x -= f0 * s0[c];
+    if constexpr (K > 1) x -= f1 * s1[c];
+    if constexpr (K > 2) x -= f2 * s2[c];
+    if constexpr (K > 3) x -= f3 * s3[c];
+    if constexpr (K > 4) x -= f4 * s4[c];
+    if constexpr (K > 5) x -= f5 * s5[c];
+    if constexpr (K > 6) x -= f6 * s6[c];
+    if constexpr (K > 7) x -= f7 * s7[c];
     d[c] = x;
   }
 }
 
 FEA_CLONES
 void updateRow(double* __restrict d, const double* const* s, const double* f, int k, int cnt) {
+  for (; k > kKernel; k -= kKernel, s += kKernel, f += kKernel) updateK<kKernel>(d, s, f, cnt);
   switch (k) {
     case 1: updateK<1>(d, s, f, cnt); break;
     case 2: updateK<2>(d, s, f, cnt); break;
@@ -70,60 +89,99 @@ struct Pivot {
   bool loaded = false;          // some load case is not zero here
 };
 
-// Applies the updates of the pivots piv[0..np) to row j, in pivot order.
-void eliminateRow(double* rowj, double* loadj, int j, const Pivot* piv, int np, int nc) {
-  const double* src[kGroup];
-  const double* lsrc[kGroup];
-  double fac[kGroup];
-  int cnt[kGroup];
+// The updates that row j takes from the pivots of a group: the pivots
+// whose row reaches j with a coupling that is not exactly zero, in order.
+struct RowPlan {
   int na = 0;
+  int last = 0;              // last equation that any of them reaches
+  int p[kGroup];             // pivot index in the group
+  double fac[kGroup];        // elimination factor
+  int end[kGroup];           // last equation of the pivot's row
+};
+
+void planRow(RowPlan& r, int j, const Pivot* piv, int np) {
+  r.na = 0;
+  r.last = 0;
   for (int p = 0; p < np; ++p) {
     const int m = j - piv[p].eq;
     if (m >= piv[p].len) continue;  // row j lies beyond the pivot row's band
     const double cpl = piv[p].row[m + 1];
     if (cpl == 0.0) continue;  // no coupling: row j is left alone
-    fac[na] = piv[p].pivinv * cpl;
-    src[na] = piv[p].row + m + 1;  // lines up with column 1 of row j
-    lsrc[na] = piv[p].loaded ? piv[p].load : nullptr;
-    cnt[na] = piv[p].len - m;
-    ++na;
+    r.p[r.na] = p;
+    r.fac[r.na] = piv[p].pivinv * cpl;
+    r.end[r.na] = piv[p].eq + piv[p].len - 1;
+    r.last = std::max(r.last, r.end[r.na]);
+    ++r.na;
   }
-  if (na == 0) return;
+}
 
-  // The pivots may end at different columns: work in segments, each with
-  // the pivots that still reach it, keeping their order.
-  int newlen = 0;
-  for (int q = 0; q < na; ++q) newlen = std::max(newlen, cnt[q]);
-  double* d = rowj + 1;
-  int start = 0;
+// Updates equations lo..hi (lo >= j) of row j. The pivots may end at
+// different equations: work in segments, each with the pivots that still
+// reach it, keeping their order.
+void applyRange(double* rowj, int j, const RowPlan& r, const Pivot* piv, int lo, int hi) {
   int act[kGroup];
-  int k = na;
-  for (int q = 0; q < na; ++q) act[q] = q;
-  while (k > 0) {
-    int end = cnt[act[0]];
-    for (int q = 1; q < k; ++q) end = std::min(end, cnt[act[q]]);
+  int k = 0;
+  for (int q = 0; q < r.na; ++q)
+    if (r.end[q] >= lo) act[k++] = q;
+  int cur = lo;
+  while (k > 0 && cur <= hi) {
+    int seg = hi;
+    for (int q = 0; q < k; ++q) seg = std::min(seg, r.end[act[q]]);
     const double* s[kGroup];
     double f[kGroup];
     for (int q = 0; q < k; ++q) {
-      s[q] = src[act[q]] + start;
-      f[q] = fac[act[q]];
+      const Pivot& pv = piv[r.p[act[q]]];
+      s[q] = pv.row + (cur - pv.eq + 1);
+      f[q] = r.fac[act[q]];
     }
-    if (end > start) updateRow(d + start, s, f, k, end - start);
+    updateRow(rowj + (cur - j + 1), s, f, k, seg - cur + 1);
     int kk = 0;
     for (int q = 0; q < k; ++q)
-      if (cnt[act[q]] > end) act[kk++] = act[q];
+      if (r.end[act[q]] > seg) act[kk++] = act[q];
     k = kk;
-    start = end;
+    cur = seg + 1;
   }
-  if (newlen > rowj[0]) rowj[0] = newlen;
+}
 
-  for (int q = 0; q < na; ++q) {
-    const double* l = lsrc[q];
-    if (!l) continue;
-    const double fq = fac[q];
+// Fill-in of row j's length and the reduction of its loads.
+void finishRow(double* rowj, double* loadj, int j, const RowPlan& r, const Pivot* piv, int nc) {
+  if (r.na == 0) return;
+  const int newlen = r.last - j + 1;
+  if (newlen > rowj[0]) rowj[0] = newlen;
+  if (!loadj) return;
+  for (int q = 0; q < r.na; ++q) {
+    const Pivot& pv = piv[r.p[q]];
+    if (!pv.loaded) continue;
+    const double* l = pv.load;
+    const double fq = r.fac[q];
     for (int c = 0; c < nc; ++c)
       if (l[c] != 0.0) loadj[c] -= fq * l[c];
   }
+}
+
+// Applies the updates of the pivots piv[0..np) to rows ja..jb. The rows are
+// worked in column tiles, so the pivot rows' values of a tile stay in the
+// first-level cache while the rows take them.
+void eliminateRows(double* k, std::size_t st, double* w, int nc, int ja, int jb, const Pivot* piv,
+                   int np) {
+  RowPlan plans[kRows];
+  int gmax = 0;
+  for (int j = ja; j <= jb; ++j) {
+    RowPlan& r = plans[j - ja];
+    planRow(r, j, piv, np);
+    gmax = std::max(gmax, r.last);
+  }
+  for (int g0 = ja; g0 <= gmax; g0 += kTile) {
+    const int g1 = g0 + kTile - 1;
+    for (int j = ja; j <= jb; ++j) {
+      const RowPlan& r = plans[j - ja];
+      const int lo = std::max(g0, j), hi = std::min(g1, r.last);
+      if (r.na > 0 && lo <= hi) applyRange(k + static_cast<std::size_t>(j) * st, j, r, piv, lo, hi);
+    }
+  }
+  for (int j = ja; j <= jb; ++j)
+    finishRow(k + static_cast<std::size_t>(j) * st, w ? w + static_cast<std::size_t>(j) * nc : nullptr,
+              j, plans[j - ja], piv, nc);
 }
 
 // Progress of one phase: the percentage text, shown when it changes and at
@@ -225,7 +283,7 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
     for (int q = 0; q < np; ++q) {
       const int i = i0 + q;
       double* ri = row(i);
-      if (q > 0) eliminateRow(ri, load(i), i, piv, q, nc);
+      if (q > 0) eliminateRows(k.k, st, w, nc, i, i, piv, q);
       const double d = ri[1];
       if (d == 0.0 || !std::isfinite(d)) mechanism(opt, i);
       Pivot& p = piv[q];
@@ -244,8 +302,12 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
       const double rows = j1 - j0 + 1;
       const double work = rows * rows * 0.5 * np;
       const bool par = nthreads > 1 && (opt.threads > 1 || work > kParallelWork);
-#pragma omp parallel for schedule(static, 4) num_threads(nthreads) if (par)
-      for (int j = j0; j <= j1; ++j) eliminateRow(row(j), load(j), j, piv, np, nc);
+      const int nchunks = (j1 - j0 + kRows) / kRows;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads) if (par)
+      for (int ch = 0; ch < nchunks; ++ch) {
+        const int ja = j0 + ch * kRows;
+        eliminateRows(k.k, st, w, nc, ja, std::min(j1, ja + kRows - 1), piv, np);
+      }
     }
     const int il = i0 + np - 1;
     prog.percent(static_cast<long long>(std::floor(static_cast<double>(il) / (n - 1) * 100.0)),

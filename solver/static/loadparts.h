@@ -1,0 +1,27 @@
+#pragma once
+// The parts of the load vectors that depend on the load case's kind: the
+// equivalent nodal forces of element loads, acceleration loads, wave and
+// wind loads. loadvector calls them; each adds into rs.loadvec(lc, ...)
+// and throws StageError on a failure.
+#include <array>
+
+#include "solver/driver/runstate.h"
+
+namespace solver::statics {
+
+// One element-load record of load case lc: element number, direction
+// (1 to 3 = Px, Py, Pz along the element's local axes) and value, as read
+// from ".ell". The element number has been checked against the model.
+void elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec);
+
+// Load case of type 1 to 6: turns the masses in rs.loadvec(lc, ...) into
+// inertia forces.
+void accloads(RunState& rs, int lc);
+
+// Load case of type 7: wave forces on the line elements.
+void waveloads(RunState& rs, int lc);
+
+// Load case of type 8: wind adds nothing.
+void windloads(RunState& rs, int lc);
+
+}  // namespace solver::statics

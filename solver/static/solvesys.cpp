@@ -1,0 +1,209 @@
+// Stage "Sys 2.4" and the displacement file ".RVP".
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/driver/files.h"
+#include "solver/driver/shared.h"
+#include "solver/driver/stages.h"
+#include "solver/static/bandsolver.h"
+#include "solver/static/statics.h"
+
+namespace solver::statics {
+
+namespace {
+
+std::string percent(int p) { return " " + std::to_string(p) + " %"; }
+
+// The three values of the geometry file's header: nodes, band width,
+// element records.
+void readheader(RunState& rs) {
+  const int label = line::kHeader;
+  const std::string path = findmodelfile(rs, ".DAT");
+  std::string content;
+  if (path.empty() || !pio::readWholeFile(path, content))
+    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".DAT");
+  pio::FieldReader r(std::move(content), path);
+  try {
+    const int nnodes = r.readInt();
+    const int halfband = r.readInt();
+    const int nelemrec = r.readInt();
+    if (nnodes < 0 || halfband < 0 || nelemrec < 0)
+      throw StageError(err::kSubscript, label, "negative count in the header of " + path);
+    rs.nnodes = nnodes;
+    rs.halfband = halfband;
+    rs.nelemrec = nelemrec;
+  } catch (const pio::FieldError& e) {
+    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
+  }
+}
+
+}  // namespace
+
+void loadmatrix(const RunState& rs, stiffness::BandMatrix& k) {
+  const int label = line::kMatrix;
+  const std::string path = findmodelfile(rs, ".MAT");
+  if (path.empty()) throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".MAT");
+  // Refuse a file of another size before sizing the matrix for it.
+  const std::size_t values = stiffness::bandValues(rs.neq, rs.bandwidth);
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(path, ec);
+  if (ec || values == 0 || bytes / 8 != values || bytes % 8 != 0)
+    throw StageError(err::kPastEnd, label, "STIFFNESS MATRIX FILE DOES NOT FIT THE MODEL: " + path);
+  k.resize(rs.neq, rs.bandwidth);
+  try {
+    stiffness::readMatrixFile(path, k);
+  } catch (const std::runtime_error& e) {
+    throw StageError(err::kPastEnd, label, e.what());
+  }
+}
+
+void dispchange(RunState& rs) {
+  const int label = line::kDispChange;
+  const std::string path = findmodelfile(rs, ".RVP");
+  std::string content;
+  if (path.empty() || !pio::readWholeFile(path, content))
+    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".RVP");
+  pio::FieldReader r(std::move(content), path);
+  try {
+    const int nnodes = r.readInt();
+    const int anatype = r.readInt();
+    if (nnodes != rs.nnodes || anatype != rs.anatype)
+      throw StageError(err::kSubscript, label, "displacements of another model in " + path);
+    double dnorm = 0.0;
+    for (int n = 1; n <= nnodes; ++n)
+      for (int d = 1; d <= rs.ndof; ++d) {
+        const double dv = rs.loadvec(1, (n - 1) * rs.ndof + d) - r.readDouble();
+        dnorm += dv * dv;
+      }
+    rs.dnorm = dnorm;
+  } catch (const pio::FieldError& e) {
+    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
+  }
+}
+
+void writervp(const RunState& rs) {
+  pio::FieldWriter w;
+  w.integer(rs.nnodes).integer(rs.anatype).endl();
+  for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+    const double* v = rs.loadvec.row(lc);
+    for (int n = 1; n <= rs.nnodes; ++n) {
+      for (int d = 1; d <= rs.ndof; ++d) w.num(v[(n - 1) * rs.ndof + d]);
+      w.endl();
+    }
+    w.text("END").endl();
+  }
+  const std::string path = outputmodelfile(rs, ".RVP");
+  std::string why;
+  if (!pio::atomicWrite(path, w.str(), &why))
+    throw StageError(err::kBadFileName, line::kWriteRvp, "cannot write " + path + ": " + why);
+}
+
+void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory) {
+  const Window win = Window::Stage;
+  int label = line::kHeader;
+  try {
+    rep.clearError(win);
+    rep.banner(win, "Sys 2.4");
+    rep.step(win, "Declaring working Space");
+    rep.progress(win, percent(0));
+
+    const int ndof = dofsOfAnalysisType(rs.anatype);
+    if (ndof == 0)
+      throw StageError(err::kSubscript, label, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    rs.ndof = ndof;
+    readheader(rs);
+
+    label = line::kSizes;
+    const long long neq = static_cast<long long>(rs.nnodes) * ndof + ndof;
+    const long long bandwidth = static_cast<long long>(rs.halfband) + ndof;
+    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
+      throw StageError(err::kOverflow, label, "model too large for the solver");
+    rs.neq = static_cast<int>(neq);
+    rs.bandwidth = static_cast<int>(bandwidth);
+    const int n = rs.nnodes * ndof;
+
+    label = line::kLoadCases;
+    readloadcases(rs, label);
+    if (rs.nloadcases < 1) throw StageError(err::kSubscript, label, "NO LOAD CASES DEFINED");
+    rs.loadvec.dim(rs.nloadcases, rs.neq);
+
+    label = line::kGroups;
+    readgrouptable(rs);
+
+    label = line::kMatrix;
+    stiffness::BandMatrix own;
+    stiffness::BandMatrix* k = inMemory;
+    if (!k) {
+      rep.step(win, "Reading Stiffness Matrix from file");
+      rep.sizes(neq - ndof, bandwidth - ndof,
+                std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+      loadmatrix(rs, own);
+      k = &own;
+    } else if (k->neq != rs.neq || k->bandwidth != rs.bandwidth) {
+      throw StageError(err::kSubscript, label, "stiffness matrix of another size than the model");
+    }
+
+    rep.step(win, "Applying boundary Conditions");
+    label = line::kElemLoads;
+    loadvector(rs);
+
+    // Constraints by the penalty method: the diagonal is replaced, the
+    // prescribed value enters load case 1.
+    label = line::kConstraints;
+    for (const Constraint& c : readconstraints(rs)) {
+      k->at(c.eq, 1) = kPenalty;
+      rs.loadvec(1, c.eq) = c.value * kPenalty;
+    }
+    // Freedoms without stiffness are held at zero.
+    for (int i = 1; i <= n; ++i)
+      if (std::fabs(k->at(i, 1)) <= kTolerance) {
+        k->at(i, 1) = kPenalty;
+        for (int lc = 1; lc <= rs.nloadcases; ++lc) rs.loadvec(lc, i) = 0.0;
+      }
+
+    rep.step(win, "Check Model");
+    rep.step(win, "Solving System Matrix");
+    rep.progress(win, "Busy");
+    label = kLineElimination;
+    SolveOptions opt;
+    opt.rep = &rep;
+    opt.window = win;
+    opt.ndof = ndof;
+    opt.anatype = rs.anatype;
+    solveBand({k->a.data(), k->stride(), n},
+              {rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)}, opt);
+
+    rep.step(win, "Writing Solution to file");
+    if (rs.gapflag && rs.iter != 0) {
+      label = line::kDispChange;
+      dispchange(rs);
+    }
+    label = line::kWriteRvp;
+    writervp(rs);
+  } catch (const StageError& e) {
+    rep.errorDisplay(win, e.errnum, e.line);
+    rep.message(e.what());
+    throw;
+  } catch (const std::bad_alloc&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("NOT ENOUGH MEMORY");
+    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+  } catch (const std::length_error&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("NOT ENOUGH MEMORY");
+    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+  }
+}
+
+}  // namespace solver::statics
+
+namespace solver::stages {
+
+void solvesys(RunState& rs, StageReporter& rep) { statics::solvesys(rs, rep); }
+
+}  // namespace solver::stages

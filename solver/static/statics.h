@@ -1,0 +1,89 @@
+#pragma once
+// Stage "Sys 2.4": the load vectors of every load case, the constraints by
+// the penalty method, the band solver and the displacement file ".RVP";
+// with the services the other stages share (the stored matrix reread, the
+// load vector assembly, the displacement change of the gap iteration).
+#include <string>
+#include <vector>
+
+#include "solver/driver/runstate.h"
+#include "solver/driver/stage.h"
+#include "solver/stiffness/band.h"
+
+namespace solver::statics {
+
+// Penalty stiffness of a constrained freedom and the zero-diagonal limit.
+inline constexpr double kPenalty = 1e30;
+inline constexpr double kTolerance = 1e-10;
+// The pi of the model files: ".vpl" holds DZ and the rotations multiplied
+// by this value over 180.
+inline constexpr double kFilePi = 3.14159265358979;
+
+// Statement labels shown in the error display.
+namespace line {
+inline constexpr int kHeader = 2100;      // geometry file header
+inline constexpr int kSizes = 2400;       // equation count and band width
+inline constexpr int kLoadCases = 3000;   // ".lcd"
+inline constexpr int kGroups = 3500;      // ".MLT"
+inline constexpr int kMatrix = 6020;      // reading ".MAT"
+inline constexpr int kElemLoads = 7100;   // ".ell" and the element-load forces
+inline constexpr int kNodalLoads = 7200;  // ".KNK"
+inline constexpr int kTypeLoads = 7300;   // accelerations, waves, wind
+inline constexpr int kConstraints = 8000; // ".vpl"
+inline constexpr int kDispChange = 12000; // ".RVP" of the previous gap pass
+inline constexpr int kWriteRvp = 12500;   // writing ".RVP"
+}  // namespace line
+
+// Freedom (1..ndof) that a DOF code (1..6 = DX, DY, DZ, RX, RY, RZ) of a
+// constraint, load or mass acts on, or 0 when the analysis type has no such
+// freedom. Analysis type 2 (DX, DY, RZ) maps codes 1, 2 and 6 to freedoms
+// 1, 2 and 3 and has no freedom for codes 3, 4 and 5; the other types take
+// the codes up to their number of freedoms as they are.
+int freedomOfCode(int anatype, int code);
+
+// One record of ".vpl" that acts in the analysis type: its equation and the
+// prescribed value (a length for DX, DY, DZ, radians for rotations).
+struct Constraint {
+  int eq = 0;
+  double value = 0.0;
+};
+
+// Reads ".vpl" in file order and keeps the records whose DOF code has a
+// freedom in the analysis type. A DZ value is divided by kFilePi / 180,
+// since the file holds it scaled like an angle. A node outside 1..nnodes or
+// a DOF code that is not a whole number 1..6 is a StageError.
+std::vector<Constraint> readconstraints(const RunState& rs);
+
+// Reads the group properties and spring matrices of ".MLT" into
+// rs.groupprop and rs.groupmatrix.
+void readgrouptable(RunState& rs);
+
+// Reads the stored stiffness matrix ".MAT" into `k`, which is sized here
+// from rs.neq and rs.bandwidth, the bounds the stiffness stage wrote it
+// with. A missing file or one of another size is a StageError.
+void loadmatrix(const RunState& rs, stiffness::BandMatrix& k);
+
+// Builds the load vectors of every load case in rs.loadvec, which the
+// caller has sized (0..nloadcases, 0..neq): element loads from ".ell",
+// nodal loads (or nodal masses) from ".KNK", then by the load case's type
+// the accelerations (types 1 to 6), waves (7) and wind (8). Everything is
+// cleared first. Any failure is a StageError; nothing is shown here.
+void loadvector(RunState& rs);
+
+// Sum of the squared changes of load case 1's displacements against the
+// first block of the ".RVP" on disk, into rs.dnorm. A file of another
+// model (node count or analysis type) is a StageError.
+void dispchange(RunState& rs);
+
+// Writes ".RVP" from rs.loadvec (atomic replacement).
+void writervp(const RunState& rs);
+
+// The whole stage. The stiffness matrix is taken from `inMemory` when
+// given (the gap iteration's rebuilt matrix); otherwise it is read from
+// ".MAT", which holds the matrix the stiffness stage assembled. The matrix
+// is destroyed by the solution. On return rs.loadvec holds the
+// displacements of every load case. On a failure the error display and a
+// message are shown, then StageError is thrown and no ".RVP" is written.
+void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory = nullptr);
+
+}  // namespace solver::statics

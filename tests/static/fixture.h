@@ -1,0 +1,82 @@
+#pragma once
+// A model folder in a fresh temporary directory with the files the static
+// stage reads, written from small tables.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver/driver/runstate.h"
+#include "solver/driver/stage.h"
+
+namespace statictest {
+
+namespace fs = std::filesystem;
+
+inline void writeFile(const fs::path& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary);
+  out << s;
+}
+
+inline std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Lines joined with CR LF, each ending in one.
+inline std::string lines(std::initializer_list<std::string> ls) {
+  std::string s;
+  for (const std::string& l : ls) s += l + "\r\n";
+  return s;
+}
+
+// Everything a reporter was asked to show.
+struct Recorder : solver::StageReporter {
+  std::vector<std::string> messages, steps, percents;
+  std::vector<std::pair<int, int>> errors;
+  void banner(solver::Window, const std::string&) override {}
+  void step(solver::Window, const std::string& t) override { steps.push_back(t); }
+  void progress(solver::Window, const std::string& t) override { percents.push_back(t); }
+  void sizes(long long, long long, double) override {}
+  void message(const std::string& t) override { messages.push_back(t); }
+  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
+};
+
+class ModelFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("static_" + std::string(info->test_suite_name()) + "_" +
+                                        info->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    rs.modelbase = (root / "m").string();
+    rs.apppath = root.string() + "/";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path file(const std::string& ext) const { return root / ("m" + ext); }
+  void write(const std::string& ext, const std::string& text) { writeFile(file(ext), text); }
+
+  // One group with no properties, and `nlc` applied-load cases.
+  void writeGroupsAndCases(int nlc) {
+    std::string mlt = "1\r\n\"G\"\r\n";
+    for (int k = 0; k < 12; ++k) mlt += "0\r\n";
+    for (int k = 0; k < 36; ++k) mlt += "0\r\n";
+    write(".mlt", mlt);
+    std::string lcd = std::to_string(nlc) + "\r\n";
+    for (int lc = 1; lc <= nlc; ++lc) lcd += "\"LC" + std::to_string(lc) + "\",0,0,0,0,0,0\r\n";
+    write(".lcd", lcd);
+  }
+
+  fs::path root;
+  solver::RunState rs;
+};
+
+}  // namespace statictest

@@ -1,0 +1,140 @@
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "platform/ui/fonts.h"
+
+namespace pui {
+
+namespace {
+ScreenDialogs screen;
+DialogProvider* current = nullptr;
+
+QString patternsOf(const QString& pattern) {
+  QStringList out;
+  for (QString p : pattern.split(';', Qt::SkipEmptyParts)) {
+    p = p.trimmed();
+    if (p == "*.*" || p == "*") {
+      out << "*";
+      continue;
+    }
+    out << p;
+    if (p.toLower() != p.toUpper()) {
+      if (p != p.toLower()) out << p.toLower();
+      if (p != p.toUpper()) out << p.toUpper();
+    }
+  }
+  out.removeDuplicates();
+  return out.join(' ');
+}
+
+// The default suffix of a filter entry: "tek" for "*.tek", none for "*".
+QString suffixOf(const QString& entry) {
+  const int open = entry.lastIndexOf('(');
+  const QString pats = entry.mid(open + 1).chopped(1);
+  const QString first = pats.section(' ', 0, 0);
+  if (first.startsWith("*.") && !first.mid(1).contains(QLatin1Char('*'))) return first.mid(2);
+  return {};
+}
+
+std::optional<QString> fileDialog(const FileRequest& r, bool save) {
+  QFileDialog d(QApplication::activeWindow(), r.title);
+  const auto entries = qtFilters(r.filter);
+  QStringList list;
+  for (const auto& e : entries) list << e;
+  if (!list.isEmpty()) d.setNameFilters(list);
+  if (r.filterIndex >= 1 && r.filterIndex <= list.size()) d.selectNameFilter(list[r.filterIndex - 1]);
+  d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) {
+    d.setDefaultSuffix(suffixOf(d.selectedNameFilter()));
+    QObject::connect(&d, &QFileDialog::filterSelected, &d,
+                     [&d](const QString& f) { d.setDefaultSuffix(suffixOf(f)); });
+  }
+  if (!r.fileName.isEmpty()) d.selectFile(r.fileName);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+  return d.selectedFiles().front();
+}
+}  // namespace
+
+std::vector<QString> qtFilters(const QString& filter) {
+  std::vector<QString> out;
+  const QStringList parts = filter.split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString desc = parts[i].trimmed();
+    const int open = desc.lastIndexOf('(');
+    if (open > 0 && desc.endsWith(')')) desc = desc.left(open).trimmed();
+    out.push_back(desc + " (" + patternsOf(parts[i + 1]) + ")");
+  }
+  return out;
+}
+
+std::optional<QString> ScreenDialogs::openFile(const FileRequest& r) { return fileDialog(r, false); }
+std::optional<QString> ScreenDialogs::saveFile(const FileRequest& r) { return fileDialog(r, true); }
+
+std::optional<int> ScreenDialogs::color(int initial, const QString& title) {
+  const QColor c = QColorDialog::getColor(toQColor(initial), QApplication::activeWindow(), title);
+  if (!c.isValid()) return std::nullopt;
+  return fromQColor(c);
+}
+
+std::optional<FontChoice> ScreenDialogs::font(const FontChoice& initial, const QString& title) {
+  bool ok = false;
+  const QFont f = QFontDialog::getFont(&ok, toQFont(initial), QApplication::activeWindow(), title);
+  if (!ok) return std::nullopt;
+  return FontChoice{f.family(), f.pointSizeF(), f.bold(), f.italic()};
+}
+
+bool ScreenDialogs::printer(QPrinter& p) {
+  QPrintDialog d(&p, QApplication::activeWindow());
+  return d.exec() == QDialog::Accepted;
+}
+
+DialogProvider& dialogs() { return current ? *current : screen; }
+void setDialogs(DialogProvider* d) { current = d; }
+
+namespace {
+template <class T>
+std::optional<T> next(std::deque<std::optional<T>>& q) {
+  std::optional<T> v;
+  if (!q.empty()) {
+    v.swap(q.front());
+    q.pop_front();
+  }
+  return v;
+}
+}  // namespace
+
+std::optional<QString> ScriptedDialogs::openFile(const FileRequest& r) {
+  openAsked.push_back(r);
+  return next(openResults);
+}
+std::optional<QString> ScriptedDialogs::saveFile(const FileRequest& r) {
+  saveAsked.push_back(r);
+  return next(saveResults);
+}
+std::optional<int> ScriptedDialogs::color(int, const QString& title) {
+  otherAsked.push_back(title);
+  return next(colorResults);
+}
+std::optional<FontChoice> ScriptedDialogs::font(const FontChoice&, const QString& title) {
+  otherAsked.push_back(title);
+  return next(fontResults);
+}
+bool ScriptedDialogs::printer(QPrinter& p) {
+  otherAsked.push_back(QStringLiteral("printer"));
+  const auto copies = next(printerCopies);
+  if (!copies) return false;
+  p.setCopyCount(*copies);
+  return true;
+}
+
+ScopedDialogs::ScopedDialogs(DialogProvider& d) : previous_(current) { current = &d; }
+ScopedDialogs::~ScopedDialogs() { current = previous_; }
+
+}  // namespace pui

@@ -1,0 +1,96 @@
+#include "platform/ui/questions.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pui {
+
+namespace {
+BoxQuestions boxes;
+QuestionService* current = nullptr;
+
+bool offers(Buttons b, int reply) {
+  switch (b) {
+    case Buttons::Ok: return reply == vbOK;
+    case Buttons::YesNo: return reply == vbYes || reply == vbNo;
+    case Buttons::YesNoCancel: return reply == vbYes || reply == vbNo || reply == vbCancel;
+  }
+  return false;
+}
+
+int refusal(Buttons b) {
+  switch (b) {
+    case Buttons::Ok: return vbOK;
+    case Buttons::YesNo: return vbNo;
+    case Buttons::YesNoCancel: return vbCancel;
+  }
+  return vbCancel;
+}
+}  // namespace
+
+int BoxQuestions::ask(const Message& m) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(QStringLiteral(" "));
+  box.setText(m.text);
+  switch (m.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+  }
+  struct Choice { QMessageBox::StandardButton button; int reply; };
+  std::vector<Choice> choices;
+  switch (m.buttons) {
+    case Buttons::Ok: choices = {{QMessageBox::Ok, vbOK}}; break;
+    case Buttons::YesNo: choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+    case Buttons::YesNoCancel:
+      choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+      break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const auto& c : choices) set |= c.button;
+  box.setStandardButtons(set);
+  QMessageBox::StandardButton def = choices.front().button;
+  for (const auto& c : choices)
+    if (c.reply == m.defaultReply) def = c.button;
+  box.setDefaultButton(def);
+  // The close box (Esc) means Cancel where it is offered, else the last button.
+  box.setEscapeButton(m.buttons == Buttons::YesNo ? QMessageBox::No
+                      : m.buttons == Buttons::Ok ? QMessageBox::Ok
+                                                 : QMessageBox::Cancel);
+  const int pressed = box.exec();
+  for (const auto& c : choices)
+    if (pressed == c.button) return c.reply;
+  return refusal(m.buttons);
+}
+
+QuestionService& questions() { return current ? *current : boxes; }
+
+void setQuestions(QuestionService* s) { current = s; }
+
+int msgbox(const QString& text, Buttons b, Icon icon, int defaultReply) {
+  return questions().ask(Message{text, b, icon, defaultReply});
+}
+
+int ScriptedQuestions::ask(const Message& m) {
+  asked.push_back(m);
+  if (m.buttons == Buttons::Ok) return vbOK;
+  if (replies.empty()) {
+    ++unexpected;
+    return refusal(m.buttons);
+  }
+  const int r = replies.front();
+  replies.pop_front();
+  if (!offers(m.buttons, r)) {
+    ++unexpected;
+    return refusal(m.buttons);
+  }
+  return r;
+}
+
+ScopedQuestions::ScopedQuestions(QuestionService& s) : previous_(current) { current = &s; }
+ScopedQuestions::~ScopedQuestions() { current = previous_; }
+
+}  // namespace pui

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/fonts.h"
+
+using namespace pui;
+
+namespace {
+
+TEST(FileFilters, PairsBecomeDialogEntries) {
+  const auto f = qtFilters(
+      "All Files (*.*)|*.*|Calvorn Model (*.tek)|*.tek|MOSES Model (*.dat)|*.dat|broken");
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0], "All Files (*)");
+  EXPECT_EQ(f[1], "Calvorn Model (*.tek *.TEK)");
+  EXPECT_EQ(f[2], "MOSES Model (*.dat *.DAT)");
+  EXPECT_TRUE(qtFilters("").empty());
+  EXPECT_EQ(qtFilters("Two|*.a;*.B")[0], "Two (*.a *.A *.B *.b)");
+}
+
+TEST(ScriptedDialogs, QueuedResultsThenCancel) {
+  ScriptedDialogs d;
+  ScopedDialogs scope(d);
+  d.saveResults.push_back(QString("/tmp/frame.tek"));
+  FileRequest r{"Save Model", "All Files (*.*)|*.*", 2, "None"};
+  EXPECT_EQ(dialogs().saveFile(r).value_or(""), "/tmp/frame.tek");
+  EXPECT_FALSE(dialogs().saveFile(r).has_value());  // empty queue: cancelled
+  ASSERT_EQ(d.saveAsked.size(), 2u);
+  EXPECT_EQ(d.saveAsked[0].title, "Save Model");
+  EXPECT_EQ(d.saveAsked[0].filterIndex, 2);
+
+  d.colorResults.push_back(rgb(255, 100, 0));
+  EXPECT_EQ(dialogs().color(0, "View").value_or(-1), 255 + 256 * 100);
+  d.fontResults.push_back(FontChoice{"Courier New", 10, true, false});
+  EXPECT_EQ(dialogs().font({}, "Change font for Node Labels")->name, "Courier New");
+
+  QPrinter printer;
+  d.printerCopies.push_back(3);
+  EXPECT_TRUE(dialogs().printer(printer));
+  EXPECT_EQ(printer.copyCount(), 3);
+  EXPECT_FALSE(dialogs().printer(printer));
+}
+
+TEST(Colours, WholeNumbersAndClamping) {
+  struct Case { int r, g, b, value; };
+  const Case cases[] = {{255, 255, 255, 16777215}, {0, 0, 255, 16711680}, {255, 100, 0, 25855},
+                        {300, -5, 0, 255}, {256, 256, 256, 16777215}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(rgb(c.r, c.g, c.b), c.value);
+    const QColor q = toQColor(c.value);
+    EXPECT_EQ(fromQColor(q), c.value);
+  }
+  EXPECT_EQ(toQColor(rgb(0, 150, 255)), QColor(0, 150, 255));
+}
+
+TEST(Fonts, ClassicNamesMapToPlatformFonts) {
+  EXPECT_EQ(mapFontName("MS Sans Serif"), defaultFontName());
+  EXPECT_EQ(mapFontName("ms sans serif"), defaultFontName());
+  EXPECT_EQ(mapFontName(""), defaultFontName());
+  EXPECT_EQ(mapFontName("Courier New"), fixedFontName());
+  EXPECT_EQ(mapFontName("DejaVu Serif"), "DejaVu Serif");
+  const QFont f = toQFont(FontChoice{"Courier New", 8.25, true, true});
+  EXPECT_EQ(f.family(), fixedFontName());
+  EXPECT_DOUBLE_EQ(f.pointSizeF(), 8.25);
+  EXPECT_TRUE(f.bold() && f.italic());
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+#include "model/startup.h"
+
+#include <cmath>
+#include <exception>
+#include <new>
+
+#include "model/catalogue.h"
+#include "model/modelsize.h"
+#include "model/settings.h"
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+
+namespace model {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+template <class T>
+void put(std::vector<T>& v, int i, T value) {
+  if (i >= 0 && i < static_cast<int>(v.size())) v[i] = value;
+}
+
+// The model-size declaration, read where the settings files live; when the
+// program folder cannot take the rewritten defaults they go to the
+// configuration folder.
+void readdeclaration(Program& p, const StartupHooks& hooks) {
+  const auto file = settingsreadpath(p.apppath, kModelSizeFile);
+  FileStatus rewrite;
+  if (readmodelsize(p.model, file.parent_path(), &rewrite)) return;
+  if (rewrite.ok()) return;
+  const auto target = settingswritepath(p.apppath, kModelSizeFile);
+  if (target.fallback && writemodelsize(p.model, target.file.parent_path()).ok() && hooks.settingsfallback)
+    hooks.settingsfallback(target.file.parent_path());
+}
+
+}  // namespace
+
+void setdefaultcolors(Program& p) {
+  Colors& c = p.colors;
+  c.colview = rgbcolor(255, 255, 255);
+  c.colmesh = rgbcolor(0, 0, 0);
+  c.colnodes = rgbcolor(0, 0, 255);
+  c.colextra = rgbcolor(0, 255, 0);
+  c.colselection = rgbcolor(255, 0, 0);
+  c.coltriad = rgbcolor(0, 0, 255);
+  c.colgraphics = rgbcolor(0, 255, 0);
+  c.colconstraints = rgbcolor(255, 0, 255);
+  c.colrotations = rgbcolor(0, 255, 255);
+  c.colloads = rgbcolor(255, 100, 0);
+  c.colmoments = rgbcolor(0, 100, 255);
+  c.coledges = rgbcolor(0, 0, 255);
+  c.coldeformed = rgbcolor(0, 0, 255);
+  c.colnodelabels = rgbcolor(0, 0, 0);
+  c.colelemlabels = rgbcolor(0, 0, 0);
+  c.colhiddenfill = c.colview;
+  c.elemfill = rgbcolor(0, 150, 255);
+
+  static const int color[10] = {
+      rgbcolor(0, 0, 255),   rgbcolor(0, 0, 200), rgbcolor(0, 0, 150), rgbcolor(0, 100, 100),
+      rgbcolor(0, 200, 50),  rgbcolor(0, 255, 0), rgbcolor(100, 0, 0), rgbcolor(150, 0, 0),
+      rgbcolor(200, 0, 0),   rgbcolor(255, 0, 0)};
+  static const int fill[10] = {
+      rgbcolor(0, 0, 255), rgbcolor(0, 255, 0), rgbcolor(255, 0, 0), rgbcolor(0, 0, 200),
+      rgbcolor(0, 200, 0), rgbcolor(200, 0, 0), rgbcolor(0, 0, 150), rgbcolor(0, 150, 0),
+      rgbcolor(150, 0, 0), rgbcolor(0, 100, 100)};
+  Model& m = p.model;
+  // Entries beyond the declared number of groups do not exist.
+  const int ng = static_cast<int>(m.groupfill.size()) - 1;
+  for (int k = 0; k < 10; ++k) put(m.groupcolor, k, static_cast<float>(color[k]));
+  for (int g = 1; g <= 10; ++g) put(m.groupfill, g, static_cast<float>(fill[g - 1]));
+  for (int g = 11; g <= ng; ++g) {
+    m.groupfill[g] = m.groupfill[g - 10];
+    put(m.groupcolor, g - 1, m.groupcolor[g - 11]);
+  }
+}
+
+void newmodeldefaults(Program& p, const StartupHooks& hooks) {
+  Model& m = p.model;
+  Shared& s = p.shared;
+  s.curloadcase = 1;
+  // A declaration without room for one load case or group leaves those
+  // tables empty rather than writing past them.
+  if (m.loadnode.inbounds(1, 0)) {
+    m.loadnode(0, 0) = 1;
+    m.loadnode(1, 0) = 0;
+    put(m.lcname, 1, std::string("LC 1"));
+    put(m.lctype, 1, 0);
+    const double params[5] = {1, 0, 0, 0, 1};
+    for (int k = 0; k < 5; ++k)
+      if (m.lcparam.inbounds(1, k)) m.lcparam(1, k) = params[k];
+  }
+  if (m.combfactor.inbounds(1, 1)) {
+    m.combfactor(0, 0) = 1;
+    m.combfactor(1, 1) = 1;
+    put(m.combname, 1, std::string("Lcomb1"));
+  }
+  s.curcomb = 1;
+  if (m.groupprop.inbounds(1, 4)) {
+    m.groupprop(0, 0) = 1;
+    put(m.groupname, 1, std::string("GR 1"));
+    m.groupprop(1, 1) = 210000;
+    m.groupprop(1, 2) = 0.3;
+    m.groupprop(1, 3) = 7.85E-06;
+    m.groupprop(1, 4) = 1;
+  }
+  s.shadeaxis = 0;
+  s.postset = 0;
+  for (int v = 1; v <= 4; ++v) {
+    s.viewset[v] = 0;
+    s.viewcount[v] = 0;
+  }
+  s.cmdactive = false;
+  s.pickpatch = 0;
+  s.lctypename = {};
+  const char* kinds[] = {"Applied loads", "Acceleration loads", "Wave Loads", "Wind Loads",
+                         "Buoyancy Loads"};
+  for (int i = 0; i < 5; ++i) s.lctypename[i] = kinds[i];
+  s.lcsubname = {};
+  const char* subs[] = {"Applied loads", "Acc x", "Acc y", "Acc z", "Acc rx",
+                        "Acc ry", "Acc rz", "Waveload", "Wind load", "Buoyancy load"};
+  for (int i = 0; i < 10; ++i) s.lcsubname[i] = subs[i];
+  if (hooks.hidemodelinfo) hooks.hidemodelinfo();
+}
+
+void setmainoptions(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
+  Options& o = p.options;
+  o.singleview = true;
+  o.mergetol = 0.001;
+  o.stresscomp = 13;
+  o.stressglobal = 0;
+  o.stressavg = 1;
+  p.model.analysis2d = false;
+
+  menus.setchecked(Menu::Select, 0, true);
+  for (int i : {1, 2, 3, 4}) menus.setchecked(Menu::Select, i, false);
+  for (int i = 0; i <= 5; ++i) menus.setchecked(Menu::ElemLabel, i, i == 0);
+  for (int i = 0; i <= 2; ++i) menus.setchecked(Menu::NodeLabel, i, i == 0);
+  if (p.shared.popupon) menus.setvisible(Menu::Add, 0, false);
+
+  menus.setchecked(Menu::Settings, 2, true);
+  menus.setchecked(Menu::Settings, 3, true);
+  menus.setchecked(Menu::Settings, 4, false);
+  menus.setchecked(Menu::Post, 1, false);
+  menus.setchecked(Menu::Post, 2, false);
+  for (int i : {0, 1, 2, 4}) menus.setchecked(Menu::DrawList, i, true);
+  for (int i = 0; i <= 3; ++i) menus.setchecked(Menu::ViewLoads, i, i == 2);
+
+  o.clearmem = 1;
+  o.unitlength = 0.5;
+  std::pair<std::string, double> font{"", 8.25};
+  if (hooks.viewfont) font = hooks.viewfont();
+  o.nodefontname = o.elemfontname = font.first;
+  o.nodefontsize = o.elemfontsize = font.second;
+  o.nodefontbold = o.nodefontitalic = o.elemfontbold = o.elemfontitalic = false;
+  o.autorange = true;
+  o.fixmax = 450;
+  o.fixmin = 0;
+  o.stressview = o.poststressmode = o.dispcomp = 0;
+  o.demoleft = 915;
+  o.demotop = 3420;
+  o.pointinput = o.viewwindow = false;
+
+  newmodeldefaults(p, hooks);
+
+  o.basescale = 37.8;
+  if (hooks.measurescale) {
+    const double measured = hooks.measurescale();
+    if (measured > 0 && std::isfinite(measured)) o.basescale = measured;
+  }
+  o.drawscale = o.basescale;
+  o.printscale = 118;
+  o.contourtype = 0;
+
+  o.lightazimuth = -30;
+  o.lightelevation = 50;
+  o.lightintensity = 255;
+  o.lightcolor = 0;
+  o.shadingon = true;
+  o.symboltext = {};
+  for (int i = 0; i <= 2; ++i) o.symboltext[i] = 1;
+  o.checkref = true;
+  o.printerok = true;
+  o.bardragging = o.barflag = false;
+  o.nbarrows = 4;
+  o.loadref1 = 0;
+  o.loadref2 = 1e20;
+}
+
+StartResult startup(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
+  Model& m = p.model;
+  // The tables with constant bounds, created anew.
+  p.shared = Shared{};
+  p.options = Options{};
+  p.colors = Colors{};
+  Shared& s = p.shared;
+
+  p.apppath = pio::programFolder().string();
+  p.apptitle = kAppTitle;
+  m.modelbase = "None";
+
+  try {
+    m.sizeerror = false;
+    for (int v = 1; v <= 4; ++v) s.viewcount[v] = 0;
+    s.popupon = true;
+    s.patchkind.clear();
+    s.hoverbutton = -1;
+    m.npatches = 0;
+
+    readdeclaration(p, hooks);
+    if (!redimmodel(m)) {
+      // The declaration could not be held (its message is shown): go on
+      // with the default sizes rather than with tables that do not exist.
+      setdefaultmodelsize(m);
+      if (!redimmodel(m)) throw std::bad_alloc();
+    }
+    setmainoptions(p, menus, hooks);
+
+    s.postset = s.npostelems = 0;
+    s.postgroup = 1;
+    s.refx = s.refy = s.refz = 0;
+    if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
+    s.meshok = true;
+    s.arcradius = 0;
+    s.undeformed = 1;
+    s.e1x = s.e1y = s.e1z = 0;
+    s.postpick = s.automergeelems = s.movewaitref = false;
+    s.automergenodes = s.demostop = true;
+    s.maxdisp = 0;
+    m.aoptrenumber = 1;
+    m.aoptmass = 1;
+    s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
+    s.aopteigen = 0;
+    s.demostep = s.pickparam = s.pickpoint = s.pickentity = s.curgroup = s.meshedge = s.pickdist = 0;
+    m.curnnodes = 0;
+    if (m.selgraphics.inbounds(0, 0)) m.selgraphics(0, 0) = 0;
+    if (m.patchsides.inbounds(0, 0)) m.patchsides(0, 0) = 0;
+    s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving =
+        s.nodespacked = false;
+    s.activeview = 1;
+    s.anchorx = s.anchory = 0;
+    s.layoutunit = 1000;
+    s.layoutleft = 2000;
+    s.layoutleftmin = 80;
+    s.scalex = s.scaley = 1;
+    m.ncons = m.nloads = 0;
+    s.downx = s.downy = s.downz = 0;
+    setdefaultcolors(p);
+
+    s.promptobject = "Nodes";
+    s.promptqualifier = "for editing";
+    p.colors.curcolor = p.colors.colmesh;
+
+    const double angles[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
+    for (int v = 1; v <= 4; ++v) {
+      m.viewelev[v] = static_cast<float>(angles[v][0] / 180 * kPi);
+      m.viewazim[v] = static_cast<float>(angles[v][1] / 180 * kPi);
+      m.viewzoom[v] = 1;
+      m.viewaw[v] = 0;
+      m.viewdist[v] = 1000000;
+      m.viewx[v] = m.viewy[v] = m.viewz[v] = 0;
+      m.viewdepth[v] = 1e30f;
+      s.viewgroup[v] = 0;
+    }
+    s.npicked = 0;
+    s.triadoffx = s.triadoffy = s.triadlen = 0;
+    s.lesflag = 0;
+  } catch (const std::exception& e) {
+    const int errnumber = dynamic_cast<const std::bad_alloc*>(&e) ? 7 : 5;
+    m.say("Unexplained error in procedure start; " + pio::strNumber(errnumber) + ", " + pio::strNumber(0));
+    return StartResult::Stopped;
+  }
+
+  // label 100
+  if (!readeltyp(m, p.apppath).ok()) {
+    m.say(" ELTYP.DAT not found; Place this file in the same directory as calvorn.exe");
+    return StartResult::EndProgram;
+  }
+  // label 110
+  if (!readeldes(m, p.apppath).ok()) {
+    m.say(" ELDES.DAT not found; Place this file in the same directory as calvorn.exe");
+    return StartResult::EndProgram;
+  }
+
+  s.snapon = true;
+  s.promptobject = "Nodes";
+  s.promptverb = "Select";
+  if (hooks.fillselecttype) hooks.fillselecttype();
+
+  s.stressread = false;
+  s.printing = 0;
+  s.mouseu = s.mousev = 0;
+  s.addline = s.addarc = s.addcircle = false;
+  if (m.graphics.inbounds(0, 0, 0)) m.graphics(0, 0, 0) = 0;
+  s.snap = false;
+  if (m.elements.inbounds(0, 0)) m.elements(0, 0) = 0;
+  if (m.nodes.inbounds(0, 0, 0)) m.nodes(0, 0, 0) = 0;
+  s.viewpick = false;
+  s.zoomview = 0;
+
+  s.coordsys = {};
+  s.coordsys[0][0][0] = 1;
+  for (int row = 2; row <= 4; ++row) {
+    s.coordsys[1][row][row - 1] = 1;
+    s.coordsys[1][row][0] = 1;
+  }
+
+  s.postinit = true;
+  m.resultsloaded = false;
+
+  const char* dof[] = {"", "DX", "DY", "DZ", "RX", "RY", "RZ"};
+  const char* dof3[] = {"", " X", " Y", " Z", "RX", "RY", "RZ"};
+  const char* load[] = {"", "FX", "FY", "FZ", "MX", "MY", "MZ"};
+  for (int i = 0; i <= 6; ++i) {
+    s.doflabels[i] = dof[i];
+    s.doflabels3[i] = dof3[i];
+    s.loaddoflabels[i] = load[i];
+  }
+  s.extendmode = false;
+
+  if (hooks.settooltips) hooks.settooltips();
+
+  s.secloaded = false;
+  for (int i = 0; i <= 5; ++i) s.redrawflags[i] = true;
+  return StartResult::Ready;
+}
+
+}  // namespace model

@@ -1,0 +1,580 @@
+#include "shell/main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "model/settings.h"
+#include "platform/io/files.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/viewbox.h"
+#include "shell/modes.h"
+
+namespace shell {
+
+namespace {
+Main* current = nullptr;
+}
+
+Main* mainwindow() { return current; }
+
+Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog(program) {
+  current = this;
+  menus = new MainMenus(this);
+  menus->install(menuBar());
+  buildcontrols();
+  wiremenus();
+  prog.model.hooks.message = [this](const std::string& text, model::MessageIcon icon) {
+    say(QString::fromStdString(text), icon == model::MessageIcon::Exclamation);
+  };
+}
+
+Main::~Main() {
+  if (current == this) current = nullptr;
+  prog.model.hooks.message = nullptr;
+}
+
+void Main::say(const QString& text, bool exclamation) {
+  pui::msgbox(text, pui::Buttons::Ok, exclamation ? pui::Icon::Exclamation : pui::Icon::None);
+}
+
+double Main::twipsPerPixel() const { return 1440.0 / std::max(1, logicalDpiX()); }
+
+// ---- controls -------------------------------------------------------------
+
+void Main::buildcontrols() {
+  area_ = new QWidget(this);
+  area_->setMouseTracking(true);
+  area_->installEventFilter(this);
+  setCentralWidget(area_);
+
+  for (int v = 0; v < 4; ++v) {
+    auto* box = new pui::ViewBox(area_);
+    views[v] = box;
+    box->setObjectName(QString("view%1").arg(v + 1));
+    HScroll1[v] = new QScrollBar(Qt::Horizontal, box);
+    VScroll1[v] = new QScrollBar(Qt::Vertical, box);
+    zoomin1[v] = new QPushButton("-", box);
+    Zoom1[v] = new QPushButton("Auto", box);
+    zoomout1[v] = new QPushButton("+", box);
+    for (QPushButton* b : {zoomin1[v], Zoom1[v], zoomout1[v]}) {
+      b->setFont(pui::toQFont({"MS Sans Serif", 8.25, false, false}));
+      b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(box, &pui::ViewBox::resized, this, [this, v] { placeviewcontrols(v); });
+    connect(box, &pui::ViewBox::mouseMoved, this, [this](int, int, double, double) {
+      textcaption();
+      Moveall();
+    });
+  }
+
+  Frame1 = new QGroupBox("Contour Index", views[0]);
+  Frame1->setGeometry(10, 10, 160, 260);
+
+  coordinates = new QFrame(area_);
+  auto field = [this](const QString& caption, QLabel*& label, QLineEdit*& text) {
+    label = new QLabel(caption, coordinates);
+    text = new QLineEdit(coordinates);
+    text->setFixedWidth(90);
+  };
+  field("x = ", Label3, Text1);
+  field("y = ", Label4, Text2);
+  field("z = ", Label5, Text3);
+  field("Distance = ", Label6, Text4);
+  Text4->setText("Text4");
+  {
+    int x = 0;
+    for (auto [l, t] : {std::pair{Label3, Text1}, {Label4, Text2}, {Label5, Text3}, {Label6, Text4}}) {
+      l->adjustSize();
+      l->move(x, 3);
+      x += l->width();
+      t->move(x, 0);
+      x += t->width() + 8;
+    }
+    coordinates->resize(x, Text1->sizeHint().height());
+  }
+
+  Commentline = new QFrame(area_);
+  Commentline->setFrameShape(QFrame::StyledPanel);
+  Label1 = new QLabel("Label1", Commentline);
+  snap = new QPushButton("Snap Off", Commentline);
+  snap->setFocusPolicy(Qt::NoFocus);
+
+  inputfield = new QComboBox(area_);
+  inputfield->setEditable(true);
+  Label8 = new QLabel("Command Line", area_);
+  Label8->adjustSize();
+  Command1 = new QPushButton("Enter  :", area_);
+  Command1->adjustSize();
+  Command2 = new QPushButton("Ready", area_);
+  Command2->adjustSize();
+  Command2->hide();
+  connect(Command2, &QPushButton::clicked, this, [this] { addready(); });
+
+  Selecttype = new QComboBox(area_);
+  Selecttype->setEditable(true);
+  Selecttype->setEditText("Single");
+
+  Frame2 = new QGroupBox(area_);
+  {
+    auto* lay = new QVBoxLayout(Frame2);
+    Label2 = new QLabel("Model info", Frame2);
+    Text6 = new QTextEdit(Frame2);
+    Text6->setPlainText("No info");
+    Command3 = new QPushButton("Close", Frame2);
+    lay->addWidget(Label2);
+    lay->addWidget(Text6);
+    lay->addWidget(Command3);
+    connect(Command3, &QPushButton::clicked, Frame2, &QWidget::hide);
+  }
+  Frame2->setGeometry(40, 40, 420, 300);
+  Frame2->hide();
+
+  Modeshapecontrol = new QGroupBox("Modeshape", area_);
+  Label9 = new QLabel("Select shape no", Modeshapecontrol);
+  Text7 = new QLineEdit("1", Modeshapecontrol);
+  Label9->move(8, 22);
+  Label9->adjustSize();
+  Text7->setGeometry(Label9->width() + 14, 18, 40, Text7->sizeHint().height());
+  Modeshapecontrol->resize(Label9->width() + 64, 52);
+  Modeshapecontrol->hide();
+
+  Text5 = new QLabel(area_);
+  Text5->setFrameShape(QFrame::Box);
+  Text5->setAutoFillBackground(true);
+  Text5->hide();
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1500);
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(1000);
+  Timer3 = new QTimer(this);
+  Timer3->setInterval(1000);
+
+  setMinimumSize(200, 150);
+}
+
+void Main::placeviewcontrols(int v) {
+  pui::ViewBox* box = views[v];
+  const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int bw = std::max(24, Zoom1[v]->sizeHint().height());
+  const int W = box->width(), H = box->height();
+  VScroll1[v]->setGeometry(W - sb, 0, sb, std::max(0, H - sb));
+  // The three zoom buttons sit in the lower right corner, left of the bar end.
+  const int autoW = std::max(bw, Zoom1[v]->sizeHint().width());
+  const int buttons = 2 * bw + autoW;
+  HScroll1[v]->setGeometry(0, H - sb, std::max(0, W - sb - buttons), sb);
+  int x = W - sb - buttons;
+  zoomin1[v]->setGeometry(x, H - sb, bw, sb);
+  Zoom1[v]->setGeometry(x + bw, H - sb, autoW, sb);
+  zoomout1[v]->setGeometry(x + bw + autoW, H - sb, bw, sb);
+}
+
+void Main::showscrollbars(bool on) {
+  for (int v = 0; v < 4; ++v)
+    for (QWidget* w : std::initializer_list<QWidget*>{HScroll1[v], VScroll1[v], Zoom1[v], zoomin1[v], zoomout1[v]})
+      w->setVisible(on);
+}
+
+// ---- menus ----------------------------------------------------------------
+
+void Main::wiremenus() {
+  menus->mnuFileItem.handler = [this](int i) { mnuFileItem_Click(i); };
+  menus->Mnuadditem.handler = [this](int i) { Mnuadditem_Click(i); };
+  menus->Mnugraphicitem.handler = [this](int i) { Mnugraphicitem_Click(i); };
+  menus->mnudrawlist.handler = [this](int i) { mnudrawlist_Click(i); };
+  menus->redraw.handler = [this](int) { redrawall(); };
+}
+
+void Main::mnuFileItem_Click(int index) {
+  switch (index) {
+    case 6: savesettings(); break;
+    case 7: getsettings(); break;
+    case 10:
+      if (!asksave()) return;
+      endprogram();
+      return;
+    default: return;  // the other File commands come with the model files
+  }
+  setcaption();
+}
+
+void Main::savesettings() {
+  const auto target = model::settingswritepath(prog.apppath, model::kDefaultsFile);
+  if (target.fallback && !fallbackNoticeShown_) {
+    fallbackNoticeShown_ = true;
+    say(QString("The program folder cannot be written. Settings are kept in %1")
+            .arg(QString::fromStdString(target.file.parent_path().string())));
+  }
+  std::string error;
+  if (!model::savedefaults(prog, *menus, target.file, &error))
+    say("Error occurred while trying to save Settings. Settings Not saved, please retry.", true);
+}
+
+void Main::getsettings() {
+  const auto file = model::settingsreadpath(prog.apppath, model::kDefaultsFile);
+  std::string error;
+  if (!model::readdefaults(prog, *menus, file, &error)) {
+    say("Error reading Settings. Settings not changed.", true);
+    return;
+  }
+  showscrollbars(menus->mnuSettingsItem.checked(2));
+  if (prog.options.singleview)
+    setoneview();
+  else
+    setfourview();
+  redrawall();
+}
+
+void Main::Mnuadditem_Click(int index) {
+  model::Shared& s = prog.shared;
+  if (index == 0) {
+    addready();
+    return;
+  }
+  if (index != 1) return;  // the add dialogs come with their own parts
+  prog.model.modelchanged = 1;
+  menus->mnuEditItem.setChecked(6, false);
+  if (!s.popupon) {
+    Command2->show();
+    menus->Mnuadditem.setEnabled(0, true);
+  }
+  menus->Mnuadditem.setEnabled(0, true);
+  startaddnodes(s, prog.model.aoptrenumber);
+  SYNCPOPUP();
+  menuset();
+}
+
+void Main::Mnugraphicitem_Click(int index) {
+  if (index < 0 || index > 2) return;  // intersect and extend come with the graphic entities
+  Command2->show();
+  menus->Mnuadditem.setEnabled(0, true);
+  menus->mnudrawlist.setChecked(4, true);
+  Selecttype->setEditText("Single");
+  const GraphicInput kinds[3] = {GraphicInput::Line, GraphicInput::Arc, GraphicInput::Circle};
+  startgraphicinput(prog.shared, kinds[index], false);
+  SYNCPOPUP();
+  menuset();
+}
+
+void Main::mnudrawlist_Click(int index) {
+  switch (index) {
+    case 0: case 1: case 2: case 4: case 5: case 10:
+      menus->mnudrawlist.setChecked(index, !menus->mnudrawlist.checked(index));
+      redrawall();
+      break;
+    case 9: startviewwindow(prog.shared, prog.options); break;
+    default: break;
+  }
+}
+
+bool Main::menusave() {
+  pui::FileRequest r;
+  r.title = "Save Model";
+  r.fileName = QString::fromStdString(prog.model.modelbase);
+  r.filter = "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek|Cosmos6 model (*.inp)|*.inp|MOSES model (*.ppo)|*.ppo";
+  r.filterIndex = 2;
+  const auto chosen = pui::dialogs().saveFile(r);
+  if (!chosen || chosen->size() < 4) {
+    prog.answer = pui::vbCancel;
+    return false;
+  }
+  const std::string path = chosen->toStdString();
+  const std::string base = path.substr(0, path.size() - 4);
+  QString ext = chosen->right(3).toLower();
+  std::function<bool(const std::string&)>* writer = nullptr;
+  if (chosen->at(chosen->size() - 4) == '.') {
+    if (ext == "tek") writer = &saveas;
+    if (ext == "inp") writer = &exportinpas;
+    if (ext == "ppo") writer = &exportppoas;
+  }
+  prog.modelname = std::filesystem::path(base).filename().string();
+  prog.model.modelbase = base;
+  if (!writer) {
+    // No writer for this kind of file: nothing is saved, and the caller
+    // must not go on as if it had been.
+    say("Error occurred while trying to save model. Model Not saved, please retry.", true);
+    prog.answer = pui::vbCancel;
+    return false;
+  }
+  if (!*writer) {
+    say("Error occurred while trying to save model. Model Not saved, please retry.", true);
+    prog.answer = pui::vbCancel;
+    return false;
+  }
+  if (!(*writer)(base)) {
+    if (prog.answer != pui::vbNo) prog.answer = pui::vbCancel;
+    return false;
+  }
+  return true;
+}
+
+// ---- modes and status line ------------------------------------------------
+
+void Main::addready() {
+  model::Shared& s = prog.shared;
+  for (int i = 0; i <= 8; ++i) {
+    menus->Mnuadditem.setChecked(i, false);
+    menus->Mnuadditem.setEnabled(i, true);
+  }
+  Command2->hide();
+  menus->Mnuadditem.setEnabled(0, false);
+  s.npicked = 0;
+  s.addline = s.addarc = s.addcircle = s.addnodes = s.clickreset = s.addelemmode = false;
+  s.pickpoint = 0;
+  s.promptverb = "Select";
+  s.promptqualifier = "for editing";
+  s.prompthint = "";
+  labelselect();
+  s.moving = false;
+}
+
+void Main::textcaption() {
+  Label1->setText(QString::fromStdString(statusline(prog.shared)));
+  if (hidehelp) hidehelp();
+  if (refreshbars) refreshbars();
+}
+
+void Main::labelselect() {
+  const auto& sel = menus->MnuSelectItem;
+  prog.shared.promptobject =
+      selectionwords({sel.checked(0), sel.checked(1), sel.checked(2), sel.checked(3), sel.checked(4)});
+}
+
+void Main::menuset() {
+  const MenuEnables e = menuenables(prog.shared);
+  for (int i = 0; i <= 3; ++i) menus->popItem02.setEnabled(i, e.editclipboard);
+  for (int i = 2; i <= 4; ++i) menus->mnuEditItem.setEnabled(i, e.editclipboard);
+  for (QMenu* m : {menus->mnuFile, menus->mnuEdit, menus->mnuAdd, menus->mnuDefine, menus->mnuAnalyse,
+                   menus->mnuPost})
+    m->menuAction()->setEnabled(e.groups);
+  menus->MnuSelectItem.setEnabled(1, e.groups);
+  menus->rundemo.setEnabled(0, e.groups);
+  menus->popItem01.setEnabled(0, e.popAddGraphics);
+  menus->popItem01.setEnabled(1, e.popAddNodes);
+  menus->popItem01.setEnabled(2, e.popAddElements);
+  menus->popItem01.setEnabled(5, e.popSelectElements);
+}
+
+void Main::SYNCPOPUP() {
+  const auto& sel = menus->MnuSelectItem;
+  menus->popItem01.setChecked(4, sel.checked(0));
+  menus->popItem01.setChecked(5, sel.checked(1));
+  menus->popItem01.setChecked(6, sel.checked(2));
+  menus->popItem01.setChecked(7, sel.checked(4));
+  menus->Modify.setEnabled(0, sel.checked(0));
+  menus->Modify.setEnabled(1, sel.checked(1));
+  menus->Modify.setEnabled(2, sel.checked(1));
+  menus->Modify.setEnabled(3, sel.checked(4));
+}
+
+void Main::Moveall() {
+  if (!prog.shared.rubberon) return;
+  prog.colors.curcolor = prog.colors.colselection;
+  if (rubberband) rubberband();
+}
+
+// ---- views ------------------------------------------------------------------
+
+void Main::setoneview() {
+  const int H = std::max(1, area_->height() - int(prog.shared.layoutunit / twipsPerPixel()));
+  views[0]->setGeometry(0, 0, area_->width(), H);
+  views[0]->show();
+  for (int v = 1; v < 4; ++v) views[v]->hide();
+  prog.shared.viewwidth = views[0]->surface().scaleWidth();
+  prog.shared.viewheight = views[0]->surface().scaleHeight();
+  prog.shared.scalex = prog.shared.scaley = 1;
+  prog.options.singleview = true;
+}
+
+void Main::setfourview() {
+  const int H = std::max(2, area_->height() - int(prog.shared.layoutunit / twipsPerPixel()));
+  const int W = std::max(2, area_->width());
+  const int w = W / 2, h = H / 2;
+  views[0]->setGeometry(0, 0, w, h);
+  views[1]->setGeometry(w, 0, W - w, h);
+  views[2]->setGeometry(0, h, w, H - h);
+  views[3]->setGeometry(w, h, W - w, H - h);
+  for (auto* v : views) v->show();
+  prog.shared.viewwidth = views[0]->surface().scaleWidth();
+  prog.shared.viewheight = views[0]->surface().scaleHeight();
+  prog.shared.scalex = prog.shared.scaley = 0.5;
+  prog.options.singleview = false;
+}
+
+void Main::redrawall() {
+  const int last = prog.options.singleview ? 1 : 4;
+  for (int v = 0; v < last; ++v) {
+    auto& s = views[v]->surface();
+    s.backColor = prog.colors.colview;
+    s.clear();
+    views[v]->update();
+  }
+}
+
+// ---- life cycle -------------------------------------------------------------
+
+void Main::setcaption() {
+  setWindowTitle(QString::fromStdString(prog.apptitle + ": " + prog.model.modelbase));
+}
+
+bool Main::Form_Load() {
+  Timer1->stop();
+  Frame1->hide();
+  QDir::setCurrent(QString::fromStdString(pio::programFolder().string()));
+
+  model::StartupHooks hooks;
+  hooks.viewfont = [this] {
+    const QFont f = views[0]->font();
+    return std::pair<std::string, double>(f.family().toStdString(), f.pointSizeF());
+  };
+  hooks.measurescale = [this] { return views[0]->pixelsPerCm(); };
+  hooks.hidemodelinfo = [this] { Frame2->hide(); };
+  hooks.fillselecttype = [this] {
+    Selecttype->clear();
+    Selecttype->setEditText("Single");
+    Selecttype->addItems({"Single", "Window", "Group", "All"});
+  };
+  hooks.settooltips = [this] {
+    if (settooltips) settooltips();
+  };
+  if (model::startup(prog, *menus, hooks) == model::StartResult::EndProgram) {
+    endprogram();
+    return false;
+  }
+
+  setcaption();
+  QDir::setCurrent(QString::fromStdString(prog.apppath));
+  SYNCPOPUP();
+  textcaption();
+  // Maximised; where no window manager maximises it, the window still
+  // takes the screen's available area.
+  if (QScreen* sc = screen()) setGeometry(sc->availableGeometry());
+  setWindowState(windowState() | Qt::WindowMaximized);
+  return true;
+}
+
+void Main::Form_Resize() {
+  if (inResize_) return;
+  inResize_ = true;
+  const double tw = twipsPerPixel();
+  try {
+    const bool minimised = isMinimized();
+    const QSize outer = frameGeometry().size();
+    const SizeRule rule = sizerule(int(outer.width() * tw), int(outer.height() * tw), minimised);
+    if (rule.changed) {
+      if (isMaximized()) showNormal();
+      const QSize frame = outer - size();
+      resize(int(rule.width / tw) - frame.width(), int(rule.height / tw) - frame.height());
+    }
+    if (arrangebars) arrangebars();
+    if (prog.options.singleview)
+      setoneview();
+    else
+      setfourview();
+
+    const int H = int(area_->height() * tw), W = int(area_->width() * tw);
+    const BottomLayout b = bottomlayout(H, W, prog.shared.layoutunit, int(Command1->width() * tw),
+                                        int(Label8->width() * tw));
+    if (b.apply) {
+      auto px = [tw](int twips) { return int(twips / tw); };
+      Command1->move(px(b.command1Left), px(b.command1Top));
+      Command2->move(px(b.command2Left), px(b.command2Top));
+      Label8->move(px(b.label8Left), px(b.label8Top) + (Command1->height() - Label8->height()) / 2);
+      inputfield->setGeometry(px(b.inputLeft), px(b.inputTop), px(b.inputWidth), inputfield->sizeHint().height());
+      // The status panel follows the command line; the coordinate panel and
+      // the selection type sit on the row above.
+      const int lw = px(b.inputWidth);
+      Label1->setGeometry(6, 0, lw, Command1->height());
+      snap->adjustSize();
+      snap->move(lw + 12, 0);
+      Commentline->setGeometry(px(b.inputLeft + b.inputWidth + 100), px(b.inputTop), lw + snap->width() + 14,
+                               Command1->height());
+      coordinates->move(px(b.inputLeft), px(H - prog.shared.layoutunit + 100));
+      Selecttype->setGeometry(coordinates->x() + coordinates->width() + px(200), coordinates->y(),
+                              Selecttype->sizeHint().width() + 20, Selecttype->sizeHint().height());
+      Command2->hide();
+    }
+    if (arrangebars) arrangebars();
+    if (resizeareas) resizeareas();
+    redrawall();
+  } catch (const std::exception&) {
+    if (!isMinimized()) {
+      say("Problem sizing your window ");
+      say("Please report following numbers: " + QString::fromStdString(std::string(" 5, ") + " 0, ") +
+          QString(" %1,  %2").arg(int(width() * tw)).arg(int(height() * tw)));
+    }
+  }
+  inResize_ = false;
+}
+
+void Main::resizeEvent(QResizeEvent* e) {
+  // The inner area is laid out by its own resize (see eventFilter), once
+  // the menu bar has taken its share.
+  QMainWindow::resizeEvent(e);
+}
+
+bool Main::asksave() {
+  prog.answer = pui::msgbox("Save model before Exit?", pui::Buttons::YesNoCancel, pui::Icon::Question);
+  if (prog.answer == pui::vbCancel) return false;
+  if (prog.answer == pui::vbYes && !menusave()) return false;
+  return true;
+}
+
+bool Main::Form_QueryUnload(int unloadmode) {
+  if (ended_) return true;
+  if (unloadmode == 0) {
+    if (!asksave()) return false;
+    if (unloadabout) unloadabout();
+    endprogram();
+    return true;
+  }
+  std::error_code ec;
+  std::filesystem::remove(std::filesystem::path(prog.apppath) / "VOD.CTR", ec);
+  ended_ = true;
+  return true;
+}
+
+void Main::endprogram() {
+  ended_ = true;
+  hide();
+  if (quitOnEnd) QCoreApplication::exit(0);
+}
+
+void Main::closeEvent(QCloseEvent* e) {
+  if (Form_QueryUnload(e->spontaneous() ? 0 : 1))
+    e->accept();
+  else
+    e->ignore();
+}
+
+void Main::Form_MouseMove() {
+  const model::Shared& s = prog.shared;
+  Selecttype->setVisible(!(s.addnodes || s.addline || s.addarc || s.addcircle));
+  if (hidehelp) hidehelp();
+  if (refreshbars) refreshbars();
+}
+
+bool Main::eventFilter(QObject* o, QEvent* e) {
+  if (o == area_ && e->type() == QEvent::MouseMove) Form_MouseMove();
+  if (o == area_ && e->type() == QEvent::Resize) Form_Resize();
+  return QMainWindow::eventFilter(o, e);
+}
+
+}  // namespace shell

@@ -1,0 +1,137 @@
+#pragma once
+// The main window `main`: its controls, its load, resize and close steps,
+// the interaction modes with the status line, and the operations other
+// parts call on it.
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "model/startup.h"
+#include "shell/menus.h"
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTextEdit;
+class QTimer;
+
+namespace pui {
+class ViewBox;
+}
+
+namespace shell {
+
+class Main : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit Main(model::Program& program, QWidget* parent = nullptr);
+  ~Main() override;
+
+  model::Program& prog;
+  MainMenus* menus;
+
+  // ---- controls ----
+  std::array<pui::ViewBox*, 4> views{};  // view1 .. view4
+  pui::ViewBox* view1() const { return views[0]; }
+  std::array<QScrollBar*, 4> HScroll1{}, VScroll1{};
+  std::array<QPushButton*, 4> Zoom1{}, zoomin1{}, zoomout1{};
+  QGroupBox* Frame1;  // contour legend panel, inside view 1
+  QFrame* coordinates;
+  QLineEdit *Text1, *Text2, *Text3, *Text4;
+  QLabel *Label3, *Label4, *Label5, *Label6;
+  QFrame* Commentline;
+  QLabel* Label1;  // the status line
+  QPushButton* snap;
+  QComboBox* inputfield;  // the command line
+  QLabel* Label8;
+  QPushButton *Command1, *Command2;
+  QComboBox* Selecttype;
+  QGroupBox* Frame2;  // model information panel
+  QTextEdit* Text6;
+  QPushButton* Command3;
+  QLabel* Label2;
+  QGroupBox* Modeshapecontrol;
+  QLineEdit* Text7;
+  QLabel* Label9;
+  QLabel* Text5;  // tool-tip box
+  QTimer *Timer1, *Timer2, *Timer3;
+
+  // ---- life cycle ----
+  // The load step; false when the program has to end (missing catalogue).
+  bool Form_Load();
+  void Form_Resize();
+  // The close step; unloadmode 0 is a close by the user. True when the
+  // window may close.
+  bool Form_QueryUnload(int unloadmode);
+  void Form_MouseMove();
+  // The caption: title, ": ", model base name.
+  void setcaption();
+  // Set once the program has decided to end.
+  bool ended() const { return ended_; }
+  // When set, ending the program also leaves the application's event loop.
+  bool quitOnEnd = false;
+
+  // ---- interaction modes and status line ----
+  void addready();
+  void textcaption();
+  void labelselect();
+  void menuset();
+  void SYNCPOPUP();
+  void Moveall();
+
+  // ---- menus handled here ----
+  void mnuFileItem_Click(int index);
+  void Mnuadditem_Click(int index);
+  void Mnugraphicitem_Click(int index);
+  void mnudrawlist_Click(int index);
+  // The "Save Model" dialog; true when the model was saved. A cancelled or
+  // failed save leaves 2 in the answer.
+  bool menusave();
+
+  // ---- layout and drawing of the views (the least until the views exist) ----
+  void setoneview();
+  void setfourview();
+  void redrawall();
+  void showscrollbars(bool on);
+
+  // ---- hooks later parts fill in ----
+  // Saves the model file set under a path and base name; false when nothing
+  // was saved (it shows its own message).
+  std::function<bool(const std::string& base)> saveas;
+  std::function<bool(const std::string& base)> exportinpas, exportppoas;
+  std::function<void()> arrangebars, resizeareas, hidehelp, refreshbars, settooltips, rubberband,
+      unloadabout;
+
+  // Twips of the window and its controls.
+  double twipsPerPixel() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void buildcontrols();
+  void wiremenus();
+  void placeviewcontrols(int v);
+  void endprogram();
+  void say(const QString& text, bool exclamation = false);
+  bool asksave();
+  void savesettings();
+  void getsettings();
+
+  QWidget* area_;  // the window's inner area
+  bool ended_ = false;
+  bool inResize_ = false;
+  bool fallbackNoticeShown_ = false;
+};
+
+// The main window of the running program (null before it exists).
+Main* mainwindow();
+
+}  // namespace shell

@@ -1,0 +1,106 @@
+#include "shell/modes.h"
+
+namespace shell {
+
+std::string statusline(const model::Shared& s) {
+  return s.promptverb + " " + s.promptobject + " " + s.promptqualifier + "; " + s.prompthint;
+}
+
+std::string selectionwords(const std::array<bool, 5>& checked) {
+  static const char* words[5] = {"Nodes", "Elements", "Patches", "Forces", "Graphics "};
+  std::string out;
+  bool first = true;
+  for (int i = 0; i < 5; ++i) {
+    if (!checked[i]) continue;
+    if (!first) out += " / ";
+    out += words[i];
+    first = false;
+  }
+  return out;
+}
+
+MenuEnables menuenables(const model::Shared& s) {
+  MenuEnables e;
+  e.editclipboard = !s.meshmode;
+  if (s.addelemmode) {
+    e.groups = false;
+    e.popAddGraphics = e.popAddNodes = e.popAddElements = e.popSelectElements = false;
+  } else if (s.addnodes || s.addline || s.addcircle || s.addarc) {
+    e.groups = false;
+    e.popSelectElements = false;
+  }
+  return e;
+}
+
+SizeRule sizerule(int width, int height, bool minimised) {
+  SizeRule r{width, height, false};
+  if (minimised) return r;
+  if (width < 8000) {
+    r.width = 8000;
+    r.changed = true;
+  }
+  if (height < 6000) {
+    r.height = 8000;
+    r.changed = true;
+  }
+  return r;
+}
+
+BottomLayout bottomlayout(int H, int W, int layoutunit, int command1Width, int label8Width) {
+  BottomLayout b;
+  if (H <= layoutunit / 2) return b;
+  b.apply = true;
+  const int top = H - layoutunit / 2 + 100;
+  b.command1Left = 100;
+  b.command1Top = top;
+  b.command2Left = 100;
+  b.command2Top = H - static_cast<int>(0.8 * layoutunit);
+  b.label8Left = b.command1Left + command1Width + 100;
+  b.label8Top = top;
+  b.inputLeft = b.label8Left + label8Width + 100;
+  b.inputTop = top;
+  const int w = W / 2 - b.inputLeft;
+  b.inputWidth = w > 0 ? w : 100;
+  return b;
+}
+
+void startaddnodes(model::Shared& s, int& aoptrenumber) {
+  s.addnodes = true;
+  aoptrenumber = 1;
+  s.promptverb = "Add";
+  s.promptqualifier = "";
+  s.prompthint = "<Left Button> or <Command> to add, <ESC> to stop";
+}
+
+void startgraphicinput(model::Shared& s, GraphicInput kind, bool fromPopup) {
+  s.pickpoint = 0;
+  s.promptverb = "Define";
+  switch (kind) {
+    case GraphicInput::Line:
+      s.addline = true;
+      s.promptobject = "First point";
+      s.promptqualifier = "for graphic line";
+      break;
+    case GraphicInput::Arc:
+      s.addarc = true;
+      s.promptobject = "Start point";
+      s.promptqualifier = "for graphic curve";
+      break;
+    case GraphicInput::Circle:
+      s.addcircle = true;
+      s.promptobject = "Start point";
+      s.promptqualifier = "for graphic circle";
+      break;
+  }
+  if (fromPopup) s.prompthint = "";
+}
+
+void startviewwindow(model::Shared& s, model::Options& o) {
+  o.pointinput = true;
+  s.promptverb = "View Window";
+  s.promptobject = "";
+  s.promptqualifier = "";
+  s.prompthint = "<Mouse Left Button> to define lower left corner, <ESC> to stop";
+}
+
+}  // namespace shell

@@ -1,0 +1,56 @@
+#pragma once
+// Interaction modes, the status line and the window layout rules, kept
+// apart from the widgets.
+#include <array>
+#include <string>
+
+#include "model/startup.h"
+
+namespace shell {
+
+// The status line from the four prompt parts: verb, object and qualifier
+// each followed by a blank, then "; " and the hint.
+std::string statusline(const model::Shared& s);
+
+// The object part of the idle prompt from the Select menu's marks on Nodes,
+// Elements, Patches, Forces and Graphics: the words of the checked kinds
+// joined by " / ".
+std::string selectionwords(const std::array<bool, 5>& checked);
+
+// What the running mode leaves enabled.
+struct MenuEnables {
+  bool editclipboard = true;  // Cut, Copy, Paste, Move
+  bool groups = true;         // File, Edit, Select > Elements, Add, Define, Analyse, Post-Process, Run Demo
+  bool popAddGraphics = true, popAddNodes = true, popAddElements = true;
+  bool popSelectElements = true;
+};
+MenuEnables menuenables(const model::Shared& s);
+
+// The window's minimum size, in twips. Unless minimised, a width below
+// 8000 becomes 8000 and a height below 6000 becomes 8000; `restore` says
+// the window must leave the maximised state first.
+struct SizeRule {
+  int width = 0, height = 0;
+  bool changed = false;
+};
+SizeRule sizerule(int width, int height, bool minimised);
+
+// The bottom area of the window (twips), for an inner height H and inner
+// width W. Nothing moves when H <= layoutunit / 2.
+struct BottomLayout {
+  bool apply = false;
+  int command1Left = 0, command1Top = 0;
+  int command2Left = 0, command2Top = 0;
+  int label8Left = 0, label8Top = 0;
+  int inputLeft = 0, inputTop = 0;
+  int inputWidth = 0;  // also the width of the status line
+};
+BottomLayout bottomlayout(int H, int W, int layoutunit, int command1Width, int label8Width);
+
+// The mode commands of the shell (each leaves the parts it does not name).
+void startaddnodes(model::Shared& s, int& aoptrenumber);  // Add > Free Node
+enum class GraphicInput { Line, Arc, Circle };
+void startgraphicinput(model::Shared& s, GraphicInput kind, bool fromPopup);
+void startviewwindow(model::Shared& s, model::Options& o);  // View > Window
+
+}  // namespace shell

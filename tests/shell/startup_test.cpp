@@ -1,0 +1,237 @@
+#include <cmath>
+#include <memory>
+
+#include "fixture.h"
+#include "model/modelsize.h"
+#include "model/startup.h"
+#include "platform/io/files.h"
+
+using namespace model;
+
+namespace {
+
+class Startup : public ProgramFolder {
+ protected:
+  std::unique_ptr<Program> p = std::make_unique<Program>();
+  PlainMarks marks;
+  std::vector<std::string> calls;
+  StartupHooks hooks() {
+    StartupHooks h;
+    h.viewfont = [this] {
+      calls.push_back("viewfont");
+      return std::pair<std::string, double>("Sans", 9);
+    };
+    h.measurescale = [this] {
+      calls.push_back("measurescale");
+      return 40.0;
+    };
+    h.hidemodelinfo = [this] { calls.push_back("hidemodelinfo"); };
+    h.fillselecttype = [this] { calls.push_back("fillselecttype"); };
+    h.settooltips = [this] { calls.push_back("settooltips"); };
+    return h;
+  }
+  StartResult run() {
+    listen(*p);
+    return startup(*p, marks, hooks());
+  }
+};
+
+TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
+  ASSERT_EQ(run(), StartResult::Ready);
+  EXPECT_TRUE(messages.empty());
+  const Model& m = p->model;
+  EXPECT_EQ(p->apptitle, "Calvorn");
+  EXPECT_EQ(m.modelbase, "None");
+  EXPECT_EQ(p->apppath, app.string());
+  // The hooks run in the start-up's order: options (view font), the new
+  // model (model panel hidden), the scale, the selection types, the tips.
+  EXPECT_EQ(calls, (std::vector<std::string>{"viewfont", "hidemodelinfo", "measurescale", "fillselecttype",
+                                             "settooltips"}));
+  // Declaration read and tables sized from it.
+  EXPECT_EQ(m.sizes().nn, 5000);
+  EXPECT_EQ(m.sizes().nlc, 4);
+  EXPECT_EQ(m.nodecount(), 0);
+  EXPECT_EQ(m.slotcount(), 0);
+  // The catalogue.
+  EXPECT_EQ(m.neltypes, 17);
+  EXPECT_EQ(m.eltypenodes[16], 1);
+  EXPECT_EQ(m.eltypenodes[7], 2);
+  // One load case, one combination, one group.
+  EXPECT_EQ(m.loadcasecount(), 1);
+  EXPECT_EQ(m.lcname[1], "LC 1");
+  EXPECT_EQ(m.lctype[1], 0);
+  EXPECT_EQ(m.lcparam(1, 0), 1);
+  EXPECT_EQ(m.lcparam(1, 4), 1);
+  EXPECT_EQ(m.combcount(), 1);
+  EXPECT_EQ(m.combfactor(1, 1), 1);
+  EXPECT_EQ(m.combname[1], "Lcomb1");
+  EXPECT_EQ(m.groupcount(), 1);
+  EXPECT_EQ(m.groupname[1], "GR 1");
+  EXPECT_DOUBLE_EQ(m.groupprop(1, 1), 210000);
+  EXPECT_DOUBLE_EQ(m.groupprop(1, 2), 0.3);
+  EXPECT_DOUBLE_EQ(m.groupprop(1, 3), 7.85E-06);
+  EXPECT_DOUBLE_EQ(m.groupprop(1, 4), 1);
+  const Shared& s = p->shared;
+  EXPECT_EQ(s.curloadcase, 1);
+  EXPECT_EQ(s.curcomb, 1);
+  EXPECT_EQ(s.lcsubname[9], "Buoyancy load");
+  EXPECT_EQ(s.lctypename[4], "Buoyancy Loads");
+  // Views: angles in radians, the camera defaults.
+  const double deg[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
+  for (int v = 1; v <= 4; ++v) {
+    EXPECT_FLOAT_EQ(m.viewelev[v], static_cast<float>(deg[v][0] / 180 * 3.14159265358979)) << v;
+    EXPECT_FLOAT_EQ(m.viewazim[v], static_cast<float>(deg[v][1] / 180 * 3.14159265358979)) << v;
+    EXPECT_EQ(m.viewzoom[v], 1);
+    EXPECT_EQ(m.viewdist[v], 1000000);
+    EXPECT_EQ(m.viewdepth[v], 1e30f);
+  }
+  // Prompt, options, analysis options, labels.
+  EXPECT_EQ(s.promptverb, "Select");
+  EXPECT_EQ(s.promptobject, "Nodes");
+  EXPECT_EQ(s.promptqualifier, "for editing");
+  EXPECT_EQ(p->colors.curcolor, p->colors.colmesh);
+  const Options& o = p->options;
+  EXPECT_TRUE(o.singleview);
+  EXPECT_DOUBLE_EQ(o.mergetol, 0.001);
+  EXPECT_EQ(o.stresscomp, 13);
+  EXPECT_EQ(o.clearmem, 1);
+  EXPECT_EQ(o.nodefontname, "Sans");
+  EXPECT_EQ(o.elemfontsize, 9);
+  EXPECT_DOUBLE_EQ(o.basescale, 40.0);
+  EXPECT_DOUBLE_EQ(o.drawscale, 40.0);
+  EXPECT_EQ(o.printscale, 118);
+  EXPECT_EQ(o.loadref2, 1e20);
+  EXPECT_EQ(o.symboltext[2], 1);
+  EXPECT_EQ(m.aoptrenumber, 1);
+  EXPECT_EQ(s.aopteigen, 0);
+  EXPECT_EQ(s.aoptfestress, 1);
+  EXPECT_EQ(s.layoutunit, 1000);
+  EXPECT_EQ(s.doflabels[6], "RZ");
+  EXPECT_EQ(s.doflabels3[1], " X");
+  EXPECT_EQ(s.loaddoflabels[4], "MX");
+  EXPECT_EQ(s.coordsys[0][0][0], 1);
+  EXPECT_EQ(s.coordsys[1][3][2], 1);
+  EXPECT_EQ(s.coordsys[1][3][0], 1);
+  EXPECT_EQ(s.coordsys[1][1][1], 0);
+  EXPECT_TRUE(s.redrawflags[5]);
+}
+
+TEST_F(Startup, InitialCheckMarks) {
+  ASSERT_EQ(run(), StartResult::Ready);
+  struct Mark { Menu menu; int item; bool on; };
+  const Mark want[] = {
+      {Menu::Select, 0, true},     {Menu::Select, 1, false},    {Menu::Select, 2, false},
+      {Menu::Select, 3, false},    {Menu::Select, 4, false},    {Menu::ElemLabel, 0, true},
+      {Menu::ElemLabel, 1, false}, {Menu::NodeLabel, 0, true},  {Menu::Settings, 2, true},
+      {Menu::Settings, 3, true},   {Menu::Settings, 4, false},  {Menu::Post, 1, false},
+      {Menu::Post, 2, false},      {Menu::DrawList, 0, true},   {Menu::DrawList, 1, true},
+      {Menu::DrawList, 2, true},   {Menu::DrawList, 4, true},   {Menu::DrawList, 5, false},
+      {Menu::ViewLoads, 0, false}, {Menu::ViewLoads, 2, true},
+  };
+  for (const auto& w : want)
+    EXPECT_EQ(marks.checked(w.menu, w.item), w.on) << int(w.menu) << " " << w.item;
+  EXPECT_FALSE(marks.isvisible(Menu::Add, 0));  // "Ready" hidden while the pop-up menus are on
+}
+
+TEST_F(Startup, MissingProgramDataFiles) {
+  struct Case {
+    const char* remove;
+    const char* message;  // empty: no message
+    StartResult result;
+  };
+  const Case cases[] = {
+      {"ELTYP.DAT", " ELTYP.DAT not found; Place this file in the same directory as calvorn.exe",
+       StartResult::EndProgram},
+      {"ELDES.DAT", " ELDES.DAT not found; Place this file in the same directory as calvorn.exe",
+       StartResult::EndProgram},
+      {"decmem.DAT", kModelSizeMessage, StartResult::Ready},
+  };
+  for (const auto& c : cases) {
+    for (const char* f : {"ELTYP.DAT", "ELDES.DAT", "decmem.DAT"}) {
+      fs::remove(app / f);
+      fs::copy_file(fs::path(FEA_DATA_DIR) / f, app / f);
+    }
+    fs::remove(app / c.remove);
+    messages.clear();
+    p = std::make_unique<Program>();
+    EXPECT_EQ(run(), c.result) << c.remove;
+    ASSERT_EQ(messages.size(), 1u) << c.remove;
+    EXPECT_EQ(messages[0], c.message);
+    // The declaration was read (or restored) and the tables sized before
+    // the catalogue was looked for.
+    EXPECT_EQ(p->model.sizes().nn, 5000) << c.remove;
+  }
+  // The missing declaration was rewritten with the defaults and two load cases.
+  EXPECT_TRUE(fs::exists(app / "decmem.DAT"));
+  EXPECT_EQ(p->model.sizes().nlc, 2);
+}
+
+TEST_F(Startup, CatalogueCountsFollowTheFiles) {
+  writefile(app / "ELDES.DAT", "3\r\n\"empty\"\r\n\"bar\"\r\n\"triangle\"\r\n");
+  ASSERT_EQ(run(), StartResult::Ready);
+  EXPECT_EQ(p->model.neltypes, 2);  // the descriptions' count wins
+  EXPECT_EQ(p->model.eltypedesc[2], "triangle");
+}
+
+// A declaration with no room for a load case or a group still starts.
+TEST_F(Startup, DeclarationWithoutGroupsOrLoadCases) {
+  writefile(app / "decmem.DAT", "10\r\n10\r\n10\r\n0\r\n10\r\n10\r\n0\r\n");
+  ASSERT_EQ(run(), StartResult::Ready);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(p->model.sizes().ng, 0);
+  EXPECT_EQ(p->model.loadcasecount(), 0);
+}
+
+// Group colour palettes for a few declared group counts.
+TEST_F(Startup, GroupPalettes) {
+  struct Entry { bool fill; int index; int rgb; };
+  struct Case { int ng; std::vector<Entry> entries; };
+  const Case cases[] = {
+      {25,
+       {{true, 1, rgbcolor(0, 0, 255)},
+        {true, 11, rgbcolor(0, 0, 255)},
+        {true, 21, rgbcolor(0, 0, 255)},
+        {true, 10, rgbcolor(0, 100, 100)},
+        {true, 20, rgbcolor(0, 100, 100)},
+        {false, 0, rgbcolor(0, 0, 255)},
+        {false, 4, rgbcolor(0, 200, 50)},
+        {false, 14, rgbcolor(0, 200, 50)},
+        {false, 24, rgbcolor(0, 200, 50)},
+        {false, 9, rgbcolor(255, 0, 0)},
+        {false, 25, 0}}},
+      {5, {{true, 5, rgbcolor(0, 200, 0)}, {false, 5, rgbcolor(0, 255, 0)}}},
+  };
+  for (const auto& c : cases) {
+    writefile(app / "decmem.DAT", "100\r\n100\r\n100\r\n" + std::to_string(c.ng) + "\r\n100\r\n10\r\n4\r\n");
+    p = std::make_unique<Program>();
+    ASSERT_EQ(run(), StartResult::Ready);
+    const Model& m = p->model;
+    ASSERT_EQ(static_cast<int>(m.groupcolor.size()), c.ng + 1);
+    for (const auto& e : c.entries) {
+      const float got = e.fill ? m.groupfill[e.index] : m.groupcolor[e.index];
+      EXPECT_EQ(static_cast<int>(got), e.rgb) << "NG " << c.ng << (e.fill ? " fill " : " color ") << e.index;
+    }
+  }
+}
+
+TEST_F(Startup, DrawingColours) {
+  ASSERT_EQ(run(), StartResult::Ready);
+  const Colors& c = p->colors;
+  struct Case { int value; int r, g, b; };
+  const Case cases[] = {
+      {c.colview, 255, 255, 255},   {c.colmesh, 0, 0, 0},           {c.colnodes, 0, 0, 255},
+      {c.colextra, 0, 255, 0},      {c.colselection, 255, 0, 0},    {c.coltriad, 0, 0, 255},
+      {c.colgraphics, 0, 255, 0},   {c.colconstraints, 255, 0, 255}, {c.colrotations, 0, 255, 255},
+      {c.colloads, 255, 100, 0},    {c.colmoments, 0, 100, 255},    {c.coledges, 0, 0, 255},
+      {c.coldeformed, 0, 0, 255},   {c.colnodelabels, 0, 0, 0},     {c.colelemlabels, 0, 0, 0},
+      {c.colhiddenfill, 255, 255, 255}, {c.elemfill, 0, 150, 255},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(cases[i].value, rgbcolor(cases[i].r, cases[i].g, cases[i].b)) << i;
+  // Colours changed by the user return on the next open (setdefaultcolors).
+  p->colors.colview = 0;
+  setdefaultcolors(*p);
+  EXPECT_EQ(p->colors.colview, rgbcolor(255, 255, 255));
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <memory>
+
+#include "fixture.h"
+#include "model/settings.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/viewbox.h"
+#include "shell/main.h"
+#include "shell/modes.h"
+
+using namespace shell;
+using model::Menu;
+
+namespace {
+
+class Window : public ProgramFolder {
+ protected:
+  void SetUp() override {
+    ProgramFolder::SetUp();
+    w = std::make_unique<Main>(*p);
+    ASSERT_TRUE(w->Form_Load());
+  }
+  void TearDown() override {
+    w.reset();
+    ProgramFolder::TearDown();
+  }
+  std::string status() { return w->Label1->text().toStdString(); }
+
+  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
+  std::unique_ptr<Main> w;
+  pui::ScriptedQuestions q;
+  pui::ScopedQuestions qscope{q};
+  pui::ScriptedDialogs d;
+  pui::ScopedDialogs dscope{d};
+};
+
+TEST_F(Window, LoadStep) {
+  EXPECT_EQ(w->windowTitle(), "Calvorn: None");
+  EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(q.asked.empty());
+  QStringList titles;
+  for (QAction* a : w->menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Select", "&Add", "&Define", "&view", "&Settings",
+                                 "A&nalyse", "&Post-Process", "Info"}));
+  EXPECT_EQ(w->menus->mnuFileItem[10]->text(), "E&xit");
+  EXPECT_EQ(w->menus->mnudrawlist[3]->menu(), w->menus->mnuViewLoads);
+  EXPECT_EQ(w->Selecttype->count(), 4);
+  EXPECT_EQ(w->Selecttype->currentText(), "Single");
+  EXPECT_FALSE(w->Frame1->isVisibleTo(w->views[0]));
+  EXPECT_FALSE(w->Command2->isVisibleTo(w.get()));
+  EXPECT_EQ(status(), "Select Nodes for editing; ");
+  // The check marks are those of the start-up, readable through the menus.
+  EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
+  EXPECT_TRUE(w->menus->viewloads.checked(2));
+  EXPECT_TRUE(w->menus->popItem01.checked(4));  // the pop-up follows the Select menu
+  EXPECT_FALSE(w->menus->Modify[1]->isEnabled());
+}
+
+TEST_F(Window, AMissingCatalogueEndsTheProgram) {
+  fs::remove(app / "ELTYP.DAT");
+  auto p2 = std::make_unique<model::Program>();
+  Main w2(*p2);
+  EXPECT_FALSE(w2.Form_Load());
+  EXPECT_TRUE(w2.ended());
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(q.asked[0].text, " ELTYP.DAT not found; Place this file in the same directory as calvorn.exe");
+}
+
+TEST(StatusLine, PartsAndBlanks) {
+  struct Case {
+    std::array<bool, 5> checked;  // Nodes, Elements, Patches, Forces, Graphics
+    const char* object;
+  };
+  const Case words[] = {
+      {{true, false, false, false, false}, "Nodes"},
+      {{false, false, false, false, false}, ""},
+      {{true, false, false, false, true}, "Nodes / Graphics "},
+      {{false, true, true, true, false}, "Elements / Patches / Forces"},
+  };
+  for (const auto& c : words) EXPECT_EQ(selectionwords(c.checked), c.object);
+
+  struct Line {
+    const char *verb, *object, *qualifier, *hint, *shown;
+  };
+  const Line lines[] = {
+      {"Select", "Nodes", "for editing", "", "Select Nodes for editing; "},
+      {"Select", "", "for editing", "", "Select  for editing; "},
+      {"Select", "Nodes / Graphics ", "for editing", "", "Select Nodes / Graphics  for editing; "},
+      {"Add", "Nodes", "", "<Left Button> or <Command> to add, <ESC> to stop",
+       "Add Nodes ; <Left Button> or <Command> to add, <ESC> to stop"},
+      {"", "", "", "", "  ; "},
+  };
+  for (const auto& l : lines) {
+    model::Shared s;
+    s.promptverb = l.verb;
+    s.promptobject = l.object;
+    s.promptqualifier = l.qualifier;
+    s.prompthint = l.hint;
+    EXPECT_EQ(statusline(s), l.shown);
+  }
+}
+
+// Mode commands set the prompt; the status line shows it at the next
+// mouse move in a view, and `addready` returns to the idle mode.
+TEST_F(Window, ModesAndTheStatusLine) {
+  struct Case {
+    const char* name;
+    std::function<void(Main&)> command;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"free node", [](Main& m) { m.menus->Mnuadditem.click(1); },
+       "Add Nodes ; <Left Button> or <Command> to add, <ESC> to stop"},
+      {"line", [](Main& m) { m.menus->Mnugraphicitem.click(0); }, "Define First point for graphic line; "},
+      {"circle section", [](Main& m) { m.menus->Mnugraphicitem.click(1); },
+       "Define Start point for graphic curve; "},
+      {"curve", [](Main& m) { m.menus->Mnugraphicitem.click(2); }, "Define Start point for graphic circle; "},
+      {"view window", [](Main& m) { m.menus->mnudrawlist.click(9); },
+       "View Window  ; <Mouse Left Button> to define lower left corner, <ESC> to stop"},
+  };
+  for (const auto& c : cases) {
+    w->addready();
+    w->textcaption();
+    const std::string idle = status();
+    c.command(*w);
+    EXPECT_EQ(status(), idle) << c.name;  // not shown before the next refresh
+    emit w->views[0]->mouseMoved(0, 0, 1, 1);
+    EXPECT_EQ(status(), c.shown) << c.name;
+  }
+  // An add mode disables the menu groups and the Ready item returns.
+  w->addready();
+  w->menus->Mnuadditem.click(1);
+  EXPECT_TRUE(p->shared.addnodes);
+  EXPECT_EQ(p->model.aoptrenumber, 1);
+  EXPECT_FALSE(w->menus->mnuFile->menuAction()->isEnabled());
+  EXPECT_FALSE(w->menus->Mnuadditem[0]->isVisible());  // hidden while the pop-up menus are on
+  EXPECT_FALSE(w->Command2->isVisibleTo(w.get()));
+  w->menus->Mnuadditem.click(0);  // Add > "Ready"
+  EXPECT_FALSE(p->shared.addnodes);
+  w->menuset();
+  EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled());
+  emit w->views[0]->mouseMoved(0, 0, 1, 1);
+  EXPECT_EQ(status(), "Select Nodes for editing; ");
+  // The graphic input shows the Ready button; addready hides it.
+  w->menus->Mnugraphicitem.click(0);
+  EXPECT_TRUE(w->Command2->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->menus->mnudrawlist.checked(4));
+  w->Command2->click();
+  EXPECT_FALSE(w->Command2->isVisibleTo(w.get()));
+  EXPECT_FALSE(p->shared.addline);
+}
+
+TEST(MenuSet, EnablesByMode) {
+  struct Case {
+    const char* name;
+    std::function<void(model::Shared&)> set;
+    bool clipboard, groups, popAdd, popSelectElements;
+  };
+  const Case cases[] = {
+      {"idle", [](model::Shared&) {}, true, true, true, true},
+      {"single element picks", [](model::Shared& s) { s.addelemmode = true; }, true, false, false, false},
+      {"adding nodes", [](model::Shared& s) { s.addnodes = true; }, true, false, true, false},
+      {"adding an arc", [](model::Shared& s) { s.addarc = true; }, true, false, true, false},
+      {"mesh generator waits", [](model::Shared& s) { s.meshmode = true; }, false, true, true, true},
+  };
+  for (const auto& c : cases) {
+    model::Shared s;
+    c.set(s);
+    const MenuEnables e = menuenables(s);
+    EXPECT_EQ(e.editclipboard, c.clipboard) << c.name;
+    EXPECT_EQ(e.groups, c.groups) << c.name;
+    EXPECT_EQ(e.popAddNodes && e.popAddGraphics && e.popAddElements, c.popAdd) << c.name;
+    EXPECT_EQ(e.popSelectElements, c.popSelectElements) << c.name;
+  }
+}
+
+TEST(Layout, MinimumWindowSize) {
+  struct Case {
+    int w, h;
+    bool minimised;
+    int wantW, wantH;
+  };
+  const Case cases[] = {
+      {7000, 5000, false, 8000, 8000}, {9000, 5500, false, 9000, 8000}, {7999, 6000, false, 8000, 6000},
+      {8000, 6000, false, 8000, 6000}, {7000, 5000, true, 7000, 5000},
+  };
+  for (const auto& c : cases) {
+    const SizeRule r = sizerule(c.w, c.h, c.minimised);
+    EXPECT_EQ(r.width, c.wantW) << c.w << "x" << c.h;
+    EXPECT_EQ(r.height, c.wantH) << c.w << "x" << c.h;
+    EXPECT_EQ(r.changed, c.wantW != c.w || c.wantH != c.h);
+  }
+}
+
+TEST(Layout, BottomArea) {
+  // H 9000, W 15000, Command1 1000 wide, Label8 1200 wide.
+  BottomLayout b = bottomlayout(9000, 15000, 1000, 1000, 1200);
+  ASSERT_TRUE(b.apply);
+  EXPECT_EQ(b.command1Left, 100);
+  EXPECT_EQ(b.command1Top, 8600);
+  EXPECT_EQ(b.command2Top, 8200);
+  EXPECT_EQ(b.label8Left, 1200);
+  EXPECT_EQ(b.inputLeft, 2500);
+  EXPECT_EQ(b.inputTop, 8600);
+  EXPECT_EQ(b.inputWidth, 5000);
+  // A command line that starts right of the middle shrinks to 100.
+  EXPECT_EQ(bottomlayout(9000, 4000, 1000, 1000, 1200).inputWidth, 100);
+  // Too low a window: nothing moves.
+  EXPECT_FALSE(bottomlayout(500, 15000, 1000, 1000, 1200).apply);
+  EXPECT_TRUE(bottomlayout(501, 15000, 1000, 1000, 1200).apply);
+}
+
+TEST_F(Window, ResizeLaysOutTheBottomArea) {
+  w->showNormal();
+  w->resize(900, 600);
+  w->Form_Resize();
+  const double tw = w->twipsPerPixel();
+  EXPECT_NEAR(w->Command1->x() * tw, 100, tw);
+  EXPECT_EQ(w->Label1->width(), w->inputfield->width());
+  EXPECT_LE(w->inputfield->x() + w->inputfield->width(), w->centralWidget()->width() / 2 + 1);
+  EXPECT_EQ(w->views[0]->width(), w->centralWidget()->width());
+  EXPECT_FALSE(w->views[1]->isVisibleTo(w.get()));
+}
+
+// Closing the window by the user asks to save first; only a completed save
+// or No lets it close.
+TEST_F(Window, CloseFlow) {
+  struct Case {
+    const char* name;
+    std::vector<int> replies;
+    std::optional<QString> dialog;  // the save dialog's choice
+    bool saveWorks;
+    bool closes;
+    std::string saved;  // base name handed to the writer
+  };
+  const std::string dir = root.string();
+  const Case cases[] = {
+      {"no", {pui::vbNo}, std::nullopt, true, true, ""},
+      {"cancel", {pui::vbCancel}, std::nullopt, true, false, ""},
+      {"yes, dialog cancelled", {pui::vbYes}, std::nullopt, true, false, ""},
+      {"yes, save fails", {pui::vbYes}, QString::fromStdString(dir + "/frame.tek"), false, false, dir + "/frame"},
+      {"yes, saved", {pui::vbYes}, QString::fromStdString(dir + "/frame.tek"), true, true, dir + "/frame"},
+      {"yes, a file type without writer", {pui::vbYes}, QString::fromStdString(dir + "/frame.txt"), true, false,
+       ""},
+  };
+  writefile(app / "VOD.CTR", "\"x\"\r\n0,1,0,1,1,1,1,1\r\n");
+  for (const auto& c : cases) {
+    auto p2 = std::make_unique<model::Program>();
+    Main m(*p2);
+    ASSERT_TRUE(m.Form_Load());
+    std::string saved;
+    m.saveas = [&](const std::string& base) {
+      saved = base;
+      return c.saveWorks;
+    };
+    q.replies.assign(c.replies.begin(), c.replies.end());
+    q.asked.clear();
+    d.saveResults.clear();
+    d.saveResults.push_back(c.dialog);
+    EXPECT_EQ(m.Form_QueryUnload(0), c.closes) << c.name;
+    EXPECT_EQ(m.ended(), c.closes) << c.name;
+    EXPECT_EQ(saved, c.saved) << c.name;
+    ASSERT_GE(q.asked.size(), 1u);
+    EXPECT_EQ(q.asked[0].text, "Save model before Exit?");
+    EXPECT_EQ(q.asked[0].buttons, pui::Buttons::YesNoCancel);
+    EXPECT_EQ(q.unexpected, 0) << c.name;
+    if (!c.closes && c.replies[0] == pui::vbYes) EXPECT_EQ(p2->answer, pui::vbCancel) << c.name;
+    // The user's close never touches the solver's control file.
+    EXPECT_TRUE(fs::exists(app / "VOD.CTR")) << c.name;
+  }
+}
+
+TEST_F(Window, ExitAndOtherCloses) {
+  // File > Exit asks the same question.
+  q.replies = {pui::vbCancel};
+  w->menus->mnuFileItem.click(10);
+  EXPECT_FALSE(w->ended());
+  q.replies = {pui::vbNo};
+  w->menus->mnuFileItem.click(10);
+  EXPECT_TRUE(w->ended());
+  EXPECT_EQ(q.asked.size(), 2u);
+
+  // A close the user did not ask for removes the control file, no question.
+  writefile(app / "VOD.CTR", "x");
+  auto p2 = std::make_unique<model::Program>();
+  Main m(*p2);
+  ASSERT_TRUE(m.Form_Load());
+  q.asked.clear();
+  EXPECT_TRUE(m.close());
+  EXPECT_TRUE(q.asked.empty());
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  EXPECT_TRUE(m.Form_QueryUnload(1));  // a missing file is no error
+}
+
+TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
+  auto& m = *w->menus;
+  p->options.singleview = false;
+  m.mnuSettingsItem.setChecked(2, false);
+  p->colors.colmesh = 255;
+  m.mnuFileItem.click(6);  // Save Settings
+  EXPECT_TRUE(q.asked.empty());
+  ASSERT_TRUE(fs::exists(app / model::kDefaultsFile));
+  p->options.singleview = true;
+  m.mnuSettingsItem.setChecked(2, true);
+  p->colors.colmesh = 0;
+  w->showscrollbars(true);
+  w->setoneview();
+  m.mnuFileItem.click(7);  // Get Settings
+  EXPECT_TRUE(q.asked.empty());
+  EXPECT_FALSE(p->options.singleview);
+  EXPECT_EQ(p->colors.colmesh, 255);
+  EXPECT_FALSE(m.mnuSettingsItem.checked(2));
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_TRUE(w->views[v]->isVisibleTo(w.get())) << v;  // four views laid out
+    EXPECT_FALSE(w->HScroll1[v]->isVisibleTo(w->views[v])) << v;
+    EXPECT_FALSE(w->Zoom1[v]->isVisibleTo(w->views[v])) << v;
+  }
+  EXPECT_EQ(w->windowTitle(), "Calvorn: None");
+
+  // A damaged file is reported and changes nothing.
+  writefile(app / model::kDefaultsFile, "1\r\n0.001\r\n");
+  m.mnuFileItem.click(7);
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_FALSE(p->options.singleview);
+}
+
+TEST_F(Window, SettingsGoToTheConfigurationFolderWhenNeeded) {
+  // A program folder that cannot be written.
+  p->apppath = (root / "read-only").string();
+  w->menus->mnuFileItem.click(6);
+  w->menus->mnuFileItem.click(6);
+  ASSERT_EQ(q.asked.size(), 1u);  // told once
+  EXPECT_NE(q.asked[0].text.indexOf("config"), -1);
+  EXPECT_TRUE(fs::exists(root / "config" / "calvorn" / model::kDefaultsFile));
+}
+
+}  // namespace

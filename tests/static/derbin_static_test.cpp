@@ -1,0 +1,214 @@
+// derbin on whole models, started the way the main program starts it: the
+// displacements it writes against hand results.
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cmath>
+
+#include "fixture.h"
+#include "platform/io/fieldio.h"
+
+using namespace statictest;
+
+namespace {
+
+// A small model file set, written the way the main program writes it.
+struct Model {
+  int anatype = 3;
+  std::vector<std::array<double, 3>> nodes;
+  struct Element {
+    int type;
+    std::vector<int> nodes;
+  };
+  std::vector<Element> elements;
+  double E = 210000, nu = 0.3, area = 100, ixx = 2e6, iyy = 1e6, izz = 1e6;
+  std::vector<std::string> constraints;          // "node,code,stored value"
+  std::vector<std::vector<std::string>> loads;   // per load case: "node,code,value"
+
+  void write(const fs::path& base) const {
+    pio::FieldWriter tek;
+    tek.integer(static_cast<long long>(nodes.size())).integer(static_cast<long long>(elements.size())).endl();
+    for (const auto& n : nodes) tek.num(n[0]).num(n[1]).num(n[2]).endl();
+    for (const Element& e : elements) {
+      tek.integer(e.type).endl();
+      for (int n : e.nodes) tek.integer(n);
+      tek.integer(1).endl();
+    }
+    writeFile(base.string() + ".tek", tek.str());
+    pio::FieldWriter mlt;
+    mlt.integer(1).endl().text("STEEL").endl();
+    for (double v : {E, nu, 7.85e-9, area, 0.0, 0.0, ixx, 1.0, iyy, 1.0, izz, 1.0}) mlt.num(v).endl();
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 6; ++j) mlt.num(0);
+      mlt.endl();
+    }
+    writeFile(base.string() + ".mlt", mlt.str());
+    std::string vpl = std::to_string(constraints.size()) + "\r\n";
+    for (const std::string& c : constraints) vpl += c + "\r\n";
+    writeFile(base.string() + ".vpl", vpl);
+    std::string lcd = std::to_string(loads.size()) + "\r\n", knk, ell;
+    for (std::size_t lc = 0; lc < loads.size(); ++lc) {
+      lcd += "\"LC" + std::to_string(lc + 1) + "\",0,0,0,0,0,0\r\n";
+      knk += std::to_string(loads[lc].size()) + "\r\n";
+      for (const std::string& l : loads[lc]) knk += l + "\r\n";
+      ell += "0\r\n";
+    }
+    writeFile(base.string() + ".lcd", lcd);
+    writeFile(base.string() + ".knk", knk);
+    writeFile(base.string() + ".ell", ell);
+  }
+};
+
+// Clamps a node in the freedoms of the analysis type.
+std::vector<std::string> clamp(int node, std::initializer_list<int> codes) {
+  std::vector<std::string> out;
+  for (int c : codes) out.push_back(std::to_string(node) + "," + std::to_string(c) + ",0");
+  return out;
+}
+
+class DerbinStatic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("derbin_static_" + std::string(info->name()) + "_" +
+                                        std::to_string(::getpid()));
+    fs::remove_all(root);
+    app = root / "bin";
+    fs::create_directories(app);
+    fs::create_directories(root / "models");
+    for (const char* f : {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"})
+      fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Writes the model and the control file, runs derbin and reads ".RVP":
+  // blocks[lc][(node - 1) * ndof + d - 1].
+  std::vector<std::vector<double>> run(const Model& m, int ndof) {
+    const fs::path base = root / "models" / "m";
+    m.write(base);
+    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0," + std::to_string(m.anatype) +
+                                   ",0,1,1,0,0\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((app / "derbin").string()), {});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    std::vector<std::vector<double>> blocks;
+    pio::FieldReader r = pio::FieldReader::fromFile(base.string() + ".RVP");
+    EXPECT_EQ(r.readInt(), static_cast<int>(m.nodes.size()));
+    EXPECT_EQ(r.readInt(), m.anatype);
+    while (!r.atEnd()) {
+      std::vector<double> b;
+      for (std::size_t i = 0; i < m.nodes.size() * ndof; ++i) b.push_back(r.readDouble());
+      EXPECT_EQ(r.readString(), "END");
+      blocks.push_back(b);
+    }
+    EXPECT_EQ(blocks.size(), m.loads.size());
+    return blocks;
+  }
+
+  fs::path root, app;
+};
+
+// Four beams along X, clamped at node 1.
+Model cantilever(int anatype, std::vector<std::string> supports, std::string load) {
+  Model m;
+  m.anatype = anatype;
+  for (int i = 0; i <= 4; ++i) m.nodes.push_back({500.0 * i, 0, 0});
+  for (int i = 1; i <= 4; ++i) m.elements.push_back({7, {i, i + 1}});
+  m.constraints = std::move(supports);
+  m.loads = {{std::move(load)}};
+  return m;
+}
+
+TEST_F(DerbinStatic, CantileverTipDeflection) {
+  const double P = 1000, L = 2000, EI = 210000 * 1e6;
+  const double tip = P * L * L * L / (3 * EI), slope = P * L * L / (2 * EI);
+  struct Case {
+    const char* name;
+    Model model;
+    int ndof, deflection, rotation;  // freedoms of node 5, counted from 1
+  };
+  const Case cases[] = {
+      {"six freedoms, load along Z", cantilever(3, clamp(1, {1, 2, 3, 4, 5, 6}), "5,3,1000"), 6, 3, 5},
+      {"six freedoms, load along Y", cantilever(3, clamp(1, {1, 2, 3, 4, 5, 6}), "5,2,1000"), 6, 2, 6},
+      {"plane frame", cantilever(2, clamp(1, {1, 2, 6}), "5,2,1000"), 3, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto b = run(c.model, c.ndof);
+    ASSERT_EQ(b.size(), 1u);
+    const int at = 4 * c.ndof;
+    EXPECT_NEAR(b[0][at + c.deflection - 1], tip, 1e-9 * tip);
+    EXPECT_NEAR(std::fabs(b[0][at + c.rotation - 1]), slope, 1e-9 * slope);
+    EXPECT_LT(std::fabs(b[0][0]), 1e-20);  // the clamped end
+  }
+}
+
+TEST_F(DerbinStatic, PlaneFrameDzSupportDoesNotClampRotation) {
+  // Simply supported beam in the plane: a DZ record at the left support
+  // has no freedom in this analysis type and must leave RZ free, so the
+  // midspan deflection is P L^3 / 48 EI.
+  Model m = cantilever(2, {"1,1,0", "1,2,0", "1,3,0", "5,2,0"}, "3,2,-1000");
+  const auto b = run(m, 3);
+  const double want = -1000.0 * 2000.0 * 2000.0 * 2000.0 / (48 * 210000 * 1e6);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(b[0][2 * 3 + 1], want, 1e-9 * std::fabs(want));
+  EXPECT_GT(std::fabs(b[0][2]), 1e-4);  // the support rotates
+}
+
+TEST_F(DerbinStatic, TwoLoadCasesOfAFrameSuperpose) {
+  // Portal frame in the plane, clamped feet; case 3 holds the loads of
+  // cases 1 and 2 together.
+  Model m;
+  m.anatype = 2;
+  m.nodes = {{0, 0, 0}, {0, 3000, 0}, {4000, 3000, 0}, {4000, 0, 0}};
+  m.elements = {{7, {1, 2}}, {7, {2, 3}}, {7, {3, 4}}};
+  m.constraints = clamp(1, {1, 2, 6});
+  for (const std::string& s : clamp(4, {1, 2, 6})) m.constraints.push_back(s);
+  m.loads = {{"2,1,1000"}, {"3,2,-2000", "2,6,5e5"}, {"2,1,1000", "3,2,-2000", "2,6,5e5"}};
+  const auto b = run(m, 3);
+  ASSERT_EQ(b.size(), 3u);
+  double scale = 0;
+  for (double v : b[2]) scale = std::max(scale, std::fabs(v));
+  ASSERT_GT(scale, 0.0);
+  for (std::size_t e = 0; e < b[2].size(); ++e) EXPECT_NEAR(b[2][e], b[0][e] + b[1][e], 1e-10 * scale) << e;
+  EXPECT_NE(b[0], b[1]);
+}
+
+TEST_F(DerbinStatic, BarMovesByPrescribedEndDisplacement) {
+  // An axial bar with its free end prescribed; the file holds DZ scaled
+  // like an angle (2 * pi / 180).
+  struct Case {
+    const char* name;
+    std::array<double, 3> end;
+    std::string prescribed;
+    int freedom;
+    double value;
+  };
+  const Case cases[] = {
+      {"along X", {1000, 0, 0}, "2,1,0.5", 1, 0.5},
+      {"along Z", {0, 0, 1000}, "2,3,0.0349065850398866", 3, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.anatype = 0;
+    m.nodes = {{0, 0, 0}, c.end};
+    m.elements = {{1, {1, 2}}};
+    m.constraints = clamp(1, {1, 2, 3});
+    m.constraints.push_back(c.prescribed);
+    m.loads = {{}, {"2," + std::to_string(c.freedom) + ",500"}};
+    const auto b = run(m, 3);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NEAR(b[0][3 + c.freedom - 1], c.value, 1e-12 * c.value);
+    // The other case holds the freedom.
+    EXPECT_LT(std::fabs(b[1][3 + c.freedom - 1]), 1e-20);
+  }
+}
+
+}  // namespace

@@ -67,4 +67,13 @@ else
   echo "Analysis failed (exit status $status). Files beside the model in $work:"
 fi
 ls -l "$work"
+
+# Then the model in calvorn, when there is a display to show it on.
+echo
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Opening $tekfile in $bin/calvorn"
+  "$bin/calvorn" "$tekfile" || echo "calvorn ended with status $?" >&2
+else
+  echo "No display: calvorn is not started (the batch analysis above is all that ran)."
+fi
 exit "$status"

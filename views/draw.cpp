@@ -1,0 +1,322 @@
+// Projection by view number, the drawing primitives, the node, selection,
+// triad, rubber-band and temporary-mesh drawers and the constraint symbols.
+#include <cmath>
+
+#include "model/model.h"
+#include "platform/ui/surface.h"
+#include "views/symbols.h"
+#include "views/viewstate.h"
+
+namespace views {
+
+namespace {
+
+bool validview(int v) { return v >= 1 && v <= 4; }
+
+// Highest node number the node table holds and counts.
+int nodelimit(const model::Model& m) {
+  if (m.nodes.data.empty()) return 0;
+  const int count = m.nodecount();
+  return count < m.nodes.ubound1() ? count : m.nodes.ubound1();
+}
+
+// Puts viewzoom x the model position of node n into the current point.
+void loadnode(ViewState& s, const Camera& c, int n) {
+  const model::Model& m = *s.m;
+  s.proj.curx = static_cast<double>(c.viewzoom * m.nodes(0, n, 0));
+  s.proj.cury = static_cast<double>(c.viewzoom * m.nodes(0, n, 1));
+  s.proj.curz = static_cast<double>(c.viewzoom * m.nodes(0, n, 2));
+}
+
+void setnodefont(ViewState& s, pui::DrawSurface* d) {
+  if (!d) return;
+  d->fontName = s.nodefontname;
+  d->fontBold = s.nodefontbold;
+  d->fontItalic = s.nodefontitalic;
+  d->fontSize = s.nodefontsize;
+  d->foreColor = s.colors.colnodelabels;
+}
+
+}  // namespace
+
+// ---- cameras ------------------------------------------------------------------
+
+Camera camera(const ViewState& s, int v) {
+  Camera c;
+  if (!validview(v) || !s.m) return c;
+  const model::Model& m = *s.m;
+  c.viewx = m.viewx[v];
+  c.viewy = m.viewy[v];
+  c.viewz = m.viewz[v];
+  c.viewelev = m.viewelev[v];
+  c.viewazim = m.viewazim[v];
+  c.viewzoom = m.viewzoom[v];
+  c.viewaw = m.viewaw[v];
+  c.viewdist = m.viewdist[v];
+  c.viewdepth = m.viewdepth[v];
+  return c;
+}
+
+void storecamera(ViewState& s, int v, const Camera& c) {
+  if (!validview(v) || !s.m) return;
+  model::Model& m = *s.m;
+  m.viewx[v] = c.viewx;
+  m.viewy[v] = c.viewy;
+  m.viewz[v] = c.viewz;
+  m.viewelev[v] = c.viewelev;
+  m.viewazim[v] = c.viewazim;
+  m.viewzoom[v] = c.viewzoom;
+  m.viewaw[v] = c.viewaw;
+  m.viewdist[v] = c.viewdist;
+  m.viewdepth[v] = c.viewdepth;
+}
+
+void setdefaultviews(ViewState& s) {
+  for (int v = 1; v <= 4; ++v) {
+    storecamera(s, v, defaultcamera(v));
+    s.sets[v] = ElementSet{};
+    s.pan[v].valid = false;
+  }
+}
+
+// ---- projection by view number ---------------------------------------------
+
+void setview(ViewState& s, int v) { views::setview(s.proj, camera(s, v)); }
+void projectpoint(ViewState& s, int v) { views::projectpoint(s.proj, camera(s, v), s.layout); }
+void unprojectpoint(ViewState& s, int v) {
+  views::unprojectpoint(s.proj, camera(s, v), s.layout);
+}
+void clipline(ViewState& s, int v) { views::clipline(s.proj, camera(s, v), s.layout); }
+bool insideslab(const ViewState& s, int v) { return views::insideslab(s.proj, camera(s, v)); }
+
+// ---- primitives -------------------------------------------------------------
+
+pui::DrawSurface* output(ViewState& s, int n) {
+  if (!validview(n)) return nullptr;
+  if (n == 1 && s.printing != 0) return s.printerok ? s.printer : nullptr;
+  return s.surface[n];
+}
+
+void plotpoint(ViewState& s, int n, double x, double y, int color) {
+  if (pui::DrawSurface* d = output(s, n))
+    d->point(static_cast<float>(x), static_cast<float>(y), color);
+}
+
+void plotline(ViewState& s, int n, double x, double y, int color) {
+  if (pui::DrawSurface* d = output(s, n))
+    d->lineTo(static_cast<float>(x), static_cast<float>(y), color);
+}
+
+void plotsegment(ViewState& s, int n) {
+  if (pui::DrawSurface* d = output(s, n))
+    d->line(static_cast<float>(s.linex1), static_cast<float>(s.liney1),
+            static_cast<float>(s.linex2), static_cast<float>(s.liney2), s.curcolor);
+}
+
+void printlabel(ViewState& s, int n, double x, double y, const QString& text) {
+  pui::DrawSurface* d = output(s, n);
+  if (!d) return;
+  setnodefont(s, d);
+  d->currentX = x;
+  d->currentY = y;
+  d->print(text);
+}
+
+void drawsymbol(ViewState& s, int type, int n) {
+  int kind;
+  switch (type) {
+    case 16: kind = 0; break;
+    case 14: kind = 1; break;
+    case 15: kind = 2; break;
+    default: return;
+  }
+  pui::DrawSurface* d = output(s, n);
+  if (!d) return;
+  const QImage& pic =
+      s.curcolor == s.colors.colselection ? s.symbolselected[kind] : s.symbolnormal[kind];
+  if (pic.isNull()) return;
+  const double size = s.symboltext[kind];
+  d->paintPicture(pic, s.proj.scrx, s.proj.scry, size, size);
+}
+
+void drawnode(ViewState& s, int n, int node) {
+  setnodefont(s, s.surface[1]);
+  if (s.printerok) setnodefont(s, s.printer);
+  pui::DrawSurface* d = output(s, n);
+  if (!d) return;
+  d->circle(s.proj.scrx, s.proj.scry, 3 * 0.1 / 4, s.curcolor);
+  if (n != 1 || s.nodelabels == NodeLabels::Off) return;
+  d->currentX = s.proj.scrx;
+  d->currentY = s.proj.scry;
+  if (s.nodelabels == NodeLabels::Numbers) {
+    d->print(QString::number(node));
+  } else if (s.m && node >= 0 && node < static_cast<int>(s.m->nodename.size())) {
+    d->print(QString::fromStdString(s.m->nodename[node]));
+  }
+}
+
+// ---- nodes and selection ----------------------------------------------------
+
+void drawnodes(ViewState& s, int v) {
+  for (int k = 1; k <= 4; ++k)
+    if (s.surface[k]) s.surface[k]->fillStyle = pui::FillStyle::Transparent;
+  if (s.printerok && s.printer) {
+    s.printer->fillColor = s.colors.colview;
+    s.printer->fillStyle = pui::FillStyle::Solid;
+    s.printer->lineStyle = pui::LineStyle::Solid;
+  }
+  if (!s.m || !output(s, v)) return;
+  setview(s, v);
+  const Camera c = camera(s, v);
+  const int count = nodelimit(*s.m);
+  for (int n = 1; n <= count; ++n) {
+    loadnode(s, c, n);
+    views::projectpoint(s.proj, c, s.layout);
+    if (views::insideslab(s.proj, c)) drawnode(s, v, n);
+  }
+}
+
+void drawselnodes(ViewState& s) {
+  if (!s.m || s.m->selnodes.empty()) return;
+  const std::vector<int>& sel = s.m->selnodes;
+  const int nsel = sel[0] < static_cast<int>(sel.size()) ? sel[0] : static_cast<int>(sel.size()) - 1;
+  if (nsel <= 0) return;
+  const int count = nodelimit(*s.m);
+  const int last = s.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) {
+    setview(s, v);
+    const Camera c = camera(s, v);
+    for (int i = 1; i <= nsel; ++i) {
+      const int n = sel[i];
+      if (n <= 0 || n > count) continue;
+      loadnode(s, c, n);
+      views::projectpoint(s.proj, c, s.layout);
+      drawnode(s, v, n);
+    }
+  }
+}
+
+// ---- axis triad ------------------------------------------------------------
+
+void drawtriad(ViewState& s, int v) {
+  const Layout& l = s.layout;
+  const double offx = -0.8 * l.viewwidth / 2;
+  const double offy = -0.8 * l.viewheight / 2;
+  const double len =
+      0.1 * std::sqrt(l.viewwidth * l.viewwidth + l.viewheight * l.viewheight) / (2 * l.scalex);
+  const int entry = s.curcolor;
+  const bool global = s.marks.globalaxis;
+  const int colors[3] = {global ? rgb(255, 0, 0) : s.colors.colview,
+                         global ? rgb(0, 255, 0) : s.colors.colview,
+                         global ? rgb(0, 0, 255) : s.colors.colview};
+  static const QString letters[3] = {QStringLiteral("X"), QStringLiteral("Y"),
+                                     QStringLiteral("Z")};
+  s.linex1 = l.viewwidth / 2 + offx;
+  s.liney1 = l.viewheight / 2 - offy;
+  const Camera c = camera(s, v);
+  for (int k = 0; k < 3; ++k) {
+    // The scaled model point under the view centre; the reference point of
+    // the move commands is not touched.
+    s.proj.scrx = l.viewwidth / 2;
+    s.proj.scry = l.viewheight / 2;
+    views::unproject(s.proj, c, l);
+    double* axis[3] = {&s.proj.curx, &s.proj.cury, &s.proj.curz};
+    *axis[k] += len;
+    views::setview(s.proj, c);
+    views::projectpoint(s.proj, c, l);
+    s.linex2 = s.proj.scrx + offx;
+    s.liney2 = s.proj.scry - offy;
+    s.curcolor = colors[k];
+    plotsegment(s, v);
+    if (global) printlabel(s, v, s.linex2, s.liney2, letters[k]);
+  }
+  s.curcolor = entry;
+}
+
+void drawtriadall(ViewState& s) {
+  for (int v = 1; v <= 4; ++v) drawtriad(s, v);
+}
+
+// ---- rubber band -------------------------------------------------------------
+
+void rubberband(ViewState& s, int v) {
+  if (!validview(v)) return;
+  pui::DrawSurface* d = s.surface[v];  // never on the printer
+  if (!d) return;
+  if (v == 1) d->lineMode = pui::LineMode::Copy;
+  d->lineStyle = pui::LineStyle::Dot;
+  d->rectangle(s.anchorx, s.anchory, s.mousex, s.mousey, s.colors.colview, false);
+  d->rectangle(s.anchorx, s.anchory, s.proj.scrx, s.proj.scry, s.curcolor, false);
+  d->lineStyle = pui::LineStyle::Solid;
+  if (v == 1) d->lineMode = pui::LineMode::Copy;
+  s.mousex = s.proj.scrx;
+  s.mousey = s.proj.scry;
+}
+
+// ---- temporary mesh ------------------------------------------------------
+
+void drawtemp(ViewState& s, int e, int v) {
+  if (!s.m || !validview(v)) return;
+  const model::Model& m = *s.m;
+  if (e < 1 || e > m.tmpelements.ubound0()) return;
+  const int c = m.typenodes(m.tmpelements(e, 0));
+  if (c < 1 || c > 4) return;
+  const int nodebound = m.tmpnodes.ubound0();
+  int corner[5];
+  for (int k = 1; k <= c; ++k) {
+    corner[k] = m.tmpelements(e, k);
+    if (corner[k] < 1 || corner[k] > nodebound) return;  // a corner that does not exist
+  }
+  const Camera cam = camera(s, v);
+  auto project = [&](int n) {
+    s.proj.curx = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 1));
+    s.proj.cury = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 2));
+    s.proj.curz = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 3));
+    views::projectpoint(s.proj, cam, s.layout);
+  };
+  project(corner[1]);
+  plotpoint(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+  const int last = c == 2 ? 1 : c;
+  for (int k = 1; k <= last; ++k) {
+    project(k == c ? corner[1] : corner[k + 1]);
+    plotline(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+  }
+}
+
+// ---- constraint symbols -----------------------------------------------------
+
+void drawconstraints(ViewState& s, int v) {
+  if (!s.m || s.m->ncons <= 0) return;
+  const model::Model& m = *s.m;
+  pui::DrawSurface* d = output(s, v);
+  if (!d) return;
+  const int ncons = std::min<int>(
+      {m.ncons, static_cast<int>(m.consnode.size()) - 1, static_cast<int>(m.consdof.size()) - 1});
+  const int count = nodelimit(m);
+  setview(s, v);
+  const Camera c = camera(s, v);
+  const bool erase = s.curcolor == s.colors.colview;
+  for (int pass = 0; pass < kConstraintPasses; ++pass) {
+    for (int i = 1; i <= ncons; ++i) {
+      const int n = m.consnode[i];
+      const int dof = m.consdof[i];
+      if (n <= 0 || n > count || !inconstraintpass(dof, pass)) continue;
+      const ConstraintSymbol sym = constraintsymbol(dof, s.unitlength);
+      if (!sym.valid) continue;
+      loadnode(s, c, n);
+      views::projectpoint(s.proj, c, s.layout);
+      const double x0 = s.proj.scrx, y0 = s.proj.scry;
+      s.proj.curx += sym.dx;
+      s.proj.cury += sym.dy;
+      s.proj.curz += sym.dz;
+      views::projectpoint(s.proj, c, s.layout);
+      const int color = erase ? s.colors.colview
+                              : (sym.rotation ? s.colors.colrotations : s.colors.colconstraints);
+      d->lineWidth = 2;
+      d->line(x0, y0, s.proj.scrx, s.proj.scry, color);
+      d->lineWidth = 1;
+    }
+  }
+}
+
+}  // namespace views

@@ -1,0 +1,222 @@
+// The full redraw of a view in its fixed layer order, and the camera
+// commands: zoom to extents, zoom window and pan.
+#include <cfloat>
+#include <cmath>
+
+#include "model/model.h"
+#include "platform/ui/surface.h"
+#include "platform/ui/waitcursor.h"
+#include "views/extents.h"
+#include "views/viewstate.h"
+
+namespace views {
+
+namespace {
+
+void call(const std::function<void(int)>& f, int v) {
+  if (f) f(v);
+}
+void call(const std::function<void()>& f) {
+  if (f) f();
+}
+
+}  // namespace
+
+float deformscalefor(double unitlength, double maxdisp, float viewzoom) {
+  if (!(viewzoom >= 1e-30f) || !(maxdisp >= 1e-30)) return 1.0f;
+  const double d = unitlength / maxdisp / viewzoom;
+  if (!(std::fabs(d) <= FLT_MAX)) return d > 0 ? FLT_MAX : -FLT_MAX;  // stays finite
+  return static_cast<float>(d);
+}
+
+void drawview(ViewState& s, int v) {
+  if (v >= 1 && v <= 4) s.deformscale[v] = deformscalefor(s.unitlength, s.maxdisp, camera(s, v).viewzoom);
+  pui::WaitCursor wait;
+  call(s.hooks.readmarks);
+  if (pui::DrawSurface* d = output(s, v)) {
+    d->backColor = s.colors.colview;
+    d->clear();
+  }
+  const LayerMarks& mk = s.marks;
+  const bool all = v >= 1 && v <= 4 ? s.sets[v].viewset == 0 : true;
+  const LayerHooks& h = s.hooks;
+  bool meshdrawn = false;
+  for (Layer layer : layerorder(mk, v, all)) {
+    switch (layer) {
+      case Layer::Contour: call(h.showresults, v); break;
+      case Layer::GraphicNodes:
+        if (h.drawgraphicsnodes) h.drawgraphicsnodes(v, s.colors.colgraphics);
+        break;
+      case Layer::Nodes:
+        s.curcolor = s.colors.colnodes;
+        drawnodes(s, v);
+        break;
+      case Layer::Mesh:
+      case Layer::HiddenLine:
+        s.curcolor = s.colors.colmesh;
+        s.undeformed = 1;
+        call(layer == Layer::Mesh ? h.drawmesh : h.drawhidden, v);
+        meshdrawn = true;
+        break;
+      case Layer::Triad:
+        if (!meshdrawn) s.curcolor = s.colors.colmesh;
+        drawtriad(s, v);
+        break;
+      case Layer::Graphics:
+        if (h.drawgraphics) h.drawgraphics(v, s.colors.colgraphics);
+        break;
+      case Layer::Patches:
+        s.curcolor = s.colors.coledges;
+        call(h.drawallpatches, v);
+        break;
+      case Layer::Loads: call(h.showloads, v); break;
+      case Layer::Constraints: drawconstraints(s, v); break;
+      case Layer::DeformedMesh:
+      case Layer::DeformedHidden:
+        s.curcolor = s.colors.coldeformed;
+        s.undeformed = 0;
+        call(layer == Layer::DeformedMesh ? h.drawmesh : h.drawhidden, v);
+        s.undeformed = 1;
+        break;
+      case Layer::ElementStress: call(h.showelemstress, v); break;
+      case Layer::LocalAxes: call(h.drawallaxes, v); break;
+      case Layer::EndReleases: call(h.drawendreleases, v); break;
+      case Layer::SelectedPatches:
+        s.curcolor = s.colors.colselection;
+        call(h.drawselpatches);
+        break;
+      case Layer::SelectedElements: call(h.drawselelements); break;
+      case Layer::SelectedNodes: drawselnodes(s); break;
+      case Layer::SelectedGraphics: call(h.drawselgraphics); break;
+      case Layer::SelectedPoints: call(h.drawselpoints); break;
+    }
+  }
+  s.undeformed = 1;
+  s.curcolor = s.colors.colmesh;
+  if (h.present) {
+    // The selection layers draw in every shown view.
+    const int last = s.singleview ? 1 : 4;
+    for (int k = 1; k <= last; ++k) h.present(k);
+    if (v > last) h.present(v);
+  }
+}
+
+void redraw(ViewState& s) {
+  pui::WaitCursor wait;
+  const int last = s.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) drawview(s, v);
+}
+
+// ---- zoom to extents -----------------------------------------------------------
+
+void scaletofit(ViewState& s, int v) {
+  if (!s.m || v < 1 || v > 4) return;
+  model::Model& m = *s.m;
+  Extents e;
+  m.nnodes = m.nodes.data.empty() ? 0 : m.nodecount();
+  const int nodebound = m.nodes.data.empty() ? 0 : std::min(m.nnodes, m.nodes.ubound1());
+  auto addnode = [&](int n) {
+    if (n >= 1 && n <= nodebound) e.add(m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
+  };
+  if ((s.marks.nodes || s.marks.elements) && !m.elements.data.empty()) {
+    m.nelements = m.slotcount();
+    const int last = std::min(m.nelements, m.elements.ubound0());
+    const int group = s.sets[v].viewgroup;
+    for (int el = 1; el <= last; ++el) {
+      const int t = m.elements(el, 0);
+      if (t == 0) continue;
+      const int g = el < static_cast<int>(m.elemgroup.size()) ? m.elemgroup[el] : 0;
+      if (group != 0 && g != group) continue;
+      const int nn = std::min(m.typenodes(t), 4);
+      for (int k = 1; k <= nn; ++k) addnode(m.elements(el, k));
+    }
+  }
+  auto addentities = [&](const model::Array3<float>& table) {
+    if (table.data.empty()) return;
+    const int count = std::min(static_cast<int>(table(0, 0, 0)), table.ubound0());
+    for (int g = 1; g <= count; ++g) {
+      const int kind = static_cast<int>(table(g, 0, 0));
+      if (kind == 0) continue;
+      const int points = kind == 1 ? 2 : 3;
+      for (int k = 1; k <= points; ++k) e.add(table(g, k, 1), table(g, k, 2), table(g, k, 3));
+    }
+  };
+  if (s.marks.graphics) addentities(m.graphics);
+  if (!m.tmpnodes.data.empty()) {
+    const int count = std::min(static_cast<int>(m.tmpnodes(0, 0)), m.tmpnodes.ubound0());
+    for (int n = 1; n <= count; ++n) e.add(m.tmpnodes(n, 1), m.tmpnodes(n, 2), m.tmpnodes(n, 3));
+  }
+  addentities(m.tmpgraphics);
+  Camera c = camera(s, v);
+  fitcamera(e, s.layout, s.unitlength, c);
+  storecamera(s, v, c);
+}
+
+// ---- zoom window -------------------------------------------------------------
+
+void zoomwindow(ViewState& s, int a, int b) {
+  if (a < 1 || a > 4 || b < 1 || b > 4) return;
+  Camera to = camera(s, b);
+  views::zoomwindow(s.proj, camera(s, a), to, s.layout, s.anchorx, s.anchory, s.mousex,
+                    s.mousey);
+  storecamera(s, b, to);
+  s.sets[b] = s.sets[a];  // the element marks of the views are not copied
+}
+
+// ---- pan -------------------------------------------------------------------------
+
+namespace {
+bool samecamera(const Camera& a, const Camera& b) {
+  return a.viewx == b.viewx && a.viewy == b.viewy && a.viewz == b.viewz &&
+         a.viewelev == b.viewelev && a.viewazim == b.viewazim && a.viewzoom == b.viewzoom &&
+         a.viewaw == b.viewaw && a.viewdist == b.viewdist && a.viewdepth == b.viewdepth;
+}
+}  // namespace
+
+void scrollpan(ViewState& s, int v, int h, int vv) {
+  if (v < 1 || v > 4) return;
+  Camera c = camera(s, v);
+  ViewState::PanBase& base = s.pan[v];
+  // The pan is measured from a base: the view point at the scroll values
+  // where the camera last changed by other means. Going back to earlier
+  // values gives back exactly the view point they showed.
+  if (!base.valid || !samecamera(base.after, c)) {
+    base.valid = true;
+    base.x = c.viewx;
+    base.y = c.viewy;
+    base.z = c.viewz;
+    base.h = s.lastscrollx[v];
+    base.v = s.lastscrolly[v];
+  }
+  const Layout& l = s.layout;
+  // Picture-plane distance between the points drawn at the base values and
+  // at the new ones, in scaled units along the view's right and up axes.
+  const double du = l.scalex != 0 ? (h - base.h) / l.scalex : 0.0;
+  const double dv = l.scaley != 0 ? -(vv - base.v) / l.scaley : 0.0;
+  const double ca = std::cos(static_cast<double>(c.viewazim));
+  const double sa = std::sin(static_cast<double>(c.viewazim));
+  const double ce = std::cos(static_cast<double>(c.viewelev));
+  const double se = std::sin(static_cast<double>(c.viewelev));
+  const double zoom = clampzoom(c.viewzoom);
+  c.viewx = static_cast<float>(base.x + (-sa * du - ca * se * dv) / zoom);
+  c.viewy = static_cast<float>(base.y + (ca * du - sa * se * dv) / zoom);
+  c.viewz = static_cast<float>(base.z + (ce * dv) / zoom);
+  storecamera(s, v, c);
+  base.after = c;
+  s.lastscrollx[v] = h;
+  s.lastscrolly[v] = vv;
+  s.proj.scrx = h;
+  s.proj.scry = vv;
+  drawview(s, v);
+}
+
+void resetscroll(ViewState& s) {
+  const int last = s.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) {
+    s.lastscrollx[v] = 0;
+    s.lastscrolly[v] = 0;
+    s.pan[v].valid = false;
+  }
+}
+
+}  // namespace views

@@ -1,0 +1,169 @@
+#pragma once
+// The program-wide state of the views and their drawing, and the
+// operations of the views by view number (1..4): projection, the drawing
+// primitives with their output switch (view picture or printer), the node,
+// selection, triad, rubber-band and temporary-mesh drawers, the constraint
+// symbols, the full redraw in its fixed layer order, zoom to extents, zoom
+// window and pan.
+//
+// Drawers draw in `curcolor`; a caller highlights an item by drawing it in
+// colors.colselection and erases it by drawing it in colors.colview.
+#include <QImage>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "views/colors.h"
+#include "views/layers.h"
+#include "views/projection.h"
+
+namespace model {
+struct Model;
+}
+namespace pui {
+class DrawSurface;
+}
+
+namespace views {
+
+enum class NodeLabels { Off, Numbers, Names };  // View > "Node labels"
+
+// Element set shown in a view: 0 all elements, 1 one group, 2 a selection.
+struct ElementSet {
+  int viewset = 0;
+  int viewgroup = 0;
+  int viewcount = 0;  // elements marked in the model's elemviewflag
+};
+
+// Layers drawn by other parts of the program. Each gets the view number;
+// an empty hook draws nothing. None may read files: everything a redraw
+// shows is in memory.
+struct LayerHooks {
+  std::function<void(int v)> showresults;        // contour display, view 1
+  std::function<void(int v, int color)> drawgraphicsnodes;
+  std::function<void(int v, int color)> drawgraphics;
+  std::function<void(int v)> drawmesh;           // wireframe; reads `undeformed`
+  std::function<void(int v)> drawhidden;         // hidden-line picture; reads `undeformed`
+  std::function<void(int v)> drawallpatches;
+  std::function<void(int v)> showloads;
+  std::function<void(int v)> showelemstress;
+  std::function<void(int v)> drawallaxes;
+  std::function<void(int v)> drawendreleases;
+  std::function<void()> drawselpatches;
+  std::function<void()> drawselelements;
+  std::function<void()> drawselgraphics;
+  std::function<void()> drawselpoints;
+  // Called at the start of every full redraw to bring `marks` and
+  // `nodelabels` up to date with the menus.
+  std::function<void()> readmarks;
+  // Called after view v was drawn, so its widget shows the new picture.
+  std::function<void(int v)> present;
+};
+
+struct ViewState {
+  model::Model* m = nullptr;
+
+  // ---- layout and projection ----
+  Layout layout;
+  bool singleview = true;
+  Projection proj;
+  std::array<ElementSet, 5> sets{};
+  std::array<float, 5> deformscale{1, 1, 1, 1, 1};
+
+  // ---- drawing state ----
+  Colors colors;
+  int curcolor = 0;                 // current drawing colour
+  int printing = 0;                 // 1 while view 1 is drawn for the printer
+  bool printerok = true;            // printer output allowed
+  std::array<pui::DrawSurface*, 5> surface{};  // views 1..4
+  pui::DrawSurface* printer = nullptr;
+  QString nodefontname;
+  bool nodefontbold = false, nodefontitalic = false;
+  double nodefontsize = 8.25;
+  std::array<double, 3> symboltext{1, 1, 1};  // symbol sizes, cm
+  std::array<QImage, 3> symbolnormal, symbolselected;  // spring, gap, link
+  double unitlength = 0.5;          // "Unit Vector Length"
+  NodeLabels nodelabels = NodeLabels::Off;
+  LayerMarks marks;
+  double maxdisp = 0;               // largest displacement on display
+  int undeformed = 1;
+  double basescale = 37.8, drawscale = 37.8;  // pixels per cm: screen, current output
+  double linex1 = 0, liney1 = 0, linex2 = 0, liney2 = 0;  // plotsegment
+
+  // ---- rubber band (drawing coordinates of the view) ----
+  double anchorx = 0, anchory = 0, mousex = 0, mousey = 0;
+
+  // ---- pan ----
+  std::array<int, 5> lastscrollx{}, lastscrolly{};
+  struct PanBase {
+    bool valid = false;
+    float x = 0, y = 0, z = 0;  // view point at scroll values (h, v)
+    int h = 0, v = 0;
+    Camera after;                // the camera the last pan left
+  };
+  std::array<PanBase, 5> pan{};
+
+  LayerHooks hooks;
+};
+
+// ---- cameras ----
+Camera camera(const ViewState& s, int v);
+void storecamera(ViewState& s, int v, const Camera& c);
+// The four default cameras and element sets (start-up and File > New).
+void setdefaultviews(ViewState& s);
+
+// ---- projection by view number ----
+void setview(ViewState& s, int v);
+void projectpoint(ViewState& s, int v);
+// Unprojection for the user: also sets refx, refy, refz.
+void unprojectpoint(ViewState& s, int v);
+void clipline(ViewState& s, int v);
+bool insideslab(const ViewState& s, int v);
+
+// ---- drawing primitives ----
+// The output of view n: its picture, or the printer for view 1 while
+// printing (nothing when printer output is not allowed); nullptr for a view
+// number outside 1..4.
+pui::DrawSurface* output(ViewState& s, int n);
+void plotpoint(ViewState& s, int n, double x, double y, int color);
+void plotline(ViewState& s, int n, double x, double y, int color);
+void plotsegment(ViewState& s, int n);
+void printlabel(ViewState& s, int n, double x, double y, const QString& text);
+// The picture of a one-node element (types 16, 14, 15) at (scrx, scry).
+void drawsymbol(ViewState& s, int type, int n);
+// The node marker at (scrx, scry) and, in view 1, the label of `node`.
+void drawnode(ViewState& s, int n, int node);
+
+// ---- nodes, selection, triad, rubber band, temporary mesh ----
+void drawnodes(ViewState& s, int v);
+void drawselnodes(ViewState& s);
+void drawtriad(ViewState& s, int v);
+void drawtriadall(ViewState& s);
+// Erases the last rubber-band rectangle and draws it to (scrx, scry).
+void rubberband(ViewState& s, int v);
+// Outline of temporary element e; the caller has loaded view v by setview.
+void drawtemp(ViewState& s, int e, int v);
+
+// ---- constraint symbols ----
+void drawconstraints(ViewState& s, int v);
+
+// ---- full redraw ----
+float deformscalefor(double unitlength, double maxdisp, float viewzoom);
+void drawview(ViewState& s, int v);
+void redraw(ViewState& s);
+
+// ---- camera commands ----
+// Zoom to extents of view v; the caller redraws.
+void scaletofit(ViewState& s, int v);
+// The "View Window" zoom from view a into view b with the window corners
+// (anchorx, anchory) and (mousex, mousey); the caller redraws view b.
+void zoomwindow(ViewState& s, int a, int b);
+// Pans view v to the scroll values (h, vv): the view point moves by the
+// model distance between the picture-plane points drawn at the last and the
+// new values; returning to earlier values returns exactly to the view point
+// they showed. Redraws view v.
+void scrollpan(ViewState& s, int v, int h, int vv);
+// The scroll values of the shown views are back at 0 (setscrollbars).
+void resetscroll(ViewState& s);
+
+}  // namespace views

@@ -1,0 +1,173 @@
+#include "views/viewwidgets.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <cmath>
+
+#include "model/model.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/viewbox.h"
+
+namespace views {
+
+namespace {
+int px(double v) { return static_cast<int>(std::lround(v)); }
+}  // namespace
+
+ViewWidgets::ViewWidgets(QWidget* parent, ViewState& s) : QObject(parent), s_(s) {
+  QFont buttonfont(pui::mapFontName(QStringLiteral("MS Sans Serif")));
+  buttonfont.setPointSizeF(7);
+  for (int v = 1; v <= 4; ++v) {
+    auto* box = new pui::ViewBox(parent);
+    box->setObjectName(QStringLiteral("view%1").arg(v));
+    box->setVisible(v == 1);
+    view[v] = box;
+    s_.surface[v] = &box->surface();
+    HScroll1[v] = new QScrollBar(Qt::Horizontal, box);
+    VScroll1[v] = new QScrollBar(Qt::Vertical, box);
+    zoomin1[v] = new QPushButton(QStringLiteral("-"), box);
+    Zoom1[v] = new QPushButton(QStringLiteral("Auto"), box);
+    zoomout1[v] = new QPushButton(QStringLiteral("+"), box);
+    for (QWidget* w : std::initializer_list<QWidget*>{HScroll1[v], VScroll1[v], zoomin1[v],
+                                                       Zoom1[v], zoomout1[v]}) {
+      w->setFocusPolicy(Qt::ClickFocus);
+      w->installEventFilter(this);
+    }
+    for (QPushButton* b : {zoomin1[v], Zoom1[v], zoomout1[v]}) b->setFont(buttonfont);
+    HScroll1[v]->setObjectName(QStringLiteral("HScroll1_%1").arg(v - 1));
+    VScroll1[v]->setObjectName(QStringLiteral("VScroll1_%1").arg(v - 1));
+    connect(HScroll1[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
+    connect(VScroll1[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
+    connect(Zoom1[v], &QPushButton::clicked, this, [this, v] { autozoom(v); });
+    connect(zoomin1[v], &QPushButton::clicked, this, [this, v] { zoomin(v); });
+    connect(zoomout1[v], &QPushButton::clicked, this, [this, v] { zoomout(v); });
+  }
+  s_.hooks.present = [this](int v) {
+    if (v >= 1 && v <= 4 && view[v]) view[v]->update();
+  };
+}
+
+double ViewWidgets::twipsperpixel() const {
+  const int dpi = view[1] ? view[1]->logicalDpiX() : 96;
+  return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+void ViewWidgets::applyplacement(const ViewPlacement& p) {
+  const double k = twipsperpixel();
+  for (int v = 1; v <= 4; ++v) {
+    pui::ViewBox* box = view[v];
+    box->setVisible(p.visible[v]);
+    const Placement& b = p.box[v];
+    QRect r = box->geometry();
+    if (b.left) r.moveLeft(px(*b.left / k));
+    if (b.top) r.moveTop(px(*b.top / k));
+    if (b.width) r.setWidth(std::max(1, px(*b.width / k)));
+    if (b.height) r.setHeight(std::max(1, px(*b.height / k)));
+    box->setGeometry(r);
+    s_.surface[v]->backColor = s_.colors.colview;
+  }
+}
+
+void ViewWidgets::setoneview(const WindowMetrics& w) {
+  outerwidth_ = w.outerwidth;
+  const ViewPlacement p = oneviewplacement(w);
+  applyplacement(p);
+  const double ppc = view[1]->pixelsPerCm();
+  s_.layout.viewwidth = view[1]->width() / ppc;
+  s_.layout.viewheight = view[1]->height() / ppc;
+  s_.layout.scalex = s_.layout.scaley = 1;
+  s_.singleview = true;
+  setscrollbars();
+}
+
+void ViewWidgets::setfourview(const WindowMetrics& w) {
+  outerwidth_ = w.outerwidth;
+  const ViewPlacement p = fourviewplacement(w);
+  applyplacement(p);
+  if (p.changed) {
+    s_.singleview = false;
+    const double ppc = view[1]->pixelsPerCm();
+    s_.layout.viewwidth = view[1]->width() / ppc;
+    s_.layout.viewheight = view[1]->height() / ppc;
+    s_.layout.scalex = s_.layout.scaley = 0.5;
+  }
+  setscrollbars();
+}
+
+void ViewWidgets::setscrollbars() {
+  const int last = s_.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) {
+    pui::ViewBox* box = view[v];
+    const double ppc = box->pixelsPerCm();
+    const ScrollPlacement sp = scrollplacement(box->width() / ppc, box->height() / ppc,
+                                               s_.layout.viewwidth, s_.layout.viewheight,
+                                               outerwidth_);
+    auto place = [ppc](QWidget* w, const Box& b) {
+      w->setGeometry(px(b.left * ppc), px(b.top * ppc), std::max(1, px(b.width * ppc)),
+                     std::max(1, px(b.height * ppc)));
+    };
+    place(VScroll1[v], sp.vscroll);
+    place(HScroll1[v], sp.hscroll);
+    place(zoomin1[v], sp.zoomin);
+    place(Zoom1[v], sp.zoom);
+    place(zoomout1[v], sp.zoomout);
+    // The bars are re-centred on the picture as it is: these changes are
+    // the program's own and must not pan.
+    const QSignalBlocker bh(HScroll1[v]);
+    const QSignalBlocker bv(VScroll1[v]);
+    VScroll1[v]->setRange(-sp.vmax, sp.vmax);
+    HScroll1[v]->setRange(-sp.hmax, sp.hmax);
+    for (QScrollBar* b : {VScroll1[v], HScroll1[v]}) {
+      b->setValue(0);
+      b->setSingleStep(1);
+      b->setPageStep(4);
+    }
+  }
+  resetscroll(s_);
+}
+
+void ViewWidgets::showscrollbars(bool on) {
+  for (int v = 1; v <= 4; ++v)
+    for (QWidget* w : std::initializer_list<QWidget*>{VScroll1[v], HScroll1[v], Zoom1[v],
+                                                       zoomin1[v], zoomout1[v]})
+      w->setVisible(on);
+}
+
+void ViewWidgets::barchanged(int v) {
+  scrollpan(s_, v, HScroll1[v]->value(), VScroll1[v]->value());
+}
+
+void ViewWidgets::autozoom(int v) {
+  scaletofit(s_, v);
+  drawview(s_, v);
+}
+
+void ViewWidgets::zoomin(int v) {
+  Camera c = camera(s_, v);
+  c.viewzoom = zoomhalf(c.viewzoom);
+  storecamera(s_, v, c);
+  drawview(s_, v);
+  setscrollbars();
+}
+
+void ViewWidgets::zoomout(int v) {
+  Camera c = camera(s_, v);
+  c.viewzoom = zoomdouble(c.viewzoom);
+  storecamera(s_, v, c);
+  drawview(s_, v);
+  setscrollbars();
+}
+
+bool ViewWidgets::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && keycontrol) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    bool horizontal = false;
+    for (int v = 1; v <= 4; ++v) horizontal = horizontal || watched == HScroll1[v];
+    if (!horizontal || key == Qt::Key_Escape) keycontrol(key);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace views

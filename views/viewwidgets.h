@@ -1,0 +1,69 @@
+#pragma once
+// The four view picture boxes of the main window with their scroll bars
+// and "-", "Auto", "+" buttons, laid out in the one-view or four-view
+// layout. The main window creates one ViewWidgets on its drawing area,
+// calls setoneview or setfourview on every resize (then redraws), and
+// connects the picture boxes' mouse and key signals to its own handlers.
+#include <QObject>
+#include <array>
+#include <functional>
+
+#include "views/layout.h"
+#include "views/viewstate.h"
+
+class QPushButton;
+class QScrollBar;
+class QWidget;
+
+namespace pui {
+class ViewBox;
+}
+
+namespace views {
+
+class ViewWidgets : public QObject {
+  Q_OBJECT
+ public:
+  // Creates view1..view4 as children of `parent` and makes their pictures
+  // the drawing surfaces of `s`.
+  ViewWidgets(QWidget* parent, ViewState& s);
+
+  // The one-view and four-view layouts (no redraw; the caller redraws).
+  void setoneview(const WindowMetrics& w);
+  void setfourview(const WindowMetrics& w);
+  // Places the scroll bars and buttons of the shown views and puts every
+  // bar back at 0 without panning (a value set here never reaches the pan).
+  void setscrollbars();
+  // Settings > "Scrollbars": shows or hides the bars and buttons of all views.
+  void showscrollbars(bool on);
+
+  // The button handlers: "Auto" fits view v and redraws it; "-" and "+"
+  // halve or double its scale, redraw it and re-place the bars.
+  void autozoom(int v);
+  void zoomin(int v);
+  void zoomout(int v);
+
+  // Keys typed on a vertical bar or a button (every key) or on a
+  // horizontal bar (Esc only) go here; Qt key codes.
+  std::function<void(int key)> keycontrol;
+
+  // Controls by view number 1..4 (index 0 unused).
+  std::array<pui::ViewBox*, 5> view{};
+  std::array<QScrollBar*, 5> HScroll1{}, VScroll1{};
+  std::array<QPushButton*, 5> zoomin1{}, Zoom1{}, zoomout1{};
+
+  // Twips per device pixel of the screen the views are on.
+  double twipsperpixel() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void applyplacement(const ViewPlacement& p);
+  void barchanged(int v);
+
+  ViewState& s_;
+  double outerwidth_ = 15540;  // twips, from the last layout
+};
+
+}  // namespace views

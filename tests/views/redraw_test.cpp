@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <cfloat>
+#include <cmath>
+#include <random>
+
+#include "platform/ui/viewbox.h"
+#include "scene.h"
+#include "views/viewwidgets.h"
+
+using namespace views;
+
+namespace {
+
+// Every layer drawn by another part of the program writes its name.
+void installhooks(Scene& sc, int& drawing) {
+  auto mark = [&sc, &drawing](const char* name) {
+    sc.rec[drawing].ops.push_back(std::string("layer ") + name);
+  };
+  LayerHooks& h = sc.s.hooks;
+  h.showresults = [=](int) { mark("contour"); };
+  h.drawgraphicsnodes = [=](int, int) { mark("graphicnodes"); };
+  h.drawgraphics = [=](int, int) { mark("graphics"); };
+  h.drawmesh = [=, &sc](int) { mark(sc.s.undeformed ? "mesh" : "deformedmesh"); };
+  h.drawhidden = [=, &sc](int) { mark(sc.s.undeformed ? "hiddenline" : "deformedhidden"); };
+  h.drawallpatches = [=](int) { mark("patches"); };
+  h.showloads = [=](int) { mark("loads"); };
+  h.showelemstress = [=](int) { mark("elementstress"); };
+  h.drawallaxes = [=](int) { mark("localaxes"); };
+  h.drawendreleases = [=](int) { mark("endreleases"); };
+  h.drawselpatches = [=] { mark("selpatches"); };
+  h.drawselelements = [=] { mark("selelements"); };
+  h.drawselgraphics = [=] { mark("selgraphics"); };
+  h.drawselpoints = [=] { mark("selpoints"); };
+}
+
+// The recorded picture of view v as the sequence of layers that drew it.
+std::string layersof(const Scene& sc, int v) {
+  std::string out, last;
+  for (const std::string& op : sc.rec[v].ops) {
+    std::string name;
+    if (op.rfind("layer ", 0) == 0) {
+      name = op.substr(6);
+    } else if (op.rfind("circle ", 0) == 0) {
+      name = op.find("#ff0000") != std::string::npos ? "selnodes" : "nodes";
+    } else if (op.rfind("line ", 0) == 0) {
+      const bool cons = op.find("#ff00ff") != std::string::npos ||
+                        op.find("#00ffff") != std::string::npos;
+      name = cons ? "constraints" : "triad";
+    } else if (op.rfind("print ", 0) == 0) {
+      name = "triad";
+    } else {
+      continue;  // the clear
+    }
+    if (name != last) {
+      if (!out.empty()) out += ' ';
+      out += name;
+      last = name;
+    }
+  }
+  return out;
+}
+
+std::string expected(const LayerMarks& m, int v, bool all) {
+  std::string out;
+  for (Layer l : layerorder(m, v, all)) {
+    if (!out.empty()) out += ' ';
+    out += layername(l);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Redraw, DrawsTheLayersInOrderForEveryCombinationOfMarks) {
+  Scene sc;
+  sc.fourviews();
+  const int n1 = sc.addnode(0, 0, 0);
+  sc.addnode(1, 2, 3);
+  sc.addconstraint(n1, 1);
+  sc.addconstraint(n1, 5);
+  sc.select({2});
+  int drawing = 1;
+  installhooks(sc, drawing);
+  for (int bits = 0; bits < 512; ++bits) {
+    LayerMarks m;
+    m.nodes = bits & 1;
+    m.elements = bits & 2;
+    m.constrains = bits & 4;
+    m.loadsoff = bits & 8;
+    m.graphics = bits & 16;
+    m.patches = bits & 32;
+    m.hiddenline = bits & 64;
+    m.contour = bits & 128;
+    m.deformed = bits & 256;
+    m.elemstress = m.localaxis = m.endreleases = bits % 3 == 0;
+    sc.s.marks = m;
+    for (int v : {1, 3}) {
+      for (int set : {0, 1}) {
+        sc.s.sets[v].viewset = set;
+        sc.clearrecords();
+        drawing = v;
+        drawview(sc.s, v);
+        ASSERT_EQ(layersof(sc, v), expected(m, v, set == 0))
+            << "marks " << bits << " view " << v << " set " << set;
+        ASSERT_EQ(sc.rec[v].ops.front(), "clear #ffffff");
+        EXPECT_EQ(sc.s.curcolor, sc.s.colors.colmesh);
+        EXPECT_EQ(sc.s.undeformed, 1);
+      }
+      sc.s.sets[v].viewset = 0;
+    }
+  }
+}
+
+TEST(Redraw, ViewsOfTheLayout) {
+  Scene sc;
+  sc.addnode(0, 0, 0);
+  redraw(sc.s);  // one view: view 1 alone
+  EXPECT_FALSE(sc.rec[1].ops.empty());
+  for (int v = 2; v <= 4; ++v) EXPECT_TRUE(sc.rec[v].ops.empty());
+  drawtriadall(sc.s);  // still into the hidden views
+  for (int v = 2; v <= 4; ++v) EXPECT_EQ(sc.ops(v, "line").size(), 3u);
+  sc.fourviews();
+  sc.clearrecords();
+  redraw(sc.s);
+  for (int v = 1; v <= 4; ++v) EXPECT_EQ(sc.ops(v, "circle").size(), 1u);
+  // A view number outside 1..4 draws nothing and does not fail.
+  sc.clearrecords();
+  drawview(sc.s, 0);
+  drawview(sc.s, 5);
+  for (auto& r : sc.rec) EXPECT_TRUE(r.ops.empty());
+}
+
+TEST(Redraw, DeformationScale) {
+  EXPECT_FLOAT_EQ(deformscalefor(0.5, 0.01, 2), 25);
+  EXPECT_FLOAT_EQ(deformscalefor(0.5, 0, 2), 1);
+  EXPECT_FLOAT_EQ(deformscalefor(0.5, 0.01, 0), 1);
+  const float big = deformscalefor(0.5, 1e-30, kMinZoom);
+  EXPECT_TRUE(std::isfinite(big));
+  EXPECT_GT(big, 1e30f);
+  Scene sc;
+  sc.s.maxdisp = 0.01;
+  Camera c = camera(sc.s, 3);
+  c.viewzoom = 2;
+  storecamera(sc.s, 3, c);
+  drawview(sc.s, 3);
+  EXPECT_FLOAT_EQ(sc.s.deformscale[3], 25);
+}
+
+TEST(ScaleToFit, MeasuresWhatTheViewShows) {
+  Scene sc;
+  const int a = sc.addnode(0, 0, 0), b = sc.addnode(10, 0, 0);
+  const int c = sc.addnode(0, 40, 0), d = sc.addnode(0, 40, 20);
+  sc.addnode(500, 500, 500);  // a free node
+  sc.addelement(1, {a, b}, 2);
+  sc.addelement(1, {c, d}, 1);
+  sc.s.sets[1].viewgroup = 2;
+  scaletofit(sc.s, 1);
+  Camera cam = camera(sc.s, 1);
+  EXPECT_FLOAT_EQ(cam.viewx, 5);
+  EXPECT_FLOAT_EQ(cam.viewy, 0);
+  EXPECT_FLOAT_EQ(cam.viewzoom, 1.4f);
+  // All groups: y range 40 decides.
+  sc.s.sets[1].viewgroup = 0;
+  scaletofit(sc.s, 1);
+  cam = camera(sc.s, 1);
+  EXPECT_FLOAT_EQ(cam.viewy, 20);
+  EXPECT_FLOAT_EQ(cam.viewzoom, 14.0f / 40);
+  // Four views: same scale, drawn at half the size.
+  sc.fourviews();
+  scaletofit(sc.s, 2);
+  EXPECT_FLOAT_EQ(camera(sc.s, 2).viewzoom, 14.0f / 40);
+
+  // Nodes and elements not shown: only the graphic entities and temporary
+  // geometry count; an imported line alone decides the fit.
+  sc.s.marks.nodes = sc.s.marks.elements = false;
+  sc.m.tmpgraphics(1, 0, 0) = 1;
+  const float line[2][3] = {{10, 10, 0}, {20, 10, 0}};
+  for (int k = 1; k <= 2; ++k)
+    for (int i = 0; i < 3; ++i) sc.m.tmpgraphics(1, k, i + 1) = line[k - 1][i];
+  sc.m.tmpgraphics(0, 0, 0) = 1;
+  scaletofit(sc.s, 3);
+  cam = camera(sc.s, 3);
+  EXPECT_FLOAT_EQ(cam.viewx, 15);
+  EXPECT_FLOAT_EQ(cam.viewy, 10);
+  EXPECT_FLOAT_EQ(cam.viewz, 0);
+  // A mesh not yet accepted is fitted too.
+  sc.m.tmpnodes(1, 1) = 40;
+  sc.m.tmpnodes(1, 2) = 10;
+  sc.m.tmpnodes(0, 0) = 1;
+  scaletofit(sc.s, 3);
+  EXPECT_FLOAT_EQ(camera(sc.s, 3).viewx, 25);
+  // Nothing at all: origin and scale 1.
+  Scene none;
+  none.s.marks.nodes = none.s.marks.elements = none.s.marks.graphics = false;
+  Camera moved = camera(none.s, 1);
+  moved.viewx = 3;
+  moved.viewzoom = 8;
+  storecamera(none.s, 1, moved);
+  scaletofit(none.s, 1);
+  EXPECT_EQ(camera(none.s, 1).viewx, 0);
+  EXPECT_EQ(camera(none.s, 1).viewzoom, 1);
+}
+
+TEST(Pan, OneStepMovesThePictureByOneCentimetre) {
+  Scene sc;
+  sc.fourviews();
+  sc.addnode(3, 4, 5);
+  auto drawn = [&](int v) {
+    setview(sc.s, v);
+    const float z = camera(sc.s, v).viewzoom;
+    sc.s.proj.curx = z * 3.0;
+    sc.s.proj.cury = z * 4.0;
+    sc.s.proj.curz = z * 5.0;
+    projectpoint(sc.s, v);
+    return std::pair<double, double>(sc.s.proj.scrx, sc.s.proj.scry);
+  };
+  auto before2 = drawn(2), before3 = drawn(3);
+  scrollpan(sc.s, 2, 1, 0);
+  scrollpan(sc.s, 3, 0, 1);
+  auto after2 = drawn(2), after3 = drawn(3);
+  EXPECT_NEAR(after2.first - before2.first, -1, 1e-5);  // the picture moves left
+  EXPECT_NEAR(after2.second - before2.second, 0, 1e-5);
+  EXPECT_NEAR(after3.first - before3.first, 0, 1e-5);
+  EXPECT_NEAR(after3.second - before3.second, -1, 1e-5);  // and up
+  EXPECT_FALSE(sc.rec[2].ops.empty());  // each pan redraws its view
+}
+
+TEST(Pan, ReturnsExactlyAndFollowsOtherCameraChanges) {
+  Scene sc;
+  Camera c = camera(sc.s, 1);
+  c.viewx = 123.456f;
+  c.viewy = -7.89f;
+  c.viewz = 3.21f;
+  c.viewzoom = 0.37f;
+  storecamera(sc.s, 1, c);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> step(-4, 4);
+  int h = 0, v = 0;
+  for (int i = 0; i < 1000; ++i) {
+    h += step(rng);
+    v += step(rng);
+    scrollpan(sc.s, 1, h, v);
+  }
+  scrollpan(sc.s, 1, 0, 0);
+  Camera back = camera(sc.s, 1);
+  EXPECT_EQ(back.viewx, c.viewx);
+  EXPECT_EQ(back.viewy, c.viewy);
+  EXPECT_EQ(back.viewz, c.viewz);
+  EXPECT_EQ(sc.s.proj.refx, 0);  // panning does not move the reference point
+
+  // A camera changed by other means ("Auto", the view dialog) is panned
+  // from where it now is.
+  scrollpan(sc.s, 1, 10, 0);
+  Camera other = camera(sc.s, 1);
+  other.viewx = 1000;
+  other.viewy = 0;
+  other.viewz = 0;
+  other.viewzoom = 1;
+  storecamera(sc.s, 1, other);
+  scrollpan(sc.s, 1, 11, 0);
+  Camera now = camera(sc.s, 1);
+  const double dx = now.viewx - 1000.0, dy = now.viewy, dz = now.viewz;
+  EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 1.0, 1e-4);  // one step
+}
+
+TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
+  Scene sc;
+  sc.addelement(1, {sc.addnode(0, 0, 0), sc.addnode(10, 0, 0)});
+  QWidget window;
+  window.resize(1200, 800);
+  ViewWidgets vw(&window, sc.s);
+  int redraws = 0;
+  sc.s.hooks.readmarks = [&] { ++redraws; };
+  const double k = vw.twipsperpixel();
+  WindowMetrics w;
+  w.innerwidth = 1200 * k;
+  w.innerheight = 800 * k;
+  w.outerwidth = 15540;
+  vw.setoneview(w);
+  const double ppc = vw.view[1]->pixelsPerCm();
+  EXPECT_NEAR(sc.s.layout.viewwidth * ppc, (w.innerwidth - 2080) / k, 1);
+  EXPECT_EQ(sc.s.layout.scalex, 1);
+  EXPECT_TRUE(sc.s.singleview);
+  EXPECT_EQ(redraws, 0);  // a layout never redraws
+  EXPECT_EQ(vw.Zoom1[1]->text(), "Auto");
+  EXPECT_EQ(vw.zoomin1[1]->text(), "-");
+  EXPECT_EQ(vw.zoomout1[1]->text(), "+");
+
+  // The user moves a bar: the view pans and redraws.
+  const Camera start = camera(sc.s, 1);
+  vw.HScroll1[1]->setValue(5);
+  EXPECT_EQ(redraws, 1);
+  const Camera panned = camera(sc.s, 1);
+  EXPECT_NE(panned.viewx, start.viewx);
+  // Re-placing the bars puts them back at 0 without another pan.
+  vw.setscrollbars();
+  EXPECT_EQ(vw.HScroll1[1]->value(), 0);
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(camera(sc.s, 1).viewx, panned.viewx);
+  EXPECT_EQ(sc.s.lastscrollx[1], 0);
+  // After "+" the scale is doubled and the bars are at 0 again.
+  vw.VScroll1[1]->setValue(-3);
+  vw.zoomout1[1]->click();
+  EXPECT_EQ(camera(sc.s, 1).viewzoom, 2 * panned.viewzoom);
+  EXPECT_EQ(vw.VScroll1[1]->value(), 0);
+  vw.zoomin1[1]->click();
+  EXPECT_EQ(camera(sc.s, 1).viewzoom, panned.viewzoom);
+  // "Auto" fits the view and redraws it.
+  const int before = redraws;
+  vw.Zoom1[1]->click();
+  EXPECT_EQ(redraws, before + 1);
+  EXPECT_FLOAT_EQ(camera(sc.s, 1).viewx, 5);
+
+  vw.setfourview(w);
+  EXPECT_FALSE(sc.s.singleview);
+  EXPECT_EQ(sc.s.layout.scalex, 0.5);
+  for (int v = 1; v <= 4; ++v) EXPECT_TRUE(vw.view[v]->isVisibleTo(&window));
+  EXPECT_EQ(vw.view[2]->x(), vw.view[1]->x() + vw.view[1]->width());
+  vw.setoneview(w);
+  EXPECT_FALSE(vw.view[2]->isVisibleTo(&window));
+}

@@ -30,14 +30,66 @@ void loadnode(ViewState& s, const Camera& c, int n) {
 
 void setnodefont(ViewState& s, pui::DrawSurface* d) {
   if (!d) return;
-  d->fontName = s.nodefontname;
-  d->fontBold = s.nodefontbold;
-  d->fontItalic = s.nodefontitalic;
-  d->fontSize = s.nodefontsize;
+  if (s.fontsource != s.options.nodefontname) {  // converted once, not per node
+    s.fontsource = s.options.nodefontname;
+    s.fontname = QString::fromStdString(s.fontsource);
+  }
+  d->fontName = s.fontname;
+  d->fontBold = s.options.nodefontbold;
+  d->fontItalic = s.options.nodefontitalic;
+  d->fontSize = s.options.nodefontsize;
   d->foreColor = s.colors.colnodelabels;
 }
 
 }  // namespace
+
+// ---- state -------------------------------------------------------------------
+
+ViewState::ViewState(model::Program& p)
+    : prog(p),
+      m(&p.model),
+      colors(p.colors),
+      curcolor(p.colors.curcolor),
+      options(p.options),
+      shared(p.shared) {}
+
+Layout layoutof(const ViewState& s) {
+  return Layout{s.shared.viewwidth, s.shared.viewheight, s.shared.scalex, s.shared.scaley};
+}
+
+void setlayout(ViewState& s, const Layout& l) {
+  s.shared.viewwidth = l.viewwidth;
+  s.shared.viewheight = l.viewheight;
+  s.shared.scalex = l.scalex;
+  s.shared.scaley = l.scaley;
+}
+
+LayerMarks marksfrom(const model::MenuMarks& k) {
+  using model::Menu;
+  LayerMarks m;
+  m.nodes = k.checked(Menu::DrawList, 0);
+  m.elements = k.checked(Menu::DrawList, 1);
+  m.constrains = k.checked(Menu::DrawList, 2);
+  m.graphics = k.checked(Menu::DrawList, 4);
+  m.patches = k.checked(Menu::DrawList, 5);
+  m.hiddenline = k.checked(Menu::DrawList, 10);
+  m.loadsoff = k.checked(Menu::ViewLoads, 0);
+  m.deformed = k.checked(Menu::Post, 1);
+  m.contour = k.checked(Menu::Post, 2);
+  m.modeshape = k.checked(Menu::Post, 3);
+  m.elemstress = k.checked(Menu::Post, 4);
+  m.globalaxis = k.checked(Menu::Settings, 3);
+  m.localaxis = k.checked(Menu::Settings, 4);
+  m.endreleases = k.checked(Menu::Settings, 8);
+  return m;
+}
+
+NodeLabels nodelabelsfrom(const model::MenuMarks& k) {
+  if (k.checked(model::Menu::NodeLabel, 0)) return NodeLabels::Off;
+  if (k.checked(model::Menu::NodeLabel, 1)) return NodeLabels::Numbers;
+  if (k.checked(model::Menu::NodeLabel, 2)) return NodeLabels::Names;
+  return NodeLabels::Off;
+}
 
 // ---- cameras ------------------------------------------------------------------
 
@@ -74,7 +126,7 @@ void storecamera(ViewState& s, int v, const Camera& c) {
 void setdefaultviews(ViewState& s) {
   for (int v = 1; v <= 4; ++v) {
     storecamera(s, v, defaultcamera(v));
-    s.sets[v] = ElementSet{};
+    s.shared.viewset[v] = s.shared.viewgroup[v] = s.shared.viewcount[v] = 0;
     s.pan[v].valid = false;
   }
 }
@@ -82,18 +134,21 @@ void setdefaultviews(ViewState& s) {
 // ---- projection by view number ---------------------------------------------
 
 void setview(ViewState& s, int v) { views::setview(s.proj, camera(s, v)); }
-void projectpoint(ViewState& s, int v) { views::projectpoint(s.proj, camera(s, v), s.layout); }
+void projectpoint(ViewState& s, int v) { views::projectpoint(s.proj, camera(s, v), layoutof(s)); }
 void unprojectpoint(ViewState& s, int v) {
-  views::unprojectpoint(s.proj, camera(s, v), s.layout);
+  views::unprojectpoint(s.proj, camera(s, v), layoutof(s));
+  s.shared.refx = s.proj.refx;
+  s.shared.refy = s.proj.refy;
+  s.shared.refz = s.proj.refz;
 }
-void clipline(ViewState& s, int v) { views::clipline(s.proj, camera(s, v), s.layout); }
+void clipline(ViewState& s, int v) { views::clipline(s.proj, camera(s, v), layoutof(s)); }
 bool insideslab(const ViewState& s, int v) { return views::insideslab(s.proj, camera(s, v)); }
 
 // ---- primitives -------------------------------------------------------------
 
 pui::DrawSurface* output(ViewState& s, int n) {
   if (!validview(n)) return nullptr;
-  if (n == 1 && s.printing != 0) return s.printerok ? s.printer : nullptr;
+  if (n == 1 && s.shared.printing != 0) return s.options.printerok ? s.printer : nullptr;
   return s.surface[n];
 }
 
@@ -135,13 +190,13 @@ void drawsymbol(ViewState& s, int type, int n) {
   const QImage& pic =
       s.curcolor == s.colors.colselection ? s.symbolselected[kind] : s.symbolnormal[kind];
   if (pic.isNull()) return;
-  const double size = s.symboltext[kind];
+  const double size = s.options.symboltext[kind];
   d->paintPicture(pic, s.proj.scrx, s.proj.scry, size, size);
 }
 
 void drawnode(ViewState& s, int n, int node) {
   setnodefont(s, s.surface[1]);
-  if (s.printerok) setnodefont(s, s.printer);
+  if (s.options.printerok) setnodefont(s, s.printer);
   pui::DrawSurface* d = output(s, n);
   if (!d) return;
   d->circle(s.proj.scrx, s.proj.scry, 3 * 0.1 / 4, s.curcolor);
@@ -160,7 +215,7 @@ void drawnode(ViewState& s, int n, int node) {
 void drawnodes(ViewState& s, int v) {
   for (int k = 1; k <= 4; ++k)
     if (s.surface[k]) s.surface[k]->fillStyle = pui::FillStyle::Transparent;
-  if (s.printerok && s.printer) {
+  if (s.options.printerok && s.printer) {
     s.printer->fillColor = s.colors.colview;
     s.printer->fillStyle = pui::FillStyle::Solid;
     s.printer->lineStyle = pui::LineStyle::Solid;
@@ -168,10 +223,11 @@ void drawnodes(ViewState& s, int v) {
   if (!s.m || !output(s, v)) return;
   setview(s, v);
   const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
   const int count = nodelimit(*s.m);
   for (int n = 1; n <= count; ++n) {
     loadnode(s, c, n);
-    views::projectpoint(s.proj, c, s.layout);
+    views::projectpoint(s.proj, c, l);
     if (views::insideslab(s.proj, c)) drawnode(s, v, n);
   }
 }
@@ -182,15 +238,16 @@ void drawselnodes(ViewState& s) {
   const int nsel = sel[0] < static_cast<int>(sel.size()) ? sel[0] : static_cast<int>(sel.size()) - 1;
   if (nsel <= 0) return;
   const int count = nodelimit(*s.m);
-  const int last = s.singleview ? 1 : 4;
+  const int last = s.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) {
     setview(s, v);
     const Camera c = camera(s, v);
+    const Layout l = layoutof(s);
     for (int i = 1; i <= nsel; ++i) {
       const int n = sel[i];
       if (n <= 0 || n > count) continue;
       loadnode(s, c, n);
-      views::projectpoint(s.proj, c, s.layout);
+      views::projectpoint(s.proj, c, l);
       drawnode(s, v, n);
     }
   }
@@ -199,12 +256,15 @@ void drawselnodes(ViewState& s) {
 // ---- axis triad ------------------------------------------------------------
 
 void drawtriad(ViewState& s, int v) {
-  const Layout& l = s.layout;
+  const Layout l = layoutof(s);
   const double offx = -0.8 * l.viewwidth / 2;
   const double offy = -0.8 * l.viewheight / 2;
   const double len =
       0.1 * std::sqrt(l.viewwidth * l.viewwidth + l.viewheight * l.viewheight) / (2 * l.scalex);
   const int entry = s.curcolor;
+  s.shared.triadoffx = offx;
+  s.shared.triadoffy = offy;
+  s.shared.triadlen = len;
   const bool global = s.marks.globalaxis;
   const int colors[3] = {global ? rgb(255, 0, 0) : s.colors.colview,
                          global ? rgb(0, 255, 0) : s.colors.colview,
@@ -245,8 +305,8 @@ void rubberband(ViewState& s, int v) {
   if (!d) return;
   if (v == 1) d->lineMode = pui::LineMode::Copy;
   d->lineStyle = pui::LineStyle::Dot;
-  d->rectangle(s.anchorx, s.anchory, s.mousex, s.mousey, s.colors.colview, false);
-  d->rectangle(s.anchorx, s.anchory, s.proj.scrx, s.proj.scry, s.curcolor, false);
+  d->rectangle(s.shared.anchorx, s.shared.anchory, s.mousex, s.mousey, s.colors.colview, false);
+  d->rectangle(s.shared.anchorx, s.shared.anchory, s.proj.scrx, s.proj.scry, s.curcolor, false);
   d->lineStyle = pui::LineStyle::Solid;
   if (v == 1) d->lineMode = pui::LineMode::Copy;
   s.mousex = s.proj.scrx;
@@ -268,11 +328,12 @@ void drawtemp(ViewState& s, int e, int v) {
     if (corner[k] < 1 || corner[k] > nodebound) return;  // a corner that does not exist
   }
   const Camera cam = camera(s, v);
+  const Layout l = layoutof(s);
   auto project = [&](int n) {
     s.proj.curx = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 1));
     s.proj.cury = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 2));
     s.proj.curz = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 3));
-    views::projectpoint(s.proj, cam, s.layout);
+    views::projectpoint(s.proj, cam, l);
   };
   project(corner[1]);
   plotpoint(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
@@ -295,21 +356,22 @@ void drawconstraints(ViewState& s, int v) {
   const int count = nodelimit(m);
   setview(s, v);
   const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
   const bool erase = s.curcolor == s.colors.colview;
   for (int pass = 0; pass < kConstraintPasses; ++pass) {
     for (int i = 1; i <= ncons; ++i) {
       const int n = m.consnode[i];
       const int dof = m.consdof[i];
       if (n <= 0 || n > count || !inconstraintpass(dof, pass)) continue;
-      const ConstraintSymbol sym = constraintsymbol(dof, s.unitlength);
+      const ConstraintSymbol sym = constraintsymbol(dof, s.options.unitlength);
       if (!sym.valid) continue;
       loadnode(s, c, n);
-      views::projectpoint(s.proj, c, s.layout);
+      views::projectpoint(s.proj, c, l);
       const double x0 = s.proj.scrx, y0 = s.proj.scry;
       s.proj.curx += sym.dx;
       s.proj.cury += sym.dy;
       s.proj.curz += sym.dz;
-      views::projectpoint(s.proj, c, s.layout);
+      views::projectpoint(s.proj, c, l);
       const int color = erase ? s.colors.colview
                               : (sym.rotation ? s.colors.colrotations : s.colors.colconstraints);
       d->lineWidth = 2;

@@ -30,15 +30,19 @@ float deformscalefor(double unitlength, double maxdisp, float viewzoom) {
 }
 
 void drawview(ViewState& s, int v) {
-  if (v >= 1 && v <= 4) s.deformscale[v] = deformscalefor(s.unitlength, s.maxdisp, camera(s, v).viewzoom);
+  if (v >= 1 && v <= 4) s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, camera(s, v).viewzoom);
   pui::WaitCursor wait;
+  if (s.menus) {
+    s.marks = marksfrom(*s.menus);
+    s.nodelabels = nodelabelsfrom(*s.menus);
+  }
   call(s.hooks.readmarks);
   if (pui::DrawSurface* d = output(s, v)) {
     d->backColor = s.colors.colview;
     d->clear();
   }
   const LayerMarks& mk = s.marks;
-  const bool all = v >= 1 && v <= 4 ? s.sets[v].viewset == 0 : true;
+  const bool all = v >= 1 && v <= 4 ? s.shared.viewset[v] == 0 : true;
   const LayerHooks& h = s.hooks;
   bool meshdrawn = false;
   for (Layer layer : layerorder(mk, v, all)) {
@@ -54,7 +58,7 @@ void drawview(ViewState& s, int v) {
       case Layer::Mesh:
       case Layer::HiddenLine:
         s.curcolor = s.colors.colmesh;
-        s.undeformed = 1;
+        s.shared.undeformed = 1;
         call(layer == Layer::Mesh ? h.drawmesh : h.drawhidden, v);
         meshdrawn = true;
         break;
@@ -74,9 +78,9 @@ void drawview(ViewState& s, int v) {
       case Layer::DeformedMesh:
       case Layer::DeformedHidden:
         s.curcolor = s.colors.coldeformed;
-        s.undeformed = 0;
+        s.shared.undeformed = 0;
         call(layer == Layer::DeformedMesh ? h.drawmesh : h.drawhidden, v);
-        s.undeformed = 1;
+        s.shared.undeformed = 1;
         break;
       case Layer::ElementStress: call(h.showelemstress, v); break;
       case Layer::LocalAxes: call(h.drawallaxes, v); break;
@@ -91,11 +95,11 @@ void drawview(ViewState& s, int v) {
       case Layer::SelectedPoints: call(h.drawselpoints); break;
     }
   }
-  s.undeformed = 1;
+  s.shared.undeformed = 1;
   s.curcolor = s.colors.colmesh;
   if (h.present) {
     // The selection layers draw in every shown view.
-    const int last = s.singleview ? 1 : 4;
+    const int last = s.options.singleview ? 1 : 4;
     for (int k = 1; k <= last; ++k) h.present(k);
     if (v > last) h.present(v);
   }
@@ -103,7 +107,7 @@ void drawview(ViewState& s, int v) {
 
 void redraw(ViewState& s) {
   pui::WaitCursor wait;
-  const int last = s.singleview ? 1 : 4;
+  const int last = s.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) drawview(s, v);
 }
 
@@ -121,7 +125,7 @@ void scaletofit(ViewState& s, int v) {
   if ((s.marks.nodes || s.marks.elements) && !m.elements.data.empty()) {
     m.nelements = m.slotcount();
     const int last = std::min(m.nelements, m.elements.ubound0());
-    const int group = s.sets[v].viewgroup;
+    const int group = s.shared.viewgroup[v];
     for (int el = 1; el <= last; ++el) {
       const int t = m.elements(el, 0);
       if (t == 0) continue;
@@ -148,7 +152,7 @@ void scaletofit(ViewState& s, int v) {
   }
   addentities(m.tmpgraphics);
   Camera c = camera(s, v);
-  fitcamera(e, s.layout, s.unitlength, c);
+  fitcamera(e, layoutof(s), s.options.unitlength, c);
   storecamera(s, v, c);
 }
 
@@ -157,10 +161,16 @@ void scaletofit(ViewState& s, int v) {
 void zoomwindow(ViewState& s, int a, int b) {
   if (a < 1 || a > 4 || b < 1 || b > 4) return;
   Camera to = camera(s, b);
-  views::zoomwindow(s.proj, camera(s, a), to, s.layout, s.anchorx, s.anchory, s.mousex,
+  views::zoomwindow(s.proj, camera(s, a), to, layoutof(s), s.shared.anchorx, s.shared.anchory, s.mousex,
                     s.mousey);
   storecamera(s, b, to);
-  s.sets[b] = s.sets[a];  // the element marks of the views are not copied
+  // The element set goes along; the per-element marks of the views do not.
+  s.shared.viewgroup[b] = s.shared.viewgroup[a];
+  s.shared.viewset[b] = s.shared.viewset[a];
+  s.shared.viewcount[b] = s.shared.viewcount[a];
+  s.shared.refx = s.proj.refx;
+  s.shared.refy = s.proj.refy;
+  s.shared.refz = s.proj.refz;
 }
 
 // ---- pan -------------------------------------------------------------------------
@@ -188,7 +198,7 @@ void scrollpan(ViewState& s, int v, int h, int vv) {
     base.h = s.lastscrollx[v];
     base.v = s.lastscrolly[v];
   }
-  const Layout& l = s.layout;
+  const Layout& l = layoutof(s);
   // Picture-plane distance between the points drawn at the base values and
   // at the new ones, in scaled units along the view's right and up axes.
   const double du = l.scalex != 0 ? (h - base.h) / l.scalex : 0.0;
@@ -211,7 +221,7 @@ void scrollpan(ViewState& s, int v, int h, int vv) {
 }
 
 void resetscroll(ViewState& s) {
-  const int last = s.singleview ? 1 : 4;
+  const int last = s.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) {
     s.lastscrollx[v] = 0;
     s.lastscrolly[v] = 0;

@@ -12,14 +12,13 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <string>
 
+#include "model/startup.h"
 #include "views/colors.h"
 #include "views/layers.h"
 #include "views/projection.h"
 
-namespace model {
-struct Model;
-}
 namespace pui {
 class DrawSurface;
 }
@@ -27,13 +26,6 @@ class DrawSurface;
 namespace views {
 
 enum class NodeLabels { Off, Numbers, Names };  // View > "Node labels"
-
-// Element set shown in a view: 0 all elements, 1 one group, 2 a selection.
-struct ElementSet {
-  int viewset = 0;
-  int viewgroup = 0;
-  int viewcount = 0;  // elements marked in the model's elemviewflag
-};
 
 // Layers drawn by other parts of the program. Each gets the view number;
 // an empty hook draws nothing. None may read files: everything a redraw
@@ -53,45 +45,47 @@ struct LayerHooks {
   std::function<void()> drawselelements;
   std::function<void()> drawselgraphics;
   std::function<void()> drawselpoints;
-  // Called at the start of every full redraw to bring `marks` and
-  // `nodelabels` up to date with the menus.
+  // Called at the start of every full redraw, after the marks were read.
   std::function<void()> readmarks;
   // Called after view v was drawn, so its widget shows the new picture.
   std::function<void(int v)> present;
 };
 
 struct ViewState {
-  model::Model* m = nullptr;
+  // The state lives in the program: the model with the cameras, the
+  // colours with the current drawing colour, the options (unit length,
+  // label fonts, symbol sizes, printer permission) and the shared values
+  // (layout sizes and scales, element sets, deformation scales,
+  // `undeformed`, `maxdisp`, `printing`, the reference point of a move and
+  // the rubber-band anchor).
+  explicit ViewState(model::Program& p);
+  ViewState(const ViewState&) = delete;
+  ViewState& operator=(const ViewState&) = delete;
 
-  // ---- layout and projection ----
-  Layout layout;
-  bool singleview = true;
+  model::Program& prog;
+  model::Model* m;
+  model::Colors& colors;
+  int& curcolor;
+  model::Options& options;
+  model::Shared& shared;
+
   Projection proj;
-  std::array<ElementSet, 5> sets{};
-  std::array<float, 5> deformscale{1, 1, 1, 1, 1};
 
-  // ---- drawing state ----
-  Colors colors;
-  int curcolor = 0;                 // current drawing colour
-  int printing = 0;                 // 1 while view 1 is drawn for the printer
-  bool printerok = true;            // printer output allowed
-  std::array<pui::DrawSurface*, 5> surface{};  // views 1..4
+  // Outputs: the pictures of views 1..4 and the printer.
+  std::array<pui::DrawSurface*, 5> surface{};
   pui::DrawSurface* printer = nullptr;
-  QString nodefontname;
-  bool nodefontbold = false, nodefontitalic = false;
-  double nodefontsize = 8.25;
-  std::array<double, 3> symboltext{1, 1, 1};  // symbol sizes, cm
-  std::array<QImage, 3> symbolnormal, symbolselected;  // spring, gap, link
-  double unitlength = 0.5;          // "Unit Vector Length"
-  NodeLabels nodelabels = NodeLabels::Off;
-  LayerMarks marks;
-  double maxdisp = 0;               // largest displacement on display
-  int undeformed = 1;
-  double basescale = 37.8, drawscale = 37.8;  // pixels per cm: screen, current output
-  double linex1 = 0, liney1 = 0, linex2 = 0, liney2 = 0;  // plotsegment
+  // Symbol pictures of the one-node elements: spring, gap, link.
+  std::array<QImage, 3> symbolnormal, symbolselected;
 
-  // ---- rubber band (drawing coordinates of the view) ----
-  double anchorx = 0, anchory = 0, mousex = 0, mousey = 0;
+  // The menu marks the redraw reads; taken from `menus` at every full
+  // redraw when it is set.
+  const model::MenuMarks* menus = nullptr;
+  LayerMarks marks;
+  NodeLabels nodelabels = NodeLabels::Off;
+
+  // Last drawn corner of the rubber band (the anchor is in `shared`).
+  double mousex = 0, mousey = 0;
+  double linex1 = 0, liney1 = 0, linex2 = 0, liney2 = 0;  // plotsegment
 
   // ---- pan ----
   std::array<int, 5> lastscrollx{}, lastscrolly{};
@@ -104,12 +98,23 @@ struct ViewState {
   std::array<PanBase, 5> pan{};
 
   LayerHooks hooks;
+
+  // The node-label font name as the surfaces take it.
+  std::string fontsource;
+  QString fontname;
 };
+
+// Sizes and scales of the current layout.
+Layout layoutof(const ViewState& s);
+void setlayout(ViewState& s, const Layout& l);
+// The marks of the View, Post-Process and Settings menus that the redraw reads.
+LayerMarks marksfrom(const model::MenuMarks& menus);
+NodeLabels nodelabelsfrom(const model::MenuMarks& menus);
 
 // ---- cameras ----
 Camera camera(const ViewState& s, int v);
 void storecamera(ViewState& s, int v, const Camera& c);
-// The four default cameras and element sets (start-up and File > New).
+// The four default cameras and element sets.
 void setdefaultviews(ViewState& s);
 
 // ---- projection by view number ----

@@ -16,28 +16,39 @@ namespace {
 int px(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
-ViewWidgets::ViewWidgets(QWidget* parent, ViewState& s) : QObject(parent), s_(s) {
+ViewControls createviewcontrols(QWidget* parent) {
+  ViewControls c;
   QFont buttonfont(pui::mapFontName(QStringLiteral("MS Sans Serif")));
   buttonfont.setPointSizeF(7);
   for (int v = 1; v <= 4; ++v) {
     auto* box = new pui::ViewBox(parent);
     box->setObjectName(QStringLiteral("view%1").arg(v));
     box->setVisible(v == 1);
-    view[v] = box;
-    s_.surface[v] = &box->surface();
-    HScroll1[v] = new QScrollBar(Qt::Horizontal, box);
-    VScroll1[v] = new QScrollBar(Qt::Vertical, box);
-    zoomin1[v] = new QPushButton(QStringLiteral("-"), box);
-    Zoom1[v] = new QPushButton(QStringLiteral("Auto"), box);
-    zoomout1[v] = new QPushButton(QStringLiteral("+"), box);
+    c.view[v] = box;
+    c.HScroll1[v] = new QScrollBar(Qt::Horizontal, box);
+    c.VScroll1[v] = new QScrollBar(Qt::Vertical, box);
+    c.zoomin1[v] = new QPushButton(QStringLiteral("-"), box);
+    c.Zoom1[v] = new QPushButton(QStringLiteral("Auto"), box);
+    c.zoomout1[v] = new QPushButton(QStringLiteral("+"), box);
+    for (QPushButton* b : {c.zoomin1[v], c.Zoom1[v], c.zoomout1[v]}) b->setFont(buttonfont);
+  }
+  return c;
+}
+
+ViewWidgets::ViewWidgets(ViewState& s, const ViewControls& c, QObject* parent)
+    : QObject(parent),
+      view(c.view),
+      HScroll1(c.HScroll1),
+      VScroll1(c.VScroll1),
+      zoomin1(c.zoomin1),
+      Zoom1(c.Zoom1),
+      zoomout1(c.zoomout1),
+      s_(s) {
+  for (int v = 1; v <= 4; ++v) {
+    s_.surface[v] = &view[v]->surface();
     for (QWidget* w : std::initializer_list<QWidget*>{HScroll1[v], VScroll1[v], zoomin1[v],
-                                                       Zoom1[v], zoomout1[v]}) {
-      w->setFocusPolicy(Qt::ClickFocus);
+                                                       Zoom1[v], zoomout1[v]})
       w->installEventFilter(this);
-    }
-    for (QPushButton* b : {zoomin1[v], Zoom1[v], zoomout1[v]}) b->setFont(buttonfont);
-    HScroll1[v]->setObjectName(QStringLiteral("HScroll1_%1").arg(v - 1));
-    VScroll1[v]->setObjectName(QStringLiteral("VScroll1_%1").arg(v - 1));
     connect(HScroll1[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
     connect(VScroll1[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
     connect(Zoom1[v], &QPushButton::clicked, this, [this, v] { autozoom(v); });
@@ -75,10 +86,8 @@ void ViewWidgets::setoneview(const WindowMetrics& w) {
   const ViewPlacement p = oneviewplacement(w);
   applyplacement(p);
   const double ppc = view[1]->pixelsPerCm();
-  s_.layout.viewwidth = view[1]->width() / ppc;
-  s_.layout.viewheight = view[1]->height() / ppc;
-  s_.layout.scalex = s_.layout.scaley = 1;
-  s_.singleview = true;
+  setlayout(s_, Layout{view[1]->width() / ppc, view[1]->height() / ppc, 1, 1});
+  s_.options.singleview = true;
   setscrollbars();
 }
 
@@ -87,22 +96,20 @@ void ViewWidgets::setfourview(const WindowMetrics& w) {
   const ViewPlacement p = fourviewplacement(w);
   applyplacement(p);
   if (p.changed) {
-    s_.singleview = false;
+    s_.options.singleview = false;
     const double ppc = view[1]->pixelsPerCm();
-    s_.layout.viewwidth = view[1]->width() / ppc;
-    s_.layout.viewheight = view[1]->height() / ppc;
-    s_.layout.scalex = s_.layout.scaley = 0.5;
+    setlayout(s_, Layout{view[1]->width() / ppc, view[1]->height() / ppc, 0.5, 0.5});
   }
   setscrollbars();
 }
 
 void ViewWidgets::setscrollbars() {
-  const int last = s_.singleview ? 1 : 4;
+  const int last = s_.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) {
     pui::ViewBox* box = view[v];
     const double ppc = box->pixelsPerCm();
     const ScrollPlacement sp = scrollplacement(box->width() / ppc, box->height() / ppc,
-                                               s_.layout.viewwidth, s_.layout.viewheight,
+                                               s_.shared.viewwidth, s_.shared.viewheight,
                                                outerwidth_);
     auto place = [ppc](QWidget* w, const Box& b) {
       w->setGeometry(px(b.left * ppc), px(b.top * ppc), std::max(1, px(b.width * ppc)),

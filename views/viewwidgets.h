@@ -21,12 +21,23 @@ class ViewBox;
 
 namespace views {
 
+// The controls of the four views, by view number 1..4 (index 0 unused).
+struct ViewControls {
+  std::array<pui::ViewBox*, 5> view{};
+  std::array<QScrollBar*, 5> HScroll1{}, VScroll1{};
+  std::array<QPushButton*, 5> zoomin1{}, Zoom1{}, zoomout1{};
+};
+
+// Creates view1..view4 as children of `parent`, each with its bars and
+// buttons as its own children; only view 1 is visible.
+ViewControls createviewcontrols(QWidget* parent);
+
 class ViewWidgets : public QObject {
   Q_OBJECT
  public:
-  // Creates view1..view4 as children of `parent` and makes their pictures
-  // the drawing surfaces of `s`.
-  ViewWidgets(QWidget* parent, ViewState& s);
+  // Takes the controls over: their pictures become the drawing surfaces of
+  // `s`, their bars pan, their buttons zoom.
+  ViewWidgets(ViewState& s, const ViewControls& controls, QObject* parent);
 
   // The one-view and four-view layouts (no redraw; the caller redraws).
   void setoneview(const WindowMetrics& w);

@@ -35,15 +35,15 @@ TEST(Primitives, OutputSwitch) {
   plotline(sc.s, 0, 2, 2, 0);
   for (auto& r : sc.rec) EXPECT_TRUE(r.ops.empty());
 
-  sc.s.printing = 1;
-  sc.s.printerok = false;
+  sc.s.shared.printing = 1;
+  sc.s.options.printerok = false;
   plotline(sc.s, 1, 3, 4, 0);
   plotline(sc.s, 2, 3, 4, 0);
   EXPECT_TRUE(sc.rec[1].ops.empty());
   EXPECT_TRUE(paper.ops.empty());
   EXPECT_EQ(sc.ops(2, "line").size(), 1u);
 
-  sc.s.printerok = true;
+  sc.s.options.printerok = true;
   plotline(sc.s, 1, 3, 4, 0);
   EXPECT_EQ(paper.ops.size(), 1u);
   EXPECT_TRUE(sc.rec[1].ops.empty());
@@ -112,7 +112,7 @@ TEST(Nodes, DepthSlabSelectionAndLayout) {
   EXPECT_EQ(sc.ops(4, "circle")[0], "circle 5.5 3.75 0.075 #0000ff");  // y = 1 at half scale
 
   // One view: the marks go to view 1 only.
-  sc.s.singleview = true;
+  sc.s.options.singleview = true;
   sc.clearrecords();
   drawselnodes(sc.s);
   EXPECT_EQ(sc.ops(1, "circle").size(), 1u);
@@ -123,7 +123,7 @@ TEST(Triad, AxesOfTheDefaultSideView) {
   for (bool four : {false, true}) {
     Scene sc;
     if (four) sc.fourviews();
-    const Layout l = sc.s.layout;
+    const Layout l = layoutof(sc.s);
     drawtriad(sc.s, 4);
     auto lines = sc.ops(4, "line");
     ASSERT_EQ(lines.size(), 3u);
@@ -147,9 +147,9 @@ TEST(Triad, WithoutGlobalAxisAndWithoutSideEffects) {
   Scene sc;
   sc.s.marks.globalaxis = false;
   sc.s.curcolor = 12345;
-  sc.s.proj.refx = 1.5;
-  sc.s.proj.refy = -2;
-  sc.s.proj.refz = 7;
+  sc.s.shared.refx = 1.5;
+  sc.s.shared.refy = -2;
+  sc.s.shared.refz = 7;
   Camera c = camera(sc.s, 1);
   c.viewx = 40;
   c.viewzoom = 3;
@@ -159,11 +159,11 @@ TEST(Triad, WithoutGlobalAxisAndWithoutSideEffects) {
   EXPECT_TRUE(sc.ops(1, "print").empty());
   EXPECT_EQ(sc.s.curcolor, 12345);
   // A typed relative move still adds to the point the user picked last.
-  EXPECT_EQ(sc.s.proj.refx, 1.5);
-  EXPECT_EQ(sc.s.proj.refy, -2);
-  EXPECT_EQ(sc.s.proj.refz, 7);
+  EXPECT_EQ(sc.s.shared.refx, 1.5);
+  EXPECT_EQ(sc.s.shared.refy, -2);
+  EXPECT_EQ(sc.s.shared.refz, 7);
   redraw(sc.s);
-  EXPECT_EQ(sc.s.proj.refx, 1.5);
+  EXPECT_EQ(sc.s.shared.refx, 1.5);
 }
 
 TEST(Constraints, SymbolLengthsColoursAndPasses) {
@@ -244,8 +244,8 @@ TEST(RubberBand, LeavesOneDottedRectangle) {
   pui::ImageSurface img(400, 300, 20);  // 20 x 15 cm
   img.clear();
   sc.s.surface[1] = &img;
-  sc.s.anchorx = sc.s.mousex = 2;
-  sc.s.anchory = sc.s.mousey = 2;
+  sc.s.shared.anchorx = sc.s.mousex = 2;
+  sc.s.shared.anchory = sc.s.mousey = 2;
   sc.s.curcolor = sc.s.colors.colselection;
   const double path[][2] = {{5, 5}, {9, 4}, {7, 11}, {12, 8}};
   for (auto& p : path) {

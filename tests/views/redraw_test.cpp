@@ -24,8 +24,8 @@ void installhooks(Scene& sc, int& drawing) {
   h.showresults = [=](int) { mark("contour"); };
   h.drawgraphicsnodes = [=](int, int) { mark("graphicnodes"); };
   h.drawgraphics = [=](int, int) { mark("graphics"); };
-  h.drawmesh = [=, &sc](int) { mark(sc.s.undeformed ? "mesh" : "deformedmesh"); };
-  h.drawhidden = [=, &sc](int) { mark(sc.s.undeformed ? "hiddenline" : "deformedhidden"); };
+  h.drawmesh = [=, &sc](int) { mark(sc.s.shared.undeformed ? "mesh" : "deformedmesh"); };
+  h.drawhidden = [=, &sc](int) { mark(sc.s.shared.undeformed ? "hiddenline" : "deformedhidden"); };
   h.drawallpatches = [=](int) { mark("patches"); };
   h.showloads = [=](int) { mark("loads"); };
   h.showelemstress = [=](int) { mark("elementstress"); };
@@ -100,7 +100,7 @@ TEST(Redraw, DrawsTheLayersInOrderForEveryCombinationOfMarks) {
     sc.s.marks = m;
     for (int v : {1, 3}) {
       for (int set : {0, 1}) {
-        sc.s.sets[v].viewset = set;
+        sc.s.shared.viewset[v] = set;
         sc.clearrecords();
         drawing = v;
         drawview(sc.s, v);
@@ -108,9 +108,9 @@ TEST(Redraw, DrawsTheLayersInOrderForEveryCombinationOfMarks) {
             << "marks " << bits << " view " << v << " set " << set;
         ASSERT_EQ(sc.rec[v].ops.front(), "clear #ffffff");
         EXPECT_EQ(sc.s.curcolor, sc.s.colors.colmesh);
-        EXPECT_EQ(sc.s.undeformed, 1);
+        EXPECT_EQ(sc.s.shared.undeformed, 1);
       }
-      sc.s.sets[v].viewset = 0;
+      sc.s.shared.viewset[v] = 0;
     }
   }
 }
@@ -142,12 +142,12 @@ TEST(Redraw, DeformationScale) {
   EXPECT_TRUE(std::isfinite(big));
   EXPECT_GT(big, 1e30f);
   Scene sc;
-  sc.s.maxdisp = 0.01;
+  sc.s.shared.maxdisp = 0.01;
   Camera c = camera(sc.s, 3);
   c.viewzoom = 2;
   storecamera(sc.s, 3, c);
   drawview(sc.s, 3);
-  EXPECT_FLOAT_EQ(sc.s.deformscale[3], 25);
+  EXPECT_FLOAT_EQ(sc.s.shared.deformscale[3], 25);
 }
 
 TEST(ScaleToFit, MeasuresWhatTheViewShows) {
@@ -157,14 +157,14 @@ TEST(ScaleToFit, MeasuresWhatTheViewShows) {
   sc.addnode(500, 500, 500);  // a free node
   sc.addelement(1, {a, b}, 2);
   sc.addelement(1, {c, d}, 1);
-  sc.s.sets[1].viewgroup = 2;
+  sc.s.shared.viewgroup[1] = 2;
   scaletofit(sc.s, 1);
   Camera cam = camera(sc.s, 1);
   EXPECT_FLOAT_EQ(cam.viewx, 5);
   EXPECT_FLOAT_EQ(cam.viewy, 0);
   EXPECT_FLOAT_EQ(cam.viewzoom, 1.4f);
   // All groups: y range 40 decides.
-  sc.s.sets[1].viewgroup = 0;
+  sc.s.shared.viewgroup[1] = 0;
   scaletofit(sc.s, 1);
   cam = camera(sc.s, 1);
   EXPECT_FLOAT_EQ(cam.viewy, 20);
@@ -250,7 +250,7 @@ TEST(Pan, ReturnsExactlyAndFollowsOtherCameraChanges) {
   EXPECT_EQ(back.viewx, c.viewx);
   EXPECT_EQ(back.viewy, c.viewy);
   EXPECT_EQ(back.viewz, c.viewz);
-  EXPECT_EQ(sc.s.proj.refx, 0);  // panning does not move the reference point
+  EXPECT_EQ(sc.s.shared.refx, 0);  // panning does not move the reference point
 
   // A camera changed by other means ("Auto", the view dialog) is panned
   // from where it now is.
@@ -272,7 +272,7 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
   sc.addelement(1, {sc.addnode(0, 0, 0), sc.addnode(10, 0, 0)});
   QWidget window;
   window.resize(1200, 800);
-  ViewWidgets vw(&window, sc.s);
+  ViewWidgets vw(sc.s, createviewcontrols(&window), &window);
   int redraws = 0;
   sc.s.hooks.readmarks = [&] { ++redraws; };
   const double k = vw.twipsperpixel();
@@ -282,9 +282,9 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
   w.outerwidth = 15540;
   vw.setoneview(w);
   const double ppc = vw.view[1]->pixelsPerCm();
-  EXPECT_NEAR(sc.s.layout.viewwidth * ppc, (w.innerwidth - 2080) / k, 1);
-  EXPECT_EQ(sc.s.layout.scalex, 1);
-  EXPECT_TRUE(sc.s.singleview);
+  EXPECT_NEAR(sc.s.shared.viewwidth * ppc, (w.innerwidth - 2080) / k, 1);
+  EXPECT_EQ(sc.s.shared.scalex, 1);
+  EXPECT_TRUE(sc.s.options.singleview);
   EXPECT_EQ(redraws, 0);  // a layout never redraws
   EXPECT_EQ(vw.Zoom1[1]->text(), "Auto");
   EXPECT_EQ(vw.zoomin1[1]->text(), "-");
@@ -316,10 +316,34 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
   EXPECT_FLOAT_EQ(camera(sc.s, 1).viewx, 5);
 
   vw.setfourview(w);
-  EXPECT_FALSE(sc.s.singleview);
-  EXPECT_EQ(sc.s.layout.scalex, 0.5);
+  EXPECT_FALSE(sc.s.options.singleview);
+  EXPECT_EQ(sc.s.shared.scalex, 0.5);
   for (int v = 1; v <= 4; ++v) EXPECT_TRUE(vw.view[v]->isVisibleTo(&window));
   EXPECT_EQ(vw.view[2]->x(), vw.view[1]->x() + vw.view[1]->width());
   vw.setoneview(w);
   EXPECT_FALSE(vw.view[2]->isVisibleTo(&window));
+}
+
+TEST(Redraw, ReadsTheMenuMarks) {
+  Scene sc;
+  model::PlainMarks menus;
+  model::setmainoptions(sc.prog, menus, {});
+  model::setdefaultcolors(sc.prog);
+  sc.s.menus = &menus;
+  const int n = sc.addnode(0, 0, 0);
+  sc.addconstraint(n, 3);
+  drawview(sc.s, 1);
+  EXPECT_EQ(layersof(sc, 1), "nodes triad constraints");
+  EXPECT_TRUE(sc.ops(1, "print").size() == 3u);  // the axis letters, no node labels
+
+  menus.setchecked(model::Menu::NodeLabel, 0, false);
+  menus.setchecked(model::Menu::NodeLabel, 1, true);
+  menus.setchecked(model::Menu::DrawList, 2, false);   // "&Constrains"
+  menus.setchecked(model::Menu::Settings, 3, false);   // "Global Axis"
+  sc.clearrecords();
+  drawview(sc.s, 1);
+  auto prints = sc.ops(1, "print");
+  ASSERT_EQ(prints.size(), 1u);
+  EXPECT_NE(prints[0].find("\"1\""), std::string::npos);
+  for (const auto& op : sc.ops(1, "line")) EXPECT_NE(op.find("#ffffff"), std::string::npos);
 }

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/startup.h"
 #include "platform/ui/surface.h"
 #include "views/viewstate.h"
 
 struct Scene {
-  model::Model m;
-  views::ViewState s;
+  model::Program prog;
+  model::Model& m = prog.model;
+  views::ViewState s{prog};
   pui::RecordingSurface rec[5];
 
   explicit Scene(int nn = 50) {
@@ -26,16 +28,17 @@ struct Scene {
     m.neltypes = 17;
     const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
     for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
-    s.m = &m;
+    model::setdefaultcolors(prog);
+    for (int k = 0; k <= 2; ++k) prog.options.symboltext[k] = 1;
     views::setdefaultviews(s);
     for (int v = 1; v <= 4; ++v) s.surface[v] = &rec[v];
-    s.layout = {20, 15, 1, 1};
+    views::setlayout(s, {20, 15, 1, 1});
     s.curcolor = s.colors.colmesh;
   }
 
   void fourviews() {
-    s.singleview = false;
-    s.layout = {10, 7.5, 0.5, 0.5};
+    prog.options.singleview = false;
+    views::setlayout(s, {10, 7.5, 0.5, 0.5});
   }
 
   int addnode(float x, float y, float z) {

@@ -25,6 +25,8 @@
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
 #include "shell/modes.h"
+#include "views/viewstate.h"
+#include "views/viewwidgets.h"
 
 namespace shell {
 
@@ -40,6 +42,19 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   menus->install(menuBar());
   buildcontrols();
   wiremenus();
+  viewstate = std::make_unique<views::ViewState>(prog);
+  viewstate->menus = menus;
+  views::ViewControls vc;
+  for (int v = 0; v < 4; ++v) {
+    vc.view[v + 1] = views[v];
+    vc.HScroll1[v + 1] = HScroll1[v];
+    vc.VScroll1[v + 1] = VScroll1[v];
+    vc.zoomin1[v + 1] = zoomin1[v];
+    vc.Zoom1[v + 1] = Zoom1[v];
+    vc.zoomout1[v + 1] = zoomout1[v];
+  }
+  viewwidgets = new views::ViewWidgets(*viewstate, vc, this);
+  prog.model.hooks.setscrollbars = [this] { viewwidgets->setscrollbars(); };
   prog.model.hooks.message = [this](const std::string& text, model::MessageIcon icon) {
     say(QString::fromStdString(text), icon == model::MessageIcon::Exclamation);
   };
@@ -48,6 +63,7 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
 Main::~Main() {
   if (current == this) current = nullptr;
   prog.model.hooks.message = nullptr;
+  prog.model.hooks.setscrollbars = nullptr;
 }
 
 void Main::say(const QString& text, bool exclamation) {
@@ -171,6 +187,7 @@ void Main::buildcontrols() {
 }
 
 void Main::placeviewcontrols(int v) {
+  if (viewwidgets) return;  // the view layouts place the bars and buttons
   pui::ViewBox* box = views[v];
   const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int bw = std::max(24, Zoom1[v]->sizeHint().height());
@@ -187,6 +204,7 @@ void Main::placeviewcontrols(int v) {
 }
 
 void Main::showscrollbars(bool on) {
+  if (viewwidgets) return viewwidgets->showscrollbars(on);
   for (int v = 0; v < 4; ++v)
     for (QWidget* w : std::initializer_list<QWidget*>{HScroll1[v], VScroll1[v], Zoom1[v], zoomin1[v], zoomout1[v]})
       w->setVisible(on);
@@ -392,41 +410,26 @@ void Main::Moveall() {
 
 // ---- views ------------------------------------------------------------------
 
-void Main::setoneview() {
-  const int H = std::max(1, area_->height() - int(prog.shared.layoutunit / twipsPerPixel()));
-  views[0]->setGeometry(0, 0, area_->width(), H);
-  views[0]->show();
-  for (int v = 1; v < 4; ++v) views[v]->hide();
-  prog.shared.viewwidth = views[0]->surface().scaleWidth();
-  prog.shared.viewheight = views[0]->surface().scaleHeight();
-  prog.shared.scalex = prog.shared.scaley = 1;
-  prog.options.singleview = true;
+namespace {
+// The main window's measures as the view layouts take them (twips).
+views::WindowMetrics viewmetrics(const Main& w, const QWidget* area, const model::Shared& sh) {
+  const double tw = w.twipsPerPixel();
+  views::WindowMetrics m;
+  m.innerwidth = area->width() * tw;
+  m.innerheight = area->height() * tw;
+  m.outerwidth = w.frameGeometry().width() * tw;
+  m.layoutleft = sh.layoutleft;
+  m.layoutleftmin = sh.layoutleftmin;
+  m.layoutunit = sh.layoutunit;
+  return m;
 }
+}  // namespace
 
-void Main::setfourview() {
-  const int H = std::max(2, area_->height() - int(prog.shared.layoutunit / twipsPerPixel()));
-  const int W = std::max(2, area_->width());
-  const int w = W / 2, h = H / 2;
-  views[0]->setGeometry(0, 0, w, h);
-  views[1]->setGeometry(w, 0, W - w, h);
-  views[2]->setGeometry(0, h, w, H - h);
-  views[3]->setGeometry(w, h, W - w, H - h);
-  for (auto* v : views) v->show();
-  prog.shared.viewwidth = views[0]->surface().scaleWidth();
-  prog.shared.viewheight = views[0]->surface().scaleHeight();
-  prog.shared.scalex = prog.shared.scaley = 0.5;
-  prog.options.singleview = false;
-}
+void Main::setoneview() { viewwidgets->setoneview(viewmetrics(*this, area_, prog.shared)); }
 
-void Main::redrawall() {
-  const int last = prog.options.singleview ? 1 : 4;
-  for (int v = 0; v < last; ++v) {
-    auto& s = views[v]->surface();
-    s.backColor = prog.colors.colview;
-    s.clear();
-    views[v]->update();
-  }
-}
+void Main::setfourview() { viewwidgets->setfourview(viewmetrics(*this, area_, prog.shared)); }
+
+void Main::redrawall() { views::redraw(*viewstate); }
 
 // ---- life cycle -------------------------------------------------------------
 

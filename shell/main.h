@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "model/startup.h"
@@ -22,6 +23,10 @@ class QTimer;
 
 namespace pui {
 class ViewBox;
+}
+namespace views {
+struct ViewState;
+class ViewWidgets;
 }
 
 namespace shell {
@@ -93,7 +98,9 @@ class Main : public QMainWindow {
   // failed save leaves 2 in the answer.
   bool menusave();
 
-  // ---- layout and drawing of the views (the least until the views exist) ----
+  // ---- layout and drawing of the views ----
+  std::unique_ptr<views::ViewState> viewstate;
+  views::ViewWidgets* viewwidgets = nullptr;
   void setoneview();
   void setfourview();
   void redrawall();

@@ -224,7 +224,10 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   EXPECT_NEAR(w->Command1->x() * tw, 100, tw);
   EXPECT_EQ(w->Label1->width(), w->inputfield->width());
   EXPECT_LE(w->inputfield->x() + w->inputfield->width(), w->centralWidget()->width() / 2 + 1);
-  EXPECT_EQ(w->views[0]->width(), w->centralWidget()->width());
+  // View 1 spans the drawing area: from `layoutleft` to `layoutleftmin`
+  // twips before the right edge.
+  EXPECT_NEAR(w->views[0]->x() * tw, 2000, tw);
+  EXPECT_NEAR((w->centralWidget()->width() - w->views[0]->x() - w->views[0]->width()) * tw, 80, tw);
   EXPECT_FALSE(w->views[1]->isVisibleTo(w.get()));
 }
 

@@ -20,6 +20,7 @@
 
 #include "model/settings.h"
 #include "platform/io/files.h"
+#include "platform/io/numfmt.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/questions.h"
@@ -520,8 +521,9 @@ void Main::Form_Resize() {
   } catch (const std::exception&) {
     if (!isMinimized()) {
       say("Problem sizing your window ");
-      say("Please report following numbers: " + QString::fromStdString(std::string(" 5, ") + " 0, ") +
-          QString(" %1,  %2").arg(int(width() * tw)).arg(int(height() * tw)));
+      const std::string numbers = pio::strNumber(5) + ", " + pio::strNumber(0) + ", " +
+                                  pio::strNumber(int(width() * tw)) + ", " + pio::strNumber(int(height() * tw));
+      say(QString::fromStdString("Please report following numbers: " + numbers));
     }
   }
   inResize_ = false;

@@ -344,3 +344,52 @@ TEST_F(Window, SettingsGoToTheConfigurationFolderWhenNeeded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pop-up menus follow the Select menu; the rubber band is drawn only
+// while one is shown; the selection type hides during add modes.
+TEST_F(Window, PopupsRubberBandAndSelectionType) {
+  auto& m = *w->menus;
+  struct Case {
+    std::array<bool, 5> select;  // Nodes, Elements, Patches, Forces, Graphics
+    bool nodalLoads, elementLoads, graphicProps;
+  };
+  const Case cases[] = {
+      {{true, false, false, false, false}, true, false, false},
+      {{false, true, false, false, false}, false, true, false},
+      {{true, false, false, false, true}, true, false, true},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 5; ++i) m.MnuSelectItem.setChecked(i, c.select[i]);
+    w->SYNCPOPUP();
+    EXPECT_EQ(m.popItem01.checked(4), c.select[0]);
+    EXPECT_EQ(m.popItem01.checked(5), c.select[1]);
+    EXPECT_EQ(m.popItem01.checked(7), c.select[4]);
+    EXPECT_EQ(m.Modify[0]->isEnabled(), c.nodalLoads);
+    EXPECT_EQ(m.Modify[1]->isEnabled(), c.elementLoads);
+    EXPECT_EQ(m.Modify[2]->isEnabled(), c.elementLoads);
+    EXPECT_EQ(m.Modify[3]->isEnabled(), c.graphicProps);
+  }
+
+  int bands = 0;
+  w->rubberband = [&] { ++bands; };
+  p->colors.curcolor = p->colors.colmesh;
+  w->Moveall();
+  EXPECT_EQ(bands, 0);
+  EXPECT_EQ(p->colors.curcolor, p->colors.colmesh);
+  p->shared.rubberon = true;
+  w->Moveall();
+  EXPECT_EQ(bands, 1);
+  EXPECT_EQ(p->colors.curcolor, p->colors.colselection);
+
+  w->show();
+  p->shared.addline = true;
+  w->Form_MouseMove();
+  EXPECT_FALSE(w->Selecttype->isVisible());
+  w->addready();
+  w->Form_MouseMove();
+  EXPECT_TRUE(w->Selecttype->isVisible());
+}
+
+}  // namespace

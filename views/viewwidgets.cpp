@@ -82,6 +82,7 @@ void ViewWidgets::applyplacement(const ViewPlacement& p) {
 }
 
 void ViewWidgets::setoneview(const WindowMetrics& w) {
+  if (setlegendcolor) setlegendcolor();
   outerwidth_ = w.outerwidth;
   const ViewPlacement p = oneviewplacement(w);
   applyplacement(p);
@@ -92,6 +93,7 @@ void ViewWidgets::setoneview(const WindowMetrics& w) {
 }
 
 void ViewWidgets::setfourview(const WindowMetrics& w) {
+  if (setlegendcolor) setlegendcolor();
   outerwidth_ = w.outerwidth;
   const ViewPlacement p = fourviewplacement(w);
   applyplacement(p);

@@ -54,6 +54,10 @@ class ViewWidgets : public QObject {
   void zoomin(int v);
   void zoomout(int v);
 
+  // Gives the contour legend panel the view background colour; run first
+  // by both layouts.
+  std::function<void()> setlegendcolor;
+
   // Keys typed on a vertical bar or a button (every key) or on a
   // horizontal bar (Esc only) go here; Qt key codes.
   std::function<void(int key)> keycontrol;

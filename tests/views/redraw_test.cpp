@@ -347,3 +347,40 @@ TEST(Redraw, ReadsTheMenuMarks) {
   EXPECT_NE(prints[0].find("\"1\""), std::string::npos);
   for (const auto& op : sc.ops(1, "line")) EXPECT_NE(op.find("#ffffff"), std::string::npos);
 }
+
+TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
+  Scene sc;
+  sc.s.shared.viewset[1] = 1;
+  sc.s.shared.viewgroup[1] = 2;
+  sc.s.shared.viewcount[1] = 0;
+  sc.m.elemviewflag(1, 3) = 1;
+  Camera a = camera(sc.s, 1);
+  a.viewzoom = 2;
+  a.viewdepth = 9;
+  storecamera(sc.s, 1, a);
+  // A 2 x 1 cm window right of the centre of view 1, closed in view 4.
+  sc.s.shared.anchorx = 13;
+  sc.s.shared.anchory = 7;
+  sc.s.mousex = 15;
+  sc.s.mousey = 8;
+  zoomwindow(sc.s, 1, 4);
+  const Camera b = camera(sc.s, 4);
+  EXPECT_EQ(b.viewelev, a.viewelev);
+  EXPECT_EQ(b.viewazim, a.viewazim);
+  EXPECT_EQ(b.viewdepth, 9);
+  EXPECT_FLOAT_EQ(b.viewzoom, 15.0f);  // 2 x 15 / 2
+  EXPECT_EQ(sc.s.shared.viewset[4], 1);
+  EXPECT_EQ(sc.s.shared.viewgroup[4], 2);
+  EXPECT_EQ(sc.m.elemviewflag(4, 3), 0);  // the marks are not copied
+  // The new view point is the model point under the window's centre, and
+  // it is the reference point of a move.
+  EXPECT_FLOAT_EQ(b.viewx, static_cast<float>(sc.s.shared.refx));
+  EXPECT_FLOAT_EQ(b.viewy, static_cast<float>(sc.s.shared.refy));
+  setview(sc.s, 1);
+  sc.s.proj.curx = 2.0 * b.viewx;
+  sc.s.proj.cury = 2.0 * b.viewy;
+  sc.s.proj.curz = 2.0 * b.viewz;
+  projectpoint(sc.s, 1);
+  EXPECT_NEAR(sc.s.proj.scrx, 14, 1e-4);
+  EXPECT_NEAR(sc.s.proj.scry, 7.5, 1e-4);
+}

@@ -1,0 +1,155 @@
+// Stress matrices of the four-node elements: entries of the membrane
+// matrices, the structure of the assumed-moment plate, the plate table of
+// type 11 against the polynomial plate of type 8, and the failures of
+// elements without extent or without a plate table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "quadfixture.h"
+#include "solver/driver/stage.h"
+#include "solver/stiffness/plate.h"
+#include "solver/stress/errors.h"
+
+using namespace quadtest;
+
+namespace {
+
+constexpr double kE = 1000.0;
+constexpr double kTol = 1e-9;
+
+using Row = std::array<double, 8>;
+
+void expectRow(const StressMatrix& m, int r, const Row& want, const char* what) {
+  for (int j = 0; j < 8; ++j) EXPECT_NEAR(m.m[r][j], want[j], kTol) << what << " row " << r + 1 << " col " << j + 1;
+}
+
+LocalMatrix shippedtable() {
+  LocalMatrix t;
+  solver::stiffness::readplatedata(std::filesystem::path(FEA_DATA_DIR) / "PLAT.ELM", t);
+  return t;
+}
+
+}  // namespace
+
+TEST(QuadMembraneMatrices, RectangleTwoByOneAtCorner3) {
+  const QuadShape s = shapeof(rectangle(2, 1));
+  StressMatrix m12, m4;
+  membrane12matrix(s, kE, 1, 1, m12, 0);
+  membrane4matrix(s, kE, 1, 1, m4, 0);
+  // Derivatives of the corner functions at corner 3 of the 4 x 2 rectangle.
+  const Row r1 = {0, 0, 0, 0, kE / 4, 0, -kE / 4, 0};
+  const Row r2 = {0, 0, 0, -kE / 2, 0, kE / 2, 0, 0};
+  const Row r3 = {0, 0, -kE / 2, 0, kE / 2, kE / 4, 0, -kE / 4};
+  expectRow(m12, 0, r1, "membrane12");
+  expectRow(m12, 1, r2, "membrane12");
+  expectRow(m12, 2, r3, "membrane12");
+  for (int r = 0; r < 3; ++r) expectRow(m4, r, m12.m[r], "membrane4 = membrane12");
+}
+
+TEST(QuadMembraneMatrices, SkewedElementSeparatesIsoparametricFromRectangle) {
+  const QuadShape s = shapeof({{-1, 1.2, 1.5, -0.8}, {-1, -0.9, 1.1, 1}});
+  double diff = 0;
+  for (int k = 0; k < 4; ++k) {
+    StressMatrix m12, m4;
+    membrane12matrix(s, kE, kQuadXi[k], kQuadEta[k], m12, 0);
+    membrane4matrix(s, kE, kQuadXi[k], kQuadEta[k], m4, 0);
+    for (int r = 0; r < 3; ++r)
+      for (int j = 0; j < 8; ++j) diff = std::max(diff, std::fabs(m12.m[r][j] - m4.m[r][j]));
+    // Both still take a constant strain exactly: the rows sum to zero over
+    // a rigid translation.
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_NEAR(m4.m[r][0] + m4.m[r][2] + m4.m[r][4] + m4.m[r][6], 0.0, kTol);
+      EXPECT_NEAR(m4.m[r][1] + m4.m[r][3] + m4.m[r][5] + m4.m[r][7], 0.0, kTol);
+    }
+  }
+  EXPECT_GT(diff, 1.0);
+}
+
+TEST(QuadMembraneMatrices, IncompatibleModesShearAtCentreAndDirectRowsWithoutPoisson) {
+  const double nu = 0.3, h = kE / (8 * (1 + nu));
+  const QuadShape square = shapeof(rectangle(1, 1));
+  for (int k = 0; k < 4; ++k) {
+    StressMatrix m5;
+    membrane5matrix(square, kE, nu, kQuadXi[k], kQuadEta[k], m5, 0);
+    expectRow(m5, 2, {-h, -h, -h, h, h, h, h, -h}, "membrane5 shear");
+  }
+  // With ν = 0 the direct rows are those of the bilinear rectangle.
+  const QuadShape rect = shapeof(rectangle(2, 0.5));
+  for (int k = 0; k < 4; ++k) {
+    StressMatrix m5, m12;
+    membrane5matrix(rect, kE, 0.0, kQuadXi[k], kQuadEta[k], m5, 0);
+    membrane12matrix(rect, kE, kQuadXi[k], kQuadEta[k], m12, 0);
+    expectRow(m5, 0, m12.m[0], "membrane5 = membrane12, nu 0");
+    expectRow(m5, 1, m12.m[1], "membrane5 = membrane12, nu 0");
+    if (k == 0) expectRow(m5, 0, {-kE / 4, 0, kE / 4, 0, 0, 0, 0, 0}, "corner 1");
+  }
+}
+
+TEST(QuadPlateMatrices, AssumedMomentsTwistRowAndShearFlexibility) {
+  const QuadShape s = shapeof(rectangle(1.5, 0.75));
+  CornerBending b9, b10;
+  hybridplate(9, s, kE, 0.3, 0.1, b9, 0);
+  hybridplate(10, s, kE, 0.3, 0.1, b10, 0);
+  for (int k = 0; k < 4; ++k) {
+    for (int j = 0; j < 12; ++j) {
+      // The twist row acts on the deflections only, the same at every corner.
+      if (j % 3 != 0) EXPECT_NEAR(b9[k].m[2][j], 0.0, kTol) << "corner " << k + 1 << " col " << j + 1;
+      EXPECT_NEAR(b9[k].m[2][j], b9[0].m[2][j], kTol);
+    }
+  }
+  // The shear flexibility changes the direct rows, not the twist row.
+  double diff = 0;
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 12; ++j) {
+      diff = std::max(diff, std::fabs(b9[k].m[0][j] - b10[k].m[0][j]));
+      EXPECT_NEAR(b9[k].m[2][j], b10[k].m[2][j], kTol);
+    }
+  EXPECT_GT(diff, 1e-3);
+}
+
+TEST(QuadPlateMatrices, ShippedPlateTableGivesThePolynomialPlate) {
+  const LocalMatrix table = shippedtable();
+  const double E = 2.1e5, t = 0.02;
+  for (const auto& c : {rectangle(1, 1), rectangle(2, 0.5, 3, -1), rectangle(0.3, 0.8)}) {
+    const QuadShape s = shapeof(c);
+    CornerBending b11, b8;
+    plate11(s, E, t, table, b11, 0);
+    plate8(s, E, t, b8, 0);
+    double scale = 0;
+    for (int k = 0; k < 4; ++k)
+      for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 12; ++j) scale = std::max(scale, std::fabs(b8[k].m[r][j]));
+    for (int k = 0; k < 4; ++k)
+      for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 12; ++j)
+          EXPECT_NEAR(b11[k].m[r][j], b8[k].m[r][j], 1e-9 * scale)
+              << "corner " << k + 1 << " row " << r + 1 << " col " << j + 1;
+  }
+}
+
+TEST(QuadRecoveryFailures, ElementsWithoutExtentOrTableStopTheStage) {
+  const QuadProps props{kE, 0.3, 0.1, 0};
+  const LocalMatrix table = shippedtable();
+  // no extent along local y: every rectangular formulation divides by b = 0
+  const QuadShape flat = shapeof({{0, 2, 2, 0}, {0, 0, 0, 0}});
+  for (int type : {4, 5, 6, 8, 9, 10, 11, 12}) {
+    try {
+      quadrecovery(type, flat, props, &table, 400);
+      ADD_FAILURE() << "type " << type << " accepted an element without extent";
+    } catch (const solver::StageError& e) {
+      EXPECT_EQ(e.errnum, kErrDivision) << type;
+      EXPECT_EQ(e.line, 400) << type;
+    }
+  }
+  const QuadShape ok = shapeof(rectangle(1, 1));
+  // Poisson ratio 1 in plane stress, 0.5 in plane strain
+  EXPECT_THROW(quadrecovery(5, ok, {kE, 1.0, 0.1, 0}, nullptr, 400), solver::StageError);
+  EXPECT_THROW(quadrecovery(9, ok, {kE, 0.5, 0.1, 1}, nullptr, 400), solver::StageError);
+  // zero thickness of the assumed-moment plate
+  EXPECT_THROW(quadrecovery(10, ok, {kE, 0.3, 0.0, 0}, nullptr, 400), solver::StageError);
+  // type 11 needs the table; type 8 does not
+  EXPECT_THROW(quadrecovery(11, ok, props, nullptr, 400), solver::StageError);
+  EXPECT_NO_THROW(quadrecovery(8, ok, props, nullptr, 400));
+}

@@ -16,6 +16,7 @@
 #include "platform/io/fieldio.h"
 #include "solver/driver/stage.h"
 #include "solver/stress/displacements.h"
+#include "solver/stress/quadstress.h"
 #include "solver/stress/stressrun.h"
 #include "solver/stress/stresstypes.h"
 
@@ -69,6 +70,10 @@ struct NodalFrame {
   // Sx..Syz summed over the triangles that meet at each corner.
   std::array<std::array<double, 6>, 4> cornersum{};
   std::array<int, 4> cornercount{};
+
+  // Four-node elements: the plate table and the corner stresses of every
+  // load case (quadstress.cpp).
+  QuadStressCache quad;
 };
 
 // Element routines, called once per geometry record of their family.

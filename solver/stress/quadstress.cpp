@@ -1,13 +1,75 @@
 // Nodal stresses of the four-node membranes and shells (types 4, 5, 6 and
-// 8 to 12). Their stress recovery is not built yet: the stage passes over
-// their records and writes no records for them.
+// 8 to 12): one record per corner, in corner order, with the membrane
+// stresses and (shells) the bending stresses at the corner itself.
+//
+// At its first visit a record's matrices are formed once and its corner
+// stresses found for every load case; the later load cases write what was
+// kept.
+#include "solver/stress/quadstress.h"
+
+#include <filesystem>
+
+#include "solver/stiffness/plate.h"
+#include "solver/stress/errors.h"
 #include "solver/stress/nodalstress.h"
 
 namespace solver::stress {
 
+namespace {
+
+constexpr int kLabelQuad = 400;
+constexpr int kLabelPlateTable = 410;
+
+// The plate table of type 11, read from the program folder at the first
+// type-11 element of the stage.
+const LocalMatrix& platetable(NodalFrame& f) {
+  QuadStressCache& c = f.quad;
+  if (!c.tableread) {
+    try {
+      stiffness::readplatedata(std::filesystem::path(f.in.apppath) / "PLAT.ELM", c.table);
+    } catch (const StageError& e) {
+      throw StageError(e.errnum, kLabelPlateTable, e.what());
+    }
+    c.tableread = true;
+  }
+  return c.table;
+}
+
+}  // namespace
+
 void quadstress(NodalFrame& f, const DatRecord& rec) {
-  (void)f;
-  (void)rec;
+  const int line = kLabelQuad;
+  QuadStressCache& c = f.quad;
+  const std::size_t nrec = f.sm.dat.records.size();
+  if (c.first.size() != nrec) c.first.assign(nrec, -1);
+  const int nlc = f.in.nloadcases;
+
+  if (c.first[f.record] < 0) {
+    f.loadgroup(rec.group, line);
+    QuadShape shape;
+    shape.quadx = {0, 0, rec.quadmap[0], rec.quadmap[1], rec.quadmap[2]};
+    shape.quady = {0, 0, rec.quadmap[3], rec.quadmap[4], rec.quadmap[5]};
+    const QuadProps props{f.elprop[1], f.elprop[2], f.elprop[4], f.planestrain};
+    const LocalMatrix* table = rec.type == 11 ? &platetable(f) : nullptr;
+    const QuadRecovery r = quadrecovery(rec.type, shape, props, table, line);
+
+    c.first[f.record] = static_cast<std::int64_t>(c.corners.size());
+    std::array<NodeDisp, 4> d;
+    for (int k = 0; k < 4; ++k) d[k] = f.nodedisp(rec.node[k], line);  // reads the file
+    for (int lc = 1; lc <= nlc; ++lc) {
+      for (int k = 0; k < 4; ++k) d[k] = f.disp.node(lc, rec.node[k], line);
+      const auto s = quadcorners(r, f.in.anatype, rec.xaxis, rec.yaxis, d, line);
+      c.corners.insert(c.corners.end(), s.begin(), s.end());
+    }
+  }
+
+  const Vec3d& x = rec.xaxis;
+  const Vec3d& y = rec.yaxis;
+  const Vec3d n = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+  const Mat3 axes = axesmatrix(x, y, n);
+  const std::size_t at = static_cast<std::size_t>(c.first[f.record]) + 4 * (f.lc - 1);
+  for (int k = 0; k < 4; ++k)
+    f.writestress(rec.node[k], rec.group, rec.type, axes, c.corners[at + k], line);
 }
 
 }  // namespace solver::stress

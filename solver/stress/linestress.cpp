@@ -39,14 +39,13 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
                            Displacements& disp, StageReporter& rep) {
   pio::FieldWriter w;
   const auto& recs = sm.dat.records;
-  const long long total = static_cast<long long>(recs.size()) * std::max(in.nloadcases, 1);
-  long long done = 0;
+  const long long total = static_cast<long long>(recs.size());
   std::string shown;
   for (int lc = 1; lc <= in.nloadcases; ++lc) {
     for (std::size_t r = 0; r < recs.size(); ++r) {
       const DatRecord& rec = recs[r];
       const int element = sm.map.element[r];
-      const std::string pct = percenttext(++done, total);
+      const std::string pct = percenttext(static_cast<long long>(r) + 1, total);
       if (pct != shown) {
         rep.progress(Window::Stress, pct);
         shown = pct;
@@ -70,7 +69,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
         writeends(w, element, rec, beamstress(l, lp, in.anatype, in.pi, d1, d2, label));
       } else {
         double state = 1.0;
-        if (element < static_cast<int>(in.elemstate.size())) state = in.elemstate[element];
+        if (r + 1 < in.elemstate.size()) state = in.elemstate[r + 1];
         writeends(w, element, rec, barstress(l, p[1], state, in.anatype, d1, d2, label));
       }
     }

@@ -59,13 +59,12 @@ NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const Gr
                           StageReporter& rep) {
   NodalFrame f(in, sm, groups, disp, angle);
   const auto& recs = sm.dat.records;
-  const long long total = static_cast<long long>(recs.size()) * std::max(in.nloadcases, 1);
-  long long done = 0;
+  const long long total = static_cast<long long>(recs.size());
   std::string shown;
   for (int lc = 1; lc <= in.nloadcases; ++lc) {
     f.lc = lc;
     for (std::size_t r = 0; r < recs.size(); ++r) {
-      const std::string pct = percenttext(++done, total);
+      const std::string pct = percenttext(static_cast<long long>(r) + 1, total);
       if (pct != shown) {
         rep.progress(Window::Stress, pct);
         shown = pct;

@@ -16,8 +16,8 @@ struct StressInput {
   int anatype = 0;        // analysis type 0..3
   int nloadcases = 0;     // load cases of the model's ".lcd"
   double pi = 3.14159265358979;
-  // State factor of each element (1..nelements; the gap iteration sets 0
-  // for an open gap). Empty: 1 for every element.
+  // State factor of each geometry record (1..nelemrec, in record order; the
+  // gap iteration sets 0 for an open gap). Empty: 1 for every record.
   std::vector<double> elemstate;
 };
 

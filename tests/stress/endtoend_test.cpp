@@ -1,0 +1,178 @@
+// derbin run headless the way the main program starts it, from the model
+// files to the stress result files: a cantilever of beams, a bar, and a
+// plate mixing type-13, type-15 and triangle elements.
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cmath>
+
+#include "stressfixture.h"
+
+using namespace stresstest;
+
+namespace {
+
+struct Load {
+  int node, dof;
+  double value;
+};
+
+class Derbin : public Folders {
+ protected:
+  void SetUp() override {
+    Folders::SetUp();
+    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  }
+  // Writes the constraints (every listed freedom held at 0) and the loads
+  // of each load case, then runs derbin with the given control flags.
+  int run(const std::string& b, const std::vector<std::pair<int, int>>& fixed,
+          const std::vector<std::vector<Load>>& loads, const std::string& flags) {
+    pio::FieldWriter vpl, knk, ell;
+    vpl.integer(static_cast<long long>(fixed.size())).endl();
+    for (const auto& [n, d] : fixed) vpl.integer(n).integer(d).num(0).endl();
+    for (const auto& lc : loads) {
+      knk.integer(static_cast<long long>(lc.size())).endl();
+      for (const Load& l : lc) knk.integer(l.node).integer(l.dof).num(l.value).endl();
+      ell.integer(0).endl();
+    }
+    writeFile(b + ".vpl", vpl.str());
+    writeFile(b + ".knk", knk.str());
+    writeFile(b + ".ell", ell.str());
+    writeCtr(b, flags);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((app / "derbin").string()), {});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    err = p.readAllStandardError().toStdString();
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  std::string err;
+};
+
+}  // namespace
+
+TEST_F(Derbin, CantileverRootBendingStressIsLoadTimesLengthOverModulus) {
+  // Four beams along X, 4000 long, fixed at node 1; load case 1 a tip load
+  // along -Y (bending about local z), load case 2 along +Z (about local y).
+  const double L = 4000, P = 1000, Wzz = 1.0e5, Wyy = 4.0e4, A = 5000;
+  const std::string b = base("cantilever");
+  ModelFiles m;
+  for (int n = 0; n <= 4; ++n) m.nodes.push_back({n * L / 4, 0, 0});
+  for (int e = 1; e <= 4; ++e) m.elements.push_back({7, {e, e + 1}, 1});
+  Group g{210000, 0.3, A, 0};
+  g.Izz = 8.0e6;
+  g.Wzz = Wzz;
+  g.Iyy = 2.0e6;
+  g.Wyy = Wyy;
+  m.groups = {g};
+  m.nloadcases = 2;
+  m.write(b);
+  std::vector<std::pair<int, int>> fixed;
+  for (int d = 1; d <= 6; ++d) fixed.push_back({1, d});
+  ASSERT_EQ(run(b, fixed, {{{5, 2, -P}}, {{5, 3, P}}}, "0,0,3,0,1,1,1,1"), 0) << err;
+
+  const auto les = readBlocks(b + ".LES");
+  ASSERT_EQ(les.size(), 2u);
+  ASSERT_EQ(les[0].size(), 8u);  // four records of two lines
+  for (int e = 0; e < 4; ++e) {
+    EXPECT_EQ(les[0][2 * e][0], e + 1);
+    EXPECT_EQ(les[0][2 * e][1], e + 1);
+    EXPECT_EQ(les[0][2 * e][2], e + 2);
+  }
+  const Record& root = les[0][0];
+  EXPECT_NEAR(std::fabs(root[4 + 8]), P * L / Wzz, 1e-6 * P * L / Wzz);  // Sbz at the root
+  EXPECT_NEAR(std::fabs(root[4 + 3]), P / A, 1e-6 * P / A);            // Sxy
+  EXPECT_NEAR(root[4 + 7], 0.0, 1e-6);                                 // no Sby
+  // Moment falls linearly to 0 at the tip: end 2 of the root element 3/4.
+  EXPECT_NEAR(std::fabs(les[0][1][8]), 0.75 * P * L / Wzz, 1e-6 * P * L / Wzz);
+  EXPECT_NEAR(les[0][7][8], 0.0, 1e-6);
+  // Load case 2: bending about local y at the root.
+  EXPECT_NEAR(std::fabs(les[1][0][4 + 7]), P * L / Wyy, 1e-6 * P * L / Wyy);
+  EXPECT_NEAR(les[1][0][4 + 8], 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(les[1][0][4 + 4]), P / A, 1e-6 * P / A);  // Sxz
+
+  // No plane elements: only "END" lines in the nodal files.
+  for (const auto& blk : readBlocks(b + ".NSR")) EXPECT_TRUE(blk.empty());
+
+  // A stress-only run from the files of this run gives the same stresses.
+  const std::string first = readFile(b + ".LES");
+  ASSERT_EQ(run(b, fixed, {{{5, 2, -P}}, {{5, 3, P}}}, "0,0,3,0,0,0,1,1"), 0) << err;
+  EXPECT_EQ(readFile(b + ".LES"), first);
+}
+
+TEST_F(Derbin, BarStressIsModulusTimesStretchOverLength) {
+  const double E = 200000, A = 100, L = 2000, F = 5000;
+  const std::string b = base("bar");
+  ModelFiles m;
+  m.nodes = {{0, 0, 0}, {L, 0, 0}};
+  m.elements = {{1, {1, 2}, 1}};
+  m.groups = {{E, 0.3, A, 0}};
+  m.write(b);
+  ASSERT_EQ(run(b, {{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}}, {{{2, 1, F}}}, "0,0,0,0,1,1,1,1"), 0)
+      << err;
+  // ΔL from the displacement file.
+  const auto rvp = readFile(b + ".RVP");
+  pio::FieldReader r(rvp);
+  r.readInt();
+  r.readInt();
+  for (int k = 0; k < 3; ++k) r.readDouble();
+  const double dL = r.readDouble();
+  const auto les = readBlocks(b + ".LES");
+  ASSERT_EQ(les.size(), 1u);
+  ASSERT_EQ(les[0].size(), 2u);
+  EXPECT_NEAR(les[0][0][4], E * dL / L, 1e-9 * F / A);
+  EXPECT_NEAR(les[0][0][4], F / A, 1e-6 * F / A);
+  EXPECT_NEAR(les[0][1][0], F / A, 1e-6 * F / A);
+  EXPECT_NEAR(les[0][0][16], F / A, 1e-6 * F / A);  // SC = |Sx|
+}
+
+TEST_F(Derbin, MixedPlateWritesStressesUnderTheRightElements) {
+  // 4 x 1 plate in plane stress: element 1 of type 13 over 0 <= x <= 2,
+  // element 2 a link, elements 3 and 5 triangles over 2 <= x <= 4, element
+  // 4 a link again. Tension s along X on the edge x = 4: a uniform stress
+  // that every element reproduces exactly.
+  const double s = 10.0;
+  const std::string b = base("plate");
+  ModelFiles m;
+  m.nodes = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {4, 0, 0}, {4, 1, 0}};
+  m.elements = {{13, {1, 2, 3, 4}, 1, 0.0},
+                {15, {2, 5}, 1, 0.0},
+                {2, {2, 5, 6}, 1, 1.5707963267948966},
+                {15, {3, 6}, 1, 0.0},
+                {2, {2, 6, 3}, 1, 0.0}};
+  m.groups = {{1000, 0.25, 1, 0}};
+  m.write(b);
+  ASSERT_EQ(run(b, {{1, 1}, {4, 1}, {1, 2}}, {{{5, 1, s / 2}, {6, 1, s / 2}}}, "0,0,1,0,1,1,1,1"),
+            0)
+      << err;
+  const auto nsr = readBlocks(b + ".NSR");
+  ASSERT_EQ(nsr.size(), 1u);
+  const int element[] = {1, 1, 1, 1, 3, 3, 3, 5, 5, 5};
+  const int node[] = {1, 2, 3, 4, 2, 5, 6, 2, 6, 3};
+  const int type[] = {13, 13, 13, 13, 2, 2, 2, 2, 2, 2};
+  ASSERT_EQ(nsr[0].size(), 10u);
+  for (int i = 0; i < 10; ++i) {
+    const Record& r = nsr[0][i];
+    EXPECT_EQ(r[0], element[i]) << i;
+    EXPECT_EQ(r[1], node[i]) << i;
+    EXPECT_EQ(r[3], type[i]) << i;
+    EXPECT_NEAR(r[4], s, 1e-6) << i;
+    EXPECT_NEAR(r[5], 0.0, 1e-6) << i;
+    EXPECT_NEAR(r[7], 0.0, 1e-6) << i;
+  }
+  // element 3 turned by its own angle (pi/2): Sx' = 0, Sy' = s
+  const auto nsl = readBlocks(b + ".NSL");
+  EXPECT_NEAR(nsl[0][4][4], 0.0, 1e-6);
+  EXPECT_NEAR(nsl[0][4][5], s, 1e-6);
+  EXPECT_NEAR(nsl[0][7][4], 0.8 * s, 1e-6);  // element 5, angle 0, local x along side 2-6
+  // Averages keep the same element numbers; the links get the group's value.
+  const auto nsa = readBlocks(b + ".NSA");
+  ASSERT_EQ(nsa[0].size(), 4u + 2u + 3u + 2u + 3u);
+  EXPECT_EQ(nsa[0][4][0], 2);
+  EXPECT_NEAR(nsa[0][4][4], s, 1e-6);
+  EXPECT_EQ(nsa[0][11][0], 5);
+  EXPECT_NEAR(nsa[0][11][4], s, 1e-6);
+}

@@ -8,6 +8,7 @@
 #include "solver/driver/driver.h"
 #include "solver/driver/runstate.h"
 #include "solver/stress/average.h"
+#include "platform/io/numfmt.h"
 #include "stressfixture.h"
 
 using namespace stresstest;
@@ -160,6 +161,36 @@ TEST_F(StressRun, MixedModelWritesEveryRecordUnderItsElement) {
   EXPECT_EQ(readBlocks(b + ".RLA")[1].size(), 2u * 6u);
 }
 
+TEST_F(StressRun, FourTriangleElementWritesTheMeanOfItsTrianglesAtEachCorner) {
+  // A 2 x 1 type-13 element with only corner 3 moved by d along X. The
+  // triangles 1-2-3, 1-3-4, 1-2-4, 2-3-4 have (εx, γxy) = (0, d),
+  // (d/2, 0), (0, 0) and (d/2, d); each corner is the mean of the three
+  // triangles that meet there.
+  const double d = 1e-3, E = 1000, nu = 0.25;
+  const std::string b = base("quad13");
+  ModelFiles m;
+  m.nodes = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+  m.elements = {{13, {1, 2, 3, 4}, 1, 0.0}};
+  m.groups = {{E, nu, 1, 0}};
+  m.write(b);
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  writeFile(b + ".RVP", "4,1\r\n0,0\r\n0,0\r\n" + pio::fieldDouble(d) + ",0\r\n0,0\r\n\"END\"\r\n");
+  ASSERT_EQ(run(b, "0,0,1,0,1,0,0,1"), 0);
+  const double ex[4] = {d / 6, d / 6, d / 3, d / 3};
+  const double gxy[4] = {d / 3, 2 * d / 3, 2 * d / 3, d / 3};
+  const auto nsr = readBlocks(b + ".NSR");
+  ASSERT_EQ(nsr.size(), 1u);
+  ASSERT_EQ(nsr[0].size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    const Record& r = nsr[0][k];
+    EXPECT_EQ(r[0], 1);
+    EXPECT_EQ(r[1], k + 1);
+    EXPECT_NEAR(r[4], E / (1 - nu * nu) * ex[k], 1e-12) << k;
+    EXPECT_NEAR(r[5], nu * E / (1 - nu * nu) * ex[k], 1e-12) << k;
+    EXPECT_NEAR(r[7], E / (2 * (1 + nu)) * gxy[k], 1e-12) << k;
+  }
+}
+
 TEST_F(StressRun, DisplacementsThatDoNotFitTheModelFailTheRun) {
   const std::string b = base("mixed");
   const ModelFiles m = mixedModel();
@@ -191,6 +222,24 @@ TEST_F(StressRun, DisplacementsThatDoNotFitTheModelFailTheRun) {
       EXPECT_FALSE(fs::exists(b + ext)) << c.name << " " << ext;
     EXPECT_FALSE(fs::exists(app / "VOD.CTR")) << c.name;
   }
+}
+
+TEST_F(StressRun, FailedLineStageLetsTheNodalStagesRunAndFailsTheRun) {
+  // A bar of length 0 at the end: its stress cannot be formed.
+  const std::string b = base("mixed");
+  ModelFiles m = mixedModel();
+  m.elements.push_back({1, {6, 6}, 2});
+  m.write(b);
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  EXPECT_NE(run(b, "0,0,0,0,1,0,1,1"), 0);
+  ASSERT_EQ(rep.errors.size(), 1u);
+  EXPECT_EQ(rep.errors[0].first, 11);
+  EXPECT_EQ(rep.messages.back(), "Error occured");
+  EXPECT_FALSE(fs::exists(b + ".LES"));  // nothing half written
+  EXPECT_EQ(readBlocks(b + ".NSR").size(), 2u);
+  EXPECT_EQ(readBlocks(b + ".NSA").size(), 2u);
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
 }
 
 TEST_F(StressRun, ShortAngleFileStopsTheNodalStage) {

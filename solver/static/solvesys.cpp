@@ -12,6 +12,7 @@
 #include "solver/driver/stages.h"
 #include "solver/static/bandsolver.h"
 #include "solver/static/statics.h"
+#include "solver/static/waveloads.h"
 
 namespace solver::statics {
 
@@ -151,6 +152,7 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory)
     rep.step(win, "Applying boundary Conditions");
     label = line::kElemLoads;
     loadvector(rs);
+    if (!rs.gapflag || rs.iter == 0) reportunloadedcases(rs, rep);
 
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.

@@ -1,0 +1,64 @@
+// Acceleration load cases: masses times the acceleration of their node.
+#include "solver/static/accelloads.h"
+
+#include <string>
+
+#include "solver/driver/shared.h"
+#include "solver/static/loadparts.h"
+
+namespace solver::statics {
+
+std::array<double, 6> nodeacceleration(int type, double a, const Vec3& node, const Vec3& centre) {
+  std::array<double, 6> acc{};
+  const double dx = node[0] - centre[0], dy = node[1] - centre[1], dz = node[2] - centre[2];
+  switch (type) {
+    case 1: case 2: case 3:
+      acc[type - 1] = a;
+      break;
+    case 4:  // about x
+      acc = {0.0, -a * dz, a * dy, a, 0.0, 0.0};
+      break;
+    case 5:  // about y
+      acc = {a * dz, 0.0, -a * dx, 0.0, a, 0.0};
+      break;
+    case 6:  // about z
+      acc = {-a * dy, a * dx, 0.0, 0.0, 0.0, a};
+      break;
+    default:
+      break;
+  }
+  return acc;
+}
+
+int freedomcomponent(int anatype, int d) {
+  if (anatype == 2 && d == 3) return 5;  // RZ
+  return d - 1;
+}
+
+const std::vector<double>& elementmasses(const RunState& rs, int lc) {
+  if (!rs.massbuilt || rs.nodalmass.size() != static_cast<std::size_t>(rs.neq) + 1)
+    throw StageError(err::kSubscript, line::kAccLoads,
+                     "ELEMENT MASSES NOT CALCULATED: load case " + std::to_string(lc) +
+                         " adds the element masses, run the mass matrix with it");
+  return rs.nodalmass;
+}
+
+void accloads(RunState& rs, int lc) {
+  const int type = rs.lctype[lc];
+  const double a = rs.lcparam(lc, 0);
+  const Vec3 centre{rs.lcparam(lc, 1), rs.lcparam(lc, 2), rs.lcparam(lc, 3)};
+  // Only the exact value 1 of the switch adds the element masses.
+  const std::vector<double>* mass = rs.lcparam(lc, 4) == 1.0f ? &elementmasses(rs, lc) : nullptr;
+  const int ndof = rs.ndof;
+  double* v = rs.loadvec.row(lc);
+  for (int n = 1; n <= rs.nnodes; ++n) {
+    const int b = (n - 1) * ndof;
+    if (mass)
+      for (int d = 1; d <= ndof; ++d) v[b + d] += (*mass)[b + d];
+    const std::array<double, 6> acc =
+        nodeacceleration(type, a, {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}, centre);
+    for (int d = 1; d <= ndof; ++d) v[b + d] *= acc[freedomcomponent(rs.anatype, d)];
+  }
+}
+
+}  // namespace solver::statics

@@ -1,0 +1,237 @@
+// Equivalent nodal forces of distributed element loads: a load per length
+// on bars, beams and gaps, a load per area on triangles and four-node
+// elements, along the element's local axes.
+#include "solver/static/elementloads.h"
+
+#include <cmath>
+#include <string>
+
+#include "solver/driver/shared.h"
+#include "solver/static/loadparts.h"
+#include "solver/static/statics.h"
+
+namespace solver::statics {
+
+namespace {
+
+Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
+Vec3 scaled(const Vec3& a, double f) { return {a[0] * f, a[1] * f, a[2] * f}; }
+
+[[noreturn]] void degenerate(const std::string& what, int label) {
+  throw StageError(err::kDivisionByZero, label, what);
+}
+
+// a / |a|; a zero vector is a StageError naming `what`.
+Vec3 unit(const Vec3& a, const std::string& what, int label) {
+  const double l = norm(a);
+  if (!(l > 0.0)) degenerate(what, label);
+  return scaled(a, 1.0 / l);
+}
+
+int checkednode(const RunState& rs, int n, int e, int label) {
+  if (n < 1 || n > rs.nnodes || n >= rs.xyz.rows)
+    throw StageError(err::kSubscript, label,
+                     "element " + std::to_string(e) + " has node " + std::to_string(n) +
+                         " outside the model");
+  return n;
+}
+
+Vec3 coord(const RunState& rs, int n) { return {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}; }
+
+// Area of the triangle c1 c2 c3; zero area is a StageError.
+double triarea(const RunState& rs, int c1, int c2, int c3, int e, int label) {
+  const Vec3 p1 = coord(rs, c1);
+  const double a = 0.5 * norm(cross(sub(coord(rs, c2), p1), sub(coord(rs, c3), p1)));
+  if (!(a > 0.0)) degenerate("element " + std::to_string(e) + ": triangle without area", label);
+  return a;
+}
+
+void lineloads(RunState& rs, int lc, int e, int type, int d, double q) {
+  const int label = line::kLineLoads;
+  const int a = checkednode(rs, rs.elements(e, 1), e, label);
+  const int b = checkednode(rs, rs.elements(e, 2), e, label);
+  const double length = lineaxes(rs, e, a, b, label);
+  const double p = q * length;
+  const Vec3 f = scaled(loaddirection(rs, d), p / 2.0);
+  addnodeforce(rs, lc, a, f);
+  addnodeforce(rs, lc, b, f);
+  if (type == 7) addbeamendmoments(rs, lc, a, b, d == 2 ? q : 0.0, d == 3 ? q : 0.0, length);
+}
+
+// Triangles (2, 3): q A / 3 to each corner.
+void triloads(RunState& rs, int lc, int e, int d, double q) {
+  const int label = line::kTriLoads;
+  int c[3];
+  for (int k = 0; k < 3; ++k) c[k] = checkednode(rs, rs.elements(e, k + 1), e, label);
+  const double area = triaxes(rs, c[0], c[1], c[2], label);
+  localaxes(rs, e, label);
+  const Vec3 f = scaled(loaddirection(rs, d), q * area / 3.0);
+  for (int k = 0; k < 3; ++k) addnodeforce(rs, lc, c[k], f);
+}
+
+// Type 13, four overlapping triangles 1-2-3, 1-3-4, 1-2-4 and 2-3-4 that
+// together cover the element twice: each triangle gives q A / 6 to each of
+// its corners, so the element carries q times its area. The load acts
+// along one set of axes for the whole element, those of its corners 1, 2
+// and 3, as on a three-node element.
+void tri4loads(RunState& rs, int lc, int e, int d, double q) {
+  const int label = line::kTriLoads;
+  int c[5];
+  for (int k = 1; k <= 4; ++k) c[k] = checkednode(rs, rs.elements(e, k), e, label);
+  triaxes(rs, c[1], c[2], c[3], label);
+  localaxes(rs, e, label);
+  const Vec3 dir = loaddirection(rs, d);
+  static constexpr int kTriangles[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}};
+  for (const auto& t : kTriangles) {
+    const double area = triarea(rs, c[t[0]], c[t[1]], c[t[2]], e, label);
+    const Vec3 f = scaled(dir, q * area / 6.0);
+    for (int k : t) addnodeforce(rs, lc, c[k], f);
+  }
+}
+
+void quadloads(RunState& rs, int lc, int e, int d, double q) {
+  const int label = line::kQuadLoads;
+  std::array<int, 4> c{};
+  for (int k = 0; k < 4; ++k) c[k] = checkednode(rs, rs.elements(e, k + 1), e, label);
+  std::array<double, 4> w{};
+  quadaxes(rs, c, w, label);
+  localaxes(rs, e, label);
+  const Vec3 dir = loaddirection(rs, d);
+  for (int k = 0; k < 4; ++k) addnodeforce(rs, lc, c[k], scaled(dir, q * w[k]));
+}
+
+}  // namespace
+
+double lineaxes(RunState& rs, int e, int a, int b, int label) {
+  const Vec3 v = sub(coord(rs, b), coord(rs, a));
+  const double length = norm(v);
+  if (!(length > 0.0)) degenerate("element " + std::to_string(e) + ": end nodes coincide", label);
+  const Vec3 x = scaled(v, 1.0 / length);
+  Vec3 y{0.0, 1.0, 0.0};
+  if (x[0] != 0.0 || x[1] != 0.0) y = unit({-x[1], x[0], 0.0}, "member axis", label);
+  rs.axis1 = x;
+  rs.axis3 = y;
+  rs.axis2 = unit(cross(x, y), "member axis", label);
+  localaxes(rs, e, label);
+  return length;
+}
+
+double triaxes(RunState& rs, int c1, int c2, int c3, int label) {
+  const Vec3 p1 = coord(rs, c1);
+  const std::string what = "triangle " + std::to_string(c1) + "-" + std::to_string(c2) + "-" +
+                           std::to_string(c3) + " without area";
+  const Vec3 x = unit(sub(coord(rs, c2), p1), what, label);
+  const Vec3 s = unit(sub(coord(rs, c3), p1), what, label);
+  const Vec3 n = unit(cross(x, s), what, label);
+  rs.axis1 = x;
+  rs.axis2 = n;
+  rs.axis3 = unit(cross(n, x), what, label);
+  return 0.5 * norm(cross(sub(coord(rs, c2), p1), sub(coord(rs, c3), p1)));
+}
+
+void quadaxes(RunState& rs, const std::array<int, 4>& corner, std::array<double, 4>& w, int label) {
+  Vec3 p[4];
+  for (int k = 0; k < 4; ++k) p[k] = coord(rs, corner[k]);
+  const std::string what = "four-node element " + std::to_string(corner[0]) + "-" +
+                           std::to_string(corner[1]) + "-" + std::to_string(corner[2]) + "-" +
+                           std::to_string(corner[3]) + " is degenerate";
+  Vec3 mid{}, s{}, centre{};
+  for (int i = 0; i < 3; ++i) {
+    mid[i] = ((p[1][i] + p[2][i]) - (p[0][i] + p[3][i])) / 2.0;
+    s[i] = (p[3][i] - p[0][i]) / 2.0;
+    centre[i] = (p[0][i] + p[1][i] + p[2][i] + p[3][i]) / 4.0;
+  }
+  const Vec3 x = unit(mid, what, label);
+  const Vec3 n = unit(cross(x, s), what, label);
+  const Vec3 y = unit(cross(n, x), what, label);
+  rs.axis1 = x;
+  rs.axis2 = n;
+  rs.axis3 = y;
+  double lx[4], ly[4];
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 r = sub(p[k], centre);
+    lx[k] = dot(r, x);
+    ly[k] = dot(r, y);
+  }
+  // x(xi, eta) = a1 + a2 xi + a3 eta + a4 xi eta, y alike with b.
+  const double a2 = (-lx[0] + lx[1] + lx[2] - lx[3]) / 4.0;
+  const double a3 = (-lx[0] - lx[1] + lx[2] + lx[3]) / 4.0;
+  const double a4 = (lx[0] - lx[1] + lx[2] - lx[3]) / 4.0;
+  const double b2 = (-ly[0] + ly[1] + ly[2] - ly[3]) / 4.0;
+  const double b3 = (-ly[0] - ly[1] + ly[2] + ly[3]) / 4.0;
+  const double b4 = (ly[0] - ly[1] + ly[2] - ly[3]) / 4.0;
+  const double j0 = a2 * b3 - a3 * b2;
+  const double j1 = a2 * b4 - a4 * b2;
+  const double j2 = a4 * b3 - a3 * b4;
+  static constexpr double kXi[4] = {-1, 1, 1, -1};
+  static constexpr double kEta[4] = {-1, -1, 1, 1};
+  for (int k = 0; k < 4; ++k) w[k] = j0 + j1 * kXi[k] / 3.0 + j2 * kEta[k] / 3.0;
+}
+
+Vec3 loaddirection(const RunState& rs, int d) {
+  if (d == 1) return rs.axis1;
+  if (d == 2) return rs.axis3;
+  if (d == 3) return rs.axis2;
+  return {0.0, 0.0, 0.0};
+}
+
+void addnodeforce(RunState& rs, int lc, int n, const Vec3& f) {
+  const int b = (n - 1) * rs.ndof;
+  rs.loadvec(lc, b + 1) += f[0];
+  rs.loadvec(lc, b + 2) += f[1];
+  if (rs.anatype == 0 || rs.anatype == 3) rs.loadvec(lc, b + 3) += f[2];
+}
+
+void addbeamendmoments(RunState& rs, int lc, int a, int b, double qy, double qz, double length) {
+  const double f = length * length / 12.0;
+  Vec3 m{};
+  for (int i = 0; i < 3; ++i) m[i] = (qy * rs.axis2[i] - qz * rs.axis3[i]) * f;
+  const int ba = (a - 1) * rs.ndof, bb = (b - 1) * rs.ndof;
+  if (rs.anatype == 3) {
+    for (int i = 0; i < 3; ++i) {
+      rs.loadvec(lc, ba + 4 + i) += m[i];
+      rs.loadvec(lc, bb + 4 + i) -= m[i];
+    }
+  } else if (rs.anatype == 2) {
+    rs.loadvec(lc, ba + 3) += m[2];
+    rs.loadvec(lc, bb + 3) -= m[2];
+  }
+}
+
+void elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec) {
+  const double ev = elemloadrec[0];
+  if (!(ev >= 0.0 && ev <= rs.nelements && ev < rs.elements.rows) || ev != std::floor(ev))
+    throw StageError(err::kSubscript, line::kElemLoads,
+                     "element load on element " + std::to_string(ev) + " outside the model");
+  const int e = static_cast<int>(ev);
+  if (e == 0) return;  // entry 0 holds no element
+  // Directions 1 to 3 only; any other value loads nothing.
+  const double dv = elemloadrec[1];
+  const int d = dv == 1.0 ? 1 : dv == 2.0 ? 2 : dv == 3.0 ? 3 : 0;
+  if (d == 0) return;
+  const double q = elemloadrec[2];
+  const int type = rs.elements(e, 0);
+  switch (type) {
+    case 1: case 7: case 14:
+      lineloads(rs, lc, e, type, d, q);
+      break;
+    case 2: case 3:
+      triloads(rs, lc, e, d, q);
+      break;
+    case 13:
+      tri4loads(rs, lc, e, d, q);
+      break;
+    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12:
+      quadloads(rs, lc, e, d, q);
+      break;
+    default:
+      break;  // no distributed load on springs, links, type 17 or empty slots
+  }
+}
+
+}  // namespace solver::statics

@@ -1,0 +1,140 @@
+// Stage "Nodal Force 1.0" and the nodal-force file ".KRT".
+#include "solver/static/nodalforce.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+#include "solver/driver/files.h"
+#include "solver/driver/shared.h"
+#include "solver/driver/stages.h"
+#include "solver/static/statics.h"
+
+namespace solver::statics {
+
+void bandproduct(const RunState& rs, const stiffness::BandMatrix& k, int n, Table2<double>& forcevec) {
+  forcevec.dim(rs.nloadcases, rs.neq);
+  const int cols = k.bandwidth;
+  for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+    const double* u = rs.loadvec.row(lc);
+    double* f = forcevec.row(lc);
+    for (int i = 1; i <= n; ++i) {
+      const double* row = k.row(i);
+      const int last = std::min(cols, n - i + 1);
+      double sum = row[1] * u[i];
+      const double ui = u[i];
+      for (int c = 2; c <= last; ++c) {
+        const double kij = row[c];
+        sum += kij * u[i + c - 1];
+        f[i + c - 1] += kij * ui;  // the coupling seen from the later row
+      }
+      f[i] += sum;
+    }
+  }
+}
+
+std::string krttext(const RunState& rs, const Table2<double>& forcevec) {
+  pio::FieldWriter w;
+  pio::PrintLine head;
+  head.number(rs.nnodes, true).number(rs.anatype);
+  w.append(head.str()).endl();
+  const int ndof = rs.ndof;
+  for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+    double forcesum[7] = {};
+    const double* f = forcevec.row(lc);
+    const double* load = rs.loadvec.row(lc);
+    for (int node = 1; node <= rs.nnodes; ++node) {
+      w.append(pio::strNumber(node) + " ");
+      for (int d = 1; d <= ndof; ++d) {
+        const int e = (node - 1) * ndof + d;
+        const double v = f[e] - load[e];
+        forcesum[d] += v;
+        w.num(v);
+      }
+      w.endl();
+    }
+    w.integer(0);
+    for (int d = 1; d <= ndof; ++d) w.num(forcesum[d]);
+    w.endl();
+    w.text("END").endl();
+  }
+  return w.take();
+}
+
+void nodalforce(RunState& rs, StageReporter& rep) {
+  const Window win = Window::Stage;
+  int label = line::kForceSizes;
+  try {
+    rep.clearError(win);
+    rep.banner(win, "Nodal Force 1.0");
+    rep.step(win, "Declaring working Space");
+    rep.progress(win, " 0 %");
+
+    const int ndof = dofsOfAnalysisType(rs.anatype);
+    if (ndof == 0)
+      throw StageError(err::kSubscript, label, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    const long long neq = static_cast<long long>(rs.nnodes) * ndof + ndof;
+    const long long bandwidth = static_cast<long long>(rs.halfband) + ndof;
+    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
+      throw StageError(err::kOverflow, label, "model too large for the solver");
+    rs.ndof = ndof;
+    rs.neq = static_cast<int>(neq);
+    rs.bandwidth = static_cast<int>(bandwidth);
+    const int n = rs.nnodes * ndof;
+    // The displacements of every load case, as the static stage left them.
+    if (rs.nloadcases < 1 || rs.loadvec.rows != rs.nloadcases + 1 || rs.loadvec.cols != rs.neq + 1)
+      throw StageError(err::kSubscript, label, "MODEL SHOULD BE SOLVED FIRST");
+
+    label = line::kForceMatrix;
+    rep.step(win, "Reading Stiffness Matrix from file");
+    rep.sizes(neq - ndof, bandwidth - ndof,
+              std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+    stiffness::BandMatrix k;
+    loadmatrix(rs, k);
+
+    label = line::kForceProduct;
+    rep.step(win, "Calculating Nodal Forces");
+    Table2<double> forcevec;
+    bandproduct(rs, k, n, forcevec);
+    k = stiffness::BandMatrix();
+    rep.progress(win, " 100 %");
+
+    label = line::kForceLoads;
+    loadvector(rs);
+
+    label = line::kForceWrite;
+    const std::string path = outputmodelfile(rs, ".KRT");
+    std::string why;
+    if (!pio::atomicWrite(path, krttext(rs, forcevec), &why))
+      throw StageError(err::kBadFileName, label, "cannot write " + path + ": " + why);
+  } catch (const StageError& e) {
+    // The step of the stage is shown; the error number is the cause's.
+    rep.errorDisplay(win, e.errnum, label);
+    rep.message("PROCESS STOPPED");
+    rs.stagefailed = true;
+    deletemodelfile(rs, ".KRT");
+  } catch (const std::bad_alloc&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("PROCESS STOPPED");
+    rs.stagefailed = true;
+    deletemodelfile(rs, ".KRT");
+  } catch (const std::length_error&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("PROCESS STOPPED");
+    rs.stagefailed = true;
+    deletemodelfile(rs, ".KRT");
+  }
+}
+
+}  // namespace solver::statics
+
+namespace solver::stages {
+
+void nodalforce(RunState& rs, StageReporter& rep) { statics::nodalforce(rs, rep); }
+
+}  // namespace solver::stages

@@ -1,0 +1,41 @@
+#pragma once
+// Stage "Nodal Force 1.0": the nodal forces K u - F of every load case from
+// the unconstrained stiffness matrix, the displacements the static stage
+// left in rs.loadvec and the rebuilt applied loads; at a constrained
+// freedom the support reaction, elsewhere the equilibrium residual. They go
+// to ".KRT" with their sum per freedom.
+#include <string>
+
+#include "solver/driver/runstate.h"
+#include "solver/driver/stage.h"
+#include "solver/stiffness/band.h"
+
+namespace solver::statics {
+
+// Statement labels of the stage shown in the error display.
+namespace line {
+inline constexpr int kForceSizes = 2400;    // equations and band width
+inline constexpr int kForceArrays = 5090;   // the product array
+inline constexpr int kForceMatrix = 6020;   // reading the stored matrix
+inline constexpr int kForceProduct = 20000; // the product K u
+inline constexpr int kForceLoads = 21200;   // rebuilding the applied loads
+inline constexpr int kForceWrite = 22030;   // writing ".KRT"
+}  // namespace line
+
+// K u for every load case: forcevec(lc, i) = sum over j of K(i, j) u(lc, j)
+// for the equations 1..n of the symmetric band matrix k (upper band
+// stored), u taken from rs.loadvec. forcevec is sized here
+// (0..nloadcases, 0..neq).
+void bandproduct(const RunState& rs, const stiffness::BandMatrix& k, int n, Table2<double>& forcevec);
+
+// The text of ".KRT": the header in print zones, per load case a line per
+// node of the values forcevec - loadvec and a totals line numbered 0, then
+// "END".
+std::string krttext(const RunState& rs, const Table2<double>& forcevec);
+
+// The whole stage. On a failure it shows the error number and step and
+// "PROCESS STOPPED", writes no ".KRT", marks the run as failed
+// (rs.stagefailed) and returns: the run goes on with the stress stages.
+void nodalforce(RunState& rs, StageReporter& rep);
+
+}  // namespace solver::statics

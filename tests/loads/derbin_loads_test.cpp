@@ -1,0 +1,180 @@
+// derbin on whole models with element loads, accelerations and waves,
+// started the way the main program starts it: displacements against beam
+// theory, and the nodal forces of ".KRT" against the applied loads.
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cmath>
+
+#include "fixture.h"
+
+using namespace loadtest;
+
+namespace {
+
+class DerbinLoads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("derbin_loads_" + std::string(info->name()) + "_" +
+                                        std::to_string(::getpid()));
+    fs::remove_all(root);
+    app = root / "bin";
+    fs::create_directories(app);
+    fs::create_directories(root / "models");
+    for (const char* f : {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"})
+      fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    base = root / "models" / "m";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Writes the model and the control file (stiffness, solution), runs
+  // derbin and returns its exit status; its standard error goes to `err`.
+  int run(const Model& m) {
+    m.write(base);
+    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0," + std::to_string(m.anatype) +
+                                   ",0,1,1,0,0\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((app / "derbin").string()), {});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    err = p.readAllStandardError().toStdString();
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  fs::path file(const std::string& ext) const { return base.string() + ext; }
+
+  fs::path root, app, base;
+  std::string err;
+};
+
+constexpr double kEI = 210000 * 1e6;
+
+// Beams along X from 0 to 2000 in `n` elements, under a uniform element
+// load q = 1 in local direction `dir` on every element.
+Model uniformBeam(int anatype, int n, int dir, std::vector<std::string> supports) {
+  Model m;
+  m.anatype = anatype;
+  for (int i = 0; i <= n; ++i) m.nodes.push_back({2000.0 * i / n, 0, 0});
+  LoadCase lc;
+  for (int i = 1; i <= n; ++i) {
+    m.elements.push_back({7, {i, i + 1}});
+    lc.element.push_back(std::to_string(i) + "," + std::to_string(dir) + ",1");
+  }
+  m.constraints = std::move(supports);
+  m.cases = {lc};
+  return m;
+}
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(DerbinLoads, UniformElementLoadDeflectsAsBeamTheorySays) {
+  const double q = 1, L = 2000;
+  const double cantilever = q * L * L * L * L / (8 * kEI);
+  const double simple = 5 * q * L * L * L * L / (384 * kEI);
+  struct Case {
+    const char* name;
+    Model model;
+    int node, freedom;  // where the deflection is read
+    double want;
+  };
+  const Case cases[] = {
+      {"cantilever of one beam, local y", uniformBeam(3, 1, 2, clamp(1, {1, 2, 3, 4, 5, 6})), 2, 2, cantilever},
+      {"cantilever of one beam, local z", uniformBeam(3, 1, 3, clamp(1, {1, 2, 3, 4, 5, 6})), 2, 3, cantilever},
+      {"cantilever of four beams", uniformBeam(3, 4, 2, clamp(1, {1, 2, 3, 4, 5, 6})), 5, 2, cantilever},
+      {"cantilever in the plane frame", uniformBeam(2, 4, 2, clamp(1, {1, 2, 6})), 5, 2, cantilever},
+      {"simply supported, local z", uniformBeam(3, 4, 3, join(clamp(1, {1, 2, 3, 4}), clamp(5, {2, 3}))), 3, 3,
+       simple},
+      {"simply supported in the plane frame", uniformBeam(2, 4, 2, join(clamp(1, {1, 2}), clamp(5, {2}))), 3, 2,
+       simple},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(c.model), 0) << err;
+    const int ndof = c.model.anatype == 3 ? 6 : 3;
+    const auto b = readRvp(file(".RVP"), static_cast<int>(c.model.nodes.size()), ndof);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(b[0][(c.node - 1) * ndof + c.freedom - 1], c.want, 1e-9 * c.want);
+  }
+}
+
+TEST_F(DerbinLoads, ClampedEndOfACantileverTakesForceAndMoment) {
+  // One beam, q = 1 along +Y: the support holds -qL and -qL^2/2 about Z.
+  ASSERT_EQ(run(uniformBeam(3, 1, 2, clamp(1, {1, 2, 3, 4, 5, 6}))), 0) << err;
+  const auto b = readKrt(file(".KRT"), 2, 6);
+  ASSERT_EQ(b.size(), 1u);
+  const double want[6] = {0, -2000, 0, 0, 0, -2000.0 * 2000 / 2};
+  for (int d = 0; d < 6; ++d) {
+    EXPECT_NEAR(b[0].values[d], want[d], 1e-9 * 2e6) << "support " << d + 1;
+    EXPECT_NEAR(b[0].values[6 + d], 0.0, 1e-9 * 2e6) << "tip " << d + 1;
+  }
+  EXPECT_NEAR(b[0].totals[1], -2000, 1e-9 * 2000);
+}
+
+TEST_F(DerbinLoads, KrtOfABarHoldsTheReactionAndItsTotal) {
+  Model m;
+  m.anatype = 0;
+  m.nodes = {{0, 0, 0}, {1000, 0, 0}};
+  m.elements = {{1, {1, 2}}};
+  m.constraints = join(clamp(1, {1, 2, 3}), clamp(2, {2, 3}));
+  m.cases = {{0, {}, {"2,1,1000"}, {}}};
+  ASSERT_EQ(run(m), 0) << err;
+  const auto b = readKrt(file(".KRT"), 2, 3);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(b[0].values[0], -1000, 1e-9);
+  EXPECT_NEAR(b[0].values[3], 0.0, 1e-9);
+  EXPECT_NEAR(b[0].totals[0], -1000, 1e-9);
+  // Node count, then the analysis type in the second print zone.
+  EXPECT_EQ(readFile(file(".KRT")).substr(0, 23), " 2" + std::string(13, ' ') + "0 \r\n 1 -");
+}
+
+// A frame on three clamped feet with a roof shell, under one load case of
+// every kind. Each case's translational totals in ".KRT" must be minus the
+// resultant of what was applied.
+TEST_F(DerbinLoads, ReactionsBalanceTheAppliedLoadsInEveryLoadCase) {
+  Model m;
+  m.anatype = 3;
+  m.nodes = {{0, 0, 0},       {0, 0, 3000},    {4000, 0, 3000},    {4000, 0, 0},
+             {4000, 3000, 3000}, {4000, 3000, 0}, {0, 3000, 3000}, {0, 3000, 0}};
+  m.elements = {{7, {1, 2}}, {7, {2, 3}}, {7, {4, 3}}, {7, {3, 5}}, {7, {6, 5}},
+                {7, {8, 7}}, {7, {7, 5}}, {7, {2, 7}}, {6, {2, 3, 5, 7}}};
+  for (int n : {1, 4, 6, 8}) m.constraints = join(m.constraints, clamp(n, {1, 2, 3, 4, 5, 6}));
+  struct Case {
+    LoadCase lc;
+    std::array<double, 3> resultant;
+  };
+  const std::vector<Case> cases = {
+      {{0, {}, {"3,1,5000", "5,2,-2000", "2,6,1e6"}, {"2,2,1.5", "4,3,-2"}}, {5000, 4000, -6000}},
+      // element-load values are singles
+      {{0, {}, {}, {"9,3,-0.01", "1,1,4"}}, {0, 0, static_cast<float>(-0.01) * 12e6 + 12000}},
+      // gravity: the mass at DX of node 3 takes no part
+      {{3, {-9810, 0, 0, 0, 0}, {"2,3,0.5", "3,3,0.5", "5,3,0.25", "7,3,0.25", "3,1,9"}, {}}, {0, 0, -14715}},
+      // about Z through (2000, 1500): nodes 3 and 5 at arms (2000, -1500)
+      // and (2000, 1500)
+      {{6, {2, 2000, 1500, 0, 0}, {"3,1,0.5", "3,2,0.5", "5,1,0.5", "5,2,0.5"}, {}}, {0, 4000, 0}},
+      {{7, {2, 8, 0, 0, 20}, {"3,1,700"}, {}}, {700, 0, 0}},
+      {{8, {}, {}, {"1,2,3"}}, {0, 9000, 0}},
+      {{9, {}, {"5,3,100"}, {}}, {0, 0, 100}},
+  };
+  for (const Case& c : cases) m.cases.push_back(c.lc);
+  ASSERT_EQ(run(m), 0) << err;
+  EXPECT_NE(err.find("load cases 5, 6, 7 carry their nodal and element loads only"), std::string::npos) << err;
+  const auto b = readKrt(file(".KRT"), 8, 6);
+  ASSERT_EQ(b.size(), cases.size());
+  for (std::size_t lc = 0; lc < cases.size(); ++lc) {
+    SCOPED_TRACE("load case " + std::to_string(lc + 1));
+    double scale = 0;
+    for (double v : cases[lc].resultant) scale = std::max(scale, std::fabs(v));
+    for (int d = 0; d < 3; ++d) EXPECT_NEAR(b[lc].totals[d], -cases[lc].resultant[d], 1e-9 * scale) << d;
+    // The free nodes are in equilibrium.
+    for (int n : {2, 3, 5, 7})
+      for (int d = 0; d < 3; ++d) EXPECT_NEAR(b[lc].values[(n - 1) * 6 + d], 0.0, 1e-9 * scale) << n << "," << d;
+  }
+}
+
+}  // namespace

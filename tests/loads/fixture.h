@@ -1,0 +1,208 @@
+#pragma once
+// Small models for the load tests: a run state built in memory for the
+// load routines, and a model file set in a fresh folder for whole runs,
+// with readers of the displacement and nodal-force files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+#include "solver/driver/runstate.h"
+#include "solver/driver/shared.h"
+#include "static/fixture.h"
+
+namespace loadtest {
+
+namespace fs = std::filesystem;
+using statictest::readFile;
+using statictest::Recorder;
+using statictest::writeFile;
+
+// Catalogue node counts of type codes 0..17.
+inline const std::vector<int> kTypeNodes = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
+
+struct Element {
+  int type;
+  std::vector<int> nodes;
+};
+
+// A run state as the geometry and static stages leave it, for the load
+// routines: nodes, elements (all in group 1 with the given section
+// rotation), one or more load cases, zero load vectors.
+inline solver::RunState memoryModel(int anatype, const std::vector<std::array<double, 3>>& nodes,
+                                    const std::vector<Element>& elements, double rotationDeg = 0,
+                                    int nloadcases = 1) {
+  solver::RunState rs;
+  rs.anatype = anatype;
+  rs.ndof = solver::dofsOfAnalysisType(anatype);
+  rs.nnodes = static_cast<int>(nodes.size());
+  rs.nelements = static_cast<int>(elements.size());
+  rs.neq = rs.nnodes * rs.ndof + rs.ndof;
+  rs.eltypenodes = kTypeNodes;
+  rs.xyz.dim(rs.nnodes, 3);
+  for (int n = 1; n <= rs.nnodes; ++n)
+    for (int c = 0; c < 3; ++c) rs.xyz(n, c + 1) = nodes[n - 1][c];
+  rs.elements.dim(rs.nelements, 4);
+  rs.elemgroup.assign(rs.nelements + 1, 1);
+  rs.elemvalue.assign(rs.nelements + 1, 0.0);
+  rs.elemstate.assign(rs.nelements + 1, 1.0);
+  for (int e = 1; e <= rs.nelements; ++e) {
+    rs.elements(e, 0) = elements[e - 1].type;
+    for (std::size_t k = 0; k < elements[e - 1].nodes.size(); ++k)
+      rs.elements(e, static_cast<int>(k) + 1) = elements[e - 1].nodes[k];
+  }
+  rs.groupprop.dim(1, 12);
+  rs.groupprop(0, 0) = 1;
+  rs.groupprop(1, 6) = rotationDeg;
+  rs.nloadcases = nloadcases;
+  rs.lcname.assign(nloadcases + 1, "");
+  rs.lctype.assign(nloadcases + 1, 0);
+  rs.lcparam.dim(nloadcases, 4);
+  rs.loadvec.dim(nloadcases, rs.neq);
+  return rs;
+}
+
+// A load case of a model file set.
+struct LoadCase {
+  int type = 0;
+  std::array<double, 5> param{};
+  std::vector<std::string> nodal;    // "node,code,value"
+  std::vector<std::string> element;  // "element,direction,value"
+};
+
+// A model file set with one material group.
+struct Model {
+  int anatype = 3;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements;
+  double E = 210000, nu = 0.3, rho = 7.85e-9, area = 100, ixx = 2e6, iyy = 1e6, izz = 1e6;
+  std::vector<std::string> constraints;  // "node,code,value"
+  std::vector<LoadCase> cases;
+
+  void write(const fs::path& base) const {
+    pio::FieldWriter tek;
+    tek.integer(static_cast<long long>(nodes.size())).integer(static_cast<long long>(elements.size())).endl();
+    for (const auto& n : nodes) tek.num(n[0]).num(n[1]).num(n[2]).endl();
+    for (const Element& e : elements) {
+      tek.integer(e.type).endl();
+      for (int n : e.nodes) tek.integer(n);
+      tek.integer(1).endl();
+    }
+    writeFile(base.string() + ".tek", tek.str());
+    pio::FieldWriter mlt;
+    mlt.integer(1).endl().text("STEEL").endl();
+    for (double v : {E, nu, rho, area, 0.0, 0.0, ixx, 1.0, iyy, 1.0, izz, 1.0}) mlt.num(v).endl();
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 6; ++j) mlt.num(0);
+      mlt.endl();
+    }
+    writeFile(base.string() + ".mlt", mlt.str());
+    std::string vpl = std::to_string(constraints.size()) + "\r\n";
+    for (const std::string& c : constraints) vpl += c + "\r\n";
+    writeFile(base.string() + ".vpl", vpl);
+    pio::FieldWriter lcd;
+    lcd.integer(static_cast<long long>(cases.size())).endl();
+    std::string knk, ell;
+    for (std::size_t lc = 0; lc < cases.size(); ++lc) {
+      lcd.text("LC" + std::to_string(lc + 1)).integer(cases[lc].type);
+      for (double p : cases[lc].param) lcd.num(p);
+      lcd.endl();
+      knk += std::to_string(cases[lc].nodal.size()) + "\r\n";
+      for (const std::string& l : cases[lc].nodal) knk += l + "\r\n";
+      ell += std::to_string(cases[lc].element.size()) + "\r\n";
+      for (const std::string& l : cases[lc].element) ell += l + "\r\n";
+    }
+    writeFile(base.string() + ".lcd", lcd.str());
+    writeFile(base.string() + ".knk", knk);
+    writeFile(base.string() + ".ell", ell);
+  }
+};
+
+inline std::vector<std::string> clamp(int node, std::initializer_list<int> codes) {
+  std::vector<std::string> out;
+  for (int c : codes) out.push_back(std::to_string(node) + "," + std::to_string(c) + ",0");
+  return out;
+}
+
+// One block of ".KRT": the node values and the totals record.
+struct ForceBlock {
+  std::vector<double> values;  // (node - 1) * ndof + d - 1
+  std::vector<double> totals;  // d - 1
+};
+
+// Numbers of a text separated by commas.
+inline std::vector<double> numbers(const std::string& text) {
+  std::vector<double> out;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    double v = 0;
+    EXPECT_TRUE(pio::parseNumber(text.substr(at, comma - at), v)) << text;
+    out.push_back(v);
+    at = comma + 1;
+  }
+  return out;
+}
+
+// Reads ".KRT": a header line, then per load case a line per node (the
+// node number between blanks, then its values), a totals line "0,..." and
+// "END".
+inline std::vector<ForceBlock> readKrt(const fs::path& path, int nnodes, int ndof) {
+  const std::string text = readFile(path);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "line without CR LF in " << path;
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  std::vector<ForceBlock> out;
+  if (lines.empty()) return out;
+  EXPECT_EQ(numbers(lines[0].substr(0, 14))[0], nnodes);
+  std::size_t k = 1;
+  while (k + nnodes + 1 < lines.size()) {
+    ForceBlock b;
+    for (int n = 1; n <= nnodes; ++n, ++k) {
+      const std::string& l = lines[k];
+      const std::string head = " " + std::to_string(n) + " ";
+      EXPECT_EQ(l.substr(0, head.size()), head) << l;
+      const std::vector<double> v = numbers(l.substr(head.size()));
+      EXPECT_EQ(v.size(), static_cast<std::size_t>(ndof)) << l;
+      b.values.insert(b.values.end(), v.begin(), v.end());
+    }
+    std::vector<double> t = numbers(lines[k++]);
+    EXPECT_EQ(t.size(), static_cast<std::size_t>(ndof) + 1);
+    EXPECT_EQ(t[0], 0.0);
+    b.totals.assign(t.begin() + 1, t.end());
+    EXPECT_EQ(lines[k++], "\"END\"");
+    out.push_back(std::move(b));
+  }
+  EXPECT_EQ(k, lines.size());
+  return out;
+}
+
+// Reads ".RVP": blocks[lc][(node - 1) * ndof + d - 1].
+inline std::vector<std::vector<double>> readRvp(const fs::path& path, int nnodes, int ndof) {
+  pio::FieldReader r = pio::FieldReader::fromFile(path);
+  EXPECT_EQ(r.readInt(), nnodes);
+  r.readInt();
+  std::vector<std::vector<double>> out;
+  while (!r.atEnd()) {
+    std::vector<double> b;
+    for (int i = 0; i < nnodes * ndof; ++i) b.push_back(r.readDouble());
+    EXPECT_EQ(r.readString(), "END");
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+}  // namespace loadtest

@@ -1,0 +1,182 @@
+// Stage "Nodal Force 1.0": the band product, the ".KRT" text, and whole
+// runs in memory (masses of the mass stage injected) with their failures.
+#include <cmath>
+#include <functional>
+
+#include "fixture.h"
+#include "platform/io/files.h"
+#include "solver/driver/driver.h"
+#include "solver/driver/stages.h"
+#include "solver/static/nodalforce.h"
+
+using namespace loadtest;
+using solver::RunState;
+
+namespace {
+
+TEST(NodalForce, KrtTextOfABarFixedAtOneEnd) {
+  // Two nodes, one load case: K u = (-P, 0, 0 | P, 0, 0), applied P at
+  // node 2 DX.
+  RunState rs = memoryModel(0, {{0, 0, 0}, {1000, 0, 0}}, {{1, {1, 2}}});
+  solver::Table2<double> forcevec;
+  forcevec.dim(1, rs.neq);
+  forcevec(1, 1) = -1000;
+  forcevec(1, 4) = 1000;
+  rs.loadvec(1, 4) = 1000;
+  EXPECT_EQ(solver::statics::krttext(rs, forcevec),
+            " 2" + std::string(13, ' ') + "0 \r\n"
+            " 1 -1000,0,0\r\n"
+            " 2 0,0,0\r\n"
+            "0,-1000,0,0\r\n"
+            "\"END\"\r\n");
+}
+
+TEST(NodalForce, BandProductOfASymmetricMatrix) {
+  // K = [[4, 1, 0], [1, 5, 2], [0, 2, 6]] in band storage (two columns),
+  // u = (1, 2, 3) and (0, 0, 1).
+  RunState rs = memoryModel(1, {{0, 0, 0}, {1, 0, 0}}, {}, 0, 2);  // 4 equations
+  solver::stiffness::BandMatrix k;
+  k.resize(rs.neq, 2);
+  const double band[4][2] = {{4, 1}, {5, 2}, {6, 0}, {1, 0}};
+  for (int i = 1; i <= 4; ++i) {
+    k.at(i, 1) = band[i - 1][0];
+    k.at(i, 2) = band[i - 1][1];
+  }
+  const double u[2][4] = {{1, 2, 3, 0}, {0, 0, 1, 0}};
+  for (int lc = 1; lc <= 2; ++lc)
+    for (int i = 1; i <= 4; ++i) rs.loadvec(lc, i) = u[lc - 1][i - 1];
+  solver::Table2<double> f;
+  solver::statics::bandproduct(rs, k, 4, f);
+  const double want[2][4] = {{6, 17, 22, 0}, {0, 2, 6, 0}};
+  for (int lc = 1; lc <= 2; ++lc)
+    for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(f(lc, i), want[lc - 1][i - 1]) << lc << "," << i;
+}
+
+// A program folder with the catalogue and the size declaration, and a
+// model folder; whole runs in this process.
+class ForceRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("loads_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    app = root / "bin";
+    fs::create_directories(app);
+    fs::create_directories(root / "models");
+    for (const char* f : {"ELTYP.DAT", "decmem.DAT", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    base = root / "models" / "m";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+ public:
+  fs::path file(const std::string& ext) const { return base.string() + ext; }
+
+ protected:
+
+  // Runs stiffness, the injected mass stage (every freedom `mass`), the
+  // static and nodal-force stages; returns the exit status.
+  int run(const Model& m, double mass = 0.0) {
+    m.write(base);
+    writeFile(app / "VOD.CTR",
+              "\"" + base.string() + "\"\r\n0,1," + std::to_string(m.anatype) + ",0,1,1,0,0\r\n");
+    solver::StageTable st = solver::defaultstages();
+    st.massmatrix = [mass](RunState& rs, solver::StageReporter&) { rs.nodalmass.assign(rs.neq + 1, mass); };
+    rs = RunState{};
+    return solver::runbatch(rs, app.string() + "/", rec, st);
+  }
+
+  fs::path root, app, base;
+  RunState rs;
+  Recorder rec;
+};
+
+// Two bars along X, fixed at node 1, pulled at node 3.
+Model barPair() {
+  Model m;
+  m.anatype = 0;
+  m.nodes = {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}};
+  m.elements = {{1, {1, 2}}, {1, {2, 3}}};
+  m.constraints = clamp(1, {1, 2, 3});
+  for (int n : {2, 3})
+    for (int c : {2, 3}) m.constraints.push_back(std::to_string(n) + "," + std::to_string(c) + ",0");
+  m.cases = {{0, {}, {"3,1,1000"}, {}}};
+  return m;
+}
+
+TEST_F(ForceRun, GravityReactionsAreMinusMassTimesAcceleration) {
+  // Element masses of 2 on every freedom (injected for the mass stage) and
+  // nodal masses of 3 at node 2; gravity -9.81 along X with the switch on,
+  // then the same without it.
+  Model m = barPair();
+  m.cases = {{1, {-9.81, 0, 0, 0, 1}, {"2,1,3"}, {}}, {1, {-9.81, 0, 0, 0, 0}, {"2,1,3"}, {}}};
+  ASSERT_EQ(run(m, 2.0), 0);
+  const auto b = readKrt(file(".KRT"), 3, 3);
+  ASSERT_EQ(b.size(), 2u);
+  const double g = static_cast<float>(-9.81);  // the load case holds singles
+  EXPECT_NEAR(b[0].totals[0], -(3 * 2.0 + 3.0) * g, 1e-9 * 90);
+  EXPECT_NEAR(b[1].totals[0], -3.0 * g, 1e-9 * 30);
+  // The support takes it all; the free nodes are in equilibrium.
+  EXPECT_NEAR(b[0].values[0], b[0].totals[0], 1e-9 * 90);
+  EXPECT_NEAR(b[0].values[3], 0.0, 1e-9 * 90);
+  EXPECT_NEAR(b[0].values[6], 0.0, 1e-9 * 90);
+}
+
+TEST_F(ForceRun, FailureStopsOnlyThisStageAndLeavesNoForceFile) {
+  struct Case {
+    const char* name;
+    std::function<void(solver::StageTable&, ForceRun&)> spoil;
+    int errnum, line;
+  };
+  const Case cases[] = {
+      {"matrix file gone",
+       [](solver::StageTable& st, ForceRun& t) {
+         st.nodalforce = [&t](RunState& rs, solver::StageReporter& rep) {
+           fs::remove(t.file(".MAT"));
+           solver::stages::nodalforce(rs, rep);
+         };
+       },
+       solver::err::kFileNotFound, 6020},
+      {"element loads unreadable on the rebuild",
+       [](solver::StageTable& st, ForceRun& t) {
+         st.nodalforce = [&t](RunState& rs, solver::StageReporter& rep) {
+           writeFile(t.file(".ell"), "2\r\n1,1,\"x\"\r\n1,1,1\r\n");
+           solver::stages::nodalforce(rs, rep);
+         };
+       },
+       solver::err::kTypeMismatch, 21200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = barPair();
+    m.write(base);
+    writeFile(file(".KRT"), "old");
+    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,0,0,1,1,1,0\r\n");
+    solver::StageTable st = solver::defaultstages();
+    c.spoil(st, *this);
+    bool stressRan = false;
+    st.linestress = [&stressRan](RunState&, solver::StageReporter&) { stressRan = true; };
+    rs = RunState{};
+    rec = Recorder{};
+    EXPECT_NE(solver::runbatch(rs, app.string() + "/", rec, st), 0);
+    EXPECT_TRUE(stressRan);
+    ASSERT_FALSE(rec.errors.empty());
+    EXPECT_EQ(rec.errors.back(), std::make_pair(c.errnum, c.line));
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages.back(), "PROCESS STOPPED");
+    EXPECT_FALSE(fs::exists(file(".KRT")));
+    EXPECT_TRUE(fs::exists(file(".RVP")));
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  }
+}
+
+TEST_F(ForceRun, WithoutDisplacementsTheStageStops) {
+  RunState fresh = memoryModel(0, {{0, 0, 0}, {1, 0, 0}}, {{1, {1, 2}}});
+  fresh.modelbase = base.string();
+  fresh.loadvec.clear();
+  solver::statics::nodalforce(fresh, rec);
+  EXPECT_TRUE(fresh.stagefailed);
+  ASSERT_EQ(rec.messages.size(), 1u);
+  EXPECT_EQ(rec.messages[0], "PROCESS STOPPED");
+}
+
+}  // namespace

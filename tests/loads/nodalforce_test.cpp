@@ -121,6 +121,42 @@ TEST_F(ForceRun, GravityReactionsAreMinusMassTimesAcceleration) {
   EXPECT_NEAR(b[0].values[6], 0.0, 1e-9 * 90);
 }
 
+TEST_F(ForceRun, PrescribedEndMovesInCaseOneAndHoldsInTheOthers) {
+  // Node 3 prescribed 0.5 along X: in case 1 the bars (EA / 2L = 10500 in
+  // series) pull it back with 5250; in case 2 it is a fixed support and
+  // shares a load at node 2 with node 1.
+  Model m = barPair();
+  m.constraints.push_back("3,1,0.5");
+  m.cases = {{0, {}, {}, {}}, {0, {}, {"2,1,1000"}, {}}};
+  ASSERT_EQ(run(m), 0);
+  const auto b = readKrt(file(".KRT"), 3, 3);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NEAR(b[0].values[0], -5250, 1e-9 * 5250);
+  EXPECT_NEAR(b[0].values[6], 5250, 1e-9 * 5250);
+  EXPECT_NEAR(b[0].totals[0], 0.0, 1e-9 * 5250);
+  EXPECT_NEAR(b[1].values[0], -500, 1e-9 * 1000);
+  EXPECT_NEAR(b[1].values[3], 0.0, 1e-9 * 1000);
+  EXPECT_NEAR(b[1].values[6], -500, 1e-9 * 1000);
+  EXPECT_NEAR(b[1].totals[0], -1000, 1e-9 * 1000);
+}
+
+TEST_F(ForceRun, GapModelLeavesNoOldForceFile) {
+  // The gap iteration replaces the static and nodal-force stages; an old
+  // ".KRT" must not look like a result of this run.
+  Model m = barPair();
+  m.elements.push_back({14, {2, 3}});
+  m.write(base);
+  writeFile(file(".KRT"), "old");
+  writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,0,0,1,0,0,0\r\n");
+  solver::StageTable st = solver::defaultstages();
+  bool forces = false;
+  st.nonlinear = [](RunState&, solver::StageReporter&) {};
+  st.nodalforce = [&forces](RunState&, solver::StageReporter&) { forces = true; };
+  EXPECT_EQ(solver::runbatch(rs, app.string() + "/", rec, st), 0);
+  EXPECT_FALSE(forces);
+  EXPECT_FALSE(fs::exists(file(".KRT")));
+}
+
 TEST_F(ForceRun, FailureStopsOnlyThisStageAndLeavesNoForceFile) {
   struct Case {
     const char* name;

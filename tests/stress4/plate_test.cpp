@@ -1,0 +1,136 @@
+// derbin on a whole plate, started the way the main program starts it: a
+// simply supported square plate under a uniform load, its centre bending
+// stress from the averaged nodal stresses against thin-plate theory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cmath>
+#include <cstdio>
+
+#include "stress/stressfixture.h"
+
+using namespace stresstest;
+
+namespace {
+
+constexpr double kSide = 1.0;
+constexpr double kE = 2.1e5;
+constexpr double kNu = 0.3;
+constexpr double kLoad = 1.0;  // load per area, along +Z
+
+// The plate in the X-Y plane, n x n elements of `type`, nodes row by row.
+// Edges: w and the rotation about the edge held; in-plane freedoms and the
+// rotation about Z held everywhere.
+void writePlate(const std::string& b, int type, int n, double t) {
+  const int nn = n + 1;
+  const double h = kSide / n;
+  pio::FieldWriter tek;
+  tek.integer(nn * nn).integer(n * n).endl();
+  for (int j = 0; j < nn; ++j)
+    for (int i = 0; i < nn; ++i) tek.num(i * h).num(j * h).num(0).endl();
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * nn + i + 1;
+      tek.integer(type).endl().integer(a).integer(a + 1).integer(a + 1 + nn).integer(a + nn).integer(1).endl();
+    }
+  writeFile(b + ".tek", tek.str());
+
+  pio::FieldWriter mlt;
+  mlt.integer(1).endl().text("PLATE").endl();
+  for (double v : {kE, kNu, 7.85e-9, t, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}) mlt.num(v).endl();
+  for (int i = 0; i < 6; ++i) {
+    for (int k = 0; k < 6; ++k) mlt.num(0);
+    mlt.endl();
+  }
+  writeFile(b + ".mlt", mlt.str());
+
+  std::vector<std::string> vpl, knk;
+  for (int j = 0; j < nn; ++j)
+    for (int i = 0; i < nn; ++i) {
+      const std::string node = std::to_string(j * nn + i + 1);
+      for (int code : {1, 2, 6}) vpl.push_back(node + "," + std::to_string(code) + ",0");
+      const bool xedge = i == 0 || i == n, yedge = j == 0 || j == n;
+      if (xedge || yedge) vpl.push_back(node + ",3,0");
+      if (xedge) vpl.push_back(node + ",4,0");  // rotation about Y along the edge
+      if (yedge) vpl.push_back(node + ",5,0");
+      const double share = (xedge ? 0.5 : 1.0) * (yedge ? 0.5 : 1.0);
+      knk.push_back(node + ",3," + std::to_string(kLoad * h * h * share));
+    }
+  std::string v = std::to_string(vpl.size()) + "\r\n";
+  for (const auto& l : vpl) v += l + "\r\n";
+  writeFile(b + ".vpl", v);
+  std::string k = std::to_string(knk.size()) + "\r\n";
+  for (const auto& l : knk) k += l + "\r\n";
+  writeFile(b + ".knk", k);
+  writeFile(b + ".lcd", "1\r\n\"Q\",0,0,0,0,0,0\r\n");
+  writeFile(b + ".ell", "0\r\n");
+}
+
+class DerbinPlate : public Folders {
+ protected:
+  void SetUp() override {
+    Folders::SetUp();
+    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  }
+
+  // Runs derbin (stiffness, solution, nodal stresses with their averages)
+  // and returns the centre's averaged bending stresses along X and Y.
+  std::pair<double, double> centre(int type, int n, double t) {
+    const std::string b = base("plate");
+    writePlate(b, type, n, t);
+    writeCtr(b, "0,0,3,0,1,1,0,1");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A few hundred equations: one solver thread is quickest on a busy
+    // machine.
+    env.insert("OMP_NUM_THREADS", "1");
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((app / "derbin").string()), {});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const auto nsa = readBlocks(b + ".NSA");
+    const double node = (n / 2) * (n + 1) + n / 2 + 1;
+    for (const Record& r : nsa.at(0))
+      if (r.at(1) == node) return {r.at(11), r.at(10)};  // Sby: along X, Sbx: along Y
+    ADD_FAILURE() << "no record of the centre";
+    return {0, 0};
+  }
+};
+
+// Thin-plate centre moment of the simply supported square under a uniform
+// load: M = 0.0479 q a² (ν = 0.3); the surface stress is 6 M / t².
+TEST_F(DerbinPlate, SimplySupportedSquareCentreStressConverges) {
+  struct Case {
+    int type;
+    double t;
+    double tol8, tol16;  // relative error bounds at 8 x 8 and 16 x 16
+  };
+  // The thick plate (type 6) locks when thin; at t/a = 0.2 the moments of
+  // the hard simply supported plate are still those of thin-plate theory.
+  const Case cases[] = {
+      {8, 0.01, 0.015, 0.005},  {9, 0.01, 0.015, 0.005}, {10, 0.01, 0.015, 0.005},
+      {11, 0.01, 0.015, 0.005}, {6, 0.2, 0.15, 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    const double want = 6 * 0.0479 * kLoad * kSide * kSide / (c.t * c.t);
+    double err[2];
+    int k = 0;
+    for (int n : {8, 16}) {
+      const auto [sx, sy] = centre(c.type, n, c.t);
+      EXPECT_NEAR(sx, sy, 1e-6 * want) << "symmetry, " << n << " x " << n;
+      err[k++] = sx / want - 1;
+      std::printf("type %2d  t/a %.3f  %2d x %-2d  centre %.6g  want %.6g  error %+.3f %%\n", c.type,
+                  c.t / kSide, n, n, sx, want, 100 * (sx / want - 1));
+    }
+    EXPECT_LT(std::fabs(err[0]), c.tol8);
+    EXPECT_LT(std::fabs(err[1]), c.tol16);
+    EXPECT_LT(std::fabs(err[1]), std::fabs(err[0]));
+  }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "solver/stress/quadstress.h"
 
 #include <filesystem>
+#include <string>
 
 #include "solver/stiffness/plate.h"
 #include "solver/stress/errors.h"
@@ -51,7 +52,12 @@ void quadstress(NodalFrame& f, const DatRecord& rec) {
     shape.quady = {0, 0, rec.quadmap[3], rec.quadmap[4], rec.quadmap[5]};
     const QuadProps props{f.elprop[1], f.elprop[2], f.elprop[4], f.planestrain};
     const LocalMatrix* table = rec.type == 11 ? &platetable(f) : nullptr;
-    const QuadRecovery r = quadrecovery(rec.type, shape, props, table, line);
+    QuadRecovery r;
+    try {
+      r = quadrecovery(rec.type, shape, props, table, line);
+    } catch (const StageError& e) {
+      throw StageError(e.errnum, e.line, "Element " + std::to_string(f.element) + ": " + e.what());
+    }
 
     c.first[f.record] = static_cast<std::int64_t>(c.corners.size());
     std::array<NodeDisp, 4> d;

@@ -52,21 +52,20 @@ void quadstress(NodalFrame& f, const DatRecord& rec) {
     shape.quady = {0, 0, rec.quadmap[3], rec.quadmap[4], rec.quadmap[5]};
     const QuadProps props{f.elprop[1], f.elprop[2], f.elprop[4], f.planestrain};
     const LocalMatrix* table = rec.type == 11 ? &platetable(f) : nullptr;
-    QuadRecovery r;
+    f.nodedisp(rec.node[0], line);  // reads the displacement file once
+    const std::size_t start = c.corners.size();
     try {
-      r = quadrecovery(rec.type, shape, props, table, line);
+      const QuadRecovery r = quadrecovery(rec.type, shape, props, table, line);
+      std::array<NodeDisp, 4> d;
+      for (int lc = 1; lc <= nlc; ++lc) {
+        for (int k = 0; k < 4; ++k) d[k] = f.disp.node(lc, rec.node[k], line);
+        const auto s = quadcorners(r, f.in.anatype, rec.xaxis, rec.yaxis, d, line);
+        c.corners.insert(c.corners.end(), s.begin(), s.end());
+      }
     } catch (const StageError& e) {
       throw StageError(e.errnum, e.line, "Element " + std::to_string(f.element) + ": " + e.what());
     }
-
-    c.first[f.record] = static_cast<std::int64_t>(c.corners.size());
-    std::array<NodeDisp, 4> d;
-    for (int k = 0; k < 4; ++k) d[k] = f.nodedisp(rec.node[k], line);  // reads the file
-    for (int lc = 1; lc <= nlc; ++lc) {
-      for (int k = 0; k < 4; ++k) d[k] = f.disp.node(lc, rec.node[k], line);
-      const auto s = quadcorners(r, f.in.anatype, rec.xaxis, rec.yaxis, d, line);
-      c.corners.insert(c.corners.end(), s.begin(), s.end());
-    }
+    c.first[f.record] = static_cast<std::int64_t>(start);
   }
 
   const Vec3d& x = rec.xaxis;

@@ -32,25 +32,35 @@ FieldError::FieldError(const std::string& what, std::size_t line_, std::size_t c
     : std::runtime_error(what), line(line_), column(column_) {}
 
 bool parseNumber(std::string_view s, double& out) {
-  std::string t = trimBlanks(s);
-  if (t.empty()) return false;
-  std::size_t start = 0;
-  if (t[0] == '+') start = 1;
-  if (start >= t.size()) return false;
-  // A double-precision exponent may be written with D.
-  for (char& c : t)
-    if (c == 'D' || c == 'd') c = 'E';
+  std::size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
+  if (b < e && s[b] == '+') ++b;
+  if (b >= e) return false;
+  bool dExponent = false;
   // Only decimal forms: no hex, no inf or nan texts.
-  for (std::size_t i = start; i < t.size(); ++i) {
-    char c = t[i];
-    if (!((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == '-' || c == '+'))
-      return false;
+  for (std::size_t i = b; i < e; ++i) {
+    char c = s[i];
+    if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == '-' || c == '+') continue;
+    if (c == 'D' || c == 'd') {  // a double-precision exponent written with D
+      dExponent = true;
+      continue;
+    }
+    return false;
   }
   double v = 0.0;
-  const char* first = t.data() + start;
-  const char* last = t.data() + t.size();
-  auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-  if (ec != std::errc() || ptr != last) return false;
+  std::from_chars_result res;
+  std::size_t len = e - b;
+  if (dExponent) {
+    std::string t(s.substr(b, len));
+    for (char& c : t)
+      if (c == 'D' || c == 'd') c = 'E';
+    res = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return false;
+  } else {
+    res = std::from_chars(s.data() + b, s.data() + e, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != s.data() + e) return false;
+  }
   if (!std::isfinite(v)) return false;
   out = v;
   return true;
@@ -141,6 +151,11 @@ Field FieldReader::next() {
     }
   }
   // The separator: a comma, or a line end (CR LF, LF or CR).
+  endField();
+  return f;
+}
+
+void FieldReader::endField() {
   if (pos_ < data_.size()) {
     if (data_[pos_] == ',') {
       ++pos_;
@@ -150,11 +165,22 @@ Field FieldReader::next() {
       newLine(pos_ + 1);
     }
   }
-  return f;
 }
 
 double FieldReader::readDouble() {
+  skipBlanks();
   std::size_t l = line_, c = column();
+  // The common case, a bare number, without building a Field.
+  if (pos_ < data_.size() && data_[pos_] != '"') {
+    std::size_t end = pos_;
+    while (end < data_.size() && data_[end] != ',' && !isLineEnd(data_[end])) ++end;
+    double v = 0.0;
+    if (end > pos_ && parseNumber(std::string_view(data_).substr(pos_, end - pos_), v)) {
+      pos_ = end;
+      endField();
+      return v;
+    }
+  }
   Field f = next();
   double v = 0.0;
   if (f.kind == Field::Kind::Number || (f.kind == Field::Kind::Text && f.toNumber(v))) {
@@ -236,13 +262,15 @@ FieldWriter& FieldWriter::text(std::string_view s) {
 
 FieldWriter& FieldWriter::num(double v) {
   sep();
-  out_ += fieldDouble(v);
+  char buf[kMaxNumberChars];
+  out_.append(buf, generalChars(buf, v, 15));
   return *this;
 }
 
 FieldWriter& FieldWriter::single(float v) {
   sep();
-  out_ += fieldSingle(v);
+  char buf[kMaxNumberChars];
+  out_.append(buf, generalChars(buf, static_cast<double>(v), 7));
   return *this;
 }
 

@@ -74,6 +74,7 @@ class FieldReader {
  private:
   void skipBlanks();
   void newLine(std::size_t nextPos);
+  void endField();
 
   std::string data_;
   std::string name_;

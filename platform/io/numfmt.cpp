@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace pio {
@@ -10,16 +12,31 @@ namespace pio {
 namespace {
 
 // Mantissa digits and decimal exponent of |v| rounded to `digits`
-// significant digits: v = d.ddd x 10^exp.
-void decompose(double v, int digits, std::string& mant, int& exp10) {
+// significant digits: v = d.ddd x 10^exp. Returns the number of mantissa
+// digits written to `mant` (at most 40).
+int decompose(double v, int digits, char* mant, int& exp10) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", digits - 1, std::fabs(v));
-  std::string s(buf);
-  std::size_t e = s.find('E');
-  mant.clear();
-  for (std::size_t i = 0; i < e; ++i)
-    if (s[i] != '.') mant += s[i];
-  exp10 = std::atoi(s.c_str() + e + 1);
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
+                           digits - 1);
+  int n = 0;
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p != '.') mant[n++] = *p;
+  exp10 = 0;
+  if (p < res.ptr) {
+    ++p;
+    bool neg = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    for (; p < res.ptr; ++p) exp10 = exp10 * 10 + (*p - '0');
+    if (neg) exp10 = -exp10;
+  }
+  return n;
+}
+
+void decompose(double v, int digits, std::string& mant, int& exp10) {
+  char m[64];
+  int n = decompose(v, digits, m, exp10);
+  mant.assign(m, n);
 }
 
 std::string exponentText(int exp10, int minDigits, bool plusSign) {
@@ -31,31 +48,58 @@ std::string exponentText(int exp10, int minDigits, bool plusSign) {
 
 }  // namespace
 
-std::string generalNumber(double v, int digits, bool leadingZero) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
-  if (v == 0.0) return "0";
-  std::string mant;
+std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
+  auto put = [&](const char* t) {
+    std::size_t n = std::strlen(t);
+    std::memcpy(out, t, n);
+    return n;
+  };
+  if (std::isnan(v)) return put("NaN");
+  if (std::isinf(v)) return put(v < 0 ? "-Inf" : "Inf");
+  if (v == 0.0) return put("0");
+  char mant[64];
   int exp10 = 0;
-  decompose(v, digits, mant, exp10);
-  while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
-  std::string out = v < 0 ? "-" : "";
+  int n = decompose(v, digits, mant, exp10);
+  while (n > 1 && mant[n - 1] == '0') --n;
+  std::size_t k = 0;
+  if (v < 0) out[k++] = '-';
   if (exp10 < -4 || exp10 >= digits) {
-    out += mant[0];
-    if (mant.size() > 1) out += "." + mant.substr(1);
-    out += "E" + exponentText(exp10, 2, true);
-    return out;
+    out[k++] = mant[0];
+    if (n > 1) {
+      out[k++] = '.';
+      for (int i = 1; i < n; ++i) out[k++] = mant[i];
+    }
+    out[k++] = 'E';
+    out[k++] = exp10 < 0 ? '-' : '+';
+    int e = exp10 < 0 ? -exp10 : exp10;
+    char ed[8];
+    int m = 0;
+    do {
+      ed[m++] = static_cast<char>('0' + e % 10);
+      e /= 10;
+    } while (e > 0);
+    if (m < 2) ed[m++] = '0';
+    while (m > 0) out[k++] = ed[--m];
+    return k;
   }
   if (exp10 >= 0) {
-    std::string intPart = mant.substr(0, std::min<std::size_t>(mant.size(), exp10 + 1));
-    while (static_cast<int>(intPart.size()) < exp10 + 1) intPart += '0';
-    out += intPart;
-    if (mant.size() > static_cast<std::size_t>(exp10 + 1)) out += "." + mant.substr(exp10 + 1);
+    for (int i = 0; i <= exp10; ++i) out[k++] = i < n ? mant[i] : '0';
+    if (n > exp10 + 1) {
+      out[k++] = '.';
+      for (int i = exp10 + 1; i < n; ++i) out[k++] = mant[i];
+    }
   } else {
-    if (leadingZero) out += "0";
-    out += "." + std::string(-exp10 - 1, '0') + mant;
+    if (leadingZero) out[k++] = '0';
+    out[k++] = '.';
+    for (int i = 0; i < -exp10 - 1; ++i) out[k++] = '0';
+    for (int i = 0; i < n; ++i) out[k++] = mant[i];
   }
-  return out;
+  return k;
+}
+
+std::string generalNumber(double v, int digits, bool leadingZero) {
+  char buf[kMaxNumberChars];
+  return std::string(buf, generalChars(buf, v, digits, leadingZero));
 }
 
 std::string fieldDouble(double v) { return generalNumber(v, 15); }
@@ -66,7 +110,24 @@ std::string strNumber(double v, int digits) {
   return (v >= 0.0 || std::isnan(v)) ? " " + s : s;
 }
 
-std::string scientific(double v) { return formatPattern(v, "0.00E+00"); }
+std::string scientific(double v) {
+  if (!std::isfinite(v)) return generalNumber(v, 15);
+  char mant[64];
+  int exp10 = 0;
+  if (v == 0.0) {
+    mant[0] = mant[1] = mant[2] = '0';
+  } else {
+    decompose(v, 3, mant, exp10);
+  }
+  std::string out = v < 0.0 ? "-" : "";
+  out += mant[0];
+  out += '.';
+  out += mant[1];
+  out += mant[2];
+  out += 'E';
+  out += exponentText(exp10, 2, true);
+  return out;
+}
 
 std::string formatPattern(double v, std::string_view pattern) {
   if (!std::isfinite(v)) return generalNumber(v, 15);

@@ -2,6 +2,7 @@
 // Number texts of the old formats: the general decimal form, the form with
 // a sign position, "scientific", digit-placeholder patterns, and lines in
 // 14-column print zones. Always the C locale.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace pio {
 // zeros dropped, exponent form ("1.5E-05", "1E+20") for magnitudes below
 // 1E-4 or from 10^digits up. `leadingZero` false writes ".5" for 0.5.
 std::string generalNumber(double v, int digits, bool leadingZero = true);
+// The same into `out` (room for kMaxNumberChars); returns the length.
+constexpr std::size_t kMaxNumberChars = 48;
+std::size_t generalChars(char* out, double v, int digits, bool leadingZero = true);
 
 // Field text of a double (15 digits) and of a single (7 digits).
 std::string fieldDouble(double v);

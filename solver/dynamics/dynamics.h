@@ -1,0 +1,89 @@
+#pragma once
+// Stage "Mass 1.0" (lumped masses of the elements, ".MAS" and ".EMS") and
+// stage "Freq 1.0" (natural modes, ".EIG").
+//
+// The mass stage leaves rs.nodalmass (0 .. neq, entry (node - 1) * ndof + d
+// is the mass on freedom d of the node) for the frequency stage and for the
+// acceleration loads of the static stage.
+#include <string>
+#include <vector>
+
+#include "solver/driver/runstate.h"
+#include "solver/driver/stage.h"
+
+namespace solver::dynamics {
+
+// Statement labels shown in the error display.
+namespace line {
+inline constexpr int kGeomHeader = 5025;
+inline constexpr int kAllocate = 5090;
+inline constexpr int kElementLoop = 5100;
+inline constexpr int kMaterialCount = 60010;
+inline constexpr int kMaterialOpen = 60050;
+inline constexpr int kMaterialGroup = 60060;
+inline constexpr int kMassFile = 62000;
+inline constexpr int kMassSummary = 62500;
+
+inline constexpr int kFreqSizes = 2400;
+inline constexpr int kLoadCases = 2810;
+inline constexpr int kLumpedMass = 2900;
+inline constexpr int kModeFile = 6970;
+inline constexpr int kConstraints = 15010;
+inline constexpr int kMatrix = 13600;
+inline constexpr int kMassScaling = 31010;
+inline constexpr int kSolution = 20010;
+inline constexpr int kAppend = 30010;
+}  // namespace line
+
+// ---- mass stage ------------------------------------------------------------
+
+// Per material group: 0 the mass, 1..3 the sums of m x, m y, m z, 4..6 the
+// sums of m (y^2 + z^2), m (x^2 + z^2), m (x^2 + y^2) over the element
+// records, m the record's mass and (x, y, z) its centre.
+struct GroupSums {
+  int ngroups = 0;            // groups of the material file; lines of ".EMS"
+  Table2<double> groupsum;    // (0..rows, 0..6)
+};
+
+// Adds m to the translational freedoms of a node: DX and DY always, DZ in
+// analysis types 0 and 3 (type 1 has no third freedom, in type 2 it is RZ).
+void masselem(std::vector<double>& nodalmass, double m, int node, int anatype, int ndof);
+
+// Adds one element record's mass at (x, y, z) to the sums of its group.
+void groupmass(GroupSums& sums, int group, double mass, const Vec3& centre);
+
+// The mass stage. Reads "<model>.DAT" and "<model>.MLT", fills rs.nodalmass
+// and writes ".MAS" and ".EMS". A failure is shown through `rep` (messages
+// or the error display with "CALCULATION STOPPED") and then thrown as
+// StageError.
+void massmatrix(RunState& rs, StageReporter& rep);
+
+// Text of ".MAS" for the masses of rs (nodes 1..nnodes, ndof values each,
+// then per freedom total, moment, centre) and of ".EMS" for the sums.
+std::string masfiletext(const RunState& rs, const std::vector<double>& nodalmass);
+std::string emsfiletext(const GroupSums& sums);
+
+// The lumped masses of an earlier run from ".MAS": entries 0..nnodes*ndof
+// (entry 0 unused). Throws StageError when the file is missing or does not
+// hold exactly the nodes and freedoms of the model.
+std::vector<double> readmassfile(const RunState& rs);
+
+// ---- frequency stage ---------------------------------------------------------
+
+// The lumped mass of every equation 1..nnodes*ndof: the element masses
+// `elementmass` plus the nodal masses of the load cases whose type is not 0
+// (applied loads) from ".KNK". rs.lctype must be read.
+std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>& elementmass);
+
+// The frequency stage: up to ten natural modes of K phi = lambda M phi,
+// written to ".EIG" (header: analysis type and node count; per mode the
+// period 2 pi / omega, then the shape at unit length). A failure is shown
+// through `rep` and thrown as StageError.
+void frequencies(RunState& rs, StageReporter& rep);
+
+// Text of ".EIG" for the given modes: `periods` per mode and the shapes,
+// mode j's component of equation e at shapes[j * (n + 1) + e].
+std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double>& periods,
+                        const std::vector<double>& shapes);
+
+}  // namespace solver::dynamics

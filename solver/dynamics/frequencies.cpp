@@ -1,0 +1,225 @@
+// Stage "Freq 1.0": the natural modes of the model into ".EIG".
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+#include "solver/driver/files.h"
+#include "solver/driver/shared.h"
+#include "solver/driver/stages.h"
+#include "solver/dynamics/dynamics.h"
+#include "solver/dynamics/eigen.h"
+#include "solver/static/bandsolver.h"
+#include "solver/static/statics.h"
+#include "solver/stiffness/band.h"
+
+namespace solver::dynamics {
+
+namespace {
+
+constexpr int kMaxModes = 10;
+
+struct Progress {
+  StageReporter* rep;
+  int shown = -1;
+  int nmodes = 0;
+};
+
+void showprogress(void* ctx, int converged) {
+  auto* p = static_cast<Progress*>(ctx);
+  const int k = std::min(converged + 1, p->nmodes);
+  if (k != p->shown) {
+    p->rep->progress(Window::Stage, std::to_string(k));
+    p->shown = k;
+  }
+}
+
+std::string nodeandfreedom(int anatype, int ndof, int eq) {
+  return "NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
+         statics::freedomName(anatype, (eq - 1) % ndof + 1);
+}
+
+}  // namespace
+
+std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>& elementmass) {
+  const int label = line::kLumpedMass;
+  const int ndof = dofsOfAnalysisType(rs.anatype);
+  const std::size_t n = static_cast<std::size_t>(rs.nnodes) * ndof;
+  std::vector<double> m(n + 1, 0.0);
+  for (std::size_t e = 1; e <= n && e < elementmass.size(); ++e) m[e] = elementmass[e];
+
+  const std::string path = findmodelfile(rs, ".KNK");
+  std::string content;
+  if (path.empty() || !pio::readWholeFile(path, content))
+    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".KNK");
+  pio::FieldReader r(std::move(content), path);
+  try {
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      const int count = r.readInt();
+      if (count < 0) throw StageError(err::kSubscript, label, "negative count in " + path);
+      // Load cases of type 0 hold forces; the others hold nodal masses.
+      const bool masses = lc < static_cast<int>(rs.lctype.size()) && rs.lctype[lc] != 0;
+      for (int k = 0; k < count; ++k) {
+        const double nv = r.readDouble();
+        const double cv = r.readDouble();
+        const double value = r.readDouble();
+        if (!masses) continue;
+        if (!(nv >= 1 && nv <= rs.nnodes) || nv != std::floor(nv))
+          throw StageError(err::kSubscript, label, "node " + pio::fieldDouble(nv) + " outside the model in " + path);
+        if (!(cv >= 1 && cv <= 6) || cv != std::floor(cv))
+          throw StageError(err::kSubscript, label, "DOF code " + pio::fieldDouble(cv) + " is not 1 to 6 in " + path);
+        const int f = statics::freedomOfCode(rs.anatype, static_cast<int>(cv));
+        if (f == 0) continue;
+        m[static_cast<std::size_t>(nv - 1) * ndof + f] += value;
+      }
+    }
+  } catch (const pio::FieldError& e) {
+    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
+  }
+  return m;
+}
+
+std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double>& periods,
+                        const std::vector<double>& shapes) {
+  std::string out;
+  out += pio::PrintLine().number(anatype, true).number(nnodes).str() + "\r\n";
+  const std::size_t cs = static_cast<std::size_t>(n) + 1;
+  for (std::size_t j = 0; j < periods.size(); ++j) {
+    out += pio::PrintLine().number(periods[j]).str() + "\r\n";
+    for (int e = 1; e <= n; ++e) out += pio::PrintLine().number(shapes[j * cs + e]).str() + "\r\n";
+  }
+  return out;
+}
+
+void frequencies(RunState& rs, StageReporter& rep) {
+  const Window win = Window::Stage;
+  int label = 0;
+  try {
+    rep.clearError(win);
+    rep.banner(win, "Freq 1.0");
+    rep.step(win, "Declaring working Space");
+    rep.progress(win, " 0 %");
+
+    label = line::kFreqSizes;
+    const int ndof = dofsOfAnalysisType(rs.anatype);
+    if (ndof == 0)
+      throw StageError(err::kSubscript, label, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    const long long neq = static_cast<long long>(rs.nnodes) * ndof + ndof;
+    const long long bandwidth = static_cast<long long>(rs.halfband) + ndof;
+    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
+      throw StageError(err::kOverflow, label, "model too large for the solver");
+    rs.ndof = ndof;
+    rs.neq = static_cast<int>(neq);
+    rs.bandwidth = static_cast<int>(bandwidth);
+    const int n = rs.nnodes * ndof;
+
+    label = line::kLoadCases;
+    readloadcases(rs, label);
+
+    // Element masses of this run, or of the earlier run whose ".MAS" is
+    // beside the model.
+    label = line::kLumpedMass;
+    std::vector<double> mass =
+        readnodalmass(rs, rs.massbuilt ? rs.nodalmass : readmassfile(rs));
+    rep.step(win, "Loading mass matrix");
+
+    label = line::kMatrix;
+    rep.step(win, "Reading Stiffness Matrix from file");
+    stiffness::BandMatrix k;
+    statics::loadmatrix(rs, k);
+
+    // Constrained freedoms and freedoms without stiffness are held at zero
+    // (by the penalty diagonal); they carry no inertia.
+    label = line::kConstraints;
+    std::vector<char> held(static_cast<std::size_t>(n) + 1, 0);
+    for (const statics::Constraint& c : statics::readconstraints(rs)) held[c.eq] = 1;
+    label = line::kMassScaling;
+    int nfree = 0, nmassed = 0;
+    for (int e = 1; e <= n; ++e) {
+      if (std::fabs(k.at(e, 1)) <= statics::kTolerance) held[e] = 1;
+      if (held[e]) {
+        k.at(e, 1) = statics::kPenalty;
+        mass[e] = 0.0;
+        continue;
+      }
+      if (mass[e] < 0.0 || !std::isfinite(mass[e]))
+        throw StageError(err::kOverflow, label, "NEGATIVE MASS AT " + nodeandfreedom(rs.anatype, ndof, e));
+      ++nfree;
+      if (mass[e] > 0.0) ++nmassed;
+    }
+    if (nfree > 0 && nmassed == 0)
+      throw StageError(err::kDivisionByZero, label, "NO MASS ON ANY FREE FREEDOM");
+
+    label = line::kSolution;
+    statics::SolveOptions so;
+    so.rep = &rep;
+    so.window = win;
+    so.ndof = ndof;
+    so.anatype = rs.anatype;
+    const statics::BandSystem sys{k.a.data(), k.stride(), n};
+    rep.step(win, "Solving System Matrix");
+    statics::factorBand(sys, so);
+
+    EigenOptions eo;
+    eo.nmodes = std::min(kMaxModes, nmassed);
+    eo.solve = so;
+    Progress prog{&rep, -1, eo.nmodes};
+    eo.progress = showprogress;
+    eo.ctx = &prog;
+    rep.step(win, "Computing natural modes");
+    const EigenResult modes = lowestmodes(sys, mass, eo);
+    if (!modes.converged)
+      rep.message("MODES NOT CONVERGED AFTER " + std::to_string(modes.iterations) + " ITERATIONS");
+
+    // Each mode as its period 2 pi / omega and its shape at unit length,
+    // held freedoms exactly 0, the largest component positive.
+    label = line::kAppend;
+    const std::size_t cs = static_cast<std::size_t>(n) + 1;
+    std::vector<double> periods(modes.lambda.size());
+    std::vector<double> shapes(modes.shapes);
+    for (std::size_t j = 0; j < periods.size(); ++j) {
+      const double lam = modes.lambda[j];
+      periods[j] = lam == 0.0 ? 0.0 : std::copysign(2.0 * std::numbers::pi / std::sqrt(std::fabs(lam)), lam);
+      double* s = shapes.data() + j * cs;
+      double norm = 0.0, big = 0.0;
+      for (int e = 1; e <= n; ++e) {
+        if (held[e]) s[e] = 0.0;
+        norm += s[e] * s[e];
+        if (std::fabs(s[e]) > std::fabs(big)) big = s[e];
+      }
+      const double f = norm > 0.0 ? (big < 0 ? -1.0 : 1.0) / std::sqrt(norm) : 0.0;
+      for (int e = 1; e <= n; ++e) s[e] *= f;
+    }
+    label = line::kModeFile;
+    const std::string eig = outputmodelfile(rs, ".EIG");
+    std::string why;
+    if (!pio::atomicWrite(eig, eigfiletext(rs.anatype, rs.nnodes, n, periods, shapes), &why))
+      throw StageError(err::kPathNotFound, label, "cannot write " + eig + ": " + why);
+  } catch (const StageError& e) {
+    rep.errorDisplay(win, e.errnum, e.line);
+    rep.message(e.what());
+    throw StageError(e.errnum, e.line, e.what());
+  } catch (const std::bad_alloc&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("NOT ENOUGH MEMORY");
+    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+  } catch (const std::length_error&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("NOT ENOUGH MEMORY");
+    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+  }
+}
+
+}  // namespace solver::dynamics
+
+namespace solver::stages {
+
+void frequencies(RunState& rs, StageReporter& rep) { dynamics::frequencies(rs, rep); }
+
+}  // namespace solver::stages

@@ -1,0 +1,308 @@
+// Stage "Mass 1.0": lumped element masses, the mass file ".MAS" and the
+// mass summary ".EMS".
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+#include "solver/driver/files.h"
+#include "solver/driver/shared.h"
+#include "solver/driver/stages.h"
+#include "solver/dynamics/dynamics.h"
+#include "solver/stiffness/geometry.h"
+
+namespace solver::dynamics {
+
+namespace {
+
+// A stop whose messages have been shown already.
+struct Shown : StageError {
+  using StageError::StageError;
+};
+
+[[noreturn]] void stopWith(StageReporter& rep, int errnum, int label,
+                           std::initializer_list<std::string> messages) {
+  for (const std::string& m : messages) rep.message(m);
+  throw Shown(errnum, label, *messages.begin());
+}
+
+// Specific mass (property 3) and thickness or area (property 4) of every
+// group of the material file; row 0 and rows beyond the file's groups hold 0.
+struct Materials {
+  int ngroups = 0;
+  std::vector<double> rho, size;
+};
+
+Materials readmaterials(const RunState& rs, int rows, StageReporter& rep) {
+  Materials mat;
+  std::string path = findmodelfile(rs, ".MLT");
+  std::string content;
+  if (path.empty()) path = rs.modelbase + ".MLT";
+  if (!pio::readWholeFile(path, content))
+    stopWith(rep, err::kFileNotFound, line::kMaterialOpen,
+             {"FILE NOT FOUND: " + path, "FATAL ERROR, RUN ABORTED"});
+  const std::size_t fileSize = content.size();
+  pio::FieldReader r(std::move(content), path);
+  int g = 0;
+  try {
+    g = r.readInt();
+  } catch (const pio::FieldError&) {
+    stopWith(rep, err::kPastEnd, line::kMaterialCount, {"NO MATERIALS DEFINED", "FATAL ERROR, RUN ABORTED"});
+  }
+  // Every group takes at least 13 fields: a count the file cannot hold is
+  // refused before the tables are sized.
+  if (g < 0 || static_cast<std::size_t>(g) > fileSize / 2 + 1)
+    throw StageError(err::kSubscript, line::kMaterialCount, "group count out of range in " + path);
+  mat.ngroups = g;
+  const int n = std::max(rows, g);
+  mat.rho.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  mat.size.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  try {
+    for (int k = 1; k <= g; ++k) {
+      r.readString();  // the name
+      double p[13];
+      for (int j = 1; j <= 12; ++j) p[j] = r.readDouble();
+      mat.rho[k] = p[3];
+      mat.size[k] = p[4];
+    }
+  } catch (const pio::FieldError& e) {
+    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, line::kMaterialGroup, e.what());
+  }
+  return mat;
+}
+
+int checkednode(int node, int nnodes, int label) {
+  if (node < 1 || node > nnodes)
+    throw StageError(err::kSubscript, label,
+                     "node " + std::to_string(node) + " outside the model in the geometry file");
+  return node;
+}
+
+std::string percent(long long p) { return " " + std::to_string(p) + " %"; }
+
+}  // namespace
+
+void masselem(std::vector<double>& nodalmass, double m, int node, int anatype, int ndof) {
+  const std::size_t b = static_cast<std::size_t>(node - 1) * ndof;
+  nodalmass[b + 1] += m;
+  nodalmass[b + 2] += m;
+  if (anatype == 0 || anatype == 3) nodalmass[b + 3] += m;
+}
+
+void groupmass(GroupSums& s, int group, double mass, const Vec3& c) {
+  const double x = c[0], y = c[1], z = c[2];
+  s.groupsum(group, 0) += mass;
+  s.groupsum(group, 1) += mass * x;
+  s.groupsum(group, 2) += mass * y;
+  s.groupsum(group, 3) += mass * z;
+  s.groupsum(group, 4) += mass * (y * y + z * z);
+  s.groupsum(group, 5) += mass * (x * x + z * z);
+  s.groupsum(group, 6) += mass * (x * x + y * y);
+}
+
+std::string masfiletext(const RunState& rs, const std::vector<double>& nodalmass) {
+  const int ndof = dofsOfAnalysisType(rs.anatype);
+  pio::FieldWriter w;
+  double totmass[7] = {0}, massmoment[7] = {0};
+  for (int node = 1; node <= rs.nnodes; ++node) {
+    for (int d = 1; d <= ndof; ++d) {
+      const double m = nodalmass[static_cast<std::size_t>(node - 1) * ndof + d];
+      w.num(m);
+      totmass[d] += m;
+      if (d <= 3) massmoment[d] += m * rs.xyz(node, d);
+    }
+    w.endl();
+  }
+  for (int d = 1; d <= ndof; ++d) {
+    if (totmass[d] == 0.0)
+      w.integer(0).integer(0).integer(0);
+    else
+      w.num(totmass[d]).num(massmoment[d]).num(massmoment[d] / totmass[d]);
+    w.endl();
+  }
+  return w.take();
+}
+
+std::string emsfiletext(const GroupSums& s) {
+  pio::FieldWriter w;
+  for (int g = 1; g <= s.ngroups; ++g) {
+    w.integer(g);
+    for (int k = 0; k <= 6; ++k) w.text(pio::scientific(s.groupsum(g, k)));
+    w.endl();
+  }
+  return w.take();
+}
+
+std::vector<double> readmassfile(const RunState& rs) {
+  const int label = line::kLumpedMass;
+  const int ndof = dofsOfAnalysisType(rs.anatype);
+  const std::string path = findmodelfile(rs, ".MAS");
+  std::string content;
+  if (path.empty() || !pio::readWholeFile(path, content))
+    throw StageError(err::kFileNotFound, label, "MASS MATRIX MISSING: " + rs.modelbase + ".MAS");
+  pio::FieldReader r(std::move(content), path);
+  const std::size_t n = static_cast<std::size_t>(rs.nnodes) * ndof;
+  std::vector<double> m(n + 1, 0.0);
+  try {
+    for (std::size_t e = 1; e <= n; ++e) m[e] = r.readDouble();
+    for (int k = 0; k < 3 * ndof; ++k) r.readDouble();
+  } catch (const pio::FieldError&) {
+    throw StageError(err::kPastEnd, label, "MASS FILE DOES NOT FIT THE MODEL: " + path);
+  }
+  if (!r.atEnd()) throw StageError(err::kSubscript, label, "MASS FILE DOES NOT FIT THE MODEL: " + path);
+  return m;
+}
+
+void massmatrix(RunState& rs, StageReporter& rep) {
+  const Window win = Window::Stage;
+  int label = 50;
+  try {
+    rep.clearError(win);
+    rep.banner(win, "Mass 1.0");
+    rep.step(win, "Declaring working Space");
+
+    const int ndof = dofsOfAnalysisType(rs.anatype);
+    if (ndof == 0)
+      throw StageError(err::kSubscript, 2000, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    rs.ndof = ndof;
+
+    label = line::kGeomHeader;
+    GeomReader dat(findmodelfile(rs, ".DAT"));
+    if (!dat.ok()) throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".DAT");
+    GeomHeader h;
+    try {
+      h = dat.header();
+    } catch (const StageError& e) {
+      throw StageError(e.errnum, label, e.what());
+    }
+    // The node coordinates are the geometry stage's: the file must be the
+    // one written for them.
+    if (h.nnodes != rs.nnodes || h.nelemrec < 0 || h.halfband < 0)
+      throw StageError(err::kSubscript, label, "the geometry file does not fit the model");
+    const long long n = static_cast<long long>(h.nnodes) * ndof;
+    if (n + ndof > std::numeric_limits<int>::max())
+      throw StageError(err::kOverflow, label, "model too large for the solver");
+    const long long bandwidth = static_cast<long long>(h.halfband) + ndof;
+    rep.sizes(n, h.halfband, std::floor(static_cast<double>(n) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+
+    label = line::kAllocate;
+    rs.neq = static_cast<int>(n + ndof);
+    rs.bandwidth = static_cast<int>(bandwidth);
+    std::vector<double> nodalmass(static_cast<std::size_t>(n + ndof) + 1, 0.0);
+    const int rows = std::max(0, rs.modelsize[4]);
+
+    label = line::kMaterialOpen;
+    const Materials mat = readmaterials(rs, rows, rep);
+    GroupSums sums;
+    sums.ngroups = mat.ngroups;
+    const int grouprows = static_cast<int>(mat.rho.size()) - 1;
+    sums.groupsum.dim(grouprows, 6);
+
+    label = line::kElementLoop;
+    rep.step(win, "Generating Mass Matrix ");
+    GeomRecord rec;
+    long long shown = -1;
+    for (int r = 1; r <= h.nelemrec; ++r) {
+      const long long pct = static_cast<long long>(static_cast<double>(r) / h.nelemrec * 100.0);
+      if (pct != shown) {
+        rep.progress(win, percent(pct));
+        shown = pct;
+      }
+      label = line::kElementLoop;
+      try {
+        dat.next(rec);
+      } catch (const StageError& e) {
+        throw StageError(e.errnum, label, e.what());
+      }
+      for (int k = 0; k < rec.nodecount; ++k) checkednode(rec.node[k], h.nnodes, label);
+      if (rec.shape == GeomShape::Spring) continue;  // a spring has no mass
+      label = line::kMaterialGroup;
+      if (rec.group < 0 || rec.group > grouprows)
+        throw StageError(err::kSubscript, label, "group " + std::to_string(rec.group) + " beyond the groups");
+      const double rho = mat.rho[rec.group];
+      const double size = mat.size[rec.group];  // area of a line element, thickness of a plane one
+      switch (rec.shape) {
+        case GeomShape::Line: {
+          label = rec.type == 7 ? 11010 : 10010;
+          const double m = size * rec.length * rho / 2.0;
+          masselem(nodalmass, m, rec.node[0], rs.anatype, ndof);
+          masselem(nodalmass, m, rec.node[1], rs.anatype, ndof);
+          if (rec.type == 7) {
+            // Rotational inertia of the beam's mass about its ends.
+            const double j = m * rec.length * rec.length / 24.0;
+            for (int k = 0; k < 2; ++k) {
+              const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
+              if (rs.anatype == 2) nodalmass[b + 3] += j;
+              if (rs.anatype == 3)
+                for (int d = 4; d <= 6; ++d) nodalmass[b + d] += j;
+            }
+          }
+          groupmass(sums, rec.group, 2.0 * m, rec.centre);
+          break;
+        }
+        case GeomShape::Triangle: {
+          label = rec.type == 13 ? 19900 : 20005;
+          if (rec.type == 3) rep.message("TRIMS ELEMENT IS NOT SUPPORTED");
+          // The four records of a type-13 element cover it twice.
+          double m = size * rec.area * rho / 3.0;
+          if (rec.type == 13) m /= 2.0;
+          for (int k = 0; k < 3; ++k) masselem(nodalmass, m, rec.node[k], rs.anatype, ndof);
+          groupmass(sums, rec.group, 3.0 * m, rec.centre);
+          break;
+        }
+        case GeomShape::Quad: {
+          label = 30005;
+          // Area of the bilinear map x = a1 s + a2 u + a3 s u,
+          // y = b1 s + b2 u + b3 s u over s, u in -1..1.
+          const auto& q = rec.quadmap;
+          const double area = 4.0 * (q[0] * q[4] - q[1] * q[3]);
+          const double m = size * rho * area / 4.0;
+          for (int k = 0; k < 4; ++k) masselem(nodalmass, m, rec.node[k], rs.anatype, ndof);
+          groupmass(sums, rec.group, 4.0 * m, rec.centre);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+
+    label = line::kMassFile;
+    rep.step(win, "Saving");
+    std::string why;
+    const std::string mas = outputmodelfile(rs, ".MAS");
+    if (!pio::atomicWrite(mas, masfiletext(rs, nodalmass), &why))
+      throw StageError(err::kPathNotFound, label, "cannot write " + mas + ": " + why);
+    label = line::kMassSummary;
+    const std::string ems = outputmodelfile(rs, ".EMS");
+    if (!pio::atomicWrite(ems, emsfiletext(sums), &why))
+      throw StageError(err::kPathNotFound, label, "cannot write " + ems + ": " + why);
+    rs.nodalmass = std::move(nodalmass);
+  } catch (const Shown&) {
+    throw;
+  } catch (const StageError& e) {
+    rep.errorDisplay(win, e.errnum, e.line);
+    rep.message("CALCULATION STOPPED");
+    throw StageError(e.errnum, e.line, e.what());
+  } catch (const pio::FieldError& e) {
+    rep.errorDisplay(win, err::kTypeMismatch, label);
+    rep.message("CALCULATION STOPPED");
+    throw StageError(err::kTypeMismatch, label, e.what());
+  } catch (const std::bad_alloc&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("CALCULATION STOPPED");
+    throw StageError(err::kOutOfMemory, label, "out of memory");
+  }
+}
+
+}  // namespace solver::dynamics
+
+namespace solver::stages {
+
+void massmatrix(RunState& rs, StageReporter& rep) { dynamics::massmatrix(rs, rep); }
+
+}  // namespace solver::stages

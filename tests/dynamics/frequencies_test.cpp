@@ -1,0 +1,177 @@
+// The frequency stage over small spring-mass models whose modes are known
+// in closed form, the masses it takes from the load cases, and its faults.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "model.h"
+#include "solver/driver/shared.h"
+#include "solver/dynamics/dynamics.h"
+
+namespace dyntest {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A chain along x: a spring to the ground at node 1, then bars of stiffness
+// k between neighbours, masses m[i] on DX in a mass load case. Load case 1
+// (applied loads) carries large forces on every node, which are no masses.
+Model chain(double k, const std::vector<double>& m) {
+  Model md;
+  Group bar = lineGroup(k, 1.0, 0.0);
+  Group spring;
+  spring.spring[0][0] = k;
+  md.groups = {bar, spring};
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    const int n = md.node(static_cast<double>(i), 0, 0);
+    md.fix(n, {2, 3});
+    md.loadcases[0].entries.push_back({n, 1, 1000.0});
+    if (i > 0) md.elements.push_back({1, {n - 1, n}, 1});
+  }
+  md.elements.push_back({16, {1}, 2});
+  LoadCase masses;
+  masses.type = 1;
+  for (std::size_t i = 0; i < m.size(); ++i)
+    if (m[i] != 0) masses.entries.push_back({static_cast<int>(i) + 1, 1, m[i]});
+  md.loadcases.push_back(masses);
+  return md;
+}
+
+class Frequencies : public Stages {};
+
+TEST_F(Frequencies, ChainsGiveTheirClosedFormPeriods) {
+  struct Case {
+    const char* name;
+    double k;
+    std::vector<double> m;
+    std::vector<double> lambda;  // omega squared, ascending
+  };
+  std::vector<double> twelve(12, 1.0), uniform;
+  // Fixed-free chain of N equal masses and springs:
+  // lambda_j = 2 - 2 cos((2j - 1) pi / (2N + 1)).
+  for (int j = 1; j <= 10; ++j) uniform.push_back(2 - 2 * std::cos((2 * j - 1) * kPi / 25));
+  const std::vector<Case> cases = {
+      {"single spring and mass", 4.0, {2.5}, {4.0 / 2.5}},
+      {"two masses 1 and 2", 1.0, {1, 2}, {(5 - std::sqrt(17.0)) / 4, (5 + std::sqrt(17.0)) / 4}},
+      {"massless middle node", 1.0, {1, 0, 1}, {1 - std::sqrt(0.5), 1 + std::sqrt(0.5)}},
+      {"twelve masses, ten modes", 1.0, twelve, uniform},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(run(chain(c.k, c.m), 0)) << (rec.messages.empty() ? "" : rec.messages.back());
+    const Modes modes = readModes(file(".EIG"), 3);
+    EXPECT_EQ(modes.anatype, 0);
+    EXPECT_EQ(modes.nnodes, static_cast<int>(c.m.size()));
+    ASSERT_EQ(modes.period.size(), c.lambda.size());
+    for (std::size_t j = 0; j < c.lambda.size(); ++j)
+      EXPECT_NEAR(modes.period[j], 2 * kPi / std::sqrt(c.lambda[j]), 1e-6 * modes.period[j]) << "mode " << j + 1;
+  }
+}
+
+TEST_F(Frequencies, ShapesAreUnitLengthMassOrthogonalAndZeroWhereHeld) {
+  ASSERT_TRUE(run(chain(1.0, {1, 2}), 0));
+  const std::string eig = readFile(file(".EIG"));
+  // Header in print zones: the analysis type, the node count in the next zone.
+  EXPECT_EQ(eig.substr(0, eig.find("\r\n")), " 0             2 ");
+  const Modes modes = readModes(file(".EIG"), 3);
+  ASSERT_EQ(modes.shape.size(), 2u);
+  const std::vector<double>& a = modes.shape[0];
+  const std::vector<double>& b = modes.shape[1];
+  for (const auto* s : {&a, &b}) {
+    double len = 0;
+    for (double v : *s) len += v * v;
+    EXPECT_NEAR(len, 1.0, 1e-9);
+    for (int e : {2, 3, 5, 6}) EXPECT_EQ((*s)[e], 0.0) << "held freedom " << e;
+  }
+  // (K - lambda M) phi = 0 gives phi2 / phi1 = 2 - lambda in the first row.
+  const double l1 = (5 - std::sqrt(17.0)) / 4;
+  EXPECT_NEAR(a[4] / a[1], 2 - l1, 1e-6);
+  EXPECT_GT(a[4], 0.0);  // the largest component is positive
+  EXPECT_NEAR(a[1] * 1 * b[1] + a[4] * 2 * b[4], 0.0, 1e-9);
+}
+
+TEST_F(Frequencies, MassesComeFromLoadCasesOfTypeOtherThanZero) {
+  // One node; the analysis type decides which DOF codes have a freedom.
+  struct Case {
+    int anatype;
+    std::vector<double> expected;  // equations 1..ndof
+  };
+  const std::vector<Case> cases = {
+      {0, {2, 0, 5}}, {1, {2, 0}}, {2, {2, 0, 7}}, {3, {2, 0, 5, 9, 0, 7}},
+  };
+  writeFile(models / "m.knk",
+            "1\r\n1,1,100\r\n"                          // applied loads: forces
+            "4\r\n1,1,2\r\n1,3,5\r\n1,6,7\r\n1,4,9\r\n"  // masses
+            "1\r\n1,2,0\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.anatype);
+    solver::RunState r;
+    r.modelbase = base("m");
+    r.anatype = c.anatype;
+    r.nnodes = 1;
+    r.nloadcases = 3;
+    r.lctype = {0, 0, 1, 4};
+    const std::vector<double> element(8, 0.5);
+    const std::vector<double> m = solver::dynamics::readnodalmass(r, element);
+    ASSERT_EQ(m.size(), c.expected.size() + 1);
+    for (std::size_t e = 1; e < m.size(); ++e) EXPECT_DOUBLE_EQ(m[e], c.expected[e - 1] + 0.5) << e;
+  }
+}
+
+TEST_F(Frequencies, EarlierRunsMatricesServeARunWithoutStiffnessAndMass) {
+  ASSERT_TRUE(run(chain(1.0, {1, 2}), 0));
+  const std::string first = readFile(file(".EIG"));
+  ASSERT_TRUE(runOnly("1,0,0,0,0,0,0,0"));
+  EXPECT_EQ(readFile(file(".EIG")), first);
+
+  // A mass file of another model is refused, not misread.
+  writeFile(file(".MAS"), "1,0,0\r\n0,0,0\r\n0,0,0\r\n0,0,0\r\n");
+  EXPECT_FALSE(runOnly("1,0,0,0,0,0,0,0"));
+  ASSERT_FALSE(rec.messages.empty());
+  EXPECT_NE(rec.messages.back().find("MASS FILE DOES NOT FIT THE MODEL"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file(".EIG")));
+
+  fs::remove(file(".MAS"));
+  EXPECT_FALSE(runOnly("1,0,0,0,0,0,0,0"));
+  ASSERT_FALSE(rec.messages.empty());
+  EXPECT_EQ(rec.messages.back(), "MODEL SHOULD BE SOLVED FIRST");
+}
+
+TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
+  struct Case {
+    const char* name;
+    Model model;
+    std::string message;
+    int errnum;
+  };
+  // Two masses joined by a bar and nothing else: free to move along x.
+  Model floating = chain(1.0, {1, 1});
+  floating.elements.pop_back();
+  Model massless = chain(1.0, {0, 0});
+  Model negative = chain(1.0, {1, -1});
+  const std::vector<Case> cases = {
+      {"rigid-body motion", floating, "MECHANISM AT NODE 2, DX", 11},
+      {"no mass", massless, "NO MASS ON ANY FREE FREEDOM", 11},
+      {"negative mass", negative, "NEGATIVE MASS AT NODE 2, DX", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(run(c.model, 0));
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages.back(), c.message);
+    ASSERT_FALSE(rec.errors.empty());
+    EXPECT_EQ(rec.errors.back().first, c.errnum);
+    EXPECT_FALSE(fs::exists(file(".EIG")));
+  }
+}
+
+TEST_F(Frequencies, FullyHeldModelWritesOnlyTheHeader) {
+  Model md = chain(1.0, {1});
+  md.fix(1, {1});
+  ASSERT_TRUE(run(md, 0));
+  EXPECT_EQ(readFile(file(".EIG")), " 0             1 \r\n");
+}
+
+}  // namespace
+}  // namespace dyntest

@@ -1,0 +1,180 @@
+// The mass stage: lumped masses per analysis type, the group sums of the
+// mass summary, the mass file and the stage's failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model.h"
+#include "platform/io/fieldio.h"
+#include "platform/io/numfmt.h"
+
+namespace dyntest {
+namespace {
+
+// Fields of a text file in order.
+std::vector<pio::Field> fields(const fs::path& p) {
+  pio::FieldReader r(readFile(p));
+  std::vector<pio::Field> out;
+  while (!r.atEnd()) out.push_back(r.next());
+  return out;
+}
+
+std::vector<double> numbers(const fs::path& p) {
+  std::vector<double> out;
+  for (const pio::Field& f : fields(p)) {
+    double v = 0;
+    EXPECT_TRUE(f.toNumber(v)) << f.text;
+    out.push_back(v);
+  }
+  return out;
+}
+
+class Mass : public Stages {
+ protected:
+  bool runMass(const Model& m, int anatype) {
+    return run(m, anatype, "0,1," + std::to_string(anatype) + ",0,0,0,0,0");
+  }
+};
+
+TEST_F(Mass, BeamMassGoesToTheFreedomsOfTheAnalysisType) {
+  // One beam of length 2, A = 3, rho = 5: m = 15 per node, J = m L^2 / 24.
+  Model md;
+  md.groups = {lineGroup(1000, 3, 5, 1)};
+  md.node(0, 0, 0);
+  md.node(2, 0, 0);
+  md.elements.push_back({7, {1, 2}, 1});
+  md.fix(1, {1});
+  const double m = 15, j = 15 * 4 / 24.0;
+  struct Case {
+    int anatype;
+    std::vector<double> node;  // freedoms 1..ndof of either node
+  };
+  const std::vector<Case> cases = {
+      {0, {m, m, m}}, {1, {m, m}}, {2, {m, m, j}}, {3, {m, m, m, j, j, j}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.anatype);
+    ASSERT_TRUE(runMass(md, c.anatype));
+    const std::vector<double> v = numbers(file(".MAS"));
+    const std::size_t ndof = c.node.size();
+    ASSERT_EQ(v.size(), 2 * ndof + 3 * ndof);
+    for (std::size_t d = 0; d < ndof; ++d) {
+      EXPECT_NEAR(v[d], c.node[d], 1e-12);
+      EXPECT_NEAR(v[ndof + d], c.node[d], 1e-12);
+      // Per freedom: total, moment about the origin, centre.
+      EXPECT_NEAR(v[2 * ndof + 3 * d], 2 * c.node[d], 1e-12);
+    }
+    EXPECT_NEAR(v[2 * ndof + 1], 2 * m * 1.0, 1e-12);  // DX: both nodes' masses times x
+    EXPECT_NEAR(v[2 * ndof + 2], 1.0, 1e-12);          // centre at x = 1
+    ASSERT_EQ(rs.nodalmass.size(), 3 * ndof + 1);        // left for the static stage
+    EXPECT_DOUBLE_EQ(rs.nodalmass[ndof + 1], m);
+  }
+}
+
+TEST_F(Mass, SummaryHoldsEachGroupsMassAndMoments) {
+  // Group 1: a bar and a beam; group 2: a quadrilateral that is no
+  // parallelogram; group 3: a triangle and a four-triangle element; group 4
+  // has no elements; a spring (group 5) has no mass.
+  Model md;
+  const double rho1 = 2, a = 0.5, rho2 = 3, t2 = 0.1, rho3 = 7, t3 = 0.2;
+  md.groups = {lineGroup(1000, a, rho1, 1), plateGroup(1000, 0.3, rho2, t2), plateGroup(1000, 0.3, rho3, t3),
+               plateGroup(1000, 0.3, 1, 1), Group{}};
+  md.groups[4].spring[0][0] = 1;
+  const int n1 = md.node(0, 0, 0), n2 = md.node(3, 0, 0), n3 = md.node(3, 4, 0);
+  md.elements.push_back({1, {n1, n2}, 1});  // L = 3
+  md.elements.push_back({7, {n2, n3}, 1});  // L = 4
+  const int q1 = md.node(10, 0, 0), q2 = md.node(14, 0, 0), q3 = md.node(13, 3, 0), q4 = md.node(10, 2, 0);
+  md.elements.push_back({4, {q1, q2, q3, q4}, 2});
+  const int t1 = md.node(0, 10, 0), tt2 = md.node(2, 10, 0), tt3 = md.node(0, 13, 0);
+  md.elements.push_back({2, {t1, tt2, tt3}, 3});
+  const int s1 = md.node(20, 0, 0), s2 = md.node(22, 0, 0), s3 = md.node(22, 2, 0), s4 = md.node(20, 2, 0);
+  md.elements.push_back({13, {s1, s2, s3, s4}, 3});
+  md.elements.push_back({16, {n1}, 5});
+  md.fix(1, {1});
+  ASSERT_TRUE(runMass(md, 3));
+
+  const double quadArea = 9.0;  // shoelace of (10,0) (14,0) (13,3) (10,2)
+  const double expected[5] = {rho1 * a * (3 + 4), rho2 * t2 * quadArea, rho3 * t3 * (3 + 4), 0, 0};
+  const std::vector<pio::Field> f = fields(file(".EMS"));
+  ASSERT_EQ(f.size(), 5u * 8u);
+  for (int g = 0; g < 5; ++g) {
+    SCOPED_TRACE(g + 1);
+    EXPECT_EQ(f[8 * g].text, std::to_string(g + 1));
+    for (int k = 1; k <= 7; ++k) EXPECT_TRUE(f[8 * g + k].quoted);
+    EXPECT_EQ(f[8 * g + 1].text, pio::scientific(expected[g]));
+  }
+  // Group 1: m x summed at the element centres (1.5, 0, 0) and (3, 2, 0).
+  EXPECT_EQ(f[2].text, pio::scientific(rho1 * a * (3 * 1.5 + 4 * 3)));
+  EXPECT_EQ(f[3].text, pio::scientific(rho1 * a * (4 * 2)));
+  EXPECT_EQ(f[7].text, pio::scientific(rho1 * a * (3 * 1.5 * 1.5 + 4 * (9 + 4))));
+  for (int k = 1; k <= 7; ++k) EXPECT_EQ(f[8 * 3 + k].text, "0.00E+00");
+
+  // The element masses lumped on the nodes add up to the group masses.
+  const std::vector<double> v = numbers(file(".MAS"));
+  const std::size_t nn = md.nodes.size();
+  double dx = 0;
+  for (std::size_t n = 0; n < nn; ++n) dx += v[6 * n];
+  EXPECT_NEAR(dx, expected[0] + expected[1] + expected[2], 1e-9);
+  EXPECT_NEAR(v[6 * nn], dx, 1e-9);
+}
+
+TEST_F(Mass, FreedomWithoutMassGivesZeroLine) {
+  // Bars only in analysis type 3: no rotational mass anywhere.
+  Model md;
+  md.groups = {lineGroup(1000, 1, 1)};
+  md.node(0, 0, 0);
+  md.node(1, 0, 0);
+  md.elements.push_back({1, {1, 2}, 1});
+  md.fix(1, {1});
+  ASSERT_TRUE(runMass(md, 3));
+  const std::string mas = readFile(file(".MAS"));
+  EXPECT_NE(mas.find("\r\n0,0,0\r\n0,0,0\r\n0,0,0\r\n"), std::string::npos) << mas;
+  EXPECT_EQ(mas.substr(mas.size() - 7), "0,0,0\r\n");
+}
+
+TEST_F(Mass, UnsupportedTriangleIsAnnouncedPerElement) {
+  Model md;
+  md.groups = {plateGroup(1000, 0.3, 1, 1)};
+  for (int k = 0; k < 4; ++k) md.node(k % 2, k / 2, 0);
+  md.elements.push_back({3, {1, 2, 3}, 1});
+  md.elements.push_back({3, {2, 4, 3}, 1});
+  md.fix(1, {1});
+  ASSERT_TRUE(runMass(md, 0));
+  EXPECT_EQ(std::count(rec.messages.begin(), rec.messages.end(), "TRIMS ELEMENT IS NOT SUPPORTED"), 2);
+  const std::vector<pio::Field> f = fields(file(".EMS"));
+  EXPECT_EQ(f[1].text, "1.00E+00");  // handled as plane triangles: area 1, t 1, rho 1
+}
+
+TEST_F(Mass, MaterialFileFaultsStopWithTheirMessages) {
+  Model md;
+  md.groups = {lineGroup(1000, 1, 1)};
+  md.node(0, 0, 0);
+  md.node(1, 0, 0);
+  md.elements.push_back({1, {1, 2}, 1});
+  md.fix(1, {1});
+  struct Case {
+    const char* name;
+    const char* mlt;  // nullptr: no material file
+    std::vector<std::string> messages;
+  };
+  const std::string path = (models / "m.MLT").string();
+  const std::vector<Case> cases = {
+      {"missing", nullptr, {"FILE NOT FOUND: " + path, "FATAL ERROR, RUN ABORTED"}},
+      {"empty", "", {"NO MATERIALS DEFINED", "FATAL ERROR, RUN ABORTED"}},
+      {"group cut short", "1\r\n\"G\"\r\n1\r\n2\r\n", {"CALCULATION STOPPED"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    md.write(models / "m");
+    fs::remove(models / "m.mlt");
+    if (c.mlt) writeFile(models / "m.MLT", c.mlt);
+    EXPECT_FALSE(runOnly("0,1,0,0,0,0,0,0"));
+    EXPECT_EQ(rec.messages, c.messages);
+    EXPECT_FALSE(fs::exists(file(".MAS")));
+    EXPECT_FALSE(fs::exists(file(".EMS")));
+    fs::remove(models / "m.MLT");
+  }
+}
+
+}  // namespace
+}  // namespace dyntest

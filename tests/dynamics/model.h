@@ -1,0 +1,174 @@
+#pragma once
+// Small models written as model files, run through the stages in process,
+// and the reader of the mode file.
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/fixture.h"
+#include "solver/driver/driver.h"
+#include "solver/driver/runstate.h"
+
+namespace dyntest {
+
+namespace fs = std::filesystem;
+using drivertest::readFile;
+using drivertest::writeFile;
+
+struct Element {
+  int type;
+  std::vector<int> nodes;
+  int group;
+};
+
+struct Group {
+  // Properties 1..12: E, nu, specific mass, thickness or area, stress
+  // condition, section rotation, Ixx, Wxx, Iyy, Wyy, Izz, Wzz.
+  std::array<double, 13> prop{};
+  std::array<std::array<double, 6>, 6> spring{};
+};
+
+struct Entry {
+  int node, code;
+  double value;
+};
+
+struct LoadCase {
+  int type = 0;  // 0 applied loads; any other type lists nodal masses
+  std::vector<Entry> entries;
+};
+
+struct Model {
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements;
+  std::vector<Group> groups;
+  std::vector<Entry> constraints;
+  std::vector<LoadCase> loadcases{LoadCase{}};
+
+  int node(double x, double y, double z) {
+    nodes.push_back({x, y, z});
+    return static_cast<int>(nodes.size());
+  }
+  void fix(int node, std::initializer_list<int> codes) {
+    for (int c : codes) constraints.push_back({node, c, 0.0});
+  }
+
+  void write(const fs::path& base) const {
+    std::ostringstream tek, vpl, mlt, lcd, knk, ell;
+    tek.precision(17);
+    mlt.precision(17);
+    knk.precision(17);
+    tek << nodes.size() << "," << elements.size() << "\r\n";
+    for (const auto& n : nodes) tek << n[0] << "," << n[1] << "," << n[2] << "\r\n";
+    for (const Element& e : elements) {
+      tek << e.type << "\r\n";
+      for (int n : e.nodes) tek << n << ",";
+      tek << e.group << "\r\n";
+    }
+    vpl << constraints.size() << "\r\n";
+    for (const Entry& c : constraints) vpl << c.node << "," << c.code << "," << c.value << "\r\n";
+    mlt << groups.size() << "\r\n";
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      mlt << "\"G" << g + 1 << "\"\r\n";
+      for (int k = 1; k <= 12; ++k) mlt << groups[g].prop[k] << "\r\n";
+    }
+    for (const Group& g : groups)
+      for (const auto& row : g.spring)
+        mlt << row[0] << "," << row[1] << "," << row[2] << "," << row[3] << "," << row[4] << "," << row[5] << "\r\n";
+    lcd << loadcases.size() << "\r\n";
+    for (std::size_t lc = 0; lc < loadcases.size(); ++lc) {
+      lcd << "\"LC" << lc + 1 << "\"\r\n" << loadcases[lc].type << "\r\n";
+      for (int k = 0; k < 5; ++k) lcd << "0\r\n";
+      knk << loadcases[lc].entries.size() << "\r\n";
+      for (const Entry& e : loadcases[lc].entries) knk << e.node << "," << e.code << "," << e.value << "\r\n";
+      ell << "0\r\n";
+    }
+    const std::string b = base.string();
+    writeFile(b + ".tek", tek.str());
+    writeFile(b + ".vpl", vpl.str());
+    writeFile(b + ".mlt", mlt.str());
+    writeFile(b + ".lcd", lcd.str());
+    writeFile(b + ".knk", knk.str());
+    writeFile(b + ".ell", ell.str());
+  }
+};
+
+// Group of a line element: E, area, specific mass, I about both section axes
+// and the torsion constant.
+inline Group lineGroup(double e, double area, double rho, double inertia = 0) {
+  Group g;
+  g.prop[1] = e;
+  g.prop[2] = 0.3;
+  g.prop[3] = rho;
+  g.prop[4] = area;
+  g.prop[7] = 2 * inertia;
+  g.prop[9] = inertia;
+  g.prop[11] = inertia;
+  return g;
+}
+
+// Group of a plane or shell element.
+inline Group plateGroup(double e, double nu, double rho, double t) {
+  Group g;
+  g.prop[1] = e;
+  g.prop[2] = nu;
+  g.prop[3] = rho;
+  g.prop[4] = t;
+  return g;
+}
+
+// The mode file: analysis type, node count, then per mode the value and
+// the shape (equations 1..n).
+struct Modes {
+  int anatype = -1, nnodes = -1;
+  std::vector<double> period;
+  std::vector<std::vector<double>> shape;
+};
+
+inline Modes readModes(const fs::path& file, int ndof) {
+  Modes m;
+  std::istringstream in(readFile(file));
+  in >> m.anatype >> m.nnodes;
+  const int n = m.nnodes * ndof;
+  double v;
+  while (in >> v) {
+    m.period.push_back(v);
+    std::vector<double> s(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int e = 1; e <= n; ++e) in >> s[e];
+    m.shape.push_back(std::move(s));
+  }
+  return m;
+}
+
+// A program folder and a model "m" in a fresh temporary folder; run()
+// takes the model through start-up, geometry and the stage window in
+// process with the given control-file flags.
+class Stages : public drivertest::Folders {
+ protected:
+  // flags: frequencies, mass, analysis type, renumber, stiffness, solve,
+  // line stress, nodal stress.
+  bool run(const Model& m, int anatype, const std::string& flags = "") {
+    m.write(models / "m");
+    return runOnly(flags.empty() ? "1,1," + std::to_string(anatype) + ",0,1,0,0,0" : flags);
+  }
+  bool runOnly(const std::string& flags) {
+    writeCtr(base("m"), flags);
+    rs = solver::RunState{};
+    rec = drivertest::Recorder{};
+    if (!solver::startwindow(rs, appDir(), rec)) return false;
+    try {
+      solver::stagewindow(rs, rec);
+    } catch (const solver::StageError&) {
+      return false;
+    }
+    return true;
+  }
+  fs::path file(const std::string& ext) const { return models / ("m" + ext); }
+
+  solver::RunState rs;
+  drivertest::Recorder rec;
+};
+
+}  // namespace dyntest

@@ -122,10 +122,45 @@ int smalleigen(int p, const std::vector<double>& a, const std::vector<double>& b
   return r;
 }
 
+void solveblock(const statics::BandSystem& u, double* w, int p) {
+  const int n = u.n;
+  const std::size_t st = u.stride;
+  const std::size_t ps = static_cast<std::size_t>(p);
+  // Reduction of the right-hand sides with the elimination factors
+  // U(i, m) / U(i, i), as the elimination applied them.
+  for (int i = 1; i < n; ++i) {
+    const double* ri = u.k + static_cast<std::size_t>(i) * st;
+    const double* li = w + i * ps;
+    const double pivinv = 1.0 / ri[1];
+    const int len = static_cast<int>(ri[0]);
+    for (int m = 1; m < len; ++m) {
+      const double f = ri[m + 1] * pivinv;
+      if (f == 0.0) continue;
+      double* lj = w + (i + m) * ps;
+      for (int c = 0; c < p; ++c) lj[c] -= f * li[c];
+    }
+  }
+  // Back substitution.
+  std::vector<double> s(ps);
+  for (int i = n; i >= 1; --i) {
+    const double* ri = u.k + static_cast<std::size_t>(i) * st;
+    double* xi = w + i * ps;
+    const int len = static_cast<int>(ri[0]);
+    for (int c = 0; c < p; ++c) s[c] = xi[c];
+    for (int m = 2; m <= len; ++m) {
+      const double a = ri[m];
+      if (a == 0.0) continue;
+      const double* xj = xi + static_cast<std::size_t>(m - 1) * ps;
+      for (int c = 0; c < p; ++c) s[c] -= a * xj[c];
+    }
+    const double d = 1.0 / ri[1];
+    for (int c = 0; c < p; ++c) xi[c] = s[c] * d;
+  }
+}
+
 EigenResult lowestmodes(const statics::BandSystem& u, const std::vector<double>& mass, const EigenOptions& opt) {
   EigenResult res;
   const int n = u.n;
-  const std::size_t cs = static_cast<std::size_t>(n) + 1;  // column stride
   std::vector<int> massed;
   for (int e = 1; e <= n; ++e)
     if (mass[e] > 0.0) massed.push_back(e);
@@ -136,66 +171,76 @@ EigenResult lowestmodes(const statics::BandSystem& u, const std::vector<double>&
     return res;
   }
   const int p = std::min(std::max(2 * q, q + 8), nm);
+  const int ndof = std::max(1, opt.solve.ndof);
+  const std::size_t ps = static_cast<std::size_t>(p);
+  // Blocks of p vectors, interleaved: component e of vector c at e * p + c.
+  const std::size_t size = (static_cast<std::size_t>(n) + 1) * ps;
 
   // Start block R = M X: the masses themselves, unit vectors at the
   // freedoms with the largest ratio of mass to stiffness, and a
   // pseudo-random vector.
-  std::vector<double> r(static_cast<std::size_t>(p) * cs, 0.0), y;
-  auto col = [&](std::vector<double>& m, int c) { return m.data() + static_cast<std::size_t>(c) * cs; };
+  std::vector<double> r(size, 0.0), y(size), x(size);
   Lcg rng{0x9E3779B97F4A7C15ULL};
   auto randomcolumn = [&](int c) {
-    double* x = col(r, c);
-    std::fill(x, x + cs, 0.0);
-    for (int e : massed) x[e] = mass[e] * rng.next();
+    for (int e = 0; e <= n; ++e) r[e * ps + c] = 0.0;
+    for (int e : massed) r[e * ps + c] = mass[e] * rng.next();
   };
-  for (int e : massed) col(r, 0)[e] = mass[e];
+  for (int e : massed) r[e * ps] = mass[e];
   if (p >= 3) {
     std::vector<int> byratio(massed);
     auto ratio = [&](int e) { return mass[e] / std::fabs(u.k[static_cast<std::size_t>(e) * u.stride + 1]); };
     std::partial_sort(byratio.begin(), byratio.begin() + (p - 2), byratio.end(),
                       [&](int a, int b) { return ratio(a) > ratio(b) || (ratio(a) == ratio(b) && a < b); });
-    for (int c = 1; c <= p - 2; ++c) col(r, c)[byratio[c - 1]] = mass[byratio[c - 1]];
+    for (int c = 1; c <= p - 2; ++c) r[byratio[c - 1] * ps + c] = mass[byratio[c - 1]];
   }
   if (p >= 2) randomcolumn(p - 1);
 
-  statics::SolveOptions so = opt.solve;
-  so.showProgress = false;
-  so.rep = nullptr;
-  std::vector<double> kr(static_cast<std::size_t>(p) * p), mr(kr.size()), lam, qm, old;
-  std::vector<double> x(static_cast<std::size_t>(p) * cs);
+  std::vector<double> kr(ps * ps), mr(ps * ps), lam, qm, old;
   for (int it = 1; it <= opt.maxiter; ++it) {
     y = r;
-    statics::solveFactored(u, {y.data(), p, cs}, so);
-    for (int i = 0; i < p; ++i)
-      for (int j = i; j < p; ++j) {
-        const double* yi = col(y, i);
-        const double* yj = col(y, j);
-        const double* rj = col(r, j);
-        const double* ri = col(r, i);
-        double sk = 0.0, sm = 0.0;
-        for (int e = 1; e <= n; ++e) {
-          sk += 0.5 * (yi[e] * rj[e] + yj[e] * ri[e]);
-          sm += yi[e] * mass[e] * yj[e];
+    solveblock(u, y.data(), p);
+    for (int e = 1; e <= n; ++e)
+      for (int c = 0; c < p; ++c)
+        if (!std::isfinite(y[e * ps + c]))
+          throw StageError(statics::kErrOverflow, statics::kLineBackSubstitution,
+                           "DISPLACEMENT OVERFLOW AT NODE " + std::to_string((e - 1) / ndof + 1) + ", " +
+                               statics::freedomName(opt.solve.anatype, (e - 1) % ndof + 1));
+    // Projections K_r = Y^T K Y = Y^T R and M_r = Y^T M Y.
+    std::fill(kr.begin(), kr.end(), 0.0);
+    std::fill(mr.begin(), mr.end(), 0.0);
+    for (int e = 1; e <= n; ++e) {
+      const double* ye = y.data() + e * ps;
+      const double* re = r.data() + e * ps;
+      const double me = mass[e];
+      for (int i = 0; i < p; ++i) {
+        double* ki = kr.data() + i * ps;
+        double* mi = mr.data() + i * ps;
+        const double yi = ye[i], ymi = ye[i] * me;
+        for (int j = 0; j < p; ++j) {
+          ki[j] += yi * re[j];
+          mi[j] += ymi * ye[j];
         }
-        kr[static_cast<std::size_t>(i) * p + j] = kr[static_cast<std::size_t>(j) * p + i] = sk;
-        mr[static_cast<std::size_t>(i) * p + j] = mr[static_cast<std::size_t>(j) * p + i] = sm;
+      }
+    }
+    for (int i = 0; i < p; ++i)
+      for (int j = i + 1; j < p; ++j) {
+        const double k = 0.5 * (kr[i * ps + j] + kr[j * ps + i]);
+        kr[i * ps + j] = kr[j * ps + i] = k;
       }
     const int rk = smalleigen(p, kr, mr, lam, qm);
     // X = Y Q over the rk directions found; R = M X.
-    std::fill(x.begin(), x.end(), 0.0);
-    for (int c = 0; c < rk; ++c) {
-      double* xc = col(x, c);
+    for (int e = 0; e <= n; ++e) {
+      const double* ye = y.data() + e * ps;
+      double* xe = x.data() + e * ps;
+      for (int c = 0; c < p; ++c) xe[c] = 0.0;
       for (int i = 0; i < p; ++i) {
-        const double f = qm[static_cast<std::size_t>(i) * rk + c];
-        if (f == 0.0) continue;
-        const double* yi = col(y, i);
-        for (int e = 1; e <= n; ++e) xc[e] += f * yi[e];
+        const double yi = ye[i];
+        if (yi == 0.0) continue;
+        const double* qi = qm.data() + static_cast<std::size_t>(i) * rk;
+        for (int c = 0; c < rk; ++c) xe[c] += yi * qi[c];
       }
-    }
-    for (int c = 0; c < rk; ++c) {
-      const double* xc = col(x, c);
-      double* rc = col(r, c);
-      for (int e = 1; e <= n; ++e) rc[e] = mass[e] * xc[e];
+      double* re = r.data() + e * ps;
+      for (int c = 0; c < p; ++c) re[c] = mass[e] * xe[c];
     }
     // Directions lost to round-off are replaced by new trial vectors.
     for (int c = rk; c < p; ++c) randomcolumn(c);
@@ -213,9 +258,11 @@ EigenResult lowestmodes(const statics::BandSystem& u, const std::vector<double>&
     }
   }
   const int found = std::min(q, static_cast<int>(lam.size()));
+  const std::size_t cs = static_cast<std::size_t>(n) + 1;
   res.lambda.assign(lam.begin(), lam.begin() + found);
   res.shapes.assign(static_cast<std::size_t>(found) * cs, 0.0);
-  std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(found * cs), res.shapes.begin());
+  for (int c = 0; c < found; ++c)
+    for (int e = 1; e <= n; ++e) res.shapes[c * cs + e] = x[e * ps + c];
   return res;
 }
 

@@ -24,6 +24,11 @@ namespace solver::dynamics {
 int smalleigen(int p, const std::vector<double>& a, const std::vector<double>& b,
                std::vector<double>& lambda, std::vector<double>& q);
 
+// Solves U y = r for p right-hand sides with the matrix that
+// statics::factorBand left: w holds the vectors interleaved (component e
+// of vector c at w[e * p + c], e = 1..n) and receives the solutions.
+void solveblock(const statics::BandSystem& u, double* w, int p);
+
 struct EigenOptions {
   int nmodes = 10;          // eigenpairs wanted
   double tolerance = 1e-10; // relative change of every wanted eigenvalue

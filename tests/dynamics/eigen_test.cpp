@@ -1,0 +1,86 @@
+// The eigen solver on band matrices whose modes are known: modes that a
+// single start vector cannot see, repeated eigenvalues, and the small
+// projected problem with a singular mass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "solver/dynamics/eigen.h"
+#include "solver/static/bandsolver.h"
+#include "solver/stiffness/band.h"
+
+namespace {
+
+using solver::dynamics::EigenOptions;
+using solver::dynamics::lowestmodes;
+using solver::dynamics::smalleigen;
+
+// Chains of unit springs and masses held at both ends, one after the other
+// in the equation order and not coupled to each other.
+solver::stiffness::BandMatrix chains(int count, int length) {
+  solver::stiffness::BandMatrix k;
+  const int n = count * length;
+  k.resize(n, 2);
+  for (int c = 0; c < count; ++c)
+    for (int i = 1; i <= length; ++i) {
+      const int e = c * length + i;
+      k.at(e, 1) = 2;
+      k.at(e, 0) = 1;
+      if (i < length) {
+        k.at(e, 2) = -1;
+        k.at(e, 0) = 2;
+      }
+    }
+  return k;
+}
+
+TEST(LowestModes, HeldChainsGiveEveryModeInOrder) {
+  // lambda_j = 2 - 2 cos(j pi / (N + 1)); the antisymmetric modes are
+  // orthogonal to a start vector of equal masses, and two equal chains give
+  // every eigenvalue twice.
+  struct Case {
+    const char* name;
+    int count, length;
+  };
+  for (const Case& c : {Case{"one chain of 30", 1, 30}, Case{"two equal chains of 15", 2, 15}}) {
+    SCOPED_TRACE(c.name);
+    solver::stiffness::BandMatrix k = chains(c.count, c.length);
+    const int n = c.count * c.length;
+    const solver::statics::BandSystem sys{k.a.data(), k.stride(), n};
+    solver::statics::factorBand(sys);
+    const std::vector<double> mass(n + 1, 1.0);
+    const auto res = lowestmodes(sys, mass, EigenOptions{});
+    EXPECT_TRUE(res.converged);
+    ASSERT_EQ(res.lambda.size(), 10u);
+    for (int j = 0; j < 10; ++j) {
+      const int wave = j / c.count + 1;
+      const double exact = 2 - 2 * std::cos(wave * std::numbers::pi / (c.length + 1));
+      EXPECT_NEAR(res.lambda[j], exact, 1e-9) << "mode " << j + 1;
+    }
+    // M-orthonormal shapes.
+    for (int a = 0; a < 10; ++a)
+      for (int b = a; b < 10; ++b) {
+        double s = 0;
+        for (int e = 1; e <= n; ++e) s += res.shapes[a * (n + 1) + e] * res.shapes[b * (n + 1) + e];
+        EXPECT_NEAR(s, a == b ? 1.0 : 0.0, 1e-7) << a << "," << b;
+      }
+  }
+}
+
+TEST(SmallEigen, LeavesOutDirectionsWithoutMass) {
+  // A = diag(1, 2, 3), B = diag(1, 0, 4): finite eigenvalues 3/4 and 1.
+  const std::vector<double> a = {1, 0, 0, 0, 2, 0, 0, 0, 3};
+  const std::vector<double> b = {1, 0, 0, 0, 0, 0, 0, 0, 4};
+  std::vector<double> lambda, q;
+  ASSERT_EQ(smalleigen(3, a, b, lambda, q), 2);
+  EXPECT_NEAR(lambda[0], 0.75, 1e-14);
+  EXPECT_NEAR(lambda[1], 1.0, 1e-14);
+  // Columns B-orthonormal: q = (0, 0, 1/2) and (1, 0, 0) up to sign.
+  EXPECT_NEAR(std::fabs(q[2 * 2 + 0]), 0.5, 1e-14);
+  EXPECT_NEAR(std::fabs(q[0 * 2 + 1]), 1.0, 1e-14);
+  EXPECT_NEAR(q[1 * 2 + 0], 0.0, 1e-14);
+}
+
+}  // namespace

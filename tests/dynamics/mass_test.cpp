@@ -118,6 +118,29 @@ TEST_F(Mass, SummaryHoldsEachGroupsMassAndMoments) {
   EXPECT_NEAR(v[6 * nn], dx, 1e-9);
 }
 
+TEST_F(Mass, ElementMassesCarryTheAccelerationLoadsOfTheStaticStage) {
+  // A bar along x held at node 1: an acceleration along x with the
+  // element-mass switch on pulls node 2 by m a L / (E A), m = rho A L / 2.
+  const double e = 1000, area = 2, rho = 3, len = 5, acc = 7;
+  for (double sw : {1.0, 0.0}) {
+    SCOPED_TRACE(sw);
+    Model md;
+    md.groups = {lineGroup(e, area, rho)};
+    md.node(0, 0, 0);
+    md.node(len, 0, 0);
+    md.elements.push_back({1, {1, 2}, 1});
+    md.fix(1, {1, 2, 3});
+    md.fix(2, {2, 3});
+    md.loadcases[0].type = 1;
+    md.loadcases[0].param = {acc, 0, 0, 0, sw};
+    ASSERT_TRUE(run(md, 0, "0,1,0,0,1,1,0,0")) << (rec.messages.empty() ? "" : rec.messages.back());
+    const double m = rho * area * len / 2;
+    const std::vector<pio::Field> rvp = fields(file(".RVP"));  // nodes, type, node 1, node 2
+    ASSERT_GE(rvp.size(), 6u);
+    EXPECT_NEAR(std::fabs(rvp[5].number), sw * m * acc * len / (e * area), 1e-9);
+  }
+}
+
 TEST_F(Mass, FreedomWithoutMassGivesZeroLine) {
   // Bars only in analysis type 3: no rotational mass anywhere.
   Model md;

@@ -38,6 +38,7 @@ struct Entry {
 struct LoadCase {
   int type = 0;  // 0 applied loads; any other type lists nodal masses
   std::vector<Entry> entries;
+  std::array<double, 5> param{};  // type parameters 0..4
 };
 
 struct Model {
@@ -77,10 +78,11 @@ struct Model {
     for (const Group& g : groups)
       for (const auto& row : g.spring)
         mlt << row[0] << "," << row[1] << "," << row[2] << "," << row[3] << "," << row[4] << "," << row[5] << "\r\n";
+    lcd.precision(17);
     lcd << loadcases.size() << "\r\n";
     for (std::size_t lc = 0; lc < loadcases.size(); ++lc) {
       lcd << "\"LC" << lc + 1 << "\"\r\n" << loadcases[lc].type << "\r\n";
-      for (int k = 0; k < 5; ++k) lcd << "0\r\n";
+      for (int k = 0; k < 5; ++k) lcd << loadcases[lc].param[k] << "\r\n";
       knk << loadcases[lc].entries.size() << "\r\n";
       for (const Entry& e : loadcases[lc].entries) knk << e.node << "," << e.code << "," << e.value << "\r\n";
       ell << "0\r\n";

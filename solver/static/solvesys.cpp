@@ -104,7 +104,8 @@ void writervp(const RunState& rs) {
     throw StageError(err::kBadFileName, line::kWriteRvp, "cannot write " + path + ": " + why);
 }
 
-void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory) {
+void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
+              const std::vector<double>* addload) {
   const Window win = Window::Stage;
   int label = line::kHeader;
   try {
@@ -153,6 +154,14 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory)
     label = line::kElemLoads;
     loadvector(rs);
     if (!rs.gapflag || rs.iter == 0) reportunloadedcases(rs, rep);
+    if (addload) {
+      if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)
+        throw StageError(err::kSubscript, label, "added loads not sized for the model");
+      for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+        double* v = rs.loadvec.row(lc);
+        for (int i = 1; i <= rs.neq; ++i) v[i] += (*addload)[i];
+      }
+    }
 
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.

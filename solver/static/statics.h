@@ -81,9 +81,12 @@ void writervp(const RunState& rs);
 // The whole stage. The stiffness matrix is taken from `inMemory` when
 // given (the gap iteration's rebuilt matrix); otherwise it is read from
 // ".MAT", which holds the matrix the stiffness stage assembled. The matrix
-// is destroyed by the solution. On return rs.loadvec holds the
+// is destroyed by the solution. `addload`, when given (0..neq), is added to
+// the load vector of every load case before the constraints are applied
+// (the clearance forces of the closed gaps). On return rs.loadvec holds the
 // displacements of every load case. On a failure the error display and a
 // message are shown, then StageError is thrown and no ".RVP" is written.
-void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory = nullptr);
+void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory = nullptr,
+              const std::vector<double>* addload = nullptr);
 
 }  // namespace solver::statics

@@ -1,0 +1,124 @@
+// Stage "Non-Linear 1.0": the gap iteration.
+#include <cmath>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/driver/files.h"
+#include "solver/driver/shared.h"
+#include "solver/driver/stages.h"
+#include "solver/static/gap.h"
+#include "solver/static/statics.h"
+#include "solver/stiffness/elemwork.h"
+
+namespace solver::statics {
+
+namespace {
+
+// Node count, band width and record count of the geometry file: the bounds
+// of the stored matrix.
+void readsizes(RunState& rs) {
+  const int label = gapline::kIterHeader;
+  const std::string path = findmodelfile(rs, ".DAT");
+  std::string content;
+  if (path.empty() || !pio::readWholeFile(path, content))
+    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelfile(".DAT"));
+  pio::FieldReader r(std::move(content), path);
+  try {
+    const int nnodes = r.readInt();
+    const int halfband = r.readInt();
+    const int nelemrec = r.readInt();
+    if (nnodes < 0 || halfband < 0 || nelemrec < 0)
+      throw StageError(err::kSubscript, label, "negative count in the header of " + path);
+    const long long neq = static_cast<long long>(nnodes) * rs.ndof + rs.ndof;
+    const long long bandwidth = static_cast<long long>(halfband) + rs.ndof;
+    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
+      throw StageError(err::kOverflow, label, "model too large for the solver");
+    rs.nnodes = nnodes;
+    rs.halfband = halfband;
+    rs.nelemrec = nelemrec;
+    rs.neq = static_cast<int>(neq);
+    rs.bandwidth = static_cast<int>(bandwidth);
+  } catch (const pio::FieldError& e) {
+    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
+  }
+}
+
+}  // namespace
+
+bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
+  const Window win = Window::Stage;
+  int label = gapline::kWindow;
+  try {
+    rep.clearError(win);
+    rep.banner(win, "Non-Linear 1.0");
+    rep.step(win, "Declaring working Space");
+
+    rs.ndof = dofsOfAnalysisType(rs.anatype);
+    if (rs.ndof == 0)
+      throw StageError(err::kSubscript, gapline::kNdof,
+                       "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    label = gapline::kIterHeader;
+    readsizes(rs);
+
+    label = gapline::kIterPasses;
+    // The static stage compares each pass with the displacement file of the
+    // pass before it; the first pass has none.
+    deletemodelfile(rs, ".RVP");
+    rs.gapflag = true;
+    rs.iter = 0;
+    std::vector<double> lastdisp(static_cast<std::size_t>(rs.neq) + 1, 0.0);
+    std::vector<double> gapload;
+    stiffness::BandMatrix k;
+    for (;;) {
+      loadmatrix(rs, k);
+      const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload);
+      // A pass whose change the static stage does not measure never ends
+      // the iteration.
+      rs.dnorm = std::numeric_limits<double>::infinity();
+      solvesys(rs, rep, &k, &gapload);
+      if (rs.iter != 0 && pass.changed == 0 && rs.dnorm < kGapTolerance) return true;
+      // The states of the next pass follow load case 1.
+      const double* u = rs.loadvec.row(1);
+      lastdisp.assign(u, u + rs.neq + 1);
+      ++rs.iter;
+      if (rs.iter > passlimit) {
+        rep.step(win, "Maximum number of itteration exceeded");
+        rep.message("Maximum number of itteration exceeded");
+        // The displacements of the last pass stand for the later stages, but
+        // the run does not end as a converged solution.
+        rs.stagefailed = true;
+        return false;
+      }
+    }
+  } catch (const stiffness::ReportedStop&) {
+    // Stage "Gap" has shown its messages.
+    deletemodelfile(rs, ".RVP");
+    throw;
+  } catch (const StageError& e) {
+    rep.errorDisplay(win, e.errnum, label);
+    rep.message("CALCULATION STOPPED");
+    deletemodelfile(rs, ".RVP");
+    throw StageError(e.errnum, label, e.what());
+  } catch (const std::bad_alloc&) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("CALCULATION STOPPED");
+    deletemodelfile(rs, ".RVP");
+    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+  } catch (const std::length_error& e) {
+    rep.errorDisplay(win, err::kOutOfMemory, label);
+    rep.message("CALCULATION STOPPED");
+    deletemodelfile(rs, ".RVP");
+    throw StageError(err::kOutOfMemory, label, e.what());
+  }
+}
+
+}  // namespace solver::statics
+
+namespace solver::stages {
+
+void nonlinear(RunState& rs, StageReporter& rep) { statics::nonlinear(rs, rep); }
+
+}  // namespace solver::stages

@@ -1,0 +1,159 @@
+// The gap iteration on a bar pushed or pulled toward a support through a gap:
+// both regimes against hand results, load cases, the pass limit and errors.
+#include <algorithm>
+#include <cmath>
+
+#include "fixture.h"
+#include "solver/static/gap.h"
+
+using namespace gaptest;
+
+namespace {
+
+// Analysis type 1 (DX, DY). Node 1 fixed; bar 1-2 of stiffness
+// k1 = 1000 * 10 / 1000 = 10; gap 2-3 of stiffness k2 = 200 * 50 / 100 = 100
+// and clearance g; node 3 fixed (the support). One load case per entry of
+// `P`, each a force along X at node 2 (toward the support when positive).
+constexpr double k1 = 10, k2 = 100;
+
+Model barAndGap(double g, std::vector<double> P) {
+  Model m;
+  m.anatype = 1;
+  m.nodes = {{0, 0, 0}, {1000, 0, 0}, {1100, 0, 0}};
+  m.elements = {{1, {1, 2}, 1}, {14, {2, 3}, 2}};
+  m.groups = {barGroup(1000, 10), gapGroup(200, 50, g)};
+  m.constraints = {"1,1,0", "1,2,0", "2,2,0", "3,1,0", "3,2,0"};
+  for (double p : P) m.loads.push_back({"2,1," + pio::fieldDouble(p)});
+  return m;
+}
+
+class GapIteration : public GapFolder {
+ protected:
+  // Runs the iteration; the X displacement of node 2 per load case.
+  std::vector<double> solve(const Model& m, int passlimit = solver::statics::kGapPassLimit) {
+    prepare(m);
+    converged = solver::statics::nonlinear(rs, rep, passlimit);
+    std::vector<double> u;
+    for (const auto& b : readRvp(file(".RVP"), 3, 2)) u.push_back(b[2]);
+    return u;
+  }
+  bool converged = false;
+};
+
+TEST_F(GapIteration, BarPushedTowardASupportThroughAGap) {
+  struct Case {
+    const char* name;
+    double g, P;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"P/k1 below the clearance: the gap stays open", 2, 10, false},
+      {"P/k1 beyond the clearance: the gap closes", 2, 50, true},
+      {"pulled apart", 2, -30, false},
+      {"clearance 0 under compression acts as a bar", 0, 50, true},
+      {"clearance 0 pulled apart", 0, -30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::vector<double> u = solve(barAndGap(c.g, {c.P}));
+    ASSERT_EQ(u.size(), 1u);
+    EXPECT_TRUE(converged);
+    EXPECT_LE(rs.iter, 3);
+    const double want = c.closed ? (c.P + k2 * c.g) / (k1 + k2) : c.P / k1;
+    EXPECT_NEAR(u[0], want, 1e-12 * std::fabs(want));
+    // The force the gap carries is what the bar does not: k2 (u - g) when
+    // closed, nothing when open.
+    const double gapforce = c.P - k1 * u[0];
+    EXPECT_NEAR(gapforce, c.closed ? k2 * (u[0] - c.g) : 0.0, 1e-9 * std::fabs(c.P));
+    // Record 1 is the bar, record 2 the gap.
+    EXPECT_EQ(rs.elemstate[1], 1.0);
+    EXPECT_EQ(rs.elemstate[2], c.closed ? 1.0 : 0.0);
+    EXPECT_TRUE(rep.messages.empty());
+    EXPECT_TRUE(rep.errors.empty());
+    TearDown();
+  }
+}
+
+TEST_F(GapIteration, LoadCasesFollowTheStatesOfTheFirst) {
+  // The gap closes or opens by load case 1; load case 2 is solved with it.
+  struct Case {
+    const char* name;
+    double P1, P2;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"closed by case 1, case 2 pulls", 50, -30, true},
+      {"open by case 1, case 2 pushes far", 10, 50, false},
+  };
+  const double g = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::vector<double> u = solve(barAndGap(g, {c.P1, c.P2}));
+    ASSERT_EQ(u.size(), 2u);
+    EXPECT_TRUE(converged);
+    for (int lc = 0; lc < 2; ++lc) {
+      const double P = lc == 0 ? c.P1 : c.P2;
+      const double want = c.closed ? (P + k2 * g) / (k1 + k2) : P / k1;
+      EXPECT_NEAR(u[lc], want, 1e-12 * std::fabs(want)) << "load case " << lc + 1;
+    }
+    EXPECT_EQ(rs.elemstate[2], c.closed ? 1.0 : 0.0);
+    TearDown();
+  }
+}
+
+TEST_F(GapIteration, PassLimitIsReportedAndFailsTheRun) {
+  // The open case needs three passes: all closed, then open, then the pass
+  // that confirms it. With one pass allowed after the first it stops early.
+  const std::vector<double> u = solve(barAndGap(2, {10}), 1);
+  EXPECT_FALSE(converged);
+  EXPECT_EQ(rs.iter, 2);
+  EXPECT_TRUE(rs.stagefailed);
+  EXPECT_EQ(rep.messages, std::vector<std::string>{"Maximum number of itteration exceeded"});
+  ASSERT_FALSE(rep.steps.empty());
+  EXPECT_EQ(rep.steps.back(), "Maximum number of itteration exceeded");
+  // The last pass's displacements stand for the later stages.
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_NEAR(u[0], 1.0, 1e-12);
+}
+
+TEST_F(GapIteration, ConvergedRunIsNotMarkedFailed) {
+  solve(barAndGap(2, {10}), 2);
+  EXPECT_TRUE(converged);
+  EXPECT_EQ(rs.iter, 2);
+  EXPECT_FALSE(rs.stagefailed);
+  // Each of the three passes: the gap stage, then the static stage.
+  const auto from = std::find(rep.banners.begin(), rep.banners.end(), "Non-Linear 1.0");
+  ASSERT_NE(from, rep.banners.end());
+  EXPECT_EQ(std::vector<std::string>(from, rep.banners.end()),
+            (std::vector<std::string>{"Non-Linear 1.0", "Gap", "Sys 2.4", "Gap", "Sys 2.4", "Gap", "Sys 2.4"}));
+}
+
+TEST_F(GapIteration, FailedPassStopsTheRunWithoutDisplacements) {
+  struct Case {
+    const char* name;
+    std::string removed;  // model file taken away before the iteration
+    int errnum;
+  };
+  const Case cases[] = {
+      {"no stored matrix", ".MAT", 53},
+      {"no load cases", ".lcd", 53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    prepare(barAndGap(2, {50}));
+    writeFile(file(".RVP"), "old");
+    fs::remove(file(c.removed));
+    EXPECT_THROW(solver::statics::nonlinear(rs, rep), solver::StageError);
+    ASSERT_FALSE(rep.errors.empty());
+    EXPECT_EQ(rep.errors.back(), std::make_pair(c.errnum, solver::statics::gapline::kIterPasses));
+    ASSERT_FALSE(rep.messages.empty());
+    EXPECT_EQ(rep.messages.back(), "CALCULATION STOPPED");
+    EXPECT_FALSE(fs::exists(file(".RVP")));
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -159,7 +159,8 @@ void finishRow(double* rowj, double* loadj, int j, const RowPlan& r, const Pivot
   }
 }
 
-// Applies the updates of the pivots piv[0..np) to rows ja..jb. The rows are
+// Applies the updates of the pivots piv[0..np) to rows ja..jb (at most
+// kRows of them). The rows are
 // worked in column tiles, so the pivot rows' values of a tile stay in the
 // first-level cache while the rows take them.
 void eliminateRows(double* k, std::size_t st, double* w, int nc, int ja, int jb, const Pivot* piv,
@@ -265,56 +266,91 @@ bool anyNonZero(const double* v, int nc) {
   return false;
 }
 
-// The elimination, with the loads w (nc per equation) when nc > 0.
+// Makes rows i0..i0 + np - 1 final pivot rows: each takes the updates of
+// the group's earlier pivots in turn. Returns 0, or the equation whose
+// pivot is exactly zero or not finite.
+int formGroup(double* k, std::size_t st, double* w, int nc, int i0, int np, Pivot* piv) {
+  for (int q = 0; q < np; ++q) {
+    const int i = i0 + q;
+    double* ri = k + static_cast<std::size_t>(i) * st;
+    if (q > 0) eliminateRows(k, st, w, nc, i, i, piv, q);
+    const double d = ri[1];
+    if (d == 0.0 || !std::isfinite(d)) return i;
+    Pivot& p = piv[q];
+    p.row = ri;
+    p.load = w ? w + static_cast<std::size_t>(i) * nc : nullptr;
+    p.pivinv = 1.0 / d;
+    p.eq = i;
+    p.len = static_cast<int>(ri[0]);
+    p.loaded = w && anyNonZero(p.load, nc);
+  }
+  return 0;
+}
+
+// The elimination, with the loads w (nc per equation) when nc > 0. While
+// the rows below a pivot group take its updates, one thread already forms
+// the next group from its rows.
 void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) {
   const int n = k.n;
   const std::size_t st = k.stride;
-  auto row = [&](int i) { return k.k + static_cast<std::size_t>(i) * st; };
-  auto load = [&](int i) { return w ? w + static_cast<std::size_t>(i) * nc : nullptr; };
   const int nthreads = threadCount(opt);
   Progress prog(opt);
 
-  Pivot piv[kGroup];
-  for (int i0 = 1; i0 <= n - 1; i0 += kGroup) {
-    const int np = std::min(kGroup, n - i0);  // row n is never a pivot row
-    // Pivot rows of the group: each takes the updates of the group's
-    // earlier pivots, then becomes final.
+  Pivot groups[2][kGroup];
+  int cur = 0;
+  int i0 = 1;
+  int np = std::min(kGroup, n - 1);  // row n is never a pivot row
+  if (np > 0) {
+    if (const int bad = formGroup(k.k, st, w, nc, i0, np, groups[cur])) mechanism(opt, bad);
+  }
+  while (np > 0) {
+    const Pivot* piv = groups[cur];
+    Pivot* next = groups[1 - cur];
     int last = i0;
-    for (int q = 0; q < np; ++q) {
-      const int i = i0 + q;
-      double* ri = row(i);
-      if (q > 0) eliminateRows(k.k, st, w, nc, i, i, piv, q);
-      const double d = ri[1];
-      if (d == 0.0 || !std::isfinite(d)) mechanism(opt, i);
-      Pivot& p = piv[q];
-      p.row = ri;
-      p.load = load(i);
-      p.pivinv = 1.0 / d;
-      p.eq = i;
-      p.len = static_cast<int>(ri[0]);
-      p.loaded = w && anyNonZero(p.load, nc);
-      last = std::max(last, i + p.len - 1);
-    }
-    // Rows below the group.
-    const int j0 = i0 + np;
+    for (int q = 0; q < np; ++q) last = std::max(last, piv[q].eq + piv[q].len - 1);
     const int j1 = std::min(last, n);
-    if (j1 >= j0) {
-      const double rows = j1 - j0 + 1;
-      const double work = rows * rows * 0.5 * np;
-      const bool par = nthreads > 1 && (opt.threads > 1 || work > kParallelWork);
-      const int nchunks = (j1 - j0 + kRows) / kRows;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads) if (par)
-      for (int ch = 0; ch < nchunks; ++ch) {
-        const int ja = j0 + ch * kRows;
-        eliminateRows(k.k, st, w, nc, ja, std::min(j1, ja + kRows - 1), piv, np);
+    const int i0n = i0 + np;
+    const int npn = i0n <= n - 1 ? std::min(kGroup, n - i0n) : 0;
+    // Rows of the next group first, then that group; the other rows below
+    // this group in chunks.
+    int badNext = 0;
+    auto lookahead = [&] {
+      if (npn == 0) return;
+      const int jb = std::min(i0n + npn - 1, j1);
+      for (int ja = i0n; ja <= jb; ja += kRows)
+        eliminateRows(k.k, st, w, nc, ja, std::min(jb, ja + kRows - 1), piv, np);
+      badNext = formGroup(k.k, st, w, nc, i0n, npn, next);
+    };
+    const int r0 = i0n + npn;
+    const int nchunks = j1 >= r0 ? (j1 - r0 + kRows) / kRows : 0;
+    auto chunk = [&](int ch) {
+      const int ja = r0 + ch * kRows;
+      eliminateRows(k.k, st, w, nc, ja, std::min(j1, ja + kRows - 1), piv, np);
+    };
+    const double rows = std::max(0, j1 - i0n + 1);
+    const bool par = nthreads > 1 && nchunks > 0 && (opt.threads > 1 || rows * rows * 0.5 * np > kParallelWork);
+    if (par) {
+#pragma omp parallel num_threads(nthreads)
+      {
+#pragma omp single nowait
+        lookahead();
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int ch = 0; ch < nchunks; ++ch) chunk(ch);
       }
+    } else {
+      lookahead();
+      for (int ch = 0; ch < nchunks; ++ch) chunk(ch);
     }
     const int il = i0 + np - 1;
     prog.percent(static_cast<long long>(std::floor(static_cast<double>(il) / (n - 1) * 100.0)),
                  il == n - 1);
+    if (badNext) mechanism(opt, badNext);
+    i0 = i0n;
+    np = npn;
+    cur = 1 - cur;
   }
   if (n >= 1) {
-    const double d = row(n)[1];
+    const double d = k.k[static_cast<std::size_t>(n) * st + 1];
     if (d == 0.0 || !std::isfinite(d)) mechanism(opt, n);
   }
 }

@@ -1,9 +1,11 @@
 #include "solver/static/bandsolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _OPENMP
@@ -287,72 +289,118 @@ int formGroup(double* k, std::size_t st, double* w, int nc, int i0, int np, Pivo
   return 0;
 }
 
-// The elimination, with the loads w (nc per equation) when nc > 0. While
-// the rows below a pivot group take its updates, one thread already forms
-// the next group from its rows.
+// Waits until `formed` exceeds g: spins briefly, then yields the processor
+// so that a thread it waits for can run on a busy machine.
+int waitFormed(const std::atomic<int>& formed, int g) {
+  int v = formed.load(std::memory_order_acquire);
+  for (int spins = 0; v <= g; ++spins) {
+    if (spins < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+    v = formed.load(std::memory_order_acquire);
+  }
+  return v;
+}
+
+// The elimination, with the loads w (nc per equation) when nc > 0.
+//
+// The rows are cut into blocks of kGroup rows; block g holds the pivot rows
+// of group g. Each block belongs to one thread (blocks dealt out in turn),
+// which applies the groups' updates to it in group order. The owner of
+// block g + 1 forms group g + 1 as soon as its block has taken group g's
+// updates and publishes it; the other threads wait only for the groups
+// they need, never for each other at a barrier.
 void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) {
   const int n = k.n;
   const std::size_t st = k.stride;
-  const int nthreads = threadCount(opt);
-  Progress prog(opt);
-
-  Pivot groups[2][kGroup];
-  int cur = 0;
-  int i0 = 1;
-  int np = std::min(kGroup, n - 1);  // row n is never a pivot row
-  if (np > 0) {
-    if (const int bad = formGroup(k.k, st, w, nc, i0, np, groups[cur])) mechanism(opt, bad);
+  const int ngroups = n > 1 ? (n - 2) / kGroup + 1 : 0;  // row n is never a pivot row
+  if (ngroups == 0) {
+    if (n == 1 && !(k.k[st + 1] != 0.0 && std::isfinite(k.k[st + 1]))) mechanism(opt, 1);
+    return;
   }
-  while (np > 0) {
-    const Pivot* piv = groups[cur];
-    Pivot* next = groups[1 - cur];
+  const int nblocks = (n - 1) / kGroup + 1;
+  auto groupStart = [](int g) { return 1 + g * kGroup; };
+  auto groupSize = [&](int g) { return std::min(kGroup, n - groupStart(g)); };
+  auto blockEnd = [&](int b) { return std::min(n, (b + 1) * kGroup); };
+
+  std::vector<Pivot> pivots(static_cast<std::size_t>(n) + 1);
+  std::vector<int> reach(ngroups);  // last block that group g updates
+  std::atomic<int> formed{0};       // groups formed so far
+  std::atomic<int> badEq{0};        // a zero or non-finite pivot
+
+  // Forms group g from its block (which has taken every earlier group's
+  // updates) and publishes it.
+  auto form = [&](int g) {
+    const int i0 = groupStart(g), np = groupSize(g);
+    Pivot* piv = &pivots[i0];
+    if (const int bad = formGroup(k.k, st, w, nc, i0, np, piv)) {
+      int none = 0;
+      badEq.compare_exchange_strong(none, bad);
+      formed.store(ngroups + 1, std::memory_order_release);
+      return;
+    }
+    // The last row of all shares the last group's block without being a
+    // pivot row: it takes the group's updates here.
+    if (i0 + np <= blockEnd(g)) eliminateRows(k.k, st, w, nc, i0 + np, blockEnd(g), piv, np);
     int last = i0;
     for (int q = 0; q < np; ++q) last = std::max(last, piv[q].eq + piv[q].len - 1);
-    const int j1 = std::min(last, n);
-    const int i0n = i0 + np;
-    const int npn = i0n <= n - 1 ? std::min(kGroup, n - i0n) : 0;
-    // Rows of the next group first, then that group; the other rows below
-    // this group in chunks.
-    int badNext = 0;
-    auto lookahead = [&] {
-      if (npn == 0) return;
-      const int jb = std::min(i0n + npn - 1, j1);
-      for (int ja = i0n; ja <= jb; ja += kRows)
-        eliminateRows(k.k, st, w, nc, ja, std::min(jb, ja + kRows - 1), piv, np);
-      badNext = formGroup(k.k, st, w, nc, i0n, npn, next);
-    };
-    const int r0 = i0n + npn;
-    const int nchunks = j1 >= r0 ? (j1 - r0 + kRows) / kRows : 0;
-    auto chunk = [&](int ch) {
-      const int ja = r0 + ch * kRows;
-      eliminateRows(k.k, st, w, nc, ja, std::min(j1, ja + kRows - 1), piv, np);
-    };
-    const double rows = std::max(0, j1 - i0n + 1);
-    const bool par = nthreads > 1 && nchunks > 0 && (opt.threads > 1 || rows * rows * 0.5 * np > kParallelWork);
-    if (par) {
-#pragma omp parallel num_threads(nthreads)
-      {
-#pragma omp single nowait
-        lookahead();
-#pragma omp for schedule(dynamic, 1) nowait
-        for (int ch = 0; ch < nchunks; ++ch) chunk(ch);
-      }
-    } else {
-      lookahead();
-      for (int ch = 0; ch < nchunks; ++ch) chunk(ch);
+    reach[g] = (std::min(last, n) - 1) / kGroup;
+    formed.store(g + 1, std::memory_order_release);
+  };
+
+  // Threads: all cores for a large band, one for a small one.
+  int nthreads = threadCount(opt);
+  if (opt.threads == 0) {
+    double work = 0.0;  // multiply-adds, roughly
+    for (int i = 1; i <= n; i += kGroup) {
+      const double l = k.k[static_cast<std::size_t>(i) * st];
+      work += l * l * 0.5 * std::min(kGroup, n - i + 1);
     }
-    const int il = i0 + np - 1;
-    prog.percent(static_cast<long long>(std::floor(static_cast<double>(il) / (n - 1) * 100.0)),
-                 il == n - 1);
-    if (badNext) mechanism(opt, badNext);
-    i0 = i0n;
-    np = npn;
-    cur = 1 - cur;
+    if (work < kParallelWork * ngroups) nthreads = 1;
   }
-  if (n >= 1) {
-    const double d = k.k[static_cast<std::size_t>(n) * st + 1];
-    if (d == 0.0 || !std::isfinite(d)) mechanism(opt, n);
+  nthreads = std::max(1, std::min(nthreads, nblocks - 1));
+  Progress prog(opt);
+
+  form(0);
+#pragma omp parallel num_threads(nthreads) if (nthreads > 1)
+  {
+    int tid = 0, nt = 1;
+#ifdef _OPENMP
+    tid = omp_get_thread_num();
+    nt = omp_get_num_threads();
+#endif
+    for (int g = 0; g < ngroups; ++g) {
+      if (waitFormed(formed, g) > ngroups || badEq.load() != 0) break;
+      const int i0 = groupStart(g), np = groupSize(g);
+      const Pivot* piv = &pivots[i0];
+      const int last = reach[g];
+      // Blocks below the group that this thread owns: block b belongs to
+      // thread (b - 1) % nt.
+      int b = g + 1;
+      b += ((tid - (b - 1) % nt) + nt) % nt;
+      for (; b < nblocks; b += nt) {
+        if (b <= last) {
+          const int r1 = blockEnd(b);
+          for (int ja = b * kGroup + 1; ja <= r1; ja += kRows)
+            eliminateRows(k.k, st, w, nc, ja, std::min(r1, ja + kRows - 1), piv, np);
+        }
+        if (b == g + 1 && b < ngroups) form(b);
+        if (b > last && b > g + 1) break;
+      }
+      if (tid == 0) {
+        const int il = i0 + np - 1;
+        prog.percent(static_cast<long long>(std::floor(static_cast<double>(il) / (n - 1) * 100.0)),
+                     il == n - 1);
+      }
+    }
   }
+  if (const int bad = badEq.load()) mechanism(opt, bad);
+  const double d = k.k[static_cast<std::size_t>(n) * st + 1];
+  if (d == 0.0 || !std::isfinite(d)) mechanism(opt, n);
 }
 
 // Reduces the loads with the rows of U, as the elimination did.

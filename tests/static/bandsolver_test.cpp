@@ -221,16 +221,20 @@ TEST(BandSolver, ZeroLoadCaseStaysExactlyZero) {
 }
 
 TEST(BandSolver, ResultsDoNotDependOnThreadCount) {
-  Band a = randomBand(300, 45, 3, 21);
-  Band b = a;
-  SolveOptions one, four;
-  one.threads = 1;
-  four.threads = 4;
-  solveBand(a.sys(), a.ls(), one);
-  solveBand(b.sys(), b.ls(), four);
-  EXPECT_EQ(0, std::memcmp(a.loads.data(), b.loads.data(), a.loads.size() * sizeof(double)));
-  EXPECT_EQ(0, std::memcmp(a.a.data(), b.a.data(), a.a.size() * sizeof(double)));
-  expectMatchesDense(randomBand(300, 45, 3, 21), 4);
+  const Band original = randomBand(400, 70, 3, 21);
+  Band one = original;
+  SolveOptions opt;
+  opt.threads = 1;
+  solveBand(one.sys(), one.ls(), opt);
+  for (int threads : {2, 3, 4, 7}) {
+    SCOPED_TRACE(threads);
+    Band b = original;
+    opt.threads = threads;
+    solveBand(b.sys(), b.ls(), opt);
+    EXPECT_EQ(0, std::memcmp(one.loads.data(), b.loads.data(), b.loads.size() * sizeof(double)));
+    EXPECT_EQ(0, std::memcmp(one.a.data(), b.a.data(), b.a.size() * sizeof(double)));
+  }
+  expectMatchesDense(original, 4);
 }
 
 TEST(BandSolver, FactorThenSolveEqualsOnePass) {
@@ -278,6 +282,31 @@ TEST(BandSolver, ZeroOrNonFinitePivotNamesNodeAndFreedom) {
     } catch (const StageError& e) {
       EXPECT_STREQ(e.what(), c.expected);
       EXPECT_EQ(e.errnum, kErrDivisionByZero);
+    }
+  }
+}
+
+TEST(BandSolver, ZeroPivotFoundWhileThreadsWork) {
+  // Equation 250 of a large band has no stiffness and no coupling: its
+  // pivot is formed by whichever thread owns its block.
+  Band b = randomBand(400, 70, 2, 3);
+  const int z = 250;
+  for (int i = std::max(1, z - 80); i < z; ++i)
+    if (z - i + 1 <= b.cols) b.at(i, z - i + 1) = 0.0;
+  for (int c = 1; c <= b.cols; ++c) b.at(z, c) = 0.0;
+  b.at(z, 0) = 1;
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    Band t = b;
+    SolveOptions opt;
+    opt.threads = threads;
+    opt.ndof = 6;
+    opt.anatype = 3;
+    try {
+      solveBand(t.sys(), t.ls(), opt);
+      ADD_FAILURE() << "no error";
+    } catch (const StageError& e) {
+      EXPECT_STREQ(e.what(), "MECHANISM AT NODE 42, RX");
     }
   }
 }

@@ -65,7 +65,7 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
 
     label = gapline::kIterPasses;
     // The static stage compares each pass with the displacement file of the
-    // pass before it; the first pass has none.
+    // pass before it (in a gap run, which this is); the first pass has none.
     deletemodelfile(rs, ".RVP");
     rs.gapflag = true;
     rs.iter = 0;

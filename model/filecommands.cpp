@@ -1,0 +1,286 @@
+#include "model/filecommands.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "model/modelfiles.h"
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+
+namespace model {
+
+namespace {
+
+using Code = FileStatus::Code;
+
+// Passes each message on once: while a model is opened, every reader that
+// runs the size check would repeat the same complaint.
+class OnceMessages {
+ public:
+  explicit OnceMessages(Model& m) : m_(m), saved_(m.hooks.message) {
+    m_.hooks.message = [this](const std::string& text, MessageIcon icon) {
+      if (!seen_.insert(text).second) return;
+      if (saved_) saved_(text, icon);
+    };
+  }
+  ~OnceMessages() { m_.hooks.message = saved_; }
+  OnceMessages(const OnceMessages&) = delete;
+  OnceMessages& operator=(const OnceMessages&) = delete;
+
+ private:
+  Model& m_;
+  std::function<void(const std::string&, MessageIcon)> saved_;
+  std::set<std::string> seen_;
+};
+
+std::string largemessage(const std::string& what) {
+  return "Error: Model to large, " + what + ". Increase it on Model Size declairation form.";
+}
+
+void zerotemporary(Model& m) {
+  if (m.tmpnodes.inbounds(0, 0)) m.tmpnodes(0, 0) = 0;
+  if (m.tmpelements.inbounds(0, 0)) m.tmpelements(0, 0) = 0;
+}
+
+}  // namespace
+
+bool clearmodel(Program& p, const StartupHooks& hooks) {
+  Model& m = p.model;
+  const bool fresh = redimmodel(m);
+  setdefaultcolors(p);
+  m.ncons = 0;
+  m.nloads = 0;
+  if (!m.nodes.data.empty()) m.nodes(0, 0, 0) = 0;
+  if (!m.elements.data.empty()) m.elements(0, 0) = 0;
+  if (!m.graphics.data.empty()) m.graphics(0, 0, 0) = 0;
+  if (!m.groupprop.data.empty()) m.groupprop(0, 0) = 0;
+  if (!fresh) {
+    // The tables could not be re-created: empty the ones that count.
+    if (!m.loadnode.data.empty()) m.loadnode(0, 0) = 0;
+    if (!m.combfactor.data.empty()) m.combfactor(0, 0) = 0;
+    if (!m.elemloads.data.empty()) m.elemloads(0, 0, 0) = 0;
+    if (!m.patches.data.empty()) m.patches(0, 0, 0) = 0;
+    if (!m.selnodes.empty()) m.selnodes[0] = 0;
+    if (!m.selelems.empty()) m.selelems[0] = 0;
+    zerotemporary(m);
+  }
+  m.modelchanged = 0;
+  m.resultsloaded = false;
+  m.description.clear();
+  newmodeldefaults(p, hooks);
+  return fresh;
+}
+
+OpenResult openmodel(Program& p, const std::filesystem::path& base, const StartupHooks& hooks) {
+  Model& m = p.model;
+  OpenResult result;
+  const std::filesystem::path tek = pio::modelFile(base, ".tek");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(tek, ec)) {
+    m.say("Model file " + tek.string() + " not found.", MessageIcon::Exclamation);
+    result.code = OpenResult::Code::NotFound;
+    return result;
+  }
+
+  clearmodel(p, hooks);
+  m.modelbase = base.string();
+  m.sizeerror = false;
+  bool refused = false;
+  {
+    OnceMessages once(m);
+    auto take = [&](const char* ext, const FileStatus& s) {
+      if (s.ok()) return;
+      if (s.code == Code::Missing && std::string(ext) != ".tek") return;
+      if (s.code == Code::Capacity) {
+        refused = true;
+        // The node, element and graphics files and the group file have
+        // named the exceeded size through the size check.
+        const std::string e(ext);
+        if (!s.reported && e != ".tek" && e != ".gra") m.say(largemessage(s.message), MessageIcon::Exclamation);
+        return;
+      }
+      const std::string text = "Error while reading " + pio::modelFile(base, ext).string() + ": " + s.message +
+                               ". The model was not read completely.";
+      result.problems.push_back(text);
+      if (!s.reported) m.say(text, MessageIcon::Exclamation);
+    };
+    take(".tek", readtek(m, base));
+    take(".gra", readgra(m, base));
+    take(".vpl", readvpl(m, base));
+    take(".knk", readknk(m, base));
+    take(".mlt", readmlt(m, base));
+    take(".lcd", readlcd(m, base));
+    take(".lco", readlco(m, base));
+    take(".ell", readell(m, base));
+    m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+    for (int e = 1; e <= m.nelements && e < static_cast<int>(m.elemrot.size()); ++e) m.elemrot[e] = 0;
+    take(".rot", readrot(m, base));
+    take(".pat", readpat(m, base));
+    take(".txt", readtxt(m, base));
+    refused = refused || m.sizeerror;
+  }
+
+  if (refused) {
+    // Nothing of a model that does not fit is kept.
+    clearmodel(p, hooks);
+    m.modelbase.clear();
+    m.nnodes = 0;
+    m.nelements = 0;
+    m.sizeerror = true;
+    result.code = OpenResult::Code::Refused;
+    return result;
+  }
+  m.nnodes = m.nodecount();
+  m.nelements = m.slotcount();
+  result.code = result.problems.empty() ? OpenResult::Code::Opened : OpenResult::Code::Incomplete;
+  return result;
+}
+
+SaveReport savemodel(Model& m, const std::filesystem::path& base) {
+  SaveReport report;
+  auto step = [&](const char* ext, const FileStatus& s, const char* message) {
+    if (s.ok()) return;
+    report.failed.push_back(ext);
+    if (!s.reported) m.say(message, MessageIcon::Exclamation);
+  };
+  packelements(m);
+  step(".tek", writetek(m, base),
+       "Error occurred while trying to save model. Model Not saved, please retry.");
+  step(".gra", writegra(m, base),
+       "Error occurred while trying to save Graphics. Graphics Not saved, please retry.");
+  step(".vpl", writevpl(m, base),
+       "Error occurred while trying to save Constrains. Constrains Not saved, please retry.");
+  step(".knk", writeknk(m, base),
+       "Error occurred while trying to save Loads. Loads Not saved, please retry.");
+  step(".mlt", writemlt(m, base),
+       "Error occurred while trying to save Groups. Groups Not saved, please retry.");
+  step(".lcd", writelcd(m, base),
+       "Error occurred while trying to save Loadcases. Loadcases Not saved, please retry.");
+  step(".lco", writelco(m, base),
+       "Error occurred while trying to save Loadcombinations. Loadcombinations Not saved, please retry.");
+  step(".ell", writeell(m, base),
+       "Error occurred while trying to save Element loads. Element Loads Not saved, please retry.");
+  step(".pat", writepat(m, base),
+       "Error occurred while trying to save patches. Patches Not saved, please retry.");
+  // The description is tried twice before it is given up.
+  FileStatus txt = writetxt(m, base);
+  if (!txt) txt = writetxt(m, base);
+  step(".txt", txt,
+       "Error occurred while trying to save the model description. Description Not saved, please retry.");
+  return report;
+}
+
+FileStatus insertmodel(Model& m, const std::filesystem::path& base) {
+  zerotemporary(m);
+  auto fail = [&](FileStatus s, const char* ext) {
+    zerotemporary(m);
+    if (!s.reported) {
+      const std::string file = pio::modelFile(base, ext).string();
+      if (s.code == Code::Capacity)
+        m.say(largemessage(s.message), MessageIcon::Exclamation);
+      else if (s.code == Code::Missing)
+        m.say("Model file " + file + " not found.", MessageIcon::Exclamation);
+      else
+        m.say("Error while reading " + file + ": " + s.message + ". Nothing was inserted.",
+              MessageIcon::Exclamation);
+      s.reported = true;
+    }
+    return s;
+  };
+  if (FileStatus s = readtektmp(m, base); !s) return fail(s, ".tek");
+
+  // Groups of the second model go behind the model's own; readtektmp has
+  // numbered its elements' groups that way already.
+  const int first = m.groupcount();
+  const std::filesystem::path mlt = pio::modelFile(base, ".mlt");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(mlt, ec)) {
+    // No group file: the elements take the model's groups of the numbers
+    // they had.
+    for (int e = 1; e <= m.tmpelements(0, 0); ++e) m.tmpelements(e, 5) -= first;
+    return {};
+  }
+  // The size check of the group reader would refuse the whole model, so
+  // the room is checked here first.
+  try {
+    pio::FieldReader in = pio::FieldReader::fromFile(mlt);
+    const int count = in.readInt();
+    if (count >= 0 && static_cast<long long>(first) + count > m.groupprop.ubound0()) {
+      zerotemporary(m);
+      m.say("Error: To much material groups, Increase number of groups to " + std::to_string(first + count) +
+                " on Model Size declairation form.",
+            MessageIcon::Exclamation);
+      return FileStatus{Code::Capacity, mlt.string() + ": group count exceeds the declaration", true};
+    }
+  } catch (const pio::FieldError&) {
+    // The group reader reports it below.
+  }
+  // Whatever the group reader does to the counts on a failure is undone.
+  const float nodecount = m.nodes(0, 0, 0);
+  const int slots = m.elements(0, 0);
+  const float entities = m.graphics(0, 0, 0);
+  const int ncons = m.ncons, nloads = m.nloads, changed = m.modelchanged;
+  const std::string name = m.modelbase;
+  FileStatus s = readmlttmp(m, base);
+  const bool refused = m.sizeerror;
+  if (!s || refused) {
+    m.nodes(0, 0, 0) = nodecount;
+    m.elements(0, 0) = slots;
+    m.graphics(0, 0, 0) = entities;
+    m.groupprop(0, 0) = first;
+    m.ncons = ncons;
+    m.nloads = nloads;
+    m.modelchanged = changed;
+    m.modelbase = name;
+    m.sizeerror = false;
+    if (s.ok()) s = FileStatus{Code::Capacity, mlt.string() + ": the model does not fit", true};
+    return fail(s, ".mlt");
+  }
+  return s;
+}
+
+bool appendtemporary(Model& m) {
+  const int tn = static_cast<int>(m.tmpnodes(0, 0));
+  const int te = m.tmpelements(0, 0);
+  if (tn <= 0 && te <= 0) return false;
+  const int N = m.nodecount();
+  const int E = m.slotcount();
+  if (static_cast<long long>(N) + tn > m.nodes.ubound1() ||
+      static_cast<long long>(E) + te > m.elements.ubound0()) {
+    m.say("Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]");
+    return false;
+  }
+  for (int i = 1; i <= tn; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      m.nodes(0, N + i, c) = m.tmpnodes(i, c + 1);
+      m.nodes(1, N + i, c) = 0;
+    }
+    m.nodename[N + i].clear();
+  }
+  for (int i = 1; i <= te; ++i) {
+    const int slot = E + i;
+    m.elements(slot, 0) = m.tmpelements(i, 0);
+    for (int j = 1; j <= 4; ++j) {
+      const int row = m.tmpelements(i, j);
+      m.elements(slot, j) = row >= 1 && row <= tn ? N + row : 0;
+    }
+    m.elemgroup[slot] = m.tmpelements(i, 5);
+    m.elemrot[slot] = 0;
+    m.elemname[slot].clear();
+    for (int end = 1; end <= 2; ++end)
+      for (int f = 1; f <= 6; ++f) m.endrelease(slot, end, f) = 0;
+  }
+  m.nodes(0, 0, 0) = static_cast<float>(N + tn);
+  m.elements(0, 0) = E + te;
+  m.nnodes = N + tn;
+  m.nelements = E + te;
+  m.selnodes[0] = tn;
+  for (int i = 1; i <= tn; ++i) m.selnodes[i] = N + i;
+  m.selelems[0] = te;
+  for (int i = 1; i <= te; ++i) m.selelems[i] = E + i;
+  m.modelchanged = 1;
+  return true;
+}
+
+}  // namespace model

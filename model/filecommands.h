@@ -1,0 +1,75 @@
+#pragma once
+// The model file set as a whole: clearing the model, opening it from its
+// files, saving it, reading a second model into the temporary tables and
+// appending those to the model. Messages go through the model's message
+// hook; the questions around these steps belong to the main window.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/filestatus.h"
+#include "model/startup.h"
+
+namespace model {
+
+// Empties the model: every table re-created from the declaration, the
+// colours reset, all counts 0, `modelchanged` 0, and the defaults of a new
+// model (one load case, one combination, one group). False when the tables
+// could not be re-created (redimmodel said why); they are then emptied in
+// place.
+bool clearmodel(Program& p, const StartupHooks& hooks = {});
+
+struct OpenResult {
+  enum class Code {
+    Opened,      // every file present was read whole
+    Incomplete,  // a file could not be read whole; the rest was read
+    Refused,     // the model does not fit the declaration: nothing was kept
+    NotFound,    // there is no node and element file: nothing was touched
+  };
+  Code code = Code::Opened;
+  std::vector<std::string> problems;  // the messages shown for damaged files
+
+  bool opened() const { return code == Code::Opened || code == Code::Incomplete; }
+};
+
+// Opens the model `base` (path and base name). The node and element file
+// must exist, else nothing changes. The model is cleared, then ".tek",
+// ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".rot", ".pat" and
+// ".txt" are read in that order; a missing file other than ".tek" leaves its
+// part of the model as a new model has it. A file that cannot be read whole
+// is named in a message and the model is marked Incomplete. When any count
+// exceeds the declaration, each exceeded size is named once and the model
+// is refused: it is cleared again and its name emptied. On success
+// `modelbase` is `base`.
+OpenResult openmodel(Program& p, const std::filesystem::path& base,
+                     const StartupHooks& hooks = {});
+
+struct SaveReport {
+  std::vector<std::string> failed;  // extensions of the files not written
+  bool ok() const { return failed.empty(); }
+};
+
+// Saves the model file set under `base`: packs the element table, writes
+// ".tek" with ".rot", then ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco",
+// ".ell", ".pat" and ".txt". A file that cannot be written shows its own
+// message and leaves its previous version intact; the others are still
+// written.
+SaveReport savemodel(Model& m, const std::filesystem::path& base);
+
+// Reads the second model `base` into `tmpnodes` and `tmpelements` and
+// appends its groups behind the model's own, renumbering the groups of its
+// elements to match. Either all of it is read or nothing: on any failure a
+// message names the file, the temporary counts are 0 and the model's groups
+// are as before. The model itself is not touched.
+FileStatus insertmodel(Model& m, const std::filesystem::path& base);
+
+// Appends the temporary nodes and elements behind the model's own: node i
+// becomes node N + i, element i slot E + i with its nodes renumbered to
+// N + row; the new nodes and elements become the selection. When they do
+// not fit the declaration nothing is appended and the "Increase number of
+// nodes or elements" message is shown. Returns whether anything was
+// appended.
+bool appendtemporary(Model& m);
+
+}  // namespace model

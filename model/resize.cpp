@@ -1,0 +1,208 @@
+#include "model/resize.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace model {
+
+namespace {
+
+// Copies the part of `from` that the new bounds of `to` hold, then puts
+// `to` in its place.
+template <class T>
+void keep(std::vector<T>& to, std::vector<T>& from) {
+  const std::size_t n = std::min(to.size(), from.size());
+  std::move(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n), to.begin());
+  from = std::move(to);
+}
+
+template <class T>
+void keep(Array2<T>& to, Array2<T>& from) {
+  const int a = std::min(to.n0, from.n0), b = std::min(to.n1, from.n1);
+  for (int i = 0; i < a; ++i)
+    for (int j = 0; j < b; ++j) to(i, j) = std::move(from(i, j));
+  from = std::move(to);
+}
+
+template <class T>
+void keep(Array3<T>& to, Array3<T>& from) {
+  const int a = std::min(to.n0, from.n0), b = std::min(to.n1, from.n1), c = std::min(to.n2, from.n2);
+  for (int i = 0; i < a; ++i)
+    for (int j = 0; j < b; ++j)
+      for (int k = 0; k < c; ++k) to(i, j, k) = std::move(from(i, j, k));
+  from = std::move(to);
+}
+
+// Every table that the declaration sizes.
+void keepall(Model& fresh, Model& m) {
+  keep(fresh.nodes, m.nodes);
+  keep(fresh.elements, m.elements);
+  keep(fresh.elemgroup, m.elemgroup);
+  keep(fresh.elemrot, m.elemrot);
+  keep(fresh.nodename, m.nodename);
+  keep(fresh.elemname, m.elemname);
+  keep(fresh.endrelease, m.endrelease);
+  keep(fresh.selelems, m.selelems);
+  keep(fresh.tmpelements, m.tmpelements);
+  keep(fresh.hiddensort, m.hiddensort);
+  keep(fresh.selnodes, m.selnodes);
+  keep(fresh.tmpnodes, m.tmpnodes);
+  keep(fresh.nodework, m.nodework);
+  keep(fresh.postelems, m.postelems);
+  keep(fresh.elemviewflag, m.elemviewflag);
+  keep(fresh.elemresults, m.elemresults);
+  keep(fresh.tmatrix1, m.tmatrix1);
+  keep(fresh.tmatrix2, m.tmatrix2);
+  keep(fresh.mosesvals, m.mosesvals);
+  keep(fresh.mosesstrs, m.mosesstrs);
+  keep(fresh.consnode, m.consnode);
+  keep(fresh.consdof, m.consdof);
+  keep(fresh.consval, m.consval);
+  keep(fresh.loadnode, m.loadnode);
+  keep(fresh.loaddof, m.loaddof);
+  keep(fresh.loadval, m.loadval);
+  keep(fresh.lcparam, m.lcparam);
+  keep(fresh.elemloads, m.elemloads);
+  keep(fresh.lctype, m.lctype);
+  keep(fresh.lcname, m.lcname);
+  keep(fresh.combtext, m.combtext);
+  keep(fresh.nodalforces, m.nodalforces);
+  keep(fresh.combfactor, m.combfactor);
+  keep(fresh.combname, m.combname);
+  keep(fresh.groupprop, m.groupprop);
+  keep(fresh.groupname, m.groupname);
+  keep(fresh.groupmatrix, m.groupmatrix);
+  keep(fresh.groupfill, m.groupfill);
+  keep(fresh.groupcolor, m.groupcolor);
+  keep(fresh.graphics, m.graphics);
+  keep(fresh.tmpgraphics, m.tmpgraphics);
+  keep(fresh.selgraphics, m.selgraphics);
+  keep(fresh.selgpoints, m.selgpoints);
+  keep(fresh.patchsides, m.patchsides);
+  keep(fresh.edgework, m.edgework);
+  keep(fresh.edgegrid, m.edgegrid);
+  keep(fresh.edgevec1x, m.edgevec1x);
+  keep(fresh.edgevec1y, m.edgevec1y);
+  keep(fresh.edgevec1z, m.edgevec1z);
+  keep(fresh.edgevec2x, m.edgevec2x);
+  keep(fresh.edgevec2y, m.edgevec2y);
+  keep(fresh.edgevec2z, m.edgevec2z);
+  keep(fresh.dxfsettings, m.dxfsettings);
+  keep(fresh.patches, m.patches);
+  keep(fresh.selpatches, m.selpatches);
+}
+
+std::string increase(const std::string& what, long long to) {
+  return "Error: Model to large, Increase number of " + what + " to " + std::to_string(to) +
+         " on Model Size declairation form.";
+}
+
+}  // namespace
+
+MemoryEstimate memoryestimate(const std::array<double, 8>& n) {
+  MemoryEstimate e;
+  e.nodes = n[1] * 17 * 8 / 1000;
+  e.elements = n[2] * 84 * 8 / 1000;
+  e.loads = n[3] * 3 * 8 / 1000 + n[7] * (n[3] * 3 + 4) * 8 / 1000;
+  e.groups = n[4] * 13 * 8 / 1000;
+  e.graphics = n[5] * 34 * 8 / 1000;
+  e.edges = (n[6] * 11 * 8 + n[6] * n[6] * 8) / 1000;
+  e.totalmb = (e.nodes + e.elements + e.loads + e.groups + e.graphics + e.edges) / 1000;
+  return e;
+}
+
+bool resizemodel(Model& m, const std::array<Variant, 8>& decl) {
+  const std::optional<Sizes> s = checkeddeclaration(decl);
+  if (!s) {
+    m.say("Out of Memory, Reduce size of declaired model", MessageIcon::Exclamation);
+    return false;
+  }
+  // What the model holds now, against the new sizes.
+  bool fits = true;
+  auto need = [&](long long count, long long room, const std::string& text) {
+    if (count <= room) return;
+    m.say(text, MessageIcon::Exclamation);
+    fits = false;
+  };
+  const int lcs = m.loadnode.data.empty() ? 0 : std::max(m.loadcasecount(), 0);
+  int maxloads = std::max(m.ncons, 0), elemcases = 0;
+  for (int lc = 1; lc <= lcs && lc <= m.loadnode.ubound0(); ++lc) maxloads = std::max(maxloads, m.loadnode(lc, 0));
+  if (!m.elemloads.data.empty()) {
+    elemcases = static_cast<int>(m.elemloads(0, 0, 0));
+    for (int lc = 1; lc <= m.elemloads.ubound0(); ++lc)
+      maxloads = std::max(maxloads, static_cast<int>(m.elemloads(lc, 0, 0)));
+  }
+  const int nodes = m.nodes.data.empty() ? 0 : m.nodecount();
+  const int slots = m.elements.data.empty() ? 0 : m.slotcount();
+  const int groups = m.groupprop.data.empty() ? 0 : m.groupcount();
+  const int entities = m.graphics.data.empty() ? 0 : m.graphiccount();
+  need(nodes, s->nn, increase("nodes", nodes));
+  need(slots, s->ne, increase("elements", slots));
+  need(maxloads, s->nbc, increase("Boundary Condition per loadcase", maxloads));
+  need(groups, s->ng,
+       "Error: To much material groups, Increase number of groups to " + std::to_string(groups) +
+           " on Model Size declairation form.");
+  need(entities, s->ngr,
+       "Error: To much graphic Elements, Increase number of graphics on Model Size declairation form.");
+  const int cases = std::max({lcs, elemcases, m.combfactor.data.empty() ? 0 : m.combcount()});
+  need(cases, s->nlc, increase("Loadcases", cases));
+  if (!fits) return false;
+
+  Model fresh;
+  fresh.modelsize = decl;
+  fresh.hooks.message = m.hooks.message;
+  if (!redimmodel(fresh)) return false;
+  keepall(fresh, m);
+  m.modelsize = decl;
+  m.sized = *s;
+  // The copy buffer does not hold what the model does; what no longer fits
+  // in it is let go.
+  if (static_cast<int>(m.tmpnodes(0, 0)) > s->nn || m.tmpelements(0, 0) > s->ne) {
+    m.tmpnodes(0, 0) = 0;
+    m.tmpelements(0, 0) = 0;
+  }
+  if (static_cast<int>(m.tmpgraphics(0, 0, 0)) > s->ngr) m.tmpgraphics(0, 0, 0) = 0;
+  for (Array2<int>* sel : {&m.selgraphics, &m.selgpoints})
+    if ((*sel)(0, 0) > s->ngr) (*sel)(0, 0) = 0;
+  return true;
+}
+
+int totalnodalloads(const Model& m) {
+  if (m.loadnode.data.empty()) return 0;
+  int total = 0;
+  const int lcs = std::min(m.loadcasecount(), m.loadnode.ubound0());
+  for (int lc = 1; lc <= lcs; ++lc) total += m.loadnode(lc, 0);
+  return total;
+}
+
+MatrixSize matrixsize(const Model& m) {
+  MatrixSize r;
+  const int nn = m.nodes.data.empty() ? 0 : std::min(m.nodecount(), m.nodes.ubound1());
+  const int ne = m.elements.data.empty() ? 0 : std::min(m.slotcount(), m.elements.ubound0());
+  bool rotations = false;
+  long long spread = 0;
+  for (int e = 1; e <= ne; ++e) {
+    const int t = m.elements(e, 0);
+    if (t == 0) continue;
+    if (t >= 6 && t <= 11) rotations = true;
+    const int k = std::min(m.typenodes(t), 4);
+    int lo = 0, hi = 0;
+    for (int j = 1; j <= k; ++j) {
+      const int n = m.elements(e, j);
+      if (n <= 0) continue;
+      lo = lo == 0 ? n : std::min(lo, n);
+      hi = std::max(hi, n);
+    }
+    spread = std::max<long long>(spread, hi - lo);
+  }
+  r.ndof = rotations ? (m.analysis2d ? 3 : 6) : (m.analysis2d ? 2 : 3);
+  r.equations = static_cast<long long>(r.ndof) * nn;
+  r.halfband = r.ndof * (spread + 1);
+  const double neq = static_cast<double>(r.equations) + r.ndof;
+  const double bandwidth = static_cast<double>(r.halfband) + r.ndof;
+  r.kilobytes = 8.0 * (neq + 1) * (bandwidth + 1) / 1024;
+  return r;
+}
+
+}  // namespace model

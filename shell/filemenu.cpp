@@ -1,0 +1,443 @@
+#include "shell/filemenu.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPrinter>
+#include <QTextEdit>
+#include <QGroupBox>
+#include <filesystem>
+#include <system_error>
+
+#include "model/filecommands.h"
+#include "model/ui/modelinfo.h"
+#include "model/ui/setmem.h"
+#include "platform/io/files.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/waitcursor.h"
+#include "shell/main.h"
+#include "views/viewstate.h"
+
+namespace shell {
+
+namespace {
+
+void notice(const QString& text) { pui::msgbox(text, pui::Buttons::Ok, pui::Icon::Exclamation); }
+
+// A chosen file split into its base name (everything before the final
+// extension) and the extension in lower case.
+struct Chosen {
+  std::string base;
+  QString ext;
+  std::string title;  // file name without folder and extension
+};
+Chosen split(const QString& path) {
+  const QFileInfo fi(path);
+  Chosen c;
+  c.ext = fi.suffix().toLower();
+  c.base = (fi.suffix().isEmpty() ? path : path.left(path.size() - fi.suffix().size() - 1)).toStdString();
+  c.title = fi.completeBaseName().toStdString();
+  if (c.title.empty()) c.title = fi.fileName().toStdString();
+  return c;
+}
+
+bool untitled(const std::string& base) { return base.empty() || base == "None"; }
+
+model::StartupHooks hooksof(Main& w) {
+  model::StartupHooks h;
+  h.hidemodelinfo = [&w] { w.Frame2->hide(); };
+  return h;
+}
+
+}  // namespace
+
+FileCommands::FileCommands(Main& window) : w(window) {
+  MainMenus& m = *w.menus;
+  m.mnuFileArray.handler = [this](int i) { mnuFileArray_Click(i); };
+  m.mnuSettingsItem.handler = [this](int i) { mnuSettingsItem_Click(i); };
+  m.mnusetfont.handler = [this](int i) { mnusetfont_Click(i); };
+  m.info.handler = [this](int) { info_Click(); };
+  w.saveas = [this](const std::string& base) { return saveas(base); };
+}
+
+void FileCommands::notavailable(const QString& what) {
+  notice(what + " is not available yet.");
+}
+
+// ---- File menu ----------------------------------------------------------------
+
+void FileCommands::mnuFileItem_Click(int index) {
+  switch (index) {
+    case 0: newmodel(); break;
+    case 1: openfile(); break;
+    case 2: importfile(); break;
+    case 3: saveasitem(); break;
+    case 4: print(); break;
+    case 8: modelsize(); break;
+    default: break;
+  }
+}
+
+bool FileCommands::asksavefirst() {
+  model::Program& p = w.prog;
+  p.answer = pui::msgbox("Save model ?", pui::Buttons::YesNoCancel, pui::Icon::Question);
+  if (p.answer == pui::vbCancel) return false;
+  if (p.answer == pui::vbYes && menusave() == SaveResult::Cancelled) return false;
+  return true;
+}
+
+void FileCommands::newmodel() {
+  if (!asksavefirst()) return;
+  w.prog.model.modelbase.clear();
+  w.Text6->setPlainText("No Info");
+  incomplete_ = false;
+  if (!w.Form_Load()) return;
+  w.Form_Resize();
+  w.redrawall();
+  w.setcaption();
+}
+
+void FileCommands::openfile() {
+  pui::FileRequest r;
+  r.title = "Retrieve Model";
+  r.filter =
+      "All Files (*.*)|*.*|Calvorn Model (*.tek)|*.tek|Cosmos6 Model (*.inp)|*.inp|Cosmos/M Model (*.mod)|*.mod|"
+      "MOSES Model (*.dat)|*.dat|Polygon File Format (*.ply)|*.ply";
+  r.filterIndex = 2;
+  const auto chosen = pui::dialogs().openFile(r);
+  if (!chosen) return;
+  const Chosen c = split(*chosen);
+  model::Program& p = w.prog;
+
+  if (c.ext == "tek") {
+    if (!asksavefirst()) return;
+    if (openmodel(c.base)) {
+      p.modelname = c.title;
+      setrecent();
+    }
+    return;
+  }
+
+  struct Foreign {
+    const char* ext;
+    const char* name;
+    std::function<bool(const std::string&)>* hook;
+  };
+  const Foreign foreign[] = {{"inp", "Reading a Cosmos6 model", &importinp},
+                             {"mod", "Reading a Cosmos/M model", &importmod},
+                             {"dat", "Reading a MOSES model", &importmoses},
+                             {"ply", "Reading a Polygon File Format file", &importply}};
+  for (const Foreign& f : foreign) {
+    if (c.ext != f.ext) continue;
+    if (!*f.hook) {
+      notavailable(f.name);
+      return;
+    }
+    if (!asksavefirst()) return;
+    bool read = false;
+    {
+      pui::WaitCursor wait;
+      model::clearmodel(p, hooksof(w));
+      incomplete_ = false;
+      p.model.modelbase = c.base;
+      p.modelname = c.title;
+      w.setcaption();
+      read = (*f.hook)(c.base);
+      // A model that was not read has no name: nothing is saved over a
+      // file by accident.
+      if (!read) p.model.modelbase.clear();
+    }
+    p.model.resultsloaded = false;
+    w.redrawall();
+    w.setcaption();
+    return;
+  }
+  notice("Unknown file type: " + *chosen + ". Nothing was opened.");
+}
+
+bool FileCommands::openmodel(const std::string& base) {
+  model::Program& p = w.prog;
+  model::OpenResult r;
+  {
+    pui::WaitCursor wait;
+    r = model::openmodel(p, base, hooksof(w));
+  }
+  if (r.code == model::OpenResult::Code::NotFound) return false;
+  incomplete_ = r.code == model::OpenResult::Code::Incomplete;
+  p.model.resultsloaded = false;
+  w.Text6->setPlainText(p.model.description.empty() ? QString("No Info")
+                                                     : QString::fromStdString(p.model.description));
+  w.redrawall();
+  w.setcaption();
+  return r.opened();
+}
+
+void FileCommands::mnuFileArray_Click(int index) {
+  MenuArray& list = w.menus->mnuFileArray;
+  if (index < 1 || index >= list.size()) return;
+  const std::string base = list[index]->data().toString().toStdString();
+  if (!asksavefirst()) return;
+  if (openmodel(base)) w.prog.modelname = QFileInfo(QString::fromStdString(base)).fileName().toStdString();
+}
+
+void FileCommands::setrecent() {
+  MenuArray& list = w.menus->mnuFileArray;
+  const QString base = QString::fromStdString(w.prog.model.modelbase);
+  if (untitled(w.prog.model.modelbase)) return;
+  for (int i = 1; i < list.size(); ++i)
+    if (list[i]->data().toString() == base) return;
+  list.setVisible(0, true);
+  QString caption = base;
+  caption.replace("&", "&&");
+  auto* act = new QAction(caption, w.menus);
+  act->setData(base);
+  w.menus->mnuFile->addAction(act);
+  const int i = list.size();
+  list.items.push_back(act);
+  QObject::connect(act, &QAction::triggered, w.menus, [this, i](bool) { w.menus->mnuFileArray.click(i); });
+}
+
+void FileCommands::importfile() {
+  pui::FileRequest r;
+  r.title = "Import Model";
+  r.filter = "All Files (*.*)|*.*|FE Model (*.tek)|*.tek|dxf CAD file (*.dxf)|*.dxf";
+  r.filterIndex = 2;
+  const auto chosen = pui::dialogs().openFile(r);
+  if (!chosen) return;
+  const Chosen c = split(*chosen);
+  model::Model& m = w.prog.model;
+  if (c.ext == "tek") {
+    pui::WaitCursor wait;
+    if (!model::insertmodel(m, c.base)) return;
+  } else if (c.ext == "dxf") {
+    if (!importdxf) {
+      notavailable("Reading a DXF drawing");
+      return;
+    }
+    m.tmpnodes(0, 0) = 0;
+    m.tmpelements(0, 0) = 0;
+    importdxf(c.base);
+  } else {
+    notice("Unknown file type: " + *chosen + ". Nothing was imported.");
+    return;
+  }
+  m.resultsloaded = false;
+  {
+    pui::WaitCursor wait;
+    if (pasteselected)
+      pasteselected();
+    else
+      defaultpaste();
+  }
+  w.redrawall();
+  w.setcaption();
+}
+
+void FileCommands::defaultpaste() {
+  model::Model& m = w.prog.model;
+  model::Shared& s = w.prog.shared;
+  const int before = m.slotcount();
+  const int added = m.tmpelements(0, 0);
+  if (!model::appendtemporary(m)) return;
+  s.pasted = false;
+  if (added > 0) {
+    // The pasted block is moved by its nodes.
+    w.menus->MnuSelectItem.setChecked(0, true);
+    w.menus->MnuSelectItem.setChecked(1, false);
+    const int v = std::clamp(s.activeview, 1, 4);
+    for (int e = before + 1; e <= before + added; ++e)
+      if (m.elemviewflag.inbounds(v, e)) m.elemviewflag(v, e) = 1;
+    s.viewcount[v] += added;
+  }
+  w.labelselect();
+  w.SYNCPOPUP();
+}
+
+void FileCommands::saveasitem() {
+  const SaveResult r = menusave();
+  if (r == SaveResult::Cancelled) return;
+  if (r == SaveResult::Saved && nativesaved_) setrecent();
+  w.setcaption();
+}
+
+void FileCommands::print() {
+  QPrinter printer;
+  if (!pui::dialogs().printer(printer)) return;
+  if (!printdrawing) {
+    notavailable("Printing the drawing");
+    return;
+  }
+  model::Options& o = w.prog.options;
+  o.drawscale = o.printscale;
+  printdrawing(printer);
+  o.drawscale = o.basescale;
+  w.redrawall();
+  w.setcaption();
+}
+
+void FileCommands::modelsize() {
+  modelui::setmem dialog(w.prog, &w);
+  dialog.exec();
+  w.redrawall();
+  w.setcaption();
+}
+
+// ---- saving -------------------------------------------------------------------
+
+SaveResult FileCommands::menusave() {
+  model::Program& p = w.prog;
+  nativesaved_ = false;
+  pui::FileRequest r;
+  r.title = "Save Model";
+  r.fileName = untitled(p.model.modelbase) ? QString() : QString::fromStdString(p.model.modelbase);
+  r.filter = "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek|Cosmos6 model (*.inp)|*.inp|MOSES model (*.ppo)|*.ppo";
+  r.filterIndex = 2;
+  const auto chosen = pui::dialogs().saveFile(r);
+  auto cancelled = [&p] {
+    p.answer = pui::vbCancel;
+    return SaveResult::Cancelled;
+  };
+  if (!chosen || chosen->isEmpty()) return cancelled();
+  const Chosen c = split(*chosen);
+  if (c.title.empty()) return cancelled();
+
+  std::function<bool(const std::string&)>* writer = nullptr;
+  if (c.ext == "tek") writer = &w.saveas;
+  if (c.ext == "inp") writer = &w.exportinpas;
+  if (c.ext == "ppo") writer = &w.exportppoas;
+  if (!writer) {
+    notice("Unknown file type: " + *chosen + ". Model Not saved; choose a name ending in .tek.");
+    return cancelled();
+  }
+  if (!*writer) {
+    notavailable(c.ext == "inp" ? "Writing a Cosmos6 model" : "Writing a MOSES command file");
+    return cancelled();
+  }
+  declined_ = false;
+  if ((*writer)(c.base)) {
+    nativesaved_ = c.ext == "tek";
+    if (c.ext != "tek") {
+      p.model.modelbase = c.base;
+      p.modelname = c.title;
+    }
+    return SaveResult::Saved;
+  }
+  if (declined_) {
+    p.answer = pui::vbNo;
+    return SaveResult::NotSaved;
+  }
+  return cancelled();
+}
+
+bool FileCommands::saveas(const std::string& base) {
+  model::Program& p = w.prog;
+  declined_ = false;
+  std::error_code ec;
+  if (std::filesystem::exists(pio::modelFile(base, ".tek"), ec)) {
+    p.answer = pui::msgbox("Overwrite existing file?", pui::Buttons::YesNo, pui::Icon::Question, pui::vbNo);
+    if (p.answer != pui::vbYes) {
+      // The model keeps its name and caption.
+      declined_ = true;
+      return false;
+    }
+  }
+  const std::string before = p.model.modelbase;
+  p.model.modelbase = base;
+  p.modelname = std::filesystem::path(base).filename().string();
+  w.setcaption();
+  const SaveResult r = savetobase(base);
+  if (r == SaveResult::NotSaved) {
+    p.model.modelbase = before;
+    w.setcaption();
+    declined_ = true;
+  }
+  return r == SaveResult::Saved;
+}
+
+SaveResult FileCommands::savetobase(const std::string& base) {
+  model::Program& p = w.prog;
+  if (incomplete_) {
+    const int a = pui::msgbox(
+        "The model was not read completely from its files. Saving it writes only what was read. Save anyway?",
+        pui::Buttons::YesNo, pui::Icon::Question, pui::vbNo);
+    if (a != pui::vbYes) return SaveResult::NotSaved;
+  }
+  model::SaveReport report;
+  {
+    pui::WaitCursor wait;
+    report = model::savemodel(p.model, base);
+  }
+  if (!report.ok()) return SaveResult::Cancelled;
+  incomplete_ = false;
+  return SaveResult::Saved;
+}
+
+SaveResult FileCommands::savecurrent() {
+  model::Program& p = w.prog;
+  if (untitled(p.model.modelbase)) return menusave();
+  const SaveResult r = savetobase(p.model.modelbase);
+  if (r == SaveResult::Cancelled) p.answer = pui::vbCancel;
+  return r;
+}
+
+// ---- Settings menu ------------------------------------------------------------
+
+void FileCommands::mnuSettingsItem_Click(int index) {
+  MenuArray& s = w.menus->mnuSettingsItem;
+  auto dialog = [this](const std::function<void()>& hook, const QString& what) {
+    if (hook)
+      hook();
+    else
+      notavailable(what);
+  };
+  switch (index) {
+    case 0: dialog(colordialog, "The colour settings"); break;
+    case 2:
+      s.setChecked(2, !s.checked(2));
+      w.showscrollbars(s.checked(2));
+      break;
+    case 3:
+      s.setChecked(3, !s.checked(3));
+      if (w.viewstate) views::drawtriadall(*w.viewstate);
+      break;
+    case 4:
+    case 8:
+      s.setChecked(index, !s.checked(index));
+      w.redrawall();
+      break;
+    case 5: dialog(optionsdialog, "The options dialog"); break;
+    case 6: dialog(symboldialog, "The symbol settings"); break;
+    case 7: dialog(toolbardialog, "The toolbar settings"); break;
+    default: break;
+  }
+}
+
+void FileCommands::mnusetfont_Click(int index) {
+  model::Options& o = w.prog.options;
+  const bool node = index == 0;
+  pui::FontChoice f;
+  f.name = QString::fromStdString(node ? o.nodefontname : o.elemfontname);
+  f.size = node ? o.nodefontsize : o.elemfontsize;
+  f.bold = node ? o.nodefontbold : o.elemfontbold;
+  f.italic = node ? o.nodefontitalic : o.elemfontitalic;
+  const auto chosen =
+      pui::dialogs().font(f, node ? "Change font for Node Labels" : "Change font for Element Labels");
+  if (!chosen) return;
+  (node ? o.nodefontname : o.elemfontname) = chosen->name.toStdString();
+  (node ? o.nodefontsize : o.elemfontsize) = chosen->size;
+  (node ? o.nodefontbold : o.elemfontbold) = chosen->bold;
+  (node ? o.nodefontitalic : o.elemfontitalic) = chosen->italic;
+}
+
+void FileCommands::info_Click() {
+  modelui::modelinfo dialog(w.prog.model, &w);
+  dialog.moreinfo = [this] {
+    w.Text6->setPlainText(w.prog.model.description.empty() ? QString("No Info")
+                                                           : QString::fromStdString(w.prog.model.description));
+    w.Frame2->show();
+  };
+  dialog.exec();
+}
+
+}  // namespace shell

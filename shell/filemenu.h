@@ -1,0 +1,88 @@
+#pragma once
+// The File and Settings menus of the main window, the recent-model list,
+// the "Save Model" dialog and the model information dialog: the file
+// commands that new, open, save, insert, import and export models.
+#include <QString>
+#include <functional>
+#include <string>
+
+class QPrinter;
+
+namespace shell {
+
+class Main;
+
+// Outcome of a save the user was asked for.
+enum class SaveResult {
+  Saved,     // the model file set (or the export) was written
+  NotSaved,  // the user declined deliberately (No to a question on the way)
+  Cancelled, // the dialog was cancelled, or the save failed
+};
+
+class FileCommands {
+ public:
+  explicit FileCommands(Main& window);
+  FileCommands(const FileCommands&) = delete;
+  FileCommands& operator=(const FileCommands&) = delete;
+
+  // File menu items 0 "&New" .. 4 "&Print" and 8 "Model Size...".
+  void mnuFileItem_Click(int index);
+  // Recent-model entry i (1..).
+  void mnuFileArray_Click(int index);
+  void mnuSettingsItem_Click(int index);
+  void mnusetfont_Click(int index);  // 0 node labels, 1 element labels
+  void info_Click();                  // Info > "Model info..."
+
+  // The "Save Model" dialog: the writer is chosen by the extension of the
+  // name chosen. The answer value is 2 after a cancel or a failure, 7 after
+  // a deliberate No; a save leaves it as it was.
+  SaveResult menusave();
+  // Saves the model under its own name; an untitled model goes through the
+  // "Save Model" dialog. Used by the analysis request.
+  SaveResult savecurrent();
+  // Saves the model file set under `base` (path and base name), asking
+  // first when a model of that name exists; on No the model keeps its
+  // name. True when saved.
+  bool saveas(const std::string& base);
+  // Opens the native model `base`, redraws and sets the caption. False when
+  // nothing was opened.
+  bool openmodel(const std::string& base);
+  // Adds the model's name to the recent-model list unless it is there.
+  void setrecent();
+  // Asks "Save model ?" and saves on Yes; false when the command must stop.
+  bool asksavefirst();
+
+  // The model was not read whole from its files; saving it asks first.
+  bool incomplete() const { return incomplete_; }
+
+  // ---- parts that come later; an empty hook says so when used ----
+  // Foreign formats, read after the model was cleared; true when read.
+  std::function<bool(const std::string& base)> importinp, importmod, importmoses, importply;
+  // The DXF import dialog, into the temporary tables (File > Import model).
+  std::function<void(const std::string& base)> importdxf;
+  // Appends the temporary tables to the model under new numbers and selects
+  // them; when empty the nodes and elements are appended here.
+  std::function<void()> pasteselected;
+  // Prints the drawing on a printer that has been set up.
+  std::function<void(QPrinter& printer)> printdrawing;
+  // Settings dialogs.
+  std::function<void()> colordialog, optionsdialog, symboldialog, toolbardialog;
+
+ private:
+  SaveResult savetobase(const std::string& base);
+  void openfile();
+  void importfile();
+  void print();
+  void newmodel();
+  void saveasitem();
+  void modelsize();
+  void defaultpaste();
+  void notavailable(const QString& what);
+
+  Main& w;
+  bool incomplete_ = false;
+  bool declined_ = false;     // the last save was declined by a No
+  bool nativesaved_ = false;  // the last menusave wrote the model file set
+};
+
+}  // namespace shell

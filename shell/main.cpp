@@ -25,6 +25,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
+#include "shell/filemenu.h"
 #include "shell/modes.h"
 #include "views/viewstate.h"
 #include "views/viewwidgets.h"
@@ -43,6 +44,7 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   menus->install(menuBar());
   buildcontrols();
   wiremenus();
+  files = std::make_unique<FileCommands>(*this);
   viewstate = std::make_unique<views::ViewState>(prog);
   viewstate->menus = menus;
   views::ViewControls vc;
@@ -229,7 +231,9 @@ void Main::mnuFileItem_Click(int index) {
       if (!asksave()) return;
       endprogram();
       return;
-    default: return;  // the other File commands come with the model files
+    default:
+      files->mnuFileItem_Click(index);
+      return;
   }
   setcaption();
 }
@@ -303,46 +307,7 @@ void Main::mnudrawlist_Click(int index) {
   }
 }
 
-bool Main::menusave() {
-  pui::FileRequest r;
-  r.title = "Save Model";
-  r.fileName = QString::fromStdString(prog.model.modelbase);
-  r.filter = "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek|Cosmos6 model (*.inp)|*.inp|MOSES model (*.ppo)|*.ppo";
-  r.filterIndex = 2;
-  const auto chosen = pui::dialogs().saveFile(r);
-  if (!chosen || chosen->size() < 4) {
-    prog.answer = pui::vbCancel;
-    return false;
-  }
-  const std::string path = chosen->toStdString();
-  const std::string base = path.substr(0, path.size() - 4);
-  QString ext = chosen->right(3).toLower();
-  std::function<bool(const std::string&)>* writer = nullptr;
-  if (chosen->at(chosen->size() - 4) == '.') {
-    if (ext == "tek") writer = &saveas;
-    if (ext == "inp") writer = &exportinpas;
-    if (ext == "ppo") writer = &exportppoas;
-  }
-  prog.modelname = std::filesystem::path(base).filename().string();
-  prog.model.modelbase = base;
-  if (!writer) {
-    // No writer for this kind of file: nothing is saved, and the caller
-    // must not go on as if it had been.
-    say("Error occurred while trying to save model. Model Not saved, please retry.", true);
-    prog.answer = pui::vbCancel;
-    return false;
-  }
-  if (!*writer) {
-    say("Error occurred while trying to save model. Model Not saved, please retry.", true);
-    prog.answer = pui::vbCancel;
-    return false;
-  }
-  if (!(*writer)(base)) {
-    if (prog.answer != pui::vbNo) prog.answer = pui::vbCancel;
-    return false;
-  }
-  return true;
-}
+bool Main::menusave() { return files->menusave() != SaveResult::Cancelled; }
 
 // ---- modes and status line ------------------------------------------------
 

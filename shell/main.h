@@ -31,6 +31,8 @@ class ViewWidgets;
 
 namespace shell {
 
+class FileCommands;
+
 class Main : public QMainWindow {
   Q_OBJECT
  public:
@@ -94,9 +96,12 @@ class Main : public QMainWindow {
   void Mnuadditem_Click(int index);
   void Mnugraphicitem_Click(int index);
   void mnudrawlist_Click(int index);
-  // The "Save Model" dialog; true when the model was saved. A cancelled or
-  // failed save leaves 2 in the answer.
+  // The "Save Model" dialog; true when the command that asked for it may go
+  // on: the model was saved, or the user declined deliberately (7 in the
+  // answer). A cancelled or failed save leaves 2 in the answer.
   bool menusave();
+  // The file commands, the Settings menu and the recent-model list.
+  std::unique_ptr<FileCommands> files;
 
   // ---- layout and drawing of the views ----
   std::unique_ptr<views::ViewState> viewstate;

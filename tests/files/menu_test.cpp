@@ -1,0 +1,344 @@
+// The File menu of the main window with scripted answers and dialogs.
+#include <QGroupBox>
+#include <QScrollBar>
+#include "platform/ui/viewbox.h"
+#include <QTextEdit>
+
+#include "model/filecommands.h"
+#include "support.h"
+
+using namespace filestest;
+using shell::SaveResult;
+
+namespace {
+
+class Menu : public WindowFolder {
+ protected:
+  void open(const fs::path& base, int answer = pui::vbNo) {
+    ds.openResults.push_back(q(base.string() + ".tek"));
+    qs.replies.push_back(answer);
+    w->menus->mnuFileItem.click(1);
+  }
+};
+
+TEST_F(Menu, OpenAsksToSaveAndListsRecentModels) {
+  copyset(example("portal"), work / "frame");
+  copyset(example("cantilever"), work / "beam");
+  m().resultsloaded = true;
+  open(work / "frame");
+  EXPECT_EQ(texts(), std::vector<std::string>{"Save model ?"});
+  EXPECT_EQ(qs.asked[0].buttons, pui::Buttons::YesNoCancel);
+  EXPECT_EQ(ds.openAsked[0].title, "Retrieve Model");
+  EXPECT_EQ(ds.openAsked[0].filterIndex, 2);
+  EXPECT_EQ(m().modelbase, (work / "frame").string());
+  EXPECT_EQ(caption(), "Calvorn: " + (work / "frame").string());
+  EXPECT_EQ(m().nodecount(), 5);
+  EXPECT_FALSE(m().resultsloaded);
+
+  // The same model again is listed once; a second model comes after it.
+  open(work / "frame");
+  open(work / "beam");
+  EXPECT_EQ(recent(), (std::vector<std::string>{(work / "frame").string(), (work / "beam").string()}));
+  EXPECT_TRUE(w->menus->mnuFileArray[0]->isVisible());
+
+  // A recent entry asks the same question and opens its model.
+  qs.replies.push_back(pui::vbNo);
+  w->menus->mnuFileArray.click(1);
+  EXPECT_EQ(m().modelbase, (work / "frame").string());
+  EXPECT_EQ(caption(), "Calvorn: " + (work / "frame").string());
+  EXPECT_EQ(recent().size(), 2u);
+  EXPECT_EQ(qs.unexpected, 0);
+}
+
+TEST_F(Menu, OpenStopsUnlessSavedOrDeclined) {
+  copyset(example("portal"), work / "frame");
+  struct Case {
+    const char* name;
+    std::vector<int> replies;
+    std::optional<QString> savedialog;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"cancel", {pui::vbCancel}, std::nullopt, false},
+      {"yes, save dialog cancelled", {pui::vbYes}, std::nullopt, false},
+      {"yes, saved", {pui::vbYes}, q(work / "kept.tek"), true},
+      {"no", {pui::vbNo}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(files().openmodel(example("cantilever").string()));
+    qs.replies.assign(c.replies.begin(), c.replies.end());
+    ds.saveResults = {c.savedialog};
+    ds.openResults = {q(work / "frame.tek")};
+    w->menus->mnuFileItem.click(1);
+    EXPECT_EQ(m().modelbase, c.opens ? (work / "frame").string() : example("cantilever").string());
+    EXPECT_EQ(qs.unexpected, 0);
+  }
+  EXPECT_TRUE(fs::exists(work / "kept.tek"));
+  // A cancelled open dialog asks nothing.
+  qs.asked.clear();
+  ds.openResults.clear();
+  w->menus->mnuFileItem.click(1);
+  EXPECT_TRUE(qs.asked.empty());
+}
+
+TEST_F(Menu, SaveDialogByExtension) {
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  copyset(example("cantilever"), work / "old");
+  const auto old = fileset(work / "old");
+  struct Case {
+    const char* name;
+    QString chosen;
+    std::vector<int> replies;
+    SaveResult result;
+    std::string name_after;  // model base afterwards
+    int answer;
+  };
+  const std::string portal = example("portal").string();
+  const Case cases[] = {
+      {"upper-case extension saves the set", q(work / "frame.TEK"), {}, SaveResult::Saved,
+       (work / "frame").string(), 0},
+      {"a point in the name", q(work / "v1.2.tek"), {}, SaveResult::Saved, (work / "v1.2").string(), 0},
+      {"overwrite declined", q(work / "old.tek"), {pui::vbNo}, SaveResult::NotSaved, portal, pui::vbNo},
+      {"overwrite accepted", q(work / "old.tek"), {pui::vbYes}, SaveResult::Saved, (work / "old").string(),
+       pui::vbYes},
+      {"no extension", q(work / "plain"), {}, SaveResult::Cancelled, portal, pui::vbCancel},
+      {"unknown extension", q(work / "frame.txt"), {}, SaveResult::Cancelled, portal, pui::vbCancel},
+      {"export not there yet", q(work / "frame.inp"), {}, SaveResult::Cancelled, portal, pui::vbCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(files().openmodel(portal));
+    if (std::string(c.name) == "overwrite accepted") ASSERT_EQ(fileset(work / "old"), old);
+    qs.replies.assign(c.replies.begin(), c.replies.end());
+    qs.asked.clear();
+    p->answer = 0;
+    ds.saveResults = {c.chosen};
+    EXPECT_EQ(files().menusave(), c.result);
+    EXPECT_EQ(m().modelbase, c.name_after);
+    EXPECT_EQ(caption(), "Calvorn: " + c.name_after);
+    EXPECT_EQ(p->answer, c.answer);
+    EXPECT_EQ(qs.unexpected, 0);
+    if (c.result == SaveResult::Cancelled) EXPECT_EQ(qs.asked.size(), 1u);  // the notice
+  }
+  EXPECT_EQ(ds.saveAsked[0].title, "Save Model");
+  EXPECT_EQ(ds.saveAsked[0].fileName.toStdString(), example("portal").string());
+  // The set is written with lower-case extensions.
+  for (const auto& e : extensions()) EXPECT_TRUE(fs::exists(work / ("frame" + e))) << e;
+  EXPECT_FALSE(fs::exists(work / "plain.tek"));
+  EXPECT_FALSE(fs::exists(work / "frame.tek.tek"));
+  EXPECT_NE(fileset(work / "old"), old);
+  // The overwrite question has No as its default.
+  qs.replies = {pui::vbNo};
+  qs.asked.clear();
+  ds.saveResults = {q(work / "old.tek")};
+  files().menusave();
+  ASSERT_EQ(qs.asked.size(), 1u);
+  EXPECT_EQ(qs.asked[0].text, "Overwrite existing file?");
+  EXPECT_EQ(qs.asked[0].defaultReply, pui::vbNo);
+}
+
+TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
+  copyset(example("portal"), work / "frame");
+  const auto before = fileset(work / "frame");
+  qs.replies = {pui::vbYes, pui::vbNo};
+  ds.saveResults = {q(work / "frame.tek")};
+  w->menus->mnuFileItem.click(10);
+  EXPECT_TRUE(w->ended());
+  EXPECT_EQ(p->answer, pui::vbNo);
+  EXPECT_EQ(fileset(work / "frame"), before);
+}
+
+TEST_F(Menu, AnUntitledModelIsNeverSavedSilently) {
+  EXPECT_EQ(m().modelbase, "None");
+  ds.saveResults = {std::nullopt};
+  EXPECT_EQ(files().savecurrent(), SaveResult::Cancelled);
+  ASSERT_EQ(ds.saveAsked.size(), 1u);
+  EXPECT_TRUE(ds.saveAsked[0].fileName.isEmpty());
+  for (const auto& f : fs::directory_iterator(app)) EXPECT_NE(f.path().stem().string(), "None");
+  ds.saveResults = {q(work / "new.tek")};
+  EXPECT_EQ(files().savecurrent(), SaveResult::Saved);
+  EXPECT_TRUE(fs::exists(work / "new.tek"));
+  EXPECT_EQ(m().modelbase, (work / "new").string());
+}
+
+TEST_F(Menu, AnIncompleteModelAsksBeforeItIsSaved) {
+  copyset(example("portal"), work / "frame");
+  writefile(work / "frame.knk", "1\r\n3,3\r\n");  // cut short
+  const auto before = fileset(work / "frame");
+  ASSERT_TRUE(files().openmodel((work / "frame").string()));
+  ASSERT_EQ(qs.asked.size(), 1u);
+  EXPECT_NE(texts()[0].find((work / "frame.knk").string()), std::string::npos);
+  EXPECT_TRUE(files().incomplete());
+  EXPECT_EQ(m().nodecount(), 5);
+
+  qs.asked.clear();
+  qs.replies = {pui::vbNo};
+  EXPECT_EQ(files().savecurrent(), SaveResult::NotSaved);
+  EXPECT_EQ(fileset(work / "frame"), before);
+  EXPECT_EQ(qs.asked[0].defaultReply, pui::vbNo);
+  qs.replies = {pui::vbYes};
+  EXPECT_EQ(files().savecurrent(), SaveResult::Saved);
+  EXPECT_FALSE(files().incomplete());
+  EXPECT_NE(fileset(work / "frame"), before);
+}
+
+TEST_F(Menu, SaveIntoAReadOnlyFolder) {
+  ASSERT_TRUE(files().openmodel(example("plate").string()));
+  m().aoptrenumber = 0;
+  const fs::path dir = work / "ro";
+  fs::create_directories(dir);
+  copyset(example("cantilever"), dir / "m");
+  const auto before = fileset(dir / "m");
+  qs.replies = {pui::vbYes};
+  ds.saveResults = {q(dir / "m.tek")};
+  SaveResult r;
+  {
+    WritesFail fail(dir);
+    r = files().menusave();
+  }
+  EXPECT_EQ(r, SaveResult::Cancelled);
+  EXPECT_EQ(p->answer, pui::vbCancel);
+  // The overwrite question, then one message per file.
+  EXPECT_EQ(qs.asked.size(), 1u + 10u);
+  EXPECT_EQ(fileset(dir / "m"), before);
+}
+
+TEST_F(Menu, NewAskedNoStartsOver) {
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  p->options.unitlength = 7;
+  qs.replies = {pui::vbNo};
+  w->menus->mnuFileItem.click(0);
+  EXPECT_EQ(m().modelbase, "None");
+  EXPECT_EQ(caption(), "Calvorn: None");
+  EXPECT_EQ(m().nodecount(), 0);
+  EXPECT_EQ(m().groupname[1], "GR 1");
+  EXPECT_EQ(p->options.unitlength, 0.5);
+  EXPECT_EQ(w->Text6->toPlainText(), "No Info");
+  // Cancel keeps everything.
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  qs.replies = {pui::vbCancel};
+  w->menus->mnuFileItem.click(0);
+  EXPECT_EQ(m().modelbase, example("portal").string());
+}
+
+TEST_F(Menu, InsertingASecondModel) {
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  const std::string name = m().modelbase;
+  m().resultsloaded = true;
+  ds.openResults = {q(example("cantilever").string() + ".tek")};
+  w->menus->mnuFileItem.click(2);
+  EXPECT_TRUE(qs.asked.empty());
+  EXPECT_EQ(ds.openAsked[0].title, "Import Model");
+  EXPECT_EQ(m().modelbase, name);
+  EXPECT_EQ(caption(), "Calvorn: " + name);
+  EXPECT_FALSE(m().resultsloaded);
+
+  // The cantilever: 5 nodes, 4 beams of group 1, one group.
+  model::Program second;
+  model::PlainMarks marks;
+  ASSERT_EQ(model::startup(second, marks, {}), model::StartResult::Ready);
+  ASSERT_TRUE(model::openmodel(second, example("cantilever")).opened());
+  const model::Model& c = second.model;
+  const int cn = c.nodecount(), ce = c.slotcount();
+  ASSERT_EQ(m().nodecount(), 5 + cn);
+  ASSERT_EQ(m().slotcount(), 4 + ce);
+  ASSERT_EQ(m().groupcount(), 2 + c.groupcount());
+  for (int n = 1; n <= cn; ++n)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m().nodes(0, 5 + n, k), c.nodes(0, n, k));
+  for (int e = 1; e <= ce; ++e) {
+    EXPECT_EQ(m().elements(4 + e, 0), c.elements(e, 0));
+    for (int j = 1; j <= 2; ++j) EXPECT_EQ(m().elements(4 + e, j), 5 + c.elements(e, j));
+    EXPECT_EQ(m().elemgroup[4 + e], 2 + c.elemgroup[e]);
+  }
+  EXPECT_EQ(m().groupname[3], c.groupname[1]);
+  EXPECT_EQ(m().groupprop(3, 1), c.groupprop(1, 1));
+  // The inserted items are the selection, moved by their nodes.
+  EXPECT_EQ(m().selnodes[0], cn);
+  EXPECT_EQ(m().selnodes[1], 6);
+  EXPECT_EQ(m().selelems[0], ce);
+  EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
+  EXPECT_FALSE(w->menus->MnuSelectItem.checked(1));
+}
+
+TEST_F(Menu, AFailedInsertionChangesNothing) {
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  copyset(example("cantilever"), work / "second");
+  writefile(work / "many.tek", "5,1\r\n0,0,0\r\n1,0,0\r\n2,0,0\r\n3,0,0\r\n4,0,0\r\n7\r\n1,2,1\r\n");
+  writefile(work / "many.mlt", "5000\r\n");
+  writefile(work / "broken.tek", "5,1\r\n0,0,0\r\n");
+  struct Case {
+    const char* name;
+    fs::path file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"missing", work / "gone.tek", "not found"},
+      {"cut short", work / "broken.tek", "broken.tek"},
+      {"too many groups", work / "many.tek", "Increase number of groups to 5002"},
+      {"a DXF drawing", work / "plan.dxf", "not available yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qs.asked.clear();
+    ds.openResults = {q(c.file)};
+    w->menus->mnuFileItem.click(2);
+    ASSERT_EQ(qs.asked.size(), 1u);
+    EXPECT_NE(texts()[0].find(c.says), std::string::npos) << texts()[0];
+    EXPECT_EQ(m().modelbase, example("portal").string());
+    EXPECT_EQ(m().nodecount(), 5);
+    EXPECT_EQ(m().slotcount(), 4);
+    EXPECT_EQ(m().groupcount(), 2);
+    EXPECT_EQ(m().ncons, 12);
+    EXPECT_EQ(m().tmpnodes(0, 0), 0);
+  }
+}
+
+TEST_F(Menu, ForeignFormatsWaitForTheirReaders) {
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  for (const char* ext : {"inp", "mod", "dat", "ply", "Tek2"}) {
+    SCOPED_TRACE(ext);
+    qs.asked.clear();
+    ds.openResults = {q(work / (std::string("x.") + ext))};
+    w->menus->mnuFileItem.click(1);
+    ASSERT_EQ(qs.asked.size(), 1u);  // a notice, no question to save
+    EXPECT_EQ(m().modelbase, example("portal").string());
+    EXPECT_EQ(m().nodecount(), 5);
+  }
+  // A reader that is there runs on a cleared model under the file's name.
+  std::string read;
+  files().importply = [&](const std::string& base) {
+    read = base;
+    return true;
+  };
+  qs.replies = {pui::vbNo};
+  ds.openResults = {q(work / "mesh.PLY")};
+  w->menus->mnuFileItem.click(1);
+  EXPECT_EQ(read, (work / "mesh").string());
+  EXPECT_EQ(m().modelbase, (work / "mesh").string());
+  EXPECT_EQ(m().nodecount(), 0);
+}
+
+TEST_F(Menu, SettingsMenu) {
+  auto& s = w->menus->mnuSettingsItem;
+  const bool bars = s.checked(2);
+  s.click(2);
+  EXPECT_NE(s.checked(2), bars);
+  EXPECT_EQ(w->HScroll1[1]->isVisibleTo(w->views[1]), !bars);
+  for (int i : {3, 4, 8}) {
+    const bool was = s.checked(i);
+    s.click(i);
+    EXPECT_NE(s.checked(i), was) << i;
+  }
+  ds.fontResults = {pui::FontChoice{"Serif", 12, true, false}, std::nullopt};
+  w->menus->mnusetfont.click(1);
+  EXPECT_EQ(p->options.elemfontname, "Serif");
+  EXPECT_EQ(p->options.elemfontsize, 12);
+  EXPECT_TRUE(p->options.elemfontbold);
+  const auto node = p->options.nodefontname;
+  w->menus->mnusetfont.click(0);  // cancelled
+  EXPECT_EQ(p->options.nodefontname, node);
+  EXPECT_EQ(ds.otherAsked, (std::vector<QString>{"Change font for Element Labels", "Change font for Node Labels"}));
+}
+
+}  // namespace

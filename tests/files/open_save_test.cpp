@@ -1,0 +1,156 @@
+// Opening and saving the model file set as a whole.
+#include "model/filecommands.h"
+#include "model/modelfiles.h"
+#include "support.h"
+
+using namespace filestest;
+
+namespace {
+
+class Files : public ProgramFolder {
+ protected:
+  void SetUp() override {
+    ProgramFolder::SetUp();
+    work = root / "work";
+    fs::create_directories(work);
+    listen(p);
+    model::PlainMarks marks;
+    ASSERT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
+  }
+  // The open declaration with other sizes.
+  void declare(int nn, int ne, int nbc, int ng, int ngr, int nlc) {
+    p.model.modelsize = {model::Variant(), nn, ne, nbc, ng, ngr, 20, nlc};
+    ASSERT_TRUE(model::clearmodel(p));
+  }
+  model::Program p;
+  fs::path work;
+};
+
+TEST_F(Files, SavedAndReopenedSetsAreIdentical) {
+  // Without renumbering the example comes back byte for byte. With it the
+  // save renumbers first; what it wrote reads back to the same files.
+  for (int renumber : {0, 1}) {
+    SCOPED_TRACE(renumber);
+    ASSERT_EQ(model::openmodel(p, example("portal")).code, model::OpenResult::Code::Opened);
+    EXPECT_EQ(p.model.modelbase, example("portal").string());
+    p.model.aoptrenumber = renumber;
+    const fs::path a = work / "a", b = work / "b";
+    ASSERT_TRUE(model::savemodel(p.model, a).ok());
+    if (renumber == 0) EXPECT_EQ(fileset(a), fileset(example("portal")));
+    ASSERT_EQ(model::openmodel(p, a).code, model::OpenResult::Code::Opened);
+    p.model.aoptrenumber = 0;
+    ASSERT_TRUE(model::savemodel(p.model, b).ok());
+    EXPECT_EQ(fileset(a), fileset(b));
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Files, OpeningReportsWhatIsWrong) {
+  const fs::path src = example("portal");
+  std::string constraints13 = "13\r\n";
+  for (int i = 1; i <= 13; ++i) constraints13 += "1," + std::to_string((i - 1) % 6 + 1) + ",0\r\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;  // replaced (empty text: removed)
+    model::OpenResult::Code code;
+    std::vector<std::string> says;  // a part of every message, in order
+  };
+  const Case cases[] = {
+      {"only the node and element file",
+       {{".rot", ""}, {".gra", ""}, {".vpl", ""}, {".knk", ""}, {".mlt", ""}, {".lcd", ""}, {".lco", ""},
+        {".ell", ""}, {".pat", ""}, {".txt", ""}},
+       model::OpenResult::Code::Opened,
+       {}},
+      {"a damaged constraint file", {{".vpl", "2\r\n1,1,0\r\n1,x,0\r\n"}}, model::OpenResult::Code::Incomplete,
+       {"m.vpl"}},
+      {"too many nodes", {{".tek", "6000,0\r\n"}}, model::OpenResult::Code::Refused,
+       {"Increase number of nodes to 6000"}},
+      {"too many constraints", {{".vpl", constraints13}}, model::OpenResult::Code::Refused,
+       {"constraint count 13 exceeds the declared 12"}},
+      {"too many load cases", {{".lcd", "4\r\n"}}, model::OpenResult::Code::Refused,
+       {"load case count 4 exceeds the declared 3"}},
+      {"too many groups", {{".mlt", "3\r\n"}}, model::OpenResult::Code::Refused,
+       {"Increase number of groups to 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    declare(5000, 5000, 12, 2, 100, 3);
+    copyset(src, work / "m");
+    for (const auto& [ext, text] : c.files) {
+      if (text.empty())
+        fs::remove(work / ("m" + ext));
+      else
+        writefile(work / ("m" + ext), text);
+    }
+    messages.clear();
+    const model::OpenResult r = model::openmodel(p, work / "m");
+    EXPECT_EQ(r.code, c.code);
+    ASSERT_EQ(messages.size(), c.says.size());
+    for (std::size_t i = 0; i < c.says.size(); ++i) EXPECT_NE(messages[i].find(c.says[i]), std::string::npos) << messages[i];
+    const model::Model& m = p.model;
+    if (c.code == model::OpenResult::Code::Refused) {
+      // Nothing of it is kept: an empty new model without a name.
+      EXPECT_EQ(m.modelbase, "");
+      EXPECT_EQ(m.nodecount(), 0);
+      EXPECT_EQ(m.slotcount(), 0);
+      EXPECT_EQ(m.nnodes, 0);
+      EXPECT_EQ(m.ncons, 0);
+      EXPECT_EQ(m.groupcount(), 1);
+      EXPECT_EQ(m.groupname[1], "GR 1");
+      EXPECT_EQ(m.loadcasecount(), 1);
+    } else {
+      EXPECT_EQ(m.modelbase, (work / "m").string());
+      EXPECT_EQ(m.nodecount(), 5);
+      EXPECT_EQ(m.slotcount(), 4);
+    }
+  }
+  // The defaults of a new model where a file was missing.
+  declare(5000, 5000, 12, 2, 100, 3);
+  copyset(src, work / "m");
+  for (const char* e : {".mlt", ".lcd", ".lco"}) fs::remove(work / (std::string("m") + e));
+  ASSERT_TRUE(model::openmodel(p, work / "m").opened());
+  EXPECT_EQ(p.model.lcname[1], "LC 1");
+  EXPECT_EQ(p.model.combname[1], "Lcomb1");
+  EXPECT_EQ(p.model.groupname[1], "GR 1");
+}
+
+TEST_F(Files, AMissingModelLeavesTheOpenOneAlone) {
+  ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
+  messages.clear();
+  EXPECT_EQ(model::openmodel(p, work / "gone").code, model::OpenResult::Code::NotFound);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find((work / "gone.tek").string()), std::string::npos);
+  EXPECT_EQ(p.model.modelbase, example("portal").string());
+  EXPECT_EQ(p.model.nodecount(), 5);
+}
+
+TEST_F(Files, AFailedSaveNamesEachFileAndKeepsTheOldOnes) {
+  ASSERT_TRUE(model::openmodel(p, example("plate")).opened());
+  p.model.aoptrenumber = 0;
+  const fs::path dir = work / "ro";
+  fs::create_directories(dir);
+  copyset(example("cantilever"), dir / "m");
+  const auto before = fileset(dir / "m");
+  messages.clear();
+  model::SaveReport r;
+  {
+    WritesFail fail(dir);
+    r = model::savemodel(p.model, dir / "m");
+  }
+  const std::vector<std::string> all = {".tek", ".gra", ".vpl", ".knk", ".mlt", ".lcd",
+                                        ".lco", ".ell", ".pat", ".txt"};
+  EXPECT_EQ(r.failed, all);
+  // One message per file; the groups writer words its own.
+  ASSERT_EQ(messages.size(), all.size());
+  EXPECT_EQ(messages[0], "Error occurred while trying to save model. Model Not saved, please retry.");
+  EXPECT_EQ(messages[1], "Error occurred while trying to save Graphics. Graphics Not saved, please retry.");
+  EXPECT_EQ(messages[4], "Error occurred while trying to write groups. Please retry.");
+  EXPECT_EQ(messages[9],
+            "Error occurred while trying to save the model description. Description Not saved, please retry.");
+  EXPECT_EQ(fileset(dir / "m"), before);
+  std::vector<std::string> left;
+  for (const auto& f : fs::directory_iterator(dir)) left.push_back(f.path().filename().string());
+  EXPECT_EQ(left.size(), 11u);  // no temporary files stay behind
+}
+
+}  // namespace

@@ -52,10 +52,11 @@ PlaneResult bendingplane(double E, double I, double W, double A, double L, const
 }  // namespace
 
 EndStresses barstress(const LineData& l, double E, double state, int anatype, const NodeDisp& d1,
-                      const NodeDisp& d2, int line) {
+                      const NodeDisp& d2, int line, double clearance) {
   if (l.length == 0.0) throw divisionbyzero(line, "line element of length 0");
   EndStresses s;
-  const double sx = state * E * axialstretch(l, anatype, d1, d2) / l.length;
+  const double sx =
+      state == 0.0 ? 0.0 : state * E * (axialstretch(l, anatype, d1, d2) + clearance) / l.length;
   s.end1[Sx] = s.end2[Sx] = sx;
   s.end1[SC] = combinedstress(s.end1);
   s.end2[SC] = combinedstress(s.end2);

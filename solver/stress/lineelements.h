@@ -27,10 +27,12 @@ struct EndStresses {
   Stress13 end1{}, end2{};
 };
 
-// Bar or gap: Sx = state E (Δu . c) / L at both ends (tension positive),
-// SC = |Sx|. The Z difference enters only in analysis types 0 and 3.
+// Bar or gap: Sx = state E (Δu . c + g) / L at both ends (tension
+// positive), SC = |Sx|; g is a gap's clearance (0 for a bar): a closed gap
+// carries only what its ends moved beyond it. The Z difference enters only
+// in analysis types 0 and 3.
 EndStresses barstress(const LineData& l, double E, double state, int anatype, const NodeDisp& d1,
-                      const NodeDisp& d2, int line);
+                      const NodeDisp& d2, int line, double clearance = 0.0);
 
 // Beam: axial stress, bending about local z (Izz, Wzz) with its shear
 // stress, and in analysis type 3 bending about local y (Iyy, Wyy) with its

@@ -70,7 +70,9 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
       } else {
         double state = 1.0;
         if (r + 1 < in.elemstate.size()) state = in.elemstate[r + 1];
-        writeends(w, element, rec, barstress(l, p[1], state, in.anatype, d1, d2, label));
+        // A gap's clearance is its group's sixth property.
+        const double clearance = rec.type == 14 ? p[6] : 0.0;
+        writeends(w, element, rec, barstress(l, p[1], state, in.anatype, d1, d2, label, clearance));
       }
     }
     w.text("END").endl();

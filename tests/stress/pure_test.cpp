@@ -193,18 +193,22 @@ TEST(LineStress, BarAndGap) {
     const char* name;
     int anatype;
     double state;
+    double clearance;
     double sx;
   };
   const Case cases[] = {
-      {"bar, three translations", 0, 1.0, E * dL / 13},
-      {"bar, six freedoms", 3, 1.0, E * dL / 13},
+      {"bar, three translations", 0, 1.0, 0.0, E * dL / 13},
+      {"bar, six freedoms", 3, 1.0, 0.0, E * dL / 13},
       // two-dimensional types: the Z difference is left out
-      {"bar, X Y", 1, 1.0, E * dL * (9.0 + 16.0) / 169.0 / 13},
-      {"gap closed", 0, 1.0, E * dL / 13},
-      {"gap open (state 0)", 0, 0.0, 0.0},
+      {"bar, X Y", 1, 1.0, 0.0, E * dL * (9.0 + 16.0) / 169.0 / 13},
+      {"gap closed", 0, 1.0, 0.0, E * dL / 13},
+      {"gap open (state 0)", 0, 0.0, 0.0, 0.0},
+      // a closed gap is strained by what its ends moved beyond the clearance
+      {"gap closed with clearance", 0, 1.0, 0.01, E * (dL + 0.01) / 13},
+      {"gap open with clearance", 0, 0.0, 0.01, 0.0},
   };
   for (const auto& c : cases) {
-    const EndStresses s = barstress(l, E, c.state, c.anatype, d1, d2, 1);
+    const EndStresses s = barstress(l, E, c.state, c.anatype, d1, d2, 1, c.clearance);
     Stress13 want{};
     want[Sx] = c.sx;
     want[SC] = std::fabs(c.sx);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/localaxes.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/driver/files.h"
@@ -29,23 +30,11 @@ void localaxes(RunState& rs, int e, int line) {
     const int g = rs.elemgroup[e];
     if (g < 0 || g >= rs.groupprop.rows || rs.groupprop.cols <= 6)
       throw StageError(err::kSubscript, line, "element group outside the group table");
-    const double a = rs.pi * rs.groupprop(g, 6) / 180.0;
-    const double c = std::cos(a), t = std::sin(a);
-    const Vec3 n = rs.axis2, y = rs.axis3;
-    for (int i = 0; i < 3; ++i) {
-      rs.axis3[i] = t * n[i] + c * y[i];
-      rs.axis2[i] = c * n[i] - t * y[i];
-    }
+    model::turnsection(rs.pi * rs.groupprop(g, 6) / 180.0, rs.axis3, rs.axis2);
   } else {
     if (static_cast<std::size_t>(e) >= rs.elemvalue.size())
       throw StageError(err::kSubscript, line, "element number out of range");
-    const double a = rs.elemvalue[e];
-    const double c = std::cos(a), t = std::sin(a);
-    const Vec3 x = rs.axis1, y = rs.axis3;
-    for (int i = 0; i < 3; ++i) {
-      rs.axis3[i] = t * x[i] + c * y[i];
-      rs.axis1[i] = c * x[i] - t * y[i];
-    }
+    model::turninplane(rs.elemvalue[e], rs.axis1, rs.axis3);
   }
 }
 

@@ -4,6 +4,7 @@
 // lateral and axial for type 17.
 #include <cmath>
 
+#include "model/localaxes.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -47,33 +48,13 @@ void beambending(ElementWork& w, int plane) {
     w.dmat(2, 1) = cx;
     w.dmat(3, 2) = 1.0;
   } else {
-    double y0[3], z0[3];
-    if (cx == 0.0 && cy == 0.0) {
-      y0[0] = 0.0, y0[1] = 1.0, y0[2] = 0.0;
-    } else {
-      const double len = std::sqrt(cy * cy + cx * cx);
-      if (len == 0.0) {
-        y0[0] = 0.0, y0[1] = 1.0, y0[2] = 0.0;
-      } else {
-        y0[0] = -cy / len, y0[1] = cx / len, y0[2] = 0.0;
-      }
-    }
-    z0[0] = cy * y0[2] - cz * y0[1];
-    z0[1] = cz * y0[0] - cx * y0[2];
-    z0[2] = cx * y0[1] - cy * y0[0];
-    const double zl = std::sqrt(z0[0] * z0[0] + z0[1] * z0[1] + z0[2] * z0[2]);
-    w.beamcos[4] = zl;
-    if (zl == 0.0) {
-      z0[0] = 0.0, z0[1] = 0.0, z0[2] = 1.0;
-    } else {
-      for (double& v : z0) v /= zl;
-    }
+    model::Axis y0{}, z0{};
+    w.beamcos[4] = model::linesectionaxes({cx, cy, cz}, y0, z0);
     // Section rotation about the member axis.
-    const double alpha = kPi * w.elprop[6] / 180.0;
-    const double c = std::cos(alpha), s = std::sin(alpha);
+    model::turnsection(kPi * w.elprop[6] / 180.0, y0, z0);
     for (int i = 0; i < 3; ++i) {
-      w.beamcos[1 + i] = c * y0[i] + s * z0[i];
-      w.beamcos[5 + i] = c * z0[i] - s * y0[i];
+      w.beamcos[1 + i] = y0[i];
+      w.beamcos[5 + i] = z0[i];
     }
     for (int i = 0; i < 3; ++i) {
       if (plane == 2) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/localaxes.h"
 #include "solver/stress/errors.h"
 #include "solver/stress/transforms.h"
 
@@ -64,24 +65,8 @@ EndStresses barstress(const LineData& l, double E, double state, int anatype, co
 }
 
 void beamaxes(const Vec3d& e, double angle, Vec3d& b, Vec3d& c) {
-  if (e[0] == 0.0 && e[1] == 0.0) {
-    b = {0.0, 1.0, 0.0};
-  } else {
-    const double len = std::sqrt(e[0] * e[0] + e[1] * e[1]);
-    b = {-e[1] / len, e[0] / len, 0.0};
-  }
-  Vec3d z = {e[1] * b[2] - e[2] * b[1], e[2] * b[0] - e[0] * b[2], e[0] * b[1] - e[1] * b[0]};
-  const double zl = std::sqrt(dot(z, z));
-  if (zl == 0.0)
-    c = {0.0, 0.0, 1.0};
-  else
-    c = {z[0] / zl, z[1] / zl, z[2] / zl};
-  const double co = std::cos(angle), si = std::sin(angle);
-  const Vec3d b0 = b, c0 = c;
-  for (int i = 0; i < 3; ++i) {
-    b[i] = b0[i] * co + c0[i] * si;
-    c[i] = c0[i] * co - b0[i] * si;
-  }
+  model::linesectionaxes(e, b, c);
+  model::turnsection(angle, b, c);
 }
 
 EndStresses beamstress(const LineData& l, const LineProps& p, int anatype, double pi,

@@ -1,0 +1,120 @@
+#pragma once
+// A small model drawn on recording surfaces that also note line widths.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "model/startup.h"
+#include "platform/ui/surface.h"
+#include "views/elements.h"
+#include "views/viewstate.h"
+
+// Records like RecordingSurface and adds " w<width>" to lines and polygons.
+class WidthRecorder : public pui::RecordingSurface {
+ public:
+  using RecordingSurface::RecordingSurface;
+  void line(double x1, double y1, double x2, double y2, int color) override {
+    RecordingSurface::line(x1, y1, x2, y2, color);
+    ops.back() += " w" + std::to_string(lineWidth);
+  }
+  void polygon(const std::vector<QPoint>& pts) override {
+    RecordingSurface::polygon(pts);
+    ops.back() += " w" + std::to_string(lineWidth);
+  }
+};
+
+struct Scene {
+  model::Program prog;
+  model::Model& m = prog.model;
+  views::ViewState s{prog};
+  WidthRecorder rec[5];
+  model::PlainMarks marks;
+
+  Scene() {
+    using model::Variant;
+    m.modelsize[model::kNN] = Variant(60);
+    m.modelsize[model::kNE] = Variant(30);
+    m.modelsize[model::kNBC] = Variant(20);
+    m.modelsize[model::kNG] = Variant(3);
+    m.modelsize[model::kNGR] = Variant(10);
+    m.modelsize[model::kNEDGE] = Variant(5);
+    m.modelsize[model::kNLC] = Variant(3);
+    model::redimmodel(m);
+    m.neltypes = 17;
+    const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
+    for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
+    model::setdefaultcolors(prog);
+    prog.options.symboltext = {1, 1, 1};
+    prog.options.elemfontname = "Arial";
+    prog.options.elemfontsize = 8;
+    views::setdefaultviews(s);
+    for (int v = 1; v <= 4; ++v) s.surface[v] = &rec[v];
+    views::setlayout(s, {20, 15, 1, 1});
+    s.curcolor = s.colors.colmesh;
+    m.modelchanged = 1;
+    marks.setchecked(model::Menu::ElemLabel, 0, true);  // labels off
+    marks.setchecked(model::Menu::ViewLoads, 1, true);  // active load case
+    s.menus = &marks;
+  }
+
+  // View v looks down the Z axis: X to the right, Y up, depth = z.
+  void topview(int v) { views::storecamera(s, v, views::defaultcamera(2)); }
+
+  int addnode(float x, float y, float z) {
+    const int n = m.nodecount() + 1;
+    m.nodes(0, n, 0) = x;
+    m.nodes(0, n, 1) = y;
+    m.nodes(0, n, 2) = z;
+    m.nodes(0, 0, 0) = static_cast<float>(n);
+    return n;
+  }
+
+  int addelement(int type, std::vector<int> nodes, int group = 1) {
+    const int e = m.slotcount() + 1;
+    m.elements(e, 0) = type;
+    for (size_t k = 0; k < nodes.size(); ++k) m.elements(e, static_cast<int>(k) + 1) = nodes[k];
+    m.elemgroup[e] = group;
+    m.elements(0, 0) = e;
+    return e;
+  }
+
+  // A four-node element with corners (x, y, z) .. in the given order.
+  int addquad(std::vector<std::array<float, 3>> c, int type = 6) {
+    std::vector<int> n;
+    for (auto& p : c) n.push_back(addnode(p[0], p[1], p[2]));
+    return addelement(type, n);
+  }
+
+  void label(int item) {
+    for (int i = 0; i <= 5; ++i) marks.setchecked(model::Menu::ElemLabel, i, i == item);
+  }
+
+  void clearrecords() {
+    for (auto& r : rec) r.ops.clear();
+  }
+
+  std::vector<std::string> ops(int v, const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const std::string& op : rec[v].ops)
+      if (op.rfind(kind + " ", 0) == 0) out.push_back(op);
+    return out;
+  }
+};
+
+// Numbers of a recorded operation after its name ("line 1 2 3 4 #..." -> 1 2 3 4).
+inline std::vector<double> numbers(const std::string& op) {
+  std::istringstream in(op);
+  std::string word;
+  in >> word;
+  std::vector<double> out;
+  while (in >> word) {
+    if (word.empty() || word[0] == '#' || word[0] == '"' || word[0] == 'w') break;
+    out.push_back(std::stod(word));
+  }
+  return out;
+}
+
+inline bool has(const std::string& op, const std::string& part) {
+  return op.find(part) != std::string::npos;
+}

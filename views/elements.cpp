@@ -1,0 +1,270 @@
+// The elements as a wireframe: outlines cut to the view's depth slab,
+// symbols of one-node elements, labels, node markers, and the selected
+// elements.
+#include "views/elements.h"
+
+#include "platform/ui/surface.h"
+#include "views/elementdata.h"
+#include "views/loads.h"
+
+namespace views {
+
+namespace {
+
+bool validview(int v) { return v >= 1 && v <= 4; }
+
+void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f) {
+  for (int k = 1; k <= 4; ++k)
+    if (s.surface[k]) f(*s.surface[k]);
+}
+
+// The element label of the wireframe: a later checked item replaces an
+// earlier one in the order Number, Type, Group, Name.
+QString wirelabel(const model::Model& m, const LabelMarks& lm, int e, int t) {
+  QString text;
+  if (lm.number) text = QStringLiteral(" ") + QString::number(e);
+  if (lm.type && t >= 0 && t < static_cast<int>(m.eltypename.size()))
+    text = QString::fromStdString(m.eltypename[t]);
+  const int g = elementgroup(m, e);
+  if (lm.group && g >= 0 && g < static_cast<int>(m.groupname.size()))
+    text = QString::fromStdString(m.groupname[g]);
+  if (lm.name && e < static_cast<int>(m.elemname.size()))
+    text = QString::fromStdString(m.elemname[e]);
+  return text;
+}
+
+void setelemfont(ViewState& s, pui::DrawSurface* d) {
+  if (!d) return;
+  d->fontName = QString::fromStdString(s.options.elemfontname);
+  d->fontBold = s.options.elemfontbold;
+  d->fontItalic = s.options.elemfontitalic;
+  d->fontSize = s.options.elemfontsize;
+  d->foreColor = s.colors.colelemlabels;
+}
+
+}  // namespace
+
+LabelMarks labelmarksfrom(const ViewState& s) {
+  LabelMarks lm;
+  if (!s.menus) return lm;
+  using model::Menu;
+  lm.off = s.menus->checked(Menu::ElemLabel, 0);
+  lm.number = s.menus->checked(Menu::ElemLabel, 1);
+  lm.type = s.menus->checked(Menu::ElemLabel, 2);
+  lm.group = s.menus->checked(Menu::ElemLabel, 3);
+  lm.colorcode = s.menus->checked(Menu::ElemLabel, 4);
+  lm.name = s.menus->checked(Menu::ElemLabel, 5);
+  return lm;
+}
+
+bool inviewset(const ViewState& s, int v, int e) {
+  if (!validview(v)) return false;
+  if (s.shared.viewset[v] == 0 || s.shared.viewcount[v] == 0) return true;
+  const auto& f = s.m->elemviewflag;
+  return f.inbounds(v, e) && f(v, e) != 0;
+}
+
+void loaddrawpoint(ViewState& s, const Camera& c, int v, int n) {
+  const model::Model& m = *s.m;
+  const float f = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v];
+  s.proj.curx = c.viewzoom * (m.nodes(0, n, 0) + f * m.nodes(1, n, 0));
+  s.proj.cury = c.viewzoom * (m.nodes(0, n, 1) + f * m.nodes(1, n, 1));
+  s.proj.curz = c.viewzoom * (m.nodes(0, n, 2) + f * m.nodes(1, n, 2));
+}
+
+void drawelement(ViewState& s, int e, int v) {
+  if (!s.m || !validview(v)) return;
+  model::Model& m = *s.m;
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
+  if (e == 0 || !inviewset(s, v, e)) return;
+  const ElementNodes en = elementnodes(m, e, nodelimit(m));
+  if (en.count == 0) return;
+  const int t = en.type;
+  const int k = en.count;
+  m.curnnodes = k;
+  Projection& p = s.proj;
+  // pen
+  if (k == 2) {
+    forviews(s, [&](pui::DrawSurface& d) {
+      d.lineWidth = 2;
+      d.fillColor = s.colors.colmesh;
+    });
+    if (s.options.printerok && s.printer) {
+      s.printer->foreColor = s.colors.colmesh;
+      s.printer->fillColor = s.colors.colmesh;
+      s.printer->fillStyle = pui::FillStyle::Solid;
+      s.printer->lineStyle = pui::LineStyle::Solid;
+      s.printer->lineWidth = 2;
+    }
+  } else {
+    forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
+  }
+  // first corner, or where the first edge enters the slab
+  int ia = en.node[1];
+  int ib = k >= 2 ? en.node[2] : ia;
+  auto project = [&](int n) {
+    loaddrawpoint(s, c, v, n);
+    views::projectpoint(p, c, l);
+  };
+  // The point projected last becomes the other end of the segment; then
+  // node n is projected and the segment cut to the slab.
+  auto clipnode = [&](int n) {
+    p.prevw = p.curw;
+    p.prevu = p.curu;
+    p.prevv = p.curv;
+    project(n);
+    views::clipline(p, c, l);
+  };
+  project(ia);
+  bool out = false;
+  if (!views::insideslab(p, c)) {
+    clipnode(ib);
+    out = true;
+  }
+  if (p.penup == 0) plotpoint(s, v, p.scrx, p.scry, s.curcolor);
+  p.penup = 0;
+  if (k == 1) {
+    project(ia);
+    drawsymbol(s, t, v);
+  } else {
+    const int last = k == 2 ? 1 : k;
+    for (int i = 1; i <= last; ++i) {
+      ib = i == k ? en.node[1] : en.node[i + 1];
+      project(ib);
+      if (!views::insideslab(p, c)) {
+        if (out) {
+          p.penup = 1;
+        } else {
+          clipnode(ia);  // where the edge leaves the slab
+        }
+        out = true;
+      } else if (out) {
+        const double x = p.scrx, y = p.scry;
+        project(ia);
+        clipnode(ib);  // where the edge enters the slab
+        if (pui::DrawSurface* d = output(s, v)) d->point(p.scrx, p.scry, d->foreColor);
+        p.scrx = x;
+        p.scry = y;
+        out = false;
+      }
+      ia = ib;
+      if (p.penup == 0) plotline(s, v, p.scrx, p.scry, s.curcolor);
+      p.penup = 0;
+    }
+  }
+  forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
+  if (s.options.printerok && s.printer) s.printer->lineWidth = 1;
+  // label, view 1 only, undeformed drawing only
+  const LabelMarks lm = labelmarksfrom(s);
+  if (!lm.off && v == 1 && s.shared.undeformed == 1) {
+    const QString text = wirelabel(m, lm, e, t);
+    float sum[3] = {0, 0, 0};
+    for (int i = 1; i <= k; ++i) {
+      loaddrawpoint(s, c, v, en.node[i]);
+      sum[0] += static_cast<float>(p.curx);
+      sum[1] += static_cast<float>(p.cury);
+      sum[2] += static_cast<float>(p.curz);
+    }
+    p.curx = sum[0] / k;
+    p.cury = sum[1] / k;
+    p.curz = sum[2] / k;
+    views::projectpoint(p, c, l);
+    if (views::insideslab(p, c)) {
+      const double size = s.options.elemfontsize;
+      const double x = p.scrx - (text.size() / 2.0) * size / 50;
+      const double y = p.scry - size / 25;
+      pui::DrawSurface* d = output(s, 1);
+      setelemfont(s, s.surface[1]);
+      if (d) {
+        setelemfont(s, d);
+        d->currentX = x;
+        d->currentY = y;
+        d->print(text);
+      }
+    }
+  }
+  // node markers where the node layer is not drawn
+  if (s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline)) {
+    const int keep = s.curcolor;
+    s.curcolor = s.colors.colnodes;
+    for (int i = 1; i <= k; ++i) {
+      const int n = en.node[i];
+      p.curx = c.viewzoom * m.nodes(0, n, 0);
+      p.cury = c.viewzoom * m.nodes(0, n, 1);
+      p.curz = c.viewzoom * m.nodes(0, n, 2);
+      views::projectpoint(p, c, l);
+      if (views::insideslab(p, c)) drawnode(s, v, n);
+    }
+    s.curcolor = keep;
+  }
+}
+
+void drawmesh(ViewState& s, int v) {
+  if (!s.m || s.m->modelchanged == 0) return;
+  model::Model& m = *s.m;
+  forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+  if (s.options.printerok && s.printer) {
+    s.printer->fillStyle = pui::FillStyle::Transparent;
+    s.printer->lineStyle = pui::LineStyle::Solid;
+  }
+  setview(s, v);
+  m.nnodes = nodelimit(m);
+  m.nelements = slotlimit(m);
+  const bool colorcode = labelmarksfrom(s).colorcode;
+  for (int e = 1; e <= m.nelements; ++e) {
+    if (s.shared.undeformed == 1) {
+      const int k = m.typenodes(m.elements(e, 0));
+      s.curcolor = k == 2 ? s.colors.elemfill : s.colors.colmesh;
+      if (colorcode) s.curcolor = groupcolor(m, elementgroup(m, e));
+    }
+    drawelement(s, e, v);
+  }
+  if (s.options.printerok && s.printer) s.printer->fillStyle = pui::FillStyle::Transparent;
+  forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+}
+
+void drawselelements(ViewState& s) {
+  if (!s.m || s.m->selelems.empty()) return;
+  model::Model& m = *s.m;
+  const std::vector<int>& sel = m.selelems;
+  const int n = std::min(sel[0], static_cast<int>(sel.size()) - 1);
+  if (n <= 0) return;
+  const bool highlight = s.curcolor == s.colors.colselection;
+  const bool colorcode = labelmarksfrom(s).colorcode;
+  const int last = s.options.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) {
+    setview(s, v);
+    for (int i = 1; i <= n; ++i) {
+      const int e = sel[i];
+      if (e < 1 || e > m.elements.ubound0()) continue;
+      const int g = elementgroup(m, e);
+      if (highlight) {
+        s.curcolor = s.colors.colselection;
+        if (colorcode) s.curcolor = inversecolor(groupcolor(m, g));
+      } else {
+        m.curnnodes = m.typenodes(m.elements(e, 0));
+        s.curcolor = m.curnnodes == 2 ? s.colors.elemfill : s.colors.colmesh;
+        if (colorcode) s.curcolor = groupcolor(m, g);
+      }
+      if (s.surface[1]) {
+        s.surface[1]->fillColor = s.curcolor;
+        s.surface[1]->fillStyle = pui::FillStyle::Solid;
+      }
+      drawelement(s, e, v);
+    }
+  }
+}
+
+void installelementlayers(ViewState& s) {
+  ViewState* p = &s;
+  s.hooks.drawmesh = [p](int v) { drawmesh(*p, v); };
+  s.hooks.drawhidden = [p](int v) { Hiddenline(*p, v); };
+  s.hooks.drawallaxes = [p](int v) { drawallaxes(*p, v); };
+  s.hooks.drawendreleases = [p](int v) { drawallreleases(*p, v); };
+  s.hooks.showloads = [p](int v) { showloads(*p, v); };
+  s.hooks.drawselelements = [p] { drawselelements(*p); };
+}
+
+}  // namespace views

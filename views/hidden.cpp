@@ -1,0 +1,273 @@
+// Filled element faces, the depth order of the elements and the
+// hidden-line picture with its shading.
+#include <QString>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "platform/ui/questions.h"
+#include "platform/ui/surface.h"
+#include "views/elementdata.h"
+#include "views/elements.h"
+
+namespace views {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f) {
+  for (int k = 1; k <= 4; ++k)
+    if (s.surface[k]) f(*s.surface[k]);
+}
+
+pui::DrawSurface* printerof(ViewState& s) { return s.options.printerok ? s.printer : nullptr; }
+
+// The element label of a filled face: a later checked item replaces an
+// earlier one in the order Number, Name, Type, Group.
+QString facelabel(const model::Model& m, const LabelMarks& lm, int e, int t) {
+  QString text;
+  if (lm.number) text = QStringLiteral(" ") + QString::number(e);
+  if (lm.name && e < static_cast<int>(m.elemname.size())) text = QString::fromStdString(m.elemname[e]);
+  if (lm.type && t >= 0 && t < static_cast<int>(m.eltypename.size()))
+    text = QString::fromStdString(m.eltypename[t]);
+  const int g = elementgroup(m, e);
+  if (lm.group && g >= 0 && g < static_cast<int>(m.groupname.size()))
+    text = QString::fromStdString(m.groupname[g]);
+  return text;
+}
+
+void setelemfont(ViewState& s, pui::DrawSurface* d) {
+  if (!d) return;
+  d->fontName = QString::fromStdString(s.options.elemfontname);
+  d->fontBold = s.options.elemfontbold;
+  d->fontItalic = s.options.elemfontitalic;
+  d->fontSize = s.options.elemfontsize;
+  d->foreColor = s.colors.colelemlabels;
+}
+
+}  // namespace
+
+int topixel(double cm, double pixelspercm) {
+  const double p = std::nearbyint(cm * pixelspercm);  // halves to the even number
+  constexpr double kLimit = 1 << 30;                  // far points stay far, in range
+  if (!(p > -kLimit)) return -(1 << 30);
+  if (!(p < kLimit)) return 1 << 30;
+  return static_cast<int>(p);
+}
+
+void drawfilledelem(ViewState& s, int e, int v) {
+  if (!s.m) return;
+  model::Model& m = *s.m;
+  pui::DrawSurface* printer = printerof(s);
+  if (printer) printer->foreColor = s.curcolor;
+  forviews(s, [&](pui::DrawSurface& d) { d.foreColor = s.curcolor; });
+  if (e == 0 || v < 1 || v > 4 || !inviewset(s, v, e)) return;
+  const ElementNodes en = elementnodes(m, e, nodelimit(m));
+  if (en.count == 0) return;
+  const int k = en.count;
+  const LabelMarks lm = labelmarksfrom(s);
+  const int width = k == 2 ? 2 : 1;
+  if (k == 2 && lm.colorcode) {
+    const int g = groupcolor(m, elementgroup(m, e));
+    if (printer) printer->foreColor = g;
+    forviews(s, [&](pui::DrawSurface& d) { d.foreColor = g; });
+  }
+  if (printer) printer->lineWidth = width;
+  forviews(s, [&](pui::DrawSurface& d) { d.lineWidth = width; });
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  Projection& p = s.proj;
+  pui::DrawSurface* d = output(s, v);
+  const double ppc = d ? d->pixelsPerCm() : s.options.drawscale;
+  std::vector<QPoint> pts(static_cast<std::size_t>(k));
+  double sumx = 0, sumy = 0;
+  for (int j = 1; j <= k; ++j) {
+    loaddrawpoint(s, c, v, en.node[j]);
+    views::projectpoint(p, c, l);
+    sumx += p.scrx;
+    sumy += p.scry;
+    pts[j - 1] = QPoint(topixel(p.scrx, ppc), topixel(p.scry, ppc));
+  }
+  if (k == 1)
+    drawsymbol(s, en.type, v);
+  else if (d)
+    d->polygon(pts);
+  if (printer) printer->lineWidth = 1;
+  forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
+  // label, view 1 only, undeformed drawing only
+  if (v == 1 && s.shared.undeformed == 1 && !lm.off) {
+    setelemfont(s, s.surface[1]);
+    setelemfont(s, printer);
+    const QString text = facelabel(m, lm, e, en.type);
+    const double size = s.options.elemfontsize;
+    const double x = sumx / k - (text.size() / 2.0 * size) / 50;
+    const double y = sumy / k - size / 50;
+    if (pui::DrawSurface* out = output(s, 1)) {
+      out->currentX = x;
+      out->currentY = y;
+      out->print(text);
+    }
+  }
+  // node markers at the model positions
+  if (s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline)) {
+    const int keep = s.curcolor;
+    s.curcolor = s.colors.colnodes;
+    forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+    if (printer) printer->fillStyle = pui::FillStyle::Transparent;
+    for (int j = 1; j <= k; ++j) {
+      const int n = en.node[j];
+      p.curx = c.viewzoom * m.nodes(0, n, 0);
+      p.cury = c.viewzoom * m.nodes(0, n, 1);
+      p.curz = c.viewzoom * m.nodes(0, n, 2);
+      views::projectpoint(p, c, l);
+      drawnode(s, v, n);
+    }
+    s.curcolor = keep;
+    if (printer) printer->fillStyle = pui::FillStyle::Solid;
+  }
+}
+
+// ---- depth order -------------------------------------------------------------
+
+std::vector<int> depthorder(const std::vector<double>& keys) {
+  const int n = keys.empty() ? 0 : static_cast<int>(keys.size()) - 1;
+  std::vector<int> slot(static_cast<std::size_t>(n) + 1);
+  std::vector<double> key(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) {
+    slot[i] = i;
+    key[i] = std::isnan(keys[i]) ? -std::numeric_limits<double>::infinity() : keys[i];
+  }
+  if (n < 2) return slot;
+  // A tournament tree over rows 1..n: every node holds the row that wins
+  // its range, the first row with the largest key. Rows moved to the end
+  // leave the tournament.
+  int size = 1;
+  while (size < n) size <<= 1;
+  std::vector<int> tree(2 * static_cast<std::size_t>(size), 0);  // 0: no row
+  std::vector<char> live(static_cast<std::size_t>(n) + 1, 1);
+  auto better = [&](int a, int b) {
+    if (a == 0 || !live[a]) return b != 0 && live[b] ? b : 0;
+    if (b == 0 || !live[b]) return a;
+    return key[b] > key[a] ? b : a;  // a lies before b: it wins a tie
+  };
+  for (int i = 1; i <= n; ++i) tree[size + i - 1] = i;
+  for (int t = size - 1; t >= 1; --t) tree[t] = better(tree[2 * t], tree[2 * t + 1]);
+  auto update = [&](int row) {
+    for (int t = (size + row - 1) / 2; t >= 1; t /= 2) tree[t] = better(tree[2 * t], tree[2 * t + 1]);
+  };
+  for (int last = n; last > 1; --last) {
+    const int w = tree[1];
+    std::swap(slot[w], slot[last]);
+    std::swap(key[w], key[last]);
+    live[last] = 0;
+    update(w);
+    update(last);
+  }
+  return slot;
+}
+
+int depthsort(ViewState& s, int v) {
+  if (!s.m) return 0;
+  model::Model& m = *s.m;
+  m.nelements = slotlimit(m);
+  setview(s, v);
+  const int n = std::min(m.nelements, m.hiddensort.ubound0());
+  if (n <= 0 || m.hiddensort.ubound1() < 1) return 0;
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  const int nodes = nodelimit(m);
+  std::vector<double> keys(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) {
+    const ElementNodes en = elementnodes(m, i, nodes);
+    if (en.count == 0) {
+      keys[i] = -std::numeric_limits<double>::infinity();  // never drawn
+      continue;
+    }
+    float sum[3] = {0, 0, 0};
+    for (int j = 1; j <= en.count; ++j)
+      for (int q = 0; q < 3; ++q) sum[q] += m.nodes(0, en.node[j], q);
+    const float div = static_cast<float>(en.count);
+    s.proj.curx = c.viewzoom * (sum[0] / div);
+    s.proj.cury = c.viewzoom * (sum[1] / div);
+    s.proj.curz = c.viewzoom * (sum[2] / div);
+    views::projectpoint(s.proj, c, l);
+    keys[i] = s.proj.curw;
+  }
+  const std::vector<int> order = depthorder(keys);
+  for (int r = 1; r <= n; ++r) {
+    m.hiddensort(r, 0) = order[r];
+    m.hiddensort(r, 1) = keys[order[r]];
+  }
+  return n;
+}
+
+// ---- shading and the picture --------------------------------------------------
+
+int shadecolor(const model::Axis& n, const model::Axis& towardeye, double lightazimuth,
+               double lightelevation, double intensity, int lightcolor, bool axisdisplay) {
+  const double a = lightazimuth * kPi / 180, b = lightelevation * kPi / 180;
+  const double lx = std::cos(a) * std::cos(b), ly = std::sin(a) * std::cos(b), lz = std::sin(b);
+  const double side = n[0] * towardeye[0] + n[1] * towardeye[1] + n[2] * towardeye[2];
+  const double s = axisdisplay || side > 0 ? 1.0 : -1.0;
+  const double nl = n[0] * lx + n[1] * ly + n[2] * lz;
+  const double i = intensity;
+  const double shade = 255 - i + std::floor(i * (1 + s * nl) / 2);
+  const int c = std::isfinite(shade) ? static_cast<int>(std::clamp(shade, 0.0, 255.0)) : 255;
+  int r = c, g = c, bl = c;
+  if (lightcolor == 1) r = 255;
+  if (lightcolor == 2) g = 255;
+  if (lightcolor == 3) bl = 255;
+  return rgb(r, g, bl);
+}
+
+void Hiddenline(ViewState& s, int v) {
+  if (!s.m) return;
+  model::Model& m = *s.m;
+  pui::DrawSurface* printer = printerof(s);
+  forviews(s, [&](pui::DrawSurface& d) { d.fillColor = s.colors.colhiddenfill; });
+  if (printer) {
+    printer->foreColor = s.colors.colmesh;
+    printer->fillColor = s.colors.colhiddenfill;
+    printer->fillStyle = pui::FillStyle::Solid;
+    printer->lineStyle = pui::LineStyle::Solid;
+  }
+  try {
+    const int n = depthsort(s, v);
+    const bool shading = s.options.shadingon || s.shared.shadeaxis != 0;
+    const bool axisdisplay = s.shared.shadeaxis >= 1 && s.shared.shadeaxis <= 3;
+    const bool colorcode = labelmarksfrom(s).colorcode;
+    const Camera c = camera(s, v);
+    const double ca = std::cos(static_cast<double>(c.viewazim)), sa = std::sin(static_cast<double>(c.viewazim));
+    const double ce = std::cos(static_cast<double>(c.viewelev)), se = std::sin(static_cast<double>(c.viewelev));
+    const model::Axis towardeye{ca * ce, sa * ce, se};
+    for (int row = 1; row <= n; ++row) {
+      const int e = static_cast<int>(m.hiddensort(row, 0));
+      if (e < 1 || e > m.elements.ubound0() || m.elements(e, 0) == 0) continue;
+      forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Solid; });
+      s.curcolor = m.typenodes(m.elements(e, 0)) == 2 ? s.colors.elemfill : s.colors.colmesh;
+      if (shading) {
+        const ElementAxes ax = elementaxes(m, e);
+        const model::Axis& axis =
+            axisdisplay ? (s.shared.shadeaxis == 1 ? ax.e1 : s.shared.shadeaxis == 2 ? ax.e2 : ax.e3) : ax.e3;
+        const int shade = shadecolor(axis, towardeye, s.options.lightazimuth, s.options.lightelevation,
+                                     s.options.lightintensity, s.options.lightcolor, axisdisplay);
+        const int fill = colorcode ? groupcolor(m, elementgroup(m, e)) : shade;
+        forviews(s, [&](pui::DrawSurface& d) { d.fillColor = fill; });
+        if (printer) printer->fillColor = shade;
+      }
+      drawfilledelem(s, e, v);
+      if (s.marks.localaxis) {
+        drawelemaxes(s, e, v);
+        setview(s, v);
+      }
+    }
+  } catch (const std::exception&) {
+    pui::msgbox(QStringLiteral("Error Hiddenline; Try agian"), pui::Buttons::Ok, pui::Icon::None);
+    return;
+  }
+  forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+  if (printer) printer->fillStyle = pui::FillStyle::Transparent;
+}
+
+}  // namespace views

@@ -1,0 +1,215 @@
+// The load layer: nodal loads and masses, element loads and nodal forces.
+#include "views/loads.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/surface.h"
+#include "views/elementdata.h"
+#include "views/elements.h"
+
+namespace views {
+
+namespace {
+
+// Number of load cases the tables hold.
+int loadcases(const model::Model& m) {
+  if (m.loadnode.data.empty()) return 0;
+  return std::max(0, std::min(m.loadcasecount(), m.loadnode.ubound0()));
+}
+
+// Nodal entries of load case lc that the tables hold.
+int nodalentries(const model::Model& m, int lc) {
+  if (lc < 1 || lc > m.loadnode.ubound0()) return 0;
+  const int n = std::min({m.loadnode(lc, 0), m.loadnode.ubound1(), m.loaddof.ubound1(),
+                          m.loadval.ubound1()});
+  return lc <= m.loaddof.ubound0() && lc <= m.loadval.ubound0() ? std::max(0, n) : 0;
+}
+
+// Element-load entries of load case lc that the table holds.
+int elementries(const model::Model& m, int lc) {
+  if (m.elemloads.data.empty() || lc < 1 || lc > m.elemloads.ubound0()) return 0;
+  const float n = m.elemloads(lc, 0, 0);
+  if (!(n >= 1)) return 0;
+  return static_cast<int>(std::min<float>(n, static_cast<float>(m.elemloads.ubound1())));
+}
+
+float combfactor(const model::Model& m, int c, int lc) {
+  return m.combfactor.inbounds(c, lc) ? m.combfactor(c, lc) : 0.0f;
+}
+
+// The layer's line from (x0, y0) to the point projected last.
+void loadline(ViewState& s, int v, double x0, double y0, int color) {
+  pui::DrawSurface* d = output(s, v);
+  if (!d) return;
+  const int c = s.curcolor == s.colors.colview ? s.colors.colview : color;
+  d->lineWidth = 2;
+  d->line(x0, y0, s.proj.scrx, s.proj.scry, c);
+  d->lineWidth = 1;
+}
+
+}  // namespace
+
+int loadsmode(const ViewState& s) {
+  if (s.menus) {
+    for (int i = 0; i <= 3; ++i)
+      if (s.menus->checked(model::Menu::ViewLoads, i)) return i;
+    return 0;
+  }
+  return s.marks.loadsoff ? 0 : 2;
+}
+
+void showloads(ViewState& s, int v) {
+  if (!s.m) return;
+  const int mode = loadsmode(s);
+  if (mode == 0) return;
+  if (mode == 1) {
+    drawloads(s, v);
+    drawelemloads(s, v);
+    return;
+  }
+  const model::Model& m = *s.m;
+  const int n = loadcases(m);
+  double max = 0;
+  for (int lc = 1; lc <= n; ++lc) {
+    const float f = mode == 2 ? 1.0f : combfactor(m, s.shared.curcomb, lc);
+    const int nl = nodalentries(m, lc);
+    for (int j = 1; j <= nl; ++j) max = std::max(max, static_cast<double>(std::fabs(f * m.loadval(lc, j))));
+    const int ne = elementries(m, lc);
+    for (int j = 1; j <= ne; ++j)
+      max = std::max(max, static_cast<double>(std::fabs(f * m.elemloads(lc, j, 2))));
+  }
+  for (int lc = 1; lc <= n; ++lc) {
+    const float f = mode == 2 ? 1.0f : combfactor(m, s.shared.curcomb, lc);
+    drawloadcomp(s, lc, max, v, f);
+  }
+  // The forces of the current combination as the results left them; the
+  // layer reads no file.
+  double maxf = 0;
+  const int nodes = nodelimit(m);
+  if (!m.nodalforces.data.empty() && m.nodalforces.ubound2() >= 3) {
+    const int last = std::min(nodes, m.nodalforces.ubound1());
+    for (int k = 1; k <= last; ++k) {
+      const double f1 = m.nodalforces(0, k, 1), f2 = m.nodalforces(0, k, 2), f3 = m.nodalforces(0, k, 3);
+      maxf = std::max(maxf, std::sqrt(f1 * f1 + f2 * f2 + f3 * f3));
+    }
+  }
+  drawforces(s, maxf, v);
+}
+
+void drawloads(ViewState& s, int v) {
+  if (!s.m) return;
+  const model::Model& m = *s.m;
+  const int lc = s.shared.curloadcase;
+  const int nl = nodalentries(m, lc);
+  if (nl == 0) return;
+  double max = 0;
+  for (int j = 1; j <= nl; ++j) max = std::max(max, static_cast<double>(std::fabs(m.loadval(lc, j))));
+  if (max != 0) drawloadcomp(s, lc, max, v, 1.0f);
+}
+
+void drawloadcomp(ViewState& s, int lc, double max, int v, float f) {
+  if (!s.m || max == 0 || !std::isfinite(max)) return;
+  const model::Model& m = *s.m;
+  const int nl = nodalentries(m, lc);
+  if (nl == 0) return;
+  setview(s, v);
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  const int nodes = nodelimit(m);
+  const double unit = s.options.unitlength;
+  for (int pass = 0; pass < 2; ++pass) {  // moments first, forces over them
+    for (int j = 1; j <= nl; ++j) {
+      const int n = m.loadnode(lc, j);
+      const int d = m.loaddof(lc, j);
+      if (n < 1 || n > nodes) continue;
+      if (pass == 0 ? d <= 3 : d >= 4) continue;
+      const float px = c.viewzoom * m.nodes(0, n, 0), py = c.viewzoom * m.nodes(0, n, 1),
+                  pz = c.viewzoom * m.nodes(0, n, 2);
+      s.proj.curx = px;
+      s.proj.cury = py;
+      s.proj.curz = pz;
+      views::projectpoint(s.proj, c, l);
+      const double x0 = s.proj.scrx, y0 = s.proj.scry;
+      const double a = static_cast<double>(f * m.loadval(lc, j));
+      const double len = (d >= 4 ? 2 : 1) * a * unit / max;
+      const int axis = d >= 1 && d <= 6 ? (d - 1) % 3 : -1;
+      s.proj.curx = px + (axis == 0 ? len : 0.0);
+      s.proj.cury = py + (axis == 1 ? len : 0.0);
+      s.proj.curz = pz + (axis == 2 ? len : 0.0);
+      views::projectpoint(s.proj, c, l);
+      loadline(s, v, x0, y0, d >= 4 ? s.colors.colmoments : s.colors.colloads);
+    }
+  }
+}
+
+void drawelemloads(ViewState& s, int v) {
+  if (!s.m) return;
+  const model::Model& m = *s.m;
+  const int lc = s.shared.curloadcase;
+  const int k = elementries(m, lc);
+  if (k == 0) return;
+  double max = 0;
+  for (int j = 1; j <= k; ++j) max = std::max(max, static_cast<double>(std::fabs(m.elemloads(lc, j, 2))));
+  if (max == 0) return;
+  const bool buoyancy = lc < static_cast<int>(m.lctype.size()) && m.lctype[lc] == 9;
+  if (buoyancy) {
+    // The pressures are stored by the model; the scale is the pressure at
+    // the water depth below the water plane.
+    if (!m.lcparam.inbounds(lc, 2)) return;
+    max = m.lcparam(lc, 2) * m.lcparam(lc, 1);
+    if (max == 0 || !std::isfinite(max)) return;
+  }
+  setview(s, v);
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  const double unit = s.options.unitlength;
+  for (int j = 1; j <= k; ++j) {
+    const int e = static_cast<int>(m.elemloads(lc, j, 0));
+    const ElementAxes ax = elementaxes(m, e);
+    if (ax.count < 2) continue;  // no element, or no centre
+    const float px = c.viewzoom * ax.cx, py = c.viewzoom * ax.cy, pz = c.viewzoom * ax.cz;
+    s.proj.curx = px;
+    s.proj.cury = py;
+    s.proj.curz = pz;
+    views::projectpoint(s.proj, c, l);
+    const double x0 = s.proj.scrx, y0 = s.proj.scry;
+    const double a = m.elemloads(lc, j, 2);
+    const int d = static_cast<int>(m.elemloads(lc, j, 1));
+    const model::Axis zero{};
+    const model::Axis& dir = d == 1 ? ax.e1 : d == 2 ? ax.e2 : d == 3 ? ax.e3 : zero;
+    const double len = a * unit / max;
+    s.proj.curx = px + len * dir[0];
+    s.proj.cury = py + len * dir[1];
+    s.proj.curz = pz + len * dir[2];
+    views::projectpoint(s.proj, c, l);
+    loadline(s, v, x0, y0, s.colors.colloads);
+  }
+}
+
+void drawforces(ViewState& s, double max, int v) {
+  if (!s.m || max == 0 || !std::isfinite(max)) return;
+  const model::Model& m = *s.m;
+  if (m.nodalforces.data.empty() || m.nodalforces.ubound2() < 3) return;
+  setview(s, v);
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  const int last = std::min(nodelimit(m), m.nodalforces.ubound1());
+  const double unit = s.options.unitlength;
+  for (int n = 1; n <= last; ++n) {
+    const float px = c.viewzoom * m.nodes(0, n, 0), py = c.viewzoom * m.nodes(0, n, 1),
+                pz = c.viewzoom * m.nodes(0, n, 2);
+    s.proj.curx = px;
+    s.proj.cury = py;
+    s.proj.curz = pz;
+    views::projectpoint(s.proj, c, l);
+    const double x0 = s.proj.scrx, y0 = s.proj.scry;
+    s.proj.curx = px + unit * m.nodalforces(0, n, 1) / max;
+    s.proj.cury = py + unit * m.nodalforces(0, n, 2) / max;
+    s.proj.curz = pz + unit * m.nodalforces(0, n, 3) / max;
+    views::projectpoint(s.proj, c, l);
+    loadline(s, v, x0, y0, rgb(255, 0, 0));
+  }
+}
+
+}  // namespace views

@@ -27,6 +27,8 @@
 #include "platform/ui/viewbox.h"
 #include "shell/filemenu.h"
 #include "shell/modes.h"
+#include "views/elements.h"
+#include "views/symbolpictures.h"
 #include "views/viewstate.h"
 #include "views/viewwidgets.h"
 
@@ -47,6 +49,8 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   files = std::make_unique<FileCommands>(*this);
   viewstate = std::make_unique<views::ViewState>(prog);
   viewstate->menus = menus;
+  views::installelementlayers(*viewstate);
+  views::loadsymbolpictures(*viewstate, pio::programFolder());
   views::ViewControls vc;
   for (int v = 0; v < 4; ++v) {
     vc.view[v + 1] = views[v];

@@ -85,7 +85,8 @@ FileStatus readpat(Model& m, const Path& base) {
       m.patches(p, 0, 2) = group;
       for (int s = 1; s <= shape; ++s) {
         m.patches(p, s, 0) = 0;
-        const int count = readindex(in, 1, m.patches.ubound2(), "entity count");
+        const int count = readindex(in, 1, 2147483647, "entity count");
+        if (count > m.patches.ubound2()) capacity("entities on a patch side", count, m.patches.ubound2());
         for (int k = 1; k <= count; ++k)
           m.patches(p, s, k) = readindex(in, 0, maxentity, "entity number");
         m.patches(p, s, 0) = count;

@@ -56,7 +56,7 @@ const Case kCases[] = {
     {"gra more entities than declared", ".gra", model::readgra, nullptr, Code::Capacity},
     {"pat shape 2", ".pat", model::readpat, "1\r\n2,4,1\r\n1,1\r\n1,2\r\n", Code::Malformed},
     {"pat 21 entities on a side", ".pat", model::readpat,
-     "1\r\n1,7,1\r\n21,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n", Code::Malformed},
+     "1\r\n1,7,1\r\n21,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n", Code::Capacity},
     {"pat entity beyond the tables", ".pat", model::readpat, "1\r\n1,7,1\r\n1,51\r\n", Code::Malformed},
     {"pat cut", ".pat", model::readpat, "2\r\n1,7,1\r\n1,1\r\n", Code::Malformed},
     {"pat more than the table holds", ".pat", model::readpat, "20001\r\n", Code::Capacity},

@@ -97,7 +97,10 @@ OpenResult openmodel(Program& p, const std::filesystem::path& base, const Startu
         // The node, element and graphics files and the group file have
         // named the exceeded size through the size check.
         const std::string e(ext);
-        if (!s.reported && e != ".tek" && e != ".gra") m.say(largemessage(s.message), MessageIcon::Exclamation);
+        if (s.reported || e == ".tek" || e == ".gra") return;
+        // Patches have fixed limits; the rest is declared.
+        m.say(e == ".pat" ? "Error: Model to large, " + s.message + "." : largemessage(s.message),
+              MessageIcon::Exclamation);
         return;
       }
       const std::string text = "Error while reading " + pio::modelFile(base, ext).string() + ": " + s.message +

@@ -71,6 +71,8 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
        {"load case count 4 exceeds the declared 3"}},
       {"too many groups", {{".mlt", "3\r\n"}}, model::OpenResult::Code::Refused,
        {"Increase number of groups to 3"}},
+      {"too many entities on a patch side", {{".pat", "1\r\n4,4,1\r\n21\r\n"}}, model::OpenResult::Code::Refused,
+       {"entities on a patch side 21 exceeds the declared 20"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,10 +88,10 @@ void elemaxes(const model::Model& m, int e, ElementAxes& a) {
     const int g = elementgroup(m, e);
     const double deg = m.groupprop.inbounds(g, 6) ? m.groupprop(g, 6) : 0.0;
     const double b = deg * kPi / 180;
-    if (std::isfinite(b)) model::turnsection(b, a.e2, a.e3);
+    if (b != 0 && std::isfinite(b)) model::turnsection(b, a.e2, a.e3);
   } else if (a.count == 3 || a.count == 4) {
     const double r = e >= 0 && e < static_cast<int>(m.elemrot.size()) ? m.elemrot[e] : 0.0;
-    if (std::isfinite(r)) model::turninplane(r, a.e1, a.e2);
+    if (r != 0 && std::isfinite(r)) model::turninplane(r, a.e1, a.e2);
   }
 }
 

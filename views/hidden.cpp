@@ -204,21 +204,34 @@ int depthsort(ViewState& s, int v) {
 
 // ---- shading and the picture --------------------------------------------------
 
-int shadecolor(const model::Axis& n, const model::Axis& towardeye, double lightazimuth,
-               double lightelevation, double intensity, int lightcolor, bool axisdisplay) {
-  const double a = lightazimuth * kPi / 180, b = lightelevation * kPi / 180;
-  const double lx = std::cos(a) * std::cos(b), ly = std::sin(a) * std::cos(b), lz = std::sin(b);
+namespace {
+
+model::Axis lightdirection(double azimuth, double elevation) {
+  const double a = azimuth * kPi / 180, b = elevation * kPi / 180;
+  return {std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)};
+}
+
+int shade(const model::Axis& n, const model::Axis& towardeye, const model::Axis& light, double intensity,
+          int lightcolor, bool axisdisplay) {
   const double side = n[0] * towardeye[0] + n[1] * towardeye[1] + n[2] * towardeye[2];
   const double s = axisdisplay || side > 0 ? 1.0 : -1.0;
-  const double nl = n[0] * lx + n[1] * ly + n[2] * lz;
+  const double nl = n[0] * light[0] + n[1] * light[1] + n[2] * light[2];
   const double i = intensity;
-  const double shade = 255 - i + std::floor(i * (1 + s * nl) / 2);
-  const int c = std::isfinite(shade) ? static_cast<int>(std::clamp(shade, 0.0, 255.0)) : 255;
-  int r = c, g = c, bl = c;
+  const double value = 255 - i + std::floor(i * (1 + s * nl) / 2);
+  const int c = std::isfinite(value) ? static_cast<int>(std::clamp(value, 0.0, 255.0)) : 255;
+  int r = c, g = c, b = c;
   if (lightcolor == 1) r = 255;
   if (lightcolor == 2) g = 255;
-  if (lightcolor == 3) bl = 255;
-  return rgb(r, g, bl);
+  if (lightcolor == 3) b = 255;
+  return rgb(r, g, b);
+}
+
+}  // namespace
+
+int shadecolor(const model::Axis& n, const model::Axis& towardeye, double lightazimuth,
+               double lightelevation, double intensity, int lightcolor, bool axisdisplay) {
+  return shade(n, towardeye, lightdirection(lightazimuth, lightelevation), intensity, lightcolor,
+               axisdisplay);
 }
 
 void Hiddenline(ViewState& s, int v) {
@@ -241,6 +254,7 @@ void Hiddenline(ViewState& s, int v) {
     const double ca = std::cos(static_cast<double>(c.viewazim)), sa = std::sin(static_cast<double>(c.viewazim));
     const double ce = std::cos(static_cast<double>(c.viewelev)), se = std::sin(static_cast<double>(c.viewelev));
     const model::Axis towardeye{ca * ce, sa * ce, se};
+    const model::Axis light = lightdirection(s.options.lightazimuth, s.options.lightelevation);
     for (int row = 1; row <= n; ++row) {
       const int e = static_cast<int>(m.hiddensort(row, 0));
       if (e < 1 || e > m.elements.ubound0() || m.elements(e, 0) == 0) continue;
@@ -250,11 +264,10 @@ void Hiddenline(ViewState& s, int v) {
         const ElementAxes ax = elementaxes(m, e);
         const model::Axis& axis =
             axisdisplay ? (s.shared.shadeaxis == 1 ? ax.e1 : s.shared.shadeaxis == 2 ? ax.e2 : ax.e3) : ax.e3;
-        const int shade = shadecolor(axis, towardeye, s.options.lightazimuth, s.options.lightelevation,
-                                     s.options.lightintensity, s.options.lightcolor, axisdisplay);
-        const int fill = colorcode ? groupcolor(m, elementgroup(m, e)) : shade;
+        const int face = shade(axis, towardeye, light, s.options.lightintensity, s.options.lightcolor, axisdisplay);
+        const int fill = colorcode ? groupcolor(m, elementgroup(m, e)) : face;
         forviews(s, [&](pui::DrawSurface& d) { d.fillColor = fill; });
-        if (printer) printer->fillColor = shade;
+        if (printer) printer->fillColor = face;
       }
       drawfilledelem(s, e, v);
       if (s.marks.localaxis) {

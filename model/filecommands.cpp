@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "model/buoyancy.h"
 #include "model/modelfiles.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -148,6 +149,7 @@ SaveReport savemodel(Model& m, const std::filesystem::path& base) {
     if (!s.reported) m.say(message, MessageIcon::Exclamation);
   };
   packelements(m);
+  buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
   step(".tek", writetek(m, base),
        "Error occurred while trying to save model. Model Not saved, please retry.");
   step(".gra", writegra(m, base),

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "model/buoyancy.h"
+#include "model/filecommands.h"
 #include "scene.h"
 #include "views/loads.h"
 
@@ -172,4 +177,19 @@ TEST(LoadDisplay, BuoyancyPressuresComeFromTheModelStep) {
   sc.clearrecords();
   showloads(sc.s, 2);
   EXPECT_TRUE(sc.ops(2, "line").empty());
+}
+
+TEST(LoadDisplay, SavingTheModelStoresTheBuoyancyPressures) {
+  LoadScene sc;
+  sc.m.lctype[1] = 9;
+  sc.m.lcparam(1, 0) = 2;  // WL
+  sc.m.lcparam(1, 1) = 50;
+  sc.m.lcparam(1, 2) = 3;
+  const int e = sc.addquad({{0, 0, -1}, {1, 0, -1}, {1, 1, -1}, {0, 1, -1}});
+  sc.elemload(1, e, 3, 1);
+  const auto folder = std::filesystem::temp_directory_path() / ("draw_buoyancy_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  model::savemodel(sc.m, folder / "b");
+  EXPECT_FLOAT_EQ(sc.m.elemloads(1, 1, 2), 9);  // 3 x (2 - (-1))
+  std::filesystem::remove_all(folder);
 }

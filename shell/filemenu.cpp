@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QGroupBox>
 #include <filesystem>
@@ -90,6 +91,7 @@ bool FileCommands::asksavefirst() {
 void FileCommands::newmodel() {
   if (!asksavefirst()) return;
   w.prog.model.modelbase.clear();
+  w.prog.model.description.clear();
   w.Text6->setPlainText("No Info");
   incomplete_ = false;
   if (!w.Form_Load()) return;
@@ -363,12 +365,15 @@ SaveResult FileCommands::savetobase(const std::string& base) {
         pui::Buttons::YesNo, pui::Icon::Question, pui::vbNo);
     if (a != pui::vbYes) return SaveResult::NotSaved;
   }
+  // A description typed into the model-information panel goes with the model.
+  if (w.Text6->document()->isModified()) p.model.description = w.Text6->toPlainText().toStdString();
   model::SaveReport report;
   {
     pui::WaitCursor wait;
     report = model::savemodel(p.model, base);
   }
   if (!report.ok()) return SaveResult::Cancelled;
+  w.Text6->document()->setModified(false);
   incomplete_ = false;
   return SaveResult::Saved;
 }
@@ -432,11 +437,7 @@ void FileCommands::mnusetfont_Click(int index) {
 
 void FileCommands::info_Click() {
   modelui::modelinfo dialog(w.prog.model, &w);
-  dialog.moreinfo = [this] {
-    w.Text6->setPlainText(w.prog.model.description.empty() ? QString("No Info")
-                                                           : QString::fromStdString(w.prog.model.description));
-    w.Frame2->show();
-  };
+  dialog.moreinfo = [this] { w.Frame2->show(); };
   dialog.exec();
 }
 

@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QScrollBar>
 #include "platform/ui/viewbox.h"
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "model/filecommands.h"
@@ -147,6 +148,27 @@ TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
   EXPECT_TRUE(w->ended());
   EXPECT_EQ(p->answer, pui::vbNo);
   EXPECT_EQ(fileset(work / "frame"), before);
+}
+
+TEST_F(Menu, TheDescriptionPanelIsSavedWithTheModel) {
+  copyset(example("portal"), work / "frame");
+  ASSERT_TRUE(files().openmodel((work / "frame").string()));
+  EXPECT_EQ(w->Text6->toPlainText().toStdString(), m().description);
+  // Untouched, the text of the file is written back as it was read.
+  ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
+  EXPECT_EQ(slurp(work / "frame.txt"), slurp(example("portal.txt")));
+  // Typed by the user, it is what the file holds next.
+  QTextCursor typing = w->Text6->textCursor();
+  typing.select(QTextCursor::Document);
+  typing.insertText("Two bays");
+  ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
+  EXPECT_EQ(slurp(work / "frame.txt"), "Two bays\r\n");
+  // A new model's placeholder is never written as a description.
+  qs.replies = {pui::vbNo};
+  w->menus->mnuFileItem.click(0);
+  ds.saveResults = {q(work / "empty.tek")};
+  ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
+  EXPECT_EQ(slurp(work / "empty.txt"), "\r\n");
 }
 
 TEST_F(Menu, AnUntitledModelIsNeverSavedSilently) {

@@ -162,6 +162,10 @@ void frequencies(RunState& rs, StageReporter& rep) {
     so.window = win;
     so.ndof = ndof;
     so.anatype = rs.anatype;
+    // One thread: the block iteration that follows takes most of the time,
+    // and a factorisation spread over cores that other work keeps busy was
+    // measured 15 times slower than on one.
+    so.threads = 1;
     const statics::BandSystem sys{k.a.data(), k.stride(), n};
     rep.step(win, "Solving System Matrix");
     statics::factorBand(sys, so);

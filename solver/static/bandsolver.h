@@ -19,10 +19,12 @@
 // After the elimination row i holds row i of the unscaled upper factor U;
 // no lower factor is kept, the elimination factors are U(i, j) / U(i, i).
 //
-// Rows below one pivot are updated in groups of consecutive pivots and
-// spread over the available cores for large bands; every entry receives its
-// updates in the order of the pivots, so the results do not depend on the
-// number of threads.
+// The updates of 32 consecutive pivots are applied to a row together, in
+// column tiles, by a vectorised kernel. For a large band the rows are dealt
+// out to the cores in blocks; a thread waits only for the pivot group it
+// needs next, never at a barrier. Every entry receives its updates in the
+// order of the pivots, so the results do not depend on the number of
+// threads.
 #include <cstddef>
 
 #include "solver/driver/stage.h"

@@ -22,7 +22,7 @@ constexpr int kGroup = 32;
 constexpr int kKernel = 8;
 // Rows worked together by one thread, and the equations of a column tile.
 constexpr int kRows = 16;
-constexpr int kTile = 64;
+constexpr int kTile = 128;
 
 // Below this many multiply-adds per group the updates stay on one thread.
 constexpr double kParallelWork = 60000.0;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -160,20 +161,29 @@ const Plate& plate() {
 }
 
 std::vector<double> oursAnswer, lapackAnswer;
-double oursBest = 0, lapackBest = 0;
+double oursBest = 0, lapackBest = 0;        // wall time
+double oursCpuBest = 0, lapackCpuBest = 0;  // processor time of all threads
 
 void record(double& best, double t) { best = best == 0 ? t : std::min(best, t); }
+
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 void BM_BandSolver(benchmark::State& state) {
   const Plate& p = plate();
   for (auto _ : state) {
     std::vector<double> k = p.band, l = p.loads;
+    const double c0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     solver::statics::solveBand({k.data(), p.stride(), p.neq},
                                {l.data(), kCases, static_cast<std::size_t>(p.neq) + 1});
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(t);
     record(oursBest, t);
+    record(oursCpuBest, cpuSeconds() - c0);
     if (std::getenv("FEA_BENCH_VERBOSE")) std::printf("  band solver %.3f s\n", t);
     oursAnswer = std::move(l);
   }
@@ -197,6 +207,7 @@ void BM_LapackDpbtrf(benchmark::State& state) {
     for (int c = 0; c < nrhs; ++c)
       for (int e = 1; e <= n; ++e) b[c * ldb + e - 1] = p.loads[c * (n + 1) + e];
     int info = 0;
+    const double c0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     dpbtrf_("L", &n, &kd, ab.data(), &ldab, &info, 1);
     if (info == 0) dpbtrs_("L", &n, &kd, &nrhs, ab.data(), &ldab, b.data(), &ldb, &info, 1);
@@ -207,6 +218,7 @@ void BM_LapackDpbtrf(benchmark::State& state) {
     }
     state.SetIterationTime(t);
     record(lapackBest, t);
+    record(lapackCpuBest, cpuSeconds() - c0);
     if (std::getenv("FEA_BENCH_VERBOSE")) std::printf("  LAPACK %.3f s\n", t);
     lapackAnswer.assign(static_cast<std::size_t>(kCases) * (n + 1), 0.0);
     for (int c = 0; c < nrhs; ++c)
@@ -251,6 +263,8 @@ int main(int argc, char** argv) {
     }
     std::printf("best time: band solver %.3f s, LAPACK dpbtrf+dpbtrs %.3f s, ratio %.2f\n", oursBest,
                 lapackBest, oursBest / lapackBest);
+    std::printf("processor time of all threads: band solver %.3f s, LAPACK %.3f s, ratio %.2f\n",
+                oursCpuBest, lapackCpuBest, oursCpuBest / lapackCpuBest);
     std::printf("largest relative difference of the answers: %.2e (%s 1e-10)\n", worst,
                 worst <= 1e-10 ? "within" : "NOT within");
   }

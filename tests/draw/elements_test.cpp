@@ -122,8 +122,20 @@ TEST(Wireframe, LabelOffsetsAndOrder) {
     EXPECT_TRUE(has(prints[0], std::string("\"") + mk.text + "\"")) << prints[0];
   }
 
-  // Labels only in view 1 and only on the undeformed drawing.
+  // While printing, the label goes to the printer in the element-label font.
   sc.label(1);
+  sc.clearrecords();
+  WidthRecorder paper;
+  paper.fontName = "Courier";
+  sc.s.printer = &paper;
+  sc.s.shared.printing = 1;
+  drawmesh(sc.s, 1);
+  EXPECT_TRUE(sc.ops(1, "print").empty());
+  ASSERT_EQ(paper.ops.size(), 6u);  // point, four edges, label
+  EXPECT_TRUE(has(paper.ops[5], "Arial 8") && has(paper.ops[5], "\" 12\""));
+  sc.s.shared.printing = 0;
+
+  // Labels only in view 1 and only on the undeformed drawing.
   sc.clearrecords();
   sc.topview(2);
   drawmesh(sc.s, 2);

@@ -1,11 +1,15 @@
-#include "aoptions.h"
+#include "shell/aoptions.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace derbin {
+#include "model/startup.h"
+
+namespace shell {
 
 namespace {
 int on(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
@@ -27,9 +31,11 @@ Aoptions::Aoptions(QWidget* parent) : QDialog(parent) {
   Check4 = new QCheckBox("Clear memory before analysis");
   Option1[0] = new QRadioButton("2-D analysis (Only X and Y dimensions included)");
   Option1[1] = new QRadioButton("3-D analysis");
+  Command1 = new QPushButton("Ready");
+  Command1->setDefault(true);
 
-  auto* solverBox = new QGroupBox("Solver");
-  auto* sl = new QVBoxLayout(solverBox);
+  auto* solver = new QGroupBox("Solver");
+  auto* sl = new QVBoxLayout(solver);
   for (QCheckBox* c : Check1) sl->addWidget(c);
   auto* general = new QGroupBox("General");
   auto* gl = new QVBoxLayout(general);
@@ -44,18 +50,19 @@ Aoptions::Aoptions(QWidget* parent) : QDialog(parent) {
   auto* ol = new QVBoxLayout(post);
   ol->addWidget(Check3[1]);
   ol->addWidget(Check3[2]);
-  auto* ready = new QPushButton("Ready");
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(solverBox, 0, 0);
+  grid->addWidget(solver, 0, 0);
   grid->addWidget(general, 0, 1);
   grid->addWidget(pre, 1, 0);
   grid->addWidget(post, 1, 1);
-  grid->addWidget(ready, 2, 1, Qt::AlignRight);
+  grid->addWidget(Command1, 2, 1, Qt::AlignRight);
 
-  for (int i = 0; i < 3; ++i) connect(Check1[i], &QCheckBox::clicked, this, [this, i] { check1Click(i); });
-  for (int i = 1; i < 3; ++i) connect(Check3[i], &QCheckBox::clicked, this, [this] { check3Click(); });
-  connect(ready, &QPushButton::clicked, this, &QDialog::accept);
+  // Clicks by the user (or by code through click()), not value changes made
+  // by the rules themselves.
+  for (int i = 0; i < 3; ++i) connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
+  for (int i = 1; i < 3; ++i) connect(Check3[i], &QCheckBox::clicked, this, [this] { Check3_Click(); });
+  connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void Aoptions::load(const AnalysisOptions& o) {
@@ -86,35 +93,64 @@ AnalysisOptions Aoptions::values() const {
   return o;
 }
 
-void Aoptions::renumberRules() {
-  Check2[0]->setEnabled(true);
-  if (Check1[1]->isChecked() && !Check1[0]->isChecked()) clearAndDisable(Check2[0]);
+void Aoptions::Check1_Click(int index) {
+  QCheckBox* renumber = Check2[0];
+  renumber->setEnabled(true);
+  // Solution without a new stiffness matrix: the numbering must stay.
+  if (Check1[1]->isChecked() && !Check1[0]->isChecked()) clearAndDisable(renumber);
+  // Stresses from a solution that is not made anew: likewise.
   if ((Check3[1]->isChecked() || Check3[2]->isChecked()) && (!Check1[1]->isChecked() || !Check1[0]->isChecked()))
-    clearAndDisable(Check2[0]);
-}
-
-void Aoptions::check1Click(int index) {
-  renumberRules();
+    clearAndDisable(renumber);
   if (index == 2) {
-    const bool eigen = Check1[2]->isChecked();
-    if (eigen) {
-      clearAndDisable(Check1[1]);
-      clearAndDisable(Check3[1]);
-      clearAndDisable(Check3[2]);
+    if (Check1[2]->isChecked()) {
+      for (QCheckBox* c : {Check1[1], Check3[1], Check3[2]}) clearAndDisable(c);
     } else {
-      Check1[1]->setEnabled(true);
-      Check3[1]->setEnabled(true);
-      Check3[2]->setEnabled(true);
+      for (QCheckBox* c : {Check1[1], Check3[1], Check3[2]}) c->setEnabled(true);
     }
   }
 }
 
-void Aoptions::check3Click() {
-  // Enable, then the stress rule, then the solve rule.
-  Check2[0]->setEnabled(true);
+void Aoptions::Check3_Click() {
+  // The same rules as the solver boxes, the stress rule first.
+  QCheckBox* renumber = Check2[0];
+  renumber->setEnabled(true);
   if ((Check3[1]->isChecked() || Check3[2]->isChecked()) && (!Check1[1]->isChecked() || !Check1[0]->isChecked()))
-    clearAndDisable(Check2[0]);
-  if (Check1[1]->isChecked() && !Check1[0]->isChecked()) clearAndDisable(Check2[0]);
+    clearAndDisable(renumber);
+  if (Check1[1]->isChecked() && !Check1[0]->isChecked()) clearAndDisable(renumber);
 }
 
-}  // namespace derbin
+AnalysisOptions analysisoptions(const model::Program& p) {
+  AnalysisOptions o;
+  o.eigen = p.shared.aopteigen;
+  o.mass = p.model.aoptmass;
+  o.renumber = p.model.aoptrenumber;
+  o.stiff = p.shared.aoptstiff;
+  o.solve = p.shared.aoptsolve;
+  o.linestress = p.shared.aoptlinestress;
+  o.festress = p.shared.aoptfestress;
+  o.clearmem = p.options.clearmem;
+  o.analysis2d = p.model.analysis2d;
+  return o;
+}
+
+void storeanalysisoptions(model::Program& p, const AnalysisOptions& o) {
+  p.model.analysis2d = o.analysis2d;
+  p.model.aoptrenumber = o.renumber;
+  p.shared.aoptstiff = o.stiff;
+  p.shared.aoptsolve = o.solve;
+  p.shared.aopteigen = o.eigen;
+  p.shared.aoptlinestress = o.linestress;
+  p.shared.aoptfestress = o.festress;
+  p.options.clearmem = o.clearmem;
+  p.model.aoptmass = o.mass;
+}
+
+bool editanalysisoptions(model::Program& p, QWidget* parent) {
+  Aoptions dialog(parent);
+  dialog.load(analysisoptions(p));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  storeanalysisoptions(p, dialog.values());
+  return true;
+}
+
+}  // namespace shell

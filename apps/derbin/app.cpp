@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <QCheckBox>
 #include <exception>
 
 #include "solver/driver/driver.h"

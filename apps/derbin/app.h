@@ -4,11 +4,15 @@
 #include <QString>
 #include <string>
 
-#include "aoptions.h"
+#include "shell/aoptions.h"
 #include "solver/driver/runstate.h"
 #include "windows.h"
 
 namespace derbin {
+
+// The analysis options dialog is the main program's own.
+using shell::Aoptions;
+using shell::AnalysisOptions;
 
 class App {
  public:

@@ -1,6 +1,5 @@
 // derbin's windows in stand-alone mode and the analysis options dialog,
 // on the offscreen platform (message boxes go to standard error).
-#include "../../apps/derbin/aoptions.cpp"
 #include "../../apps/derbin/app.cpp"
 #include "../../apps/derbin/windows.cpp"
 #include "fixture.h"

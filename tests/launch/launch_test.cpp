@@ -1,0 +1,269 @@
+// The analysis request with a stand-in solver: the control file it is
+// given, the model in memory while it runs and after, and every way the
+// request can end early or fail.
+#include <QLockFile>
+
+#include "fixture.h"
+#include "model/modelsize.h"
+#include "platform/ui/questions.h"
+#include "shell/analysis.h"
+
+namespace launchtest {
+namespace {
+
+using shell::AnalysisLaunch;
+using shell::LaunchResult;
+
+class Launch : public ProgramFolder {
+ public:
+  void SetUp() override {
+    ProgramFolder::SetUp();
+    p = std::make_unique<model::Program>();
+    ASSERT_EQ(model::startup(*p, marks, {}), model::StartResult::Ready);
+    model::Model& m = p->model;
+    buildframe(m, 7);
+    m.modelbase = (models / "frame").string();
+    launch = std::make_unique<AnalysisLaunch>(*p);
+    launch->solverprogram = standin();
+    // The save writes the node and element file (enough for the stand-in);
+    // the reopen reads it into the tables the request has sized again.
+    launch->save = [this] {
+      ++saves;
+      return saveworks && model::writetek(p->model, p->model.modelbase).ok();
+    };
+    launch->setrecent = [this] { ++recents; };
+    launch->openmodel = [this](const std::string& base) {
+      ++opens;
+      return model::readtek(p->model, base).ok();
+    };
+    launch->deformedshown = [this] { return deformed; };
+    launch->readrvp = [this] {
+      ++rvpreads;
+      rvpseen = fs::exists(models / "frame.RVP");
+    };
+    launch->redraw = [this] { ++redraws; };
+  }
+  void TearDown() override {
+    launch.reset();
+    p.reset();
+    ProgramFolder::TearDown();
+  }
+
+  fs::path ctr() const { return app / "VOD.CTR"; }
+  std::string expectedctr(const std::string& flags) const {
+    return "\"" + (models / "frame").string() + "\"\r\n" + flags + "\r\n";
+  }
+
+  model::PlainMarks marks;
+  std::unique_ptr<model::Program> p;
+  std::unique_ptr<AnalysisLaunch> launch;
+  pui::ScriptedQuestions q;
+  pui::ScopedQuestions scope{q};
+  bool saveworks = true, deformed = false, rvpseen = false;
+  int saves = 0, recents = 0, opens = 0, rvpreads = 0, redraws = 0;
+};
+
+// The control file the solver is given, from the options and the model.
+TEST_F(Launch, ControlFileAsGiven) {
+  struct Case {
+    const char* name;
+    int type;
+    bool twod;
+    std::function<void(model::Program&)> options;
+    const char* line2;
+  };
+  const Case cases[] = {
+      {"defaults, beams", 7, false, [](model::Program&) {}, "0,1,3,1,1,1,1,1"},
+      {"defaults, bars", 1, false, [](model::Program&) {}, "0,1,0,1,1,1,1,1"},
+      {"2-D bars", 1, true, [](model::Program&) {}, "0,1,1,1,1,1,1,1"},
+      {"2-D beams", 7, true, [](model::Program&) {}, "0,1,2,1,1,1,1,1"},
+      {"modes only", 7, false,
+       [](model::Program& p) {
+         p.shared.aopteigen = 1;
+         p.shared.aoptsolve = p.shared.aoptlinestress = p.shared.aoptfestress = 0;
+         p.model.aoptrenumber = 0;
+       },
+       "1,1,3,0,1,0,0,0"},
+      {"no mass, no stiffness", 1, false,
+       [](model::Program& p) {
+         p.model.aoptmass = 0;
+         p.shared.aoptstiff = 0;
+         p.model.aoptrenumber = 0;
+       },
+       "0,0,0,0,0,1,1,1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p->model.elements(1, 0) = p->model.elements(2, 0) = c.type;
+    p->model.analysis2d = c.twod;
+    p->model.aoptrenumber = 1;
+    c.options(*p);
+    ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
+    EXPECT_EQ(readtext(app / "seen.ctr"), expectedctr(c.line2));
+    EXPECT_EQ(readtext(app / "seen.tek"), "yes");  // saved before the solver started
+    EXPECT_FALSE(fs::exists(ctr()));
+    p->shared = model::Shared{};  // analysis options back to the start values
+    p->model.aoptmass = 1;
+  }
+  EXPECT_TRUE(q.asked.empty());
+}
+
+TEST_F(Launch, CompletedRunResetsAndReadsBack) {
+  p->options.clearmem = 0;
+  ASSERT_EQ(p->model.aoptrenumber, 1);
+  p->model.resultsloaded = true;
+  ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
+  EXPECT_EQ(launch->exitstatus(), 0);
+  EXPECT_TRUE(fs::exists(models / "frame.RVP"));
+  EXPECT_EQ(p->model.aoptrenumber, 0);
+  EXPECT_FALSE(p->model.resultsloaded);
+  EXPECT_EQ(rvpreads, 0);  // no deformed shape shown
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(recents, 0);   // saved under its own name
+  EXPECT_EQ(opens, 0);     // the model stayed in memory
+  EXPECT_EQ(p->model.nodecount(), 3);
+
+  // With the deformed shape shown, the displacements are read once they exist.
+  deformed = true;
+  ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
+  EXPECT_EQ(rvpreads, 1);
+  EXPECT_TRUE(rvpseen);
+  EXPECT_FALSE(launch->running());
+}
+
+TEST_F(Launch, ClearMemoryEmptiesAndReloads) {
+  model::Model& m = p->model;
+  ASSERT_EQ(p->options.clearmem, 1);
+  const auto declaration = m.modelsize;
+  const int declarednodes = m.sizes().nn;
+  m.endrelease(2, 2, 5) = 1;  // released about local y at the second end
+  q.replies.clear();
+  int nodeswhilerunning = -1, tablewhilerunning = -1;
+  launch->started = [&] {
+    nodeswhilerunning = m.nodecount();
+    tablewhilerunning = m.sizes().nn;
+  };
+  ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
+  EXPECT_EQ(nodeswhilerunning, 0);
+  EXPECT_EQ(tablewhilerunning, 1);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(m.sizes().nn, declarednodes);
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(m.modelsize[i].number, declaration[i].number) << i;
+  ASSERT_EQ(m.nodecount(), 3);
+  EXPECT_EQ(m.nodes(0, 3, 0), 4.0f);
+  EXPECT_EQ(m.elements(2, 0), 7);
+  // End releases live only in memory: they survive the reload.
+  EXPECT_EQ(m.endrelease(2, 2, 5), 1.0f);
+  // ... and the launch said once that the analysis ignores them.
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_TRUE(q.asked[0].text.contains("end releases")) << q.asked[0].text.toStdString();
+  ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
+  EXPECT_EQ(q.asked.size(), 1u);
+}
+
+TEST_F(Launch, SolverFailures) {
+  struct Case {
+    const char* mode;
+    LaunchResult result;
+    const char* says;  // part of the one message; empty: no message
+  };
+  const Case cases[] = {
+      {"fail", LaunchResult::Failed, "exit status 3"},
+      {"crash", LaunchResult::Failed, "stopped unexpectedly"},
+      {"keep", LaunchResult::Completed, ""},  // ended well but left the control file
+  };
+  deformed = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    StandinMode mode(c.mode);
+    q.asked.clear();
+    rvpreads = opens = 0;
+    fs::remove(models / "frame.RVP");
+    EXPECT_EQ(launch->analyse(), c.result);
+    EXPECT_FALSE(fs::exists(ctr()));  // never left behind
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR.lock"));
+    EXPECT_EQ(opens, 1);               // the emptied model is read back in every case
+    EXPECT_EQ(p->model.nodecount(), 3);
+    EXPECT_EQ(p->model.aoptrenumber, 0);
+    if (*c.says) {
+      ASSERT_EQ(q.asked.size(), 1u);
+      EXPECT_TRUE(q.asked[0].text.contains(c.says)) << q.asked[0].text.toStdString();
+      EXPECT_EQ(rvpreads, 0);  // no results from a failed run
+    } else {
+      EXPECT_TRUE(q.asked.empty());
+      EXPECT_EQ(rvpreads, 1);
+    }
+  }
+}
+
+// Requests that end before the solver is started: nothing is written to
+// the program folder and the model stays in memory.
+TEST_F(Launch, StopsBeforeTheSolver) {
+  struct Case {
+    const char* name;
+    std::function<void(Launch&)> arrange;
+    LaunchResult result;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"save cancelled or failed", [](Launch& t) { t.saveworks = false; }, LaunchResult::NotSaved, ""},
+      {"no solver program",
+       [](Launch& t) { t.launch->solverprogram = QString::fromStdString((t.app / "nosolver").string()); },
+       LaunchResult::Failed, "was not found"},
+      {"not saved as a model file",
+       [](Launch& t) {
+         fs::remove(t.models / "frame.tek");
+         t.launch->save = [] { return true; };
+       },
+       LaunchResult::NotSaved, ".tek"},
+      {"name the solver cannot read",
+       [](Launch& t) { t.p->model.modelbase = (t.models / "fr\"ame").string(); }, LaunchResult::Refused,
+       "double quote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch& t = *this;
+    c.arrange(t);
+    q.asked.clear();
+    EXPECT_EQ(launch->analyse(), c.result);
+    EXPECT_FALSE(fs::exists(ctr()));
+    EXPECT_FALSE(fs::exists(app / "seen.ctr"));
+    EXPECT_EQ(p->model.nodecount(), 3);
+    EXPECT_EQ(p->model.aoptrenumber, 1);
+    EXPECT_EQ(opens, 0);
+    if (*c.says) {
+      ASSERT_EQ(q.asked.size(), 1u);
+      EXPECT_TRUE(q.asked[0].text.contains(c.says)) << q.asked[0].text.toStdString();
+    } else {
+      EXPECT_TRUE(q.asked.empty());
+    }
+    // back to a working set-up
+    saveworks = true;
+    launch->solverprogram = standin();
+    p->model.modelbase = (models / "frame").string();
+    launch->save = [this] { return model::writetek(p->model, p->model.modelbase).ok(); };
+  }
+}
+
+// A running analysis holds the lock beside the control file: a second
+// request in the same program folder is refused and touches nothing. A
+// control file without a live lock is left over and is replaced.
+TEST_F(Launch, OneAnalysisAtATime) {
+  writetext(ctr(), "\"/elsewhere/model\"\r\n0,1,0,0,1,1,1,1\r\n");
+  {
+    QLockFile other(QString::fromStdString((app / "VOD.CTR.lock").string()));
+    ASSERT_TRUE(other.tryLock(0));
+    EXPECT_EQ(launch->analyse(), LaunchResult::Busy);
+    ASSERT_EQ(q.asked.size(), 1u);
+    EXPECT_TRUE(q.asked[0].text.contains("already running"));
+    EXPECT_EQ(readtext(ctr()), "\"/elsewhere/model\"\r\n0,1,0,0,1,1,1,1\r\n");
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(p->model.nodecount(), 3);
+  }
+  EXPECT_EQ(launch->analyse(), LaunchResult::Completed);
+  EXPECT_EQ(readtext(app / "seen.ctr"), expectedctr("0,1,3,1,1,1,1,1"));
+  EXPECT_FALSE(fs::exists(ctr()));
+}
+
+}  // namespace
+}  // namespace launchtest

@@ -1,0 +1,51 @@
+// A stand-in for the solver in the tests of the analysis request. Started
+// in the program folder without arguments, like the solver. It keeps a copy
+// of "VOD.CTR" as "seen.ctr" (what it was given), notes whether the model's
+// node and element file was there ("seen.tek": yes/no), and then acts by
+// the environment variable FEA_STANDIN:
+//   (unset) or "results": writes fixed ".RVP" and ".KRT" files beside the
+//            model, deletes "VOD.CTR", exits 0
+//   "fail":   leaves "VOD.CTR" and exits 3
+//   "keep":   writes the results but leaves "VOD.CTR", exits 0
+//   "crash":  aborts
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+bool readall(const char* name, std::string& out) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+void writeall(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary);
+  out << text;
+}
+}  // namespace
+
+int main() {
+  std::string ctr;
+  if (!readall("VOD.CTR", ctr)) return 9;
+  writeall("seen.ctr", ctr);
+  std::string base;
+  const auto a = ctr.find('"');
+  const auto b = a == std::string::npos ? a : ctr.find('"', a + 1);
+  if (b != std::string::npos) base = ctr.substr(a + 1, b - a - 1);
+  std::ifstream tek(base + ".tek");
+  writeall("seen.tek", tek ? "yes" : "no");
+
+  const char* m = std::getenv("FEA_STANDIN");
+  const std::string mode = m ? m : "results";
+  if (mode == "crash") std::abort();
+  if (mode == "fail") return 3;
+  writeall(base + ".RVP", "stand-in displacements\r\n");
+  writeall(base + ".KRT", "stand-in forces\r\n");
+  if (mode != "keep") std::remove("VOD.CTR");
+  return 0;
+}

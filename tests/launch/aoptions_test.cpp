@@ -1,0 +1,140 @@
+// The analysis options dialog: its opening and click rules, and what
+// "Ready" and the close box store in the program's options.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "fixture.h"
+#include "shell/aoptions.h"
+
+namespace launchtest {
+namespace {
+
+using shell::Aoptions;
+using shell::AnalysisOptions;
+
+enum Box { Stiff, Solve, Eigen, Renumber, Mass, LineStress, FeStress };
+
+QCheckBox* box(Aoptions& d, Box b) {
+  switch (b) {
+    case Stiff: return d.Check1[0];
+    case Solve: return d.Check1[1];
+    case Eigen: return d.Check1[2];
+    case Renumber: return d.Check2[0];
+    case Mass: return d.Check2[1];
+    case LineStress: return d.Check3[1];
+    case FeStress: return d.Check3[2];
+  }
+  return nullptr;
+}
+
+AnalysisOptions all(int renumber) {
+  AnalysisOptions o;  // stiffness, solution, mass and both stresses on
+  o.renumber = renumber;
+  return o;
+}
+
+TEST(AnalysisOptionsDialog, OpeningAndClickRules) {
+  struct State {
+    Box b;
+    bool checked, enabled;
+  };
+  struct Case {
+    const char* name;
+    AnalysisOptions start;
+    std::vector<Box> clicks;
+    std::vector<State> expect;
+  };
+  AnalysisOptions nostiff = all(1);
+  nostiff.stiff = 0;
+  nostiff.linestress = nostiff.festress = 0;
+  AnalysisOptions nosolve = all(1);
+  nosolve.solve = 0;
+  nosolve.linestress = nosolve.festress = 0;
+  const Case cases[] = {
+      {"opens as set", all(1), {}, {{Renumber, true, true}, {Solve, true, true}}},
+      {"opens without stiffness", nostiff, {}, {{Renumber, false, false}}},
+      {"opens without solution, no stresses", nosolve, {}, {{Renumber, false, false}}},
+      {"solution without new stiffness", all(1), {Stiff}, {{Renumber, false, false}}},
+      {"stiffness back on", all(1), {Stiff, Stiff}, {{Renumber, false, true}}},
+      // The renumber rules run before the eigen-mode rule, on the boxes as
+      // they were: renumbering stays.
+      {"eigen modes on", all(1), {Eigen},
+       {{Solve, false, false}, {LineStress, false, false}, {FeStress, false, false}, {Renumber, true, true},
+        {Stiff, true, true}, {Mass, true, true}}},
+      {"eigen modes off again", all(1), {Eigen, Eigen},
+       {{Solve, false, true}, {LineStress, false, true}, {FeStress, false, true}, {Eigen, false, true}}},
+      {"stresses without solution", all(1), {Solve}, {{Renumber, false, false}}},
+      {"a stress box without solution", nosolve, {LineStress},
+       {{LineStress, true, true}, {Renumber, false, false}}},
+      {"stress box cleared again", nosolve, {LineStress, LineStress},
+       {{LineStress, false, true}, {Renumber, false, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Aoptions d;
+    d.load(c.start);
+    for (Box b : c.clicks) box(d, b)->click();
+    for (const State& s : c.expect) {
+      EXPECT_EQ(box(d, s.b)->isChecked(), s.checked) << s.b;
+      EXPECT_EQ(box(d, s.b)->isEnabled(), s.enabled) << s.b;
+    }
+  }
+}
+
+// Runs `act` on the dialog once it is shown modally.
+void whenshown(const std::function<void(Aoptions&)>& act) {
+  QTimer::singleShot(0, [act] {
+    auto* d = dynamic_cast<Aoptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    act(*d);
+  });
+}
+
+TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
+  model::PlainMarks marks;
+  auto p = std::make_unique<model::Program>();
+  ASSERT_EQ(model::startup(*p, marks, {}), model::StartResult::Ready);
+  // The start values, as the dialog shows them.
+  AnalysisOptions start;
+  start.renumber = 1;
+  start.clearmem = 1;
+  EXPECT_EQ(shell::analysisoptions(*p), start);
+
+  // Close box: nothing stored, whatever was clicked.
+  whenshown([](Aoptions& d) {
+    EXPECT_EQ(d.windowTitle(), "Analysis Options");
+    d.Check1[2]->click();
+    d.Check4->click();
+    d.Option1[0]->click();
+    d.reject();
+  });
+  EXPECT_FALSE(shell::editanalysisoptions(*p, nullptr));
+  EXPECT_EQ(shell::analysisoptions(*p), start);
+
+  // Ready: every box into its option.
+  whenshown([](Aoptions& d) {
+    d.Check1[2]->click();  // eigen modes: solution and stresses off
+    d.Check2[1]->click();  // no mass matrix
+    d.Check4->click();     // keep the model in memory
+    d.Option1[0]->click(); // 2-D
+    d.Command1->click();
+  });
+  EXPECT_TRUE(shell::editanalysisoptions(*p, nullptr));
+  EXPECT_EQ(p->shared.aopteigen, 1);
+  EXPECT_EQ(p->shared.aoptsolve, 0);
+  EXPECT_EQ(p->shared.aoptlinestress, 0);
+  EXPECT_EQ(p->shared.aoptfestress, 0);
+  EXPECT_EQ(p->shared.aoptstiff, 1);
+  EXPECT_EQ(p->model.aoptmass, 0);
+  EXPECT_EQ(p->model.aoptrenumber, 1);
+  EXPECT_EQ(p->options.clearmem, 0);
+  EXPECT_TRUE(p->model.analysis2d);
+}
+
+}  // namespace
+}  // namespace launchtest

@@ -26,6 +26,7 @@
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
 #include "shell/filemenu.h"
+#include "shell/menucommands.h"
 #include "shell/modes.h"
 #include "views/elements.h"
 #include "views/symbolpictures.h"
@@ -65,6 +66,8 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   prog.model.hooks.message = [this](const std::string& text, model::MessageIcon icon) {
     say(QString::fromStdString(text), icon == model::MessageIcon::Exclamation);
   };
+  analysemenu = std::make_unique<AnalyseMenu>(*this);
+  viewinfo = std::make_unique<ViewInfoMenus>(*this);
 }
 
 Main::~Main() {
@@ -306,6 +309,7 @@ void Main::mnudrawlist_Click(int index) {
       menus->mnudrawlist.setChecked(index, !menus->mnudrawlist.checked(index));
       redrawall();
       break;
+    case 6: redrawall(); break;  // opening "Node labels"
     case 9: startviewwindow(prog.shared, prog.options); break;
     default: break;
   }

@@ -32,6 +32,8 @@ class ViewWidgets;
 namespace shell {
 
 class FileCommands;
+class AnalyseMenu;
+class ViewInfoMenus;
 
 class Main : public QMainWindow {
   Q_OBJECT
@@ -102,6 +104,9 @@ class Main : public QMainWindow {
   bool menusave();
   // The file commands, the Settings menu and the recent-model list.
   std::unique_ptr<FileCommands> files;
+  // The Analyse menu with the analysis request; the View and Info menus.
+  std::unique_ptr<AnalyseMenu> analysemenu;
+  std::unique_ptr<ViewInfoMenus> viewinfo;
 
   // ---- layout and drawing of the views ----
   std::unique_ptr<views::ViewState> viewstate;

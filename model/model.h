@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,6 +130,10 @@ struct Model {
   bool haslineelems = false;
   bool hasareaelems = false;
   bool resultsloaded = false;
+  // When editing last renumbered or deleted nodes or elements: result files
+  // older than this belong to an earlier model and are not read. A model
+  // read sets it back to the start of time.
+  std::filesystem::file_time_type resultsvoidbefore = std::filesystem::file_time_type::min();
   int modelchanged = 0;
   bool sizeerror = false;
   std::string description;    // text of the model description field

@@ -48,6 +48,7 @@ void renumbernodes(Model& m) {
   m.selnodes[0] = 0;
   // Results computed for the old numbering no longer apply.
   m.resultsloaded = false;
+  m.resultsvoidbefore = std::filesystem::file_time_type::clock::now();
   for (int i = 0; i <= m.nodes.ubound1(); ++i)
     for (int c = 0; c <= 3; ++c) m.nodes(1, i, c) = 0;
   std::fill(m.nodalforces.data.begin(), m.nodalforces.data.end(), 0.0);

@@ -53,6 +53,7 @@ FileStatus readtek(Model& m, const Path& base) {
   m.haslineelems = false;
   m.hasareaelems = false;
   m.resultsloaded = false;
+  m.resultsvoidbefore = std::filesystem::file_time_type::min();
   FileStatus status = readfile(base, ".tek", [&](pio::FieldReader& in) {
     const int nn = readcount(in, "node count");
     const int ne = readcount(in, "element count");

@@ -1,0 +1,479 @@
+#include "post/postprocess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "model/modelfiles.h"
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+
+namespace post {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kIncrease = "Increase model size at [File, model size ...]";
+
+// The value of a manual range field (a number, or a numeric text).
+double rangevalue(double v) { return std::isfinite(v) ? v : 0.0; }
+
+}  // namespace
+
+void widenrange(Range& r) {
+  if (r.max == r.min) {
+    const double d = r.max;
+    r.max = d + std::fabs(d) / 2;
+    r.min = d - std::fabs(d) / 2;
+    if (r.max == 0) {
+      r.max = 1;
+      r.min = -1;
+    }
+  }
+}
+
+bool inpostset(const model::Program& p, int e) {
+  if (p.shared.postset == 0) return true;
+  const auto& pe = p.model.postelems;
+  return e >= 0 && e < static_cast<int>(pe.size()) && pe[e] != 0;
+}
+
+Range displacementrange(const model::Program& p, int comp) {
+  const model::Model& m = p.model;
+  Range r;
+  const int slots = std::min(m.slotcount(), m.elements.ubound0());
+  const int maxnode = m.nodes.ubound1();
+  for (int e = 1; e <= slots; ++e) {
+    const int type = m.elements(e, 0);
+    if (type == 0 || !inpostset(p, e)) continue;
+    const int nn = std::min(m.typenodes(type), m.elements.ubound1());
+    for (int j = 1; j <= nn; ++j) {
+      const int n = m.elements(e, j);
+      if (n < 1 || n > maxnode) continue;
+      double v;
+      if (comp == 0) {
+        const double x = m.nodes(1, n, 0), y = m.nodes(1, n, 1), z = m.nodes(1, n, 2);
+        v = std::sqrt(x * x + y * y + z * z);
+      } else if (comp >= 1 && comp <= 3) {
+        v = m.nodes(1, n, comp - 1);
+      } else {
+        continue;
+      }
+      if (v > r.max) r.max = v;
+      if (v < r.min) r.min = v;
+    }
+  }
+  return r;
+}
+
+Range stressrange(const model::Program& p, bool linelements) {
+  const model::Model& m = p.model;
+  Range r;
+  const int comp = p.options.stresscomp;
+  const auto& t = m.elemresults;
+  if (comp < 1 || comp > 13 || t.ubound0() < 13 || t.ubound2() < 4) return r;
+  const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
+  for (int e = 1; e <= slots; ++e) {
+    if (!inpostset(p, e)) continue;
+    const bool line = m.typenodes(m.elements(e, 0)) == 2;
+    if (line != linelements) continue;
+    for (int j = 1; j <= 4; ++j) {
+      const float v = static_cast<float>(t(comp, e, j));
+      if (static_cast<float>(r.max) < v) r.max = v;
+      if (static_cast<float>(r.min) > v) r.min = v;
+    }
+  }
+  return r;
+}
+
+int modenumber(const std::string& text) {
+  double v = 0;
+  if (!pio::parseNumber(text, v)) return 0;
+  if (v != std::floor(v) || v < 1 || v > 2147483647.0) return 0;
+  return static_cast<int>(v);
+}
+
+PostProcess::PostProcess(model::Program& p, model::MenuMarks& mk) : prog(p), marks(mk) {}
+
+std::string PostProcess::modelbase() const { return prog.model.modelbase; }
+
+void PostProcess::invalidate() {
+  prog.model.resultsloaded = false;
+  failrvp_.clear();
+  faileig_.clear();
+  failkrt_.clear();
+  failstress_.clear();
+}
+
+int PostProcess::shownrow() {
+  model::Model& m = prog.model;
+  int& c = prog.shared.curcomb;
+  if (!validcomb(m, c) && validcomb(m, 1)) c = 1;
+  return validcomb(m, c) ? c : 0;
+}
+
+std::string PostProcess::readkey(const std::string& ext, const std::string& request) const {
+  const fs::path file = pio::modelFile(modelbase(), ext);
+  std::error_code ec;
+  std::string key = file.string() + "|" + request;
+  if (fs::is_regular_file(file, ec)) {
+    const auto t = fs::last_write_time(file, ec);
+    key += "|" + std::to_string(t.time_since_epoch().count()) + "|" +
+           std::to_string(fs::file_size(file, ec));
+  } else {
+    key += "|missing";
+  }
+  key += "|" + std::to_string(prog.model.resultsvoidbefore.time_since_epoch().count());
+  return key;
+}
+
+void PostProcess::readfailed(const ReadStatus& s, const char* what, bool missingsaid) {
+  prog.shared.postinit = false;
+  switch (s.code) {
+    case ReadCode::Ok:
+    case ReadCode::NoMode:
+    case ReadCode::Stale:  // the results were cleared by an edit: nothing to show
+      return;
+    case ReadCode::Missing:
+      if (!missingsaid) return;
+      break;
+    default: break;
+  }
+  say(std::string("Error occurred while trying to read ") + what + ".");
+  if (s.code == ReadCode::Capacity) say(kIncrease, false);
+}
+
+namespace {
+std::string factorkey(const std::vector<float>& row) {
+  std::string k;
+  for (float f : row) k += std::to_string(f) + ",";
+  return k;
+}
+}  // namespace
+
+bool PostProcess::readrvp() {
+  model::Model& m = prog.model;
+  prog.shared.maxdisp = 0;
+  const int c = shownrow();
+  const std::vector<float> row = combrow(m, c);
+  const std::string key = readkey(".RVP", "c" + std::to_string(c) + ":" + factorkey(row));
+  if (key != failrvp_) {
+    ReadStatus s;
+    ResultInfo info;
+    if (c == 0) {
+      s.code = ReadCode::Capacity;  // no combination to show
+    } else {
+      s = post::readrvp(m, modelbase(), row, &info);
+      if (s.ok()) {
+        prog.shared.maxdisp = info.maxdisp;
+        return true;
+      }
+    }
+    readfailed(s, "Displacements", true);
+    failrvp_ = key;
+  }
+  prog.shared.postinit = false;
+  setchecked(kDeformed, false);
+  return false;
+}
+
+bool PostProcess::readeig(ReadCode* code) {
+  model::Model& m = prog.model;
+  if (code) *code = ReadCode::Missing;
+  const std::string key = readkey(".EIG", "m" + std::to_string(curmode));
+  if (key == faileig_) {
+    prog.shared.maxdisp = 0;
+    return false;
+  }
+  ResultInfo info;
+  const ReadStatus s = post::readeig(m, modelbase(), curmode, &info);
+  if (code) *code = s.code;
+  if (!s.warning.empty()) {
+    const std::string wk = readkey(".EIG", "");
+    if (wk != warnkey_) say(s.warning, false);
+    warnkey_ = wk;
+  }
+  if (s.ok()) {
+    prog.shared.maxdisp = info.maxdisp;
+    return true;
+  }
+  if (s.code != ReadCode::NoMode) {
+    prog.shared.maxdisp = 0;
+    readfailed(s, "Mode shapes", true);
+    faileig_ = key;
+  }
+  return false;
+}
+
+bool PostProcess::readkrt() {
+  model::Model& m = prog.model;
+  const int c = shownrow();
+  const std::vector<float> row = combrow(m, c);
+  const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
+  if (key != failkrt_) {
+    ReadStatus s;
+    if (c == 0) {
+      s.code = ReadCode::Capacity;
+    } else {
+      s = post::readkrt(m, modelbase(), row);
+      if (s.ok()) return true;
+    }
+    readfailed(s, "Nodal forces", false);
+    failkrt_ = key;
+  }
+  prog.shared.postinit = false;
+  setchecked(kDeformed, false);
+  return false;
+}
+
+bool PostProcess::readstresses() {
+  model::Model& m = prog.model;
+  if (m.resultsloaded) return true;
+  const std::string ext =
+      stressext(prog.shared.lesflag, prog.options.stressavg, prog.options.stressglobal);
+  const int c = shownrow();
+  const std::vector<float> row = combrow(m, c);
+  const std::string key = readkey(ext, "c" + std::to_string(c) + ":" + factorkey(row));
+  if (key == failstress_) {
+    std::fill(m.elemresults.data.begin(), m.elemresults.data.end(), 0.0);
+    prog.shared.postinit = false;
+    return false;
+  }
+  ReadStatus s;
+  if (c == 0) {
+    s.code = ReadCode::Capacity;
+    std::fill(m.elemresults.data.begin(), m.elemresults.data.end(), 0.0);
+  } else {
+    s = post::readstresses(m, modelbase(), ext, row);
+    if (s.ok()) return true;
+  }
+  readfailed(s, "Stresses", false);
+  failstress_ = key;
+  return false;
+}
+
+// ---- commands ----
+
+void PostProcess::fillcombos() {
+  if (!ui.fillcombos) return;
+  const model::Model& m = prog.model;
+  std::vector<std::string> names;
+  const int n = std::min(m.combcount(), static_cast<int>(m.combname.size()) - 1);
+  for (int i = 1; i <= n; ++i) names.push_back(m.combname[i]);
+  const int c = prog.shared.curcomb;
+  ui.fillcombos(names, c >= 1 && c <= n ? c : 0);
+}
+
+void PostProcess::menupostItem_Click(int index) {
+  if (ui.uncheckdragdrop) ui.uncheckdragdrop();
+  auto legend = [&](bool on) {
+    if (ui.showlegend) ui.showlegend(on);
+  };
+  auto modeframe = [&](bool on) {
+    if (ui.showmodeshape) ui.showmodeshape(on);
+  };
+  switch (index) {
+    case kDeformed: {
+      const bool on = !checked(kDeformed);
+      setchecked(kDeformed, on);
+      if (on) {
+        failrvp_.clear();  // a command of the user reports again
+        readrvp();
+      }
+      redraw();
+      break;
+    }
+    case kContour:
+    case kElemStress: {
+      const int other = index == kContour ? kElemStress : kContour;
+      const bool on = !checked(index);
+      setchecked(index, on);
+      if (on) {
+        setchecked(other, false);
+        if (checked(kModeShape)) {
+          setchecked(kModeShape, false);
+          modeframe(false);
+        }
+        legend(true);
+      } else {
+        legend(false);
+      }
+      invalidate();
+      redraw();
+      break;
+    }
+    case kModeShape: {
+      const bool on = !checked(kModeShape);
+      setchecked(kModeShape, on);
+      modeframe(false);
+      if (on) {
+        modeframe(true);
+        curmode = 1;
+        faileig_.clear();
+        readeig();
+      }
+      redraw();
+      break;
+    }
+    case kReport:
+      if (ui.report) ui.report();
+      break;
+    case kOptions:
+      if (ui.options) ui.options();
+      if ((checked(kElemStress) || checked(kContour)) && !prog.shared.postpick) {
+        invalidate();
+        redraw();
+      }
+      break;
+    default: break;
+  }
+}
+
+void PostProcess::Combo1_Click(int listindex) {
+  const int c = listindex + 1;
+  if (!validcomb(prog.model, c)) return;  // not a combination of the model
+  prog.shared.curcomb = c;
+  invalidate();
+  if (checked(kDeformed)) readrvp();
+  redraw();
+}
+
+void PostProcess::Text7_Change(const std::string& text) {
+  const int mode = modenumber(text);
+  if (mode == 0) return;  // no mode number: the shape shown stays
+  const int before = curmode;
+  curmode = mode;
+  faileig_.clear();
+  ReadCode code;
+  readeig(&code);
+  if (code == ReadCode::NoMode) {
+    curmode = before;  // no such mode in the file: the shape shown stays
+    return;
+  }
+  redraw();
+}
+
+void PostProcess::Loadcase_Click() {
+  if (ui.loadcombinations) ui.loadcombinations();
+  shownrow();  // the editor may have left a number that is no combination
+  invalidate();
+  if (checked(kDeformed)) readrvp();
+  model::Model& m = prog.model;
+  if (!m.modelbase.empty() && m.modelbase != "None") {
+    const model::FileStatus st = model::writelco(m, m.modelbase);
+    if (!st.ok() && !st.reported)
+      say("Error occurred while trying to write load combinations. Please retry.");
+  }
+  redraw();
+}
+
+// ---- displays ----
+
+void PostProcess::showresults() {
+  model::Shared& sh = prog.shared;
+  sh.postinit = true;
+  if (checked(kDeformed)) sh.undeformed = 0;
+  fillcombos();
+  if (prog.options.poststressmode == 0) {
+    shownodalstress();
+    if (!sh.postinit) return;
+    if (ui.contourstress) ui.contourstress();
+  } else {
+    dispvalues(prog.options.dispcomp);
+    if (!sh.postinit) return;
+    if (ui.contourdisp) ui.contourdisp(prog.options.dispcomp);
+  }
+  const bool elements = ui.elementsshown ? ui.elementsshown() : true;
+  const bool hidden = ui.hiddenline ? ui.hiddenline() : false;
+  if (elements && !hidden) {
+    sh.undeformed = 1;
+    if (ui.drawoutlines) ui.drawoutlines();
+  }
+  if (sh.printing == 0) {
+    if (ui.displegend) ui.displegend();
+  } else if (ui.stresslegend) {
+    ui.stresslegend();
+  }
+}
+
+void PostProcess::shownodalstress() {
+  if (prog.model.modelchanged == 0) return;
+  prog.options.stressview = 0;
+  prog.shared.lesflag = 0;
+  if (ui.settext1) ui.settext1(std::to_string(prog.options.stresscomp));
+  readstresses();
+  stressminmax();
+  if (ui.setcaption)
+    ui.setcaption(std::string(prog.options.stressglobal == 1 ? "Global" : "Local") +
+                  (prog.options.stressavg == 1 ? " Nodal Stress Average" : " Nodal Element Stress"));
+  if (ui.setlinewidth) ui.setlinewidth(1);
+}
+
+void PostProcess::dispvalues(int comp) {
+  readrvp();
+  if (ui.setlinewidth) ui.setlinewidth(2);
+  if (ui.setcaption) ui.setcaption("Global Displacements");
+  const Range r = displacementrange(prog, comp);
+  dispmin = r.min;
+  dispmax = r.max;
+  if (!prog.options.autorange) {
+    dispmax = rangevalue(prog.options.fixmax);
+    dispmin = rangevalue(prog.options.fixmin);
+  }
+}
+
+void PostProcess::stressminmax() {
+  Range r;
+  if (checked(kElemStress)) r = stressrange(prog, true);
+  else if (checked(kContour)) r = stressrange(prog, false);
+  widenrange(r);
+  dispmin = r.min;
+  dispmax = r.max;
+  if (!prog.options.autorange) {
+    dispmax = rangevalue(prog.options.fixmax);
+    dispmin = rangevalue(prog.options.fixmin);
+  }
+}
+
+void PostProcess::showelemstress() {
+  model::Model& m = prog.model;
+  if (m.modelchanged == 0) return;
+  model::Shared& sh = prog.shared;
+  sh.postinit = true;
+  fillcombos();
+  if (ui.setlinewidth) ui.setlinewidth(2);
+  prog.options.stressavg = 0;
+  prog.options.stressglobal = 0;
+  sh.lesflag = 1;
+  prog.options.stressview = 0;
+  if (ui.dialogcomponent) {
+    const int c = ui.dialogcomponent();
+    if (c >= 1 && c <= 13) prog.options.stresscomp = c;
+  }
+  if (ui.settext1) ui.settext1(std::to_string(prog.options.stresscomp));
+  readstresses();
+  stressminmax();
+  if (ui.setcaption)
+    ui.setcaption(prog.options.stressglobal == 1 ? "Global Element Stress" : "Local Element Stress");
+  // A failed read shows nothing: the table holds no results.
+  const auto& t = m.elemresults;
+  const int comp = prog.options.stresscomp;
+  if (sh.postinit && ui.drawelemstress && comp >= 1 && comp <= t.ubound0() && t.ubound2() >= 2) {
+    const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
+    for (int e = 1; e <= slots; ++e) {
+      if (m.typenodes(m.elements(e, 0)) != 2 || !inpostset(prog, e)) continue;
+      ui.drawelemstress(e, static_cast<float>(t(comp, e, 1)), static_cast<float>(t(comp, e, 2)));
+    }
+  }
+  if (sh.postinit) {
+    if (sh.printing == 0) {
+      if (ui.displegend) ui.displegend();
+    } else if (ui.stresslegend) {
+      ui.stresslegend();
+    }
+  }
+  if (ui.setlinewidth) ui.setlinewidth(1);
+}
+
+}  // namespace post

@@ -1,0 +1,147 @@
+#pragma once
+// The post-processing of the main program: the display modes of the
+// Post-Process menu (its check marks), the load combination or mode shown,
+// reading the results for them, and the result displays the view redraw
+// calls (`showresults` for the contour of view 1, `showelemstress` for the
+// line-element colouring), with their ranges.
+//
+// No Qt here: the window's controls, message boxes and the drawing of the
+// contour, outlines and legends are reached through `PostUi`, which the
+// window (or a test) fills in.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/startup.h"
+#include "post/resultreaders.h"
+
+namespace post {
+
+// Items of the Post-Process menu.
+enum PostItem { kDeformed = 1, kContour = 2, kModeShape = 3, kElemStress = 4, kReport = 5,
+                kOptions = 7 };
+
+// What the post-processing asks of the window. Every hook may be empty.
+struct PostUi {
+  // A message box with the OK button (exclamation icon or none).
+  std::function<void(const std::string& text, bool exclamation)> message;
+  std::function<void(bool on)> showlegend;     // the legend panel `Frame1`
+  std::function<void(bool on)> showmodeshape;  // the frame `Modeshapecontrol`
+  std::function<void()> redraw;                // every active view
+  // Fills the combination chooser `Combo1` with the names and selects
+  // entry `current` - 1 (none when 0), without running its click.
+  std::function<void(const std::vector<std::string>& names, int current)> fillcombos;
+  std::function<void()> uncheckdragdrop;       // Edit > "Drag/Drop"
+  std::function<void()> report;                // report options dialog, modal
+  std::function<void()> options;               // post-processing options dialog, modal
+  // The load-combination editor, modal; empty while the program has none.
+  std::function<void()> loadcombinations;
+  std::function<void(const std::string&)> settext1;   // the first coordinate field
+  std::function<void(const std::string&)> setcaption; // kind of display in the legend
+  std::function<void(int px)> setlinewidth;           // view 1 (and the printer)
+  // Drawing done by the contour and colouring parts, into view 1.
+  std::function<void()> contourstress;
+  std::function<void(int comp)> contourdisp;
+  std::function<void()> drawoutlines;          // element outlines on the model positions
+  std::function<void(int e, float v1, float v2)> drawelemstress;
+  std::function<void()> displegend;            // legend panel
+  std::function<void()> stresslegend;          // printed legend
+  // Which element-stress component the options dialog has set, 1..13;
+  // 0 when unknown (then `stresscomp` stays).
+  std::function<int()> dialogcomponent;
+  // Whether View > "&Elements" and "Hidden Line" carry check marks.
+  std::function<bool()> elementsshown, hiddenline;
+};
+
+// Range of the displays: every value widened when empty, the manual range
+// when auto range is off.
+struct Range {
+  double min = 1e30, max = -1e30;
+};
+// An empty scan range d..d becomes d - |d|/2 .. d + |d|/2, and 0..0 becomes
+// -1..1.
+void widenrange(Range& r);
+
+// Whether element slot e takes part in the post-processing element set.
+bool inpostset(const model::Program& p, int e);
+
+// Range of displacement component `comp` (0 = length, 1..3 = X, Y, Z) over
+// the nodes of the elements of the set (before the manual range).
+Range displacementrange(const model::Program& p, int comp);
+
+// Range of `stresscomp` over the four local-node slots of the elements of
+// the set that are scanned: line elements for the element-stress display,
+// the others for the contour (before the manual range).
+Range stressrange(const model::Program& p, bool linelements);
+
+// Number of a typed mode text: a whole number from 1 up, or 0 for anything
+// else ("", "x", "1.5", "-2", "1e99").
+int modenumber(const std::string& text);
+
+class PostProcess {
+ public:
+  PostProcess(model::Program& p, model::MenuMarks& marks);
+
+  model::Program& prog;
+  model::MenuMarks& marks;
+  PostUi ui;
+
+  // The mode shown while "Mode Shape" carries its check mark; the
+  // combination shown is `curcomb` of the program.
+  int curmode = 1;
+
+  // ---- commands of the main window ----
+  void menupostItem_Click(int index);
+  void Combo1_Click(int listindex);
+  void Text7_Change(const std::string& text);
+  void Loadcase_Click();
+
+  // ---- readers for the shown combination or mode ----
+  // Each reports its failure once (a message box) and returns false; the
+  // same failing file is not read again until it or the request changes.
+  bool readrvp();
+  // `code` (if given) tells what the read found; NoMode leaves plane 1.
+  bool readeig(ReadCode* code = nullptr);
+  bool readkrt();
+  bool readstresses();
+
+  // ---- displays, called by the view redraw ----
+  void showresults();
+  void showelemstress();
+  void shownodalstress();
+  void dispvalues(int comp);
+  void stressminmax();
+
+  // The displayed range of the last display (`dispmin`, `dispmax`).
+  double dispmin = 1e30, dispmax = -1e30;
+
+  // Forget what was read: the next display reads again. Called on every
+  // change of combination, mode, display mode, options, model or analysis.
+  void invalidate();
+
+  // The model base path (path and name without extension).
+  std::string modelbase() const;
+
+ private:
+  bool checked(int item) const { return marks.checked(model::Menu::Post, item); }
+  void setchecked(int item, bool on) { marks.setchecked(model::Menu::Post, item, on); }
+  void say(const std::string& text, bool exclamation = true) const {
+    if (ui.message) ui.message(text, exclamation);
+  }
+  void redraw() const {
+    if (ui.redraw) ui.redraw();
+  }
+  void fillcombos();
+  int shownrow();  // combination row, validated (0 when there is none)
+  // Key of a read: the file's identity (path, time, size) and the request.
+  std::string readkey(const std::string& ext, const std::string& request) const;
+  // Reports a failed read once per failing file and request.
+  void readfailed(const ReadStatus& s, const char* what, bool missingsaid);
+
+  // The last failed read of each reader (file identity and request); the
+  // same read is not tried again, nor reported again, until it changes.
+  std::string failrvp_, faileig_, failkrt_, failstress_;
+  std::string warnkey_;  // last node-count warning of the mode file
+};
+
+}  // namespace post

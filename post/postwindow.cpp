@@ -1,0 +1,81 @@
+#include "post/postwindow.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QSignalBlocker>
+
+#include "platform/ui/questions.h"
+#include "platform/ui/surface.h"
+#include "platform/ui/waitcursor.h"
+#include "shell/main.h"
+#include "views/viewstate.h"
+
+namespace post {
+
+namespace {
+PostWindow* g_current = nullptr;
+}
+
+PostProcess* postprocess() { return g_current ? g_current->post.get() : nullptr; }
+
+PostWindow* attachpost(shell::Main& w) {
+  auto* pw = new PostWindow;
+  pw->post = std::make_unique<PostProcess>(w.prog, *w.menus);
+  PostProcess& p = *pw->post;
+  QObject::connect(&w, &QObject::destroyed, [pw] {
+    if (g_current == pw) g_current = nullptr;
+    delete pw;
+  });
+  g_current = pw;
+
+  pw->Combo1 = new QComboBox(w.Frame1);
+  pw->Combo1->setGeometry(8, 20, w.Frame1->width() - 16, pw->Combo1->sizeHint().height());
+  QComboBox* combo = pw->Combo1;
+
+  PostUi& ui = p.ui;
+  ui.message = [](const std::string& text, bool exclamation) {
+    pui::msgbox(QString::fromStdString(text), pui::Buttons::Ok,
+                exclamation ? pui::Icon::Exclamation : pui::Icon::None);
+  };
+  ui.showlegend = [&w](bool on) { w.Frame1->setVisible(on); };
+  ui.showmodeshape = [&w](bool on) { w.Modeshapecontrol->setVisible(on); };
+  ui.redraw = [&w] { w.redrawall(); };
+  ui.fillcombos = [combo](const std::vector<std::string>& names, int current) {
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const auto& n : names) combo->addItem(QString::fromStdString(n));
+    combo->setCurrentIndex(current - 1);
+  };
+  ui.uncheckdragdrop = [&w] {
+    if (w.menus->mnuEditItem.size() > 6) w.menus->mnuEditItem.setChecked(6, false);
+  };
+  ui.settext1 = [&w](const std::string& t) { w.Text1->setText(QString::fromStdString(t)); };
+  ui.setlinewidth = [&w](int px) {
+    views::ViewState& s = *w.viewstate;
+    if (s.surface[1]) s.surface[1]->lineWidth = px;
+    if (s.printer && s.shared.printing != 0 && s.options.printerok) s.printer->lineWidth = px;
+  };
+  ui.elementsshown = [&w] { return w.menus->mnudrawlist.checked(1); };
+  ui.hiddenline = [&w] { return w.menus->mnudrawlist.checked(10); };
+
+  w.menus->menupostItem.handler = [&p](int i) {
+    pui::WaitCursor wait;
+    p.menupostItem_Click(i);
+  };
+  w.menus->Loadcase.handler = [&p](int) { p.Loadcase_Click(); };
+  QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
+                   [&p](int index) { p.Combo1_Click(index); });
+  QObject::connect(w.Text7, &QLineEdit::textChanged, w.Text7,
+                   [&p](const QString& t) { p.Text7_Change(t.toStdString()); });
+
+  views::LayerHooks& h = w.viewstate->hooks;
+  h.showresults = [&p](int v) {
+    if (v == 1) p.showresults();
+  };
+  h.showelemstress = [&p](int) { p.showelemstress(); };
+  return pw;
+}
+
+}  // namespace post

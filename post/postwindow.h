@@ -1,0 +1,29 @@
+#pragma once
+// The post-processing in the main window: the Post-Process menu, "Load
+// Combinations ...", the combination chooser `Combo1` in the legend panel,
+// the mode-number field `Text7`, and the result layers of the view redraw.
+#include <memory>
+
+#include "post/postprocess.h"
+
+class QComboBox;
+
+namespace shell {
+class Main;
+}
+
+namespace post {
+
+struct PostWindow {
+  std::unique_ptr<PostProcess> post;
+  QComboBox* Combo1 = nullptr;  // combination chooser inside `Frame1`
+};
+
+// Connects the post-processing to the window's menus, controls and views.
+// The window owns the result; call once after the window is built.
+PostWindow* attachpost(shell::Main& w);
+
+// The post-processing of the running window (null before it is attached).
+PostProcess* postprocess();
+
+}  // namespace post

@@ -1,0 +1,429 @@
+#include "post/resultreaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+
+namespace post {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Tokens of a result file: numbers and texts separated by commas, blanks,
+// tabs and line ends (a node record of the force file has a blank, not a
+// comma, after its number). A text in double quotes is one token.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view data) : d_(data) {}
+
+  bool atEnd() {
+    skip();
+    return p_ >= d_.size();
+  }
+
+  // The next token; false at the end of the data.
+  bool next(std::string_view& tok, bool& quoted) {
+    skip();
+    if (p_ >= d_.size()) return false;
+    quoted = d_[p_] == '"';
+    if (quoted) {
+      const std::size_t close = d_.find('"', p_ + 1);
+      const std::size_t stop = close == std::string_view::npos ? d_.size() : close;
+      tok = d_.substr(p_ + 1, stop - p_ - 1);
+      p_ = close == std::string_view::npos ? d_.size() : close + 1;
+      return true;
+    }
+    const std::size_t b = p_;
+    while (p_ < d_.size() && !sep(d_[p_])) ++p_;
+    tok = d_.substr(b, p_ - b);
+    return true;
+  }
+
+  // The next token as a number; throws Fault when it is missing or none.
+  double number(const char* what) {
+    std::string_view tok;
+    bool quoted = false;
+    if (!next(tok, quoted)) fault(std::string("file ends before ") + what);
+    double v = 0;
+    if (quoted || !pio::parseNumber(tok, v)) fault(std::string("not a number: ") + what);
+    return v;
+  }
+
+  // A whole number within [lo, hi]; otherwise a Malformed fault.
+  int whole(const char* what, double lo, double hi) {
+    const double v = number(what);
+    if (v != std::floor(v) || v < lo || v > hi) fault(std::string("bad ") + what);
+    return static_cast<int>(v);
+  }
+
+  // Skips one token (an end line or a field that is not used).
+  void skipone(const char* what) {
+    std::string_view tok;
+    bool quoted = false;
+    if (!next(tok, quoted)) fault(std::string("file ends before ") + what);
+  }
+
+  std::size_t line() const {
+    return static_cast<std::size_t>(std::count(d_.begin(), d_.begin() + std::min(p_, d_.size()), '\n')) + 1;
+  }
+
+  struct Fault {
+    ReadCode code;
+    std::string what;
+    std::size_t line;
+  };
+  [[noreturn]] void fault(const std::string& what, ReadCode code = ReadCode::Malformed) const {
+    throw Fault{code, what, line()};
+  }
+
+ private:
+  static bool sep(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  void skip() {
+    while (p_ < d_.size() && sep(d_[p_])) ++p_;
+  }
+  std::string_view d_;
+  std::size_t p_ = 0;
+};
+
+ReadStatus failed(ReadCode code, const fs::path& file, std::string what) {
+  ReadStatus s;
+  s.code = code;
+  s.detail = file.string() + ": " + std::move(what);
+  return s;
+}
+
+// Opens a result file: missing, or older than the model's last renumbering
+// or deletion.
+ReadStatus openresult(const model::Model& m, const fs::path& base, std::string_view ext,
+                      fs::path& file, std::string& data) {
+  file = pio::modelFile(base, ext);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return failed(ReadCode::Missing, file, "missing");
+  if (m.resultsvoidbefore != fs::file_time_type::min()) {
+    const auto t = fs::last_write_time(file, ec);
+    if (ec || t <= m.resultsvoidbefore)
+      return failed(ReadCode::Stale, file, "written before the model was renumbered or edited");
+  }
+  if (!pio::readWholeFile(file, data)) return failed(ReadCode::Missing, file, "cannot be read");
+  return {};
+}
+
+// Reads the values of one node record into three displacement components
+// (x, y, z; rotations read and dropped; z = 0 for the plane types).
+void readdisp(Tokens& in, int dofmode, float out[3]) {
+  const int nv = valuesperrecord(dofmode);
+  double v[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < nv; ++i) v[i] = in.number("node value");
+  out[0] = static_cast<float>(v[0]);
+  out[1] = static_cast<float>(v[1]);
+  out[2] = dofmode == 0 || dofmode == 3 ? static_cast<float>(v[2]) : 0.0f;
+}
+
+// The six force components of a record by analysis type.
+void readforce(Tokens& in, int dofmode, double out[7]) {
+  const int nv = valuesperrecord(dofmode);
+  double v[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < nv; ++i) v[i] = in.number("force value");
+  std::fill(out, out + 7, 0.0);
+  switch (dofmode) {
+    case 0: out[1] = v[0]; out[2] = v[1]; out[3] = v[2]; break;
+    case 1: out[1] = v[0]; out[2] = v[1]; break;
+    case 2: out[1] = v[0]; out[2] = v[1]; out[6] = v[2]; break;
+    default: for (int c = 0; c < 6; ++c) out[c + 1] = v[c]; break;
+  }
+}
+
+void zeroplane1(model::Model& m) {
+  for (int n = 0; n <= m.nodes.ubound1(); ++n)
+    for (int c = 0; c <= m.nodes.ubound2(); ++c) m.nodes(1, n, c) = 0.0f;
+}
+
+float factor(const std::vector<float>& factors, int k, Tokens& in) {
+  if (k < 1 || k >= static_cast<int>(factors.size()))
+    in.fault("more load-case blocks than the model's load cases", ReadCode::Capacity);
+  return factors[k];
+}
+
+double length3(const float d[3]) {
+  return std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]);
+}
+
+}  // namespace
+
+std::vector<float> combrow(const model::Model& m, int comb) {
+  if (comb < 0 || comb > m.combfactor.ubound0()) return {};
+  std::vector<float> row(m.combfactor.ubound1() + 1, 0.0f);
+  for (int k = 1; k < static_cast<int>(row.size()); ++k) row[k] = m.combfactor(comb, k);
+  return row;
+}
+
+bool validcomb(const model::Model& m, int comb) {
+  return comb >= 1 && comb <= m.combfactor.ubound0() && comb <= m.combcount();
+}
+
+int valuesperrecord(int dofmode) {
+  switch (dofmode) {
+    case 0: return 3;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 6;
+    default: return 0;
+  }
+}
+
+std::string stressext(int lesflag, int stressavg, int stressglobal) {
+  if (lesflag == 1) return ".LES";
+  if (stressavg == 1) return stressglobal == 1 ? ".NSA" : ".NLA";
+  return stressglobal == 1 ? ".NSR" : ".NSL";
+}
+
+ReadStatus readrvp(model::Model& m, const fs::path& base, const std::vector<float>& factors,
+                   ResultInfo* info) {
+  fs::path file;
+  std::string data;
+  if (ReadStatus s = openresult(m, base, ".RVP", file, data); !s.ok()) return s;
+  if (info) *info = ResultInfo{0, 0, 0, 0, file};
+  Tokens in(data);
+  try {
+    const int cap = m.nodes.ubound1();
+    const int n = in.whole("node count", 0, 2147483647.0);
+    const int dofmode = in.whole("analysis type", 0, 3);
+    if (n > cap) in.fault("more nodes than the node table holds", ReadCode::Capacity);
+    std::vector<float> acc(static_cast<std::size_t>(n) * 3, 0.0f);
+    int k = 0;
+    while (!in.atEnd()) {
+      ++k;
+      const float f = factor(factors, k, in);
+      for (int i = 0; i < n; ++i) {
+        float d[3];
+        readdisp(in, dofmode, d);
+        for (int c = 0; c < 3; ++c) acc[3 * i + c] = static_cast<float>(acc[3 * i + c] + f * d[c]);
+      }
+      in.skipone("end line");
+    }
+    zeroplane1(m);
+    double maxdisp = 0;
+    for (int i = 0; i < n; ++i) {
+      for (int c = 0; c < 3; ++c) m.nodes(1, i + 1, c) = acc[3 * i + c];
+      maxdisp = std::max(maxdisp, length3(&acc[3 * i]));
+    }
+    if (info) *info = ResultInfo{n, dofmode, k, maxdisp, file};
+    return {};
+  } catch (const Tokens::Fault& f) {
+    zeroplane1(m);
+    return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
+  }
+}
+
+ReadStatus readeig(model::Model& m, const fs::path& base, int mode, ResultInfo* info) {
+  fs::path file;
+  std::string data;
+  if (ReadStatus s = openresult(m, base, ".EIG", file, data); !s.ok()) {
+    zeroplane1(m);  // nothing of an earlier read stays on show
+    return s;
+  }
+  if (info) *info = ResultInfo{0, 0, 0, 0, file};
+  Tokens in(data);
+  try {
+    const int dofmode = in.whole("analysis type", 0, 3);
+    const int n = in.whole("node count", 0, 2147483647.0);
+    if (n > m.nodes.ubound1()) in.fault("more nodes than the node table holds", ReadCode::Capacity);
+    std::vector<float> shape;
+    int modes = 0;
+    while (!in.atEnd()) {
+      ++modes;
+      in.number("period");
+      const bool wanted = modes == mode;
+      if (wanted) shape.assign(static_cast<std::size_t>(n) * 3, 0.0f);
+      for (int i = 0; i < n; ++i) {
+        float d[3];
+        readdisp(in, dofmode, d);
+        if (wanted) std::copy(d, d + 3, shape.begin() + 3 * i);
+      }
+    }
+    ReadStatus s;
+    if (n != m.nodecount())
+      s.warning = "The mode shape file has " + std::to_string(n) + " nodes, the model has " +
+                  std::to_string(m.nodecount()) + ".";
+    double maxdisp = 0;
+    if (mode >= 1 && mode <= modes) {
+      zeroplane1(m);
+      for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < 3; ++c) m.nodes(1, i + 1, c) = shape[3 * i + c];
+        maxdisp = std::max(maxdisp, length3(&shape[3 * i]));
+      }
+    } else {
+      s.code = ReadCode::NoMode;
+      s.detail = file.string() + ": no mode " + std::to_string(mode) + " (" + std::to_string(modes) +
+                 " modes)";
+    }
+    if (info) *info = ResultInfo{n, dofmode, modes, maxdisp, file};
+    return s;
+  } catch (const Tokens::Fault& f) {
+    zeroplane1(m);
+    return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
+  }
+}
+
+ReadStatus readkrt(model::Model& m, const fs::path& base, const std::vector<float>& factors,
+                   ResultInfo* info) {
+  fs::path file;
+  std::string data;
+  auto& t = m.nodalforces;
+  if (ReadStatus s = openresult(m, base, ".KRT", file, data); !s.ok()) {
+    std::fill(t.data.begin(), t.data.end(), 0.0);
+    return s;
+  }
+  if (info) *info = ResultInfo{0, 0, 0, 0, file};
+  Tokens in(data);
+  try {
+    const int n = in.whole("node count", 0, 2147483647.0);
+    const int dofmode = in.whole("analysis type", 0, 3);
+    // Row n + 1 holds the totals of a block.
+    if (n >= t.ubound1() || t.ubound2() < 6)
+      in.fault("more nodes than the nodal-force table holds", ReadCode::Capacity);
+    const int rows = n + 1;
+    std::vector<double> blocks;  // block k-1, row i-1, component c-1
+    std::vector<double> comb(static_cast<std::size_t>(rows) * 6, 0.0);
+    int k = 0;
+    while (!in.atEnd()) {
+      ++k;
+      const float f = factor(factors, k, in);
+      if (k > t.ubound0()) in.fault("more load-case blocks than the table holds", ReadCode::Capacity);
+      blocks.resize(static_cast<std::size_t>(k) * rows * 6);
+      for (int i = 1; i <= rows; ++i) {
+        in.number("record number");
+        double v[7];
+        readforce(in, dofmode, v);
+        for (int c = 1; c <= 6; ++c) {
+          blocks[(static_cast<std::size_t>(k - 1) * rows + (i - 1)) * 6 + (c - 1)] = v[c];
+          comb[static_cast<std::size_t>(i - 1) * 6 + (c - 1)] += f * v[c];
+        }
+      }
+      in.skipone("end line");
+    }
+    std::fill(t.data.begin(), t.data.end(), 0.0);
+    for (int i = 1; i <= rows; ++i)
+      for (int c = 1; c <= 6; ++c) {
+        t(0, i, c) = comb[static_cast<std::size_t>(i - 1) * 6 + (c - 1)];
+        for (int b = 1; b <= k; ++b)
+          t(b, i, c) = blocks[(static_cast<std::size_t>(b - 1) * rows + (i - 1)) * 6 + (c - 1)];
+      }
+    if (info) *info = ResultInfo{n, dofmode, k, 0, file};
+    return {};
+  } catch (const Tokens::Fault& f) {
+    std::fill(t.data.begin(), t.data.end(), 0.0);
+    return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
+  }
+}
+
+ReadStatus readstresses(model::Model& m, const fs::path& base, const std::string& ext,
+                        const std::vector<float>& factors, ResultInfo* info) {
+  auto& r = m.elemresults;
+  std::fill(r.data.begin(), r.data.end(), 0.0);
+  m.resultsloaded = false;
+  fs::path file;
+  std::string data;
+  if (ReadStatus s = openresult(m, base, ext, file, data); !s.ok()) return s;
+  if (info) *info = ResultInfo{0, 0, 0, 0, file};
+  const bool les = ext == ".LES" || ext == ".les";
+  const int nv = les ? 26 : 13;
+  Tokens in(data);
+  try {
+    if (r.ubound0() < 13 || r.ubound2() < 4) in.fault("stress table too small", ReadCode::Capacity);
+    const int cap = r.ubound1();
+    int k = 0;
+    int prev = 0;
+    while (!in.atEnd()) {
+      ++k;
+      const float f = factor(factors, k, in);
+      int j = 0;
+      for (;;) {
+        std::string_view tok;
+        bool quoted = false;
+        if (!in.next(tok, quoted)) in.fault("file ends before the end of a block");
+        if (quoted) break;  // "END" ends the block
+        double ev = 0;
+        if (!pio::parseNumber(tok, ev)) {
+          if (tok == "END") break;
+          in.fault("not a number: element number");
+        }
+        if (ev != std::floor(ev) || ev < 1) in.fault("bad element number");
+        if (ev > cap) in.fault("element number beyond the element table", ReadCode::Capacity);
+        const int e = static_cast<int>(ev);
+        for (int i = 0; i < 3; ++i) in.skipone("record field");
+        ++j;
+        if (prev != 0 && prev != e) j = 1;
+        prev = e;
+        if (!les && j > 4) in.fault("more than four nodes for element " + std::to_string(e));
+        for (int v = 1; v <= nv; ++v) {
+          const float x = static_cast<float>(in.number("stress value"));
+          if (les) {
+            if (v <= 13) r(v, e, 1) += f * x;
+            else r(v - 13, e, 2) += f * x;
+          } else {
+            r(v, e, j) += f * x;
+          }
+        }
+        r(0, e, 0) = les ? 1 : j;
+      }
+    }
+    m.resultsloaded = true;
+    combinedstress(m);
+    if (info) *info = ResultInfo{0, 0, k, 0, file};
+    return {};
+  } catch (const Tokens::Fault& f) {
+    std::fill(r.data.begin(), r.data.end(), 0.0);
+    m.resultsloaded = false;
+    return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
+  }
+}
+
+double combinedvalue(const float s[12]) {
+  const double S1 = s[0], S2 = s[1], S3 = s[2], S4 = s[3], S5 = s[4], S6 = s[5], S7 = s[6],
+               S8 = s[7], S9 = s[8], S10 = s[9], S11 = s[10], S12 = s[11];
+  double best = 0;
+  for (int a = -1; a <= 1; a += 2)
+    for (int b = -1; b <= 1; b += 2)
+      for (int c = -1; c <= 1; c += 2) {
+        const double sx = S1 + c * S8 + b * S9;
+        const double sy = S2 + c * S7 + b * S9;
+        const double sz = S3;
+        const double txy = S4 + c * (S10 - S11);
+        const double txz = S5 + b * (S12 - S10);
+        const double tyz = S6 + a * (S12 - S11);
+        const double q = sx * sx + sy * sy + sz * sz - sx * sy - sx * sz - sy * sz +
+                         3 * (txy * txy + txz * txz + tyz * tyz);
+        const float v = static_cast<float>(std::sqrt(std::max(q, 0.0)));
+        if (static_cast<float>(best) < v) best = v;
+      }
+  return best;
+}
+
+void combinedstress(model::Model& m) {
+  auto& r = m.elemresults;
+  if (r.ubound0() < 13 || r.ubound2() < 4) return;
+  m.nelements = m.slotcount();
+  const int slots = std::min(m.slotcount(), r.ubound1());
+  for (int e = 1; e <= slots; ++e)
+    for (int j = 1; j <= 4; ++j) {
+      float s[12];
+      for (int c = 0; c < 12; ++c) s[c] = static_cast<float>(r(c + 1, e, j));
+      r(13, e, j) = combinedvalue(s);
+    }
+}
+
+void clearresults(model::Model& m) {
+  m.resultsvoidbefore = fs::file_time_type::clock::now();
+  m.resultsloaded = false;
+  zeroplane1(m);
+  std::fill(m.nodalforces.data.begin(), m.nodalforces.data.end(), 0.0);
+  std::fill(m.elemresults.data.begin(), m.elemresults.data.end(), 0.0);
+}
+
+}  // namespace post

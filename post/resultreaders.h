@@ -1,0 +1,101 @@
+#pragma once
+// Readers of the solver's result files: displacements (".RVP"), mode shapes
+// (".EIG"), nodal forces (".KRT") and element stresses (".NSR", ".NSL",
+// ".NSA", ".NLA", ".LES"). A load combination is rebuilt from the load-case
+// blocks of a file, block k multiplied by factor k of the combination's row;
+// nothing combined is ever written back.
+//
+// The readers take the model tables and the model base path and need no
+// window: the post-processing display and the report both use them. They
+// read the whole file and check every number used as an index or a count
+// before a table is touched; on a failure they leave no partial result in
+// the table they fill (the displacement plane, the nodal forces and the
+// stress table are zero then), so no display ever shows values that do not
+// belong to the request.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+
+namespace post {
+
+enum class ReadCode {
+  Ok,
+  Missing,    // the file does not exist or cannot be read
+  Malformed,  // cut short, text where a number belongs, a bad header value
+  Capacity,   // more nodes, elements or load-case blocks than the tables hold
+  Stale,      // the file predates the last edit that renumbered or deleted
+              // nodes or elements: it belongs to another model
+  NoMode,     // the mode-shape file has no mode of the number asked for
+};
+
+struct ReadStatus {
+  ReadCode code = ReadCode::Ok;
+  std::string detail;   // file and position of the fault, for logs and tests
+  std::string warning;  // a read that succeeded but deserves a note
+  bool ok() const { return code == ReadCode::Ok; }
+};
+
+// What a read found in the file.
+struct ResultInfo {
+  int filenodes = 0;  // node count of the file
+  int dofmode = 0;    // analysis type of the file (`resultdofmode`)
+  int blocks = 0;     // load-case blocks (modes for ".EIG")
+  double maxdisp = 0; // largest displacement length (".RVP", ".EIG")
+  std::filesystem::path file;
+};
+
+// Factors of combination `comb` by load-case block: entry k (k >= 1) is
+// combfactor(comb, k). Empty when `comb` is no row of the table.
+std::vector<float> combrow(const model::Model& m, int comb);
+
+// True when `comb` is a combination of the model (1 .. combination count,
+// within the table).
+bool validcomb(const model::Model& m, int comb);
+
+// Values per node record of an analysis type (0..3); 0 for another type.
+int valuesperrecord(int dofmode);
+
+// Stress file extension from the post-processing state: ".LES" for
+// line-element stresses, else ".NSA"/".NLA" (averages) or ".NSR"/".NSL"
+// (element nodal stresses), global axes first.
+std::string stressext(int lesflag, int stressavg, int stressglobal);
+
+// Displacements of a combination into plane 1 of the node table (x, y, z;
+// rotations dropped). Nodes beyond the file's node count are set to 0.
+ReadStatus readrvp(model::Model& m, const std::filesystem::path& base,
+                   const std::vector<float>& factors, ResultInfo* info = nullptr);
+
+// Shape of mode `mode` into plane 1. Every mode block is read with the
+// file's node count (a warning says when it differs from the model's). A
+// mode number that matches no mode leaves plane 1 as it was (NoMode; info
+// tells how many modes there are).
+ReadStatus readeig(model::Model& m, const std::filesystem::path& base, int mode,
+                   ResultInfo* info = nullptr);
+
+// Nodal forces: nodalforces(k, i, 1..6) of every block k and the
+// combination in row 0; row N + 1 holds the totals record of a block.
+ReadStatus readkrt(model::Model& m, const std::filesystem::path& base,
+                   const std::vector<float>& factors, ResultInfo* info = nullptr);
+
+// Element stresses of a combination into `elemresults`, created anew; on
+// success the combined stress (component 13) is computed and
+// elemresults(0, e, 0) holds the records of element e in the last block.
+ReadStatus readstresses(model::Model& m, const std::filesystem::path& base, const std::string& ext,
+                        const std::vector<float>& factors, ResultInfo* info = nullptr);
+
+// Component 13 of every element slot and local node 1..4: the largest von
+// Mises stress over the eight sign combinations of the bending and torsion
+// parts.
+void combinedstress(model::Model& m);
+// The same for one set of components S1..S12 (s[0] = S1).
+double combinedvalue(const float s[12]);
+
+// Marks the result files beside the model as belonging to an earlier state
+// of it (editing renumbered or deleted nodes or elements) and clears the
+// loaded results. Files written afterwards, by a new analysis, are read
+// again.
+void clearresults(model::Model& m);
+
+}  // namespace post

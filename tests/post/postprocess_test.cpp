@@ -1,0 +1,265 @@
+// The Post-Process menu's check marks, the combination chooser, the mode
+// field, "Load Combinations ...", the display ranges and the result
+// displays, with the window's calls recorded.
+#include "postfixture.h"
+
+using namespace posttest;
+using model::Menu;
+
+namespace {
+
+class Post : public Folder {
+ protected:
+  void SetUp() override {
+    Folder::SetUp();
+    rec.attach(pp.ui);
+  }
+  bool mark(int i) const { return marks.checked(Menu::Post, i); }
+  std::string markstring() const {
+    std::string s;
+    for (int i = 1; i <= 4; ++i) s += mark(i) ? "x" : "-";
+    return s;
+  }
+
+  model::PlainMarks marks;
+  post::PostProcess pp{p, marks};
+  Recorder rec;
+};
+
+const std::string kRvp = lines({"2,0", "1,0,0", "0,2,0", "\"END\"", "3,0,0", "0,0,4", "\"END\""});
+
+// Marks as "DCME" (Deformed, Contour, Mode, Element stress), x = checked.
+TEST_F(Post, CheckMarksOfTheDisplayModes) {
+  p.model.nodes(0, 0, 0) = 2;
+  put(".RVP", kRvp);
+  put(".EIG", lines({"0,2", "1", "1,0,0", "0,1,0"}));
+  struct Step {
+    int item;
+    const char* marks;  // after the click
+    bool legend, modeframe;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"contour after element stress and mode shape",
+       {{3, "--x-", false, true}, {4, "---x", true, false}, {3, "--xx", true, true},
+        {2, "-x--", true, false}}},
+      {"deformed shape is independent",
+       {{1, "x---", false, false}, {2, "xx--", true, false}, {4, "x--x", true, false},
+        {4, "x---", false, false}, {1, "----", false, false}}},
+      {"unchecking the contour hides the legend",
+       {{1, "x---", false, false}, {2, "xx--", true, false}, {2, "x---", false, false}}},
+      {"mode shape removes no mark",
+       {{1, "x---", false, false}, {2, "xx--", true, false}, {3, "xxx-", true, true},
+        {3, "xx--", true, false}}},
+      {"report and options change no mark", {{5, "----", false, false}, {7, "----", false, false}}},
+  };
+  for (const Case& c : cases) {
+    marks.marks.clear();
+    rec = Recorder();
+    rec.attach(pp.ui);
+    for (const Step& s : c.steps) {
+      pp.menupostItem_Click(s.item);
+      EXPECT_EQ(markstring(), s.marks) << c.name << ", item " << s.item;
+      EXPECT_EQ(rec.legendshown, s.legend) << c.name << ", item " << s.item;
+      EXPECT_EQ(rec.modeshown, s.modeframe) << c.name << ", item " << s.item;
+    }
+    EXPECT_TRUE(rec.messages.empty()) << c.name;
+  }
+}
+
+TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
+  put(".RVP", kRvp);
+  p.shared.curcomb = 2;
+  pp.menupostItem_Click(post::kDeformed);
+  EXPECT_FLOAT_EQ(disp(1, 0), 1 - 4.5f);
+  EXPECT_FLOAT_EQ(disp(2, 2), -6);
+  EXPECT_DOUBLE_EQ(p.shared.maxdisp, std::sqrt(4.0 + 36.0));
+  EXPECT_EQ(rec.redraws, 1);
+
+  // Choosing a combination reads it while the deformed shape is shown...
+  pp.Combo1_Click(0);
+  EXPECT_EQ(p.shared.curcomb, 1);
+  EXPECT_FLOAT_EQ(disp(1, 0), 1);
+  // ...and not otherwise; an entry that is no combination is ignored.
+  pp.menupostItem_Click(post::kDeformed);
+  fs::remove(base.string() + ".RVP");
+  pp.Combo1_Click(1);
+  EXPECT_EQ(p.shared.curcomb, 2);
+  pp.Combo1_Click(5);
+  EXPECT_EQ(p.shared.curcomb, 2);
+  EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
+  put(".RVP", lines({"2,0", "1,0"}));
+  p.model.nodes(1, 1, 0) = 5;  // an earlier combination
+  pp.menupostItem_Click(post::kDeformed);
+  ASSERT_EQ(rec.messages.size(), 1u);
+  EXPECT_EQ(rec.messages[0], "Error occurred while trying to read Displacements.");
+  EXPECT_FALSE(mark(post::kDeformed));
+  EXPECT_EQ(disp(1, 0), 0);
+
+  // A displacement contour redrawn again and again stays silent and draws
+  // nothing.
+  p.options.poststressmode = 1;
+  pp.menupostItem_Click(post::kContour);
+  for (int i = 0; i < 3; ++i) pp.showresults();
+  EXPECT_EQ(rec.messages.size(), 2u);  // once more for the new display mode
+  EXPECT_EQ(rec.contours, 0);
+  EXPECT_EQ(rec.legends, 0);
+  EXPECT_FALSE(p.shared.postinit);
+
+  // A capacity fault says how to mend it.
+  put(".RVP", lines({"50,0"}));
+  rec.messages.clear();
+  pp.menupostItem_Click(post::kDeformed);
+  ASSERT_EQ(rec.messages.size(), 2u);
+  EXPECT_EQ(rec.messages[1], "Increase model size at [File, model size ...]");
+}
+
+TEST_F(Post, TheModeFieldNeverLeavesTheModes) {
+  p.model.nodes(0, 0, 0) = 1;
+  put(".EIG", lines({"0,1", "0.5", "1,0,0", "0.25", "0,2,0"}));
+  pp.menupostItem_Click(post::kModeShape);
+  EXPECT_EQ(pp.curmode, 1);
+  EXPECT_EQ(disp(1, 0), 1);
+  struct Case {
+    const char* text;
+    int mode;
+    float y;  // displacement y of node 1 afterwards
+  } cases[] = {{"2", 2, 2}, {"1", 1, 0}, {"12", 1, 0}, {"1.5", 1, 0}, {"", 1, 0},
+               {"abc", 1, 0}, {"0", 1, 0}, {"-2", 1, 0}, {"2", 2, 2}, {"3", 2, 2}};
+  for (const Case& c : cases) {
+    pp.Text7_Change(c.text);
+    EXPECT_EQ(pp.curmode, c.mode) << c.text;
+    EXPECT_EQ(disp(1, 1), c.y) << c.text;
+  }
+  EXPECT_EQ(p.shared.curcomb, 1);  // the combination is another number
+  EXPECT_TRUE(rec.messages.empty());
+
+  // Checking "Mode Shape" again starts at mode 1.
+  pp.menupostItem_Click(post::kModeShape);
+  pp.menupostItem_Click(post::kModeShape);
+  EXPECT_EQ(pp.curmode, 1);
+  EXPECT_EQ(disp(1, 0), 1);
+}
+
+TEST_F(Post, LoadCombinationsWriteTheFileOfASavedModelOnly) {
+  const fs::path lco = base.string() + ".lco";
+  p.model.modelbase = "None";
+  pp.Loadcase_Click();
+  EXPECT_FALSE(fs::exists(dir / "None.lco"));
+  EXPECT_EQ(rec.redraws, 1);
+
+  p.model.modelbase = base.string();
+  int edited = 0;
+  pp.ui.loadcombinations = [&] {
+    ++edited;
+    p.shared.curcomb = 9;  // left on a row that is no combination
+  };
+  pp.Loadcase_Click();
+  EXPECT_EQ(edited, 1);
+  EXPECT_TRUE(fs::exists(lco));
+  EXPECT_EQ(p.shared.curcomb, 1);
+  EXPECT_TRUE(rec.messages.empty());
+
+  // A folder that cannot be written to: the message, and the old file stays.
+  p.model.modelbase = (dir / "gone" / "beam").string();
+  pp.Loadcase_Click();
+  ASSERT_EQ(rec.messages.size(), 1u);
+  EXPECT_NE(rec.messages[0].find("load combinations"), std::string::npos);
+}
+
+TEST(Ranges, EmptyRangesAreWidened) {
+  struct Case {
+    double lo, hi, wantlo, wanthi;
+  } cases[] = {{0, 0, -1, 1}, {5, 5, 2.5, 7.5}, {-4, -4, -6, -2}, {1, 3, 1, 3}};
+  for (const Case& c : cases) {
+    post::Range r{c.lo, c.hi};
+    post::widenrange(r);
+    EXPECT_EQ(r.min, c.wantlo) << c.lo;
+    EXPECT_EQ(r.max, c.wanthi) << c.lo;
+  }
+}
+
+TEST_F(Post, StressRangeOfTheScannedElements) {
+  model::Model& m = p.model;
+  m.elements(0, 0) = 3;
+  m.elements(1, 0) = 2;  // triangle, positive stresses
+  m.elements(2, 0) = 7;  // beam
+  m.elements(3, 0) = 4;  // quadrilateral
+  p.options.stresscomp = 1;
+  for (int j = 1; j <= 3; ++j) m.elemresults(1, 1, j) = 10 * j;
+  m.elemresults(1, 2, 1) = -50;
+  m.elemresults(1, 2, 2) = 70;
+  for (int j = 1; j <= 4; ++j) m.elemresults(1, 3, j) = 5;
+  m.resultsloaded = true;
+
+  marks.setchecked(Menu::Post, post::kContour, true);
+  pp.stressminmax();
+  EXPECT_EQ(pp.dispmin, 0);  // the triangle's fourth slot takes part
+  EXPECT_EQ(pp.dispmax, 30);
+
+  marks.setchecked(Menu::Post, post::kContour, false);
+  marks.setchecked(Menu::Post, post::kElemStress, true);
+  pp.stressminmax();
+  EXPECT_EQ(pp.dispmin, -50);
+  EXPECT_EQ(pp.dispmax, 70);
+
+  // The element set: only the quadrilateral, all values 5.
+  marks.setchecked(Menu::Post, post::kElemStress, false);
+  marks.setchecked(Menu::Post, post::kContour, true);
+  p.shared.postset = 2;
+  m.postelems[3] = 1;
+  pp.stressminmax();
+  EXPECT_EQ(pp.dispmin, 2.5);
+  EXPECT_EQ(pp.dispmax, 7.5);
+
+  // A manual range wins.
+  p.options.autorange = false;
+  p.options.fixmin = 0;
+  p.options.fixmax = 450;
+  pp.stressminmax();
+  EXPECT_EQ(pp.dispmin, 0);
+  EXPECT_EQ(pp.dispmax, 450);
+}
+
+TEST_F(Post, DisplacementContourRangeAndDrawing) {
+  model::Model& m = p.model;
+  m.nodes(0, 0, 0) = 2;
+  m.elements(0, 0) = 1;
+  m.elements(1, 0) = 1;  // a bar from node 1 to node 2
+  m.elements(1, 1) = 1;
+  m.elements(1, 2) = 2;
+  put(".RVP", kRvp);
+  p.options.poststressmode = 1;
+  p.options.dispcomp = 2;  // Y
+  marks.setchecked(Menu::Post, post::kContour, true);
+  pp.showresults();
+  EXPECT_TRUE(p.shared.postinit);
+  EXPECT_EQ(pp.dispmin, 0);
+  EXPECT_EQ(pp.dispmax, 2);
+  EXPECT_EQ(rec.contours, 1);
+  EXPECT_EQ(rec.outlines, 1);
+  EXPECT_EQ(rec.legends, 1);
+  EXPECT_EQ(rec.combos, (std::vector<std::string>{"First", "Mixed"}));
+  EXPECT_EQ(rec.combocurrent, 1);
+
+  p.options.dispcomp = 0;  // length
+  pp.showresults();
+  EXPECT_EQ(pp.dispmin, 1);
+  EXPECT_EQ(pp.dispmax, 2);
+}
+
+TEST(ModeNumber, WholeNumbersFromOneOnly) {
+  struct Case {
+    const char* text;
+    int mode;
+  } cases[] = {{"1", 1}, {"12", 12}, {" 3 ", 3}, {"1.5", 0}, {"", 0},
+               {"x", 0}, {"0", 0}, {"-2", 0}, {"1e99", 0}, {"2.0", 2}};
+  for (const Case& c : cases) EXPECT_EQ(post::modenumber(c.text), c.mode) << c.text;
+}
+
+}  // namespace

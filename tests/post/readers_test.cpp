@@ -1,0 +1,265 @@
+// Result readers on files written here: superposition with the factors of a
+// combination, the record layouts of the analysis types, damaged files,
+// stress blocks and the combined stress.
+#include <cmath>
+#include <thread>
+
+#include "postfixture.h"
+#include "post/resultreaders.h"
+
+using namespace posttest;
+using post::ReadCode;
+
+namespace {
+
+// Two load cases of three nodes, six values per node.
+const std::string kRvp = lines({
+    "3,3",
+    "1,2,3,0.1,0.2,0.3", "0,0,0,0,0,0", "-4,0.5,2,0,0,0", "\"END\"",
+    "2,2,2,9,9,9", "1,-1,0,0,0,0", "0,0,4,0,0,0", "\"END\""});
+
+class Readers : public Folder {};
+
+TEST_F(Readers, DisplacementsAreTheFactorWeightedSumOfTheBlocks) {
+  put(".RVP", kRvp);
+  post::ResultInfo info;
+  // Combination 2: 1 x case 1 - 1.5 x case 2; rotations are not kept.
+  ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 2), &info).ok());
+  const float want[3][3] = {{1 - 3.f, 2 - 3.f, 3 - 3.f}, {-1.5f, 1.5f, 0}, {-4, 0.5f, 2 - 6.f}};
+  for (int n = 1; n <= 3; ++n)
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(disp(n, c), want[n - 1][c]) << n << "," << c;
+  EXPECT_NEAR(info.maxdisp, std::sqrt(16 + 0.25 + 16), 1e-6);
+  EXPECT_EQ(info.blocks, 2);
+  EXPECT_EQ(info.dofmode, 3);
+
+  // Every factor 0: zero displacements, largest length 0.
+  p.model.combfactor(2, 1) = 0;
+  p.model.combfactor(2, 2) = 0;
+  ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 2), &info).ok());
+  EXPECT_EQ(disp(3, 0), 0);
+  EXPECT_EQ(info.maxdisp, 0);
+}
+
+TEST_F(Readers, RecordLayoutsOfTheAnalysisTypes) {
+  struct Case {
+    int type;
+    const char* record;
+    float x, y, z;
+  } cases[] = {
+      {0, "1,2,3", 1, 2, 3},
+      {1, "1,2", 1, 2, 0},
+      {2, "1,2,0.7", 1, 2, 0},  // the third value is the rotation about z
+      {3, "1,2,3,4,5,6", 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    put(".RVP", lines({("1," + std::to_string(c.type)).c_str(), c.record, "\"END\""}));
+    p.model.nodes(1, 1, 2) = 99;
+    ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 1)).ok()) << c.type;
+    EXPECT_EQ(disp(1, 0), c.x) << c.type;
+    EXPECT_EQ(disp(1, 1), c.y) << c.type;
+    EXPECT_EQ(disp(1, 2), c.z) << c.type;
+  }
+}
+
+TEST_F(Readers, DamagedDisplacementFilesLeaveNoDisplacements) {
+  struct Case {
+    const char* name;
+    std::string text;
+    ReadCode code;
+  } cases[] = {
+      {"header only", "3,3\r\n", ReadCode::Ok},
+      {"cut in a block", lines({"3,3", "1,2,3,0,0,0", "1,2"}), ReadCode::Malformed},
+      {"no end line", lines({"3,3", "1,2,3,0,0,0", "1,2,3,0,0,0", "1,2,3,0,0,0"}),
+       ReadCode::Malformed},
+      {"word for a number", lines({"1,3", "1,x,3,0,0,0", "\"END\""}), ReadCode::Malformed},
+      {"type 7", lines({"1,7", "1", "\"END\""}), ReadCode::Malformed},
+      {"fractional node count", lines({"1.5,3"}), ReadCode::Malformed},
+      {"nodes beyond the table", lines({"11,0"}), ReadCode::Capacity},
+      {"more blocks than load cases",
+       lines({"1,0", "1,1,1", "\"END\"", "1,1,1", "\"END\"", "1,1,1", "\"END\""}),
+       ReadCode::Capacity},
+      {"empty", "", ReadCode::Malformed},
+  };
+  for (const Case& c : cases) {
+    put(".RVP", c.text);
+    p.model.nodes(1, 1, 0) = 42;  // an earlier result
+    post::ResultInfo info;
+    info.maxdisp = 7;
+    const post::ReadStatus s = post::readrvp(p.model, base, post::combrow(p.model, 1), &info);
+    EXPECT_EQ(s.code, c.code) << c.name << ": " << s.detail;
+    EXPECT_EQ(disp(1, 0), 0) << c.name;  // never the earlier result
+    EXPECT_EQ(info.maxdisp, 0) << c.name;
+  }
+  fs::remove(base.string() + ".RVP");
+  EXPECT_EQ(post::readrvp(p.model, base, post::combrow(p.model, 1)).code, ReadCode::Missing);
+}
+
+TEST_F(Readers, NodalForcesPerBlockAndCombinedWithTotals) {
+  // Node records carry a blank, not a comma, after the record number.
+  put(".KRT", lines({" 2             3 ",
+                     " 1 -1000,0,20,0,5,0", " 2 0,0,0,0,0,1", "0,-1000,0,20,0,5,1", "\"END\"",
+                     " 1 10,0,0,0,0,0", " 2 0,10,0,0,0,0", "0,10,10,0,0,0,0", "\"END\""}));
+  post::ResultInfo info;
+  ASSERT_TRUE(post::readkrt(p.model, base, post::combrow(p.model, 2), &info).ok());
+  const auto& f = p.model.nodalforces;
+  EXPECT_EQ(f(1, 1, 1), -1000);
+  EXPECT_EQ(f(1, 1, 3), 20);
+  EXPECT_EQ(f(2, 2, 2), 10);
+  EXPECT_EQ(f(1, 3, 6), 1);           // totals record of load case 1
+  EXPECT_EQ(f(0, 1, 1), -1000 - 15);  // 1 x case 1 - 1.5 x case 2
+  EXPECT_EQ(f(0, 3, 1), -1000 - 15);  // combined totals
+  EXPECT_EQ(f(0, 3, 2), -15);
+
+  // A plane model: FZ, MX, MY are 0 whatever the table held.
+  put(".KRT", lines({"1,2", "1 5,6,7", "0,5,6,7", "\"END\""}));
+  ASSERT_TRUE(post::readkrt(p.model, base, post::combrow(p.model, 1)).ok());
+  EXPECT_EQ(f(1, 1, 1), 5);
+  EXPECT_EQ(f(1, 1, 3), 0);
+  EXPECT_EQ(f(1, 1, 6), 7);
+  EXPECT_EQ(f(2, 2, 2), 0);  // the earlier second block is gone
+
+  // The totals row needs row N + 1: ten nodes do not fit a table of ten.
+  put(".KRT", lines({"10,0"}));
+  EXPECT_EQ(post::readkrt(p.model, base, post::combrow(p.model, 1)).code, ReadCode::Capacity);
+  EXPECT_EQ(f(1, 1, 1), 0);
+}
+
+TEST_F(Readers, ModeShapesAreReadWithTheFilesNodeCount) {
+  // Analysis type 0, two nodes, two modes; one value per line, print zones.
+  put(".EIG", lines({" 0             2 ", " 0.5 ", " 1 ", " 0 ", " 0 ", " 0 ", " 2 ", " 0 ",
+                     " 0.25 ", " 0 ", " 3 ", " 0 ", " 0 ", " 0 ", "-4 "}));
+  post::ResultInfo info;
+  post::ReadStatus s = post::readeig(p.model, base, 2, &info);
+  ASSERT_TRUE(s.ok()) << s.detail;
+  EXPECT_EQ(info.blocks, 2);
+  EXPECT_EQ(disp(1, 1), 3);
+  EXPECT_EQ(disp(2, 2), -4);
+  EXPECT_EQ(info.maxdisp, 4);
+  EXPECT_NE(s.warning.find("2 nodes"), std::string::npos);  // the model has 0 nodes
+
+  // Mode 0 and a mode beyond the file match nothing: the shape stays.
+  for (int mode : {0, 3, -1}) {
+    s = post::readeig(p.model, base, mode, &info);
+    EXPECT_EQ(s.code, ReadCode::NoMode) << mode;
+    EXPECT_EQ(disp(2, 2), -4) << mode;
+    EXPECT_EQ(info.maxdisp, 0) << mode;
+  }
+
+  // A cut mode block is a bad file and shows nothing of the earlier shape.
+  put(".EIG", lines({" 0             2 ", " 0.5 ", " 1 ", " 0 "}));
+  EXPECT_EQ(post::readeig(p.model, base, 1).code, ReadCode::Malformed);
+  EXPECT_EQ(disp(2, 2), 0);
+}
+
+// Element 1 a triangle (three records), element 2 a quadrilateral; the
+// second block starts again with element 1.
+std::string nsrblock(double scale) {
+  auto rec = [&](int e, int node, double s1) {
+    std::string r = std::to_string(e) + "," + std::to_string(node) + ",0,0";
+    for (int c = 1; c <= 13; ++c) r += "," + std::to_string(c == 1 ? s1 * scale : 0.0);
+    return r + "\r\n";
+  };
+  return rec(1, 1, 1) + rec(1, 2, 2) + rec(1, 3, 3) + rec(2, 1, 10) + rec(2, 2, 20) + rec(2, 3, 30) +
+         rec(2, 4, 40) + "\"END\"\r\n";
+}
+
+TEST_F(Readers, ElementStressBlocksAndLocalNodes) {
+  p.model.elements(0, 0) = 2;
+  p.model.elements(1, 0) = 2;
+  p.model.elements(2, 0) = 4;
+  put(".NSR", nsrblock(1) + nsrblock(2));
+  ASSERT_TRUE(post::readstresses(p.model, base, ".NSR", post::combrow(p.model, 2)).ok());
+  const auto& r = p.model.elemresults;
+  EXPECT_TRUE(p.model.resultsloaded);
+  EXPECT_DOUBLE_EQ(r(1, 1, 1), 1 - 1.5 * 2);
+  EXPECT_DOUBLE_EQ(r(1, 1, 3), 3 - 1.5 * 6);
+  EXPECT_DOUBLE_EQ(r(1, 2, 4), 40 - 1.5 * 80);
+  EXPECT_EQ(r(0, 1, 0), 3);
+  EXPECT_EQ(r(0, 2, 0), 4);
+  EXPECT_EQ(r(1, 1, 4), 0);   // a triangle has no fourth node
+  EXPECT_EQ(r(13, 1, 4), 0);
+  EXPECT_DOUBLE_EQ(r(13, 2, 4), 80);  // uniaxial: the combined stress is |Sx|
+
+  // Line elements: 13 values at end 1, then 13 at end 2.
+  std::string les = "1,1,2,0";
+  for (int v = 1; v <= 26; ++v) les += "," + std::to_string(v == 1 ? 5 : v == 14 ? -7 : 0);
+  put(".LES", les + "\r\nEND\r\n");
+  ASSERT_TRUE(post::readstresses(p.model, base, ".LES", post::combrow(p.model, 1)).ok());
+  EXPECT_EQ(r(1, 1, 1), 5);
+  EXPECT_EQ(r(1, 1, 2), -7);
+  EXPECT_EQ(r(0, 1, 0), 1);
+  EXPECT_EQ(r(1, 2, 1), 0);  // the earlier read is gone
+}
+
+TEST_F(Readers, DamagedStressFilesLeaveAnEmptyTable) {
+  p.model.elements(0, 0) = 2;
+  const std::string rest = ",0,0,0,1,2,3,4,5,6,7,8,9,10,11,12,13\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    ReadCode code;
+  } cases[] = {
+      {"element beyond the table", "11" + rest + "END\r\n", ReadCode::Capacity},
+      {"element 0", "0" + rest + "END\r\n", ReadCode::Malformed},
+      {"five records of one element",
+       "1" + rest + "1" + rest + "1" + rest + "1" + rest + "1" + rest + "END\r\n",
+       ReadCode::Malformed},
+      {"cut record", "1,0,0,0,1,2\r\n", ReadCode::Malformed},
+      {"no end", "1" + rest, ReadCode::Malformed},
+      {"three blocks, two load cases", "1" + rest + "END\r\n1" + rest + "END\r\n1" + rest + "END\r\n",
+       ReadCode::Capacity},
+  };
+  for (const Case& c : cases) {
+    put(".NSL", nsrblock(1));
+    ASSERT_TRUE(post::readstresses(p.model, base, ".NSL", post::combrow(p.model, 1)).ok());
+    put(".NSL", c.text);
+    const post::ReadStatus s = post::readstresses(p.model, base, ".NSL", post::combrow(p.model, 1));
+    EXPECT_EQ(s.code, c.code) << c.name << ": " << s.detail;
+    EXPECT_FALSE(p.model.resultsloaded) << c.name;
+    const auto& d = p.model.elemresults.data;
+    EXPECT_TRUE(std::all_of(d.begin(), d.end(), [](double v) { return v == 0; })) << c.name;
+  }
+}
+
+TEST(CombinedStress, LargestVonMisesOverTheSignCombinations) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, float>> s;  // component (1..12), value
+    double sc;
+  } cases[] = {
+      {"direct stress only", {{1, 100}}, 100},
+      {"with bending about x", {{1, 100}, {7, 10}}, std::sqrt(100.0 * 100 + 10 * 10 + 100 * 10)},
+      {"pure shear", {{4, 10}}, std::sqrt(300.0)},
+      {"nothing", {}, 0},
+  };
+  for (const Case& c : cases) {
+    float s[12] = {};
+    for (auto [k, v] : c.s) s[k - 1] = v;
+    EXPECT_NEAR(post::combinedvalue(s), c.sc, 1e-4) << c.name;
+  }
+  EXPECT_NEAR(std::sqrt(100.0 * 100 + 10 * 10 + 100 * 10), 105.357, 1e-3);
+}
+
+TEST_F(Readers, ResultsOfAnEarlierNumberingAreNotRead) {
+  put(".RVP", kRvp);
+  ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 1)).ok());
+  post::clearresults(p.model);  // an edit renumbered or deleted nodes
+  EXPECT_EQ(disp(1, 0), 0);
+  EXPECT_EQ(post::readrvp(p.model, base, post::combrow(p.model, 1)).code, ReadCode::Stale);
+  // A new analysis writes the file again: it is read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  put(".RVP", kRvp);
+  EXPECT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 1)).ok());
+  EXPECT_EQ(disp(1, 0), 1);
+}
+
+TEST(StressFile, ChosenByKindAveragesAndAxes) {
+  struct Case {
+    int les, avg, global;
+    const char* ext;
+  } cases[] = {{1, 1, 1, ".LES"}, {1, 0, 0, ".LES"}, {0, 1, 1, ".NSA"},
+               {0, 1, 0, ".NLA"}, {0, 0, 1, ".NSR"}, {0, 0, 0, ".NSL"}};
+  for (const Case& c : cases) EXPECT_EQ(post::stressext(c.les, c.avg, c.global), c.ext);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The readers on the result files of real derbin runs of the shipped
+// examples: the cantilever against beam theory, the portal's combination
+// of two load cases against the sum of its parts.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "model/catalogue.h"
+#include "model/modelfiles.h"
+#include "postfixture.h"
+#include "post/resultreaders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DerbinRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    root = fs::path(tmp.path().toStdString());
+    app = root / "bin";
+    fs::create_directories(app);
+    for (const char* f : {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"})
+      fs::copy_file(fs::path(FEA_DATA_DIR) / f, app / f);
+    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  }
+
+  // Copies the example's file set, analyses it (static, all stresses) and
+  // reads the model as the main program does.
+  void analyse(const std::string& name) {
+    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+      if (f.path().stem() == name) fs::copy_file(f.path(), root / f.path().filename());
+    base = root / name;
+    FILE* ctr = std::fopen((app / "VOD.CTR").c_str(), "wb");
+    ASSERT_NE(ctr, nullptr);
+    const std::string text = "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n";
+    std::fwrite(text.data(), 1, text.size(), ctr);
+    std::fclose(ctr);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(app.string()));
+    p.start(QString::fromStdString((app / "derbin").string()), {});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    model::setdefaultmodelsize(m);
+    ASSERT_TRUE(model::redimmodel(m));
+    model::readeltyp(m, FEA_DATA_DIR);
+    ASSERT_TRUE(model::readtek(m, base).ok());
+    ASSERT_TRUE(model::readlcd(m, base).ok());
+    ASSERT_TRUE(model::readlco(m, base).ok());
+  }
+
+  QTemporaryDir tmp;
+  fs::path root, app, base;
+  model::Model m;
+};
+
+TEST_F(DerbinRun, CantileverTipDeflectionReactionAndRootStress) {
+  analyse("cantilever");
+  // Tip load 1000 down Z at 4000 from the clamped end, E 210000, I 2.9E6.
+  const double tip = 1000.0 * 4000 * 4000 * 4000 / (3 * 210000.0 * 2.9e6);
+  post::ResultInfo info;
+  ASSERT_TRUE(post::readrvp(m, base, post::combrow(m, 1), &info).ok());
+  EXPECT_EQ(info.filenodes, 5);
+  EXPECT_EQ(info.dofmode, 3);
+  EXPECT_NEAR(m.nodes(1, 5, 2), -tip, tip * 1e-5);
+  EXPECT_NEAR(info.maxdisp, tip, tip * 1e-5);
+
+  ASSERT_TRUE(post::readkrt(m, base, post::combrow(m, 1)).ok());
+  EXPECT_NEAR(m.nodalforces(0, 1, 3), 1000, 1e-6);          // reaction at the root
+  // The root moment balances the load's moment (4000, 0, 0) x (0, 0, -1000).
+  EXPECT_NEAR(m.nodalforces(0, 1, 5), -1000 * 4000.0, 1e-3);
+
+  // Root bending stress M / W = 4E6 / 58000, with the small shear of the
+  // transverse force in the combined stress.
+  ASSERT_TRUE(post::readstresses(m, base, ".LES", post::combrow(m, 1)).ok());
+  double sc = m.elemresults(13, 1, 1);
+  EXPECT_GT(sc, 4e6 / 58000 * (1 - 1e-5));
+  EXPECT_LT(sc, 4e6 / 58000 * 1.001);
+}
+
+TEST_F(DerbinRun, PortalCombinationIsTheSumOfItsFactoredLoadCases) {
+  analyse("portal");
+  ASSERT_EQ(m.combcount(), 3);
+  const float f1 = m.combfactor(3, 1), f2 = m.combfactor(3, 2);
+  ASSERT_EQ(f1, 1.35f);
+  ASSERT_EQ(f2, 1.5f);
+  const int nn = m.nodecount();
+
+  // Displacements: combinations 1 and 2 are the load cases alone.
+  std::vector<float> part[2];
+  for (int c = 1; c <= 2; ++c) {
+    ASSERT_TRUE(post::readrvp(m, base, post::combrow(m, c)).ok());
+    for (int n = 1; n <= nn; ++n)
+      for (int k = 0; k < 3; ++k) part[c - 1].push_back(m.nodes(1, n, k));
+  }
+  ASSERT_TRUE(post::readrvp(m, base, post::combrow(m, 3)).ok());
+  for (int n = 1; n <= nn; ++n)
+    for (int k = 0; k < 3; ++k) {
+      const float a = part[0][3 * (n - 1) + k], b = part[1][3 * (n - 1) + k];
+      EXPECT_NEAR(m.nodes(1, n, k), f1 * a + f2 * b, 1e-5 * (std::fabs(a) + std::fabs(b)) + 1e-12);
+    }
+
+  // Line stresses and the reactions' totals row the same way.
+  std::vector<double> s[2];
+  for (int c = 1; c <= 2; ++c) {
+    ASSERT_TRUE(post::readstresses(m, base, ".LES", post::combrow(m, c)).ok());
+    for (int e = 1; e <= m.slotcount(); ++e)
+      for (int comp = 1; comp <= 12; ++comp) s[c - 1].push_back(m.elemresults(comp, e, 2));
+  }
+  ASSERT_TRUE(post::readstresses(m, base, ".LES", post::combrow(m, 3)).ok());
+  std::size_t i = 0;
+  for (int e = 1; e <= m.slotcount(); ++e)
+    for (int comp = 1; comp <= 12; ++comp, ++i)
+      EXPECT_NEAR(m.elemresults(comp, e, 2), f1 * s[0][i] + f2 * s[1][i],
+                  1e-5 * (std::fabs(s[0][i]) + std::fabs(s[1][i])) + 1e-9);
+
+  ASSERT_TRUE(post::readkrt(m, base, post::combrow(m, 3)).ok());
+  for (int c = 1; c <= 6; ++c)
+    EXPECT_NEAR(m.nodalforces(0, nn + 1, c),
+                f1 * m.nodalforces(1, nn + 1, c) + f2 * m.nodalforces(2, nn + 1, c), 1e-3);
+}
+
+}  // namespace

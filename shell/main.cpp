@@ -28,6 +28,7 @@
 #include "shell/filemenu.h"
 #include "shell/menucommands.h"
 #include "shell/modes.h"
+#include "post/postwindow.h"
 #include "views/elements.h"
 #include "views/symbolpictures.h"
 #include "views/viewstate.h"
@@ -68,6 +69,7 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   };
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
+  post::attachpost(*this);
 }
 
 Main::~Main() {

@@ -10,6 +10,7 @@
 #include "platform/ui/surface.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/main.h"
+#include "shell/menucommands.h"
 #include "views/viewstate.h"
 
 namespace post {
@@ -69,6 +70,9 @@ PostWindow* attachpost(shell::Main& w) {
                    [&p](int index) { p.Combo1_Click(index); });
   QObject::connect(w.Text7, &QLineEdit::textChanged, w.Text7,
                    [&p](const QString& t) { p.Text7_Change(t.toStdString()); });
+
+  // After an analysis with the deformed shape shown.
+  if (w.analysemenu) w.analysemenu->readrvp = [&p] { p.readrvp(); };
 
   views::LayerHooks& h = w.viewstate->hooks;
   h.showresults = [&p](int v) {

@@ -1,0 +1,319 @@
+#include "post/report.h"
+
+#include <algorithm>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "post/reportwriter.h"
+
+namespace post {
+
+namespace report {
+
+namespace {
+constexpr std::string_view kPageRule =
+    "+------------------------------------------------------------------------------------------------------------------";
+}
+
+int Writer::nodecount() const { return std::clamp(m.nodecount(), 0, m.nodes.ubound1()); }
+int Writer::slotcount() const { return std::clamp(m.slotcount(), 0, m.elements.ubound0()); }
+int Writer::groupcount() const {
+  const int bound = std::min({m.groupprop.ubound0(), static_cast<int>(m.groupname.size()) - 1});
+  return std::clamp(m.groupcount(), 0, bound);
+}
+int Writer::loadcasecount() const {
+  const int bound = std::min({m.loadnode.ubound0(), static_cast<int>(m.lcname.size()) - 1,
+                              static_cast<int>(m.lctype.size()) - 1, m.lcparam.ubound0(),
+                              m.combfactor.ubound1()});
+  return std::clamp(m.loadcasecount(), 0, bound);
+}
+int Writer::combcount() const {
+  const int bound = std::min(m.combfactor.ubound0(), static_cast<int>(m.combname.size()) - 1);
+  return std::clamp(m.combcount(), 0, bound);
+}
+const std::string& Writer::combname(int c) const { return m.combname[c]; }
+const std::string& Writer::groupname(int g) const { return m.groupname[g]; }
+
+void Writer::pageheader() {
+  ++pagenumber;
+  line(kPageRule);
+  line(pio::PrintLine()
+           .item("                                       C A L V O R N   R E P O R T   F I L E                   Page Number")
+           .number(pagenumber));
+  line("                                      Model Name = " + m.modelbase);
+  line(kPageRule);
+  line("  Version number: " + prog.apptitle);
+  line(kPageRule);
+}
+
+namespace {
+
+// The three counts at the head of the element geometry file; false when
+// the file cannot be opened.
+bool geometrycounts(const std::string& base, int& nodes, int& band, int& records) {
+  pio::FieldReader r;
+  try {
+    r = pio::FieldReader::fromFile(pio::modelFile(base, ".DAT"));
+  } catch (const pio::FieldError&) {
+    return false;
+  }
+  try {
+    nodes = r.readInt();
+    band = r.readInt();
+    records = r.readInt();
+  } catch (const pio::FieldError& e) {
+    throw Stop(e.what());
+  }
+  return true;
+}
+
+// The analysis type at the head of the displacement file; false when the
+// file cannot be opened or read.
+bool displacementtype(const std::string& base, int& type) {
+  try {
+    pio::FieldReader r = pio::FieldReader::fromFile(pio::modelFile(base, ".RVP"));
+    r.readInt();
+    type = r.readInt();
+    return true;
+  } catch (const pio::FieldError&) {
+    return false;
+  }
+}
+
+// Puts the post-processing values back however the report ends.
+class Restore {
+ public:
+  explicit Restore(ReportState& s) : s_(s) {
+    if (s.curcomb) curcomb_ = *s.curcomb;
+    if (s.lesflag) lesflag_ = *s.lesflag;
+    if (s.stressavg) stressavg_ = *s.stressavg;
+    if (s.stressglobal) stressglobal_ = *s.stressglobal;
+    if (s.postinit) postinit_ = *s.postinit;
+  }
+  ~Restore() {
+    if (s_.curcomb) *s_.curcomb = curcomb_;
+    if (s_.lesflag) *s_.lesflag = lesflag_;
+    if (s_.stressavg) *s_.stressavg = stressavg_;
+    if (s_.stressglobal) *s_.stressglobal = stressglobal_;
+    if (s_.postinit) *s_.postinit = postinit_;
+    // The stress table now holds what the report read last: the display
+    // reads its own combination again.
+    if (s_.resultsloaded) *s_.resultsloaded = false;
+  }
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+
+ private:
+  ReportState& s_;
+  int curcomb_ = 1, lesflag_ = 0, stressavg_ = 1, stressglobal_ = 0;
+  bool postinit_ = true;
+};
+
+// Local stand-ins for the values a caller did not hand over.
+struct Fallback {
+  int curcomb = 1, lesflag = 0, stressavg = 1, stressglobal = 0, resultdofmode = 0;
+  bool resultsloaded = false, postinit = true;
+  void fill(ReportState& s) {
+    if (!s.curcomb) s.curcomb = &curcomb;
+    if (!s.lesflag) s.lesflag = &lesflag;
+    if (!s.stressavg) s.stressavg = &stressavg;
+    if (!s.stressglobal) s.stressglobal = &stressglobal;
+    if (!s.resultsloaded) s.resultsloaded = &resultsloaded;
+    if (!s.postinit) s.postinit = &postinit;
+    if (!s.resultdofmode) s.resultdofmode = &resultdofmode;
+  }
+};
+
+void banner(Writer& w) {
+  w.line("************ C A L V O R N  ***********");
+  w.line(w.prog.apptitle);
+  w.line("             FINITE ELEMENT STRESS ANALYSIS      ");
+  w.line("  ");
+  w.line(" - 2-D OR 3-D STATIC ANALYSIS                      ");
+  w.empty();
+  for (int i = 0; i < 11; ++i) w.line(std::string(49, ' '));
+  for (int i = 0; i < 3; ++i) w.empty();
+}
+
+void generalinformation(Writer& w) {
+  w.line("************* GENERAL INFORMATION *************************");
+  w.line("MODEL NAME = " + w.m.modelbase);
+  int nodes = 0, band = 0, records = 0;
+  if (!geometrycounts(w.m.modelbase, nodes, band, records)) {
+    w.line("NO ANALYSIS DONE");
+    return;
+  }
+  w.textnumber("             NODES= ", nodes);
+  w.textnumber("          ELEMENTS= ", records);
+  w.textnumber("         BANDWIDTH= ", band);
+  for (int i = 0; i < 4; ++i) w.empty();
+  w.line("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ MODEL INPUT DATA ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
+  w.empty();
+}
+
+void heading(Writer& w, std::string_view text) {
+  w.pageheader();
+  w.line(text);
+  w.empty();
+}
+
+// The heading of a stress page: one blank after it, then a line of one blank.
+void stressheading(Writer& w, std::string_view text) {
+  w.pageheader();
+  w.line(std::string(text) + " ");
+  w.blank();
+}
+
+void analysisblock(Writer& w, bool analysed) {
+  w.pageheader();
+  w.empty();
+  w.empty();
+  w.line("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ ANALYSIS REPORT ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
+  w.empty();
+  if (!analysed) {
+    w.line("NO ANALYSIS PERFORMED");
+  } else {
+    switch (w.resultdofmode) {
+      case 0: w.line("Three Dimensional analysis X Y Z degree of freedom"); break;
+      case 1: w.line("Two Dimensional analysis X Y degree of freedom"); break;
+      case 2: w.line("Two Dimensional analysis X Y RZ degree of freedom"); break;
+      case 3: w.line("Three Dimensional analysis X Y Z RX RY RZ degree of freedom"); break;
+      default: break;
+    }
+  }
+  w.empty();
+  w.empty();
+  w.line("******************  MASS REPORT *******************");
+  w.empty();
+  w.mass();
+}
+
+void sections(Writer& w, const ReportChoice& c) {
+  if (c[kReportGroups]) {
+    heading(w, "******************  ELEMENT GROUP DEFENITION *******************");
+    w.groups();
+  }
+  if (c[kReportNodesElements]) {
+    heading(w, "******************  NODAL COORDINATES    *******************");
+    w.nodetable();
+    heading(w, "******************  ELEMENT DEFINITION   *******************");
+    w.elementtable();
+  }
+  if (c[kReportConstraints]) {
+    heading(w, "******************  NODAL CONSTRAINS     *******************");
+    w.constraints();
+  }
+  if (c[kReportLoads]) {
+    heading(w, "******************     LOAD CASES        *******************");
+    w.loadcases();
+    heading(w, "******************     LOAD COMBINATIONS    *******************");
+    w.combinations();
+  }
+
+  int type = 0;
+  const bool analysed = displacementtype(w.m.modelbase, type);
+  if (analysed) {
+    w.resultdofmode = type;
+    *w.state.resultdofmode = type;
+  }
+  analysisblock(w, analysed);
+
+  if (c[kReportDisplacements]) {
+    w.pageheader();
+    if (!w.displacements()) {
+      w.line("NO ANALYSIS PERFORMED");
+      return;
+    }
+  }
+  if (c[kReportNodalForces]) {
+    heading(w, "******************  NODAL FORCES REPORT  *******************");
+    w.nodalforces();
+  }
+  if (c[kReportElementStresses]) {
+    if (w.m.haslineelems) {
+      stressheading(w, "******************  LINE ELEMENT LOCAL STRESS REPORT  *******************");
+      w.linestresses();
+    }
+    if (w.m.hasareaelems) {
+      stressheading(w, "******************  FINITE ELEMENT LOCAL STRESS REPORT  *******************");
+      *w.state.stressglobal = 0;
+      *w.state.stressavg = 0;
+      *w.state.lesflag = 0;
+      w.elementstresses();
+      stressheading(w, "******************  FINITE ELEMENT GLOBAL STRESS REPORT  *******************");
+      *w.state.stressglobal = 1;
+      *w.state.stressavg = 0;
+      *w.state.lesflag = 0;
+      w.elementstresses();
+    }
+  }
+  if (c[kReportNodalAverages] && w.m.hasareaelems) {
+    stressheading(w, "******************  NODAL STRESS AVERAGE LOCAL STRESS REPORT  *******************");
+    *w.state.stressglobal = 0;
+    *w.state.stressavg = 1;
+    *w.state.lesflag = 0;
+    w.elementstresses();
+    stressheading(w, "******************  NODAL STRESS AVERAGE GLOBAL STRESS REPORT  *******************");
+    *w.state.stressglobal = 1;
+    *w.state.stressavg = 1;
+    *w.state.lesflag = 0;
+    w.elementstresses();
+  }
+}
+
+}  // namespace
+
+}  // namespace report
+
+ReportState programstate(model::Program& p) {
+  ReportState s;
+  s.curcomb = &p.shared.curcomb;
+  s.lesflag = &p.shared.lesflag;
+  s.stressavg = &p.options.stressavg;
+  s.stressglobal = &p.options.stressglobal;
+  s.resultsloaded = &p.model.resultsloaded;
+  s.postinit = &p.shared.postinit;
+  return s;
+}
+
+ReportOutcome reporttext(model::Program& p, const ReportChoice& choice, ReportState& given,
+                         std::string& out) {
+  ReportState state = given;
+  report::Fallback fallback;
+  fallback.fill(state);
+  report::Restore restore(state);
+
+  out.clear();
+  report::Writer w(p, state, out);
+  w.resultdofmode = *state.resultdofmode;
+  ReportOutcome result;
+  try {
+    report::banner(w);
+    report::generalinformation(w);
+    report::sections(w, choice);
+    w.empty();
+    w.line("END");
+  } catch (const report::Stop& e) {
+    result.status = ReportOutcome::Status::Incomplete;
+    result.reason = e.what();
+  } catch (const pio::FieldError& e) {
+    result.status = ReportOutcome::Status::Incomplete;
+    result.reason = e.what();
+  }
+  result.pages = w.pagenumber;
+  return result;
+}
+
+ReportOutcome writereport(model::Program& p, const ReportChoice& choice, ReportState& state,
+                          const std::filesystem::path& file) {
+  std::string text;
+  ReportOutcome result = reporttext(p, choice, state, text);
+  std::string error;
+  if (!pio::atomicWrite(file, text, &error)) {
+    result.status = ReportOutcome::Status::NotWritten;
+    result.reason = error;
+  }
+  return result;
+}
+
+}  // namespace post

@@ -1,0 +1,425 @@
+// The report sections of the results: mass summary, displacements, nodal
+// forces and stresses of every load combination.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "post/reportwriter.h"
+
+namespace post {
+
+namespace report {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr std::string_view kNotAvailable = "RESULTS NOT AVAILABLE";
+
+// A value kept to three significant digits, through its "scientific" text.
+double threedigits(double v) {
+  double r = 0;
+  pio::parseNumber(pio::scientific(v), r);
+  return r;
+}
+
+// Steps `curcomb` through the combinations and puts it back at the end.
+class CombinationStep {
+ public:
+  explicit CombinationStep(int* curcomb) : curcomb_(curcomb), saved_(*curcomb) {}
+  ~CombinationStep() { *curcomb_ = saved_; }
+  CombinationStep(const CombinationStep&) = delete;
+  CombinationStep& operator=(const CombinationStep&) = delete;
+
+ private:
+  int* curcomb_;
+  int saved_;
+};
+
+void combinationlines(Writer& w, int c) {
+  w.textnumber("Loadcombination number = ", c);
+  w.line("Loadcombination Name = " + w.combname(c));
+}
+
+// Displacements of one combination: six values per node, rotations in
+// radians.
+struct Displacements {
+  int nodes = 0;  // node records in the file
+  std::vector<std::array<double, 6>> values;
+};
+
+// Adds up the blocks of the displacement file `text` with the factors of
+// combination c. A damaged file stops the report.
+void readrvpreport(Writer& w, int c, const std::string& text, Displacements& d) {
+  pio::FieldReader r(text, pio::modelFile(w.m.modelbase, ".RVP").string());
+  const int n = r.readInt();
+  const int type = r.readInt();
+  if (n < 0 || n > w.m.nodes.ubound1())
+    throw Stop("the displacement file holds more nodes than the model can: " + std::to_string(n));
+  if (type < 0 || type > 3) throw Stop("the displacement file names no analysis type");
+  w.resultdofmode = type;
+  *w.state.resultdofmode = type;
+  d.nodes = n;
+  d.values.assign(static_cast<std::size_t>(n) + 1, {});
+  static constexpr std::array<std::array<int, 6>, 4> kSlots = {{
+      {0, 1, 2, -1, -1, -1},  // DX DY DZ
+      {0, 1, -1, -1, -1, -1}, // DX DY
+      {0, 1, 5, -1, -1, -1},  // DX DY RZ
+      {0, 1, 2, 3, 4, 5},     // all six
+  }};
+  const auto& slots = kSlots[type];
+  for (int k = 1; !r.atEnd(); ++k) {
+    if (k > w.m.combfactor.ubound1())
+      throw Stop("the displacement file holds more load cases than the model can");
+    const double f = c <= w.m.combfactor.ubound0() ? w.m.combfactor(c, k) : 0.0;
+    for (int node = 1; node <= n; ++node) {
+      auto& v = d.values[node];
+      for (int s : slots) {
+        if (s < 0) break;
+        const double x = f * r.readDouble();
+        v[s] = k == 1 ? x : v[s] + x;
+      }
+    }
+    r.next();  // the line that closes the block
+  }
+}
+
+// Header lines of the displacement and force tables by analysis type.
+void resultheader(Writer& w, bool forces) {
+  const int t = w.resultdofmode;
+  std::string a = forces ? "               FX            FY" : "               DX            DY";
+  std::string b = forces ? "NO             [F]           [F]" : "NO             [L]           [L]";
+  if (t == 0) {
+    a += forces ? "            FZ" : "            DZ";
+    b += forces ? "           [F]" : "           [L]";
+  } else if (t == 2) {
+    a += forces ? "            MZ" : "            RZ";
+    b += forces ? "           [F.L]" : "           [DEG]";
+  } else if (t == 3) {
+    a += forces ? "            FZ            MX            MY            MZ"
+                : "            DZ            RX            RY            RZ";
+    b += forces ? "           [F]           [F.L]         [F.L]         [F.L]"
+                : "           [L]           [DEG]         [DEG]         [DEG]";
+  }
+  w.line(a);
+  w.line(b);
+}
+
+// Which of the six components a row of the analysis type holds.
+const std::vector<int>& rowcomponents(int type) {
+  static const std::vector<int> kTypes[] = {{0, 1, 2}, {0, 1}, {0, 1, 5}, {0, 1, 2, 3, 4, 5}};
+  static const std::vector<int> kNone;
+  return type >= 0 && type <= 3 ? kTypes[type] : kNone;
+}
+
+// The rows of a group or of the line elements: e, n, the components of the
+// set and SC, each in "scientific" form in its own zone.
+void stressrow(Writer& w, int e, int n, int k, int first, int last) {
+  pio::PrintLine l;
+  l.number(e, true).number(n);
+  for (int c = first; c <= last; ++c) l.zone().item(pio::scientific(w.m.elemresults(c, e, k)));
+  l.zone().item(pio::scientific(w.m.elemresults(13, e, k)));
+  w.line(l);
+}
+
+void stressheader(Writer& w, std::initializer_list<std::string_view> names) {
+  pio::PrintLine l;
+  l.item("EL NO");
+  for (auto n : names) l.zone().item(n);
+  w.line(l);
+}
+
+// Reads the stresses of combination c; false when the read failed.
+bool readcombination(Writer& w, int c) {
+  *w.state.curcomb = c;
+  *w.state.resultsloaded = false;
+  if (w.state.readstresses) w.state.readstresses();
+  const bool ok = *w.state.resultsloaded;
+  *w.state.resultsloaded = false;
+  return ok;
+}
+
+// The element stresses are indexed by slot and local node: a slot the
+// table cannot hold has no results.
+bool stressslot(const Writer& w, int e) { return e >= 1 && e <= w.m.elemresults.ubound1(); }
+
+}  // namespace
+
+void Writer::mass() {
+  pio::FieldReader r;
+  try {
+    r = pio::FieldReader::fromFile(pio::modelFile(m.modelbase, ".EMS"));
+  } catch (const pio::FieldError&) {
+    line("NO MASS PROPERTIES FOUND");
+    return;
+  }
+  line("Group         Mass          CoGx          CoGy          CoGz          Kxx           Kyy           Kzz");
+  line("              [W]            [L]           [L]           [L]          [L]           [L]           [L]");
+  empty();
+  std::array<double, 7> total{};
+  // Radius of gyration about axis k (4, 5, 6 = x, y, z) from the second
+  // moment, the mass and the centre of gravity.
+  auto radius = [](double moment, double mass, const std::array<float, 4>& cog, int k) {
+    static constexpr int kPairs[3][2] = {{2, 3}, {1, 3}, {1, 2}};
+    const int a = kPairs[k - 4][0], b = kPairs[k - 4][1];
+    if (moment < 0) moment = -moment;
+    const double q = moment / mass - (double(cog[a]) * cog[a] + double(cog[b]) * cog[b]);
+    return q > 0 ? std::sqrt(q) : 0.0;
+  };
+  for (int g = 1; g <= groupcount(); ++g) {
+    const int group = r.readInt();
+    if (group < 0 || group >= static_cast<int>(m.groupname.size()))
+      throw Stop("the mass summary names a group the model does not have: " + std::to_string(group));
+    pio::PrintLine l;
+    l.item(m.groupname[group], true);
+    double mass = r.readDouble();
+    total[0] += mass;
+    l.item(pio::scientific(mass), true);
+    if (mass <= 0) mass = 1;
+    std::array<float, 4> cog{};
+    for (int k = 1; k <= 3; ++k) {
+      const double s = r.readDouble();
+      total[k] += s;
+      cog[k] = static_cast<float>(s / mass);
+      l.item(pio::scientific(cog[k]), true);
+    }
+    for (int k = 4; k <= 6; ++k) {
+      const double moment = r.readDouble();
+      total[k] += moment;
+      l.item(pio::scientific(radius(moment, mass, cog, k)), true);
+    }
+    line(l);
+  }
+  empty();
+  pio::PrintLine l;
+  l.item("Total", true).item(pio::scientific(total[0]), true);
+  const double mass = total[0] <= 0 ? 1 : total[0];
+  std::array<float, 4> cog{};
+  for (int k = 1; k <= 3; ++k) {
+    cog[k] = static_cast<float>(total[k] / mass);
+    l.item(pio::scientific(cog[k]), true);
+  }
+  for (int k = 4; k <= 6; ++k) l.item(pio::scientific(radius(total[k], mass, cog, k)), true);
+  line(l);
+}
+
+bool Writer::displacements() {
+  Displacements d;
+  std::string text;
+  if (!pio::readWholeFile(pio::modelFile(m.modelbase, ".RVP"), text)) return false;
+  empty();
+  empty();
+  line("******************  DISPLACEMENTS REPORT *******************");
+  empty();
+  line("NODAL DIPLACEMENTS PER LOAD COMBINATION");
+  empty();
+  line(kRule54);
+  empty();
+  CombinationStep step(state.curcomb);
+  for (int c = 1; c <= combcount(); ++c) {
+    combinationlines(*this, c);
+    readrvpreport(*this, c, text, d);
+    empty();
+    resultheader(*this, false);
+    empty();
+    const auto& comps = rowcomponents(resultdofmode);
+    for (int n = 1; n <= nodecount(); ++n) {
+      pio::PrintLine l;
+      l.number(n);
+      // A node the analysed model did not have has no values.
+      if (n <= d.nodes) {
+        for (int k : comps) {
+          const float v = static_cast<float>(threedigits(d.values[n][k]));
+          l.zone();
+          if (k < 3)
+            l.number(v, false, 7);
+          else
+            l.number(double(v) * 180 / kPi);
+        }
+      }
+      line(l);
+    }
+    empty();
+    line(kRule54);
+    empty();
+  }
+  return true;
+}
+
+void Writer::nodalforces() {
+  line("NODAL FORCES PER LOAD COMBINATION");
+  empty();
+  line(kRule54);
+  empty();
+  CombinationStep step(state.curcomb);
+  for (int c = 1; c <= combcount(); ++c) {
+    combinationlines(*this, c);
+    *state.curcomb = c;
+    const bool ok = state.readkrt && state.readkrt();
+    resultdofmode = *state.resultdofmode;
+    empty();
+    if (!ok) {
+      line(kNotAvailable);
+    } else {
+      resultheader(*this, true);
+      empty();
+      const auto& comps = rowcomponents(resultdofmode);
+      const int rows = std::min(nodecount(), m.nodalforces.ubound1());
+      for (int n = 1; n <= rows; ++n) {
+        pio::PrintLine l;
+        l.number(n);
+        for (int k : comps) {
+          const double v = threedigits(m.nodalforces(0, n, k + 1));
+          l.zone();
+          if (resultdofmode == 2)
+            l.item(pio::scientific(v));
+          else
+            l.number(v);
+        }
+        line(l);
+      }
+    }
+    empty();
+    line("----------------------------------------------------------- ");
+    empty();
+  }
+}
+
+void Writer::elementstresses() {
+  CombinationStep step(state.curcomb);
+  if (!readcombination(*this, 1)) {
+    empty();
+    line("Stress component not calculated");
+    empty();
+    return;
+  }
+  const bool averaged = *state.stressavg == 1;
+  const bool global = *state.stressglobal == 1;
+  const int slots = std::min(slotcount(), static_cast<int>(m.elemgroup.size()) - 1);
+  auto isarea = [&](int e) {
+    const int t = m.elements(e, 0);
+    return m.typenodes(t) != 2 && stressslot(*this, e);
+  };
+
+  // For the averages: the first element of each group at each node, as
+  // (group, node, element) sorted by group and node.
+  std::vector<std::tuple<int, int, int>> firsts;
+  if (averaged) {
+    const int nodes = nodecount();
+    for (int e = 1; e <= slots; ++e) {
+      const int t = m.elements(e, 0);
+      const int g = m.elemgroup[e];
+      if (t == 0 || g < 0 || g > groupcount()) continue;
+      const int k = std::min(m.typenodes(t), 4);
+      for (int j = 1; j <= k; ++j) {
+        const int n = m.elements(e, j);
+        if (n >= 1 && n <= nodes) firsts.emplace_back(g, n, e);
+      }
+    }
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end(),
+                             [](const auto& a, const auto& b) {
+                               return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b);
+                             }),
+                 firsts.end());
+  }
+
+  auto rows = [&](int g, int first, int last) {
+    if (averaged) {
+      auto it = std::lower_bound(firsts.begin(), firsts.end(), std::make_tuple(g, 0, 0));
+      for (; it != firsts.end() && std::get<0>(*it) == g; ++it) {
+        const auto [group, n, e] = *it;
+        if (!isarea(e)) continue;
+        const int k = std::min(m.typenodes(m.elements(e, 0)), 4);
+        for (int j = 1; j <= k; ++j)
+          if (m.elements(e, j) == n) stressrow(*this, e, n, j, first, last);
+      }
+    } else {
+      for (int e = 1; e <= slots; ++e) {
+        if (m.elements(e, 0) == 0 || m.elemgroup[e] != g || !isarea(e)) continue;
+        const int k = std::min(m.typenodes(m.elements(e, 0)), 4);
+        for (int j = 1; j <= k; ++j) stressrow(*this, e, m.elements(e, j), j, first, last);
+      }
+    }
+  };
+
+  for (int c = 1; c <= combcount(); ++c) {
+    const bool ok = readcombination(*this, c);
+    for (int g = 1; g <= groupcount(); ++g) {
+      blank();
+      line(averaged ? "Nodal stress Average report" : "Nodal stress report");
+      blank();
+      line(global ? "Stresses given in element nodes and defined in global coordinate system "
+                  : "Stresses given in element nodes and defined in local element coordinate system ");
+      blank();
+      line("Stress report for loadcombination: ");
+      textnumber("                          Number = ", c);
+      line("                          Name   = " + combname(c));
+      blank();
+      line("                    Element Group: ");
+      textnumber("                          Number = ", g);
+      line("                          Name   = " + groupname(g));
+      blank();
+      blank();
+      if (!ok) {
+        line(kNotAvailable);
+        continue;
+      }
+      stressheader(*this, {"NODE", "Sx", "Sy", "Sz", "Sxy", "Sxz", "Syz", "SC"});
+      empty();
+      rows(g, 1, 6);
+      empty();
+      stressheader(*this, {"NODE", "Sbx", "Sby", "Sbz", "Stx", "Sty", "Stz", "SC"});
+      empty();
+      rows(g, 7, 12);
+    }
+    empty();
+    line(kRule54);
+    empty();
+  }
+}
+
+void Writer::linestresses() {
+  CombinationStep step(state.curcomb);
+  *state.lesflag = 1;
+  if (!readcombination(*this, 1) || !m.haslineelems) {
+    empty();
+    line("Stress component not calculated");
+    empty();
+    return;
+  }
+  const int slots = slotcount();
+  for (int c = 1; c <= combcount(); ++c) {
+    blank();
+    line("Line Element Stress report");
+    blank();
+    line("Stresses given in element nodes and defined in local element coordinate system ");
+    line("Stress report for loadcombination: ");
+    textnumber("                          Number = ", c);
+    line("                          Name   = " + combname(c));
+    blank();
+    const bool ok = readcombination(*this, c);
+    if (!ok) {
+      line(kNotAvailable);
+    } else {
+      stressheader(*this, {"NODE", "Sx", "Sy", "Sz", "Sxy", "Sxz", "Syz", "Sbx", "Sby", "Sbz", "Stx",
+                           "Sty", "Stz", "SC"});
+      empty();
+      for (int e = 1; e <= slots; ++e) {
+        if (m.typenodes(m.elements(e, 0)) != 2 || !stressslot(*this, e)) continue;
+        stressrow(*this, e, m.elements(e, 1), 1, 1, 12);
+        stressrow(*this, e, m.elements(e, 2), 2, 1, 12);
+      }
+    }
+    empty();
+    line(kRule54);
+    empty();
+  }
+}
+
+}  // namespace report
+
+}  // namespace post

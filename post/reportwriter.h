@@ -1,0 +1,76 @@
+#pragma once
+// Inside the report writer: the text being built, the page counter and the
+// sections, shared by the files of the report.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/io/numfmt.h"
+#include "post/report.h"
+
+namespace post::report {
+
+// A file the report reads is damaged: the report ends where it stands.
+struct Stop : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The rule of 54 dashes between combinations and load cases.
+inline constexpr std::string_view kRule54 = "------------------------------------------------------";
+
+class Writer {
+ public:
+  Writer(model::Program& p, ReportState& s, std::string& out) : prog(p), m(p.model), state(s), out_(out) {}
+
+  model::Program& prog;
+  model::Model& m;
+  ReportState& state;
+  int pagenumber = 0;
+  int resultdofmode = 0;
+
+  // One whole line as it stands.
+  void line(std::string_view text) {
+    out_ += text;
+    out_ += "\r\n";
+  }
+  void line(const pio::PrintLine& l) { line(l.str()); }
+  void empty() { out_ += "\r\n"; }
+  // A line holding one blank.
+  void blank() { line(" "); }
+  // A text directly followed by a number in its sign-position form and a blank.
+  void textnumber(std::string_view text, double v, int digits = 15) {
+    line(pio::PrintLine().item(text).number(v, false, digits));
+  }
+
+  void pageheader();
+
+  // Sections of the model input.
+  void groups();
+  void nodetable();
+  void elementtable();
+  void constraints();
+  void loadcases();
+  void combinations();
+  // Sections of the results.
+  void mass();
+  bool displacements();  // false: no displacement file
+  void nodalforces();
+  void linestresses();
+  void elementstresses();
+
+  // Limits of the tables as the counts give them, kept inside the bounds.
+  int nodecount() const;
+  int slotcount() const;
+  int groupcount() const;
+  int loadcasecount() const;
+  int combcount() const;
+  const std::string& combname(int c) const;
+  const std::string& groupname(int g) const;
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace post::report

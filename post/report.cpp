@@ -80,50 +80,6 @@ bool displacementtype(const std::string& base, int& type) {
   }
 }
 
-// Puts the post-processing values back however the report ends.
-class Restore {
- public:
-  explicit Restore(ReportState& s) : s_(s) {
-    if (s.curcomb) curcomb_ = *s.curcomb;
-    if (s.lesflag) lesflag_ = *s.lesflag;
-    if (s.stressavg) stressavg_ = *s.stressavg;
-    if (s.stressglobal) stressglobal_ = *s.stressglobal;
-    if (s.postinit) postinit_ = *s.postinit;
-  }
-  ~Restore() {
-    if (s_.curcomb) *s_.curcomb = curcomb_;
-    if (s_.lesflag) *s_.lesflag = lesflag_;
-    if (s_.stressavg) *s_.stressavg = stressavg_;
-    if (s_.stressglobal) *s_.stressglobal = stressglobal_;
-    if (s_.postinit) *s_.postinit = postinit_;
-    // The stress table now holds what the report read last: the display
-    // reads its own combination again.
-    if (s_.resultsloaded) *s_.resultsloaded = false;
-  }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
- private:
-  ReportState& s_;
-  int curcomb_ = 1, lesflag_ = 0, stressavg_ = 1, stressglobal_ = 0;
-  bool postinit_ = true;
-};
-
-// Local stand-ins for the values a caller did not hand over.
-struct Fallback {
-  int curcomb = 1, lesflag = 0, stressavg = 1, stressglobal = 0, resultdofmode = 0;
-  bool resultsloaded = false, postinit = true;
-  void fill(ReportState& s) {
-    if (!s.curcomb) s.curcomb = &curcomb;
-    if (!s.lesflag) s.lesflag = &lesflag;
-    if (!s.stressavg) s.stressavg = &stressavg;
-    if (!s.stressglobal) s.stressglobal = &stressglobal;
-    if (!s.resultsloaded) s.resultsloaded = &resultsloaded;
-    if (!s.postinit) s.postinit = &postinit;
-    if (!s.resultdofmode) s.resultdofmode = &resultdofmode;
-  }
-};
-
 void banner(Writer& w) {
   w.line("************ C A L V O R N  ***********");
   w.line(w.prog.apptitle);
@@ -212,10 +168,7 @@ void sections(Writer& w, const ReportChoice& c) {
 
   int type = 0;
   const bool analysed = displacementtype(w.m.modelbase, type);
-  if (analysed) {
-    w.resultdofmode = type;
-    *w.state.resultdofmode = type;
-  }
+  if (analysed) w.resultdofmode = type;
   analysisblock(w, analysed);
 
   if (c[kReportDisplacements]) {
@@ -236,28 +189,16 @@ void sections(Writer& w, const ReportChoice& c) {
     }
     if (w.m.hasareaelems) {
       stressheading(w, "******************  FINITE ELEMENT LOCAL STRESS REPORT  *******************");
-      *w.state.stressglobal = 0;
-      *w.state.stressavg = 0;
-      *w.state.lesflag = 0;
-      w.elementstresses();
+      w.elementstresses(false, false);
       stressheading(w, "******************  FINITE ELEMENT GLOBAL STRESS REPORT  *******************");
-      *w.state.stressglobal = 1;
-      *w.state.stressavg = 0;
-      *w.state.lesflag = 0;
-      w.elementstresses();
+      w.elementstresses(false, true);
     }
   }
   if (c[kReportNodalAverages] && w.m.hasareaelems) {
     stressheading(w, "******************  NODAL STRESS AVERAGE LOCAL STRESS REPORT  *******************");
-    *w.state.stressglobal = 0;
-    *w.state.stressavg = 1;
-    *w.state.lesflag = 0;
-    w.elementstresses();
+    w.elementstresses(true, false);
     stressheading(w, "******************  NODAL STRESS AVERAGE GLOBAL STRESS REPORT  *******************");
-    *w.state.stressglobal = 1;
-    *w.state.stressavg = 1;
-    *w.state.lesflag = 0;
-    w.elementstresses();
+    w.elementstresses(true, true);
   }
 }
 
@@ -265,27 +206,9 @@ void sections(Writer& w, const ReportChoice& c) {
 
 }  // namespace report
 
-ReportState programstate(model::Program& p) {
-  ReportState s;
-  s.curcomb = &p.shared.curcomb;
-  s.lesflag = &p.shared.lesflag;
-  s.stressavg = &p.options.stressavg;
-  s.stressglobal = &p.options.stressglobal;
-  s.resultsloaded = &p.model.resultsloaded;
-  s.postinit = &p.shared.postinit;
-  return s;
-}
-
-ReportOutcome reporttext(model::Program& p, const ReportChoice& choice, ReportState& given,
-                         std::string& out) {
-  ReportState state = given;
-  report::Fallback fallback;
-  fallback.fill(state);
-  report::Restore restore(state);
-
+ReportOutcome reporttext(model::Program& p, const ReportChoice& choice, std::string& out) {
   out.clear();
-  report::Writer w(p, state, out);
-  w.resultdofmode = *state.resultdofmode;
+  report::Writer w(p, out);
   ReportOutcome result;
   try {
     report::banner(w);
@@ -301,13 +224,15 @@ ReportOutcome reporttext(model::Program& p, const ReportChoice& choice, ReportSt
     result.reason = e.what();
   }
   result.pages = w.pagenumber;
+  // The result tables now hold what the report read last.
+  p.model.resultsloaded = false;
   return result;
 }
 
-ReportOutcome writereport(model::Program& p, const ReportChoice& choice, ReportState& state,
+ReportOutcome writereport(model::Program& p, const ReportChoice& choice,
                           const std::filesystem::path& file) {
   std::string text;
-  ReportOutcome result = reporttext(p, choice, state, text);
+  ReportOutcome result = reporttext(p, choice, text);
   std::string error;
   if (!pio::atomicWrite(file, text, &error)) {
     result.status = ReportOutcome::Status::NotWritten;

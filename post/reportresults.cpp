@@ -26,19 +26,6 @@ double threedigits(double v) {
   return r;
 }
 
-// Steps `curcomb` through the combinations and puts it back at the end.
-class CombinationStep {
- public:
-  explicit CombinationStep(int* curcomb) : curcomb_(curcomb), saved_(*curcomb) {}
-  ~CombinationStep() { *curcomb_ = saved_; }
-  CombinationStep(const CombinationStep&) = delete;
-  CombinationStep& operator=(const CombinationStep&) = delete;
-
- private:
-  int* curcomb_;
-  int saved_;
-};
-
 void combinationlines(Writer& w, int c) {
   w.textnumber("Loadcombination number = ", c);
   w.line("Loadcombination Name = " + w.combname(c));
@@ -61,7 +48,6 @@ void readrvpreport(Writer& w, int c, const std::string& text, Displacements& d) 
     throw Stop("the displacement file holds more nodes than the model can: " + std::to_string(n));
   if (type < 0 || type > 3) throw Stop("the displacement file names no analysis type");
   w.resultdofmode = type;
-  *w.state.resultdofmode = type;
   d.nodes = n;
   d.values.assign(static_cast<std::size_t>(n) + 1, {});
   static constexpr std::array<std::array<int, 6>, 4> kSlots = {{
@@ -130,16 +116,6 @@ void stressheader(Writer& w, std::initializer_list<std::string_view> names) {
   l.item("EL NO");
   for (auto n : names) l.zone().item(n);
   w.line(l);
-}
-
-// Reads the stresses of combination c; false when the read failed.
-bool readcombination(Writer& w, int c) {
-  *w.state.curcomb = c;
-  *w.state.resultsloaded = false;
-  if (w.state.readstresses) w.state.readstresses();
-  const bool ok = *w.state.resultsloaded;
-  *w.state.resultsloaded = false;
-  return ok;
 }
 
 // The element stresses are indexed by slot and local node: a slot the
@@ -218,7 +194,6 @@ bool Writer::displacements() {
   empty();
   line(kRule54);
   empty();
-  CombinationStep step(state.curcomb);
   for (int c = 1; c <= combcount(); ++c) {
     combinationlines(*this, c);
     readrvpreport(*this, c, text, d);
@@ -254,12 +229,9 @@ void Writer::nodalforces() {
   empty();
   line(kRule54);
   empty();
-  CombinationStep step(state.curcomb);
   for (int c = 1; c <= combcount(); ++c) {
     combinationlines(*this, c);
-    *state.curcomb = c;
-    const bool ok = state.readkrt && state.readkrt();
-    resultdofmode = *state.resultdofmode;
+    const bool ok = readforces(c);
     empty();
     if (!ok) {
       line(kNotAvailable);
@@ -288,16 +260,13 @@ void Writer::nodalforces() {
   }
 }
 
-void Writer::elementstresses() {
-  CombinationStep step(state.curcomb);
-  if (!readcombination(*this, 1)) {
+void Writer::elementstresses(bool averaged, bool global) {
+  if (!readstresses(1, false, averaged, global)) {
     empty();
     line("Stress component not calculated");
     empty();
     return;
   }
-  const bool averaged = *state.stressavg == 1;
-  const bool global = *state.stressglobal == 1;
   const int slots = std::min(slotcount(), static_cast<int>(m.elemgroup.size()) - 1);
   auto isarea = [&](int e) {
     const int t = m.elements(e, 0);
@@ -347,7 +316,7 @@ void Writer::elementstresses() {
   };
 
   for (int c = 1; c <= combcount(); ++c) {
-    const bool ok = readcombination(*this, c);
+    const bool ok = readstresses(c, false, averaged, global);
     for (int g = 1; g <= groupcount(); ++g) {
       blank();
       line(averaged ? "Nodal stress Average report" : "Nodal stress report");
@@ -383,9 +352,7 @@ void Writer::elementstresses() {
 }
 
 void Writer::linestresses() {
-  CombinationStep step(state.curcomb);
-  *state.lesflag = 1;
-  if (!readcombination(*this, 1) || !m.haslineelems) {
+  if (!readstresses(1, true, false, false) || !m.haslineelems) {
     empty();
     line("Stress component not calculated");
     empty();
@@ -401,7 +368,7 @@ void Writer::linestresses() {
     textnumber("                          Number = ", c);
     line("                          Name   = " + combname(c));
     blank();
-    const bool ok = readcombination(*this, c);
+    const bool ok = readstresses(c, true, false, false);
     if (!ok) {
       line(kNotAvailable);
     } else {

@@ -22,12 +22,13 @@ inline constexpr std::string_view kRule54 = "-----------------------------------
 
 class Writer {
  public:
-  Writer(model::Program& p, ReportState& s, std::string& out) : prog(p), m(p.model), state(s), out_(out) {}
+  Writer(model::Program& p, std::string& out) : prog(p), m(p.model), out_(out) {}
 
   model::Program& prog;
   model::Model& m;
-  ReportState& state;
   int pagenumber = 0;
+  // Analysis type of the result file last read: 0 X Y Z, 1 X Y, 2 X Y RZ,
+  // 3 all six freedoms.
   int resultdofmode = 0;
 
   // One whole line as it stands.
@@ -58,7 +59,12 @@ class Writer {
   bool displacements();  // false: no displacement file
   void nodalforces();
   void linestresses();
-  void elementstresses();
+  void elementstresses(bool averaged, bool global);
+
+  // The result readers for combination c. False when the file is missing
+  // or damaged; the tables then hold no values of the combination.
+  bool readforces(int c);                                  // nodalforces(0, n, 1..6)
+  bool readstresses(int c, bool line, bool averaged, bool global);  // elemresults
 
   // Limits of the tables as the counts give them, kept inside the bounds.
   int nodecount() const;

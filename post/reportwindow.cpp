@@ -1,0 +1,218 @@
+#include "post/reportwindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/io/files.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/waitcursor.h"
+
+namespace post {
+
+std::string reportbase(const QString& chosen) {
+  const QFileInfo f(chosen);
+  return QDir(f.path()).filePath(f.completeBaseName()).toStdString();
+}
+
+std::filesystem::path reportfilename(const QString& chosen) {
+  return std::filesystem::path(reportbase(chosen) + ".rpt");
+}
+
+// ---------------------------------------------------------------- Roptions
+
+Roptions::Roptions(model::Program& p, std::string& modelfile, QWidget* parent)
+    : QDialog(parent), prog_(p), modelfile_(modelfile) {
+  setWindowTitle("Report Options");
+  setModal(true);
+  auto* outer = new QVBoxLayout(this);
+  auto* frames = new QHBoxLayout;
+  const char* captions[2] = {"Select input data to write in report file",
+                             "Select output data to write in report file"};
+  const int boxes[2][4] = {{0, 1, 3, 4}, {5, 6, 7, 8}};
+  const char* names[9] = {"Group Properties", "Nodes & Elements", "", "Constrains", "Loads",
+                          "Displacements", "Nodal Forces", "Element Stresses",
+                          "Nodal Stress Averages"};
+  for (int f = 0; f < 2; ++f) {
+    Frame1[f] = new QGroupBox(captions[f], this);
+    auto* stack = new QVBoxLayout(Frame1[f]);
+    for (int i : boxes[f]) {
+      Check1[i] = new QCheckBox(names[i], Frame1[f]);
+      stack->addWidget(Check1[i]);
+    }
+    frames->addWidget(Frame1[f]);
+  }
+  outer->addLayout(frames);
+  Label1 = new QLabel(
+      "To create a ASCII report; select the required data and press<Write>. To view a previously "
+      "written report press <View>.",
+      this);
+  Label1->setWordWrap(true);
+  outer->addWidget(Label1);
+  auto* buttons = new QHBoxLayout;
+  Command2 = new QPushButton("Write", this);
+  Command3 = new QPushButton("View", this);
+  Command1 = new QPushButton("Ready", this);
+  for (auto* b : {Command2, Command3, Command1}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  outer->addLayout(buttons);
+  connect(Command2, &QPushButton::clicked, this, [this] { savereport(); });
+  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+  connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+ReportChoice Roptions::choice() const {
+  ReportChoice c{};
+  for (int i = 0; i < 9; ++i) c[i] = Check1[i] && Check1[i]->isChecked();
+  return c;
+}
+
+bool Roptions::savereport() {
+  pui::FileRequest r;
+  r.title = "Write report";
+  r.filter = "All Files (*.*)|*.*|FE model (*.rpt)|*.rpt|Model Files (*.tek)|*.tek";
+  r.filterIndex = 2;
+  r.fileName = QString::fromStdString(modelfile_);
+  const auto chosen = pui::dialogs().saveFile(r);
+  if (!chosen || chosen->isEmpty()) return false;
+
+  const std::filesystem::path file = reportfilename(*chosen);
+  // The save dialog has already asked about the name it was given; a report
+  // beside a model chosen by another name has not been asked about yet.
+  std::error_code ec;
+  const bool sameaschosen = QFileInfo(*chosen).absoluteFilePath() ==
+                            QFileInfo(QString::fromStdString(file.string())).absoluteFilePath();
+  if (!sameaschosen && std::filesystem::exists(file, ec)) {
+    const QString q = "The report " + QString::fromStdString(file.string()) +
+                      " already exists. Replace it?";
+    if (pui::msgbox(q, pui::Buttons::YesNo, pui::Icon::Question) != pui::vbYes) return false;
+  }
+  modelfile_ = reportbase(*chosen);
+
+  ReportOutcome outcome;
+  {
+    pui::WaitCursor wait;
+    outcome = writereport(prog_, choice(), file);
+  }
+  if (afterwrite) afterwrite();
+  switch (outcome.status) {
+    case ReportOutcome::Status::Complete: return true;
+    case ReportOutcome::Status::Incomplete:
+      pui::msgbox("The report " + QString::fromStdString(file.string()) +
+                      " is incomplete: a result file could not be read.\n" +
+                      QString::fromStdString(outcome.reason),
+                  pui::Buttons::Ok, pui::Icon::Exclamation);
+      return true;
+    case ReportOutcome::Status::NotWritten:
+      pui::msgbox("Error occurred while trying to write the report " +
+                      QString::fromStdString(file.string()) + ". Report not written.\n" +
+                      QString::fromStdString(outcome.reason),
+                  pui::Buttons::Ok, pui::Icon::Exclamation);
+      return false;
+  }
+  return false;
+}
+
+Help* Roptions::openviewer(const std::filesystem::path& report, const QString& name) {
+  auto* viewer = new Help(this);
+  if (!viewer->Form_Load(report)) {
+    delete viewer;
+    return nullptr;
+  }
+  viewer->setWindowTitle(" Calvorn Report viewer, Reportname: " + name);
+  return viewer;
+}
+
+void Roptions::Command3_Click() {
+  pui::FileRequest r;
+  r.title = "View report";
+  r.filter = "All Files (*.*)|*.*|Reports (*.rpt)|*.rpt|FE model (*.tek)|*.tek";
+  r.filterIndex = 2;
+  const auto chosen = pui::dialogs().openFile(r);
+  if (!chosen || chosen->isEmpty()) return;
+  modelfile_ = reportbase(*chosen);
+  const auto report = pio::modelFile(modelfile_, ".rpt");
+  Help* viewer = openviewer(report, QString::fromStdString(modelfile_));
+  if (!viewer) return;
+  viewer->exec();
+  delete viewer;
+}
+
+// -------------------------------------------------------------------- Help
+
+Help::Help(QWidget* parent) : QDialog(parent) {
+  setModal(true);
+  List1 = new QListWidget(this);
+  List1->setUniformItemSizes(true);
+  List1->setFont(pui::toQFont({"Courier New", 8.25, false, false}));
+  fontbutton = new QPushButton("Change Font", this);
+  Closebutton = new QPushButton("Close", this);
+  for (auto* b : {fontbutton, Closebutton}) {
+    b->setAutoDefault(false);
+    b->resize(twips(1455), twips(375));
+  }
+  connect(fontbutton, &QPushButton::clicked, this, &Help::fontbutton_Click);
+  connect(Closebutton, &QPushButton::clicked, this, &QDialog::accept);
+  setMinimumSize(twips(500), twips(1100));
+  resize(twips(9600), twips(6600));
+}
+
+int Help::twips(double t) const {
+  const QScreen* s = screen();
+  const double dpi = s ? s->logicalDotsPerInch() : 96.0;
+  return static_cast<int>(t * dpi / 1440.0 + 0.5);
+}
+
+bool Help::Form_Load(const std::filesystem::path& report) {
+  std::string text;
+  if (!pio::readWholeFile(report, text)) return false;
+  QStringList lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines << QString::fromUtf8(text.data() + start, static_cast<qsizetype>(stop - start));
+    start = end + 1;
+  }
+  List1->clear();
+  List1->addItems(lines);
+  return true;
+}
+
+void Help::fontbutton_Click() {
+  pui::WaitCursor wait;
+  const QFont f = List1->font();
+  const pui::FontChoice now{f.family(), f.pointSizeF(), f.bold(), f.italic()};
+  const auto chosen = pui::dialogs().font(now, "Change font for report");
+  if (chosen) List1->setFont(pui::toQFont(*chosen));
+}
+
+void Help::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  Form_Resize();
+}
+
+void Help::Form_Resize() {
+  const int h = std::max(height(), twips(1100));
+  const int w = std::max(width(), twips(500));
+  List1->setGeometry(0, 0, w - twips(240), h - twips(1065));
+  fontbutton->move(0, h - twips(930));
+  Closebutton->move(twips(1560), h - twips(930));
+}
+
+}  // namespace post

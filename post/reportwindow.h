@@ -1,0 +1,80 @@
+#pragma once
+// The report options window `Roptions` (which sections, "Write", "View",
+// "Ready") and the report viewer `Help`, a list of the report's lines in a
+// fixed-pitch font.
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "model/startup.h"
+#include "post/report.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace post {
+
+// The report file of a name chosen in a file dialog: its folder and whole
+// base name (everything before the last dot) plus ".rpt".
+std::filesystem::path reportfilename(const QString& chosen);
+// The folder and whole base name of a chosen name, without extension.
+std::string reportbase(const QString& chosen);
+
+class Roptions : public QDialog {
+  Q_OBJECT
+ public:
+  // `modelfile` is the name last chosen in a file dialog (no extension);
+  // both file commands start from it and replace it.
+  Roptions(model::Program& p, std::string& modelfile, QWidget* parent = nullptr);
+
+  std::array<QGroupBox*, 2> Frame1{};
+  std::array<QCheckBox*, 9> Check1{};  // index 2 has no box
+  QLabel* Label1;
+  QPushButton *Command1, *Command2, *Command3;  // "Ready", "Write", "View"
+
+  // Runs after a report was written (the displays read their results again).
+  std::function<void()> afterwrite;
+
+  ReportChoice choice() const;
+  // "Write": asks for the name and writes the report. True when written.
+  bool savereport();
+  // "View": asks for a report and shows it in the viewer, modally.
+  void Command3_Click();
+  // Opens the viewer without running it, for `Command3_Click` and tests.
+  // Null when the report cannot be read.
+  class Help* openviewer(const std::filesystem::path& report, const QString& name);
+
+ private:
+  model::Program& prog_;
+  std::string& modelfile_;
+};
+
+class Help : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Help(QWidget* parent = nullptr);
+
+  QListWidget* List1;
+  QPushButton* fontbutton;
+  QPushButton* Closebutton;
+
+  // Reads the report into the list, one item per line. False when the file
+  // cannot be read.
+  bool Form_Load(const std::filesystem::path& report);
+  void fontbutton_Click();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void Form_Resize();
+  int twips(double t) const;  // twips to pixels
+};
+
+}  // namespace post

@@ -50,10 +50,10 @@ namespace {
 
 // The three counts at the head of the element geometry file; false when
 // the file cannot be opened.
-bool geometrycounts(const std::string& base, int& nodes, int& band, int& records) {
+bool geometrycounts(const Writer& w, int& nodes, int& band, int& records) {
   pio::FieldReader r;
   try {
-    r = pio::FieldReader::fromFile(pio::modelFile(base, ".DAT"));
+    r = pio::FieldReader::fromFile(w.resultfile(".DAT"));
   } catch (const pio::FieldError&) {
     return false;
   }
@@ -69,9 +69,9 @@ bool geometrycounts(const std::string& base, int& nodes, int& band, int& records
 
 // The analysis type at the head of the displacement file; false when the
 // file cannot be opened or read.
-bool displacementtype(const std::string& base, int& type) {
+bool displacementtype(const Writer& w, int& type) {
   try {
-    pio::FieldReader r = pio::FieldReader::fromFile(pio::modelFile(base, ".RVP"));
+    pio::FieldReader r = pio::FieldReader::fromFile(w.resultfile(".RVP"));
     r.readInt();
     type = r.readInt();
     return true;
@@ -95,7 +95,7 @@ void generalinformation(Writer& w) {
   w.line("************* GENERAL INFORMATION *************************");
   w.line("MODEL NAME = " + w.m.modelbase);
   int nodes = 0, band = 0, records = 0;
-  if (!geometrycounts(w.m.modelbase, nodes, band, records)) {
+  if (!geometrycounts(w, nodes, band, records)) {
     w.line("NO ANALYSIS DONE");
     return;
   }
@@ -167,7 +167,7 @@ void sections(Writer& w, const ReportChoice& c) {
   }
 
   int type = 0;
-  const bool analysed = displacementtype(w.m.modelbase, type);
+  const bool analysed = displacementtype(w, type);
   if (analysed) w.resultdofmode = type;
   analysisblock(w, analysed);
 

@@ -1,9 +1,35 @@
-// The result readers of the report sections.
+// The result readers of the report sections, and which result files still
+// belong to the model.
+#include <system_error>
+
+#include "platform/io/files.h"
 #include "post/reportwriter.h"
+#include "post/resultreaders.h"
 
 namespace post::report {
 
-bool Writer::readforces(int) { return false; }
-bool Writer::readstresses(int, bool, bool, bool) { return false; }
+bool Writer::readforces(int c) {
+  ResultInfo info;
+  if (!post::readkrt(m, m.modelbase, combrow(m, c), &info).ok()) return false;
+  resultdofmode = info.dofmode;
+  forcenodes = info.filenodes;
+  return true;
+}
+
+bool Writer::readstresses(int c, bool line, bool averaged, bool global) {
+  const std::string ext = stressext(line ? 1 : 0, averaged ? 1 : 0, global ? 1 : 0);
+  return post::readstresses(m, m.modelbase, ext, combrow(m, c)).ok();
+}
+
+std::filesystem::path Writer::resultfile(std::string_view ext) const {
+  const auto file = pio::modelFile(m.modelbase, ext);
+  if (m.resultsvoidbefore != std::filesystem::file_time_type::min()) {
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(file, ec);
+    // Written before the model was renumbered or edited: not this model's.
+    if (ec || t <= m.resultsvoidbefore) return {};
+  }
+  return file;
+}
 
 }  // namespace post::report

@@ -41,7 +41,7 @@ struct Displacements {
 // Adds up the blocks of the displacement file `text` with the factors of
 // combination c. A damaged file stops the report.
 void readrvpreport(Writer& w, int c, const std::string& text, Displacements& d) {
-  pio::FieldReader r(text, pio::modelFile(w.m.modelbase, ".RVP").string());
+  pio::FieldReader r(text, w.m.modelbase + ".RVP");
   const int n = r.readInt();
   const int type = r.readInt();
   if (n < 0 || n > w.m.nodes.ubound1())
@@ -127,7 +127,7 @@ bool stressslot(const Writer& w, int e) { return e >= 1 && e <= w.m.elemresults.
 void Writer::mass() {
   pio::FieldReader r;
   try {
-    r = pio::FieldReader::fromFile(pio::modelFile(m.modelbase, ".EMS"));
+    r = pio::FieldReader::fromFile(resultfile(".EMS"));
   } catch (const pio::FieldError&) {
     line("NO MASS PROPERTIES FOUND");
     return;
@@ -185,7 +185,8 @@ void Writer::mass() {
 bool Writer::displacements() {
   Displacements d;
   std::string text;
-  if (!pio::readWholeFile(pio::modelFile(m.modelbase, ".RVP"), text)) return false;
+  const auto file = resultfile(".RVP");
+  if (file.empty() || !pio::readWholeFile(file, text)) return false;
   empty();
   empty();
   line("******************  DISPLACEMENTS REPORT *******************");
@@ -239,17 +240,21 @@ void Writer::nodalforces() {
       resultheader(*this, true);
       empty();
       const auto& comps = rowcomponents(resultdofmode);
-      const int rows = std::min(nodecount(), m.nodalforces.ubound1());
-      for (int n = 1; n <= rows; ++n) {
+      // Row N + 1 of the table holds the totals: nodes the analysed model
+      // did not have get no values.
+      const int rows = std::min(forcenodes, m.nodalforces.ubound1());
+      for (int n = 1; n <= nodecount(); ++n) {
         pio::PrintLine l;
         l.number(n);
-        for (int k : comps) {
-          const double v = threedigits(m.nodalforces(0, n, k + 1));
-          l.zone();
-          if (resultdofmode == 2)
-            l.item(pio::scientific(v));
-          else
-            l.number(v);
+        if (n <= rows) {
+          for (int k : comps) {
+            const double v = threedigits(m.nodalforces(0, n, k + 1));
+            l.zone();
+            if (resultdofmode == 2)
+              l.item(pio::scientific(v));
+            else
+              l.number(v);
+          }
         }
         line(l);
       }

@@ -63,8 +63,13 @@ class Writer {
 
   // The result readers for combination c. False when the file is missing
   // or damaged; the tables then hold no values of the combination.
-  bool readforces(int c);                                  // nodalforces(0, n, 1..6)
+  bool readforces(int c);  // nodalforces(0, n, 1..6); sets forcenodes
   bool readstresses(int c, bool line, bool averaged, bool global);  // elemresults
+  int forcenodes = 0;  // node records of the nodal-force file
+
+  // A result or solver file beside the model; empty when the file was
+  // written before the model was last renumbered or edited.
+  std::filesystem::path resultfile(std::string_view ext) const;
 
   // Limits of the tables as the counts give them, kept inside the bounds.
   int nodecount() const;

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "model/modelfiles.h"
 #include "model/startup.h"
+#include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "post/report.h"
 
@@ -114,7 +116,7 @@ class ReportFolder : public ::testing::Test {
       md.groupprop(1, k) = plate[k];
       md.groupprop(2, k) = beam[k];
     }
-    // held: nodes 1 and 4 in every freedom, node 6 out of the plane
+    // held: nodes 1 and 4 in every freedom, node 6 across the beam
     md.ncons = 0;
     auto hold = [&](int n, int dof) {
       ++md.ncons;
@@ -124,7 +126,7 @@ class ReportFolder : public ::testing::Test {
     };
     for (int n : {1, 4})
       for (int d = 1; d <= 6; ++d) hold(n, d);
-    for (int d : {3, 4, 5}) hold(6, d);
+    for (int d : {2, 3, 4, 5}) hold(6, d);
     md.loadnode(0, 0) = 2;
     md.lcname[1] = "LC 1";
     md.lcname[2] = "LC 2";
@@ -140,7 +142,7 @@ class ReportFolder : public ::testing::Test {
       md.loadval(lc, j) = v;
     };
     md.loadnode(1, 0) = md.loadnode(2, 0) = 0;
-    load(1, 6, 2, -1000);
+    load(1, 5, 2, -1000);
     load(1, 3, 1, 500);
     load(2, 6, 1, 2000);
     md.combfactor(0, 0) = 3;
@@ -200,8 +202,10 @@ class ReportFolder : public ::testing::Test {
   }
 
   // Compares with a golden file of tests/report/golden; FEA_UPDATE_GOLDEN=1
-  // writes the file instead.
-  void golden(const std::string& text, const std::string& name) {
+  // writes the file instead. `numeric`: the words of each line are compared
+  // one by one, numbers within 2 % (and values below 1E-6 as zero), so that
+  // the rounding noise of a solver run does not matter.
+  void golden(const std::string& text, const std::string& name, bool numeric = false) {
     const fs::path file = fs::path(FEA_SOURCE_DIR) / "tests" / "report" / "golden" / name;
     if (const char* u = std::getenv("FEA_UPDATE_GOLDEN"); u && std::string(u) == "1") {
       fs::create_directories(file.parent_path());
@@ -211,10 +215,32 @@ class ReportFolder : public ::testing::Test {
     const std::string want = readFile(file);
     ASSERT_FALSE(want.empty()) << "no golden file " << file;
     const auto a = lines(text), b = lines(want);
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-      ASSERT_EQ(a[i], b[i]) << name << " line " << i + 1;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      if (numeric)
+        ASSERT_TRUE(samewords(a[i], b[i])) << name << " line " << i + 1 << "\n" << a[i] << "\n" << b[i];
+      else
+        ASSERT_EQ(a[i], b[i]) << name << " line " << i + 1;
+    }
     ASSERT_EQ(a.size(), b.size()) << name;
-    ASSERT_EQ(text, want) << name;
+    if (!numeric) ASSERT_EQ(text, want) << name;
+  }
+
+  static bool samewords(const std::string& a, const std::string& b) {
+    std::istringstream sa(a), sb(b);
+    std::string wa, wb;
+    while (true) {
+      const bool ha = static_cast<bool>(sa >> wa), hb = static_cast<bool>(sb >> wb);
+      if (ha != hb) return false;
+      if (!ha) return true;
+      double x = 0, y = 0;
+      if (pio::parseNumber(wa, x) && pio::parseNumber(wb, y)) {
+        const double big = std::max(std::fabs(x), std::fabs(y));
+        if (big < 1e-6) continue;
+        if (std::fabs(x - y) > 0.02 * big) return false;
+      } else if (wa != wb) {
+        return false;
+      }
+    }
   }
 
   std::unique_ptr<model::Program> p = std::make_unique<model::Program>();

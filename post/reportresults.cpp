@@ -147,7 +147,7 @@ void Writer::mass() {
   };
   for (int g = 1; g <= groupcount(); ++g) {
     const int group = r.readInt();
-    if (group < 0 || group >= static_cast<int>(m.groupname.size()))
+    if (group < 1 || group > groupcount())
       throw Stop("the mass summary names a group the model does not have: " + std::to_string(group));
     pio::PrintLine l;
     l.item(m.groupname[group], true);

@@ -19,6 +19,7 @@
 #include "model/startup.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "platform/io/numfmt.h"
 #include "post/report.h"
 
 namespace reporttest {

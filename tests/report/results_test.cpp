@@ -1,21 +1,270 @@
-// The report of a model analysed by derbin: the analysis block, the
-// displacements, nodal forces and stresses of every load combination.
+// The result sections: a model analysed by derbin, and result files made
+// by hand for the number formats, the analysis types, the mass summary and
+// the damaged and missing files.
+#include <algorithm>
+
 #include "fixture.h"
+#include "post/resultreaders.h"
 
 using namespace reporttest;
 
 namespace {
 
-class ReportResults : public ReportFolder {};
+class ReportResults : public ReportFolder {
+ protected:
+  void SetUp() override {
+    ReportFolder::SetUp();
+    buildframe();
+    saveandopen("frame");
+  }
+  std::string base() { return m().modelbase; }
+  static std::vector<std::string> between(const std::vector<std::string>& all, const std::string& from,
+                                          const std::string& to) {
+    auto a = std::find(all.begin(), all.end(), from);
+    if (a == all.end()) return {};
+    auto b = std::find(a + 1, all.end(), to);
+    return {a, b};
+  }
+  static post::ReportChoice boxes(std::initializer_list<int> on) {
+    post::ReportChoice c{};
+    for (int i : on) c[i] = true;
+    return c;
+  }
+  // A displacement file of analysis type `type` for the six nodes: node 2
+  // carries `values` in load case 1, every other value is 0; load case 2
+  // holds 999 everywhere (its factor in combination 3 is 0).
+  void writervp(int type, const std::vector<double>& values) {
+    const int per = type == 1 ? 2 : type == 3 ? 6 : 3;
+    std::string s = "6," + std::to_string(type) + "\r\n";
+    for (int lc = 1; lc <= 2; ++lc) {
+      for (int n = 1; n <= 6; ++n) {
+        for (int k = 0; k < per; ++k) {
+          const double v = lc == 2 ? 999 : n == 2 ? values[k] : 0;
+          s += (k ? "," : "") + pio::fieldDouble(v);
+        }
+        s += "\r\n";
+      }
+      s += "\"END\"\r\n";
+    }
+    writeFile(base() + ".RVP", s);
+  }
+};
 
 TEST_F(ReportResults, AnalysedFrameWithEveryBox) {
-  buildframe();
-  saveandopen("frame");
+  // derbin's results of the plate with the beam: the page headers 1 to 14,
+  // every section with its headings, rows and number forms. Numbers are
+  // compared within a few per cent: solver noise near zero is no fault.
   analyse();
   post::ReportOutcome o;
   const std::string text = report(allboxes(), &o);
   EXPECT_EQ(o.status, post::ReportOutcome::Status::Complete) << o.reason;
+  EXPECT_EQ(o.pages, 14);
   golden(text, "frame.rpt", true);
+}
+
+TEST_F(ReportResults, DisplacementRowsByAnalysisType) {
+  // Values kept to three significant digits; rotations in degrees.
+  struct Case {
+    int type;
+    std::vector<double> values;
+    std::string header1, header2, row;
+  };
+  const std::vector<Case> cases = {
+      {0, {1.2345e-3, -0.045678, 7}, "               DX            DY            DZ",
+       "NO             [L]           [L]           [L]",
+       " 2             .00123       -.0457         7 "},
+      {1, {1.2345e-3, -0.045678}, "               DX            DY", "NO             [L]           [L]",
+       " 2             .00123       -.0457 "},
+      {2, {1.2345e-3, -0.045678, 0.5}, "               DX            DY            RZ",
+       "NO             [L]           [L]           [DEG]",
+       " 2             .00123       -.0457         28.6478897565412 "},
+      {3, {123456, -1, 0, 0.5, -0.25, 1e-9},
+       "               DX            DY            DZ            RX            RY            RZ",
+       "NO             [L]           [L]           [L]           [DEG]         [DEG]         [DEG]",
+       // 1E-9 passes through single precision: 9.99999972E-10 rad
+       " 2             123000       -1             0             28.6478897565412           "
+       "-14.3239448782706            5.72957778926471E-08 "},
+  };
+  m().combfactor(1, 2) = 0;  // combination 1: load case 1 alone
+  for (const Case& c : cases) {
+    writervp(c.type, c.values);
+    const auto all = lines(report(boxes({post::kReportDisplacements})));
+    const auto block = between(all, "Loadcombination Name = Comb B", "------------------------------------------------------");
+    // combination 2 is half of load case 2: 499.5 everywhere, 500 in three digits
+    ASSERT_GE(block.size(), 6u) << c.type;
+    const auto first = between(all, "Loadcombination Name = Comb A", "------------------------------------------------------");
+    ASSERT_EQ(first.size(), 12u) << c.type;
+    EXPECT_EQ(first[2], c.header1);
+    EXPECT_EQ(first[3], c.header2);
+    EXPECT_EQ(first[6], c.row);
+    EXPECT_TRUE(first[5].rfind(" 1             0 ", 0) == 0) << "[" << first[5] << "]";
+    EXPECT_TRUE(block[5].rfind(" 1             500 ", 0) == 0) << "[" << block[5] << "]";
+    // combination 3 has factor 0 for both load cases
+    const auto last = between(all, "Loadcombination Name = Nothing", "------------------------------------------------------");
+    ASSERT_EQ(last.size(), 12u);
+    EXPECT_TRUE(last[6].rfind(" 2             0             0 ", 0) == 0) << last[6];
+  }
+  // The analysis line of each type.
+  const std::vector<std::string> names = {
+      "Three Dimensional analysis X Y Z degree of freedom", "Two Dimensional analysis X Y degree of freedom",
+      "Two Dimensional analysis X Y RZ degree of freedom",
+      "Three Dimensional analysis X Y Z RX RY RZ degree of freedom"};
+  for (int t = 0; t < 4; ++t) {
+    writervp(t, {0, 0, 0, 0, 0, 0});
+    const auto all = lines(report({}));
+    EXPECT_EQ(std::count(all.begin(), all.end(), names[t]), 1) << t;
+  }
+}
+
+TEST_F(ReportResults, NodalForceRowsByAnalysisType) {
+  // Type 2 writes its values as "scientific" texts without the sign blank.
+  struct Case {
+    int type;
+    std::string header2, row;
+  };
+  const std::vector<Case> cases = {
+      {0, "NO             [F]           [F]           [F]", " 2             123          -4.56          .789 "},
+      {1, "NO             [F]           [F]", " 2             123          -4.56 "},
+      {2, "NO             [F]           [F]           [F.L]", " 2            1.23E+02      -4.56E+00     7.89E-01"},
+      {3, "NO             [F]           [F]           [F]           [F.L]         [F.L]         [F.L]",
+       " 2             123          -4.56          0             0             0             .789 "},
+  };
+  writervp(3, {0, 0, 0, 0, 0, 0});
+  for (const Case& c : cases) {
+    const int per = c.type == 1 ? 2 : c.type == 3 ? 6 : 3;
+    std::string s = " 6             " + std::to_string(c.type) + " \r\n";
+    for (int lc = 1; lc <= 2; ++lc) {
+      for (int i = 1; i <= 7; ++i) {
+        s += std::to_string(i == 7 ? 0 : i);
+        for (int k = 0; k < per; ++k) {
+          double v = 0;
+          if (lc == 1 && i == 2) v = k == 0 ? 123.4 : k == 1 ? -4.5649 : k == per - 1 ? 0.78912 : 0;
+          s += "," + pio::fieldDouble(v);
+        }
+        s += "\r\n";
+      }
+      s += "\"END\"\r\n";
+    }
+    writeFile(base() + ".KRT", s);
+    const auto all = lines(report(boxes({post::kReportNodalForces})));
+    const auto first = between(all, "Loadcombination Name = Comb A", "----------------------------------------------------------- ");
+    ASSERT_EQ(first.size(), 12u) << c.type;
+    EXPECT_EQ(first[3], c.header2);
+    EXPECT_EQ(first[6], c.row);
+  }
+}
+
+TEST_F(ReportResults, MassSummaryGivesCentresAndRadiiOfGyration) {
+  // Group "Plate": two masses of 2 at x = -3 and x = +3: radius of
+  // gyration 3 about y and z, 0 about x. Group "Beam": mass 1 at x = 2
+  // with a second moment too small for its centre: radius 0 (no root of a
+  // negative number).
+  writeFile(base() + ".EMS",
+            "1,\"4.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"3.60E+01\",\"3.60E+01\"\r\n"
+            "2,\"1.00E+00\",\"2.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"1.00E+00\",\"1.00E+00\"\r\n");
+  const auto all = lines(report({}));
+  const auto block = between(all, "******************  MASS REPORT *******************", "END");
+  const std::vector<std::string> want = {
+      "******************  MASS REPORT *******************",
+      "",
+      "Group         Mass          CoGx          CoGy          CoGz          Kxx           Kyy           Kzz",
+      "              [W]            [L]           [L]           [L]          [L]           [L]           [L]",
+      "",
+      "Plate         4.00E+00      0.00E+00      0.00E+00      0.00E+00      0.00E+00      3.00E+00      3.00E+00      ",
+      "Beam          1.00E+00      2.00E+00      0.00E+00      0.00E+00      0.00E+00      0.00E+00      0.00E+00      ",
+      "",
+      "Total         5.00E+00      4.00E-01      0.00E+00      0.00E+00      0.00E+00      2.69E+00      2.69E+00      ",
+      ""};
+  EXPECT_EQ(block, want);
+
+  // A group without mass: its moments divided by 1, its mass still 0.
+  writeFile(base() + ".EMS",
+            "1,\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\"\r\n"
+            "2,\"0.00E+00\",\"1.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"4.00E+00\",\"0.00E+00\"\r\n");
+  const auto zero = between(lines(report({})), "Beam          0.00E+00      1.00E+00      0.00E+00      0.00E+00      0.00E+00      1.73E+00      0.00E+00      ", "");
+  EXPECT_EQ(zero.size(), 1u);
+}
+
+TEST_F(ReportResults, MissingAndDamagedResultFiles) {
+  analyse();
+  // Stress files missing: each stress page says so.
+  for (const char* ext : {".LES", ".NSR", ".NSL", ".NSA", ".NLA"}) fs::remove(base() + ext);
+  // Nodal forces missing: no table of the values the readers held before.
+  fs::remove(base() + ".KRT");
+  post::ReportOutcome o;
+  auto all = lines(report(allboxes(), &o));
+  EXPECT_EQ(o.status, post::ReportOutcome::Status::Complete);
+  EXPECT_EQ(o.pages, 14);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "Stress component not calculated"), 5);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "RESULTS NOT AVAILABLE"), 3);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "               FX            FY            FZ            MX            MY            MZ"), 0);
+
+  // A displacement file that ends inside a block ends the report there.
+  std::string rvp = readFile(base() + ".RVP");
+  rvp.resize(rvp.size() / 2);
+  writeFile(base() + ".RVP", rvp);
+  all = lines(report(allboxes(), &o));
+  EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
+  EXPECT_NE(o.reason.find(".RVP"), std::string::npos) << o.reason;
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back(), "Loadcombination Name = Comb A");
+
+  // A mass summary naming a group the model does not have.
+  writeFile(base() + ".EMS", "7,\"1.00E+00\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\"\r\n");
+  all = lines(report({}, &o));
+  EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
+  EXPECT_EQ(all.back(), "");
+}
+
+TEST_F(ReportResults, ResultsOfAnEarlierNumberingAreNotReported) {
+  // After an edit that renumbered the model, the files beside it belong to
+  // the model as it was: the report says there is no analysis.
+  analyse();
+  post::clearresults(m());
+  const auto all = lines(report(allboxes()));
+  EXPECT_EQ(std::count(all.begin(), all.end(), "NO ANALYSIS DONE"), 1);
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[all.size() - 3], "NO ANALYSIS PERFORMED");
+  EXPECT_EQ(std::count(all.begin(), all.end(), "NO MASS PROPERTIES FOUND"), 1);
+}
+
+TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
+  analyse();
+  p->shared.curcomb = 2;
+  p->shared.lesflag = 1;
+  p->options.stressavg = 0;
+  p->options.stressglobal = 1;
+  m().resultsloaded = true;
+  m().selelems[0] = 1;
+  m().selelems[1] = 3;
+  const auto nodes = m().nodes.data;
+  const auto elements = m().elements.data;
+  const auto combfactor = m().combfactor.data;
+  const auto combtext = m().combtext;
+
+  const fs::path file = models / "frame.rpt";
+  writeFile(file, "old report");
+  post::ReportOutcome o = post::writereport(*p, allboxes(), file);
+  EXPECT_EQ(o.status, post::ReportOutcome::Status::Complete);
+  EXPECT_EQ(lines(readFile(file)).back(), "END");
+
+  EXPECT_EQ(p->shared.curcomb, 2);
+  EXPECT_EQ(p->shared.lesflag, 1);
+  EXPECT_EQ(p->options.stressavg, 0);
+  EXPECT_EQ(p->options.stressglobal, 1);
+  EXPECT_FALSE(m().resultsloaded);  // the display reads its own combination again
+  EXPECT_EQ(m().selelems[0], 1);
+  EXPECT_EQ(m().nodes.data, nodes);
+  EXPECT_EQ(m().elements.data, elements);
+  EXPECT_EQ(m().combfactor.data, combfactor);
+  EXPECT_EQ(m().combtext, combtext);
+
+  // A report that cannot be written says so and leaves no file behind.
+  const fs::path nowhere = models / "missing folder" / "frame.rpt";
+  o = post::writereport(*p, allboxes(), nowhere);
+  EXPECT_EQ(o.status, post::ReportOutcome::Status::NotWritten);
+  EXPECT_FALSE(o.reason.empty());
+  EXPECT_FALSE(fs::exists(nowhere));
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/waitcursor.h"
+#include "post/postwindow.h"
+#include "shell/main.h"
 
 namespace post {
 
@@ -213,6 +215,26 @@ void Help::Form_Resize() {
   List1->setGeometry(0, 0, w - twips(240), h - twips(1065));
   fontbutton->move(0, h - twips(930));
   Closebutton->move(twips(1560), h - twips(930));
+}
+
+// ----------------------------------------------------------- main window
+
+void attachreport(shell::Main& w) {
+  PostProcess* post = postprocess();
+  if (!post) return;
+  post->ui.report = [&w, post] {
+    // The name last chosen for a report, as long as the same model is open.
+    static std::string modelfile, chosenfor;
+    if (modelfile.empty() || chosenfor != w.prog.model.modelbase) modelfile = w.prog.model.modelbase;
+    Roptions dialog(w.prog, modelfile, &w);
+    dialog.afterwrite = [&w, post] {
+      // The report has read every combination into the result tables.
+      post->invalidate();
+      if (w.menus->menupostItem.checked(kDeformed)) post->readrvp();
+    };
+    dialog.exec();
+    chosenfor = w.prog.model.modelbase;
+  };
 }
 
 }  // namespace post

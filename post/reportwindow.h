@@ -18,6 +18,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace shell {
+class Main;
+}
+
 namespace post {
 
 // The report file of a name chosen in a file dialog: its folder and whole
@@ -76,5 +80,9 @@ class Help : public QDialog {
   void Form_Resize();
   int twips(double t) const;  // twips to pixels
 };
+
+// Post-Process > "Report..." of the main window opens the report options
+// window; call once after the post-processing is attached.
+void attachreport(shell::Main& w);
 
 }  // namespace post

@@ -11,7 +11,9 @@
 #include "fixture.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
+#include "post/postwindow.h"
 #include "post/reportwindow.h"
+#include "shell/main.h"
 
 using namespace reporttest;
 
@@ -192,6 +194,70 @@ TEST_F(ReportWindow, ReadyClosesTheWindow) {
   w.Command1->click();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+}  // namespace
+
+namespace {
+
+// Post-Process > "Report..." of the main window.
+class ReportMenu : public ReportFolder {
+ protected:
+  void SetUp() override {
+    ReportFolder::SetUp();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    hadConfig = old != nullptr;
+    if (old) savedConfig = old;
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    w = std::make_unique<shell::Main>(*p);
+    ASSERT_TRUE(w->Form_Load());
+    post::attachpost(*w);
+    post::attachreport(*w);
+    buildframe();
+    saveandopen("frame");
+  }
+  void TearDown() override {
+    w.reset();
+    if (hadConfig)
+      setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    ReportFolder::TearDown();
+  }
+  std::unique_ptr<shell::Main> w;
+  pui::ScriptedDialogs dialogs;
+  pui::ScriptedQuestions questions;
+  pui::ScopedDialogs scopeD{dialogs};
+  pui::ScopedQuestions scopeQ{questions};
+  bool hadConfig = false;
+  std::string savedConfig;
+};
+
+TEST_F(ReportMenu, ReportItemOpensTheOptionsWindowWithItsBoxesClear) {
+  analyse();
+  dialogs.saveResults.push_back(QString::fromStdString((models / "frame.tek").string()));
+  std::vector<bool> clear;
+  for (int round = 0; round < 2; ++round) {
+    QTimer::singleShot(0, [&] {
+      auto* r = qobject_cast<post::Roptions*>(QApplication::activeModalWidget());
+      if (!r) return;
+      bool none = true;
+      for (auto* b : r->Check1)
+        if (b && b->isChecked()) none = false;
+      clear.push_back(none);
+      r->Check1[post::kReportDisplacements]->setChecked(true);
+      if (round == 0) r->Command2->click();
+      r->Command1->click();
+    });
+    w->menus->menupostItem.click(post::kReport);
+  }
+  EXPECT_EQ(clear, (std::vector<bool>{true, true}));
+  ASSERT_EQ(dialogs.saveAsked.size(), 1u);
+  EXPECT_EQ(dialogs.saveAsked[0].fileName.toStdString(), m().modelbase);
+  const auto written = lines(readFile(models / "frame.rpt"));
+  EXPECT_NE(std::find(written.begin(), written.end(), "******************  DISPLACEMENTS REPORT *******************"),
+            written.end());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

@@ -211,8 +211,6 @@ class ReportMenu : public ReportFolder {
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     w = std::make_unique<shell::Main>(*p);
     ASSERT_TRUE(w->Form_Load());
-    post::attachpost(*w);
-    post::attachreport(*w);
     buildframe();
     saveandopen("frame");
   }

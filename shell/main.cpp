@@ -29,6 +29,7 @@
 #include "shell/menucommands.h"
 #include "shell/modes.h"
 #include "post/postwindow.h"
+#include "post/reportwindow.h"
 #include "views/elements.h"
 #include "views/symbolpictures.h"
 #include "views/viewstate.h"
@@ -70,6 +71,7 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
   post::attachpost(*this);
+  post::attachreport(*this);
 }
 
 Main::~Main() {

@@ -301,6 +301,17 @@ void Writer::elementstresses(bool averaged, bool global) {
                  firsts.end());
   }
 
+  // The element nodal stresses: the slots of each group in ascending order,
+  // as (group, slot) sorted.
+  std::vector<std::pair<int, int>> bygroup;
+  if (!averaged) {
+    for (int e = 1; e <= slots; ++e) {
+      const int g = m.elemgroup[e];
+      if (m.elements(e, 0) != 0 && g >= 1 && g <= groupcount() && isarea(e)) bygroup.emplace_back(g, e);
+    }
+    std::sort(bygroup.begin(), bygroup.end());
+  }
+
   auto rows = [&](int g, int first, int last) {
     if (averaged) {
       auto it = std::lower_bound(firsts.begin(), firsts.end(), std::make_tuple(g, 0, 0));
@@ -312,8 +323,9 @@ void Writer::elementstresses(bool averaged, bool global) {
           if (m.elements(e, j) == n) stressrow(*this, e, n, j, first, last);
       }
     } else {
-      for (int e = 1; e <= slots; ++e) {
-        if (m.elements(e, 0) == 0 || m.elemgroup[e] != g || !isarea(e)) continue;
+      auto it = std::lower_bound(bygroup.begin(), bygroup.end(), std::make_pair(g, 0));
+      for (; it != bygroup.end() && it->first == g; ++it) {
+        const int e = it->second;
         const int k = std::min(m.typenodes(m.elements(e, 0)), 4);
         for (int j = 1; j <= k; ++j) stressrow(*this, e, m.elements(e, j), j, first, last);
       }

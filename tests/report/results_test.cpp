@@ -268,3 +268,38 @@ TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+class ReportMass : public ReportFolder {};
+
+TEST_F(ReportMass, TwoMassesAtPlusMinusAGiveRadiusOfGyrationA) {
+  // Two short bars of one group centred at x = -5 and x = +5 (density 2,
+  // area 3, length 2): derbin sums each bar's mass 12 at its centre, so the
+  // radius of gyration about y and z is 5 and about x 0.
+  model::Model& md = m();
+  const float xs[4] = {-6, -4, 4, 6};
+  md.nodes(0, 0, 0) = 4;
+  for (int n = 1; n <= 4; ++n) md.nodes(0, n, 0) = xs[n - 1];
+  md.elements(0, 0) = 2;
+  for (int e = 1; e <= 2; ++e) {
+    md.elements(e, 0) = 1;
+    md.elements(e, 1) = 2 * e - 1;
+    md.elements(e, 2) = 2 * e;
+    md.elemgroup[e] = 1;
+  }
+  md.groupname[1] = "Bars";
+  md.groupprop(1, 1) = 210000;
+  md.groupprop(1, 2) = 0.3;
+  md.groupprop(1, 3) = 2;
+  md.groupprop(1, 4) = 3;
+  saveandopen("bars");
+  analyse("0,1,0,0,0,0,0,0");
+  const auto all = lines(report({}));
+  auto at = std::find(all.begin(), all.end(), "******************  MASS REPORT *******************");
+  ASSERT_LT(at + 8, all.end());
+  EXPECT_EQ(at[5], "Bars          2.40E+01      0.00E+00      0.00E+00      0.00E+00      0.00E+00      5.00E+00      5.00E+00      ");
+  EXPECT_EQ(at[7], "Total         2.40E+01      0.00E+00      0.00E+00      0.00E+00      0.00E+00      5.00E+00      5.00E+00      ");
+}
+
+}  // namespace

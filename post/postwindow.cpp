@@ -58,6 +58,12 @@ PostWindow* attachpost(shell::Main& w) {
     if (s.surface[1]) s.surface[1]->lineWidth = px;
     if (s.printer && s.shared.printing != 0 && s.options.printerok) s.printer->lineWidth = px;
   };
+  ui.drawoutlines = [&w] {
+    views::ViewState& s = *w.viewstate;
+    s.shared.undeformed = 1;
+    s.curcolor = s.colors.colmesh;
+    if (s.hooks.drawmesh) s.hooks.drawmesh(1);
+  };
   ui.elementsshown = [&w] { return w.menus->mnudrawlist.checked(1); };
   ui.hiddenline = [&w] { return w.menus->mnudrawlist.checked(10); };
 

@@ -215,3 +215,25 @@ TEST_F(ReportInput, EmptyTablesWriteTheirHeadersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportFolder, UnsavedModelHasNoResults) {
+  // The model "None": no base name, so no file beside it is read, even one
+  // named by the extension alone in the current folder.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(models);
+  writeFile(models / ".RVP", "1,0\r\n0,0,0\r\n\"END\"\r\n");
+  buildframe();
+  m().modelbase.clear();
+  post::ReportChoice choice{};
+  choice[post::kReportDisplacements] = true;
+  choice[post::kReportNodalForces] = true;
+  const auto all = lines(report(choice));
+  fs::current_path(cwd);
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[all.size() - 3], "NO ANALYSIS PERFORMED");
+  EXPECT_EQ(all.back(), "END");
+}
+
+}  // namespace

@@ -43,7 +43,8 @@ Roptions::Roptions(model::Program& p, std::string& modelfile, QWidget* parent)
   const char* captions[2] = {"Select input data to write in report file",
                              "Select output data to write in report file"};
   const int boxes[2][4] = {{0, 1, 3, 4}, {5, 6, 7, 8}};
-  const char* names[9] = {"Group Properties", "Nodes & Elements", "", "Constrains", "Loads",
+  // "&&" shows one ampersand (a single one would mark a shortcut key).
+  const char* names[9] = {"Group Properties", "Nodes && Elements", "", "Constrains", "Loads",
                           "Displacements", "Nodal Forces", "Element Stresses",
                           "Nodal Stress Averages"};
   for (int f = 0; f < 2; ++f) {
@@ -158,7 +159,10 @@ void Roptions::Command3_Click() {
 Help::Help(QWidget* parent) : QDialog(parent) {
   setModal(true);
   List1 = new QListWidget(this);
-  List1->setUniformItemSizes(true);
+  // Report lines are wide: scrolled sideways, never cut short.
+  List1->setTextElideMode(Qt::ElideNone);
+  List1->setLayoutMode(QListView::Batched);
+  List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   List1->setFont(pui::toQFont({"Courier New", 8.25, false, false}));
   fontbutton = new QPushButton("Change Font", this);
   Closebutton = new QPushButton("Close", this);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "fixture.h"
@@ -45,6 +46,7 @@ TEST_F(ReportWindow, BoxesStartClearAndChooseTheSections) {
     EXPECT_FALSE(w.Check1[i]->isChecked());
   }
   EXPECT_EQ(w.Check1[3]->text(), "Constrains");
+  EXPECT_EQ(w.Check1[1]->text(), "Nodes && Elements");  // shown as "Nodes & Elements"
   EXPECT_EQ(w.Check1[3]->parentWidget(), static_cast<QWidget*>(w.Frame1[0]));
   EXPECT_EQ(w.Check1[5]->parentWidget(), static_cast<QWidget*>(w.Frame1[1]));
   w.Check1[1]->setChecked(true);
@@ -143,6 +145,16 @@ TEST_F(ReportWindow, ViewShowsTheReportLineByLineInAFixedPitchFont) {
   ASSERT_EQ(shown.size(), static_cast<int>(want.size()));
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(shown[static_cast<int>(i)].toStdString(), want[i]);
   EXPECT_TRUE(fixed);
+
+  // Wide lines scroll sideways instead of being cut short.
+  {
+    std::unique_ptr<post::Help> viewer(w.openviewer(models / "frame.rpt", "frame"));
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->List1->textElideMode(), Qt::ElideNone);
+    viewer->show();
+    QApplication::processEvents();
+    EXPECT_GT(viewer->List1->horizontalScrollBar()->maximum(), 0);
+  }
 
   // No report of that name, or a cancelled dialog: nothing is shown.
   dialogs.openResults.push_back(path("none.tek"));

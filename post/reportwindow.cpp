@@ -115,7 +115,7 @@ bool Roptions::savereport() {
     case ReportOutcome::Status::Complete: return true;
     case ReportOutcome::Status::Incomplete:
       pui::msgbox("The report " + QString::fromStdString(file.string()) +
-                      " is incomplete: a result file could not be read.\n" +
+                      " is incomplete: a file it reads is damaged.\n" +
                       QString::fromStdString(outcome.reason),
                   pui::Buttons::Ok, pui::Icon::Exclamation);
       return true;

@@ -114,6 +114,16 @@ TEST_F(ReportWindow, AReportThatCannotBeWrittenSaysSo) {
   ASSERT_EQ(questions.asked.size(), 1u);
   EXPECT_TRUE(questions.asked[0].text.startsWith("Error occurred while trying to write the report"));
   EXPECT_EQ(questions.asked[0].icon, pui::Icon::Exclamation);
+
+  // A damaged result file: the lines up to it are written, and the user is told.
+  writeFile(m().modelbase + ".RVP", "6,3\r\n1,2,3\r\n");
+  w.Check1[post::kReportDisplacements]->setChecked(true);
+  dialogs.saveResults.push_back(path("frame.rpt"));
+  EXPECT_TRUE(w.savereport());
+  ASSERT_EQ(questions.asked.size(), 2u);
+  EXPECT_TRUE(questions.asked[1].text.contains("is incomplete")) << questions.asked[1].text.toStdString();
+  EXPECT_EQ(questions.asked[1].icon, pui::Icon::Exclamation);
+  EXPECT_EQ(lines(readFile(models / "frame.rpt")).back(), "Loadcombination Name = Comb A");
 }
 
 TEST_F(ReportWindow, ViewShowsTheReportLineByLineInAFixedPitchFont) {

@@ -429,34 +429,35 @@ void backSubstitute(const BandSystem& u, double* w, int nc, const SolveOptions& 
   const std::size_t st = u.stride;
   Progress prog(opt);
   prog.step("Back substituting");
-  std::vector<double> s(static_cast<std::size_t>(nc));
+  // Load cases that are zero throughout stay zero and are left out.
+  std::vector<int> cases;
+  for (int q = 0; q < nc; ++q)
+    for (int i = 1; i <= n; ++i)
+      if (w[static_cast<std::size_t>(i) * nc + q] != 0.0) {
+        cases.push_back(q);
+        break;
+      }
   for (int i = n; i >= 1; --i) {
     const double* ri = u.k + static_cast<std::size_t>(i) * st;
     double* xi = w + static_cast<std::size_t>(i) * nc;
     const int len = static_cast<int>(ri[0]);
-    if (nc == 1) {
-      // Four partial sums in a fixed order.
+    for (int q : cases) {
+      // The row times the displacements below it, in four partial sums of
+      // fixed order; x[(c - 1) * nc] is the displacement of equation
+      // i + c - 1.
+      const double* x = xi + q;
+      const std::size_t s = static_cast<std::size_t>(nc);
       double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-      const double* x = xi;  // x[c - 1] is the displacement of equation i + c - 1
       int c = 2;
       for (; c + 3 <= len; c += 4) {
-        a0 += ri[c] * x[c - 1];
-        a1 += ri[c + 1] * x[c];
-        a2 += ri[c + 2] * x[c + 1];
-        a3 += ri[c + 3] * x[c + 2];
+        a0 += ri[c] * x[(c - 1) * s];
+        a1 += ri[c + 1] * x[c * s];
+        a2 += ri[c + 2] * x[(c + 1) * s];
+        a3 += ri[c + 3] * x[(c + 2) * s];
       }
-      for (; c <= len; ++c) a0 += ri[c] * x[c - 1];
-      const double v = xi[0] - ((a0 + a1) + (a2 + a3));
-      xi[0] = v != 0.0 ? v / ri[1] : 0.0;
-    } else {
-      for (int q = 0; q < nc; ++q) s[q] = xi[q];
-      for (int c = 2; c <= len; ++c) {
-        const double a = ri[c];
-        if (a == 0.0) continue;
-        const double* xj = xi + static_cast<std::size_t>(c - 1) * nc;
-        for (int q = 0; q < nc; ++q) s[q] -= a * xj[q];
-      }
-      for (int q = 0; q < nc; ++q) xi[q] = s[q] != 0.0 ? s[q] / ri[1] : 0.0;
+      for (; c <= len; ++c) a0 += ri[c] * x[(c - 1) * s];
+      const double v = xi[q] - ((a0 + a1) + (a2 + a3));
+      xi[q] = v != 0.0 ? v / ri[1] : 0.0;
     }
     const double pct = std::floor((1.0 + static_cast<double>(1 - i) / n) * 100.0);
     prog.percent(static_cast<long long>(pct), i == 1);

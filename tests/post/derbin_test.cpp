@@ -30,13 +30,13 @@ class DerbinRun : public ::testing::Test {
 
   // Copies the example's file set, analyses it (static, all stresses) and
   // reads the model as the main program does.
-  void analyse(const std::string& name) {
+  void analyse(const std::string& name, const std::string& flags = "0,1,3,0,1,1,1,1") {
     for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
       if (f.path().stem() == name) fs::copy_file(f.path(), root / f.path().filename());
     base = root / name;
     FILE* ctr = std::fopen((app / "VOD.CTR").c_str(), "wb");
     ASSERT_NE(ctr, nullptr);
-    const std::string text = "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n";
+    const std::string text = "\"" + base.string() + "\"\r\n" + flags + "\r\n";
     std::fwrite(text.data(), 1, text.size(), ctr);
     std::fclose(ctr);
     QProcess p;
@@ -83,6 +83,31 @@ TEST_F(DerbinRun, CantileverTipDeflectionReactionAndRootStress) {
   double sc = m.elemresults(13, 1, 1);
   EXPECT_GT(sc, 4e6 / 58000 * (1 - 1e-5));
   EXPECT_LT(sc, 4e6 / 58000 * 1.001);
+}
+
+TEST_F(DerbinRun, CantileverModeShapesStepThroughTheModes) {
+  analyse("cantilever", "1,1,3,0,1,0,0,0");  // frequencies only
+  post::ResultInfo info;
+  ASSERT_TRUE(post::readeig(m, base, 1, &info).ok());
+  EXPECT_EQ(info.filenodes, 5);
+  EXPECT_EQ(info.dofmode, 3);
+  EXPECT_EQ(info.blocks, 10);
+  const int modes = info.blocks;
+  for (int mode = 1; mode <= modes; ++mode) {
+    const post::ReadStatus s = post::readeig(m, base, mode, &info);
+    ASSERT_TRUE(s.ok()) << mode << ": " << s.detail;
+    EXPECT_TRUE(s.warning.empty());
+    // Unit length over all freedoms: the translations are at most 1; the
+    // clamped end stays.
+    EXPECT_GT(info.maxdisp, 0) << mode;
+    EXPECT_LE(info.maxdisp, 1 + 1e-6) << mode;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(m.nodes(1, 1, c), 0) << mode;
+  }
+  // The first mode bends: the free end moves across the beam, not along it.
+  ASSERT_TRUE(post::readeig(m, base, 1, &info).ok());
+  EXPECT_LT(std::fabs(m.nodes(1, 5, 0)), 1e-6);
+  EXPECT_NEAR(std::hypot(m.nodes(1, 5, 1), m.nodes(1, 5, 2)), info.maxdisp, 1e-6);
+  EXPECT_EQ(post::readeig(m, base, modes + 1, &info).code, post::ReadCode::NoMode);
 }
 
 TEST_F(DerbinRun, PortalCombinationIsTheSumOfItsFactoredLoadCases) {

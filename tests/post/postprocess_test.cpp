@@ -253,6 +253,31 @@ TEST_F(Post, DisplacementContourRangeAndDrawing) {
   EXPECT_EQ(pp.dispmax, 2);
 }
 
+TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
+  model::Model& m = p.model;
+  m.elements(0, 0) = 1;
+  m.elements(1, 0) = 4;
+  std::string line = "1,1,0,0";
+  for (int c = 1; c <= 13; ++c) line += c == 1 ? ",8" : ",0";
+  put(".NSL", line + "\r\n" + line + "\r\n\"END\"\r\n");
+  p.options.stressavg = 0;
+  p.options.stressglobal = 0;
+  pp.menupostItem_Click(post::kContour);
+  pp.showresults();
+  EXPECT_EQ(m.elemresults(1, 1, 2), 8);
+  fs::remove(base.string() + ".NSL");
+  pp.showresults();  // no read: the stresses stay
+  EXPECT_TRUE(p.shared.postinit);
+  EXPECT_EQ(m.elemresults(1, 1, 2), 8);
+  EXPECT_EQ(rec.contours, 2);
+  // Another combination reads again; the file is gone: nothing is drawn.
+  pp.Combo1_Click(1);
+  pp.showresults();
+  EXPECT_FALSE(p.shared.postinit);
+  EXPECT_EQ(m.elemresults(1, 1, 2), 0);
+  EXPECT_EQ(rec.contours, 2);
+}
+
 TEST(ModeNumber, WholeNumbersFromOneOnly) {
   struct Case {
     const char* text;

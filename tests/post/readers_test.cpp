@@ -230,6 +230,12 @@ TEST(CombinedStress, LargestVonMisesOverTheSignCombinations) {
       {"direct stress only", {{1, 100}}, 100},
       {"with bending about x", {{1, 100}, {7, 10}}, std::sqrt(100.0 * 100 + 10 * 10 + 100 * 10)},
       {"pure shear", {{4, 10}}, std::sqrt(300.0)},
+      {"bending about y adds to x", {{1, 100}, {8, 10}}, 110},
+      {"torsion differences", {{10, 10}, {11, -10}}, std::sqrt(3.0 * (400 + 100 + 100))},
+      // One sign turns both bending parts: sx = 20 c, sy = 10 c.
+      {"bending parts together", {{7, 10}, {8, 20}}, std::sqrt(400.0 + 100 - 200)},
+      // S10 and S12 cancel in the xz shear.
+      {"torsion cancelling", {{10, 10}, {12, 10}}, std::sqrt(3.0 * (100 + 0 + 100))},
       {"nothing", {}, 0},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,147 @@
+#pragma once
+// The post-processing options dialog `Soptions` ("Post Process Options"):
+// contour type, contour data, stress component, stress type and axes,
+// displacement component, automatic or manual range, and the element set
+// to post-process (all elements, one group, or elements picked in the
+// views). Every control writes its option into the program state the
+// moment it is used; "Ready" takes the range fields and closes the dialog.
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/startup.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace post {
+
+// Whether a range field holds a number (blanks around it allowed).
+bool isnumbertext(const std::string& text);
+// The number of a range field; 0 for a text that is not a number.
+double rangenumber(const std::string& text);
+
+// What the dialog asks of the main window. Every hook may be empty.
+struct SoptionsHooks {
+  // The loaded stresses no longer match the options (stress type, axes or
+  // component changed): the next display reads them again.
+  std::function<void()> clearresults;
+  // Shows the status line from the prompt parts of the program state.
+  std::function<void()> showprompt;
+  // Ends the interaction as the end of a move does: status line back to
+  // "Select", selection redrawn and emptied, idle mode. Without it the
+  // selection lists are emptied here.
+  std::function<void()> endmove;
+  // Redraws every active view.
+  std::function<void()> redraw;
+};
+
+class Soptions : public QDialog {
+  Q_OBJECT
+ public:
+  // Loads the dialog: the controls mirror the state (Form_Load).
+  Soptions(model::Program& p, model::MenuMarks& menus, QWidget* parent = nullptr);
+  ~Soptions() override;
+
+  model::Program& prog;
+  model::MenuMarks& menus;
+  SoptionsHooks hooks;
+
+  // ---- controls ----
+  QGroupBox *Frame6, *Frame4, *Frame3, *Frame2, *Frame1, *Frame5;
+  std::array<QGroupBox*, 2> Frame7{};
+  std::array<QRadioButton*, 2> Contourfil{};  // 0 "Filled Contour", 1 "Contour Lines"
+  std::array<QRadioButton*, 2> Option3{};     // 0 stresses, 1 displacements
+  std::array<QRadioButton*, 2> Option2{};     // 0 "Auto", 1 "Manual"
+  QLabel *Label2, *Label5;
+  QLineEdit *Text2, *Text3;                   // maximum, minimum
+  std::array<QRadioButton*, 3> postselect{};  // all, group, selection
+  QComboBox* Combo1;                          // group names
+  QLineEdit* Text1;                           // elements in the set
+  QPushButton *Command3, *Command1;           // "Select", "Ready"
+  std::array<QRadioButton*, 13> Option1{};    // stress components
+  std::array<QLabel*, 13> Label1{};
+  std::array<QRadioButton*, 2> Option6{};     // 0 element stress, 1 average
+  std::array<QRadioButton*, 2> Option5{};     // 0 local, 1 global
+  std::array<QRadioButton*, 4> Option4{};     // displacement components
+
+  // ---- events ----
+  void Form_Load();
+  void Form_Activate();
+  void Contourfil_Click();
+  void Option3_Click();
+  void Option1_Click();
+  void Option4_Click(int index);
+  void Option5_Click(int index);
+  void Option6_Click(int index);
+  void Text2_LostFocus();
+  void Text3_LostFocus();
+  void postselect_GotFocus(int index);
+  void Combo1_GotFocus();
+  void Combo1_LostFocus();
+  void Command3_Click();
+  void Command1_Click();
+  void Form_Unload();
+
+  // ---- public procedures ----
+  void getgr();
+  void noteselection();
+
+  // The element-set option that is set (0, 1 or 2).
+  int setindex() const;
+  // The stress component option that is set, 1..13 (0 when none).
+  int component() const;
+  // Set by the unload step; the holder then discards the dialog.
+  bool unloaded() const { return unloaded_; }
+
+  void done(int r) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void build();
+  void showframes();
+  void clearresults();
+  bool loading_ = false;
+  bool unloaded_ = false;
+};
+
+// The dialog as the main window holds it: loaded by its first use, kept
+// while it is hidden for picking, discarded when it is unloaded.
+class SoptionsHost {
+ public:
+  SoptionsHost(model::Program& p, model::MenuMarks& menus, QWidget* parent);
+  ~SoptionsHost();
+
+  SoptionsHooks hooks;
+
+  // Post-Process > "Options...": shows the dialog modally (loading it when
+  // it is not loaded); returns when it is closed or hidden for picking.
+  void show();
+  // The right button in a view (or Esc, Enter) while the set is picked:
+  // shows the dialog again, which then takes the selection.
+  void pickreturn();
+  // The stress component option that is set, 1..13; loads the dialog
+  // without showing it when it is not loaded.
+  int dialogcomponent();
+  // The loaded dialog, or null.
+  Soptions* dialog() const { return dlg_.get(); }
+
+ private:
+  Soptions& load();
+  void release();
+  model::Program& prog_;
+  model::MenuMarks& menus_;
+  QWidget* parent_;
+  std::unique_ptr<Soptions> dlg_;
+};
+
+}  // namespace post

@@ -457,6 +457,9 @@ void SoptionsHost::pickreturn() {
   show();
 }
 
-int SoptionsHost::dialogcomponent() { return load().component(); }
+int SoptionsHost::dialogcomponent() {
+  // a dialog not loaded would load with the option of `stresscomp`
+  return dlg_ ? dlg_->component() : prog_.options.stresscomp;
+}
 
 }  // namespace post

@@ -1,0 +1,77 @@
+#include "post/contourwindow.h"
+
+#include <QGroupBox>
+#include <QObject>
+
+#include "shell/main.h"
+#include "views/viewstate.h"
+#include "views/viewwidgets.h"
+
+namespace post {
+
+namespace {
+ContourWindow* g_contour = nullptr;
+}
+
+ContourWindow* contourwindow() { return g_contour; }
+
+ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
+  auto* cw = new ContourWindow;
+  QObject::connect(&w, &QObject::destroyed, [cw] {
+    if (g_contour == cw) g_contour = nullptr;
+    delete cw;
+  });
+  g_contour = cw;
+  cw->contour = std::make_unique<Contour>(*w.viewstate);
+  cw->legend = std::make_unique<LegendPanel>(w.Frame1, combo, w.twipsPerPixel());
+  cw->options = std::make_unique<SoptionsHost>(w.prog, *w.menus, &w);
+
+  Contour& c = *cw->contour;
+  LegendPanel& legend = *cw->legend;
+  SoptionsHost& options = *cw->options;
+  model::Program& prog = w.prog;
+
+  options.hooks.clearresults = [&p] { p.invalidate(); };
+  options.hooks.showprompt = [&w] { w.textcaption(); };
+  options.hooks.endmove = [&w] {
+    model::Model& m = w.prog.model;
+    if (!m.selelems.empty()) m.selelems[0] = 0;
+    if (!m.selnodes.empty()) m.selnodes[0] = 0;
+    w.addready();
+    w.textcaption();
+  };
+  options.hooks.redraw = [&w] { w.redrawall(); };
+
+  PostUi& ui = p.ui;
+  auto range = [&c, &p] {
+    c.dispmin = p.dispmin;
+    c.dispmax = p.dispmax;
+  };
+  ui.contourstress = [&c, range] {
+    range();
+    c.contourstress();
+  };
+  ui.contourdisp = [&c, range](int comp) {
+    range();
+    c.contourdisp(comp);
+  };
+  ui.drawelemstress = [&c, range](int e, float v1, float v2) {
+    range();
+    c.drawelemstress(1, e, v1, v2);
+  };
+  ui.displegend = [&legend, &p, &prog] {
+    const bool elemstress = p.marks.checked(model::Menu::Post, kElemStress) &&
+                            !p.marks.checked(model::Menu::Post, kContour);
+    legend.displegend(prog, p.dispmin, p.dispmax, elemstress);
+  };
+  ui.setcaption = [&legend](const std::string& text) { legend.setcaption(text); };
+  ui.options = [&options] { options.show(); };
+  ui.dialogcomponent = [&options] { return options.dialogcomponent(); };
+
+  if (w.viewwidgets)
+    w.viewwidgets->setlegendcolor = [&legend, &prog] { legend.setlegendcolor(prog.colors.colview); };
+  legend.setlegendcolor(prog.colors.colview);
+  return cw;
+}
+
+}  // namespace post

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "platform/ui/questions.h"
+#include "post/contourwindow.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/main.h"
@@ -85,6 +86,7 @@ PostWindow* attachpost(shell::Main& w) {
     if (v == 1) p.showresults();
   };
   h.showelemstress = [&p](int) { p.showelemstress(); };
+  attachcontour(w, p, combo);
   return pw;
 }
 

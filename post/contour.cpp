@@ -56,7 +56,14 @@ double contourlevel(int k, double dispmin, double dispmax) {
 }
 
 int resultcolor(const model::Model& m, int k) {
-  if (k < 0 || k >= static_cast<int>(m.groupcolor.size())) return 0;
+  // the start-up colours, for a colour table sized for fewer than ten groups
+  static constexpr int kStart[kLevels] = {
+      model::rgbcolor(0, 0, 255), model::rgbcolor(0, 0, 200), model::rgbcolor(0, 0, 150),
+      model::rgbcolor(0, 100, 100), model::rgbcolor(0, 200, 50), model::rgbcolor(0, 255, 0),
+      model::rgbcolor(100, 0, 0), model::rgbcolor(150, 0, 0), model::rgbcolor(200, 0, 0),
+      model::rgbcolor(255, 0, 0)};
+  if (k < 0 || k >= kLevels) return 0;
+  if (k >= static_cast<int>(m.groupcolor.size())) return kStart[k];
   const float c = m.groupcolor[k];
   return c >= 0 && c <= 16777215.0f ? static_cast<int>(c) : 0;
 }

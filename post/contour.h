@@ -45,8 +45,8 @@ Band bandbounds(int k, double dispmin, double dispmax);
 // Value of contour line k (0..9): dispmin + k/9 of the range.
 double contourlevel(int k, double dispmin, double dispmax);
 
-// Result colour k (0..9) of the model's colour table; black when the table
-// does not hold it.
+// Result colour k (0..9) of the model's colour table; the start-up colour
+// when the table, sized by the declared number of groups, does not hold it.
 int resultcolor(const model::Model& m, int k);
 
 // ---- one triangle ------------------------------------------------------------

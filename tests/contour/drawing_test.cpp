@@ -49,7 +49,7 @@ TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
   sc.c.contourfill(1);
   const auto polys = sc.ops(1, "polygon");
   ASSERT_EQ(polys.size(), 1u);
-  const std::string band3 = hex(sc.m.groupcolor[3] > 0 ? static_cast<int>(sc.m.groupcolor[3]) : 0);
+  const std::string band3 = hex(resultcolor(sc.m, 3));
   // a -> b, b -> c, then c -> a
   EXPECT_EQ(polys[0], "polygon 378,302 416,302 416,302 378,265 378,265 378,302 " + band3 + " fill " +
                           band3 + " w2");
@@ -62,7 +62,7 @@ TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
   sc.c.contourfill(1);
   const auto two = sc.ops(1, "polygon");
   ASSERT_EQ(two.size(), 2u);
-  EXPECT_TRUE(has(two[1], "fill " + hex(static_cast<int>(sc.m.groupcolor[5]))));
+  EXPECT_TRUE(has(two[1], "fill " + hex(resultcolor(sc.m, 5))));
 
   // an empty range: a face at the value is filled ten times and shows colour 9
   sc.clearrecords();
@@ -70,14 +70,14 @@ TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
   sc.c.contourfill(1);
   const auto ten = sc.ops(1, "polygon");
   ASSERT_EQ(ten.size(), 10u);
-  EXPECT_TRUE(has(ten.back(), "fill " + hex(static_cast<int>(sc.m.groupcolor[9]))));
+  EXPECT_TRUE(has(ten.back(), "fill " + hex(resultcolor(sc.m, 9))));
   // a face crossing it: a stroke of two vertices in colour 9 drawn last
   sc.clearrecords();
   sc.face({a, b, c}, {4, 6, 6});
   sc.c.contourfill(1);
   const auto strokes = sc.ops(1, "polygon");
   ASSERT_FALSE(strokes.empty());
-  EXPECT_TRUE(has(strokes.back(), hex(static_cast<int>(sc.m.groupcolor[9]))));
+  EXPECT_TRUE(has(strokes.back(), hex(resultcolor(sc.m, 9))));
 }
 
 TEST(ContourFace, NoFaceDrawsNothingAndChangesNothing) {
@@ -116,7 +116,7 @@ TEST(ContourFace, LinesAtNinthsTwoPixelsWide) {
   const auto p4 = numbers(points[4]);
   EXPECT_NEAR(p4[0], 10 + 4, 1e-9);
   EXPECT_NEAR(p4[1], 8, 1e-6);
-  EXPECT_TRUE(has(points[4], hex(static_cast<int>(sc.m.groupcolor[4]))));
+  EXPECT_TRUE(has(points[4], hex(resultcolor(sc.m, 4))));
   for (const auto& l : lines) EXPECT_TRUE(has(l, " w2")) << l;
   EXPECT_EQ(sc.rec[1].lineWidth, 1);
 }
@@ -142,7 +142,7 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
   auto polys = sc.ops(1, "polygon");
   ASSERT_FALSE(polys.empty());
   // the nearer quad last: its one band (10 lies in band 9)
-  EXPECT_TRUE(has(polys.back(), "fill " + hex(static_cast<int>(sc.m.groupcolor[9]))));
+  EXPECT_TRUE(has(polys.back(), "fill " + hex(resultcolor(sc.m, 9))));
   EXPECT_FLOAT_EQ(sc.c.face.facevalues[5], 10);
   sc.c.contourelemstress(q1);
   EXPECT_FLOAT_EQ(sc.c.face.facevalues[5], 2.5f);  // 1, 2, 3, 4 at the corners
@@ -234,6 +234,10 @@ TEST(ContourPlot, DisplacementsOnTheDisplacedPositionsAndEmptyModel) {
 
 TEST(ElementStress, PiecesColoursAndEnds) {
   ContourScene sc;
+  // the scene declares three groups: the colour table holds entries 0..3 only
+  ASSERT_EQ(sc.m.groupcolor.size(), 4u);
+  EXPECT_EQ(resultcolor(sc.m, 9), model::rgbcolor(255, 0, 0));
+  EXPECT_EQ(resultcolor(sc.m, 6), model::rgbcolor(100, 0, 0));
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(9, 0, 0);
   const int e = sc.addelement(1, {a, b});
   sc.c.dispmin = 0;
@@ -244,12 +248,12 @@ TEST(ElementStress, PiecesColoursAndEnds) {
   ASSERT_EQ(pts.size(), 1u);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_NEAR(numbers(pts[0])[0], 10, 1e-9);
-  EXPECT_TRUE(has(pts[0], hex(static_cast<int>(sc.m.groupcolor[0]))));
+  EXPECT_TRUE(has(pts[0], hex(resultcolor(sc.m, 0))));
   for (int k = 0; k < 10; ++k) {
     const auto n = numbers(lines[k]);
     const double len = n[2] - n[0];
     EXPECT_NEAR(len, (k == 0 || k == 9) ? 0.5 : 1.0, 1e-9) << k;
-    EXPECT_TRUE(has(lines[k], hex(static_cast<int>(sc.m.groupcolor[k])))) << k;
+    EXPECT_TRUE(has(lines[k], hex(resultcolor(sc.m, k)))) << k << " " << lines[k];
   }
   EXPECT_NEAR(numbers(lines[9])[2], 19, 1e-9);
   // the same element with its nodes and end values the other way round
@@ -265,7 +269,7 @@ TEST(ElementStress, PiecesColoursAndEnds) {
   sc.c.drawelemstress(1, e, 1, 3);
   lines = sc.ops(1, "line");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(has(lines[0], hex(static_cast<int>(sc.m.groupcolor[9]))));
+  EXPECT_TRUE(has(lines[0], hex(resultcolor(sc.m, 9))));
   // a bad element or node: nothing
   sc.clearrecords();
   sc.m.elements(e, 2) = 999;

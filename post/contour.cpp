@@ -219,6 +219,32 @@ void allviews(views::ViewState& s, F f) {
   if (pui::DrawSurface* p = printerof(s)) f(*p);
 }
 
+// Whether the polygon turns the same way at every corner (no corner
+// turning the other way, not crossing itself); collinear corners allowed.
+bool convexpicture(const std::vector<QPoint>& p) {
+  const int n = static_cast<int>(p.size());
+  if (n < 3) return false;
+  int sign = 0;
+  double turn = 0;
+  for (int i = 0; i < n; ++i) {
+    const QPoint& a = p[i];
+    const QPoint& b = p[(i + 1) % n];
+    const QPoint& c = p[(i + 2) % n];
+    const long long cross = static_cast<long long>(b.x() - a.x()) * (c.y() - b.y()) -
+                            static_cast<long long>(b.y() - a.y()) * (c.x() - b.x());
+    if (cross != 0) {
+      const int sg = cross > 0 ? 1 : -1;
+      if (sign != 0 && sg != sign) return false;
+      sign = sg;
+    }
+    turn += std::atan2(static_cast<double>(cross),
+                       static_cast<double>(b.x() - a.x()) * (c.x() - b.x()) +
+                           static_cast<double>(b.y() - a.y()) * (c.y() - b.y()));
+  }
+  // one turn around, not two (a star)
+  return sign != 0 && std::fabs(turn) < 7;
+}
+
 bool inset(const model::Program& p, int e) {
   if (p.shared.postset == 0) return true;
   const auto& pe = p.model.postelems;
@@ -248,6 +274,26 @@ void Contour::contourfill(int view) {
   pui::DrawSurface* out = views::output(s, view);
   const double ppc = out ? out->pixelsPerCm() : s.options.drawscale;
   std::array<Point3, 6> poly;
+  // A face inside one band only is that band's colour everywhere: drawn as
+  // one polygon of its corners when its picture is convex (the triangles
+  // would cover the same pixels in the same colour).
+  int bands = 0, only = -1;
+  for (int k = 0; k < kLevels; ++k) {
+    const Band b = bandbounds(k, dispmin, dispmax);
+    if (b.lo > f.maxvalue || b.hi < f.minvalue) continue;
+    ++bands;
+    only = k;
+  }
+  bool whole = false;
+  if (bands == 1 && out) {
+    pts_.clear();
+    for (int i = 1; i <= f.n; ++i) {
+      const FacePoint& q = f.corner[i];
+      project(c, l, Point3{q.x, q.y, q.z});
+      pts_.emplace_back(views::topixel(s.proj.scrx, ppc), views::topixel(s.proj.scry, ppc));
+    }
+    whole = convexpicture(pts_);
+  }
   for (int k = 0; k < kLevels; ++k) {
     const Band b = bandbounds(k, dispmin, dispmax);
     if (b.lo > f.maxvalue || b.hi < f.minvalue) continue;
@@ -257,6 +303,10 @@ void Contour::contourfill(int view) {
       d.fillStyle = pui::FillStyle::Solid;
       d.foreColor = color;
     });
+    if (whole && k == only) {
+      out->polygon(pts_);
+      continue;
+    }
     for (int t = 0; t < f.ntri; ++t) {
       const FacePoint tri[3] = {f.corner[f.tri[t][0]], f.corner[f.tri[t][1]], f.corner[f.tri[t][2]]};
       const int n = clipband(tri, b.lo, b.hi, poly);

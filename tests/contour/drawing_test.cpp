@@ -44,17 +44,37 @@ TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(1, 0, 0), c = sc.addnode(0, 1, 0);
   sc.c.dispmin = 0;
   sc.c.dispmax = 10;
-  // every value in band 3: one polygon, the triangle traced twice per corner
+  // every value in band 3: the face in one polygon of its corners
   sc.face({a, b, c}, {3.5f, 3.5f, 3.5f});
   sc.c.contourfill(1);
-  const auto polys = sc.ops(1, "polygon");
+  auto polys = sc.ops(1, "polygon");
   ASSERT_EQ(polys.size(), 1u);
   const std::string band3 = hex(resultcolor(sc.m, 3));
-  // a -> b, b -> c, then c -> a
-  EXPECT_EQ(polys[0], "polygon 378,302 416,302 416,302 378,265 378,265 378,302 " + band3 + " fill " +
+  EXPECT_EQ(polys[0], "polygon 378,302 416,302 378,265 " + band3 + " fill " + band3 + " w2");
+  // values 3.5, 7.5, 3.5: bands 3 to 7; band 3 traced along the corners
+  // sorted by value (a, c, b): a -> c whole (flat), c -> b, then b -> a back
+  sc.clearrecords();
+  sc.face({a, b, c}, {3.5f, 7.5f, 3.5f});
+  sc.c.contourfill(1);
+  polys = sc.ops(1, "polygon");
+  ASSERT_EQ(polys.size(), 5u);
+  EXPECT_EQ(polys[0], "polygon 378,302 378,265 378,265 383,269 383,302 378,302 " + band3 + " fill " +
                           band3 + " w2");
   EXPECT_EQ(sc.rec[1].lineWidth, 1);
   EXPECT_EQ(sc.rec[1].fillStyle, pui::FillStyle::Transparent);
+
+  // a quadrilateral in one band whose picture crosses itself: the four
+  // triangles around its centre, not the crossed outline
+  sc.clearrecords();
+  const int d = sc.addnode(1, 1, 0);
+  sc.face({a, b, c, d}, {3.5f, 3.5f, 3.5f, 3.5f});  // corners a, b, c, d cross
+  sc.c.contourfill(1);
+  EXPECT_EQ(sc.ops(1, "polygon").size(), 4u);
+  sc.clearrecords();
+  sc.face({a, b, d, c}, {3.5f, 3.5f, 3.5f, 3.5f});  // the square in order: one polygon
+  sc.c.contourfill(1);
+  ASSERT_EQ(sc.ops(1, "polygon").size(), 1u);
+  EXPECT_EQ(sc.ops(1, "polygon")[0].substr(0, 36), "polygon 378,302 416,302 416,265 378,");
 
   // a value on the boundary of bands 4 and 5: both, the higher last
   sc.clearrecords();

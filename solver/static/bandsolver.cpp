@@ -35,19 +35,19 @@ constexpr double kParallelWork = 60000.0;
 #define FEA_CLONES
 #endif
 
-// d[c] -= f[0] * s[0][c], then f[1] * s[1][c], ... in the order of the
-// pivots, for c < cnt.
+// d[c] -= f[0] * s[0][off + c], then f[1] * s[1][off + c], ... in the
+// order of the pivots, for c < cnt.
 template <int K>
 [[gnu::always_inline]] inline void updateK(double* __restrict d, const double* const* s,
-                                           const double* f, int cnt) {
-  const double* __restrict s0 = s[0];
-  const double* __restrict s1 = s[K > 1 ? 1 : 0];
-  const double* __restrict s2 = s[K > 2 ? 2 : 0];
-  const double* __restrict s3 = s[K > 3 ? 3 : 0];
-  const double* __restrict s4 = s[K > 4 ? 4 : 0];
-  const double* __restrict s5 = s[K > 5 ? 5 : 0];
-  const double* __restrict s6 = s[K > 6 ? 6 : 0];
-  const double* __restrict s7 = s[K > 7 ? 7 : 0];
+                                           const double* f, int cnt, int off) {
+  const double* __restrict s0 = s[0] + off;
+  const double* __restrict s1 = s[K > 1 ? 1 : 0] + off;
+  const double* __restrict s2 = s[K > 2 ? 2 : 0] + off;
+  const double* __restrict s3 = s[K > 3 ? 3 : 0] + off;
+  const double* __restrict s4 = s[K > 4 ? 4 : 0] + off;
+  const double* __restrict s5 = s[K > 5 ? 5 : 0] + off;
+  const double* __restrict s6 = s[K > 6 ? 6 : 0] + off;
+  const double* __restrict s7 = s[K > 7 ? 7 : 0] + off;
   const double f0 = f[0], f1 = f[K > 1 ? 1 : 0], f2 = f[K > 2 ? 2 : 0], f3 = f[K > 3 ? 3 : 0];
   const double f4 = f[K > 4 ? 4 : 0], f5 = f[K > 5 ? 5 : 0], f6 = f[K > 6 ? 6 : 0];
   const double f7 = f[K > 7 ? 7 : 0];
@@ -67,17 +67,18 @@ template <int K>
 }
 
 FEA_CLONES
-void updateRow(double* __restrict d, const double* const* s, const double* f, int k, int cnt) {
-  for (; k > kKernel; k -= kKernel, s += kKernel, f += kKernel) updateK<kKernel>(d, s, f, cnt);
+void updateRow(double* __restrict d, const double* const* s, const double* f, int k, int cnt,
+               int off) {
+  for (; k > kKernel; k -= kKernel, s += kKernel, f += kKernel) updateK<kKernel>(d, s, f, cnt, off);
   switch (k) {
-    case 1: updateK<1>(d, s, f, cnt); break;
-    case 2: updateK<2>(d, s, f, cnt); break;
-    case 3: updateK<3>(d, s, f, cnt); break;
-    case 4: updateK<4>(d, s, f, cnt); break;
-    case 5: updateK<5>(d, s, f, cnt); break;
-    case 6: updateK<6>(d, s, f, cnt); break;
-    case 7: updateK<7>(d, s, f, cnt); break;
-    default: updateK<8>(d, s, f, cnt); break;
+    case 1: updateK<1>(d, s, f, cnt, off); break;
+    case 2: updateK<2>(d, s, f, cnt, off); break;
+    case 3: updateK<3>(d, s, f, cnt, off); break;
+    case 4: updateK<4>(d, s, f, cnt, off); break;
+    case 5: updateK<5>(d, s, f, cnt, off); break;
+    case 6: updateK<6>(d, s, f, cnt, off); break;
+    case 7: updateK<7>(d, s, f, cnt, off); break;
+    default: updateK<8>(d, s, f, cnt, off); break;
   }
 }
 
@@ -96,31 +97,48 @@ struct Pivot {
 struct RowPlan {
   int na = 0;
   int last = 0;              // last equation that any of them reaches
+  bool ordered = true;       // their ends do not decrease in pivot order
   int p[kGroup];             // pivot index in the group
   double fac[kGroup];        // elimination factor
   int end[kGroup];           // last equation of the pivot's row
+  const double* src[kGroup]; // the pivot's row, lined up with column 1 of row j
 };
 
 void planRow(RowPlan& r, int j, const Pivot* piv, int np) {
   r.na = 0;
   r.last = 0;
+  r.ordered = true;
   for (int p = 0; p < np; ++p) {
     const int m = j - piv[p].eq;
     if (m >= piv[p].len) continue;  // row j lies beyond the pivot row's band
     const double cpl = piv[p].row[m + 1];
     if (cpl == 0.0) continue;  // no coupling: row j is left alone
-    r.p[r.na] = p;
-    r.fac[r.na] = piv[p].pivinv * cpl;
-    r.end[r.na] = piv[p].eq + piv[p].len - 1;
-    r.last = std::max(r.last, r.end[r.na]);
-    ++r.na;
+    const int q = r.na++;
+    r.p[q] = p;
+    r.fac[q] = piv[p].pivinv * cpl;
+    r.end[q] = piv[p].eq + piv[p].len - 1;
+    r.src[q] = piv[p].row + m + 1;
+    if (q > 0 && r.end[q] < r.end[q - 1]) r.ordered = false;
+    r.last = std::max(r.last, r.end[q]);
   }
 }
 
 // Updates equations lo..hi (lo >= j) of row j. The pivots may end at
 // different equations: work in segments, each with the pivots that still
 // reach it, keeping their order.
-void applyRange(double* rowj, int j, const RowPlan& r, const Pivot* piv, int lo, int hi) {
+void applyRange(double* rowj, int j, const RowPlan& r, int lo, int hi) {
+  if (r.ordered) {
+    // The usual band: the pivots that reach an equation are the last ones.
+    int q0 = 0;
+    while (q0 < r.na && r.end[q0] < lo) ++q0;
+    for (int cur = lo; q0 < r.na && cur <= hi;) {
+      const int seg = std::min(hi, r.end[q0]);
+      updateRow(rowj + (cur - j + 1), r.src + q0, r.fac + q0, r.na - q0, seg - cur + 1, cur - j);
+      cur = seg + 1;
+      while (q0 < r.na && r.end[q0] < cur) ++q0;
+    }
+    return;
+  }
   int act[kGroup];
   int k = 0;
   for (int q = 0; q < r.na; ++q)
@@ -132,11 +150,10 @@ void applyRange(double* rowj, int j, const RowPlan& r, const Pivot* piv, int lo,
     const double* s[kGroup];
     double f[kGroup];
     for (int q = 0; q < k; ++q) {
-      const Pivot& pv = piv[r.p[act[q]]];
-      s[q] = pv.row + (cur - pv.eq + 1);
+      s[q] = r.src[act[q]];
       f[q] = r.fac[act[q]];
     }
-    updateRow(rowj + (cur - j + 1), s, f, k, seg - cur + 1);
+    updateRow(rowj + (cur - j + 1), s, f, k, seg - cur + 1, cur - j);
     int kk = 0;
     for (int q = 0; q < k; ++q)
       if (r.end[act[q]] > seg) act[kk++] = act[q];
@@ -179,7 +196,7 @@ void eliminateRows(double* k, std::size_t st, double* w, int nc, int ja, int jb,
     for (int j = ja; j <= jb; ++j) {
       const RowPlan& r = plans[j - ja];
       const int lo = std::max(g0, j), hi = std::min(g1, r.last);
-      if (r.na > 0 && lo <= hi) applyRange(k + static_cast<std::size_t>(j) * st, j, r, piv, lo, hi);
+      if (r.na > 0 && lo <= hi) applyRange(k + static_cast<std::size_t>(j) * st, j, r, lo, hi);
     }
   }
   for (int j = ja; j <= jb; ++j)

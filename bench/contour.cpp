@@ -123,6 +123,20 @@ BENCHMARK(BM_DisplacementContourFilled)->Unit(benchmark::kMillisecond);
 void BM_DisplacementContourLines(benchmark::State& state) { run(state, 1); }
 BENCHMARK(BM_DisplacementContourLines)->Unit(benchmark::kMillisecond);
 
+// The bands alone: clear, depth order and the filled faces, no outlines.
+void BM_FilledBandsOnly(benchmark::State& state) {
+  Plate& p = plate();
+  p.prog.options.contourtype = 0;
+  p.contour.dispmin = 0;
+  p.contour.dispmax = 1;
+  for (auto _ : state) {
+    p.picture.clear();
+    p.contour.contourdisp(0);
+    benchmark::DoNotOptimize(p.picture.image().constBits());
+  }
+}
+BENCHMARK(BM_FilledBandsOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

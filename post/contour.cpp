@@ -219,30 +219,24 @@ void allviews(views::ViewState& s, F f) {
   if (pui::DrawSurface* p = printerof(s)) f(*p);
 }
 
-// Whether the polygon turns the same way at every corner (no corner
-// turning the other way, not crossing itself); collinear corners allowed.
+// Whether a polygon of three or four corners turns the same way at every
+// corner (collinear corners allowed): convex, not crossing itself.
 bool convexpicture(const std::vector<QPoint>& p) {
   const int n = static_cast<int>(p.size());
-  if (n < 3) return false;
+  if (n < 3 || n > 4) return false;
   int sign = 0;
-  double turn = 0;
   for (int i = 0; i < n; ++i) {
     const QPoint& a = p[i];
     const QPoint& b = p[(i + 1) % n];
     const QPoint& c = p[(i + 2) % n];
     const long long cross = static_cast<long long>(b.x() - a.x()) * (c.y() - b.y()) -
                             static_cast<long long>(b.y() - a.y()) * (c.x() - b.x());
-    if (cross != 0) {
-      const int sg = cross > 0 ? 1 : -1;
-      if (sign != 0 && sg != sign) return false;
-      sign = sg;
-    }
-    turn += std::atan2(static_cast<double>(cross),
-                       static_cast<double>(b.x() - a.x()) * (c.x() - b.x()) +
-                           static_cast<double>(b.y() - a.y()) * (c.y() - b.y()));
+    if (cross == 0) continue;
+    const int sg = cross > 0 ? 1 : -1;
+    if (sign != 0 && sg != sign) return false;
+    sign = sg;
   }
-  // one turn around, not two (a star)
-  return sign != 0 && std::fabs(turn) < 7;
+  return sign != 0;
 }
 
 bool inset(const model::Program& p, int e) {
@@ -348,6 +342,7 @@ void Contour::contourlines(int view) {
       const int n = contourcrossings(tri, level, cross);
       for (int i = 0; i < n && out; ++i) {
         project(c, l, cross[i]);
+        if (!std::isfinite(s.proj.scrx) || !std::isfinite(s.proj.scry)) break;  // no picture
         if (i == 0)
           out->point(s.proj.scrx, s.proj.scry, color);
         else
@@ -478,7 +473,7 @@ void Contour::drawelemstress(int view, int e, float f1, float f2) {
   const auto [x1, y1] = at(a);
   const auto [x2, y2] = at(b);
   pui::DrawSurface* out = views::output(s, view);
-  if (!out) return;
+  if (!out || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   out->point(x1, y1, resultcolor(m, lp.piece[0].level));
   for (int i = 0; i < lp.count; ++i) {
     const LinePiece& p = lp.piece[i];

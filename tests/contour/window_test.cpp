@@ -1,0 +1,110 @@
+// The contour display in the real main window on the results of a derbin
+// run of the plate example: bands in view 1 and the legend panel.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <memory>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/viewbox.h"
+#include "post/contourwindow.h"
+#include "post/legend.h"
+#include "post/postprocess.h"
+#include "post/postwindow.h"
+#include "shell/filemenu.h"
+#include "shell/fixture.h"
+#include "shell/main.h"
+#include "views/viewwidgets.h"
+
+namespace {
+
+class ContourWindowTest : public ProgramFolder {
+ protected:
+  void SetUp() override {
+    ProgramFolder::SetUp();
+    fs::copy_file(fs::path(FEA_DATA_DIR) / "PLAT.ELM", app / "PLAT.ELM");
+    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+      if (f.path().stem() == "plate") fs::copy_file(f.path(), root / f.path().filename());
+    base = root / "plate";
+    // static solution with all stresses
+    writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(QString::fromStdString(app.string()));
+    run.start(QString::fromStdString((app / "derbin").string()), {});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_EQ(run.exitCode(), 0);
+    w = std::make_unique<shell::Main>(*p);
+    ASSERT_TRUE(w->Form_Load());
+    w->resize(1280, 900);
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->files->openmodel(base.string()));
+    w->viewwidgets->autozoom(1);
+  }
+  void TearDown() override {
+    w.reset();
+    ProgramFolder::TearDown();
+  }
+  // Pixels of view 1 in colour c.
+  int pixels(int c) {
+    const QImage img = w->view1()->surface().image().convertToFormat(QImage::Format_RGB32);
+    const QRgb want = qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if ((img.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) ++n;
+    return n;
+  }
+
+  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
+  std::unique_ptr<shell::Main> w;
+  fs::path base;
+  pui::ScriptedQuestions q;
+  pui::ScopedQuestions qscope{q};
+  pui::ScriptedDialogs d;
+  pui::ScopedDialogs dscope{d};
+};
+
+TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
+  post::ContourWindow* cw = post::contourwindow();
+  ASSERT_NE(cw, nullptr);
+  const int red = post::resultcolor(p->model, 9), blue = post::resultcolor(p->model, 0);
+  w->redrawall();
+  ASSERT_GT(w->view1()->surface().image().width(), 100);
+  const int plainred = pixels(red), plainblue = pixels(blue);  // the triad's X and Z axes
+  w->menus->menupostItem.click(post::kContour);
+  ASSERT_TRUE(w->menus->menupostItem.checked(post::kContour));
+  EXPECT_TRUE(p->model.resultsloaded);
+  // the highest combined stress at the centre, the lowest along the supported edges
+  EXPECT_GT(pixels(red), plainred + 500);
+  EXPECT_GT(pixels(blue), plainblue + 500);
+  post::LegendPanel& l = *cw->legend;
+  EXPECT_FALSE(w->Frame1->isHidden());
+  EXPECT_EQ(l.sLabel2->text(), "Combined Stress (Von Mises)");
+  EXPECT_EQ(l.slabel3->text(), "Local Nodal Stress Average");
+  const post::PostProcess& pp = *post::postprocess();
+  const post::LegendLabels want = post::legendlabels(pp.dispmin, pp.dispmax, 0);
+  EXPECT_LT(pp.dispmin, pp.dispmax);
+  for (int i = 0; i <= 10; ++i) EXPECT_EQ(l.sindex[i]->text().toStdString(), want.text[i]) << i;
+
+  // contour lines: the level legend, no eleventh label; fewer red pixels (lines only)
+  const int filledred = pixels(red);
+  p->options.contourtype = 1;
+  p->options.stresscomp = 7;
+  w->redrawall();
+  EXPECT_EQ(l.sLabel2->text(), "Bending Stress around X-Axis");
+  EXPECT_TRUE(l.sindex[10]->isHidden());
+  EXPECT_EQ(l.sindex[0]->text().toStdString(), post::legendlabels(pp.dispmin, pp.dispmax, 1).text[0]);
+  EXPECT_LT(pixels(red), filledred);
+}
+
+}  // namespace

@@ -268,18 +268,20 @@ void Contour::contourfill(int view) {
   pui::DrawSurface* out = views::output(s, view);
   const double ppc = out ? out->pixelsPerCm() : s.options.drawscale;
   std::array<Point3, 6> poly;
-  // A face inside one band only is that band's colour everywhere: drawn as
+  // A face inside one band is that band's colour everywhere: drawn as
   // one polygon of its corners when its picture is convex (the triangles
   // would cover the same pixels in the same colour).
   int bands = 0, only = -1;
+  bool inside = false;  // every value of the face lies in that band
   for (int k = 0; k < kLevels; ++k) {
     const Band b = bandbounds(k, dispmin, dispmax);
     if (b.lo > f.maxvalue || b.hi < f.minvalue) continue;
     ++bands;
     only = k;
+    inside = b.lo <= f.minvalue && f.maxvalue <= b.hi;
   }
   bool whole = false;
-  if (bands == 1 && out) {
+  if (bands == 1 && inside && out) {
     pts_.clear();
     for (int i = 1; i <= f.n; ++i) {
       const FacePoint& q = f.corner[i];

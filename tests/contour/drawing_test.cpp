@@ -76,6 +76,15 @@ TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
   ASSERT_EQ(sc.ops(1, "polygon").size(), 1u);
   EXPECT_EQ(sc.ops(1, "polygon")[0].substr(0, 36), "polygon 378,302 416,302 416,265 378,");
 
+  // values beyond a manual range: only the part inside band 9 is filled
+  sc.clearrecords();
+  sc.face({a, b, c}, {9.5f, 15.5f, 9.5f});
+  sc.c.contourfill(1);
+  polys = sc.ops(1, "polygon");
+  ASSERT_EQ(polys.size(), 1u);
+  // a -> c whole, c -> b and a -> b up to value 10, at 1/12 of the way to b
+  EXPECT_EQ(polys[0].substr(0, 40), "polygon 378,302 378,265 378,265 381,268 ");
+
   // a value on the boundary of bands 4 and 5: both, the higher last
   sc.clearrecords();
   sc.face({a, b, c}, {5, 5, 5});

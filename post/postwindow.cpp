@@ -78,8 +78,19 @@ PostWindow* attachpost(shell::Main& w) {
   QObject::connect(w.Text7, &QLineEdit::textChanged, w.Text7,
                    [&p](const QString& t) { p.Text7_Change(t.toStdString()); });
 
-  // After an analysis with the deformed shape shown.
-  if (w.analysemenu) w.analysemenu->readrvp = [&p] { p.readrvp(); };
+  // After an analysis: the deformed shape and the mode shape on show are
+  // read from the new result files (the model was read back, so the
+  // displacement table no longer holds them).
+  if (w.analysemenu) {
+    model::MenuMarks& marks = *w.menus;
+    w.analysemenu->launch.deformedshown = [&marks] {
+      return marks.checked(model::Menu::Post, kDeformed) || marks.checked(model::Menu::Post, kModeShape);
+    };
+    w.analysemenu->readrvp = [&p, &marks] {
+      if (marks.checked(model::Menu::Post, kDeformed)) p.readrvp();
+      if (marks.checked(model::Menu::Post, kModeShape)) p.readeig();
+    };
+  }
 
   views::LayerHooks& h = w.viewstate->hooks;
   h.showresults = [&p](int v) {

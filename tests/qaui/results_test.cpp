@@ -1,0 +1,41 @@
+// Results on show in the real main window across analyses run by the real
+// solver.
+#include "qaui/fixture.h"
+#include "views/viewwidgets.h"
+
+namespace qaui {
+namespace {
+
+// A mode shape on show is read again after the next analysis: the model
+// is read back from its files for the run, so the displacement table no
+// longer holds the shape while the "Modeshape" frame still offers it.
+TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
+  openexample("cantilever");
+  frequencies(true);
+  analyse();
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  w->viewwidgets->autozoom(1);
+  post(post::kModeShape);
+  ASSERT_TRUE(w->Modeshapecontrol->isVisibleTo(w.get()));
+  w->Text7->setText("2");
+  const float tip[3] = {p->model.nodes(1, 5, 0), p->model.nodes(1, 5, 1), p->model.nodes(1, 5, 2)};
+  ASSERT_GT(std::hypot(tip[1], tip[2]), 0.1f);
+  const QImage shown = view1();
+
+  analyse();
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  EXPECT_TRUE(checked(post::kModeShape));
+  for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(p->model.nodes(1, 5, c), tip[c]) << c;  // still mode 2
+  EXPECT_EQ(view1(), shown);
+
+  // With the deformed shape shown as well, both are read; the mode read
+  // last is what the table holds, as after a click on the mode field.
+  post(post::kDeformed);
+  ASSERT_TRUE(checked(post::kDeformed));
+  analyse();
+  for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(p->model.nodes(1, 5, c), tip[c]) << c;
+  EXPECT_TRUE(q.asked.empty()) << asked();
+}
+
+}  // namespace
+}  // namespace qaui

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,16 +286,23 @@ bool anyNonZero(const double* v, int nc) {
   return false;
 }
 
+// A pivot that is zero, not finite, or no larger than `limit`, the
+// round-off of the equation's diagonal before the elimination.
+bool singularPivot(double d, double limit) {
+  return d == 0.0 || !std::isfinite(d) || std::fabs(d) <= limit;
+}
+
 // Makes rows i0..i0 + np - 1 final pivot rows: each takes the updates of
 // the group's earlier pivots in turn. Returns 0, or the equation whose
-// pivot is exactly zero or not finite.
-int formGroup(double* k, std::size_t st, double* w, int nc, int i0, int np, Pivot* piv) {
+// pivot is singular (limit: the round-off limit of each equation).
+int formGroup(double* k, std::size_t st, double* w, int nc, int i0, int np, Pivot* piv,
+              const double* limit) {
   for (int q = 0; q < np; ++q) {
     const int i = i0 + q;
     double* ri = k + static_cast<std::size_t>(i) * st;
     if (q > 0) eliminateRows(k, st, w, nc, i, i, piv, q);
     const double d = ri[1];
-    if (d == 0.0 || !std::isfinite(d)) return i;
+    if (singularPivot(d, limit[i])) return i;
     Pivot& p = piv[q];
     p.row = ri;
     p.load = w ? w + static_cast<std::size_t>(i) * nc : nullptr;
@@ -347,14 +355,23 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
   std::vector<Pivot> pivots(static_cast<std::size_t>(n) + 1);
   std::vector<int> reach(ngroups);  // last block that group g updates
   std::atomic<int> formed{0};       // groups formed so far
-  std::atomic<int> badEq{0};        // a zero or non-finite pivot
+  std::atomic<int> badEq{0};        // a singular pivot
+  // A pivot that elimination has reduced to round-off of its diagonal has
+  // no stiffness of its own left: the freedom moves with the rows before it
+  // without resistance (a mechanism, e.g. a model without supports). The
+  // round-off grows with the number of equations, so the limit is the
+  // diagonal times n times the machine epsilon. Merely ill-conditioned
+  // models (a chain of thousands of slender beams) keep more than that.
+  std::vector<double> limit(static_cast<std::size_t>(n) + 1);
+  const double roundoff = n * std::numeric_limits<double>::epsilon();
+  for (int i = 1; i <= n; ++i) limit[i] = std::fabs(k.k[static_cast<std::size_t>(i) * st + 1]) * roundoff;
 
   // Forms group g from its block (which has taken every earlier group's
   // updates) and publishes it.
   auto form = [&](int g) {
     const int i0 = groupStart(g), np = groupSize(g);
     Pivot* piv = &pivots[i0];
-    if (const int bad = formGroup(k.k, st, w, nc, i0, np, piv)) {
+    if (const int bad = formGroup(k.k, st, w, nc, i0, np, piv, limit.data())) {
       int none = 0;
       badEq.compare_exchange_strong(none, bad);
       formed.store(ngroups + 1, std::memory_order_release);
@@ -416,8 +433,7 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
     }
   }
   if (const int bad = badEq.load()) mechanism(opt, bad);
-  const double d = k.k[static_cast<std::size_t>(n) * st + 1];
-  if (d == 0.0 || !std::isfinite(d)) mechanism(opt, n);
+  if (singularPivot(k.k[static_cast<std::size_t>(n) * st + 1], limit[n])) mechanism(opt, n);
 }
 
 // Reduces the loads with the rows of U, as the elimination did.

@@ -77,7 +77,8 @@ const char* freedomName(int anatype, int d);
 
 // Eliminates and back-substitutes all load cases in one pass; the matrix
 // becomes U, the loads become the displacements. Throws StageError when a
-// row length is out of range, a pivot is exactly zero or not finite
+// row length is out of range, a pivot is zero, not finite or no more than
+// round-off of its diagonal
 // ("MECHANISM AT NODE 12, DZ"), or a displacement is not finite; the loads
 // are then left unspecified.
 void solveBand(const BandSystem& k, const LoadSet& loads, const SolveOptions& opt = {});

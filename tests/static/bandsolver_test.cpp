@@ -286,6 +286,43 @@ TEST(BandSolver, ZeroOrNonFinitePivotNamesNodeAndFreedom) {
   }
 }
 
+TEST(BandSolver, PivotLostToRoundOffIsAMechanism) {
+  // Equations 1 and 2 joined by a spring of 49 and held by nothing else:
+  // the second pivot comes out as 49 - 49 * (49 / 49) = 7e-15, not 0, and
+  // solving with it would give displacements of 1e14. A spring to ground
+  // of 1e-9 of it is a weak support, not a mechanism: it is solved.
+  struct Case {
+    const char* name;
+    double ground;  // spring of equation 2 to ground
+    bool mechanism;
+  };
+  const Case cases[] = {{"free pair", 0.0, true}, {"weakly held pair", 49e-9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Band b(6, 2, 1);
+    for (int i = 1; i <= 6; ++i) b.set(i, i, 2.0);
+    b.set(1, 1, 49.0);
+    b.set(1, 2, -49.0);
+    b.set(2, 2, 49.0 + c.ground);
+    b.load(0, 1) = 1.0;
+    SolveOptions opt;
+    opt.anatype = 0;
+    opt.ndof = 3;
+    if (c.mechanism) {
+      try {
+        solveBand(b.sys(), b.ls(), opt);
+        ADD_FAILURE() << "no error";
+      } catch (const StageError& e) {
+        EXPECT_STREQ(e.what(), "MECHANISM AT NODE 1, DY");
+        EXPECT_EQ(e.errnum, kErrDivisionByZero);
+      }
+    } else {
+      solveBand(b.sys(), b.ls(), opt);
+      EXPECT_NEAR(b.load(0, 2), 1.0 / c.ground, 1e-6 / c.ground);
+    }
+  }
+}
+
 TEST(BandSolver, ZeroPivotFoundWhileThreadsWork) {
   // Equation 250 of a large band has no stiffness and no coupling: its
   // pivot is formed by whichever thread owns its block.

@@ -25,8 +25,11 @@ constexpr int kKernel = 8;
 constexpr int kRows = 16;
 constexpr int kTile = 128;
 
-// Below this many multiply-adds per group the updates stay on one thread.
-constexpr double kParallelWork = 60000.0;
+// Below this many multiply-adds per group the updates stay on one thread:
+// a band of about 400 columns. Below it the threads cost more than they
+// share out, and far more on a machine whose cores are taken by others
+// (they wait for the pivot groups their owners cannot form).
+constexpr double kParallelWork = 2.5e6;
 
 // Kernels are built for the wide vector units as well; the loader picks the
 // one the processor has.

@@ -170,11 +170,18 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
       k->at(c.eq, 1) = kPenalty;
       rs.loadvec(1, c.eq) = c.value * kPenalty;
     }
-    // Freedoms without stiffness are held at zero.
+    // Freedoms without stiffness are held at zero. A load on one would be
+    // lost without trace: nothing in the model can carry it.
     for (int i = 1; i <= n; ++i)
       if (std::fabs(k->at(i, 1)) <= kTolerance) {
+        for (int lc = 1; lc <= rs.nloadcases; ++lc)
+          if (rs.loadvec(lc, i) != 0.0)
+            throw StageError(err::kDivisionByZero, label,
+                             "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " +
+                                 std::to_string((i - 1) / ndof + 1) + ", " +
+                                 freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
+                                 std::to_string(lc) + ")");
         k->at(i, 1) = kPenalty;
-        for (int lc = 1; lc <= rs.nloadcases; ++lc) rs.loadvec(lc, i) = 0.0;
       }
 
     rep.step(win, "Check Model");

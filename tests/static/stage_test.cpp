@@ -71,9 +71,9 @@ class SpringModel : public ModelFolder {
 };
 
 TEST_F(SpringModel, DisplacementsOfEveryLoadCaseInTheFile) {
-  // Case 1: 20 along DX at node 2 and 7 along DY at node 2 (no stiffness
-  // there); case 2: 10 along DY at node 1.
-  write(".knk", lines({"2", "2,1,20", "2,2,7", "1", "1,2,10"}));
+  // Case 1: 20 along DX at node 2 (node 2 DY has no stiffness and no
+  // load); case 2: 10 along DY at node 1.
+  write(".knk", lines({"1", "2,1,20", "1", "1,2,10"}));
   const Rvp r = solve();
   EXPECT_EQ(r.nnodes, 2);
   EXPECT_EQ(r.anatype, 1);
@@ -95,8 +95,9 @@ TEST_F(SpringModel, DisplacementsOfEveryLoadCaseInTheFile) {
 }
 
 TEST_F(SpringModel, PenaltyRules) {
-  const std::string loads = lines({"2", "2,1,20", "2,2,7", "1", "1,2,10"});
-  const std::string noDxLoad = lines({"1", "2,2,7", "1", "1,2,10"});
+  const std::string loads = lines({"1", "2,1,20", "1", "1,2,10"});
+  const std::string withDy = lines({"2", "2,1,20", "2,2,7", "1", "1,2,10"});
+  const std::string noDxLoad = lines({"0", "1", "1,2,10"});
   struct Case {
     const char* name;
     std::string vpl, knk;
@@ -112,7 +113,7 @@ TEST_F(SpringModel, PenaltyRules) {
       // A diagonal of exactly the limit counts as no stiffness...
       {"diagonal at the limit", lines({"1", "1,1,0"}), loads, 1e-10, {0, 0, 2, 0}, {0, 2, 0, 0}},
       // ... one just above it does not: 7 / 1.0000001e-10.
-      {"diagonal above the limit", lines({"1", "1,1,0"}), loads, 1.0000001e-10,
+      {"diagonal above the limit", lines({"1", "1,1,0"}), withDy, 1.0000001e-10,
        {0, 0, 2, 7 / 1.0000001e-10}, {0, 2, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -126,6 +127,23 @@ TEST_F(SpringModel, PenaltyRules) {
       EXPECT_NEAR(r.blocks[0][e], c.want1[e], 1e-12 * std::max(1.0, std::fabs(c.want1[e]))) << e;
       EXPECT_NEAR(r.blocks[1][e], c.want2[e], 1e-12) << e;
     }
+  }
+}
+
+TEST_F(SpringModel, LoadOnAFreedomWithoutStiffnessStopsTheStage) {
+  // Node 2 DY has no stiffness (a diagonal of at most the limit): the load
+  // of case 2 there cannot be carried and would otherwise vanish.
+  for (const double diag4 : {0.0, 1e-10}) {
+    SCOPED_TRACE(diag4);
+    writeMatrix(diag4);
+    write(".knk", lines({"1", "2,1,20", "1", "2,2,7"}));
+    rep = Recorder();
+    EXPECT_THROW(solvesys(rs, rep), StageError);
+    EXPECT_FALSE(fs::exists(file(".RVP")));
+    ASSERT_EQ(rep.errors.size(), 1u);
+    EXPECT_EQ(rep.errors[0], std::make_pair(11, 8000));
+    ASSERT_EQ(rep.messages.size(), 1u);
+    EXPECT_EQ(rep.messages[0], "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 2, DY (LOAD CASE 2)");
   }
 }
 

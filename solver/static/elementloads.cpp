@@ -230,7 +230,13 @@ void elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadre
       quadloads(rs, lc, e, d, q);
       break;
     default:
-      break;  // no distributed load on springs, links, type 17 or empty slots
+      // Springs, links and type 17 take no distributed load: refuse one
+      // rather than drop it (empty slots add nothing).
+      if (type > 0 && q != 0.0)
+        throw StageError(err::kSubscript, line::kElemLoads,
+                         "element load on element " + std::to_string(e) + " of type " +
+                             std::to_string(type) + ", which takes no element loads");
+      break;
   }
 }
 

@@ -86,9 +86,7 @@ TEST(ElementLoads, EquivalentNodalForcesByElementFamily) {
       {"direction 0 adds nothing", 3, beamX, {7, {1, 2}}, 0, 0, 12, {}},
       {"direction 4 adds nothing", 3, beamX, {7, {1, 2}}, 0, 4, 12, {}},
       {"direction 2.5 adds nothing", 3, beamX, {7, {1, 2}}, 0, 2.5f, 12, {}},
-      {"link type 15 takes no load", 3, beamX, {15, {1, 2}}, 0, 2, 12, {}},
-      {"type 17 takes no load", 3, beamX, {17, {1, 2}}, 0, 2, 12, {}},
-      {"spring takes no load", 3, beamX, {16, {1}}, 0, 1, 12, {}},
+      {"spring, value 0", 3, beamX, {16, {1}}, 0, 1, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,6 +128,10 @@ TEST(ElementLoads, FaultsAreStageErrors) {
       {"node outside the model", {{0, 0, 0}, {1, 0, 0}}, {1, {1, 3}}, 1, solver::err::kSubscript},
       {"element outside the model", {{0, 0, 0}, {1, 0, 0}}, {1, {1, 2}}, 2, solver::err::kSubscript},
       {"element number not whole", {{0, 0, 0}, {1, 0, 0}}, {1, {1, 2}}, 1.5f, solver::err::kSubscript},
+      // Types without a distributed load refuse one instead of dropping it.
+      {"link type 15", {{0, 0, 0}, {1, 0, 0}}, {15, {1, 2}}, 1, solver::err::kSubscript},
+      {"type 17", {{0, 0, 0}, {1, 0, 0}}, {17, {1, 2}}, 1, solver::err::kSubscript},
+      {"spring", {{0, 0, 0}, {1, 0, 0}}, {16, {1}}, 1, solver::err::kSubscript},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);

@@ -69,6 +69,11 @@ PostWindow* attachpost(shell::Main& w) {
   ui.hiddenline = [&w] { return w.menus->mnudrawlist.checked(10); };
 
   w.menus->menupostItem.handler = [&p](int i) {
+    // "Report..." opens a window that waits for input: no wait cursor over it.
+    if (i == kReport) {
+      p.menupostItem_Click(i);
+      return;
+    }
     pui::WaitCursor wait;
     p.menupostItem_Click(i);
   };

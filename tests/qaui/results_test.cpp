@@ -1,6 +1,7 @@
 // Results on show in the real main window across analyses run by the real
 // solver.
 #include "qaui/fixture.h"
+#include "platform/ui/waitcursor.h"
 #include "views/viewwidgets.h"
 
 namespace qaui {
@@ -35,6 +36,30 @@ TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
   analyse();
   for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(p->model.nodes(1, 5, c), tip[c]) << c;
   EXPECT_TRUE(q.asked.empty()) << asked();
+}
+
+}  // namespace
+}  // namespace qaui
+
+namespace qaui {
+namespace {
+
+// Post-Process > "Report..." opens the report options window, which waits
+// for input: no wait cursor is shown over it. The displays still show it
+// while they read.
+TEST_F(Walk, NoWaitCursorOverTheReportWindow) {
+  post::PostProcess* pp = post::postprocess();
+  ASSERT_NE(pp, nullptr);
+  int depth = -1;
+  pp->ui.report = [&depth] { depth = pui::waitCursorDepth(); };
+  post(post::kReport);
+  EXPECT_EQ(depth, 0);
+
+  int drawing = -1;
+  pp->ui.redraw = [&drawing] { drawing = pui::waitCursorDepth(); };
+  post(post::kDeformed);
+  EXPECT_GT(drawing, 0);
+  EXPECT_EQ(pui::waitCursorDepth(), 0);
 }
 
 }  // namespace

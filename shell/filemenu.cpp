@@ -175,6 +175,14 @@ bool FileCommands::openmodel(const std::string& base) {
   return r.opened();
 }
 
+bool FileCommands::openargument(std::string base) {
+  const Chosen c = split(QString::fromStdString(base));
+  if (c.ext == "tek") base = c.base;
+  if (!openmodel(base)) return false;
+  w.prog.modelname = std::filesystem::path(base).filename().string();
+  return true;
+}
+
 void FileCommands::mnuFileArray_Click(int index) {
   MenuArray& list = w.menus->mnuFileArray;
   if (index < 1 || index >= list.size()) return;

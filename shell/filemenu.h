@@ -47,6 +47,10 @@ class FileCommands {
   // Opens the native model `base`, redraws and sets the caption. False when
   // nothing was opened.
   bool openmodel(const std::string& base);
+  // Opens the model named on the command line (path and base name, with or
+  // without ".tek") like File > Open: a model read only in part asks before
+  // it is saved over its files.
+  bool openargument(std::string base);
   // Adds the model's name to the recent-model list unless it is there.
   void setrecent();
   // Asks "Save model ?" and saves on Yes; false when the command must stop.

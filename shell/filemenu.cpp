@@ -352,15 +352,17 @@ bool FileCommands::saveas(const std::string& base) {
       return false;
     }
   }
-  const std::string before = p.model.modelbase;
+  const std::string before = p.model.modelbase, beforename = p.modelname;
   p.model.modelbase = base;
   p.modelname = std::filesystem::path(base).filename().string();
   w.setcaption();
   const SaveResult r = savetobase(base);
-  if (r == SaveResult::NotSaved) {
+  if (r != SaveResult::Saved) {
+    // Declined or failed: the model keeps the name of the files it has.
     p.model.modelbase = before;
+    p.modelname = beforename;
     w.setcaption();
-    declined_ = true;
+    declined_ = r == SaveResult::NotSaved;
   }
   return r == SaveResult::Saved;
 }

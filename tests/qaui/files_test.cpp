@@ -50,3 +50,38 @@ TEST_F(Walk, MissingModelFromTheCommandLine) {
 
 }  // namespace
 }  // namespace qaui
+
+#include "files/support.h"
+
+namespace qaui {
+namespace {
+
+// Save As into a folder that cannot be written: the failure is reported and
+// the model keeps the name of the files it has, so the caption
+// and a later save do not point at a model that was never written.
+TEST_F(Walk, FailedSaveAsKeepsTheName) {
+  openexample("cantilever");
+  const std::string base = p->model.modelbase, name = p->modelname;
+  const fs::path ro = root / "ro";
+  fs::create_directories(ro);
+  d.saveResults.push_back(QString::fromStdString((ro / "other.tek").string()));
+  {
+    filestest::WritesFail fail(ro);
+    w->menus->mnuFileItem.click(3);
+  }
+  ASSERT_FALSE(q.asked.empty());
+  EXPECT_EQ(q.asked[0].text.toStdString(), "Error occurred while trying to save model. Model Not saved, please retry.");
+  EXPECT_EQ(p->model.modelbase, base);
+  EXPECT_EQ(p->modelname, name);
+  EXPECT_EQ(w->windowTitle().toStdString(), "Calvorn: " + base);
+  EXPECT_FALSE(fs::exists(ro / "other.tek"));
+  EXPECT_EQ(w->menus->mnuFileArray.size(), 1);  // no recent entry for it
+
+  // The next save goes to the model's own files.
+  q.asked.clear();
+  EXPECT_EQ(w->files->savecurrent(), shell::SaveResult::Saved);
+  EXPECT_TRUE(q.asked.empty()) << asked();
+}
+
+}  // namespace
+}  // namespace qaui

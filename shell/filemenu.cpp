@@ -18,6 +18,7 @@
 #include "platform/ui/questions.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/main.h"
+#include "shell/menucommands.h"
 #include "views/viewstate.h"
 
 namespace shell {
@@ -117,6 +118,7 @@ void FileCommands::openfile() {
     if (openmodel(c.base)) {
       p.modelname = c.title;
       setrecent();
+      readshownresults();
     }
     return;
   }
@@ -188,7 +190,20 @@ void FileCommands::mnuFileArray_Click(int index) {
   if (index < 1 || index >= list.size()) return;
   const std::string base = list[index]->data().toString().toStdString();
   if (!asksavefirst()) return;
-  if (openmodel(base)) w.prog.modelname = QFileInfo(QString::fromStdString(base)).fileName().toStdString();
+  if (openmodel(base)) {
+    w.prog.modelname = QFileInfo(QString::fromStdString(base)).fileName().toStdString();
+    readshownresults();
+  }
+}
+
+void FileCommands::readshownresults() {
+  // A deformed shape or mode shape on show is that of the model just
+  // opened, not the undeformed model under a checked mark.
+  const MenuArray& post = w.menus->menupostItem;
+  if (!post.checked(1) && !post.checked(3)) return;
+  if (!w.analysemenu || !w.analysemenu->readrvp) return;
+  w.analysemenu->readrvp();
+  w.redrawall();
 }
 
 void FileCommands::setrecent() {

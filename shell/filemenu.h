@@ -73,6 +73,7 @@ class FileCommands {
   std::function<void()> colordialog, optionsdialog, symboldialog, toolbardialog;
 
  private:
+  void readshownresults();
   SaveResult savetobase(const std::string& base);
   void openfile();
   void importfile();

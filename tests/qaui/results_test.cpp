@@ -64,3 +64,51 @@ TEST_F(Walk, NoWaitCursorOverTheReportWindow) {
 
 }  // namespace
 }  // namespace qaui
+
+namespace qaui {
+namespace {
+
+// With "Deformed Shape" checked, a model opened through File > Open or the
+// recent list shows its own deformed shape, read from its result files.
+TEST_F(Walk, DeformedShapeOfTheModelOpened) {
+  openexample("cantilever");
+  analyse();
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  post(post::kDeformed);
+  const float tip = p->model.nodes(1, 5, 2);
+  ASSERT_LT(tip, -1);
+  w->files->setrecent();
+
+  q.replies.push_back(pui::vbNo);
+  d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
+  for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+    if (f.path().stem() == "portal") fs::copy_file(f.path(), models / f.path().filename());
+  w->menus->mnuFileItem.click(1);
+  ASSERT_EQ(p->model.nodecount(), 5);
+  ASSERT_EQ(p->model.modelbase, (models / "portal").string());
+  // Not analysed yet: said once, and the mark goes off.
+  ASSERT_EQ(q.asked.size(), 2u) << asked();
+  EXPECT_EQ(q.asked[1].text.toStdString(), "Error occurred while trying to read Displacements.");
+  EXPECT_FALSE(checked(post::kDeformed));
+
+  analyse();
+  post(post::kDeformed);
+  const float roof = p->model.nodes(1, 3, 2);
+  ASSERT_LT(roof, 0);
+
+  q.asked.clear();
+  q.replies.push_back(pui::vbNo);
+  w->menus->mnuFileArray.click(1);  // the cantilever again
+  ASSERT_EQ(p->model.modelbase, (models / "cantilever").string());
+  EXPECT_TRUE(checked(post::kDeformed));
+  EXPECT_FLOAT_EQ(p->model.nodes(1, 5, 2), tip);
+
+  q.replies.push_back(pui::vbNo);
+  d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
+  w->menus->mnuFileItem.click(1);
+  EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 2), roof);
+  EXPECT_EQ(q.asked.size(), 2u) << asked();  // the two "Save model ?" questions
+}
+
+}  // namespace
+}  // namespace qaui

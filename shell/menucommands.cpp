@@ -1,6 +1,7 @@
 #include "shell/menucommands.h"
 
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QMenu>
 #include <QUrl>
 #include <filesystem>
@@ -35,7 +36,14 @@ AnalyseMenu::AnalyseMenu(Main& window) : launch(window.prog), w(window) {
   launch.setrecent = [this] {
     if (w.files) w.files->setrecent();
   };
-  launch.openmodel = [this](const std::string& base) { return w.files && w.files->openmodel(base); };
+  launch.openmodel = [this](const std::string& base) {
+    // The model read back after the run is the same model: the information
+    // panel stays as the user left it.
+    const bool panel = !w.Frame2->isHidden();
+    const bool opened = w.files && w.files->openmodel(base);
+    w.Frame2->setVisible(panel);
+    return opened;
+  };
   launch.deformedshown = [this] { return w.menus->menupostItem.checked(1); };
   launch.readrvp = [this] {
     if (readrvp) readrvp();

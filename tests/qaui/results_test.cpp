@@ -112,3 +112,25 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
 
 }  // namespace
 }  // namespace qaui
+
+namespace qaui {
+namespace {
+
+// The model is read back from its files after the run; the model
+// information panel stays closed when the user closed it (it would cover
+// the results in view 1 after every analysis), and open when it was open.
+TEST_F(Walk, InformationPanelAsLeftAfterAnalysis) {
+  p->model.hooks.showdescription = [this] { w->Frame2->show(); };
+  openexample("cantilever");
+  ASSERT_FALSE(w->Frame2->isHidden());  // the model has a description
+  for (const bool open : {false, true}) {
+    w->Frame2->setVisible(open);
+    analyse();
+    ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+    EXPECT_EQ(!w->Frame2->isHidden(), open);
+  }
+  EXPECT_TRUE(q.asked.empty()) << asked();
+}
+
+}  // namespace
+}  // namespace qaui

@@ -216,6 +216,8 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   if (rs.runstiff == 1) {
     st.stiffness(rs, rep);
     rs.stiffnessbuilt = true;
+    // The assembled matrix stays in memory only for a stage that takes it.
+    if (rs.runfreq != 1 && rs.runsolve != 1 && !rs.gapflag) rs.kband = stiffness::BandMatrix();
   }
   if (rs.runmass == 1) {
     st.massmatrix(rs, rep);
@@ -240,6 +242,7 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
     deletemodelfile(rs, ".KRT");
     st.nonlinear(rs, rep);
   }
+  rs.kband = stiffness::BandMatrix();
 }
 
 void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {

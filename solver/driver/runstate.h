@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "solver/stiffness/band.h"
+
 namespace solver {
 
 // A table with fixed bounds 0..rows-1 by 0..cols-1 in one contiguous block,
@@ -109,8 +111,12 @@ struct RunState {
   std::vector<double> elemvalue;  // 0..nelements, in-plane axis rotation (radians)
 
   // ---- arrays the later stages share ----------------------------------------
-  // (The band matrix itself is the stiffness stage's BandMatrix; the later
-  // stages read it back from the matrix file.)
+  // The band matrix the stiffness stage assembled in this run, as it wrote
+  // it to ".MAT"; empty when that stage did not run. The first later stage
+  // that needs the matrix (the frequency stage, the static stage or the
+  // first pass of the gap iteration) takes it over instead of reading the
+  // file back; the stages after it read ".MAT".
+  stiffness::BandMatrix kband;
   std::vector<double> nodalmass;  // 0..neq lumped masses
   Table2<double> loadvec;         // (0..nloadcases, 0..neq) loads, then displacements
   // Group properties of the model's ".mlt" as the last stage that read them

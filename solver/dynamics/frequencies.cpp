@@ -132,7 +132,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     label = line::kMatrix;
     rep.step(win, "Reading Stiffness Matrix from file");
     stiffness::BandMatrix k;
-    statics::loadmatrix(rs, k);
+    statics::basematrix(rs, k);
 
     // Constrained freedoms and freedoms without stiffness are held at zero
     // (by the penalty diagonal); they carry no inertia.

@@ -73,7 +73,7 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
     std::vector<double> gapload;
     stiffness::BandMatrix k;
     for (;;) {
-      loadmatrix(rs, k);
+      basematrix(rs, k);
       const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload);
       // A pass whose change the static stage does not measure never ends
       // the iteration.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -60,6 +61,16 @@ void loadmatrix(const RunState& rs, stiffness::BandMatrix& k) {
     stiffness::readMatrixFile(path, k);
   } catch (const std::runtime_error& e) {
     throw StageError(err::kPastEnd, label, e.what());
+  }
+}
+
+void basematrix(RunState& rs, stiffness::BandMatrix& k) {
+  if (!rs.kband.a.empty() && rs.kband.neq == rs.neq && rs.kband.bandwidth == rs.bandwidth) {
+    k = std::move(rs.kband);
+    rs.kband = stiffness::BandMatrix();
+  } else {
+    rs.kband = stiffness::BandMatrix();
+    loadmatrix(rs, k);
   }
 }
 
@@ -144,7 +155,7 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
       rep.step(win, "Reading Stiffness Matrix from file");
       rep.sizes(neq - ndof, bandwidth - ndof,
                 std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
-      loadmatrix(rs, own);
+      basematrix(rs, own);
       k = &own;
     } else if (k->neq != rs.neq || k->bandwidth != rs.bandwidth) {
       throw StageError(err::kSubscript, label, "stiffness matrix of another size than the model");

@@ -63,6 +63,13 @@ void readgrouptable(RunState& rs);
 // with. A missing file or one of another size is a StageError.
 void loadmatrix(const RunState& rs, stiffness::BandMatrix& k);
 
+// The matrix the stiffness stage assembled, into `k`: taken over from
+// rs.kband when that holds it with the bounds rs.neq and rs.bandwidth
+// (rs.kband is then empty, so a later stage reads ".MAT"), otherwise read
+// from ".MAT" (loadmatrix). Taking it over rather than copying keeps one
+// matrix in memory at a time.
+void basematrix(RunState& rs, stiffness::BandMatrix& k);
+
 // Builds the load vectors of every load case in rs.loadvec, which the
 // caller has sized (0..nloadcases, 0..neq): element loads from ".ell",
 // nodal loads (or nodal masses) from ".KNK", then by the load case's type
@@ -79,9 +86,9 @@ void dispchange(RunState& rs);
 void writervp(const RunState& rs);
 
 // The whole stage. The stiffness matrix is taken from `inMemory` when
-// given (the gap iteration's rebuilt matrix); otherwise it is read from
-// ".MAT", which holds the matrix the stiffness stage assembled. The matrix
-// is destroyed by the solution. `addload`, when given (0..neq), is added to
+// given (the gap iteration's rebuilt matrix); otherwise it is the matrix the
+// stiffness stage assembled (basematrix). The matrix is destroyed by the
+// solution. `addload`, when given (0..neq), is added to
 // the load vector of every load case before the constraints are applied
 // (the clearance forces of the closed gaps). On return rs.loadvec holds the
 // displacements of every load case. On a failure the error display and a

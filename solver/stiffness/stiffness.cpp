@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -242,12 +243,15 @@ namespace solver::stages {
 void stiffness(RunState& rs, StageReporter& rep) {
   rep.clearError(Window::Stage);
   ::solver::stiffness::GroupTable groups;
-  const ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
+  rs.kband = ::solver::stiffness::BandMatrix();
+  ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
       ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath}, rep, &groups);
   rs.ndof = res.ndof;
   rs.neq = res.neq;
   rs.bandwidth = res.bandwidth;
   rs.nelemrec = res.nelemrec;
+  // The matrix as saved, for the later stages of this run.
+  rs.kband = std::move(res.kband);
   // The group tables as this stage read them, for the later stages.
   rs.groupprop.dim(groups.ngroups, 12);
   rs.groupmatrix.dim(groups.ngroups, 6, 6);

@@ -138,6 +138,50 @@ TEST_F(Frequencies, EarlierRunsMatricesServeARunWithoutStiffnessAndMass) {
   EXPECT_EQ(rec.messages.back(), "MODEL SHOULD BE SOLVED FIRST");
 }
 
+TEST_F(Frequencies, RunsThatAssembleTheMatrixGiveTheResultsOfTheMatrixFile) {
+  // Reference: modes and displacements on the matrix and masses of an
+  // earlier run, read from their files.
+  ASSERT_TRUE(run(chain(1.0, {1, 2}), 0, "1,1,0,0,1,1,0,0"));
+  ASSERT_TRUE(runOnly("1,0,0,0,0,1,0,0"));
+  const std::string eig = readFile(file(".EIG")), rvp = readFile(file(".RVP"));
+  ASSERT_FALSE(eig.empty());
+  ASSERT_FALSE(rvp.empty());
+
+  // Runs that assemble the matrix. With ".MAT" taken away after the mass
+  // stage, a run of the modes alone or of the static solution alone works
+  // on the matrix in memory; a run of both gives the static solution of
+  // the matrix as assembled, not as the modes left it.
+  struct Case {
+    const char* flags;
+    bool removeMatrixFile;
+    bool modes, statics;
+  };
+  const Case cases[] = {
+      {"1,1,0,0,1,0,0,0", true, true, false},
+      {"0,1,0,0,1,1,0,0", true, false, true},
+      {"1,1,0,0,1,1,0,0", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    fs::remove(file(".EIG"));
+    fs::remove(file(".RVP"));
+    solver::StageTable st = solver::defaultstages();
+    if (c.removeMatrixFile)
+      st.massmatrix = [this](solver::RunState& r, solver::StageReporter& rep) {
+        solver::defaultstages().massmatrix(r, rep);
+        fs::remove(file(".MAT"));
+      };
+    writeCtr(base("m"), c.flags);
+    rs = solver::RunState{};
+    rec = drivertest::Recorder{};
+    ASSERT_TRUE(solver::startwindow(rs, appDir(), rec));
+    ASSERT_NO_THROW(solver::stagewindow(rs, rec, st));
+    EXPECT_NE(fs::exists(file(".MAT")), c.removeMatrixFile);
+    if (c.modes) EXPECT_EQ(readFile(file(".EIG")), eig);
+    if (c.statics) EXPECT_EQ(readFile(file(".RVP")), rvp);
+  }
+}
+
 TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
   struct Case {
     const char* name;

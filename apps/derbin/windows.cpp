@@ -29,7 +29,27 @@ QLineEdit* readOnlyText() {
 
 // ---- messages --------------------------------------------------------------
 
+void Messages::flush() const {
+  if (pending_.empty()) return;
+  std::fprintf(stderr, "%s\n", pending_.c_str());
+  std::fflush(stderr);
+  pending_.clear();
+}
+
+void Messages::detail(const std::string& text) const {
+  if (!batch_ || text == last_) return;  // said already
+  if (pending_.empty()) {
+    std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s\n", pending_.c_str(), oneLine(text).c_str());
+    pending_.clear();
+  }
+  std::fflush(stderr);
+}
+
 void Messages::show(QWidget* parent, const std::string& text) const {
+  flush();
+  last_ = text;
   if (batch_) {
     std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
     std::fflush(stderr);
@@ -42,9 +62,10 @@ void Messages::show(QWidget* parent, const std::string& text) const {
 void Messages::errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
                          int line) const {
   if (!batch_) return;
-  std::fprintf(stderr, "derbin: %s%s%s %d, %s %d\n", oneLine(stage).c_str(), stage.empty() ? "" : ": ", numLabel,
-               errnum, lineLabel, line);
-  std::fflush(stderr);
+  flush();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " %d, %s %d", errnum, lineLabel, line);
+  pending_ = "derbin: " + oneLine(stage) + (stage.empty() ? "" : ": ") + numLabel + buf;
 }
 
 // ---- common window part ----------------------------------------------------------
@@ -103,6 +124,13 @@ void StageWindow::errorDisplay(solver::Window, int errnum, int line) {
   errLineText->show();
   refresh(true);
   msgs_.errorLine(Frame1->title().toStdString(), "Error No.", errnum, lineLabel_, line);
+}
+
+void StageWindow::detail(solver::Window, const std::string& text) {
+  showIfHidden();
+  stepLabel->setText(q(text));
+  refresh(true);
+  msgs_.detail(text);
 }
 
 void StageWindow::clearError(solver::Window) {

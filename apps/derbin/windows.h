@@ -21,14 +21,21 @@ namespace derbin {
 class Messages {
  public:
   explicit Messages(bool batch) : batch_(batch) {}
+  ~Messages() { flush(); }
   bool batch() const { return batch_; }
   void show(QWidget* parent, const std::string& text) const;
-  // The error display as one line on standard error (batch mode only).
+  // The error display as one line on standard error (batch mode only); the
+  // reason that follows it goes on the same line.
   void errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
                  int line) const;
+  // Why the run stopped (batch mode only).
+  void detail(const std::string& text) const;
 
  private:
+  void flush() const;
   bool batch_;
+  mutable std::string pending_;  // an error line waiting for its reason
+  mutable std::string last_;     // the last message shown
 };
 
 // Common part: frame banner, step, progress, error display, throttled
@@ -44,6 +51,7 @@ class StageWindow : public QWidget, public solver::StageReporter {
   void message(const std::string& text) override;
   void errorDisplay(solver::Window, int errnum, int line) override;
   void clearError(solver::Window) override;
+  void detail(solver::Window, const std::string& text) override;
 
  protected:
   // Repaints now, or at most every 50 ms unless forced.
@@ -113,6 +121,7 @@ class Router : public solver::StageReporter {
   void sizes(long long n, long long b, double kb) override { f2_.sizes(n, b, kb); }
   void message(const std::string& t) override;
   void errorDisplay(solver::Window w, int n, int l) override { at(w).errorDisplay(w, n, l); }
+  void detail(solver::Window w, const std::string& t) override { at(w).detail(w, t); }
   void clearError(solver::Window w) override { at(w).clearError(w); }
   void modelName(const std::string& n) override { f1_.modelName(n); }
   void dofs(int n) override { f1_.dofs(n); }

@@ -281,8 +281,9 @@ int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
     where = Window::Stress;
     stresswindow(rs, rep, st);
     return rs.stagefailed ? 1 : 0;
-  } catch (const StageError&) {
-    // The stage has shown its message or error display.
+  } catch (const StageError& e) {
+    // The stage has shown its message or error display; add the reason.
+    if (*e.what()) rep.detail(where, e.what());
     return 1;
   } catch (const std::bad_alloc&) {
     rep.errorDisplay(where, err::kOutOfMemory, 0);

@@ -34,6 +34,9 @@ class StageReporter {
   virtual void message(const std::string& text) = 0;
   // The error display: error number and statement label.
   virtual void errorDisplay(Window w, int errnum, int line) = 0;
+  // Why the run stopped, in words, after the error display or the messages
+  // of the stage that stopped it.
+  virtual void detail(Window, const std::string&) {}
   // Hides the error display of a window (a stage starts with it hidden).
   virtual void clearError(Window) {}
   // Start window: the model file being read and the freedoms per node.

@@ -64,6 +64,26 @@ struct GeomFail {
 
 [[noreturn]] void fail(int errnum, int line) { throw GeomFail{errnum, line}; }
 
+// What a failure of the geometry stage means for the user's model.
+std::string failuretext(int errnum) {
+  switch (errnum) {
+    case err::kSubscript:
+      return "the model names a node, element type or group it does not have";
+    case err::kDivisionByZero:
+      return "an element has no extent (coincident or collinear nodes)";
+    case err::kTypeMismatch:
+      return "a model file holds text where a number belongs";
+    case err::kPastEnd:
+      return "a model file ends early";
+    case err::kOverflow:
+      return "the model is too large";
+    case err::kOutOfMemory:
+      return "not enough memory for the model";
+    default:
+      return "the model files cannot be read";
+  }
+}
+
 int fieldErrnum(const pio::FieldError& e) {
   return std::strstr(e.what(), "end of file") ? err::kPastEnd : err::kTypeMismatch;
 }
@@ -488,12 +508,15 @@ void geomprops(RunState& rs, StageReporter& rep) {
     }
   } catch (const GeomFail& f) {
     rep.errorDisplay(Window::Start, f.errnum, f.line);
+    rep.detail(Window::Start, failuretext(f.errnum));
     rs.stopflag = true;
   } catch (const StageError& e) {
     rep.errorDisplay(Window::Start, e.errnum, e.line);
+    if (*e.what()) rep.detail(Window::Start, e.what());
     rs.stopflag = true;
   } catch (const pio::FieldError& e) {
     rep.errorDisplay(Window::Start, fieldErrnum(e), label);
+    rep.detail(Window::Start, e.what());
     rs.stopflag = true;
   } catch (const std::bad_alloc&) {
     rep.errorDisplay(Window::Start, err::kOutOfMemory, label);

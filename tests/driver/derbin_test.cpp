@@ -1,9 +1,8 @@
 // derbin itself, started the way the main program starts it: with a control
 // file in its program folder, on the offscreen platform.
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "fixture.h"
+#include "support/derbin_run.h"
 
 namespace drivertest {
 namespace {
@@ -16,14 +15,10 @@ class Derbin : public Folders {
   }
   // Runs the copy of derbin in the test's program folder.
   int run() {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    err = p.readAllStandardError().toStdString();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const derbinrun::Outcome r = derbinrun::run(app, 30000);
+    EXPECT_TRUE(r.finished);
+    err = r.err;
+    return r.status();
   }
   // Fully supported: every freedom of every node is constrained.
   void model(const std::string& tek) {

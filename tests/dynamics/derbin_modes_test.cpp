@@ -2,12 +2,11 @@
 // control file, against beam and plate theory.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cmath>
 #include <numbers>
 
 #include "model.h"
+#include "support/derbin_run.h"
 
 namespace dyntest {
 namespace {
@@ -25,15 +24,7 @@ class DerbinModes : public drivertest::Folders {
   Modes solve(const Model& m, int anatype, int ndof) {
     m.write(models / "m");
     writeCtr(base("m"), "1,1," + std::to_string(anatype) + ",0,1,0,0,0");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    derbinrun::expectComplete(app);
     return readModes(models / "m.EIG", ndof);
   }
 };

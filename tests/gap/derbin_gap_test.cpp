@@ -1,13 +1,12 @@
 // derbin, started the way the main program starts it, on a beam resting on
 // three gap supports of which one lifts off: the result must be that of the
 // same beam with the lifted support taken away.
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cmath>
 
 #include "fixture.h"
 #include "solver/static/gap.h"
+#include "support/derbin_run.h"
 
 using namespace gaptest;
 
@@ -57,15 +56,7 @@ class DerbinGap : public GapFolder {
   std::vector<double> run(const Model& m, int solve) {
     m.write(base);
     writeControl(m.anatype, solve);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    derbinrun::expectComplete(app);
     const auto blocks = readRvp(file(".RVP"), 8, 3);
     EXPECT_EQ(blocks.size(), 1u);
     if (blocks.empty()) return {};

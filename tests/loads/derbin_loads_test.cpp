@@ -1,12 +1,11 @@
 // derbin on whole models with element loads, accelerations and waves,
 // started the way the main program starts it: displacements against beam
 // theory, and the nodal forces of ".KRT" against the applied loads.
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cmath>
 
 #include "fixture.h"
+#include "support/derbin_run.h"
 
 using namespace loadtest;
 
@@ -34,15 +33,11 @@ class DerbinLoads : public ::testing::Test {
     m.write(base);
     writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0," + std::to_string(m.anatype) +
                                    ",0,1,1,0,0\r\n");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    err = p.readAllStandardError().toStdString();
+    const derbinrun::Outcome r = derbinrun::run(app);
+    EXPECT_TRUE(r.finished);
+    err = r.err;
     EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r.status();
   }
   fs::path file(const std::string& ext) const { return base.string() + ext; }
 

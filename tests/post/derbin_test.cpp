@@ -1,8 +1,6 @@
 // The readers on the result files of real derbin runs of the shipped
 // examples: the cantilever against beam theory, the portal's combination
 // of two load cases against the sum of its parts.
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "model/modelfiles.h"
 #include "postfixture.h"
 #include "post/resultreaders.h"
+#include "support/derbin_run.h"
 
 namespace {
 
@@ -39,14 +38,9 @@ class DerbinRun : public ::testing::Test {
     const std::string text = "\"" + base.string() + "\"\r\n" + flags + "\r\n";
     std::fwrite(text.data(), 1, text.size(), ctr);
     std::fclose(ctr);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QString::fromStdString(app.string()));
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const derbinrun::Outcome r = derbinrun::run(app, 120000, {}, app);
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitcode, 0) << r.err;
 
     model::setdefaultmodelsize(m);
     ASSERT_TRUE(model::redimmodel(m));

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "post/report.h"
+#include "support/derbin_run.h"
 
 namespace reporttest {
 
@@ -180,14 +179,10 @@ class ReportFolder : public ::testing::Test {
   void analyse(const std::string& flags = "0,0,3,0,1,1,1,1") {
     fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin", fs::copy_options::overwrite_existing);
     writeFile(app / "VOD.CTR", "\"" + m().modelbase + "\"\r\n" + flags + "\r\n");
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    run.setProcessEnvironment(env);
-    run.start(QString::fromStdString((app / "derbin").string()), {});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const derbinrun::Outcome r = derbinrun::run(app);
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitstatus, QProcess::NormalExit);
+    ASSERT_EQ(r.exitcode, 0) << r.err;
   }
 
   // The report text with the model path written as "<model>".

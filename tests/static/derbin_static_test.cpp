@@ -1,12 +1,11 @@
 // derbin on whole models, started the way the main program starts it: the
 // displacements it writes against hand results.
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cmath>
 
 #include "fixture.h"
 #include "platform/io/fieldio.h"
+#include "support/derbin_run.h"
 
 using namespace statictest;
 
@@ -88,15 +87,7 @@ class DerbinStatic : public ::testing::Test {
     m.write(base);
     writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0," + std::to_string(m.anatype) +
                                    ",0,1,1,0,0\r\n");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    derbinrun::expectComplete(app);
     std::vector<std::vector<double>> blocks;
     pio::FieldReader r = pio::FieldReader::fromFile(base.string() + ".RVP");
     EXPECT_EQ(r.readInt(), static_cast<int>(m.nodes.size()));

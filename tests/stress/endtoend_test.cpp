@@ -1,12 +1,11 @@
 // derbin run headless the way the main program starts it, from the model
 // files to the stress result files: a cantilever of beams, a bar, and a
 // plate mixing type-13, type-15 and triangle elements.
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cmath>
 
 #include "stressfixture.h"
+#include "support/derbin_run.h"
 
 using namespace stresstest;
 
@@ -39,15 +38,11 @@ class Derbin : public Folders {
     writeFile(b + ".knk", knk.str());
     writeFile(b + ".ell", ell.str());
     writeCtr(b, flags);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    err = p.readAllStandardError().toStdString();
+    const derbinrun::Outcome r = derbinrun::run(app);
+    EXPECT_TRUE(r.finished);
+    err = r.err;
     EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r.status();
   }
   std::string err;
 };

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cmath>
 #include <cstdio>
 
 #include "stress/stressfixture.h"
+#include "support/derbin_run.h"
 
 using namespace stresstest;
 
@@ -82,16 +81,11 @@ class DerbinPlate : public Folders {
     const std::string b = base("plate");
     writePlate(b, type, n, t);
     writeCtr(b, "0,0,3,0,1,1,0,1");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     // A few hundred equations: one solver thread is quickest on a busy
     // machine.
-    env.insert("OMP_NUM_THREADS", "1");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString((app / "derbin").string()), {});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const derbinrun::Outcome r = derbinrun::run(app, 120000, {{"OMP_NUM_THREADS", "1"}});
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exitcode, 0) << r.err;
     const auto nsa = readBlocks(b + ".NSA");
     const double node = (n / 2) * (n + 1) + n / 2 + 1;
     for (const Record& r : nsa.at(0))

@@ -565,51 +565,56 @@ GeomHeader GeomReader::header() {
   });
 }
 
+bool readgeomrecord(pio::FieldReader& in, GeomRecord& r) {
+  r = GeomRecord{};
+  r.type = in.readInt();
+  r.shape = geomshape(r.type);
+  auto vec = [&](Vec3& v) {
+    for (double& d : v) d = in.readDouble();
+  };
+  switch (r.shape) {
+    case GeomShape::Line:
+      r.nodecount = 2;
+      r.node[0] = in.readInt();
+      r.node[1] = in.readInt();
+      vec(r.cosines);
+      r.length = in.readDouble();
+      r.group = in.readInt();
+      break;
+    case GeomShape::Triangle:
+      r.nodecount = 3;
+      for (int k = 0; k < 3; ++k) r.node[k] = in.readInt();
+      for (double& d : r.tricoord) d = in.readDouble();
+      vec(r.xaxis);
+      vec(r.yaxis);
+      r.area = in.readDouble();
+      r.group = in.readInt();
+      break;
+    case GeomShape::Quad:
+      r.nodecount = 4;
+      for (int k = 0; k < 4; ++k) r.node[k] = in.readInt();
+      vec(r.xaxis);
+      vec(r.yaxis);
+      r.group = in.readInt();
+      for (double& d : r.quadmap) d = in.readDouble();
+      break;
+    case GeomShape::Spring:
+      r.nodecount = 1;
+      r.node[0] = in.readInt();
+      r.group = in.readInt();
+      break;
+    case GeomShape::None:
+      return false;
+  }
+  vec(r.centre);
+  return true;
+}
+
 void GeomReader::next(GeomRecord& r) {
   if (!impl_->opened) throw StageError(err::kFileNotFound, 0, "cannot read the geometry file");
   guarded([&] {
-    pio::FieldReader& in = impl_->in;
-    r = GeomRecord{};
-    r.type = in.readInt();
-    r.shape = geomshape(r.type);
-    auto vec = [&](Vec3& v) {
-      for (double& d : v) d = in.readDouble();
-    };
-    switch (r.shape) {
-      case GeomShape::Line:
-        r.nodecount = 2;
-        r.node[0] = in.readInt();
-        r.node[1] = in.readInt();
-        vec(r.cosines);
-        r.length = in.readDouble();
-        r.group = in.readInt();
-        break;
-      case GeomShape::Triangle:
-        r.nodecount = 3;
-        for (int k = 0; k < 3; ++k) r.node[k] = in.readInt();
-        for (double& d : r.tricoord) d = in.readDouble();
-        vec(r.xaxis);
-        vec(r.yaxis);
-        r.area = in.readDouble();
-        r.group = in.readInt();
-        break;
-      case GeomShape::Quad:
-        r.nodecount = 4;
-        for (int k = 0; k < 4; ++k) r.node[k] = in.readInt();
-        vec(r.xaxis);
-        vec(r.yaxis);
-        r.group = in.readInt();
-        for (double& d : r.quadmap) d = in.readDouble();
-        break;
-      case GeomShape::Spring:
-        r.nodecount = 1;
-        r.node[0] = in.readInt();
-        r.group = in.readInt();
-        break;
-      case GeomShape::None:
-        throw StageError(err::kTypeMismatch, 0, "geometry file: no record of type " + std::to_string(r.type));
-    }
-    vec(r.centre);
+    if (!readgeomrecord(impl_->in, r))
+      throw StageError(err::kTypeMismatch, 0, "geometry file: no record of type " + std::to_string(r.type));
     return 0;
   });
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/io/fieldio.h"
 #include "solver/driver/runstate.h"
 #include "solver/driver/stage.h"
 
@@ -71,6 +72,12 @@ class GeomReader {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Reads one element record, its type code first, into `rec`. Returns false
+// (rec.type and rec.shape set, nothing more read) for a type code without a
+// record shape; the caller reports it in its own terms. A missing field or
+// one that is not a number throws pio::FieldError.
+bool readgeomrecord(pio::FieldReader& in, GeomRecord& rec);
 
 // Writes one record in the layout the readers expect (used by geomprops).
 std::string formatgeomrecord(const GeomRecord& rec);

@@ -141,15 +141,7 @@ int readgroupcount(const std::string& path, int line) {
   }
 }
 
-Shape shapeof(int type) {
-  switch (type) {
-    case 1: case 7: case 14: case 17: return Shape::Line;
-    case 2: case 3: case 13: return Shape::Triangle;
-    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: return Shape::Quad;
-    case 16: return Shape::Spring;
-    default: return Shape::None;
-  }
-}
+Shape shapeof(int type) { return geomshape(type); }
 
 int recordsof(int type) {
   if (type == 13) return 4;
@@ -165,46 +157,12 @@ DatFile readdat(const std::string& path, int line) {
     d.nelemrec = in.readInt();
     if (d.nnodes < 0 || d.nelemrec < 0)
       throw StageError(kErrSubscript, line, path + ": negative count in the header");
-    auto vec = [&](Vec3d& v) {
-      for (double& c : v) c = in.readDouble();
-    };
     while (!in.atEnd()) {
       DatRecord r;
-      r.type = in.readInt();
-      r.shape = shapeof(r.type);
-      switch (r.shape) {
-        case Shape::Line:
-          r.node[0] = in.readInt();
-          r.node[1] = in.readInt();
-          vec(r.cosines);
-          r.length = in.readDouble();
-          r.group = in.readInt();
-          break;
-        case Shape::Triangle:
-          for (int k = 0; k < 3; ++k) r.node[k] = in.readInt();
-          for (double& c : r.tricoord) c = in.readDouble();
-          vec(r.xaxis);
-          vec(r.yaxis);
-          r.area = in.readDouble();
-          r.group = in.readInt();
-          break;
-        case Shape::Quad:
-          for (int k = 0; k < 4; ++k) r.node[k] = in.readInt();
-          vec(r.xaxis);
-          vec(r.yaxis);
-          r.group = in.readInt();
-          for (double& c : r.quadmap) c = in.readDouble();
-          break;
-        case Shape::Spring:
-          r.node[0] = in.readInt();
-          r.group = in.readInt();
-          break;
-        case Shape::None:
-          throw StageError(kErrTypeMismatch, line,
-                           path + ": record " + std::to_string(d.records.size() + 1) +
-                               " has the type code " + std::to_string(r.type));
-      }
-      vec(r.centre);
+      if (!readgeomrecord(in, r))
+        throw StageError(kErrTypeMismatch, line,
+                         path + ": record " + std::to_string(d.records.size() + 1) +
+                             " has the type code " + std::to_string(r.type));
       d.records.push_back(r);
     }
     return d;

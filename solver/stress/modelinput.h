@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/stiffness/geometry.h"
 #include "solver/stress/stresstypes.h"
 
 namespace solver::stress {
@@ -54,26 +55,14 @@ int readgroupcount(const std::string& path, int line);
 
 // ---- geometry file ----------------------------------------------------------
 
-enum class Shape { None, Line, Triangle, Quad, Spring };
+// The records as the geometry stage writes them.
+using Shape = ::solver::GeomShape;
+using DatRecord = ::solver::GeomRecord;
 // Shape of the record that the geometry stage writes for a type code.
 Shape shapeof(int type);
 // Number of geometry records of an element of a type: 4 for type 13, 1 for
 // a type with a record shape, 0 otherwise (type 15, empty codes).
 int recordsof(int type);
-
-struct DatRecord {
-  int type = 0;
-  Shape shape = Shape::None;
-  std::array<int, 4> node{};
-  int group = 0;
-  Vec3d cosines{};                    // line
-  double length = 0;                  // line
-  std::array<double, 6> tricoord{};   // triangle: x1-x2, x1-x3, x2-x3, y1-y2, y1-y3, y2-y3
-  Vec3d xaxis{}, yaxis{};             // triangle, quad
-  double area = 0;                    // triangle
-  std::array<double, 6> quadmap{};    // quad: a2, a3, a4, b2, b3, b4
-  Vec3d centre{};
-};
 
 struct DatFile {
   int nnodes = 0;

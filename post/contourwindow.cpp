@@ -64,6 +64,7 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
                             !p.marks.checked(model::Menu::Post, kContour);
     legend.displegend(prog, p.dispmin, p.dispmax, elemstress);
   };
+  ui.clearlegend = [&legend] { legend.clear(); };
   ui.setcaption = [&legend](const std::string& text) { legend.setcaption(text); };
   ui.options = [&options] { options.show(); };
   ui.dialogcomponent = [&options] { return options.dialogcomponent(); };

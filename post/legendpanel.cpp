@@ -87,6 +87,7 @@ void LegendPanel::displegend(const model::Program& p, double dispmin, double dis
   }
   sindex[10]->move(px(kIndexLeft), px(kIndexTop + kBoxPitch * 10));
   sindex[10]->setVisible(true);
+  if (!(dispmin <= dispmax)) clear();  // no value found: no range to label
 }
 
 void LegendPanel::legendvalues(const model::Program& p, double dispmin, double dispmax, bool elemstress) {
@@ -98,6 +99,11 @@ void LegendPanel::legendvalues(const model::Program& p, double dispmin, double d
   // each label level with its box
   for (int k = 0; k < 10; ++k) sindex[k]->move(px(kIndexLeft), px(kBoxTop + kBoxPitch * k));
   sindex[10]->setVisible(false);
+  if (!(dispmin <= dispmax)) clear();
+}
+
+void LegendPanel::clear() {
+  for (QLabel* l : sindex) l->clear();
 }
 
 void LegendPanel::setcaption(const std::string& text) { slabel3->setText(QString::fromStdString(text)); }

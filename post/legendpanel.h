@@ -35,6 +35,8 @@ class LegendPanel {
   // element-stress display is shown (its title is the stress component).
   void displegend(const model::Program& p, double dispmin, double dispmax, bool elemstress);
   void legendvalues(const model::Program& p, double dispmin, double dispmax, bool elemstress);
+  // No numbers: there are no results of the shown kind to give a range.
+  void clear();
   // The kind of display ("Local Nodal Stress Average" and the like).
   void setcaption(const std::string& text);
   // Gives the panel and its labels the view background colour.

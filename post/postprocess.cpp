@@ -375,13 +375,18 @@ void PostProcess::showresults() {
   sh.postinit = true;
   if (checked(kDeformed)) sh.undeformed = 0;
   fillcombos();
+  // A failed read draws nothing, and the legend keeps no numbers of the
+  // results shown before (another combination or model).
+  auto nothing = [this] {
+    if (ui.clearlegend) ui.clearlegend();
+  };
   if (prog.options.poststressmode == 0) {
     shownodalstress();
-    if (!sh.postinit) return;
+    if (!sh.postinit) return nothing();
     if (ui.contourstress) ui.contourstress();
   } else {
     dispvalues(prog.options.dispcomp);
-    if (!sh.postinit) return;
+    if (!sh.postinit) return nothing();
     if (ui.contourdisp) ui.contourdisp(prog.options.dispcomp);
   }
   const bool elements = ui.elementsshown ? ui.elementsshown() : true;
@@ -472,6 +477,8 @@ void PostProcess::showelemstress() {
     } else if (ui.stresslegend) {
       ui.stresslegend();
     }
+  } else if (ui.clearlegend) {
+    ui.clearlegend();
   }
   if (ui.setlinewidth) ui.setlinewidth(1);
 }

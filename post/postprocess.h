@@ -45,6 +45,7 @@ struct PostUi {
   std::function<void()> drawoutlines;          // element outlines on the model positions
   std::function<void(int e, float v1, float v2)> drawelemstress;
   std::function<void()> displegend;            // legend panel
+  std::function<void()> clearlegend;           // legend panel without numbers: nothing read
   std::function<void()> stresslegend;          // printed legend
   // Which element-stress component the options dialog has set, 1..13;
   // 0 when unknown (then `stresscomp` stays).

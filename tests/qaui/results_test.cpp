@@ -134,3 +134,52 @@ TEST_F(Walk, InformationPanelAsLeftAfterAnalysis) {
 
 }  // namespace
 }  // namespace qaui
+
+#include <QLabel>
+
+#include "post/contourwindow.h"
+
+namespace qaui {
+namespace {
+
+// The legend shows numbers only of results on show: none for a display
+// with nothing of its kind (a plate contour of a frame of beams, where the
+// range found nothing), and none of the model shown before when the model
+// opened has no results yet.
+TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
+  const post::LegendPanel& legend = *post::contourwindow()->legend;
+  auto numbers = [&] {
+    std::string s;
+    for (const QLabel* l : legend.sindex) s += l->text().toStdString();
+    return s;
+  };
+  openexample("portal");
+  analyse();
+  post(post::kContour);
+  ASSERT_FALSE(w->Frame1->isHidden());
+  EXPECT_EQ(numbers(), "") << "beams only";
+  post(post::kContour);
+  post(post::kElemStress);
+  EXPECT_NE(numbers(), "") << "line-element stress of the beams";
+  post(post::kElemStress);
+
+  for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+    if (f.path().stem() == "plate") fs::copy_file(f.path(), models / f.path().filename());
+  q.replies.push_back(pui::vbNo);
+  d.openResults.push_back(QString::fromStdString((models / "plate.tek").string()));
+  w->menus->mnuFileItem.click(1);
+  post(post::kContour);
+  EXPECT_EQ(numbers(), "") << "the plate has no results yet";
+  analyse();
+  const std::string plate = numbers();
+  EXPECT_NE(plate, "");
+
+  q.replies.push_back(pui::vbNo);
+  d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
+  w->menus->mnuFileItem.click(1);
+  EXPECT_EQ(numbers(), "") << "no plate numbers over the portal";
+  EXPECT_EQ(q.unexpected, 0);
+}
+
+}  // namespace
+}  // namespace qaui

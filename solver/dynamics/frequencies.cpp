@@ -137,14 +137,12 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // Constrained freedoms and freedoms without stiffness are held at zero
     // (by the penalty diagonal); they carry no inertia.
     label = line::kConstraints;
-    std::vector<char> held(static_cast<std::size_t>(n) + 1, 0);
-    for (const statics::Constraint& c : statics::readconstraints(rs)) held[c.eq] = 1;
+    std::vector<char> held;
+    statics::holdfreedoms(rs, k, n, held);
     label = line::kMassScaling;
     int nfree = 0, nmassed = 0;
     for (int e = 1; e <= n; ++e) {
-      if (std::fabs(k.at(e, 1)) <= statics::kTolerance) held[e] = 1;
       if (held[e]) {
-        k.at(e, 1) = statics::kPenalty;
         mass[e] = 0.0;
         continue;
       }

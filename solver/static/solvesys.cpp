@@ -74,6 +74,22 @@ void basematrix(RunState& rs, stiffness::BandMatrix& k) {
   }
 }
 
+std::vector<Constraint> holdfreedoms(const RunState& rs, stiffness::BandMatrix& k, int n,
+                                     std::vector<char>& held) {
+  held.assign(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<Constraint> cons = readconstraints(rs);
+  for (const Constraint& c : cons) {
+    k.at(c.eq, 1) = kPenalty;
+    held[c.eq] = 1;
+  }
+  for (int i = 1; i <= n; ++i)
+    if (std::fabs(k.at(i, 1)) <= kTolerance) {
+      k.at(i, 1) = kPenalty;
+      held[i] = 2;
+    }
+  return cons;
+}
+
 void dispchange(RunState& rs) {
   const int label = line::kDispChange;
   const std::string path = findmodelfile(rs, ".RVP");
@@ -177,14 +193,12 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.
     label = line::kConstraints;
-    for (const Constraint& c : readconstraints(rs)) {
-      k->at(c.eq, 1) = kPenalty;
-      rs.loadvec(1, c.eq) = c.value * kPenalty;
-    }
+    std::vector<char> held;
+    for (const Constraint& c : holdfreedoms(rs, *k, n, held)) rs.loadvec(1, c.eq) = c.value * kPenalty;
     // Freedoms without stiffness are held at zero. A load on one would be
     // lost without trace: nothing in the model can carry it.
     for (int i = 1; i <= n; ++i)
-      if (std::fabs(k->at(i, 1)) <= kTolerance) {
+      if (held[i] == 2) {
         for (int lc = 1; lc <= rs.nloadcases; ++lc)
           if (rs.loadvec(lc, i) != 0.0)
             throw StageError(err::kDivisionByZero, label,
@@ -192,7 +206,6 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
                                  std::to_string((i - 1) / ndof + 1) + ", " +
                                  freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
                                  std::to_string(lc) + ")");
-        k->at(i, 1) = kPenalty;
       }
 
     rep.step(win, "Check Model");

@@ -54,6 +54,14 @@ struct Constraint {
 // a DOF code that is not a whole number 1..6 is a StageError.
 std::vector<Constraint> readconstraints(const RunState& rs);
 
+// Holds freedoms by the penalty method: the freedoms 1..n that a
+// constraint of ".vpl" names (held[eq] = 1) and those without stiffness,
+// whose diagonal lies within kTolerance of 0 (held[eq] = 2), get kPenalty on
+// the diagonal of `k`; every other entry of `held` (0..n) is 0. Returns the
+// constraints, in file order.
+std::vector<Constraint> holdfreedoms(const RunState& rs, stiffness::BandMatrix& k, int n,
+                                     std::vector<char>& held);
+
 // Reads the group properties and spring matrices of ".MLT" into
 // rs.groupprop and rs.groupmatrix.
 void readgrouptable(RunState& rs);

@@ -69,8 +69,9 @@ PostWindow* attachpost(shell::Main& w) {
   ui.hiddenline = [&w] { return w.menus->mnudrawlist.checked(10); };
 
   w.menus->menupostItem.handler = [&p](int i) {
-    // "Report..." opens a window that waits for input: no wait cursor over it.
-    if (i == kReport) {
+    // "Report..." and "Options..." open windows that wait for input: no
+    // wait cursor over them.
+    if (i == kReport || i == kOptions) {
       p.menupostItem_Click(i);
       return;
     }

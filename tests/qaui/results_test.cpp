@@ -44,16 +44,19 @@ TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
 namespace qaui {
 namespace {
 
-// Post-Process > "Report..." opens the report options window, which waits
-// for input: no wait cursor is shown over it. The displays still show it
+// Post-Process > "Report..." and "Options..." open windows that wait for
+// input: no wait cursor is shown over them. The displays still show it
 // while they read.
 TEST_F(Walk, NoWaitCursorOverTheReportWindow) {
   post::PostProcess* pp = post::postprocess();
   ASSERT_NE(pp, nullptr);
-  int depth = -1;
+  int depth = -1, options = -1;
   pp->ui.report = [&depth] { depth = pui::waitCursorDepth(); };
+  pp->ui.options = [&options] { options = pui::waitCursorDepth(); };
   post(post::kReport);
   EXPECT_EQ(depth, 0);
+  post(post::kOptions);
+  EXPECT_EQ(options, 0);
 
   int drawing = -1;
   pp->ui.redraw = [&drawing] { drawing = pui::waitCursorDepth(); };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "model/localaxes.h"
 #include "platform/io/fieldio.h"
@@ -9,6 +10,13 @@
 #include "solver/driver/files.h"
 
 namespace solver {
+
+int checkedfreedoms(int anatype, int line) {
+  const int ndof = dofsOfAnalysisType(anatype);
+  if (ndof == 0)
+    throw StageError(err::kSubscript, line, "analysis type " + std::to_string(anatype) + " is not 0 to 3");
+  return ndof;
+}
 
 void rotaxes(double angle, Vec3& s1, Vec3& s2) {
   const double c = std::cos(angle), t = std::sin(angle);

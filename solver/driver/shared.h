@@ -19,6 +19,10 @@ inline constexpr int kBadFileName = 64;
 inline constexpr int kPathNotFound = 76;
 }  // namespace err
 
+// Freedoms per node of an analysis type (dofsOfAnalysisType); a type
+// outside 0..3 is a StageError (errnum 9, `line` as the line label).
+int checkedfreedoms(int anatype, int line);
+
 // Turns the two section axes s1, s2 of a beam about the member axis by
 // `angle` radians: s1 := c s1 + t s2, s2 := c s2 - t s1 (old values on the
 // right), c = cos(angle), t = sin(angle).

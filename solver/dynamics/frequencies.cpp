@@ -107,16 +107,8 @@ void frequencies(RunState& rs, StageReporter& rep) {
     rep.progress(win, " 0 %");
 
     label = line::kFreqSizes;
-    const int ndof = dofsOfAnalysisType(rs.anatype);
-    if (ndof == 0)
-      throw StageError(err::kSubscript, label, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
-    const long long neq = static_cast<long long>(rs.nnodes) * ndof + ndof;
-    const long long bandwidth = static_cast<long long>(rs.halfband) + ndof;
-    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
-      throw StageError(err::kOverflow, label, "model too large for the solver");
-    rs.ndof = ndof;
-    rs.neq = static_cast<int>(neq);
-    rs.bandwidth = static_cast<int>(bandwidth);
+    const int ndof = checkedfreedoms(rs.anatype, label);
+    statics::bandbounds(rs, ndof, label);
     const int n = rs.nnodes * ndof;
 
     label = line::kLoadCases;

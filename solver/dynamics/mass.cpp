@@ -166,9 +166,7 @@ void massmatrix(RunState& rs, StageReporter& rep) {
     rep.banner(win, "Mass 1.0");
     rep.step(win, "Declaring working Space");
 
-    const int ndof = dofsOfAnalysisType(rs.anatype);
-    if (ndof == 0)
-      throw StageError(err::kSubscript, 2000, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    const int ndof = checkedfreedoms(rs.anatype, 2000);
     rs.ndof = ndof;
 
     label = line::kGeomHeader;

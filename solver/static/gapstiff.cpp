@@ -128,10 +128,7 @@ GapPass run(RunState& rs, StageReporter& rep, stiffness::BandMatrix& k,
     rep.banner(win, "Gap");
     rep.step(win, "Declaring working Space");
 
-    const int ndof = dofsOfAnalysisType(rs.anatype);
-    if (ndof == 0)
-      throw StageError(err::kSubscript, gapline::kNdof,
-                       "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    const int ndof = checkedfreedoms(rs.anatype, gapline::kNdof);
 
     label = gapline::kGeomOpen;
     const std::string datpath = findmodelfile(rs, ".DAT");

@@ -75,16 +75,9 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     rep.step(win, "Declaring working Space");
     rep.progress(win, " 0 %");
 
-    const int ndof = dofsOfAnalysisType(rs.anatype);
-    if (ndof == 0)
-      throw StageError(err::kSubscript, label, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
-    const long long neq = static_cast<long long>(rs.nnodes) * ndof + ndof;
-    const long long bandwidth = static_cast<long long>(rs.halfband) + ndof;
-    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
-      throw StageError(err::kOverflow, label, "model too large for the solver");
-    rs.ndof = ndof;
-    rs.neq = static_cast<int>(neq);
-    rs.bandwidth = static_cast<int>(bandwidth);
+    const int ndof = checkedfreedoms(rs.anatype, label);
+    bandbounds(rs, ndof, label);
+    const long long neq = rs.neq, bandwidth = rs.bandwidth;
     const int n = rs.nnodes * ndof;
     // The displacements of every load case, as the static stage left them.
     if (rs.nloadcases < 1 || rs.loadvec.rows != rs.nloadcases + 1 || rs.loadvec.cols != rs.neq + 1)

@@ -15,39 +15,6 @@
 
 namespace solver::statics {
 
-namespace {
-
-// Node count, band width and record count of the geometry file: the bounds
-// of the stored matrix.
-void readsizes(RunState& rs) {
-  const int label = gapline::kIterHeader;
-  const std::string path = findmodelfile(rs, ".DAT");
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelfile(".DAT"));
-  pio::FieldReader r(std::move(content), path);
-  try {
-    const int nnodes = r.readInt();
-    const int halfband = r.readInt();
-    const int nelemrec = r.readInt();
-    if (nnodes < 0 || halfband < 0 || nelemrec < 0)
-      throw StageError(err::kSubscript, label, "negative count in the header of " + path);
-    const long long neq = static_cast<long long>(nnodes) * rs.ndof + rs.ndof;
-    const long long bandwidth = static_cast<long long>(halfband) + rs.ndof;
-    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
-      throw StageError(err::kOverflow, label, "model too large for the solver");
-    rs.nnodes = nnodes;
-    rs.halfband = halfband;
-    rs.nelemrec = nelemrec;
-    rs.neq = static_cast<int>(neq);
-    rs.bandwidth = static_cast<int>(bandwidth);
-  } catch (const pio::FieldError& e) {
-    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
-  }
-}
-
-}  // namespace
-
 bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
   const Window win = Window::Stage;
   int label = gapline::kWindow;
@@ -56,12 +23,10 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
     rep.banner(win, "Non-Linear 1.0");
     rep.step(win, "Declaring working Space");
 
-    rs.ndof = dofsOfAnalysisType(rs.anatype);
-    if (rs.ndof == 0)
-      throw StageError(err::kSubscript, gapline::kNdof,
-                       "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    rs.ndof = checkedfreedoms(rs.anatype, gapline::kNdof);
     label = gapline::kIterHeader;
-    readsizes(rs);
+    readdatheader(rs, label);
+    bandbounds(rs, rs.ndof, label);
 
     label = gapline::kIterPasses;
     // The static stage compares each pass with the displacement file of the

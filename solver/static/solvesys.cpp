@@ -21,10 +21,9 @@ namespace {
 
 std::string percent(int p) { return " " + std::to_string(p) + " %"; }
 
-// The three values of the geometry file's header: nodes, band width,
-// element records.
-void readheader(RunState& rs) {
-  const int label = line::kHeader;
+}  // namespace
+
+void readdatheader(RunState& rs, int label) {
   const std::string path = findmodelfile(rs, ".DAT");
   std::string content;
   if (path.empty() || !pio::readWholeFile(path, content))
@@ -44,7 +43,15 @@ void readheader(RunState& rs) {
   }
 }
 
-}  // namespace
+void bandbounds(RunState& rs, int ndof, int label) {
+  const long long neq = static_cast<long long>(rs.nnodes) * ndof + ndof;
+  const long long bandwidth = static_cast<long long>(rs.halfband) + ndof;
+  if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
+    throw StageError(err::kOverflow, label, "model too large for the solver");
+  rs.ndof = ndof;
+  rs.neq = static_cast<int>(neq);
+  rs.bandwidth = static_cast<int>(bandwidth);
+}
 
 void loadmatrix(const RunState& rs, stiffness::BandMatrix& k) {
   const int label = line::kMatrix;
@@ -141,19 +148,13 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
     rep.step(win, "Declaring working Space");
     rep.progress(win, percent(0));
 
-    const int ndof = dofsOfAnalysisType(rs.anatype);
-    if (ndof == 0)
-      throw StageError(err::kSubscript, label, "analysis type " + std::to_string(rs.anatype) + " is not 0 to 3");
+    const int ndof = checkedfreedoms(rs.anatype, label);
     rs.ndof = ndof;
-    readheader(rs);
+    readdatheader(rs, label);
 
     label = line::kSizes;
-    const long long neq = static_cast<long long>(rs.nnodes) * ndof + ndof;
-    const long long bandwidth = static_cast<long long>(rs.halfband) + ndof;
-    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
-      throw StageError(err::kOverflow, label, "model too large for the solver");
-    rs.neq = static_cast<int>(neq);
-    rs.bandwidth = static_cast<int>(bandwidth);
+    bandbounds(rs, ndof, label);
+    const long long neq = rs.neq, bandwidth = rs.bandwidth;
     const int n = rs.nnodes * ndof;
 
     label = line::kLoadCases;

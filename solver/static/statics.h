@@ -66,6 +66,16 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, stiffness::BandMatrix& 
 // rs.groupprop and rs.groupmatrix.
 void readgrouptable(RunState& rs);
 
+// Node count, band width and element record count of the geometry file's
+// header into rs.nnodes, rs.halfband and rs.nelemrec. A missing file, a
+// negative count or a field that is not a number is a StageError (`label`).
+void readdatheader(RunState& rs, int label);
+
+// Bounds of the band matrix from rs.nnodes and rs.halfband with `ndof`
+// freedoms per node: rs.ndof, rs.neq and rs.bandwidth. Bounds beyond the
+// int range are a StageError (`label`).
+void bandbounds(RunState& rs, int ndof, int label);
+
 // Reads the stored stiffness matrix ".MAT" into `k`, which is sized here
 // from rs.neq and rs.bandwidth, the bounds the stiffness stage wrote it
 // with. A missing file or one of another size is a StageError.

@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include "platform/ui/fonts.h"
+#include "platform/ui/waitcursor.h"
 
 namespace pui {
 
@@ -57,6 +58,7 @@ std::optional<QString> fileDialog(const FileRequest& r, bool save) {
                      [&d](const QString& f) { d.setDefaultSuffix(suffixOf(f)); });
   }
   if (!r.fileName.isEmpty()) d.selectFile(r.fileName);
+  const NormalCursor pointer;
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
   return d.selectedFiles().front();
 }
@@ -78,12 +80,14 @@ std::optional<QString> ScreenDialogs::openFile(const FileRequest& r) { return fi
 std::optional<QString> ScreenDialogs::saveFile(const FileRequest& r) { return fileDialog(r, true); }
 
 std::optional<int> ScreenDialogs::color(int initial, const QString& title) {
+  const NormalCursor pointer;
   const QColor c = QColorDialog::getColor(toQColor(initial), QApplication::activeWindow(), title);
   if (!c.isValid()) return std::nullopt;
   return fromQColor(c);
 }
 
 std::optional<FontChoice> ScreenDialogs::font(const FontChoice& initial, const QString& title) {
+  const NormalCursor pointer;
   bool ok = false;
   const QFont f = QFontDialog::getFont(&ok, toQFont(initial), QApplication::activeWindow(), title);
   if (!ok) return std::nullopt;
@@ -92,6 +96,7 @@ std::optional<FontChoice> ScreenDialogs::font(const FontChoice& initial, const Q
 
 bool ScreenDialogs::printer(QPrinter& p) {
   QPrintDialog d(&p, QApplication::activeWindow());
+  const NormalCursor pointer;
   return d.exec() == QDialog::Accepted;
 }
 

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/ui/waitcursor.h"
+
 namespace pui {
 
 namespace {
@@ -60,6 +62,7 @@ int BoxQuestions::ask(const Message& m) {
   box.setEscapeButton(m.buttons == Buttons::YesNo ? QMessageBox::No
                       : m.buttons == Buttons::Ok ? QMessageBox::Ok
                                                  : QMessageBox::Cancel);
+  const NormalCursor pointer;
   const int pressed = box.exec();
   for (const auto& c : choices)
     if (pressed == c.button) return c.reply;

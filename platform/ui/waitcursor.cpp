@@ -19,6 +19,14 @@ WaitCursor::~WaitCursor() {
   --depth;
 }
 
+NormalCursor::NormalCursor() : pushed_(QApplication::overrideCursor() != nullptr) {
+  if (pushed_) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+NormalCursor::~NormalCursor() {
+  if (pushed_) QApplication::restoreOverrideCursor();
+}
+
 int waitCursorDepth() { return depth; }
 
 }  // namespace pui

@@ -11,6 +11,19 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The normal pointer while the object lives, over a wait cursor shown by
+// the command: for a message or dialog that waits for the user.
+class NormalCursor {
+ public:
+  NormalCursor();
+  ~NormalCursor();
+  NormalCursor(const NormalCursor&) = delete;
+  NormalCursor& operator=(const NormalCursor&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
+
 // Number of wait cursors shown now (for tests).
 int waitCursorDepth();
 

@@ -215,15 +215,7 @@ StiffnessResult run(const StiffnessInput& in, StageReporter& rep, GroupTable& gr
 
 }  // namespace
 
-int freedomsPerNode(int anatype) {
-  switch (anatype) {
-    case 0: return 3;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 6;
-    default: return 0;
-  }
-}
+int freedomsPerNode(int anatype) { return dofsOfAnalysisType(anatype); }
 
 StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTable* groupsOut) {
   GroupTable local;

@@ -3,21 +3,12 @@
 #include <filesystem>
 
 #include "platform/io/fieldio.h"
+#include "solver/driver/runstate.h"
 #include "solver/stress/errors.h"
 
 namespace solver::stress {
 
 namespace {
-
-int dofsof(int anatype) {
-  switch (anatype) {
-    case 0: return 3;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 6;
-    default: return 0;
-  }
-}
 
 [[noreturn]] void notfound(int errnum, int line, const std::string& why) {
   throw StageError(errnum, line, "Displacements not found: " + why);
@@ -42,7 +33,7 @@ Displacements readdisplacements(const std::string& path, const DispExpect& expec
     Displacements d;
     d.nnodes = in.readInt();
     d.anatype = in.readInt();
-    d.ndof = dofsof(d.anatype);
+    d.ndof = dofsOfAnalysisType(d.anatype);
     if (d.nnodes != expect.nnodes)
       notfound(kErrTypeMismatch, line,
                path + " holds " + std::to_string(d.nnodes) + " nodes, the model " +

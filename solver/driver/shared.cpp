@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "model/localaxes.h"
@@ -16,6 +18,21 @@ int checkedfreedoms(int anatype, int line) {
   if (ndof == 0)
     throw StageError(err::kSubscript, line, "analysis type " + std::to_string(anatype) + " is not 0 to 3");
   return ndof;
+}
+
+void showstagefailure(StageReporter& rep, Window win, int label) {
+  try {
+    throw;
+  } catch (const StageError& e) {
+    rep.errorDisplay(win, e.errnum, e.line);
+    rep.message(e.what());
+    throw;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  rep.errorDisplay(win, err::kOutOfMemory, label);
+  rep.message("NOT ENOUGH MEMORY");
+  throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
 }
 
 void rotaxes(double angle, Vec3& s1, Vec3& s2) {

@@ -195,18 +195,8 @@ void frequencies(RunState& rs, StageReporter& rep) {
     std::string why;
     if (!pio::atomicWrite(eig, eigfiletext(rs.anatype, rs.nnodes, n, periods, shapes), &why))
       throw StageError(err::kPathNotFound, label, "cannot write " + eig + ": " + why);
-  } catch (const StageError& e) {
-    rep.errorDisplay(win, e.errnum, e.line);
-    rep.message(e.what());
-    throw StageError(e.errnum, e.line, e.what());
-  } catch (const std::bad_alloc&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("NOT ENOUGH MEMORY");
-    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
-  } catch (const std::length_error&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("NOT ENOUGH MEMORY");
-    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+  } catch (...) {
+    showstagefailure(rep, win, label);
   }
 }
 

@@ -228,18 +228,8 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
     }
     label = line::kWriteRvp;
     writervp(rs);
-  } catch (const StageError& e) {
-    rep.errorDisplay(win, e.errnum, e.line);
-    rep.message(e.what());
-    throw;
-  } catch (const std::bad_alloc&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("NOT ENOUGH MEMORY");
-    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
-  } catch (const std::length_error&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("NOT ENOUGH MEMORY");
-    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+  } catch (...) {
+    showstagefailure(rep, win, label);
   }
 }
 

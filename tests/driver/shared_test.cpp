@@ -1,6 +1,9 @@
 // Routines shared by the stages (axes, load cases) and the stand-alone
 // mode's control file.
 #include <cmath>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "fixture.h"
 #include "solver/driver/driver.h"
@@ -75,6 +78,45 @@ TEST(SharedRoutines, LocalaxesTurnsByGroupRotationOrElementAngle) {
   EXPECT_THROW(solver::localaxes(rs, 4), solver::StageError);
   rs.elements(3, 0) = 40;
   EXPECT_THROW(solver::localaxes(rs, 3), solver::StageError);
+}
+
+TEST(SharedRoutines, StageFailureIsShownOnceAndEndsTheStage) {
+  // A stage error keeps its number, label and text; running out of memory
+  // becomes error 7 at the stage's label; anything else goes on unshown.
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::vector<std::pair<int, int>> errors;
+    std::vector<std::string> messages;
+    int errnum, line;  // of the StageError that ends the stage; -1: another exception
+  };
+  const Case cases[] = {
+      {"stage error", [] { throw solver::StageError(53, 6020, "FILE NOT FOUND: m.MAT"); }, {{53, 6020}},
+       {"FILE NOT FOUND: m.MAT"}, 53, 6020},
+      {"no memory", [] { throw std::bad_alloc(); }, {{7, 300}}, {"NOT ENOUGH MEMORY"}, 7, 300},
+      {"size beyond reach", [] { std::vector<double>(1).reserve(std::size_t(-1)); }, {{7, 300}},
+       {"NOT ENOUGH MEMORY"}, 7, 300},
+      {"other", [] { throw std::runtime_error("other"); }, {}, {}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    try {
+      try {
+        c.fail();
+      } catch (...) {
+        solver::showstagefailure(rec, solver::Window::Stage, 300);
+      }
+      ADD_FAILURE() << "the stage went on";
+    } catch (const solver::StageError& e) {
+      EXPECT_EQ(e.errnum, c.errnum);
+      EXPECT_EQ(e.line, c.line);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(c.errnum, -1) << e.what();
+    }
+    EXPECT_EQ(rec.errors, c.errors);
+    EXPECT_EQ(rec.messages, c.messages);
+  }
 }
 
 class Standalone : public Folders {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "solver/driver/stage.h"
+#include "support/files.h"
 
 namespace drivertest {
 
@@ -22,17 +23,8 @@ inline const char* kCatalogue =
     "\"shell6\",4\r\n\"beam\",2\r\n\"shell8\",4\r\n\"shell9\",4\r\n\"shell10\",4\r\n\"shell11\",4\r\n"
     "\"rect12\",4\r\n\"quad13\",4\r\n\"gap\",2\r\n\"link\",2\r\n\"spring\",1\r\n\"bar17\",2\r\n";
 
-inline void writeFile(const fs::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary);
-  out << s;
-}
-
-inline std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // Everything a reporter was asked to show, in order.
 struct Recorder : solver::StageReporter {

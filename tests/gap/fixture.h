@@ -16,15 +16,13 @@
 #include "solver/driver/runstate.h"
 #include "solver/driver/stage.h"
 #include "solver/driver/stages.h"
+#include "support/files.h"
 
 namespace gaptest {
 
 namespace fs = std::filesystem;
 
-inline void writeFile(const fs::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary);
-  out << s;
-}
+using testfiles::writeFile;
 
 // Everything a reporter was asked to show.
 struct Recorder : solver::StageReporter {

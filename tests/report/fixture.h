@@ -20,21 +20,14 @@
 #include "platform/io/numfmt.h"
 #include "post/report.h"
 #include "support/derbin_run.h"
+#include "support/files.h"
 
 namespace reporttest {
 
 namespace fs = std::filesystem;
 
-inline std::string readFile(const fs::path& p) {
-  std::string s;
-  pio::readWholeFile(p, s);
-  return s;
-}
-
-inline void writeFile(const fs::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary);
-  out << s;
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // The lines of a text without their CR LF.
 inline std::vector<std::string> lines(const std::string& text) {

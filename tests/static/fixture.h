@@ -12,22 +12,14 @@
 
 #include "solver/driver/runstate.h"
 #include "solver/driver/stage.h"
+#include "support/files.h"
 
 namespace statictest {
 
 namespace fs = std::filesystem;
 
-inline void writeFile(const fs::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary);
-  out << s;
-}
-
-inline std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // Lines joined with CR LF, each ending in one.
 inline std::string lines(std::initializer_list<std::string> ls) {

@@ -227,6 +227,18 @@ bool PostProcess::readkrt() {
   return false;
 }
 
+void PostProcess::currentforces() {
+  model::Model& m = prog.model;
+  const int c = shownrow();
+  const std::vector<float> row = combrow(m, c);
+  const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
+  if (key == forceskey_ && m.nodalforces.data == forces_) return;
+  if (c == 0 || !post::readkrt(m, modelbase(), row).ok())
+    std::fill(m.nodalforces.data.begin(), m.nodalforces.data.end(), 0.0);
+  forceskey_ = key;
+  forces_ = m.nodalforces.data;
+}
+
 bool PostProcess::readstresses() {
   model::Model& m = prog.model;
   if (m.resultsloaded) return true;

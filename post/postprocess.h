@@ -105,6 +105,11 @@ class PostProcess {
   bool readeig(ReadCode* code = nullptr);
   bool readkrt();
   bool readstresses();
+  // The nodal forces of the shown combination in the force table (drawn by
+  // View > Loads "All Loadcases" / "Active Load combination"): read again
+  // only when the combination or the file changed or the table was written
+  // since; nothing (zeros) when there are none. Silent.
+  void currentforces();
 
   // ---- displays, called by the view redraw ----
   void showresults();
@@ -143,6 +148,8 @@ class PostProcess {
   // same read is not tried again, nor reported again, until it changes.
   std::string failrvp_, faileig_, failkrt_, failstress_;
   std::string warnkey_;  // last node-count warning of the mode file
+  std::string forceskey_;
+  std::vector<double> forces_;  // the force table as currentforces left it
 };
 
 }  // namespace post

@@ -12,6 +12,7 @@
 #include "platform/ui/waitcursor.h"
 #include "shell/main.h"
 #include "shell/menucommands.h"
+#include "views/loads.h"
 #include "views/viewstate.h"
 
 namespace post {
@@ -103,6 +104,12 @@ PostWindow* attachpost(shell::Main& w) {
     if (v == 1) p.showresults();
   };
   h.showelemstress = [&p](int) { p.showelemstress(); };
+  // The nodal forces drawn with the loads are those of the combination on
+  // show (a report, for one, leaves the table at its last combination).
+  h.showloads = [&p, &w, loads = h.showloads](int v) {
+    if (views::loadsmode(*w.viewstate) >= 2) p.currentforces();
+    if (loads) loads(v);
+  };
   attachcontour(w, p, combo);
   return pw;
 }

@@ -186,3 +186,44 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
 
 }  // namespace
 }  // namespace qaui
+
+#include <QCheckBox>
+
+#include "post/reportwindow.h"
+
+namespace qaui {
+namespace {
+
+// View > Loads "Active Load combination" draws the nodal forces of the
+// combination on show: read for it, not left at zero, and not those of the
+// last combination a report read into the table.
+TEST_F(Walk, NodalForcesOfTheCombinationShown) {
+  openexample("portal");
+  analyse();
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  model::Model& m = p->model;
+  auto support = [&m] { return std::vector<double>{m.nodalforces(0, 1, 1), m.nodalforces(0, 1, 3)}; };
+  w->menus->viewloads.click(3);
+  ASSERT_EQ(p->shared.curcomb, 1);
+  const std::vector<double> dead = support();
+  EXPECT_GT(std::fabs(dead[1]), 1.0) << "the vertical reaction under Dead";
+
+  // A report reads every combination into the table.
+  std::string modelfile = m.modelbase;
+  post::Roptions r(*p, modelfile, w.get());
+  r.Check1[post::kReportNodalForces]->setChecked(true);
+  d.saveResults.push_back(QString::fromStdString((models / "portal.tek").string()));
+  ASSERT_TRUE(r.savereport());
+  w->redrawall();
+  EXPECT_EQ(support(), dead);
+
+  post(post::kContour);  // the chooser is in the legend panel
+  auto* combo = w->Frame1->findChild<QComboBox*>();
+  ASSERT_EQ(combo->count(), 3);
+  emit combo->activated(2);  // Dead + Wind
+  EXPECT_NE(support(), dead);
+  EXPECT_TRUE(q.asked.empty()) << asked();
+}
+
+}  // namespace
+}  // namespace qaui

@@ -17,6 +17,8 @@
 #include "solver/driver/stage.h"
 #include "solver/driver/stages.h"
 #include "support/files.h"
+#include "support/modelfiles.h"
+#include "support/resultfiles.h"
 
 namespace gaptest {
 
@@ -57,57 +59,18 @@ struct Model {
   std::vector<std::vector<std::string>> loads;  // per load case: "node,code,value"
 
   void write(const fs::path& base) const {
-    pio::FieldWriter tek;
-    tek.integer(static_cast<long long>(nodes.size())).integer(static_cast<long long>(elements.size())).endl();
-    for (const auto& n : nodes) tek.num(n[0]).num(n[1]).num(n[2]).endl();
-    for (const Element& e : elements) {
-      tek.integer(e.type).endl();
-      for (int n : e.nodes) tek.integer(n);
-      tek.integer(e.group).endl();
-    }
-    writeFile(base.string() + ".tek", tek.str());
-    pio::FieldWriter mlt;
-    mlt.integer(static_cast<long long>(groups.size())).endl();
-    for (const Props& p : groups) {
-      mlt.text("G").endl();
-      for (double v : p) mlt.num(v).endl();
-    }
-    for (std::size_t g = 0; g < groups.size(); ++g)
-      for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 6; ++j) mlt.num(0);
-        mlt.endl();
-      }
-    writeFile(base.string() + ".mlt", mlt.str());
-    std::string vpl = std::to_string(constraints.size()) + "\r\n";
-    for (const std::string& c : constraints) vpl += c + "\r\n";
-    writeFile(base.string() + ".vpl", vpl);
-    std::string lcd = std::to_string(loads.size()) + "\r\n", knk, ell;
-    for (std::size_t lc = 0; lc < loads.size(); ++lc) {
-      lcd += "\"LC" + std::to_string(lc + 1) + "\",0,0,0,0,0,0\r\n";
-      knk += std::to_string(loads[lc].size()) + "\r\n";
-      for (const std::string& l : loads[lc]) knk += l + "\r\n";
-      ell += "0\r\n";
-    }
-    writeFile(base.string() + ".lcd", lcd);
-    writeFile(base.string() + ".knk", knk);
-    writeFile(base.string() + ".ell", ell);
+    std::vector<testmodel::TekElement> tek;
+    for (const Element& e : elements) tek.push_back({e.type, e.nodes, e.group});
+    testmodel::writeTek(base, nodes, tek);
+    std::vector<testmodel::MltGroup> mlt;
+    for (const Props& p : groups) mlt.push_back({"G", p});
+    testmodel::writeMlt(base, mlt);
+    testmodel::writeVpl(base, constraints);
+    testmodel::writeNodalLoadCases(base, loads);
   }
 };
 
-// Displacement file: blocks[lc][(node - 1) * ndof + d - 1].
-inline std::vector<std::vector<double>> readRvp(const fs::path& p, int nnodes, int ndof) {
-  std::vector<std::vector<double>> blocks;
-  pio::FieldReader r = pio::FieldReader::fromFile(p);
-  EXPECT_EQ(r.readInt(), nnodes);
-  r.readInt();
-  while (!r.atEnd()) {
-    std::vector<double> b;
-    for (int i = 0; i < nnodes * ndof; ++i) b.push_back(r.readDouble());
-    EXPECT_EQ(r.readString(), "END");
-    blocks.push_back(std::move(b));
-  }
-  return blocks;
-}
+using testresults::readRvp;
 
 // A model folder and a program folder holding the solver's data files.
 class GapFolder : public ::testing::Test {

@@ -16,6 +16,8 @@
 #include "solver/driver/runstate.h"
 #include "solver/driver/shared.h"
 #include "static/fixture.h"
+#include "support/modelfiles.h"
+#include "support/resultfiles.h"
 
 namespace loadtest {
 
@@ -86,26 +88,11 @@ struct Model {
   std::vector<LoadCase> cases;
 
   void write(const fs::path& base) const {
-    pio::FieldWriter tek;
-    tek.integer(static_cast<long long>(nodes.size())).integer(static_cast<long long>(elements.size())).endl();
-    for (const auto& n : nodes) tek.num(n[0]).num(n[1]).num(n[2]).endl();
-    for (const Element& e : elements) {
-      tek.integer(e.type).endl();
-      for (int n : e.nodes) tek.integer(n);
-      tek.integer(1).endl();
-    }
-    writeFile(base.string() + ".tek", tek.str());
-    pio::FieldWriter mlt;
-    mlt.integer(1).endl().text("STEEL").endl();
-    for (double v : {E, nu, rho, area, 0.0, 0.0, ixx, 1.0, iyy, 1.0, izz, 1.0}) mlt.num(v).endl();
-    for (int i = 0; i < 6; ++i) {
-      for (int j = 0; j < 6; ++j) mlt.num(0);
-      mlt.endl();
-    }
-    writeFile(base.string() + ".mlt", mlt.str());
-    std::string vpl = std::to_string(constraints.size()) + "\r\n";
-    for (const std::string& c : constraints) vpl += c + "\r\n";
-    writeFile(base.string() + ".vpl", vpl);
+    std::vector<testmodel::TekElement> tek;
+    for (const Element& e : elements) tek.push_back({e.type, e.nodes, 1});
+    testmodel::writeTek(base, nodes, tek);
+    testmodel::writeMlt(base, {{"STEEL", {E, nu, rho, area, 0.0, 0.0, ixx, 1.0, iyy, 1.0, izz, 1.0}}});
+    testmodel::writeVpl(base, constraints);
     pio::FieldWriter lcd;
     lcd.integer(static_cast<long long>(cases.size())).endl();
     std::string knk, ell;
@@ -124,11 +111,7 @@ struct Model {
   }
 };
 
-inline std::vector<std::string> clamp(int node, std::initializer_list<int> codes) {
-  std::vector<std::string> out;
-  for (int c : codes) out.push_back(std::to_string(node) + "," + std::to_string(c) + ",0");
-  return out;
-}
+using testmodel::clamp;
 
 // One block of ".KRT": the node values and the totals record.
 struct ForceBlock {
@@ -190,19 +173,6 @@ inline std::vector<ForceBlock> readKrt(const fs::path& path, int nnodes, int ndo
   return out;
 }
 
-// Reads ".RVP": blocks[lc][(node - 1) * ndof + d - 1].
-inline std::vector<std::vector<double>> readRvp(const fs::path& path, int nnodes, int ndof) {
-  pio::FieldReader r = pio::FieldReader::fromFile(path);
-  EXPECT_EQ(r.readInt(), nnodes);
-  r.readInt();
-  std::vector<std::vector<double>> out;
-  while (!r.atEnd()) {
-    std::vector<double> b;
-    for (int i = 0; i < nnodes * ndof; ++i) b.push_back(r.readDouble());
-    EXPECT_EQ(r.readString(), "END");
-    out.push_back(std::move(b));
-  }
-  return out;
-}
+using testresults::readRvp;
 
 }  // namespace loadtest

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/io/fieldio.h"
 #include "support/derbin_run.h"
+#include "support/modelfiles.h"
 
 using namespace statictest;
 
@@ -25,45 +26,16 @@ struct Model {
   std::vector<std::vector<std::string>> loads;   // per load case: "node,code,value"
 
   void write(const fs::path& base) const {
-    pio::FieldWriter tek;
-    tek.integer(static_cast<long long>(nodes.size())).integer(static_cast<long long>(elements.size())).endl();
-    for (const auto& n : nodes) tek.num(n[0]).num(n[1]).num(n[2]).endl();
-    for (const Element& e : elements) {
-      tek.integer(e.type).endl();
-      for (int n : e.nodes) tek.integer(n);
-      tek.integer(1).endl();
-    }
-    writeFile(base.string() + ".tek", tek.str());
-    pio::FieldWriter mlt;
-    mlt.integer(1).endl().text("STEEL").endl();
-    for (double v : {E, nu, 7.85e-9, area, 0.0, 0.0, ixx, 1.0, iyy, 1.0, izz, 1.0}) mlt.num(v).endl();
-    for (int i = 0; i < 6; ++i) {
-      for (int j = 0; j < 6; ++j) mlt.num(0);
-      mlt.endl();
-    }
-    writeFile(base.string() + ".mlt", mlt.str());
-    std::string vpl = std::to_string(constraints.size()) + "\r\n";
-    for (const std::string& c : constraints) vpl += c + "\r\n";
-    writeFile(base.string() + ".vpl", vpl);
-    std::string lcd = std::to_string(loads.size()) + "\r\n", knk, ell;
-    for (std::size_t lc = 0; lc < loads.size(); ++lc) {
-      lcd += "\"LC" + std::to_string(lc + 1) + "\",0,0,0,0,0,0\r\n";
-      knk += std::to_string(loads[lc].size()) + "\r\n";
-      for (const std::string& l : loads[lc]) knk += l + "\r\n";
-      ell += "0\r\n";
-    }
-    writeFile(base.string() + ".lcd", lcd);
-    writeFile(base.string() + ".knk", knk);
-    writeFile(base.string() + ".ell", ell);
+    std::vector<testmodel::TekElement> tek;
+    for (const Element& e : elements) tek.push_back({e.type, e.nodes, 1});
+    testmodel::writeTek(base, nodes, tek);
+    testmodel::writeMlt(base, {{"STEEL", {E, nu, 7.85e-9, area, 0.0, 0.0, ixx, 1.0, iyy, 1.0, izz, 1.0}}});
+    testmodel::writeVpl(base, constraints);
+    testmodel::writeNodalLoadCases(base, loads);
   }
 };
 
-// Clamps a node in the freedoms of the analysis type.
-std::vector<std::string> clamp(int node, std::initializer_list<int> codes) {
-  std::vector<std::string> out;
-  for (int c : codes) out.push_back(std::to_string(node) + "," + std::to_string(c) + ",0");
-  return out;
-}
+using testmodel::clamp;
 
 class DerbinStatic : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 
 #include "solver/driver/stage.h"
 #include "support/files.h"
+#include "support/folders.h"
 
 namespace drivertest {
 
@@ -42,11 +43,7 @@ struct Recorder : solver::StageReporter {
 class Folders : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() /
-           ("derbin_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("derbin");
     app = root / "bin";
     models = root / "models";
     fs::create_directories(app);

@@ -17,6 +17,7 @@
 #include "solver/driver/stage.h"
 #include "solver/driver/stages.h"
 #include "support/files.h"
+#include "support/folders.h"
 #include "support/modelfiles.h"
 #include "support/resultfiles.h"
 
@@ -78,15 +79,11 @@ class GapFolder : public ::testing::Test {
   void SetUp() override {
     rs = solver::RunState{};
     rep = Recorder{};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("gap_" + std::string(info->test_suite_name()) + "_" +
-                                        info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("gap");
     app = root / "bin";
     fs::create_directories(app);
     fs::create_directories(root / "models");
-    for (const char* f : {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"})
-      fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
     base = root / "models" / "m";
   }
   void TearDown() override { fs::remove_all(root); }

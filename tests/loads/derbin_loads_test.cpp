@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 using namespace loadtest;
 
@@ -14,15 +15,11 @@ namespace {
 class DerbinLoads : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("derbin_loads_" + std::string(info->name()) + "_" +
-                                        std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("derbin_loads");
     app = root / "bin";
     fs::create_directories(app);
     fs::create_directories(root / "models");
-    for (const char* f : {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"})
-      fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
     base = root / "models" / "m";
   }
   void TearDown() override { fs::remove_all(root); }

@@ -8,6 +8,7 @@
 #include "solver/driver/driver.h"
 #include "solver/driver/stages.h"
 #include "solver/static/nodalforce.h"
+#include "support/folders.h"
 
 using namespace loadtest;
 using solver::RunState;
@@ -57,13 +58,11 @@ TEST(NodalForce, BandProductOfASymmetricMatrix) {
 class ForceRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("loads_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("loads");
     app = root / "bin";
     fs::create_directories(app);
     fs::create_directories(root / "models");
-    for (const char* f : {"ELTYP.DAT", "decmem.DAT", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    testfolders::copyFiles(FEA_BIN_DIR, app, {"ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
     base = root / "models" / "m";
   }
   void TearDown() override { fs::remove_all(root); }

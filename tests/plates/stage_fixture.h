@@ -17,6 +17,7 @@
 #include "platform/io/fieldio.h"
 #include "solver/stiffness/geometry.h"
 #include "solver/stiffness/stiffness.h"
+#include "support/folders.h"
 
 namespace platetest {
 
@@ -125,10 +126,7 @@ inline std::string plateTableText(const LocalMatrix& w, int perLine) {
 class StageRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("plates_" + std::string(info->test_suite_name()) + "_" +
-                                        info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("plates");
     app = root / "bin";
     fs::create_directories(app);
     writeText(app / "PLAT.ELM", plateTableText(referencePlateTable(), 12));

@@ -21,6 +21,7 @@
 #include "post/report.h"
 #include "support/derbin_run.h"
 #include "support/files.h"
+#include "support/folders.h"
 
 namespace reporttest {
 
@@ -51,16 +52,12 @@ inline post::ReportChoice allboxes() {
 class ReportFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("report_" + std::string(info->test_suite_name()) + "_" +
-                                        info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("report");
     app = root / "bin";
     models = root / "models";
     fs::create_directories(app);
     fs::create_directories(models);
-    for (const char* f : {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"})
-      fs::copy_file(fs::path(FEA_DATA_DIR) / f, app / f);
+    testfolders::copyFiles(FEA_DATA_DIR, app, {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"});
     savedFolder = pio::programFolder();
     pio::setProgramFolder(app);
     model::PlainMarks marks;

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/io/fieldio.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 #include "support/modelfiles.h"
 
 using namespace statictest;
@@ -40,15 +41,11 @@ using testmodel::clamp;
 class DerbinStatic : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("derbin_static_" + std::string(info->name()) + "_" +
-                                        std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("derbin_static");
     app = root / "bin";
     fs::create_directories(app);
     fs::create_directories(root / "models");
-    for (const char* f : {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"})
-      fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
   }
   void TearDown() override { fs::remove_all(root); }
 

@@ -13,6 +13,7 @@
 #include "solver/driver/runstate.h"
 #include "solver/driver/stage.h"
 #include "support/files.h"
+#include "support/folders.h"
 
 namespace statictest {
 
@@ -43,11 +44,7 @@ struct Recorder : solver::StageReporter {
 class ModelFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("static_" + std::string(info->test_suite_name()) + "_" +
-                                        info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = testfolders::freshFolder("static");
     rs.modelbase = (root / "m").string();
     rs.apppath = root.string() + "/";
   }

@@ -13,6 +13,7 @@
 #include "platform/io/fieldio.h"
 #include "solver/driver/stage.h"
 #include "support/files.h"
+#include "support/folders.h"
 
 namespace stresstest {
 
@@ -107,16 +108,12 @@ struct ModelFiles {
 class Folders : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("stress_" + std::string(info->test_suite_name()) + "_" +
-                                        info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    root = testfolders::freshFolder("stress");
     app = root / "bin";
     models = root / "models";
     fs::create_directories(app);
     fs::create_directories(models);
-    for (const char* f : {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"})
-      fs::copy_file(fs::path(FEA_DATA_DIR) / f, app / f, fs::copy_options::overwrite_existing);
+    testfolders::copyFiles(FEA_DATA_DIR, app, {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"});
   }
   void TearDown() override { fs::remove_all(root); }
 

@@ -13,6 +13,7 @@
 #include "solver/driver/stage.h"
 #include "support/files.h"
 #include "support/folders.h"
+#include "support/recorder.h"
 
 namespace drivertest {
 
@@ -27,18 +28,7 @@ inline const char* kCatalogue =
 using testfiles::readFile;
 using testfiles::writeFile;
 
-// Everything a reporter was asked to show, in order.
-struct Recorder : solver::StageReporter {
-  std::vector<std::string> messages;
-  std::vector<std::pair<int, int>> errors;
-  std::vector<std::string> banners;
-  void banner(solver::Window, const std::string& t) override { banners.push_back(t); }
-  void step(solver::Window, const std::string&) override {}
-  void progress(solver::Window, const std::string&) override {}
-  void sizes(long long, long long, double) override {}
-  void message(const std::string& t) override { messages.push_back(t); }
-  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
-};
+using testreport::Recorder;
 
 class Folders : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "support/files.h"
 #include "support/folders.h"
 #include "support/modelfiles.h"
+#include "support/recorder.h"
 #include "support/resultfiles.h"
 
 namespace gaptest {
@@ -27,17 +28,7 @@ namespace fs = std::filesystem;
 
 using testfiles::writeFile;
 
-// Everything a reporter was asked to show.
-struct Recorder : solver::StageReporter {
-  std::vector<std::string> banners, steps, messages;
-  std::vector<std::pair<int, int>> errors;
-  void banner(solver::Window, const std::string& t) override { banners.push_back(t); }
-  void step(solver::Window, const std::string& t) override { steps.push_back(t); }
-  void progress(solver::Window, const std::string&) override {}
-  void sizes(long long, long long, double) override {}
-  void message(const std::string& t) override { messages.push_back(t); }
-  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
-};
+using testreport::Recorder;
 
 // Group properties 1..12: E, nu, density, area, -, rotation or clearance,
 // J, -, Iyy, -, Izz, -.

@@ -18,6 +18,7 @@
 #include "solver/stiffness/geometry.h"
 #include "solver/stiffness/stiffness.h"
 #include "support/folders.h"
+#include "support/recorder.h"
 
 namespace platetest {
 
@@ -93,17 +94,7 @@ inline solver::GeomRecord quadRecord(const QuadModel& m, const QuadModel::Elem& 
   return r;
 }
 
-// Everything the stage was asked to show.
-struct Recorder : solver::StageReporter {
-  std::vector<std::string> messages;
-  std::vector<std::pair<int, int>> errors;
-  void banner(solver::Window, const std::string&) override {}
-  void step(solver::Window, const std::string&) override {}
-  void progress(solver::Window, const std::string&) override {}
-  void sizes(long long, long long, double) override {}
-  void message(const std::string& t) override { messages.push_back(t); }
-  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
-};
+using testreport::Recorder;
 
 inline void writeText(const fs::path& p, const std::string& s) {
   std::ofstream out(p, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "solver/driver/stage.h"
 #include "support/files.h"
 #include "support/folders.h"
+#include "support/recorder.h"
 
 namespace statictest {
 
@@ -29,17 +30,7 @@ inline std::string lines(std::initializer_list<std::string> ls) {
   return s;
 }
 
-// Everything a reporter was asked to show.
-struct Recorder : solver::StageReporter {
-  std::vector<std::string> messages, steps, percents;
-  std::vector<std::pair<int, int>> errors;
-  void banner(solver::Window, const std::string&) override {}
-  void step(solver::Window, const std::string& t) override { steps.push_back(t); }
-  void progress(solver::Window, const std::string& t) override { percents.push_back(t); }
-  void sizes(long long, long long, double) override {}
-  void message(const std::string& t) override { messages.push_back(t); }
-  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
-};
+using testreport::Recorder;
 
 class ModelFolder : public ::testing::Test {
  protected:

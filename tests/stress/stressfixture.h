@@ -14,6 +14,7 @@
 #include "solver/driver/stage.h"
 #include "support/files.h"
 #include "support/folders.h"
+#include "support/recorder.h"
 
 namespace stresstest {
 
@@ -22,13 +23,7 @@ namespace fs = std::filesystem;
 using testfiles::readFile;
 using testfiles::writeFile;
 
-// Messages and error displays a run showed.
-struct Recorder : solver::NullReporter {
-  std::vector<std::string> messages;
-  std::vector<std::pair<int, int>> errors;
-  void message(const std::string& t) override { messages.push_back(t); }
-  void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
-};
+using testreport::Recorder;
 
 // The records of a result file, block by block: each record its fields as
 // numbers; a block ends at its "END" line.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,16 @@ inline std::vector<std::string> lines(const std::string& text) {
     start = end + 2;
   }
   return out;
+}
+
+// The lines from the first one equal to `from` up to (without) the first
+// one equal to `to` after it.
+inline std::vector<std::string> between(const std::vector<std::string>& all, const std::string& from,
+                                        const std::string& to) {
+  auto a = std::find(all.begin(), all.end(), from);
+  if (a == all.end()) return {};
+  auto b = std::find(a + 1, all.end(), to);
+  return {a, b};
 }
 
 inline post::ReportChoice allboxes() {

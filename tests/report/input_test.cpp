@@ -15,15 +15,6 @@ class ReportInput : public ReportFolder {
     buildframe();
     saveandopen("frame");
   }
-  // The lines from the first one equal to `from` up to (without) the first
-  // one equal to `to` after it.
-  static std::vector<std::string> between(const std::vector<std::string>& all, const std::string& from,
-                                          const std::string& to) {
-    auto a = std::find(all.begin(), all.end(), from);
-    if (a == all.end()) return {};
-    auto b = std::find(a + 1, all.end(), to);
-    return {a, b};
-  }
   static int count(const std::vector<std::string>& all, const std::string& text) {
     return static_cast<int>(std::count(all.begin(), all.end(), text));
   }

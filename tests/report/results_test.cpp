@@ -18,13 +18,6 @@ class ReportResults : public ReportFolder {
     saveandopen("frame");
   }
   std::string base() { return m().modelbase; }
-  static std::vector<std::string> between(const std::vector<std::string>& all, const std::string& from,
-                                          const std::string& to) {
-    auto a = std::find(all.begin(), all.end(), from);
-    if (a == all.end()) return {};
-    auto b = std::find(a + 1, all.end(), to);
-    return {a, b};
-  }
   static post::ReportChoice boxes(std::initializer_list<int> on) {
     post::ReportChoice c{};
     for (int i : on) c[i] = true;

@@ -185,7 +185,9 @@ void deleteoldresults(const RunState& rs) {
   if (rs.runstiff == 1 || rs.runmass == 1) del({".DAT"});
   if (rs.runstiff == 1) del({".MAT", ".GPD"});
   if (rs.runmass == 1) del({".MAS", ".EMS"});
-  if (rs.runfreq == 1) del({".EIG"});
+  // Modes of matrices about to be rebuilt no longer belong to the model,
+  // whether or not this run computes them again.
+  if (rs.runfreq == 1 || rs.runstiff == 1 || rs.runmass == 1) del({".EIG"});
   if (rs.runsolve == 1) del({".RVP", ".KRT"});
   // The stress window removes every stress file in each run.
   del({".RSA", ".RLA", ".NSR", ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES"});

@@ -160,13 +160,28 @@ TEST_F(Driver, ModelFoundWhateverTheCaseOfItsExtensions) {
 TEST_F(Driver, OldResultsOfRequestedStagesAreRemovedFirst) {
   model(kBarTek);
   const std::vector<std::string> all = {".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".NSR", ".les"};
-  for (const auto& e : all) writeFile(models / ("m" + e), "old");
-  // Stiffness and solution asked for; mass and frequencies not. The solve
-  // stage fails, so nothing new is written.
-  EXPECT_EQ(run("0,0,0,0,1,1,0,0", recording("solvesys")), 1);
-  for (const auto& e : all) {
-    const bool kept = e == ".MAS" || e == ".EMS" || e == ".EIG";
-    EXPECT_EQ(fs::exists(models / ("m" + e)), kept) << e;
+  struct Case {
+    const char* flags;
+    const char* failing;  // the stage that fails, so nothing new is written
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      // stiffness and solution; the modes of the old matrix go too
+      {"0,0,0,0,1,1,0,0", "solvesys", {".MAS", ".EMS"}},
+      // a new matrix without frequencies: the old modes go, displacements
+      // stay for a stress-only run
+      {"0,0,0,0,1,0,0,0", "stiffness", {".MAS", ".EMS", ".RVP", ".KRT"}},
+      // mass only: stiffness and displacements stay, the modes go
+      {"0,1,0,0,0,0,0,0", "massmatrix", {".MAT", ".GPD", ".RVP", ".KRT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    for (const auto& e : all) writeFile(models / ("m" + e), "old");
+    EXPECT_EQ(run(c.flags, recording(c.failing)), 1);
+    for (const auto& e : all) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), e) != c.kept.end();
+      EXPECT_EQ(fs::exists(models / ("m" + e)), kept) << e;
+    }
   }
 }
 

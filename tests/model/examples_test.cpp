@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "model_support.h"
+#include "views/extents.h"
 
 namespace {
 
@@ -22,6 +23,25 @@ void defaultviews(Model& m) {
     m.viewzoom[v] = 1;
     m.viewaw[v] = 0;
     m.viewdist[v] = 1000000;
+  }
+}
+
+// Every view fitted to the model ("Auto" in a single view), so an example
+// opens with the whole model in sight.
+void fitviews(Model& m) {
+  views::Extents e;
+  for (int n = 1; n <= m.nodecount(); ++n) e.add(m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
+  for (int v = 1; v <= 4; ++v) {
+    views::Camera c;
+    c.viewelev = m.viewelev[v];
+    c.viewazim = m.viewazim[v];
+    c.viewaw = m.viewaw[v];
+    c.viewdist = m.viewdist[v];
+    views::fitcamera(e, views::Layout{}, 0.5, c);
+    m.viewx[v] = c.viewx;
+    m.viewy[v] = c.viewy;
+    m.viewz[v] = c.viewz;
+    m.viewzoom[v] = c.viewzoom;
   }
 }
 
@@ -181,6 +201,7 @@ TEST(Examples, WrittenFilesMatchTheBundledSetsAndRoundTrip) {
     emptymodel(m);
     defaultviews(m);
     ex.build(m);
+    fitviews(m);
     ASSERT_TRUE(writeall(m, first.base(ex.name)).ok());
     if (regenerate) {
       ASSERT_TRUE(writeall(m, fs::path(FEA_EXAMPLES_DIR) / ex.name).ok());

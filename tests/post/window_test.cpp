@@ -28,6 +28,9 @@ class PostWindowTest : public ProgramFolder {
     base = root / "portal";
     ASSERT_TRUE(w->files->openmodel(base.string()));
     ASSERT_EQ(p->model.nodecount(), 5);
+    // View 1 at scale 1 about the origin, so that a move of 1 mm shows.
+    p->model.viewzoom[1] = 1;
+    p->model.viewx[1] = p->model.viewy[1] = p->model.viewz[1] = 0;
     // Dead: everything 1 mm down; Wind: the roof 10 mm along X.
     writefile(root / "portal.RVP",
               "5,3\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n"

@@ -77,11 +77,7 @@ void readgroups(const RunState& rs, GroupTable& groups, StageReporter& rep) {
 // One gap record, positioned after its type code. Returns its state.
 bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp,
                std::vector<double>& gapload) {
-  w.stmt = gapline::kGapRecord;
-  w.nelnodes = 2;
-  w.nlocdof = 2;
-  stiffness::readlinerecord(w);
-  stiffness::elemprops(w);
+  stiffness::readlineelement(w, gapline::kGapRecord);
 
   w.stmt = gapline::kGapState;
   const std::string which = "gap element record " + std::to_string(w.icounter);

@@ -16,20 +16,6 @@ constexpr int kLabelTorsion = 8200;
 constexpr int kLabelTension = 8300;
 constexpr double kPi = 3.14159265358979;  // the solver's constant
 
-void clear4(ElementWork& w) {
-  for (int i = 1; i <= 4; ++i)
-    for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;
-}
-
-void assemblepart(ElementWork& w) {
-  w.nelnodes = 2;
-  w.nlocdof = 2;
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = 2 * w.ndof;
-  assemble(w);
-}
-
 // Bending part; plane 1 = about local y (uses I yy), 2 = about local z.
 void beambending(ElementWork& w, int plane) {
   w.stmt = kLabelBending;
@@ -66,7 +52,7 @@ void beambending(ElementWork& w, int plane) {
       }
     }
   }
-  assemblepart(w);
+  assemblelinepart(w);
 }
 
 void beamtorsion(ElementWork& w) {
@@ -75,21 +61,17 @@ void beamtorsion(ElementWork& w) {
   w.shearmod = w.elprop[1] / 2.0 / (1.0 + w.elprop[2]);
   const double k = (L == 0.0) ? 0.0 : w.beamterm[2] / L * w.shearmod;
   w.beamterm[1] = k;
-  clear4(w);
+  clearlocal4(w);
   w.tmat(1, 1) = w.tmat(3, 3) = k;
   w.tmat(1, 3) = w.tmat(3, 1) = -k;
   cleardirs(w);
   for (int i = 0; i < 3; ++i) w.dmat(4 + i, 1) = w.linerec[1 + i];
-  assemblepart(w);
+  assemblelinepart(w);
 }
 }  // namespace
 
 void beamelement(ElementWork& w) {
-  w.stmt = kLabelBeam;
-  w.nelnodes = 2;
-  w.nlocdof = 2;
-  readlinerecord(w);
-  elemprops(w);
+  readlineelement(w, kLabelBeam);
   axialpart(w);
   w.beamterm[2] = w.elprop[11];
   beambending(w, 2);
@@ -102,11 +84,7 @@ void beamelement(ElementWork& w) {
 }
 
 void tensionbar(ElementWork& w) {
-  w.stmt = kLabelTension;
-  w.nelnodes = 2;
-  w.nlocdof = 2;
-  readlinerecord(w);
-  elemprops(w);
+  readlineelement(w, kLabelTension);
   const double cx = w.linerec[1], cy = w.linerec[2], cz = w.linerec[3], L = w.linerec[4];
   const double E = w.elprop[1], A = w.elprop[4], p7 = w.elprop[7], p9 = w.elprop[9];
   const double kt = (L == 0.0) ? 0.0 : p7 / L;
@@ -116,7 +94,7 @@ void tensionbar(ElementWork& w) {
     ks = (1.0 - L / s) * E * A / L;
   }
   const double kl = ks + kt;
-  clear4(w);
+  clearlocal4(w);
   w.tmat(2, 2) = w.tmat(4, 4) = kl;
   w.tmat(2, 4) = w.tmat(4, 2) = -kl;
   // Lateral direction: the horizontal normal of the member, (cy, -cx, 0)
@@ -137,7 +115,7 @@ void tensionbar(ElementWork& w) {
   w.dmat(1, 2) = bx;
   w.dmat(2, 2) = by;
   w.dmat(3, 2) = 0.0;
-  assemblepart(w);
+  assemblelinepart(w);
   axialpart(w);
 }
 

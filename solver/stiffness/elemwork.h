@@ -180,9 +180,15 @@ void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kband
 void mirrormatrix(ElementWork& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
 
 // ---- element routines (record positioned after its type code) --------------
-// Reads the rest of a line-element record: node 1, node 2, cx, cy, cz, L,
-// the group, the centre line.
-void readlinerecord(ElementWork& w);
+// Starts a two-node line element under the line label `label`: reads the
+// rest of its record (node 1, node 2, cx, cy, cz, L, the group, the centre
+// line) and its group's properties.
+void readlineelement(ElementWork& w, int label);
+// Line-element parts in a local 4 x 4 matrix (two nodes, two local freedoms):
+// clearlocal4 zeroes tmat(1..4, 1..4); assemblelinepart turns tmat and dmat
+// into the global matrix and adds it to the band.
+void clearlocal4(ElementWork& w);
+void assemblelinepart(ElementWork& w);
 void axialbar(ElementWork& w);       // type 1
 void axialpart(ElementWork& w);      // E A / L along the axis (types 1, 7, 17)
 void trielement(ElementWork& w);     // types 2 and 3

@@ -15,20 +15,34 @@ constexpr int kLabelSpring = 6300;
 void appendnumber(std::string& out, double v) { out += pio::fieldDouble(v); }
 }  // namespace
 
-void readlinerecord(ElementWork& w) {
+void readlineelement(ElementWork& w, int label) {
+  w.stmt = label;
+  w.nelnodes = 2;
+  w.nlocdof = 2;
   w.elnode[1] = w.whole();
   w.elnode[2] = w.whole();
   for (int k = 1; k <= 4; ++k) w.linerec[k] = w.number();
   w.elgroup = w.whole();
   for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+  elemprops(w);
+}
+
+void clearlocal4(ElementWork& w) {
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;
+}
+
+void assemblelinepart(ElementWork& w) {
+  w.nelnodes = 2;
+  w.nlocdof = 2;
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = 2 * w.ndof;
+  assemble(w);
 }
 
 void axialbar(ElementWork& w) {
-  w.stmt = kLabelBar;
-  w.nelnodes = 2;
-  w.nlocdof = 2;
-  readlinerecord(w);
-  elemprops(w);
+  readlineelement(w, kLabelBar);
   axialpart(w);
 }
 
@@ -37,8 +51,7 @@ void axialpart(ElementWork& w) {
   const double cx = w.linerec[1], cy = w.linerec[2], cz = w.linerec[3], L = w.linerec[4];
   const double k = (L == 0.0) ? 0.0 : w.elprop[4] / L * w.elprop[1];
   w.beamterm[1] = k;
-  for (int i = 1; i <= 4; ++i)
-    for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;
+  clearlocal4(w);
   w.tmat(1, 1) = w.tmat(3, 3) = k;
   w.tmat(1, 3) = w.tmat(3, 1) = -k;
   cleardirs(w);
@@ -48,20 +61,11 @@ void axialpart(ElementWork& w) {
   w.dmat(1, 2) = cy;
   w.dmat(2, 2) = -cx;
   w.dmat(3, 2) = cz;
-  w.nelnodes = 2;
-  w.nlocdof = 2;
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = 2 * w.ndof;
-  assemble(w);
+  assemblelinepart(w);
 }
 
 void gapelement(ElementWork& w) {
-  w.stmt = kLabelGap;
-  w.nelnodes = 2;
-  w.nlocdof = 2;
-  readlinerecord(w);
-  elemprops(w);
+  readlineelement(w, kLabelGap);
   // The nodes must be in the model, as for every other element.
   for (int a = 1; a <= 2; ++a)
     if (w.elnode[a] < 1 || w.elnode[a] > w.nnodes)

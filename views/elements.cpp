@@ -13,11 +13,6 @@ namespace {
 
 bool validview(int v) { return v >= 1 && v <= 4; }
 
-void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f) {
-  for (int k = 1; k <= 4; ++k)
-    if (s.surface[k]) f(*s.surface[k]);
-}
-
 // The element label of the wireframe: a later checked item replaces an
 // earlier one in the order Number, Type, Group, Name.
 QString wirelabel(const model::Model& m, const LabelMarks& lm, int e, int t) {
@@ -33,15 +28,6 @@ QString wirelabel(const model::Model& m, const LabelMarks& lm, int e, int t) {
   return text;
 }
 
-void setelemfont(ViewState& s, pui::DrawSurface* d) {
-  if (!d) return;
-  d->fontName = QString::fromStdString(s.options.elemfontname);
-  d->fontBold = s.options.elemfontbold;
-  d->fontItalic = s.options.elemfontitalic;
-  d->fontSize = s.options.elemfontsize;
-  d->foreColor = s.colors.colelemlabels;
-}
-
 }  // namespace
 
 LabelMarks labelmarksfrom(const ViewState& s) {
@@ -55,6 +41,20 @@ LabelMarks labelmarksfrom(const ViewState& s) {
   lm.colorcode = s.menus->checked(Menu::ElemLabel, 4);
   lm.name = s.menus->checked(Menu::ElemLabel, 5);
   return lm;
+}
+
+void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f) {
+  for (int k = 1; k <= 4; ++k)
+    if (s.surface[k]) f(*s.surface[k]);
+}
+
+void setelemfont(ViewState& s, pui::DrawSurface* d) {
+  if (!d) return;
+  d->fontName = QString::fromStdString(s.options.elemfontname);
+  d->fontBold = s.options.elemfontbold;
+  d->fontItalic = s.options.elemfontitalic;
+  d->fontSize = s.options.elemfontsize;
+  d->foreColor = s.colors.colelemlabels;
 }
 
 bool inviewset(const ViewState& s, int v, int e) {

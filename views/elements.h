@@ -9,6 +9,7 @@
 // first; a drawer that projects loads its view with setview itself unless
 // it says otherwise.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "model/localaxes.h"
@@ -28,6 +29,11 @@ LabelMarks labelmarksfrom(const ViewState& s);  // "Off" alone without menus
 // Whether element e belongs to the element set of view v: the view shows
 // all elements, or marks none, or marks e.
 bool inviewset(const ViewState& s, int v, int e);
+
+// Runs f on the picture of each of the four views that has one.
+void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f);
+// The element-label font and colour of the options on d (nothing for null).
+void setelemfont(ViewState& s, pui::DrawSurface* d);
 
 // ---- local axes ----
 

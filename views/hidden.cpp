@@ -16,11 +16,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f) {
-  for (int k = 1; k <= 4; ++k)
-    if (s.surface[k]) f(*s.surface[k]);
-}
-
 pui::DrawSurface* printerof(ViewState& s) { return s.options.printerok ? s.printer : nullptr; }
 
 // The element label of a filled face: a later checked item replaces an
@@ -35,15 +30,6 @@ QString facelabel(const model::Model& m, const LabelMarks& lm, int e, int t) {
   if (lm.group && g >= 0 && g < static_cast<int>(m.groupname.size()))
     text = QString::fromStdString(m.groupname[g]);
   return text;
-}
-
-void setelemfont(ViewState& s, pui::DrawSurface* d) {
-  if (!d) return;
-  d->fontName = QString::fromStdString(s.options.elemfontname);
-  d->fontBold = s.options.elemfontbold;
-  d->fontItalic = s.options.elemfontitalic;
-  d->fontSize = s.options.elemfontsize;
-  d->foreColor = s.colors.colelemlabels;
 }
 
 }  // namespace

@@ -10,11 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "model/model.h"
-#include "model/startup.h"
 #include "platform/ui/surface.h"
 #include "post/contour.h"
 #include "views/elements.h"
+#include "tests/support/scene.h"
 #include "views/viewstate.h"
 
 namespace {
@@ -29,21 +28,9 @@ struct Plate {
   post::Contour contour{s};
 
   Plate() {
-    using model::Variant;
     const int nodes = (kDiv + 1) * (kDiv + 1);
-    m.modelsize[model::kNN] = Variant(nodes);
-    m.modelsize[model::kNE] = Variant(kDiv * kDiv);
-    m.modelsize[model::kNBC] = Variant(100);
-    m.modelsize[model::kNG] = Variant(10);
-    m.modelsize[model::kNGR] = Variant(10);
-    m.modelsize[model::kNEDGE] = Variant(5);
-    m.modelsize[model::kNLC] = Variant(1);
-    model::redimmodel(m);
-    m.neltypes = 17;
-    const int nn[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
-    for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nn[t];
-    model::setdefaultcolors(prog);
-    views::setdefaultviews(s);
+    testscene::startscene(prog, s,
+                          {.nn = nodes, .ne = kDiv * kDiv, .nbc = 100, .ng = 10, .ngr = 10, .nedge = 5, .nlc = 1});
     s.surface[1] = &picture;
     views::setlayout(s, {1000 / 37.8, 700 / 37.8, 1, 1});
     for (int i = 0; i <= kDiv; ++i)
@@ -57,19 +44,7 @@ struct Plate {
         m.nodes(1, n, 2) = static_cast<float>(-w);
       }
     m.nodes(0, 0, 0) = static_cast<float>(nodes);
-    int e = 0;
-    for (int i = 0; i < kDiv; ++i)
-      for (int j = 0; j < kDiv; ++j) {
-        const int n = i * (kDiv + 1) + j + 1;
-        ++e;
-        m.elements(e, 0) = 6;
-        m.elements(e, 1) = n;
-        m.elements(e, 2) = n + kDiv + 1;
-        m.elements(e, 3) = n + kDiv + 2;
-        m.elements(e, 4) = n + 1;
-        m.elemgroup[e] = 1;
-      }
-    m.elements(0, 0) = e;
+    testscene::addgridshells(m, kDiv);
     m.modelchanged = 1;
     views::Camera c = views::camera(s, 1);
     c.viewzoom = 0.15f;

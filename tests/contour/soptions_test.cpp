@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "model/startup.h"
 #include "post/soptions.h"
+#include "support/scene.h"
 
 using namespace post;
 
@@ -26,15 +27,7 @@ struct Fixture {
   int redraws = 0, cleared = 0;
 
   Fixture() {
-    using model::Variant;
-    m.modelsize[model::kNN] = Variant(20);
-    m.modelsize[model::kNE] = Variant(10);
-    m.modelsize[model::kNBC] = Variant(5);
-    m.modelsize[model::kNG] = Variant(3);
-    m.modelsize[model::kNGR] = Variant(5);
-    m.modelsize[model::kNEDGE] = Variant(5);
-    m.modelsize[model::kNLC] = Variant(2);
-    model::redimmodel(m);
+    testscene::sizetables(m, {.nn = 20, .ne = 10, .nbc = 5, .ng = 3, .ngr = 5, .nedge = 5, .nlc = 2});
     m.groupprop(0, 0) = 2;
     m.groupname[1] = "Steel";
     m.groupname[2] = "Alu";

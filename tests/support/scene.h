@@ -1,0 +1,91 @@
+#pragma once
+// The start of a drawing test or benchmark: a model with its tables sized,
+// the node counts of the element types, the default colours and cameras,
+// and helpers that add nodes and elements and read recorded operations.
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "model/startup.h"
+#include "platform/ui/surface.h"
+#include "views/viewstate.h"
+
+namespace testscene {
+
+// Table sizes of the model declaration: nodes, elements, constraints,
+// groups, group-matrix rows, edges, load cases.
+struct Sizes {
+  int nn = 0, ne = 0, nbc = 0, ng = 0, ngr = 0, nedge = 0, nlc = 0;
+};
+
+inline void sizetables(model::Model& m, const Sizes& z) {
+  using model::Variant;
+  m.modelsize[model::kNN] = Variant(z.nn);
+  m.modelsize[model::kNE] = Variant(z.ne);
+  m.modelsize[model::kNBC] = Variant(z.nbc);
+  m.modelsize[model::kNG] = Variant(z.ng);
+  m.modelsize[model::kNGR] = Variant(z.ngr);
+  m.modelsize[model::kNEDGE] = Variant(z.nedge);
+  m.modelsize[model::kNLC] = Variant(z.nlc);
+  model::redimmodel(m);
+}
+
+// Sized tables, the 17 element types with their node counts, the default
+// colours and the default cameras of the four views.
+inline void startscene(model::Program& prog, views::ViewState& s, const Sizes& z) {
+  model::Model& m = prog.model;
+  sizetables(m, z);
+  m.neltypes = 17;
+  const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
+  for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
+  model::setdefaultcolors(prog);
+  views::setdefaultviews(s);
+}
+
+// Node after the last one; returns its number.
+inline int addnode(model::Model& m, float x, float y, float z) {
+  const int n = m.nodecount() + 1;
+  m.nodes(0, n, 0) = x;
+  m.nodes(0, n, 1) = y;
+  m.nodes(0, n, 2) = z;
+  m.nodes(0, 0, 0) = static_cast<float>(n);
+  return n;
+}
+
+// Element in the slot after the last one; returns its number.
+inline int addelement(model::Model& m, int type, const std::vector<int>& nodes, int group = 1) {
+  const int e = m.slotcount() + 1;
+  m.elements(e, 0) = type;
+  for (size_t k = 0; k < nodes.size(); ++k) m.elements(e, static_cast<int>(k) + 1) = nodes[k];
+  m.elemgroup[e] = group;
+  m.elements(0, 0) = e;
+  return e;
+}
+
+// The div x div four-node shells (type 6, group 1) over a grid of
+// (div + 1)^2 nodes numbered i * (div + 1) + j + 1, row i, column j.
+inline void addgridshells(model::Model& m, int div) {
+  int e = 0;
+  for (int i = 0; i < div; ++i)
+    for (int j = 0; j < div; ++j) {
+      const int n = i * (div + 1) + j + 1;
+      ++e;
+      m.elements(e, 0) = 6;
+      m.elements(e, 1) = n;
+      m.elements(e, 2) = n + div + 1;
+      m.elements(e, 3) = n + div + 2;
+      m.elements(e, 4) = n + 1;
+      m.elemgroup[e] = 1;
+    }
+  m.elements(0, 0) = e;
+}
+
+// Operations of one kind ("line", "circle", ...) recorded on r.
+inline std::vector<std::string> ops(const pui::RecordingSurface& r, const std::string& kind) {
+  std::vector<std::string> out;
+  for (const std::string& op : r.ops)
+    if (op.rfind(kind + " ", 0) == 0) out.push_back(op);
+  return out;
+}
+
+}  // namespace testscene

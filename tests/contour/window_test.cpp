@@ -17,16 +17,16 @@
 #include "post/postprocess.h"
 #include "post/postwindow.h"
 #include "shell/filemenu.h"
-#include "shell/fixture.h"
 #include "shell/main.h"
+#include "support/mainwindow.h"
 #include "views/viewwidgets.h"
 
 namespace {
 
-class ContourWindowTest : public ProgramFolder {
+class ContourWindowTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    ProgramFolder::SetUp();
+    MainWindowTest::SetUp();
     fs::copy_file(fs::path(FEA_DATA_DIR) / "PLAT.ELM", app / "PLAT.ELM");
     fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
     for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
@@ -42,17 +42,12 @@ class ContourWindowTest : public ProgramFolder {
     run.start(QString::fromStdString((app / "derbin").string()), {});
     ASSERT_TRUE(run.waitForFinished(120000));
     ASSERT_EQ(run.exitCode(), 0);
-    w = std::make_unique<shell::Main>(*p);
-    ASSERT_TRUE(w->Form_Load());
+    ASSERT_TRUE(startwindow());
     w->resize(1280, 900);
     w->show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->files->openmodel(base.string()));
     w->viewwidgets->autozoom(1);
-  }
-  void TearDown() override {
-    w.reset();
-    ProgramFolder::TearDown();
   }
   // Pixels of view 1 in colour c.
   int pixels(int c) {
@@ -65,13 +60,7 @@ class ContourWindowTest : public ProgramFolder {
     return n;
   }
 
-  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
-  std::unique_ptr<shell::Main> w;
   fs::path base;
-  pui::ScriptedQuestions q;
-  pui::ScopedQuestions qscope{q};
-  pui::ScriptedDialogs d;
-  pui::ScopedDialogs dscope{d};
 };
 
 TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {

@@ -18,7 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
 #include "shell/filemenu.h"
-#include "shell/fixture.h"
+#include "support/programfolder.h"
 #include "shell/main.h"
 
 namespace filestest {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "model/startup.h"
 #include "platform/io/files.h"
 #include "platform/ui/questions.h"
+#include "support/programfolder.h"
 
 namespace launchtest {
 
@@ -49,40 +49,9 @@ class StandinMode {
   ~StandinMode() { unsetenv("FEA_STANDIN"); }
 };
 
-class ProgramFolder : public ::testing::Test {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(tmp.isValid());
-    root = fs::path(tmp.path().toStdString());
-    app = root / "bin";
-    models = root / "models";
-    fs::create_directories(app);
-    fs::create_directories(models);
-    for (const char* f : {"ELTYP.DAT", "ELDES.DAT", "decmem.DAT"})
-      fs::copy_file(fs::path(FEA_DATA_DIR) / f, app / f);
-    savedProgramFolder = pio::programFolder();
-    pio::setProgramFolder(app);
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadConfig = old != nullptr;
-    savedConfig = old ? old : "";
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    pio::setProgramFolder(savedProgramFolder);
-    if (hadConfig)
-      setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
-
-  QTemporaryDir tmp;
-  fs::path root, app, models;
-
- private:
-  fs::path savedProgramFolder;
-  std::string savedConfig;
-  bool hadConfig = false;
-};
+// A class of its own, so that ProgramFolder:: in the tests names this one
+// and not the common base.
+class ProgramFolder : public ::ModelsFolder {};
 
 // A small frame in memory: nodes 1 (0,0,0), 2 (0,0,3), 3 (4,0,3), beams
 // 1-2 and 2-3 (type 7) of group 1, or bars (type 1).

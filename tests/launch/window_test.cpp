@@ -10,37 +10,20 @@
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "shell/menucommands.h"
+#include "support/mainwindow.h"
 #include "views/viewstate.h"
 
 namespace launchtest {
 namespace {
 
-class Window : public ProgramFolder {
+class Window : public MainWindowOn<ModelsFolder> {
  public:
   void SetUp() override {
-    ProgramFolder::SetUp();
-    w = std::make_unique<shell::Main>(*p);
-    ASSERT_TRUE(w->Form_Load());
+    MainWindowOn::SetUp();
+    ASSERT_TRUE(startwindow());
     launch().solverprogram = standin();
   }
-  void TearDown() override {
-    w.reset();
-    ProgramFolder::TearDown();
-  }
   shell::AnalysisLaunch& launch() { return w->analysemenu->launch; }
-  // The example model copied into the models folder and opened.
-  void openexample(const char* name) {
-    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
-      if (f.path().stem() == name) fs::copy_file(f.path(), models / f.path().filename());
-    ASSERT_TRUE(w->files->openmodel((models / name).string()));
-  }
-
-  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
-  std::unique_ptr<shell::Main> w;
-  pui::ScriptedQuestions q;
-  pui::ScopedQuestions qscope{q};
-  pui::ScriptedDialogs d;
-  pui::ScopedDialogs dscope{d};
 };
 
 // Analyse > "Analyse" on the cantilever with the real solver copied into

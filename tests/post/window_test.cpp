@@ -12,17 +12,16 @@
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
 #include "shell/filemenu.h"
-#include "shell/fixture.h"
 #include "shell/main.h"
+#include "support/mainwindow.h"
 
 namespace {
 
-class PostWindowTest : public ProgramFolder {
+class PostWindowTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    ProgramFolder::SetUp();
-    w = std::make_unique<shell::Main>(*p);
-    ASSERT_TRUE(w->Form_Load());
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(startwindow());
     for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
       if (f.path().stem() == "portal") fs::copy_file(f.path(), root / f.path().filename());
     base = root / "portal";
@@ -40,19 +39,7 @@ class PostWindowTest : public ProgramFolder {
     for (int i = 0; i < 30; ++i) eig += " 0 \r\n";
     writefile(root / "portal.EIG", eig);
   }
-  void TearDown() override {
-    w.reset();
-    ProgramFolder::TearDown();
-  }
-  QImage view1() { return w->view1()->surface().image(); }
-
-  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
-  std::unique_ptr<shell::Main> w;
   fs::path base;
-  pui::ScriptedQuestions q;
-  pui::ScopedQuestions qscope{q};
-  pui::ScriptedDialogs d;
-  pui::ScopedDialogs dscope{d};
 };
 
 TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {

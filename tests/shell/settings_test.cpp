@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "fixture.h"
+#include "support/programfolder.h"
 #include "model/settings.h"
 #include "model/startup.h"
 #include "platform/io/files.h"

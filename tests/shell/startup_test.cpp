@@ -1,7 +1,7 @@
 #include <cmath>
 #include <memory>
 
-#include "fixture.h"
+#include "support/programfolder.h"
 #include "model/modelsize.h"
 #include "model/startup.h"
 #include "platform/io/files.h"

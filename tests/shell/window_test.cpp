@@ -6,38 +6,27 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "fixture.h"
 #include "model/settings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
 #include "shell/main.h"
 #include "shell/modes.h"
+#include "support/mainwindow.h"
 
 using namespace shell;
 using model::Menu;
 
 namespace {
 
-class Window : public ProgramFolder {
+class Window : public MainWindowTest {
  protected:
   void SetUp() override {
-    ProgramFolder::SetUp();
-    w = std::make_unique<Main>(*p);
-    ASSERT_TRUE(w->Form_Load());
-  }
-  void TearDown() override {
-    w.reset();
-    ProgramFolder::TearDown();
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(startwindow());
   }
   std::string status() { return w->Label1->text().toStdString(); }
 
-  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
-  std::unique_ptr<Main> w;
-  pui::ScriptedQuestions q;
-  pui::ScopedQuestions qscope{q};
-  pui::ScriptedDialogs d;
-  pui::ScopedDialogs dscope{d};
 };
 
 TEST_F(Window, LoadStep) {

@@ -33,18 +33,15 @@ struct Plate {
                           {.nn = nodes, .ne = kDiv * kDiv, .nbc = 100, .ng = 10, .ngr = 10, .nedge = 5, .nlc = 1});
     s.surface[1] = &picture;
     views::setlayout(s, {1000 / 37.8, 700 / 37.8, 1, 1});
+    testscene::addgridmesh(m, kDiv);
     for (int i = 0; i <= kDiv; ++i)
       for (int j = 0; j <= kDiv; ++j) {
         const int n = i * (kDiv + 1) + j + 1;
-        const double x = i - kDiv / 2.0, y = j - kDiv / 2.0;
-        m.nodes(0, n, 0) = static_cast<float>(x);
-        m.nodes(0, n, 1) = static_cast<float>(y);
+        const double x = i - kDiv / 2.0;
         const double w = std::sin(M_PI * i / kDiv) * std::sin(M_PI * j / kDiv);
         m.nodes(1, n, 0) = static_cast<float>(0.01 * x / kDiv);
         m.nodes(1, n, 2) = static_cast<float>(-w);
       }
-    m.nodes(0, 0, 0) = static_cast<float>(nodes);
-    testscene::addgridshells(m, kDiv);
     m.modelchanged = 1;
     views::Camera c = views::camera(s, 1);
     c.viewzoom = 0.15f;

@@ -30,16 +30,13 @@ struct Roof {
                           {.nn = nodes, .ne = kDiv * kDiv, .nbc = 100, .ng = 2, .ngr = 10, .nedge = 5, .nlc = 1});
     s.surface[1] = &picture;
     views::setlayout(s, {1000 / 37.8, 700 / 37.8, 1, 1});
+    testscene::addgridmesh(m, kDiv);
     for (int i = 0; i <= kDiv; ++i)
       for (int j = 0; j <= kDiv; ++j) {
         const int n = i * (kDiv + 1) + j + 1;
         const double x = i - kDiv / 2.0, y = j - kDiv / 2.0;
-        m.nodes(0, n, 0) = static_cast<float>(x);
-        m.nodes(0, n, 1) = static_cast<float>(y);
         m.nodes(0, n, 2) = static_cast<float>(20 - 0.004 * (x * x + y * y));
       }
-    m.nodes(0, 0, 0) = static_cast<float>(nodes);
-    testscene::addgridshells(m, kDiv);
     m.modelchanged = 1;
     views::Camera c = views::camera(s, 1);
     c.viewzoom = 0.15f;

@@ -62,9 +62,17 @@ inline int addelement(model::Model& m, int type, const std::vector<int>& nodes, 
   return e;
 }
 
-// The div x div four-node shells (type 6, group 1) over a grid of
-// (div + 1)^2 nodes numbered i * (div + 1) + j + 1, row i, column j.
-inline void addgridshells(model::Model& m, int div) {
+// A flat square mesh centred on the origin: (div + 1)^2 nodes numbered
+// i * (div + 1) + j + 1 at x = i - div / 2, y = j - div / 2, z = 0 (row i,
+// column j), and div x div four-node shells (type 6, group 1) over them.
+inline void addgridmesh(model::Model& m, int div) {
+  for (int i = 0; i <= div; ++i)
+    for (int j = 0; j <= div; ++j) {
+      const int n = i * (div + 1) + j + 1;
+      m.nodes(0, n, 0) = static_cast<float>(i - div / 2.0);
+      m.nodes(0, n, 1) = static_cast<float>(j - div / 2.0);
+    }
+  m.nodes(0, 0, 0) = static_cast<float>((div + 1) * (div + 1));
   int e = 0;
   for (int i = 0; i < div; ++i)
     for (int j = 0; j < div; ++j) {

@@ -254,15 +254,20 @@ void Contour::project(const views::Camera& c, const views::Layout& l, const Poin
   views::projectpoint(s.proj, c, l);
 }
 
-void Contour::contourfill(int view) {
-  if (!s.m || (face.facecount != 4 && face.facecount != 5)) return;
-  model::Model& m = *s.m;
+bool Contour::startface(int view, Face& f) {
+  if (!s.m || (face.facecount != 4 && face.facecount != 5)) return false;
   const float factor = static_cast<float>(1 - s.shared.undeformed) *
                        (view >= 1 && view <= 4 ? s.shared.deformscale[view] : 0.0f);
-  Face f;
-  if (!prepareface(m, face, factor, f)) return;
+  if (!prepareface(*s.m, face, factor, f)) return false;
   pictureandprinter(s, view, [](pui::DrawSurface& d) { d.lineWidth = 2; });
   views::setview(s, view);
+  return true;
+}
+
+void Contour::contourfill(int view) {
+  Face f;
+  if (!startface(view, f)) return;
+  model::Model& m = *s.m;
   const views::Camera c = views::camera(s, view);
   const views::Layout l = views::layoutof(s);
   pui::DrawSurface* out = views::output(s, view);
@@ -323,14 +328,9 @@ void Contour::contourfill(int view) {
 }
 
 void Contour::contourlines(int view) {
-  if (!s.m || (face.facecount != 4 && face.facecount != 5)) return;
-  model::Model& m = *s.m;
-  const float factor = static_cast<float>(1 - s.shared.undeformed) *
-                       (view >= 1 && view <= 4 ? s.shared.deformscale[view] : 0.0f);
   Face f;
-  if (!prepareface(m, face, factor, f)) return;
-  pictureandprinter(s, view, [](pui::DrawSurface& d) { d.lineWidth = 2; });
-  views::setview(s, view);
+  if (!startface(view, f)) return;
+  model::Model& m = *s.m;
   const views::Camera c = views::camera(s, view);
   const views::Layout l = views::layoutof(s);
   pui::DrawSurface* out = views::output(s, view);

@@ -14,6 +14,23 @@ namespace {
 
 bool rotationaltype(int t) { return t >= 6 && t <= 11; }
 
+// One element record of a ".tek" file: type, its nodes (up to four, each
+// 1..nn) and group (0..maxgroup); curnnodes is set to the node count.
+struct ElementRecord {
+  int type = 0, count = 0, group = 0;
+  int nodes[4] = {0, 0, 0, 0};
+};
+
+ElementRecord readelementrecord(Model& m, pio::FieldReader& in, int nn, int maxgroup) {
+  ElementRecord r;
+  r.type = readindex(in, 0, m.neltypes, "element type");
+  r.count = std::min(m.typenodes(r.type), 4);
+  m.curnnodes = r.count;
+  for (int j = 0; j < r.count; ++j) r.nodes[j] = readindex(in, 1, nn, "node number");
+  r.group = readindex(in, 0, maxgroup, "group number");
+  return r;
+}
+
 }  // namespace
 
 FileStatus writetek(Model& m, const Path& base) {
@@ -70,18 +87,13 @@ FileStatus readtek(Model& m, const Path& base) {
       for (int c = 0; c < 3; ++c) m.nodes(0, n, c) = in.readSingle();
     const int maxgroup = m.groupprop.ubound0();
     for (int e = 1; e <= ne; ++e) {
-      const int t = readindex(in, 0, m.neltypes, "element type");
-      const int k = std::min(m.typenodes(t), 4);
-      m.curnnodes = k;
-      int nodes[4] = {0, 0, 0, 0};
-      for (int j = 0; j < k; ++j) nodes[j] = readindex(in, 1, nn, "node number");
-      const int group = readindex(in, 0, maxgroup, "group number");
+      const ElementRecord r = readelementrecord(m, in, nn, maxgroup);
       // The slot is filled only once its record is complete.
-      m.elements(e, 0) = t;
-      for (int j = 0; j < k; ++j) m.elements(e, j + 1) = nodes[j];
-      m.elemgroup[e] = group;
-      if (k == 2) m.haslineelems = true;
-      if (k > 2) m.hasareaelems = true;
+      m.elements(e, 0) = r.type;
+      for (int j = 0; j < r.count; ++j) m.elements(e, j + 1) = r.nodes[j];
+      m.elemgroup[e] = r.group;
+      if (r.count == 2) m.haslineelems = true;
+      if (r.count > 2) m.hasareaelems = true;
     }
     // View block: up to four lines of eight values; older files have none.
     for (int v = 1; v <= 4 && !in.atEnd(); ++v) {
@@ -126,15 +138,10 @@ FileStatus readtektmp(Model& m, const Path& base) {
     const int groups = m.groupcount();
     const int maxgroup = m.groupprop.ubound0();
     for (int e = 1; e <= ne; ++e) {
-      const int t = readindex(in, 0, m.neltypes, "element type");
-      const int k = std::min(m.typenodes(t), 4);
-      m.curnnodes = k;
-      int nodes[4] = {0, 0, 0, 0};
-      for (int j = 0; j < k; ++j) nodes[j] = readindex(in, 1, nn, "node number");
-      const int group = readindex(in, 0, maxgroup, "group number");
-      m.tmpelements(e, 0) = t;
-      for (int j = 0; j < 4; ++j) m.tmpelements(e, j + 1) = nodes[j];
-      m.tmpelements(e, 5) = group + groups;
+      const ElementRecord r = readelementrecord(m, in, nn, maxgroup);
+      m.tmpelements(e, 0) = r.type;
+      for (int j = 0; j < 4; ++j) m.tmpelements(e, j + 1) = r.nodes[j];
+      m.tmpelements(e, 5) = r.group + groups;
       m.tmpelements(0, 0) = e;
     }
   });

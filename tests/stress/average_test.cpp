@@ -56,8 +56,9 @@ std::vector<Record> lines(const std::string& text) {
 
 TEST(StressAverage, SharedNodesAveragePerGroup) {
   std::string src;
+  const auto elements = table();  // kept alive for the loops below
   for (int e = 1; e <= 4; ++e)
-    for (int n : table().nodes[e]) {
+    for (int n : elements.nodes[e]) {
       if (n == 0) continue;
       src += rec(e, n, 1, n == 5 ? 10.0 * e : 1.0 * e);
     }

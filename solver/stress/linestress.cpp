@@ -40,14 +40,14 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
   pio::FieldWriter w;
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size());
-  std::string shown;
+  long long shown = -1;
   for (int lc = 1; lc <= in.nloadcases; ++lc) {
     for (std::size_t r = 0; r < recs.size(); ++r) {
       const DatRecord& rec = recs[r];
       const int element = sm.map.element[r];
-      const std::string pct = percenttext(static_cast<long long>(r) + 1, total);
+      const long long pct = percentof(static_cast<long long>(r) + 1, total);
       if (pct != shown) {
-        rep.progress(Window::Stress, pct);
+        rep.progress(Window::Stress, percenttext(r + 1, total));
         shown = pct;
       }
       if (rec.type != 1 && rec.type != 14 && rec.type != 7) continue;

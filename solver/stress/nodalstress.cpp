@@ -60,13 +60,13 @@ NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const Gr
   NodalFrame f(in, sm, groups, disp, angle);
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size());
-  std::string shown;
+  long long shown = -1;
   for (int lc = 1; lc <= in.nloadcases; ++lc) {
     f.lc = lc;
     for (std::size_t r = 0; r < recs.size(); ++r) {
-      const std::string pct = percenttext(static_cast<long long>(r) + 1, total);
+      const long long pct = percentof(static_cast<long long>(r) + 1, total);
       if (pct != shown) {
-        rep.progress(Window::Stress, pct);
+        rep.progress(Window::Stress, percenttext(r + 1, total));
         shown = pct;
       }
       f.record = r;

@@ -36,9 +36,14 @@ void ensuredisplacements(const StressInput& in, int nnodes, Displacements& disp,
   disp = readdisplacements(modelpath(in, ".RVP"), {nnodes, in.anatype, in.nloadcases}, line);
 }
 
+long long percentof(long long done, long long total) {
+  return total > 0 ? static_cast<long long>(
+                         std::floor(100.0 * static_cast<double>(done) / static_cast<double>(total)))
+                   : 0;
+}
+
 std::string percenttext(long long done, long long total) {
-  const double p = total > 0 ? std::floor(100.0 * static_cast<double>(done) / static_cast<double>(total)) : 0.0;
-  return pio::strNumber(p) + "%";
+  return pio::strNumber(static_cast<double>(percentof(done, total))) + "%";
 }
 
 }  // namespace solver::stress

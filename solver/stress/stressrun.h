@@ -41,6 +41,9 @@ StressModel readstressmodel(const StressInput& in, int line);
 // already (read once per run by the first stage that needs them).
 void ensuredisplacements(const StressInput& in, int nnodes, Displacements& disp, int line);
 
+// Whole percentage of record `done` of `total` (0 when there are none).
+long long percentof(long long done, long long total);
+
 // Progress text of record `done` of `total`: the whole percentage with a
 // leading blank, followed by "%".
 std::string percenttext(long long done, long long total);

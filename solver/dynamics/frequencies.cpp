@@ -54,15 +54,11 @@ std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>&
   std::vector<double> m(n + 1, 0.0);
   for (std::size_t e = 1; e <= n && e < elementmass.size(); ++e) m[e] = elementmass[e];
 
-  const std::string path = findmodelfile(rs, ".KNK");
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".KNK");
-  pio::FieldReader r(std::move(content), path);
+  pio::FieldReader r = statics::openmodelfile(rs, ".KNK", label);
   try {
     for (int lc = 1; lc <= rs.nloadcases; ++lc) {
       const int count = r.readInt();
-      if (count < 0) throw StageError(err::kSubscript, label, "negative count in " + path);
+      if (count < 0) throw StageError(err::kSubscript, label, "negative count in " + r.name());
       // Load cases of type 0 hold forces; the others hold nodal masses.
       const bool masses = lc < static_cast<int>(rs.lctype.size()) && rs.lctype[lc] != 0;
       for (int k = 0; k < count; ++k) {
@@ -71,9 +67,9 @@ std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>&
         const double value = r.readDouble();
         if (!masses) continue;
         if (!(nv >= 1 && nv <= rs.nnodes) || nv != std::floor(nv))
-          throw StageError(err::kSubscript, label, "node " + pio::fieldDouble(nv) + " outside the model in " + path);
+          throw StageError(err::kSubscript, label, "node " + pio::fieldDouble(nv) + " outside the model in " + r.name());
         if (!(cv >= 1 && cv <= 6) || cv != std::floor(cv))
-          throw StageError(err::kSubscript, label, "DOF code " + pio::fieldDouble(cv) + " is not 1 to 6 in " + path);
+          throw StageError(err::kSubscript, label, "DOF code " + pio::fieldDouble(cv) + " is not 1 to 6 in " + r.name());
         const int f = statics::freedomOfCode(rs.anatype, static_cast<int>(cv));
         if (f == 0) continue;
         m[static_cast<std::size_t>(nv - 1) * ndof + f] += value;

@@ -16,15 +16,6 @@ namespace solver::statics {
 
 namespace {
 
-// Opens a model file for reading; a missing file is a StageError.
-pio::FieldReader openmodelfile(const RunState& rs, const std::string& ext, int label) {
-  const std::string path = findmodelfile(rs, ext);
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ext);
-  return pio::FieldReader(std::move(content), path);
-}
-
 [[noreturn]] void fieldfailure(const pio::FieldReader& r, const pio::FieldError& e, int label) {
   throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
 }
@@ -84,6 +75,14 @@ void elementloads(RunState& rs) {
 }
 
 }  // namespace
+
+pio::FieldReader openmodelfile(const RunState& rs, const std::string& ext, int label) {
+  const std::string path = findmodelfile(rs, ext);
+  std::string content;
+  if (path.empty() || !pio::readWholeFile(path, content))
+    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ext);
+  return pio::FieldReader(std::move(content), path);
+}
 
 int freedomOfCode(int anatype, int code) {
   if (anatype == 2) {

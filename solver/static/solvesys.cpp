@@ -24,17 +24,13 @@ std::string percent(int p) { return " " + std::to_string(p) + " %"; }
 }  // namespace
 
 void readdatheader(RunState& rs, int label) {
-  const std::string path = findmodelfile(rs, ".DAT");
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".DAT");
-  pio::FieldReader r(std::move(content), path);
+  pio::FieldReader r = openmodelfile(rs, ".DAT", label);
   try {
     const int nnodes = r.readInt();
     const int halfband = r.readInt();
     const int nelemrec = r.readInt();
     if (nnodes < 0 || halfband < 0 || nelemrec < 0)
-      throw StageError(err::kSubscript, label, "negative count in the header of " + path);
+      throw StageError(err::kSubscript, label, "negative count in the header of " + r.name());
     rs.nnodes = nnodes;
     rs.halfband = halfband;
     rs.nelemrec = nelemrec;
@@ -99,16 +95,12 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, stiffness::BandMatrix& 
 
 void dispchange(RunState& rs) {
   const int label = line::kDispChange;
-  const std::string path = findmodelfile(rs, ".RVP");
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".RVP");
-  pio::FieldReader r(std::move(content), path);
+  pio::FieldReader r = openmodelfile(rs, ".RVP", label);
   try {
     const int nnodes = r.readInt();
     const int anatype = r.readInt();
     if (nnodes != rs.nnodes || anatype != rs.anatype)
-      throw StageError(err::kSubscript, label, "displacements of another model in " + path);
+      throw StageError(err::kSubscript, label, "displacements of another model in " + r.name());
     double dnorm = 0.0;
     for (int n = 1; n <= nnodes; ++n)
       for (int d = 1; d <= rs.ndof; ++d) {

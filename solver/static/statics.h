@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/fieldio.h"
 #include "solver/driver/runstate.h"
 #include "solver/driver/stage.h"
 #include "solver/stiffness/band.h"
@@ -65,6 +66,11 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, stiffness::BandMatrix& 
 // Reads the group properties and spring matrices of ".MLT" into
 // rs.groupprop and rs.groupmatrix.
 void readgrouptable(RunState& rs);
+
+// A reader over the whole model file modelbase + ext (extension in any
+// case). A missing or unreadable file is a StageError "FILE NOT FOUND"
+// (errnum 53, `label`).
+pio::FieldReader openmodelfile(const RunState& rs, const std::string& ext, int label);
 
 // Node count, band width and element record count of the geometry file's
 // header into rs.nnodes, rs.halfband and rs.nelemrec. A missing file, a

@@ -5,6 +5,7 @@
 #include <new>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/io/fieldio.h"
@@ -163,7 +164,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     eo.progress = showprogress;
     eo.ctx = &prog;
     rep.step(win, "Computing natural modes");
-    const EigenResult modes = lowestmodes(sys, mass, eo);
+    EigenResult modes = lowestmodes(sys, mass, eo);
     if (!modes.converged)
       rep.message("MODES NOT CONVERGED AFTER " + std::to_string(modes.iterations) + " ITERATIONS");
 
@@ -172,7 +173,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     label = line::kAppend;
     const std::size_t cs = static_cast<std::size_t>(n) + 1;
     std::vector<double> periods(modes.lambda.size());
-    std::vector<double> shapes(modes.shapes);
+    std::vector<double> shapes = std::move(modes.shapes);
     for (std::size_t j = 0; j < periods.size(); ++j) {
       const double lam = modes.lambda[j];
       periods[j] = lam == 0.0 ? 0.0 : std::copysign(2.0 * std::numbers::pi / std::sqrt(std::fabs(lam)), lam);

@@ -69,6 +69,13 @@ std::string krttext(const RunState& rs, const Table2<double>& forcevec) {
 void nodalforce(RunState& rs, StageReporter& rep) {
   const Window win = Window::Stage;
   int label = line::kForceSizes;
+  // The step of the stage is shown; the error number is the cause's.
+  const auto fail = [&](int errnum) {
+    rep.errorDisplay(win, errnum, label);
+    rep.message("PROCESS STOPPED");
+    rs.stagefailed = true;
+    deletemodelfile(rs, ".KRT");
+  };
   try {
     rep.clearError(win);
     rep.banner(win, "Nodal Force 1.0");
@@ -106,21 +113,11 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     if (!pio::atomicWrite(path, krttext(rs, forcevec), &why))
       throw StageError(err::kBadFileName, label, "cannot write " + path + ": " + why);
   } catch (const StageError& e) {
-    // The step of the stage is shown; the error number is the cause's.
-    rep.errorDisplay(win, e.errnum, label);
-    rep.message("PROCESS STOPPED");
-    rs.stagefailed = true;
-    deletemodelfile(rs, ".KRT");
+    fail(e.errnum);
   } catch (const std::bad_alloc&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("PROCESS STOPPED");
-    rs.stagefailed = true;
-    deletemodelfile(rs, ".KRT");
+    fail(err::kOutOfMemory);
   } catch (const std::length_error&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("PROCESS STOPPED");
-    rs.stagefailed = true;
-    deletemodelfile(rs, ".KRT");
+    fail(err::kOutOfMemory);
   }
 }
 

@@ -13,6 +13,8 @@
 
 namespace solver {
 
+std::string percentshown(long long p) { return " " + std::to_string(p) + " %"; }
+
 int checkedfreedoms(int anatype, int line) {
   const int ndof = dofsOfAnalysisType(anatype);
   if (ndof == 0)

@@ -1,6 +1,8 @@
 #pragma once
 // Small routines that several stages share: turning beam section axes and
 // element local axes, and reading the load-case table.
+#include <string>
+
 #include "solver/driver/runstate.h"
 #include "solver/driver/stage.h"
 
@@ -18,6 +20,9 @@ inline constexpr int kPastEnd = 62;
 inline constexpr int kBadFileName = 64;
 inline constexpr int kPathNotFound = 76;
 }  // namespace err
+
+// Progress text of a whole percentage as the stage window shows it: " 42 %".
+std::string percentshown(long long p);
 
 // Freedoms per node of an analysis type (dofsOfAnalysisType); a type
 // outside 0..3 is a StageError (errnum 9, `line` as the line label).

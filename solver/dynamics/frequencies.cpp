@@ -101,7 +101,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     rep.clearError(win);
     rep.banner(win, "Freq 1.0");
     rep.step(win, "Declaring working Space");
-    rep.progress(win, " 0 %");
+    rep.progress(win, percentshown(0));
 
     label = line::kFreqSizes;
     const int ndof = checkedfreedoms(rs.anatype, label);

@@ -83,8 +83,6 @@ int checkednode(int node, int nnodes, int label) {
   return node;
 }
 
-std::string percent(long long p) { return " " + std::to_string(p) + " %"; }
-
 }  // namespace
 
 void masselem(std::vector<double>& nodalmass, double m, int node, int anatype, int ndof) {
@@ -208,7 +206,7 @@ void massmatrix(RunState& rs, StageReporter& rep) {
     for (int r = 1; r <= h.nelemrec; ++r) {
       const long long pct = static_cast<long long>(static_cast<double>(r) / h.nelemrec * 100.0);
       if (pct != shown) {
-        rep.progress(win, percent(pct));
+        rep.progress(win, percentshown(pct));
         shown = pct;
       }
       label = line::kElementLoop;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "solver/driver/shared.h"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -220,7 +222,7 @@ class Progress {
     if (!rep_ || p == shown_) return;
     const auto now = std::chrono::steady_clock::now();
     if (!last && shown_ >= 0 && now - when_ < std::chrono::milliseconds(50)) return;
-    rep_->progress(w_, " " + std::to_string(p) + " %");
+    rep_->progress(w_, percentshown(p));
     shown_ = p;
     when_ = now;
   }

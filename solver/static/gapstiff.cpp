@@ -25,8 +25,6 @@ using stiffness::ReportedStop;
 // "Invalid procedure call": a property value the element cannot work with.
 constexpr int kInvalidValue = 5;
 
-std::string percent(int p) { return " " + std::to_string(p) + " %"; }
-
 // Fields of the geometry file for the element routines.
 class DatSource : public stiffness::FieldSource {
  public:
@@ -177,7 +175,7 @@ GapPass run(RunState& rs, StageReporter& rep, stiffness::BandMatrix& k,
       w->icounter = i;
       const int pct = static_cast<int>(std::floor(100.0 * i / nelemrec));
       if (pct != shown) {
-        rep.progress(win, percent(pct));
+        rep.progress(win, percentshown(pct));
         shown = pct;
       }
       w->stmt = gapline::kTypeCode;

@@ -80,7 +80,7 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     rep.clearError(win);
     rep.banner(win, "Nodal Force 1.0");
     rep.step(win, "Declaring working Space");
-    rep.progress(win, " 0 %");
+    rep.progress(win, percentshown(0));
 
     const int ndof = checkedfreedoms(rs.anatype, label);
     bandbounds(rs, ndof, label);
@@ -102,7 +102,7 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     Table2<double> forcevec;
     bandproduct(rs, k, n, forcevec);
     k = stiffness::BandMatrix();
-    rep.progress(win, " 100 %");
+    rep.progress(win, percentshown(100));
 
     label = line::kForceLoads;
     loadvector(rs);

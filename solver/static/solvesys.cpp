@@ -17,12 +17,6 @@
 
 namespace solver::statics {
 
-namespace {
-
-std::string percent(int p) { return " " + std::to_string(p) + " %"; }
-
-}  // namespace
-
 void readdatheader(RunState& rs, int label) {
   pio::FieldReader r = openmodelfile(rs, ".DAT", label);
   try {
@@ -138,7 +132,7 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
     rep.clearError(win);
     rep.banner(win, "Sys 2.4");
     rep.step(win, "Declaring working Space");
-    rep.progress(win, percent(0));
+    rep.progress(win, percentshown(0));
 
     const int ndof = checkedfreedoms(rs.anatype, label);
     rs.ndof = ndof;

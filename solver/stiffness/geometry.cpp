@@ -458,7 +458,7 @@ void geomprops(RunState& rs, StageReporter& rep) {
       const int pct = static_cast<int>(static_cast<double>(e) / rs.nelements * 100.0);
       if (pct != shown) {
         shown = pct;
-        rep.progress(Window::Start, " " + std::to_string(pct) + " %");
+        rep.progress(Window::Start, percentshown(pct));
         rep.dofs(rs.ndof);
       }
       const int type = rs.elements(e, 0);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "solver/stiffness/elemwork.h"
+#include "solver/stiffness/geometry.h"
 
 namespace solver::stiffness {
 
@@ -155,20 +156,20 @@ void mirrormatrix(ElementWork& w) {
 
 void skiprecord(ElementWork& w, int code) {
   int fields = 0;
-  switch (code) {
-    case 1: case 7: case 14: case 17:
+  switch (geomshape(code)) {
+    case GeomShape::Line:
       fields = 10;  // node 1, node 2, cx, cy, cz, L, group; centre
       break;
-    case 2: case 3: case 13:
+    case GeomShape::Triangle:
       fields = 20;  // 3 nodes, 6 differences, 2 axes, area, group; centre
       break;
-    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12:
+    case GeomShape::Quad:
       fields = 20;  // 4 nodes, 2 axes, group, 6 coefficients; centre
       break;
-    case 16:
+    case GeomShape::Spring:
       fields = 5;   // node, group; node coordinates
       break;
-    default:
+    case GeomShape::None:
       w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
                                     " has the unknown type code " + std::to_string(code));
   }

@@ -50,7 +50,11 @@ void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f) {
 
 void setelemfont(ViewState& s, pui::DrawSurface* d) {
   if (!d) return;
-  d->fontName = QString::fromStdString(s.options.elemfontname);
+  if (s.elemfontsource != s.options.elemfontname) {  // converted once, not per element
+    s.elemfontsource = s.options.elemfontname;
+    s.elemfontname = QString::fromStdString(s.elemfontsource);
+  }
+  d->fontName = s.elemfontname;
   d->fontBold = s.options.elemfontbold;
   d->fontItalic = s.options.elemfontitalic;
   d->fontSize = s.options.elemfontsize;

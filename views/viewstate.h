@@ -99,9 +99,11 @@ struct ViewState {
 
   LayerHooks hooks;
 
-  // The node-label font name as the surfaces take it.
+  // The node-label and element-label font names as the surfaces take them.
   std::string fontsource;
   QString fontname;
+  std::string elemfontsource;
+  QString elemfontname;
 };
 
 // Sizes and scales of the current layout.

@@ -66,7 +66,8 @@ void drawfilledelem(ViewState& s, int e, int v) {
   Projection& p = s.proj;
   pui::DrawSurface* d = output(s, v);
   const double ppc = d ? d->pixelsPerCm() : s.options.drawscale;
-  std::vector<QPoint> pts(static_cast<std::size_t>(k));
+  std::vector<QPoint>& pts = s.facepoints;
+  pts.resize(static_cast<std::size_t>(k));
   double sumx = 0, sumy = 0;
   for (int j = 1; j <= k; ++j) {
     loaddrawpoint(s, c, v, en.node[j]);

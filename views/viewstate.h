@@ -9,10 +9,12 @@
 // Drawers draw in `curcolor`; a caller highlights an item by drawing it in
 // colors.colselection and erases it by drawing it in colors.colview.
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/startup.h"
 #include "views/colors.h"
@@ -104,6 +106,9 @@ struct ViewState {
   QString fontname;
   std::string elemfontsource;
   QString elemfontname;
+
+  // Corner pixels of the filled face being drawn, kept between faces.
+  std::vector<QPoint> facepoints;
 };
 
 // Sizes and scales of the current layout.

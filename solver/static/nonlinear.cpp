@@ -18,6 +18,13 @@ namespace solver::statics {
 bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
   const Window win = Window::Stage;
   int label = gapline::kWindow;
+  // Shows a failure of the stage and gives the error it ends with.
+  const auto stopped = [&](int errnum, const char* what) {
+    rep.errorDisplay(win, errnum, label);
+    rep.message("CALCULATION STOPPED");
+    deletemodelfile(rs, ".RVP");
+    return StageError(errnum, label, what);
+  };
   try {
     rep.clearError(win);
     rep.banner(win, "Non-Linear 1.0");
@@ -63,20 +70,11 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
     deletemodelfile(rs, ".RVP");
     throw;
   } catch (const StageError& e) {
-    rep.errorDisplay(win, e.errnum, label);
-    rep.message("CALCULATION STOPPED");
-    deletemodelfile(rs, ".RVP");
-    throw StageError(e.errnum, label, e.what());
+    throw stopped(e.errnum, e.what());
   } catch (const std::bad_alloc&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("CALCULATION STOPPED");
-    deletemodelfile(rs, ".RVP");
-    throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
+    throw stopped(err::kOutOfMemory, "NOT ENOUGH MEMORY");
   } catch (const std::length_error& e) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("CALCULATION STOPPED");
-    deletemodelfile(rs, ".RVP");
-    throw StageError(err::kOutOfMemory, label, e.what());
+    throw stopped(err::kOutOfMemory, e.what());
   }
 }
 

@@ -85,7 +85,6 @@ struct RunState {
   bool twodflag = false; // two-dimensional option of the stand-alone mode
   std::string pickedmodel;  // model picked in stand-alone mode, no extension
   std::array<int, 8> modelsize{};  // entries 1..7 from "decmem.DAT"
-  bool disploaded = false;  // displacements already read (stress stages)
   double pi = 3.14159265358979;
   std::array<double, 2> gausspt{-0.5773502691, -0.5773502691};
   int nloadcases = 0;
@@ -127,7 +126,7 @@ struct RunState {
   std::vector<int> lctype;          // 0..nloadcases
   Table2<float> lcparam;            // (0..nloadcases, 0..4)
   // Displacements of the stress stages, read from ".RVP" by the first
-  // stress stage that needs them (disploaded then set):
+  // stress stage that needs them (empty until then):
   // (0..nloadcases, 0..nnodes, 0..ndof).
   Table3<double> disp;
   // A stage reported an error and the run went on without its results

@@ -26,13 +26,13 @@ stress::StressInput inputof(const RunState& rs) {
 // The displacement table moves between the run state and the stage.
 stress::Displacements takedisp(RunState& rs) {
   stress::Displacements d;
-  if (!rs.disploaded) return d;
+  if (rs.disp.v.empty()) return d;
   d.nloadcases = rs.disp.n1 - 1;
   d.nnodes = rs.disp.n2 - 1;
   d.ndof = rs.disp.n3 - 1;
   d.anatype = rs.anatype;
   d.v = std::move(rs.disp.v);
-  rs.disploaded = false;
+  rs.disp = Table3<double>{};
   return d;
 }
 
@@ -42,7 +42,6 @@ void givedisp(RunState& rs, stress::Displacements& d) {
   rs.disp.n2 = d.nnodes + 1;
   rs.disp.n3 = d.ndof + 1;
   rs.disp.v = std::move(d.v);
-  rs.disploaded = true;
 }
 
 // The stress window's error display and message boxes for a failed stage.

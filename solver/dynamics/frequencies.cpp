@@ -114,8 +114,8 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // Element masses of this run, or of the earlier run whose ".MAS" is
     // beside the model.
     label = line::kLumpedMass;
-    std::vector<double> mass =
-        readnodalmass(rs, rs.massbuilt ? rs.nodalmass : readmassfile(rs));
+    std::vector<double> mass = rs.massbuilt ? readnodalmass(rs, rs.nodalmass)
+                                            : readnodalmass(rs, readmassfile(rs));
     rep.step(win, "Loading mass matrix");
 
     label = line::kMatrix;

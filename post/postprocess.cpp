@@ -104,6 +104,7 @@ void PostProcess::invalidate() {
   faileig_.clear();
   failkrt_.clear();
   failstress_.clear();
+  okrvp_.clear();
 }
 
 int PostProcess::shownrow() {
@@ -158,6 +159,12 @@ bool PostProcess::readrvp() {
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".RVP", "c" + std::to_string(c) + ":" + factorkey(row));
+  if (c != 0 && key == okrvp_ && m.nodes.n0 == rvpn0_ && m.nodes.n1 == rvpn1_ && m.nodes.n2 == rvpn2_ &&
+      m.nodes.data == rvpnodes_) {
+    prog.shared.maxdisp = rvpmaxdisp_;  // the table holds this read already
+    return true;
+  }
+  okrvp_.clear();
   if (key != failrvp_) {
     ReadStatus s;
     ResultInfo info;
@@ -167,6 +174,12 @@ bool PostProcess::readrvp() {
       s = post::readrvp(m, modelbase(), row, &info);
       if (s.ok()) {
         prog.shared.maxdisp = info.maxdisp;
+        okrvp_ = key;
+        rvpn0_ = m.nodes.n0;
+        rvpn1_ = m.nodes.n1;
+        rvpn2_ = m.nodes.n2;
+        rvpnodes_ = m.nodes.data;
+        rvpmaxdisp_ = info.maxdisp;
         return true;
       }
     }

@@ -150,6 +150,13 @@ class PostProcess {
   std::string warnkey_;  // last node-count warning of the mode file
   std::string forceskey_;
   std::vector<double> forces_;  // the force table as currentforces left it
+  // The last displacement read that succeeded: its key, the node table as
+  // it left it (extents and values) and the largest displacement. While
+  // both are unchanged the file is not read again.
+  std::string okrvp_;
+  int rvpn0_ = 0, rvpn1_ = 0, rvpn2_ = 0;
+  std::vector<float> rvpnodes_;
+  double rvpmaxdisp_ = 0;
 };
 
 }  // namespace post

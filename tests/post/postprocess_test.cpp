@@ -278,6 +278,32 @@ TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
   EXPECT_EQ(rec.contours, 2);
 }
 
+TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
+  p.model.nodes(0, 0, 0) = 2;
+  put(".RVP", kRvp);
+  p.options.poststressmode = 1;
+  marks.setchecked(Menu::Post, post::kContour, true);
+  pp.showresults();
+  EXPECT_FLOAT_EQ(disp(1, 0), 1);
+  // Other values of the same size and time: the file looks unchanged and
+  // the table still holds its read, so it is not read again.
+  const fs::path rvp = base.string() + ".RVP";
+  const auto written = fs::last_write_time(rvp);
+  put(".RVP", lines({"2,0", "5,0,0", "0,2,0", "\"END\"", "3,0,0", "0,0,4", "\"END\""}));
+  fs::last_write_time(rvp, written);
+  pp.showresults();
+  EXPECT_FLOAT_EQ(disp(1, 0), 1);
+  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 2);
+  EXPECT_TRUE(p.shared.postinit);
+  EXPECT_EQ(rec.contours, 2);
+  // Something else wrote into the table (a mode shape, an edit): read again.
+  p.model.nodes(1, 2, 1) = 0;
+  pp.showresults();
+  EXPECT_FLOAT_EQ(disp(1, 0), 5);
+  EXPECT_FLOAT_EQ(disp(2, 1), 2);
+  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5);
+}
+
 TEST(ModeNumber, WholeNumbersFromOneOnly) {
   struct Case {
     const char* text;

@@ -47,8 +47,15 @@ PostWindow* attachpost(shell::Main& w) {
   ui.redraw = [&w] { w.redrawall(); };
   ui.fillcombos = [combo](const std::vector<std::string>& names, int current) {
     const QSignalBlocker block(combo);
-    combo->clear();
-    for (const auto& n : names) combo->addItem(QString::fromStdString(n));
+    // Every redraw of the results comes here: the list is only filled anew
+    // when the names changed.
+    bool same = combo->count() == static_cast<int>(names.size());
+    for (int i = 0; same && i < combo->count(); ++i)
+      same = combo->itemText(i) == QString::fromStdString(names[static_cast<std::size_t>(i)]);
+    if (!same) {
+      combo->clear();
+      for (const auto& n : names) combo->addItem(QString::fromStdString(n));
+    }
     combo->setCurrentIndex(current - 1);
   };
   ui.uncheckdragdrop = [&w] {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/ui/surface.h"
+#include "post/postprocess.h"
 #include "views/elementdata.h"
 #include "views/elements.h"
 
@@ -239,12 +240,6 @@ bool convexpicture(const std::vector<QPoint>& p) {
   return sign != 0;
 }
 
-bool inset(const model::Program& p, int e) {
-  if (p.shared.postset == 0) return true;
-  const auto& pe = p.model.postelems;
-  return e >= 0 && e < static_cast<int>(pe.size()) && pe[e] != 0;
-}
-
 }  // namespace
 
 void Contour::project(const views::Camera& c, const views::Layout& l, const Point3& p) {
@@ -445,7 +440,7 @@ void Contour::contourelemdisp(int e, int comp) {
 }
 
 void Contour::finishelement(int e) {
-  if (inset(s.prog, e)) {
+  if (inpostset(s.prog, e)) {
     if (!views::inviewset(s, 1, e)) return;
     if (s.options.contourtype != 0)
       contourlines(1);

@@ -20,5 +20,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release ${CMAKE_EXTRA_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)"
+launcher=()
+# A compiler cache, when the machine has one, makes rebuilds in several
+# checkouts cheap; a clean machine builds without it.
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-}
+cmake --build "$build_dir" -j "${JOBS:-$(nproc)}"

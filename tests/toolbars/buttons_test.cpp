@@ -1,0 +1,221 @@
+// What every toolbar button runs, the looks of the buttons and the view
+// toolbar's camera steps.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bars.h"
+#include "toolbars/buttons.h"
+#include "views/projection.h"
+
+using namespace toolbars;
+
+namespace {
+
+// Records every call a click makes.
+class RecordingActions : public ButtonActions {
+ public:
+  bool enabled(const ButtonCommand& c) const override { return !disabled || c.target != *disabled; }
+  void runmenu(const ButtonCommand& c) override {
+    static const char* names[] = {"File", "Edit", "Move popup", "Select", "Add", "Loads", "Graphics", "Post"};
+    log.push_back(std::string(names[static_cast<int>(c.target)]) + " " + std::to_string(c.item));
+    if (onmenu) onmenu(c);
+  }
+  void sethiddenline(bool on) override { log.push_back(on ? "hidden line on" : "hidden line off"); }
+  void redraw() override { log.push_back("redraw"); }
+  void drawview(int v) override { log.push_back("draw " + std::to_string(v)); }
+  void scaletofit(int v) override { log.push_back("fit " + std::to_string(v)); }
+  void zoompointer(bool on) override { log.push_back(on ? "zoom pointer" : "normal pointer"); }
+
+  std::string take() {
+    std::string s;
+    for (const auto& l : log) s += (s.empty() ? "" : "; ") + l;
+    log.clear();
+    return s;
+  }
+  std::vector<std::string> log;
+  const Target* disabled = nullptr;
+  std::function<void(const ButtonCommand&)> onmenu;
+};
+
+double degrees(float radians) { return radians * 180.0 / 3.14159265358979; }
+
+}  // namespace
+
+class Buttons : public Bars {
+ protected:
+  void SetUp() override {
+    Bars::SetUp();
+    resize(30000, 12000);
+  }
+  RecordingActions a;
+};
+
+TEST_F(Buttons, EveryButtonRunsItsCommand) {
+  struct Case {
+    int bar, index;
+    const char* runs;
+  };
+  const Case cases[] = {
+      {kFileBar, 0, "File 0"},        {kFileBar, 1, "File 1"},         {kFileBar, 2, "File 3"},
+      {kFileBar, 3, "File 4"},        {kEditBar, 0, "Edit 1"},         {kEditBar, 1, "Edit 2"},
+      {kEditBar, 2, "Edit 3"},        {kEditBar, 3, "Edit 4"},         {kEditBar, 4, "Edit 0"},
+      {kEditBar, 5, "Move popup 3"},  {kSelectBar, 0, "Select 0"},     {kSelectBar, 1, "Select 1"},
+      {kSelectBar, 2, "Select 2"},    {kSelectBar, 3, "Select 4"},     {kSelectBar, 4, "Select 5"},
+      {kAddBar, 0, "Add 1"},          {kAddBar, 1, "Add 2"},           {kAddBar, 2, "Add 3"},
+      {kAddBar, 3, "Add 4"},          {kAddBar, 4, "Add 6"},           {kAddBar, 5, "Loads 0"},
+      {kAddBar, 6, "Loads 1"},        {kGraphicsBar, 0, "Graphics 0"}, {kGraphicsBar, 1, "Graphics 2"},
+      {kGraphicsBar, 2, "Graphics 1"}, {kGraphicsBar, 3, "Graphics 4"}, {kGraphicsBar, 4, "Graphics 5"},
+      {kResultBar, 0, "Post 1"},      {kResultBar, 1, "Post 2"},       {kResultBar, 2, "Post 4"},
+      {kHiddenLineBar, 0, "hidden line on; redraw"}, {kHiddenLineBar, 1, "hidden line off; redraw"},
+      {kViewBar, 0, "redraw"},        {kViewBar, 1, "fit 1; draw 1"},  {kViewBar, 2, "draw 1"},
+      {kViewBar, 3, "zoom pointer"},  {kViewBar, 4, "draw 1"},         {kViewBar, 11, "draw 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bar << ", " << c.index);
+    EXPECT_TRUE(clickbutton(t, a, c.bar, c.index));
+    // Every click first ends a pending click-zoom command.
+    EXPECT_EQ(a.take(), std::string("normal pointer; ") + c.runs);
+  }
+  // Buttons that do not exist run nothing.
+  for (auto [bar, index] : {std::pair{kFileBar, 4}, {kViewBar, 12}, {kCoordinatesPanel, 0}, {kEditBar, -1}}) {
+    EXPECT_FALSE(clickbutton(t, a, bar, index));
+    EXPECT_EQ(buttoncommand(bar, index).target, Target::None);
+  }
+}
+
+TEST_F(Buttons, ADisabledCommandDoesNotRun) {
+  const Target file = Target::FileMenu;
+  a.disabled = &file;
+  p.shared.cmdactive = true;
+  EXPECT_FALSE(clickbutton(t, a, kFileBar, 0));
+  EXPECT_EQ(a.take(), "normal pointer");
+  EXPECT_FALSE(p.shared.cmdactive);
+  EXPECT_TRUE(clickbutton(t, a, kEditBar, 1));
+  EXPECT_EQ(a.take(), "normal pointer; Edit 2");
+}
+
+TEST_F(Buttons, ClickZoomEndsAtTheNextClick) {
+  EXPECT_TRUE(clickbutton(t, a, kViewBar, kZoomIn));
+  EXPECT_TRUE(p.shared.cmdactive);
+  EXPECT_TRUE(clickbutton(t, a, kViewBar, kRedraw));
+  EXPECT_FALSE(p.shared.cmdactive);
+  EXPECT_EQ(a.take(), "normal pointer; zoom pointer; normal pointer; redraw");
+}
+
+TEST_F(Buttons, SelectToolbarShowsTheMarksAfterItsClick) {
+  a.onmenu = [this](const ButtonCommand& c) {
+    marks[c.item] = !marks[c.item];
+    marks[0] = c.item == 0 ? marks[0] : false;
+  };
+  clickbutton(t, a, kSelectBar, 3);  // "Graphics", item 4
+  EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{0, 0, 0, 1, 0}));
+  // A change made in the Select menu itself shows at the next refresh.
+  marks[4] = false;
+  marks[5] = true;
+  EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{0, 0, 0, 1, 0}));
+  refreshbars(t);
+  EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{0, 0, 0, 0, 1}));
+}
+
+TEST_F(Buttons, LookStateMachine) {
+  std::vector<int>& file = t.bar(kFileBar).border;
+  const Rect placed = t.bar(kFileBar).buttons[2];
+  const Rect pressed{placed.left + 10, placed.top + 10, placed.width - 40, placed.height - 40};
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int border2;
+    Rect geometry;
+    int hover;
+  };
+  const Step steps[] = {
+      {"hover", [&] { barmousemove(t, kFileBar, 2); }, 1, placed, 2},
+      {"press", [&] { barmousedown(t, kFileBar, 2); }, 1, pressed, 2},
+      {"second press", [&] { barmousedown(t, kFileBar, 2); }, 1, pressed, 2},
+      {"release", [&] { barmouseup(t, kFileBar, 2); }, 1, placed, 2},
+      {"second release", [&] { barmouseup(t, kFileBar, 2); }, 1, placed, 2},
+      {"hover on", [&] { barmousemove(t, kFileBar, 2); }, 1, placed, 2},
+      {"next button", [&] { barmousemove(t, kFileBar, 3); }, 0, placed, 3},
+      {"back", [&] { barmousemove(t, kFileBar, 2); }, 1, placed, 2},
+      {"leave", [&] { refreshbars(t); }, 0, placed, -1},
+      {"release unpressed", [&] { barmouseup(t, kFileBar, 2); }, 0, placed, -1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(file[2], s.border2);
+    EXPECT_EQ(t.bar(kFileBar).buttons[2], s.geometry);
+    EXPECT_EQ(p.shared.hoverbutton, s.hover);
+  }
+  EXPECT_EQ(file[3], 0);
+
+  // Only the index is remembered: the same index on another toolbar keeps
+  // both raised until the next refresh.
+  barmousemove(t, kFileBar, 2);
+  barmousemove(t, kEditBar, 2);
+  EXPECT_EQ(file[2], 1);
+  EXPECT_EQ(t.bar(kEditBar).border[2], 1);
+  refreshbars(t);
+  EXPECT_EQ(file[2] + t.bar(kEditBar).border[2], 0);
+
+  // A marked select button keeps its border when the pointer leaves; an
+  // unmarked one loses it.
+  barmousemove(t, kSelectBar, 0);
+  barmousemove(t, kSelectBar, 1);
+  EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{1, 1, 0, 0, 0}));
+  refreshbars(t);
+  EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{1, 0, 0, 0, 0}));
+
+  // A disabled button takes no raised or pressed look.
+  setbuttonenabled(t, kEditBar, 1, false);
+  barmousemove(t, kEditBar, 1);
+  barmousedown(t, kEditBar, 1);
+  EXPECT_EQ(t.bar(kEditBar).border[1], 0);
+  EXPECT_EQ(t.bar(kEditBar).buttons[1].width, 300);
+  EXPECT_EQ(p.shared.hoverbutton, 1);
+  // An index no toolbar has is flattened without harm.
+  p.shared.hoverbutton = 11;
+  refreshbars(t);
+  EXPECT_EQ(p.shared.hoverbutton, -1);
+}
+
+TEST_F(Buttons, ViewToolbarTurnsTheActiveViewOnly) {
+  model::Model& m = p.model;
+  for (int v = 1; v <= 4; ++v) {
+    m.viewelev[v] = m.viewazim[v] = 0;
+    m.viewzoom[v] = 1;
+  }
+  p.shared.activeview = 3;
+  for (int i = 0; i < 19; ++i) clickbutton(t, a, kViewBar, kRotateUp);
+  EXPECT_NEAR(degrees(m.viewelev[3]), 95.0, 1e-4);  // no limit, no wrap
+  for (int i = 0; i < 80; ++i) clickbutton(t, a, kViewBar, kRotateHorMinus);
+  EXPECT_NEAR(degrees(m.viewazim[3]), -400.0, 1e-3);
+  EXPECT_EQ(m.viewelev[1], 0.0f);
+  EXPECT_EQ(a.log.back(), "draw 3");
+
+  struct Preset {
+    int button;
+    double elevation, azimuth;
+  };
+  for (const Preset& c : {Preset{kIsoView, 45, 45}, Preset{kXYView, 90, -90}, Preset{kXZView, 0, 90},
+                          Preset{kZYView, 0, 0}}) {
+    clickbutton(t, a, kViewBar, c.button);
+    EXPECT_EQ(m.viewelev[3], views::degtorad(c.elevation));
+    EXPECT_EQ(m.viewazim[3], views::degtorad(c.azimuth));
+  }
+
+  // "Zoom out" halves the scale down to a bound, never to 0.
+  clickbutton(t, a, kViewBar, kZoomOut);
+  EXPECT_EQ(m.viewzoom[3], 0.5f);
+  for (int i = 0; i < 200; ++i) clickbutton(t, a, kViewBar, kZoomOut);
+  EXPECT_GT(m.viewzoom[3], 0.0f);
+  EXPECT_EQ(m.viewzoom[3], views::kMinZoom);
+  EXPECT_EQ(m.viewzoom[1], 1.0f);
+
+  // An active view out of range acts on a view that exists.
+  p.shared.activeview = 9;
+  a.log.clear();
+  clickbutton(t, a, kViewBar, kFit);
+  EXPECT_EQ(a.take(), "normal pointer; fit 4; draw 4");
+}

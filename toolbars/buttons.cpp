@@ -1,0 +1,173 @@
+#include "toolbars/buttons.h"
+
+#include <algorithm>
+
+#include "views/projection.h"
+
+namespace toolbars {
+
+namespace {
+
+constexpr int kPressOffset = 10;
+constexpr int kPressShrink = 40;
+
+Rect* button(ToolbarModel& t, int bar, int index) {
+  if (bar < 1 || bar > kLastBar) return nullptr;
+  Unit& u = t.bar(bar);
+  if (index < 0 || index >= static_cast<int>(u.buttons.size())) return nullptr;
+  return &u.buttons[index];
+}
+
+bool buttonenabled(const ToolbarModel& t, int bar, int index) {
+  const Unit& u = t.bar(bar);
+  return u.enabled[static_cast<std::size_t>(index)];
+}
+
+// The select toolbar's buttons and the Select menu items whose marks they show.
+constexpr std::pair<int, int> kSelectMarks[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}};
+
+}  // namespace
+
+void barmousemove(ToolbarModel& t, int bar, int index) {
+  if (!button(t, bar, index)) return;
+  if (t.prog.shared.hoverbutton != index) refreshbars(t);
+  t.prog.shared.hoverbutton = index;
+  if (buttonenabled(t, bar, index)) t.bar(bar).border[static_cast<std::size_t>(index)] = 1;
+}
+
+void barmousedown(ToolbarModel& t, int bar, int index) {
+  Rect* r = button(t, bar, index);
+  if (!r || !buttonenabled(t, bar, index)) return;
+  if (r->height != t.raisedheight || r->width != t.raisedwidth) return;
+  r->left += kPressOffset;
+  r->top += kPressOffset;
+  r->height -= kPressShrink;
+  r->width -= kPressShrink;
+}
+
+void barmouseup(ToolbarModel& t, int bar, int index) {
+  Rect* r = button(t, bar, index);
+  if (!r) return;
+  if (r->height != t.raisedheight - kPressShrink || r->width != t.raisedwidth - kPressShrink) return;
+  r->left -= kPressOffset;
+  r->top -= kPressOffset;
+  r->height += kPressShrink;
+  r->width += kPressShrink;
+}
+
+void refreshbars(ToolbarModel& t) {
+  const int hover = t.prog.shared.hoverbutton;
+  for (int b : {kFileBar, kEditBar, kAddBar, kGraphicsBar, kViewBar, kResultBar, kHiddenLineBar}) {
+    std::vector<int>& border = t.bar(b).border;
+    if (hover >= 0 && hover < static_cast<int>(border.size())) border[static_cast<std::size_t>(hover)] = 0;
+  }
+  t.prog.shared.hoverbutton = -1;
+  setbarstate(t);
+}
+
+void setbarstate(ToolbarModel& t) {
+  std::vector<int>& border = t.bar(kSelectBar).border;
+  for (auto [index, item] : kSelectMarks)
+    border[static_cast<std::size_t>(index)] = t.hooks.selectmarked && t.hooks.selectmarked(item) ? 1 : 0;
+}
+
+void setbuttonenabled(ToolbarModel& t, int bar, int index, bool on) {
+  Rect* r = button(t, bar, index);
+  if (!r) return;
+  Unit& u = t.bar(bar);
+  const auto i = static_cast<std::size_t>(index);
+  if (u.enabled[i] == on) return;
+  u.enabled[i] = on;
+  if (!on && bar != kSelectBar) u.border[i] = 0;
+}
+
+ButtonCommand buttoncommand(int bar, int index) {
+  // Items of the menus, by button index.
+  static const std::vector<int> file = {0, 1, 3, 4};
+  static const std::vector<int> edit = {1, 2, 3, 4, 0};
+  static const std::vector<int> select = {0, 1, 2, 4, 5};
+  static const std::vector<int> add = {1, 2, 3, 4, 6};
+  static const std::vector<int> graphics = {0, 2, 1, 4, 5};
+  static const std::vector<int> post = {1, 2, 4};
+  auto from = [index](Target target, const std::vector<int>& items) {
+    if (index < 0 || index >= static_cast<int>(items.size())) return ButtonCommand{};
+    return ButtonCommand{target, items[static_cast<std::size_t>(index)]};
+  };
+  switch (bar) {
+    case kFileBar: return from(Target::FileMenu, file);
+    case kEditBar:
+      if (index == 5) return {Target::MovePopup, 3};
+      return from(Target::EditMenu, edit);
+    case kSelectBar: return from(Target::SelectMenu, select);
+    case kAddBar:
+      if (index == 5 || index == 6) return {Target::LoadsMenu, index - 5};
+      return from(Target::AddMenu, add);
+    case kGraphicsBar: return from(Target::GraphicsMenu, graphics);
+    case kViewBar:
+      if (index < 0 || index >= buttoncount(kViewBar)) return {};
+      return {Target::View, index};
+    case kResultBar: return from(Target::PostMenu, post);
+    case kHiddenLineBar:
+      if (index < 0 || index >= buttoncount(kHiddenLineBar)) return {};
+      return {Target::HiddenLine, index};
+    default: return {};
+  }
+}
+
+void barclick(ToolbarModel& t, ButtonActions& a) {
+  t.prog.shared.cmdactive = false;
+  a.zoompointer(false);
+}
+
+bool clickbutton(ToolbarModel& t, ButtonActions& a, int bar, int index) {
+  barclick(t, a);
+  const ButtonCommand c = buttoncommand(bar, index);
+  if (c.target == Target::None || !a.enabled(c)) return false;
+  switch (c.target) {
+    case Target::View: viewbutton(t, a, c.item); break;
+    case Target::HiddenLine:
+      a.sethiddenline(c.item == 0);
+      a.redraw();
+      break;
+    default: a.runmenu(c); break;
+  }
+  if (bar == kSelectBar) setbarstate(t);
+  return true;
+}
+
+namespace {
+// Angles are kept in radians in single precision; a step is added in double.
+void turn(float& angle, double degrees) {
+  angle = static_cast<float>(static_cast<double>(angle) + degrees / 180.0 * 3.14159265358979);
+}
+}  // namespace
+
+void viewbutton(ToolbarModel& t, ButtonActions& a, int index) {
+  model::Model& m = t.prog.model;
+  const int v = std::clamp(t.prog.shared.activeview, 1, 4);
+  const auto preset = [&](double elevation, double azimuth) {
+    m.viewelev[v] = views::degtorad(elevation);
+    m.viewazim[v] = views::degtorad(azimuth);
+  };
+  switch (index) {
+    case kRedraw: a.redraw(); return;
+    case kFit: a.scaletofit(v); break;
+    case kZoomOut: m.viewzoom[v] = views::zoomhalf(m.viewzoom[v]); break;
+    case kZoomIn:
+      a.zoompointer(true);
+      t.prog.shared.cmdactive = true;
+      return;
+    case kIsoView: preset(45, 45); break;
+    case kXYView: preset(90, -90); break;
+    case kXZView: preset(0, 90); break;
+    case kZYView: preset(0, 0); break;
+    case kRotateHorPlus: turn(m.viewazim[v], 5); break;
+    case kRotateHorMinus: turn(m.viewazim[v], -5); break;
+    case kRotateUp: turn(m.viewelev[v], 5); break;
+    case kRotateDown: turn(m.viewelev[v], -5); break;
+    default: return;
+  }
+  a.drawview(v);
+}
+
+}  // namespace toolbars

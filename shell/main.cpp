@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "geometry/draw.h"
 #include "model/settings.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
@@ -53,6 +54,7 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   viewstate = std::make_unique<views::ViewState>(prog);
   viewstate->menus = menus;
   views::installelementlayers(*viewstate);
+  geometry::installgraphiclayers(*viewstate);
   views::loadsymbolpictures(*viewstate, pio::programFolder());
   views::ViewControls vc;
   for (int v = 0; v < 4; ++v) {

@@ -194,12 +194,16 @@ void drawsymbol(ViewState& s, int type, int n) {
   d->paintPicture(pic, s.proj.scrx, s.proj.scry, size, size);
 }
 
+void drawmarker(ViewState& s, int n) {
+  if (pui::DrawSurface* d = output(s, n)) d->circle(s.proj.scrx, s.proj.scry, 3 * 0.1 / 4, s.curcolor);
+}
+
 void drawnode(ViewState& s, int n, int node) {
   setnodefont(s, s.surface[1]);
   if (s.options.printerok) setnodefont(s, s.printer);
   pui::DrawSurface* d = output(s, n);
   if (!d) return;
-  d->circle(s.proj.scrx, s.proj.scry, 3 * 0.1 / 4, s.curcolor);
+  drawmarker(s, n);
   if (n != 1 || s.nodelabels == NodeLabels::Off) return;
   d->currentX = s.proj.scrx;
   d->currentY = s.proj.scry;

@@ -145,6 +145,8 @@ void printlabel(ViewState& s, int n, double x, double y, const QString& text);
 void drawsymbol(ViewState& s, int type, int n);
 // The node marker at (scrx, scry) and, in view 1, the label of `node`.
 void drawnode(ViewState& s, int n, int node);
+// The node marker alone.
+void drawmarker(ViewState& s, int n);
 
 // ---- nodes, selection, triad, rubber band, temporary mesh ----
 void drawnodes(ViewState& s, int v);

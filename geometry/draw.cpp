@@ -1,0 +1,222 @@
+#include "geometry/draw.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/surface.h"
+
+namespace geometry {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Division nodes drawn for one entity at most: more cannot be told apart on
+// any screen, and a huge count typed or read must not stall the redraw.
+constexpr int kMostDrawnDivisions = 100000;
+
+// The projection of one view, loaded once for a run of points.
+struct Projector {
+  views::ViewState& s;
+  int v;
+  views::Camera cam;
+  views::Layout layout;
+
+  Projector(views::ViewState& st, int view)
+      : s(st), v(view), cam(views::camera(st, view)), layout(views::layoutof(st)) {
+    views::setview(s, v);
+  }
+  // Projects the model point p: (scrx, scry) of the view.
+  void project(Point p) {
+    s.proj.curx = static_cast<float>(cam.viewzoom * p.x);
+    s.proj.cury = static_cast<float>(cam.viewzoom * p.y);
+    s.proj.curz = static_cast<float>(cam.viewzoom * p.z);
+    views::projectpoint(s.proj, cam, layout);
+  }
+  void point(Point p) {
+    project(p);
+    views::plotpoint(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+  }
+  void lineto(Point p) {
+    project(p);
+    views::plotline(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+  }
+};
+
+int lastview(const views::ViewState& s) { return s.options.singleview ? 1 : 4; }
+
+int selcount(const model::Array2<int>& sel) {
+  if (sel.data.empty()) return 0;
+  return std::clamp(sel(0, 0), 0, sel.ubound0());
+}
+
+}  // namespace
+
+int arcsegments(double sweep, double zoom, double radiuspx) {
+  if (!(sweep > 0) || !std::isfinite(sweep)) return 0;
+  const double degrees = std::floor(sweep * 180 / kPi + 0.5);
+  const double part = degrees * std::floor(std::max(0.0, zoom) + 1);
+  // A chord of angle a lies r (1 - cos(a / 2)) inside a circle of radius r.
+  constexpr double kTolerance = 0.25;  // pixels
+  double needed = 1;
+  if (radiuspx > kTolerance && std::isfinite(radiuspx))
+    needed = std::ceil(sweep / (2 * std::acos(1 - kTolerance / radiuspx)));
+  const double m = std::min(part, std::max(needed, 1.0));
+  return static_cast<int>(std::min(m, 1e6));
+}
+
+void drawarc(views::ViewState& s, const Arc& arc, int v) {
+  Projector pr(s, v);
+  pr.point(pointonarc(arc, 0));
+  if (!arc.ok) {
+    pr.lineto(arc.p2);
+    return;
+  }
+  double radiuspx = 0;
+  if (pui::DrawSurface* d = views::output(s, v))
+    radiuspx = arc.radius * std::fabs(pr.cam.viewzoom) * pr.layout.scalex * d->pixelsPerCm();
+  const int m = arcsegments(arc.sweep, pr.cam.viewzoom, radiuspx);
+  for (int k = 1; k <= m; ++k) pr.lineto(pointonarc(arc, arc.sweep * k / m));
+}
+
+void drawbezier(views::ViewState& s, const Curve& c, int v) {
+  Projector pr(s, v);
+  pr.point(c.ctrl[0]);
+  for (int k = 0; k <= 100; ++k) pr.lineto(bezierpoint(c, k * 0.01));
+}
+
+void drawentity(views::ViewState& s, int g, int v) {
+  if (!s.m) return;
+  EntityTable& gr = s.m->graphics;
+  if (g < 1 || g > gr.ubound0()) return;
+  views::setview(s, v);
+  switch (kindof(gr, g)) {
+    case kLine: {
+      Projector pr(s, v);
+      pr.point(entitypoint(gr, g, 1));
+      pr.lineto(entitypoint(gr, g, 2));
+      break;
+    }
+    case kCurve: drawbezier(s, loadcurve(gr, g), v); break;
+    case kArc: drawarc(s, arcgeometry(gr, g), v); break;
+    default: break;
+  }
+}
+
+void drawentitynodes(views::ViewState& s, int g, int v) {
+  if (!s.m) return;
+  EntityTable& gr = s.m->graphics;
+  if (g < 1 || g > gr.ubound0()) return;
+  views::setview(s, v);
+  const Shape shape = loadshape(gr, g);
+  if (shape.kind == 0) return;
+  Division d = divisionof(gr, g);
+  d.n = std::min(d.n, kMostDrawnDivisions);
+  Projector pr(s, v);
+  for (int i = 0; i <= d.n; ++i) {
+    pr.project(shape.at(gradedparam(i, d)));
+    views::drawmarker(s, v);
+  }
+}
+
+void drawgraphics(views::ViewState& s, int v, int color) {
+  views::setview(s, v);
+  s.curcolor = color;
+  if (!s.m) return;
+  const int n = entitycount(s.m->graphics);
+  for (int g = 1; g <= n; ++g)
+    if (s.m->graphics(g, 0, 0) != 0) drawentity(s, g, v);
+}
+
+void drawgraphicsnodes(views::ViewState& s, int v, int color) {
+  views::setview(s, v);
+  s.curcolor = color;
+  if (!s.m) return;
+  const int n = entitycount(s.m->graphics);
+  for (int g = 1; g <= n; ++g)
+    if (s.m->graphics(g, 0, 0) != 0) drawentitynodes(s, g, v);
+}
+
+void drawselgraphics(views::ViewState& s) {
+  if (!s.m) return;
+  const auto& sel = s.m->selgraphics;
+  const int n = selcount(sel);
+  for (int v = 1; v <= lastview(s); ++v) {
+    views::setview(s, v);
+    for (int i = 1; i <= n; ++i) {
+      const int g = sel(i, 0);
+      drawentity(s, g, v);
+      drawentitynodes(s, g, v);
+    }
+  }
+}
+
+void drawselpoints(views::ViewState& s) {
+  if (!s.m) return;
+  const auto& sel = s.m->selgpoints;
+  const int n = selcount(sel);
+  if (n == 0) return;
+  EntityTable& gr = s.m->graphics;
+  for (int v = 1; v <= lastview(s); ++v) {
+    views::setview(s, v);
+    for (int i = 1; i <= n; ++i) {
+      const int g = sel(i, 0), k = sel(i, 1);
+      if (g < 1 || g > gr.ubound0() || k < 1 || k > 3) continue;
+      Projector pr(s, v);
+      pr.project(entitypoint(gr, g, k));
+      views::drawmarker(s, v);
+      // The label is the entity's number, in both label modes.
+      if (v == 1 && s.nodelabels != views::NodeLabels::Off)
+        views::printlabel(s, v, s.proj.scrx, s.proj.scry, QString::number(g));
+      drawentity(s, g, v);
+    }
+  }
+}
+
+// ---- patches ------------------------------------------------------------
+
+void drawpatch(views::ViewState& s, int p, int v) {
+  if (!s.m) return;
+  const auto& pt = s.m->patches;
+  if (p < 1 || p > pt.ubound0()) return;
+  const int sides = std::clamp(pt(p, 0, 0), 0, pt.ubound1());
+  for (int side = 1; side <= sides; ++side) {
+    const int n = std::clamp(pt(p, side, 0), 0, pt.ubound2());
+    for (int k = 1; k <= n; ++k) {
+      const int g = pt(p, side, k);
+      drawentity(s, g, v);
+      drawentitynodes(s, g, v);
+    }
+  }
+}
+
+void drawallpatches(views::ViewState& s, int v) {
+  if (!s.m) return;
+  const auto& pt = s.m->patches;
+  s.m->npatches = std::clamp(pt(0, 0, 0), 0, pt.ubound0());
+  views::setview(s, v);
+  for (int p = 1; p <= s.m->npatches; ++p) drawpatch(s, p, v);
+}
+
+void drawselpatches(views::ViewState& s) {
+  if (!s.m || s.m->selpatches.empty()) return;
+  const auto& sel = s.m->selpatches;
+  const int n = std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
+  if (n == 0) return;
+  for (int v = 1; v <= lastview(s); ++v) {
+    views::setview(s, v);
+    for (int j = 1; j <= n; ++j) drawpatch(s, sel[j], v);
+  }
+}
+
+void installgraphiclayers(views::ViewState& s) {
+  views::ViewState* p = &s;
+  s.hooks.drawgraphics = [p](int v, int color) { drawgraphics(*p, v, color); };
+  s.hooks.drawgraphicsnodes = [p](int v, int color) { drawgraphicsnodes(*p, v, color); };
+  s.hooks.drawselgraphics = [p] { drawselgraphics(*p); };
+  s.hooks.drawselpoints = [p] { drawselpoints(*p); };
+  s.hooks.drawallpatches = [p](int v) { drawallpatches(*p, v); };
+  s.hooks.drawselpatches = [p] { drawselpatches(*p); };
+}
+
+}  // namespace geometry

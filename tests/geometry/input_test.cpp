@@ -1,0 +1,180 @@
+// Interactive input of graphic entities: event scripts and the prompts.
+#include <gtest/gtest.h>
+
+#include "geometry/fixture.h"
+#include "geometry/input.h"
+
+using namespace geometry;
+using geotest::expectNear;
+
+namespace {
+
+struct Input {
+  geotest::GeoModel gm;
+  model::Shared sh;
+  InputHooks hooks;
+  std::vector<int> shown;
+  std::vector<Point> marked;
+  int readies = 0;
+  std::vector<std::string> said;
+
+  explicit Input(int ngr = 200) : gm(100, 100, ngr) {
+    hooks.showentity = [this](int g) { shown.push_back(g); };
+    hooks.markpoint = [this](Point p) { marked.push_back(p); };
+    hooks.addready = [this] {
+      ++readies;
+      sh.addline = sh.addarc = sh.addcircle = false;
+      sh.npicked = 0;
+    };
+    hooks.say = [this](const std::string& s) { said.push_back(s); };
+  }
+  InputStep click(Point p, int button = 1) {
+    sh.refx = p.x;
+    sh.refy = p.y;
+    sh.refz = p.z;
+    return graphicsinput(gm.m, sh, hooks, button);
+  }
+  InputStep right() { return graphicsinput(gm.m, sh, hooks, 2); }
+  int count() const { return entitycount(gm.m.graphics); }
+  void expectEntity(int g, int kind, Point p1, Point p2, Point p3 = {}) {
+    SCOPED_TRACE("entity " + std::to_string(g));
+    auto& gr = gm.m.graphics;
+    EXPECT_EQ(kindof(gr, g), kind);
+    EXPECT_EQ(gr(g, 0, 1), 1);
+    EXPECT_EQ(gr(g, 0, 2), 1);
+    EXPECT_EQ(gr(g, 0, 3), 0);
+    expectNear(entitypoint(gr, g, 1), p1, 0);
+    expectNear(entitypoint(gr, g, 2), p2, 0);
+    expectNear(entitypoint(gr, g, 3), p3, 0);
+  }
+};
+
+const Point A{0, 0, 0}, B{1, 0, 0}, C{1, 1, 0}, D{5, 5, 0}, E{6, 5, 0};
+
+TEST(GraphicsInput, LinesAreEnteredAsAChain) {
+  Input in;
+  in.sh.addline = true;
+  in.sh.promptobject = "First point";
+  EXPECT_EQ(in.click(A), InputStep::Added);
+  EXPECT_EQ(in.count(), 0);  // unfinished: not counted
+  EXPECT_EQ(in.sh.promptobject, "Next point");
+  EXPECT_EQ(in.sh.prompthint, "<ESC> to stop, <Enter> to restart");
+  EXPECT_EQ(in.click(B), InputStep::Completed);
+  EXPECT_EQ(in.click(C), InputStep::Completed);
+  ASSERT_EQ(in.count(), 2);
+  in.expectEntity(1, kLine, A, B);
+  in.expectEntity(2, kLine, B, C);
+  EXPECT_EQ(in.shown, (std::vector<int>{1, 2}));
+  EXPECT_EQ(in.marked.size(), 3u);
+  EXPECT_EQ(in.sh.promptobject, "Next point");
+
+  // Enter restarts: the next line is D-E, not C-D.
+  EXPECT_EQ(in.right(), InputStep::SteppedBack);
+  EXPECT_EQ(in.sh.promptobject, "First point");
+  EXPECT_EQ(in.sh.prompthint, "<ESC> to stop");
+  in.click(D);
+  in.click(E);
+  in.expectEntity(3, kLine, D, E);
+  // The right button in state 0 ends the mode.
+  in.right();
+  EXPECT_EQ(in.right(), InputStep::Ended);
+  EXPECT_EQ(in.readies, 1);
+  EXPECT_EQ(in.count(), 3);
+}
+
+TEST(GraphicsInput, CurvesAndArcsTakeThreePoints) {
+  for (bool circle : {false, true}) {
+    SCOPED_TRACE(circle ? "arcs" : "curves");
+    Input in;
+    (circle ? in.sh.addcircle : in.sh.addarc) = true;
+    in.click(A);
+    EXPECT_EQ(in.sh.promptobject, "End point");
+    // The right button in state 1 goes back to state 0: the next click
+    // replaces the start point.
+    in.right();
+    EXPECT_EQ(in.sh.promptobject, "Start point");
+    in.click(D);
+    in.click(B);
+    EXPECT_EQ(in.sh.promptobject, circle ? "Point on Circle" : "Point");
+    EXPECT_EQ(in.click(C), InputStep::Completed);
+    in.expectEntity(1, circle ? kArc : kCurve, D, B, C);
+    // The next one starts at the end point and asks for its end point.
+    EXPECT_EQ(in.sh.promptobject, "End point");
+    EXPECT_EQ(in.sh.prompthint, circle ? "<ESC> to stop" : "<ESC> to stop, <Enter> to restart");
+    in.click(E);
+    in.click(A);
+    in.expectEntity(2, circle ? kArc : kCurve, B, E, A);
+  }
+}
+
+TEST(GraphicsInput, SnapOnlyForTheLeftButton) {
+  Input in;
+  in.sh.addline = true;
+  in.sh.snap = true;
+  int snaps = 0;
+  in.hooks.snap = [&] {
+    ++snaps;
+    in.sh.refx = 7;  // the node found
+  };
+  in.click(A, 4);  // middle button: the point as clicked
+  in.click(B, 1);
+  in.expectEntity(1, kLine, A, {7, 0, 0});
+  EXPECT_EQ(snaps, 1);
+  in.sh.snap = false;
+  in.click(C, 1);
+  in.expectEntity(2, kLine, {7, 0, 0}, C);
+  EXPECT_EQ(snaps, 1);
+  // A typed point (button 0) is taken as it is.
+  in.sh.snap = true;
+  in.sh.refx = 9;
+  graphicsinput(in.gm.m, in.sh, in.hooks, 0);
+  in.expectEntity(3, kLine, C, {9, 1, 0});
+  EXPECT_EQ(snaps, 1);
+}
+
+TEST(GraphicsInput, FullTableRefusesThePoint) {
+  Input in(2);
+  in.sh.addline = true;
+  in.click(A);
+  in.click(B);
+  in.click(C);
+  EXPECT_EQ(in.count(), 2);
+  EXPECT_EQ(in.click(D), InputStep::Refused);
+  EXPECT_EQ(in.count(), 2);
+  ASSERT_EQ(in.said.size(), 1u);
+  EXPECT_EQ(in.said[0], kGraphicsFull);
+}
+
+TEST(GraphicsInput, PromptTable) {
+  struct Case {
+    bool line, arc, circle;
+    int npicked;
+    const char* object;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {true, false, false, 0, "First point", "<ESC> to stop"},
+      {true, false, false, 1, "Next point", "<ESC> to stop, <Enter> to restart"},
+      {false, true, false, 0, "Start point", "<ESC> to stop"},
+      {false, true, false, 1, "End point", "<ESC> to stop, <Enter> to restart"},
+      {false, true, false, 2, "Point", "kept"},
+      {false, false, true, 0, "Start point", "<ESC> to stop"},
+      {false, false, true, 1, "End point", "<ESC> to stop"},
+      {false, false, true, 2, "Point on Circle", "<ESC> to stop, <Enter> to restart"},
+      {true, false, false, 2, "kept", "kept"},
+      {true, false, true, 2, "Point on Circle", "<ESC> to stop, <Enter> to restart"},  // the later flag
+  };
+  for (const Case& c : cases) {
+    model::Shared sh;
+    sh.addline = c.line;
+    sh.addarc = c.arc;
+    sh.addcircle = c.circle;
+    sh.npicked = c.npicked;
+    sh.promptobject = sh.prompthint = "kept";
+    inputprompt(sh);
+    EXPECT_EQ(sh.promptobject, c.object);
+    EXPECT_EQ(sh.prompthint, c.hint);
+  }
+}
+
+}  // namespace

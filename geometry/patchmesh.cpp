@@ -528,6 +528,20 @@ bool checkbuild(Mesher& ms, const PatchDef& def) {
   if (!divisionsusable(ms, edges)) return false;
   if (!checkpatches(ms)) return false;
   ms.meshok = false;
+  const int edgeroom = std::min({ms.edgework.ubound1(), ms.edgegrid.ubound0(), ms.edgegrid.ubound1()});
+  if (t == 2) {
+    // Line elements: every entity lists all its nodes on its side.
+    for (int s = 1; s <= static_cast<int>(ms.edgework(0, 0)); ++s) {
+      long long listed = 0;
+      for (int g : def.sides[s]) listed += divisionof(ms.entities, g).n + 1;
+      if (listed > edgeroom) {
+        ms.tell(" To many nodes on edge  " + std::to_string(s) + " ");
+        return false;
+      }
+    }
+    ms.meshok = true;
+    return true;
+  }
   auto joined = [&](Point a, Point b) { return distance(a, b) < ms.mergetol; };
   auto endof = [&](int e) { return entitypoint(ms.entities, ms.patchsides(e, sidecount(ms, e)), 2); };
   auto startof = [&](int e) { return entitypoint(ms.entities, ms.patchsides(e, 1), 1); };
@@ -539,22 +553,19 @@ bool checkbuild(Mesher& ms, const PatchDef& def) {
     ms.tell("Error: Edge 3 and edge 1 have no common joint");
     return false;
   }
-  if (t != 2) {
-    const long long n1 = sidenodes(ms, 1), n2 = sidenodes(ms, 2), n3 = sidenodes(ms, 3);
-    if (edges == 4 && n1 != n2) {
-      ms.tell(" Number of nodes of Edge 1 and Edge 2 should be equal. ");
-      return false;
-    }
-    if (edges == 4 && n3 != sidenodes(ms, 4)) {
-      ms.tell(" Number of nodes of Edge 3 and Edge 4 should be equal. ");
-      return false;
-    }
-    if (edges == 3 && (n1 != n2 || n2 != n3)) {
-      ms.tell(" Number of nodes of Edge 1, Edge 2 and Edge 3 should be equal. ");
-      return false;
-    }
+  const long long n1 = sidenodes(ms, 1), n2 = sidenodes(ms, 2), n3 = sidenodes(ms, 3);
+  if (edges == 4 && n1 != n2) {
+    ms.tell(" Number of nodes of Edge 1 and Edge 2 should be equal. ");
+    return false;
   }
-  const int edgeroom = std::min({ms.edgework.ubound1(), ms.edgegrid.ubound0(), ms.edgegrid.ubound1()});
+  if (edges == 4 && n3 != sidenodes(ms, 4)) {
+    ms.tell(" Number of nodes of Edge 3 and Edge 4 should be equal. ");
+    return false;
+  }
+  if (edges == 3 && (n1 != n2 || n2 != n3)) {
+    ms.tell(" Number of nodes of Edge 1, Edge 2 and Edge 3 should be equal. ");
+    return false;
+  }
   for (int s = 1; s <= edges; ++s)
     if (sidenodes(ms, s) > edgeroom) {
       ms.tell(" To many nodes on edge  " + std::to_string(s) + " ");
@@ -575,7 +586,8 @@ MeshCount meshcount(const Mesher& ms, const PatchDef& def) {
     return n;
   };
   if (t == 2) {
-    for (int s = 1; s <= edges; ++s)
+    // An import meshes side 1 alone with line elements.
+    for (int s = 1; s <= (ms.imported ? 1 : edges); ++s)
       for (int g : def.sides[s]) {
         if (!validentity(ms.entities, g) || kindof(ms.entities, g) <= 0) continue;
         const long long n = divisionof(ms.entities, g).n;
@@ -627,6 +639,24 @@ bool buildpatches(Mesher& ms, std::vector<PatchDef>& defs) {
   }
   ms.meshok = true;
   return true;
+}
+
+bool meshimportedpatch(model::Program& p, int elemtype, int group) {
+  model::Model& m = p.model;
+  Mesher ms = importmesher(m);
+  ms.mergetol = p.options.mergetol;
+  ms.say = [&m](const std::string& text) { m.say(text); };
+  PatchDef def;
+  def.kind = p.shared.patchkind;
+  def.elemtype = elemtype;
+  def.group = group;
+  for (int s = 1; s <= 4; ++s)
+    for (int k = 1; k <= std::clamp(m.patchsides(s, 0), 0, m.patchsides.ubound1()); ++k)
+      def.sides[s].push_back(m.patchsides(s, k));
+  std::vector<PatchDef> defs{def};
+  const bool ok = buildpatches(ms, defs);
+  p.shared.meshok = ok;
+  return ok;
 }
 
 }  // namespace geometry

@@ -29,6 +29,7 @@
 
 #include "geometry/entities.h"
 #include "model/model.h"
+#include "model/startup.h"
 
 namespace geometry {
 
@@ -136,5 +137,14 @@ struct MeshCount {
   long long nodes = 0, elements = 0;
 };
 MeshCount meshcount(const Mesher& ms, const PatchDef& def);
+
+// The mesh of an imported patch: the patch being defined in `patchsides`
+// over the imported entities (`tmpgraphics`), its mesh kind in
+// `shared.patchkind`, checked and meshed whole into the temporary tables
+// with the element type and group given (a two-node type makes line
+// elements along side 1). Messages go to the model's message box. Returns
+// false, with nothing made, when the patch cannot be meshed; `patchsides`
+// is left in chain order.
+bool meshimportedpatch(model::Program& p, int elemtype, int group);
 
 }  // namespace geometry

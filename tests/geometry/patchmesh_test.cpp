@@ -464,3 +464,56 @@ TEST(PatchBuild, PatchRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The imported entities are meshed the same way; a two-node type meshes
+// side 1 alone.
+TEST(PatchBuild, ImportedPatches) {
+  struct Case {
+    const char* kind;
+    int type;
+    int nodes, elements;
+  };
+  const Case cases[] = {{"Quad", 9, 2 * 3 + 2 * 3 + 1, 4}, {"Quad", 1, 3, 2}, {"Line", 1, 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " of type " + std::to_string(c.type));
+    model::Program p;
+    testscene::sizetables(p.model, {100, 100, 5, 2, 20, 20, 2});
+    p.model.neltypes = 17;
+    for (int t = 0; t <= 17; ++t) p.model.eltypenodes[t] = t == 9 ? 4 : 2;
+    auto& tg = p.model.tmpgraphics;
+    const Point corner[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    for (int g = 1; g <= 4; ++g) {
+      newentity(tg, g, kLine);
+      tg(g, 0, 1) = 2;
+      setentitypoint(tg, g, 1, corner[g - 1]);
+      setentitypoint(tg, g, 2, corner[g % 4]);
+    }
+    tg(0, 0, 0) = 4;
+    // Sides as the import lists a face: bottom, top, left, right.
+    const int sides[5] = {0, 1, 3, 4, 2};
+    for (int s = 1; s <= 4; ++s) {
+      p.model.patchsides(s, 0) = 1;
+      p.model.patchsides(s, 1) = sides[s];
+    }
+    p.shared.patchkind = c.kind;
+    EXPECT_TRUE(meshimportedpatch(p, c.type, 1));
+    EXPECT_EQ(static_cast<int>(p.model.tmpnodes(0, 0)), c.nodes);
+    EXPECT_EQ(p.model.tmpelements(0, 0), c.elements);
+    EXPECT_EQ(p.model.graphics(0, 0, 0), 0);  // the drawn entities are not touched
+  }
+  // A face whose sides do not close is refused with a message box.
+  model::Program p;
+  testscene::sizetables(p.model, {100, 100, 5, 2, 20, 20, 2});
+  p.model.neltypes = 17;
+  p.model.eltypenodes[9] = 4;
+  std::vector<std::string> said;
+  p.model.hooks.message = [&](const std::string& t, model::MessageIcon) { said.push_back(t); };
+  p.shared.patchkind = "Quad";
+  EXPECT_FALSE(meshimportedpatch(p, 9, 1));
+  EXPECT_FALSE(p.shared.meshok);
+  EXPECT_EQ(said, std::vector<std::string>{"Error: Edge 1 is not defined"});
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The group dialog's operations on the material-group tables.
+
+#include "groups/groupedit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/numfmt.h"
+
+namespace groups {
+
+const std::array<const char*, 12>& propertycaptions() {
+  static const std::array<const char*, 12> captions = {
+      "E Modulus",        "Poisson ratio", "Specific Mass", "Thickness | Area", "Stress condition", "Section rotation",
+      "I xx",             "W xx",          "I yy",          "W yy",             "I zz",             "W zz"};
+  return captions;
+}
+
+const std::array<const char*, 12>& propertyunits() {
+  static const std::array<const char*, 12> units = {"F/L^2", "-",   "W/L^3", "L | L^2", "",    "Deg",
+                                                    "L^4",   "L^3", "L^4",   "L^3",     "L^4", "L^3"};
+  return units;
+}
+
+bool holdsnumber(const std::string& text, double* value) {
+  double v = 0;
+  if (!pio::parseNumber(text, v)) return false;
+  if (value) *value = v;
+  return true;
+}
+
+std::string storablename(const std::string& name) { return pio::quotableText(name); }
+
+// ---- the group tables ------------------------------------------------------------
+
+int groupcapacity(const model::Model& m) {
+  int cap = std::min(m.groupprop.ubound0(), m.groupmatrix.ubound0());
+  cap = std::min(cap, static_cast<int>(m.groupname.size()) - 1);
+  cap = std::min(cap, static_cast<int>(m.groupfill.size()) - 1);
+  return std::min(cap, m.sizes().ng);
+}
+
+GroupDelete deletegroup(model::Model& m, int g) {
+  const int count = m.groupcount();
+  const int bound = std::min({m.groupprop.ubound0(), m.groupmatrix.ubound0(),
+                              static_cast<int>(m.groupname.size()) - 1, static_cast<int>(m.groupfill.size()) - 1});
+  if (g < 1 || g > count || count > bound) return GroupDelete::NoGroup;
+  if (count <= 1) return GroupDelete::LastGroup;
+
+  const int slots = std::min({m.slotcount(), m.elements.ubound0(), static_cast<int>(m.elemgroup.size()) - 1});
+  for (int e = 1; e <= slots; ++e)
+    if (m.elemgroup[e] == g) return GroupDelete::InUse;
+  const int patches = m.patches.data.empty() ? 0 : std::min(m.patchcount(), m.patches.ubound0());
+  for (int p = 1; p <= patches; ++p)
+    if (m.patches(p, 0, 0) != 0 && m.patches(p, 0, 2) == g) return GroupDelete::InUse;
+
+  // Groups g+1..count move down one slot; group g goes to slot count.
+  const auto rotaterows = [&](auto& table, int width) {
+    auto first = table.data.begin() + static_cast<std::ptrdiff_t>(g) * width;
+    std::rotate(first, first + width, table.data.begin() + static_cast<std::ptrdiff_t>(count + 1) * width);
+  };
+  rotaterows(m.groupprop, m.groupprop.n1);
+  rotaterows(m.groupmatrix, m.groupmatrix.n1 * m.groupmatrix.n2);
+  std::rotate(m.groupname.begin() + g, m.groupname.begin() + g + 1, m.groupname.begin() + count + 1);
+  std::rotate(m.groupfill.begin() + g, m.groupfill.begin() + g + 1, m.groupfill.begin() + count + 1);
+  m.groupprop(0, 0) = count - 1;
+
+  for (int e = 1; e <= slots; ++e)
+    if (m.elemgroup[e] > g) --m.elemgroup[e];
+  for (int p = 1; p <= patches; ++p)
+    if (m.patches(p, 0, 2) > g) --m.patches(p, 0, 2);
+  return GroupDelete::Deleted;
+}
+
+void shiftgroupref(int& ref, int g) {
+  if (ref == g)
+    ref = 0;
+  else if (ref > g)
+    --ref;
+}
+
+// ---- the dialog --------------------------------------------------------------------
+
+GroupEditor::GroupEditor(model::Model& m, int& curgroup, Ask ask) : m_(m), cur_(curgroup), ask_(std::move(ask)) {}
+
+void GroupEditor::open() {
+  cur_ = 0;
+  notename();
+  putgroup();
+}
+
+void GroupEditor::notename() {
+  const int count = m_.groupcount();
+  form.list.assign(1, kAllGroups);
+  for (int g = 1; g <= count; ++g) form.list.push_back(m_.groupname[g]);
+  form.nametext = cur_ >= 0 && cur_ <= count ? form.list[cur_] : std::string();
+}
+
+void GroupEditor::setplane() {
+  if (cur_ == 0 && form.fields[4].empty())
+    form.togglecaption = "Toggle";
+  else
+    form.togglecaption = form.fields[4] == "1" ? "Plane Strain" : "Plane Stress";
+}
+
+void GroupEditor::putgroup() {
+  if (cur_ > 0 && cur_ <= m_.groupcount()) {
+    form.swatch = static_cast<int>(m_.groupfill[cur_]);
+    for (int k = 1; k <= 12; ++k) form.fields[k - 1] = pio::fieldDouble(m_.groupprop(cur_, k));
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 6; ++j) form.cells[springcell(i, j)] = pio::fieldSingle(m_.groupmatrix(cur_, i, j));
+    setplane();
+  } else {
+    form.fields.fill({});
+    form.cells.fill({});
+    form.togglecaption = "Toggle";
+  }
+}
+
+void GroupEditor::getgroup() {
+  if (cur_ < 1 || cur_ > m_.groupcount()) return;
+  for (int k = 1; k <= 12; ++k) {
+    double v = 0;
+    m_.groupprop(cur_, k) = holdsnumber(form.fields[k - 1], &v) ? v : 0.0;
+  }
+  setplane();
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      double v = 0;
+      // A number beyond single precision is no spring stiffness either.
+      const bool ok = holdsnumber(form.cells[springcell(i, j)], &v) &&
+                      std::fabs(v) <= std::numeric_limits<float>::max();
+      m_.groupmatrix(cur_, i, j) = ok ? static_cast<float>(v) : 0.0f;
+    }
+}
+
+void GroupEditor::changename() {
+  if (cur_ < 1 || cur_ > m_.groupcount()) return;
+  const std::string name = storablename(form.nametext);
+  for (int g = 1; g <= m_.groupcount(); ++g)
+    if (g != cur_ && m_.groupname[g] == name) {
+      form.namemessage = kNameExists;
+      return;
+    }
+  m_.groupname[cur_] = name;
+}
+
+void GroupEditor::addgroup() {
+  const int count = m_.groupcount();
+  if (count >= groupcapacity(m_)) {
+    form.namemessage = kMaximumGroups;
+    return;
+  }
+  const int n = count + 1;
+  std::string name = "GR" + pio::strNumber(n);
+  const auto taken = [&](const std::string& s) {
+    for (int g = 1; g <= count; ++g)
+      if (m_.groupname[g] == s) return true;
+    return false;
+  };
+  while (taken(name)) name += "*";
+  m_.groupprop(0, 0) = n;
+  m_.groupname[n] = name;
+  cur_ = n;
+  notename();
+  getgroup();
+}
+
+void GroupEditor::applytoall() {
+  if (cur_ != 0) return;
+  if (ask_(kApplyToAll) != 6) return;
+  for (int k = 1; k <= 12; ++k) {
+    double v = 0;
+    if (!holdsnumber(form.fields[k - 1], &v)) continue;
+    for (int g = 1; g <= m_.groupcount(); ++g) m_.groupprop(g, k) = v;
+  }
+  form.beammessage.clear();
+  form.namemessage.clear();
+}
+
+void GroupEditor::choosegroup(int index) {
+  if (index < 0 || index > m_.groupcount()) return;
+  getgroup();
+  cur_ = index;
+  putgroup();
+  form.namemessage.clear();
+  form.applyvisible = cur_ == 0;
+}
+
+void GroupEditor::onAdd() {
+  form.namemessage.clear();
+  form.beammessage.clear();
+  changename();
+  notename();
+  getgroup();
+  addgroup();
+}
+
+void GroupEditor::onUpdate() {
+  form.beammessage.clear();
+  form.namemessage.clear();
+  changename();
+  notename();
+  getgroup();
+}
+
+void GroupEditor::onDelete() {
+  if (m_.groupcount() <= 1) {
+    form.namemessage = kOneGroupMinimum;
+    return;
+  }
+  if (cur_ < 1) {
+    form.namemessage = kChooseGroup;
+    return;
+  }
+  if (ask_(kDeleteGroup) != 6) return;
+  const int g = cur_;
+  const GroupDelete result = deletegroup(m_, g);
+  if (result == GroupDelete::Deleted) {
+    for (int* ref : grouprefs)
+      if (ref) shiftgroupref(*ref, g);
+    if (cur_ > 1) --cur_;
+  }
+  notename();
+  putgroup();
+  if (result == GroupDelete::InUse) form.namemessage = kGroupInUse;
+}
+
+void GroupEditor::onToggle() {
+  double v = 0;
+  if (!holdsnumber(form.fields[4], &v)) return;
+  form.fields[4] = v != 1 ? "1" : "0";
+  setplane();
+}
+
+void GroupEditor::onNameTyped() { form.namemessage = kPressUpdate; }
+
+void GroupEditor::onFieldTyped() {
+  if (cur_ == 0) form.beammessage = kPressUpdateAll;
+}
+
+void GroupEditor::onCellEdited(int cell) {
+  if (cell < 0 || cell > 35) return;
+  const int j = cell / 6 + 1, i = cell - 6 * (j - 1) + 1;
+  if (j > i) form.cells[springcell(j, i)] = form.cells[cell];
+}
+
+void GroupEditor::takesection(const CalcOutput& out) {
+  if (!out.refusal.empty()) return;
+  for (int k = 0; k < 12; ++k)
+    if (out.fields[k]) form.fields[k] = *out.fields[k];
+  if (out.cell0) form.cells[0] = *out.cell0;
+  if (out.groupname && cur_ >= 1 && cur_ <= m_.groupcount()) {
+    m_.groupname[cur_] = storablename(*out.groupname);
+    notename();
+  }
+  applytoall();
+}
+
+}  // namespace groups

@@ -1,0 +1,118 @@
+// The two dialogs on screen (offscreen): the group dialog stores what is
+// typed on Ready, takes the calculator's values, and the calculator stays
+// open on a refusal and acts as Cancel when closed by its frame.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "groups/groupdialog.h"
+#include "groups/sectiondialog.h"
+#include "platform/io/files.h"
+#include "platform/ui/questions.h"
+#include "support/scene.h"
+
+using namespace groups;
+
+namespace {
+
+class GroupWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = pio::programFolder();
+    pio::setProgramFolder(FEA_BIN_DIR);
+    testscene::sizetables(m, {10, 10, 10, 4, 10, 10, 2});
+    m.groupprop(0, 0) = 2;
+    m.groupname[1] = "GR 1";
+    m.groupname[2] = "GR 2";
+  }
+  void TearDown() override { pio::setProgramFolder(saved); }
+
+  std::filesystem::path saved;
+  model::Model m;
+  int curgroup = 0;
+  pui::ScriptedQuestions q;
+  pui::ScopedQuestions qscope{q};
+};
+
+TEST_F(GroupWindows, ReadyStoresTheTypedGroup) {
+  GroupDialog d(m, curgroup, {});
+  ASSERT_EQ(d.groupList->count(), 3);
+  EXPECT_EQ(d.groupList->currentText(), "All Groups");
+  EXPECT_EQ(d.stressToggle->text(), "Toggle");
+  d.onGroupChosen(2);
+  EXPECT_EQ(curgroup, 2);
+  EXPECT_FALSE(d.applyAllButton->isVisibleTo(&d));
+  d.propertyFields[0]->setText("210000");
+  d.groupList->setEditText("Beam");
+  d.springCells[springcell(1, 2)]->setText("12");
+  EXPECT_EQ(d.springCells[springcell(2, 1)]->text(), "12");
+  d.readyButton->click();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(m.groupprop(2, 1), 210000);
+  EXPECT_EQ(m.groupname[2], "Beam");
+  EXPECT_EQ(m.groupmatrix(2, 2, 1), 12.0f);
+}
+
+TEST_F(GroupWindows, SectionToolValuesReachTheFields) {
+  GroupDialog d(m, curgroup, {});
+  d.onGroupChosen(1);
+  int asked = -1;
+  d.runsectiontool = [&](int group) -> std::optional<CalcOutput> {
+    asked = group;
+    CalcInput in;
+    in.family = kPrismaticBar;
+    in.dimtexts = {"20", "40", "", ""};
+    in.sectionname = "Bar 20x40";
+    in.curgroup = group;
+    return sectioncalc(in);
+  };
+  d.sectionToolButton->click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(d.propertyFields[3]->text(), "800");
+  EXPECT_EQ(d.groupList->currentText(), "Bar 20x40");
+  EXPECT_EQ(m.groupname[1], "Bar 20x40");
+  EXPECT_EQ(m.groupprop(1, 4), 0);  // stored by Update or Ready only
+  d.updateButton->click();
+  EXPECT_EQ(m.groupprop(1, 4), 800);
+}
+
+TEST_F(GroupWindows, CalculatorRefusesImpossibleDimensionsAndClosesAsCancel) {
+  SectionDialog tool(1);
+  EXPECT_EQ(tool.windowTitle(), "Section Property Tool");
+  tool.familyList->setCurrentIndex(kHBeamMetric);
+  EXPECT_EQ(tool.dimensionCaptions[3]->text(), "tf =");
+  const char* dims[4] = {"100", "200", "10", "150"};
+  for (int k = 0; k < 4; ++k) tool.dimensionFields[k]->setText(dims[k]);
+  tool.okButton->click();
+  EXPECT_FALSE(tool.calculated.has_value());
+  EXPECT_EQ(tool.messageLine->text(), "2 tf must be less than H");
+  tool.dimensionFields[3]->setText("10");
+  tool.okButton->click();
+  ASSERT_TRUE(tool.calculated.has_value());
+  EXPECT_EQ(*tool.calculated->fields[3], "3800");
+  EXPECT_EQ(tool.calculated->groupname, "H-Beam Metric Mod.");
+
+  // The table of the program folder: a row in millimetres shown in metres.
+  SectionDialog table(1);
+  table.familyList->setCurrentIndex(kHBeamMetric);
+  table.tableOption->click();
+  EXPECT_TRUE(table.tool.form.tablemode);
+  table.rowList->setEditText("HEB 200");
+  table.unitList->setEditText("m");
+  EXPECT_EQ(table.dimensionFields[0]->text(), "0.2");
+  EXPECT_EQ(table.unitCaptions[0]->text(), "m");
+
+  // Closed by its frame: nothing calculated, the group dialog gets nothing.
+  SectionDialog closed(1);
+  closed.show();
+  closed.close();
+  EXPECT_EQ(closed.result(), QDialog::Rejected);
+  EXPECT_FALSE(closed.calculated.has_value());
+}
+
+}  // namespace

@@ -41,9 +41,7 @@ GroupDialog::GroupDialog(model::Model& m, int& curgroup, std::vector<int*> group
   auto* nameFrame = new QGroupBox("Group Name", this);
   auto* ng = new QGridLayout(nameFrame);
   sectionToolButton = new QPushButton("Section Tool", nameFrame);
-  groupList = new QComboBox(nameFrame);
-  groupList->setEditable(true);
-  groupList->setInsertPolicy(QComboBox::NoInsert);
+  groupList = editablelist(nameFrame);
   groupList->setMinimumWidth(130);
   nameMessage = new QLabel(nameFrame);
   colorSwatch = new QLabel(nameFrame);
@@ -204,39 +202,27 @@ void GroupDialog::takeform() {
 }
 
 void GroupDialog::onGroupChosen(int index) {
-  takeform();
-  editor.choosegroup(index);
-  showform();
+  act([&] { editor.choosegroup(index); });
 }
 
 void GroupDialog::onAdd() {
-  takeform();
-  editor.onAdd();
-  showform();
+  act([&] { editor.onAdd(); });
 }
 
 void GroupDialog::onUpdate() {
-  takeform();
-  editor.onUpdate();
-  showform();
+  act([&] { editor.onUpdate(); });
 }
 
 void GroupDialog::onDelete() {
-  takeform();
-  editor.onDelete();
-  showform();
+  act([&] { editor.onDelete(); });
 }
 
 void GroupDialog::onApplyAll() {
-  takeform();
-  editor.applytoall();
-  showform();
+  act([&] { editor.applytoall(); });
 }
 
 void GroupDialog::onToggle() {
-  takeform();
-  editor.onToggle();
-  showform();
+  act([&] { editor.onToggle(); });
 }
 
 void GroupDialog::onReady() {
@@ -247,10 +233,9 @@ void GroupDialog::onReady() {
 // The calculator opens modal over this dialog; OK, Cancel and its close box
 // all come back here.
 void GroupDialog::onSectionTool() {
-  takeform();
-  const std::optional<CalcOutput> out = runsectiontool(editor.curgroup());
-  if (out) editor.takesection(*out);
-  showform();
+  act([&] {
+    if (const std::optional<CalcOutput> out = runsectiontool(editor.curgroup())) editor.takesection(*out);
+  });
 }
 
 void GroupDialog::showSprings(bool springs) {

@@ -61,6 +61,13 @@ class GroupDialog : public QDialog {
   void takeform();
 
  private:
+  // The form from the widgets, one step of the editor, the form back.
+  template <class Step>
+  void act(Step step) {
+    takeform();
+    step();
+    showform();
+  }
   bool showing_ = false;  // showform is writing the widgets
 };
 

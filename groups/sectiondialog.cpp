@@ -37,6 +37,13 @@ struct Plate {
 
 }  // namespace
 
+QComboBox* editablelist(QWidget* parent) {
+  auto* list = new QComboBox(parent);
+  list->setEditable(true);
+  list->setInsertPolicy(QComboBox::NoInsert);
+  return list;
+}
+
 // ---- the sketch ----------------------------------------------------------------------
 
 SectionSketch::SectionSketch(QWidget* parent) : QWidget(parent) { setMinimumSize(150, 95); }
@@ -112,9 +119,7 @@ SectionDialog::SectionDialog(int curgroup, QWidget* parent)
 
   auto* typeFrame = new QGroupBox("Section Type", this);
   auto* tg = new QGridLayout(typeFrame);
-  familyList = new QComboBox(typeFrame);
-  familyList->setEditable(true);
-  familyList->setInsertPolicy(QComboBox::NoInsert);
+  familyList = editablelist(typeFrame);
   for (const FamilyInfo& f : families()) familyList->addItem(f.entry);
   manualOption = new QRadioButton("Manual input", typeFrame);
   tableOption = new QRadioButton("Select from database", typeFrame);
@@ -133,9 +138,7 @@ SectionDialog::SectionDialog(int curgroup, QWidget* parent)
   middle->addWidget(sketchFrame, 1);
   unitsFrame = new QGroupBox("Select Units", this);
   auto* ul = new QVBoxLayout(unitsFrame);
-  unitList = new QComboBox(unitsFrame);
-  unitList->setEditable(true);
-  unitList->setInsertPolicy(QComboBox::NoInsert);
+  unitList = editablelist(unitsFrame);
   for (const char* u : unitnames()) unitList->addItem(u);
   ul->addWidget(unitList);
   ul->addStretch();
@@ -145,9 +148,7 @@ SectionDialog::SectionDialog(int curgroup, QWidget* parent)
   auto* dimFrame = new QGroupBox("Dimensions", this);
   auto* dg = new QGridLayout(dimFrame);
   sectionNameLabel = new QLabel("Section name", dimFrame);
-  rowList = new QComboBox(dimFrame);
-  rowList->setEditable(true);
-  rowList->setInsertPolicy(QComboBox::NoInsert);
+  rowList = editablelist(dimFrame);
   sectionNameField = new QLineEdit(dimFrame);
   dg->addWidget(sectionNameLabel, 0, 0);
   dg->addWidget(rowList, 0, 1, 1, 2);

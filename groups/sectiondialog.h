@@ -20,6 +20,9 @@ class QRadioButton;
 
 namespace groups {
 
+// A list whose text can also be typed, that never adds what is typed.
+QComboBox* editablelist(QWidget* parent);
+
 // The drawing of a section family with its dimension letters.
 class SectionSketch : public QWidget {
  public:

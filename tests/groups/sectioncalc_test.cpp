@@ -140,15 +140,21 @@ SectionTable onerow(const char* code, const char* unit, std::array<float, 8> val
   return t;
 }
 
-TEST(SectionCalc, TableRowsScaleByPowersOfTheUnitFactor) {
-  const SectionTable t = onerow("HM", "mm", {5380, 209800, 36920000, 13360000, 200, 190, 6.5, 10});
+// OK in table mode on row 1 of `t` for group `curgroup`.
+CalcInput fromtable(const SectionTable& t, int family, int curgroup = 2) {
   CalcInput in;
-  in.family = kHBeamMetric;
+  in.family = family;
   in.tablemode = true;
   in.table = &t;
   in.secrow = 1;
   in.rowtext = "ROW 1";
-  in.curgroup = 2;
+  in.curgroup = curgroup;
+  return in;
+}
+
+TEST(SectionCalc, TableRowsScaleByPowersOfTheUnitFactor) {
+  const SectionTable t = onerow("HM", "mm", {5380, 209800, 36920000, 13360000, 200, 190, 6.5, 10});
+  CalcInput in = fromtable(t, kHBeamMetric);
   for (double s : {1.0, 0.001, 0.001 / 0.0254}) {
     SCOPED_TRACE(s);
     in.secscale = s;
@@ -209,11 +215,7 @@ TEST(SectionCalc, ImpossibleSectionsAreRefusedAndWriteNothing) {
 
   // Table mode: no row chosen, or a row whose dimensions make no section.
   const SectionTable t = onerow("C", "Inch", {3.37f, 0.1f, 32.6f, 1.31f, 0, 8, 0.22f, 0.39f});
-  CalcInput in;
-  in.family = kCProfile;
-  in.tablemode = true;
-  in.table = &t;
-  in.secscale = 1;
+  CalcInput in = fromtable(t, kCProfile);
   for (int row : {0, 1}) {
     in.secrow = row;
     const CalcOutput out = sectioncalc(in);
@@ -231,16 +233,8 @@ TEST(SectionCalc, GroupNamesOfTheCalculator) {
   auto tube = [](const char* od, const char* wt, int group, bool rename) {
     return manual(kTubular, {od, wt, "", ""}, group, rename);
   };
-  CalcInput table;
   const SectionTable t = onerow("PRI", "mm", {800, 0, 106667, 26667, 20, 40, 0, 0});
-  table.family = kPrismaticBar;
-  table.tablemode = true;
-  table.table = &t;
-  table.secrow = 1;
-  table.rowtext = "ROW 1";
-  table.curgroup = 3;
-  CalcInput tableall = table;
-  tableall.curgroup = 0;
+  const CalcInput table = fromtable(t, kPrismaticBar, 3), tableall = fromtable(t, kPrismaticBar, 0);
   const Case cases[] = {
       {"tube, rename off", tube("168.3", "7.1", 2, false), "T 168.3X 7.1"},
       {"tube diameter cut to two decimals", tube("12.345", "1.999", 2, true), "T 12.34X 1.99"},

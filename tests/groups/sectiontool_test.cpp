@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "groups/sectiontool.h"
+#include "support/folders.h"
 
 using namespace groups;
 
@@ -168,6 +169,29 @@ TEST(SectionTool, WithoutATableOnlyManualInputIsOffered) {
   tool.onFamily("DL Profile US");
   EXPECT_FALSE(tool.form.tablemode);
   EXPECT_FALSE(tool.onOK(1).refusal.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SectionLibraryRead, CacheIsReadOncePerRun) {
+  const auto dir = testfolders::freshFolder("library");
+  ASSERT_TRUE(rebuildsections(std::filesystem::path(FEA_DATA_DIR) / "sections.dat", dir / "sections.dig"));
+  SectionLibrary lib;
+  lib.readsections(dir);
+  ASSERT_NE(lib.loaded(), nullptr);
+  const int rows = lib.loaded()->rows();
+  // A second opening reads no file.
+  std::filesystem::remove(dir / "sections.dig");
+  lib.readsections(dir);
+  ASSERT_NE(lib.loaded(), nullptr);
+  EXPECT_EQ(lib.loaded()->rows(), rows);
+  // A folder without the cache: no table, and the reason.
+  lib.readsections(dir / "elsewhere");
+  EXPECT_EQ(lib.loaded(), nullptr);
+  EXPECT_NE(lib.error.find("sections.dig"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "exchange/dxfinterface.h"
 #include "geometry/draw.h"
 #include "model/settings.h"
 #include "platform/io/files.h"
@@ -72,6 +73,10 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   };
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
+  files->importdxf = [this](const std::string& base) {
+    if (exchange::showdxfinterface(prog, pio::modelFile(base, ".dxf"), {}, this))
+      views::scaletofit(*viewstate, prog.shared.activeview);
+  };
   post::attachpost(*this);
   post::attachreport(*this);
 }

@@ -190,12 +190,17 @@ const char* const kModelFull =
     "Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]";
 
 struct Reader {
+  Reader(model::Program& prog, const DxfMesher& mesher)
+      : p(prog), m(prog.model), mesh(mesher), graphicsbase(prog.model.graphiccount()) {}
+
   model::Program& p;
   model::Model& m;
   const DxfMesher& mesh;
   DxfWork w;
   int graphicsbase = 0;  // the model's entity count: the paste puts entity i at base + i
   double maxsize = 0;
+  std::string entity;  // name and first line of the entity being read, for messages
+  int entityline = 0;
   DxfImport result;
 
   Point block(double x, double y, double z) const { return {x + w.blockx, y + w.blocky, z + w.blockz}; }
@@ -241,7 +246,8 @@ struct Reader {
     if (!mesh) throw Stop{"The meshing of imported entities is not available."};
     const int nodesbefore = static_cast<int>(m.tmpnodes(0, 0));
     const int elemsbefore = m.tmpelements(0, 0);
-    if (!mesh(p, elemtype, group)) throw Stop{};
+    if (!mesh(p, elemtype, group))
+      throw Stop{"The " + entity + " entity on line " + std::to_string(entityline) + " cannot be meshed."};
     result.tmpnodes += static_cast<int>(m.tmpnodes(0, 0)) - nodesbefore;
     result.tmpelements += m.tmpelements(0, 0) - elemsbefore;
 
@@ -307,6 +313,7 @@ void dxfline(Reader& r, Pairs e) {
   model::Model& m = r.m;
   m.patchsides(1, 0) = 1;
   m.patchsides(1, 1) = n;
+  for (int s = 2; s <= 4; ++s) m.patchsides(s, 0) = 0;
   const int type = static_cast<int>(m.dxfsettings(kDxfLine, 1));
   if (type != 0) r.meshandrecord("Line", type);
 }
@@ -479,6 +486,7 @@ void dxfface(Reader& r, Pairs e, bool polyline) {
     const int l1 = r.addline(c[1], c[2], 1), l2 = r.addline(c[2], c[3], 1), l3 = r.addline(c[3], c[1], 1);
     const int side[4] = {0, l1, l2, l3};
     for (int s = 1; s <= 3; ++s) m.patchsides(s, 0) = 1, m.patchsides(s, 1) = side[s];
+    m.patchsides(4, 0) = 0;
   } else {
     kind = "Quad";
     elemtype = 4;
@@ -542,7 +550,7 @@ void putback(model::Program& p, const Before& b) {
 DxfImport importdxftext(model::Program& p, std::string_view text, const std::string& name,
                         const DxfMesher& mesh) {
   model::Model& m = p.model;
-  Reader r{p, m, mesh, {}, m.graphiccount(), 0, {}};
+  Reader r(p, mesh);
   auto refuse = [&](const std::string& why) {
     r.result = {};
     r.result.message = why + (why.empty() ? "" : "\n") + "Nothing was imported from " + name + ".";
@@ -597,6 +605,8 @@ DxfImport importdxftext(model::Program& p, std::string_view text, const std::str
         continue;
       }
       if (!reader) continue;
+      r.entity = entity;
+      r.entityline = pairs[i].line;
       if (j >= pairs.size())
         throw Stop{"The file ends inside the " + entity + " entity that starts on line " +
                    std::to_string(pairs[i].line) + "."};

@@ -20,6 +20,7 @@
 
 #include "exchange/dxfinterface.h"
 #include "geometry/draw.h"
+#include "geometry/patchmesh.h"
 #include "model/settings.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
@@ -74,7 +75,7 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
   files->importdxf = [this](const std::string& base) {
-    if (exchange::showdxfinterface(prog, pio::modelFile(base, ".dxf"), {}, this))
+    if (exchange::showdxfinterface(prog, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, this))
       views::scaletofit(*viewstate, prog.shared.activeview);
   };
   post::attachpost(*this);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/dxf.h"
+#include "geometry/patchmesh.h"
 #include "model/startup.h"
 #include "platform/io/files.h"
 #include "support/scene.h"
@@ -480,6 +481,62 @@ TEST_F(Dxf, PolyfaceFaceRecordsMakeNoNodes) {
       "0|SEQEND|0|EOF");
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(p.model.nodecount(), 1);
+}
+
+// ---- meshed with the patch meshers -----------------------------------------------------------
+
+TEST_F(Dxf, MeshedUnitSquare) {
+  model::Model& m = p.model;
+  options(true, 2, false, 0, false, false, 1);
+  const DxfImport r = exchange::importdxf(p, kFixtures + "unitsquare.dxf", geometry::meshimportedpatch);
+  ASSERT_TRUE(r.ok) << r.message;
+  // One four-node membrane over the square, in the group of layer "Skin".
+  ASSERT_EQ(m.tmpelements(0, 0), 1);
+  EXPECT_EQ(m.tmpelements(1, 0), 4);
+  const int group = m.tmpelements(1, 5);
+  EXPECT_EQ(m.groupname[group], "Skin");
+  std::vector<Point> corners;
+  for (int k = 1; k <= 4; ++k) {
+    const int n = m.tmpelements(1, k);
+    ASSERT_TRUE(n >= 1 && n <= static_cast<int>(m.tmpnodes(0, 0))) << k;
+    corners.push_back({m.tmpnodes(n, 1), m.tmpnodes(n, 2), m.tmpnodes(n, 3)});
+  }
+  // The corners go once round the square, anticlockwise seen from +z.
+  double area = 0;
+  for (int k = 0; k < 4; ++k) {
+    const Point& a = corners[k];
+    const Point& b = corners[(k + 1) % 4];
+    area += a.x * b.y - b.x * a.y;
+    EXPECT_TRUE((a.x == 0 || a.x == 1) && (a.y == 0 || a.y == 1) && a.z == 0) << k;
+  }
+  EXPECT_NEAR(std::abs(area) / 2, 1.0, 1e-6);
+  ASSERT_EQ(m.patchcount(), 1);
+  EXPECT_EQ(m.patches(1, 0, 0), 4);
+  EXPECT_EQ(m.patches(1, 0, 1), 4);
+  EXPECT_EQ(m.patches(1, 0, 2), group);
+}
+
+TEST_F(Dxf, MeshedLineGetsItsSegmentCount) {
+  model::Model& m = p.model;
+  options(false, 0, true, 7, false, false, 3);
+  const DxfImport r = exchange::importdxftext(
+      p, dxftext("0|LINE|8|Beams|10|0|20|0|30|0|11|10|21|0|31|0|0|EOF"), "beam.dxf",
+      geometry::meshimportedpatch);
+  ASSERT_TRUE(r.ok) << r.message;
+  // Length 10, size 3: three beams between four evenly spaced nodes.
+  EXPECT_EQ(m.tmpgraphics(1, 0, 1), 3);
+  ASSERT_EQ(m.tmpelements(0, 0), 3);
+  ASSERT_EQ(m.tmpnodes(0, 0), 4);
+  for (int n = 1; n <= 4; ++n) EXPECT_NEAR(m.tmpnodes(n, 1), (n - 1) * 10.0 / 3, 1e-5) << n;
+  for (int e = 1; e <= 3; ++e) {
+    EXPECT_EQ(m.tmpelements(e, 0), 7) << e;
+    EXPECT_EQ(m.tmpelements(e, 1), e) << e;
+    EXPECT_EQ(m.tmpelements(e, 2), e + 1) << e;
+    EXPECT_EQ(m.groupname[m.tmpelements(e, 5)], "Beams") << e;
+  }
+  ASSERT_EQ(m.patchcount(), 1);
+  EXPECT_EQ(m.patches(1, 0, 0), 1);
+  EXPECT_EQ(m.patches(1, 1, 1), 1);
 }
 
 // ---- refusals: nothing imported, the model as it was ------------------------------------------------

@@ -5,6 +5,11 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "exchange/dxfinterface.h"
 #include "model/filecommands.h"
 #include "support.h"
 
@@ -298,12 +303,17 @@ TEST_F(Menu, AFailedInsertionChangesNothing) {
       {"missing", work / "gone.tek", "not found"},
       {"cut short", work / "broken.tek", "broken.tek"},
       {"too many groups", work / "many.tek", "Increase number of groups to 5002"},
-      {"a DXF drawing", work / "plan.dxf", "not available yet"},
+      {"a DXF drawing that is not there", work / "plan.dxf", "cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qs.asked.clear();
     ds.openResults = {q(c.file)};
+    if (c.file.extension() == ".dxf")  // OK in the DXF options dialog
+      QTimer::singleShot(0, [] {
+        if (auto* d = dynamic_cast<exchange::DXFInterface*>(QApplication::activeModalWidget()))
+          d->okButton->click();
+      });
     w->menus->mnuFileItem.click(2);
     ASSERT_EQ(qs.asked.size(), 1u);
     EXPECT_NE(texts()[0].find(c.says), std::string::npos) << texts()[0];

@@ -1,0 +1,252 @@
+// The graphic entity dialog: what it shows, what it stores as keys are
+// released, its clamps, and the dialog itself.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+#include "geometry/entitydialog.h"
+#include "geometry/entityedit.h"
+#include "geometry/fixture.h"
+#include "platform/ui/questions.h"
+
+using namespace geometry;
+using geotest::expectNear;
+
+namespace {
+
+struct Edit {
+  geotest::GeoModel gm;  // 60 nodes on an edge: at most 59 spaces
+  EntityEdit e{gm.m};
+  std::vector<std::string> drawn, said;
+
+  Edit() {
+    e.erasenodes = [this](int g) { drawn.push_back("erase " + std::to_string(g)); };
+    e.show = [this](int g) { drawn.push_back("show " + std::to_string(g)); };
+    e.erasesel = [this] { drawn.push_back("erase selection"); };
+    e.say = [this](const std::string& s) { said.push_back(s); };
+  }
+  void select(std::vector<std::pair<int, int>> entries) {
+    auto& sel = gm.m.selgraphics;
+    sel(0, 0) = static_cast<int>(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      sel(static_cast<int>(i) + 1, 0) = entries[i].first;
+      sel(static_cast<int>(i) + 1, 1) = entries[i].second;
+    }
+    e.load();
+  }
+  float divisions(int g) { return gm.m.graphics(g, 0, 1); }
+};
+
+TEST(EntityEdit, OneEntityShown) {
+  {
+    Edit t;
+    const int g = t.gm.line({0, 0, 0}, {1, 1, 0}, 3, 2);
+    t.select({{g, 2}});
+    EXPECT_EQ(t.e.id, "1");
+    EXPECT_EQ(t.e.type, "Line");
+    EXPECT_EQ(t.e.sizelabel, "Length =");
+    EXPECT_EQ(t.e.size, "1.414");
+    EXPECT_TRUE(t.e.sizeshown);
+    EXPECT_EQ(t.e.nodes, "4");
+    EXPECT_EQ(t.e.spaces, "3");
+    EXPECT_EQ(t.e.factor, "2");
+    EXPECT_FALSE(t.e.listshown);
+    // A new length moves the end at which the line was picked.
+    t.e.size = "5";
+    t.e.sizetyped();
+    expectNear(entitypoint(t.gm.m.graphics, g, 1), {0, 0, 0}, 0);
+    expectNear(entitypoint(t.gm.m.graphics, g, 2), {5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0}, 1e-6);
+    EXPECT_EQ(t.drawn, (std::vector<std::string>{"erase selection", "erase 1", "show 1"}));
+    // A negative length turns the line about its other end.
+    t.gm.m.selgraphics(1, 1) = 1;
+    t.e.size = "-2";
+    t.e.sizetyped();
+    expectNear(entitypoint(t.gm.m.graphics, g, 1), {5 / std::sqrt(2.0) + std::sqrt(2.0), 5 / std::sqrt(2.0) + std::sqrt(2.0), 0}, 1e-5);
+  }
+  {
+    Edit t;
+    const int g = t.gm.curve({0, 0, 0}, {2, 0, 0}, {1, 1, 0});
+    t.select({{g, 1}});
+    EXPECT_EQ(t.e.type, "Arc");
+    EXPECT_EQ(t.e.sizelabel, "Radius =");
+    EXPECT_EQ(t.e.size, "None");
+    t.e.size = "3";
+    t.e.sizetyped();
+    expectNear(entitypoint(t.gm.m.graphics, g, 3), {1, 1, 0}, 0);
+  }
+  {
+    Edit t;
+    const int g = t.gm.arc({1, 0, 0}, {-1, 0, 0}, {0, 0.5f, 0});
+    t.select({{g, 1}});
+    EXPECT_EQ(t.e.type, "Circle");
+    EXPECT_EQ(t.e.sizelabel, "Radius =");
+    EXPECT_EQ(t.e.size, "1.25");
+    // Smaller than half the chord: a half circle on the side of point 3.
+    t.e.size = "0.2";
+    t.e.sizetyped();
+    expectNear(entitypoint(t.gm.m.graphics, g, 3), {0, 1, 0}, 1e-6);
+    EXPECT_DOUBLE_EQ(t.e.arcradius, 1);
+    // A radius of 0 or below is no radius; "12x" is not a number: the
+    // radius shown before is used.
+    t.e.size = "-3";
+    t.e.sizetyped();
+    expectNear(entitypoint(t.gm.m.graphics, g, 3), {0, 1, 0}, 1e-6);
+    t.e.size = "12x";
+    t.e.sizetyped();
+    EXPECT_EQ(t.e.size, "1");
+  }
+}
+
+TEST(EntityEdit, ArcOnOneLineIsRefusedWithAMessage) {
+  Edit t;
+  const int g = t.gm.arc({0, 0, 0}, {2, 0, 0}, {1, 0, 0});
+  t.select({{g, 1}});
+  t.e.size = "4";
+  t.e.sizetyped();
+  expectNear(entitypoint(t.gm.m.graphics, g, 3), {1, 0, 0}, 0);
+  ASSERT_EQ(t.said.size(), 1u);
+  EXPECT_NE(t.said[0].find("lie on one line"), std::string::npos);
+}
+
+TEST(EntityEdit, DivisionsAreWholeAndBounded) {
+  struct Case {
+    const char* what;
+    bool nodesfield;  // typed into "Nodes  =", else "Spaces ="
+    const char* typed;
+    float stored;
+    const char* nodes;
+    const char* spaces;
+  };
+  const Case cases[] = {
+      {"nodes", true, "6", 5, "6", "5"},
+      {"one node still makes one space", true, "1", 1, "1", "1"},
+      {"not a number", true, "x", 1, "2", "1"},
+      {"a count that is not whole", true, "3.6", 3, "3.6", "3"},
+      {"more nodes than an edge holds", true, "1000", 59, "60", "59"},
+      {"spaces", false, "4", 4, "5", "4"},
+      {"no spaces", false, "0", 1, "2", "1"},
+      {"spaces not a number", false, "", 1, "2", "1"},
+      {"more spaces than an edge holds", false, "75", 59, "60", "59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edit t;
+    const int g = t.gm.line({0, 0, 0}, {1, 0, 0}, 2);
+    t.select({{g, 1}});
+    if (c.nodesfield) {
+      t.e.nodes = c.typed;
+      t.e.nodestyped();
+    } else {
+      t.e.spaces = c.typed;
+      t.e.spacestyped();
+    }
+    EXPECT_EQ(t.divisions(g), c.stored);
+    EXPECT_EQ(t.e.nodes, c.nodes);
+    EXPECT_EQ(t.e.spaces, c.spaces);
+  }
+}
+
+TEST(EntityEdit, FactorZeroOrNegativeIsNotStored) {
+  for (const char* typed : {"0", "-2", "abc"}) {
+    Edit t;
+    const int g = t.gm.line({0, 0, 0}, {1, 0, 0}, 2, 1.5f);
+    t.select({{g, 1}});
+    t.e.factor = typed;
+    t.e.factortyped();
+    EXPECT_EQ(t.gm.m.graphics(g, 0, 2), 1.5f) << typed;
+    EXPECT_TRUE(t.drawn.empty()) << typed;
+  }
+  Edit t;
+  const int g = t.gm.line({0, 0, 0}, {1, 0, 0}, 2, 1.5f);
+  t.select({{g, 1}});
+  t.e.factor = "0.5";
+  t.e.factortyped();
+  EXPECT_EQ(t.gm.m.graphics(g, 0, 2), 0.5f);
+  // Leaving a field that holds no number gives it a usable text back.
+  t.e.factor = "";
+  t.e.leave(EntityEdit::Field::Factor);
+  EXPECT_EQ(t.e.factor, "1");
+  EXPECT_EQ(t.gm.m.graphics(g, 0, 2), 0.5f);
+}
+
+TEST(EntityEdit, SeveralEntities) {
+  Edit t;
+  const int a = t.gm.arc({1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, 4);
+  const int b = t.gm.arc({2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, 4);
+  const int line = t.gm.line({0, 0, 0}, {3, 0, 0}, 4);
+  t.select({{a, 1}, {b, 1}});
+  EXPECT_TRUE(t.e.listshown);
+  EXPECT_EQ(t.e.list, (std::vector<std::string>{"Selection", "1", "2"}));
+  EXPECT_EQ(t.e.listtext, "Selection");
+  EXPECT_EQ(t.e.nodes, "5");
+  EXPECT_EQ(t.e.type, "Circle");
+  EXPECT_EQ(t.e.size, "Various");
+
+  // One of them chosen: that one alone.
+  t.e.choose("2");
+  EXPECT_EQ(t.e.size, "2");
+  EXPECT_EQ(t.e.id, "2");
+  t.e.nodes = "3";
+  t.e.nodestyped();
+  EXPECT_EQ(t.divisions(a), 4);
+  EXPECT_EQ(t.divisions(b), 2);
+
+  // The whole selection: every entity gets the value typed.
+  t.e.choose("Selection");
+  EXPECT_EQ(t.e.nodes, "Various");
+  t.e.spaces = "6";
+  t.e.spacestyped();
+  EXPECT_EQ(t.divisions(a), 6);
+  EXPECT_EQ(t.divisions(b), 6);
+
+  // A line first and an arc second: type and size differ.
+  Edit u;
+  const int l2 = u.gm.line({0, 0, 0}, {3, 0, 0}, 4);
+  const int a2 = u.gm.arc({1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, 4);
+  const int c2 = u.gm.curve({0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, 4);
+  u.select({{l2, 2}, {a2, 1}, {c2, 1}});
+  EXPECT_EQ(u.e.type, "Various");
+  EXPECT_EQ(u.e.size, "Various");
+  // A radius typed for the selection leaves the line and changes the others.
+  u.e.size = "3";
+  u.e.sizetyped();
+  expectNear(entitypoint(u.gm.m.graphics, l2, 2), {3, 0, 0}, 0);
+  EXPECT_NEAR(arcgeometry(u.gm.m.graphics, a2).radius, 3, 1e-5);
+  EXPECT_NE(entitypoint(u.gm.m.graphics, c2, 3).y, 1.0);
+  (void)line;
+}
+
+TEST(EntityDialog, FieldsFollowTheKeys) {
+  geotest::GeoModel gm;
+  const int g = gm.line({0, 0, 0}, {4, 0, 0}, 2);
+  gm.m.selgraphics(0, 0) = 1;
+  gm.m.selgraphics(1, 0) = g;
+  gm.m.selgraphics(1, 1) = 2;
+  EntityDialog d(gm.m);
+  bool ok = false;
+  d.onok = [&] { ok = true; };
+  d.load();
+  EXPECT_EQ(d.windowTitle(), "Edit graphic Elements");
+  EXPECT_EQ(d.typeField->text(), "Line");
+  EXPECT_EQ(d.sizeField->text(), "4");
+  EXPECT_FALSE(d.entityList->isVisibleTo(&d));
+  d.nodesField->setText("6");
+  emit d.nodesField->textEdited("6");
+  EXPECT_EQ(gm.m.graphics(g, 0, 1), 5);
+  EXPECT_EQ(d.spacesField->text(), "5");
+  d.spacesField->setText("0");
+  emit d.spacesField->textEdited("0");
+  EXPECT_EQ(d.spacesField->text(), "1");
+  EXPECT_EQ(d.nodesField->text(), "2");
+  d.sizeField->setText("10");
+  emit d.sizeField->textEdited("10");
+  expectNear(entitypoint(gm.m.graphics, g, 2), {10, 0, 0}, 1e-6);
+  d.okButton->click();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+}  // namespace

@@ -54,6 +54,30 @@ def unitsquare():
     doc.saveas(OUT / "unitsquare.dxf")
 
 
+def platehole():
+    """A square plate 200 x 200 with a hole of radius 20 in its middle, as
+    3DFACE quadrilaterals: 32 around the hole, 8 from the hole to the edge."""
+    import math
+    doc = ezdxf.new("R2000")
+    doc.layers.add("Plate")
+    msp = doc.modelspace()
+    around, out, radius, half = 32, 8, 20.0, 100.0
+
+    def point(i, j):
+        a = 2 * math.pi * i / around
+        c, s = math.cos(a), math.sin(a)
+        edge = half / max(abs(c), abs(s))  # where the ray meets the square
+        t = (j / out) ** 1.5  # finer next to the hole
+        r = radius + t * (edge - radius)
+        return (round(r * c, 9), round(r * s, 9), 0.0)
+
+    for i in range(around):
+        for j in range(out):
+            msp.add_3dface([point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1)],
+                           dxfattribs={"layer": "Plate"})
+    doc.saveas(OUT / "platehole.dxf")
+
+
 def variants():
     """The R2000 drawing with CR LF line ends, and with its entity and
     section names in lower case."""
@@ -71,6 +95,7 @@ def main():
     for v in VERSIONS:
         shapes(v)
     unitsquare()
+    platehole()
     variants()
 
 

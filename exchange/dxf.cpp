@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/patchmesh.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -255,17 +256,15 @@ struct Reader {
     if (pn > m.patches.ubound0())
       throw Stop{"The drawing makes more patches than a model holds (" +
                  std::to_string(m.patches.ubound0()) + ")."};
-    const int shape = std::string_view(kind) == "Quad" ? 4 : std::string_view(kind) == "Triang" ? 3 : 1;
-    for (int s = 0; s <= m.patches.ubound1(); ++s)
-      for (int k = 0; k <= m.patches.ubound2(); ++k) m.patches(pn, s, k) = 0;
-    m.patches(pn, 0, 0) = shape;
-    m.patches(pn, 0, 1) = elemtype;
-    m.patches(pn, 0, 2) = group;
-    for (int s = 1; s <= shape; ++s) {
-      const int count = std::clamp(m.patchsides(s, 0), 0, m.patches.ubound2());
-      m.patches(pn, s, 0) = count;
-      for (int k = 1; k <= count; ++k) m.patches(pn, s, k) = graphicsbase + m.patchsides(s, k);
-    }
+    geometry::Mesher record = geometry::importmesher(m);
+    record.patchkind = kind;
+    record.elemtype = elemtype;
+    record.group = group;
+    if (!geometry::addpatch(record, pn))
+      throw Stop{"The " + entity + " entity on line " + std::to_string(entityline) +
+                 " makes a patch the patch table cannot hold."};
+    for (int s = 1; s <= m.patches(pn, 0, 0); ++s)
+      for (int k = 1; k <= m.patches(pn, s, 0); ++k) m.patches(pn, s, k) += graphicsbase;
     m.patches(0, 0, 0) = pn;
     m.npatches = pn;
     m.modelchanged = 1;

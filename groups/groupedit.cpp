@@ -184,6 +184,7 @@ void GroupEditor::choosegroup(int index) {
   if (index < 0 || index > m_.groupcount()) return;
   getgroup();
   cur_ = index;
+  form.nametext = form.list.size() > static_cast<std::size_t>(index) ? form.list[index] : std::string();
   putgroup();
   form.namemessage.clear();
   form.applyvisible = cur_ == 0;

@@ -57,8 +57,9 @@ void SectionSketch::paintEvent(QPaintEvent*) {
   if (sketch_ < 0) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const double side = std::min(width() * 0.55, height() * 0.75);
-  const QPointF origin((width() - side) / 2 - width() * 0.08, (height() - side) / 2);
+  // The section in a square of `side`, its width dimension below it.
+  const double side = std::min(width() * 0.5, height() * 0.65);
+  const QPointF origin((width() - side) / 2 - width() * 0.08, (height() - side * 1.3) / 2);
   const auto at = [&](double x, double y) { return QPointF(origin.x() + x * side, origin.y() + y * side); };
   p.setPen(QPen(palette().color(QPalette::WindowText), 1));
   p.setBrush(QColor(160, 170, 190));
@@ -102,11 +103,12 @@ void SectionSketch::paintEvent(QPaintEvent*) {
   for (const Plate& r : plates) p.drawRect(QRectF(at(r.x0, r.y0), at(r.x1, r.y1)));
   const double right = sketch_ == 5 ? 0.6 : (sketch_ == 7 ? 0.8 : 1.0), left = sketch_ == 7 ? 0.2 : 0.0;
   p.drawLine(at(left, 1.08), at(right, 1.08));
-  text((left + right) / 2 - 0.05, 1.25, "B");
+  text((left + right) / 2 - 0.05, 1.28, "B");
   p.drawLine(at(right + 0.08, 0), at(right + 0.08, 1));
   text(right + 0.12, 0.55, "H");
   if (web) text(sketch_ == 3 || sketch_ == 5 || sketch_ == 6 ? t + 0.04 : 0.5 + t, 0.55, "tw");
-  if (flange) text(right + 0.12, 0.1, "tf");
+  // The angles' flange is their lower leg.
+  if (flange) text(right + 0.12, sketch_ == 3 || sketch_ == 4 ? 0.98 : 0.1, "tf");
 }
 
 // ---- the dialog ----------------------------------------------------------------------
@@ -157,6 +159,7 @@ SectionDialog::SectionDialog(int curgroup, QWidget* parent)
     dimensionCaptions[k] = new QLabel(dimFrame);
     dimensionFields[k] = new QLineEdit(dimFrame);
     unitCaptions[k] = new QLabel(dimFrame);
+    unitCaptions[k]->setMinimumWidth(32);
     dg->addWidget(dimensionCaptions[k], k + 1, 0);
     dg->addWidget(dimensionFields[k], k + 1, 1);
     dg->addWidget(unitCaptions[k], k + 1, 2);

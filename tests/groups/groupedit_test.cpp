@@ -64,6 +64,7 @@ TEST_F(GroupDialog, OpensOnAllGroupsAndStoresNothingThere) {
 
 TEST_F(GroupDialog, ChoosingAnotherGroupKeepsTheEditsOfTheFirst) {
   ed.choosegroup(2);
+  EXPECT_EQ(ed.form.nametext, "GR 2");
   EXPECT_EQ(ed.form.fields[0], "201");
   EXPECT_EQ(ed.form.cells[springcell(2, 3)], "2023");
   EXPECT_EQ(ed.form.swatch, 222);

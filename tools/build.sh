@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev liblapack-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev liblapack-dev libsuitesparse-dev
           xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@
 
 #include "solver/driver/runstate.h"
 #include "solver/driver/stage.h"
+#include "solver/dynamics/eigen.h"
 
 namespace solver::dynamics {
 
@@ -80,6 +81,13 @@ std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>&
 // period 2 pi / omega, then the shape at unit length). A failure is shown
 // through `rep` and thrown as StageError.
 void frequencies(RunState& rs, StageReporter& rep);
+
+// Writes the modes found to ".EIG" (n equations; held[e] != 0 for the
+// freedoms held at zero). Modes that did not converge are not in `modes`:
+// when some of those wanted are missing, a message says how many were
+// written and the run is marked failed (rs.stagefailed). The shapes of
+// `modes` are taken over.
+void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, const std::vector<char>& held);
 
 // Text of ".EIG" for the given modes: `periods` per mode and the shapes,
 // mode j's component of equation e at shapes[j * (n + 1) + e].

@@ -122,104 +122,141 @@ int smalleigen(int p, const std::vector<double>& a, const std::vector<double>& b
   return r;
 }
 
-void solveblock(const statics::BandSystem& u, double* w, int p) {
-  const int n = u.n;
-  const std::size_t st = u.stride;
-  const std::size_t ps = static_cast<std::size_t>(p);
-  // Reduction of the right-hand sides with the elimination factors
-  // U(i, m) / U(i, i), as the elimination applied them.
-  for (int i = 1; i < n; ++i) {
-    const double* ri = u.k + static_cast<std::size_t>(i) * st;
-    const double* li = w + i * ps;
-    const double pivinv = 1.0 / ri[1];
-    const int len = static_cast<int>(ri[0]);
-    for (int m = 1; m < len; ++m) {
-      const double f = ri[m + 1] * pivinv;
-      if (f == 0.0) continue;
-      double* lj = w + (i + m) * ps;
-      for (int c = 0; c < p; ++c) lj[c] -= f * li[c];
-    }
-  }
-  // Back substitution.
-  std::vector<double> s(ps);
-  for (int i = n; i >= 1; --i) {
-    const double* ri = u.k + static_cast<std::size_t>(i) * st;
-    double* xi = w + i * ps;
-    const int len = static_cast<int>(ri[0]);
-    for (int c = 0; c < p; ++c) s[c] = xi[c];
-    for (int m = 2; m <= len; ++m) {
-      const double a = ri[m];
-      if (a == 0.0) continue;
-      const double* xj = xi + static_cast<std::size_t>(m - 1) * ps;
-      for (int c = 0; c < p; ++c) s[c] -= a * xj[c];
-    }
-    const double d = 1.0 / ri[1];
-    for (int c = 0; c < p; ++c) xi[c] = s[c] * d;
-  }
+namespace {
+
+// Throws when a solution holds a value that is not finite.
+void checkfinite(const double* x, int n, int p, std::size_t ld, const statics::SolveOptions& so) {
+  const int ndof = std::max(1, so.ndof);
+  for (int c = 0; c < p; ++c)
+    for (int e = 1; e <= n; ++e)
+      if (!std::isfinite(x[c * ld + e]))
+        throw StageError(statics::kErrOverflow, statics::kLineBackSubstitution,
+                         "DISPLACEMENT OVERFLOW AT NODE " + std::to_string((e - 1) / ndof + 1) + ", " +
+                             statics::freedomName(so.anatype, (e - 1) % ndof + 1));
 }
 
-EigenResult lowestmodes(const statics::BandSystem& u, const std::vector<double>& mass, const EigenOptions& opt) {
+// Every freedom with mass in the block: the flexibility of the massed
+// freedoms, F = E^T K^-1 E, scaled to S = M^1/2 F M^1/2, gives the modes
+// exactly: S v = (1 / lambda) v, phi = K^-1 E M^1/2 v.
+EigenResult directmodes(int n, const BlockSolve& solve, const std::vector<double>& mass,
+                        const std::vector<int>& massed, int q, const EigenOptions& opt) {
+  const int p = static_cast<int>(massed.size());
+  const std::size_t ld = static_cast<std::size_t>(n) + 1;
+  // Column c: K^-1 (e_c sqrt(m_c)).
+  std::vector<double> y(ld * p, 0.0);
+  for (int c = 0; c < p; ++c) y[c * ld + massed[c]] = std::sqrt(mass[massed[c]]);
+  solve(y.data(), p, ld);
+  checkfinite(y.data(), n, p, ld, opt.solve);
+  std::vector<double> s(static_cast<std::size_t>(p) * p);
+  for (int i = 0; i < p; ++i)
+    for (int j = 0; j < p; ++j) s[i * p + j] = std::sqrt(mass[massed[i]]) * y[j * ld + massed[i]];
+  for (int i = 0; i < p; ++i)
+    for (int j = i + 1; j < p; ++j) s[i * p + j] = s[j * p + i] = 0.5 * (s[i * p + j] + s[j * p + i]);
+  std::vector<double> mu, v;
+  jacobi(p, s, mu, v);
+  // Largest flexibility first: the lowest modes. A direction without
+  // flexibility has no finite mode.
+  std::vector<int> order(p);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return mu[a] > mu[b]; });
   EigenResult res;
-  const int n = u.n;
+  res.iterations = 1;
+  res.wanted = q;
+  double mumax = 0.0;
+  for (double m : mu) mumax = std::max(mumax, m);
+  for (int k = 0; k < q; ++k) {
+    const int o = order[k];
+    if (!(mu[o] > 1e-14 * mumax)) break;
+    res.lambda.push_back(1.0 / mu[o]);
+    // phi = sum_c y_c v_c, then to unit mass norm.
+    std::vector<double> phi(ld, 0.0);
+    for (int c = 0; c < p; ++c) {
+      const double w = v[c * p + o];
+      if (w == 0.0) continue;
+      for (int e = 1; e <= n; ++e) phi[e] += w * y[c * ld + e];
+    }
+    double mn = 0.0;
+    for (int e : massed) mn += mass[e] * phi[e] * phi[e];
+    const double f = mn > 0.0 ? 1.0 / std::sqrt(mn) : 0.0;
+    for (double& x : phi) x *= f;
+    res.shapes.insert(res.shapes.end(), phi.begin(), phi.end());
+  }
+  res.converged = static_cast<int>(res.lambda.size());
+  if (opt.progress) opt.progress(res.converged);
+  return res;
+}
+
+}  // namespace
+
+EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double>& diagonal,
+                        const std::vector<double>& mass, const EigenOptions& opt) {
   std::vector<int> massed;
   for (int e = 1; e <= n; ++e)
     if (mass[e] > 0.0) massed.push_back(e);
   const int nm = static_cast<int>(massed.size());
   const int q = std::min(opt.nmodes, nm);
-  if (q <= 0) {
-    res.converged = true;
-    return res;
-  }
+  if (q <= 0) return EigenResult{};
   const int p = std::min(std::max(2 * q, q + 8), nm);
-  const int ndof = std::max(1, opt.solve.ndof);
-  const std::size_t ps = static_cast<std::size_t>(p);
-  // Blocks of p vectors, interleaved: component e of vector c at e * p + c.
-  const std::size_t size = (static_cast<std::size_t>(n) + 1) * ps;
+  if (p == nm) return directmodes(n, solve, mass, massed, q, opt);
 
-  // Start block R = M X: the masses themselves, unit vectors at the
-  // freedoms with the largest ratio of mass to stiffness, and a
+  const std::size_t ld = static_cast<std::size_t>(n) + 1;
+  auto col = [&](std::vector<double>& v, int c) { return v.data() + c * ld; };
+  // R = M X for the start block: the masses themselves, unit vectors at
+  // the freedoms with the largest ratio of mass to stiffness, and a
   // pseudo-random vector.
-  std::vector<double> r(size, 0.0), y(size), x(size);
+  std::vector<double> r(ld * p, 0.0), y(ld * p), x(ld * p);
   Lcg rng{0x9E3779B97F4A7C15ULL};
   auto randomcolumn = [&](int c) {
-    for (int e = 0; e <= n; ++e) r[e * ps + c] = 0.0;
-    for (int e : massed) r[e * ps + c] = mass[e] * rng.next();
+    double* rc = col(r, c);
+    std::fill(rc, rc + ld, 0.0);
+    for (int e : massed) rc[e] = mass[e] * rng.next();
   };
-  for (int e : massed) r[e * ps] = mass[e];
+  for (int e : massed) r[e] = mass[e];
   if (p >= 3) {
     std::vector<int> byratio(massed);
-    auto ratio = [&](int e) { return mass[e] / std::fabs(u.k[static_cast<std::size_t>(e) * u.stride + 1]); };
+    auto ratio = [&](int e) { return mass[e] / std::fabs(diagonal[e]); };
     std::partial_sort(byratio.begin(), byratio.begin() + (p - 2), byratio.end(),
                       [&](int a, int b) { return ratio(a) > ratio(b) || (ratio(a) == ratio(b) && a < b); });
-    for (int c = 1; c <= p - 2; ++c) r[byratio[c - 1] * ps + c] = mass[byratio[c - 1]];
+    for (int c = 1; c <= p - 2; ++c) r[c * ld + byratio[c - 1]] = mass[byratio[c - 1]];
   }
-  if (p >= 2) randomcolumn(p - 1);
+  randomcolumn(p - 1);
 
+  EigenResult res;
+  res.wanted = q;
+  const std::size_t ps = static_cast<std::size_t>(p);
   std::vector<double> kr(ps * ps), mr(ps * ps), lam, qm, old;
+  int conv = 0;
   for (int it = 1; it <= opt.maxiter; ++it) {
     y = r;
-    solveblock(u, y.data(), p);
-    for (int e = 1; e <= n; ++e)
-      for (int c = 0; c < p; ++c)
-        if (!std::isfinite(y[e * ps + c]))
-          throw StageError(statics::kErrOverflow, statics::kLineBackSubstitution,
-                           "DISPLACEMENT OVERFLOW AT NODE " + std::to_string((e - 1) / ndof + 1) + ", " +
-                               statics::freedomName(opt.solve.anatype, (e - 1) % ndof + 1));
+    solve(y.data(), p, ld);
+    checkfinite(y.data(), n, p, ld, opt.solve);
+    // Every column to unit mass norm (with its R, so that K Y = R still
+    // holds): the rank test of the projected mass then sees the
+    // directions, not the units of the freedoms they move.
+    for (int c = 0; c < p; ++c) {
+      double* yc = col(y, c);
+      double mn = 0.0;
+      for (int e : massed) mn += mass[e] * yc[e] * yc[e];
+      if (!(mn > 0.0)) continue;
+      const double f = 1.0 / std::sqrt(mn);
+      double* rc = col(r, c);
+      for (std::size_t e = 0; e < ld; ++e) {
+        yc[e] *= f;
+        rc[e] *= f;
+      }
+    }
     // Projections K_r = Y^T K Y = Y^T R and M_r = Y^T M Y.
-    std::fill(kr.begin(), kr.end(), 0.0);
-    std::fill(mr.begin(), mr.end(), 0.0);
-    for (int e = 1; e <= n; ++e) {
-      const double* ye = y.data() + e * ps;
-      const double* re = r.data() + e * ps;
-      const double me = mass[e];
-      for (int i = 0; i < p; ++i) {
-        double* ki = kr.data() + i * ps;
-        double* mi = mr.data() + i * ps;
-        const double yi = ye[i], ymi = ye[i] * me;
-        for (int j = 0; j < p; ++j) {
-          ki[j] += yi * re[j];
-          mi[j] += ymi * ye[j];
-        }
+    for (int i = 0; i < p; ++i) {
+      const double* yi = col(y, i);
+      for (int j = 0; j < p; ++j) {
+        const double* rj = col(r, j);
+        const double* yj = col(y, j);
+        double sk = 0.0, sm = 0.0;
+        for (int e = 1; e <= n; ++e) sk += yi[e] * rj[e];
+        if (j >= i)
+          for (int e : massed) sm += mass[e] * yi[e] * yj[e];
+        kr[i * ps + j] = sk;
+        if (j >= i) mr[i * ps + j] = mr[j * ps + i] = sm;
       }
     }
     for (int i = 0; i < p; ++i)
@@ -229,40 +266,38 @@ EigenResult lowestmodes(const statics::BandSystem& u, const std::vector<double>&
       }
     const int rk = smalleigen(p, kr, mr, lam, qm);
     // X = Y Q over the rk directions found; R = M X.
-    for (int e = 0; e <= n; ++e) {
-      const double* ye = y.data() + e * ps;
-      double* xe = x.data() + e * ps;
-      for (int c = 0; c < p; ++c) xe[c] = 0.0;
-      for (int i = 0; i < p; ++i) {
-        const double yi = ye[i];
-        if (yi == 0.0) continue;
-        const double* qi = qm.data() + static_cast<std::size_t>(i) * rk;
-        for (int c = 0; c < rk; ++c) xe[c] += yi * qi[c];
+    std::fill(x.begin(), x.end(), 0.0);
+    for (int i = 0; i < p; ++i) {
+      const double* yi = col(y, i);
+      const double* qi = qm.data() + static_cast<std::size_t>(i) * rk;
+      for (int c = 0; c < rk; ++c) {
+        const double w = qi[c];
+        if (w == 0.0) continue;
+        double* xc = col(x, c);
+        for (std::size_t e = 1; e < ld; ++e) xc[e] += w * yi[e];
       }
-      double* re = r.data() + e * ps;
-      for (int c = 0; c < p; ++c) re[c] = mass[e] * xe[c];
+    }
+    for (int c = 0; c < p; ++c) {
+      const double* xc = col(x, c);
+      double* rc = col(r, c);
+      for (std::size_t e = 0; e < ld; ++e) rc[e] = mass[e] * xc[e];
     }
     // Directions lost to round-off are replaced by new trial vectors.
     for (int c = rk; c < p; ++c) randomcolumn(c);
 
-    int conv = 0;
-    if (rk >= q && static_cast<int>(old.size()) >= q) {
+    conv = 0;
+    if (rk >= q && static_cast<int>(old.size()) >= q)
       while (conv < q && std::fabs(lam[conv] - old[conv]) <= opt.tolerance * std::fabs(lam[conv])) ++conv;
-    }
     old = lam;
     res.iterations = it;
-    if (opt.progress) opt.progress(opt.ctx, conv);
-    if (conv == q) {
-      res.converged = true;
-      break;
-    }
+    if (opt.progress) opt.progress(conv);
+    if (conv == q) break;
   }
-  const int found = std::min(q, static_cast<int>(lam.size()));
-  const std::size_t cs = static_cast<std::size_t>(n) + 1;
-  res.lambda.assign(lam.begin(), lam.begin() + found);
-  res.shapes.assign(static_cast<std::size_t>(found) * cs, 0.0);
-  for (int c = 0; c < found; ++c)
-    for (int e = 1; e <= n; ++e) res.shapes[c * cs + e] = x[e * ps + c];
+  res.converged = conv;
+  res.lambda.assign(lam.begin(), lam.begin() + conv);
+  res.shapes.assign(static_cast<std::size_t>(conv) * ld, 0.0);
+  for (int c = 0; c < conv; ++c)
+    for (int e = 1; e <= n; ++e) res.shapes[c * ld + e] = x[c * ld + e];
   return res;
 }
 

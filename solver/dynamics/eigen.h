@@ -1,14 +1,23 @@
 #pragma once
 // The lowest eigenpairs of K phi = lambda M phi, K symmetric positive
-// definite in band storage (factored once by the static stage's band
-// solver), M a diagonal of lumped masses that may hold zeros.
+// definite and factored once (band or sparse), M a diagonal of lumped
+// masses that may hold zeros.
 //
 // Block inverse iteration: a block of p vectors is iterated with
-// K Y = M X, and after every solution the block is made M-orthonormal by
-// the Rayleigh-Ritz step on the subspace it spans (which also keeps the
-// vectors apart, in the M inner product, from the lower modes). The block
-// holds more vectors than modes wanted, so that the wanted ones converge
-// at the rate lambda_k / lambda_(p+1).
+// K Y = M X, and after every solution the block is brought to unit mass
+// norm column by column and the Rayleigh-Ritz step on the subspace it
+// spans makes it M-orthonormal (which also keeps the vectors apart, in the
+// M inner product, from the lower modes). The block holds more vectors than
+// modes wanted, so that the wanted ones converge at the rate
+// lambda_k / lambda_(p+1).
+//
+// When the block holds as many vectors as there are freedoms with mass, the
+// problem is solved directly instead: the flexibility of the massed
+// freedoms (the freedoms without mass condensed out by the solution)
+// scaled by the masses is a small symmetric matrix whose eigenpairs are the
+// modes, exact after one block solution.
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "solver/static/bandsolver.h"
@@ -24,10 +33,9 @@ namespace solver::dynamics {
 int smalleigen(int p, const std::vector<double>& a, const std::vector<double>& b,
                std::vector<double>& lambda, std::vector<double>& q);
 
-// Solves U y = r for p right-hand sides with the matrix that
-// statics::factorBand left: w holds the vectors interleaved (component e
-// of vector c at w[e * p + c], e = 1..n) and receives the solutions.
-void solveblock(const statics::BandSystem& u, double* w, int p);
+// Solves K y = r in place for a block of p vectors: component e (1..n) of
+// vector c at x[c * ld + e].
+using BlockSolve = std::function<void(double* x, int p, std::size_t ld)>;
 
 struct EigenOptions {
   int nmodes = 10;          // eigenpairs wanted
@@ -35,22 +43,22 @@ struct EigenOptions {
   int maxiter = 300;        // solutions with the block at most
   statics::SolveOptions solve;  // node and freedom names of error messages
   // Called after every iteration with the number of converged modes.
-  void (*progress)(void* ctx, int converged) = nullptr;
-  void* ctx = nullptr;
+  std::function<void(int converged)> progress;
 };
 
 struct EigenResult {
-  std::vector<double> lambda;  // ascending, nmodes found
+  std::vector<double> lambda;  // ascending, the modes found
   std::vector<double> shapes;  // mode j at shapes[j * (n + 1) + e], e = 1..n, M-orthonormal
   int iterations = 0;
-  bool converged = false;
+  int converged = 0;           // leading modes that converged
+  int wanted = 0;              // modes asked for (at most the massed freedoms)
 };
 
-// `u` is K after statics::factorBand; `mass` holds the lumped mass of
-// equations 1..n (index 0 unused), zero where a freedom has no inertia.
-// At most as many modes are found as equations have mass. Throws
-// StageError when a solution overflows.
-EigenResult lowestmodes(const statics::BandSystem& u, const std::vector<double>& mass,
-                        const EigenOptions& opt);
+// `diagonal` holds the diagonal of K and `mass` the lumped mass of
+// equations 1..n (index 0 unused), zero where a freedom has no inertia. At most as many modes are found as
+// equations have mass. `lambda` and `shapes` hold the `converged` leading
+// modes only. Throws StageError when a solution overflows.
+EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double>& diagonal,
+                        const std::vector<double>& mass, const EigenOptions& opt);
 
 }  // namespace solver::dynamics

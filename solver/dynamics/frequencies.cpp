@@ -17,6 +17,8 @@
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
 #include "solver/static/bandsolver.h"
+#include "solver/static/sparsematrix.h"
+#include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
 #include "solver/stiffness/band.h"
 
@@ -25,21 +27,6 @@ namespace solver::dynamics {
 namespace {
 
 constexpr int kMaxModes = 10;
-
-struct Progress {
-  StageReporter* rep;
-  int shown = -1;
-  int nmodes = 0;
-};
-
-void showprogress(void* ctx, int converged) {
-  auto* p = static_cast<Progress*>(ctx);
-  const int k = std::min(converged + 1, p->nmodes);
-  if (k != p->shown) {
-    p->rep->progress(Window::Stage, std::to_string(k));
-    p->shown = k;
-  }
-}
 
 std::string nodeandfreedom(int anatype, int ndof, int eq) {
   return "NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
@@ -92,6 +79,40 @@ std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double
     for (int e = 1; e <= n; ++e) out += pio::PrintLine().number(shapes[j * cs + e]).str() + "\r\n";
   }
   return out;
+}
+
+void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, const std::vector<char>& held) {
+  // Each mode as its period 2 pi / omega and its shape at unit length,
+  // held freedoms exactly 0, the largest component positive.
+  const std::size_t cs = static_cast<std::size_t>(n) + 1;
+  std::vector<double> periods(modes.lambda.size());
+  std::vector<double> shapes = std::move(modes.shapes);
+  for (std::size_t j = 0; j < periods.size(); ++j) {
+    const double lam = modes.lambda[j];
+    periods[j] = lam == 0.0 ? 0.0 : std::copysign(2.0 * std::numbers::pi / std::sqrt(std::fabs(lam)), lam);
+    double* s = shapes.data() + j * cs;
+    double norm = 0.0, big = 0.0;
+    for (int e = 1; e <= n; ++e) {
+      if (held[e]) s[e] = 0.0;
+      norm += s[e] * s[e];
+      if (std::fabs(s[e]) > std::fabs(big)) big = s[e];
+    }
+    const double f = norm > 0.0 ? (big < 0 ? -1.0 : 1.0) / std::sqrt(norm) : 0.0;
+    for (int e = 1; e <= n; ++e) s[e] *= f;
+  }
+  const std::string eig = outputmodelfile(rs, ".EIG");
+  std::string why;
+  if (!pio::atomicWrite(eig, eigfiletext(rs.anatype, rs.nnodes, n, periods, shapes), &why))
+    throw StageError(err::kPathNotFound, line::kModeFile, "cannot write " + eig + ": " + why);
+  // Modes that did not converge are left out of the file; the run then
+  // ends with a failure, so that the main program does not take the file
+  // for the whole result.
+  if (modes.converged < modes.wanted) {
+    rep.message("MODES NOT CONVERGED AFTER " + std::to_string(modes.iterations) + " ITERATIONS: " +
+                std::to_string(modes.converged) + " OF " + std::to_string(modes.wanted) +
+                " MODES CONVERGED AND WRITTEN");
+    rs.stagefailed = true;
+  }
 }
 
 void frequencies(RunState& rs, StageReporter& rep) {
@@ -149,49 +170,38 @@ void frequencies(RunState& rs, StageReporter& rep) {
     so.window = win;
     so.ndof = ndof;
     so.anatype = rs.anatype;
-    // One thread: the block iteration that follows takes most of the time,
-    // and a factorisation spread over cores that other work keeps busy was
-    // measured 15 times slower than on one.
+    so.showProgress = false;
+    // One thread for the band solver: the block iteration that follows
+    // takes most of the time, and a factorisation spread over cores that
+    // other work keeps busy was measured 15 times slower than on one.
     so.threads = 1;
-    const statics::BandSystem sys{k.a.data(), k.stride(), n};
-    rep.step(win, "Solving System Matrix");
-    statics::factorBand(sys, so);
+    const sparse::SparseMatrix a = sparse::fromband(k.a.data(), k.stride(), n);
+    k = stiffness::BandMatrix();
+    sparse::Factorization f;
+    const int nmodes = std::min(kMaxModes, nmassed);
+    // The block iteration solves some twenty vectors some thirty times.
+    f.analyse(a, held, sparse::methodfromenvironment(), 600.0);
+    rep.step(win, "Solving System Matrix (" + f.description() + ")");
+    f.factor(so);
 
     EigenOptions eo;
-    eo.nmodes = std::min(kMaxModes, nmassed);
+    eo.nmodes = nmodes;
     eo.solve = so;
-    Progress prog{&rep, -1, eo.nmodes};
-    eo.progress = showprogress;
-    eo.ctx = &prog;
+    int shown = -1;
+    eo.progress = [&](int converged) {
+      const int k = std::min(converged + 1, nmodes);
+      if (k != shown) rep.progress(win, std::to_string(k));
+      shown = k;
+    };
     rep.step(win, "Computing natural modes");
-    EigenResult modes = lowestmodes(sys, mass, eo);
-    if (!modes.converged)
-      rep.message("MODES NOT CONVERGED AFTER " + std::to_string(modes.iterations) + " ITERATIONS");
-
-    // Each mode as its period 2 pi / omega and its shape at unit length,
-    // held freedoms exactly 0, the largest component positive.
+    std::vector<double> diagonal(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int e = 1; e <= n; ++e) diagonal[e] = a.diag(e);
+    const BlockSolve solve = [&](double* x, int p, std::size_t ld) {
+      f.solve({x, p, ld}, so);
+    };
+    EigenResult modes = lowestmodes(n, solve, diagonal, mass, eo);
     label = line::kAppend;
-    const std::size_t cs = static_cast<std::size_t>(n) + 1;
-    std::vector<double> periods(modes.lambda.size());
-    std::vector<double> shapes = std::move(modes.shapes);
-    for (std::size_t j = 0; j < periods.size(); ++j) {
-      const double lam = modes.lambda[j];
-      periods[j] = lam == 0.0 ? 0.0 : std::copysign(2.0 * std::numbers::pi / std::sqrt(std::fabs(lam)), lam);
-      double* s = shapes.data() + j * cs;
-      double norm = 0.0, big = 0.0;
-      for (int e = 1; e <= n; ++e) {
-        if (held[e]) s[e] = 0.0;
-        norm += s[e] * s[e];
-        if (std::fabs(s[e]) > std::fabs(big)) big = s[e];
-      }
-      const double f = norm > 0.0 ? (big < 0 ? -1.0 : 1.0) / std::sqrt(norm) : 0.0;
-      for (int e = 1; e <= n; ++e) s[e] *= f;
-    }
-    label = line::kModeFile;
-    const std::string eig = outputmodelfile(rs, ".EIG");
-    std::string why;
-    if (!pio::atomicWrite(eig, eigfiletext(rs.anatype, rs.nnodes, n, periods, shapes), &why))
-      throw StageError(err::kPathNotFound, label, "cannot write " + eig + ": " + why);
+    writemodes(rs, rep, n, modes, held);
   } catch (...) {
     showstagefailure(rep, win, label);
   }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "solver/dynamics/eigen.h"
-#include "solver/static/bandsolver.h"
+#include "solver/static/sparsematrix.h"
+#include "solver/static/sparsesolver.h"
 #include "solver/stiffness/band.h"
 
 namespace {
@@ -44,29 +45,34 @@ TEST(LowestModes, HeldChainsGiveEveryModeInOrder) {
     const char* name;
     int count, length;
   };
-  for (const Case& c : {Case{"one chain of 30", 1, 30}, Case{"two equal chains of 15", 2, 15}}) {
-    SCOPED_TRACE(c.name);
-    solver::stiffness::BandMatrix k = chains(c.count, c.length);
-    const int n = c.count * c.length;
-    const solver::statics::BandSystem sys{k.a.data(), k.stride(), n};
-    solver::statics::factorBand(sys);
-    const std::vector<double> mass(n + 1, 1.0);
-    const auto res = lowestmodes(sys, mass, EigenOptions{});
-    EXPECT_TRUE(res.converged);
-    ASSERT_EQ(res.lambda.size(), 10u);
-    for (int j = 0; j < 10; ++j) {
-      const int wave = j / c.count + 1;
-      const double exact = 2 - 2 * std::cos(wave * std::numbers::pi / (c.length + 1));
-      EXPECT_NEAR(res.lambda[j], exact, 1e-9) << "mode " << j + 1;
-    }
-    // M-orthonormal shapes.
-    for (int a = 0; a < 10; ++a)
-      for (int b = a; b < 10; ++b) {
-        double s = 0;
-        for (int e = 1; e <= n; ++e) s += res.shapes[a * (n + 1) + e] * res.shapes[b * (n + 1) + e];
-        EXPECT_NEAR(s, a == b ? 1.0 : 0.0, 1e-7) << a << "," << b;
+  for (const Case& c : {Case{"one chain of 30", 1, 30}, Case{"two equal chains of 15", 2, 15}})
+    for (auto method : {solver::sparse::Method::Band, solver::sparse::Method::Sparse}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(method == solver::sparse::Method::Band ? "band" : "sparse");
+      solver::stiffness::BandMatrix k = chains(c.count, c.length);
+      const int n = c.count * c.length;
+      const solver::sparse::SparseMatrix a = solver::sparse::fromband(k.a.data(), k.stride(), n);
+      solver::sparse::Factorization f;
+      f.analyse(a, {}, method);
+      f.factor({});
+      const std::vector<double> mass(n + 1, 1.0), diagonal(n + 1, 2.0);
+      const auto solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, {}); };
+      const auto res = lowestmodes(n, solve, diagonal, mass, EigenOptions{});
+      EXPECT_EQ(res.converged, 10);
+      ASSERT_EQ(res.lambda.size(), 10u);
+      for (int j = 0; j < 10; ++j) {
+        const int wave = j / c.count + 1;
+        const double exact = 2 - 2 * std::cos(wave * std::numbers::pi / (c.length + 1));
+        EXPECT_NEAR(res.lambda[j], exact, 1e-9) << "mode " << j + 1;
       }
-  }
+      // M-orthonormal shapes.
+      for (int a = 0; a < 10; ++a)
+        for (int b = a; b < 10; ++b) {
+          double s = 0;
+          for (int e = 1; e <= n; ++e) s += res.shapes[a * (n + 1) + e] * res.shapes[b * (n + 1) + e];
+          EXPECT_NEAR(s, a == b ? 1.0 : 0.0, 1e-7) << a << "," << b;
+        }
+    }
 }
 
 TEST(SmallEigen, LeavesOutDirectionsWithoutMass) {

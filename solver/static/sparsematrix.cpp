@@ -1,0 +1,288 @@
+#include "solver/static/sparsematrix.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace solver::sparse {
+
+namespace {
+
+constexpr char kMark[8] = {'K', 'S', 'P', 'A', 'R', 'S', 'E', '1'};
+
+template <class T>
+T toLittle(T v) {
+  if constexpr (std::endian::native == std::endian::big) {
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    std::reverse(b, b + sizeof(T));
+    std::memcpy(&v, b, sizeof(T));
+  }
+  return v;
+}
+
+// Writes `count` values of T in little-endian order, a block at a time.
+template <class T>
+bool writeValues(std::FILE* f, const T* v, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::fwrite(v, sizeof(T), count, f) == count;
+  } else {
+    std::vector<T> buf;
+    for (std::size_t i = 0; i < count; i += 65536) {
+      const std::size_t m = std::min<std::size_t>(65536, count - i);
+      buf.assign(v + i, v + i + m);
+      for (T& x : buf) x = toLittle(x);
+      if (std::fwrite(buf.data(), sizeof(T), m, f) != m) return false;
+    }
+    return true;
+  }
+}
+
+template <class T>
+bool readValues(std::FILE* f, T* v, std::size_t count) {
+  if (std::fread(v, sizeof(T), count, f) != count) return false;
+  if constexpr (std::endian::native == std::endian::big)
+    for (std::size_t i = 0; i < count; ++i) v[i] = toLittle(v[i]);
+  return true;
+}
+
+struct Header {
+  std::int32_t nnodes = 0, ndof = 0;
+  std::int64_t n = 0, nnz = 0;
+};
+
+}  // namespace
+
+long long SparseMatrix::find(int i, int j) const {
+  if (i > j) std::swap(i, j);
+  if (i < 1 || j > n) return -1;
+  const int* b = rowind.data() + colptr[j - 1];
+  const int* e = rowind.data() + colptr[j];
+  const int* p = std::lower_bound(b, e, i - 1);
+  if (p == e || *p != i - 1) return -1;
+  return p - rowind.data();
+}
+
+std::size_t SparseMatrix::bytes() const {
+  return colptr.size() * sizeof(int) + rowind.size() * sizeof(int) + values.size() * sizeof(double);
+}
+
+SparseMatrix pattern(int nnodes, int ndof, const Connectivity& elements) {
+  if (nnodes < 0 || ndof < 1) throw std::out_of_range("pattern of a model without freedoms");
+  const long long neq = static_cast<long long>(nnodes) * ndof;
+  if (neq > std::numeric_limits<int>::max() - 1) throw std::length_error("too many equations");
+  // Node pairs (a <= b) of every element, gathered per column node b by a
+  // counting pass: lists[b] holds the nodes a it meets, then each node
+  // itself so that every freedom has its diagonal.
+  std::vector<std::int64_t> count(static_cast<std::size_t>(nnodes) + 2, 0);
+  const int ne = elements.elements();
+  auto forpairs = [&](auto&& f) {
+    for (int k = 0; k < ne; ++k) {
+      const int* nd = elements.nodes.data() + elements.first[k];
+      const int m = elements.first[k + 1] - elements.first[k];
+      for (int x = 0; x < m; ++x)
+        for (int y = 0; y < m; ++y) {
+          const int a = nd[x], b = nd[y];
+          if (a < b) f(a, b);
+        }
+    }
+  };
+  for (int node : elements.nodes)
+    if (node < 1 || node > nnodes) throw std::out_of_range("element node " + std::to_string(node) + " outside the model");
+  forpairs([&](int, int b) { ++count[b + 1]; });
+  for (int b = 1; b <= nnodes; ++b) ++count[b + 1];
+  for (int b = 1; b <= nnodes + 1; ++b) count[b] += count[b - 1];
+  std::vector<int> lists(static_cast<std::size_t>(count[nnodes + 1]));
+  std::vector<std::int64_t> fill(count.begin(), count.end() - 1);
+  forpairs([&](int a, int b) { lists[fill[b]++] = a; });
+  for (int b = 1; b <= nnodes; ++b) lists[fill[b]++] = b;
+  // Sorted and without repeats; node b's list ends with b itself.
+  std::vector<std::int64_t> len(static_cast<std::size_t>(nnodes) + 1, 0);
+  for (int b = 1; b <= nnodes; ++b) {
+    int* lb = lists.data() + count[b];
+    int* le = lists.data() + fill[b];
+    std::sort(lb, le);
+    len[b] = std::unique(lb, le) - lb;
+  }
+  // Freedom d of node b couples with every freedom of the nodes before it
+  // in its list and with freedoms 1..d of its own node.
+  std::int64_t total = 0;
+  for (int b = 1; b <= nnodes; ++b)
+    total += (len[b] - 1) * ndof * ndof + static_cast<std::int64_t>(ndof) * (ndof + 1) / 2;
+  if (total > std::numeric_limits<int>::max()) throw std::length_error("stiffness pattern too large");
+
+  SparseMatrix a;
+  a.n = static_cast<int>(neq);
+  a.colptr.resize(static_cast<std::size_t>(a.n) + 1);
+  a.rowind.resize(static_cast<std::size_t>(total));
+  a.values.assign(static_cast<std::size_t>(total), 0.0);
+  std::size_t pos = 0;
+  int col = 0;
+  for (int b = 1; b <= nnodes; ++b) {
+    const int* lb = lists.data() + count[b];
+    for (int d = 1; d <= ndof; ++d) {
+      a.colptr[col++] = static_cast<int>(pos);
+      for (std::int64_t k = 0; k + 1 < len[b]; ++k) {
+        const int first = (lb[k] - 1) * ndof;
+        for (int q = 0; q < ndof; ++q) a.rowind[pos++] = first + q;
+      }
+      const int own = (b - 1) * ndof;
+      for (int q = 0; q < d; ++q) a.rowind[pos++] = own + q;
+    }
+  }
+  a.colptr[col] = static_cast<int>(pos);
+  return a;
+}
+
+bool addentry(SparseMatrix& a, int r, int c, double v) {
+  const long long p = a.find(r, c);
+  if (p < 0) return false;
+  a.values[static_cast<std::size_t>(p)] += v;
+  return true;
+}
+
+void multiply(const SparseMatrix& a, const double* x, double* y, int ncases, std::size_t stride) {
+  for (int q = 0; q < ncases; ++q) {
+    const double* xq = x + q * stride + 1;  // equation e at xq[e - 1]
+    double* yq = y + q * stride + 1;
+    std::fill(yq, yq + a.n, 0.0);
+    for (int j = 0; j < a.n; ++j) {
+      const int pe = a.colptr[j + 1];
+      const double xj = xq[j];
+      double s = 0.0;
+      for (int p = a.colptr[j]; p < pe; ++p) {
+        const int i = a.rowind[p];
+        const double v = a.values[p];
+        if (i == j) {
+          s += v * xj;
+        } else {
+          s += v * xq[i];      // row j of the lower half
+          yq[i] += v * xj;     // row i of the upper half
+        }
+      }
+      yq[j] += s;
+    }
+  }
+}
+
+void writeSparseFile(const std::string& path, const SparseMatrix& a, int nnodes, int ndof) {
+  const std::string tmp = path + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot create " + tmp + ": " + std::strerror(errno));
+  const std::int32_t head32[2] = {toLittle<std::int32_t>(nnodes), toLittle<std::int32_t>(ndof)};
+  const std::int64_t head64[2] = {toLittle<std::int64_t>(a.n), toLittle<std::int64_t>(static_cast<std::int64_t>(a.nnz()))};
+  bool ok = std::fwrite(kMark, 1, sizeof kMark, f) == sizeof kMark;
+  ok = ok && std::fwrite(head32, sizeof head32, 1, f) == 1;
+  ok = ok && std::fwrite(head64, sizeof head64, 1, f) == 1;
+  ok = ok && writeValues(f, a.colptr.data(), a.colptr.size());
+  ok = ok && writeValues(f, a.rowind.data(), a.rowind.size());
+  ok = ok && writeValues(f, a.values.data(), a.values.size());
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+bool isSparseFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char mark[sizeof kMark] = {};
+  const bool ok = std::fread(mark, 1, sizeof mark, f) == sizeof mark && std::memcmp(mark, kMark, sizeof mark) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw std::runtime_error("cannot open " + path);
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{f};
+  const auto damaged = [&] { return std::runtime_error("matrix file " + path + " is damaged"); };
+  char mark[sizeof kMark] = {};
+  std::int32_t head32[2] = {};
+  std::int64_t head64[2] = {};
+  if (std::fread(mark, 1, sizeof mark, f) != sizeof mark || std::memcmp(mark, kMark, sizeof mark) != 0 ||
+      !readValues(f, head32, 2) || !readValues(f, head64, 2))
+    throw damaged();
+  const long long neq = static_cast<long long>(nnodes) * ndof;
+  if (head32[0] != nnodes || head32[1] != ndof || head64[0] != neq)
+    throw std::runtime_error("matrix file " + path + " does not match the model's size");
+  const std::int64_t nnz = head64[1];
+  if (nnz < neq || nnz > std::numeric_limits<int>::max()) throw damaged();
+  // The file must hold exactly what the header announces.
+  if (std::fseek(f, 0, SEEK_END) != 0) throw damaged();
+  const long long size = std::ftell(f);
+  const long long want = static_cast<long long>(sizeof mark + sizeof head32 + sizeof head64) +
+                         4LL * (neq + 1) + 12LL * nnz;
+  if (size != want || std::fseek(f, static_cast<long>(sizeof mark + sizeof head32 + sizeof head64), SEEK_SET) != 0)
+    throw damaged();
+  SparseMatrix a;
+  a.n = static_cast<int>(neq);
+  a.colptr.resize(static_cast<std::size_t>(neq) + 1);
+  a.rowind.resize(static_cast<std::size_t>(nnz));
+  a.values.resize(static_cast<std::size_t>(nnz));
+  if (!readValues(f, a.colptr.data(), a.colptr.size()) || !readValues(f, a.rowind.data(), a.rowind.size()) ||
+      !readValues(f, a.values.data(), a.values.size()))
+    throw damaged();
+  // Columns in order, rows ascending within a column and ending at the
+  // diagonal: what the solver relies on.
+  if (a.colptr[0] != 0 || a.colptr[a.n] != nnz) throw damaged();
+  for (int j = 0; j < a.n; ++j) {
+    const int b = a.colptr[j], e = a.colptr[j + 1];
+    if (e <= b || e > nnz) throw damaged();
+    for (int p = b; p < e; ++p)
+      if (a.rowind[p] < 0 || a.rowind[p] > j || (p > b && a.rowind[p] <= a.rowind[p - 1])) throw damaged();
+    if (a.rowind[e - 1] != j) throw damaged();
+  }
+  return a;
+}
+
+std::vector<double> toband(const SparseMatrix& a, std::size_t& stride) {
+  int width = 1;
+  for (int j = 0; j < a.n; ++j) width = std::max(width, j - a.rowind[a.colptr[j]] + 1);
+  stride = static_cast<std::size_t>(width) + 1;
+  std::vector<double> band((static_cast<std::size_t>(a.n) + 1) * stride, 0.0);
+  for (int j = 0; j < a.n; ++j)
+    for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
+      const int i = a.rowind[p];
+      const int c = j - i + 1;
+      double* row = band.data() + (static_cast<std::size_t>(i) + 1) * stride;
+      row[c] = a.values[p];
+      if (c > row[0]) row[0] = c;
+    }
+  return band;
+}
+
+SparseMatrix fromband(const double* band, std::size_t stride, int n) {
+  SparseMatrix a;
+  a.n = n;
+  a.colptr.assign(static_cast<std::size_t>(n) + 1, 0);
+  auto at = [&](int i, std::size_t c) { return band[static_cast<std::size_t>(i) * stride + c]; };
+  // Count per column, then fill: entry (i, c) is the coupling of equation
+  // i with equation i + c - 1.
+  for (int i = 1; i <= n; ++i)
+    for (std::size_t c = 1; c < stride && i + static_cast<long long>(c) - 1 <= n; ++c)
+      if (c == 1 || at(i, c) != 0.0) ++a.colptr[i + c - 1];
+  for (int j = 0; j < n; ++j) a.colptr[j + 1] += a.colptr[j];
+  a.rowind.resize(static_cast<std::size_t>(a.colptr[n]));
+  a.values.resize(a.rowind.size());
+  std::vector<int> next(a.colptr.begin(), a.colptr.end() - 1);
+  for (int i = 1; i <= n; ++i)
+    for (std::size_t c = 1; c < stride && i + static_cast<long long>(c) - 1 <= n; ++c) {
+      const double v = at(i, c);
+      if (c != 1 && v == 0.0) continue;
+      const int j = i + static_cast<int>(c) - 2;  // column of equation i + c - 1
+      a.rowind[next[j]] = i - 1;
+      a.values[next[j]++] = v;
+    }
+  return a;
+}
+
+}  // namespace solver::sparse

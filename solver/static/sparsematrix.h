@@ -1,0 +1,97 @@
+#pragma once
+// Symmetric stiffness matrix in compressed sparse storage: the upper
+// triangle, column by column.
+//
+// Equations are numbered 1..n as everywhere in the solver; column e - 1 of
+// the arrays holds equation e. Column e lists the equations i <= e it
+// couples with, ascending, so its last entry is its diagonal. Every
+// equation has a diagonal entry, also one that no element stiffens, so that
+// the penalty of a held freedom always has its place.
+//
+// The pattern comes from the element connectivity before any value is
+// added (a node couples all its freedoms with all freedoms of every node it
+// shares an element with); the element matrices are then added straight
+// into it. Storage is three flat arrays: no per-entry allocation, and the
+// layout is the one the sparse factorisation reads without a copy.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace solver::sparse {
+
+struct SparseMatrix {
+  int n = 0;                  // equations
+  std::vector<int> colptr;    // n + 1: column e - 1 at colptr[e - 1] .. colptr[e] - 1
+  std::vector<int> rowind;    // row (equation - 1) of each entry, ascending in a column
+  std::vector<double> values;
+
+  std::size_t nnz() const { return rowind.size(); }
+  // Position of the diagonal of equation e (1..n): the last of its column.
+  std::size_t diagpos(int e) const { return static_cast<std::size_t>(colptr[e]) - 1; }
+  double diag(int e) const { return values[diagpos(e)]; }
+  double& diag(int e) { return values[diagpos(e)]; }
+  // Position of the coupling of equations i <= j (1-based), or -1 when the
+  // pattern does not hold it.
+  long long find(int i, int j) const;
+  // Bytes the three arrays take.
+  std::size_t bytes() const;
+};
+
+// Element connectivity for the pattern: element k joins the nodes
+// nodes[first[k] .. first[k + 1]); first has one entry more than there are
+// elements. Node numbers count from 1.
+struct Connectivity {
+  std::vector<int> first{0};
+  std::vector<int> nodes;
+
+  void add(const int* n, int count) {
+    nodes.insert(nodes.end(), n, n + count);
+    first.push_back(static_cast<int>(nodes.size()));
+  }
+  void add(std::initializer_list<int> n) { add(n.begin(), static_cast<int>(n.size())); }
+  int elements() const { return static_cast<int>(first.size()) - 1; }
+};
+
+// The pattern of a model of `nnodes` nodes with `ndof` freedoms each (all
+// values zero). Throws std::out_of_range for a node outside 1..nnodes and
+// std::length_error when the pattern has more entries than a 32-bit index
+// holds.
+SparseMatrix pattern(int nnodes, int ndof, const Connectivity& elements);
+
+// Adds the coupling v of equations r and c (1-based, either order) to `a`.
+// Returns false, adding nothing, when the pattern does not hold it.
+bool addentry(SparseMatrix& a, int r, int c, double v);
+
+// y = A x for `ncases` vectors: x and y hold equation e (1..n) of vector q at
+// [q * stride + e]. y is overwritten.
+void multiply(const SparseMatrix& a, const double* x, double* y, int ncases, std::size_t stride);
+
+// A matrix file of the sparse layout: an 8-byte mark "KSPARSE1", then as
+// little-endian values the node count and freedoms per node (32-bit), the
+// equation count n and the entry count (64-bit), colptr (n + 1 32-bit
+// values), rowind (32-bit) and the values (IEEE doubles). It is written
+// straight from the arrays, about 12 bytes per stored coupling, against 8
+// bytes for every position of a band. Replaced atomically; throws
+// std::runtime_error on failure.
+void writeSparseFile(const std::string& path, const SparseMatrix& a, int nnodes, int ndof);
+
+// Whether the file at `path` starts with the sparse layout's mark.
+bool isSparseFile(const std::string& path);
+
+// Reads a file written by writeSparseFile. Throws std::runtime_error when it
+// cannot be read, is damaged (an index out of order or out of range, a short
+// file) or belongs to another node count or freedom count.
+SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof);
+
+// The upper band of `a` in the band solver's row storage (row i at
+// band[i * stride], column 0 the used length, column 1 the diagonal,
+// column c the coupling with equation i + c - 1), rows 0..n; stride is set
+// to the widest row plus one.
+std::vector<double> toband(const SparseMatrix& a, std::size_t& stride);
+
+// The matrix of a band array (rows 1..n of `band`, row i at i * stride),
+// keeping the couplings that are not zero and every diagonal.
+SparseMatrix fromband(const double* band, std::size_t stride, int n);
+
+}  // namespace solver::sparse

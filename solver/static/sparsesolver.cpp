@@ -1,0 +1,453 @@
+#include "solver/static/sparsesolver.h"
+
+#include <cholmod.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "solver/driver/shared.h"
+#include "solver/static/threads.h"
+
+namespace solver::sparse {
+
+namespace {
+
+// Below this many multiply-adds the band solver is taken without asking
+// the symbolic analysis: a few milliseconds of work.
+constexpr double kSmallWork = 4e6;
+// Time of the sparse factorisation against the band solver's for the same
+// count of multiply-adds: the band kernel streams long rows, the supernodal
+// one works on many small dense blocks.
+constexpr double kSparseWorkFactor = 1.5;
+// Multiply-adds of a solution per stored value of the factor, against those
+// of the factorisation.
+constexpr double kSolveWeight = 2.0;
+// A band beyond this share of the machine's memory is never chosen while
+// the sparse factor is smaller.
+constexpr double kBandMemoryShare = 0.5;
+// Above this many multiply-adds the sparse factorisation may use the free
+// cores; below it, one thread is quicker.
+constexpr double kThreadedWork = 2e9;
+// Equations from which both orderings are tried and the better one kept.
+constexpr int kTryBothOrderings = 20000;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string nodeAndFreedom(const statics::SolveOptions& o, int eq) {
+  const int ndof = std::max(1, o.ndof);
+  return "NODE " + std::to_string((eq - 1) / ndof + 1) + ", " + statics::freedomName(o.anatype, (eq - 1) % ndof + 1);
+}
+
+[[noreturn]] void mechanism(const statics::SolveOptions& o, int eq) {
+  throw StageError(statics::kErrDivisionByZero, statics::kLineElimination, "MECHANISM AT " + nodeAndFreedom(o, eq));
+}
+
+double physicalmemory() {
+  const double pages = static_cast<double>(sysconf(_SC_PHYS_PAGES));
+  const double size = static_cast<double>(sysconf(_SC_PAGE_SIZE));
+  return pages > 0 && size > 0 ? pages * size : std::numeric_limits<double>::infinity();
+}
+
+// Multiply-adds of the band solver's elimination of `a` in its own
+// numbering, and the bytes of its band: each row reaches its last coupling,
+// lengthened by the fill of the rows before it that reach past it. `size`
+// is the number of stored values (used row lengths).
+void bandcost(const SparseMatrix& a, double& work, double& bytes, double& size) {
+  std::vector<int> end(static_cast<std::size_t>(a.n), 0);
+  for (int j = 0; j < a.n; ++j)
+    for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) end[a.rowind[p]] = std::max(end[a.rowind[p]], j);
+  work = size = 0.0;
+  int reach = -1, widest = 1;
+  for (int i = 0; i < a.n; ++i) {
+    int e = end[i];
+    if (reach >= i) e = std::max(e, reach);
+    reach = std::max(reach, e);
+    const double len = e - i + 1;
+    widest = std::max(widest, e - i + 1);
+    work += 0.5 * len * len;
+    size += len;
+  }
+  bytes = 8.0 * (a.n + 1.0) * (widest + 1.0);
+}
+
+}  // namespace
+
+Method methodfromenvironment() {
+  const char* v = std::getenv("DERBIN_SOLVER");
+  if (!v) return Method::Automatic;
+  const std::string s = lower(v);
+  if (s == "band") return Method::Band;
+  if (s == "sparse") return Method::Sparse;
+  return Method::Automatic;
+}
+
+struct Factorization::Impl {
+  int n = 0;  // equations of the whole system
+  bool useband = false;
+  Estimate est;
+  // Band method: the whole matrix in band storage, factored in place.
+  std::vector<double> band;
+  std::size_t stride = 0;
+  // Sparse method: the free freedoms' matrix and its factor.
+  const SparseMatrix* whole = nullptr;
+  std::vector<char> heldmask;
+  std::vector<int> freeeq;     // reduced index -> equation (1-based)
+  std::vector<int> reduced;    // equation -> reduced index, -1 when held
+  std::vector<double> penalty; // equation -> diagonal of a held equation
+  SparseMatrix r;              // the free freedoms' matrix
+  std::vector<std::size_t> source;  // position in the whole matrix of each of r's values
+  std::vector<int> lastcolptr, lastrowind;  // pattern of the last analysis
+  cholmod_common c{};
+  cholmod_factor* L = nullptr;
+  mutable cholmod_dense* X = nullptr;
+  mutable cholmod_dense* Y = nullptr;
+  mutable cholmod_dense* E = nullptr;
+  std::string ordering;
+
+  Impl() {
+    cholmod_start(&c);
+    c.print = 0;
+    c.error_handler = nullptr;
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    c.quick_return_if_not_posdef = true;
+    c.final_ll = true;
+  }
+  ~Impl() {
+    release();
+    cholmod_finish(&c);
+  }
+  void freefactor() {
+    if (L) cholmod_free_factor(&L, &c);
+    lastcolptr.clear();
+    lastrowind.clear();
+  }
+  void release() {
+    freefactor();
+    if (X) cholmod_free_dense(&X, &c);
+    if (Y) cholmod_free_dense(&Y, &c);
+    if (E) cholmod_free_dense(&E, &c);
+    band = std::vector<double>();
+    r = SparseMatrix();
+  }
+  void check(const char* what) const {
+    if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (c.status == CHOLMOD_TOO_LARGE)
+      throw StageError(statics::kErrOverflow, statics::kLineElimination, "MODEL TOO LARGE FOR THE SPARSE SOLVER");
+    if (c.status < CHOLMOD_OK)
+      throw StageError(statics::kErrOverflow, statics::kLineElimination,
+                       std::string("SPARSE SOLVER FAILED IN ") + what + " (STATUS " + std::to_string(c.status) + ")");
+  }
+  cholmod_sparse view() const {
+    cholmod_sparse s{};
+    s.nrow = s.ncol = static_cast<std::size_t>(r.n);
+    s.nzmax = r.nnz();
+    s.p = const_cast<int*>(r.colptr.data());
+    s.i = const_cast<int*>(r.rowind.data());
+    s.x = const_cast<double*>(r.values.data());
+    s.stype = 1;
+    s.itype = CHOLMOD_INT;
+    s.xtype = CHOLMOD_REAL;
+    s.dtype = CHOLMOD_DOUBLE;
+    s.sorted = true;
+    s.packed = true;
+    return s;
+  }
+  // The free freedoms' matrix: the couplings of `a` between equations that
+  // are not held, in the order of the equations.
+  void reduce(const SparseMatrix& a, const std::vector<char>& held) {
+    freeeq.clear();
+    reduced.assign(static_cast<std::size_t>(a.n) + 1, -1);
+    penalty.assign(static_cast<std::size_t>(a.n) + 1, 0.0);
+    for (int e = 1; e <= a.n; ++e) {
+      if (static_cast<std::size_t>(e) < held.size() && held[e]) continue;
+      reduced[e] = static_cast<int>(freeeq.size());
+      freeeq.push_back(e);
+    }
+    r.n = static_cast<int>(freeeq.size());
+    r.colptr.assign(static_cast<std::size_t>(r.n) + 1, 0);
+    std::size_t count = 0;
+    for (int k = 0; k < r.n; ++k) {
+      const int j = freeeq[k] - 1;
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+        if (reduced[a.rowind[p] + 1] >= 0) ++count;
+      r.colptr[k + 1] = static_cast<int>(count);
+    }
+    r.rowind.resize(count);
+    r.values.resize(count);
+    source.resize(count);
+    std::size_t q = 0;
+    for (int k = 0; k < r.n; ++k) {
+      const int j = freeeq[k] - 1;
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
+        const int ri = reduced[a.rowind[p] + 1];
+        if (ri < 0) continue;
+        r.rowind[q] = ri;
+        source[q++] = static_cast<std::size_t>(p);
+      }
+    }
+    refresh(a);
+  }
+  // The values of the free freedoms' matrix and the penalties, from `a`.
+  void refresh(const SparseMatrix& a) {
+    for (std::size_t q = 0; q < source.size(); ++q) r.values[q] = a.values[source[q]];
+    for (int e = 1; e <= a.n; ++e)
+      if (reduced[e] < 0) penalty[e] = a.diag(e);
+  }
+  bool samepattern() const { return L && lastcolptr == r.colptr && lastrowind == r.rowind; }
+  void analyse() {
+    freefactor();
+    cholmod_sparse s = view();
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    if (r.n >= kTryBothOrderings) {
+      c.nmethods = 2;
+      c.method[0].ordering = CHOLMOD_AMD;
+      c.method[1].ordering = CHOLMOD_METIS;
+    } else {
+      c.nmethods = 1;
+      c.method[0].ordering = CHOLMOD_AMD;
+    }
+    c.postorder = true;
+    L = cholmod_analyze(&s, &c);
+    check("THE ANALYSIS");
+    const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
+    ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
+    est.sparsework = 0.5 * c.fl;
+    est.sparsebytes = 8.0 * static_cast<double>(L->xsize);
+    lastcolptr = r.colptr;
+    lastrowind = r.rowind;
+  }
+  // The pivot of factor column k (in the factor's order).
+  double pivot(int k) const {
+    const double* x = static_cast<const double*>(L->x);
+    if (L->is_super) {
+      const int* super = static_cast<const int*>(L->super);
+      const int* pi = static_cast<const int*>(L->pi);
+      const int* px = static_cast<const int*>(L->px);
+      // Supernode of column k: the last s with super[s] <= k.
+      const int s = static_cast<int>(std::upper_bound(super, super + L->nsuper + 1, k) - super) - 1;
+      const int nsrow = pi[s + 1] - pi[s];
+      const int jj = k - super[s];
+      const double d = x[px[s] + jj + static_cast<std::size_t>(jj) * nsrow];
+      return d * d;
+    }
+    const int* p = static_cast<const int*>(L->p);
+    const double d = x[p[k]];
+    return L->is_ll ? d * d : d;
+  }
+  // The first pivot (in factor order) that is zero, not finite or lost to
+  // round-off, or -1.
+  int singularcolumn() const {
+    const double roundoff = r.n * std::numeric_limits<double>::epsilon();
+    const int* perm = static_cast<const int*>(L->Perm);
+    const std::size_t lim = std::min<std::size_t>(L->minor, static_cast<std::size_t>(r.n));
+    for (std::size_t k = 0; k < lim; ++k) {
+      const double d = pivot(static_cast<int>(k));
+      if (d == 0.0 || !std::isfinite(d) || std::fabs(d) <= std::fabs(r.diag(perm[k] + 1)) * roundoff)
+        return static_cast<int>(k);
+    }
+    return lim < static_cast<std::size_t>(r.n) ? static_cast<int>(lim) : -1;
+  }
+  // The highest-numbered equation that moves in the mechanism whose pivot
+  // vanished at factor column k: the null vector L^-T e_k, back in the
+  // model's numbering.
+  int mechanismequation(int k) {
+    int eq = freeeq[static_cast<const int*>(L->Perm)[k]];
+    cholmod_dense* b = cholmod_zeros(static_cast<std::size_t>(r.n), 1, CHOLMOD_REAL, &c);
+    if (!b) return eq;
+    static_cast<double*>(b->x)[k] = 1.0;
+    cholmod_dense* z = cholmod_solve(CHOLMOD_Lt, L, b, &c);
+    cholmod_dense* zp = z ? cholmod_solve(CHOLMOD_Pt, L, z, &c) : nullptr;
+    if (zp) {
+      const double* v = static_cast<const double*>(zp->x);
+      double big = 0.0;
+      for (int e = 0; e < r.n; ++e)
+        if (std::isfinite(v[e])) big = std::max(big, std::fabs(v[e]));
+      for (int e = r.n - 1; e >= 0 && big > 0.0; --e)
+        if (!std::isfinite(v[e]) || std::fabs(v[e]) > 1e-6 * big) {
+          eq = freeeq[e];
+          break;
+        }
+    }
+    cholmod_free_dense(&b, &c);
+    if (z) cholmod_free_dense(&z, &c);
+    if (zp) cholmod_free_dense(&zp, &c);
+    return eq;
+  }
+  void factorsparse(const statics::SolveOptions& opt) {
+    if (r.n == 0) return;  // every freedom held
+    if (!samepattern()) analyse();
+    threads::limitlibrarythreads(est.sparsework > kThreadedWork ? threads::freecores() : 1);
+    cholmod_sparse s = view();
+    cholmod_factorize(&s, L, &c);
+    if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (c.status == CHOLMOD_NOT_POSDEF) {
+      // A pivot that is not positive: a mechanism, or a matrix that is not
+      // positive definite (a negative spring). The simplicial LDL'
+      // factorisation takes negative pivots as the band solver does; its
+      // pivots then tell which it is.
+      freefactor();
+      c.supernodal = CHOLMOD_SIMPLICIAL;
+      c.final_ll = false;
+      L = cholmod_analyze(&s, &c);
+      if (L) cholmod_factorize(&s, L, &c);
+      c.supernodal = CHOLMOD_SUPERNODAL;
+      c.final_ll = true;
+      check("THE FACTORISATION");
+    }
+    if (c.status < CHOLMOD_OK) check("THE FACTORISATION");
+    const int bad = singularcolumn();
+    if (bad >= 0) mechanism(opt, mechanismequation(bad));
+  }
+};
+
+Factorization::Factorization() : impl_(std::make_unique<Impl>()) {}
+Factorization::~Factorization() = default;
+
+bool Factorization::factored() const {
+  const Impl& m = *impl_;
+  return m.n > 0 && (m.useband ? !m.band.empty() : m.L != nullptr || m.r.n == 0);
+}
+bool Factorization::band() const { return impl_->useband; }
+int Factorization::equations() const { return impl_->n; }
+const Estimate& Factorization::estimate() const { return impl_->est; }
+void Factorization::release() { impl_->release(); }
+
+std::string Factorization::description() const {
+  return impl_->useband ? "band solver" : "sparse solver, " + impl_->ordering + " ordering";
+}
+
+double Factorization::factorbytes() const {
+  if (impl_->useband) return 8.0 * static_cast<double>(impl_->band.size());
+  return impl_->L ? 8.0 * static_cast<double>(impl_->L->xsize) : 0.0;
+}
+
+void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held, Method method, double vectors) {
+  Impl& m = *impl_;
+  m.band = std::vector<double>();
+  m.n = a.n;
+  m.whole = &a;
+  m.heldmask = held;
+  m.est = Estimate{};
+  if (a.n <= 0) {
+    m.useband = true;
+    return;
+  }
+  double bandsize = 0.0;
+  bandcost(a, m.est.bandwork, m.est.bandbytes, bandsize);
+  bool sparse = method == Method::Sparse;
+  if (method == Method::Automatic && m.est.bandwork > kSmallWork) {
+    m.reduce(a, held);
+    if (!m.samepattern() && m.r.n > 0) m.analyse();
+    const double lsize = m.L ? static_cast<double>(m.L->xsize) : 0.0;
+    const double bandtime = m.est.bandwork + kSolveWeight * vectors * bandsize;
+    const double sparsetime = kSparseWorkFactor * m.est.sparsework + kSolveWeight * vectors * lsize;
+    sparse = sparsetime < bandtime ||
+             (m.est.bandbytes > kBandMemoryShare * physicalmemory() && m.est.sparsebytes < m.est.bandbytes);
+  }
+  m.est.sparse = sparse;
+  m.useband = !sparse;
+  if (m.useband) {
+    m.release();
+    return;
+  }
+  m.reduce(a, held);
+  if (!m.samepattern() && m.r.n > 0) m.analyse();
+}
+
+void Factorization::factor(const statics::SolveOptions& opt) {
+  Impl& m = *impl_;
+  if (m.n <= 0 || !m.whole) return;
+  if (m.useband) {
+    m.band = toband(*m.whole, m.stride);
+    statics::factorBand({m.band.data(), m.stride, m.n}, opt);
+    return;
+  }
+  // The values may have changed since the analysis.
+  m.refresh(*m.whole);
+  m.factorsparse(opt);
+}
+
+void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const {
+  Impl& m = *impl_;
+  if (m.n <= 0 || loads.ncases <= 0) return;
+  if (m.useband) {
+    statics::solveFactored({m.band.data(), m.stride, m.n}, loads, opt);
+    return;
+  }
+  if (!factored()) throw StageError(statics::kErrBadMatrix, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
+  if (opt.showProgress && opt.rep) opt.rep->step(opt.window, "Back substituting");
+  const SparseMatrix& a = *m.whole;
+  const int nc = loads.ncases;
+  const std::size_t rn = static_cast<std::size_t>(m.r.n);
+  auto load = [&](int q, int e) -> double& { return loads.v[q * loads.cstride + e]; };
+  // Held freedoms first: u_h = b_h / P. Their couplings move to the loads
+  // of the free freedoms.
+  std::vector<double> rhs(rn * nc);
+  for (int q = 0; q < nc; ++q)
+    for (std::size_t k = 0; k < rn; ++k) rhs[q * rn + k] = load(q, m.freeeq[k]);
+  std::vector<double> uh(static_cast<std::size_t>(nc) * (m.n + 1), 0.0);
+  bool anyheld = false;
+  for (int e = 1; e <= m.n; ++e)
+    if (m.reduced[e] < 0) {
+      anyheld = true;
+      for (int q = 0; q < nc; ++q) uh[q * (m.n + 1) + e] = load(q, e) / m.penalty[e];
+    }
+  auto coupled = [&](auto&& f) {
+    // f(free reduced index, held equation, coupling) for every coupling of
+    // a free with a held freedom.
+    for (int j = 0; j < a.n; ++j)
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
+        const int i = a.rowind[p];
+        const int ri = m.reduced[i + 1], rj = m.reduced[j + 1];
+        if (ri >= 0 && rj < 0) f(ri, j + 1, a.values[p]);
+        else if (ri < 0 && rj >= 0) f(rj, i + 1, a.values[p]);
+      }
+  };
+  if (anyheld)
+    coupled([&](int k, int h, double v) {
+      for (int q = 0; q < nc; ++q) rhs[q * rn + k] -= v * uh[q * (m.n + 1) + h];
+    });
+  cholmod_dense b{};
+  b.nrow = rn;
+  b.ncol = static_cast<std::size_t>(nc);
+  b.d = rn;
+  b.nzmax = rn * nc;
+  b.x = rhs.data();
+  b.xtype = CHOLMOD_REAL;
+  b.dtype = CHOLMOD_DOUBLE;
+  if (rn > 0 && !cholmod_solve2(CHOLMOD_A, m.L, &b, nullptr, &m.X, nullptr, &m.Y, &m.E, &m.c))
+    m.check("THE SOLUTION");
+  const double* x = rn > 0 ? static_cast<const double*>(m.X->x) : nullptr;
+  const std::size_t xd = rn > 0 ? m.X->d : 0;
+  for (int q = 0; q < nc; ++q)
+    for (std::size_t k = 0; k < rn; ++k) {
+      const double v = x[q * xd + k];
+      if (!std::isfinite(v))
+        throw StageError(statics::kErrOverflow, statics::kLineBackSubstitution,
+                         "DISPLACEMENT OVERFLOW AT " + nodeAndFreedom(opt, m.freeeq[k]));
+      load(q, m.freeeq[k]) = v;
+    }
+  // The held freedoms from their own rows: u_h = (b_h - K_hf u_f) / P.
+  if (anyheld) {
+    std::vector<double> sum(static_cast<std::size_t>(nc) * (m.n + 1), 0.0);
+    coupled([&](int k, int h, double v) {
+      for (int q = 0; q < nc; ++q) sum[q * (m.n + 1) + h] += v * x[q * xd + k];
+    });
+    for (int e = 1; e <= m.n; ++e)
+      if (m.reduced[e] < 0)
+        for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * (m.n + 1) + e]) / m.penalty[e];
+  }
+  if (opt.showProgress && opt.rep) opt.rep->progress(opt.window, percentshown(100));
+}
+
+}  // namespace solver::sparse

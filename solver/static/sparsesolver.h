@@ -1,0 +1,100 @@
+#pragma once
+// Factorisation of the stiffness matrix for the solution stages, by one of
+// two methods:
+//
+// - the band solver (bandsolver.h) on the whole matrix copied into band
+//   storage, penalty rows included, exactly as the band solver has always
+//   solved it: for small or narrow models, where it is cheapest;
+// - a supernodal sparse Cholesky factorisation with a fill-reducing
+//   ordering (CHOLMOD, AMD or METIS), whose factor grows with the fill of
+//   the ordered matrix instead of with the band.
+//
+// The choice is made from the symbolic analysis (operation counts and
+// memory of both); DERBIN_SOLVER=band or DERBIN_SOLVER=sparse in the
+// environment forces one.
+//
+// Held freedoms. The caller holds freedoms by the penalty method: their
+// diagonal is the penalty (1e30 or 1e20), their load the prescribed value
+// times the penalty, and names them in `held`. The band solver eliminates
+// such a row like any other; the sparse method eliminates the held block
+// first, in closed form: u_h = b_h / P in the loads of the free freedoms,
+// the free system solved, then u_h = (b_h - K_hf u_f) / P. The terms this
+// leaves out, K_fh K_hf / P against K_ff, lie far below the round-off of
+// either method, so both give the same displacements, and the factor holds
+// only the free freedoms.
+//
+// A pivot that is zero, not finite or no more than the round-off of its
+// diagonal (diagonal x n x machine epsilon) is a mechanism, reported as the
+// band solver reports it: "MECHANISM AT NODE 12, DZ", naming the
+// highest-numbered freedom that moves in it.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solver/static/bandsolver.h"
+#include "solver/static/sparsematrix.h"
+
+namespace solver::sparse {
+
+enum class Method { Automatic, Band, Sparse };
+
+// The method that DERBIN_SOLVER names ("band" or "sparse", any case), or
+// Automatic.
+Method methodfromenvironment();
+
+// What the symbolic analysis found: multiply-adds and bytes of the two
+// factorisations, and the choice made.
+struct Estimate {
+  double bandwork = 0.0, sparsework = 0.0;
+  double bandbytes = 0.0, sparsebytes = 0.0;
+  bool sparse = false;
+};
+
+class Factorization {
+ public:
+  Factorization();
+  ~Factorization();
+  Factorization(const Factorization&) = delete;
+  Factorization& operator=(const Factorization&) = delete;
+
+  // Chooses the method for `a` as the caller prepared it (penalty
+  // diagonals in place), with held[e] != 0 for the equations e (1..n) held
+  // by a penalty; `held` may be empty. `vectors` is the number of
+  // right-hand sides the solves will take in all (it weighs the cost of
+  // the solutions in the choice). `a` must stay alive, its pattern
+  // unchanged, until the last solve; its values may change before factor.
+  // A matrix with the same pattern and held set as the last one keeps the
+  // last symbolic analysis. Throws StageError (kErrOverflow) for a model
+  // too large for the sparse method.
+  void analyse(const SparseMatrix& a, const std::vector<char>& held, Method method = Method::Automatic,
+               double vectors = 1.0);
+
+  // Factorises the matrix given to analyse, with its values as they are
+  // now. Throws StageError for a mechanism (error number
+  // kErrDivisionByZero); std::bad_alloc when memory runs out.
+  void factor(const statics::SolveOptions& opt);
+
+  // Solves in place for every load case of `loads` (equation e of case c
+  // at v[c * cstride + e], e = 1..n). Throws StageError when a result is
+  // not finite. Progress is shown through opt as the band solver shows it.
+  void solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const;
+
+  bool factored() const;
+  bool band() const;
+  int equations() const;
+  // How the equations are solved, for the progress text: "band solver" or
+  // "sparse solver, AMD ordering" (or METIS); known after analyse.
+  std::string description() const;
+  const Estimate& estimate() const;
+  // Bytes of the factor.
+  double factorbytes() const;
+  // Frees the factor.
+  void release();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace solver::sparse

@@ -1,0 +1,220 @@
+// Modes of derbin against a dense eigen solver on the very matrices of the
+// run: the stiffness of ".MAT" and the masses of ".MAS", with the held
+// freedoms of ".vpl" and the zero-diagonal rule. Freedoms without mass are
+// condensed out; the rest is the symmetric problem M^-1/2 K M^-1/2 solved
+// by Jacobi rotations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "platform/io/fieldio.h"
+#include "solver/dynamics/dynamics.h"
+#include "solver/dynamics/eigen.h"
+#include "solver/static/sparsematrix.h"
+#include "solver/stiffness/band.h"
+#include "support/derbin_run.h"
+
+namespace dyntest {
+namespace {
+
+// The stiffness matrix of a run in either layout of ".MAT".
+solver::sparse::SparseMatrix readStiffness(const fs::path& base, int nnodes, int ndof, int halfband) {
+  const std::string path = base.string() + ".MAT";
+  if (solver::sparse::isSparseFile(path)) return solver::sparse::readSparseFile(path, nnodes, ndof);
+  solver::stiffness::BandMatrix k;
+  k.resize(nnodes * ndof + ndof, halfband + ndof);
+  solver::stiffness::readMatrixFile(path, k);
+  return solver::sparse::fromband(k.a.data(), k.stride(), nnodes * ndof);
+}
+
+// Eigenvalues of the symmetric matrix a (n x n, row-major), ascending.
+std::vector<double> jacobiEigenvalues(std::vector<double> a, int n) {
+  auto A = [&](int i, int j) -> double& { return a[i * n + j]; };
+  for (int sweep = 0; sweep < 200; ++sweep) {
+    double off = 0, all = 0;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) (i == j ? all : off) += A(i, j) * A(i, j);
+    if (off <= 1e-32 * all) break;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) {
+        if (A(p, q) == 0) continue;
+        const double th = (A(q, q) - A(p, p)) / (2 * A(p, q));
+        const double t = (th >= 0 ? 1 : -1) / (std::fabs(th) + std::sqrt(th * th + 1));
+        const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double kp = A(k, p), kq = A(k, q);
+          A(k, p) = c * kp - s * kq;
+          A(k, q) = s * kp + c * kq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double pk = A(p, k), qk = A(q, k);
+          A(p, k) = c * pk - s * qk;
+          A(q, k) = s * pk + c * qk;
+        }
+      }
+  }
+  std::vector<double> w(n);
+  for (int i = 0; i < n; ++i) w[i] = A(i, i);
+  std::sort(w.begin(), w.end());
+  return w;
+}
+
+// Periods 2 pi / omega of the lowest modes of the run's K and M, dense.
+std::vector<double> densePeriods(const fs::path& base, int ndof) {
+  pio::FieldReader dat(readFile(base.string() + ".DAT"), "DAT");
+  const int nnodes = dat.readInt(), halfband = dat.readInt();
+  const int n = nnodes * ndof;
+  const solver::sparse::SparseMatrix a = readStiffness(base, nnodes, ndof, halfband);
+  std::vector<double> k(static_cast<std::size_t>(n) * n, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
+      const int i = a.rowind[p];
+      k[i * n + j] = k[j * n + i] = a.values[p];
+    }
+  pio::FieldReader mas(readFile(base.string() + ".MAS"), "MAS");
+  std::vector<double> m(n);
+  for (double& v : m) v = mas.readDouble();
+  std::vector<char> held(n, 0);
+  pio::FieldReader vpl(readFile(base.string() + ".vpl"), "vpl");
+  for (int c = vpl.readInt(); c > 0; --c) {
+    const int node = vpl.readInt(), code = vpl.readInt();
+    vpl.readDouble();
+    if (code <= ndof) held[(node - 1) * ndof + code - 1] = 1;
+  }
+  for (int e = 0; e < n; ++e)
+    if (std::fabs(k[e * n + e]) <= 1e-10) held[e] = 1;
+  std::vector<int> massed, light;
+  for (int e = 0; e < n; ++e)
+    if (!held[e]) (m[e] > 0 ? massed : light).push_back(e);
+  // Condense the free freedoms without mass: Gauss elimination of each.
+  for (int z : light) {
+    const double d = k[z * n + z];
+    for (int i = 0; i < n; ++i) {
+      if (i == z || held[i] || k[i * n + z] == 0) continue;
+      const double f = k[i * n + z] / d;
+      for (int j = 0; j < n; ++j)
+        if (!held[j]) k[i * n + j] -= f * k[z * n + j];
+    }
+  }
+  const int r = static_cast<int>(massed.size());
+  std::vector<double> s(static_cast<std::size_t>(r) * r);
+  for (int i = 0; i < r; ++i)
+    for (int j = 0; j < r; ++j)
+      s[i * r + j] = k[massed[i] * n + massed[j]] / std::sqrt(m[massed[i]] * m[massed[j]]);
+  std::vector<double> periods;
+  for (double lam : jacobiEigenvalues(s, r)) periods.push_back(2 * std::numbers::pi / std::sqrt(lam));
+  return periods;
+}
+
+class ReferenceModes : public drivertest::Folders {
+ protected:
+  void SetUp() override {
+    Folders::SetUp();
+    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  }
+  void copyModel(const fs::path& dir, const std::string& name) {
+    for (const auto& f : fs::directory_iterator(dir))
+      if (f.path().stem() == name)
+        fs::copy_file(f.path(), models / ("m" + f.path().extension().string()));
+  }
+};
+
+TEST_F(ReferenceModes, TenModesAsADenseSolverFindsThemOnTheSameMatrices) {
+  // The portal frame (18 freedoms, all with mass: rotary inertias of 4.8e7
+  // beside masses of 127) and a plate strip with a beam post whose twist
+  // about its axis, held by the plates' drilling stiffness alone, is a
+  // mode of 55 s beside others below 0.25 s.
+  struct Case {
+    const char* name;
+    fs::path dir;
+    std::string stem;
+  };
+  const Case cases[] = {
+      {"portal", FEA_EXAMPLES_DIR, "portal"},
+      {"strip with post", fs::path(FEA_SOURCE_DIR) / "tests/dynamics/cases/strip-with-post", "model"},
+  };
+  for (const Case& c : cases)
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(method);
+      for (const auto& f : fs::directory_iterator(models)) fs::remove(f.path());
+      copyModel(c.dir, c.stem);
+      writeCtr(base("m"), "1,1,3,0,1,0,0,0");
+      const derbinrun::Outcome run = derbinrun::run(app, 60000, {{"DERBIN_SOLVER", method}});
+      ASSERT_TRUE(run.finished);
+      EXPECT_EQ(run.status(), 0) << run.err;
+      const Modes modes = readModes(models / "m.EIG", 6);
+      const std::vector<double> dense = densePeriods(models / "m", 6);
+      ASSERT_EQ(modes.period.size(), 10u);
+      ASSERT_GE(dense.size(), 10u);
+      for (int j = 0; j < 10; ++j) EXPECT_NEAR(modes.period[j], dense[j], 1e-4 * dense[j]) << "mode " << j + 1;
+    }
+}
+
+TEST(LowestModes, StopsAtTheIterationLimitWithTheModesThatConverged) {
+  // A held chain of 40 unit masses and springs: ten modes take more than
+  // two block solutions.
+  const int n = 40;
+  const auto solve = [&](double* x, int p, std::size_t ld) {
+    // Tridiagonal (2, -1) solved by elimination for each vector.
+    for (int c = 0; c < p; ++c) {
+      double* v = x + c * ld;
+      std::vector<double> d(n + 1, 2.0);
+      for (int e = 2; e <= n; ++e) {
+        const double f = -1.0 / d[e - 1];
+        d[e] -= f * -1.0;
+        v[e] -= f * v[e - 1];
+      }
+      v[n] /= d[n];
+      for (int e = n - 1; e >= 1; --e) v[e] = (v[e] + v[e + 1]) / d[e];
+    }
+  };
+  const std::vector<double> mass(n + 1, 1.0), diagonal(n + 1, 2.0);
+  solver::dynamics::EigenOptions opt;
+  opt.maxiter = 2;
+  const solver::dynamics::EigenResult few = solver::dynamics::lowestmodes(n, solve, diagonal, mass, opt);
+  EXPECT_EQ(few.wanted, 10);
+  EXPECT_EQ(few.iterations, 2);
+  EXPECT_LT(few.converged, 10);
+  EXPECT_EQ(few.lambda.size(), static_cast<std::size_t>(few.converged));
+  EXPECT_EQ(few.shapes.size(), static_cast<std::size_t>(few.converged) * (n + 1));
+  opt.maxiter = 300;
+  const solver::dynamics::EigenResult all = solver::dynamics::lowestmodes(n, solve, diagonal, mass, opt);
+  EXPECT_EQ(all.converged, 10);
+  for (int j = 0; j < 10; ++j)
+    EXPECT_NEAR(all.lambda[j], 2 - 2 * std::cos((j + 1) * std::numbers::pi / (n + 1)), 1e-10);
+}
+
+class ModeFile : public Stages {};
+
+TEST_F(ModeFile, ModesThatDidNotConvergeAreLeftOutAndTheRunFails) {
+  // Two freedoms; of two modes wanted one converged.
+  rs.modelbase = base("m");
+  rs.anatype = 0;
+  rs.nnodes = 1;
+  solver::dynamics::EigenResult modes;
+  modes.wanted = 2;
+  modes.converged = 1;
+  modes.iterations = 300;
+  modes.lambda = {4.0};
+  modes.shapes = {0.0, 0.6, -0.8, 0.0};
+  solver::dynamics::writemodes(rs, rec, 3, modes, {0, 0, 0, 1});
+  const Modes written = readModes(file(".EIG"), 3);
+  ASSERT_EQ(written.period.size(), 1u);
+  EXPECT_NEAR(written.period[0], std::numbers::pi, 1e-12);
+  // Unit length, largest component positive.
+  EXPECT_NEAR(written.shape[0][1], -0.6, 1e-12);
+  EXPECT_NEAR(written.shape[0][2], 0.8, 1e-12);
+  EXPECT_TRUE(rs.stagefailed);
+  ASSERT_FALSE(rec.messages.empty());
+  EXPECT_EQ(rec.messages.back(), "MODES NOT CONVERGED AFTER 300 ITERATIONS: 1 OF 2 MODES CONVERGED AND WRITTEN");
+}
+
+}  // namespace
+}  // namespace dyntest

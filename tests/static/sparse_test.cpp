@@ -1,0 +1,254 @@
+// The sparse matrix and its factorisation against the band solver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bandsystems.h"
+#include "solver/static/bandsolver.h"
+#include "solver/static/sparsematrix.h"
+#include "solver/static/sparsesolver.h"
+#include "support/folders.h"
+
+using namespace solver;
+using namespace solver::sparse;
+using namespace bandtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Largest difference of two sets of load vectors, relative to the largest
+// value of each load case.
+double relativedifference(const Band& a, const Band& b) {
+  double worst = 0.0;
+  for (int q = 0; q < a.ncases; ++q) {
+    double scale = 0.0, diff = 0.0;
+    for (int e = 1; e <= a.n; ++e) {
+      scale = std::max(scale, std::fabs(a.loads[q * (a.n + 1) + e]));
+      diff = std::max(diff, std::fabs(a.loads[q * (a.n + 1) + e] - b.loads[q * (a.n + 1) + e]));
+    }
+    worst = std::max(worst, scale > 0 ? diff / scale : diff);
+  }
+  return worst;
+}
+
+// Solves `b` by `method` from its sparse form, in place.
+void solvesparse(Band& b, Method method, const statics::SolveOptions& opt = {},
+                 const std::vector<char>& held = {}) {
+  const SparseMatrix a = fromband(b.a.data(), b.stride(), b.n);
+  Factorization f;
+  f.analyse(a, held, method);
+  f.factor(opt);
+  f.solve(b.ls(), opt);
+}
+
+TEST(SparseSolver, AgreesWithTheBandSolverOnItsSystems) {
+  std::vector<NamedBand> cases = smallSystems();
+  cases.push_back({"random profile 40 x 3", randomBand(40, 3, 3, 7)});
+  cases.push_back({"random profile 150 x 30", randomBand(150, 30, 2, 9)});
+  cases.push_back({"random profile 33 x 40", randomBand(33, 40, 5, 11)});
+  for (const NamedBand& c : cases) {
+    SCOPED_TRACE(c.name);
+    Band band = c.band, sparse = c.band, automatic = c.band;
+    statics::solveBand(band.sys(), band.ls());
+    solvesparse(sparse, Method::Sparse);
+    solvesparse(automatic, Method::Automatic);
+    EXPECT_LE(relativedifference(band, sparse), 1e-12);
+    // Small systems go to the band solver, which gives today's numbers.
+    EXPECT_EQ(automatic.loads, band.loads);
+  }
+}
+
+TEST(SparseSolver, PenaltiesAndIndefiniteMatricesAsTheBandSolverTakesThem) {
+  // A chain of five springs with equation 1 held by a penalty diagonal and
+  // a prescribed value in load case 1; then the same chain with a negative
+  // spring to ground, which the band solver's elimination takes as it
+  // comes.
+  for (double ground : {0.0, -0.8}) {
+    SCOPED_TRACE(ground);
+    Band b(5, 2, 2);
+    for (int i = 1; i <= 5; ++i) b.set(i, i, i < 5 ? 2.0 : 1.0);
+    for (int i = 1; i < 5; ++i) b.set(i, i + 1, -1.0);
+    b.set(3, 3, 2.0 + ground);
+    b.set(1, 1, 1e30);
+    b.load(0, 1) = 0.01 * 1e30;
+    b.load(0, 5) = 1.0;
+    b.load(1, 4) = -2.0;
+    Band band = b, sparse = b, held = b;
+    statics::solveBand(band.sys(), band.ls());
+    solvesparse(sparse, Method::Sparse);
+    solvesparse(held, Method::Sparse, {}, {0, 1, 0, 0, 0, 0});
+    EXPECT_LE(relativedifference(band, sparse), 1e-12);
+    EXPECT_LE(relativedifference(band, held), 1e-12);
+    EXPECT_NEAR(held.load(0, 1), 0.01, 1e-15);
+    EXPECT_NEAR(held.load(1, 1), band.load(1, 1), 1e-40);
+  }
+}
+
+TEST(SparseSolver, MechanismNamesTheNodeAndFreedomThatMove) {
+  // Equations 1 and 2 (node 1, DX and DY) joined by a spring of 49 and
+  // held by nothing else: a mechanism, named by its last freedom as the
+  // band solver names it. A spring to ground of 1e-9 of it is a weak
+  // support, not a mechanism. Equation 9 (node 3, DZ) joined to nothing
+  // and given no penalty is a zero pivot.
+  struct Case {
+    const char* name;
+    double ground;
+    bool loose9;
+    const char* expected;  // nullptr: solved
+  };
+  const Case cases[] = {{"free pair", 0.0, false, "MECHANISM AT NODE 1, DY"},
+                        {"weakly held pair", 49e-9, false, nullptr},
+                        {"zero diagonal", 49e-9, true, "MECHANISM AT NODE 3, DZ"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Band b(9, 2, 1);
+    for (int i = 1; i <= 9; ++i) b.set(i, i, 2.0);
+    b.set(1, 1, 49.0);
+    b.set(1, 2, -49.0);
+    b.set(2, 2, 49.0 + c.ground);
+    if (c.loose9) b.at(9, 1) = 0.0;
+    b.load(0, 1) = 1.0;
+    statics::SolveOptions opt;
+    opt.anatype = 0;
+    opt.ndof = 3;
+    if (c.expected) {
+      try {
+        solvesparse(b, Method::Sparse, opt);
+        ADD_FAILURE() << "no error";
+      } catch (const StageError& e) {
+        EXPECT_STREQ(e.what(), c.expected);
+        EXPECT_EQ(e.errnum, statics::kErrDivisionByZero);
+      }
+    } else {
+      solvesparse(b, Method::Sparse, opt);
+      EXPECT_NEAR(b.load(0, 2), 1.0 / c.ground, 1e-6 / c.ground);
+    }
+  }
+}
+
+// A square grid of nside x nside nodes joined by four-node cells, with
+// `ndof` freedoms per node.
+Connectivity grid(int nside) {
+  Connectivity c;
+  for (int j = 0; j + 1 < nside; ++j)
+    for (int i = 0; i + 1 < nside; ++i) {
+      const int n1 = j * nside + i + 1;
+      c.add({n1, n1 + 1, n1 + nside + 1, n1 + nside});
+    }
+  return c;
+}
+
+TEST(SparseMatrix, PatternHoldsEveryCouplingOfTheElementsAndEveryDiagonal) {
+  // Two bars 1-2 and 2-3 with two freedoms per node, and node 4 in no
+  // element.
+  Connectivity c;
+  c.add({1, 2});
+  c.add({3, 2});
+  SparseMatrix a = pattern(4, 2, c);
+  ASSERT_EQ(a.n, 8);
+  for (int e = 1; e <= 8; ++e) EXPECT_EQ(a.rowind[a.diagpos(e)], e - 1) << e;
+  auto node = [](int eq) { return (eq - 1) / 2 + 1; };
+  for (int i = 1; i <= 8; ++i)
+    for (int j = i; j <= 8; ++j) {
+      const int p = node(i), q = node(j);
+      const bool joined = p == q || (std::min(p, q) == 1 && std::max(p, q) == 2) ||
+                          (std::min(p, q) == 2 && std::max(p, q) == 3);
+      EXPECT_EQ(a.find(i, j) >= 0, joined) << i << " " << j;
+    }
+  EXPECT_TRUE(addentry(a, 4, 1, 2.5));
+  EXPECT_TRUE(addentry(a, 1, 4, 0.5));
+  EXPECT_EQ(a.values[a.find(1, 4)], 3.0);
+  EXPECT_FALSE(addentry(a, 1, 5, 1.0));
+  Connectivity outside;
+  outside.add({1, 5});
+  EXPECT_THROW(pattern(4, 2, outside), std::out_of_range);
+}
+
+TEST(SparseMatrix, ProductAndBandFormMatchTheDenseMatrix) {
+  const Band b = randomBand(60, 9, 2, 3);
+  const SparseMatrix a = fromband(b.a.data(), b.stride(), b.n);
+  const std::vector<double> d = b.dense();
+  std::vector<double> y(b.loads.size(), 7.0);
+  multiply(a, b.loads.data(), y.data(), b.ncases, b.n + 1);
+  for (int q = 0; q < b.ncases; ++q)
+    for (int i = 1; i <= b.n; ++i) {
+      double s = 0.0;
+      for (int j = 1; j <= b.n; ++j) s += d[(i - 1) * b.n + j - 1] * b.loads[q * (b.n + 1) + j];
+      EXPECT_NEAR(y[q * (b.n + 1) + i], s, 1e-12 * (1 + std::fabs(s)));
+    }
+  std::size_t stride = 0;
+  const std::vector<double> band = toband(a, stride);
+  for (int i = 1; i <= b.n; ++i)
+    for (std::size_t c = 1; c < stride; ++c)
+      EXPECT_EQ(band[i * stride + c], c < b.stride() ? b.a[i * b.stride() + c] : 0.0) << i << " " << c;
+}
+
+TEST(SparseFile, WrittenAndReadBackExactlyAndDamageRefused) {
+  const fs::path models = testfolders::freshFolder("sparse");
+  SparseMatrix a = pattern(9, 3, grid(3));
+  for (std::size_t p = 0; p < a.nnz(); ++p) a.values[p] = 1.0 / (1.0 + p);
+  const std::string path = (models / "m.MAT").string();
+  writeSparseFile(path, a, 9, 3);
+  EXPECT_TRUE(isSparseFile(path));
+  const SparseMatrix b = readSparseFile(path, 9, 3);
+  EXPECT_EQ(b.colptr, a.colptr);
+  EXPECT_EQ(b.rowind, a.rowind);
+  EXPECT_EQ(b.values, a.values);
+  EXPECT_THROW(readSparseFile(path, 10, 3), std::runtime_error);
+  EXPECT_THROW(readSparseFile(path, 9, 6), std::runtime_error);
+  // A short file, and a row index out of order.
+  const std::uintmax_t size = fs::file_size(path);
+  fs::resize_file(path, size - 8);
+  EXPECT_THROW(readSparseFile(path, 9, 3), std::runtime_error);
+  SparseMatrix bad = a;
+  const int c = bad.colptr[10];  // column of node 4, DX: nodes 1 to 4
+  std::swap(bad.rowind[c], bad.rowind[c + 1]);
+  writeSparseFile(path, bad, 9, 3);
+  EXPECT_THROW(readSparseFile(path, 9, 3), std::runtime_error);
+}
+
+TEST(SparseSolver, ChoosesTheBandForNarrowModelsAndSparseForWideOnes) {
+  // A strip of 400 x 2 nodes has a narrow band; a square of 40 x 40 nodes
+  // with six freedoms each a band of some 250 columns, whose elimination
+  // fills what the ordering keeps empty.
+  struct Case {
+    const char* name;
+    int nnodes;
+    Connectivity c;
+    bool sparse;
+  };
+  Connectivity strip;
+  for (int i = 1; i < 400; ++i) strip.add({2 * i - 1, 2 * i + 1, 2 * i + 2, 2 * i});
+  std::vector<Case> cases;
+  cases.push_back({"strip", 800, strip, false});
+  cases.push_back({"square", 1600, grid(40), true});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SparseMatrix a = pattern(c.nnodes, 6, c.c);
+    // Diagonally dominant values: every coupling -1, diagonals above the
+    // row sums.
+    for (int j = 0; j < a.n; ++j)
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+        if (a.rowind[p] != j) a.values[p] = -1.0;
+    for (int e = 1; e <= a.n; ++e) a.diag(e) = 200.0;
+    Factorization f;
+    f.analyse(a, {});
+    f.factor({});
+    EXPECT_EQ(!f.band(), c.sparse) << f.description();
+    EXPECT_EQ(f.estimate().sparse, c.sparse);
+    // Both give the same answer.
+    std::vector<double> x(static_cast<std::size_t>(a.n) + 1, 1.0), y = x;
+    f.solve({x.data(), 1, x.size()}, {});
+    Factorization other;
+    other.analyse(a, {}, c.sparse ? Method::Band : Method::Sparse);
+    other.factor({});
+    other.solve({y.data(), 1, y.size()}, {});
+    for (int e = 1; e <= a.n; ++e) ASSERT_NEAR(x[e], y[e], 1e-12 * std::fabs(y[e])) << e;
+  }
+}
+
+}  // namespace

@@ -33,6 +33,7 @@
 #include "shell/modes.h"
 #include "post/postwindow.h"
 #include "post/reportwindow.h"
+#include "toolbars/toolbarwindow.h"
 #include "views/elements.h"
 #include "views/symbolpictures.h"
 #include "views/viewstate.h"
@@ -80,6 +81,7 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
   };
   post::attachpost(*this);
   post::attachreport(*this);
+  toolbars::attachtoolbars(*this);
 }
 
 Main::~Main() {
@@ -407,6 +409,7 @@ views::WindowMetrics viewmetrics(const Main& w, const QWidget* area, const model
   m.layoutleft = sh.layoutleft;
   m.layoutleftmin = sh.layoutleftmin;
   m.layoutunit = sh.layoutunit;
+  if (w.dockmetrics) w.dockmetrics(m);
   return m;
 }
 }  // namespace
@@ -487,17 +490,6 @@ void Main::Form_Resize() {
       Command2->move(px(b.command2Left), px(b.command2Top));
       Label8->move(px(b.label8Left), px(b.label8Top) + (Command1->height() - Label8->height()) / 2);
       inputfield->setGeometry(px(b.inputLeft), px(b.inputTop), px(b.inputWidth), inputfield->sizeHint().height());
-      // The status panel follows the command line; the coordinate panel and
-      // the selection type sit on the row above.
-      const int lw = px(b.inputWidth);
-      Label1->setGeometry(6, 0, lw, Command1->height());
-      snap->adjustSize();
-      snap->move(lw + 12, 0);
-      Commentline->setGeometry(px(b.inputLeft + b.inputWidth + 100), px(b.inputTop), lw + snap->width() + 14,
-                               Command1->height());
-      coordinates->move(px(b.inputLeft), px(H - prog.shared.layoutunit + 100));
-      Selecttype->setGeometry(coordinates->x() + coordinates->width() + px(200), coordinates->y(),
-                              Selecttype->sizeHint().width() + 20, Selecttype->sizeHint().height());
       Command2->hide();
     }
     if (arrangebars) arrangebars();

@@ -27,6 +27,7 @@ class ViewBox;
 namespace views {
 struct ViewState;
 class ViewWidgets;
+struct WindowMetrics;
 }
 
 namespace shell {
@@ -123,6 +124,8 @@ class Main : public QMainWindow {
   std::function<bool(const std::string& base)> exportinpas, exportppoas;
   std::function<void()> arrangebars, resizeareas, hidehelp, refreshbars, settooltips, rubberband,
       unloadabout;
+  // The room the docked toolbars take above the views.
+  std::function<void(views::WindowMetrics&)> dockmetrics;
 
   // Twips of the window and its controls.
   double twipsPerPixel() const;

@@ -74,12 +74,13 @@ int ToolbarModel::recordededge(int b, int row) const {
 }
 
 void ToolbarModel::record(int b, int row) {
-  showbarlist(b);
+  for (int r = 1; r < kRowCount; ++r) cell(r, b) = 0;
   if (row != kFloating) cell(row, b) = recordededge(b, row);
 }
 
 void ToolbarModel::showbarlist(int b) {
   for (int r = 1; r < kRowCount; ++r) cell(r, b) = 0;
+  home.at(b) = Home{};
 }
 
 int ToolbarModel::view1top() const { return toolbar.top + toolbar.height + barheight; }

@@ -122,6 +122,16 @@ struct ToolbarModel {
   // before that bar.
   int lastdropped = 0;
 
+  // Where each bar was put in a horizontal dock row (by a drop, the
+  // toolbar options or the first layout), whatever the window's width: the
+  // layout on resize places the bars from here, so a bar a narrow window
+  // wrapped into a lower row goes back when the window is wide again.
+  struct Home {
+    int row = kFloating;
+    int left = 0;
+  };
+  std::array<Home, kLastBar + 1> home{};
+
   // Layout constants, set by every layout on resize.
   int barheight = 10, barrowheight = 500, buttonwidth = 300, buttonheight = 300, buttonpitch = 350,
       buttontop = 150;
@@ -163,7 +173,7 @@ struct ToolbarModel {
   int recordededge(int bar, int row) const;
   // Records the bar's edge in `row` after clearing its cells in every row.
   void record(int bar, int row);
-  // Removes the bar from every dock row.
+  // Removes the bar from every dock row (and from its home row).
   void showbarlist(int bar);
   // The left edge of the drawing area, and the top of view 1 as the view
   // layout places it.

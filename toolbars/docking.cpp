@@ -88,6 +88,7 @@ void dockwhereitstands(ToolbarModel& t, int bar) {
   f.top = dockbar(t, f.left, f.top);
   f.left = findbarslot(t, t.dockrow, f.left);
   t.record(bar, t.dockrow);
+  t.home[bar] = {t.dockrow, f.left};
   t.lastdropped = bar;
   if (bar == kSelectBar) placeselecttype(t);
   // A floating toolbar shows its drag handle and close box, a docked one not.

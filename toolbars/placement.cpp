@@ -19,17 +19,29 @@ void redraw(ToolbarModel& t) {
 // Width of the drawing strip the docked rows may fill.
 int dockwidth(const ToolbarModel& t) { return t.scalewidth - t.prog.shared.layoutleftmin; }
 
-// The visible bars of a row, from the left (ties by bar number).
-std::vector<int> rowbars(const ToolbarModel& t, int row) {
+// The visible bars whose home is the row, from the left; on a tie the bar
+// docked last goes first, then the lower bar number.
+std::vector<int> homebars(const ToolbarModel& t, int row) {
   std::vector<int> v;
   for (int b = 1; b <= kLastBar; ++b)
-    if (t.cell(row, b) != 0 && t.bar(b).visible) v.push_back(b);
+    if (t.home[b].row == row && t.bar(b).visible) v.push_back(b);
   std::stable_sort(v.begin(), v.end(), [&t](int a, int b) {
-    const int la = t.bar(a).frame.left, lb = t.bar(b).frame.left;
+    const int la = t.home[a].left, lb = t.home[b].left;
     if (la != lb) return la < lb;
     return a == t.lastdropped && b != t.lastdropped;
   });
   return v;
+}
+
+// Home rows hold no overlaps: a bar put over another moves to its right
+// edge, the bars after it along.
+void settlehomes(ToolbarModel& t, int row) {
+  int x = 0;
+  for (int b : homebars(t, row)) {
+    ToolbarModel::Home& h = t.home[b];
+    h.left = std::max(h.left, x);
+    x = h.left + t.bar(b).frame.width;
+  }
 }
 
 struct RowItem {
@@ -51,7 +63,7 @@ std::vector<int> fitrow(ToolbarModel& t, std::vector<RowItem>& row, int W, bool 
   int x = 0;
   for (const RowItem& i : row) {
     Rect& f = t.bar(i.bar).frame;
-    f.left = i.pack ? x : std::max(f.left, x);
+    f.left = i.pack ? x : std::max(t.home[i.bar].left, x);
     x = f.right();
   }
   std::vector<int> over;
@@ -77,7 +89,7 @@ int coordinatescontent(const ToolbarModel& t) {
 // The bottom dock; returns the bars that do not fit in it.
 std::vector<int> fitbottom(ToolbarModel& t, int W) {
   std::vector<RowItem> row;
-  for (int b : rowbars(t, kBottomDock)) row.push_back({b, false});
+  for (int b : homebars(t, kBottomDock)) row.push_back({b, false});
   if (packedwidth(t, row) > W) {
     // The panels give up room first: the coordinates panel its empty end,
     // then the status line.
@@ -106,13 +118,15 @@ std::vector<int> fitbottom(ToolbarModel& t, int W) {
 // The rows of the top dock; `tail` are bars that join the end of its last
 // row in use.
 void fittop(ToolbarModel& t, int W, const std::vector<int>& tail) {
-  const int last = std::max(0, t.toprowsused() - 1);
+  int last = 0;
+  for (int k = 0; k < kTopRowCount; ++k)
+    if (!homebars(t, toprow(k)).empty()) last = k;
   std::vector<int> carry;
   for (int k = 0; k < kTopRowCount; ++k) {
     const int r = toprow(k);
     std::vector<RowItem> row;
     for (int b : carry) row.push_back({b, true});
-    for (int b : rowbars(t, r)) row.push_back({b, false});
+    for (int b : homebars(t, r)) row.push_back({b, false});
     if (k == last)
       for (int b : tail) row.push_back({b, true});
     carry = fitrow(t, row, W, k == kTopRowCount - 1);
@@ -145,6 +159,7 @@ void placesidebar(ToolbarModel& t) {
 void firstlayout(ToolbarModel& t) {
   model::Shared& s = t.prog.shared;
   for (auto& row : t.barlayout) row.fill(0);
+  t.home.fill({});
   t.dockrow = 0;
 
   const int bottom = t.scaleheight - s.layoutunit;
@@ -155,6 +170,7 @@ void firstlayout(ToolbarModel& t) {
   t.panels.statusline.left = t.panels.snap.right() + 200;
   t.panels.statusline.top = 180;
   t.cell(kBottomDock, kStatusPanel) = status.frame.right();
+  t.home[kStatusPanel] = {kBottomDock, 0};
 
   Unit& coords = t.bar(kCoordinatesPanel);
   coords.frame = {status.frame.right(), bottom, kCoordinatesPanelWidth, kPanelHeight};
@@ -165,10 +181,10 @@ void firstlayout(ToolbarModel& t) {
     x = c.right() + 100;
   }
   t.cell(kBottomDock, kCoordinatesPanel) = coords.frame.right();
+  t.home[kCoordinatesPanel] = {kBottomDock, coords.frame.left};
   t.panels.distanceshown = false;
 
   placebars(t);
-  fitrows(t);
   t.toolbar.height = topdockneeded(t);
 
   if (t.sidebarshown) {
@@ -265,6 +281,8 @@ void fitrows(ToolbarModel& t) {
   // Bars of the side dock record the bottom edge they have standing upright.
   for (int b = 1; b <= kLastBar; ++b)
     if (t.cell(kSideDock, b) != 0) t.cell(kSideDock, b) = t.recordededge(b, kSideDock);
+  for (int r = 1; r < kRowCount; ++r)
+    if (r != kSideDock) settlehomes(t, r);
   const int W = dockwidth(t);
   const std::vector<int> over = fitbottom(t, W);
   fittop(t, W, over);
@@ -286,21 +304,16 @@ void dropbar(ToolbarModel& t) {
 
 void placebars(ToolbarModel& t) {
   placebuttons(t);
-  const int W = dockwidth(t);
-  int x = 0, k = 0;
+  // Every shown toolbar goes into the first row, from the left; the fit
+  // wraps the ones the window is too narrow for into the next rows.
+  int x = 0;
   for (int b : kToolbarOrder) {
     Unit& u = t.bar(b);
     if (!u.visible) continue;
-    if (x > 0 && x + u.frame.width > W && k + 1 < kTopRowCount) {
-      ++k;
-      x = 0;
-    }
-    u.frame.left = x;
-    u.frame.top = t.toprowtop(k);
-    x = u.frame.right();
-    t.cell(toprow(k), b) = x;
+    t.home[b] = {kTopRow, x};
+    x += u.frame.width;
   }
-  placeselecttype(t);
+  fitrows(t);
 }
 
 void arrangebars(ToolbarModel& t) {

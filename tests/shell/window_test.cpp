@@ -213,9 +213,11 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   EXPECT_NEAR(w->Command1->x() * tw, 100, tw);
   EXPECT_EQ(w->Label1->width(), w->inputfield->width());
   EXPECT_LE(w->inputfield->x() + w->inputfield->width(), w->centralWidget()->width() / 2 + 1);
-  // View 1 spans the drawing area: from `layoutleft` to `layoutleftmin`
-  // twips before the right edge.
-  EXPECT_NEAR(w->views[0]->x() * tw, 2000, tw);
+  // View 1 spans the drawing area: from `layoutleft` (the first toolbar
+  // layout sets it to `layoutleftmin` while the side dock is hidden) to
+  // `layoutleftmin` twips before the right edge.
+  EXPECT_EQ(p->shared.layoutleft, 80);
+  EXPECT_NEAR(w->views[0]->x() * tw, 80, tw);
   EXPECT_NEAR((w->centralWidget()->width() - w->views[0]->x() - w->views[0]->width()) * tw, 80, tw);
   EXPECT_FALSE(w->views[1]->isVisibleTo(w.get()));
 }

@@ -186,10 +186,13 @@ TEST_F(Bars, ShrinkingTheWindowWrapsBarsThatWouldRunPastIt) {
   // The bottom dock narrows its panels instead of running past the window.
   EXPECT_LT(frame(kStatusPanel).width, 6135);
   EXPECT_EQ(t.cell(kBottomDock, kCoordinatesPanel), frame(kCoordinatesPanel).right());
-  // Widening the window again gives the panels their width back.
+  // Widening the window again gives the panels their width back and the
+  // wrapped toolbars their place in the first row.
   resize(57600, 32400);
   EXPECT_EQ(frame(kStatusPanel).width, 6135);
-  EXPECT_EQ(frame(kCoordinatesPanel).width, 6615);
+  EXPECT_EQ(frame(kCoordinatesPanel), (Rect{6135, 31400, 6615, 495}));
+  EXPECT_EQ(t.toprowsused(), 1);
+  EXPECT_EQ(t.cell(kTopRow, kHiddenLineBar), 17845);
   expecttidy();
 }
 

@@ -1,0 +1,663 @@
+#include "toolbars/toolbarwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+#include "platform/ui/fonts.h"
+#include "platform/ui/viewbox.h"
+#include "shell/filemenu.h"
+#include "shell/main.h"
+#include "toolbars/pictures.h"
+#include "toolbars/placement.h"
+#include "toolbars/toptions.h"
+#include "views/layout.h"
+#include "views/viewstate.h"
+
+namespace toolbars {
+
+// ---- the small widgets ---------------------------------------------------------
+
+// An image button: its picture at its own size from the top left corner,
+// a single border in the raised look, greyed while its command cannot run.
+class BarButton : public QWidget {
+ public:
+  BarButton(int bar, int index, QWidget* parent) : QWidget(parent), bar_(bar), index_(index) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, false);
+  }
+  void setlook(int border, bool on) {
+    if (border == border_ && on == enabled_) return;
+    border_ = border;
+    enabled_ = on;
+    update();
+  }
+  void setpicturesize(int size) {
+    if (size == picturesize_) return;
+    picturesize_ = size;
+    const qreal dpr = devicePixelRatioF();
+    picture_ = buttonpicture(bar_, index_, size, dpr);
+    QImage grey = picture_.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+      for (int x = 0; x < grey.width(); ++x) {
+        const int g = 128 + qGray(line[x]) / 3;
+        line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
+      }
+    }
+    greyed_ = QPixmap::fromImage(grey);
+    greyed_.setDevicePixelRatio(dpr);
+    update();
+  }
+  int border() const { return border_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawPixmap(2, 2, enabled_ ? picture_ : greyed_);
+    if (border_) {
+      const QRect r = rect().adjusted(0, 0, -1, -1);
+      p.setPen(QColor(255, 255, 255));
+      p.drawLine(r.topLeft(), r.topRight());
+      p.drawLine(r.topLeft(), r.bottomLeft());
+      p.setPen(QColor(112, 112, 112));
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+      p.drawLine(r.topRight(), r.bottomRight());
+    }
+  }
+
+ private:
+  int bar_, index_;
+  int border_ = 0;
+  bool enabled_ = true;
+  int picturesize_ = 0;
+  QPixmap picture_, greyed_;
+};
+
+// The title strip along the top of a floating toolbar.
+class DragHandle : public QWidget {
+ public:
+  explicit DragHandle(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(10, 36, 106));
+    p.setPen(QColor(160, 180, 220));
+    for (int x = 3; x < width() - 3; x += 3) p.drawPoint(x, height() / 2);
+  }
+};
+
+// The close box at the end of the title strip.
+class CloseBox : public QWidget {
+ public:
+  explicit CloseBox(QWidget* parent) : QWidget(parent) { setCursor(Qt::ArrowCursor); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    p.setPen(QPen(Qt::black, 1.2));
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2.5, 2, -2.5, -2);
+    p.drawLine(r.topLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomLeft());
+  }
+};
+
+// ---- the window -------------------------------------------------------------------
+
+namespace {
+QRect pixelrect(const ToolbarWindow& tw, const Rect& r) {
+  const int l = tw.topixels(r.left), t = tw.topixels(r.top);
+  return QRect(l, t, tw.topixels(r.right()) - l, tw.topixels(r.bottom()) - t);
+}
+
+void setvisible(QWidget* wd, bool on) {
+  if (wd->isVisibleTo(wd->parentWidget()) != on) wd->setVisible(on);
+}
+
+QPoint eventpos(QEvent* e) { return static_cast<QMouseEvent*>(e)->position().toPoint(); }
+}  // namespace
+
+ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(win.prog) {
+  setObjectName("toolbars");
+  QWidget* area = w.centralWidget();
+
+  auto dock = [area](const char* name) {
+    auto* f = new QFrame(area);
+    f->setObjectName(name);
+    f->setFrameShape(QFrame::NoFrame);
+    f->setMouseTracking(true);
+    f->lower();
+    return f;
+  };
+  toolbar = dock("toolbar");
+  bottombar = dock("bottombar");
+  sidebar = dock("Sidebar");
+  sidebar->setFrameShape(QFrame::StyledPanel);
+  sidebar->hide();
+  watch(toolbar, Role::TopDock);
+
+  buildbars();
+
+  // The docking panels and the free panels belong to the main window.
+  bars[kCoordinatesPanel].frame = w.coordinates;
+  bars[kStatusPanel].frame = w.Commentline;
+  for (int b : {kCoordinatesPanel, kStatusPanel}) {
+    bars[b].frame->setMouseTracking(true);
+    watch(bars[b].frame, Role::Panel, b);
+  }
+  const QFont panelfont = pui::toQFont({"MS Sans Serif", 8.25, false, false});
+  for (QWidget* c : std::initializer_list<QWidget*>{w.Label3, w.Text1, w.Label4, w.Text2, w.Label5, w.Text3, w.Label6,
+                                                     w.Text4, w.snap, w.Label1}) {
+    c->setFont(panelfont);
+    // The panel layout gives every control its size.
+    c->setMinimumSize(0, 0);
+    c->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  watch(w.Frame1, Role::Legend);
+  watch(w.Frame2, Role::ModelInfo);
+  watch(w.Label2, Role::ModelInfo);
+  watch(w.Selecttype, Role::SelectType);
+  w.Selecttype->setFont(panelfont);
+
+  tipbox_ = w.Text5;
+  tipbox_->setAutoFillBackground(true);
+  QPalette pal = tipbox_->palette();
+  pal.setColor(QPalette::Window, QColor(255, 255, 192));
+  tipbox_->setPalette(pal);
+  tipbox_->setFont(panelfont);
+  tipbox_->setFrameShape(QFrame::Box);
+  tipbox_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  tipbox_->hide();
+  tiptimer_ = w.Timer2;
+  helptimer_ = w.Timer3;
+  tiptimer_->stop();
+  helptimer_->stop();
+  connect(tiptimer_, &QTimer::timeout, this, &ToolbarWindow::tiptimer);
+  connect(helptimer_, &QTimer::timeout, this, &ToolbarWindow::helptimer);
+  helpwindow = new QWidget(&w, Qt::ToolTip | Qt::FramelessWindowHint);
+  helpwindow->setObjectName("HelpWindow");
+  helpline = new QLabel(helpwindow);
+  helpline->setAutoFillBackground(true);
+  helpline->setPalette(pal);
+  helpline->setFrameShape(QFrame::Box);
+  helpline->setMargin(2);
+  helpline->setFont(panelfont);
+
+  model.hooks.layoutviews = [this] {
+    if (w.prog.options.singleview)
+      w.setoneview();
+    else
+      w.setfourview();
+  };
+  model.hooks.redraw = [this] { w.redrawall(); };
+  model.hooks.selectmarked = [this](int item) { return w.menus->MnuSelectItem.checked(item); };
+
+  w.arrangebars = [this] { arrangebars(); };
+  w.resizeareas = [this] { resizeareas(); };
+  w.hidehelp = [this] { hidehelp(); };
+  w.refreshbars = [this] { refreshbars(); };
+  w.settooltips = [this] { settooltips(); };
+  w.dockmetrics = [this](views::WindowMetrics& m) {
+    m.toolbartop = model.toolbar.top;
+    m.toolbarheight = model.toolbar.height;
+    m.barheight = model.barheight;
+  };
+  w.files->toolbardialog = [this] { showoptions(); };
+
+  // The buttons follow the enabled state of their commands.
+  for (int b : kToolbarOrder)
+    for (int i = 0; i < buttoncount(b); ++i) {
+      QMenu* menu = nullptr;
+      if (QAction* a = actionof(buttoncommand(b, i), &menu)) {
+        connect(a, &QAction::changed, this, &ToolbarWindow::updatebuttonstates, Qt::UniqueConnection);
+        for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parent()))
+          connect(m->menuAction(), &QAction::changed, this, &ToolbarWindow::updatebuttonstates,
+                  Qt::UniqueConnection);
+      }
+    }
+  settooltips();
+  updatebuttonstates();
+}
+
+ToolbarWindow::~ToolbarWindow() {
+  if (w.arrangebars) {
+    w.arrangebars = nullptr;
+    w.resizeareas = nullptr;
+    w.hidehelp = nullptr;
+    w.refreshbars = nullptr;
+    w.settooltips = nullptr;
+    w.dockmetrics = nullptr;
+  }
+}
+
+void ToolbarWindow::buildbars() {
+  QWidget* area = w.centralWidget();
+  static const char* names[kLastBar + 1] = {"",           "Toolbarfile",    "Toolbaredit", "Toolbarselect",
+                                            "Toolbaradd", "Toolbargraph",   "",            "",
+                                            "Toolbarview", "Toolbarsetting", "Toolbarpost"};
+  for (int b : kToolbarOrder) {
+    Bar& bar = bars[b];
+    auto* f = new QFrame(area);
+    f->setObjectName(names[b]);
+    f->setFrameShape(QFrame::Panel);
+    f->setFrameShadow(QFrame::Raised);
+    f->setMouseTracking(true);
+    bar.frame = f;
+    const bool movable = model.bar(b).hashandle;
+    watch(f, movable ? Role::Frame : Role::TopDock, b);
+    for (int i = 0; i < buttoncount(b); ++i) {
+      auto* button = new BarButton(b, i, f);
+      button->setObjectName(QString("%1.%2").arg(names[b]).arg(i));
+      if (b != kFileBar && b != kEditBar) button->setCursor(Qt::ArrowCursor);
+      bar.buttons.push_back(button);
+      watch(button, Role::Button, b, i);
+    }
+    if (movable) {
+      bar.handle = new DragHandle(f);
+      bar.handle->hide();
+      watch(bar.handle, Role::Handle, b);
+      // The result and hidden-line toolbars cannot be shown again once
+      // closed (the toolbar options do not offer them): they get no close box.
+      if (b != kResultBar && b != kHiddenLineBar) {
+        bar.closebox = new CloseBox(f);
+        bar.closebox->hide();
+        watch(bar.closebox, Role::CloseBox, b);
+      }
+    }
+    f->raise();
+  }
+}
+
+void ToolbarWindow::watch(QObject* o, Role role, int bar, int index) {
+  o->installEventFilter(this);
+  parts_.push_back({o, Part{role, bar, index}});
+}
+
+int ToolbarWindow::topixels(int twips) const {
+  return static_cast<int>(std::lround(twips / w.twipsPerPixel()));
+}
+
+int ToolbarWindow::totwips(double pixels) const {
+  return static_cast<int>(std::lround(pixels * w.twipsPerPixel()));
+}
+
+void ToolbarWindow::readwindow() {
+  const QWidget* area = w.centralWidget();
+  model.minimised = w.isMinimized();
+  model.scalewidth = totwips(area->width());
+  model.scaleheight = totwips(area->height());
+}
+
+void ToolbarWindow::placechild(QWidget* wd, const Rect& r) {
+  const QRect g = pixelrect(*this, r);
+  if (wd->geometry() != g) wd->setGeometry(g);
+}
+
+// ---- layout -------------------------------------------------------------------------
+
+void ToolbarWindow::arrangebars() {
+  readwindow();
+  toolbars::arrangebars(model);
+  sync();
+}
+
+void ToolbarWindow::resizeareas() {
+  readwindow();
+  toolbars::resizeareas(model);
+  sync();
+}
+
+void ToolbarWindow::sync() {
+  if (syncing_) return;
+  syncing_ = true;
+  placechild(toolbar, model.toolbar);
+  placechild(bottombar, model.bottombar);
+  placechild(sidebar, model.sidebar);
+  setvisible(sidebar, model.sidebarshown);
+  const int picture = std::max(8, topixels(model.buttonwidth) - 4);
+  for (int b : kToolbarOrder) {
+    Bar& bar = bars[b];
+    const Unit& u = model.bar(b);
+    placechild(bar.frame, u.frame);
+    for (std::size_t i = 0; i < bar.buttons.size(); ++i) {
+      placechild(bar.buttons[i], u.buttons[i]);
+      static_cast<BarButton*>(bar.buttons[i])->setpicturesize(picture);
+      static_cast<BarButton*>(bar.buttons[i])->setlook(u.border[i], u.enabled[i]);
+    }
+    if (bar.handle) {
+      placechild(bar.handle, u.handle);
+      setvisible(bar.handle, u.handleshown);
+    }
+    if (bar.closebox) {
+      placechild(bar.closebox, u.closebox);
+      setvisible(bar.closebox, u.handleshown);
+      bar.closebox->raise();
+    }
+    setvisible(bar.frame, u.visible);
+  }
+  for (int b : {kCoordinatesPanel, kStatusPanel}) {
+    placechild(bars[b].frame, model.bar(b).frame);
+    setvisible(bars[b].frame, model.bar(b).visible);
+  }
+  const PanelControls& pc = model.panels;
+  QWidget* coords[8] = {w.Label3, w.Text1, w.Label4, w.Text2, w.Label5, w.Text3, w.Label6, w.Text4};
+  for (int i = 0; i < 8; ++i) placechild(coords[i], pc.coordinates[static_cast<std::size_t>(i)]);
+  setvisible(w.Label6, pc.distanceshown);
+  setvisible(w.Text4, pc.distanceshown);
+  placechild(w.snap, pc.snap);
+  // The status line is as wide as the command line (the resize step).
+  const QRect line = pixelrect(*this, pc.statusline);
+  w.Label1->setGeometry(line.left(), line.top(), w.inputfield->width(), line.height());
+  placechild(w.Selecttype, model.selecttype);
+  // The main window hides the box in some modes as well: show it again only
+  // where the toolbars hid it.
+  if (!model.selecttypeshown) {
+    selecttypehidden_ = selecttypehidden_ || w.Selecttype->isVisibleTo(w.centralWidget());
+    setvisible(w.Selecttype, false);
+  } else if (selecttypehidden_) {
+    selecttypehidden_ = false;
+    setvisible(w.Selecttype, true);
+  }
+  syncing_ = false;
+}
+
+// ---- buttons ------------------------------------------------------------------------
+
+QAction* ToolbarWindow::actionof(const ButtonCommand& c, QMenu** menu) const {
+  shell::MainMenus& m = *w.menus;
+  const shell::MenuArray* a = nullptr;
+  QMenu* parent = nullptr;
+  switch (c.target) {
+    case Target::FileMenu: a = &m.mnuFileItem, parent = m.mnuFile; break;
+    case Target::EditMenu: a = &m.mnuEditItem, parent = m.mnuEdit; break;
+    case Target::MovePopup: a = &m.popItem02, parent = m.pop2; break;
+    case Target::SelectMenu: a = &m.MnuSelectItem, parent = m.mnuSelect; break;
+    case Target::AddMenu: a = &m.Mnuadditem, parent = m.mnuAdd; break;
+    case Target::LoadsMenu: a = &m.mnuloads, parent = m.mnuLoadsMenu; break;
+    case Target::GraphicsMenu: a = &m.Mnugraphicitem, parent = m.mnuGraphicsMenu; break;
+    case Target::PostMenu: a = &m.menupostItem, parent = m.mnuPost; break;
+    default: return nullptr;
+  }
+  if (menu) *menu = parent;
+  if (c.item < 0 || c.item >= a->size()) return nullptr;
+  return (*a)[c.item];
+}
+
+bool ToolbarWindow::enabled(const ButtonCommand& c) const {
+  if (c.target == Target::View || c.target == Target::HiddenLine) return true;
+  QMenu* menu = nullptr;
+  const QAction* a = actionof(c, &menu);
+  if (!a || !a->isEnabled()) return false;
+  // The submenus of the Add menu hang under it; a pop-up menu has no bar.
+  for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parent()))
+    if (!m->menuAction()->isEnabled()) return false;
+  if (c.target == Target::LoadsMenu || c.target == Target::GraphicsMenu)
+    return w.menus->mnuAdd->menuAction()->isEnabled();
+  return true;
+}
+
+void ToolbarWindow::runmenu(const ButtonCommand& c) {
+  if (QAction* a = actionof(c, nullptr)) a->trigger();
+}
+
+void ToolbarWindow::sethiddenline(bool on) { w.menus->mnudrawlist.setChecked(10, on); }
+
+void ToolbarWindow::redraw() { w.redrawall(); }
+
+void ToolbarWindow::drawview(int v) { views::drawview(*w.viewstate, v); }
+
+void ToolbarWindow::scaletofit(int v) { views::scaletofit(*w.viewstate, v); }
+
+void ToolbarWindow::zoompointer(bool on) {
+  if (on)
+    w.view1()->setCursor(toolbars::zoompointer());
+  else
+    w.view1()->unsetCursor();
+}
+
+void ToolbarWindow::updatebuttonstates() {
+  for (int b : kToolbarOrder)
+    for (int i = 0; i < buttoncount(b); ++i) setbuttonenabled(model, b, i, enabled(buttoncommand(b, i)));
+  synclooks();
+}
+
+void ToolbarWindow::onbuttonclick(int bar, int index) {
+  clickbutton(model, *this, bar, index);
+  sync();
+}
+
+void ToolbarWindow::refreshbars() {
+  toolbars::refreshbars(model);
+  synclooks();
+}
+
+void ToolbarWindow::synclooks() {
+  for (int b : kToolbarOrder) {
+    const Unit& u = model.bar(b);
+    for (std::size_t i = 0; i < bars[b].buttons.size(); ++i)
+      static_cast<BarButton*>(bars[b].buttons[i])->setlook(u.border[i], u.enabled[i]);
+  }
+}
+
+// ---- tips -----------------------------------------------------------------------------
+
+void ToolbarWindow::settooltips() { toolbars::settooltips(tips); }
+
+namespace {
+void showtip(ToolbarWindow& tw, QLabel* box, QTimer* timer, int row, int column, int x, int y) {
+  const QString text = QString::fromStdString(tiptextat(tw.tips, row, column));
+  const int width = tw.totwips(QFontMetrics(box->font()).horizontalAdvance(text));
+  const bool armed = !(tw.tip.timer && tw.tip.visible);
+  toolbars::showtooltip(tw.tip, tw.tips, row, column, x, y, width, tw.model.scalewidth,
+                        tw.w.prog.shared.layoutleftmin);
+  box->setText(QString::fromStdString(tw.tip.text));
+  Rect r = tw.tip.box;
+  r.height = std::max(r.height, tw.totwips(QFontMetrics(box->font()).height() + 2));
+  box->setGeometry(pixelrect(tw, r));
+  if (armed) {
+    box->raise();
+    box->hide();
+    if (!timer->isActive()) timer->start();
+  }
+}
+}  // namespace
+
+void ToolbarWindow::hidehelp() {
+  toolbars::hidehelp(tip, help);
+  tipbox_->hide();
+  tiptimer_->stop();
+  helptimer_->stop();
+  helpwindow->hide();
+}
+
+void ToolbarWindow::tiptimer() {
+  tiptick(tip);
+  if (tip.visible) tipbox_->show();
+}
+
+void ToolbarWindow::helptimer() {
+  helptick(help);
+  if (help.visible) helpwindow->show();
+}
+
+void ToolbarWindow::showhelp(int line, int x, int y) {
+  if (help.timer && help.visible) return;
+  const QString text = QString::fromStdString(tiptextat(tips, kHelpRow, line));
+  helpline->setText(text);
+  helpline->adjustSize();
+  const QSize size = helpline->size();
+  QScreen* screen = QGuiApplication::screenAt(QPoint(topixels(x), topixels(y)));
+  if (!screen) screen = w.screen();
+  const QRect g = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const Rect bounds{totwips(g.left()), totwips(g.top()), totwips(g.width()), totwips(g.height())};
+  toolbars::showhelp(help, tips, line, x, y, totwips(size.width()), totwips(size.height()), bounds);
+  helpline->move(0, 0);
+  helpwindow->setGeometry(pixelrect(*this, help.window));
+  helpwindow->hide();
+  if (!helptimer_->isActive()) helptimer_->start();
+}
+
+void ToolbarWindow::showoptions() {
+  ToolbarOptions dialog(*this, &w);
+  dialog.exec();
+}
+
+// ---- events ----------------------------------------------------------------------------
+
+bool ToolbarWindow::eventFilter(QObject* o, QEvent* e) {
+  const QEvent::Type type = e->type();
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                     type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick;
+  if (!mouse && type != QEvent::FocusIn && type != QEvent::KeyPress) return false;
+  for (const auto& [object, part] : parts_) {
+    if (object != o) continue;
+    switch (part.role) {
+      case Role::Button: return mouse && buttonevent(part, static_cast<QWidget*>(o), e);
+      case Role::Frame:
+      case Role::Handle:
+      case Role::Panel: return mouse && unitevent(part, static_cast<QWidget*>(o), e);
+      case Role::TopDock:
+        if (type == QEvent::MouseMove) {
+          hidehelp();
+          refreshbars();
+        }
+        return mouse;
+      case Role::CloseBox:
+        if (type == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            static_cast<QWidget*>(o)->rect().contains(eventpos(e))) {
+          closebar(model, part.bar);
+          sync();
+        }
+        return mouse;
+      case Role::Legend:
+      case Role::ModelInfo: return mouse && panelevent(part, e);
+      case Role::SelectType:
+        if (type == QEvent::FocusIn) {
+          hidehelp();
+          const Rect& s = model.selecttype;
+          showtip(*this, tipbox_, tiptimer_, tiprow(kSelectBar), kSelectTypeTip, s.right() + 100, s.top);
+        } else if (type == QEvent::KeyPress) {
+          QTimer::singleShot(0, this, [this] { hidehelp(); });
+        }
+        return false;
+    }
+  }
+  return false;
+}
+
+bool ToolbarWindow::buttonevent(const Part& p, QWidget* button, QEvent* e) {
+  auto* me = static_cast<QMouseEvent*>(e);
+  const int bar = p.bar, index = p.index;
+  switch (e->type()) {
+    case QEvent::MouseMove: {
+      barmousemove(model, bar, index);
+      synclooks();
+      const Unit& u = model.bar(bar);
+      const QPoint at = eventpos(e);
+      const int x = u.frame.left + u.buttons[static_cast<std::size_t>(index)].left + totwips(at.x());
+      const int y = u.frame.top + u.buttons[static_cast<std::size_t>(index)].top + totwips(at.y());
+      showtip(*this, tipbox_, tiptimer_, tiprow(bar), index, x, y);
+      return true;  // the frame under the button must not see the move
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (bar == kFileBar) {
+        barmousedown(model, bar, index);
+      } else if (bar == kSelectBar) {
+        barmousedown(model, bar, index);
+        hidehelp();
+      } else {
+        hidehelp();
+        barmousedown(model, bar, index);
+      }
+      placechild(button, model.bar(bar).buttons[static_cast<std::size_t>(index)]);
+      return true;
+    case QEvent::MouseButtonRelease: {
+      barmouseup(model, bar, index);
+      placechild(button, model.bar(bar).buttons[static_cast<std::size_t>(index)]);
+      if (me->button() == Qt::LeftButton && button->rect().contains(eventpos(e))) onbuttonclick(bar, index);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool ToolbarWindow::unitevent(const Part& p, QWidget* control, QEvent* e) {
+  auto* me = static_cast<QMouseEvent*>(e);
+  const bool viewhandle = p.role == Role::Handle && p.bar == kViewBar;
+  const QPoint at = eventpos(e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (p.role == Role::Frame) {
+        bars[p.bar].frame->raise();
+        if (p.bar == kSelectBar) w.Selecttype->raise();
+      }
+      if (!viewhandle) control->setCursor(Qt::SizeAllCursor);
+      pressunit(drag, totwips(at.x()), totwips(at.y()));
+      return true;
+    case QEvent::MouseMove:
+      if (p.role != Role::Panel && !viewhandle) {
+        hidehelp();
+        refreshbars();
+      }
+      if (moveunit(model, drag, p.bar, pui::buttonCode(me->buttons()), totwips(at.x()), totwips(at.y()))) {
+        placechild(bars[p.bar].frame, model.bar(p.bar).frame);
+        if (p.bar == kSelectBar) placechild(w.Selecttype, model.selecttype);
+      }
+      return true;
+    case QEvent::MouseButtonRelease:
+      dropunit(model, p.bar);
+      sync();
+      if (!viewhandle) control->unsetCursor();
+      return true;
+    default: return false;
+  }
+}
+
+bool ToolbarWindow::panelevent(const Part& p, QEvent* e) {
+  auto* me = static_cast<QMouseEvent*>(e);
+  const bool legend = p.role == Role::Legend;
+  QWidget* panel = legend ? static_cast<QWidget*>(w.Frame1) : static_cast<QWidget*>(w.Frame2);
+  QWidget* container = panel->parentWidget();
+  const QPoint at = eventpos(e);
+  const QRect g = panel->geometry();
+  panel_ = {totwips(g.left()), totwips(g.top()), totwips(g.width()), totwips(g.height())};
+  bool moved = false;
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: presspanel(drag, totwips(at.x()), totwips(at.y())); return true;
+    case QEvent::MouseMove:
+      moved = movepanel(panel_, drag, pui::buttonCode(me->buttons()), totwips(at.x()), totwips(at.y()));
+      break;
+    case QEvent::MouseButtonRelease:
+      droppanel(panel_, drag, totwips(at.x()), totwips(at.y()), totwips(container->width()),
+                totwips(container->height()));
+      moved = true;
+      break;
+    default: return false;
+  }
+  if (moved) panel->move(topixels(panel_.left), topixels(panel_.top));
+  return true;
+}
+
+ToolbarWindow* attachtoolbars(shell::Main& w) { return new ToolbarWindow(w); }
+
+}  // namespace toolbars

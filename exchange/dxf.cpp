@@ -271,23 +271,19 @@ struct Reader {
   }
 };
 
-void readpoint1(DxfWork& w, const DxfPair& q) {
-  switch (q.code) {
-    case 10: w.dx1 = dxfnumber(q.value); break;
-    case 20: w.dy1 = dxfnumber(q.value); break;
-    case 30: w.dz1 = dxfnumber(q.value); break;
-    default: break;
-  }
+// Stores the value of a coordinate pair: code `x` (10, 11, ..., 210) gives
+// x, x + 10 y and x + 20 z. False when the code is none of the three.
+bool readxyz(const DxfPair& q, int x, double& vx, double& vy, double& vz) {
+  if (q.code == x) vx = dxfnumber(q.value);
+  else if (q.code == x + 10) vy = dxfnumber(q.value);
+  else if (q.code == x + 20) vz = dxfnumber(q.value);
+  else return false;
+  return true;
 }
 
-void readextrusion(DxfWork& w, const DxfPair& q) {
-  switch (q.code) {
-    case 210: w.frame13 = dxfnumber(q.value); break;
-    case 220: w.frame23 = dxfnumber(q.value); break;
-    case 230: w.frame33 = dxfnumber(q.value); break;
-    default: break;
-  }
-}
+void readpoint1(DxfWork& w, const DxfPair& q) { readxyz(q, 10, w.dx1, w.dy1, w.dz1); }
+void readpoint2(DxfWork& w, const DxfPair& q) { readxyz(q, 11, w.dx2, w.dy2, w.dz2); }
+void readextrusion(DxfWork& w, const DxfPair& q) { readxyz(q, 210, w.frame13, w.frame23, w.frame33); }
 
 void startextrusion(DxfWork& w) {
   w.frame13 = 0, w.frame23 = 0, w.frame33 = 1;
@@ -298,13 +294,8 @@ void dxfline(Reader& r, Pairs e) {
   startextrusion(w);
   w.dz1 = 0, w.dz2 = 0;
   for (const DxfPair& q : e) {
-    switch (q.code) {
-      case 8: w.dxflayer = q.value; break;
-      case 11: w.dx2 = dxfnumber(q.value); break;
-      case 21: w.dy2 = dxfnumber(q.value); break;
-      case 31: w.dz2 = dxfnumber(q.value); break;
-      default: readpoint1(w, q), readextrusion(w, q); break;
-    }
+    if (q.code == 8) w.dxflayer = q.value;
+    readpoint1(w, q), readpoint2(w, q), readextrusion(w, q);
   }
   // A LINE's points are world coordinates: the extrusion is not applied.
   const Point a = r.block(w.dx1, w.dy1, w.dz1), b = r.block(w.dx2, w.dy2, w.dz2);
@@ -440,19 +431,10 @@ void dxfface(Reader& r, Pairs e, bool polyline) {
   Point c3, c4;
   bool has3 = false, has4 = false;
   for (const DxfPair& q : e) {
-    switch (q.code) {
-      case 8: w.dxflayer = q.value; break;
-      case 11: w.dx2 = dxfnumber(q.value); break;
-      case 21: w.dy2 = dxfnumber(q.value); break;
-      case 31: w.dz2 = dxfnumber(q.value); break;
-      case 12: c3.x = dxfnumber(q.value), has3 = true; break;
-      case 22: c3.y = dxfnumber(q.value), has3 = true; break;
-      case 32: c3.z = dxfnumber(q.value), has3 = true; break;
-      case 13: c4.x = dxfnumber(q.value), has4 = true; break;
-      case 23: c4.y = dxfnumber(q.value), has4 = true; break;
-      case 33: c4.z = dxfnumber(q.value), has4 = true; break;
-      default: readpoint1(w, q); break;
-    }
+    if (q.code == 8) w.dxflayer = q.value;
+    readpoint1(w, q), readpoint2(w, q);
+    has3 |= readxyz(q, 12, c3.x, c3.y, c3.z);
+    has4 |= readxyz(q, 13, c4.x, c4.y, c4.z);
   }
   m.selgraphics(0, 0) = 0;
   if (!has3) return;  // no face: a POLYLINE header, or a face without its third corner

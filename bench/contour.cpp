@@ -21,15 +21,15 @@ namespace {
 constexpr int kDiv = 100;
 
 struct Plate {
-  model::Program prog;
-  model::Model& m = prog.model;
-  views::ViewState s{prog};
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState s{doc};
   pui::ImageSurface picture{1000, 700, 37.8};
   post::Contour contour{s};
 
   Plate() {
     const int nodes = (kDiv + 1) * (kDiv + 1);
-    testscene::startscene(prog, s,
+    testscene::startscene(doc, s,
                           {.nn = nodes, .ne = kDiv * kDiv, .nbc = 100, .ng = 10, .ngr = 10, .nedge = 5, .nlc = 1});
     s.surface[1] = &picture;
     views::setlayout(s, {1000 / 37.8, 700 / 37.8, 1, 1});
@@ -81,7 +81,7 @@ Plate& plate() {
 
 void run(benchmark::State& state, int type) {
   Plate& p = plate();
-  p.prog.options.contourtype = type;
+  p.doc.options.contourtype = type;
   for (auto _ : state) {
     views::drawview(p.s, 1);
     benchmark::DoNotOptimize(p.picture.image().constBits());
@@ -98,7 +98,7 @@ BENCHMARK(BM_DisplacementContourLines)->Unit(benchmark::kMillisecond);
 // The bands alone: clear, depth order and the filled faces, no outlines.
 void BM_FilledBandsOnly(benchmark::State& state) {
   Plate& p = plate();
-  p.prog.options.contourtype = 0;
+  p.doc.options.contourtype = 0;
   p.contour.dispmin = 0;
   p.contour.dispmax = 1;
   for (auto _ : state) {

@@ -19,14 +19,14 @@ namespace {
 constexpr int kDiv = 100;
 
 struct Roof {
-  model::Program prog;
-  model::Model& m = prog.model;
-  views::ViewState s{prog};
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState s{doc};
   pui::ImageSurface picture{1000, 700, 37.8};
 
   Roof() {
     const int nodes = (kDiv + 1) * (kDiv + 1);
-    testscene::startscene(prog, s,
+    testscene::startscene(doc, s,
                           {.nn = nodes, .ne = kDiv * kDiv, .nbc = 100, .ng = 2, .ngr = 10, .nedge = 5, .nlc = 1});
     s.surface[1] = &picture;
     views::setlayout(s, {1000 / 37.8, 700 / 37.8, 1, 1});

@@ -15,14 +15,14 @@ struct Used {
 };
 
 // Resets the work marks both tables leave behind and reads the bounds.
-Used prepare(Model& m) {
+Used prepare(Document& d) {
+  const Model& m = d.model;
   Used u;
   u.groups = std::clamp(m.groupcount(), 0, m.groupprop.ubound0());
-  m.nelements = std::clamp(m.slotcount(), 0, m.elements.ubound0());
-  u.slots = m.nelements;
+  u.slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
   u.nodes = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
-  m.selelems[0] = 0;
-  for (int e = 1; e <= u.slots; ++e) m.tmpelements(e, 0) = 0;
+  d.selection.selelems[0] = 0;
+  for (int e = 1; e <= u.slots; ++e) d.work.tmpelements(e, 0) = 0;
   return u;
 }
 
@@ -46,8 +46,10 @@ int nodesof(const Model& m, const Used& u, int e, int out[4]) {
 
 }  // namespace
 
-void nodeelemtable(Model& m) {
-  const Used u = prepare(m);
+void nodeelemtable(Document& d) {
+  const Model& m = d.model;
+  Array3<int>& adjtab = d.work.adjtab;
+  const Used u = prepare(d);
   std::vector<int> count(static_cast<std::size_t>(u.groups + 1) * (u.nodes + 1), 0);
   auto at = [&](int g, int n) -> int& { return count[static_cast<std::size_t>(g) * (u.nodes + 1) + n]; };
   int most = 0;
@@ -56,12 +58,10 @@ void nodeelemtable(Model& m) {
     if (g < 0) continue;
     int nodes[4];
     const int k = nodesof(m, u, e, nodes);
-    m.curnnodes = k;
     for (int j = 0; j < k; ++j)
       if (nodes[j]) most = std::max(most, ++at(g, nodes[j]));
   }
-  m.nnodes = u.nodes;
-  m.adjtab.redim(u.groups, u.nodes, most);
+  adjtab.redim(u.groups, u.nodes, most);
   for (int e = 1; e <= u.slots; ++e) {
     const int g = groupof(m, u, e);
     if (g < 0) continue;
@@ -69,14 +69,16 @@ void nodeelemtable(Model& m) {
     const int k = nodesof(m, u, e, nodes);
     for (int j = 0; j < k; ++j) {
       if (!nodes[j]) continue;
-      const int c = ++m.adjtab(g, nodes[j], 0);
-      m.adjtab(g, nodes[j], c) = e;
+      const int c = ++adjtab(g, nodes[j], 0);
+      adjtab(g, nodes[j], c) = e;
     }
   }
 }
 
-void elemelemtable(Model& m) {
-  const Used u = prepare(m);
+void elemelemtable(Document& d) {
+  const Model& m = d.model;
+  Array3<int>& adjtab = d.work.adjtab;
+  const Used u = prepare(d);
 
   // Node-to-element index over all used slots (CSR), elements ascending.
   std::vector<int> start(u.nodes + 2, 0);
@@ -131,12 +133,12 @@ void elemelemtable(Model& m) {
       if (neighbours(e, other)) lists[e].push_back(other);
     most = std::max(most, static_cast<int>(lists[e].size()));
   }
-  m.adjtab.redim(u.groups, u.slots, most);
+  adjtab.redim(u.groups, u.slots, most);
   for (int e = 1; e <= u.slots; ++e) {
     if (lists[e].empty()) continue;
     const int g = groupof(m, u, e);
-    m.adjtab(g, e, 0) = static_cast<int>(lists[e].size());
-    for (std::size_t k = 0; k < lists[e].size(); ++k) m.adjtab(g, e, static_cast<int>(k) + 1) = lists[e][k];
+    adjtab(g, e, 0) = static_cast<int>(lists[e].size());
+    for (std::size_t k = 0; k < lists[e].size(); ++k) adjtab(g, e, static_cast<int>(k) + 1) = lists[e][k];
   }
 }
 

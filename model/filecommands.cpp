@@ -6,6 +6,7 @@
 
 #include "model/buoyancy.h"
 #include "model/modelfiles.h"
+#include "model/renumber.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -39,17 +40,17 @@ std::string largemessage(const std::string& what) {
   return "Error: Model to large, " + what + ". Increase it on Model Size declairation form.";
 }
 
-void zerotemporary(Model& m) {
-  if (m.tmpnodes.inbounds(0, 0)) m.tmpnodes(0, 0) = 0;
-  if (m.tmpelements.inbounds(0, 0)) m.tmpelements(0, 0) = 0;
+void zerotemporary(WorkTables& w) {
+  if (w.tmpnodes.inbounds(0, 0)) w.tmpnodes(0, 0) = 0;
+  if (w.tmpelements.inbounds(0, 0)) w.tmpelements(0, 0) = 0;
 }
 
 }  // namespace
 
-bool clearmodel(Program& p, const StartupHooks& hooks) {
-  Model& m = p.model;
-  const bool fresh = redimmodel(m);
-  setdefaultcolors(p);
+bool clearmodel(Document& d, const StartupHooks& hooks) {
+  Model& m = d.model;
+  const bool fresh = redimmodel(d);
+  setdefaultcolors(d);
   m.ncons = 0;
   m.nloads = 0;
   if (!m.nodes.data.empty()) m.nodes(0, 0, 0) = 0;
@@ -62,19 +63,19 @@ bool clearmodel(Program& p, const StartupHooks& hooks) {
     if (!m.combfactor.data.empty()) m.combfactor(0, 0) = 0;
     if (!m.elemloads.data.empty()) m.elemloads(0, 0, 0) = 0;
     if (!m.patches.data.empty()) m.patches(0, 0, 0) = 0;
-    if (!m.selnodes.empty()) m.selnodes[0] = 0;
-    if (!m.selelems.empty()) m.selelems[0] = 0;
-    zerotemporary(m);
+    if (!d.selection.selnodes.empty()) d.selection.selnodes[0] = 0;
+    if (!d.selection.selelems.empty()) d.selection.selelems[0] = 0;
+    zerotemporary(d.work);
   }
   m.modelchanged = 0;
-  m.resultsloaded = false;
+  d.results.resultsloaded = false;
   m.description.clear();
-  newmodeldefaults(p, hooks);
+  newmodeldefaults(d, hooks);
   return fresh;
 }
 
-OpenResult openmodel(Program& p, const std::filesystem::path& base, const StartupHooks& hooks) {
-  Model& m = p.model;
+OpenResult openmodel(Document& d, const std::filesystem::path& base, const StartupHooks& hooks) {
+  Model& m = d.model;
   OpenResult result;
   const std::filesystem::path tek = pio::modelFile(base, ".tek");
   std::error_code ec;
@@ -84,9 +85,12 @@ OpenResult openmodel(Program& p, const std::filesystem::path& base, const Startu
     return result;
   }
 
-  clearmodel(p, hooks);
+  clearmodel(d, hooks);
   m.modelbase = base.string();
   m.sizeerror = false;
+  // Result files beside the model are read again for it.
+  d.results.resultsloaded = false;
+  d.results.resultsvoidbefore = std::filesystem::file_time_type::min();
   bool refused = false;
   {
     OnceMessages once(m);
@@ -117,8 +121,8 @@ OpenResult openmodel(Program& p, const std::filesystem::path& base, const Startu
     take(".lcd", readlcd(m, base));
     take(".lco", readlco(m, base));
     take(".ell", readell(m, base));
-    m.nelements = std::min(m.slotcount(), m.elements.ubound0());
-    for (int e = 1; e <= m.nelements && e < static_cast<int>(m.elemrot.size()); ++e) m.elemrot[e] = 0;
+    const int slots = std::min(m.slotcount(), m.elements.ubound0());
+    for (int e = 1; e <= slots && e < static_cast<int>(m.elemrot.size()); ++e) m.elemrot[e] = 0;
     take(".rot", readrot(m, base));
     take(".pat", readpat(m, base));
     take(".txt", readtxt(m, base));
@@ -127,29 +131,27 @@ OpenResult openmodel(Program& p, const std::filesystem::path& base, const Startu
 
   if (refused) {
     // Nothing of a model that does not fit is kept.
-    clearmodel(p, hooks);
+    clearmodel(d, hooks);
     m.modelbase.clear();
-    m.nnodes = 0;
-    m.nelements = 0;
     m.sizeerror = true;
     result.code = OpenResult::Code::Refused;
     return result;
   }
-  m.nnodes = m.nodecount();
-  m.nelements = m.slotcount();
   result.code = result.problems.empty() ? OpenResult::Code::Opened : OpenResult::Code::Incomplete;
   return result;
 }
 
-SaveReport savemodel(Model& m, const std::filesystem::path& base) {
+SaveReport savemodel(Document& d, const std::filesystem::path& base) {
+  Model& m = d.model;
   SaveReport report;
   auto step = [&](const char* ext, const FileStatus& s, const char* message) {
     if (s.ok()) return;
     report.failed.push_back(ext);
     if (!s.reported) m.say(message, MessageIcon::Exclamation);
   };
-  packelements(m);
+  packelements(d);
   buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
+  if (m.aoptrenumber == 1) renumbernodes(d);
   step(".tek", writetek(m, base),
        "Error occurred while trying to save model. Model Not saved, please retry.");
   step(".gra", writegra(m, base),
@@ -176,10 +178,12 @@ SaveReport savemodel(Model& m, const std::filesystem::path& base) {
   return report;
 }
 
-FileStatus insertmodel(Model& m, const std::filesystem::path& base) {
-  zerotemporary(m);
+FileStatus insertmodel(Document& d, const std::filesystem::path& base) {
+  Model& m = d.model;
+  WorkTables& w = d.work;
+  zerotemporary(w);
   auto fail = [&](FileStatus s, const char* ext) {
-    zerotemporary(m);
+    zerotemporary(w);
     if (!s.reported) {
       const std::string file = pio::modelFile(base, ext).string();
       if (s.code == Code::Capacity)
@@ -193,7 +197,7 @@ FileStatus insertmodel(Model& m, const std::filesystem::path& base) {
     }
     return s;
   };
-  if (FileStatus s = readtektmp(m, base); !s) return fail(s, ".tek");
+  if (FileStatus s = readtektmp(m, w.tmpnodes, w.tmpelements, base); !s) return fail(s, ".tek");
 
   // Groups of the second model go behind the model's own; readtektmp has
   // numbered its elements' groups that way already.
@@ -203,7 +207,7 @@ FileStatus insertmodel(Model& m, const std::filesystem::path& base) {
   if (!std::filesystem::is_regular_file(mlt, ec)) {
     // No group file: the elements take the model's groups of the numbers
     // they had.
-    for (int e = 1; e <= m.tmpelements(0, 0); ++e) m.tmpelements(e, 5) -= first;
+    for (int e = 1; e <= w.tmpelements(0, 0); ++e) w.tmpelements(e, 5) -= first;
     return {};
   }
   // The size check of the group reader would refuse the whole model, so
@@ -212,7 +216,7 @@ FileStatus insertmodel(Model& m, const std::filesystem::path& base) {
     pio::FieldReader in = pio::FieldReader::fromFile(mlt);
     const int count = in.readInt();
     if (count >= 0 && static_cast<long long>(first) + count > m.groupprop.ubound0()) {
-      zerotemporary(m);
+      zerotemporary(w);
       m.say("Error: To much material groups, Increase number of groups to " + std::to_string(first + count) +
                 " on Model Size declairation form.",
             MessageIcon::Exclamation);
@@ -245,9 +249,12 @@ FileStatus insertmodel(Model& m, const std::filesystem::path& base) {
   return s;
 }
 
-bool appendtemporary(Model& m) {
-  const int tn = static_cast<int>(m.tmpnodes(0, 0));
-  const int te = m.tmpelements(0, 0);
+bool appendtemporary(Document& d) {
+  Model& m = d.model;
+  const WorkTables& w = d.work;
+  Selection& sel = d.selection;
+  const int tn = static_cast<int>(w.tmpnodes(0, 0));
+  const int te = w.tmpelements(0, 0);
   if (tn <= 0 && te <= 0) return false;
   const int N = m.nodecount();
   const int E = m.slotcount();
@@ -258,19 +265,19 @@ bool appendtemporary(Model& m) {
   }
   for (int i = 1; i <= tn; ++i) {
     for (int c = 0; c < 3; ++c) {
-      m.nodes(0, N + i, c) = m.tmpnodes(i, c + 1);
+      m.nodes(0, N + i, c) = w.tmpnodes(i, c + 1);
       m.nodes(1, N + i, c) = 0;
     }
     m.nodename[N + i].clear();
   }
   for (int i = 1; i <= te; ++i) {
     const int slot = E + i;
-    m.elements(slot, 0) = m.tmpelements(i, 0);
+    m.elements(slot, 0) = w.tmpelements(i, 0);
     for (int j = 1; j <= 4; ++j) {
-      const int row = m.tmpelements(i, j);
+      const int row = w.tmpelements(i, j);
       m.elements(slot, j) = row >= 1 && row <= tn ? N + row : 0;
     }
-    m.elemgroup[slot] = m.tmpelements(i, 5);
+    m.elemgroup[slot] = w.tmpelements(i, 5);
     m.elemrot[slot] = 0;
     m.elemname[slot].clear();
     for (int end = 1; end <= 2; ++end)
@@ -278,12 +285,10 @@ bool appendtemporary(Model& m) {
   }
   m.nodes(0, 0, 0) = static_cast<float>(N + tn);
   m.elements(0, 0) = E + te;
-  m.nnodes = N + tn;
-  m.nelements = E + te;
-  m.selnodes[0] = tn;
-  for (int i = 1; i <= tn; ++i) m.selnodes[i] = N + i;
-  m.selelems[0] = te;
-  for (int i = 1; i <= te; ++i) m.selelems[i] = E + i;
+  sel.selnodes[0] = tn;
+  for (int i = 1; i <= tn; ++i) sel.selnodes[i] = N + i;
+  sel.selelems[0] = te;
+  for (int i = 1; i <= te; ++i) sel.selelems[i] = E + i;
   m.modelchanged = 1;
   return true;
 }

@@ -18,7 +18,7 @@ namespace model {
 // model (one load case, one combination, one group). False when the tables
 // could not be re-created (redimmodel said why); they are then emptied in
 // place.
-bool clearmodel(Program& p, const StartupHooks& hooks = {});
+bool clearmodel(Document& d, const StartupHooks& hooks = {});
 
 struct OpenResult {
   enum class Code {
@@ -42,7 +42,7 @@ struct OpenResult {
 // exceeds the declaration, each exceeded size is named once and the model
 // is refused: it is cleared again and its name emptied. On success
 // `modelbase` is `base`.
-OpenResult openmodel(Program& p, const std::filesystem::path& base,
+OpenResult openmodel(Document& d, const std::filesystem::path& base,
                      const StartupHooks& hooks = {});
 
 struct SaveReport {
@@ -50,19 +50,20 @@ struct SaveReport {
   bool ok() const { return failed.empty(); }
 };
 
-// Saves the model file set under `base`: packs the element table, writes
+// Saves the model file set under `base`: packs the element table,
+// renumbers the nodes when `aoptrenumber` is 1, writes
 // ".tek" with ".rot", then ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco",
 // ".ell", ".pat" and ".txt". A file that cannot be written shows its own
 // message and leaves its previous version intact; the others are still
 // written.
-SaveReport savemodel(Model& m, const std::filesystem::path& base);
+SaveReport savemodel(Document& d, const std::filesystem::path& base);
 
 // Reads the second model `base` into `tmpnodes` and `tmpelements` and
 // appends its groups behind the model's own, renumbering the groups of its
 // elements to match. Either all of it is read or nothing: on any failure a
 // message names the file, the temporary counts are 0 and the model's groups
 // are as before. The model itself is not touched.
-FileStatus insertmodel(Model& m, const std::filesystem::path& base);
+FileStatus insertmodel(Document& d, const std::filesystem::path& base);
 
 // Appends the temporary nodes and elements behind the model's own: node i
 // becomes node N + i, element i slot E + i with its nodes renumbered to
@@ -70,6 +71,6 @@ FileStatus insertmodel(Model& m, const std::filesystem::path& base);
 // not fit the declaration nothing is appended and the "Increase number of
 // nodes or elements" message is shown. Returns whether anything was
 // appended.
-bool appendtemporary(Model& m);
+bool appendtemporary(Document& d);
 
 }  // namespace model

@@ -42,6 +42,7 @@ FileStatus readvpl(Model& m, const Path& base) {
     const int count = readcount(in, "constraint count");
     m.ncons = 0;
     checkmodelsize(m);
+    const int nnodes = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
     const int bound = static_cast<int>(m.consnode.size()) - 1;
     for (int r = 1; r <= count; ++r) {
       const int node = in.readInt();
@@ -51,7 +52,7 @@ FileStatus readvpl(Model& m, const Path& base) {
       if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
         in.fail("constraint value out of range");
       // A record naming no existing node is dropped.
-      if (node < 1 || node > m.nnodes) continue;
+      if (node < 1 || node > nnodes) continue;
       if (m.ncons + 1 > bound) capacity("constraint count", m.ncons + 1, bound);
       ++m.ncons;
       m.consnode[m.ncons] = node;
@@ -74,7 +75,7 @@ FileStatus writeknk(Model& m, const Path& base) {
 }
 
 FileStatus readknk(Model& m, const Path& base) {
-  m.nnodes = std::min(m.nodecount(), m.nodes.ubound1());
+  const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
   return readfile(base, ".knk", [&](pio::FieldReader& in) {
     int lc = 0;
     while (!in.atEnd()) {
@@ -89,7 +90,7 @@ FileStatus readknk(Model& m, const Path& base) {
         const int node = in.readInt();
         const int dof = readindex(in, 1, 6, "direction code");
         const float value = in.readSingle();
-        if (node < 1 || node > m.nnodes) continue;
+        if (node < 1 || node > nnodes) continue;
         if (kept + 1 > m.loadnode.ubound1()) capacity("load count", kept + 1, m.loadnode.ubound1());
         ++kept;
         m.loadnode(lc, kept) = node;
@@ -116,7 +117,7 @@ FileStatus writeell(const Model& m, const Path& base) {
 }
 
 FileStatus readell(Model& m, const Path& base) {
-  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+  const int slots = std::min(m.slotcount(), m.elements.ubound0());
   return readfile(base, ".ell", [&](pio::FieldReader& in) {
     int lc = 0;
     while (!in.atEnd()) {
@@ -131,7 +132,7 @@ FileStatus readell(Model& m, const Path& base) {
         const int elem = in.readInt();
         const int dir = readindex(in, 1, 3, "direction");
         const float value = in.readSingle();
-        if (elem < 1 || elem > m.nelements) continue;
+        if (elem < 1 || elem > slots) continue;
         if (kept + 1 > m.elemloads.ubound1())
           capacity("element load count", kept + 1, m.elemloads.ubound1());
         ++kept;

@@ -95,19 +95,6 @@ void createtables(Model& t, const Sizes& s) {
   t.nodename.assign(s.nn + 1, std::string());
   t.elemname.assign(s.ne + 1, std::string());
   t.endrelease.redim(s.ne, 4, 6);
-  t.selelems.assign(s.ne + 1, 0);
-  t.tmpelements.redim(s.ne, 5);
-  t.hiddensort.redim(s.ne, 1);
-  t.selnodes.assign(s.nn + 1, 0);
-  t.tmpnodes.redim(s.nn, 3);
-  t.nodework.redim(s.nn, 3);
-  t.postelems.assign(s.ne + 1, 0);
-  t.elemviewflag.redim(4, s.ne);
-  t.elemresults.redim(13, s.ne, 4);
-  t.tmatrix1.redim(3, 3);
-  t.tmatrix2.redim(3, 3);
-  t.mosesvals.assign(9, 0.0f);
-  t.mosesstrs.assign(9, std::string());
   t.consnode.assign(s.nbc + 1, 0);
   t.consdof.assign(s.nbc + 1, 0);
   t.consval.assign(s.nbc + 1, 0.0f);
@@ -119,7 +106,6 @@ void createtables(Model& t, const Sizes& s) {
   t.lctype.assign(s.nlc + 1, 0);
   t.lcname.assign(s.nlc + 1, std::string());
   t.combtext.assign(s.nlc + 1, std::string());
-  t.nodalforces.redim(s.nlc, s.nn, 6);
   t.combfactor.redim(s.nlc, s.nlc);
   t.combname.assign(s.nlc + 1, std::string());
   t.groupprop.redim(s.ng, 12);
@@ -128,118 +114,91 @@ void createtables(Model& t, const Sizes& s) {
   t.groupfill.assign(s.ng + 1, 0.0f);
   t.groupcolor.assign(s.ng + 1, 0.0f);
   t.graphics.redim(s.ngr, 3, 3);
-  t.tmpgraphics.redim(s.ngr, 3, 3);
-  t.selgraphics.redim(s.ngr, 1);
-  t.selgpoints.redim(s.ngr, 1);
-  t.patchsides.redim(4, s.ngr);
-  t.edgework.redim(4, s.nedge);
-  t.edgegrid.redim(s.nedge, s.nedge);
-  for (auto* v : {&t.edgevec1x, &t.edgevec1y, &t.edgevec1z, &t.edgevec2x, &t.edgevec2y,
-                  &t.edgevec2z})
-    v->assign(s.nedge + 1, 0.0f);
-  t.dxfsettings.redim(10, 4);
   t.patches.redim(kMaxPatches, kPatchSides, kPatchSideEntities);
-  t.selpatches.assign(kMaxPatches + 1, 0);
 }
 
-template <class T>
-void take(T& to, T& from) {
-  to = std::move(from);
+// Moves the freshly created tables in; everything else of `m` stays.
+void taketables(Model& m, Model& fresh) {
+  m.nodes = std::move(fresh.nodes);
+  m.elements = std::move(fresh.elements);
+  m.elemgroup = std::move(fresh.elemgroup);
+  m.elemrot = std::move(fresh.elemrot);
+  m.nodename = std::move(fresh.nodename);
+  m.elemname = std::move(fresh.elemname);
+  m.endrelease = std::move(fresh.endrelease);
+  m.consnode = std::move(fresh.consnode);
+  m.consdof = std::move(fresh.consdof);
+  m.consval = std::move(fresh.consval);
+  m.loadnode = std::move(fresh.loadnode);
+  m.loaddof = std::move(fresh.loaddof);
+  m.loadval = std::move(fresh.loadval);
+  m.lcparam = std::move(fresh.lcparam);
+  m.elemloads = std::move(fresh.elemloads);
+  m.lctype = std::move(fresh.lctype);
+  m.lcname = std::move(fresh.lcname);
+  m.combtext = std::move(fresh.combtext);
+  m.combfactor = std::move(fresh.combfactor);
+  m.combname = std::move(fresh.combname);
+  m.groupprop = std::move(fresh.groupprop);
+  m.groupname = std::move(fresh.groupname);
+  m.groupmatrix = std::move(fresh.groupmatrix);
+  m.groupfill = std::move(fresh.groupfill);
+  m.groupcolor = std::move(fresh.groupcolor);
+  m.graphics = std::move(fresh.graphics);
+  m.patches = std::move(fresh.patches);
+  m.sized = fresh.sized;
+  m.ncons = 0;
+  m.nloads = 0;
 }
 
 }  // namespace
 
-bool redimmodel(Model& m) {
+std::optional<Sizes> createmodeltables(const Model& m, Model& fresh) {
   std::optional<Sizes> s = checkeddeclaration(m.modelsize);
   if (!s) {
     m.say(kOutOfMemory);
-    return false;
+    return std::nullopt;
   }
-  // Build the new tables aside, then move them in: a failure leaves the
-  // previous tables whole.
-  Model fresh;
   try {
     createtables(fresh, *s);
   } catch (const std::bad_alloc&) {
     m.say(kOutOfMemory);
-    return false;
+    return std::nullopt;
   } catch (const std::length_error&) {
     m.say(kOutOfMemory);
-    return false;
+    return std::nullopt;
   }
-  take(m.nodes, fresh.nodes);
-  take(m.elements, fresh.elements);
-  take(m.elemgroup, fresh.elemgroup);
-  take(m.elemrot, fresh.elemrot);
-  take(m.nodename, fresh.nodename);
-  take(m.elemname, fresh.elemname);
-  take(m.endrelease, fresh.endrelease);
-  take(m.selelems, fresh.selelems);
-  take(m.tmpelements, fresh.tmpelements);
-  take(m.hiddensort, fresh.hiddensort);
-  take(m.selnodes, fresh.selnodes);
-  take(m.tmpnodes, fresh.tmpnodes);
-  take(m.nodework, fresh.nodework);
-  take(m.postelems, fresh.postelems);
-  take(m.elemviewflag, fresh.elemviewflag);
-  take(m.elemresults, fresh.elemresults);
-  take(m.tmatrix1, fresh.tmatrix1);
-  take(m.tmatrix2, fresh.tmatrix2);
-  take(m.mosesvals, fresh.mosesvals);
-  take(m.mosesstrs, fresh.mosesstrs);
-  take(m.consnode, fresh.consnode);
-  take(m.consdof, fresh.consdof);
-  take(m.consval, fresh.consval);
-  take(m.loadnode, fresh.loadnode);
-  take(m.loaddof, fresh.loaddof);
-  take(m.loadval, fresh.loadval);
-  take(m.lcparam, fresh.lcparam);
-  take(m.elemloads, fresh.elemloads);
-  take(m.lctype, fresh.lctype);
-  take(m.lcname, fresh.lcname);
-  take(m.combtext, fresh.combtext);
-  take(m.nodalforces, fresh.nodalforces);
-  take(m.combfactor, fresh.combfactor);
-  take(m.combname, fresh.combname);
-  take(m.groupprop, fresh.groupprop);
-  take(m.groupname, fresh.groupname);
-  take(m.groupmatrix, fresh.groupmatrix);
-  take(m.groupfill, fresh.groupfill);
-  take(m.groupcolor, fresh.groupcolor);
-  take(m.graphics, fresh.graphics);
-  take(m.tmpgraphics, fresh.tmpgraphics);
-  take(m.selgraphics, fresh.selgraphics);
-  take(m.selgpoints, fresh.selgpoints);
-  take(m.patchsides, fresh.patchsides);
-  take(m.edgework, fresh.edgework);
-  take(m.edgegrid, fresh.edgegrid);
-  take(m.edgevec1x, fresh.edgevec1x);
-  take(m.edgevec1y, fresh.edgevec1y);
-  take(m.edgevec1z, fresh.edgevec1z);
-  take(m.edgevec2x, fresh.edgevec2x);
-  take(m.edgevec2y, fresh.edgevec2y);
-  take(m.edgevec2z, fresh.edgevec2z);
-  take(m.dxfsettings, fresh.dxfsettings);
-  take(m.patches, fresh.patches);
-  take(m.selpatches, fresh.selpatches);
-  m.sized = *s;
-  m.ncons = 0;
-  m.nloads = 0;
+  fresh.sized = *s;
+  return s;
+}
+
+void takemodeltables(Model& m, Model& fresh) { taketables(m, fresh); }
+
+bool redimmodel(Model& m) {
+  // Build the new tables aside, then move them in: a failure leaves the
+  // previous tables whole.
+  Model fresh;
+  if (!createmodeltables(m, fresh)) return false;
+  taketables(m, fresh);
   return true;
 }
 
 void checkmodelsize(Model& m) {
+  checkmodelsize(m, m.nodes.data.empty() ? 0 : m.nodecount(), m.elements.data.empty() ? 0 : m.slotcount());
+}
+
+void checkmodelsize(Model& m, int nodes, int slots) {
   const Sizes& s = m.sized;
   m.sizeerror = false;
-  if (m.nnodes > s.nn) {
-    m.say("Error: Model to large, Increase number of nodes to " + std::to_string(m.nnodes) +
+  if (nodes > s.nn) {
+    m.say("Error: Model to large, Increase number of nodes to " + std::to_string(nodes) +
               " on Model Size declairation form.",
           MessageIcon::Exclamation);
     m.sizeerror = true;
   }
-  if (m.nelements > s.ne) {
+  if (slots > s.ne) {
     m.say("Error: Model to large, Increase number of elements to " +
-              std::to_string(m.nelements) + " on Model Size declairation form.",
+              std::to_string(slots) + " on Model Size declairation form.",
           MessageIcon::Exclamation);
     m.sizeerror = true;
   }

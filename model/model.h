@@ -58,25 +58,14 @@ struct Model {
       viewaw{}, viewdist{}, viewzoom{};
 
   // ---- tables sized from the declaration (re-created by redimmodel) ----
-  Array3<float> nodes;          // (plane 0..1, node, 0..3); (0,0,0) node count
+  Array3<float> nodes;          // (plane 0 coordinates | 1 displacement on show, node, 0..3);
+                                // (0,0,0) node count
   Array2<int> elements;         // (slot, 0 type | 1..4 nodes); (0,0) slot count
   std::vector<int> elemgroup;   // material group of slot e
   std::vector<double> elemrot;  // local axis rotation of slot e, radians
   std::vector<std::string> nodename;
   std::vector<std::string> elemname;
   Array3<float> endrelease;     // (slot, end 1..2, freedom 1..6)
-  std::vector<int> selelems;    // (0) count, (1..) element numbers
-  Array2<int> tmpelements;      // (i, 0 type | 1..4 nodes | 5 group); (0,0) count
-  Array2<double> hiddensort;    // (i, 0 depth | 1 element)
-  std::vector<int> selnodes;    // (0) count, (1..) node numbers
-  Array2<float> tmpnodes;       // (i, 0 own number | 1..3 xyz); (0,0) count
-  Array2<float> nodework;       // per-node work values; (n,0) new node number
-  std::vector<std::uint8_t> postelems;
-  Array2<std::uint8_t> elemviewflag;  // (view 0..4, slot)
-  Array3<double> elemresults;   // (component 0..13, element, local node 0..4)
-  Array2<double> tmatrix1, tmatrix2;  // (0..3, 0..3)
-  std::vector<float> mosesvals;       // 0..8
-  std::vector<std::string> mosesstrs; // 0..8
   std::vector<int> consnode;    // constraint i: node
   std::vector<int> consdof;     // constraint i: freedom code 1..6
   std::vector<float> consval;   // constraint i: prescribed value
@@ -89,7 +78,6 @@ struct Model {
   std::vector<int> lctype;      // kind of load case lc (0..9)
   std::vector<std::string> lcname;
   std::vector<std::string> combtext;
-  Array3<double> nodalforces;   // (lc, node, 1..6)
   Array2<float> combfactor;     // (c, lc); (0,0) combination count
   std::vector<std::string> combname;
   Array2<double> groupprop;     // (g, 1..12); (0,0) group count
@@ -99,46 +87,26 @@ struct Model {
   std::vector<float> groupcolor;
   Array3<float> graphics;       // (g, 0 kind/divisions/factor/attr | 1..3 point, 0..3);
                                 // (0,0,0) entity count
-  Array3<float> tmpgraphics;
-  Array2<int> selgraphics;      // (i, 0 entity | 1 point); (0,0) count
-  Array2<int> selgpoints;       // (i, 0 entity | 1 point); (0,0) count
-  Array2<int> patchsides;       // (side 0..4, k)
-  Array2<double> edgework;      // (edge 0..4, 0..NEDGE)
-  Array2<int> edgegrid;         // (0..NEDGE, 0..NEDGE)
-  std::vector<float> edgevec1x, edgevec1y, edgevec1z, edgevec2x, edgevec2y, edgevec2z;
-  Array2<float> dxfsettings;    // (0..10, 0..4)
   Array3<int> patches;          // (p, 0 head | side 1..10, 0..20); (0,0,0) patch count
-  std::vector<int> selpatches;  // (0) count, (1..) patch numbers
 
-  // ---- counts and mirrors ----
+  // ---- counts without a table entry of their own ----
   int ncons = 0;      // number of constraints
   int nloads = 0;     // work count of nodal loads
-  int nnodes = 0;     // mirror of nodes(0,0,0)
-  int nelements = 0;  // mirror of elements(0,0)
-  int npatches = 0;
-
-  // ---- connectivity table (node-to-element or element-to-element) ----
-  Array3<int> adjtab;
 
   // ---- state the model files read and write ----
   std::string modelbase;      // path and base name of the model, no extension
-  int curnnodes = 0;          // node count of the element type at hand
   int dofmode = 0;            // analysis type 0..3 left by the writer
   bool analysis2d = false;    // two-dimensional analysis option
   int aoptrenumber = 1;       // renumber nodes before a save
   int aoptmass = 1;           // generate element mass matrix
   bool haslineelems = false;
   bool hasareaelems = false;
-  bool resultsloaded = false;
-  // When editing last renumbered or deleted nodes or elements: result files
-  // older than this belong to an earlier model and are not read. A model
-  // read sets it back to the start of time.
-  std::filesystem::file_time_type resultsvoidbefore = std::filesystem::file_time_type::min();
   int modelchanged = 0;
   bool sizeerror = false;
   std::string description;    // text of the model description field
 
   // ---- small accessors ----
+  // The counts held in entry 0; the tables are the one source of them.
   int nodecount() const { return static_cast<int>(nodes(0, 0, 0)); }
   int slotcount() const { return elements(0, 0); }
   int groupcount() const { return static_cast<int>(groupprop(0, 0)); }
@@ -172,16 +140,23 @@ std::optional<Sizes> checkeddeclaration(const std::array<Variant, 8>& modelsize)
 // Bytes the model tables of the given sizes take.
 double tablebytes(const Sizes& s);
 
-// Re-creates every model table, empty, from the current `modelsize` and
-// sets ncons and nloads to 0. A declaration that is not whole numbers from
-// 0 up, or that does not fit in memory, is refused with "Out of Memory,
-// Reduce size of declaired model": nothing is allocated and the tables keep
-// their bounds and contents. Returns whether the tables were re-created.
+// Re-creates the model tables, empty, from the current `modelsize` and
+// sets ncons and nloads to 0; refused as the document's redimmodel
+// (model/document.h) is. The document's redimmodel re-creates the
+// selection, results and work tables with them.
 bool redimmodel(Model& m);
 
 // Compares the counts just read with the declaration (nodes, elements,
 // groups, graphic entities); on excess shows the messages, refuses the
 // model (empty model base, counts 0) and sets sizeerror.
 void checkmodelsize(Model& m);
+// The same while a file is read whose counts (`nodesread`, `slotsread`) may
+// exceed what the tables hold.
+void checkmodelsize(Model& m, int nodesread, int slotsread);
+
+// The two steps of redimmodel: the new tables created aside (nothing when
+// the declaration is refused; its message is shown), then moved in.
+std::optional<Sizes> createmodeltables(const Model& m, Model& fresh);
+void takemodeltables(Model& m, Model& fresh);
 
 }  // namespace model

@@ -7,6 +7,7 @@
 // malformed file with a message naming it.
 
 #include <filesystem>
+#include <vector>
 
 #include "model/filestatus.h"
 #include "model/model.h"
@@ -17,19 +18,20 @@ using Path = std::filesystem::path;
 
 // ---- nodes and elements (".tek"), element rotations (".rot") ----
 
-// Renumbers the nodes first when `aoptrenumber` is 1; writes the nodes, the
-// used element slots in ascending order (empty slots are never written), and
-// the four view lines; writes one rotation per written element to ".rot".
-// Leaves the analysis type in `dofmode`.
+// Writes the nodes, the used element slots in ascending order (empty slots
+// are never written), and the four view lines; writes one rotation per
+// written element to ".rot". Leaves the analysis type in `dofmode`. (The
+// save of the file set renumbers the nodes first when `aoptrenumber` is 1.)
 FileStatus writetek(Model& m, const Path& base);
 // Reads ".tek" into the model tables (tables already sized and cleared).
 // Counts beyond the declaration run the size check and return Capacity.
 FileStatus readtek(Model& m, const Path& base);
 // Reads one rotation per element 1..elements(0,0) from ".rot".
 FileStatus readrot(Model& m, const Path& base);
-// Reads a second model's ".tek" into `tmpnodes` and `tmpelements`; its
-// group numbers are shifted behind the model's own groups.
-FileStatus readtektmp(Model& m, const Path& base);
+// Reads a second model's ".tek" into the temporary tables `tmpnodes` and
+// `tmpelements` (model/document.h); its group numbers are shifted behind the
+// model's own groups.
+FileStatus readtektmp(Model& m, Array2<float>& tmpnodes, Array2<int>& tmpelements, const Path& base);
 
 // ---- constraints (".vpl"), nodal loads (".knk"), element loads (".ell") ----
 
@@ -70,8 +72,10 @@ FileStatus readtxt(Model& m, const Path& base);
 // Moves the used element slots down to 1..k in ascending order (type,
 // nodes, group, rotation, name and end releases move together), renumbers
 // the element loads, removes element loads that name an empty or missing
-// slot, and sets the slot count to k.
-void packelements(Model& m);
+// slot, and sets the slot count to k. Returns the new number of each old
+// slot (0 for an empty one). The document's packelements (model/document.h)
+// moves the element sets of the views and the post-processing along.
+std::vector<int> packelements(Model& m);
 // Removes graphic entities of kind 0, renumbers the rest in order and the
 // patch references to them; references to removed entities stay as they
 // were.

@@ -9,9 +9,8 @@
 
 namespace model {
 
-void packelements(Model& m) {
-  m.nelements = std::clamp(m.slotcount(), 0, m.elements.ubound0());
-  const int slots = m.nelements;
+std::vector<int> packelements(Model& m) {
+  const int slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
 
   std::vector<int> newnum(slots + 1, 0);
   int n = 0;
@@ -25,8 +24,6 @@ void packelements(Model& m) {
     m.elemname[n] = std::move(m.elemname[e]);
     for (int end = 0; end <= 4; ++end)
       for (int d = 0; d <= 6; ++d) m.endrelease(n, end, d) = m.endrelease(e, end, d);
-    for (int v = 0; v <= 4; ++v) m.elemviewflag(v, n) = m.elemviewflag(v, e);
-    m.postelems[n] = m.postelems[e];
   }
   // Clear the slots given up.
   for (int e = n + 1; e <= slots; ++e) {
@@ -36,8 +33,6 @@ void packelements(Model& m) {
     m.elemname[e].clear();
     for (int end = 0; end <= 4; ++end)
       for (int d = 0; d <= 6; ++d) m.endrelease(e, end, d) = 0;
-    for (int v = 0; v <= 4; ++v) m.elemviewflag(v, e) = 0;
-    m.postelems[e] = 0;
   }
 
   // Element loads: a load on an empty or missing slot is removed by moving
@@ -76,6 +71,7 @@ void packelements(Model& m) {
     m.elemloads(lc, 0, 0) = static_cast<float>(count);
   }
   m.elements(0, 0) = n;
+  return newnum;
 }
 
 void packgraphics(Model& m) {

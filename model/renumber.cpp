@@ -7,10 +7,10 @@
 
 namespace model {
 
-void renumbernodes(Model& m) {
-  const int n = std::min(m.nodecount(), m.nodes.ubound1());
-  m.nnodes = n;
-  if (n <= 0) return;
+std::vector<int> renumberorder(const Model& m) {
+  const int n = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+  std::vector<int> newnum(n + 1, 0);
+  if (n <= 0) return newnum;
 
   // Reference point: the last node met whose coordinates are all at least
   // those of the current point.
@@ -41,30 +41,39 @@ void renumbernodes(Model& m) {
     if (dist[a] != dist[b]) return dist[a] > dist[b];
     return a > b;
   });
-  for (int k = 0; k < n; ++k) m.nodework(order[k], 0) = static_cast<float>(k + 1);
-
-  applynodeorder(m);
-
-  m.selnodes[0] = 0;
-  // Results computed for the old numbering no longer apply.
-  m.resultsloaded = false;
-  m.resultsvoidbefore = std::filesystem::file_time_type::clock::now();
-  for (int i = 0; i <= m.nodes.ubound1(); ++i)
-    for (int c = 0; c <= 3; ++c) m.nodes(1, i, c) = 0;
-  std::fill(m.nodalforces.data.begin(), m.nodalforces.data.end(), 0.0);
+  for (int k = 0; k < n; ++k) newnum[order[k]] = k + 1;
+  return newnum;
 }
 
-void applynodeorder(Model& m) {
-  m.nnodes = std::min(m.nodecount(), m.nodes.ubound1());
-  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
-  const int n = m.nnodes;
+void renumbernodes(Document& d) {
+  Model& m = d.model;
+  const std::vector<int> newnum = renumberorder(m);
+  const int n = static_cast<int>(newnum.size()) - 1;
+  if (n <= 0) return;
+  for (int i = 1; i <= n; ++i)
+    if (d.work.nodework.inbounds(i, 0)) d.work.nodework(i, 0) = static_cast<float>(newnum[i]);
+
+  applynodeorder(m, newnum);
+
+  d.selection.selnodes[0] = 0;
+  // Results computed for the old numbering no longer apply.
+  d.results.resultsloaded = false;
+  d.results.resultsvoidbefore = std::filesystem::file_time_type::clock::now();
+  for (int i = 0; i <= m.nodes.ubound1(); ++i)
+    for (int c = 0; c <= 3; ++c) m.nodes(1, i, c) = 0;
+  std::fill(d.results.nodalforces.data.begin(), d.results.nodalforces.data.end(), 0.0);
+}
+
+bool applynodeorder(Model& m, const std::vector<int>& order) {
+  const int n = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+  const int slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
+  if (static_cast<int>(order.size()) < n + 1) return false;
   // Only a permutation of 1..n is applied; anything else would merge nodes.
   std::vector<int> newnum(n + 1, 0);
   std::vector<char> seen(n + 1, 0);
   for (int i = 1; i <= n; ++i) {
-    const float w = m.nodework(i, 0);
-    const int k = static_cast<int>(w);
-    if (k < 1 || k > n || float(k) != w || seen[k]) return;
+    const int k = order[i];
+    if (k < 1 || k > n || seen[k]) return false;
     seen[k] = 1;
     newnum[i] = k;
   }
@@ -72,7 +81,7 @@ void applynodeorder(Model& m) {
     if (node >= 1 && node <= n) node = newnum[node];
   };
 
-  for (int e = 1; e <= m.nelements; ++e) {
+  for (int e = 1; e <= slots; ++e) {
     const int t = m.elements(e, 0);
     if (t == 0) continue;
     const int k = std::min(m.typenodes(t), 4);
@@ -96,6 +105,7 @@ void applynodeorder(Model& m) {
     for (int c = 0; c < 3; ++c) m.nodes(0, i, c) = xyz[i * 3 + c];
     m.nodename[i] = std::move(names[i]);
   }
+  return true;
 }
 
 }  // namespace model

@@ -35,62 +35,73 @@ void keep(Array3<T>& to, Array3<T>& from) {
 }
 
 // Every table that the declaration sizes.
-void keepall(Model& fresh, Model& m) {
-  keep(fresh.nodes, m.nodes);
-  keep(fresh.elements, m.elements);
-  keep(fresh.elemgroup, m.elemgroup);
-  keep(fresh.elemrot, m.elemrot);
-  keep(fresh.nodename, m.nodename);
-  keep(fresh.elemname, m.elemname);
-  keep(fresh.endrelease, m.endrelease);
-  keep(fresh.selelems, m.selelems);
-  keep(fresh.tmpelements, m.tmpelements);
-  keep(fresh.hiddensort, m.hiddensort);
-  keep(fresh.selnodes, m.selnodes);
-  keep(fresh.tmpnodes, m.tmpnodes);
-  keep(fresh.nodework, m.nodework);
-  keep(fresh.postelems, m.postelems);
-  keep(fresh.elemviewflag, m.elemviewflag);
-  keep(fresh.elemresults, m.elemresults);
-  keep(fresh.tmatrix1, m.tmatrix1);
-  keep(fresh.tmatrix2, m.tmatrix2);
-  keep(fresh.mosesvals, m.mosesvals);
-  keep(fresh.mosesstrs, m.mosesstrs);
-  keep(fresh.consnode, m.consnode);
-  keep(fresh.consdof, m.consdof);
-  keep(fresh.consval, m.consval);
-  keep(fresh.loadnode, m.loadnode);
-  keep(fresh.loaddof, m.loaddof);
-  keep(fresh.loadval, m.loadval);
-  keep(fresh.lcparam, m.lcparam);
-  keep(fresh.elemloads, m.elemloads);
-  keep(fresh.lctype, m.lctype);
-  keep(fresh.lcname, m.lcname);
-  keep(fresh.combtext, m.combtext);
-  keep(fresh.nodalforces, m.nodalforces);
-  keep(fresh.combfactor, m.combfactor);
-  keep(fresh.combname, m.combname);
-  keep(fresh.groupprop, m.groupprop);
-  keep(fresh.groupname, m.groupname);
-  keep(fresh.groupmatrix, m.groupmatrix);
-  keep(fresh.groupfill, m.groupfill);
-  keep(fresh.groupcolor, m.groupcolor);
-  keep(fresh.graphics, m.graphics);
-  keep(fresh.tmpgraphics, m.tmpgraphics);
-  keep(fresh.selgraphics, m.selgraphics);
-  keep(fresh.selgpoints, m.selgpoints);
-  keep(fresh.patchsides, m.patchsides);
-  keep(fresh.edgework, m.edgework);
-  keep(fresh.edgegrid, m.edgegrid);
-  keep(fresh.edgevec1x, m.edgevec1x);
-  keep(fresh.edgevec1y, m.edgevec1y);
-  keep(fresh.edgevec1z, m.edgevec1z);
-  keep(fresh.edgevec2x, m.edgevec2x);
-  keep(fresh.edgevec2y, m.edgevec2y);
-  keep(fresh.edgevec2z, m.edgevec2z);
-  keep(fresh.dxfsettings, m.dxfsettings);
-  keep(fresh.patches, m.patches);
-  keep(fresh.selpatches, m.selpatches);
+void keepall(Document& fresh, Document& d) {
+  Model& f = fresh.model;
+  Model& m = d.model;
+  keep(f.nodes, m.nodes);
+  keep(f.elements, m.elements);
+  keep(f.elemgroup, m.elemgroup);
+  keep(f.elemrot, m.elemrot);
+  keep(f.nodename, m.nodename);
+  keep(f.elemname, m.elemname);
+  keep(f.endrelease, m.endrelease);
+  keep(f.consnode, m.consnode);
+  keep(f.consdof, m.consdof);
+  keep(f.consval, m.consval);
+  keep(f.loadnode, m.loadnode);
+  keep(f.loaddof, m.loaddof);
+  keep(f.loadval, m.loadval);
+  keep(f.lcparam, m.lcparam);
+  keep(f.elemloads, m.elemloads);
+  keep(f.lctype, m.lctype);
+  keep(f.lcname, m.lcname);
+  keep(f.combtext, m.combtext);
+  keep(f.combfactor, m.combfactor);
+  keep(f.combname, m.combname);
+  keep(f.groupprop, m.groupprop);
+  keep(f.groupname, m.groupname);
+  keep(f.groupmatrix, m.groupmatrix);
+  keep(f.groupfill, m.groupfill);
+  keep(f.groupcolor, m.groupcolor);
+  keep(f.graphics, m.graphics);
+  keep(f.patches, m.patches);
+
+  Selection& fs = fresh.selection;
+  Selection& s = d.selection;
+  keep(fs.selelems, s.selelems);
+  keep(fs.selnodes, s.selnodes);
+  keep(fs.selgraphics, s.selgraphics);
+  keep(fs.selgpoints, s.selgpoints);
+  keep(fs.selpatches, s.selpatches);
+
+  Results& fr = fresh.results;
+  Results& r = d.results;
+  keep(fr.postelems, r.postelems);
+  keep(fr.elemresults, r.elemresults);
+  keep(fr.nodalforces, r.nodalforces);
+
+  WorkTables& fw = fresh.work;
+  WorkTables& w = d.work;
+  keep(fw.tmpelements, w.tmpelements);
+  keep(fw.hiddensort, w.hiddensort);
+  keep(fw.tmpnodes, w.tmpnodes);
+  keep(fw.nodework, w.nodework);
+  keep(fw.elemviewflag, w.elemviewflag);
+  keep(fw.tmatrix1, w.tmatrix1);
+  keep(fw.tmatrix2, w.tmatrix2);
+  keep(fw.mosesvals, w.mosesvals);
+  keep(fw.mosesstrs, w.mosesstrs);
+  keep(fw.tmpgraphics, w.tmpgraphics);
+  keep(fw.patchsides, w.patchsides);
+  keep(fw.edgework, w.edgework);
+  keep(fw.edgegrid, w.edgegrid);
+  keep(fw.edgevec1x, w.edgevec1x);
+  keep(fw.edgevec1y, w.edgevec1y);
+  keep(fw.edgevec1z, w.edgevec1z);
+  keep(fw.edgevec2x, w.edgevec2x);
+  keep(fw.edgevec2y, w.edgevec2y);
+  keep(fw.edgevec2z, w.edgevec2z);
+  keep(fw.dxfsettings, w.dxfsettings);
 }
 
 std::string increase(const std::string& what, long long to) {
@@ -112,7 +123,8 @@ MemoryEstimate memoryestimate(const std::array<double, 8>& n) {
   return e;
 }
 
-bool resizemodel(Model& m, const std::array<Variant, 8>& decl) {
+bool resizemodel(Document& d, const std::array<Variant, 8>& decl) {
+  Model& m = d.model;
   const std::optional<Sizes> s = checkeddeclaration(decl);
   if (!s) {
     m.say("Out of Memory, Reduce size of declaired model", MessageIcon::Exclamation);
@@ -149,21 +161,22 @@ bool resizemodel(Model& m, const std::array<Variant, 8>& decl) {
   need(cases, s->nlc, increase("Loadcases", cases));
   if (!fits) return false;
 
-  Model fresh;
-  fresh.modelsize = decl;
-  fresh.hooks.message = m.hooks.message;
+  Document fresh;
+  fresh.model.modelsize = decl;
+  fresh.model.hooks.message = m.hooks.message;
   if (!redimmodel(fresh)) return false;
-  keepall(fresh, m);
+  keepall(fresh, d);
   m.modelsize = decl;
   m.sized = *s;
   // The copy buffer does not hold what the model does; what no longer fits
   // in it is let go.
-  if (static_cast<int>(m.tmpnodes(0, 0)) > s->nn || m.tmpelements(0, 0) > s->ne) {
-    m.tmpnodes(0, 0) = 0;
-    m.tmpelements(0, 0) = 0;
+  WorkTables& w = d.work;
+  if (static_cast<int>(w.tmpnodes(0, 0)) > s->nn || w.tmpelements(0, 0) > s->ne) {
+    w.tmpnodes(0, 0) = 0;
+    w.tmpelements(0, 0) = 0;
   }
-  if (static_cast<int>(m.tmpgraphics(0, 0, 0)) > s->ngr) m.tmpgraphics(0, 0, 0) = 0;
-  for (Array2<int>* sel : {&m.selgraphics, &m.selgpoints})
+  if (static_cast<int>(w.tmpgraphics(0, 0, 0)) > s->ngr) w.tmpgraphics(0, 0, 0) = 0;
+  for (Array2<int>* sel : {&d.selection.selgraphics, &d.selection.selgpoints})
     if ((*sel)(0, 0) > s->ngr) (*sel)(0, 0) = 0;
   return true;
 }

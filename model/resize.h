@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "model/model.h"
+#include "model/document.h"
 
 namespace model {
 
@@ -24,7 +24,7 @@ MemoryEstimate memoryestimate(const std::array<double, 8>& n);
 // holds more nodes, element slots, constraints, loads or element loads of
 // one load case, groups, graphic entities, load cases or combinations than
 // the new sizes allow. Returns whether the declaration was applied.
-bool resizemodel(Model& m, const std::array<Variant, 8>& decl);
+bool resizemodel(Document& d, const std::array<Variant, 8>& decl);
 
 // The nodal loads of all load cases together.
 int totalnodalloads(const Model& m);

@@ -145,7 +145,7 @@ Record readrecord(pio::FieldReader& r) {
 
 }  // namespace
 
-std::string defaultstext(const Program& p, const MenuMarks& menus) {
+std::string defaultstext(const Document& p, const MenuMarks& menus) {
   const Options& o = p.options;
   const Model& m = p.model;
   pio::FieldWriter w;
@@ -185,11 +185,11 @@ std::string defaultstext(const Program& p, const MenuMarks& menus) {
   return w.take();
 }
 
-bool savedefaults(const Program& p, const MenuMarks& menus, const fs::path& file, std::string* error) {
+bool savedefaults(const Document& p, const MenuMarks& menus, const fs::path& file, std::string* error) {
   return pio::atomicWrite(file, defaultstext(p, menus), error);
 }
 
-bool readdefaults(Program& p, MenuMarks& menus, const fs::path& file, std::string* error) {
+bool readdefaults(Document& p, MenuMarks& menus, const fs::path& file, std::string* error) {
   Record d;
   try {
     auto r = pio::FieldReader::fromFile(file);

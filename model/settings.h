@@ -29,16 +29,16 @@ struct SettingsTarget {
 SettingsTarget settingswritepath(const std::filesystem::path& programfolder, const std::string& name);
 
 // The 71 fields from the current values and check marks.
-std::string defaultstext(const Program& p, const MenuMarks& menus);
+std::string defaultstext(const Document& p, const MenuMarks& menus);
 
 // Writes the settings file (replacing it atomically). False with a reason
 // when it could not be written; the previous file is then left intact.
-bool savedefaults(const Program& p, const MenuMarks& menus, const std::filesystem::path& file,
+bool savedefaults(const Document& p, const MenuMarks& menus, const std::filesystem::path& file,
                   std::string* error = nullptr);
 
 // Reads the settings file and applies it. Nothing is applied unless all 71
 // fields read correctly; false with a reason otherwise.
-bool readdefaults(Program& p, MenuMarks& menus, const std::filesystem::path& file,
+bool readdefaults(Document& p, MenuMarks& menus, const std::filesystem::path& file,
                   std::string* error = nullptr);
 
 }  // namespace model

@@ -24,20 +24,20 @@ void put(std::vector<T>& v, int i, T value) {
 // The model-size declaration, read where the settings files live; when the
 // program folder cannot take the rewritten defaults they go to the
 // configuration folder.
-void readdeclaration(Program& p, const StartupHooks& hooks) {
-  const auto file = settingsreadpath(p.apppath, kModelSizeFile);
+void readdeclaration(Document& d, const StartupHooks& hooks) {
+  const auto file = settingsreadpath(d.apppath, kModelSizeFile);
   FileStatus rewrite;
-  if (readmodelsize(p.model, file.parent_path(), &rewrite)) return;
+  if (readmodelsize(d.model, file.parent_path(), &rewrite)) return;
   if (rewrite.ok()) return;
-  const auto target = settingswritepath(p.apppath, kModelSizeFile);
-  if (target.fallback && writemodelsize(p.model, target.file.parent_path()).ok() && hooks.settingsfallback)
+  const auto target = settingswritepath(d.apppath, kModelSizeFile);
+  if (target.fallback && writemodelsize(d.model, target.file.parent_path()).ok() && hooks.settingsfallback)
     hooks.settingsfallback(target.file.parent_path());
 }
 
 }  // namespace
 
-void setdefaultcolors(Program& p) {
-  Colors& c = p.colors;
+void setdefaultcolors(Document& d) {
+  Colors& c = d.colors;
   c.colview = rgbcolor(255, 255, 255);
   c.colmesh = rgbcolor(0, 0, 0);
   c.colnodes = rgbcolor(0, 0, 255);
@@ -64,7 +64,7 @@ void setdefaultcolors(Program& p) {
       rgbcolor(0, 0, 255), rgbcolor(0, 255, 0), rgbcolor(255, 0, 0), rgbcolor(0, 0, 200),
       rgbcolor(0, 200, 0), rgbcolor(200, 0, 0), rgbcolor(0, 0, 150), rgbcolor(0, 150, 0),
       rgbcolor(150, 0, 0), rgbcolor(0, 100, 100)};
-  Model& m = p.model;
+  Model& m = d.model;
   // Entries beyond the declared number of groups do not exist.
   const int ng = static_cast<int>(m.groupfill.size()) - 1;
   for (int k = 0; k < 10; ++k) put(m.groupcolor, k, static_cast<float>(color[k]));
@@ -75,9 +75,9 @@ void setdefaultcolors(Program& p) {
   }
 }
 
-void newmodeldefaults(Program& p, const StartupHooks& hooks) {
-  Model& m = p.model;
-  Shared& s = p.shared;
+void newmodeldefaults(Document& d, const StartupHooks& hooks) {
+  Model& m = d.model;
+  Shared& s = d.shared;
   s.curloadcase = 1;
   // A declaration without room for one load case or group leaves those
   // tables empty rather than writing past them.
@@ -123,20 +123,20 @@ void newmodeldefaults(Program& p, const StartupHooks& hooks) {
   if (hooks.hidemodelinfo) hooks.hidemodelinfo();
 }
 
-void setmainoptions(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
-  Options& o = p.options;
+void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
+  Options& o = d.options;
   o.singleview = true;
   o.mergetol = 0.001;
   o.stresscomp = 13;
   o.stressglobal = 0;
   o.stressavg = 1;
-  p.model.analysis2d = false;
+  d.model.analysis2d = false;
 
   menus.setchecked(Menu::Select, 0, true);
   for (int i : {1, 2, 3, 4}) menus.setchecked(Menu::Select, i, false);
   for (int i = 0; i <= 5; ++i) menus.setchecked(Menu::ElemLabel, i, i == 0);
   for (int i = 0; i <= 2; ++i) menus.setchecked(Menu::NodeLabel, i, i == 0);
-  if (p.shared.popupon) menus.setvisible(Menu::Add, 0, false);
+  if (d.shared.popupon) menus.setvisible(Menu::Add, 0, false);
 
   menus.setchecked(Menu::Settings, 2, true);
   menus.setchecked(Menu::Settings, 3, true);
@@ -161,7 +161,7 @@ void setmainoptions(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
   o.demotop = 3420;
   o.pointinput = o.viewwindow = false;
 
-  newmodeldefaults(p, hooks);
+  newmodeldefaults(d, hooks);
 
   o.basescale = 37.8;
   if (hooks.measurescale) {
@@ -187,16 +187,16 @@ void setmainoptions(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
   o.loadref2 = 1e20;
 }
 
-StartResult startup(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
-  Model& m = p.model;
+StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
+  Model& m = d.model;
   // The tables with constant bounds, created anew.
-  p.shared = Shared{};
-  p.options = Options{};
-  p.colors = Colors{};
-  Shared& s = p.shared;
+  d.shared = Shared{};
+  d.options = Options{};
+  d.colors = Colors{};
+  Shared& s = d.shared;
 
-  p.apppath = pio::programFolder().string();
-  p.apptitle = kAppTitle;
+  d.apppath = pio::programFolder().string();
+  d.apptitle = kAppTitle;
   m.modelbase = "None";
 
   try {
@@ -205,16 +205,15 @@ StartResult startup(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
     s.popupon = true;
     s.patchkind.clear();
     s.hoverbutton = -1;
-    m.npatches = 0;
 
-    readdeclaration(p, hooks);
-    if (!redimmodel(m)) {
+    readdeclaration(d, hooks);
+    if (!redimmodel(d)) {
       // The declaration could not be held (its message is shown): go on
       // with the default sizes rather than with tables that do not exist.
       setdefaultmodelsize(m);
-      if (!redimmodel(m)) throw std::bad_alloc();
+      if (!redimmodel(d)) throw std::bad_alloc();
     }
-    setmainoptions(p, menus, hooks);
+    setmainoptions(d, menus, hooks);
 
     s.postset = s.npostelems = 0;
     s.postgroup = 1;
@@ -232,9 +231,8 @@ StartResult startup(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
     s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
     s.aopteigen = 0;
     s.demostep = s.pickparam = s.pickpoint = s.pickentity = s.curgroup = s.meshedge = s.pickdist = 0;
-    m.curnnodes = 0;
-    if (m.selgraphics.inbounds(0, 0)) m.selgraphics(0, 0) = 0;
-    if (m.patchsides.inbounds(0, 0)) m.patchsides(0, 0) = 0;
+    if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
+    if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving =
         s.nodespacked = false;
     s.activeview = 1;
@@ -245,11 +243,11 @@ StartResult startup(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
     s.scalex = s.scaley = 1;
     m.ncons = m.nloads = 0;
     s.downx = s.downy = s.downz = 0;
-    setdefaultcolors(p);
+    setdefaultcolors(d);
 
     s.promptobject = "Nodes";
     s.promptqualifier = "for editing";
-    p.colors.curcolor = p.colors.colmesh;
+    d.colors.curcolor = d.colors.colmesh;
 
     const double angles[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
     for (int v = 1; v <= 4; ++v) {
@@ -272,12 +270,12 @@ StartResult startup(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
   }
 
   // label 100
-  if (!readeltyp(m, p.apppath).ok()) {
+  if (!readeltyp(m, d.apppath).ok()) {
     m.say(" ELTYP.DAT not found; Place this file in the same directory as calvorn.exe");
     return StartResult::EndProgram;
   }
   // label 110
-  if (!readeldes(m, p.apppath).ok()) {
+  if (!readeldes(m, d.apppath).ok()) {
     m.say(" ELDES.DAT not found; Place this file in the same directory as calvorn.exe");
     return StartResult::EndProgram;
   }
@@ -306,7 +304,7 @@ StartResult startup(Program& p, MenuMarks& menus, const StartupHooks& hooks) {
   }
 
   s.postinit = true;
-  m.resultsloaded = false;
+  d.results.resultsloaded = false;
 
   const char* dof[] = {"", "DX", "DY", "DZ", "RX", "RY", "RZ"};
   const char* dof3[] = {"", " X", " Y", " Z", "RX", "RY", "RZ"};

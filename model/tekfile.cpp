@@ -4,7 +4,6 @@
 
 #include "model/fileio_internal.h"
 #include "model/modelfiles.h"
-#include "model/renumber.h"
 
 namespace model {
 
@@ -15,7 +14,7 @@ namespace {
 bool rotationaltype(int t) { return t >= 6 && t <= 11; }
 
 // One element record of a ".tek" file: type, its nodes (up to four, each
-// 1..nn) and group (0..maxgroup); curnnodes is set to the node count.
+// 1..nn) and group (0..maxgroup).
 struct ElementRecord {
   int type = 0, count = 0, group = 0;
   int nodes[4] = {0, 0, 0, 0};
@@ -25,7 +24,6 @@ ElementRecord readelementrecord(Model& m, pio::FieldReader& in, int nn, int maxg
   ElementRecord r;
   r.type = readindex(in, 0, m.neltypes, "element type");
   r.count = std::min(m.typenodes(r.type), 4);
-  m.curnnodes = r.count;
   for (int j = 0; j < r.count; ++j) r.nodes[j] = readindex(in, 1, nn, "node number");
   r.group = readindex(in, 0, maxgroup, "group number");
   return r;
@@ -34,27 +32,26 @@ ElementRecord readelementrecord(Model& m, pio::FieldReader& in, int nn, int maxg
 }  // namespace
 
 FileStatus writetek(Model& m, const Path& base) {
-  if (m.aoptrenumber == 1) renumbernodes(m);
-  m.nnodes = std::min(m.nodecount(), m.nodes.ubound1());
-  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+  const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
+  const int slots = std::min(m.slotcount(), m.elements.ubound0());
   m.dofmode = m.analysis2d ? 1 : 0;
 
-  int used = m.nelements;
-  for (int e = 1; e <= m.nelements; ++e)
+  int used = slots;
+  for (int e = 1; e <= slots; ++e)
     if (m.elements(e, 0) == 0) --used;
 
   pio::FieldWriter tek, rot;
-  tek.integer(m.nnodes).integer(used).endl();
-  for (int n = 1; n <= m.nnodes; ++n)
+  tek.integer(nnodes).integer(used).endl();
+  for (int n = 1; n <= nnodes; ++n)
     tek.single(m.nodes(0, n, 0)).single(m.nodes(0, n, 1)).single(m.nodes(0, n, 2)).endl();
-  for (int e = 1; e <= m.nelements; ++e) {
+  for (int e = 1; e <= slots; ++e) {
     const int t = m.elements(e, 0);
     if (t == 0) continue;
     rot.num(m.elemrot[e]).endl();
     tek.integer(t).endl();
-    m.curnnodes = std::min(m.typenodes(t), 4);
+    const int k = std::min(m.typenodes(t), 4);
     if (rotationaltype(t)) m.dofmode = m.analysis2d ? 2 : 3;
-    for (int j = 1; j <= m.curnnodes; ++j) tek.integer(m.elements(e, j));
+    for (int j = 1; j <= k; ++j) tek.integer(m.elements(e, j));
     tek.integer(m.elemgroup[e]).endl();
   }
   for (int v = 1; v <= 4; ++v)
@@ -69,15 +66,11 @@ FileStatus writetek(Model& m, const Path& base) {
 FileStatus readtek(Model& m, const Path& base) {
   m.haslineelems = false;
   m.hasareaelems = false;
-  m.resultsloaded = false;
-  m.resultsvoidbefore = std::filesystem::file_time_type::min();
   FileStatus status = readfile(base, ".tek", [&](pio::FieldReader& in) {
     const int nn = readcount(in, "node count");
     const int ne = readcount(in, "element count");
-    m.nnodes = nn;
-    m.nelements = ne;
     if (nn > m.nodes.ubound1() || ne > m.elements.ubound0()) {
-      checkmodelsize(m);
+      checkmodelsize(m, nn, ne);
       if (nn > m.nodes.ubound1()) capacity("node count", nn, m.nodes.ubound1());
       capacity("element count", ne, m.elements.ubound0());
     }
@@ -116,33 +109,33 @@ FileStatus readtek(Model& m, const Path& base) {
 }
 
 FileStatus readrot(Model& m, const Path& base) {
-  m.nelements = std::min(m.slotcount(), m.elements.ubound0());
+  const int slots = std::min(m.slotcount(), m.elements.ubound0());
   return readfile(base, ".rot", [&](pio::FieldReader& in) {
-    for (int e = 1; e <= m.nelements; ++e) m.elemrot[e] = in.readDouble();
+    for (int e = 1; e <= slots; ++e) m.elemrot[e] = in.readDouble();
   });
 }
 
-FileStatus readtektmp(Model& m, const Path& base) {
+FileStatus readtektmp(Model& m, Array2<float>& tmpnodes, Array2<int>& tmpelements, const Path& base) {
   return readfile(base, ".tek", [&](pio::FieldReader& in) {
     const int nn = readcount(in, "node count");
     const int ne = readcount(in, "element count");
-    if (nn > m.tmpnodes.ubound0()) capacity("node count", nn, m.tmpnodes.ubound0());
-    if (ne > m.tmpelements.ubound0()) capacity("element count", ne, m.tmpelements.ubound0());
-    m.tmpnodes(0, 0) = 0;
-    m.tmpelements(0, 0) = 0;
+    if (nn > tmpnodes.ubound0()) capacity("node count", nn, tmpnodes.ubound0());
+    if (ne > tmpelements.ubound0()) capacity("element count", ne, tmpelements.ubound0());
+    tmpnodes(0, 0) = 0;
+    tmpelements(0, 0) = 0;
     for (int n = 1; n <= nn; ++n) {
-      m.tmpnodes(n, 0) = static_cast<float>(n);
-      for (int c = 1; c <= 3; ++c) m.tmpnodes(n, c) = in.readSingle();
-      m.tmpnodes(0, 0) = static_cast<float>(n);
+      tmpnodes(n, 0) = static_cast<float>(n);
+      for (int c = 1; c <= 3; ++c) tmpnodes(n, c) = in.readSingle();
+      tmpnodes(0, 0) = static_cast<float>(n);
     }
     const int groups = m.groupcount();
     const int maxgroup = m.groupprop.ubound0();
     for (int e = 1; e <= ne; ++e) {
       const ElementRecord r = readelementrecord(m, in, nn, maxgroup);
-      m.tmpelements(e, 0) = r.type;
-      for (int j = 0; j < 4; ++j) m.tmpelements(e, j + 1) = r.nodes[j];
-      m.tmpelements(e, 5) = r.group + groups;
-      m.tmpelements(0, 0) = e;
+      tmpelements(e, 0) = r.type;
+      for (int j = 0; j < 4; ++j) tmpelements(e, j + 1) = r.nodes[j];
+      tmpelements(e, 5) = r.group + groups;
+      tmpelements(0, 0) = e;
     }
   });
 }

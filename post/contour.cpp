@@ -363,13 +363,12 @@ void Contour::hiddenface(int e, bool solid) {
 template <class PerElement>
 void Contour::plot(PerElement each) {
   if (!s.m) return;
-  model::Model& m = *s.m;
   views::setview(s, 1);
   const int rows = views::depthsort(s, 1);
   const bool hidden = s.marks.hiddenline;
   const int type = s.options.contourtype;
   for (int i = 1; i <= rows; ++i) {
-    const int e = static_cast<int>(m.hiddensort(i, 0));
+    const int e = static_cast<int>(s.doc.work.hiddensort(i, 0));
     if (e == 0) continue;
     if (hidden && type == 1) hiddenface(e, true);
     each(e);
@@ -396,7 +395,6 @@ int loadfacenodes(model::Model& m, int e, FaceTables& f) {
   const int t = m.elements(e, 0);
   if (t == 0) return 0;
   const int n = m.typenodes(t);
-  m.curnnodes = n;
   const int stored = std::min({n, 4, m.elements.ubound1()});
   for (int i = 1; i <= stored; ++i) f.facenodes[i] = m.elements(e, i);
   f.facecount = stored == n ? n + 1 : 0;  // more corners than a face has: no face
@@ -410,7 +408,7 @@ void Contour::contourelemstress(int e) {
   model::Model& m = *s.m;
   const int n = loadfacenodes(m, e, face);
   if (n == 0) return;
-  const auto& t = m.elemresults;
+  const auto& t = s.doc.results.elemresults;
   const int comp = s.options.stresscomp;
   for (int i = 1; i <= std::min(n, 4); ++i)
     face.facevalues[i] = t.inbounds(comp, e, i) ? static_cast<float>(t(comp, e, i)) : 0.0f;
@@ -440,7 +438,7 @@ void Contour::contourelemdisp(int e, int comp) {
 }
 
 void Contour::finishelement(int e) {
-  if (inpostset(s.prog, e)) {
+  if (inpostset(s.doc, e)) {
     if (!views::inviewset(s, 1, e)) return;
     if (s.options.contourtype != 0)
       contourlines(1);

@@ -24,19 +24,19 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
   g_contour = cw;
   cw->contour = std::make_unique<Contour>(*w.viewstate);
   cw->legend = std::make_unique<LegendPanel>(w.Frame1, combo, w.twipsPerPixel());
-  cw->options = std::make_unique<SoptionsHost>(w.prog, *w.menus, &w);
+  cw->options = std::make_unique<SoptionsHost>(w.doc, *w.menus, &w);
 
   Contour& c = *cw->contour;
   LegendPanel& legend = *cw->legend;
   SoptionsHost& options = *cw->options;
-  model::Program& prog = w.prog;
+  model::Document& doc = w.doc;
 
   options.hooks.clearresults = [&p] { p.invalidate(); };
   options.hooks.showprompt = [&w] { w.textcaption(); };
   options.hooks.endmove = [&w] {
-    model::Model& m = w.prog.model;
-    if (!m.selelems.empty()) m.selelems[0] = 0;
-    if (!m.selnodes.empty()) m.selnodes[0] = 0;
+    model::Selection& sel = w.doc.selection;
+    if (!sel.selelems.empty()) sel.selelems[0] = 0;
+    if (!sel.selnodes.empty()) sel.selnodes[0] = 0;
     w.addready();
     w.textcaption();
   };
@@ -59,10 +59,10 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
     range();
     c.drawelemstress(1, e, v1, v2);
   };
-  ui.displegend = [&legend, &p, &prog] {
+  ui.displegend = [&legend, &p, &doc] {
     const bool elemstress = p.marks.checked(model::Menu::Post, kElemStress) &&
                             !p.marks.checked(model::Menu::Post, kContour);
-    legend.displegend(prog, p.dispmin, p.dispmax, elemstress);
+    legend.displegend(doc, p.dispmin, p.dispmax, elemstress);
   };
   ui.clearlegend = [&legend] { legend.clear(); };
   ui.setcaption = [&legend](const std::string& text) { legend.setcaption(text); };
@@ -70,8 +70,8 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
   ui.dialogcomponent = [&options] { return options.dialogcomponent(); };
 
   if (w.viewwidgets)
-    w.viewwidgets->setlegendcolor = [&legend, &prog] { legend.setlegendcolor(prog.colors.colview); };
-  legend.setlegendcolor(prog.colors.colview);
+    w.viewwidgets->setlegendcolor = [&legend, &doc] { legend.setlegendcolor(doc.colors.colview); };
+  legend.setlegendcolor(doc.colors.colview);
   return cw;
 }
 

@@ -66,11 +66,11 @@ LegendPanel::LegendPanel(QGroupBox* frame, QComboBox* combo, double twipsperpixe
   }
 }
 
-void LegendPanel::fillboxes(const model::Program& p) {
+void LegendPanel::fillboxes(const model::Document& p) {
   for (int k = 0; k < 10; ++k) setbackground(Picture1[9 - k], resultcolor(p.model, k));
 }
 
-void LegendPanel::displegend(const model::Program& p, double dispmin, double dispmax, bool elemstress) {
+void LegendPanel::displegend(const model::Document& p, double dispmin, double dispmax, bool elemstress) {
   if (p.options.contourtype == 1) {
     legendvalues(p, dispmin, dispmax, elemstress);
     return;
@@ -90,7 +90,7 @@ void LegendPanel::displegend(const model::Program& p, double dispmin, double dis
   if (!(dispmin <= dispmax)) clear();  // no value found: no range to label
 }
 
-void LegendPanel::legendvalues(const model::Program& p, double dispmin, double dispmax, bool elemstress) {
+void LegendPanel::legendvalues(const model::Document& p, double dispmin, double dispmax, bool elemstress) {
   const model::Options& o = p.options;
   sLabel2->setText(QString::fromStdString(legendtitle(o.poststressmode, o.stresscomp, o.dispcomp, elemstress)));
   const LegendLabels l = legendlabels(dispmin, dispmax, 1);

@@ -33,8 +33,8 @@ class LegendPanel {
   // Fills the panel for the current display: the band legend, or for the
   // contour-line type the level legend (legendvalues). `elemstress`: the
   // element-stress display is shown (its title is the stress component).
-  void displegend(const model::Program& p, double dispmin, double dispmax, bool elemstress);
-  void legendvalues(const model::Program& p, double dispmin, double dispmax, bool elemstress);
+  void displegend(const model::Document& p, double dispmin, double dispmax, bool elemstress);
+  void legendvalues(const model::Document& p, double dispmin, double dispmax, bool elemstress);
   // No numbers: there are no results of the shown kind to give a range.
   void clear();
   // The kind of display ("Local Nodal Stress Average" and the like).
@@ -43,7 +43,7 @@ class LegendPanel {
   void setlegendcolor(int colview);
 
  private:
-  void fillboxes(const model::Program& p);
+  void fillboxes(const model::Document& p);
   int px(double twips) const;
   double tpp_;
 };

@@ -33,13 +33,13 @@ void widenrange(Range& r) {
   }
 }
 
-bool inpostset(const model::Program& p, int e) {
+bool inpostset(const model::Document& p, int e) {
   if (p.shared.postset == 0) return true;
-  const auto& pe = p.model.postelems;
+  const auto& pe = p.results.postelems;
   return e >= 0 && e < static_cast<int>(pe.size()) && pe[e] != 0;
 }
 
-Range displacementrange(const model::Program& p, int comp) {
+Range displacementrange(const model::Document& p, int comp) {
   const model::Model& m = p.model;
   Range r;
   const int slots = std::min(m.slotcount(), m.elements.ubound0());
@@ -67,11 +67,11 @@ Range displacementrange(const model::Program& p, int comp) {
   return r;
 }
 
-Range stressrange(const model::Program& p, bool linelements) {
+Range stressrange(const model::Document& p, bool linelements) {
   const model::Model& m = p.model;
   Range r;
   const int comp = p.options.stresscomp;
-  const auto& t = m.elemresults;
+  const auto& t = p.results.elemresults;
   if (comp < 1 || comp > 13 || t.ubound0() < 13 || t.ubound2() < 4) return r;
   const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
   for (int e = 1; e <= slots; ++e) {
@@ -94,12 +94,12 @@ int modenumber(const std::string& text) {
   return static_cast<int>(v);
 }
 
-PostProcess::PostProcess(model::Program& p, model::MenuMarks& mk) : prog(p), marks(mk) {}
+PostProcess::PostProcess(model::Document& p, model::MenuMarks& mk) : doc(p), marks(mk) {}
 
-std::string PostProcess::modelbase() const { return prog.model.modelbase; }
+std::string PostProcess::modelbase() const { return doc.model.modelbase; }
 
 void PostProcess::invalidate() {
-  prog.model.resultsloaded = false;
+  doc.results.resultsloaded = false;
   failrvp_.clear();
   faileig_.clear();
   failkrt_.clear();
@@ -108,8 +108,8 @@ void PostProcess::invalidate() {
 }
 
 int PostProcess::shownrow() {
-  model::Model& m = prog.model;
-  int& c = prog.shared.curcomb;
+  model::Model& m = doc.model;
+  int& c = doc.shared.curcomb;
   if (!validcomb(m, c) && validcomb(m, 1)) c = 1;
   return validcomb(m, c) ? c : 0;
 }
@@ -125,12 +125,12 @@ std::string PostProcess::readkey(const std::string& ext, const std::string& requ
   } else {
     key += "|missing";
   }
-  key += "|" + std::to_string(prog.model.resultsvoidbefore.time_since_epoch().count());
+  key += "|" + std::to_string(doc.results.resultsvoidbefore.time_since_epoch().count());
   return key;
 }
 
 void PostProcess::readfailed(const ReadStatus& s, const char* what, bool missingsaid) {
-  prog.shared.postinit = false;
+  doc.shared.postinit = false;
   switch (s.code) {
     case ReadCode::Ok:
     case ReadCode::NoMode:
@@ -154,14 +154,14 @@ std::string factorkey(const std::vector<float>& row) {
 }  // namespace
 
 bool PostProcess::readrvp() {
-  model::Model& m = prog.model;
-  prog.shared.maxdisp = 0;
+  model::Model& m = doc.model;
+  doc.shared.maxdisp = 0;
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".RVP", "c" + std::to_string(c) + ":" + factorkey(row));
   if (c != 0 && key == okrvp_ && m.nodes.n0 == rvpn0_ && m.nodes.n1 == rvpn1_ && m.nodes.n2 == rvpn2_ &&
       m.nodes.data == rvpnodes_) {
-    prog.shared.maxdisp = rvpmaxdisp_;  // the table holds this read already
+    doc.shared.maxdisp = rvpmaxdisp_;  // the table holds this read already
     return true;
   }
   okrvp_.clear();
@@ -171,9 +171,9 @@ bool PostProcess::readrvp() {
     if (c == 0) {
       s.code = ReadCode::Capacity;  // no combination to show
     } else {
-      s = post::readrvp(m, modelbase(), row, &info);
+      s = post::readrvp(doc, modelbase(), row, &info);
       if (s.ok()) {
-        prog.shared.maxdisp = info.maxdisp;
+        doc.shared.maxdisp = info.maxdisp;
         okrvp_ = key;
         rvpn0_ = m.nodes.n0;
         rvpn1_ = m.nodes.n1;
@@ -186,21 +186,21 @@ bool PostProcess::readrvp() {
     readfailed(s, "Displacements", true);
     failrvp_ = key;
   }
-  prog.shared.postinit = false;
+  doc.shared.postinit = false;
   setchecked(kDeformed, false);
   return false;
 }
 
 bool PostProcess::readeig(ReadCode* code) {
-  model::Model& m = prog.model;
+  model::Model& m = doc.model;
   if (code) *code = ReadCode::Missing;
   const std::string key = readkey(".EIG", "m" + std::to_string(curmode));
   if (key == faileig_) {
-    prog.shared.maxdisp = 0;
+    doc.shared.maxdisp = 0;
     return false;
   }
   ResultInfo info;
-  const ReadStatus s = post::readeig(m, modelbase(), curmode, &info);
+  const ReadStatus s = post::readeig(doc, modelbase(), curmode, &info);
   if (code) *code = s.code;
   if (!s.warning.empty()) {
     const std::string wk = readkey(".EIG", "");
@@ -208,11 +208,11 @@ bool PostProcess::readeig(ReadCode* code) {
     warnkey_ = wk;
   }
   if (s.ok()) {
-    prog.shared.maxdisp = info.maxdisp;
+    doc.shared.maxdisp = info.maxdisp;
     return true;
   }
   if (s.code != ReadCode::NoMode) {
-    prog.shared.maxdisp = 0;
+    doc.shared.maxdisp = 0;
     readfailed(s, "Mode shapes", true);
     faileig_ = key;
   }
@@ -220,7 +220,7 @@ bool PostProcess::readeig(ReadCode* code) {
 }
 
 bool PostProcess::readkrt() {
-  model::Model& m = prog.model;
+  model::Model& m = doc.model;
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
@@ -229,48 +229,48 @@ bool PostProcess::readkrt() {
     if (c == 0) {
       s.code = ReadCode::Capacity;
     } else {
-      s = post::readkrt(m, modelbase(), row);
+      s = post::readkrt(doc, modelbase(), row);
       if (s.ok()) return true;
     }
     readfailed(s, "Nodal forces", false);
     failkrt_ = key;
   }
-  prog.shared.postinit = false;
+  doc.shared.postinit = false;
   setchecked(kDeformed, false);
   return false;
 }
 
 void PostProcess::currentforces() {
-  model::Model& m = prog.model;
+  model::Model& m = doc.model;
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
-  if (key == forceskey_ && m.nodalforces.data == forces_) return;
-  if (c == 0 || !post::readkrt(m, modelbase(), row).ok())
-    std::fill(m.nodalforces.data.begin(), m.nodalforces.data.end(), 0.0);
+  if (key == forceskey_ && doc.results.nodalforces.data == forces_) return;
+  if (c == 0 || !post::readkrt(doc, modelbase(), row).ok())
+    std::fill(doc.results.nodalforces.data.begin(), doc.results.nodalforces.data.end(), 0.0);
   forceskey_ = key;
-  forces_ = m.nodalforces.data;
+  forces_ = doc.results.nodalforces.data;
 }
 
 bool PostProcess::readstresses() {
-  model::Model& m = prog.model;
-  if (m.resultsloaded) return true;
+  model::Model& m = doc.model;
+  if (doc.results.resultsloaded) return true;
   const std::string ext =
-      stressext(prog.shared.lesflag, prog.options.stressavg, prog.options.stressglobal);
+      stressext(doc.shared.lesflag, doc.options.stressavg, doc.options.stressglobal);
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(ext, "c" + std::to_string(c) + ":" + factorkey(row));
   if (key == failstress_) {
-    std::fill(m.elemresults.data.begin(), m.elemresults.data.end(), 0.0);
-    prog.shared.postinit = false;
+    std::fill(doc.results.elemresults.data.begin(), doc.results.elemresults.data.end(), 0.0);
+    doc.shared.postinit = false;
     return false;
   }
   ReadStatus s;
   if (c == 0) {
     s.code = ReadCode::Capacity;
-    std::fill(m.elemresults.data.begin(), m.elemresults.data.end(), 0.0);
+    std::fill(doc.results.elemresults.data.begin(), doc.results.elemresults.data.end(), 0.0);
   } else {
-    s = post::readstresses(m, modelbase(), ext, row);
+    s = post::readstresses(doc, modelbase(), ext, row);
     if (s.ok()) return true;
   }
   readfailed(s, "Stresses", false);
@@ -282,11 +282,11 @@ bool PostProcess::readstresses() {
 
 void PostProcess::fillcombos() {
   if (!ui.fillcombos) return;
-  const model::Model& m = prog.model;
+  const model::Model& m = doc.model;
   std::vector<std::string> names;
   const int n = std::min(m.combcount(), static_cast<int>(m.combname.size()) - 1);
   for (int i = 1; i <= n; ++i) names.push_back(m.combname[i]);
-  const int c = prog.shared.curcomb;
+  const int c = doc.shared.curcomb;
   ui.fillcombos(names, c >= 1 && c <= n ? c : 0);
 }
 
@@ -346,7 +346,7 @@ void PostProcess::menupostItem_Click(int index) {
       break;
     case kOptions:
       if (ui.options) ui.options();
-      if ((checked(kElemStress) || checked(kContour)) && !prog.shared.postpick) {
+      if ((checked(kElemStress) || checked(kContour)) && !doc.shared.postpick) {
         invalidate();
         redraw();
       }
@@ -357,8 +357,8 @@ void PostProcess::menupostItem_Click(int index) {
 
 void PostProcess::Combo1_Click(int listindex) {
   const int c = listindex + 1;
-  if (!validcomb(prog.model, c)) return;  // not a combination of the model
-  prog.shared.curcomb = c;
+  if (!validcomb(doc.model, c)) return;  // not a combination of the model
+  doc.shared.curcomb = c;
   invalidate();
   if (checked(kDeformed)) readrvp();
   redraw();
@@ -384,7 +384,7 @@ void PostProcess::Loadcase_Click() {
   shownrow();  // the editor may have left a number that is no combination
   invalidate();
   if (checked(kDeformed)) readrvp();
-  model::Model& m = prog.model;
+  model::Model& m = doc.model;
   if (!m.modelbase.empty() && m.modelbase != "None") {
     const model::FileStatus st = model::writelco(m, m.modelbase);
     if (!st.ok() && !st.reported)
@@ -396,7 +396,7 @@ void PostProcess::Loadcase_Click() {
 // ---- displays ----
 
 void PostProcess::showresults() {
-  model::Shared& sh = prog.shared;
+  model::Shared& sh = doc.shared;
   sh.postinit = true;
   if (checked(kDeformed)) sh.undeformed = 0;
   fillcombos();
@@ -405,14 +405,14 @@ void PostProcess::showresults() {
   auto nothing = [this] {
     if (ui.clearlegend) ui.clearlegend();
   };
-  if (prog.options.poststressmode == 0) {
+  if (doc.options.poststressmode == 0) {
     shownodalstress();
     if (!sh.postinit) return nothing();
     if (ui.contourstress) ui.contourstress();
   } else {
-    dispvalues(prog.options.dispcomp);
+    dispvalues(doc.options.dispcomp);
     if (!sh.postinit) return nothing();
-    if (ui.contourdisp) ui.contourdisp(prog.options.dispcomp);
+    if (ui.contourdisp) ui.contourdisp(doc.options.dispcomp);
   }
   const bool elements = ui.elementsshown ? ui.elementsshown() : true;
   const bool hidden = ui.hiddenline ? ui.hiddenline() : false;
@@ -428,15 +428,15 @@ void PostProcess::showresults() {
 }
 
 void PostProcess::shownodalstress() {
-  if (prog.model.modelchanged == 0) return;
-  prog.options.stressview = 0;
-  prog.shared.lesflag = 0;
-  if (ui.settext1) ui.settext1(std::to_string(prog.options.stresscomp));
+  if (doc.model.modelchanged == 0) return;
+  doc.options.stressview = 0;
+  doc.shared.lesflag = 0;
+  if (ui.settext1) ui.settext1(std::to_string(doc.options.stresscomp));
   readstresses();
   stressminmax();
   if (ui.setcaption)
-    ui.setcaption(std::string(prog.options.stressglobal == 1 ? "Global" : "Local") +
-                  (prog.options.stressavg == 1 ? " Nodal Stress Average" : " Nodal Element Stress"));
+    ui.setcaption(std::string(doc.options.stressglobal == 1 ? "Global" : "Local") +
+                  (doc.options.stressavg == 1 ? " Nodal Stress Average" : " Nodal Element Stress"));
   if (ui.setlinewidth) ui.setlinewidth(1);
 }
 
@@ -444,55 +444,55 @@ void PostProcess::dispvalues(int comp) {
   readrvp();
   if (ui.setlinewidth) ui.setlinewidth(2);
   if (ui.setcaption) ui.setcaption("Global Displacements");
-  const Range r = displacementrange(prog, comp);
+  const Range r = displacementrange(doc, comp);
   dispmin = r.min;
   dispmax = r.max;
-  if (!prog.options.autorange) {
-    dispmax = rangevalue(prog.options.fixmax);
-    dispmin = rangevalue(prog.options.fixmin);
+  if (!doc.options.autorange) {
+    dispmax = rangevalue(doc.options.fixmax);
+    dispmin = rangevalue(doc.options.fixmin);
   }
 }
 
 void PostProcess::stressminmax() {
   Range r;
-  if (checked(kElemStress)) r = stressrange(prog, true);
-  else if (checked(kContour)) r = stressrange(prog, false);
+  if (checked(kElemStress)) r = stressrange(doc, true);
+  else if (checked(kContour)) r = stressrange(doc, false);
   widenrange(r);
   dispmin = r.min;
   dispmax = r.max;
-  if (!prog.options.autorange) {
-    dispmax = rangevalue(prog.options.fixmax);
-    dispmin = rangevalue(prog.options.fixmin);
+  if (!doc.options.autorange) {
+    dispmax = rangevalue(doc.options.fixmax);
+    dispmin = rangevalue(doc.options.fixmin);
   }
 }
 
 void PostProcess::showelemstress() {
-  model::Model& m = prog.model;
+  model::Model& m = doc.model;
   if (m.modelchanged == 0) return;
-  model::Shared& sh = prog.shared;
+  model::Shared& sh = doc.shared;
   sh.postinit = true;
   fillcombos();
   if (ui.setlinewidth) ui.setlinewidth(2);
-  prog.options.stressavg = 0;
-  prog.options.stressglobal = 0;
+  doc.options.stressavg = 0;
+  doc.options.stressglobal = 0;
   sh.lesflag = 1;
-  prog.options.stressview = 0;
+  doc.options.stressview = 0;
   if (ui.dialogcomponent) {
     const int c = ui.dialogcomponent();
-    if (c >= 1 && c <= 13) prog.options.stresscomp = c;
+    if (c >= 1 && c <= 13) doc.options.stresscomp = c;
   }
-  if (ui.settext1) ui.settext1(std::to_string(prog.options.stresscomp));
+  if (ui.settext1) ui.settext1(std::to_string(doc.options.stresscomp));
   readstresses();
   stressminmax();
   if (ui.setcaption)
-    ui.setcaption(prog.options.stressglobal == 1 ? "Global Element Stress" : "Local Element Stress");
+    ui.setcaption(doc.options.stressglobal == 1 ? "Global Element Stress" : "Local Element Stress");
   // A failed read shows nothing: the table holds no results.
-  const auto& t = m.elemresults;
-  const int comp = prog.options.stresscomp;
+  const auto& t = doc.results.elemresults;
+  const int comp = doc.options.stresscomp;
   if (sh.postinit && ui.drawelemstress && comp >= 1 && comp <= t.ubound0() && t.ubound2() >= 2) {
     const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
     for (int e = 1; e <= slots; ++e) {
-      if (m.typenodes(m.elements(e, 0)) != 2 || !inpostset(prog, e)) continue;
+      if (m.typenodes(m.elements(e, 0)) != 2 || !inpostset(doc, e)) continue;
       ui.drawelemstress(e, static_cast<float>(t(comp, e, 1)), static_cast<float>(t(comp, e, 2)));
     }
   }

@@ -64,16 +64,16 @@ struct Range {
 void widenrange(Range& r);
 
 // Whether element slot e takes part in the post-processing element set.
-bool inpostset(const model::Program& p, int e);
+bool inpostset(const model::Document& p, int e);
 
 // Range of displacement component `comp` (0 = length, 1..3 = X, Y, Z) over
 // the nodes of the elements of the set (before the manual range).
-Range displacementrange(const model::Program& p, int comp);
+Range displacementrange(const model::Document& p, int comp);
 
 // Range of `stresscomp` over the four local-node slots of the elements of
 // the set that are scanned: line elements for the element-stress display,
 // the others for the contour (before the manual range).
-Range stressrange(const model::Program& p, bool linelements);
+Range stressrange(const model::Document& p, bool linelements);
 
 // Number of a typed mode text: a whole number from 1 up, or 0 for anything
 // else ("", "x", "1.5", "-2", "1e99").
@@ -81,9 +81,9 @@ int modenumber(const std::string& text);
 
 class PostProcess {
  public:
-  PostProcess(model::Program& p, model::MenuMarks& marks);
+  PostProcess(model::Document& p, model::MenuMarks& marks);
 
-  model::Program& prog;
+  model::Document& doc;
   model::MenuMarks& marks;
   PostUi ui;
 

@@ -25,7 +25,7 @@ PostProcess* postprocess() { return g_current ? g_current->post.get() : nullptr;
 
 PostWindow* attachpost(shell::Main& w) {
   auto* pw = new PostWindow;
-  pw->post = std::make_unique<PostProcess>(w.prog, *w.menus);
+  pw->post = std::make_unique<PostProcess>(w.doc, *w.menus);
   PostProcess& p = *pw->post;
   QObject::connect(&w, &QObject::destroyed, [pw] {
     if (g_current == pw) g_current = nullptr;

@@ -42,7 +42,7 @@ void Writer::pageheader() {
            .number(pagenumber));
   line("                                      Model Name = " + m.modelbase);
   line(kPageRule);
-  line("  Version number: " + prog.apptitle);
+  line("  Version number: " + doc.apptitle);
   line(kPageRule);
 }
 
@@ -82,7 +82,7 @@ bool displacementtype(const Writer& w, int& type) {
 
 void banner(Writer& w) {
   w.line("************ C A L V O R N  ***********");
-  w.line(w.prog.apptitle);
+  w.line(w.doc.apptitle);
   w.line("             FINITE ELEMENT STRESS ANALYSIS      ");
   w.line("  ");
   w.line(" - 2-D OR 3-D STATIC ANALYSIS                      ");
@@ -206,7 +206,7 @@ void sections(Writer& w, const ReportChoice& c) {
 
 }  // namespace report
 
-ReportOutcome reporttext(model::Program& p, const ReportChoice& choice, std::string& out) {
+ReportOutcome reporttext(model::Document& p, const ReportChoice& choice, std::string& out) {
   out.clear();
   report::Writer w(p, out);
   ReportOutcome result;
@@ -225,11 +225,11 @@ ReportOutcome reporttext(model::Program& p, const ReportChoice& choice, std::str
   }
   result.pages = w.pagenumber;
   // The result tables now hold what the report read last.
-  p.model.resultsloaded = false;
+  p.results.resultsloaded = false;
   return result;
 }
 
-ReportOutcome writereport(model::Program& p, const ReportChoice& choice,
+ReportOutcome writereport(model::Document& p, const ReportChoice& choice,
                           const std::filesystem::path& file) {
   std::string text;
   ReportOutcome result = reporttext(p, choice, text);

@@ -38,10 +38,10 @@ struct ReportOutcome {
 // sections read every load combination into the result tables of the model
 // (`nodalforces`, `elemresults`) and leave `resultsloaded` cleared, so the
 // displays read their own combination again; nothing else changes.
-ReportOutcome reporttext(model::Program& p, const ReportChoice& choice, std::string& out);
+ReportOutcome reporttext(model::Document& p, const ReportChoice& choice, std::string& out);
 
 // Writes the report to `file`, replacing it atomically.
-ReportOutcome writereport(model::Program& p, const ReportChoice& choice,
+ReportOutcome writereport(model::Document& p, const ReportChoice& choice,
                           const std::filesystem::path& file);
 
 // The equation of combination c: "+ LC 1 - 1.5 x LC 2 " for the factors

@@ -89,7 +89,7 @@ void Writer::elementtable() {
   empty();
   empty();
   pio::FieldReader r;
-  const auto catalogue = pio::findFileNoCase(prog.apppath, "ELTYP.DAT");
+  const auto catalogue = pio::findFileNoCase(doc.apppath, "ELTYP.DAT");
   try {
     if (!catalogue) throw pio::FieldError("no catalogue", 0, 0);
     r = pio::FieldReader::fromFile(*catalogue);
@@ -119,14 +119,14 @@ void Writer::constraints() {
   empty();
   for (int i = 1; i <= ncons; ++i) {
     pio::PrintLine l;
-    l.number(m.consnode[i], true).item(label(prog.shared.doflabels, m.consdof[i]), true);
+    l.number(m.consnode[i], true).item(label(doc.shared.doflabels, m.consdof[i]), true);
     l.number(m.consval[i], false, 7);
     line(l);
   }
 }
 
 void Writer::loadcases() {
-  const model::Shared& s = prog.shared;
+  const model::Shared& s = doc.shared;
   textnumber("Number of loadcases = ", m.loadcasecount());
   empty();
   line(kRule54);

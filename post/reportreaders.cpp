@@ -11,7 +11,7 @@ namespace post::report {
 bool Writer::readforces(int c) {
   if (m.modelbase.empty()) return false;
   ResultInfo info;
-  if (!post::readkrt(m, m.modelbase, combrow(m, c), &info).ok()) return false;
+  if (!post::readkrt(doc, m.modelbase, combrow(m, c), &info).ok()) return false;
   resultdofmode = info.dofmode;
   forcenodes = info.filenodes;
   return true;
@@ -20,17 +20,17 @@ bool Writer::readforces(int c) {
 bool Writer::readstresses(int c, bool line, bool averaged, bool global) {
   if (m.modelbase.empty()) return false;
   const std::string ext = stressext(line ? 1 : 0, averaged ? 1 : 0, global ? 1 : 0);
-  return post::readstresses(m, m.modelbase, ext, combrow(m, c)).ok();
+  return post::readstresses(doc, m.modelbase, ext, combrow(m, c)).ok();
 }
 
 std::filesystem::path Writer::resultfile(std::string_view ext) const {
   if (m.modelbase.empty()) return {};  // a model never saved has no results
   const auto file = pio::modelFile(m.modelbase, ext);
-  if (m.resultsvoidbefore != std::filesystem::file_time_type::min()) {
+  if (doc.results.resultsvoidbefore != std::filesystem::file_time_type::min()) {
     std::error_code ec;
     const auto t = std::filesystem::last_write_time(file, ec);
     // Written before the model was renumbered or edited: not this model's.
-    if (ec || t <= m.resultsvoidbefore) return {};
+    if (ec || t <= doc.results.resultsvoidbefore) return {};
   }
   return file;
 }

@@ -106,8 +106,8 @@ const std::vector<int>& rowcomponents(int type) {
 void stressrow(Writer& w, int e, int n, int k, int first, int last) {
   pio::PrintLine l;
   l.number(e, true).number(n);
-  for (int c = first; c <= last; ++c) l.zone().item(pio::scientific(w.m.elemresults(c, e, k)));
-  l.zone().item(pio::scientific(w.m.elemresults(13, e, k)));
+  for (int c = first; c <= last; ++c) l.zone().item(pio::scientific(w.doc.results.elemresults(c, e, k)));
+  l.zone().item(pio::scientific(w.doc.results.elemresults(13, e, k)));
   w.line(l);
 }
 
@@ -120,7 +120,7 @@ void stressheader(Writer& w, std::initializer_list<std::string_view> names) {
 
 // The element stresses are indexed by slot and local node: a slot the
 // table cannot hold has no results.
-bool stressslot(const Writer& w, int e) { return e >= 1 && e <= w.m.elemresults.ubound1(); }
+bool stressslot(const Writer& w, int e) { return e >= 1 && e <= w.doc.results.elemresults.ubound1(); }
 
 }  // namespace
 
@@ -242,13 +242,13 @@ void Writer::nodalforces() {
       const auto& comps = rowcomponents(resultdofmode);
       // Row N + 1 of the table holds the totals: nodes the analysed model
       // did not have get no values.
-      const int rows = std::min(forcenodes, m.nodalforces.ubound1());
+      const int rows = std::min(forcenodes, doc.results.nodalforces.ubound1());
       for (int n = 1; n <= nodecount(); ++n) {
         pio::PrintLine l;
         l.number(n);
         if (n <= rows) {
           for (int k : comps) {
-            const double v = threedigits(m.nodalforces(0, n, k + 1));
+            const double v = threedigits(doc.results.nodalforces(0, n, k + 1));
             l.zone();
             if (resultdofmode == 2)
               l.item(pio::scientific(v));

@@ -34,8 +34,8 @@ std::filesystem::path reportfilename(const QString& chosen) {
 
 // ---------------------------------------------------------------- Roptions
 
-Roptions::Roptions(model::Program& p, std::string& modelfile, QWidget* parent)
-    : QDialog(parent), prog_(p), modelfile_(modelfile) {
+Roptions::Roptions(model::Document& p, std::string& modelfile, QWidget* parent)
+    : QDialog(parent), doc_(p), modelfile_(modelfile) {
   setWindowTitle("Report Options");
   setModal(true);
   auto* outer = new QVBoxLayout(this);
@@ -101,14 +101,14 @@ bool Roptions::savereport() {
   if (!sameaschosen && std::filesystem::exists(file, ec)) {
     const QString q = "The report " + QString::fromStdString(file.string()) +
                       " already exists. Replace it?";
-    if (pui::msgbox(q, pui::Buttons::YesNo, pui::Icon::Question) != pui::vbYes) return false;
+    if (pui::msgbox(q, pui::Buttons::YesNo, pui::Icon::Question) != pui::Answer::Yes) return false;
   }
   modelfile_ = reportbase(*chosen);
 
   ReportOutcome outcome;
   {
     pui::WaitCursor wait;
-    outcome = writereport(prog_, choice(), file);
+    outcome = writereport(doc_, choice(), file);
   }
   if (afterwrite) afterwrite();
   switch (outcome.status) {
@@ -229,15 +229,15 @@ void attachreport(shell::Main& w) {
   post->ui.report = [&w, post] {
     // The name last chosen for a report, as long as the same model is open.
     static std::string modelfile, chosenfor;
-    if (modelfile.empty() || chosenfor != w.prog.model.modelbase) modelfile = w.prog.model.modelbase;
-    Roptions dialog(w.prog, modelfile, &w);
+    if (modelfile.empty() || chosenfor != w.doc.model.modelbase) modelfile = w.doc.model.modelbase;
+    Roptions dialog(w.doc, modelfile, &w);
     dialog.afterwrite = [&w, post] {
       // The report has read every combination into the result tables.
       post->invalidate();
       if (w.menus->menupostItem.checked(kDeformed)) post->readrvp();
     };
     dialog.exec();
-    chosenfor = w.prog.model.modelbase;
+    chosenfor = w.doc.model.modelbase;
   };
 }
 

@@ -35,7 +35,7 @@ class Roptions : public QDialog {
  public:
   // `modelfile` is the name last chosen in a file dialog (no extension);
   // both file commands start from it and replace it.
-  Roptions(model::Program& p, std::string& modelfile, QWidget* parent = nullptr);
+  Roptions(model::Document& p, std::string& modelfile, QWidget* parent = nullptr);
 
   std::array<QGroupBox*, 2> Frame1{};
   std::array<QCheckBox*, 9> Check1{};  // index 2 has no box
@@ -55,7 +55,7 @@ class Roptions : public QDialog {
   class Help* openviewer(const std::filesystem::path& report, const QString& name);
 
  private:
-  model::Program& prog_;
+  model::Document& doc_;
   std::string& modelfile_;
 };
 

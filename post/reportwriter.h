@@ -22,9 +22,9 @@ inline constexpr std::string_view kRule54 = "-----------------------------------
 
 class Writer {
  public:
-  Writer(model::Program& p, std::string& out) : prog(p), m(p.model), out_(out) {}
+  Writer(model::Document& p, std::string& out) : doc(p), m(p.model), out_(out) {}
 
-  model::Program& prog;
+  model::Document& doc;
   model::Model& m;
   int pagenumber = 0;
   // Analysis type of the result file last read: 0 X Y Z, 1 X Y, 2 X Y RZ,

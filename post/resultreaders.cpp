@@ -99,14 +99,14 @@ ReadStatus failed(ReadCode code, const fs::path& file, std::string what) {
 
 // Opens a result file: missing, or older than the model's last renumbering
 // or deletion.
-ReadStatus openresult(const model::Model& m, const fs::path& base, std::string_view ext,
+ReadStatus openresult(const model::Results& r, const fs::path& base, std::string_view ext,
                       fs::path& file, std::string& data) {
   file = pio::modelFile(base, ext);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return failed(ReadCode::Missing, file, "missing");
-  if (m.resultsvoidbefore != fs::file_time_type::min()) {
+  if (r.resultsvoidbefore != fs::file_time_type::min()) {
     const auto t = fs::last_write_time(file, ec);
-    if (ec || t <= m.resultsvoidbefore)
+    if (ec || t <= r.resultsvoidbefore)
       return failed(ReadCode::Stale, file, "written before the model was renumbered or edited");
   }
   if (!pio::readWholeFile(file, data)) return failed(ReadCode::Missing, file, "cannot be read");
@@ -182,11 +182,12 @@ std::string stressext(int lesflag, int stressavg, int stressglobal) {
   return stressglobal == 1 ? ".NSR" : ".NSL";
 }
 
-ReadStatus readrvp(model::Model& m, const fs::path& base, const std::vector<float>& factors,
+ReadStatus readrvp(model::Document& d, const fs::path& base, const std::vector<float>& factors,
                    ResultInfo* info) {
+  model::Model& m = d.model;
   fs::path file;
   std::string data;
-  if (ReadStatus s = openresult(m, base, ".RVP", file, data); !s.ok()) return s;
+  if (ReadStatus s = openresult(d.results, base, ".RVP", file, data); !s.ok()) return s;
   if (info) *info = ResultInfo{0, 0, 0, 0, file};
   Tokens in(data);
   try {
@@ -220,10 +221,11 @@ ReadStatus readrvp(model::Model& m, const fs::path& base, const std::vector<floa
   }
 }
 
-ReadStatus readeig(model::Model& m, const fs::path& base, int mode, ResultInfo* info) {
+ReadStatus readeig(model::Document& d, const fs::path& base, int mode, ResultInfo* info) {
+  model::Model& m = d.model;
   fs::path file;
   std::string data;
-  if (ReadStatus s = openresult(m, base, ".EIG", file, data); !s.ok()) {
+  if (ReadStatus s = openresult(d.results, base, ".EIG", file, data); !s.ok()) {
     zeroplane1(m);  // nothing of an earlier read stays on show
     return s;
   }
@@ -270,12 +272,12 @@ ReadStatus readeig(model::Model& m, const fs::path& base, int mode, ResultInfo* 
   }
 }
 
-ReadStatus readkrt(model::Model& m, const fs::path& base, const std::vector<float>& factors,
+ReadStatus readkrt(model::Document& d, const fs::path& base, const std::vector<float>& factors,
                    ResultInfo* info) {
   fs::path file;
   std::string data;
-  auto& t = m.nodalforces;
-  if (ReadStatus s = openresult(m, base, ".KRT", file, data); !s.ok()) {
+  auto& t = d.results.nodalforces;
+  if (ReadStatus s = openresult(d.results, base, ".KRT", file, data); !s.ok()) {
     std::fill(t.data.begin(), t.data.end(), 0.0);
     return s;
   }
@@ -322,14 +324,14 @@ ReadStatus readkrt(model::Model& m, const fs::path& base, const std::vector<floa
   }
 }
 
-ReadStatus readstresses(model::Model& m, const fs::path& base, const std::string& ext,
+ReadStatus readstresses(model::Document& d, const fs::path& base, const std::string& ext,
                         const std::vector<float>& factors, ResultInfo* info) {
-  auto& r = m.elemresults;
+  auto& r = d.results.elemresults;
   std::fill(r.data.begin(), r.data.end(), 0.0);
-  m.resultsloaded = false;
+  d.results.resultsloaded = false;
   fs::path file;
   std::string data;
-  if (ReadStatus s = openresult(m, base, ext, file, data); !s.ok()) return s;
+  if (ReadStatus s = openresult(d.results, base, ext, file, data); !s.ok()) return s;
   if (info) *info = ResultInfo{0, 0, 0, 0, file};
   const bool les = ext == ".LES" || ext == ".les";
   const int nv = les ? 26 : 13;
@@ -373,13 +375,13 @@ ReadStatus readstresses(model::Model& m, const fs::path& base, const std::string
         r(0, e, 0) = les ? 1 : j;
       }
     }
-    m.resultsloaded = true;
-    combinedstress(m);
+    d.results.resultsloaded = true;
+    combinedstress(d);
     if (info) *info = ResultInfo{0, 0, k, 0, file};
     return {};
   } catch (const Tokens::Fault& f) {
     std::fill(r.data.begin(), r.data.end(), 0.0);
-    m.resultsloaded = false;
+    d.results.resultsloaded = false;
     return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
   }
 }
@@ -405,11 +407,10 @@ double combinedvalue(const float s[12]) {
   return best;
 }
 
-void combinedstress(model::Model& m) {
-  auto& r = m.elemresults;
+void combinedstress(model::Document& d) {
+  auto& r = d.results.elemresults;
   if (r.ubound0() < 13 || r.ubound2() < 4) return;
-  m.nelements = m.slotcount();
-  const int slots = std::min(m.slotcount(), r.ubound1());
+  const int slots = std::min(d.model.slotcount(), r.ubound1());
   for (int e = 1; e <= slots; ++e)
     for (int j = 1; j <= 4; ++j) {
       float s[12];
@@ -418,12 +419,13 @@ void combinedstress(model::Model& m) {
     }
 }
 
-void clearresults(model::Model& m) {
-  m.resultsvoidbefore = fs::file_time_type::clock::now();
-  m.resultsloaded = false;
-  zeroplane1(m);
-  std::fill(m.nodalforces.data.begin(), m.nodalforces.data.end(), 0.0);
-  std::fill(m.elemresults.data.begin(), m.elemresults.data.end(), 0.0);
+void clearresults(model::Document& d) {
+  model::Results& r = d.results;
+  r.resultsvoidbefore = fs::file_time_type::clock::now();
+  r.resultsloaded = false;
+  zeroplane1(d.model);
+  std::fill(r.nodalforces.data.begin(), r.nodalforces.data.end(), 0.0);
+  std::fill(r.elemresults.data.begin(), r.elemresults.data.end(), 0.0);
 }
 
 }  // namespace post

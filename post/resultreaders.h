@@ -5,8 +5,8 @@
 // blocks of a file, block k multiplied by factor k of the combination's row;
 // nothing combined is ever written back.
 //
-// The readers take the model tables and the model base path and need no
-// window: the post-processing display and the report both use them. They
+// The readers take the document (model tables and the result tables) and
+// the model base path and need no window: the post-processing display and the report both use them. They
 // read the whole file and check every number used as an index or a count
 // before a table is touched; on a failure they leave no partial result in
 // the table they fill (the displacement plane, the nodal forces and the
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model.h"
+#include "model/document.h"
 
 namespace post {
 
@@ -64,31 +64,31 @@ std::string stressext(int lesflag, int stressavg, int stressglobal);
 
 // Displacements of a combination into plane 1 of the node table (x, y, z;
 // rotations dropped). Nodes beyond the file's node count are set to 0.
-ReadStatus readrvp(model::Model& m, const std::filesystem::path& base,
+ReadStatus readrvp(model::Document& d, const std::filesystem::path& base,
                    const std::vector<float>& factors, ResultInfo* info = nullptr);
 
 // Shape of mode `mode` into plane 1. Every mode block is read with the
 // file's node count (a warning says when it differs from the model's). A
 // mode number that matches no mode leaves plane 1 as it was (NoMode; info
 // tells how many modes there are).
-ReadStatus readeig(model::Model& m, const std::filesystem::path& base, int mode,
+ReadStatus readeig(model::Document& d, const std::filesystem::path& base, int mode,
                    ResultInfo* info = nullptr);
 
 // Nodal forces: nodalforces(k, i, 1..6) of every block k and the
 // combination in row 0; row N + 1 holds the totals record of a block.
-ReadStatus readkrt(model::Model& m, const std::filesystem::path& base,
+ReadStatus readkrt(model::Document& d, const std::filesystem::path& base,
                    const std::vector<float>& factors, ResultInfo* info = nullptr);
 
 // Element stresses of a combination into `elemresults`, created anew; on
 // success the combined stress (component 13) is computed and
 // elemresults(0, e, 0) holds the records of element e in the last block.
-ReadStatus readstresses(model::Model& m, const std::filesystem::path& base, const std::string& ext,
+ReadStatus readstresses(model::Document& d, const std::filesystem::path& base, const std::string& ext,
                         const std::vector<float>& factors, ResultInfo* info = nullptr);
 
 // Component 13 of every element slot and local node 1..4: the largest von
 // Mises stress over the eight sign combinations of the bending and torsion
 // parts.
-void combinedstress(model::Model& m);
+void combinedstress(model::Document& d);
 // The same for one set of components S1..S12 (s[0] = S1).
 double combinedvalue(const float s[12]);
 
@@ -96,6 +96,6 @@ double combinedvalue(const float s[12]);
 // of it (editing renumbered or deleted nodes or elements) and clears the
 // loaded results. Files written afterwards, by a new analysis, are read
 // again.
-void clearresults(model::Model& m);
+void clearresults(model::Document& d);
 
 }  // namespace post

@@ -59,8 +59,8 @@ QString rangetext(double v) {
 
 }  // namespace
 
-Soptions::Soptions(model::Program& p, model::MenuMarks& m, QWidget* parent)
-    : QDialog(parent), prog(p), menus(m) {
+Soptions::Soptions(model::Document& p, model::MenuMarks& m, QWidget* parent)
+    : QDialog(parent), doc(p), menus(m) {
   setWindowTitle("Post Process Options");
   build();
   Form_Load();
@@ -218,9 +218,9 @@ bool Soptions::eventFilter(QObject* o, QEvent* e) {
 
 void Soptions::Form_Load() {
   loading_ = true;
-  const model::Options& o = prog.options;
-  model::Shared& sh = prog.shared;
-  const model::Model& m = prog.model;
+  const model::Options& o = doc.options;
+  model::Shared& sh = doc.shared;
+  const model::Model& m = doc.model;
   Combo1->clear();
   const int groups = std::min<int>(m.groupcount(), static_cast<int>(m.groupname.size()) - 1);
   for (int g = 1; g <= groups; ++g) Combo1->addItem(QString::fromStdString(m.groupname[g]));
@@ -256,9 +256,9 @@ void Soptions::showEvent(QShowEvent* e) {
 }
 
 void Soptions::Form_Activate() {
-  model::Shared& sh = prog.shared;
+  model::Shared& sh = doc.shared;
   if (sh.postpick) {
-    const auto& sel = prog.model.selelems;
+    const auto& sel = doc.selection.selelems;
     sh.npostelems = sel.empty() ? 0 : sel[0];
     noteselection();
   }
@@ -269,34 +269,34 @@ void Soptions::clearresults() {
   if (hooks.clearresults)
     hooks.clearresults();
   else
-    prog.model.resultsloaded = false;
+    doc.results.resultsloaded = false;
 }
 
-void Soptions::Contourfil_Click() { prog.options.contourtype = Contourfil[0]->isChecked() ? 0 : 1; }
+void Soptions::Contourfil_Click() { doc.options.contourtype = Contourfil[0]->isChecked() ? 0 : 1; }
 
 void Soptions::Option3_Click() {
-  prog.options.poststressmode = Option3[0]->isChecked() ? 0 : 1;
+  doc.options.poststressmode = Option3[0]->isChecked() ? 0 : 1;
   showframes();
 }
 
 void Soptions::Option1_Click() {
   const int c = component();
-  if (c == 0 || c == prog.options.stresscomp) return;
-  prog.options.stresscomp = c;
+  if (c == 0 || c == doc.options.stresscomp) return;
+  doc.options.stresscomp = c;
   clearresults();
 }
 
-void Soptions::Option4_Click(int index) { prog.options.dispcomp = index; }
+void Soptions::Option4_Click(int index) { doc.options.dispcomp = index; }
 
 void Soptions::Option5_Click(int index) {
-  if (prog.options.stressglobal == index) return;
-  prog.options.stressglobal = index;
+  if (doc.options.stressglobal == index) return;
+  doc.options.stressglobal = index;
   clearresults();
 }
 
 void Soptions::Option6_Click(int index) {
-  if (prog.options.stressavg == index) return;
-  prog.options.stressavg = index;
+  if (doc.options.stressavg == index) return;
+  doc.options.stressavg = index;
   clearresults();
 }
 
@@ -309,9 +309,9 @@ void Soptions::Text3_LostFocus() {
 }
 
 void Soptions::postselect_GotFocus(int index) {
-  prog.shared.postset = index;
+  doc.shared.postset = index;
   if (index != 0) noteselection();
-  Text1->setText(QString::number(prog.shared.npostelems));
+  Text1->setText(QString::number(doc.shared.npostelems));
 }
 
 void Soptions::Combo1_GotFocus() {
@@ -319,12 +319,12 @@ void Soptions::Combo1_GotFocus() {
     const QSignalBlocker block(postselect[1]);
     postselect[1]->setChecked(true);
   }
-  prog.shared.postset = 1;
+  doc.shared.postset = 1;
 }
 
 void Soptions::Combo1_LostFocus() {
-  if (prog.shared.postset != 0) noteselection();
-  Text1->setText(QString::number(prog.shared.npostelems));
+  if (doc.shared.postset != 0) noteselection();
+  Text1->setText(QString::number(doc.shared.npostelems));
 }
 
 int Soptions::setindex() const {
@@ -340,8 +340,8 @@ int Soptions::component() const {
 }
 
 void Soptions::getgr() {
-  model::Shared& sh = prog.shared;
-  const model::Model& m = prog.model;
+  model::Shared& sh = doc.shared;
+  const model::Model& m = doc.model;
   const std::string text = Combo1->currentText().toStdString();
   const int groups = std::min<int>(m.groupcount(), static_cast<int>(m.groupname.size()) - 1);
   for (int g = 1; g <= groups; ++g)
@@ -350,28 +350,28 @@ void Soptions::getgr() {
 }
 
 void Soptions::noteselection() {
-  model::Shared& sh = prog.shared;
-  model::Model& m = prog.model;
+  model::Shared& sh = doc.shared;
+  model::Model& m = doc.model;
   sh.postset = setindex();
   sh.npostelems = 0;
-  std::fill(m.postelems.begin(), m.postelems.end(), std::uint8_t{0});
-  const int nslots = static_cast<int>(m.postelems.size()) - 1;
+  std::fill(doc.results.postelems.begin(), doc.results.postelems.end(), std::uint8_t{0});
+  const int nslots = static_cast<int>(doc.results.postelems.size()) - 1;
   if (sh.postset == 1) {
     getgr();
     const int last = std::min({m.slotcount(), nslots, m.elements.ubound0(),
                                static_cast<int>(m.elemgroup.size()) - 1});
     for (int e = 1; e <= last; ++e) {
       if (m.elements(e, 0) == 0 || m.elemgroup[e] != sh.curgroup) continue;
-      m.postelems[e] = 1;
+      doc.results.postelems[e] = 1;
       ++sh.npostelems;
     }
   } else {
-    const auto& sel = m.selelems;
+    const auto& sel = doc.selection.selelems;
     const int count = sel.empty() ? 0 : std::min<int>(sel[0], static_cast<int>(sel.size()) - 1);
     for (int i = 1; i <= count; ++i) {
       const int e = sel[i];
       if (e < 1 || e > nslots) continue;  // not an element slot
-      m.postelems[e] = 1;
+      doc.results.postelems[e] = 1;
       ++sh.npostelems;
     }
   }
@@ -385,7 +385,7 @@ void Soptions::Command3_Click() {
   // Select menu: Elements only (Snap as it is)
   menus.setchecked(model::Menu::Select, 1, true);
   for (int i : {0, 2, 3, 4}) menus.setchecked(model::Menu::Select, i, false);
-  model::Shared& sh = prog.shared;
+  model::Shared& sh = doc.shared;
   sh.postpick = true;
   hide();
   sh.promptverb = "Select";
@@ -396,8 +396,8 @@ void Soptions::Command3_Click() {
 }
 
 void Soptions::Command1_Click() {
-  model::Shared& sh = prog.shared;
-  model::Options& o = prog.options;
+  model::Shared& sh = doc.shared;
+  model::Options& o = doc.options;
   sh.moving = true;
   Text2_LostFocus();
   Text3_LostFocus();
@@ -407,9 +407,9 @@ void Soptions::Command1_Click() {
   if (hooks.endmove) {
     hooks.endmove();
   } else {
-    model::Model& m = prog.model;
-    if (!m.selelems.empty()) m.selelems[0] = 0;
-    if (!m.selnodes.empty()) m.selnodes[0] = 0;
+    model::Selection& sel = doc.selection;
+    if (!sel.selelems.empty()) sel.selelems[0] = 0;
+    if (!sel.selnodes.empty()) sel.selnodes[0] = 0;
     sh.moving = false;
   }
   if (sh.postpick && hooks.redraw) hooks.redraw();
@@ -417,8 +417,8 @@ void Soptions::Command1_Click() {
 }
 
 void Soptions::Form_Unload() {
-  prog.shared.postpick = false;
-  prog.shared.postset = setindex();
+  doc.shared.postpick = false;
+  doc.shared.postset = setindex();
   unloaded_ = true;
 }
 
@@ -429,14 +429,14 @@ void Soptions::done(int r) {
 
 // ---- holder -------------------------------------------------------------------
 
-SoptionsHost::SoptionsHost(model::Program& p, model::MenuMarks& menus, QWidget* parent)
-    : prog_(p), menus_(menus), parent_(parent) {}
+SoptionsHost::SoptionsHost(model::Document& p, model::MenuMarks& menus, QWidget* parent)
+    : doc_(p), menus_(menus), parent_(parent) {}
 
 SoptionsHost::~SoptionsHost() = default;
 
 Soptions& SoptionsHost::load() {
   if (!dlg_) {
-    dlg_ = std::make_unique<Soptions>(prog_, menus_, parent_);
+    dlg_ = std::make_unique<Soptions>(doc_, menus_, parent_);
     dlg_->hooks = hooks;
   }
   return *dlg_;
@@ -453,13 +453,13 @@ void SoptionsHost::show() {
 }
 
 void SoptionsHost::pickreturn() {
-  if (!prog_.shared.postpick) return;
+  if (!doc_.shared.postpick) return;
   show();
 }
 
 int SoptionsHost::dialogcomponent() {
   // a dialog not loaded would load with the option of `stresscomp`
-  return dlg_ ? dlg_->component() : prog_.options.stresscomp;
+  return dlg_ ? dlg_->component() : doc_.options.stresscomp;
 }
 
 }  // namespace post

@@ -46,10 +46,10 @@ class Soptions : public QDialog {
   Q_OBJECT
  public:
   // Loads the dialog: the controls mirror the state (Form_Load).
-  Soptions(model::Program& p, model::MenuMarks& menus, QWidget* parent = nullptr);
+  Soptions(model::Document& p, model::MenuMarks& menus, QWidget* parent = nullptr);
   ~Soptions() override;
 
-  model::Program& prog;
+  model::Document& doc;
   model::MenuMarks& menus;
   SoptionsHooks hooks;
 
@@ -118,7 +118,7 @@ class Soptions : public QDialog {
 // while it is hidden for picking, discarded when it is unloaded.
 class SoptionsHost {
  public:
-  SoptionsHost(model::Program& p, model::MenuMarks& menus, QWidget* parent);
+  SoptionsHost(model::Document& p, model::MenuMarks& menus, QWidget* parent);
   ~SoptionsHost();
 
   SoptionsHooks hooks;
@@ -138,7 +138,7 @@ class SoptionsHost {
  private:
   Soptions& load();
   void release();
-  model::Program& prog_;
+  model::Document& doc_;
   model::MenuMarks& menus_;
   QWidget* parent_;
   std::unique_ptr<Soptions> dlg_;

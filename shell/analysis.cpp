@@ -82,7 +82,7 @@ struct AnalysisLaunch::KeptReleases {
   std::vector<Entry> entries;
 };
 
-std::string controltext(const model::Program& p) {
+std::string controltext(const model::Document& p) {
   const model::Model& m = p.model;
   const model::Shared& s = p.shared;
   pio::FieldWriter w;
@@ -110,7 +110,7 @@ bool passablebase(const std::string& base) {
   return !base.empty() && base.find_first_of("\"\r\n") == std::string::npos;
 }
 
-AnalysisLaunch::AnalysisLaunch(model::Program& p) : p_(p) {}
+AnalysisLaunch::AnalysisLaunch(model::Document& p) : p_(p) {}
 AnalysisLaunch::~AnalysisLaunch() = default;
 
 LaunchResult AnalysisLaunch::analyse() {
@@ -250,7 +250,7 @@ LaunchResult AnalysisLaunch::request() {
 
   // 7./8. After every analysis.
   m.aoptrenumber = 0;
-  m.resultsloaded = false;
+  p_.results.resultsloaded = false;
   const bool ok = didstart && !crashed && exitstatus_ == 0;
   if (ok && deformedshown && deformedshown() && readrvp) readrvp();
   if (redraw) redraw();

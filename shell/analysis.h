@@ -19,7 +19,7 @@ class QWidget;
 
 namespace model {
 struct Model;
-struct Program;
+struct Document;
 }  // namespace model
 
 namespace shell {
@@ -31,7 +31,7 @@ inline constexpr const char* kControlLock = "VOD.CTR.lock";
 // base name in double quotes, then the eight run flags (eigen modes, mass
 // matrix, analysis type, renumber, stiffness, solution, line-element
 // stresses, nodal stresses), CR LF after each line.
-std::string controltext(const model::Program& p);
+std::string controltext(const model::Document& p);
 
 // Whether any element end of the model is released in any freedom.
 bool hasendreleases(const model::Model& m);
@@ -50,7 +50,7 @@ enum class LaunchResult {
 
 class AnalysisLaunch {
  public:
-  explicit AnalysisLaunch(model::Program& p);
+  explicit AnalysisLaunch(model::Document& p);
   ~AnalysisLaunch();
   AnalysisLaunch(const AnalysisLaunch&) = delete;
   AnalysisLaunch& operator=(const AnalysisLaunch&) = delete;
@@ -89,7 +89,7 @@ class AnalysisLaunch {
   LaunchResult request();
   void reload(const KeptReleases& kept, bool cleared);
 
-  model::Program& p_;
+  model::Document& p_;
   bool running_ = false;
   int exitstatus_ = -1;
   std::string releasesnoticed_;  // model base the end-release notice was shown for

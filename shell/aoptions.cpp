@@ -119,7 +119,7 @@ void Aoptions::Check3_Click() {
   if (Check1[1]->isChecked() && !Check1[0]->isChecked()) clearAndDisable(renumber);
 }
 
-AnalysisOptions analysisoptions(const model::Program& p) {
+AnalysisOptions analysisoptions(const model::Document& p) {
   AnalysisOptions o;
   o.eigen = p.shared.aopteigen;
   o.mass = p.model.aoptmass;
@@ -133,7 +133,7 @@ AnalysisOptions analysisoptions(const model::Program& p) {
   return o;
 }
 
-void storeanalysisoptions(model::Program& p, const AnalysisOptions& o) {
+void storeanalysisoptions(model::Document& p, const AnalysisOptions& o) {
   p.model.analysis2d = o.analysis2d;
   p.model.aoptrenumber = o.renumber;
   p.shared.aoptstiff = o.stiff;
@@ -145,7 +145,7 @@ void storeanalysisoptions(model::Program& p, const AnalysisOptions& o) {
   p.model.aoptmass = o.mass;
 }
 
-bool editanalysisoptions(model::Program& p, QWidget* parent) {
+bool editanalysisoptions(model::Document& p, QWidget* parent) {
   Aoptions dialog(parent);
   dialog.load(analysisoptions(p));
   if (dialog.exec() != QDialog::Accepted) return false;

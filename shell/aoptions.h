@@ -11,7 +11,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace model {
-struct Program;
+struct Document;
 }
 
 namespace shell {
@@ -55,11 +55,11 @@ class Aoptions : public QDialog {
 };
 
 // The main program's options as the dialog shows them, and back.
-AnalysisOptions analysisoptions(const model::Program& p);
-void storeanalysisoptions(model::Program& p, const AnalysisOptions& o);
+AnalysisOptions analysisoptions(const model::Document& p);
+void storeanalysisoptions(model::Document& p, const AnalysisOptions& o);
 
 // Analyse > "Options...": the dialog, modal; "Ready" stores the boxes into
 // the program's options, the close box stores nothing. True when stored.
-bool editanalysisoptions(model::Program& p, QWidget* parent);
+bool editanalysisoptions(model::Document& p, QWidget* parent);
 
 }  // namespace shell

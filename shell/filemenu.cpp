@@ -82,17 +82,17 @@ void FileCommands::mnuFileItem_Click(int index) {
 }
 
 bool FileCommands::asksavefirst() {
-  model::Program& p = w.prog;
-  p.answer = pui::msgbox("Save model ?", pui::Buttons::YesNoCancel, pui::Icon::Question);
-  if (p.answer == pui::vbCancel) return false;
-  if (p.answer == pui::vbYes && menusave() == SaveResult::Cancelled) return false;
+  model::Document& p = w.doc;
+  w.answer = pui::msgbox("Save model ?", pui::Buttons::YesNoCancel, pui::Icon::Question);
+  if (w.answer == pui::Answer::Cancel) return false;
+  if (w.answer == pui::Answer::Yes && menusave() == SaveResult::Cancelled) return false;
   return true;
 }
 
 void FileCommands::newmodel() {
   if (!asksavefirst()) return;
-  w.prog.model.modelbase.clear();
-  w.prog.model.description.clear();
+  w.doc.model.modelbase.clear();
+  w.doc.model.description.clear();
   w.Text6->setPlainText("No Info");
   incomplete_ = false;
   if (!w.Form_Load()) return;
@@ -111,7 +111,7 @@ void FileCommands::openfile() {
   const auto chosen = pui::dialogs().openFile(r);
   if (!chosen) return;
   const Chosen c = split(*chosen);
-  model::Program& p = w.prog;
+  model::Document& p = w.doc;
 
   if (c.ext == "tek") {
     if (!asksavefirst()) return;
@@ -152,7 +152,7 @@ void FileCommands::openfile() {
       // file by accident.
       if (!read) p.model.modelbase.clear();
     }
-    p.model.resultsloaded = false;
+    p.results.resultsloaded = false;
     w.redrawall();
     w.setcaption();
     return;
@@ -161,7 +161,7 @@ void FileCommands::openfile() {
 }
 
 bool FileCommands::openmodel(const std::string& base) {
-  model::Program& p = w.prog;
+  model::Document& p = w.doc;
   model::OpenResult r;
   {
     pui::WaitCursor wait;
@@ -169,7 +169,7 @@ bool FileCommands::openmodel(const std::string& base) {
   }
   if (r.code == model::OpenResult::Code::NotFound) return false;
   incomplete_ = r.code == model::OpenResult::Code::Incomplete;
-  p.model.resultsloaded = false;
+  p.results.resultsloaded = false;
   w.Text6->setPlainText(p.model.description.empty() ? QString("No Info")
                                                      : QString::fromStdString(p.model.description));
   w.redrawall();
@@ -181,7 +181,7 @@ bool FileCommands::openargument(std::string base) {
   const Chosen c = split(QString::fromStdString(base));
   if (c.ext == "tek") base = c.base;
   if (!openmodel(base)) return false;
-  w.prog.modelname = std::filesystem::path(base).filename().string();
+  w.doc.modelname = std::filesystem::path(base).filename().string();
   return true;
 }
 
@@ -191,7 +191,7 @@ void FileCommands::mnuFileArray_Click(int index) {
   const std::string base = list[index]->data().toString().toStdString();
   if (!asksavefirst()) return;
   if (openmodel(base)) {
-    w.prog.modelname = QFileInfo(QString::fromStdString(base)).fileName().toStdString();
+    w.doc.modelname = QFileInfo(QString::fromStdString(base)).fileName().toStdString();
     readshownresults();
   }
 }
@@ -208,8 +208,8 @@ void FileCommands::readshownresults() {
 
 void FileCommands::setrecent() {
   MenuArray& list = w.menus->mnuFileArray;
-  const QString base = QString::fromStdString(w.prog.model.modelbase);
-  if (untitled(w.prog.model.modelbase)) return;
+  const QString base = QString::fromStdString(w.doc.model.modelbase);
+  if (untitled(w.doc.model.modelbase)) return;
   for (int i = 1; i < list.size(); ++i)
     if (list[i]->data().toString() == base) return;
   list.setVisible(0, true);
@@ -231,23 +231,23 @@ void FileCommands::importfile() {
   const auto chosen = pui::dialogs().openFile(r);
   if (!chosen) return;
   const Chosen c = split(*chosen);
-  model::Model& m = w.prog.model;
+  model::Document& d = w.doc;
   if (c.ext == "tek") {
     pui::WaitCursor wait;
-    if (!model::insertmodel(m, c.base)) return;
+    if (!model::insertmodel(d, c.base)) return;
   } else if (c.ext == "dxf") {
     if (!importdxf) {
       notavailable("Reading a DXF drawing");
       return;
     }
-    m.tmpnodes(0, 0) = 0;
-    m.tmpelements(0, 0) = 0;
+    d.work.tmpnodes(0, 0) = 0;
+    d.work.tmpelements(0, 0) = 0;
     importdxf(c.base);
   } else {
     notice("Unknown file type: " + *chosen + ". Nothing was imported.");
     return;
   }
-  m.resultsloaded = false;
+  d.results.resultsloaded = false;
   {
     pui::WaitCursor wait;
     if (pasteselected)
@@ -260,11 +260,11 @@ void FileCommands::importfile() {
 }
 
 void FileCommands::defaultpaste() {
-  model::Model& m = w.prog.model;
-  model::Shared& s = w.prog.shared;
-  const int before = m.slotcount();
-  const int added = m.tmpelements(0, 0);
-  if (!model::appendtemporary(m)) return;
+  model::Document& d = w.doc;
+  model::Shared& s = d.shared;
+  const int before = d.model.slotcount();
+  const int added = d.work.tmpelements(0, 0);
+  if (!model::appendtemporary(d)) return;
   s.pasted = false;
   if (added > 0) {
     // The pasted block is moved by its nodes.
@@ -272,7 +272,7 @@ void FileCommands::defaultpaste() {
     w.menus->MnuSelectItem.setChecked(1, false);
     const int v = std::clamp(s.activeview, 1, 4);
     for (int e = before + 1; e <= before + added; ++e)
-      if (m.elemviewflag.inbounds(v, e)) m.elemviewflag(v, e) = 1;
+      if (d.work.elemviewflag.inbounds(v, e)) d.work.elemviewflag(v, e) = 1;
     s.viewcount[v] += added;
   }
   w.labelselect();
@@ -293,7 +293,7 @@ void FileCommands::print() {
     notavailable("Printing the drawing");
     return;
   }
-  model::Options& o = w.prog.options;
+  model::Options& o = w.doc.options;
   o.drawscale = o.printscale;
   printdrawing(printer);
   o.drawscale = o.basescale;
@@ -302,7 +302,7 @@ void FileCommands::print() {
 }
 
 void FileCommands::modelsize() {
-  modelui::setmem dialog(w.prog, &w);
+  modelui::setmem dialog(w.doc, &w);
   dialog.exec();
   w.redrawall();
   w.setcaption();
@@ -311,7 +311,7 @@ void FileCommands::modelsize() {
 // ---- saving -------------------------------------------------------------------
 
 SaveResult FileCommands::menusave() {
-  model::Program& p = w.prog;
+  model::Document& p = w.doc;
   nativesaved_ = false;
   pui::FileRequest r;
   r.title = "Save Model";
@@ -319,8 +319,8 @@ SaveResult FileCommands::menusave() {
   r.filter = "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek|Cosmos6 model (*.inp)|*.inp|MOSES model (*.ppo)|*.ppo";
   r.filterIndex = 2;
   const auto chosen = pui::dialogs().saveFile(r);
-  auto cancelled = [&p] {
-    p.answer = pui::vbCancel;
+  auto cancelled = [this] {
+    w.answer = pui::Answer::Cancel;
     return SaveResult::Cancelled;
   };
   if (!chosen || chosen->isEmpty()) return cancelled();
@@ -349,19 +349,19 @@ SaveResult FileCommands::menusave() {
     return SaveResult::Saved;
   }
   if (declined_) {
-    p.answer = pui::vbNo;
+    w.answer = pui::Answer::No;
     return SaveResult::NotSaved;
   }
   return cancelled();
 }
 
 bool FileCommands::saveas(const std::string& base) {
-  model::Program& p = w.prog;
+  model::Document& p = w.doc;
   declined_ = false;
   std::error_code ec;
   if (std::filesystem::exists(pio::modelFile(base, ".tek"), ec)) {
-    p.answer = pui::msgbox("Overwrite existing file?", pui::Buttons::YesNo, pui::Icon::Question, pui::vbNo);
-    if (p.answer != pui::vbYes) {
+    w.answer = pui::msgbox("Overwrite existing file?", pui::Buttons::YesNo, pui::Icon::Question, pui::Answer::No);
+    if (w.answer != pui::Answer::Yes) {
       // The model keeps its name and caption.
       declined_ = true;
       return false;
@@ -383,19 +383,19 @@ bool FileCommands::saveas(const std::string& base) {
 }
 
 SaveResult FileCommands::savetobase(const std::string& base) {
-  model::Program& p = w.prog;
+  model::Document& p = w.doc;
   if (incomplete_) {
-    const int a = pui::msgbox(
+    const pui::Answer a = pui::msgbox(
         "The model was not read completely from its files. Saving it writes only what was read. Save anyway?",
-        pui::Buttons::YesNo, pui::Icon::Question, pui::vbNo);
-    if (a != pui::vbYes) return SaveResult::NotSaved;
+        pui::Buttons::YesNo, pui::Icon::Question, pui::Answer::No);
+    if (a != pui::Answer::Yes) return SaveResult::NotSaved;
   }
   // A description typed into the model-information panel goes with the model.
   if (w.Text6->document()->isModified()) p.model.description = w.Text6->toPlainText().toStdString();
   model::SaveReport report;
   {
     pui::WaitCursor wait;
-    report = model::savemodel(p.model, base);
+    report = model::savemodel(p, base);
   }
   if (!report.ok()) return SaveResult::Cancelled;
   w.Text6->document()->setModified(false);
@@ -404,10 +404,10 @@ SaveResult FileCommands::savetobase(const std::string& base) {
 }
 
 SaveResult FileCommands::savecurrent() {
-  model::Program& p = w.prog;
+  model::Document& p = w.doc;
   if (untitled(p.model.modelbase)) return menusave();
   const SaveResult r = savetobase(p.model.modelbase);
-  if (r == SaveResult::Cancelled) p.answer = pui::vbCancel;
+  if (r == SaveResult::Cancelled) w.answer = pui::Answer::Cancel;
   return r;
 }
 
@@ -444,7 +444,7 @@ void FileCommands::mnuSettingsItem_Click(int index) {
 }
 
 void FileCommands::mnusetfont_Click(int index) {
-  model::Options& o = w.prog.options;
+  model::Options& o = w.doc.options;
   const bool node = index == 0;
   pui::FontChoice f;
   f.name = QString::fromStdString(node ? o.nodefontname : o.elemfontname);
@@ -461,7 +461,7 @@ void FileCommands::mnusetfont_Click(int index) {
 }
 
 void FileCommands::info_Click() {
-  modelui::modelinfo dialog(w.prog.model, &w);
+  modelui::modelinfo dialog(w.doc.model, &w);
   dialog.moreinfo = [this] { w.Frame2->show(); };
   dialog.exec();
 }

@@ -47,14 +47,14 @@ Main* current = nullptr;
 
 Main* mainwindow() { return current; }
 
-Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog(program) {
+Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc(program) {
   current = this;
   menus = new MainMenus(this);
   menus->install(menuBar());
   buildcontrols();
   wiremenus();
   files = std::make_unique<FileCommands>(*this);
-  viewstate = std::make_unique<views::ViewState>(prog);
+  viewstate = std::make_unique<views::ViewState>(doc);
   viewstate->menus = menus;
   views::installelementlayers(*viewstate);
   geometry::installgraphiclayers(*viewstate);
@@ -69,8 +69,8 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
     vc.zoomout1[v + 1] = zoomout1[v];
   }
   viewwidgets = new views::ViewWidgets(*viewstate, vc, this);
-  prog.model.hooks.setscrollbars = [this] { viewwidgets->setscrollbars(); };
-  prog.model.hooks.message = [this](const std::string& text, model::MessageIcon icon) {
+  doc.model.hooks.setscrollbars = [this] { viewwidgets->setscrollbars(); };
+  doc.model.hooks.message = [this](const std::string& text, model::MessageIcon icon) {
     say(QString::fromStdString(text), icon == model::MessageIcon::Exclamation);
   };
   analysemenu = std::make_unique<AnalyseMenu>(*this);
@@ -86,8 +86,8 @@ Main::Main(model::Program& program, QWidget* parent) : QMainWindow(parent), prog
 
 Main::~Main() {
   if (current == this) current = nullptr;
-  prog.model.hooks.message = nullptr;
-  prog.model.hooks.setscrollbars = nullptr;
+  doc.model.hooks.message = nullptr;
+  doc.model.hooks.setscrollbars = nullptr;
 }
 
 void Main::say(const QString& text, bool exclamation) {
@@ -260,26 +260,26 @@ void Main::mnuFileItem_Click(int index) {
 }
 
 void Main::savesettings() {
-  const auto target = model::settingswritepath(prog.apppath, model::kDefaultsFile);
+  const auto target = model::settingswritepath(doc.apppath, model::kDefaultsFile);
   if (target.fallback && !fallbackNoticeShown_) {
     fallbackNoticeShown_ = true;
     say(QString("The program folder cannot be written. Settings are kept in %1")
             .arg(QString::fromStdString(target.file.parent_path().string())));
   }
   std::string error;
-  if (!model::savedefaults(prog, *menus, target.file, &error))
+  if (!model::savedefaults(doc, *menus, target.file, &error))
     say("Error occurred while trying to save Settings. Settings Not saved, please retry.", true);
 }
 
 void Main::getsettings() {
-  const auto file = model::settingsreadpath(prog.apppath, model::kDefaultsFile);
+  const auto file = model::settingsreadpath(doc.apppath, model::kDefaultsFile);
   std::string error;
-  if (!model::readdefaults(prog, *menus, file, &error)) {
+  if (!model::readdefaults(doc, *menus, file, &error)) {
     say("Error reading Settings. Settings not changed.", true);
     return;
   }
   showscrollbars(menus->mnuSettingsItem.checked(2));
-  if (prog.options.singleview)
+  if (doc.options.singleview)
     setoneview();
   else
     setfourview();
@@ -287,20 +287,20 @@ void Main::getsettings() {
 }
 
 void Main::Mnuadditem_Click(int index) {
-  model::Shared& s = prog.shared;
+  model::Shared& s = doc.shared;
   if (index == 0) {
     addready();
     return;
   }
   if (index != 1) return;  // the add dialogs come with their own parts
-  prog.model.modelchanged = 1;
+  doc.model.modelchanged = 1;
   menus->mnuEditItem.setChecked(6, false);
   if (!s.popupon) {
     Command2->show();
     menus->Mnuadditem.setEnabled(0, true);
   }
   menus->Mnuadditem.setEnabled(0, true);
-  startaddnodes(s, prog.model.aoptrenumber);
+  startaddnodes(s, doc.model.aoptrenumber);
   SYNCPOPUP();
   menuset();
 }
@@ -312,7 +312,7 @@ void Main::Mnugraphicitem_Click(int index) {
   menus->mnudrawlist.setChecked(4, true);
   Selecttype->setEditText("Single");
   const GraphicInput kinds[3] = {GraphicInput::Line, GraphicInput::Arc, GraphicInput::Circle};
-  startgraphicinput(prog.shared, kinds[index], false);
+  startgraphicinput(doc.shared, kinds[index], false);
   SYNCPOPUP();
   menuset();
 }
@@ -324,7 +324,7 @@ void Main::mnudrawlist_Click(int index) {
       redrawall();
       break;
     case 6: redrawall(); break;  // opening "Node labels"
-    case 9: startviewwindow(prog.shared, prog.options); break;
+    case 9: startviewwindow(doc.shared, doc.options); break;
     default: break;
   }
 }
@@ -334,7 +334,7 @@ bool Main::menusave() { return files->menusave() != SaveResult::Cancelled; }
 // ---- modes and status line ------------------------------------------------
 
 void Main::addready() {
-  model::Shared& s = prog.shared;
+  model::Shared& s = doc.shared;
   for (int i = 0; i <= 8; ++i) {
     menus->Mnuadditem.setChecked(i, false);
     menus->Mnuadditem.setEnabled(i, true);
@@ -352,19 +352,19 @@ void Main::addready() {
 }
 
 void Main::textcaption() {
-  Label1->setText(QString::fromStdString(statusline(prog.shared)));
+  Label1->setText(QString::fromStdString(statusline(doc.shared)));
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();
 }
 
 void Main::labelselect() {
   const auto& sel = menus->MnuSelectItem;
-  prog.shared.promptobject =
+  doc.shared.promptobject =
       selectionwords({sel.checked(0), sel.checked(1), sel.checked(2), sel.checked(3), sel.checked(4)});
 }
 
 void Main::menuset() {
-  const MenuEnables e = menuenables(prog.shared);
+  const MenuEnables e = menuenables(doc.shared);
   for (int i = 0; i <= 3; ++i) menus->popItem02.setEnabled(i, e.editclipboard);
   for (int i = 2; i <= 4; ++i) menus->mnuEditItem.setEnabled(i, e.editclipboard);
   for (QMenu* m : {menus->mnuFile, menus->mnuEdit, menus->mnuAdd, menus->mnuDefine, menus->mnuAnalyse,
@@ -391,8 +391,8 @@ void Main::SYNCPOPUP() {
 }
 
 void Main::Moveall() {
-  if (!prog.shared.rubberon) return;
-  prog.colors.curcolor = prog.colors.colselection;
+  if (!doc.shared.rubberon) return;
+  doc.colors.curcolor = doc.colors.colselection;
   if (rubberband) rubberband();
 }
 
@@ -414,16 +414,16 @@ views::WindowMetrics viewmetrics(const Main& w, const QWidget* area, const model
 }
 }  // namespace
 
-void Main::setoneview() { viewwidgets->setoneview(viewmetrics(*this, area_, prog.shared)); }
+void Main::setoneview() { viewwidgets->setoneview(viewmetrics(*this, area_, doc.shared)); }
 
-void Main::setfourview() { viewwidgets->setfourview(viewmetrics(*this, area_, prog.shared)); }
+void Main::setfourview() { viewwidgets->setfourview(viewmetrics(*this, area_, doc.shared)); }
 
 void Main::redrawall() { views::redraw(*viewstate); }
 
 // ---- life cycle -------------------------------------------------------------
 
 void Main::setcaption() {
-  setWindowTitle(QString::fromStdString(prog.apptitle + ": " + prog.model.modelbase));
+  setWindowTitle(QString::fromStdString(doc.apptitle + ": " + doc.model.modelbase));
 }
 
 bool Main::Form_Load() {
@@ -446,13 +446,13 @@ bool Main::Form_Load() {
   hooks.settooltips = [this] {
     if (settooltips) settooltips();
   };
-  if (model::startup(prog, *menus, hooks) == model::StartResult::EndProgram) {
+  if (model::startup(doc, *menus, hooks) == model::StartResult::EndProgram) {
     endprogram();
     return false;
   }
 
   setcaption();
-  QDir::setCurrent(QString::fromStdString(prog.apppath));
+  QDir::setCurrent(QString::fromStdString(doc.apppath));
   SYNCPOPUP();
   textcaption();
   // Maximised; where no window manager maximises it, the window still
@@ -476,13 +476,13 @@ void Main::Form_Resize() {
       resize(int(rule.width / tw) - frame.width(), int(rule.height / tw) - frame.height());
     }
     if (arrangebars) arrangebars();
-    if (prog.options.singleview)
+    if (doc.options.singleview)
       setoneview();
     else
       setfourview();
 
     const int H = int(area_->height() * tw), W = int(area_->width() * tw);
-    const BottomLayout b = bottomlayout(H, W, prog.shared.layoutunit, int(Command1->width() * tw),
+    const BottomLayout b = bottomlayout(H, W, doc.shared.layoutunit, int(Command1->width() * tw),
                                         int(Label8->width() * tw));
     if (b.apply) {
       auto px = [tw](int twips) { return int(twips / tw); };
@@ -513,9 +513,9 @@ void Main::resizeEvent(QResizeEvent* e) {
 }
 
 bool Main::asksave() {
-  prog.answer = pui::msgbox("Save model before Exit?", pui::Buttons::YesNoCancel, pui::Icon::Question);
-  if (prog.answer == pui::vbCancel) return false;
-  if (prog.answer == pui::vbYes && !menusave()) return false;
+  answer = pui::msgbox("Save model before Exit?", pui::Buttons::YesNoCancel, pui::Icon::Question);
+  if (answer == pui::Answer::Cancel) return false;
+  if (answer == pui::Answer::Yes && !menusave()) return false;
   return true;
 }
 
@@ -528,7 +528,7 @@ bool Main::Form_QueryUnload(int unloadmode) {
     return true;
   }
   std::error_code ec;
-  std::filesystem::remove(std::filesystem::path(prog.apppath) / "VOD.CTR", ec);
+  std::filesystem::remove(std::filesystem::path(doc.apppath) / "VOD.CTR", ec);
   ended_ = true;
   return true;
 }
@@ -547,7 +547,7 @@ void Main::closeEvent(QCloseEvent* e) {
 }
 
 void Main::Form_MouseMove() {
-  const model::Shared& s = prog.shared;
+  const model::Shared& s = doc.shared;
   Selecttype->setVisible(!(s.addnodes || s.addline || s.addarc || s.addcircle));
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/startup.h"
+#include "platform/ui/questions.h"
 #include "shell/menus.h"
 
 class QComboBox;
@@ -39,11 +40,14 @@ class ViewInfoMenus;
 class Main : public QMainWindow {
   Q_OBJECT
  public:
-  explicit Main(model::Program& program, QWidget* parent = nullptr);
+  explicit Main(model::Document& program, QWidget* parent = nullptr);
   ~Main() override;
 
-  model::Program& prog;
+  model::Document& doc;
   MainMenus* menus;
+  // Reply of the last question the File commands asked (a cancelled or
+  // failed "Save Model" dialog leaves Cancel).
+  pui::Answer answer = pui::Answer::None;
 
   // ---- controls ----
   std::array<pui::ViewBox*, 4> views{};  // view1 .. view4

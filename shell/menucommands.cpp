@@ -30,7 +30,7 @@ void checkone(MenuArray& a, int k, int last) {
 
 // ---- Analyse menu ---------------------------------------------------------------
 
-AnalyseMenu::AnalyseMenu(Main& window) : launch(window.prog), w(window) {
+AnalyseMenu::AnalyseMenu(Main& window) : launch(window.doc), w(window) {
   w.menus->menuanalyseitem.handler = [this](int i) { menuanalyseitem_Click(i); };
   launch.save = [this] { return w.files && w.files->savecurrent() == SaveResult::Saved; };
   launch.setrecent = [this] {
@@ -62,7 +62,7 @@ void AnalyseMenu::menuanalyseitem_Click(int index) {
       else
         notavailable("The model check");
       break;
-    case 1: editanalysisoptions(w.prog, &w); break;
+    case 1: editanalysisoptions(w.doc, &w); break;
     case 2: launch.analyse(); break;
     default: break;
   }
@@ -95,7 +95,7 @@ void ViewInfoMenus::viewloads_Click(int k) {
   MenuArray& marks = w.menus->viewloads;
   if (k < 0 || k > 3) return;
   views::ViewState* s = w.viewstate.get();
-  const int last = w.prog.options.singleview ? 1 : 4;
+  const int last = w.doc.options.singleview ? 1 : 4;
   auto showloads = [&](int color) {
     if (!s || !s->hooks.showloads) return;
     for (int v = 1; v <= last; ++v) {
@@ -105,9 +105,9 @@ void ViewInfoMenus::viewloads_Click(int k) {
     }
   };
   // The loads shown now are erased before the choice changes.
-  if (!marks.checked(0)) showloads(w.prog.colors.colview);
+  if (!marks.checked(0)) showloads(w.doc.colors.colview);
   checkone(marks, k, 3);
-  if (!marks.checked(0)) showloads(w.prog.colors.colloads);
+  if (!marks.checked(0)) showloads(w.doc.colors.colloads);
   w.redrawall();
 }
 
@@ -125,7 +125,7 @@ void ViewInfoMenus::elemlabeltype_Click(int k) {
 
 void ViewInfoMenus::userhelp_Click() {
   namespace fs = std::filesystem;
-  const fs::path folder = w.prog.apppath.empty() ? pio::programFolder() : fs::path(w.prog.apppath);
+  const fs::path folder = w.doc.apppath.empty() ? pio::programFolder() : fs::path(w.doc.apppath);
   const fs::path manual = folder / "manual.htm";
   const QString file = QString::fromStdString(manual.string());
   std::error_code ec;

@@ -45,13 +45,13 @@ void setnodefont(ViewState& s, pui::DrawSurface* d) {
 
 // ---- state -------------------------------------------------------------------
 
-ViewState::ViewState(model::Program& p)
-    : prog(p),
-      m(&p.model),
-      colors(p.colors),
-      curcolor(p.colors.curcolor),
-      options(p.options),
-      shared(p.shared) {}
+ViewState::ViewState(model::Document& d)
+    : doc(d),
+      m(&d.model),
+      colors(d.colors),
+      curcolor(d.colors.curcolor),
+      options(d.options),
+      shared(d.shared) {}
 
 Layout layoutof(const ViewState& s) {
   return Layout{s.shared.viewwidth, s.shared.viewheight, s.shared.scalex, s.shared.scaley};
@@ -237,8 +237,8 @@ void drawnodes(ViewState& s, int v) {
 }
 
 void drawselnodes(ViewState& s) {
-  if (!s.m || s.m->selnodes.empty()) return;
-  const std::vector<int>& sel = s.m->selnodes;
+  if (!s.m || s.doc.selection.selnodes.empty()) return;
+  const std::vector<int>& sel = s.doc.selection.selnodes;
   const int nsel = sel[0] < static_cast<int>(sel.size()) ? sel[0] : static_cast<int>(sel.size()) - 1;
   if (nsel <= 0) return;
   const int count = nodelimit(*s.m);
@@ -322,21 +322,22 @@ void rubberband(ViewState& s, int v) {
 void drawtemp(ViewState& s, int e, int v) {
   if (!s.m || !validview(v)) return;
   const model::Model& m = *s.m;
-  if (e < 1 || e > m.tmpelements.ubound0()) return;
-  const int c = m.typenodes(m.tmpelements(e, 0));
+  const model::WorkTables& w = s.doc.work;
+  if (e < 1 || e > w.tmpelements.ubound0()) return;
+  const int c = m.typenodes(w.tmpelements(e, 0));
   if (c < 1 || c > 4) return;
-  const int nodebound = m.tmpnodes.ubound0();
+  const int nodebound = w.tmpnodes.ubound0();
   int corner[5];
   for (int k = 1; k <= c; ++k) {
-    corner[k] = m.tmpelements(e, k);
+    corner[k] = w.tmpelements(e, k);
     if (corner[k] < 1 || corner[k] > nodebound) return;  // a corner that does not exist
   }
   const Camera cam = camera(s, v);
   const Layout l = layoutof(s);
   auto project = [&](int n) {
-    s.proj.curx = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 1));
-    s.proj.cury = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 2));
-    s.proj.curz = static_cast<double>(cam.viewzoom * m.tmpnodes(n, 3));
+    s.proj.curx = static_cast<double>(cam.viewzoom * w.tmpnodes(n, 1));
+    s.proj.cury = static_cast<double>(cam.viewzoom * w.tmpnodes(n, 2));
+    s.proj.curz = static_cast<double>(cam.viewzoom * w.tmpnodes(n, 3));
     views::projectpoint(s.proj, cam, l);
   };
   project(corner[1]);

@@ -132,8 +132,7 @@ ElementAxes drawelemaxes(ViewState& s, int e, int v) {
 
 void drawallaxes(ViewState& s, int v) {
   if (!s.m) return;
-  s.m->nelements = slotlimit(*s.m);
-  const int n = s.m->nelements;
+  const int n = slotlimit(*s.m);
   for (int e = 1; e <= n; ++e) drawelemaxes(s, e, v);
 }
 

@@ -64,7 +64,7 @@ void setelemfont(ViewState& s, pui::DrawSurface* d) {
 bool inviewset(const ViewState& s, int v, int e) {
   if (!validview(v)) return false;
   if (s.shared.viewset[v] == 0 || s.shared.viewcount[v] == 0) return true;
-  const auto& f = s.m->elemviewflag;
+  const auto& f = s.doc.work.elemviewflag;
   return f.inbounds(v, e) && f(v, e) != 0;
 }
 
@@ -87,7 +87,6 @@ void drawelement(ViewState& s, int e, int v) {
   if (en.count == 0) return;
   const int t = en.type;
   const int k = en.count;
-  m.curnnodes = k;
   Projection& p = s.proj;
   // pen
   if (k == 2) {
@@ -214,10 +213,9 @@ void drawmesh(ViewState& s, int v) {
     s.printer->lineStyle = pui::LineStyle::Solid;
   }
   setview(s, v);
-  m.nnodes = nodelimit(m);
-  m.nelements = slotlimit(m);
+  const int nslots = slotlimit(m);
   const bool colorcode = labelmarksfrom(s).colorcode;
-  for (int e = 1; e <= m.nelements; ++e) {
+  for (int e = 1; e <= nslots; ++e) {
     if (s.shared.undeformed == 1) {
       const int k = m.typenodes(m.elements(e, 0));
       s.curcolor = k == 2 ? s.colors.elemfill : s.colors.colmesh;
@@ -230,9 +228,9 @@ void drawmesh(ViewState& s, int v) {
 }
 
 void drawselelements(ViewState& s) {
-  if (!s.m || s.m->selelems.empty()) return;
+  if (!s.m || s.doc.selection.selelems.empty()) return;
   model::Model& m = *s.m;
-  const std::vector<int>& sel = m.selelems;
+  const std::vector<int>& sel = s.doc.selection.selelems;
   const int n = std::min(sel[0], static_cast<int>(sel.size()) - 1);
   if (n <= 0) return;
   const bool highlight = s.curcolor == s.colors.colselection;
@@ -248,8 +246,7 @@ void drawselelements(ViewState& s) {
         s.curcolor = s.colors.colselection;
         if (colorcode) s.curcolor = inversecolor(groupcolor(m, g));
       } else {
-        m.curnnodes = m.typenodes(m.elements(e, 0));
-        s.curcolor = m.curnnodes == 2 ? s.colors.elemfill : s.colors.colmesh;
+        s.curcolor = m.typenodes(m.elements(e, 0)) == 2 ? s.colors.elemfill : s.colors.colmesh;
         if (colorcode) s.curcolor = groupcolor(m, g);
       }
       if (s.surface[1]) {

@@ -156,11 +156,11 @@ std::vector<int> depthorder(const std::vector<double>& keys) {
 
 int depthsort(ViewState& s, int v) {
   if (!s.m) return 0;
-  model::Model& m = *s.m;
-  m.nelements = slotlimit(m);
+  const model::Model& m = *s.m;
+  model::Array2<double>& hiddensort = s.doc.work.hiddensort;
   setview(s, v);
-  const int n = std::min(m.nelements, m.hiddensort.ubound0());
-  if (n <= 0 || m.hiddensort.ubound1() < 1) return 0;
+  const int n = std::min(slotlimit(m), hiddensort.ubound0());
+  if (n <= 0 || hiddensort.ubound1() < 1) return 0;
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
   const int nodes = nodelimit(m);
@@ -183,8 +183,8 @@ int depthsort(ViewState& s, int v) {
   }
   const std::vector<int> order = depthorder(keys);
   for (int r = 1; r <= n; ++r) {
-    m.hiddensort(r, 0) = order[r];
-    m.hiddensort(r, 1) = keys[order[r]];
+    hiddensort(r, 0) = order[r];
+    hiddensort(r, 1) = keys[order[r]];
   }
   return n;
 }
@@ -243,7 +243,7 @@ void Hiddenline(ViewState& s, int v) {
     const model::Axis towardeye{ca * ce, sa * ce, se};
     const model::Axis light = lightdirection(s.options.lightazimuth, s.options.lightelevation);
     for (int row = 1; row <= n; ++row) {
-      const int e = static_cast<int>(m.hiddensort(row, 0));
+      const int e = static_cast<int>(s.doc.work.hiddensort(row, 0));
       if (e < 1 || e > m.elements.ubound0() || m.elements(e, 0) == 0) continue;
       forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Solid; });
       s.curcolor = m.typenodes(m.elements(e, 0)) == 2 ? s.colors.elemfill : s.colors.colmesh;

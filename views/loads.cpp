@@ -87,10 +87,11 @@ void showloads(ViewState& s, int v) {
   // layer reads no file.
   double maxf = 0;
   const int nodes = nodelimit(m);
-  if (!m.nodalforces.data.empty() && m.nodalforces.ubound2() >= 3) {
-    const int last = std::min(nodes, m.nodalforces.ubound1());
+  const model::Array3<double>& forces = s.doc.results.nodalforces;
+  if (!forces.data.empty() && forces.ubound2() >= 3) {
+    const int last = std::min(nodes, forces.ubound1());
     for (int k = 1; k <= last; ++k) {
-      const double f1 = m.nodalforces(0, k, 1), f2 = m.nodalforces(0, k, 2), f3 = m.nodalforces(0, k, 3);
+      const double f1 = forces(0, k, 1), f2 = forces(0, k, 2), f3 = forces(0, k, 3);
       maxf = std::max(maxf, std::sqrt(f1 * f1 + f2 * f2 + f3 * f3));
     }
   }
@@ -190,11 +191,12 @@ void drawelemloads(ViewState& s, int v) {
 void drawforces(ViewState& s, double max, int v) {
   if (!s.m || max == 0 || !std::isfinite(max)) return;
   const model::Model& m = *s.m;
-  if (m.nodalforces.data.empty() || m.nodalforces.ubound2() < 3) return;
+  const model::Array3<double>& forces = s.doc.results.nodalforces;
+  if (forces.data.empty() || forces.ubound2() < 3) return;
   setview(s, v);
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
-  const int last = std::min(nodelimit(m), m.nodalforces.ubound1());
+  const int last = std::min(nodelimit(m), forces.ubound1());
   const double unit = s.options.unitlength;
   for (int n = 1; n <= last; ++n) {
     const float px = c.viewzoom * m.nodes(0, n, 0), py = c.viewzoom * m.nodes(0, n, 1),
@@ -204,9 +206,9 @@ void drawforces(ViewState& s, double max, int v) {
     s.proj.curz = pz;
     views::projectpoint(s.proj, c, l);
     const double x0 = s.proj.scrx, y0 = s.proj.scry;
-    s.proj.curx = px + unit * m.nodalforces(0, n, 1) / max;
-    s.proj.cury = py + unit * m.nodalforces(0, n, 2) / max;
-    s.proj.curz = pz + unit * m.nodalforces(0, n, 3) / max;
+    s.proj.curx = px + unit * forces(0, n, 1) / max;
+    s.proj.cury = py + unit * forces(0, n, 2) / max;
+    s.proj.curz = pz + unit * forces(0, n, 3) / max;
     views::projectpoint(s.proj, c, l);
     loadline(s, v, x0, y0, rgb(255, 0, 0));
   }

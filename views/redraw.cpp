@@ -115,16 +115,15 @@ void redraw(ViewState& s) {
 
 void scaletofit(ViewState& s, int v) {
   if (!s.m || v < 1 || v > 4) return;
-  model::Model& m = *s.m;
+  const model::Model& m = *s.m;
+  const model::WorkTables& w = s.doc.work;
   Extents e;
-  m.nnodes = m.nodes.data.empty() ? 0 : m.nodecount();
-  const int nodebound = m.nodes.data.empty() ? 0 : std::min(m.nnodes, m.nodes.ubound1());
+  const int nodebound = m.nodes.data.empty() ? 0 : std::min(m.nodecount(), m.nodes.ubound1());
   auto addnode = [&](int n) {
     if (n >= 1 && n <= nodebound) e.add(m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
   };
   if ((s.marks.nodes || s.marks.elements) && !m.elements.data.empty()) {
-    m.nelements = m.slotcount();
-    const int last = std::min(m.nelements, m.elements.ubound0());
+    const int last = std::min(m.slotcount(), m.elements.ubound0());
     const int group = s.shared.viewgroup[v];
     for (int el = 1; el <= last; ++el) {
       const int t = m.elements(el, 0);
@@ -146,11 +145,11 @@ void scaletofit(ViewState& s, int v) {
     }
   };
   if (s.marks.graphics) addentities(m.graphics);
-  if (!m.tmpnodes.data.empty()) {
-    const int count = std::min(static_cast<int>(m.tmpnodes(0, 0)), m.tmpnodes.ubound0());
-    for (int n = 1; n <= count; ++n) e.add(m.tmpnodes(n, 1), m.tmpnodes(n, 2), m.tmpnodes(n, 3));
+  if (!w.tmpnodes.data.empty()) {
+    const int count = std::min(static_cast<int>(w.tmpnodes(0, 0)), w.tmpnodes.ubound0());
+    for (int n = 1; n <= count; ++n) e.add(w.tmpnodes(n, 1), w.tmpnodes(n, 2), w.tmpnodes(n, 3));
   }
-  addentities(m.tmpgraphics);
+  addentities(w.tmpgraphics);
   Camera c = camera(s, v);
   fitcamera(e, layoutof(s), s.options.unitlength, c);
   storecamera(s, v, c);

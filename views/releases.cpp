@@ -57,8 +57,7 @@ void drawendrelease(ViewState& s, int e, int end, int v) {
 
 void drawallreleases(ViewState& s, int v) {
   if (!s.m) return;
-  s.m->nelements = slotlimit(*s.m);
-  const int n = s.m->nelements;
+  const int n = slotlimit(*s.m);
   for (int e = 1; e <= n; ++e) {
     drawendrelease(s, e, 1, v);
     drawendrelease(s, e, 2, v);

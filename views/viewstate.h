@@ -60,11 +60,11 @@ struct ViewState {
   // (layout sizes and scales, element sets, deformation scales,
   // `undeformed`, `maxdisp`, `printing`, the reference point of a move and
   // the rubber-band anchor).
-  explicit ViewState(model::Program& p);
+  explicit ViewState(model::Document& d);
   ViewState(const ViewState&) = delete;
   ViewState& operator=(const ViewState&) = delete;
 
-  model::Program& prog;
+  model::Document& doc;
   model::Model* m;
   model::Colors& colors;
   int& curcolor;

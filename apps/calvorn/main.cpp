@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   // named relative to where the program was started is taken from there.
   std::string argument;
   if (argc > 1) argument = std::filesystem::absolute(argv[1]).lexically_normal().string();
-  auto program = std::make_unique<model::Program>();
+  auto program = std::make_unique<model::Document>();
   shell::Main w(*program);
   w.quitOnEnd = true;
   if (!w.Form_Load()) return 1;

@@ -31,7 +31,7 @@ QString variantText(const model::Variant& v) {
 }
 }  // namespace
 
-setmem::setmem(model::Program& program, QWidget* parent) : QDialog(parent), prog(program) {
+setmem::setmem(model::Document& program, QWidget* parent) : QDialog(parent), doc(program) {
   setWindowTitle("Declaration");
   setModal(true);
   auto* top = new QVBoxLayout(this);
@@ -101,7 +101,7 @@ setmem::setmem(model::Program& program, QWidget* parent) : QDialog(parent), prog
 void setmem::Form_Load() {
   for (int i = 1; i <= 7; ++i) {
     const QSignalBlocker block(Text1[i - 1]);
-    Text1[i - 1]->setText(variantText(prog.model.modelsize[i]));
+    Text1[i - 1]->setText(variantText(doc.model.modelsize[i]));
   }
   const char* captions[7] = {"Number of nodes",
                              "Number of elements",
@@ -129,7 +129,7 @@ void setmem::Text1_LostFocus(int index) {
 }
 
 bool setmem::Command2_Click() {
-  std::array<model::Variant, 8> decl = prog.model.modelsize;
+  std::array<model::Variant, 8> decl = doc.model.modelsize;
   bool whole = true;
   for (int i = 1; i <= 7; ++i) {
     const double v = fieldvalue(Text1[i - 1]->text());
@@ -138,17 +138,17 @@ bool setmem::Command2_Click() {
   }
   bool applied = false;
   if (!whole)
-    prog.model.say("Every size must be a whole number from 0 up.", model::MessageIcon::Exclamation);
+    doc.model.say("Every size must be a whole number from 0 up.", model::MessageIcon::Exclamation);
   else
-    applied = model::resizemodel(prog.model, decl);
+    applied = model::resizemodel(doc, decl);
   if (!applied) {
     // The sizes in force again.
     Form_Load();
     return false;
   }
-  const auto target = model::settingswritepath(prog.apppath, model::kModelSizeFile);
-  if (!model::writemodelsize(prog.model, target.file.parent_path()))
-    prog.model.say("Error occurred while trying to save the Model size declaration. Declaration Not saved, please retry.",
+  const auto target = model::settingswritepath(doc.apppath, model::kModelSizeFile);
+  if (!model::writemodelsize(doc.model, target.file.parent_path()))
+    doc.model.say("Error occurred while trying to save the Model size declaration. Declaration Not saved, please retry.",
                    model::MessageIcon::Exclamation);
   Form_Load();
   return true;

@@ -16,7 +16,7 @@ namespace modelui {
 class setmem : public QDialog {
   Q_OBJECT
  public:
-  explicit setmem(model::Program& program, QWidget* parent = nullptr);
+  explicit setmem(model::Document& program, QWidget* parent = nullptr);
 
   // Size field i - 1 shows declaration entry i.
   std::array<QLineEdit*, 7> Text1{};
@@ -36,7 +36,7 @@ class setmem : public QDialog {
   void Command3_Click();  // close without applying
 
  private:
-  model::Program& prog;
+  model::Document& doc;
 };
 
 // The numeric value of a size field: the number its text reads as, else 0.

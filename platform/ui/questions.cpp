@@ -12,26 +12,26 @@ namespace {
 BoxQuestions boxes;
 QuestionService* current = nullptr;
 
-bool offers(Buttons b, int reply) {
+bool offers(Buttons b, Answer reply) {
   switch (b) {
-    case Buttons::Ok: return reply == vbOK;
-    case Buttons::YesNo: return reply == vbYes || reply == vbNo;
-    case Buttons::YesNoCancel: return reply == vbYes || reply == vbNo || reply == vbCancel;
+    case Buttons::Ok: return reply == Answer::Ok;
+    case Buttons::YesNo: return reply == Answer::Yes || reply == Answer::No;
+    case Buttons::YesNoCancel: return reply == Answer::Yes || reply == Answer::No || reply == Answer::Cancel;
   }
   return false;
 }
 
-int refusal(Buttons b) {
+Answer refusal(Buttons b) {
   switch (b) {
-    case Buttons::Ok: return vbOK;
-    case Buttons::YesNo: return vbNo;
-    case Buttons::YesNoCancel: return vbCancel;
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::YesNoCancel: return Answer::Cancel;
   }
-  return vbCancel;
+  return Answer::Cancel;
 }
 }  // namespace
 
-int BoxQuestions::ask(const Message& m) {
+Answer BoxQuestions::ask(const Message& m) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QStringLiteral(" "));
   box.setText(m.text);
@@ -42,13 +42,13 @@ int BoxQuestions::ask(const Message& m) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
   }
-  struct Choice { QMessageBox::StandardButton button; int reply; };
+  struct Choice { QMessageBox::StandardButton button; Answer reply; };
   std::vector<Choice> choices;
   switch (m.buttons) {
-    case Buttons::Ok: choices = {{QMessageBox::Ok, vbOK}}; break;
-    case Buttons::YesNo: choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+    case Buttons::Ok: choices = {{QMessageBox::Ok, Answer::Ok}}; break;
+    case Buttons::YesNo: choices = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}}; break;
     case Buttons::YesNoCancel:
-      choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+      choices = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
       break;
   }
   QMessageBox::StandardButtons set;
@@ -73,18 +73,18 @@ QuestionService& questions() { return current ? *current : boxes; }
 
 void setQuestions(QuestionService* s) { current = s; }
 
-int msgbox(const QString& text, Buttons b, Icon icon, int defaultReply) {
+Answer msgbox(const QString& text, Buttons b, Icon icon, Answer defaultReply) {
   return questions().ask(Message{text, b, icon, defaultReply});
 }
 
-int ScriptedQuestions::ask(const Message& m) {
+Answer ScriptedQuestions::ask(const Message& m) {
   asked.push_back(m);
-  if (m.buttons == Buttons::Ok) return vbOK;
+  if (m.buttons == Buttons::Ok) return Answer::Ok;
   if (replies.empty()) {
     ++unexpected;
     return refusal(m.buttons);
   }
-  const int r = replies.front();
+  const Answer r = replies.front();
   replies.pop_front();
   if (!offers(m.buttons, r)) {
     ++unexpected;

@@ -1,13 +1,14 @@
 #pragma once
 // Message boxes and questions behind one replaceable service. Every box has
-// no title; the reply is the classic number: 1 OK, 2 Cancel, 6 Yes, 7 No.
+// no title; the reply is an Answer, whose values are the classic numbers
+// 1 OK, 2 Cancel, 6 Yes, 7 No.
 #include <QString>
 #include <deque>
 #include <vector>
 
 namespace pui {
 
-enum Reply : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+enum class Answer : int { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Icon { None, Question, Exclamation, Information, Critical };
@@ -16,19 +17,19 @@ struct Message {
   QString text;
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
-  int defaultReply = 0;  // 0: the first button
+  Answer defaultReply = Answer::None;  // None: the first button
 };
 
 class QuestionService {
  public:
   virtual ~QuestionService() = default;
-  virtual int ask(const Message& m) = 0;
+  virtual Answer ask(const Message& m) = 0;
 };
 
 // The service on screen: a modal message box without a title.
 class BoxQuestions : public QuestionService {
  public:
-  int ask(const Message& m) override;
+  Answer ask(const Message& m) override;
 };
 
 // The service in use (the message-box one unless a test installed another).
@@ -37,8 +38,8 @@ QuestionService& questions();
 void setQuestions(QuestionService* s);
 
 // Shows a message or asks a question through the current service.
-int msgbox(const QString& text, Buttons b = Buttons::Ok, Icon icon = Icon::None,
-           int defaultReply = 0);
+Answer msgbox(const QString& text, Buttons b = Buttons::Ok, Icon icon = Icon::None,
+              Answer defaultReply = Answer::None);
 
 // A scripted service for tests: records every message and answers questions
 // from a queue. OK-only notices need no script. A question asked with an
@@ -47,10 +48,10 @@ int msgbox(const QString& text, Buttons b = Buttons::Ok, Icon icon = Icon::None,
 class ScriptedQuestions : public QuestionService {
  public:
   ScriptedQuestions() = default;
-  explicit ScriptedQuestions(std::initializer_list<int> replies) : replies(replies) {}
-  int ask(const Message& m) override;
+  explicit ScriptedQuestions(std::initializer_list<Answer> replies) : replies(replies) {}
+  Answer ask(const Message& m) override;
 
-  std::deque<int> replies;
+  std::deque<Answer> replies;
   std::vector<Message> asked;
   int unexpected = 0;
 };

@@ -125,7 +125,9 @@ TEST(BandClip, EqualValuesBoundaryValueAndEmptyBands) {
     const Band b = bandbounds(k, 0, 1);
     const int n = clipband(flat, b.lo, b.hi, poly);
     EXPECT_EQ(n, k == 5 ? 6 : 0) << k;
-    if (k == 5) EXPECT_DOUBLE_EQ(area(poly, n), 2);
+    if (k == 5) {
+      EXPECT_DOUBLE_EQ(area(poly, n), 2);
+    }
   }
   // a common value on the boundary of bands 4 and 5 belongs to both
   const FacePoint edge[3] = {{0, 0, 0, 0.5f}, {2, 0, 0, 0.5f}, {0, 2, 0, 0.5f}};

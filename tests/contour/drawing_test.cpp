@@ -20,7 +20,7 @@ struct ContourScene : Scene {
     s.colors.colmesh = 0x000001;
     s.marks.hiddenline = false;
     s.marks.elements = true;
-    m.elemresults.redim(13, 30, 4);
+    doc.results.elemresults.redim(13, 30, 4);
   }
   // A face of the tables from nodes and values.
   void face(std::vector<int> nodes, std::vector<float> values) {
@@ -158,15 +158,15 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
   const int bar = sc.addelement(1, {1, 5});
   sc.m.elements(0, 0) = bar + 1;  // slot bar + 1 is empty
   for (int j = 1; j <= 4; ++j) {
-    sc.m.elemresults(13, q1, j) = static_cast<float>(j);
-    sc.m.elemresults(13, q2, j) = 10;
+    sc.doc.results.elemresults(13, q1, j) = static_cast<float>(j);
+    sc.doc.results.elemresults(13, q2, j) = 10;
   }
   sc.c.dispmin = 0;
   sc.c.dispmax = 10;
-  sc.prog.options.stresscomp = 13;
+  sc.doc.options.stresscomp = 13;
 
   // filled, no hidden line: bands only, both quads
-  sc.prog.options.contourtype = 0;
+  sc.doc.options.contourtype = 0;
   sc.c.contourstress();
   auto polys = sc.ops(1, "polygon");
   ASSERT_FALSE(polys.empty());
@@ -180,9 +180,9 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
 
   // q2 outside the post-processing set: not drawn at all without hidden line
   sc.clearrecords();
-  sc.prog.shared.postset = 2;
-  sc.m.postelems.assign(sc.m.postelems.size(), 0);
-  sc.m.postelems[q1] = 1;
+  sc.doc.shared.postset = 2;
+  sc.doc.results.postelems.assign(sc.doc.results.postelems.size(), 0);
+  sc.doc.results.postelems[q1] = 1;
   sc.c.contourstress();
   const size_t onlyq1 = sc.ops(1, "polygon").size();
   EXPECT_LT(onlyq1, polys.size());
@@ -207,7 +207,7 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
 
   // hidden line, contour lines: every element painted first, lines on top
   sc.clearrecords();
-  sc.prog.options.contourtype = 1;
+  sc.doc.options.contourtype = 1;
   sc.c.contourstress();
   const auto& ops = sc.rec[1].ops;
   ASSERT_FALSE(ops.empty());
@@ -221,10 +221,10 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
   // elements of the set that view 1 does not show are skipped
   sc.clearrecords();
   sc.s.marks.hiddenline = false;
-  sc.prog.options.contourtype = 0;
-  sc.prog.shared.viewset[1] = 1;
-  sc.prog.shared.viewcount[1] = 1;
-  sc.m.elemviewflag(1, q2) = 1;
+  sc.doc.options.contourtype = 0;
+  sc.doc.shared.viewset[1] = 1;
+  sc.doc.shared.viewcount[1] = 1;
+  sc.doc.work.elemviewflag(1, q2) = 1;
   sc.c.contourstress();
   EXPECT_TRUE(sc.ops(1, "polygon").empty());
 }
@@ -249,8 +249,8 @@ TEST(ContourPlot, DisplacementsOnTheDisplacedPositionsAndEmptyModel) {
   sc.clearrecords();
   sc.c.dispmin = 0;
   sc.c.dispmax = 10;
-  sc.prog.shared.undeformed = 0;
-  sc.prog.shared.deformscale[1] = 0.5f;
+  sc.doc.shared.undeformed = 0;
+  sc.doc.shared.deformscale[1] = 0.5f;
   sc.c.face.facecount = 4;
   sc.c.face.facenodes = {0, 4, 2, 3};
   sc.c.face.facevalues = {0, 1.5f, 1.5f, 1.5f};

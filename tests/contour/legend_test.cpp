@@ -92,7 +92,7 @@ TEST(LegendTitle, StressCaptionsAndDisplacementTitles) {
 }
 
 TEST(LegendPanel, BoxesLabelsAndPlacesOfBothTypes) {
-  model::Program p;
+  model::Document p;
   p.model.groupcolor.assign(10, 0);
   for (int k = 0; k < 10; ++k) p.model.groupcolor[k] = static_cast<float>(k * 0x111111);
   QGroupBox frame;

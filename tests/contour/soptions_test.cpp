@@ -21,13 +21,13 @@ using namespace post;
 namespace {
 
 struct Fixture {
-  model::Program prog;
-  model::Model& m = prog.model;
+  model::Document doc;
+  model::Model& m = doc.model;
   model::PlainMarks marks;
   int redraws = 0, cleared = 0;
 
   Fixture() {
-    testscene::sizetables(m, {.nn = 20, .ne = 10, .nbc = 5, .ng = 3, .ngr = 5, .nedge = 5, .nlc = 2});
+    testscene::sizetables(doc, {.nn = 20, .ne = 10, .nbc = 5, .ng = 3, .ngr = 5, .nedge = 5, .nlc = 2});
     m.groupprop(0, 0) = 2;
     m.groupname[1] = "Steel";
     m.groupname[2] = "Alu";
@@ -38,25 +38,25 @@ struct Fixture {
       m.elemgroup[e] = groups[e - 1];
     }
     m.elements(0, 0) = 6;
-    prog.shared.curgroup = 1;
-    m.resultsloaded = true;
+    doc.shared.curgroup = 1;
+    doc.results.resultsloaded = true;
   }
 
   void hook(SoptionsHooks& h) {
     h.redraw = [this] { ++redraws; };
     h.clearresults = [this] {
       ++cleared;
-      m.resultsloaded = false;
+      doc.results.resultsloaded = false;
     };
   }
   void select(std::vector<int> elems) {
-    m.selelems[0] = static_cast<int>(elems.size());
-    for (size_t i = 0; i < elems.size(); ++i) m.selelems[i + 1] = elems[i];
+    doc.selection.selelems[0] = static_cast<int>(elems.size());
+    for (size_t i = 0; i < elems.size(); ++i) doc.selection.selelems[i + 1] = elems[i];
   }
   std::vector<int> marked() const {
     std::vector<int> out;
-    for (size_t e = 0; e < m.postelems.size(); ++e)
-      if (m.postelems[e]) out.push_back(static_cast<int>(e));
+    for (size_t e = 0; e < doc.results.postelems.size(); ++e)
+      if (doc.results.postelems[e]) out.push_back(static_cast<int>(e));
     return out;
   }
 };
@@ -74,7 +74,7 @@ void focusin(QWidget* w) {
 
 TEST(Soptions, OpensWithTheStateDefaults) {
   Fixture f;
-  Soptions d(f.prog, f.marks);
+  Soptions d(f.doc, f.marks);
   EXPECT_EQ(d.windowTitle(), "Post Process Options");
   EXPECT_TRUE(d.Contourfil[0]->isChecked());  // "Filled Contour"
   EXPECT_TRUE(d.Option3[0]->isChecked());     // "Stresses contour plot"
@@ -93,17 +93,17 @@ TEST(Soptions, OpensWithTheStateDefaults) {
   EXPECT_EQ(d.Combo1->count(), 2);
   EXPECT_EQ(d.Combo1->currentText(), "Steel");  // postgroup 1
   // loading writes nothing and clears nothing
-  EXPECT_TRUE(f.m.resultsloaded);
+  EXPECT_TRUE(f.doc.results.resultsloaded);
 
   // a state that is not the default shows as it is
-  f.prog.options.poststressmode = 1;
-  f.prog.options.dispcomp = 3;
-  f.prog.options.contourtype = 1;
-  f.prog.options.autorange = false;
-  f.prog.options.fixmax = 0.5;
-  f.prog.options.fixmin = -2;
-  f.prog.shared.postgroup = 2;
-  Soptions e(f.prog, f.marks);
+  f.doc.options.poststressmode = 1;
+  f.doc.options.dispcomp = 3;
+  f.doc.options.contourtype = 1;
+  f.doc.options.autorange = false;
+  f.doc.options.fixmax = 0.5;
+  f.doc.options.fixmin = -2;
+  f.doc.shared.postgroup = 2;
+  Soptions e(f.doc, f.marks);
   EXPECT_TRUE(e.Option3[1]->isChecked());
   EXPECT_TRUE(e.Option4[3]->isChecked());
   EXPECT_TRUE(e.Contourfil[1]->isChecked());
@@ -119,49 +119,49 @@ TEST(Soptions, EachControlWritesItsOptionAtOnce) {
   struct Case {
     const char* name;
     std::function<void(Soptions&)> use;
-    std::function<bool(const model::Program&)> written;
+    std::function<bool(const model::Document&)> written;
     bool clears;  // the loaded stresses no longer match
   };
   const Case cases[] = {
       {"contour lines", [](Soptions& d) { d.Contourfil[1]->click(); },
-       [](const model::Program& p) { return p.options.contourtype == 1; }, false},
+       [](const model::Document& p) { return p.options.contourtype == 1; }, false},
       {"displacements", [](Soptions& d) { d.Option3[1]->click(); },
-       [](const model::Program& p) { return p.options.poststressmode == 1; }, false},
+       [](const model::Document& p) { return p.options.poststressmode == 1; }, false},
       {"component SX", [](Soptions& d) { d.Option1[0]->click(); },
-       [](const model::Program& p) { return p.options.stresscomp == 1; }, true},
+       [](const model::Document& p) { return p.options.stresscomp == 1; }, true},
       {"component STZ", [](Soptions& d) { d.Option1[11]->click(); },
-       [](const model::Program& p) { return p.options.stresscomp == 12; }, true},
+       [](const model::Document& p) { return p.options.stresscomp == 12; }, true},
       {"Y displacement", [](Soptions& d) { d.Option4[2]->click(); },
-       [](const model::Program& p) { return p.options.dispcomp == 2; }, false},
+       [](const model::Document& p) { return p.options.dispcomp == 2; }, false},
       {"global axes", [](Soptions& d) { d.Option5[1]->click(); },
-       [](const model::Program& p) { return p.options.stressglobal == 1; }, true},
+       [](const model::Document& p) { return p.options.stressglobal == 1; }, true},
       {"element stress", [](Soptions& d) { d.Option6[0]->click(); },
-       [](const model::Program& p) { return p.options.stressavg == 0; }, true},
+       [](const model::Document& p) { return p.options.stressavg == 0; }, true},
       {"same component again", [](Soptions& d) { d.Option1[12]->click(); },
-       [](const model::Program& p) { return p.options.stresscomp == 13; }, false},
+       [](const model::Document& p) { return p.options.stresscomp == 13; }, false},
       {"group set", [](Soptions& d) { d.postselect[1]->click(); },
-       [](const model::Program& p) { return p.shared.postset == 1 && p.shared.npostelems == 2; }, false},
+       [](const model::Document& p) { return p.shared.postset == 1 && p.shared.npostelems == 2; }, false},
       {"manual range waits for Ready", [](Soptions& d) { d.Option2[1]->click(); },
-       [](const model::Program& p) { return p.options.autorange; }, false},
+       [](const model::Document& p) { return p.options.autorange; }, false},
   };
   for (const Case& c : cases) {
     Fixture f;
-    Soptions d(f.prog, f.marks);
+    Soptions d(f.doc, f.marks);
     f.hook(d.hooks);
     c.use(d);
-    EXPECT_TRUE(c.written(f.prog)) << c.name;
+    EXPECT_TRUE(c.written(f.doc)) << c.name;
     EXPECT_EQ(f.cleared, c.clears ? 1 : 0) << c.name;
-    EXPECT_EQ(f.m.resultsloaded, !c.clears) << c.name;
+    EXPECT_EQ(f.doc.results.resultsloaded, !c.clears) << c.name;
   }
   // the data switch shows the other frame before "Ready"
   Fixture f;
-  Soptions d(f.prog, f.marks);
+  Soptions d(f.doc, f.marks);
   d.Option3[1]->click();
   EXPECT_TRUE(d.Frame1->isHidden());
   EXPECT_FALSE(d.Frame5->isHidden());
   d.Option3[0]->click();
   EXPECT_FALSE(d.Frame1->isHidden());
-  EXPECT_EQ(f.prog.options.poststressmode, 0);
+  EXPECT_EQ(f.doc.options.poststressmode, 0);
 }
 
 TEST(Soptions, RangeFieldsAndReady) {
@@ -172,65 +172,65 @@ TEST(Soptions, RangeFieldsAndReady) {
                      {"0x10", "0"},  {"inf", "0"},  {"1,5", "0"},         {"7-", "0"}};
   for (const Case& c : cases) {
     Fixture f;
-    Soptions d(f.prog, f.marks);
+    Soptions d(f.doc, f.marks);
     d.Text2->setText(c.typed);
     focusout(d.Text2);  // moving on to "Minimum"
     EXPECT_EQ(d.Text2->text().toStdString(), c.shown) << c.typed;
   }
   Fixture f;
   f.select({1});
-  Soptions d(f.prog, f.marks);
+  Soptions d(f.doc, f.marks);
   f.hook(d.hooks);
   d.Option2[1]->click();
   d.Text2->setText("abc");
   d.Text3->setText("-40");
   d.Command1->click();  // "Ready"
-  EXPECT_FALSE(f.prog.options.autorange);
-  EXPECT_EQ(f.prog.options.fixmax, 0);
-  EXPECT_EQ(f.prog.options.fixmin, -40);
+  EXPECT_FALSE(f.doc.options.autorange);
+  EXPECT_EQ(f.doc.options.fixmax, 0);
+  EXPECT_EQ(f.doc.options.fixmin, -40);
   EXPECT_TRUE(d.unloaded());
-  EXPECT_EQ(f.m.selelems[0], 0);  // the interaction ends with an empty selection
+  EXPECT_EQ(f.doc.selection.selelems[0], 0);  // the interaction ends with an empty selection
   EXPECT_EQ(f.redraws, 0);        // no picking: the menu redraws
-  EXPECT_TRUE(f.m.resultsloaded);
+  EXPECT_TRUE(f.doc.results.resultsloaded);
 }
 
 TEST(Soptions, GroupSetMarksTheGroupsElements) {
   Fixture f;
-  Soptions d(f.prog, f.marks);
+  Soptions d(f.doc, f.marks);
   focusin(d.Combo1);  // entering the chooser sets "Group"
   EXPECT_TRUE(d.postselect[1]->isChecked());
-  EXPECT_EQ(f.prog.shared.postset, 1);
+  EXPECT_EQ(f.doc.shared.postset, 1);
   d.Combo1->setEditText("Alu");
   focusout(d.Combo1);
   EXPECT_EQ(f.marked(), (std::vector<int>{2, 4, 5}));  // not the empty slot 6
   EXPECT_EQ(d.Text1->text(), "3");
-  EXPECT_EQ(f.prog.shared.postgroup, 2);
-  EXPECT_EQ(f.prog.shared.curgroup, 2);  // also the current group of the other dialogs
+  EXPECT_EQ(f.doc.shared.postgroup, 2);
+  EXPECT_EQ(f.doc.shared.curgroup, 2);  // also the current group of the other dialogs
   // a name that matches no group keeps the current group
   d.Combo1->setEditText("Wood");
   focusout(d.Combo1);
-  EXPECT_EQ(f.prog.shared.postgroup, 2);
+  EXPECT_EQ(f.doc.shared.postgroup, 2);
   EXPECT_EQ(f.marked(), (std::vector<int>{2, 4, 5}));
 }
 
 TEST(Soptions, PickRoundTrip) {
   Fixture f;
-  SoptionsHost host(f.prog, f.marks, nullptr);
+  SoptionsHost host(f.doc, f.marks, nullptr);
   f.hook(host.hooks);
   bool prompted = false;
   host.hooks.showprompt = [&] { prompted = true; };
-  f.prog.options.stressavg = 1;
+  f.doc.options.stressavg = 1;
   // "Options...", then "Select": the dialog hides and the menu returns
   QTimer::singleShot(0, [&] { host.dialog()->Command3->click(); });
   host.show();
   ASSERT_NE(host.dialog(), nullptr);  // stays loaded while hidden
-  EXPECT_TRUE(f.prog.shared.postpick);
+  EXPECT_TRUE(f.doc.shared.postpick);
   EXPECT_TRUE(host.dialog()->isHidden());
   EXPECT_TRUE(f.marks.checked(model::Menu::Select, 1));
   for (int i : {0, 2, 3, 4}) EXPECT_FALSE(f.marks.checked(model::Menu::Select, i)) << i;
   EXPECT_TRUE(prompted);
-  EXPECT_EQ(f.prog.shared.promptqualifier, "for Post-process");
-  EXPECT_EQ(f.prog.shared.prompthint, "<Mouse Left Button> to select, <ESC> to stop");
+  EXPECT_EQ(f.doc.shared.promptqualifier, "for Post-process");
+  EXPECT_EQ(f.doc.shared.prompthint, "<Mouse Left Button> to select, <ESC> to stop");
   // three elements picked, right button: the dialog comes back and counts them
   f.select({1, 3, 5});
   int shown = -1;
@@ -242,12 +242,12 @@ TEST(Soptions, PickRoundTrip) {
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(host.dialog(), nullptr);  // unloaded
   EXPECT_EQ(f.marked(), (std::vector<int>{1, 3, 5}));
-  EXPECT_EQ(f.prog.shared.postset, 2);
-  EXPECT_EQ(f.prog.shared.npostelems, 3);
-  EXPECT_FALSE(f.prog.shared.postpick);
-  EXPECT_EQ(f.m.selelems[0], 0);
+  EXPECT_EQ(f.doc.shared.postset, 2);
+  EXPECT_EQ(f.doc.shared.npostelems, 3);
+  EXPECT_FALSE(f.doc.shared.postpick);
+  EXPECT_EQ(f.doc.selection.selelems[0], 0);
   EXPECT_EQ(f.redraws, 1);
-  EXPECT_TRUE(f.m.resultsloaded);  // the set alone needs no new read
+  EXPECT_TRUE(f.doc.results.resultsloaded);  // the set alone needs no new read
   // without picking there is nothing to come back to
   host.pickreturn();
   EXPECT_EQ(host.dialog(), nullptr);
@@ -256,18 +256,18 @@ TEST(Soptions, PickRoundTrip) {
 TEST(Soptions, ClosedOtherwiseRunsOnlyTheUnloadStep) {
   Fixture f;
   f.select({2});
-  Soptions d(f.prog, f.marks);
+  Soptions d(f.doc, f.marks);
   f.hook(d.hooks);
-  f.prog.shared.postpick = true;
+  f.doc.shared.postpick = true;
   d.postselect[2]->click();
   d.Option2[1]->click();
   d.Text2->setText("99");
   d.reject();  // Esc or the window's close box
   EXPECT_TRUE(d.unloaded());
-  EXPECT_FALSE(f.prog.shared.postpick);
-  EXPECT_EQ(f.prog.shared.postset, 2);
-  EXPECT_EQ(f.prog.options.fixmax, 450);  // range fields not taken
-  EXPECT_TRUE(f.prog.options.autorange);
-  EXPECT_EQ(f.m.selelems[0], 1);  // selection kept
+  EXPECT_FALSE(f.doc.shared.postpick);
+  EXPECT_EQ(f.doc.shared.postset, 2);
+  EXPECT_EQ(f.doc.options.fixmax, 450);  // range fields not taken
+  EXPECT_TRUE(f.doc.options.autorange);
+  EXPECT_EQ(f.doc.selection.selelems[0], 1);  // selection kept
   EXPECT_EQ(f.redraws, 0);
 }

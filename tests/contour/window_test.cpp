@@ -72,7 +72,7 @@ TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
   const int plainred = pixels(red), plainblue = pixels(blue);  // the triad's X and Z axes
   w->menus->menupostItem.click(post::kContour);
   ASSERT_TRUE(w->menus->menupostItem.checked(post::kContour));
-  EXPECT_TRUE(p->model.resultsloaded);
+  EXPECT_TRUE(p->results.resultsloaded);
   // the highest combined stress at the centre, the lowest along the supported edges
   EXPECT_GT(pixels(red), plainred + 500);
   EXPECT_GT(pixels(blue), plainblue + 500);

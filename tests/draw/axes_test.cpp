@@ -107,7 +107,7 @@ TEST(LocalAxes, DrawnFromTheCentreOnThePictureOnly) {
   const ElementAxes a = drawelemaxes(sc.s, e, 1);
   EXPECT_TRUE(a.valid);
   EXPECT_TRUE(sc.rec[1].ops.empty());
-  sc.m.elemviewflag(1, e) = 1;
+  sc.doc.work.elemviewflag(1, e) = 1;
   drawelemaxes(sc.s, e, 1);
   EXPECT_EQ(sc.ops(1, "line").size(), 3u);
 }

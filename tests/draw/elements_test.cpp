@@ -173,14 +173,14 @@ TEST(Wireframe, DeformedShapeAndNodeMarkers) {
 
 TEST(Wireframe, SelectedElementsHighlightedAndRestoredInEveryView) {
   Scene sc;
-  sc.prog.options.singleview = false;
+  sc.doc.options.singleview = false;
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(2, 0, 0), c = sc.addnode(2, 2, 0);
   sc.addelement(7, {a, b}, 2);
   sc.addelement(2, {a, b, c}, 2);
-  sc.m.selelems[0] = 3;
-  sc.m.selelems[1] = 1;
-  sc.m.selelems[2] = 2;
-  sc.m.selelems[3] = 99;  // no such slot: skipped
+  sc.doc.selection.selelems[0] = 3;
+  sc.doc.selection.selelems[1] = 1;
+  sc.doc.selection.selelems[2] = 2;
+  sc.doc.selection.selelems[3] = 99;  // no such slot: skipped
   sc.s.curcolor = sc.s.colors.colselection;
   drawselelements(sc.s);
   for (int v = 1; v <= 4; ++v) {
@@ -210,7 +210,7 @@ TEST(Wireframe, OneNodeElementsPaintTheirSymbol) {
   EXPECT_EQ(sc.s.symbolnormal[0].size(), QSize(96, 96));
   sc.topview(2);
   sc.addelement(16, {sc.addnode(1, 1, 0)});
-  sc.prog.options.symboltext[0] = 0.5;
+  sc.doc.options.symboltext[0] = 0.5;
   drawmesh(sc.s, 2);
   ASSERT_EQ(sc.ops(2, "point").size(), 1u);
   const auto pics = sc.ops(2, "picture");
@@ -235,7 +235,7 @@ TEST(Wireframe, ElementSetAndBadNodeNumbers) {
   sc.addelement(7, {-3, b});
   sc.s.shared.viewset[2] = 2;
   sc.s.shared.viewcount[2] = 1;
-  sc.m.elemviewflag(2, 2) = 1;
+  sc.doc.work.elemviewflag(2, 2) = 1;
   drawmesh(sc.s, 2);
   ASSERT_EQ(sc.ops(2, "line").size(), 1u);
   EXPECT_NEAR(numbers(sc.ops(2, "line")[0])[2], 10, 1e-6);  // element 2 ends at node 1

@@ -122,7 +122,7 @@ TEST(FilledFace, PolygonLabelAndMarkers) {
   Scene sc;
   sc.rec[1] = WidthRecorder(20, 15, 40);
   sc.topview(1);
-  sc.prog.options.elemfontsize = 10;
+  sc.doc.options.elemfontsize = 10;
   for (int e = 1; e <= 11; ++e) sc.addelement(0, {});
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(2, 0, 0), c = sc.addnode(2, 2, 0);
   const int e = sc.addelement(2, {a, b, c});
@@ -220,7 +220,7 @@ TEST(HiddenLine, PaintersOrderShadesAndDeletedSlots) {
   sc.addelement(0, {});  // deleted slot
   const int mid = sc.addquad({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
   const int low = sc.addquad({{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}});  // normal down
-  sc.m.hiddensort(2, 1) = 1e9;  // left over from an earlier picture
+  sc.doc.work.hiddensort(2, 1) = 1e9;  // left over from an earlier picture
   Hiddenline(sc.s, 2);
   const auto polys = sc.ops(2, "polygon");
   ASSERT_EQ(polys.size(), 3u);
@@ -228,15 +228,15 @@ TEST(HiddenLine, PaintersOrderShadesAndDeletedSlots) {
   for (const auto& p : polys) EXPECT_EQ(fillof(p), pui::colorText(rgb(225, 225, 225)));
   EXPECT_EQ(polypoints(polys[0])[1], std::make_pair(416, 246));  // low, corner 2 at (1, 1)
   // the deleted slot sorts first and is skipped
-  EXPECT_EQ(static_cast<int>(sc.m.hiddensort(1, 0)), 2);
-  EXPECT_EQ(static_cast<int>(sc.m.hiddensort(2, 0)), low);
-  EXPECT_EQ(static_cast<int>(sc.m.hiddensort(3, 0)), mid);
-  EXPECT_EQ(static_cast<int>(sc.m.hiddensort(4, 0)), top);
+  EXPECT_EQ(static_cast<int>(sc.doc.work.hiddensort(1, 0)), 2);
+  EXPECT_EQ(static_cast<int>(sc.doc.work.hiddensort(2, 0)), low);
+  EXPECT_EQ(static_cast<int>(sc.doc.work.hiddensort(3, 0)), mid);
+  EXPECT_EQ(static_cast<int>(sc.doc.work.hiddensort(4, 0)), top);
   EXPECT_EQ(sc.rec[2].fillStyle, pui::FillStyle::Transparent);
 
   // Shading off: the hidden-line fill colour everywhere.
   sc.clearrecords();
-  sc.prog.options.shadingon = false;
+  sc.doc.options.shadingon = false;
   sc.s.colors.colhiddenfill = rgb(7, 8, 9);
   Hiddenline(sc.s, 2);
   for (const auto& p : sc.ops(2, "polygon")) EXPECT_EQ(fillof(p), "#070809");

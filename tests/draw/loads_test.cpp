@@ -127,8 +127,8 @@ TEST(LoadDisplay, MassesAndNodalForces) {
   sc.nodal(1, n, 1, 2);
   sc.nodal(1, 0, 1, 50);  // node 0: skipped in the drawing
   sc.nodal(1, 99, 1, 7);  // no such node: skipped
-  sc.m.nodalforces(0, n, 1) = 3;
-  sc.m.nodalforces(0, n, 2) = 4;
+  sc.doc.results.nodalforces(0, n, 1) = 3;
+  sc.doc.results.nodalforces(0, n, 2) = 4;
   showloads(sc.s, 2);
   const auto lines = sc.ops(2, "line");
   ASSERT_EQ(lines.size(), 1u + 2u);  // the mass, then a force line per node
@@ -189,7 +189,7 @@ TEST(LoadDisplay, SavingTheModelStoresTheBuoyancyPressures) {
   sc.elemload(1, e, 3, 1);
   const auto folder = std::filesystem::temp_directory_path() / ("draw_buoyancy_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  model::savemodel(sc.m, folder / "b");
+  model::savemodel(sc.doc, folder / "b");
   EXPECT_FLOAT_EQ(sc.m.elemloads(1, 1, 2), 9);  // 3 x (2 - (-1))
   std::filesystem::remove_all(folder);
 }

@@ -35,7 +35,7 @@ TEST(EndReleases, MarksAlongTheLocalAxes) {
 TEST(EndReleases, PlaneElementsSetsAndSlots) {
   Scene sc;
   sc.topview(2);
-  sc.prog.options.singleview = false;
+  sc.doc.options.singleview = false;
   const int e = sc.addquad({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
   for (int k = 1; k <= 6; ++k) sc.m.endrelease(e, 1, k) = sc.m.endrelease(e, 2, k) = 1;
   const int gone = sc.addquad({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});

@@ -24,17 +24,17 @@ class WidthRecorder : public pui::RecordingSurface {
 };
 
 struct Scene {
-  model::Program prog;
-  model::Model& m = prog.model;
-  views::ViewState s{prog};
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState s{doc};
   WidthRecorder rec[5];
   model::PlainMarks marks;
 
   Scene() {
-    testscene::startscene(prog, s, {.nn = 60, .ne = 30, .nbc = 20, .ng = 3, .ngr = 10, .nedge = 5, .nlc = 3});
-    prog.options.symboltext = {1, 1, 1};
-    prog.options.elemfontname = "Arial";
-    prog.options.elemfontsize = 8;
+    testscene::startscene(doc, s, {.nn = 60, .ne = 30, .nbc = 20, .ng = 3, .ngr = 10, .nedge = 5, .nlc = 3});
+    doc.options.symboltext = {1, 1, 1};
+    doc.options.elemfontname = "Arial";
+    doc.options.elemfontsize = 8;
     for (int v = 1; v <= 4; ++v) s.surface[v] = &rec[v];
     views::setlayout(s, {20, 15, 1, 1});
     s.curcolor = s.colors.colmesh;

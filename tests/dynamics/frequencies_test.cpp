@@ -177,8 +177,12 @@ TEST_F(Frequencies, RunsThatAssembleTheMatrixGiveTheResultsOfTheMatrixFile) {
     ASSERT_TRUE(solver::startwindow(rs, appDir(), rec));
     ASSERT_NO_THROW(solver::stagewindow(rs, rec, st));
     EXPECT_NE(fs::exists(file(".MAT")), c.removeMatrixFile);
-    if (c.modes) EXPECT_EQ(readFile(file(".EIG")), eig);
-    if (c.statics) EXPECT_EQ(readFile(file(".RVP")), rvp);
+    if (c.modes) {
+      EXPECT_EQ(readFile(file(".EIG")), eig);
+    }
+    if (c.statics) {
+      EXPECT_EQ(readFile(file(".RVP")), rvp);
+    }
   }
 }
 

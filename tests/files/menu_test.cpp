@@ -20,7 +20,7 @@ namespace {
 
 class Menu : public WindowFolder {
  protected:
-  void open(const fs::path& base, int answer = pui::vbNo) {
+  void open(const fs::path& base, pui::Answer answer = pui::Answer::No) {
     ds.openResults.push_back(q(base.string() + ".tek"));
     qs.replies.push_back(answer);
     w->menus->mnuFileItem.click(1);
@@ -30,7 +30,7 @@ class Menu : public WindowFolder {
 TEST_F(Menu, OpenAsksToSaveAndListsRecentModels) {
   copyset(example("portal"), work / "frame");
   copyset(example("cantilever"), work / "beam");
-  m().resultsloaded = true;
+  p->results.resultsloaded = true;
   open(work / "frame");
   EXPECT_EQ(texts(), std::vector<std::string>{"Save model ?"});
   EXPECT_EQ(qs.asked[0].buttons, pui::Buttons::YesNoCancel);
@@ -39,7 +39,7 @@ TEST_F(Menu, OpenAsksToSaveAndListsRecentModels) {
   EXPECT_EQ(m().modelbase, (work / "frame").string());
   EXPECT_EQ(caption(), "Calvorn: " + (work / "frame").string());
   EXPECT_EQ(m().nodecount(), 5);
-  EXPECT_FALSE(m().resultsloaded);
+  EXPECT_FALSE(p->results.resultsloaded);
 
   // The same model again is listed once; a second model comes after it.
   open(work / "frame");
@@ -48,7 +48,7 @@ TEST_F(Menu, OpenAsksToSaveAndListsRecentModels) {
   EXPECT_TRUE(w->menus->mnuFileArray[0]->isVisible());
 
   // A recent entry asks the same question and opens its model.
-  qs.replies.push_back(pui::vbNo);
+  qs.replies.push_back(pui::Answer::No);
   w->menus->mnuFileArray.click(1);
   EXPECT_EQ(m().modelbase, (work / "frame").string());
   EXPECT_EQ(caption(), "Calvorn: " + (work / "frame").string());
@@ -60,15 +60,15 @@ TEST_F(Menu, OpenStopsUnlessSavedOrDeclined) {
   copyset(example("portal"), work / "frame");
   struct Case {
     const char* name;
-    std::vector<int> replies;
+    std::vector<pui::Answer> replies;
     std::optional<QString> savedialog;
     bool opens;
   };
   const Case cases[] = {
-      {"cancel", {pui::vbCancel}, std::nullopt, false},
-      {"yes, save dialog cancelled", {pui::vbYes}, std::nullopt, false},
-      {"yes, saved", {pui::vbYes}, q(work / "kept.tek"), true},
-      {"no", {pui::vbNo}, std::nullopt, true},
+      {"cancel", {pui::Answer::Cancel}, std::nullopt, false},
+      {"yes, save dialog cancelled", {pui::Answer::Yes}, std::nullopt, false},
+      {"yes, saved", {pui::Answer::Yes}, q(work / "kept.tek"), true},
+      {"no", {pui::Answer::No}, std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,37 +95,41 @@ TEST_F(Menu, SaveDialogByExtension) {
   struct Case {
     const char* name;
     QString chosen;
-    std::vector<int> replies;
+    std::vector<pui::Answer> replies;
     SaveResult result;
     std::string name_after;  // model base afterwards
-    int answer;
+    pui::Answer answer;
   };
   const std::string portal = example("portal").string();
   const Case cases[] = {
       {"upper-case extension saves the set", q(work / "frame.TEK"), {}, SaveResult::Saved,
-       (work / "frame").string(), 0},
-      {"a point in the name", q(work / "v1.2.tek"), {}, SaveResult::Saved, (work / "v1.2").string(), 0},
-      {"overwrite declined", q(work / "old.tek"), {pui::vbNo}, SaveResult::NotSaved, portal, pui::vbNo},
-      {"overwrite accepted", q(work / "old.tek"), {pui::vbYes}, SaveResult::Saved, (work / "old").string(),
-       pui::vbYes},
-      {"no extension", q(work / "plain"), {}, SaveResult::Cancelled, portal, pui::vbCancel},
-      {"unknown extension", q(work / "frame.txt"), {}, SaveResult::Cancelled, portal, pui::vbCancel},
-      {"export not there yet", q(work / "frame.inp"), {}, SaveResult::Cancelled, portal, pui::vbCancel},
+       (work / "frame").string(), pui::Answer::None},
+      {"a point in the name", q(work / "v1.2.tek"), {}, SaveResult::Saved, (work / "v1.2").string(), pui::Answer::None},
+      {"overwrite declined", q(work / "old.tek"), {pui::Answer::No}, SaveResult::NotSaved, portal, pui::Answer::No},
+      {"overwrite accepted", q(work / "old.tek"), {pui::Answer::Yes}, SaveResult::Saved, (work / "old").string(),
+       pui::Answer::Yes},
+      {"no extension", q(work / "plain"), {}, SaveResult::Cancelled, portal, pui::Answer::Cancel},
+      {"unknown extension", q(work / "frame.txt"), {}, SaveResult::Cancelled, portal, pui::Answer::Cancel},
+      {"export not there yet", q(work / "frame.inp"), {}, SaveResult::Cancelled, portal, pui::Answer::Cancel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(files().openmodel(portal));
-    if (std::string(c.name) == "overwrite accepted") ASSERT_EQ(fileset(work / "old"), old);
+    if (std::string(c.name) == "overwrite accepted") {
+      ASSERT_EQ(fileset(work / "old"), old);
+    }
     qs.replies.assign(c.replies.begin(), c.replies.end());
     qs.asked.clear();
-    p->answer = 0;
+    w->answer = pui::Answer::None;
     ds.saveResults = {c.chosen};
     EXPECT_EQ(files().menusave(), c.result);
     EXPECT_EQ(m().modelbase, c.name_after);
     EXPECT_EQ(caption(), "Calvorn: " + c.name_after);
-    EXPECT_EQ(p->answer, c.answer);
+    EXPECT_EQ(w->answer, c.answer);
     EXPECT_EQ(qs.unexpected, 0);
-    if (c.result == SaveResult::Cancelled) EXPECT_EQ(qs.asked.size(), 1u);  // the notice
+    if (c.result == SaveResult::Cancelled) {
+      EXPECT_EQ(qs.asked.size(), 1u);  // the notice
+    }
   }
   EXPECT_EQ(ds.saveAsked[0].title, "Save Model");
   EXPECT_EQ(ds.saveAsked[0].fileName.toStdString(), example("portal").string());
@@ -135,23 +139,23 @@ TEST_F(Menu, SaveDialogByExtension) {
   EXPECT_FALSE(fs::exists(work / "frame.tek.tek"));
   EXPECT_NE(fileset(work / "old"), old);
   // The overwrite question has No as its default.
-  qs.replies = {pui::vbNo};
+  qs.replies = {pui::Answer::No};
   qs.asked.clear();
   ds.saveResults = {q(work / "old.tek")};
   files().menusave();
   ASSERT_EQ(qs.asked.size(), 1u);
   EXPECT_EQ(qs.asked[0].text, "Overwrite existing file?");
-  EXPECT_EQ(qs.asked[0].defaultReply, pui::vbNo);
+  EXPECT_EQ(qs.asked[0].defaultReply, pui::Answer::No);
 }
 
 TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
   copyset(example("portal"), work / "frame");
   const auto before = fileset(work / "frame");
-  qs.replies = {pui::vbYes, pui::vbNo};
+  qs.replies = {pui::Answer::Yes, pui::Answer::No};
   ds.saveResults = {q(work / "frame.tek")};
   w->menus->mnuFileItem.click(10);
   EXPECT_TRUE(w->ended());
-  EXPECT_EQ(p->answer, pui::vbNo);
+  EXPECT_EQ(w->answer, pui::Answer::No);
   EXPECT_EQ(fileset(work / "frame"), before);
 }
 
@@ -169,7 +173,7 @@ TEST_F(Menu, TheDescriptionPanelIsSavedWithTheModel) {
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
   EXPECT_EQ(slurp(work / "frame.txt"), "Two bays\r\n");
   // A new model's placeholder is never written as a description.
-  qs.replies = {pui::vbNo};
+  qs.replies = {pui::Answer::No};
   w->menus->mnuFileItem.click(0);
   ds.saveResults = {q(work / "empty.tek")};
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
@@ -200,11 +204,11 @@ TEST_F(Menu, AnIncompleteModelAsksBeforeItIsSaved) {
   EXPECT_EQ(m().nodecount(), 5);
 
   qs.asked.clear();
-  qs.replies = {pui::vbNo};
+  qs.replies = {pui::Answer::No};
   EXPECT_EQ(files().savecurrent(), SaveResult::NotSaved);
   EXPECT_EQ(fileset(work / "frame"), before);
-  EXPECT_EQ(qs.asked[0].defaultReply, pui::vbNo);
-  qs.replies = {pui::vbYes};
+  EXPECT_EQ(qs.asked[0].defaultReply, pui::Answer::No);
+  qs.replies = {pui::Answer::Yes};
   EXPECT_EQ(files().savecurrent(), SaveResult::Saved);
   EXPECT_FALSE(files().incomplete());
   EXPECT_NE(fileset(work / "frame"), before);
@@ -217,7 +221,7 @@ TEST_F(Menu, SaveIntoAReadOnlyFolder) {
   fs::create_directories(dir);
   copyset(example("cantilever"), dir / "m");
   const auto before = fileset(dir / "m");
-  qs.replies = {pui::vbYes};
+  qs.replies = {pui::Answer::Yes};
   ds.saveResults = {q(dir / "m.tek")};
   SaveResult r;
   {
@@ -225,7 +229,7 @@ TEST_F(Menu, SaveIntoAReadOnlyFolder) {
     r = files().menusave();
   }
   EXPECT_EQ(r, SaveResult::Cancelled);
-  EXPECT_EQ(p->answer, pui::vbCancel);
+  EXPECT_EQ(w->answer, pui::Answer::Cancel);
   // The overwrite question, then one message per file.
   EXPECT_EQ(qs.asked.size(), 1u + 10u);
   EXPECT_EQ(fileset(dir / "m"), before);
@@ -234,7 +238,7 @@ TEST_F(Menu, SaveIntoAReadOnlyFolder) {
 TEST_F(Menu, NewAskedNoStartsOver) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   p->options.unitlength = 7;
-  qs.replies = {pui::vbNo};
+  qs.replies = {pui::Answer::No};
   w->menus->mnuFileItem.click(0);
   EXPECT_EQ(m().modelbase, "None");
   EXPECT_EQ(caption(), "Calvorn: None");
@@ -244,7 +248,7 @@ TEST_F(Menu, NewAskedNoStartsOver) {
   EXPECT_EQ(w->Text6->toPlainText(), "No Info");
   // Cancel keeps everything.
   ASSERT_TRUE(files().openmodel(example("portal").string()));
-  qs.replies = {pui::vbCancel};
+  qs.replies = {pui::Answer::Cancel};
   w->menus->mnuFileItem.click(0);
   EXPECT_EQ(m().modelbase, example("portal").string());
 }
@@ -252,17 +256,17 @@ TEST_F(Menu, NewAskedNoStartsOver) {
 TEST_F(Menu, InsertingASecondModel) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   const std::string name = m().modelbase;
-  m().resultsloaded = true;
+  p->results.resultsloaded = true;
   ds.openResults = {q(example("cantilever").string() + ".tek")};
   w->menus->mnuFileItem.click(2);
   EXPECT_TRUE(qs.asked.empty());
   EXPECT_EQ(ds.openAsked[0].title, "Import Model");
   EXPECT_EQ(m().modelbase, name);
   EXPECT_EQ(caption(), "Calvorn: " + name);
-  EXPECT_FALSE(m().resultsloaded);
+  EXPECT_FALSE(p->results.resultsloaded);
 
   // The cantilever: 5 nodes, 4 beams of group 1, one group.
-  model::Program second;
+  model::Document second;
   model::PlainMarks marks;
   ASSERT_EQ(model::startup(second, marks, {}), model::StartResult::Ready);
   ASSERT_TRUE(model::openmodel(second, example("cantilever")).opened());
@@ -281,9 +285,9 @@ TEST_F(Menu, InsertingASecondModel) {
   EXPECT_EQ(m().groupname[3], c.groupname[1]);
   EXPECT_EQ(m().groupprop(3, 1), c.groupprop(1, 1));
   // The inserted items are the selection, moved by their nodes.
-  EXPECT_EQ(m().selnodes[0], cn);
-  EXPECT_EQ(m().selnodes[1], 6);
-  EXPECT_EQ(m().selelems[0], ce);
+  EXPECT_EQ(p->selection.selnodes[0], cn);
+  EXPECT_EQ(p->selection.selnodes[1], 6);
+  EXPECT_EQ(p->selection.selelems[0], ce);
   EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
   EXPECT_FALSE(w->menus->MnuSelectItem.checked(1));
 }
@@ -322,7 +326,7 @@ TEST_F(Menu, AFailedInsertionChangesNothing) {
     EXPECT_EQ(m().slotcount(), 4);
     EXPECT_EQ(m().groupcount(), 2);
     EXPECT_EQ(m().ncons, 12);
-    EXPECT_EQ(m().tmpnodes(0, 0), 0);
+    EXPECT_EQ(p->work.tmpnodes(0, 0), 0);
   }
 }
 
@@ -343,7 +347,7 @@ TEST_F(Menu, ForeignFormatsWaitForTheirReaders) {
     read = base;
     return true;
   };
-  qs.replies = {pui::vbNo};
+  qs.replies = {pui::Answer::No};
   ds.openResults = {q(work / "mesh.PLY")};
   w->menus->mnuFileItem.click(1);
   EXPECT_EQ(read, (work / "mesh").string());

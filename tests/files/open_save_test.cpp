@@ -22,7 +22,7 @@ class Files : public ProgramFolder {
     p.model.modelsize = {model::Variant(), nn, ne, nbc, ng, ngr, 20, nlc};
     ASSERT_TRUE(model::clearmodel(p));
   }
-  model::Program p;
+  model::Document p;
   fs::path work;
 };
 
@@ -35,11 +35,13 @@ TEST_F(Files, SavedAndReopenedSetsAreIdentical) {
     EXPECT_EQ(p.model.modelbase, example("portal").string());
     p.model.aoptrenumber = renumber;
     const fs::path a = work / "a", b = work / "b";
-    ASSERT_TRUE(model::savemodel(p.model, a).ok());
-    if (renumber == 0) EXPECT_EQ(fileset(a), fileset(example("portal")));
+    ASSERT_TRUE(model::savemodel(p, a).ok());
+    if (renumber == 0) {
+      EXPECT_EQ(fileset(a), fileset(example("portal")));
+    }
     ASSERT_EQ(model::openmodel(p, a).code, model::OpenResult::Code::Opened);
     p.model.aoptrenumber = 0;
-    ASSERT_TRUE(model::savemodel(p.model, b).ok());
+    ASSERT_TRUE(model::savemodel(p, b).ok());
     EXPECT_EQ(fileset(a), fileset(b));
   }
   EXPECT_TRUE(messages.empty());
@@ -95,7 +97,6 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
       EXPECT_EQ(m.modelbase, "");
       EXPECT_EQ(m.nodecount(), 0);
       EXPECT_EQ(m.slotcount(), 0);
-      EXPECT_EQ(m.nnodes, 0);
       EXPECT_EQ(m.ncons, 0);
       EXPECT_EQ(m.groupcount(), 1);
       EXPECT_EQ(m.groupname[1], "GR 1");
@@ -137,7 +138,7 @@ TEST_F(Files, AFailedSaveNamesEachFileAndKeepsTheOldOnes) {
   model::SaveReport r;
   {
     WritesFail fail(dir);
-    r = model::savemodel(p.model, dir / "m");
+    r = model::savemodel(p, dir / "m");
   }
   const std::vector<std::string> all = {".tek", ".gra", ".vpl", ".knk", ".mlt", ".lcd",
                                         ".lco", ".ell", ".pat", ".txt"};

@@ -23,7 +23,7 @@ class Sizes : public ProgramFolder {
     ASSERT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
     ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
   }
-  model::Program p;
+  model::Document p;
 };
 
 TEST_F(Sizes, EstimatesOfTheDialog) {

@@ -114,7 +114,7 @@ class WindowFolder : public ProgramFolder {
     return out;
   }
 
-  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
+  std::unique_ptr<model::Document> p = std::make_unique<model::Document>();
   std::unique_ptr<shell::Main> w;
   pui::ScriptedQuestions qs;
   pui::ScopedQuestions qscope{qs};

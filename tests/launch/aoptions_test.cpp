@@ -97,7 +97,7 @@ void whenshown(const std::function<void(Aoptions&)>& act) {
 
 TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
   model::PlainMarks marks;
-  auto p = std::make_unique<model::Program>();
+  auto p = std::make_unique<model::Document>();
   ASSERT_EQ(model::startup(*p, marks, {}), model::StartResult::Ready);
   // The start values, as the dialog shows them.
   AnalysisOptions start;

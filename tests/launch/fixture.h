@@ -68,8 +68,6 @@ inline void buildframe(model::Model& m, int type) {
     m.elemgroup[e] = 1;
   }
   m.elements(0, 0) = 2;
-  m.nnodes = 3;
-  m.nelements = 2;
 }
 
 }  // namespace launchtest

@@ -18,7 +18,7 @@ class Launch : public ProgramFolder {
  public:
   void SetUp() override {
     ProgramFolder::SetUp();
-    p = std::make_unique<model::Program>();
+    p = std::make_unique<model::Document>();
     ASSERT_EQ(model::startup(*p, marks, {}), model::StartResult::Ready);
     model::Model& m = p->model;
     buildframe(m, 7);
@@ -55,7 +55,7 @@ class Launch : public ProgramFolder {
   }
 
   model::PlainMarks marks;
-  std::unique_ptr<model::Program> p;
+  std::unique_ptr<model::Document> p;
   std::unique_ptr<AnalysisLaunch> launch;
   pui::ScriptedQuestions q;
   pui::ScopedQuestions scope{q};
@@ -69,23 +69,23 @@ TEST_F(Launch, ControlFileAsGiven) {
     const char* name;
     int type;
     bool twod;
-    std::function<void(model::Program&)> options;
+    std::function<void(model::Document&)> options;
     const char* line2;
   };
   const Case cases[] = {
-      {"defaults, beams", 7, false, [](model::Program&) {}, "0,1,3,1,1,1,1,1"},
-      {"defaults, bars", 1, false, [](model::Program&) {}, "0,1,0,1,1,1,1,1"},
-      {"2-D bars", 1, true, [](model::Program&) {}, "0,1,1,1,1,1,1,1"},
-      {"2-D beams", 7, true, [](model::Program&) {}, "0,1,2,1,1,1,1,1"},
+      {"defaults, beams", 7, false, [](model::Document&) {}, "0,1,3,1,1,1,1,1"},
+      {"defaults, bars", 1, false, [](model::Document&) {}, "0,1,0,1,1,1,1,1"},
+      {"2-D bars", 1, true, [](model::Document&) {}, "0,1,1,1,1,1,1,1"},
+      {"2-D beams", 7, true, [](model::Document&) {}, "0,1,2,1,1,1,1,1"},
       {"modes only", 7, false,
-       [](model::Program& p) {
+       [](model::Document& p) {
          p.shared.aopteigen = 1;
          p.shared.aoptsolve = p.shared.aoptlinestress = p.shared.aoptfestress = 0;
          p.model.aoptrenumber = 0;
        },
        "1,1,3,0,1,0,0,0"},
       {"no mass, no stiffness", 1, false,
-       [](model::Program& p) {
+       [](model::Document& p) {
          p.model.aoptmass = 0;
          p.shared.aoptstiff = 0;
          p.model.aoptrenumber = 0;
@@ -111,12 +111,12 @@ TEST_F(Launch, ControlFileAsGiven) {
 TEST_F(Launch, CompletedRunResetsAndReadsBack) {
   p->options.clearmem = 0;
   ASSERT_EQ(p->model.aoptrenumber, 1);
-  p->model.resultsloaded = true;
+  p->results.resultsloaded = true;
   ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
   EXPECT_EQ(launch->exitstatus(), 0);
   EXPECT_TRUE(fs::exists(models / "frame.RVP"));
   EXPECT_EQ(p->model.aoptrenumber, 0);
-  EXPECT_FALSE(p->model.resultsloaded);
+  EXPECT_FALSE(p->results.resultsloaded);
   EXPECT_EQ(rvpreads, 0);  // no deformed shape shown
   EXPECT_EQ(redraws, 1);
   EXPECT_EQ(recents, 0);   // saved under its own name

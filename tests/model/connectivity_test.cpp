@@ -29,10 +29,11 @@ void setmodel(Model& m, int nodes, int groups, const std::vector<El>& els) {
   m.elements(0, 0) = e;
 }
 
-std::vector<int> row(const Model& m, int g, int i) {
+std::vector<int> row(const model::Document& d, int g, int i) {
+  const auto& adjtab = d.work.adjtab;
   std::vector<int> v;
-  if (i > m.adjtab.ubound1()) return v;
-  for (int k = 1; k <= m.adjtab(g, i, 0); ++k) v.push_back(m.adjtab(g, i, k));
+  if (i > adjtab.ubound1()) return v;
+  for (int k = 1; k <= adjtab(g, i, 0); ++k) v.push_back(adjtab(g, i, k));
   return v;
 }
 
@@ -46,37 +47,39 @@ const std::vector<El> kMesh = {
 };
 
 TEST(Connectivity, ElementNeighbours) {
-  Model m;
-  emptymodel(m);
+  model::Document d;
+  emptydocument(d);
+  Model& m = d.model;
   setmodel(m, 12, 2, kMesh);
-  m.selelems[0] = 3;
-  m.tmpelements(2, 0) = 1;
-  model::elemelemtable(m);
-  EXPECT_EQ(row(m, 1, 1), (std::vector<int>{2, 4}));
-  EXPECT_EQ(row(m, 1, 2), (std::vector<int>{1}));
-  EXPECT_EQ(row(m, 1, 3), (std::vector<int>{}));
-  EXPECT_EQ(row(m, 1, 4), (std::vector<int>{1, 5}));
-  EXPECT_EQ(row(m, 1, 5), (std::vector<int>{4}));
-  EXPECT_EQ(row(m, 1, 6), (std::vector<int>{}));
-  EXPECT_EQ(row(m, 2, 7), (std::vector<int>{}));
-  EXPECT_EQ(row(m, 2, 1), (std::vector<int>{}));
-  EXPECT_EQ(m.selelems[0], 0);
-  EXPECT_EQ(m.tmpelements(2, 0), 0);
+  d.selection.selelems[0] = 3;
+  d.work.tmpelements(2, 0) = 1;
+  model::elemelemtable(d);
+  EXPECT_EQ(row(d, 1, 1), (std::vector<int>{2, 4}));
+  EXPECT_EQ(row(d, 1, 2), (std::vector<int>{1}));
+  EXPECT_EQ(row(d, 1, 3), (std::vector<int>{}));
+  EXPECT_EQ(row(d, 1, 4), (std::vector<int>{1, 5}));
+  EXPECT_EQ(row(d, 1, 5), (std::vector<int>{4}));
+  EXPECT_EQ(row(d, 1, 6), (std::vector<int>{}));
+  EXPECT_EQ(row(d, 2, 7), (std::vector<int>{}));
+  EXPECT_EQ(row(d, 2, 1), (std::vector<int>{}));
+  EXPECT_EQ(d.selection.selelems[0], 0);
+  EXPECT_EQ(d.work.tmpelements(2, 0), 0);
 }
 
 TEST(Connectivity, ElementsAtNodesPerGroup) {
-  Model m;
-  emptymodel(m);
+  model::Document d;
+  emptydocument(d);
+  Model& m = d.model;
   std::vector<El> mesh = kMesh;
   mesh.push_back({4, {1, 1, 2, 3}, 1});  // names node 1 twice
   setmodel(m, 12, 2, mesh);
-  model::nodeelemtable(m);
-  EXPECT_EQ(row(m, 1, 1), (std::vector<int>{1, 4, 8, 8}));
-  EXPECT_EQ(row(m, 1, 4), (std::vector<int>{1}));
-  EXPECT_EQ(row(m, 2, 4), (std::vector<int>{7}));
-  EXPECT_EQ(row(m, 1, 12), (std::vector<int>{}));
-  EXPECT_EQ(row(m, 2, 12), (std::vector<int>{7}));
-  EXPECT_EQ(m.adjtab.ubound2(), 4);
+  model::nodeelemtable(d);
+  EXPECT_EQ(row(d, 1, 1), (std::vector<int>{1, 4, 8, 8}));
+  EXPECT_EQ(row(d, 1, 4), (std::vector<int>{1}));
+  EXPECT_EQ(row(d, 2, 4), (std::vector<int>{7}));
+  EXPECT_EQ(row(d, 1, 12), (std::vector<int>{}));
+  EXPECT_EQ(row(d, 2, 12), (std::vector<int>{7}));
+  EXPECT_EQ(d.work.adjtab.ubound2(), 4);
 }
 
 // The indexed neighbour search gives the table of the pairwise comparison.
@@ -92,10 +95,11 @@ TEST(Connectivity, SameNeighboursAsComparingAllPairs) {
     for (int j = 0; j < k; ++j) el.nodes.push_back(nodepick(rng));
     els.push_back(el);
   }
-  Model m;
-  emptymodel(m);
+  model::Document d;
+  emptydocument(d);
+  Model& m = d.model;
   setmodel(m, 30, 2, els);
-  model::elemelemtable(m);
+  model::elemelemtable(d);
   for (int a = 1; a <= 90; ++a) {
     const El& ea = els[a - 1];
     std::vector<int> expect;
@@ -110,7 +114,7 @@ TEST(Connectivity, SameNeighboursAsComparingAllPairs) {
         if (line ? shared >= 1 : shared > 1) expect.push_back(b);
       }
     }
-    EXPECT_EQ(row(m, ea.group, a), expect) << "element " << a;
+    EXPECT_EQ(row(d, ea.group, a), expect) << "element " << a;
   }
 }
 

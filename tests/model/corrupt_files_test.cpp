@@ -14,6 +14,15 @@ using namespace modeltest;
 using Code = FileStatus::Code;
 using Reader = FileStatus (*)(Model&, const model::Path&);
 
+// The second-model reader into temporary tables of the model's sizes.
+FileStatus readtektmp(Model& m, const model::Path& base) {
+  model::Array2<float> tmpnodes;
+  model::Array2<int> tmpelements;
+  tmpnodes.redim(m.nodes.ubound1(), 3);
+  tmpelements.redim(m.elements.ubound0(), 5);
+  return model::readtektmp(m, tmpnodes, tmpelements, base);
+}
+
 struct Case {
   const char* what;
   const char* ext;
@@ -36,8 +45,8 @@ const Case kCases[] = {
     {"tek huge number", ".tek", model::readtek, "1,0\r\n1e300,0,0\r\n", Code::Malformed},
     {"tek more nodes than declared", ".tek", model::readtek, "200,0\r\n", Code::Capacity},
     {"tek missing", ".tek", model::readtek, nullptr, Code::Missing},
-    {"tmp node beyond the count", ".tek", model::readtektmp, "1,1\r\n0,0,0\r\n7\r\n1,2,1\r\n", Code::Malformed},
-    {"tmp more elements than declared", ".tek", model::readtektmp, "0,101\r\n", Code::Capacity},
+    {"tmp node beyond the count", ".tek", readtektmp, "1,1\r\n0,0,0\r\n7\r\n1,2,1\r\n", Code::Malformed},
+    {"tmp more elements than declared", ".tek", readtektmp, "0,101\r\n", Code::Capacity},
     {"rot short", ".rot", model::readrot, "", Code::Malformed},
     {"vpl cut", ".vpl", model::readvpl, "2\r\n1,1,0\r\n2,", Code::Malformed},
     {"vpl freedom 7", ".vpl", model::readvpl, "1\r\n1,7,0\r\n", Code::Malformed},
@@ -80,12 +89,10 @@ TEST(CorruptFiles, AreErrorsNamingTheFileNeverCrashes) {
     m.nodes(0, 1, 0) = 0;
     m.nodes(0, 2, 0) = 1;
     m.nodes(0, 0, 0) = 2;
-    m.nnodes = 2;
     m.elements(1, 0) = 1;
     m.elements(1, 1) = 1;
     m.elements(1, 2) = 2;
     m.elements(0, 0) = 1;
-    m.nelements = 1;
     m.modelbase = f.base().string();
     const FileStatus s = c.read(m, f.base());
     EXPECT_EQ(s.code, c.code) << s.message;
@@ -112,7 +119,6 @@ TEST(CorruptFiles, CountsBeyondTheDeclarationNameTheCount) {
   EXPECT_EQ(cap.texts[0],
             "Error: Model to large, Increase number of nodes to 6000 on Model Size declairation "
             "form.");
-  EXPECT_EQ(m.nnodes, 6000);
   EXPECT_EQ(m.nodecount(), 0);
   EXPECT_EQ(m.modelbase, "");
 }

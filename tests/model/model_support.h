@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
+#include "model/document.h"
 #include "model/modelfiles.h"
 #include "platform/io/files.h"
 
@@ -46,9 +47,23 @@ struct Captured {
 
 // An empty model: declared sizes, the shipped catalogue, one load case,
 // one combination and one group as a new model has them.
+inline void newmodel(model::Model& m);
+
 inline void emptymodel(model::Model& m, int nn = 100, int ne = 100, int nlc = 4) {
   m.modelsize = {model::Variant(), nn, ne, 100, 20, 50, 20, nlc};
   model::redimmodel(m);
+  newmodel(m);
+}
+
+// The same for a whole document: the selection, result and work tables
+// beside the model sized too.
+inline void emptydocument(model::Document& d, int nn = 100, int ne = 100, int nlc = 4) {
+  d.model.modelsize = {model::Variant(), nn, ne, 100, 20, 50, 20, nlc};
+  model::redimmodel(d);
+  newmodel(d.model);
+}
+
+inline void newmodel(model::Model& m) {
   model::readeltyp(m, FEA_DATA_DIR);
   model::readeldes(m, FEA_DATA_DIR);
   m.aoptrenumber = 0;
@@ -95,8 +110,7 @@ inline std::vector<model::FileStatus> readall(model::Model& m, const fs::path& b
   out.push_back(model::readlcd(m, base));
   out.push_back(model::readlco(m, base));
   out.push_back(model::readell(m, base));
-  m.nelements = m.slotcount();
-  for (int e = 1; e <= m.nelements; ++e) m.elemrot[e] = 0;
+  for (int e = 1; e <= m.slotcount(); ++e) m.elemrot[e] = 0;
   out.push_back(model::readrot(m, base));
   out.push_back(model::readpat(m, base));
   out.push_back(model::readtxt(m, base));

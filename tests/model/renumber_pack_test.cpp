@@ -24,9 +24,9 @@ void setnodes(Model& m, const std::vector<P>& pts) {
 }
 
 // New number of each old node, as the renumbering leaves it.
-std::vector<int> newnumbers(const Model& m) {
+std::vector<int> newnumbers(const model::Document& d) {
   std::vector<int> v;
-  for (int n = 1; n <= m.nodecount(); ++n) v.push_back(static_cast<int>(m.nodework(n, 0)));
+  for (int n = 1; n <= d.model.nodecount(); ++n) v.push_back(static_cast<int>(d.work.nodework(n, 0)));
   return v;
 }
 
@@ -44,17 +44,18 @@ TEST(Renumber, NumbersByDecreasingDistanceFromTheReferenceCorner) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Model m;
-    emptymodel(m);
-    setnodes(m, c.nodes);
-    model::renumbernodes(m);
-    EXPECT_EQ(newnumbers(m), c.expect);
+    model::Document d;
+    emptydocument(d);
+    setnodes(d.model, c.nodes);
+    model::renumbernodes(d);
+    EXPECT_EQ(newnumbers(d), c.expect);
   }
 }
 
 TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
-  Model m;
-  emptymodel(m);
+  model::Document d;
+  emptydocument(d);
+  Model& m = d.model;
   setnodes(m, {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}});
   m.nodename[1] = "far end";
   m.elements(1, 0) = 1;
@@ -69,10 +70,11 @@ TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
   m.loadnode(0, 0) = 2;
   m.loadnode(2, 0) = 1;
   m.loadnode(2, 1) = 3;
-  m.selnodes[0] = 1;
-  m.resultsloaded = true;
+  d.selection.selnodes[0] = 1;
+  d.results.resultsloaded = true;
+  d.results.nodalforces(1, 2, 1) = 3;
   m.nodes(1, 2, 0) = 5;
-  model::renumbernodes(m);
+  model::renumbernodes(d);
   EXPECT_EQ(m.nodes(0, 1, 0), 0);
   EXPECT_EQ(m.nodes(0, 3, 0), 2);
   EXPECT_EQ(m.nodename[3], "far end");
@@ -82,17 +84,17 @@ TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
   EXPECT_EQ(m.elements(2, 2), 99);
   EXPECT_EQ(m.consnode[1], 3);
   EXPECT_EQ(m.loadnode(2, 1), 1);
-  EXPECT_EQ(m.selnodes[0], 0);
-  EXPECT_FALSE(m.resultsloaded);
+  EXPECT_EQ(d.selection.selnodes[0], 0);
+  EXPECT_FALSE(d.results.resultsloaded);
+  EXPECT_EQ(d.results.nodalforces(1, 2, 1), 0);
   EXPECT_EQ(m.nodes(1, 2, 0), 0);
 }
 
 TEST(Renumber, EmptyModelIsLeftAsItIs) {
-  Model m;
-  emptymodel(m);
-  m.selnodes[0] = 0;
-  model::renumbernodes(m);
-  EXPECT_EQ(m.nodecount(), 0);
+  model::Document d;
+  emptydocument(d);
+  model::renumbernodes(d);
+  EXPECT_EQ(d.model.nodecount(), 0);
 }
 
 // The sort gives the order of the described selection: N times the node
@@ -100,8 +102,9 @@ TEST(Renumber, EmptyModelIsLeftAsItIs) {
 TEST(Renumber, SameOrderAsRepeatedSelection) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> coord(-3, 3);  // a small grid: many ties
-  Model m;
-  emptymodel(m, 400);
+  model::Document d;
+  emptydocument(d, 400);
+  Model& m = d.model;
   std::vector<P> pts;
   for (int i = 0; i < 300; ++i)
     pts.push_back({float(coord(rng)), float(coord(rng)), float(coord(rng)) * 0.5f});
@@ -123,8 +126,8 @@ TEST(Renumber, SameOrderAsRepeatedSelection) {
     expect[best] = static_cast<int>(i);
     value[best] = -10;
   }
-  model::renumbernodes(m);
-  EXPECT_EQ(newnumbers(m), expect);
+  model::renumbernodes(d);
+  EXPECT_EQ(newnumbers(d), expect);
 }
 
 TEST(PackElements, CompactsSlotsAndRenumbersOrRemovesElementLoads) {
@@ -165,6 +168,31 @@ TEST(PackElements, CompactsSlotsAndRenumbersOrRemovesElementLoads) {
   EXPECT_EQ(m.elemloads(2, 1, 2), 4);
   EXPECT_EQ(m.elemloads(2, 2, 0), 2);
   EXPECT_EQ(m.elemloads(2, 2, 2), 6);
+}
+
+// The element sets of the views and of the post-processing move with their
+// slots, and the slots given up leave no flags behind.
+TEST(PackElements, ViewAndPostSetsFollowTheirSlots) {
+  model::Document d;
+  emptydocument(d);
+  Model& m = d.model;
+  for (int e = 1; e <= 4; ++e) {
+    m.elements(e, 0) = e == 2 ? 0 : 1;
+    m.elements(e, 1) = 1;
+    m.elements(e, 2) = 2;
+    d.work.elemviewflag(3, e) = e == 4;
+    d.results.postelems[e] = e >= 3;
+  }
+  m.elements(0, 0) = 4;
+  model::packelements(d);
+  EXPECT_EQ(m.slotcount(), 3);
+  EXPECT_EQ(d.work.elemviewflag(3, 2), 0);  // old slot 3
+  EXPECT_EQ(d.work.elemviewflag(3, 3), 1);  // old slot 4
+  EXPECT_EQ(d.work.elemviewflag(3, 4), 0);
+  EXPECT_EQ(d.results.postelems[1], 0);
+  EXPECT_EQ(d.results.postelems[2], 1);
+  EXPECT_EQ(d.results.postelems[3], 1);
+  EXPECT_EQ(d.results.postelems[4], 0);
 }
 
 }  // namespace

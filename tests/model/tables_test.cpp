@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model.h"
+#include "model/document.h"
 
 namespace {
 
@@ -20,9 +20,10 @@ struct Captured {
 void declare(Model& m, std::array<Variant, 8> v) { m.modelsize = v; }
 
 TEST(Tables, BoundsFollowTheDeclaration) {
-  Model m;
+  model::Document d;
+  Model& m = d.model;
   declare(m, {Variant(), 3, 4, 5, 6, 7, 8, 2});
-  ASSERT_TRUE(model::redimmodel(m));
+  ASSERT_TRUE(model::redimmodel(d));
   EXPECT_EQ(m.nodes.ubound1(), 3);
   EXPECT_EQ(m.nodes.ubound0(), 1);
   EXPECT_EQ(m.nodes.ubound2(), 3);
@@ -37,44 +38,47 @@ TEST(Tables, BoundsFollowTheDeclaration) {
   EXPECT_EQ(m.groupprop.ubound1(), 12);
   EXPECT_EQ(m.groupmatrix.ubound1(), 6);
   EXPECT_EQ(m.graphics.ubound0(), 7);
-  EXPECT_EQ(m.edgegrid.ubound0(), 8);
-  EXPECT_EQ(m.edgegrid.ubound1(), 8);
+  EXPECT_EQ(d.work.edgegrid.ubound0(), 8);
+  EXPECT_EQ(d.work.edgegrid.ubound1(), 8);
   EXPECT_EQ(m.combfactor.ubound0(), 2);
   EXPECT_EQ(m.combfactor.ubound1(), 2);
-  EXPECT_EQ(m.nodalforces.ubound1(), 3);
-  EXPECT_EQ(m.elemresults.ubound0(), 13);
+  EXPECT_EQ(d.results.nodalforces.ubound1(), 3);
+  EXPECT_EQ(d.results.elemresults.ubound0(), 13);
   EXPECT_EQ(m.patches.ubound0(), 20000);
-  EXPECT_EQ(m.selpatches.size(), 20001u);
+  EXPECT_EQ(d.selection.selpatches.size(), 20001u);
 }
 
-TEST(Tables, RedimEmptiesTheModelButKeepsMirrorsAndDeclaration) {
-  Model m;
+TEST(Tables, RedimEmptiesTheDocumentButKeepsTheDeclaration) {
+  model::Document d;
+  Model& m = d.model;
   model::setdefaultmodelsize(m);
-  ASSERT_TRUE(model::redimmodel(m));
+  ASSERT_TRUE(model::redimmodel(d));
   m.nodes(0, 0, 0) = 2;
   m.nodes(0, 2, 1) = 5.f;
   m.elements(0, 0) = 1;
-  m.selnodes[0] = 1;
+  d.selection.selnodes[0] = 1;
   m.patches(0, 0, 0) = 3;
   m.patches(20000, 0, 0) = 4;  // the last usable patch
-  m.dxfsettings(10, 4) = 1.f;
+  d.work.dxfsettings(10, 4) = 1.f;
+  d.results.nodalforces(4, 5000, 6) = 1;
   m.ncons = 4;
   m.nloads = 2;
-  m.nnodes = 2;
-  m.nelements = 1;
-  ASSERT_TRUE(model::redimmodel(m));  // same declaration still empties
+  ASSERT_TRUE(model::redimmodel(d));  // same declaration still empties
   EXPECT_EQ(m.nodecount(), 0);
   EXPECT_EQ(m.nodes(0, 2, 1), 0.f);
   EXPECT_EQ(m.slotcount(), 0);
-  EXPECT_EQ(m.selnodes[0], 0);
+  EXPECT_EQ(d.selection.selnodes[0], 0);
   EXPECT_EQ(m.patchcount(), 0);
   EXPECT_EQ(m.patches(20000, 0, 0), 0);
-  EXPECT_EQ(m.dxfsettings(10, 4), 0.f);
+  EXPECT_EQ(d.work.dxfsettings(10, 4), 0.f);
+  EXPECT_EQ(d.results.nodalforces(4, 5000, 6), 0);
   EXPECT_EQ(m.ncons, 0);
   EXPECT_EQ(m.nloads, 0);
-  EXPECT_EQ(m.nnodes, 2);
-  EXPECT_EQ(m.nelements, 1);
   EXPECT_EQ(m.modelsize[model::kNN], Variant(5000));
+  // The tables beside the model follow the declaration.
+  EXPECT_EQ(d.work.tmpnodes.ubound0(), 5000);
+  EXPECT_EQ(d.selection.selelems.size(), 5001u);
+  EXPECT_EQ(d.results.elemresults.ubound1(), 5000);
 }
 
 TEST(Tables, EntryOfOneOrZeroGivesTheSmallestTables) {
@@ -134,11 +138,9 @@ TEST(Tables, SizeCheckRefusesModelsBeyondTheDeclaration) {
   declare(m, {Variant(), 10, 10, 10, 10, 10, 10, 2});
   ASSERT_TRUE(model::redimmodel(m));
   m.modelbase = "c:/x/frame";
-  m.nnodes = 12;
-  m.nelements = 5;
   m.nodes(0, 0, 0) = 10;
   m.groupprop(0, 0) = 11;
-  model::checkmodelsize(m);
+  model::checkmodelsize(m, 12, 5);  // a file read with 12 nodes and 5 elements
   EXPECT_TRUE(m.sizeerror);
   ASSERT_EQ(cap.texts.size(), 2u);
   EXPECT_EQ(cap.texts[0],
@@ -150,10 +152,9 @@ TEST(Tables, SizeCheckRefusesModelsBeyondTheDeclaration) {
   EXPECT_EQ(m.modelbase, "");
   EXPECT_EQ(m.nodecount(), 0);
   EXPECT_EQ(m.groupcount(), 0);
-  EXPECT_EQ(m.nnodes, 12);  // the mirror keeps the count read
 
   cap.texts.clear();
-  m.nnodes = 10;
+  m.nodes(0, 0, 0) = 10;
   model::checkmodelsize(m);
   EXPECT_FALSE(m.sizeerror);
   EXPECT_TRUE(cap.texts.empty());

@@ -95,18 +95,15 @@ TEST(TekFile, ReadSetsElementFlagsViewsAndPlacesScrollBars) {
     emptymodel(m);
     m.viewdist[1] = 7;
     m.viewzoom[1] = 7;
-    m.resultsloaded = true;
     int scrolls = 0;
     m.hooks.setscrollbars = [&] { ++scrolls; };
     ASSERT_TRUE(model::readtek(m, f.base()).ok());
     EXPECT_EQ(m.haslineelems, c.line);
     EXPECT_EQ(m.hasareaelems, c.area);
-    EXPECT_FALSE(m.resultsloaded);
     EXPECT_EQ(m.viewdist[1], c.dist1);
     EXPECT_EQ(m.viewzoom[1], c.zoom1);
     EXPECT_EQ(scrolls, 1);
-    EXPECT_EQ(m.nnodes, 2);
-    EXPECT_EQ(m.nelements, 1);
+    EXPECT_EQ(m.nodecount(), 2);
     EXPECT_EQ(m.slotcount(), 1);
   }
 }
@@ -118,14 +115,18 @@ TEST(TekFile, InsertedModelGoesToTheTemporaryTablesBehindTheGroups) {
   emptymodel(m);
   m.groupprop(0, 0) = 3;
   node(m, 1, 5, 5, 5);
-  ASSERT_TRUE(model::readtektmp(m, f.base("other")).ok());
-  EXPECT_EQ(m.tmpnodes(0, 0), 3);
-  EXPECT_EQ(m.tmpnodes(3, 0), 3);
-  EXPECT_EQ(m.tmpnodes(3, 2), 1);
-  EXPECT_EQ(m.tmpelements(0, 0), 1);
-  EXPECT_EQ(m.tmpelements(1, 0), 2);
-  EXPECT_EQ(m.tmpelements(1, 3), 3);
-  EXPECT_EQ(m.tmpelements(1, 5), 4);
+  model::Array2<float> tmpnodes;
+  model::Array2<int> tmpelements;
+  tmpnodes.redim(100, 3);
+  tmpelements.redim(100, 5);
+  ASSERT_TRUE(model::readtektmp(m, tmpnodes, tmpelements, f.base("other")).ok());
+  EXPECT_EQ(tmpnodes(0, 0), 3);
+  EXPECT_EQ(tmpnodes(3, 0), 3);
+  EXPECT_EQ(tmpnodes(3, 2), 1);
+  EXPECT_EQ(tmpelements(0, 0), 1);
+  EXPECT_EQ(tmpelements(1, 0), 2);
+  EXPECT_EQ(tmpelements(1, 3), 3);
+  EXPECT_EQ(tmpelements(1, 5), 4);
   EXPECT_EQ(m.nodecount(), 1);  // the model itself is untouched
 }
 
@@ -149,7 +150,6 @@ TEST(LoadFiles, ConstraintValuesAreStoredScaledAndReadBack) {
     Model m;
     emptymodel(m);
     node(m, 1, 0, 0, 0);
-    m.nnodes = 1;
     m.ncons = 1;
     m.consnode[1] = 1;
     m.consdof[1] = c.dof;
@@ -175,8 +175,6 @@ TEST(LoadFiles, RecordsOfMissingNodesAndElementsAreDropped) {
   node(m, 1, 0, 0, 0);
   node(m, 2, 1, 0, 0);
   slot(m, 1, 1, {1, 2});
-  m.nnodes = 2;
-  m.nelements = 1;
   ASSERT_TRUE(model::readvpl(m, f.base()).ok());
   EXPECT_EQ(m.ncons, 2);
   EXPECT_EQ(m.consnode[2], 2);

@@ -14,20 +14,20 @@ namespace {
 struct ScriptCase {
   const char* name;
   Buttons buttons;
-  std::vector<int> script;
-  int expected;
+  std::vector<Answer> script;
+  Answer expected;
   int unexpected;
 };
 
 TEST(ScriptedQuestions, AnswersFromTheScript) {
   const ScriptCase cases[] = {
-      {"notice needs no script", Buttons::Ok, {}, vbOK, 0},
-      {"yes", Buttons::YesNo, {vbYes}, vbYes, 0},
-      {"no", Buttons::YesNoCancel, {vbNo}, vbNo, 0},
-      {"cancel", Buttons::YesNoCancel, {vbCancel}, vbCancel, 0},
-      {"unscripted question is cancelled", Buttons::YesNoCancel, {}, vbCancel, 1},
-      {"unscripted yes/no is No", Buttons::YesNo, {}, vbNo, 1},
-      {"cancel not offered", Buttons::YesNo, {vbCancel}, vbNo, 1},
+      {"notice needs no script", Buttons::Ok, {}, Answer::Ok, 0},
+      {"yes", Buttons::YesNo, {Answer::Yes}, Answer::Yes, 0},
+      {"no", Buttons::YesNoCancel, {Answer::No}, Answer::No, 0},
+      {"cancel", Buttons::YesNoCancel, {Answer::Cancel}, Answer::Cancel, 0},
+      {"unscripted question is cancelled", Buttons::YesNoCancel, {}, Answer::Cancel, 1},
+      {"unscripted yes/no is No", Buttons::YesNo, {}, Answer::No, 1},
+      {"cancel not offered", Buttons::YesNo, {Answer::Cancel}, Answer::No, 1},
   };
   for (const auto& c : cases) {
     ScriptedQuestions q;
@@ -41,16 +41,24 @@ TEST(ScriptedQuestions, AnswersFromTheScript) {
 }
 
 TEST(ScriptedQuestions, ScopesNestAndRestore) {
-  ScriptedQuestions outer{vbYes}, inner{vbNo};
+  ScriptedQuestions outer{Answer::Yes}, inner{Answer::No};
   {
     ScopedQuestions a(outer);
     {
       ScopedQuestions b(inner);
-      EXPECT_EQ(msgbox("q", Buttons::YesNo), vbNo);
+      EXPECT_EQ(msgbox("q", Buttons::YesNo), Answer::No);
     }
-    EXPECT_EQ(msgbox("q", Buttons::YesNo), vbYes);
+    EXPECT_EQ(msgbox("q", Buttons::YesNo), Answer::Yes);
   }
   EXPECT_EQ(&questions() == &outer || &questions() == &inner, false);
+}
+
+// The answers keep the classic numbers: 1 OK, 2 Cancel, 6 Yes, 7 No.
+TEST(Answer, KeepsTheClassicNumbers) {
+  EXPECT_EQ(static_cast<int>(Answer::Ok), 1);
+  EXPECT_EQ(static_cast<int>(Answer::Cancel), 2);
+  EXPECT_EQ(static_cast<int>(Answer::Yes), 6);
+  EXPECT_EQ(static_cast<int>(Answer::No), 7);
 }
 
 // The message box itself: no title, and each button gives its number.
@@ -58,14 +66,14 @@ TEST(BoxQuestions, ButtonsGiveTheirNumbers) {
   struct Case {
     Buttons buttons;
     QMessageBox::StandardButton press;
-    int expected;
+    Answer expected;
   };
   const Case cases[] = {
-      {Buttons::Ok, QMessageBox::Ok, vbOK},
-      {Buttons::YesNo, QMessageBox::Yes, vbYes},
-      {Buttons::YesNo, QMessageBox::No, vbNo},
-      {Buttons::YesNoCancel, QMessageBox::Cancel, vbCancel},
-      {Buttons::YesNoCancel, QMessageBox::No, vbNo},
+      {Buttons::Ok, QMessageBox::Ok, Answer::Ok},
+      {Buttons::YesNo, QMessageBox::Yes, Answer::Yes},
+      {Buttons::YesNo, QMessageBox::No, Answer::No},
+      {Buttons::YesNoCancel, QMessageBox::Cancel, Answer::Cancel},
+      {Buttons::YesNoCancel, QMessageBox::No, Answer::No},
   };
   for (const auto& c : cases) {
     QString title = "unset";
@@ -84,7 +92,7 @@ TEST(BoxQuestions, ButtonsGiveTheirNumbers) {
       }
     });
     BoxQuestions boxes;
-    EXPECT_EQ(boxes.ask(Message{"Continue?", c.buttons, Icon::Question, 0}), c.expected);
+    EXPECT_EQ(boxes.ask(Message{"Continue?", c.buttons, Icon::Question, Answer::None}), c.expected);
     EXPECT_TRUE(hadButton);
     EXPECT_TRUE(title.trimmed().isEmpty());
   }

@@ -43,7 +43,7 @@ class DerbinRun : public ::testing::Test {
     ASSERT_EQ(r.exitcode, 0) << r.err;
 
     model::setdefaultmodelsize(m);
-    ASSERT_TRUE(model::redimmodel(m));
+    ASSERT_TRUE(model::redimmodel(d));
     model::readeltyp(m, FEA_DATA_DIR);
     ASSERT_TRUE(model::readtek(m, base).ok());
     ASSERT_TRUE(model::readlcd(m, base).ok());
@@ -52,7 +52,8 @@ class DerbinRun : public ::testing::Test {
 
   QTemporaryDir tmp;
   fs::path root, app, base;
-  model::Model m;
+  model::Document d;
+  model::Model& m = d.model;
 };
 
 TEST_F(DerbinRun, CantileverTipDeflectionReactionAndRootStress) {
@@ -60,21 +61,21 @@ TEST_F(DerbinRun, CantileverTipDeflectionReactionAndRootStress) {
   // Tip load 1000 down Z at 4000 from the clamped end, E 210000, I 2.9E6.
   const double tip = 1000.0 * 4000 * 4000 * 4000 / (3 * 210000.0 * 2.9e6);
   post::ResultInfo info;
-  ASSERT_TRUE(post::readrvp(m, base, post::combrow(m, 1), &info).ok());
+  ASSERT_TRUE(post::readrvp(d, base, post::combrow(m, 1), &info).ok());
   EXPECT_EQ(info.filenodes, 5);
   EXPECT_EQ(info.dofmode, 3);
   EXPECT_NEAR(m.nodes(1, 5, 2), -tip, tip * 1e-5);
   EXPECT_NEAR(info.maxdisp, tip, tip * 1e-5);
 
-  ASSERT_TRUE(post::readkrt(m, base, post::combrow(m, 1)).ok());
-  EXPECT_NEAR(m.nodalforces(0, 1, 3), 1000, 1e-6);          // reaction at the root
+  ASSERT_TRUE(post::readkrt(d, base, post::combrow(m, 1)).ok());
+  EXPECT_NEAR(d.results.nodalforces(0, 1, 3), 1000, 1e-6);          // reaction at the root
   // The root moment balances the load's moment (4000, 0, 0) x (0, 0, -1000).
-  EXPECT_NEAR(m.nodalforces(0, 1, 5), -1000 * 4000.0, 1e-3);
+  EXPECT_NEAR(d.results.nodalforces(0, 1, 5), -1000 * 4000.0, 1e-3);
 
   // Root bending stress M / W = 4E6 / 58000, with the small shear of the
   // transverse force in the combined stress.
-  ASSERT_TRUE(post::readstresses(m, base, ".LES", post::combrow(m, 1)).ok());
-  double sc = m.elemresults(13, 1, 1);
+  ASSERT_TRUE(post::readstresses(d, base, ".LES", post::combrow(m, 1)).ok());
+  double sc = d.results.elemresults(13, 1, 1);
   EXPECT_GT(sc, 4e6 / 58000 * (1 - 1e-5));
   EXPECT_LT(sc, 4e6 / 58000 * 1.001);
 }
@@ -82,13 +83,13 @@ TEST_F(DerbinRun, CantileverTipDeflectionReactionAndRootStress) {
 TEST_F(DerbinRun, CantileverModeShapesStepThroughTheModes) {
   analyse("cantilever", "1,1,3,0,1,0,0,0");  // frequencies only
   post::ResultInfo info;
-  ASSERT_TRUE(post::readeig(m, base, 1, &info).ok());
+  ASSERT_TRUE(post::readeig(d, base, 1, &info).ok());
   EXPECT_EQ(info.filenodes, 5);
   EXPECT_EQ(info.dofmode, 3);
   EXPECT_EQ(info.blocks, 10);
   const int modes = info.blocks;
   for (int mode = 1; mode <= modes; ++mode) {
-    const post::ReadStatus s = post::readeig(m, base, mode, &info);
+    const post::ReadStatus s = post::readeig(d, base, mode, &info);
     ASSERT_TRUE(s.ok()) << mode << ": " << s.detail;
     EXPECT_TRUE(s.warning.empty());
     // Unit length over all freedoms: the translations are at most 1; the
@@ -98,10 +99,10 @@ TEST_F(DerbinRun, CantileverModeShapesStepThroughTheModes) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(m.nodes(1, 1, c), 0) << mode;
   }
   // The first mode bends: the free end moves across the beam, not along it.
-  ASSERT_TRUE(post::readeig(m, base, 1, &info).ok());
+  ASSERT_TRUE(post::readeig(d, base, 1, &info).ok());
   EXPECT_LT(std::fabs(m.nodes(1, 5, 0)), 1e-6);
   EXPECT_NEAR(std::hypot(m.nodes(1, 5, 1), m.nodes(1, 5, 2)), info.maxdisp, 1e-6);
-  EXPECT_EQ(post::readeig(m, base, modes + 1, &info).code, post::ReadCode::NoMode);
+  EXPECT_EQ(post::readeig(d, base, modes + 1, &info).code, post::ReadCode::NoMode);
 }
 
 TEST_F(DerbinRun, PortalCombinationIsTheSumOfItsFactoredLoadCases) {
@@ -115,11 +116,11 @@ TEST_F(DerbinRun, PortalCombinationIsTheSumOfItsFactoredLoadCases) {
   // Displacements: combinations 1 and 2 are the load cases alone.
   std::vector<float> part[2];
   for (int c = 1; c <= 2; ++c) {
-    ASSERT_TRUE(post::readrvp(m, base, post::combrow(m, c)).ok());
+    ASSERT_TRUE(post::readrvp(d, base, post::combrow(m, c)).ok());
     for (int n = 1; n <= nn; ++n)
       for (int k = 0; k < 3; ++k) part[c - 1].push_back(m.nodes(1, n, k));
   }
-  ASSERT_TRUE(post::readrvp(m, base, post::combrow(m, 3)).ok());
+  ASSERT_TRUE(post::readrvp(d, base, post::combrow(m, 3)).ok());
   for (int n = 1; n <= nn; ++n)
     for (int k = 0; k < 3; ++k) {
       const float a = part[0][3 * (n - 1) + k], b = part[1][3 * (n - 1) + k];
@@ -129,21 +130,21 @@ TEST_F(DerbinRun, PortalCombinationIsTheSumOfItsFactoredLoadCases) {
   // Line stresses and the reactions' totals row the same way.
   std::vector<double> s[2];
   for (int c = 1; c <= 2; ++c) {
-    ASSERT_TRUE(post::readstresses(m, base, ".LES", post::combrow(m, c)).ok());
+    ASSERT_TRUE(post::readstresses(d, base, ".LES", post::combrow(m, c)).ok());
     for (int e = 1; e <= m.slotcount(); ++e)
-      for (int comp = 1; comp <= 12; ++comp) s[c - 1].push_back(m.elemresults(comp, e, 2));
+      for (int comp = 1; comp <= 12; ++comp) s[c - 1].push_back(d.results.elemresults(comp, e, 2));
   }
-  ASSERT_TRUE(post::readstresses(m, base, ".LES", post::combrow(m, 3)).ok());
+  ASSERT_TRUE(post::readstresses(d, base, ".LES", post::combrow(m, 3)).ok());
   std::size_t i = 0;
   for (int e = 1; e <= m.slotcount(); ++e)
     for (int comp = 1; comp <= 12; ++comp, ++i)
-      EXPECT_NEAR(m.elemresults(comp, e, 2), f1 * s[0][i] + f2 * s[1][i],
+      EXPECT_NEAR(d.results.elemresults(comp, e, 2), f1 * s[0][i] + f2 * s[1][i],
                   1e-5 * (std::fabs(s[0][i]) + std::fabs(s[1][i])) + 1e-9);
 
-  ASSERT_TRUE(post::readkrt(m, base, post::combrow(m, 3)).ok());
+  ASSERT_TRUE(post::readkrt(d, base, post::combrow(m, 3)).ok());
   for (int c = 1; c <= 6; ++c)
-    EXPECT_NEAR(m.nodalforces(0, nn + 1, c),
-                f1 * m.nodalforces(1, nn + 1, c) + f2 * m.nodalforces(2, nn + 1, c), 1e-3);
+    EXPECT_NEAR(d.results.nodalforces(0, nn + 1, c),
+                f1 * d.results.nodalforces(1, nn + 1, c) + f2 * d.results.nodalforces(2, nn + 1, c), 1e-3);
 }
 
 }  // namespace

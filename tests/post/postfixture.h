@@ -18,9 +18,10 @@ namespace posttest {
 namespace fs = std::filesystem;
 
 // Sizes: 10 nodes, 10 elements, 2 load cases (so two factor columns).
-inline void smallmodel(model::Model& m, int nn = 10, int ne = 10, int nlc = 2) {
+inline void smallmodel(model::Document& d, int nn = 10, int ne = 10, int nlc = 2) {
+  model::Model& m = d.model;
   m.modelsize = {model::Variant(), nn, ne, 10, 5, 10, 10, nlc};
-  ASSERT_TRUE(model::redimmodel(m));
+  ASSERT_TRUE(model::redimmodel(d));
   model::readeltyp(m, FEA_DATA_DIR);
   m.loadnode(0, 0) = nlc;
   m.combfactor(0, 0) = 2;
@@ -38,7 +39,7 @@ class Folder : public ::testing::Test {
     ASSERT_TRUE(tmp.isValid());
     dir = fs::path(tmp.path().toStdString());
     base = dir / "beam";
-    smallmodel(p.model);
+    smallmodel(p);
     p.model.modelbase = base.string();
   }
   void put(const std::string& ext, const std::string& text) const {
@@ -51,7 +52,7 @@ class Folder : public ::testing::Test {
 
   QTemporaryDir tmp;
   fs::path dir, base;
-  model::Program p;
+  model::Document p;
 };
 
 // The window side of the post-processing, recorded.

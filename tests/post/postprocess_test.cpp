@@ -191,11 +191,11 @@ TEST_F(Post, StressRangeOfTheScannedElements) {
   m.elements(2, 0) = 7;  // beam
   m.elements(3, 0) = 4;  // quadrilateral
   p.options.stresscomp = 1;
-  for (int j = 1; j <= 3; ++j) m.elemresults(1, 1, j) = 10 * j;
-  m.elemresults(1, 2, 1) = -50;
-  m.elemresults(1, 2, 2) = 70;
-  for (int j = 1; j <= 4; ++j) m.elemresults(1, 3, j) = 5;
-  m.resultsloaded = true;
+  for (int j = 1; j <= 3; ++j) p.results.elemresults(1, 1, j) = 10 * j;
+  p.results.elemresults(1, 2, 1) = -50;
+  p.results.elemresults(1, 2, 2) = 70;
+  for (int j = 1; j <= 4; ++j) p.results.elemresults(1, 3, j) = 5;
+  p.results.resultsloaded = true;
 
   marks.setchecked(Menu::Post, post::kContour, true);
   pp.stressminmax();
@@ -212,7 +212,7 @@ TEST_F(Post, StressRangeOfTheScannedElements) {
   marks.setchecked(Menu::Post, post::kElemStress, false);
   marks.setchecked(Menu::Post, post::kContour, true);
   p.shared.postset = 2;
-  m.postelems[3] = 1;
+  p.results.postelems[3] = 1;
   pp.stressminmax();
   EXPECT_EQ(pp.dispmin, 2.5);
   EXPECT_EQ(pp.dispmax, 7.5);
@@ -264,17 +264,17 @@ TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
   p.options.stressglobal = 0;
   pp.menupostItem_Click(post::kContour);
   pp.showresults();
-  EXPECT_EQ(m.elemresults(1, 1, 2), 8);
+  EXPECT_EQ(p.results.elemresults(1, 1, 2), 8);
   fs::remove(base.string() + ".NSL");
   pp.showresults();  // no read: the stresses stay
   EXPECT_TRUE(p.shared.postinit);
-  EXPECT_EQ(m.elemresults(1, 1, 2), 8);
+  EXPECT_EQ(p.results.elemresults(1, 1, 2), 8);
   EXPECT_EQ(rec.contours, 2);
   // Another combination reads again; the file is gone: nothing is drawn.
   pp.Combo1_Click(1);
   pp.showresults();
   EXPECT_FALSE(p.shared.postinit);
-  EXPECT_EQ(m.elemresults(1, 1, 2), 0);
+  EXPECT_EQ(p.results.elemresults(1, 1, 2), 0);
   EXPECT_EQ(rec.contours, 2);
 }
 

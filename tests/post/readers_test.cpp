@@ -24,7 +24,7 @@ TEST_F(Readers, DisplacementsAreTheFactorWeightedSumOfTheBlocks) {
   put(".RVP", kRvp);
   post::ResultInfo info;
   // Combination 2: 1 x case 1 - 1.5 x case 2; rotations are not kept.
-  ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 2), &info).ok());
+  ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 2), &info).ok());
   const float want[3][3] = {{1 - 3.f, 2 - 3.f, 3 - 3.f}, {-1.5f, 1.5f, 0}, {-4, 0.5f, 2 - 6.f}};
   for (int n = 1; n <= 3; ++n)
     for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(disp(n, c), want[n - 1][c]) << n << "," << c;
@@ -35,7 +35,7 @@ TEST_F(Readers, DisplacementsAreTheFactorWeightedSumOfTheBlocks) {
   // Every factor 0: zero displacements, largest length 0.
   p.model.combfactor(2, 1) = 0;
   p.model.combfactor(2, 2) = 0;
-  ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 2), &info).ok());
+  ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 2), &info).ok());
   EXPECT_EQ(disp(3, 0), 0);
   EXPECT_EQ(info.maxdisp, 0);
 }
@@ -54,7 +54,7 @@ TEST_F(Readers, RecordLayoutsOfTheAnalysisTypes) {
   for (const Case& c : cases) {
     put(".RVP", lines({("1," + std::to_string(c.type)).c_str(), c.record, "\"END\""}));
     p.model.nodes(1, 1, 2) = 99;
-    ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 1)).ok()) << c.type;
+    ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok()) << c.type;
     EXPECT_EQ(disp(1, 0), c.x) << c.type;
     EXPECT_EQ(disp(1, 1), c.y) << c.type;
     EXPECT_EQ(disp(1, 2), c.z) << c.type;
@@ -85,13 +85,13 @@ TEST_F(Readers, DamagedDisplacementFilesLeaveNoDisplacements) {
     p.model.nodes(1, 1, 0) = 42;  // an earlier result
     post::ResultInfo info;
     info.maxdisp = 7;
-    const post::ReadStatus s = post::readrvp(p.model, base, post::combrow(p.model, 1), &info);
+    const post::ReadStatus s = post::readrvp(p, base, post::combrow(p.model, 1), &info);
     EXPECT_EQ(s.code, c.code) << c.name << ": " << s.detail;
     EXPECT_EQ(disp(1, 0), 0) << c.name;  // never the earlier result
     EXPECT_EQ(info.maxdisp, 0) << c.name;
   }
   fs::remove(base.string() + ".RVP");
-  EXPECT_EQ(post::readrvp(p.model, base, post::combrow(p.model, 1)).code, ReadCode::Missing);
+  EXPECT_EQ(post::readrvp(p, base, post::combrow(p.model, 1)).code, ReadCode::Missing);
 }
 
 TEST_F(Readers, NodalForcesPerBlockAndCombinedWithTotals) {
@@ -100,8 +100,8 @@ TEST_F(Readers, NodalForcesPerBlockAndCombinedWithTotals) {
                      " 1 -1000,0,20,0,5,0", " 2 0,0,0,0,0,1", "0,-1000,0,20,0,5,1", "\"END\"",
                      " 1 10,0,0,0,0,0", " 2 0,10,0,0,0,0", "0,10,10,0,0,0,0", "\"END\""}));
   post::ResultInfo info;
-  ASSERT_TRUE(post::readkrt(p.model, base, post::combrow(p.model, 2), &info).ok());
-  const auto& f = p.model.nodalforces;
+  ASSERT_TRUE(post::readkrt(p, base, post::combrow(p.model, 2), &info).ok());
+  const auto& f = p.results.nodalforces;
   EXPECT_EQ(f(1, 1, 1), -1000);
   EXPECT_EQ(f(1, 1, 3), 20);
   EXPECT_EQ(f(2, 2, 2), 10);
@@ -112,7 +112,7 @@ TEST_F(Readers, NodalForcesPerBlockAndCombinedWithTotals) {
 
   // A plane model: FZ, MX, MY are 0 whatever the table held.
   put(".KRT", lines({"1,2", "1 5,6,7", "0,5,6,7", "\"END\""}));
-  ASSERT_TRUE(post::readkrt(p.model, base, post::combrow(p.model, 1)).ok());
+  ASSERT_TRUE(post::readkrt(p, base, post::combrow(p.model, 1)).ok());
   EXPECT_EQ(f(1, 1, 1), 5);
   EXPECT_EQ(f(1, 1, 3), 0);
   EXPECT_EQ(f(1, 1, 6), 7);
@@ -120,7 +120,7 @@ TEST_F(Readers, NodalForcesPerBlockAndCombinedWithTotals) {
 
   // The totals row needs row N + 1: ten nodes do not fit a table of ten.
   put(".KRT", lines({"10,0"}));
-  EXPECT_EQ(post::readkrt(p.model, base, post::combrow(p.model, 1)).code, ReadCode::Capacity);
+  EXPECT_EQ(post::readkrt(p, base, post::combrow(p.model, 1)).code, ReadCode::Capacity);
   EXPECT_EQ(f(1, 1, 1), 0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Readers, ModeShapesAreReadWithTheFilesNodeCount) {
   put(".EIG", lines({" 0             2 ", " 0.5 ", " 1 ", " 0 ", " 0 ", " 0 ", " 2 ", " 0 ",
                      " 0.25 ", " 0 ", " 3 ", " 0 ", " 0 ", " 0 ", "-4 "}));
   post::ResultInfo info;
-  post::ReadStatus s = post::readeig(p.model, base, 2, &info);
+  post::ReadStatus s = post::readeig(p, base, 2, &info);
   ASSERT_TRUE(s.ok()) << s.detail;
   EXPECT_EQ(info.blocks, 2);
   EXPECT_EQ(disp(1, 1), 3);
@@ -139,7 +139,7 @@ TEST_F(Readers, ModeShapesAreReadWithTheFilesNodeCount) {
 
   // Mode 0 and a mode beyond the file match nothing: the shape stays.
   for (int mode : {0, 3, -1}) {
-    s = post::readeig(p.model, base, mode, &info);
+    s = post::readeig(p, base, mode, &info);
     EXPECT_EQ(s.code, ReadCode::NoMode) << mode;
     EXPECT_EQ(disp(2, 2), -4) << mode;
     EXPECT_EQ(info.maxdisp, 0) << mode;
@@ -147,7 +147,7 @@ TEST_F(Readers, ModeShapesAreReadWithTheFilesNodeCount) {
 
   // A cut mode block is a bad file and shows nothing of the earlier shape.
   put(".EIG", lines({" 0             2 ", " 0.5 ", " 1 ", " 0 "}));
-  EXPECT_EQ(post::readeig(p.model, base, 1).code, ReadCode::Malformed);
+  EXPECT_EQ(post::readeig(p, base, 1).code, ReadCode::Malformed);
   EXPECT_EQ(disp(2, 2), 0);
 }
 
@@ -168,9 +168,9 @@ TEST_F(Readers, ElementStressBlocksAndLocalNodes) {
   p.model.elements(1, 0) = 2;
   p.model.elements(2, 0) = 4;
   put(".NSR", nsrblock(1) + nsrblock(2));
-  ASSERT_TRUE(post::readstresses(p.model, base, ".NSR", post::combrow(p.model, 2)).ok());
-  const auto& r = p.model.elemresults;
-  EXPECT_TRUE(p.model.resultsloaded);
+  ASSERT_TRUE(post::readstresses(p, base, ".NSR", post::combrow(p.model, 2)).ok());
+  const auto& r = p.results.elemresults;
+  EXPECT_TRUE(p.results.resultsloaded);
   EXPECT_DOUBLE_EQ(r(1, 1, 1), 1 - 1.5 * 2);
   EXPECT_DOUBLE_EQ(r(1, 1, 3), 3 - 1.5 * 6);
   EXPECT_DOUBLE_EQ(r(1, 2, 4), 40 - 1.5 * 80);
@@ -184,7 +184,7 @@ TEST_F(Readers, ElementStressBlocksAndLocalNodes) {
   std::string les = "1,1,2,0";
   for (int v = 1; v <= 26; ++v) les += "," + std::to_string(v == 1 ? 5 : v == 14 ? -7 : 0);
   put(".LES", les + "\r\nEND\r\n");
-  ASSERT_TRUE(post::readstresses(p.model, base, ".LES", post::combrow(p.model, 1)).ok());
+  ASSERT_TRUE(post::readstresses(p, base, ".LES", post::combrow(p.model, 1)).ok());
   EXPECT_EQ(r(1, 1, 1), 5);
   EXPECT_EQ(r(1, 1, 2), -7);
   EXPECT_EQ(r(0, 1, 0), 1);
@@ -211,12 +211,12 @@ TEST_F(Readers, DamagedStressFilesLeaveAnEmptyTable) {
   };
   for (const Case& c : cases) {
     put(".NSL", nsrblock(1));
-    ASSERT_TRUE(post::readstresses(p.model, base, ".NSL", post::combrow(p.model, 1)).ok());
+    ASSERT_TRUE(post::readstresses(p, base, ".NSL", post::combrow(p.model, 1)).ok());
     put(".NSL", c.text);
-    const post::ReadStatus s = post::readstresses(p.model, base, ".NSL", post::combrow(p.model, 1));
+    const post::ReadStatus s = post::readstresses(p, base, ".NSL", post::combrow(p.model, 1));
     EXPECT_EQ(s.code, c.code) << c.name << ": " << s.detail;
-    EXPECT_FALSE(p.model.resultsloaded) << c.name;
-    const auto& d = p.model.elemresults.data;
+    EXPECT_FALSE(p.results.resultsloaded) << c.name;
+    const auto& d = p.results.elemresults.data;
     EXPECT_TRUE(std::all_of(d.begin(), d.end(), [](double v) { return v == 0; })) << c.name;
   }
 }
@@ -248,14 +248,14 @@ TEST(CombinedStress, LargestVonMisesOverTheSignCombinations) {
 
 TEST_F(Readers, ResultsOfAnEarlierNumberingAreNotRead) {
   put(".RVP", kRvp);
-  ASSERT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 1)).ok());
-  post::clearresults(p.model);  // an edit renumbered or deleted nodes
+  ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
+  post::clearresults(p);  // an edit renumbered or deleted nodes
   EXPECT_EQ(disp(1, 0), 0);
-  EXPECT_EQ(post::readrvp(p.model, base, post::combrow(p.model, 1)).code, ReadCode::Stale);
+  EXPECT_EQ(post::readrvp(p, base, post::combrow(p.model, 1)).code, ReadCode::Stale);
   // A new analysis writes the file again: it is read.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   put(".RVP", kRvp);
-  EXPECT_TRUE(post::readrvp(p.model, base, post::combrow(p.model, 1)).ok());
+  EXPECT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
   EXPECT_EQ(disp(1, 0), 1);
 }
 

@@ -30,7 +30,7 @@ TEST_F(Walk, DamagedModelFromTheCommandLineAsksBeforeSaving) {
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_NE(q.asked[0].text.indexOf("plate.knk"), -1) << asked();
 
-  q.replies.push_back(pui::vbNo);
+  q.replies.push_back(pui::Answer::No);
   analyse();
   ASSERT_EQ(q.asked.size(), 2u);
   EXPECT_TRUE(q.asked[1].text.startsWith("The model was not read completely")) << asked();

@@ -82,7 +82,7 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   ASSERT_LT(tip, -1);
   w->files->setrecent();
 
-  q.replies.push_back(pui::vbNo);
+  q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
   for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
     if (f.path().stem() == "portal") fs::copy_file(f.path(), models / f.path().filename());
@@ -100,13 +100,13 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   ASSERT_LT(roof, 0);
 
   q.asked.clear();
-  q.replies.push_back(pui::vbNo);
+  q.replies.push_back(pui::Answer::No);
   w->menus->mnuFileArray.click(1);  // the cantilever again
   ASSERT_EQ(p->model.modelbase, (models / "cantilever").string());
   EXPECT_TRUE(checked(post::kDeformed));
   EXPECT_FLOAT_EQ(p->model.nodes(1, 5, 2), tip);
 
-  q.replies.push_back(pui::vbNo);
+  q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
   w->menus->mnuFileItem.click(1);
   EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 2), roof);
@@ -168,7 +168,7 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
 
   for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
     if (f.path().stem() == "plate") fs::copy_file(f.path(), models / f.path().filename());
-  q.replies.push_back(pui::vbNo);
+  q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "plate.tek").string()));
   w->menus->mnuFileItem.click(1);
   post(post::kContour);
@@ -177,7 +177,7 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
   const std::string plate = numbers();
   EXPECT_NE(plate, "");
 
-  q.replies.push_back(pui::vbNo);
+  q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
   w->menus->mnuFileItem.click(1);
   EXPECT_EQ(numbers(), "") << "no plate numbers over the portal";
@@ -202,7 +202,10 @@ TEST_F(Walk, NodalForcesOfTheCombinationShown) {
   analyse();
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   model::Model& m = p->model;
-  auto support = [&m] { return std::vector<double>{m.nodalforces(0, 1, 1), m.nodalforces(0, 1, 3)}; };
+  const model::Results& results = p->results;
+  auto support = [&results] {
+    return std::vector<double>{results.nodalforces(0, 1, 1), results.nodalforces(0, 1, 3)};
+  };
   w->menus->viewloads.click(3);
   ASSERT_EQ(p->shared.curcomb, 1);
   const std::vector<double> dead = support();

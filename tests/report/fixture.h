@@ -219,7 +219,9 @@ class ReportFolder : public ::testing::Test {
         ASSERT_EQ(a[i], b[i]) << name << " line " << i + 1;
     }
     ASSERT_EQ(a.size(), b.size()) << name;
-    if (!numeric) ASSERT_EQ(text, want) << name;
+    if (!numeric) {
+      ASSERT_EQ(text, want) << name;
+    }
   }
 
   static bool samewords(const std::string& a, const std::string& b) {
@@ -240,7 +242,7 @@ class ReportFolder : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
+  std::unique_ptr<model::Document> p = std::make_unique<model::Document>();
   std::vector<std::string> messages;
   fs::path root, app, models;
 

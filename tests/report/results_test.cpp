@@ -213,7 +213,7 @@ TEST_F(ReportResults, ResultsOfAnEarlierNumberingAreNotReported) {
   // After an edit that renumbered the model, the files beside it belong to
   // the model as it was: the report says there is no analysis.
   analyse();
-  post::clearresults(m());
+  post::clearresults(*p);
   const auto all = lines(report(allboxes()));
   EXPECT_EQ(std::count(all.begin(), all.end(), "NO ANALYSIS DONE"), 1);
   ASSERT_GE(all.size(), 3u);
@@ -227,9 +227,9 @@ TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
   p->shared.lesflag = 1;
   p->options.stressavg = 0;
   p->options.stressglobal = 1;
-  m().resultsloaded = true;
-  m().selelems[0] = 1;
-  m().selelems[1] = 3;
+  p->results.resultsloaded = true;
+  p->selection.selelems[0] = 1;
+  p->selection.selelems[1] = 3;
   const auto nodes = m().nodes.data;
   const auto elements = m().elements.data;
   const auto combfactor = m().combfactor.data;
@@ -245,8 +245,8 @@ TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
   EXPECT_EQ(p->shared.lesflag, 1);
   EXPECT_EQ(p->options.stressavg, 0);
   EXPECT_EQ(p->options.stressglobal, 1);
-  EXPECT_FALSE(m().resultsloaded);  // the display reads its own combination again
-  EXPECT_EQ(m().selelems[0], 1);
+  EXPECT_FALSE(p->results.resultsloaded);  // the display reads its own combination again
+  EXPECT_EQ(p->selection.selelems[0], 1);
   EXPECT_EQ(m().nodes.data, nodes);
   EXPECT_EQ(m().elements.data, elements);
   EXPECT_EQ(m().combfactor.data, combfactor);

@@ -88,7 +88,7 @@ TEST_F(ReportWindow, AnExistingReportIsReplacedOnlyAfterAQuestion) {
   post::Roptions w(*p, modelfile);
   writeFile(models / "frame.rpt", "earlier report\r\n");
   // Chosen by the model's name: asked; No keeps the earlier report.
-  questions.replies = {pui::vbNo, pui::vbYes};
+  questions.replies = {pui::Answer::No, pui::Answer::Yes};
   dialogs.saveResults = {path("frame.tek"), path("frame.tek"), path("frame.rpt")};
   EXPECT_FALSE(w.savereport());
   ASSERT_EQ(questions.asked.size(), 1u);

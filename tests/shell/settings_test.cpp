@@ -52,7 +52,7 @@ class Settings : public ProgramFolder {
     p->colors.colelemlabels = 65280;
   }
 
-  std::unique_ptr<Program> p = std::make_unique<Program>();
+  std::unique_ptr<Document> p = std::make_unique<Document>();
   PlainMarks marks;
 };
 

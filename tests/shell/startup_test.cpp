@@ -12,7 +12,7 @@ namespace {
 
 class Startup : public ProgramFolder {
  protected:
-  std::unique_ptr<Program> p = std::make_unique<Program>();
+  std::unique_ptr<Document> p = std::make_unique<Document>();
   PlainMarks marks;
   std::vector<std::string> calls;
   StartupHooks hooks() {
@@ -153,7 +153,7 @@ TEST_F(Startup, MissingProgramDataFiles) {
     }
     fs::remove(app / c.remove);
     messages.clear();
-    p = std::make_unique<Program>();
+    p = std::make_unique<Document>();
     EXPECT_EQ(run(), c.result) << c.remove;
     ASSERT_EQ(messages.size(), 1u) << c.remove;
     EXPECT_EQ(messages[0], c.message);
@@ -203,7 +203,7 @@ TEST_F(Startup, GroupPalettes) {
   };
   for (const auto& c : cases) {
     writefile(app / "decmem.DAT", "100\r\n100\r\n100\r\n" + std::to_string(c.ng) + "\r\n100\r\n10\r\n4\r\n");
-    p = std::make_unique<Program>();
+    p = std::make_unique<Document>();
     ASSERT_EQ(run(), StartResult::Ready);
     const Model& m = p->model;
     ASSERT_EQ(static_cast<int>(m.groupcolor.size()), c.ng + 1);

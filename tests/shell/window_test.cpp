@@ -53,7 +53,7 @@ TEST_F(Window, LoadStep) {
 
 TEST_F(Window, AMissingCatalogueEndsTheProgram) {
   fs::remove(app / "ELTYP.DAT");
-  auto p2 = std::make_unique<model::Program>();
+  auto p2 = std::make_unique<model::Document>();
   Main w2(*p2);
   EXPECT_FALSE(w2.Form_Load());
   EXPECT_TRUE(w2.ended());
@@ -227,7 +227,7 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
 TEST_F(Window, CloseFlow) {
   struct Case {
     const char* name;
-    std::vector<int> replies;
+    std::vector<pui::Answer> replies;
     std::optional<QString> dialog;  // the save dialog's choice
     bool saveWorks;
     bool closes;
@@ -235,17 +235,17 @@ TEST_F(Window, CloseFlow) {
   };
   const std::string dir = root.string();
   const Case cases[] = {
-      {"no", {pui::vbNo}, std::nullopt, true, true, ""},
-      {"cancel", {pui::vbCancel}, std::nullopt, true, false, ""},
-      {"yes, dialog cancelled", {pui::vbYes}, std::nullopt, true, false, ""},
-      {"yes, save fails", {pui::vbYes}, QString::fromStdString(dir + "/frame.tek"), false, false, dir + "/frame"},
-      {"yes, saved", {pui::vbYes}, QString::fromStdString(dir + "/frame.tek"), true, true, dir + "/frame"},
-      {"yes, a file type without writer", {pui::vbYes}, QString::fromStdString(dir + "/frame.txt"), true, false,
+      {"no", {pui::Answer::No}, std::nullopt, true, true, ""},
+      {"cancel", {pui::Answer::Cancel}, std::nullopt, true, false, ""},
+      {"yes, dialog cancelled", {pui::Answer::Yes}, std::nullopt, true, false, ""},
+      {"yes, save fails", {pui::Answer::Yes}, QString::fromStdString(dir + "/frame.tek"), false, false, dir + "/frame"},
+      {"yes, saved", {pui::Answer::Yes}, QString::fromStdString(dir + "/frame.tek"), true, true, dir + "/frame"},
+      {"yes, a file type without writer", {pui::Answer::Yes}, QString::fromStdString(dir + "/frame.txt"), true, false,
        ""},
   };
   writefile(app / "VOD.CTR", "\"x\"\r\n0,1,0,1,1,1,1,1\r\n");
   for (const auto& c : cases) {
-    auto p2 = std::make_unique<model::Program>();
+    auto p2 = std::make_unique<model::Document>();
     Main m(*p2);
     ASSERT_TRUE(m.Form_Load());
     std::string saved;
@@ -264,7 +264,9 @@ TEST_F(Window, CloseFlow) {
     EXPECT_EQ(q.asked[0].text, "Save model before Exit?");
     EXPECT_EQ(q.asked[0].buttons, pui::Buttons::YesNoCancel);
     EXPECT_EQ(q.unexpected, 0) << c.name;
-    if (!c.closes && c.replies[0] == pui::vbYes) EXPECT_EQ(p2->answer, pui::vbCancel) << c.name;
+    if (!c.closes && c.replies[0] == pui::Answer::Yes) {
+      EXPECT_EQ(m.answer, pui::Answer::Cancel) << c.name;
+    }
     // The user's close never touches the solver's control file.
     EXPECT_TRUE(fs::exists(app / "VOD.CTR")) << c.name;
   }
@@ -272,17 +274,17 @@ TEST_F(Window, CloseFlow) {
 
 TEST_F(Window, ExitAndOtherCloses) {
   // File > Exit asks the same question.
-  q.replies = {pui::vbCancel};
+  q.replies = {pui::Answer::Cancel};
   w->menus->mnuFileItem.click(10);
   EXPECT_FALSE(w->ended());
-  q.replies = {pui::vbNo};
+  q.replies = {pui::Answer::No};
   w->menus->mnuFileItem.click(10);
   EXPECT_TRUE(w->ended());
   EXPECT_EQ(q.asked.size(), 2u);
 
   // A close the user did not ask for removes the control file, no question.
   writefile(app / "VOD.CTR", "x");
-  auto p2 = std::make_unique<model::Program>();
+  auto p2 = std::make_unique<model::Document>();
   Main m(*p2);
   ASSERT_TRUE(m.Form_Load());
   q.asked.clear();

@@ -95,7 +95,9 @@ TEST(QuadPlateMatrices, AssumedMomentsTwistRowAndShearFlexibility) {
   for (int k = 0; k < 4; ++k) {
     for (int j = 0; j < 12; ++j) {
       // The twist row acts on the deflections only, the same at every corner.
-      if (j % 3 != 0) EXPECT_NEAR(b9[k].m[2][j], 0.0, kTol) << "corner " << k + 1 << " col " << j + 1;
+      if (j % 3 != 0) {
+        EXPECT_NEAR(b9[k].m[2][j], 0.0, kTol) << "corner " << k + 1 << " col " << j + 1;
+      }
       EXPECT_NEAR(b9[k].m[2][j], b9[0].m[2][j], kTol);
     }
   }

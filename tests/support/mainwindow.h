@@ -33,7 +33,7 @@ class MainWindowOn : public Folder {
     ASSERT_TRUE(w->files->openmodel((this->models / name).string()));
   }
 
-  std::unique_ptr<model::Program> p = std::make_unique<model::Program>();
+  std::unique_ptr<model::Document> p = std::make_unique<model::Document>();
   std::unique_ptr<shell::Main> w;
   pui::ScriptedQuestions q;
   pui::ScopedQuestions qscope{q};

@@ -40,7 +40,7 @@ class ProgramFolder : public ::testing::Test {
   }
 
   // Collects the messages of the model layer.
-  void listen(model::Program& p) {
+  void listen(model::Document& p) {
     p.model.hooks.message = [this](const std::string& t, model::MessageIcon) { messages.push_back(t); };
   }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model.h"
+#include "model/document.h"
 #include "model/startup.h"
 #include "platform/ui/surface.h"
 #include "views/viewstate.h"
@@ -18,8 +18,9 @@ struct Sizes {
   int nn = 0, ne = 0, nbc = 0, ng = 0, ngr = 0, nedge = 0, nlc = 0;
 };
 
-inline void sizetables(model::Model& m, const Sizes& z) {
+inline void sizetables(model::Document& d, const Sizes& z) {
   using model::Variant;
+  model::Model& m = d.model;
   m.modelsize[model::kNN] = Variant(z.nn);
   m.modelsize[model::kNE] = Variant(z.ne);
   m.modelsize[model::kNBC] = Variant(z.nbc);
@@ -27,18 +28,18 @@ inline void sizetables(model::Model& m, const Sizes& z) {
   m.modelsize[model::kNGR] = Variant(z.ngr);
   m.modelsize[model::kNEDGE] = Variant(z.nedge);
   m.modelsize[model::kNLC] = Variant(z.nlc);
-  model::redimmodel(m);
+  model::redimmodel(d);
 }
 
 // Sized tables, the 17 element types with their node counts, the default
 // colours and the default cameras of the four views.
-inline void startscene(model::Program& prog, views::ViewState& s, const Sizes& z) {
-  model::Model& m = prog.model;
-  sizetables(m, z);
+inline void startscene(model::Document& doc, views::ViewState& s, const Sizes& z) {
+  model::Model& m = doc.model;
+  sizetables(doc, z);
   m.neltypes = 17;
   const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
   for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
-  model::setdefaultcolors(prog);
+  model::setdefaultcolors(doc);
   views::setdefaultviews(s);
 }
 

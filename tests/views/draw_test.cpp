@@ -212,9 +212,9 @@ TEST(Constraints, SymbolLengthsColoursAndPasses) {
 TEST(TemporaryMesh, OutlinesOfTemporaryElements) {
   Scene sc;
   auto tmpnode = [&](int n, float x, float y) {
-    sc.m.tmpnodes(n, 1) = x;
-    sc.m.tmpnodes(n, 2) = y;
-    sc.m.tmpnodes(0, 0) = static_cast<float>(n);
+    sc.doc.work.tmpnodes(n, 1) = x;
+    sc.doc.work.tmpnodes(n, 2) = y;
+    sc.doc.work.tmpnodes(0, 0) = static_cast<float>(n);
   };
   tmpnode(1, 0, 0);
   tmpnode(2, 1, 0);
@@ -222,7 +222,7 @@ TEST(TemporaryMesh, OutlinesOfTemporaryElements) {
   tmpnode(4, 0, 1);
   const int rows[3][5] = {{1, 1, 2, 0, 0}, {4, 1, 2, 3, 4}, {4, 1, 2, 3, 999}};
   for (int e = 1; e <= 3; ++e)
-    for (int k = 0; k < 5; ++k) sc.m.tmpelements(e, k) = rows[e - 1][k];
+    for (int k = 0; k < 5; ++k) sc.doc.work.tmpelements(e, k) = rows[e - 1][k];
   sc.s.curcolor = sc.s.colors.colselection;
   setview(sc.s, 2);
   drawtemp(sc.s, 1, 2);

@@ -177,20 +177,20 @@ TEST(ScaleToFit, MeasuresWhatTheViewShows) {
   // Nodes and elements not shown: only the graphic entities and temporary
   // geometry count; an imported line alone decides the fit.
   sc.s.marks.nodes = sc.s.marks.elements = false;
-  sc.m.tmpgraphics(1, 0, 0) = 1;
+  sc.doc.work.tmpgraphics(1, 0, 0) = 1;
   const float line[2][3] = {{10, 10, 0}, {20, 10, 0}};
   for (int k = 1; k <= 2; ++k)
-    for (int i = 0; i < 3; ++i) sc.m.tmpgraphics(1, k, i + 1) = line[k - 1][i];
-  sc.m.tmpgraphics(0, 0, 0) = 1;
+    for (int i = 0; i < 3; ++i) sc.doc.work.tmpgraphics(1, k, i + 1) = line[k - 1][i];
+  sc.doc.work.tmpgraphics(0, 0, 0) = 1;
   scaletofit(sc.s, 3);
   cam = camera(sc.s, 3);
   EXPECT_FLOAT_EQ(cam.viewx, 15);
   EXPECT_FLOAT_EQ(cam.viewy, 10);
   EXPECT_FLOAT_EQ(cam.viewz, 0);
   // A mesh not yet accepted is fitted too.
-  sc.m.tmpnodes(1, 1) = 40;
-  sc.m.tmpnodes(1, 2) = 10;
-  sc.m.tmpnodes(0, 0) = 1;
+  sc.doc.work.tmpnodes(1, 1) = 40;
+  sc.doc.work.tmpnodes(1, 2) = 10;
+  sc.doc.work.tmpnodes(0, 0) = 1;
   scaletofit(sc.s, 3);
   EXPECT_FLOAT_EQ(camera(sc.s, 3).viewx, 25);
   // Nothing at all: origin and scale 1.
@@ -327,8 +327,8 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
 TEST(Redraw, ReadsTheMenuMarks) {
   Scene sc;
   model::PlainMarks menus;
-  model::setmainoptions(sc.prog, menus, {});
-  model::setdefaultcolors(sc.prog);
+  model::setmainoptions(sc.doc, menus, {});
+  model::setdefaultcolors(sc.doc);
   sc.s.menus = &menus;
   const int n = sc.addnode(0, 0, 0);
   sc.addconstraint(n, 3);
@@ -353,7 +353,7 @@ TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
   sc.s.shared.viewset[1] = 1;
   sc.s.shared.viewgroup[1] = 2;
   sc.s.shared.viewcount[1] = 0;
-  sc.m.elemviewflag(1, 3) = 1;
+  sc.doc.work.elemviewflag(1, 3) = 1;
   Camera a = camera(sc.s, 1);
   a.viewzoom = 2;
   a.viewdepth = 9;
@@ -371,7 +371,7 @@ TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
   EXPECT_FLOAT_EQ(b.viewzoom, 15.0f);  // 2 x 15 / 2
   EXPECT_EQ(sc.s.shared.viewset[4], 1);
   EXPECT_EQ(sc.s.shared.viewgroup[4], 2);
-  EXPECT_EQ(sc.m.elemviewflag(4, 3), 0);  // the marks are not copied
+  EXPECT_EQ(sc.doc.work.elemviewflag(4, 3), 0);  // the marks are not copied
   // The new view point is the model point under the window's centre, and
   // it is the reference point of a move.
   EXPECT_FLOAT_EQ(b.viewx, static_cast<float>(sc.s.shared.refx));

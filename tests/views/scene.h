@@ -9,21 +9,21 @@
 #include "views/viewstate.h"
 
 struct Scene {
-  model::Program prog;
-  model::Model& m = prog.model;
-  views::ViewState s{prog};
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState s{doc};
   pui::RecordingSurface rec[5];
 
   explicit Scene(int nn = 50) {
-    testscene::startscene(prog, s, {.nn = nn, .ne = 20, .nbc = 20, .ng = 3, .ngr = 10, .nedge = 5, .nlc = 2});
-    for (int k = 0; k <= 2; ++k) prog.options.symboltext[k] = 1;
+    testscene::startscene(doc, s, {.nn = nn, .ne = 20, .nbc = 20, .ng = 3, .ngr = 10, .nedge = 5, .nlc = 2});
+    for (int k = 0; k <= 2; ++k) doc.options.symboltext[k] = 1;
     for (int v = 1; v <= 4; ++v) s.surface[v] = &rec[v];
     views::setlayout(s, {20, 15, 1, 1});
     s.curcolor = s.colors.colmesh;
   }
 
   void fourviews() {
-    prog.options.singleview = false;
+    doc.options.singleview = false;
     views::setlayout(s, {10, 7.5, 0.5, 0.5});
   }
 
@@ -40,8 +40,8 @@ struct Scene {
   }
 
   void select(std::vector<int> nodes) {
-    m.selnodes[0] = static_cast<int>(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) m.selnodes[i + 1] = nodes[i];
+    doc.selection.selnodes[0] = static_cast<int>(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) doc.selection.selnodes[i + 1] = nodes[i];
   }
 
   void clearrecords() {

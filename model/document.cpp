@@ -1,0 +1,107 @@
+#include "model/document.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "model/modelfiles.h"
+
+namespace model {
+
+namespace {
+
+// The selection, result and work tables of the declared sizes.
+struct Beside {
+  Results results;
+  Selection selection;
+  WorkTables work;
+};
+
+void createbeside(Beside& t, const Sizes& s) {
+  Selection& sel = t.selection;
+  sel.selnodes.assign(s.nn + 1, 0);
+  sel.selelems.assign(s.ne + 1, 0);
+  sel.selgraphics.redim(s.ngr, 1);
+  sel.selgpoints.redim(s.ngr, 1);
+  sel.selpatches.assign(kMaxPatches + 1, 0);
+
+  Results& r = t.results;
+  r.elemresults.redim(13, s.ne, 4);
+  r.nodalforces.redim(s.nlc, s.nn, 6);
+  r.postelems.assign(s.ne + 1, 0);
+
+  WorkTables& w = t.work;
+  w.tmpnodes.redim(s.nn, 3);
+  w.tmpelements.redim(s.ne, 5);
+  w.tmpgraphics.redim(s.ngr, 3, 3);
+  w.nodework.redim(s.nn, 3);
+  w.hiddensort.redim(s.ne, 1);
+  w.elemviewflag.redim(4, s.ne);
+  w.tmatrix1.redim(3, 3);
+  w.tmatrix2.redim(3, 3);
+  w.patchsides.redim(4, s.ngr);
+  w.edgework.redim(4, s.nedge);
+  w.edgegrid.redim(s.nedge, s.nedge);
+  for (auto* v : {&w.edgevec1x, &w.edgevec1y, &w.edgevec1z, &w.edgevec2x, &w.edgevec2y, &w.edgevec2z})
+    v->assign(s.nedge + 1, 0.0f);
+  w.dxfsettings.redim(10, 4);
+  w.mosesvals.assign(9, 0.0f);
+  w.mosesstrs.assign(9, std::string());
+}
+
+}  // namespace
+
+bool redimmodel(Document& d) {
+  // Everything is built aside, then moved in: a failure leaves the
+  // previous tables whole.
+  Model fresh;
+  const std::optional<Sizes> s = createmodeltables(d.model, fresh);
+  if (!s) return false;
+  Beside beside;
+  try {
+    createbeside(beside, *s);
+  } catch (const std::bad_alloc&) {
+    d.model.say("Out of Memory, Reduce size of declaired model");
+    return false;
+  } catch (const std::length_error&) {
+    d.model.say("Out of Memory, Reduce size of declaired model");
+    return false;
+  }
+  takemodeltables(d.model, fresh);
+  // Whether results are loaded is the post-processing's to say; the
+  // tables that hold them are new and empty.
+  d.results.elemresults = std::move(beside.results.elemresults);
+  d.results.nodalforces = std::move(beside.results.nodalforces);
+  d.results.postelems = std::move(beside.results.postelems);
+  d.selection = std::move(beside.selection);
+  // The adjacency table is sized by the connectivity routines themselves.
+  Array3<int> adjtab = std::move(d.work.adjtab);
+  d.work = std::move(beside.work);
+  d.work.adjtab = std::move(adjtab);
+  return true;
+}
+
+void packelements(Document& d) {
+  Model& m = d.model;
+  const std::vector<int> newnum = packelements(m);
+  Array2<std::uint8_t>& viewflag = d.work.elemviewflag;
+  std::vector<std::uint8_t>& post = d.results.postelems;
+  const int slots = static_cast<int>(newnum.size()) - 1;
+  const bool flags = viewflag.ubound1() >= slots && viewflag.ubound0() >= 4;
+  const bool postset = static_cast<int>(post.size()) > slots;
+  int n = 0;
+  for (int e = 1; e <= slots; ++e) {
+    if (newnum[e] == 0) continue;
+    n = newnum[e];
+    if (n == e) continue;
+    if (flags)
+      for (int v = 0; v <= 4; ++v) viewflag(v, n) = viewflag(v, e);
+    if (postset) post[n] = post[e];
+  }
+  for (int e = n + 1; e <= slots; ++e) {
+    if (flags)
+      for (int v = 0; v <= 4; ++v) viewflag(v, e) = 0;
+    if (postset) post[e] = 0;
+  }
+}
+
+}  // namespace model

@@ -1,0 +1,188 @@
+#pragma once
+// The open document of the main program: the model tables and, beside them,
+// each in a struct of its own, the results loaded for them, the selection,
+// the work tables of the views and meshers, the options, colours and the
+// program-wide values of the running program. One Document lives for the
+// whole run; every window and every subsystem is handed it (or the part it
+// needs) and changes it in place. No part keeps a copy or a global of it.
+//
+// Every table is sized from the model-size declaration by `redimmodel` and
+// counts from 1; entry 0 holds the count where the table says so.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/arrays.h"
+#include "model/model.h"
+
+namespace model {
+
+// Results of an analysis as loaded for display and report. The displacement
+// plane of the node table (nodes(1, n, c)) is the other loaded result: it
+// belongs to the node table, as the drawing reads it there.
+struct Results {
+  Array3<double> elemresults;    // (component 0..13, element, local node 0..4)
+  Array3<double> nodalforces;    // (lc, node, 1..6)
+  std::vector<std::uint8_t> postelems;  // element slot e takes part in the post-processing
+  bool resultsloaded = false;
+  // When editing last renumbered or deleted nodes or elements: result files
+  // older than this belong to an earlier model and are not read. A model
+  // read sets it back to the start of time.
+  std::filesystem::file_time_type resultsvoidbefore = std::filesystem::file_time_type::min();
+};
+
+// What the user has selected; entry 0 (or (0, 0)) holds the count.
+struct Selection {
+  std::vector<int> selnodes;    // (0) count, (1..) node numbers
+  std::vector<int> selelems;    // (0) count, (1..) element numbers
+  Array2<int> selgraphics;      // (i, 0 entity | 1 point); (0,0) count
+  Array2<int> selgpoints;       // (i, 0 entity | 1 point); (0,0) count
+  std::vector<int> selpatches;  // (0) count, (1..) patch numbers
+};
+
+// Scratch tables of the views, meshers, importers and editing commands.
+// Nothing here is saved; their contents live only as long as the command
+// that fills them, except the temporary node and element tables, which
+// hold what the next paste appends to the model.
+struct WorkTables {
+  Array2<float> tmpnodes;       // (i, 0 own number | 1..3 xyz); (0,0) count
+  Array2<int> tmpelements;      // (i, 0 type | 1..4 nodes | 5 group); (0,0) count
+  Array3<float> tmpgraphics;    // as `graphics`
+  Array2<float> nodework;       // per-node work values; (n,0) new node number
+  Array2<double> hiddensort;    // (i, 0 depth | 1 element)
+  Array2<std::uint8_t> elemviewflag;  // (view 0..4, slot): slot shown in a view's element set
+  Array2<double> tmatrix1, tmatrix2;  // (0..3, 0..3)
+  Array2<int> patchsides;       // (side 0..4, k)
+  Array2<double> edgework;      // (edge 0..4, 0..NEDGE)
+  Array2<int> edgegrid;         // (0..NEDGE, 0..NEDGE)
+  std::vector<float> edgevec1x, edgevec1y, edgevec1z, edgevec2x, edgevec2y, edgevec2z;
+  Array3<int> adjtab;           // node-to-element or element-to-element table
+  // Settings of the DXF and MOSES exchange dialogs.
+  Array2<float> dxfsettings;    // (0..10, 0..4)
+  std::vector<float> mosesvals;       // 0..8
+  std::vector<std::string> mosesstrs; // 0..8
+};
+
+// Drawing colours, whole numbers red + 256 green + 65536 blue.
+struct Colors {
+  int colview = 0, colmesh = 0, colnodes = 0, colextra = 0, colselection = 0, coltriad = 0,
+      colgraphics = 0, colconstraints = 0, colrotations = 0, colloads = 0, colmoments = 0,
+      coledges = 0, coldeformed = 0, colnodelabels = 0, colelemlabels = 0, colhiddenfill = 0,
+      elemfill = 0;
+  int curcolor = 0;  // the current drawing colour of every drawer
+};
+
+constexpr int rgbcolor(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+// Options and values set once at start-up by setmainoptions.
+struct Options {
+  bool singleview = true;
+  double mergetol = 0.001;
+  int stresscomp = 13;
+  int stressglobal = 0;
+  int stressavg = 1;
+  int clearmem = 1;
+  double unitlength = 0.5;
+  std::string nodefontname, elemfontname;
+  double nodefontsize = 8.25, elemfontsize = 8.25;
+  bool nodefontbold = false, nodefontitalic = false, elemfontbold = false, elemfontitalic = false;
+  bool autorange = true;
+  double fixmax = 450, fixmin = 0;
+  int stressview = 0, poststressmode = 0, dispcomp = 0;
+  int demoleft = 915, demotop = 3420;
+  bool pointinput = false, viewwindow = false;
+  double basescale = 37.8, drawscale = 37.8, printscale = 118;
+  int contourtype = 0;
+  double lightazimuth = -30, lightelevation = 50, lightintensity = 255;
+  int lightcolor = 0;
+  bool shadingon = true;
+  std::array<double, 11> symboltext{};
+  bool checkref = true;
+  bool printerok = true;
+  bool bardragging = false, barflag = false;
+  int nbarrows = 4;
+  double loadref1 = 0, loadref2 = 1e20;
+};
+
+// Program-wide values of the running program that the start-up sets; each
+// belongs to the subsystem that uses it.
+struct Shared {
+  // the interaction mode flags and the status-line prompt
+  bool addnodes = false, addline = false, addarc = false, addcircle = false, addelemmode = false,
+       moving = false, clickreset = false, meshmode = false, rubberon = false;
+  int npicked = 0, pickpoint = 0;
+  std::string promptverb, promptobject, promptqualifier, prompthint;
+  // analysis options besides renumber and mass (held with the model)
+  int aopteigen = 0, aoptstiff = 1, aoptsolve = 1, aoptlinestress = 1, aoptfestress = 1;
+  // views
+  std::array<float, 5> deformscale{};
+  std::array<int, 5> viewgroup{}, viewset{}, viewcount{};
+  int activeview = 1, zoomview = 0;
+  double viewwidth = 0, viewheight = 0, scalex = 1, scaley = 1;
+  bool viewpick = false;
+  // layout of the main window (twips)
+  int layoutunit = 1000, layoutleft = 2000, layoutleftmin = 80;
+  // post-processing
+  int postset = 0, npostelems = 0, postgroup = 1;
+  bool postpick = false, stressread = false, postinit = true;
+  double maxdisp = 0;
+  int lesflag = 0, undeformed = 1;
+  // picking, moving and merging
+  double refx = 0, refy = 0, refz = 0, downx = 0, downy = 0, downz = 0;
+  double anchorx = 0, anchory = 0, mouseu = 0, mousev = 0;
+  int pickparam = 0, pickentity = 0, pickdist = 0, pickpatch = 0;
+  bool automergenodes = true, automergeelems = false, movewaitref = false, pasted = false,
+       nodespacked = false, snap = false, snapon = true;
+  // meshing and graphic entities
+  bool meshok = true, extendmode = false;
+  double arcradius = 0;
+  int meshedge = 0;
+  std::string patchkind;
+  double e1x = 0, e1y = 0, e1z = 0;
+  // the rest of the shell
+  bool popupon = true, demostop = true, cmdactive = false, secloaded = false;
+  int demostep = 0, hoverbutton = -1, printing = 0, shadeaxis = 0;
+  double triadoffx = 0, triadoffy = 0, triadlen = 0;
+  int curgroup = 0, curloadcase = 1, curcomb = 1;
+  std::array<bool, 11> redrawflags{};
+  std::array<std::string, 11> lctypename, lcsubname;
+  std::array<std::string, 7> doflabels, doflabels3, loaddoflabels;
+  // coordinate systems of the COSMOS exchange: (system 0..10, row 0..4, component 0..3)
+  std::array<std::array<std::array<double, 4>, 5>, 11> coordsys{};
+};
+
+// The single-level undo of editing: what the last undoable command
+// changed, as `recordundo` (model/undo.h) kept it.
+struct UndoRecord {
+  std::string what;  // the command that can be undone; empty: nothing
+};
+
+struct Document {
+  Model model;
+  Results results;
+  Selection selection;
+  WorkTables work;
+  Options options;
+  Colors colors;
+  Shared shared;
+  UndoRecord undo;
+  std::string apppath;   // the program folder
+  std::string apptitle;  // first part of the window caption
+  std::string modelname;
+};
+
+// Re-creates every table of the document, empty, from the model's
+// `modelsize` and sets ncons and nloads to 0. A declaration that is not
+// whole numbers from 0 up, or that does not fit in memory, is refused with
+// "Out of Memory, Reduce size of declaired model": nothing is allocated and
+// the tables keep their bounds and contents. Returns whether the tables
+// were re-created.
+bool redimmodel(Document& d);
+
+// Packs the element table (packelements of model/modelfiles.h) and moves
+// the element sets of the views and the post-processing with the slots.
+void packelements(Document& d);
+
+}  // namespace model

@@ -5,14 +5,15 @@
 
 #include "geometry/findpatch.h"
 #include "geometry/patchmesh.h"
-#include "model/model.h"
+#include "model/document.h"
 
 namespace {
 
 using geometry::Point;
 
-void size(model::Model& m, int nn, int ne, int ngr, int nedge) {
+void size(model::Document& d, int nn, int ne, int ngr, int nedge) {
   using model::Variant;
+  model::Model& m = d.model;
   m.modelsize[model::kNN] = Variant(nn);
   m.modelsize[model::kNE] = Variant(ne);
   m.modelsize[model::kNBC] = Variant(10);
@@ -20,7 +21,7 @@ void size(model::Model& m, int nn, int ne, int ngr, int nedge) {
   m.modelsize[model::kNGR] = Variant(ngr);
   m.modelsize[model::kNEDGE] = Variant(nedge);
   m.modelsize[model::kNLC] = Variant(2);
-  model::redimmodel(m);
+  model::redimmodel(d);
   m.neltypes = 17;
   const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
   for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
@@ -40,8 +41,9 @@ int addentity(model::Model& m, int kind, Point a, Point b, Point c, int ndiv) {
 // A 200 x 200 quadrilateral patch with two curved edges: 40 000 elements.
 void MeshPatch200x200(benchmark::State& state) {
   const int n = 200;
-  model::Model m;
-  size(m, (n + 1) * (n + 1) + 8 * n, n * n + 10, 10, n + 2);
+  model::Document d;
+  model::Model& m = d.model;
+  size(d, (n + 1) * (n + 1) + 8 * n, n * n + 10, 10, n + 2);
   const int e1 = addentity(m, geometry::kLine, {0, 0, 0}, {10, 0, 0}, {}, n);
   const int e2 = addentity(m, geometry::kArc, {0, 10, 0}, {10, 10, 0}, {5, 12, 0}, n);
   const int e3 = addentity(m, geometry::kCurve, {0, 0, 0}, {0, 10, 0}, {-2, 5, 0}, n);
@@ -54,16 +56,16 @@ void MeshPatch200x200(benchmark::State& state) {
   def.sides[2] = {e2};
   def.sides[3] = {e3};
   def.sides[4] = {e4};
-  geometry::Mesher ms = geometry::drawnmesher(m);
+  geometry::Mesher ms = geometry::drawnmesher(d);
   for (auto _ : state) {
-    m.tmpnodes(0, 0) = 0;
-    m.tmpelements(0, 0) = 0;
+    d.work.tmpnodes(0, 0) = 0;
+    d.work.tmpelements(0, 0) = 0;
     std::vector<geometry::PatchDef> defs{def};
     if (!geometry::buildpatches(ms, defs)) state.SkipWithError("not meshed");
-    benchmark::DoNotOptimize(m.tmpelements(0, 0));
+    benchmark::DoNotOptimize(d.work.tmpelements(0, 0));
   }
-  state.counters["elements"] = m.tmpelements(0, 0);
-  state.SetItemsProcessed(state.iterations() * m.tmpelements(0, 0));
+  state.counters["elements"] = d.work.tmpelements(0, 0);
+  state.SetItemsProcessed(state.iterations() * d.work.tmpelements(0, 0));
 }
 BENCHMARK(MeshPatch200x200)->Unit(benchmark::kMillisecond);
 
@@ -71,8 +73,9 @@ BENCHMARK(MeshPatch200x200)->Unit(benchmark::kMillisecond);
 // lines, 4900 loops) in a slanted plane, drawn in a shuffled order.
 void FindPatches10000Lines(benchmark::State& state) {
   const int n = 70;
-  model::Model m;
-  size(m, 10, 10, 2 * n * (n + 1) + 10, 10);
+  model::Document d;
+  model::Model& m = d.model;
+  size(d, 10, 10, 2 * n * (n + 1) + 10, 10);
   std::vector<std::pair<Point, Point>> lines;
   auto at = [](int i, int j) { return Point{1.0 * i, 1.0 * j, 0.3 * i}; };
   for (int i = 0; i <= n; ++i)

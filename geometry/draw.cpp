@@ -139,7 +139,7 @@ void drawgraphicsnodes(views::ViewState& s, int v, int color) {
 
 void drawselgraphics(views::ViewState& s) {
   if (!s.m) return;
-  const auto& sel = s.m->selgraphics;
+  const auto& sel = s.doc.selection.selgraphics;
   const int n = selcount(sel);
   for (int v = 1; v <= lastview(s); ++v) {
     views::setview(s, v);
@@ -153,7 +153,7 @@ void drawselgraphics(views::ViewState& s) {
 
 void drawselpoints(views::ViewState& s) {
   if (!s.m) return;
-  const auto& sel = s.m->selgpoints;
+  const auto& sel = s.doc.selection.selgpoints;
   const int n = selcount(sel);
   if (n == 0) return;
   EntityTable& gr = s.m->graphics;
@@ -193,14 +193,14 @@ void drawpatch(views::ViewState& s, int p, int v) {
 void drawallpatches(views::ViewState& s, int v) {
   if (!s.m) return;
   const auto& pt = s.m->patches;
-  s.m->npatches = std::clamp(pt(0, 0, 0), 0, pt.ubound0());
+  const int npatches = std::clamp(pt(0, 0, 0), 0, pt.ubound0());
   views::setview(s, v);
-  for (int p = 1; p <= s.m->npatches; ++p) drawpatch(s, p, v);
+  for (int p = 1; p <= npatches; ++p) drawpatch(s, p, v);
 }
 
 void drawselpatches(views::ViewState& s) {
-  if (!s.m || s.m->selpatches.empty()) return;
-  const auto& sel = s.m->selpatches;
+  if (!s.m || s.doc.selection.selpatches.empty()) return;
+  const auto& sel = s.doc.selection.selpatches;
   const int n = std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
   if (n == 0) return;
   for (int v = 1; v <= lastview(s); ++v) {

@@ -27,7 +27,7 @@ int edgenodecount(const Mesher& ms, int e) {
 int edgenode(const Mesher& ms, int e, int j) { return static_cast<int>(ms.edgework(e, j)); }
 
 Point tmppoint(const Mesher& ms, int n) {
-  return {ms.m.tmpnodes(n, 1), ms.m.tmpnodes(n, 2), ms.m.tmpnodes(n, 3)};
+  return {ms.tmp.tmpnodes(n, 1), ms.tmp.tmpnodes(n, 2), ms.tmp.tmpnodes(n, 3)};
 }
 
 void modelfull(Mesher& ms) {
@@ -37,7 +37,7 @@ void modelfull(Mesher& ms) {
 
 // A new temporary node at p; 0 when the table is full.
 int makenode(Mesher& ms, Point p) {
-  auto& t = ms.m.tmpnodes;
+  auto& t = ms.tmp.tmpnodes;
   const int n = static_cast<int>(t(0, 0)) + 1;
   if (n < 1 || n > t.ubound0()) {
     modelfull(ms);
@@ -64,7 +64,7 @@ bool listnode(Mesher& ms, int e, int n) {
 }
 
 bool makeelement(Mesher& ms, int n1, int n2, int n3, int n4) {
-  auto& t = ms.m.tmpelements;
+  auto& t = ms.tmp.tmpelements;
   const int e = t(0, 0) + 1;
   if (e < 1 || e > t.ubound0()) {
     modelfull(ms);
@@ -253,16 +253,17 @@ void Mesher::tell(const std::string& text) const {
 bool Mesher::linepatch() const { return imported ? nodesof(elemtype) == 2 : patchkind == "Line"; }
 
 namespace {
-Mesher mesherfor(model::Model& m, EntityTable& entities, bool imported) {
-  Mesher ms(m, entities, m.patchsides, m.edgework, m.edgegrid,
-            {&m.edgevec1x, &m.edgevec1y, &m.edgevec1z}, {&m.edgevec2x, &m.edgevec2y, &m.edgevec2z});
+Mesher mesherfor(model::Document& d, EntityTable& entities, bool imported) {
+  model::WorkTables& w = d.work;
+  Mesher ms(d.model, w, entities, w.patchsides, w.edgework, w.edgegrid,
+            {&w.edgevec1x, &w.edgevec1y, &w.edgevec1z}, {&w.edgevec2x, &w.edgevec2y, &w.edgevec2z});
   ms.imported = imported;
   return ms;
 }
 }  // namespace
 
-Mesher drawnmesher(model::Model& m) { return mesherfor(m, m.graphics, false); }
-Mesher importmesher(model::Model& m) { return mesherfor(m, m.tmpgraphics, true); }
+Mesher drawnmesher(model::Document& d) { return mesherfor(d, d.model.graphics, false); }
+Mesher importmesher(model::Document& d) { return mesherfor(d, d.work.tmpgraphics, true); }
 
 // ---- edge checks --------------------------------------------------------
 
@@ -608,8 +609,8 @@ MeshCount meshcount(const Mesher& ms, const PatchDef& def) {
 }
 
 bool buildpatches(Mesher& ms, std::vector<PatchDef>& defs) {
-  const float nodes0 = ms.m.tmpnodes(0, 0);
-  const int elements0 = ms.m.tmpelements(0, 0);
+  const float nodes0 = ms.tmp.tmpnodes(0, 0);
+  const int elements0 = ms.tmp.tmpelements(0, 0);
   MeshCount total;
   for (PatchDef& def : defs) {
     if (!checkbuild(ms, def)) return false;
@@ -620,8 +621,8 @@ bool buildpatches(Mesher& ms, std::vector<PatchDef>& defs) {
     total.nodes += c.nodes;
     total.elements += c.elements;
   }
-  if (nodes0 + total.nodes > ms.m.tmpnodes.ubound0() ||
-      elements0 + total.elements > ms.m.tmpelements.ubound0()) {
+  if (nodes0 + total.nodes > ms.tmp.tmpnodes.ubound0() ||
+      elements0 + total.elements > ms.tmp.tmpelements.ubound0()) {
     modelfull(ms);
     return false;
   }
@@ -631,8 +632,8 @@ bool buildpatches(Mesher& ms, std::vector<PatchDef>& defs) {
     // this patch's direction (their division nodes stay where they were).
     const bool ok = checkpatches(ms) && edgenodes(ms) && meshpatch(ms) && makeelements(ms);
     if (!ok) {
-      ms.m.tmpnodes(0, 0) = nodes0;
-      ms.m.tmpelements(0, 0) = elements0;
+      ms.tmp.tmpnodes(0, 0) = nodes0;
+      ms.tmp.tmpelements(0, 0) = elements0;
       ms.meshok = false;
       return false;
     }
@@ -641,9 +642,9 @@ bool buildpatches(Mesher& ms, std::vector<PatchDef>& defs) {
   return true;
 }
 
-bool meshimportedpatch(model::Program& p, int elemtype, int group) {
+bool meshimportedpatch(model::Document& p, int elemtype, int group) {
   model::Model& m = p.model;
-  Mesher ms = importmesher(m);
+  Mesher ms = importmesher(p);
   ms.mergetol = p.options.mergetol;
   ms.say = [&m](const std::string& text) { m.say(text); };
   PatchDef def;
@@ -651,8 +652,8 @@ bool meshimportedpatch(model::Program& p, int elemtype, int group) {
   def.elemtype = elemtype;
   def.group = group;
   for (int s = 1; s <= 4; ++s)
-    for (int k = 1; k <= std::clamp(m.patchsides(s, 0), 0, m.patchsides.ubound1()); ++k)
-      def.sides[s].push_back(m.patchsides(s, k));
+    for (int k = 1; k <= std::clamp(ms.patchsides(s, 0), 0, ms.patchsides.ubound1()); ++k)
+      def.sides[s].push_back(ms.patchsides(s, k));
   std::vector<PatchDef> defs{def};
   const bool ok = buildpatches(ms, defs);
   p.shared.meshok = ok;

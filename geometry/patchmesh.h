@@ -28,20 +28,21 @@
 #include <vector>
 
 #include "geometry/entities.h"
-#include "model/model.h"
+#include "model/document.h"
 #include "model/startup.h"
 
 namespace geometry {
 
 // The tables the meshers work on and the patch being defined.
 struct Mesher {
-  Mesher(model::Model& model, EntityTable& table, model::Array2<int>& sides,
+  Mesher(model::Model& model, model::WorkTables& tables, EntityTable& table, model::Array2<int>& sides,
          model::Array2<double>& work, model::Array2<int>& grid,
          std::array<std::vector<float>*, 3> dev1, std::array<std::vector<float>*, 3> dev2)
-      : m(model), entities(table), patchsides(sides), edgework(work), edgegrid(grid),
+      : m(model), tmp(tables), entities(table), patchsides(sides), edgework(work), edgegrid(grid),
         edgedev1(dev1), edgedev2(dev2) {}
 
   model::Model& m;
+  model::WorkTables& tmp;  // the temporary node and element tables receive the mesh
   EntityTable& entities;          // `graphics`, or `tmpgraphics` for an import
   model::Array2<int>& patchsides;  // (side 1..4, 0 count | 1.. entity)
   model::Array2<double>& edgework; // (0,0) edges; (e,0) nodes of edge e; (e,j) node numbers
@@ -77,8 +78,8 @@ struct Mesher {
 
 // The meshers of the drawn entities (`graphics`) and of the imported ones
 // (`tmpgraphics`) of a model.
-Mesher drawnmesher(model::Model& m);
-Mesher importmesher(model::Model& m);
+Mesher drawnmesher(model::Document& d);
+Mesher importmesher(model::Document& d);
 
 // ---- the steps ----------------------------------------------------------
 
@@ -145,6 +146,6 @@ MeshCount meshcount(const Mesher& ms, const PatchDef& def);
 // elements along side 1). Messages go to the model's message box. Returns
 // false, with nothing made, when the patch cannot be meshed; `patchsides`
 // is left in chain order.
-bool meshimportedpatch(model::Program& p, int elemtype, int group);
+bool meshimportedpatch(model::Document& p, int elemtype, int group);
 
 }  // namespace geometry

@@ -20,7 +20,7 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 int askyesno(const std::string& question) {
-  return pui::msgbox(qs(question), pui::Buttons::YesNo, pui::Icon::Question);
+  return static_cast<int>(pui::msgbox(qs(question), pui::Buttons::YesNo, pui::Icon::Question));
 }
 
 // Property fields by frame: material 0..2, line and finite element 3..4,

@@ -31,7 +31,7 @@ int buttoncount(int bar) {
 
 bool verticalinsidedock(int bar) { return bar == kAddBar || bar == kGraphicsBar || bar == kViewBar; }
 
-ToolbarModel::ToolbarModel(model::Program& p) : prog(p) {
+ToolbarModel::ToolbarModel(model::Document& p) : doc(p) {
   for (int b = 1; b <= kLastBar; ++b) {
     Unit& u = bars[b];
     const int n = buttoncount(b);

@@ -106,9 +106,9 @@ struct LayoutHooks {
 };
 
 struct ToolbarModel {
-  explicit ToolbarModel(model::Program& p);
+  explicit ToolbarModel(model::Document& p);
 
-  model::Program& prog;
+  model::Document& doc;
   LayoutHooks hooks;
 
   // barlayout(row, bar): the far edge of the bar while it lies in the row,

@@ -30,8 +30,8 @@ constexpr std::pair<int, int> kSelectMarks[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, 
 
 void barmousemove(ToolbarModel& t, int bar, int index) {
   if (!button(t, bar, index)) return;
-  if (t.prog.shared.hoverbutton != index) refreshbars(t);
-  t.prog.shared.hoverbutton = index;
+  if (t.doc.shared.hoverbutton != index) refreshbars(t);
+  t.doc.shared.hoverbutton = index;
   if (buttonenabled(t, bar, index)) t.bar(bar).border[static_cast<std::size_t>(index)] = 1;
 }
 
@@ -56,12 +56,12 @@ void barmouseup(ToolbarModel& t, int bar, int index) {
 }
 
 void refreshbars(ToolbarModel& t) {
-  const int hover = t.prog.shared.hoverbutton;
+  const int hover = t.doc.shared.hoverbutton;
   for (int b : {kFileBar, kEditBar, kAddBar, kGraphicsBar, kViewBar, kResultBar, kHiddenLineBar}) {
     std::vector<int>& border = t.bar(b).border;
     if (hover >= 0 && hover < static_cast<int>(border.size())) border[static_cast<std::size_t>(hover)] = 0;
   }
-  t.prog.shared.hoverbutton = -1;
+  t.doc.shared.hoverbutton = -1;
   setbarstate(t);
 }
 
@@ -115,7 +115,7 @@ ButtonCommand buttoncommand(int bar, int index) {
 }
 
 void barclick(ToolbarModel& t, ButtonActions& a) {
-  t.prog.shared.cmdactive = false;
+  t.doc.shared.cmdactive = false;
   a.zoompointer(false);
 }
 
@@ -143,8 +143,8 @@ void turn(float& angle, double degrees) {
 }  // namespace
 
 void viewbutton(ToolbarModel& t, ButtonActions& a, int index) {
-  model::Model& m = t.prog.model;
-  const int v = std::clamp(t.prog.shared.activeview, 1, 4);
+  model::Model& m = t.doc.model;
+  const int v = std::clamp(t.doc.shared.activeview, 1, 4);
   const auto preset = [&](double elevation, double azimuth) {
     m.viewelev[v] = views::degtorad(elevation);
     m.viewazim[v] = views::degtorad(azimuth);
@@ -155,7 +155,7 @@ void viewbutton(ToolbarModel& t, ButtonActions& a, int index) {
     case kZoomOut: m.viewzoom[v] = views::zoomhalf(m.viewzoom[v]); break;
     case kZoomIn:
       a.zoompointer(true);
-      t.prog.shared.cmdactive = true;
+      t.doc.shared.cmdactive = true;
       return;
     case kIsoView: preset(45, 45); break;
     case kXYView: preset(90, -90); break;

@@ -17,7 +17,7 @@ void redraw(ToolbarModel& t) {
 }
 
 // Width of the drawing strip the docked rows may fill.
-int dockwidth(const ToolbarModel& t) { return t.scalewidth - t.prog.shared.layoutleftmin; }
+int dockwidth(const ToolbarModel& t) { return t.scalewidth - t.doc.shared.layoutleftmin; }
 
 // The visible bars whose home is the row, from the left; on a tie the bar
 // docked last goes first, then the lower bar number.
@@ -149,7 +149,7 @@ void keepfloatinginside(ToolbarModel& t) {
 // The side dock frame beside the views, from below the top dock down to
 // the bottom dock.
 void placesidebar(ToolbarModel& t) {
-  const model::Shared& s = t.prog.shared;
+  const model::Shared& s = t.doc.shared;
   t.sidebar.height = t.scaleheight + 100 - s.layoutunit - t.toolbar.height - t.barheight;
   t.sidebar.width = s.layoutleft;
   t.sidebar.left = 0;
@@ -157,7 +157,7 @@ void placesidebar(ToolbarModel& t) {
 }
 
 void firstlayout(ToolbarModel& t) {
-  model::Shared& s = t.prog.shared;
+  model::Shared& s = t.doc.shared;
   for (auto& row : t.barlayout) row.fill(0);
   t.home.fill({});
   t.dockrow = 0;
@@ -253,7 +253,7 @@ void placebuttons(ToolbarModel& t) {
 }
 
 void placebarrows(ToolbarModel& t) {
-  model::Shared& s = t.prog.shared;
+  model::Shared& s = t.doc.shared;
   t.sidebarwidth = t.barrowheight;
   const bool sideused = t.rowused(kSideDock);
   if (s.layoutleft != t.sidebarwidth && sideused) {
@@ -299,7 +299,7 @@ void dropbar(ToolbarModel& t) {
     layoutviews(t);
   }
   placebarrows(t);
-  if (t.prog.shared.layoutleft != t.prog.shared.layoutleftmin) placesidebar(t);
+  if (t.doc.shared.layoutleft != t.doc.shared.layoutleftmin) placesidebar(t);
 }
 
 void placebars(ToolbarModel& t) {
@@ -318,7 +318,7 @@ void placebars(ToolbarModel& t) {
 
 void arrangebars(ToolbarModel& t) {
   if (t.minimised || t.scalewidth <= 0 || t.scaleheight <= 0) return;
-  model::Shared& s = t.prog.shared;
+  model::Shared& s = t.doc.shared;
   t.buttonwidth = 300;
   t.buttonheight = 300;
   t.buttonpitch = 350;
@@ -332,8 +332,8 @@ void arrangebars(ToolbarModel& t) {
   for (int b = 1; b <= kLastBar; ++b)
     if (t.cell(kBottomDock, b) != 0) t.bar(b).frame.top = t.bottombar.top;
 
-  if (!t.prog.options.barflag) {
-    t.prog.options.barflag = true;
+  if (!t.doc.options.barflag) {
+    t.doc.options.barflag = true;
     firstlayout(t);
     return;
   }

@@ -18,13 +18,13 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Scene {
-  model::Program prog;
-  model::Model& m = prog.model;
-  views::ViewState s{prog};
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState s{doc};
   pui::RecordingSurface rec[5];
 
   Scene() {
-    testscene::startscene(prog, s, {.nn = 20, .ne = 20, .nbc = 5, .ng = 2, .ngr = 20, .nedge = 10, .nlc = 2});
+    testscene::startscene(doc, s, {.nn = 20, .ne = 20, .nbc = 5, .ng = 2, .ngr = 20, .nedge = 10, .nlc = 2});
     for (int v = 1; v <= 4; ++v) s.surface[v] = &rec[v];
     views::setlayout(s, {20, 15, 1, 1});
     for (int v = 1; v <= 4; ++v) views::storecamera(s, v, views::defaultcamera(2));
@@ -171,12 +171,12 @@ TEST(DrawEntities, SelectionInEveryShownView) {
   for (bool single : {true, false}) {
     SCOPED_TRACE(single ? "one view" : "four views");
     Scene sc;
-    sc.prog.options.singleview = single;
+    sc.doc.options.singleview = single;
     sc.s.nodelabels = views::NodeLabels::Numbers;
     sc.add(kLine, {0, 0, 0}, {1, 0, 0}, {}, 2);
     sc.add(kLine, {0, 1, 0}, {1, 1, 0}, {}, 1);
-    sc.m.selgraphics(0, 0) = 1;
-    sc.m.selgraphics(1, 0) = 2;
+    sc.doc.selection.selgraphics(0, 0) = 1;
+    sc.doc.selection.selgraphics(1, 0) = 2;
     drawselgraphics(sc.s);
     for (int v = 1; v <= 4; ++v) {
       const bool shown = v == 1 || !single;
@@ -186,9 +186,9 @@ TEST(DrawEntities, SelectionInEveryShownView) {
     for (auto& r : sc.rec) r.ops.clear();
     drawselpoints(sc.s);  // nothing selected
     for (auto& r : sc.rec) EXPECT_TRUE(r.ops.empty());
-    sc.m.selgpoints(0, 0) = 1;
-    sc.m.selgpoints(1, 0) = 2;
-    sc.m.selgpoints(1, 1) = 2;
+    sc.doc.selection.selgpoints(0, 0) = 1;
+    sc.doc.selection.selgpoints(1, 0) = 2;
+    sc.doc.selection.selgpoints(1, 1) = 2;
     drawselpoints(sc.s);
     // A marker labelled with the entity's number (view 1 only), and the entity.
     EXPECT_EQ(ops(sc.rec[1], "circle").size(), 1u);
@@ -204,8 +204,8 @@ TEST(DrawEntities, PrintingSendsViewOneToThePrinter) {
     Scene sc;
     pui::RecordingSurface printer;
     sc.s.printer = &printer;
-    sc.prog.options.printerok = allowed;
-    sc.prog.shared.printing = 1;
+    sc.doc.options.printerok = allowed;
+    sc.doc.shared.printing = 1;
     sc.add(kLine, {0, 0, 0}, {1, 0, 0});
     drawgraphics(sc.s, 1, 0xff);
     drawgraphics(sc.s, 2, 0xff);
@@ -231,14 +231,13 @@ TEST(DrawPatches, SidesWithTheirNodes) {
   pt(2, 1, 0) = 1;
   pt(2, 1, 1) = 1;
   drawallpatches(sc.s, 1);
-  EXPECT_EQ(sc.m.npatches, 2);
   EXPECT_EQ(ops(sc.rec[1], "line").size(), 4u);
   EXPECT_EQ(ops(sc.rec[1], "circle").size(), 3u + 2 + 2 + 3);
 
-  sc.prog.options.singleview = false;
+  sc.doc.options.singleview = false;
   for (auto& r : sc.rec) r.ops.clear();
-  sc.m.selpatches[0] = 1;
-  sc.m.selpatches[1] = 2;
+  sc.doc.selection.selpatches[0] = 1;
+  sc.doc.selection.selpatches[1] = 2;
   drawselpatches(sc.s);
   for (int v = 1; v <= 4; ++v) EXPECT_EQ(ops(sc.rec[v], "line").size(), 1u) << "view " << v;
 }

@@ -41,13 +41,13 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   const double a = 1.0, t = 0.01, e = 2.1e5, nu = 0.3, q = 1.0;
   const int n = 10;
 
-  model::Program prog;
-  model::Model& m = prog.model;
-  testscene::sizetables(m, {500, 500, 1000, 5, 50, 40, 2});
+  model::Document doc;
+  model::Model& m = doc.model;
+  testscene::sizetables(doc, {500, 500, 1000, 5, 50, 40, 2});
   m.neltypes = 17;
   const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
   for (int k = 0; k <= 17; ++k) m.eltypenodes[k] = nodes[k];
-  model::newmodeldefaults(prog, {});
+  model::newmodeldefaults(doc, {});
 
   // The patch: four lines of 10 divisions, drawn in no particular order.
   auto line = [&](Point p1, Point p2) {
@@ -63,7 +63,7 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   const int top = line({0, a, 0}, {a, a, 0});
   const int left = line({0, a, 0}, {0, 0, 0});
   const int right = line({a, 0, 0}, {a, a, 0});
-  Mesher ms = drawnmesher(m);
+  Mesher ms = drawnmesher(doc);
   std::vector<std::string> said;
   ms.say = [&](const std::string& s) { said.push_back(s); };
   PatchDef def;
@@ -76,10 +76,10 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   def.sides[4] = {right};
   std::vector<PatchDef> defs{def};
   ASSERT_TRUE(buildpatches(ms, defs)) << (said.empty() ? "" : said[0]);
-  ASSERT_EQ(m.tmpelements(0, 0), n * n);
+  ASSERT_EQ(doc.work.tmpelements(0, 0), n * n);
   ASSERT_TRUE(addpatch(ms, 1));
   m.patches(0, 0, 0) = 1;
-  ASSERT_TRUE(model::appendtemporary(m));
+  ASSERT_TRUE(model::appendtemporary(doc));
 
   // The plate's group.
   const double props[12] = {e, nu, 7.85e-9, t, 0, 0, 1, 1, 1, 1, 1, 1};
@@ -137,7 +137,7 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
   const std::string base = (root / "plate").string();
   m.aoptrenumber = 0;  // keep the node numbers
-  ASSERT_TRUE(model::savemodel(m, base).ok());
+  ASSERT_TRUE(model::savemodel(doc, base).ok());
   testfiles::writeFile(app / "VOD.CTR", "\"" + base + "\"\r\n0,0,3,0,1,1,0,0\r\n");
   const derbinrun::Outcome r = derbinrun::run(app, 120000, {{"OMP_NUM_THREADS", "1"}});
   ASSERT_TRUE(r.finished);

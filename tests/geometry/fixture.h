@@ -16,11 +16,12 @@ namespace geotest {
 using geometry::Point;
 
 struct GeoModel {
-  model::Model m;
+  model::Document doc;
+  model::Model& m = doc.model;
   std::vector<std::string> said;  // messages of the model layer (modelfull)
 
   explicit GeoModel(int nn = 5000, int ne = 5000, int ngr = 200, int nedge = 60) {
-    testscene::sizetables(m, {nn, ne, 10, 5, ngr, nedge, 2});
+    testscene::sizetables(doc, {nn, ne, 10, 5, ngr, nedge, 2});
     m.neltypes = 17;
     const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
     for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
@@ -47,9 +48,12 @@ struct GeoModel {
     return add(geometry::kArc, a, b, on, ndiv, r);
   }
 
-  Point tmpnode(int n) const { return {m.tmpnodes(n, 1), m.tmpnodes(n, 2), m.tmpnodes(n, 3)}; }
-  int tmpnodecount() const { return static_cast<int>(m.tmpnodes(0, 0)); }
-  int tmpelementcount() const { return m.tmpelements(0, 0); }
+  Point tmpnode(int n) const {
+    const auto& t = doc.work.tmpnodes;
+    return {t(n, 1), t(n, 2), t(n, 3)};
+  }
+  int tmpnodecount() const { return static_cast<int>(doc.work.tmpnodes(0, 0)); }
+  int tmpelementcount() const { return doc.work.tmpelements(0, 0); }
 };
 
 // A mesher of the drawn entities that keeps its messages.

@@ -24,7 +24,7 @@ struct Case {
 void check(const Case& c) {
   SCOPED_TRACE(c.what);
   geotest::GeoModel gm;
-  auto& sel = gm.m.selgraphics;
+  auto& sel = gm.doc.selection.selgraphics;
   for (const Seg& s : c.lines) {
     const int g = gm.line(s.a, s.b);
     sel(++sel(0, 0), 0) = g;
@@ -123,7 +123,7 @@ TEST(Intersect, LineAndArcCircle) {
     for (bool arcfirst : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (arcfirst ? ", arc selected first" : ", line selected first"));
       geotest::GeoModel gm;
-      auto& sel = gm.m.selgraphics;
+      auto& sel = gm.doc.selection.selgraphics;
       auto& gr = gm.m.graphics;
       int arc = 0, line = 0;
       if (arcfirst) arc = gm.arc({10, 0, 0}, {-10, 0, 0}, {0, 10, 0});
@@ -151,7 +151,7 @@ TEST(Intersect, LineAndArcCircle) {
 
 TEST(Intersect, CurvesAndArcPairsAreLeftAlone) {
   geotest::GeoModel gm;
-  auto& sel = gm.m.selgraphics;
+  auto& sel = gm.doc.selection.selgraphics;
   gm.line({0, 0, 0}, {20, 0, 0});
   gm.curve({5, -5, 0}, {5, 5, 0}, {8, 0, 0});
   gm.arc({10, 0, 0}, {-10, 0, 0}, {0, 10, 0});
@@ -165,7 +165,7 @@ TEST(Intersect, CurvesAndArcPairsAreLeftAlone) {
 
 TEST(Intersect, FullTableStopsWithoutWritingPastIt) {
   geotest::GeoModel gm(100, 100, 3);  // room for three entities
-  auto& sel = gm.m.selgraphics;
+  auto& sel = gm.doc.selection.selgraphics;
   gm.line({0, 0, 0}, {10, 0, 0});
   gm.line({5, -5, 0}, {5, 5, 0});
   sel(1, 0) = 1;

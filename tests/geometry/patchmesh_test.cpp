@@ -44,9 +44,9 @@ double area(Point p, Point q, Point r) { return 0.5 * cross(q - p, r - p).z; }
 double smallestcorner(const GeoModel& gm, int first = 1) {
   double least = 1e300;
   for (int e = first; e <= gm.tmpelementcount(); ++e) {
-    const int c = gm.m.tmpelements(e, 4) ? 4 : 3;
+    const int c = gm.doc.work.tmpelements(e, 4) ? 4 : 3;
     Point p[4];
-    for (int k = 0; k < c; ++k) p[k] = gm.tmpnode(gm.m.tmpelements(e, k + 1));
+    for (int k = 0; k < c; ++k) p[k] = gm.tmpnode(gm.doc.work.tmpelements(e, k + 1));
     for (int k = 0; k < c; ++k) least = std::min(least, area(p[k], p[(k + 1) % c], p[(k + c - 1) % c]));
   }
   return least;
@@ -56,7 +56,7 @@ double smallestcorner(const GeoModel& gm, int first = 1) {
 
 TEST(EdgeChecks, ChainsEdgesFromTheirCorners) {
   GeoModel gm;
-  Mesher ms = drawnmesher(gm.m);
+  Mesher ms = drawnmesher(gm.doc);
   geotest::Messages msgs;
   msgs.attach(ms);
   // Edge 1 from A (0,0) to B (4,0) picked far piece first, both drawn B to A.
@@ -67,14 +67,14 @@ TEST(EdgeChecks, ChainsEdgesFromTheirCorners) {
   gm.m.graphics(1, 0, 0) = 0;  // the rectangle's own edge 1 is not used
   definepatch(ms, d);
   ASSERT_TRUE(checkpatches(ms)) << (msgs.lines.empty() ? "" : msgs.lines[0]);
-  EXPECT_EQ(gm.m.edgework(0, 0), 4);
-  EXPECT_EQ(gm.m.patchsides(1, 1), near);
-  EXPECT_EQ(gm.m.patchsides(1, 2), far);
+  EXPECT_EQ(gm.doc.work.edgework(0, 0), 4);
+  EXPECT_EQ(gm.doc.work.patchsides(1, 1), near);
+  EXPECT_EQ(gm.doc.work.patchsides(1, 2), far);
   for (int g : {near, far}) EXPECT_FLOAT_EQ(gm.m.graphics(g, 0, 2), 0.5f);
   expectNear(entitypoint(gm.m.graphics, near, 1), {0, 0, 0}, 0);
   expectNear(entitypoint(gm.m.graphics, far, 2), {4, 0, 0}, 0);
   // Edge 4 (drawn D to B) now runs B to D.
-  expectNear(entitypoint(gm.m.graphics, gm.m.patchsides(4, 1), 1), {4, 0, 0}, 0);
+  expectNear(entitypoint(gm.m.graphics, gm.doc.work.patchsides(4, 1), 1), {4, 0, 0}, 0);
   EXPECT_EQ(ms.meshedge, 2);
   EXPECT_TRUE(msgs.lines.empty());
 
@@ -88,7 +88,7 @@ TEST(EdgeChecks, JoinsOnlyStrictlyWithinTheTolerance) {
   for (float gap : {0.25f, 0.2497f}) {
     SCOPED_TRACE(gap);
     GeoModel gm;
-    Mesher ms = drawnmesher(gm.m);
+    Mesher ms = drawnmesher(gm.doc);
     ms.mergetol = 0.25;
     geotest::Messages msgs;
     msgs.attach(ms);
@@ -109,7 +109,7 @@ TEST(EdgeChecks, JoinsOnlyStrictlyWithinTheTolerance) {
 
 TEST(EdgeChecks, BrokenEdgesAreReported) {
   GeoModel gm;
-  Mesher ms = drawnmesher(gm.m);
+  Mesher ms = drawnmesher(gm.doc);
   geotest::Messages msgs;
   msgs.attach(ms);
   PatchDef d = rectangle(gm, 4, 3, 2, 2);
@@ -125,25 +125,25 @@ TEST(EdgeChecks, BrokenEdgesAreReported) {
   d = rectangle(gm, 4, 3, 2, 2);
   d.kind = "Transit";
   definepatch(ms, d);
-  gm.m.edgework(0, 0) = 7;
+  gm.doc.work.edgework(0, 0) = 7;
   EXPECT_TRUE(checkpatches(ms));
-  EXPECT_EQ(gm.m.edgework(0, 0), 7);
+  EXPECT_EQ(gm.doc.work.edgework(0, 0), 7);
   EXPECT_EQ(ms.meshedge, 1);
 
   // A line patch passes with one edge, its entities as picked.
   d = patchof("Line", 1, {{stray, d.sides[1][0]}});
   definepatch(ms, d);
   EXPECT_TRUE(checkpatches(ms));
-  EXPECT_EQ(gm.m.edgework(0, 0), 1);
-  EXPECT_EQ(gm.m.patchsides(1, 1), stray);
+  EXPECT_EQ(gm.doc.work.edgework(0, 0), 1);
+  EXPECT_EQ(gm.doc.work.patchsides(1, 1), stray);
 }
 
 // ---- edge nodes -------------------------------------------------------------
 
 TEST(EdgeNodes, OneNodePerJointAndTwoPerCorner) {
   GeoModel gm;
-  gm.m.tmpnodes(0, 0) = 10;  // nodes made before
-  Mesher ms = drawnmesher(gm.m);
+  gm.doc.work.tmpnodes(0, 0) = 10;  // nodes made before
+  Mesher ms = drawnmesher(gm.doc);
   PatchDef d = rectangle(gm, 5, 4, 3, 2);
   // Edge 1 as two lines of 2 and 3 divisions instead.
   gm.m.graphics(d.sides[1][0], 0, 0) = 0;
@@ -154,22 +154,22 @@ TEST(EdgeNodes, OneNodePerJointAndTwoPerCorner) {
   definepatch(ms, d);
   ASSERT_TRUE(checkpatches(ms));
   ASSERT_TRUE(edgenodes(ms));
-  EXPECT_EQ(gm.m.edgework(1, 0), 6);  // 2 + 3 divisions, one joint node
-  EXPECT_EQ(gm.m.edgework(2, 0), 6);
-  EXPECT_EQ(gm.m.edgework(3, 0), 3);
-  EXPECT_EQ(gm.m.edgework(4, 0), 3);
+  EXPECT_EQ(gm.doc.work.edgework(1, 0), 6);  // 2 + 3 divisions, one joint node
+  EXPECT_EQ(gm.doc.work.edgework(2, 0), 6);
+  EXPECT_EQ(gm.doc.work.edgework(3, 0), 3);
+  EXPECT_EQ(gm.doc.work.edgework(4, 0), 3);
   EXPECT_EQ(gm.tmpnodecount(), 10 + 18);
-  EXPECT_EQ(gm.m.edgework(1, 1), 11);
+  EXPECT_EQ(gm.doc.work.edgework(1, 1), 11);
   const double x[] = {0, 1, 2, 3, 4, 5};
-  for (int j = 1; j <= 6; ++j) expectNear(gm.tmpnode(static_cast<int>(gm.m.edgework(1, j))), {x[j - 1], 0, 0}, 1e-6);
+  for (int j = 1; j <= 6; ++j) expectNear(gm.tmpnode(static_cast<int>(gm.doc.work.edgework(1, j))), {x[j - 1], 0, 0}, 1e-6);
   // Each edge makes its own corner nodes.
-  expectNear(gm.tmpnode(static_cast<int>(gm.m.edgework(3, 1))), {0, 0, 0}, 0);
-  EXPECT_NE(gm.m.edgework(3, 1), gm.m.edgework(1, 1));
+  expectNear(gm.tmpnode(static_cast<int>(gm.doc.work.edgework(3, 1))), {0, 0, 0}, 0);
+  EXPECT_NE(gm.doc.work.edgework(3, 1), gm.doc.work.edgework(1, 1));
 }
 
 TEST(EdgeNodes, GradedAlongLinesCurvesAndArcs) {
   GeoModel gm;
-  Mesher ms = drawnmesher(gm.m);
+  Mesher ms = drawnmesher(gm.doc);
   // A triangle whose edges are a graded line, an arc and a curve.
   const int e1 = gm.line({0, 0, 0}, {4, 0, 0}, 4, 2);
   const int e2 = gm.arc({4, 0, 0}, {0, 4, 0}, {4 * std::cos(kPi / 4), 4 * std::sin(kPi / 4), 0}, 4);
@@ -179,14 +179,14 @@ TEST(EdgeNodes, GradedAlongLinesCurvesAndArcs) {
   ASSERT_TRUE(checkpatches(ms));
   ASSERT_TRUE(edgenodes(ms));
   const double t1[] = {0, 0.0625, 0.25, 0.5625, 1};
-  for (int j = 1; j <= 5; ++j) expectNear(gm.tmpnode(static_cast<int>(gm.m.edgework(1, j))), {4 * t1[j - 1], 0, 0}, 1e-6);
+  for (int j = 1; j <= 5; ++j) expectNear(gm.tmpnode(static_cast<int>(gm.doc.work.edgework(1, j))), {4 * t1[j - 1], 0, 0}, 1e-6);
   for (int j = 1; j <= 5; ++j) {
     const double a = (j - 1) * kPi / 8;
-    expectNear(gm.tmpnode(static_cast<int>(gm.m.edgework(2, j))), {4 * std::cos(a), 4 * std::sin(a), 0}, 1e-5);
+    expectNear(gm.tmpnode(static_cast<int>(gm.doc.work.edgework(2, j))), {4 * std::cos(a), 4 * std::sin(a), 0}, 1e-5);
   }
   const Curve c = loadcurve(gm.m.graphics, e3);
   const double t3[] = {0, 0.4375, 0.75, 0.9375, 1};
-  for (int j = 1; j <= 5; ++j) expectNear(gm.tmpnode(static_cast<int>(gm.m.edgework(3, j))), bezierpoint(c, t3[j - 1]), 1e-6);
+  for (int j = 1; j <= 5; ++j) expectNear(gm.tmpnode(static_cast<int>(gm.doc.work.edgework(3, j))), bezierpoint(c, t3[j - 1]), 1e-6);
 }
 
 // ---- meshes -------------------------------------------------------------------
@@ -211,7 +211,7 @@ TEST(PatchMesh, NodeAndElementCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GeoModel gm;
-    Mesher ms = drawnmesher(gm.m);
+    Mesher ms = drawnmesher(gm.doc);
     geotest::Messages msgs;
     msgs.attach(ms);
     std::vector<PatchDef> defs;
@@ -227,8 +227,8 @@ TEST(PatchMesh, NodeAndElementCounts) {
     EXPECT_EQ(gm.tmpnodecount(), c.nodes);
     EXPECT_EQ(gm.tmpelementcount(), c.elements);
     for (int e = 1; e <= gm.tmpelementcount(); ++e) {
-      EXPECT_EQ(gm.m.tmpelements(e, 0), c.type);
-      EXPECT_EQ(gm.m.tmpelements(e, 5), 1);
+      EXPECT_EQ(gm.doc.work.tmpelements(e, 0), c.type);
+      EXPECT_EQ(gm.doc.work.tmpelements(e, 5), 1);
     }
     if (c.type != 1) {
       EXPECT_GT(smallestcorner(gm), 0);
@@ -238,17 +238,17 @@ TEST(PatchMesh, NodeAndElementCounts) {
 
 TEST(PatchMesh, RectangleGetsTheBilinearGridExactly) {
   GeoModel gm;
-  Mesher ms = drawnmesher(gm.m);
+  Mesher ms = drawnmesher(gm.doc);
   std::vector<PatchDef> defs{rectangle(gm, 4, 2, 4, 2)};
   ASSERT_TRUE(buildpatches(ms, defs));
   for (int k = 1; k <= 5; ++k)
-    for (int j = 1; j <= 3; ++j) expectNear(gm.tmpnode(gm.m.edgegrid(k, j)), {k - 1.0, j - 1.0, 0}, 0);
+    for (int j = 1; j <= 3; ++j) expectNear(gm.tmpnode(gm.doc.work.edgegrid(k, j)), {k - 1.0, j - 1.0, 0}, 0);
   // Element 1 is the cell at corner A, its nodes turning from edge 1 toward
   // edge 3; elements run column by column.
   const int want[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (int k = 0; k < 4; ++k)
-    expectNear(gm.tmpnode(gm.m.tmpelements(1, k + 1)), {1.0 * want[k][0], 1.0 * want[k][1], 0}, 0);
-  expectNear(gm.tmpnode(gm.m.tmpelements(2, 1)), {0, 1, 0}, 0);
+    expectNear(gm.tmpnode(gm.doc.work.tmpelements(1, k + 1)), {1.0 * want[k][0], 1.0 * want[k][1], 0}, 0);
+  expectNear(gm.tmpnode(gm.doc.work.tmpelements(2, 1)), {0, 1, 0}, 0);
 }
 
 // A quarter annulus between circles of radius 1 and 2: the linearly blended
@@ -256,7 +256,7 @@ TEST(PatchMesh, RectangleGetsTheBilinearGridExactly) {
 // column k on the circle of radius 1 + s and row j at the angle t x 90.
 TEST(PatchMesh, CoonsPatchReproducesCurvedEdges) {
   GeoModel gm;
-  Mesher ms = drawnmesher(gm.m);
+  Mesher ms = drawnmesher(gm.doc);
   const double c45 = std::cos(kPi / 4);
   const int e1 = gm.line({1, 0, 0}, {2, 0, 0}, 5);
   const int e2 = gm.line({0, 1, 0}, {0, 2, 0}, 5);
@@ -266,7 +266,7 @@ TEST(PatchMesh, CoonsPatchReproducesCurvedEdges) {
   ASSERT_TRUE(buildpatches(ms, defs));
   for (int k = 1; k <= 6; ++k)
     for (int j = 1; j <= 9; ++j) {
-      const Point p = gm.tmpnode(gm.m.edgegrid(k, j));
+      const Point p = gm.tmpnode(gm.doc.work.edgegrid(k, j));
       const double s = (k - 1) / 5.0, t = (j - 1) / 8.0;
       EXPECT_NEAR(std::hypot(p.x, p.y), 1 + s, 2e-6) << k << "," << j;
       EXPECT_NEAR(std::atan2(p.y, p.x), t * kPi / 2, 2e-6) << k << "," << j;
@@ -297,7 +297,7 @@ TEST(PatchMesh, BowedEdgesKeepEveryElementPositive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GeoModel gm;
-    Mesher ms = drawnmesher(gm.m);
+    Mesher ms = drawnmesher(gm.doc);
     geotest::Messages msgs;
     msgs.attach(ms);
     const bool quad = std::string(c.kind) == "Quad";
@@ -345,8 +345,8 @@ TEST(LineMesh, ChainsOfLineElements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GeoModel gm;
-    gm.m.tmpnodes(0, 0) = 10;
-    Mesher ms = drawnmesher(gm.m);
+    gm.doc.work.tmpnodes(0, 0) = 10;
+    Mesher ms = drawnmesher(gm.doc);
     std::vector<int> side;
     Point p{0, 0, 0};
     for (std::size_t k = 0; k < c.kinds.size(); ++k) {
@@ -359,13 +359,13 @@ TEST(LineMesh, ChainsOfLineElements) {
     ASSERT_TRUE(buildpatches(ms, defs));
     EXPECT_EQ(gm.tmpnodecount(), 10 + c.nodes);
     EXPECT_EQ(gm.tmpelementcount(), c.elements);
-    EXPECT_EQ(gm.m.edgework(1, 0), c.nodes);
-    EXPECT_EQ(gm.m.edgework(1, 1), 11);
+    EXPECT_EQ(gm.doc.work.edgework(1, 0), c.nodes);
+    EXPECT_EQ(gm.doc.work.edgework(1, 1), 11);
     // Every element joins a node to the one made just before it.
     for (int e = 1; e <= gm.tmpelementcount(); ++e) {
-      EXPECT_EQ(gm.m.tmpelements(e, 0), 1);
-      EXPECT_EQ(gm.m.tmpelements(e, 2), gm.m.tmpelements(e, 1) + 1);
-      EXPECT_EQ(gm.m.tmpelements(e, 3), 0);
+      EXPECT_EQ(gm.doc.work.tmpelements(e, 0), 1);
+      EXPECT_EQ(gm.doc.work.tmpelements(e, 2), gm.doc.work.tmpelements(e, 1) + 1);
+      EXPECT_EQ(gm.doc.work.tmpelements(e, 3), 0);
     }
     // The chain ends where the side ends.
     expectNear(gm.tmpnode(10 + c.nodes), p, 1e-6);
@@ -409,9 +409,9 @@ TEST(PatchBuild, RefusesBadPatchesWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GeoModel gm;
-    gm.m.tmpnodes(0, 0) = 3;
-    gm.m.tmpelements(0, 0) = 1;
-    Mesher ms = drawnmesher(gm.m);
+    gm.doc.work.tmpnodes(0, 0) = 3;
+    gm.doc.work.tmpelements(0, 0) = 1;
+    Mesher ms = drawnmesher(gm.doc);
     geotest::Messages msgs;
     msgs.attach(ms);
     std::vector<PatchDef> defs{rectangle(gm, 4, 3, 2, 2), rectangle(gm, 4, 3, 2, 2)};
@@ -429,7 +429,7 @@ TEST(PatchBuild, RefusesBadPatchesWhole) {
 
 TEST(PatchBuild, FullTemporaryTablesAreTold) {
   GeoModel gm(40, 100);  // room for 40 temporary nodes
-  Mesher ms = drawnmesher(gm.m);
+  Mesher ms = drawnmesher(gm.doc);
   std::vector<PatchDef> defs{rectangle(gm, 4, 3, 5, 5)};  // 24 + 16 nodes
   ASSERT_TRUE(buildpatches(ms, defs));
   EXPECT_EQ(gm.tmpnodecount(), 40);
@@ -443,7 +443,7 @@ TEST(PatchBuild, FullTemporaryTablesAreTold) {
 
 TEST(PatchBuild, PatchRecord) {
   GeoModel gm;
-  Mesher ms = drawnmesher(gm.m);
+  Mesher ms = drawnmesher(gm.doc);
   std::vector<PatchDef> defs{rectangle(gm, 4, 3, 2, 2)};
   ASSERT_TRUE(buildpatches(ms, defs));
   ASSERT_TRUE(addpatch(ms, 1));
@@ -478,11 +478,11 @@ TEST(PatchBuild, ImportedPatches) {
   const Case cases[] = {{"Quad", 9, 2 * 3 + 2 * 3 + 1, 4}, {"Quad", 1, 3, 2}, {"Line", 1, 3, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " of type " + std::to_string(c.type));
-    model::Program p;
-    testscene::sizetables(p.model, {100, 100, 5, 2, 20, 20, 2});
+    model::Document p;
+    testscene::sizetables(p, {100, 100, 5, 2, 20, 20, 2});
     p.model.neltypes = 17;
     for (int t = 0; t <= 17; ++t) p.model.eltypenodes[t] = t == 9 ? 4 : 2;
-    auto& tg = p.model.tmpgraphics;
+    auto& tg = p.work.tmpgraphics;
     const Point corner[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
     for (int g = 1; g <= 4; ++g) {
       newentity(tg, g, kLine);
@@ -494,18 +494,18 @@ TEST(PatchBuild, ImportedPatches) {
     // Sides as the import lists a face: bottom, top, left, right.
     const int sides[5] = {0, 1, 3, 4, 2};
     for (int s = 1; s <= 4; ++s) {
-      p.model.patchsides(s, 0) = 1;
-      p.model.patchsides(s, 1) = sides[s];
+      p.work.patchsides(s, 0) = 1;
+      p.work.patchsides(s, 1) = sides[s];
     }
     p.shared.patchkind = c.kind;
     EXPECT_TRUE(meshimportedpatch(p, c.type, 1));
-    EXPECT_EQ(static_cast<int>(p.model.tmpnodes(0, 0)), c.nodes);
-    EXPECT_EQ(p.model.tmpelements(0, 0), c.elements);
+    EXPECT_EQ(static_cast<int>(p.work.tmpnodes(0, 0)), c.nodes);
+    EXPECT_EQ(p.work.tmpelements(0, 0), c.elements);
     EXPECT_EQ(p.model.graphics(0, 0, 0), 0);  // the drawn entities are not touched
   }
   // A face whose sides do not close is refused with a message box.
-  model::Program p;
-  testscene::sizetables(p.model, {100, 100, 5, 2, 20, 20, 2});
+  model::Document p;
+  testscene::sizetables(p, {100, 100, 5, 2, 20, 20, 2});
   p.model.neltypes = 17;
   p.model.eltypenodes[9] = 4;
   std::vector<std::string> said;

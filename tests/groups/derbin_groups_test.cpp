@@ -36,16 +36,16 @@ class GroupsThroughDerbin : public ::testing::Test {
   // the displacements of the first combination.
   void analyse() {
     model::Model& m = p.model;
-    ASSERT_TRUE(model::savemodel(m, base).ok());
+    ASSERT_TRUE(model::savemodel(p, base).ok());
     testfiles::writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,0,0\r\n");
     const derbinrun::Outcome r = derbinrun::run(app);
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.status(), 0) << r.err;
-    ASSERT_TRUE(post::readrvp(m, base, post::combrow(m, 1)).ok());
+    ASSERT_TRUE(post::readrvp(p, base, post::combrow(m, 1)).ok());
   }
 
   fs::path root, app, base;
-  model::Program p;
+  model::Document p;
 };
 
 TEST_F(GroupsThroughDerbin, SpringKeepsItsStiffnessWhenALowerGroupIsDeleted) {

@@ -18,9 +18,8 @@ struct Sizes {
   int nn = 0, ne = 0, nbc = 0, ng = 0, ngr = 0, nedge = 0, nlc = 0;
 };
 
-inline void sizetables(model::Document& d, const Sizes& z) {
+inline void declare(model::Model& m, const Sizes& z) {
   using model::Variant;
-  model::Model& m = d.model;
   m.modelsize[model::kNN] = Variant(z.nn);
   m.modelsize[model::kNE] = Variant(z.ne);
   m.modelsize[model::kNBC] = Variant(z.nbc);
@@ -28,6 +27,16 @@ inline void sizetables(model::Document& d, const Sizes& z) {
   m.modelsize[model::kNGR] = Variant(z.ngr);
   m.modelsize[model::kNEDGE] = Variant(z.nedge);
   m.modelsize[model::kNLC] = Variant(z.nlc);
+}
+
+// The model tables alone, or the whole document (selection, results and
+// work tables too).
+inline void sizetables(model::Model& m, const Sizes& z) {
+  declare(m, z);
+  model::redimmodel(m);
+}
+inline void sizetables(model::Document& d, const Sizes& z) {
+  declare(d.model, z);
   model::redimmodel(d);
 }
 

@@ -48,7 +48,7 @@ class Bars : public ::testing::Test {
     }
   }
 
-  model::Program p;
+  model::Document p;
   toolbars::ToolbarModel t{p};
   int layouts = 0, redraws = 0;
   bool marks[6] = {true, false, false, false, false, false};

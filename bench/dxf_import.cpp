@@ -30,26 +30,26 @@ std::string lines(int n) {
   return s + "0\nENDSEC\n0\nEOF\n";
 }
 
-void setup(model::Program& p, int n) {
+void setup(model::Document& p, int n) {
   model::Model& m = p.model;
   const int entities = 4 * n * n + 10;
   const int values[8] = {0, 8 * n * n + 10, 4 * n * n + 10, 10, 10, entities, 200, 2};
   for (int k = 1; k <= 7; ++k) m.modelsize[k] = model::Variant(values[k]);
-  model::redimmodel(m);
+  model::redimmodel(p);
   m.neltypes = 17;
   const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
   for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
   model::newmodeldefaults(p, {});
-  m.dxfsettings(0, 0) = 1;
-  for (int k = 1; k <= 4; ++k) m.dxfsettings(k, 0) = 1;
+  p.work.dxfsettings(0, 0) = 1;
+  for (int k = 1; k <= 4; ++k) p.work.dxfsettings(k, 0) = 1;
 }
 
 void Faces(benchmark::State& state, bool meshed) {
   const int n = static_cast<int>(state.range(0));
   const std::string text = faces(n);
-  model::Program p;
+  model::Document p;
   setup(p, n);
-  p.model.dxfsettings(exchange::kDxfFace, 1) = meshed ? 2 : 0;
+  p.work.dxfsettings(exchange::kDxfFace, 1) = meshed ? 2 : 0;
   for (auto _ : state) {
     p.model.patches(0, 0, 0) = 0;
     const exchange::DxfImport r = exchange::importdxftext(p, text, "bench.dxf", geometry::meshimportedpatch);
@@ -65,7 +65,7 @@ BENCHMARK(FacesMeshed)->Arg(50)->Arg(70)->Unit(benchmark::kMillisecond);
 void Lines(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string text = lines(n);
-  model::Program p;
+  model::Document p;
   setup(p, n);
   for (auto _ : state) {
     const exchange::DxfImport r = exchange::importdxftext(p, text, "bench.dxf");

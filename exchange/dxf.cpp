@@ -191,11 +191,12 @@ const char* const kModelFull =
     "Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]";
 
 struct Reader {
-  Reader(model::Program& prog, const DxfMesher& mesher)
-      : p(prog), m(prog.model), mesh(mesher), graphicsbase(prog.model.graphiccount()) {}
+  Reader(model::Document& prog, const DxfMesher& mesher)
+      : p(prog), m(prog.model), tables(prog.work), mesh(mesher), graphicsbase(prog.model.graphiccount()) {}
 
-  model::Program& p;
+  model::Document& p;
   model::Model& m;
+  model::WorkTables& tables;  // the temporary entities, nodes and elements, the patch sides
   const DxfMesher& mesh;
   DxfWork w;
   int graphicsbase = 0;  // the model's entity count: the paste puts entity i at base + i
@@ -209,28 +210,28 @@ struct Reader {
   // Number of the next temporary entity, its record cleared; `room`
   // entities must fit, pasted after the model's own.
   int newentity(int room = 1) {
-    const int n = static_cast<int>(m.tmpgraphics(0, 0, 0)) + 1;
+    const int n = static_cast<int>(tables.tmpgraphics(0, 0, 0)) + 1;
     if (static_cast<long long>(graphicsbase) + n + room - 1 > m.graphics.ubound0() ||
-        n + room - 1 > m.tmpgraphics.ubound0() || n + room - 1 > m.patchsides.ubound1())
+        n + room - 1 > tables.tmpgraphics.ubound0() || n + room - 1 > tables.patchsides.ubound1())
       throw Stop{kGraphicsFull};
     for (int i = 0; i <= 3; ++i)
-      for (int j = 0; j <= 3; ++j) m.tmpgraphics(n, i, j) = 0;
+      for (int j = 0; j <= 3; ++j) tables.tmpgraphics(n, i, j) = 0;
     return n;
   }
   void setpoint(int n, int k, const Point& q) {
-    m.tmpgraphics(n, k, 1) = static_cast<float>(q.x);
-    m.tmpgraphics(n, k, 2) = static_cast<float>(q.y);
-    m.tmpgraphics(n, k, 3) = static_cast<float>(q.z);
+    tables.tmpgraphics(n, k, 1) = static_cast<float>(q.x);
+    tables.tmpgraphics(n, k, 2) = static_cast<float>(q.y);
+    tables.tmpgraphics(n, k, 3) = static_cast<float>(q.z);
   }
   // A straight line entity from a to b; returns its number.
   int addline(const Point& a, const Point& b, int divisions) {
     const int n = newentity();
-    m.tmpgraphics(n, 0, 0) = 1;
-    m.tmpgraphics(n, 0, 1) = static_cast<float>(divisions);
-    m.tmpgraphics(n, 0, 2) = 1;
+    tables.tmpgraphics(n, 0, 0) = 1;
+    tables.tmpgraphics(n, 0, 1) = static_cast<float>(divisions);
+    tables.tmpgraphics(n, 0, 2) = 1;
     setpoint(n, 1, a);
     setpoint(n, 2, b);
-    m.tmpgraphics(0, 0, 0) = static_cast<float>(n);
+    tables.tmpgraphics(0, 0, 0) = static_cast<float>(n);
     return n;
   }
 
@@ -245,18 +246,18 @@ struct Reader {
     p.shared.curgroup = group;
     p.shared.patchkind = kind;
     if (!mesh) throw Stop{"The meshing of imported entities is not available."};
-    const int nodesbefore = static_cast<int>(m.tmpnodes(0, 0));
-    const int elemsbefore = m.tmpelements(0, 0);
+    const int nodesbefore = static_cast<int>(tables.tmpnodes(0, 0));
+    const int elemsbefore = tables.tmpelements(0, 0);
     if (!mesh(p, elemtype, group))
       throw Stop{"The " + entity + " entity on line " + std::to_string(entityline) + " cannot be meshed."};
-    result.tmpnodes += static_cast<int>(m.tmpnodes(0, 0)) - nodesbefore;
-    result.tmpelements += m.tmpelements(0, 0) - elemsbefore;
+    result.tmpnodes += static_cast<int>(tables.tmpnodes(0, 0)) - nodesbefore;
+    result.tmpelements += tables.tmpelements(0, 0) - elemsbefore;
 
     const int pn = m.patchcount() + 1;
     if (pn > m.patches.ubound0())
       throw Stop{"The drawing makes more patches than a model holds (" +
                  std::to_string(m.patches.ubound0()) + ")."};
-    geometry::Mesher record = geometry::importmesher(m);
+    geometry::Mesher record = geometry::importmesher(p);
     record.patchkind = kind;
     record.elemtype = elemtype;
     record.group = group;
@@ -266,7 +267,6 @@ struct Reader {
     for (int s = 1; s <= m.patches(pn, 0, 0); ++s)
       for (int k = 1; k <= m.patches(pn, s, 0); ++k) m.patches(pn, s, k) += graphicsbase;
     m.patches(0, 0, 0) = pn;
-    m.npatches = pn;
     m.modelchanged = 1;
   }
 };
@@ -300,11 +300,11 @@ void dxfline(Reader& r, Pairs e) {
   // A LINE's points are world coordinates: the extrusion is not applied.
   const Point a = r.block(w.dx1, w.dy1, w.dz1), b = r.block(w.dx2, w.dy2, w.dz2);
   const int n = r.addline(a, b, segmentcount(a.x, a.y, a.z, b.x, b.y, b.z, r.maxsize));
-  model::Model& m = r.m;
-  m.patchsides(1, 0) = 1;
-  m.patchsides(1, 1) = n;
-  for (int s = 2; s <= 4; ++s) m.patchsides(s, 0) = 0;
-  const int type = static_cast<int>(m.dxfsettings(kDxfLine, 1));
+  model::WorkTables& tables = r.tables;
+  tables.patchsides(1, 0) = 1;
+  tables.patchsides(1, 1) = n;
+  for (int s = 2; s <= 4; ++s) tables.patchsides(s, 0) = 0;
+  const int type = static_cast<int>(tables.dxfsettings(kDxfLine, 1));
   if (type != 0) r.meshandrecord("Line", type);
 }
 
@@ -319,15 +319,15 @@ void putarc(Reader& r, int n, double radius, double a1, double a2) {
     ocstowcs(w);
     return Point{w.dx1 + w.curx, w.dy1 + w.cury, w.dz1 + w.curz};
   };
-  model::Model& m = r.m;
-  m.tmpgraphics(n, 0, 0) = 3;
-  m.tmpgraphics(n, 0, 1) = 1;
-  m.tmpgraphics(n, 0, 2) = 1;
+  model::WorkTables& tables = r.tables;
+  tables.tmpgraphics(n, 0, 0) = 3;
+  tables.tmpgraphics(n, 0, 1) = 1;
+  tables.tmpgraphics(n, 0, 2) = 1;
   r.setpoint(n, 1, at(a1));
   r.setpoint(n, 2, at(a2));
   if (a2 < a1) a2 += 360;
   r.setpoint(n, 3, at((a1 + a2) / 2));
-  m.tmpgraphics(0, 0, 0) = static_cast<float>(n);
+  tables.tmpgraphics(0, 0, 0) = static_cast<float>(n);
 }
 
 // Reads centre, radius, angles and extrusion of an ARC or CIRCLE and leaves
@@ -417,7 +417,6 @@ void dxfvertex(Reader& r, Pairs e) {
   for (int c = 0; c <= 3; ++c) m.nodes(1, n, c) = 0;
   m.nodename[n].clear();
   m.nodes(0, 0, 0) = static_cast<float>(n);
-  m.nnodes = n;
   ++r.result.nodes;
 }
 
@@ -426,7 +425,8 @@ void dxfvertex(Reader& r, Pairs e) {
 // face element type is chosen.
 void dxfface(Reader& r, Pairs e, bool polyline) {
   DxfWork& w = r.w;
-  model::Model& m = r.m;
+  model::WorkTables& tables = r.tables;
+  model::Selection& sel = r.p.selection;
   w.dz1 = 0, w.dz2 = 0;
   Point c3, c4;
   bool has3 = false, has4 = false;
@@ -436,7 +436,7 @@ void dxfface(Reader& r, Pairs e, bool polyline) {
     has3 |= readxyz(q, 12, c3.x, c3.y, c3.z);
     has4 |= readxyz(q, 13, c4.x, c4.y, c4.z);
   }
-  m.selgraphics(0, 0) = 0;
+  sel.selgraphics(0, 0) = 0;
   if (!has3) return;  // no face: a POLYLINE header, or a face without its third corner
   if (!has4) c4 = c3;  // three corners: a triangle
   Point c[5] = {{},
@@ -466,8 +466,8 @@ void dxfface(Reader& r, Pairs e, bool polyline) {
     r.newentity(3);
     const int l1 = r.addline(c[1], c[2], 1), l2 = r.addline(c[2], c[3], 1), l3 = r.addline(c[3], c[1], 1);
     const int side[4] = {0, l1, l2, l3};
-    for (int s = 1; s <= 3; ++s) m.patchsides(s, 0) = 1, m.patchsides(s, 1) = side[s];
-    m.patchsides(4, 0) = 0;
+    for (int s = 1; s <= 3; ++s) tables.patchsides(s, 0) = 1, tables.patchsides(s, 1) = side[s];
+    tables.patchsides(4, 0) = 0;
   } else {
     kind = "Quad";
     elemtype = 4;
@@ -475,14 +475,14 @@ void dxfface(Reader& r, Pairs e, bool polyline) {
     const int l1 = r.addline(c[1], c[2], 1), l2 = r.addline(c[2], c[3], 1),
               l3 = r.addline(c[4], c[3], 1), l4 = r.addline(c[4], c[1], 1);
     const int side[5] = {0, l1, l3, l4, l2};
-    for (int s = 1; s <= 4; ++s) m.patchsides(s, 0) = 1, m.patchsides(s, 1) = side[s];
+    for (int s = 1; s <= 4; ++s) tables.patchsides(s, 0) = 1, tables.patchsides(s, 1) = side[s];
   }
-  const int chosen = static_cast<int>(m.dxfsettings(kDxfFace, 1));
+  const int chosen = static_cast<int>(tables.dxfsettings(kDxfFace, 1));
   if (chosen == 0) return;
   // A 3DFACE is meshed with the plane elements of its shape; a POLYLINE
   // face with the type chosen for faces.
   r.meshandrecord(kind, polyline ? chosen : elemtype);
-  m.selgraphics(0, 0) = 0;
+  sel.selgraphics(0, 0) = 0;
 }
 
 void readblock(Reader& r, Pairs e) {
@@ -494,17 +494,19 @@ void readblock(Reader& r, Pairs e) {
 
 void endblock(Reader& r) { r.w.blockx = 0, r.w.blocky = 0, r.w.blockz = 0; }
 
-bool on(const model::Model& m, DxfKind k) { return m.dxfsettings(k, 0) != 0; }
+bool on(const model::WorkTables& tables, DxfKind k) { return tables.dxfsettings(k, 0) != 0; }
 
 // The counts the import changes, to put back when it stops.
 struct Before {
-  int nodes, groups, patches, npatches, modelchanged;
+  int nodes, groups, patches, modelchanged;
   std::string patchkind;
   int curgroup;
 };
 
-void putback(model::Program& p, const Before& b) {
+void putback(model::Document& p, const Before& b) {
   model::Model& m = p.model;
+  model::WorkTables& tables = p.work;
+  model::Selection& sel = p.selection;
   for (int g = b.groups + 1; g <= std::min(m.groupcount(), m.groupprop.ubound0()); ++g) {
     m.groupname[g].clear();
     for (int k = 1; k <= m.groupprop.ubound1(); ++k) m.groupprop(g, k) = 0;
@@ -514,23 +516,23 @@ void putback(model::Program& p, const Before& b) {
     for (int s = 0; s <= m.patches.ubound1(); ++s)
       for (int k = 0; k <= m.patches.ubound2(); ++k) m.patches(pn, s, k) = 0;
   m.patches(0, 0, 0) = b.patches;
-  m.npatches = b.npatches;
   m.nodes(0, 0, 0) = static_cast<float>(b.nodes);
-  m.nnodes = b.nodes;
   m.modelchanged = b.modelchanged;
   p.shared.patchkind = b.patchkind;
   p.shared.curgroup = b.curgroup;
-  m.tmpnodes(0, 0) = 0;
-  m.tmpelements(0, 0) = 0;
-  m.tmpgraphics(0, 0, 0) = 0;
-  m.selgraphics(0, 0) = 0;
+  tables.tmpnodes(0, 0) = 0;
+  tables.tmpelements(0, 0) = 0;
+  tables.tmpgraphics(0, 0, 0) = 0;
+  sel.selgraphics(0, 0) = 0;
 }
 
 }  // namespace
 
-DxfImport importdxftext(model::Program& p, std::string_view text, const std::string& name,
+DxfImport importdxftext(model::Document& p, std::string_view text, const std::string& name,
                         const DxfMesher& mesh) {
   model::Model& m = p.model;
+  model::WorkTables& tables = p.work;
+  model::Selection& sel = p.selection;
   Reader r(p, mesh);
   auto refuse = [&](const std::string& why) {
     r.result = {};
@@ -540,14 +542,14 @@ DxfImport importdxftext(model::Program& p, std::string_view text, const std::str
 
   // The options dialog lets no other size through; here a size that is not
   // a number above 0 divides no line (one division each).
-  r.maxsize = m.dxfsettings(0, 0);
+  r.maxsize = tables.dxfsettings(0, 0);
 
-  const Before before{m.nodecount(), m.groupcount(), m.patchcount(), m.npatches, m.modelchanged,
+  const Before before{m.nodecount(), m.groupcount(), m.patchcount(), m.modelchanged,
                       p.shared.patchkind, p.shared.curgroup};
-  m.tmpnodes(0, 0) = 0;
-  m.tmpelements(0, 0) = 0;
-  m.tmpgraphics(0, 0, 0) = 0;
-  m.selgraphics(0, 0) = 0;
+  tables.tmpnodes(0, 0) = 0;
+  tables.tmpelements(0, 0) = 0;
+  tables.tmpgraphics(0, 0, 0) = 0;
+  sel.selgraphics(0, 0) = 0;
   std::vector<DxfPair> pairs;
   std::string error;
   if (!readdxfpairs(text, pairs, error)) return refuse(error);
@@ -573,12 +575,12 @@ DxfImport importdxftext(model::Program& p, std::string_view text, const std::str
       if (!section.empty() && section != "ENTITIES" && section != "BLOCKS") continue;
 
       void (*reader)(Reader&, Pairs) = nullptr;
-      if (entity == "LINE" && on(m, kDxfLine)) reader = dxfline;
+      if (entity == "LINE" && on(tables, kDxfLine)) reader = dxfline;
       else if (entity == "VERTEX") reader = dxfvertex;
       else if (entity == "POLYLINE") reader = [](Reader& rr, Pairs ee) { dxfface(rr, ee, true); };
-      else if (entity == "ARC" && on(m, kDxfArc)) reader = dxfarc;
-      else if (entity == "CIRCLE" && on(m, kDxfCircle)) reader = dxfcircle;
-      else if (entity == "3DFACE" && on(m, kDxfFace)) reader = [](Reader& rr, Pairs ee) { dxfface(rr, ee, false); };
+      else if (entity == "ARC" && on(tables, kDxfArc)) reader = dxfarc;
+      else if (entity == "CIRCLE" && on(tables, kDxfCircle)) reader = dxfcircle;
+      else if (entity == "3DFACE" && on(tables, kDxfFace)) reader = [](Reader& rr, Pairs ee) { dxfface(rr, ee, false); };
       else if (entity == "SPLINE") reader = dxfspline;
       else if (entity == "BLOCK") reader = readblock;
       else if (entity == "ENDBLK") {
@@ -594,22 +596,22 @@ DxfImport importdxftext(model::Program& p, std::string_view text, const std::str
       reader(r, e);
     }
     // Everything must fit once pasted after the model's own.
-    const long long tn = static_cast<long long>(m.tmpnodes(0, 0)), te = m.tmpelements(0, 0);
+    const long long tn = static_cast<long long>(tables.tmpnodes(0, 0)), te = tables.tmpelements(0, 0);
     if (m.nodecount() + tn > m.nodes.ubound1() || m.slotcount() + te > m.elements.ubound0())
       throw Stop{kModelFull};
   } catch (const Stop& s) {
     putback(p, before);
     return refuse(s.message);
   }
-  m.selgraphics(0, 0) = 0;
+  sel.selgraphics(0, 0) = 0;
   r.result.ok = true;
-  r.result.graphics = static_cast<int>(m.tmpgraphics(0, 0, 0));
+  r.result.graphics = static_cast<int>(tables.tmpgraphics(0, 0, 0));
   r.result.patches = m.patchcount() - before.patches;
   r.result.groups = m.groupcount() - before.groups;
   return r.result;
 }
 
-DxfImport importdxf(model::Program& p, const std::filesystem::path& file, const DxfMesher& mesh) {
+DxfImport importdxf(model::Document& p, const std::filesystem::path& file, const DxfMesher& mesh) {
   std::string text;
   if (!pio::readWholeFile(file, text)) {
     DxfImport r;

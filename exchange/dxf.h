@@ -100,7 +100,7 @@ int layergroup(model::Model& m, std::string_view layer);
 // temporary graphic entities into the temporary nodes and elements, with the
 // given element type and group. Returns false when it could not (it has
 // told the user why); the import then stops and leaves everything as it was.
-using DxfMesher = std::function<bool(model::Program& p, int elemtype, int group)>;
+using DxfMesher = std::function<bool(model::Document& p, int elemtype, int group)>;
 
 struct DxfImport {
   bool ok = false;
@@ -117,10 +117,10 @@ struct DxfImport {
 // read or nothing: when the file cannot be read, ends inside an entity, or
 // its contents (pasted after the model's own) would not fit the model's
 // tables, every table is left as it was and `message` says why.
-DxfImport importdxf(model::Program& p, const std::filesystem::path& file,
+DxfImport importdxf(model::Document& p, const std::filesystem::path& file,
                     const DxfMesher& mesh = {});
 // The same over the text of a DXF file; `name` names it in messages.
-DxfImport importdxftext(model::Program& p, std::string_view text, const std::string& name,
+DxfImport importdxftext(model::Document& p, std::string_view text, const std::string& name,
                         const DxfMesher& mesh = {});
 
 }  // namespace exchange

@@ -26,7 +26,8 @@ const char* const kRowCaptions[4] = {
 
 }  // namespace
 
-DXFInterface::DXFInterface(model::Model& model, QWidget* parent) : QDialog(parent), m(model) {
+DXFInterface::DXFInterface(model::Document& d, QWidget* parent)
+    : QDialog(parent), m(d.model), dxfsettings(d.work.dxfsettings) {
   setWindowTitle("DXF Interface Control");
   auto* frame = new QGroupBox("DXF Import Options");
   auto* grid = new QGridLayout(frame);
@@ -92,21 +93,20 @@ void DXFInterface::onOk() {
   if (!checksize()) return;
   checkdxfsize(sizeField->text().toStdString(), &size);
   for (int row = 0; row < 4; ++row) {
-    m.dxfsettings(row + 1, 0) = importBoxes[row]->isChecked() ? 1 : 0;
-    m.dxfsettings(row + 1, 1) = static_cast<float>(typeLists[row]->currentData().toInt());
+    dxfsettings(row + 1, 0) = importBoxes[row]->isChecked() ? 1 : 0;
+    dxfsettings(row + 1, 1) = static_cast<float>(typeLists[row]->currentData().toInt());
   }
-  m.dxfsettings(0, 0) = static_cast<float>(size);
+  dxfsettings(0, 0) = static_cast<float>(size);
   accept();
 }
 
-bool showdxfinterface(model::Program& p, const std::filesystem::path& file,
+bool showdxfinterface(model::Document& p, const std::filesystem::path& file,
                       const DxfMesher& mesh, QWidget* parent) {
-  model::Model& m = p.model;
-  DXFInterface dialog(m, parent);
+  DXFInterface dialog(p, parent);
   if (dialog.exec() != QDialog::Accepted) {
-    m.tmpnodes(0, 0) = 0;
-    m.tmpelements(0, 0) = 0;
-    m.tmpgraphics(0, 0, 0) = 0;
+    p.work.tmpnodes(0, 0) = 0;
+    p.work.tmpelements(0, 0) = 0;
+    p.work.tmpgraphics(0, 0, 0) = 0;
     return false;
   }
   DxfImport r;

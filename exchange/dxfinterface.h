@@ -20,7 +20,7 @@ namespace exchange {
 // is a number larger than 0; Cancel stores nothing.
 class DXFInterface : public QDialog {
  public:
-  explicit DXFInterface(model::Model& m, QWidget* parent = nullptr);
+  explicit DXFInterface(model::Document& d, QWidget* parent = nullptr);
 
   std::array<QCheckBox*, 4> importBoxes{};
   std::array<QComboBox*, 4> typeLists{};  // "None", then the types of the row's node count
@@ -39,6 +39,7 @@ class DXFInterface : public QDialog {
   void onOk();
 
   model::Model& m;
+  model::Array2<float>& dxfsettings;  // the import options, kept for the run
 };
 
 // File > Import model... for a DXF drawing: shows the dialog modally; on
@@ -47,7 +48,7 @@ class DXFInterface : public QDialog {
 // with a message and leaves everything as it was. True when the drawing
 // was read; false after Cancel or a refusal (the temporary tables are then
 // empty, so the paste that follows adds nothing).
-bool showdxfinterface(model::Program& p, const std::filesystem::path& file,
+bool showdxfinterface(model::Document& p, const std::filesystem::path& file,
                       const DxfMesher& mesh, QWidget* parent);
 
 }  // namespace exchange

@@ -16,7 +16,7 @@
 
 namespace geometry {
 
-EntityDialog::EntityDialog(model::Model& m, QWidget* parent) : QDialog(parent), edit(m) {
+EntityDialog::EntityDialog(model::Document& d, QWidget* parent) : QDialog(parent), edit(d) {
   setWindowTitle("Edit graphic Elements");
   auto* top = new QVBoxLayout(this);
 
@@ -135,9 +135,9 @@ void EntityDialog::onOk() {
   accept();
 }
 
-EntityDialog* openentitydialog(model::Program& p, views::ViewState& s, QWidget* mainwindow,
+EntityDialog* openentitydialog(model::Document& p, views::ViewState& s, QWidget* mainwindow,
                                bool wait, std::function<void()> addready) {
-  auto* d = new EntityDialog(p.model, mainwindow);
+  auto* d = new EntityDialog(p, mainwindow);
   d->setAttribute(Qt::WA_DeleteOnClose);
   // The main window takes no input while the dialog is open.
   d->setWindowModality(Qt::ApplicationModal);
@@ -162,7 +162,7 @@ EntityDialog* openentitydialog(model::Program& p, views::ViewState& s, QWidget* 
     present();
   };
   d->edit.say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
-  model::Program* prog = &p;
+  model::Document* prog = &p;
   d->onok = [prog, vs, addready] {
     prog->shared.clickreset = false;
     if (addready) addready();

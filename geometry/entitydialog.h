@@ -13,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace model {
-struct Program;
+struct Document;
 }
 namespace views {
 struct ViewState;
@@ -23,7 +23,7 @@ namespace geometry {
 
 class EntityDialog : public QDialog {
  public:
-  explicit EntityDialog(model::Model& m, QWidget* parent = nullptr);
+  explicit EntityDialog(model::Document& d, QWidget* parent = nullptr);
 
   EntityEdit edit;
   // "OK": set by the opener (clears the graphics-edit flag, back to the
@@ -55,7 +55,7 @@ class EntityDialog : public QDialog {
 // the views: modally when `wait`, else shown at once (the main window stays
 // disabled until it closes either way). `addready` returns the main window
 // to its idle mode on "OK".
-EntityDialog* openentitydialog(model::Program& p, views::ViewState& s, QWidget* mainwindow,
+EntityDialog* openentitydialog(model::Document& p, views::ViewState& s, QWidget* mainwindow,
                                bool wait, std::function<void()> addready);
 
 }  // namespace geometry

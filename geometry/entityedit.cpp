@@ -36,17 +36,17 @@ std::string rounded3(double x) { return pio::generalNumber(threedecimals(x), 15)
 }  // namespace
 
 int EntityEdit::selcount() const {
-  if (m.selgraphics.data.empty()) return 0;
-  return std::clamp(m.selgraphics(0, 0), 0, m.selgraphics.ubound0());
+  if (sel.selgraphics.data.empty()) return 0;
+  return std::clamp(sel.selgraphics(0, 0), 0, sel.selgraphics.ubound0());
 }
 
-int EntityEdit::maxspaces() const { return std::max(1, m.edgework.ubound1() - 1); }
+int EntityEdit::maxspaces() const { return std::max(1, work.edgework.ubound1() - 1); }
 
 std::vector<int> EntityEdit::concerned() const {
   std::vector<int> out;
   if (listshown && listtext == "Selection") {
     for (int i = 1; i <= selcount(); ++i) {
-      const int g = m.selgraphics(i, 0);
+      const int g = sel.selgraphics(i, 0);
       if (validentity(m.graphics, g)) out.push_back(g);
     }
   } else if (validentity(m.graphics, shown)) {
@@ -57,14 +57,14 @@ std::vector<int> EntityEdit::concerned() const {
 
 void EntityEdit::load() {
   const int count = selcount();
-  shown = count > 0 ? m.selgraphics(1, 0) : 0;
+  shown = count > 0 ? sel.selgraphics(1, 0) : 0;
   if (count == 0) return;
   sizeshown = true;
   putprop();
   if (count > 1) {
     list.assign({"Selection"});
     for (int i = 1; i <= count; ++i)
-      if (m.selgraphics(i, 0) != 0) list.push_back(std::to_string(m.selgraphics(i, 0)));
+      if (sel.selgraphics(i, 0) != 0) list.push_back(std::to_string(sel.selgraphics(i, 0)));
     listtext = "Selection";
     listshown = true;
     putpropsel();
@@ -106,7 +106,7 @@ void EntityEdit::putpropsel() {
     return !v || static_cast<float>(*v) != static_cast<float>(value);
   };
   for (int i = 2; i <= selcount(); ++i) {
-    const int g = m.selgraphics(i, 0);
+    const int g = sel.selgraphics(i, 0);
     if (!validentity(gr, g)) continue;
     if (nodes != "Various" && differs(nodes, gr(g, 0, 1) + 1.0)) nodes = "Various";
     if (spaces != "Various" && differs(spaces, gr(g, 0, 1))) spaces = "Various";
@@ -142,7 +142,7 @@ void EntityEdit::choose(const std::string& entry) {
     putprop();
     return;
   }
-  shown = selcount() > 0 ? m.selgraphics(1, 0) : 0;
+  shown = selcount() > 0 ? sel.selgraphics(1, 0) : 0;
   putprop();
   putpropsel();
 }
@@ -216,7 +216,7 @@ void EntityEdit::sizetyped() {
   };
   if (listshown && listtext == "Selection") {
     for (int i = 1; i <= selcount(); ++i) {
-      const int g = m.selgraphics(i, 0);
+      const int g = sel.selgraphics(i, 0);
       if (!validentity(gr, g)) continue;
       const int kind = kindof(gr, g);
       if (kind != kCurve && kind != kArc) continue;
@@ -235,7 +235,7 @@ void EntityEdit::sizetyped() {
     case kLine:
       glength = value;
       for (int k = 1; k <= selcount(); ++k)
-        if (m.selgraphics(k, 0) == g) {
+        if (sel.selgraphics(k, 0) == g) {
           dline(k);
           break;
         }
@@ -269,7 +269,7 @@ void EntityEdit::leave(Field f) {
 void EntityEdit::dline(int k) {
   if (k < 1 || k > selcount()) return;
   auto& gr = m.graphics;
-  const int g = m.selgraphics(k, 0), p = m.selgraphics(k, 1);
+  const int g = sel.selgraphics(k, 0), p = sel.selgraphics(k, 1);
   if (!validentity(gr, g)) return;
   const Point p1 = entitypoint(gr, g, 1), p2 = entitypoint(gr, g, 2);
   const Point d = p2 - p1;

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "model/model.h"
+#include "model/document.h"
 
 namespace geometry {
 
 struct EntityEdit {
-  explicit EntityEdit(model::Model& model) : m(model) {}
+  explicit EntityEdit(model::Document& d) : m(d.model), sel(d.selection), work(d.work) {}
 
   model::Model& m;
+  model::Selection& sel;    // the selected entities in `selgraphics`
+  model::WorkTables& work;  // `edgework` bounds the divisions of an edge
 
   // Drawing around a change of entity g: erase its division nodes in the
   // active view before, show the selection and g's nodes after. `erasesel`

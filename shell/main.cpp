@@ -76,8 +76,8 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
   files->importdxf = [this](const std::string& base) {
-    if (exchange::showdxfinterface(prog, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, this))
-      views::scaletofit(*viewstate, prog.shared.activeview);
+    if (exchange::showdxfinterface(doc, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, this))
+      views::scaletofit(*viewstate, doc.shared.activeview);
   };
   post::attachpost(*this);
   post::attachreport(*this);

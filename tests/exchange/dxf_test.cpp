@@ -43,7 +43,7 @@ class Dxf : public ::testing::Test {
   void SetUp() override { size({50, 50, 10, 5, 40, 50, 4}); }
 
   void size(const testscene::Sizes& z) {
-    testscene::sizetables(p.model, z);
+    testscene::sizetables(p, z);
     calls.clear();
     model::Model& m = p.model;
     m.neltypes = 17;
@@ -55,12 +55,11 @@ class Dxf : public ::testing::Test {
 
   void options(bool face, int facetype, bool line, int linetype, bool circle, bool arc,
                double maxsize) {
-    model::Model& m = p.model;
-    m.dxfsettings(0, 0) = static_cast<float>(maxsize);
-    m.dxfsettings(exchange::kDxfFace, 0) = face, m.dxfsettings(exchange::kDxfFace, 1) = facetype;
-    m.dxfsettings(exchange::kDxfLine, 0) = line, m.dxfsettings(exchange::kDxfLine, 1) = linetype;
-    m.dxfsettings(exchange::kDxfCircle, 0) = circle, m.dxfsettings(exchange::kDxfCircle, 1) = 0;
-    m.dxfsettings(exchange::kDxfArc, 0) = arc, m.dxfsettings(exchange::kDxfArc, 1) = 0;
+    p.work.dxfsettings(0, 0) = static_cast<float>(maxsize);
+    p.work.dxfsettings(exchange::kDxfFace, 0) = face, p.work.dxfsettings(exchange::kDxfFace, 1) = facetype;
+    p.work.dxfsettings(exchange::kDxfLine, 0) = line, p.work.dxfsettings(exchange::kDxfLine, 1) = linetype;
+    p.work.dxfsettings(exchange::kDxfCircle, 0) = circle, p.work.dxfsettings(exchange::kDxfCircle, 1) = 0;
+    p.work.dxfsettings(exchange::kDxfArc, 0) = arc, p.work.dxfsettings(exchange::kDxfArc, 1) = 0;
   }
 
   DxfImport importfile(const std::string& name) {
@@ -71,11 +70,10 @@ class Dxf : public ::testing::Test {
   }
 
   std::vector<Entity> entities() const {
-    const model::Model& m = p.model;
     std::vector<Entity> out;
-    for (int g = 1; g <= static_cast<int>(m.tmpgraphics(0, 0, 0)); ++g) {
-      auto pt = [&](int k) { return Point{m.tmpgraphics(g, k, 1), m.tmpgraphics(g, k, 2), m.tmpgraphics(g, k, 3)}; };
-      out.push_back({static_cast<int>(m.tmpgraphics(g, 0, 0)), static_cast<int>(m.tmpgraphics(g, 0, 1)),
+    for (int g = 1; g <= static_cast<int>(p.work.tmpgraphics(0, 0, 0)); ++g) {
+      auto pt = [&](int k) { return Point{p.work.tmpgraphics(g, k, 1), p.work.tmpgraphics(g, k, 2), p.work.tmpgraphics(g, k, 3)}; };
+      out.push_back({static_cast<int>(p.work.tmpgraphics(g, 0, 0)), static_cast<int>(p.work.tmpgraphics(g, 0, 1)),
                      pt(1), pt(2), pt(3)});
     }
     return out;
@@ -89,8 +87,8 @@ class Dxf : public ::testing::Test {
     std::vector<std::vector<int>> sides;
   };
   std::vector<Call> calls;
-  exchange::DxfMesher mesher = [this](model::Program& prog, int type, int group) {
-    model::Model& m = prog.model;
+  exchange::DxfMesher mesher = [this](model::Document& prog, int type, int group) {
+    model::WorkTables& m = prog.work;
     Call c{prog.shared.patchkind, type, group, {}};
     const int nsides = c.kind == "Quad" ? 4 : c.kind == "Triang" ? 3 : 1;
     for (int s = 1; s <= nsides; ++s) {
@@ -110,7 +108,7 @@ class Dxf : public ::testing::Test {
     return true;
   };
 
-  model::Program p;
+  model::Document p;
 };
 
 void expectnear(const Point& a, const Point& b, const std::string& what) {
@@ -314,7 +312,7 @@ TEST_F(Dxf, ShapesOfEveryVersionLineEndAndCase) {
     EXPECT_TRUE(calls.empty()) << f;
     EXPECT_EQ(m.patchcount(), 0) << f;
     EXPECT_EQ(m.groupcount(), 1) << f;
-    EXPECT_EQ(m.tmpnodes(0, 0), 0) << f;
+    EXPECT_EQ(p.work.tmpnodes(0, 0), 0) << f;
     EXPECT_EQ(m.modelchanged, 0) << f;
   }
 }
@@ -375,7 +373,7 @@ TEST_F(Dxf, MeshedLinesAndFacesRecordPatchesInLayerGroups) {
   EXPECT_EQ(m.groupcount(), 4);
   EXPECT_EQ(r.groups, 3);
   EXPECT_EQ(r.patches, 5);
-  EXPECT_EQ(m.tmpelements(0, 0), 5);
+  EXPECT_EQ(p.work.tmpelements(0, 0), 5);
   EXPECT_EQ(m.modelchanged, 1);
 }
 
@@ -491,15 +489,15 @@ TEST_F(Dxf, MeshedUnitSquare) {
   const DxfImport r = exchange::importdxf(p, kFixtures + "unitsquare.dxf", geometry::meshimportedpatch);
   ASSERT_TRUE(r.ok) << r.message;
   // One four-node membrane over the square, in the group of layer "Skin".
-  ASSERT_EQ(m.tmpelements(0, 0), 1);
-  EXPECT_EQ(m.tmpelements(1, 0), 4);
-  const int group = m.tmpelements(1, 5);
+  ASSERT_EQ(p.work.tmpelements(0, 0), 1);
+  EXPECT_EQ(p.work.tmpelements(1, 0), 4);
+  const int group = p.work.tmpelements(1, 5);
   EXPECT_EQ(m.groupname[group], "Skin");
   std::vector<Point> corners;
   for (int k = 1; k <= 4; ++k) {
-    const int n = m.tmpelements(1, k);
-    ASSERT_TRUE(n >= 1 && n <= static_cast<int>(m.tmpnodes(0, 0))) << k;
-    corners.push_back({m.tmpnodes(n, 1), m.tmpnodes(n, 2), m.tmpnodes(n, 3)});
+    const int n = p.work.tmpelements(1, k);
+    ASSERT_TRUE(n >= 1 && n <= static_cast<int>(p.work.tmpnodes(0, 0))) << k;
+    corners.push_back({p.work.tmpnodes(n, 1), p.work.tmpnodes(n, 2), p.work.tmpnodes(n, 3)});
   }
   // The corners go once round the square, anticlockwise seen from +z.
   double area = 0;
@@ -524,15 +522,15 @@ TEST_F(Dxf, MeshedLineGetsItsSegmentCount) {
       geometry::meshimportedpatch);
   ASSERT_TRUE(r.ok) << r.message;
   // Length 10, size 3: three beams between four evenly spaced nodes.
-  EXPECT_EQ(m.tmpgraphics(1, 0, 1), 3);
-  ASSERT_EQ(m.tmpelements(0, 0), 3);
-  ASSERT_EQ(m.tmpnodes(0, 0), 4);
-  for (int n = 1; n <= 4; ++n) EXPECT_NEAR(m.tmpnodes(n, 1), (n - 1) * 10.0 / 3, 1e-5) << n;
+  EXPECT_EQ(p.work.tmpgraphics(1, 0, 1), 3);
+  ASSERT_EQ(p.work.tmpelements(0, 0), 3);
+  ASSERT_EQ(p.work.tmpnodes(0, 0), 4);
+  for (int n = 1; n <= 4; ++n) EXPECT_NEAR(p.work.tmpnodes(n, 1), (n - 1) * 10.0 / 3, 1e-5) << n;
   for (int e = 1; e <= 3; ++e) {
-    EXPECT_EQ(m.tmpelements(e, 0), 7) << e;
-    EXPECT_EQ(m.tmpelements(e, 1), e) << e;
-    EXPECT_EQ(m.tmpelements(e, 2), e + 1) << e;
-    EXPECT_EQ(m.groupname[m.tmpelements(e, 5)], "Beams") << e;
+    EXPECT_EQ(p.work.tmpelements(e, 0), 7) << e;
+    EXPECT_EQ(p.work.tmpelements(e, 1), e) << e;
+    EXPECT_EQ(p.work.tmpelements(e, 2), e + 1) << e;
+    EXPECT_EQ(m.groupname[p.work.tmpelements(e, 5)], "Beams") << e;
   }
   ASSERT_EQ(m.patchcount(), 1);
   EXPECT_EQ(m.patches(1, 0, 0), 1);
@@ -570,7 +568,7 @@ TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
     m.graphics(0, 0, 0) = 1;
     m.patches(0, 0, 0) = 1;
     m.patches(1, 0, 0) = 1;
-    m.tmpgraphics(0, 0, 0) = 1;
+    p.work.tmpgraphics(0, 0, 0) = 1;
     const std::vector<std::string> groups(m.groupname.begin(), m.groupname.end());
     calls.clear();
     const DxfImport r = exchange::importdxftext(p, c.text, "part.dxf", mesher);
@@ -578,7 +576,6 @@ TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
     EXPECT_NE(r.message.find(c.says), std::string::npos) << c.name << ": " << r.message;
     EXPECT_NE(r.message.find("Nothing was imported from part.dxf."), std::string::npos) << c.name;
     EXPECT_EQ(m.nodecount(), 1) << c.name;
-    EXPECT_EQ(m.nnodes, 1) << c.name;
     EXPECT_EQ(m.groupcount(), 1) << c.name;
     EXPECT_EQ(std::vector<std::string>(m.groupname.begin(), m.groupname.end()), groups) << c.name;
     EXPECT_EQ(m.patchcount(), 1) << c.name;
@@ -586,9 +583,9 @@ TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
     EXPECT_EQ(m.graphiccount(), 1) << c.name;
     EXPECT_EQ(m.modelchanged, 0) << c.name;
     // Nothing waits to be pasted.
-    EXPECT_EQ(m.tmpgraphics(0, 0, 0), 0) << c.name;
-    EXPECT_EQ(m.tmpnodes(0, 0), 0) << c.name;
-    EXPECT_EQ(m.tmpelements(0, 0), 0) << c.name;
+    EXPECT_EQ(p.work.tmpgraphics(0, 0, 0), 0) << c.name;
+    EXPECT_EQ(p.work.tmpnodes(0, 0), 0) << c.name;
+    EXPECT_EQ(p.work.tmpelements(0, 0), 0) << c.name;
   }
 }
 

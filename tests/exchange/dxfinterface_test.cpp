@@ -37,13 +37,13 @@ class DxfDialog : public ::testing::Test {
     return l;
   }
 
-  model::Program p;
+  model::Document p;
   pui::ScriptedQuestions questions;
   pui::ScopedQuestions scoped{questions};
 };
 
 TEST_F(DxfDialog, ListsOfferTheTypesOfEachRowsNodeCount) {
-  exchange::DXFInterface d(p.model);
+  exchange::DXFInterface d(p);
   EXPECT_EQ(d.windowTitle(), "DXF Interface Control");
   EXPECT_EQ(items(d.typeLists[0]), QStringList({"None", "type 2", "type 3"}));
   const QStringList lines = {"None", "type 1", "type 7", "type 14", "type 15", "type 17"};
@@ -56,7 +56,7 @@ TEST_F(DxfDialog, ListsOfferTheTypesOfEachRowsNodeCount) {
 }
 
 TEST_F(DxfDialog, BoxesAndListsFollowEachOther) {
-  exchange::DXFInterface d(p.model);
+  exchange::DXFInterface d(p);
   d.importBoxes[1]->click();  // ticking leaves "None"
   EXPECT_TRUE(d.importBoxes[1]->isChecked());
   EXPECT_EQ(d.typeLists[1]->currentText(), "None");
@@ -68,15 +68,14 @@ TEST_F(DxfDialog, BoxesAndListsFollowEachOther) {
 }
 
 TEST_F(DxfDialog, OkStoresTheOptionsOnceTheSizeIsGood) {
-  model::Model& m = p.model;
   struct Case {
     const char* size;
     const char* message;
   } refused[] = {{"abc", "Numerical input required"}, {"0", "Give a Value larger than 0"},
                  {"-5", "Give a Value larger than 0"}, {"", "Numerical input required"}};
   for (const Case& c : refused) {
-    exchange::DXFInterface d(m);
-    m.dxfsettings(0, 0) = 7;
+    exchange::DXFInterface d(p);
+    p.work.dxfsettings(0, 0) = 7;
     d.typeLists[1]->setCurrentIndex(1);
     d.sizeField->setText(c.size);
     questions.asked.clear();
@@ -85,11 +84,11 @@ TEST_F(DxfDialog, OkStoresTheOptionsOnceTheSizeIsGood) {
     EXPECT_EQ(questions.asked[0].text, c.message);
     EXPECT_EQ(d.sizeField->text(), "1000");
     EXPECT_NE(d.result(), QDialog::Accepted);
-    EXPECT_EQ(m.dxfsettings(0, 0), 7) << "nothing stored";
-    EXPECT_EQ(m.dxfsettings(2, 0), 0);
+    EXPECT_EQ(p.work.dxfsettings(0, 0), 7) << "nothing stored";
+    EXPECT_EQ(p.work.dxfsettings(2, 0), 0);
   }
 
-  exchange::DXFInterface d(m);
+  exchange::DXFInterface d(p);
   d.typeLists[0]->setCurrentIndex(1);  // type 2 for faces
   d.importBoxes[1]->click();           // lines, "None"
   d.typeLists[3]->setCurrentIndex(2);  // type 7 for arcs
@@ -98,11 +97,11 @@ TEST_F(DxfDialog, OkStoresTheOptionsOnceTheSizeIsGood) {
   d.okButton->click();
   EXPECT_TRUE(questions.asked.empty());
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(m.dxfsettings(0, 0), 2.5f);
+  EXPECT_EQ(p.work.dxfsettings(0, 0), 2.5f);
   const float want[5][2] = {{}, {1, 2}, {1, 0}, {0, 0}, {1, 7}};  // switch, type of rows 1..4
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(m.dxfsettings(k, 0), want[k][0]) << k;
-    EXPECT_EQ(m.dxfsettings(k, 1), want[k][1]) << k;
+    EXPECT_EQ(p.work.dxfsettings(k, 0), want[k][0]) << k;
+    EXPECT_EQ(p.work.dxfsettings(k, 1), want[k][1]) << k;
   }
 }
 
@@ -118,7 +117,7 @@ void whenshown(std::function<void(exchange::DXFInterface&)> steps) {
 }
 
 TEST_F(DxfDialog, CommandReadsTheDrawingOnOkOnly) {
-  model::Model& m = p.model;
+  model::WorkTables& m = p.work;
   m.tmpgraphics(0, 0, 0) = 3;  // a pending copy
   whenshown([](exchange::DXFInterface& d) {
     d.importBoxes[0]->click();
@@ -126,7 +125,7 @@ TEST_F(DxfDialog, CommandReadsTheDrawingOnOkOnly) {
   });
   EXPECT_FALSE(exchange::showdxfinterface(p, kFixtures + "unitsquare.dxf", {}, nullptr));
   EXPECT_EQ(m.tmpgraphics(0, 0, 0), 0) << "a cancelled import pastes nothing";
-  EXPECT_EQ(m.dxfsettings(1, 0), 0);
+  EXPECT_EQ(p.work.dxfsettings(1, 0), 0);
 
   whenshown([](exchange::DXFInterface& d) {
     d.importBoxes[0]->click();

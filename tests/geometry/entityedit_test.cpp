@@ -19,7 +19,7 @@ namespace {
 
 struct Edit {
   geotest::GeoModel gm;  // 60 nodes on an edge: at most 59 spaces
-  EntityEdit e{gm.m};
+  EntityEdit e{gm.doc};
   std::vector<std::string> drawn, said;
 
   Edit() {
@@ -29,7 +29,7 @@ struct Edit {
     e.say = [this](const std::string& s) { said.push_back(s); };
   }
   void select(std::vector<std::pair<int, int>> entries) {
-    auto& sel = gm.m.selgraphics;
+    auto& sel = gm.doc.selection.selgraphics;
     sel(0, 0) = static_cast<int>(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       sel(static_cast<int>(i) + 1, 0) = entries[i].first;
@@ -61,7 +61,7 @@ TEST(EntityEdit, OneEntityShown) {
     expectNear(entitypoint(t.gm.m.graphics, g, 2), {5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0}, 1e-6);
     EXPECT_EQ(t.drawn, (std::vector<std::string>{"erase selection", "erase 1", "show 1"}));
     // A negative length turns the line about its other end.
-    t.gm.m.selgraphics(1, 1) = 1;
+    t.gm.doc.selection.selgraphics(1, 1) = 1;
     t.e.size = "-2";
     t.e.sizetyped();
     expectNear(entitypoint(t.gm.m.graphics, g, 1), {5 / std::sqrt(2.0) + std::sqrt(2.0), 5 / std::sqrt(2.0) + std::sqrt(2.0), 0}, 1e-5);
@@ -222,10 +222,10 @@ TEST(EntityEdit, SeveralEntities) {
 TEST(EntityDialog, FieldsFollowTheKeys) {
   geotest::GeoModel gm;
   const int g = gm.line({0, 0, 0}, {4, 0, 0}, 2);
-  gm.m.selgraphics(0, 0) = 1;
-  gm.m.selgraphics(1, 0) = g;
-  gm.m.selgraphics(1, 1) = 2;
-  EntityDialog d(gm.m);
+  gm.doc.selection.selgraphics(0, 0) = 1;
+  gm.doc.selection.selgraphics(1, 0) = g;
+  gm.doc.selection.selgraphics(1, 1) = 2;
+  EntityDialog d(gm.doc);
   bool ok = false;
   d.onok = [&] { ok = true; };
   d.load();

@@ -20,7 +20,7 @@ const std::string kFixtures = std::string(FEA_SOURCE_DIR) + "/tests/exchange/dxf
 class DxfDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    testscene::sizetables(p.model, {50, 50, 10, 5, 40, 50, 4});
+    testscene::sizetables(p, {50, 50, 10, 5, 40, 50, 4});
     model::Model& m = p.model;
     m.neltypes = 17;
     const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};

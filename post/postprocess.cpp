@@ -192,7 +192,6 @@ bool PostProcess::readrvp() {
 }
 
 bool PostProcess::readeig(ReadCode* code) {
-  model::Model& m = doc.model;
   if (code) *code = ReadCode::Missing;
   const std::string key = readkey(".EIG", "m" + std::to_string(curmode));
   if (key == faileig_) {

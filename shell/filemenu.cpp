@@ -82,7 +82,6 @@ void FileCommands::mnuFileItem_Click(int index) {
 }
 
 bool FileCommands::asksavefirst() {
-  model::Document& p = w.doc;
   w.answer = pui::msgbox("Save model ?", pui::Buttons::YesNoCancel, pui::Icon::Question);
   if (w.answer == pui::Answer::Cancel) return false;
   if (w.answer == pui::Answer::Yes && menusave() == SaveResult::Cancelled) return false;

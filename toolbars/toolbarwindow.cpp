@@ -133,7 +133,7 @@ void setvisible(QWidget* wd, bool on) {
 QPoint eventpos(QEvent* e) { return static_cast<QMouseEvent*>(e)->position().toPoint(); }
 }  // namespace
 
-ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(win.prog) {
+ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(win.doc) {
   setObjectName("toolbars");
   QWidget* area = w.centralWidget();
 
@@ -200,7 +200,7 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   helpline->setFont(panelfont);
 
   model.hooks.layoutviews = [this] {
-    if (w.prog.options.singleview)
+    if (w.doc.options.singleview)
       w.setoneview();
     else
       w.setfourview();
@@ -465,7 +465,7 @@ void showtip(ToolbarWindow& tw, QLabel* box, QTimer* timer, int row, int column,
   const int width = tw.totwips(QFontMetrics(box->font()).horizontalAdvance(text));
   const bool armed = !(tw.tip.timer && tw.tip.visible);
   toolbars::showtooltip(tw.tip, tw.tips, row, column, x, y, width, tw.model.scalewidth,
-                        tw.w.prog.shared.layoutleftmin);
+                        tw.w.doc.shared.layoutleftmin);
   box->setText(QString::fromStdString(tw.tip.text));
   Rect r = tw.tip.box;
   r.height = std::max(r.height, tw.totwips(QFontMetrics(box->font()).height() + 2));

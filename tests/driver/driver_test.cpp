@@ -210,9 +210,10 @@ TEST_F(Driver, ModelSizeDeclaration) {
     solver::readdecmem(rs, rec);
     EXPECT_EQ(rs.modelsize, c.sizes);
     EXPECT_EQ(rec.messages.size(), c.message ? 1u : 0u);
-    if (c.message)
+    if (c.message) {
       EXPECT_EQ(rec.messages[0],
                 "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the main menu");
+    }
     // The solver never writes the declaration.
     EXPECT_EQ(fs::exists(app / "decmem.DAT"), c.content != nullptr);
   }

@@ -89,7 +89,7 @@ TEST_F(Toolbars, DragIntoTheSideDockAndBack) {
   EXPECT_EQ(view->x(), 0);
   EXPECT_EQ(view->width(), tb->topixels(500));
   EXPECT_GT(view->height(), view->width());
-  EXPECT_EQ(w->prog.shared.layoutleft, 500);
+  EXPECT_EQ(w->doc.shared.layoutleft, 500);
   EXPECT_EQ(w->views[0]->x(), tb->topixels(500));
   EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
   expectnooverlap();
@@ -103,7 +103,7 @@ TEST_F(Toolbars, DragIntoTheSideDockAndBack) {
   EXPECT_EQ(tb->model.rowof(kViewBar), kTopRow);
   EXPECT_EQ(view->x(), frame(kEditBar)->geometry().right() + 1);
   EXPECT_EQ(frame(kSelectBar)->x(), view->geometry().right() + 1);
-  EXPECT_EQ(w->prog.shared.layoutleft, 80);
+  EXPECT_EQ(w->doc.shared.layoutleft, 80);
   EXPECT_EQ(view->height(), tb->topixels(500));
   expectnooverlap();
 
@@ -166,10 +166,10 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
   m.mnuFile->menuAction()->setEnabled(false);
   EXPECT_FALSE(tb->model.bar(kFileBar).enabled[1]);
   ran.clear();
-  w->prog.shared.cmdactive = true;
+  w->doc.shared.cmdactive = true;
   QTest::mouseClick(button(kFileBar, 1), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(ran.empty());
-  EXPECT_FALSE(w->prog.shared.cmdactive);  // the click still ends the click-zoom
+  EXPECT_FALSE(w->doc.shared.cmdactive);  // the click still ends the click-zoom
   m.mnuFile->menuAction()->setEnabled(true);
   EXPECT_TRUE(tb->model.bar(kFileBar).enabled[1]);
   // A disabled item alone does the same.
@@ -186,15 +186,15 @@ TEST_F(Toolbars, HiddenLineAndViewButtons) {
   QTest::mouseClick(button(kHiddenLineBar, 1), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(w->menus->mnudrawlist.checked(10));
 
-  w->prog.model.viewelev[1] = 0;
+  w->doc.model.viewelev[1] = 0;
   for (int i = 0; i < 19; ++i) QTest::mouseClick(button(kViewBar, kRotateUp), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_NEAR(w->prog.model.viewelev[1] * 180 / 3.14159265358979, 95.0, 1e-4);
+  EXPECT_NEAR(w->doc.model.viewelev[1] * 180 / 3.14159265358979, 95.0, 1e-4);
 
   QTest::mouseClick(button(kViewBar, kZoomIn), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_TRUE(w->prog.shared.cmdactive);
+  EXPECT_TRUE(w->doc.shared.cmdactive);
   EXPECT_EQ(w->view1()->cursor().shape(), Qt::BitmapCursor);
   QTest::mouseClick(button(kViewBar, kRedraw), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_FALSE(w->prog.shared.cmdactive);
+  EXPECT_FALSE(w->doc.shared.cmdactive);
   EXPECT_EQ(w->view1()->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -224,7 +224,7 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
   QTest::mouseMove(frame(kViewBar), QPoint(frame(kViewBar)->width() - 2, 2));
   EXPECT_EQ(tb->model.bar(kViewBar).border[kRotateUp], 0);
   EXPECT_FALSE(w->Timer2->isActive());
-  EXPECT_EQ(w->prog.shared.hoverbutton, -1);
+  EXPECT_EQ(w->doc.shared.hoverbutton, -1);
 }
 
 TEST_F(Toolbars, ModelInfoPanelIsDraggedAndKeptInside) {

@@ -445,6 +445,9 @@ void ToolbarWindow::onbuttonclick(int bar, int index) {
 void ToolbarWindow::refreshbars() {
   toolbars::refreshbars(model);
   synclooks();
+  // The main window shows the selection-type box again after an add mode;
+  // it stays hidden while its toolbar is.
+  if (!model.selecttypeshown && w.Selecttype->isVisible()) w.Selecttype->hide();
 }
 
 void ToolbarWindow::synclooks() {

@@ -270,6 +270,8 @@ TEST_F(Toolbars, OptionsDialogApplyAndReady) {
   QTest::mouseClick(options.applyButton, Qt::LeftButton);
   EXPECT_FALSE(frame(kSelectBar)->isVisible());
   EXPECT_FALSE(w->Selecttype->isVisible());
+  w->Form_MouseMove();  // which shows the box outside the add modes
+  EXPECT_FALSE(w->Selecttype->isVisible());
   EXPECT_FALSE(frame(kGraphicsBar)->isVisible());
   EXPECT_EQ(tb->model.rowof(kSelectBar), kFloating);
   expectnooverlap();

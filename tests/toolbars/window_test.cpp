@@ -227,6 +227,18 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
   EXPECT_EQ(w->doc.shared.hoverbutton, -1);
 }
 
+TEST_F(Toolbars, SelectionTypeBoxShowsItsTipOnFocus) {
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(w->Selecttype, &focus);
+  EXPECT_TRUE(w->Timer2->isActive());
+  tb->tiptimer();
+  ASSERT_TRUE(w->Text5->isVisible());
+  EXPECT_EQ(w->Text5->text(), "Change selection method");
+  // 225 twips right of the box, 250 below its top.
+  EXPECT_NEAR(w->Text5->x(), w->Selecttype->geometry().right() + 1 + tb->topixels(225), 1);
+  EXPECT_NEAR(w->Text5->y(), w->Selecttype->y() + tb->topixels(250), 1);
+}
+
 TEST_F(Toolbars, ModelInfoPanelIsDraggedAndKeptInside) {
   w->Frame2->show();
   w->Frame2->move(40, 40);

@@ -239,19 +239,27 @@ TEST_F(Toolbars, SelectionTypeBoxShowsItsTipOnFocus) {
   EXPECT_NEAR(w->Text5->y(), w->Selecttype->y() + tb->topixels(250), 1);
 }
 
-TEST_F(Toolbars, ModelInfoPanelIsDraggedAndKeptInside) {
-  w->Frame2->show();
-  w->Frame2->move(40, 40);
-  const QPoint grip(20, 5);
-  QTest::mousePress(w->Frame2, Qt::LeftButton, {}, grip);
-  QTest::mouseMove(w->Frame2, grip + QPoint(100, 60));
-  EXPECT_EQ(w->Frame2->pos(), QPoint(140, 100));
-  // Released far past the window's right edge: 2 cm of it stay inside.
-  QTest::mouseMove(w->Frame2, grip + QPoint(3000, 0));
-  QTest::mouseRelease(w->Frame2, Qt::LeftButton, {}, grip);
-  const int keep = tb->topixels(kPanelKeep);
-  EXPECT_NEAR(w->Frame2->x(), w->centralWidget()->width() - keep, 1);
-  EXPECT_EQ(w->Frame2->y(), 100);
+TEST_F(Toolbars, FreePanelsAreDraggedAndKeptInside) {
+  // The model info panel in the main window, the contour legend in view 1.
+  for (QWidget* panel : {static_cast<QWidget*>(w->Frame2), static_cast<QWidget*>(w->Frame1)}) {
+    SCOPED_TRACE(panel == w->Frame1 ? "legend" : "model info");
+    panel->show();
+    panel->move(40, 40);
+    const QPoint grip(20, 5);
+    QTest::mousePress(panel, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(panel, grip + QPoint(100, 60));
+    EXPECT_EQ(panel->pos(), QPoint(140, 100));
+    // Released far past the container's right edge: 2 cm of it stay inside.
+    QTest::mouseMove(panel, grip + QPoint(3000, 0));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, grip);
+    EXPECT_NEAR(panel->x(), panel->parentWidget()->width() - tb->topixels(kPanelKeep), 1);
+    EXPECT_EQ(panel->y(), 100);
+    // Above and left of it: at its top left corner.
+    QTest::mousePress(panel, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(panel, grip - QPoint(5000, 400));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, grip);
+    EXPECT_EQ(panel->pos(), QPoint(0, 0));
+  }
 }
 
 TEST_F(Toolbars, HelpWindowStaysOnTheScreen) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/aoptions.h"
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 #include "windows.h"
 
 namespace derbin {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 
 namespace derbin {
 

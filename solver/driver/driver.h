@@ -4,13 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
+#include "solver/core/control.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
 
 namespace solver {
-
-// Name of the control file in the program folder.
-inline constexpr const char* kControlFile = "VOD.CTR";
 
 // Run-state defaults of a start; apppath from programFolder (a trailing
 // separator is added when missing). Reads "decmem.DAT" through readdecmem.
@@ -20,32 +18,9 @@ void solverstart(RunState& rs, const std::string& programFolder, StageReporter& 
 // rs.modelsize[1..7]; on any failure the message, the defaults and entry 7 = 2.
 void readdecmem(RunState& rs, StageReporter& rep);
 
-// Full path of "VOD.CTR".
-std::string ctrpath(const RunState& rs);
-
-// Why a control file was refused.
-enum class CtrStatus { Ok, Missing, Invalid };
-
-// Reads "VOD.CTR": line 1 into modelbase, line 2 into the eight flags. The
-// model path must be free of quotes and line breaks and name a model whose
-// ".tek" exists (any case of the extension); anything else is Invalid.
-// Sets ndof from anatype. Nothing in rs changes unless Ok is returned.
-CtrStatus readctr(RunState& rs);
-
-// Writes "VOD.CTR" from modelbase and the eight flags (atomic replacement).
-// Returns false when the file could not be written.
-bool writectrfile(const RunState& rs, const std::string& modelbase);
-
-// Deletes "VOD.CTR" in the program folder, ignoring every error.
-void finish(const RunState& rs);
-
 // Makes a fatal signal (interrupt, termination, hang-up, crash) and
 // std::terminate delete "VOD.CTR" before the process ends.
 void installfinishhandlers(const RunState& rs);
-
-// Deletes the result files that the stages selected by the flags are going
-// to write, so that a failed run leaves no earlier results looking current.
-void deleteoldresults(const RunState& rs);
 
 // Whether the frequency stage has its matrices: stiffness and mass built in
 // this run, or present from an earlier run of the same model.

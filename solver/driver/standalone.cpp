@@ -5,8 +5,8 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/driver/driver.h"
-#include "solver/driver/files.h"
-#include "solver/driver/shared.h"
+#include "solver/core/files.h"
+#include "solver/core/shared.h"
 #include "solver/stiffness/geometry.h"
 
 namespace solver {

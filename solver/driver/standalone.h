@@ -3,7 +3,7 @@
 // scan that sets the analysis type, and the control file it writes.
 #include <string>
 
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 
 namespace solver {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
 #include "solver/dynamics/eigen.h"
 
 namespace solver::dynamics {
@@ -95,3 +95,12 @@ std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double
                         const std::vector<double>& shapes);
 
 }  // namespace solver::dynamics
+
+namespace solver::stages {
+
+// Stages "Mass 1.0" (runmass = 1) and "Freq 1.0" (runfreq = 1) of the
+// driver's run.
+void massmatrix(RunState& rs, StageReporter& rep);
+void frequencies(RunState& rs, StageReporter& rep);
+
+}  // namespace solver::stages

@@ -11,16 +11,15 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
-#include "solver/driver/files.h"
-#include "solver/driver/shared.h"
-#include "solver/driver/stages.h"
+#include "solver/core/files.h"
+#include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
 #include "solver/static/bandsolver.h"
 #include "solver/static/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 
 namespace solver::dynamics {
 
@@ -141,7 +140,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
 
     label = line::kMatrix;
     rep.step(win, "Reading Stiffness Matrix from file");
-    stiffness::BandMatrix k;
+    BandMatrix k;
     statics::basematrix(rs, k);
 
     // Constrained freedoms and freedoms without stiffness are held at zero
@@ -176,7 +175,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // other work keeps busy was measured 15 times slower than on one.
     so.threads = 1;
     const sparse::SparseMatrix a = sparse::fromband(k.a.data(), k.stride(), n);
-    k = stiffness::BandMatrix();
+    k = BandMatrix();
     sparse::Factorization f;
     const int nmodes = std::min(kMaxModes, nmassed);
     // The block iteration solves some twenty vectors some thirty times.

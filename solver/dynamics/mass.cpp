@@ -10,9 +10,8 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
-#include "solver/driver/files.h"
-#include "solver/driver/shared.h"
-#include "solver/driver/stages.h"
+#include "solver/core/files.h"
+#include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
 #include "solver/stiffness/geometry.h"
 

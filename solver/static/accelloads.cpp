@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 #include "solver/static/loadparts.h"
 
 namespace solver::statics {

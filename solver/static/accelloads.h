@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 
 namespace solver::statics {
 

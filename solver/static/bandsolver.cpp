@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 
 #ifdef _OPENMP
 #include <omp.h>

@@ -27,7 +27,7 @@
 // threads.
 #include <cstddef>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 
 namespace solver::statics {
 

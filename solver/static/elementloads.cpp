@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/statics.h"
 

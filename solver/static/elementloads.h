@@ -4,7 +4,7 @@
 // load record to these by element type.
 #include <array>
 
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 
 namespace solver::statics {
 

@@ -16,9 +16,9 @@
 // load case is solved with the gap states that load case 1 decides.
 #include <vector>
 
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
+#include "solver/core/band.h"
 
 namespace solver::statics {
 
@@ -66,7 +66,7 @@ struct GapPass {
 // 1 for every record that is not a gap. On a failure the stage shows its
 // messages or error display and "CALCULATION STOPPED", then throws
 // StageError.
-GapPass gapstiff(RunState& rs, StageReporter& rep, stiffness::BandMatrix& k,
+GapPass gapstiff(RunState& rs, StageReporter& rep, BandMatrix& k,
                  const std::vector<double>& lastdisp, std::vector<double>& gapload);
 
 // Stage "Non-Linear 1.0": the passes of base matrix (".MAT"), "Gap" and the
@@ -80,3 +80,10 @@ GapPass gapstiff(RunState& rs, StageReporter& rep, stiffness::BandMatrix& k,
 bool nonlinear(RunState& rs, StageReporter& rep, int passlimit = kGapPassLimit);
 
 }  // namespace solver::statics
+
+namespace solver::stages {
+
+// Stage "Non-Linear 1.0" of the driver's run (the model holds a gap).
+void nonlinear(RunState& rs, StageReporter& rep);
+
+}  // namespace solver::stages

@@ -9,8 +9,8 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
-#include "solver/driver/files.h"
-#include "solver/driver/shared.h"
+#include "solver/core/files.h"
+#include "solver/core/shared.h"
 #include "solver/static/gap.h"
 #include "solver/stiffness/elemwork.h"
 
@@ -111,7 +111,7 @@ bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp
   return true;
 }
 
-GapPass run(RunState& rs, StageReporter& rep, stiffness::BandMatrix& k,
+GapPass run(RunState& rs, StageReporter& rep, BandMatrix& k,
             const std::vector<double>& lastdisp, std::vector<double>& gapload) {
   const Window win = Window::Stage;
   GapPass pass;
@@ -223,7 +223,7 @@ GapPass run(RunState& rs, StageReporter& rep, stiffness::BandMatrix& k,
 
 }  // namespace
 
-GapPass gapstiff(RunState& rs, StageReporter& rep, stiffness::BandMatrix& k,
+GapPass gapstiff(RunState& rs, StageReporter& rep, BandMatrix& k,
                  const std::vector<double>& lastdisp, std::vector<double>& gapload) {
   return run(rs, rep, k, lastdisp, gapload);
 }

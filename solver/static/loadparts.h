@@ -5,7 +5,7 @@
 // and throws StageError on a failure.
 #include <array>
 
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 
 namespace solver::statics {
 

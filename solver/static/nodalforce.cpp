@@ -10,14 +10,13 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
-#include "solver/driver/files.h"
-#include "solver/driver/shared.h"
-#include "solver/driver/stages.h"
+#include "solver/core/files.h"
+#include "solver/core/shared.h"
 #include "solver/static/statics.h"
 
 namespace solver::statics {
 
-void bandproduct(const RunState& rs, const stiffness::BandMatrix& k, int n, Table2<double>& forcevec) {
+void bandproduct(const RunState& rs, const BandMatrix& k, int n, Table2<double>& forcevec) {
   forcevec.dim(rs.nloadcases, rs.neq);
   const int cols = k.bandwidth;
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
@@ -94,14 +93,14 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     rep.step(win, "Reading Stiffness Matrix from file");
     rep.sizes(neq - ndof, bandwidth - ndof,
               std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
-    stiffness::BandMatrix k;
+    BandMatrix k;
     loadmatrix(rs, k);
 
     label = line::kForceProduct;
     rep.step(win, "Calculating Nodal Forces");
     Table2<double> forcevec;
     bandproduct(rs, k, n, forcevec);
-    k = stiffness::BandMatrix();
+    k = BandMatrix();
     rep.progress(win, percentshown(100));
 
     label = line::kForceLoads;

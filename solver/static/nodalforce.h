@@ -6,9 +6,9 @@
 // to ".KRT" with their sum per freedom.
 #include <string>
 
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
+#include "solver/core/band.h"
 
 namespace solver::statics {
 
@@ -26,7 +26,7 @@ inline constexpr int kForceWrite = 22030;   // writing ".KRT"
 // for the equations 1..n of the symmetric band matrix k (upper band
 // stored), u taken from rs.loadvec. forcevec is sized here
 // (0..nloadcases, 0..neq).
-void bandproduct(const RunState& rs, const stiffness::BandMatrix& k, int n, Table2<double>& forcevec);
+void bandproduct(const RunState& rs, const BandMatrix& k, int n, Table2<double>& forcevec);
 
 // The text of ".KRT": the header in print zones, per load case a line per
 // node of the values forcevec - loadvec and a totals line numbered 0, then
@@ -39,3 +39,10 @@ std::string krttext(const RunState& rs, const Table2<double>& forcevec);
 void nodalforce(RunState& rs, StageReporter& rep);
 
 }  // namespace solver::statics
+
+namespace solver::stages {
+
+// Stage "Nodal Force 1.0" of the driver's run, after "Sys 2.4".
+void nodalforce(RunState& rs, StageReporter& rep);
+
+}  // namespace solver::stages

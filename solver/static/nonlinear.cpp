@@ -6,9 +6,8 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
-#include "solver/driver/files.h"
-#include "solver/driver/shared.h"
-#include "solver/driver/stages.h"
+#include "solver/core/files.h"
+#include "solver/core/shared.h"
 #include "solver/static/gap.h"
 #include "solver/static/statics.h"
 #include "solver/stiffness/elemwork.h"
@@ -43,7 +42,7 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
     rs.iter = 0;
     std::vector<double> lastdisp(static_cast<std::size_t>(rs.neq) + 1, 0.0);
     std::vector<double> gapload;
-    stiffness::BandMatrix k;
+    BandMatrix k;
     for (;;) {
       basematrix(rs, k);
       const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload);

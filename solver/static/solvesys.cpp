@@ -8,9 +8,8 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
-#include "solver/driver/files.h"
-#include "solver/driver/shared.h"
-#include "solver/driver/stages.h"
+#include "solver/core/files.h"
+#include "solver/core/shared.h"
 #include "solver/static/bandsolver.h"
 #include "solver/static/statics.h"
 #include "solver/static/waveloads.h"
@@ -43,35 +42,35 @@ void bandbounds(RunState& rs, int ndof, int label) {
   rs.bandwidth = static_cast<int>(bandwidth);
 }
 
-void loadmatrix(const RunState& rs, stiffness::BandMatrix& k) {
+void loadmatrix(const RunState& rs, BandMatrix& k) {
   const int label = line::kMatrix;
   const std::string path = findmodelfile(rs, ".MAT");
   if (path.empty()) throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".MAT");
   // Refuse a file of another size before sizing the matrix for it.
-  const std::size_t values = stiffness::bandValues(rs.neq, rs.bandwidth);
+  const std::size_t values = bandValues(rs.neq, rs.bandwidth);
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(path, ec);
   if (ec || values == 0 || bytes / 8 != values || bytes % 8 != 0)
     throw StageError(err::kPastEnd, label, "STIFFNESS MATRIX FILE DOES NOT FIT THE MODEL: " + path);
   k.resize(rs.neq, rs.bandwidth);
   try {
-    stiffness::readMatrixFile(path, k);
+    readMatrixFile(path, k);
   } catch (const std::runtime_error& e) {
     throw StageError(err::kPastEnd, label, e.what());
   }
 }
 
-void basematrix(RunState& rs, stiffness::BandMatrix& k) {
+void basematrix(RunState& rs, BandMatrix& k) {
   if (!rs.kband.a.empty() && rs.kband.neq == rs.neq && rs.kband.bandwidth == rs.bandwidth) {
     k = std::move(rs.kband);
-    rs.kband = stiffness::BandMatrix();
+    rs.kband = BandMatrix();
   } else {
-    rs.kband = stiffness::BandMatrix();
+    rs.kband = BandMatrix();
     loadmatrix(rs, k);
   }
 }
 
-std::vector<Constraint> holdfreedoms(const RunState& rs, stiffness::BandMatrix& k, int n,
+std::vector<Constraint> holdfreedoms(const RunState& rs, BandMatrix& k, int n,
                                      std::vector<char>& held) {
   held.assign(static_cast<std::size_t>(n) + 1, 0);
   std::vector<Constraint> cons = readconstraints(rs);
@@ -124,7 +123,7 @@ void writervp(const RunState& rs) {
     throw StageError(err::kBadFileName, line::kWriteRvp, "cannot write " + path + ": " + why);
 }
 
-void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
+void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory,
               const std::vector<double>* addload) {
   const Window win = Window::Stage;
   int label = line::kHeader;
@@ -152,8 +151,8 @@ void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory,
     readgrouptable(rs);
 
     label = line::kMatrix;
-    stiffness::BandMatrix own;
-    stiffness::BandMatrix* k = inMemory;
+    BandMatrix own;
+    BandMatrix* k = inMemory;
     if (!k) {
       rep.step(win, "Reading Stiffness Matrix from file");
       rep.sizes(neq - ndof, bandwidth - ndof,

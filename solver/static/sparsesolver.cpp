@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 #include "solver/static/threads.h"
 
 namespace solver::sparse {

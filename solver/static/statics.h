@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/io/fieldio.h"
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
+#include "solver/core/band.h"
 
 namespace solver::statics {
 
@@ -60,7 +60,7 @@ std::vector<Constraint> readconstraints(const RunState& rs);
 // whose diagonal lies within kTolerance of 0 (held[eq] = 2), get kPenalty on
 // the diagonal of `k`; every other entry of `held` (0..n) is 0. Returns the
 // constraints, in file order.
-std::vector<Constraint> holdfreedoms(const RunState& rs, stiffness::BandMatrix& k, int n,
+std::vector<Constraint> holdfreedoms(const RunState& rs, BandMatrix& k, int n,
                                      std::vector<char>& held);
 
 // Reads the group properties and spring matrices of ".MLT" into
@@ -85,14 +85,14 @@ void bandbounds(RunState& rs, int ndof, int label);
 // Reads the stored stiffness matrix ".MAT" into `k`, which is sized here
 // from rs.neq and rs.bandwidth, the bounds the stiffness stage wrote it
 // with. A missing file or one of another size is a StageError.
-void loadmatrix(const RunState& rs, stiffness::BandMatrix& k);
+void loadmatrix(const RunState& rs, BandMatrix& k);
 
 // The matrix the stiffness stage assembled, into `k`: taken over from
 // rs.kband when that holds it with the bounds rs.neq and rs.bandwidth
 // (rs.kband is then empty, so a later stage reads ".MAT"), otherwise read
 // from ".MAT" (loadmatrix). Taking it over rather than copying keeps one
 // matrix in memory at a time.
-void basematrix(RunState& rs, stiffness::BandMatrix& k);
+void basematrix(RunState& rs, BandMatrix& k);
 
 // Builds the load vectors of every load case in rs.loadvec, which the
 // caller has sized (0..nloadcases, 0..neq): element loads from ".ell",
@@ -117,7 +117,14 @@ void writervp(const RunState& rs);
 // (the clearance forces of the closed gaps). On return rs.loadvec holds the
 // displacements of every load case. On a failure the error display and a
 // message are shown, then StageError is thrown and no ".RVP" is written.
-void solvesys(RunState& rs, StageReporter& rep, stiffness::BandMatrix* inMemory = nullptr,
+void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory = nullptr,
               const std::vector<double>* addload = nullptr);
 
 }  // namespace solver::statics
+
+namespace solver::stages {
+
+// Stage "Sys 2.4" of the driver's run (no gap element, runsolve = 1).
+void solvesys(RunState& rs, StageReporter& rep);
+
+}  // namespace solver::stages

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 #include "solver/static/loadparts.h"
 
 namespace solver::statics {

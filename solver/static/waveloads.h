@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
 
 namespace solver::statics {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {

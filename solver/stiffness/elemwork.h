@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/driver/stage.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/stage.h"
+#include "solver/core/band.h"
 
 namespace solver::stiffness {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/io/fieldio.h"
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stiffness/dense.h"
 #include "solver/stiffness/membrane.h"
 

@@ -11,7 +11,6 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
-#include "solver/driver/stages.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -235,7 +234,7 @@ namespace solver::stages {
 void stiffness(RunState& rs, StageReporter& rep) {
   rep.clearError(Window::Stage);
   ::solver::stiffness::GroupTable groups;
-  rs.kband = ::solver::stiffness::BandMatrix();
+  rs.kband = ::solver::BandMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
       ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath}, rep, &groups);
   rs.ndof = res.ndof;

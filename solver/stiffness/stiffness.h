@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "solver/driver/stage.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -39,3 +40,10 @@ StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep,
                           GroupTable* groups = nullptr);
 
 }  // namespace solver::stiffness
+
+namespace solver::stages {
+
+// Stage "VOD 3.1" of the driver's run (runstiff = 1).
+void stiffness(RunState& rs, StageReporter& rep);
+
+}  // namespace solver::stages

@@ -6,7 +6,7 @@
 // deletion of the old stress result files before a run.
 #include <string>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/modelinput.h"
 #include "solver/stress/stressrun.h"
 

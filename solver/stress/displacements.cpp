@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/io/fieldio.h"
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 #include "solver/stress/errors.h"
 
 namespace solver::stress {

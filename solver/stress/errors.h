@@ -3,7 +3,7 @@
 // error display shows.
 #include <string>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 
 namespace solver::stress {
 

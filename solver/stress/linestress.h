@@ -1,7 +1,7 @@
 #pragma once
 // Stage "Line Element stress 3.1": the stresses at both ends of every bar,
 // gap element and beam for every load case, into <model>.LES.
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/displacements.h"
 #include "solver/stress/stressrun.h"
 

@@ -1,6 +1,6 @@
 #include "solver/stress/membrane.h"
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/errors.h"
 
 namespace solver::stress {

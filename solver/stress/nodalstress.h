@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/io/fieldio.h"
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/displacements.h"
 #include "solver/stress/quadstress.h"
 #include "solver/stress/stressrun.h"

@@ -3,7 +3,7 @@
 // stress window.
 #include <string>
 
-#include "solver/driver/stages.h"
+#include "solver/stress/stages.h"
 #include "solver/stress/average.h"
 #include "solver/stress/linestress.h"
 #include "solver/stress/nodalstress.h"

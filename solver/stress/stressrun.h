@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/displacements.h"
 #include "solver/stress/modelinput.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "support/files.h"
 #include "support/folders.h"
 #include "support/recorder.h"

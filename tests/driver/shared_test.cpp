@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "solver/driver/driver.h"
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 #include "solver/driver/standalone.h"
 #include "solver/stiffness/geometry.h"
 

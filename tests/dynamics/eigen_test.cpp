@@ -10,7 +10,7 @@
 #include "solver/dynamics/eigen.h"
 #include "solver/static/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ using solver::dynamics::smalleigen;
 
 // Chains of unit springs and masses held at both ends, one after the other
 // in the equation order and not coupled to each other.
-solver::stiffness::BandMatrix chains(int count, int length) {
-  solver::stiffness::BandMatrix k;
+solver::BandMatrix chains(int count, int length) {
+  solver::BandMatrix k;
   const int n = count * length;
   k.resize(n, 2);
   for (int c = 0; c < count; ++c)
@@ -49,7 +49,7 @@ TEST(LowestModes, HeldChainsGiveEveryModeInOrder) {
     for (auto method : {solver::sparse::Method::Band, solver::sparse::Method::Sparse}) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(method == solver::sparse::Method::Band ? "band" : "sparse");
-      solver::stiffness::BandMatrix k = chains(c.count, c.length);
+      solver::BandMatrix k = chains(c.count, c.length);
       const int n = c.count * c.length;
       const solver::sparse::SparseMatrix a = solver::sparse::fromband(k.a.data(), k.stride(), n);
       solver::sparse::Factorization f;

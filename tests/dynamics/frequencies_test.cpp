@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "model.h"
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
 
 namespace dyntest {

@@ -9,7 +9,7 @@
 
 #include "driver/fixture.h"
 #include "solver/driver/driver.h"
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 
 namespace dyntest {
 

@@ -17,7 +17,7 @@
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
 #include "solver/static/sparsematrix.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 #include "support/derbin_run.h"
 
 namespace dyntest {
@@ -27,7 +27,7 @@ namespace {
 solver::sparse::SparseMatrix readStiffness(const fs::path& base, int nnodes, int ndof, int halfband) {
   const std::string path = base.string() + ".MAT";
   if (solver::sparse::isSparseFile(path)) return solver::sparse::readSparseFile(path, nnodes, ndof);
-  solver::stiffness::BandMatrix k;
+  solver::BandMatrix k;
   k.resize(nnodes * ndof + ndof, halfband + ndof);
   solver::stiffness::readMatrixFile(path, k);
   return solver::sparse::fromband(k.a.data(), k.stride(), nnodes * ndof);

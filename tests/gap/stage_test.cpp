@@ -8,7 +8,7 @@
 
 #include "fixture.h"
 #include "solver/static/gap.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 
 using namespace gaptest;
 using solver::statics::GapPass;
@@ -37,7 +37,7 @@ class GapStage : public GapFolder {
       for (int m = 1; m <= k.bandwidth; ++m) s += std::fabs(k.at(i, m));
     return s;
   }
-  solver::stiffness::BandMatrix k;
+  solver::BandMatrix k;
   std::vector<double> last, load;
 };
 

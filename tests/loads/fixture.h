@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/io/fieldio.h"
-#include "solver/driver/runstate.h"
-#include "solver/driver/shared.h"
+#include "solver/core/runstate.h"
+#include "solver/core/shared.h"
 #include "static/fixture.h"
 #include "support/modelfiles.h"
 #include "support/resultfiles.h"

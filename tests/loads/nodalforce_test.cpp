@@ -36,7 +36,7 @@ TEST(NodalForce, BandProductOfASymmetricMatrix) {
   // K = [[4, 1, 0], [1, 5, 2], [0, 2, 6]] in band storage (two columns),
   // u = (1, 2, 3) and (0, 0, 1).
   RunState rs = memoryModel(1, {{0, 0, 0}, {1, 0, 0}}, {}, 0, 2);  // 4 equations
-  solver::stiffness::BandMatrix k;
+  solver::BandMatrix k;
   k.resize(rs.neq, 2);
   const double band[4][2] = {{4, 1}, {5, 2}, {6, 0}, {1, 0}};
   for (int i = 1; i <= 4; ++i) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fixture.h"
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/waveloads.h"
 

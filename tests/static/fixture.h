@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
 #include "support/files.h"
 #include "support/folders.h"
 #include "support/recorder.h"

@@ -5,7 +5,7 @@
 #include "fixture.h"
 #include "platform/io/fieldio.h"
 #include "solver/static/statics.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 
 using namespace statictest;
 using namespace solver;
@@ -49,7 +49,7 @@ class SpringModel : public ModelFolder {
     writeMatrix();
   }
   void writeMatrix(double diag4 = 0.0, bool coupleDx = true) {
-    stiffness::BandMatrix k;
+    BandMatrix k;
     k.resize(6, 6);
     auto set = [&](int i, int j, double v) {
       const int m = j - i + 1;
@@ -61,7 +61,7 @@ class SpringModel : public ModelFolder {
     set(2, 2, 5);
     set(3, 3, 10);
     set(4, 4, diag4);
-    stiffness::writeMatrixFile(file(".MAT").string(), k);
+    writeMatrixFile(file(".MAT").string(), k);
   }
   Rvp solve() {
     solvesys(rs, rep);
@@ -254,13 +254,13 @@ TEST_F(ModelFolder, PrescribedDzIsReadBackAsALength) {
 TEST_F(ModelFolder, StoredMatrixRoundTrip) {
   rs.neq = 8;
   rs.bandwidth = 5;
-  stiffness::BandMatrix k;
+  BandMatrix k;
   k.resize(8, 5);
   for (int i = 1; i <= 6; ++i)
     for (int m = 1; m <= 3; ++m) k.at(i, m) = i * 10 + m;
   for (int i = 1; i <= 6; ++i) k.at(i, 0) = 3;
-  stiffness::writeMatrixFile(file(".MAT").string(), k);
-  stiffness::BandMatrix back;
+  writeMatrixFile(file(".MAT").string(), k);
+  BandMatrix back;
   loadmatrix(rs, back);
   EXPECT_EQ(back.a, k.a);
 

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "solver/driver/stage.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/stage.h"
+#include "solver/core/band.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace stifftest {

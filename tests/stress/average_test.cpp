@@ -1,7 +1,7 @@
 // Averaging of element nodal stresses per group and node.
 #include <gtest/gtest.h>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/average.h"
 #include "stressfixture.h"
 

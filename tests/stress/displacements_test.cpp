@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/displacements.h"
 
 using namespace solver::stress;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stress/lineelements.h"
 #include "solver/stress/membrane.h"
 #include "solver/stress/transforms.h"

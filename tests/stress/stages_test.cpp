@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "solver/driver/driver.h"
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 #include "solver/stress/average.h"
 #include "platform/io/numfmt.h"
 #include "stressfixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/io/fieldio.h"
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "support/files.h"
 #include "support/folders.h"
 #include "support/recorder.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "quadfixture.h"
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 #include "solver/stiffness/plate.h"
 #include "solver/stress/errors.h"
 

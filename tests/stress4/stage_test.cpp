@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "solver/driver/driver.h"
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 #include "stress/stressfixture.h"
 
 using namespace stresstest;

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "solver/driver/stage.h"
+#include "solver/core/stage.h"
 
 namespace testreport {
 

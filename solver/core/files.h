@@ -3,7 +3,7 @@
 // plus an extension, the extension matched without regard to case.
 #include <string>
 
-#include "solver/driver/runstate.h"
+#include "solver/core/runstate.h"
 
 namespace solver {
 

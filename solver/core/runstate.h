@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 
 namespace solver {
 
@@ -115,7 +115,7 @@ struct RunState {
   // that needs the matrix (the frequency stage, the static stage or the
   // first pass of the gap iteration) takes it over instead of reading the
   // file back; the stages after it read ".MAT".
-  stiffness::BandMatrix kband;
+  BandMatrix kband;
   std::vector<double> nodalmass;  // 0..neq lumped masses
   Table2<double> loadvec;         // (0..nloadcases, 0..neq) loads, then displacements
   // Group properties of the model's ".mlt" as the last stage that read them

@@ -3,8 +3,8 @@
 // element local axes, and reading the load-case table.
 #include <string>
 
-#include "solver/driver/runstate.h"
-#include "solver/driver/stage.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
 
 namespace solver {
 

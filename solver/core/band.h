@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace solver::stiffness {
+namespace solver {
 
 struct BandMatrix {
   int neq = 0;        // upper row bound: ndof * nnodes + ndof
@@ -52,4 +52,4 @@ void writeMatrixFile(const std::string& path, const BandMatrix& k);
 // match the bounds.
 void readMatrixFile(const std::string& path, BandMatrix& k);
 
-}  // namespace solver::stiffness
+}  // namespace solver

@@ -1,4 +1,4 @@
-#include "solver/driver/files.h"
+#include "solver/core/files.h"
 
 #include <cctype>
 #include <filesystem>

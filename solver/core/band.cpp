@@ -1,4 +1,4 @@
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace solver::stiffness {
+namespace solver {
 
 namespace {
 
@@ -94,4 +94,4 @@ void readMatrixFile(const std::string& path, BandMatrix& k) {
   if (!ok) throw std::runtime_error("matrix file " + path + " does not match the model's size");
 }
 
-}  // namespace solver::stiffness
+}  // namespace solver

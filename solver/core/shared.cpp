@@ -1,4 +1,4 @@
-#include "solver/driver/shared.h"
+#include "solver/core/shared.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "model/localaxes.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
-#include "solver/driver/files.h"
+#include "solver/core/files.h"
 
 namespace solver {
 

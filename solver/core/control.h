@@ -1,0 +1,37 @@
+#pragma once
+// The control file "VOD.CTR" in the program folder, through which the main
+// program (or the stand-alone mode) names the model and the stages of a run,
+// and the removal of the results a run is about to replace.
+#include <string>
+
+#include "solver/core/runstate.h"
+
+namespace solver {
+
+// Name of the control file in the program folder.
+inline constexpr const char* kControlFile = "VOD.CTR";
+
+// Full path of "VOD.CTR".
+std::string ctrpath(const RunState& rs);
+
+// Why a control file was refused.
+enum class CtrStatus { Ok, Missing, Invalid };
+
+// Reads "VOD.CTR": line 1 into modelbase, line 2 into the eight flags. The
+// model path must be free of quotes and line breaks and name a model whose
+// ".tek" exists (any case of the extension); anything else is Invalid.
+// Sets ndof from anatype. Nothing in rs changes unless Ok is returned.
+CtrStatus readctr(RunState& rs);
+
+// Writes "VOD.CTR" from modelbase and the eight flags (atomic replacement).
+// Returns false when the file could not be written.
+bool writectrfile(const RunState& rs, const std::string& modelbase);
+
+// Deletes "VOD.CTR" in the program folder, ignoring every error.
+void finish(const RunState& rs);
+
+// Deletes the result files that the stages selected by the flags are going
+// to write, so that a failed run leaves no earlier results looking current.
+void deleteoldresults(const RunState& rs);
+
+}  // namespace solver

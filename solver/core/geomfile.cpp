@@ -1,0 +1,166 @@
+#include "solver/core/geomfile.h"
+
+#include <cstring>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/files.h"
+#include "solver/core/shared.h"
+
+namespace solver {
+
+namespace {
+
+int fieldErrnum(const pio::FieldError& e) {
+  return std::strstr(e.what(), "end of file") ? err::kPastEnd : err::kTypeMismatch;
+}
+
+double z0(double v) { return v + 0.0; }  // no "-0" in the file
+
+void putvec(pio::FieldWriter& w, const Vec3& v) { w.num(z0(v[0])).num(z0(v[1])).num(z0(v[2])); }
+
+}  // namespace
+
+bool hasgeomrecord(int type) { return geomshape(type) != GeomShape::None; }
+
+GeomShape geomshape(int type) {
+  switch (type) {
+    case 1: case 7: case 14: case 17: return GeomShape::Line;
+    case 2: case 3: case 13: return GeomShape::Triangle;
+    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: return GeomShape::Quad;
+    case 16: return GeomShape::Spring;
+    default: return GeomShape::None;
+  }
+}
+
+std::string formatgeomrecord(const GeomRecord& r) {
+  pio::FieldWriter w;
+  switch (r.shape) {
+    case GeomShape::Line:
+      w.integer(r.type).integer(r.node[0]).integer(r.node[1]);
+      putvec(w, r.cosines);
+      w.num(z0(r.length)).integer(r.group).endl();
+      break;
+    case GeomShape::Triangle:
+      w.integer(r.type).integer(r.node[0]).integer(r.node[1]).integer(r.node[2]);
+      for (double d : r.tricoord) w.num(z0(d));
+      w.endl();
+      putvec(w, r.xaxis);
+      putvec(w, r.yaxis);
+      w.num(z0(r.area)).integer(r.group).endl();
+      break;
+    case GeomShape::Quad:
+      w.integer(r.type);
+      for (int k = 0; k < 4; ++k) w.integer(r.node[k]);
+      putvec(w, r.xaxis);
+      putvec(w, r.yaxis);
+      w.integer(r.group).endl();
+      for (double d : r.quadmap) w.num(z0(d));
+      w.endl();
+      break;
+    case GeomShape::Spring:
+      w.integer(r.type).integer(r.node[0]).integer(r.group).endl();
+      break;
+    case GeomShape::None:
+      return {};
+  }
+  putvec(w, r.centre);
+  w.endl();
+  return w.take();
+}
+
+// ---- reader ----------------------------------------------------------------------
+
+struct GeomReader::Impl {
+  bool opened = false;
+  pio::FieldReader in;
+};
+
+GeomReader::GeomReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  std::string content;
+  if (pio::readWholeFile(path, content)) {
+    impl_->in = pio::FieldReader(std::move(content), path);
+    impl_->opened = true;
+  }
+}
+
+GeomReader::~GeomReader() = default;
+
+bool GeomReader::ok() const { return impl_->opened; }
+
+namespace {
+template <class F>
+auto guarded(F&& f) {
+  try {
+    return f();
+  } catch (const pio::FieldError& e) {
+    throw StageError(fieldErrnum(e), 0, e.what());
+  }
+}
+}  // namespace
+
+GeomHeader GeomReader::header() {
+  if (!impl_->opened) throw StageError(err::kFileNotFound, 0, "cannot read the geometry file");
+  return guarded([&] {
+    GeomHeader h;
+    h.nnodes = impl_->in.readInt();
+    h.halfband = impl_->in.readInt();
+    h.nelemrec = impl_->in.readInt();
+    return h;
+  });
+}
+
+bool readgeomrecord(pio::FieldReader& in, GeomRecord& r) {
+  r = GeomRecord{};
+  r.type = in.readInt();
+  r.shape = geomshape(r.type);
+  auto vec = [&](Vec3& v) {
+    for (double& d : v) d = in.readDouble();
+  };
+  switch (r.shape) {
+    case GeomShape::Line:
+      r.nodecount = 2;
+      r.node[0] = in.readInt();
+      r.node[1] = in.readInt();
+      vec(r.cosines);
+      r.length = in.readDouble();
+      r.group = in.readInt();
+      break;
+    case GeomShape::Triangle:
+      r.nodecount = 3;
+      for (int k = 0; k < 3; ++k) r.node[k] = in.readInt();
+      for (double& d : r.tricoord) d = in.readDouble();
+      vec(r.xaxis);
+      vec(r.yaxis);
+      r.area = in.readDouble();
+      r.group = in.readInt();
+      break;
+    case GeomShape::Quad:
+      r.nodecount = 4;
+      for (int k = 0; k < 4; ++k) r.node[k] = in.readInt();
+      vec(r.xaxis);
+      vec(r.yaxis);
+      r.group = in.readInt();
+      for (double& d : r.quadmap) d = in.readDouble();
+      break;
+    case GeomShape::Spring:
+      r.nodecount = 1;
+      r.node[0] = in.readInt();
+      r.group = in.readInt();
+      break;
+    case GeomShape::None:
+      return false;
+  }
+  vec(r.centre);
+  return true;
+}
+
+void GeomReader::next(GeomRecord& r) {
+  if (!impl_->opened) throw StageError(err::kFileNotFound, 0, "cannot read the geometry file");
+  guarded([&] {
+    if (!readgeomrecord(impl_->in, r))
+      throw StageError(err::kTypeMismatch, 0, "geometry file: no record of type " + std::to_string(r.type));
+    return 0;
+  });
+}
+
+}  // namespace solver

@@ -1,0 +1,72 @@
+#pragma once
+// The geometry file "<model>.DAT" that stage "Kep 2.1" writes and the later
+// stages read: its header, the element record shapes, one record reader and
+// one record writer.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/io/fieldio.h"
+#include "solver/core/runstate.h"
+
+namespace solver {
+
+// Whether a type code has a record in the geometry file.
+bool hasgeomrecord(int type);
+
+// ---- geometry file --------------------------------------------------------
+
+struct GeomHeader {
+  int nnodes = 0;
+  int halfband = 0;  // ndof * (largest node-number span of an element + 1)
+  int nelemrec = 0;
+};
+
+// One element record of the geometry file.
+enum class GeomShape { None, Line, Triangle, Quad, Spring };
+GeomShape geomshape(int type);
+
+struct GeomRecord {
+  int type = 0;
+  GeomShape shape = GeomShape::None;
+  int nodecount = 0;            // 2 line, 3 triangle, 4 quad, 1 spring
+  std::array<int, 4> node{};    // node[0..nodecount-1]
+  int group = 0;
+  Vec3 cosines{};               // line: cx, cy, cz
+  double length = 0;            // line: L
+  std::array<double, 6> tricoord{};  // triangle: xa-xb, xa-xc, xb-xc, ya-yb, ya-yc, yb-yc
+  Vec3 xaxis{}, yaxis{};        // triangle, quad: local axes
+  double area = 0;              // triangle
+  std::array<double, 6> quadmap{};  // quad: a1, a2, a3, b1, b2, b3
+  Vec3 centre{};                // midpoint, centroid, centre or spring node
+};
+
+// Reads a geometry file record by record. Every value is checked: a file
+// that ends early or holds a field that is not a number throws StageError
+// with errnum `errnum` and the line label given to the reader.
+class GeomReader {
+ public:
+  explicit GeomReader(const std::string& path);
+  ~GeomReader();
+  GeomReader(const GeomReader&) = delete;
+  GeomReader& operator=(const GeomReader&) = delete;
+
+  bool ok() const;             // the file could be opened
+  GeomHeader header();         // the three header values; call first
+  void next(GeomRecord& rec);  // the next element record
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads one element record, its type code first, into `rec`. Returns false
+// (rec.type and rec.shape set, nothing more read) for a type code without a
+// record shape; the caller reports it in its own terms. A missing field or
+// one that is not a number throws pio::FieldError.
+bool readgeomrecord(pio::FieldReader& in, GeomRecord& rec);
+
+// Writes one record in the layout the readers expect (used by geomprops).
+std::string formatgeomrecord(const GeomRecord& rec);
+
+}  // namespace solver

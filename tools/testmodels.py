@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Writes model file sets that exercise every element family of derbin.
+
+    tools/testmodels.py OUTDIR
+
+Each model is OUTDIR/NAME/model.* (a full file set with base name "model")
+and OUTDIR/NAME/anatype (the analysis type the main program would choose).
+Used by tools/compare-results.sh; the models are not part of the test suite.
+"""
+import math
+import os
+import sys
+
+CRLF = "\r\n"
+
+
+def num(v):
+    if isinstance(v, int):
+        return str(v)
+    if v == int(v) and abs(v) < 1e15:
+        return str(int(v))
+    return repr(v)
+
+
+class Model:
+    def __init__(self):
+        self.nodes = []        # (x, y, z)
+        self.elements = []     # (type, [nodes], group, rotation)
+        self.groups = []       # (name, [12 props], 6x6 matrix or None)
+        self.constraints = []  # (node, dof, value)
+        self.loadcases = []    # (name, type, [5 params], nodal loads, element loads)
+        self.text = "Generated test model."
+
+    def node(self, x, y, z):
+        self.nodes.append((x, y, z))
+        return len(self.nodes)
+
+    def element(self, t, nodes, group, rot=0.0):
+        self.elements.append((t, nodes, group, rot))
+        return len(self.elements)
+
+    def write(self, folder, anatype):
+        os.makedirs(folder, exist_ok=True)
+        base = os.path.join(folder, "model")
+
+        def put(ext, lines):
+            with open(base + ext, "w", newline="") as f:
+                f.write("".join(line + CRLF for line in lines))
+
+        tek = ["%d,%d" % (len(self.nodes), len(self.elements))]
+        tek += [",".join(num(c) for c in p) for p in self.nodes]
+        for t, nd, g, _ in self.elements:
+            tek.append(str(t))
+            tek.append(",".join(str(n) for n in nd) + ",%d" % g)
+        for _ in range(4):
+            tek.append("0,0,0,0.7853982,0.7853982,0,1000000,1")
+        put(".tek", tek)
+        put(".rot", [num(e[3]) for e in self.elements])
+        put(".vpl", [str(len(self.constraints))] + ["%d,%d,%s" % (n, d, num(v)) for n, d, v in self.constraints])
+        mlt = [str(len(self.groups))]
+        for name, props, _ in self.groups:
+            mlt.append('"%s"' % name)
+            mlt += [num(p) for p in props]
+        for _, _, mat in self.groups:
+            m = mat or [[0] * 6 for _ in range(6)]
+            mlt += [",".join(num(v) for v in row) for row in m]
+        put(".mlt", mlt)
+        lcd = [str(len(self.loadcases))]
+        for name, t, params, _, _ in self.loadcases:
+            lcd += ['"%s"' % name, str(t)] + [num(p) for p in params]
+        put(".lcd", lcd)
+        knk, ell = [], []
+        for _, _, _, nodal, elem in self.loadcases:
+            knk.append(str(len(nodal)))
+            knk += ["%d,%d,%s" % (n, d, num(v)) for n, d, v in nodal]
+            ell.append(str(len(elem)))
+            ell += ["%d,%d,%s" % (e, d, num(v)) for e, d, v in elem]
+        put(".knk", knk)
+        put(".ell", ell)
+        n = len(self.loadcases)
+        put(".lco", ["1", str(n), '"Lcomb1"'] + ["1"] * n)
+        put(".gra", [])
+        put(".pat", ["0"])
+        put(".txt", [self.text])
+        with open(os.path.join(folder, "anatype"), "w") as f:
+            f.write(str(anatype) + "\n")
+
+
+def steel(area=10.0, t_or_a=None):
+    return [210000, 0.3, 7.85e-06, t_or_a if t_or_a is not None else area, 0, 0, 0, 0, 0, 0, 0, 0]
+
+
+def grid(m, nx, ny, lx, ly, z=0.0):
+    ids = {}
+    for j in range(ny + 1):
+        for i in range(nx + 1):
+            ids[i, j] = m.node(lx * i / nx, ly * j / ny, z)
+    return ids
+
+
+def shellplate(t):
+    """20 x 20 shell plate, simply supported, three load cases."""
+    m = Model()
+    n = 20
+    ids = grid(m, n, n, 1000.0, 1000.0)
+    m.groups.append(("Plate t=10", [210000, 0.3, 7.85e-06, 10, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Plate t=12", [200000, 0.25, 7.85e-06, 12, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    for j in range(n):
+        for i in range(n):
+            g = 1 if i < n // 2 else 2
+            rot = 0.3 if (i + j) % 3 == 0 else 0.0
+            m.element(t, [ids[i, j], ids[i + 1, j], ids[i + 1, j + 1], ids[i, j + 1]], g, rot)
+    for j in range(n + 1):
+        for i in range(n + 1):
+            if i in (0, n) or j in (0, n):
+                m.constraints.append((ids[i, j], 3, 0))
+    m.constraints += [(ids[0, 0], 1, 0), (ids[0, 0], 2, 0), (ids[n, 0], 2, 0)]
+    nodal = [(ids[i, j], 3, -100.0) for j in range(5, 16, 5) for i in range(5, 16, 5)]
+    nodal += [(ids[10, 10], 4, 5000.0), (ids[7, 12], 5, -3000.0), (ids[n, n], 1, 250.0)]
+    m.loadcases.append(("Nodal", 0, [1, 0, 0, 0, 1], nodal, []))
+    elem = [(e, 3, -0.01) for e in range(1, len(m.elements) + 1)]
+    elem += [(e, 1, 0.02) for e in range(1, len(m.elements) + 1, 7)]
+    m.loadcases.append(("Pressure", 0, [1, 0, 0, 0, 1], [], elem))
+    m.loadcases.append(("Gravity", 3, [-9810, 0, 0, 0, 1], [], []))
+    m.text = "20 x 20 plate of shell type %d." % t
+    return m
+
+
+def membrane(t):
+    """10 x 10 plate in its plane, two groups (plane stress and plane strain)."""
+    m = Model()
+    n = 10
+    ids = grid(m, n, n, 500.0, 400.0)
+    m.groups.append(("Stress", [210000, 0.3, 7.85e-06, 5, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Strain", [70000, 0.33, 2.7e-06, 5, 1, 0, 0, 0, 0, 0, 0, 0], None))
+    for j in range(n):
+        for i in range(n):
+            g = 1 if j < n // 2 else 2
+            a, b, c, d = ids[i, j], ids[i + 1, j], ids[i + 1, j + 1], ids[i, j + 1]
+            rot = 0.2 if i == j else 0.0
+            if t == 2:
+                m.element(2, [a, b, c], g, rot)
+                m.element(2, [a, c, d], g, rot)
+            else:
+                m.element(t, [a, b, c, d], g, rot)
+    for j in range(n + 1):
+        m.constraints += [(ids[0, j], 1, 0), (ids[0, j], 2, 0)]
+    for j in range(n + 1):
+        for i in range(n + 1):
+            m.constraints.append((ids[i, j], 3, 0))
+    nodal = [(ids[n, j], 2, -50.0) for j in range(n + 1)] + [(ids[n, n], 1, 120.0)]
+    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], nodal, []))
+    ne = len(m.elements)
+    elem = [(e, 1 + e % 2, 0.5) for e in range(1, ne + 1, 3)]
+    m.loadcases.append(("Surface", 0, [1, 0, 0, 0, 1], [], elem))
+    m.loadcases.append(("Spin", 6, [2.5, 0, 0, 0, 1], [], []))
+    m.text = "10 x 10 membrane of type %d." % t
+    return m
+
+
+def frame():
+    """A space frame: beams, bars, a type-17 bar, a spring, a link."""
+    m = Model()
+    h, s = 3000.0, 4000.0
+    base = [m.node(x, y, 0) for x, y in ((0, 0), (s, 0), (s, s), (0, s))]
+    top = [m.node(x, y, h) for x, y in ((0, 0), (s, 0), (s, s), (0, s))]
+    mid = m.node(s / 2, s / 2, h)
+    roof = m.node(s / 2, s / 2, h + 1000)
+    spring = m.node(s + 1000, 0, 0)
+    m.groups.append(("Column", [210000, 0.3, 7.85e-06, 5380, 0, 30, 210000, 21000, 36900000, 389000, 13400000, 134000], None))
+    m.groups.append(("Beam", [210000, 0.3, 7.85e-06, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
+    m.groups.append(("Bar", [210000, 0.3, 7.85e-06, 800, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Stay", [210000, 0.3, 7.85e-06, 300, 0, 0, 500, 0, 200, 0, 0, 0], None))
+    sm = [[0] * 6 for _ in range(6)]
+    for i in range(6):
+        sm[i][i] = 1000.0 * (i + 1)
+    sm[0][1] = sm[1][0] = 100.0
+    m.groups.append(("Spring", [0] * 12, sm))
+    for b, t in zip(base, top):
+        m.element(7, [b, t], 1)
+    for k in range(4):
+        m.element(7, [top[k], top[(k + 1) % 4]], 2, 0.1 * k)
+    for k in range(4):
+        m.element(7 if k % 2 else 1, [top[k], mid], 2 if k % 2 else 3)
+        m.element(1, [top[k], roof], 3)
+    m.element(7, [mid, roof], 2)
+    m.element(17, [base[0], top[1]], 4)
+    m.element(16, [spring], 5)
+    m.element(7, [base[1], spring], 2)
+    m.element(15, [base[2], top[0]], 3)
+    for b in (base[0], base[2], base[3]):
+        for d in range(1, 7):
+            m.constraints.append((b, d, 0))
+    m.constraints.append((base[1], 3, 0))
+    m.constraints.append((spring, 3, 0))
+    nodal = [(roof, 3, -20000.0), (top[2], 1, 5000.0), (mid, 6, 1.0e5)]
+    elem = [(5, 3, -5.0), (6, 2, 2.0), (7, 1, 1.5), (8, 3, -3.0), (1, 2, 1.0), (10, 3, -0.5)]
+    m.loadcases.append(("Roof", 0, [1, 0, 0, 0, 1], nodal, elem))
+    m.loadcases.append(("Sway", 1, [1000.0, 0, 0, 0, 1], [(top[0], 1, 2.0), (mid, 2, 1.0)], []))
+    m.loadcases.append(("Masses", 0, [1, 0, 0, 0, 1], [(top[3], 2, -750.0)], [(17, 3, -1.0)]))
+    m.text = "Space frame with every line element type."
+    return m
+
+
+def gapmodel():
+    """A beam on two supports resting on two gap elements."""
+    m = Model()
+    n = 8
+    beam = [m.node(1000.0 * i, 0, 100) for i in range(n + 1)]
+    ground = [m.node(1000.0 * i, 0, 0) for i in (2, 6)]
+    m.groups.append(("Beam", [210000, 0.3, 7.85e-06, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
+    m.groups.append(("Gap", [210000, 0.3, 0, 1000, 0, 0.5, 0, 0, 0, 0, 0, 0], None))
+    for i in range(n):
+        m.element(7, [beam[i], beam[i + 1]], 1)
+    m.element(14, [beam[2], ground[0]], 2)
+    m.element(14, [beam[6], ground[1]], 2)
+    for b in (beam[0], beam[n]):
+        for d in (1, 2, 3, 4):
+            m.constraints.append((b, d, 0))
+    for g in ground:
+        for d in range(1, 7):
+            m.constraints.append((g, d, 0))
+    for b in beam[1:-1]:
+        m.constraints += [(b, 2, 0), (b, 4, 0)]
+    for g in ground:
+        pass
+    m.loadcases.append(("Down", 0, [1, 0, 0, 0, 1], [(beam[3], 3, -8000.0), (beam[5], 3, -12000.0)], [(4, 3, -2.0)]))
+    m.loadcases.append(("Up", 0, [1, 0, 0, 0, 1], [(beam[4], 3, 500.0)], []))
+    m.text = "Beam on gap supports."
+    return m
+
+
+def main():
+    out = sys.argv[1]
+    for t in (6, 8, 9, 10, 11):
+        shellplate(t).write(os.path.join(out, "plate%d" % t), 3)
+    for t in (2, 4, 5, 12, 13):
+        membrane(t).write(os.path.join(out, "membrane%d" % t), 0)
+    frame().write(os.path.join(out, "frame"), 3)
+    gapmodel().write(os.path.join(out, "gap"), 3)
+
+
+if __name__ == "__main__":
+    main()

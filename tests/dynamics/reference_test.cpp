@@ -29,7 +29,7 @@ solver::sparse::SparseMatrix readStiffness(const fs::path& base, int nnodes, int
   if (solver::sparse::isSparseFile(path)) return solver::sparse::readSparseFile(path, nnodes, ndof);
   solver::BandMatrix k;
   k.resize(nnodes * ndof + ndof, halfband + ndof);
-  solver::stiffness::readMatrixFile(path, k);
+  solver::readMatrixFile(path, k);
   return solver::sparse::fromband(k.a.data(), k.stride(), nnodes * ndof);
 }
 

@@ -179,7 +179,11 @@ void GroupDialog::showform() {
     groupList->setCurrentIndex(editor.curgroup());
     groupList->setEditText(qs(f.nametext));
   }
-  for (int k = 0; k < 12; ++k) propertyFields[k]->setText(qs(f.fields[k]));
+  for (int k = 0; k < 12; ++k)
+    if (propertyFields[k]->text() != qs(f.fields[k])) {
+      propertyFields[k]->setText(qs(f.fields[k]));
+      propertyFields[k]->setCursorPosition(0);  // a long number shows its first digits
+    }
   for (int m = 0; m < 36; ++m)
     if (springCells[m]->text() != qs(f.cells[m])) springCells[m]->setText(qs(f.cells[m]));
   stressToggle->setText(qs(f.togglecaption));

@@ -222,9 +222,17 @@ void SectionDialog::showform() {
   sketch->setsketch(f.sketch);
   unitsFrame->setVisible(f.unitsvisible);
   if (unitList->currentText() != qs(f.unittext)) unitList->setEditText(qs(f.unittext));
-  rowList->clear();
-  for (const std::string& r : f.rows) rowList->addItem(qs(r));
-  rowList->setEditText(qs(f.rowtext));
+  // The entries anew only when they changed, so typing in the list keeps
+  // its place.
+  QStringList rows;
+  for (const std::string& r : f.rows) rows << qs(r);
+  QStringList shown;
+  for (int i = 0; i < rowList->count(); ++i) shown << rowList->itemText(i);
+  if (rows != shown) {
+    rowList->clear();
+    rowList->addItems(rows);
+  }
+  if (rowList->currentText() != qs(f.rowtext)) rowList->setEditText(qs(f.rowtext));
   rowList->setVisible(f.rowlistvisible);
   sectionNameField->setText(qs(f.sectionname));
   sectionNameField->setVisible(f.namevisible);
@@ -232,7 +240,10 @@ void SectionDialog::showform() {
     const bool shown = k < f.dimrows;
     dimensionCaptions[k]->setText(qs(f.dimcaptions[k]));
     dimensionCaptions[k]->setVisible(shown);
-    dimensionFields[k]->setText(qs(f.dimtexts[k]));
+    if (dimensionFields[k]->text() != qs(f.dimtexts[k])) {
+      dimensionFields[k]->setText(qs(f.dimtexts[k]));
+      dimensionFields[k]->setCursorPosition(0);  // a long number shows its first digits
+    }
     dimensionFields[k]->setReadOnly(!f.dimseditable);
     dimensionFields[k]->setVisible(shown);
     unitCaptions[k]->setText(qs(f.unitcaptions[k]));

@@ -1,0 +1,16 @@
+#pragma once
+// Define > "Element Group...": the group dialog on the open document.
+#include <functional>
+
+#include "model/document.h"
+
+class QWidget;
+
+namespace groups {
+
+// Shows the group dialog, modal, on the model of `doc`. The groups the views
+// show and the post-processing group follow a deleted group. `redraw`
+// (when set) redraws the views after the dialog closed.
+void definegroups(model::Document& doc, QWidget* parent, const std::function<void()>& redraw = {});
+
+}  // namespace groups

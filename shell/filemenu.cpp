@@ -63,10 +63,6 @@ FileCommands::FileCommands(Main& window) : w(window) {
   w.saveas = [this](const std::string& base) { return saveas(base); };
 }
 
-void FileCommands::notavailable(const QString& what) {
-  notice(what + " is not available yet.");
-}
-
 // ---- File menu ----------------------------------------------------------------
 
 void FileCommands::mnuFileItem_Click(int index) {
@@ -214,12 +210,12 @@ void FileCommands::setrecent() {
   list.setVisible(0, true);
   QString caption = base;
   caption.replace("&", "&&");
-  auto* act = new QAction(caption, w.menus);
+  const int i = list.size();
+  QAction* act = w.menus->commands->add(QString("file.recent.%1").arg(i), caption,
+                                        [this, i] { w.menus->mnuFileArray.dispatch(i); });
   act->setData(base);
   w.menus->mnuFile->addAction(act);
-  const int i = list.size();
   list.items.push_back(act);
-  QObject::connect(act, &QAction::triggered, w.menus, [this, i](bool) { w.menus->mnuFileArray.click(i); });
 }
 
 void FileCommands::importfile() {

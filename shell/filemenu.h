@@ -82,7 +82,6 @@ class FileCommands {
   void saveasitem();
   void modelsize();
   void defaultpaste();
-  void notavailable(const QString& what);
 
   Main& w;
   bool incomplete_ = false;

@@ -22,6 +22,7 @@
 #include "geometry/draw.h"
 #include "geometry/patchmesh.h"
 #include "model/settings.h"
+#include "model/undo.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "platform/ui/dialogs.h"
@@ -242,6 +243,13 @@ void Main::wiremenus() {
   menus->Mnugraphicitem.handler = [this](int i) { Mnugraphicitem_Click(i); };
   menus->mnudrawlist.handler = [this](int i) { mnudrawlist_Click(i); };
   menus->redraw.handler = [this](int) { redrawall(); };
+  // Edit > "Undo": the one undo entry point of editing.
+  menus->commands->sethandler("edit.undo", [this] {
+    if (model::undo(doc))
+      redrawall();
+    else
+      notavailable(menus->mnuEditItem[0]);
+  });
 }
 
 void Main::mnuFileItem_Click(int index) {
@@ -292,7 +300,10 @@ void Main::Mnuadditem_Click(int index) {
     addready();
     return;
   }
-  if (index != 1) return;  // the add dialogs come with their own parts
+  if (index != 1) {
+    if (index > 0 && index < menus->Mnuadditem.size()) notavailable(menus->Mnuadditem[index]);
+    return;
+  }
   doc.model.modelchanged = 1;
   menus->mnuEditItem.setChecked(6, false);
   if (!s.popupon) {
@@ -306,7 +317,11 @@ void Main::Mnuadditem_Click(int index) {
 }
 
 void Main::Mnugraphicitem_Click(int index) {
-  if (index < 0 || index > 2) return;  // intersect and extend come with the graphic entities
+  if (index < 0 || index >= menus->Mnugraphicitem.size()) return;
+  if (index > 2) {
+    notavailable(menus->Mnugraphicitem[index]);
+    return;
+  }
   Command2->show();
   menus->Mnuadditem.setEnabled(0, true);
   menus->mnudrawlist.setChecked(4, true);

@@ -17,10 +17,6 @@
 namespace shell {
 
 namespace {
-void notavailable(const QString& what) {
-  pui::msgbox(what + " is not available yet.", pui::Buttons::Ok, pui::Icon::Exclamation);
-}
-
 // Clears the marks of items 0..last and checks item k.
 void checkone(MenuArray& a, int k, int last) {
   for (int i = 0; i <= last && i < a.size(); ++i) a.setChecked(i, false);

@@ -1,7 +1,6 @@
 #include "shell/menus.h"
 
 #include <QMenuBar>
-#include <QSignalBlocker>
 
 namespace shell {
 
@@ -10,64 +9,76 @@ using model::Menu;
 void MenuArray::setChecked(int i, bool on) {
   QAction* a = items.at(i);
   if (on && !a->isCheckable()) a->setCheckable(true);
-  const QSignalBlocker block(a);
   a->setChecked(on);
 }
 
-MenuArray& MainMenus::build(MenuArray& a, QMenu* into, std::initializer_list<const char*> captions) {
-  for (const char* c : captions) {
+void MenuArray::click(int i) const {
+  QAction* a = items.at(i);
+  if (!a->objectName().isEmpty() && commands && commands->action(a->objectName()) == a) {
+    commands->invoke(a->objectName());
+    return;
+  }
+  dispatch(i);
+}
+
+void MenuArray::dispatch(int i) const {
+  if (handler)
+    handler(i);
+  else
+    notavailable(items.at(i));
+}
+
+MenuArray& MainMenus::build(MenuArray& a, QMenu* into, std::initializer_list<Item> entries) {
+  a.commands = commands;
+  for (const Item& e : entries) {
     QAction* act;
-    if (QString(c) == "-") {
+    if (QString(e.caption) == "-") {
       act = new QAction(this);
       act->setSeparator(true);
+    } else if (e.alias) {
+      act = commands->alias(e.id, QString::fromUtf8(e.caption));
     } else {
-      act = new QAction(QString::fromUtf8(c), this);
+      const int i = a.size();
+      act = commands->add(e.id, QString::fromUtf8(e.caption), [&a, i] { a.dispatch(i); });
     }
     if (into) into->addAction(act);
     a.items.push_back(act);
   }
-  wire(a);
   return a;
 }
 
-void MainMenus::wire(MenuArray& a) {
-  for (int i = 0; i < a.size(); ++i) {
-    QAction* act = a.items[i];
-    connect(act, &QAction::triggered, this, [act, i, &a](bool) {
-      // The click itself does not toggle the mark: the handler decides.
-      if (act->isCheckable()) {
-        const QSignalBlocker block(act);
-        act->setChecked(!act->isChecked());
-      }
-      a.click(i);
-    });
-  }
-}
-
-namespace {
-// Replaces item i of an array by the title action of a submenu.
-void asSubmenu(MenuArray& a, int i, QMenu* sub, QMenu* parent) {
+// Replaces item i of an array by the title action of a submenu; the title
+// is no command.
+void MainMenus::asSubmenu(MenuArray& a, int i, QMenu* sub, QMenu* parent) {
   QAction* old = a.items[i];
+  commands->forget(old->objectName());
   sub->setTitle(old->text());
   parent->insertMenu(old, sub);
   parent->removeAction(old);
   old->deleteLater();
   a.items[i] = sub->menuAction();
 }
+
+namespace {
+// An item of a menu array: its command id and caption ("-" a separator;
+// a submenu's title is built as an item and replaced by the submenu).
+constexpr MainMenus::Item sep{nullptr, "-"};
 }  // namespace
 
-MainMenus::MainMenus(QObject* parent) : QObject(parent) {
+MainMenus::MainMenus(QObject* parent) : QObject(parent), commands(new Commands(this)) {
   mnuFile = new QMenu("&File");
   build(mnuFileItem, mnuFile,
-        {"&New", "&Open...", "&Import model...", "Save &As...", "&Print", "-", "Save Settings", "Get Settings",
-         "Model Size...", "-", "E&xit"});
-  build(mnuFileArray, mnuFile, {"-"});
+        {{"file.new", "&New"}, {"file.open", "&Open..."}, {"file.import", "&Import model..."},
+         {"file.saveas", "Save &As..."}, {"file.print", "&Print"}, sep, {"file.savesettings", "Save Settings"},
+         {"file.getsettings", "Get Settings"}, {"file.modelsize", "Model Size..."}, sep, {"file.exit", "E&xit"}});
+  build(mnuFileArray, mnuFile, {sep});
   mnuFileArray.setVisible(0, false);
 
   mnuEdit = new QMenu("&Edit");
   build(mnuEditItem, mnuEdit,
-        {"Undo", "Delete", "Cu&t", "C&opy", "&Paste", "-", "Drag/Drop", "Modify Selection...",
-         "Refine elements", "Numerical Interface", "Findpatch"});
+        {{"edit.undo", "Undo"}, {"edit.delete", "Delete"}, {"edit.cut", "Cu&t"}, {"edit.copy", "C&opy"},
+         {"edit.paste", "&Paste"}, sep, {"edit.dragdrop", "Drag/Drop"}, {"edit.modify", "Modify Selection..."},
+         {"edit.refine", "Refine elements"}, {"edit.grid", "Numerical Interface"}, {"edit.findpatch", "Findpatch"}});
   mnuEditItem[1]->setShortcut(QKeySequence(Qt::Key_Delete));
   mnuEditItem[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
   mnuEditItem[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -75,88 +86,117 @@ MainMenus::MainMenus(QObject* parent) : QObject(parent) {
   for (QAction* a : mnuEditItem.items) a->setShortcutContext(Qt::WindowShortcut);
 
   mnuSelect = new QMenu("&Select");
-  build(MnuSelectItem, mnuSelect, {"Nodes", "Elements", "Patches", "Forces", "Graphics", "Snap"});
+  build(MnuSelectItem, mnuSelect,
+        {{"select.nodes", "Nodes"}, {"select.elements", "Elements"}, {"select.patches", "Patches"},
+         {"select.forces", "Forces"}, {"select.graphics", "Graphics"}, {"select.snap", "Snap"}});
   MnuSelectItem.setVisible(3, false);
   MnuSelectItem.setEnabled(3, false);
   for (QAction* a : MnuSelectItem.items) a->setCheckable(true);
 
   mnuAdd = new QMenu("&Add");
   build(Mnuadditem, mnuAdd,
-        {"Ready", "Free Node", "Element...", "Mesh...", "Object...", "-", "Constraints...", "Loads", "-",
-         "Graphics"});
+        {{"add.ready", "Ready"}, {"add.freenode", "Free Node"}, {"add.element", "Element..."},
+         {"add.mesh", "Mesh..."}, {"add.object", "Object..."}, sep, {"add.constraints", "Constraints..."},
+         {"add.loads", "Loads"}, sep, {"add.graphics", "Graphics"}});
   Mnuadditem.setEnabled(0, false);
   mnuLoadsMenu = new QMenu;
-  build(mnuloads, mnuLoadsMenu, {"Nodal Loads or Mass", "Element Pressure Loads", "Line Pressure Loads"});
+  build(mnuloads, mnuLoadsMenu,
+        {{"loads.nodal", "Nodal Loads or Mass"}, {"loads.pressure", "Element Pressure Loads"},
+         {"loads.linepressure", "Line Pressure Loads"}});
   asSubmenu(Mnuadditem, 7, mnuLoadsMenu, mnuAdd);
   mnuGraphicsMenu = new QMenu;
   build(Mnugraphicitem, mnuGraphicsMenu,
-        {"Line", "Circle Section", "Curve", "-", "Intersection", "Extend line", "Connect 3-D"});
+        {{"graphics.line", "Line"}, {"graphics.circlesection", "Circle Section"}, {"graphics.curve", "Curve"}, sep,
+         {"graphics.intersection", "Intersection"}, {"graphics.extend", "Extend line"},
+         {"graphics.connect", "Connect 3-D"}});
   Mnugraphicitem.setVisible(6, false);
   Mnugraphicitem.setEnabled(6, false);
   asSubmenu(Mnuadditem, 9, mnuGraphicsMenu, mnuAdd);
 
   mnuDefine = new QMenu("&Define");
-  build(definegroup, mnuDefine, {"Element Group...", "Loadcase", "Object...", "Group Settings ...."});
+  build(definegroup, mnuDefine,
+        {{"define.group", "Element Group..."}, {"define.loadcase", "Loadcase"}, {"define.object", "Object..."},
+         {"define.groupsettings", "Group Settings ...."}});
 
   mnuView = new QMenu("&view");
-  build(view, mnuView, {"&View Set..."});
-  build(redraw, mnuView, {"&Redraw"});
+  build(view, mnuView, {{"view.viewset", "&View Set..."}});
+  build(redraw, mnuView, {{"view.redraw", "&Redraw"}});
   build(mnudrawlist, mnuView,
-        {"&Nodes", "&Elements", "&Constrains", "&Loads", "Graphic Elements", "Patches", "Node labels",
-         "Element Label", "-", "Window", "Hidden Line"});
+        {{"view.nodes", "&Nodes"}, {"view.elements", "&Elements"}, {"view.constraints", "&Constrains"},
+         {"view.loads", "&Loads"}, {"view.graphics", "Graphic Elements"}, {"view.patches", "Patches"},
+         {"view.nodelabels", "Node labels"}, {"view.elemlabels", "Element Label"}, sep,
+         {"view.window", "Window"}, {"view.hiddenline", "Hidden Line"}});
   for (int i : {0, 1, 2, 4, 5, 10}) mnudrawlist[i]->setCheckable(true);
   mnuViewLoads = new QMenu;
-  build(viewloads, mnuViewLoads, {"Off", "Active Loadcase", "All Loadcases", "Active Load combination"});
+  build(viewloads, mnuViewLoads,
+        {{"viewloads.off", "Off"}, {"viewloads.active", "Active Loadcase"}, {"viewloads.all", "All Loadcases"},
+         {"viewloads.combination", "Active Load combination"}});
   asSubmenu(mnudrawlist, 3, mnuViewLoads, mnuView);
   mnuNodeLabels = new QMenu;
-  build(Nodelabeltype, mnuNodeLabels, {"Off", "Numbers", "Names"});
+  build(Nodelabeltype, mnuNodeLabels,
+        {{"nodelabels.off", "Off"}, {"nodelabels.numbers", "Numbers"}, {"nodelabels.names", "Names"}});
   asSubmenu(mnudrawlist, 6, mnuNodeLabels, mnuView);
   mnuElemLabels = new QMenu;
-  build(elemlabeltype, mnuElemLabels, {"Off", "Number", "Type", "Group", "Color code", "Name"});
+  build(elemlabeltype, mnuElemLabels,
+        {{"elemlabels.off", "Off"}, {"elemlabels.number", "Number"}, {"elemlabels.type", "Type"},
+         {"elemlabels.group", "Group"}, {"elemlabels.colorcode", "Color code"}, {"elemlabels.name", "Name"}});
   asSubmenu(mnudrawlist, 7, mnuElemLabels, mnuView);
   for (MenuArray* a : {&viewloads, &Nodelabeltype, &elemlabeltype})
     for (QAction* act : a->items) act->setCheckable(true);
 
   mnuSettings = new QMenu("&Settings");
   build(mnuSettingsItem, mnuSettings,
-        {"&Colors ...", "&Font ...", "Scrollbars", "Global Axis", "Local Axis", "Options...", "Symbols ...",
-         "Toolbars ...", "End Releases"});
+        {{"settings.colors", "&Colors ..."}, {"settings.font", "&Font ..."}, {"settings.scrollbars", "Scrollbars"},
+         {"settings.globalaxis", "Global Axis"}, {"settings.localaxis", "Local Axis"},
+         {"settings.options", "Options..."}, {"settings.symbols", "Symbols ..."},
+         {"settings.toolbars", "Toolbars ..."}, {"settings.endreleases", "End Releases"}});
   for (int i : {2, 3, 4, 8}) mnuSettingsItem[i]->setCheckable(true);
   mnuFont = new QMenu;
-  build(mnusetfont, mnuFont, {"Node Labels...", "Element Lables..."});
+  build(mnusetfont, mnuFont, {{"font.nodelabels", "Node Labels..."}, {"font.elemlabels", "Element Lables..."}});
   asSubmenu(mnuSettingsItem, 1, mnuFont, mnuSettings);
 
   mnuAnalyse = new QMenu("A&nalyse");
-  build(menuanalyseitem, mnuAnalyse, {"Check model", "Options...", "Analyse"});
+  build(menuanalyseitem, mnuAnalyse,
+        {{"analyse.check", "Check model"}, {"analyse.options", "Options..."}, {"analyse.run", "Analyse"}});
 
   mnuPost = new QMenu("&Post-Process");
   build(menupostItem, mnuPost,
-        {"-", "Deformed Shape", "Contour plot", "Mode Shape", "Element Stress ", "Report...", "-", "Options..."});
+        {sep, {"post.deformed", "Deformed Shape"}, {"post.contour", "Contour plot"},
+         {"post.modeshape", "Mode Shape"}, {"post.elemstress", "Element Stress "}, {"post.report", "Report..."},
+         sep, {"post.options", "Options..."}});
   for (int i : {1, 2, 3, 4}) menupostItem[i]->setCheckable(true);
-  build(Loadcase, mnuPost, {"Load Combinations ..."});
+  build(Loadcase, mnuPost, {{"post.combinations", "Load Combinations ..."}});
 
   mnuInfo = new QMenu("Info");
-  build(userhelp, mnuInfo, {"User Manual..."});
-  build(mnuAbout, mnuInfo, {"&About Calvorn..."});
-  build(info, mnuInfo, {"Model info..."});
-  build(rundemo, mnuInfo, {"Run Demo"});
+  build(userhelp, mnuInfo, {{"info.manual", "User Manual..."}});
+  build(mnuAbout, mnuInfo, {{"info.about", "&About Calvorn..."}});
+  build(info, mnuInfo, {{"info.modelinfo", "Model info..."}});
+  build(rundemo, mnuInfo, {{"info.demo", "Run Demo"}});
 
+  // The pop-up menus: their own commands, and the Select and Edit commands
+  // under the pop-ups' captions.
   pop1 = new QMenu;
   build(popItem01, pop1,
-        {"Add Graphics", "Add Nodes", "Add elements", "-", "Select Nodes", "Select Elements", "Select Patches",
-         "Select Graphics", "Snap on nodes", "-", "Stop"});
+        {{"popup.addgraphics", "Add Graphics"}, {"popup.addnodes", "Add Nodes"},
+         {"popup.addelements", "Add elements"}, sep, {"select.nodes", "Select Nodes", true},
+         {"select.elements", "Select Elements", true}, {"select.patches", "Select Patches", true},
+         {"select.graphics", "Select Graphics", true}, {"select.snap", "Snap on nodes", true}, sep,
+         {"popup.stop", "Stop"}});
   grapopMenu = new QMenu;
-  build(grapop, grapopMenu, {"Line", "Arc", "Circle"});
+  build(grapop, grapopMenu,
+        {{"popup.graphics.line", "Line"}, {"popup.graphics.arc", "Arc"}, {"popup.graphics.circle", "Circle"}});
   grapop.setEnabled(1, false);
   asSubmenu(popItem01, 0, grapopMenu, pop1);
-  for (int i : {4, 5, 6, 7, 8}) popItem01[i]->setCheckable(true);
   popItem01.setChecked(4, true);
 
   pop2 = new QMenu;
-  build(popItem02, pop2, {"Cut", "Copy", "Paste", "Move", "-", "Modify Selection", "-", "Stop"});
+  build(popItem02, pop2,
+        {{"edit.cut", "Cut", true}, {"edit.copy", "Copy", true}, {"edit.paste", "Paste", true},
+         {"popup.move", "Move"}, sep, {"popup.modify", "Modify Selection"}, sep, {"popup.stop", "Stop", true}});
   ModifyMenu = new QMenu;
   build(Modify, ModifyMenu,
-        {"Nodal Loads or Constraints", "Element Loads", "Element properties", "Graphic Properties"});
+        {{"modify.loads", "Nodal Loads or Constraints"}, {"modify.elemloads", "Element Loads"},
+         {"modify.elemprops", "Element properties"}, {"modify.graphics", "Graphic Properties"}});
   asSubmenu(popItem02, 5, ModifyMenu, pop2);
 
   // Menus without a parent widget are owned here.

@@ -1,8 +1,9 @@
 #pragma once
-// The menus of the main window as arrays of items, each item an action
-// whose check mark is program state: other parts read and set it here.
-// A click runs the array's handler with the item number; the handler, not
-// the click, changes the check mark.
+// The menus of the main window as arrays of items, each item a command of
+// the registry (shell/commands.h) whose check mark is program state: other
+// parts read and set it here. A click runs the command; unless a handler of
+// its own is set, that is the array's handler with the item number. The
+// handler, not the click, changes the check mark.
 #include <QAction>
 #include <QMenu>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "model/startup.h"
+#include "shell/commands.h"
 
 class QMenuBar;
 
@@ -23,13 +25,14 @@ class MenuArray {
   void setChecked(int i, bool on);
   void setEnabled(int i, bool on) { items.at(i)->setEnabled(on); }
   void setVisible(int i, bool on) { items.at(i)->setVisible(on); }
-  // Runs the handler as a click on item i does.
-  void click(int i) const {
-    if (handler) handler(i);
-  }
+  // Runs item i as a click does (its command, when it is one).
+  void click(int i) const;
+  // The array's own dispatch of item i: the handler, or "not available".
+  void dispatch(int i) const;
 
   std::vector<QAction*> items;
   std::function<void(int)> handler;
+  Commands* commands = nullptr;
 };
 
 class MainMenus : public QObject, public model::MenuMarks {
@@ -37,6 +40,15 @@ class MainMenus : public QObject, public model::MenuMarks {
  public:
   explicit MainMenus(QObject* parent = nullptr);
   ~MainMenus() override;
+
+  // The registry of every command of the window.
+  Commands* commands;
+
+  struct Item {
+    const char* id;
+    const char* caption;
+    bool alias = false;  // another entry of command `id` under this caption
+  };
 
   // Puts the menus into a menu bar, in the window's order.
   void install(QMenuBar* bar);
@@ -78,8 +90,8 @@ class MainMenus : public QObject, public model::MenuMarks {
   MenuArray popItem01, grapop, popItem02, Modify;
 
  private:
-  MenuArray& build(MenuArray& a, QMenu* into, std::initializer_list<const char*> captions);
-  void wire(MenuArray& a);
+  MenuArray& build(MenuArray& a, QMenu* into, std::initializer_list<Item> entries);
+  void asSubmenu(MenuArray& a, int i, QMenu* sub, QMenu* parent);
   std::vector<QMenu*> owned_;
 };
 

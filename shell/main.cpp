@@ -243,13 +243,19 @@ void Main::wiremenus() {
   menus->Mnugraphicitem.handler = [this](int i) { Mnugraphicitem_Click(i); };
   menus->mnudrawlist.handler = [this](int i) { mnudrawlist_Click(i); };
   menus->redraw.handler = [this](int) { redrawall(); };
-  // Edit > "Undo": the one undo entry point of editing.
-  menus->commands->sethandler("edit.undo", [this] {
-    if (model::undo(doc))
+  menus->mnuEditItem.handler = [this](int i) { mnuEditItem_Click(i); };
+}
+
+void Main::mnuEditItem_Click(int index) {
+  if (index < 0 || index >= menus->mnuEditItem.size()) return;
+  if (index == 0) {
+    // The one undo entry point of editing.
+    if (model::undo(doc)) {
       redrawall();
-    else
-      notavailable(menus->mnuEditItem[0]);
-  });
+      return;
+    }
+  }
+  notavailable(menus->mnuEditItem[index]);
 }
 
 void Main::mnuFileItem_Click(int index) {

@@ -100,6 +100,7 @@ class Main : public QMainWindow {
 
   // ---- menus handled here ----
   void mnuFileItem_Click(int index);
+  void mnuEditItem_Click(int index);
   void Mnuadditem_Click(int index);
   void Mnugraphicitem_Click(int index);
   void mnudrawlist_Click(int index);

@@ -19,7 +19,9 @@
 #include <filesystem>
 
 #include "exchange/dxfinterface.h"
+#include "geometry/commands.h"
 #include "geometry/draw.h"
+#include "geometry/entitydialog.h"
 #include "geometry/patchmesh.h"
 #include "model/settings.h"
 #include "model/undo.h"
@@ -241,9 +243,9 @@ void Main::wiremenus() {
   menus->mnuFileItem.handler = [this](int i) { mnuFileItem_Click(i); };
   menus->Mnuadditem.handler = [this](int i) { Mnuadditem_Click(i); };
   menus->Mnugraphicitem.handler = [this](int i) { Mnugraphicitem_Click(i); };
+  menus->mnuEditItem.handler = [this](int i) { mnuEditItem_Click(i); };
   menus->mnudrawlist.handler = [this](int i) { mnudrawlist_Click(i); };
   menus->redraw.handler = [this](int) { redrawall(); };
-  menus->mnuEditItem.handler = [this](int i) { mnuEditItem_Click(i); };
 }
 
 void Main::mnuEditItem_Click(int index) {
@@ -254,6 +256,19 @@ void Main::mnuEditItem_Click(int index) {
       redrawall();
       return;
     }
+  }
+  if (index == 7 && menus->MnuSelectItem.checked(4)) {
+    // The graphic entities of the selection; the other kinds come with
+    // their own dialogs.
+    if (doc.selection.selgraphics(0, 0) == 0)
+      say("Please, select graphics before choosing this option.");
+    else
+      geometry::openentitydialog(doc, *viewstate, this, true, [this] { addready(); });
+    return;
+  }
+  if (index == 10) {
+    geometry::findpatchcommand(*viewstate);
+    return;
   }
   notavailable(menus->mnuEditItem[index]);
 }
@@ -324,16 +339,24 @@ void Main::Mnuadditem_Click(int index) {
 
 void Main::Mnugraphicitem_Click(int index) {
   if (index < 0 || index >= menus->Mnugraphicitem.size()) return;
-  if (index > 2) {
+  if (index > 5 || index == 3) {
     notavailable(menus->Mnugraphicitem[index]);
     return;
   }
-  Command2->show();
-  menus->Mnuadditem.setEnabled(0, true);
+  const bool input = index <= 2;
+  if (input) {
+    Command2->show();
+    menus->Mnuadditem.setEnabled(0, true);
+  }
   menus->mnudrawlist.setChecked(4, true);
   Selecttype->setEditText("Single");
-  const GraphicInput kinds[3] = {GraphicInput::Line, GraphicInput::Arc, GraphicInput::Circle};
-  startgraphicinput(doc.shared, kinds[index], false);
+  if (input) {
+    const GraphicInput kinds[3] = {GraphicInput::Line, GraphicInput::Arc, GraphicInput::Circle};
+    startgraphicinput(doc.shared, kinds[index], false);
+  } else {
+    doc.shared.extendmode = index == 5;
+    geometry::intersectcommand(*viewstate, doc.shared.extendmode);
+  }
   SYNCPOPUP();
   menuset();
 }

@@ -8,7 +8,7 @@
 #include "geometry/draw.h"
 #include "geometry/entities.h"
 #include "platform/ui/surface.h"
-#include "support/scene.h"
+#include "geometry/fixture.h"
 
 using namespace geometry;
 using testscene::ops;
@@ -17,38 +17,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Scene {
-  model::Document doc;
-  model::Model& m = doc.model;
-  views::ViewState s{doc};
-  pui::RecordingSurface rec[5];
-
-  Scene() {
-    testscene::startscene(doc, s, {.nn = 20, .ne = 20, .nbc = 5, .ng = 2, .ngr = 20, .nedge = 10, .nlc = 2});
-    for (int v = 1; v <= 4; ++v) s.surface[v] = &rec[v];
-    views::setlayout(s, {20, 15, 1, 1});
-    for (int v = 1; v <= 4; ++v) views::storecamera(s, v, views::defaultcamera(2));
-  }
-  int add(int kind, Point p1, Point p2, Point p3 = {}, float ndiv = 1, float r = 1) {
-    const int g = entitycount(m.graphics) + 1;
-    newentity(m.graphics, g, kind);
-    m.graphics(g, 0, 1) = ndiv;
-    m.graphics(g, 0, 2) = r;
-    setentitypoint(m.graphics, g, 1, p1);
-    setentitypoint(m.graphics, g, 2, p2);
-    setentitypoint(m.graphics, g, 3, p3);
-    m.graphics(0, 0, 0) = static_cast<float>(g);
-    return g;
-  }
-  void zoom(int v, float z) {
-    views::Camera c = views::camera(s, v);
-    c.viewzoom = z;
-    views::storecamera(s, v, c);
-  }
-  void clear() {
-    for (auto& r : rec) r.ops.clear();
-  }
-};
+using Scene = geotest::DrawScene;
 
 TEST(DrawEntities, LineCurveAndArcShapes) {
   Scene sc;

@@ -9,11 +9,28 @@
 #include "geometry/entities.h"
 #include "geometry/patchmesh.h"
 #include "model/model.h"
+#include "platform/ui/surface.h"
+#include "views/viewstate.h"
 #include "support/scene.h"
 
 namespace geotest {
 
 using geometry::Point;
+
+// A graphic entity after the last one; returns its number.
+inline int addentity(model::Model& m, int kind, Point p1, Point p2, Point p3 = {}, float ndiv = 1,
+                     float r = 1) {
+  auto& gr = m.graphics;
+  const int g = geometry::entitycount(gr) + 1;
+  geometry::newentity(gr, g, kind);
+  gr(g, 0, 1) = ndiv;
+  gr(g, 0, 2) = r;
+  geometry::setentitypoint(gr, g, 1, p1);
+  geometry::setentitypoint(gr, g, 2, p2);
+  geometry::setentitypoint(gr, g, 3, p3);
+  gr(0, 0, 0) = static_cast<float>(g);
+  return g;
+}
 
 struct GeoModel {
   model::Document doc;
@@ -29,16 +46,7 @@ struct GeoModel {
   }
 
   int add(int kind, Point p1, Point p2, Point p3, float ndiv, float r) {
-    auto& gr = m.graphics;
-    const int g = geometry::entitycount(gr) + 1;
-    geometry::newentity(gr, g, kind);
-    gr(g, 0, 1) = ndiv;
-    gr(g, 0, 2) = r;
-    geometry::setentitypoint(gr, g, 1, p1);
-    geometry::setentitypoint(gr, g, 2, p2);
-    geometry::setentitypoint(gr, g, 3, p3);
-    gr(0, 0, 0) = static_cast<float>(g);
-    return g;
+    return addentity(m, kind, p1, p2, p3, ndiv, r);
   }
   int line(Point a, Point b, float ndiv = 1, float r = 1) { return add(geometry::kLine, a, b, {}, ndiv, r); }
   int curve(Point a, Point b, Point ctrl, float ndiv = 1, float r = 1) {
@@ -54,6 +62,33 @@ struct GeoModel {
   }
   int tmpnodecount() const { return static_cast<int>(doc.work.tmpnodes(0, 0)); }
   int tmpelementcount() const { return doc.work.tmpelements(0, 0); }
+};
+
+// A document drawn on recording surfaces, every view looking down the Z
+// axis at scale 1.
+struct DrawScene {
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState s{doc};
+  pui::RecordingSurface rec[5];
+
+  DrawScene() {
+    testscene::startscene(doc, s, {.nn = 20, .ne = 20, .nbc = 5, .ng = 2, .ngr = 20, .nedge = 10, .nlc = 2});
+    for (int v = 1; v <= 4; ++v) s.surface[v] = &rec[v];
+    views::setlayout(s, {20, 15, 1, 1});
+    for (int v = 1; v <= 4; ++v) views::storecamera(s, v, views::defaultcamera(2));
+  }
+  int add(int kind, Point p1, Point p2, Point p3 = {}, float ndiv = 1, float r = 1) {
+    return addentity(m, kind, p1, p2, p3, ndiv, r);
+  }
+  void zoom(int v, float z) {
+    views::Camera c = views::camera(s, v);
+    c.viewzoom = z;
+    views::storecamera(s, v, c);
+  }
+  void clear() {
+    for (auto& r : rec) r.ops.clear();
+  }
 };
 
 // A mesher of the drawn entities that keeps its messages.

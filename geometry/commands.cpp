@@ -1,0 +1,65 @@
+#include "geometry/commands.h"
+
+#include <algorithm>
+
+#include "geometry/draw.h"
+#include "geometry/input.h"
+#include "geometry/intersect.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/waitcursor.h"
+
+namespace geometry {
+
+namespace {
+
+void present(views::ViewState& s) {
+  if (!s.hooks.present) return;
+  const int last = s.options.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) s.hooks.present(v);
+}
+
+// The selection drawn in `color` (the graphics colour takes its highlight off).
+void drawselection(views::ViewState& s, int color) {
+  s.curcolor = color;
+  drawselgraphics(s);
+  drawselpoints(s);
+}
+
+}  // namespace
+
+void intersectcommand(views::ViewState& s, bool extend) {
+  pui::WaitCursor wait;
+  drawselection(s, s.colors.colgraphics);
+  const IntersectStatus done = intersectextend(s.m->graphics, s.doc.selection.selgraphics, extend,
+                                               s.options.mergetol);
+  s.m->modelchanged = 1;
+  drawselection(s, s.colors.colselection);
+  present(s);
+  if (done == IntersectStatus::Full) pui::msgbox(kGraphicsFull);
+}
+
+PatchSearch findpatchcommand(views::ViewState& s) {
+  pui::WaitCursor wait;
+  auto& sel = s.doc.selection.selgraphics;
+  s.curcolor = s.colors.colgraphics;
+  drawselgraphics(s);
+  sel(0, 0) = 0;
+  const PatchSearch found = findpatches(s.m->graphics, s.options.mergetol, [&](const std::vector<int>& loop) {
+    s.curcolor = s.colors.colgraphics;
+    drawselgraphics(s);
+    const int n = std::min(static_cast<int>(loop.size()), sel.ubound0());
+    for (int i = 1; i <= n; ++i) {
+      sel(i, 0) = loop[i - 1];
+      sel(i, 1) = 0;
+    }
+    sel(0, 0) = n;
+    s.curcolor = s.colors.colselection;
+    drawselgraphics(s);
+    present(s);
+    pui::msgbox("found patch");
+  });
+  present(s);
+  return found;
+}
+
+}  // namespace geometry

@@ -1,0 +1,21 @@
+#pragma once
+// The commands of the construction geometry as the menus, pop-ups and
+// toolbars run them: intersection and extension of the selected entities,
+// and the search for patches. They draw what they change in the views.
+#include "geometry/findpatch.h"
+#include "views/viewstate.h"
+
+namespace geometry {
+
+// Add > Graphics "Intersection" (extend false) and "Extend line" (extend
+// true), and the matching pop-up entry: every pair of selected entities is
+// intersected or extended under the hourglass; the selection, new pieces
+// included, is drawn highlighted. A full entity table is told.
+void intersectcommand(views::ViewState& s, bool extend);
+
+// Edit > "Findpatch": the closed loops of lines, each shown as the
+// selected graphic entities with the message "found patch". The selection
+// holds the last loop found afterwards (nothing when none was found).
+PatchSearch findpatchcommand(views::ViewState& s);
+
+}  // namespace geometry

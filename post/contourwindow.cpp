@@ -9,19 +9,9 @@
 
 namespace post {
 
-namespace {
-ContourWindow* g_contour = nullptr;
-}
-
-ContourWindow* contourwindow() { return g_contour; }
-
 ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
   auto* cw = new ContourWindow;
-  QObject::connect(&w, &QObject::destroyed, [cw] {
-    if (g_contour == cw) g_contour = nullptr;
-    delete cw;
-  });
-  g_contour = cw;
+  QObject::connect(&w, &QObject::destroyed, [cw] { delete cw; });
   cw->contour = std::make_unique<Contour>(*w.viewstate);
   cw->legend = std::make_unique<LegendPanel>(w.Frame1, combo, w.twipsPerPixel());
   cw->options = std::make_unique<SoptionsHost>(w.doc, *w.menus, &w);

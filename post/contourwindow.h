@@ -27,7 +27,5 @@ struct ContourWindow {
 // panel. The window owns the result.
 ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo);
 
-// The contour parts of the running window (null before they are attached).
-ContourWindow* contourwindow();
 
 }  // namespace post

@@ -17,21 +17,11 @@
 
 namespace post {
 
-namespace {
-PostWindow* g_current = nullptr;
-}
-
-PostProcess* postprocess() { return g_current ? g_current->post.get() : nullptr; }
-
 PostWindow* attachpost(shell::Main& w) {
   auto* pw = new PostWindow;
   pw->post = std::make_unique<PostProcess>(w.doc, *w.menus);
   PostProcess& p = *pw->post;
-  QObject::connect(&w, &QObject::destroyed, [pw] {
-    if (g_current == pw) g_current = nullptr;
-    delete pw;
-  });
-  g_current = pw;
+  QObject::connect(&w, &QObject::destroyed, [pw] { delete pw; });
 
   pw->Combo1 = new QComboBox(w.Frame1);
   pw->Combo1->setGeometry(8, 20, w.Frame1->width() - 16, pw->Combo1->sizeHint().height());
@@ -117,7 +107,7 @@ PostWindow* attachpost(shell::Main& w) {
     if (views::loadsmode(*w.viewstate) >= 2) p.currentforces();
     if (loads) loads(v);
   };
-  attachcontour(w, p, combo);
+  pw->contour = attachcontour(w, p, combo);
   return pw;
 }
 

@@ -14,16 +14,16 @@ class Main;
 
 namespace post {
 
+struct ContourWindow;
+
 struct PostWindow {
   std::unique_ptr<PostProcess> post;
   QComboBox* Combo1 = nullptr;  // combination chooser inside `Frame1`
+  ContourWindow* contour = nullptr;  // the contour plot and legend parts
 };
 
 // Connects the post-processing to the window's menus, controls and views.
 // The window owns the result; call once after the window is built.
 PostWindow* attachpost(shell::Main& w);
-
-// The post-processing of the running window (null before it is attached).
-PostProcess* postprocess();
 
 }  // namespace post

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <memory>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -223,12 +224,16 @@ void Help::Form_Resize() {
 
 // ----------------------------------------------------------- main window
 
-void attachreport(shell::Main& w) {
-  PostProcess* post = postprocess();
-  if (!post) return;
-  post->ui.report = [&w, post] {
-    // The name last chosen for a report, as long as the same model is open.
-    static std::string modelfile, chosenfor;
+void attachreport(shell::Main& w, PostProcess& p) {
+  PostProcess* post = &p;
+  // The name last chosen for a report, as long as the same model is open.
+  struct Chosen {
+    std::string modelfile, chosenfor;
+  };
+  auto chosen = std::make_shared<Chosen>();
+  post->ui.report = [&w, post, chosen] {
+    std::string& modelfile = chosen->modelfile;
+    std::string& chosenfor = chosen->chosenfor;
     if (modelfile.empty() || chosenfor != w.doc.model.modelbase) modelfile = w.doc.model.modelbase;
     Roptions dialog(w.doc, modelfile, &w);
     dialog.afterwrite = [&w, post] {

@@ -81,8 +81,10 @@ class Help : public QDialog {
   int twips(double t) const;  // twips to pixels
 };
 
+class PostProcess;
+
 // Post-Process > "Report..." of the main window opens the report options
-// window; call once after the post-processing is attached.
-void attachreport(shell::Main& w);
+// window; call once after the post-processing `p` is attached.
+void attachreport(shell::Main& w, PostProcess& p);
 
 }  // namespace post

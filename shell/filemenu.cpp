@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "model/filecommands.h"
-#include "model/ui/modelinfo.h"
-#include "model/ui/setmem.h"
+#include "shell/modelinfo.h"
+#include "shell/setmem.h"
 #include "platform/io/files.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
@@ -297,7 +297,7 @@ void FileCommands::print() {
 }
 
 void FileCommands::modelsize() {
-  modelui::setmem dialog(w.doc, &w);
+  shell::setmem dialog(w.doc, &w);
   dialog.exec();
   w.redrawall();
   w.setcaption();
@@ -456,7 +456,7 @@ void FileCommands::mnusetfont_Click(int index) {
 }
 
 void FileCommands::info_Click() {
-  modelui::modelinfo dialog(w.doc.model, &w);
+  shell::modelinfo dialog(w.doc.model, &w);
   dialog.moreinfo = [this] { w.Frame2->show(); };
   dialog.exec();
 }

@@ -18,11 +18,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "exchange/dxfinterface.h"
 #include "geometry/commands.h"
-#include "geometry/draw.h"
 #include "geometry/entitydialog.h"
-#include "geometry/patchmesh.h"
 #include "model/settings.h"
 #include "model/undo.h"
 #include "platform/io/files.h"
@@ -34,9 +31,6 @@
 #include "shell/filemenu.h"
 #include "shell/menucommands.h"
 #include "shell/modes.h"
-#include "post/postwindow.h"
-#include "post/reportwindow.h"
-#include "toolbars/toolbarwindow.h"
 #include "views/elements.h"
 #include "views/symbolpictures.h"
 #include "views/viewstate.h"
@@ -44,14 +38,7 @@
 
 namespace shell {
 
-namespace {
-Main* current = nullptr;
-}
-
-Main* mainwindow() { return current; }
-
 Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc(program) {
-  current = this;
   menus = new MainMenus(this);
   menus->install(menuBar());
   buildcontrols();
@@ -60,7 +47,6 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   viewstate = std::make_unique<views::ViewState>(doc);
   viewstate->menus = menus;
   views::installelementlayers(*viewstate);
-  geometry::installgraphiclayers(*viewstate);
   views::loadsymbolpictures(*viewstate, pio::programFolder());
   views::ViewControls vc;
   for (int v = 0; v < 4; ++v) {
@@ -78,17 +64,9 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   };
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
-  files->importdxf = [this](const std::string& base) {
-    if (exchange::showdxfinterface(doc, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, this))
-      views::scaletofit(*viewstate, doc.shared.activeview);
-  };
-  post::attachpost(*this);
-  post::attachreport(*this);
-  toolbars::attachtoolbars(*this);
 }
 
 Main::~Main() {
-  if (current == this) current = nullptr;
   doc.model.hooks.message = nullptr;
   doc.model.hooks.setscrollbars = nullptr;
 }

@@ -156,7 +156,4 @@ class Main : public QMainWindow {
   bool fallbackNoticeShown_ = false;
 };
 
-// The main window of the running program (null before it exists).
-Main* mainwindow();
-
 }  // namespace shell

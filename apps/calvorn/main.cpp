@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "apps/calvorn/assembly.h"
 #include "model/startup.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   std::string argument;
   if (argc > 1) argument = std::filesystem::absolute(argv[1]).lexically_normal().string();
   auto program = std::make_unique<model::Document>();
-  shell::Main w(*program);
+  std::unique_ptr<shell::Main> window = calvorn::mainwindow(*program);
+  shell::Main& w = *window;
   w.quitOnEnd = true;
   if (!w.Form_Load()) return 1;
   program->model.hooks.showdescription = [&w] { w.Frame2->show(); };

@@ -1,4 +1,4 @@
-#include "app.h"
+#include "apps/derbin/app.h"
 
 #include <QCheckBox>
 #include <exception>
@@ -55,9 +55,9 @@ void App::prepareOptions(Aoptions& dlg) const {
   o.clearmem = 0;
   o.analysis2d = rs_.twodflag;
   dlg.load(o);
-  dlg.Check4->setChecked(false);
-  dlg.Check4->setEnabled(false);
-  dlg.Check2[0]->hide();
+  dlg.clearMemoryBox->setChecked(false);
+  dlg.clearMemoryBox->setEnabled(false);
+  dlg.renumberBox->hide();
 }
 
 void App::storeOptions(const Aoptions& dlg) {

@@ -4,9 +4,9 @@
 #include <QString>
 #include <string>
 
-#include "shell/aoptions.h"
+#include "shell/aoptions/dialog.h"
 #include "solver/core/runstate.h"
-#include "windows.h"
+#include "apps/derbin/windows.h"
 
 namespace derbin {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
+#include "apps/derbin/app.h"
 #include "platform/io/files.h"
 #include "solver/driver/driver.h"
 

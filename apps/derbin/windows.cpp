@@ -1,4 +1,4 @@
-#include "windows.h"
+#include "apps/derbin/windows.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -64,7 +64,7 @@ class ContourWindowTest : public MainWindowTest {
 };
 
 TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
-  post::ContourWindow* cw = post::contourwindow();
+  post::ContourWindow* cw = parts.post->contour;
   ASSERT_NE(cw, nullptr);
   const int red = post::resultcolor(p->model, 9), blue = post::resultcolor(p->model, 0);
   w->redrawall();
@@ -80,7 +80,7 @@ TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
   EXPECT_FALSE(w->Frame1->isHidden());
   EXPECT_EQ(l.sLabel2->text(), "Combined Stress (Von Mises)");
   EXPECT_EQ(l.slabel3->text(), "Local Nodal Stress Average");
-  const post::PostProcess& pp = *post::postprocess();
+  const post::PostProcess& pp = *parts.post->post;
   const post::LegendLabels want = post::legendlabels(pp.dispmin, pp.dispmax, 0);
   EXPECT_LT(pp.dispmin, pp.dispmax);
   for (int i = 0; i <= 10; ++i) EXPECT_EQ(l.sindex[i]->text().toStdString(), want.text[i]) << i;

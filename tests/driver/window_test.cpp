@@ -1,7 +1,8 @@
 // derbin's windows in stand-alone mode and the analysis options dialog,
 // on the offscreen platform (message boxes go to standard error).
-#include "../../apps/derbin/app.cpp"
-#include "../../apps/derbin/windows.cpp"
+#include <QCheckBox>
+
+#include "apps/derbin/app.h"
 #include "fixture.h"
 
 namespace drivertest {
@@ -12,34 +13,34 @@ TEST(AnalysisOptionsDialog, ClickRules) {
   derbin::AnalysisOptions o;  // stiffness, solve, mass and both stresses on
   o.renumber = 1;
   dlg.load(o);
-  EXPECT_TRUE(dlg.Check2[0]->isEnabled());
-  EXPECT_TRUE(dlg.Check2[0]->isChecked());
+  EXPECT_TRUE(dlg.renumberBox->isEnabled());
+  EXPECT_TRUE(dlg.renumberBox->isChecked());
 
   // Frequencies on: solution and stresses cleared and disabled; off again:
   // enabled, still clear.
-  dlg.Check1[2]->click();
-  for (QCheckBox* c : {dlg.Check1[1], dlg.Check3[1], dlg.Check3[2]}) {
+  dlg.eigenBox->click();
+  for (QCheckBox* c : {dlg.solveBox, dlg.lineStressBox, dlg.elementStressBox}) {
     EXPECT_FALSE(c->isChecked());
     EXPECT_FALSE(c->isEnabled());
   }
-  dlg.Check1[2]->click();
-  for (QCheckBox* c : {dlg.Check1[1], dlg.Check3[1], dlg.Check3[2]}) {
+  dlg.eigenBox->click();
+  for (QCheckBox* c : {dlg.solveBox, dlg.lineStressBox, dlg.elementStressBox}) {
     EXPECT_FALSE(c->isChecked());
     EXPECT_TRUE(c->isEnabled());
   }
 
   // A stress option without the solution: no renumbering.
-  dlg.Check2[0]->setChecked(true);
-  dlg.Check3[1]->click();
-  EXPECT_FALSE(dlg.Check2[0]->isChecked());
-  EXPECT_FALSE(dlg.Check2[0]->isEnabled());
+  dlg.renumberBox->setChecked(true);
+  dlg.lineStressBox->click();
+  EXPECT_FALSE(dlg.renumberBox->isChecked());
+  EXPECT_FALSE(dlg.renumberBox->isEnabled());
 
   // Opening with the solution off disables renumbering even without stresses.
   o.solve = 0;
   o.linestress = o.festress = 0;
   derbin::Aoptions dlg2;
   dlg2.load(o);
-  EXPECT_FALSE(dlg2.Check2[0]->isEnabled());
+  EXPECT_FALSE(dlg2.renumberBox->isEnabled());
   const derbin::AnalysisOptions v = dlg2.values();
   EXPECT_EQ(v.renumber, 0);
   EXPECT_EQ(v.stiff, 1);
@@ -80,9 +81,9 @@ TEST_F(StandaloneWindow, PickOptionsRun) {
   writeModel("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n", vpl);
   derbin::Aoptions dlg;
   derbin.prepareOptions(dlg);
-  EXPECT_FALSE(dlg.Check4->isEnabled());
-  EXPECT_TRUE(dlg.Check2[0]->isHidden());
-  for (QCheckBox* c : {dlg.Check1[1], dlg.Check2[1], dlg.Check3[1], dlg.Check3[2]}) c->setChecked(false);
+  EXPECT_FALSE(dlg.clearMemoryBox->isEnabled());
+  EXPECT_TRUE(dlg.renumberBox->isHidden());
+  for (QCheckBox* c : {dlg.solveBox, dlg.massBox, dlg.lineStressBox, dlg.elementStressBox}) c->setChecked(false);
   derbin.storeOptions(dlg);
   EXPECT_EQ(derbin.run(), 0);
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));

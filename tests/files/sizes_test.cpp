@@ -6,8 +6,8 @@
 #include "model/filecommands.h"
 #include "model/modelsize.h"
 #include "model/resize.h"
-#include "model/ui/modelinfo.h"
-#include "model/ui/setmem.h"
+#include "shell/modelinfo.h"
+#include "shell/setmem.h"
 #include "support.h"
 
 using namespace filestest;
@@ -27,7 +27,7 @@ class Sizes : public ProgramFolder {
 };
 
 TEST_F(Sizes, EstimatesOfTheDialog) {
-  modelui::setmem d(p);
+  shell::setmem d(p);
   // The shipped declaration: 5000 nodes, elements, constraints and groups,
   // 2000 graphic entities, 200 nodes on an edge, 4 load cases.
   EXPECT_EQ(d.Text1[0]->text(), "5000");
@@ -78,7 +78,7 @@ TEST_F(Sizes, ApplyKeepsTheModelOrRefusesNamingTheSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto declared = m.modelsize;
-    modelui::setmem d(p);
+    shell::setmem d(p);
     d.Text1[c.field]->setText(c.text);
     messages.clear();
     EXPECT_EQ(d.Command2_Click(), c.applied);
@@ -100,7 +100,7 @@ TEST_F(Sizes, ApplyKeepsTheModelOrRefusesNamingTheSize) {
       EXPECT_EQ(m.modelsize, declared);
       // The fields show the sizes in force again.
       EXPECT_EQ(d.Text1[c.field]->text().toStdString(), model::Variant(declared[c.field + 1]).isnumber()
-                                                             ? modelui::numbertext(declared[c.field + 1].number).toStdString()
+                                                             ? shell::numbertext(declared[c.field + 1].number).toStdString()
                                                              : declared[c.field + 1].text);
     }
   }
@@ -111,7 +111,7 @@ TEST_F(Sizes, ApplyKeepsTheModelOrRefusesNamingTheSize) {
 TEST_F(Sizes, CancelChangesNothing) {
   const auto declared = p.model.modelsize;
   const std::string decmem = slurp(app / "decmem.DAT");
-  modelui::setmem d(p);
+  shell::setmem d(p);
   d.Text1[0]->setText("7");
   d.Command3_Click();
   EXPECT_EQ(p.model.modelsize, declared);
@@ -128,7 +128,7 @@ TEST_F(Sizes, ModelInformation) {
   m.loadnode(2, 0) = 0;
   m.loadnode(3, 0) = 5;
   m.elements(4, 0) = 0;
-  const auto lines = modelui::modelinfo::lines(m);
+  const auto lines = shell::modelinfo::lines(m);
   std::vector<std::string> got;
   for (const auto& l : lines) got.push_back((l.name + "|" + l.used + "|" + l.available).toStdString());
   const std::vector<std::string> expected = {
@@ -146,7 +146,7 @@ TEST_F(Sizes, ModelInformation) {
       "Matrix size |5 kB|30 equations, band width 12",
   };
   EXPECT_EQ(got, expected);
-  modelui::modelinfo d(m);
+  shell::modelinfo d(m);
   EXPECT_EQ(d.windowTitle(), "Model Info");
   EXPECT_EQ(d.rows[4].used->text(), "7");
   bool shown = false;

@@ -19,6 +19,7 @@
 #include "platform/ui/questions.h"
 #include "shell/filemenu.h"
 #include "support/programfolder.h"
+#include "apps/calvorn/assembly.h"
 #include "shell/main.h"
 
 namespace filestest {
@@ -91,7 +92,7 @@ class WindowFolder : public ProgramFolder {
     ProgramFolder::SetUp();
     work = root / "work";
     fs::create_directories(work);
-    w = std::make_unique<shell::Main>(*p);
+    w = calvorn::mainwindow(*p);
     ASSERT_TRUE(w->Form_Load());
   }
   void TearDown() override {

@@ -21,13 +21,13 @@ enum Box { Stiff, Solve, Eigen, Renumber, Mass, LineStress, FeStress };
 
 QCheckBox* box(Aoptions& d, Box b) {
   switch (b) {
-    case Stiff: return d.Check1[0];
-    case Solve: return d.Check1[1];
-    case Eigen: return d.Check1[2];
-    case Renumber: return d.Check2[0];
-    case Mass: return d.Check2[1];
-    case LineStress: return d.Check3[1];
-    case FeStress: return d.Check3[2];
+    case Stiff: return d.stiffnessBox;
+    case Solve: return d.solveBox;
+    case Eigen: return d.eigenBox;
+    case Renumber: return d.renumberBox;
+    case Mass: return d.massBox;
+    case LineStress: return d.lineStressBox;
+    case FeStress: return d.elementStressBox;
   }
   return nullptr;
 }
@@ -108,9 +108,9 @@ TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
   // Close box: nothing stored, whatever was clicked.
   whenshown([](Aoptions& d) {
     EXPECT_EQ(d.windowTitle(), "Analysis Options");
-    d.Check1[2]->click();
-    d.Check4->click();
-    d.Option1[0]->click();
+    d.eigenBox->click();
+    d.clearMemoryBox->click();
+    d.twoDButton->click();
     d.reject();
   });
   EXPECT_FALSE(shell::editanalysisoptions(*p, nullptr));
@@ -118,11 +118,11 @@ TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
 
   // Ready: every box into its option.
   whenshown([](Aoptions& d) {
-    d.Check1[2]->click();  // eigen modes: solution and stresses off
-    d.Check2[1]->click();  // no mass matrix
-    d.Check4->click();     // keep the model in memory
-    d.Option1[0]->click(); // 2-D
-    d.Command1->click();
+    d.eigenBox->click();  // eigen modes: solution and stresses off
+    d.massBox->click();  // no mass matrix
+    d.clearMemoryBox->click();     // keep the model in memory
+    d.twoDButton->click(); // 2-D
+    d.readyButton->click();
   });
   EXPECT_TRUE(shell::editanalysisoptions(*p, nullptr));
   EXPECT_EQ(p->shared.aopteigen, 1);

@@ -72,7 +72,7 @@ TEST_F(PostWindowTest, ModeShapeFieldAndFrames) {
   EXPECT_FALSE(w->Frame1->isVisibleTo(w.get()));
   // A mode the file does not have: nothing is read, nothing is said.
   w->Text7->setText("4");
-  EXPECT_EQ(post::postprocess()->curmode, 1);
+  EXPECT_EQ(parts.post->post->curmode, 1);
   w->menus->menupostItem.click(post::kContour);
   EXPECT_FALSE(w->menus->menupostItem.checked(post::kModeShape));
   EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));

@@ -48,7 +48,7 @@ namespace {
 // input: no wait cursor is shown over them. The displays still show it
 // while they read.
 TEST_F(Walk, NoWaitCursorOverTheReportWindow) {
-  post::PostProcess* pp = post::postprocess();
+  post::PostProcess* pp = parts.post->post.get();
   ASSERT_NE(pp, nullptr);
   int depth = -1, options = -1;
   pp->ui.report = [&depth] { depth = pui::waitCursorDepth(); };
@@ -150,7 +150,7 @@ namespace {
 // range found nothing), and none of the model shown before when the model
 // opened has no results yet.
 TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
-  const post::LegendPanel& legend = *post::contourwindow()->legend;
+  const post::LegendPanel& legend = *parts.post->contour->legend;
   auto numbers = [&] {
     std::string s;
     for (const QLabel* l : legend.sindex) s += l->text().toStdString();

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "apps/calvorn/assembly.h"
 #include "fixture.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
@@ -231,7 +232,7 @@ class ReportMenu : public ReportFolder {
     hadConfig = old != nullptr;
     if (old) savedConfig = old;
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    w = std::make_unique<shell::Main>(*p);
+    w = calvorn::mainwindow(*p);
     ASSERT_TRUE(w->Form_Load());
     buildframe();
     saveandopen("frame");

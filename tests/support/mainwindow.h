@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "apps/calvorn/assembly.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
@@ -21,7 +22,7 @@ class MainWindowOn : public Folder {
   }
   // Makes the main window and runs its load step; whether that succeeded.
   bool startwindow() {
-    w = std::make_unique<shell::Main>(*p);
+    w = calvorn::mainwindow(*p, &parts);
     return w->Form_Load();
   }
   QImage view1() { return w->view1()->surface().image(); }
@@ -35,6 +36,7 @@ class MainWindowOn : public Folder {
 
   std::unique_ptr<model::Document> p = std::make_unique<model::Document>();
   std::unique_ptr<shell::Main> w;
+  calvorn::Parts parts;  // the post-processing and toolbars attached to `w`
   pui::ScriptedQuestions q;
   pui::ScopedQuestions qscope{q};
   pui::ScriptedDialogs d;

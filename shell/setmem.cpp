@@ -1,4 +1,4 @@
-#include "model/ui/setmem.h"
+#include "shell/setmem.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,7 +14,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
-namespace modelui {
+namespace shell {
 
 double fieldvalue(const QString& text) {
   double v = 0;
@@ -160,4 +160,4 @@ void setmem::Command1_Click() {
 
 void setmem::Command3_Click() { reject(); }
 
-}  // namespace modelui
+}  // namespace shell

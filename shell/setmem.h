@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace modelui {
+namespace shell {
 
 class setmem : public QDialog {
   Q_OBJECT
@@ -44,4 +44,4 @@ double fieldvalue(const QString& text);
 // A number as the dialogs show it: plain, without rounding.
 QString numbertext(double v);
 
-}  // namespace modelui
+}  // namespace shell

@@ -11,7 +11,7 @@
 class QLabel;
 class QPushButton;
 
-namespace modelui {
+namespace shell {
 
 class modelinfo : public QDialog {
   Q_OBJECT
@@ -41,4 +41,4 @@ class modelinfo : public QDialog {
   const model::Model& m_;
 };
 
-}  // namespace modelui
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "model/ui/modelinfo.h"
+#include "shell/modelinfo.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "model/resize.h"
-#include "model/ui/setmem.h"
+#include "shell/setmem.h"
 
-namespace modelui {
+namespace shell {
 
 namespace {
 QString entry(const model::Model& m, int i) {
@@ -83,4 +83,4 @@ void modelinfo::Command2_Click() {
 
 void modelinfo::Command1_Click() { accept(); }
 
-}  // namespace modelui
+}  // namespace shell

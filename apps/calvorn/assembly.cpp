@@ -1,0 +1,36 @@
+#include "apps/calvorn/assembly.h"
+
+#include "exchange/dxfinterface.h"
+#include "geometry/draw.h"
+#include "geometry/patchmesh.h"
+#include "platform/io/files.h"
+#include "post/postwindow.h"
+#include "post/reportwindow.h"
+#include "shell/filemenu.h"
+#include "shell/main.h"
+#include "toolbars/toolbarwindow.h"
+#include "views/viewstate.h"
+
+namespace calvorn {
+
+Parts attachparts(shell::Main& w) {
+  Parts parts;
+  geometry::installgraphiclayers(*w.viewstate);
+  w.files->importdxf = [&w](const std::string& base) {
+    if (exchange::showdxfinterface(w.doc, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, &w))
+      views::scaletofit(*w.viewstate, w.doc.shared.activeview);
+  };
+  parts.post = post::attachpost(w);
+  post::attachreport(w, *parts.post->post);
+  parts.toolbars = toolbars::attachtoolbars(w);
+  return parts;
+}
+
+std::unique_ptr<shell::Main> mainwindow(model::Document& doc, Parts* parts) {
+  auto w = std::make_unique<shell::Main>(doc);
+  const Parts attached = attachparts(*w);
+  if (parts) *parts = attached;
+  return w;
+}
+
+}  // namespace calvorn

@@ -1,0 +1,123 @@
+#include "shell/aoptions/dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+int on(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
+void clearAndDisable(QCheckBox* c) {
+  c->setChecked(false);
+  c->setEnabled(false);
+}
+}  // namespace
+
+Aoptions::Aoptions(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Analysis Options");
+  stiffnessBox = new QCheckBox("Compile Stiffness Matrix");
+  solveBox = new QCheckBox("Solve Displacements and Reaction forces");
+  eigenBox = new QCheckBox("Solve Eigen Modes and frequencies");
+  renumberBox = new QCheckBox("Renumber model Nodes");
+  massBox = new QCheckBox("Generate element mass matrix");
+  lineStressBox = new QCheckBox("Calculate Line Element stresses");
+  elementStressBox = new QCheckBox("Calculate Finite Element stresses");
+  clearMemoryBox = new QCheckBox("Clear memory before analysis");
+  twoDButton = new QRadioButton("2-D analysis (Only X and Y dimensions included)");
+  threeDButton = new QRadioButton("3-D analysis");
+  readyButton = new QPushButton("Ready");
+  readyButton->setDefault(true);
+
+  auto* solver = new QGroupBox("Solver");
+  auto* sl = new QVBoxLayout(solver);
+  for (QCheckBox* c : {stiffnessBox, solveBox, eigenBox}) sl->addWidget(c);
+  auto* general = new QGroupBox("General");
+  auto* gl = new QVBoxLayout(general);
+  gl->addWidget(twoDButton);
+  gl->addWidget(threeDButton);
+  gl->addWidget(clearMemoryBox);
+  auto* pre = new QGroupBox("Pre-processor");
+  auto* pl = new QVBoxLayout(pre);
+  pl->addWidget(renumberBox);
+  pl->addWidget(massBox);
+  auto* post = new QGroupBox("Post-Processor");
+  auto* ol = new QVBoxLayout(post);
+  ol->addWidget(lineStressBox);
+  ol->addWidget(elementStressBox);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(solver, 0, 0);
+  grid->addWidget(general, 0, 1);
+  grid->addWidget(pre, 1, 0);
+  grid->addWidget(post, 1, 1);
+  grid->addWidget(readyButton, 2, 1, Qt::AlignRight);
+
+  // Clicks by the user (or by code through click()), not value changes made
+  // by the rules themselves.
+  connect(stiffnessBox, &QCheckBox::clicked, this, [this] { onSolverBox(false); });
+  connect(solveBox, &QCheckBox::clicked, this, [this] { onSolverBox(false); });
+  connect(eigenBox, &QCheckBox::clicked, this, [this] { onSolverBox(true); });
+  for (QCheckBox* c : {lineStressBox, elementStressBox})
+    connect(c, &QCheckBox::clicked, this, [this] { onStressBox(); });
+  connect(readyButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void Aoptions::load(const AnalysisOptions& o) {
+  twoDButton->setChecked(o.analysis2d);
+  threeDButton->setChecked(!o.analysis2d);
+  stiffnessBox->setChecked(o.stiff == 1);
+  solveBox->setChecked(o.solve == 1);
+  eigenBox->setChecked(o.eigen == 1);
+  renumberBox->setChecked(o.renumber == 1);
+  massBox->setChecked(o.mass == 1);
+  lineStressBox->setChecked(o.linestress == 1);
+  elementStressBox->setChecked(o.festress == 1);
+  clearMemoryBox->setChecked(o.clearmem == 1);
+  if (o.stiff != 1 || o.solve != 1) clearAndDisable(renumberBox);
+}
+
+AnalysisOptions Aoptions::values() const {
+  AnalysisOptions o;
+  o.analysis2d = twoDButton->isChecked();
+  o.renumber = on(renumberBox);
+  o.stiff = on(stiffnessBox);
+  o.solve = on(solveBox);
+  o.eigen = on(eigenBox);
+  o.linestress = on(lineStressBox);
+  o.festress = on(elementStressBox);
+  o.clearmem = on(clearMemoryBox);
+  o.mass = on(massBox);
+  return o;
+}
+
+void Aoptions::onSolverBox(bool eigen) {
+  renumberBox->setEnabled(true);
+  // Solution without a new stiffness matrix: the numbering must stay.
+  if (solveBox->isChecked() && !stiffnessBox->isChecked()) clearAndDisable(renumberBox);
+  // Stresses from a solution that is not made anew: likewise.
+  if ((lineStressBox->isChecked() || elementStressBox->isChecked()) &&
+      (!solveBox->isChecked() || !stiffnessBox->isChecked()))
+    clearAndDisable(renumberBox);
+  if (eigen) {
+    if (eigenBox->isChecked()) {
+      for (QCheckBox* c : {solveBox, lineStressBox, elementStressBox}) clearAndDisable(c);
+    } else {
+      for (QCheckBox* c : {solveBox, lineStressBox, elementStressBox}) c->setEnabled(true);
+    }
+  }
+}
+
+void Aoptions::onStressBox() {
+  // The same rules as the solver boxes, the stress rule first.
+  renumberBox->setEnabled(true);
+  if ((lineStressBox->isChecked() || elementStressBox->isChecked()) &&
+      (!solveBox->isChecked() || !stiffnessBox->isChecked()))
+    clearAndDisable(renumberBox);
+  if (solveBox->isChecked() && !stiffnessBox->isChecked()) clearAndDisable(renumberBox);
+}
+
+}  // namespace shell

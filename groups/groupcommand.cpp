@@ -1,6 +1,7 @@
 #include "groups/groupcommand.h"
 
 #include "groups/groupdialog.h"
+#include "shell/main.h"
 
 namespace groups {
 
@@ -16,6 +17,10 @@ void definegroups(model::Document& doc, QWidget* parent, const std::function<voi
   // The post-processing group is a group, never "all".
   if (s.postgroup < 1) s.postgroup = 1;
   if (redraw) redraw();
+}
+
+void attachgroupcommands(shell::Main& w) {
+  w.menus->commands->sethandler("define.group", [&w] { definegroups(w.doc, &w, [&w] { w.redrawall(); }); });
 }
 
 }  // namespace groups

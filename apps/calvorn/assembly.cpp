@@ -3,6 +3,7 @@
 #include "exchange/dxfinterface.h"
 #include "geometry/draw.h"
 #include "geometry/patchmesh.h"
+#include "groups/groupcommand.h"
 #include "platform/io/files.h"
 #include "post/postwindow.h"
 #include "post/reportwindow.h"
@@ -23,6 +24,7 @@ Parts attachparts(shell::Main& w) {
   parts.post = post::attachpost(w);
   post::attachreport(w, *parts.post->post);
   parts.toolbars = toolbars::attachtoolbars(w);
+  groups::attachgroupcommands(w);
   return parts;
 }
 

@@ -2,7 +2,7 @@
 // The main window of calvorn put together: the shell's window with the
 // subsystems that attach themselves to it (the graphic-entity layers of the
 // views, the DXF import, the post-processing with its contour plot and
-// report, the toolbars). The shell knows none of them; this is the one
+// report, the toolbars, the group dialog). The shell knows none of them; this is the one
 // place that wires them, for the program and for the window tests.
 #include <memory>
 

@@ -81,37 +81,41 @@ void setbuttonenabled(ToolbarModel& t, int bar, int index, bool on) {
   if (!on && bar != kSelectBar) u.border[i] = 0;
 }
 
-ButtonCommand buttoncommand(int bar, int index) {
-  // Items of the menus, by button index.
-  static const std::vector<int> file = {0, 1, 3, 4};
-  static const std::vector<int> edit = {1, 2, 3, 4, 0};
-  static const std::vector<int> select = {0, 1, 2, 4, 5};
-  static const std::vector<int> add = {1, 2, 3, 4, 6};
-  static const std::vector<int> graphics = {0, 2, 1, 4, 5};
-  static const std::vector<int> post = {1, 2, 4};
-  auto from = [index](Target target, const std::vector<int>& items) {
-    if (index < 0 || index >= static_cast<int>(items.size())) return ButtonCommand{};
-    return ButtonCommand{target, items[static_cast<std::size_t>(index)]};
-  };
+const std::array<const char*, 12> kViewCommands = {
+    "view.redraw",          "viewbar.fit",     "viewbar.zoomout",       "viewbar.zoomin",
+    "viewbar.isoview",      "viewbar.xyview",  "viewbar.xzview",        "viewbar.zyview",
+    "viewbar.rotatehorplus", "viewbar.rotatehorminus", "viewbar.rotateup", "viewbar.rotatedown"};
+const std::array<const char*, 2> kHiddenLineCommands = {"hiddenline.on", "hiddenline.off"};
+
+std::string buttoncommand(int bar, int index) {
+  static const std::vector<const char*> file = {"file.new", "file.open", "file.saveas", "file.print"};
+  static const std::vector<const char*> edit = {"edit.delete", "edit.cut",  "edit.copy",
+                                                "edit.paste",  "edit.undo", "popup.move"};
+  static const std::vector<const char*> select = {"select.nodes", "select.elements", "select.patches",
+                                                  "select.graphics", "select.snap"};
+  static const std::vector<const char*> add = {"add.freenode",    "add.element", "add.mesh",      "add.object",
+                                               "add.constraints", "loads.nodal", "loads.pressure"};
+  // "Draw Circle" is the Graphics menu's "Curve" (the circle input) and
+  // "Draw Curve" its "Circle Section" (the arc input).
+  static const std::vector<const char*> graphics = {"graphics.line", "graphics.curve", "graphics.circlesection",
+                                                    "graphics.intersection", "graphics.extend"};
+  static const std::vector<const char*> post = {"post.deformed", "post.contour", "post.elemstress"};
+  static const std::vector<const char*> view(kViewCommands.begin(), kViewCommands.end());
+  static const std::vector<const char*> hidden(kHiddenLineCommands.begin(), kHiddenLineCommands.end());
+  const std::vector<const char*>* ids = nullptr;
   switch (bar) {
-    case kFileBar: return from(Target::FileMenu, file);
-    case kEditBar:
-      if (index == 5) return {Target::MovePopup, 3};
-      return from(Target::EditMenu, edit);
-    case kSelectBar: return from(Target::SelectMenu, select);
-    case kAddBar:
-      if (index == 5 || index == 6) return {Target::LoadsMenu, index - 5};
-      return from(Target::AddMenu, add);
-    case kGraphicsBar: return from(Target::GraphicsMenu, graphics);
-    case kViewBar:
-      if (index < 0 || index >= buttoncount(kViewBar)) return {};
-      return {Target::View, index};
-    case kResultBar: return from(Target::PostMenu, post);
-    case kHiddenLineBar:
-      if (index < 0 || index >= buttoncount(kHiddenLineBar)) return {};
-      return {Target::HiddenLine, index};
+    case kFileBar: ids = &file; break;
+    case kEditBar: ids = &edit; break;
+    case kSelectBar: ids = &select; break;
+    case kAddBar: ids = &add; break;
+    case kGraphicsBar: ids = &graphics; break;
+    case kViewBar: ids = &view; break;
+    case kResultBar: ids = &post; break;
+    case kHiddenLineBar: ids = &hidden; break;
     default: return {};
   }
+  if (index < 0 || index >= static_cast<int>(ids->size())) return {};
+  return (*ids)[static_cast<std::size_t>(index)];
 }
 
 void barclick(ToolbarModel& t, ButtonActions& a) {
@@ -121,18 +125,16 @@ void barclick(ToolbarModel& t, ButtonActions& a) {
 
 bool clickbutton(ToolbarModel& t, ButtonActions& a, int bar, int index) {
   barclick(t, a);
-  const ButtonCommand c = buttoncommand(bar, index);
-  if (c.target == Target::None || !a.enabled(c)) return false;
-  switch (c.target) {
-    case Target::View: viewbutton(t, a, c.item); break;
-    case Target::HiddenLine:
-      a.sethiddenline(c.item == 0);
-      a.redraw();
-      break;
-    default: a.runmenu(c); break;
-  }
+  const std::string id = buttoncommand(bar, index);
+  if (id.empty() || !a.enabled(id)) return false;
+  a.run(id);
   if (bar == kSelectBar) setbarstate(t);
   return true;
+}
+
+void hiddenlinebutton(ButtonActions& a, int index) {
+  a.sethiddenline(index == 0);
+  a.redraw();
 }
 
 namespace {

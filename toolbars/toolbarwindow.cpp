@@ -16,10 +16,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
+#include <string>
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/viewbox.h"
+#include "shell/commands.h"
 #include "shell/filemenu.h"
+#include "shell/menus.h"
 #include "shell/main.h"
 #include "toolbars/pictures.h"
 #include "toolbars/placement.h"
@@ -220,18 +223,25 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   };
   w.files->toolbardialog = [this] { showoptions(); };
 
-  // The buttons follow the enabled state of their commands.
-  for (int b : kToolbarOrder)
-    for (int i = 0; i < buttoncount(b); ++i) {
-      QMenu* menu = nullptr;
-      if (QAction* a = actionof(buttoncommand(b, i), &menu)) {
-        connect(a, &QAction::changed, this, &ToolbarWindow::updatebuttonstates, Qt::UniqueConnection);
-        for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parent()))
-          connect(m->menuAction(), &QAction::changed, this, &ToolbarWindow::updatebuttonstates,
-                  Qt::UniqueConnection);
-      }
-    }
   settooltips();
+  // The view and hidden-line toolbars' own commands.
+  shell::Commands& commands = *w.menus->commands;
+  for (int i = 0; i < static_cast<int>(kViewCommands.size()); ++i)
+    if (!commands.action(kViewCommands[i]))
+      commands.add(kViewCommands[i], QString::fromStdString(tiptextat(tips, tiprow(kViewBar), i)),
+                   [this, i] { viewbutton(model, *this, i); });
+  for (int i = 0; i < static_cast<int>(kHiddenLineCommands.size()); ++i)
+    commands.add(kHiddenLineCommands[i], QString::fromStdString(tiptextat(tips, tiprow(kHiddenLineBar), i)),
+                 [this, i] { hiddenlinebutton(*this, i); });
+
+  // The buttons follow the enabled state of their commands and menus.
+  for (int b : kToolbarOrder)
+    for (int i = 0; i < buttoncount(b); ++i)
+      if (QAction* a = command(buttoncommand(b, i))) {
+        connect(a, &QAction::changed, this, &ToolbarWindow::updatebuttonstates, Qt::UniqueConnection);
+        for (QAction* m : menuchain(a))
+          connect(m, &QAction::changed, this, &ToolbarWindow::updatebuttonstates, Qt::UniqueConnection);
+      }
   updatebuttonstates();
 }
 
@@ -379,42 +389,30 @@ void ToolbarWindow::sync() {
 
 // ---- buttons ------------------------------------------------------------------------
 
-QAction* ToolbarWindow::actionof(const ButtonCommand& c, QMenu** menu) const {
-  shell::MainMenus& m = *w.menus;
-  const shell::MenuArray* a = nullptr;
-  QMenu* parent = nullptr;
-  switch (c.target) {
-    case Target::FileMenu: a = &m.mnuFileItem, parent = m.mnuFile; break;
-    case Target::EditMenu: a = &m.mnuEditItem, parent = m.mnuEdit; break;
-    case Target::MovePopup: a = &m.popItem02, parent = m.pop2; break;
-    case Target::SelectMenu: a = &m.MnuSelectItem, parent = m.mnuSelect; break;
-    case Target::AddMenu: a = &m.Mnuadditem, parent = m.mnuAdd; break;
-    case Target::LoadsMenu: a = &m.mnuloads, parent = m.mnuLoadsMenu; break;
-    case Target::GraphicsMenu: a = &m.Mnugraphicitem, parent = m.mnuGraphicsMenu; break;
-    case Target::PostMenu: a = &m.menupostItem, parent = m.mnuPost; break;
-    default: return nullptr;
-  }
-  if (menu) *menu = parent;
-  if (c.item < 0 || c.item >= a->size()) return nullptr;
-  return (*a)[c.item];
+QAction* ToolbarWindow::command(const std::string& id) const {
+  return id.empty() ? nullptr : w.menus->commands->action(QString::fromStdString(id));
 }
 
-bool ToolbarWindow::enabled(const ButtonCommand& c) const {
-  if (c.target == Target::View || c.target == Target::HiddenLine) return true;
-  QMenu* menu = nullptr;
-  const QAction* a = actionof(c, &menu);
+std::vector<QAction*> ToolbarWindow::menuchain(const QAction* a) {
+  std::vector<QAction*> chain;
+  for (QObject* o : a->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(o)) {
+      chain.push_back(menu->menuAction());
+      for (QAction* up : menuchain(menu->menuAction())) chain.push_back(up);
+    }
+  return chain;
+}
+
+bool ToolbarWindow::enabled(const std::string& id) const {
+  const QAction* a = command(id);
   if (!a || !a->isEnabled()) return false;
-  // The submenus of the Add menu hang under it; a pop-up menu has no bar.
-  for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parent()))
-    if (!m->menuAction()->isEnabled()) return false;
-  if (c.target == Target::LoadsMenu || c.target == Target::GraphicsMenu)
-    return w.menus->mnuAdd->menuAction()->isEnabled();
+  // A menu item cannot be chosen while its menu (or the menu above) is off.
+  for (const QAction* m : menuchain(a))
+    if (!m->isEnabled()) return false;
   return true;
 }
 
-void ToolbarWindow::runmenu(const ButtonCommand& c) {
-  if (QAction* a = actionof(c, nullptr)) a->trigger();
-}
+void ToolbarWindow::run(const std::string& id) { w.menus->commands->run(QString::fromStdString(id)); }
 
 void ToolbarWindow::sethiddenline(bool on) { w.menus->mnudrawlist.setChecked(10, on); }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "toolbars/barmodel.h"
@@ -84,8 +85,8 @@ class ToolbarWindow : public QObject, public ButtonActions {
   int totwips(double pixels) const;
 
   // ButtonActions
-  bool enabled(const ButtonCommand& c) const override;
-  void runmenu(const ButtonCommand& c) override;
+  bool enabled(const std::string& id) const override;
+  void run(const std::string& id) override;
   void sethiddenline(bool on) override;
   void redraw() override;
   void drawview(int v) override;
@@ -105,7 +106,10 @@ class ToolbarWindow : public QObject, public ButtonActions {
   void watch(QObject* o, Role role, int bar = 0, int index = 0);
   void readwindow();
   void placechild(QWidget* wd, const Rect& r);
-  QAction* actionof(const ButtonCommand& c, QMenu** menu) const;
+  // The action of a command of the main window (null for none).
+  QAction* command(const std::string& id) const;
+  // The actions of the menus an action lies in, and of the menus above them.
+  static std::vector<QAction*> menuchain(const QAction* a);
 
   bool buttonevent(const Part& p, QWidget* button, QEvent* e);
   bool unitevent(const Part& p, QWidget* control, QEvent* e);

@@ -15,11 +15,10 @@ namespace {
 // Records every call a click makes.
 class RecordingActions : public ButtonActions {
  public:
-  bool enabled(const ButtonCommand& c) const override { return !disabled || c.target != *disabled; }
-  void runmenu(const ButtonCommand& c) override {
-    static const char* names[] = {"File", "Edit", "Move popup", "Select", "Add", "Loads", "Graphics", "Post"};
-    log.push_back(std::string(names[static_cast<int>(c.target)]) + " " + std::to_string(c.item));
-    if (onmenu) onmenu(c);
+  bool enabled(const std::string& id) const override { return disabled.empty() || id.rfind(disabled, 0) != 0; }
+  void run(const std::string& id) override {
+    log.push_back(id);
+    if (onrun) onrun(id);
   }
   void sethiddenline(bool on) override { log.push_back(on ? "hidden line on" : "hidden line off"); }
   void redraw() override { log.push_back("redraw"); }
@@ -34,8 +33,8 @@ class RecordingActions : public ButtonActions {
     return s;
   }
   std::vector<std::string> log;
-  const Target* disabled = nullptr;
-  std::function<void(const ButtonCommand&)> onmenu;
+  std::string disabled;  // commands whose id starts so cannot run
+  std::function<void(const std::string&)> onrun;
 };
 
 double degrees(float radians) { return radians * 180.0 / 3.14159265358979; }
@@ -57,19 +56,26 @@ TEST_F(Buttons, EveryButtonRunsItsCommand) {
     const char* runs;
   };
   const Case cases[] = {
-      {kFileBar, 0, "File 0"},        {kFileBar, 1, "File 1"},         {kFileBar, 2, "File 3"},
-      {kFileBar, 3, "File 4"},        {kEditBar, 0, "Edit 1"},         {kEditBar, 1, "Edit 2"},
-      {kEditBar, 2, "Edit 3"},        {kEditBar, 3, "Edit 4"},         {kEditBar, 4, "Edit 0"},
-      {kEditBar, 5, "Move popup 3"},  {kSelectBar, 0, "Select 0"},     {kSelectBar, 1, "Select 1"},
-      {kSelectBar, 2, "Select 2"},    {kSelectBar, 3, "Select 4"},     {kSelectBar, 4, "Select 5"},
-      {kAddBar, 0, "Add 1"},          {kAddBar, 1, "Add 2"},           {kAddBar, 2, "Add 3"},
-      {kAddBar, 3, "Add 4"},          {kAddBar, 4, "Add 6"},           {kAddBar, 5, "Loads 0"},
-      {kAddBar, 6, "Loads 1"},        {kGraphicsBar, 0, "Graphics 0"}, {kGraphicsBar, 1, "Graphics 2"},
-      {kGraphicsBar, 2, "Graphics 1"}, {kGraphicsBar, 3, "Graphics 4"}, {kGraphicsBar, 4, "Graphics 5"},
-      {kResultBar, 0, "Post 1"},      {kResultBar, 1, "Post 2"},       {kResultBar, 2, "Post 4"},
-      {kHiddenLineBar, 0, "hidden line on; redraw"}, {kHiddenLineBar, 1, "hidden line off; redraw"},
-      {kViewBar, 0, "redraw"},        {kViewBar, 1, "fit 1; draw 1"},  {kViewBar, 2, "draw 1"},
-      {kViewBar, 3, "zoom pointer"},  {kViewBar, 4, "draw 1"},         {kViewBar, 11, "draw 1"},
+      {kFileBar, 0, "file.new"},         {kFileBar, 1, "file.open"},
+      {kFileBar, 2, "file.saveas"},      {kFileBar, 3, "file.print"},
+      {kEditBar, 0, "edit.delete"},      {kEditBar, 1, "edit.cut"},
+      {kEditBar, 2, "edit.copy"},        {kEditBar, 3, "edit.paste"},
+      {kEditBar, 4, "edit.undo"},        {kEditBar, 5, "popup.move"},
+      {kSelectBar, 0, "select.nodes"},   {kSelectBar, 1, "select.elements"},
+      {kSelectBar, 2, "select.patches"}, {kSelectBar, 3, "select.graphics"},
+      {kSelectBar, 4, "select.snap"},    {kAddBar, 0, "add.freenode"},
+      {kAddBar, 1, "add.element"},       {kAddBar, 2, "add.mesh"},
+      {kAddBar, 3, "add.object"},        {kAddBar, 4, "add.constraints"},
+      {kAddBar, 5, "loads.nodal"},       {kAddBar, 6, "loads.pressure"},
+      // "Draw Circle" starts the circle input, the menu's "Curve"; "Draw
+      // Curve" the arc input, the menu's "Circle Section".
+      {kGraphicsBar, 0, "graphics.line"}, {kGraphicsBar, 1, "graphics.curve"},
+      {kGraphicsBar, 2, "graphics.circlesection"}, {kGraphicsBar, 3, "graphics.intersection"},
+      {kGraphicsBar, 4, "graphics.extend"}, {kResultBar, 0, "post.deformed"},
+      {kResultBar, 1, "post.contour"},   {kResultBar, 2, "post.elemstress"},
+      {kHiddenLineBar, 0, "hiddenline.on"}, {kHiddenLineBar, 1, "hiddenline.off"},
+      {kViewBar, 0, "view.redraw"},      {kViewBar, 1, "viewbar.fit"},
+      {kViewBar, 3, "viewbar.zoomin"},   {kViewBar, 11, "viewbar.rotatedown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bar << ", " << c.index);
@@ -80,33 +86,54 @@ TEST_F(Buttons, EveryButtonRunsItsCommand) {
   // Buttons that do not exist run nothing.
   for (auto [bar, index] : {std::pair{kFileBar, 4}, {kViewBar, 12}, {kCoordinatesPanel, 0}, {kEditBar, -1}}) {
     EXPECT_FALSE(clickbutton(t, a, bar, index));
-    EXPECT_EQ(buttoncommand(bar, index).target, Target::None);
+    EXPECT_EQ(buttoncommand(bar, index), "");
   }
 }
 
+TEST_F(Buttons, ViewAndHiddenLineCommands) {
+  struct Case {
+    int button;
+    const char* does;
+  };
+  const Case cases[] = {{kRedraw, "redraw"},      {kFit, "fit 1; draw 1"}, {kZoomOut, "draw 1"},
+                        {kZoomIn, "zoom pointer"}, {kIsoView, "draw 1"},    {kRotateDown, "draw 1"}};
+  for (const Case& c : cases) {
+    viewbutton(t, a, c.button);
+    EXPECT_EQ(a.take(), c.does) << c.button;
+  }
+  hiddenlinebutton(a, 0);
+  EXPECT_EQ(a.take(), "hidden line on; redraw");
+  hiddenlinebutton(a, 1);
+  EXPECT_EQ(a.take(), "hidden line off; redraw");
+}
+
 TEST_F(Buttons, ADisabledCommandDoesNotRun) {
-  const Target file = Target::FileMenu;
-  a.disabled = &file;
+  a.disabled = "file.";
   p.shared.cmdactive = true;
   EXPECT_FALSE(clickbutton(t, a, kFileBar, 0));
   EXPECT_EQ(a.take(), "normal pointer");
   EXPECT_FALSE(p.shared.cmdactive);
   EXPECT_TRUE(clickbutton(t, a, kEditBar, 1));
-  EXPECT_EQ(a.take(), "normal pointer; Edit 2");
+  EXPECT_EQ(a.take(), "normal pointer; edit.cut");
 }
 
 TEST_F(Buttons, ClickZoomEndsAtTheNextClick) {
+  a.onrun = [this](const std::string& id) {
+    for (int i = 0; i < 12; ++i)
+      if (id == kViewCommands[i]) viewbutton(t, a, i);
+  };
   EXPECT_TRUE(clickbutton(t, a, kViewBar, kZoomIn));
   EXPECT_TRUE(p.shared.cmdactive);
   EXPECT_TRUE(clickbutton(t, a, kViewBar, kRedraw));
   EXPECT_FALSE(p.shared.cmdactive);
-  EXPECT_EQ(a.take(), "normal pointer; zoom pointer; normal pointer; redraw");
+  EXPECT_EQ(a.take(), "normal pointer; viewbar.zoomin; zoom pointer; normal pointer; view.redraw; redraw");
 }
 
 TEST_F(Buttons, SelectToolbarShowsTheMarksAfterItsClick) {
-  a.onmenu = [this](const ButtonCommand& c) {
-    marks[c.item] = !marks[c.item];
-    marks[0] = c.item == 0 ? marks[0] : false;
+  a.onrun = [this](const std::string& id) {
+    ASSERT_EQ(id, "select.graphics");
+    marks[4] = !marks[4];
+    marks[0] = false;
   };
   clickbutton(t, a, kSelectBar, 3);  // "Graphics", item 4
   EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{0, 0, 0, 1, 0}));
@@ -187,9 +214,9 @@ TEST_F(Buttons, ViewToolbarTurnsTheActiveViewOnly) {
     m.viewzoom[v] = 1;
   }
   p.shared.activeview = 3;
-  for (int i = 0; i < 19; ++i) clickbutton(t, a, kViewBar, kRotateUp);
+  for (int i = 0; i < 19; ++i) viewbutton(t, a, kRotateUp);
   EXPECT_NEAR(degrees(m.viewelev[3]), 95.0, 1e-4);  // no limit, no wrap
-  for (int i = 0; i < 80; ++i) clickbutton(t, a, kViewBar, kRotateHorMinus);
+  for (int i = 0; i < 80; ++i) viewbutton(t, a, kRotateHorMinus);
   EXPECT_NEAR(degrees(m.viewazim[3]), -400.0, 1e-3);
   EXPECT_EQ(m.viewelev[1], 0.0f);
   EXPECT_EQ(a.log.back(), "draw 3");
@@ -200,15 +227,15 @@ TEST_F(Buttons, ViewToolbarTurnsTheActiveViewOnly) {
   };
   for (const Preset& c : {Preset{kIsoView, 45, 45}, Preset{kXYView, 90, -90}, Preset{kXZView, 0, 90},
                           Preset{kZYView, 0, 0}}) {
-    clickbutton(t, a, kViewBar, c.button);
+    viewbutton(t, a, c.button);
     EXPECT_EQ(m.viewelev[3], views::degtorad(c.elevation));
     EXPECT_EQ(m.viewazim[3], views::degtorad(c.azimuth));
   }
 
   // "Zoom out" halves the scale down to a bound, never to 0.
-  clickbutton(t, a, kViewBar, kZoomOut);
+  viewbutton(t, a, kZoomOut);
   EXPECT_EQ(m.viewzoom[3], 0.5f);
-  for (int i = 0; i < 200; ++i) clickbutton(t, a, kViewBar, kZoomOut);
+  for (int i = 0; i < 200; ++i) viewbutton(t, a, kZoomOut);
   EXPECT_GT(m.viewzoom[3], 0.0f);
   EXPECT_EQ(m.viewzoom[3], views::kMinZoom);
   EXPECT_EQ(m.viewzoom[1], 1.0f);
@@ -216,6 +243,6 @@ TEST_F(Buttons, ViewToolbarTurnsTheActiveViewOnly) {
   // An active view out of range acts on a view that exists.
   p.shared.activeview = 9;
   a.log.clear();
-  clickbutton(t, a, kViewBar, kFit);
-  EXPECT_EQ(a.take(), "normal pointer; fit 4; draw 4");
+  viewbutton(t, a, kFit);
+  EXPECT_EQ(a.take(), "fit 4; draw 4");
 }

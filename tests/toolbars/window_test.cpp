@@ -12,6 +12,8 @@
 #include <map>
 
 #include "support/mainwindow.h"
+#include "shell/commands.h"
+#include "shell/menus.h"
 #include "toolbars/toolbarwindow.h"
 #include "toolbars/toptions.h"
 
@@ -134,35 +136,26 @@ TEST_F(Toolbars, FloatingToolbarShowsItsHandleAndCloses) {
 }
 
 TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
-  std::vector<std::pair<std::string, int>> ran;
-  auto record = [&ran](shell::MenuArray& a, const char* name) {
-    a.handler = [&ran, name](int i) { ran.push_back({name, i}); };
-  };
-  shell::MainMenus& m = *w->menus;
-  record(m.mnuFileItem, "File");
-  record(m.mnuEditItem, "Edit");
-  record(m.popItem02, "Pop");
-  record(m.MnuSelectItem, "Select");
-  record(m.Mnuadditem, "Add");
-  record(m.mnuloads, "Loads");
-  record(m.Mnugraphicitem, "Graphics");
-  record(m.menupostItem, "Post");
-  const std::map<Target, const char*> names = {
-      {Target::FileMenu, "File"},   {Target::EditMenu, "Edit"},         {Target::MovePopup, "Pop"},
-      {Target::SelectMenu, "Select"}, {Target::AddMenu, "Add"},         {Target::LoadsMenu, "Loads"},
-      {Target::GraphicsMenu, "Graphics"}, {Target::PostMenu, "Post"}};
+  shell::Commands& commands = *w->menus->commands;
+  std::vector<std::string> ran;
   for (int b : kToolbarOrder)
     for (int i = 0; i < buttoncount(b); ++i) {
-      const ButtonCommand c = buttoncommand(b, i);
-      if (!names.count(c.target)) continue;
+      const std::string id = buttoncommand(b, i);
+      ASSERT_NE(commands.action(QString::fromStdString(id)), nullptr) << id;
+      commands.sethandler(QString::fromStdString(id), [&ran, id] { ran.push_back(id); });
+    }
+  for (int b : kToolbarOrder)
+    for (int i = 0; i < buttoncount(b); ++i) {
       SCOPED_TRACE(testing::Message() << b << ", " << i);
       ran.clear();
       QTest::mouseClick(button(b, i), Qt::LeftButton, {}, QPoint(5, 5));
-      ASSERT_EQ(ran.size(), 1u);
-      EXPECT_EQ(ran[0], (std::pair<std::string, int>(names.at(c.target), c.item)));
+      EXPECT_EQ(ran, std::vector<std::string>{buttoncommand(b, i)});
     }
+  // The button and the menu item are one command.
+  EXPECT_EQ(commands.action("select.nodes"), w->menus->MnuSelectItem[0]);
 
   // While the File menu is disabled its buttons look disabled and run nothing.
+  shell::MainMenus& m = *w->menus;
   m.mnuFile->menuAction()->setEnabled(false);
   EXPECT_FALSE(tb->model.bar(kFileBar).enabled[1]);
   ran.clear();
@@ -172,11 +165,20 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
   EXPECT_FALSE(w->doc.shared.cmdactive);  // the click still ends the click-zoom
   m.mnuFile->menuAction()->setEnabled(true);
   EXPECT_TRUE(tb->model.bar(kFileBar).enabled[1]);
-  // A disabled item alone does the same.
+  // So does a disabled item, and an item of a submenu of a disabled menu.
   m.mnuEditItem.setEnabled(2, false);
   EXPECT_FALSE(tb->model.bar(kEditBar).enabled[1]);
+  m.mnuAdd->menuAction()->setEnabled(false);
+  EXPECT_FALSE(tb->model.bar(kAddBar).enabled[5]);  // Add > Loads > "Nodal Loads or Mass"
   QTest::mouseClick(button(kEditBar, 1), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(button(kAddBar, 5), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(Toolbars, CommandsNotBuiltSaySo) {
+  QTest::mouseClick(button(kEditBar, 0), Qt::LeftButton, {}, QPoint(5, 5));  // "Delete"
+  ASSERT_FALSE(q.asked.empty());
+  EXPECT_TRUE(q.asked.back().text.contains("not available yet")) << q.asked.back().text.toStdString();
 }
 
 TEST_F(Toolbars, HiddenLineAndViewButtons) {

@@ -589,6 +589,31 @@ TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
   }
 }
 
+TEST_F(Dxf, AFileCutAnywhereIsReadWholeOrRefused) {
+  std::string text;
+  ASSERT_TRUE(pio::readWholeFile(kFixtures + "shapes_r2000.dxf", text));
+  options(true, 2, true, 1, true, true, 1);
+  model::Model& m = p.model;
+  int refused = 0;
+  for (std::size_t cut = text.find('\n'); cut != std::string::npos; cut = text.find('\n', cut + 1)) {
+    const DxfImport r =
+        exchange::importdxftext(p, std::string_view(text).substr(0, cut), "cut.dxf", geometry::meshimportedpatch);
+    if (r.ok) {
+      // Only entities before the cut: the vertex nodes stay; undo them for the next cut.
+      m.nodes(0, 0, 0) = 0;
+    } else {
+      ++refused;
+      ASSERT_EQ(m.nodecount(), 0) << cut;
+      ASSERT_EQ(p.work.tmpgraphics(0, 0, 0), 0) << cut;
+      ASSERT_EQ(p.work.tmpnodes(0, 0), 0) << cut;
+    }
+    // Groups and patches go back to the model's own before the next cut.
+    m.groupprop(0, 0) = 1;
+    m.patches(0, 0, 0) = 0;
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(Dxf, MissingFile) {
   const DxfImport r = exchange::importdxf(p, kFixtures + "none.dxf", mesher);
   EXPECT_FALSE(r.ok);

@@ -6,25 +6,15 @@
 #include "geometry/findpatch.h"
 #include "geometry/patchmesh.h"
 #include "model/document.h"
+#include "tests/support/scene.h"
 
 namespace {
 
 using geometry::Point;
 
 void size(model::Document& d, int nn, int ne, int ngr, int nedge) {
-  using model::Variant;
-  model::Model& m = d.model;
-  m.modelsize[model::kNN] = Variant(nn);
-  m.modelsize[model::kNE] = Variant(ne);
-  m.modelsize[model::kNBC] = Variant(10);
-  m.modelsize[model::kNG] = Variant(2);
-  m.modelsize[model::kNGR] = Variant(ngr);
-  m.modelsize[model::kNEDGE] = Variant(nedge);
-  m.modelsize[model::kNLC] = Variant(2);
-  model::redimmodel(d);
-  m.neltypes = 17;
-  const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
-  for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
+  testscene::sizetables(d, {nn, ne, 10, 2, ngr, nedge, 2});
+  testscene::settypes(d.model);
 }
 
 int addentity(model::Model& m, int kind, Point a, Point b, Point c, int ndiv) {

@@ -44,21 +44,11 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   model::Document doc;
   model::Model& m = doc.model;
   testscene::sizetables(doc, {500, 500, 1000, 5, 50, 40, 2});
-  m.neltypes = 17;
-  const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
-  for (int k = 0; k <= 17; ++k) m.eltypenodes[k] = nodes[k];
+  testscene::settypes(m);
   model::newmodeldefaults(doc, {});
 
   // The patch: four lines of 10 divisions, drawn in no particular order.
-  auto line = [&](Point p1, Point p2) {
-    const int g = entitycount(m.graphics) + 1;
-    newentity(m.graphics, g, kLine);
-    m.graphics(g, 0, 1) = n;
-    setentitypoint(m.graphics, g, 1, p1);
-    setentitypoint(m.graphics, g, 2, p2);
-    m.graphics(0, 0, 0) = static_cast<float>(g);
-    return g;
-  };
+  auto line = [&](Point p1, Point p2) { return geotest::addentity(m, kLine, p1, p2, {}, n); };
   const int bottom = line({a, 0, 0}, {0, 0, 0});
   const int top = line({0, a, 0}, {a, a, 0});
   const int left = line({0, a, 0}, {0, 0, 0});

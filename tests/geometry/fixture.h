@@ -39,9 +39,7 @@ struct GeoModel {
 
   explicit GeoModel(int nn = 5000, int ne = 5000, int ngr = 200, int nedge = 60) {
     testscene::sizetables(doc, {nn, ne, 10, 5, ngr, nedge, 2});
-    m.neltypes = 17;
-    const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
-    for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
+    testscene::settypes(m);
     m.hooks.message = [this](const std::string& text, model::MessageIcon) { said.push_back(text); };
   }
 

@@ -478,10 +478,8 @@ TEST(PatchBuild, ImportedPatches) {
   const Case cases[] = {{"Quad", 9, 2 * 3 + 2 * 3 + 1, 4}, {"Quad", 1, 3, 2}, {"Line", 1, 3, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " of type " + std::to_string(c.type));
-    model::Document p;
-    testscene::sizetables(p, {100, 100, 5, 2, 20, 20, 2});
-    p.model.neltypes = 17;
-    for (int t = 0; t <= 17; ++t) p.model.eltypenodes[t] = t == 9 ? 4 : 2;
+    GeoModel gm(100, 100, 20, 20);
+    model::Document& p = gm.doc;
     auto& tg = p.work.tmpgraphics;
     const Point corner[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
     for (int g = 1; g <= 4; ++g) {
@@ -504,16 +502,11 @@ TEST(PatchBuild, ImportedPatches) {
     EXPECT_EQ(p.model.graphics(0, 0, 0), 0);  // the drawn entities are not touched
   }
   // A face whose sides do not close is refused with a message box.
-  model::Document p;
-  testscene::sizetables(p, {100, 100, 5, 2, 20, 20, 2});
-  p.model.neltypes = 17;
-  p.model.eltypenodes[9] = 4;
-  std::vector<std::string> said;
-  p.model.hooks.message = [&](const std::string& t, model::MessageIcon) { said.push_back(t); };
-  p.shared.patchkind = "Quad";
-  EXPECT_FALSE(meshimportedpatch(p, 9, 1));
-  EXPECT_FALSE(p.shared.meshok);
-  EXPECT_EQ(said, std::vector<std::string>{"Error: Edge 1 is not defined"});
+  GeoModel gm(100, 100, 20, 20);
+  gm.doc.shared.patchkind = "Quad";
+  EXPECT_FALSE(meshimportedpatch(gm.doc, 9, 1));
+  EXPECT_FALSE(gm.doc.shared.meshok);
+  EXPECT_EQ(gm.said, std::vector<std::string>{"Error: Edge 1 is not defined"});
 }
 
 }  // namespace

@@ -40,14 +40,18 @@ inline void sizetables(model::Document& d, const Sizes& z) {
   model::redimmodel(d);
 }
 
-// Sized tables, the 17 element types with their node counts, the default
-// colours and the default cameras of the four views.
-inline void startscene(model::Document& doc, views::ViewState& s, const Sizes& z) {
-  model::Model& m = doc.model;
-  sizetables(doc, z);
+// The 17 element types of the catalogue with their node counts.
+inline void settypes(model::Model& m) {
   m.neltypes = 17;
   const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
   for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
+}
+
+// Sized tables, the 17 element types with their node counts, the default
+// colours and the default cameras of the four views.
+inline void startscene(model::Document& doc, views::ViewState& s, const Sizes& z) {
+  sizetables(doc, z);
+  settypes(doc.model);
   model::setdefaultcolors(doc);
   views::setdefaultviews(s);
 }

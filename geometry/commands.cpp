@@ -62,4 +62,35 @@ PatchSearch findpatchcommand(views::ViewState& s) {
   return found;
 }
 
+InputHooks viewinputhooks(views::ViewState& s, std::function<void(Point scaled)> showcoords) {
+  InputHooks h;
+  views::ViewState* vs = &s;
+  h.markpoint = [vs, showcoords](Point p) {
+    vs->curcolor = vs->colors.colselection;
+    Point scaled;
+    for (int v = 1; v <= 4; ++v) {
+      const float zoom = views::camera(*vs, v).viewzoom;
+      scaled = zoom * p;
+      vs->proj.curx = scaled.x;
+      vs->proj.cury = scaled.y;
+      vs->proj.curz = scaled.z;
+      views::setview(*vs, v);
+      views::projectpoint(*vs, v);
+      views::drawmarker(*vs, v);
+    }
+    if (showcoords) showcoords(scaled);
+    present(*vs);
+  };
+  h.showentity = [vs](int g) {
+    vs->curcolor = vs->colors.colgraphics;
+    const int last = vs->options.singleview ? 1 : 4;
+    for (int v = 1; v <= last; ++v) {
+      drawentity(*vs, g, v);
+      drawentitynodes(*vs, g, v);
+    }
+    present(*vs);
+  };
+  return h;
+}
+
 }  // namespace geometry

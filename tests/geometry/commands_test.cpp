@@ -80,3 +80,37 @@ TEST(Commands, FindpatchShowsEveryLoopOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points marked in every view, finished entities drawn in the views shown.
+TEST(Commands, InputDrawsPointsAndEntities) {
+  for (bool single : {true, false}) {
+    SCOPED_TRACE(single ? "one view" : "four views");
+    geotest::DrawScene sc;
+    sc.doc.options.singleview = single;
+    sc.zoom(4, 2);
+    std::vector<Point> coords;
+    InputHooks h = viewinputhooks(sc.s, [&](Point p) { coords.push_back(p); });
+    model::Shared& sh = sc.doc.shared;
+    sh.addline = true;
+    for (Point p : {Point{0, 0, 0}, Point{3, 1, 0}}) {
+      sh.refx = p.x;
+      sh.refy = p.y;
+      sh.refz = p.z;
+      graphicsinput(sc.m, sh, h, 1);
+    }
+    for (int v = 1; v <= 4; ++v) {
+      const auto marks = ops(sc.rec[v], "circle");
+      const bool shown = v == 1 || !single;
+      // Two point markers, then (in the views shown) the entity's two division nodes.
+      ASSERT_EQ(marks.size(), shown ? 4u : 2u) << "view " << v;
+      EXPECT_NE(marks[0].find(pui::colorText(sc.doc.colors.colselection)), std::string::npos);
+      EXPECT_EQ(ops(sc.rec[v], "line").size(), shown ? 1u : 0u) << "view " << v;
+    }
+    ASSERT_EQ(coords.size(), 2u);
+    geotest::expectNear(coords[1], {6, 2, 0}, 1e-12);  // scaled by view 4
+  }
+}
+
+}  // namespace

@@ -13,7 +13,7 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
   auto* cw = new ContourWindow;
   QObject::connect(&w, &QObject::destroyed, [cw] { delete cw; });
   cw->contour = std::make_unique<Contour>(*w.viewstate);
-  cw->legend = std::make_unique<LegendPanel>(w.Frame1, combo, w.twipsPerPixel());
+  cw->legend = std::make_unique<LegendPanel>(w.legendPanel, combo, w.twipsPerPixel());
   cw->options = std::make_unique<SoptionsHost>(w.doc, *w.menus, &w);
 
   Contour& c = *cw->contour;

@@ -29,45 +29,45 @@ constexpr int kIndexLeft = 1080, kIndexTop = 1320, kIndexWidth = 975, kIndexHeig
 int LegendPanel::px(double twips) const { return static_cast<int>(std::lround(twips / tpp_)); }
 
 LegendPanel::LegendPanel(QGroupBox* frame, QComboBox* combo, double twipsperpixel)
-    : Frame1(frame), Combo1(combo), tpp_(twipsperpixel > 0 ? twipsperpixel : 15) {
-  Frame1->setTitle("Contour Index");
-  Frame1->setFont(pui::toQFont({"MS Sans Serif", 9.75, true, false}));
-  Frame1->setGeometry(px(1680), px(0), px(2175), px(4695));
+    : panel(frame), chooser(combo), tpp_(twipsperpixel > 0 ? twipsperpixel : 15) {
+  panel->setTitle("Contour Index");
+  panel->setFont(pui::toQFont({"MS Sans Serif", 9.75, true, false}));
+  panel->setGeometry(px(1680), px(0), px(2175), px(4695));
   const QFont labelfont = pui::toQFont({"MS Sans Serif", 8.25, true, false});
   auto label = [&](int l, int t, int w, int h) {
-    auto* q = new QLabel(Frame1);
+    auto* q = new QLabel(panel);
     q->setGeometry(px(l), px(t), px(w), px(h));
     q->setAlignment(Qt::AlignCenter);
     q->setFont(labelfont);
     return q;
   };
-  sLabel2 = label(120, 240, 1935, 495);
-  sLabel2->setWordWrap(true);
-  slabel3 = label(120, 840, 1935, 375);
-  slabel3->setWordWrap(true);
+  titleLabel = label(120, 240, 1935, 495);
+  titleLabel->setWordWrap(true);
+  kindLabel = label(120, 840, 1935, 375);
+  kindLabel->setWordWrap(true);
   for (int k = 0; k < 10; ++k) {
-    Picture1[k] = new QWidget(Frame1);
-    Picture1[k]->setGeometry(px(kBoxLeft), px(kBoxTop + kBoxPitch * k), px(kBoxWidth), px(kBoxHeight));
-    setbackground(Picture1[k], 0xFFFFFF);
+    colorBoxes[k] = new QWidget(panel);
+    colorBoxes[k]->setGeometry(px(kBoxLeft), px(kBoxTop + kBoxPitch * k), px(kBoxWidth), px(kBoxHeight));
+    setbackground(colorBoxes[k], 0xFFFFFF);
   }
   const QFont valuefont = pui::toQFont({"MS Sans Serif", 8.25, false, false});
   for (int k = 0; k <= 10; ++k) {
-    sindex[k] = new QLabel(Frame1);
-    sindex[k]->setGeometry(px(kIndexLeft), px(kIndexTop + kBoxPitch * k), px(kIndexWidth),
+    valueLabels[k] = new QLabel(panel);
+    valueLabels[k]->setGeometry(px(kIndexLeft), px(kIndexTop + kBoxPitch * k), px(kIndexWidth),
                            px(kIndexHeight));
-    sindex[k]->setFont(valuefont);
+    valueLabels[k]->setFont(valuefont);
   }
-  sLabel7 = label(120, 3960, 1935, 255);
-  sLabel7->setText("Load Combination");
-  if (Combo1) {
-    Combo1->setParent(Frame1);
-    Combo1->setGeometry(px(120), px(4200), px(1935), std::max(px(315), Combo1->sizeHint().height()));
-    Combo1->show();
+  combinationLabel = label(120, 3960, 1935, 255);
+  combinationLabel->setText("Load Combination");
+  if (chooser) {
+    chooser->setParent(panel);
+    chooser->setGeometry(px(120), px(4200), px(1935), std::max(px(315), chooser->sizeHint().height()));
+    chooser->show();
   }
 }
 
 void LegendPanel::fillboxes(const model::Document& p) {
-  for (int k = 0; k < 10; ++k) setbackground(Picture1[9 - k], resultcolor(p.model, k));
+  for (int k = 0; k < 10; ++k) setbackground(colorBoxes[9 - k], resultcolor(p.model, k));
 }
 
 void LegendPanel::displegend(const model::Document& p, double dispmin, double dispmax, bool elemstress) {
@@ -76,42 +76,42 @@ void LegendPanel::displegend(const model::Document& p, double dispmin, double di
     return;
   }
   const model::Options& o = p.options;
-  sLabel2->setText(QString::fromStdString(legendtitle(o.poststressmode, o.stresscomp, o.dispcomp, elemstress)));
+  titleLabel->setText(QString::fromStdString(legendtitle(o.poststressmode, o.stresscomp, o.dispcomp, elemstress)));
   const LegendLabels l = legendlabels(dispmin, dispmax, 0);
-  for (int i = 0; i <= 10; ++i) sindex[i]->setText(QString::fromStdString(l.text[i]));
+  for (int i = 0; i <= 10; ++i) valueLabels[i]->setText(QString::fromStdString(l.text[i]));
   fillboxes(p);
   // each label at the upper edge of its box: the upper bound of its band
   for (int k = 0; k < 10; ++k) {
     const int box = 9 - k;
-    sindex[box]->move(px(kIndexLeft), px(kBoxTop + kBoxPitch * box - 120));
+    valueLabels[box]->move(px(kIndexLeft), px(kBoxTop + kBoxPitch * box - 120));
   }
-  sindex[10]->move(px(kIndexLeft), px(kIndexTop + kBoxPitch * 10));
-  sindex[10]->setVisible(true);
+  valueLabels[10]->move(px(kIndexLeft), px(kIndexTop + kBoxPitch * 10));
+  valueLabels[10]->setVisible(true);
   if (!(dispmin <= dispmax)) clear();  // no value found: no range to label
 }
 
 void LegendPanel::legendvalues(const model::Document& p, double dispmin, double dispmax, bool elemstress) {
   const model::Options& o = p.options;
-  sLabel2->setText(QString::fromStdString(legendtitle(o.poststressmode, o.stresscomp, o.dispcomp, elemstress)));
+  titleLabel->setText(QString::fromStdString(legendtitle(o.poststressmode, o.stresscomp, o.dispcomp, elemstress)));
   const LegendLabels l = legendlabels(dispmin, dispmax, 1);
-  for (int i = 0; i <= 9; ++i) sindex[i]->setText(QString::fromStdString(l.text[i]));
+  for (int i = 0; i <= 9; ++i) valueLabels[i]->setText(QString::fromStdString(l.text[i]));
   fillboxes(p);
   // each label level with its box
-  for (int k = 0; k < 10; ++k) sindex[k]->move(px(kIndexLeft), px(kBoxTop + kBoxPitch * k));
-  sindex[10]->setVisible(false);
+  for (int k = 0; k < 10; ++k) valueLabels[k]->move(px(kIndexLeft), px(kBoxTop + kBoxPitch * k));
+  valueLabels[10]->setVisible(false);
   if (!(dispmin <= dispmax)) clear();
 }
 
 void LegendPanel::clear() {
-  for (QLabel* l : sindex) l->clear();
+  for (QLabel* l : valueLabels) l->clear();
 }
 
-void LegendPanel::setcaption(const std::string& text) { slabel3->setText(QString::fromStdString(text)); }
+void LegendPanel::setcaption(const std::string& text) { kindLabel->setText(QString::fromStdString(text)); }
 
 void LegendPanel::setlegendcolor(int colview) {
-  setbackground(Frame1, colview);
-  for (QLabel* l : {sLabel2, slabel3, sLabel7}) setbackground(l, colview);
-  for (QLabel* l : sindex) setbackground(l, colview);
+  setbackground(panel, colview);
+  for (QLabel* l : {titleLabel, kindLabel, combinationLabel}) setbackground(l, colview);
+  for (QLabel* l : valueLabels) setbackground(l, colview);
 }
 
 }  // namespace post

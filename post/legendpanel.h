@@ -1,5 +1,5 @@
 #pragma once
-// The result legend panel `Frame1` inside view 1: the title of the shown
+// The result legend panel `panel` inside view 1: the title of the shown
 // quantity, the caption of the kind of display, ten colour boxes (the
 // highest band or line colour at the top) with their values, and the
 // load-combination chooser.
@@ -22,13 +22,13 @@ class LegendPanel {
   // (twips, converted with `twipsperpixel`) and places `combo` in it.
   LegendPanel(QGroupBox* frame, QComboBox* combo, double twipsperpixel);
 
-  QGroupBox* Frame1;
-  QLabel* sLabel2;  // title: the displayed quantity
-  QLabel* slabel3;  // kind of display
-  std::array<QWidget*, 10> Picture1{};  // colour boxes, box 0 at the top
-  std::array<QLabel*, 11> sindex{};     // value labels, label 0 at the top
-  QLabel* sLabel7;  // "Load Combination"
-  QComboBox* Combo1;
+  QGroupBox* panel;
+  QLabel* titleLabel;  // title: the displayed quantity
+  QLabel* kindLabel;  // kind of display
+  std::array<QWidget*, 10> colorBoxes{};  // colour boxes, box 0 at the top
+  std::array<QLabel*, 11> valueLabels{};     // value labels, label 0 at the top
+  QLabel* combinationLabel;  // "Load Combination"
+  QComboBox* chooser;
 
   // Fills the panel for the current display: the band legend, or for the
   // contour-line type the level legend (legendvalues). `elemstress`: the

@@ -354,7 +354,7 @@ void PostProcess::menupostItem_Click(int index) {
   }
 }
 
-void PostProcess::Combo1_Click(int listindex) {
+void PostProcess::onCombination(int listindex) {
   const int c = listindex + 1;
   if (!validcomb(doc.model, c)) return;  // not a combination of the model
   doc.shared.curcomb = c;
@@ -363,7 +363,7 @@ void PostProcess::Combo1_Click(int listindex) {
   redraw();
 }
 
-void PostProcess::Text7_Change(const std::string& text) {
+void PostProcess::onModeNumber(const std::string& text) {
   const int mode = modenumber(text);
   if (mode == 0) return;  // no mode number: the shape shown stays
   const int before = curmode;

@@ -25,10 +25,10 @@ enum PostItem { kDeformed = 1, kContour = 2, kModeShape = 3, kElemStress = 4, kR
 struct PostUi {
   // A message box with the OK button (exclamation icon or none).
   std::function<void(const std::string& text, bool exclamation)> message;
-  std::function<void(bool on)> showlegend;     // the legend panel `Frame1`
+  std::function<void(bool on)> showlegend;     // the legend panel
   std::function<void(bool on)> showmodeshape;  // the frame `Modeshapecontrol`
   std::function<void()> redraw;                // every active view
-  // Fills the combination chooser `Combo1` with the names and selects
+  // Fills the combination chooser `combinationChooser` with the names and selects
   // entry `current` - 1 (none when 0), without running its click.
   std::function<void(const std::vector<std::string>& names, int current)> fillcombos;
   std::function<void()> uncheckdragdrop;       // Edit > "Drag/Drop"
@@ -93,8 +93,8 @@ class PostProcess {
 
   // ---- commands of the main window ----
   void menupostItem_Click(int index);
-  void Combo1_Click(int listindex);
-  void Text7_Change(const std::string& text);
+  void onCombination(int listindex);
+  void onModeNumber(const std::string& text);
   void Loadcase_Click();
 
   // ---- readers for the shown combination or mode ----

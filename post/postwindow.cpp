@@ -23,16 +23,16 @@ PostWindow* attachpost(shell::Main& w) {
   PostProcess& p = *pw->post;
   QObject::connect(&w, &QObject::destroyed, [pw] { delete pw; });
 
-  pw->Combo1 = new QComboBox(w.Frame1);
-  pw->Combo1->setGeometry(8, 20, w.Frame1->width() - 16, pw->Combo1->sizeHint().height());
-  QComboBox* combo = pw->Combo1;
+  pw->combinationChooser = new QComboBox(w.legendPanel);
+  pw->combinationChooser->setGeometry(8, 20, w.legendPanel->width() - 16, pw->combinationChooser->sizeHint().height());
+  QComboBox* combo = pw->combinationChooser;
 
   PostUi& ui = p.ui;
   ui.message = [](const std::string& text, bool exclamation) {
     pui::msgbox(QString::fromStdString(text), pui::Buttons::Ok,
                 exclamation ? pui::Icon::Exclamation : pui::Icon::None);
   };
-  ui.showlegend = [&w](bool on) { w.Frame1->setVisible(on); };
+  ui.showlegend = [&w](bool on) { w.legendPanel->setVisible(on); };
   ui.showmodeshape = [&w](bool on) { w.Modeshapecontrol->setVisible(on); };
   ui.redraw = [&w] { w.redrawall(); };
   ui.fillcombos = [combo](const std::vector<std::string>& names, int current) {
@@ -51,7 +51,7 @@ PostWindow* attachpost(shell::Main& w) {
   ui.uncheckdragdrop = [&w] {
     if (w.menus->mnuEditItem.size() > 6) w.menus->mnuEditItem.setChecked(6, false);
   };
-  ui.settext1 = [&w](const std::string& t) { w.Text1->setText(QString::fromStdString(t)); };
+  ui.settext1 = [&w](const std::string& t) { w.xField->setText(QString::fromStdString(t)); };
   ui.setlinewidth = [&w](int px) {
     views::ViewState& s = *w.viewstate;
     if (s.surface[1]) s.surface[1]->lineWidth = px;
@@ -78,9 +78,9 @@ PostWindow* attachpost(shell::Main& w) {
   };
   w.menus->Loadcase.handler = [&p](int) { p.Loadcase_Click(); };
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
-                   [&p](int index) { p.Combo1_Click(index); });
-  QObject::connect(w.Text7, &QLineEdit::textChanged, w.Text7,
-                   [&p](const QString& t) { p.Text7_Change(t.toStdString()); });
+                   [&p](int index) { p.onCombination(index); });
+  QObject::connect(w.modeNumberField, &QLineEdit::textChanged, w.modeNumberField,
+                   [&p](const QString& t) { p.onModeNumber(t.toStdString()); });
 
   // After an analysis: the deformed shape and the mode shape on show are
   // read from the new result files (the model was read back, so the

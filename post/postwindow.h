@@ -1,7 +1,7 @@
 #pragma once
 // The post-processing in the main window: the Post-Process menu, "Load
-// Combinations ...", the combination chooser `Combo1` in the legend panel,
-// the mode-number field `Text7`, and the result layers of the view redraw.
+// Combinations ...", the combination chooser `combinationChooser` in the legend panel,
+// the mode-number field, and the result layers of the view redraw.
 #include <memory>
 
 #include "post/postprocess.h"
@@ -18,7 +18,7 @@ struct ContourWindow;
 
 struct PostWindow {
   std::unique_ptr<PostProcess> post;
-  QComboBox* Combo1 = nullptr;  // combination chooser inside `Frame1`
+  QComboBox* combinationChooser = nullptr;  // combination chooser inside the legend panel
   ContourWindow* contour = nullptr;  // the contour plot and legend parts
 };
 

@@ -49,38 +49,38 @@ Roptions::Roptions(model::Document& p, std::string& modelfile, QWidget* parent)
                           "Displacements", "Nodal Forces", "Element Stresses",
                           "Nodal Stress Averages"};
   for (int f = 0; f < 2; ++f) {
-    Frame1[f] = new QGroupBox(captions[f], this);
-    auto* stack = new QVBoxLayout(Frame1[f]);
+    sectionFrames[f] = new QGroupBox(captions[f], this);
+    auto* stack = new QVBoxLayout(sectionFrames[f]);
     for (int i : boxes[f]) {
-      Check1[i] = new QCheckBox(names[i], Frame1[f]);
-      stack->addWidget(Check1[i]);
+      sectionBoxes[i] = new QCheckBox(names[i], sectionFrames[f]);
+      stack->addWidget(sectionBoxes[i]);
     }
-    frames->addWidget(Frame1[f]);
+    frames->addWidget(sectionFrames[f]);
   }
   outer->addLayout(frames);
-  Label1 = new QLabel(
+  noteLabel = new QLabel(
       "To create a ASCII report; select the required data and press<Write>. To view a previously "
       "written report press <View>.",
       this);
-  Label1->setWordWrap(true);
-  outer->addWidget(Label1);
+  noteLabel->setWordWrap(true);
+  outer->addWidget(noteLabel);
   auto* buttons = new QHBoxLayout;
-  Command2 = new QPushButton("Write", this);
-  Command3 = new QPushButton("View", this);
-  Command1 = new QPushButton("Ready", this);
-  for (auto* b : {Command2, Command3, Command1}) {
+  writeButton = new QPushButton("Write", this);
+  viewButton = new QPushButton("View", this);
+  readyButton = new QPushButton("Ready", this);
+  for (auto* b : {writeButton, viewButton, readyButton}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
   outer->addLayout(buttons);
-  connect(Command2, &QPushButton::clicked, this, [this] { savereport(); });
-  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-  connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(writeButton, &QPushButton::clicked, this, [this] { savereport(); });
+  connect(viewButton, &QPushButton::clicked, this, [this] { onView(); });
+  connect(readyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 ReportChoice Roptions::choice() const {
   ReportChoice c{};
-  for (int i = 0; i < 9; ++i) c[i] = Check1[i] && Check1[i]->isChecked();
+  for (int i = 0; i < 9; ++i) c[i] = sectionBoxes[i] && sectionBoxes[i]->isChecked();
   return c;
 }
 
@@ -140,7 +140,7 @@ Help* Roptions::openviewer(const std::filesystem::path& report, const QString& n
   return viewer;
 }
 
-void Roptions::Command3_Click() {
+void Roptions::onView() {
   pui::FileRequest r;
   r.title = "View report";
   r.filter = "All Files (*.*)|*.*|Reports (*.rpt)|*.rpt|FE model (*.tek)|*.tek";
@@ -159,19 +159,19 @@ void Roptions::Command3_Click() {
 
 Help::Help(QWidget* parent) : QDialog(parent) {
   setModal(true);
-  List1 = new QListWidget(this);
+  reportLines = new QListWidget(this);
   // Report lines are wide: scrolled sideways, never cut short.
-  List1->setTextElideMode(Qt::ElideNone);
-  List1->setLayoutMode(QListView::Batched);
-  List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  List1->setFont(pui::toQFont({"Courier New", 8.25, false, false}));
+  reportLines->setTextElideMode(Qt::ElideNone);
+  reportLines->setLayoutMode(QListView::Batched);
+  reportLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  reportLines->setFont(pui::toQFont({"Courier New", 8.25, false, false}));
   fontbutton = new QPushButton("Change Font", this);
   Closebutton = new QPushButton("Close", this);
   for (auto* b : {fontbutton, Closebutton}) {
     b->setAutoDefault(false);
     b->resize(twips(1455), twips(375));
   }
-  connect(fontbutton, &QPushButton::clicked, this, &Help::fontbutton_Click);
+  connect(fontbutton, &QPushButton::clicked, this, &Help::onFont);
   connect(Closebutton, &QPushButton::clicked, this, &QDialog::accept);
   setMinimumSize(twips(500), twips(1100));
   resize(twips(9600), twips(6600));
@@ -196,17 +196,17 @@ bool Help::Form_Load(const std::filesystem::path& report) {
     lines << QString::fromUtf8(text.data() + start, static_cast<qsizetype>(stop - start));
     start = end + 1;
   }
-  List1->clear();
-  List1->addItems(lines);
+  reportLines->clear();
+  reportLines->addItems(lines);
   return true;
 }
 
-void Help::fontbutton_Click() {
+void Help::onFont() {
   pui::WaitCursor wait;
-  const QFont f = List1->font();
+  const QFont f = reportLines->font();
   const pui::FontChoice now{f.family(), f.pointSizeF(), f.bold(), f.italic()};
   const auto chosen = pui::dialogs().font(now, "Change font for report");
-  if (chosen) List1->setFont(pui::toQFont(*chosen));
+  if (chosen) reportLines->setFont(pui::toQFont(*chosen));
 }
 
 void Help::resizeEvent(QResizeEvent* e) {
@@ -217,7 +217,7 @@ void Help::resizeEvent(QResizeEvent* e) {
 void Help::Form_Resize() {
   const int h = std::max(height(), twips(1100));
   const int w = std::max(width(), twips(500));
-  List1->setGeometry(0, 0, w - twips(240), h - twips(1065));
+  reportLines->setGeometry(0, 0, w - twips(240), h - twips(1065));
   fontbutton->move(0, h - twips(930));
   Closebutton->move(twips(1560), h - twips(930));
 }

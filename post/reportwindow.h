@@ -37,10 +37,10 @@ class Roptions : public QDialog {
   // both file commands start from it and replace it.
   Roptions(model::Document& p, std::string& modelfile, QWidget* parent = nullptr);
 
-  std::array<QGroupBox*, 2> Frame1{};
-  std::array<QCheckBox*, 9> Check1{};  // index 2 has no box
-  QLabel* Label1;
-  QPushButton *Command1, *Command2, *Command3;  // "Ready", "Write", "View"
+  std::array<QGroupBox*, 2> sectionFrames{};
+  std::array<QCheckBox*, 9> sectionBoxes{};  // index 2 has no box
+  QLabel* noteLabel;
+  QPushButton *readyButton, *writeButton, *viewButton;  // "Ready", "Write", "View"
 
   // Runs after a report was written (the displays read their results again).
   std::function<void()> afterwrite;
@@ -49,8 +49,8 @@ class Roptions : public QDialog {
   // "Write": asks for the name and writes the report. True when written.
   bool savereport();
   // "View": asks for a report and shows it in the viewer, modally.
-  void Command3_Click();
-  // Opens the viewer without running it, for `Command3_Click` and tests.
+  void onView();
+  // Opens the viewer without running it, for `onView` and tests.
   // Null when the report cannot be read.
   class Help* openviewer(const std::filesystem::path& report, const QString& name);
 
@@ -64,14 +64,14 @@ class Help : public QDialog {
  public:
   explicit Help(QWidget* parent = nullptr);
 
-  QListWidget* List1;
+  QListWidget* reportLines;
   QPushButton* fontbutton;
   QPushButton* Closebutton;
 
   // Reads the report into the list, one item per line. False when the file
   // cannot be read.
   bool Form_Load(const std::filesystem::path& report);
-  void fontbutton_Click();
+  void onFont();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

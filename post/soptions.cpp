@@ -71,147 +71,147 @@ Soptions::~Soptions() = default;
 void Soptions::build() {
   auto radio = [](const char* text, QWidget* parent) { return new QRadioButton(text, parent); };
 
-  Frame6 = new QGroupBox("Select contour plot type", this);
-  Contourfil[0] = radio("Filled Contour", Frame6);
-  Contourfil[1] = radio("Contour Lines", Frame6);
-  auto* l6 = new QVBoxLayout(Frame6);
-  l6->addWidget(Contourfil[0]);
-  l6->addWidget(Contourfil[1]);
+  contourTypeFrame = new QGroupBox("Select contour plot type", this);
+  contourTypeButtons[0] = radio("Filled Contour", contourTypeFrame);
+  contourTypeButtons[1] = radio("Contour Lines", contourTypeFrame);
+  auto* l6 = new QVBoxLayout(contourTypeFrame);
+  l6->addWidget(contourTypeButtons[0]);
+  l6->addWidget(contourTypeButtons[1]);
 
-  Frame4 = new QGroupBox("Select data for contour plot ", this);
-  Option3[0] = radio("Stresses contour plot", Frame4);
-  Option3[1] = radio("Displacements contour plot", Frame4);
-  auto* l4 = new QVBoxLayout(Frame4);
-  l4->addWidget(Option3[0]);
-  l4->addWidget(Option3[1]);
+  dataFrame = new QGroupBox("Select data for contour plot ", this);
+  dataButtons[0] = radio("Stresses contour plot", dataFrame);
+  dataButtons[1] = radio("Displacements contour plot", dataFrame);
+  auto* l4 = new QVBoxLayout(dataFrame);
+  l4->addWidget(dataButtons[0]);
+  l4->addWidget(dataButtons[1]);
 
-  Frame3 = new QGroupBox("Index Scale", this);
-  Option2[0] = radio("Auto", Frame3);
-  Option2[1] = radio("Manual", Frame3);
-  Label2 = new QLabel("Maximum", Frame3);
-  Label5 = new QLabel("Minimum", Frame3);
-  Text2 = new QLineEdit("Text2", Frame3);
-  Text3 = new QLineEdit("Text3", Frame3);
-  auto* l3 = new QGridLayout(Frame3);
-  l3->addWidget(Option2[0], 0, 0);
-  l3->addWidget(Option2[1], 0, 1);
-  l3->addWidget(Label2, 1, 0);
-  l3->addWidget(Text2, 1, 1);
-  l3->addWidget(Label5, 2, 0);
-  l3->addWidget(Text3, 2, 1);
+  scaleFrame = new QGroupBox("Index Scale", this);
+  scaleButtons[0] = radio("Auto", scaleFrame);
+  scaleButtons[1] = radio("Manual", scaleFrame);
+  maximumLabel = new QLabel("Maximum", scaleFrame);
+  minimumLabel = new QLabel("Minimum", scaleFrame);
+  maximumField = new QLineEdit(scaleFrame);
+  minimumField = new QLineEdit(scaleFrame);
+  auto* l3 = new QGridLayout(scaleFrame);
+  l3->addWidget(scaleButtons[0], 0, 0);
+  l3->addWidget(scaleButtons[1], 0, 1);
+  l3->addWidget(maximumLabel, 1, 0);
+  l3->addWidget(maximumField, 1, 1);
+  l3->addWidget(minimumLabel, 2, 0);
+  l3->addWidget(minimumField, 2, 1);
 
-  Frame2 = new QGroupBox("Define elements to post-process", this);
-  postselect[0] = radio("All elements", Frame2);
-  postselect[1] = radio("Group", Frame2);
-  postselect[2] = radio("Selection", Frame2);
-  Combo1 = new QComboBox(Frame2);
-  Combo1->setEditable(true);
-  Text1 = new QLineEdit("Text1", Frame2);
-  Command3 = new QPushButton("Select", Frame2);
-  auto* l2 = new QGridLayout(Frame2);
+  setFrame = new QGroupBox("Define elements to post-process", this);
+  postselect[0] = radio("All elements", setFrame);
+  postselect[1] = radio("Group", setFrame);
+  postselect[2] = radio("Selection", setFrame);
+  groupChooser = new QComboBox(setFrame);
+  groupChooser->setEditable(true);
+  setCountField = new QLineEdit(setFrame);
+  selectButton = new QPushButton("Select", setFrame);
+  auto* l2 = new QGridLayout(setFrame);
   l2->addWidget(postselect[0], 0, 0);
-  l2->addWidget(Text1, 0, 1);
+  l2->addWidget(setCountField, 0, 1);
   l2->addWidget(postselect[1], 1, 0);
-  l2->addWidget(Combo1, 1, 1);
+  l2->addWidget(groupChooser, 1, 1);
   l2->addWidget(postselect[2], 2, 0);
-  l2->addWidget(Command3, 2, 1);
+  l2->addWidget(selectButton, 2, 1);
 
-  Command1 = new QPushButton("Ready", this);
-  Command1->setAutoDefault(false);
-  Command3->setAutoDefault(false);
+  readyButton = new QPushButton("Ready", this);
+  readyButton->setAutoDefault(false);
+  selectButton->setAutoDefault(false);
 
-  Frame1 = new QGroupBox("Select stress component for contour plot", this);
-  auto* l1 = new QGridLayout(Frame1);
+  stressFrame = new QGroupBox("Select stress component for contour plot", this);
+  auto* l1 = new QGridLayout(stressFrame);
   for (int i = 0; i < 13; ++i) {
-    Option1[i] = radio(stresscaption(i + 1), Frame1);
-    Label1[i] = new QLabel(kShortNames[i], Frame1);
-    l1->addWidget(Label1[i], i, 0);
-    l1->addWidget(Option1[i], i, 1);
+    stressButtons[i] = radio(stresscaption(i + 1), stressFrame);
+    stressNameLabels[i] = new QLabel(kShortNames[i], stressFrame);
+    l1->addWidget(stressNameLabels[i], i, 0);
+    l1->addWidget(stressButtons[i], i, 1);
   }
-  Frame7[1] = new QGroupBox("Select stress type", Frame1);
-  Option6[0] = radio("Nodal Element stress", Frame7[1]);
-  Option6[1] = radio("Nodal Stress Average", Frame7[1]);
-  auto* l71 = new QVBoxLayout(Frame7[1]);
-  l71->addWidget(Option6[0]);
-  l71->addWidget(Option6[1]);
-  Frame7[0] = new QGroupBox("Select stress coordinate system", Frame1);
-  Option5[1] = radio("Global system coordinates", Frame7[0]);
-  Option5[0] = radio("Local element coordinates", Frame7[0]);
-  auto* l70 = new QVBoxLayout(Frame7[0]);
-  l70->addWidget(Option5[1]);
-  l70->addWidget(Option5[0]);
-  l1->addWidget(Frame7[1], 13, 0, 1, 2);
-  l1->addWidget(Frame7[0], 14, 0, 1, 2);
+  stressOptionFrames[1] = new QGroupBox("Select stress type", stressFrame);
+  stressTypeButtons[0] = radio("Nodal Element stress", stressOptionFrames[1]);
+  stressTypeButtons[1] = radio("Nodal Stress Average", stressOptionFrames[1]);
+  auto* l71 = new QVBoxLayout(stressOptionFrames[1]);
+  l71->addWidget(stressTypeButtons[0]);
+  l71->addWidget(stressTypeButtons[1]);
+  stressOptionFrames[0] = new QGroupBox("Select stress coordinate system", stressFrame);
+  axesButtons[1] = radio("Global system coordinates", stressOptionFrames[0]);
+  axesButtons[0] = radio("Local element coordinates", stressOptionFrames[0]);
+  auto* l70 = new QVBoxLayout(stressOptionFrames[0]);
+  l70->addWidget(axesButtons[1]);
+  l70->addWidget(axesButtons[0]);
+  l1->addWidget(stressOptionFrames[1], 13, 0, 1, 2);
+  l1->addWidget(stressOptionFrames[0], 14, 0, 1, 2);
 
-  Frame5 = new QGroupBox("Select displacement component for contour plot", this);
-  Option4[0] = radio("X, Y, Z, Displacement (Length of displacement vector)", Frame5);
-  Option4[1] = radio("X Displacement", Frame5);
-  Option4[2] = radio("Y Displacement", Frame5);
-  Option4[3] = radio("Z Displacement", Frame5);
-  auto* l5 = new QVBoxLayout(Frame5);
-  for (QRadioButton* r : Option4) l5->addWidget(r);
+  displacementFrame = new QGroupBox("Select displacement component for contour plot", this);
+  displacementButtons[0] = radio("X, Y, Z, Displacement (Length of displacement vector)", displacementFrame);
+  displacementButtons[1] = radio("X Displacement", displacementFrame);
+  displacementButtons[2] = radio("Y Displacement", displacementFrame);
+  displacementButtons[3] = radio("Z Displacement", displacementFrame);
+  auto* l5 = new QVBoxLayout(displacementFrame);
+  for (QRadioButton* r : displacementButtons) l5->addWidget(r);
   l5->addStretch(1);
 
   auto* left = new QVBoxLayout;
-  left->addWidget(Frame6);
-  left->addWidget(Frame4);
-  left->addWidget(Frame3);
-  left->addWidget(Frame2);
+  left->addWidget(contourTypeFrame);
+  left->addWidget(dataFrame);
+  left->addWidget(scaleFrame);
+  left->addWidget(setFrame);
   left->addStretch(1);
-  left->addWidget(Command1);
+  left->addWidget(readyButton);
   auto* right = new QVBoxLayout;
-  right->addWidget(Frame1);
-  right->addWidget(Frame5);
+  right->addWidget(stressFrame);
+  right->addWidget(displacementFrame);
   auto* top = new QHBoxLayout(this);
   top->addLayout(left);
   top->addLayout(right);
 
   // events
-  for (QRadioButton* r : Contourfil)
+  for (QRadioButton* r : contourTypeButtons)
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
-      if (on && !loading_) Contourfil_Click();
+      if (on && !loading_) onContourType();
     });
-  for (QRadioButton* r : Option3)
+  for (QRadioButton* r : dataButtons)
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
-      if (on && !loading_) Option3_Click();
+      if (on && !loading_) onData();
     });
-  for (QRadioButton* r : Option1)
+  for (QRadioButton* r : stressButtons)
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
-      if (on && !loading_) Option1_Click();
+      if (on && !loading_) onStressComponent();
     });
   for (int i = 0; i < 4; ++i)
-    connect(Option4[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on && !loading_) Option4_Click(i);
+    connect(displacementButtons[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !loading_) onDisplacement(i);
     });
   for (int i = 0; i < 2; ++i) {
-    connect(Option5[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on && !loading_) Option5_Click(i);
+    connect(axesButtons[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !loading_) onAxes(i);
     });
-    connect(Option6[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on && !loading_) Option6_Click(i);
+    connect(stressTypeButtons[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !loading_) onStressType(i);
     });
   }
   for (int i = 0; i < 3; ++i)
     connect(postselect[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on && !loading_) postselect_GotFocus(i);
     });
-  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-  Text2->installEventFilter(this);
-  Text3->installEventFilter(this);
-  Combo1->installEventFilter(this);
+  connect(selectButton, &QPushButton::clicked, this, [this] { onSelect(); });
+  connect(readyButton, &QPushButton::clicked, this, [this] { onReady(); });
+  maximumField->installEventFilter(this);
+  minimumField->installEventFilter(this);
+  groupChooser->installEventFilter(this);
 }
 
 bool Soptions::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::FocusOut) {
     // a drop-down list taking the focus is no leaving
     if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
-      if (o == Text2) Text2_LostFocus();
-      if (o == Text3) Text3_LostFocus();
-      if (o == Combo1) Combo1_LostFocus();
+      if (o == maximumField) onMaximumLeft();
+      if (o == minimumField) onMinimumLeft();
+      if (o == groupChooser) onGroupChooserLeft();
     }
-  } else if (e->type() == QEvent::FocusIn && o == Combo1) {
-    if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) Combo1_GotFocus();
+  } else if (e->type() == QEvent::FocusIn && o == groupChooser) {
+    if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) onGroupChooserEntered();
   }
   return QDialog::eventFilter(o, e);
 }
@@ -221,33 +221,33 @@ void Soptions::Form_Load() {
   const model::Options& o = doc.options;
   model::Shared& sh = doc.shared;
   const model::Model& m = doc.model;
-  Combo1->clear();
+  groupChooser->clear();
   const int groups = std::min<int>(m.groupcount(), static_cast<int>(m.groupname.size()) - 1);
-  for (int g = 1; g <= groups; ++g) Combo1->addItem(QString::fromStdString(m.groupname[g]));
-  Combo1->setEditText(sh.postgroup >= 1 && sh.postgroup <= groups
+  for (int g = 1; g <= groups; ++g) groupChooser->addItem(QString::fromStdString(m.groupname[g]));
+  groupChooser->setEditText(sh.postgroup >= 1 && sh.postgroup <= groups
                           ? QString::fromStdString(m.groupname[sh.postgroup])
                           : QString());
   auto check = [](auto& arr, int i) {
     if (i >= 0 && i < static_cast<int>(arr.size())) arr[i]->setChecked(true);
   };
-  check(Option1, o.stresscomp - 1);
-  check(Option5, o.stressglobal);
-  check(Option6, o.stressavg);
+  check(stressButtons, o.stresscomp - 1);
+  check(axesButtons, o.stressglobal);
+  check(stressTypeButtons, o.stressavg);
   check(postselect, sh.postset);
-  check(Option2, o.autorange ? 0 : 1);
-  check(Option4, o.dispcomp);
-  check(Option3, o.poststressmode);
-  check(Contourfil, o.contourtype);
-  Text2->setText(rangetext(o.fixmax));
-  Text3->setText(rangetext(o.fixmin));
+  check(scaleButtons, o.autorange ? 0 : 1);
+  check(displacementButtons, o.dispcomp);
+  check(dataButtons, o.poststressmode);
+  check(contourTypeButtons, o.contourtype);
+  maximumField->setText(rangetext(o.fixmax));
+  minimumField->setText(rangetext(o.fixmin));
   showframes();
   loading_ = false;
 }
 
 void Soptions::showframes() {
-  const bool stresses = Option3[0]->isChecked();
-  Frame1->setVisible(stresses);
-  Frame5->setVisible(!stresses);
+  const bool stresses = dataButtons[0]->isChecked();
+  stressFrame->setVisible(stresses);
+  displacementFrame->setVisible(!stresses);
 }
 
 void Soptions::showEvent(QShowEvent* e) {
@@ -262,7 +262,7 @@ void Soptions::Form_Activate() {
     sh.npostelems = sel.empty() ? 0 : sel[0];
     noteselection();
   }
-  Text1->setText(QString::number(sh.npostelems));
+  setCountField->setText(QString::number(sh.npostelems));
 }
 
 void Soptions::clearresults() {
@@ -272,49 +272,49 @@ void Soptions::clearresults() {
     doc.results.resultsloaded = false;
 }
 
-void Soptions::Contourfil_Click() { doc.options.contourtype = Contourfil[0]->isChecked() ? 0 : 1; }
+void Soptions::onContourType() { doc.options.contourtype = contourTypeButtons[0]->isChecked() ? 0 : 1; }
 
-void Soptions::Option3_Click() {
-  doc.options.poststressmode = Option3[0]->isChecked() ? 0 : 1;
+void Soptions::onData() {
+  doc.options.poststressmode = dataButtons[0]->isChecked() ? 0 : 1;
   showframes();
 }
 
-void Soptions::Option1_Click() {
+void Soptions::onStressComponent() {
   const int c = component();
   if (c == 0 || c == doc.options.stresscomp) return;
   doc.options.stresscomp = c;
   clearresults();
 }
 
-void Soptions::Option4_Click(int index) { doc.options.dispcomp = index; }
+void Soptions::onDisplacement(int index) { doc.options.dispcomp = index; }
 
-void Soptions::Option5_Click(int index) {
+void Soptions::onAxes(int index) {
   if (doc.options.stressglobal == index) return;
   doc.options.stressglobal = index;
   clearresults();
 }
 
-void Soptions::Option6_Click(int index) {
+void Soptions::onStressType(int index) {
   if (doc.options.stressavg == index) return;
   doc.options.stressavg = index;
   clearresults();
 }
 
-void Soptions::Text2_LostFocus() {
-  if (!isnumbertext(Text2->text().toStdString())) Text2->setText("0");
+void Soptions::onMaximumLeft() {
+  if (!isnumbertext(maximumField->text().toStdString())) maximumField->setText("0");
 }
 
-void Soptions::Text3_LostFocus() {
-  if (!isnumbertext(Text3->text().toStdString())) Text3->setText("0");
+void Soptions::onMinimumLeft() {
+  if (!isnumbertext(minimumField->text().toStdString())) minimumField->setText("0");
 }
 
 void Soptions::postselect_GotFocus(int index) {
   doc.shared.postset = index;
   if (index != 0) noteselection();
-  Text1->setText(QString::number(doc.shared.npostelems));
+  setCountField->setText(QString::number(doc.shared.npostelems));
 }
 
-void Soptions::Combo1_GotFocus() {
+void Soptions::onGroupChooserEntered() {
   if (!postselect[1]->isChecked()) {
     const QSignalBlocker block(postselect[1]);
     postselect[1]->setChecked(true);
@@ -322,9 +322,9 @@ void Soptions::Combo1_GotFocus() {
   doc.shared.postset = 1;
 }
 
-void Soptions::Combo1_LostFocus() {
+void Soptions::onGroupChooserLeft() {
   if (doc.shared.postset != 0) noteselection();
-  Text1->setText(QString::number(doc.shared.npostelems));
+  setCountField->setText(QString::number(doc.shared.npostelems));
 }
 
 int Soptions::setindex() const {
@@ -335,14 +335,14 @@ int Soptions::setindex() const {
 
 int Soptions::component() const {
   for (int i = 0; i < 13; ++i)
-    if (Option1[i]->isChecked()) return i + 1;
+    if (stressButtons[i]->isChecked()) return i + 1;
   return 0;
 }
 
 void Soptions::getgr() {
   model::Shared& sh = doc.shared;
   const model::Model& m = doc.model;
-  const std::string text = Combo1->currentText().toStdString();
+  const std::string text = groupChooser->currentText().toStdString();
   const int groups = std::min<int>(m.groupcount(), static_cast<int>(m.groupname.size()) - 1);
   for (int g = 1; g <= groups; ++g)
     if (m.groupname[g] == text) sh.curgroup = g;
@@ -377,7 +377,7 @@ void Soptions::noteselection() {
   }
 }
 
-void Soptions::Command3_Click() {
+void Soptions::onSelect() {
   {
     const QSignalBlocker block(postselect[2]);
     postselect[2]->setChecked(true);
@@ -395,15 +395,15 @@ void Soptions::Command3_Click() {
   if (hooks.showprompt) hooks.showprompt();
 }
 
-void Soptions::Command1_Click() {
+void Soptions::onReady() {
   model::Shared& sh = doc.shared;
   model::Options& o = doc.options;
   sh.moving = true;
-  Text2_LostFocus();
-  Text3_LostFocus();
-  o.autorange = Option2[0]->isChecked();
-  o.fixmax = rangenumber(Text2->text().toStdString());
-  o.fixmin = rangenumber(Text3->text().toStdString());
+  onMaximumLeft();
+  onMinimumLeft();
+  o.autorange = scaleButtons[0]->isChecked();
+  o.fixmax = rangenumber(maximumField->text().toStdString());
+  o.fixmin = rangenumber(minimumField->text().toStdString());
   if (hooks.endmove) {
     hooks.endmove();
   } else {

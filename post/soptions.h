@@ -54,39 +54,39 @@ class Soptions : public QDialog {
   SoptionsHooks hooks;
 
   // ---- controls ----
-  QGroupBox *Frame6, *Frame4, *Frame3, *Frame2, *Frame1, *Frame5;
-  std::array<QGroupBox*, 2> Frame7{};
-  std::array<QRadioButton*, 2> Contourfil{};  // 0 "Filled Contour", 1 "Contour Lines"
-  std::array<QRadioButton*, 2> Option3{};     // 0 stresses, 1 displacements
-  std::array<QRadioButton*, 2> Option2{};     // 0 "Auto", 1 "Manual"
-  QLabel *Label2, *Label5;
-  QLineEdit *Text2, *Text3;                   // maximum, minimum
+  QGroupBox *contourTypeFrame, *dataFrame, *scaleFrame, *setFrame, *stressFrame, *displacementFrame;
+  std::array<QGroupBox*, 2> stressOptionFrames{};
+  std::array<QRadioButton*, 2> contourTypeButtons{};  // 0 "Filled Contour", 1 "Contour Lines"
+  std::array<QRadioButton*, 2> dataButtons{};     // 0 stresses, 1 displacements
+  std::array<QRadioButton*, 2> scaleButtons{};     // 0 "Auto", 1 "Manual"
+  QLabel *maximumLabel, *minimumLabel;
+  QLineEdit *maximumField, *minimumField;                   // maximum, minimum
   std::array<QRadioButton*, 3> postselect{};  // all, group, selection
-  QComboBox* Combo1;                          // group names
-  QLineEdit* Text1;                           // elements in the set
-  QPushButton *Command3, *Command1;           // "Select", "Ready"
-  std::array<QRadioButton*, 13> Option1{};    // stress components
-  std::array<QLabel*, 13> Label1{};
-  std::array<QRadioButton*, 2> Option6{};     // 0 element stress, 1 average
-  std::array<QRadioButton*, 2> Option5{};     // 0 local, 1 global
-  std::array<QRadioButton*, 4> Option4{};     // displacement components
+  QComboBox* groupChooser;                          // group names
+  QLineEdit* setCountField;                           // elements in the set
+  QPushButton *selectButton, *readyButton;           // "Select", "Ready"
+  std::array<QRadioButton*, 13> stressButtons{};    // stress components
+  std::array<QLabel*, 13> stressNameLabels{};
+  std::array<QRadioButton*, 2> stressTypeButtons{};     // 0 element stress, 1 average
+  std::array<QRadioButton*, 2> axesButtons{};     // 0 local, 1 global
+  std::array<QRadioButton*, 4> displacementButtons{};     // displacement components
 
   // ---- events ----
   void Form_Load();
   void Form_Activate();
-  void Contourfil_Click();
-  void Option3_Click();
-  void Option1_Click();
-  void Option4_Click(int index);
-  void Option5_Click(int index);
-  void Option6_Click(int index);
-  void Text2_LostFocus();
-  void Text3_LostFocus();
+  void onContourType();
+  void onData();
+  void onStressComponent();
+  void onDisplacement(int index);
+  void onAxes(int index);
+  void onStressType(int index);
+  void onMaximumLeft();
+  void onMinimumLeft();
   void postselect_GotFocus(int index);
-  void Combo1_GotFocus();
-  void Combo1_LostFocus();
-  void Command3_Click();
-  void Command1_Click();
+  void onGroupChooserEntered();
+  void onGroupChooserLeft();
+  void onSelect();
+  void onReady();
   void Form_Unload();
 
   // ---- public procedures ----

@@ -48,7 +48,7 @@ bool untitled(const std::string& base) { return base.empty() || base == "None"; 
 
 model::StartupHooks hooksof(Main& w) {
   model::StartupHooks h;
-  h.hidemodelinfo = [&w] { w.Frame2->hide(); };
+  h.hidemodelinfo = [&w] { w.modelInfoPanel->hide(); };
   return h;
 }
 
@@ -88,7 +88,7 @@ void FileCommands::newmodel() {
   if (!asksavefirst()) return;
   w.doc.model.modelbase.clear();
   w.doc.model.description.clear();
-  w.Text6->setPlainText("No Info");
+  w.modelInfoText->setPlainText("No Info");
   incomplete_ = false;
   if (!w.Form_Load()) return;
   w.Form_Resize();
@@ -165,7 +165,7 @@ bool FileCommands::openmodel(const std::string& base) {
   if (r.code == model::OpenResult::Code::NotFound) return false;
   incomplete_ = r.code == model::OpenResult::Code::Incomplete;
   p.results.resultsloaded = false;
-  w.Text6->setPlainText(p.model.description.empty() ? QString("No Info")
+  w.modelInfoText->setPlainText(p.model.description.empty() ? QString("No Info")
                                                      : QString::fromStdString(p.model.description));
   w.redrawall();
   w.setcaption();
@@ -386,14 +386,14 @@ SaveResult FileCommands::savetobase(const std::string& base) {
     if (a != pui::Answer::Yes) return SaveResult::NotSaved;
   }
   // A description typed into the model-information panel goes with the model.
-  if (w.Text6->document()->isModified()) p.model.description = w.Text6->toPlainText().toStdString();
+  if (w.modelInfoText->document()->isModified()) p.model.description = w.modelInfoText->toPlainText().toStdString();
   model::SaveReport report;
   {
     pui::WaitCursor wait;
     report = model::savemodel(p, base);
   }
   if (!report.ok()) return SaveResult::Cancelled;
-  w.Text6->document()->setModified(false);
+  w.modelInfoText->document()->setModified(false);
   incomplete_ = false;
   return SaveResult::Saved;
 }
@@ -457,7 +457,7 @@ void FileCommands::mnusetfont_Click(int index) {
 
 void FileCommands::info_Click() {
   shell::modelinfo dialog(w.doc.model, &w);
-  dialog.moreinfo = [this] { w.Frame2->show(); };
+  dialog.moreinfo = [this] { w.modelInfoPanel->show(); };
   dialog.exec();
 }
 

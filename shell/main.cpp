@@ -105,8 +105,8 @@ void Main::buildcontrols() {
     });
   }
 
-  Frame1 = new QGroupBox("Contour Index", views[0]);
-  Frame1->setGeometry(10, 10, 160, 260);
+  legendPanel = new QGroupBox("Contour Index", views[0]);
+  legendPanel->setGeometry(10, 10, 160, 260);
 
   coordinates = new QFrame(area_);
   auto field = [this](const QString& caption, QLabel*& label, QLineEdit*& text) {
@@ -114,79 +114,78 @@ void Main::buildcontrols() {
     text = new QLineEdit(coordinates);
     text->setFixedWidth(90);
   };
-  field("x = ", Label3, Text1);
-  field("y = ", Label4, Text2);
-  field("z = ", Label5, Text3);
-  field("Distance = ", Label6, Text4);
-  Text4->setText("Text4");
+  field("x = ", xLabel, xField);
+  field("y = ", yLabel, yField);
+  field("z = ", zLabel, zField);
+  field("Distance = ", distanceLabel, distanceField);
   {
     int x = 0;
-    for (auto [l, t] : {std::pair{Label3, Text1}, {Label4, Text2}, {Label5, Text3}, {Label6, Text4}}) {
+    for (auto [l, t] : {std::pair{xLabel, xField}, {yLabel, yField}, {zLabel, zField}, {distanceLabel, distanceField}}) {
       l->adjustSize();
       l->move(x, 3);
       x += l->width();
       t->move(x, 0);
       x += t->width() + 8;
     }
-    coordinates->resize(x, Text1->sizeHint().height());
+    coordinates->resize(x, xField->sizeHint().height());
   }
 
   Commentline = new QFrame(area_);
   Commentline->setFrameShape(QFrame::StyledPanel);
-  Label1 = new QLabel("Label1", Commentline);
+  statusLabel = new QLabel(Commentline);
   snap = new QPushButton("Snap Off", Commentline);
   snap->setFocusPolicy(Qt::NoFocus);
 
   inputfield = new QComboBox(area_);
   inputfield->setEditable(true);
-  Label8 = new QLabel("Command Line", area_);
-  Label8->adjustSize();
-  Command1 = new QPushButton("Enter  :", area_);
-  Command1->adjustSize();
-  Command2 = new QPushButton("Ready", area_);
-  Command2->adjustSize();
-  Command2->hide();
-  connect(Command2, &QPushButton::clicked, this, [this] { addready(); });
+  commandLineLabel = new QLabel("Command Line", area_);
+  commandLineLabel->adjustSize();
+  enterButton = new QPushButton("Enter  :", area_);
+  enterButton->adjustSize();
+  readyButton = new QPushButton("Ready", area_);
+  readyButton->adjustSize();
+  readyButton->hide();
+  connect(readyButton, &QPushButton::clicked, this, [this] { addready(); });
 
   Selecttype = new QComboBox(area_);
   Selecttype->setEditable(true);
   Selecttype->setEditText("Single");
 
-  Frame2 = new QGroupBox(area_);
+  modelInfoPanel = new QGroupBox(area_);
   {
-    auto* lay = new QVBoxLayout(Frame2);
-    Label2 = new QLabel("Model info", Frame2);
-    Text6 = new QTextEdit(Frame2);
-    Text6->setPlainText("No info");
-    Command3 = new QPushButton("Close", Frame2);
-    lay->addWidget(Label2);
-    lay->addWidget(Text6);
-    lay->addWidget(Command3);
-    connect(Command3, &QPushButton::clicked, Frame2, &QWidget::hide);
+    auto* lay = new QVBoxLayout(modelInfoPanel);
+    modelInfoLabel = new QLabel("Model info", modelInfoPanel);
+    modelInfoText = new QTextEdit(modelInfoPanel);
+    modelInfoText->setPlainText("No info");
+    closeInfoButton = new QPushButton("Close", modelInfoPanel);
+    lay->addWidget(modelInfoLabel);
+    lay->addWidget(modelInfoText);
+    lay->addWidget(closeInfoButton);
+    connect(closeInfoButton, &QPushButton::clicked, modelInfoPanel, &QWidget::hide);
   }
-  Frame2->setGeometry(40, 40, 420, 300);
-  Frame2->hide();
+  modelInfoPanel->setGeometry(40, 40, 420, 300);
+  modelInfoPanel->hide();
 
   Modeshapecontrol = new QGroupBox("Modeshape", area_);
-  Label9 = new QLabel("Select shape no", Modeshapecontrol);
-  Text7 = new QLineEdit("1", Modeshapecontrol);
-  Label9->move(8, 22);
-  Label9->adjustSize();
-  Text7->setGeometry(Label9->width() + 14, 18, 40, Text7->sizeHint().height());
-  Modeshapecontrol->resize(Label9->width() + 64, 52);
+  modeNumberLabel = new QLabel("Select shape no", Modeshapecontrol);
+  modeNumberField = new QLineEdit("1", Modeshapecontrol);
+  modeNumberLabel->move(8, 22);
+  modeNumberLabel->adjustSize();
+  modeNumberField->setGeometry(modeNumberLabel->width() + 14, 18, 40, modeNumberField->sizeHint().height());
+  Modeshapecontrol->resize(modeNumberLabel->width() + 64, 52);
   Modeshapecontrol->hide();
 
-  Text5 = new QLabel(area_);
-  Text5->setFrameShape(QFrame::Box);
-  Text5->setAutoFillBackground(true);
-  Text5->hide();
+  tipBox = new QLabel(area_);
+  tipBox->setFrameShape(QFrame::Box);
+  tipBox->setAutoFillBackground(true);
+  tipBox->hide();
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(1500);
-  Timer2 = new QTimer(this);
-  Timer2->setInterval(1000);
-  Timer3 = new QTimer(this);
-  Timer3->setInterval(1000);
+  demoTimer = new QTimer(this);
+  demoTimer->setInterval(1500);
+  tipTimer = new QTimer(this);
+  tipTimer->setInterval(1000);
+  helpTimer = new QTimer(this);
+  helpTimer->setInterval(1000);
 
   setMinimumSize(200, 150);
 }
@@ -306,7 +305,7 @@ void Main::Mnuadditem_Click(int index) {
   doc.model.modelchanged = 1;
   menus->mnuEditItem.setChecked(6, false);
   if (!s.popupon) {
-    Command2->show();
+    readyButton->show();
     menus->Mnuadditem.setEnabled(0, true);
   }
   menus->Mnuadditem.setEnabled(0, true);
@@ -323,7 +322,7 @@ void Main::Mnugraphicitem_Click(int index) {
   }
   const bool input = index <= 2;
   if (input) {
-    Command2->show();
+    readyButton->show();
     menus->Mnuadditem.setEnabled(0, true);
   }
   menus->mnudrawlist.setChecked(4, true);
@@ -361,7 +360,7 @@ void Main::addready() {
     menus->Mnuadditem.setChecked(i, false);
     menus->Mnuadditem.setEnabled(i, true);
   }
-  Command2->hide();
+  readyButton->hide();
   menus->Mnuadditem.setEnabled(0, false);
   s.npicked = 0;
   s.addline = s.addarc = s.addcircle = s.addnodes = s.clickreset = s.addelemmode = false;
@@ -374,7 +373,7 @@ void Main::addready() {
 }
 
 void Main::textcaption() {
-  Label1->setText(QString::fromStdString(statusline(doc.shared)));
+  statusLabel->setText(QString::fromStdString(statusline(doc.shared)));
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();
 }
@@ -449,8 +448,8 @@ void Main::setcaption() {
 }
 
 bool Main::Form_Load() {
-  Timer1->stop();
-  Frame1->hide();
+  demoTimer->stop();
+  legendPanel->hide();
   QDir::setCurrent(QString::fromStdString(pio::programFolder().string()));
 
   model::StartupHooks hooks;
@@ -459,7 +458,7 @@ bool Main::Form_Load() {
     return std::pair<std::string, double>(f.family().toStdString(), f.pointSizeF());
   };
   hooks.measurescale = [this] { return views[0]->pixelsPerCm(); };
-  hooks.hidemodelinfo = [this] { Frame2->hide(); };
+  hooks.hidemodelinfo = [this] { modelInfoPanel->hide(); };
   hooks.fillselecttype = [this] {
     Selecttype->clear();
     Selecttype->setEditText("Single");
@@ -504,15 +503,15 @@ void Main::Form_Resize() {
       setfourview();
 
     const int H = int(area_->height() * tw), W = int(area_->width() * tw);
-    const BottomLayout b = bottomlayout(H, W, doc.shared.layoutunit, int(Command1->width() * tw),
-                                        int(Label8->width() * tw));
+    const BottomLayout b = bottomlayout(H, W, doc.shared.layoutunit, int(enterButton->width() * tw),
+                                        int(commandLineLabel->width() * tw));
     if (b.apply) {
       auto px = [tw](int twips) { return int(twips / tw); };
-      Command1->move(px(b.command1Left), px(b.command1Top));
-      Command2->move(px(b.command2Left), px(b.command2Top));
-      Label8->move(px(b.label8Left), px(b.label8Top) + (Command1->height() - Label8->height()) / 2);
+      enterButton->move(px(b.command1Left), px(b.command1Top));
+      readyButton->move(px(b.command2Left), px(b.command2Top));
+      commandLineLabel->move(px(b.label8Left), px(b.label8Top) + (enterButton->height() - commandLineLabel->height()) / 2);
       inputfield->setGeometry(px(b.inputLeft), px(b.inputTop), px(b.inputWidth), inputfield->sizeHint().height());
-      Command2->hide();
+      readyButton->hide();
     }
     if (arrangebars) arrangebars();
     if (resizeareas) resizeareas();

@@ -54,26 +54,26 @@ class Main : public QMainWindow {
   pui::ViewBox* view1() const { return views[0]; }
   std::array<QScrollBar*, 4> HScroll1{}, VScroll1{};
   std::array<QPushButton*, 4> Zoom1{}, zoomin1{}, zoomout1{};
-  QGroupBox* Frame1;  // contour legend panel, inside view 1
+  QGroupBox* legendPanel;  // contour legend panel, inside view 1
   QFrame* coordinates;
-  QLineEdit *Text1, *Text2, *Text3, *Text4;
-  QLabel *Label3, *Label4, *Label5, *Label6;
+  QLineEdit *xField, *yField, *zField, *distanceField;
+  QLabel *xLabel, *yLabel, *zLabel, *distanceLabel;
   QFrame* Commentline;
-  QLabel* Label1;  // the status line
+  QLabel* statusLabel;  // the status line
   QPushButton* snap;
   QComboBox* inputfield;  // the command line
-  QLabel* Label8;
-  QPushButton *Command1, *Command2;
+  QLabel* commandLineLabel;
+  QPushButton *enterButton, *readyButton;
   QComboBox* Selecttype;
-  QGroupBox* Frame2;  // model information panel
-  QTextEdit* Text6;
-  QPushButton* Command3;
-  QLabel* Label2;
+  QGroupBox* modelInfoPanel;  // model information panel
+  QTextEdit* modelInfoText;
+  QPushButton* closeInfoButton;
+  QLabel* modelInfoLabel;
   QGroupBox* Modeshapecontrol;
-  QLineEdit* Text7;
-  QLabel* Label9;
-  QLabel* Text5;  // tool-tip box
-  QTimer *Timer1, *Timer2, *Timer3;
+  QLineEdit* modeNumberField;
+  QLabel* modeNumberLabel;
+  QLabel* tipBox;  // tool-tip box
+  QTimer *demoTimer, *tipTimer, *helpTimer;
 
   // ---- life cycle ----
   // The load step; false when the program has to end (missing catalogue).

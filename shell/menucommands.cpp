@@ -35,9 +35,9 @@ AnalyseMenu::AnalyseMenu(Main& window) : launch(window.doc), w(window) {
   launch.openmodel = [this](const std::string& base) {
     // The model read back after the run is the same model: the information
     // panel stays as the user left it.
-    const bool panel = !w.Frame2->isHidden();
+    const bool panel = !w.modelInfoPanel->isHidden();
     const bool opened = w.files && w.files->openmodel(base);
-    w.Frame2->setVisible(panel);
+    w.modelInfoPanel->setVisible(panel);
     return opened;
   };
   launch.deformedshown = [this] { return w.menus->menupostItem.checked(1); };

@@ -57,13 +57,13 @@ modelinfo::modelinfo(const model::Model& m, QWidget* parent) : QDialog(parent), 
   }
   top->addWidget(frame);
   auto* buttons = new QHBoxLayout;
-  Command2 = new QPushButton("More Info", this);
-  Command1 = new QPushButton("Close", this);
-  buttons->addWidget(Command2);
-  buttons->addWidget(Command1);
+  moreInfoButton = new QPushButton("More Info", this);
+  closeButton = new QPushButton("Close", this);
+  buttons->addWidget(moreInfoButton);
+  buttons->addWidget(closeButton);
   top->addLayout(buttons);
-  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  connect(moreInfoButton, &QPushButton::clicked, this, [this] { onMoreInfo(); });
+  connect(closeButton, &QPushButton::clicked, this, [this] { onClose(); });
   Form_Load();
 }
 
@@ -76,11 +76,11 @@ void modelinfo::Form_Load() {
   }
 }
 
-void modelinfo::Command2_Click() {
+void modelinfo::onMoreInfo() {
   if (moreinfo) moreinfo();
   accept();
 }
 
-void modelinfo::Command1_Click() { accept(); }
+void modelinfo::onClose() { accept(); }
 
 }  // namespace shell

@@ -22,14 +22,14 @@ class modelinfo : public QDialog {
     QLabel *name, *used, *available;
   };
   std::vector<Row> rows;
-  QPushButton *Command2, *Command1;  // "More Info", "Close"
+  QPushButton *moreInfoButton, *closeButton;  // "More Info", "Close"
 
   // Shows the model-information panel of the main window ("More Info").
   std::function<void()> moreinfo;
 
   void Form_Load();
-  void Command2_Click();
-  void Command1_Click();
+  void onMoreInfo();
+  void onClose();
 
   // The texts of the three columns, row by row.
   struct Line {

@@ -38,12 +38,12 @@ setmem::setmem(model::Document& program, QWidget* parent) : QDialog(parent), doc
   top->addWidget(new QLabel("Memory declaration ", this));
 
   for (int i = 0; i < 7; ++i) {
-    Text1[i] = new QLineEdit(this);
-    Label1[i] = new QLabel(this);
-    connect(Text1[i], &QLineEdit::textChanged, this, [this] { calcmem(); });
-    connect(Text1[i], &QLineEdit::editingFinished, this, [this, i] { Text1_LostFocus(i); });
+    sizeFields[i] = new QLineEdit(this);
+    sizeLabels[i] = new QLabel(this);
+    connect(sizeFields[i], &QLineEdit::textChanged, this, [this] { calcmem(); });
+    connect(sizeFields[i], &QLineEdit::editingFinished, this, [this, i] { onSizeLeft(i); });
   }
-  for (int i = 0; i < 6; ++i) Label2[i] = new QLabel(this);
+  for (int i = 0; i < 6; ++i) estimateLabels[i] = new QLabel(this);
 
   // frame caption, its fields, the estimate shown beside the first field
   struct FrameDef {
@@ -61,13 +61,13 @@ setmem::setmem(model::Document& program, QWidget* parent) : QDialog(parent), doc
     auto* grid = new QGridLayout(box);
     int row = 0;
     for (int i : f.fields) {
-      grid->addWidget(Label1[i], row, 0);
-      grid->addWidget(Text1[i], row, 1);
+      grid->addWidget(sizeLabels[i], row, 0);
+      grid->addWidget(sizeFields[i], row, 1);
       // The nodes and elements have an estimate each; the loads frame one
       // for both of its fields.
       const int est = f.estimate < 0 ? i : (row == 0 ? f.estimate : -1);
       if (est >= 0) {
-        grid->addWidget(Label2[est], row, 2);
+        grid->addWidget(estimateLabels[est], row, 2);
         grid->addWidget(new QLabel("Kb", box), row, 3);
       }
       ++row;
@@ -76,32 +76,32 @@ setmem::setmem(model::Document& program, QWidget* parent) : QDialog(parent), doc
   }
   auto* total = new QHBoxLayout;
   total->addWidget(new QLabel("Total Memory usage", this));
-  Label5 = new QLabel(this);
-  total->addWidget(Label5);
+  totalLabel = new QLabel(this);
+  total->addWidget(totalLabel);
   total->addWidget(new QLabel("Mb", this));
   total->addStretch();
   top->addLayout(total);
 
   auto* buttons = new QHBoxLayout;
-  Command1 = new QPushButton("OK", this);
-  Command2 = new QPushButton("Apply", this);
-  Command3 = new QPushButton("Cancel", this);
-  for (QPushButton* b : {Command1, Command2, Command3}) {
+  okButton = new QPushButton("OK", this);
+  applyButton = new QPushButton("Apply", this);
+  cancelButton = new QPushButton("Cancel", this);
+  for (QPushButton* b : {okButton, applyButton, cancelButton}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
   }
   top->addLayout(buttons);
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { onOk(); });
+  connect(applyButton, &QPushButton::clicked, this, [this] { onApply(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
 
   Form_Load();
 }
 
 void setmem::Form_Load() {
   for (int i = 1; i <= 7; ++i) {
-    const QSignalBlocker block(Text1[i - 1]);
-    Text1[i - 1]->setText(variantText(doc.model.modelsize[i]));
+    const QSignalBlocker block(sizeFields[i - 1]);
+    sizeFields[i - 1]->setText(variantText(doc.model.modelsize[i]));
   }
   const char* captions[7] = {"Number of nodes",
                              "Number of elements",
@@ -110,29 +110,29 @@ void setmem::Form_Load() {
                              "Number of graphic elements",
                              " Number of nodes on one edge",
                              "Number of Loadcases"};
-  for (int i = 0; i < 7; ++i) Label1[i]->setText(captions[i]);
+  for (int i = 0; i < 7; ++i) sizeLabels[i]->setText(captions[i]);
   calcmem();
 }
 
 void setmem::calcmem() {
   std::array<double, 8> n{};
-  for (int i = 1; i <= 7; ++i) n[i] = fieldvalue(Text1[i - 1]->text());
+  for (int i = 1; i <= 7; ++i) n[i] = fieldvalue(sizeFields[i - 1]->text());
   const model::MemoryEstimate e = model::memoryestimate(n);
   const double values[6] = {e.nodes, e.elements, e.loads, e.groups, e.graphics, e.edges};
-  for (int i = 0; i < 6; ++i) Label2[i]->setText(numbertext(values[i]));
-  Label5->setText(numbertext(e.totalmb));
+  for (int i = 0; i < 6; ++i) estimateLabels[i]->setText(numbertext(values[i]));
+  totalLabel->setText(numbertext(e.totalmb));
 }
 
-void setmem::Text1_LostFocus(int index) {
+void setmem::onSizeLeft(int index) {
   double v = 0;
-  if (!pio::parseNumber(Text1[index]->text().toStdString(), v)) Text1[index]->setText("0");
+  if (!pio::parseNumber(sizeFields[index]->text().toStdString(), v)) sizeFields[index]->setText("0");
 }
 
-bool setmem::Command2_Click() {
+bool setmem::onApply() {
   std::array<model::Variant, 8> decl = doc.model.modelsize;
   bool whole = true;
   for (int i = 1; i <= 7; ++i) {
-    const double v = fieldvalue(Text1[i - 1]->text());
+    const double v = fieldvalue(sizeFields[i - 1]->text());
     if (v < 0 || v != static_cast<double>(static_cast<long long>(v))) whole = false;
     decl[i] = model::Variant(v);
   }
@@ -154,10 +154,10 @@ bool setmem::Command2_Click() {
   return true;
 }
 
-void setmem::Command1_Click() {
-  if (Command2_Click()) accept();
+void setmem::onOk() {
+  if (onApply()) accept();
 }
 
-void setmem::Command3_Click() { reject(); }
+void setmem::onCancel() { reject(); }
 
 }  // namespace shell

@@ -19,21 +19,21 @@ class setmem : public QDialog {
   explicit setmem(model::Document& program, QWidget* parent = nullptr);
 
   // Size field i - 1 shows declaration entry i.
-  std::array<QLineEdit*, 7> Text1{};
-  std::array<QLabel*, 7> Label1{};
-  std::array<QLabel*, 6> Label2{};  // estimates, Kb
-  QLabel* Label5;                   // total, Mb
-  QPushButton *Command1, *Command2, *Command3;  // OK, Apply, Cancel
+  std::array<QLineEdit*, 7> sizeFields{};
+  std::array<QLabel*, 7> sizeLabels{};
+  std::array<QLabel*, 6> estimateLabels{};  // estimates, Kb
+  QLabel* totalLabel;                   // total, Mb
+  QPushButton *okButton, *applyButton, *cancelButton;  // OK, Apply, Cancel
 
   void Form_Load();
   void calcmem();
   // A field that is not a number when it loses the focus becomes "0".
-  void Text1_LostFocus(int index);
+  void onSizeLeft(int index);
   // Applies the sizes; false when they were refused (the fields then show
   // the sizes in force again).
-  bool Command2_Click();
-  void Command1_Click();  // Apply, then close when it was applied
-  void Command3_Click();  // close without applying
+  bool onApply();
+  void onOk();  // Apply, then close when it was applied
+  void onCancel();  // close without applying
 
  private:
   model::Document& doc;

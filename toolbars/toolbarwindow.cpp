@@ -165,20 +165,20 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
     watch(bars[b].frame, Role::Panel, b);
   }
   const QFont panelfont = pui::toQFont({"MS Sans Serif", 8.25, false, false});
-  for (QWidget* c : std::initializer_list<QWidget*>{w.Label3, w.Text1, w.Label4, w.Text2, w.Label5, w.Text3, w.Label6,
-                                                     w.Text4, w.snap, w.Label1}) {
+  for (QWidget* c : std::initializer_list<QWidget*>{w.xLabel, w.xField, w.yLabel, w.yField, w.zLabel, w.zField, w.distanceLabel,
+                                                     w.distanceField, w.snap, w.statusLabel}) {
     c->setFont(panelfont);
     // The panel layout gives every control its size.
     c->setMinimumSize(0, 0);
     c->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
-  watch(w.Frame1, Role::Legend);
-  watch(w.Frame2, Role::ModelInfo);
-  watch(w.Label2, Role::ModelInfo);
+  watch(w.legendPanel, Role::Legend);
+  watch(w.modelInfoPanel, Role::ModelInfo);
+  watch(w.modelInfoLabel, Role::ModelInfo);
   watch(w.Selecttype, Role::SelectType);
   w.Selecttype->setFont(panelfont);
 
-  tipbox_ = w.Text5;
+  tipbox_ = w.tipBox;
   tipbox_->setAutoFillBackground(true);
   QPalette pal = tipbox_->palette();
   pal.setColor(QPalette::Window, QColor(255, 255, 192));
@@ -187,8 +187,8 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   tipbox_->setFrameShape(QFrame::Box);
   tipbox_->setAttribute(Qt::WA_TransparentForMouseEvents);
   tipbox_->hide();
-  tiptimer_ = w.Timer2;
-  helptimer_ = w.Timer3;
+  tiptimer_ = w.tipTimer;
+  helptimer_ = w.helpTimer;
   tiptimer_->stop();
   helptimer_->stop();
   connect(tiptimer_, &QTimer::timeout, this, &ToolbarWindow::tiptimer);
@@ -366,14 +366,14 @@ void ToolbarWindow::sync() {
     setvisible(bars[b].frame, model.bar(b).visible);
   }
   const PanelControls& pc = model.panels;
-  QWidget* coords[8] = {w.Label3, w.Text1, w.Label4, w.Text2, w.Label5, w.Text3, w.Label6, w.Text4};
+  QWidget* coords[8] = {w.xLabel, w.xField, w.yLabel, w.yField, w.zLabel, w.zField, w.distanceLabel, w.distanceField};
   for (int i = 0; i < 8; ++i) placechild(coords[i], pc.coordinates[static_cast<std::size_t>(i)]);
-  setvisible(w.Label6, pc.distanceshown);
-  setvisible(w.Text4, pc.distanceshown);
+  setvisible(w.distanceLabel, pc.distanceshown);
+  setvisible(w.distanceField, pc.distanceshown);
   placechild(w.snap, pc.snap);
   // The status line is as wide as the command line (the resize step).
   const QRect line = pixelrect(*this, pc.statusline);
-  w.Label1->setGeometry(line.left(), line.top(), w.inputfield->width(), line.height());
+  w.statusLabel->setGeometry(line.left(), line.top(), w.inputfield->width(), line.height());
   placechild(w.Selecttype, model.selecttype);
   // The main window hides the box in some modes as well: show it again only
   // where the toolbars hid it.
@@ -636,7 +636,7 @@ bool ToolbarWindow::unitevent(const Part& p, QWidget* control, QEvent* e) {
 bool ToolbarWindow::panelevent(const Part& p, QEvent* e) {
   auto* me = static_cast<QMouseEvent*>(e);
   const bool legend = p.role == Role::Legend;
-  QWidget* panel = legend ? static_cast<QWidget*>(w.Frame1) : static_cast<QWidget*>(w.Frame2);
+  QWidget* panel = legend ? static_cast<QWidget*>(w.legendPanel) : static_cast<QWidget*>(w.modelInfoPanel);
   QWidget* container = panel->parentWidget();
   const QPoint at = eventpos(e);
   const QRect g = panel->geometry();

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   shell::Main& w = *window;
   w.quitOnEnd = true;
   if (!w.Form_Load()) return 1;
-  program->model.hooks.showdescription = [&w] { w.Frame2->show(); };
+  program->model.hooks.showdescription = [&w] { w.modelInfoPanel->show(); };
   w.show();
   if (!argument.empty()) w.files->openargument(argument);
   return app.exec();

@@ -73,7 +73,7 @@ void Messages::errorLine(const std::string& stage, const char* numLabel, int err
 StageWindow::StageWindow(const Messages& msgs, const QString& caption, const char* lineLabel)
     : msgs_(msgs), lineLabel_(lineLabel) {
   setWindowTitle(caption);
-  Frame1 = new QGroupBox;
+  stageFrame = new QGroupBox;
   stepLabel = new QLabel;
   progressLabel = new QLabel("0 %");
   errNumLabel = new QLabel;
@@ -97,7 +97,7 @@ void StageWindow::showIfHidden() {
 
 void StageWindow::banner(solver::Window, const std::string& text) {
   showIfHidden();
-  Frame1->setTitle(q(text));
+  stageFrame->setTitle(q(text));
   refresh(true);
 }
 
@@ -123,7 +123,7 @@ void StageWindow::errorDisplay(solver::Window, int errnum, int line) {
   errNumText->show();
   errLineText->show();
   refresh(true);
-  msgs_.errorLine(Frame1->title().toStdString(), "Error No.", errnum, lineLabel_, line);
+  msgs_.errorLine(stageFrame->title().toStdString(), "Error No.", errnum, lineLabel_, line);
 }
 
 void StageWindow::detail(solver::Window, const std::string& text) {
@@ -141,19 +141,19 @@ void StageWindow::clearError(solver::Window) {
 // ---- Form1 ---------------------------------------------------------------------------
 
 Form1::Form1(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Errorlijn") {
-  Text4 = readOnlyText();
-  Text4->setText("none");
-  Text4->installEventFilter(this);
-  Text5 = readOnlyText();
-  Command3 = new QPushButton("Browse");
-  Command2 = new QPushButton("Options");
-  Command1 = new QPushButton("Run");
+  modelField = readOnlyText();
+  modelField->setText("none");
+  modelField->installEventFilter(this);
+  dofField = readOnlyText();
+  browseButton = new QPushButton("Browse");
+  optionsButton = new QPushButton("Options");
+  runButton = new QPushButton("Run");
 
-  auto* frame = new QGridLayout(Frame1);
+  auto* frame = new QGridLayout(stageFrame);
   frame->addWidget(new QLabel("Model name :"), 0, 0);
-  frame->addWidget(Text4, 0, 1, 1, 3);
+  frame->addWidget(modelField, 0, 1, 1, 3);
   frame->addWidget(new QLabel("Degrees of Freedom ="), 1, 0);
-  frame->addWidget(Text5, 1, 1);
+  frame->addWidget(dofField, 1, 1);
   frame->addWidget(stepLabel, 2, 0, 1, 4);
   frame->addWidget(new QLabel("Processed"), 3, 0);
   frame->addWidget(progressLabel, 3, 1);
@@ -163,34 +163,34 @@ Form1::Form1(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Errorlijn"
   frame->addWidget(errLineText, 4, 3);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(Command3);
-  buttons->addWidget(Command2);
-  buttons->addWidget(Command1);
+  buttons->addWidget(browseButton);
+  buttons->addWidget(optionsButton);
+  buttons->addWidget(runButton);
   auto* top = new QVBoxLayout(this);
-  top->addWidget(Frame1);
+  top->addWidget(stageFrame);
   top->addLayout(buttons);
 
-  connect(Command3, &QPushButton::clicked, this, [this] { if (onBrowse) onBrowse(); });
-  connect(Command2, &QPushButton::clicked, this, [this] { if (onOptions) onOptions(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { if (onRun) onRun(); });
+  connect(browseButton, &QPushButton::clicked, this, [this] { if (onBrowse) onBrowse(); });
+  connect(optionsButton, &QPushButton::clicked, this, [this] { if (onOptions) onOptions(); });
+  connect(runButton, &QPushButton::clicked, this, [this] { if (onRun) onRun(); });
   setStandalone(false);
 }
 
 void Form1::modelName(const std::string& name) {
   showIfHidden();
-  Text4->setText(q(name));
+  modelField->setText(q(name));
   refresh(true);
 }
 
-void Form1::dofs(int ndof) { Text5->setText(QString::number(ndof)); }
+void Form1::dofs(int ndof) { dofField->setText(QString::number(ndof)); }
 
 void Form1::setStandalone(bool on) {
-  Command1->setVisible(on);
-  Command2->setVisible(on);
-  Command3->setVisible(on);
+  runButton->setVisible(on);
+  optionsButton->setVisible(on);
+  browseButton->setVisible(on);
 }
 
-void Form1::setModelText(const QString& text) { Text4->setText(text); }
+void Form1::setModelText(const QString& text) { modelField->setText(text); }
 
 void Form1::closeEvent(QCloseEvent* e) {
   if (onClose) onClose();
@@ -198,7 +198,7 @@ void Form1::closeEvent(QCloseEvent* e) {
 }
 
 bool Form1::eventFilter(QObject* o, QEvent* e) {
-  if (o == Text4 && e->type() == QEvent::MouseButtonDblClick && Command3->isVisible()) {
+  if (o == modelField && e->type() == QEvent::MouseButtonDblClick && browseButton->isVisible()) {
     if (onBrowse) onBrowse();
     return true;
   }
@@ -208,41 +208,41 @@ bool Form1::eventFilter(QObject* o, QEvent* e) {
 // ---- form2 -----------------------------------------------------------------------------
 
 form2::form2(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Error line") {
-  Text2 = readOnlyText();
-  Text3 = readOnlyText();
-  Text4 = readOnlyText();
-  auto* frame = new QGridLayout(Frame1);
+  equationsField = readOnlyText();
+  bandwidthField = readOnlyText();
+  matrixSizeField = readOnlyText();
+  auto* frame = new QGridLayout(stageFrame);
   frame->addWidget(stepLabel, 0, 0, 1, 2);
   frame->addWidget(new QLabel("Processed"), 1, 0);
   frame->addWidget(progressLabel, 1, 1);
   frame->addWidget(new QLabel(" No. Equations"), 2, 0);
-  frame->addWidget(Text2, 2, 1);
+  frame->addWidget(equationsField, 2, 1);
   frame->addWidget(new QLabel("Bandwidth"), 3, 0);
-  frame->addWidget(Text3, 3, 1);
+  frame->addWidget(bandwidthField, 3, 1);
   frame->addWidget(new QLabel("Matrix Size"), 4, 0);
-  frame->addWidget(Text4, 4, 1);
+  frame->addWidget(matrixSizeField, 4, 1);
   frame->addWidget(errNumLabel, 5, 0);
   frame->addWidget(errNumText, 5, 1);
   frame->addWidget(errLineLabel, 6, 0);
   frame->addWidget(errLineText, 6, 1);
   auto* top = new QVBoxLayout(this);
-  top->addWidget(Frame1);
+  top->addWidget(stageFrame);
 }
 
 void form2::sizes(long long neq, long long bandwidth, double matrixKb) {
   showIfHidden();
-  Text2->setText(QString::number(neq));
-  Text3->setText(QString::number(bandwidth));
-  Text4->setText(" " + QString::number(static_cast<long long>(matrixKb)) + " kB");
+  equationsField->setText(QString::number(neq));
+  bandwidthField->setText(QString::number(bandwidth));
+  matrixSizeField->setText(" " + QString::number(static_cast<long long>(matrixKb)) + " kB");
   refresh(false);
 }
 
 // ---- NSA ------------------------------------------------------------------------------------
 
 NSA::NSA(const Messages& msgs) : StageWindow(msgs, "NSA 2.3", "Error line") {
-  Frame1->setTitle("Stress Calculation");
+  stageFrame->setTitle("Stress Calculation");
   progressLabel->setText("0%");
-  auto* frame = new QGridLayout(Frame1);
+  auto* frame = new QGridLayout(stageFrame);
   frame->addWidget(new QLabel("Processed"), 0, 0);
   frame->addWidget(new QLabel("Element Stresses"), 1, 0);
   frame->addWidget(progressLabel, 1, 1);
@@ -254,7 +254,7 @@ NSA::NSA(const Messages& msgs) : StageWindow(msgs, "NSA 2.3", "Error line") {
   frame->addWidget(errLineLabel, 6, 0);
   frame->addWidget(errLineText, 6, 1);
   auto* top = new QVBoxLayout(this);
-  top->addWidget(Frame1);
+  top->addWidget(stageFrame);
 }
 
 // ---- router ----------------------------------------------------------------------------------

@@ -60,7 +60,7 @@ class StageWindow : public QWidget, public solver::StageReporter {
 
   const Messages& msgs_;
   const char* lineLabel_;
-  QGroupBox* Frame1 = nullptr;
+  QGroupBox* stageFrame = nullptr;
   QLabel* stepLabel = nullptr;      // step text
   QLabel* progressLabel = nullptr;  // percentage or counter
   QLabel* errNumLabel = nullptr;
@@ -82,11 +82,11 @@ class Form1 : public StageWindow {
 
   std::function<void()> onBrowse, onOptions, onRun, onClose;
 
-  QLineEdit* Text4 = nullptr;  // model name
-  QLineEdit* Text5 = nullptr;  // freedoms per node
-  QPushButton* Command1 = nullptr;  // "Run"
-  QPushButton* Command2 = nullptr;  // "Options"
-  QPushButton* Command3 = nullptr;  // "Browse"
+  QLineEdit* modelField = nullptr;
+  QLineEdit* dofField = nullptr;  // freedoms per node
+  QPushButton* runButton = nullptr;
+  QPushButton* optionsButton = nullptr;
+  QPushButton* browseButton = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -100,9 +100,9 @@ class form2 : public StageWindow {
   explicit form2(const Messages& msgs);
   void sizes(long long neq, long long bandwidth, double matrixKb) override;
 
-  QLineEdit* Text2 = nullptr;
-  QLineEdit* Text3 = nullptr;
-  QLineEdit* Text4 = nullptr;
+  QLineEdit* equationsField = nullptr;
+  QLineEdit* bandwidthField = nullptr;
+  QLineEdit* matrixSizeField = nullptr;
 };
 
 // The stress window.

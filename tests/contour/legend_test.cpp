@@ -99,40 +99,40 @@ TEST(LegendPanel, BoxesLabelsAndPlacesOfBothTypes) {
   auto* combo = new QComboBox;
   LegendPanel panel(&frame, combo, 15);
   EXPECT_EQ(combo->parentWidget(), &frame);
-  EXPECT_EQ(panel.sLabel7->text(), "Load Combination");
+  EXPECT_EQ(panel.combinationLabel->text(), "Load Combination");
 
   p.options.contourtype = 0;
   p.options.stresscomp = 13;
   panel.displegend(p, -250, 40, false);
-  EXPECT_EQ(panel.sLabel2->text(), "Combined Stress (Von Mises)");
-  EXPECT_EQ(panel.sindex[0]->text(), "40 E0");
-  EXPECT_EQ(panel.sindex[10]->text(), "-250 E0");
-  EXPECT_FALSE(panel.sindex[10]->isHidden());
+  EXPECT_EQ(panel.titleLabel->text(), "Combined Stress (Von Mises)");
+  EXPECT_EQ(panel.valueLabels[0]->text(), "40 E0");
+  EXPECT_EQ(panel.valueLabels[10]->text(), "-250 E0");
+  EXPECT_FALSE(panel.valueLabels[10]->isHidden());
   // the top box shows the highest band; labels 120 twips (8 px) above their boxes
-  EXPECT_EQ(pui::fromQColor(panel.Picture1[0]->palette().color(QPalette::Window)), 9 * 0x111111);
-  EXPECT_EQ(pui::fromQColor(panel.Picture1[9]->palette().color(QPalette::Window)), 0);
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(panel.sindex[k]->y(), panel.Picture1[k]->y() - 8) << k;
+  EXPECT_EQ(pui::fromQColor(panel.colorBoxes[0]->palette().color(QPalette::Window)), 9 * 0x111111);
+  EXPECT_EQ(pui::fromQColor(panel.colorBoxes[9]->palette().color(QPalette::Window)), 0);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(panel.valueLabels[k]->y(), panel.colorBoxes[k]->y() - 8) << k;
 
   p.options.contourtype = 1;
   p.options.poststressmode = 1;
   p.options.dispcomp = 2;
   panel.displegend(p, -250, 40, false);
-  EXPECT_EQ(panel.sLabel2->text(), "Y Displacements");
-  EXPECT_EQ(panel.sindex[0]->text(), "40 E0");
-  EXPECT_EQ(panel.sindex[9]->text(), "-250 E0");
-  EXPECT_TRUE(panel.sindex[10]->isHidden());
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(panel.sindex[k]->y(), panel.Picture1[k]->y()) << k;
+  EXPECT_EQ(panel.titleLabel->text(), "Y Displacements");
+  EXPECT_EQ(panel.valueLabels[0]->text(), "40 E0");
+  EXPECT_EQ(panel.valueLabels[9]->text(), "-250 E0");
+  EXPECT_TRUE(panel.valueLabels[10]->isHidden());
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(panel.valueLabels[k]->y(), panel.colorBoxes[k]->y()) << k;
 
   // back to bands: label 10 shown again and the labels move up
   p.options.contourtype = 0;
   panel.displegend(p, 0, 0.0123, false);
-  EXPECT_FALSE(panel.sindex[10]->isHidden());
-  EXPECT_EQ(panel.sindex[5]->y(), panel.Picture1[5]->y() - 8);
-  EXPECT_EQ(panel.sindex[0]->text(), "123 E-4");
+  EXPECT_FALSE(panel.valueLabels[10]->isHidden());
+  EXPECT_EQ(panel.valueLabels[5]->y(), panel.colorBoxes[5]->y() - 8);
+  EXPECT_EQ(panel.valueLabels[0]->text(), "123 E-4");
 
   panel.setcaption("Local Nodal Stress Average");
-  EXPECT_EQ(panel.slabel3->text(), "Local Nodal Stress Average");
+  EXPECT_EQ(panel.kindLabel->text(), "Local Nodal Stress Average");
   panel.setlegendcolor(0x00FFFF);
   EXPECT_EQ(pui::fromQColor(frame.palette().color(QPalette::Window)), 0x00FFFF);
-  EXPECT_EQ(pui::fromQColor(panel.sindex[3]->palette().color(QPalette::Window)), 0x00FFFF);
+  EXPECT_EQ(pui::fromQColor(panel.valueLabels[3]->palette().color(QPalette::Window)), 0x00FFFF);
 }

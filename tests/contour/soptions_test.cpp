@@ -76,22 +76,22 @@ TEST(Soptions, OpensWithTheStateDefaults) {
   Fixture f;
   Soptions d(f.doc, f.marks);
   EXPECT_EQ(d.windowTitle(), "Post Process Options");
-  EXPECT_TRUE(d.Contourfil[0]->isChecked());  // "Filled Contour"
-  EXPECT_TRUE(d.Option3[0]->isChecked());     // "Stresses contour plot"
-  EXPECT_TRUE(d.Option2[0]->isChecked());     // "Auto"
-  EXPECT_EQ(d.Text2->text(), "450");
-  EXPECT_EQ(d.Text3->text(), "0");
+  EXPECT_TRUE(d.contourTypeButtons[0]->isChecked());  // "Filled Contour"
+  EXPECT_TRUE(d.dataButtons[0]->isChecked());     // "Stresses contour plot"
+  EXPECT_TRUE(d.scaleButtons[0]->isChecked());     // "Auto"
+  EXPECT_EQ(d.maximumField->text(), "450");
+  EXPECT_EQ(d.minimumField->text(), "0");
   EXPECT_TRUE(d.postselect[0]->isChecked());  // "All elements"
-  EXPECT_TRUE(d.Option1[12]->isChecked());
-  EXPECT_EQ(d.Option1[12]->text(), "Combined Stress (Von Mises)");
-  EXPECT_TRUE(d.Option6[1]->isChecked());     // "Nodal Stress Average"
-  EXPECT_TRUE(d.Option5[0]->isChecked());     // "Local element coordinates"
-  EXPECT_TRUE(d.Option4[0]->isChecked());
-  EXPECT_EQ(d.Option4[0]->text(), "X, Y, Z, Displacement (Length of displacement vector)");
-  EXPECT_TRUE(d.Frame5->isHidden());
-  EXPECT_FALSE(d.Frame1->isHidden());
-  EXPECT_EQ(d.Combo1->count(), 2);
-  EXPECT_EQ(d.Combo1->currentText(), "Steel");  // postgroup 1
+  EXPECT_TRUE(d.stressButtons[12]->isChecked());
+  EXPECT_EQ(d.stressButtons[12]->text(), "Combined Stress (Von Mises)");
+  EXPECT_TRUE(d.stressTypeButtons[1]->isChecked());     // "Nodal Stress Average"
+  EXPECT_TRUE(d.axesButtons[0]->isChecked());     // "Local element coordinates"
+  EXPECT_TRUE(d.displacementButtons[0]->isChecked());
+  EXPECT_EQ(d.displacementButtons[0]->text(), "X, Y, Z, Displacement (Length of displacement vector)");
+  EXPECT_TRUE(d.displacementFrame->isHidden());
+  EXPECT_FALSE(d.stressFrame->isHidden());
+  EXPECT_EQ(d.groupChooser->count(), 2);
+  EXPECT_EQ(d.groupChooser->currentText(), "Steel");  // postgroup 1
   // loading writes nothing and clears nothing
   EXPECT_TRUE(f.doc.results.resultsloaded);
 
@@ -104,15 +104,15 @@ TEST(Soptions, OpensWithTheStateDefaults) {
   f.doc.options.fixmin = -2;
   f.doc.shared.postgroup = 2;
   Soptions e(f.doc, f.marks);
-  EXPECT_TRUE(e.Option3[1]->isChecked());
-  EXPECT_TRUE(e.Option4[3]->isChecked());
-  EXPECT_TRUE(e.Contourfil[1]->isChecked());
-  EXPECT_TRUE(e.Option2[1]->isChecked());
-  EXPECT_EQ(rangenumber(e.Text2->text().toStdString()), 0.5);
-  EXPECT_EQ(e.Text3->text(), "-2");
-  EXPECT_EQ(e.Combo1->currentText(), "Alu");
-  EXPECT_FALSE(e.Frame5->isHidden());
-  EXPECT_TRUE(e.Frame1->isHidden());
+  EXPECT_TRUE(e.dataButtons[1]->isChecked());
+  EXPECT_TRUE(e.displacementButtons[3]->isChecked());
+  EXPECT_TRUE(e.contourTypeButtons[1]->isChecked());
+  EXPECT_TRUE(e.scaleButtons[1]->isChecked());
+  EXPECT_EQ(rangenumber(e.maximumField->text().toStdString()), 0.5);
+  EXPECT_EQ(e.minimumField->text(), "-2");
+  EXPECT_EQ(e.groupChooser->currentText(), "Alu");
+  EXPECT_FALSE(e.displacementFrame->isHidden());
+  EXPECT_TRUE(e.stressFrame->isHidden());
 }
 
 TEST(Soptions, EachControlWritesItsOptionAtOnce) {
@@ -123,25 +123,25 @@ TEST(Soptions, EachControlWritesItsOptionAtOnce) {
     bool clears;  // the loaded stresses no longer match
   };
   const Case cases[] = {
-      {"contour lines", [](Soptions& d) { d.Contourfil[1]->click(); },
+      {"contour lines", [](Soptions& d) { d.contourTypeButtons[1]->click(); },
        [](const model::Document& p) { return p.options.contourtype == 1; }, false},
-      {"displacements", [](Soptions& d) { d.Option3[1]->click(); },
+      {"displacements", [](Soptions& d) { d.dataButtons[1]->click(); },
        [](const model::Document& p) { return p.options.poststressmode == 1; }, false},
-      {"component SX", [](Soptions& d) { d.Option1[0]->click(); },
+      {"component SX", [](Soptions& d) { d.stressButtons[0]->click(); },
        [](const model::Document& p) { return p.options.stresscomp == 1; }, true},
-      {"component STZ", [](Soptions& d) { d.Option1[11]->click(); },
+      {"component STZ", [](Soptions& d) { d.stressButtons[11]->click(); },
        [](const model::Document& p) { return p.options.stresscomp == 12; }, true},
-      {"Y displacement", [](Soptions& d) { d.Option4[2]->click(); },
+      {"Y displacement", [](Soptions& d) { d.displacementButtons[2]->click(); },
        [](const model::Document& p) { return p.options.dispcomp == 2; }, false},
-      {"global axes", [](Soptions& d) { d.Option5[1]->click(); },
+      {"global axes", [](Soptions& d) { d.axesButtons[1]->click(); },
        [](const model::Document& p) { return p.options.stressglobal == 1; }, true},
-      {"element stress", [](Soptions& d) { d.Option6[0]->click(); },
+      {"element stress", [](Soptions& d) { d.stressTypeButtons[0]->click(); },
        [](const model::Document& p) { return p.options.stressavg == 0; }, true},
-      {"same component again", [](Soptions& d) { d.Option1[12]->click(); },
+      {"same component again", [](Soptions& d) { d.stressButtons[12]->click(); },
        [](const model::Document& p) { return p.options.stresscomp == 13; }, false},
       {"group set", [](Soptions& d) { d.postselect[1]->click(); },
        [](const model::Document& p) { return p.shared.postset == 1 && p.shared.npostelems == 2; }, false},
-      {"manual range waits for Ready", [](Soptions& d) { d.Option2[1]->click(); },
+      {"manual range waits for Ready", [](Soptions& d) { d.scaleButtons[1]->click(); },
        [](const model::Document& p) { return p.options.autorange; }, false},
   };
   for (const Case& c : cases) {
@@ -156,11 +156,11 @@ TEST(Soptions, EachControlWritesItsOptionAtOnce) {
   // the data switch shows the other frame before "Ready"
   Fixture f;
   Soptions d(f.doc, f.marks);
-  d.Option3[1]->click();
-  EXPECT_TRUE(d.Frame1->isHidden());
-  EXPECT_FALSE(d.Frame5->isHidden());
-  d.Option3[0]->click();
-  EXPECT_FALSE(d.Frame1->isHidden());
+  d.dataButtons[1]->click();
+  EXPECT_TRUE(d.stressFrame->isHidden());
+  EXPECT_FALSE(d.displacementFrame->isHidden());
+  d.dataButtons[0]->click();
+  EXPECT_FALSE(d.stressFrame->isHidden());
   EXPECT_EQ(f.doc.options.poststressmode, 0);
 }
 
@@ -173,18 +173,18 @@ TEST(Soptions, RangeFieldsAndReady) {
   for (const Case& c : cases) {
     Fixture f;
     Soptions d(f.doc, f.marks);
-    d.Text2->setText(c.typed);
-    focusout(d.Text2);  // moving on to "Minimum"
-    EXPECT_EQ(d.Text2->text().toStdString(), c.shown) << c.typed;
+    d.maximumField->setText(c.typed);
+    focusout(d.maximumField);  // moving on to "Minimum"
+    EXPECT_EQ(d.maximumField->text().toStdString(), c.shown) << c.typed;
   }
   Fixture f;
   f.select({1});
   Soptions d(f.doc, f.marks);
   f.hook(d.hooks);
-  d.Option2[1]->click();
-  d.Text2->setText("abc");
-  d.Text3->setText("-40");
-  d.Command1->click();  // "Ready"
+  d.scaleButtons[1]->click();
+  d.maximumField->setText("abc");
+  d.minimumField->setText("-40");
+  d.readyButton->click();  // "Ready"
   EXPECT_FALSE(f.doc.options.autorange);
   EXPECT_EQ(f.doc.options.fixmax, 0);
   EXPECT_EQ(f.doc.options.fixmin, -40);
@@ -197,18 +197,18 @@ TEST(Soptions, RangeFieldsAndReady) {
 TEST(Soptions, GroupSetMarksTheGroupsElements) {
   Fixture f;
   Soptions d(f.doc, f.marks);
-  focusin(d.Combo1);  // entering the chooser sets "Group"
+  focusin(d.groupChooser);  // entering the chooser sets "Group"
   EXPECT_TRUE(d.postselect[1]->isChecked());
   EXPECT_EQ(f.doc.shared.postset, 1);
-  d.Combo1->setEditText("Alu");
-  focusout(d.Combo1);
+  d.groupChooser->setEditText("Alu");
+  focusout(d.groupChooser);
   EXPECT_EQ(f.marked(), (std::vector<int>{2, 4, 5}));  // not the empty slot 6
-  EXPECT_EQ(d.Text1->text(), "3");
+  EXPECT_EQ(d.setCountField->text(), "3");
   EXPECT_EQ(f.doc.shared.postgroup, 2);
   EXPECT_EQ(f.doc.shared.curgroup, 2);  // also the current group of the other dialogs
   // a name that matches no group keeps the current group
-  d.Combo1->setEditText("Wood");
-  focusout(d.Combo1);
+  d.groupChooser->setEditText("Wood");
+  focusout(d.groupChooser);
   EXPECT_EQ(f.doc.shared.postgroup, 2);
   EXPECT_EQ(f.marked(), (std::vector<int>{2, 4, 5}));
 }
@@ -221,7 +221,7 @@ TEST(Soptions, PickRoundTrip) {
   host.hooks.showprompt = [&] { prompted = true; };
   f.doc.options.stressavg = 1;
   // "Options...", then "Select": the dialog hides and the menu returns
-  QTimer::singleShot(0, [&] { host.dialog()->Command3->click(); });
+  QTimer::singleShot(0, [&] { host.dialog()->selectButton->click(); });
   host.show();
   ASSERT_NE(host.dialog(), nullptr);  // stays loaded while hidden
   EXPECT_TRUE(f.doc.shared.postpick);
@@ -235,8 +235,8 @@ TEST(Soptions, PickRoundTrip) {
   f.select({1, 3, 5});
   int shown = -1;
   QTimer::singleShot(0, [&] {
-    shown = host.dialog()->Text1->text().toInt();
-    host.dialog()->Command1->click();  // "Ready"
+    shown = host.dialog()->setCountField->text().toInt();
+    host.dialog()->readyButton->click();  // "Ready"
   });
   host.pickreturn();
   EXPECT_EQ(shown, 3);
@@ -260,8 +260,8 @@ TEST(Soptions, ClosedOtherwiseRunsOnlyTheUnloadStep) {
   f.hook(d.hooks);
   f.doc.shared.postpick = true;
   d.postselect[2]->click();
-  d.Option2[1]->click();
-  d.Text2->setText("99");
+  d.scaleButtons[1]->click();
+  d.maximumField->setText("99");
   d.reject();  // Esc or the window's close box
   EXPECT_TRUE(d.unloaded());
   EXPECT_FALSE(f.doc.shared.postpick);

@@ -77,22 +77,22 @@ TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
   EXPECT_GT(pixels(red), plainred + 500);
   EXPECT_GT(pixels(blue), plainblue + 500);
   post::LegendPanel& l = *cw->legend;
-  EXPECT_FALSE(w->Frame1->isHidden());
-  EXPECT_EQ(l.sLabel2->text(), "Combined Stress (Von Mises)");
-  EXPECT_EQ(l.slabel3->text(), "Local Nodal Stress Average");
+  EXPECT_FALSE(w->legendPanel->isHidden());
+  EXPECT_EQ(l.titleLabel->text(), "Combined Stress (Von Mises)");
+  EXPECT_EQ(l.kindLabel->text(), "Local Nodal Stress Average");
   const post::PostProcess& pp = *parts.post->post;
   const post::LegendLabels want = post::legendlabels(pp.dispmin, pp.dispmax, 0);
   EXPECT_LT(pp.dispmin, pp.dispmax);
-  for (int i = 0; i <= 10; ++i) EXPECT_EQ(l.sindex[i]->text().toStdString(), want.text[i]) << i;
+  for (int i = 0; i <= 10; ++i) EXPECT_EQ(l.valueLabels[i]->text().toStdString(), want.text[i]) << i;
 
   // contour lines: the level legend, no eleventh label; fewer red pixels (lines only)
   const int filledred = pixels(red);
   p->options.contourtype = 1;
   p->options.stresscomp = 7;
   w->redrawall();
-  EXPECT_EQ(l.sLabel2->text(), "Bending Stress around X-Axis");
-  EXPECT_TRUE(l.sindex[10]->isHidden());
-  EXPECT_EQ(l.sindex[0]->text().toStdString(), post::legendlabels(pp.dispmin, pp.dispmax, 1).text[0]);
+  EXPECT_EQ(l.titleLabel->text(), "Bending Stress around X-Axis");
+  EXPECT_TRUE(l.valueLabels[10]->isHidden());
+  EXPECT_EQ(l.valueLabels[0]->text().toStdString(), post::legendlabels(pp.dispmin, pp.dispmax, 1).text[0]);
   EXPECT_LT(pixels(red), filledred);
 }
 

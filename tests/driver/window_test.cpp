@@ -54,7 +54,7 @@ TEST_F(StandaloneWindow, PickOptionsRun) {
   // Started by hand: no control file, stand-alone mode, no message.
   EXPECT_EQ(derbin.start(), -1);
   derbin.enterStandalone();
-  EXPECT_FALSE(derbin.startWindow().Command1->isHidden());
+  EXPECT_FALSE(derbin.startWindow().runButton->isHidden());
 
   // Run with nothing picked is refused and leaves no control file.
   EXPECT_EQ(derbin.run(), -1);
@@ -68,9 +68,9 @@ TEST_F(StandaloneWindow, PickOptionsRun) {
   writeModel("4,1\r\n0,0,0\r\n1,0,0\r\n2,0,0\r\n3,0,0\r\n4\r\n1,2,3,4,1\r\n");
   derbin.picked(QString::fromStdString((models / "m.tek").string()));
   EXPECT_EQ(derbin.state().pickedmodel, base("m"));
-  EXPECT_EQ(derbin.startWindow().Text4->text().toStdString(), base("m"));
+  EXPECT_EQ(derbin.startWindow().modelField->text().toStdString(), base("m"));
   EXPECT_EQ(derbin.run(), -1);
-  EXPECT_FALSE(derbin.startWindow().Command1->isHidden());
+  EXPECT_FALSE(derbin.startWindow().runButton->isHidden());
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
   EXPECT_EQ(derbin.state().pickedmodel, base("m"));  // survives the failed run
 

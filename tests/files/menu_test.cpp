@@ -162,12 +162,12 @@ TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
 TEST_F(Menu, TheDescriptionPanelIsSavedWithTheModel) {
   copyset(example("portal"), work / "frame");
   ASSERT_TRUE(files().openmodel((work / "frame").string()));
-  EXPECT_EQ(w->Text6->toPlainText().toStdString(), m().description);
+  EXPECT_EQ(w->modelInfoText->toPlainText().toStdString(), m().description);
   // Untouched, the text of the file is written back as it was read.
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
   EXPECT_EQ(slurp(work / "frame.txt"), slurp(example("portal.txt")));
   // Typed by the user, it is what the file holds next.
-  QTextCursor typing = w->Text6->textCursor();
+  QTextCursor typing = w->modelInfoText->textCursor();
   typing.select(QTextCursor::Document);
   typing.insertText("Two bays");
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
@@ -245,7 +245,7 @@ TEST_F(Menu, NewAskedNoStartsOver) {
   EXPECT_EQ(m().nodecount(), 0);
   EXPECT_EQ(m().groupname[1], "GR 1");
   EXPECT_EQ(p->options.unitlength, 0.5);
-  EXPECT_EQ(w->Text6->toPlainText(), "No Info");
+  EXPECT_EQ(w->modelInfoText->toPlainText(), "No Info");
   // Cancel keeps everything.
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   qs.replies = {pui::Answer::Cancel};

@@ -30,20 +30,20 @@ TEST_F(Sizes, EstimatesOfTheDialog) {
   shell::setmem d(p);
   // The shipped declaration: 5000 nodes, elements, constraints and groups,
   // 2000 graphic entities, 200 nodes on an edge, 4 load cases.
-  EXPECT_EQ(d.Text1[0]->text(), "5000");
-  EXPECT_EQ(d.Text1[6]->text(), "4");
-  EXPECT_EQ(d.Label1[5]->text(), " Number of nodes on one edge");
+  EXPECT_EQ(d.sizeFields[0]->text(), "5000");
+  EXPECT_EQ(d.sizeFields[6]->text(), "4");
+  EXPECT_EQ(d.sizeLabels[5]->text(), " Number of nodes on one edge");
   const char* expected[6] = {"680", "3360", "600.128", "520", "544", "337.6"};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(d.Label2[i]->text(), expected[i]) << i;
-  EXPECT_EQ(d.Label5->text(), "6.041728");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(d.estimateLabels[i]->text(), expected[i]) << i;
+  EXPECT_EQ(d.totalLabel->text(), "6.041728");
   // Typing recomputes; a field that is no number counts as 0 and reads 0
   // once it is left.
-  d.Text1[0]->setText("10000");
-  EXPECT_EQ(d.Label2[0]->text(), "1360");
-  d.Text1[0]->setText("many");
-  EXPECT_EQ(d.Label2[0]->text(), "0");
-  d.Text1_LostFocus(0);
-  EXPECT_EQ(d.Text1[0]->text(), "0");
+  d.sizeFields[0]->setText("10000");
+  EXPECT_EQ(d.estimateLabels[0]->text(), "1360");
+  d.sizeFields[0]->setText("many");
+  EXPECT_EQ(d.estimateLabels[0]->text(), "0");
+  d.onSizeLeft(0);
+  EXPECT_EQ(d.sizeFields[0]->text(), "0");
 }
 
 TEST_F(Sizes, ApplyKeepsTheModelOrRefusesNamingTheSize) {
@@ -79,9 +79,9 @@ TEST_F(Sizes, ApplyKeepsTheModelOrRefusesNamingTheSize) {
     SCOPED_TRACE(c.name);
     const auto declared = m.modelsize;
     shell::setmem d(p);
-    d.Text1[c.field]->setText(c.text);
+    d.sizeFields[c.field]->setText(c.text);
     messages.clear();
-    EXPECT_EQ(d.Command2_Click(), c.applied);
+    EXPECT_EQ(d.onApply(), c.applied);
     EXPECT_EQ(before(), original);
     EXPECT_EQ(m.nodename[3], "top");
     EXPECT_EQ(m.endrelease(2, 1, 5), 1);
@@ -89,7 +89,7 @@ TEST_F(Sizes, ApplyKeepsTheModelOrRefusesNamingTheSize) {
     const std::string decmem = slurp(app / "decmem.DAT");
     if (c.applied) {
       EXPECT_TRUE(messages.empty());
-      EXPECT_EQ(d.Text1[c.field]->text(), c.text);
+      EXPECT_EQ(d.sizeFields[c.field]->text(), c.text);
       EXPECT_EQ(m.modelsize[c.field + 1], model::Variant(std::stod(c.text)));
       EXPECT_EQ(m.sizes().nn, m.nodes.ubound1());
       EXPECT_EQ(m.sizes().ne, m.elements.ubound0());
@@ -99,7 +99,7 @@ TEST_F(Sizes, ApplyKeepsTheModelOrRefusesNamingTheSize) {
       EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
       EXPECT_EQ(m.modelsize, declared);
       // The fields show the sizes in force again.
-      EXPECT_EQ(d.Text1[c.field]->text().toStdString(), model::Variant(declared[c.field + 1]).isnumber()
+      EXPECT_EQ(d.sizeFields[c.field]->text().toStdString(), model::Variant(declared[c.field + 1]).isnumber()
                                                              ? shell::numbertext(declared[c.field + 1].number).toStdString()
                                                              : declared[c.field + 1].text);
     }
@@ -112,8 +112,8 @@ TEST_F(Sizes, CancelChangesNothing) {
   const auto declared = p.model.modelsize;
   const std::string decmem = slurp(app / "decmem.DAT");
   shell::setmem d(p);
-  d.Text1[0]->setText("7");
-  d.Command3_Click();
+  d.sizeFields[0]->setText("7");
+  d.onCancel();
   EXPECT_EQ(p.model.modelsize, declared);
   EXPECT_EQ(slurp(app / "decmem.DAT"), decmem);
   EXPECT_EQ(p.model.nodecount(), 5);
@@ -151,7 +151,7 @@ TEST_F(Sizes, ModelInformation) {
   EXPECT_EQ(d.rows[4].used->text(), "7");
   bool shown = false;
   d.moreinfo = [&] { shown = true; };
-  d.Command2_Click();
+  d.onMoreInfo();
   EXPECT_TRUE(shown);
 }
 

@@ -79,15 +79,15 @@ TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
   EXPECT_EQ(rec.redraws, 1);
 
   // Choosing a combination reads it while the deformed shape is shown...
-  pp.Combo1_Click(0);
+  pp.onCombination(0);
   EXPECT_EQ(p.shared.curcomb, 1);
   EXPECT_FLOAT_EQ(disp(1, 0), 1);
   // ...and not otherwise; an entry that is no combination is ignored.
   pp.menupostItem_Click(post::kDeformed);
   fs::remove(base.string() + ".RVP");
-  pp.Combo1_Click(1);
+  pp.onCombination(1);
   EXPECT_EQ(p.shared.curcomb, 2);
-  pp.Combo1_Click(5);
+  pp.onCombination(5);
   EXPECT_EQ(p.shared.curcomb, 2);
   EXPECT_TRUE(rec.messages.empty());
 }
@@ -132,7 +132,7 @@ TEST_F(Post, TheModeFieldNeverLeavesTheModes) {
   } cases[] = {{"2", 2, 2}, {"1", 1, 0}, {"12", 1, 0}, {"1.5", 1, 0}, {"", 1, 0},
                {"abc", 1, 0}, {"0", 1, 0}, {"-2", 1, 0}, {"2", 2, 2}, {"3", 2, 2}};
   for (const Case& c : cases) {
-    pp.Text7_Change(c.text);
+    pp.onModeNumber(c.text);
     EXPECT_EQ(pp.curmode, c.mode) << c.text;
     EXPECT_EQ(disp(1, 1), c.y) << c.text;
   }
@@ -271,7 +271,7 @@ TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
   EXPECT_EQ(p.results.elemresults(1, 1, 2), 8);
   EXPECT_EQ(rec.contours, 2);
   // Another combination reads again; the file is gone: nothing is drawn.
-  pp.Combo1_Click(1);
+  pp.onCombination(1);
   pp.showresults();
   EXPECT_FALSE(p.shared.postinit);
   EXPECT_EQ(p.results.elemresults(1, 1, 2), 0);

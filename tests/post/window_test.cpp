@@ -52,10 +52,10 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
 
   // The chooser in the legend panel lists the combinations; choosing
   // "Dead + Wind" shows 1.35 x Dead + 1.5 x Wind.
-  auto* combo = w->Frame1->findChild<QComboBox*>();
+  auto* combo = w->legendPanel->findChild<QComboBox*>();
   ASSERT_NE(combo, nullptr);
   w->menus->menupostItem.click(post::kContour);
-  EXPECT_TRUE(w->Frame1->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(2).toStdString(), "Dead + Wind");
   emit combo->activated(2);
@@ -69,14 +69,14 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
 TEST_F(PostWindowTest, ModeShapeFieldAndFrames) {
   w->menus->menupostItem.click(post::kModeShape);
   EXPECT_TRUE(w->Modeshapecontrol->isVisibleTo(w.get()));
-  EXPECT_FALSE(w->Frame1->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
   // A mode the file does not have: nothing is read, nothing is said.
-  w->Text7->setText("4");
+  w->modeNumberField->setText("4");
   EXPECT_EQ(parts.post->post->curmode, 1);
   w->menus->menupostItem.click(post::kContour);
   EXPECT_FALSE(w->menus->menupostItem.checked(post::kModeShape));
   EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));
-  EXPECT_TRUE(w->Frame1->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_TRUE(q.asked.empty());
 }
 

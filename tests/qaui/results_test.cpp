@@ -18,7 +18,7 @@ TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
   w->viewwidgets->autozoom(1);
   post(post::kModeShape);
   ASSERT_TRUE(w->Modeshapecontrol->isVisibleTo(w.get()));
-  w->Text7->setText("2");
+  w->modeNumberField->setText("2");
   const float tip[3] = {p->model.nodes(1, 5, 0), p->model.nodes(1, 5, 1), p->model.nodes(1, 5, 2)};
   ASSERT_GT(std::hypot(tip[1], tip[2]), 0.1f);
   const QImage shown = view1();
@@ -123,14 +123,14 @@ namespace {
 // information panel stays closed when the user closed it (it would cover
 // the results in view 1 after every analysis), and open when it was open.
 TEST_F(Walk, InformationPanelAsLeftAfterAnalysis) {
-  p->model.hooks.showdescription = [this] { w->Frame2->show(); };
+  p->model.hooks.showdescription = [this] { w->modelInfoPanel->show(); };
   openexample("cantilever");
-  ASSERT_FALSE(w->Frame2->isHidden());  // the model has a description
+  ASSERT_FALSE(w->modelInfoPanel->isHidden());  // the model has a description
   for (const bool open : {false, true}) {
-    w->Frame2->setVisible(open);
+    w->modelInfoPanel->setVisible(open);
     analyse();
     ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
-    EXPECT_EQ(!w->Frame2->isHidden(), open);
+    EXPECT_EQ(!w->modelInfoPanel->isHidden(), open);
   }
   EXPECT_TRUE(q.asked.empty()) << asked();
 }
@@ -153,13 +153,13 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
   const post::LegendPanel& legend = *parts.post->contour->legend;
   auto numbers = [&] {
     std::string s;
-    for (const QLabel* l : legend.sindex) s += l->text().toStdString();
+    for (const QLabel* l : legend.valueLabels) s += l->text().toStdString();
     return s;
   };
   openexample("portal");
   analyse();
   post(post::kContour);
-  ASSERT_FALSE(w->Frame1->isHidden());
+  ASSERT_FALSE(w->legendPanel->isHidden());
   EXPECT_EQ(numbers(), "") << "beams only";
   post(post::kContour);
   post(post::kElemStress);
@@ -214,14 +214,14 @@ TEST_F(Walk, NodalForcesOfTheCombinationShown) {
   // A report reads every combination into the table.
   std::string modelfile = m.modelbase;
   post::Roptions r(*p, modelfile, w.get());
-  r.Check1[post::kReportNodalForces]->setChecked(true);
+  r.sectionBoxes[post::kReportNodalForces]->setChecked(true);
   d.saveResults.push_back(QString::fromStdString((models / "portal.tek").string()));
   ASSERT_TRUE(r.savereport());
   w->redrawall();
   EXPECT_EQ(support(), dead);
 
   post(post::kContour);  // the chooser is in the legend panel
-  auto* combo = w->Frame1->findChild<QComboBox*>();
+  auto* combo = w->legendPanel->findChild<QComboBox*>();
   ASSERT_EQ(combo->count(), 3);
   emit combo->activated(2);  // Dead + Wind
   EXPECT_NE(support(), dead);

@@ -41,17 +41,17 @@ class ReportWindow : public ReportFolder {
 TEST_F(ReportWindow, BoxesStartClearAndChooseTheSections) {
   post::Roptions w(*p, modelfile);
   EXPECT_EQ(w.windowTitle(), "Report Options");
-  EXPECT_EQ(w.Check1[2], nullptr);
+  EXPECT_EQ(w.sectionBoxes[2], nullptr);
   for (int i : {0, 1, 3, 4, 5, 6, 7, 8}) {
-    ASSERT_NE(w.Check1[i], nullptr);
-    EXPECT_FALSE(w.Check1[i]->isChecked());
+    ASSERT_NE(w.sectionBoxes[i], nullptr);
+    EXPECT_FALSE(w.sectionBoxes[i]->isChecked());
   }
-  EXPECT_EQ(w.Check1[3]->text(), "Constrains");
-  EXPECT_EQ(w.Check1[1]->text(), "Nodes && Elements");  // shown as "Nodes & Elements"
-  EXPECT_EQ(w.Check1[3]->parentWidget(), static_cast<QWidget*>(w.Frame1[0]));
-  EXPECT_EQ(w.Check1[5]->parentWidget(), static_cast<QWidget*>(w.Frame1[1]));
-  w.Check1[1]->setChecked(true);
-  w.Check1[6]->setChecked(true);
+  EXPECT_EQ(w.sectionBoxes[3]->text(), "Constrains");
+  EXPECT_EQ(w.sectionBoxes[1]->text(), "Nodes && Elements");  // shown as "Nodes & Elements"
+  EXPECT_EQ(w.sectionBoxes[3]->parentWidget(), static_cast<QWidget*>(w.sectionFrames[0]));
+  EXPECT_EQ(w.sectionBoxes[5]->parentWidget(), static_cast<QWidget*>(w.sectionFrames[1]));
+  w.sectionBoxes[1]->setChecked(true);
+  w.sectionBoxes[6]->setChecked(true);
   post::ReportChoice want{};
   want[1] = want[6] = true;
   EXPECT_EQ(w.choice(), want);
@@ -61,11 +61,11 @@ TEST_F(ReportWindow, WriteUnderTheChosenNameWithRpt) {
   // Choosing the model file writes the report of the same base name; the
   // name becomes the one the next dialog offers.
   post::Roptions w(*p, modelfile);
-  w.Check1[post::kReportNodesElements]->setChecked(true);
+  w.sectionBoxes[post::kReportNodesElements]->setChecked(true);
   int after = 0;
   w.afterwrite = [&] { ++after; };
   dialogs.saveResults.push_back(path("other.v2.tek"));
-  w.Command2->click();
+  w.writeButton->click();
   ASSERT_EQ(dialogs.saveAsked.size(), 1u);
   EXPECT_EQ(dialogs.saveAsked[0].filter, "All Files (*.*)|*.*|FE model (*.rpt)|*.rpt|Model Files (*.tek)|*.tek");
   EXPECT_EQ(dialogs.saveAsked[0].filterIndex, 2);
@@ -80,7 +80,7 @@ TEST_F(ReportWindow, WriteUnderTheChosenNameWithRpt) {
   EXPECT_TRUE(questions.asked.empty());
 
   // Cancelled: nothing written, nothing asked.
-  w.Command2->click();
+  w.writeButton->click();
   EXPECT_EQ(dialogs.saveAsked.back().fileName.toStdString(), (models / "other.v2").string());
   EXPECT_EQ(after, 1);
 }
@@ -118,7 +118,7 @@ TEST_F(ReportWindow, AReportThatCannotBeWrittenSaysSo) {
 
   // A damaged result file: the lines up to it are written, and the user is told.
   writeFile(m().modelbase + ".RVP", "6,3\r\n1,2,3\r\n");
-  w.Check1[post::kReportDisplacements]->setChecked(true);
+  w.sectionBoxes[post::kReportDisplacements]->setChecked(true);
   dialogs.saveResults.push_back(path("frame.rpt"));
   EXPECT_TRUE(w.savereport());
   ASSERT_EQ(questions.asked.size(), 2u);
@@ -142,12 +142,12 @@ TEST_F(ReportWindow, ViewShowsTheReportLineByLineInAFixedPitchFont) {
     auto* viewer = qobject_cast<post::Help*>(QApplication::activeModalWidget());
     if (!viewer) return;
     caption = viewer->windowTitle();
-    for (int i = 0; i < viewer->List1->count(); ++i) shown << viewer->List1->item(i)->text();
-    const QFontMetrics fm(viewer->List1->font());
+    for (int i = 0; i < viewer->reportLines->count(); ++i) shown << viewer->reportLines->item(i)->text();
+    const QFontMetrics fm(viewer->reportLines->font());
     fixed = fm.horizontalAdvance("iiiiii") == fm.horizontalAdvance("WWWWWW");
     viewer->Closebutton->click();
   });
-  w.Command3->click();
+  w.viewButton->click();
   ASSERT_EQ(dialogs.openAsked.size(), 1u);
   EXPECT_EQ(dialogs.openAsked[0].filter, "All Files (*.*)|*.*|Reports (*.rpt)|*.rpt|FE model (*.tek)|*.tek");
   EXPECT_EQ(dialogs.openAsked[0].filterIndex, 2);
@@ -161,16 +161,16 @@ TEST_F(ReportWindow, ViewShowsTheReportLineByLineInAFixedPitchFont) {
   {
     std::unique_ptr<post::Help> viewer(w.openviewer(models / "frame.rpt", "frame"));
     ASSERT_TRUE(viewer);
-    EXPECT_EQ(viewer->List1->textElideMode(), Qt::ElideNone);
+    EXPECT_EQ(viewer->reportLines->textElideMode(), Qt::ElideNone);
     viewer->show();
     QApplication::processEvents();
-    EXPECT_GT(viewer->List1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(viewer->reportLines->horizontalScrollBar()->maximum(), 0);
   }
 
   // No report of that name, or a cancelled dialog: nothing is shown.
   dialogs.openResults.push_back(path("none.tek"));
-  w.Command3->click();
-  w.Command3->click();
+  w.viewButton->click();
+  w.viewButton->click();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(modelfile, (models / "none").string());
 }
@@ -180,19 +180,19 @@ TEST_F(ReportWindow, ViewerFontAndSize) {
   writeFile(models / "empty.rpt", "");
   std::unique_ptr<post::Help> viewer(w.openviewer(models / "empty.rpt", "empty"));
   ASSERT_TRUE(viewer);
-  EXPECT_EQ(viewer->List1->count(), 0);
+  EXPECT_EQ(viewer->reportLines->count(), 0);
   EXPECT_EQ(w.openviewer(models / "none.rpt", "none"), nullptr);
 
   // "Change Font": the dialog starts from the list's font; cancelling keeps it.
-  const QFont before = viewer->List1->font();
+  const QFont before = viewer->reportLines->font();
   viewer->fontbutton->click();
-  EXPECT_EQ(viewer->List1->font(), before);
+  EXPECT_EQ(viewer->reportLines->font(), before);
   dialogs.fontResults.push_back(pui::FontChoice{"Courier New", 12, true, false});
   viewer->fontbutton->click();
   ASSERT_EQ(dialogs.otherAsked.size(), 2u);
   EXPECT_EQ(dialogs.otherAsked[0], "Change font for report");
-  EXPECT_EQ(viewer->List1->font().pointSizeF(), 12);
-  EXPECT_TRUE(viewer->List1->font().bold());
+  EXPECT_EQ(viewer->reportLines->font().pointSizeF(), 12);
+  EXPECT_TRUE(viewer->reportLines->font().bold());
 
   // The buttons stay 930 twips above the bottom edge; the window keeps its
   // smallest size.
@@ -202,7 +202,7 @@ TEST_F(ReportWindow, ViewerFontAndSize) {
   const double px = viewer->logicalDpiY() / 1440.0;
   EXPECT_NEAR(viewer->fontbutton->y(), viewer->height() - 930 * px, 1);
   EXPECT_EQ(viewer->Closebutton->y(), viewer->fontbutton->y());
-  EXPECT_NEAR(viewer->List1->height(), viewer->height() - 1065 * px, 1);
+  EXPECT_NEAR(viewer->reportLines->height(), viewer->height() - 1065 * px, 1);
   viewer->resize(10, 10);
   QApplication::processEvents();
   EXPECT_GE(viewer->height(), static_cast<int>(1100 * px));
@@ -214,7 +214,7 @@ TEST_F(ReportWindow, ViewerFontAndSize) {
 TEST_F(ReportWindow, ReadyClosesTheWindow) {
   post::Roptions w(*p, modelfile);
   w.show();
-  w.Command1->click();
+  w.readyButton->click();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.result(), QDialog::Accepted);
 }
@@ -263,12 +263,12 @@ TEST_F(ReportMenu, ReportItemOpensTheOptionsWindowWithItsBoxesClear) {
       auto* r = qobject_cast<post::Roptions*>(QApplication::activeModalWidget());
       if (!r) return;
       bool none = true;
-      for (auto* b : r->Check1)
+      for (auto* b : r->sectionBoxes)
         if (b && b->isChecked()) none = false;
       clear.push_back(none);
-      r->Check1[post::kReportDisplacements]->setChecked(true);
-      if (round == 0) r->Command2->click();
-      r->Command1->click();
+      r->sectionBoxes[post::kReportDisplacements]->setChecked(true);
+      if (round == 0) r->writeButton->click();
+      r->readyButton->click();
     });
     w->menus->menupostItem.click(post::kReport);
   }

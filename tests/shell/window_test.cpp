@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <memory>
 
@@ -12,6 +15,9 @@
 #include "platform/ui/viewbox.h"
 #include "shell/main.h"
 #include "shell/modes.h"
+#include "shell/modelinfo.h"
+#include "shell/setmem.h"
+#include "shell/aoptions.h"
 #include "support/mainwindow.h"
 
 using namespace shell;
@@ -25,7 +31,7 @@ class Window : public MainWindowTest {
     MainWindowTest::SetUp();
     ASSERT_TRUE(startwindow());
   }
-  std::string status() { return w->Label1->text().toStdString(); }
+  std::string status() { return w->statusLabel->text().toStdString(); }
 
 };
 
@@ -41,14 +47,38 @@ TEST_F(Window, LoadStep) {
   EXPECT_EQ(w->menus->mnudrawlist[3]->menu(), w->menus->mnuViewLoads);
   EXPECT_EQ(w->Selecttype->count(), 4);
   EXPECT_EQ(w->Selecttype->currentText(), "Single");
-  EXPECT_FALSE(w->Frame1->isVisibleTo(w->views[0]));
-  EXPECT_FALSE(w->Command2->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->legendPanel->isVisibleTo(w->views[0]));
+  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_EQ(status(), "Select Nodes for editing; ");
   // The check marks are those of the start-up, readable through the menus.
   EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
   EXPECT_TRUE(w->menus->viewloads.checked(2));
   EXPECT_TRUE(w->menus->popItem01.checked(4));  // the pop-up follows the Select menu
   EXPECT_FALSE(w->menus->Modify[1]->isEnabled());
+}
+
+// No field, label or button shows the name of a control as its text: the
+// "Distance =" field, for one, starts empty.
+TEST_F(Window, NoControlShowsItsNameAsText) {
+  EXPECT_TRUE(w->distanceField->text().isEmpty());
+  const QRegularExpression name("^(Command|Text|Option|Check|Combo|Label|List|Frame|Picture)[0-9]+$");
+  auto check = [&](QWidget* top) {
+    for (QWidget* c : top->findChildren<QWidget*>()) {
+      QString text;
+      if (auto* e = qobject_cast<QLineEdit*>(c)) text = e->text();
+      if (auto* l = qobject_cast<QLabel*>(c)) text = l->text();
+      if (auto* b = qobject_cast<QAbstractButton*>(c)) text = b->text();
+      if (auto* g = qobject_cast<QGroupBox*>(c)) text = g->title();
+      EXPECT_FALSE(name.match(text).hasMatch()) << c->metaObject()->className() << " shows " << text.toStdString();
+    }
+  };
+  check(w.get());
+  shell::setmem sizes(*p);
+  check(&sizes);
+  shell::modelinfo info(p->model);
+  check(&info);
+  shell::Aoptions options;
+  check(&options);
 }
 
 TEST_F(Window, AMissingCatalogueEndsTheProgram) {
@@ -129,7 +159,7 @@ TEST_F(Window, ModesAndTheStatusLine) {
   EXPECT_EQ(p->model.aoptrenumber, 1);
   EXPECT_FALSE(w->menus->mnuFile->menuAction()->isEnabled());
   EXPECT_FALSE(w->menus->Mnuadditem[0]->isVisible());  // hidden while the pop-up menus are on
-  EXPECT_FALSE(w->Command2->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   w->menus->Mnuadditem.click(0);  // Add > "Ready"
   EXPECT_FALSE(p->shared.addnodes);
   w->menuset();
@@ -138,10 +168,10 @@ TEST_F(Window, ModesAndTheStatusLine) {
   EXPECT_EQ(status(), "Select Nodes for editing; ");
   // The graphic input shows the Ready button; addready hides it.
   w->menus->Mnugraphicitem.click(0);
-  EXPECT_TRUE(w->Command2->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_TRUE(w->menus->mnudrawlist.checked(4));
-  w->Command2->click();
-  EXPECT_FALSE(w->Command2->isVisibleTo(w.get()));
+  w->readyButton->click();
+  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_FALSE(p->shared.addline);
 }
 
@@ -210,8 +240,8 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   w->resize(900, 600);
   w->Form_Resize();
   const double tw = w->twipsPerPixel();
-  EXPECT_NEAR(w->Command1->x() * tw, 100, tw);
-  EXPECT_EQ(w->Label1->width(), w->inputfield->width());
+  EXPECT_NEAR(w->enterButton->x() * tw, 100, tw);
+  EXPECT_EQ(w->statusLabel->width(), w->inputfield->width());
   EXPECT_LE(w->inputfield->x() + w->inputfield->width(), w->centralWidget()->width() / 2 + 1);
   // View 1 spans the drawing area: from `layoutleft` (the first toolbar
   // layout sets it to `layoutleftmin` while the side dock is hidden) to

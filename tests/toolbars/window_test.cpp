@@ -205,19 +205,19 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
   const QRect placed = b->geometry();
   QTest::mouseMove(b, QPoint(4, 4));
   EXPECT_EQ(tb->model.bar(kViewBar).border[kRotateUp], 1);
-  EXPECT_TRUE(w->Timer2->isActive());
-  EXPECT_FALSE(w->Text5->isVisible());
+  EXPECT_TRUE(w->tipTimer->isActive());
+  EXPECT_FALSE(w->tipBox->isVisible());
   tb->tiptimer();
-  EXPECT_TRUE(w->Text5->isVisible());
-  EXPECT_EQ(w->Text5->text(), "Rotate Up");
+  EXPECT_TRUE(w->tipBox->isVisible());
+  EXPECT_EQ(w->tipBox->text(), "Rotate Up");
   // Below and right of the pointer.
   const QPoint pointer = b->mapTo(w->centralWidget(), QPoint(4, 4));
-  EXPECT_GT(w->Text5->x(), pointer.x());
-  EXPECT_GT(w->Text5->y(), pointer.y());
+  EXPECT_GT(w->tipBox->x(), pointer.x());
+  EXPECT_GT(w->tipBox->y(), pointer.y());
   // Pressing hides the tip and presses the button in.
   QTest::mousePress(b, Qt::LeftButton, {}, QPoint(4, 4));
-  EXPECT_FALSE(w->Text5->isVisible());
-  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->tipBox->isVisible());
+  EXPECT_FALSE(w->tipTimer->isActive());
   EXPECT_LT(b->width(), placed.width());
   QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_EQ(b->geometry(), placed);
@@ -225,26 +225,26 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
   QTest::mouseMove(b, QPoint(5, 5));
   QTest::mouseMove(frame(kViewBar), QPoint(frame(kViewBar)->width() - 2, 2));
   EXPECT_EQ(tb->model.bar(kViewBar).border[kRotateUp], 0);
-  EXPECT_FALSE(w->Timer2->isActive());
+  EXPECT_FALSE(w->tipTimer->isActive());
   EXPECT_EQ(w->doc.shared.hoverbutton, -1);
 }
 
 TEST_F(Toolbars, SelectionTypeBoxShowsItsTipOnFocus) {
   QFocusEvent focus(QEvent::FocusIn);
   QApplication::sendEvent(w->Selecttype, &focus);
-  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_TRUE(w->tipTimer->isActive());
   tb->tiptimer();
-  ASSERT_TRUE(w->Text5->isVisible());
-  EXPECT_EQ(w->Text5->text(), "Change selection method");
+  ASSERT_TRUE(w->tipBox->isVisible());
+  EXPECT_EQ(w->tipBox->text(), "Change selection method");
   // 225 twips right of the box, 250 below its top.
-  EXPECT_NEAR(w->Text5->x(), w->Selecttype->geometry().right() + 1 + tb->topixels(225), 1);
-  EXPECT_NEAR(w->Text5->y(), w->Selecttype->y() + tb->topixels(250), 1);
+  EXPECT_NEAR(w->tipBox->x(), w->Selecttype->geometry().right() + 1 + tb->topixels(225), 1);
+  EXPECT_NEAR(w->tipBox->y(), w->Selecttype->y() + tb->topixels(250), 1);
 }
 
 TEST_F(Toolbars, FreePanelsAreDraggedAndKeptInside) {
   // The model info panel in the main window, the contour legend in view 1.
-  for (QWidget* panel : {static_cast<QWidget*>(w->Frame2), static_cast<QWidget*>(w->Frame1)}) {
-    SCOPED_TRACE(panel == w->Frame1 ? "legend" : "model info");
+  for (QWidget* panel : {static_cast<QWidget*>(w->modelInfoPanel), static_cast<QWidget*>(w->legendPanel)}) {
+    SCOPED_TRACE(panel == w->legendPanel ? "legend" : "model info");
     panel->show();
     panel->move(40, 40);
     const QPoint grip(20, 5);
@@ -267,14 +267,14 @@ TEST_F(Toolbars, FreePanelsAreDraggedAndKeptInside) {
 TEST_F(Toolbars, HelpWindowStaysOnTheScreen) {
   const QRect screen = w->screen()->availableGeometry();
   tb->showhelp(3, (screen.right() - 5) * 15, (screen.bottom() - 5) * 15);
-  EXPECT_TRUE(w->Timer3->isActive());
+  EXPECT_TRUE(w->helpTimer->isActive());
   EXPECT_FALSE(tb->helpwindow->isVisible());
   tb->helptimer();
   EXPECT_TRUE(tb->helpwindow->isVisible());
   EXPECT_TRUE(screen.contains(tb->helpwindow->geometry()));
   w->hidehelp();
   EXPECT_FALSE(tb->helpwindow->isVisible());
-  EXPECT_FALSE(w->Timer3->isActive());
+  EXPECT_FALSE(w->helpTimer->isActive());
 }
 
 TEST_F(Toolbars, OptionsDialogApplyAndReady) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,10 @@ const Plate& plate() {
 }
 
 std::vector<double> oursAnswer, lapackAnswer;
+// Ratio of the largest to the smallest pivot of the Cholesky factor over
+// the freedoms not held by a penalty: a lower estimate of the condition of
+// the system the two solvers share.
+double pivotRatio = 1.0;
 double oursBest = 0, lapackBest = 0;        // wall time
 double oursCpuBest = 0, lapackCpuBest = 0;  // processor time of all threads
 
@@ -216,6 +221,14 @@ void BM_LapackDpbtrf(benchmark::State& state) {
       state.SkipWithError("dpbtrf/dpbtrs failed");
       return;
     }
+    double big = 0.0, small = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      if (p.band[j * p.stride() + 1] >= 1e20) continue;  // held by the penalty
+      const double d = ab[static_cast<std::size_t>(j - 1) * ldab] * ab[static_cast<std::size_t>(j - 1) * ldab];
+      big = std::max(big, d);
+      small = small == 0.0 ? d : std::min(small, d);
+    }
+    if (small > 0.0) pivotRatio = big / small;
     state.SetIterationTime(t);
     record(lapackBest, t);
     record(lapackCpuBest, cpuSeconds() - c0);
@@ -265,8 +278,11 @@ int main(int argc, char** argv) {
                 lapackBest, oursBest / lapackBest);
     std::printf("processor time of all threads: band solver %.3f s, LAPACK %.3f s, ratio %.2f\n",
                 oursCpuBest, lapackCpuBest, oursCpuBest / lapackCpuBest);
-    std::printf("largest relative difference of the answers: %.2e (%s 1e-10)\n", worst,
-                worst <= 1e-10 ? "within" : "NOT within");
+    // Two stable eliminations of one system differ by round-off times its
+    // condition: the limit grows with the pivot ratio.
+    const double limit = std::max(1e-12, 64.0 * std::numeric_limits<double>::epsilon() * pivotRatio);
+    std::printf("largest relative difference of the answers: %.2e (%s %.1e, pivot ratio %.2e)\n", worst,
+                worst <= limit ? "within" : "NOT within", limit, pivotRatio);
   }
   return 0;
 }

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "solver/core/shared.h"
+#include "solver/static/threads.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -245,9 +245,11 @@ std::string nodeAndFreedom(const SolveOptions& o, int eq) {
   throw StageError(kErrDivisionByZero, kLineElimination, "MECHANISM AT " + nodeAndFreedom(o, eq));
 }
 
+// Threads asked for, or the cores the other work on the machine leaves
+// free.
 int threadCount(const SolveOptions& o) {
 #ifdef _OPENMP
-  return o.threads > 0 ? o.threads : omp_get_max_threads();
+  return o.threads > 0 ? o.threads : std::min(omp_get_max_threads(), threads::freecores());
 #else
   (void)o;
   return 1;
@@ -319,21 +321,28 @@ int formGroup(double* k, std::size_t st, double* w, int nc, int i0, int np, Pivo
   return 0;
 }
 
-// Waits until `formed` exceeds g: spins briefly, then yields the processor
-// so that a thread it waits for can run on a busy machine.
+// Waits until `formed` exceeds g: spins briefly, then sleeps until the
+// owner of the group publishes it (a futex), so that a waiting thread
+// leaves its core to the thread it waits for on a busy machine.
 int waitFormed(const std::atomic<int>& formed, int g) {
   int v = formed.load(std::memory_order_acquire);
-  for (int spins = 0; v <= g; ++spins) {
-    if (spins < 256) {
+  for (int spins = 0; v <= g && spins < 256; ++spins) {
 #if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #endif
-    } else {
-      std::this_thread::yield();
-    }
+    v = formed.load(std::memory_order_acquire);
+  }
+  while (v <= g) {
+    formed.wait(v, std::memory_order_acquire);
     v = formed.load(std::memory_order_acquire);
   }
   return v;
+}
+
+// Publishes that `value` groups are formed and wakes the waiting threads.
+void publish(std::atomic<int>& formed, int value) {
+  formed.store(value, std::memory_order_release);
+  formed.notify_all();
 }
 
 // The elimination, with the loads w (nc per equation) when nc > 0.
@@ -379,7 +388,7 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
     if (const int bad = formGroup(k.k, st, w, nc, i0, np, piv, limit.data())) {
       int none = 0;
       badEq.compare_exchange_strong(none, bad);
-      formed.store(ngroups + 1, std::memory_order_release);
+      publish(formed, ngroups + 1);
       return;
     }
     // The last row of all shares the last group's block without being a
@@ -388,7 +397,7 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
     int last = i0;
     for (int q = 0; q < np; ++q) last = std::max(last, piv[q].eq + piv[q].len - 1);
     reach[g] = (std::min(last, n) - 1) / kGroup;
-    formed.store(g + 1, std::memory_order_release);
+    publish(formed, g + 1);
   };
 
   // Threads: all cores for a large band, one for a small one.

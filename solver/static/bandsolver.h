@@ -55,8 +55,9 @@ struct SolveOptions {
   // (e - 1) / ndof + 1).
   int ndof = 1;
   int anatype = 0;
-  // Threads for the row updates: 0 spreads large bands over all cores and
-  // keeps small ones on one; n >= 1 uses exactly n.
+  // Threads for the row updates: 0 spreads large bands over the cores that
+  // the other work on the machine leaves free and keeps small ones on one;
+  // n >= 1 uses exactly n. A thread that waits for a pivot group sleeps.
   int threads = 0;
   // Show the elimination and back substitution progress (percentages and
   // the step text "Back substituting").

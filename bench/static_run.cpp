@@ -3,7 +3,10 @@
 // sparse solver (DERBIN_SOLVER), each run a process of its own: wall time
 // and peak memory (the largest resident set of the process).
 //
-//   bench_static_run [--sizes=100,200] [--modes=100] [--repeat=1]
+//   bench_static_run [--sizes=100,200] [--modes=100] [--repeat=1] [--keep=DIR]
+//
+// --keep=DIR leaves the program folder and the models in DIR (for a
+// profiler) instead of a temporary folder that is removed at the end.
 //
 // For every size: the static run (stiffness, static solution, nodal
 // forces, line and nodal stresses; two load cases). For the --modes size:
@@ -130,14 +133,18 @@ std::vector<int> parseList(const char* s) {
 int main(int argc, char** argv) {
   std::vector<int> sizes = {100, 200};
   int modes = 100, repeat = 1;
+  fs::path keep;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--sizes=", 8) == 0) sizes = parseList(argv[i] + 8);
     else if (std::strncmp(argv[i], "--modes=", 8) == 0) modes = std::atoi(argv[i] + 8);
     else if (std::strncmp(argv[i], "--repeat=", 9) == 0) repeat = std::max(1, std::atoi(argv[i] + 9));
+    else if (std::strncmp(argv[i], "--keep=", 7) == 0) keep = argv[i] + 7;
   }
   // The program folder beside this benchmark's folder in the build.
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-  const fs::path root = fs::temp_directory_path() / ("bench_static_run_" + std::to_string(getpid()));
+  const fs::path root =
+      keep.empty() ? fs::temp_directory_path() / ("bench_static_run_" + std::to_string(getpid())) : keep;
+  fs::remove_all(root / "bin");
   fs::create_directories(root / "bin");
   for (const char* f : {"derbin", "ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"})
     if (fs::exists(bin / f)) fs::copy_file(bin / f, root / "bin" / f);
@@ -176,6 +183,6 @@ int main(int argc, char** argv) {
     std::printf("growth N=%d -> %d: band N^%.2f, sparse N^%.2f\n", sizes[0], sizes[1],
                 std::log(bandTimes[1] / bandTimes[0]) / g, std::log(sparseTimes[1] / sparseTimes[0]) / g);
   }
-  fs::remove_all(root);
+  if (keep.empty()) fs::remove_all(root);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "solver/core/shared.h"
+#include "solver/static/bigalloc.h"
 #include "solver/static/threads.h"
 
 namespace solver::sparse {
@@ -35,8 +37,6 @@ constexpr double kBandMemoryShare = 0.5;
 // Above this many multiply-adds the sparse factorisation may use the free
 // cores; below it, one thread is quicker.
 constexpr double kThreadedWork = 2e9;
-// Equations from which both orderings are tried and the better one kept.
-constexpr int kTryBothOrderings = 20000;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -80,6 +80,32 @@ void bandcost(const SparseMatrix& a, double& work, double& bytes, double& size) 
   bytes = 8.0 * (a.n + 1.0) * (widest + 1.0);
 }
 
+void* bigrealloc(void* p, std::size_t bytes) {
+  void* q = std::realloc(p, bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (q && bytes >= bigalloc::kLarge) {
+    // The whole pages inside the block.
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(q) + page - 1) / page * page;
+    const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(q) + bytes) / page * page;
+    if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+  }
+#endif
+  return q;
+}
+
+// CHOLMOD's large blocks (the factor above all) in huge pages.
+void usebigblocks() {
+  static const bool done = [] {
+    SuiteSparse_config.malloc_func = bigalloc::allocate;
+    SuiteSparse_config.calloc_func = bigalloc::allocatezero;
+    SuiteSparse_config.realloc_func = bigrealloc;
+    SuiteSparse_config.free_func = bigalloc::release;
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 Method methodfromenvironment() {
@@ -115,6 +141,7 @@ struct Factorization::Impl {
   std::string ordering;
 
   Impl() {
+    usebigblocks();
     cholmod_start(&c);
     c.print = 0;
     c.error_handler = nullptr;
@@ -208,14 +235,10 @@ struct Factorization::Impl {
     freefactor();
     cholmod_sparse s = view();
     c.supernodal = CHOLMOD_SUPERNODAL;
-    if (r.n >= kTryBothOrderings) {
-      c.nmethods = 2;
-      c.method[0].ordering = CHOLMOD_AMD;
-      c.method[1].ordering = CHOLMOD_METIS;
-    } else {
-      c.nmethods = 1;
-      c.method[0].ordering = CHOLMOD_AMD;
-    }
+    // AMD, and METIS as well when AMD leaves much fill (CHOLMOD's own
+    // rule): on shell and beam models AMD's ordering is found in a third
+    // of METIS's time and factors about as fast.
+    c.nmethods = 0;
     c.postorder = true;
     L = cholmod_analyze(&s, &c);
     check("THE ANALYSIS");

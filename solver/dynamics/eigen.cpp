@@ -124,6 +124,10 @@ int smalleigen(int p, const std::vector<double>& a, const std::vector<double>& b
 
 namespace {
 
+// Equations worked together in the products with the block: the chunk of
+// every vector stays in the cache while all pairs take it.
+constexpr std::size_t kChunk = 256;
+
 // Throws when a solution holds a value that is not finite.
 void checkfinite(const double* x, int n, int p, std::size_t ld, const statics::SolveOptions& so) {
   const int ndof = std::max(1, so.ndof);
@@ -245,20 +249,29 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
         rc[e] *= f;
       }
     }
-    // Projections K_r = Y^T K Y = Y^T R and M_r = Y^T M Y.
-    for (int i = 0; i < p; ++i) {
-      const double* yi = col(y, i);
-      for (int j = 0; j < p; ++j) {
-        const double* rj = col(r, j);
-        const double* yj = col(y, j);
-        double sk = 0.0, sm = 0.0;
-        for (int e = 1; e <= n; ++e) sk += yi[e] * rj[e];
-        if (j >= i)
-          for (int e : massed) sm += mass[e] * yi[e] * yj[e];
-        kr[i * ps + j] = sk;
-        if (j >= i) mr[i * ps + j] = mr[j * ps + i] = sm;
+    // Projections K_r = Y^T K Y = Y^T R and M_r = Y^T M Y, a chunk of
+    // equations at a time, so that the block is read from memory once.
+    std::fill(kr.begin(), kr.end(), 0.0);
+    std::fill(mr.begin(), mr.end(), 0.0);
+    for (std::size_t e0 = 1; e0 < ld; e0 += kChunk) {
+      const std::size_t e1 = std::min(ld, e0 + kChunk);
+      for (int i = 0; i < p; ++i) {
+        const double* yi = col(y, i);
+        for (int j = 0; j < p; ++j) {
+          const double* rj = col(r, j);
+          double sk = 0.0;
+          for (std::size_t e = e0; e < e1; ++e) sk += yi[e] * rj[e];
+          kr[i * ps + j] += sk;
+          if (j < i) continue;
+          const double* yj = col(y, j);
+          double sm = 0.0;
+          for (std::size_t e = e0; e < e1; ++e) sm += mass[e] * yi[e] * yj[e];
+          mr[i * ps + j] += sm;
+        }
       }
     }
+    for (int i = 0; i < p; ++i)
+      for (int j = 0; j < i; ++j) mr[i * ps + j] = mr[j * ps + i];
     for (int i = 0; i < p; ++i)
       for (int j = i + 1; j < p; ++j) {
         const double k = 0.5 * (kr[i * ps + j] + kr[j * ps + i]);
@@ -266,21 +279,20 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
       }
     const int rk = smalleigen(p, kr, mr, lam, qm);
     // X = Y Q over the rk directions found; R = M X.
-    std::fill(x.begin(), x.end(), 0.0);
-    for (int i = 0; i < p; ++i) {
-      const double* yi = col(y, i);
-      const double* qi = qm.data() + static_cast<std::size_t>(i) * rk;
-      for (int c = 0; c < rk; ++c) {
-        const double w = qi[c];
-        if (w == 0.0) continue;
+    for (std::size_t e0 = 0; e0 < ld; e0 += kChunk) {
+      const std::size_t e1 = std::min(ld, e0 + kChunk);
+      for (int c = 0; c < p; ++c) {
         double* xc = col(x, c);
-        for (std::size_t e = 1; e < ld; ++e) xc[e] += w * yi[e];
+        std::fill(xc + e0, xc + e1, 0.0);
+        for (int i = 0; i < p && c < rk; ++i) {
+          const double w = qm[static_cast<std::size_t>(i) * rk + c];
+          if (w == 0.0) continue;
+          const double* yi = col(y, i);
+          for (std::size_t e = e0; e < e1; ++e) xc[e] += w * yi[e];
+        }
+        double* rc = col(r, c);
+        for (std::size_t e = e0; e < e1; ++e) rc[e] = mass[e] * xc[e];
       }
-    }
-    for (int c = 0; c < p; ++c) {
-      const double* xc = col(x, c);
-      double* rc = col(r, c);
-      for (std::size_t e = 0; e < ld; ++e) rc[e] = mass[e] * xc[e];
     }
     // Directions lost to round-off are replaced by new trial vectors.
     for (int c = rk; c < p; ++c) randomcolumn(c);

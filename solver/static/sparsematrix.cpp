@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <sys/types.h>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -217,11 +218,11 @@ SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof) {
   const std::int64_t nnz = head64[1];
   if (nnz < neq || nnz > std::numeric_limits<int>::max()) throw damaged();
   // The file must hold exactly what the header announces.
-  if (std::fseek(f, 0, SEEK_END) != 0) throw damaged();
-  const long long size = std::ftell(f);
+  if (fseeko(f, 0, SEEK_END) != 0) throw damaged();
+  const long long size = ftello(f);
   const long long want = static_cast<long long>(sizeof mark + sizeof head32 + sizeof head64) +
                          4LL * (neq + 1) + 12LL * nnz;
-  if (size != want || std::fseek(f, static_cast<long>(sizeof mark + sizeof head32 + sizeof head64), SEEK_SET) != 0)
+  if (size != want || fseeko(f, static_cast<off_t>(sizeof mark + sizeof head32 + sizeof head64), SEEK_SET) != 0)
     throw damaged();
   SparseMatrix a;
   a.n = static_cast<int>(neq);
@@ -240,6 +241,60 @@ SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof) {
     for (int p = b; p < e; ++p)
       if (a.rowind[p] < 0 || a.rowind[p] > j || (p > b && a.rowind[p] <= a.rowind[p - 1])) throw damaged();
     if (a.rowind[e - 1] != j) throw damaged();
+  }
+  return a;
+}
+
+SparseMatrix readmatrixfile(const std::string& path, int nnodes, int ndof, int bandwidth) {
+  if (isSparseFile(path)) return readSparseFile(path, nnodes, ndof);
+  const long long n = static_cast<long long>(nnodes) * ndof;
+  const long long rows = n + ndof + 1;  // rows 0..neq
+  if (nnodes < 0 || ndof < 1 || bandwidth < 1 || n > std::numeric_limits<int>::max() - ndof)
+    throw std::runtime_error("matrix file " + path + " does not match the model's size");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw std::runtime_error("cannot open " + path);
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{f};
+  const auto misfit = [&] { return std::runtime_error("matrix file " + path + " does not match the model's size"); };
+  if (fseeko(f, 0, SEEK_END) != 0) throw misfit();
+  const long long size = ftello(f);
+  if (size != 8LL * rows * (bandwidth + 1LL)) throw misfit();
+  // Column m of the file holds the couplings of equation i with i + m - 1.
+  std::vector<double> column(static_cast<std::size_t>(rows));
+  auto readcolumn = [&](int m) {
+    if (fseeko(f, static_cast<off_t>(8LL * m * rows), SEEK_SET) != 0 ||
+        !readValues(f, column.data(), column.size()))
+      throw std::runtime_error("cannot read " + path);
+  };
+  SparseMatrix a;
+  a.n = static_cast<int>(n);
+  a.colptr.assign(static_cast<std::size_t>(n) + 1, 0);
+  const int widest = static_cast<int>(std::min<long long>(bandwidth, n));
+  for (int m = 1; m <= widest; ++m) {
+    readcolumn(m);
+    for (long long i = 1; i + m - 1 <= n; ++i)
+      if (m == 1 || column[i] != 0.0) ++a.colptr[i + m - 1];
+  }
+  for (int j = 0; j < a.n; ++j) {
+    if (a.colptr[j + 1] > std::numeric_limits<int>::max() - a.colptr[j]) throw std::length_error("matrix too large");
+    a.colptr[j + 1] += a.colptr[j];
+  }
+  a.rowind.resize(static_cast<std::size_t>(a.colptr[a.n]));
+  a.values.resize(a.rowind.size());
+  // The widest coupling first: within a column the rows come out ascending
+  // and the diagonal last.
+  std::vector<int> next(a.colptr.begin(), a.colptr.end() - 1);
+  for (int m = widest; m >= 1; --m) {
+    readcolumn(m);
+    for (long long i = 1; i + m - 1 <= n; ++i) {
+      const double v = column[i];
+      if (m != 1 && v == 0.0) continue;
+      const long long j = i + m - 2;
+      a.rowind[next[j]] = static_cast<int>(i - 1);
+      a.values[next[j]++] = v;
+    }
   }
   return a;
 }

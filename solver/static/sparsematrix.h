@@ -84,6 +84,15 @@ bool isSparseFile(const std::string& path);
 // file) or belongs to another node count or freedom count.
 SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof);
 
+// The stiffness matrix of a matrix file in either layout: the sparse layout
+// above, or the band layout that earlier runs wrote (the band array of rows
+// 0..neq = nnodes * ndof + ndof and columns 0..bandwidth, column after
+// column, entry (i, m) at byte 8 * (m * (neq + 1) + i), little-endian
+// doubles, no header), which is read a column at a time without holding the
+// band; its couplings that are zero are left out. Throws std::runtime_error
+// for a file that cannot be read, is damaged or does not fit the model.
+SparseMatrix readmatrixfile(const std::string& path, int nnodes, int ndof, int bandwidth);
+
 // The upper band of `a` in the band solver's row storage (row i at
 // band[i * stride], column 0 the used length, column 1 the diagonal,
 // column c the coupling with equation i + c - 1), rows 0..n; stride is set

@@ -11,6 +11,7 @@
 #include "solver/static/bandsolver.h"
 #include "solver/static/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
+#include "solver/stiffness/band.h"
 #include "support/folders.h"
 
 using namespace solver;
@@ -209,6 +210,30 @@ TEST(SparseFile, WrittenAndReadBackExactlyAndDamageRefused) {
   std::swap(bad.rowind[c], bad.rowind[c + 1]);
   writeSparseFile(path, bad, 9, 3);
   EXPECT_THROW(readSparseFile(path, 9, 3), std::runtime_error);
+}
+
+TEST(SparseFile, BandLayoutOfEarlierRunsIsReadIntoTheSparseMatrix) {
+  // Nine nodes of two freedoms: equations 1..18, rows 0..20 of the band
+  // array, columns 0..6 (a half band of 4 plus the freedoms).
+  const fs::path models = testfolders::freshFolder("sparse");
+  const std::string path = (models / "m.MAT").string();
+  Band b = randomBand(18, 4, 1, 5);
+  solver::stiffness::BandMatrix k;
+  k.resize(20, 6);
+  for (int i = 1; i <= 18; ++i)
+    for (int c = 0; c < static_cast<int>(b.stride()); ++c) k.at(i, c) = b.at(i, c);
+  solver::stiffness::writeMatrixFile(path, k);
+  const SparseMatrix a = readmatrixfile(path, 9, 2, 6);
+  const SparseMatrix want = fromband(b.a.data(), b.stride(), b.n);
+  EXPECT_EQ(a.colptr, want.colptr);
+  EXPECT_EQ(a.rowind, want.rowind);
+  EXPECT_EQ(a.values, want.values);
+  // Bounds of another model are refused.
+  EXPECT_THROW(readmatrixfile(path, 9, 2, 5), std::runtime_error);
+  EXPECT_THROW(readmatrixfile(path, 10, 2, 6), std::runtime_error);
+  // The sparse layout is recognised by its mark.
+  writeSparseFile(path, want, 9, 2);
+  EXPECT_EQ(readmatrixfile(path, 9, 2, 6).values, want.values);
 }
 
 TEST(SparseSolver, ChoosesTheBandForNarrowModelsAndSparseForWideOnes) {

@@ -16,7 +16,7 @@
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
 #include "solver/static/bandsolver.h"
-#include "solver/static/sparsematrix.h"
+#include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
 #include "solver/core/band.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "solver/core/shared.h"
-#include "solver/static/bigalloc.h"
+#include "solver/core/bigalloc.h"
 #include "solver/static/threads.h"
 
 namespace solver::sparse {

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "solver/static/bandsolver.h"
-#include "solver/static/sparsematrix.h"
+#include "solver/core/sparsematrix.h"
 
 namespace solver::sparse {
 

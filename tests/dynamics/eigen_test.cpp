@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "solver/dynamics/eigen.h"
-#include "solver/static/sparsematrix.h"
+#include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/core/band.h"
 

@@ -16,7 +16,7 @@
 #include "platform/io/fieldio.h"
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
-#include "solver/static/sparsematrix.h"
+#include "solver/core/sparsematrix.h"
 #include "solver/core/band.h"
 #include "support/derbin_run.h"
 

@@ -9,9 +9,9 @@
 
 #include "bandsystems.h"
 #include "solver/static/bandsolver.h"
-#include "solver/static/sparsematrix.h"
+#include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
-#include "solver/stiffness/band.h"
+#include "solver/core/band.h"
 #include "support/folders.h"
 
 using namespace solver;
@@ -218,11 +218,11 @@ TEST(SparseFile, BandLayoutOfEarlierRunsIsReadIntoTheSparseMatrix) {
   const fs::path models = testfolders::freshFolder("sparse");
   const std::string path = (models / "m.MAT").string();
   Band b = randomBand(18, 4, 1, 5);
-  solver::stiffness::BandMatrix k;
+  solver::BandMatrix k;
   k.resize(20, 6);
   for (int i = 1; i <= 18; ++i)
     for (int c = 0; c < static_cast<int>(b.stride()); ++c) k.at(i, c) = b.at(i, c);
-  solver::stiffness::writeMatrixFile(path, k);
+  solver::writeMatrixFile(path, k);
   const SparseMatrix a = readmatrixfile(path, 9, 2, 6);
   const SparseMatrix want = fromband(b.a.data(), b.stride(), b.n);
   EXPECT_EQ(a.colptr, want.colptr);

@@ -1,4 +1,4 @@
-#include "solver/static/sparsematrix.h"
+#include "solver/core/sparsematrix.h"
 
 #include <algorithm>
 #include <bit>

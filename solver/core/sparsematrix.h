@@ -18,13 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "solver/core/bigalloc.h"
+
 namespace solver::sparse {
+
+// The arrays of a large matrix (huge pages where the platform has them).
+template <class T>
+using BigVector = std::vector<T, bigalloc::Allocator<T>>;
 
 struct SparseMatrix {
   int n = 0;                  // equations
-  std::vector<int> colptr;    // n + 1: column e - 1 at colptr[e - 1] .. colptr[e] - 1
-  std::vector<int> rowind;    // row (equation - 1) of each entry, ascending in a column
-  std::vector<double> values;
+  BigVector<int> colptr;      // n + 1: column e - 1 at colptr[e - 1] .. colptr[e] - 1
+  BigVector<int> rowind;      // row (equation - 1) of each entry, ascending in a column
+  BigVector<double> values;
 
   std::size_t nnz() const { return rowind.size(); }
   // Position of the diagonal of equation e (1..n): the last of its column.

@@ -132,7 +132,7 @@ struct Factorization::Impl {
   std::vector<double> penalty; // equation -> diagonal of a held equation
   SparseMatrix r;              // the free freedoms' matrix
   std::vector<std::size_t> source;  // position in the whole matrix of each of r's values
-  std::vector<int> lastcolptr, lastrowind;  // pattern of the last analysis
+  BigVector<int> lastcolptr, lastrowind;  // pattern of the last analysis
   cholmod_common c{};
   cholmod_factor* L = nullptr;
   mutable cholmod_dense* X = nullptr;

@@ -67,6 +67,19 @@ TEST_F(DxfDialog, BoxesAndListsFollowEachOther) {
   EXPECT_EQ(d.typeLists[2]->currentText(), "None");
 }
 
+TEST_F(DxfDialog, LeavingTheSizeFieldChecksIt) {
+  exchange::DXFInterface d(p);
+  d.sizeField->setText("0");
+  emit d.sizeField->editingFinished();
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(questions.asked[0].text, "Give a Value larger than 0");
+  EXPECT_EQ(d.sizeField->text(), "1000");
+  d.sizeField->setText("25");
+  emit d.sizeField->editingFinished();
+  EXPECT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(d.sizeField->text(), "25");
+}
+
 TEST_F(DxfDialog, OkStoresTheOptionsOnceTheSizeIsGood) {
   struct Case {
     const char* size;

@@ -1,0 +1,421 @@
+// The COSMOS input deck: read and written at the columns of its cards.
+#include <algorithm>
+#include <cmath>
+
+#include "exchange/cosmos.h"
+#include "model/modelfiles.h"
+#include "platform/io/files.h"
+#include "platform/io/fieldio.h"
+#include "platform/io/numfmt.h"
+
+namespace exchange {
+
+namespace {
+
+using CoordSys = std::array<std::array<std::array<double, 4>, 5>, 11>;
+
+constexpr int kMaxSystems = 10;
+constexpr int kGroupColumn = 55;
+
+// The card field of a line: leading blanks dropped, up to a comma; a field
+// in double quotes without its quotes.
+std::string_view cardfield(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  if (!line.empty() && line.front() == '"') {
+    line.remove_prefix(1);
+    return line.substr(0, line.find('"'));
+  }
+  return line.substr(0, line.find(','));
+}
+
+// Columns a..b (from 1) of a line, trimmed; empty when the line ends before a.
+std::string_view columns(std::string_view line, int a, int b) {
+  if (static_cast<int>(line.size()) < a) return {};
+  return trimmed(line.substr(a - 1, b - a + 1));
+}
+
+void globalsystem(CoordSys& cs, int s) {
+  for (int r = 2; r <= 4; ++r)
+    for (int c = 0; c <= 3; ++c) cs[s][r][c] = (c == 0 || c == r - 1) ? 1.0 : 0.0;
+}
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+}  // namespace
+
+int cosmostype(int code) {
+  switch (code) {
+    case 1: return 1;
+    case 2: return 7;
+    case 14: return 10;
+    case 15: return 15;
+    default: return 0;
+  }
+}
+
+int cosmoscode(int type) {
+  switch (type) {
+    case 1: return 1;
+    case 7: return 2;
+    case 10: return 14;
+    case 15: return 15;
+    default: return 0;
+  }
+}
+
+void resetcoordsys(model::Shared& s) {
+  s.coordsys = {};
+  globalsystem(s.coordsys, 1);
+  s.coordsys[0][0][0] = 1;
+}
+
+ExchangeResult readinp(model::Document& d, const std::filesystem::path& file) {
+  std::string text;
+  if (!pio::readWholeFile(file, text)) {
+    ExchangeResult r;
+    r.message = "Model load error: " + file.string() + " cannot be read.";
+    return r;
+  }
+  return readinptext(d, text, file.string());
+}
+
+ExchangeResult readinptext(model::Document& d, std::string_view text, const std::string& name) {
+  const model::Model& m = d.model;
+  ExchangeResult r;
+  const std::vector<std::string_view> lines = splitlines(text);
+  ImportedModel im;
+  std::vector<int> elemline(1, 0);  // line of each element read
+  CoordSys cs{};
+  globalsystem(cs, 1);
+  int nsystems = 1;
+  int nodecard = 0, slotcard = 0, maxgroup = 1;
+  bool elemcard = false;
+  int skipped = 0;
+  std::string firstskipped;
+
+  auto fail = [&](std::size_t line, const std::string& what) {
+    r = {};
+    r.message = atline(name, static_cast<int>(line), what) + " Nothing was read.";
+    return r;
+  };
+
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    const std::size_t cardline = i + 1;
+    const std::string_view card = cardfield(lines[i++]);
+    const std::string_view key = card.substr(0, 4);
+    if (key != "COOR" && key != "NODE" && key != "ELEM") continue;
+    long long count = 0;
+    if (!wholenumber(card.substr(std::min<std::size_t>(8, card.size())), count) || count < 0)
+      return fail(cardline, "the count of the card is not a whole number.");
+
+    if (key == "COOR") {
+      if (count > kMaxSystems) return fail(cardline, "more than 10 coordinate systems.");
+      std::vector<double> v;
+      const std::size_t want = static_cast<std::size_t>(9 * count);
+      while (v.size() < want) {
+        if (i >= lines.size()) return fail(cardline, "the file ends inside the coordinate systems.");
+        for (std::string_view w : words(lines[i], true)) {
+          double x = 0;
+          if (!realnumber(w, x)) return fail(i + 1, quoted(w) + " is not a number.");
+          v.push_back(x);
+        }
+        ++i;
+      }
+      if (v.size() > want) return fail(i, "more numbers than the coordinate systems take.");
+      cs = {};
+      for (int s = 1; s <= count; ++s) {
+        const double* p = &v[static_cast<std::size_t>(9 * (s - 1))];
+        for (int r3 = 1; r3 <= 3; ++r3) {
+          double sum = 0;
+          for (int c = 1; c <= 3; ++c) {
+            const double x = p[3 * (r3 - 1) + c - 1];
+            cs[s][r3][c] = r3 == 1 ? x : x - cs[s][1][c];
+            sum += cs[s][r3][c] * cs[s][r3][c];
+          }
+          cs[s][r3][0] = std::sqrt(sum);
+        }
+        auto& a = cs[s][2];
+        auto& b = cs[s][3];
+        auto& z = cs[s][4];
+        z[1] = a[2] * b[3] - a[3] * b[2];
+        z[2] = a[3] * b[1] - a[1] * b[3];
+        z[3] = a[1] * b[2] - a[2] * b[1];
+        z[0] = std::sqrt(z[1] * z[1] + z[2] * z[2] + z[3] * z[3]);
+      }
+      for (int s = 1; s <= count; ++s) {
+        bool zero = false;
+        for (int r3 = 2; r3 <= 4; ++r3) {
+          if (cs[s][r3][0] == 0) {
+            zero = true;
+            break;
+          }
+          for (int c = 1; c <= 3; ++c) cs[s][r3][c] /= cs[s][r3][0];
+          cs[s][r3][0] = 1;
+        }
+        if (zero) {
+          r.notices.push_back("Error coordinate system  " + std::to_string(s));
+          globalsystem(cs, s);
+        }
+      }
+      if (count == 0) globalsystem(cs, 1);
+      nsystems = std::max<int>(1, static_cast<int>(count));
+      continue;
+    }
+
+    if (key == "NODE") {
+      if (const std::string room = noderoom(m, count); !room.empty()) return fail(cardline, room);
+      nodecard = static_cast<int>(count);
+      for (; i < lines.size() && !trimmed(lines[i]).empty(); ++i) {
+        const std::vector<std::string_view> f = words(lines[i], true);
+        if (f.size() < 5)
+          return fail(i + 1, "a node line holds its number, three coordinates and its coordinate system.");
+        long long k = 0, w = 0;
+        double x[3];
+        if (!wholenumber(f[0], k) || k < 1) return fail(i + 1, quoted(f[0]) + " is not a node number.");
+        if (const std::string room = noderoom(m, k); !room.empty()) return fail(i + 1, room);
+        for (int c = 0; c < 3; ++c)
+          if (!realnumber(f[1 + c], x[c])) return fail(i + 1, quoted(f[1 + c]) + " is not a number.");
+        if (!wholenumber(f[4], w) || w < 0 || w > nsystems)
+          return fail(i + 1, "node " + std::to_string(k) + " is given in coordinate system " +
+                                 std::string(f[4]) + ", which the deck does not define.");
+        const auto& sys = cs[w == 0 ? 1 : w];
+        if (static_cast<std::size_t>(k) >= im.nodes.size()) im.nodes.resize(static_cast<std::size_t>(k) + 1);
+        ImportedModel::Node& n = im.nodes[static_cast<std::size_t>(k)];
+        float* out[3] = {&n.x, &n.y, &n.z};
+        for (int c = 1; c <= 3; ++c)
+          *out[c - 1] = static_cast<float>(sys[1][c] + x[0] * sys[2][c] + x[1] * sys[3][c] + x[2] * sys[4][c]);
+        n.system = static_cast<float>(w);
+      }
+      continue;
+    }
+
+    // ELEM
+    if (const std::string room = slotroom(m, count); !room.empty()) return fail(cardline, room);
+    slotcard = static_cast<int>(count);
+    elemcard = true;
+    for (; i < lines.size() && !trimmed(lines[i]).empty(); ++i) {
+      const std::string_view line = lines[i];
+      auto field = [&](int endcolumn, long long& v) {
+        return wholenumber(columns(line, endcolumn - 4, endcolumn), v);
+      };
+      long long e = 0, code = 0;
+      if (!field(5, e) || e < 1) return fail(i + 1, "columns 1 to 5 hold no element number.");
+      if (const std::string room = slotroom(m, e); !room.empty()) return fail(i + 1, room);
+      if (!field(10, code)) return fail(i + 1, "columns 6 to 10 hold no element type.");
+      const int type = cosmostype(static_cast<int>(code));
+      const int count = type ? m.typenodes(type) : 0;
+      if (count < 1 || count > 4) {
+        if (skipped++ == 0)
+          firstskipped = "element " + std::to_string(e) + " of type " + std::to_string(code) + " on line " +
+                         std::to_string(i + 1);
+        continue;
+      }
+      ImportedModel::Element el;
+      el.type = type;
+      for (int k = 0; k < count; ++k) {
+        long long n = 0;
+        if (!field(15 + 5 * k, n) || n < 1)
+          return fail(i + 1, "columns " + std::to_string(11 + 5 * k) + " to " + std::to_string(15 + 5 * k) +
+                                 " hold no node number of element " + std::to_string(e) + ".");
+        if (const std::string room = noderoom(m, n); !room.empty()) return fail(i + 1, room);
+        el.nodes[k] = static_cast<int>(n);
+      }
+      long long g = 0;
+      if (!field(kGroupColumn, g) || g < 1)
+        return fail(i + 1, "columns 51 to 55 hold no material group of element " + std::to_string(e) + ".");
+      if (const std::string room = grouproom(m, g); !room.empty()) return fail(i + 1, room);
+      el.group = static_cast<int>(g);
+      maxgroup = std::max(maxgroup, el.group);
+      if (static_cast<std::size_t>(e) >= im.elements.size()) {
+        im.elements.resize(static_cast<std::size_t>(e) + 1);
+        elemline.resize(static_cast<std::size_t>(e) + 1);
+      }
+      im.elements[static_cast<std::size_t>(e)] = el;
+      elemline[static_cast<std::size_t>(e)] = static_cast<int>(i + 1);
+    }
+  }
+
+  if (im.nodecount() < nodecard) im.nodes.resize(static_cast<std::size_t>(nodecard) + 1);
+  if (im.slotcount() < slotcard) {
+    im.elements.resize(static_cast<std::size_t>(slotcard) + 1);
+    elemline.resize(static_cast<std::size_t>(slotcard) + 1);
+  }
+  for (int e = 1; e <= im.slotcount(); ++e)
+    for (int n : im.elements[e].nodes)
+      if (n > im.nodecount())
+        return fail(elemline[e], "element " + std::to_string(e) + " names node " + std::to_string(n) +
+                                     ", which the deck does not define.");
+  for (int g = 2; g <= maxgroup; ++g) im.groups.push_back({"GR " + std::to_string(g), true});
+  if (maxgroup > 1)
+    r.notices.push_back(
+        (maxgroup == 2 ? std::string("Group 2 was") : "Groups 2 to " + std::to_string(maxgroup) + " were") +
+        " made for the material numbers of the deck, with the properties of a new model's group.");
+  if (skipped > 0)
+    r.notices.push_back(std::to_string(skipped) + (skipped == 1 ? " element was" : " elements were") +
+                        " not read: their COSMOS element type has no element type here (" + firstskipped +
+                        ").");
+  if (elemcard) im.dofmode = 3;
+
+  std::vector<std::string> notices = std::move(r.notices);
+  r = storeimport(d, im);
+  if (!r.ok) {
+    r.message = name + ": " + r.message + " Nothing was read.";
+    return r;
+  }
+  r.notices = std::move(notices);
+  if (!elemcard) d.model.modelchanged = 0;
+  d.shared.coordsys = cs;
+  d.shared.coordsys[0][0][0] = nsystems;
+  return r;
+}
+
+// ---- writing ------------------------------------------------------------------
+
+namespace {
+
+// One deck line with its fields right-aligned to their last column.
+struct DeckWriter {
+  std::string out, line;
+  std::string error;
+
+  void place(std::string_view s, int column) {
+    const int start = std::max(1, column - static_cast<int>(s.size()) + 1);
+    if (static_cast<int>(line.size()) < start - 1) line.append(static_cast<std::size_t>(start - 1) - line.size(), ' ');
+    line += s;
+  }
+  void endline() {
+    out += line;
+    out += "\r\n";
+    line.clear();
+  }
+  void literal(std::string_view s) {
+    line += s;
+    endline();
+  }
+  // A whole number; false (and the message in `error`) when it is wider
+  // than its field.
+  bool integer(long long v, int column, int width, const std::string& what) {
+    const std::string s = std::to_string(v);
+    if (static_cast<int>(s.size()) > width) {
+      error = what + " (" + s + ") does not fit the " + std::to_string(width) + " columns of its field in the deck.";
+      return false;
+    }
+    place(s, column);
+    return true;
+  }
+  // Three decimals, or the exponent form below 1 and where three decimals
+  // do not fit.
+  void real(double v, int column, int width) {
+    std::string s = pio::formatPattern(v, "0.000");
+    if (std::fabs(v) < 1 || static_cast<int>(s.size()) > width - 1)
+      s = pio::formatPattern(v, "0." + std::string(static_cast<std::size_t>(width - 8), '0') + "E+00");
+    place(s, column);
+  }
+};
+
+double threedecimals(double v) {
+  double x = 0;
+  return pio::parseNumber(pio::formatPattern(v, "0.000"), x) ? x : v;
+}
+
+}  // namespace
+
+ExchangeResult writeinptext(const model::Document& d, std::string& deck) {
+  const model::Model& m = d.model;
+  const auto& cs = d.shared.coordsys;
+  ExchangeResult r;
+  DeckWriter w;
+  auto refuse = [&] {
+    r.message = w.error + " The COSMOS deck was not written.";
+    return r;
+  };
+  w.literal("NEW-PROB      4    0   12          ");
+  w.literal("MAXDIMEN 1000");
+  w.literal("AMBIENT-");
+  w.literal("      0.00      9.81");
+
+  const int nsystems = std::clamp(static_cast<int>(cs[0][0][0]), 0, kMaxSystems);
+  w.line = "COORD---";
+  if (!w.integer(nsystems, 15, 5, "The number of coordinate systems")) return refuse();
+  w.endline();
+  for (int s = 1; s <= nsystems; ++s)
+    for (int p = 1; p <= 3; ++p) {
+      for (int c = 1; c <= 3; ++c)
+        w.real(threedecimals(p == 1 ? cs[s][1][c] : cs[s][p][c] + cs[s][1][c]), 10 * c, 10);
+      w.endline();
+    }
+  w.endline();
+
+  const int nn = m.nodecount();
+  w.line = "NODE-INP";
+  if (!w.integer(nn, 15, 5, "The number of nodes")) return refuse();
+  w.endline();
+  for (int n = 1; n <= nn; ++n) {
+    int sys = static_cast<int>(m.nodes(0, n, 3));
+    if (sys == 0) sys = 1;
+    if (sys < 1 || sys > nsystems) {
+      r.message = "Node " + std::to_string(n) + " is in coordinate system " + std::to_string(sys) +
+                  ", which is not defined. The COSMOS deck was not written.";
+      return r;
+    }
+    double local[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a)
+      for (int c = 1; c <= 3; ++c)
+        local[a] += cs[sys][a + 2][c] * (m.nodes(0, n, c - 1) - cs[sys][1][c]);
+    if (!w.integer(n, 10, 10, "Node " + std::to_string(n))) return refuse();
+    for (int a = 0; a < 3; ++a) w.real(local[a], 20 + 10 * a, 10);
+    w.integer(sys, 45, 10, "");
+    w.endline();
+  }
+  w.endline();
+
+  const int ne = m.slotcount();
+  w.line = "ELEMENTS";
+  if (!w.integer(ne, 15, 5, "The number of element slots")) return refuse();
+  w.endline();
+  int skipped = 0;
+  std::string firstskipped;
+  for (int e = 1; e <= ne; ++e) {
+    const int type = m.elements(e, 0);
+    if (type == 0) continue;
+    const int code = cosmoscode(type);
+    const int count = m.typenodes(type);
+    if (code == 0 || count < 1 || count > 4) {
+      if (skipped++ == 0) firstskipped = "element " + std::to_string(e) + " of type " + std::to_string(type);
+      continue;
+    }
+    const std::string item = "Element " + std::to_string(e);
+    if (!w.integer(e, 5, 5, item + ": its number")) return refuse();
+    w.integer(code, 10, 5, "");
+    for (int k = 1; k <= count; ++k)
+      if (!w.integer(m.elements(e, k), 10 + 5 * k, 5, item + ": its node " + std::to_string(k))) return refuse();
+    if (!w.integer(m.elemgroup[e], kGroupColumn, 5, item + ": its group")) return refuse();
+    w.endline();
+  }
+  w.literal(std::string(56, ' '));
+  if (skipped > 0)
+    r.notices.push_back(std::to_string(skipped) + (skipped == 1 ? " element was" : " elements were") +
+                        " not written: their element type has no COSMOS element type (" + firstskipped + ").");
+  deck = std::move(w.out);
+  r.ok = true;
+  return r;
+}
+
+ExchangeResult exportinp(model::Document& d, const std::filesystem::path& base) {
+  std::string deck;
+  ExchangeResult r = writeinptext(d, deck);
+  if (!r.ok) return r;
+  std::filesystem::path file = base;
+  file += ".inp";
+  std::string error;
+  if (!pio::atomicWrite(file, deck, &error)) {
+    r.ok = false;
+    r.message = "The COSMOS deck " + file.string() + " could not be written (" + error + "). Model Not saved.";
+    return r;
+  }
+  if (!model::writegra(d.model, base).ok()) r.notices.push_back(kGraphicsNotSaved);
+  return r;
+}
+
+}  // namespace exchange

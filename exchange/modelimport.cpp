@@ -1,0 +1,192 @@
+#include "exchange/modelimport.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/io/fieldio.h"
+
+namespace exchange {
+
+std::string nodesmessage(int count) {
+  return "Error: Model to large, Increase number of nodes to " + std::to_string(count) +
+         " on Model Size declairation form.";
+}
+std::string elementsmessage(int count) {
+  return "Error: Model to large, Increase number of elements to " + std::to_string(count) +
+         " on Model Size declairation form.";
+}
+std::string groupsmessage(int count) {
+  return "Error: To much material groups, Increase number of groups to " + std::to_string(count) +
+         " on Model Size declairation form.";
+}
+std::string constraintsmessage(int count) {
+  return "Error: Model to large, Increase number of constraints to " + std::to_string(count) +
+         " on Model Size declairation form.";
+}
+
+std::string noderoom(const model::Model& m, long long n) {
+  return n <= m.nodes.ubound1() ? std::string() : nodesmessage(static_cast<int>(std::min<long long>(n, INT32_MAX)));
+}
+std::string slotroom(const model::Model& m, long long e) {
+  return e <= m.elements.ubound0() ? std::string()
+                                   : elementsmessage(static_cast<int>(std::min<long long>(e, INT32_MAX)));
+}
+std::string grouproom(const model::Model& m, long long g) {
+  return g <= m.groupprop.ubound0() ? std::string()
+                                    : groupsmessage(static_cast<int>(std::min<long long>(g, INT32_MAX)));
+}
+std::string fixedroom(const model::Model& m, long long count) {
+  const long long room = std::min<long long>(static_cast<long long>(m.consnode.size()) - 1, m.loadnode.ubound1());
+  return count <= room ? std::string()
+                       : constraintsmessage(static_cast<int>(std::min<long long>(count, INT32_MAX)));
+}
+
+ExchangeResult storeimport(model::Document& d, const ImportedModel& im) {
+  model::Model& m = d.model;
+  ExchangeResult r;
+  const int nn = im.nodecount(), ne = im.slotcount(), ng = im.groupcount();
+  for (const std::string& room : {noderoom(m, nn), slotroom(m, ne), grouproom(m, ng),
+                                  fixedroom(m, static_cast<long long>(im.constraints.size())),
+                                  fixedroom(m, static_cast<long long>(im.loads.size()))})
+    if (!room.empty()) {
+      r.message = room;
+      return r;
+    }
+  if (!im.loads.empty() && m.loadnode.ubound0() < 1) {
+    r.message = "Error: the model has no load case for the nodal loads.";
+    return r;
+  }
+  for (int e = 1; e <= ne; ++e)
+    for (int n : im.elements[e].nodes)
+      if (n < 0 || n > nn) {
+        r.message = "Element " + std::to_string(e) + " names node " + std::to_string(n) +
+                    ", which the file does not define.";
+        return r;
+      }
+  for (const auto* list : {&im.constraints, &im.loads})
+    for (const ImportedModel::Fixed& f : *list)
+      if (f.node < 1 || f.node > nn || f.dof < 1 || f.dof > 6) {
+        r.message = "A constraint or load names node " + std::to_string(f.node) +
+                    ", which the file does not define.";
+        return r;
+      }
+
+  for (int n = 1; n <= nn; ++n) {
+    const ImportedModel::Node& p = im.nodes[n];
+    m.nodes(0, n, 0) = p.x;
+    m.nodes(0, n, 1) = p.y;
+    m.nodes(0, n, 2) = p.z;
+    m.nodes(0, n, 3) = p.system;
+    m.nodename[n] = p.name;
+  }
+  m.nodes(0, 0, 0) = static_cast<float>(nn);
+
+  m.haslineelems = false;
+  m.hasareaelems = false;
+  for (int e = 1; e <= ne; ++e) {
+    const ImportedModel::Element& el = im.elements[e];
+    m.elements(e, 0) = el.type;
+    for (int k = 0; k < 4; ++k) m.elements(e, k + 1) = el.nodes[k];
+    m.elemgroup[e] = el.group;
+    m.elemname[e] = el.name;
+    for (int end = 0; end < 2; ++end)
+      for (int f = 0; f < 6; ++f) m.endrelease(e, end + 1, f + 1) = el.released[end][f] ? 1.0f : 0.0f;
+    if (el.type == 0) continue;
+    const int count = m.typenodes(el.type);
+    if (count == 2) m.haslineelems = true;
+    if (count > 2) m.hasareaelems = true;
+  }
+  m.elements(0, 0) = ne;
+
+  for (int g = 2; g <= ng; ++g) {
+    const ImportedModel::Group& grp = im.groups[g - 2];
+    m.groupname[g] = pio::quotableText(grp.name);
+    for (int k = 1; k <= m.groupprop.ubound1(); ++k) m.groupprop(g, k) = 0;
+    if (grp.defaults && m.groupprop.ubound1() >= 4) {
+      m.groupprop(g, 1) = 210000;
+      m.groupprop(g, 2) = 0.3;
+      m.groupprop(g, 3) = 7.85E-06;
+      m.groupprop(g, 4) = 1;
+    }
+  }
+  m.groupprop(0, 0) = ng;
+
+  m.ncons = static_cast<int>(im.constraints.size());
+  for (int i = 1; i <= m.ncons; ++i) {
+    const ImportedModel::Fixed& f = im.constraints[i - 1];
+    m.consnode[i] = f.node;
+    m.consdof[i] = f.dof;
+    m.consval[i] = f.value;
+  }
+  if (!im.loads.empty()) {
+    const int nl = static_cast<int>(im.loads.size());
+    for (int j = 1; j <= nl; ++j) {
+      const ImportedModel::Fixed& f = im.loads[j - 1];
+      m.loadnode(1, j) = f.node;
+      m.loaddof(1, j) = f.dof;
+      m.loadval(1, j) = f.value;
+    }
+    m.loadnode(1, 0) = nl;
+    m.nloads = nl;
+  }
+  if (im.dofmode >= 0) m.dofmode = im.dofmode;
+  m.modelchanged = 1;
+  d.results.resultsloaded = false;
+  r.ok = true;
+  return r;
+}
+
+std::string atline(const std::string& file, int line, const std::string& what) {
+  return file + ", line " + std::to_string(line) + ": " + what;
+}
+
+std::vector<std::string_view> splitlines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool wholenumber(std::string_view s, long long& out) {
+  s = trimmed(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool realnumber(std::string_view s, double& out) {
+  s = trimmed(s);
+  return !s.empty() && pio::parseNumber(s, out) && std::isfinite(out);
+}
+
+std::vector<std::string_view> words(std::string_view s, bool commas) {
+  std::vector<std::string_view> out;
+  auto sep = [commas](char c) { return c == ' ' || c == '\t' || (commas && c == ','); };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && sep(s[i])) ++i;
+    if (i >= s.size()) break;
+    std::size_t j = i;
+    while (j < s.size() && !sep(s[j])) ++j;
+    out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace exchange

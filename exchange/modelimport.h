@@ -1,0 +1,97 @@
+#pragma once
+// What the foreign-model readers (COSMOS deck and model file, PLY, MOSES)
+// share: the model as read from the file, held aside until the whole file
+// has been read and checked, and the one step that writes it into the model
+// tables that File > Open has just cleared. A file that cannot be read
+// whole, or whose model does not fit the model-size declaration, leaves the
+// tables as they were. No Qt here.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+
+namespace exchange {
+
+// Outcome of a foreign-model import or export.
+struct ExchangeResult {
+  bool ok = false;
+  std::string message;               // when not ok: why nothing was read or written
+  std::vector<std::string> notices;  // what the user should know about a read that went through
+};
+
+// A model read from a foreign file, by the numbers the file gives; entry 0
+// of the node and element lists is not used.
+struct ImportedModel {
+  struct Node {
+    float x = 0, y = 0, z = 0;
+    float system = 0;  // COSMOS coordinate system the node was given in
+    std::string name;
+  };
+  struct Element {
+    int type = 0;
+    std::array<int, 4> nodes{};
+    int group = 1;
+    std::string name;
+    std::array<std::array<bool, 6>, 2> released{};  // (end 1..2, freedom 1..6)
+  };
+  struct Group {
+    std::string name;
+    bool defaults = false;  // the properties of a new model's first group, else 0
+  };
+  struct Fixed {
+    int node = 0, dof = 0;
+    float value = 0;
+  };
+  std::vector<Node> nodes = std::vector<Node>(1);
+  std::vector<Element> elements = std::vector<Element>(1);
+  std::vector<Group> groups;  // groups 2, 3, ... behind the new model's group 1
+  std::vector<Fixed> constraints, loads;  // loads go to load case 1
+  int dofmode = -1;                       // -1: left as it is
+
+  int nodecount() const { return static_cast<int>(nodes.size()) - 1; }
+  int slotcount() const { return static_cast<int>(elements.size()) - 1; }
+  int groupcount() const { return 1 + static_cast<int>(groups.size()); }
+};
+
+// The capacity messages of the model-size check, for a count that does not
+// fit the declaration.
+std::string nodesmessage(int count);
+std::string elementsmessage(int count);
+std::string groupsmessage(int count);
+std::string constraintsmessage(int count);
+
+// Room for node number `n`, element slot `e`, group `g` and `count`
+// constraints or loads of one load case in the model's tables: empty, or
+// the message of the capacity that is too small.
+std::string noderoom(const model::Model& m, long long n);
+std::string slotroom(const model::Model& m, long long e);
+std::string grouproom(const model::Model& m, long long g);
+std::string fixedroom(const model::Model& m, long long count);
+
+// Writes `im` into the model tables, which hold a new model (group 1 and
+// load case 1 only): nodes, elements, groups, constraints and loads of
+// load case 1, the element kinds found, `modelchanged` 1. Checks every
+// count and every node number of an element first; when anything does not
+// fit, nothing is written and the message says why.
+ExchangeResult storeimport(model::Document& d, const ImportedModel& im);
+
+// "<file>, line <n>: <what>" for the messages of the readers.
+std::string atline(const std::string& file, int line, const std::string& what);
+
+// The lines of a text; CR LF or LF ends a line, a last line without its
+// end counts.
+std::vector<std::string_view> splitlines(std::string_view text);
+
+// The text with the blanks (and tabs) at both ends dropped.
+std::string_view trimmed(std::string_view s);
+
+// A whole number or a number (plain or exponent form) filling the text,
+// blanks around it allowed.
+bool wholenumber(std::string_view s, long long& out);
+bool realnumber(std::string_view s, double& out);
+
+// Words of a text, split at runs of blanks (and, when `commas`, at commas).
+std::vector<std::string_view> words(std::string_view s, bool commas = false);
+
+}  // namespace exchange

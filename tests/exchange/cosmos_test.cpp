@@ -1,0 +1,357 @@
+// COSMOS input deck (read and written) and COSMOS/M model file (read): the
+// card layout at its columns, the round trip through a deck, and the
+// refusals that leave the new model as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/cosmos.h"
+#include "model/startup.h"
+#include "platform/io/files.h"
+#include "support/scene.h"
+
+namespace {
+
+using exchange::ExchangeResult;
+
+// A cleared model as File > Open leaves it: sized tables, the element
+// types of the catalogue, group 1 "GR 1" and load case 1.
+void newmodel(model::Document& d, const testscene::Sizes& z = {60, 60, 20, 10, 10, 10, 2}) {
+  testscene::sizetables(d, z);
+  testscene::settypes(d.model);
+  model::newmodeldefaults(d, {});
+  exchange::resetcoordsys(d.shared);
+}
+
+// Lines of a text without their CR LF.
+std::vector<std::string> linesof(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+std::string deckof(const model::Document& d) {
+  std::string deck;
+  const ExchangeResult r = exchange::writeinptext(d, deck);
+  EXPECT_TRUE(r.ok) << r.message;
+  return deck;
+}
+
+// "|" stands for a line end.
+std::string text(std::string s) {
+  for (char& c : s)
+    if (c == '|') c = '\n';
+  return s;
+}
+
+TEST(CosmosDeck, WrittenAtTheColumnsOfTheCards) {
+  model::Document d;
+  newmodel(d);
+  model::Model& m = d.model;
+  testscene::addnode(m, 12.5f, -0.25f, 0);
+  testscene::addnode(m, 1000, 2, 0.5f);
+  testscene::addnode(m, 123456.7f, 0, -3);
+  testscene::addnode(m, 0, 0, 0);
+  testscene::addelement(m, 7, {1, 2}, 1);
+  testscene::addelement(m, 10, {1, 2, 3, 4}, 2);
+  testscene::addelement(m, 15, {3, 4}, 1);
+  testscene::addelement(m, 1, {2, 4}, 1);
+  m.elements(0, 0) = 6;  // slots 5 and 6 empty: counted, not written
+  const std::vector<std::string> want = {
+      "NEW-PROB      4    0   12          ",
+      "MAXDIMEN 1000",
+      "AMBIENT-",
+      "      0.00      9.81",
+      "COORD---      1",
+      "  0.00E+00  0.00E+00  0.00E+00",
+      "     1.000  0.00E+00  0.00E+00",
+      "  0.00E+00     1.000  0.00E+00",
+      "",
+      "NODE-INP      4",
+      "         1    12.500 -2.50E-01  0.00E+00    1",
+      "         2  1000.000     2.000  5.00E-01    1",
+      "         3  1.23E+05  0.00E+00    -3.000    1",
+      "         4  0.00E+00  0.00E+00  0.00E+00    1",
+      "",
+      "ELEMENTS      6",
+      "    1    2    1    2                                  1",
+      "    2   14    1    2    3    4                        2",
+      "    3   15    3    4                                  1",
+      "    4    1    2    4                                  1",
+      std::string(56, ' '),
+  };
+  EXPECT_EQ(linesof(deckof(d)), want);
+}
+
+TEST(CosmosDeck, TypesWithoutACodeAreLeftOutAndSaid) {
+  model::Document d;
+  newmodel(d);
+  model::Model& m = d.model;
+  for (int k = 0; k < 4; ++k) testscene::addnode(m, static_cast<float>(k + 1), 1, 1);
+  testscene::addelement(m, 8, {1, 2, 3, 4});
+  testscene::addelement(m, 7, {1, 2});
+  std::string deck;
+  const ExchangeResult r = exchange::writeinptext(d, deck);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.notices.size(), 1u);
+  EXPECT_NE(r.notices[0].find("element 1 of type 8"), std::string::npos) << r.notices[0];
+  const std::vector<std::string> lines = linesof(deck);
+  EXPECT_EQ(lines.at(lines.size() - 2), "    2    2    1    2                                  1");
+}
+
+TEST(CosmosDeck, ANumberTooWideForItsFieldRefusesTheDeck) {
+  model::Document d;
+  newmodel(d, {100000, 10, 2, 2, 2, 2, 1});
+  d.model.nodes(0, 0, 0) = 100000;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cosmos_wide";
+  std::filesystem::create_directories(dir);
+  pio::removeIfExists(dir / "wide.inp");
+  pio::removeIfExists(dir / "wide.gra");
+  const ExchangeResult r = exchange::exportinp(d, dir / "wide");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("The number of nodes (100000)"), std::string::npos) << r.message;
+  EXPECT_FALSE(std::filesystem::exists(dir / "wide.inp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "wide.gra"));
+  std::filesystem::remove_all(dir);
+}
+
+// Export then import: 12 000 nodes (counts and node numbers beyond four
+// digits), every type with a code, three groups, a node in a turned system.
+TEST(CosmosDeck, ExportThenImportGivesTheSameModel) {
+  model::Document a;
+  newmodel(a, {12500, 12500, 10, 5, 10, 10, 1});
+  model::Model& m = a.model;
+  // System 2: origin (10, 0, 0), local x along global y, local y along -x.
+  auto& cs = a.shared.coordsys;
+  cs[0][0][0] = 2;
+  cs[2][1] = {10, 10, 0, 0};
+  cs[2][2] = {1, 0, 1, 0};
+  cs[2][3] = {1, -1, 0, 0};
+  cs[2][4] = {1, 0, 0, 1};
+  for (int n = 1; n <= 12000; ++n)
+    testscene::addnode(m, 1 + (n % 100) * 2.5f, (n / 100) * 1.25f, n % 7 == 0 ? -3.5f : 0);
+  m.nodes(0, 12000, 3) = 2;
+  const int types[] = {1, 7, 10, 15};
+  for (int e = 1; e <= 11000; ++e) {
+    const int t = types[e % 4];
+    std::vector<int> nodes = {e, e + 1};
+    if (t == 10) nodes = {e, e + 1, e + 101, e + 100};
+    testscene::addelement(m, t, nodes, 1 + e % 3);
+  }
+  const std::string deck = deckof(a);
+
+  model::Document b;
+  newmodel(b, {12500, 12500, 10, 5, 10, 10, 1});
+  const ExchangeResult r = exchange::readinptext(b, deck, "round.inp");
+  ASSERT_TRUE(r.ok) << r.message;
+  const model::Model& k = b.model;
+  ASSERT_EQ(k.nodecount(), 12000);
+  ASSERT_EQ(k.slotcount(), 11000);
+  EXPECT_EQ(k.groupcount(), 3);
+  EXPECT_EQ(k.groupname[3], "GR 3");
+  EXPECT_EQ(k.groupprop(3, 1), 210000);
+  EXPECT_EQ(k.dofmode, 3);
+  for (int n = 1; n <= 12000; ++n)
+    for (int c = 0; c < 3; ++c) ASSERT_NEAR(k.nodes(0, n, c), m.nodes(0, n, c), 1e-3) << "node " << n;
+  EXPECT_EQ(k.nodes(0, 12000, 3), 2);
+  EXPECT_EQ(k.nodes(0, 1, 3), 1);
+  for (int e = 1; e <= 11000; ++e)
+    for (int c = 0; c <= 4; ++c) ASSERT_EQ(k.elements(e, c), m.elements(e, c)) << "element " << e;
+  for (int e = 1; e <= 11000; ++e) ASSERT_EQ(k.elemgroup[e], m.elemgroup[e]);
+  EXPECT_EQ(b.shared.coordsys[0][0][0], 2);
+}
+
+TEST(CosmosDeck, NodesArePlacedByTheirSystem) {
+  model::Document d;
+  newmodel(d);
+  // System 2: origin (1, 2, 3), x towards (1, 3, 3), y towards (0, 2, 3):
+  // local x is global y, local y is -x, local z is z.
+  const std::string deck = text(
+      "COORD---    2|  0.00E+00  0.00E+00  0.00E+00|     1.000  0.00E+00  0.00E+00|  0.00E+00     1.000  0.00E+00|"
+      "     1.000     2.000     3.000|     1.000     3.000     3.000|  0.00E+00     2.000     3.000||"
+      "NODE-INP    2|         1     4.000     5.000     6.000    2|         2     4.000     5.000     6.000    0||");
+  const ExchangeResult r = exchange::readinptext(d, deck, "sys.inp");
+  ASSERT_TRUE(r.ok) << r.message;
+  const model::Model& m = d.model;
+  EXPECT_FLOAT_EQ(m.nodes(0, 1, 0), 1 - 5);
+  EXPECT_FLOAT_EQ(m.nodes(0, 1, 1), 2 + 4);
+  EXPECT_FLOAT_EQ(m.nodes(0, 1, 2), 3 + 6);
+  EXPECT_EQ(m.nodes(0, 1, 3), 2);
+  EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 4);
+  EXPECT_EQ(m.nodes(0, 2, 3), 0);
+  EXPECT_EQ(m.modelchanged, 0);  // no element card
+}
+
+TEST(CosmosDeck, ReadingCases) {
+  struct Case {
+    const char* name;
+    std::string deck;
+    int nnodes, nslots, ngroups;
+    std::vector<int> element;  // slot, type, nodes 1..4, group of the last slot
+    const char* notice;
+  };
+  const std::string nodes = "NODE-INP    4|         1 0 0 0 1|         2 1 0 0 1|         3 1 1 0 1|         4 0 1 0 1||";
+  const Case cases[] = {
+      {"beam", nodes + "ELEMENTS    1|    1    2    3    4    0                             1|", 4, 1, 1, {1, 7, 3, 4, 0, 0, 1}, ""},
+      {"node count the highest node read", "NODE-INP    2|         5 0 0 0 1||", 5, 0, 1, {}, ""},
+      {"line element", nodes + "ELEMENTS    5|    5   15    3    4                                  2|", 4, 5, 2,
+       {5, 15, 3, 4, 0, 0, 2}, "Group 2 was made"},
+      {"four-node type keeps its fourth node", nodes + "ELEMENTS    1|    1   14    1    2    3    4                        1|",
+       4, 1, 1, {1, 10, 1, 2, 3, 4, 1}, ""},
+      {"code without a type", nodes + "ELEMENTS    7|    7    9    1    2    3                             1|", 4, 7, 1,
+       {7, 0, 0, 0, 0, 0, 0}, "element 7 of type 9 on line 8"},
+      {"zero axis", "COORD---    1|0 0 0|0 0 0|0 1 0||" + nodes, 4, 0, 1, {}, "Error coordinate system  1"},
+      {"lower case and CR LF are a card only by its name", "node-inp    1\r\n         1 0 0 0 1\r\n\r\n", 0, 0, 1, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Document d;
+    newmodel(d);
+    const ExchangeResult r = exchange::readinptext(d, text(c.deck), "case.inp");
+    ASSERT_TRUE(r.ok) << r.message;
+    const model::Model& m = d.model;
+    EXPECT_EQ(m.nodecount(), c.nnodes);
+    EXPECT_EQ(m.slotcount(), c.nslots);
+    EXPECT_EQ(m.groupcount(), c.ngroups);
+    if (!c.element.empty()) {
+      const int e = c.element[0];
+      for (int k = 0; k <= 4; ++k) EXPECT_EQ(m.elements(e, k), c.element[1 + k]) << k;
+      if (c.element[1] != 0) {
+        EXPECT_EQ(m.elemgroup[e], c.element[6]);
+      }
+    }
+    if (*c.notice) {
+      ASSERT_EQ(r.notices.size(), 1u);
+      EXPECT_NE(r.notices[0].find(c.notice), std::string::npos) << r.notices[0];
+    } else {
+      EXPECT_TRUE(r.notices.empty());
+    }
+  }
+}
+
+TEST(CosmosDeck, RefusalsNameTheLineAndReadNothing) {
+  struct Case {
+    const char* name;
+    std::string deck;
+    const char* message;
+  };
+  const std::string node1 = "NODE-INP    1|         1 0 0 0 1||";
+  const Case cases[] = {
+      {"card count", "NODE-INP   x1|", "case.inp, line 1: the count"},
+      {"coordinate", "NODE-INP    1|         1 0 zero 0 1||", "case.inp, line 2: \"zero\" is not a number"},
+      {"short node line", "NODE-INP    1|         1 0 0 0||", "line 2: a node line holds"},
+      {"undefined system", "NODE-INP    1|         1 0 0 0 3||", "line 2: node 1 is given in coordinate system 3"},
+      {"more than ten systems", "COORD---   11|", "line 1: more than 10 coordinate systems"},
+      {"file ends inside the systems", "COORD---    2|0 0 0|1 0 0|0 1 0|", "line 1: the file ends inside"},
+      {"node beyond the declaration", "NODE-INP    1|        61 0 0 0 1||",
+       "line 2: Error: Model to large, Increase number of nodes to 61"},
+      {"node count beyond the declaration", "NODE-INP   70|", "Increase number of nodes to 70"},
+      {"element without its group", node1 + "ELEMENTS    1|    1    2    1    1|", "line 5: columns 51 to 55"},
+      {"element names an undefined node", node1 + "ELEMENTS    1|    1    2    1    2                                  1|",
+       "line 5: element 1 names node 2"},
+      {"group beyond the declaration", node1 + "ELEMENTS    1|    1    2    1    1                                 11|",
+       "Increase number of groups to 11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Document d;
+    newmodel(d);
+    const ExchangeResult r = exchange::readinptext(d, text(c.deck), "case.inp");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    EXPECT_EQ(d.model.nodecount(), 0);
+    EXPECT_EQ(d.model.slotcount(), 0);
+    EXPECT_EQ(d.model.groupcount(), 1);
+    EXPECT_EQ(d.model.modelchanged, 0);
+  }
+}
+
+TEST(CosmosDeck, SystemsOfAnEarlierDeckDoNotCarryOver) {
+  model::Document d;
+  newmodel(d);
+  ASSERT_TRUE(exchange::readinptext(d, text("COORD---    2|0 0 0|1 0 0|0 1 0|5 5 5|6 5 5|5 6 5||"), "a.inp").ok);
+  EXPECT_EQ(d.shared.coordsys[0][0][0], 2);
+  newmodel(d);
+  const ExchangeResult r = exchange::readinptext(d, text("NODE-INP    1|         1 0 0 0 2||"), "b.inp");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("coordinate system 2"), std::string::npos) << r.message;
+}
+
+// ---- COSMOS/M model file ---------------------------------------------------------
+
+TEST(CosmosModelFile, Records) {
+  model::Document d;
+  newmodel(d);
+  const std::string file = text(
+      "C* a comment line|"
+      "N,1,0,0,0|N,2,1,0,0|N,3,1,1,0|N,5,0,1,0|"
+      "E,1,1,2,3,3|"
+      "AC,1,2|"
+      "E,2,1,2,3,5|E,3,2,2,3,5|"
+      "D,1,UX,0|D,1,ROTZ,0.5|D,2,ux,0|"
+      "F,3,FY,-10|F,5,MZ,2.5|"
+      "ND,1,2,3,4|");
+  const ExchangeResult r = exchange::readmodtext(d, file, "m.mod");
+  ASSERT_TRUE(r.ok) << r.message;
+  const model::Model& m = d.model;
+  EXPECT_EQ(m.nodecount(), 5);
+  EXPECT_FLOAT_EQ(m.nodes(0, 3, 1), 1);
+  ASSERT_EQ(m.slotcount(), 3);
+  const int want[3][6] = {{3, 1, 2, 3, 0, 1}, {8, 1, 2, 3, 5, 2}, {3, 2, 3, 5, 0, 2}};
+  for (int e = 1; e <= 3; ++e) {
+    for (int k = 0; k <= 4; ++k) EXPECT_EQ(m.elements(e, k), want[e - 1][k]) << e << "," << k;
+    EXPECT_EQ(m.elemgroup[e], want[e - 1][5]) << e;
+  }
+  EXPECT_EQ(m.groupcount(), 2);
+  EXPECT_EQ(m.groupname[2], "GR 2");
+  EXPECT_EQ(m.groupprop(2, 1), 0);
+  EXPECT_EQ(d.shared.curgroup, 2);
+  ASSERT_EQ(m.ncons, 2);
+  EXPECT_EQ(m.consdof[2], 6);
+  EXPECT_FLOAT_EQ(m.consval[2], 0.5f);
+  ASSERT_EQ(m.loadnode(1, 0), 2);
+  EXPECT_EQ(m.nloads, 2);
+  EXPECT_EQ(m.loadnode(1, 2), 5);
+  EXPECT_EQ(m.loaddof(1, 1), 2);
+  EXPECT_FLOAT_EQ(m.loadval(1, 1), -10);
+  ASSERT_EQ(r.notices.size(), 1u);
+  EXPECT_NE(r.notices[0].find("\"ux\" on line 12"), std::string::npos) << r.notices[0];
+}
+
+TEST(CosmosModelFile, RefusalsNameTheLineAndReadNothing) {
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"coordinate", "N,1,0,x,0|", "m.mod, line 1: \"x\" is not a number"},
+      {"record cut short", "N,1,0,0,0|E,1,1,1|", "line 2: the file ends inside the record"},
+      {"node beyond the declaration", "N,61,0,0,0|", "line 1: Error: Model to large, Increase number of nodes to 61"},
+      {"element names an undefined node", "N,1,0,0,0|N,2,0,0,0|N,3,0,0,0|E,1,1,2,3,4|", "line 4: element 1 names node 4"},
+      {"constraint names an undefined node", "N,1,0,0,0|D,2,UX,0|", "line 2: the constraint names node 2"},
+      {"groups beyond the declaration", "AC|AC|AC|AC|AC|AC|AC|AC|AC|AC|", "line 10: Error: To much material groups"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Document d;
+    newmodel(d);
+    const ExchangeResult r = exchange::readmodtext(d, text(c.file), "m.mod");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    EXPECT_EQ(d.model.nodecount(), 0);
+    EXPECT_EQ(d.model.groupcount(), 1);
+    EXPECT_EQ(d.model.ncons, 0);
+  }
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
 #include "model/catalogue.h"
 
-#include "platform/io/fieldio.h"
-#include "platform/io/files.h"
+#include "model/modelreaders.h"
 
 namespace model {
 
@@ -9,17 +8,11 @@ namespace {
 
 using Code = FileStatus::Code;
 
-template <class Body>
-FileStatus readcatalogue(const std::filesystem::path& folder, const char* name, Body body) {
-  std::optional<std::filesystem::path> path = pio::findFileNoCase(folder, name);
-  if (!path) return FileStatus::fail(Code::Missing, (folder / name).string() + " not found");
+// Runs `read` and turns a failure into a status naming the file.
+template <class Read>
+FileStatus catalogue(Read read) {
   try {
-    pio::FieldReader in = pio::FieldReader::fromFile(*path);
-    const int n = in.readInt();
-    if (n < 0 || n > kCatalogueBound + 1)
-      in.fail("the catalogue holds " + std::to_string(n) + " entries, at most " +
-              std::to_string(kCatalogueBound + 1) + " are allowed");
-    body(in, n);
+    read();
     return FileStatus::fine();
   } catch (const pio::FieldError& e) {
     return FileStatus::fail(e.line == 0 ? Code::Missing : Code::Malformed, e.what());
@@ -29,22 +22,23 @@ FileStatus readcatalogue(const std::filesystem::path& folder, const char* name, 
 }  // namespace
 
 FileStatus readeltyp(Model& m, const std::filesystem::path& folder) {
-  return readcatalogue(folder, "ELTYP.DAT", [&](pio::FieldReader& in, int n) {
+  return catalogue([&] {
+    const Catalogue c = readcatalogue(folder, kCatalogueBound + 1);
+    const int n = static_cast<int>(c.name.size());
     m.neltypes = n - 1;
     for (int t = 0; t < n; ++t) {
-      std::string name = in.readString();
-      const int nodes = in.readInt();
-      if (nodes < 0 || nodes > 4) in.fail("node count of type " + std::to_string(t) + " is not 0 to 4");
-      m.eltypename[t] = std::move(name);
-      m.eltypenodes[t] = nodes;
+      m.eltypename[t] = c.name[t];
+      m.eltypenodes[t] = c.nodes[t];
     }
   });
 }
 
 FileStatus readeldes(Model& m, const std::filesystem::path& folder) {
-  return readcatalogue(folder, "ELDES.DAT", [&](pio::FieldReader& in, int n) {
+  return catalogue([&] {
+    const std::vector<std::string> d = readdescriptions(folder, kCatalogueBound + 1);
+    const int n = static_cast<int>(d.size());
     m.neltypes = n - 1;
-    for (int t = 0; t < n; ++t) m.eltypedesc[t] = in.readString();
+    for (int t = 0; t < n; ++t) m.eltypedesc[t] = d[t];
   });
 }
 

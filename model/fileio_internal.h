@@ -1,6 +1,7 @@
 #pragma once
 // Shared plumbing of the model file readers and writers.
 
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +38,40 @@ FileStatus readfile(const std::filesystem::path& base, const char* ext, Body bod
   } catch (const CapacityError& e) {
     return FileStatus::fail(FileStatus::Code::Capacity, path.string() + ": " + e.message);
   }
+}
+
+// Runs `body` on the path of base + ext (a shared reader of model/
+// modelreaders.h reads it) and turns its failures into a status naming the
+// file.
+template <class Body>
+FileStatus readpath(const std::filesystem::path& base, const char* ext, Body body) {
+  const std::filesystem::path path = filefor(base, ext);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return FileStatus::fail(FileStatus::Code::Missing, path.string() + " not found");
+  try {
+    body(path);
+    return FileStatus::fine();
+  } catch (const pio::FieldError& e) {
+    return FileStatus::fail(e.line == 0 ? FileStatus::Code::Missing : FileStatus::Code::Malformed,
+                            e.what());
+  } catch (const CapacityError& e) {
+    return FileStatus::fail(FileStatus::Code::Capacity, path.string() + ": " + e.message);
+  }
+}
+
+// Runs the shared reader `read`, then `store` on what it read, also when
+// the file failed part of the way; the failure then goes on.
+template <class Read, class Store>
+void readthenstore(Read read, Store store) {
+  std::exception_ptr failed;
+  try {
+    read();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  store();
+  if (failed) std::rethrow_exception(failed);
 }
 
 inline FileStatus writefile(const std::filesystem::path& base, const char* ext,

@@ -5,6 +5,7 @@
 
 #include "model/fileio_internal.h"
 #include "model/modelfiles.h"
+#include "model/modelreaders.h"
 
 namespace model {
 
@@ -14,69 +15,60 @@ namespace {
 
 constexpr int kLoadCaseKinds = 9;  // 0 applied loads ... 9 buoyancy
 
-// A group name must be a text; a number in its place means the layout is
-// not the one being read.
-std::string readname(pio::FieldReader& in) {
-  const std::size_t line = in.line(), column = in.column();
-  pio::Field f = in.next();
-  if (f.kind != pio::Field::Kind::Text)
-    throw pio::FieldError("a name was expected (" + in.name() + ", line " + std::to_string(line) +
-                              ", column " + std::to_string(column) + ")",
-                          line, column);
-  return f.text;
+// Names, properties and spring matrices of `g` into groups first+1 ..;
+// the older layout has no properties 11 and 12 and no matrices.
+void storegroups(Model& m, const GroupFile& g, int first, bool older) {
+  for (std::size_t k = 1; k < g.prop.size(); ++k) {
+    const int to = first + static_cast<int>(k);
+    m.groupname[to] = g.name[k];
+    for (int p = 1; p <= 12; ++p) m.groupprop(to, p) = older && p > 10 ? 0.0 : g.prop[k][p];
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 6; ++j)
+        if (older) m.groupmatrix(to, i, j) = 0;
+        else if (k < g.matrix.size()) m.groupmatrix(to, i, j) = g.at(static_cast<int>(k), i, j);
+  }
 }
 
-// Reads `count` groups into groups first+1 .. first+count: the current
-// layout (12 properties and the spring matrices) or, when that fails while
+// Reads the groups into groups first+1 .. first+count: the current layout
+// (12 properties and the spring matrices) or, when that fails while
 // reading the properties, the older one (10 properties, no matrices).
 FileStatus readgroups(Model& m, const Path& base, bool append) {
   const int first = append ? m.groupcount() : 0;
-  int count = 0;
-  bool properties = false;  // the current layout's properties were all read
-  FileStatus status = readfile(base, ".mlt", [&](pio::FieldReader& in) {
+  bool older = false;
+  const auto read = [&](const Path& file, bool layout) {
+    GroupRules rules;
+    rules.older = layout;
+    rules.count = [&](int count) {
+      if (layout && count != m.groupcount() - first)
+        throw pio::FieldError("group count changed while reading " + file.string(), 1, 1);
+      m.groupprop(0, 0) = first + count;
+      checkmodelsize(m);
+      if (first + count > m.groupprop.ubound0())
+        capacity("group count", first + count, m.groupprop.ubound0());
+    };
+    GroupFile g;
     try {
-      count = readcount(in, "group count");
-    } catch (const pio::FieldError&) {
-      count = -1;  // a file without a count leaves the groups as they are
-      return;
-    }
-    m.groupprop(0, 0) = first + count;
-    checkmodelsize(m);
-    if (first + count > m.groupprop.ubound0())
-      capacity("group count", first + count, m.groupprop.ubound0());
-    try {
-      for (int g = first + 1; g <= first + count; ++g) {
-        m.groupname[g] = in.readString();
-        for (int p = 1; p <= 12; ++p) m.groupprop(g, p) = in.readDouble();
+      readmlt(file, rules, g);
+    } catch (const ReadError& e) {
+      const auto item = static_cast<GroupItem>(e.item);
+      // A file without a count leaves the groups as they are; one that
+      // fails in the properties is read again in the older layout; one
+      // without spring matrices keeps what was read.
+      if (!layout && item == GroupItem::Count && e.kind != ReadError::Kind::Missing) return;
+      storegroups(m, g, first, layout);
+      if (!layout && item == GroupItem::Properties) {
+        older = true;
+        return;
       }
-      properties = true;
-    } catch (const pio::FieldError&) {
-      return;  // the older layout is read below
+      if (item == GroupItem::Matrices) return;
+      throw;
     }
-    try {
-      for (int g = first + 1; g <= first + count; ++g)
-        for (int i = 1; i <= 6; ++i)
-          for (int j = 1; j <= 6; ++j) m.groupmatrix(g, i, j) = in.readSingle();
-    } catch (const pio::FieldError&) {
-      // A file without spring matrices: what was read stays.
-    }
-  });
+    storegroups(m, g, first, layout);
+  };
+  FileStatus status = readpath(base, ".mlt", [&](const Path& file) { read(file, false); });
   if (status.code == FileStatus::Code::Capacity) status.reported = true;
-  if (!status.ok() || count < 0 || properties) return status;
-
-  // Older layout: name and 10 properties per group, no spring matrices.
-  return readfile(base, ".mlt", [&](pio::FieldReader& in) {
-    const int again = readcount(in, "group count");
-    if (again != count) in.fail("group count changed while reading");
-    for (int g = first + 1; g <= first + count; ++g) {
-      m.groupname[g] = readname(in);
-      for (int p = 1; p <= 10; ++p) m.groupprop(g, p) = in.readDouble();
-      m.groupprop(g, 11) = 0;
-      m.groupprop(g, 12) = 0;
-      for (int i = 1; i <= 6; ++i)
-        for (int j = 1; j <= 6; ++j) m.groupmatrix(g, i, j) = 0;
-    }
-  });
+  if (!status.ok() || !older) return status;
+  return readpath(base, ".mlt", [&](const Path& file) { read(file, true); });
 }
 
 }  // namespace
@@ -121,31 +113,28 @@ FileStatus writelcd(Model& m, const Path& base) {
 }
 
 FileStatus readlcd(Model& m, const Path& base) {
-  int count = -1;
-  FileStatus status = readfile(base, ".lcd", [&](pio::FieldReader& in) {
-    count = readcount(in, "load case count");
-    if (count > m.lcparam.ubound0()) capacity("load case count", count, m.lcparam.ubound0());
-    for (int lc = 1; lc <= count; ++lc) {
-      m.lcname[lc] = in.readString();
-      m.lctype[lc] = readindex(in, 0, kLoadCaseKinds, "load case type");
-      for (int p = 0; p <= 4; ++p) m.lcparam(lc, p) = in.readDouble();
-    }
-    m.loadnode(0, 0) = count;
-  });
+  const auto read = [&](const Path& file, bool older) {
+    LoadCaseRules rules;
+    rules.maxtype = kLoadCaseKinds;
+    rules.older = older;
+    rules.count = [&](int count) {
+      if (count > m.lcparam.ubound0()) capacity("load case count", count, m.lcparam.ubound0());
+    };
+    LoadCaseFile f;
+    const auto store = [&] {
+      for (std::size_t lc = 1; lc < f.name.size(); ++lc) {
+        m.lcname[lc] = f.name[lc];
+        m.lctype[lc] = f.type[lc];
+        for (int p = 0; p <= 4; ++p) m.lcparam(static_cast<int>(lc), p) = f.param[lc][p];
+      }
+    };
+    readthenstore([&] { model::readlcd(file, rules, f); }, store);
+    m.loadnode(0, 0) = f.nloadcases;
+  };
+  FileStatus status = readpath(base, ".lcd", [&](const Path& file) { read(file, false); });
   if (status.code != FileStatus::Code::Malformed) return status;
-
   // Older layout: four parameters per load case; the fifth becomes 1.
-  return readfile(base, ".lcd", [&](pio::FieldReader& in) {
-    count = readcount(in, "load case count");
-    if (count > m.lcparam.ubound0()) capacity("load case count", count, m.lcparam.ubound0());
-    for (int lc = 1; lc <= count; ++lc) {
-      m.lcname[lc] = readname(in);
-      m.lctype[lc] = readindex(in, 0, kLoadCaseKinds, "load case type");
-      for (int p = 0; p <= 3; ++p) m.lcparam(lc, p) = in.readDouble();
-      m.lcparam(lc, 4) = 1;
-    }
-    m.loadnode(0, 0) = count;
-  });
+  return readpath(base, ".lcd", [&](const Path& file) { read(file, true); });
 }
 
 FileStatus writelco(const Model& m, const Path& base) {

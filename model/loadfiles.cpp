@@ -7,6 +7,7 @@
 
 #include "model/fileio_internal.h"
 #include "model/modelfiles.h"
+#include "model/modelreaders.h"
 
 namespace model {
 
@@ -38,27 +39,29 @@ FileStatus writevpl(const Model& m, const Path& base) {
 }
 
 FileStatus readvpl(Model& m, const Path& base) {
-  return readfile(base, ".vpl", [&](pio::FieldReader& in) {
-    const int count = readcount(in, "constraint count");
-    m.ncons = 0;
-    checkmodelsize(m);
+  return readpath(base, ".vpl", [&](const Path& file) {
     const int nnodes = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
-    const int bound = static_cast<int>(m.consnode.size()) - 1;
-    for (int r = 1; r <= count; ++r) {
-      const int node = in.readInt();
-      const int dof = readindex(in, 1, 6, "freedom code");
-      double value = in.readDouble();
-      if (dof >= 3) value = value * 180.0 / kPi;
-      if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
-        in.fail("constraint value out of range");
-      // A record naming no existing node is dropped.
-      if (node < 1 || node > nnodes) continue;
-      if (m.ncons + 1 > bound) capacity("constraint count", m.ncons + 1, bound);
-      ++m.ncons;
-      m.consnode[m.ncons] = node;
-      m.consdof[m.ncons] = dof;
-      m.consval[m.ncons] = static_cast<float>(value);
-    }
+    std::vector<NodeRecord> recs;
+    readthenstore([&] { model::readvpl(file, recs); }, [&] {
+      m.ncons = 0;
+      checkmodelsize(m);
+      const int bound = static_cast<int>(m.consnode.size()) - 1;
+      for (std::size_t r = 0; r < recs.size(); ++r) {
+        double value = recs[r].value;
+        if (recs[r].dof >= 3) value = value * 180.0 / kPi;
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+          throw pio::FieldError("constraint value out of range (" + file.string() + ", constraint " +
+                                    std::to_string(r + 1) + ")",
+                                1, 1);
+        // A record naming no existing node is dropped.
+        if (recs[r].node < 1 || recs[r].node > nnodes) continue;
+        if (m.ncons + 1 > bound) capacity("constraint count", m.ncons + 1, bound);
+        ++m.ncons;
+        m.consnode[m.ncons] = recs[r].node;
+        m.consdof[m.ncons] = recs[r].dof;
+        m.consval[m.ncons] = static_cast<float>(value);
+      }
+    });
   });
 }
 
@@ -76,30 +79,30 @@ FileStatus writeknk(Model& m, const Path& base) {
 
 FileStatus readknk(Model& m, const Path& base) {
   const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
-  return readfile(base, ".knk", [&](pio::FieldReader& in) {
-    int lc = 0;
-    while (!in.atEnd()) {
-      ++lc;
-      if (lc > m.loadnode.ubound0()) capacity("load case count", lc, m.loadnode.ubound0());
-      m.nloads = readcount(in, "load count");
-      checkmodelsize(m);
-      m.loadnode(lc, 0) = 0;
-      m.loadnode(0, 0) = lc;
-      int kept = 0;
-      for (int r = 1; r <= m.nloads; ++r) {
-        const int node = in.readInt();
-        const int dof = readindex(in, 1, 6, "direction code");
-        const float value = in.readSingle();
-        if (node < 1 || node > nnodes) continue;
-        if (kept + 1 > m.loadnode.ubound1()) capacity("load count", kept + 1, m.loadnode.ubound1());
-        ++kept;
-        m.loadnode(lc, kept) = node;
-        m.loaddof(lc, kept) = dof;
-        m.loadval(lc, kept) = value;
-        m.loadnode(lc, 0) = kept;
+  return readpath(base, ".knk", [&](const Path& file) {
+    std::vector<std::vector<NodeRecord>> blocks;
+    readthenstore([&] { model::readknk(file, true, blocks); }, [&] {
+      int lc = 0;
+      for (const auto& block : blocks) {
+        ++lc;
+        if (lc > m.loadnode.ubound0()) capacity("load case count", lc, m.loadnode.ubound0());
+        m.nloads = static_cast<int>(block.size());
+        checkmodelsize(m);
+        m.loadnode(lc, 0) = 0;
+        m.loadnode(0, 0) = lc;
+        int kept = 0;
+        for (const NodeRecord& r : block) {
+          if (r.node < 1 || r.node > nnodes) continue;
+          if (kept + 1 > m.loadnode.ubound1()) capacity("load count", kept + 1, m.loadnode.ubound1());
+          ++kept;
+          m.loadnode(lc, kept) = r.node;
+          m.loaddof(lc, kept) = r.dof;
+          m.loadval(lc, kept) = static_cast<float>(r.value);
+          m.loadnode(lc, 0) = kept;
+        }
       }
-    }
-    m.loadnode(0, 0) = lc;
+      m.loadnode(0, 0) = lc;
+    });
   });
 }
 
@@ -118,31 +121,31 @@ FileStatus writeell(const Model& m, const Path& base) {
 
 FileStatus readell(Model& m, const Path& base) {
   const int slots = std::min(m.slotcount(), m.elements.ubound0());
-  return readfile(base, ".ell", [&](pio::FieldReader& in) {
-    int lc = 0;
-    while (!in.atEnd()) {
-      ++lc;
-      if (lc > m.elemloads.ubound0()) capacity("load case count", lc, m.elemloads.ubound0());
-      m.nloads = readcount(in, "load count");
-      checkmodelsize(m);
-      m.elemloads(lc, 0, 0) = 0;
-      m.elemloads(0, 0, 0) = static_cast<float>(lc);
-      int kept = 0;
-      for (int r = 1; r <= m.nloads; ++r) {
-        const int elem = in.readInt();
-        const int dir = readindex(in, 1, 3, "direction");
-        const float value = in.readSingle();
-        if (elem < 1 || elem > slots) continue;
-        if (kept + 1 > m.elemloads.ubound1())
-          capacity("element load count", kept + 1, m.elemloads.ubound1());
-        ++kept;
-        m.elemloads(lc, kept, 0) = static_cast<float>(elem);
-        m.elemloads(lc, kept, 1) = static_cast<float>(dir);
-        m.elemloads(lc, kept, 2) = value;
-        m.elemloads(lc, 0, 0) = static_cast<float>(kept);
+  return readpath(base, ".ell", [&](const Path& file) {
+    std::vector<std::vector<ElementLoadRecord>> blocks;
+    readthenstore([&] { model::readell(file, 3, blocks); }, [&] {
+      int lc = 0;
+      for (const auto& block : blocks) {
+        ++lc;
+        if (lc > m.elemloads.ubound0()) capacity("load case count", lc, m.elemloads.ubound0());
+        m.nloads = static_cast<int>(block.size());
+        checkmodelsize(m);
+        m.elemloads(lc, 0, 0) = 0;
+        m.elemloads(0, 0, 0) = static_cast<float>(lc);
+        int kept = 0;
+        for (const ElementLoadRecord& r : block) {
+          if (r.element < 1 || r.element > slots) continue;
+          if (kept + 1 > m.elemloads.ubound1())
+            capacity("element load count", kept + 1, m.elemloads.ubound1());
+          ++kept;
+          m.elemloads(lc, kept, 0) = static_cast<float>(r.element);
+          m.elemloads(lc, kept, 1) = static_cast<float>(r.direction);
+          m.elemloads(lc, kept, 2) = r.value;
+          m.elemloads(lc, 0, 0) = static_cast<float>(kept);
+        }
       }
-    }
-    m.elemloads(0, 0, 0) = static_cast<float>(lc);
+      m.elemloads(0, 0, 0) = static_cast<float>(lc);
+    });
   });
 }
 

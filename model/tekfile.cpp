@@ -4,6 +4,7 @@
 
 #include "model/fileio_internal.h"
 #include "model/modelfiles.h"
+#include "model/modelreaders.h"
 
 namespace model {
 
@@ -13,20 +14,65 @@ namespace {
 
 bool rotationaltype(int t) { return t >= 6 && t <= 11; }
 
-// One element record of a ".tek" file: type, its nodes (up to four, each
-// 1..nn) and group (0..maxgroup).
-struct ElementRecord {
-  int type = 0, count = 0, group = 0;
-  int nodes[4] = {0, 0, 0, 0};
-};
-
-ElementRecord readelementrecord(Model& m, pio::FieldReader& in, int nn, int maxgroup) {
-  ElementRecord r;
-  r.type = readindex(in, 0, m.neltypes, "element type");
-  r.count = std::min(m.typenodes(r.type), 4);
-  for (int j = 0; j < r.count; ++j) r.nodes[j] = readindex(in, 1, nn, "node number");
-  r.group = readindex(in, 0, maxgroup, "group number");
+// The main program's rules of the ".tek": the catalogue's node counts, type
+// codes 0 .. neltypes, groups 0 .. the group table's bound, coordinates in
+// single precision.
+TekRules tekrules(const Model& m) {
+  TekRules r;
+  r.typenodes.assign(m.eltypenodes.begin(),
+                     m.eltypenodes.begin() + std::clamp(m.neltypes + 1, 0, kCatalogueBound + 1));
+  r.mingroup = 0;
+  r.maxgroup = m.groupprop.ubound0();
+  r.singlecoordinates = true;
   return r;
+}
+
+// The nodes, elements and views of `t` into the model tables (sized for the
+// counts by the caller's check).
+void storetek(Model& m, const TekFile& t) {
+  for (std::size_t n = 1; n < t.xyz.size(); ++n)
+    for (int c = 0; c < 3; ++c) m.nodes(0, static_cast<int>(n), c) = static_cast<float>(t.xyz[n][c]);
+  for (std::size_t e = 1; e < t.type.size(); ++e) {
+    const int k = static_cast<int>(e);
+    m.elements(k, 0) = t.type[e];
+    for (int j = 0; j < t.nodecount[e]; ++j) m.elements(k, j + 1) = t.nodes[e][j];
+    m.elemgroup[k] = t.group[e];
+    if (t.nodecount[e] == 2) m.haslineelems = true;
+    if (t.nodecount[e] > 2) m.hasareaelems = true;
+  }
+  for (std::size_t v = 0; v < t.views.size(); ++v) {
+    const auto& f = t.views[v];
+    const int k = static_cast<int>(v) + 1;
+    m.viewx[k] = f[0];
+    m.viewy[k] = f[1];
+    m.viewz[k] = f[2];
+    m.viewelev[k] = f[3];
+    m.viewazim[k] = f[4];
+    m.viewaw[k] = f[5];
+    m.viewdist[k] = f[6] == 0 ? 100000.0f : f[6];
+    m.viewzoom[k] = f[7] == 0 ? 1.0f : f[7];
+  }
+}
+
+// A second model's nodes and elements into the temporary tables, its
+// groups behind the model's own.
+void storetektmp(const Model& m, const TekFile& t, Array2<float>& tmpnodes, Array2<int>& tmpelements) {
+  tmpnodes(0, 0) = 0;
+  tmpelements(0, 0) = 0;
+  for (std::size_t n = 1; n < t.xyz.size(); ++n) {
+    const int k = static_cast<int>(n);
+    tmpnodes(k, 0) = static_cast<float>(k);
+    for (int c = 1; c <= 3; ++c) tmpnodes(k, c) = static_cast<float>(t.xyz[n][c - 1]);
+    tmpnodes(0, 0) = static_cast<float>(k);
+  }
+  const int groups = m.groupcount();
+  for (std::size_t e = 1; e < t.type.size(); ++e) {
+    const int k = static_cast<int>(e);
+    tmpelements(k, 0) = t.type[e];
+    for (int j = 0; j < 4; ++j) tmpelements(k, j + 1) = t.nodes[e][j];
+    tmpelements(k, 5) = t.group[e] + groups;
+    tmpelements(0, 0) = k;
+  }
 }
 
 }  // namespace
@@ -66,41 +112,21 @@ FileStatus writetek(Model& m, const Path& base) {
 FileStatus readtek(Model& m, const Path& base) {
   m.haslineelems = false;
   m.hasareaelems = false;
-  FileStatus status = readfile(base, ".tek", [&](pio::FieldReader& in) {
-    const int nn = readcount(in, "node count");
-    const int ne = readcount(in, "element count");
-    if (nn > m.nodes.ubound1() || ne > m.elements.ubound0()) {
-      checkmodelsize(m, nn, ne);
-      if (nn > m.nodes.ubound1()) capacity("node count", nn, m.nodes.ubound1());
-      capacity("element count", ne, m.elements.ubound0());
-    }
-    m.nodes(0, 0, 0) = static_cast<float>(nn);
-    m.elements(0, 0) = ne;
-    for (int n = 1; n <= nn; ++n)
-      for (int c = 0; c < 3; ++c) m.nodes(0, n, c) = in.readSingle();
-    const int maxgroup = m.groupprop.ubound0();
-    for (int e = 1; e <= ne; ++e) {
-      const ElementRecord r = readelementrecord(m, in, nn, maxgroup);
-      // The slot is filled only once its record is complete.
-      m.elements(e, 0) = r.type;
-      for (int j = 0; j < r.count; ++j) m.elements(e, j + 1) = r.nodes[j];
-      m.elemgroup[e] = r.group;
-      if (r.count == 2) m.haslineelems = true;
-      if (r.count > 2) m.hasareaelems = true;
-    }
-    // View block: up to four lines of eight values; older files have none.
-    for (int v = 1; v <= 4 && !in.atEnd(); ++v) {
-      float f[8];
-      for (float& x : f) x = in.readSingle();
-      m.viewx[v] = f[0];
-      m.viewy[v] = f[1];
-      m.viewz[v] = f[2];
-      m.viewelev[v] = f[3];
-      m.viewazim[v] = f[4];
-      m.viewaw[v] = f[5];
-      m.viewdist[v] = f[6] == 0 ? 100000.0f : f[6];
-      m.viewzoom[v] = f[7] == 0 ? 1.0f : f[7];
-    }
+  FileStatus status = readpath(base, ".tek", [&](const Path& file) {
+    TekRules rules = tekrules(m);
+    rules.views = true;
+    rules.counts = [&](int nn, int ne) {
+      if (nn > m.nodes.ubound1() || ne > m.elements.ubound0()) {
+        checkmodelsize(m, nn, ne);
+        if (nn > m.nodes.ubound1()) capacity("node count", nn, m.nodes.ubound1());
+        capacity("element count", ne, m.elements.ubound0());
+      }
+      m.nodes(0, 0, 0) = static_cast<float>(nn);
+      m.elements(0, 0) = ne;
+    };
+    TekFile tek;
+    // What was read stays in the tables, also when the file fails later.
+    readthenstore([&] { model::readtek(file, rules, tek); }, [&] { storetek(m, tek); });
     m.modelchanged = 1;
     checkmodelsize(m);
   });
@@ -110,33 +136,24 @@ FileStatus readtek(Model& m, const Path& base) {
 
 FileStatus readrot(Model& m, const Path& base) {
   const int slots = std::min(m.slotcount(), m.elements.ubound0());
-  return readfile(base, ".rot", [&](pio::FieldReader& in) {
-    for (int e = 1; e <= slots; ++e) m.elemrot[e] = in.readDouble();
+  return readpath(base, ".rot", [&](const Path& file) {
+    std::vector<double> angle;
+    readthenstore([&] { model::readrot(file, slots, angle); }, [&] {
+      for (std::size_t e = 1; e < angle.size(); ++e) m.elemrot[e] = angle[e];
+    });
   });
 }
 
 FileStatus readtektmp(Model& m, Array2<float>& tmpnodes, Array2<int>& tmpelements, const Path& base) {
-  return readfile(base, ".tek", [&](pio::FieldReader& in) {
-    const int nn = readcount(in, "node count");
-    const int ne = readcount(in, "element count");
-    if (nn > tmpnodes.ubound0()) capacity("node count", nn, tmpnodes.ubound0());
-    if (ne > tmpelements.ubound0()) capacity("element count", ne, tmpelements.ubound0());
-    tmpnodes(0, 0) = 0;
-    tmpelements(0, 0) = 0;
-    for (int n = 1; n <= nn; ++n) {
-      tmpnodes(n, 0) = static_cast<float>(n);
-      for (int c = 1; c <= 3; ++c) tmpnodes(n, c) = in.readSingle();
-      tmpnodes(0, 0) = static_cast<float>(n);
-    }
-    const int groups = m.groupcount();
-    const int maxgroup = m.groupprop.ubound0();
-    for (int e = 1; e <= ne; ++e) {
-      const ElementRecord r = readelementrecord(m, in, nn, maxgroup);
-      tmpelements(e, 0) = r.type;
-      for (int j = 0; j < 4; ++j) tmpelements(e, j + 1) = r.nodes[j];
-      tmpelements(e, 5) = r.group + groups;
-      tmpelements(0, 0) = e;
-    }
+  return readpath(base, ".tek", [&](const Path& file) {
+    TekRules rules = tekrules(m);
+    rules.counts = [&](int nn, int ne) {
+      if (nn > tmpnodes.ubound0()) capacity("node count", nn, tmpnodes.ubound0());
+      if (ne > tmpelements.ubound0()) capacity("element count", ne, tmpelements.ubound0());
+    };
+    TekFile tek;
+    readthenstore([&] { model::readtek(file, rules, tek); },
+                  [&] { storetektmp(m, tek, tmpnodes, tmpelements); });
   });
 }
 

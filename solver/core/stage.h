@@ -1,19 +1,30 @@
 #pragma once
-// Shared frame of every solver stage: the error a stage raises to stop the
+// What every solver stage shares: the error a stage raises to stop the
 // run, and the reporter through which a stage shows its progress. The
-// solver library has no Qt; derbin's windows implement StageReporter.
+// solver library has no Qt; derbin's windows implement StageReporter. The
+// frame a stage runs in (solver/core/frame.h) shows a StageError.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace solver {
 
 // A stage that stops the run raises this. `errnum` and `line` are what the
 // error display shows ("Error No." and the statement label).
+// The text says why, in words; it names the element, node, file or limit
+// involved.
 struct StageError : std::runtime_error {
   int errnum;
   int line;
+  // A stop that these message boxes report in full, without the error
+  // display ("FILE NOT FOUND: ..." and "FATAL ERROR, RUN ABORTED").
+  std::vector<std::string> messages;
+  // Shown already; nothing more is shown for it.
+  bool shown = false;
   StageError(int errnum_, int line_, const std::string& what)
       : std::runtime_error(what), errnum(errnum_), line(line_) {}
+  StageError(int errnum_, int line_, const std::string& what, std::vector<std::string> messages_)
+      : std::runtime_error(what), errnum(errnum_), line(line_), messages(std::move(messages_)) {}
 };
 
 // Which window a stage reports into; derbin maps them to its three windows.

@@ -11,6 +11,8 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/files.h"
+#include "solver/core/frame.h"
+#include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/driver/stages.h"
 #include "solver/stiffness/geometry.h"
@@ -131,8 +133,11 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   }
   if (rs.runfreq == 1) {
     if (!frequencyinput(rs)) {
-      rep.message("MODEL SHOULD BE SOLVED FIRST");
-      throw StageError(0, 0, "frequencies need the stiffness and mass matrices");
+      const std::string text = "MODEL SHOULD BE SOLVED FIRST";
+      StageError e(0, 0, text, {text});
+      showfailure(rep, Window::Stage, e);
+      e.shown = true;
+      throw e;
     }
     st.frequencies(rs, rep);
   }
@@ -155,23 +160,7 @@ void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   st.killresults(rs, rep);
   if (rs.runlinestress != 1 && rs.runnodalstress != 1) return;
   // The stress stages need the number of load cases.
-  const std::string lcd = findmodelfile(rs, ".lcd");
-  std::string content;
-  if (lcd.empty() || !pio::readWholeFile(lcd, content)) {
-    rep.errorDisplay(Window::Stress, err::kFileNotFound, 0);
-    throw StageError(err::kFileNotFound, 0, "cannot read the load cases of " + rs.modelbase);
-  }
-  try {
-    pio::FieldReader r(std::move(content), lcd);
-    rs.nloadcases = r.readInt();
-  } catch (const pio::FieldError& e) {
-    rep.errorDisplay(Window::Stress, err::kTypeMismatch, 0);
-    throw StageError(err::kTypeMismatch, 0, e.what());
-  }
-  if (rs.nloadcases < 0) {
-    rep.errorDisplay(Window::Stress, err::kSubscript, 0);
-    throw StageError(err::kSubscript, 0, "negative number of load cases");
-  }
+  rs.nloadcases = readloadcasefile(rs.modelbase, true, 0).nloadcases;
   if (rs.runlinestress == 1) st.linestress(rs, rep);
   if (rs.runnodalstress == 1) {
     st.nodalstress(rs, rep);
@@ -188,8 +177,8 @@ int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
     stresswindow(rs, rep, st);
     return rs.stagefailed ? 1 : 0;
   } catch (const StageError& e) {
-    // The stage has shown its message or error display; add the reason.
-    if (*e.what()) rep.detail(where, e.what());
+    // A stage that traps nothing leaves its failure to the driver.
+    if (!e.shown) showfailure(rep, where, e);
     return 1;
   } catch (const std::bad_alloc&) {
     rep.errorDisplay(where, err::kOutOfMemory, 0);

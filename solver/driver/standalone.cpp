@@ -2,12 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/io/fieldio.h"
-#include "platform/io/files.h"
+#include "solver/core/modelinput.h"
 #include "solver/driver/driver.h"
-#include "solver/core/files.h"
-#include "solver/core/shared.h"
-#include "solver/stiffness/geometry.h"
 
 namespace solver {
 
@@ -20,37 +16,17 @@ std::string stripextension(const std::string& file) {
 }
 
 void scantek(RunState& rs) {
-  RunState probe;
-  probe.modelbase = rs.pickedmodel;
-  const std::string path = findmodelfile(probe, ".tek");
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(err::kFileNotFound, 0, "cannot read " + rs.pickedmodel + ".tek");
+  const model::TekFile tek = readtek(rs.pickedmodel, rs.eltypenodes, false, 0);
   int anatype = rs.twodflag ? 1 : 0;
-  const int ntypes = static_cast<int>(rs.eltypenodes.size());
-  try {
-    pio::FieldReader in(std::move(content), path);
-    const int nnodes = in.readInt();
-    const int nelements = in.readInt();
-    if (nnodes < 0 || nelements < 0) throw StageError(err::kSubscript, 0, "negative count in " + path);
-    for (long long i = 0; i < 3LL * nnodes; ++i) in.readDouble();
-    for (int e = 1; e <= nelements; ++e) {
-      const int type = in.readInt();
-      if (type >= ntypes) throw StageError(err::kSubscript, 0, "element type outside the catalogue in " + path);
-      const int k = type <= 0 ? 2 : rs.eltypenodes[type];
-      for (int j = 0; j <= k; ++j) in.readInt();  // nodes and group
-      if (type >= 6 && type <= 11) anatype = rs.twodflag ? 2 : 3;
-    }
-  } catch (const pio::FieldError& e) {
-    throw StageError(err::kTypeMismatch, 0, e.what());
-  }
+  for (int e = 1; e <= tek.nelements; ++e)
+    if (tek.type[e] >= 6 && tek.type[e] <= 11) anatype = rs.twodflag ? 2 : 3;
   rs.anatype = anatype;
 }
 
 std::string writectr(RunState& rs) {
   if (rs.pickedmodel.empty()) return "Please pick a model first (Browse).";
   try {
-    readeltyp(rs);
+    readeltyp(rs, 0);
   } catch (const StageError&) {
     return " ELTYP.DAT not found; Place this file in the same directory as derbin";
   }

@@ -12,6 +12,7 @@
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "solver/core/files.h"
+#include "solver/core/frame.h"
 #include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
@@ -116,10 +117,11 @@ void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, con
 
 void frequencies(RunState& rs, StageReporter& rep) {
   const Window win = Window::Stage;
-  int label = 0;
-  try {
-    rep.clearError(win);
-    rep.banner(win, "Freq 1.0");
+  // A failure shows the error display and the reason.
+  StageFrame frame{win, "Freq 1.0"};
+  frame.reasonasmessage = true;
+  runstage(frame, rep, [&](Stage& st) {
+    int& label = st.label;
     rep.step(win, "Declaring working Space");
     rep.progress(win, percentshown(0));
 
@@ -201,9 +203,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     EigenResult modes = lowestmodes(n, solve, diagonal, mass, eo);
     label = line::kAppend;
     writemodes(rs, rep, n, modes, held);
-  } catch (...) {
-    showstagefailure(rep, win, label);
-  }
+  });
 }
 
 }  // namespace solver::dynamics

@@ -11,6 +11,8 @@
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "solver/core/files.h"
+#include "solver/core/frame.h"
+#include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
 #include "solver/stiffness/geometry.h"
@@ -19,17 +21,6 @@ namespace solver::dynamics {
 
 namespace {
 
-// A stop whose messages have been shown already.
-struct Shown : StageError {
-  using StageError::StageError;
-};
-
-[[noreturn]] void stopWith(StageReporter& rep, int errnum, int label,
-                           std::initializer_list<std::string> messages) {
-  for (const std::string& m : messages) rep.message(m);
-  throw Shown(errnum, label, *messages.begin());
-}
-
 // Specific mass (property 3) and thickness or area (property 4) of every
 // group of the material file; row 0 and rows beyond the file's groups hold 0.
 struct Materials {
@@ -37,40 +28,18 @@ struct Materials {
   std::vector<double> rho, size;
 };
 
-Materials readmaterials(const RunState& rs, int rows, StageReporter& rep) {
+Materials readmaterials(const RunState& rs, int rows) {
+  const model::GroupFile g = ::solver::readgroups(
+      rs.modelbase, model::GroupParts::Properties,
+      {line::kMaterialOpen, line::kMaterialCount, line::kMaterialGroup, line::kMaterialGroup}, true);
   Materials mat;
-  std::string path = findmodelfile(rs, ".MLT");
-  std::string content;
-  if (path.empty()) path = rs.modelbase + ".MLT";
-  if (!pio::readWholeFile(path, content))
-    stopWith(rep, err::kFileNotFound, line::kMaterialOpen,
-             {"FILE NOT FOUND: " + path, "FATAL ERROR, RUN ABORTED"});
-  const std::size_t fileSize = content.size();
-  pio::FieldReader r(std::move(content), path);
-  int g = 0;
-  try {
-    g = r.readInt();
-  } catch (const pio::FieldError&) {
-    stopWith(rep, err::kPastEnd, line::kMaterialCount, {"NO MATERIALS DEFINED", "FATAL ERROR, RUN ABORTED"});
-  }
-  // Every group takes at least 13 fields: a count the file cannot hold is
-  // refused before the tables are sized.
-  if (g < 0 || static_cast<std::size_t>(g) > fileSize / 2 + 1)
-    throw StageError(err::kSubscript, line::kMaterialCount, "group count out of range in " + path);
-  mat.ngroups = g;
-  const int n = std::max(rows, g);
+  mat.ngroups = g.ngroups;
+  const int n = std::max(rows, g.ngroups);
   mat.rho.assign(static_cast<std::size_t>(n) + 1, 0.0);
   mat.size.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  try {
-    for (int k = 1; k <= g; ++k) {
-      r.readString();  // the name
-      double p[13];
-      for (int j = 1; j <= 12; ++j) p[j] = r.readDouble();
-      mat.rho[k] = p[3];
-      mat.size[k] = p[4];
-    }
-  } catch (const pio::FieldError& e) {
-    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, line::kMaterialGroup, e.what());
+  for (int k = 1; k <= g.ngroups; ++k) {
+    mat.rho[k] = g.prop[k][3];
+    mat.size[k] = g.prop[k][4];
   }
   return mat;
 }
@@ -157,10 +126,10 @@ std::vector<double> readmassfile(const RunState& rs) {
 
 void massmatrix(RunState& rs, StageReporter& rep) {
   const Window win = Window::Stage;
-  int label = 50;
-  try {
-    rep.clearError(win);
-    rep.banner(win, "Mass 1.0");
+  const StageFrame frame{win, "Mass 1.0", {"CALCULATION STOPPED"}};
+  runstage(frame, rep, [&](Stage& st) {
+    int& label = st.label;
+    label = 50;
     rep.step(win, "Declaring working Space");
 
     const int ndof = checkedfreedoms(rs.anatype, 2000);
@@ -192,7 +161,7 @@ void massmatrix(RunState& rs, StageReporter& rep) {
     const int rows = std::max(0, rs.modelsize[4]);
 
     label = line::kMaterialOpen;
-    const Materials mat = readmaterials(rs, rows, rep);
+    const Materials mat = readmaterials(rs, rows);
     GroupSums sums;
     sums.ngroups = mat.ngroups;
     const int grouprows = static_cast<int>(mat.rho.size()) - 1;
@@ -277,21 +246,7 @@ void massmatrix(RunState& rs, StageReporter& rep) {
     if (!pio::atomicWrite(ems, emsfiletext(sums), &why))
       throw StageError(err::kPathNotFound, label, "cannot write " + ems + ": " + why);
     rs.nodalmass = std::move(nodalmass);
-  } catch (const Shown&) {
-    throw;
-  } catch (const StageError& e) {
-    rep.errorDisplay(win, e.errnum, e.line);
-    rep.message("CALCULATION STOPPED");
-    throw StageError(e.errnum, e.line, e.what());
-  } catch (const pio::FieldError& e) {
-    rep.errorDisplay(win, err::kTypeMismatch, label);
-    rep.message("CALCULATION STOPPED");
-    throw StageError(err::kTypeMismatch, label, e.what());
-  } catch (const std::bad_alloc&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("CALCULATION STOPPED");
-    throw StageError(err::kOutOfMemory, label, "out of memory");
-  }
+  });
 }
 
 }  // namespace solver::dynamics

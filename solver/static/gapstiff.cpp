@@ -10,6 +10,8 @@
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "solver/core/files.h"
+#include "solver/core/frame.h"
+#include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/static/gap.h"
 #include "solver/stiffness/elemwork.h"
@@ -20,7 +22,6 @@ namespace {
 
 using stiffness::ElementWork;
 using stiffness::GroupTable;
-using stiffness::ReportedStop;
 
 // "Invalid procedure call": a property value the element cannot work with.
 constexpr int kInvalidValue = 5;
@@ -35,41 +36,15 @@ class DatSource : public stiffness::FieldSource {
   pio::FieldReader& r_;
 };
 
-[[noreturn]] void stopwith(StageReporter& rep, int code, int line, const std::string& first) {
-  rep.message(first);
-  rep.message("FATAL ERROR, RUN ABORTED");
-  throw ReportedStop(code, line, first);
-}
-
 // Group count, names and the twelve properties of every group of ".MLT";
 // the spring matrices behind them are not needed here.
-void readgroups(const RunState& rs, GroupTable& groups, StageReporter& rep) {
-  const std::string path = findmodelfile(rs, ".MLT");
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    stopwith(rep, err::kFileNotFound, gapline::kGroupOpen,
-             "FILE NOT FOUND: " + (path.empty() ? rs.modelfile(".MLT") : path));
-  const std::size_t size = content.size();
-  pio::FieldReader r(std::move(content), path);
-  int n = 0;
-  try {
-    n = r.readInt();
-  } catch (const pio::FieldError&) {
-    stopwith(rep, err::kPastEnd, gapline::kGroupCount, "NO MATERIALS DEFINED");
-  }
-  // A group takes at least thirteen fields: a count the file cannot hold is
-  // refused before the table is sized.
-  if (n < 0 || static_cast<std::size_t>(n) > size / 2 + 1)
-    throw StageError(err::kSubscript, gapline::kGroupCount, "group count out of range in " + path);
-  groups.resize(n);
-  try {
-    for (int g = 1; g <= n; ++g) {
-      r.readString();  // the name, not kept
-      for (int k = 1; k <= 12; ++k) groups.groupprop(g, k) = r.readDouble();
-    }
-  } catch (const pio::FieldError& e) {
-    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, gapline::kGroupProps, e.what());
-  }
+void readgroups(const RunState& rs, GroupTable& groups) {
+  const model::GroupFile g = ::solver::readgroups(
+      rs.modelbase, model::GroupParts::Properties,
+      {gapline::kGroupOpen, gapline::kGroupCount, gapline::kGroupProps, gapline::kGroupProps}, true);
+  groups.resize(g.ngroups);
+  for (int k = 1; k <= g.ngroups; ++k)
+    for (int p = 1; p <= 12; ++p) groups.groupprop(k, p) = g.prop[k][p];
 }
 
 // One gap record, positioned after its type code. Returns its state.
@@ -111,24 +86,22 @@ bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp
   return true;
 }
 
-GapPass run(RunState& rs, StageReporter& rep, BandMatrix& k,
-            const std::vector<double>& lastdisp, std::vector<double>& gapload) {
-  const Window win = Window::Stage;
+GapPass run(RunState& rs, Stage& st, BandMatrix& k, const std::vector<double>& lastdisp,
+            std::vector<double>& gapload) {
+  StageReporter& rep = st.rep;
   GapPass pass;
-  int label = gapline::kWindow;
+  int& label = st.label;
+  label = gapline::kWindow;
   auto w = std::make_unique<ElementWork>();
-  try {
-    rep.clearError(win);
-    rep.banner(win, "Gap");
-    rep.step(win, "Declaring working Space");
+  {
+    st.step("Declaring working Space");
 
     const int ndof = checkedfreedoms(rs.anatype, gapline::kNdof);
 
     label = gapline::kGeomOpen;
-    const std::string datpath = findmodelfile(rs, ".DAT");
+    const std::string datpath = modelfilepath(rs.modelbase, ".DAT");
     std::string content;
-    if (datpath.empty() || !pio::readWholeFile(datpath, content))
-      throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelfile(".DAT"));
+    if (!pio::readWholeFile(datpath, content)) throw filenotfound(datpath, label);
     pio::FieldReader dat(std::move(content), datpath);
 
     label = gapline::kGeomHeader;
@@ -164,10 +137,10 @@ GapPass run(RunState& rs, StageReporter& rep, BandMatrix& k,
 
     label = gapline::kGroupOpen;
     GroupTable groups;
-    readgroups(rs, groups, rep);
+    readgroups(rs, groups);
     w->groups = &groups;
 
-    rep.step(win, "Generating Stiffness Matrix ");
+    st.step("Generating Stiffness Matrix ");
     DatSource src(dat);
     w->in = &src;
     int shown = -1;
@@ -175,7 +148,7 @@ GapPass run(RunState& rs, StageReporter& rep, BandMatrix& k,
       w->icounter = i;
       const int pct = static_cast<int>(std::floor(100.0 * i / nelemrec));
       if (pct != shown) {
-        rep.progress(win, percentshown(pct));
+        st.progress(percentshown(pct));
         shown = pct;
       }
       w->stmt = gapline::kTypeCode;
@@ -202,22 +175,8 @@ GapPass run(RunState& rs, StageReporter& rep, BandMatrix& k,
     }
     label = gapline::kEnd;
     w->in = nullptr;
-    rep.step(win, "Saving Matrix");
+    st.step("Saving Matrix");
     return pass;
-  } catch (const ReportedStop&) {
-    throw;
-  } catch (const StageError& e) {
-    rep.errorDisplay(win, e.errnum, e.line);
-    rep.message("CALCULATION STOPPED");
-    throw ReportedStop(e.errnum, e.line, e.what());
-  } catch (const pio::FieldError& e) {
-    rep.errorDisplay(win, err::kPastEnd, label);
-    rep.message("CALCULATION STOPPED");
-    throw ReportedStop(err::kPastEnd, label, e.what());
-  } catch (const std::bad_alloc&) {
-    rep.errorDisplay(win, err::kOutOfMemory, label);
-    rep.message("CALCULATION STOPPED");
-    throw ReportedStop(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
   }
 }
 
@@ -225,7 +184,10 @@ GapPass run(RunState& rs, StageReporter& rep, BandMatrix& k,
 
 GapPass gapstiff(RunState& rs, StageReporter& rep, BandMatrix& k,
                  const std::vector<double>& lastdisp, std::vector<double>& gapload) {
-  return run(rs, rep, k, lastdisp, gapload);
+  GapPass pass;
+  const StageFrame frame{Window::Stage, "Gap", {"CALCULATION STOPPED"}};
+  runstage(frame, rep, [&](Stage& st) { pass = run(rs, st, k, lastdisp, gapload); });
+  return pass;
 }
 
 }  // namespace solver::statics

@@ -11,6 +11,7 @@
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "solver/core/files.h"
+#include "solver/core/frame.h"
 #include "solver/core/shared.h"
 #include "solver/static/statics.h"
 
@@ -67,19 +68,18 @@ std::string krttext(const RunState& rs, const Table2<double>& forcevec) {
 
 void nodalforce(RunState& rs, StageReporter& rep) {
   const Window win = Window::Stage;
-  int label = line::kForceSizes;
+  // A failure is shown and the run goes on with the stress stages; it ends
+  // as failed, without a ".KRT".
+  StageFrame frame{win, "Nodal Force 1.0", {"PROCESS STOPPED"}};
+  frame.goeson = true;
+  frame.cleanup = [&] { deletemodelfile(rs, ".KRT"); };
   // The step of the stage is shown; the error number is the cause's.
-  const auto fail = [&](int errnum) {
-    rep.errorDisplay(win, errnum, label);
-    rep.message("PROCESS STOPPED");
-    rs.stagefailed = true;
-    deletemodelfile(rs, ".KRT");
-  };
-  try {
-    rep.clearError(win);
-    rep.banner(win, "Nodal Force 1.0");
-    rep.step(win, "Declaring working Space");
-    rep.progress(win, percentshown(0));
+  frame.ownlabel = true;
+  const bool done = runstage(frame, rep, [&](Stage& st) {
+    int& label = st.label;
+    label = line::kForceSizes;
+    st.step("Declaring working Space");
+    st.progress(percentshown(0));
 
     const int ndof = checkedfreedoms(rs.anatype, label);
     bandbounds(rs, ndof, label);
@@ -111,13 +111,8 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     std::string why;
     if (!pio::atomicWrite(path, krttext(rs, forcevec), &why))
       throw StageError(err::kBadFileName, label, "cannot write " + path + ": " + why);
-  } catch (const StageError& e) {
-    fail(e.errnum);
-  } catch (const std::bad_alloc&) {
-    fail(err::kOutOfMemory);
-  } catch (const std::length_error&) {
-    fail(err::kOutOfMemory);
-  }
+  });
+  if (!done) rs.stagefailed = true;
 }
 
 }  // namespace solver::statics

@@ -9,6 +9,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/files.h"
+#include "solver/core/frame.h"
 #include "solver/core/shared.h"
 #include "solver/static/bandsolver.h"
 #include "solver/static/statics.h"
@@ -126,12 +127,17 @@ void writervp(const RunState& rs) {
 void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory,
               const std::vector<double>* addload) {
   const Window win = Window::Stage;
-  int label = line::kHeader;
-  try {
-    rep.clearError(win);
-    rep.banner(win, "Sys 2.4");
-    rep.step(win, "Declaring working Space");
-    rep.progress(win, percentshown(0));
+  // A failure shows the error display and the reason. Inside the gap
+  // iteration (which hands over its own matrix) the stage traps nothing:
+  // the iteration reports the failure as its own.
+  StageFrame frame{win, "Sys 2.4"};
+  frame.reasonasmessage = true;
+  frame.traps = inMemory == nullptr;
+  runstage(frame, rep, [&](Stage& st) {
+    int& label = st.label;
+    label = line::kHeader;
+    st.step("Declaring working Space");
+    st.progress(percentshown(0));
 
     const int ndof = checkedfreedoms(rs.anatype, label);
     rs.ndof = ndof;
@@ -213,9 +219,7 @@ void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory,
     }
     label = line::kWriteRvp;
     writervp(rs);
-  } catch (...) {
-    showstagefailure(rep, win, label);
-  }
+  });
 }
 
 }  // namespace solver::statics

@@ -72,9 +72,8 @@ void ElementWork::fail(int code, const std::string& what) const {
 }
 
 void ElementWork::stop(int code, std::initializer_list<std::string> messages) const {
-  for (const std::string& m : messages)
-    if (reporter) reporter->message(m);
-  throw ReportedStop(code, stmt, messages.size() ? *messages.begin() : std::string("stopped"));
+  throw StageError(code, stmt, messages.size() ? *messages.begin() : std::string("stopped"),
+                   std::vector<std::string>(messages));
 }
 
 void elemprops(ElementWork& w) {

@@ -80,13 +80,6 @@ constexpr int pastend = 62;       // the file ended inside a record
 constexpr int badfile = 75;       // a file that cannot be written
 }  // namespace errnum
 
-// A stop of the stage whose messages have already been shown (for example
-// "FILE NOT FOUND: " and a file name): the stage adds no error display and
-// no "CALCULATION STOPPED".
-struct ReportedStop : StageError {
-  using StageError::StageError;
-};
-
 struct ElementWork {
   // ---- model-wide values of the stage --------------------------------------
   int anatype = 0;   // analysis type 0 .. 3
@@ -166,8 +159,8 @@ struct ElementWork {
   // Stops the stage: throws StageError with `code` and the current label;
   // the stage then shows its error display and "CALCULATION STOPPED".
   [[noreturn]] void fail(int code, const std::string& what) const;
-  // Stops the stage after showing `messages` (OK boxes, in order) instead
-  // of the error display: throws ReportedStop.
+  // Stops the stage with `messages` (OK boxes, in order) instead of the
+  // error display: throws StageError with them.
   [[noreturn]] void stop(int code, std::initializer_list<std::string> messages) const;
 };
 

@@ -16,6 +16,8 @@
 #include "platform/io/files.h"
 #include "solver/core/control.h"
 #include "solver/core/files.h"
+#include "solver/core/frame.h"
+#include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 
 namespace solver {
@@ -56,14 +58,6 @@ constexpr int kVplTest = 860;
 
 constexpr const char* kStep = "Calculating Geometrical Element Properties";
 
-// A failure of the stage: error number and line label for the display.
-struct GeomFail {
-  int errnum;
-  int line;
-};
-
-[[noreturn]] void fail(int errnum, int line) { throw GeomFail{errnum, line}; }
-
 // What a failure of the geometry stage means for the user's model.
 std::string failuretext(int errnum) {
   switch (errnum) {
@@ -84,9 +78,8 @@ std::string failuretext(int errnum) {
   }
 }
 
-int fieldErrnum(const pio::FieldError& e) {
-  return std::strstr(e.what(), "end of file") ? err::kPastEnd : err::kTypeMismatch;
-}
+// A failure of the stage in words.
+[[noreturn]] void fail(int errnum, int line) { throw StageError(errnum, line, failuretext(errnum)); }
 
 // ---- vectors ----------------------------------------------------------------
 
@@ -244,43 +237,155 @@ void springrecord(const RunState& rs, int node, int group, GeomRecord& r) {
   r.centre = nodexyz(rs, node);
 }
 
-// Physical memory of the machine in bytes (0 when unknown).
-double physicalmemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || size <= 0) return 0;
-  return static_cast<double>(pages) * static_cast<double>(size);
+// ---- the steps of the stage ----------------------------------------------------------
+
+// The statement label of a failure in reading the ".tek".
+int teklabel(const model::ReadError& e) {
+  using Item = model::TekItem;
+  const bool range = e.kind == model::ReadError::Kind::OutOfRange;
+  switch (static_cast<Item>(e.item)) {
+    case Item::Counts:
+      if (e.kind == model::ReadError::Kind::Missing) return lbl::kTekOpen;
+      return range ? lbl::kSizing : lbl::kCounts;
+    case Item::Coordinate: return lbl::kNodes;
+    case Item::TypeCode:
+      if (!range) return lbl::kTypeCode;
+      return e.value == 100 ? lbl::kSuper : lbl::kNodeCount;  // no super elements
+    case Item::NodeNumber: return lbl::kNodeNumbers;
+    case Item::Group: return lbl::kGroup;
+    case Item::View: break;
+  }
+  return lbl::kCounts;
+}
+
+// Step 1: the nodes and elements of the ".tek" into the tables of the run.
+void readmodeltables(RunState& rs, Stage& st) {
+  st.label = lbl::kTekName;
+  st.rep.modelName(rs.modelbase + ".TEK");
+  // The reader refuses counts the file cannot hold, so the tables grow only
+  // with the data the file holds.
+  const model::TekRules rules = tekrules(rs.eltypenodes);
+  model::TekFile tek;
+  st.label = lbl::kTekOpen;
+  try {
+    model::readtek(modelfilepath(rs.modelbase, ".TEK"), rules, tek);
+  } catch (const model::ReadError& e) {
+    const int label = teklabel(e);
+    const StageError s = readfailure(e, label);
+    // Missing data and wrong numbers say what they mean for the model, then
+    // where they stand.
+    throw StageError(s.errnum, label,
+                     s.errnum == err::kFileNotFound ? s.what() : failuretext(s.errnum) + ": " + s.what());
+  }
+  rs.nnodes = tek.nnodes;
+  rs.nelements = tek.nelements;
+  rs.xyz.dim(rs.nnodes, 3);
+  rs.elements.dim(rs.nelements, 4);
+  rs.elemgroup.assign(static_cast<std::size_t>(rs.nelements) + 1, 0);
+  rs.elemstate.assign(static_cast<std::size_t>(rs.nelements) + 1, 1.0);
+  rs.elemvalue.assign(static_cast<std::size_t>(rs.nelements) + 1, 0.0);
+  rs.elemstate[0] = 0;
+  for (int n = 1; n <= rs.nnodes; ++n)
+    for (int j = 1; j <= 3; ++j) rs.xyz(n, j) = tek.xyz[n][j - 1];
+  for (int e = 1; e <= rs.nelements; ++e) {
+    rs.elements(e, 0) = tek.type[e];
+    for (int j = 0; j < tek.nodecount[e]; ++j) rs.elements(e, j + 1) = tek.nodes[e][j];
+    rs.elemgroup[e] = tek.group[e];
+  }
+}
+
+// Step 2: the half band width, the number of geometry records and the gap
+// flag from the element table.
+void countrecords(RunState& rs, Stage& st) {
+  long long span = 0;
+  long long nrec = 0;
+  rs.gapflag = false;
+  for (int e = 1; e <= rs.nelements; ++e) {
+    const int type = rs.elements(e, 0);
+    if (type <= 0) continue;
+    const int k = rs.eltypenodes[type];
+    int lo = INT_MAX, hi = 0;
+    for (int j = 1; j <= k; ++j) {
+      lo = std::min(lo, rs.elements(e, j));
+      hi = std::max(hi, rs.elements(e, j));
+    }
+    if (k > 0) span = std::max(span, static_cast<long long>(hi) - lo);
+    if (type == 14) rs.gapflag = true;
+    if (type == 13) nrec += 4;
+    else if (hasgeomrecord(type)) nrec += 1;
+  }
+  st.label = lbl::kBand;
+  const long long halfband = static_cast<long long>(rs.ndof) * (span + 1);
+  if (halfband > INT_MAX || nrec > INT_MAX) fail(err::kOverflow, st.label);
+  rs.halfband = static_cast<int>(halfband);
+  rs.nelemrec = static_cast<int>(nrec);
+  // The gap state is kept per record of the geometry file, which a type-13
+  // element makes longer than the element table.
+  if (rs.nelemrec > rs.nelements) rs.elemstate.resize(static_cast<std::size_t>(rs.nelemrec) + 1, 1.0);
+}
+
+// Step 3: the geometry file, header and one record per element (four for
+// type 13), written completely or not at all.
+void writegeometry(RunState& rs, Stage& st) {
+  st.label = lbl::kHeader;
+  const std::string datpath = outputmodelfile(rs, ".DAT");
+  AtomicStream dat(datpath);
+  if (!dat.ok()) fail(err::kPathNotFound, st.label);
+  pio::FieldWriter w;
+  w.integer(rs.nnodes).endl().integer(rs.halfband).endl().integer(rs.nelemrec).endl();
+  dat.write(w.take());
+
+  GeomRecord rec;
+  int shown = -1;
+  for (int e = 1; e <= rs.nelements; ++e) {
+    const int pct = static_cast<int>(static_cast<double>(e) / rs.nelements * 100.0);
+    if (pct != shown) {
+      shown = pct;
+      st.progress(percentshown(pct));
+      st.rep.dofs(rs.ndof);
+    }
+    const int type = rs.elements(e, 0);
+    if (type <= 0) continue;
+    const int k = rs.eltypenodes[type];
+    const int g = rs.elemgroup[e];
+    auto nd = [&](int j) { return rs.elements(e, j); };
+    const GeomShape shape = geomshape(type);
+    st.label = lbl::kDispatch;
+    const int need = shape == GeomShape::Line ? 2 : shape == GeomShape::Triangle ? (type == 13 ? 4 : 3)
+                     : shape == GeomShape::Quad ? 4 : shape == GeomShape::Spring ? 1 : 0;
+    if (k < need) fail(err::kSubscript, st.label);
+    switch (shape) {
+      case GeomShape::Line:
+        st.label = lbl::kLineLength;
+        linerecord(rs, type, nd(1), nd(2), g, rec);
+        break;
+      case GeomShape::Triangle:
+        if (type == 13) {
+          static constexpr int tri[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}};
+          for (int t = 0; t < 4; ++t) {
+            trianglerecord(rs, 13, nd(tri[t][0]), nd(tri[t][1]), nd(tri[t][2]), g, rec);
+            dat.write(formatgeomrecord(rec));
+          }
+          continue;
+        }
+        trianglerecord(rs, type, nd(1), nd(2), nd(3), g, rec);
+        break;
+      case GeomShape::Quad:
+        quadrecord(rs, type, {nd(1), nd(2), nd(3), nd(4)}, g, rec);
+        break;
+      case GeomShape::Spring:
+        springrecord(rs, nd(1), g, rec);
+        break;
+      case GeomShape::None:
+        continue;
+    }
+    dat.write(formatgeomrecord(rec));
+  }
+  st.label = lbl::kDatClose;
+  if (!dat.commit()) fail(err::kPathNotFound, st.label);
 }
 
 }  // namespace
-
-// ---- catalogue ----------------------------------------------------------------
-
-void readeltyp(RunState& rs) {
-  rs.eltypename.assign(kMaxElementTypes, std::string());
-  rs.eltypenodes.assign(kMaxElementTypes, 0);
-  const auto path = pio::findFileNoCase(rs.apppath, "ELTYP.DAT");
-  std::string content;
-  if (!path || !pio::readWholeFile(*path, content))
-    throw StageError(err::kFileNotFound, lbl::kCatalogue, "cannot read " + rs.apppath + "ELTYP.DAT");
-  try {
-    pio::FieldReader r(std::move(content), path->string());
-    const int n = r.readInt();
-    if (n < 1 || n > kMaxElementTypes)
-      throw StageError(err::kSubscript, lbl::kCatalogueRead, "ELTYP.DAT: catalogue count out of range");
-    for (int t = 0; t < n; ++t) {
-      rs.eltypename[t] = r.readString();
-      const int k = r.readInt();
-      if (k < 0 || k > 4)
-        throw StageError(err::kSubscript, lbl::kCatalogueRead, "ELTYP.DAT: node count out of range");
-      rs.eltypenodes[t] = k;
-    }
-    rs.eltypename.resize(n);
-    rs.eltypenodes.resize(n);
-  } catch (const pio::FieldError& e) {
-    throw StageError(fieldErrnum(e), lbl::kCatalogueRead, e.what());
-  }
-}
 
 // ---- the stage ---------------------------------------------------------------------
 
@@ -300,176 +405,35 @@ void geomprops(RunState& rs, StageReporter& rep) {
   }
   deleteoldresults(rs);
 
-  int label = lbl::kCatalogue;
-  try {
-    readeltyp(rs);
-
-    label = lbl::kTekName;
-    const std::string tekname = rs.modelbase + ".TEK";
-    rep.modelName(tekname);
-    const std::string tek = findmodelfile(rs, ".TEK");
-    label = lbl::kTekOpen;
-    std::string content;
-    if (tek.empty() || !pio::readWholeFile(tek, content)) fail(err::kFileNotFound, label);
-    const std::size_t filesize = content.size();
-    pio::FieldReader in(std::move(content), tek);
-
-    label = lbl::kCounts;
-    rs.nnodes = in.readInt();
-    rs.nelements = in.readInt();
-    label = lbl::kSizing;
-    if (rs.nnodes < 0 || rs.nelements < 0) fail(err::kSubscript, label);
-    // Counts the file cannot hold (three fields of at least two characters
-    // per node, three per element) are refused before any table is sized.
-    if (static_cast<double>(rs.nnodes) * 6 > static_cast<double>(filesize) ||
-        static_cast<double>(rs.nelements) * 6 > static_cast<double>(filesize))
-      fail(err::kPastEnd, lbl::kCounts);
-    const double bytes = (rs.nnodes + 1.0) * 4 * sizeof(double) +
-                         (rs.nelements + 1.0) * (5 * sizeof(int) + sizeof(int) + 2 * sizeof(double));
-    const double phys = physicalmemory();
-    if (phys > 0 && bytes > phys) {
-      rep.message("Model too large for the memory of this computer: " + std::to_string(rs.nnodes) +
-                  " nodes, " + std::to_string(rs.nelements) + " elements");
-      fail(err::kOutOfMemory, label);
+  // A failure is shown in the start window, which then stays open in
+  // stand-alone mode: the reason as its step text.
+  StageFrame frame{Window::Start};
+  frame.goeson = true;
+  const bool done = runstage(frame, rep, [&](Stage& st) {
+    st.label = lbl::kCatalogue;
+    try {
+      readeltyp(rs, lbl::kCatalogueRead);
+    } catch (StageError& e) {
+      if (e.errnum == err::kFileNotFound) e.line = lbl::kCatalogue;
+      throw;
     }
-    rs.xyz.dim(rs.nnodes, 3);
-    rs.elements.dim(rs.nelements, 4);
-    rs.elemgroup.assign(static_cast<std::size_t>(rs.nelements) + 1, 0);
-    rs.elemstate.assign(static_cast<std::size_t>(rs.nelements) + 1, 1.0);
-    rs.elemvalue.assign(static_cast<std::size_t>(rs.nelements) + 1, 0.0);
-    rs.elemstate[0] = 0;
-
-    const bool writegeom = rs.runstiff == 1 || rs.runmass == 1;
-    if (writegeom) {
-      rep.banner(Window::Start, "Kep 2.1");
-      rep.step(Window::Start, kStep);
-    }
-
-    label = lbl::kNodes;
-    for (int n = 1; n <= rs.nnodes; ++n)
-      for (int j = 1; j <= 3; ++j) rs.xyz(n, j) = in.readDouble();
-
-    // Elements: type, nodes, group; band span and record count.
-    long long span = 0;
-    long long nrec = 0;
-    rs.gapflag = false;
-    const int ntypes = static_cast<int>(rs.eltypenodes.size());
-    for (int e = 1; e <= rs.nelements; ++e) {
-      label = lbl::kTypeCode;
-      const int type = in.readInt();
-      rs.elements(e, 0) = type;
-      if (type == 100) fail(err::kSubscript, lbl::kSuper);  // super elements are not supported
-      label = lbl::kNodeCount;
-      if (type >= ntypes) fail(err::kSubscript, label);
-      const int k = type <= 0 ? 2 : rs.eltypenodes[type];
-      label = lbl::kNodeNumbers;
-      int lo = INT_MAX, hi = 0;
-      for (int j = 1; j <= k; ++j) {
-        const int node = in.readInt();
-        if (type > 0 && (node < 1 || node > rs.nnodes)) fail(err::kSubscript, label);
-        rs.elements(e, j) = node;
-        lo = std::min(lo, node);
-        hi = std::max(hi, node);
-      }
-      label = lbl::kGroup;
-      rs.elemgroup[e] = in.readInt();
-      if (type <= 0) continue;
-      if (k > 0) span = std::max(span, static_cast<long long>(hi) - lo);
-      if (type == 14) rs.gapflag = true;
-      if (type == 13) nrec += 4;
-      else if (hasgeomrecord(type)) nrec += 1;
-    }
-    label = lbl::kBand;
-    const long long halfband = static_cast<long long>(rs.ndof) * (span + 1);
-    if (halfband > INT_MAX || nrec > INT_MAX) fail(err::kOverflow, label);
-    rs.halfband = static_cast<int>(halfband);
-    rs.nelemrec = static_cast<int>(nrec);
-    // The gap state is kept per record of the geometry file, which a type-13
-    // element makes longer than the element table.
-    if (rs.nelemrec > rs.nelements) rs.elemstate.resize(static_cast<std::size_t>(rs.nelemrec) + 1, 1.0);
+    readmodeltables(rs, st);
+    countrecords(rs, st);
 
     // Stiffness and mass flags both 0: the later stages work from the files
     // of an earlier run; the tables and the gap flag are set all the same.
-    if (!writegeom) return;
+    if (rs.runstiff != 1 && rs.runmass != 1) return;
+    rep.banner(Window::Start, "Kep 2.1");
+    st.step(kStep);
+    writegeometry(rs, st);
 
-    label = lbl::kHeader;
-    const std::string datpath = outputmodelfile(rs, ".DAT");
-    AtomicStream dat(datpath);
-    if (!dat.ok()) fail(err::kPathNotFound, label);
-    pio::FieldWriter w;
-    w.integer(rs.nnodes).endl().integer(rs.halfband).endl().integer(rs.nelemrec).endl();
-    dat.write(w.take());
-
-    GeomRecord rec;
-    int shown = -1;
-    for (int e = 1; e <= rs.nelements; ++e) {
-      const int pct = static_cast<int>(static_cast<double>(e) / rs.nelements * 100.0);
-      if (pct != shown) {
-        shown = pct;
-        rep.progress(Window::Start, percentshown(pct));
-        rep.dofs(rs.ndof);
-      }
-      const int type = rs.elements(e, 0);
-      if (type <= 0) continue;
-      const int k = rs.eltypenodes[type];
-      const int g = rs.elemgroup[e];
-      auto nd = [&](int j) { return rs.elements(e, j); };
-      const GeomShape shape = geomshape(type);
-      label = lbl::kDispatch;
-      const int need = shape == GeomShape::Line ? 2 : shape == GeomShape::Triangle ? (type == 13 ? 4 : 3)
-                       : shape == GeomShape::Quad ? 4 : shape == GeomShape::Spring ? 1 : 0;
-      if (k < need) fail(err::kSubscript, label);
-      switch (shape) {
-        case GeomShape::Line:
-          label = lbl::kLineLength;
-          linerecord(rs, type, nd(1), nd(2), g, rec);
-          break;
-        case GeomShape::Triangle:
-          if (type == 13) {
-            static constexpr int tri[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}};
-            for (int t = 0; t < 4; ++t) {
-              trianglerecord(rs, 13, nd(tri[t][0]), nd(tri[t][1]), nd(tri[t][2]), g, rec);
-              dat.write(formatgeomrecord(rec));
-            }
-            continue;
-          }
-          trianglerecord(rs, type, nd(1), nd(2), nd(3), g, rec);
-          break;
-        case GeomShape::Quad:
-          quadrecord(rs, type, {nd(1), nd(2), nd(3), nd(4)}, g, rec);
-          break;
-        case GeomShape::Spring:
-          springrecord(rs, nd(1), g, rec);
-          break;
-        case GeomShape::None:
-          continue;
-      }
-      dat.write(formatgeomrecord(rec));
-    }
-    label = lbl::kDatClose;
-    if (!dat.commit()) fail(err::kPathNotFound, label);
-
-    label = lbl::kVplTest;
+    st.label = lbl::kVplTest;
     if (findmodelfile(rs, ".VPL").empty()) {
-      rep.message("NO CONSTRAINS DEFINED");
-      rs.stopflag = true;
+      const std::string text = "NO CONSTRAINS DEFINED";
+      throw StageError(err::kFileNotFound, st.label, text, {text});
     }
-  } catch (const GeomFail& f) {
-    rep.errorDisplay(Window::Start, f.errnum, f.line);
-    rep.detail(Window::Start, failuretext(f.errnum));
-    rs.stopflag = true;
-  } catch (const StageError& e) {
-    rep.errorDisplay(Window::Start, e.errnum, e.line);
-    if (*e.what()) rep.detail(Window::Start, e.what());
-    rs.stopflag = true;
-  } catch (const pio::FieldError& e) {
-    rep.errorDisplay(Window::Start, fieldErrnum(e), label);
-    rep.detail(Window::Start, e.what());
-    rs.stopflag = true;
-  } catch (const std::bad_alloc&) {
-    rep.errorDisplay(Window::Start, err::kOutOfMemory, label);
-    rs.stopflag = true;
-  }
+  });
+  if (!done) rs.stopflag = true;
 }
 
 }  // namespace solver

@@ -9,12 +9,6 @@
 
 namespace solver {
 
-// The element-type catalogue "ELTYP.DAT" of the program folder into
-// rs.eltypename / rs.eltypenodes (codes 0..25). Throws StageError when the
-// file is missing or unreadable, or holds more than 26 entries or a node
-// count outside 0..4.
-void readeltyp(RunState& rs);
-
 // Stage "Kep 2.1". Reads "VOD.CTR", "ELTYP.DAT" and the model's ".tek";
 // writes <model>.DAT (unless the stiffness and mass flags are both 0) and
 // fills the geometry tables of rs, ndof, gapflag and nelemrec. A failure is

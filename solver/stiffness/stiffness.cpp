@@ -11,6 +11,8 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/frame.h"
+#include "solver/core/modelinput.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -41,48 +43,19 @@ class ReaderSource : public FieldSource {
   pio::FieldReader& r_;
 };
 
-[[noreturn]] void stopWithMessages(StageReporter& rep, int code, int line,
-                                   std::initializer_list<std::string> messages) {
-  for (const std::string& m : messages) rep.message(m);
-  throw ReportedStop(code, line, *messages.begin());
-}
-
-void readgroups(const std::string& modelbase, GroupTable& groups, StageReporter& rep) {
-  const std::filesystem::path file = pio::modelFile(modelbase, ".MLT");
-  std::string content;
-  if (!pio::readWholeFile(file, content))
-    stopWithMessages(rep, errnum::filenotfound, kLabelGroups,
-                     {"FILE NOT FOUND: " + file.string(), "FATAL ERROR, RUN ABORTED"});
-  const std::size_t fileSize = content.size();
-  pio::FieldReader r(std::move(content), file.string());
-  int n = 0;
-  try {
-    n = r.readInt();
-  } catch (const pio::FieldError&) {
-    stopWithMessages(rep, errnum::pastend, kLabelGroupCount,
-                     {"NO MATERIALS DEFINED", "FATAL ERROR, RUN ABORTED"});
+// The groups of "<model>.MLT": properties and spring matrices; a missing
+// file or one without groups stops the run with its message boxes.
+void readgroups(const std::string& modelbase, GroupTable& groups) {
+  const model::GroupFile g =
+      ::solver::readgroups(modelbase, model::GroupParts::All,
+                 {kLabelGroups, kLabelGroupCount, kLabelGroupProps, kLabelGroupMatrix}, true);
+  groups.resize(g.ngroups);
+  for (int k = 1; k <= g.ngroups; ++k) {
+    for (int p = 1; p <= 12; ++p) groups.groupprop(k, p) = g.prop[k][p];
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 6; ++j) groups.groupmatrix(k, i, j) = g.at(k, i, j);
   }
-  if (n < 0)
-    throw StageError(errnum::subscript, kLabelGroupCount, "negative group count in " + file.string());
-  // Every group takes at least 13 fields plus its 36 matrix values: a count
-  // the file cannot hold is refused before the tables are sized.
-  if (static_cast<std::size_t>(n) > fileSize / 2 + 1)
-    throw StageError(errnum::subscript, kLabelGroupCount, "group count beyond the file " + file.string());
-  groups.resize(n);
-  int label = kLabelGroupProps;
-  try {
-    for (int g = 1; g <= n; ++g) {
-      r.readString();  // the group name, not kept
-      for (int k = 1; k <= 12; ++k) groups.groupprop(g, k) = r.readDouble();
-    }
-    groups.groupprop(0, 0) = n;
-    label = kLabelGroupMatrix;
-    for (int g = 1; g <= n; ++g)
-      for (int i = 1; i <= 6; ++i)
-        for (int j = 1; j <= 6; ++j) groups.groupmatrix(g, i, j) = r.readSingle();
-  } catch (const pio::FieldError& e) {
-    throw StageError(r.atEnd() ? errnum::pastend : errnum::typemismatch, label, e.what());
-  }
+  groups.groupprop(0, 0) = g.ngroups;
 }
 
 // Whether `bytes` can be allocated on this machine at all.
@@ -93,123 +66,105 @@ bool fitsInMemory(double bytes) {
   return bytes <= static_cast<double>(pages) * static_cast<double>(size);
 }
 
-StiffnessResult run(const StiffnessInput& in, StageReporter& rep, GroupTable& groups) {
+StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
+  StageReporter& rep = st.rep;
   StiffnessResult res;
-  int label = kLabelOpenDat;
-  try {
-    rep.banner(Window::Stage, "VOD 3.1");
-    rep.step(Window::Stage, "Declaring working Space");
+  st.label = kLabelOpenDat;
+  st.step("Declaring working Space");
 
-    const int ndof = freedomsPerNode(in.anatype);
-    if (ndof == 0)
-      throw StageError(errnum::subscript, label,
-                       "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
+  const int ndof = freedomsPerNode(in.anatype);
+  if (ndof == 0)
+    throw StageError(errnum::subscript, st.label,
+                     "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
 
-    const std::filesystem::path datfile = pio::modelFile(in.modelbase, ".DAT");
-    std::string content;
-    if (!pio::readWholeFile(datfile, content))
-      throw StageError(errnum::filenotfound, label, "cannot open " + datfile.string());
-    pio::FieldReader dat(std::move(content), datfile.string());
+  const std::filesystem::path datfile = pio::modelFile(in.modelbase, ".DAT");
+  std::string content;
+  if (!pio::readWholeFile(datfile, content)) throw filenotfound(datfile.string(), st.label);
+  pio::FieldReader dat(std::move(content), datfile.string());
 
-    label = kLabelHeader;
-    const int nnodes = dat.readInt();
-    const int halfband = dat.readInt();
-    const int nelemrec = dat.readInt();
-    if (nnodes < 0 || halfband < 0 || nelemrec < 0)
-      throw StageError(errnum::subscript, label, "negative count in the header of " + datfile.string());
+  st.label = kLabelHeader;
+  const int nnodes = dat.readInt();
+  const int halfband = dat.readInt();
+  const int nelemrec = dat.readInt();
+  if (nnodes < 0 || halfband < 0 || nelemrec < 0)
+    throw StageError(errnum::subscript, st.label, "negative count in the header of " + datfile.string());
 
-    label = kLabelSizes;
-    const long long neq = static_cast<long long>(ndof) * nnodes + ndof;
-    const long long bandwidth = static_cast<long long>(halfband) + ndof;
-    if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
-      throw StageError(errnum::overflow, label, "model too large for the solver");
-    rep.sizes(neq - ndof, bandwidth - ndof,
-              std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+  st.label = kLabelSizes;
+  const long long neq = static_cast<long long>(ndof) * nnodes + ndof;
+  const long long bandwidth = static_cast<long long>(halfband) + ndof;
+  if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
+    throw StageError(errnum::overflow, st.label, "model too large for the solver");
+  rep.sizes(neq - ndof, bandwidth - ndof,
+            std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
 
-    label = kLabelDeclare;
-    const double bytes = 8.0 * (static_cast<double>(neq) + 1) * (static_cast<double>(bandwidth) + 1);
-    if (bandValues(static_cast<int>(neq), static_cast<int>(bandwidth)) == 0 || !fitsInMemory(bytes))
-      stopWithMessages(rep, errnum::overflow, label,
-                       {"NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (" +
-                        std::to_string(static_cast<long long>(bytes / 1048576.0)) + " MB)"});
-    res.kband.resize(static_cast<int>(neq), static_cast<int>(bandwidth));
-
-    auto w = std::make_unique<ElementWork>();
-    w->clearwork();
-    w->anatype = in.anatype;
-    w->ndof = ndof;
-    w->nnodes = nnodes;
-    w->halfband = halfband;
-    w->nelemrec = nelemrec;
-    w->kband = &res.kband;
-    w->reporter = &rep;
-    w->apppath = in.apppath.string();
-    w->modelbase = in.modelbase;
-
-    label = kLabelGroups;
-    readgroups(in.modelbase, groups, rep);
-    w->groups = &groups;
-
-    rep.step(Window::Stage, "Generating Stiffness Matrix ");
-    ReaderSource src(dat);
-    w->in = &src;
-    using clock = std::chrono::steady_clock;
-    auto lastShown = clock::now() - std::chrono::seconds(1);
-    for (int i = 1; i <= nelemrec; ++i) {
-      w->icounter = i;
-      w->stmt = kLabelLoop;
-      const auto now = clock::now();
-      if (i == nelemrec || now - lastShown >= std::chrono::milliseconds(50)) {
-        rep.progress(Window::Stage, std::to_string(i));
-        lastShown = now;
-      }
-      w->stmt = kLabelTypeCode;
-      w->eltype = w->whole();
-      dispatchElement(*w);
-    }
-    label = kLabelGapFile;
-    w->in = nullptr;
-    if (w->ngaprecords > 0) {
-      const std::filesystem::path gpd = pio::modelFile(in.modelbase, ".GPD");
-      std::string why;
-      if (!pio::atomicWrite(gpd, w->gaptext, &why))
-        throw StageError(errnum::badfile, label, "cannot write " + gpd.string() + ": " + why);
-    }
-
-    label = kLabelSave;
-    rep.step(Window::Stage, "Saving Matrix");
-    const std::filesystem::path mat = pio::modelFile(in.modelbase, ".MAT");
-    try {
-      writeMatrixFile(mat.string(), res.kband);
-    } catch (const std::runtime_error& e) {
-      throw StageError(errnum::badfile, label, e.what());
-    }
-
-    res.ndof = ndof;
-    res.nnodes = nnodes;
-    res.neq = static_cast<int>(neq);
-    res.bandwidth = static_cast<int>(bandwidth);
-    res.nelemrec = nelemrec;
-    res.ngaprecords = w->ngaprecords;
-    return res;
-  } catch (const ReportedStop&) {
-    throw;
-  } catch (const StageError& e) {
-    rep.errorDisplay(Window::Stage, e.errnum, e.line);
-    rep.message("CALCULATION STOPPED");
-    throw StageError(e.errnum, e.line, e.what());
-  } catch (const pio::FieldError& e) {
-    rep.errorDisplay(Window::Stage, errnum::pastend, label);
-    rep.message("CALCULATION STOPPED");
-    throw StageError(errnum::pastend, label, e.what());
-  } catch (const std::bad_alloc&) {
-    rep.message("NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX");
-    throw StageError(7, label, "out of memory");
-  } catch (const std::exception& e) {
-    rep.errorDisplay(Window::Stage, errnum::overflow, label);
-    rep.message("CALCULATION STOPPED");
-    throw StageError(errnum::overflow, label, e.what());
+  st.label = kLabelDeclare;
+  const double bytes = 8.0 * (static_cast<double>(neq) + 1) * (static_cast<double>(bandwidth) + 1);
+  if (bandValues(static_cast<int>(neq), static_cast<int>(bandwidth)) == 0 || !fitsInMemory(bytes)) {
+    const std::string text = "NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (" +
+                             std::to_string(static_cast<long long>(bytes / 1048576.0)) + " MB)";
+    throw StageError(errnum::overflow, st.label, text, {text});
   }
+  res.kband.resize(static_cast<int>(neq), static_cast<int>(bandwidth));
+
+  auto w = std::make_unique<ElementWork>();
+  w->clearwork();
+  w->anatype = in.anatype;
+  w->ndof = ndof;
+  w->nnodes = nnodes;
+  w->halfband = halfband;
+  w->nelemrec = nelemrec;
+  w->kband = &res.kband;
+  w->reporter = &rep;
+  w->apppath = in.apppath.string();
+  w->modelbase = in.modelbase;
+
+  st.label = kLabelGroups;
+  readgroups(in.modelbase, groups);
+  w->groups = &groups;
+
+  st.step("Generating Stiffness Matrix ");
+  ReaderSource src(dat);
+  w->in = &src;
+  using clock = std::chrono::steady_clock;
+  auto lastShown = clock::now() - std::chrono::seconds(1);
+  for (int i = 1; i <= nelemrec; ++i) {
+    w->icounter = i;
+    w->stmt = kLabelLoop;
+    st.label = kLabelLoop;
+    const auto now = clock::now();
+    if (i == nelemrec || now - lastShown >= std::chrono::milliseconds(50)) {
+      st.progress(std::to_string(i));
+      lastShown = now;
+    }
+    w->stmt = kLabelTypeCode;
+    w->eltype = w->whole();
+    dispatchElement(*w);
+  }
+  st.label = kLabelGapFile;
+  w->in = nullptr;
+  if (w->ngaprecords > 0) {
+    const std::filesystem::path gpd = pio::modelFile(in.modelbase, ".GPD");
+    std::string why;
+    if (!pio::atomicWrite(gpd, w->gaptext, &why))
+      throw StageError(errnum::badfile, st.label, "cannot write " + gpd.string() + ": " + why);
+  }
+
+  st.label = kLabelSave;
+  st.step("Saving Matrix");
+  const std::filesystem::path mat = pio::modelFile(in.modelbase, ".MAT");
+  try {
+    writeMatrixFile(mat.string(), res.kband);
+  } catch (const std::runtime_error& e) {
+    throw StageError(errnum::badfile, st.label, e.what());
+  }
+
+  res.ndof = ndof;
+  res.nnodes = nnodes;
+  res.neq = static_cast<int>(neq);
+  res.bandwidth = static_cast<int>(bandwidth);
+  res.nelemrec = nelemrec;
+  res.ngaprecords = w->ngaprecords;
+  return res;
 }
 
 }  // namespace
@@ -218,11 +173,10 @@ int freedomsPerNode(int anatype) { return dofsOfAnalysisType(anatype); }
 
 StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTable* groupsOut) {
   GroupTable local;
-  try {
-    return run(in, rep, groupsOut ? *groupsOut : local);
-  } catch (const ReportedStop& e) {
-    throw StageError(e.errnum, e.line, e.what());
-  }
+  StiffnessResult res;
+  const StageFrame frame{Window::Stage, "VOD 3.1", {"CALCULATION STOPPED"}};
+  runstage(frame, rep, [&](Stage& st) { res = run(in, st, groupsOut ? *groupsOut : local); });
+  return res;
 }
 
 }  // namespace solver::stiffness
@@ -232,7 +186,6 @@ StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTab
 namespace solver::stages {
 
 void stiffness(RunState& rs, StageReporter& rep) {
-  rep.clearError(Window::Stage);
   ::solver::stiffness::GroupTable groups;
   rs.kband = ::solver::BandMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(

@@ -132,7 +132,6 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
 }
 
 void stressaverage(const StressInput& in, StageReporter& rep) {
-  rep.banner(Window::Stress, "Nodal Stress Average 3.0");
   const int ngroups = readgroupcount(modelpath(in, ".MLT"), kLabelStart);
   const auto catpath = pio::findFileNoCase(in.apppath, "ELTYP.DAT");
   const std::vector<int> catalogue = readcatalogue(

@@ -81,7 +81,6 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
 }
 
 void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) {
-  rep.banner(Window::Stress, "Line Element stress 3.1");
   rep.progress(Window::Stress, percenttext(0, 1));
   if (in.anatype < 0 || in.anatype > 3)
     throw StageError(kErrSubscript, kLabelStart,

@@ -86,7 +86,6 @@ NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const Gr
 }
 
 void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep) {
-  rep.banner(Window::Stress, "Nodal Stress 2.1");
   rep.progress(Window::Stress, percenttext(0, 1));
   if (in.anatype < 0 || in.anatype > 3)
     throw StageError(kErrSubscript, kLabelStart,

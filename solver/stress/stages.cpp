@@ -4,6 +4,7 @@
 #include <string>
 
 #include "solver/stress/stages.h"
+#include "solver/core/frame.h"
 #include "solver/stress/average.h"
 #include "solver/stress/linestress.h"
 #include "solver/stress/nodalstress.h"
@@ -44,11 +45,13 @@ void givedisp(RunState& rs, stress::Displacements& d) {
   rs.disp.v = std::move(d.v);
 }
 
-// The stress window's error display and message boxes for a failed stage.
-void showerror(StageReporter& rep, const StageError& e) {
-  rep.errorDisplay(Window::Stress, e.errnum, e.line);
-  if (e.what()[0] != '\0') rep.message(e.what());
-  rep.message("Error occured");
+// The stress stages report a failure in the stress window: the error
+// display, the reason and "Error occured" as message boxes.
+StageFrame stressframe(const char* banner, std::vector<std::string> closing, bool goeson) {
+  StageFrame f{Window::Stress, banner, std::move(closing)};
+  f.reasonasmessage = true;
+  f.goeson = goeson;
+  return f;
 }
 
 }  // namespace
@@ -57,36 +60,23 @@ void killresults(RunState& rs, StageReporter&) { stress::killresults(rs.modelbas
 
 void linestress(RunState& rs, StageReporter& rep) {
   stress::Displacements d = takedisp(rs);
-  try {
-    stress::linestress(inputof(rs), d, rep);
-    givedisp(rs, d);
-  } catch (const StageError& e) {
-    // The run goes on with the nodal stresses; it ends as failed.
-    givedisp(rs, d);
-    showerror(rep, e);
-    rs.stagefailed = true;
-  }
+  // The run goes on with the nodal stresses; it ends as failed.
+  const bool done = runstage(stressframe("Line Element stress 3.1", {"Error occured"}, true), rep,
+                             [&](Stage&) { stress::linestress(inputof(rs), d, rep); });
+  givedisp(rs, d);
+  if (!done) rs.stagefailed = true;
 }
 
 void nodalstress(RunState& rs, StageReporter& rep) {
   stress::Displacements d = takedisp(rs);
-  try {
-    stress::nodalstress(inputof(rs), d, rep);
-    givedisp(rs, d);
-  } catch (const StageError& e) {
-    showerror(rep, e);
-    rep.message(" NOT CORRECTLY STARTED");
-    throw;
-  }
+  runstage(stressframe("Nodal Stress 2.1", {"Error occured", " NOT CORRECTLY STARTED"}, false), rep,
+           [&](Stage&) { stress::nodalstress(inputof(rs), d, rep); });
+  givedisp(rs, d);
 }
 
 void stressaverage(RunState& rs, StageReporter& rep) {
-  try {
-    stress::stressaverage(inputof(rs), rep);
-  } catch (const StageError& e) {
-    showerror(rep, e);
-    throw;
-  }
+  runstage(stressframe("Nodal Stress Average 3.0", {"Error occured"}, false), rep,
+           [&](Stage&) { stress::stressaverage(inputof(rs), rep); });
 }
 
 }  // namespace solver::stages

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "fixture.h"
+#include "solver/core/frame.h"
 #include "solver/driver/driver.h"
 
 namespace drivertest {
@@ -29,10 +30,10 @@ class Driver : public Folders {
     auto make = [this, failing](const std::string& name) {
       return [this, failing, name](RunState&, solver::StageReporter& rep) {
         ran.push_back(name);
-        if (name == failing) {
-          rep.errorDisplay(solver::Window::Stage, 11, 1234);
-          throw solver::StageError(11, 1234, "stage failed");
-        }
+        // A failing stage shows its failure in its frame, then stops the run.
+        if (name == failing)
+          solver::runstage(solver::StageFrame{solver::Window::Stage, name, {"CALCULATION STOPPED"}}, rep,
+                           [](solver::Stage&) { throw solver::StageError(11, 1234, "stage failed"); });
       };
     };
     t.stiffness = make("stiffness");

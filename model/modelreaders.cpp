@@ -1,0 +1,323 @@
+#include "model/modelreaders.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "platform/io/files.h"
+
+namespace model {
+
+namespace {
+
+using Kind = ReadError::Kind;
+
+// The file as a reader, its size in `size`; a file that cannot be read is
+// Missing.
+pio::FieldReader open(const Path& file, int item, std::size_t* size = nullptr) {
+  std::string content;
+  if (file.empty() || !pio::readWholeFile(file, content))
+    throw ReadError(Kind::Missing, item, "cannot read " + file.string(), 0, 0);
+  if (size) *size = content.size();
+  return pio::FieldReader(std::move(content), file.string());
+}
+
+// Runs `body`, turning a codec error into a ReadError of `item` (the item
+// `body` was reading when it failed).
+template <class Body>
+void guarded(int& item, Body body) {
+  try {
+    body();
+  } catch (const ReadError&) {
+    throw;
+  } catch (const pio::FieldError& e) {
+    throw ReadError(readerrorkind(e), item, e.what(), e.line, e.column);
+  }
+}
+
+[[noreturn]] void outofrange(const pio::FieldReader& in, int item, std::size_t line,
+                             std::size_t column, const std::string& what, double value) {
+  throw ReadError(Kind::OutOfRange, item,
+                  what + " (" + in.name() + ", line " + std::to_string(line) + ", column " +
+                      std::to_string(column) + ")",
+                  line, column, value);
+}
+
+// A whole number lo .. hi.
+int readin(pio::FieldReader& in, int item, int lo, int hi, const char* what) {
+  const std::size_t line = in.line(), column = in.column();
+  const int v = in.readInt();
+  if (v < lo || v > hi)
+    outofrange(in, item, line, column,
+               std::string(what) + " " + std::to_string(v) + " is out of range " +
+                   std::to_string(lo) + " to " + std::to_string(hi),
+               v);
+  return v;
+}
+
+// A count: a whole number from 0.
+int readcount(pio::FieldReader& in, int item, const char* what) {
+  return readin(in, item, 0, INT_MAX, what);
+}
+
+}  // namespace
+
+ReadError::Kind readerrorkind(const pio::FieldError& e) {
+  if (const auto* r = dynamic_cast<const ReadError*>(&e)) return r->kind;
+  if (e.line == 0) return Kind::Missing;
+  if (std::strstr(e.what(), "end of file")) return Kind::PastEnd;
+  return Kind::Malformed;
+}
+
+// ---- catalogue -------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> readcataloguefile(const Path& folder, const char* name, int maxentries,
+                                           std::vector<int>* nodes) {
+  const std::optional<Path> path = pio::findFileNoCase(folder, name);
+  int item = 0;
+  pio::FieldReader in = open(path ? *path : folder / name, item);
+  std::vector<std::string> names;
+  guarded(item, [&] {
+    const int n = readin(in, item, 0, maxentries, "the number of catalogue entries");
+    names.reserve(n);
+    for (int t = 0; t < n; ++t) {
+      names.push_back(in.readString());
+      if (nodes) nodes->push_back(readin(in, item, 0, 4, "the node count"));
+    }
+  });
+  return names;
+}
+
+}  // namespace
+
+Catalogue readcatalogue(const Path& folder, int maxentries) {
+  Catalogue c;
+  c.name = readcataloguefile(folder, "ELTYP.DAT", maxentries, &c.nodes);
+  return c;
+}
+
+std::vector<std::string> readdescriptions(const Path& folder, int maxentries) {
+  return readcataloguefile(folder, "ELDES.DAT", maxentries, nullptr);
+}
+
+// ---- nodes and elements ---------------------------------------------------------
+
+void readtek(const Path& file, const TekRules& rules, TekFile& out) {
+  int item = static_cast<int>(TekItem::Counts);
+  out = TekFile{};
+  std::size_t bytes = 0;
+  pio::FieldReader in = open(file, item, &bytes);
+  const double size = static_cast<double>(bytes);
+  guarded(item, [&] {
+    out.nnodes = readcount(in, item, "the node count");
+    out.nelements = readcount(in, item, "the element count");
+    if (rules.counts) rules.counts(out.nnodes, out.nelements);
+    // Three fields of at least two characters per node, a type and two
+    // fields per element: counts the file cannot hold end it early.
+    if (static_cast<double>(out.nnodes) * 6 > size || static_cast<double>(out.nelements) * 6 > size)
+      throw ReadError(Kind::PastEnd, item,
+                      "the counts " + std::to_string(out.nnodes) + " and " +
+                          std::to_string(out.nelements) + " are more than " + file.string() +
+                          " holds",
+                      1, 1);
+    item = static_cast<int>(TekItem::Coordinate);
+    out.xyz.reserve(static_cast<std::size_t>(out.nnodes) + 1);
+    out.xyz.push_back({});
+    for (int n = 1; n <= out.nnodes; ++n) {
+      std::array<double, 3> p;
+      for (double& c : p) c = rules.singlecoordinates ? in.readSingle() : in.readDouble();
+      out.xyz.push_back(p);
+    }
+    const int ntypes = static_cast<int>(rules.typenodes.size());
+    const std::size_t ne = static_cast<std::size_t>(out.nelements) + 1;
+    out.type.reserve(ne);
+    out.nodecount.reserve(ne);
+    out.nodes.reserve(ne);
+    out.group.reserve(ne);
+    out.type.push_back(0);
+    out.nodecount.push_back(0);
+    out.nodes.push_back({});
+    out.group.push_back(0);
+    for (int e = 1; e <= out.nelements; ++e) {
+      item = static_cast<int>(TekItem::TypeCode);
+      const int type = readin(in, item, rules.lownodes < 0 ? 0 : INT_MIN, ntypes - 1, "element type");
+      const bool low = type <= 0 && rules.lownodes >= 0;
+      const int count = low ? rules.lownodes : std::min(rules.typenodes[type], 4);
+      std::array<int, 4> nd{};
+      item = static_cast<int>(TekItem::NodeNumber);
+      for (int j = 0; j < count && j < 4; ++j)
+        nd[j] = low ? in.readInt() : readin(in, item, 1, out.nnodes, "node number");
+      item = static_cast<int>(TekItem::Group);
+      const int group = readin(in, item, rules.mingroup, rules.maxgroup, "group number");
+      // The element is added only once its record is complete.
+      out.type.push_back(type);
+      out.nodecount.push_back(count);
+      out.nodes.push_back(nd);
+      out.group.push_back(group);
+    }
+    item = static_cast<int>(TekItem::View);
+    for (int v = 1; rules.views && v <= 4 && !in.atEnd(); ++v) {
+      std::array<float, 8> f;
+      for (float& x : f) x = in.readSingle();
+      out.views.push_back(f);
+    }
+  });
+}
+
+void readrot(const Path& file, int nelements, std::vector<double>& angle) {
+  int item = 0;
+  pio::FieldReader in = open(file, item);
+  angle.assign(1, 0.0);
+  guarded(item, [&] {
+    for (int e = 1; e <= nelements; ++e) angle.push_back(in.readDouble());
+  });
+}
+
+// ---- material groups --------------------------------------------------------------
+
+void readmlt(const Path& file, const GroupRules& rules, GroupFile& out) {
+  int item = static_cast<int>(GroupItem::Count);
+  out = GroupFile{};
+  std::size_t size = 0;
+  pio::FieldReader in = open(file, item, &size);
+  guarded(item, [&] {
+    const int n = readcount(in, item, "the group count");
+    if (rules.count) rules.count(n);
+    // A group takes at least thirteen fields: a count the file cannot hold
+    // ends it inside the groups, before anything is sized for them.
+    if (static_cast<double>(n) > static_cast<double>(size) / 2 + 1)
+      throw ReadError(Kind::PastEnd, static_cast<int>(GroupItem::Properties),
+                      "the group count " + std::to_string(n) + " is more than " + file.string() +
+                          " holds",
+                      1, 1);
+    out.ngroups = n;
+    if (rules.parts == GroupParts::Count) return;
+    item = static_cast<int>(GroupItem::Properties);
+    out.name.assign(1, std::string());
+    out.prop.assign(1, {});
+    for (int g = 1; g <= n; ++g) {
+      std::string name;
+      if (rules.older) {
+        const std::size_t line = in.line(), column = in.column();
+        const pio::Field f = in.next();
+        // A number in place of the name: not this layout.
+        if (f.kind != pio::Field::Kind::Text)
+          throw ReadError(Kind::Malformed, item,
+                          "a name was expected (" + in.name() + ", line " + std::to_string(line) +
+                              ", column " + std::to_string(column) + ")",
+                          line, column);
+        name = f.text;
+      } else {
+        name = in.readString();
+      }
+      std::array<double, 13> p{};
+      for (int k = 1; k <= (rules.older ? 10 : 12); ++k) p[k] = in.readDouble();
+      out.name.push_back(std::move(name));
+      out.prop.push_back(p);
+    }
+    if (rules.parts != GroupParts::All || rules.older) return;
+    item = static_cast<int>(GroupItem::Matrices);
+    out.matrix.assign(1, {});
+    for (int g = 1; g <= n; ++g) {
+      std::array<float, 36> m;
+      for (float& v : m) v = in.readSingle();
+      out.matrix.push_back(m);
+    }
+  });
+}
+
+// ---- load cases ---------------------------------------------------------------------
+
+void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out) {
+  int item = 0;
+  out = LoadCaseFile{};
+  std::size_t size = 0;
+  pio::FieldReader in = open(file, item, &size);
+  guarded(item, [&] {
+    const int n = readcount(in, item, "the load case count");
+    if (rules.count) rules.count(n);
+    out.nloadcases = n;
+    if (rules.countonly) return;
+    // Seven fields of at least two characters per load case.
+    if (static_cast<double>(n) * 14 > static_cast<double>(size))
+      throw ReadError(Kind::PastEnd, item,
+                      "the load case count " + std::to_string(n) + " is more than " +
+                          file.string() + " holds",
+                      1, 1);
+    out.name.assign(1, std::string());
+    out.type.assign(1, 0);
+    out.param.assign(1, {});
+    for (int lc = 1; lc <= n; ++lc) {
+      std::string name = in.readString();
+      const int type = readin(in, item, rules.maxtype == INT_MAX ? INT_MIN : 0, rules.maxtype,
+                              "load case type");
+      std::array<double, 5> p{};
+      const int np = rules.older ? 4 : 5;
+      for (int k = 0; k < np; ++k) p[k] = rules.singleparams ? in.readSingle() : in.readDouble();
+      if (rules.older) p[4] = 1;
+      out.name.push_back(std::move(name));
+      out.type.push_back(type);
+      out.param.push_back(p);
+    }
+  });
+}
+
+// ---- constraints and loads --------------------------------------------------------
+
+namespace {
+
+NodeRecord readnoderecord(pio::FieldReader& in, int item, bool single) {
+  NodeRecord r;
+  r.node = in.readInt();
+  r.dof = readin(in, item, 1, 6, "freedom code");
+  r.value = single ? in.readSingle() : in.readDouble();
+  return r;
+}
+
+}  // namespace
+
+void readvpl(const Path& file, std::vector<NodeRecord>& out) {
+  int item = 0;
+  out.clear();
+  pio::FieldReader in = open(file, item);
+  guarded(item, [&] {
+    const int n = readcount(in, item, "the constraint count");
+    for (int k = 0; k < n; ++k) out.push_back(readnoderecord(in, item, false));
+  });
+}
+
+void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out) {
+  int item = 0;
+  out.clear();
+  pio::FieldReader in = open(file, item);
+  guarded(item, [&] {
+    while (!in.atEnd()) {
+      const int n = readcount(in, item, "the load count");
+      out.emplace_back();
+      for (int k = 0; k < n; ++k) out.back().push_back(readnoderecord(in, item, single));
+    }
+  });
+}
+
+void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out) {
+  int item = 0;
+  out.clear();
+  pio::FieldReader in = open(file, item);
+  guarded(item, [&] {
+    while (!in.atEnd()) {
+      const int n = readcount(in, item, "the element load count");
+      out.emplace_back();
+      for (int k = 0; k < n; ++k) {
+        ElementLoadRecord r;
+        r.element = in.readInt();
+        r.direction = maxdirection == INT_MAX ? in.readInt() : readin(in, item, 1, maxdirection, "direction");
+        r.value = in.readSingle();
+        out.back().push_back(r);
+      }
+    }
+  });
+}
+
+}  // namespace model

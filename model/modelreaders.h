@@ -1,0 +1,164 @@
+#pragma once
+// One reader per file of the model file set and of the element catalogue,
+// shared by the main program and every solver stage. Each reads the whole
+// file into plain tables (counted from 1 where the file counts from 1, entry
+// 0 unused) and checks every value it uses as a count or an index. A file
+// that is missing, ends early, holds a field of the wrong kind or a value
+// out of range throws ReadError, whose text names the file, the line and
+// the column. The table passed in holds what was read up to the failure.
+//
+// What a reader checks is the format; what a caller does with a value (a
+// node number beyond the model, a group beyond the declaration) is the
+// caller's rule, except where the rules below hand it to the reader.
+#include <array>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/io/fieldio.h"
+
+namespace model {
+
+using Path = std::filesystem::path;
+
+// A file that cannot be read as its format says.
+struct ReadError : pio::FieldError {
+  enum class Kind {
+    Missing,     // the file does not exist or cannot be opened
+    PastEnd,     // the file ends inside a record, or a count exceeds what it can hold
+    Malformed,   // a field of the wrong kind
+    OutOfRange,  // a count, code or index outside what the format allows
+  };
+  Kind kind;
+  int item;          // which part of the format: the reader's own item enum
+  double value = 0;  // OutOfRange: the value read
+  ReadError(Kind kind_, int item_, const std::string& what, std::size_t line_, std::size_t column_,
+            double value_ = 0)
+      : pio::FieldError(what, line_, column_), kind(kind_), item(item_), value(value_) {}
+};
+
+// The kind of any codec error: a ReadError its own, an error of the codec
+// PastEnd (the data ended) or Malformed, line 0 Missing.
+ReadError::Kind readerrorkind(const pio::FieldError& e);
+
+// ---- element-type catalogue "ELTYP.DAT" and descriptions "ELDES.DAT" -------
+
+struct Catalogue {
+  std::vector<std::string> name;  // type codes 0 .. n-1
+  std::vector<int> nodes;         // node count 0 .. 4 per code
+};
+// The catalogue of `folder` (name matched without regard to case); at most
+// `maxentries` entries.
+Catalogue readcatalogue(const Path& folder, int maxentries);
+std::vector<std::string> readdescriptions(const Path& folder, int maxentries);
+
+// ---- nodes and elements ".tek" ----------------------------------------------
+
+struct TekFile {
+  int nnodes = 0;     // the counts of the file
+  int nelements = 0;
+  std::vector<std::array<double, 3>> xyz;  // 1 .. nnodes
+  std::vector<int> type;                   // 1 .. nelements
+  std::vector<int> nodecount;
+  std::vector<std::array<int, 4>> nodes;   // nodes[e][0 .. nodecount-1]
+  std::vector<int> group;
+  std::vector<std::array<float, 8>> views;  // the view lines present (0 .. 4)
+};
+
+// Items of a ".tek" ReadError.
+enum class TekItem { Counts, Coordinate, TypeCode, NodeNumber, Group, View };
+
+struct TekRules {
+  std::vector<int> typenodes;  // node count of each type code (the catalogue)
+  // Node count of a code below 1: -1 takes code 0 from the catalogue and
+  // refuses negative codes; otherwise codes 0 and below read this many
+  // nodes, which are not checked.
+  int lownodes = -1;
+  int mingroup = INT_MIN, maxgroup = INT_MAX;
+  bool singlecoordinates = false;  // coordinates read as single precision
+  bool views = false;              // read the view lines after the elements
+  // Called with the counts as soon as they are read (before the counts are
+  // compared with the size of the file); may throw.
+  std::function<void(int nnodes, int nelements)> counts;
+};
+
+void readtek(const Path& file, const TekRules& rules, TekFile& out);
+
+// ---- element rotations ".rot" ----------------------------------------------
+
+// One angle per element 1 .. nelements (entry 0 unused).
+void readrot(const Path& file, int nelements, std::vector<double>& angle);
+
+// ---- material groups ".mlt" ----------------------------------------------------
+
+struct GroupFile {
+  int ngroups = 0;
+  std::vector<std::string> name;             // 1 .. ngroups
+  std::vector<std::array<double, 13>> prop;  // 1 .. ngroups, properties 1 .. 12
+  std::vector<std::array<float, 36>> matrix; // 1 .. ngroups, row by row
+  float at(int g, int i, int j) const { return matrix[g][(i - 1) * 6 + j - 1]; }
+};
+enum class GroupItem { Count, Properties, Matrices };
+enum class GroupParts { Count, Properties, All };
+struct GroupRules {
+  GroupParts parts = GroupParts::All;  // how far to read
+  // The layout before the current one: a name (a text) and ten properties
+  // per group, no spring matrices (properties 11 and 12 read 0).
+  bool older = false;
+  // Called with the count as soon as it is read; may throw.
+  std::function<void(int ngroups)> count;
+};
+// The current layout: count, per group its name and twelve properties, then
+// the spring matrices of all groups. A count beyond what the file can hold
+// is OutOfRange.
+void readmlt(const Path& file, const GroupRules& rules, GroupFile& out);
+
+// ---- load cases ".lcd" ------------------------------------------------------
+
+struct LoadCaseFile {
+  int nloadcases = 0;
+  std::vector<std::string> name;               // 1 .. nloadcases
+  std::vector<int> type;
+  std::vector<std::array<double, 5>> param;
+};
+struct LoadCaseRules {
+  bool countonly = false;
+  int maxtype = INT_MAX;       // type codes 0 .. maxtype (INT_MAX: any)
+  bool singleparams = false;   // parameters read as single precision
+  bool older = false;          // four parameters per load case (the fifth reads 1)
+  // Called with the count as soon as it is read; may throw.
+  std::function<void(int nloadcases)> count;
+};
+// Count, then per load case its name, type and five parameters. A count
+// beyond what the file can hold ends it early (PastEnd).
+void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out);
+
+// ---- constraints ".vpl", nodal loads ".knk", element loads ".ell" ---------------
+
+struct NodeRecord {
+  int node = 0;
+  int dof = 0;  // 1 .. 6
+  double value = 0;
+};
+// Count, then node, DOF code and value per constraint; the values as they
+// stand in the file (rotations and DZ scaled as angles).
+void readvpl(const Path& file, std::vector<NodeRecord>& out);
+
+// One block per load case, as many as the file holds: count, then node,
+// direction code (1 .. 6) and value per load (`single`: read as single
+// precision).
+void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out);
+
+struct ElementLoadRecord {
+  int element = 0;
+  int direction = 0;
+  float value = 0;
+};
+// One block per load case, as many as the file holds: count, then element,
+// direction (1 .. maxdirection; INT_MAX: any whole number) and value
+// (single precision) per load.
+void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out);
+
+}  // namespace model

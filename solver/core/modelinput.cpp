@@ -1,0 +1,134 @@
+#include "solver/core/modelinput.h"
+
+#include <climits>
+
+#include "platform/io/files.h"
+#include "solver/core/shared.h"
+
+namespace solver {
+
+namespace {
+
+using Kind = model::ReadError::Kind;
+
+}  // namespace
+
+StageError filenotfound(const std::string& file, int label) {
+  return StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + file);
+}
+
+StageError readfailure(const pio::FieldError& e, int label) {
+  switch (model::readerrorkind(e)) {
+    case Kind::Missing: {
+      // The reader names the file it could not read.
+      const std::string what = e.what();
+      const std::string prefix = "cannot read ";
+      return filenotfound(what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what, label);
+    }
+    case Kind::PastEnd: return StageError(err::kPastEnd, label, e.what());
+    case Kind::OutOfRange: return StageError(err::kSubscript, label, e.what());
+    case Kind::Malformed: break;
+  }
+  return StageError(err::kTypeMismatch, label, e.what());
+}
+
+std::string modelfilepath(const std::string& modelbase, const std::string& ext) {
+  return pio::modelFile(modelbase, ext).string();
+}
+
+model::Catalogue readcatalogue(const std::string& apppath, int label) {
+  model::Catalogue c = reading(label, [&] { return model::readcatalogue(apppath, kMaxElementTypes); });
+  if (c.name.empty()) throw StageError(err::kSubscript, label, "ELTYP.DAT holds no element types");
+  return c;
+}
+
+void readeltyp(RunState& rs, int label) {
+  model::Catalogue c = readcatalogue(rs.apppath, label);
+  rs.eltypename = std::move(c.name);
+  rs.eltypenodes = std::move(c.nodes);
+}
+
+model::TekRules tekrules(const std::vector<int>& typenodes) {
+  model::TekRules r;
+  r.typenodes = typenodes;
+  r.lownodes = 2;
+  return r;
+}
+
+model::TekFile readtek(const std::string& modelbase, const std::vector<int>& typenodes, bool single,
+                       int label) {
+  model::TekRules rules = tekrules(typenodes);
+  rules.singlecoordinates = single;
+  model::TekFile tek;
+  reading(label, [&] { model::readtek(modelfilepath(modelbase, ".TEK"), rules, tek); });
+  return tek;
+}
+
+std::vector<double> readrot(const std::string& modelbase, int nelements, int label) {
+  std::vector<double> angle;
+  reading(label, [&] { model::readrot(modelfilepath(modelbase, ".rot"), nelements, angle); });
+  return angle;
+}
+
+model::GroupFile readgroups(const std::string& modelbase, model::GroupParts parts,
+                            const GroupLabels& labels, bool fatal) {
+  const std::string file = modelfilepath(modelbase, ".MLT");
+  model::GroupRules rules;
+  rules.parts = parts;
+  model::GroupFile g;
+  try {
+    model::readmlt(file, rules, g);
+  } catch (const pio::FieldError& e) {
+    const Kind kind = model::readerrorkind(e);
+    int item = static_cast<int>(model::GroupItem::Count);
+    if (const auto* r = dynamic_cast<const model::ReadError*>(&e)) item = r->item;
+    if (kind == Kind::Missing) {
+      StageError s = filenotfound(file, labels.open);
+      if (fatal) s.messages = {s.what(), "FATAL ERROR, RUN ABORTED"};
+      throw s;
+    }
+    switch (static_cast<model::GroupItem>(item)) {
+      case model::GroupItem::Count:
+        if (fatal && kind != Kind::OutOfRange) {
+          StageError s(err::kPastEnd, labels.count, "NO MATERIALS DEFINED");
+          s.messages = {"NO MATERIALS DEFINED", "FATAL ERROR, RUN ABORTED"};
+          throw s;
+        }
+        throw readfailure(e, labels.count);
+      case model::GroupItem::Properties: throw readfailure(e, labels.properties);
+      case model::GroupItem::Matrices: throw readfailure(e, labels.matrices);
+    }
+    throw readfailure(e, labels.count);
+  }
+  return g;
+}
+
+model::LoadCaseFile readloadcasefile(const std::string& modelbase, bool countonly, int label) {
+  model::LoadCaseRules rules;
+  rules.countonly = countonly;
+  rules.singleparams = true;
+  model::LoadCaseFile f;
+  reading(label, [&] { model::readlcd(modelfilepath(modelbase, ".lcd"), rules, f); });
+  return f;
+}
+
+std::vector<model::NodeRecord> readvplfile(const std::string& modelbase, int label) {
+  std::vector<model::NodeRecord> out;
+  reading(label, [&] { model::readvpl(modelfilepath(modelbase, ".vpl"), out); });
+  return out;
+}
+
+std::vector<std::vector<model::NodeRecord>> readknkfile(const std::string& modelbase, int label) {
+  std::vector<std::vector<model::NodeRecord>> out;
+  reading(label, [&] { model::readknk(modelfilepath(modelbase, ".KNK"), false, out); });
+  return out;
+}
+
+std::vector<std::vector<model::ElementLoadRecord>> readellfile(const std::string& modelbase,
+                                                               int label) {
+  std::vector<std::vector<model::ElementLoadRecord>> out;
+  reading(label, [&] { model::readell(modelfilepath(modelbase, ".ell"), INT_MAX, out); });
+  return out;
+}
+
+}  // namespace solver

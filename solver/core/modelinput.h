@@ -1,0 +1,82 @@
+#pragma once
+// The model files and the element catalogue as the solver stages read them:
+// the shared readers of model/modelreaders.h with the solver's rules, every
+// read failure turned into a StageError carrying the stage's statement
+// label.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/modelreaders.h"
+#include "solver/core/runstate.h"
+#include "solver/core/stage.h"
+
+namespace solver {
+
+// The one translation of a read failure into a stage error at `label`: a
+// missing file is error 53 with the text "FILE NOT FOUND: " and the file, a
+// file that ends early 62, a count or index out of range 9, any other fault
+// 13 (the text then the reader's, naming file, line and column).
+StageError readfailure(const pio::FieldError& e, int label);
+
+// A missing file as the stages report it.
+StageError filenotfound(const std::string& file, int label);
+
+// Runs `read`; a read failure becomes readfailure(e, label).
+template <class Read>
+auto reading(int label, Read&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const StageError&) {
+    throw;
+  } catch (const pio::FieldError& e) {
+    throw readfailure(e, label);
+  }
+}
+
+// The file modelbase + ext: an existing one in any case of the extension,
+// else the name as given.
+std::string modelfilepath(const std::string& modelbase, const std::string& ext);
+
+// "ELTYP.DAT" of the program folder: at least one and at most
+// kMaxElementTypes entries.
+model::Catalogue readcatalogue(const std::string& apppath, int label);
+
+// The catalogue into rs.eltypename and rs.eltypenodes (codes 0 .. n-1).
+void readeltyp(RunState& rs, int label);
+
+// The solver's rules of the ".tek": node counts from the catalogue, two
+// nodes (not checked) for a type code of 0 or less, any group number.
+model::TekRules tekrules(const std::vector<int>& typenodes);
+
+// The model's ".tek" by tekrules (coordinates in single precision when
+// `single`, as the stress stages take them).
+model::TekFile readtek(const std::string& modelbase, const std::vector<int>& typenodes, bool single,
+                       int label);
+
+// The model's ".rot": one angle per element 1 .. nelements.
+std::vector<double> readrot(const std::string& modelbase, int nelements, int label);
+
+// Statement labels of the steps of reading ".MLT".
+struct GroupLabels {
+  int open = 0, count = 0, properties = 0, matrices = 0;
+  static GroupLabels all(int label) { return {label, label, label, label}; }
+};
+
+// The model's ".MLT" up to `parts`. With `fatal`, a missing file and a file
+// without a group count stop with the message boxes of the stages that
+// cannot go on without groups: "FILE NOT FOUND: " and the file, or "NO
+// MATERIALS DEFINED", then "FATAL ERROR, RUN ABORTED".
+model::GroupFile readgroups(const std::string& modelbase, model::GroupParts parts,
+                            const GroupLabels& labels, bool fatal);
+
+// The model's ".lcd": the count only, or every load case with its
+// parameters in single precision.
+model::LoadCaseFile readloadcasefile(const std::string& modelbase, bool countonly, int label);
+
+// The model's ".vpl", ".KNK" (values in double precision) and ".ell".
+std::vector<model::NodeRecord> readvplfile(const std::string& modelbase, int label);
+std::vector<std::vector<model::NodeRecord>> readknkfile(const std::string& modelbase, int label);
+std::vector<std::vector<model::ElementLoadRecord>> readellfile(const std::string& modelbase, int label);
+
+}  // namespace solver

@@ -10,6 +10,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/files.h"
+#include "solver/core/modelinput.h"
 
 namespace solver {
 
@@ -20,21 +21,6 @@ int checkedfreedoms(int anatype, int line) {
   if (ndof == 0)
     throw StageError(err::kSubscript, line, "analysis type " + std::to_string(anatype) + " is not 0 to 3");
   return ndof;
-}
-
-void showstagefailure(StageReporter& rep, Window win, int label) {
-  try {
-    throw;
-  } catch (const StageError& e) {
-    rep.errorDisplay(win, e.errnum, e.line);
-    rep.message(e.what());
-    throw;
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  rep.errorDisplay(win, err::kOutOfMemory, label);
-  rep.message("NOT ENOUGH MEMORY");
-  throw StageError(err::kOutOfMemory, label, "NOT ENOUGH MEMORY");
 }
 
 void rotaxes(double angle, Vec3& s1, Vec3& s2) {
@@ -66,30 +52,14 @@ void localaxes(RunState& rs, int e, int line) {
 }
 
 void readloadcases(RunState& rs, int line) {
-  const std::string path = findmodelfile(rs, ".lcd");
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(err::kFileNotFound, line, "cannot read " + rs.modelbase + ".lcd");
-  const std::size_t size = content.size();
-  try {
-    pio::FieldReader in(std::move(content), path);
-    const int n = in.readInt();
-    // Seven fields of at least two characters per load case.
-    if (n < 0 || static_cast<double>(n) * 14 > static_cast<double>(size))
-      throw StageError(n < 0 ? err::kSubscript : err::kPastEnd, line, "load-case count out of range in " + path);
-    rs.nloadcases = n;
-    rs.lcname.assign(static_cast<std::size_t>(n) + 1, std::string());
-    rs.lctype.assign(static_cast<std::size_t>(n) + 1, 0);
-    rs.lcparam.dim(n, 4);
-    for (int i = 1; i <= n; ++i) {
-      rs.lcname[i] = in.readString();
-      rs.lctype[i] = in.readInt();
-      for (int j = 0; j <= 4; ++j) rs.lcparam(i, j) = in.readSingle();
-    }
-  } catch (const pio::FieldError& e) {
-    const bool atend = std::strstr(e.what(), "end of file") != nullptr;
-    throw StageError(atend ? err::kPastEnd : err::kTypeMismatch, line, e.what());
-  }
+  model::LoadCaseFile f = readloadcasefile(rs.modelbase, false, line);
+  const int n = f.nloadcases;
+  rs.nloadcases = n;
+  rs.lcname = std::move(f.name);
+  rs.lctype = std::move(f.type);
+  rs.lcparam.dim(n, 4);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 0; j <= 4; ++j) rs.lcparam(i, j) = static_cast<float>(f.param[i][j]);
 }
 
 }  // namespace solver

@@ -28,13 +28,6 @@ std::string percentshown(long long p);
 // outside 0..3 is a StageError (errnum 9, `line` as the line label).
 int checkedfreedoms(int anatype, int line);
 
-// Called inside a catch block of a stage: shows the exception being handled
-// in the stage's window and lets the stage end. A StageError shows its error
-// number, line label and text and goes on as it is; running out of memory
-// (std::bad_alloc, std::length_error) shows error 7 at `label` and "NOT
-// ENOUGH MEMORY" and goes on as a StageError; anything else goes on unshown.
-[[noreturn]] void showstagefailure(StageReporter& rep, Window win, int label);
-
 // Turns the two section axes s1, s2 of a beam about the member axis by
 // `angle` radians: s1 := c s1 + t s2, s2 := c s2 - t s1 (old values on the
 // right), c = cos(angle), t = sin(angle).

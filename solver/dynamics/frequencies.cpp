@@ -13,6 +13,7 @@
 #include "platform/io/numfmt.h"
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
+#include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
@@ -42,29 +43,23 @@ std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>&
   std::vector<double> m(n + 1, 0.0);
   for (std::size_t e = 1; e <= n && e < elementmass.size(); ++e) m[e] = elementmass[e];
 
-  pio::FieldReader r = statics::openmodelfile(rs, ".KNK", label);
-  try {
-    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-      const int count = r.readInt();
-      if (count < 0) throw StageError(err::kSubscript, label, "negative count in " + r.name());
-      // Load cases of type 0 hold forces; the others hold nodal masses.
-      const bool masses = lc < static_cast<int>(rs.lctype.size()) && rs.lctype[lc] != 0;
-      for (int k = 0; k < count; ++k) {
-        const double nv = r.readDouble();
-        const double cv = r.readDouble();
-        const double value = r.readDouble();
-        if (!masses) continue;
-        if (!(nv >= 1 && nv <= rs.nnodes) || nv != std::floor(nv))
-          throw StageError(err::kSubscript, label, "node " + pio::fieldDouble(nv) + " outside the model in " + r.name());
-        if (!(cv >= 1 && cv <= 6) || cv != std::floor(cv))
-          throw StageError(err::kSubscript, label, "DOF code " + pio::fieldDouble(cv) + " is not 1 to 6 in " + r.name());
-        const int f = statics::freedomOfCode(rs.anatype, static_cast<int>(cv));
-        if (f == 0) continue;
-        m[static_cast<std::size_t>(nv - 1) * ndof + f] += value;
-      }
+  const auto blocks = readknkfile(rs.modelbase, label);
+  for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+    if (lc > static_cast<int>(blocks.size()))
+      throw StageError(err::kPastEnd, label,
+                       "no nodal loads for load case " + std::to_string(lc) + " in " +
+                           modelfilepath(rs.modelbase, ".KNK"));
+    // Load cases of type 0 hold forces; the others hold nodal masses.
+    if (lc >= static_cast<int>(rs.lctype.size()) || rs.lctype[lc] == 0) continue;
+    for (const model::NodeRecord& r : blocks[lc - 1]) {
+      if (r.node < 1 || r.node > rs.nnodes)
+        throw StageError(err::kSubscript, label,
+                         "node " + std::to_string(r.node) + " outside the model in " +
+                             modelfilepath(rs.modelbase, ".KNK"));
+      const int f = statics::freedomOfCode(rs.anatype, r.dof);
+      if (f == 0) continue;
+      m[static_cast<std::size_t>(r.node - 1) * ndof + f] += r.value;
     }
-  } catch (const pio::FieldError& e) {
-    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
   }
   return m;
 }

@@ -8,7 +8,10 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/displacements.h"
 #include "solver/core/files.h"
+#include "solver/core/geomfile.h"
+#include "solver/core/modelinput.h"
 #include "solver/core/frame.h"
 #include "solver/core/shared.h"
 #include "solver/static/bandsolver.h"
@@ -18,19 +21,15 @@
 namespace solver::statics {
 
 void readdatheader(RunState& rs, int label) {
-  pio::FieldReader r = openmodelfile(rs, ".DAT", label);
-  try {
-    const int nnodes = r.readInt();
-    const int halfband = r.readInt();
-    const int nelemrec = r.readInt();
-    if (nnodes < 0 || halfband < 0 || nelemrec < 0)
-      throw StageError(err::kSubscript, label, "negative count in the header of " + r.name());
-    rs.nnodes = nnodes;
-    rs.halfband = halfband;
-    rs.nelemrec = nelemrec;
-  } catch (const pio::FieldError& e) {
-    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
-  }
+  const std::string path = modelfilepath(rs.modelbase, ".DAT");
+  GeomReader dat(path);
+  if (!dat.ok()) throw filenotfound(path, label);
+  const GeomHeader h = reading(label, [&] { return dat.header(); });
+  if (h.nnodes < 0 || h.halfband < 0 || h.nelemrec < 0)
+    throw StageError(err::kSubscript, label, "negative count in the header of " + path);
+  rs.nnodes = h.nnodes;
+  rs.halfband = h.halfband;
+  rs.nelemrec = h.nelemrec;
 }
 
 void bandbounds(RunState& rs, int ndof, int label) {
@@ -89,22 +88,15 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, BandMatrix& k, int n,
 
 void dispchange(RunState& rs) {
   const int label = line::kDispChange;
-  pio::FieldReader r = openmodelfile(rs, ".RVP", label);
-  try {
-    const int nnodes = r.readInt();
-    const int anatype = r.readInt();
-    if (nnodes != rs.nnodes || anatype != rs.anatype)
-      throw StageError(err::kSubscript, label, "displacements of another model in " + r.name());
-    double dnorm = 0.0;
-    for (int n = 1; n <= nnodes; ++n)
-      for (int d = 1; d <= rs.ndof; ++d) {
-        const double dv = rs.loadvec(1, (n - 1) * rs.ndof + d) - r.readDouble();
-        dnorm += dv * dv;
-      }
-    rs.dnorm = dnorm;
-  } catch (const pio::FieldError& e) {
-    throw StageError(r.atEnd() ? err::kPastEnd : err::kTypeMismatch, label, e.what());
-  }
+  const Displacements last =
+      readdisplacements(modelfilepath(rs.modelbase, ".RVP"), {rs.nnodes, rs.anatype, rs.nloadcases}, label);
+  double dnorm = 0.0;
+  for (int n = 1; n <= rs.nnodes; ++n)
+    for (int d = 1; d <= rs.ndof; ++d) {
+      const double dv = rs.loadvec(1, (n - 1) * rs.ndof + d) - last(1, n, d);
+      dnorm += dv * dv;
+    }
+  rs.dnorm = dnorm;
 }
 
 void writervp(const RunState& rs) {

@@ -67,11 +67,6 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, BandMatrix& k, int n,
 // rs.groupprop and rs.groupmatrix.
 void readgrouptable(RunState& rs);
 
-// A reader over the whole model file modelbase + ext (extension in any
-// case). A missing or unreadable file is a StageError "FILE NOT FOUND"
-// (errnum 53, `label`).
-pio::FieldReader openmodelfile(const RunState& rs, const std::string& ext, int label);
-
 // Node count, band width and element record count of the geometry file's
 // header into rs.nnodes, rs.halfband and rs.nelemrec. A missing file, a
 // negative count or a field that is not a number is a StageError (`label`).

@@ -5,6 +5,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/modelinput.h"
 #include "solver/stress/errors.h"
 
 namespace solver::stress {
@@ -132,12 +133,9 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
 }
 
 void stressaverage(const StressInput& in, StageReporter& rep) {
-  const int ngroups = readgroupcount(modelpath(in, ".MLT"), kLabelStart);
-  const auto catpath = pio::findFileNoCase(in.apppath, "ELTYP.DAT");
-  const std::vector<int> catalogue = readcatalogue(
-      catpath ? catpath->string() : (std::filesystem::path(in.apppath) / "ELTYP.DAT").string(),
-      kLabelModel);
-  const ModelElements model = readtek(modelpath(in, ".TEK"), catalogue, kLabelModel);
+  const int ngroups =
+      readgroups(in.modelbase, model::GroupParts::Count, GroupLabels::all(kLabelStart), false).ngroups;
+  const ModelElements model = readmodelelements(in, kLabelModel);
 
   struct Pass {
     const char* source;

@@ -85,7 +85,7 @@ void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) 
   if (in.anatype < 0 || in.anatype > 3)
     throw StageError(kErrSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
-  const GroupProps groups = readgroupprops(modelpath(in, ".MLT"), kLabelGroups);
+  const GroupProps groups = readgroupprops(in, kLabelGroups);
   const StressModel sm = readstressmodel(in, kLabelModel);
   const std::string text = linestresstext(in, sm, groups, disp, rep);
   std::string error;

@@ -2,7 +2,7 @@
 // Stage "Line Element stress 3.1": the stresses at both ends of every bar,
 // gap element and beam for every load case, into <model>.LES.
 #include "solver/core/stage.h"
-#include "solver/stress/displacements.h"
+#include "solver/core/displacements.h"
 #include "solver/stress/stressrun.h"
 
 namespace solver::stress {

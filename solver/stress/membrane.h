@@ -4,13 +4,15 @@
 // stress matrix, and the three stress laws.
 #include <array>
 
+#include "solver/core/displacements.h"
 #include "solver/stress/stresstypes.h"
 
 namespace solver::stress {
 
-// Freedoms 1..6 of one node at indexes 0..5 in the order of the analysis
-// type; freedoms the analysis type does not have are 0.
-using NodeDisp = std::array<double, 6>;
+using ::solver::DispExpect;
+using ::solver::Displacements;
+using ::solver::NodeDisp;
+using ::solver::readdisplacements;
 
 // The stress matrix of one point: rows Sx, Sy, Sxy (or E times the strains
 // εx, εy, γxy), columns the in-plane freedoms, two per node in node order

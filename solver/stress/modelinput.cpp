@@ -4,105 +4,22 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/modelinput.h"
 #include "solver/stress/errors.h"
 
 namespace solver::stress {
 
-namespace {
-
-pio::FieldReader openfile(const std::string& path, int line) {
-  std::string content;
-  if (path.empty() || !pio::readWholeFile(path, content))
-    throw StageError(kErrFileNotFound, line, "File not found: " + path);
-  return pio::FieldReader(std::move(content), path);
-}
-
-// A read error of the codec as the stage's error.
-[[noreturn]] void readfailure(const pio::FieldError& e, int line) {
-  const std::string what = e.what();
-  throw StageError(what.find("end of file") != std::string::npos ? kErrPastEnd : kErrTypeMismatch,
-                   line, what);
-}
-
-}  // namespace
-
-std::vector<int> readcatalogue(const std::string& path, int line) {
-  pio::FieldReader in = openfile(path, line);
-  try {
-    const int n = in.readInt();
-    if (n < 0 || n > 26)
-      throw StageError(kErrSubscript, line,
-                       path + ": " + std::to_string(n) + " catalogue entries (0 to 26 allowed)");
-    std::vector<int> nodes(static_cast<std::size_t>(n), 0);
-    for (int k = 0; k < n; ++k) {
-      in.readString();
-      nodes[k] = in.readInt();
-      if (nodes[k] < 0 || nodes[k] > 4)
-        throw StageError(kErrSubscript, line,
-                         path + ": type " + std::to_string(k) + " has " + std::to_string(nodes[k]) +
-                             " nodes");
-    }
-    return nodes;
-  } catch (const pio::FieldError& e) {
-    readfailure(e, line);
-  }
-}
-
-int typenodes(const std::vector<int>& catalogue, int type, int line) {
-  if (type <= 0) return 2;
-  if (type >= static_cast<int>(catalogue.size()))
-    throw subscript(line, "element type " + std::to_string(type) + " is not in the catalogue");
-  return catalogue[type];
-}
-
-ModelElements readtek(const std::string& path, const std::vector<int>& catalogue, int line) {
-  pio::FieldReader in = openfile(path, line);
-  try {
-    ModelElements m;
-    m.nnodes = in.readInt();
-    m.nelements = in.readInt();
-    if (m.nnodes < 0 || m.nelements < 0)
-      throw StageError(kErrSubscript, line, path + ": negative node or element count");
-    // Every node and element takes at least two bytes of the file: a count
-    // the file cannot hold is refused before anything is sized.
-    if (static_cast<double>(m.nnodes) + m.nelements > 1e9)
-      throw StageError(kErrOverflow, line, path + ": node or element count too large");
-    m.xyz.assign(static_cast<std::size_t>(m.nnodes) + 1, Vec3d{});
-    for (int n = 1; n <= m.nnodes; ++n)
-      for (int i = 0; i < 3; ++i) m.xyz[n][i] = in.readSingle();
-    const std::size_t ne = static_cast<std::size_t>(m.nelements) + 1;
-    m.type.assign(ne, 0);
-    m.nodecount.assign(ne, 0);
-    m.nodes.assign(ne, std::array<int, 4>{});
-    m.group.assign(ne, 0);
-    for (int e = 1; e <= m.nelements; ++e) {
-      m.type[e] = in.readInt();
-      const int k = typenodes(catalogue, m.type[e], line);
-      m.nodecount[e] = k;
-      for (int j = 0; j < k; ++j) {
-        const int node = in.readInt();
-        if (node < 1 || node > m.nnodes)
-          throw subscript(line, path + ": element " + std::to_string(e) + " names node " +
-                                    std::to_string(node));
-        m.nodes[e][j] = node;
-      }
-      m.group[e] = in.readInt();
-    }
-    return m;
-  } catch (const pio::FieldError& e) {
-    readfailure(e, line);
-  }
-}
-
-std::vector<double> readrot(const std::string& path, int nelements, int line) {
-  pio::FieldReader in = openfile(path, line);
-  try {
-    std::vector<double> angle(static_cast<std::size_t>(nelements) + 1, 0.0);
-    for (int e = 1; e <= nelements; ++e) angle[e] = in.readDouble();
-    return angle;
-  } catch (const pio::FieldError& e) {
-    readfailure(e, line);
-  }
+ModelElements modelelements(const model::TekFile& tek) {
+  ModelElements m;
+  m.nnodes = tek.nnodes;
+  m.nelements = tek.nelements;
+  m.xyz.assign(static_cast<std::size_t>(m.nnodes) + 1, Vec3d{});
+  for (int n = 1; n <= m.nnodes; ++n) m.xyz[n] = tek.xyz[n];
+  m.type = tek.type;
+  m.nodecount = tek.nodecount;
+  m.nodes = tek.nodes;
+  m.group = tek.group;
+  return m;
 }
 
 const std::array<double, 13>& GroupProps::of(int g, int line) const {
@@ -112,33 +29,12 @@ const std::array<double, 13>& GroupProps::of(int g, int line) const {
   return prop[g];
 }
 
-GroupProps readgroupprops(const std::string& path, int line) {
-  pio::FieldReader in = openfile(path, line);
-  try {
-    GroupProps g;
-    g.ngroups = in.readInt();
-    if (g.ngroups < 0 || g.ngroups > 10000000)
-      throw StageError(kErrSubscript, line, path + ": group count " + std::to_string(g.ngroups));
-    g.prop.assign(static_cast<std::size_t>(g.ngroups) + 1, std::array<double, 13>{});
-    for (int k = 1; k <= g.ngroups; ++k) {
-      in.readString();
-      for (int p = 1; p <= 12; ++p) g.prop[k][p] = in.readDouble();
-    }
-    return g;
-  } catch (const pio::FieldError& e) {
-    readfailure(e, line);
-  }
-}
-
-int readgroupcount(const std::string& path, int line) {
-  pio::FieldReader in = openfile(path, line);
-  try {
-    const int n = in.readInt();
-    if (n < 0) throw StageError(kErrSubscript, line, path + ": group count " + std::to_string(n));
-    return n;
-  } catch (const pio::FieldError& e) {
-    readfailure(e, line);
-  }
+GroupProps groupprops(const model::GroupFile& file) {
+  GroupProps g;
+  g.ngroups = file.ngroups;
+  g.prop.assign(static_cast<std::size_t>(g.ngroups) + 1, std::array<double, 13>{});
+  for (int k = 1; k < static_cast<int>(file.prop.size()); ++k) g.prop[k] = file.prop[k];
+  return g;
 }
 
 Shape shapeof(int type) { return geomshape(type); }
@@ -149,8 +45,10 @@ int recordsof(int type) {
 }
 
 DatFile readdat(const std::string& path, int line) {
-  pio::FieldReader in = openfile(path, line);
-  try {
+  std::string content;
+  if (!pio::readWholeFile(path, content)) throw filenotfound(path, line);
+  pio::FieldReader in(std::move(content), path);
+  return reading(line, [&] {
     DatFile d;
     d.nnodes = in.readInt();
     d.halfband = in.readInt();
@@ -166,9 +64,7 @@ DatFile readdat(const std::string& path, int line) {
       d.records.push_back(r);
     }
     return d;
-  } catch (const pio::FieldError& e) {
-    readfailure(e, line);
-  }
+  });
 }
 
 RecordMap maprecords(const DatFile& dat, const ModelElements& model, int line) {

@@ -1,26 +1,17 @@
 #pragma once
-// The model and work files as the stress stages read them: the element
-// table of the ".tek" with its catalogue, the element angles of the ".rot",
-// the group properties of the ".MLT", the records of the geometry file
-// ".DAT", and the map from geometry records to the model's elements.
+// The model and work files as the stress stages hold them: the element
+// table of the ".tek", the group properties of the ".MLT" (both read by the
+// shared readers), the records of the geometry file ".DAT", and the map
+// from geometry records to the model's elements.
 #include <array>
 #include <string>
 #include <vector>
 
-#include "solver/stiffness/geometry.h"
+#include "model/modelreaders.h"
+#include "solver/core/geomfile.h"
 #include "solver/stress/stresstypes.h"
 
 namespace solver::stress {
-
-// Node counts of the element-type catalogue "ELTYP.DAT", entry k for type
-// code k. Throws StageError (`line`) for a missing or malformed file, more
-// than 26 entries or a node count outside 0..4.
-std::vector<int> readcatalogue(const std::string& path, int line);
-
-// Node count of a type code: 2 for a code of 0 or less (as the model file
-// is read), the catalogue's count otherwise. Throws StageError for a code
-// beyond the catalogue.
-int typenodes(const std::vector<int>& catalogue, int type, int line);
 
 // The element table of the model.
 struct ModelElements {
@@ -33,13 +24,8 @@ struct ModelElements {
   std::vector<int> group;                 // 1..nelements
 };
 
-// Reads the ".tek": counts, coordinates, then per element its type, nodes
-// and group (the view lines after the elements are not read). Node numbers
-// outside 1..nnodes are refused.
-ModelElements readtek(const std::string& path, const std::vector<int>& catalogue, int line);
-
-// The ".rot": one angle (radians) per element, 1..nelements.
-std::vector<double> readrot(const std::string& path, int nelements, int line);
+// The element table of a ".tek" as the shared reader read it.
+ModelElements modelelements(const model::TekFile& tek);
 
 // Group properties 1..12 of groups 1..ngroups from the ".MLT" (names
 // skipped; the spring matrices after the groups are not read).
@@ -49,9 +35,8 @@ struct GroupProps {
   // Properties of group g; throws StageError (subscript) outside 1..ngroups.
   const std::array<double, 13>& of(int g, int line) const;
 };
-GroupProps readgroupprops(const std::string& path, int line);
-// Only the group count, the first value of the ".MLT".
-int readgroupcount(const std::string& path, int line);
+// The properties of the groups of a ".MLT" as the shared reader read them.
+GroupProps groupprops(const model::GroupFile& file);
 
 // ---- geometry file ----------------------------------------------------------
 

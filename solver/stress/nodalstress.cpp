@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/io/files.h"
+#include "solver/core/modelinput.h"
 #include "solver/stress/errors.h"
 #include "solver/stress/transforms.h"
 
@@ -98,9 +99,9 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep)
   std::error_code ec;
   const std::vector<double> angle =
       std::filesystem::exists(rot, ec)
-          ? readrot(rot, sm.model.nelements, kLabelAngles)
+          ? readrot(in.modelbase, sm.model.nelements, kLabelAngles)
           : std::vector<double>(static_cast<std::size_t>(sm.model.nelements) + 1, 0.0);
-  const GroupProps groups = readgroupprops(modelpath(in, ".MLT"), kLabelGroups);
+  const GroupProps groups = readgroupprops(in, kLabelGroups);
   const NodalText text = nodalstresstext(in, sm, groups, disp, angle, rep);
 
   // Both files or neither: the second is written only after the first, and

@@ -15,7 +15,7 @@
 
 #include "platform/io/fieldio.h"
 #include "solver/core/stage.h"
-#include "solver/stress/displacements.h"
+#include "solver/core/displacements.h"
 #include "solver/stress/quadstress.h"
 #include "solver/stress/stressrun.h"
 #include "solver/stress/stresstypes.h"

@@ -4,6 +4,7 @@
 
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
+#include "solver/core/modelinput.h"
 #include "solver/stress/errors.h"
 
 namespace solver::stress {
@@ -12,13 +13,18 @@ std::string modelpath(const StressInput& in, const std::string& ext) {
   return pio::modelFile(in.modelbase, ext).string();
 }
 
+ModelElements readmodelelements(const StressInput& in, int line) {
+  const model::Catalogue catalogue = readcatalogue(in.apppath, line);
+  return modelelements(readtek(in.modelbase, catalogue.nodes, true, line));
+}
+
+GroupProps readgroupprops(const StressInput& in, int line) {
+  return groupprops(readgroups(in.modelbase, model::GroupParts::Properties, GroupLabels::all(line), false));
+}
+
 StressModel readstressmodel(const StressInput& in, int line) {
   StressModel s;
-  const auto catpath = pio::findFileNoCase(in.apppath, "ELTYP.DAT");
-  const std::vector<int> catalogue =
-      readcatalogue(catpath ? catpath->string() : (std::filesystem::path(in.apppath) / "ELTYP.DAT").string(),
-                    line);
-  s.model = readtek(modelpath(in, ".TEK"), catalogue, line);
+  s.model = readmodelelements(in, line);
   s.dat = readdat(modelpath(in, ".DAT"), line);
   if (s.dat.nnodes != s.model.nnodes)
     throw StageError(kErrTypeMismatch, line,

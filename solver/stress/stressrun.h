@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "solver/core/stage.h"
-#include "solver/stress/displacements.h"
+#include "solver/core/displacements.h"
 #include "solver/stress/modelinput.h"
 
 namespace solver::stress {
@@ -32,6 +32,13 @@ struct StressModel {
 // Model file modelbase + ext (an existing file in any case of the
 // extension, else the name as given).
 std::string modelpath(const StressInput& in, const std::string& ext);
+
+// The element table of the model's ".tek" (with the catalogue of the
+// program folder), coordinates in single precision.
+ModelElements readmodelelements(const StressInput& in, int line);
+
+// The properties of the model's groups (".MLT").
+GroupProps readgroupprops(const StressInput& in, int line);
 
 // Reads the catalogue, the ".tek" and the geometry file and maps the
 // records to the elements. `line` labels the errors.

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "fixture.h"
+#include "platform/io/fieldio.h"
+#include "solver/core/frame.h"
 #include "solver/driver/driver.h"
 #include "solver/core/shared.h"
 #include "solver/driver/standalone.h"
@@ -80,43 +82,88 @@ TEST(SharedRoutines, LocalaxesTurnsByGroupRotationOrElementAngle) {
   EXPECT_THROW(solver::localaxes(rs, 3), solver::StageError);
 }
 
-TEST(SharedRoutines, StageFailureIsShownOnceAndEndsTheStage) {
-  // A stage error keeps its number, label and text; running out of memory
-  // becomes error 7 at the stage's label; anything else goes on unshown.
+TEST(StageFrame, EveryFailureIsShownOnceThenEndsTheStage) {
+  // Whatever fails in a stage ends as a StageError at the stage's label,
+  // shown once: its message boxes, or the error display, the reason and the
+  // stage's closing messages.
+  using solver::StageError;
   struct Case {
     const char* name;
     std::function<void()> fail;
+    solver::StageFrame frame;
     std::vector<std::pair<int, int>> errors;
     std::vector<std::string> messages;
-    int errnum, line;  // of the StageError that ends the stage; -1: another exception
+    std::vector<std::string> details;
+    int errnum, line;  // of the StageError that ends the stage; 0, 0: the stage goes on
   };
+  const solver::StageFrame messageframe{solver::Window::Stage, "Sys 2.4", {}, true};
+  const solver::StageFrame closingframe{solver::Window::Stage, "VOD 3.1", {"CALCULATION STOPPED"}};
+  solver::StageFrame goeson = closingframe;
+  goeson.goeson = true;
+  goeson.ownlabel = true;
   const Case cases[] = {
-      {"stage error", [] { throw solver::StageError(53, 6020, "FILE NOT FOUND: m.MAT"); }, {{53, 6020}},
-       {"FILE NOT FOUND: m.MAT"}, 53, 6020},
-      {"no memory", [] { throw std::bad_alloc(); }, {{7, 300}}, {"NOT ENOUGH MEMORY"}, 7, 300},
-      {"size beyond reach", [] { std::vector<double>(1).reserve(std::size_t(-1)); }, {{7, 300}},
-       {"NOT ENOUGH MEMORY"}, 7, 300},
-      {"other", [] { throw std::runtime_error("other"); }, {}, {}, -1, -1},
+      {"stage error", [] { throw StageError(53, 6020, "FILE NOT FOUND: m.MAT"); }, messageframe,
+       {{53, 6020}}, {"FILE NOT FOUND: m.MAT"}, {}, 53, 6020},
+      {"no memory", [] { throw std::bad_alloc(); }, messageframe, {{7, 300}}, {"NOT ENOUGH MEMORY"}, {}, 7, 300},
+      {"size beyond reach", [] { std::vector<double>(1).reserve(std::size_t(-1)); }, messageframe, {{7, 300}},
+       {"NOT ENOUGH MEMORY"}, {}, 7, 300},
+      {"file cut short", [] { pio::FieldReader("", "m.lcd").readInt(); }, messageframe, {{62, 300}},
+       {"unexpected end of file (m.lcd, line 1, column 1)"}, {}, 62, 300},
+      {"other", [] { throw std::runtime_error("other"); }, messageframe, {{6, 300}}, {"other"}, {}, 6, 300},
+      {"reason and closing message", [] { throw StageError(9, 5030, "node 7 is not in the model"); },
+       closingframe, {{9, 5030}}, {"CALCULATION STOPPED"}, {"node 7 is not in the model"}, 9, 5030},
+      {"a stop with message boxes of its own",
+       [] { throw StageError(53, 400, "FILE NOT FOUND: m.MLT", {"FILE NOT FOUND: m.MLT", "FATAL ERROR, RUN ABORTED"}); },
+       closingframe, {}, {"FILE NOT FOUND: m.MLT", "FATAL ERROR, RUN ABORTED"}, {}, 53, 400},
+      {"shown at the stage's own label, the run goes on", [] { throw StageError(13, 7100, "bad load"); }, goeson,
+       {{13, 300}}, {"PROCESS STOPPED"}, {"bad load"}, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (Case c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.frame.goeson) c.frame.closing = {"PROCESS STOPPED"};
     Recorder rec;
+    bool done = true;
     try {
-      try {
+      done = solver::runstage(c.frame, rec, [&](solver::Stage& st) {
+        st.label = 300;
         c.fail();
-      } catch (...) {
-        solver::showstagefailure(rec, solver::Window::Stage, 300);
-      }
-      ADD_FAILURE() << "the stage went on";
-    } catch (const solver::StageError& e) {
+      });
+      EXPECT_EQ(c.errnum, 0) << "the stage went on";
+      EXPECT_FALSE(done);
+    } catch (const StageError& e) {
       EXPECT_EQ(e.errnum, c.errnum);
       EXPECT_EQ(e.line, c.line);
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(c.errnum, -1) << e.what();
+      EXPECT_TRUE(e.shown);
     }
     EXPECT_EQ(rec.errors, c.errors);
     EXPECT_EQ(rec.messages, c.messages);
+    EXPECT_EQ(rec.details, c.details);
   }
+}
+
+TEST(StageFrame, AStageThatTrapsNothingLeavesItsFailureToTheStageAroundIt) {
+  // The static solution inside the gap iteration: the iteration shows the
+  // failure once, at its own step, with its closing message.
+  Recorder rec;
+  solver::StageFrame inner{solver::Window::Stage, "Sys 2.4", {}, true};
+  inner.traps = false;
+  solver::StageFrame outer{solver::Window::Stage, "Non-Linear 1.0", {"CALCULATION STOPPED"}};
+  outer.ownlabel = true;
+  int cleaned = 0;
+  outer.cleanup = [&] { ++cleaned; };
+  EXPECT_THROW(solver::runstage(outer, rec,
+                                [&](solver::Stage& st) {
+                                  st.label = 5008;
+                                  solver::runstage(inner, rec, [](solver::Stage&) {
+                                    throw solver::StageError(11, 10000, "MECHANISM AT NODE 5, DX");
+                                  });
+                                }),
+               solver::StageError);
+  EXPECT_EQ(rec.banners, (std::vector<std::string>{"Non-Linear 1.0", "Sys 2.4"}));
+  EXPECT_EQ(rec.errors, (std::vector<std::pair<int, int>>{{11, 5008}}));
+  EXPECT_EQ(rec.details, std::vector<std::string>{"MECHANISM AT NODE 5, DX"});
+  EXPECT_EQ(rec.messages, std::vector<std::string>{"CALCULATION STOPPED"});
+  EXPECT_EQ(cleaned, 1);
 }
 
 class Standalone : public Folders {};

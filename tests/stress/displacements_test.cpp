@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "solver/core/stage.h"
-#include "solver/stress/displacements.h"
+#include "solver/core/displacements.h"
 
-using namespace solver::stress;
+using namespace solver;
 namespace fs = std::filesystem;
 
 namespace {

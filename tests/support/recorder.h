@@ -9,7 +9,7 @@
 namespace testreport {
 
 struct Recorder : solver::StageReporter {
-  std::vector<std::string> banners, steps, percents, messages;
+  std::vector<std::string> banners, steps, percents, messages, details;
   std::vector<std::pair<int, int>> errors;  // error number, line label
   void banner(solver::Window, const std::string& t) override { banners.push_back(t); }
   void step(solver::Window, const std::string& t) override { steps.push_back(t); }
@@ -17,6 +17,7 @@ struct Recorder : solver::StageReporter {
   void sizes(long long, long long, double) override {}
   void message(const std::string& t) override { messages.push_back(t); }
   void errorDisplay(solver::Window, int n, int l) override { errors.emplace_back(n, l); }
+  void detail(solver::Window, const std::string& t) override { details.push_back(t); }
 };
 
 }  // namespace testreport

@@ -1,12 +1,13 @@
-#include "solver/stress/displacements.h"
+#include "solver/core/displacements.h"
 
 #include <filesystem>
 
 #include "platform/io/fieldio.h"
 #include "solver/core/runstate.h"
-#include "solver/stress/errors.h"
+#include "solver/core/modelinput.h"
+#include "solver/core/shared.h"
 
-namespace solver::stress {
+namespace solver {
 
 namespace {
 
@@ -17,8 +18,8 @@ namespace {
 }  // namespace
 
 NodeDisp Displacements::node(int lc, int n, int line) const {
-  if (lc < 1 || lc > nloadcases) throw subscript(line, "load case " + std::to_string(lc));
-  if (n < 1 || n > nnodes) throw subscript(line, "node " + std::to_string(n));
+  if (lc < 1 || lc > nloadcases) throw StageError(err::kSubscript, line, "Subscript out of range: load case " + std::to_string(lc));
+  if (n < 1 || n > nnodes) throw StageError(err::kSubscript, line, "Subscript out of range: node " + std::to_string(n));
   NodeDisp d{};
   for (int f = 1; f <= ndof && f <= 6; ++f) d[f - 1] = (*this)(lc, n, f);
   return d;
@@ -27,7 +28,7 @@ NodeDisp Displacements::node(int lc, int n, int line) const {
 Displacements readdisplacements(const std::string& path, const DispExpect& expect, int line) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec))
-    notfound(kErrFileNotFound, line, "no displacement file " + path + "; solve the model first");
+    notfound(err::kFileNotFound, line, "no displacement file " + path + "; solve the model first");
   try {
     pio::FieldReader in = pio::FieldReader::fromFile(path);
     Displacements d;
@@ -35,11 +36,11 @@ Displacements readdisplacements(const std::string& path, const DispExpect& expec
     d.anatype = in.readInt();
     d.ndof = dofsOfAnalysisType(d.anatype);
     if (d.nnodes != expect.nnodes)
-      notfound(kErrTypeMismatch, line,
+      notfound(err::kTypeMismatch, line,
                path + " holds " + std::to_string(d.nnodes) + " nodes, the model " +
                    std::to_string(expect.nnodes));
     if (d.ndof == 0 || d.anatype != expect.anatype)
-      notfound(kErrTypeMismatch, line,
+      notfound(err::kTypeMismatch, line,
                path + " was solved for analysis type " + std::to_string(d.anatype) +
                    ", this run is of type " + std::to_string(expect.anatype));
     d.nloadcases = expect.nloadcases;
@@ -49,21 +50,17 @@ Displacements readdisplacements(const std::string& path, const DispExpect& expec
         for (int f = 1; f <= d.ndof; ++f) d.at(lc, n, f) = in.readDouble();
       const pio::Field end = in.next();
       if (end.kind != pio::Field::Kind::Text || end.text != "END")
-        notfound(kErrTypeMismatch, line,
+        notfound(err::kTypeMismatch, line,
                  path + ": load case " + std::to_string(lc) + " does not end after " +
                      std::to_string(d.nnodes) + " nodes");
     }
     if (!in.atEnd())
-      notfound(kErrTypeMismatch, line,
+      notfound(err::kTypeMismatch, line,
                path + " holds more than " + std::to_string(d.nloadcases) + " load cases");
     return d;
   } catch (const pio::FieldError& e) {
-    const std::string what = e.what();
-    const int errnum = e.line == 0 ? kErrFileNotFound
-                       : what.find("end of file") != std::string::npos ? kErrPastEnd
-                                                                        : kErrTypeMismatch;
-    notfound(errnum, line, what);
+    notfound(readfailure(e, line).errnum, line, e.what());
   }
 }
 
-}  // namespace solver::stress
+}  // namespace solver

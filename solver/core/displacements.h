@@ -1,12 +1,17 @@
 #pragma once
-// The displacement table of the stress stages, read from the model's
-// displacement file (".RVP") and checked against the model.
+// The displacement file ".RVP" as the later stages read it (the stress
+// stages, the gap iteration's change between passes), checked against the
+// model.
 #include <string>
 #include <vector>
 
-#include "solver/stress/membrane.h"
+#include <array>
 
-namespace solver::stress {
+namespace solver {
+
+// Freedoms 1..6 of one node at indexes 0..5 in the order of the analysis
+// type; freedoms the analysis type does not have are 0.
+using NodeDisp = std::array<double, 6>;
 
 // disp(load case, node, freedom): load cases 1..nloadcases, nodes
 // 1..nnodes, freedoms 1..ndof in the order of the analysis type.
@@ -47,4 +52,4 @@ struct DispExpect {
 // half read.
 Displacements readdisplacements(const std::string& path, const DispExpect& expect, int line);
 
-}  // namespace solver::stress
+}  // namespace solver

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -51,15 +52,20 @@ Grid makeGrid() {
   return g;
 }
 
-class MemorySource : public FieldSource {
- public:
-  explicit MemorySource(const std::vector<double>& v) : v_(v) {}
-  double number() override { return v_[pos_++]; }
-
- private:
-  const std::vector<double>& v_;
-  std::size_t pos_ = 0;
-};
+// The records of the grid as the geometry file holds them.
+std::vector<solver::GeomRecord> records(const std::vector<double>& fields) {
+  std::string text;
+  char buf[32];
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%.17g", fields[i]);
+    text += (i ? "," : "") + std::string(buf);
+  }
+  pio::FieldReader in(text, "grid.DAT");
+  std::vector<solver::GeomRecord> out;
+  solver::GeomRecord r;
+  while (!in.atEnd() && solver::readgeomrecord(in, r)) out.push_back(r);
+  return out;
+}
 
 GroupTable groupTable() {
   GroupTable t;
@@ -71,6 +77,7 @@ GroupTable groupTable() {
 
 void BM_AssembleBeamGrid(benchmark::State& state) {
   const Grid g = makeGrid();
+  const std::vector<solver::GeomRecord> recs = records(g.fields);
   const GroupTable groups = groupTable();
   BandMatrix k;
   k.resize(6 * kNodes + 6, g.halfband + 6);
@@ -84,12 +91,11 @@ void BM_AssembleBeamGrid(benchmark::State& state) {
     w->nnodes = kNodes;
     w->kband = &k;
     w->groups = &groups;
-    MemorySource src(g.fields);
-    w->in = &src;
     state.ResumeTiming();
     for (int e = 1; e <= g.nelem; ++e) {
       w->icounter = e;
-      w->eltype = w->whole();
+      w->rec = recs[e - 1];
+      w->eltype = w->rec.type;
       dispatchElement(*w);
     }
     benchmark::DoNotOptimize(k.a.data());

@@ -110,8 +110,13 @@ GeomHeader GeomReader::header() {
 }
 
 bool readgeomrecord(pio::FieldReader& in, GeomRecord& r) {
+  const int type = in.readInt();
+  return readgeomfields(in, type, r);
+}
+
+bool readgeomfields(pio::FieldReader& in, int type, GeomRecord& r) {
   r = GeomRecord{};
-  r.type = in.readInt();
+  r.type = type;
   r.shape = geomshape(r.type);
   auto vec = [&](Vec3& v) {
     for (double& d : v) d = in.readDouble();

@@ -66,6 +66,9 @@ class GeomReader {
 // one that is not a number throws pio::FieldError.
 bool readgeomrecord(pio::FieldReader& in, GeomRecord& rec);
 
+// The rest of a record whose type code has been read: as readgeomrecord.
+bool readgeomfields(pio::FieldReader& in, int type, GeomRecord& rec);
+
 // Writes one record in the layout the readers expect (used by geomprops).
 std::string formatgeomrecord(const GeomRecord& rec);
 

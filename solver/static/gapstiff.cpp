@@ -26,16 +26,6 @@ using stiffness::GroupTable;
 // "Invalid procedure call": a property value the element cannot work with.
 constexpr int kInvalidValue = 5;
 
-// Fields of the geometry file for the element routines.
-class DatSource : public stiffness::FieldSource {
- public:
-  explicit DatSource(pio::FieldReader& r) : r_(r) {}
-  double number() override { return r_.readDouble(); }
-
- private:
-  pio::FieldReader& r_;
-};
-
 // Group count, names and the twelve properties of every group of ".MLT";
 // the spring matrices behind them are not needed here.
 void readgroups(const RunState& rs, GroupTable& groups) {
@@ -47,7 +37,10 @@ void readgroups(const RunState& rs, GroupTable& groups) {
     for (int p = 1; p <= 12; ++p) groups.groupprop(k, p) = g.prop[k][p];
 }
 
-// One gap record, positioned after its type code. Returns its state.
+// The statement label at which the stage takes up a record of `type`.
+int recordlabel(int type) { return type == 14 ? gapline::kGapRecord : gapline::kReadPast; }
+
+// One gap record (w.rec). Returns its state.
 bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp,
                std::vector<double>& gapload) {
   stiffness::readlineelement(w, gapline::kGapRecord);
@@ -141,40 +134,34 @@ GapPass run(RunState& rs, Stage& st, BandMatrix& k, const std::vector<double>& l
     w->groups = &groups;
 
     st.step("Generating Stiffness Matrix ");
-    DatSource src(dat);
-    w->in = &src;
     int shown = -1;
-    for (int i = 1; i <= nelemrec; ++i) {
-      w->icounter = i;
+    const auto progress = [&](int i) {
       const int pct = static_cast<int>(std::floor(100.0 * i / nelemrec));
       if (pct != shown) {
         st.progress(percentshown(pct));
         shown = pct;
       }
-      w->stmt = gapline::kTypeCode;
-      const int type = w->whole();
-      w->eltype = type;
+    };
+    // Only the gap records count here; the others are read past.
+    const auto record = [&](ElementWork& ew) {
+      const int i = ew.icounter;
       double state = 1.0;
-      if (type == 14) {
+      if (ew.eltype == 14) {
         ++pass.gaps;
-        const bool closed = gaprecord(rs, *w, lastdisp, gapload);
+        const bool closed = gaprecord(rs, ew, lastdisp, gapload);
         state = closed ? 1.0 : 0.0;
         if (closed) ++pass.closed;
         if (rs.iter != 0 && rs.elemstate[i] != state) ++pass.changed;
-      } else {
+      } else if (ew.eltype == 3 && rs.iter == 0 && !ew.trimsshown) {
         // The stiffness stage has shown the type-3 notice already in this
         // run; a pass shows it once more only on the first pass.
-        if (type == 3 && rs.iter == 0 && !w->trimsshown) {
-          rep.message("TRIMS ELEMENT IS NOT SUPPORTED");
-          w->trimsshown = true;
-        }
-        w->stmt = gapline::kReadPast;
-        stiffness::skiprecord(*w, type);
+        rep.message("TRIMS ELEMENT IS NOT SUPPORTED");
+        ew.trimsshown = true;
       }
       rs.elemstate[i] = state;
-    }
+    };
+    elementloop(*w, dat, nelemrec, gapline::kTypeCode, recordlabel, progress, record);
     label = gapline::kEnd;
-    w->in = nullptr;
     st.step("Saving Matrix");
     return pass;
   }

@@ -10,10 +10,8 @@
 namespace solver::stiffness {
 
 namespace {
-constexpr int kLabelBeam = 8010;
 constexpr int kLabelBending = 8100;
 constexpr int kLabelTorsion = 8200;
-constexpr int kLabelTension = 8300;
 constexpr double kPi = 3.14159265358979;  // the solver's constant
 
 // Bending part; plane 1 = about local y (uses I yy), 2 = about local z.
@@ -71,7 +69,7 @@ void beamtorsion(ElementWork& w) {
 }  // namespace
 
 void beamelement(ElementWork& w) {
-  readlineelement(w, kLabelBeam);
+  readlineelement(w, label::beam);
   axialpart(w);
   w.beamterm[2] = w.elprop[11];
   beambending(w, 2);
@@ -84,7 +82,7 @@ void beamelement(ElementWork& w) {
 }
 
 void tensionbar(ElementWork& w) {
-  readlineelement(w, kLabelTension);
+  readlineelement(w, label::tension);
   const double cx = w.linerec[1], cy = w.linerec[2], cz = w.linerec[3], L = w.linerec[4];
   const double E = w.elprop[1], A = w.elprop[4], p7 = w.elprop[7], p9 = w.elprop[9];
   const double kt = (L == 0.0) ? 0.0 : p7 / L;

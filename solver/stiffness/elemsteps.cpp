@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "solver/core/modelinput.h"
 #include "solver/stiffness/elemwork.h"
 #include "solver/stiffness/geometry.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr int kLabelProps = 5010;
 constexpr int kLabelFreedoms = 5030;
 constexpr int kLabelAssemble = 5040;
-constexpr int kLabelDispatch = 4100;
 }  // namespace
 
 void ElementWork::clearwork() {
@@ -46,25 +46,6 @@ void ElementWork::clearwork() {
   jacdet = poisson = memrig = shearmod = 0.0;
   gaptext.clear();
   ngaprecords = 0;
-}
-
-double ElementWork::number() {
-  if (!in) fail(errnum::pastend, "no geometry file open");
-  try {
-    return in->number();
-  } catch (const StageError&) {
-    throw;
-  } catch (const std::exception& e) {
-    fail(errnum::pastend, e.what());
-  }
-}
-
-int ElementWork::whole() {
-  const double v = number();
-  if (!(v == std::floor(v)) || v < std::numeric_limits<int>::min() ||
-      v > std::numeric_limits<int>::max())
-    fail(errnum::typemismatch, "a node, group or type field is not a whole number");
-  return static_cast<int>(v);
 }
 
 void ElementWork::fail(int code, const std::string& what) const {
@@ -153,30 +134,44 @@ void mirrormatrix(ElementWork& w) {
     for (int j = i; j <= w.nlocal; ++j) w.tmat(j, i) = w.tmat(i, j);
 }
 
-void skiprecord(ElementWork& w, int code) {
-  int fields = 0;
-  switch (geomshape(code)) {
-    case GeomShape::Line:
-      fields = 10;  // node 1, node 2, cx, cy, cz, L, group; centre
-      break;
-    case GeomShape::Triangle:
-      fields = 20;  // 3 nodes, 6 differences, 2 axes, area, group; centre
-      break;
-    case GeomShape::Quad:
-      fields = 20;  // 4 nodes, 2 axes, group, 6 coefficients; centre
-      break;
-    case GeomShape::Spring:
-      fields = 5;   // node, group; node coordinates
-      break;
-    case GeomShape::None:
-      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
-                                    " has the unknown type code " + std::to_string(code));
+int recordlabel(int type) {
+  switch (type) {
+    case 1: return label::bar;
+    case 2: case 3: return label::triangle;
+    case 13: return label::quadtriangle;
+    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: return label::quad;
+    case 7: return label::beam;
+    case 14: return label::gap;
+    case 16: return label::spring;
+    case 17: return label::tension;
+    default: return label::dispatch;
   }
-  for (int f = 0; f < fields; ++f) w.number();
+}
+
+void elementrecord(ElementWork& w, pio::FieldReader& dat, int typelabel, int (*recordlabel)(int),
+                   const std::function<void(ElementWork&)>& record) {
+  w.stmt = typelabel;
+  const int type = reading(w.stmt, [&] { return dat.readInt(); });
+  w.eltype = type;
+  w.stmt = recordlabel(type);
+  if (!reading(w.stmt, [&] { return readgeomfields(dat, type, w.rec); }))
+    w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                  " has the unknown type code " + std::to_string(type));
+  record(w);
+}
+
+void elementloop(ElementWork& w, pio::FieldReader& dat, int nelemrec, int typelabel,
+                 int (*recordlabel)(int), const std::function<void(int)>& progress,
+                 const std::function<void(ElementWork&)>& record) {
+  for (int i = 1; i <= nelemrec; ++i) {
+    w.icounter = i;
+    progress(i);
+    elementrecord(w, dat, typelabel, recordlabel, record);
+  }
 }
 
 void dispatchElement(ElementWork& w) {
-  w.stmt = kLabelDispatch;
+  w.stmt = label::dispatch;
   cleardirs(w);
   switch (w.eltype) {
     case 1: axialbar(w); break;

@@ -2,8 +2,8 @@
 // Working state of the stiffness stage shared by every element routine, the
 // shared element steps and the dispatch by element type.
 //
-// An element routine has one shape: set nelnodes and nlocdof; read the rest
-// of its geometry record (w.whole() / w.number()); elemprops; build the
+// An element routine has one shape: set nelnodes and nlocdof; take its
+// values from its geometry record (w.rec); elemprops; build the
 // upper triangle of the local matrix in tmat (mirrormatrix completes it) and
 // the direction matrix in dmat (after cleardirs); localtoglobal (or build ke
 // directly); elemfreedoms; neldof := nelnodes * ndof; assemble.
@@ -12,11 +12,14 @@
 // living in one ElementWork for the whole stage.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "solver/core/geomfile.h"
 #include "solver/core/stage.h"
+#include "platform/io/fieldio.h"
 #include "solver/core/band.h"
 
 namespace solver::stiffness {
@@ -34,16 +37,6 @@ struct Dense {
     for (auto& r : v)
       for (double& x : r) x = 0.0;
   }
-};
-
-// Source of the fields of the geometry file, read strictly forward, field
-// after field without regard to line breaks. number() throws
-// std::runtime_error at the end of the file or on a field that is not a
-// number.
-class FieldSource {
- public:
-  virtual ~FieldSource() = default;
-  virtual double number() = 0;
 };
 
 // Material groups as the stiffness stage reads them from "<model>.MLT":
@@ -89,6 +82,7 @@ struct ElementWork {
   int nelemrec = 0;
   int eltype = 0;    // type code of the current record (a routine may change it)
   int icounter = 0;  // number of the current record, 1 .. nelemrec
+  GeomRecord rec;    // the current record, as the geometry file holds it
   int stmt = 0;      // label of the statement being run, for the error display
 
   // ---- element working state ---------------------------------------------
@@ -136,7 +130,6 @@ struct ElementWork {
   // ---- connections -----------------------------------------------------------
   BandMatrix* kband = nullptr;
   const GroupTable* groups = nullptr;
-  FieldSource* in = nullptr;
   StageReporter* reporter = nullptr;
   std::string apppath;    // program folder ("PLAT.ELM")
   std::string modelbase;  // model path and base name
@@ -150,11 +143,6 @@ struct ElementWork {
   // Resets everything but the connections and the model-wide values, as at
   // the start of the stage.
   void clearwork();
-
-  // Next field of the current record as a number; as a whole number (a
-  // node, group or count), checked to be integral and within int range.
-  double number();
-  int whole();
 
   // Stops the stage: throws StageError with `code` and the current label;
   // the stage then shows its error display and "CALCULATION STOPPED".
@@ -172,10 +160,43 @@ void elemfreedoms(ElementWork& w);  // elnode -> eleq (nodes checked)
 void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kband
 void mirrormatrix(ElementWork& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
 
-// ---- element routines (record positioned after its type code) --------------
-// Starts a two-node line element under the line label `label`: reads the
-// rest of its record (node 1, node 2, cx, cy, cz, L, the group, the centre
-// line) and its group's properties.
+// ---- the element records ------------------------------------------------------
+
+// Statement labels at which the element routines take up their records.
+namespace label {
+constexpr int bar = 6010;
+constexpr int quad = 6010;
+constexpr int gap = 6200;
+constexpr int spring = 6300;
+constexpr int triangle = 7010;
+constexpr int quadtriangle = 7100;
+constexpr int beam = 8010;
+constexpr int tension = 8300;
+constexpr int dispatch = 4100;
+}  // namespace label
+
+// The statement label of the routine of a type code (the dispatch for a
+// code without one).
+int recordlabel(int type);
+
+// Reads the next element record from `dat` into w.rec (its type code at
+// w.stmt = `typelabel`, the rest at the label `recordlabel` gives for the
+// type) and hands it to `record`. A record cut short, a field that is not a
+// number or a type code without a record shape stops the stage.
+void elementrecord(ElementWork& w, pio::FieldReader& dat, int typelabel, int (*recordlabel)(int),
+                   const std::function<void(ElementWork&)>& record);
+
+// The element loop of the stiffness stage and of the gap stage: records 1
+// .. nelemrec of `dat` in turn (w.icounter), `progress` called with each
+// record's number before it is read.
+void elementloop(ElementWork& w, pio::FieldReader& dat, int nelemrec, int typelabel,
+                 int (*recordlabel)(int), const std::function<void(int)>& progress,
+                 const std::function<void(ElementWork&)>& record);
+
+// ---- element routines (w.rec holds the record) ------------------------------
+// Starts a two-node line element under the line label `label`: takes node
+// 1, node 2, cx, cy, cz, L, the group and the centre from its record and
+// its group's properties.
 void readlineelement(ElementWork& w, int label);
 // Line-element parts in a local 4 x 4 matrix (two nodes, two local freedoms):
 // clearlocal4 zeroes tmat(1..4, 1..4); assemblelinepart turns tmat and dmat
@@ -192,11 +213,6 @@ void beamelement(ElementWork& w);    // type 7
 void gapelement(ElementWork& w);     // type 14
 void springelement(ElementWork& w);  // type 16
 void tensionbar(ElementWork& w);     // type 17
-
-// Reads the rest of a record of type `code` without using it (the record
-// shapes of the geometry file). Throws through w.fail for a code without a
-// record shape.
-void skiprecord(ElementWork& w, int code);
 
 // cleardirs and the element routine of w.eltype; a code without a routine
 // stops the stage.

@@ -7,10 +7,7 @@
 namespace solver::stiffness {
 
 namespace {
-constexpr int kLabelBar = 6010;
 constexpr int kLabelAxial = 6100;
-constexpr int kLabelGap = 6200;
-constexpr int kLabelSpring = 6300;
 
 void appendnumber(std::string& out, double v) { out += pio::fieldDouble(v); }
 }  // namespace
@@ -19,11 +16,13 @@ void readlineelement(ElementWork& w, int label) {
   w.stmt = label;
   w.nelnodes = 2;
   w.nlocdof = 2;
-  w.elnode[1] = w.whole();
-  w.elnode[2] = w.whole();
-  for (int k = 1; k <= 4; ++k) w.linerec[k] = w.number();
-  w.elgroup = w.whole();
-  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+  const GeomRecord& r = w.rec;
+  w.elnode[1] = r.node[0];
+  w.elnode[2] = r.node[1];
+  for (int k = 1; k <= 3; ++k) w.linerec[k] = r.cosines[k - 1];
+  w.linerec[4] = r.length;
+  w.elgroup = r.group;
+  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = r.centre[k - 1];
   elemprops(w);
 }
 
@@ -42,7 +41,7 @@ void assemblelinepart(ElementWork& w) {
 }
 
 void axialbar(ElementWork& w) {
-  readlineelement(w, kLabelBar);
+  readlineelement(w, label::bar);
   axialpart(w);
 }
 
@@ -65,7 +64,7 @@ void axialpart(ElementWork& w) {
 }
 
 void gapelement(ElementWork& w) {
-  readlineelement(w, kLabelGap);
+  readlineelement(w, label::gap);
   // The nodes must be in the model, as for every other element.
   for (int a = 1; a <= 2; ++a)
     if (w.elnode[a] < 1 || w.elnode[a] > w.nnodes)
@@ -87,10 +86,10 @@ void gapelement(ElementWork& w) {
 }
 
 void springelement(ElementWork& w) {
-  w.stmt = kLabelSpring;
-  w.elnode[1] = w.whole();
-  w.elgroup = w.whole();
-  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+  w.stmt = label::spring;
+  w.elnode[1] = w.rec.node[0];
+  w.elgroup = w.rec.group;
+  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.rec.centre[k - 1];
   elemprops(w);  // also checks the group number
   const GroupTable& g = *w.groups;
   const int grp = w.elgroup;

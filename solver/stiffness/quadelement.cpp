@@ -14,7 +14,6 @@ namespace solver::stiffness {
 namespace {
 
 // Statement labels of the four-node routines.
-constexpr int kLabelQuadRecord = 6010;
 constexpr int kLabelQuadProps = 6020;
 constexpr int kLabelBending6 = 6100;
 constexpr int kLabelBending8 = 6200;
@@ -117,16 +116,20 @@ void quadelement(ElementWork& w) {
   w.nelnodes = 4;
   w.nlocdof = 2;
 
-  w.stmt = kLabelQuadRecord;
-  for (int k = 1; k <= 4; ++k) w.elnode[k] = w.whole();
-  for (int i = 1; i <= 6; ++i) w.platerec[i] = w.number();
-  w.elgroup = w.whole();
+  w.stmt = label::quad;
+  const GeomRecord& r = w.rec;
+  for (int k = 1; k <= 4; ++k) w.elnode[k] = r.node[k - 1];
+  for (int i = 1; i <= 3; ++i) {
+    w.platerec[i] = r.xaxis[i - 1];
+    w.platerec[i + 3] = r.yaxis[i - 1];
+  }
+  w.elgroup = r.group;
   elemprops(w);
-  w.stmt = kLabelQuadRecord;
+  w.stmt = label::quad;
   w.quadx[1] = w.quady[1] = 0;
-  for (int i = 2; i <= 4; ++i) w.quadx[i] = w.number();
-  for (int i = 2; i <= 4; ++i) w.quady[i] = w.number();
-  for (int i = 1; i <= 3; ++i) w.elemcentre[i] = w.number();
+  for (int i = 2; i <= 4; ++i) w.quadx[i] = r.quadmap[i - 2];
+  for (int i = 2; i <= 4; ++i) w.quady[i] = r.quadmap[i + 1];
+  for (int i = 1; i <= 3; ++i) w.elemcentre[i] = r.centre[i - 1];
 
   w.stmt = kLabelQuadProps;
   w.poisson = w.elprop[2];

@@ -33,16 +33,6 @@ constexpr int kLabelTypeCode = 510;
 constexpr int kLabelGapFile = 900;
 constexpr int kLabelSave = 950;
 
-// Fields of an open text file, for the element routines.
-class ReaderSource : public FieldSource {
- public:
-  explicit ReaderSource(pio::FieldReader& r) : r_(r) {}
-  double number() override { return r_.readDouble(); }
-
- private:
-  pio::FieldReader& r_;
-};
-
 // The groups of "<model>.MLT": properties and spring matrices; a missing
 // file or one without groups stops the run with its message boxes.
 void readgroups(const std::string& modelbase, GroupTable& groups) {
@@ -123,25 +113,20 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   w->groups = &groups;
 
   st.step("Generating Stiffness Matrix ");
-  ReaderSource src(dat);
-  w->in = &src;
   using clock = std::chrono::steady_clock;
   auto lastShown = clock::now() - std::chrono::seconds(1);
-  for (int i = 1; i <= nelemrec; ++i) {
-    w->icounter = i;
-    w->stmt = kLabelLoop;
-    st.label = kLabelLoop;
-    const auto now = clock::now();
-    if (i == nelemrec || now - lastShown >= std::chrono::milliseconds(50)) {
-      st.progress(std::to_string(i));
-      lastShown = now;
-    }
-    w->stmt = kLabelTypeCode;
-    w->eltype = w->whole();
-    dispatchElement(*w);
-  }
+  st.label = kLabelLoop;
+  elementloop(
+      *w, dat, nelemrec, kLabelTypeCode, recordlabel,
+      [&](int i) {
+        const auto now = clock::now();
+        if (i == nelemrec || now - lastShown >= std::chrono::milliseconds(50)) {
+          st.progress(std::to_string(i));
+          lastShown = now;
+        }
+      },
+      dispatchElement);
   st.label = kLabelGapFile;
-  w->in = nullptr;
   if (w->ngaprecords > 0) {
     const std::filesystem::path gpd = pio::modelFile(in.modelbase, ".GPD");
     std::string why;

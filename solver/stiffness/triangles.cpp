@@ -5,23 +5,22 @@
 namespace solver::stiffness {
 
 namespace {
-constexpr int kLabelTri = 7010;
-constexpr int kLabelQuadTri = 7100;
 constexpr int kLabelFactors = 7050;
 constexpr int kLabelCst = 7200;
 
 // Nodes, T1 .. T6, the two axes (into dmat columns 1 and 2), area, group,
-// centre line.
+// centre, from the record.
 void readtrirecord(ElementWork& w) {
   w.nelnodes = 3;
   w.nlocdof = 2;
-  for (int a = 1; a <= 3; ++a) w.elnode[a] = w.whole();
-  for (int k = 1; k <= 6; ++k) w.tricoord[k] = w.number();
-  for (int i = 1; i <= 3; ++i) w.dmat(i, 1) = w.number();
-  for (int i = 1; i <= 3; ++i) w.dmat(i, 2) = w.number();
-  w.triarea = w.number();
-  w.elgroup = w.whole();
-  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.number();
+  const GeomRecord& r = w.rec;
+  for (int a = 1; a <= 3; ++a) w.elnode[a] = r.node[a - 1];
+  for (int k = 1; k <= 6; ++k) w.tricoord[k] = r.tricoord[k - 1];
+  for (int i = 1; i <= 3; ++i) w.dmat(i, 1) = r.xaxis[i - 1];
+  for (int i = 1; i <= 3; ++i) w.dmat(i, 2) = r.yaxis[i - 1];
+  w.triarea = r.area;
+  w.elgroup = r.group;
+  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = r.centre[k - 1];
 }
 
 // Plane-stress factors; a Poisson ratio of +-1 has no plane-stress
@@ -43,7 +42,7 @@ void planestress(ElementWork& w, double scale, double& f, double& g) {
 }  // namespace
 
 void trielement(ElementWork& w) {
-  w.stmt = kLabelTri;
+  w.stmt = label::triangle;
   if (w.eltype == 3 && !w.trimsshown) {
     w.trimsshown = true;
     if (w.reporter) w.reporter->message("TRIMS ELEMENT IS NOT SUPPORTED");
@@ -57,7 +56,7 @@ void trielement(ElementWork& w) {
 }
 
 void quadtriangle(ElementWork& w) {
-  w.stmt = kLabelQuadTri;
+  w.stmt = label::quadtriangle;
   readtrirecord(w);
   elemprops(w);
   double f, g;

@@ -143,15 +143,7 @@ TEST(SharedSteps, BadIndicesStopTheStage) {
   for (const Case& c : cases) {
     Bench b(3, 2);
     b.prop(1, 1, 1.0);
-    for (double v : c.record) b.src.push({v});
-    b.w->icounter = 1;
-    EXPECT_THROW(
-        {
-          b.w->eltype = b.w->whole();
-          dispatchElement(*b.w);
-        },
-        StageError)
-        << c.what;
+    EXPECT_THROW(b.record(c.record), StageError) << c.what;
   }
 }
 

@@ -3,6 +3,7 @@
 // that records what the stage shows, the band matrix as a full matrix, and
 // a dense solver for the end-to-end checks.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include "platform/io/fieldio.h"
 
 #include "solver/core/stage.h"
 #include "solver/core/band.h"
@@ -21,14 +24,22 @@ namespace stifftest {
 using namespace solver;
 using namespace solver::stiffness;
 
-class VectorSource : public FieldSource {
+// The fields of element records, read back as the text of a geometry file.
+class Fields {
  public:
   void push(std::initializer_list<double> v) { data_.insert(data_.end(), v); }
-  double number() override {
-    if (pos_ >= data_.size()) throw std::runtime_error("end of the data");
-    return data_[pos_++];
+  void push(const std::vector<double>& v) { data_.insert(data_.end(), v.begin(), v.end()); }
+  // The fields not read yet, as a reader; every number exactly as pushed.
+  pio::FieldReader reader() {
+    std::string text;
+    char buf[32];
+    for (std::size_t i = pos_; i < data_.size(); ++i) {
+      std::snprintf(buf, sizeof buf, "%.17g", data_[i]);
+      text += (i > pos_ ? "," : "") + std::string(buf);
+    }
+    pos_ = data_.size();
+    return pio::FieldReader(text, "test.DAT");
   }
-  std::size_t left() const { return data_.size() - pos_; }
 
  private:
   std::vector<double> data_;
@@ -54,7 +65,7 @@ struct Recorder : StageReporter {
 struct Bench {
   BandMatrix k;
   GroupTable groups;
-  VectorSource src;
+  Fields src;
   Recorder rep;
   std::unique_ptr<ElementWork> w = std::make_unique<ElementWork>();
 
@@ -69,16 +80,16 @@ struct Bench {
     w->nnodes = nnodes;
     w->kband = &k;
     w->groups = &groups;
-    w->in = &src;
     w->reporter = &rep;
   }
   void prop(int g, int p, double v) { groups.groupprop(g, p) = v; }
   // Runs one record: type code first.
-  void record(std::initializer_list<double> fields) {
+  void record(std::initializer_list<double> fields) { record(std::vector<double>(fields)); }
+  void record(const std::vector<double>& fields) {
     src.push(fields);
     w->icounter++;
-    w->eltype = w->whole();
-    dispatchElement(*w);
+    pio::FieldReader in = src.reader();
+    elementrecord(*w, in, 510, recordlabel, dispatchElement);
   }
   int neqUsed() const { return w->ndof * w->nnodes; }
   // Global matrix entry (equations from 1), symmetric.

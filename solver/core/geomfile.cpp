@@ -20,6 +20,12 @@ void putvec(pio::FieldWriter& w, const Vec3& v) { w.num(z0(v[0])).num(z0(v[1])).
 
 }  // namespace
 
+std::array<double, 6> quadmapping(const double x[4], const double y[4]) {
+  return {(-x[0] + x[1] + x[2] - x[3]) / 4, (-x[0] - x[1] + x[2] + x[3]) / 4,
+          (x[0] - x[1] + x[2] - x[3]) / 4,  (-y[0] + y[1] + y[2] - y[3]) / 4,
+          (-y[0] - y[1] + y[2] + y[3]) / 4, (y[0] - y[1] + y[2] - y[3]) / 4};
+}
+
 bool hasgeomrecord(int type) { return geomshape(type) != GeomShape::None; }
 
 GeomShape geomshape(int type) {

@@ -69,6 +69,11 @@ bool readgeomrecord(pio::FieldReader& in, GeomRecord& rec);
 // The rest of a record whose type code has been read: as readgeomrecord.
 bool readgeomfields(pio::FieldReader& in, int type, GeomRecord& rec);
 
+// The coefficients a1, a2, a3, b1, b2, b3 of the bilinear map of a
+// four-node element (GeomRecord::quadmap) from the local coordinates x, y
+// of its corners 1 .. 4, measured from its centre.
+std::array<double, 6> quadmapping(const double x[4], const double y[4]);
+
 // Writes one record in the layout the readers expect (used by geomprops).
 std::string formatgeomrecord(const GeomRecord& rec);
 

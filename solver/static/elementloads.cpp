@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "solver/core/geomfile.h"
 #include "solver/core/shared.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/statics.h"
@@ -159,12 +160,9 @@ void quadaxes(RunState& rs, const std::array<int, 4>& corner, std::array<double,
     ly[k] = dot(r, y);
   }
   // x(xi, eta) = a1 + a2 xi + a3 eta + a4 xi eta, y alike with b.
-  const double a2 = (-lx[0] + lx[1] + lx[2] - lx[3]) / 4.0;
-  const double a3 = (-lx[0] - lx[1] + lx[2] + lx[3]) / 4.0;
-  const double a4 = (lx[0] - lx[1] + lx[2] - lx[3]) / 4.0;
-  const double b2 = (-ly[0] + ly[1] + ly[2] - ly[3]) / 4.0;
-  const double b3 = (-ly[0] - ly[1] + ly[2] + ly[3]) / 4.0;
-  const double b4 = (ly[0] - ly[1] + ly[2] - ly[3]) / 4.0;
+  const std::array<double, 6> map = quadmapping(lx, ly);
+  const double a2 = map[0], a3 = map[1], a4 = map[2];
+  const double b2 = map[3], b3 = map[4], b4 = map[5];
   const double j0 = a2 * b3 - a3 * b2;
   const double j1 = a2 * b4 - a4 * b2;
   const double j2 = a4 * b3 - a3 * b4;

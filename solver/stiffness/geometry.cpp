@@ -161,6 +161,34 @@ class AtomicStream {
 
 // ---- record computations -------------------------------------------------------
 
+}  // namespace
+
+void quadrecord(int type, const std::array<int, 4>& nd, const std::array<Vec3, 4>& p, int group,
+                GeomRecord& r) {
+  r = GeomRecord{};
+  r.type = type;
+  r.shape = GeomShape::Quad;
+  r.nodecount = 4;
+  r.node = nd;
+  r.group = group;
+  const Vec3 x = unit(scale(sub(add(p[1], p[2]), add(p[0], p[3])), 0.5), lbl::kQuadXAxis);
+  const Vec3 v = scale(sub(add(p[2], p[3]), add(p[0], p[1])), 0.5);
+  const Vec3 n = unit(cross(x, v), lbl::kQuadNormal);
+  const Vec3 y = unit(cross(n, x), lbl::kQuadYAxis);
+  const Vec3 c = scale(add(add(p[0], p[1]), add(p[2], p[3])), 0.25);
+  double lx[4], ly[4];
+  for (int k = 0; k < 4; ++k) {
+    lx[k] = dot(sub(p[k], c), x);
+    ly[k] = dot(sub(p[k], c), y);
+  }
+  r.xaxis = x;
+  r.yaxis = y;
+  r.quadmap = quadmapping(lx, ly);
+  r.centre = c;
+}
+
+namespace {
+
 Vec3 nodexyz(const RunState& rs, int n) { return {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}; }
 
 void linerecord(const RunState& rs, int type, int n1, int n2, int group, GeomRecord& r) {
@@ -203,28 +231,7 @@ void trianglerecord(const RunState& rs, int type, int na, int nb, int nc, int gr
 void quadrecord(const RunState& rs, int type, const std::array<int, 4>& nd, int group, GeomRecord& r) {
   std::array<Vec3, 4> p;
   for (int k = 0; k < 4; ++k) p[k] = nodexyz(rs, nd[k]);
-  r = GeomRecord{};
-  r.type = type;
-  r.shape = GeomShape::Quad;
-  r.nodecount = 4;
-  r.node = nd;
-  r.group = group;
-  const Vec3 x = unit(scale(sub(add(p[1], p[2]), add(p[0], p[3])), 0.5), lbl::kQuadXAxis);
-  const Vec3 v = scale(sub(add(p[2], p[3]), add(p[0], p[1])), 0.5);
-  const Vec3 n = unit(cross(x, v), lbl::kQuadNormal);
-  const Vec3 y = unit(cross(n, x), lbl::kQuadYAxis);
-  const Vec3 c = scale(add(add(p[0], p[1]), add(p[2], p[3])), 0.25);
-  double lx[4], ly[4];
-  for (int k = 0; k < 4; ++k) {
-    lx[k] = dot(sub(p[k], c), x);
-    ly[k] = dot(sub(p[k], c), y);
-  }
-  r.xaxis = x;
-  r.yaxis = y;
-  r.quadmap = {(-lx[0] + lx[1] + lx[2] - lx[3]) / 4, (-lx[0] - lx[1] + lx[2] + lx[3]) / 4,
-               (lx[0] - lx[1] + lx[2] - lx[3]) / 4, (-ly[0] + ly[1] + ly[2] - ly[3]) / 4,
-               (-ly[0] - ly[1] + ly[2] + ly[3]) / 4, (ly[0] - ly[1] + ly[2] - ly[3]) / 4};
-  r.centre = c;
+  quadrecord(type, nd, p, group, r);
 }
 
 void springrecord(const RunState& rs, int node, int group, GeomRecord& r) {

@@ -144,15 +144,10 @@ void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat
   }
 }
 
-void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
-                LocalMatrix& tmat) {
-  const double a = shape.quadx[2], b = shape.quady[3], nu = mat.nu, E = mat.e;
+void momentflexibility(int eltype, double a, double b, const QuadMaterial& mat, LocalMatrix& h) {
+  const double nu = mat.nu, E = mat.e;
   const double f = 4 * a * b / E * 12 / (mat.t * mat.t * mat.t);
   const double gm = E / 2 / (1 + nu);
-  clearlocal(tmat, 12);
-
-  // Flexibility of the moment parameters.
-  LocalMatrix h;
   h.clear();
   const double a2 = a * a, b2 = b * b;
   h(1, 1) = h(5, 5) = f;
@@ -171,13 +166,10 @@ void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
     h(7, 7) += fs;
     h(8, 8) += a2 * fs / 3;
   }
-  LocalMatrix hinv;
-  invertmatrix(9, h, hinv);
+}
 
-  // Boundary work of the moment parameters (columns) on the corner
-  // freedoms (rows).
-  const double a3 = a2 * a, b3 = b2 * b, ab = a * b;
-  LocalMatrix gt;
+void momentwork(double a, double b, LocalMatrix& gt) {
+  const double a2 = a * a, b2 = b * b, a3 = a2 * a, b3 = b2 * b, ab = a * b;
   const double rows[13][10] = {
       {0},
       {0, 0, -b, 0, 0.4 * b2, 0, 0, -a, 0.4 * a2, 2},
@@ -195,7 +187,16 @@ void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
   };
   for (int q = 1; q <= 12; ++q)
     for (int p = 1; p <= 9; ++p) gt(q, p) = rows[q][p];
+}
 
+void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
+                LocalMatrix& tmat) {
+  const double a = shape.quadx[2], b = shape.quady[3];
+  clearlocal(tmat, 12);
+  LocalMatrix h, hinv, gt;
+  momentflexibility(eltype, a, b, mat, h);
+  invertmatrix(9, h, hinv);
+  momentwork(a, b, gt);
   tripleproduct(12, 9, gt, hinv, tmat);
 }
 

@@ -29,9 +29,20 @@ double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix
 void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
 
 // Types 9 and 10: assumed-moment plate on the rectangle 2a x 2b; type 10
-// adds the transverse-shear flexibility of the moment field.
+// adds the transverse-shear flexibility of the moment field. The stiffness
+// is G H^-1 G^T of the two matrices below; the stresses of the element
+// (solver/stress) come from the same two.
 void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
                 LocalMatrix& tmat);
+
+// The flexibility H (rows and columns 1 .. 9) of the nine moment
+// parameters of the assumed-moment plate on the rectangle 2a x 2b; type 10
+// with the transverse-shear flexibility.
+void momentflexibility(int eltype, double a, double b, const QuadMaterial& mat, LocalMatrix& h);
+
+// The boundary work G^T of the moment parameters (columns 1 .. 9) on the
+// twelve corner freedoms (rows 1 .. 12).
+void momentwork(double a, double b, LocalMatrix& gt);
 
 // Type 11: the polynomial plate on the rectangle 2A x 2B from the plate
 // coefficient matrix W (rows = terms, columns = corner freedoms) of

@@ -158,52 +158,19 @@ void hybridplate(int type, const QuadShape& s, double E, double nu, double t,
   rectsides(s, a, b, line);
   if (E == 0.0 || t == 0.0 || 1 + nu == 0.0)
     throw divisionbyzero(line, "plate without modulus or thickness");
-  // Flexibility of the nine moment parameters.
-  const double m = ((4 * a * b / E) * 12) / (t * t * t);
-  const double g = E / 2 / (1 + nu);
-  const double a2 = a * a, b2 = b * b;
-  LocalMatrix h, hinv;
-  h.clear();
-  h(1, 1) = h(5, 5) = m;
-  h(1, 5) = h(5, 1) = -nu * m;
-  h(2, 2) = h(6, 6) = a2 / 3 * m;
-  h(2, 6) = h(6, 2) = -nu * a2 / 3 * m;
-  h(3, 3) = h(7, 7) = b2 / 3 * m;
-  h(3, 7) = h(7, 3) = -nu * b2 / 3 * m;
-  h(4, 4) = h(8, 8) = a2 * b2 / 9 * m;
-  h(4, 8) = h(8, 4) = -nu * a2 * b2 / 9 * m;
-  h(9, 9) = m * E / g;
-  if (type == 10) {
-    const double sf = ((((4 * a * b / E) * 12) / t) / 10) * E / g;
-    h(2, 2) += sf;
-    h(4, 4) += b2 * sf / 3;
-    h(7, 7) += sf;
-    h(8, 8) += a2 * sf / 3;
-  }
+  // The flexibility and boundary work of the moment parameters, as the
+  // stiffness has them.
+  const stiffness::QuadMaterial mat{E, nu, t, 0};
+  LocalMatrix h, hinv, gt;
+  stiffness::momentflexibility(type, a, b, mat, h);
   invert(9, h, hinv, line, "singular moment flexibility of the plate");
-
-  // Boundary work of the moment parameters (columns) on the freedoms (rows).
-  const double a3 = a2 * a, b3 = b2 * b, ab = a * b;
-  const double gm[12][9] = {
-      {0, -b, 0, 0.4 * b2, 0, 0, -a, 0.4 * a2, 2},
-      {0, -b2 / 3, 0, b3 / 15, a, -a2 / 3, -ab, a2 * b / 3, 0},
-      {-b, ab, b2 / 3, -a * b2 / 3, 0, 0, a2 / 3, -a3 / 15, 0},
-      {0, b, 0, -0.4 * b2, 0, 0, -a, -0.4 * a2, -2},
-      {0, b2 / 3, 0, -b3 / 15, a, a2 / 3, -ab, -a2 * b / 3, 0},
-      {b, ab, -b2 / 3, -a * b2 / 3, 0, 0, -a2 / 3, -a3 / 15, 0},
-      {0, b, 0, 0.4 * b2, 0, 0, a, 0.4 * a2, 2},
-      {0, -b2 / 3, 0, -b3 / 15, -a, -a2 / 3, -ab, -a2 * b / 3, 0},
-      {b, ab, b2 / 3, a * b2 / 3, 0, 0, a2 / 3, a3 / 15, 0},
-      {0, -b, 0, -0.4 * b2, 0, 0, a, -0.4 * a2, -2},
-      {0, b2 / 3, 0, b3 / 15, -a, a2 / 3, -ab, a2 * b / 3, 0},
-      {-b, ab, -b2 / 3, a * b2 / 3, 0, 0, -a2 / 3, a3 / 15, 0},
-  };
+  stiffness::momentwork(a, b, gt);
   // H^-1 G^T: the moment parameters per freedom, once for the element.
   double beta[9][12];
   for (int p = 0; p < 9; ++p)
     for (int j = 0; j < 12; ++j) {
       double sum = 0;
-      for (int q = 0; q < 9; ++q) sum += hinv(p + 1, q + 1) * gm[j][q];
+      for (int q = 0; q < 9; ++q) sum += hinv(p + 1, q + 1) * gt(j + 1, q + 1);
       beta[p][j] = sum;
     }
   // Stresses at z = t/2 of the moments at each corner: 12/t³ · t/2 = 6/t².

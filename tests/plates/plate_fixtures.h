@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "solver/core/geomfile.h"
 #include "solver/stiffness/dense.h"
 #include "solver/stiffness/plate.h"
 #include "solver/stiffness/quadlocal.h"
@@ -26,18 +27,18 @@ struct Pt {
 inline QuadShape shapeOf(const std::array<Pt, 4>& p) {
   const double cx = (p[0].x + p[1].x + p[2].x + p[3].x) / 4;
   const double cy = (p[0].y + p[1].y + p[2].y + p[3].y) / 4;
-  double x[5], y[5];
-  for (int k = 1; k <= 4; ++k) {
-    x[k] = p[k - 1].x - cx;
-    y[k] = p[k - 1].y - cy;
+  double x[4], y[4];
+  for (int k = 0; k < 4; ++k) {
+    x[k] = p[k].x - cx;
+    y[k] = p[k].y - cy;
   }
+  // The map as the geometry stage writes it.
+  const std::array<double, 6> map = solver::quadmapping(x, y);
   QuadShape s;
-  s.quadx[2] = (-x[1] + x[2] + x[3] - x[4]) / 4;
-  s.quadx[3] = (-x[1] - x[2] + x[3] + x[4]) / 4;
-  s.quadx[4] = (x[1] - x[2] + x[3] - x[4]) / 4;
-  s.quady[2] = (-y[1] + y[2] + y[3] - y[4]) / 4;
-  s.quady[3] = (-y[1] - y[2] + y[3] + y[4]) / 4;
-  s.quady[4] = (y[1] - y[2] + y[3] - y[4]) / 4;
+  for (int i = 0; i < 3; ++i) {
+    s.quadx[i + 2] = map[i];
+    s.quady[i + 2] = map[i + 3];
+  }
   return s;
 }
 

@@ -66,31 +66,9 @@ inline solver::GeomRecord quadRecord(const QuadModel& m, const QuadModel::Elem& 
   std::array<V3, 4> p;
   for (int k = 0; k < 4; ++k) p[k] = m.nodes[e.node[k] - 1];
   solver::GeomRecord r;
-  r.type = e.type;
-  r.shape = solver::GeomShape::Quad;
-  r.nodecount = 4;
-  r.node = e.node;
-  r.group = e.group;
-  V3 x, v, c;
-  for (int i = 0; i < 3; ++i) {
-    x[i] = ((p[1][i] + p[2][i]) - (p[0][i] + p[3][i])) / 2;
-    v[i] = ((p[2][i] + p[3][i]) - (p[0][i] + p[1][i])) / 2;
-    c[i] = (p[0][i] + p[1][i] + p[2][i] + p[3][i]) / 4;
-  }
-  x = unit(x);
-  const V3 n = unit(cross(x, v));
-  const V3 y = unit(cross(n, x));
-  double lx[4], ly[4];
-  for (int k = 0; k < 4; ++k) {
-    lx[k] = dot(sub(p[k], c), x);
-    ly[k] = dot(sub(p[k], c), y);
-  }
-  r.xaxis = x;
-  r.yaxis = y;
-  r.quadmap = {(-lx[0] + lx[1] + lx[2] - lx[3]) / 4, (-lx[0] - lx[1] + lx[2] + lx[3]) / 4,
-               (lx[0] - lx[1] + lx[2] - lx[3]) / 4,  (-ly[0] + ly[1] + ly[2] - ly[3]) / 4,
-               (-ly[0] - ly[1] + ly[2] + ly[3]) / 4, (ly[0] - ly[1] + ly[2] - ly[3]) / 4};
-  r.centre = c;
+  std::array<solver::Vec3, 4> q;
+  for (int k = 0; k < 4; ++k) q[k] = {p[k][0], p[k][1], p[k][2]};
+  solver::quadrecord(e.type, e.node, q, e.group, r);
   return r;
 }
 

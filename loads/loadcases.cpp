@@ -1,0 +1,292 @@
+#include "loads/loadcases.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/numfmt.h"
+
+namespace loads {
+
+const std::array<const char*, 5>& loadcasecategories() {
+  static const std::array<const char*, 5> c = {"Applied loads", "Acceleration loads", "Wave Loads", "Wind Loads",
+                                               "Buoyancy Loads"};
+  return c;
+}
+
+int categoryof(int lctype) {
+  if (lctype >= 1 && lctype <= 6) return 1;
+  if (lctype >= 7 && lctype <= 9) return lctype - 5;
+  return 0;
+}
+
+const std::array<ParamRow, 5>& waverows() {
+  static const std::array<ParamRow, 5> r = {{{"H   = ", "Wave Height (m)"},
+                                             {"T   =", "Wave Period (s)"},
+                                             {"Dir =", "Force vector direction relative to X-Axis (deg)"},
+                                             {"Shift =", "Wave origin shift factor (0.0 - 1.0)"},
+                                             {"WD = ", "Waterdepth (m)"}}};
+  return r;
+}
+
+const std::array<ParamRow, 3>& windrows() {
+  static const std::array<ParamRow, 3> r = {{{"Vel  =", "Wind Velocity at 10 m above surface (m/s)"},
+                                             {"Dir =", "Force vector direction relative to X-Axis (deg)"},
+                                             {"", ""}}};
+  return r;
+}
+
+const std::array<ParamRow, 3>& buoyancyrows() {
+  static const std::array<ParamRow, 3> r = {{{"WL   = ", "Z value of waterplane (L)"},
+                                             {"WD =", "Waterdepth (L)"},
+                                             {"Density  =", "Water Density (F/L^3)"}}};
+  return r;
+}
+
+bool paramnumber(const std::string& text, double* value) {
+  double v = 0;
+  if (!pio::parseNumber(text, v) || !std::isfinite(v)) return false;
+  if (value) *value = v;
+  return true;
+}
+
+std::string paramtext(double v) { return pio::fieldDouble(v); }
+
+std::string defaultloadcasename(const model::Model& m, int n) {
+  std::string name = "LC " + std::to_string(n);
+  const int count = std::min(m.loadcasecount(), static_cast<int>(m.lcname.size()) - 1);
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (int i = 1; i <= count && !taken; ++i) taken = m.lcname[i] == name;
+    if (taken) name += "*";
+  }
+  return name;
+}
+
+int loadcasecapacity(const model::Model& m) {
+  return std::min({m.sizes().nlc, static_cast<int>(m.lcname.size()) - 1, static_cast<int>(m.lctype.size()) - 1,
+                   m.lcparam.ubound0(), m.loadnode.ubound0(), m.loaddof.ubound0(), m.loadval.ubound0(),
+                   m.elemloads.ubound0(), m.combfactor.ubound1()});
+}
+
+namespace {
+
+// Moves every table entry of load case `from` into place `to`.
+void moveloadcase(model::Model& m, int from, int to) {
+  m.lcname[to] = m.lcname[from];
+  m.lctype[to] = m.lctype[from];
+  for (int k = 0; k <= 4; ++k) m.lcparam(to, k) = m.lcparam(from, k);
+  const int nl = std::clamp(m.loadnode(from, 0), 0, m.loadnode.ubound1());
+  m.loadnode(to, 0) = nl;
+  for (int j = 1; j <= nl; ++j) {
+    m.loadnode(to, j) = m.loadnode(from, j);
+    m.loaddof(to, j) = m.loaddof(from, j);
+    m.loadval(to, j) = m.loadval(from, j);
+  }
+  const int ne = std::clamp(static_cast<int>(m.elemloads(from, 0, 0)), 0, m.elemloads.ubound1());
+  m.elemloads(to, 0, 0) = static_cast<float>(ne);
+  for (int j = 1; j <= ne; ++j)
+    for (int k = 0; k <= 2; ++k) m.elemloads(to, j, k) = m.elemloads(from, j, k);
+  for (int c = 1; c <= m.combfactor.ubound0(); ++c) m.combfactor(c, to) = m.combfactor(c, from);
+}
+
+// Place lc as a load case without loads, factors or parameters.
+void clearloadcase(model::Model& m, int lc) {
+  m.lcname[lc].clear();
+  m.lctype[lc] = 0;
+  for (int k = 0; k <= 4; ++k) m.lcparam(lc, k) = 0;
+  m.loadnode(lc, 0) = 0;
+  m.elemloads(lc, 0, 0) = 0;
+  for (int c = 1; c <= m.combfactor.ubound0(); ++c) m.combfactor(c, lc) = 0;
+}
+
+void setloadcasecount(model::Model& m, int n) {
+  m.loadnode(0, 0) = n;
+  m.elemloads(0, 0, 0) = static_cast<float>(n);
+}
+
+}  // namespace
+
+bool addloadcase(model::Model& m) {
+  const int n = std::max(m.loadcasecount(), 0);
+  if (n >= loadcasecapacity(m)) return false;
+  const int lc = n + 1;
+  const std::string name = defaultloadcasename(m, lc);
+  clearloadcase(m, lc);
+  m.lcname[lc] = name;
+  const double params[5] = {1, 0, 0, 0, 1};
+  for (int k = 0; k <= 4; ++k) m.lcparam(lc, k) = params[k];
+  setloadcasecount(m, lc);
+  return true;
+}
+
+bool deleteloadcase(model::Model& m, int c) {
+  const int n = std::min(m.loadcasecount(), loadcasecapacity(m));
+  if (c < 1 || c > n) return false;
+  for (int i = c + 1; i <= n; ++i) moveloadcase(m, i, i - 1);
+  clearloadcase(m, n);
+  setloadcasecount(m, n - 1);
+  return true;
+}
+
+// ---- the dialog ----------------------------------------------------------------
+
+LoadCaseEditor::LoadCaseEditor(model::Model& m, int& curloadcase, Ask ask)
+    : m_(m), cur_(curloadcase), ask_(std::move(ask)) {}
+
+void LoadCaseEditor::fillchoosers() {
+  form.numbers.clear();
+  form.names.clear();
+  const int n = std::min(m_.loadcasecount(), loadcasecapacity(m_));
+  for (int i = 1; i <= n; ++i) {
+    form.numbers.push_back(std::to_string(i));
+    form.names.push_back(m_.lcname[i]);
+  }
+}
+
+void LoadCaseEditor::setframes() {
+  form.frames.fill(false);
+  switch (form.category) {
+    case 1:
+      form.frames[kAccelerationFrame] = form.frames[kDirectionFrame] = true;
+      form.frames[kCentreFrame] = form.accdir > 2;
+      break;
+    case 2: form.frames[kWaveFrame] = true; break;
+    case 3: form.frames[kWindFrame] = true; break;
+    case 4: form.frames[kBuoyancyFrame] = true; break;
+    default: break;
+  }
+  form.accunit = form.accdir > 2 ? "rad/s^2" : "m/s^2";
+}
+
+void LoadCaseEditor::show() {
+  const int n = static_cast<int>(form.names.size());
+  if (n == 0) {
+    form.current = -1;
+    form.name.clear();
+    setframes();
+    form.message.clear();
+    return;
+  }
+  cur_ = std::clamp(cur_, 1, n);
+  const int c = cur_;
+  form.current = c - 1;
+  form.name = m_.lcname[c];
+  const int t = m_.lctype[c];
+  form.category = categoryof(t);
+  if (t >= 1 && t <= 6) {
+    form.accdir = t - 1;
+    for (int k = 0; k <= 3; ++k) form.acc[k] = paramtext(m_.lcparam(c, k));
+    form.elementmass = m_.lcparam(c, 4) != 0 ? 1 : 0;
+  } else if (t == 7) {
+    for (int k = 0; k <= 4; ++k) form.wave[k] = paramtext(m_.lcparam(c, k));
+  } else if (t == 8) {
+    for (int k = 0; k <= 2; ++k) form.wind[k] = paramtext(m_.lcparam(c, k));
+  } else if (t == 9) {
+    for (int k = 0; k <= 2; ++k) form.buoyancy[k] = paramtext(m_.lcparam(c, k));
+  }
+  setframes();
+  form.message.clear();
+}
+
+void LoadCaseEditor::open() {
+  fillchoosers();
+  show();
+}
+
+void LoadCaseEditor::choose(int index) {
+  if (index < 0 || index >= static_cast<int>(form.names.size())) return;
+  cur_ = index + 1;
+  show();
+}
+
+void LoadCaseEditor::choosecategory(int category) {
+  if (category < 0 || category > 4) return;
+  form.category = category;
+  form.message = kPressUpdate;
+  setframes();
+}
+
+void LoadCaseEditor::choosedirection(int dir) {
+  if (dir < 0 || dir > 5) return;
+  form.accdir = dir;
+  setframes();
+}
+
+void LoadCaseEditor::wavechanged() {
+  double v = 0;
+  if (!paramnumber(form.wave[3], &v)) return;
+  if (v > 1) form.wave[3] = "1";
+  if (v < 0) form.wave[3] = "0";
+}
+
+void LoadCaseEditor::accelerationleft(int k) {
+  if (k >= 0 && k <= 3 && !paramnumber(form.acc[k], nullptr)) form.acc[k] = "0";
+}
+
+void LoadCaseEditor::add() {
+  if (!addloadcase(m_)) {
+    form.message = kMaximumLoadcases;
+    return;
+  }
+  cur_ = m_.loadcasecount();
+  fillchoosers();
+  show();
+}
+
+void LoadCaseEditor::update() {
+  const int n = static_cast<int>(form.names.size());
+  if (n == 0) return;
+  const int c = std::clamp(cur_, 1, n);
+  const std::string name = pio::quotableText(form.name);
+  bool taken = false;
+  for (int i = 1; i <= n && !taken; ++i) taken = i != c && m_.lcname[i] == name;
+  if (!taken) {
+    // A field that holds no number shows and stores 0.
+    const auto read = [](std::string& field) {
+      double v = 0;
+      if (!paramnumber(field, &v)) field = "0";
+      return v;
+    };
+    switch (form.category) {
+      case 1:
+        m_.lctype[c] = form.accdir + 1;
+        for (int k = 0; k <= 3; ++k) m_.lcparam(c, k) = read(form.acc[k]);
+        m_.lcparam(c, 4) = form.elementmass == 0 ? 0 : 1;
+        break;
+      case 2:
+        m_.lctype[c] = 7;
+        for (int k = 0; k <= 4; ++k) m_.lcparam(c, k) = read(form.wave[k]);
+        break;
+      case 3:
+        m_.lctype[c] = 8;
+        for (int k = 0; k <= 2; ++k) m_.lcparam(c, k) = read(form.wind[k]);
+        break;
+      case 4:
+        m_.lctype[c] = 9;
+        for (int k = 0; k <= 2; ++k) m_.lcparam(c, k) = read(form.buoyancy[k]);
+        break;
+      default: m_.lctype[c] = 0; break;
+    }
+    m_.lcname[c] = name;
+  }
+  fillchoosers();
+  show();
+  if (taken) form.message = kNameExists;
+}
+
+bool LoadCaseEditor::remove() {
+  const int n = static_cast<int>(form.names.size());
+  if (n <= 1) {
+    form.message = kOneLoadcaseMinimum;
+    return false;
+  }
+  if (!ask_ || ask_(kDeleteLoadcase) != 6) return false;
+  if (!deleteloadcase(m_, std::clamp(cur_, 1, n))) return false;
+  if (cur_ > 1) --cur_;
+  fillchoosers();
+  show();
+  return true;
+}
+
+}  // namespace loads

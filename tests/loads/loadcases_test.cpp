@@ -1,0 +1,213 @@
+// The load case dialog's tables: names of new load cases, add and delete
+// with the nodal loads, element loads and combination factors following
+// their load case, update of the type and its parameters, and the refusals.
+#include <gtest/gtest.h>
+
+#include "loads/loadcases.h"
+#include "support/scene.h"
+
+using namespace loads;
+
+namespace {
+
+using P = std::array<double, 5>;
+P params(const model::Model& m, int lc) {
+  P p;
+  for (int k = 0; k <= 4; ++k) p[k] = m.lcparam(lc, k);
+  return p;
+}
+
+class LoadCases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testscene::sizetables(m, {10, 10, 5, 2, 10, 10, 4});
+    m.loadnode(0, 0) = 1;
+    m.lcname[1] = "LC 1";
+    m.combfactor(0, 0) = 1;
+    m.combname[1] = "Lcomb1";
+  }
+  // Load case lc with one nodal load, `ne` element loads and factor f in
+  // combinations 1 and 2.
+  void give(int lc, float f, int ne) {
+    m.loadnode(lc, 0) = 1;
+    m.loadnode(lc, 1) = lc, m.loaddof(lc, 1) = 3, m.loadval(lc, 1) = f;
+    m.elemloads(lc, 0, 0) = float(ne);
+    for (int j = 1; j <= ne; ++j) m.elemloads(lc, j, 0) = float(lc), m.elemloads(lc, j, 1) = float(j), m.elemloads(lc, j, 2) = f;
+    m.combfactor(1, lc) = f;
+    m.combfactor(2, lc) = -f;
+    m.lctype[lc] = lc;
+    m.lcparam(lc, 0) = f;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (int i = 1; i <= m.loadcasecount(); ++i) out.push_back(m.lcname[i]);
+    return out;
+  }
+
+  model::Model m;
+  int cur = 1;
+  std::vector<std::string> asked;
+  int reply = 6;
+  LoadCaseEditor ed{m, cur, [this](const std::string& q) {
+                      asked.push_back(q);
+                      return reply;
+                    }};
+};
+
+TEST_F(LoadCases, AddedLoadCasesTakeTheNextFreeName) {
+  ed.open();
+  ed.add();
+  EXPECT_EQ(cur, 2);
+  EXPECT_EQ(ed.form.name, "LC 2");
+  EXPECT_EQ(m.lctype[2], 0);
+  EXPECT_EQ(params(m, 2), (P{1, 0, 0, 0, 1}));
+  ed.add();
+  ed.choose(0);
+  ASSERT_TRUE(ed.remove());  // LC 1
+  ed.add();
+  EXPECT_EQ(names(), (std::vector<std::string>{"LC 2", "LC 3", "LC 3*"}));
+  ed.choose(0);
+  ASSERT_TRUE(ed.remove());  // LC 2
+  ed.add();
+  EXPECT_EQ(names(), (std::vector<std::string>{"LC 3", "LC 3*", "LC 3**"}));
+  ed.add();
+  EXPECT_EQ(m.loadcasecount(), 4);
+  ed.add();
+  EXPECT_EQ(ed.form.message, kMaximumLoadcases);
+  EXPECT_EQ(m.loadcasecount(), 4);
+}
+
+TEST_F(LoadCases, DeleteMovesEveryTableOfTheLaterLoadCases) {
+  m.combfactor(0, 0) = 2;
+  m.combname[2] = "Lcomb2";
+  m.loadnode(0, 0) = 4;
+  for (int lc = 1; lc <= 4; ++lc) {
+    m.lcname[lc] = "LC " + std::to_string(lc);
+    give(lc, float(lc * 10), lc);  // element-load counts differ
+  }
+  struct Case {
+    int deleted;
+    std::vector<int> left;  // the original numbers, in order
+    int current;
+  };
+  const Case cases[] = {{2, {1, 3, 4}, 1}, {1, {2, 3, 4}, 1}, {4, {1, 2, 3}, 3}};
+  const model::Model original = m;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    m = original;
+    cur = c.deleted;
+    ed.open();
+    ASSERT_TRUE(ed.remove());
+    EXPECT_EQ(cur, c.current);
+    ASSERT_EQ(m.loadcasecount(), 3);
+    EXPECT_EQ(m.elemloads(0, 0, 0), 3);
+    for (int i = 1; i <= 3; ++i) {
+      const int o = c.left[i - 1];
+      EXPECT_EQ(m.lcname[i], original.lcname[o]);
+      EXPECT_EQ(m.lctype[i], original.lctype[o]);
+      EXPECT_EQ(m.lcparam(i, 0), original.lcparam(o, 0));
+      EXPECT_EQ(m.loadval(i, 1), original.loadval(o, 1));
+      ASSERT_EQ(m.elemloads(i, 0, 0), original.elemloads(o, 0, 0));
+      for (int j = 1; j <= o; ++j) EXPECT_EQ(m.elemloads(i, j, 1), original.elemloads(o, j, 1));
+      EXPECT_EQ(m.combfactor(1, i), original.combfactor(1, o));
+      EXPECT_EQ(m.combfactor(2, i), original.combfactor(2, o));
+    }
+    // The freed place holds nothing that a later Add would inherit.
+    EXPECT_EQ(m.lcname[4], "");
+    EXPECT_EQ(m.loadnode(4, 0), 0);
+    EXPECT_EQ(m.elemloads(4, 0, 0), 0);
+    EXPECT_EQ(m.combfactor(1, 4), 0);
+    EXPECT_EQ(m.combfactor(2, 4), 0);
+  }
+}
+
+TEST_F(LoadCases, AddStartsWithoutLoadsOrFactors) {
+  // Left-overs in the place a new load case takes (a file read, an edit).
+  m.loadnode(2, 0) = 1;
+  m.elemloads(2, 0, 0) = 1;
+  m.combfactor(1, 2) = 7;
+  ed.open();
+  ed.add();
+  EXPECT_EQ(m.loadnode(2, 0), 0);
+  EXPECT_EQ(m.elemloads(2, 0, 0), 0);
+  EXPECT_EQ(m.combfactor(1, 2), 0);
+}
+
+TEST_F(LoadCases, DeleteRefusals) {
+  ed.open();
+  EXPECT_FALSE(ed.remove());
+  EXPECT_EQ(ed.form.message, kOneLoadcaseMinimum);
+  EXPECT_TRUE(asked.empty());
+  ed.add();
+  reply = 7;
+  EXPECT_FALSE(ed.remove());
+  EXPECT_EQ(asked, (std::vector<std::string>{kDeleteLoadcase}));
+  EXPECT_EQ(m.loadcasecount(), 2);
+}
+
+TEST_F(LoadCases, UpdateStoresTheTypeAndItsParameters) {
+  ed.open();
+  ed.choosecategory(1);
+  EXPECT_EQ(ed.form.message, kPressUpdate);
+  ed.choosedirection(4);  // ry
+  EXPECT_EQ(ed.form.accunit, "rad/s^2");
+  EXPECT_TRUE(ed.form.frames[kCentreFrame]);
+  ed.form.acc = {"2", "1", "2", "3"};
+  ed.form.elementmass = 0;
+  ed.update();
+  EXPECT_EQ(m.lctype[1], 5);
+  EXPECT_EQ(params(m, 1), (P{2, 1, 2, 3, 0}));
+  EXPECT_EQ(ed.form.message, "");
+  ed.choosedirection(1);
+  EXPECT_EQ(ed.form.accunit, "m/s^2");
+  EXPECT_FALSE(ed.form.frames[kCentreFrame]);
+
+  // A wave turned into wind keeps the wave's last two parameters; fields
+  // that hold no number store 0 and show it.
+  ed.choosecategory(2);
+  ed.form.wave = {"3", "8", "45", "0.5", "30"};
+  ed.update();
+  EXPECT_EQ(m.lctype[1], 7);
+  ed.choosecategory(3);
+  ed.form.wind = {"25", "1,5", "4"};
+  ed.update();
+  EXPECT_EQ(m.lctype[1], 8);
+  EXPECT_EQ(ed.form.wind[1], "0");
+  EXPECT_EQ(params(m, 1), (P{25, 0, 4, 0.5, 30}));
+  EXPECT_EQ(ed.form.category, 3);
+  EXPECT_TRUE(ed.form.frames[kWindFrame]);
+}
+
+TEST_F(LoadCases, NamesAreUniqueAndStorable) {
+  ed.open();
+  ed.add();
+  ed.form.name = "lc 1";  // differs in case only
+  ed.form.category = 4;
+  ed.update();
+  EXPECT_EQ(m.lcname[2], "lc 1");
+  EXPECT_EQ(m.lctype[2], 9);
+  ed.form.name = "LC 1";
+  ed.form.category = 0;
+  ed.update();
+  EXPECT_EQ(ed.form.message, kNameExists);
+  EXPECT_EQ(m.lcname[2], "lc 1");
+  EXPECT_EQ(m.lctype[2], 9);
+  EXPECT_EQ(ed.form.name, "lc 1");  // the stored values shown again
+  ed.form.name = "Dead \"G\"\r\nload";
+  ed.update();
+  EXPECT_EQ(m.lcname[2].find_first_of("\"\r\n"), std::string::npos);
+}
+
+TEST_F(LoadCases, ShiftFieldIsClampedAsItIsTyped) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"1.5", "1"}, Case{"-0.2", "0"}, Case{"0.4", "0.4"}, Case{"", ""}, Case{"x", "x"}}) {
+    ed.form.wave[3] = c.typed;
+    ed.wavechanged();
+    EXPECT_EQ(ed.form.wave[3], c.shown) << c.typed;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "apps/calvorn/assembly.h"
 
 #include "exchange/dxfinterface.h"
+#include "exchange/exchangemenu.h"
 #include "geometry/draw.h"
 #include "geometry/patchmesh.h"
 #include "groups/groupcommand.h"
@@ -21,6 +22,7 @@ Parts attachparts(shell::Main& w) {
     if (exchange::showdxfinterface(w.doc, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, &w))
       views::scaletofit(*w.viewstate, w.doc.shared.activeview);
   };
+  exchange::attachexchange(w);
   parts.post = post::attachpost(w);
   post::attachreport(w, *parts.post->post);
   parts.toolbars = toolbars::attachtoolbars(w);

@@ -110,7 +110,7 @@ TEST_F(Menu, SaveDialogByExtension) {
        pui::Answer::Yes},
       {"no extension", q(work / "plain"), {}, SaveResult::Cancelled, portal, pui::Answer::Cancel},
       {"unknown extension", q(work / "frame.txt"), {}, SaveResult::Cancelled, portal, pui::Answer::Cancel},
-      {"export not there yet", q(work / "frame.inp"), {}, SaveResult::Cancelled, portal, pui::Answer::Cancel},
+      {"COSMOS deck", q(work / "deck.inp"), {}, SaveResult::Saved, (work / "deck").string(), pui::Answer::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,90 @@
+#include "exchange/exchangemenu.h"
+
+#include <filesystem>
+
+#include "exchange/cosmos.h"
+#include "exchange/moses.h"
+#include "exchange/mosessettings.h"
+#include "exchange/ply.h"
+#include "platform/io/files.h"
+#include "platform/ui/questions.h"
+#include "shell/commands.h"
+#include "shell/filemenu.h"
+#include "shell/main.h"
+#include "shell/menus.h"
+
+namespace exchange {
+
+namespace {
+
+// Shows the outcome: the refusal with the exclamation icon, else each notice.
+bool tell(const ExchangeResult& r) {
+  if (!r.ok) pui::msgbox(QString::fromStdString(r.message), pui::Buttons::Ok, pui::Icon::Exclamation);
+  for (const std::string& n : r.notices) pui::msgbox(QString::fromStdString(n));
+  return r.ok;
+}
+
+using Reader = ExchangeResult (*)(model::Document&, const std::filesystem::path&);
+
+std::function<bool(const std::string&)> opener(shell::Main& w, Reader read, const char* ext) {
+  return [&w, read, ext](const std::string& base) {
+    model::Document& d = w.doc;
+    if (std::string(ext) == ".inp") resetcoordsys(d.shared);
+    const bool ok = tell(read(d, pio::modelFile(base, ext)));
+    if (ok) {
+      d.model.modelbase = base;
+      if (d.model.hooks.setscrollbars) d.model.hooks.setscrollbars();
+    }
+    return ok;
+  };
+}
+
+// "Overwrite existing file?" for each file of the export that exists; false
+// on the first No.
+bool mayoverwrite(shell::Main& w, const std::string& base, std::initializer_list<const char*> exts) {
+  for (const char* ext : exts) {
+    std::filesystem::path file = base;
+    file += ext;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    // The deck's own question as the system asks it; the graphics file
+    // beside it is named.
+    const QString text = std::string(ext) == ".gra"
+                             ? QString("Overwrite existing file %1?").arg(QString::fromStdString(file.string()))
+                             : QString("Overwrite existing file?");
+    w.answer = pui::msgbox(text, pui::Buttons::YesNo, pui::Icon::Question, pui::Answer::No);
+    if (w.answer == pui::Answer::No) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void attachexchange(shell::Main& w) {
+  w.files->importinp = opener(w, readinp, ".inp");
+  w.files->importmod = opener(w, readmod, ".mod");
+  w.files->importmoses = opener(w, readmoses, ".dat");
+  w.files->importply = opener(w, readply, ".ply");
+  // A model exported goes on under the name of the export.
+  auto exported = [&w](const std::string& base, bool ok) {
+    if (ok) {
+      w.doc.model.modelbase = base;
+      w.setcaption();
+    }
+    return ok;
+  };
+  w.exportinpas = [&w, exported](const std::string& base) {
+    if (!mayoverwrite(w, base, {".inp", ".gra"})) return false;
+    return exported(base, tell(exportinp(w.doc, base)));
+  };
+  w.exportppoas = [&w, exported](const std::string& base) {
+    if (!mayoverwrite(w, base, {".ppo"})) return false;
+    return exported(base, tell(exportppo(w.doc, base, std::filesystem::path(base).filename().string())));
+  };
+  w.menus->commands->sethandler("define.groupsettings", [&w] {
+    MosesSettings form(w.doc, &w);
+    form.exec();
+  });
+}
+
+}  // namespace exchange

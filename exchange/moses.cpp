@@ -1,0 +1,434 @@
+#include "exchange/moses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+
+namespace exchange {
+
+namespace {
+
+// ---- reading ------------------------------------------------------------------
+
+// The fields of a line: each ends at a comma or the end of the line, its
+// leading blanks dropped; a field in double quotes loses its quotes.
+std::vector<std::string_view> fieldsofline(std::string_view line) {
+  std::vector<std::string_view> out;
+  while (true) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.empty() && line.front() == '"') {
+      const std::size_t close = line.find('"', 1);
+      out.push_back(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      if (close == std::string_view::npos) return out;
+      line.remove_prefix(close + 1);
+    } else {
+      out.push_back(line.substr(0, line.find(',')));
+    }
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return out;
+    line.remove_prefix(comma + 1);
+  }
+}
+
+// The word that starts at `pos`: up to the next blank or the end.
+std::string_view wordat(std::string_view s, std::size_t pos) {
+  const std::size_t end = s.find(' ', pos);
+  return s.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+}
+
+// What the readers tell the user, line by line, as one notice per kind.
+struct Report {
+  std::string what;
+  std::vector<std::string> lines;
+  void add(const std::string& line) { lines.push_back(line); }
+  void to(std::vector<std::string>& notices) const {
+    if (lines.empty()) return;
+    std::string s = what;
+    const std::size_t shown = std::min<std::size_t>(lines.size(), 10);
+    for (std::size_t k = 0; k < shown; ++k) s += "\n" + lines[k];
+    if (lines.size() > shown) s += "\n... and " + std::to_string(lines.size() - shown) + " more.";
+    notices.push_back(s);
+  }
+};
+
+constexpr const char* kReleaseLabels[6] = {" X", " Y", " Z", "RX", "RY", "RZ"};
+
+}  // namespace
+
+ExchangeResult readmoses(model::Document& d, const std::filesystem::path& file) {
+  std::string text;
+  if (!pio::readWholeFile(file, text)) {
+    ExchangeResult r;
+    r.message = "Model load error: " + file.string() + " cannot be read.";
+    return r;
+  }
+  return readmosestext(d, text, file.string());
+}
+
+ExchangeResult readmosestext(model::Document& d, std::string_view text, const std::string& name) {
+  const model::Model& m = d.model;
+  ExchangeResult r;
+  auto fail = [&](std::size_t line, const std::string& what) {
+    r = {};
+    r.message = atline(name, static_cast<int>(line), what) + " Nothing was read.";
+    return r;
+  };
+  const std::vector<std::string_view> lines = splitlines(text);
+  ImportedModel im;
+  std::unordered_map<std::string_view, int> pointof, classof;
+  Report unknownpoint{"Elements not read: they name a point the file does not define.", {}};
+  Report corners{"Plates and panels not read: they have other than 3 or 4 corners.", {}};
+  Report noclass{"Elements put into group 1: they name no class of the file.", {}};
+
+  // Pass 1: points and classes.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::string_view f : fieldsofline(lines[i])) {
+      if (f.empty() || (f.front() != '*' && f.front() != '~')) continue;
+      if (f.front() == '~') {
+        const std::string_view cls = trimmed(wordat(f, 0));
+        const int g = im.groupcount() + 1;
+        if (const std::string room = grouproom(m, g); !room.empty()) return fail(i + 1, room);
+        im.groups.push_back({std::string(cls), false});
+        classof[cls] = g;
+        continue;
+      }
+      auto nodeerror = [&](const std::string& why) {
+        r = {};
+        r.message = "Model node error: " + atline(name, static_cast<int>(i + 1), why) + "\n" + std::string(f) +
+                    "\nNothing was read.";
+        return r;
+      };
+      const std::size_t blank = f.find(' ');
+      if (blank == std::string_view::npos) return nodeerror("the point has no coordinates.");
+      const std::string_view pname = trimmed(f.substr(0, blank));
+      const std::vector<std::string_view> w = words(f.substr(blank));
+      if (w.size() != 3) return nodeerror("a point line holds its name and three coordinates.");
+      double x[3];
+      for (int c = 0; c < 3; ++c) {
+        // A coordinate may carry its factor: "12.500*%xfac".
+        const std::string_view value = w[c].substr(0, w[c].find('*'));
+        if (!realnumber(value, x[c])) return nodeerror("\"" + std::string(w[c]) + "\" is not a coordinate.");
+      }
+      const int n = im.nodecount() + 1;
+      if (const std::string room = noderoom(m, n); !room.empty()) return fail(i + 1, room);
+      ImportedModel::Node node;
+      node.x = static_cast<float>(x[0]);
+      node.y = static_cast<float>(x[1]);
+      node.z = static_cast<float>(x[2]);
+      node.name = std::string(pname);
+      im.nodes.push_back(std::move(node));
+      pointof[pname] = n;
+    }
+
+  // Pass 2: beams, plates and panels.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::string_view f : fieldsofline(lines[i])) {
+      const std::string_view key = f.substr(0, 4);
+      const bool beam = key == "BEAM", plate = key == "PLAT" || key == "PANE" || key == "pane";
+      if (!beam && !plate) continue;
+      const std::string where = "line " + std::to_string(i + 1) + ": " + std::string(trimmed(f));
+      ImportedModel::Element el;
+      const std::string_view body = trimmed(f.substr(std::min<std::size_t>(f.size(), beam ? 4 : 5)));
+      const std::vector<std::string_view> bw = words(body);
+      el.name = bw.empty() ? std::string() : std::string(bw[0]);
+
+      std::vector<std::string_view> points;
+      if (beam) {
+        std::size_t star = f.find('*');
+        if (star != std::string_view::npos && f.find("-REFN") != std::string_view::npos) {
+          const std::size_t after = f.find(' ', star);
+          star = after == std::string_view::npos ? after : f.find('*', after);
+        }
+        if (star != std::string_view::npos) {
+          points.push_back(wordat(f, star));
+          const std::size_t after = f.find(' ', star);
+          if (after != std::string_view::npos) {
+            const std::vector<std::string_view> rest = words(f.substr(after));
+            if (!rest.empty()) points.push_back(rest[0]);
+          }
+        }
+        if (points.size() != 2) {
+          unknownpoint.add(where + " (a beam needs two end points)");
+          continue;
+        }
+        el.type = 7;
+      } else {
+        for (std::size_t star = f.find('*'); star != std::string_view::npos;) {
+          points.push_back(wordat(f, star));
+          const std::size_t after = f.find(' ', star);
+          star = after == std::string_view::npos ? after : f.find('*', after);
+        }
+        if (points.size() != 3 && points.size() != 4) {
+          corners.add(where);
+          continue;
+        }
+        el.type = points.size() == 3 ? 2 : 11;
+      }
+      bool known = true;
+      for (std::size_t k = 0; k < points.size(); ++k) {
+        const auto it = pointof.find(points[k]);
+        if (it == pointof.end()) {
+          unknownpoint.add(where + " (" + std::string(points[k]) + ")");
+          known = false;
+          break;
+        }
+        el.nodes[k] = it->second;
+      }
+      if (!known) continue;
+
+      const std::size_t tilde = f.find('~');
+      el.group = 1;
+      if (tilde == std::string_view::npos) {
+        noclass.add(where);
+      } else {
+        const auto it = classof.find(wordat(f, tilde));
+        if (it == classof.end())
+          noclass.add(where);
+        else
+          el.group = it->second;
+      }
+      if (beam) {
+        // Releases are looked for from the class on.
+        const std::string_view part = tilde == std::string_view::npos ? f : f.substr(tilde);
+        struct Option {
+          const char *key, *other;
+          int end;
+        };
+        const Option options[] = {{"-REL1", "-REL2", 0}, {"-REL2", "-REL1", 1}, {"-RELA", "-RELB", 0}, {"-RELB", "-RELA", 1}};
+        for (const Option& o : options) {
+          const std::size_t at = part.find(o.key);
+          if (at == std::string_view::npos) continue;
+          const std::size_t other = part.find(o.other);
+          const std::string_view rel =
+              other != std::string_view::npos && other > at ? part.substr(at, other - at) : part.substr(at);
+          for (int dof = 0; dof < 6; ++dof) el.released[o.end][dof] = rel.find(kReleaseLabels[dof]) != std::string_view::npos;
+        }
+      }
+      const int e = im.slotcount() + 1;
+      if (const std::string room = slotroom(m, e); !room.empty()) return fail(i + 1, room);
+      im.elements.push_back(std::move(el));
+    }
+
+  unknownpoint.to(r.notices);
+  corners.to(r.notices);
+  noclass.to(r.notices);
+  std::vector<std::string> notices = std::move(r.notices);
+  r = storeimport(d, im);
+  if (!r.ok) {
+    r.message = "Model load error: " + name + ": " + r.message + " Nothing was read.";
+    return r;
+  }
+  r.notices = std::move(notices);
+  return r;
+}
+
+// ---- writing ------------------------------------------------------------------
+
+namespace {
+
+const std::string kStars = "$" + std::string(40, '*') + std::string(10, ' ');
+
+std::string banner(const std::string& title, int before, int after) {
+  const std::string rule = "$" + std::string(71, '@');
+  const std::string frame = "$@" + std::string(69, ' ') + "@";
+  return rule + "\r\n" + frame + "\r\n" + "$@" + std::string(static_cast<std::size_t>(before), ' ') + title +
+         std::string(static_cast<std::size_t>(after), ' ') + "@\r\n" + frame + "\r\n" + rule + "\r\n";
+}
+
+std::string twodigits(int n) {
+  std::string s = std::to_string(n);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+struct MosesWriter {
+  std::string out;
+  std::string line;
+
+  void lit(std::string_view s) {
+    out += s;
+    out += "\r\n";
+  }
+  void endline() {
+    lit(line);
+    line.clear();
+  }
+  // prefix + number (two digits at least), the digits ending at `column`
+  // when there were no prefix; after one blank when the line is already
+  // past that place.
+  void pointname(int number, std::string_view prefix, int column) {
+    const std::string digits = twodigits(number);
+    const int start = std::max(1, column - static_cast<int>(digits.size()) + 1);
+    if (static_cast<int>(line.size()) < start - 1)
+      line.append(static_cast<std::size_t>(start - 1) - line.size(), ' ');
+    else if (static_cast<int>(line.size()) > start - 1)
+      line += ' ';
+    line += prefix;
+    line += digits;
+  }
+  // The next print zone, the value with three decimals, "*%" and the factor.
+  void factorcoord(float v, std::string_view factor) {
+    pio::PrintLine zone;
+    zone.item(line).zone();
+    line = zone.str() + pio::formatPattern(v, "0.000") + "*%" + std::string(factor);
+  }
+  void coords(const model::Model& m, int n) {
+    factorcoord(m.nodes(0, n, 0), "xfac");
+    factorcoord(m.nodes(0, n, 1), "yfac");
+    factorcoord(m.nodes(0, n, 2), "zfac");
+    endline();
+  }
+};
+
+// A name as it goes into a command: refused (empty result and `why`) when
+// it holds a character that would change the command, blanks as "_".
+bool commandname(const std::string& name, const std::string& item, std::string& out, std::string& why,
+                 bool& blanks) {
+  for (char c : name)
+    if (c == '&' || c == '$' || c == '"' || c == '\n' || c == '\r') {
+      why = item + " \"" + name + "\": a name holding \"&\", \"$\", a double quote or a line break would change "
+            "the commands of the MOSES file. Rename it; the MOSES file was not written.";
+      return false;
+    }
+  out = name;
+  for (char& c : out)
+    if (c == ' ' || c == '\t') {
+      c = '_';
+      blanks = true;
+    }
+  return true;
+}
+
+}  // namespace
+
+ExchangeResult writemosestext(const model::Document& d, const std::string& bodyname, std::string& text) {
+  const model::Model& m = d.model;
+  ExchangeResult r;
+  const int nn = m.nodecount(), ne = m.slotcount(), ng = m.groupcount();
+  bool blanks = false;
+
+  std::string modelname;
+  if (!commandname(bodyname, "The model name", modelname, r.message, blanks)) return r;
+  std::vector<std::string> group(static_cast<std::size_t>(ng) + 1), cls(static_cast<std::size_t>(ng) + 1);
+  for (int g = 1; g <= ng; ++g) {
+    if (!commandname(m.groupname[g], "Group " + std::to_string(g), group[g], r.message, blanks)) return r;
+    cls[g] = !group[g].empty() && group[g].front() == '~' ? group[g] : "~" + group[g];
+  }
+  std::vector<std::string> point(static_cast<std::size_t>(nn) + 1);
+  for (int n = 1; n <= nn; ++n) {
+    if (m.nodename[n].empty()) continue;
+    if (!commandname(m.nodename[n], "Node " + std::to_string(n), point[n], r.message, blanks)) return r;
+    if (point[n].front() != '*') point[n] = "*" + point[n];
+  }
+
+  MosesWriter w;
+  for (const char* s : {"$", "$ MOSES Model Generated with CALVORN", "$", "$", "&dimen -save -dimen Meters     KN",
+                        "&LOCAL xfac = 1 yfac = 1 zfac = 1", "&model_def -save",
+                        "&model_def -fyield 248.04 -alpha 3.6111E-6 -spgravit 7.8492 -emodulus \\",
+                        "       1.9981E5 -poi_ratio 0.3 -kfac 1 1 -cmfac 0.85 0.85 -flood no -use @"})
+    w.lit(s);
+  w.out += banner("Define Points", 27, 29);
+  for (const std::string& s : {std::string("$"), std::string("$"), kStars + "Set body to SIP", std::string("$"),
+                               "&describe body " + modelname, std::string("$"), kStars + "Set factors",
+                               std::string("$"), std::string("&set xfac = 1"), std::string("&set yfac = 1"),
+                               std::string("&set zfac = 1"), std::string("$")})
+    w.lit(s);
+
+  // Plate elements by group, in slot order.
+  auto isplate = [&](int e) {
+    const int c = m.typenodes(m.elements(e, 0));
+    return m.elements(e, 0) != 0 && (c == 3 || c == 4);
+  };
+  std::vector<std::vector<int>> plates(static_cast<std::size_t>(ng) + 1);
+  for (int e = 1; e <= ne; ++e) {
+    const int g = m.elemgroup[e];
+    if (isplate(e) && g >= 1 && g <= ng) plates[g].push_back(e);
+  }
+  std::vector<int> pointno(static_cast<std::size_t>(nn) + 1, 0);
+  int running = 0;
+  for (int g = 1; g <= ng; ++g) {
+    for (const std::string& s : {std::string("$"), kStars + "Start new PART  ", std::string("$"),
+                                 "&describe part " + group[g], std::string("$"), kStars + "Define nodes & Panels",
+                                 std::string("$")})
+      w.lit(s);
+    std::vector<int> used;
+    for (int e : plates[g])
+      for (int k = 1; k <= m.typenodes(m.elements(e, 0)); ++k) {
+        const int n = m.elements(e, k);
+        if (n >= 1 && n <= nn) used.push_back(n);
+      }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    for (int n : used) {
+      pointno[n] = ++running;
+      w.pointname(running, "*00", 1);
+      w.coords(m, n);
+    }
+    for (const std::string& s : {std::string("$"), kStars + "Set Piece  ", std::string("$"),
+                                 "&describe piece P_" + group[g], std::string("$"), kStars + "Define Panels",
+                                 std::string("$")})
+      w.lit(s);
+    for (int e : plates[g]) {
+      w.line = "PANEL   ";
+      for (int k = 1; k <= m.typenodes(m.elements(e, 0)); ++k) {
+        const int n = m.elements(e, k);
+        w.pointname(n >= 1 && n <= nn ? pointno[n] : 0, "*00", 10 * k + 10);
+      }
+      w.endline();
+    }
+  }
+
+  for (const std::string& s : {kStars + "Define Coordinates", std::string("$"), std::string("&describe part  JACKET"),
+                               std::string("$"), kStars + "Define Coordinates", std::string("$")})
+    w.lit(s);
+  for (int n = 1; n <= nn; ++n) {
+    w.pointname(n, "*J00", 1);
+    w.coords(m, n);
+  }
+  for (int n = 1; n <= nn; ++n) {
+    w.line = point[n];
+    w.coords(m, n);
+  }
+  w.lit(kStars + "Set Piece to SUCANC");
+  w.lit("$");
+
+  w.out += banner("Classes", 30, 32);
+  w.lit("$");
+  for (int g = 1; g <= ng; ++g) w.lit(" " + cls[g] + " TUBE 250 10 -fyield 345 -dens 77 -emod 205000 -poi_rat 0.28125");
+  w.out += banner("ELEMENTS", 30, 31);
+  w.lit("$");
+  const int beamnodes = m.typenodes(7);
+  int beams = 0;
+  for (int e = 1; e <= ne; ++e) {
+    if (m.elements(e, 0) != 7) continue;
+    const int g = m.elemgroup[e];
+    w.line = "BEAM ";
+    w.pointname(++beams, "M", 10);
+    w.line += "    " + (g >= 1 && g <= ng ? cls[g] : std::string("~")) + "   ";
+    for (int k = 1; k <= beamnodes && k <= 4; ++k) w.pointname(m.elements(e, k), "*J00", 10 * k + 28);
+    w.endline();
+  }
+  if (blanks) r.notices.push_back("Blanks in names were written as \"_\" in the MOSES file.");
+  text = std::move(w.out);
+  r.ok = true;
+  return r;
+}
+
+ExchangeResult exportppo(const model::Document& d, const std::filesystem::path& base,
+                         const std::string& modelname) {
+  std::string text;
+  ExchangeResult r = writemosestext(d, modelname, text);
+  if (!r.ok) return r;
+  std::filesystem::path file = base;
+  file += ".ppo";
+  std::string error;
+  if (!pio::atomicWrite(file, text, &error)) {
+    r.ok = false;
+    r.message = "The MOSES file " + file.string() + " could not be written (" + error + "). Model Not saved.";
+  }
+  return r;
+}
+
+}  // namespace exchange

@@ -1,0 +1,281 @@
+// MOSES exchange: the model file reader over one table of line fixtures,
+// the command file of the six-node two-quad example against a file checked
+// by hand (tests/exchange/moses/twoquads.ppo), the naming rules, refused
+// names, and reading back what was written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "exchange/moses.h"
+#include "model/startup.h"
+#include "platform/io/files.h"
+#include "support/scene.h"
+
+namespace {
+
+using exchange::ExchangeResult;
+
+const std::string kFixtures = std::string(FEA_SOURCE_DIR) + "/tests/exchange/moses/";
+
+void newmodel(model::Document& d, const testscene::Sizes& z = {300, 300, 5, 6, 5, 5, 1}) {
+  testscene::sizetables(d, z);
+  testscene::settypes(d.model);
+  model::newmodeldefaults(d, {});
+}
+
+std::string written(const model::Document& d) {
+  std::string out;
+  const ExchangeResult r = exchange::writemosestext(d, d.modelname, out);
+  EXPECT_TRUE(r.ok) << r.message;
+  return out;
+}
+
+// The six-node two-quad example: one group, nodes 1 and 2 named.
+void twoquads(model::Document& d) {
+  newmodel(d);
+  model::Model& m = d.model;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 3; ++i) testscene::addnode(m, static_cast<float>(i), static_cast<float>(j), 0);
+  m.nodename[1] = "*A1";
+  m.nodename[2] = "B2";
+  testscene::addelement(m, 11, {1, 2, 5, 4});
+  testscene::addelement(m, 11, {2, 3, 6, 5});
+  d.modelname = "twoquads";
+}
+
+TEST(MosesCommandFile, SixNodesTwoQuadsAsCheckedByHand) {
+  model::Document d;
+  twoquads(d);
+  std::string want;
+  ASSERT_TRUE(pio::readWholeFile(kFixtures + "twoquads.ppo", want));
+  std::string out;
+  const ExchangeResult r = exchange::writemosestext(d, d.modelname, out);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(out, want);
+  ASSERT_EQ(r.notices.size(), 1u);  // "GR 1" written as GR_1
+  EXPECT_NE(r.notices[0].find("\"_\""), std::string::npos);
+}
+
+TEST(MosesCommandFile, NamingRules) {
+  model::Document d;
+  newmodel(d);
+  model::Model& m = d.model;
+  // A strip of 62 quadrilaterals in group 2 (126 points), a beam in group
+  // 1 and a line element of type 1, which makes neither panel nor beam.
+  m.groupprop(0, 0) = 2;
+  m.groupname[2] = "~DECK";
+  for (int i = 0; i <= 62; ++i) {
+    testscene::addnode(m, static_cast<float>(i), 0, 0);
+    testscene::addnode(m, static_cast<float>(i), 1, 0);
+  }
+  for (int i = 0; i < 62; ++i) testscene::addelement(m, 8, {2 * i + 1, 2 * i + 3, 2 * i + 4, 2 * i + 2}, 2);
+  testscene::addelement(m, 1, {1, 2}, 1);
+  testscene::addelement(m, 7, {1, 126}, 1);
+  d.modelname = "strip";
+  const std::string out = written(d);
+  for (const char* s : {"\r\n*0005         ", "\r\n*00123        ", "\r\n*J0001        ", "\r\n*J00126       ",
+                        "\r\n ~DECK TUBE", "\r\n ~GR_1 TUBE", "&describe part ~DECK\r\n", "&describe piece P_GR_1\r\n",
+                        "\r\nBEAM    M01    ~GR_1                *J0001   *J00126\r\n"})
+    EXPECT_NE(out.find(s), std::string::npos) << s;
+  // Group 1 has no plates: its part and piece are empty.
+  EXPECT_NE(out.find("&describe part GR_1\r\n$\r\n$****************************************          Define nodes & "
+                     "Panels\r\n$\r\n$\r\n"),
+            std::string::npos);
+  EXPECT_EQ(out.find("BEAM    M02"), std::string::npos);
+}
+
+TEST(MosesCommandFile, NamesThatWouldChangeACommandAreRefused) {
+  struct Case {
+    const char* name;
+    int group;          // group whose name is set, or 0
+    int node;           // node whose name is set, or 0
+    std::string value;  // the name
+    const char* item;
+  };
+  const Case cases[] = {
+      {"ampersand in a group", 1, 0, "GR&1", "Group 1 \"GR&1\""},
+      {"dollar in a node", 0, 2, "*P$2", "Node 2 \"*P$2\""},
+      {"double quote in a group", 1, 0, "A\"B", "Group 1 \"A\"B\""},
+      {"line break in a node", 0, 1, "*P\n&finish", "Node 1 \"*P\n&finish\""},
+      {"ampersand in the model name", 0, 0, "a&b", "The model name \"a&b\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Document d;
+    twoquads(d);
+    if (c.group) d.model.groupname[c.group] = c.value;
+    if (c.node) d.model.nodename[c.node] = c.value;
+    if (!c.group && !c.node) d.modelname = c.value;
+    std::string out = "untouched";
+    const ExchangeResult r = exchange::writemosestext(d, d.modelname, out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind(c.item, 0), 0u) << r.message;
+    EXPECT_EQ(out, "untouched");
+  }
+}
+
+// ---- the model file -------------------------------------------------------------
+
+struct Read {
+  model::Document d;
+  ExchangeResult r;
+  explicit Read(const std::string& text) {
+    newmodel(d);
+    r = exchange::readmosestext(d, text, "case.dat");
+  }
+  std::vector<int> element(int e) const {
+    const model::Model& m = d.model;
+    return {m.elements(e, 0), m.elements(e, 1), m.elements(e, 2), m.elements(e, 3), m.elements(e, 4), m.elemgroup[e]};
+  }
+  std::string released(int e) const {
+    std::string s;
+    for (int end = 1; end <= 2; ++end)
+      for (int f = 1; f <= 6; ++f) s += d.model.endrelease(e, end, f) == 1 ? '1' : '0';
+    return s;
+  }
+};
+
+const std::string kPoints =
+    "*P1 0 0 0\n"
+    "*P2 12.500*%xfac -3.250*%yfac 1.000*%zfac \n"
+    "*P3 1 1 0\n"
+    "*P4 0 1 0\n"
+    "~TUB TUBE 250 10\n"
+    "~PLT PLATE 0.01\n";
+
+TEST(MosesModelFile, Lines) {
+  struct Case {
+    const char* name;
+    std::string lines;                 // after the points and classes
+    std::vector<std::vector<int>> elements;  // type, nodes 1..4, group
+    std::string released;              // of element 1, end 1 then end 2
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"plate of three points", "PLAT S1 *P1 *P2 *P3 ~PLT\n", {{2, 1, 2, 3, 0, 3}}, "", ""},
+      {"panel of four points, class at the end", "PANEL S2 *P1 *P2 *P3 *P4 ~PLT", {{11, 1, 2, 3, 4, 3}}, "", ""},
+      {"lower-case pane", "pane S3 *P4 *P3 *P2 ~PLT\n", {{2, 4, 3, 2, 0, 3}}, "", ""},
+      {"beam", "BEAM B1 ~TUB *P1 *P3\n", {{7, 1, 3, 0, 0, 2}}, "000000000000", ""},
+      {"beam with a reference node", "BEAM B1 -REFN *P4 *P1 *P2 ~TUB\n", {{7, 1, 2, 0, 0, 2}}, "", ""},
+      {"beam before the points", "BEAM B0 *P2 *P3 ~TUB\n", {{7, 2, 3, 0, 0, 2}}, "", ""},
+      {"releases of end 1", "BEAM B1 *P1 *P2 ~TUB -REL1 X RZ\n", {{7, 1, 2, 0, 0, 2}}, "100001000000", ""},
+      {"RX does not release X", "BEAM B1 *P1 *P2 ~TUB -REL1 RX -REL2 Y Z\n", {{7, 1, 2, 0, 0, 2}},
+       "000100011000", ""},
+      {"RELA and RELB decide", "BEAM B1 *P1 *P2 ~TUB -REL1 X -RELA Y -RELB RZ\n", {{7, 1, 2, 0, 0, 2}},
+       "010000000001", ""},
+      {"keywords in lower case are not read", "beam B1 *P1 *P2 ~TUB\nplat S1 *P1 *P2 *P3 ~PLT\n", {}, "", ""},
+      {"unknown point", "PLAT S1 *P1 *P9 *P3 ~PLT\nBEAM B1 *P1 *P2 ~TUB\n", {{7, 1, 2, 0, 0, 2}}, "",
+       "line 7: PLAT S1 *P1 *P9 *P3 ~PLT (*P9)"},
+      {"class word between the ends", "BEAM B1 *P1 ~TUB *P2\n", {}, "", "line 7: BEAM B1 *P1 ~TUB *P2 (~TUB)"},
+      {"two points", "PLAT S1 *P1 *P2 ~PLT\n", {}, "", "other than 3 or 4 corners.\nline 7"},
+      {"no class", "PLAT S1 *P1 *P2 *P3\n", {{2, 1, 2, 3, 0, 1}}, "", "put into group 1"},
+      {"unknown class", "PLAT S1 *P1 *P2 *P3 ~NONE\n", {{2, 1, 2, 3, 0, 1}}, "", "put into group 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read x(c.name == std::string("beam before the points") ? c.lines + kPoints : kPoints + c.lines);
+    ASSERT_TRUE(x.r.ok) << x.r.message;
+    const model::Model& m = x.d.model;
+    ASSERT_EQ(m.nodecount(), 4);
+    ASSERT_EQ(m.groupcount(), 3);
+    ASSERT_EQ(m.slotcount(), static_cast<int>(c.elements.size()));
+    for (std::size_t e = 0; e < c.elements.size(); ++e) EXPECT_EQ(x.element(static_cast<int>(e) + 1), c.elements[e]);
+    if (!c.released.empty()) {
+      EXPECT_EQ(x.released(1), c.released);
+    }
+    if (*c.notice) {
+      ASSERT_EQ(x.r.notices.size(), 1u);
+      EXPECT_NE(x.r.notices[0].find(c.notice), std::string::npos) << x.r.notices[0];
+    } else {
+      EXPECT_TRUE(x.r.notices.empty()) << x.r.notices[0];
+    }
+  }
+}
+
+TEST(MosesModelFile, PointsAndClasses) {
+  const Read x(kPoints + "*P1 5 5 5\n");
+  ASSERT_TRUE(x.r.ok) << x.r.message;
+  const model::Model& m = x.d.model;
+  EXPECT_EQ(m.nodename[2], "*P2");
+  EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 12.5f);
+  EXPECT_FLOAT_EQ(m.nodes(0, 2, 1), -3.25f);
+  EXPECT_FLOAT_EQ(m.nodes(0, 2, 2), 1);
+  EXPECT_EQ(m.groupname[1], "GR 1");
+  EXPECT_EQ(m.groupname[2], "~TUB");
+  EXPECT_EQ(m.groupprop(2, 1), 0);
+  // The later of two equal point names wins.
+  const Read y(kPoints + "*P1 5 5 5\nPLAT S *P1 *P2 *P3 ~PLT\n");
+  EXPECT_EQ(y.d.model.elements(1, 1), 5);
+}
+
+TEST(MosesModelFile, RefusalsNameTheLineAndReadNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fourth field", "*P1 0 0 0\n*P2 1 2 3 4\n", "Model node error: case.dat, line 2: a point line holds"},
+      {"not a number", "*P1 0 x 0\n", "Model node error: case.dat, line 1: \"x\" is not a coordinate"},
+      {"no coordinates", "*P1\n", "line 1: the point has no coordinates"},
+      {"classes beyond the declaration", "~A\n~B\n~C\n~D\n~E\n~F\n", "line 6: Error: To much material groups"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read x(c.text);
+    EXPECT_FALSE(x.r.ok);
+    EXPECT_NE(x.r.message.find(c.message), std::string::npos) << x.r.message;
+    EXPECT_EQ(x.d.model.nodecount(), 0);
+    EXPECT_EQ(x.d.model.groupcount(), 1);
+  }
+}
+
+// What the export writes reads back as the same elements on points at the
+// same places (the file holds every node as a jacket point and every plate
+// corner once more as a point of its group).
+TEST(MosesModelFile, ReadingTheExportGivesTheSameNodesAndElements) {
+  model::Document a;
+  twoquads(a);
+  model::Model& m = a.model;
+  testscene::addnode(m, 1, 0, 5);
+  testscene::addelement(m, 7, {2, 7});
+  testscene::addelement(m, 2, {4, 5, 7});
+  const std::string out = written(a);
+  model::Document b;
+  newmodel(b);
+  const ExchangeResult r = exchange::readmosestext(b, out, "back.ppo");
+  ASSERT_TRUE(r.ok) << r.message;
+  // Panel lines name no class: their elements go to group 1, and that is said.
+  ASSERT_EQ(r.notices.size(), 1u);
+  EXPECT_NE(r.notices[0].find("put into group 1"), std::string::npos);
+  const model::Model& k = b.model;
+  ASSERT_EQ(k.slotcount(), 4);
+  auto same = [&](int e, int f) {
+    const int type = m.elements(e, 0);
+    EXPECT_EQ(k.elements(f, 0), type == 7 ? 7 : (m.typenodes(type) == 3 ? 2 : 11)) << e;
+    for (int c = 1; c <= m.typenodes(type); ++c)
+      for (int x = 0; x < 3; ++x)
+        EXPECT_FLOAT_EQ(k.nodes(0, k.elements(f, c), x), m.nodes(0, m.elements(e, c), x)) << e << "," << c;
+  };
+  // The panels come group by group, the beams last.
+  same(1, 1);
+  same(2, 2);
+  same(4, 3);
+  same(3, 4);
+  // Every node is there by its jacket name; named nodes by their names too.
+  std::vector<std::string> names(k.nodename.begin() + 1, k.nodename.begin() + 1 + k.nodecount());
+  for (int n = 1; n <= m.nodecount(); ++n) {
+    const std::string jacket = (n < 10 ? "*J000" : "*J00") + std::to_string(n);
+    const auto it = std::find(names.begin(), names.end(), jacket);
+    ASSERT_NE(it, names.end()) << jacket;
+    const int j = static_cast<int>(it - names.begin()) + 1;
+    for (int x = 0; x < 3; ++x) EXPECT_FLOAT_EQ(k.nodes(0, j, x), m.nodes(0, n, x));
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "*B2"), names.end());
+  EXPECT_EQ(k.groupname[2], "~GR_1");
+  EXPECT_EQ(k.elemgroup[4], 2);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "model/model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -28,6 +29,19 @@ double memorylimit() {
 
 
 }  // namespace
+
+int analysistype(const Model& m) {
+  bool rotations = false;
+  if (!m.elements.data.empty()) {
+    const int slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
+    for (int e = 1; e <= slots && !rotations; ++e) {
+      const int t = m.elements(e, 0);
+      rotations = t >= 6 && t <= 11;
+    }
+  }
+  if (rotations) return m.analysis2d ? 2 : 3;
+  return m.analysis2d ? 1 : 0;
+}
 
 void setdefaultmodelsize(Model& m, int nlc) {
   m.modelsize[0] = Variant();

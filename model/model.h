@@ -128,6 +128,11 @@ struct Model {
   Sizes sized;  // set by redimmodel
 };
 
+// The analysis type of the model as the control file names it: 0 three
+// translations per node, 1 two (a two-dimensional analysis), 2 and 3 the
+// same with rotations, which a beam or shell element (types 6 to 11) needs.
+int analysistype(const Model& m);
+
 // Default declaration: 5000 nodes, elements, constraints and groups, 2000
 // graphic entities, 200 nodes on a patch edge and `nlc` load cases.
 void setdefaultmodelsize(Model& m, int nlc = 4);

@@ -193,12 +193,10 @@ MatrixSize matrixsize(const Model& m) {
   MatrixSize r;
   const int nn = m.nodes.data.empty() ? 0 : std::min(m.nodecount(), m.nodes.ubound1());
   const int ne = m.elements.data.empty() ? 0 : std::min(m.slotcount(), m.elements.ubound0());
-  bool rotations = false;
   long long spread = 0;
   for (int e = 1; e <= ne; ++e) {
     const int t = m.elements(e, 0);
     if (t == 0) continue;
-    if (t >= 6 && t <= 11) rotations = true;
     const int k = std::min(m.typenodes(t), 4);
     int lo = 0, hi = 0;
     for (int j = 1; j <= k; ++j) {
@@ -209,7 +207,9 @@ MatrixSize matrixsize(const Model& m) {
     }
     spread = std::max<long long>(spread, hi - lo);
   }
-  r.ndof = rotations ? (m.analysis2d ? 3 : 6) : (m.analysis2d ? 2 : 3);
+  // Freedoms per node of the analysis types 0..3.
+  constexpr int kFreedoms[4] = {3, 2, 3, 6};
+  r.ndof = kFreedoms[analysistype(m)];
   r.equations = static_cast<long long>(r.ndof) * nn;
   r.halfband = r.ndof * (spread + 1);
   const double neq = static_cast<double>(r.equations) + r.ndof;

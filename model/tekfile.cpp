@@ -12,8 +12,6 @@ using namespace detail;
 
 namespace {
 
-bool rotationaltype(int t) { return t >= 6 && t <= 11; }
-
 // The main program's rules of the ".tek": the catalogue's node counts, type
 // codes 0 .. neltypes, groups 0 .. the group table's bound, coordinates in
 // single precision.
@@ -80,7 +78,7 @@ void storetektmp(const Model& m, const TekFile& t, Array2<float>& tmpnodes, Arra
 FileStatus writetek(Model& m, const Path& base) {
   const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
   const int slots = std::min(m.slotcount(), m.elements.ubound0());
-  m.dofmode = m.analysis2d ? 1 : 0;
+  m.dofmode = analysistype(m);
 
   int used = slots;
   for (int e = 1; e <= slots; ++e)
@@ -96,7 +94,6 @@ FileStatus writetek(Model& m, const Path& base) {
     rot.num(m.elemrot[e]).endl();
     tek.integer(t).endl();
     const int k = std::min(m.typenodes(t), 4);
-    if (rotationaltype(t)) m.dofmode = m.analysis2d ? 2 : 3;
     for (int j = 1; j <= k; ++j) tek.integer(m.elements(e, j));
     tek.integer(m.elemgroup[e]).endl();
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/ui/fonts.h"
+#include "platform/ui/twips.h"
 #include "post/contour.h"
 #include "post/legend.h"
 
@@ -26,7 +27,7 @@ constexpr int kIndexLeft = 1080, kIndexTop = 1320, kIndexWidth = 975, kIndexHeig
 
 }  // namespace
 
-int LegendPanel::px(double twips) const { return static_cast<int>(std::lround(twips / tpp_)); }
+int LegendPanel::px(double twips) const { return pui::topixels({twips}, tpp_); }
 
 LegendPanel::LegendPanel(QGroupBox* frame, QComboBox* combo, double twipsperpixel)
     : panel(frame), chooser(combo), tpp_(twipsperpixel > 0 ? twipsperpixel : 15) {

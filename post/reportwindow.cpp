@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/questions.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/waitcursor.h"
 #include "post/postwindow.h"
 #include "shell/main.h"
@@ -177,11 +178,7 @@ Help::Help(QWidget* parent) : QDialog(parent) {
   resize(twips(9600), twips(6600));
 }
 
-int Help::twips(double t) const {
-  const QScreen* s = screen();
-  const double dpi = s ? s->logicalDotsPerInch() : 96.0;
-  return static_cast<int>(t * dpi / 1440.0 + 0.5);
-}
+int Help::twips(double t) const { return pui::topixels({t}, pui::twipsperpixel(this)); }
 
 bool Help::Form_Load(const std::filesystem::path& report) {
   std::string text;

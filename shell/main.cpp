@@ -27,6 +27,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/questions.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/viewbox.h"
 #include "shell/filemenu.h"
 #include "shell/menucommands.h"
@@ -75,7 +76,7 @@ void Main::say(const QString& text, bool exclamation) {
   pui::msgbox(text, pui::Buttons::Ok, exclamation ? pui::Icon::Exclamation : pui::Icon::None);
 }
 
-double Main::twipsPerPixel() const { return 1440.0 / std::max(1, logicalDpiX()); }
+double Main::twipsPerPixel() const { return pui::twipsperpixel(this); }
 
 // ---- controls -------------------------------------------------------------
 
@@ -506,10 +507,10 @@ void Main::Form_Resize() {
     const BottomLayout b = bottomlayout(H, W, doc.shared.layoutunit, int(enterButton->width() * tw),
                                         int(commandLineLabel->width() * tw));
     if (b.apply) {
-      auto px = [tw](int twips) { return int(twips / tw); };
-      enterButton->move(px(b.command1Left), px(b.command1Top));
-      readyButton->move(px(b.command2Left), px(b.command2Top));
-      commandLineLabel->move(px(b.label8Left), px(b.label8Top) + (enterButton->height() - commandLineLabel->height()) / 2);
+      auto px = [tw](int twips) { return pui::topixels({double(twips)}, tw); };
+      enterButton->move(px(b.enterLeft), px(b.enterTop));
+      readyButton->move(px(b.readyLeft), px(b.readyTop));
+      commandLineLabel->move(px(b.captionLeft), px(b.captionTop) + (enterButton->height() - commandLineLabel->height()) / 2);
       inputfield->setGeometry(px(b.inputLeft), px(b.inputTop), px(b.inputWidth), inputfield->sizeHint().height());
       readyButton->hide();
     }

@@ -46,18 +46,18 @@ SizeRule sizerule(int width, int height, bool minimised) {
   return r;
 }
 
-BottomLayout bottomlayout(int H, int W, int layoutunit, int command1Width, int label8Width) {
+BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int captionWidth) {
   BottomLayout b;
   if (H <= layoutunit / 2) return b;
   b.apply = true;
   const int top = H - layoutunit / 2 + 100;
-  b.command1Left = 100;
-  b.command1Top = top;
-  b.command2Left = 100;
-  b.command2Top = H - static_cast<int>(0.8 * layoutunit);
-  b.label8Left = b.command1Left + command1Width + 100;
-  b.label8Top = top;
-  b.inputLeft = b.label8Left + label8Width + 100;
+  b.enterLeft = 100;
+  b.enterTop = top;
+  b.readyLeft = 100;
+  b.readyTop = H - static_cast<int>(0.8 * layoutunit);
+  b.captionLeft = b.enterLeft + enterWidth + 100;
+  b.captionTop = top;
+  b.inputLeft = b.captionLeft + captionWidth + 100;
   b.inputTop = top;
   const int w = W / 2 - b.inputLeft;
   b.inputWidth = w > 0 ? w : 100;

@@ -39,13 +39,13 @@ SizeRule sizerule(int width, int height, bool minimised);
 // width W. Nothing moves when H <= layoutunit / 2.
 struct BottomLayout {
   bool apply = false;
-  int command1Left = 0, command1Top = 0;
-  int command2Left = 0, command2Top = 0;
-  int label8Left = 0, label8Top = 0;
+  int enterLeft = 0, enterTop = 0;
+  int readyLeft = 0, readyTop = 0;
+  int captionLeft = 0, captionTop = 0;
   int inputLeft = 0, inputTop = 0;
   int inputWidth = 0;  // also the width of the status line
 };
-BottomLayout bottomlayout(int H, int W, int layoutunit, int command1Width, int label8Width);
+BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int captionWidth);
 
 // The mode commands of the shell (each leaves the parts it does not name).
 void startaddnodes(model::Shared& s, int& aoptrenumber);  // Add > Free Node

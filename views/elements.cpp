@@ -188,20 +188,26 @@ void drawelement(ViewState& s, int e, int v) {
       }
     }
   }
-  // node markers where the node layer is not drawn
-  if (s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline)) {
-    const int keep = s.curcolor;
-    s.curcolor = s.colors.colnodes;
-    for (int i = 1; i <= k; ++i) {
-      const int n = en.node[i];
-      p.curx = c.viewzoom * m.nodes(0, n, 0);
-      p.cury = c.viewzoom * m.nodes(0, n, 1);
-      p.curz = c.viewzoom * m.nodes(0, n, 2);
-      views::projectpoint(p, c, l);
-      if (views::insideslab(p, c)) drawnode(s, v, n);
-    }
-    s.curcolor = keep;
+  drawelementnodes(s, v, en.node, k, true);
+}
+
+void drawelementnodes(ViewState& s, int v, const int* nodes, int count, bool clip) {
+  if (!s.m || !s.marks.nodes || !(s.shared.viewset[v] != 0 || s.marks.hiddenline)) return;
+  const model::Model& m = *s.m;
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  Projection& p = s.proj;
+  const int keep = s.curcolor;
+  s.curcolor = s.colors.colnodes;
+  for (int i = 1; i <= count; ++i) {
+    const int n = nodes[i];
+    p.curx = c.viewzoom * m.nodes(0, n, 0);
+    p.cury = c.viewzoom * m.nodes(0, n, 1);
+    p.curz = c.viewzoom * m.nodes(0, n, 2);
+    views::projectpoint(p, c, l);
+    if (!clip || views::insideslab(p, c)) drawnode(s, v, n);
   }
+  s.curcolor = keep;
 }
 
 void drawmesh(ViewState& s, int v) {

@@ -98,19 +98,9 @@ void drawfilledelem(ViewState& s, int e, int v) {
   }
   // node markers at the model positions
   if (s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline)) {
-    const int keep = s.curcolor;
-    s.curcolor = s.colors.colnodes;
     forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
     if (printer) printer->fillStyle = pui::FillStyle::Transparent;
-    for (int j = 1; j <= k; ++j) {
-      const int n = en.node[j];
-      p.curx = c.viewzoom * m.nodes(0, n, 0);
-      p.cury = c.viewzoom * m.nodes(0, n, 1);
-      p.curz = c.viewzoom * m.nodes(0, n, 2);
-      views::projectpoint(p, c, l);
-      drawnode(s, v, n);
-    }
-    s.curcolor = keep;
+    drawelementnodes(s, v, en.node, k, false);
     if (printer) printer->fillStyle = pui::FillStyle::Solid;
   }
 }

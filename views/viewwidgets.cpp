@@ -8,6 +8,7 @@
 
 #include "model/model.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/viewbox.h"
 
 namespace views {
@@ -60,10 +61,7 @@ ViewWidgets::ViewWidgets(ViewState& s, const ViewControls& c, QObject* parent)
   };
 }
 
-double ViewWidgets::twipsperpixel() const {
-  const int dpi = view[1] ? view[1]->logicalDpiX() : 96;
-  return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
+double ViewWidgets::twipsperpixel() const { return pui::twipsperpixel(view[1]); }
 
 void ViewWidgets::applyplacement(const ViewPlacement& p) {
   const double k = twipsperpixel();
@@ -72,10 +70,10 @@ void ViewWidgets::applyplacement(const ViewPlacement& p) {
     box->setVisible(p.visible[v]);
     const Placement& b = p.box[v];
     QRect r = box->geometry();
-    if (b.left) r.moveLeft(px(*b.left / k));
-    if (b.top) r.moveTop(px(*b.top / k));
-    if (b.width) r.setWidth(std::max(1, px(*b.width / k)));
-    if (b.height) r.setHeight(std::max(1, px(*b.height / k)));
+    if (b.left) r.moveLeft(pui::topixels({*b.left}, k));
+    if (b.top) r.moveTop(pui::topixels({*b.top}, k));
+    if (b.width) r.setWidth(std::max(1, pui::topixels({*b.width}, k)));
+    if (b.height) r.setHeight(std::max(1, pui::topixels({*b.height}, k)));
     box->setGeometry(r);
     s_.surface[v]->backColor = s_.colors.colview;
   }

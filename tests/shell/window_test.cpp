@@ -221,10 +221,10 @@ TEST(Layout, BottomArea) {
   // H 9000, W 15000, Command1 1000 wide, Label8 1200 wide.
   BottomLayout b = bottomlayout(9000, 15000, 1000, 1000, 1200);
   ASSERT_TRUE(b.apply);
-  EXPECT_EQ(b.command1Left, 100);
-  EXPECT_EQ(b.command1Top, 8600);
-  EXPECT_EQ(b.command2Top, 8200);
-  EXPECT_EQ(b.label8Left, 1200);
+  EXPECT_EQ(b.enterLeft, 100);
+  EXPECT_EQ(b.enterTop, 8600);
+  EXPECT_EQ(b.readyTop, 8200);
+  EXPECT_EQ(b.captionLeft, 1200);
   EXPECT_EQ(b.inputLeft, 2500);
   EXPECT_EQ(b.inputTop, 8600);
   EXPECT_EQ(b.inputWidth, 5000);

@@ -39,17 +39,9 @@ fi
 model="$work/$name"
 tekfile="$(ls "$work/$name".* | grep -i '\.tek$' | head -n 1)"
 
-# Analysis type as calvorn derives it from the element types: 3 (six
-# freedoms) when a beam or shell (types 6 to 11) is present, else 0.
-anatype=$(awk -v cat="$bin/ELTYP.DAT" '
-  BEGIN { RS = "[,\r\n]+"
-          while ((getline t < cat) > 0) if (t != "") c[nc++] = t
-          for (i = 0; i < c[0]; i++) nodes[i] = c[2 + 2 * i] + 0 }
-  $0 != "" { f[n++] = $0 }
-  END { nn = f[0]; ne = f[1]; p = 2 + 3 * nn; a = 0
-        for (e = 0; e < ne; e++) { t = f[p] + 0; if (t >= 6 && t <= 11) a = 3
-                                   k = (t <= 0) ? 2 : nodes[t]; p += k + 2 }
-        print a }' "$tekfile")
+# The analysis type as calvorn's analysis request derives it (from the
+# element types and the 2-D option of the settings).
+anatype=$("$bin/calvorn" --analysis-type "$tekfile")
 
 printf '"%s"\r\n0,1,%s,0,1,1,1,1\r\n' "$model" "$anatype" >"$bin/VOD.CTR"
 echo

@@ -1,14 +1,19 @@
 #include <QApplication>
 #include <QGroupBox>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "apps/calvorn/assembly.h"
+#include "apps/calvorn/commandline.h"
 #include "model/startup.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--analysis-type") == 0)
+    return calvorn::printanalysistype(argv[2], std::cout, std::cerr);
   QApplication app(argc, argv);
   // The load step makes the program folder the current folder: a model
   // named relative to where the program was started is taken from there.

@@ -26,13 +26,13 @@ namespace solver {
 
 struct StageFrame {
   Window window = Window::Stage;
-  std::string banner;                // "VOD 3.1"; empty: the body shows it
-  std::vector<std::string> closing;  // message boxes after the reason
+  std::string banner{};              // "VOD 3.1"; empty: the body shows it
+  std::vector<std::string> closing{};  // message boxes after the reason
   bool reasonasmessage = false;      // the reason as a message box, not the step text
   bool traps = true;                 // false: failures pass on unshown
   bool ownlabel = false;             // a failure is shown at the stage's own label
   bool goeson = false;               // after a failure the run goes on
-  std::function<void()> cleanup;     // runs after a failure, before it is shown
+  std::function<void()> cleanup{};   // runs after a failure, before it is shown
 };
 
 // The running stage as its body sees it.

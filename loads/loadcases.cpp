@@ -283,6 +283,7 @@ bool LoadCaseEditor::remove() {
   }
   if (!ask_ || ask_(kDeleteLoadcase) != 6) return false;
   if (!deleteloadcase(m_, std::clamp(cur_, 1, n))) return false;
+  ++deletions;
   if (cur_ > 1) --cur_;
   fillchoosers();
   show();

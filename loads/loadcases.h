@@ -81,6 +81,7 @@ class LoadCaseEditor {
   LoadCaseEditor(model::Model& m, int& curloadcase, Ask ask);
 
   LoadCaseForm form;
+  int deletions = 0;  // load cases deleted since the editor was made
 
   // Opening: the choosers filled and the current load case shown.
   void open();

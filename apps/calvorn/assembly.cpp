@@ -5,6 +5,7 @@
 #include "geometry/draw.h"
 #include "geometry/patchmesh.h"
 #include "groups/groupcommand.h"
+#include "loads/loadcommand.h"
 #include "platform/io/files.h"
 #include "post/postwindow.h"
 #include "post/reportwindow.h"
@@ -27,6 +28,7 @@ Parts attachparts(shell::Main& w) {
   post::attachreport(w, *parts.post->post);
   parts.toolbars = toolbars::attachtoolbars(w);
   groups::attachgroupcommands(w);
+  loads::attachloadcommands(w, parts.post ? parts.post->post.get() : nullptr, parts.toolbars);
   return parts;
 }
 

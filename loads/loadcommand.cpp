@@ -1,0 +1,64 @@
+#include "loads/loadcommand.h"
+
+#include <filesystem>
+
+#include "loads/combinationdialog.h"
+#include "loads/loadcasedialog.h"
+#include "loads/nodeattrdialog.h"
+#include "post/postprocess.h"
+#include "shell/main.h"
+#include "toolbars/toolbarwindow.h"
+
+namespace loads {
+
+NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode, toolbars::ToolbarWindow* tips) {
+  EditorHooks hooks;
+  hooks.redraw = [&w] { w.redrawall(); };
+  hooks.closed = [&w] { w.addready(); };
+  if (tips) {
+    hooks.showhelp = [&w, tips](int line, QPoint at) {
+      const double tw = w.twipsPerPixel();
+      tips->showhelp(line, static_cast<int>(at.x() * tw), static_cast<int>(at.y() * tw));
+    };
+    hooks.hidehelp = [tips] { tips->hidehelp(); };
+  }
+  auto* d = new NodeAttrDialog(w.doc, mode, std::move(hooks), &w);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowModality(Qt::ApplicationModal);
+  d->show();
+  return d;
+}
+
+void defineloadcases(model::Document& doc, QWidget* parent, const std::function<void()>& redraw) {
+  int deletions = 0;
+  {
+    LoadCaseDialog dialog(doc.model, doc.shared.curloadcase, parent);
+    dialog.exec();
+    deletions = dialog.editor.deletions;
+  }
+  if (deletions > 0) {
+    doc.model.modelchanged = 1;
+    doc.results.resultsloaded = false;
+    doc.results.resultsvoidbefore = std::filesystem::file_time_type::clock::now();
+  }
+  if (redraw) redraw();
+}
+
+void attachloadcommands(shell::Main& w, post::PostProcess* post, toolbars::ToolbarWindow* tips) {
+  shell::Commands& c = *w.menus->commands;
+  const auto editor = [&w, tips](EditMode mode) { return [&w, tips, mode] { openloadeditor(w, mode, tips); }; };
+  c.sethandler("add.constraints", editor(EditMode::Constraints));
+  c.sethandler("modify.loads", editor(EditMode::Constraints));
+  c.sethandler("loads.nodal", editor(EditMode::NodalLoads));
+  c.sethandler("loads.pressure", editor(EditMode::ElementLoads));
+  c.sethandler("modify.elemloads", editor(EditMode::ElementLoads));
+  c.sethandler("loads.linepressure", editor(EditMode::None));
+  c.sethandler("define.loadcase", [&w] { defineloadcases(w.doc, &w, [&w] { w.redrawall(); }); });
+  if (post)
+    post->ui.loadcombinations = [&w] {
+      CombinationDialog dialog(w.doc.model, w.doc.shared.curcomb, &w);
+      dialog.exec();
+    };
+}
+
+}  // namespace loads

@@ -1,0 +1,214 @@
+// The three load dialogs on screen (offscreen): the constraint and load
+// editor writes what is typed for the chosen nodes or elements and refuses
+// what names none, the load case dialog shows each type's frame and stores
+// it, and the combination editor shows the equation of what it stores.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "loads/combinationdialog.h"
+#include "loads/loadcasedialog.h"
+#include "loads/nodeattrdialog.h"
+#include "platform/ui/questions.h"
+#include "support/scene.h"
+
+using namespace loads;
+
+namespace {
+
+class LoadDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testscene::sizetables(doc, {10, 10, 10, 2, 10, 10, 4});
+    testscene::settypes(m);
+    for (int i = 0; i < 4; ++i) testscene::addnode(m, float(i), 0, 0);
+    testscene::addelement(m, 7, {1, 2});
+    testscene::addelement(m, 7, {2, 3});
+    m.loadnode(0, 0) = 2;
+    m.lcname[1] = "Dead";
+    m.lcname[2] = "Quake";
+    m.lctype[2] = 1;
+    m.combfactor(0, 0) = 1;
+    m.combname[1] = "Lcomb1";
+  }
+  void select(std::vector<int> nodes, std::vector<int> elems) {
+    doc.selection.selnodes[0] = int(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) doc.selection.selnodes[i + 1] = nodes[i];
+    doc.selection.selelems[0] = int(elems.size());
+    for (size_t i = 0; i < elems.size(); ++i) doc.selection.selelems[i + 1] = elems[i];
+  }
+  EditorHooks hooks() {
+    EditorHooks h;
+    h.redraw = [this] { ++redraws; };
+    h.closed = [this] { ++closed; };
+    return h;
+  }
+
+  model::Document doc;
+  model::Model& m = doc.model;
+  int redraws = 0, closed = 0;
+  pui::ScriptedQuestions q;
+  pui::ScopedQuestions qscope{q};
+};
+
+TEST_F(LoadDialogs, ConstraintEditorAppliesToTheSelectedNodes) {
+  select({2, 4}, {1});
+  NodeAttrDialog d(doc, EditMode::Constraints, hooks());
+  EXPECT_EQ(d.windowTitle(), "Edit constraints");
+  EXPECT_FALSE(d.loadsFrame->isVisibleTo(&d));
+  ASSERT_EQ(d.chooserBox->count(), 3);
+  EXPECT_EQ(d.chooserBox->currentText(), "Selection");
+  d.consFields[0]->setText("0");
+  d.consFields[1]->setText("0.5");
+  d.applyButton->click();
+  ASSERT_EQ(m.ncons, 4);
+  EXPECT_EQ(m.consnode[1], 2);
+  EXPECT_EQ(m.consnode[3], 4);
+  EXPECT_EQ(m.consval[4], 0.5f);
+  EXPECT_EQ(redraws, 1);
+
+  // Choosing node 4 shows its entries; Apply with Dz alone leaves it one.
+  d.chooserBox->setCurrentIndex(2);
+  d.onTargetChosen(2);
+  EXPECT_EQ(d.consFields[1]->text(), "0.5");
+  EXPECT_EQ(d.consFields[2]->text(), "");
+  d.consFields[0]->clear();
+  d.consFields[1]->clear();
+  d.consFields[2]->setText("abc");
+  d.onFieldLeft(d.consFields[2]);
+  EXPECT_EQ(d.consFields[2]->text(), "");
+  d.consFields[2]->setText("1e-3");
+  d.applyButton->click();
+  EXPECT_EQ(m.ncons, 3);
+  EXPECT_EQ(m.consnode[3], 4);
+  EXPECT_EQ(m.consdof[3], 3);
+
+  // A typed number that names no node: refused before anything happens.
+  d.chooserBox->setEditText("9");
+  d.applyButton->click();
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(q.asked[0].text, "Node 9 does not exist.");
+  EXPECT_EQ(m.ncons, 3);
+  EXPECT_EQ(redraws, 2);
+  d.readyButton->click();
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(LoadDialogs, LoadEditorFollowsTheLoadCaseAndItsType) {
+  select({3}, {2});
+  doc.shared.curloadcase = 1;
+  NodeAttrDialog d(doc, EditMode::NodalLoads, hooks());
+  EXPECT_EQ(d.windowTitle(), "Edit Nodal loads");
+  EXPECT_EQ(d.loadsFrame->title(), "Nodal Loads");
+  EXPECT_EQ(d.loadCaptions[3]->text(), "Mx =");
+  d.loadcaseBox->setCurrentIndex(1);
+  d.onLoadcaseChosen(1);
+  EXPECT_EQ(doc.shared.curloadcase, 2);
+  EXPECT_EQ(d.loadsFrame->title(), "Nodal Masses");
+  EXPECT_EQ(d.loadUnits[4]->text(), "M.L^2");
+  d.loadFields[2]->setText("12.5");
+  d.applyButton->click();
+  EXPECT_EQ(m.loadnode(2, 0), 1);
+  EXPECT_EQ(m.loadval(2, 1), 12.5f);
+  EXPECT_EQ(m.loadnode(1, 0), 0);
+}
+
+TEST_F(LoadDialogs, ElementLoadEditorListsTheSelectedElements) {
+  select({1, 2}, {2});
+  NodeAttrDialog d(doc, EditMode::ElementLoads, hooks());
+  EXPECT_EQ(d.chooserFrame->title(), "Select Elements");
+  ASSERT_EQ(d.chooserBox->count(), 2);
+  EXPECT_EQ(d.chooserBox->itemText(1), "2");
+  EXPECT_EQ(d.loadUnits[0]->text(), "F/L^n");
+  EXPECT_FALSE(d.loadFields[3]->isVisibleTo(&d));
+  d.loadFields[2]->setText("-5");
+  d.applyButton->click();
+  EXPECT_EQ(m.elemloads(1, 0, 0), 1);
+  EXPECT_EQ(m.elemloads(1, 1, 0), 2);
+  EXPECT_EQ(m.elemloads(1, 1, 2), -5);
+}
+
+TEST_F(LoadDialogs, NothingSelectedSaysSoAndAppliesNothing) {
+  select({}, {1});
+  NodeAttrDialog d(doc, EditMode::Constraints, hooks());
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(q.asked[0].text, kSelectFirst);
+  EXPECT_EQ(d.chooserBox->currentText(), "None");
+  d.consFields[0]->setText("0");
+  d.applyButton->click();
+  EXPECT_EQ(m.ncons, 0);
+  EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(LoadDialogs, HoverHelpByModeAndLabel) {
+  select({1}, {});
+  std::vector<int> lines;
+  EditorHooks h;
+  h.showhelp = [&](int line, QPoint) { lines.push_back(line); };
+  NodeAttrDialog d(doc, EditMode::ElementLoads, h);
+  QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  for (QWidget* l : std::initializer_list<QWidget*>{d.loadUnits[0], d.loadCaptions[0], d.loadcaseLabel, d.chooserLabel})
+    QCoreApplication::sendEvent(l, &move);
+  EXPECT_EQ(lines, (std::vector<int>{0, 3, 4, 6}));
+}
+
+TEST_F(LoadDialogs, LoadCaseDialogShowsTheTypesFrameAndStoresIt) {
+  int cur = 2;
+  LoadCaseDialog d(m, cur);
+  EXPECT_EQ(d.nameBox->currentText(), "Quake");
+  EXPECT_EQ(d.typeBox->currentText(), "Acceleration loads");
+  EXPECT_TRUE(d.accelerationFrame->isVisibleTo(&d));
+  EXPECT_FALSE(d.waveFrame->isVisibleTo(&d));
+  d.typeBox->setCurrentIndex(2);
+  d.onCategoryChosen(2);
+  EXPECT_TRUE(d.waveFrame->isVisibleTo(&d));
+  EXPECT_EQ(d.messageLine->text(), kPressUpdate);
+  d.waveFields[0]->setText("4");
+  d.waveFields[3]->setText("1.5");
+  EXPECT_EQ(d.waveFields[3]->text(), "1");
+  d.updateButton->click();
+  EXPECT_EQ(m.lctype[2], 7);
+  EXPECT_EQ(m.lcparam(2, 0), 4);
+  EXPECT_EQ(m.lcparam(2, 3), 1);
+  EXPECT_EQ(d.messageLine->text(), "");
+
+  d.addButton->click();
+  EXPECT_EQ(cur, 3);
+  EXPECT_EQ(d.numberBox->count(), 3);
+  EXPECT_EQ(d.nameBox->currentText(), "LC 3");
+  q.replies = {pui::Answer::Yes};
+  d.deleteButton->click();
+  EXPECT_EQ(m.loadcasecount(), 2);
+  EXPECT_EQ(cur, 2);
+  EXPECT_EQ(d.nameBox->currentText(), "Quake");
+}
+
+TEST_F(LoadDialogs, CombinationDialogShowsTheEquationOfWhatItStores) {
+  int cur = 1;
+  CombinationDialog d(m, cur);
+  EXPECT_EQ(d.equationFrame->title(), "Equation of Load Combination: Lcomb1");
+  d.addCopyButton->click();
+  EXPECT_EQ(d.combinationBox->currentText(), "Lcomb2");
+  d.factorField->setText("-1.25");
+  d.updateButton->click();
+  d.loadcaseBox->setCurrentIndex(1);
+  d.onLoadcaseChosen(1);
+  d.factorField->setText("2");
+  d.updateButton->click();
+  ASSERT_EQ(d.equationList->count(), 1);
+  EXPECT_EQ(d.equationList->item(0)->text(), "- 1.25 x Dead + 2 x Quake ");
+  EXPECT_EQ(m.combfactor(2, 1), -1.25f);
+  d.deleteButton->click();  // no answer scripted: No
+  EXPECT_EQ(m.combcount(), 2);
+}
+
+}  // namespace

@@ -70,13 +70,7 @@ void resetcoordsys(model::Shared& s) {
 }
 
 ExchangeResult readinp(model::Document& d, const std::filesystem::path& file) {
-  std::string text;
-  if (!pio::readWholeFile(file, text)) {
-    ExchangeResult r;
-    r.message = "Model load error: " + file.string() + " cannot be read.";
-    return r;
-  }
-  return readinptext(d, text, file.string());
+  return readforeign(d, file, readinptext);
 }
 
 ExchangeResult readinptext(model::Document& d, std::string_view text, const std::string& name) {
@@ -257,13 +251,8 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
                         ").");
   if (elemcard) im.dofmode = 3;
 
-  std::vector<std::string> notices = std::move(r.notices);
-  r = storeimport(d, im);
-  if (!r.ok) {
-    r.message = name + ": " + r.message + " Nothing was read.";
-    return r;
-  }
-  r.notices = std::move(notices);
+  r = finishimport(d, im, std::move(r), name);
+  if (!r.ok) return r;
   if (!elemcard) d.model.modelchanged = 0;
   d.shared.coordsys = cs;
   d.shared.coordsys[0][0][0] = nsystems;

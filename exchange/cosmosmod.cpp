@@ -59,13 +59,7 @@ int dofcode(std::string_view word, bool load) {
 }  // namespace
 
 ExchangeResult readmod(model::Document& d, const std::filesystem::path& file) {
-  std::string text;
-  if (!pio::readWholeFile(file, text)) {
-    ExchangeResult r;
-    r.message = "Model load error: " + file.string() + " cannot be read.";
-    return r;
-  }
-  return readmodtext(d, text, file.string());
+  return readforeign(d, file, readmodtext);
 }
 
 ExchangeResult readmodtext(model::Document& d, std::string_view text, const std::string& name) {
@@ -192,13 +186,8 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
     r.notices.push_back(std::to_string(degenerate) + (degenerate == 1 ? " element was" : " elements were") +
                         " not read: fewer than three different nodes (first: " + firstdegenerate + ").");
 
-  std::vector<std::string> notices = std::move(r.notices);
-  r = storeimport(d, im);
-  if (!r.ok) {
-    r.message = name + ": " + r.message + " Nothing was read.";
-    return r;
-  }
-  r.notices = std::move(notices);
+  r = finishimport(d, im, std::move(r), name);
+  if (!r.ok) return r;
   if (newgroup) d.shared.curgroup = im.groupcount();
   return r;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/io/fieldio.h"
+#include "platform/io/files.h"
 
 namespace exchange {
 
@@ -135,6 +136,27 @@ ExchangeResult storeimport(model::Document& d, const ImportedModel& im) {
   d.results.resultsloaded = false;
   r.ok = true;
   return r;
+}
+
+ExchangeResult readforeign(model::Document& d, const std::filesystem::path& file, TextReader read) {
+  std::string text;
+  if (!pio::readWholeFile(file, text)) {
+    ExchangeResult r;
+    r.message = "Model load error: " + file.string() + " cannot be read.";
+    return r;
+  }
+  return read(d, text, file.string());
+}
+
+ExchangeResult finishimport(model::Document& d, const ImportedModel& im, ExchangeResult r,
+                            const std::string& name, const std::string& prefix) {
+  ExchangeResult stored = storeimport(d, im);
+  if (!stored.ok) {
+    stored.message = prefix + name + ": " + stored.message + " Nothing was read.";
+    return stored;
+  }
+  stored.notices = std::move(r.notices);
+  return stored;
 }
 
 std::string atline(const std::string& file, int line, const std::string& what) {

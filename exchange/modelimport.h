@@ -6,6 +6,7 @@
 // whole, or whose model does not fit the model-size declaration, leaves the
 // tables as they were. No Qt here.
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,17 @@ std::string fixedroom(const model::Model& m, long long count);
 // count and every node number of an element first; when anything does not
 // fit, nothing is written and the message says why.
 ExchangeResult storeimport(model::Document& d, const ImportedModel& im);
+
+// Reads `file` whole and hands its text to `read` under the file's name;
+// a file that cannot be read gives "Model load error: <file> cannot be
+// read."
+using TextReader = ExchangeResult (*)(model::Document& d, std::string_view text, const std::string& name);
+ExchangeResult readforeign(model::Document& d, const std::filesystem::path& file, TextReader read);
+
+// The end of a reader: `im` stored (storeimport) with the notices of `r`
+// kept; a refusal says "<prefix><name>: <why> Nothing was read."
+ExchangeResult finishimport(model::Document& d, const ImportedModel& im, ExchangeResult r,
+                            const std::string& name, const std::string& prefix = {});
 
 // "<file>, line <n>: <what>" for the messages of the readers.
 std::string atline(const std::string& file, int line, const std::string& what);

@@ -59,13 +59,7 @@ constexpr const char* kReleaseLabels[6] = {" X", " Y", " Z", "RX", "RY", "RZ"};
 }  // namespace
 
 ExchangeResult readmoses(model::Document& d, const std::filesystem::path& file) {
-  std::string text;
-  if (!pio::readWholeFile(file, text)) {
-    ExchangeResult r;
-    r.message = "Model load error: " + file.string() + " cannot be read.";
-    return r;
-  }
-  return readmosestext(d, text, file.string());
+  return readforeign(d, file, readmosestext);
 }
 
 ExchangeResult readmosestext(model::Document& d, std::string_view text, const std::string& name) {
@@ -215,13 +209,8 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
   unknownpoint.to(r.notices);
   corners.to(r.notices);
   noclass.to(r.notices);
-  std::vector<std::string> notices = std::move(r.notices);
-  r = storeimport(d, im);
-  if (!r.ok) {
-    r.message = "Model load error: " + name + ": " + r.message + " Nothing was read.";
-    return r;
-  }
-  r.notices = std::move(notices);
+  r = finishimport(d, im, std::move(r), name, "Model load error: ");
+  if (!r.ok) return r;
   return r;
 }
 

@@ -14,13 +14,7 @@ struct PlyElement {
 }  // namespace
 
 ExchangeResult readply(model::Document& d, const std::filesystem::path& file) {
-  std::string text;
-  if (!pio::readWholeFile(file, text)) {
-    ExchangeResult r;
-    r.message = "Model load error: " + file.string() + " cannot be read.";
-    return r;
-  }
-  return readplytext(d, text, file.string());
+  return readforeign(d, file, readplytext);
 }
 
 ExchangeResult readplytext(model::Document& d, std::string_view text, const std::string& name) {
@@ -118,13 +112,8 @@ ExchangeResult readplytext(model::Document& d, std::string_view text, const std:
     r.notices.push_back(std::to_string(skipped) + (skipped == 1 ? " face was" : " faces were") +
                         " not read: only faces of 3 or 4 vertices become elements (first: " + firstskipped + ").");
   im.dofmode = m.analysis2d ? 1 : 0;
-  std::vector<std::string> notices = std::move(r.notices);
-  r = storeimport(d, im);
-  if (!r.ok) {
-    r.message = "Model load error: " + name + ": " + r.message + " Nothing was read.";
-    return r;
-  }
-  r.notices = std::move(notices);
+  r = finishimport(d, im, std::move(r), name, "Model load error: ");
+  if (!r.ok) return r;
   return r;
 }
 

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "exchange/cosmos.h"
-#include "model/startup.h"
 #include "platform/io/files.h"
-#include "support/scene.h"
+#include "exchange/fixture.h"
 
 namespace {
 
@@ -19,10 +18,11 @@ using exchange::ExchangeResult;
 
 // A cleared model as File > Open leaves it: sized tables, the element
 // types of the catalogue, group 1 "GR 1" and load case 1.
+using exchangetest::text;
+
+// A cleared model with the global coordinate system alone.
 void newmodel(model::Document& d, const testscene::Sizes& z = {60, 60, 20, 10, 10, 10, 2}) {
-  testscene::sizetables(d, z);
-  testscene::settypes(d.model);
-  model::newmodeldefaults(d, {});
+  exchangetest::newmodel(d, z);
   exchange::resetcoordsys(d.shared);
 }
 
@@ -44,13 +44,6 @@ std::string deckof(const model::Document& d) {
   const ExchangeResult r = exchange::writeinptext(d, deck);
   EXPECT_TRUE(r.ok) << r.message;
   return deck;
-}
-
-// "|" stands for a line end.
-std::string text(std::string s) {
-  for (char& c : s)
-    if (c == '|') c = '\n';
-  return s;
 }
 
 TEST(CosmosDeck, WrittenAtTheColumnsOfTheCards) {

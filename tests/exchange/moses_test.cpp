@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "exchange/moses.h"
-#include "model/startup.h"
 #include "platform/io/files.h"
-#include "support/scene.h"
+#include "exchange/fixture.h"
 
 namespace {
 
@@ -19,11 +18,7 @@ using exchange::ExchangeResult;
 
 const std::string kFixtures = std::string(FEA_SOURCE_DIR) + "/tests/exchange/moses/";
 
-void newmodel(model::Document& d, const testscene::Sizes& z = {300, 300, 5, 6, 5, 5, 1}) {
-  testscene::sizetables(d, z);
-  testscene::settypes(d.model);
-  model::newmodeldefaults(d, {});
-}
+void newmodel(model::Document& d) { exchangetest::newmodel(d, {300, 300, 5, 6, 5, 5, 1}); }
 
 std::string written(const model::Document& d) {
   std::string out;

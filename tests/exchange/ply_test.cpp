@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "exchange/ply.h"
-#include "model/startup.h"
-#include "support/scene.h"
+#include "exchange/fixture.h"
 
 namespace {
 
@@ -15,11 +14,7 @@ using exchange::ExchangeResult;
 
 const std::string kFixtures = std::string(FEA_SOURCE_DIR) + "/tests/exchange/ply/";
 
-void newmodel(model::Document& d, const testscene::Sizes& z = {20, 20, 5, 5, 5, 5, 1}) {
-  testscene::sizetables(d, z);
-  testscene::settypes(d.model);
-  model::newmodeldefaults(d, {});
-}
+void newmodel(model::Document& d) { exchangetest::newmodel(d, {20, 20, 5, 5, 5, 5, 1}); }
 
 std::string header(int vertices, int faces) {
   return "ply\nformat ascii 1.0\nelement vertex " + std::to_string(vertices) +

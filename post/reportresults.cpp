@@ -207,13 +207,11 @@ bool Writer::displacements() {
       l.number(n);
       // A node the analysed model did not have has no values.
       if (n <= d.nodes) {
+        // Rotations in degrees, converted before they are rounded, to the
+        // digits of the translations.
         for (int k : comps) {
-          const float v = static_cast<float>(threedigits(d.values[n][k]));
-          l.zone();
-          if (k < 3)
-            l.number(v, false, 7);
-          else
-            l.number(double(v) * 180 / kPi);
+          const double value = k < 3 ? d.values[n][k] : d.values[n][k] * 180 / kPi;
+          l.zone().number(static_cast<float>(threedigits(value)), false, 7);
         }
       }
       line(l);

@@ -282,12 +282,13 @@ void FileCommands::saveasitem() {
 }
 
 void FileCommands::print() {
-  QPrinter printer;
-  if (!pui::dialogs().printer(printer)) return;
+  // Without a drawing to print, say so before the printer is set up.
   if (!printdrawing) {
     notavailable("Printing the drawing");
     return;
   }
+  QPrinter printer;
+  if (!pui::dialogs().printer(printer)) return;
   model::Options& o = w.doc.options;
   o.drawscale = o.printscale;
   printdrawing(printer);

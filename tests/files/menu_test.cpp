@@ -378,3 +378,15 @@ TEST_F(Menu, SettingsMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printing the drawing is not built: File > Print says so at once, without
+// setting up a printer first.
+TEST_F(Menu, PrintSaysItIsNotAvailableFirst) {
+  w->menus->commands->run("file.print");
+  EXPECT_EQ(texts(), std::vector<std::string>{"Printing the drawing is not available yet."});
+  EXPECT_TRUE(ds.otherAsked.empty());
+}
+
+}  // namespace

@@ -56,7 +56,8 @@ TEST_F(ReportResults, AnalysedFrameWithEveryBox) {
 }
 
 TEST_F(ReportResults, DisplacementRowsByAnalysisType) {
-  // Values kept to three significant digits; rotations in degrees.
+  // Values kept to three significant digits; rotations in degrees, rounded
+  // after the conversion (1.396321E-3 rad is 0.0800033 degrees).
   struct Case {
     int type;
     std::vector<double> values;
@@ -70,13 +71,11 @@ TEST_F(ReportResults, DisplacementRowsByAnalysisType) {
        " 2             .00123       -.0457 "},
       {2, {1.2345e-3, -0.045678, 0.5}, "               DX            DY            RZ",
        "NO             [L]           [L]           [DEG]",
-       " 2             .00123       -.0457         28.6478897565412 "},
-      {3, {123456, -1, 0, 0.5, -0.25, 1e-9},
+       " 2             .00123       -.0457         28.6 "},
+      {3, {123456, -1, 0, 0.5, -0.25, 1.396321e-3},
        "               DX            DY            DZ            RX            RY            RZ",
        "NO             [L]           [L]           [L]           [DEG]         [DEG]         [DEG]",
-       // 1E-9 passes through single precision: 9.99999972E-10 rad
-       " 2             123000       -1             0             28.6478897565412           "
-       "-14.3239448782706            5.72957778926471E-08 "},
+       " 2             123000       -1             0             28.6         -14.3          .08 "},
   };
   m().combfactor(1, 2) = 0;  // combination 1: load case 1 alone
   for (const Case& c : cases) {

@@ -120,13 +120,14 @@ void stressheading(Writer& w, std::string_view text) {
   w.blank();
 }
 
-void analysisblock(Writer& w, bool analysed) {
+// `periods`: the modes of a frequency analysis (empty without one).
+void analysisblock(Writer& w, bool analysed, const std::vector<double>& periods) {
   w.pageheader();
   w.empty();
   w.empty();
   w.line("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ ANALYSIS REPORT ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~");
   w.empty();
-  if (!analysed) {
+  if (!analysed && periods.empty()) {
     w.line("NO ANALYSIS PERFORMED");
   } else {
     switch (w.resultdofmode) {
@@ -136,6 +137,16 @@ void analysisblock(Writer& w, bool analysed) {
       case 3: w.line("Three Dimensional analysis X Y Z RX RY RZ degree of freedom"); break;
       default: break;
     }
+  }
+  if (!periods.empty()) {
+    w.empty();
+    w.line("FREQUENCY ANALYSIS PERFORMED");
+    w.empty();
+    w.line("MODE          PERIOD");
+    w.line("              [T]");
+    w.empty();
+    for (std::size_t k = 0; k < periods.size(); ++k)
+      w.line(pio::PrintLine().number(static_cast<double>(k + 1)).zone().number(periods[k]));
   }
   w.empty();
   w.empty();
@@ -166,15 +177,20 @@ void sections(Writer& w, const ReportChoice& c) {
     w.combinations();
   }
 
-  int type = 0;
+  int type = 0, modetype = 0;
+  std::vector<double> periods;
   const bool analysed = displacementtype(w, type);
-  if (analysed) w.resultdofmode = type;
-  analysisblock(w, analysed);
+  const bool frequencies = w.modeperiods(modetype, periods);
+  if (analysed)
+    w.resultdofmode = type;
+  else if (frequencies)
+    w.resultdofmode = modetype;
+  analysisblock(w, analysed, periods);
 
   if (c[kReportDisplacements]) {
     w.pageheader();
     if (!w.displacements()) {
-      w.line("NO ANALYSIS PERFORMED");
+      w.line(frequencies ? "NO STATIC ANALYSIS PERFORMED" : "NO ANALYSIS PERFORMED");
       return;
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "post/reportwriter.h"
+#include "post/resultreaders.h"
 
 namespace post {
 
@@ -221,6 +222,27 @@ bool Writer::displacements() {
     empty();
   }
   return true;
+}
+
+bool Writer::modeperiods(int& type, std::vector<double>& periods) {
+  periods.clear();
+  const auto file = resultfile(".EIG");
+  if (file.empty()) return false;
+  try {
+    pio::FieldReader r = pio::FieldReader::fromFile(file);
+    type = r.readInt();
+    const int n = r.readInt();
+    const int per = post::valuesperrecord(type);
+    if (per == 0 || n < 0) return false;
+    while (!r.atEnd()) {
+      periods.push_back(r.readDouble());
+      for (long long i = 0; i < static_cast<long long>(n) * per; ++i) r.readDouble();
+    }
+  } catch (const pio::FieldError&) {
+    periods.clear();
+    return false;
+  }
+  return !periods.empty();
 }
 
 void Writer::nodalforces() {

@@ -57,6 +57,9 @@ class Writer {
   // Sections of the results.
   void mass();
   bool displacements();  // false: no displacement file
+  // The analysis type and the value of each mode block (the period) of the
+  // mode shape file; false when there is none or it is damaged.
+  bool modeperiods(int& type, std::vector<double>& periods);
   void nodalforces();
   void linestresses();
   void elementstresses(bool averaged, bool global);

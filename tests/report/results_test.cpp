@@ -146,6 +146,32 @@ TEST_F(ReportResults, NodalForceRowsByAnalysisType) {
   }
 }
 
+TEST_F(ReportResults, AFrequencyRunListsItsModes) {
+  // A frequency analysis alone: a mode shape file (two modes, periods 0.5
+  // and 0.125) and no displacement file.
+  std::string eig = "3\r\n6\r\n";
+  for (double period : {0.5, 0.125}) {
+    eig += pio::fieldDouble(period) + "\r\n";
+    for (int n = 1; n <= 6; ++n) eig += "0,0,0,0,0,1\r\n";
+  }
+  writeFile(base() + ".EIG", eig);
+  const auto all = lines(report(boxes({post::kReportDisplacements})));
+  EXPECT_EQ(std::count(all.begin(), all.end(), "NO ANALYSIS PERFORMED"), 0);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "Three Dimensional analysis X Y Z RX RY RZ degree of freedom"), 1);
+  const auto block = between(all, "FREQUENCY ANALYSIS PERFORMED", "******************  MASS REPORT *******************");
+  const std::vector<std::string> want = {"FREQUENCY ANALYSIS PERFORMED", "", "MODE          PERIOD",
+                                         "              [T]", "", " 1             .5 ", " 2             .125 ",
+                                         "", ""};
+  EXPECT_EQ(block, want);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "NO STATIC ANALYSIS PERFORMED"), 1);
+
+  // Without either file the report says that no analysis was performed.
+  fs::remove(base() + ".EIG");
+  const auto none = lines(report(boxes({post::kReportDisplacements})));
+  EXPECT_EQ(std::count(none.begin(), none.end(), "NO ANALYSIS PERFORMED"), 2);
+  EXPECT_EQ(std::count(none.begin(), none.end(), "FREQUENCY ANALYSIS PERFORMED"), 0);
+}
+
 TEST_F(ReportResults, MassSummaryGivesCentresAndRadiiOfGyration) {
   // Group "Plate": two masses of 2 at x = -3 and x = +3: radius of
   // gyration 3 about y and z, 0 about x. Group "Beam": mass 1 at x = 2

@@ -75,10 +75,12 @@ Range stressrange(const model::Document& p, bool linelements) {
   if (comp < 1 || comp > 13 || t.ubound0() < 13 || t.ubound2() < 4) return r;
   const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
   for (int e = 1; e <= slots; ++e) {
-    if (!inpostset(p, e)) continue;
-    const bool line = m.typenodes(m.elements(e, 0)) == 2;
-    if (line != linelements) continue;
-    for (int j = 1; j <= 4; ++j) {
+    const int type = m.elements(e, 0);
+    if (type == 0 || !inpostset(p, e)) continue;
+    const int nn = m.typenodes(type);
+    if ((nn == 2) != linelements) continue;
+    // Only the element's own nodes: the slots behind them hold no values.
+    for (int j = 1; j <= std::min(nn, 4); ++j) {
       const float v = static_cast<float>(t(comp, e, j));
       if (static_cast<float>(r.max) < v) r.max = v;
       if (static_cast<float>(r.min) > v) r.min = v;

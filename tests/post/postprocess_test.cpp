@@ -192,20 +192,20 @@ TEST_F(Post, StressRangeOfTheScannedElements) {
   m.elements(3, 0) = 4;  // quadrilateral
   p.options.stresscomp = 1;
   for (int j = 1; j <= 3; ++j) p.results.elemresults(1, 1, j) = 10 * j;
-  p.results.elemresults(1, 2, 1) = -50;
+  p.results.elemresults(1, 2, 1) = 20;
   p.results.elemresults(1, 2, 2) = 70;
   for (int j = 1; j <= 4; ++j) p.results.elemresults(1, 3, j) = 5;
   p.results.resultsloaded = true;
 
   marks.setchecked(Menu::Post, post::kContour, true);
   pp.stressminmax();
-  EXPECT_EQ(pp.dispmin, 0);  // the triangle's fourth slot takes part
+  EXPECT_EQ(pp.dispmin, 5);  // the quadrilateral: the triangle's empty fourth slot takes no part
   EXPECT_EQ(pp.dispmax, 30);
 
   marks.setchecked(Menu::Post, post::kContour, false);
   marks.setchecked(Menu::Post, post::kElemStress, true);
   pp.stressminmax();
-  EXPECT_EQ(pp.dispmin, -50);
+  EXPECT_EQ(pp.dispmin, 20);  // the beam's two nodes only
   EXPECT_EQ(pp.dispmax, 70);
 
   // The element set: only the quadrilateral, all values 5.

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "loads/loadcases.h"
+#include "loads/loadedit.h"
 #include "platform/io/fieldio.h"
-#include "platform/io/numfmt.h"
 
 namespace loads {
 
@@ -24,16 +23,6 @@ int combinationsheld(const model::Model& m) {
 
 }  // namespace
 
-std::string factortext(float f) { return pio::generalNumber(f, 7); }
-
-bool factorvalue(const std::string& text, float* value) {
-  double v = 0;
-  if (!pio::parseNumber(text, v) || !std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
-    return false;
-  if (value) *value = static_cast<float>(v);
-  return true;
-}
-
 std::vector<std::string> equationlines(const model::Model& m, int c) {
   std::vector<std::string> lines{std::string()};
   if (c < 1 || c > m.combfactor.ubound0()) return lines;
@@ -44,21 +33,14 @@ std::vector<std::string> equationlines(const model::Model& m, int c) {
     if (lines.back().size() > 25) lines.emplace_back();
     std::string& line = lines.back();
     line += f < 0 ? "- " : "+ ";
-    if (std::fabs(f) != 1) line += factortext(std::fabs(f)) + " x ";
+    if (std::fabs(f) != 1) line += valuetext(std::fabs(f)) + " x ";
     line += m.lcname[l] + " ";
   }
   return lines;
 }
 
 std::string defaultcombinationname(const model::Model& m, int n) {
-  std::string name = "Lcomb" + std::to_string(n);
-  const int count = combinationsheld(m);
-  for (bool taken = true; taken;) {
-    taken = false;
-    for (int i = 1; i <= count && !taken; ++i) taken = m.combname[i] == name;
-    if (taken) name += "*";
-  }
-  return name;
+  return freename("Lcomb" + std::to_string(n), m.combname, combinationsheld(m));
 }
 
 int combinationcapacity(const model::Model& m) {
@@ -89,7 +71,7 @@ void CombinationEditor::put() {
     form.name = m_.combname[cur_];
   }
   form.loadcase = n == 0 ? -1 : std::clamp(case_, 1, n) - 1;
-  form.factor = cm > 0 && n > 0 ? factortext(m_.combfactor(cur_, form.loadcase + 1)) : std::string();
+  form.factor = cm > 0 && n > 0 ? valuetext(m_.combfactor(cur_, form.loadcase + 1)) : std::string();
 }
 
 void CombinationEditor::showequation() {
@@ -119,7 +101,7 @@ void CombinationEditor::chooseloadcase(int index) {
 }
 
 void CombinationEditor::factorleft() {
-  if (!factorvalue(form.factor, nullptr)) form.factor = "0";
+  if (!fieldvalue(form.factor)) form.factor = "0";
 }
 
 void CombinationEditor::add(bool copy) {
@@ -151,8 +133,7 @@ void CombinationEditor::update() {
   if (!taken) {
     m_.combname[c] = name;
     // A field that holds no number stores 0, as it shows once left.
-    float f = 0;
-    if (!factorvalue(form.factor, &f)) f = 0;
+    const float f = fieldvalue(form.factor).value_or(0.0f);
     const int n = static_cast<int>(form.loadcases.size());
     if (n > 0) m_.combfactor(c, std::clamp(case_, 1, n)) = f;
   }

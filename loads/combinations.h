@@ -15,13 +15,6 @@ inline constexpr const char* kOneCombinationMinimum = "Not allowed, one loadcomb
 inline constexpr const char* kDeleteCombination = "Delete loadcombination?";
 inline constexpr const char* kEquationCaption = "Equation of Load Combination: ";
 
-// A factor as a field and the equation show it: up to seven digits, no
-// leading blank.
-std::string factortext(float f);
-// The factor a field holds: a number within single precision (C locale),
-// else nothing.
-bool factorvalue(const std::string& text, float* value);
-
 // The lines of the equation of combination c: signed terms "+ " or "- ",
 // the magnitude and " x " when it is not 1, the load case name and a
 // blank; zero factors left out. A line is broken between terms once it is

@@ -79,17 +79,18 @@ void BM_AssembleBeamGrid(benchmark::State& state) {
   const Grid g = makeGrid();
   const std::vector<solver::GeomRecord> recs = records(g.fields);
   const GroupTable groups = groupTable();
-  BandMatrix k;
-  k.resize(6 * kNodes + 6, g.halfband + 6);
+  solver::sparse::Connectivity conn;
+  for (const solver::GeomRecord& r : recs) conn.add(r.node.data(), r.nodecount);
+  solver::sparse::SparseMatrix k = solver::sparse::pattern(kNodes, 6, conn);
   auto w = std::make_unique<ElementWork>();
   for (auto _ : state) {
     state.PauseTiming();
-    std::fill(k.a.begin(), k.a.end(), 0.0);
+    std::fill(k.values.begin(), k.values.end(), 0.0);
     w->clearwork();
     w->anatype = 3;
     w->ndof = 6;
     w->nnodes = kNodes;
-    w->kband = &k;
+    w->kmatrix = &k;
     w->groups = &groups;
     state.ResumeTiming();
     for (int e = 1; e <= g.nelem; ++e) {
@@ -98,12 +99,12 @@ void BM_AssembleBeamGrid(benchmark::State& state) {
       w->eltype = w->rec.type;
       dispatchElement(*w);
     }
-    benchmark::DoNotOptimize(k.a.data());
+    benchmark::DoNotOptimize(k.values.data());
   }
   state.counters["elements"] = g.nelem;
   state.counters["equations"] = 6 * kNodes;
   state.counters["bandwidth"] = g.halfband;
-  state.counters["matrix_MB"] = 8.0 * k.a.size() / 1048576.0;
+  state.counters["matrix_MB"] = k.bytes() / 1048576.0;
 }
 
 void BM_StiffnessStage(benchmark::State& state) {
@@ -139,12 +140,12 @@ void BM_StiffnessStage(benchmark::State& state) {
   StiffnessResult res;
   for (auto _ : state) {
     res = solver::stiffness::stiffness(StiffnessInput{(dir / "grid").string(), 3, dir}, rep);
-    benchmark::DoNotOptimize(res.kband.a.data());
+    benchmark::DoNotOptimize(res.kmatrix.values.data());
   }
   state.counters["elements"] = res.nelemrec;
   state.counters["equations"] = res.neq - res.ndof;
   state.counters["bandwidth"] = res.bandwidth - res.ndof;
-  state.counters["matrix_MB"] = 8.0 * res.kband.a.size() / 1048576.0;
+  state.counters["matrix_MB"] = res.kmatrix.bytes() / 1048576.0;
   fs::remove_all(dir);
 }
 

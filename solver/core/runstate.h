@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/core/band.h"
+#include "solver/core/sparsematrix.h"
 
 namespace solver {
 
@@ -76,8 +76,8 @@ struct RunState {
   int runnodalstress = 1;  // field 8
 
   int ndof = 0;       // freedoms per node from anatype: 3, 2, 3, 6
-  int neq = 0;        // upper row bound of kband (ndof * nnodes + ndof)
-  int bandwidth = 0;  // upper column bound of kband
+  int neq = 0;        // upper bound of the load vectors (ndof * nnodes + ndof)
+  int bandwidth = 0;  // band width of the geometry file plus ndof (band-layout ".MAT")
   bool gapflag = false;  // the model holds a gap element (type 14)
   int iter = 0;          // pass counter of the gap iteration
   double dnorm = 0;      // displacement change between two gap passes
@@ -110,12 +110,12 @@ struct RunState {
   std::vector<double> elemvalue;  // 0..nelements, in-plane axis rotation (radians)
 
   // ---- arrays the later stages share ----------------------------------------
-  // The band matrix the stiffness stage assembled in this run, as it wrote
-  // it to ".MAT"; empty when that stage did not run. The first later stage
-  // that needs the matrix (the frequency stage, the static stage or the
-  // first pass of the gap iteration) takes it over instead of reading the
-  // file back; the stages after it read ".MAT".
-  BandMatrix kband;
+  // The stiffness matrix the stiffness stage assembled in this run, as it
+  // wrote it to ".MAT" (compressed sparse storage, unconstrained); empty
+  // when that stage did not run. The solution stages (frequencies, static,
+  // nodal forces, the gap iteration) work on it in place and leave it as
+  // they found it; without it they read ".MAT".
+  sparse::SparseMatrix kmatrix;
   std::vector<double> nodalmass;  // 0..neq lumped masses
   Table2<double> loadvec;         // (0..nloadcases, 0..neq) loads, then displacements
   // Group properties of the model's ".mlt" as the last stage that read them

@@ -125,7 +125,7 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
     st.stiffness(rs, rep);
     rs.stiffnessbuilt = true;
     // The assembled matrix stays in memory only for a stage that takes it.
-    if (rs.runfreq != 1 && rs.runsolve != 1 && !rs.gapflag) rs.kband = BandMatrix();
+    if (rs.runfreq != 1 && rs.runsolve != 1 && !rs.gapflag) rs.kmatrix = sparse::SparseMatrix();
   }
   if (rs.runmass == 1) {
     st.massmatrix(rs, rep);
@@ -153,7 +153,7 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
     deletemodelfile(rs, ".KRT");
     st.nonlinear(rs, rep);
   }
-  rs.kband = BandMatrix();
+  rs.kmatrix = sparse::SparseMatrix();
 }
 
 void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {

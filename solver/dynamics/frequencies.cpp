@@ -21,7 +21,6 @@
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
-#include "solver/core/band.h"
 
 namespace solver::dynamics {
 
@@ -137,14 +136,13 @@ void frequencies(RunState& rs, StageReporter& rep) {
 
     label = line::kMatrix;
     rep.step(win, "Reading Stiffness Matrix from file");
-    BandMatrix k;
-    statics::basematrix(rs, k);
+    sparse::SparseMatrix& a = statics::basematrix(rs);
 
     // Constrained freedoms and freedoms without stiffness are held at zero
     // (by the penalty diagonal); they carry no inertia.
     label = line::kConstraints;
-    std::vector<char> held;
-    statics::holdfreedoms(rs, k, n, held);
+    const statics::HeldFreedoms hold(rs, a, n);
+    const std::vector<char>& held = hold.held;
     label = line::kMassScaling;
     int nfree = 0, nmassed = 0;
     for (int e = 1; e <= n; ++e) {
@@ -171,8 +169,6 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // takes most of the time, and a factorisation spread over cores that
     // other work keeps busy was measured 15 times slower than on one.
     so.threads = 1;
-    const sparse::SparseMatrix a = sparse::fromband(k.a.data(), k.stride(), n);
-    k = BandMatrix();
     sparse::Factorization f;
     const int nmodes = std::min(kMaxModes, nmassed);
     // The block iteration solves some twenty vectors some thirty times.

@@ -18,7 +18,7 @@
 
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
-#include "solver/core/band.h"
+#include "solver/core/sparsematrix.h"
 
 namespace solver::statics {
 
@@ -55,8 +55,8 @@ struct GapPass {
   int changed = 0;  // of them in another state than in the previous pass
 };
 
-// Stage "Gap". `k` holds the base matrix with the model's bounds
-// (rs.neq, rs.bandwidth as the geometry header gives them). Reads the
+// Stage "Gap". `k` holds the base matrix of the model's nodes and
+// freedoms, its pattern joining the nodes of every gap. Reads the
 // geometry file ".DAT" and the groups of ".MLT"; adds E A / L of every
 // closed gap to `k` and its clearance force pair to `gapload`, which is
 // sized 0..neq here and cleared first. A gap's state follows from
@@ -66,7 +66,7 @@ struct GapPass {
 // 1 for every record that is not a gap. On a failure the stage shows its
 // messages or error display and "CALCULATION STOPPED", then throws
 // StageError.
-GapPass gapstiff(RunState& rs, StageReporter& rep, BandMatrix& k,
+GapPass gapstiff(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k,
                  const std::vector<double>& lastdisp, std::vector<double>& gapload);
 
 // Stage "Non-Linear 1.0": the passes of base matrix (".MAT"), "Gap" and the

@@ -79,7 +79,7 @@ bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp
   return true;
 }
 
-GapPass run(RunState& rs, Stage& st, BandMatrix& k, const std::vector<double>& lastdisp,
+GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<double>& lastdisp,
             std::vector<double>& gapload) {
   StageReporter& rep = st.rep;
   GapPass pass;
@@ -107,7 +107,7 @@ GapPass run(RunState& rs, Stage& st, BandMatrix& k, const std::vector<double>& l
     label = gapline::kSizes;
     const long long neq = static_cast<long long>(nnodes) * ndof + ndof;
     const long long bandwidth = static_cast<long long>(halfband) + ndof;
-    if (neq != k.neq || bandwidth != k.bandwidth ||
+    if (k.n != nnodes * ndof ||
         lastdisp.size() != static_cast<std::size_t>(neq) + 1)
       throw StageError(err::kSubscript, label, "the stiffness matrix does not fit the geometry file " + datpath);
     rep.sizes(neq - ndof, bandwidth - ndof,
@@ -120,7 +120,7 @@ GapPass run(RunState& rs, Stage& st, BandMatrix& k, const std::vector<double>& l
     w->nnodes = nnodes;
     w->halfband = halfband;
     w->nelemrec = nelemrec;
-    w->kband = &k;
+    w->kmatrix = &k;
     w->reporter = &rep;
     w->apppath = rs.apppath;
     w->modelbase = rs.modelbase;
@@ -169,7 +169,7 @@ GapPass run(RunState& rs, Stage& st, BandMatrix& k, const std::vector<double>& l
 
 }  // namespace
 
-GapPass gapstiff(RunState& rs, StageReporter& rep, BandMatrix& k,
+GapPass gapstiff(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k,
                  const std::vector<double>& lastdisp, std::vector<double>& gapload) {
   GapPass pass;
   const StageFrame frame{Window::Stage, "Gap", {"CALCULATION STOPPED"}};

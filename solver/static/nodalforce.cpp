@@ -17,25 +17,11 @@
 
 namespace solver::statics {
 
-void bandproduct(const RunState& rs, const BandMatrix& k, int n, Table2<double>& forcevec) {
+void stiffnessproduct(const RunState& rs, const sparse::SparseMatrix& k, Table2<double>& forcevec) {
   forcevec.dim(rs.nloadcases, rs.neq);
-  const int cols = k.bandwidth;
-  for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-    const double* u = rs.loadvec.row(lc);
-    double* f = forcevec.row(lc);
-    for (int i = 1; i <= n; ++i) {
-      const double* row = k.row(i);
-      const int last = std::min(cols, n - i + 1);
-      double sum = row[1] * u[i];
-      const double ui = u[i];
-      for (int c = 2; c <= last; ++c) {
-        const double kij = row[c];
-        sum += kij * u[i + c - 1];
-        f[i + c - 1] += kij * ui;  // the coupling seen from the later row
-      }
-      f[i] += sum;
-    }
-  }
+  if (rs.nloadcases < 1) return;
+  sparse::multiply(k, rs.loadvec.row(1), forcevec.row(1), rs.nloadcases,
+                   static_cast<std::size_t>(rs.loadvec.cols));
 }
 
 std::string krttext(const RunState& rs, const Table2<double>& forcevec) {
@@ -90,17 +76,16 @@ void nodalforce(RunState& rs, StageReporter& rep) {
       throw StageError(err::kSubscript, label, "MODEL SHOULD BE SOLVED FIRST");
 
     label = line::kForceMatrix;
-    rep.step(win, "Reading Stiffness Matrix from file");
+    // The unconstrained matrix the static stage solved with, or ".MAT".
+    if (rs.kmatrix.n != n) rep.step(win, "Reading Stiffness Matrix from file");
     rep.sizes(neq - ndof, bandwidth - ndof,
               std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
-    BandMatrix k;
-    loadmatrix(rs, k);
+    const sparse::SparseMatrix& k = basematrix(rs);
 
     label = line::kForceProduct;
     rep.step(win, "Calculating Nodal Forces");
     Table2<double> forcevec;
-    bandproduct(rs, k, n, forcevec);
-    k = BandMatrix();
+    stiffnessproduct(rs, k, forcevec);
     rep.progress(win, percentshown(100));
 
     label = line::kForceLoads;

@@ -8,7 +8,7 @@
 
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
-#include "solver/core/band.h"
+#include "solver/core/sparsematrix.h"
 
 namespace solver::statics {
 
@@ -23,10 +23,9 @@ inline constexpr int kForceWrite = 22030;   // writing ".KRT"
 }  // namespace line
 
 // K u for every load case: forcevec(lc, i) = sum over j of K(i, j) u(lc, j)
-// for the equations 1..n of the symmetric band matrix k (upper band
-// stored), u taken from rs.loadvec. forcevec is sized here
-// (0..nloadcases, 0..neq).
-void bandproduct(const RunState& rs, const BandMatrix& k, int n, Table2<double>& forcevec);
+// for the equations 1..k.n of the symmetric matrix k, u taken from
+// rs.loadvec. forcevec is sized here (0..nloadcases, 0..neq).
+void stiffnessproduct(const RunState& rs, const sparse::SparseMatrix& k, Table2<double>& forcevec);
 
 // The text of ".KRT": the header in print zones, per load case a line per
 // node of the values forcevec - loadvec and a totals line numbered 0, then

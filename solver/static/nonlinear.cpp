@@ -39,9 +39,12 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
     rs.iter = 0;
     std::vector<double> lastdisp(static_cast<std::size_t>(rs.neq) + 1, 0.0);
     std::vector<double> gapload;
-    BandMatrix k;
+    // Each pass adds its closed gaps to a copy of the unconstrained matrix.
+    sparse::SparseMatrix k;
     for (;;) {
-      basematrix(rs, k);
+      const sparse::SparseMatrix& base = basematrix(rs);
+      if (k.colptr.empty()) k = base;
+      else k.values.assign(base.values.begin(), base.values.end());
       const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload);
       // A pass whose change the static stage does not measure never ends
       // the iteration.

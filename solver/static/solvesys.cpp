@@ -15,6 +15,7 @@
 #include "solver/core/frame.h"
 #include "solver/core/shared.h"
 #include "solver/static/bandsolver.h"
+#include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
 #include "solver/static/waveloads.h"
 
@@ -42,48 +43,48 @@ void bandbounds(RunState& rs, int ndof, int label) {
   rs.bandwidth = static_cast<int>(bandwidth);
 }
 
-void loadmatrix(const RunState& rs, BandMatrix& k) {
+void loadmatrix(const RunState& rs, sparse::SparseMatrix& k) {
   const int label = line::kMatrix;
   const std::string path = findmodelfile(rs, ".MAT");
   if (path.empty()) throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".MAT");
-  // Refuse a file of another size before sizing the matrix for it.
-  const std::size_t values = bandValues(rs.neq, rs.bandwidth);
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(path, ec);
-  if (ec || values == 0 || bytes / 8 != values || bytes % 8 != 0)
-    throw StageError(err::kPastEnd, label, "STIFFNESS MATRIX FILE DOES NOT FIT THE MODEL: " + path);
-  k.resize(rs.neq, rs.bandwidth);
   try {
-    readMatrixFile(path, k);
+    k = sparse::readmatrixfile(path, rs.nnodes, rs.ndof, rs.bandwidth);
   } catch (const std::runtime_error& e) {
-    throw StageError(err::kPastEnd, label, e.what());
+    throw StageError(err::kPastEnd, label, "STIFFNESS MATRIX FILE DOES NOT FIT THE MODEL: " + path);
   }
 }
 
-void basematrix(RunState& rs, BandMatrix& k) {
-  if (!rs.kband.a.empty() && rs.kband.neq == rs.neq && rs.kband.bandwidth == rs.bandwidth) {
-    k = std::move(rs.kband);
-    rs.kband = BandMatrix();
-  } else {
-    rs.kband = BandMatrix();
-    loadmatrix(rs, k);
+sparse::SparseMatrix& basematrix(RunState& rs) {
+  if (rs.kmatrix.n != rs.nnodes * rs.ndof || rs.kmatrix.colptr.empty()) {
+    rs.kmatrix = sparse::SparseMatrix();
+    loadmatrix(rs, rs.kmatrix);
   }
+  return rs.kmatrix;
 }
 
-std::vector<Constraint> holdfreedoms(const RunState& rs, BandMatrix& k, int n,
-                                     std::vector<char>& held) {
+std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
+                                     std::vector<char>& held, std::vector<double>& original) {
   held.assign(static_cast<std::size_t>(n) + 1, 0);
+  original.assign(static_cast<std::size_t>(n) + 1, 0.0);
   std::vector<Constraint> cons = readconstraints(rs);
   for (const Constraint& c : cons) {
-    k.at(c.eq, 1) = kPenalty;
+    if (!held[c.eq]) original[c.eq] = k.diag(c.eq);
+    k.diag(c.eq) = kPenalty;
     held[c.eq] = 1;
   }
   for (int i = 1; i <= n; ++i)
-    if (std::fabs(k.at(i, 1)) <= kTolerance) {
-      k.at(i, 1) = kPenalty;
+    if (std::fabs(k.diag(i)) <= kTolerance) {
+      if (!held[i]) original[i] = k.diag(i);
+      k.diag(i) = kPenalty;
       held[i] = 2;
     }
   return cons;
+}
+
+void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,
+                     const std::vector<double>& original) {
+  for (std::size_t i = 1; i < held.size(); ++i)
+    if (held[i]) k.diag(static_cast<int>(i)) = original[i];
 }
 
 void dispchange(RunState& rs) {
@@ -116,7 +117,7 @@ void writervp(const RunState& rs) {
     throw StageError(err::kBadFileName, line::kWriteRvp, "cannot write " + path + ": " + why);
 }
 
-void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory,
+void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
               const std::vector<double>* addload) {
   const Window win = Window::Stage;
   // A failure shows the error display and the reason. Inside the gap
@@ -149,15 +150,13 @@ void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory,
     readgrouptable(rs);
 
     label = line::kMatrix;
-    BandMatrix own;
-    BandMatrix* k = inMemory;
+    sparse::SparseMatrix* k = inMemory;
     if (!k) {
       rep.step(win, "Reading Stiffness Matrix from file");
       rep.sizes(neq - ndof, bandwidth - ndof,
                 std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
-      basematrix(rs, own);
-      k = &own;
-    } else if (k->neq != rs.neq || k->bandwidth != rs.bandwidth) {
+      k = &basematrix(rs);
+    } else if (k->n != n) {
       throw StageError(err::kSubscript, label, "stiffness matrix of another size than the model");
     }
 
@@ -177,8 +176,9 @@ void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory,
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.
     label = line::kConstraints;
-    std::vector<char> held;
-    for (const Constraint& c : holdfreedoms(rs, *k, n, held)) rs.loadvec(1, c.eq) = c.value * kPenalty;
+    const HeldFreedoms hold(rs, *k, n);
+    const std::vector<char>& held = hold.held;
+    for (const Constraint& c : hold.constraints) rs.loadvec(1, c.eq) = c.value * kPenalty;
     // Freedoms without stiffness are held at zero. A load on one would be
     // lost without trace: nothing in the model can carry it.
     for (int i = 1; i <= n; ++i)
@@ -193,16 +193,18 @@ void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory,
       }
 
     rep.step(win, "Check Model");
-    rep.step(win, "Solving System Matrix");
-    rep.progress(win, "Busy");
     label = kLineElimination;
     SolveOptions opt;
     opt.rep = &rep;
     opt.window = win;
     opt.ndof = ndof;
     opt.anatype = rs.anatype;
-    solveBand({k->a.data(), k->stride(), n},
-              {rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)}, opt);
+    sparse::Factorization f;
+    f.analyse(*k, held, sparse::methodfromenvironment(), rs.nloadcases);
+    rep.step(win, "Solving System Matrix (" + f.description() + ")");
+    rep.progress(win, "Busy");
+    f.factor(opt);
+    f.solve({rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)}, opt);
 
     rep.step(win, "Writing Solution to file");
     if (rs.gapflag && rs.iter != 0) {

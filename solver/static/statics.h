@@ -9,7 +9,7 @@
 #include "platform/io/fieldio.h"
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
-#include "solver/core/band.h"
+#include "solver/core/sparsematrix.h"
 
 namespace solver::statics {
 
@@ -59,9 +59,30 @@ std::vector<Constraint> readconstraints(const RunState& rs);
 // constraint of ".vpl" names (held[eq] = 1) and those without stiffness,
 // whose diagonal lies within kTolerance of 0 (held[eq] = 2), get kPenalty on
 // the diagonal of `k`; every other entry of `held` (0..n) is 0. Returns the
-// constraints, in file order.
-std::vector<Constraint> holdfreedoms(const RunState& rs, BandMatrix& k, int n,
-                                     std::vector<char>& held);
+// constraints, in file order. The diagonals replaced are kept in
+// `original` (0..n, entries of free freedoms unused) for releasefreedoms.
+std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
+                                     std::vector<char>& held, std::vector<double>& original);
+
+// Gives the held freedoms of `k` back their own diagonals: the matrix is
+// again the unconstrained one that the stiffness stage assembled.
+void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,
+                     const std::vector<double>& original);
+
+// Freedoms held (holdfreedoms) for the life of this object: the matrix is
+// given back its own diagonals when it ends, also when a solution fails.
+struct HeldFreedoms {
+  sparse::SparseMatrix& k;
+  std::vector<char> held;
+  std::vector<double> original;
+  std::vector<Constraint> constraints;
+  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
+    constraints = holdfreedoms(rs, k, n, held, original);
+  }
+  ~HeldFreedoms() { releasefreedoms(k, held, original); }
+  HeldFreedoms(const HeldFreedoms&) = delete;
+  HeldFreedoms& operator=(const HeldFreedoms&) = delete;
+};
 
 // Reads the group properties and spring matrices of ".MLT" into
 // rs.groupprop and rs.groupmatrix.
@@ -77,17 +98,17 @@ void readdatheader(RunState& rs, int label);
 // int range are a StageError (`label`).
 void bandbounds(RunState& rs, int ndof, int label);
 
-// Reads the stored stiffness matrix ".MAT" into `k`, which is sized here
-// from rs.neq and rs.bandwidth, the bounds the stiffness stage wrote it
-// with. A missing file or one of another size is a StageError.
-void loadmatrix(const RunState& rs, BandMatrix& k);
+// Reads the stored stiffness matrix ".MAT" into `k`: the compressed layout
+// the stiffness stage writes, or the band layout of earlier runs (bounds
+// rs.neq and rs.bandwidth, as the stiffness stage wrote it). A missing file
+// or one that does not fit the model is a StageError.
+void loadmatrix(const RunState& rs, sparse::SparseMatrix& k);
 
-// The matrix the stiffness stage assembled, into `k`: taken over from
-// rs.kband when that holds it with the bounds rs.neq and rs.bandwidth
-// (rs.kband is then empty, so a later stage reads ".MAT"), otherwise read
-// from ".MAT" (loadmatrix). Taking it over rather than copying keeps one
-// matrix in memory at a time.
-void basematrix(RunState& rs, BandMatrix& k);
+// The unconstrained matrix of the run: rs.kmatrix, read from ".MAT" first
+// when the stiffness stage did not run (it then stays in rs.kmatrix for the
+// later stages). A stage that holds freedoms in it gives them back
+// (releasefreedoms) before it ends.
+sparse::SparseMatrix& basematrix(RunState& rs);
 
 // Builds the load vectors of every load case in rs.loadvec, which the
 // caller has sized (0..nloadcases, 0..neq): element loads from ".ell",
@@ -106,13 +127,14 @@ void writervp(const RunState& rs);
 
 // The whole stage. The stiffness matrix is taken from `inMemory` when
 // given (the gap iteration's rebuilt matrix); otherwise it is the matrix the
-// stiffness stage assembled (basematrix). The matrix is destroyed by the
-// solution. `addload`, when given (0..neq), is added to
+// stiffness stage assembled (basematrix), left unconstrained on return.
+// The equations are solved by the band or the sparse solver, whichever the
+// symbolic analysis finds cheaper (sparsesolver.h); the step text names it. `addload`, when given (0..neq), is added to
 // the load vector of every load case before the constraints are applied
 // (the clearance forces of the closed gaps). On return rs.loadvec holds the
 // displacements of every load case. On a failure the error display and a
 // message are shown, then StageError is thrown and no ".RVP" is written.
-void solvesys(RunState& rs, StageReporter& rep, BandMatrix* inMemory = nullptr,
+void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory = nullptr,
               const std::vector<double>* addload = nullptr);
 
 }  // namespace solver::statics

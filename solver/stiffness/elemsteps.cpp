@@ -107,24 +107,24 @@ void elemfreedoms(ElementWork& w) {
 
 void assemble(ElementWork& w) {
   w.stmt = kLabelAssemble;
-  BandMatrix& k = *w.kband;
-  const int last = w.ndof * w.nnodes;
+  sparse::SparseMatrix& k = *w.kmatrix;
+  const int last = k.n;
   for (int r = 1; r <= w.neldof; ++r) {
     const int er = w.eleq[r];
     for (int c = r; c <= w.neldof; ++c) {
       const double v = w.ke(r, c);
       const int ec = w.eleq[c];
-      const int row = ec >= er ? er : ec;
-      const int m = (ec >= er ? ec - er : er - ec) + 1;
-      if (row < 1 || row + m - 1 > last || m > k.bandwidth)
+      if (er < 1 || ec < 1 || er > last || ec > last)
         w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
-                                      " couples equations beyond the band width of the geometry file");
+                                      " couples equations outside the model");
       if (!std::isfinite(v))
         w.fail(errnum::overflow, "element record " + std::to_string(w.icounter) +
                                      " gives a stiffness that is not a finite number");
-      double* rowp = k.row(row);
-      rowp[m] += v;
-      if (m > rowp[0]) rowp[0] = m;
+      const long long p = k.find(er, ec);
+      if (p < 0)
+        w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+                                      " couples nodes that the stiffness matrix does not join");
+      k.values[static_cast<std::size_t>(p)] += v;
     }
   }
 }

@@ -20,7 +20,7 @@
 #include "solver/core/geomfile.h"
 #include "solver/core/stage.h"
 #include "platform/io/fieldio.h"
-#include "solver/core/band.h"
+#include "solver/core/sparsematrix.h"
 
 namespace solver::stiffness {
 
@@ -128,7 +128,7 @@ struct ElementWork {
   bool platedataread = false;
 
   // ---- connections -----------------------------------------------------------
-  BandMatrix* kband = nullptr;
+  sparse::SparseMatrix* kmatrix = nullptr;  // the pattern of every element, values added
   const GroupTable* groups = nullptr;
   StageReporter* reporter = nullptr;
   std::string apppath;    // program folder ("PLAT.ELM")
@@ -157,7 +157,7 @@ void elemprops(ElementWork& w);     // elgroup -> elprop (when the group changes
 void cleardirs(ElementWork& w);     // dmat rows 1..6, columns 1..3 := 0
 void localtoglobal(ElementWork& w); // tmat, dmat -> ke for node pairs a <= b
 void elemfreedoms(ElementWork& w);  // elnode -> eleq (nodes checked)
-void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kband
+void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kmatrix
 void mirrormatrix(ElementWork& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
 
 // ---- the element records ------------------------------------------------------

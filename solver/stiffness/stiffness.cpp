@@ -56,6 +56,28 @@ bool fitsInMemory(double bytes) {
   return bytes <= static_cast<double>(pages) * static_cast<double>(size);
 }
 
+}  // namespace
+
+sparse::Connectivity connectivity(const pio::FieldReader& dat, int nelemrec, int nnodes) {
+  // A copy of the reader after the header: the records are read past here
+  // and again by the element loop, which reports what is wrong with them.
+  pio::FieldReader in(dat);
+  sparse::Connectivity c;
+  GeomRecord rec;
+  try {
+    for (int i = 1; i <= nelemrec; ++i) {
+      if (!readgeomrecord(in, rec)) break;
+      bool inside = true;
+      for (int k = 0; k < rec.nodecount; ++k) inside = inside && rec.node[k] >= 1 && rec.node[k] <= nnodes;
+      if (inside && rec.nodecount > 0) c.add(rec.node.data(), rec.nodecount);
+    }
+  } catch (const pio::FieldError&) {
+  }
+  return c;
+}
+
+namespace {
+
 StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   StageReporter& rep = st.rep;
   StiffnessResult res;
@@ -88,13 +110,23 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
             std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
 
   st.label = kLabelDeclare;
-  const double bytes = 8.0 * (static_cast<double>(neq) + 1) * (static_cast<double>(bandwidth) + 1);
-  if (bandValues(static_cast<int>(neq), static_cast<int>(bandwidth)) == 0 || !fitsInMemory(bytes)) {
+  // The matrix holds what the elements couple, in compressed columns: its
+  // pattern comes from the element nodes before any element is computed.
+  // At the least it holds the couplings of every node's own freedoms.
+  const double leastcouplings = static_cast<double>(nnodes) * ndof * (ndof + 1) / 2;
+  const double leastbytes = 12.0 * leastcouplings + 4.0 * static_cast<double>(neq);
+  if (leastcouplings > std::numeric_limits<int>::max() || !fitsInMemory(leastbytes)) {
     const std::string text = "NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (" +
-                             std::to_string(static_cast<long long>(bytes / 1048576.0)) + " MB)";
+                             std::to_string(static_cast<long long>(leastbytes / 1048576.0)) + " MB)";
     throw StageError(errnum::overflow, st.label, text, {text});
   }
-  res.kband.resize(static_cast<int>(neq), static_cast<int>(bandwidth));
+  try {
+    res.kmatrix = sparse::pattern(nnodes, ndof, connectivity(dat, nelemrec, nnodes));
+  } catch (const std::length_error&) {
+    const std::string text = "NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (more than " +
+                             std::to_string(std::numeric_limits<int>::max()) + " couplings)";
+    throw StageError(errnum::overflow, st.label, text, {text});
+  }
 
   auto w = std::make_unique<ElementWork>();
   w->clearwork();
@@ -103,7 +135,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   w->nnodes = nnodes;
   w->halfband = halfband;
   w->nelemrec = nelemrec;
-  w->kband = &res.kband;
+  w->kmatrix = &res.kmatrix;
   w->reporter = &rep;
   w->apppath = in.apppath.string();
   w->modelbase = in.modelbase;
@@ -138,7 +170,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   st.step("Saving Matrix");
   const std::filesystem::path mat = pio::modelFile(in.modelbase, ".MAT");
   try {
-    writeMatrixFile(mat.string(), res.kband);
+    sparse::writeSparseFile(mat.string(), res.kmatrix, nnodes, ndof);
   } catch (const std::runtime_error& e) {
     throw StageError(errnum::badfile, st.label, e.what());
   }
@@ -172,7 +204,7 @@ namespace solver::stages {
 
 void stiffness(RunState& rs, StageReporter& rep) {
   ::solver::stiffness::GroupTable groups;
-  rs.kband = ::solver::BandMatrix();
+  rs.kmatrix = ::solver::sparse::SparseMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
       ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath}, rep, &groups);
   rs.ndof = res.ndof;
@@ -180,7 +212,7 @@ void stiffness(RunState& rs, StageReporter& rep) {
   rs.bandwidth = res.bandwidth;
   rs.nelemrec = res.nelemrec;
   // The matrix as saved, for the later stages of this run.
-  rs.kband = std::move(res.kband);
+  rs.kmatrix = std::move(res.kmatrix);
   // The group tables as this stage read them, for the later stages.
   rs.groupprop.dim(groups.ngroups, 12);
   rs.groupmatrix.dim(groups.ngroups, 6, 6);

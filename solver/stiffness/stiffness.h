@@ -1,11 +1,12 @@
 #pragma once
 // Stage "VOD 3.1": element stiffness matrices from the geometry file
-// "<model>.DAT", assembled into the banded global matrix and saved to
+// "<model>.DAT", assembled into the global matrix (compressed sparse storage) and saved to
 // "<model>.MAT"; gap elements leave their lines in "<model>.GPD".
 #include <filesystem>
 #include <string>
 
-#include "solver/core/band.h"
+#include "platform/io/fieldio.h"
+#include "solver/core/sparsematrix.h"
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
 #include "solver/stiffness/elemwork.h"
@@ -25,8 +26,15 @@ struct StiffnessResult {
   int bandwidth = 0;  // halfband + ndof
   int nelemrec = 0;
   int ngaprecords = 0;
-  BandMatrix kband;   // the assembled matrix, as saved
+  sparse::SparseMatrix kmatrix;  // the assembled matrix, as saved
 };
+
+// The element nodes of the geometry-file records that follow the header in
+// `dat` (read from a copy; `dat` itself stays where it is), for the pattern
+// of the stiffness matrix: every record with a shape whose nodes are in
+// 1..nnodes. Reading stops quietly at the first record that cannot be read;
+// the element loop reports it.
+sparse::Connectivity connectivity(const pio::FieldReader& dat, int nelemrec, int nnodes);
 
 // Freedoms per node of an analysis type: 3, 2, 3, 6 for types 0 .. 3
 // (0 for any other value).

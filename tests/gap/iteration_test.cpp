@@ -147,7 +147,7 @@ TEST_F(GapIteration, FailedPassStopsTheRunWithoutDisplacements) {
     writeFile(file(".RVP"), "old");
     fs::remove(file(c.removed));
     // The matrix comes from ".MAT" only when this run did not assemble it.
-    if (c.removed == ".MAT") rs.kband = solver::BandMatrix();
+    if (c.removed == ".MAT") rs.kmatrix = solver::sparse::SparseMatrix();
     EXPECT_THROW(solver::statics::nonlinear(rs, rep), solver::StageError);
     ASSERT_FALSE(rep.errors.empty());
     EXPECT_EQ(rep.errors.back(), std::make_pair(c.errnum, solver::statics::gapline::kIterPasses));

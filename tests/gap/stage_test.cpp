@@ -23,21 +23,29 @@ class GapStage : public GapFolder {
   void geometry(const Model& m) {
     prepare(m, false);
     const int neq = rs.nnodes * rs.ndof + rs.ndof;
-    k.resize(neq, rs.halfband + rs.ndof);
+    // A pattern joining every node with every other.
+    solver::sparse::Connectivity all;
+    all.first.push_back(rs.nnodes);
+    for (int n = 1; n <= rs.nnodes; ++n) all.nodes.push_back(n);
+    k = solver::sparse::pattern(rs.nnodes, rs.ndof, all);
     last.assign(static_cast<std::size_t>(neq) + 1, 0.0);
   }
   GapPass run(int iter) {
     rs.iter = iter;
     return gapstiff(rs, rep, k, last, load);
   }
-  // Sum of the magnitudes of the matrix entries (band lengths left out).
+  // Coupling of equation i with equation i + m - 1.
+  double at(int i, int m) const {
+    const long long p = k.find(i, i + m - 1);
+    return p < 0 ? 0.0 : k.values[static_cast<std::size_t>(p)];
+  }
+  // Sum of the magnitudes of the matrix entries.
   double matrixWeight() const {
     double s = 0;
-    for (int i = 0; i <= k.neq; ++i)
-      for (int m = 1; m <= k.bandwidth; ++m) s += std::fabs(k.at(i, m));
+    for (double v : k.values) s += std::fabs(v);
     return s;
   }
-  solver::BandMatrix k;
+  solver::sparse::SparseMatrix k;
   std::vector<double> last, load;
 };
 
@@ -89,10 +97,10 @@ TEST_F(GapStage, StateByApproachAgainstClearance) {
     EXPECT_EQ(rs.elemstate[1], c.closed ? 1.0 : 0.0);
     ASSERT_EQ(load.size(), static_cast<std::size_t>(3 * ndof + 1));
     if (c.closed) {
-      EXPECT_DOUBLE_EQ(k.at(eq1, 1), stiff);
-      EXPECT_DOUBLE_EQ(k.at(eq2, 1), stiff);
-      EXPECT_DOUBLE_EQ(k.at(eq1, eq2 - eq1 + 1), -stiff);
-      EXPECT_DOUBLE_EQ(matrixWeight(), 3 * stiff);  // upper band: two diagonals, one coupling
+      EXPECT_DOUBLE_EQ(at(eq1, 1), stiff);
+      EXPECT_DOUBLE_EQ(at(eq2, 1), stiff);
+      EXPECT_DOUBLE_EQ(at(eq1, eq2 - eq1 + 1), -stiff);
+      EXPECT_DOUBLE_EQ(matrixWeight(), 3 * stiff);  // upper triangle: two diagonals, one coupling
       // The clearance force pair: along the member at node 1, against it
       // at node 2.
       EXPECT_DOUBLE_EQ(load[eq1], stiff * g);
@@ -133,7 +141,7 @@ TEST_F(GapStage, OtherRecordsAreReadPastInStep) {
 
   for (int iter : {0, 1}) {
     SCOPED_TRACE(iter);
-    std::fill(k.a.begin(), k.a.end(), 0.0);
+    std::fill(k.values.begin(), k.values.end(), 0.0);
     rep = Recorder{};
     const GapPass p = run(iter);
     EXPECT_EQ(p.gaps, 2);
@@ -142,8 +150,8 @@ TEST_F(GapStage, OtherRecordsAreReadPastInStep) {
     for (int i = 1; i <= rs.nelemrec; ++i)
       EXPECT_EQ(rs.elemstate[i], (iter == 1 && i == gapB) ? 0.0 : 1.0) << "record " << i;
     // Only the gaps are in the matrix: E A / L = 200 * 50 / 1.
-    EXPECT_DOUBLE_EQ(k.at(z5, 1), 10000);
-    EXPECT_DOUBLE_EQ(k.at(z5, z6 - z5 + 1), -10000);
+    EXPECT_DOUBLE_EQ(at(z5, 1), 10000);
+    EXPECT_DOUBLE_EQ(at(z5, z6 - z5 + 1), -10000);
     EXPECT_DOUBLE_EQ(matrixWeight(), (iter == 0 ? 6 : 3) * 10000.0);
     // The type-3 notice: on the first pass only, once.
     EXPECT_EQ(rep.messages, iter == 0 ? std::vector<std::string>{"TRIMS ELEMENT IS NOT SUPPORTED"}

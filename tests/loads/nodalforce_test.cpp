@@ -32,22 +32,17 @@ TEST(NodalForce, KrtTextOfABarFixedAtOneEnd) {
             "\"END\"\r\n");
 }
 
-TEST(NodalForce, BandProductOfASymmetricMatrix) {
-  // K = [[4, 1, 0], [1, 5, 2], [0, 2, 6]] in band storage (two columns),
+TEST(NodalForce, ProductOfASymmetricMatrix) {
+  // K = [[4, 1, 0], [1, 5, 2], [0, 2, 6]] and a fourth equation of its own,
   // u = (1, 2, 3) and (0, 0, 1).
   RunState rs = memoryModel(1, {{0, 0, 0}, {1, 0, 0}}, {}, 0, 2);  // 4 equations
-  solver::BandMatrix k;
-  k.resize(rs.neq, 2);
-  const double band[4][2] = {{4, 1}, {5, 2}, {6, 0}, {1, 0}};
-  for (int i = 1; i <= 4; ++i) {
-    k.at(i, 1) = band[i - 1][0];
-    k.at(i, 2) = band[i - 1][1];
-  }
+  const double band[5][3] = {{0, 0, 0}, {0, 4, 1}, {0, 5, 2}, {0, 6, 0}, {0, 1, 0}};
+  const solver::sparse::SparseMatrix k = solver::sparse::fromband(&band[0][0], 3, 4);
   const double u[2][4] = {{1, 2, 3, 0}, {0, 0, 1, 0}};
   for (int lc = 1; lc <= 2; ++lc)
     for (int i = 1; i <= 4; ++i) rs.loadvec(lc, i) = u[lc - 1][i - 1];
   solver::Table2<double> f;
-  solver::statics::bandproduct(rs, k, 4, f);
+  solver::statics::stiffnessproduct(rs, k, f);
   const double want[2][4] = {{6, 17, 22, 0}, {0, 2, 6, 0}};
   for (int lc = 1; lc <= 2; ++lc)
     for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(f(lc, i), want[lc - 1][i - 1]) << lc << "," << i;
@@ -163,9 +158,10 @@ TEST_F(ForceRun, FailureStopsOnlyThisStageAndLeavesNoForceFile) {
     int errnum, line;
   };
   const Case cases[] = {
-      {"matrix file gone",
+      {"matrix neither in memory nor in its file",
        [](solver::StageTable& st, ForceRun& t) {
          st.nodalforce = [&t](RunState& rs, solver::StageReporter& rep) {
+           rs.kmatrix = solver::sparse::SparseMatrix();
            fs::remove(t.file(".MAT"));
            solver::stages::nodalforce(rs, rep);
          };

@@ -141,10 +141,11 @@ class StageRun : public ::testing::Test {
     const auto res = solver::stiffness::stiffness(in, rep);
     const int n = ndof * static_cast<int>(m.nodes.size());
     GlobalMatrix k(n);
-    for (int i = 1; i <= n; ++i)
-      for (int c = 1; c <= res.kband.bandwidth && i + c - 1 <= n; ++c) {
-        k.at(i - 1, i + c - 2) = res.kband.at(i, c);
-        k.at(i + c - 2, i - 1) = res.kband.at(i, c);
+    const solver::sparse::SparseMatrix& a = res.kmatrix;
+    for (int j = 0; j < a.n && j < n; ++j)
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
+        k.at(a.rowind[p], j) = a.values[p];
+        k.at(j, a.rowind[p]) = a.values[p];
       }
     return k;
   }

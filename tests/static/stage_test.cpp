@@ -62,6 +62,8 @@ class SpringModel : public ModelFolder {
     set(3, 3, 10);
     set(4, 4, diag4);
     writeMatrixFile(file(".MAT").string(), k);
+    // The stages take the matrix of this file, not one of an earlier solve.
+    rs.kmatrix = solver::sparse::SparseMatrix();
   }
   Rvp solve() {
     solvesys(rs, rep);
@@ -251,19 +253,43 @@ TEST_F(ModelFolder, PrescribedDzIsReadBackAsALength) {
   EXPECT_EQ(c[2].value, 1.5707963267949);
 }
 
-TEST_F(ModelFolder, StoredMatrixRoundTrip) {
+TEST_F(ModelFolder, StoredMatrixInEitherLayout) {
+  // Three nodes of two freedoms: equations 1..6 (8 with the spare rows of
+  // the band layout), band width 5.
+  rs.nnodes = 3;
+  rs.ndof = 2;
   rs.neq = 8;
   rs.bandwidth = 5;
   BandMatrix k;
   k.resize(8, 5);
   for (int i = 1; i <= 6; ++i)
-    for (int m = 1; m <= 3; ++m) k.at(i, m) = i * 10 + m;
+    for (int m = 1; m <= 3 && i + m - 1 <= 6; ++m) k.at(i, m) = i * 10 + m;
   for (int i = 1; i <= 6; ++i) k.at(i, 0) = 3;
+  const auto same = [&](const solver::sparse::SparseMatrix& a) {
+    ASSERT_EQ(a.n, 6);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = i; j <= 6; ++j) {
+        const long long p = a.find(i, j);
+        const double v = p < 0 ? 0.0 : a.values[static_cast<std::size_t>(p)];
+        EXPECT_EQ(v, j - i + 1 <= 5 ? k.at(i, j - i + 1) : 0.0) << i << "," << j;
+      }
+  };
+  // The band layout of earlier runs, then the compressed layout written
+  // from what was read.
   writeMatrixFile(file(".MAT").string(), k);
-  BandMatrix back;
+  solver::sparse::SparseMatrix back;
   loadmatrix(rs, back);
-  EXPECT_EQ(back.a, k.a);
+  same(back);
+  solver::sparse::writeSparseFile(file(".MAT").string(), back, rs.nnodes, rs.ndof);
+  solver::sparse::SparseMatrix again;
+  loadmatrix(rs, again);
+  same(again);
 
+  // A file of another model, a band file of another width, no file.
+  rs.nnodes = 4;
+  EXPECT_THROW(loadmatrix(rs, back), StageError);
+  rs.nnodes = 3;
+  writeMatrixFile(file(".MAT").string(), k);
   rs.bandwidth = 6;
   EXPECT_THROW(loadmatrix(rs, back), StageError);
   fs::remove(file(".MAT"));

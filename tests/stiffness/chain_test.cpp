@@ -83,14 +83,13 @@ TEST(StiffnessAfterGeometry, MixedModelCantilever) {
   EXPECT_EQ(rs.groupmatrix(2, 6, 6), 3.0f);
   EXPECT_TRUE(fs::exists(models / "m.GPD"));
 
-  BandMatrix k;
-  k.resize(rs.neq, rs.bandwidth);
-  readMatrixFile((models / "m.MAT").string(), k);
+  const solver::sparse::SparseMatrix k =
+      solver::sparse::readmatrixfile((models / "m.MAT").string(), rs.nnodes, rs.ndof, rs.bandwidth);
   const int n = 54;
   std::vector<int> fixed = {1, 2, 3, 4, 5, 6};
   for (int e = 31; e <= 54; ++e) fixed.push_back(e);  // nodes 6..9
   // The spring's node got its diagonal 3 on top of the membranes.
-  EXPECT_GT(k.at(7 * 6 + 6, 1), 3.0 - 1e-12);
+  EXPECT_GT(entry(k, 7 * 6 + 6, 7 * 6 + 6), 3.0 - 1e-12);
   std::vector<double> f(n, 0.0);
   const double P = 0.5;
   f[4 * 6 + 1] = P;  // tip, Y: bending about local z

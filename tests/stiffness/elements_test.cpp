@@ -71,35 +71,26 @@ void lineRecord(Bench& b, int type, int n1, int n2, Vec3 p1, Vec3 p2, int group)
 
 // ---- shared steps ------------------------------------------------------------------
 
-TEST(SharedSteps, AssemblyRowsColumnsAndBandLengths) {
+TEST(SharedSteps, AssemblyRowsAndColumns) {
   // Bars along X in analysis type 0 (3 freedoms per node), E A / L = 1.
   Bench b(0, 4);
   b.prop(1, 1, 1.0);
   b.prop(1, 4, 1.0);
   // Node numbers decreasing: node 3 to node 1, equations 7 and 1.
   lineRecord(b, 1, 3, 1, {1, 0, 0}, {0, 0, 0}, 1);
-  EXPECT_EQ(b.k.at(1, 7), -1.0);  // row 1, column 7 - 1 + 1
-  EXPECT_EQ(b.k.at(1, 1), 1.0);
-  EXPECT_EQ(b.k.at(7, 1), 1.0);
-  // Band lengths: row 1 reaches column 9 (node 3's last freedom), row 7
-  // (node 3) its own three, zeros included.
-  EXPECT_EQ(b.k.at(1, 0), 9.0);
-  EXPECT_EQ(b.k.at(7, 0), 3.0);
-  EXPECT_EQ(b.k.at(9, 0), 1.0);
-  // A second element on the same pair adds up; a shorter coupling (node 1
-  // with node 2) leaves the longer band length of row 1.
+  EXPECT_EQ(b.K(1, 7), -1.0);
+  EXPECT_EQ(b.K(7, 1), -1.0);
+  EXPECT_EQ(b.K(1, 1), 1.0);
+  EXPECT_EQ(b.K(7, 7), 1.0);
+  // A second element on the same pair adds up, and so does one on node 1
+  // with node 2.
   lineRecord(b, 1, 1, 3, {0, 0, 0}, {1, 0, 0}, 1);
   lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
-  EXPECT_EQ(b.k.at(1, 7), -2.0);
-  EXPECT_EQ(b.k.at(1, 4), -1.0);
-  EXPECT_EQ(b.k.at(1, 1), 3.0);
-  EXPECT_EQ(b.k.at(1, 0), 9.0);
-  // Row 0 and the rows of no node stay 0; node 4 received nothing.
-  for (int m = 0; m <= b.k.bandwidth; ++m) {
-    EXPECT_EQ(b.k.at(0, m), 0.0);
-    EXPECT_EQ(b.k.at(b.eq(4, 1), m), 0.0);
-    EXPECT_EQ(b.k.at(b.k.neq, m), 0.0);
-  }
+  EXPECT_EQ(b.K(1, 7), -2.0);
+  EXPECT_EQ(b.K(1, 4), -1.0);
+  EXPECT_EQ(b.K(1, 1), 3.0);
+  // Node 4 received nothing.
+  for (int j = 1; j <= b.neqUsed(); ++j) EXPECT_EQ(b.K(b.eq(4, 1), j), 0.0);
 }
 
 TEST(SharedSteps, GroupProperties) {
@@ -147,9 +138,12 @@ TEST(SharedSteps, BadIndicesStopTheStage) {
   }
 }
 
-TEST(SharedSteps, CouplingBeyondTheBandStops) {
+TEST(SharedSteps, CouplingOutsideThePatternStops) {
   Bench b(1, 3);
-  b.k.resize(b.k.neq, 4);  // header band width too small for nodes 1 and 3
+  solver::sparse::Connectivity pairs;  // nodes 1 and 3 never meet
+  pairs.add({1, 2});
+  pairs.add({2, 3});
+  b.k = solver::sparse::pattern(3, 2, pairs);
   b.prop(1, 1, 1.0);
   b.prop(1, 4, 1.0);
   EXPECT_THROW(lineRecord(b, 1, 1, 3, {0, 0, 0}, {1, 0, 0}, 1), StageError);
@@ -196,7 +190,6 @@ TEST(LineElements, ZeroLengthOrZeroPropertiesAddZeros) {
     lineRecord(b, 1, 1, 2, {0, 0, 0}, c.p2, 1);
     for (int i = 1; i <= 6; ++i)
       for (int j = 1; j <= 6; ++j) EXPECT_EQ(b.K(i, j), 0.0);
-    EXPECT_EQ(b.k.at(1, 0), 6.0);  // the band still grows
   }
 }
 
@@ -255,7 +248,7 @@ TEST(GapElement, LeavesALineAndNoStiffness) {
   lineRecord(b, 14, 3, 2, {0, 0, 0}, {0, 0, 2}, 1);
   EXPECT_EQ(b.w->ngaprecords, 2);
   EXPECT_EQ(b.w->gaptext, "1,2,0.6,0.8,0,5,0.25\r\n3,2,0,0,1,2,0.25\r\n");
-  for (double v : b.k.a) EXPECT_EQ(v, 0.0);
+  for (double v : b.k.values) EXPECT_EQ(v, 0.0);
 }
 
 // ---- three-node plane elements -------------------------------------------------------
@@ -352,7 +345,7 @@ TEST(Triangles, TypeThreeIsTypeTwoWithOneNotice) {
     triRecord(b, type, {1, 2, 3}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1);
     triRecord(b, type, {2, 4, 3}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, 1);
   }
-  EXPECT_EQ(b2.k.a, b3.k.a);
+  EXPECT_EQ(b2.k.values, b3.k.values);
   ASSERT_EQ(b3.rep.messages.size(), 1u);
   EXPECT_EQ(b3.rep.messages[0], "TRIMS ELEMENT IS NOT SUPPORTED");
   EXPECT_TRUE(b2.rep.messages.empty());

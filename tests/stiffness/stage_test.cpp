@@ -80,11 +80,8 @@ struct StageRun {
   StiffnessResult go(int anatype) {
     return solver::stiffness::stiffness(StiffnessInput{base, anatype, dir}, rep);
   }
-  std::vector<double> readMat(int neq, int bandwidth) {
-    BandMatrix k;
-    k.resize(neq, bandwidth);
-    readMatrixFile((dir / "model.MAT").string(), k);
-    return k.a;
+  solver::sparse::SparseMatrix readMat(int nnodes, int ndof) {
+    return solver::sparse::readmatrixfile((dir / "model.MAT").string(), nnodes, ndof, 1);
   }
 };
 
@@ -101,7 +98,7 @@ double relErr(double got, double want) { return std::fabs(got - want) / std::fab
 
 TEST(StiffnessStage, EmptyModelMatrixFile) {
   // Analysis type 1, 10 nodes, header band width 6, no records: neq 22,
-  // bandwidth 8, a file of 8 * 23 * 9 bytes of zeros.
+  // bandwidth 8; a matrix of 20 equations holding their zero diagonals.
   StageRun r("empty");
   r.files("10\r\n6\r\n0\r\n", mltText({Group{}}));
   const StiffnessResult res = r.go(1);
@@ -113,9 +110,10 @@ TEST(StiffnessStage, EmptyModelMatrixFile) {
   EXPECT_EQ(r.rep.kb, 0.0);
   EXPECT_EQ(r.rep.steps, (std::vector<std::string>{"Declaring working Space",
                                                     "Generating Stiffness Matrix ", "Saving Matrix"}));
-  const std::string bytes = fileBytes(r.dir / "model.MAT");
-  ASSERT_EQ(bytes.size(), 1656u);
-  EXPECT_EQ(bytes, std::string(1656, '\0'));
+  const solver::sparse::SparseMatrix k = r.readMat(10, 2);
+  EXPECT_EQ(k.n, 20);
+  EXPECT_EQ(k.nnz(), 30u);  // per node: two diagonals and their coupling
+  for (double v : k.values) EXPECT_EQ(v, 0.0);
   EXPECT_FALSE(fs::exists(r.dir / "model.GPD"));
 }
 
@@ -131,29 +129,36 @@ TEST(StiffnessStage, MatrixFileLayout) {
   g.p[4] = 2;
   r.files(m.datText(), mltText({g}));
   const StiffnessResult res = r.go(1);
-  const int neq = res.neq, bw = res.bandwidth;  // 3 * 2 + 2 and 2 * (2 + 1) + 2
-  EXPECT_EQ(neq, 8);
-  EXPECT_EQ(bw, 8);
+  EXPECT_EQ(res.neq, 8);        // 3 * 2 + 2
+  EXPECT_EQ(res.bandwidth, 8);  // 2 * (2 + 1) + 2
+  // The compressed layout: its mark, node count and freedoms, equations
+  // and stored couplings, then the three arrays.
   const std::string bytes = fileBytes(r.dir / "model.MAT");
-  ASSERT_EQ(bytes.size(), std::size_t(8) * (neq + 1) * (bw + 1));
-  auto at = [&](int i, int m) {
-    double v;
-    std::memcpy(&v, bytes.data() + 8 * (std::size_t(m) * (neq + 1) + i), 8);
-    return v;
-  };
-  for (int i = 0; i <= neq; ++i)
-    for (int mm = 0; mm <= bw; ++mm) EXPECT_EQ(at(i, mm), res.kband.at(i, mm));
-  EXPECT_DOUBLE_EQ(at(1, 1), 1.44);   // ux1 diagonal
-  EXPECT_DOUBLE_EQ(at(1, 2), 1.92);   // ux1 - uy1
-  EXPECT_DOUBLE_EQ(at(1, 6), -1.92);  // ux1 - uy3 (equation 6)
-  EXPECT_EQ(at(1, 0), 6.0);           // band length of row 1
-  EXPECT_EQ(at(3, 0), 0.0);           // node 2 has no element
+  const std::size_t nnz = res.kmatrix.nnz();
+  ASSERT_EQ(bytes.size(), 8 + 8 + 16 + 4 * 7 + 12 * nnz);
+  EXPECT_EQ(bytes.substr(0, 8), "KSPARSE1");
+  std::int32_t head32[2];
+  std::int64_t head64[2];
+  std::memcpy(head32, bytes.data() + 8, 8);
+  std::memcpy(head64, bytes.data() + 16, 16);
+  EXPECT_EQ(head32[0], 3);
+  EXPECT_EQ(head32[1], 2);
+  EXPECT_EQ(head64[0], 6);
+  EXPECT_EQ(head64[1], static_cast<std::int64_t>(nnz));
+  const solver::sparse::SparseMatrix k = r.readMat(3, 2);
+  EXPECT_EQ(k.colptr, res.kmatrix.colptr);
+  EXPECT_EQ(k.rowind, res.kmatrix.rowind);
+  EXPECT_EQ(k.values, res.kmatrix.values);
+  EXPECT_DOUBLE_EQ(entry(k, 1, 1), 1.44);   // ux1 diagonal
+  EXPECT_DOUBLE_EQ(entry(k, 1, 2), 1.92);   // ux1 - uy1
+  EXPECT_DOUBLE_EQ(entry(k, 1, 6), -1.92);  // ux1 - uy3
+  EXPECT_EQ(entry(k, 3, 3), 0.0);           // node 2 has no element
+  EXPECT_LT(k.find(1, 3), 0);               // and couples with nothing
   ASSERT_FALSE(r.rep.progressTexts.empty());
   EXPECT_EQ(r.rep.progressTexts.back(), "1");  // the record counter
-  // Read back whole, and a matrix of other bounds is refused.
-  EXPECT_EQ(r.readMat(neq, bw), res.kband.a);
-  EXPECT_THROW(r.readMat(neq, bw + 1), std::runtime_error);
-  EXPECT_THROW(r.readMat(neq - 1, bw), std::runtime_error);
+  // A matrix of another model is refused.
+  EXPECT_THROW(r.readMat(4, 2), std::runtime_error);
+  EXPECT_THROW(r.readMat(3, 3), std::runtime_error);
 }
 
 TEST(StiffnessStage, GapFile) {
@@ -169,9 +174,10 @@ TEST(StiffnessStage, GapFile) {
   const StiffnessResult res = r.go(0);
   EXPECT_EQ(res.ngaprecords, 2);
   EXPECT_EQ(fileBytes(r.dir / "model.GPD"), "1,2,0.6,0.8,0,5,0.5\r\n3,2,0,0,-1,2,0.5\r\n");
-  // Only the bar is in the matrix.
-  EXPECT_EQ(res.kband.at(1, 0), 0.0);
-  EXPECT_DOUBLE_EQ(res.kband.at(6, 1), 0.25);
+  // Only the bar is in the matrix; the gaps have their places in it.
+  EXPECT_EQ(entry(res.kmatrix, 1, 1), 0.0);
+  EXPECT_GE(res.kmatrix.find(1, 4), 0);
+  EXPECT_DOUBLE_EQ(entry(res.kmatrix, 6, 6), 0.25);
 
   // A model without gap elements leaves an earlier gap file alone.
   StageRun r2("nogap");
@@ -204,7 +210,6 @@ TEST(StiffnessStage, FailuresReportAndKeepTheOldMatrix) {
   std::string badGroup = goodDat;
   badGroup.replace(badGroup.rfind(",1\r\n"), 4, ",2\r\n");
   const std::string shortDat = goodDat.substr(0, goodDat.size() - 12);
-  const std::string narrowBand = "3\r\n3\r\n1\r\n1,1,3,1,0,0,2,1\r\n1,0,0\r\n";
   const std::vector<Case> cases = {
       {"no group file", goodDat, "", false, {"FILE NOT FOUND: ", "FATAL ERROR, RUN ABORTED"}},
       {"empty group file", goodDat, "", true, {"NO MATERIALS DEFINED", "FATAL ERROR, RUN ABORTED"}},
@@ -213,12 +218,11 @@ TEST(StiffnessStage, FailuresReportAndKeepTheOldMatrix) {
       {"unknown type code", badType, goodMlt, true, {}},
       {"group beyond the group file", badGroup, goodMlt, true, {}},
       {"geometry file cut short", shortDat, goodMlt, true, {}},
-      {"coupling beyond the header band width", narrowBand, goodMlt, true, {}},
       {"no geometry file", "", goodMlt, true, {}},
       {"negative count in the header", "3\r\n-3\r\n0\r\n", goodMlt, true, {}},
       {"equations beyond 32-bit counts", "800000000\r\n3\r\n0\r\n", goodMlt, true, {}},
-      {"matrix larger than the machine", "100000000\r\n1000000\r\n0\r\n", goodMlt, true,
-       {"NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX"}},
+      {"more couplings than 32-bit counts", "400000000\r\n3\r\n0\r\n", goodMlt, true,
+       {"NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX ("}},
   };
   for (const Case& c : cases) {
     StageRun r("fail");
@@ -255,9 +259,7 @@ TEST(StiffnessStage, TwoBarTruss) {
   g.p[4] = 2;
   r.files(m.datText(), mltText({g}));
   const StiffnessResult res = r.go(1);
-  BandMatrix k;
-  k.resize(res.neq, res.bandwidth);
-  readMatrixFile((r.dir / "model.MAT").string(), k);
+  const solver::sparse::SparseMatrix k = r.readMat(3, 2);
   const int n = 6;
   std::vector<double> f(n, 0.0);
   f[5] = -1.0;
@@ -306,9 +308,7 @@ TEST(StiffnessStage, BeamCantilever) {
     g.p[7] = J, g.p[9] = Iyy, g.p[11] = Izz;
     r.files(m.datText(), mltText({g}));
     const StiffnessResult res = r.go(3);
-    BandMatrix k;
-    k.resize(res.neq, res.bandwidth);
-    readMatrixFile((r.dir / "model.MAT").string(), k);
+    const solver::sparse::SparseMatrix k = r.readMat(nel + 1, 6);
     const int n = 6 * (nel + 1);
     const auto K = fullMatrix(k, n);
     const int tip = 6 * nel;  // index of the tip's first freedom (0-based)

@@ -60,10 +60,26 @@ struct Recorder : StageReporter {
   void errorDisplay(Window, int e, int l) override { errnum = e, errline = l; }
 };
 
+// A matrix pattern joining every node of a model with every other.
+inline solver::sparse::SparseMatrix fullPattern(int nnodes, int ndof) {
+  solver::sparse::Connectivity all;
+  std::vector<int> nodes;
+  for (int n = 1; n <= nnodes; ++n) nodes.push_back(n);
+  all.add(nodes.data(), nnodes);
+  return solver::sparse::pattern(nnodes, ndof, all);
+}
+
+// Entry (i, j) of a symmetric matrix (equations from 1); 0 outside its
+// pattern.
+inline double entry(const solver::sparse::SparseMatrix& k, int i, int j) {
+  const long long p = k.find(i, j);
+  return p < 0 ? 0.0 : k.values[static_cast<std::size_t>(p)];
+}
+
 // An element test bench: a model of `nnodes` nodes, `ngroups` groups, a
-// band wide enough for any element among them.
+// matrix joining every node with every other.
 struct Bench {
-  BandMatrix k;
+  solver::sparse::SparseMatrix k;
   GroupTable groups;
   Fields src;
   Recorder rep;
@@ -72,13 +88,13 @@ struct Bench {
   Bench(int anatype, int nnodes, int ngroups = 1) {
     static const int dof[] = {3, 2, 3, 6};
     const int ndof = dof[anatype];
-    k.resize(ndof * nnodes + ndof, ndof * nnodes + ndof);
+    k = fullPattern(nnodes, ndof);
     groups.resize(ngroups);
     w->clearwork();
     w->anatype = anatype;
     w->ndof = ndof;
     w->nnodes = nnodes;
-    w->kband = &k;
+    w->kmatrix = &k;
     w->groups = &groups;
     w->reporter = &rep;
   }
@@ -93,24 +109,16 @@ struct Bench {
   }
   int neqUsed() const { return w->ndof * w->nnodes; }
   // Global matrix entry (equations from 1), symmetric.
-  double K(int i, int j) const {
-    if (i > j) std::swap(i, j);
-    const int m = j - i + 1;
-    if (m > k.bandwidth) return 0.0;
-    return k.at(i, m);
-  }
+  double K(int i, int j) const { return entry(k, i, j); }
   // Equation of freedom d of node n.
   int eq(int n, int d) const { return (n - 1) * w->ndof + d; }
 };
 
-// Full symmetric matrix of equations 1 .. n from a band matrix.
-inline std::vector<double> fullMatrix(const BandMatrix& k, int n) {
+// Full symmetric matrix of equations 1 .. n.
+inline std::vector<double> fullMatrix(const solver::sparse::SparseMatrix& k, int n) {
   std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
   for (int i = 1; i <= n; ++i)
-    for (int m = 1; m <= k.bandwidth && i + m - 1 <= n; ++m) {
-      const int j = i + m - 1;
-      a[(i - 1) * n + (j - 1)] = a[(j - 1) * n + (i - 1)] = k.at(i, m);
-    }
+    for (int j = i; j <= n; ++j) a[(i - 1) * n + (j - 1)] = a[(j - 1) * n + (i - 1)] = entry(k, i, j);
   return a;
 }
 

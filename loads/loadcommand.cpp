@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "loads/checkdialog.h"
 #include "loads/combinationdialog.h"
 #include "loads/loadcasedialog.h"
 #include "loads/nodeattrdialog.h"
@@ -54,6 +55,7 @@ void attachloadcommands(shell::Main& w, post::PostProcess* post, toolbars::Toolb
   c.sethandler("modify.elemloads", editor(EditMode::ElementLoads));
   c.sethandler("loads.linepressure", editor(EditMode::None));
   c.sethandler("define.loadcase", [&w] { defineloadcases(w.doc, &w, [&w] { w.redrawall(); }); });
+  attachcheckcommand(w);
   if (post)
     post->ui.loadcombinations = [&w] {
       CombinationDialog dialog(w.doc.model, w.doc.shared.curcomb, &w);

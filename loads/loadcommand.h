@@ -2,7 +2,8 @@
 // The commands of the load editors: Add > "Constraints...", Add > Loads >
 // "Nodal Loads or Mass", "Element Pressure Loads" and "Line Pressure Loads",
 // the pop-up Modify Selection > "Nodal Loads or Constraints" and "Element
-// Loads", Define > "Loadcase" and Post-Process > "Load Combinations ...".
+// Loads", Define > "Loadcase", Post-Process > "Load Combinations ..." and
+// Analyse > "Check model".
 #include <functional>
 
 #include "loads/loadedit.h"

@@ -442,7 +442,12 @@ void PostProcess::shownodalstress() {
 }
 
 void PostProcess::dispvalues(int comp) {
-  readrvp();
+  // A mode shape on show is contoured by its own values.
+  if (checked(kModeShape)) {
+    if (!readeig()) doc.shared.postinit = false;
+  } else {
+    readrvp();
+  }
   if (ui.setlinewidth) ui.setlinewidth(2);
   if (ui.setcaption) ui.setcaption("Global Displacements");
   const Range r = displacementrange(doc, comp);

@@ -253,6 +253,29 @@ TEST_F(Post, DisplacementContourRangeAndDrawing) {
   EXPECT_EQ(pp.dispmax, 2);
 }
 
+TEST_F(Post, AModeShapeIsContouredByItsOwnValues) {
+  model::Model& m = p.model;
+  m.nodes(0, 0, 0) = 2;
+  m.elements(0, 0) = 1;
+  m.elements(1, 0) = 1;
+  m.elements(1, 1) = 1;
+  m.elements(1, 2) = 2;
+  put(".RVP", kRvp);
+  // Mode 1: node 1 moves 3 in Y, node 2 moves 5.
+  put(".EIG", lines({"0,2", "0.5", "0,3,0", "0,5,0"}));
+  marks.setchecked(Menu::Post, post::kModeShape, true);
+  marks.setchecked(Menu::Post, post::kContour, true);
+  pp.curmode = 1;
+  p.options.poststressmode = 1;
+  p.options.dispcomp = 2;  // Y
+  pp.showresults();
+  EXPECT_TRUE(p.shared.postinit);
+  EXPECT_EQ(pp.dispmin, 3);
+  EXPECT_EQ(pp.dispmax, 5);
+  EXPECT_EQ(disp(2, 1), 5);
+  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5);  // the deformation scale of the mode
+}
+
 TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
   model::Model& m = p.model;
   m.elements(0, 0) = 1;

@@ -1,6 +1,7 @@
 #include "model/filecommands.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -85,9 +86,12 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     return result;
   }
 
+  // The document as it was, given back when the file set cannot be taken.
+  auto before = std::make_unique<Document>(d);
   clearmodel(d, hooks);
   m.modelbase = base.string();
   m.sizeerror = false;
+  bool tekread = true;
   // Result files beside the model are read again for it.
   d.results.resultsloaded = false;
   d.results.resultsvoidbefore = std::filesystem::file_time_type::min();
@@ -109,11 +113,14 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
         return;
       }
       const std::string text = "Error while reading " + pio::modelFile(base, ext).string() + ": " + s.message +
-                               ". The model was not read completely.";
+                               (std::string(ext) == ".tek" ? ". The model was not opened."
+                                                           : ". The model was not read completely.");
       result.problems.push_back(text);
       if (!s.reported) m.say(text, MessageIcon::Exclamation);
     };
-    take(".tek", readtek(m, base));
+    const FileStatus tek = readtek(m, base);
+    tekread = tek.ok() || tek.code == Code::Capacity;
+    take(".tek", tek);
     take(".gra", readgra(m, base));
     take(".vpl", readvpl(m, base));
     take(".knk", readknk(m, base));
@@ -129,12 +136,11 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     refused = refused || m.sizeerror;
   }
 
-  if (refused) {
-    // Nothing of a model that does not fit is kept.
-    clearmodel(d, hooks);
-    m.modelbase.clear();
-    m.sizeerror = true;
-    result.code = OpenResult::Code::Refused;
+  if (refused || !tekread) {
+    // Nothing of a model that does not fit or has no readable nodes and
+    // elements is kept: the model before stays, under its own name.
+    d = std::move(*before);
+    result.code = refused ? OpenResult::Code::Refused : OpenResult::Code::Unreadable;
     return result;
   }
   result.code = result.problems.empty() ? OpenResult::Code::Opened : OpenResult::Code::Incomplete;

@@ -25,6 +25,7 @@ struct OpenResult {
     Opened,      // every file present was read whole
     Incomplete,  // a file could not be read whole; the rest was read
     Refused,     // the model does not fit the declaration: nothing was kept
+    Unreadable,  // the node and element file cannot be read whole: nothing was kept
     NotFound,    // there is no node and element file: nothing was touched
   };
   Code code = Code::Opened;
@@ -40,8 +41,10 @@ struct OpenResult {
 // part of the model as a new model has it. A file that cannot be read whole
 // is named in a message and the model is marked Incomplete. When any count
 // exceeds the declaration, each exceeded size is named once and the model
-// is refused: it is cleared again and its name emptied. On success
-// `modelbase` is `base`.
+// is refused; when the node and element file cannot be read whole the
+// model is unreadable. Either way the document is given back as it was
+// before (the model open before, with its name): nothing is kept of the
+// file set and nothing is renamed. On success `modelbase` is `base`.
 OpenResult openmodel(Document& d, const std::filesystem::path& base,
                      const StartupHooks& hooks = {});
 

@@ -163,6 +163,12 @@ bool FileCommands::openmodel(const std::string& base) {
     r = model::openmodel(p, base, hooksof(w));
   }
   if (r.code == model::OpenResult::Code::NotFound) return false;
+  if (!r.opened()) {
+    // The model before is open again, as it was.
+    w.redrawall();
+    w.setcaption();
+    return false;
+  }
   incomplete_ = r.code == model::OpenResult::Code::Incomplete;
   p.results.resultsloaded = false;
   w.modelInfoText->setPlainText(p.model.description.empty() ? QString("No Info")

@@ -86,6 +86,8 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
       else
         writefile(work / ("m" + ext), text);
     }
+    const std::string basebefore = p.model.modelbase;
+    const int nodesbefore = p.model.nodecount();
     messages.clear();
     const model::OpenResult r = model::openmodel(p, work / "m");
     EXPECT_EQ(r.code, c.code);
@@ -93,14 +95,9 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
     for (std::size_t i = 0; i < c.says.size(); ++i) EXPECT_NE(messages[i].find(c.says[i]), std::string::npos) << messages[i];
     const model::Model& m = p.model;
     if (c.code == model::OpenResult::Code::Refused) {
-      // Nothing of it is kept: an empty new model without a name.
-      EXPECT_EQ(m.modelbase, "");
-      EXPECT_EQ(m.nodecount(), 0);
-      EXPECT_EQ(m.slotcount(), 0);
-      EXPECT_EQ(m.ncons, 0);
-      EXPECT_EQ(m.groupcount(), 1);
-      EXPECT_EQ(m.groupname[1], "GR 1");
-      EXPECT_EQ(m.loadcasecount(), 1);
+      // Nothing of it is kept: the model before stays.
+      EXPECT_EQ(m.modelbase, basebefore);
+      EXPECT_EQ(m.nodecount(), nodesbefore);
     } else {
       EXPECT_EQ(m.modelbase, (work / "m").string());
       EXPECT_EQ(m.nodecount(), 5);
@@ -115,6 +112,41 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
   EXPECT_EQ(p.model.lcname[1], "LC 1");
   EXPECT_EQ(p.model.combname[1], "Lcomb1");
   EXPECT_EQ(p.model.groupname[1], "GR 1");
+}
+
+// A file set that cannot be opened leaves the model open before as it was,
+// under its own name, so that a later save cannot write over the bad set.
+TEST_F(Files, AFailedOpenKeepsTheModelBefore) {
+  struct Case {
+    const char* name;
+    std::string ext, text;
+    model::OpenResult::Code code;
+  };
+  const Case cases[] = {
+      {"too many nodes", ".tek", "6000,0\r\n", model::OpenResult::Code::Refused},
+      {"a node file cut short", ".tek", "5,4\r\n0,0,0\r\n1,", model::OpenResult::Code::Unreadable},
+      {"too many groups", ".mlt", "9999\r\n", model::OpenResult::Code::Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(model::openmodel(p, example("portal")).code, model::OpenResult::Code::Opened);
+    p.selection.selnodes = {1, 3};
+    copyset(example("cantilever"), work / "bad");
+    writefile(work / ("bad" + c.ext), c.text);
+    messages.clear();
+    EXPECT_EQ(model::openmodel(p, work / "bad").code, c.code);
+    EXPECT_FALSE(messages.empty());
+    EXPECT_EQ(p.model.modelbase, example("portal").string());
+    EXPECT_EQ(p.model.nodecount(), 5);
+    EXPECT_EQ(p.model.slotcount(), 4);
+    EXPECT_EQ(p.selection.selnodes, (std::vector<int>{1, 3}));
+  }
+  // After New the empty model "None" stays.
+  ASSERT_TRUE(model::clearmodel(p));
+  p.model.modelbase = "None";
+  EXPECT_EQ(model::openmodel(p, work / "bad").code, model::OpenResult::Code::Refused);
+  EXPECT_EQ(p.model.modelbase, "None");
+  EXPECT_EQ(p.model.nodecount(), 0);
 }
 
 TEST_F(Files, AMissingModelLeavesTheOpenOneAlone) {

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QStringList>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -108,6 +110,16 @@ bool hasendreleases(const model::Model& m) {
 
 bool passablebase(const std::string& base) {
   return !base.empty() && base.find_first_of("\"\r\n") == std::string::npos;
+}
+
+QString solvermessages(const QByteArray& errortext) {
+  QStringList lines;
+  for (QString line : QString::fromLocal8Bit(errortext).split(QLatin1Char('\n'))) {
+    line = line.trimmed();
+    if (line.startsWith(QLatin1String("derbin:"))) line = line.mid(7).trimmed();
+    if (!line.isEmpty()) lines << line;
+  }
+  return lines.join(QLatin1Char(' '));
 }
 
 AnalysisLaunch::AnalysisLaunch(model::Document& p) : p_(p) {}
@@ -216,7 +228,9 @@ LaunchResult AnalysisLaunch::request() {
   solverprocess.setProgram(solver);
   solverprocess.setArguments({});
   solverprocess.setWorkingDirectory(q(folder));
-  solverprocess.setProcessChannelMode(QProcess::ForwardedChannels);
+  // The solver's messages on its standard error are kept: one of them
+  // means the run failed, whatever its exit status.
+  solverprocess.setProcessChannelMode(QProcess::ForwardedOutputChannel);
   solverprocess.setStandardInputFile(QProcess::nullDevice());
   exitstatus_ = -1;
   bool crashed = false;
@@ -244,6 +258,12 @@ LaunchResult AnalysisLaunch::request() {
   }
   pio::removeIfExists(ctr);
   lock.unlock();
+  const QByteArray errortext = solverprocess.readAllStandardError();
+  if (!errortext.isEmpty()) {
+    std::fwrite(errortext.constData(), 1, static_cast<std::size_t>(errortext.size()), stderr);
+    std::fflush(stderr);
+  }
+  const QString solvermessage = solvermessages(errortext);
 
   // 6. The model back from its files.
   reload(kept, clear);
@@ -251,7 +271,10 @@ LaunchResult AnalysisLaunch::request() {
   // 7./8. After every analysis.
   m.aoptrenumber = 0;
   p_.results.resultsloaded = false;
-  const bool ok = didstart && !crashed && exitstatus_ == 0;
+  const bool ok = didstart && !crashed && exitstatus_ == 0 && solvermessage.isEmpty();
+  // Nothing a failed run wrote (nor any earlier result beside the model)
+  // is shown as the model's results.
+  if (!ok) p_.results.resultsvoidbefore = fs::file_time_type::clock::now();
   if (ok && deformedshown && deformedshown() && readrvp) readrvp();
   if (redraw) redraw();
   wait.reset();
@@ -261,13 +284,18 @@ LaunchResult AnalysisLaunch::request() {
                .arg(solver, solverprocess.errorString()));
     return LaunchResult::Failed;
   }
+  const QString said = solvermessage.isEmpty() ? QString() : QString(" The solver said: %1").arg(solvermessage);
   if (crashed) {
-    notice("The analysis did not complete: the solver stopped unexpectedly. No results were read.");
+    notice("The analysis did not complete: the solver stopped unexpectedly. No results were read." + said);
     return LaunchResult::Failed;
   }
   if (exitstatus_ != 0) {
     notice(QString("The analysis did not complete: the solver ended with exit status %1. No results were read.")
-               .arg(exitstatus_));
+               .arg(exitstatus_) + said);
+    return LaunchResult::Failed;
+  }
+  if (!solvermessage.isEmpty()) {
+    notice("The analysis failed. No results were read." + said);
     return LaunchResult::Failed;
   }
   return LaunchResult::Completed;

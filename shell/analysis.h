@@ -11,6 +11,7 @@
 // one analysis runs at a time in a program folder: a lock beside the
 // control file ("VOD.CTR.lock") is held from the start of the request to
 // its end, so a second program asking for an analysis meanwhile is told so.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <string>
@@ -39,6 +40,11 @@ bool hasendreleases(const model::Model& m);
 // Whether a model base can be passed to the solver unchanged: it must hold
 // no double quote and no line break.
 bool passablebase(const std::string& base);
+
+// The messages the solver wrote on its standard error, as one text: each
+// line without the program's name before it, joined by blanks; empty when
+// it wrote none.
+QString solvermessages(const QByteArray& errortext);
 
 enum class LaunchResult {
   Completed,  // the solver ended normally; model and results read back

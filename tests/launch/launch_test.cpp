@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "model/modelsize.h"
 #include "platform/ui/questions.h"
+#include "post/resultreaders.h"
 #include "shell/analysis.h"
 
 namespace launchtest {
@@ -168,7 +169,10 @@ TEST_F(Launch, SolverFailures) {
     const char* says;  // part of the one message; empty: no message
   };
   const Case cases[] = {
-      {"fail", LaunchResult::Failed, "exit status 3"},
+      {"fail", LaunchResult::Failed, "exit status 3. No results were read. The solver said: Sys 2.4: Error No. 11, "
+                                     "Error line 10000 MECHANISM AT NODE 3, DX"},
+      {"complain", LaunchResult::Failed, "The analysis failed. No results were read. The solver said: MODES NOT "
+                                         "CONVERGED AFTER 300 ITERATIONS"},
       {"crash", LaunchResult::Failed, "stopped unexpectedly"},
       {"keep", LaunchResult::Completed, ""},  // ended well but left the control file
   };
@@ -189,6 +193,10 @@ TEST_F(Launch, SolverFailures) {
       ASSERT_EQ(q.asked.size(), 1u);
       EXPECT_TRUE(q.asked[0].text.contains(c.says)) << q.asked[0].text.toStdString();
       EXPECT_EQ(rvpreads, 0);  // no results from a failed run
+      // What the failed run left beside the model is never read as results.
+      if (fs::exists(models / "frame.RVP")) {
+        EXPECT_EQ(post::readrvp(*p, models / "frame", post::combrow(p->model, 1)).code, post::ReadCode::Stale);
+      }
     } else {
       EXPECT_TRUE(q.asked.empty());
       EXPECT_EQ(rvpreads, 1);

@@ -52,6 +52,28 @@ TEST_F(Window, CantileverAnalysedBySolver) {
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 }
 
+// A model that certainly fails: a bar with no constraint at all, a
+// mechanism. The solver's own message is named and no result is shown.
+TEST_F(Window, AMechanismIsReportedAsAFailedAnalysis) {
+  for (const char* f : {"derbin", "PLAT.ELM"})
+    fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  launch().solverprogram.clear();
+  model::Model& m = p->model;
+  buildframe(m, 1);
+  m.modelbase = (models / "bar").string();
+  m.modelchanged = 1;
+  ASSERT_TRUE(w->files->saveas(m.modelbase));
+  writetext(models / "bar.knk", "1\r\n3,1,1000\r\n");
+  ASSERT_TRUE(w->files->openmodel(m.modelbase));
+  q.asked.clear();
+  w->menus->menuanalyseitem.click(2);
+  EXPECT_NE(launch().exitstatus(), 0);
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_TRUE(q.asked[0].text.contains("MECHANISM AT NODE")) << q.asked[0].text.toStdString();
+  EXPECT_TRUE(q.asked[0].text.contains("No results were read")) << q.asked[0].text.toStdString();
+  EXPECT_GT(p->results.resultsvoidbefore, std::filesystem::file_time_type::min());
+}
+
 // The untitled model "None" goes through the "Save Model" dialog; a
 // cancelled dialog ends the request with nothing saved, written or cleared.
 TEST_F(Window, UntitledModelSavedThroughDialog) {

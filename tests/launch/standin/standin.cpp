@@ -5,7 +5,10 @@
 // the environment variable FEA_STANDIN:
 //   (unset) or "results": writes fixed ".RVP" and ".KRT" files beside the
 //            model, deletes "VOD.CTR", exits 0
-//   "fail":   leaves "VOD.CTR" and exits 3
+//   "fail":   writes the results, says "MECHANISM AT NODE 3, DX" on
+//             standard error, leaves "VOD.CTR" and exits 3
+//   "complain": writes the results, says "MODES NOT CONVERGED AFTER 300
+//             ITERATIONS" on standard error, deletes "VOD.CTR", exits 0
 //   "keep":   writes the results but leaves "VOD.CTR", exits 0
 //   "crash":  aborts
 #include <cstdio>
@@ -43,9 +46,13 @@ int main() {
   const char* m = std::getenv("FEA_STANDIN");
   const std::string mode = m ? m : "results";
   if (mode == "crash") std::abort();
-  if (mode == "fail") return 3;
   writeall(base + ".RVP", "stand-in displacements\r\n");
   writeall(base + ".KRT", "stand-in forces\r\n");
+  if (mode == "fail") {
+    std::fputs("derbin: Sys 2.4: Error No. 11, Error line 10000\nderbin: MECHANISM AT NODE 3, DX\n", stderr);
+    return 3;
+  }
+  if (mode == "complain") std::fputs("derbin: MODES NOT CONVERGED AFTER 300 ITERATIONS\n", stderr);
   if (mode != "keep") std::remove("VOD.CTR");
   return 0;
 }

@@ -80,28 +80,4 @@ bool redimmodel(Document& d) {
   return true;
 }
 
-void packelements(Document& d) {
-  Model& m = d.model;
-  const std::vector<int> newnum = packelements(m);
-  Array2<std::uint8_t>& viewflag = d.work.elemviewflag;
-  std::vector<std::uint8_t>& post = d.results.postelems;
-  const int slots = static_cast<int>(newnum.size()) - 1;
-  const bool flags = viewflag.ubound1() >= slots && viewflag.ubound0() >= 4;
-  const bool postset = static_cast<int>(post.size()) > slots;
-  int n = 0;
-  for (int e = 1; e <= slots; ++e) {
-    if (newnum[e] == 0) continue;
-    n = newnum[e];
-    if (n == e) continue;
-    if (flags)
-      for (int v = 0; v <= 4; ++v) viewflag(v, n) = viewflag(v, e);
-    if (postset) post[n] = post[e];
-  }
-  for (int e = n + 1; e <= slots; ++e) {
-    if (flags)
-      for (int v = 0; v <= 4; ++v) viewflag(v, e) = 0;
-    if (postset) post[e] = 0;
-  }
-}
-
 }  // namespace model

@@ -181,8 +181,4 @@ struct Document {
 // were re-created.
 bool redimmodel(Document& d);
 
-// Packs the element table (packelements of model/modelfiles.h) and moves
-// the element sets of the views and the post-processing with the slots.
-void packelements(Document& d);
-
 }  // namespace model

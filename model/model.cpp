@@ -163,6 +163,7 @@ void taketables(Model& m, Model& fresh) {
   m.sized = fresh.sized;
   m.ncons = 0;
   m.nloads = 0;
+  ++m.numbering;
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ struct Model {
   bool haslineelems = false;
   bool hasareaelems = false;
   int modelchanged = 0;
+  // Changes whenever node or element numbers change (renumbering, delete,
+  // pack, merge) or the tables are re-created, so that whatever names nodes
+  // or elements by number (the move undo) can tell it no longer applies.
+  std::uint64_t numbering = 0;
   bool sizeerror = false;
   std::string description;    // text of the model description field
 

@@ -11,6 +11,7 @@
 
 #include "model/filestatus.h"
 #include "model/model.h"
+#include "model/pack.h"
 
 namespace model {
 
@@ -66,19 +67,5 @@ FileStatus readpat(Model& m, const Path& base);
 FileStatus writetxt(const Model& m, const Path& base);
 // The whole file less that one final line end, into `description`.
 FileStatus readtxt(Model& m, const Path& base);
-
-// ---- packing before a save ----
-
-// Moves the used element slots down to 1..k in ascending order (type,
-// nodes, group, rotation, name and end releases move together), renumbers
-// the element loads, removes element loads that name an empty or missing
-// slot, and sets the slot count to k. Returns the new number of each old
-// slot (0 for an empty one). The document's packelements (model/document.h)
-// moves the element sets of the views and the post-processing along.
-std::vector<int> packelements(Model& m);
-// Removes graphic entities of kind 0, renumbers the rest in order and the
-// patch references to them; references to removed entities stay as they
-// were.
-void packgraphics(Model& m);
 
 }  // namespace model

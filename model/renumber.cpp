@@ -77,6 +77,7 @@ bool applynodeorder(Model& m, const std::vector<int>& order) {
     seen[k] = 1;
     newnum[i] = k;
   }
+  ++m.numbering;
   auto renumber = [&](int& node) {
     if (node >= 1 && node <= n) node = newnum[node];
   };

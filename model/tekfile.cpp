@@ -109,6 +109,7 @@ FileStatus writetek(Model& m, const Path& base) {
 FileStatus readtek(Model& m, const Path& base) {
   m.haslineelems = false;
   m.hasareaelems = false;
+  ++m.numbering;
   FileStatus status = readpath(base, ".tek", [&](const Path& file) {
     TekRules rules = tekrules(m);
     rules.views = true;

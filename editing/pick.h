@@ -1,0 +1,117 @@
+#pragma once
+// Picking in a view: the node, element, patch and graphic point nearest to
+// the pointer on the view's picture plane, the snap test, and the snap onto
+// the division points of one graphic entity. No Qt: the caller hands in the
+// view's camera, layout, element set and the shared projection state, and
+// does the highlighting and the cursor.
+//
+// Coordinates: a model point p is compared as viewzoom x p (the view's
+// scaled coordinates), projected with the view's camera; distances are
+// measured on the picture plane from the pointer. No distance limit: a pick
+// finds the nearest candidate whenever one exists. Ties between nodes or
+// elements at the same picture-plane distance go to the one nearer in space
+// to the clicked point, then to the lower number.
+#include <cstdint>
+#include <limits>
+
+#include "model/model.h"
+#include "views/projection.h"
+
+namespace editing {
+
+constexpr double kFar = std::numeric_limits<double>::infinity();
+
+// Results of the last picks; kept between clicks, 0 = nothing picked.
+struct PickState {
+  int picknode = 0;
+  int pickelem = 0;
+  int pickpatch = 0;
+  int pickentity = 0, pickpoint = 0;  // graphic entity and its point 1..3
+  int snapgpoint = 0;  // entity of the last graphic-point search inside findnode
+  double pickbest = kFar;  // picture-plane distance of the best node/element/patch
+  double pickdist = kFar;  // distance of the graphic point found by findgraphic
+  double snapdist = kFar;  // distance of the point findnode or findonline settled on
+  double foundx = 0, foundy = 0, foundz = 0;  // the clicked point (scaled)
+  double mouseu = 0, mousev = 0;              // the pointer, projected
+};
+
+// The element set a view shows: all (viewset 0), or the slots flagged in
+// elemviewflag(v, e) unless none is flagged (viewcount 0).
+struct ViewSet {
+  int v = 1;
+  int viewset = 0;
+  int viewcount = 0;
+  const model::Array2<std::uint8_t>* flags = nullptr;
+
+  bool all() const { return viewset == 0 || viewcount == 0; }
+  bool shown(int e) const {
+    if (all()) return true;
+    return flags && flags->inbounds(v, e) && (*flags)(v, e) != 0;
+  }
+};
+
+// The view a pick happens in. `proj` is the shared projection state: on
+// entry curx/cury/curz hold the clicked point (scaled) and projx/projy the
+// pointer; the picks leave their point there.
+struct PickView {
+  views::Projection& proj;
+  views::Camera cam;
+  views::Layout layout;
+  ViewSet set;
+};
+
+// The check marks a pick reads: Select > "Nodes", Select > "Graphics",
+// View > "Graphic Elements".
+struct PickKinds {
+  bool nodes = true;
+  bool graphics = false;
+  bool graphicsshown = true;
+};
+
+// The shapes of curved graphic entities, from the geometry services: a
+// curve (kind 2) is sampled by parameter 0..1, an arc (kind 3) by angle
+// from its point 1. Points are model coordinates.
+class EntityShapes {
+ public:
+  virtual ~EntityShapes() = default;
+  // Loads curve g for curvepoint.
+  virtual void loadcurve(model::Model& m, int g) = 0;
+  virtual void curvepoint(double t, double& x, double& y, double& z) = 0;
+  // Computes the arc of g for arcpoint; returns its sweep in radians.
+  virtual double arcgeometry(model::Model& m, int g) = 0;
+  virtual void arcpoint(double angle, double& x, double& y, double& z) = 0;
+};
+
+// Node pick (with graphic points competing when both graphics marks are
+// set). In a view that shows a group or a selection (viewset not 0) only the
+// nodes of shown elements compete, free nodes never. Leaves the picked point (scaled) as the current point,
+// projected, or the clicked point when nothing was picked.
+void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
+              EntityShapes* shapes);
+void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
+                     EntityShapes* shapes);
+// Element pick by the centroid of the element's nodes; the current point is
+// the clicked point again.
+void findelement(const model::Model& m, PickState& s, PickView& pv);
+// Patch pick by the mean of the points of the entities on its sides.
+void findpatch(const model::Model& m, PickState& s, PickView& pv);
+// Drops a snap farther than twice the Unit Vector Length: the current point
+// returns to the clicked point and picknode and pickentity are cleared.
+void snapdecide(PickState& s, views::Projection& proj, double unitlength);
+
+// Graphic-point search: the entity whose shape lies nearest to the pointer
+// and, of it, the defining point nearest to the pointer. pickdist becomes
+// the distance of that point.
+void findgraphic(model::Model& m, PickState& s, PickView& pv, EntityShapes* shapes);
+
+// Fractions 0..1 of the mesh division points of entity g (its divisions and
+// distribution factor, each taken as 1 when not above 0).
+double divisionfraction(int i, int n, double r);
+
+// Snap onto the division points of entity g, starting from the distance of
+// the node the preceding pick found (pickbest). Leaves the snap point in
+// model coordinates as the current point and its distance in snapdist;
+// clears picknode when a division point is nearer than that node.
+void findonline(model::Model& m, PickState& s, PickView& pv, int g, EntityShapes* shapes);
+
+}  // namespace editing

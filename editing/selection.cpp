@@ -1,0 +1,448 @@
+#include "editing/selection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/io/numfmt.h"
+#include "views/elementdata.h"
+
+namespace editing {
+
+namespace {
+
+// A list of numbers: entry 0 the count.
+struct NumberList {
+  std::vector<int>& list;
+  std::vector<int>& pos;
+
+  int capacity() const { return list.empty() ? 0 : static_cast<int>(list.size()) - 1; }
+  int count() const { return list.empty() ? 0 : std::clamp(list[0], 0, capacity()); }
+  int key(int i) const { return list[i]; }
+  int at(int k) const {
+    if (k < 0 || k >= static_cast<int>(pos.size())) return 0;
+    const int p = pos[k];
+    return p >= 1 && p <= count() && list[p] == k ? p : 0;
+  }
+  void index(int k, int i) {
+    if (k < 0) return;
+    if (k >= static_cast<int>(pos.size())) pos.resize(static_cast<std::size_t>(k) + 1, 0);
+    pos[k] = i;
+  }
+  bool append(int k) {
+    const int c = count();
+    if (c >= capacity()) return false;
+    list[c + 1] = k;
+    list[0] = c + 1;
+    index(k, c + 1);
+    return true;
+  }
+  void removeat(int i) {
+    const int c = count();
+    if (i < 1 || i > c) return;
+    list[i] = list[c];
+    list[0] = c - 1;
+    const int moved = list[i];
+    if (i != c && moved >= 0 && moved < static_cast<int>(pos.size()) && pos[moved] == c)
+      pos[moved] = i;
+  }
+  void clear() {
+    if (!list.empty()) list[0] = 0;
+  }
+};
+
+// A list of pairs (entity, point): row 0 column 0 the count.
+struct PairList {
+  model::Array2<int>& list;
+  std::vector<int>& pos;
+  bool bypoint;  // indexed by (entity, point), else by entity
+
+  int capacity() const { return list.data.empty() ? 0 : list.ubound0(); }
+  int count() const { return list.data.empty() ? 0 : std::clamp(list(0, 0), 0, capacity()); }
+  int keyof(int g, int k) const { return bypoint ? 4 * g + k : g; }
+  int key(int i) const { return keyof(list(i, 0), list(i, 1)); }
+  int at(int g, int k) const {
+    const int x = keyof(g, k);
+    if (g < 0 || k < 0 || k > 3 || x >= static_cast<int>(pos.size())) return 0;
+    const int p = pos[x];
+    if (p < 1 || p > count() || list(p, 0) != g) return 0;
+    return !bypoint || list(p, 1) == k ? p : 0;
+  }
+  void index(int x, int i) {
+    if (x < 0) return;
+    if (x >= static_cast<int>(pos.size())) pos.resize(static_cast<std::size_t>(x) + 1, 0);
+    pos[x] = i;
+  }
+  bool append(int g, int k) {
+    const int c = count();
+    if (c >= capacity() || list.ubound1() < 1) return false;
+    list(c + 1, 0) = g;
+    list(c + 1, 1) = k;
+    list(0, 0) = c + 1;
+    if (g >= 0 && k >= 0 && k <= 3) index(keyof(g, k), c + 1);
+    return true;
+  }
+  void removeat(int i) {
+    const int c = count();
+    if (i < 1 || i > c) return;
+    list(i, 0) = list(c, 0);
+    list(i, 1) = list(c, 1);
+    list(0, 0) = c - 1;
+    const int moved = key(i);
+    if (i != c && moved >= 0 && moved < static_cast<int>(pos.size()) && pos[moved] == c)
+      pos[moved] = i;
+  }
+  void clear() {
+    if (!list.data.empty()) list(0, 0) = 0;
+  }
+};
+
+NumberList nodes(Selection& s) { return {s.selnodes, s.nodepos}; }
+NumberList elems(Selection& s) { return {s.selelems, s.elempos}; }
+NumberList patches(Selection& s) { return {s.selpatches, s.patchpos}; }
+PairList graphics(Selection& s) { return {s.selgraphics, s.graphicpos, false}; }
+PairList gpoints(Selection& s) { return {s.selgpoints, s.gpointpos, true}; }
+// Read-only views of the same lists.
+NumberList nodes(const Selection& s) { return nodes(const_cast<Selection&>(s)); }
+NumberList elems(const Selection& s) { return elems(const_cast<Selection&>(s)); }
+NumberList patches(const Selection& s) { return patches(const_cast<Selection&>(s)); }
+PairList graphics(const Selection& s) { return graphics(const_cast<Selection&>(s)); }
+PairList gpoints(const Selection& s) { return gpoints(const_cast<Selection&>(s)); }
+
+int graphiclimit(const model::Model& m) {
+  if (m.graphics.data.empty()) return 0;
+  return std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
+}
+
+std::string single(double v) { return pio::generalNumber(static_cast<float>(v), 7); }
+
+}  // namespace
+
+int nodecount(const Selection& s) { return nodes(s).count(); }
+int elemcount(const Selection& s) { return elems(s).count(); }
+int patchcount(const Selection& s) { return patches(s).count(); }
+int graphiccount(const Selection& s) { return graphics(s).count(); }
+int gpointcount(const Selection& s) { return gpoints(s).count(); }
+
+int nodeat(const Selection& s, int n) { return nodes(s).at(n); }
+int elemat(const Selection& s, int e) { return elems(s).at(e); }
+int patchat(const Selection& s, int p) { return patches(s).at(p); }
+int graphicat(const Selection& s, int g) { return graphics(s).at(g, 0); }
+int gpointat(const Selection& s, int g, int k) { return gpoints(s).at(g, k); }
+
+bool appendnode(Selection& s, int n) { return nodes(s).append(n); }
+bool appendelem(Selection& s, int e) { return elems(s).append(e); }
+bool appendpatch(Selection& s, int p) { return patches(s).append(p); }
+bool appendgraphic(Selection& s, int g, int point) { return graphics(s).append(g, point); }
+bool appendgpoint(Selection& s, int g, int k) { return gpoints(s).append(g, k); }
+
+void removenodeat(Selection& s, int i) { nodes(s).removeat(i); }
+void removeelemat(Selection& s, int i) { elems(s).removeat(i); }
+void removepatchat(Selection& s, int i) { patches(s).removeat(i); }
+void removegraphicat(Selection& s, int i) { graphics(s).removeat(i); }
+void removegpointat(Selection& s, int i) { gpoints(s).removeat(i); }
+
+void clearnodes(Selection& s) { nodes(s).clear(); }
+void clearelems(Selection& s) { elems(s).clear(); }
+void clearpatches(Selection& s) { patches(s).clear(); }
+void cleargraphics(Selection& s) { graphics(s).clear(); }
+void cleargpoints(Selection& s) { gpoints(s).clear(); }
+void clearall(Selection& s) {
+  clearnodes(s);
+  clearelems(s);
+  clearpatches(s);
+  cleargraphics(s);
+  cleargpoints(s);
+}
+
+void sizeselection(Selection& s, const model::Sizes& z) {
+  s.selnodes.assign(static_cast<std::size_t>(z.nn) + 1, 0);
+  s.selelems.assign(static_cast<std::size_t>(z.ne) + 1, 0);
+  s.selpatches.assign(model::kMaxPatches + 1, 0);
+  s.selgraphics.redim(z.ngr, 1);
+  s.selgpoints.redim(3 * z.ngr, 1);
+  reindex(s);
+}
+
+void reindex(Selection& s) {
+  auto rebuild = [](auto list, std::size_t size) {
+    list.pos.assign(size, 0);
+    for (int i = 1; i <= list.count(); ++i) list.index(list.key(i), i);
+  };
+  rebuild(nodes(s), s.selnodes.size());
+  rebuild(elems(s), s.selelems.size());
+  rebuild(patches(s), s.selpatches.size());
+  const std::size_t entities = s.selgraphics.data.empty() ? 0 : s.selgraphics.n0;
+  rebuild(graphics(s), entities);
+  rebuild(gpoints(s), 4 * entities);
+}
+
+// ---- toggles -------------------------------------------------------------------
+
+CoordDisplay shownodecoords(Selection& s, const model::Model& m, PickState& p, bool pasted) {
+  CoordDisplay d;
+  NumberList list = nodes(s);
+  if (pasted) {
+    const int c = list.count();
+    p.picknode = c > 0 ? list.list[c] : 0;
+    return d;
+  }
+  if (p.picknode == 0) return d;
+  if (const int i = list.at(p.picknode)) {
+    list.removeat(i);
+    const int c = list.count();
+    p.picknode = c > 0 ? list.list[c] : 0;
+    return d;
+  }
+  const int n = p.picknode;
+  if (n < 1 || n > views::nodelimit(m) || !list.append(n)) return d;
+  d.fill = true;
+  const int c = list.count();
+  const float x = m.nodes(0, n, 0), y = m.nodes(0, n, 1), z = m.nodes(0, n, 2);
+  const int prev = c > 1 ? list.list[c - 1] : 0;
+  if (prev < 1 || prev > views::nodelimit(m)) {
+    d.labelx = "x =";
+    d.labely = "y =";
+    d.labelz = "z =";
+    d.textx = single(x);
+    d.texty = single(y);
+    d.textz = single(z);
+    return d;
+  }
+  d.relative = true;
+  d.labelx = "dx=";
+  d.labely = "dy=";
+  d.labelz = "dz=";
+  const float dx = x - m.nodes(0, prev, 0), dy = y - m.nodes(0, prev, 1),
+              dz = z - m.nodes(0, prev, 2);
+  d.textx = single(dx);
+  d.texty = single(dy);
+  d.textz = single(dz);
+  d.distance = pio::generalNumber(
+      std::sqrt(double(dx) * double(dx) + double(dy) * double(dy) + double(dz) * double(dz)), 15);
+  return d;
+}
+
+void toggleelement(Selection& s, int pickelem, bool pasted) {
+  if (pickelem == 0) return;
+  NumberList list = elems(s);
+  if (const int i = list.at(pickelem)) {
+    if (!pasted) list.removeat(i);
+    return;
+  }
+  list.append(pickelem);
+}
+
+void togglepatch(Selection& s, int pickpatch, bool pasted) {
+  if (pickpatch == 0) return;
+  NumberList list = patches(s);
+  if (const int i = list.at(pickpatch)) {
+    if (!pasted) list.removeat(i);
+    return;
+  }
+  list.append(pickpatch);
+}
+
+std::vector<std::uint8_t> shownused(const model::Model& m, const ViewSet& set) {
+  const int count = views::nodelimit(m);
+  std::vector<std::uint8_t> used(static_cast<std::size_t>(count) + 1, 0);
+  const int slots = views::slotlimit(m);
+  for (int e = 1; e <= slots; ++e) {
+    if (!set.shown(e)) continue;
+    const views::ElementNodes en = views::elementnodes(m, e, count);
+    for (int k = 1; k <= en.count; ++k) used[en.node[k]] = 1;
+  }
+  return used;
+}
+
+void selnode(Selection& s, int picknode, const std::vector<std::uint8_t>& used) {
+  if (picknode == 0) return;
+  NumberList list = nodes(s);
+  if (const int i = list.at(picknode)) {
+    list.removeat(i);
+    return;
+  }
+  if (picknode > 0 && picknode < static_cast<int>(used.size()) && used[picknode])
+    list.append(picknode);
+}
+
+void attachedelements(Selection& s, const model::Model& m) {
+  NumberList list = elems(s);
+  list.clear();
+  const int count = views::nodelimit(m);
+  const int slots = views::slotlimit(m);
+  for (int e = 1; e <= slots; ++e) {
+    const int t = m.elements(e, 0);
+    if (t == 0) continue;
+    const int k = std::min(m.typenodes(t), m.elements.ubound1());
+    for (int i = 1; i <= k; ++i) {
+      const int n = m.elements(e, i);
+      if (n >= 1 && n <= count && nodeat(s, n)) {
+        list.append(e);
+        break;
+      }
+    }
+  }
+}
+
+void selnodesofelems(Selection& s, const model::Model& m) {
+  NumberList list = nodes(s);
+  list.clear();
+  const NumberList el = elems(s);
+  const int count = views::nodelimit(m);
+  for (int i = 1; i <= el.count(); ++i) {
+    const int e = el.list[i];
+    if (e < 1 || e > views::slotlimit(m)) continue;
+    const int t = m.elements(e, 0);
+    if (t == 0) continue;
+    const int k = std::min(m.typenodes(t), m.elements.ubound1());
+    for (int j = 1; j <= k; ++j) {
+      const int n = m.elements(e, j);
+      if (n >= 1 && n <= count && !list.at(n)) list.append(n);
+    }
+  }
+}
+
+bool notegroup(Selection& s, const model::Model& m, int pickelem, int& curgroup) {
+  if (pickelem == 0) return false;
+  curgroup = views::elementgroup(m, pickelem);
+  NumberList list = elems(s);
+  auto ingroup = [&](int e) { return e >= 1 && views::elementgroup(m, e) == curgroup; };
+  bool any = false;
+  for (int i = 1; i <= list.count() && !any; ++i) any = ingroup(list.list[i]);
+  if (any) {
+    // Every member of the group goes, the last member included.
+    int i = 1;
+    while (i <= list.count()) {
+      if (ingroup(list.list[i]))
+        list.removeat(i);  // the moved member is tested in its turn
+      else
+        ++i;
+    }
+    return true;
+  }
+  const int slots = views::slotlimit(m);
+  for (int e = 1; e <= slots; ++e)
+    if (views::elementgroup(m, e) == curgroup && !list.at(e)) list.append(e);
+  return true;
+}
+
+// ---- select all --------------------------------------------------------------
+
+void selectallelements(Selection& s, const model::Model& m, const ViewSet& set) {
+  NumberList list = elems(s);
+  list.clear();
+  const int slots = views::slotlimit(m);
+  for (int e = 1; e <= slots; ++e)
+    if (set.shown(e)) list.append(e);
+}
+
+void selectallnodes(Selection& s, const model::Model& m, const ViewSet& set, PickState& p) {
+  NumberList list = nodes(s);
+  const int count = views::nodelimit(m);
+  if (set.viewset == 0) {
+    list.clear();
+    for (int n = 1; n <= count; ++n) list.append(n);
+    return;
+  }
+  const int slots = views::slotlimit(m);
+  for (int e = 1; e <= slots; ++e) {
+    if (!set.shown(e)) continue;
+    const views::ElementNodes en = views::elementnodes(m, e, count);
+    for (int k = 1; k <= en.count; ++k) {
+      p.picknode = en.node[k];
+      if (!list.at(p.picknode)) list.append(p.picknode);
+    }
+  }
+}
+
+void selectallgpoints(Selection& s, const model::Model& m, PickState& p) {
+  PairList list = gpoints(s);
+  list.clear();
+  const int count = graphiclimit(m);
+  for (int g = 1; g <= count; ++g) {
+    const float kind = m.graphics(g, 0, 0);
+    if (kind == 0) continue;
+    const int last = kind == 2 || kind == 3 ? 3 : 2;
+    for (int k = 1; k <= last; ++k) {
+      list.append(g, k);
+      p.pickentity = g;
+      p.pickpoint = k;
+    }
+  }
+}
+
+void selectallgraphics(Selection& s, const model::Model& m) {
+  PairList list = graphics(s);
+  list.clear();
+  const int count = graphiclimit(m);
+  for (int g = 1; g <= count; ++g)
+    if (m.graphics(g, 0, 0) != 0) list.append(g, 1);
+}
+
+// ---- graphic entities and points ------------------------------------------------
+
+void togglegraphic(Selection& s, const PickState& p, bool meshmode) {
+  if (p.pickentity == 0) return;
+  PairList list = graphics(s);
+  if (const int i = list.at(p.pickentity, 0)) {
+    if (meshmode) list.removeat(i);
+    return;
+  }
+  list.append(p.pickentity, p.pickpoint);
+}
+
+CoordDisplay showgraphcoords(Selection& s, const model::Model& m, const PickState& p,
+                             double curx, double cury, double curz) {
+  CoordDisplay d;
+  const int g = p.pickentity, k = p.pickpoint;
+  if (g == 0) return d;
+  PairList points = gpoints(s);
+  d.fill = true;
+  if (const int i = points.at(g, k)) {
+    points.removeat(i);
+    bool other = false;
+    for (int q = 1; q <= 3 && !other; ++q) other = points.at(g, q) != 0;
+    if (!other) {
+      PairList ents = graphics(s);
+      if (const int j = ents.at(g, 0)) ents.removeat(j);
+    }
+    d.textx = single(curx);
+    d.texty = single(cury);
+    d.textz = single(curz);
+    return d;
+  }
+  if (g < 1 || g > graphiclimit(m) || k < 1 || k > 3 || !points.append(g, k)) {
+    d.fill = false;
+    return d;
+  }
+  const float x = m.graphics(g, k, 1), y = m.graphics(g, k, 2), z = m.graphics(g, k, 3);
+  const int c = points.count();
+  if (c == 1) {
+    d.labelx = "x";
+    d.labely = "y";
+    d.labelz = "z";
+    d.textx = single(x);
+    d.texty = single(y);
+    d.textz = single(z);
+    return d;
+  }
+  const int pg = points.list(c - 1, 0), pk = points.list(c - 1, 1);
+  float dx = x, dy = y, dz = z;
+  if (pg >= 1 && pg <= graphiclimit(m) && pk >= 1 && pk <= 3) {
+    dx -= m.graphics(pg, pk, 1);
+    dy -= m.graphics(pg, pk, 2);
+    dz -= m.graphics(pg, pk, 3);
+  }
+  d.relative = true;
+  d.labelx = "dx";
+  d.labely = "dy";
+  d.labelz = "dz";
+  d.textx = single(dx);
+  d.texty = single(dy);
+  d.textz = single(dz);
+  d.distance = pio::generalNumber(
+      std::sqrt(double(dx) * double(dx) + double(dy) * double(dy) + double(dz) * double(dz)), 15);
+  return d;
+}
+
+}  // namespace editing

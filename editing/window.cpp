@@ -1,0 +1,104 @@
+#include "editing/window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "views/elementdata.h"
+
+namespace editing {
+
+namespace {
+
+int sign(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
+
+}  // namespace
+
+bool insidewindow(const WindowCorners& w, double scrx, double scry) {
+  const int sx = sign(w.mousex - w.anchorx), sy = sign(w.mousey - w.anchory);
+  return sx * w.anchorx < sx * scrx && sx * scrx < sx * w.mousex && sy * w.anchory < sy * scry &&
+         sy * scry < sy * w.mousey;
+}
+
+WindowResult windowselect(model::Model& m, Selection& s, PickState& p, PickView& pv,
+                          const WindowCorners& w, const WindowKinds& k, bool pasted,
+                          bool meshmode) {
+  WindowResult r;
+  p.picknode = 0;
+  views::setview(pv.proj, pv.cam);
+  const float z = pv.cam.viewzoom;
+  const int count = views::nodelimit(m);
+
+  // Which nodes lie inside, each projected once.
+  std::vector<std::uint8_t> inside;
+  auto projectnodes = [&] {
+    if (!inside.empty() || count == 0) return;
+    inside.assign(static_cast<std::size_t>(count) + 1, 0);
+    for (int n = 1; n <= count; ++n) {
+      pv.proj.curx = z * m.nodes(0, n, 0);
+      pv.proj.cury = z * m.nodes(0, n, 1);
+      pv.proj.curz = z * m.nodes(0, n, 2);
+      views::projectpoint(pv.proj, pv.cam, pv.layout);
+      inside[n] = insidewindow(w, pv.proj.scrx, pv.proj.scry) ? 1 : 0;
+    }
+  };
+
+  if (k.nodes) {
+    projectnodes();
+    const bool allshown = pv.set.viewset == 0;
+    std::vector<std::uint8_t> used;
+    if (!allshown) used = shownused(m, pv.set);
+    for (int n = 1; n <= count; ++n) {
+      if (!inside[n]) continue;
+      p.picknode = n;
+      if (allshown) {
+        const CoordDisplay d = shownodecoords(s, m, p, pasted);
+        if (d.fill) r.coords = d;
+      } else {
+        selnode(s, n, used);
+      }
+    }
+    attachedelements(s, m);
+  }
+
+  if (k.graphics) {
+    const int entities =
+        m.graphics.data.empty() ? 0 : std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
+    for (int g = 1; g <= entities; ++g) {
+      const float kind = m.graphics(g, 0, 0);
+      if (kind == 0) continue;
+      const int last = kind == 1 ? 2 : 3;
+      for (int q = 1; q <= last; ++q) {
+        pv.proj.curx = z * m.graphics(g, q, 1);
+        pv.proj.cury = z * m.graphics(g, q, 2);
+        pv.proj.curz = z * m.graphics(g, q, 3);
+        views::projectpoint(pv.proj, pv.cam, pv.layout);
+        if (!insidewindow(w, pv.proj.scrx, pv.proj.scry)) continue;
+        p.pickentity = g;
+        p.pickpoint = q;
+        const CoordDisplay d =
+            showgraphcoords(s, m, p, pv.proj.curx, pv.proj.cury, pv.proj.curz);
+        if (d.fill) r.coords = d;
+        togglegraphic(s, p, meshmode);
+      }
+    }
+    attachedelements(s, m);
+  }
+
+  if (k.elements) {
+    projectnodes();
+    const int slots = views::slotlimit(m);
+    for (int e = 1; e <= slots; ++e) {
+      if (!pv.set.shown(e)) continue;
+      const views::ElementNodes en = views::elementnodes(m, e, count);
+      if (en.count == 0) continue;
+      bool all = true;
+      for (int q = 1; q <= en.count && all; ++q) all = inside[en.node[q]] != 0;
+      if (!all) continue;
+      p.pickelem = e;
+      toggleelement(s, e, pasted);
+    }
+  }
+  return r;
+}
+
+}  // namespace editing

@@ -98,7 +98,7 @@ void BM_PickNode(benchmark::State& state) {
   for (auto _ : state) {
     b.clickscreen(b.layout.viewwidth * 0.4, b.layout.viewheight * 0.6);
     auto pv = b.view();
-    editing::findnode(b.m, b.ps, pv, editing::PickKinds{}, nullptr);
+    editing::findnode(b.m, b.ps, pv, editing::PickKinds{});
     benchmark::DoNotOptimize(b.ps.picknode);
   }
 }

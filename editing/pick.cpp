@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/entities.h"
 #include "views/elementdata.h"
 
 namespace editing {
@@ -92,10 +93,10 @@ void offernode(const model::Model& m, PickState& s, PickView& pv, const Pointer&
 
 // Steps 5 to 8 of the node pick, after the node candidates.
 void finishnodepick(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
-                    EntityShapes* shapes, const Pointer& p) {
+                    const Pointer& p) {
   if (k.graphicsshown && k.graphics) {
     backtoclick(s, pv, p);
-    findgraphic(m, s, pv, shapes);
+    findgraphic(m, s, pv);
     s.snapgpoint = s.pickentity;
   }
   if (s.picknode == 0 && s.pickentity == 0) {
@@ -132,10 +133,9 @@ void startnodepick(PickState& s, PickView& pv, Pointer& p) {
 
 }  // namespace
 
-void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
-              EntityShapes* shapes) {
+void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k) {
   if (pv.set.viewset != 0) {
-    findnodevisible(m, s, pv, k, shapes);
+    findnodevisible(m, s, pv, k);
     return;
   }
   Pointer p{};
@@ -146,11 +146,10 @@ void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
     for (int n = 1; n <= count; ++n) offernode(m, s, pv, p, best, n);
   }
   s.pickbest = best.d2;
-  finishnodepick(m, s, pv, k, shapes, p);
+  finishnodepick(m, s, pv, k, p);
 }
 
-void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
-                     EntityShapes* shapes) {
+void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKinds& k) {
   Pointer p{};
   startnodepick(s, pv, p);
   Best best;
@@ -172,7 +171,7 @@ void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKind
     }
   }
   s.pickbest = best.d2;
-  finishnodepick(m, s, pv, k, shapes, p);
+  finishnodepick(m, s, pv, k, p);
 }
 
 void findelement(const model::Model& m, PickState& s, PickView& pv) {
@@ -250,7 +249,22 @@ void snapdecide(PickState& s, views::Projection& proj, double unitlength) {
   }
 }
 
-void findgraphic(model::Model& m, PickState& s, PickView& pv, EntityShapes* shapes) {
+namespace {
+
+// Picture-plane distance from the pointer to the segment between the
+// projected points (x1, y1) and (x2, y2) of length len > 0.
+double segmentdist(const Pointer& p, double x1, double y1, double x2, double y2, double len,
+                   double d1, double d2) {
+  if (d1 == 0) return 0;
+  const double t = ((p.u - x1) * (x2 - x1) + (p.w - y1) * (y2 - y1)) / len;
+  if (t < 0 || t > len) return d1 < d2 ? d1 : d2;
+  const double q = d1 * d1 - t * t;
+  return q > 0 ? std::sqrt(q) : 0;
+}
+
+}  // namespace
+
+void findgraphic(model::Model& m, PickState& s, PickView& pv) {
   s.pickdist = kFar;
   s.foundx = pv.proj.curx;
   s.foundy = pv.proj.cury;
@@ -260,12 +274,13 @@ void findgraphic(model::Model& m, PickState& s, PickView& pv, EntityShapes* shap
   views::setview(pv.proj, pv.cam);
   const int count = graphiclimit(m);
 
+  auto projectpoint = [&](const geometry::Point& q) { return projectmodel(pv, p, q.x, q.y, q.z); };
   // The defining point of g nearest to the pointer (the first among equals).
   auto nearestpoint = [&](int g) {
     double best = kFar;
     int point = 0;
     for (int q = 1; q <= 3; ++q) {
-      const double d = projectmodel(pv, p, gpoint(m, g, q, 1), gpoint(m, g, q, 2), gpoint(m, g, q, 3));
+      const double d = projectpoint(geometry::entitypoint(m.graphics, g, q));
       if (d < best) {
         best = d;
         point = q;
@@ -282,135 +297,78 @@ void findgraphic(model::Model& m, PickState& s, PickView& pv, EntityShapes* shap
     s.pickpoint = point;
     vertexbest = dist;
   };
+  // A line, or an arc whose points define no circle, by its segment.
+  auto offerline = [&](int g, const geometry::Point& a, const geometry::Point& b) {
+    projectpoint(a);
+    const double x1 = pv.proj.projx, y1 = pv.proj.projy;
+    projectpoint(b);
+    const double x2 = pv.proj.projx, y2 = pv.proj.projy;
+    const double len = std::hypot(x2 - x1, y2 - y1);
+    if (len == 0) return;  // seen end-on
+    const double d1 = std::hypot(p.u - x1, p.w - y1);
+    const double d2 = std::hypot(p.u - x2, p.w - y2);
+    const double d = segmentdist(p, x1, y1, x2, y2, len, d1, d2);
+    if (!(d < s.pickdist)) return;
+    s.pickdist = d;
+    s.pickentity = g;
+    if (d1 > d2) {
+      s.pickpoint = 2;
+      vertexbest = d2;
+    } else {
+      s.pickpoint = 1;
+      vertexbest = d1;
+    }
+  };
 
   for (int g = 1; g <= count; ++g) {
     const float kind = m.graphics(g, 0, 0);
     if (kind == 1) {
-      projectmodel(pv, p, gpoint(m, g, 1, 1), gpoint(m, g, 1, 2), gpoint(m, g, 1, 3));
-      const double x1 = pv.proj.projx, y1 = pv.proj.projy;
-      projectmodel(pv, p, gpoint(m, g, 2, 1), gpoint(m, g, 2, 2), gpoint(m, g, 2, 3));
-      const double x2 = pv.proj.projx, y2 = pv.proj.projy;
-      const double len = std::hypot(x2 - x1, y2 - y1);
-      if (len == 0) continue;  // seen end-on
-      const double d1 = std::hypot(p.u - x1, p.w - y1);
-      const double d2 = std::hypot(p.u - x2, p.w - y2);
-      double d;
-      if (d1 == 0) {
-        d = 0;
-      } else {
-        const double t = ((p.u - x1) * (x2 - x1) + (p.w - y1) * (y2 - y1)) / len;
-        if (t < 0 || t > len) {
-          d = d1 < d2 ? d1 : d2;
-        } else {
-          const double q = d1 * d1 - t * t;
-          d = q > 0 ? std::sqrt(q) : 0;
-        }
+      offerline(g, geometry::entitypoint(m.graphics, g, 1), geometry::entitypoint(m.graphics, g, 2));
+    } else if (kind == 2) {
+      const geometry::Curve c = geometry::loadcurve(m.graphics, g);
+      for (int k = 0; k <= 100; ++k) offersample(g, projectpoint(geometry::bezierpoint(c, 0.01 * k)));
+    } else if (kind == 3) {
+      const geometry::Arc arc = geometry::arcgeometry(m.graphics, g);
+      if (!arc.ok) {
+        offerline(g, arc.p1, arc.p2);
+        continue;
       }
-      if (d < s.pickdist) {
-        s.pickdist = d;
-        s.pickentity = g;
-        if (d1 > d2) {
-          s.pickpoint = 2;
-          vertexbest = d2;
-        } else {
-          s.pickpoint = 1;
-          vertexbest = d1;
-        }
-      }
-    } else if (kind == 2 && shapes) {
-      shapes->loadcurve(m, g);
-      for (int k = 0; k <= 100; ++k) {
-        double x, y, z;
-        shapes->curvepoint(0.01 * k, x, y, z);
-        offersample(g, projectmodel(pv, p, x, y, z));
-      }
-    } else if (kind == 3 && shapes) {
-      m.curnnodes = 3;
-      const double sweep = shapes->arcgeometry(m, g);
-      const int samples = static_cast<int>(std::floor(sweep * 180 / kPi / 5 + 0.5));
-      for (int i = 1; i <= samples; ++i) {
-        double x, y, z;
-        shapes->arcpoint(i * sweep / samples, x, y, z);
-        offersample(g, projectmodel(pv, p, x, y, z));
-      }
+      const int samples = static_cast<int>(std::floor(arc.sweep * 180 / kPi / 5 + 0.5));
+      for (int i = 1; i <= samples; ++i)
+        offersample(g, projectpoint(geometry::pointonarc(arc, i * arc.sweep / samples)));
     }
   }
   s.pickdist = vertexbest;
 }
 
-double divisionfraction(int i, int n, double r) {
-  if (n <= 0) n = 1;
-  if (!(r > 0)) r = 1;
-  const double f = static_cast<double>(i) / n;
-  return r >= 1 ? std::pow(f, r) : 1 - std::pow(1 - f, 1 / r);
-}
-
-void findonline(model::Model& m, PickState& s, PickView& pv, int g, EntityShapes* shapes) {
+void findonline(model::Model& m, PickState& s, PickView& pv, int g) {
+  if (g < 1 || g > graphiclimit(m)) return;
+  const float kind = m.graphics(g, 0, 0);
+  if (kind != 1 && kind != 2 && kind != 3) return;
   double best = s.pickbest;
   int besti = 0;
-  if (g < 1 || g > graphiclimit(m)) return;
   const Pointer p{s.mouseu, s.mousev};
-  const int n = std::max(1, static_cast<int>(m.graphics(g, 0, 1)));
-  const double r = m.graphics(g, 0, 2) > 0 ? m.graphics(g, 0, 2) : 1.0;
-  const float kind = m.graphics(g, 0, 0);
-
-  auto offer = [&](int i, double x, double y, double w) {
-    // x, y, w: model point of division point i
-    const double d = projectmodel(pv, p, x, y, w);
+  const geometry::Division div = geometry::divisionof(m.graphics, g);
+  const geometry::Shape shape = geometry::loadshape(m.graphics, g);
+  views::setview(pv.proj, pv.cam);
+  for (int i = 0; i <= div.n; ++i) {
+    const geometry::Point q = shape.at(geometry::gradedparam(i, div));
+    const double d = projectmodel(pv, p, q.x, q.y, q.z);
     if (d < best) {
       best = d;
       besti = i;
       s.picknode = 0;
     }
-  };
-  auto setcurrent = [&](double x, double y, double w) {
-    pv.proj.curx = x;
-    pv.proj.cury = y;
-    pv.proj.curz = w;
-  };
-
-  if (kind == 1) {
-    const double x1 = gpoint(m, g, 1, 1), y1 = gpoint(m, g, 1, 2), z1 = gpoint(m, g, 1, 3);
-    const double dx = gpoint(m, g, 2, 1) - x1, dy = gpoint(m, g, 2, 2) - y1,
-                 dz = gpoint(m, g, 2, 3) - z1;
-    views::setview(pv.proj, pv.cam);
-    for (int i = 0; i <= n; ++i) {
-      const double f = divisionfraction(i, n, r);
-      offer(i, x1 + f * dx, y1 + f * dy, z1 + f * dz);
-    }
-    const double f = divisionfraction(besti, n, r);
-    setcurrent(x1 + f * dx, y1 + f * dy, z1 + f * dz);
-  } else if ((kind == 2 || kind == 3) && shapes) {
-    double sweep = 1;
-    if (kind == 2) {
-      shapes->loadcurve(m, g);
-    } else {
-      m.curnnodes = 3;
-      sweep = shapes->arcgeometry(m, g);
-    }
-    auto sample = [&](double f, double& x, double& y, double& w) {
-      if (kind == 2)
-        shapes->curvepoint(f, x, y, w);
-      else
-        shapes->arcpoint(f * sweep, x, y, w);
-    };
-    views::setview(pv.proj, pv.cam);
-    for (int i = 0; i <= n; ++i) {
-      double x, y, w;
-      sample(divisionfraction(i, n, r), x, y, w);
-      offer(i, x, y, w);
-    }
-    const double x3 = gpoint(m, g, 3, 1), y3 = gpoint(m, g, 3, 2), z3 = gpoint(m, g, 3, 3);
-    if (projectmodel(pv, p, x3, y3, z3) < best) {
-      setcurrent(x3, y3, z3);
-    } else {
-      double x, y, w;
-      sample(divisionfraction(besti, n, r), x, y, w);
-      setcurrent(x, y, w);
-    }
-  } else {
-    return;
   }
+  geometry::Point at = shape.at(geometry::gradedparam(besti, div));
+  if (kind != 1) {
+    // The third defining point of a curve or an arc snaps too.
+    const geometry::Point third = geometry::entitypoint(m.graphics, g, 3);
+    if (projectmodel(pv, p, third.x, third.y, third.z) < best) at = third;
+  }
+  pv.proj.curx = at.x;
+  pv.proj.cury = at.y;
+  pv.proj.curz = at.z;
   if (besti != 0) s.picknode = 0;
   s.snapdist = best;
 }

@@ -68,28 +68,12 @@ struct PickKinds {
   bool graphicsshown = true;
 };
 
-// The shapes of curved graphic entities, from the geometry services: a
-// curve (kind 2) is sampled by parameter 0..1, an arc (kind 3) by angle
-// from its point 1. Points are model coordinates.
-class EntityShapes {
- public:
-  virtual ~EntityShapes() = default;
-  // Loads curve g for curvepoint.
-  virtual void loadcurve(model::Model& m, int g) = 0;
-  virtual void curvepoint(double t, double& x, double& y, double& z) = 0;
-  // Computes the arc of g for arcpoint; returns its sweep in radians.
-  virtual double arcgeometry(model::Model& m, int g) = 0;
-  virtual void arcpoint(double angle, double& x, double& y, double& z) = 0;
-};
-
 // Node pick (with graphic points competing when both graphics marks are
 // set). In a view that shows a group or a selection (viewset not 0) only the
 // nodes of shown elements compete, free nodes never. Leaves the picked point (scaled) as the current point,
 // projected, or the clicked point when nothing was picked.
-void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
-              EntityShapes* shapes);
-void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
-                     EntityShapes* shapes);
+void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k);
+void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKinds& k);
 // Element pick by the centroid of the element's nodes; the current point is
 // the clicked point again.
 void findelement(const model::Model& m, PickState& s, PickView& pv);
@@ -100,18 +84,16 @@ void findpatch(const model::Model& m, PickState& s, PickView& pv);
 void snapdecide(PickState& s, views::Projection& proj, double unitlength);
 
 // Graphic-point search: the entity whose shape lies nearest to the pointer
-// and, of it, the defining point nearest to the pointer. pickdist becomes
-// the distance of that point.
-void findgraphic(model::Model& m, PickState& s, PickView& pv, EntityShapes* shapes);
+// (a line by its segment, a curve by 101 samples, an arc by one sample every
+// 5 degrees after its start) and, of it, the defining point nearest to the
+// pointer. pickdist becomes the distance of that point. Computing an arc
+// may turn a nearly straight one into a line (geometry::arcgeometry).
+void findgraphic(model::Model& m, PickState& s, PickView& pv);
 
-// Fractions 0..1 of the mesh division points of entity g (its divisions and
-// distribution factor, each taken as 1 when not above 0).
-double divisionfraction(int i, int n, double r);
-
-// Snap onto the division points of entity g, starting from the distance of
-// the node the preceding pick found (pickbest). Leaves the snap point in
-// model coordinates as the current point and its distance in snapdist;
-// clears picknode when a division point is nearer than that node.
-void findonline(model::Model& m, PickState& s, PickView& pv, int g, EntityShapes* shapes);
+// Snap onto the mesh division points of entity g, starting from the
+// distance of the node the preceding pick found (pickbest). Leaves the snap
+// point in model coordinates as the current point and its distance in
+// snapdist; clears picknode when a division point is nearer than that node.
+void findonline(model::Model& m, PickState& s, PickView& pv, int g);
 
 }  // namespace editing

@@ -46,7 +46,7 @@ TEST(Pick, NodeTiesAndDistances) {
     f.clickat(c.click[0], c.click[1], c.click[2]);
     const double cx = f.proj.curx, cy = f.proj.cury, cz = f.proj.curz;
     auto pv = f.view();
-    findnode(f.m, f.ps, pv, PickKinds{}, nullptr);
+    findnode(f.m, f.ps, pv, PickKinds{});
     EXPECT_EQ(f.ps.picknode, c.expected);
     EXPECT_EQ(f.ps.pickentity, 0);
     if (c.expected == 0) {
@@ -71,7 +71,7 @@ TEST(Pick, ScaledViewComparesScaledPoints) {
   f.node(0, 0.2f, 0);
   f.clickat(0, 0.25, 0);
   auto pv = f.view();
-  findnode(f.m, f.ps, pv, PickKinds{}, nullptr);
+  findnode(f.m, f.ps, pv, PickKinds{});
   EXPECT_EQ(f.ps.picknode, 2);
   EXPECT_NEAR(f.ps.snapdist, 4 * 0.05, 1e-6);
   EXPECT_NEAR(f.proj.cury, 4 * 0.2, 1e-6);
@@ -103,7 +103,7 @@ TEST(Pick, FreeNodesInGroupViews) {
     if (c.viewcount) f.m.elemviewflag(1, 1) = 1;
     f.clickat(0, 0, 0);
     auto pv = f.view();
-    findnode(f.m, f.ps, pv, PickKinds{}, nullptr);
+    findnode(f.m, f.ps, pv, PickKinds{});
     EXPECT_EQ(f.ps.picknode, c.expected);
   }
 }
@@ -185,7 +185,7 @@ TEST(Pick, NodeAgainstGraphicPoint) {
     f.ps.snapgpoint = 7;
     f.clickat(0, 0, 0);
     auto pv = f.view();
-    findnode(f.m, f.ps, pv, c.kinds, nullptr);
+    findnode(f.m, f.ps, pv, c.kinds);
     EXPECT_EQ(f.ps.picknode, c.node);
     EXPECT_EQ(f.ps.pickentity, c.entity);
     if (c.entity) {
@@ -203,7 +203,7 @@ TEST(Pick, OnlyGraphicsSelectablePicksAFarPoint) {
   f.entity(1, {{0, 1e6f, 0}, {0, 2e6f, 0}});
   f.clickat(0, 0, 0);
   auto pv = f.view();
-  findnode(f.m, f.ps, pv, PickKinds{false, true, true}, nullptr);
+  findnode(f.m, f.ps, pv, PickKinds{false, true, true});
   EXPECT_EQ(f.ps.pickentity, 1);
   EXPECT_EQ(f.ps.pickpoint, 1);
 }
@@ -234,7 +234,7 @@ TEST(Pick, GraphicLines) {
     for (const auto& l : c.lines) f.entity(1, l);
     f.clickat(c.click[0], c.click[1], c.click[2]);
     auto pv = f.view();
-    findgraphic(f.m, f.ps, pv, nullptr);
+    findgraphic(f.m, f.ps, pv);
     EXPECT_EQ(f.ps.pickentity, c.entity);
     EXPECT_EQ(f.ps.pickpoint, c.point);
     if (std::isinf(c.dist))
@@ -250,95 +250,70 @@ TEST(Pick, NodeNearerThanTheEndOfALongLineWins) {
   f.node(0, 0, 5);
   f.clickat(0, 1, 0);
   auto pv = f.view();
-  findnode(f.m, f.ps, pv, PickKinds{true, true, true}, nullptr);
+  findnode(f.m, f.ps, pv, PickKinds{true, true, true});
   EXPECT_EQ(f.ps.picknode, 1);
   EXPECT_EQ(f.ps.pickentity, 0);
   EXPECT_EQ(f.ps.snapgpoint, 1);
 }
 
-// Curves and arcs through recorded samples: the arc lies in the y-z plane
-// around the origin with radius 1, starting on the y axis.
-class RecordedShapes : public editing::EntityShapes {
- public:
-  double sweep = 0;
-  std::vector<double> angles, params;
-  void loadcurve(model::Model&, int) override {}
-  void curvepoint(double t, double& x, double& y, double& z) override {
-    params.push_back(t);
-    x = 0;
-    y = -1 + 2 * t;  // the curve of these tests is the segment from y -1 to 1 at z 2
-    z = 2;
-  }
-  double arcgeometry(model::Model&, int) override { return sweep; }
-  void arcpoint(double a, double& x, double& y, double& z) override {
-    angles.push_back(a);
-    x = 0;
-    y = std::cos(a);
-    z = std::sin(a);
-  }
+// An arc of radius 1 in the y-z plane around the origin, from (0, 1, 0) at
+// angle 0 to (0, 0, 1) at 90 degrees; the point at angle a is
+// (0, cos a, sin a).
+struct ArcSample {
+  const char* name;
+  double pointer;   // angle of the pointer on the arc, degrees
+  double linedist;  // a line entity this far from the pointer competes
+  int entity;       // 1 the arc, 2 the line
 };
 
-TEST(Pick, ArcSamples) {
-  {
-    SCOPED_TRACE("2 degrees: no sample, never picked");
+TEST(Pick, ArcsAreSampledEveryFiveDegreesAfterTheirStart) {
+  const ArcSample cases[] = {
+      {"the start itself is no sample", 1, 0.03, 2},
+      {"the first sample lies 5 degrees on", 4.5, 0.03, 1},
+      {"a sample at 45 degrees", 45, 0.001, 1},
+      {"the last sample is the end", 90, 0.001, 1},
+  };
+  for (const ArcSample& c : cases) {
+    SCOPED_TRACE(c.name);
     EditFixture f;
-    f.entity(3, {{0, 1, 0}, {0, 0.99939f, 0.0349f}, {0, 0.99985f, 0.01745f}});
-    RecordedShapes shapes;
-    shapes.sweep = 2 * kPi / 180;
-    f.clickat(0, 1, 0);
+    f.entity(3, {{0, 1, 0}, {0, 0, 1}, {0, 0.70710678f, 0.70710678f}});
+    const double a = c.pointer * kPi / 180;
+    const double y = std::cos(a), z = std::sin(a);
+    f.entity(1, {{0, static_cast<float>(y - 0.5), static_cast<float>(z + c.linedist)},
+                 {0, static_cast<float>(y + 0.5), static_cast<float>(z + c.linedist)}});
+    f.clickat(0, y, z);
     auto pv = f.view();
-    findgraphic(f.m, f.ps, pv, &shapes);
-    EXPECT_TRUE(shapes.angles.empty());
-    EXPECT_EQ(f.ps.pickentity, 0);
-  }
-  {
-    SCOPED_TRACE("90 degrees: 18 samples, the first 5 degrees from the start");
-    EditFixture f;
-    f.entity(3, {{0, 1, 0}, {0, 0, 1}, {0, 0.7071f, 0.7071f}});
-    RecordedShapes shapes;
-    shapes.sweep = kPi / 2;
-    f.clickat(0, 0.1, 0.9);
-    auto pv = f.view();
-    findgraphic(f.m, f.ps, pv, &shapes);
-    ASSERT_EQ(shapes.angles.size(), 18u);
-    EXPECT_NEAR(shapes.angles.front(), 5 * kPi / 180, 1e-12);
-    EXPECT_NEAR(shapes.angles.back(), kPi / 2, 1e-12);
-    EXPECT_EQ(f.ps.pickentity, 1);
-    EXPECT_EQ(f.ps.pickpoint, 2);  // the defining point nearest to the pointer
-    EXPECT_NEAR(f.ps.pickdist, std::hypot(0.1, 0.1), 1e-6);
-  }
-  {
-    SCOPED_TRACE("curve: 101 samples, both ends included");
-    EditFixture f;
-    f.entity(2, {{0, -1, 2}, {0, 1, 2}, {0, 0, 2}});
-    RecordedShapes shapes;
-    f.clickat(0, 0.3, 2);
-    auto pv = f.view();
-    findgraphic(f.m, f.ps, pv, &shapes);
-    ASSERT_EQ(shapes.params.size(), 101u);
-    EXPECT_DOUBLE_EQ(shapes.params.back(), 1.0);
-    EXPECT_EQ(f.ps.pickentity, 1);
-    EXPECT_EQ(f.ps.pickpoint, 3);
+    findgraphic(f.m, f.ps, pv);
+    EXPECT_EQ(f.ps.pickentity, c.entity);
   }
 }
 
-TEST(Pick, DivisionFractions) {
-  struct Case {
-    double r;
-    std::array<double, 5> expected;
-  };
-  const Case cases[] = {
-      {1, {0, 0.25, 0.5, 0.75, 1}},
-      {2, {0, 1.0 / 16, 0.25, 9.0 / 16, 1}},
-      {0.5, {0, 7.0 / 16, 0.75, 15.0 / 16, 1}},
-      {0, {0, 0.25, 0.5, 0.75, 1}},  // a factor not above 0 counts as 1
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("factor " + std::to_string(c.r));
-    for (int i = 0; i <= 4; ++i)
-      EXPECT_NEAR(editing::divisionfraction(i, 4, c.r), c.expected[i], 1e-15);
-  }
-  EXPECT_DOUBLE_EQ(editing::divisionfraction(1, 0, 1), 1.0);  // no divisions count as one
+TEST(Pick, ArcOfTwoDegreesHasNoSample) {
+  EditFixture f;
+  const double a = 2 * kPi / 180;
+  f.entity(3, {{0, 1, 0},
+               {0, static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))},
+               {0, static_cast<float>(std::cos(a / 2)), static_cast<float>(std::sin(a / 2))}});
+  f.clickat(0, std::cos(a / 2), std::sin(a / 2));
+  auto pv = f.view();
+  findgraphic(f.m, f.ps, pv);
+  EXPECT_EQ(f.ps.pickentity, 0);
+}
+
+TEST(Pick, CurvePicksItsNearestDefiningPoint) {
+  EditFixture f;
+  f.entity(2, {{0, -1, 2}, {0, 1, 2}, {0, 0, 3}});
+  f.clickat(0, 0.3, 2.5);
+  auto pv = f.view();
+  findgraphic(f.m, f.ps, pv);
+  EXPECT_EQ(f.ps.pickentity, 1);
+  EXPECT_EQ(f.ps.pickpoint, 3);
+  EXPECT_NEAR(f.ps.pickdist, std::hypot(0.3, 0.5), 1e-6);
+  f.clickat(0, -1, 2);  // on its start: both ends are samples
+  auto pv2 = f.view();
+  findgraphic(f.m, f.ps, pv2);
+  EXPECT_EQ(f.ps.pickpoint, 1);
+  EXPECT_NEAR(f.ps.pickdist, 0, 1e-9);
 }
 
 TEST(Pick, FindOnLine) {
@@ -352,6 +327,7 @@ TEST(Pick, FindOnLine) {
   };
   const Case cases[] = {
       {"equal divisions: the quarter point", 1, false, 1.1, 1.0, 0},
+      {"factor 2: the point at 1/16", 2, false, 0.2, 0.25, 0},
       {"factor 2: the point at 9/16", 2, false, 2.2, 2.25, 0},
       {"factor 0.5: the point at 7/16", 0.5f, false, 1.8, 1.75, 0},
       {"a node nearer than every division point", 1, true, 1.3, 0.0, 1},
@@ -363,9 +339,9 @@ TEST(Pick, FindOnLine) {
     f.entity(1, {{0, 0, 0}, {0, 4, 0}}, 4, c.factor);
     f.clickat(0, c.clicky, 0);
     auto pv = f.view();
-    findnode(f.m, f.ps, pv, PickKinds{true, true, true}, nullptr);
+    findnode(f.m, f.ps, pv, PickKinds{true, true, true});
     const double best = f.ps.pickbest;
-    findonline(f.m, f.ps, pv, 1, nullptr);
+    findonline(f.m, f.ps, pv, 1);
     EXPECT_NEAR(f.proj.cury, c.expecty, 1e-6);
     EXPECT_EQ(f.ps.picknode, c.picknode);
     if (c.node)

@@ -154,15 +154,6 @@ void clearall(Selection& s) {
   cleargpoints(s);
 }
 
-void sizeselection(Selection& s, const model::Sizes& z) {
-  s.selnodes.assign(static_cast<std::size_t>(z.nn) + 1, 0);
-  s.selelems.assign(static_cast<std::size_t>(z.ne) + 1, 0);
-  s.selpatches.assign(model::kMaxPatches + 1, 0);
-  s.selgraphics.redim(z.ngr, 1);
-  s.selgpoints.redim(3 * z.ngr, 1);
-  reindex(s);
-}
-
 void reindex(Selection& s) {
   auto rebuild = [](auto list, std::size_t size) {
     list.pos.assign(size, 0);

@@ -12,7 +12,7 @@
 
 #include "editing/pick.h"
 #include "model/model.h"
-#include "model/selection.h"
+#include "model/document.h"
 
 namespace editing {
 
@@ -54,9 +54,6 @@ void clearpatches(Selection& s);
 void cleargraphics(Selection& s);
 void cleargpoints(Selection& s);
 void clearall(Selection& s);
-// Empty lists for the capacities of the declaration: NN nodes, NE
-// elements, 20000 patches, NGR entities, 3 x NGR graphic points.
-void sizeselection(Selection& s, const model::Sizes& z);
 // Sizes the position indexes for the lists' capacities and rebuilds them
 // from the lists (after the tables were re-created or written directly).
 void reindex(Selection& s);

@@ -1,55 +1,42 @@
 #include "editing/undo.h"
 
 #include "editing/selection.h"
+#include "model/undo.h"
 #include "views/elementdata.h"
 
 namespace editing {
 
-void saveundo(MoveUndo& u, const model::Model& m, const model::Selection& s, bool& snapon) {
-  u.enabled = true;
-  u.node.clear();
-  u.x.clear();
-  u.y.clear();
-  u.z.clear();
+void saveundo(model::Document& d, bool& snapon) {
+  model::recordundo(d, "move");
+  model::UndoRecord& u = d.undo;
+  const model::Model& m = d.model;
   const int count = views::nodelimit(m);
-  const int c = nodecount(s);
+  const int c = nodecount(d.selection);
   for (int i = 1; i <= c; ++i) {
-    const int n = s.selnodes[i];
+    const int n = d.selection.selnodes[i];
     if (n < 1 || n > count) continue;
-    u.node.push_back(n);
+    u.nodes.push_back(n);
     u.x.push_back(m.nodes(0, n, 0));
     u.y.push_back(m.nodes(0, n, 1));
     u.z.push_back(m.nodes(0, n, 2));
   }
-  u.numbering = m.numbering;
   snapon = false;
 }
 
-bool undovalid(const MoveUndo& u, const model::Model& m) {
-  return u.node.empty() || u.numbering == m.numbering;
-}
-
-UndoResult undomove(MoveUndo& u, model::Model& m, model::Selection& s,
-                    const std::function<void(bool restored)>& draw) {
-  u.enabled = false;
+UndoResult undomove(model::Document& d, const std::function<void(bool restored)>& draw) {
+  model::Selection& s = d.selection;
   clearnodes(s);
   clearelems(s);
-  if (!undovalid(u, m)) {
-    u.node.clear();
+  if (!model::canundo(d)) {
+    model::clearundo(d);
     return UndoResult::Refused;
   }
-  const int count = views::nodelimit(m);
-  for (int n : u.node)
+  const int count = views::nodelimit(d.model);
+  for (int n : d.undo.nodes)
     if (n >= 1 && n <= count) appendnode(s, n);
-  attachedelements(s, m);
+  attachedelements(s, d.model);
   if (draw) draw(false);
-  for (std::size_t i = 0; i < u.node.size(); ++i) {
-    const int n = u.node[i];
-    if (n < 1 || n > count) continue;
-    m.nodes(0, n, 0) = u.x[i];
-    m.nodes(0, n, 1) = u.y[i];
-    m.nodes(0, n, 2) = u.z[i];
-  }
+  model::undo(d);
   if (draw) draw(true);
   clearnodes(s);
   clearelems(s);

@@ -21,8 +21,13 @@ void createbeside(Beside& t, const Sizes& s) {
   sel.selnodes.assign(s.nn + 1, 0);
   sel.selelems.assign(s.ne + 1, 0);
   sel.selgraphics.redim(s.ngr, 1);
-  sel.selgpoints.redim(s.ngr, 1);
+  sel.selgpoints.redim(3 * s.ngr, 1);  // up to three points per entity
   sel.selpatches.assign(kMaxPatches + 1, 0);
+  sel.nodepos.assign(s.nn + 1, 0);
+  sel.elempos.assign(s.ne + 1, 0);
+  sel.patchpos.assign(kMaxPatches + 1, 0);
+  sel.graphicpos.assign(s.ngr + 1, 0);
+  sel.gpointpos.assign(4 * (static_cast<std::size_t>(s.ngr) + 1), 0);
 
   Results& r = t.results;
   r.elemresults.redim(13, s.ne, 4);

@@ -33,13 +33,23 @@ struct Results {
   std::filesystem::file_time_type resultsvoidbefore = std::filesystem::file_time_type::min();
 };
 
-// What the user has selected; entry 0 (or (0, 0)) holds the count.
+// What the user has selected; entry 0 (or (0, 0)) holds the count, the
+// members follow in the order they were added. The lists are changed
+// through the operations of editing/selection.h, which keep the position
+// index beside each list.
 struct Selection {
   std::vector<int> selnodes;    // (0) count, (1..) node numbers
   std::vector<int> selelems;    // (0) count, (1..) element numbers
-  Array2<int> selgraphics;      // (i, 0 entity | 1 point); (0,0) count
-  Array2<int> selgpoints;       // (i, 0 entity | 1 point); (0,0) count
+  Array2<int> selgraphics;      // (i, 0 entity | 1 point picked at); (0,0) count
+  Array2<int> selgpoints;       // (i, 0 entity | 1 point 1..3); (0,0) count; 3 rows per entity
   std::vector<int> selpatches;  // (0) count, (1..) patch numbers
+
+  // Position of each member in its list, 0 when not listed: node n at
+  // nodepos[n], element e at elempos[e], patch p at patchpos[p], entity g of
+  // selgraphics at graphicpos[g], point k of entity g of selgpoints at
+  // gpointpos[4 g + k]. A position is trusted only when the list holds the
+  // member there, so emptying a list (count 0) needs no clearing.
+  std::vector<int> nodepos, elempos, patchpos, graphicpos, gpointpos;
 };
 
 // Scratch tables of the views, meshers, importers and editing commands.
@@ -157,6 +167,11 @@ struct Shared {
 // changed, as `recordundo` (model/undo.h) kept it.
 struct UndoRecord {
   std::string what;  // the command that can be undone; empty: nothing
+  // A move: the moved nodes and their model coordinates before it, named by
+  // the numbering they had then (Model::numbering).
+  std::vector<int> nodes;
+  std::vector<float> x, y, z;
+  std::uint64_t numbering = 0;
 };
 
 struct Document {

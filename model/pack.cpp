@@ -45,8 +45,10 @@ void clearslot(Model& m, int e) {
     for (int d = 0; d <= m.endrelease.ubound2(); ++d) m.endrelease(e, end, d) = 0;
 }
 
-void copyslot(Document& d, int from, int to) {
-  copyslot(d.model, from, to);
+namespace {
+
+// The view marks and the post-processing mark of an element slot.
+void copymarks(Document& d, int from, int to) {
   Array2<std::uint8_t>& flags = d.work.elemviewflag;
   for (int v = 0; v <= flags.ubound0(); ++v)
     if (flags.inbounds(v, from) && flags.inbounds(v, to)) flags(v, to) = flags(v, from);
@@ -54,12 +56,23 @@ void copyslot(Document& d, int from, int to) {
   if (from < static_cast<int>(post.size()) && to < static_cast<int>(post.size())) post[to] = post[from];
 }
 
-void clearslot(Document& d, int e) {
-  clearslot(d.model, e);
+void clearmarks(Document& d, int e) {
   Array2<std::uint8_t>& flags = d.work.elemviewflag;
   for (int v = 0; v <= flags.ubound0(); ++v)
     if (flags.inbounds(v, e)) flags(v, e) = 0;
   if (e < static_cast<int>(d.results.postelems.size())) d.results.postelems[e] = 0;
+}
+
+}  // namespace
+
+void copyslot(Document& d, int from, int to) {
+  copyslot(d.model, from, to);
+  copymarks(d, from, to);
+}
+
+void clearslot(Document& d, int e) {
+  clearslot(d.model, e);
+  clearmarks(d, e);
 }
 
 // ---- nodes ---------------------------------------------------------------------
@@ -189,10 +202,10 @@ void packelements(Document& d) {
   const std::vector<int> newnum = packelements(d.model);
   const int slots = static_cast<int>(newnum.size()) - 1;
   for (int e = 1; e <= slots; ++e)
-    if (newnum[e] != 0 && newnum[e] != e) copyslot(d, e, newnum[e]);
+    if (newnum[e] != 0 && newnum[e] != e) copymarks(d, e, newnum[e]);
   int kept = 0;
   for (int e = 1; e <= slots; ++e) kept += newnum[e] != 0;
-  for (int e = kept + 1; e <= slots; ++e) clearslot(d, e);
+  for (int e = kept + 1; e <= slots; ++e) clearmarks(d, e);
   // The element sets count what they mark.
   Array2<std::uint8_t>& flags = d.work.elemviewflag;
   for (int v = 1; v <= 4 && v <= flags.ubound0(); ++v) {

@@ -11,23 +11,22 @@
 #include "views/projection.h"
 
 struct EditFixture {
-  model::Model m;
-  model::Selection sel;
+  model::Document d;
+  model::Model& m = d.model;
+  model::Selection& sel = d.selection;
   editing::PickState ps;
   views::Projection proj;
   views::Camera cam = views::defaultcamera(4);  // looks along -x: right = +y, up = +z
   views::Layout layout{20, 15, 1, 1};
   editing::ViewSet set{};
-  model::Array2<std::uint8_t>& flags = m.elemviewflag;
 
   explicit EditFixture(testscene::Sizes z = {.nn = 60, .ne = 40, .nbc = 20, .ng = 4, .ngr = 10,
                                              .nedge = 5, .nlc = 2}) {
-    testscene::sizetables(m, z);
+    testscene::sizetables(d, z);
     m.neltypes = 17;
     const int nodes[18] = {0, 2, 3, 3, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2};
     for (int t = 0; t <= 17; ++t) m.eltypenodes[t] = nodes[t];
-    editing::sizeselection(sel, m.sizes());
-    set.flags = &m.elemviewflag;
+    set.flags = &d.work.elemviewflag;
     set.v = 1;
   }
 
@@ -50,7 +49,7 @@ struct EditFixture {
   void showonly(std::vector<int> elems) {
     set.viewset = 1;
     set.viewcount = static_cast<int>(elems.size());
-    for (int e : elems) m.elemviewflag(1, e) = 1;
+    for (int e : elems) d.work.elemviewflag(1, e) = 1;
   }
 
   editing::PickView view() { return editing::PickView{proj, cam, layout, set}; }

@@ -100,7 +100,7 @@ TEST(Pick, FreeNodesInGroupViews) {
     f.element(7, {1, 2});
     f.set.viewset = c.viewset;
     f.set.viewcount = c.viewcount;
-    if (c.viewcount) f.m.elemviewflag(1, 1) = 1;
+    if (c.viewcount) f.d.work.elemviewflag(1, 1) = 1;
     f.clickat(0, 0, 0);
     auto pv = f.view();
     findnode(f.m, f.ps, pv, PickKinds{});

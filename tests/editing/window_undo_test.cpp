@@ -7,6 +7,7 @@
 #include "editing/undo.h"
 #include "editing/window.h"
 #include "model/renumber.h"
+#include "model/undo.h"
 
 using namespace editing;
 
@@ -132,7 +133,6 @@ TEST_F(WindowTest, GraphicPoints) {
 
 struct UndoTest : ::testing::Test {
   EditFixture f;
-  MoveUndo undo;
   bool snapon = true;
   void SetUp() override {
     f.node(0, 0, 0);
@@ -144,7 +144,7 @@ struct UndoTest : ::testing::Test {
   }
   // One step of an interactive move: the snapshot first while snapon is set.
   void step(float dx) {
-    if (snapon) saveundo(undo, f.m, f.sel, snapon);
+    if (snapon) saveundo(f.d, snapon);
     for (int n : f.selnodes()) f.m.nodes(0, n, 0) += dx;
   }
   float x(int n) const { return f.m.nodes(0, n, 0); }
@@ -156,7 +156,7 @@ TEST_F(UndoTest, ChainedTargetsAndDragStepsGoBackToBeforeTheFirst) {
   for (int i = 0; i < 10; ++i) step(0.5f);  // drag steps
   EXPECT_FALSE(snapon);
   std::vector<std::vector<int>> drawn;
-  const UndoResult r = undomove(undo, f.m, f.sel, [&](bool restored) {
+  const UndoResult r = undomove(f.d, [&](bool restored) {
     drawn.push_back(f.selnodes());
     drawn.push_back(f.selelems());
     EXPECT_EQ(x(1), restored ? 0 : 10);
@@ -170,7 +170,7 @@ TEST_F(UndoTest, ChainedTargetsAndDragStepsGoBackToBeforeTheFirst) {
   EXPECT_EQ(drawn[1], std::vector<int>({1}));
   EXPECT_TRUE(f.selnodes().empty());
   EXPECT_TRUE(f.selelems().empty());
-  EXPECT_FALSE(undo.enabled);
+  EXPECT_FALSE(model::canundo(f.d));  // one level: a second Undo has nothing left
 }
 
 TEST_F(UndoTest, OnlyTheLastMoveCycleIsTakenBack) {
@@ -178,30 +178,31 @@ TEST_F(UndoTest, OnlyTheLastMoveCycleIsTakenBack) {
   snapon = true;  // the move cycle ended
   step(3);
   f.m.nodes(0, 1, 1) = 7;  // a command-line move takes no snapshot
-  undomove(undo, f.m, f.sel, nullptr);
+  undomove(f.d, nullptr);
   EXPECT_FLOAT_EQ(x(1), 2);
   EXPECT_FLOAT_EQ(f.m.nodes(0, 1, 1), 0);  // written back from the snapshot
 }
 
-TEST_F(UndoTest, EmptyBufferChangesNothing) {
-  const UndoResult r = undomove(undo, f.m, f.sel, nullptr);
-  EXPECT_EQ(r, UndoResult::Restored);
+TEST_F(UndoTest, NothingRecordedChangesNothing) {
+  EXPECT_FALSE(model::canundo(f.d));
+  const UndoResult r = undomove(f.d, nullptr);
+  EXPECT_EQ(r, UndoResult::Refused);
   EXPECT_FLOAT_EQ(x(2), 1);
   EXPECT_TRUE(f.selnodes().empty());
-  EXPECT_FALSE(undo.enabled);
 }
 
 TEST_F(UndoTest, RefusedAfterARenumber) {
   step(2);
-  model::renumbernodes(f.m);
+  EXPECT_TRUE(model::canundo(f.d));
+  model::renumbernodes(f.d);
+  EXPECT_FALSE(model::canundo(f.d));
   std::vector<float> before;
   for (int n = 1; n <= 3; ++n) before.push_back(x(n));
   bool drawn = false;
-  const UndoResult r = undomove(undo, f.m, f.sel, [&](bool) { drawn = true; });
+  const UndoResult r = undomove(f.d, [&](bool) { drawn = true; });
   EXPECT_EQ(r, UndoResult::Refused);
   EXPECT_FALSE(drawn);
   for (int n = 1; n <= 3; ++n) EXPECT_FLOAT_EQ(x(n), before[n - 1]);
-  EXPECT_FALSE(undo.enabled);
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "editing/editcommands.h"
+
+#include <QString>
+
+#include "editing/checklists.h"
+#include "editing/delete.h"
+#include "editing/merge.h"
+#include "editing/refine.h"
+#include "editing/selection.h"
+#include "editing/undo.h"
+#include "model/undo.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/waitcursor.h"
+#include "views/elements.h"
+#include "views/viewstate.h"
+
+namespace editing {
+
+const char* const kModelFull =
+    "Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]";
+const char* const kLoadsFull =
+    "Increase number of constraints and loads on Model declaration form. Do: [File,modelsize..]";
+const char* const kNodesStayed = "Node(s) attached to element are not deleted";
+const char* const kRefineQuestion = "This will refine all selected Elements, Continue?";
+const char* const kNothingToUndo = "Nothing to undo.";
+
+EditCommands::EditCommands(model::Document& d, views::ViewState& views, model::MenuMarks& menus,
+                           PickState& picks)
+    : d_(d), views_(views), menus_(menus), picks_(picks) {}
+
+void EditCommands::say(const std::string& text) { pui::msgbox(QString::fromStdString(text)); }
+
+void EditCommands::drawselection(int color, bool nodes, bool elements, bool graphics,
+                                 bool patches) {
+  const int entry = views_.curcolor;
+  views_.curcolor = color;
+  if (patches && views_.hooks.drawselpatches) views_.hooks.drawselpatches();
+  if (elements) views::drawselelements(views_);
+  if (nodes) views::drawselnodes(views_);
+  if (graphics) {
+    if (views_.hooks.drawselgraphics) views_.hooks.drawselgraphics();
+    if (views_.hooks.drawselpoints) views_.hooks.drawselpoints();
+  }
+  views_.curcolor = entry;
+}
+
+void EditCommands::redrawafteredit() {
+  if (d_.shared.redrawflags[0] && hooks.redrawall) hooks.redrawall();
+}
+
+bool EditCommands::canundo() const { return model::canundo(d_); }
+
+void EditCommands::undo() {
+  pui::WaitCursor wait;
+  const model::Colors& c = d_.colors;
+  const UndoResult r = undomove(d_, [&](bool restored) {
+    drawselection(restored ? c.colmesh : c.colview, true, true, false, false);
+  });
+  if (r == UndoResult::Refused) say(kNothingToUndo);
+  if (hooks.endmove) hooks.endmove();
+}
+
+void EditCommands::copy() {
+  const SelectKinds k = selectkinds(menus_);
+  copyselected(d_, k);
+  const model::Colors& c = d_.colors;
+  // The highlight goes; the selection stays.
+  if (k.nodes || k.elements) {
+    drawselection(c.colnodes, true, false, false, false);
+    drawselection(c.colmesh, false, true, false, false);
+  }
+  if (k.graphics) drawselection(c.colgraphics, false, false, true, false);
+}
+
+void EditCommands::remove() {
+  pui::WaitCursor wait;
+  const SelectKinds k = selectkinds(menus_);
+  const model::Colors& c = d_.colors;
+  DeleteDraw draw;
+  draw.erasepatches = [&] { drawselection(c.colview, false, false, false, true); };
+  draw.eraseelements = [&] { drawselection(c.colview, false, true, false, false); };
+  draw.unmarknodes = [&] { drawselection(c.colnodes, true, false, false, false); };
+  draw.erasenodes = [&] { drawselection(c.colview, true, false, false, false); };
+  draw.erasegraphics = [&] { drawselection(c.colview, false, false, true, false); };
+  const DeleteResult r = deleteselected(d_, k, draw);
+  if (r.nodesstayed) say(kNodesStayed);
+  if (r.patchesremoved > 0 && hooks.status) hooks.status(patchesremovedtext(r.patchesremoved));
+  redrawafteredit();
+}
+
+void EditCommands::cut() {
+  copy();
+  remove();
+}
+
+void EditCommands::paste() {
+  pui::WaitCursor wait;
+  const model::Colors& c = d_.colors;
+  const model::WorkTables& w = d_.work;
+  if (w.tmpnodes(0, 0) <= 0 && w.tmpelements(0, 0) <= 0 && w.tmpgraphics(0, 0, 0) <= 0) return;
+  drawselection(c.colnodes, true, false, false, false);
+  drawselection(c.colmesh, false, true, false, false);
+  drawselection(c.colgraphics, false, false, true, false);
+  const PasteResult r = pasteselected(d_, picks_, &menus_);
+  if (r == PasteResult::Full) say(kModelFull);
+  if (r != PasteResult::Pasted) return;
+  if (hooks.labelselect) hooks.labelselect();
+  drawselection(c.colselection, true, true, true, false);
+}
+
+void EditCommands::refine() {
+  if (pui::msgbox(kRefineQuestion, pui::Buttons::YesNo, pui::Icon::Question) != pui::Answer::Yes)
+    return;
+  pui::WaitCursor wait;
+  switch (refineelements(d_)) {
+    case RefineResult::Full: say(kModelFull); return;
+    case RefineResult::LoadsFull: say(kLoadsFull); return;
+    case RefineResult::Nothing: return;
+    case RefineResult::Refined: break;
+  }
+  if (hooks.redrawall) hooks.redrawall();
+}
+
+int EditCommands::merge() {
+  pui::WaitCursor wait;
+  int merged = 0;
+  if (nodecount(d_.selection) > 0) merged = findmergenodes(d_, d_.options.mergetol);
+  if (elemcount(d_.selection) > 0 && selectkinds(menus_).elements) mergeelements(d_);
+  return merged;
+}
+
+void EditCommands::reportmergenodes() {
+  const std::string base = d_.model.modelbase;
+  pui::WaitCursor wait;
+  const std::string error =
+      writechecklist(base, coincidentfile(base), coincidentlist(d_.model, d_.options.mergetol));
+  if (!error.empty()) say(error);
+}
+
+void EditCommands::reportdupelements() {
+  const std::string base = d_.model.modelbase;
+  pui::WaitCursor wait;
+  const std::string error = writechecklist(base, numberingfile(base), numberinglist(d_.model));
+  if (!error.empty()) say(error);
+}
+
+}  // namespace editing

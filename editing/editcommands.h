@@ -1,0 +1,75 @@
+#pragma once
+// The Edit commands of the main window: Undo (of a move), Delete, Cut,
+// Copy, Paste, Refine elements, the merge of coincident nodes and duplicate
+// elements, and the two check lists of the Options dialog. Each runs the
+// Qt-free operation of this folder and does the rest a user sees: the
+// highlight drawn and erased in the views, the wait cursor, the messages
+// and the redraw after an edit.
+#include <functional>
+#include <string>
+
+#include "editing/clipboard.h"
+#include "editing/pick.h"
+#include "model/document.h"
+#include "model/startup.h"
+
+namespace views {
+struct ViewState;
+}
+
+namespace editing {
+
+// Texts shown by the commands.
+extern const char* const kModelFull;      // a paste or refinement does not fit
+extern const char* const kLoadsFull;      // the element loads of a refinement do not fit
+extern const char* const kNodesStayed;    // a delete kept nodes that elements use
+extern const char* const kRefineQuestion;
+extern const char* const kNothingToUndo;
+
+class EditCommands {
+ public:
+  // What the commands ask of the main window; an empty hook does nothing.
+  struct Hooks {
+    std::function<void()> redrawall;    // every active view drawn anew
+    std::function<void()> labelselect;  // the Select menu marks changed
+    std::function<void(const std::string&)> status;  // a note for the status line
+    // Ends the running move or selection cycle (the move flag set, then
+    // the cycle's end), as Esc does.
+    std::function<void()> endmove;
+  };
+
+  EditCommands(model::Document& d, views::ViewState& views, model::MenuMarks& menus,
+               PickState& picks);
+
+  void undo();
+  void remove();
+  void cut();
+  void copy();
+  void paste();
+  void refine();
+  // Merges the nodes that coincide with a selected node, then, with
+  // elements selectable, removes the duplicates of the selected elements.
+  // Returns the number of nodes merged.
+  int merge();
+  // The check lists beside the model.
+  void reportmergenodes();
+  void reportdupelements();
+
+  // Whether Edit > "Undo" has a move to take back.
+  bool canundo() const;
+
+  Hooks hooks;
+
+ private:
+  // Draws the selected items of the kinds given in `color`.
+  void drawselection(int color, bool nodes, bool elements, bool graphics, bool patches);
+  void redrawafteredit();
+  void say(const std::string& text);
+
+  model::Document& d_;
+  views::ViewState& views_;
+  model::MenuMarks& menus_;
+  PickState& picks_;
+};
+
+}  // namespace editing

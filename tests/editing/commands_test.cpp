@@ -1,0 +1,123 @@
+// The Edit commands as the main window runs them: questions and messages
+// through the scripted question service, the highlight drawn in the views.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "editing/editcommands.h"
+#include "editing/selection.h"
+#include "editing/undo.h"
+#include "model/undo.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/surface.h"
+#include "tests/support/scene.h"
+#include "views/viewstate.h"
+
+using namespace editing;
+
+namespace {
+
+struct CommandsTest : ::testing::Test {
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState vs{doc};
+  pui::RecordingSurface picture;
+  model::PlainMarks menus;
+  PickState picks;
+  EditCommands edit{doc, vs, menus, picks};
+  pui::ScriptedQuestions questions;
+  pui::ScopedQuestions scoped{questions};
+  int redraws = 0, endmoves = 0;
+
+  void SetUp() override {
+    testscene::startscene(doc, vs, {.nn = 20, .ne = 10, .nbc = 5, .ng = 2, .ngr = 4, .nedge = 2, .nlc = 1});
+    vs.surface[1] = &picture;
+    views::setlayout(vs, {20, 15, 1, 1});
+    edit.hooks.redrawall = [this] { ++redraws; };
+    edit.hooks.endmove = [this] { ++endmoves; };
+    for (int n = 0; n < 4; ++n) testscene::addnode(m, static_cast<float>(n % 2), static_cast<float>(n / 2), 0);
+    testscene::addelement(m, 6, {1, 2, 4, 3});
+  }
+  std::vector<std::string> asked() const {
+    std::vector<std::string> r;
+    for (const auto& q : questions.asked) r.push_back(q.text.toStdString());
+    return r;
+  }
+  // Node markers drawn in colour `color`.
+  int markers(int color) const {
+    const std::string hex = pui::colorText(color);
+    return static_cast<int>(std::count_if(picture.ops.begin(), picture.ops.end(), [&](const std::string& op) {
+      return op.rfind("circle", 0) == 0 && op.find(hex) != std::string::npos;
+    }));
+  }
+};
+
+TEST_F(CommandsTest, RefineAsksFirst) {
+  appendelem(doc.selection, 1);
+  questions.replies = {pui::Answer::No, pui::Answer::Yes};
+  edit.refine();
+  EXPECT_EQ(m.slotcount(), 1);
+  edit.refine();
+  EXPECT_EQ(m.slotcount(), 4);
+  EXPECT_EQ(asked(), std::vector<std::string>(2, kRefineQuestion));
+  EXPECT_EQ(questions.asked[0].icon, pui::Icon::Question);
+  EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(CommandsTest, RefineThatDoesNotFitSaysSo) {
+  for (int e = 2; e <= 9; ++e) testscene::addelement(m, 7, {1, 2});
+  selectallelements(doc.selection, m, ViewSet{});
+  questions.replies = {pui::Answer::Yes};
+  edit.refine();
+  EXPECT_EQ(m.slotcount(), 9);
+  EXPECT_EQ(asked().back(), kModelFull);
+}
+
+TEST_F(CommandsTest, CopyPasteHighlightsThePastedBlock) {
+  menus.setchecked(model::Menu::Select, 1, true);  // "Elements"
+  appendelem(doc.selection, 1);
+  edit.copy();
+  picture.ops.clear();
+  edit.paste();
+  EXPECT_EQ(m.nodecount(), 8);
+  EXPECT_EQ(markers(doc.colors.colselection), 4);  // the four new nodes
+  EXPECT_FALSE(menus.checked(model::Menu::Select, 1));
+  EXPECT_TRUE(asked().empty());
+}
+
+TEST_F(CommandsTest, DeleteTellsWhenNodesStay) {
+  menus.setchecked(model::Menu::Select, 0, true);  // "Nodes"
+  testscene::addnode(m, 5, 5, 0);
+  appendnode(doc.selection, 1);
+  appendnode(doc.selection, 5);
+  doc.shared.redrawflags[0] = true;
+  edit.remove();
+  EXPECT_EQ(m.nodecount(), 4);
+  EXPECT_EQ(asked(), std::vector<std::string>({kNodesStayed}));
+  EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(CommandsTest, UndoOfAMoveAndNothingToUndo) {
+  appendnode(doc.selection, 2);
+  bool snapon = true;
+  saveundo(doc, snapon);
+  m.nodes(0, 2, 0) = 9;
+  EXPECT_TRUE(edit.canundo());
+  edit.undo();
+  EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 1);
+  EXPECT_FALSE(edit.canundo());
+  EXPECT_EQ(endmoves, 1);
+  EXPECT_TRUE(asked().empty());
+  edit.undo();
+  EXPECT_EQ(asked(), std::vector<std::string>({kNothingToUndo}));
+}
+
+TEST_F(CommandsTest, CheckListsNeedASavedModel) {
+  m.modelbase.clear();
+  edit.reportmergenodes();
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_NE(asked()[0].find("save"), std::string::npos);
+}
+
+}  // namespace

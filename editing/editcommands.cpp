@@ -48,7 +48,10 @@ void EditCommands::redrawafteredit() {
   if (d_.shared.redrawflags[0] && hooks.redrawall) hooks.redrawall();
 }
 
-bool EditCommands::canundo() const { return model::canundo(d_); }
+void EditCommands::recordmove(bool& snapon) {
+  saveundo(d_, snapon);
+  if (hooks.setundo) hooks.setundo(true);
+}
 
 void EditCommands::undo() {
   pui::WaitCursor wait;
@@ -57,6 +60,7 @@ void EditCommands::undo() {
     drawselection(restored ? c.colmesh : c.colview, true, true, false, false);
   });
   if (r == UndoResult::Refused) say(kNothingToUndo);
+  if (hooks.setundo) hooks.setundo(false);
   if (hooks.endmove) hooks.endmove();
 }
 
@@ -125,6 +129,7 @@ int EditCommands::merge() {
   pui::WaitCursor wait;
   int merged = 0;
   if (nodecount(d_.selection) > 0) merged = findmergenodes(d_, d_.options.mergetol);
+  if (merged > 0 && hooks.setundo) hooks.setundo(false);  // the move named other nodes
   if (elemcount(d_.selection) > 0 && selectkinds(menus_).elements) mergeelements(d_);
   return merged;
 }

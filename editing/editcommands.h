@@ -24,7 +24,7 @@ extern const char* const kModelFull;      // a paste or refinement does not fit
 extern const char* const kLoadsFull;      // the element loads of a refinement do not fit
 extern const char* const kNodesStayed;    // a delete kept nodes that elements use
 extern const char* const kRefineQuestion;
-extern const char* const kNothingToUndo;
+extern const char* const kNothingToUndo;  // the nodes were renumbered since the move
 
 class EditCommands {
  public:
@@ -36,12 +36,17 @@ class EditCommands {
     // Ends the running move or selection cycle (the move flag set, then
     // the cycle's end), as Esc does.
     std::function<void()> endmove;
+    // Enables or disables Edit > "Undo".
+    std::function<void(bool)> setundo;
   };
 
   EditCommands(model::Document& d, views::ViewState& views, model::MenuMarks& menus,
                PickState& picks);
 
   void undo();
+  // The undo snapshot of the first step of a move cycle (while `snapon` is
+  // set; clears it); enables Edit > "Undo".
+  void recordmove(bool& snapon);
   void remove();
   void cut();
   void copy();
@@ -55,8 +60,6 @@ class EditCommands {
   void reportmergenodes();
   void reportdupelements();
 
-  // Whether Edit > "Undo" has a move to take back.
-  bool canundo() const;
 
   Hooks hooks;
 

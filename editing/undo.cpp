@@ -27,6 +27,7 @@ UndoResult undomove(model::Document& d, const std::function<void(bool restored)>
   model::Selection& s = d.selection;
   clearnodes(s);
   clearelems(s);
+  if (d.undo.what.empty()) return UndoResult::Restored;  // nothing recorded, nothing moves
   if (!model::canundo(d)) {
     model::clearundo(d);
     return UndoResult::Refused;

@@ -255,48 +255,4 @@ FileStatus insertmodel(Document& d, const std::filesystem::path& base) {
   return s;
 }
 
-bool appendtemporary(Document& d) {
-  Model& m = d.model;
-  const WorkTables& w = d.work;
-  Selection& sel = d.selection;
-  const int tn = static_cast<int>(w.tmpnodes(0, 0));
-  const int te = w.tmpelements(0, 0);
-  if (tn <= 0 && te <= 0) return false;
-  const int N = m.nodecount();
-  const int E = m.slotcount();
-  if (static_cast<long long>(N) + tn > m.nodes.ubound1() ||
-      static_cast<long long>(E) + te > m.elements.ubound0()) {
-    m.say("Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]");
-    return false;
-  }
-  for (int i = 1; i <= tn; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      m.nodes(0, N + i, c) = w.tmpnodes(i, c + 1);
-      m.nodes(1, N + i, c) = 0;
-    }
-    m.nodename[N + i].clear();
-  }
-  for (int i = 1; i <= te; ++i) {
-    const int slot = E + i;
-    m.elements(slot, 0) = w.tmpelements(i, 0);
-    for (int j = 1; j <= 4; ++j) {
-      const int row = w.tmpelements(i, j);
-      m.elements(slot, j) = row >= 1 && row <= tn ? N + row : 0;
-    }
-    m.elemgroup[slot] = w.tmpelements(i, 5);
-    m.elemrot[slot] = 0;
-    m.elemname[slot].clear();
-    for (int end = 1; end <= 2; ++end)
-      for (int f = 1; f <= 6; ++f) m.endrelease(slot, end, f) = 0;
-  }
-  m.nodes(0, 0, 0) = static_cast<float>(N + tn);
-  m.elements(0, 0) = E + te;
-  sel.selnodes[0] = tn;
-  for (int i = 1; i <= tn; ++i) sel.selnodes[i] = N + i;
-  sel.selelems[0] = te;
-  for (int i = 1; i <= te; ++i) sel.selelems[i] = E + i;
-  m.modelchanged = 1;
-  return true;
-}
-
 }  // namespace model

@@ -68,12 +68,4 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base);
 // are as before. The model itself is not touched.
 FileStatus insertmodel(Document& d, const std::filesystem::path& base);
 
-// Appends the temporary nodes and elements behind the model's own: node i
-// becomes node N + i, element i slot E + i with its nodes renumbered to
-// N + row; the new nodes and elements become the selection. When they do
-// not fit the declaration nothing is appended and the "Increase number of
-// nodes or elements" message is shown. Returns whether anything was
-// appended.
-bool appendtemporary(Document& d);
-
 }  // namespace model

@@ -233,6 +233,10 @@ void FileCommands::importfile() {
   if (!chosen) return;
   const Chosen c = split(*chosen);
   model::Document& d = w.doc;
+  // What the paste appends comes from this import only.
+  d.work.tmpnodes(0, 0) = 0;
+  d.work.tmpelements(0, 0) = 0;
+  d.work.tmpgraphics(0, 0, 0) = 0;
   if (c.ext == "tek") {
     pui::WaitCursor wait;
     if (!model::insertmodel(d, c.base)) return;
@@ -241,8 +245,6 @@ void FileCommands::importfile() {
       notavailable("Reading a DXF drawing");
       return;
     }
-    d.work.tmpnodes(0, 0) = 0;
-    d.work.tmpelements(0, 0) = 0;
     importdxf(c.base);
   } else {
     notice("Unknown file type: " + *chosen + ". Nothing was imported.");
@@ -251,33 +253,10 @@ void FileCommands::importfile() {
   d.results.resultsloaded = false;
   {
     pui::WaitCursor wait;
-    if (pasteselected)
-      pasteselected();
-    else
-      defaultpaste();
+    if (pasteselected) pasteselected();
   }
   w.redrawall();
   w.setcaption();
-}
-
-void FileCommands::defaultpaste() {
-  model::Document& d = w.doc;
-  model::Shared& s = d.shared;
-  const int before = d.model.slotcount();
-  const int added = d.work.tmpelements(0, 0);
-  if (!model::appendtemporary(d)) return;
-  s.pasted = false;
-  if (added > 0) {
-    // The pasted block is moved by its nodes.
-    w.menus->MnuSelectItem.setChecked(0, true);
-    w.menus->MnuSelectItem.setChecked(1, false);
-    const int v = std::clamp(s.activeview, 1, 4);
-    for (int e = before + 1; e <= before + added; ++e)
-      if (d.work.elemviewflag.inbounds(v, e)) d.work.elemviewflag(v, e) = 1;
-    s.viewcount[v] += added;
-  }
-  w.labelselect();
-  w.SYNCPOPUP();
 }
 
 void FileCommands::saveasitem() {

@@ -65,7 +65,7 @@ class FileCommands {
   // The DXF import dialog, into the temporary tables (File > Import model).
   std::function<void(const std::string& base)> importdxf;
   // Appends the temporary tables to the model under new numbers and selects
-  // them; when empty the nodes and elements are appended here.
+  // them (the Edit commands' paste).
   std::function<void()> pasteselected;
   // Prints the drawing on a printer that has been set up.
   std::function<void(QPrinter& printer)> printdrawing;
@@ -81,7 +81,6 @@ class FileCommands {
   void newmodel();
   void saveasitem();
   void modelsize();
-  void defaultpaste();
 
   Main& w;
   bool incomplete_ = false;

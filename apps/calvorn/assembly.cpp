@@ -1,5 +1,6 @@
 #include "apps/calvorn/assembly.h"
 
+#include "editing/editwindow.h"
 #include "exchange/dxfinterface.h"
 #include "exchange/exchangemenu.h"
 #include "geometry/draw.h"
@@ -26,6 +27,7 @@ Parts attachparts(shell::Main& w) {
   exchange::attachexchange(w);
   parts.post = post::attachpost(w);
   post::attachreport(w, *parts.post->post);
+  parts.editing = editing::attachediting(w);
   parts.toolbars = toolbars::attachtoolbars(w);
   groups::attachgroupcommands(w);
   loads::attachloadcommands(w, parts.post ? parts.post->post.get() : nullptr, parts.toolbars);

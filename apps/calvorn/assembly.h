@@ -2,7 +2,7 @@
 // The main window of calvorn put together: the shell's window with the
 // subsystems that attach themselves to it (the graphic-entity layers of the
 // views, the DXF import, the post-processing with its contour plot and
-// report, the toolbars, the group dialog). The shell knows none of them; this is the one
+// report, the Edit commands, the toolbars, the group dialog). The shell knows none of them; this is the one
 // place that wires them, for the program and for the window tests.
 #include <memory>
 
@@ -18,6 +18,9 @@ struct PostWindow;
 namespace toolbars {
 class ToolbarWindow;
 }
+namespace editing {
+struct EditWindow;
+}
 
 namespace calvorn {
 
@@ -25,6 +28,7 @@ namespace calvorn {
 struct Parts {
   post::PostWindow* post = nullptr;
   toolbars::ToolbarWindow* toolbars = nullptr;
+  editing::EditWindow* editing = nullptr;
 };
 
 // Attaches every part to a window just built (before its load step).

@@ -98,18 +98,27 @@ TEST_F(CommandsTest, DeleteTellsWhenNodesStay) {
   EXPECT_EQ(redraws, 1);
 }
 
-TEST_F(CommandsTest, UndoOfAMoveAndNothingToUndo) {
+TEST_F(CommandsTest, UndoOfAMoveAndAfterARenumber) {
+  std::vector<bool> undoitem;
+  edit.hooks.setundo = [&](bool on) { undoitem.push_back(on); };
   appendnode(doc.selection, 2);
   bool snapon = true;
-  saveundo(doc, snapon);
+  edit.recordmove(snapon);
   m.nodes(0, 2, 0) = 9;
-  EXPECT_TRUE(edit.canundo());
   edit.undo();
   EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 1);
-  EXPECT_FALSE(edit.canundo());
+  EXPECT_EQ(undoitem, std::vector<bool>({true, false}));
   EXPECT_EQ(endmoves, 1);
+  edit.undo();  // nothing left: nothing moves, nothing to say
   EXPECT_TRUE(asked().empty());
+
+  appendnode(doc.selection, 2);
+  snapon = true;
+  edit.recordmove(snapon);
+  m.nodes(0, 2, 0) = 9;
+  ++m.numbering;  // as a renumber, delete or merge does
   edit.undo();
+  EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 9);
   EXPECT_EQ(asked(), std::vector<std::string>({kNothingToUndo}));
 }
 

@@ -186,7 +186,7 @@ TEST_F(UndoTest, OnlyTheLastMoveCycleIsTakenBack) {
 TEST_F(UndoTest, NothingRecordedChangesNothing) {
   EXPECT_FALSE(model::canundo(f.d));
   const UndoResult r = undomove(f.d, nullptr);
-  EXPECT_EQ(r, UndoResult::Refused);
+  EXPECT_EQ(r, UndoResult::Restored);
   EXPECT_FLOAT_EQ(x(2), 1);
   EXPECT_TRUE(f.selnodes().empty());
 }

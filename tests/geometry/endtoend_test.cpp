@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "editing/clipboard.h"
 #include "geometry/fixture.h"
 #include "geometry/patchmesh.h"
 #include "model/filecommands.h"
@@ -69,7 +70,8 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   ASSERT_EQ(doc.work.tmpelements(0, 0), n * n);
   ASSERT_TRUE(addpatch(ms, 1));
   m.patches(0, 0, 0) = 1;
-  ASSERT_TRUE(model::appendtemporary(doc));
+  editing::PickState picks;
+  ASSERT_EQ(editing::pasteselected(doc, picks, nullptr), editing::PasteResult::Pasted);
 
   // The plate's group.
   const double props[12] = {e, nu, 7.85e-9, t, 0, 0, 1, 1, 1, 1, 1, 1};

@@ -1,0 +1,26 @@
+#pragma once
+// The Edit commands in the main window: the Edit menu, the Cut, Copy and
+// Paste items of the view pop-up menu, the paste of File > "&Import
+// model...", the state of Edit > "Undo", and the pick state the views'
+// mouse handling shares.
+#include <memory>
+
+#include "editing/editcommands.h"
+#include "editing/pick.h"
+
+namespace shell {
+class Main;
+}
+
+namespace editing {
+
+struct EditWindow {
+  PickState picks;
+  std::unique_ptr<EditCommands> commands;
+};
+
+// Connects the Edit commands to the window's menus. The window owns the
+// result; call once after the window is built.
+EditWindow* attachediting(shell::Main& w);
+
+}  // namespace editing

@@ -115,6 +115,32 @@ int graphiclimit(const model::Model& m) {
 
 std::string single(double v) { return pio::generalNumber(static_cast<float>(v), 7); }
 
+// Labels of the coordinate fields: absolute, then relative.
+using Labels = const char* const[6];
+constexpr Labels kNodeLabels = {"x =", "y =", "z =", "dx=", "dy=", "dz="};
+constexpr Labels kPointLabels = {"x", "y", "z", "dx", "dy", "dz"};
+
+// The fields for a point: its coordinates, or with the point before it the
+// differences and the distance.
+CoordDisplay coords(const float here[3], const float* before, Labels labels) {
+  CoordDisplay d;
+  d.fill = true;
+  d.relative = before != nullptr;
+  float v[3];
+  for (int q = 0; q < 3; ++q) v[q] = before ? here[q] - before[q] : here[q];
+  const int l = before ? 3 : 0;
+  d.labelx = labels[l];
+  d.labely = labels[l + 1];
+  d.labelz = labels[l + 2];
+  d.textx = single(v[0]);
+  d.texty = single(v[1]);
+  d.textz = single(v[2]);
+  if (before)
+    d.distance = pio::generalNumber(
+        std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]), 15);
+  return d;
+}
+
 }  // namespace
 
 int nodecount(const Selection& s) { return nodes(s).count(); }
@@ -186,52 +212,31 @@ CoordDisplay shownodecoords(Selection& s, const model::Model& m, PickState& p, b
   }
   const int n = p.picknode;
   if (n < 1 || n > views::nodelimit(m) || !list.append(n)) return d;
-  d.fill = true;
   const int c = list.count();
-  const float x = m.nodes(0, n, 0), y = m.nodes(0, n, 1), z = m.nodes(0, n, 2);
   const int prev = c > 1 ? list.list[c - 1] : 0;
-  if (prev < 1 || prev > views::nodelimit(m)) {
-    d.labelx = "x =";
-    d.labely = "y =";
-    d.labelz = "z =";
-    d.textx = single(x);
-    d.texty = single(y);
-    d.textz = single(z);
-    return d;
-  }
-  d.relative = true;
-  d.labelx = "dx=";
-  d.labely = "dy=";
-  d.labelz = "dz=";
-  const float dx = x - m.nodes(0, prev, 0), dy = y - m.nodes(0, prev, 1),
-              dz = z - m.nodes(0, prev, 2);
-  d.textx = single(dx);
-  d.texty = single(dy);
-  d.textz = single(dz);
-  d.distance = pio::generalNumber(
-      std::sqrt(double(dx) * double(dx) + double(dy) * double(dy) + double(dz) * double(dz)), 15);
-  return d;
+  const float here[3] = {m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2)};
+  if (prev < 1 || prev > views::nodelimit(m)) return coords(here, nullptr, kNodeLabels);
+  const float before[3] = {m.nodes(0, prev, 0), m.nodes(0, prev, 1), m.nodes(0, prev, 2)};
+  return coords(here, before, kNodeLabels);
 }
 
-void toggleelement(Selection& s, int pickelem, bool pasted) {
-  if (pickelem == 0) return;
-  NumberList list = elems(s);
-  if (const int i = list.at(pickelem)) {
+namespace {
+
+// Adds the pick, or removes it when listed (not while a paste is pending).
+void toggle(NumberList list, int pick, bool pasted) {
+  if (pick == 0) return;
+  if (const int i = list.at(pick)) {
     if (!pasted) list.removeat(i);
     return;
   }
-  list.append(pickelem);
+  list.append(pick);
 }
 
-void togglepatch(Selection& s, int pickpatch, bool pasted) {
-  if (pickpatch == 0) return;
-  NumberList list = patches(s);
-  if (const int i = list.at(pickpatch)) {
-    if (!pasted) list.removeat(i);
-    return;
-  }
-  list.append(pickpatch);
-}
+}  // namespace
+
+void toggleelement(Selection& s, int pickelem, bool pasted) { toggle(elems(s), pickelem, pasted); }
+
+void togglepatch(Selection& s, int pickpatch, bool pasted) { toggle(patches(s), pickpatch, pasted); }
 
 std::vector<std::uint8_t> shownused(const model::Model& m, const ViewSet& set) {
   const int count = views::nodelimit(m);
@@ -406,34 +411,14 @@ CoordDisplay showgraphcoords(Selection& s, const model::Model& m, const PickStat
     d.fill = false;
     return d;
   }
-  const float x = m.graphics(g, k, 1), y = m.graphics(g, k, 2), z = m.graphics(g, k, 3);
+  const float here[3] = {m.graphics(g, k, 1), m.graphics(g, k, 2), m.graphics(g, k, 3)};
   const int c = points.count();
-  if (c == 1) {
-    d.labelx = "x";
-    d.labely = "y";
-    d.labelz = "z";
-    d.textx = single(x);
-    d.texty = single(y);
-    d.textz = single(z);
-    return d;
-  }
-  const int pg = points.list(c - 1, 0), pk = points.list(c - 1, 1);
-  float dx = x, dy = y, dz = z;
-  if (pg >= 1 && pg <= graphiclimit(m) && pk >= 1 && pk <= 3) {
-    dx -= m.graphics(pg, pk, 1);
-    dy -= m.graphics(pg, pk, 2);
-    dz -= m.graphics(pg, pk, 3);
-  }
-  d.relative = true;
-  d.labelx = "dx";
-  d.labely = "dy";
-  d.labelz = "dz";
-  d.textx = single(dx);
-  d.texty = single(dy);
-  d.textz = single(dz);
-  d.distance = pio::generalNumber(
-      std::sqrt(double(dx) * double(dx) + double(dy) * double(dy) + double(dz) * double(dz)), 15);
-  return d;
+  const int pg = c > 1 ? points.list(c - 1, 0) : 0, pk = c > 1 ? points.list(c - 1, 1) : 0;
+  if (c == 1) return coords(here, nullptr, kPointLabels);
+  float before[3] = {0, 0, 0};
+  if (pg >= 1 && pg <= graphiclimit(m) && pk >= 1 && pk <= 3)
+    for (int q = 0; q < 3; ++q) before[q] = m.graphics(pg, pk, q + 1);
+  return coords(here, before, kPointLabels);
 }
 
 }  // namespace editing

@@ -1,25 +1,16 @@
 #include "editing/editwindow.h"
 
+#include <QAction>
 #include <QObject>
 #include <QString>
 
 #include "editing/selection.h"
-#include "platform/ui/questions.h"
+#include "shell/commands.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "shell/menus.h"
 
 namespace editing {
-
-namespace {
-
-void notyet(const QAction* item) {
-  QString caption = item->text();
-  caption.remove('&');
-  pui::msgbox("\"" + caption + "\" is not available yet.", pui::Buttons::Ok, pui::Icon::Exclamation);
-}
-
-}  // namespace
 
 EditWindow* attachediting(shell::Main& w) {
   auto* ew = new EditWindow;
@@ -49,29 +40,23 @@ EditWindow* attachediting(shell::Main& w) {
   };
 
   shell::MainMenus& menus = *w.menus;
+  shell::Commands& c = *menus.commands;
   // Edit > "Undo" is enabled as the menu is built; an undo and a merge of
   // nodes disable it, the first step of a move enables it.
-  edit.hooks.setundo = [&menus](bool on) { menus.mnuEditItem.setEnabled(0, on); };
-  menus.mnuEditItem.handler = [&menus, &edit](int i) {
-    switch (i) {
-      case 0: edit.undo(); break;
-      case 1: edit.remove(); break;
-      case 2: edit.cut(); break;
-      case 3: edit.copy(); break;
-      case 4: edit.paste(); break;
-      case 8: edit.refine(); break;
-      default: notyet(menus.mnuEditItem[i]); break;
-    }
+  edit.hooks.setundo = [&c](bool on) {
+    if (QAction* a = c.action("edit.undo")) a->setEnabled(on);
   };
-
-  menus.popItem02.handler = [&menus, &edit](int i) {
-    switch (i) {
-      case 0: edit.cut(); break;
-      case 1: edit.copy(); break;
-      case 2: edit.paste(); break;
-      default: notyet(menus.popItem02[i]); break;
-    }
-  };
+  c.sethandler("edit.undo", [&edit] { edit.undo(); });
+  c.sethandler("edit.delete", [&edit] { edit.remove(); });
+  c.sethandler("edit.cut", [&edit] { edit.cut(); });
+  c.sethandler("edit.copy", [&edit] { edit.copy(); });
+  c.sethandler("edit.paste", [&edit] { edit.paste(); });
+  c.sethandler("edit.refine", [&edit] { edit.refine(); });
+  // Commands without a menu item of their own: the merge at the end of a
+  // move or a mesh, and the buttons of the Options dialog.
+  c.add("edit.merge", "Merge Nodes", [&edit] { edit.merge(); });
+  c.add("options.findmergenodes", "Find merge Nodes", [&edit] { edit.reportmergenodes(); });
+  c.add("options.numbering", "Command3", [&edit] { edit.reportdupelements(); });
   w.files->pasteselected = [&edit] { edit.paste(); };
   return ew;
 }

@@ -21,7 +21,6 @@
 #include "geometry/commands.h"
 #include "geometry/entitydialog.h"
 #include "model/settings.h"
-#include "model/undo.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "platform/ui/dialogs.h"
@@ -227,14 +226,9 @@ void Main::wiremenus() {
 }
 
 void Main::mnuEditItem_Click(int index) {
+  // Undo, Delete, Cut, Copy, Paste and Refine have handlers of their own
+  // (editing/editwindow.cpp).
   if (index < 0 || index >= menus->mnuEditItem.size()) return;
-  if (index == 0) {
-    // The one undo entry point of editing.
-    if (model::undo(doc)) {
-      redrawall();
-      return;
-    }
-  }
   if (index == 7 && menus->MnuSelectItem.checked(4)) {
     // The graphic entities of the selection; the other kinds come with
     // their own dialogs.

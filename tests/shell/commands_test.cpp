@@ -49,19 +49,19 @@ TEST_F(Registry, EveryMenuItemIsOneRegisteredCommand) {
 // command does not run.
 TEST_F(Registry, HandlersAndTheNotAvailableRoutine) {
   q.asked.clear();
-  ASSERT_TRUE(commands().run("edit.refine"));
+  ASSERT_TRUE(commands().run("edit.grid"));
   ASSERT_EQ(q.asked.size(), 1u);
-  EXPECT_EQ(q.asked[0].text, "\"Refine elements\" is not available yet.");
+  EXPECT_EQ(q.asked[0].text, "\"Numerical Interface\" is not available yet.");
 
   int runs = 0;
-  commands().sethandler("edit.refine", [&] { ++runs; });
+  commands().sethandler("edit.grid", [&] { ++runs; });
   q.asked.clear();
-  w->menus->mnuEditItem[8]->trigger();
+  w->menus->mnuEditItem[9]->trigger();
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(q.asked.empty());
 
-  w->menus->mnuEditItem[8]->setEnabled(false);
-  EXPECT_FALSE(commands().run("edit.refine"));
+  w->menus->mnuEditItem[9]->setEnabled(false);
+  EXPECT_FALSE(commands().run("edit.grid"));
   EXPECT_EQ(runs, 1);
 }
 
@@ -96,16 +96,15 @@ TEST_F(Registry, PopupEntriesFollowTheirCommands) {
   EXPECT_EQ(stops, 1);
 }
 
-// Edit > "Undo" goes through the one undo entry point; with nothing that
-// can be restored it says so.
+// Edit > "Undo" goes through the one undo entry point: the record is used
+// up, and there is nothing to say.
 TEST_F(Registry, UndoGoesThroughTheUndoEntryPoint) {
   model::recordundo(*p, "Move");
   EXPECT_TRUE(model::canundo(*p));
   q.asked.clear();
   w->menus->mnuEditItem[0]->trigger();
   EXPECT_FALSE(model::canundo(*p));
-  ASSERT_EQ(q.asked.size(), 1u);
-  EXPECT_EQ(q.asked[0].text, "\"Undo\" is not available yet.");
+  EXPECT_TRUE(q.asked.empty());
 }
 
 }  // namespace

@@ -156,6 +156,8 @@ struct Shared {
   int demostep = 0, hoverbutton = -1, printing = 0, shadeaxis = 0;
   double triadoffx = 0, triadoffy = 0, triadlen = 0;
   int curgroup = 0, curloadcase = 1, curcomb = 1;
+  int curelemtype = 0;     // element type of the elements added by picking
+  bool refvalid = false;   // refx, refy, refz hold a point the user gave
   std::array<bool, 11> redrawflags{};
   std::array<std::string, 11> lctypename, lcsubname;
   std::array<std::string, 7> doflabels, doflabels3, loaddoflabels;

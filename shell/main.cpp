@@ -28,9 +28,11 @@
 #include "platform/ui/questions.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/viewbox.h"
+#include "shell/commandline.h"
 #include "shell/filemenu.h"
 #include "shell/menucommands.h"
 #include "shell/modes.h"
+#include "shell/viewinput.h"
 #include "views/elements.h"
 #include "views/symbolpictures.h"
 #include "views/viewstate.h"
@@ -62,6 +64,8 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   doc.model.hooks.message = [this](const std::string& text, model::MessageIcon icon) {
     say(QString::fromStdString(text), icon == model::MessageIcon::Exclamation);
   };
+  viewinput = new ViewInput(*this);
+  commandline = new CommandLine(*this);
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
 }
@@ -99,10 +103,6 @@ void Main::buildcontrols() {
       b->setFocusPolicy(Qt::NoFocus);
     }
     connect(box, &pui::ViewBox::resized, this, [this, v] { placeviewcontrols(v); });
-    connect(box, &pui::ViewBox::mouseMoved, this, [this](int, int, double, double) {
-      textcaption();
-      Moveall();
-    });
   }
 
   legendPanel = new QGroupBox("Contour Index", views[0]);

@@ -34,6 +34,8 @@ struct WindowMetrics;
 namespace shell {
 
 class FileCommands;
+class ViewInput;
+class CommandLine;
 class AnalyseMenu;
 class ViewInfoMenus;
 
@@ -117,6 +119,9 @@ class Main : public QMainWindow {
   // ---- layout and drawing of the views ----
   std::unique_ptr<views::ViewState> viewstate;
   views::ViewWidgets* viewwidgets = nullptr;
+  // Mouse and key input of the views with the key handler; the command line.
+  ViewInput* viewinput = nullptr;
+  CommandLine* commandline = nullptr;
   void setoneview();
   void setfourview();
   void redrawall();

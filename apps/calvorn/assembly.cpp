@@ -1,6 +1,8 @@
 #include "apps/calvorn/assembly.h"
 
+#include "editing/dispatchwindow.h"
 #include "editing/editwindow.h"
+#include "editing/move.h"
 #include "exchange/dxfinterface.h"
 #include "exchange/exchangemenu.h"
 #include "geometry/draw.h"
@@ -8,6 +10,7 @@
 #include "groups/groupcommand.h"
 #include "loads/loadcommand.h"
 #include "platform/io/files.h"
+#include "post/contourwindow.h"
 #include "post/postwindow.h"
 #include "post/reportwindow.h"
 #include "shell/filemenu.h"
@@ -28,6 +31,20 @@ Parts attachparts(shell::Main& w) {
   parts.post = post::attachpost(w);
   post::attachreport(w, *parts.post->post);
   parts.editing = editing::attachediting(w);
+  parts.mouse = editing::attachmouse(w, *parts.editing);
+  // The post-processing options take the picked elements when the right
+  // button brings them back, and end the selection through the move.
+  post::SoptionsHost* options = parts.post->contour ? parts.post->contour->options.get() : nullptr;
+  parts.mouse->hooks.reshow = [options](editing::PickDialog d) {
+    if (d == editing::PickDialog::PostOptions && options) options->pickreturn();
+  };
+  if (options) {
+    editing::Editor* mouse = parts.mouse;
+    options->hooks.endmove = [mouse] {
+      mouse->doc.shared.moving = true;
+      editing::startmove(*mouse);
+    };
+  }
   parts.toolbars = toolbars::attachtoolbars(w);
   groups::attachgroupcommands(w);
   loads::attachloadcommands(w, parts.post ? parts.post->post.get() : nullptr, parts.toolbars);

@@ -20,6 +20,7 @@ class ToolbarWindow;
 }
 namespace editing {
 struct EditWindow;
+struct Editor;
 }
 
 namespace calvorn {
@@ -29,6 +30,7 @@ struct Parts {
   post::PostWindow* post = nullptr;
   toolbars::ToolbarWindow* toolbars = nullptr;
   editing::EditWindow* editing = nullptr;
+  editing::Editor* mouse = nullptr;  // the mouse dispatcher
 };
 
 // Attaches every part to a window just built (before its load step).

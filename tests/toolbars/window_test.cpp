@@ -176,7 +176,7 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
 }
 
 TEST_F(Toolbars, CommandsNotBuiltSaySo) {
-  QTest::mouseClick(button(kEditBar, 5), Qt::LeftButton, {}, QPoint(5, 5));  // "Move"
+  QTest::mouseClick(button(kAddBar, 3), Qt::LeftButton, {}, QPoint(5, 5));  // "Object..."
   ASSERT_FALSE(q.asked.empty());
   EXPECT_TRUE(q.asked.back().text.contains("not available yet")) << q.asked.back().text.toStdString();
 }

@@ -1,0 +1,140 @@
+#include "editing/add.h"
+
+#include <algorithm>
+
+#include "views/elements.h"
+#include "views/viewstate.h"
+
+namespace editing {
+
+const char* const kModelFullMessage =
+    "Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]";
+const char* const kRepeatedNode =
+    "An element cannot use one node twice: pick different nodes for the element.";
+const char* const kNoElementType = "Choose an element type before adding elements.";
+const char* const kNoElementGroup = "Choose an element group before adding elements.";
+
+namespace {
+
+void say(Editor& e, const char* text) {
+  if (e.hooks.say) e.hooks.say(text);
+}
+
+}  // namespace
+
+AddResult addnode(Editor& e, int v) {
+  model::Model& m = e.doc.model;
+  model::Selection& sel = e.doc.selection;
+  views::ViewState& vs = e.views;
+  if (m.nodes.data.empty() || v < 1 || v > 4) return AddResult::Refused;
+  const int n = std::max(m.nodecount(), 0) + 1;
+  const int room = static_cast<int>(sel.selnodes.size()) - 1;
+  if (n > m.nodes.ubound1() || nodecount(sel) >= room) {
+    say(e, kModelFullMessage);
+    return AddResult::Full;
+  }
+  const double zoom = viewscale(e, v);
+  const double x = vs.proj.curx, y = vs.proj.cury, z = vs.proj.curz;
+  m.nodes(0, 0, 0) = static_cast<float>(n);
+  m.nodes(0, n, 0) = static_cast<float>(x / zoom);
+  m.nodes(0, n, 1) = static_cast<float>(y / zoom);
+  m.nodes(0, n, 2) = static_cast<float>(z / zoom);
+  m.nodes(0, n, 3) = 1;
+  for (int c = 0; c <= 3; ++c) m.nodes(1, n, c) = 0;
+  if (n < static_cast<int>(m.nodename.size())) m.nodename[n].clear();
+  m.modelchanged = 1;
+  vs.curcolor = vs.colors.colselection;
+  views::setview(vs, v);
+  views::projectpoint(vs, v);
+  e.picks.picknode = n;
+  views::drawnode(vs, v, n);
+  appendnode(sel, n);
+  // The point stays the cursor point for the next typed step.
+  vs.proj.curx = x;
+  vs.proj.cury = y;
+  vs.proj.curz = z;
+  return AddResult::Added;
+}
+
+AddResult addelement(Editor& e, int v) {
+  model::Model& m = e.doc.model;
+  model::Selection& sel = e.doc.selection;
+  model::Shared& sh = e.doc.shared;
+  views::ViewState& vs = e.views;
+  const int type = sh.curelemtype;
+  const int count = m.typenodes(type);
+  const int picked = nodecount(sel);
+  auto dropnodes = [&] {
+    vs.curcolor = vs.colors.colnodes;
+    views::drawselnodes(vs);
+    clearnodes(sel);
+  };
+  if (type == 0 || count < 1 || count > 4) {
+    say(e, kNoElementType);
+    dropnodes();
+    return AddResult::Refused;
+  }
+  if (picked < count) return AddResult::Waiting;
+  if (picked > count) {
+    dropnodes();
+    return AddResult::Waiting;
+  }
+  if (sh.curgroup < 1 || sh.curgroup > m.groupcount()) {
+    say(e, kNoElementGroup);
+    dropnodes();
+    return AddResult::Refused;
+  }
+  for (int i = 1; i <= count; ++i)
+    for (int j = i + 1; j <= count; ++j)
+      if (sel.selnodes[i] == sel.selnodes[j]) {
+        say(e, kRepeatedNode);
+        dropnodes();
+        return AddResult::Refused;
+      }
+  const int slot = std::max(m.slotcount(), 0) + 1;
+  if (m.elements.data.empty() || slot > m.elements.ubound0() ||
+      elemcount(sel) >= static_cast<int>(sel.selelems.size()) - 1) {
+    say(e, kModelFullMessage);
+    return AddResult::Full;
+  }
+  for (int j = 0; j <= m.elements.ubound1(); ++j) m.elements(slot, j) = 0;
+  m.elements(slot, 0) = type;
+  for (int i = 1; i <= count; ++i) m.elements(slot, i) = sel.selnodes[i];
+  m.elemgroup[slot] = sh.curgroup;
+  m.elemrot[slot] = 0;
+  m.elemname[slot].clear();
+  for (int end = 0; end <= m.endrelease.ubound1(); ++end)
+    for (int d = 0; d <= m.endrelease.ubound2(); ++d) m.endrelease(slot, end, d) = 0;
+  m.elements(0, 0) = slot;
+  m.modelchanged = 1;
+  model::WorkTables& w = e.doc.work;
+  if (w.elemviewflag.inbounds(v, slot)) {
+    for (int k = 0; k <= w.elemviewflag.ubound0(); ++k) w.elemviewflag(k, slot) = 0;
+    w.elemviewflag(v, slot) = 1;
+    ++sh.viewcount[v];
+  }
+  appendelem(sel, slot);
+  vs.curcolor = vs.colors.colselection;
+  views::drawselelements(vs);
+  dropnodes();
+  return AddResult::Added;
+}
+
+void pickelementnode(Editor& e, int v) {
+  e.picks.picknode = 0;
+  if (e.doc.shared.snap)
+    pointsnap(e, v);
+  else
+    restoreclick(e);
+  const int n = e.picks.picknode;
+  if (n != 0) {
+    appendnode(e.doc.selection, n);
+  } else if (addnode(e, v) != AddResult::Added) {
+    return;
+  }
+  e.views.curcolor = e.views.colors.colselection;
+  views::drawselnodes(e.views);
+  addelement(e, v);
+}
+
+}  // namespace editing

@@ -1,0 +1,38 @@
+#pragma once
+// Adding nodes and single elements from the views: a node at the cursor
+// point (a click, a snapped click, or a point typed on the command line),
+// and an element of the current type and group as soon as the picked nodes
+// are as many as the type has. The tables' capacities are checked first; a
+// full table is told and nothing is written.
+#include "editing/dispatch.h"
+
+namespace editing {
+
+// "Increase number of nodes or elements on Model declaration form. Do:
+// [File,modelsize..]"
+extern const char* const kModelFullMessage;
+// An element whose picked nodes repeat a node.
+extern const char* const kRepeatedNode;
+// The current element type is the empty-slot code or no catalogue entry.
+extern const char* const kNoElementType;
+// The current group names no group.
+extern const char* const kNoElementGroup;
+
+enum class AddResult { Added, Waiting, Full, Refused };
+
+// A new node at the cursor point divided by the scale of view v, drawn in
+// the selection colour and appended to the node selection.
+AddResult addnode(Editor& e, int v);
+
+// When the node selection holds as many nodes as the current element type
+// has, appends the element (type `curelemtype`, group `curgroup`, the nodes
+// in the order picked), marks it for view v, selects it and empties the
+// node selection. Waiting while fewer nodes are picked.
+AddResult addelement(Editor& e, int v);
+
+// The node pick of a single element (a left click while `addelemmode` is
+// set): the snapped node, or a new node at the cursor point, then the
+// element when it is complete.
+void pickelementnode(Editor& e, int v);
+
+}  // namespace editing

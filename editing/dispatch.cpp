@@ -1,0 +1,511 @@
+#include "editing/dispatch.h"
+
+#include <cmath>
+
+#include "editing/add.h"
+#include "editing/move.h"
+#include "editing/window.h"
+#include "geometry/draw.h"
+#include "views/elements.h"
+#include "views/viewstate.h"
+
+namespace editing {
+
+using model::Menu;
+
+Editor::Editor(model::Document& d, views::ViewState& vs, model::MenuMarks& m, PickState& p)
+    : doc(d), views(vs), menus(m), picks(p) {}
+
+bool selectnodes(const Editor& e) { return e.menus.checked(Menu::Select, 0); }
+bool selectelements(const Editor& e) { return e.menus.checked(Menu::Select, 1); }
+bool selectpatches(const Editor& e) { return e.menus.checked(Menu::Select, 2); }
+bool selectgraphics(const Editor& e) { return e.menus.checked(Menu::Select, 4); }
+bool shownodes(const Editor& e) { return e.menus.checked(Menu::DrawList, 0); }
+bool showelements(const Editor& e) { return e.menus.checked(Menu::DrawList, 1); }
+bool showgraphics(const Editor& e) { return e.menus.checked(Menu::DrawList, 4); }
+
+bool nothingselected(const model::Selection& s) {
+  return nodecount(s) == 0 && elemcount(s) == 0 && graphiccount(s) == 0 && gpointcount(s) == 0;
+}
+
+PickView pickview(Editor& e, int v) {
+  const model::Shared& sh = e.doc.shared;
+  ViewSet set;
+  set.v = v;
+  set.viewset = sh.viewset[v];
+  set.viewcount = sh.viewcount[v];
+  set.flags = &e.doc.work.elemviewflag;
+  return PickView{e.views.proj, views::camera(e.views, v), views::layoutof(e.views), set};
+}
+
+void noteclick(Editor& e) {
+  const views::Projection& p = e.views.proj;
+  e.click = {p.scrx, p.scry, p.projx, p.projy, p.curx, p.cury, p.curz};
+}
+
+void restoreclick(Editor& e) {
+  views::Projection& p = e.views.proj;
+  p.scrx = e.click.scrx;
+  p.scry = e.click.scry;
+  p.projx = e.click.projx;
+  p.projy = e.click.projy;
+  p.curx = e.click.curx;
+  p.cury = e.click.cury;
+  p.curz = e.click.curz;
+}
+
+void present(Editor& e) {
+  views::ViewState& vs = e.views;
+  if (!vs.hooks.present) return;
+  const int last = vs.options.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) vs.hooks.present(v);
+}
+
+double viewscale(const Editor& e, int v) {
+  return static_cast<double>(views::clampzoom(views::camera(e.views, v).viewzoom));
+}
+
+namespace {
+
+void setprompt(Editor& e, const char* verb) { e.doc.shared.promptverb = verb; }
+
+PickKinds pickkinds(const Editor& e) {
+  PickKinds k;
+  k.nodes = true;
+  k.graphics = selectgraphics(e);
+  k.graphicsshown = showgraphics(e);
+  return k;
+}
+
+// Node pick in view v from the press.
+void picknode(Editor& e, int v) {
+  restoreclick(e);
+  PickView pv = pickview(e, v);
+  findnode(e.doc.model, e.picks, pv, pickkinds(e));
+}
+
+// The selected items of some kinds drawn in `color`.
+void drawnodes(Editor& e, int color) {
+  e.views.curcolor = color;
+  views::drawselnodes(e.views);
+}
+void drawelements(Editor& e, int color) { drawselectedelements(e, color); }
+void drawpoints(Editor& e, int color) {
+  e.views.curcolor = color;
+  geometry::drawselpoints(e.views);
+}
+void drawentities(Editor& e, int color) {
+  e.views.curcolor = color;
+  geometry::drawselgraphics(e.views);
+}
+void drawpatches(Editor& e, int color) {
+  e.views.curcolor = color;
+  geometry::drawselpatches(e.views);
+}
+
+void showcoords(Editor& e, const CoordDisplay& c) {
+  if (c.fill && e.hooks.showcoords) e.hooks.showcoords(c);
+}
+
+// Ends the running move or selection cycle (any button but the left in the
+// "Group" and "Window" types, and the way out of the view window).
+void endcycle(Editor& e) {
+  e.doc.shared.moving = true;
+  startmove(e);
+}
+
+// The rubber band of view v erased.
+void eraseband(Editor& e, int v) {
+  views::ViewState& vs = e.views;
+  vs.curcolor = vs.colors.colview;
+  vs.proj.scrx = vs.mousex;
+  vs.proj.scry = vs.mousey;
+  views::rubberband(vs, v);
+  restoreclick(e);
+}
+
+// The rubber band's anchor and moving corner at the press.
+void startband(Editor& e, int v) {
+  eraseband(e, v);
+  model::Shared& sh = e.doc.shared;
+  sh.rubberon = true;
+  sh.anchorx = e.click.scrx;
+  sh.anchory = e.click.scry;
+  e.views.mousex = e.click.scrx;
+  e.views.mousey = e.click.scry;
+}
+
+// ---- the modes ------------------------------------------------------------------
+
+void viewwindowpress(Editor& e, int v, int button) {
+  model::Shared& sh = e.doc.shared;
+  model::Options& o = e.doc.options;
+  if (button != 1) {
+    sh.rubberon = false;
+    eraseband(e, v);
+    present(e);
+    endcycle(e);
+    return;
+  }
+  if (o.viewwindow) {
+    views::zoomwindow(e.views, sh.zoomview, v);
+    views::drawview(e.views, v);
+    o.viewwindow = false;
+    o.pointinput = false;
+    endcycle(e);
+    return;
+  }
+  if (!sh.rubberon) {
+    sh.zoomview = v;
+    startband(e, v);
+    views::setview(e.views, v);
+    sh.snapon = true;
+    sh.promptverb = "View Window";
+    sh.promptobject = "";
+    sh.promptqualifier = "";
+    sh.prompthint = "<Mouse Left Button> to define upper right corner, <ESC> to stop";
+    return;
+  }
+  // The second corner is where the pointer is now, whether or not a mouse
+  // move reported it.
+  sh.rubberon = false;
+  e.views.mousex = e.click.scrx;
+  e.views.mousey = e.click.scry;
+  sh.promptverb = "View Window";
+  sh.promptobject = "";
+  sh.promptqualifier = "";
+  sh.prompthint = "<Mouse Left Button> to select view, <ESC> to stop";
+  o.viewwindow = true;
+}
+
+void clickzoom(Editor& e) {
+  model::Shared& sh = e.doc.shared;
+  const int a = sh.activeview;
+  if (a < 1 || a > 4) return;
+  views::Camera c = views::camera(e.views, a);
+  const double zoom = views::clampzoom(c.viewzoom);
+  c.viewx = static_cast<float>(e.click.curx / zoom);
+  c.viewy = static_cast<float>(e.click.cury / zoom);
+  c.viewz = static_cast<float>(e.click.curz / zoom);
+  c.viewzoom = views::clampzoom(zoom * 1.5);
+  views::storecamera(e.views, a, c);
+  views::drawview(e.views, a);
+}
+
+// The right button in the add-nodes mode: the new nodes merged with
+// coincident ones, the node selection emptied, back to idle.
+void endaddnodes(Editor& e, int v) {
+  mergeselectednodes(e);
+  clearnodes(e.doc.selection);
+  if (e.hooks.addready) e.hooks.addready();
+  e.views.curcolor = e.views.colors.colnodes;
+  views::drawnodes(e.views, v);
+  present(e);
+}
+
+void reshow(Editor& e, PickDialog d) {
+  if (e.hooks.reshow) e.hooks.reshow(d);
+}
+
+// Any button but the left in the "All" and "Single" types: ends the
+// selection when elements alone are selectable, else steps the move.
+void otherbutton(Editor& e) {
+  if (selectelements(e) && !selectnodes(e)) e.doc.shared.moving = true;
+  startmove(e);
+}
+
+void targetclick(Editor& e, int v) {
+  movetopoint(e, v);
+  const double zoom = viewscale(e, v);
+  model::Shared& sh = e.doc.shared;
+  sh.downx = e.views.proj.curx / zoom;
+  sh.downy = e.views.proj.cury / zoom;
+  sh.downz = e.views.proj.curz / zoom;
+}
+
+// The part of the "All" and "Single" types that is not selecting: the right
+// button on nothing does nothing, the other buttons step the move, and the
+// left button gives the reference or the target of a running move. True
+// when the press was taken here.
+bool movepress(Editor& e, int v, int button) {
+  model::Shared& sh = e.doc.shared;
+  sh.rubberon = false;
+  if (nothingselected(e.doc.selection) && button == 2) return true;
+  if (button != 1) {
+    otherbutton(e);
+    return true;
+  }
+  if (sh.movewaitref) {
+    movereference(e, v);
+    return true;
+  }
+  if (sh.moving) {
+    targetclick(e, v);
+    return true;
+  }
+  return false;
+}
+
+void grouppress(Editor& e, int v, int button) {
+  model::Shared& sh = e.doc.shared;
+  sh.rubberon = false;
+  if (button != 1) {
+    endcycle(e);
+    return;
+  }
+  if (!selectelements(e)) return;
+  restoreclick(e);
+  PickView pv = pickview(e, v);
+  findelement(e.doc.model, e.picks, pv);
+  const model::Colors& c = e.doc.colors;
+  drawelements(e, c.colmesh);
+  if (!notegroup(e.doc.selection, e.doc.model, e.picks.pickelem, sh.curgroup)) {
+    CoordDisplay d;
+    d.fill = true;
+    d.textx = "Error find.notegroup";
+    showcoords(e, d);
+  }
+  drawelements(e, c.colselection);
+  present(e);
+}
+
+void allpress(Editor& e, int v, int button) {
+  model::Shared& sh = e.doc.shared;
+  model::Selection& sel = e.doc.selection;
+  const model::Colors& c = e.doc.colors;
+  if (movepress(e, v, button)) return;
+  const ViewSet set = pickview(e, v).set;
+  if (selectelements(e)) {
+    selectallelements(sel, e.doc.model, set);
+    drawelements(e, c.colselection);
+    setprompt(e, "Select");
+  }
+  if (selectnodes(e)) {
+    selectallnodes(sel, e.doc.model, set, e.picks);
+    drawnodes(e, c.colselection);
+    setprompt(e, "Select or move");
+  }
+  if (selectgraphics(e)) {
+    selectallgpoints(sel, e.doc.model, e.picks);
+    drawpoints(e, c.colselection);
+    setprompt(e, "Select or move");
+    selectallgraphics(sel, e.doc.model);
+    drawentities(e, c.colselection);
+    e.views.curcolor = c.colmesh;
+    setprompt(e, "Select");
+    sh.promptqualifier = " for editing";
+  }
+  present(e);
+}
+
+void singlepress(Editor& e, int v, int button) {
+  model::Shared& sh = e.doc.shared;
+  model::Selection& sel = e.doc.selection;
+  model::Model& m = e.doc.model;
+  const model::Colors& c = e.doc.colors;
+  if (movepress(e, v, button)) return;
+  views::setview(e.views, v);
+  if (selectpatches(e)) {
+    restoreclick(e);
+    PickView pv = pickview(e, v);
+    findpatch(m, e.picks, pv);
+    drawpatches(e, c.coledges);
+    togglepatch(sel, e.picks.pickpatch, sh.pasted);
+    drawpatches(e, c.colselection);
+    setprompt(e, "Select");
+  }
+  if (selectelements(e)) {
+    restoreclick(e);
+    PickView pv = pickview(e, v);
+    findelement(m, e.picks, pv);
+    drawelements(e, c.colmesh);
+    toggleelement(sel, e.picks.pickelem, sh.pasted);
+    drawelements(e, c.colselection);
+    setprompt(e, "Select");
+  }
+  const bool graphics = selectgraphics(e);
+  if (selectnodes(e) || (graphics && !sh.meshmode)) {
+    picknode(e, v);
+    // The point the pick settled on, for the coordinate display.
+    const double px = e.views.proj.curx, py = e.views.proj.cury, pz = e.views.proj.curz;
+    if (selectnodes(e) && e.picks.picknode != 0) {
+      drawnodes(e, c.colnodes);
+      showcoords(e, shownodecoords(sel, m, e.picks, sh.pasted));
+      drawnodes(e, c.colselection);
+      e.views.curcolor = selectelements(e) ? c.colselection : c.colmesh;
+      attachedelements(sel, m);
+    }
+    if (graphics && !sh.meshmode && e.picks.pickentity != 0) {
+      drawpoints(e, c.colgraphics);
+      showcoords(e, showgraphcoords(sel, m, e.picks, px, py, pz));
+      togglegraphic(sel, e.picks, false);
+      drawpoints(e, c.colselection);
+    }
+    setprompt(e, "Select or move");
+  }
+  if (graphics && sh.meshmode) {
+    restoreclick(e);
+    PickView pv = pickview(e, v);
+    findgraphic(m, e.picks, pv);
+    const int points = gpointcount(sel);
+    if (sh.pasted && points > 0) {
+      e.picks.pickentity = sel.selgpoints(points, 0);
+      e.picks.pickpoint = sel.selgpoints(points, 1);
+    }
+    drawentities(e, c.colgraphics);
+    togglegraphic(sel, e.picks, true);
+    drawentities(e, c.colselection);
+    setprompt(e, "Select");
+    sh.promptqualifier = " for edge";
+  }
+  sh.prompthint = " <ESC> to stop";
+  present(e);
+}
+
+void windowpress(Editor& e, int v, int button) {
+  model::Shared& sh = e.doc.shared;
+  model::Selection& sel = e.doc.selection;
+  const model::Colors& c = e.doc.colors;
+  if (button != 1) {
+    sh.rubberon = false;
+    eraseband(e, sh.zoomview >= 1 && sh.zoomview <= 4 ? sh.zoomview : v);
+    present(e);
+    endcycle(e);
+    return;
+  }
+  if (sh.rubberon) {
+    const int band = sh.zoomview >= 1 && sh.zoomview <= 4 ? sh.zoomview : v;
+    WindowCorners w{sh.anchorx, sh.anchory, e.click.scrx, e.click.scry};
+    eraseband(e, band);
+    restoreclick(e);
+    PickView pv = pickview(e, band);
+    WindowKinds k{selectnodes(e), selectgraphics(e), selectelements(e)};
+    const WindowResult r = windowselect(e.doc.model, sel, e.picks, pv, w, k, sh.pasted, sh.meshmode);
+    sh.rubberon = false;
+    showcoords(e, r.coords);
+    drawelements(e, c.colselection);
+    drawnodes(e, c.colselection);
+    drawpoints(e, c.colselection);
+    present(e);
+    return;
+  }
+  sh.zoomview = v;
+  startband(e, v);
+  views::setview(e.views, v);
+  picknode(e, v);
+  sh.snapon = true;
+}
+
+}  // namespace
+
+void drawselectedelements(Editor& e, int color) {
+  views::ViewState& vs = e.views;
+  if (color != vs.colors.colview) {
+    vs.curcolor = color;
+    views::drawselelements(vs);
+    return;
+  }
+  // Erased: every selected element drawn in the background colour in every
+  // view shown.
+  const model::Selection& s = e.doc.selection;
+  const int count = elemcount(s);
+  const int bound = e.doc.model.elements.data.empty() ? 0 : e.doc.model.elements.ubound0();
+  const int last = vs.options.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) {
+    views::setview(vs, v);
+    for (int i = 1; i <= count; ++i) {
+      const int el = s.selelems[i];
+      if (el < 1 || el > bound) continue;
+      vs.curcolor = color;
+      views::drawelement(vs, el, v);
+    }
+  }
+  vs.curcolor = color;
+}
+
+void drawselection(Editor& e, int color) {
+  drawpoints(e, color);
+  drawentities(e, color);
+  drawnodes(e, color);
+  drawelements(e, color);
+}
+
+void pointsnap(Editor& e, int v) {
+  model::Model& m = e.doc.model;
+  PickState& p = e.picks;
+  views::Projection& proj = e.views.proj;
+  const double unit = e.doc.options.unitlength;
+  const double zoom = viewscale(e, v);
+  picknode(e, v);
+  if (p.pickentity != 0) {
+    proj.curx = zoom * m.graphics(p.pickentity, p.pickpoint, 1);
+    proj.cury = zoom * m.graphics(p.pickentity, p.pickpoint, 2);
+    proj.curz = zoom * m.graphics(p.pickentity, p.pickpoint, 3);
+    snapdecide(p, proj, unit);
+  }
+  if (p.snapgpoint != 0) {
+    PickView pv = pickview(e, v);
+    findonline(m, p, pv, p.snapgpoint);
+    proj.curx *= zoom;
+    proj.cury *= zoom;
+    proj.curz *= zoom;
+    snapdecide(p, proj, unit);
+  }
+  if (p.picknode != 0) {
+    proj.curx = zoom * m.nodes(0, p.picknode, 0);
+    proj.cury = zoom * m.nodes(0, p.picknode, 1);
+    proj.curz = zoom * m.nodes(0, p.picknode, 2);
+    snapdecide(p, proj, unit);
+  }
+}
+
+void mousedown(Editor& e, int v, int button) {
+  if (v < 1 || v > 4) return;
+  noteclick(e);
+  model::Shared& sh = e.doc.shared;
+  if (button == 1 && sh.addelemmode) {
+    pickelementnode(e, v);
+    present(e);
+    return;
+  }
+  if (e.doc.options.pointinput) {
+    viewwindowpress(e, v, button);
+    return;
+  }
+  if (sh.addline || sh.addarc || sh.addcircle) {
+    if (e.hooks.graphicsinput) e.hooks.graphicsinput(button);
+    return;
+  }
+  if (sh.cmdactive) {
+    clickzoom(e);
+    return;
+  }
+  if (button == 2) {
+    if (sh.postpick) return reshow(e, PickDialog::PostOptions);
+    if (sh.viewpick) return reshow(e, PickDialog::ViewSettings);
+    if (sh.meshmode) return reshow(e, PickDialog::Mesh);
+    if (sh.addelemmode) return reshow(e, PickDialog::SingleElement);
+    if (sh.addnodes) return endaddnodes(e, v);
+  }
+  if (button == 1 && sh.addnodes) {
+    if (sh.snap) pointsnap(e, v);
+    addnode(e, v);
+    present(e);
+    return;
+  }
+  const std::string type = e.hooks.selecttype ? e.hooks.selecttype() : std::string("Single");
+  if (type == "Group") return grouppress(e, v, button);
+  if (type == "All") return allpress(e, v, button);
+  if (type == "Single") return singlepress(e, v, button);
+  if (type == "Window") return windowpress(e, v, button);
+}
+
+void graphicsselectmode(Editor& e) {
+  if (e.hooks.showready) e.hooks.showready();
+  e.doc.shared.clickreset = true;
+  for (int i = 0; i <= 4; ++i) e.menus.setchecked(Menu::Select, i, false);
+  e.menus.setchecked(Menu::Select, 4, true);
+  if (e.hooks.labelselect) e.hooks.labelselect();
+}
+
+}  // namespace editing

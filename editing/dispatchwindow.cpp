@@ -1,0 +1,138 @@
+#include "editing/dispatchwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QWidget>
+
+#include "editing/editwindow.h"
+#include "editing/move.h"
+#include "geometry/commands.h"
+#include "geometry/input.h"
+#include "platform/io/numfmt.h"
+#include "platform/ui/questions.h"
+#include "shell/commandline.h"
+#include "shell/commands.h"
+#include "shell/main.h"
+#include "shell/menus.h"
+#include "shell/viewinput.h"
+#include "views/viewstate.h"
+
+namespace editing {
+
+namespace {
+
+void showcoordinates(shell::Main& w, const CoordDisplay& c) {
+  if (!c.labelx.empty()) {
+    w.xLabel->setText(QString::fromStdString(c.labelx));
+    w.yLabel->setText(QString::fromStdString(c.labely));
+    w.zLabel->setText(QString::fromStdString(c.labelz));
+    w.distanceLabel->setVisible(c.relative);
+    w.distanceField->setVisible(c.relative);
+  }
+  w.xField->setText(QString::fromStdString(c.textx));
+  w.yField->setText(QString::fromStdString(c.texty));
+  w.zField->setText(QString::fromStdString(c.textz));
+  if (c.relative) w.distanceField->setText(QString::fromStdString(c.distance));
+}
+
+}  // namespace
+
+Editor* attachmouse(shell::Main& w, EditWindow& edit) {
+  auto* e = new Editor(w.doc, *w.viewstate, *w.menus, edit.picks);
+  QObject::connect(&w, &QObject::destroyed, [e] { delete e; });
+  EditorHooks& h = e->hooks;
+  shell::MainMenus& menus = *w.menus;
+
+  h.selecttype = [&w] { return w.Selecttype->currentText().toStdString(); };
+  h.dragdrop = [&menus] { return menus.mnuEditItem.checked(6); };
+  h.addready = [&w] { w.addready(); };
+  h.labelselect = [&w] { w.labelselect(); };
+  h.textcaption = [&w] { w.textcaption(); };
+  h.menuset = [&w] { w.menuset(); };
+  h.showready = [&w, &menus] {
+    w.readyButton->show();
+    menus.Mnuadditem.setEnabled(0, true);
+  };
+  h.showcoords = [&w](const CoordDisplay& c) { showcoordinates(w, c); };
+  h.resetcoordlabels = [&w] {
+    w.xLabel->setText("x =");
+    w.yLabel->setText("y =");
+    w.zLabel->setText("z =");
+    w.distanceField->hide();
+    w.distanceLabel->hide();
+  };
+  h.busy = [&w](bool on) {
+    if (on)
+      w.setCursor(Qt::WaitCursor);
+    else
+      w.unsetCursor();
+  };
+  h.say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
+  h.setundo = [&menus](bool on) {
+    if (QAction* a = menus.commands->action("edit.undo")) a->setEnabled(on);
+  };
+  h.showhelp = [&w] { shell::showcommandhelp(&w); };
+
+  // The graphic input modes: the points of lines, arcs and circles.
+  auto input = std::make_shared<geometry::InputHooks>(
+      geometry::viewinputhooks(*w.viewstate, [&w](geometry::Point p) {
+        CoordDisplay c;
+        c.fill = true;
+        c.textx = pio::fieldDouble(p.x);
+        c.texty = pio::fieldDouble(p.y);
+        c.textz = pio::fieldDouble(p.z);
+        showcoordinates(w, c);
+      }));
+  input->snap = [e] {
+    model::Shared& s = e->doc.shared;
+    const int v = s.activeview >= 1 && s.activeview <= 4 ? s.activeview : 1;
+    pointsnap(*e, v);
+    const double zoom = views::clampzoom(views::camera(e->views, v).viewzoom);
+    s.refx = e->views.proj.curx / zoom;
+    s.refy = e->views.proj.cury / zoom;
+    s.refz = e->views.proj.curz / zoom;
+  };
+  input->addready = [&w] { w.addready(); };
+  input->say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
+  h.graphicsinput = [e, input](int button) {
+    geometry::graphicsinput(e->doc.model, e->doc.shared, *input, button);
+  };
+
+  shell::ViewInput& in = *w.viewinput;
+  in.mousedown = [e](int v, int button) { mousedown(*e, v, button); };
+  in.dragmove = [e](int v) { dragmove(*e, v); };
+  in.startmove = [e] { startmove(*e); };
+  in.graphicsselectmode = [e] { graphicsselectmode(*e); };
+  in.pickentity = &edit.picks.pickentity;
+  in.pickpoint = &edit.picks.pickpoint;
+  w.commandline->modifycommand = [e](const std::string& text) { modifycommand(*e, text); };
+
+  // Pop-up and toolbar "Move": the selected elements and graphic entities
+  // are cut and pasted first, so that they move on nodes and points of
+  // their own, then the move asks for its reference point.
+  menus.commands->sethandler("popup.move", [&w, &menus, e, &edit] {
+    w.Selecttype->setEditText("Single");
+    if (edit.commands && (menus.MnuSelectItem.checked(1) || menus.MnuSelectItem.checked(4))) {
+      edit.commands->cut();
+      edit.commands->paste();
+    }
+    startmove(*e);
+    if (w.doc.shared.redrawflags[0]) w.redrawall();
+    w.menuset();
+    w.textcaption();
+  });
+
+  // Ends the running move or selection (Edit > Undo, the dialogs).
+  if (edit.commands)
+    edit.commands->hooks.endmove = [e] {
+      e->doc.shared.moving = true;
+      startmove(*e);
+    };
+  return e;
+}
+
+}  // namespace editing

@@ -1,0 +1,176 @@
+// The command line's dispatcher: the direct commands run between erasing
+// and redrawing the selection highlight.
+#include <string>
+
+#include "editing/add.h"
+#include "editing/dispatch.h"
+#include "editing/modify.h"
+#include "platform/ui/surface.h"
+#include "views/viewstate.h"
+
+namespace editing {
+
+const char* const kNothingSelected = "Please, select nodes before choosing this option.";
+
+namespace {
+
+void say(Editor& e, const std::string& text) {
+  if (e.hooks.say) e.hooks.say(text);
+}
+
+bool parse(Editor& e, const std::string& text, FieldRule rule = FieldRule::Numbers) {
+  const std::string error = parseargs(text, e.args, rule);
+  if (error.empty()) return true;
+  say(e, error);
+  return false;
+}
+
+int activeview(const Editor& e) {
+  const int v = e.doc.shared.activeview;
+  return v >= 1 && v <= 4 ? v : 1;
+}
+
+bool graphicinput(const model::Shared& sh) { return sh.addline || sh.addarc || sh.addcircle; }
+
+// The last selected node, or 0.
+int lastnode(const Editor& e) {
+  const model::Selection& s = e.doc.selection;
+  const int count = nodecount(s);
+  if (count == 0) return 0;
+  const int n = s.selnodes[count];
+  const model::Model& m = e.doc.model;
+  return n >= 1 && n <= m.nodecount() && n <= m.nodes.ubound1() ? n : 0;
+}
+
+// A node at the model point (x, y, z) for the node or element input.
+void inputnode(Editor& e, double x, double y, double z) {
+  const int v = activeview(e);
+  const double zoom = viewscale(e, v);
+  views::Projection& p = e.views.proj;
+  p.curx = zoom * x;
+  p.cury = zoom * y;
+  p.curz = zoom * z;
+  model::Shared& sh = e.doc.shared;
+  sh.refx = x;
+  sh.refy = y;
+  sh.refz = z;
+  sh.refvalid = true;
+  if (addnode(e, v) != AddResult::Added) return;
+  if (sh.addelemmode) addelement(e, v);
+}
+
+void movedelta(Editor& e, const std::string& text) {
+  if (!parse(e, text)) return;
+  model::Shared& sh = e.doc.shared;
+  const double dx = e.args.cmdval1, dy = e.args.cmdval2, dz = e.args.cmdval3;
+  if (graphicinput(sh)) {
+    sh.refx += dx;
+    sh.refy += dy;
+    sh.refz += dz;
+    sh.refvalid = true;
+    if (e.hooks.graphicsinput) e.hooks.graphicsinput(0);
+    return;
+  }
+  if (sh.addelemmode || sh.addnodes) {
+    // Relative to the last node given, else to the last point given.
+    double x, y, z;
+    if (const int n = lastnode(e)) {
+      const model::Model& m = e.doc.model;
+      x = m.nodes(0, n, 0), y = m.nodes(0, n, 1), z = m.nodes(0, n, 2);
+    } else if (sh.refvalid) {
+      x = sh.refx, y = sh.refy, z = sh.refz;
+    } else {
+      say(e, kNothingSelected);
+      return;
+    }
+    inputnode(e, x + dx, y + dy, z + dz);
+    return;
+  }
+  if (nodecount(e.doc.selection) == 0 && gpointcount(e.doc.selection) == 0) {
+    say(e, kNothingSelected);
+    return;
+  }
+  movedeltasel(e.doc.model, e.doc.selection, dx, dy, dz);
+  e.doc.model.modelchanged = 1;
+}
+
+void moveabsolute(Editor& e, const std::string& text) {
+  if (!parse(e, text)) return;
+  model::Shared& sh = e.doc.shared;
+  const double x = e.args.cmdval1, y = e.args.cmdval2, z = e.args.cmdval3;
+  if (graphicinput(sh)) {
+    sh.refx = x;
+    sh.refy = y;
+    sh.refz = z;
+    sh.refvalid = true;
+    if (e.hooks.graphicsinput) e.hooks.graphicsinput(0);
+    return;
+  }
+  if (sh.addelemmode || sh.addnodes) {
+    inputnode(e, x, y, z);
+    return;
+  }
+  moveabsolutesel(e.doc.model, e.doc.selection, e.args);
+  e.doc.model.modelchanged = 1;
+}
+
+// Marks node n with a red circle in view 1, placed by view 1's camera.
+void marknode(Editor& e, int n) {
+  views::ViewState& vs = e.views;
+  const model::Model& m = e.doc.model;
+  const double zoom = viewscale(e, 1);
+  views::setview(vs, 1);
+  vs.proj.curx = zoom * m.nodes(0, n, 0);
+  vs.proj.cury = zoom * m.nodes(0, n, 1);
+  vs.proj.curz = zoom * m.nodes(0, n, 2);
+  views::projectpoint(vs, 1);
+  pui::DrawSurface* d = vs.surface[1];
+  if (!d) return;
+  d->lineWidth = 3;
+  d->circle(vs.proj.scrx, vs.proj.scry, 0.375, model::rgbcolor(255, 0, 0));
+  d->lineWidth = 1;
+}
+
+void findnodecommand(Editor& e, const std::string& text) {
+  if (!parse(e, text, FieldRule::Name)) return;
+  if (const int n = findnodenumber(e.doc.model, e.args)) marknode(e, n);
+}
+
+void transform(Editor& e, const std::string& key, const std::string& text) {
+  if (!parse(e, text)) return;
+  model::Model& m = e.doc.model;
+  const model::Selection& s = e.doc.selection;
+  if (key == "rx=") rotatesel(m, s, 'x', e.args, e.centroid);
+  else if (key == "ry=") rotatesel(m, s, 'y', e.args, e.centroid);
+  else if (key == "rz=") rotatesel(m, s, 'z', e.args, e.centroid);
+  else if (key == "sc=") scalesel(m, s, e.args);
+  else if (key == "mxy") mirrorsel(m, s, 'z', e.args, e.centroid);
+  else if (key == "myz") mirrorsel(m, s, 'x', e.args, e.centroid);
+  else if (key == "mxz") mirrorsel(m, s, 'y', e.args, e.centroid);
+  m.modelchanged = 1;
+}
+
+}  // namespace
+
+void modifycommand(Editor& e, const std::string& commandtext) {
+  const model::Colors& c = e.doc.colors;
+  drawselection(e, c.colview);
+  const std::string key = commandtext.substr(0, 3);
+  if (key == "dx=") {
+    movedelta(e, commandtext);
+  } else if (key == "ax=") {
+    moveabsolute(e, commandtext);
+  } else if (key == "hel") {
+    if (e.hooks.showhelp) e.hooks.showhelp();
+  } else if (key == "fn=") {
+    findnodecommand(e, commandtext);
+  } else if (!e.doc.shared.addelemmode &&
+             (key == "rx=" || key == "ry=" || key == "rz=" || key == "sc=" || key == "mxy" ||
+              key == "myz" || key == "mxz")) {
+    transform(e, key, commandtext);
+  }
+  drawselection(e, c.colselection);
+  present(e);
+}
+
+}  // namespace editing

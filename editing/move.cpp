@@ -1,0 +1,258 @@
+#include "editing/move.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "editing/merge.h"
+#include "editing/undo.h"
+#include "geometry/draw.h"
+#include "views/elements.h"
+#include "views/viewstate.h"
+
+namespace editing {
+
+namespace {
+
+void busy(Editor& e, bool on) {
+  if (e.hooks.busy) e.hooks.busy(on);
+}
+
+// The selected elements, nodes, graphic points and graphic entities drawn
+// in `color` (the view colour erases them).
+void drawmoved(Editor& e, int color) {
+  views::ViewState& vs = e.views;
+  drawselectedelements(e, color);
+  vs.curcolor = color;
+  views::drawselnodes(vs);
+  vs.curcolor = color;
+  geometry::drawselpoints(vs);
+  vs.curcolor = color;
+  geometry::drawselgraphics(vs);
+}
+
+int nodelimit(const model::Model& m) {
+  return m.nodes.data.empty() ? 0 : std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+}
+int graphiclimit(const model::Model& m) {
+  return m.graphics.data.empty() ? 0 : std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
+}
+
+// Adds (dx, dy, dz) to the selected nodes except `keep`, and to the
+// selected graphic points.
+void shift(Editor& e, double dx, double dy, double dz, int keep) {
+  model::Model& m = e.doc.model;
+  const model::Selection& s = e.doc.selection;
+  const int nodes = nodelimit(m);
+  for (int i = 1, n = nodecount(s); i <= n; ++i) {
+    const int node = s.selnodes[i];
+    if (node < 1 || node > nodes || node == keep) continue;
+    m.nodes(0, node, 0) = static_cast<float>(m.nodes(0, node, 0) + dx);
+    m.nodes(0, node, 1) = static_cast<float>(m.nodes(0, node, 1) + dy);
+    m.nodes(0, node, 2) = static_cast<float>(m.nodes(0, node, 2) + dz);
+  }
+  const int entities = graphiclimit(m);
+  for (int i = 1, n = gpointcount(s); i <= n; ++i) {
+    const int g = s.selgpoints(i, 0), p = s.selgpoints(i, 1);
+    if (g < 1 || g > entities || p < 1 || p > 3) continue;
+    m.graphics(g, p, 1) = static_cast<float>(m.graphics(g, p, 1) + dx);
+    m.graphics(g, p, 2) = static_cast<float>(m.graphics(g, p, 2) + dy);
+    m.graphics(g, p, 3) = static_cast<float>(m.graphics(g, p, 3) + dz);
+  }
+}
+
+// An entity whose points 1 and 2 came closer than the merge tolerance is
+// deleted (kind 0).
+void dropdegenerate(Editor& e) {
+  model::Model& m = e.doc.model;
+  const model::Selection& s = e.doc.selection;
+  const int entities = graphiclimit(m);
+  const double tol = e.doc.options.mergetol;
+  for (int i = 1, n = gpointcount(s); i <= n; ++i) {
+    const int g = s.selgpoints(i, 0);
+    if (g < 1 || g > entities || m.graphics(g, 0, 0) == 0) continue;
+    const double dx = m.graphics(g, 1, 1) - m.graphics(g, 2, 1);
+    const double dy = m.graphics(g, 1, 2) - m.graphics(g, 2, 2);
+    const double dz = m.graphics(g, 1, 3) - m.graphics(g, 2, 3);
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) < tol) m.graphics(g, 0, 0) = 0;
+  }
+}
+
+void takesnapshot(Editor& e) {
+  model::Shared& sh = e.doc.shared;
+  if (!sh.snapon) return;
+  saveundo(e.doc, sh.snapon);
+  if (e.hooks.setundo) e.hooks.setundo(true);
+}
+
+}  // namespace
+
+int mergeselectednodes(Editor& e) {
+  if (nodecount(e.doc.selection) == 0) return 0;
+  const int merged = findmergenodes(e.doc, e.doc.options.mergetol);
+  // The undo of the move would name nodes that are gone or renumbered.
+  if (merged > 0 && e.hooks.setundo) e.hooks.setundo(false);
+  return merged;
+}
+
+void startmove(Editor& e) {
+  model::Shared& sh = e.doc.shared;
+  model::Selection& sel = e.doc.selection;
+  if (e.hooks.resetcoordlabels) e.hooks.resetcoordlabels();
+  if (sh.moving) {
+    busy(e, true);
+    sh.pasted = false;
+    sh.promptverb = "Select";
+    sh.prompthint = "";
+    sh.promptqualifier = "for moving";
+    sh.moving = false;
+    sh.movewaitref = false;
+    const model::Colors& c = e.doc.colors;
+    views::ViewState& vs = e.views;
+    vs.curcolor = shownodes(e) ? c.colnodes : c.colview;
+    views::drawselnodes(vs);
+    const int graphiccolor = showgraphics(e) ? c.colgraphics : c.colview;
+    vs.curcolor = graphiccolor;
+    geometry::drawselpoints(vs);
+    drawselectedelements(e, showelements(e) ? c.colmesh : c.colview);
+    vs.curcolor = graphiccolor;
+    geometry::drawselgraphics(vs);
+    present(e);
+    if (sh.automergenodes && nodecount(sel) > 0) {
+      sh.promptverb = "Merging";
+      if (e.hooks.textcaption) e.hooks.textcaption();
+      mergeselectednodes(e);
+    }
+    clearnodes(sel);
+    if (sh.automergeelems && elemcount(sel) > 0 && selectelements(e)) mergeelements(e.doc);
+    clearelems(sel);
+    clearpatches(sel);
+    cleargraphics(sel);
+    cleargpoints(sel);
+    e.picks.picknode = 0;
+    e.picks.pickelem = 0;
+    sh.snapon = true;
+    busy(e, false);
+    if (e.hooks.addready) e.hooks.addready();
+    e.doc.options.viewwindow = false;
+    e.doc.options.pointinput = false;
+    return;
+  }
+  if (sh.movewaitref) {
+    sh.moving = true;
+    sh.promptverb = "Enter or point location to move selected";
+    sh.prompthint = " <ESC>, [Edit,Undo] to undo";
+    sh.promptqualifier = "";
+    sh.movewaitref = false;
+    return;
+  }
+  const bool drag = e.hooks.dragdrop && e.hooks.dragdrop();
+  sh.promptverb = drag ? "Drag or Select Reference point of selected" : "Select Reference point of selected";
+  sh.promptqualifier = "for moving";
+  sh.prompthint = "<ESC>";
+  sh.movewaitref = true;
+}
+
+void movereference(Editor& e, int v) {
+  restoreclick(e);
+  PickView pv = pickview(e, v);
+  PickKinds k;
+  k.graphics = selectgraphics(e);
+  k.graphicsshown = showgraphics(e);
+  findnode(e.doc.model, e.picks, pv, k);
+  const double zoom = viewscale(e, v);
+  model::Shared& sh = e.doc.shared;
+  sh.downx = e.views.proj.curx / zoom;
+  sh.downy = e.views.proj.cury / zoom;
+  sh.downz = e.views.proj.curz / zoom;
+  startmove(e);
+}
+
+void movetopoint(Editor& e, int v) {
+  model::Model& m = e.doc.model;
+  model::Shared& sh = e.doc.shared;
+  PickState& p = e.picks;
+  views::Projection& proj = e.views.proj;
+  const double zoom = viewscale(e, v);
+  const double limit = 2 * e.doc.options.unitlength;
+  p.picknode = 0;
+  double tx = e.click.curx / zoom, ty = e.click.cury / zoom, tz = e.click.curz / zoom;
+  if (sh.snap) {
+    restoreclick(e);
+    PickView pv = pickview(e, v);
+    PickKinds k;
+    k.graphics = selectgraphics(e);
+    k.graphicsshown = showgraphics(e);
+    findnode(m, p, pv, k);
+    if (p.pickentity != 0) {
+      const int g = p.pickentity, k3 = p.pickpoint;
+      const bool holds = p.snapdist <= limit;
+      snapdecide(p, proj, e.doc.options.unitlength);
+      if (holds) tx = m.graphics(g, k3, 1), ty = m.graphics(g, k3, 2), tz = m.graphics(g, k3, 3);
+    }
+    if (p.snapgpoint != 0) {
+      PickView online = pickview(e, v);
+      findonline(m, p, online, p.snapgpoint);
+      const double x = proj.curx, y = proj.cury, z = proj.curz;
+      const bool holds = p.snapdist <= limit;
+      snapdecide(p, proj, e.doc.options.unitlength);
+      if (holds) tx = x, ty = y, tz = z;
+    }
+    if (p.picknode != 0) {
+      const int n = p.picknode;
+      const bool holds = p.snapdist <= limit;
+      snapdecide(p, proj, e.doc.options.unitlength);
+      if (holds) tx = m.nodes(0, n, 0), ty = m.nodes(0, n, 1), tz = m.nodes(0, n, 2);
+    }
+  }
+  const double dx = tx - sh.downx, dy = ty - sh.downy, dz = tz - sh.downz;
+  takesnapshot(e);
+  drawmoved(e, e.doc.colors.colview);
+  shift(e, dx, dy, dz, p.picknode);
+  dropdegenerate(e);
+  drawmoved(e, e.doc.colors.colselection);
+  present(e);
+  proj.curx = tx * zoom;
+  proj.cury = ty * zoom;
+  proj.curz = tz * zoom;
+}
+
+void dragmove(Editor& e, int v) {
+  model::Model& m = e.doc.model;
+  model::Shared& sh = e.doc.shared;
+  const model::Selection& s = e.doc.selection;
+  const PickState& p = e.picks;
+  if (!sh.moving) return;
+  if (!sh.pasted && !(e.hooks.dragdrop && e.hooks.dragdrop())) return;
+  // The handle: the picked node or graphic point, which must be one of the
+  // items that move, or the selection would run away from the mouse.
+  double hx, hy, hz;
+  if (p.picknode >= 1 && p.picknode <= nodelimit(m) && nodeat(s, p.picknode) != 0) {
+    hx = m.nodes(0, p.picknode, 0);
+    hy = m.nodes(0, p.picknode, 1);
+    hz = m.nodes(0, p.picknode, 2);
+  } else if (p.picknode == 0 && p.pickentity >= 1 && p.pickentity <= graphiclimit(m) &&
+             p.pickpoint >= 1 && p.pickpoint <= 3 && gpointat(s, p.pickentity, p.pickpoint) != 0) {
+    hx = m.graphics(p.pickentity, p.pickpoint, 1);
+    hy = m.graphics(p.pickentity, p.pickpoint, 2);
+    hz = m.graphics(p.pickentity, p.pickpoint, 3);
+  } else {
+    return;
+  }
+  takesnapshot(e);
+  const double zoom = viewscale(e, v);
+  const double dragx = e.views.proj.curx / zoom, dragy = e.views.proj.cury / zoom,
+               dragz = e.views.proj.curz / zoom;
+  if (e.hooks.showcoords) {
+    CoordDisplay d;
+    d.fill = true;
+    d.textx = std::to_string(p.picknode);
+    e.hooks.showcoords(d);
+  }
+  drawmoved(e, e.doc.colors.colview);
+  shift(e, dragx - hx, dragy - hy, dragz - hz, 0);
+  drawmoved(e, e.doc.colors.colselection);
+  present(e);
+}
+
+}  // namespace editing

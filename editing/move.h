@@ -1,0 +1,37 @@
+#pragma once
+// Moving the selected nodes and graphic points: from a reference point to
+// one target point after another picked in a view, or dragged with the left
+// button held. `startmove` steps the cycle (ask for the reference, ask for
+// the target, end) and is the common way to end any selection: the end
+// takes the highlight off, runs the automatic merges and empties the
+// selection lists. The first movement step of a cycle takes the one undo
+// snapshot of the node coordinates.
+#include "editing/dispatch.h"
+
+namespace editing {
+
+// Advances the move cycle: with `moving` set it ends the move or the
+// selection; after the reference click (`movewaitref`) it asks for the
+// target; otherwise it asks for the reference point.
+void startmove(Editor& e);
+
+// The reference click in view v: the nearest node or graphic point (the
+// clicked point when the model has none) becomes the move reference.
+void movereference(Editor& e, int v);
+
+// The target click in view v: the selection moves by the (snapped) target
+// minus the move reference; the target becomes the next reference.
+void movetopoint(Editor& e, int v);
+
+// A mouse move over view v with the left button held: while a move runs and
+// Drag/Drop is on (or a paste is pending), the selection follows the mouse,
+// the picked node or graphic point under it. Without a picked handle it
+// does nothing.
+void dragmove(Editor& e, int v);
+
+// The merge at the end of a move or an add-nodes run: every node that
+// coincides with a selected node is merged into it. Returns the number of
+// nodes merged.
+int mergeselectednodes(Editor& e);
+
+}  // namespace editing

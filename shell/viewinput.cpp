@@ -1,0 +1,190 @@
+#include "shell/viewinput.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "geometry/entitydialog.h"
+#include "platform/io/numfmt.h"
+#include "platform/ui/viewbox.h"
+#include "platform/ui/waitcursor.h"
+#include "shell/main.h"
+#include "views/viewstate.h"
+#include "views/viewwidgets.h"
+
+namespace shell {
+
+int keyascii(int qtkey) {
+  switch (qtkey) {
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Space: return 32;
+    default: return 0;
+  }
+}
+
+ViewInput::ViewInput(Main& w)
+    : QObject(&w), pickentity(&w.doc.shared.pickentity), pickpoint(&w.doc.shared.pickpoint), w_(w) {
+  for (int i = 0; i < 4; ++i) {
+    pui::ViewBox* box = w.views[i];
+    const int v = i + 1;
+    connect(box, &pui::ViewBox::mousePressed, this,
+            [this, v](int button, int, double x, double y) { mousepress(v, button, x, y); });
+    connect(box, &pui::ViewBox::mouseMoved, this,
+            [this, v](int button, int, double x, double y) { mousemove(v, button, x, y); });
+    connect(box, &pui::ViewBox::doubleClicked, this, [this, v] { doubleclick(v); });
+    box->installEventFilter(this);
+  }
+  // The vertical bars and the zoom buttons pass every key, the horizontal
+  // bars only Esc. A key such a control leaves alone goes on to the view
+  // that holds it and must not reach the handler a second time: the
+  // controls' keys are noted here first.
+  if (views::ViewWidgets* vw = w.viewwidgets) {
+    vw->keycontrol = [this](int key) { keycontrol(keyascii(key)); };
+    for (int v = 1; v <= 4; ++v)
+      for (QWidget* c : std::initializer_list<QWidget*>{vw->HScroll1[v], vw->VScroll1[v], vw->zoomin1[v],
+                                                       vw->Zoom1[v], vw->zoomout1[v]})
+        if (c) c->installEventFilter(this);
+  }
+  // The coordinate fields and the selection-type box pass every key.
+  fields_ = {w.xField, w.yField, w.zField, w.distanceField, w.Selecttype};
+  for (QObject* field : fields_)
+    if (field) field->installEventFilter(this);
+  placenodes = [this] {
+    geometry::openentitydialog(w_.doc, *w_.viewstate, &w_, true, [this] { w_.addready(); });
+  };
+  w.rubberband = [this] {
+    model::Shared& s = w_.doc.shared;
+    const int v = s.zoomview >= 1 && s.zoomview <= 4 ? s.zoomview : s.activeview;
+    views::rubberband(*w_.viewstate, v);
+    if (w_.viewstate->hooks.present) w_.viewstate->hooks.present(v);
+  };
+}
+
+void ViewInput::pointer(int v, double x, double y) {
+  views::ViewState& vs = *w_.viewstate;
+  vs.proj.scrx = x;
+  vs.proj.scry = y;
+  views::unprojectpoint(vs, v);
+}
+
+void ViewInput::mousepress(int v, int button, double x, double y) {
+  model::Shared& s = w_.doc.shared;
+  if (v < 1 || v > 4) return;
+  if (button == 2 && s.popupon) {
+    if (popupprocedure) popupprocedure();
+    return;
+  }
+  pui::WaitCursor wait;
+  mousebutton = button;
+  s.activeview = v;
+  pointer(v, x, y);
+  s.refvalid = true;
+  w_.xField->setText(QString::fromStdString(pio::fieldDouble(s.refx)));
+  w_.yField->setText(QString::fromStdString(pio::fieldDouble(s.refy)));
+  w_.zField->setText(QString::fromStdString(pio::fieldDouble(s.refz)));
+  if (mousedown) mousedown(v, button);
+}
+
+void ViewInput::mousemove(int v, int button, double x, double y) {
+  if (v < 1 || v > 4) return;
+  w_.textcaption();
+  const model::Shared& s = w_.doc.shared;
+  if (button == 0 && !s.rubberon) return;
+  pointer(v, x, y);
+  if (button == 1) {
+    if (dragmove) dragmove(v);
+    return;
+  }
+  // The band follows the mouse in the view it was started in.
+  if (s.zoomview == 0 || s.zoomview == v) w_.Moveall();
+}
+
+void ViewInput::doubleclick(int v) {
+  if (mousebutton == 2) return;
+  const model::Document& d = w_.doc;
+  const bool athand = v == 1 ? d.selection.selgraphics(0, 0) != 0 : *pickentity != 0;
+  if (!athand) return;
+  if (w_.menus->MnuSelectItem.checked(4) && graphicsselectmode) graphicsselectmode();
+  if (d.shared.clickreset && placenodes) placenodes();
+}
+
+void ViewInput::keycontrol(int key) {
+  model::Document& d = w_.doc;
+  model::Shared& s = d.shared;
+  if (key == 32) {
+    const auto& g = d.selection.selgraphics;
+    if (g(0, 0) == 1) {
+      const int entity = g(1, 0);
+      const auto& table = d.model.graphics;
+      if (entity >= 1 && entity <= table.ubound0() && table(entity, 0, 0) == 1)
+        *pickpoint = *pickpoint == 1 ? 2 : 1;
+    }
+  }
+  if (key == 27) {
+    escape();
+    if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
+  }
+  if (key == 13 && mousedown) mousedown(s.activeview, 2);
+  w_.menuset();
+  w_.textcaption();
+}
+
+void ViewInput::escape() {
+  model::Document& d = w_.doc;
+  model::Shared& s = d.shared;
+  s.cmdactive = false;
+  for (pui::ViewBox* box : w_.views) box->unsetCursor();
+  if (mousedown) mousedown(s.activeview, 2);
+  // A dialog waiting for picks came back with the right button.
+  if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
+  MainMenus& menus = *w_.menus;
+  if (menus.Mnuadditem[0]->isEnabled()) w_.addready();
+  const model::Selection& sel = d.selection;
+  const bool empty = (sel.selnodes.empty() || sel.selnodes[0] == 0) &&
+                     (sel.selelems.empty() || sel.selelems[0] == 0) && sel.selgraphics(0, 0) == 0 &&
+                     sel.selgpoints(0, 0) == 0;
+  auto step = [&](bool moving) {
+    s.moving = moving;
+    if (startmove) startmove();
+    w_.addready();
+  };
+  if (empty) {
+    step(true);
+    step(true);
+  } else {
+    step(true);
+    step(false);
+  }
+  // Nothing of a move survives Esc: the next click selects again.
+  s.moving = false;
+  s.movewaitref = false;
+  for (auto [pop, select] : {std::pair{4, 0}, {5, 1}, {6, 2}, {7, 4}})
+    menus.popItem01.setChecked(pop, menus.MnuSelectItem.checked(select));
+  if (s.redrawflags[0]) w_.redrawall();
+}
+
+bool ViewInput::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool isview = std::find(w_.views.begin(), w_.views.end(), watched) != w_.views.end();
+  const bool isfield = std::find(fields_.begin(), fields_.end(), watched) != fields_.end();
+  if (!isview && !isfield) {
+    // A bar or button of a view: its own filter passes the key on.
+    controlkey_ = {key, key->key(), key->timestamp()};
+    return QObject::eventFilter(watched, event);
+  }
+  const bool fromcontrol =
+      isview && controlkey_.event == key && controlkey_.key == key->key() && controlkey_.time == key->timestamp();
+  controlkey_ = {};
+  if (!fromcontrol) keycontrol(keyascii(key->key()));
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace shell

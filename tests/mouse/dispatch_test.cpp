@@ -1,0 +1,196 @@
+// The mouse dispatcher's rules: the running modes first, then the selection
+// types, with the status-line words and the lists they leave.
+#include <gtest/gtest.h>
+
+#include "editing/dispatch.h"
+#include "editing/move.h"
+#include "mouse/fixture.h"
+
+namespace {
+
+using editing::PickDialog;
+using model::Menu;
+
+struct DispatchTest : MouseFixture {
+  void SetUp() override { testscene::addgridmesh(m, 2); }  // node 5 at the origin, 4 shells around it
+};
+
+TEST_F(DispatchTest, SingleClickTogglesTheNodeAndItsElements) {
+  press(1, 1, 0.05, 0);
+  EXPECT_EQ(selnodes(), (std::vector<int>{5}));
+  EXPECT_EQ(selelems(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(sh.promptverb, "Select or move");
+  EXPECT_EQ(sh.prompthint, " <ESC> to stop");
+  press(1, 1, 0, 0.05);
+  EXPECT_TRUE(selnodes().empty());
+  EXPECT_TRUE(selelems().empty());
+}
+
+TEST_F(DispatchTest, SingleClickWithElementsSelectableTogglesTheNearestElement) {
+  selectkinds(false, true);
+  press(1, 1, 0.6, 0.6);
+  EXPECT_EQ(selelems(), (std::vector<int>{4}));
+  EXPECT_TRUE(selnodes().empty());
+  EXPECT_EQ(sh.promptverb, "Select");
+}
+
+TEST_F(DispatchTest, OtherButtonsInSingleAndAll) {
+  struct Case {
+    const char* type;
+    int button;
+    bool nodes, elements, withselection;
+    bool waitsforreference, ended;
+  };
+  const Case cases[] = {
+      {"Single", 2, true, false, false, false, false},  // nothing selected: nothing happens
+      {"All", 2, true, false, false, false, false},
+      {"Single", 4, true, false, false, true, false},  // the empty test asks for the right button only
+      {"Single", 2, true, false, true, true, false},   // starts a move
+      {"All", 2, true, true, true, true, false},
+      {"Single", 2, false, true, true, false, true},   // elements alone: ends the selection
+      {"All", 4, false, true, true, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.type) + " button " + std::to_string(k.button));
+    selecttype = k.type;
+    selectkinds(k.nodes, k.elements);
+    editing::clearall(sel);
+    sh.moving = sh.movewaitref = false;
+    addreadys = 0;
+    if (k.withselection) {
+      editing::appendnode(sel, 5);
+      editing::appendelem(sel, 1);
+    }
+    press(1, k.button, 3, 3);
+    EXPECT_EQ(sh.movewaitref, k.waitsforreference);
+    EXPECT_FALSE(sh.moving);
+    if (k.waitsforreference) {
+      EXPECT_EQ(sh.promptverb, "Select Reference point of selected");
+    }
+    EXPECT_EQ(addreadys, k.ended ? 1 : 0);
+    if (k.ended) {
+      EXPECT_TRUE(editing::nothingselected(sel));
+    }
+  }
+}
+
+TEST_F(DispatchTest, AllSelectsEveryCheckedKindButPatches) {
+  selecttype = "All";
+  selectkinds(true, true, true);
+  m.patches(0, 0, 0) = 1;  // a patch that "All" must not select
+  press(2, 1, 5, 5);
+  EXPECT_EQ(selnodes().size(), 9u);
+  EXPECT_EQ(selelems(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(editing::patchcount(sel), 0);
+  EXPECT_EQ(sh.promptverb, "Select or move");
+}
+
+TEST_F(DispatchTest, GroupSelectsTheGroupOfThePickedElementOnlyWithElementsSelectable) {
+  selecttype = "Group";
+  m.elemgroup[3] = m.elemgroup[4] = 2;
+  m.groupprop(0, 0) = 2;
+  press(1, 1, 0.5, 0.5);
+  EXPECT_TRUE(selelems().empty());
+  selectkinds(false, true);
+  press(1, 1, 0.5, 0.5);
+  EXPECT_EQ(selelems(), (std::vector<int>{3, 4}));
+  EXPECT_EQ(sh.curgroup, 2);
+  press(1, 2, 0, 0);  // any other button ends the selection
+  EXPECT_TRUE(selelems().empty());
+  EXPECT_EQ(addreadys, 1);
+}
+
+TEST_F(DispatchTest, WindowSelectsBetweenTwoClicksAndTheRightButtonEndsIt) {
+  selecttype = "Window";
+  sh.snapon = false;
+  press(1, 1, -0.5, -1.5);
+  EXPECT_TRUE(sh.rubberon);
+  EXPECT_TRUE(sh.snapon);
+  press(1, 1, 1.5, 0.5);
+  EXPECT_FALSE(sh.rubberon);
+  // Nodes 4, 5, 7, 8 lie at x in {0, 1}, y in {-1, 0}.
+  EXPECT_EQ(selnodes(), (std::vector<int>{4, 5, 7, 8}));
+  press(1, 2, 0, 0);
+  EXPECT_TRUE(selnodes().empty());
+  EXPECT_EQ(addreadys, 1);
+}
+
+TEST_F(DispatchTest, RunningModesComeBeforeTheSelectionType) {
+  // Graphic input gets every button.
+  sh.addline = true;
+  press(1, 1, 1, 1);
+  press(1, 2, 1, 1);
+  press(1, 4, 1, 1);
+  EXPECT_EQ(graphicbuttons, (std::vector<int>{1, 2, 4}));
+  EXPECT_TRUE(selnodes().empty());
+  sh.addline = false;
+
+  // The dialogs waiting for picks come back with the right button; the left
+  // button selects for them.
+  const std::pair<bool model::Shared::*, PickDialog> dialogs[] = {
+      {&model::Shared::postpick, PickDialog::PostOptions},
+      {&model::Shared::viewpick, PickDialog::ViewSettings},
+      {&model::Shared::meshmode, PickDialog::Mesh},
+      {&model::Shared::addelemmode, PickDialog::SingleElement},
+  };
+  for (const auto& [flag, dialog] : dialogs) {
+    sh.*flag = true;
+    reshown.clear();
+    press(1, 2, 0, 0);
+    EXPECT_EQ(reshown, (std::vector<PickDialog>{dialog}));
+    sh.*flag = false;
+  }
+  press(1, 1, 0, 0);
+  sh.postpick = true;
+  press(1, 1, 1, 1);
+  EXPECT_EQ(selnodes(), (std::vector<int>{5, 9}));
+  sh.postpick = false;
+}
+
+TEST_F(DispatchTest, ClickZoomCentresTheActiveViewOnTheClickWithAnyButton) {
+  sh.cmdactive = true;
+  zoom(3, 2);
+  press(3, 2, 4, -2);
+  const views::Camera c = views::camera(vs, 3);
+  EXPECT_FLOAT_EQ(c.viewzoom, 3.0f);
+  EXPECT_NEAR(c.viewx, 4, 1e-5);
+  EXPECT_NEAR(c.viewy, -2, 1e-5);
+  EXPECT_TRUE(sh.cmdactive);
+}
+
+TEST_F(DispatchTest, ViewWindowAppliesTheWindowOfOneViewToTheViewClickedThird) {
+  doc.options.pointinput = true;
+  press(1, 1, -2, -2);
+  EXPECT_TRUE(sh.rubberon);
+  EXPECT_EQ(sh.prompthint, "<Mouse Left Button> to define upper right corner, <ESC> to stop");
+  press(1, 1, 2, 2);
+  EXPECT_TRUE(doc.options.viewwindow);
+  EXPECT_EQ(sh.prompthint, "<Mouse Left Button> to select view, <ESC> to stop");
+  const float before = views::camera(vs, 2).viewzoom;
+  press(2, 1, 0, 0);
+  EXPECT_GT(views::camera(vs, 2).viewzoom, before);
+  EXPECT_FALSE(doc.options.pointinput);
+  EXPECT_FALSE(doc.options.viewwindow);
+  EXPECT_FALSE(sh.moving);
+  EXPECT_EQ(addreadys, 1);
+
+  // Any other button cancels it at once.
+  doc.options.pointinput = true;
+  press(1, 1, -2, -2);
+  press(1, 2, 0, 0);
+  EXPECT_FALSE(doc.options.pointinput);
+  EXPECT_FALSE(sh.rubberon);
+}
+
+TEST_F(DispatchTest, GraphicsSelectModeLeavesGraphicsTheOnlySelectableKind) {
+  selectkinds(true, true, true, false);
+  int shown = 0;
+  e.hooks.showready = [&] { ++shown; };
+  editing::graphicsselectmode(e);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(sh.clickreset);
+  for (int i = 0; i <= 3; ++i) EXPECT_FALSE(menus.checked(Menu::Select, i)) << i;
+  EXPECT_TRUE(menus.checked(Menu::Select, 4));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Two beams added by picking in an empty model, saved, then clamped at the
+// first node and loaded at the tip in the model files, analysed by derbin:
+// the tip deflects by P L^3 / 3 E I.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "editing/add.h"
+#include "editing/dispatch.h"
+#include "loads/fixture.h"
+#include "model/filecommands.h"
+#include "support/derbin_run.h"
+#include "support/folders.h"
+#include "views/viewstate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
+  const double P = 1000, L = 2000, EI = 210000 * 1e6;
+  const fs::path root = testfolders::freshFolder("mouse_pick_analyse");
+  const fs::path app = root / "bin", base = root / "models" / "m";
+  fs::create_directories(app);
+  fs::create_directories(root / "models");
+  testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
+
+  model::Document d;
+  model::setdefaultmodelsize(d.model);
+  ASSERT_TRUE(model::redimmodel(d));
+  d.model.neltypes = 17;
+  for (int t = 0; t <= 17; ++t) d.model.eltypenodes[t] = loadtest::kTypeNodes[t];
+  loadtest::Model empty;  // one group, one load case, nothing else
+  empty.cases = {{0, {}, {}, {}}};
+  empty.write(base);
+  ASSERT_TRUE(model::openmodel(d, base).opened());
+  ASSERT_EQ(d.model.nodecount(), 0);
+
+  // View 1 looks down the Z axis at a scale that shows the 2000 long beam
+  // over 10 cm.
+  views::ViewState vs{d};
+  model::PlainMarks menus;
+  editing::PickState picks;
+  editing::Editor e{d, vs, menus, picks};
+  views::setlayout(vs, {20, 15, 1, 1});
+  views::Camera c = views::defaultcamera(2);
+  c.viewzoom = 0.005f;
+  c.viewx = 1000;
+  views::storecamera(vs, 1, c);
+  std::vector<std::string> said;
+  e.hooks.say = [&](const std::string& t) { said.push_back(t); };
+
+  d.shared.addelemmode = true;
+  d.shared.snap = true;
+  d.shared.curelemtype = 7;  // beam
+  d.shared.curgroup = 1;
+  for (double x : {0.0, 1000.0, 1000.2, 2000.0}) {
+    vs.proj.curx = c.viewzoom * x;
+    vs.proj.cury = vs.proj.curz = 0;
+    views::setview(vs, 1);
+    views::projectpoint(vs, 1);
+    views::unprojectpoint(vs, 1);
+    d.shared.activeview = 1;
+    editing::mousedown(e, 1, 1);
+  }
+  d.shared.addelemmode = false;
+  EXPECT_TRUE(said.empty());
+  ASSERT_EQ(d.model.nodecount(), 3);  // the third pick snapped onto the second node
+  ASSERT_EQ(d.model.slotcount(), 2);
+  EXPECT_EQ(d.model.elements(2, 1), 2);
+  EXPECT_NEAR(d.model.nodes(0, 3, 0), L, 1e-2);
+
+  d.model.aoptrenumber = 0;
+  ASSERT_TRUE(model::savemodel(d, base).ok());
+  testmodel::writeVpl(base, testmodel::clamp(1, {1, 2, 3, 4, 5, 6}));
+  statictest::writeFile(base.string() + ".knk", "1\r\n3,3," + std::to_string(-P) + "\r\n");
+  statictest::writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,0,0\r\n");
+  const derbinrun::Outcome r = derbinrun::run(app);
+  ASSERT_TRUE(r.finished);
+  ASSERT_EQ(r.status(), 0) << r.err;
+  const auto b = loadtest::readRvp(base.string() + ".RVP", 3, 6);
+  ASSERT_EQ(b.size(), 1u);
+  const double tip = d.model.nodes(0, 3, 0);
+  const double want = -P * tip * tip * tip / (3 * EI);
+  EXPECT_NEAR(b[0][(3 - 1) * 6 + 2], want, 1e-5 * std::fabs(want));
+  fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Moving the selection by reference and target clicks and by drag, with
+// its one undo snapshot; adding nodes and single elements by picking and by
+// typed points, with the capacity and the refusals.
+#include <gtest/gtest.h>
+
+#include "editing/add.h"
+#include "editing/dispatch.h"
+#include "editing/move.h"
+#include "editing/undo.h"
+#include "mouse/fixture.h"
+
+namespace {
+
+struct MoveTest : MouseFixture {
+  int a = 0, b = 0, c = 0;
+  void SetUp() override {
+    a = testscene::addnode(m, 0, 0, 0);
+    b = testscene::addnode(m, 4, 0, 0);
+    c = testscene::addnode(m, 0, 4, 0);
+    testscene::addelement(m, 1, {a, b});
+  }
+  // Selects the nodes by clicks and asks for the reference point.
+  void selectandstart(std::initializer_list<int> nodes) {
+    for (int n : nodes) press(1, 1, m.nodes(0, n, 0), m.nodes(0, n, 1));
+    press(1, 2, 9, 9);
+    ASSERT_TRUE(sh.movewaitref);
+  }
+};
+
+TEST_F(MoveTest, ReferenceAndTargetClicksMoveTheSelectionAgainAndAgainWithOneSnapshot) {
+  selectandstart({a});
+  press(1, 1, 0.1, 0.1);  // the reference snaps onto node a whatever the distance
+  EXPECT_TRUE(sh.moving);
+  EXPECT_EQ(sh.promptverb, "Enter or point location to move selected");
+  EXPECT_EQ(sh.prompthint, " <ESC>, [Edit,Undo] to undo");
+  press(1, 1, 1, 2);
+  expectnear(at(a), P3{1, 2, 0});
+  EXPECT_TRUE(undoenabled);
+  press(1, 1, 3, 2);  // measured from the previous target
+  expectnear(at(a), P3{3, 2, 0});
+  expectnear(at(b), P3{4, 0, 0});
+  // The right button ends the move: nothing selected, idle.
+  press(1, 2, 0, 0);
+  EXPECT_FALSE(sh.moving);
+  EXPECT_FALSE(sh.movewaitref);
+  EXPECT_TRUE(editing::nothingselected(sel));
+  EXPECT_EQ(addreadys, 1);
+  // The undo puts back the coordinates from before the first target.
+  editing::undomove(doc, [](bool) {});
+  expectnear(at(a), P3{0, 0, 0});
+  // The next click selects again.
+  press(1, 1, 4, 0);
+  EXPECT_EQ(selnodes(), (std::vector<int>{b}));
+  expectnear(at(b), P3{4, 0, 0});
+}
+
+TEST_F(MoveTest, ATargetSnappedOntoASelectedNodeLeavesThatNodeInPlace) {
+  sh.snap = true;
+  selectandstart({a, b});
+  press(1, 1, 0, 0);      // reference: node a
+  press(1, 1, 4.3, 0.2);  // snaps onto node b, within twice the unit length
+  expectnear(at(b), P3{4, 0, 0});
+  expectnear(at(a), P3{4, 0, 0});
+  // The merge at the end of the move joins the two.
+  press(1, 2, 0, 0);
+  EXPECT_EQ(m.nodecount(), 2);
+}
+
+TEST_F(MoveTest, ASnapFartherThanTwiceTheUnitLengthIsDropped) {
+  sh.snap = true;
+  selectandstart({a});
+  press(1, 1, 0, 0);
+  press(1, 1, 4, 1.2);  // node b lies 1.2 away: more than 2 x 0.5
+  expectnear(at(a), P3{4, 1.2f, 0});
+}
+
+TEST_F(MoveTest, MovingBothEndsOfALineTogetherDeletesIt) {
+  selectkinds(false, false, false, true);
+  const int g = 1;
+  m.graphics(g, 0, 0) = 1;
+  m.graphics(g, 0, 1) = 1;
+  m.graphics(g, 2, 1) = 1;  // (0, 0, 0) to (1, 0, 0)
+  m.graphics(0, 0, 0) = 1;
+  editing::appendgpoint(sel, g, 2);
+  editing::appendgraphic(sel, g, 2);
+  press(1, 2, 9, 9);
+  press(1, 1, 1, 0);  // reference: point 2 of the line
+  press(1, 1, 0.0005, 0);
+  EXPECT_EQ(m.graphics(g, 0, 0), 0);
+}
+
+TEST_F(MoveTest, DragMovesTheSelectionWithTheHandleUnderTheMouseAndWithoutAHandleNothing) {
+  dragdrop = true;
+  selectandstart({a, b});
+  EXPECT_EQ(sh.promptverb, "Drag or Select Reference point of selected");
+  press(1, 1, 4, 0);  // the reference press picks node b: the handle
+  pointat(1, 5, 1);
+  editing::dragmove(e, 1);
+  expectnear(at(b), P3{5, 1, 0});
+  expectnear(at(a), P3{1, 1, 0});
+  pointat(1, 6, 1);
+  editing::dragmove(e, 1);
+  expectnear(at(b), P3{6, 1, 0});
+  // Without a handle, or without Drag/Drop and no paste pending, a drag
+  // changes nothing.
+  picks.picknode = 0;
+  picks.pickentity = 0;
+  pointat(1, 7, 7);
+  editing::dragmove(e, 1);
+  expectnear(at(a), P3{2, 1, 0});
+  dragdrop = false;
+  picks.picknode = b;
+  editing::dragmove(e, 1);
+  expectnear(at(b), P3{6, 1, 0});
+  // One snapshot for the whole drag.
+  editing::undomove(doc, [](bool) {});
+  expectnear(at(b), P3{4, 0, 0});
+  expectnear(at(a), P3{0, 0, 0});
+}
+
+TEST_F(MoveTest, EndingASelectionMergesCoincidentNodesAndTheMoveUndoIsGone) {
+  testscene::addnode(m, 4, 0, 0);  // node 4 on node b
+  press(1, 1, 4, 0);
+  ASSERT_EQ(selnodes().size(), 1u);
+  selecttype = "Group";
+  press(1, 2, 0, 0);
+  EXPECT_EQ(m.nodecount(), 3);
+  EXPECT_TRUE(editing::nothingselected(sel));
+}
+
+// ---- adding ------------------------------------------------------------------
+
+struct AddTest : MouseFixture {
+  AddTest() : MouseFixture({.nn = 6, .ne = 3, .nbc = 2, .ng = 2, .ngr = 4, .nedge = 2, .nlc = 1}) {}
+};
+
+TEST_F(AddTest, AddNodesModeAddsAtTheClickDividedByTheScaleAndMergesDuplicatesAtTheEnd) {
+  testscene::addnode(m, 1, 1, 0);
+  sh.addnodes = true;
+  sh.snap = true;
+  zoom(3, 2);
+  press(3, 1, 3, -1);
+  ASSERT_EQ(m.nodecount(), 2);
+  expectnear(at(2), P3{3, -1, 0});
+  EXPECT_EQ(m.nodes(0, 2, 3), 1.0f);
+  press(3, 1, 1.1, 1);  // snaps onto node 1: a second node there
+  ASSERT_EQ(m.nodecount(), 3);
+  expectnear(at(3), P3{1, 1, 0});
+  EXPECT_EQ(selnodes(), (std::vector<int>{2, 3}));
+  press(3, 2, 0, 0);
+  EXPECT_EQ(m.nodecount(), 2);
+  EXPECT_TRUE(selnodes().empty());
+  EXPECT_FALSE(sh.addnodes);
+  // No node was marked for the view's element set.
+  EXPECT_EQ(sh.viewcount[3], 0);
+}
+
+TEST_F(AddTest, TypedPointsGiveTheNodesOfTheAddNodesMode) {
+  sh.addnodes = true;
+  for (const char* text : {"ax=0;0;0", "dx=1", "dx=1"}) editing::modifycommand(e, text);
+  ASSERT_EQ(m.nodecount(), 3);
+  for (int n = 1; n <= 3; ++n) expectnear(at(n), P3{static_cast<float>(n - 1), 0, 0});
+  EXPECT_TRUE(said.empty());
+}
+
+TEST_F(AddTest, ElementsOfTwoThreeAndFourNodesByPicks) {
+  struct Case {
+    int type;
+    std::vector<std::array<double, 2>> picks;
+  };
+  const Case cases[] = {
+      {1, {{0, 0}, {2, 0}}},
+      {2, {{0, 0}, {2, 0}, {1, 1}}},
+      {4, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.type);
+    testscene::sizetables(doc, {.nn = 10, .ne = 4, .nbc = 2, .ng = 2, .ngr = 4, .nedge = 2, .nlc = 1});
+    testscene::settypes(m);
+    m.groupprop(0, 0) = 1;
+    sh.addelemmode = true;
+    sh.snap = true;
+    sh.curelemtype = k.type;
+    sh.curgroup = 1;
+    for (const auto& p : k.picks) press(2, 1, p[0], p[1]);
+    const int count = static_cast<int>(k.picks.size());
+    ASSERT_EQ(m.slotcount(), 1);
+    EXPECT_EQ(m.elements(1, 0), k.type);
+    for (int i = 1; i <= count; ++i) EXPECT_EQ(m.elements(1, i), i);
+    EXPECT_EQ(m.elemgroup[1], 1);
+    EXPECT_EQ(doc.work.elemviewflag(2, 1), 1);
+    EXPECT_EQ(selelems(), (std::vector<int>{1}));
+    EXPECT_TRUE(selnodes().empty());
+    // The next element starts on a picked node: it is reused, not doubled.
+    press(2, 1, 0.1, 0.1);
+    EXPECT_EQ(m.nodecount(), count);
+    EXPECT_EQ(selnodes(), (std::vector<int>{1}));
+    sh.addelemmode = false;
+  }
+}
+
+TEST_F(AddTest, TypedPointsDuringElementInput) {
+  sh.addelemmode = true;
+  sh.curelemtype = 1;
+  sh.curgroup = 1;
+  sh.refvalid = false;
+  editing::modifycommand(e, "dx=1");  // nothing to start from yet
+  EXPECT_EQ(said, (std::vector<std::string>{editing::kNothingSelected}));
+  EXPECT_EQ(m.nodecount(), 0);
+  editing::modifycommand(e, "ax=1;1;0");
+  editing::modifycommand(e, "dx=0;3");
+  ASSERT_EQ(m.slotcount(), 1);
+  EXPECT_EQ(at(m.elements(1, 2)), (P3{1, 4, 0}));
+  // A transform is refused while an element is input.
+  editing::appendnode(sel, 1);
+  editing::modifycommand(e, "sc=5;5;5");
+  expectnear(at(1), P3{1, 1, 0});
+}
+
+TEST_F(AddTest, FullTablesRepeatedNodesAndTheEmptyTypeAreRefused) {
+  // A two-node element whose picks repeat a node.
+  sh.addelemmode = true;
+  sh.snap = true;
+  sh.curelemtype = 1;
+  sh.curgroup = 1;
+  press(1, 1, 0, 0);
+  press(1, 1, 0.1, 0);
+  EXPECT_EQ(m.slotcount(), 0);
+  EXPECT_EQ(said, (std::vector<std::string>{editing::kRepeatedNode}));
+  EXPECT_TRUE(selnodes().empty());
+
+  // The empty-slot code is no element type.
+  said.clear();
+  sh.curelemtype = 0;
+  press(1, 1, 0, 0);
+  EXPECT_EQ(said, (std::vector<std::string>{editing::kNoElementType}));
+  EXPECT_EQ(m.slotcount(), 0);
+  sh.addelemmode = false;
+
+  // The node table holds 6 nodes.
+  said.clear();
+  sh.addnodes = true;
+  sh.snap = false;
+  for (int i = 0; i < 8; ++i) press(1, 1, i, 5);
+  EXPECT_EQ(m.nodecount(), 6);
+  EXPECT_EQ(said.size(), 3u);
+  EXPECT_EQ(said.back(), editing::kModelFullMessage);
+  sh.addnodes = false;
+  editing::clearall(sel);
+
+  // The element table holds 3 slots.
+  said.clear();
+  for (int i = 1; i <= 3; ++i) testscene::addelement(m, 1, {1, 2});
+  sh.addelemmode = true;
+  sh.snap = true;
+  sh.curelemtype = 1;
+  press(1, 1, 0, 5);
+  press(1, 1, 1, 5);
+  EXPECT_EQ(m.slotcount(), 3);
+  EXPECT_EQ(said, (std::vector<std::string>{editing::kModelFullMessage}));
+}
+
+}  // namespace

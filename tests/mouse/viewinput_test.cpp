@@ -1,0 +1,197 @@
+// The main window's view input, key handler and command line, with real
+// mouse and key events and a dispatcher that records what reaches it.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editing/selection.h"
+#include "platform/io/numfmt.h"
+#include "shell/commandline.h"
+#include "shell/main.h"
+#include "shell/menus.h"
+#include "shell/viewinput.h"
+#include "support/mainwindow.h"
+#include "views/viewwidgets.h"
+
+namespace {
+
+class ViewInputTest : public MainWindowTest {
+ protected:
+  shell::ViewInput* in = nullptr;
+  std::vector<std::pair<int, int>> presses;
+  std::vector<int> drags;
+  std::vector<bool> startmoves;  // `moving` at each call
+  std::vector<std::string> commands;
+  int popups = 0, graphicmodes = 0, dialogs = 0;
+
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(startwindow());
+    in = w->viewinput;
+    in->mousedown = [this](int v, int b) { presses.emplace_back(v, b); };
+    in->dragmove = [this](int v) { drags.push_back(v); };
+    in->startmove = [this] { startmoves.push_back(w->doc.shared.moving); };
+    in->popupprocedure = [this] { ++popups; };
+    in->graphicsselectmode = [this] {
+      ++graphicmodes;
+      w->doc.shared.clickreset = true;
+    };
+    in->placenodes = [this] { ++dialogs; };
+    w->commandline->modifycommand = [this](const std::string& t) { commands.push_back(t); };
+  }
+  pui::ViewBox* view(int v) { return w->views[v - 1]; }
+  void move(int v, Qt::MouseButtons held, QPoint at = {30, 30}) {
+    QMouseEvent ev(QEvent::MouseMove, at, view(v)->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(view(v), &ev);
+  }
+  // A line entity, selected.
+  int selectline() {
+    model::Model& m = w->doc.model;
+    const int g = m.graphiccount() + 1;
+    m.graphics(g, 0, 0) = 1;
+    m.graphics(0, 0, 0) = static_cast<float>(g);
+    editing::appendgraphic(w->doc.selection, g, 1);
+    return g;
+  }
+};
+
+TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopUpOpens) {
+  model::Shared& s = w->doc.shared;
+  s.popupon = true;
+  w->xField->setText("before");
+  QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
+  EXPECT_EQ(popups, 1);
+  EXPECT_TRUE(presses.empty());
+  EXPECT_EQ(s.activeview, 1);
+  EXPECT_EQ(in->mousebutton, 0);
+  EXPECT_EQ(w->xField->text(), "before");
+
+  s.popupon = false;
+  QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
+  QTest::mousePress(view(2), Qt::MiddleButton, {}, {40, 20});
+  QTest::mousePress(view(1), Qt::LeftButton, {}, {40, 20});
+  EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{3, 2}, {2, 4}, {1, 1}}));
+  EXPECT_EQ(s.activeview, 1);
+  EXPECT_EQ(in->mousebutton, 1);
+  EXPECT_EQ(w->xField->text().toStdString(), pio::fieldDouble(s.refx));
+  EXPECT_EQ(w->zField->text().toStdString(), pio::fieldDouble(s.refz));
+}
+
+TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedGraphic) {
+  QTest::mousePress(view(1), Qt::LeftButton, {}, {40, 20});
+  move(3, Qt::NoButton);  // no button, no rubber band: only the status line
+  move(3, Qt::LeftButton);
+  EXPECT_EQ(drags, (std::vector<int>{3}));
+  EXPECT_EQ(w->doc.shared.activeview, 1);
+
+  // A double click after a right press (pop-ups off) does nothing.
+  w->doc.shared.popupon = false;
+  selectline();
+  w->menus->MnuSelectItem.setChecked(4, true);
+  QTest::mousePress(view(1), Qt::RightButton, {}, {40, 20});
+  QTest::mouseDClick(view(1), Qt::RightButton, {}, {40, 20});
+  EXPECT_EQ(graphicmodes + dialogs, 0);
+  // In view 1 a selected graphic is at hand: the edit state, then the dialog.
+  QTest::mousePress(view(1), Qt::LeftButton, {}, {40, 20});
+  QTest::mouseDClick(view(1), Qt::LeftButton, {}, {40, 20});
+  EXPECT_EQ(graphicmodes, 1);
+  EXPECT_EQ(dialogs, 1);
+  // Once in that state the dialog opens without the check mark; views 2 to
+  // 4 go by the last picked entity instead of the selection.
+  w->menus->MnuSelectItem.setChecked(4, false);
+  *in->pickentity = 0;
+  emit view(2)->doubleClicked();
+  EXPECT_EQ(dialogs, 1);
+  *in->pickentity = 1;
+  emit view(2)->doubleClicked();
+  EXPECT_EQ(graphicmodes, 1);
+  EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitchesTheEnd) {
+  model::Shared& s = w->doc.shared;
+  s.activeview = 2;
+  s.cmdactive = true;
+  QTest::keyClick(view(1), Qt::Key_Escape);
+  EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{2, 2}}));
+  EXPECT_FALSE(s.cmdactive);
+  // Nothing selected: the finishing step of the move twice.
+  EXPECT_EQ(startmoves, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(s.moving);
+  EXPECT_EQ(w->statusLabel->text().toStdString(), "Select Nodes for editing; ");
+
+  // With a selection: ended, then a move asked for and ended again by addready.
+  startmoves.clear();
+  editing::appendnode(w->doc.selection, 1);
+  QTest::keyClick(w->viewwidgets->HScroll1[1], Qt::Key_Escape);
+  EXPECT_EQ(startmoves, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(s.moving);
+  EXPECT_FALSE(s.movewaitref);
+
+  // A dialog waiting for picks: it came back with the right button and the
+  // rest is left alone.
+  startmoves.clear();
+  s.meshmode = true;
+  w->statusLabel->setText("mesh");
+  QTest::keyClick(view(1), Qt::Key_Escape);
+  EXPECT_TRUE(startmoves.empty());
+  EXPECT_EQ(w->statusLabel->text(), "mesh");
+  s.meshmode = false;
+
+  // Enter is the right button even with the pop-ups on.
+  presses.clear();
+  s.popupon = true;
+  QTest::keyClick(view(1), Qt::Key_Return);
+  QTest::keyClick(w->viewwidgets->VScroll1[1], Qt::Key_Return);
+  QTest::keyClick(w->viewwidgets->HScroll1[1], Qt::Key_Return);  // only Esc on a horizontal bar
+  EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{2, 2}, {2, 2}}));
+  EXPECT_EQ(popups, 0);
+
+  // Space: the picked end of the one selected line.
+  editing::clearall(w->doc.selection);
+  const int g = selectline();
+  *in->pickpoint = 0;
+  QTest::keyClick(view(1), Qt::Key_Space);
+  EXPECT_EQ(*in->pickpoint, 1);
+  QTest::keyClick(view(1), Qt::Key_Space);
+  EXPECT_EQ(*in->pickpoint, 2);
+  w->doc.model.graphics(g, 0, 0) = 2;  // not a line
+  QTest::keyClick(view(1), Qt::Key_Space);
+  EXPECT_EQ(*in->pickpoint, 2);
+  w->doc.model.graphics(g, 0, 0) = 1;
+  selectline();  // two lines
+  QTest::keyClick(view(1), Qt::Key_Space);
+  EXPECT_EQ(*in->pickpoint, 2);
+}
+
+TEST_F(ViewInputTest, CommandLineRunsOnEnterKeepsEveryEntryAndPassesEsc) {
+  QComboBox* field = w->inputfield;
+  QTest::keyClicks(field->lineEdit(), "rz=90");
+  EXPECT_EQ(w->statusLabel->text(), "Enter Command or type help");
+  for (int i = 0; i < 3; ++i) QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+  field->setEditText("dx=1");
+  QTest::mouseClick(w->enterButton, Qt::LeftButton);
+  EXPECT_EQ(commands, (std::vector<std::string>{"rz=90", "rz=90", "rz=90", "dx=1"}));
+  EXPECT_EQ(w->commandline->history(), (QStringList{"rz=90", "rz=90", "rz=90", "dx=1"}));
+  EXPECT_EQ(field->currentText(), "dx=1");
+  EXPECT_EQ(w->commandline->commandtext(), "dx=1");
+  // Enter there runs the command and is no right button; Esc reaches the key handler.
+  EXPECT_TRUE(presses.empty());
+  QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+  EXPECT_EQ(presses.size(), 1u);
+  // So do the coordinate fields and the selection-type box, once each.
+  QTest::keyClick(w->xField, Qt::Key_Escape);
+  QTest::keyClick(w->Selecttype, Qt::Key_Escape);
+  EXPECT_EQ(presses.size(), 3u);
+}
+
+}  // namespace

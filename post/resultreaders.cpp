@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -177,9 +178,10 @@ int valuesperrecord(int dofmode) {
 }
 
 std::string stressext(int lesflag, int stressavg, int stressglobal) {
-  if (lesflag == 1) return ".LES";
-  if (stressavg == 1) return stressglobal == 1 ? ".NSA" : ".NLA";
-  return stressglobal == 1 ? ".NSR" : ".NSL";
+  namespace r = model::result;
+  if (lesflag == 1) return std::string(r::kLineEndStress);
+  if (stressavg == 1) return std::string(stressglobal == 1 ? r::kStressGlobalAverage : r::kStressLocalAverage);
+  return std::string(stressglobal == 1 ? r::kStressGlobal : r::kStressLocal);
 }
 
 ReadStatus readrvp(model::Document& d, const fs::path& base, const std::vector<float>& factors,
@@ -187,7 +189,7 @@ ReadStatus readrvp(model::Document& d, const fs::path& base, const std::vector<f
   model::Model& m = d.model;
   fs::path file;
   std::string data;
-  if (ReadStatus s = openresult(d.results, base, ".RVP", file, data); !s.ok()) return s;
+  if (ReadStatus s = openresult(d.results, base, model::result::kDisplacements, file, data); !s.ok()) return s;
   if (info) *info = ResultInfo{0, 0, 0, 0, file};
   Tokens in(data);
   try {
@@ -225,7 +227,7 @@ ReadStatus readeig(model::Document& d, const fs::path& base, int mode, ResultInf
   model::Model& m = d.model;
   fs::path file;
   std::string data;
-  if (ReadStatus s = openresult(d.results, base, ".EIG", file, data); !s.ok()) {
+  if (ReadStatus s = openresult(d.results, base, model::result::kModes, file, data); !s.ok()) {
     zeroplane1(m);  // nothing of an earlier read stays on show
     return s;
   }
@@ -277,7 +279,7 @@ ReadStatus readkrt(model::Document& d, const fs::path& base, const std::vector<f
   fs::path file;
   std::string data;
   auto& t = d.results.nodalforces;
-  if (ReadStatus s = openresult(d.results, base, ".KRT", file, data); !s.ok()) {
+  if (ReadStatus s = openresult(d.results, base, model::result::kNodalForces, file, data); !s.ok()) {
     std::fill(t.data.begin(), t.data.end(), 0.0);
     return s;
   }

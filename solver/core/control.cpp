@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/files.h"
@@ -96,18 +97,19 @@ void finish(const RunState& rs) {
 }
 
 void deleteoldresults(const RunState& rs) {
-  auto del = [&](std::initializer_list<const char*> exts) {
-    for (const char* e : exts) deletemodelfile(rs, e);
+  using model::ResultStage;
+  auto del = [&](ResultStage stage) {
+    for (std::string_view e : model::resultfilesof(stage)) deletemodelfile(rs, std::string(e));
   };
-  if (rs.runstiff == 1 || rs.runmass == 1) del({".DAT"});
-  if (rs.runstiff == 1) del({".MAT", ".GPD"});
-  if (rs.runmass == 1) del({".MAS", ".EMS"});
+  if (rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Geometry);
+  if (rs.runstiff == 1) del(ResultStage::Stiffness);
+  if (rs.runmass == 1) del(ResultStage::Mass);
   // Modes of matrices about to be rebuilt no longer belong to the model,
   // whether or not this run computes them again.
-  if (rs.runfreq == 1 || rs.runstiff == 1 || rs.runmass == 1) del({".EIG"});
-  if (rs.runsolve == 1) del({".RVP", ".KRT"});
+  if (rs.runfreq == 1 || rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Frequency);
+  if (rs.runsolve == 1) del(ResultStage::Solve);
   // The stress window removes every stress file in each run.
-  del({".RSA", ".RLA", ".NSR", ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES"});
+  del(ResultStage::Stress);
 }
 
 }  // namespace solver

@@ -115,6 +115,16 @@ GeomHeader GeomReader::header() {
   });
 }
 
+GeomHeader readgeomheader(pio::FieldReader& in, const std::string& name, int label) {
+  GeomHeader h;
+  h.nnodes = in.readInt();
+  h.halfband = in.readInt();
+  h.nelemrec = in.readInt();
+  if (h.nnodes < 0 || h.halfband < 0 || h.nelemrec < 0)
+    throw StageError(err::kSubscript, label, "negative count in the header of " + name);
+  return h;
+}
+
 bool readgeomrecord(pio::FieldReader& in, GeomRecord& r) {
   const int type = in.readInt();
   return readgeomfields(in, type, r);

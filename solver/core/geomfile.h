@@ -60,6 +60,11 @@ class GeomReader {
   std::unique_ptr<Impl> impl_;
 };
 
+// The header of the geometry file `name` from `in`: a negative value is a
+// StageError (subscript) at `label`; a missing field or one that is not a
+// number throws pio::FieldError.
+GeomHeader readgeomheader(pio::FieldReader& in, const std::string& name, int label);
+
 // Reads one element record, its type code first, into `rec`. Returns false
 // (rec.type and rec.shape set, nothing more read) for a type code without a
 // record shape; the caller reports it in its own terms. A missing field or

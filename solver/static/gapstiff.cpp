@@ -98,11 +98,8 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
     pio::FieldReader dat(std::move(content), datpath);
 
     label = gapline::kGeomHeader;
-    const int nnodes = dat.readInt();
-    const int halfband = dat.readInt();
-    const int nelemrec = dat.readInt();
-    if (nnodes < 0 || halfband < 0 || nelemrec < 0)
-      throw StageError(err::kSubscript, label, "negative count in the header of " + datpath);
+    const GeomHeader header = readgeomheader(dat, datpath, label);
+    const int nnodes = header.nnodes, halfband = header.halfband, nelemrec = header.nelemrec;
 
     label = gapline::kSizes;
     const long long neq = static_cast<long long>(nnodes) * ndof + ndof;
@@ -114,16 +111,7 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
               std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
 
     label = gapline::kWork;
-    w->clearwork();
-    w->anatype = rs.anatype;
-    w->ndof = ndof;
-    w->nnodes = nnodes;
-    w->halfband = halfband;
-    w->nelemrec = nelemrec;
-    w->kmatrix = &k;
-    w->reporter = &rep;
-    w->apppath = rs.apppath;
-    w->modelbase = rs.modelbase;
+    w->start(rs.anatype, ndof, header, k, rep, rs.apppath, rs.modelbase);
     gapload.assign(static_cast<std::size_t>(neq) + 1, 0.0);
     if (rs.elemstate.size() < static_cast<std::size_t>(nelemrec) + 1)
       rs.elemstate.resize(static_cast<std::size_t>(nelemrec) + 1, 1.0);

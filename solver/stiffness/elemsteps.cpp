@@ -16,6 +16,21 @@ constexpr int kLabelFreedoms = 5030;
 constexpr int kLabelAssemble = 5040;
 }  // namespace
 
+void ElementWork::start(int anatype_, int ndof_, const GeomHeader& header, sparse::SparseMatrix& k,
+                        StageReporter& rep, const std::string& apppath_,
+                        const std::string& modelbase_) {
+  clearwork();
+  anatype = anatype_;
+  ndof = ndof_;
+  nnodes = header.nnodes;
+  halfband = header.halfband;
+  nelemrec = header.nelemrec;
+  kmatrix = &k;
+  reporter = &rep;
+  apppath = apppath_;
+  modelbase = modelbase_;
+}
+
 void ElementWork::clearwork() {
   elnode.fill(0);
   eleq.fill(0);

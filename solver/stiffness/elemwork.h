@@ -144,6 +144,12 @@ struct ElementWork {
   // the start of the stage.
   void clearwork();
 
+  // Starts an assembly over the records of the geometry file with `header`
+  // into `k`: the work cleared, the model-wide values and the connections
+  // set (the groups are connected by the caller).
+  void start(int anatype_, int ndof_, const GeomHeader& header, sparse::SparseMatrix& k, StageReporter& rep,
+             const std::string& apppath_, const std::string& modelbase_);
+
   // Stops the stage: throws StageError with `code` and the current label;
   // the stage then shows its error display and "CALCULATION STOPPED".
   [[noreturn]] void fail(int code, const std::string& what) const;

@@ -95,11 +95,8 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   pio::FieldReader dat(std::move(content), datfile.string());
 
   st.label = kLabelHeader;
-  const int nnodes = dat.readInt();
-  const int halfband = dat.readInt();
-  const int nelemrec = dat.readInt();
-  if (nnodes < 0 || halfband < 0 || nelemrec < 0)
-    throw StageError(errnum::subscript, st.label, "negative count in the header of " + datfile.string());
+  const GeomHeader header = readgeomheader(dat, datfile.string(), st.label);
+  const int nnodes = header.nnodes, halfband = header.halfband, nelemrec = header.nelemrec;
 
   st.label = kLabelSizes;
   const long long neq = static_cast<long long>(ndof) * nnodes + ndof;
@@ -129,16 +126,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   }
 
   auto w = std::make_unique<ElementWork>();
-  w->clearwork();
-  w->anatype = in.anatype;
-  w->ndof = ndof;
-  w->nnodes = nnodes;
-  w->halfband = halfband;
-  w->nelemrec = nelemrec;
-  w->kmatrix = &res.kmatrix;
-  w->reporter = &rep;
-  w->apppath = in.apppath.string();
-  w->modelbase = in.modelbase;
+  w->start(in.anatype, ndof, header, res.kmatrix, rep, in.apppath.string(), in.modelbase);
 
   st.label = kLabelGroups;
   readgroups(in.modelbase, groups);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/modelinput.h"
@@ -63,10 +64,8 @@ void writeaverage(pio::FieldWriter& w, int e, int n, int g, int t, const std::ar
 }  // namespace
 
 void killresults(const std::string& modelbase) {
-  static const char* const kExt[] = {".RSA", ".RLA", ".NSR", ".NSL", ".NSA",
-                                     ".NLA", ".GSR", ".LSR", ".LES"};
   if (modelbase.empty()) return;
-  for (const char* ext : kExt) {
+  for (std::string_view ext : model::resultfilesof(model::ResultStage::Stress)) {
     // Every spelling of the extension; stop at one that cannot be removed.
     for (int guard = 0; guard < 64; ++guard) {
       const std::filesystem::path p = pio::modelFile(modelbase, ext);
@@ -138,11 +137,12 @@ void stressaverage(const StressInput& in, StageReporter& rep) {
   const ModelElements model = readmodelelements(in, kLabelModel);
 
   struct Pass {
-    const char* source;
-    const char* elementnode;
-    const char* groupnode;
+    std::string source, elementnode, groupnode;
   };
-  const Pass passes[] = {{".NSR", ".NSA", ".RSA"}, {".NSL", ".NLA", ".RLA"}};
+  namespace r = model::result;
+  const Pass passes[] = {
+      {std::string(r::kStressGlobal), std::string(r::kStressGlobalAverage), std::string(r::kGroupNodeStressGlobal)},
+      {std::string(r::kStressLocal), std::string(r::kStressLocalAverage), std::string(r::kGroupNodeStressLocal)}};
   std::vector<std::pair<std::string, std::string>> out;  // path, contents
   for (const Pass& p : passes) {
     const std::string src = modelpath(in, p.source);

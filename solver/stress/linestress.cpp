@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/stress/errors.h"
@@ -89,7 +90,7 @@ void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) 
   const StressModel sm = readstressmodel(in, kLabelModel);
   const std::string text = linestresstext(in, sm, groups, disp, rep);
   std::string error;
-  const std::string path = modelpath(in, ".LES");
+  const std::string path = modelpath(in, std::string(model::result::kLineEndStress));
   if (!pio::atomicWrite(path, text, &error))
     throw StageError(kErrWrite, kLabelWrite, "Cannot write " + path + ": " + error);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "model/resultfiles.h"
 #include "platform/io/files.h"
 #include "solver/core/modelinput.h"
 #include "solver/stress/errors.h"
@@ -107,7 +108,8 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep)
   // Both files or neither: the second is written only after the first, and
   // the first is removed again when the second fails.
   std::string error;
-  const std::string nsr = modelpath(in, ".NSR"), nsl = modelpath(in, ".NSL");
+  const std::string nsr = modelpath(in, std::string(model::result::kStressGlobal)),
+                    nsl = modelpath(in, std::string(model::result::kStressLocal));
   if (!pio::atomicWrite(nsr, text.nsr, &error))
     throw StageError(kErrWrite, kLabelWrite, "Cannot write " + nsr + ": " + error);
   if (!pio::atomicWrite(nsl, text.nsl, &error)) {

@@ -51,9 +51,12 @@ bool runstage(const StageFrame& frame, StageReporter& rep, const std::function<v
       for (const std::string& m : e.messages) rep.message(m);
     } else {
       rep.errorDisplay(frame.window, e.errnum, e.line);
-      if (frame.reasonasmessage) {
-        if (*e.what()) rep.message(e.what());
-      } else if (*e.what()) {
+      const bool repeated = frame.lastreason && *frame.lastreason == e.what();
+      if (frame.lastreason) *frame.lastreason = e.what();
+      if (repeated || !*e.what()) {
+      } else if (frame.reasonasmessage) {
+        rep.message(e.what());
+      } else {
         rep.detail(frame.window, e.what());
       }
       for (const std::string& m : frame.closing) rep.message(m);

@@ -33,6 +33,10 @@ struct StageFrame {
   bool ownlabel = false;             // a failure is shown at the stage's own label
   bool goeson = false;               // after a failure the run goes on
   std::function<void()> cleanup{};   // runs after a failure, before it is shown
+  // The reason an earlier stage of the run showed last: the same reason is
+  // not shown a second time (a missing file that stops one stress stage
+  // after the other); the frame keeps it current. Null: always shown.
+  std::string* lastreason = nullptr;
 };
 
 // The running stage as its body sees it.

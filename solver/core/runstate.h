@@ -125,6 +125,10 @@ struct RunState {
   std::vector<std::string> lcname;  // 0..nloadcases
   std::vector<int> lctype;          // 0..nloadcases
   Table2<float> lcparam;            // (0..nloadcases, 0..4)
+  // Element-load records the last load-vector assembly passed over: on
+  // element types that take no element loads (15, 16, 17) and of value 0.
+  int ignoredtypeloads = 0;
+  int ignoredzeroloads = 0;
   // Displacements of the stress stages, read from ".RVP" by the first
   // stress stage that needs them (empty until then):
   // (0..nloadcases, 0..nnodes, 0..ndof).
@@ -132,6 +136,8 @@ struct RunState {
   // A stage reported an error and the run went on without its results
   // (the line-element stress stage); the run ends with a failure status.
   bool stagefailed = false;
+  // The reason of the last failure a stress stage showed (shown once).
+  std::string lastreason;
 
   // Local axes of the current element: axis1 local x, axis2 the normal
   // (local z), axis3 local y.

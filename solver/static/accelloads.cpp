@@ -8,33 +8,6 @@
 
 namespace solver::statics {
 
-std::array<double, 6> nodeacceleration(int type, double a, const Vec3& node, const Vec3& centre) {
-  std::array<double, 6> acc{};
-  const double dx = node[0] - centre[0], dy = node[1] - centre[1], dz = node[2] - centre[2];
-  switch (type) {
-    case 1: case 2: case 3:
-      acc[type - 1] = a;
-      break;
-    case 4:  // about x
-      acc = {0.0, -a * dz, a * dy, a, 0.0, 0.0};
-      break;
-    case 5:  // about y
-      acc = {a * dz, 0.0, -a * dx, 0.0, a, 0.0};
-      break;
-    case 6:  // about z
-      acc = {-a * dy, a * dx, 0.0, 0.0, 0.0, a};
-      break;
-    default:
-      break;
-  }
-  return acc;
-}
-
-int freedomcomponent(int anatype, int d) {
-  if (anatype == 2 && d == 3) return 5;  // RZ
-  return d - 1;
-}
-
 const std::vector<double>& elementmasses(const RunState& rs, int lc) {
   if (!rs.massbuilt || rs.nodalmass.size() != static_cast<std::size_t>(rs.neq) + 1)
     throw StageError(err::kSubscript, line::kAccLoads,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "solver/core/geomfile.h"
+#include "solver/core/lineloads.h"
 #include "solver/core/shared.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/statics.h"
@@ -57,11 +58,10 @@ void lineloads(RunState& rs, int lc, int e, int type, int d, double q) {
   const int a = checkednode(rs, rs.elements(e, 1), e, label);
   const int b = checkednode(rs, rs.elements(e, 2), e, label);
   const double length = lineaxes(rs, e, a, b, label);
-  const double p = q * length;
-  const Vec3 f = scaled(loaddirection(rs, d), p / 2.0);
-  addnodeforce(rs, lc, a, f);
-  addnodeforce(rs, lc, b, f);
-  if (type == 7) addbeamendmoments(rs, lc, a, b, d == 2 ? q : 0.0, d == 3 ? q : 0.0, length);
+  const LineLoadEnds ends = lineloadends(type, d, q, length, rs.axis1, rs.axis3, rs.axis2);
+  addnodeforce(rs, lc, a, ends.force);
+  addnodeforce(rs, lc, b, ends.force);
+  if (type == 7) addbeamendmoments(rs, lc, a, b, ends.moment);
 }
 
 // Triangles (2, 3): q A / 3 to each corner.
@@ -185,10 +185,7 @@ void addnodeforce(RunState& rs, int lc, int n, const Vec3& f) {
   if (rs.anatype == 0 || rs.anatype == 3) rs.loadvec(lc, b + 3) += f[2];
 }
 
-void addbeamendmoments(RunState& rs, int lc, int a, int b, double qy, double qz, double length) {
-  const double f = length * length / 12.0;
-  Vec3 m{};
-  for (int i = 0; i < 3; ++i) m[i] = (qy * rs.axis2[i] - qz * rs.axis3[i]) * f;
+void addbeamendmoments(RunState& rs, int lc, int a, int b, const Vec3& m) {
   const int ba = (a - 1) * rs.ndof, bb = (b - 1) * rs.ndof;
   if (rs.anatype == 3) {
     for (int i = 0; i < 3; ++i) {
@@ -201,19 +198,28 @@ void addbeamendmoments(RunState& rs, int lc, int a, int b, double qy, double qz,
   }
 }
 
-void elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec) {
+bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec) {
   const double ev = elemloadrec[0];
   if (!(ev >= 0.0 && ev <= rs.nelements && ev < rs.elements.rows) || ev != std::floor(ev))
     throw StageError(err::kSubscript, line::kElemLoads,
                      "element load on element " + std::to_string(ev) + " outside the model");
   const int e = static_cast<int>(ev);
-  if (e == 0) return;  // entry 0 holds no element
+  if (e == 0) return true;  // entry 0 holds no element
   // Directions 1 to 3 only; any other value loads nothing.
   const double dv = elemloadrec[1];
   const int d = dv == 1.0 ? 1 : dv == 2.0 ? 2 : dv == 3.0 ? 3 : 0;
-  if (d == 0) return;
+  if (d == 0) return true;
   const double q = elemloadrec[2];
   const int type = rs.elements(e, 0);
+  if (type <= 0) return true;  // empty slot
+  switch (type) {
+    case 15: case 16: case 17:
+      // Links, springs and type 17 take no distributed load.
+      return false;
+    default:
+      break;
+  }
+  if (q == 0.0) return false;
   switch (type) {
     case 1: case 7: case 14:
       lineloads(rs, lc, e, type, d, q);
@@ -228,14 +234,24 @@ void elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadre
       quadloads(rs, lc, e, d, q);
       break;
     default:
-      // Springs, links and type 17 take no distributed load: refuse one
-      // rather than drop it (empty slots add nothing).
-      if (type > 0 && q != 0.0)
-        throw StageError(err::kSubscript, line::kElemLoads,
-                         "element load on element " + std::to_string(e) + " of type " +
-                             std::to_string(type) + ", which takes no element loads");
-      break;
+      // No element of this type: refuse the load rather than drop it.
+      throw StageError(err::kSubscript, line::kElemLoads,
+                       "element load on element " + std::to_string(e) + " of type " +
+                           std::to_string(type) + ", which takes no element loads");
   }
+  return true;
+}
+
+std::string ignoredloadsnotice(const RunState& rs) {
+  const int n = rs.ignoredtypeloads + rs.ignoredzeroloads;
+  if (n == 0) return {};
+  std::string text = std::to_string(n) + (n == 1 ? " ELEMENT LOAD" : " ELEMENT LOADS") + " IGNORED:";
+  if (rs.ignoredtypeloads > 0)
+    text += " " + std::to_string(rs.ignoredtypeloads) +
+            " ON ELEMENTS OF TYPE 15, 16 OR 17, WHICH TAKE NO ELEMENT LOADS";
+  if (rs.ignoredtypeloads > 0 && rs.ignoredzeroloads > 0) text += ";";
+  if (rs.ignoredzeroloads > 0) text += " " + std::to_string(rs.ignoredzeroloads) + " OF VALUE 0";
+  return text;
 }
 
 }  // namespace solver::statics

@@ -42,12 +42,10 @@ Vec3 loaddirection(const RunState& rs, int d);
 // in the analysis types that have it (0 and 3).
 void addnodeforce(RunState& rs, int lc, int n, const Vec3& f);
 
-// Adds the end moments of a three-dimensional beam under the uniform load
-// (qy, qz) per length along its local y and z axes (rs.axis3, rs.axis2):
-// m = (qy e_z - qz e_y) L^2 / 12 at node a and -m at node b, the moments
-// consistent with the beam's rotations (about z: +dv/dx, about y: -dw/dx).
-// Analysis type 3 takes all three components, type 2 the Z component on
-// its third freedom, types 0 and 1 none.
-void addbeamendmoments(RunState& rs, int lc, int a, int b, double qy, double qz, double length);
+// Adds the end moments m (global) of a three-dimensional beam under a
+// uniform load (lineloadends, solver/core/lineloads.h): m at node a and -m
+// at node b. Analysis type 3 takes all three components, type 2 the Z
+// component on its third freedom, types 0 and 1 none.
+void addbeamendmoments(RunState& rs, int lc, int a, int b, const Vec3& m);
 
 }  // namespace solver::statics

@@ -4,6 +4,7 @@
 // wind loads. loadvector calls them; each adds into rs.loadvec(lc, ...)
 // and throws StageError on a failure.
 #include <array>
+#include <string>
 
 #include "solver/core/runstate.h"
 
@@ -12,7 +13,13 @@ namespace solver::statics {
 // One element-load record of load case lc: element number, direction
 // (1 to 3 = Px, Py, Pz along the element's local axes) and value, as read
 // from ".ell". The element number has been checked against the model.
-void elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec);
+// Returns false for a record that adds nothing by design: one on an element
+// of type 15, 16 or 17 (no element loads) or of value 0.
+bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec);
+
+// The one notice of the element loads the last assembly passed over
+// (rs.ignoredtypeloads, rs.ignoredzeroloads); empty when there were none.
+std::string ignoredloadsnotice(const RunState& rs);
 
 // Load case of type 1 to 6: turns the masses in rs.loadvec(lc, ...) into
 // inertia forces.

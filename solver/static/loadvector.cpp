@@ -25,6 +25,7 @@ int checkednode(const RunState& rs, const std::string& file, int n, int label) {
 
 void elementloads(RunState& rs) {
   const int label = line::kElemLoads;
+  rs.ignoredtypeloads = rs.ignoredzeroloads = 0;
   const auto blocks = readellfile(rs.modelbase, label);
   // The position of a block gives its load case.
   for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -40,7 +41,10 @@ void elementloads(RunState& rs) {
                          "element " + std::to_string(r.element) + " outside the model in " + file);
       const std::array<float, 3> rec{static_cast<float>(r.element), static_cast<float>(r.direction),
                                      r.value};
-      elemloadforces(rs, lc, rec);
+      if (!elemloadforces(rs, lc, rec)) {
+        const int type = rs.elements(r.element, 0);
+        ++(type >= 15 && type <= 17 ? rs.ignoredtypeloads : rs.ignoredzeroloads);
+      }
     }
   }
 }

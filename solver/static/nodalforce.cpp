@@ -24,6 +24,30 @@ void stiffnessproduct(const RunState& rs, const sparse::SparseMatrix& k, Table2<
                    static_cast<std::size_t>(rs.loadvec.cols));
 }
 
+void springreactions(const RunState& rs, Table2<double>& forcevec) {
+  const int ndof = rs.ndof;
+  // Analysis type 2 (X, Y, RZ): the third freedom is the sixth of the matrix.
+  auto src = [&](int i) { return (rs.anatype == 2 && i == 3) ? 6 : i; };
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+    if (rs.elements(e, 0) != 16) continue;
+    const int node = rs.elements(e, 1);
+    const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[e] : -1;
+    if (node < 1 || node > rs.nnodes || g < 1 || g >= rs.groupmatrix.n1)
+      throw StageError(err::kSubscript, line::kForceProduct,
+                       "spring element " + std::to_string(e) + " has a node or group outside the model");
+    const int b = (node - 1) * ndof;
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      const double* u = rs.loadvec.row(lc);
+      double* f = forcevec.row(lc);
+      for (int i = 1; i <= ndof; ++i) {
+        double s = 0.0;
+        for (int j = 1; j <= ndof; ++j) s += rs.groupmatrix(g, src(i), src(j)) * u[b + j];
+        f[b + i] -= s;
+      }
+    }
+  }
+}
+
 std::string krttext(const RunState& rs, const Table2<double>& forcevec) {
   pio::FieldWriter w;
   pio::PrintLine head;
@@ -86,6 +110,8 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     rep.step(win, "Calculating Nodal Forces");
     Table2<double> forcevec;
     stiffnessproduct(rs, k, forcevec);
+    if (rs.groupmatrix.v.empty()) readgrouptable(rs);
+    springreactions(rs, forcevec);
     rep.progress(win, percentshown(100));
 
     label = line::kForceLoads;

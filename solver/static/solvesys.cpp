@@ -15,6 +15,7 @@
 #include "solver/core/frame.h"
 #include "solver/core/shared.h"
 #include "solver/static/bandsolver.h"
+#include "solver/static/loadparts.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
 #include "solver/static/waveloads.h"
@@ -163,7 +164,10 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     rep.step(win, "Applying boundary Conditions");
     label = line::kElemLoads;
     loadvector(rs);
-    if (!rs.gapflag || rs.iter == 0) reportunloadedcases(rs, rep);
+    if (!rs.gapflag || rs.iter == 0) {
+      reportunloadedcases(rs, rep);
+      if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.message(notice);
+    }
     if (addload) {
       if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)
         throw StageError(err::kSubscript, label, "added loads not sized for the model");

@@ -139,6 +139,8 @@ struct ElementWork {
   int ngaprecords = 0;
   // The type-3 notice is shown once per run.
   bool trimsshown = false;
+  // Type-6 elements thinner than a tenth of their size (the stage warns).
+  int thinplates = 0;
 
   // Resets everything but the connections and the model-wide values, as at
   // the start of the stage.

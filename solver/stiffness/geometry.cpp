@@ -205,6 +205,29 @@ void linerecord(const RunState& rs, int type, int n1, int n2, int group, GeomRec
   if (r.length != 0.0) r.cosines = scale(d, 1.0 / r.length);
 }
 
+// Runs the record computation of element e; an element without extent
+// (division by zero) is named in the error.
+template <class F>
+void namingelement(int e, F&& f) {
+  try {
+    f();
+  } catch (const StageError& x) {
+    if (x.errnum != err::kDivisionByZero) throw;
+    throw StageError(x.errnum, x.line,
+                     "element " + std::to_string(e) + " has no extent (coincident or collinear nodes)");
+  }
+}
+
+// A line element whose nodes coincide has no stiffness and no axes: it
+// stops the stage by its number rather than leave a mechanism behind.
+void checklength(const GeomRecord& r, int e, int line) {
+  if (r.length == 0.0)
+    throw StageError(err::kDivisionByZero, line,
+                     "element " + std::to_string(e) + " has length 0: its nodes " +
+                         std::to_string(r.node[0]) + " and " + std::to_string(r.node[1]) +
+                         " coincide");
+}
+
 void trianglerecord(const RunState& rs, int type, int na, int nb, int nc, int group, GeomRecord& r) {
   const Vec3 pa = nodexyz(rs, na), pb = nodexyz(rs, nb), pc = nodexyz(rs, nc);
   r = GeomRecord{};
@@ -365,20 +388,23 @@ void writegeometry(RunState& rs, Stage& st) {
       case GeomShape::Line:
         st.label = lbl::kLineLength;
         linerecord(rs, type, nd(1), nd(2), g, rec);
+        checklength(rec, e, st.label);
         break;
       case GeomShape::Triangle:
         if (type == 13) {
           static constexpr int tri[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}};
           for (int t = 0; t < 4; ++t) {
-            trianglerecord(rs, 13, nd(tri[t][0]), nd(tri[t][1]), nd(tri[t][2]), g, rec);
+            namingelement(e, [&] {
+              trianglerecord(rs, 13, nd(tri[t][0]), nd(tri[t][1]), nd(tri[t][2]), g, rec);
+            });
             dat.write(formatgeomrecord(rec));
           }
           continue;
         }
-        trianglerecord(rs, type, nd(1), nd(2), nd(3), g, rec);
+        namingelement(e, [&] { trianglerecord(rs, type, nd(1), nd(2), nd(3), g, rec); });
         break;
       case GeomShape::Quad:
-        quadrecord(rs, type, {nd(1), nd(2), nd(3), nd(4)}, g, rec);
+        namingelement(e, [&] { quadrecord(rs, type, {nd(1), nd(2), nd(3), nd(4)}, g, rec); });
         break;
       case GeomShape::Spring:
         springrecord(rs, nd(1), g, rec);

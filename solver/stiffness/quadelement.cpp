@@ -1,6 +1,7 @@
 // Four-node membranes and shells (types 4, 5, 6, 8, 9, 10, 11, 12): one
 // driver reads the record; a shell is assembled in three passes (bending
 // part, rotation about the normal, membrane), a membrane in one.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -109,6 +110,21 @@ void bending11part(ElementWork& w, const QuadShape& shape, const QuadMaterial& m
   bending11(shape, mat, table, w.tmat);
 }
 
+// The thick-plate element locks when it is thin: thickness t below a
+// tenth of its size (its longest side).
+bool thinplate(const QuadShape& s, double t) {
+  static constexpr double kXi[4] = {-1, 1, 1, -1};
+  static constexpr double kEta[4] = {-1, -1, 1, 1};
+  double x[4], y[4];
+  for (int k = 0; k < 4; ++k) {
+    x[k] = s.quadx[2] * kXi[k] + s.quadx[3] * kEta[k] + s.quadx[4] * kXi[k] * kEta[k];
+    y[k] = s.quady[2] * kXi[k] + s.quady[3] * kEta[k] + s.quady[4] * kXi[k] * kEta[k];
+  }
+  double size = 0;
+  for (int k = 0; k < 4; ++k) size = std::max(size, std::hypot(x[(k + 1) % 4] - x[k], y[(k + 1) % 4] - y[k]));
+  return std::abs(t) < size / 10;
+}
+
 }  // namespace
 
 void quadelement(ElementWork& w) {
@@ -151,6 +167,7 @@ void quadelement(ElementWork& w) {
   // membrane of the type follows.
   switch (w.eltype) {
     case 6:
+      if (thinplate(shape, mat.t)) ++w.thinplates;
       w.stmt = kLabelBending6;
       bending6(shape, mat, w.tmat);
       bendassembly(w);

@@ -146,6 +146,11 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
         }
       },
       dispatchElement);
+  if (w->thinplates > 0)
+    rep.message("WARNING: " + std::to_string(w->thinplates) +
+                (w->thinplates == 1 ? " ELEMENT" : " ELEMENTS") +
+                " OF TYPE 6 THINNER THAN A TENTH OF THEIR SIZE: THE THICK-PLATE ELEMENT IS TOO STIFF "
+                "ON THIN PLATES, TYPES 8 TO 11 SUIT THEM");
   st.label = kLabelGapFile;
   if (w->ngaprecords > 0) {
     const std::filesystem::path gpd = pio::modelFile(in.modelbase, ".GPD");

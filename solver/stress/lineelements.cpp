@@ -19,6 +19,49 @@ double axialstretch(const LineData& l, int anatype, const NodeDisp& d1, const No
   return r[0] * l.cosines[0] + r[1] * l.cosines[1] + r[2] * l.cosines[2];
 }
 
+// The axial component of the translations of a node's freedoms.
+double axialpart(const LineData& l, int anatype, const NodeDisp& g) {
+  double r = g[0] * l.cosines[0] + g[1] * l.cosines[1];
+  if (anatype == 0 || anatype == 3) r += g[2] * l.cosines[2];
+  return r;
+}
+
+// The element's own axial loads at its ends over its area: + at end 1,
+// - at end 2 (the end forces are k u minus the loads).
+void addaxialloads(const LineData& l, int anatype, const EndLoads& loads, double area, int line,
+                   EndStresses& s) {
+  const double p1 = axialpart(l, anatype, loads.end1), p2 = axialpart(l, anatype, loads.end2);
+  if (p1 == 0.0 && p2 == 0.0) return;
+  if (area == 0.0) throw divisionbyzero(line, "loaded line element of area 0");
+  s.end1[Sx] += p1 / area;
+  s.end2[Sx] -= p2 / area;
+}
+
+// The local freedoms (v1, θ1, v2, θ2) of each bending plane of a beam from
+// the freedoms of its two nodes: index 0 plane 1 (about local y), index 1
+// plane 2 (about local z).
+void planefreedoms(const Vec3d& e, const Vec3d& b, const Vec3d& c, int anatype, const NodeDisp& n1,
+                   const NodeDisp& n2, double d[2][4]) {
+  for (int i = 0; i < 4; ++i) d[0][i] = d[1][i] = 0;
+  if (anatype == 2) {
+    d[1][0] = -e[1] * n1[0] + e[0] * n1[1];
+    d[1][1] = n1[2];
+    d[1][2] = -e[1] * n2[0] + e[0] * n2[1];
+    d[1][3] = n2[2];
+    return;
+  }
+  const NodeDisp* ends[2] = {&n1, &n2};
+  for (int k = 0; k < 2; ++k) {
+    const NodeDisp& n = *ends[k];
+    const Vec3d u = {n[0], n[1], n[2]};
+    const Vec3d r = {n[3], n[4], n[5]};
+    d[0][2 * k] = dot(u, c);
+    d[0][2 * k + 1] = -dot(r, b);
+    d[1][2 * k] = dot(u, b);
+    d[1][2 * k + 1] = dot(r, c);
+  }
+}
+
 // One bending plane: bend and shear at both ends.
 struct PlaneResult {
   double bend[2] = {0, 0};
@@ -26,7 +69,7 @@ struct PlaneResult {
 };
 
 PlaneResult bendingplane(double E, double I, double W, double A, double L, const double d[4],
-                         int line) {
+                         const double* fe, int line) {
   PlaneResult r;
   if (L == 0.0) throw divisionbyzero(line, "line element of length 0");
   const double k = E * I / (L * L * L);
@@ -40,6 +83,7 @@ PlaneResult bendingplane(double E, double I, double W, double A, double L, const
   for (int i = 0; i < 4; ++i) {
     f[i] = 0;
     for (int j = 0; j < 4; ++j) f[i] += K[i][j] * d[j];
+    if (fe) f[i] -= fe[i];
   }
   if (W == 0.0) return r;
   if (A == 0.0) throw divisionbyzero(line, "beam of area 0");
@@ -53,12 +97,14 @@ PlaneResult bendingplane(double E, double I, double W, double A, double L, const
 }  // namespace
 
 EndStresses barstress(const LineData& l, double E, double state, int anatype, const NodeDisp& d1,
-                      const NodeDisp& d2, int line, double clearance) {
+                      const NodeDisp& d2, int line, double clearance, const EndLoads* loads,
+                      double area) {
   if (l.length == 0.0) throw divisionbyzero(line, "line element of length 0");
   EndStresses s;
   const double sx =
       state == 0.0 ? 0.0 : state * E * (axialstretch(l, anatype, d1, d2) + clearance) / l.length;
   s.end1[Sx] = s.end2[Sx] = sx;
+  if (loads) addaxialloads(l, anatype, *loads, area, line, s);
   s.end1[SC] = combinedstress(s.end1);
   s.end2[SC] = combinedstress(s.end2);
   return s;
@@ -70,48 +116,33 @@ void beamaxes(const Vec3d& e, double angle, Vec3d& b, Vec3d& c) {
 }
 
 EndStresses beamstress(const LineData& l, const LineProps& p, int anatype, double pi,
-                       const NodeDisp& d1, const NodeDisp& d2, int line) {
+                       const NodeDisp& d1, const NodeDisp& d2, int line, const EndLoads* loads) {
   if (l.length == 0.0) throw divisionbyzero(line, "line element of length 0");
   const double L = l.length;
   const auto& e = l.cosines;
-  // Local freedoms (v1, θ1, v2, θ2) of each plane: index 0 plane 1 (about
-  // local y), index 1 plane 2 (about local z).
-  double d[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
-  if (anatype == 2) {
-    d[1][0] = -e[1] * d1[0] + e[0] * d1[1];
-    d[1][1] = d1[2];
-    d[1][2] = -e[1] * d2[0] + e[0] * d2[1];
-    d[1][3] = d2[2];
-  } else {
-    Vec3d b, c;
-    beamaxes(e, p.rotation * pi / 180.0, b, c);
-    const NodeDisp* ends[2] = {&d1, &d2};
-    for (int k = 0; k < 2; ++k) {
-      const NodeDisp& n = *ends[k];
-      const Vec3d u = {n[0], n[1], n[2]};
-      const Vec3d r = {n[3], n[4], n[5]};
-      d[0][2 * k] = dot(u, c);
-      d[0][2 * k + 1] = -dot(r, b);
-      d[1][2 * k] = dot(u, b);
-      d[1][2 * k + 1] = dot(r, c);
-    }
-  }
-  const PlaneResult z = bendingplane(p.E, p.Izz, p.Wzz, p.area, L, d[1], line);
+  Vec3d b{}, c{};
+  if (anatype != 2) beamaxes(e, p.rotation * pi / 180.0, b, c);
+  double d[2][4], fe[2][4];
+  planefreedoms(e, b, c, anatype, d1, d2, d);
+  if (loads) planefreedoms(e, b, c, anatype, loads->end1, loads->end2, fe);
+  const PlaneResult z = bendingplane(p.E, p.Izz, p.Wzz, p.area, L, d[1], loads ? fe[1] : nullptr, line);
   PlaneResult y;
-  if (anatype == 3) y = bendingplane(p.E, p.Iyy, p.Wyy, p.area, L, d[0], line);
+  if (anatype == 3) y = bendingplane(p.E, p.Iyy, p.Wyy, p.area, L, d[0], loads ? fe[0] : nullptr, line);
 
   EndStresses s;
   const double sx = p.E * axialstretch(l, anatype, d1, d2) / L;
   Stress13* ends[2] = {&s.end1, &s.end2};
   for (int k = 0; k < 2; ++k) {
-    Stress13& c = *ends[k];
-    c[Sx] = sx;
-    c[Sxy] = z.shear[k];
-    c[Sxz] = y.shear[k];
-    c[Sby] = y.bend[k];
-    c[Sbz] = z.bend[k];
-    c[SC] = combinedstress(c);
+    Stress13& st = *ends[k];
+    st[Sx] = sx;
+    st[Sxy] = z.shear[k];
+    st[Sxz] = y.shear[k];
+    st[Sby] = y.bend[k];
+    st[Sbz] = z.bend[k];
   }
+  if (loads) addaxialloads(l, anatype, *loads, p.area, line, s);
+  s.end1[SC] = combinedstress(s.end1);
+  s.end2[SC] = combinedstress(s.end2);
   return s;
 }
 

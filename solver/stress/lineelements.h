@@ -27,20 +27,33 @@ struct EndStresses {
   Stress13 end1{}, end2{};
 };
 
+// The equivalent nodal forces of the element's own loads at its two ends,
+// in the layout of its end displacements (solver/core/lineloads.h): the
+// same forces the load vector holds for them. The end forces are then
+// k u minus these, so that the stresses of a loaded member are its
+// fixed-end forces plus those of its end displacements.
+struct EndLoads {
+  NodeDisp end1{}, end2{};
+};
+
 // Bar or gap: Sx = state E (Δu . c + g) / L at both ends (tension
 // positive), SC = |Sx|; g is a gap's clearance (0 for a bar): a closed gap
 // carries only what its ends moved beyond it. The Z difference enters only
-// in analysis types 0 and 3.
+// in analysis types 0 and 3. With `loads`, the axial parts of the element's
+// own loads over its area A change the end values (N1 = N + P1, N2 = N - P2).
 EndStresses barstress(const LineData& l, double E, double state, int anatype, const NodeDisp& d1,
-                      const NodeDisp& d2, int line, double clearance = 0.0);
+                      const NodeDisp& d2, int line, double clearance = 0.0,
+                      const EndLoads* loads = nullptr, double area = 0.0);
 
 // Beam: axial stress, bending about local z (Izz, Wzz) with its shear
 // stress, and in analysis type 3 bending about local y (Iyy, Wyy) with its
 // shear stress; SC at each end. `pi` is the run's value of pi for the
 // section rotation. A plane whose section modulus is 0 gives no bending
 // and no shear stress.
+// With `loads`, the end forces are k u minus the element's own loads.
 EndStresses beamstress(const LineData& l, const LineProps& p, int anatype, double pi,
-                       const NodeDisp& d1, const NodeDisp& d2, int line);
+                       const NodeDisp& d1, const NodeDisp& d2, int line,
+                       const EndLoads* loads = nullptr);
 
 // The local y axis b and local z axis c of a beam before and after the
 // section rotation `angle` (radians).

@@ -1,10 +1,16 @@
 #include "solver/stress/linestress.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/lineloads.h"
+#include "solver/core/modelinput.h"
 #include "solver/stress/errors.h"
 #include "solver/stress/lineelements.h"
 
@@ -17,6 +23,7 @@ constexpr int kLabelStart = 100;
 constexpr int kLabelGroups = 120;
 constexpr int kLabelModel = 140;
 constexpr int kLabelDisp = 160;
+constexpr int kLabelLoads = 180;
 constexpr int kLabelBar = 500;
 constexpr int kLabelBeam = 600;
 constexpr int kLabelWrite = 800;
@@ -34,11 +41,92 @@ void writeends(pio::FieldWriter& w, int element, const DatRecord& r, const EndSt
   w.endl();
 }
 
+// The element loads of each load case by element, with what the load
+// vector needs to turn them into nodal forces: the types and parameters of
+// the load cases (acceleration cases scale them per node).
+struct LoadTable {
+  std::vector<std::vector<model::ElementLoadRecord>> blocks;  // per load case, by element
+  model::LoadCaseFile cases;
+
+  // The records of element e in load case lc (blocks sorted by element).
+  std::pair<const model::ElementLoadRecord*, const model::ElementLoadRecord*> of(int lc, int e) const {
+    if (lc < 1 || lc > static_cast<int>(blocks.size())) return {nullptr, nullptr};
+    const auto& b = blocks[lc - 1];
+    auto lo = std::lower_bound(b.begin(), b.end(), e,
+                               [](const model::ElementLoadRecord& r, int v) { return r.element < v; });
+    auto hi = std::upper_bound(b.begin(), b.end(), e,
+                               [](int v, const model::ElementLoadRecord& r) { return v < r.element; });
+    return {b.data() + (lo - b.begin()), b.data() + (hi - b.begin())};
+  }
+};
+
+LoadTable readloadtable(const StressInput& in) {
+  LoadTable t;
+  std::error_code ec;
+  if (!std::filesystem::exists(modelpath(in, ".ell"), ec)) return t;
+  t.blocks = readellfile(in.modelbase, kLabelLoads);
+  bool any = false;
+  for (auto& b : t.blocks) {
+    std::stable_sort(b.begin(), b.end(), [](const model::ElementLoadRecord& x,
+                                            const model::ElementLoadRecord& y) { return x.element < y.element; });
+    any = any || !b.empty();
+  }
+  if (any) t.cases = readloadcasefile(in.modelbase, false, kLabelLoads);
+  return t;
+}
+
+// The nodal forces that the load vector of load case lc holds for the loads
+// of line element `element` (record rec), at its two ends; null when it has
+// none.
+const EndLoads* lineloads(const StressInput& in, const StressModel& sm, const LoadTable& t, int lc,
+                          int element, const DatRecord& rec, double rotation, EndLoads& out) {
+  const auto [first, last] = t.of(lc, element);
+  if (first == last) return nullptr;
+  Vec3 y{}, z{};
+  beamaxes(rec.cosines, rotation * in.pi / 180.0, y, z);
+  out = EndLoads{};
+  bool any = false;
+  for (const model::ElementLoadRecord* r = first; r != last; ++r) {
+    const double dv = static_cast<float>(r->direction);
+    const int d = dv == 1.0 ? 1 : dv == 2.0 ? 2 : dv == 3.0 ? 3 : 0;
+    const double q = r->value;
+    if (d == 0 || q == 0.0) continue;
+    const LineLoadEnds ends = lineloadends(rec.type, d, q, rec.length, rec.cosines, y, z);
+    const Vec3 minus{-ends.moment[0], -ends.moment[1], -ends.moment[2]};
+    const NodeDisp a = nodefreedomvalues(in.anatype, ends.force, ends.moment);
+    const NodeDisp b = nodefreedomvalues(in.anatype, ends.force, minus);
+    for (int k = 0; k < 6; ++k) {
+      out.end1[k] += a[k];
+      out.end2[k] += b[k];
+    }
+    any = true;
+  }
+  if (!any) return nullptr;
+  // An acceleration load case multiplies every freedom of the load vector
+  // by the acceleration of its node.
+  const int lctype = lc < static_cast<int>(t.cases.type.size()) ? t.cases.type[lc] : 0;
+  if (lctype >= 1 && lctype <= 6) {
+    const auto& prm = t.cases.param[lc];
+    const Vec3 centre{prm[1], prm[2], prm[3]};
+    const int ndof = in.anatype == 1 ? 2 : in.anatype == 3 ? 6 : 3;
+    NodeDisp* ends[2] = {&out.end1, &out.end2};
+    for (int k = 0; k < 2; ++k) {
+      const int n = rec.node[k];
+      if (n < 1 || n >= static_cast<int>(sm.model.xyz.size())) continue;
+      const auto acc = nodeacceleration(lctype, prm[0], sm.model.xyz[n], centre);
+      for (int f = 1; f <= ndof; ++f) (*ends[k])[f - 1] *= acc[freedomcomponent(in.anatype, f)];
+    }
+  }
+  return &out;
+}
+
 }  // namespace
 
 std::string linestresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
                            Displacements& disp, StageReporter& rep) {
   pio::FieldWriter w;
+  const LoadTable loads = readloadtable(in);
+  EndLoads endloads;
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size());
   long long shown = -1;
@@ -67,13 +155,16 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
         lp.Wyy = p[10];
         lp.Izz = p[11];
         lp.Wzz = p[12];
-        writeends(w, element, rec, beamstress(l, lp, in.anatype, in.pi, d1, d2, label));
+        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, lp.rotation, endloads);
+        writeends(w, element, rec, beamstress(l, lp, in.anatype, in.pi, d1, d2, label, own));
       } else {
         double state = 1.0;
         if (r + 1 < in.elemstate.size()) state = in.elemstate[r + 1];
         // A gap's clearance is its group's sixth property.
         const double clearance = rec.type == 14 ? p[6] : 0.0;
-        writeends(w, element, rec, barstress(l, p[1], state, in.anatype, d1, d2, label, clearance));
+        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, p[6], endloads);
+        writeends(w, element, rec,
+                  barstress(l, p[1], state, in.anatype, d1, d2, label, clearance, own, p[4]));
       }
     }
     w.text("END").endl();

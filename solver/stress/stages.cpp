@@ -47,10 +47,12 @@ void givedisp(RunState& rs, stress::Displacements& d) {
 
 // The stress stages report a failure in the stress window: the error
 // display, the reason and "Error occured" as message boxes.
-StageFrame stressframe(const char* banner, std::vector<std::string> closing, bool goeson) {
+StageFrame stressframe(RunState& rs, const char* banner, std::vector<std::string> closing,
+                       bool goeson) {
   StageFrame f{Window::Stress, banner, std::move(closing)};
   f.reasonasmessage = true;
   f.goeson = goeson;
+  f.lastreason = &rs.lastreason;
   return f;
 }
 
@@ -61,7 +63,7 @@ void killresults(RunState& rs, StageReporter&) { stress::killresults(rs.modelbas
 void linestress(RunState& rs, StageReporter& rep) {
   stress::Displacements d = takedisp(rs);
   // The run goes on with the nodal stresses; it ends as failed.
-  const bool done = runstage(stressframe("Line Element stress 3.1", {"Error occured"}, true), rep,
+  const bool done = runstage(stressframe(rs, "Line Element stress 3.1", {"Error occured"}, true), rep,
                              [&](Stage&) { stress::linestress(inputof(rs), d, rep); });
   givedisp(rs, d);
   if (!done) rs.stagefailed = true;
@@ -69,13 +71,13 @@ void linestress(RunState& rs, StageReporter& rep) {
 
 void nodalstress(RunState& rs, StageReporter& rep) {
   stress::Displacements d = takedisp(rs);
-  runstage(stressframe("Nodal Stress 2.1", {"Error occured", " NOT CORRECTLY STARTED"}, false), rep,
+  runstage(stressframe(rs, "Nodal Stress 2.1", {"Error occured", " NOT CORRECTLY STARTED"}, false), rep,
            [&](Stage&) { stress::nodalstress(inputof(rs), d, rep); });
   givedisp(rs, d);
 }
 
 void stressaverage(RunState& rs, StageReporter& rep) {
-  runstage(stressframe("Nodal Stress Average 3.0", {"Error occured"}, false), rep,
+  runstage(stressframe(rs, "Nodal Stress Average 3.0", {"Error occured"}, false), rep,
            [&](Stage&) { stress::stressaverage(inputof(rs), rep); });
 }
 

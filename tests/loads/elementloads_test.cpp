@@ -128,10 +128,6 @@ TEST(ElementLoads, FaultsAreStageErrors) {
       {"node outside the model", {{0, 0, 0}, {1, 0, 0}}, {1, {1, 3}}, 1, solver::err::kSubscript},
       {"element outside the model", {{0, 0, 0}, {1, 0, 0}}, {1, {1, 2}}, 2, solver::err::kSubscript},
       {"element number not whole", {{0, 0, 0}, {1, 0, 0}}, {1, {1, 2}}, 1.5f, solver::err::kSubscript},
-      // Types without a distributed load refuse one instead of dropping it.
-      {"link type 15", {{0, 0, 0}, {1, 0, 0}}, {15, {1, 2}}, 1, solver::err::kSubscript},
-      {"type 17", {{0, 0, 0}, {1, 0, 0}}, {17, {1, 2}}, 1, solver::err::kSubscript},
-      {"spring", {{0, 0, 0}, {1, 0, 0}}, {16, {1}}, 1, solver::err::kSubscript},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
@@ -142,6 +138,28 @@ TEST(ElementLoads, FaultsAreStageErrors) {
     } catch (const solver::StageError& e) {
       EXPECT_EQ(e.errnum, f.errnum);
     }
+  }
+}
+
+// Types that take no distributed load, and values of 0, add nothing: the
+// record is reported as passed over (the run counts them in one notice).
+TEST(ElementLoads, TypesWithoutElementLoadsAndZeroValuesAddNothing) {
+  struct Pass {
+    const char* name;
+    Element element;
+    float value;
+  };
+  const Pass passes[] = {
+      {"link type 15", {15, {1, 2}}, 1},
+      {"type 17", {17, {1, 2}}, 1},
+      {"spring", {16, {1}}, 1},
+      {"beam under 0", {7, {1, 2}}, 0},
+  };
+  for (const Pass& p : passes) {
+    SCOPED_TRACE(p.name);
+    RunState rs = memoryModel(3, {{0, 0, 0}, {1, 0, 0}}, {p.element});
+    EXPECT_FALSE(solver::statics::elemloadforces(rs, 1, {1, 3, p.value}));
+    for (int i = 1; i <= rs.neq; ++i) EXPECT_EQ(rs.loadvec(1, i), 0.0) << i;
   }
 }
 

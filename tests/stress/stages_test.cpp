@@ -226,11 +226,14 @@ TEST_F(StressRun, DisplacementsThatDoNotFitTheModelFailTheRun) {
 }
 
 TEST_F(StressRun, FailedLineStageLetsTheNodalStagesRunAndFailsTheRun) {
-  // A bar of length 0 at the end: its stress cannot be formed.
+  // A bar without area under an axial element load at the end: its
+  // stress cannot be formed.
   const std::string b = base("mixed");
   ModelFiles m = mixedModel();
-  m.elements.push_back({1, {6, 6}, 2});
+  m.groups.push_back({1000, 0.25, 0, 0});
+  m.elements.push_back({1, {5, 6}, 3});
   m.write(b);
+  writeFile(b + ".ell", "1\r\n6,1,2\r\n0\r\n");
   writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
   writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
   EXPECT_NE(run(b, "0,0,0,0,1,0,1,1"), 0);

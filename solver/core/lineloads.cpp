@@ -1,0 +1,63 @@
+#include "solver/core/lineloads.h"
+
+namespace solver {
+
+LineLoadEnds lineloadends(int type, int d, double q, double length, const Vec3& x, const Vec3& y,
+                          const Vec3& z) {
+  LineLoadEnds r;
+  const Vec3 zero{0.0, 0.0, 0.0};
+  const Vec3& dir = d == 1 ? x : d == 2 ? y : d == 3 ? z : zero;
+  const double p = q * length;
+  for (int i = 0; i < 3; ++i) r.force[i] = dir[i] * (p / 2.0);
+  if (type == 7) {
+    const double qy = d == 2 ? q : 0.0, qz = d == 3 ? q : 0.0;
+    const double f = length * length / 12.0;
+    for (int i = 0; i < 3; ++i) r.moment[i] = (qy * z[i] - qz * y[i]) * f;
+  }
+  return r;
+}
+
+NodeDisp nodefreedomvalues(int anatype, const Vec3& f, const Vec3& m) {
+  NodeDisp v{};
+  v[0] = f[0];
+  v[1] = f[1];
+  switch (anatype) {
+    case 0: v[2] = f[2]; break;
+    case 2: v[2] = m[2]; break;
+    case 3:
+      v[2] = f[2];
+      for (int i = 0; i < 3; ++i) v[3 + i] = m[i];
+      break;
+    default: break;
+  }
+  return v;
+}
+
+std::array<double, 6> nodeacceleration(int type, double a, const Vec3& node, const Vec3& centre) {
+  std::array<double, 6> acc{};
+  const double dx = node[0] - centre[0], dy = node[1] - centre[1], dz = node[2] - centre[2];
+  switch (type) {
+    case 1: case 2: case 3:
+      acc[type - 1] = a;
+      break;
+    case 4:  // about x
+      acc = {0.0, -a * dz, a * dy, a, 0.0, 0.0};
+      break;
+    case 5:  // about y
+      acc = {a * dz, 0.0, -a * dx, 0.0, a, 0.0};
+      break;
+    case 6:  // about z
+      acc = {-a * dy, a * dx, 0.0, 0.0, 0.0, a};
+      break;
+    default:
+      break;
+  }
+  return acc;
+}
+
+int freedomcomponent(int anatype, int d) {
+  if (anatype == 2 && d == 3) return 5;  // RZ
+  return d - 1;
+}
+
+}  // namespace solver

@@ -1,0 +1,274 @@
+// derbin on loaded members: the end stresses of ".LES" include the
+// element's own loads (closed forms of beam theory), springs to the ground
+// show their reactions in ".KRT", element loads that add nothing are
+// passed over with one notice, and the stage errors name what is wrong.
+// The model sets under fixtures/ are the reported cases.
+
+#include <cmath>
+
+#include "fixture.h"
+#include "support/derbin_run.h"
+#include "support/folders.h"
+
+using namespace loadtest;
+
+namespace {
+
+// One element record of ".LES": its end values (13 each).
+struct EndRecord {
+  int element = 0;
+  std::vector<double> end1, end2;
+};
+
+// Reads ".LES": per load case the records of the line elements (a line
+// "element,node1,node2,0,<13 values>" and a line of 13 values), then "END".
+std::vector<std::vector<EndRecord>> readLes(const fs::path& path) {
+  const std::string text = readFile(path);
+  std::vector<std::vector<EndRecord>> out(1);
+  std::size_t at = 0;
+  std::vector<std::string> lines;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k] == "\"END\"") {
+      out.emplace_back();
+      continue;
+    }
+    const std::vector<double> a = numbers(lines[k]);
+    EXPECT_EQ(a.size(), 17u) << lines[k];
+    if (a.size() != 17u || k + 1 >= lines.size()) break;
+    EndRecord r;
+    r.element = static_cast<int>(a[0]);
+    r.end1.assign(a.begin() + 4, a.end());
+    r.end2 = numbers(lines[++k]);
+    out.back().push_back(std::move(r));
+  }
+  if (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+constexpr int kSx = 0, kSby = 7, kSbz = 8;
+
+class DerbinEndStress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = testfolders::freshFolder("derbin_endstress");
+    app = root / "bin";
+    fs::create_directories(app);
+    fs::create_directories(root / "models");
+    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
+    base = root / "models" / "m";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  int runflags(const std::string& flags) {
+    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n" + flags + "\r\n");
+    const derbinrun::Outcome r = derbinrun::run(app);
+    EXPECT_TRUE(r.finished);
+    err = r.err;
+    return r.status();
+  }
+  // Stiffness, solution, nodal forces and line-element stresses.
+  int run(const Model& m) {
+    m.write(base);
+    return runflags("0,0," + std::to_string(m.anatype) + ",0,1,1,1,0");
+  }
+  // One of the reported model sets with its own run flags.
+  int runcase(const std::string& name) {
+    const fs::path from = fs::path(FEA_SOURCE_DIR) / "tests" / "loads" / "fixtures" / name;
+    for (const auto& f : fs::directory_iterator(from))
+      if (f.path().filename() != "flags")
+        fs::copy_file(f.path(), root / "models" / ("m" + f.path().extension().string()),
+                      fs::copy_options::overwrite_existing);
+    std::string flags = readFile(from / "flags");
+    while (!flags.empty() && (flags.back() == '\n' || flags.back() == '\r')) flags.pop_back();
+    return runflags(flags);
+  }
+  fs::path file(const std::string& ext) const { return base.string() + ext; }
+
+  fs::path root, app, base;
+  std::string err;
+};
+
+// Beam along X from 0 to L in n elements, the load q_i on element i in
+// local direction dir.
+Model beam(int anatype, const std::vector<double>& q, int dir, std::vector<std::string> supports) {
+  Model m;
+  m.anatype = anatype;
+  const int n = static_cast<int>(q.size());
+  for (int i = 0; i <= n; ++i) m.nodes.push_back({2000.0 * i / n, 0, 0});
+  LoadCase lc;
+  for (int i = 1; i <= n; ++i) {
+    m.elements.push_back({7, {i, i + 1}});
+    lc.element.push_back(std::to_string(i) + "," + std::to_string(dir) + "," + std::to_string(q[i - 1]));
+  }
+  m.constraints = std::move(supports);
+  m.cases = {lc};
+  return m;
+}
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(DerbinEndStress, EndStressesOfLoadedBeamsAreThoseOfBeamTheory) {
+  // Section moduli are 1: the bending stress is the moment; area 100.
+  const double L = 2000, h = L / 2, A = 100;
+  struct Case {
+    const char* name;
+    int anatype;
+    std::vector<double> q;  // per element
+    int dir;
+    int ends;  // 1 clamped at node 1 (cantilever), 2 clamped at both, 3 pinned at both
+    int comp;  // component read
+    // |value| at the ends of element 1 and (two elements) element 2
+    std::vector<double> want;
+  };
+  const double q = 1;
+  const std::vector<Case> cases = {
+      {"clamped both ends, one element, local y", 3, {q}, 2, 2, kSbz, {q * L * L / 12, q * L * L / 12}},
+      {"clamped both ends, one element, local z", 3, {q}, 3, 2, kSby, {q * L * L / 12, q * L * L / 12}},
+      {"clamped both ends, two elements, local y", 3, {q, q}, 2, 2, kSbz,
+       {q * L * L / 12, q * L * L / 24, q * L * L / 24, q * L * L / 12}},
+      {"pinned both ends, one element, local y", 3, {q}, 2, 3, kSbz, {0, 0}},
+      {"pinned both ends, two elements, local z", 3, {q, q}, 3, 3, kSby, {0, q * L * L / 8, q * L * L / 8, 0}},
+      {"cantilever, one element, local y", 3, {q}, 2, 1, kSbz, {q * L * L / 2, 0}},
+      {"cantilever, two elements, local z", 3, {q, q}, 3, 1, kSby,
+       {q * L * L / 2, q * h * h / 2, q * h * h / 2, 0}},
+      {"cantilever, one element, axial", 3, {q}, 1, 1, kSx, {q * L / A, 0}},
+      {"cantilever, two elements, axial", 3, {q, q}, 1, 1, kSx, {q * L / A, q * h / A, q * h / A, 0}},
+      {"cantilever in the plane frame, one element", 2, {q}, 2, 1, kSbz, {q * L * L / 2, 0}},
+      // A load stepping from q to 3q along the span.
+      {"cantilever, stepped load", 3, {q, 3 * q}, 2, 1, kSbz,
+       {q * h * h / 2 + 3 * q * h * (h + h / 2), 3 * q * h * h / 2, 3 * q * h * h / 2, 0}},
+      {"pinned both ends, stepped load", 3, {q, 3 * q}, 2, 3, kSbz,
+       {0, (q * h * 1.5 * h + 3 * q * h * 0.5 * h) / L * h - q * h * h / 2,
+        (q * h * 1.5 * h + 3 * q * h * 0.5 * h) / L * h - q * h * h / 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.q.size());
+    const int last = n + 1;
+    std::vector<std::string> sup;
+    auto held = [&](int node) {
+      return c.anatype == 3 ? testmodel::clamp(node, {1, 2, 3, 4, 5, 6}) : testmodel::clamp(node, {1, 2, 6});
+    };
+    if (c.ends == 1) sup = held(1);
+    if (c.ends == 2) sup = join(held(1), held(last));
+    if (c.ends == 3)
+      sup = c.anatype == 3 ? join(testmodel::clamp(1, {1, 2, 3, 4}), testmodel::clamp(last, {2, 3}))
+                           : join(testmodel::clamp(1, {1, 2}), testmodel::clamp(last, {2}));
+    ASSERT_EQ(run(beam(c.anatype, c.q, c.dir, sup)), 0) << err;
+    const auto les = readLes(file(".LES"));
+    ASSERT_EQ(les.size(), 1u);
+    ASSERT_EQ(les[0].size(), static_cast<std::size_t>(n));
+    double scale = q * L * L / 12;  // the tolerance's scale where the answer is 0
+    for (double v : c.want) scale = std::max(scale, v);
+    for (int e = 0; e < n; ++e) {
+      EXPECT_NEAR(std::fabs(les[0][e].end1[c.comp]), c.want[2 * e], 1e-9 * scale) << "element " << e + 1;
+      EXPECT_NEAR(std::fabs(les[0][e].end2[c.comp]), c.want[2 * e + 1], 1e-9 * scale) << "element " << e + 1;
+    }
+    // Both clamped ends hog alike.
+    if (c.ends == 2 && c.comp != kSx) {
+      EXPECT_GT(les[0][0].end1[c.comp] * les[0][n - 1].end2[c.comp], 0.0);
+    }
+  }
+}
+
+TEST_F(DerbinEndStress, ReportedBeamsShowTheirEndMoments) {
+  // q = 1, L = 1000, W = 24000: q L^2 / 12 / W at both clamped ends, 0 at
+  // the pinned one.
+  struct Case {
+    const char* name;
+    double end1, end2;
+  };
+  for (const Case& c : {Case{"les-udl-fixed-fixed", 1e6 / 12 / 24000, 1e6 / 12 / 24000},
+                        Case{"les-udl-simply-supported", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(runcase(c.name), 0) << err;
+    const auto les = readLes(file(".LES"));
+    ASSERT_EQ(les.size(), 1u);
+    ASSERT_EQ(les[0].size(), 1u);
+    EXPECT_NEAR(les[0][0].end1[kSbz], c.end1, 1e-9);
+    EXPECT_NEAR(les[0][0].end2[kSbz], c.end2, 1e-9);
+  }
+}
+
+TEST_F(DerbinEndStress, SpringToTheGroundShowsItsReaction) {
+  ASSERT_EQ(runcase("spring-reaction-missing-in-krt"), 0) << err;
+  const auto b = readKrt(file(".KRT"), 3, 6);
+  ASSERT_EQ(b.size(), 1u);
+  // The spring at node 1 carries the loads 10 .. 60 applied there.
+  for (int d = 0; d < 6; ++d) {
+    EXPECT_NEAR(b[0].values[d], -10.0 * (d + 1), 1e-6) << d;
+    EXPECT_NEAR(b[0].totals[d], -10.0 * (d + 1), 1e-6) << d;
+  }
+}
+
+TEST_F(DerbinEndStress, ElementLoadsThatAddNothingArePassedOverWithOneNotice) {
+  ASSERT_EQ(runcase("type17-element-load-aborts-run"), 0) << err;
+  EXPECT_EQ(readRvp(file(".RVP"), 4, 3).size(), 2u);
+  EXPECT_NE(err.find("1 ELEMENT LOAD IGNORED: 1 ON ELEMENTS OF TYPE 15, 16 OR 17"), std::string::npos) << err;
+
+  // A value of 0 on a beam adds nothing either; one notice counts both.
+  Model m = beam(3, {1}, 2, testmodel::clamp(1, {1, 2, 3, 4, 5, 6}));
+  m.nodes.push_back({0, 0, 1000});
+  m.elements.push_back({16, {3}});
+  m.constraints = join(m.constraints, testmodel::clamp(3, {1, 2, 3, 4, 5, 6}));
+  m.cases[0].element = {"1,2,0", "2,1,5", "1,3,0"};
+  m.cases[0].nodal = {"2,2,-1"};
+  ASSERT_EQ(run(m), 0) << err;
+  EXPECT_NE(err.find("3 ELEMENT LOADS IGNORED: 1 ON ELEMENTS OF TYPE 15, 16 OR 17, WHICH TAKE NO "
+                     "ELEMENT LOADS; 2 OF VALUE 0"),
+            std::string::npos)
+      << err;
+  const auto b = readKrt(file(".KRT"), 3, 6);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(b[0].totals[1], 1.0, 1e-9);
+}
+
+TEST_F(DerbinEndStress, StageErrorsNameWhatIsWrong) {
+  ASSERT_NE(runcase("zero-length-beam-message"), 0);
+  EXPECT_NE(err.find("element 1 has length 0: its nodes 1 and 2 coincide"), std::string::npos) << err;
+  EXPECT_EQ(err.find("MECHANISM"), std::string::npos) << err;
+
+  // A four-node element whose corners lie on one line.
+  Model m;
+  m.nodes = {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}, {3000, 0, 0}};
+  m.elements = {{4, {1, 2, 3, 4}}};
+  m.constraints = testmodel::clamp(1, {1, 2, 3});
+  m.cases = {LoadCase{}};
+  m.anatype = 0;
+  ASSERT_NE(run(m), 0);
+  EXPECT_NE(err.find("element 1 has no extent"), std::string::npos) << err;
+
+  // Both stress stages miss the geometry file: it is named once.
+  fs::remove(file(".DAT"));
+  ASSERT_NE(runflags("0,0,0,0,0,0,1,1"), 0);
+  const std::string missing = "FILE NOT FOUND";
+  const std::size_t first = err.find(missing);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(missing, first + 1), std::string::npos) << err;
+}
+
+TEST_F(DerbinEndStress, ThinThickPlatesAreCounted) {
+  // A 2000 x 2000 type-6 plate of thickness 100 (the group's property 4).
+  Model m;
+  m.nodes = {{0, 0, 0}, {2000, 0, 0}, {2000, 2000, 0}, {0, 2000, 0}};
+  m.elements = {{6, {1, 2, 3, 4}}};
+  for (int n = 1; n <= 4; ++n) m.constraints = join(m.constraints, testmodel::clamp(n, {1, 2, 3, 4, 5, 6}));
+  m.cases = {LoadCase{}};
+  ASSERT_EQ(run(m), 0) << err;
+  EXPECT_NE(err.find("1 ELEMENT OF TYPE 6 THINNER THAN A TENTH OF THEIR SIZE"), std::string::npos) << err;
+  EXPECT_NE(err.find("TYPES 8 TO 11 SUIT THEM"), std::string::npos) << err;
+  m.area = 250;  // a tenth of 2000 and more: no warning
+  ASSERT_EQ(run(m), 0) << err;
+  EXPECT_EQ(err.find("TYPE 6 THINNER"), std::string::npos) << err;
+}
+
+}  // namespace

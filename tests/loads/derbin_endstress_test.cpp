@@ -7,8 +7,6 @@
 #include <cmath>
 
 #include "fixture.h"
-#include "support/derbin_run.h"
-#include "support/folders.h"
 
 using namespace loadtest;
 
@@ -53,25 +51,9 @@ std::vector<std::vector<EndRecord>> readLes(const fs::path& path) {
 
 constexpr int kSx = 0, kSby = 7, kSbz = 8;
 
-class DerbinEndStress : public ::testing::Test {
+class DerbinEndStress : public DerbinModelRun {
  protected:
-  void SetUp() override {
-    root = testfolders::freshFolder("derbin_endstress");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
-    base = root / "models" / "m";
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  int runflags(const std::string& flags) {
-    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n" + flags + "\r\n");
-    const derbinrun::Outcome r = derbinrun::run(app);
-    EXPECT_TRUE(r.finished);
-    err = r.err;
-    return r.status();
-  }
+  DerbinEndStress() : DerbinModelRun("derbin_endstress") {}
   // Stiffness, solution, nodal forces and line-element stresses.
   int run(const Model& m) {
     m.write(base);
@@ -88,10 +70,6 @@ class DerbinEndStress : public ::testing::Test {
     while (!flags.empty() && (flags.back() == '\n' || flags.back() == '\r')) flags.pop_back();
     return runflags(flags);
   }
-  fs::path file(const std::string& ext) const { return base.string() + ext; }
-
-  fs::path root, app, base;
-  std::string err;
 };
 
 // Beam along X from 0 to L in n elements, the load q_i on element i in
@@ -111,10 +89,6 @@ Model beam(int anatype, const std::vector<double>& q, int dir, std::vector<std::
   return m;
 }
 
-std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(DerbinEndStress, EndStressesOfLoadedBeamsAreThoseOfBeamTheory) {
   // Section moduli are 1: the bending stress is the moment; area 100.

@@ -5,41 +5,20 @@
 #include <cmath>
 
 #include "fixture.h"
-#include "support/derbin_run.h"
-#include "support/folders.h"
 
 using namespace loadtest;
 
 namespace {
 
-class DerbinLoads : public ::testing::Test {
+class DerbinLoads : public DerbinModelRun {
  protected:
-  void SetUp() override {
-    root = testfolders::freshFolder("derbin_loads");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
-    base = root / "models" / "m";
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  // Writes the model and the control file (stiffness, solution), runs
-  // derbin and returns its exit status; its standard error goes to `err`.
+  DerbinLoads() : DerbinModelRun("derbin_loads") {}
+  // Writes the model, runs derbin with stiffness and solution and returns
+  // its exit status.
   int run(const Model& m) {
     m.write(base);
-    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0," + std::to_string(m.anatype) +
-                                   ",0,1,1,0,0\r\n");
-    const derbinrun::Outcome r = derbinrun::run(app);
-    EXPECT_TRUE(r.finished);
-    err = r.err;
-    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
-    return r.status();
+    return runflags("0,0," + std::to_string(m.anatype) + ",0,1,1,0,0");
   }
-  fs::path file(const std::string& ext) const { return base.string() + ext; }
-
-  fs::path root, app, base;
-  std::string err;
 };
 
 constexpr double kEI = 210000 * 1e6;
@@ -60,10 +39,6 @@ Model uniformBeam(int anatype, int n, int dir, std::vector<std::string> supports
   return m;
 }
 
-std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(DerbinLoads, UniformElementLoadDeflectsAsBeamTheorySays) {
   const double q = 1, L = 2000;

@@ -16,6 +16,8 @@
 #include "solver/core/runstate.h"
 #include "solver/core/shared.h"
 #include "static/fixture.h"
+#include "support/derbin_run.h"
+#include "support/folders.h"
 #include "support/modelfiles.h"
 #include "support/resultfiles.h"
 
@@ -175,4 +177,44 @@ inline std::vector<ForceBlock> readKrt(const fs::path& path, int nnodes, int ndo
 
 using testresults::readRvp;
 
+inline std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// derbin in a program folder of its own with a model folder beside it,
+// started the way the main program starts it.
+class DerbinModelRun : public ::testing::Test {
+ protected:
+  explicit DerbinModelRun(const char* prefix) : prefix_(prefix) {}
+  void SetUp() override {
+    root = testfolders::freshFolder(prefix_);
+    app = root / "bin";
+    fs::create_directories(app);
+    fs::create_directories(root / "models");
+    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
+    base = root / "models" / "m";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Writes the control file with `flags`, runs derbin and returns its exit
+  // status; its standard error goes to `err`.
+  int runflags(const std::string& flags) {
+    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n" + flags + "\r\n");
+    const derbinrun::Outcome r = derbinrun::run(app);
+    EXPECT_TRUE(r.finished);
+    err = r.err;
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    return r.status();
+  }
+  fs::path file(const std::string& ext) const { return base.string() + ext; }
+
+  fs::path root, app, base;
+  std::string err;
+
+ private:
+  const char* prefix_;
+};
+
 }  // namespace loadtest
+

@@ -218,7 +218,7 @@ void namingelement(int e, F&& f) {
   }
 }
 
-// A line element whose nodes coincide has no stiffness and no axes: it
+// A bar or beam whose nodes coincide has no stiffness and no axes: it
 // stops the stage by its number rather than leave a mechanism behind.
 void checklength(const GeomRecord& r, int e, int line) {
   if (r.length == 0.0)
@@ -388,7 +388,7 @@ void writegeometry(RunState& rs, Stage& st) {
       case GeomShape::Line:
         st.label = lbl::kLineLength;
         linerecord(rs, type, nd(1), nd(2), g, rec);
-        checklength(rec, e, st.label);
+        if (type != 14) checklength(rec, e, st.label);  // the gap stage judges its own
         break;
       case GeomShape::Triangle:
         if (type == 13) {

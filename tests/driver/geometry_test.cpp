@@ -163,10 +163,12 @@ TEST_F(Geometry, CountsBeyondSixteenBitsAreAccepted) {
   EXPECT_NEAR(r.centre[0], n - 0.5, 1e-9);
 }
 
-TEST_F(Geometry, ZeroLengthBarIsNoFailure) {
+// A bar whose nodes coincide would add nothing and leave a mechanism
+// elsewhere: the stage stops and names it.
+TEST_F(Geometry, ZeroLengthBarStopsTheStage) {
   RunState rs = run("2,1\r\n1,1,1\r\n1,1,1\r\n1\r\n1,2,1\r\n");
-  EXPECT_FALSE(rs.stopflag);
-  expectFields(numbers(models / "m.DAT"), {2, 6, 1, 1, 1, 2, 0, 0, 0, 0, 1, 1, 1, 1});
+  EXPECT_TRUE(rs.stopflag);
+  EXPECT_FALSE(fs::exists(models / "m.DAT"));
 }
 
 }  // namespace

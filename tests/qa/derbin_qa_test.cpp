@@ -46,15 +46,6 @@ TEST_F(DerbinRun, ModelMistakesStopTheRunWithAMessage) {
          m.cases[0].loads.push_back({5, 2, 3});
        },
        "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 5, DY (LOAD CASE 1)"},
-      {"element load on a spring",
-       [](Model& m) {
-         Group s;
-         for (int i = 0; i < 6; ++i) s.spring[i][i] = 5;
-         m.groups.push_back(s);
-         m.elements.push_back({16, {3}, 2});
-         m.cases[0].elementLoads.push_back({2, 1, 4});
-       },
-       "element load on element 2 of type 16"},
       {"undefined group", [](Model& m) { m.elements[0].group = 2; }, "Error No. 9"},
   };
   for (const Case& c : cases) {

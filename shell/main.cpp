@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -68,6 +70,8 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   commandline = new CommandLine(*this);
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
+  viewinput->popupprocedure = [this] { popupprocedure(); };
+  menus->commands->sethandler("popup.stop", [this] { stopcommand(); });
 }
 
 Main::~Main() {
@@ -404,6 +408,30 @@ void Main::SYNCPOPUP() {
   menus->Modify.setEnabled(1, sel.checked(1));
   menus->Modify.setEnabled(2, sel.checked(1));
   menus->Modify.setEnabled(3, sel.checked(4));
+}
+
+void Main::popupprocedure() {
+  const model::Shared& s = doc.shared;
+  const model::Selection& sel = doc.selection;
+  auto listed = [](const std::vector<int>& v) { return !v.empty() && v[0] != 0; };
+  auto tabled = [](const auto& t) { return t.inbounds(0, 0) && t(0, 0) != 0; };
+  const bool selected =
+      listed(sel.selnodes) || listed(sel.selelems) || tabled(sel.selgraphics) || tabled(sel.selgpoints);
+  const bool adding = s.addnodes || s.addline || s.addcircle || s.addarc;
+  QMenu* menu = menus->pop1;
+  if (!s.addelemmode && selected) {
+    if (!adding) menu = menus->pop2;
+  } else if (!s.addelemmode && s.meshmode) {
+    if (viewinput->mousedown) viewinput->mousedown(s.activeview, 2);
+    return;
+  }
+  menu->popup(QCursor::pos());
+}
+
+void Main::stopcommand() {
+  viewinput->keycontrol(27);
+  model::Shared& s = doc.shared;
+  s.addnodes = s.addline = s.addarc = s.addcircle = false;
 }
 
 void Main::Moveall() {

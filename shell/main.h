@@ -34,9 +34,9 @@ struct WindowMetrics;
 namespace shell {
 
 class FileCommands;
-class ViewInput;
 class CommandLine;
 class AnalyseMenu;
+class ViewInput;
 class ViewInfoMenus;
 
 class Main : public QMainWindow {
@@ -99,6 +99,12 @@ class Main : public QMainWindow {
   void menuset();
   void SYNCPOPUP();
   void Moveall();
+  // The right button in a view while the pop-up menus are on: the edit
+  // pop-up when something is selected and no add mode runs, else the add
+  // and select pop-up (a mesh generator waiting for edges takes the press).
+  void popupprocedure();
+  // The pop-up "Stop": Esc through the key handler, then no add mode.
+  void stopcommand();
 
   // ---- menus handled here ----
   void mnuFileItem_Click(int index);

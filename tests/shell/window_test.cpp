@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QTest>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -7,6 +8,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <functional>
 #include <memory>
 
 #include "model/settings.h"
@@ -17,6 +19,7 @@
 #include "shell/modes.h"
 #include "shell/modelinfo.h"
 #include "shell/setmem.h"
+#include "shell/viewinput.h"
 #include "shell/aoptions.h"
 #include "support/mainwindow.h"
 
@@ -413,6 +416,76 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
   w->addready();
   w->Form_MouseMove();
   EXPECT_TRUE(w->Selecttype->isVisible());
+}
+
+// Every mode the shell starts can be left by Esc (in a view, in the command
+// line) and by the pop-up "Stop": no mode flag stays set, the menus are
+// enabled again and the status line shows the idle prompt.
+TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
+  struct Mode {
+    const char* name;
+    std::function<void()> start;
+  };
+  const Mode modes[] = {
+      {"Add > Free Node", [&] { w->menus->Mnuadditem.click(1); }},
+      {"Add > Graphics > Line", [&] { w->menus->Mnugraphicitem.click(0); }},
+      {"Add > Graphics > Circle Section", [&] { w->menus->Mnugraphicitem.click(1); }},
+      {"Add > Graphics > Curve", [&] { w->menus->Mnugraphicitem.click(2); }},
+      {"View > Window", [&] { w->menus->mnudrawlist.click(9); }},
+  };
+  const std::string idle = "Select Nodes / Graphics  for editing; ";
+  auto isidle = [&](const char* how) {
+    const model::Shared& s = p->shared;
+    EXPECT_FALSE(s.addnodes || s.addline || s.addarc || s.addcircle) << how;
+    EXPECT_FALSE(p->options.pointinput) << how;
+    EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled()) << how;
+    EXPECT_TRUE(w->menus->mnuAnalyse->menuAction()->isEnabled()) << how;
+    EXPECT_FALSE(w->menus->Mnuadditem[0]->isEnabled()) << how;
+    EXPECT_FALSE(w->readyButton->isVisibleTo(w.get())) << how;
+    EXPECT_EQ(status(), idle) << how;
+  };
+  w->menus->MnuSelectItem.setChecked(4, true);  // Graphics, as the graphic input leaves it
+  w->labelselect();
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    m.start();
+    w->textcaption();
+    ASSERT_NE(status(), idle);
+    QTest::keyClick(w->views[0], Qt::Key_Escape);
+    isidle("Esc in view 1");
+    m.start();
+    QTest::keyClick(w->inputfield, Qt::Key_Escape);
+    isidle("Esc in the command line");
+    m.start();
+    w->menus->commands->run("popup.stop");
+    isidle("pop-up Stop");
+  }
+}
+
+// The right button in a view shows the pop-up menu while the pop-up menus
+// are on; with them off an add mode shows the "Ready" button instead.
+TEST_F(Window, RightButtonShowsThePopupOrTheReadyButton) {
+  w->show();
+  w->menus->Mnuadditem.click(1);
+  w->viewinput->mousepress(1, 2, 1, 1);
+  EXPECT_TRUE(w->menus->pop1->isVisible());
+  w->menus->pop1->hide();
+  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+
+  // A selection outside an add mode: the edit pop-up.
+  w->menus->commands->run("popup.stop");
+  p->selection.selnodes = {1, 1};
+  w->viewinput->mousepress(1, 2, 1, 1);
+  EXPECT_TRUE(w->menus->pop2->isVisible());
+  w->menus->pop2->hide();
+  p->selection.selnodes = {0};
+
+  p->shared.popupon = false;
+  w->menus->Mnuadditem.click(1);
+  ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
+  w->readyButton->click();
+  EXPECT_FALSE(p->shared.addnodes);
+  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
 }
 
 }  // namespace

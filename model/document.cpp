@@ -1,5 +1,6 @@
 #include "model/document.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -83,6 +84,17 @@ bool redimmodel(Document& d) {
   d.work = std::move(beside.work);
   d.work.adjtab = std::move(adjtab);
   return true;
+}
+
+void clearresults(Document& d) {
+  Results& r = d.results;
+  r.resultsvoidbefore = std::filesystem::file_time_type::clock::now();
+  r.resultsloaded = false;
+  Model& m = d.model;
+  for (int n = 0; n <= m.nodes.ubound1(); ++n)
+    for (int c = 0; c <= m.nodes.ubound2(); ++c) m.nodes(1, n, c) = 0.0f;
+  std::fill(r.nodalforces.data.begin(), r.nodalforces.data.end(), 0.0);
+  std::fill(r.elemresults.data.begin(), r.elemresults.data.end(), 0.0);
 }
 
 }  // namespace model

@@ -198,4 +198,8 @@ struct Document {
 // were re-created.
 bool redimmodel(Document& d);
 
+// Forgets the loaded results: they belong to a model that is no longer the
+// one in memory. Result files older than now are not read for it again.
+void clearresults(Document& d);
+
 }  // namespace model

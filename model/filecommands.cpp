@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "model/buoyancy.h"
+#include "model/fileio_internal.h"
 #include "model/modelfiles.h"
 #include "model/renumber.h"
 #include "platform/io/fieldio.h"
@@ -147,40 +148,150 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   return result;
 }
 
+const std::vector<std::string>& resultextensions() {
+  // The geometry file ".DAT" stays: a model imported from another format
+  // may keep its own ".dat" beside it, and every run that reads the
+  // geometry writes it first.
+  static const std::vector<std::string> ext = {".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP",
+                                               ".KRT", ".RSA", ".RLA", ".NSR", ".NSL", ".NSA",
+                                               ".NLA", ".GSR", ".LSR", ".LES"};
+  return ext;
+}
+
+namespace {
+
+// What a save changes in memory before it writes, kept to be put back
+// when the save does not happen.
+struct BeforeSave {
+  Model model;
+  Results results;  // without the element results, which a save leaves alone
+  std::vector<int> selnodes;
+  Array2<float> nodework;
+  Array2<std::uint8_t> elemviewflag;
+
+  explicit BeforeSave(const Document& d)
+      : model(d.model), selnodes(d.selection.selnodes), nodework(d.work.nodework),
+        elemviewflag(d.work.elemviewflag) {
+    results.nodalforces = d.results.nodalforces;
+    results.postelems = d.results.postelems;
+    results.resultsloaded = d.results.resultsloaded;
+    results.resultsvoidbefore = d.results.resultsvoidbefore;
+  }
+  void restore(Document& d) const {
+    d.model = model;
+    d.selection.selnodes = selnodes;
+    d.work.nodework = nodework;
+    d.work.elemviewflag = elemviewflag;
+    d.results.nodalforces = results.nodalforces;
+    d.results.postelems = results.postelems;
+    d.results.resultsloaded = results.resultsloaded;
+    d.results.resultsvoidbefore = results.resultsvoidbefore;
+  }
+};
+
+struct SetFile {
+  const char* ext;
+  std::string text;
+  bool analysed;  // the solver reads it
+};
+
+std::string folderof(const std::filesystem::path& base) {
+  const std::filesystem::path f = base.parent_path();
+  return f.empty() ? std::filesystem::current_path().string() : f.string();
+}
+
+}  // namespace
+
 SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   Model& m = d.model;
   SaveReport report;
-  auto step = [&](const char* ext, const FileStatus& s, const char* message) {
-    if (s.ok()) return;
-    report.failed.push_back(ext);
-    if (!s.reported) m.say(message, MessageIcon::Exclamation);
-  };
+  const BeforeSave before(d);
+
   packelements(d);
   buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
   if (m.aoptrenumber == 1) renumbernodes(d);
-  step(".tek", writetek(m, base),
-       "Error occurred while trying to save model. Model Not saved, please retry.");
-  step(".gra", writegra(m, base),
-       "Error occurred while trying to save Graphics. Graphics Not saved, please retry.");
-  step(".vpl", writevpl(m, base),
-       "Error occurred while trying to save Constrains. Constrains Not saved, please retry.");
-  step(".knk", writeknk(m, base),
-       "Error occurred while trying to save Loads. Loads Not saved, please retry.");
-  step(".mlt", writemlt(m, base),
-       "Error occurred while trying to save Groups. Groups Not saved, please retry.");
-  step(".lcd", writelcd(m, base),
-       "Error occurred while trying to save Loadcases. Loadcases Not saved, please retry.");
-  step(".lco", writelco(m, base),
-       "Error occurred while trying to save Loadcombinations. Loadcombinations Not saved, please retry.");
-  step(".ell", writeell(m, base),
-       "Error occurred while trying to save Element loads. Element Loads Not saved, please retry.");
-  step(".pat", writepat(m, base),
-       "Error occurred while trying to save patches. Patches Not saved, please retry.");
-  // The description is tried twice before it is given up.
-  FileStatus txt = writetxt(m, base);
-  if (!txt) txt = writetxt(m, base);
-  step(".txt", txt,
-       "Error occurred while trying to save the model description. Description Not saved, please retry.");
+  std::vector<SetFile> set;
+  {
+    std::string tek, rot;
+    tektexts(m, tek, rot);
+    set.push_back({".tek", std::move(tek), true});
+    set.push_back({".rot", std::move(rot), true});
+  }
+  set.push_back({".gra", gratext(m), false});
+  set.push_back({".vpl", vpltext(m), true});
+  set.push_back({".knk", knktext(m), true});
+  set.push_back({".mlt", mlttext(m), true});
+  set.push_back({".lcd", lcdtext(m), true});
+  set.push_back({".lco", lcotext(m), false});
+  set.push_back({".ell", elltext(m), true});
+  set.push_back({".pat", pattext(m), false});
+  set.push_back({".txt", txttext(m), false});
+
+  // Only the files whose bytes change are written.
+  std::vector<pio::FileReplacement> changed;
+  std::vector<std::string> protectednames;
+  bool inputchanged = false;
+  for (SetFile& f : set) {
+    const std::filesystem::path path = pio::modelFile(base, f.ext);
+    std::string old;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && pio::readWholeFile(path, old) && old == f.text) continue;
+    if (pio::isWriteProtected(path)) protectednames.push_back(path.string());
+    inputchanged = inputchanged || f.analysed;
+    changed.push_back({path, std::move(f.text)});
+  }
+  const std::string folder = folderof(base);
+  if (!protectednames.empty()) {
+    std::string list;
+    for (const std::string& n : protectednames) list += (list.empty() ? "" : ", ") + n;
+    const std::string question =
+        (protectednames.size() == 1 ? "The file " + list + " is write-protected. Replace it anyway?"
+                                    : "The files " + list + " are write-protected. Replace them anyway?");
+    if (!m.confirm(question)) {
+      before.restore(d);
+      report.code = SaveReport::Code::Declined;
+      return report;
+    }
+  }
+
+  const pio::FileSetOutcome r = pio::replaceFileSet(changed);
+  if (!r.ok) {
+    before.restore(d);
+    report.code = SaveReport::Code::Failed;
+    std::string text = "Error occurred while trying to save model. Model Not saved, please retry.\n\nThe files of " +
+                       base.filename().string() + " could not be written in the folder " + folder + ": " +
+                       r.reason + " (" + r.file.filename().string() + ").";
+    if (r.notrestored.empty()) {
+      text += " The files of the model there are as they were.";
+    } else {
+      text += " These files could not be put back as they were:";
+      for (const auto& [file, kept] : r.notrestored)
+        text += "\n" + file.string() +
+                (kept.empty() ? std::string(" (it did not exist before)") : " (its previous version is " + kept.string() + ")");
+    }
+    m.say(text, MessageIcon::Exclamation);
+    return report;
+  }
+
+  if (inputchanged) {
+    std::vector<std::string> kept;
+    for (const std::string& ext : resultextensions()) {
+      const std::filesystem::path file = pio::modelFile(base, ext);
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) continue;
+      if (pio::removeIfExists(file))
+        report.resultsremoved = true;
+      else
+        kept.push_back(file.string());
+    }
+    if (report.resultsremoved || !kept.empty()) clearresults(d);
+    if (!kept.empty()) {
+      std::string text = "The model was saved, but these results of an earlier analysis could not be removed and "
+                         "no longer describe it:";
+      for (const std::string& k : kept) text += "\n" + k;
+      m.say(text, MessageIcon::Exclamation);
+    }
+  }
   return report;
 }
 
@@ -221,9 +332,10 @@ FileStatus insertmodel(Document& d, const std::filesystem::path& base) {
   try {
     pio::FieldReader in = pio::FieldReader::fromFile(mlt);
     const int count = in.readInt();
-    if (count >= 0 && static_cast<long long>(first) + count > m.groupprop.ubound0()) {
+    const long long total = static_cast<long long>(first) + count;
+    if (count >= 0 && total > m.groupprop.ubound0()) {
       zerotemporary(w);
-      m.say("Error: To much material groups, Increase number of groups to " + std::to_string(first + count) +
+      m.say("Error: To much material groups, Increase number of groups to " + std::to_string(total) +
                 " on Model Size declairation form.",
             MessageIcon::Exclamation);
       return FileStatus{Code::Capacity, mlt.string() + ": group count exceeds the declaration", true};

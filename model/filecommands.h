@@ -49,16 +49,33 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base,
                      const StartupHooks& hooks = {});
 
 struct SaveReport {
-  std::vector<std::string> failed;  // extensions of the files not written
-  bool ok() const { return failed.empty(); }
+  enum class Code {
+    Saved,     // every file of the set holds the model
+    Declined,  // the user did not let a write-protected file be replaced
+    Failed,    // a file could not be written or replaced; the message said why
+  };
+  Code code = Code::Saved;
+  // A file the solver reads changed: the results of an earlier analysis
+  // beside the model were removed.
+  bool resultsremoved = false;
+  bool ok() const { return code == Code::Saved; }
 };
 
-// Saves the model file set under `base`: packs the element table,
-// renumbers the nodes when `aoptrenumber` is 1, writes
-// ".tek" with ".rot", then ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco",
-// ".ell", ".pat" and ".txt". A file that cannot be written shows its own
-// message and leaves its previous version intact; the others are still
-// written.
+// The result and work files of an analysis, beside the model.
+const std::vector<std::string>& resultextensions();
+
+// Saves the model file set under `base`, all of it or nothing: packs the
+// element table, renumbers the nodes when `aoptrenumber` is 1 and lays out
+// ".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell",
+// ".pat" and ".txt"; files whose bytes would not change are left alone.
+// A changed file that is write-protected is replaced only when the user
+// says so. Then every changed file is written to a temporary and the
+// originals are replaced only when all were written; a failure puts back
+// what was replaced. A failed or declined save leaves every file as it
+// was and the tables in memory as before (no packing, no renumbering) and
+// shows one message naming the folder and the reason. When a file that
+// the solver reads changed, the result files beside the model are removed
+// and the loaded results cleared: they no longer describe the model.
 SaveReport savemodel(Document& d, const std::filesystem::path& base);
 
 // Reads the second model `base` into `tmpnodes` and `tmpelements` and

@@ -4,6 +4,9 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "model/model.h"
 
 #include "model/filestatus.h"
 #include "platform/io/fieldio.h"
@@ -83,6 +86,40 @@ inline FileStatus writefile(const std::filesystem::path& base, const char* ext,
                             "Could not write " + path.string() + ": " + error);
   return FileStatus::fine();
 }
+
+// Files of one base replaced together: all of them or none.
+struct ExtText {
+  const char* ext;
+  std::string text;
+};
+inline FileStatus writefiles(const std::filesystem::path& base, std::vector<ExtText> files) {
+  std::vector<pio::FileReplacement> set;
+  for (ExtText& f : files) set.push_back({filefor(base, f.ext), std::move(f.text)});
+  const pio::FileSetOutcome r = pio::replaceFileSet(set);
+  if (!r.ok) return FileStatus::fail(FileStatus::Code::WriteFailed, "Could not save: " + r.message);
+  return FileStatus::fine();
+}
+
+}  // namespace model::detail
+
+namespace model {
+
+// The content of each model file as its writer writes it. Those taking a
+// Model& change it as their writers do (modelfiles.h).
+void tektexts(Model& m, std::string& tek, std::string& rot);
+std::string gratext(Model& m);
+std::string vpltext(const Model& m);
+std::string knktext(Model& m);
+std::string mlttext(const Model& m);
+std::string lcdtext(Model& m);
+std::string lcotext(const Model& m);
+std::string elltext(const Model& m);
+std::string pattext(const Model& m);
+std::string txttext(const Model& m);
+
+}  // namespace model
+
+namespace model::detail {
 
 // A whole number lo..hi; anything else is a malformed file.
 inline int readindex(pio::FieldReader& in, int lo, int hi, const char* what) {

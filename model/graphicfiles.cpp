@@ -10,7 +10,7 @@ namespace model {
 
 using namespace detail;
 
-FileStatus writegra(Model& m, const Path& base) {
+std::string gratext(Model& m) {
   packgraphics(m);
   const int n = std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
   pio::FieldWriter out;
@@ -21,8 +21,10 @@ FileStatus writegra(Model& m, const Path& base) {
       for (int c = 1; c <= 3; ++c) out.single(m.graphics(g, p, c));
     out.endl();
   }
-  return writefile(base, ".gra", out.str());
+  return out.take();
 }
+
+FileStatus writegra(Model& m, const Path& base) { return writefile(base, ".gra", gratext(m)); }
 
 FileStatus readgra(Model& m, const Path& base) {
   m.graphics(0, 0, 0) = 0;
@@ -47,7 +49,7 @@ FileStatus readgra(Model& m, const Path& base) {
   });
 }
 
-FileStatus writepat(const Model& m, const Path& base) {
+std::string pattext(const Model& m) {
   const int n = std::clamp(m.patchcount(), 0, m.patches.ubound0());
   pio::FieldWriter out;
   out.integer(n).endl();
@@ -61,8 +63,10 @@ FileStatus writepat(const Model& m, const Path& base) {
       out.endl();
     }
   }
-  return writefile(base, ".pat", out.str());
+  return out.take();
 }
+
+FileStatus writepat(const Model& m, const Path& base) { return writefile(base, ".pat", pattext(m)); }
 
 FileStatus readpat(Model& m, const Path& base) {
   return readfile(base, ".pat", [&](pio::FieldReader& in) {
@@ -96,9 +100,9 @@ FileStatus readpat(Model& m, const Path& base) {
   });
 }
 
-FileStatus writetxt(const Model& m, const Path& base) {
-  return writefile(base, ".txt", m.description + "\r\n");
-}
+std::string txttext(const Model& m) { return m.description + "\r\n"; }
+
+FileStatus writetxt(const Model& m, const Path& base) { return writefile(base, ".txt", txttext(m)); }
 
 FileStatus readtxt(Model& m, const Path& base) {
   if (m.hooks.showdescription) m.hooks.showdescription();

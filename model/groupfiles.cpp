@@ -73,7 +73,7 @@ FileStatus readgroups(Model& m, const Path& base, bool append) {
 
 }  // namespace
 
-FileStatus writemlt(const Model& m, const Path& base) {
+std::string mlttext(const Model& m) {
   const int g = std::clamp(m.groupcount(), 0, m.groupprop.ubound0());
   pio::FieldWriter out;
   out.integer(g).endl();
@@ -86,7 +86,11 @@ FileStatus writemlt(const Model& m, const Path& base) {
       for (int j = 1; j <= 6; ++j) out.single(m.groupmatrix(k, i, j));
       out.endl();
     }
-  FileStatus s = writefile(base, ".mlt", out.str());
+  return out.take();
+}
+
+FileStatus writemlt(const Model& m, const Path& base) {
+  FileStatus s = writefile(base, ".mlt", mlttext(m));
   if (!s) {
     m.say("Error occurred while trying to write groups. Please retry.", MessageIcon::Exclamation);
     s.reported = true;
@@ -98,7 +102,7 @@ FileStatus readmlt(Model& m, const Path& base) { return readgroups(m, base, fals
 
 FileStatus readmlttmp(Model& m, const Path& base) { return readgroups(m, base, true); }
 
-FileStatus writelcd(Model& m, const Path& base) {
+std::string lcdtext(Model& m) {
   const int n = std::clamp(m.loadcasecount(), 0, m.lcparam.ubound0());
   pio::FieldWriter out;
   out.integer(n).endl();
@@ -109,8 +113,10 @@ FileStatus writelcd(Model& m, const Path& base) {
     // Acceleration loads with element masses need the element mass matrix.
     if (m.lctype[lc] >= 1 && m.lctype[lc] <= 6 && m.lcparam(lc, 4) == 1) m.aoptmass = 1;
   }
-  return writefile(base, ".lcd", out.str());
+  return out.take();
 }
+
+FileStatus writelcd(Model& m, const Path& base) { return writefile(base, ".lcd", lcdtext(m)); }
 
 FileStatus readlcd(Model& m, const Path& base) {
   const auto read = [&](const Path& file, bool older) {
@@ -137,7 +143,7 @@ FileStatus readlcd(Model& m, const Path& base) {
   return readpath(base, ".lcd", [&](const Path& file) { read(file, true); });
 }
 
-FileStatus writelco(const Model& m, const Path& base) {
+std::string lcotext(const Model& m) {
   const int c = std::clamp(m.combcount(), 0, m.combfactor.ubound0());
   const int l = std::clamp(m.loadcasecount(), 0, m.combfactor.ubound1());
   pio::FieldWriter out;
@@ -147,8 +153,10 @@ FileStatus writelco(const Model& m, const Path& base) {
     out.text(m.combname[k]).endl();
     for (int lc = 1; lc <= l; ++lc) out.single(m.combfactor(k, lc)).endl();
   }
-  return writefile(base, ".lco", out.str());
+  return out.take();
 }
+
+FileStatus writelco(const Model& m, const Path& base) { return writefile(base, ".lco", lcotext(m)); }
 
 FileStatus readlco(Model& m, const Path& base) {
   return readfile(base, ".lco", [&](pio::FieldReader& in) {

@@ -23,7 +23,7 @@ int loadcasesheld(const Model& m) { return std::clamp(m.loadcasecount(), 0, m.lo
 
 }  // namespace
 
-FileStatus writevpl(const Model& m, const Path& base) {
+std::string vpltext(const Model& m) {
   const int n = std::clamp(m.ncons, 0, static_cast<int>(m.consnode.size()) - 1);
   pio::FieldWriter out;
   out.integer(n).endl();
@@ -35,8 +35,10 @@ FileStatus writevpl(const Model& m, const Path& base) {
       out.num(static_cast<double>(m.consval[i]) * kPi / 180.0);
     out.endl();
   }
-  return writefile(base, ".vpl", out.str());
+  return out.take();
 }
+
+FileStatus writevpl(const Model& m, const Path& base) { return writefile(base, ".vpl", vpltext(m)); }
 
 FileStatus readvpl(Model& m, const Path& base) {
   return readpath(base, ".vpl", [&](const Path& file) {
@@ -65,7 +67,7 @@ FileStatus readvpl(Model& m, const Path& base) {
   });
 }
 
-FileStatus writeknk(Model& m, const Path& base) {
+std::string knktext(Model& m) {
   pio::FieldWriter out;
   const int nlc = loadcasesheld(m);
   for (int lc = 1; lc <= nlc; ++lc) {
@@ -74,8 +76,10 @@ FileStatus writeknk(Model& m, const Path& base) {
     for (int j = 1; j <= m.nloads; ++j)
       out.integer(m.loadnode(lc, j)).integer(m.loaddof(lc, j)).single(m.loadval(lc, j)).endl();
   }
-  return writefile(base, ".knk", out.str());
+  return out.take();
 }
+
+FileStatus writeknk(Model& m, const Path& base) { return writefile(base, ".knk", knktext(m)); }
 
 FileStatus readknk(Model& m, const Path& base) {
   const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
@@ -106,7 +110,7 @@ FileStatus readknk(Model& m, const Path& base) {
   });
 }
 
-FileStatus writeell(const Model& m, const Path& base) {
+std::string elltext(const Model& m) {
   pio::FieldWriter out;
   const int nlc = std::min(loadcasesheld(m), m.elemloads.ubound0());
   for (int lc = 1; lc <= nlc; ++lc) {
@@ -116,8 +120,10 @@ FileStatus writeell(const Model& m, const Path& base) {
       out.single(m.elemloads(lc, j, 0)).single(m.elemloads(lc, j, 1))
           .single(m.elemloads(lc, j, 2)).endl();
   }
-  return writefile(base, ".ell", out.str());
+  return out.take();
 }
+
+FileStatus writeell(const Model& m, const Path& base) { return writefile(base, ".ell", elltext(m)); }
 
 FileStatus readell(Model& m, const Path& base) {
   const int slots = std::min(m.slotcount(), m.elements.ubound0());

@@ -28,6 +28,9 @@ struct Hooks {
   std::function<void()> setscrollbars;
   // Makes the model-information panel visible (the description reader).
   std::function<void()> showdescription;
+  // Asks a question with the answers Yes and No, No the default; true for
+  // Yes. An empty hook answers No.
+  std::function<bool(const std::string& question)> confirm;
 };
 
 // Entries 1..7 of the model-size declaration.
@@ -128,6 +131,7 @@ struct Model {
   void say(const std::string& text, MessageIcon icon = MessageIcon::None) const {
     if (hooks.message) hooks.message(text, icon);
   }
+  bool confirm(const std::string& question) const { return hooks.confirm && hooks.confirm(question); }
 
   Sizes sized;  // set by redimmodel
 };

@@ -57,11 +57,7 @@ void renumbernodes(Document& d) {
 
   d.selection.selnodes[0] = 0;
   // Results computed for the old numbering no longer apply.
-  d.results.resultsloaded = false;
-  d.results.resultsvoidbefore = std::filesystem::file_time_type::clock::now();
-  for (int i = 0; i <= m.nodes.ubound1(); ++i)
-    for (int c = 0; c <= 3; ++c) m.nodes(1, i, c) = 0;
-  std::fill(d.results.nodalforces.data.begin(), d.results.nodalforces.data.end(), 0.0);
+  clearresults(d);
 }
 
 bool applynodeorder(Model& m, const std::vector<int>& order) {

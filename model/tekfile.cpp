@@ -75,7 +75,7 @@ void storetektmp(const Model& m, const TekFile& t, Array2<float>& tmpnodes, Arra
 
 }  // namespace
 
-FileStatus writetek(Model& m, const Path& base) {
+void tektexts(Model& m, std::string& tektext, std::string& rottext) {
   const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
   const int slots = std::min(m.slotcount(), m.elements.ubound0());
   m.dofmode = analysistype(m);
@@ -101,9 +101,14 @@ FileStatus writetek(Model& m, const Path& base) {
     tek.single(m.viewx[v]).single(m.viewy[v]).single(m.viewz[v]).single(m.viewelev[v])
         .single(m.viewazim[v]).single(m.viewaw[v]).single(m.viewdist[v]).single(m.viewzoom[v])
         .endl();
+  tektext = tek.take();
+  rottext = rot.take();
+}
 
-  if (FileStatus s = writefile(base, ".tek", tek.str()); !s) return s;
-  return writefile(base, ".rot", rot.str());
+FileStatus writetek(Model& m, const Path& base) {
+  std::string tek, rot;
+  tektexts(m, tek, rot);
+  return writefiles(base, {{".tek", std::move(tek)}, {".rot", std::move(rot)}});
 }
 
 FileStatus readtek(Model& m, const Path& base) {

@@ -175,7 +175,11 @@ LaunchResult AnalysisLaunch::request() {
   const bool viadialog = untitled(m.modelbase);
   wait.reset();
   const bool saved = save && save();
-  if (!saved) return LaunchResult::NotSaved;
+  if (!saved) {
+    if (savefailed && savefailed())
+      notice("The analysis was not started because the model could not be saved.");
+    return LaunchResult::NotSaved;
+  }
   if (viadialog && setrecent) setrecent();
   if (!fs::exists(pio::modelFile(m.modelbase, ".tek"))) {
     notice("The model was not saved as a Calvorn model (.tek). Save it under a name ending in .tek "

@@ -66,6 +66,8 @@ class AnalysisLaunch {
   // no name) goes through the "Save Model" dialog. True only when the
   // model file set was written.
   std::function<bool()> save;
+  // Whether that save failed (rather than being cancelled or declined).
+  std::function<bool()> savefailed;
   // Adds the model to the recent-model list (after a save through the dialog).
   std::function<void()> setrecent;
   // Opens the model `base` again; false when it could not be read.

@@ -294,6 +294,7 @@ void FileCommands::modelsize() {
 SaveResult FileCommands::menusave() {
   model::Document& p = w.doc;
   nativesaved_ = false;
+  savefailed_ = false;
   pui::FileRequest r;
   r.title = "Save Model";
   r.fileName = untitled(p.model.modelbase) ? QString() : QString::fromStdString(p.model.modelbase);
@@ -374,11 +375,18 @@ SaveResult FileCommands::savetobase(const std::string& base) {
   // A description typed into the model-information panel goes with the model.
   if (w.modelInfoText->document()->isModified()) p.model.description = w.modelInfoText->toPlainText().toStdString();
   model::SaveReport report;
+  savefailed_ = false;
   {
     pui::WaitCursor wait;
     report = model::savemodel(p, base);
   }
-  if (!report.ok()) return SaveResult::Cancelled;
+  // A write-protected file the user would not have replaced stops the
+  // command as a cancel does; a failure has shown its message.
+  if (!report.ok()) {
+    savefailed_ = report.code == model::SaveReport::Code::Failed;
+    return SaveResult::Cancelled;
+  }
+  if (report.resultsremoved) w.redrawall();
   w.modelInfoText->document()->setModified(false);
   incomplete_ = false;
   return SaveResult::Saved;
@@ -386,6 +394,7 @@ SaveResult FileCommands::savetobase(const std::string& base) {
 
 SaveResult FileCommands::savecurrent() {
   model::Document& p = w.doc;
+  savefailed_ = false;
   if (untitled(p.model.modelbase)) return menusave();
   const SaveResult r = savetobase(p.model.modelbase);
   if (r == SaveResult::Cancelled) w.answer = pui::Answer::Cancel;

@@ -58,6 +58,8 @@ class FileCommands {
 
   // The model was not read whole from its files; saving it asks first.
   bool incomplete() const { return incomplete_; }
+  // The last save of the model file set failed (not cancelled or declined).
+  bool savefailed() const { return savefailed_; }
 
   // ---- parts that come later; an empty hook says so when used ----
   // Foreign formats, read after the model was cleared; true when read.
@@ -84,6 +86,7 @@ class FileCommands {
 
   Main& w;
   bool incomplete_ = false;
+  bool savefailed_ = false;
   bool declined_ = false;     // the last save was declined by a No
   bool nativesaved_ = false;  // the last menusave wrote the model file set
 };

@@ -66,6 +66,10 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   doc.model.hooks.message = [this](const std::string& text, model::MessageIcon icon) {
     say(QString::fromStdString(text), icon == model::MessageIcon::Exclamation);
   };
+  doc.model.hooks.confirm = [](const std::string& question) {
+    return pui::msgbox(QString::fromStdString(question), pui::Buttons::YesNo, pui::Icon::Question,
+                       pui::Answer::No) == pui::Answer::Yes;
+  };
   viewinput = new ViewInput(*this);
   commandline = new CommandLine(*this);
   analysemenu = std::make_unique<AnalyseMenu>(*this);
@@ -76,6 +80,7 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
 
 Main::~Main() {
   doc.model.hooks.message = nullptr;
+  doc.model.hooks.confirm = nullptr;
   doc.model.hooks.setscrollbars = nullptr;
 }
 

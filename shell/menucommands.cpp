@@ -29,6 +29,7 @@ void checkone(MenuArray& a, int k, int last) {
 AnalyseMenu::AnalyseMenu(Main& window) : launch(window.doc), w(window) {
   w.menus->menuanalyseitem.handler = [this](int i) { menuanalyseitem_Click(i); };
   launch.save = [this] { return w.files && w.files->savecurrent() == SaveResult::Saved; };
+  launch.savefailed = [this] { return w.files && w.files->savefailed(); };
   launch.setrecent = [this] {
     if (w.files) w.files->setrecent();
   };

@@ -1,9 +1,12 @@
 #pragma once
 // File helpers shared by both programs.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pio {
 
@@ -22,9 +25,46 @@ bool readWholeFile(const std::filesystem::path& path, std::string& out);
 // Replaces `path` with `content` atomically: writes a temporary file in the
 // same folder, flushes it and renames it over the target. On failure the
 // previous file is left as it was, the temporary is removed, and `error`
-// (if given) says why.
+// (if given) says why. A symbolic link is followed: its target is replaced
+// and the link stays; a replaced file keeps its permissions.
 bool atomicWrite(const std::filesystem::path& path, std::string_view content,
                  std::string* error = nullptr);
+
+// One file of a set that is replaced as a whole.
+struct FileReplacement {
+  std::filesystem::path path;
+  std::string content;
+};
+
+// What became of a file set.
+struct FileSetOutcome {
+  bool ok = true;
+  std::filesystem::path file;  // the file whose write or replacement failed
+  std::string reason;          // the system's reason
+  std::string message;         // what failed, with the file and the reason
+  // Files that were replaced and could not be put back, each with the
+  // copy of its previous version that was kept (empty: it did not exist).
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> notrestored;
+};
+
+// Replaces every file of the set or none: all contents are written to
+// temporaries beside their targets first; only when all were written are
+// the targets replaced, each by a rename, with the previous versions kept
+// until the end. When a replacement fails, the files already replaced are
+// put back and files that did not exist before are removed again, so the
+// set on disk is as it was. Symbolic links are followed as by atomicWrite.
+FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files);
+
+// Whether `path` is an existing file that its permissions protect from
+// writing (no write permission bit, or not writable for this user).
+bool isWriteProtected(const std::filesystem::path& path);
+
+// For tests: makes a step of the file replacements fail. The function is
+// called before each step with the step and the target file; a non-zero
+// return is taken as the step failing with that error number. An empty
+// function (the default) injects nothing.
+enum class FileStep { Write, Replace, Restore };
+void setFileFault(std::function<int(FileStep, const std::filesystem::path&)> fault);
 
 // Removes a file; a missing file is no error. False only when a file that
 // exists could not be removed.

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "exchange/dxfinterface.h"
 #include "model/filecommands.h"
@@ -230,8 +232,41 @@ TEST_F(Menu, SaveIntoAReadOnlyFolder) {
   }
   EXPECT_EQ(r, SaveResult::Cancelled);
   EXPECT_EQ(w->answer, pui::Answer::Cancel);
-  // The overwrite question, then one message per file.
-  EXPECT_EQ(qs.asked.size(), 1u + 10u);
+  // The overwrite question, then one message naming the folder.
+  ASSERT_EQ(qs.asked.size(), 2u);
+  EXPECT_NE(texts()[1].find(dir.string()), std::string::npos) << texts()[1];
+  EXPECT_EQ(fileset(dir / "m"), before);
+}
+
+// Analyse saves first: a folder that refuses the files gives one message
+// with the folder and the system's reason, the files stay as they were,
+// and the analysis says it did not start because of the save.
+TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
+  const fs::path dir = work / "ro";
+  fs::create_directories(dir);
+  copyset(example("portal"), dir / "m");
+  ASSERT_TRUE(files().openmodel((dir / "m").string()));
+  m().loadval(1, 1) = 1234;
+  const auto before = fileset(dir / "m");
+  qs.asked.clear();
+  pio::setFileFault([&](pio::FileStep, const fs::path& f) { return f.parent_path() == dir ? EROFS : 0; });
+  w->menus->menuanalyseitem.click(2);
+  pio::setFileFault(nullptr);
+  ASSERT_EQ(qs.asked.size(), 2u);
+  EXPECT_NE(texts()[0].find("in the folder " + dir.string() + ": " + std::strerror(EROFS)), std::string::npos)
+      << texts()[0];
+  EXPECT_EQ(texts()[1], "The analysis was not started because the model could not be saved.");
+  EXPECT_EQ(fileset(dir / "m"), before);
+  EXPECT_EQ(m().loadval(1, 1), 1234);
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+
+  // Declining to replace a write-protected file is no failure to report.
+  qs.asked.clear();
+  fs::permissions(dir / "m.knk", fs::perms::owner_read);
+  qs.replies = {pui::Answer::No};
+  w->menus->menuanalyseitem.click(2);
+  EXPECT_EQ(texts(), std::vector<std::string>{"The file " + (dir / "m.knk").string() +
+                                              " is write-protected. Replace it anyway?"});
   EXPECT_EQ(fileset(dir / "m"), before);
 }
 

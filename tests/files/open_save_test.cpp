@@ -159,7 +159,7 @@ TEST_F(Files, AMissingModelLeavesTheOpenOneAlone) {
   EXPECT_EQ(p.model.nodecount(), 5);
 }
 
-TEST_F(Files, AFailedSaveNamesEachFileAndKeepsTheOldOnes) {
+TEST_F(Files, AFailedSaveSaysOnceWhereAndWhyAndKeepsTheOldFiles) {
   ASSERT_TRUE(model::openmodel(p, example("plate")).opened());
   p.model.aoptrenumber = 0;
   const fs::path dir = work / "ro";
@@ -172,16 +172,10 @@ TEST_F(Files, AFailedSaveNamesEachFileAndKeepsTheOldOnes) {
     WritesFail fail(dir);
     r = model::savemodel(p, dir / "m");
   }
-  const std::vector<std::string> all = {".tek", ".gra", ".vpl", ".knk", ".mlt", ".lcd",
-                                        ".lco", ".ell", ".pat", ".txt"};
-  EXPECT_EQ(r.failed, all);
-  // One message per file; the groups writer words its own.
-  ASSERT_EQ(messages.size(), all.size());
-  EXPECT_EQ(messages[0], "Error occurred while trying to save model. Model Not saved, please retry.");
-  EXPECT_EQ(messages[1], "Error occurred while trying to save Graphics. Graphics Not saved, please retry.");
-  EXPECT_EQ(messages[4], "Error occurred while trying to write groups. Please retry.");
-  EXPECT_EQ(messages[9],
-            "Error occurred while trying to save the model description. Description Not saved, please retry.");
+  EXPECT_EQ(r.code, model::SaveReport::Code::Failed);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Error occurred while trying to save model. Model Not saved, please retry.", 0), 0u);
+  EXPECT_NE(messages[0].find("in the folder " + dir.string() + ": "), std::string::npos) << messages[0];
   EXPECT_EQ(fileset(dir / "m"), before);
   std::vector<std::string> left;
   for (const auto& f : fs::directory_iterator(dir)) left.push_back(f.path().filename().string());

@@ -70,7 +70,8 @@ TEST_F(Walk, FailedSaveAsKeepsTheName) {
     w->menus->mnuFileItem.click(3);
   }
   ASSERT_FALSE(q.asked.empty());
-  EXPECT_EQ(q.asked[0].text.toStdString(), "Error occurred while trying to save model. Model Not saved, please retry.");
+  EXPECT_TRUE(q.asked[0].text.startsWith("Error occurred while trying to save model. Model Not saved, please retry."));
+  EXPECT_EQ(q.asked.size(), 1u) << asked();
   EXPECT_EQ(p->model.modelbase, base);
   EXPECT_EQ(p->modelname, name);
   EXPECT_EQ(w->windowTitle().toStdString(), "Calvorn: " + base);

@@ -1,0 +1,133 @@
+// Replacing a set of files as a whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/io/files.h"
+
+namespace fs = std::filesystem;
+using namespace pio;
+
+namespace {
+
+class FileSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("pio_fileset_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    setFileFault(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& content) {
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  // Every entry of the folder with its content (links as "-> target").
+  std::map<std::string, std::string> folder() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::string s;
+      if (fs::is_symlink(e.symlink_status()))
+        s = "-> " + fs::read_symlink(e.path()).string();
+      else
+        readWholeFile(e.path(), s);
+      out[e.path().filename().string()] = s;
+    }
+    return out;
+  }
+  std::vector<FileReplacement> newset() const {
+    return {{dir / "m.tek", "new tek"}, {dir / "m.vpl", "new vpl"}, {dir / "m.knk", "new knk"}};
+  }
+  fs::path dir;
+};
+
+// A failure at any step of any file leaves the folder exactly as it was:
+// the files already replaced are put back, a file that was new is removed
+// again, and no temporary or kept copy stays behind.
+TEST_F(FileSet, AFailureAnywhereLeavesTheFolderAsItWas) {
+  write("m.tek", "old tek");
+  write("m.knk", "old knk");  // m.vpl does not exist yet
+  const auto before = folder();
+  for (FileStep step : {FileStep::Write, FileStep::Replace}) {
+    for (const char* failing : {"m.tek", "m.vpl", "m.knk"}) {
+      SCOPED_TRACE(std::string(failing) + (step == FileStep::Write ? " write" : " replace"));
+      setFileFault([&](FileStep s, const fs::path& f) { return s == step && f.filename() == failing ? EIO : 0; });
+      const FileSetOutcome r = replaceFileSet(newset());
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.file.filename(), failing);
+      EXPECT_EQ(r.reason, std::strerror(EIO));
+      EXPECT_TRUE(r.notrestored.empty());
+      EXPECT_EQ(folder(), before);
+    }
+  }
+  setFileFault(nullptr);
+  ASSERT_TRUE(replaceFileSet(newset()).ok);
+  EXPECT_EQ(folder(), (std::map<std::string, std::string>{
+                          {"m.tek", "new tek"}, {"m.vpl", "new vpl"}, {"m.knk", "new knk"}}));
+}
+
+// When a file cannot be put back, the outcome names it and its previous
+// version is kept where the outcome says.
+TEST_F(FileSet, AFileThatCannotBePutBackIsNamedWithItsKeptCopy) {
+  write("m.tek", "old tek");
+  write("m.vpl", "old vpl");
+  write("m.knk", "old knk");
+  setFileFault([](FileStep s, const fs::path& f) {
+    if (s == FileStep::Replace && f.filename() == "m.knk") return EIO;
+    if (s == FileStep::Restore && f.filename() == "m.tek") return EIO;
+    return 0;
+  });
+  const FileSetOutcome r = replaceFileSet(newset());
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.notrestored.size(), 1u);
+  EXPECT_EQ(r.notrestored[0].first, dir / "m.tek");
+  std::string kept;
+  ASSERT_TRUE(readWholeFile(r.notrestored[0].second, kept));
+  EXPECT_EQ(kept, "old tek");
+  const auto now = folder();
+  EXPECT_EQ(now.at("m.vpl"), "old vpl");
+  EXPECT_EQ(now.at("m.knk"), "old knk");
+  EXPECT_EQ(now.size(), 4u);  // the three files and the kept copy
+}
+
+// A link is followed: its target gets the content, the link stays. A
+// replaced file keeps its permissions.
+TEST_F(FileSet, LinksAndPermissionsStay) {
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "m.tek", std::ios::binary) << "old";
+  fs::create_symlink("real/m.tek", dir / "m.tek");
+  fs::permissions(dir / "real" / "m.tek", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(replaceFileSet({{dir / "m.tek", "new"}, {dir / "m.vpl", "vpl"}}).ok);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "m.tek")));
+  std::string s;
+  ASSERT_TRUE(readWholeFile(dir / "real" / "m.tek", s));
+  EXPECT_EQ(s, "new");
+  EXPECT_EQ(fs::status(dir / "real" / "m.tek").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::directory_iterator(dir / "real")->path().filename(), "m.tek");  // nothing left beside it
+}
+
+TEST_F(FileSet, WriteProtection) {
+  write("free.tek", "x");
+  write("locked.tek", "x");
+  fs::permissions(dir / "locked.tek", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("locked.tek", dir / "link.tek");
+  EXPECT_FALSE(isWriteProtected(dir / "free.tek"));
+  EXPECT_TRUE(isWriteProtected(dir / "locked.tek"));
+  EXPECT_TRUE(isWriteProtected(dir / "link.tek"));
+  EXPECT_FALSE(isWriteProtected(dir / "missing.tek"));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -45,14 +46,22 @@ class Tokens {
     return true;
   }
 
-  // The next token as a number; throws Fault when it is missing or none.
+  // The next token as a number within the single-precision range in which
+  // the results are held; throws Fault when it is missing, none or beyond.
   double number(const char* what) {
     std::string_view tok;
     bool quoted = false;
     if (!next(tok, quoted)) fault(std::string("file ends before ") + what);
     double v = 0;
-    if (quoted || !pio::parseNumber(tok, v)) fault(std::string("not a number: ") + what);
+    if (quoted || !pio::parseNumber(tok, v)) fault(std::string("not a number: ") + what + " " + shown(tok));
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+      fault(std::string("out of range: ") + what + " " + shown(tok));
     return v;
+  }
+
+  // A bad field as a message quotes it: at most its first 80 characters.
+  static std::string shown(std::string_view tok) {
+    return "\"" + std::string(tok.substr(0, 80)) + (tok.size() > 80 ? "...\"" : "\"");
   }
 
   // A whole number within [lo, hi]; otherwise a Malformed fault.
@@ -343,10 +352,15 @@ ReadStatus readstresses(model::Document& d, const fs::path& base, const std::str
     const int cap = r.ubound1();
     int k = 0;
     int prev = 0;
+    // The block in which an element's records were met last: an element
+    // named again after another one, or twice in a line-stress block, is a
+    // damaged file, not more records to add.
+    std::vector<int> seenin(static_cast<std::size_t>(cap) + 1, 0);
     while (!in.atEnd()) {
       ++k;
       const float f = factor(factors, k, in);
       int j = 0;
+      prev = 0;
       for (;;) {
         std::string_view tok;
         bool quoted = false;
@@ -360,6 +374,9 @@ ReadStatus readstresses(model::Document& d, const fs::path& base, const std::str
         if (ev != std::floor(ev) || ev < 1) in.fault("bad element number");
         if (ev > cap) in.fault("element number beyond the element table", ReadCode::Capacity);
         const int e = static_cast<int>(ev);
+        if ((les || prev != e) && seenin[e] == k)
+          in.fault("element " + std::to_string(e) + " is named twice in block " + std::to_string(k));
+        seenin[e] = k;
         for (int i = 0; i < 3; ++i) in.skipone("record field");
         ++j;
         if (prev != 0 && prev != e) j = 1;
@@ -377,6 +394,8 @@ ReadStatus readstresses(model::Document& d, const fs::path& base, const std::str
         r(0, e, 0) = les ? 1 : j;
       }
     }
+    // A file without a single block holds no stresses at all.
+    if (k == 0) in.fault("holds no stresses", ReadCode::Missing);
     d.results.resultsloaded = true;
     combinedstress(d);
     if (info) *info = ResultInfo{0, 0, k, 0, file};
@@ -421,13 +440,6 @@ void combinedstress(model::Document& d) {
     }
 }
 
-void clearresults(model::Document& d) {
-  model::Results& r = d.results;
-  r.resultsvoidbefore = fs::file_time_type::clock::now();
-  r.resultsloaded = false;
-  zeroplane1(d.model);
-  std::fill(r.nodalforces.data.begin(), r.nodalforces.data.end(), 0.0);
-  std::fill(r.elemresults.data.begin(), r.elemresults.data.end(), 0.0);
-}
+void clearresults(model::Document& d) { model::clearresults(d); }
 
 }  // namespace post

@@ -79,6 +79,7 @@ TEST_F(Readers, DamagedDisplacementFilesLeaveNoDisplacements) {
        lines({"1,0", "1,1,1", "\"END\"", "1,1,1", "\"END\"", "1,1,1", "\"END\""}),
        ReadCode::Capacity},
       {"empty", "", ReadCode::Malformed},
+      {"value beyond single precision", lines({"1,0", "1,-3.5E+38,0", "\"END\""}), ReadCode::Malformed},
   };
   for (const Case& c : cases) {
     put(".RVP", c.text);
@@ -189,6 +190,12 @@ TEST_F(Readers, ElementStressBlocksAndLocalNodes) {
   EXPECT_EQ(r(1, 1, 2), -7);
   EXPECT_EQ(r(0, 1, 0), 1);
   EXPECT_EQ(r(1, 2, 1), 0);  // the earlier read is gone
+
+  // A line element has one record per block: a second one is a damaged file
+  // (the values would otherwise be added).
+  put(".LES", les + "\r\n" + les + "\r\nEND\r\n");
+  EXPECT_EQ(post::readstresses(p, base, ".LES", post::combrow(p.model, 1)).code, ReadCode::Malformed);
+  EXPECT_FALSE(p.results.resultsloaded);
 }
 
 TEST_F(Readers, DamagedStressFilesLeaveAnEmptyTable) {
@@ -208,6 +215,11 @@ TEST_F(Readers, DamagedStressFilesLeaveAnEmptyTable) {
       {"no end", "1" + rest, ReadCode::Malformed},
       {"three blocks, two load cases", "1" + rest + "END\r\n1" + rest + "END\r\n1" + rest + "END\r\n",
        ReadCode::Capacity},
+      // Element 1 again after element 2: not more nodes of element 1.
+      {"element named twice", "1" + rest + "2" + rest + "1" + rest + "END\r\n", ReadCode::Malformed},
+      {"value beyond single precision", "1,0,0,0,1e39,2,3,4,5,6,7,8,9,10,11,12,13\r\nEND\r\n",
+       ReadCode::Malformed},
+      {"empty file", "", ReadCode::Missing},
   };
   for (const Case& c : cases) {
     put(".NSL", nsrblock(1));

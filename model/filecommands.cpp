@@ -92,11 +92,10 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   clearmodel(d, hooks);
   m.modelbase = base.string();
   m.sizeerror = false;
-  bool tekread = true;
   // Result files beside the model are read again for it.
   d.results.resultsloaded = false;
   d.results.resultsvoidbefore = std::filesystem::file_time_type::min();
-  bool refused = false;
+  bool refused = false, damaged = false;
   {
     OnceMessages once(m);
     auto take = [&](const char* ext, const FileStatus& s) {
@@ -113,15 +112,13 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
               MessageIcon::Exclamation);
         return;
       }
+      damaged = true;
       const std::string text = "Error while reading " + pio::modelFile(base, ext).string() + ": " + s.message +
-                               (std::string(ext) == ".tek" ? ". The model was not opened."
-                                                           : ". The model was not read completely.");
+                               ". The model was not opened.";
       result.problems.push_back(text);
       if (!s.reported) m.say(text, MessageIcon::Exclamation);
     };
-    const FileStatus tek = readtek(m, base);
-    tekread = tek.ok() || tek.code == Code::Capacity;
-    take(".tek", tek);
+    take(".tek", readtek(m, base));
     take(".gra", readgra(m, base));
     take(".vpl", readvpl(m, base));
     take(".knk", readknk(m, base));
@@ -137,14 +134,14 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     refused = refused || m.sizeerror;
   }
 
-  if (refused || !tekread) {
-    // Nothing of a model that does not fit or has no readable nodes and
-    // elements is kept: the model before stays, under its own name.
+  if (refused || damaged) {
+    // Nothing of a model that does not fit or cannot be read is kept: the
+    // model before stays, under its own name.
     d = std::move(*before);
     result.code = refused ? OpenResult::Code::Refused : OpenResult::Code::Unreadable;
     return result;
   }
-  result.code = result.problems.empty() ? OpenResult::Code::Opened : OpenResult::Code::Incomplete;
+  result.code = OpenResult::Code::Opened;
   return result;
 }
 

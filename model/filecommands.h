@@ -23,28 +23,28 @@ bool clearmodel(Document& d, const StartupHooks& hooks = {});
 struct OpenResult {
   enum class Code {
     Opened,      // every file present was read whole
-    Incomplete,  // a file could not be read whole; the rest was read
     Refused,     // the model does not fit the declaration: nothing was kept
-    Unreadable,  // the node and element file cannot be read whole: nothing was kept
+    Unreadable,  // a file of the set cannot be read: nothing was kept
     NotFound,    // there is no node and element file: nothing was touched
   };
   Code code = Code::Opened;
   std::vector<std::string> problems;  // the messages shown for damaged files
 
-  bool opened() const { return code == Code::Opened || code == Code::Incomplete; }
+  bool opened() const { return code == Code::Opened; }
 };
 
 // Opens the model `base` (path and base name). The node and element file
 // must exist, else nothing changes. The model is cleared, then ".tek",
 // ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".rot", ".pat" and
 // ".txt" are read in that order; a missing file other than ".tek" leaves its
-// part of the model as a new model has it. A file that cannot be read whole
-// is named in a message and the model is marked Incomplete. When any count
-// exceeds the declaration, each exceeded size is named once and the model
-// is refused; when the node and element file cannot be read whole the
-// model is unreadable. Either way the document is given back as it was
-// before (the model open before, with its name): nothing is kept of the
-// file set and nothing is renamed. On success `modelbase` is `base`.
+// part of the model as a new model has it. A file that cannot be read (cut
+// short, a field that is no number, a count, type, node or group number
+// out of range) is named in a message with its line, and the model is
+// unreadable. When any count exceeds the declaration, each exceeded size is
+// named once and the model is refused. Either way the document is given
+// back as it was before (the model open before, with its name): nothing is
+// kept of the file set and nothing is renamed, so no later save writes over
+// it. On success `modelbase` is `base`.
 OpenResult openmodel(Document& d, const std::filesystem::path& base,
                      const StartupHooks& hooks = {});
 

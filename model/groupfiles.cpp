@@ -51,10 +51,9 @@ FileStatus readgroups(Model& m, const Path& base, bool append) {
       readmlt(file, rules, g);
     } catch (const ReadError& e) {
       const auto item = static_cast<GroupItem>(e.item);
-      // A file without a count leaves the groups as they are; one that
-      // fails in the properties is read again in the older layout; one
-      // without spring matrices keeps what was read.
-      if (!layout && item == GroupItem::Count && e.kind != ReadError::Kind::Missing) return;
+      // A file that fails in the properties is read again in the older
+      // layout; one without spring matrices keeps what was read. One whose
+      // count cannot be read is a damaged file, not one without groups.
       storegroups(m, g, first, layout);
       if (!layout && item == GroupItem::Properties) {
         older = true;

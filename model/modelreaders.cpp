@@ -141,16 +141,31 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
     out.nodes.push_back({});
     out.group.push_back(0);
     for (int e = 1; e <= out.nelements; ++e) {
+      // A field of element e, lo .. hi; the message names the element.
+      auto field = [&](int lo, int hi, const char* what) {
+        const std::size_t line = in.line(), column = in.column();
+        const int v = in.readInt();
+        if (v < lo || v > hi)
+          outofrange(in, item, line, column,
+                     "element " + std::to_string(e) + ": " + what + " " + std::to_string(v) + " is out of range " +
+                         std::to_string(lo) + " to " + std::to_string(hi),
+                     v);
+        return v;
+      };
       item = static_cast<int>(TekItem::TypeCode);
-      const int type = readin(in, item, rules.lownodes < 0 ? 0 : INT_MIN, ntypes - 1, "element type");
+      const std::size_t typeline = in.line(), typecolumn = in.column();
+      const int type = field(std::max(rules.lownodes < 0 ? 0 : INT_MIN, rules.mintype), ntypes - 1, "type");
+      if (type >= 1 && rules.mintype >= 1 && rules.typenodes[type] <= 0)
+        outofrange(in, item, typeline, typecolumn,
+                   "element " + std::to_string(e) + ": type " + std::to_string(type) + " has no nodes in the catalogue",
+                   type);
       const bool low = type <= 0 && rules.lownodes >= 0;
       const int count = low ? rules.lownodes : std::min(rules.typenodes[type], 4);
       std::array<int, 4> nd{};
       item = static_cast<int>(TekItem::NodeNumber);
-      for (int j = 0; j < count && j < 4; ++j)
-        nd[j] = low ? in.readInt() : readin(in, item, 1, out.nnodes, "node number");
+      for (int j = 0; j < count && j < 4; ++j) nd[j] = low ? in.readInt() : field(1, out.nnodes, "node number");
       item = static_cast<int>(TekItem::Group);
-      const int group = readin(in, item, rules.mingroup, rules.maxgroup, "group number");
+      const int group = field(rules.mingroup, rules.maxgroup, "group number");
       // The element is added only once its record is complete.
       out.type.push_back(type);
       out.nodecount.push_back(count);

@@ -76,6 +76,10 @@ struct TekRules {
   // refuses negative codes; otherwise codes 0 and below read this many
   // nodes, which are not checked.
   int lownodes = -1;
+  // The lowest type code taken; 1 refuses every code that names no element
+  // type (0 and below), whatever `lownodes` says. A code of the catalogue
+  // whose node count is 0 names no element type either.
+  int mintype = INT_MIN;
   int mingroup = INT_MIN, maxgroup = INT_MAX;
   bool singlecoordinates = false;  // coordinates read as single precision
   bool views = false;              // read the view lines after the elements

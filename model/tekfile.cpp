@@ -12,15 +12,35 @@ using namespace detail;
 
 namespace {
 
-// The main program's rules of the ".tek": the catalogue's node counts, type
-// codes 0 .. neltypes, groups 0 .. the group table's bound, coordinates in
-// single precision.
-TekRules tekrules(const Model& m) {
+// The number of groups that the model file set `base` defines: the count of
+// its ".mlt". A set without one (its elements take the groups there are)
+// and a count that cannot be read (the group reader refuses that file
+// itself) give the table's bound.
+int definedgroups(const Model& m, const Path& base) {
+  const Path mlt = pio::modelFile(base, ".mlt");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(mlt, ec)) return m.groupprop.ubound0();
+  GroupRules rules;
+  rules.parts = GroupParts::Count;
+  GroupFile g;
+  try {
+    readmlt(mlt, rules, g);
+  } catch (const pio::FieldError&) {
+    return m.groupprop.ubound0();
+  }
+  return g.ngroups;
+}
+
+// The main program's rules of the ".tek" of the model file set `base`: the
+// catalogue's node counts, type codes 1 .. neltypes, groups 0 .. the
+// groups its ".mlt" defines, coordinates in single precision.
+TekRules tekrules(const Model& m, const Path& base) {
   TekRules r;
   r.typenodes.assign(m.eltypenodes.begin(),
                      m.eltypenodes.begin() + std::clamp(m.neltypes + 1, 0, kCatalogueBound + 1));
+  r.mintype = 1;
   r.mingroup = 0;
-  r.maxgroup = m.groupprop.ubound0();
+  r.maxgroup = std::clamp(definedgroups(m, base), 0, m.groupprop.ubound0());
   r.singlecoordinates = true;
   return r;
 }
@@ -82,7 +102,7 @@ void tektexts(Model& m, std::string& tektext, std::string& rottext) {
 
   int used = slots;
   for (int e = 1; e <= slots; ++e)
-    if (m.elements(e, 0) == 0) --used;
+    if (m.elements(e, 0) <= 0) --used;
 
   pio::FieldWriter tek, rot;
   tek.integer(nnodes).integer(used).endl();
@@ -90,7 +110,7 @@ void tektexts(Model& m, std::string& tektext, std::string& rottext) {
     tek.single(m.nodes(0, n, 0)).single(m.nodes(0, n, 1)).single(m.nodes(0, n, 2)).endl();
   for (int e = 1; e <= slots; ++e) {
     const int t = m.elements(e, 0);
-    if (t == 0) continue;
+    if (t <= 0) continue;  // no element: never written
     rot.num(m.elemrot[e]).endl();
     tek.integer(t).endl();
     const int k = std::min(m.typenodes(t), 4);
@@ -116,7 +136,7 @@ FileStatus readtek(Model& m, const Path& base) {
   m.hasareaelems = false;
   ++m.numbering;
   FileStatus status = readpath(base, ".tek", [&](const Path& file) {
-    TekRules rules = tekrules(m);
+    TekRules rules = tekrules(m, base);
     rules.views = true;
     rules.counts = [&](int nn, int ne) {
       if (nn > m.nodes.ubound1() || ne > m.elements.ubound0()) {
@@ -149,7 +169,7 @@ FileStatus readrot(Model& m, const Path& base) {
 
 FileStatus readtektmp(Model& m, Array2<float>& tmpnodes, Array2<int>& tmpelements, const Path& base) {
   return readpath(base, ".tek", [&](const Path& file) {
-    TekRules rules = tekrules(m);
+    TekRules rules = tekrules(m, base);
     rules.counts = [&](int nn, int ne) {
       if (nn > tmpnodes.ubound0()) capacity("node count", nn, tmpnodes.ubound0());
       if (ne > tmpelements.ubound0()) capacity("element count", ne, tmpelements.ubound0());

@@ -89,7 +89,6 @@ void FileCommands::newmodel() {
   w.doc.model.modelbase.clear();
   w.doc.model.description.clear();
   w.modelInfoText->setPlainText("No Info");
-  incomplete_ = false;
   if (!w.Form_Load()) return;
   w.Form_Resize();
   w.redrawall();
@@ -138,7 +137,6 @@ void FileCommands::openfile() {
     {
       pui::WaitCursor wait;
       model::clearmodel(p, hooksof(w));
-      incomplete_ = false;
       p.model.modelbase = c.base;
       p.modelname = c.title;
       w.setcaption();
@@ -169,7 +167,6 @@ bool FileCommands::openmodel(const std::string& base) {
     w.setcaption();
     return false;
   }
-  incomplete_ = r.code == model::OpenResult::Code::Incomplete;
   p.results.resultsloaded = false;
   w.modelInfoText->setPlainText(p.model.description.empty() ? QString("No Info")
                                                      : QString::fromStdString(p.model.description));
@@ -366,12 +363,6 @@ bool FileCommands::saveas(const std::string& base) {
 
 SaveResult FileCommands::savetobase(const std::string& base) {
   model::Document& p = w.doc;
-  if (incomplete_) {
-    const pui::Answer a = pui::msgbox(
-        "The model was not read completely from its files. Saving it writes only what was read. Save anyway?",
-        pui::Buttons::YesNo, pui::Icon::Question, pui::Answer::No);
-    if (a != pui::Answer::Yes) return SaveResult::NotSaved;
-  }
   // A description typed into the model-information panel goes with the model.
   if (w.modelInfoText->document()->isModified()) p.model.description = w.modelInfoText->toPlainText().toStdString();
   model::SaveReport report;
@@ -388,7 +379,6 @@ SaveResult FileCommands::savetobase(const std::string& base) {
   }
   if (report.resultsremoved) w.redrawall();
   w.modelInfoText->document()->setModified(false);
-  incomplete_ = false;
   return SaveResult::Saved;
 }
 

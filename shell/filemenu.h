@@ -48,16 +48,14 @@ class FileCommands {
   // nothing was opened.
   bool openmodel(const std::string& base);
   // Opens the model named on the command line (path and base name, with or
-  // without ".tek") like File > Open: a model read only in part asks before
-  // it is saved over its files.
+  // without ".tek") like File > Open: a model with a damaged file is not
+  // opened, so nothing is saved over its files.
   bool openargument(std::string base);
   // Adds the model's name to the recent-model list unless it is there.
   void setrecent();
   // Asks "Save model ?" and saves on Yes; false when the command must stop.
   bool asksavefirst();
 
-  // The model was not read whole from its files; saving it asks first.
-  bool incomplete() const { return incomplete_; }
   // The last save of the model file set failed (not cancelled or declined).
   bool savefailed() const { return savefailed_; }
 
@@ -85,7 +83,6 @@ class FileCommands {
   void modelsize();
 
   Main& w;
-  bool incomplete_ = false;
   bool savefailed_ = false;
   bool declined_ = false;     // the last save was declined by a No
   bool nativesaved_ = false;  // the last menusave wrote the model file set

@@ -81,7 +81,11 @@ bool Field::toNumber(double& out) const {
 }
 
 FieldReader::FieldReader(std::string content, std::string name)
-    : data_(std::move(content)), name_(std::move(name)) {}
+    : data_(std::move(content)), name_(std::move(name)) {
+  // A UTF-8 byte-order mark that an editor put in front of the first field
+  // is no part of it.
+  if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) data_.erase(0, 3);
+}
 
 FieldReader FieldReader::fromFile(const std::filesystem::path& path) {
   std::string content;
@@ -186,8 +190,9 @@ double FieldReader::readDouble() {
   if (f.kind == Field::Kind::Number || (f.kind == Field::Kind::Text && f.toNumber(v))) {
     return f.kind == Field::Kind::Number ? f.number : v;
   }
-  throw FieldError("a number was expected, found \"" + f.text + "\" (" + position(name_, l, c) + ")",
-                   l, c);
+  // A message quotes no more of a bad field than its start.
+  const std::string shown = f.text.size() > 80 ? f.text.substr(0, 80) + "..." : f.text;
+  throw FieldError("a number was expected, found \"" + shown + "\" (" + position(name_, l, c) + ")", l, c);
 }
 
 float FieldReader::readSingle() {

@@ -195,25 +195,24 @@ TEST_F(Menu, AnUntitledModelIsNeverSavedSilently) {
   EXPECT_EQ(m().modelbase, (work / "new").string());
 }
 
-TEST_F(Menu, AnIncompleteModelAsksBeforeItIsSaved) {
+// A set with a damaged file is not opened: the message names the file and
+// its line, and a later save goes through the dialog instead of writing
+// over the set.
+TEST_F(Menu, ADamagedModelIsNotOpened) {
   copyset(example("portal"), work / "frame");
   writefile(work / "frame.knk", "1\r\n3,3\r\n");  // cut short
   const auto before = fileset(work / "frame");
-  ASSERT_TRUE(files().openmodel((work / "frame").string()));
+  EXPECT_FALSE(files().openmodel((work / "frame").string()));
   ASSERT_EQ(qs.asked.size(), 1u);
-  EXPECT_NE(texts()[0].find((work / "frame.knk").string()), std::string::npos);
-  EXPECT_TRUE(files().incomplete());
-  EXPECT_EQ(m().nodecount(), 5);
+  EXPECT_NE(texts()[0].find((work / "frame.knk").string() + ", line 3"), std::string::npos) << texts()[0];
+  EXPECT_EQ(m().nodecount(), 0);
+  EXPECT_NE(m().modelbase, (work / "frame").string());
 
   qs.asked.clear();
-  qs.replies = {pui::Answer::No};
-  EXPECT_EQ(files().savecurrent(), SaveResult::NotSaved);
+  ds.saveResults = {};  // the save dialog is cancelled
+  EXPECT_EQ(files().savecurrent(), SaveResult::Cancelled);
+  EXPECT_EQ(ds.saveAsked.size(), 1u);
   EXPECT_EQ(fileset(work / "frame"), before);
-  EXPECT_EQ(qs.asked[0].defaultReply, pui::Answer::No);
-  qs.replies = {pui::Answer::Yes};
-  EXPECT_EQ(files().savecurrent(), SaveResult::Saved);
-  EXPECT_FALSE(files().incomplete());
-  EXPECT_NE(fileset(work / "frame"), before);
 }
 
 TEST_F(Menu, SaveIntoAReadOnlyFolder) {

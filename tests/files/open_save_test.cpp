@@ -63,8 +63,8 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
         {".ell", ""}, {".pat", ""}, {".txt", ""}},
        model::OpenResult::Code::Opened,
        {}},
-      {"a damaged constraint file", {{".vpl", "2\r\n1,1,0\r\n1,x,0\r\n"}}, model::OpenResult::Code::Incomplete,
-       {"m.vpl"}},
+      {"a damaged constraint file", {{".vpl", "2\r\n1,1,0\r\n1,x,0\r\n"}}, model::OpenResult::Code::Unreadable,
+       {"m.vpl, line 3"}},
       {"too many nodes", {{".tek", "6000,0\r\n"}}, model::OpenResult::Code::Refused,
        {"Increase number of nodes to 6000"}},
       {"too many constraints", {{".vpl", constraints13}}, model::OpenResult::Code::Refused,
@@ -94,7 +94,7 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
     ASSERT_EQ(messages.size(), c.says.size());
     for (std::size_t i = 0; i < c.says.size(); ++i) EXPECT_NE(messages[i].find(c.says[i]), std::string::npos) << messages[i];
     const model::Model& m = p.model;
-    if (c.code == model::OpenResult::Code::Refused) {
+    if (c.code != model::OpenResult::Code::Opened) {
       // Nothing of it is kept: the model before stays.
       EXPECT_EQ(m.modelbase, basebefore);
       EXPECT_EQ(m.nodecount(), nodesbefore);

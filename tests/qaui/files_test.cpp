@@ -14,26 +14,23 @@ std::string content(const fs::path& f) {
   return s.str();
 }
 
-// A model read only in part from the command line is not saved over its
-// files without a question: the analysis saves first, and saying No leaves
-// the damaged file as it was and starts no solver.
-TEST_F(Walk, DamagedModelFromTheCommandLineAsksBeforeSaving) {
+// A model with a damaged file named on the command line is not opened, so
+// the analysis, which saves first, cannot write over its files: it asks for
+// a name instead, and cancelling starts no solver.
+TEST_F(Walk, DamagedModelFromTheCommandLineIsNotOpened) {
   for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
     if (f.path().stem() == "plate") fs::copy_file(f.path(), models / f.path().filename());
   std::string knk = content(models / "plate.knk");
   knk.replace(knk.find('\n', knk.size() / 2) + 1, 3, "x,\"");
   writefile(models / "plate.knk", knk);
 
-  ASSERT_TRUE(w->files->openargument((models / "plate.TEK").string()));
-  EXPECT_EQ(p->model.modelbase, (models / "plate").string());
-  EXPECT_EQ(w->windowTitle().toStdString(), "Calvorn: " + (models / "plate").string());
+  EXPECT_FALSE(w->files->openargument((models / "plate.TEK").string()));
+  EXPECT_NE(p->model.modelbase, (models / "plate").string());
+  EXPECT_NE(w->windowTitle().toStdString(), "Calvorn: " + (models / "plate").string());
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_NE(q.asked[0].text.indexOf("plate.knk"), -1) << asked();
 
-  q.replies.push_back(pui::Answer::No);
   analyse();
-  ASSERT_EQ(q.asked.size(), 2u);
-  EXPECT_TRUE(q.asked[1].text.startsWith("The model was not read completely")) << asked();
   EXPECT_EQ(content(models / "plate.knk"), knk);
   EXPECT_FALSE(fs::exists(models / "plate.RVP"));
   EXPECT_EQ(q.unexpected, 0);

@@ -115,10 +115,18 @@ std::string elltext(const Model& m) {
   const int nlc = std::min(loadcasesheld(m), m.elemloads.ubound0());
   for (int lc = 1; lc <= nlc; ++lc) {
     const int n = std::clamp(static_cast<int>(m.elemloads(lc, 0, 0)), 0, m.elemloads.ubound1());
-    out.integer(n).endl();
+    // A load in no direction of the element is never written: readers
+    // refuse it.
+    auto written = [&](int j) {
+      const float dir = m.elemloads(lc, j, 1);
+      return dir == 1 || dir == 2 || dir == 3;
+    };
+    int kept = 0;
+    for (int j = 1; j <= n; ++j) kept += written(j) ? 1 : 0;
+    out.integer(kept).endl();
     for (int j = 1; j <= n; ++j)
-      out.single(m.elemloads(lc, j, 0)).single(m.elemloads(lc, j, 1))
-          .single(m.elemloads(lc, j, 2)).endl();
+      if (written(j))
+        out.single(m.elemloads(lc, j, 0)).single(m.elemloads(lc, j, 1)).single(m.elemloads(lc, j, 2)).endl();
   }
   return out.take();
 }

@@ -152,7 +152,8 @@ std::vector<int> packelements(Model& m) {
   std::vector<int> newnum(slots + 1, 0);
   int n = 0;
   for (int e = 1; e <= slots; ++e) {
-    if (m.elements(e, 0) == 0) continue;
+    // A slot of type 0 is empty; a type below 0 names no element either.
+    if (m.elements(e, 0) <= 0) continue;
     newnum[e] = ++n;
     if (n != e) copyslot(m, e, n);
   }

@@ -97,6 +97,9 @@ void finish(const RunState& rs) {
 }
 
 void deleteoldresults(const RunState& rs) {
+  // What a run killed while it wrote left behind is removed whatever runs.
+  deletestaletemporaries(rs, {".DAT", ".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".RSA", ".RLA",
+                              ".NSR", ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES"});
   using model::ResultStage;
   auto del = [&](ResultStage stage) {
     for (std::string_view e : model::resultfilesof(stage)) deletemodelfile(rs, std::string(e));

@@ -31,7 +31,8 @@ bool writectrfile(const RunState& rs, const std::string& modelbase);
 void finish(const RunState& rs);
 
 // Deletes the result files that the stages selected by the flags are going
-// to write, so that a failed run leaves no earlier results looking current.
+// to write, so that a failed run leaves no earlier results looking current,
+// and the temporaries of every work and result file that a killed run left.
 void deleteoldresults(const RunState& rs);
 
 }  // namespace solver

@@ -49,6 +49,30 @@ void deletemodelfile(const RunState& rs, const std::string& ext) {
   }
 }
 
+void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& exts) {
+  if (rs.modelbase.empty()) return;
+  const fs::path base(rs.modelbase);
+  fs::path dir = base.parent_path();
+  if (dir.empty()) dir = ".";
+  const std::string stem = base.filename().string();
+  auto stale = [&](const std::string& name) {
+    for (const std::string& ext : exts) {
+      const std::string file = stem + ext;
+      if (sameNoCase(name, file + ".tmp")) return true;
+      // mkstemp's six characters after ".<file>."
+      if (name.size() == file.size() + 8 && name[0] == '.' && name[file.size() + 1] == '.' &&
+          sameNoCase(name.substr(1, file.size()), file))
+        return true;
+    }
+    return false;
+  };
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    if (it->is_regular_file(ec2) && stale(it->path().filename().string())) fs::remove(it->path(), ec2);
+  }
+}
+
 std::string programfile(const RunState& rs, const std::string& name) {
   if (auto found = pio::findFileNoCase(fs::path(rs.apppath), name)) return found->string();
   return rs.apppath + name;

@@ -2,6 +2,7 @@
 // Files of the model as the solver names them: model path and base name
 // plus an extension, the extension matched without regard to case.
 #include <string>
+#include <vector>
 
 #include "solver/core/runstate.h"
 
@@ -18,6 +19,11 @@ std::string outputmodelfile(const RunState& rs, const std::string& ext);
 // Deletes modelbase + ext under every case of the extension; no error when
 // there is none.
 void deletemodelfile(const RunState& rs, const std::string& ext);
+
+// Deletes the temporaries that a run killed while it wrote left of the
+// files modelbase + ext for each of `exts` (any case): "<model>.MAT.tmp" and
+// the ".<model>.RVP.XXXXXX" of an atomic replacement.
+void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& exts);
 
 // Path of a file in the program folder, its name matched without regard to
 // case; the name as given when there is none.

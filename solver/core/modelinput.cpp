@@ -51,7 +51,9 @@ void readeltyp(RunState& rs, int label) {
 model::TekRules tekrules(const std::vector<int>& typenodes) {
   model::TekRules r;
   r.typenodes = typenodes;
-  r.lownodes = 2;
+  // A record of type 0 or below is no element: the model is refused rather
+  // than solved without it.
+  r.mintype = 1;
   return r;
 }
 

@@ -45,8 +45,9 @@ model::Catalogue readcatalogue(const std::string& apppath, int label);
 // The catalogue into rs.eltypename and rs.eltypenodes (codes 0 .. n-1).
 void readeltyp(RunState& rs, int label);
 
-// The solver's rules of the ".tek": node counts from the catalogue, two
-// nodes (not checked) for a type code of 0 or less, any group number.
+// The solver's rules of the ".tek": node counts from the catalogue, type
+// codes from 1 (a record of type 0 or less is refused, naming the
+// element), any group number.
 model::TekRules tekrules(const std::vector<int>& typenodes);
 
 // The model's ".tek" by tekrules (coordinates in single precision when

@@ -30,8 +30,16 @@ void elementloads(RunState& rs) {
   // The position of a block gives its load case.
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const int lc = static_cast<int>(b) + 1;
-    for (const model::ElementLoadRecord& r : blocks[b]) {
+    for (std::size_t k = 0; k < blocks[b].size(); ++k) {
+      const model::ElementLoadRecord& r = blocks[b][k];
       const std::string file = modelfilepath(rs.modelbase, ".ell");
+      // A load in no direction of the element is a damaged record, not one
+      // to leave out of the load case.
+      if (r.direction < 1 || r.direction > 3)
+        throw StageError(err::kSubscript, label,
+                         "element load " + std::to_string(k + 1) + " of load case " + std::to_string(lc) +
+                             " (element " + std::to_string(r.element) + ") has the direction " +
+                             std::to_string(r.direction) + ", not 1, 2 or 3, in " + file);
       if (lc > rs.nloadcases)
         throw StageError(err::kSubscript, label,
                          "element loads for load case " + std::to_string(lc) + " of " +

@@ -1,6 +1,7 @@
 // Shared steps of the element routines and the dispatch by element type.
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 
 #include "solver/core/modelinput.h"
@@ -82,6 +83,24 @@ void elemprops(ElementWork& w) {
                                   ", which is not defined");
   for (int k = 1; k <= 12; ++k) w.elprop[k] = w.groups->groupprop(w.elgroup, k);
   w.lastgroup = w.elgroup;
+}
+
+// A spring takes its stiffness from its group's matrix; every other element
+// of the model needs a positive modulus and a positive area or thickness in
+// its group, else it would be solved as a structure that cannot exist.
+void checkgroupprops(ElementWork& w) {
+  w.stmt = kLabelProps;
+  if (w.eltype == 16 || !w.groups) return;
+  const int g = w.rec.group;
+  if (g < 0 || g > w.groups->ngroups) return;  // elemprops names it
+  auto refuse = [&](const char* what, double v) {
+    std::ostringstream text;
+    text << "group " << g << ": " << what << " " << v << " is not positive (element record " << w.icounter << ")";
+    w.fail(errnum::subscript, text.str());
+  };
+  const double e = w.groups->groupprop(g, 1), a = w.groups->groupprop(g, 4);
+  if (!(e > 0)) refuse("Young's modulus", e);
+  if (!(a > 0)) refuse(w.rec.nodecount == 2 ? "area" : "thickness", a);
 }
 
 void cleardirs(ElementWork& w) {

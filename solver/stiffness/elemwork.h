@@ -162,6 +162,10 @@ struct ElementWork {
 
 // ---- shared element steps ------------------------------------------------------
 void elemprops(ElementWork& w);     // elgroup -> elprop (when the group changes)
+// The group of the record just read (rec) gives its element a positive
+// modulus and area or thickness (springs excepted); else the stage stops
+// naming the group and the record.
+void checkgroupprops(ElementWork& w);
 void cleardirs(ElementWork& w);     // dmat rows 1..6, columns 1..3 := 0
 void localtoglobal(ElementWork& w); // tmat, dmat -> ke for node pairs a <= b
 void elemfreedoms(ElementWork& w);  // elnode -> eleq (nodes checked)

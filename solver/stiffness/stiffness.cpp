@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <limits>
 #include <cmath>
 #include <memory>
@@ -48,8 +50,17 @@ void readgroups(const std::string& modelbase, GroupTable& groups) {
   groups.groupprop(0, 0) = g.ngroups;
 }
 
-// Whether `bytes` can be allocated on this machine at all.
+// Whether `bytes` can be allocated on this machine now: the memory the
+// system reports as available (free and reclaimable), or, where it reports
+// none, the physical memory.
 bool fitsInMemory(double bytes) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  double kb = 0;
+  while (meminfo >> key >> kb) {
+    if (key == "MemAvailable:") return bytes <= kb * 1024.0;
+    meminfo.ignore(256, '\n');
+  }
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || size <= 0) return true;
@@ -145,7 +156,10 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
           lastShown = now;
         }
       },
-      dispatchElement);
+      [](ElementWork& e) {
+        checkgroupprops(e);
+        dispatchElement(e);
+      });
   if (w->thinplates > 0)
     rep.message("WARNING: " + std::to_string(w->thinplates) +
                 (w->thinplates == 1 ? " ELEMENT" : " ELEMENTS") +

@@ -1,6 +1,8 @@
 // derbin itself, started the way the main program starts it: with a control
 // file in its program folder, on the offscreen platform.
 
+#include <map>
+
 #include "fixture.h"
 #include "support/derbin_run.h"
 
@@ -33,7 +35,14 @@ class Derbin : public Folders {
 
 TEST_F(Derbin, CompleteRunExitsZeroWithGeometryFile) {
   model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  // Temporaries a killed run left of its work files go; those of other
+  // files stay.
+  for (const char* f : {"m.MAT.tmp", ".m.RVP.a1B2c3", "m.tek.tmp", ".m.tek.a1B2c3"}) writeFile(models / f, "x");
   EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(fs::exists(models / "m.MAT.tmp"));
+  EXPECT_FALSE(fs::exists(models / ".m.RVP.a1B2c3"));
+  EXPECT_TRUE(fs::exists(models / "m.tek.tmp"));
+  EXPECT_TRUE(fs::exists(models / ".m.tek.a1B2c3"));
   EXPECT_EQ(err, "");
   EXPECT_EQ(readFile(models / "m.DAT"),
             "4\r\n12\r\n1\r\n4,1,2,3,4,1,0,0,0,1,0,1\r\n0.5,0,0,0,0.5,0\r\n0.5,0.5,0\r\n");
@@ -46,6 +55,15 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
     bool ctr;
     std::string tek;
     std::string line;  // what the one line on standard error holds
+    std::map<std::string, std::string> files = {};  // other files of the model replaced
+    bool oneline = true;  // the start window's one line; later stages add their closing line
+  };
+  const std::string quad = "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n";
+  auto group = [](const char* e, const char* thickness) {
+    std::string mlt = std::string("1\r\n\"GR1\"\r\n") + e + "\r\n0.3\r\n0\r\n" + thickness + "\r\n";
+    for (int i = 5; i <= 12; ++i) mlt += "0\r\n";
+    for (int i = 0; i < 6; ++i) mlt += "0,0,0,0,0,0\r\n";
+    return mlt;
   };
   const std::vector<Case> cases = {
       {"degenerate quadrilateral", true, "4,1\r\n0,0,0\r\n1,0,0\r\n1,0,0\r\n0,0,0\r\n4\r\n1,2,3,4,1\r\n",
@@ -54,17 +72,28 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
       {"node beyond the model", true, "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,9,1\r\n",
        "Error No. 9, Errorlijn 11110: the model names a node"},
       {"missing control file", false, "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n", ""},
+      // Bad input is refused, never solved as another structure.
+      {"element of type -1", true, "4,2\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n-1\r\n1,2,1\r\n",
+       "element 2: type -1 is out of range 1 to"},
+      {"element of type 0", true, "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n0\r\n1,2,1\r\n",
+       "element 1: type 0 is out of range 1 to"},
+      {"negative Young's modulus", true, quad, "group 1: Young's modulus -210000 is not positive",
+       {{".mlt", group("-210000", "10")}}, false},
+      {"zero thickness", true, quad, "group 1: thickness 0 is not positive", {{".mlt", group("210000", "0")}}, false},
+      {"element load in direction 4", true, quad,
+       "element load 1 of load case 1 (element 1) has the direction 4, not 1, 2 or 3", {{".ell", "1\r\n1,4,100\r\n"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     model(c.tek);
+    for (const auto& [ext, text] : c.files) writeFile(models / ("m" + ext), text);
     if (!c.ctr) fs::remove(app / "VOD.CTR");
     EXPECT_NE(run(), 0);
     if (c.line.empty()) {
       EXPECT_EQ(err, "");
     } else {
       EXPECT_NE(err.find(c.line), std::string::npos) << err;
-      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      if (c.oneline) EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
   }

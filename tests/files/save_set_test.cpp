@@ -171,4 +171,25 @@ TEST_F(SaveSet, AWriteProtectedFileIsReplacedOnlyAfterAsking) {
   EXPECT_EQ(fs::status(vpl).permissions(), readonly);
 }
 
+// What no reader takes is never written: a slot of a type below 1 is no
+// element, a load in a direction other than 1 to 3 no element load. The
+// saved set opens again.
+TEST_F(SaveSet, WhatTheReadersRefuseIsNeverWritten) {
+  ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
+  p.model.aoptrenumber = 0;
+  p.model.elements(2, 0) = -1;
+  p.model.elemloads(1, 0, 0) = 2;
+  for (int j = 1; j <= 2; ++j) {
+    p.model.elemloads(1, j, 0) = 1;
+    p.model.elemloads(1, j, 1) = j == 1 ? 4.0f : 2.0f;
+    p.model.elemloads(1, j, 2) = 50;
+  }
+  ASSERT_TRUE(model::savemodel(p, work / "n").ok());
+  ASSERT_EQ(model::openmodel(p, work / "n").code, model::OpenResult::Code::Opened);
+  EXPECT_EQ(p.model.slotcount(), 3);
+  EXPECT_EQ(p.model.elemloads(1, 0, 0), 1);
+  EXPECT_EQ(p.model.elemloads(1, 1, 1), 2);
+  EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace

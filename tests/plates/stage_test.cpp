@@ -206,7 +206,6 @@ TEST_F(StageRun, MaterialFaultsStopTheStage) {
       {"Poisson ratio -1, shell", 8, groupOf(10, -1, 0.1)},
       {"plane strain, Poisson ratio 0.5", 4, groupOf(10, 0.5, 0.1, 1)},
       {"plane strain, Poisson ratio 0.5, type 5", 5, groupOf(10, 0.5, 0.1, 1)},
-      {"modulus 0, assumed-moment plate", 9, groupOf(0, 0.3, 0.1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,13 +236,33 @@ TEST_F(StageRun, ElementsThatAddNothing) {
     fs::remove(app / "PLAT.ELM");  // and the plate table is not needed
     EXPECT_TRUE(allZero(run(m, 3, rep, [](solver::GeomRecord& r) { r.quadmap[0] = 0; })));
   }
-  {
-    // Group 0: all properties 0, a membrane of zeros.
-    QuadModel m = flatModel(mesh, 4, groupOf(10, 0.3, 0.1), [](double x, double y) {
-      return kFlat.place(x, y);
-    });
-    m.elems[0].group = 0;
+}
+
+// A group without stiffness is refused, naming the group, rather than
+// solved as elements that add nothing.
+TEST_F(StageRun, AGroupWithoutModulusOrThicknessIsRefused) {
+  const Mesh mesh = grid({0, 1}, {0, 1});
+  struct Case {
+    const char* name;
+    int type, group;
+    std::array<double, 12> props;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"group 0: every property 0", 4, 0, groupOf(10, 0.3, 0.1), "group 0: Young's modulus 0 is not positive"},
+      {"modulus 0, assumed-moment plate", 9, 1, groupOf(0, 0.3, 0.1), "group 1: Young's modulus 0 is not positive"},
+      {"negative thickness", 8, 1, groupOf(10, 0.3, -0.1), "group 1: thickness -0.1 is not positive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuadModel m = flatModel(mesh, c.type, c.props, [](double x, double y) { return kFlat.place(x, y); });
+    m.elems[0].group = c.group;
     Recorder rep;
-    EXPECT_TRUE(allZero(run(m, 2, rep)));
+    try {
+      run(m, 3, rep);
+      ADD_FAILURE() << "not refused";
+    } catch (const StageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
   }
 }

@@ -37,9 +37,9 @@ TEST_F(DerbinRun, ModelMistakesStopTheRunWithAMessage) {
   const Case cases[] = {
       {"no supports", [](Model& m) { m.constraints.clear(); }, "MECHANISM AT NODE"},
       {"zero thickness", [](Model& m) { m.groups[0].props[3] = 0; },
-       "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 2, DX (LOAD CASE 1)"},
+       "group 1: thickness 0 is not positive (element record 1)"},
       {"zero modulus", [](Model& m) { m.groups[0].props[0] = 0; },
-       "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 2, DX (LOAD CASE 1)"},
+       "group 1: Young's modulus 0 is not positive (element record 1)"},
       {"loaded node without element",
        [](Model& m) {
          m.node(5, 5, 0);

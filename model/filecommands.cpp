@@ -1,6 +1,7 @@
 #include "model/filecommands.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -165,10 +166,12 @@ struct BeforeSave {
   std::vector<int> selnodes;
   Array2<float> nodework;
   Array2<std::uint8_t> elemviewflag;
+  std::array<int, 5> viewcount;
+  int npostelems;
 
   explicit BeforeSave(const Document& d)
       : model(d.model), selnodes(d.selection.selnodes), nodework(d.work.nodework),
-        elemviewflag(d.work.elemviewflag) {
+        elemviewflag(d.work.elemviewflag), viewcount(d.shared.viewcount), npostelems(d.shared.npostelems) {
     results.nodalforces = d.results.nodalforces;
     results.postelems = d.results.postelems;
     results.resultsloaded = d.results.resultsloaded;
@@ -179,6 +182,8 @@ struct BeforeSave {
     d.selection.selnodes = selnodes;
     d.work.nodework = nodework;
     d.work.elemviewflag = elemviewflag;
+    d.shared.viewcount = viewcount;
+    d.shared.npostelems = npostelems;
     d.results.nodalforces = results.nodalforces;
     d.results.postelems = results.postelems;
     d.results.resultsloaded = results.resultsloaded;

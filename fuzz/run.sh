@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer and runs each for a short
+# time (FUZZ_SECONDS, 15 by default) on a corpus seeded from the bundled
+# examples and fuzz/seeds. Skips, and says so, when no compiler with
+# libFuzzer is found. A crash, a sanitizer report or a hang fails the run;
+# the input that caused it is left in the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+cxx=${FUZZ_CXX:-clang++}
+# clang and its libFuzzer runtime from Debian, when missing (as tools/build.sh
+# installs the build's packages).
+missing=()
+for p in clang libclang-rt-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ] && command -v apt-get >/dev/null 2>&1; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update >/dev/null && \
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null || true
+fi
+if ! command -v "$cxx" >/dev/null 2>&1; then
+  echo "fuzz: $cxx not found, fuzz targets skipped"
+  exit 0
+fi
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-15}
+mkdir -p "$build"
+if ! cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1; then
+  if grep -q "does not support -fsanitize=fuzzer" "$build/configure.log"; then
+    echo "fuzz: $cxx has no libFuzzer, fuzz targets skipped"
+    exit 0
+  fi
+  cat "$build/configure.log"
+  exit 1
+fi
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
+
+# Corpora: every example file behind the byte that makes the target read it
+# as that kind of file.
+seed() {  # target, selector byte (octal), file
+  local dir="$build/corpus/$1"
+  mkdir -p "$dir"
+  { printf "\\$2"; cat "$3"; } >"$dir/$(basename "$3").$2"
+}
+exts=(tek rot gra vpl knk mlt lcd lco ell pat txt)
+for f in examples/*; do
+  ext=${f##*.}
+  for i in "${!exts[@]}"; do
+    [ "${exts[$i]}" = "$ext" ] && seed modelset "$(printf '%03o' "$i")" "$f"
+  done
+  seed codec 000 "$f"
+  seed codec 003 "$f"
+done
+results=(RVP EIG KRT NSR LES)
+for f in fuzz/seeds/results/*; do
+  ext=${f##*.}
+  for i in "${!results[@]}"; do
+    [ "${results[$i]}" = "$ext" ] && seed results "$(printf '%03o' "$i")" "$f"
+  done
+done
+
+status=0
+for target in codec modelset results; do
+  mkdir -p "$build/corpus/$target" "$build/findings/$target"
+  echo "fuzz: $target for ${seconds}s"
+  if ! (cd "$build/findings/$target" &&
+        "$root/$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
+          -print_final_stats=1 "$root/$build/corpus/$target" >"$root/$build/$target.log" 2>&1); then
+    echo "fuzz: $target FAILED (see $build/$target.log and $build/findings/$target)"
+    tail -40 "$build/$target.log"
+    status=1
+  else
+    grep -E "stat::number_of_executed_units" "$build/$target.log" || true
+  fi
+done
+exit $status

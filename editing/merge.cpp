@@ -99,8 +99,8 @@ int findmergenodes(model::Document& d, double tol) {
     return r;
   };
 
-  // Cells a little larger than the tolerance: rounding never moves a pair
-  // closer than the tolerance into cells two apart.
+  // A search a little wider than the tolerance: rounding never hides a
+  // pair closer than the tolerance.
   const SpatialHash hash(x, y, z, tol * (1 + 1e-6));
   int count = n0;
   int merges = 0;
@@ -139,24 +139,18 @@ int findmergenodes(model::Document& d, double tol) {
   fornoderefs(d, [&](int& n) {
     if (n >= 1 && n <= n0) n = newnum[n];
   });
-  std::vector<std::string> names(n0 + 1);
-  std::vector<float> fourth(n0 + 1);
-  for (int n = 1; n <= n0; ++n) {
-    names[n] = std::move(m.nodename[n]);
-    fourth[n] = m.nodes(0, n, 3);
+  // Number n <= count holds identity idat[n]: its own, or one from a number
+  // above count (only the last node ever moves), so the moves read slots
+  // that no move writes.
+  for (int n = 1; n <= count; ++n) {
+    const int id = idat[n];
+    if (id == n) continue;
+    for (int c = 0; c <= 3; ++c) m.nodes(0, n, c) = m.nodes(0, id, c);
+    m.nodename[n] = std::move(m.nodename[id]);
   }
-  for (int n = 1; n <= n0; ++n) {
-    if (n <= count) {
-      const int id = idat[n];
-      m.nodes(0, n, 0) = x[id];
-      m.nodes(0, n, 1) = y[id];
-      m.nodes(0, n, 2) = z[id];
-      m.nodes(0, n, 3) = fourth[id];
-      m.nodename[n] = std::move(names[id]);
-    } else {
-      for (int c = 0; c <= 3; ++c) m.nodes(0, n, c) = 0;
-      m.nodename[n].clear();
-    }
+  for (int n = count + 1; n <= n0; ++n) {
+    for (int c = 0; c <= 3; ++c) m.nodes(0, n, c) = 0;
+    m.nodename[n].clear();
   }
   m.nodes(0, 0, 0) = static_cast<float>(count);
   afterrenumber(d);

@@ -1,0 +1,74 @@
+// Merging a pasted n x n mesh of four-node shells onto itself: the mesh is
+// copied and pasted where it lies, then the pasted nodes (the selection
+// the paste leaves) are merged into the originals and the pasted elements
+// into theirs. Arguments: mesh divisions n; (n + 1)^2 nodes are pasted.
+// 316 pastes about 100 000 nodes, 446 about twice as many.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "editing/clipboard.h"
+#include "editing/merge.h"
+#include "editing/selection.h"
+#include "tests/editing/fixture.h"
+
+namespace {
+
+// CPU time of this thread: the figure on a machine shared with other jobs.
+double threadcpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+struct Mesh : EditFixture {
+  explicit Mesh(int n)
+      : EditFixture({.nn = 2 * (n + 1) * (n + 1), .ne = 2 * n * n, .nbc = 10, .ng = 2, .ngr = 10,
+                     .nedge = 5, .nlc = 1}) {
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) node(static_cast<float>(i), static_cast<float>(j), 0);
+    auto id = [n](int i, int j) { return i * (n + 1) + j + 1; };
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) element(6, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)});
+    editing::selectallnodes(sel, m, set, ps);
+    editing::selectallelements(sel, m, set);
+    editing::copyselected(d, editing::SelectKinds{.nodes = true, .elements = true});
+    editing::clearall(sel);
+    if (editing::pasteselected(d, ps, nullptr) != editing::PasteResult::Pasted) std::abort();
+  }
+};
+
+void BM_MergePastedMesh(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Mesh pasted(n);
+  int merged = 0, removed = 0;
+  double nodetime = 0, cpu = 0;
+  for (auto _ : state) {
+    model::Document d = pasted.d;  // not timed
+    const double c0 = threadcpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    merged = editing::findmergenodes(d, d.options.mergetol);
+    const auto tn = std::chrono::steady_clock::now();
+    removed = editing::mergeelements(d);
+    const auto t1 = std::chrono::steady_clock::now();
+    cpu = (threadcpu() - c0) * 1e3;
+    nodetime = std::chrono::duration<double, std::milli>(tn - t0).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["pasted nodes"] = (n + 1) * (n + 1);
+  state.counters["merged nodes"] = merged;
+  state.counters["removed elements"] = removed;
+  state.counters["node merge ms"] = nodetime;
+  state.counters["cpu ms"] = cpu;
+}
+BENCHMARK(BM_MergePastedMesh)
+    ->Arg(100)
+    ->Arg(316)
+    ->Arg(446)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

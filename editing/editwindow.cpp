@@ -1,10 +1,12 @@
 #include "editing/editwindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QObject>
 #include <QString>
 
 #include "editing/selection.h"
+#include "platform/ui/questions.h"
 #include "shell/commands.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
@@ -58,6 +60,46 @@ EditWindow* attachediting(shell::Main& w) {
   c.add("options.findmergenodes", "Find merge Nodes", [&edit] { edit.reportmergenodes(); });
   c.add("options.numbering", "Command3", [&edit] { edit.reportdupelements(); });
   w.files->pasteselected = [&edit] { edit.paste(); };
+
+  // Add > "Element..." and the pop-up "Add elements": the single element
+  // dialog; a right button in a view while its nodes are picked shows it
+  // again.
+  ew->showsingleelement = [&w, ew] {
+    SingleElementDialog::Hooks h;
+    h.menuset = [&w] { w.menuset(); };
+    h.addready = [&w] { w.addready(); };
+    h.escape = [ew] {
+      if (ew->commands && ew->commands->hooks.endmove) ew->commands->hooks.endmove();
+    };
+    h.singletype = [&w] { w.Selecttype->setEditText("Single"); };
+    showsingleelementdialog(ew->singleelement, w.doc, *w.menus, std::move(h), &w);
+  };
+  c.sethandler("add.element", [ew] { ew->showsingleelement(); });
+  c.sethandler("popup.addelements", [ew] { ew->showsingleelement(); });
+
+  // Edit > "Modify Selection..." with Select > "Elements" marked, and the
+  // pop-up's "Element properties": the element modification dialog; the
+  // other kinds keep the menu's own dialogs.
+  auto modify = [&w](bool needselection) {
+    if (needselection && elemcount(w.doc.selection) == 0) {
+      pui::msgbox("Please, select elements before choosing this option.");
+      return;
+    }
+    auto* dlg = new ModifyElementsDialog(w.doc, &w);
+    dlg->redraw = [&w] { w.redrawall(); };
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->show();
+  };
+  c.sethandler("edit.modify", [&w, &menus, modify] {
+    if (menus.MnuSelectItem.checked(1))
+      modify(true);
+    else
+      w.mnuEditItem_Click(7);
+  });
+  c.sethandler("modify.elemprops", [&menus, modify] {
+    if (menus.MnuSelectItem.checked(1)) modify(false);
+  });
   return ew;
 }
 

@@ -3,9 +3,11 @@
 // Paste items of the view pop-up menu, the paste of File > "&Import
 // model...", the state of Edit > "Undo", and the pick state the views'
 // mouse handling shares.
+#include <functional>
 #include <memory>
 
 #include "editing/editcommands.h"
+#include "editing/elementdialogs.h"
 #include "editing/pick.h"
 
 namespace shell {
@@ -17,6 +19,12 @@ namespace editing {
 struct EditWindow {
   PickState picks;
   std::unique_ptr<EditCommands> commands;
+  // "Add Single Element" while it is loaded (shown or hidden for picking).
+  SingleElementDialog* singleelement = nullptr;
+  // Shows "Add Single Element", loading it first when it was closed, else
+  // with its previous choices (the right button in a view while its
+  // elements are picked).
+  std::function<void()> showsingleelement;
 };
 
 // Connects the Edit commands to the window's menus. The window owns the

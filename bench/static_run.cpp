@@ -4,6 +4,11 @@
 // and peak memory (the largest resident set of the process).
 //
 //   bench_static_run [--sizes=100,200] [--modes=100] [--repeat=1] [--keep=DIR]
+//                    [--band-program=PATH]
+//
+// --band-program=PATH runs the band column with another derbin (an earlier
+// build, to compare with the program as it was before the sparse solver)
+// instead of this build with DERBIN_SOLVER=band.
 //
 // --keep=DIR leaves the program folder and the models in DIR (for a
 // profiler) instead of a temporary folder that is removed at the end.
@@ -133,8 +138,9 @@ std::vector<int> parseList(const char* s) {
 int main(int argc, char** argv) {
   std::vector<int> sizes = {100, 200};
   int modes = 100, repeat = 1;
-  fs::path keep;
+  fs::path keep, bandprogram;
   for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--band-program=", 15) == 0) bandprogram = argv[i] + 15;
     if (std::strncmp(argv[i], "--sizes=", 8) == 0) sizes = parseList(argv[i] + 8);
     else if (std::strncmp(argv[i], "--modes=", 8) == 0) modes = std::atoi(argv[i] + 8);
     else if (std::strncmp(argv[i], "--repeat=", 9) == 0) repeat = std::max(1, std::atoi(argv[i] + 9));
@@ -149,6 +155,15 @@ int main(int argc, char** argv) {
   for (const char* f : {"derbin", "ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"})
     if (fs::exists(bin / f)) fs::copy_file(bin / f, root / "bin" / f);
   writeFile(root / "bin" / "decmem.DAT", "1000000\r\n1000000\r\n1000000\r\n100\r\n100\r\n100\r\n4\r\n");
+  // The program folder of the band runs: this one, or a copy with the
+  // other program in it.
+  fs::path bandbin = root / "bin";
+  if (!bandprogram.empty()) {
+    bandbin = root / "bandbin";
+    fs::remove_all(bandbin);
+    fs::copy(root / "bin", bandbin);
+    fs::copy_file(bandprogram, bandbin / "derbin", fs::copy_options::overwrite_existing);
+  }
 
   std::printf("%-26s %10s %10s %8s %12s %12s %8s\n", "run", "band s", "sparse s", "ratio", "band MB",
               "sparse MB", "ratio");
@@ -158,7 +173,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < repeat; ++k) {
       int m = 0;
       for (const char* method : {"band", "sparse"}) {
-        const Run r = runderbin(root / "bin", model, flags, method);
+        const Run r = runderbin(m == 0 ? bandbin : root / "bin", model, flags, method);
         if (r.status != 0) std::printf("  %s %s: exit status %d\n", name.c_str(), method, r.status);
         if (k == 0 || r.seconds < best[m].seconds) best[m] = r;
         ++m;

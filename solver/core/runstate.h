@@ -53,6 +53,18 @@ struct Table3 {
   }
 };
 
+// One element-node record of the nodal stress stage: the node, the
+// element's group and the 13 values of the record in ".NSR" or ".NSL".
+struct NodeStress {
+  int node = 0;
+  int group = 0;
+  std::array<double, 13> v{};
+};
+
+// The element-node records of one stress file, per load case (index lc - 1)
+// in the order of the file.
+using NodeStresses = std::vector<std::vector<NodeStress>>;
+
 // A vector of three components x, y, z at indices 0, 1, 2.
 using Vec3 = std::array<double, 3>;
 
@@ -133,6 +145,11 @@ struct RunState {
   // stress stage that needs them (empty until then):
   // (0..nloadcases, 0..nnodes, 0..ndof).
   Table3<double> disp;
+  // The element-node stresses the nodal stress stage of this run wrote to
+  // ".NSR" (global axes) and ".NSL" (element axes); the averaging stage
+  // takes them from here instead of reading the files back. Empty when that
+  // stage did not complete in this run.
+  NodeStresses nodestressglobal, nodestresslocal;
   // A stage reported an error and the run went on without its results
   // (the line-element stress stage); the run ends with a failure status.
   bool stagefailed = false;

@@ -11,9 +11,28 @@
 #include "solver/core/shared.h"
 #include "solver/static/gap.h"
 #include "solver/static/statics.h"
+#include "solver/core/modelinput.h"
 #include "solver/stiffness/elemwork.h"
+#include "solver/stiffness/stiffness.h"
 
 namespace solver::statics {
+
+namespace {
+
+// The pattern of the elements of ".DAT" (values zero).
+sparse::SparseMatrix elementpattern(const RunState& rs, int label) {
+  const std::string path = modelfilepath(rs.modelbase, ".DAT");
+  std::string content;
+  if (!pio::readWholeFile(path, content)) throw filenotfound(path, label);
+  pio::FieldReader dat(std::move(content), path);
+  const int nnodes = reading(label, [&] { return dat.readInt(); });
+  reading(label, [&] { return dat.readInt(); });
+  const int nelemrec = reading(label, [&] { return dat.readInt(); });
+  if (nnodes != rs.nnodes) throw StageError(err::kSubscript, label, "the geometry file " + path + " changed");
+  return sparse::pattern(rs.nnodes, rs.ndof, stiffness::connectivity(dat, nelemrec, rs.nnodes));
+}
+
+}  // namespace
 
 bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
   bool converged = false;
@@ -39,12 +58,21 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
     rs.iter = 0;
     std::vector<double> lastdisp(static_cast<std::size_t>(rs.neq) + 1, 0.0);
     std::vector<double> gapload;
-    // Each pass adds its closed gaps to a copy of the unconstrained matrix.
+    // Each pass adds its closed gaps to a copy of the unconstrained matrix
+    // whose pattern joins the nodes of every element, the gaps included (a
+    // matrix file of the band layout holds only the couplings that were not
+    // zero, and the stiffness stage gives a gap no stiffness).
     sparse::SparseMatrix k;
     for (;;) {
       const sparse::SparseMatrix& base = basematrix(rs);
-      if (k.colptr.empty()) k = base;
-      else k.values.assign(base.values.begin(), base.values.end());
+      if (k.colptr.empty()) k = elementpattern(rs, st.label);
+      std::fill(k.values.begin(), k.values.end(), 0.0);
+      for (int j = 0; j < base.n; ++j)
+        for (int q = base.colptr[j]; q < base.colptr[j + 1]; ++q)
+          if (!sparse::addentry(k, base.rowind[q] + 1, j + 1, base.values[q]))
+            throw StageError(err::kSubscript, st.label,
+                             "the stiffness matrix couples equations " + std::to_string(base.rowind[q] + 1) +
+                                 " and " + std::to_string(j + 1) + ", which no element of the geometry file joins");
       const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload);
       // A pass whose change the static stage does not measure never ends
       // the iteration.

@@ -76,12 +76,44 @@ void killresults(const std::string& modelbase) {
   }
 }
 
+namespace {
+
+// Writes the averages of one load case's contributions to both files.
+void writecase(std::vector<Contribution>& contrib, const ModelElements& model, int ngroups,
+               pio::FieldWriter& en, pio::FieldWriter& gn) {
+  const long long stride = static_cast<long long>(model.nnodes) + 1;
+  const int lasttype = model.nelements > 0 ? model.type[model.nelements] : 0;
+  const Averages avg = reduce(contrib);
+  for (int e = 1; e <= model.nelements; ++e) {
+    const int g = model.group[e];
+    for (int j = 0; j < model.nodecount[e]; ++j) {
+      const int n = model.nodes[e][j];
+      const bool inside = g >= 1 && g <= ngroups;
+      writeaverage(en, e, n, g, model.type[e], inside ? avg.find(g * stride + n) : nullptr);
+    }
+  }
+  en.text("END").endl();
+  for (int g = 1; g <= ngroups; ++g)
+    for (int n = 1; n <= model.nnodes; ++n) writeaverage(gn, 0, n, g, lasttype, avg.find(g * stride + n));
+  gn.text("END").endl();
+}
+
+// The contribution of a record of group g at node n; one outside the model
+// stops the stage.
+Contribution contribution(int g, int n, const std::array<double, 13>& v, const ModelElements& model,
+                          int ngroups, const std::string& sourcename) {
+  if (g < 1 || g > ngroups || n < 1 || n > model.nnodes)
+    throw subscript(kLabelSource, sourcename + ": record of group " + std::to_string(g) + " at node " +
+                                      std::to_string(n) + " outside the model");
+  return {g * (static_cast<long long>(model.nnodes) + 1) + n, v};
+}
+
+}  // namespace
+
 AverageText averagetext(const std::string& source, const std::string& sourcename,
                         const ModelElements& model, int ngroups, int nloadcases) {
   pio::FieldReader in(source, sourcename);
   pio::FieldWriter en, gn;
-  const long long stride = static_cast<long long>(model.nnodes) + 1;
-  const int lasttype = model.nelements > 0 ? model.type[model.nelements] : 0;
   std::vector<Contribution> contrib;
   try {
     for (int lc = 1; lc <= nloadcases; ++lc) {
@@ -96,29 +128,11 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
         const int n = in.readInt();
         const int g = in.readInt();
         in.readInt();  // type code
-        Contribution c;
-        c.key = g * stride + n;
-        for (double& v : c.v) v = in.readDouble();
-        if (g < 1 || g > ngroups || n < 1 || n > model.nnodes)
-          throw subscript(kLabelSource, sourcename + ": record of group " + std::to_string(g) +
-                                            " at node " + std::to_string(n) +
-                                            " outside the model");
-        contrib.push_back(c);
+        std::array<double, 13> v;
+        for (double& x : v) x = in.readDouble();
+        contrib.push_back(contribution(g, n, v, model, ngroups, sourcename));
       }
-      const Averages avg = reduce(contrib);
-      for (int e = 1; e <= model.nelements; ++e) {
-        const int g = model.group[e];
-        for (int j = 0; j < model.nodecount[e]; ++j) {
-          const int n = model.nodes[e][j];
-          const bool inside = g >= 1 && g <= ngroups;
-          writeaverage(en, e, n, g, model.type[e], inside ? avg.find(g * stride + n) : nullptr);
-        }
-      }
-      en.text("END").endl();
-      for (int g = 1; g <= ngroups; ++g)
-        for (int n = 1; n <= model.nnodes; ++n)
-          writeaverage(gn, 0, n, g, lasttype, avg.find(g * stride + n));
-      gn.text("END").endl();
+      writecase(contrib, model, ngroups, en, gn);
     }
     if (!in.atEnd())
       throw StageError(kErrTypeMismatch, kLabelSource,
@@ -131,7 +145,24 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
   return {en.take(), gn.take()};
 }
 
-void stressaverage(const StressInput& in, StageReporter& rep) {
+AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
+                        const ModelElements& model, int ngroups, int nloadcases) {
+  if (static_cast<int>(records.size()) != nloadcases)
+    throw StageError(kErrTypeMismatch, kLabelSource,
+                     sourcename + " holds " + std::to_string(records.size()) + " load cases, not " +
+                         std::to_string(nloadcases));
+  pio::FieldWriter en, gn;
+  std::vector<Contribution> contrib;
+  for (const std::vector<NodeStress>& lc : records) {
+    contrib.clear();
+    contrib.reserve(lc.size());
+    for (const NodeStress& r : lc) contrib.push_back(contribution(r.group, r.node, r.v, model, ngroups, sourcename));
+    writecase(contrib, model, ngroups, en, gn);
+  }
+  return {en.take(), gn.take()};
+}
+
+void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords* fromMemory) {
   const int ngroups =
       readgroups(in.modelbase, model::GroupParts::Count, GroupLabels::all(kLabelStart), false).ngroups;
   const ModelElements model = readmodelelements(in, kLabelModel);
@@ -146,10 +177,16 @@ void stressaverage(const StressInput& in, StageReporter& rep) {
   std::vector<std::pair<std::string, std::string>> out;  // path, contents
   for (const Pass& p : passes) {
     const std::string src = modelpath(in, p.source);
-    std::string content;
-    if (!pio::readWholeFile(src, content))
-      throw StageError(kErrFileNotFound, kLabelSource, "File not found: " + src);
-    AverageText t = averagetext(content, src, model, ngroups, in.nloadcases);
+    AverageText t;
+    if (fromMemory) {
+      const NodeStresses& records = p.source == passes[0].source ? fromMemory->global : fromMemory->local;
+      t = averagetext(records, src, model, ngroups, in.nloadcases);
+    } else {
+      std::string content;
+      if (!pio::readWholeFile(src, content))
+        throw StageError(kErrFileNotFound, kLabelSource, "File not found: " + src);
+      t = averagetext(content, src, model, ngroups, in.nloadcases);
+    }
     out.emplace_back(modelpath(in, p.elementnode), std::move(t.elementnode));
     out.emplace_back(modelpath(in, p.groupnode), std::move(t.groupnode));
   }

@@ -8,6 +8,7 @@
 
 #include "solver/core/stage.h"
 #include "solver/stress/modelinput.h"
+#include "solver/stress/nodalstress.h"
 #include "solver/stress/stressrun.h"
 
 namespace solver::stress {
@@ -21,7 +22,10 @@ void killresults(const std::string& modelbase);
 // Runs the stage: both passes, the four files written completely or none
 // of them. Throws StageError on any failure (a missing or malformed source
 // file, a record naming a group or node the model does not have).
-void stressaverage(const StressInput& in, StageReporter& rep);
+// `fromMemory`, when given, holds the records of ".NSR" and ".NSL" as the
+// nodal stress stage of this run wrote them; the files are then not read.
+void stressaverage(const StressInput& in, StageReporter& rep,
+                   const NodalRecords* fromMemory = nullptr);
 
 // One pass over the text of a source file: the element-node file and the
 // group-node file. A (group, node) pair that received no value is written
@@ -30,6 +34,10 @@ struct AverageText {
   std::string elementnode, groupnode;
 };
 AverageText averagetext(const std::string& source, const std::string& sourcename,
+                        const ModelElements& model, int ngroups, int nloadcases);
+// The same from the records as values (per load case, in file order);
+// `sourcename` names them in an error.
+AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
                         const ModelElements& model, int ngroups, int nloadcases);
 
 }  // namespace solver::stress

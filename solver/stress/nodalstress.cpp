@@ -54,6 +54,8 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
                        "Overflow in the stresses of element " + std::to_string(element));
   writerecord(nsl, element, node, group, type, local);
   writerecord(nsr, element, node, group, type, global);
+  localrecords[lc - 1].push_back({node, group, local});
+  globalrecords[lc - 1].push_back({node, group, global});
 }
 
 NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
@@ -63,6 +65,8 @@ NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const Gr
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size());
   long long shown = -1;
+  f.globalrecords.resize(static_cast<std::size_t>(std::max(in.nloadcases, 0)));
+  f.localrecords.resize(f.globalrecords.size());
   for (int lc = 1; lc <= in.nloadcases; ++lc) {
     f.lc = lc;
     for (std::size_t r = 0; r < recs.size(); ++r) {
@@ -84,10 +88,10 @@ NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const Gr
     f.nsr.text("END").endl();
     f.nsl.text("END").endl();
   }
-  return {f.nsr.take(), f.nsl.take()};
+  return {f.nsr.take(), f.nsl.take(), {std::move(f.globalrecords), std::move(f.localrecords)}};
 }
 
-void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep) {
+void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep, NodalRecords* keep) {
   rep.progress(Window::Stress, percenttext(0, 1));
   if (in.anatype < 0 || in.anatype > 3)
     throw StageError(kErrSubscript, kLabelStart,
@@ -103,7 +107,7 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep)
           ? readrot(in.modelbase, sm.model.nelements, kLabelAngles)
           : std::vector<double>(static_cast<std::size_t>(sm.model.nelements) + 1, 0.0);
   const GroupProps groups = readgroupprops(in, kLabelGroups);
-  const NodalText text = nodalstresstext(in, sm, groups, disp, angle, rep);
+  NodalText text = nodalstresstext(in, sm, groups, disp, angle, rep);
 
   // Both files or neither: the second is written only after the first, and
   // the first is removed again when the second fails.
@@ -116,6 +120,7 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep)
     pio::removeIfExists(nsr);
     throw StageError(kErrWrite, kLabelWrite, "Cannot write " + nsl + ": " + error);
   }
+  if (keep) *keep = std::move(text.records);
 }
 
 }  // namespace solver::stress

@@ -22,6 +22,11 @@
 
 namespace solver::stress {
 
+// The element-node stresses of ".NSR" (global) and ".NSL" (local) as values.
+struct NodalRecords {
+  NodeStresses global, local;
+};
+
 // Stage-wide values of the nodal stress stage, shared with the element
 // routines.
 struct NodalFrame {
@@ -36,6 +41,8 @@ struct NodalFrame {
   const std::vector<double>& angle;  // rotation angle of each element (".rot")
 
   pio::FieldWriter nsr, nsl;  // the two result files
+  // The records of both files as values, per load case.
+  NodeStresses globalrecords, localrecords;
 
   int lc = 0;  // current load case
 
@@ -84,10 +91,14 @@ void quadstress(NodalFrame& f, const DatRecord& rec);      // types 4, 5, 6, 8..
 // element needs them and `disp` does not hold them yet) the displacements,
 // and writes <model>.NSR and
 // <model>.NSL completely, or neither. Throws StageError on any failure.
-void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep);
+// When `keep` is given, the records of ".NSR" and ".NSL" are left in it as
+// values (for the averaging stage), after both files were written.
+void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
+                 NodalRecords* keep = nullptr);
 
 struct NodalText {
   std::string nsr, nsl;
+  NodalRecords records;
 };
 // The contents of both files (the stage without its files).
 NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "solver/core/band.h"
 #include "solver/static/gap.h"
 
 using namespace gaptest;
@@ -73,6 +74,29 @@ TEST_F(GapIteration, BarPushedTowardASupportThroughAGap) {
     EXPECT_TRUE(rep.errors.empty());
     TearDown();
   }
+}
+
+TEST_F(GapIteration, MatrixFileOfAnEarlierRunInTheBandLayout) {
+  // A run without the stiffness stage takes ".MAT" as an earlier run wrote
+  // it: the band layout holds no coupling for the gap's nodes, which the
+  // gap stiffness needs all the same.
+  const double g = 2, P = 50;
+  prepare(barAndGap(g, {P}));
+  std::size_t stride = 0;
+  const std::vector<double> band = solver::sparse::toband(rs.kmatrix, stride);
+  solver::BandMatrix k;
+  k.resize(rs.neq, rs.bandwidth);
+  ASSERT_LE(stride, static_cast<std::size_t>(rs.bandwidth) + 1);
+  for (int i = 1; i <= rs.kmatrix.n; ++i)
+    for (std::size_t c = 0; c < stride; ++c) k.at(i, static_cast<int>(c)) = band[i * stride + c];
+  solver::writeMatrixFile(file(".MAT").string(), k);
+  rs.kmatrix = solver::sparse::SparseMatrix();
+
+  EXPECT_TRUE(solver::statics::nonlinear(rs, rep));
+  EXPECT_TRUE(rep.errors.empty());
+  const auto blocks = readRvp(file(".RVP"), 3, 2);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_NEAR(blocks[0][2], (P + k2 * g) / (k1 + k2), 1e-12);
 }
 
 TEST_F(GapIteration, LoadCasesFollowTheStatesOfTheFirst) {

@@ -162,6 +162,42 @@ TEST_F(StressRun, MixedModelWritesEveryRecordUnderItsElement) {
   EXPECT_EQ(readBlocks(b + ".RLA")[1].size(), 2u * 6u);
 }
 
+TEST_F(StressRun, AveragesOfTheRunEqualThoseOfTheStressFilesReadBack) {
+  // The averaging stage of a run takes the element-node stresses from
+  // memory; averaging the ".NSR" and ".NSL" the run wrote must give the
+  // same four files (global and element axes differ on the turned
+  // triangles, so a mix-up of the two shows).
+  const std::string b = base("mixed");
+  const ModelFiles m = mixedModel();
+  m.write(b);
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0);
+  const char* const files[] = {".NSA", ".NLA", ".RSA", ".RLA"};
+  std::vector<std::vector<Block>> ofrun;
+  for (const char* ext : files) ofrun.push_back(readBlocks(b + ext));
+
+  solver::stress::StressInput in;
+  in.modelbase = b;
+  in.apppath = appDir();
+  in.nloadcases = 2;
+  solver::stress::stressaverage(in, rep);
+  for (std::size_t f = 0; f < std::size(files); ++f) {
+    SCOPED_TRACE(files[f]);
+    const std::vector<Block> again = readBlocks(b + files[f]);
+    ASSERT_EQ(again.size(), ofrun[f].size());
+    for (std::size_t lc = 0; lc < again.size(); ++lc) {
+      ASSERT_EQ(again[lc].size(), ofrun[f][lc].size());
+      for (std::size_t r = 0; r < again[lc].size(); ++r) {
+        ASSERT_EQ(again[lc][r].size(), ofrun[f][lc][r].size());
+        for (std::size_t k = 0; k < again[lc][r].size(); ++k)
+          EXPECT_NEAR(again[lc][r][k], ofrun[f][lc][r][k], 1e-12 * (1 + std::fabs(ofrun[f][lc][r][k])))
+              << "load case " << lc + 1 << ", record " << r + 1 << ", field " << k + 1;
+      }
+    }
+  }
+}
+
 TEST_F(StressRun, FourTriangleElementWritesTheMeanOfItsTrianglesAtEachCorner) {
   // A 2 x 1 type-13 element with only corner 3 moved by d along X. The
   // triangles 1-2-3, 1-3-4, 1-2-4, 2-3-4 have (εx, γxy) = (0, d),

@@ -32,8 +32,10 @@ bool prepareBatch() {
          (std::strncmp(platform, "offscreen", 9) == 0 || std::strncmp(platform, "minimal", 7) == 0);
 }
 
-// In batch mode the only lines on standard error are the solver's own
-// messages: the toolkit's notices are dropped.
+// The only lines on standard error are the solver's own messages: the main
+// program takes any line there for a failed run, so the toolkit's notices
+// (a missing runtime folder, a platform plugin that fell back) are dropped,
+// with a display as without one.
 void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
   if (type == QtCriticalMsg || type == QtFatalMsg) {
     std::fprintf(stderr, "derbin: %s\n", msg.toLocal8Bit().constData());
@@ -45,7 +47,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 
 int main(int argc, char** argv) {
   const bool batch = prepareBatch();
-  if (batch) qInstallMessageHandler(quietHandler);
+  qInstallMessageHandler(quietHandler);
   QApplication app(argc, argv);
 
   std::string folder = pio::programFolder().string();

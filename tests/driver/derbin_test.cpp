@@ -16,8 +16,8 @@ class Derbin : public Folders {
     fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
   }
   // Runs the copy of derbin in the test's program folder.
-  int run() {
-    const derbinrun::Outcome r = derbinrun::run(app, 30000);
+  int run(const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    const derbinrun::Outcome r = derbinrun::run(app, 30000, env);
     EXPECT_TRUE(r.finished);
     err = r.err;
     return r.status();
@@ -46,6 +46,21 @@ TEST_F(Derbin, CompleteRunExitsZeroWithGeometryFile) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(readFile(models / "m.DAT"),
             "4\r\n12\r\n1\r\n4,1,2,3,4,1,0,0,0,1,0,1\r\n0.5,0,0,0,0.5,0\r\n0.5,0.5,0\r\n");
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+}
+
+// Started by the main program on a display, derbin is not in batch mode; the
+// toolkit's notices there (a display plugin that fell back, no runtime
+// folder) must not reach standard error, where the main program takes any
+// line for a failed run and throws the results away.
+TEST_F(Derbin, ToolkitNoticesStayOffStandardErrorWithADisplay) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  EXPECT_EQ(run({{"QT_QPA_PLATFORM", "xcb;offscreen"},
+                 {"DISPLAY", ":7777"},
+                 {"XDG_RUNTIME_DIR", (root / "no-such-folder").string()}}),
+            0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(fs::exists(models / "m.DAT"));
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
 }
 

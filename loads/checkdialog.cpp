@@ -49,7 +49,7 @@ CheckDialog::CheckDialog(shell::Main& w) : QDialog(&w), w_(w) {
   groupBox = new QComboBox(setFrame);
   groupBox->setEditable(true);
   groupBox->setInsertPolicy(QComboBox::NoInsert);
-  flipButton = new QPushButton("Command5", setFrame);
+  flipButton = new QPushButton("Reverse group", setFrame);
   flipButton->setToolTip("Reverse the elements of the group");
   sg->addWidget(allOption, 0, 0);
   sg->addWidget(groupOption, 1, 0);

@@ -108,7 +108,9 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
       EXPECT_EQ(err, "");
     } else {
       EXPECT_NE(err.find(c.line), std::string::npos) << err;
-      if (c.oneline) EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      if (c.oneline) {
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      }
     }
     EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
   }

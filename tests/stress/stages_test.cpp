@@ -261,9 +261,9 @@ TEST_F(StressRun, DisplacementsThatDoNotFitTheModelFailTheRun) {
   }
 }
 
-TEST_F(StressRun, FailedLineStageLetsTheNodalStagesRunAndFailsTheRun) {
-  // A bar without area under an axial element load at the end: its
-  // stress cannot be formed.
+TEST_F(StressRun, BarWithoutAreaIsRefusedBeforeAnyStressIsWritten) {
+  // A bar without area under an axial element load: the group is refused as
+  // bad input, so no stress stage writes anything.
   const std::string b = base("mixed");
   ModelFiles m = mixedModel();
   m.groups.push_back({1000, 0.25, 0, 0});
@@ -273,12 +273,9 @@ TEST_F(StressRun, FailedLineStageLetsTheNodalStagesRunAndFailsTheRun) {
   writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
   writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
   EXPECT_NE(run(b, "0,0,0,0,1,0,1,1"), 0);
-  ASSERT_EQ(rep.errors.size(), 1u);
-  EXPECT_EQ(rep.errors[0].first, 11);
-  EXPECT_EQ(rep.messages.back(), "Error occured");
-  EXPECT_FALSE(fs::exists(b + ".LES"));  // nothing half written
-  EXPECT_EQ(readBlocks(b + ".NSR").size(), 2u);
-  EXPECT_EQ(readBlocks(b + ".NSA").size(), 2u);
+  ASSERT_FALSE(rep.errors.empty());
+  EXPECT_EQ(rep.messages.back(), "CALCULATION STOPPED");
+  for (const char* ext : {".LES", ".NSR", ".NSA"}) EXPECT_FALSE(fs::exists(b + ext)) << ext;
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
 }
 

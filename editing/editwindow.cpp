@@ -58,7 +58,7 @@ EditWindow* attachediting(shell::Main& w) {
   // move or a mesh, and the buttons of the Options dialog.
   c.add("edit.merge", "Merge Nodes", [&edit] { edit.merge(); });
   c.add("options.findmergenodes", "Find merge Nodes", [&edit] { edit.reportmergenodes(); });
-  c.add("options.numbering", "Command3", [&edit] { edit.reportdupelements(); });
+  c.add("options.numbering", "Node numbering list", [&edit] { edit.reportdupelements(); });
   w.files->pasteselected = [&edit] { edit.paste(); };
 
   // Add > "Element..." and the pop-up "Add elements": the single element

@@ -35,8 +35,11 @@ Parts attachparts(shell::Main& w) {
   // The post-processing options take the picked elements when the right
   // button brings them back, and end the selection through the move.
   post::SoptionsHost* options = parts.post->contour ? parts.post->contour->options.get() : nullptr;
-  parts.mouse->hooks.reshow = [options](editing::PickDialog d) {
+  // The right button (and Esc) brings back the dialog that waits for picks.
+  editing::EditWindow* edit = parts.editing;
+  parts.mouse->hooks.reshow = [options, edit](editing::PickDialog d) {
     if (d == editing::PickDialog::PostOptions && options) options->pickreturn();
+    if (d == editing::PickDialog::SingleElement && edit && edit->showsingleelement) edit->showsingleelement();
   };
   if (options) {
     editing::Editor* mouse = parts.mouse;

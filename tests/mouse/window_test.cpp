@@ -1,7 +1,11 @@
 // The dispatcher as the main window attaches it: a press in a view of the
 // real window reaches it through the view input.
+#include <QApplication>
+#include <QPushButton>
 #include <QtTest/QTest>
 
+#include "editing/elementdialogs.h"
+#include "editing/editwindow.h"
 #include "editing/selection.h"
 #include <QComboBox>
 
@@ -63,3 +67,21 @@ TEST_F(MouseWindowTest, MoveCutsAndPastesTheSelectedElementsThenAsksForTheRefere
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseWindowTest, EscWhilePickingTheNodesOfAnElementBringsBackItsDialog) {
+  w->menus->commands->invoke("add.element");
+  editing::SingleElementDialog* dialog = parts.editing->singleelement;
+  ASSERT_NE(dialog, nullptr);
+  dialog->addButton->click();  // hides the dialog while the nodes are picked
+  ASSERT_TRUE(w->doc.shared.addelemmode);
+  ASSERT_FALSE(dialog->isVisible());
+  QTest::keyClick(w->views[0], Qt::Key_Escape);
+  EXPECT_TRUE(dialog->isVisible()) << "the dialog is the way out of the mode";
+  dialog->readyButton->click();
+  EXPECT_FALSE(w->doc.shared.addelemmode);
+}
+
+}  // namespace
+

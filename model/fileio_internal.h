@@ -23,26 +23,6 @@ inline std::filesystem::path filefor(const std::filesystem::path& base, const ch
   return pio::modelFile(base, ext);
 }
 
-// Runs `body` on a reader of base + ext and turns its failures into a
-// status naming the file.
-template <class Body>
-FileStatus readfile(const std::filesystem::path& base, const char* ext, Body body) {
-  const std::filesystem::path path = filefor(base, ext);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return FileStatus::fail(FileStatus::Code::Missing, path.string() + " not found");
-  try {
-    pio::FieldReader in = pio::FieldReader::fromFile(path);
-    body(in);
-    return FileStatus::fine();
-  } catch (const pio::FieldError& e) {
-    return FileStatus::fail(e.line == 0 ? FileStatus::Code::Missing : FileStatus::Code::Malformed,
-                            e.what());
-  } catch (const CapacityError& e) {
-    return FileStatus::fail(FileStatus::Code::Capacity, path.string() + ": " + e.message);
-  }
-}
-
 // Runs `body` on the path of base + ext (a shared reader of model/
 // modelreaders.h reads it) and turns its failures into a status naming the
 // file.
@@ -61,6 +41,16 @@ FileStatus readpath(const std::filesystem::path& base, const char* ext, Body bod
   } catch (const CapacityError& e) {
     return FileStatus::fail(FileStatus::Code::Capacity, path.string() + ": " + e.message);
   }
+}
+
+// Runs `body` on a reader of base + ext and turns its failures into a
+// status naming the file.
+template <class Body>
+FileStatus readfile(const std::filesystem::path& base, const char* ext, Body body) {
+  return readpath(base, ext, [&](const std::filesystem::path& path) {
+    pio::FieldReader in = pio::FieldReader::fromFile(path);
+    body(in);
+  });
 }
 
 // Runs the shared reader `read`, then `store` on what it read, also when

@@ -77,6 +77,7 @@ bool redimmodel(Document& d) {
   // tables that hold them are new and empty.
   d.results.elemresults = std::move(beside.results.elemresults);
   d.results.nodalforces = std::move(beside.results.nodalforces);
+  d.results.forcenodes = beside.results.forcenodes;
   d.results.postelems = std::move(beside.results.postelems);
   d.selection = std::move(beside.selection);
   // The adjacency table is sized by the connectivity routines themselves.
@@ -94,6 +95,7 @@ void clearresults(Document& d) {
   for (int n = 0; n <= m.nodes.ubound1(); ++n)
     for (int c = 0; c <= m.nodes.ubound2(); ++c) m.nodes(1, n, c) = 0.0f;
   std::fill(r.nodalforces.data.begin(), r.nodalforces.data.end(), 0.0);
+  r.forcenodes = 0;
   std::fill(r.elemresults.data.begin(), r.elemresults.data.end(), 0.0);
 }
 

@@ -25,6 +25,8 @@ namespace model {
 struct Results {
   Array3<double> elemresults;    // (component 0..13, element, local node 0..4)
   Array3<double> nodalforces;    // (lc, node, 1..6)
+  // Node records in the nodal forces; row forcenodes + 1 holds the totals.
+  int forcenodes = 0;
   std::vector<std::uint8_t> postelems;  // element slot e takes part in the post-processing
   bool resultsloaded = false;
   // When editing last renumbered or deleted nodes or elements: result files

@@ -173,6 +173,7 @@ struct BeforeSave {
       : model(d.model), selnodes(d.selection.selnodes), nodework(d.work.nodework),
         elemviewflag(d.work.elemviewflag), viewcount(d.shared.viewcount), npostelems(d.shared.npostelems) {
     results.nodalforces = d.results.nodalforces;
+    results.forcenodes = d.results.forcenodes;
     results.postelems = d.results.postelems;
     results.resultsloaded = d.results.resultsloaded;
     results.resultsvoidbefore = d.results.resultsvoidbefore;
@@ -185,6 +186,7 @@ struct BeforeSave {
     d.shared.viewcount = viewcount;
     d.shared.npostelems = npostelems;
     d.results.nodalforces = results.nodalforces;
+    d.results.forcenodes = results.forcenodes;
     d.results.postelems = results.postelems;
     d.results.resultsloaded = results.resultsloaded;
     d.results.resultsvoidbefore = results.resultsvoidbefore;

@@ -247,8 +247,10 @@ void PostProcess::currentforces() {
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
   if (key == forceskey_ && doc.results.nodalforces.data == forces_) return;
-  if (c == 0 || !post::readkrt(doc, modelbase(), row).ok())
+  if (c == 0 || !post::readkrt(doc, modelbase(), row).ok()) {
     std::fill(doc.results.nodalforces.data.begin(), doc.results.nodalforces.data.end(), 0.0);
+    doc.results.forcenodes = 0;
+  }
   forceskey_ = key;
   forces_ = doc.results.nodalforces.data;
 }

@@ -290,6 +290,7 @@ ReadStatus readkrt(model::Document& d, const fs::path& base, const std::vector<f
   auto& t = d.results.nodalforces;
   if (ReadStatus s = openresult(d.results, base, model::result::kNodalForces, file, data); !s.ok()) {
     std::fill(t.data.begin(), t.data.end(), 0.0);
+    d.results.forcenodes = 0;
     return s;
   }
   if (info) *info = ResultInfo{0, 0, 0, 0, file};
@@ -327,10 +328,12 @@ ReadStatus readkrt(model::Document& d, const fs::path& base, const std::vector<f
         for (int b = 1; b <= k; ++b)
           t(b, i, c) = blocks[(static_cast<std::size_t>(b - 1) * rows + (i - 1)) * 6 + (c - 1)];
       }
+    d.results.forcenodes = n;
     if (info) *info = ResultInfo{n, dofmode, k, 0, file};
     return {};
   } catch (const Tokens::Fault& f) {
     std::fill(t.data.begin(), t.data.end(), 0.0);
+    d.results.forcenodes = 0;
     return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
   }
 }

@@ -89,7 +89,7 @@ void showloads(ViewState& s, int v) {
   const int nodes = nodelimit(m);
   const model::Array3<double>& forces = s.doc.results.nodalforces;
   if (!forces.data.empty() && forces.ubound2() >= 3) {
-    const int last = std::min(nodes, forces.ubound1());
+    const int last = std::min({nodes, forces.ubound1(), s.doc.results.forcenodes});
     for (int k = 1; k <= last; ++k) {
       const double f1 = forces(0, k, 1), f2 = forces(0, k, 2), f3 = forces(0, k, 3);
       maxf = std::max(maxf, std::sqrt(f1 * f1 + f2 * f2 + f3 * f3));
@@ -196,7 +196,8 @@ void drawforces(ViewState& s, double max, int v) {
   setview(s, v);
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
-  const int last = std::min(nodelimit(m), forces.ubound1());
+  // The row after the last node holds the totals, not a node.
+  const int last = std::min({nodelimit(m), forces.ubound1(), s.doc.results.forcenodes});
   const double unit = s.options.unitlength;
   for (int n = 1; n <= last; ++n) {
     const float px = c.viewzoom * m.nodes(0, n, 0), py = c.viewzoom * m.nodes(0, n, 1),

@@ -129,6 +129,9 @@ TEST(LoadDisplay, MassesAndNodalForces) {
   sc.nodal(1, 99, 1, 7);  // no such node: skipped
   sc.doc.results.nodalforces(0, n, 1) = 3;
   sc.doc.results.nodalforces(0, n, 2) = 4;
+  sc.doc.results.forcenodes = 2;
+  sc.doc.results.nodalforces(0, 3, 3) = 100;  // the totals row: not a node
+  const int added = sc.addnode(6, 0, 0);      // a node added after the analysis
   showloads(sc.s, 2);
   const auto lines = sc.ops(2, "line");
   ASSERT_EQ(lines.size(), 1u + 2u);  // the mass, then a force line per node
@@ -138,6 +141,7 @@ TEST(LoadDisplay, MassesAndNodalForces) {
   EXPECT_NEAR(length(lines[1]), 1, 1e-5);  // resultant 5 of at most 5
   EXPECT_NEAR(length(lines[2]), 0, 1e-9);  // node without force
   (void)n2;
+  (void)added;
 }
 
 TEST(LoadDisplay, BuoyancyPressuresComeFromTheModelStep) {

@@ -110,6 +110,7 @@ TEST_F(Readers, NodalForcesPerBlockAndCombinedWithTotals) {
   EXPECT_EQ(f(0, 1, 1), -1000 - 15);  // 1 x case 1 - 1.5 x case 2
   EXPECT_EQ(f(0, 3, 1), -1000 - 15);  // combined totals
   EXPECT_EQ(f(0, 3, 2), -15);
+  EXPECT_EQ(p.results.forcenodes, 2);  // row 3 holds the totals, not a node
 
   // A plane model: FZ, MX, MY are 0 whatever the table held.
   put(".KRT", lines({"1,2", "1 5,6,7", "0,5,6,7", "\"END\""}));
@@ -123,6 +124,7 @@ TEST_F(Readers, NodalForcesPerBlockAndCombinedWithTotals) {
   put(".KRT", lines({"10,0"}));
   EXPECT_EQ(post::readkrt(p, base, post::combrow(p.model, 1)).code, ReadCode::Capacity);
   EXPECT_EQ(f(1, 1, 1), 0);
+  EXPECT_EQ(p.results.forcenodes, 0);
 }
 
 TEST_F(Readers, ModeShapesAreReadWithTheFilesNodeCount) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "editing/selection.h"
+#include "model/document.h"
 #include "model/pack.h"
-#include "post/resultreaders.h"
 #include "views/elementdata.h"
 
 namespace editing {
@@ -114,7 +114,7 @@ DeleteResult deleteselected(model::Document& d, const SelectKinds& k, const Dele
 
   // 5. Constraints and loads of what went.
   model::deletenodeattrs(m);
-  if (r.renumbered) post::clearresults(d);
+  if (r.renumbered) model::clearresults(d);
 
   // 6. The interaction is back to selecting.
   d.shared.pasted = false;

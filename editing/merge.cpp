@@ -9,8 +9,8 @@
 
 #include "editing/selection.h"
 #include "editing/spatialhash.h"
+#include "model/document.h"
 #include "model/pack.h"
-#include "post/resultreaders.h"
 #include "views/elementdata.h"
 
 namespace editing {
@@ -46,7 +46,7 @@ void fornoderefs(model::Document& d, F f) {
 void afterrenumber(model::Document& d) {
   ++d.model.numbering;
   reindex(d.selection);
-  post::clearresults(d);
+  model::clearresults(d);
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ int mergeelements(model::Document& d) {
   model::packelements(d);
   if (removed > 0) {
     reindex(s);
-    post::clearresults(d);
+    model::clearresults(d);
   }
   return removed;
 }

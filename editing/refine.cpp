@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "editing/selection.h"
+#include "model/document.h"
 #include "model/pack.h"
-#include "post/resultreaders.h"
 #include "views/elementdata.h"
 
 namespace editing {
@@ -150,7 +150,7 @@ RefineResult refineelements(model::Document& d) {
 
   selnodesofelems(s, m);
   m.modelchanged = 1;
-  post::clearresults(d);
+  model::clearresults(d);
   return RefineResult::Refined;
 }
 

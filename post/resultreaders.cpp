@@ -443,6 +443,4 @@ void combinedstress(model::Document& d) {
     }
 }
 
-void clearresults(model::Document& d) { model::clearresults(d); }
-
 }  // namespace post

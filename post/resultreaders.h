@@ -92,10 +92,4 @@ void combinedstress(model::Document& d);
 // The same for one set of components S1..S12 (s[0] = S1).
 double combinedvalue(const float s[12]);
 
-// Marks the result files beside the model as belonging to an earlier state
-// of it (editing renumbered or deleted nodes or elements) and clears the
-// loaded results. Files written afterwards, by a new analysis, are read
-// again.
-void clearresults(model::Document& d);
-
 }  // namespace post

@@ -263,7 +263,7 @@ TEST(CombinedStress, LargestVonMisesOverTheSignCombinations) {
 TEST_F(Readers, ResultsOfAnEarlierNumberingAreNotRead) {
   put(".RVP", kRvp);
   ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
-  post::clearresults(p);  // an edit renumbered or deleted nodes
+  model::clearresults(p);  // an edit renumbered or deleted nodes
   EXPECT_EQ(disp(1, 0), 0);
   EXPECT_EQ(post::readrvp(p, base, post::combrow(p.model, 1)).code, ReadCode::Stale);
   // A new analysis writes the file again: it is read.

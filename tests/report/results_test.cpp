@@ -238,7 +238,7 @@ TEST_F(ReportResults, ResultsOfAnEarlierNumberingAreNotReported) {
   // After an edit that renumbered the model, the files beside it belong to
   // the model as it was: the report says there is no analysis.
   analyse();
-  post::clearresults(*p);
+  model::clearresults(*p);
   const auto all = lines(report(allboxes()));
   EXPECT_EQ(std::count(all.begin(), all.end(), "NO ANALYSIS DONE"), 1);
   ASSERT_GE(all.size(), 3u);

@@ -111,7 +111,7 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
         if (i >= lines.size()) return fail(cardline, "the file ends inside the coordinate systems.");
         for (std::string_view w : words(lines[i], true)) {
           double x = 0;
-          if (!realnumber(w, x)) return fail(i + 1, quoted(w) + " is not a number.");
+          if (!pio::parseNumber(w, x)) return fail(i + 1, quoted(w) + " is not a number.");
           v.push_back(x);
         }
         ++i;
@@ -169,7 +169,7 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
         if (!wholenumber(f[0], k) || k < 1) return fail(i + 1, quoted(f[0]) + " is not a node number.");
         if (const std::string room = noderoom(m, k); !room.empty()) return fail(i + 1, room);
         for (int c = 0; c < 3; ++c)
-          if (!realnumber(f[1 + c], x[c])) return fail(i + 1, quoted(f[1 + c]) + " is not a number.");
+          if (!pio::parseNumber(f[1 + c], x[c])) return fail(i + 1, quoted(f[1 + c]) + " is not a number.");
         if (!wholenumber(f[4], w) || w < 0 || w > nsystems)
           return fail(i + 1, "node " + std::to_string(k) + " is given in coordinate system " +
                                  std::string(f[4]) + ", which the deck does not define.");

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "exchange/cosmos.h"
+#include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
 namespace exchange {
@@ -108,7 +109,7 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
       return false;
     };
     auto real = [&](std::size_t k, double& v) {
-      if (realnumber(tok[i + k].text, v)) return true;
+      if (pio::parseNumber(tok[i + k].text, v)) return true;
       fail(tok[i + k].line, "\"" + std::string(tok[i + k].text) + "\" is not a number.");
       return false;
     };

@@ -1,7 +1,6 @@
 #include "exchange/modelimport.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 
 #include "platform/io/fieldio.h"
@@ -189,11 +188,6 @@ bool wholenumber(std::string_view s, long long& out) {
   if (s.empty()) return false;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size();
-}
-
-bool realnumber(std::string_view s, double& out) {
-  s = trimmed(s);
-  return !s.empty() && pio::parseNumber(s, out) && std::isfinite(out);
 }
 
 std::vector<std::string_view> words(std::string_view s, bool commas) {

@@ -98,10 +98,8 @@ std::vector<std::string_view> splitlines(std::string_view text);
 // The text with the blanks (and tabs) at both ends dropped.
 std::string_view trimmed(std::string_view s);
 
-// A whole number or a number (plain or exponent form) filling the text,
-// blanks around it allowed.
+// A whole number filling the text, blanks around it allowed.
 bool wholenumber(std::string_view s, long long& out);
-bool realnumber(std::string_view s, double& out);
 
 // Words of a text, split at runs of blanks (and, when `commas`, at commas).
 std::vector<std::string_view> words(std::string_view s, bool commas = false);

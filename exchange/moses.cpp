@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 
@@ -104,7 +105,7 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
       for (int c = 0; c < 3; ++c) {
         // A coordinate may carry its factor: "12.500*%xfac".
         const std::string_view value = w[c].substr(0, w[c].find('*'));
-        if (!realnumber(value, x[c])) return nodeerror("\"" + std::string(w[c]) + "\" is not a coordinate.");
+        if (!pio::parseNumber(value, x[c])) return nodeerror("\"" + std::string(w[c]) + "\" is not a coordinate.");
       }
       const int n = im.nodecount() + 1;
       if (const std::string room = noderoom(m, n); !room.empty()) return fail(i + 1, room);

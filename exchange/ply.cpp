@@ -1,5 +1,6 @@
 #include "exchange/ply.h"
 
+#include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
 namespace exchange {
@@ -75,7 +76,7 @@ ExchangeResult readplytext(model::Document& d, std::string_view text, const std:
         double x[3];
         if (w.size() < 3) return fail(i + 1, "a vertex line holds x, y and z.");
         for (int c = 0; c < 3; ++c)
-          if (!realnumber(w[c], x[c])) return fail(i + 1, "\"" + std::string(w[c]) + "\" is not a number.");
+          if (!pio::parseNumber(w[c], x[c])) return fail(i + 1, "\"" + std::string(w[c]) + "\" is not a number.");
         ImportedModel::Node& n = im.nodes[static_cast<std::size_t>(k) + 1];
         n.x = static_cast<float>(x[0]);
         n.y = static_cast<float>(x[1]);

@@ -24,13 +24,6 @@ const std::array<const char*, 12>& propertyunits() {
   return units;
 }
 
-bool holdsnumber(const std::string& text, double* value) {
-  double v = 0;
-  if (!pio::parseNumber(text, v)) return false;
-  if (value) *value = v;
-  return true;
-}
-
 std::string storablename(const std::string& name) { return pio::quotableText(name); }
 
 // ---- the group tables ------------------------------------------------------------
@@ -123,14 +116,14 @@ void GroupEditor::getgroup() {
   if (cur_ < 1 || cur_ > m_.groupcount()) return;
   for (int k = 1; k <= 12; ++k) {
     double v = 0;
-    m_.groupprop(cur_, k) = holdsnumber(form.fields[k - 1], &v) ? v : 0.0;
+    m_.groupprop(cur_, k) = pio::parseNumber(form.fields[k - 1], v) ? v : 0.0;
   }
   setplane();
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j) {
       double v = 0;
       // A number beyond single precision is no spring stiffness either.
-      const bool ok = holdsnumber(form.cells[springcell(i, j)], &v) &&
+      const bool ok = pio::parseNumber(form.cells[springcell(i, j)], v) &&
                       std::fabs(v) <= std::numeric_limits<float>::max();
       m_.groupmatrix(cur_, i, j) = ok ? static_cast<float>(v) : 0.0f;
     }
@@ -173,7 +166,7 @@ void GroupEditor::applytoall() {
   if (ask_(kApplyToAll) != 6) return;
   for (int k = 1; k <= 12; ++k) {
     double v = 0;
-    if (!holdsnumber(form.fields[k - 1], &v)) continue;
+    if (!pio::parseNumber(form.fields[k - 1], v)) continue;
     for (int g = 1; g <= m_.groupcount(); ++g) m_.groupprop(g, k) = v;
   }
   form.beammessage.clear();
@@ -231,7 +224,7 @@ void GroupEditor::onDelete() {
 
 void GroupEditor::onToggle() {
   double v = 0;
-  if (!holdsnumber(form.fields[4], &v)) return;
+  if (!pio::parseNumber(form.fields[4], v)) return;
   form.fields[4] = v != 1 ? "1" : "0";
   setplane();
 }

@@ -44,9 +44,6 @@ struct GroupForm {
 // Spring cell of row i and column j (1..6).
 constexpr int springcell(int i, int j) { return (i - 1) + 6 * (j - 1); }
 
-// Whether a field text holds a number (an empty text does not).
-bool holdsnumber(const std::string& text, double* value = nullptr);
-
 // ---- the group tables ------------------------------------------------------------
 
 enum class GroupDelete { Deleted, InUse, LastGroup, NoGroup };

@@ -3,6 +3,7 @@
 #include "groups/sectiontool.h"
 
 #include "groups/groupedit.h"
+#include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
 namespace groups {
@@ -136,7 +137,8 @@ void SectionTool::onMode(bool table) {
 
 void SectionTool::onDimensionLeft(int k) {
   if (k < 0 || k > 3) return;
-  if (!holdsnumber(form.dimtexts[k])) form.dimtexts[k] = "0";
+  double v = 0;
+  if (!pio::parseNumber(form.dimtexts[k], v)) form.dimtexts[k] = "0";
 }
 
 CalcOutput SectionTool::onOK(int curgroup) {

@@ -1,7 +1,6 @@
 #include "loads/loadcases.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
@@ -41,13 +40,6 @@ const std::array<ParamRow, 3>& buoyancyrows() {
                                              {"WD =", "Waterdepth (L)"},
                                              {"Density  =", "Water Density (F/L^3)"}}};
   return r;
-}
-
-bool paramnumber(const std::string& text, double* value) {
-  double v = 0;
-  if (!pio::parseNumber(text, v) || !std::isfinite(v)) return false;
-  if (value) *value = v;
-  return true;
 }
 
 std::string paramtext(double v) { return pio::fieldDouble(v); }
@@ -218,13 +210,14 @@ void LoadCaseEditor::choosedirection(int dir) {
 
 void LoadCaseEditor::wavechanged() {
   double v = 0;
-  if (!paramnumber(form.wave[3], &v)) return;
+  if (!pio::parseNumber(form.wave[3], v)) return;
   if (v > 1) form.wave[3] = "1";
   if (v < 0) form.wave[3] = "0";
 }
 
 void LoadCaseEditor::accelerationleft(int k) {
-  if (k >= 0 && k <= 3 && !paramnumber(form.acc[k], nullptr)) form.acc[k] = "0";
+  double v = 0;
+  if (k >= 0 && k <= 3 && !pio::parseNumber(form.acc[k], v)) form.acc[k] = "0";
 }
 
 void LoadCaseEditor::add() {
@@ -248,7 +241,7 @@ void LoadCaseEditor::update() {
     // A field that holds no number shows and stores 0.
     const auto read = [](std::string& field) {
       double v = 0;
-      if (!paramnumber(field, &v)) field = "0";
+      if (!pio::parseNumber(field, v)) field = "0";
       return v;
     };
     switch (form.category) {

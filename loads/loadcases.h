@@ -54,8 +54,6 @@ struct LoadCaseForm {
   std::string accunit = "m/s^2";
 };
 
-// The number that a parameter field holds, when it holds one (C locale).
-bool paramnumber(const std::string& text, double* value);
 // A parameter as a field shows it.
 std::string paramtext(double v);
 

@@ -109,7 +109,7 @@ bool elementmode(EditMode mode) { return mode == EditMode::ElementLoads; }
 
 std::optional<float> fieldvalue(const std::string& text) {
   double v = 0;
-  if (!pio::parseNumber(text, v) || !std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+  if (!pio::parseNumber(text, v) || std::fabs(v) > std::numeric_limits<float>::max())
     return std::nullopt;
   return static_cast<float>(v);
 }

@@ -4,7 +4,6 @@
 
 #include "exchange/cosmos.h"
 #include "model/modelfiles.h"
-#include "platform/io/files.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
@@ -394,15 +393,7 @@ ExchangeResult writeinptext(const model::Document& d, std::string& deck) {
 ExchangeResult exportinp(model::Document& d, const std::filesystem::path& base) {
   std::string deck;
   ExchangeResult r = writeinptext(d, deck);
-  if (!r.ok) return r;
-  std::filesystem::path file = base;
-  file += ".inp";
-  std::string error;
-  if (!pio::atomicWrite(file, deck, &error)) {
-    r.ok = false;
-    r.message = "The COSMOS deck " + file.string() + " could not be written (" + error + "). Model Not saved.";
-    return r;
-  }
+  if (!r.ok || !writeexport(r, base, ".inp", deck, "The COSMOS deck")) return r;
   if (!model::writegra(d.model, base).ok()) r.notices.push_back(kGraphicsNotSaved);
   return r;
 }

@@ -147,6 +147,17 @@ ExchangeResult readforeign(model::Document& d, const std::filesystem::path& file
   return read(d, text, file.string());
 }
 
+bool writeexport(ExchangeResult& r, const std::filesystem::path& base, const char* ext, const std::string& text,
+                 const std::string& what) {
+  std::filesystem::path file = base;
+  file += ext;
+  std::string error;
+  if (pio::atomicWrite(file, text, &error)) return true;
+  r.ok = false;
+  r.message = what + " " + file.string() + " could not be written (" + error + "). Model Not saved.";
+  return false;
+}
+
 ExchangeResult finishimport(model::Document& d, const ImportedModel& im, ExchangeResult r,
                             const std::string& name, const std::string& prefix) {
   ExchangeResult stored = storeimport(d, im);

@@ -83,6 +83,12 @@ ExchangeResult storeimport(model::Document& d, const ImportedModel& im);
 using TextReader = ExchangeResult (*)(model::Document& d, std::string_view text, const std::string& name);
 ExchangeResult readforeign(model::Document& d, const std::filesystem::path& file, TextReader read);
 
+// The write step of an export: `text` written whole to <base><ext>. When
+// it cannot be, `r` is no longer ok and says "<what> <file> could not be
+// written (<why>). Model Not saved."; false then.
+bool writeexport(ExchangeResult& r, const std::filesystem::path& base, const char* ext, const std::string& text,
+                 const std::string& what);
+
 // The end of a reader: `im` stored (storeimport) with the notices of `r`
 // kept; a refusal says "<prefix><name>: <why> Nothing was read."
 ExchangeResult finishimport(model::Document& d, const ImportedModel& im, ExchangeResult r,

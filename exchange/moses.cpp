@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "platform/io/fieldio.h"
-#include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 
 namespace exchange {
@@ -410,14 +409,7 @@ ExchangeResult exportppo(const model::Document& d, const std::filesystem::path& 
                          const std::string& modelname) {
   std::string text;
   ExchangeResult r = writemosestext(d, modelname, text);
-  if (!r.ok) return r;
-  std::filesystem::path file = base;
-  file += ".ppo";
-  std::string error;
-  if (!pio::atomicWrite(file, text, &error)) {
-    r.ok = false;
-    r.message = "The MOSES file " + file.string() + " could not be written (" + error + "). Model Not saved.";
-  }
+  if (r.ok) writeexport(r, base, ".ppo", text, "The MOSES file");
   return r;
 }
 

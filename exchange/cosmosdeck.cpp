@@ -16,17 +16,6 @@ using CoordSys = std::array<std::array<std::array<double, 4>, 5>, 11>;
 constexpr int kMaxSystems = 10;
 constexpr int kGroupColumn = 55;
 
-// The card field of a line: leading blanks dropped, up to a comma; a field
-// in double quotes without its quotes.
-std::string_view cardfield(std::string_view line) {
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  if (!line.empty() && line.front() == '"') {
-    line.remove_prefix(1);
-    return line.substr(0, line.find('"'));
-  }
-  return line.substr(0, line.find(','));
-}
-
 // Columns a..b (from 1) of a line, trimmed; empty when the line ends before a.
 std::string_view columns(std::string_view line, int a, int b) {
   if (static_cast<int>(line.size()) < a) return {};
@@ -95,7 +84,7 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
   std::size_t i = 0;
   while (i < lines.size()) {
     const std::size_t cardline = i + 1;
-    const std::string_view card = cardfield(lines[i++]);
+    const std::string_view card = fieldsofline(lines[i++]).front();
     const std::string_view key = card.substr(0, 4);
     if (key != "COOR" && key != "NODE" && key != "ELEM") continue;
     long long count = 0;

@@ -201,6 +201,24 @@ bool wholenumber(std::string_view s, long long& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
+std::vector<std::string_view> fieldsofline(std::string_view line) {
+  std::vector<std::string_view> out;
+  while (true) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.empty() && line.front() == '"') {
+      const std::size_t close = line.find('"', 1);
+      out.push_back(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      if (close == std::string_view::npos) return out;
+      line.remove_prefix(close + 1);
+    } else {
+      out.push_back(line.substr(0, line.find(',')));
+    }
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return out;
+    line.remove_prefix(comma + 1);
+  }
+}
+
 std::vector<std::string_view> words(std::string_view s, bool commas) {
   std::vector<std::string_view> out;
   auto sep = [commas](char c) { return c == ' ' || c == '\t' || (commas && c == ','); };

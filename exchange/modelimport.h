@@ -107,6 +107,11 @@ std::string_view trimmed(std::string_view s);
 // A whole number filling the text, blanks around it allowed.
 bool wholenumber(std::string_view s, long long& out);
 
+// The fields of a line: each ends at a comma or the end of the line, its
+// leading blanks dropped; a field in double quotes loses its quotes. There
+// is always a first field.
+std::vector<std::string_view> fieldsofline(std::string_view line);
+
 // Words of a text, split at runs of blanks (and, when `commas`, at commas).
 std::vector<std::string_view> words(std::string_view s, bool commas = false);
 

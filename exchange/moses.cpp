@@ -13,26 +13,6 @@ namespace {
 
 // ---- reading ------------------------------------------------------------------
 
-// The fields of a line: each ends at a comma or the end of the line, its
-// leading blanks dropped; a field in double quotes loses its quotes.
-std::vector<std::string_view> fieldsofline(std::string_view line) {
-  std::vector<std::string_view> out;
-  while (true) {
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (!line.empty() && line.front() == '"') {
-      const std::size_t close = line.find('"', 1);
-      out.push_back(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      if (close == std::string_view::npos) return out;
-      line.remove_prefix(close + 1);
-    } else {
-      out.push_back(line.substr(0, line.find(',')));
-    }
-    const std::size_t comma = line.find(',');
-    if (comma == std::string_view::npos) return out;
-    line.remove_prefix(comma + 1);
-  }
-}
-
 // The word that starts at `pos`: up to the next blank or the end.
 std::string_view wordat(std::string_view s, std::size_t pos) {
   const std::size_t end = s.find(' ', pos);

@@ -25,11 +25,15 @@ bool tell(const ExchangeResult& r) {
 }
 
 using Reader = ExchangeResult (*)(model::Document&, const std::filesystem::path&);
+using Before = void (*)(model::Document&);
 
-std::function<bool(const std::string&)> opener(shell::Main& w, Reader read, const char* ext) {
-  return [&w, read, ext](const std::string& base) {
+// File > Open of a foreign model: `before` (when given) first, then the
+// reader on <base><ext>.
+std::function<bool(const std::string&)> opener(shell::Main& w, Reader read, const char* ext,
+                                               Before before = nullptr) {
+  return [&w, read, ext, before](const std::string& base) {
     model::Document& d = w.doc;
-    if (std::string(ext) == ".inp") resetcoordsys(d.shared);
+    if (before) before(d);
     const bool ok = tell(read(d, pio::modelFile(base, ext)));
     if (ok) {
       d.model.modelbase = base;
@@ -61,7 +65,7 @@ bool mayoverwrite(shell::Main& w, const std::string& base, std::initializer_list
 }  // namespace
 
 void attachexchange(shell::Main& w) {
-  w.files->importinp = opener(w, readinp, ".inp");
+  w.files->importinp = opener(w, readinp, ".inp", [](model::Document& d) { resetcoordsys(d.shared); });
   w.files->importmod = opener(w, readmod, ".mod");
   w.files->importmoses = opener(w, readmoses, ".dat");
   w.files->importply = opener(w, readply, ".ply");

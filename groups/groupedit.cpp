@@ -147,13 +147,7 @@ void GroupEditor::addgroup() {
     return;
   }
   const int n = count + 1;
-  std::string name = "GR" + pio::strNumber(n);
-  const auto taken = [&](const std::string& s) {
-    for (int g = 1; g <= count; ++g)
-      if (m_.groupname[g] == s) return true;
-    return false;
-  };
-  while (taken(name)) name += "*";
+  const std::string name = model::freename("GR" + pio::strNumber(n), m_.groupname, count);
   m_.groupprop(0, 0) = n;
   m_.groupname[n] = name;
   cur_ = n;

@@ -40,7 +40,7 @@ std::vector<std::string> equationlines(const model::Model& m, int c) {
 }
 
 std::string defaultcombinationname(const model::Model& m, int n) {
-  return freename("Lcomb" + std::to_string(n), m.combname, combinationsheld(m));
+  return model::freename("Lcomb" + std::to_string(n), m.combname, combinationsheld(m));
 }
 
 int combinationcapacity(const model::Model& m) {

@@ -44,18 +44,8 @@ const std::array<ParamRow, 3>& buoyancyrows() {
 
 std::string paramtext(double v) { return pio::fieldDouble(v); }
 
-std::string freename(std::string name, const std::vector<std::string>& names, int count) {
-  count = std::min(count, static_cast<int>(names.size()) - 1);
-  for (bool taken = true; taken;) {
-    taken = false;
-    for (int i = 1; i <= count && !taken; ++i) taken = names[i] == name;
-    if (taken) name += "*";
-  }
-  return name;
-}
-
 std::string defaultloadcasename(const model::Model& m, int n) {
-  return freename("LC " + std::to_string(n), m.lcname, m.loadcasecount());
+  return model::freename("LC " + std::to_string(n), m.lcname, m.loadcasecount());
 }
 
 int loadcasecapacity(const model::Model& m) {

@@ -57,10 +57,6 @@ struct LoadCaseForm {
 // A parameter as a field shows it.
 std::string paramtext(double v);
 
-// `name`, or, when one of names 1..count has it, `name` with "*" appended
-// until none has it.
-std::string freename(std::string name, const std::vector<std::string>& names, int count);
-
 // Default name of load case n: "LC n", with "*" appended until no load case
 // 1..count has it.
 std::string defaultloadcasename(const model::Model& m, int n);

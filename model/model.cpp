@@ -243,4 +243,14 @@ void checkmodelsize(Model& m, int nodes, int slots) {
   }
 }
 
+std::string freename(std::string name, const std::vector<std::string>& names, int count) {
+  count = std::min(count, static_cast<int>(names.size()) - 1);
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (int i = 1; i <= count && !taken; ++i) taken = names[i] == name;
+    if (taken) name += "*";
+  }
+  return name;
+}
+
 }  // namespace model

@@ -167,6 +167,11 @@ void checkmodelsize(Model& m);
 // exceed what the tables hold.
 void checkmodelsize(Model& m, int nodesread, int slotsread);
 
+// `name`, or, when one of names 1..count has it, `name` with "*" appended
+// until none has it (the default names of load cases, combinations and
+// groups).
+std::string freename(std::string name, const std::vector<std::string>& names, int count);
+
 // The two steps of redimmodel: the new tables created aside (nothing when
 // the declaration is refused; its message is shown), then moved in.
 std::optional<Sizes> createmodeltables(const Model& m, Model& fresh);

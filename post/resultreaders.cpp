@@ -53,15 +53,10 @@ class Tokens {
     bool quoted = false;
     if (!next(tok, quoted)) fault(std::string("file ends before ") + what);
     double v = 0;
-    if (quoted || !pio::parseNumber(tok, v)) fault(std::string("not a number: ") + what + " " + shown(tok));
+    if (quoted || !pio::parseNumber(tok, v)) fault(std::string("not a number: ") + what + " " + pio::quotedStart(tok));
     if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
-      fault(std::string("out of range: ") + what + " " + shown(tok));
+      fault(std::string("out of range: ") + what + " " + pio::quotedStart(tok));
     return v;
-  }
-
-  // A bad field as a message quotes it: at most its first 80 characters.
-  static std::string shown(std::string_view tok) {
-    return "\"" + std::string(tok.substr(0, 80)) + (tok.size() > 80 ? "...\"" : "\"");
   }
 
   // A whole number within [lo, hi]; otherwise a Malformed fault.

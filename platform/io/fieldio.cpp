@@ -31,6 +31,10 @@ std::string position(const std::string& name, std::size_t line, std::size_t colu
 FieldError::FieldError(const std::string& what, std::size_t line_, std::size_t column_)
     : std::runtime_error(what), line(line_), column(column_) {}
 
+std::string quotedStart(std::string_view field) {
+  return "\"" + std::string(field.substr(0, 80)) + (field.size() > 80 ? "...\"" : "\"");
+}
+
 bool parseNumber(std::string_view s, double& out) {
   std::size_t b = 0, e = s.size();
   while (b < e && isBlank(s[b])) ++b;
@@ -190,9 +194,7 @@ double FieldReader::readDouble() {
   if (f.kind == Field::Kind::Number || (f.kind == Field::Kind::Text && f.toNumber(v))) {
     return f.kind == Field::Kind::Number ? f.number : v;
   }
-  // A message quotes no more of a bad field than its start.
-  const std::string shown = f.text.size() > 80 ? f.text.substr(0, 80) + "..." : f.text;
-  throw FieldError("a number was expected, found \"" + shown + "\" (" + position(name_, l, c) + ")", l, c);
+  throw FieldError("a number was expected, found " + quotedStart(f.text) + " (" + position(name_, l, c) + ")", l, c);
 }
 
 float FieldReader::readSingle() {

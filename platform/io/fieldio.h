@@ -37,6 +37,10 @@ struct Field {
   bool toNumber(double& out) const;
 };
 
+// A bad field as a message quotes it: in double quotes, at most its first
+// 80 characters, "..." behind them when there were more.
+std::string quotedStart(std::string_view field);
+
 // Parses a whole text as a number in plain or exponent form (blanks around
 // it allowed). False when it is not one.
 bool parseNumber(std::string_view s, double& out);

@@ -99,14 +99,20 @@ struct Pending {
   bool replaced = false;
 };
 
+// Records in `out` the failure of a step on `file`: the system's reason for
+// `err`, and "<what>: <reason>" as the message.
+void recordFailure(FileSetOutcome& out, const fs::path& file, const std::string& what, int err) {
+  out.ok = false;
+  out.file = file;
+  out.reason = std::strerror(err);
+  out.message = what + ": " + out.reason;
+}
+
 // Writes `content` to a new temporary beside `p.target`, with the
 // permissions of the file it replaces (those of a new file otherwise).
 bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out) {
   auto fail = [&](const std::string& what, int err) {
-    out.ok = false;
-    out.file = p.target;
-    out.reason = std::strerror(err);
-    out.message = what + ": " + out.reason;
+    recordFailure(out, p.target, what, err);
     return false;
   };
   const std::string folder = folderOf(p.target);
@@ -231,20 +237,14 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
   for (std::size_t i = 0; i < set.size(); ++i) {
     Pending& p = set[i];
     if (int err = p.existed && i + 1 < set.size() ? keepPrevious(p) : 0) {
-      out.ok = false;
-      out.file = p.target;
-      out.reason = std::strerror(err);
-      out.message = "cannot keep the previous version of " + p.target.string() + ": " + out.reason;
+      recordFailure(out, p.target, "cannot keep the previous version of " + p.target.string(), err);
       failed = i;
       break;
     }
     int err = injected(FileStep::Replace, p.target);
     if (err == 0 && ::rename(p.temp.c_str(), p.target.c_str()) != 0) err = errno;
     if (err != 0) {
-      out.ok = false;
-      out.file = p.target;
-      out.reason = std::strerror(err);
-      out.message = "cannot replace " + p.target.string() + ": " + out.reason;
+      recordFailure(out, p.target, "cannot replace " + p.target.string(), err);
       failed = i;
       break;
     }

@@ -9,16 +9,10 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 cxx=${FUZZ_CXX:-clang++}
 # clang and its libFuzzer runtime from Debian, when missing (as tools/build.sh
-# installs the build's packages).
-missing=()
-for p in clang libclang-rt-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ] && command -v apt-get >/dev/null 2>&1; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update >/dev/null && \
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null || true
+# installs the build's packages); a failed installation only skips fuzzing.
+source tools/packages.sh
+if command -v apt-get >/dev/null 2>&1; then
+  ensure_packages clang libclang-rt-dev >/dev/null || true
 fi
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "fuzz: $cxx not found, fuzz targets skipped"

@@ -6,6 +6,7 @@
 #include "exchange/dxfinterface.h"
 #include "exchange/exchangemenu.h"
 #include "geometry/draw.h"
+#include "geometry/mesher2dwindow.h"
 #include "geometry/patchmesh.h"
 #include "groups/groupcommand.h"
 #include "loads/loadcommand.h"
@@ -37,8 +38,10 @@ Parts attachparts(shell::Main& w) {
   post::SoptionsHost* options = parts.post->contour ? parts.post->contour->options.get() : nullptr;
   // The right button (and Esc) brings back the dialog that waits for picks.
   editing::EditWindow* edit = parts.editing;
-  parts.mouse->hooks.reshow = [options, edit](editing::PickDialog d) {
+  std::function<void()> showmesh = geometry::attachmeshwindows(w, edit->picks);
+  parts.mouse->hooks.reshow = [options, edit, showmesh](editing::PickDialog d) {
     if (d == editing::PickDialog::PostOptions && options) options->pickreturn();
+    if (d == editing::PickDialog::Mesh) showmesh();
     if (d == editing::PickDialog::SingleElement && edit && edit->showsingleelement) edit->showsingleelement();
   };
   if (options) {

@@ -1,0 +1,152 @@
+// The mesh generator and object windows on the main window: edges picked in
+// the views between the window's hiding and its return on the right
+// button, Generate and Accept; an object exported, loaded, shown with a
+// changed variable and accepted.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editing/dispatch.h"
+#include "editing/selection.h"
+#include "geometry/fixture.h"
+#include "geometry/mesher2dwindow.h"
+#include "shell/main.h"
+#include "support/mainwindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using MeshWindows = MainWindowTest;
+
+template <class T>
+T* findwindow(QWidget* w) {
+  for (QDialog* d : w->findChildren<QDialog*>())
+    if (auto* t = dynamic_cast<T*>(d)) return t;
+  return nullptr;
+}
+
+// The unit square of four lines, 2 divisions each: bottom, top, left, right.
+void square(model::Model& m) {
+  geotest::addentity(m, geometry::kLine, {0, 0, 0}, {1, 0, 0}, {}, 2);
+  geotest::addentity(m, geometry::kLine, {0, 1, 0}, {1, 1, 0}, {}, 2);
+  geotest::addentity(m, geometry::kLine, {0, 0, 0}, {0, 1, 0}, {}, 2);
+  geotest::addentity(m, geometry::kLine, {1, 0, 0}, {1, 1, 0}, {}, 2);
+}
+
+TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
+  ASSERT_TRUE(startwindow());
+  square(p->model);
+  ASSERT_TRUE(w->menus->commands->run("add.mesh"));
+  auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
+  ASSERT_NE(win, nullptr);
+  EXPECT_TRUE(win->isVisible());
+  EXPECT_TRUE(p->shared.meshmode);
+  EXPECT_TRUE(w->menus->MnuSelectItem.checked(4));
+  EXPECT_FALSE(w->menus->MnuSelectItem.checked(0));
+  EXPECT_TRUE(win->acceptButton->isEnabled() == false);
+
+  auto pickedge = [&](int i, std::vector<int> entities) {
+    win->edgeButtons[i]->click();
+    EXPECT_FALSE(win->isVisible());
+    for (int g : entities) editing::appendgraphic(p->selection, g, 1);
+    editing::mousedown(*parts.mouse, 1, 2);  // the right button brings it back
+    EXPECT_TRUE(win->isVisible());
+  };
+  pickedge(0, {1});
+  pickedge(1, {2});
+  pickedge(2, {3});
+  pickedge(3, {});  // nothing picked: edge 4 stays undefined
+  EXPECT_EQ(win->edgeLabels[3]->text(), "Not defined");
+  win->generateButton->click();
+  EXPECT_EQ(p->work.tmpelements(0, 0), 0);
+  pickedge(3, {4});
+  EXPECT_EQ(win->edgeLabels[0]->text(), "3");
+  EXPECT_EQ(win->edgeLabels[3]->text(), "3");
+
+  win->generateButton->click();
+  EXPECT_EQ(p->work.tmpelements(0, 0), 4) << win->messageLabel->text().toStdString();
+  ASSERT_TRUE(win->acceptButton->isEnabled());
+  win->acceptButton->click();
+  EXPECT_EQ(p->model.patchcount(), 1);
+  EXPECT_EQ(p->model.nodecount(), 9);
+  EXPECT_EQ(p->model.slotcount(), 4);
+  EXPECT_FALSE(win->acceptButton->isEnabled());
+
+  win->readyButton->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(p->shared.meshmode);
+  EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
+  EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
+}
+
+TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
+  ASSERT_TRUE(startwindow());
+  model::Model& m = p->model;
+  square(m);
+  m.patches(1, 0, 0) = 4;
+  m.patches(1, 0, 1) = 9;
+  m.patches(1, 0, 2) = 1;
+  for (int s = 1; s <= 4; ++s) {
+    m.patches(1, s, 0) = 1;
+    m.patches(1, s, 1) = s;
+  }
+  m.patches(0, 0, 0) = 1;
+  const fs::path folder = fs::temp_directory_path() / ("meshwindows-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  m.modelbase = (folder / "plate").string();
+  const fs::path file = folder / "plate.obj";
+
+  geometry::DefineObjectWindow define(*p, w.get());
+  ASSERT_TRUE(define.onExport());
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\"Object created form model:plate\""), std::string::npos);
+  EXPECT_EQ(text.str().find(folder.string()), std::string::npos);  // no path of the model
+  // Replacing it is asked first; No keeps the file.
+  q.replies = {pui::Answer::No};
+  EXPECT_FALSE(define.onExport());
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(q.asked[0].buttons, pui::Buttons::YesNo);
+
+  const int nodes0 = m.nodecount();
+  d.openResults = {QString::fromStdString(file.string())};
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* o = dynamic_cast<geometry::ObjectWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(o, nullptr);
+    seen = true;
+    EXPECT_FALSE(o->showButton->isEnabled());
+    o->loadButton->click();
+    EXPECT_EQ(o->descriptionField->text(), "Object created form model:plate");
+    ASSERT_EQ(o->nameList->count(), 4);
+    EXPECT_EQ(o->nameList->item(1)->text(), "XSC : X-Scale");
+    // XSC becomes 3.
+    o->valueList->setCurrentRow(1);
+    o->valueField->setText("3");
+    o->onValueTyped();
+    EXPECT_EQ(o->valueList->item(1)->text(), "3");
+    EXPECT_FALSE(o->acceptButton->isEnabled());
+    o->showButton->click();
+    EXPECT_EQ(p->work.tmpelements(0, 0), 4);
+    ASSERT_TRUE(o->acceptButton->isEnabled());
+    o->acceptButton->click();
+  });
+  ASSERT_TRUE(w->menus->commands->run("add.object"));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(m.graphiccount(), 8);
+  EXPECT_EQ(m.patchcount(), 2);
+  EXPECT_EQ(m.patches(2, 1, 1), 5);
+  EXPECT_FLOAT_EQ(m.graphics(8, 1, 1), 3);  // the right edge at x = 3
+  EXPECT_EQ(m.nodecount(), nodes0 + 13);  // the pasted preview, not merged
+  fs::remove_all(folder);
+}
+
+}  // namespace

@@ -176,6 +176,7 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
 }
 
 TEST_F(Toolbars, CommandsNotBuiltSaySo) {
+  w->menus->commands->sethandler("add.object", {});  // a command without a handler of its own
   QTest::mouseClick(button(kAddBar, 3), Qt::LeftButton, {}, QPoint(5, 5));  // "Object..."
   ASSERT_FALSE(q.asked.empty());
   EXPECT_TRUE(q.asked.back().text.contains("not available yet")) << q.asked.back().text.toStdString();

@@ -5,13 +5,17 @@
 
 namespace groups {
 
-void definegroups(model::Document& doc, QWidget* parent, const std::function<void()>& redraw) {
-  model::Shared& s = doc.shared;
+std::vector<int*> groupreferences(model::Shared& s) {
   std::vector<int*> refs;
   for (int v = 1; v <= 4; ++v) refs.push_back(&s.viewgroup[v]);
   refs.push_back(&s.postgroup);
+  return refs;
+}
+
+void definegroups(model::Document& doc, QWidget* parent, const std::function<void()>& redraw) {
+  model::Shared& s = doc.shared;
   {
-    GroupDialog dialog(doc.model, s.curgroup, refs, parent);
+    GroupDialog dialog(doc.model, s.curgroup, groupreferences(s), parent);
     dialog.exec();
   }
   // The post-processing group is a group, never "all".

@@ -1,6 +1,7 @@
 #pragma once
 // Define > "Element Group...": the group dialog on the open document.
 #include <functional>
+#include <vector>
 
 #include "model/document.h"
 
@@ -19,5 +20,9 @@ void attachgroupcommands(shell::Main& w);
 // show and the post-processing group follow a deleted group. `redraw`
 // (when set) redraws the views after the dialog closed.
 void definegroups(model::Document& doc, QWidget* parent, const std::function<void()>& redraw = {});
+
+// The group numbers held outside the model tables that follow a deleted
+// group: the groups of views 1..4 and the post-processing group.
+std::vector<int*> groupreferences(model::Shared& s);
 
 }  // namespace groups

@@ -134,9 +134,10 @@ class SoptionsHost {
   int dialogcomponent();
   // The loaded dialog, or null.
   Soptions* dialog() const { return dlg_.get(); }
+  // The dialog, loaded when it is not (shown by the caller).
+  Soptions& load();
 
  private:
-  Soptions& load();
   void release();
   model::Document& doc_;
   model::MenuMarks& menus_;

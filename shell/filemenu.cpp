@@ -86,6 +86,10 @@ bool FileCommands::asksavefirst() {
 
 void FileCommands::newmodel() {
   if (!asksavefirst()) return;
+  clearmodel();
+}
+
+void FileCommands::clearmodel() {
   w.doc.model.modelbase.clear();
   w.doc.model.description.clear();
   w.modelInfoText->setPlainText("No Info");

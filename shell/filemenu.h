@@ -55,6 +55,8 @@ class FileCommands {
   void setrecent();
   // Asks "Save model ?" and saves on Yes; false when the command must stop.
   bool asksavefirst();
+  // File > New without the question: an empty model, redrawn.
+  void clearmodel();
 
   // The last save of the model file set failed (not cancelled or declined).
   bool savefailed() const { return savefailed_; }

@@ -1,5 +1,6 @@
 #include "apps/calvorn/assembly.h"
 
+#include "demo/demowindow.h"
 #include "editing/dispatchwindow.h"
 #include "editing/editwindow.h"
 #include "editing/move.h"
@@ -54,6 +55,7 @@ Parts attachparts(shell::Main& w) {
   parts.toolbars = toolbars::attachtoolbars(w);
   groups::attachgroupcommands(w);
   loads::attachloadcommands(w, parts.post ? parts.post->post.get() : nullptr, parts.toolbars);
+  parts.demo = demo::attachdemo(w, parts.mouse, options, parts.toolbars);
   return parts;
 }
 

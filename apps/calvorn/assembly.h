@@ -18,6 +18,9 @@ struct PostWindow;
 namespace toolbars {
 class ToolbarWindow;
 }
+namespace demo {
+class DemoWindow;
+}
 namespace editing {
 struct EditWindow;
 struct Editor;
@@ -31,6 +34,7 @@ struct Parts {
   toolbars::ToolbarWindow* toolbars = nullptr;
   editing::EditWindow* editing = nullptr;
   editing::Editor* mouse = nullptr;  // the mouse dispatcher
+  demo::DemoWindow* demo = nullptr;  // Info > "Run Demo"
 };
 
 // Attaches every part to a window just built (before its load step).

@@ -1,0 +1,372 @@
+#include "demo/demowindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "editing/dispatch.h"
+#include "editing/selection.h"
+#include "geometry/draw.h"
+#include "geometry/entitydialog.h"
+#include "groups/groupcommand.h"
+#include "groups/groupdialog.h"
+#include "loads/loadcommand.h"
+#include "loads/nodeattrdialog.h"
+#include "platform/ui/questions.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/viewbox.h"
+#include "post/soptions.h"
+#include "shell/aoptions.h"
+#include "shell/commandline.h"
+#include "shell/filemenu.h"
+#include "shell/main.h"
+#include "shell/viewinput.h"
+#include "views/viewstate.h"
+
+namespace demo {
+
+// ---- the panel ----------------------------------------------------------------
+
+DemoForm::DemoForm(model::Document& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
+  setWindowTitle("Demonstration");
+  auto* top = new QVBoxLayout(this);
+  demoframe = new QGroupBox("Calvorn Demo presentation", this);
+  auto* inner = new QVBoxLayout(demoframe);
+  Explanbox = new QLabel(demoframe);
+  Explanbox->setWordWrap(true);
+  Explanbox->setMinimumSize(320, 90);
+  Explanbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  inner->addWidget(Explanbox);
+  auto* buttons = new QHBoxLayout;
+  continueButton = new QPushButton("Continue", demoframe);
+  quitButton = new QPushButton("Quit", demoframe);
+  continueButton->setDefault(true);
+  buttons->addStretch();
+  buttons->addWidget(continueButton);
+  buttons->addWidget(quitButton);
+  inner->addLayout(buttons);
+  top->addWidget(demoframe);
+  connect(continueButton, &QPushButton::clicked, this, [this] { onContinue(); });
+  connect(quitButton, &QPushButton::clicked, this, [this] { onQuit(); });
+
+  // Where the last panel was left.
+  const double tw = pui::twipsperpixel(this);
+  move(pui::topixels({double(doc_.options.demoleft)}, tw), pui::topixels({double(doc_.options.demotop)}, tw));
+}
+
+void DemoForm::onContinue() {
+  const double tw = pui::twipsperpixel(this);
+  doc_.options.demoleft = static_cast<int>(pui::totwips(pos().x(), tw).value);
+  doc_.options.demotop = static_cast<int>(pui::totwips(pos().y(), tw).value);
+  doc_.shared.demostop = false;
+  accept();
+}
+
+void DemoForm::onQuit() {
+  doc_.shared.demostop = true;
+  reject();
+}
+
+// ---- the host -------------------------------------------------------------------
+
+DemoWindow::DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
+                       toolbars::ToolbarWindow* tips)
+    : QObject(&w),
+      machine(*this, w.doc.shared.demostep, w.doc.shared.demostop),
+      w_(w),
+      mouse_(mouse),
+      postoptions_(postoptions),
+      tips_(tips) {
+  showpanel = [](DemoForm& f) { return f.exec(); };
+  w.demoTimer->setSingleShot(true);
+  connect(w.demoTimer, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+}
+
+DemoWindow::~DemoWindow() = default;
+
+geometry::EntityDialog* DemoWindow::placenodes() const { return placenodes_; }
+groups::GroupDialog* DemoWindow::defgroup() const { return defgroup_; }
+loads::NodeAttrDialog* DemoWindow::nodeattributes() const { return nodeattributes_; }
+shell::Aoptions* DemoWindow::aoptions() const { return aoptions_; }
+
+void DemoWindow::demo01_Click() { machine.start(); }
+
+void DemoWindow::Timer1_Timer() { machine.tick(); }
+
+std::string DemoWindow::folder() const { return folder_ ? folder_->path().toStdString() : std::string(); }
+
+bool DemoWindow::prepare() {
+  closedialogs();
+  // File > New: the user's model is offered for saving first.
+  w_.mnuFileItem_Click(0);
+  if (w_.answer == pui::Answer::Cancel || w_.ended()) return false;
+  // The demonstration's model lives in a folder of its own.
+  folder_ = std::make_unique<QTemporaryDir>();
+  if (!folder_->isValid()) {
+    pui::msgbox("No temporary folder for the demonstration could be made. The demonstration was not started.",
+                pui::Buttons::Ok, pui::Icon::Exclamation);
+    folder_.reset();
+    return false;
+  }
+  w_.doc.model.modelbase = (folder_->path() + "/demo").toStdString();
+  w_.doc.modelname = "demo";
+  w_.setcaption();
+  return true;
+}
+
+bool DemoWindow::explain(const std::string& text, bool status) {
+  DemoForm form(w_.doc, &w_);
+  form.Explanbox->setText(QString::fromStdString(text));
+  if (status) w_.textcaption();
+  panel_ = &form;
+  const int r = showpanel(form);
+  panel_ = nullptr;
+  return r == QDialog::Accepted && !w_.doc.shared.demostop;
+}
+
+void DemoWindow::pickgraphic(int entity, bool withpoint, bool draw) {
+  model::Selection& sel = w_.doc.selection;
+  editing::cleargraphics(sel);
+  editing::appendgraphic(sel, entity, withpoint ? 1 : 0);
+  if (mouse_) mouse_->picks.pickentity = entity;
+  if (!draw) return;
+  views::ViewState& vs = *w_.viewstate;
+  vs.curcolor = vs.colors.colselection;
+  geometry::drawselgraphics(vs);
+  vs.curcolor = vs.colors.colgraphics;
+  if (mouse_) editing::present(*mouse_);
+}
+
+void DemoWindow::picknode(int node) {
+  if (!mouse_) return;
+  model::Document& d = w_.doc;
+  mouse_->picks.picknode = node;
+  const editing::CoordDisplay c = editing::shownodecoords(d.selection, d.model, mouse_->picks, d.shared.pasted);
+  if (c.fill && mouse_->hooks.showcoords) mouse_->hooks.showcoords(c);
+  views::ViewState& vs = *w_.viewstate;
+  vs.curcolor = vs.colors.colselection;
+  views::drawselnodes(vs);
+  editing::present(*mouse_);
+}
+
+namespace {
+void call(const std::function<void()>& f) {
+  if (f) f();
+}
+// A typed text as the field's own editing sees it.
+void typeinto(QLineEdit* field, const std::string& text) {
+  const QString t = QString::fromStdString(text);
+  field->setText(t);
+  emit field->textEdited(t);
+  emit field->editingFinished();
+}
+}  // namespace
+
+void DemoWindow::act(const Action& a) {
+  shell::MainMenus& m = *w_.menus;
+  model::Document& d = w_.doc;
+  switch (a.op) {
+    case Op::Explain: break;
+    case Op::Caption: w_.textcaption(); break;
+    case Op::Type:
+      w_.inputfield->setEditText(QString::fromStdString(a.text));
+      w_.textcaption();
+      break;
+    case Op::Run: w_.enterButton->click(); break;
+    case Op::RightClick:
+      if (w_.viewinput->mousedown) w_.viewinput->mousedown(1, 2);
+      break;
+    case Op::Esc: w_.viewinput->keycontrol(27); break;
+    case Op::Redraw: w_.redrawall(); break;
+    case Op::MenuSet: w_.menuset(); break;
+    case Op::DisableView1: w_.view1()->setEnabled(false); break;
+    case Op::EnableView1: w_.view1()->setEnabled(true); break;
+    case Op::GraphicsMenu: m.Mnugraphicitem.click(a.n); break;
+    case Op::SelectMenu:
+      if (m.MnuSelectItem.handler || !pending.selectitem)
+        m.MnuSelectItem.click(a.n);
+      else
+        pending.selectitem(a.n);
+      break;
+    case Op::DrawListMenu: m.mnudrawlist.click(a.n); break;
+    case Op::PostMenu: m.menupostItem.click(a.n); break;
+    case Op::AnalyseMenu: m.menuanalyseitem.click(a.n); break;
+    case Op::SaveModel: w_.menusave(); break;
+    case Op::ShowViewSettings: call(pending.showviewsettings); break;
+    case Op::ViewXY: call(pending.viewxy); break;
+    case Op::ViewSingle: call(pending.viewsingle); break;
+    case Op::ViewSettingsOk: call(pending.viewsettingsok); break;
+    case Op::PickGraphic: pickgraphic(a.n, a.flag, a.text != "nodraw"); break;
+    case Op::PickNode: picknode(a.n); break;
+    case Op::ClearGraphics: editing::cleargraphics(d.selection); break;
+    case Op::ShowPlaceNodes:
+      placenodes_ = geometry::openentitydialog(d, *w_.viewstate, &w_, false, [this] { w_.addready(); });
+      break;
+    case Op::PlaceNodesCount:
+      if (placenodes_) typeinto(placenodes_->nodesField, a.text);
+      break;
+    case Op::PlaceNodesOk:
+      if (placenodes_) placenodes_->okButton->click();
+      break;
+    case Op::ShowGroups: {
+      d.shared.curgroup = 1;
+      auto* g = new groups::GroupDialog(d.model, d.shared.curgroup, groups::groupreferences(d.shared), &w_);
+      g->setAttribute(Qt::WA_DeleteOnClose);
+      connect(g, &QDialog::finished, &w_, [this] { w_.redrawall(); });
+      g->show();
+      defgroup_ = g;
+      break;
+    }
+    case Op::GroupChosen:
+      if (defgroup_) defgroup_->onGroupChosen(1);
+      break;
+    case Op::GroupsReady:
+      if (defgroup_) defgroup_->readyButton->click();
+      break;
+    case Op::ShowMeshType: call(pending.showmeshtype); break;
+    case Op::HideMeshType: call(pending.hidemeshtype); break;
+    case Op::ShowMesher: call(pending.showmesher); break;
+    case Op::MesherEdge:
+      if (pending.mesheredge) pending.mesheredge(a.n);
+      break;
+    case Op::MesherVisible: call(pending.meshervisible); break;
+    case Op::MesherGenerate: call(pending.meshergenerate); break;
+    case Op::MesherAccept: call(pending.mesheraccept); break;
+    case Op::MesherReady: call(pending.mesherready); break;
+    case Op::ShowConstraints:
+      nodeattributes_ = loads::openloadeditor(w_, loads::EditMode::Constraints, tips_);
+      break;
+    case Op::ShowLoads:
+      nodeattributes_ = loads::openloadeditor(w_, loads::EditMode::NodalLoads, tips_);
+      break;
+    case Op::ConstraintField:
+      if (nodeattributes_ && a.n >= 1 && a.n <= 6) typeinto(nodeattributes_->consFields[a.n - 1], a.text);
+      break;
+    case Op::LoadField:
+      if (nodeattributes_ && a.n >= 1 && a.n <= 6) typeinto(nodeattributes_->loadFields[a.n - 1], a.text);
+      break;
+    case Op::EditorApply:
+      if (nodeattributes_) nodeattributes_->applyButton->click();
+      break;
+    case Op::EditorClose:
+      if (nodeattributes_) nodeattributes_->close();
+      break;
+    case Op::ShowAnalysisOptions: {
+      auto* o = new shell::Aoptions(&w_);
+      o->setAttribute(Qt::WA_DeleteOnClose);
+      o->load(shell::analysisoptions(d));
+      connect(o, &QDialog::accepted, &w_, [o, &d] { shell::storeanalysisoptions(d, o->values()); });
+      o->show();
+      aoptions_ = o;
+      break;
+    }
+    case Op::AnalysisOptionsSet:
+      if (aoptions_) {
+        aoptions_->clearMemoryBox->setChecked(false);
+        aoptions_->twoDButton->setChecked(true);
+      }
+      break;
+    case Op::AnalysisOptionsReady:
+      if (aoptions_) aoptions_->readyButton->click();
+      break;
+    case Op::ShowPostOptions:
+      if (postoptions_) postoptions_->load().show();
+      break;
+    case Op::HidePostOptions:
+      if (postoptions_ && postoptions_->dialog()) postoptions_->dialog()->hide();
+      break;
+  }
+}
+
+void DemoWindow::starttimer() { w_.demoTimer->start(); }
+
+void DemoWindow::stoptimer() {
+  w_.demoTimer->stop();
+  // The menu the last step opened is only shown, never chosen.
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
+}
+
+void DemoWindow::openmenu(char letter, const std::vector<Nav>& keys) {
+  w_.activateWindow();
+  w_.setFocus();
+  QMenuBar* bar = w_.menuBar();
+  // The first menu whose accelerator is the letter, as Alt and the letter
+  // would choose it.
+  QAction* title = nullptr;
+  const QChar want = QChar(letter).toLower();
+  for (QAction* a : bar->actions()) {
+    const QString t = a->text();
+    const int amp = t.indexOf('&');
+    if (a->isVisible() && a->isEnabled() && amp >= 0 && amp + 1 < t.size() && t[amp + 1].toLower() == want) {
+      title = a;
+      break;
+    }
+  }
+  if (!title || !title->menu()) return;
+  bar->setActiveAction(title);
+  QMenu* menu = title->menu();
+  if (!menu->isVisible()) return;
+  // The highlight starts on the first item, as the keyboard opens it.
+  for (QAction* a : menu->actions())
+    if (a->isVisible() && !a->isSeparator()) {
+      menu->setActiveAction(a);
+      break;
+    }
+  for (Nav k : keys) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) break;
+    const int key = k == Nav::Down ? Qt::Key_Down : k == Nav::Up ? Qt::Key_Up : k == Nav::Right ? Qt::Key_Right
+                                                                                            : Qt::Key_Left;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(popup, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(popup, &release);
+  }
+}
+
+void DemoWindow::closedialogs() {
+  for (QDialog* dlg : std::initializer_list<QDialog*>{placenodes_, defgroup_, nodeattributes_, aoptions_})
+    if (dlg) dlg->close();
+  if (postoptions_ && postoptions_->dialog()) postoptions_->dialog()->hide();
+  call(pending.closeall);
+}
+
+void DemoWindow::abort() {
+  stoptimer();
+  closedialogs();
+  pui::msgbox("Demo has been aborted", pui::Buttons::Ok);
+  w_.view1()->setEnabled(true);
+  // Back to an empty model in the normal mode; the demonstration's model
+  // is in its own folder, so nothing of the user's is lost.
+  w_.viewinput->keycontrol(27);
+  w_.addready();
+  w_.files->clearmodel();
+  folder_.reset();
+  w_.menuset();
+  w_.textcaption();
+}
+
+void DemoWindow::finished() { w_.view1()->setEnabled(true); }
+
+DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
+                       toolbars::ToolbarWindow* tips) {
+  auto* d = new DemoWindow(w, mouse, postoptions, tips);
+  setstandins(*d, w, mouse);
+  w.menus->rundemo.handler = [d](int) { d->demo01_Click(); };
+  return d;
+}
+
+}  // namespace demo

@@ -1,0 +1,154 @@
+#pragma once
+// The guided demonstration in the main window: the explanation panel
+// "Demonstration" and the host that performs the steps of demo/steps.h
+// through the same command functions and dialog controls the menus use.
+//
+// The demonstration never works on the user's model: "Run Demo" offers to
+// save the open model (File > New), then builds its own model in a
+// temporary folder of its own. "Quit" on any explanation tells the user
+// "Demo has been aborted" and leaves an empty model in the normal mode,
+// with every dialog the demonstration opened closed.
+#include <QDialog>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "demo/steps.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace model {
+struct Document;
+}
+namespace shell {
+class Main;
+class Aoptions;
+}
+namespace editing {
+struct Editor;
+}
+namespace post {
+class SoptionsHost;
+}
+namespace toolbars {
+class ToolbarWindow;
+}
+namespace geometry {
+class EntityDialog;
+}
+namespace groups {
+class GroupDialog;
+}
+namespace loads {
+class NodeAttrDialog;
+}
+
+namespace demo {
+
+// The explanation panel, shown modally by every explanation.
+class DemoForm : public QDialog {
+  Q_OBJECT
+ public:
+  DemoForm(model::Document& doc, QWidget* parent = nullptr);
+
+  QGroupBox* demoframe;
+  QLabel* Explanbox;
+  QPushButton *continueButton, *quitButton;
+
+  // "Continue": the panel's position is kept for the next panel.
+  void onContinue();
+  // "Quit": the stop request; the position is not kept.
+  void onQuit();
+
+ private:
+  model::Document& doc_;
+};
+
+// Commands of other windows that the demonstration drives through these
+// hooks until the windows exist; each has a stand-in (demo/standins.cpp).
+struct PendingCommands {
+  // The view settings dialog: shown, its "X-Y", "Single" and "OK".
+  std::function<void()> showviewsettings, viewxy, viewsingle, viewsettingsok;
+  // Select menu item n, when the menu has no handler of its own.
+  std::function<void(int item)> selectitem;
+  // The mesh-type chooser, shown and hidden.
+  std::function<void()> showmeshtype, hidemeshtype;
+  // The 2-D mesh generator: shown, its edge button n (0..3) with the
+  // entity picked for it, shown again, "Generate Mesh", "Accept", "Ready".
+  std::function<void()> showmesher;
+  std::function<void(int edge)> mesheredge;
+  std::function<void()> meshervisible, meshergenerate, mesheraccept, mesherready;
+  // Every window these hooks opened, closed (after "Quit").
+  std::function<void()> closeall;
+};
+
+class DemoWindow : public QObject, public Host {
+  Q_OBJECT
+ public:
+  DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
+             toolbars::ToolbarWindow* tips);
+  ~DemoWindow() override;
+
+  // Info > "Run Demo".
+  void demo01_Click();
+  // The step clock's tick.
+  void Timer1_Timer();
+
+  Machine machine;
+  PendingCommands pending;
+
+  // Shows a panel and returns its result (Accepted on "Continue"); tests
+  // press its buttons instead of waiting.
+  std::function<int(DemoForm&)> showpanel;
+  // The panel of the explanation being shown, or null.
+  DemoForm* panel() const { return panel_; }
+  // The folder of the demonstration's model (empty before the first run).
+  std::string folder() const;
+
+  // ---- Host ----
+  bool prepare() override;
+  bool explain(const std::string& text, bool status) override;
+  void act(const Action& a) override;
+  void starttimer() override;
+  void stoptimer() override;
+  void openmenu(char letter, const std::vector<Nav>& keys) override;
+  void abort() override;
+  void finished() override;
+
+  // The dialogs the demonstration has open (null when closed).
+  geometry::EntityDialog* placenodes() const;
+  groups::GroupDialog* defgroup() const;
+  loads::NodeAttrDialog* nodeattributes() const;
+  shell::Aoptions* aoptions() const;
+
+ private:
+  void pickgraphic(int entity, bool withpoint, bool draw);
+  void picknode(int node);
+  void closedialogs();
+
+  shell::Main& w_;
+  editing::Editor* mouse_;
+  post::SoptionsHost* postoptions_;
+  toolbars::ToolbarWindow* tips_;
+  std::unique_ptr<QTemporaryDir> folder_;
+  QPointer<DemoForm> panel_;
+  QPointer<geometry::EntityDialog> placenodes_;
+  QPointer<groups::GroupDialog> defgroup_;
+  QPointer<loads::NodeAttrDialog> nodeattributes_;
+  QPointer<shell::Aoptions> aoptions_;
+};
+
+// Builds the demonstration of a main window and puts it behind Info >
+// "Run Demo". The window owns it.
+DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
+                       toolbars::ToolbarWindow* tips);
+
+// The stand-ins of the pending commands, on the main window's own
+// functions.
+void setstandins(DemoWindow& d, shell::Main& w, editing::Editor* mouse);
+
+}  // namespace demo

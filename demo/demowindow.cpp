@@ -148,9 +148,21 @@ void DemoWindow::pickgraphic(int entity, bool withpoint, bool draw) {
   if (mouse_) editing::present(*mouse_);
 }
 
-void DemoWindow::picknode(int node) {
+void DemoWindow::picknode(double x, double y) {
   if (!mouse_) return;
   model::Document& d = w_.doc;
+  // The node nearest the place in the x-y plane.
+  const model::Model& m = d.model;
+  int node = 0;
+  double best = 0;
+  for (int n = 1; n <= m.nodecount(); ++n) {
+    const double dx = m.nodes(0, n, 0) - x, dy = m.nodes(0, n, 1) - y;
+    if (node == 0 || dx * dx + dy * dy < best) {
+      node = n;
+      best = dx * dx + dy * dy;
+    }
+  }
+  if (node == 0) return;
   mouse_->picks.picknode = node;
   const editing::CoordDisplay c = editing::shownodecoords(d.selection, d.model, mouse_->picks, d.shared.pasted);
   if (c.fill && mouse_->hooks.showcoords) mouse_->hooks.showcoords(c);
@@ -208,7 +220,7 @@ void DemoWindow::act(const Action& a) {
     case Op::ViewSingle: call(pending.viewsingle); break;
     case Op::ViewSettingsOk: call(pending.viewsettingsok); break;
     case Op::PickGraphic: pickgraphic(a.n, a.flag, a.text != "nodraw"); break;
-    case Op::PickNode: picknode(a.n); break;
+    case Op::PickNode: picknode(a.x, a.y); break;
     case Op::ClearGraphics: editing::cleargraphics(d.selection); break;
     case Op::ShowPlaceNodes:
       placenodes_ = geometry::openentitydialog(d, *w_.viewstate, &w_, false, [this] { w_.addready(); });

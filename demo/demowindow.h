@@ -127,7 +127,7 @@ class DemoWindow : public QObject, public Host {
 
  private:
   void pickgraphic(int entity, bool withpoint, bool draw);
-  void picknode(int node);
+  void picknode(double x, double y);
   void closedialogs();
 
   shell::Main& w_;

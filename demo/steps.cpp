@@ -113,6 +113,7 @@ Action explain(int n, bool status = false) { return {Op::Explain, n, {}, status}
 Action op(Op o, int n = 0) { return {o, n, {}, false}; }
 Action type(std::string command) { return {Op::Type, 0, std::move(command), false}; }
 Action pick(int entity, bool point) { return {Op::PickGraphic, entity, {}, point}; }
+Action picknode(double x, double y) { return {Op::PickNode, 0, {}, false, x, y}; }
 
 // One more graphic entity subdivided the way step 5 shows for the first:
 // picked without highlight, the properties dialog shown, its node count
@@ -173,13 +174,14 @@ std::vector<Step> buildsteps() {
       a.push_back(x);
     s[7] = {a, {8, 's', "{down}"}};
   }
-  s[8] = {{op(Op::SelectMenu, 0), op(Op::Caption), explain(41), op(Op::PickNode, 17), op(Op::PickNode, 13),
-           explain(42)},
+  // The plate is held at its two lower corners and pulled sideways at its
+  // upper left corner.
+  s[8] = {{op(Op::SelectMenu, 0), op(Op::Caption), explain(41), picknode(-2, 0), picknode(2, 0), explain(42)},
           {9, 'a', "{down 4}"}};
   s[9] = {{op(Op::ShowConstraints), op(Op::Caption), explain(43), {Op::ConstraintField, 1, "0", false},
            {Op::ConstraintField, 2, "0", false}, explain(44), op(Op::EditorApply), explain(45), op(Op::EditorClose),
            op(Op::RightClick), op(Op::RightClick), op(Op::RightClick), op(Op::RightClick), explain(46),
-           op(Op::PickNode, 10), explain(47)},
+           picknode(-2, 4), explain(47)},
           {10, 'a', "{down 5}{right}"}};
   s[10] = {{op(Op::ShowLoads), op(Op::Caption), explain(48), {Op::LoadField, 1, "100", false}, op(Op::EditorApply),
             explain(49), op(Op::EditorClose), op(Op::Esc), explain(50)},

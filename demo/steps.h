@@ -35,7 +35,8 @@ enum class Op {
   // The view settings dialog.
   ShowViewSettings, ViewXY, ViewSingle, ViewSettingsOk,
   // Graphic entity n picked (`flag`: with its point 1; `text` "nodraw":
-  // no highlight), node n picked, the graphic selection emptied.
+  // no highlight), the node at the point (x, y) picked, the graphic
+  // selection emptied.
   PickGraphic, PickNode, ClearGraphics,
   // The graphic properties dialog: shown, its node count := text, "OK".
   ShowPlaceNodes, PlaceNodesCount, PlaceNodesOk,
@@ -59,6 +60,7 @@ struct Action {
   int n = 0;
   std::string text;
   bool flag = false;
+  double x = 0, y = 0;
 };
 
 // A navigation key of a menu.

@@ -1,0 +1,177 @@
+// The demonstration in the real main window, with the real solver: the
+// whole run from "Run Demo" to the last panel, and "Quit" in the middle.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "demo/demowindow.h"
+#include "editing/selection.h"
+#include "post/postprocess.h"
+#include "post/postwindow.h"
+#include "shell/analysis.h"
+#include "shell/menucommands.h"
+#include "support/mainwindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoRun : public MainWindowOn<ModelsFolder> {
+ protected:
+  void SetUp() override {
+    MainWindowOn::SetUp();
+    for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    ASSERT_TRUE(startwindow());
+    w->show();
+    QCoreApplication::processEvents();
+    demo = parts.demo;
+    ASSERT_NE(demo, nullptr);
+    // The panel answers at once: "Continue", or "Quit" on the text asked.
+    demo->showpanel = [this](demo::DemoForm& f) {
+      shown.push_back(f.Explanbox->text().toStdString());
+      steps.insert(p->shared.demostep);
+      dialogsopen.push_back(opendialogs());
+      if (static_cast<int>(shown.size()) - 1 == quitat)
+        f.quitButton->click();
+      else
+        f.continueButton->click();
+      return f.result();
+    };
+    // Post-Process > "Options..." at the end waits for the user: recorded.
+    parts.post->post->ui.options = [this] { ++optionsopened; };
+  }
+
+  // Runs the demonstration, the step clock ticking at once.
+  void run() {
+    w->menus->rundemo.click(0);
+    for (int guard = 0; w->demoTimer->isActive() && guard < 40; ++guard) {
+      w->demoTimer->stop();
+      demo->Timer1_Timer();
+    }
+  }
+
+  // The dialogs on the screen besides the main window.
+  int opendialogs() const {
+    int n = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t != w.get() && qobject_cast<QDialog*>(t)) ++n;
+    return n;
+  }
+
+  std::string asked() const {
+    std::string s;
+    for (const auto& a : q.asked) s += a.text.toStdString() + " | ";
+    return s;
+  }
+
+  demo::DemoWindow* demo = nullptr;
+  std::vector<std::string> shown;
+  std::set<int> steps;
+  std::vector<int> dialogsopen;
+  int quitat = -1;
+  int optionsopened = 0;
+};
+
+// From "Run Demo" to "This is the end of the Demo.": the plate is drawn,
+// meshed, constrained, loaded, analysed by the solver and post-processed,
+// all in a folder of the demonstration's own.
+TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
+  // The open model is offered for saving first; "No" leaves it.
+  q.replies = {pui::Answer::No};
+  run();
+  ASSERT_EQ(shown.size(), demo::texts().size()) << asked();
+  EXPECT_EQ(shown, demo::texts());
+  EXPECT_EQ(steps.size(), 19u);
+  ASSERT_FALSE(q.asked.empty());
+  EXPECT_EQ(q.asked.front().text.toStdString(), "Save model ?");
+
+  const model::Model& m = p->model;
+  EXPECT_EQ(m.graphiccount(), 4) << asked();
+  // 5 x 3 elements on 6 x 4 nodes.
+  EXPECT_EQ(m.nodecount(), 24);
+  EXPECT_EQ(m.slotcount(), 15);
+  auto at = [&m](int n) { return std::pair<float, float>(m.nodes(0, n, 0), m.nodes(0, n, 1)); };
+  using P = std::pair<float, float>;
+  // x and y held at the two lower corners, 100 along x at the upper left.
+  ASSERT_EQ(m.ncons, 4);
+  std::set<std::pair<P, int>> held;
+  for (int i = 1; i <= m.ncons; ++i) {
+    held.insert({at(m.consnode[i]), m.consdof[i]});
+    EXPECT_EQ(m.consval[i], 0.0f);
+  }
+  EXPECT_EQ(held, (std::set<std::pair<P, int>>{{{-2, 0}, 1}, {{-2, 0}, 2}, {{2, 0}, 1}, {{2, 0}, 2}}));
+  ASSERT_EQ(m.loadnode(1, 0), 1);
+  EXPECT_EQ(at(m.loadnode(1, 1)), P(-2, 4));
+  EXPECT_EQ(m.loaddof(1, 1), 1);
+  EXPECT_EQ(m.loadval(1, 1), 100.0f);
+
+  // The model and its results went to the demonstration's folder.
+  const fs::path folder = demo->folder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(fs::exists(folder / "demo.tek")) << asked();
+  EXPECT_EQ(m.modelbase, (folder / "demo").string());
+  for (const auto& f : fs::directory_iterator(app)) EXPECT_NE(f.path().stem(), "demo") << f.path();
+  EXPECT_TRUE(fs::is_empty(models));
+
+  // Analysed, shown as a contour plot; the deformed shape off again.
+  EXPECT_EQ(w->analysemenu->launch.exitstatus(), 0) << asked();
+  EXPECT_TRUE(w->menus->menupostItem.checked(2));
+  EXPECT_FALSE(w->menus->menupostItem.checked(1));
+  EXPECT_FALSE(w->menus->mnudrawlist.checked(0));
+  EXPECT_FALSE(w->menus->mnudrawlist.checked(4));
+  EXPECT_EQ(optionsopened, 1);
+  EXPECT_TRUE(w->view1()->isEnabled());
+  EXPECT_FALSE(w->demoTimer->isActive());
+  EXPECT_EQ(opendialogs(), 0);
+}
+
+// "Quit" on a panel of any step that has dialogs open: "Demo has been
+// aborted", and an empty model in the normal mode with no dialog left.
+TEST_F(DemoRun, QuitLeavesAnEmptyModelAndNoDialog) {
+  // The first panel of steps 1, 5, 6, 7, 9 and 11 with their dialogs
+  // open, and the last one of step 7 (the mesh generator and the mesh).
+  for (int text : {1, 21, 25, 29, 37, 44, 52}) {
+    SCOPED_TRACE(text);
+    shown.clear();
+    dialogsopen.clear();
+    quitat = text;
+    q.asked.clear();
+    q.replies = {pui::Answer::No, pui::Answer::Ok};
+    run();
+    ASSERT_EQ(static_cast<int>(shown.size()), text + 1);
+    ASSERT_EQ(q.asked.size(), 2u) << asked();
+    EXPECT_EQ(q.asked.back().text.toStdString(), "Demo has been aborted");
+    EXPECT_EQ(opendialogs(), 0);
+    EXPECT_FALSE(w->demoTimer->isActive());
+    EXPECT_TRUE(w->view1()->isEnabled());
+    EXPECT_EQ(p->model.nodecount(), 0);
+    EXPECT_EQ(p->model.graphiccount(), 0);
+    EXPECT_EQ(editing::graphiccount(p->selection), 0);
+    EXPECT_FALSE(p->shared.addline || p->shared.addcircle || p->shared.meshmode);
+    EXPECT_TRUE(p->model.modelbase.empty() || p->model.modelbase == "None") << p->model.modelbase;
+    EXPECT_TRUE(demo->folder().empty());
+  }
+  // Dialogs were open while the panels showed.
+  EXPECT_GT(*std::max_element(dialogsopen.begin(), dialogsopen.end()), 0);
+}
+
+// "Cancel" to the question about the open model starts nothing.
+TEST_F(DemoRun, CancelKeepsTheOpenModel) {
+  openexample("plate");
+  const int nodes = p->model.nodecount();
+  q.replies = {pui::Answer::Cancel};
+  run();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(p->model.nodecount(), nodes);
+  EXPECT_EQ(p->model.modelbase, (models / "plate").string());
+}
+
+}  // namespace

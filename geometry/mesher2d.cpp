@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editing/add.h"
 #include "editing/clipboard.h"
 #include "editing/merge.h"
 #include "editing/selection.h"
@@ -12,9 +13,6 @@
 namespace geometry {
 
 namespace {
-
-const char* const kModelFull =
-    "Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]";
 
 // The number a count label shows; -1 for "Not defined".
 long long labelcount(const Mesh2d& w, int e) {
@@ -130,12 +128,12 @@ bool checksize(model::Document& d, Mesh2d& w) {
   }
   bool ok = true;
   if (m.nodecount() + nodes > m.sizes().nn) {
-    m.say(kModelFull);
+    m.say(editing::kModelFullMessage);
     w.message = " Too many nodes, increase node declaration. ";
     ok = false;
   }
   if (m.slotcount() + elements > m.sizes().ne) {
-    m.say(kModelFull);
+    m.say(editing::kModelFullMessage);
     w.message = " Too many elements, increase element declaration. ";
     ok = false;
   }
@@ -199,7 +197,7 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   }
   d.work.tmpgraphics(0, 0, 0) = 0;
   if (editing::pasteselected(d, picks, menus) != editing::PasteResult::Pasted) {
-    m.say(kModelFull);
+    m.say(editing::kModelFullMessage);
     w.message = " Too many nodes or elements, increase the model declaration. ";
     return false;
   }

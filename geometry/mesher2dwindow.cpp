@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "editing/add.h"
 #include "editing/clipboard.h"
 #include "editing/selection.h"
 #include "geometry/draw.h"
@@ -314,6 +315,7 @@ void Mesh2dWindow::closeEvent(QCloseEvent* e) {
     menus_.setchecked(model::Menu::Select, 0, true);
     if (hooks_.menuset) hooks_.menuset();
     if (hooks_.addready) hooks_.addready();
+    if (hooks_.labelselect) hooks_.labelselect();
   }
   QDialog::closeEvent(e);
 }
@@ -476,7 +478,7 @@ void ObjectWindow::onAccept() {
   d_.work.tmpgraphics(0, 0, 0) = 0;
   const bool mesh = d_.work.tmpnodes(0, 0) > 0 || d_.work.tmpelements(0, 0) > 0;
   if (mesh && editing::pasteselected(d_, picks_, &menus_) != editing::PasteResult::Pasted) {
-    pui::msgbox("Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]");
+    pui::msgbox(editing::kModelFullMessage);
     return;
   }
   acceptobject(d_, build);

@@ -43,6 +43,7 @@ void square(model::Model& m) {
 TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   ASSERT_TRUE(startwindow());
   square(p->model);
+  editing::appendgraphic(p->selection, 1, 1);  // selected before the opening: edge 1
   ASSERT_TRUE(w->menus->commands->run("add.mesh"));
   auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
   ASSERT_NE(win, nullptr);
@@ -59,7 +60,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
     editing::mousedown(*parts.mouse, 1, 2);  // the right button brings it back
     EXPECT_TRUE(win->isVisible());
   };
-  pickedge(0, {1});
+  EXPECT_EQ(win->edgeLabels[0]->text(), "3");
   pickedge(1, {2});
   pickedge(2, {3});
   pickedge(3, {});  // nothing picked: edge 4 stays undefined

@@ -1,6 +1,7 @@
 // The static stage on small hand-made models: a stored matrix, loads,
 // constraints and the displacement file.
 #include <cmath>
+#include <cstdlib>
 
 #include "fixture.h"
 #include "platform/io/fieldio.h"
@@ -151,15 +152,21 @@ TEST_F(SpringModel, LoadOnAFreedomWithoutStiffnessStopsTheStage) {
 
 TEST_F(SpringModel, MechanismStopsWithoutDisplacementFile) {
   // No support: the DX pair is a rigid-body motion and its second pivot
-  // becomes exactly zero.
+  // becomes exactly zero. Both solvers name the freedom that moves.
   write(".vpl", lines({"0"}));
   write(".knk", lines({"1", "2,1,20", "0"}));
-  EXPECT_THROW(solvesys(rs, rep), StageError);
-  EXPECT_FALSE(fs::exists(file(".RVP")));
-  ASSERT_EQ(rep.errors.size(), 1u);
-  EXPECT_EQ(rep.errors[0].first, 11);
-  ASSERT_EQ(rep.messages.size(), 1u);
-  EXPECT_EQ(rep.messages[0], "MECHANISM AT NODE 2, DX");
+  for (const char* method : {"band", "sparse"}) {
+    SCOPED_TRACE(method);
+    setenv("DERBIN_SOLVER", method, 1);
+    rep = Recorder();
+    EXPECT_THROW(solvesys(rs, rep), StageError);
+    unsetenv("DERBIN_SOLVER");
+    EXPECT_FALSE(fs::exists(file(".RVP")));
+    ASSERT_EQ(rep.errors.size(), 1u);
+    EXPECT_EQ(rep.errors[0].first, 11);
+    ASSERT_EQ(rep.messages.size(), 1u);
+    EXPECT_EQ(rep.messages[0], "MECHANISM AT NODE 2, DX");
+  }
 }
 
 TEST_F(SpringModel, LoadAndModelFileFaultsStopTheStage) {

@@ -34,9 +34,6 @@ constexpr double kSolveWeight = 2.0;
 // A band beyond this share of the machine's memory is never chosen while
 // the sparse factor is smaller.
 constexpr double kBandMemoryShare = 0.5;
-// Above this many multiply-adds the sparse factorisation may use the free
-// cores; below it, one thread is quicker.
-constexpr double kThreadedWork = 2e9;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -309,7 +306,11 @@ struct Factorization::Impl {
   void factorsparse(const statics::SolveOptions& opt) {
     if (r.n == 0) return;  // every freedom held
     if (!samepattern()) analyse();
-    threads::limitlibrarythreads(est.sparsework > kThreadedWork ? threads::freecores() : 1);
+    // The BLAS on one thread: its threaded routines share the dense blocks
+    // out by the thread count and round differently for each count, and
+    // the displacements must not depend on how busy the machine is. A
+    // factor is small beside the band's, so one core does it quickly.
+    threads::limitlibrarythreads(1);
     cholmod_sparse s = view();
     cholmod_factorize(&s, L, &c);
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "solver/static/bandsolver.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
+#include "solver/static/threads.h"
 #include "solver/core/band.h"
 #include "support/folders.h"
 
@@ -143,6 +145,41 @@ Connectivity grid(int nside) {
   return c;
 }
 
+// The pattern of `c` with diagonally dominant values: every coupling -1,
+// the diagonals 200.
+SparseMatrix dominant(int nnodes, int ndof, const Connectivity& c) {
+  SparseMatrix a = pattern(nnodes, ndof, c);
+  for (int j = 0; j < a.n; ++j)
+    for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+      if (a.rowind[p] != j) a.values[p] = -1.0;
+  for (int e = 1; e <= a.n; ++e) a.diag(e) = 200.0;
+  return a;
+}
+
+TEST(SparseSolver, ResultsDoNotDependOnTheThreadCount) {
+  // A square of 50 x 50 nodes with six freedoms each: supernodes of some
+  // hundreds of columns, whose dense blocks a threaded BLAS would share
+  // out, rounding differently for each count of threads.
+  const SparseMatrix a = dominant(2500, 6, grid(50));
+  std::vector<double> first;
+  for (int threads : {1, 2, 4}) {
+    SCOPED_TRACE(threads);
+    threads::limitlibrarythreads(threads);
+    statics::SolveOptions opt;
+    opt.threads = threads;
+    Factorization f;
+    f.analyse(a, {}, Method::Sparse);
+    f.factor(opt);
+    std::vector<double> x(2 * (static_cast<std::size_t>(a.n) + 1));
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.01 * static_cast<double>(i));
+    f.solve({x.data(), 2, static_cast<std::size_t>(a.n) + 1}, opt);
+    if (first.empty())
+      first = x;
+    else
+      EXPECT_EQ(0, std::memcmp(first.data(), x.data(), x.size() * sizeof(double)));
+  }
+}
+
 TEST(SparseMatrix, PatternHoldsEveryCouplingOfTheElementsAndEveryDiagonal) {
   // Two bars 1-2 and 2-3 with two freedoms per node, and node 4 in no
   // element.
@@ -253,13 +290,7 @@ TEST(SparseSolver, ChoosesTheBandForNarrowModelsAndSparseForWideOnes) {
   cases.push_back({"square", 1600, grid(40), true});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SparseMatrix a = pattern(c.nnodes, 6, c.c);
-    // Diagonally dominant values: every coupling -1, diagonals above the
-    // row sums.
-    for (int j = 0; j < a.n; ++j)
-      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
-        if (a.rowind[p] != j) a.values[p] = -1.0;
-    for (int e = 1; e <= a.n; ++e) a.diag(e) = 200.0;
+    const SparseMatrix a = dominant(c.nnodes, 6, c.c);
     Factorization f;
     f.analyse(a, {});
     f.factor({});

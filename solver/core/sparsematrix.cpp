@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace solver::sparse {
@@ -50,10 +51,17 @@ bool readValues(std::FILE* f, T* v, std::size_t count) {
   return true;
 }
 
-struct Header {
-  std::int32_t nnodes = 0, ndof = 0;
-  std::int64_t n = 0, nnz = 0;
+// A file open for reading, closed when it goes.
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
 };
+using InFile = std::unique_ptr<std::FILE, CloseFile>;
+
+InFile openforreading(const std::string& path) {
+  InFile f(std::fopen(path.c_str(), "rb"));
+  if (!f) throw std::runtime_error("cannot open " + path);
+  return f;
+}
 
 }  // namespace
 
@@ -190,21 +198,15 @@ void writeSparseFile(const std::string& path, const SparseMatrix& a, int nnodes,
 }
 
 bool isSparseFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  const InFile f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
   char mark[sizeof kMark] = {};
-  const bool ok = std::fread(mark, 1, sizeof mark, f) == sizeof mark && std::memcmp(mark, kMark, sizeof mark) == 0;
-  std::fclose(f);
-  return ok;
+  return std::fread(mark, 1, sizeof mark, f.get()) == sizeof mark && std::memcmp(mark, kMark, sizeof mark) == 0;
 }
 
 SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw std::runtime_error("cannot open " + path);
-  struct Closer {
-    std::FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{f};
+  const InFile file = openforreading(path);
+  std::FILE* f = file.get();
   const auto damaged = [&] { return std::runtime_error("matrix file " + path + " is damaged"); };
   char mark[sizeof kMark] = {};
   std::int32_t head32[2] = {};
@@ -251,12 +253,8 @@ SparseMatrix readmatrixfile(const std::string& path, int nnodes, int ndof, int b
   const long long rows = n + ndof + 1;  // rows 0..neq
   if (nnodes < 0 || ndof < 1 || bandwidth < 1 || n > std::numeric_limits<int>::max() - ndof)
     throw std::runtime_error("matrix file " + path + " does not match the model's size");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw std::runtime_error("cannot open " + path);
-  struct Closer {
-    std::FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{f};
+  const InFile file = openforreading(path);
+  std::FILE* f = file.get();
   const auto misfit = [&] { return std::runtime_error("matrix file " + path + " does not match the model's size"); };
   if (fseeko(f, 0, SEEK_END) != 0) throw misfit();
   const long long size = ftello(f);

@@ -19,6 +19,7 @@
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
 #include "solver/core/sparsematrix.h"
+#include "solver/stiffness/elemwork.h"
 
 namespace solver::statics {
 
@@ -66,8 +67,11 @@ struct GapPass {
 // 1 for every record that is not a gap. On a failure the stage shows its
 // messages or error display and "CALCULATION STOPPED", then throws
 // StageError.
+// `groups`, when given, is the group table the passes of a run share: the
+// first pass fills it from ".MLT", the later ones take it as it is.
 GapPass gapstiff(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k,
-                 const std::vector<double>& lastdisp, std::vector<double>& gapload);
+                 const std::vector<double>& lastdisp, std::vector<double>& gapload,
+                 stiffness::GroupTable* groups = nullptr);
 
 // Stage "Non-Linear 1.0": the passes of base matrix (".MAT"), "Gap" and the
 // static solution (".RVP" of every pass), until a pass after the first in

@@ -15,6 +15,7 @@
 #include "solver/core/shared.h"
 #include "solver/static/gap.h"
 #include "solver/stiffness/elemwork.h"
+#include "solver/stiffness/stiffness.h"
 
 namespace solver::statics {
 
@@ -26,15 +27,12 @@ using stiffness::GroupTable;
 // "Invalid procedure call": a property value the element cannot work with.
 constexpr int kInvalidValue = 5;
 
-// Group count, names and the twelve properties of every group of ".MLT";
-// the spring matrices behind them are not needed here.
-void readgroups(const RunState& rs, GroupTable& groups) {
-  const model::GroupFile g = ::solver::readgroups(
+// Group count and the twelve properties of every group of ".MLT"; the
+// spring matrices behind them are not needed here.
+GroupTable readgroups(const RunState& rs) {
+  return stiffness::grouptable(::solver::readgroups(
       rs.modelbase, model::GroupParts::Properties,
-      {gapline::kGroupOpen, gapline::kGroupCount, gapline::kGroupProps, gapline::kGroupProps}, true);
-  groups.resize(g.ngroups);
-  for (int k = 1; k <= g.ngroups; ++k)
-    for (int p = 1; p <= 12; ++p) groups.groupprop(k, p) = g.prop[k][p];
+      {gapline::kGroupOpen, gapline::kGroupCount, gapline::kGroupProps, gapline::kGroupProps}, true));
 }
 
 // The statement label at which the stage takes up a record of `type`.
@@ -80,7 +78,7 @@ bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp
 }
 
 GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<double>& lastdisp,
-            std::vector<double>& gapload) {
+            std::vector<double>& gapload, GroupTable& groups) {
   StageReporter& rep = st.rep;
   GapPass pass;
   int& label = st.label;
@@ -117,8 +115,7 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
       rs.elemstate.resize(static_cast<std::size_t>(nelemrec) + 1, 1.0);
 
     label = gapline::kGroupOpen;
-    GroupTable groups;
-    readgroups(rs, groups);
+    if (groups.prop.empty()) groups = readgroups(rs);
     w->groups = &groups;
 
     st.step("Generating Stiffness Matrix ");
@@ -158,10 +155,12 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
 }  // namespace
 
 GapPass gapstiff(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k,
-                 const std::vector<double>& lastdisp, std::vector<double>& gapload) {
+                 const std::vector<double>& lastdisp, std::vector<double>& gapload,
+                 stiffness::GroupTable* groups) {
   GapPass pass;
+  stiffness::GroupTable local;
   const StageFrame frame{Window::Stage, "Gap", {"CALCULATION STOPPED"}};
-  runstage(frame, rep, [&](Stage& st) { pass = run(rs, st, k, lastdisp, gapload); });
+  runstage(frame, rep, [&](Stage& st) { pass = run(rs, st, k, lastdisp, gapload, groups ? *groups : local); });
   return pass;
 }
 

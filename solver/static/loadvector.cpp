@@ -12,6 +12,7 @@
 #include "solver/core/shared.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/statics.h"
+#include "solver/stiffness/stiffness.h"
 
 namespace solver::statics {
 
@@ -88,21 +89,8 @@ std::vector<Constraint> readconstraints(const RunState& rs) {
 
 void readgrouptable(RunState& rs) {
   const int label = line::kGroups;
-  const model::GroupFile g =
-      readgroups(rs.modelbase, model::GroupParts::All, GroupLabels::all(label), false);
-  const int n = g.ngroups;
-  Table2<double> prop;
-  Table3<float> mat;
-  prop.dim(n, 12);
-  mat.dim(n, 6, 6);
-  prop(0, 0) = n;
-  for (int k = 1; k <= n; ++k) {
-    for (int p = 1; p <= 12; ++p) prop(k, p) = g.prop[k][p];
-    for (int i = 1; i <= 6; ++i)
-      for (int j = 1; j <= 6; ++j) mat(k, i, j) = g.at(k, i, j);
-  }
-  rs.groupprop = std::move(prop);
-  rs.groupmatrix = std::move(mat);
+  stiffness::keepgrouptable(
+      rs, stiffness::grouptable(readgroups(rs.modelbase, model::GroupParts::All, GroupLabels::all(label), false)));
 }
 
 void loadvector(RunState& rs) {

@@ -63,6 +63,8 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
     // matrix file of the band layout holds only the couplings that were not
     // zero, and the stiffness stage gives a gap no stiffness).
     sparse::SparseMatrix k;
+    // The group table, built by the first pass for all of them.
+    stiffness::GroupTable groups;
     for (;;) {
       const sparse::SparseMatrix& base = basematrix(rs);
       if (k.colptr.empty()) k = elementpattern(rs, st.label);
@@ -73,7 +75,7 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
             throw StageError(err::kSubscript, st.label,
                              "the stiffness matrix couples equations " + std::to_string(base.rowind[q] + 1) +
                                  " and " + std::to_string(j + 1) + ", which no element of the geometry file joins");
-      const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload);
+      const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload, &groups);
       // A pass whose change the static stage does not measure never ends
       // the iteration.
       rs.dnorm = std::numeric_limits<double>::infinity();

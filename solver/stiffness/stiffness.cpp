@@ -38,16 +38,9 @@ constexpr int kLabelSave = 950;
 // The groups of "<model>.MLT": properties and spring matrices; a missing
 // file or one without groups stops the run with its message boxes.
 void readgroups(const std::string& modelbase, GroupTable& groups) {
-  const model::GroupFile g =
-      ::solver::readgroups(modelbase, model::GroupParts::All,
-                 {kLabelGroups, kLabelGroupCount, kLabelGroupProps, kLabelGroupMatrix}, true);
-  groups.resize(g.ngroups);
-  for (int k = 1; k <= g.ngroups; ++k) {
-    for (int p = 1; p <= 12; ++p) groups.groupprop(k, p) = g.prop[k][p];
-    for (int i = 1; i <= 6; ++i)
-      for (int j = 1; j <= 6; ++j) groups.groupmatrix(k, i, j) = g.at(k, i, j);
-  }
-  groups.groupprop(0, 0) = g.ngroups;
+  groups = grouptable(::solver::readgroups(modelbase, model::GroupParts::All,
+                                           {kLabelGroups, kLabelGroupCount, kLabelGroupProps, kLabelGroupMatrix},
+                                           true));
 }
 
 // Whether `bytes` can be allocated on this machine now: the memory the
@@ -68,6 +61,31 @@ bool fitsInMemory(double bytes) {
 }
 
 }  // namespace
+
+GroupTable grouptable(const model::GroupFile& g) {
+  GroupTable groups;
+  groups.resize(g.ngroups);
+  // Spring matrices are there when the file was read that far.
+  const bool matrices = g.matrix.size() > static_cast<std::size_t>(g.ngroups);
+  for (int k = 1; k <= g.ngroups; ++k) {
+    for (int p = 1; p <= 12; ++p) groups.groupprop(k, p) = g.prop[k][p];
+    if (matrices)
+      for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 6; ++j) groups.groupmatrix(k, i, j) = g.at(k, i, j);
+  }
+  groups.groupprop(0, 0) = g.ngroups;
+  return groups;
+}
+
+void keepgrouptable(RunState& rs, const GroupTable& groups) {
+  rs.groupprop.dim(groups.ngroups, 12);
+  rs.groupmatrix.dim(groups.ngroups, 6, 6);
+  for (int g = 0; g <= groups.ngroups; ++g) {
+    for (int k = 0; k <= 12; ++k) rs.groupprop(g, k) = groups.groupprop(g, k);
+    for (int i = 0; i <= 6; ++i)
+      for (int j = 0; j <= 6; ++j) rs.groupmatrix(g, i, j) = groups.groupmatrix(g, i, j);
+  }
+}
 
 sparse::Connectivity connectivity(const pio::FieldReader& dat, int nelemrec, int nnodes) {
   // A copy of the reader after the header: the records are read past here
@@ -221,13 +239,7 @@ void stiffness(RunState& rs, StageReporter& rep) {
   // The matrix as saved, for the later stages of this run.
   rs.kmatrix = std::move(res.kmatrix);
   // The group tables as this stage read them, for the later stages.
-  rs.groupprop.dim(groups.ngroups, 12);
-  rs.groupmatrix.dim(groups.ngroups, 6, 6);
-  for (int g = 0; g <= groups.ngroups; ++g) {
-    for (int k = 0; k <= 12; ++k) rs.groupprop(g, k) = groups.groupprop(g, k);
-    for (int i = 0; i <= 6; ++i)
-      for (int j = 0; j <= 6; ++j) rs.groupmatrix(g, i, j) = groups.groupmatrix(g, i, j);
-  }
+  ::solver::stiffness::keepgrouptable(rs, groups);
 }
 
 }  // namespace solver::stages

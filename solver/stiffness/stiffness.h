@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/modelreaders.h"
 #include "platform/io/fieldio.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/core/runstate.h"
@@ -35,6 +36,15 @@ struct StiffnessResult {
 // 1..nnodes. Reading stops quietly at the first record that cannot be read;
 // the element loop reports it.
 sparse::Connectivity connectivity(const pio::FieldReader& dat, int nelemrec, int nnodes);
+
+// The group table of a read ".MLT": count (also in groupprop(0, 0)), the
+// twelve properties of every group, and the spring matrices when they were
+// read (zeros otherwise).
+GroupTable grouptable(const model::GroupFile& g);
+
+// Keeps `groups` in rs.groupprop and rs.groupmatrix, the group tables the
+// later stages of the run share.
+void keepgrouptable(RunState& rs, const GroupTable& groups);
 
 // Freedoms per node of an analysis type: 3, 2, 3, 6 for types 0 .. 3
 // (0 for any other value).

@@ -160,6 +160,23 @@ TEST_F(GapStage, OtherRecordsAreReadPastInStep) {
   }
 }
 
+TEST_F(GapStage, PassesOfARunShareTheGroupsReadByTheFirst) {
+  // The material file goes after the first pass: the second takes the
+  // groups the first read, the stiffness 200 * 50 / 100 among them.
+  geometry(oneGap(0, 3));
+  solver::stiffness::GroupTable groups;
+  rs.iter = 0;
+  EXPECT_EQ(gapstiff(rs, rep, k, last, load, &groups).closed, 1);
+  fs::remove(file(".mlt"));
+  std::fill(k.values.begin(), k.values.end(), 0.0);
+  last[6] = -0.5;  // approach 0.5: closed
+  rs.iter = 1;
+  EXPECT_EQ(gapstiff(rs, rep, k, last, load, &groups).closed, 1);
+  EXPECT_TRUE(rep.errors.empty());
+  EXPECT_TRUE(rep.messages.empty());
+  EXPECT_DOUBLE_EQ(at(3, 1), 100.0);
+}
+
 TEST_F(GapStage, FailuresStopTheStage) {
   struct Case {
     const char* name;

@@ -9,6 +9,7 @@
 #include "model/model.h"
 
 #include "model/filestatus.h"
+#include "model/modelreaders.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -110,24 +111,6 @@ std::string txttext(const Model& m);
 }  // namespace model
 
 namespace model::detail {
-
-// A whole number lo..hi; anything else is a malformed file.
-inline int readindex(pio::FieldReader& in, int lo, int hi, const char* what) {
-  const std::size_t line = in.line(), column = in.column();
-  const int v = in.readInt();
-  if (v < lo || v > hi)
-    throw pio::FieldError(std::string(what) + " " + std::to_string(v) + " is out of range " +
-                              std::to_string(lo) + " to " + std::to_string(hi) + " (" + in.name() +
-                              ", line " + std::to_string(line) + ", column " +
-                              std::to_string(column) + ")",
-                          line, column);
-  return v;
-}
-
-// A count from 0 up.
-inline int readcount(pio::FieldReader& in, const char* what) {
-  return readindex(in, 0, 2147483647, what);
-}
 
 inline void capacity(const std::string& what, long long count, long long bound) {
   throw CapacityError{what + " " + std::to_string(count) + " exceeds the declared " +

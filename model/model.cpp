@@ -1,4 +1,5 @@
 #include "model/model.h"
+#include "model/modelreaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,11 +37,10 @@ int analysistype(const Model& m) {
     const int slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
     for (int e = 1; e <= slots && !rotations; ++e) {
       const int t = m.elements(e, 0);
-      rotations = t >= 6 && t <= 11;
+      rotations = needsrotations(t);
     }
   }
-  if (rotations) return m.analysis2d ? 2 : 3;
-  return m.analysis2d ? 1 : 0;
+  return analysistypeof(m.analysis2d, rotations);
 }
 
 void setdefaultmodelsize(Model& m, int nlc) {

@@ -43,8 +43,16 @@ void guarded(int& item, Body body) {
                   line, column, value);
 }
 
-// A whole number lo .. hi.
-int readin(pio::FieldReader& in, int item, int lo, int hi, const char* what) {
+}  // namespace
+
+ReadError::Kind readerrorkind(const pio::FieldError& e) {
+  if (const auto* r = dynamic_cast<const ReadError*>(&e)) return r->kind;
+  if (e.line == 0) return Kind::Missing;
+  if (std::strstr(e.what(), "end of file")) return Kind::PastEnd;
+  return Kind::Malformed;
+}
+
+int readindex(pio::FieldReader& in, int lo, int hi, const char* what, int item) {
   const std::size_t line = in.line(), column = in.column();
   const int v = in.readInt();
   if (v < lo || v > hi)
@@ -55,19 +63,7 @@ int readin(pio::FieldReader& in, int item, int lo, int hi, const char* what) {
   return v;
 }
 
-// A count: a whole number from 0.
-int readcount(pio::FieldReader& in, int item, const char* what) {
-  return readin(in, item, 0, INT_MAX, what);
-}
-
-}  // namespace
-
-ReadError::Kind readerrorkind(const pio::FieldError& e) {
-  if (const auto* r = dynamic_cast<const ReadError*>(&e)) return r->kind;
-  if (e.line == 0) return Kind::Missing;
-  if (std::strstr(e.what(), "end of file")) return Kind::PastEnd;
-  return Kind::Malformed;
-}
+int readcount(pio::FieldReader& in, const char* what, int item) { return readindex(in, 0, INT_MAX, what, item); }
 
 // ---- catalogue -------------------------------------------------------------------
 
@@ -80,11 +76,11 @@ std::vector<std::string> readcataloguefile(const Path& folder, const char* name,
   pio::FieldReader in = open(path ? *path : folder / name, item);
   std::vector<std::string> names;
   guarded(item, [&] {
-    const int n = readin(in, item, 0, maxentries, "the number of catalogue entries");
+    const int n = readindex(in, 0, maxentries, "the number of catalogue entries", item);
     names.reserve(n);
     for (int t = 0; t < n; ++t) {
       names.push_back(in.readString());
-      if (nodes) nodes->push_back(readin(in, item, 0, 4, "the node count"));
+      if (nodes) nodes->push_back(readindex(in, 0, 4, "the node count", item));
     }
   });
   return names;
@@ -111,8 +107,8 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
   pio::FieldReader in = open(file, item, &bytes);
   const double size = static_cast<double>(bytes);
   guarded(item, [&] {
-    out.nnodes = readcount(in, item, "the node count");
-    out.nelements = readcount(in, item, "the element count");
+    out.nnodes = readcount(in, "the node count", item);
+    out.nelements = readcount(in, "the element count", item);
     if (rules.counts) rules.counts(out.nnodes, out.nelements);
     // Three fields of at least two characters per node, a type and two
     // fields per element: counts the file cannot hold end it early.
@@ -198,7 +194,7 @@ void readmlt(const Path& file, const GroupRules& rules, GroupFile& out) {
   std::size_t size = 0;
   pio::FieldReader in = open(file, item, &size);
   guarded(item, [&] {
-    const int n = readcount(in, item, "the group count");
+    const int n = readcount(in, "the group count", item);
     if (rules.count) rules.count(n);
     // A group takes at least thirteen fields: a count the file cannot hold
     // ends it inside the groups, before anything is sized for them.
@@ -251,7 +247,7 @@ void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out) {
   std::size_t size = 0;
   pio::FieldReader in = open(file, item, &size);
   guarded(item, [&] {
-    const int n = readcount(in, item, "the load case count");
+    const int n = readcount(in, "the load case count", item);
     if (rules.count) rules.count(n);
     out.nloadcases = n;
     if (rules.countonly) return;
@@ -266,8 +262,7 @@ void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out) {
     out.param.assign(1, {});
     for (int lc = 1; lc <= n; ++lc) {
       std::string name = in.readString();
-      const int type = readin(in, item, rules.maxtype == INT_MAX ? INT_MIN : 0, rules.maxtype,
-                              "load case type");
+      const int type = readindex(in, rules.maxtype == INT_MAX ? INT_MIN : 0, rules.maxtype, "load case type", item);
       std::array<double, 5> p{};
       const int np = rules.older ? 4 : 5;
       for (int k = 0; k < np; ++k) p[k] = rules.singleparams ? in.readSingle() : in.readDouble();
@@ -286,7 +281,7 @@ namespace {
 NodeRecord readnoderecord(pio::FieldReader& in, int item, bool single) {
   NodeRecord r;
   r.node = in.readInt();
-  r.dof = readin(in, item, 1, 6, "freedom code");
+  r.dof = readindex(in, 1, 6, "freedom code", item);
   r.value = single ? in.readSingle() : in.readDouble();
   return r;
 }
@@ -298,7 +293,7 @@ void readvpl(const Path& file, std::vector<NodeRecord>& out) {
   out.clear();
   pio::FieldReader in = open(file, item);
   guarded(item, [&] {
-    const int n = readcount(in, item, "the constraint count");
+    const int n = readcount(in, "the constraint count", item);
     for (int k = 0; k < n; ++k) out.push_back(readnoderecord(in, item, false));
   });
 }
@@ -309,7 +304,7 @@ void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>
   pio::FieldReader in = open(file, item);
   guarded(item, [&] {
     while (!in.atEnd()) {
-      const int n = readcount(in, item, "the load count");
+      const int n = readcount(in, "the load count", item);
       out.emplace_back();
       for (int k = 0; k < n; ++k) out.back().push_back(readnoderecord(in, item, single));
     }
@@ -322,12 +317,12 @@ void readell(const Path& file, int maxdirection, std::vector<std::vector<Element
   pio::FieldReader in = open(file, item);
   guarded(item, [&] {
     while (!in.atEnd()) {
-      const int n = readcount(in, item, "the element load count");
+      const int n = readcount(in, "the element load count", item);
       out.emplace_back();
       for (int k = 0; k < n; ++k) {
         ElementLoadRecord r;
         r.element = in.readInt();
-        r.direction = maxdirection == INT_MAX ? in.readInt() : readin(in, item, 1, maxdirection, "direction");
+        r.direction = maxdirection == INT_MAX ? in.readInt() : readindex(in, 1, maxdirection, "direction", item);
         r.value = in.readSingle();
         out.back().push_back(r);
       }

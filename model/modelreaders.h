@@ -43,6 +43,12 @@ struct ReadError : pio::FieldError {
 // PastEnd (the data ended) or Malformed, line 0 Missing.
 ReadError::Kind readerrorkind(const pio::FieldError& e);
 
+// A whole number lo .. hi; another number is an OutOfRange ReadError of
+// `item` that names it, the range and where it stands in the file.
+int readindex(pio::FieldReader& in, int lo, int hi, const char* what, int item = 0);
+// A count: a whole number from 0.
+int readcount(pio::FieldReader& in, const char* what, int item = 0);
+
 // ---- element-type catalogue "ELTYP.DAT" and descriptions "ELDES.DAT" -------
 
 struct Catalogue {
@@ -89,6 +95,16 @@ struct TekRules {
 };
 
 void readtek(const Path& file, const TekRules& rules, TekFile& out);
+
+// The analysis type the control file names for a model: 0 three
+// translations per node, 1 two (a two-dimensional analysis), 2 and 3 the
+// same with rotations, which a beam or shell element (types 6 to 11) needs.
+// `rotations`: whether any element of the model is of such a type.
+inline bool needsrotations(int elementtype) { return elementtype >= 6 && elementtype <= 11; }
+inline int analysistypeof(bool twod, bool rotations) {
+  if (rotations) return twod ? 2 : 3;
+  return twod ? 1 : 0;
+}
 
 // ---- element rotations ".rot" ----------------------------------------------
 

@@ -33,6 +33,9 @@ NodeDisp nodefreedomvalues(int anatype, const Vec3& f, const Vec3& m) {
   return v;
 }
 
+namespace {
+
+// Acceleration (x, y, z, rx, ry, rz) of a node.
 std::array<double, 6> nodeacceleration(int type, double a, const Vec3& node, const Vec3& centre) {
   std::array<double, 6> acc{};
   const double dx = node[0] - centre[0], dy = node[1] - centre[1], dz = node[2] - centre[2];
@@ -55,9 +58,20 @@ std::array<double, 6> nodeacceleration(int type, double a, const Vec3& node, con
   return acc;
 }
 
+// Component of the node acceleration (0..5) that freedom d (1..ndof) of the
+// analysis type takes: x, y, z, rx, ry, rz in type 3, x, y, z in type 0,
+// x, y in type 1, x, y, rz in type 2.
 int freedomcomponent(int anatype, int d) {
   if (anatype == 2 && d == 3) return 5;  // RZ
   return d - 1;
+}
+
+}  // namespace
+
+void accelerate(int anatype, int type, double a, const Vec3& node, const Vec3& centre, double* values) {
+  const std::array<double, 6> acc = nodeacceleration(type, a, node, centre);
+  const int ndof = dofsOfAnalysisType(anatype);
+  for (int d = 1; d <= ndof; ++d) values[d - 1] *= acc[freedomcomponent(anatype, d)];
 }
 
 }  // namespace solver

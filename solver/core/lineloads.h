@@ -33,15 +33,12 @@ LineLoadEnds lineloadends(int type, int d, double q, double length, const Vec3& 
 // components, in type 2 the moment about Z as the third freedom.
 NodeDisp nodefreedomvalues(int anatype, const Vec3& f, const Vec3& m);
 
-// Acceleration (x, y, z, rx, ry, rz) of node n in a load case of type 1 to
-// 6 with acceleration value a (linear for 1 to 3, angular in rad/s^2 about
-// the centre c for 4 to 6): the angular acceleration itself and its
-// tangential acceleration alpha x r; no centripetal part.
-std::array<double, 6> nodeacceleration(int type, double a, const Vec3& node, const Vec3& centre);
-
-// Component of the node acceleration (0..5) that freedom d (1..ndof) of the
-// analysis type takes: x, y, z, rx, ry, rz in type 3, x, y, z in type 0,
-// x, y in type 1, x, y, rz in type 2.
-int freedomcomponent(int anatype, int d);
+// Multiplies the values of a node's freedoms (values[0 .. ndof - 1], the
+// freedoms of the analysis type in the NodeDisp order) by the acceleration
+// of the node at `node` in a load case of type 1 to 6 with acceleration
+// value a: linear for 1 to 3, angular in rad/s^2 about the centre for 4 to
+// 6 (the angular acceleration itself on rotations, its tangential
+// acceleration alpha x r on translations; no centripetal part).
+void accelerate(int anatype, int type, double a, const Vec3& node, const Vec3& centre, double* values);
 
 }  // namespace solver

@@ -17,10 +17,9 @@ std::string stripextension(const std::string& file) {
 
 void scantek(RunState& rs) {
   const model::TekFile tek = readtek(rs.pickedmodel, rs.eltypenodes, false, 0);
-  int anatype = rs.twodflag ? 1 : 0;
-  for (int e = 1; e <= tek.nelements; ++e)
-    if (tek.type[e] >= 6 && tek.type[e] <= 11) anatype = rs.twodflag ? 2 : 3;
-  rs.anatype = anatype;
+  bool rotations = false;
+  for (int e = 1; e <= tek.nelements && !rotations; ++e) rotations = model::needsrotations(tek.type[e]);
+  rs.anatype = model::analysistypeof(rs.twodflag, rotations);
 }
 
 std::string writectr(RunState& rs) {

@@ -28,9 +28,7 @@ void accloads(RunState& rs, int lc) {
     const int b = (n - 1) * ndof;
     if (mass)
       for (int d = 1; d <= ndof; ++d) v[b + d] += (*mass)[b + d];
-    const std::array<double, 6> acc =
-        nodeacceleration(type, a, {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}, centre);
-    for (int d = 1; d <= ndof; ++d) v[b + d] *= acc[freedomcomponent(rs.anatype, d)];
+    accelerate(rs.anatype, type, a, {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}, centre, v + b + 1);
   }
 }
 

@@ -108,13 +108,11 @@ const EndLoads* lineloads(const StressInput& in, const StressModel& sm, const Lo
   if (lctype >= 1 && lctype <= 6) {
     const auto& prm = t.cases.param[lc];
     const Vec3 centre{prm[1], prm[2], prm[3]};
-    const int ndof = in.anatype == 1 ? 2 : in.anatype == 3 ? 6 : 3;
     NodeDisp* ends[2] = {&out.end1, &out.end2};
     for (int k = 0; k < 2; ++k) {
       const int n = rec.node[k];
       if (n < 1 || n >= static_cast<int>(sm.model.xyz.size())) continue;
-      const auto acc = nodeacceleration(lctype, prm[0], sm.model.xyz[n], centre);
-      for (int f = 1; f <= ndof; ++f) (*ends[k])[f - 1] *= acc[freedomcomponent(in.anatype, f)];
+      accelerate(in.anatype, lctype, prm[0], sm.model.xyz[n], centre, ends[k]->data());
     }
   }
   return &out;

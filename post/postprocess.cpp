@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "model/modelfiles.h"
+#include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -89,6 +90,22 @@ Range stressrange(const model::Document& p, bool linelements) {
   return r;
 }
 
+Displays displaysondisk(const model::Document& d) {
+  Displays out;
+  const std::string& base = d.model.modelbase;
+  if (base.empty() || base == "None") return out;
+  auto ondisk = [&](std::string_view ext) {
+    return resultstate(d.results, pio::modelFile(base, ext)) == ReadCode::Ok;
+  };
+  namespace r = model::result;
+  out.deformed = ondisk(r::kDisplacements);
+  out.modeshape = ondisk(r::kModes);
+  out.elemstress = ondisk(r::kLineEndStress);
+  const model::Options& o = d.options;
+  out.contour = o.poststressmode == 1 ? out.deformed : ondisk(stressext(0, o.stressavg, o.stressglobal));
+  return out;
+}
+
 int modenumber(const std::string& text) {
   double v = 0;
   if (!pio::parseNumber(text, v)) return 0;
@@ -106,7 +123,26 @@ void PostProcess::invalidate() {
   faileig_.clear();
   failkrt_.clear();
   failstress_.clear();
-  okrvp_.clear();
+  plane_.key.clear();
+}
+
+bool PostProcess::planeheld(const std::string& key) {
+  const model::Model& m = doc.model;
+  if (plane_.key.empty() || key != plane_.key || m.nodes.n0 != plane_.n0 || m.nodes.n1 != plane_.n1 ||
+      m.nodes.n2 != plane_.n2 || m.nodes.data != plane_.nodes)
+    return false;
+  doc.shared.maxdisp = plane_.maxdisp;  // the table holds this read already
+  return true;
+}
+
+void PostProcess::planeread(const std::string& key, double maxdisp) {
+  const model::Model& m = doc.model;
+  plane_.key = key;
+  plane_.n0 = m.nodes.n0;
+  plane_.n1 = m.nodes.n1;
+  plane_.n2 = m.nodes.n2;
+  plane_.nodes = m.nodes.data;
+  plane_.maxdisp = maxdisp;
 }
 
 int PostProcess::shownrow() {
@@ -136,15 +172,35 @@ void PostProcess::readfailed(const ReadStatus& s, const char* what, bool missing
   switch (s.code) {
     case ReadCode::Ok:
     case ReadCode::NoMode:
-    case ReadCode::Stale:  // the results were cleared by an edit: nothing to show
+    case ReadCode::Stale:  // voided by an edit or a failed run: nothing to show
       return;
     case ReadCode::Missing:
       if (!missingsaid) return;
       break;
     default: break;
   }
-  say(std::string("Error occurred while trying to read ") + what + ".");
+  const std::string problem = readproblem(s);
+  say(std::string("Error occurred while trying to read ") + what + "." + (problem.empty() ? "" : "\n" + problem));
   if (s.code == ReadCode::Capacity) say(kIncrease, false);
+}
+
+void PostProcess::dropdisplay(int item) {
+  setchecked(item, false);
+  if (item == kModeShape) {
+    if (ui.showmodeshape) ui.showmodeshape(false);
+    return;
+  }
+  if (ui.clearlegend) ui.clearlegend();
+  if (ui.showlegend) ui.showlegend(false);
+  if (item == kContour && ui.redrawlater) ui.redrawlater();
+}
+
+void PostProcess::dropresults() {
+  for (int item : {kDeformed, kContour, kModeShape, kElemStress}) setchecked(item, false);
+  if (ui.showmodeshape) ui.showmodeshape(false);
+  if (ui.clearlegend) ui.clearlegend();
+  if (ui.showlegend) ui.showlegend(false);
+  invalidate();
 }
 
 namespace {
@@ -161,12 +217,8 @@ bool PostProcess::readrvp() {
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".RVP", "c" + std::to_string(c) + ":" + factorkey(row));
-  if (c != 0 && key == okrvp_ && m.nodes.n0 == rvpn0_ && m.nodes.n1 == rvpn1_ && m.nodes.n2 == rvpn2_ &&
-      m.nodes.data == rvpnodes_) {
-    doc.shared.maxdisp = rvpmaxdisp_;  // the table holds this read already
-    return true;
-  }
-  okrvp_.clear();
+  if (c != 0 && planeheld(key)) return true;
+  plane_.key.clear();
   if (key != failrvp_) {
     ReadStatus s;
     ResultInfo info;
@@ -176,12 +228,7 @@ bool PostProcess::readrvp() {
       s = post::readrvp(doc, modelbase(), row, &info);
       if (s.ok()) {
         doc.shared.maxdisp = info.maxdisp;
-        okrvp_ = key;
-        rvpn0_ = m.nodes.n0;
-        rvpn1_ = m.nodes.n1;
-        rvpn2_ = m.nodes.n2;
-        rvpnodes_ = m.nodes.data;
-        rvpmaxdisp_ = info.maxdisp;
+        planeread(key, info.maxdisp);
         return true;
       }
     }
@@ -198,7 +245,12 @@ bool PostProcess::readeig(ReadCode* code) {
   const std::string key = readkey(".EIG", "m" + std::to_string(curmode));
   if (key == faileig_) {
     doc.shared.maxdisp = 0;
+    dropdisplay(kModeShape);
     return false;
+  }
+  if (planeheld(key)) {
+    if (code) *code = ReadCode::Ok;
+    return true;
   }
   ResultInfo info;
   const ReadStatus s = post::readeig(doc, modelbase(), curmode, &info);
@@ -210,12 +262,14 @@ bool PostProcess::readeig(ReadCode* code) {
   }
   if (s.ok()) {
     doc.shared.maxdisp = info.maxdisp;
+    planeread(key, info.maxdisp);
     return true;
   }
   if (s.code != ReadCode::NoMode) {
     doc.shared.maxdisp = 0;
     readfailed(s, "Mode shapes", true);
     faileig_ = key;
+    dropdisplay(kModeShape);
   }
   return false;
 }
@@ -276,7 +330,7 @@ bool PostProcess::readstresses() {
     s = post::readstresses(doc, modelbase(), ext, row);
     if (s.ok()) return true;
   }
-  readfailed(s, "Stresses", false);
+  readfailed(s, "Stresses", true);
   failstress_ = key;
   return false;
 }
@@ -403,18 +457,15 @@ void PostProcess::showresults() {
   sh.postinit = true;
   if (checked(kDeformed)) sh.undeformed = 0;
   fillcombos();
-  // A failed read draws nothing, and the legend keeps no numbers of the
-  // results shown before (another combination or model).
-  auto nothing = [this] {
-    if (ui.clearlegend) ui.clearlegend();
-  };
+  // A failed read draws nothing: the contour is taken away, with its
+  // legend, and the model comes back in view 1.
   if (doc.options.poststressmode == 0) {
     shownodalstress();
-    if (!sh.postinit) return nothing();
+    if (!sh.postinit) return dropdisplay(kContour);
     if (ui.contourstress) ui.contourstress();
   } else {
     dispvalues(doc.options.dispcomp);
-    if (!sh.postinit) return nothing();
+    if (!sh.postinit) return dropdisplay(kContour);
     if (ui.contourdisp) ui.contourdisp(doc.options.dispcomp);
   }
   const bool elements = ui.elementsshown ? ui.elementsshown() : true;
@@ -490,28 +541,28 @@ void PostProcess::showelemstress() {
     if (c >= 1 && c <= 13) doc.options.stresscomp = c;
   }
   if (ui.settext1) ui.settext1(std::to_string(doc.options.stresscomp));
-  readstresses();
+  if (!readstresses()) {
+    // Nothing to colour: the display is taken away with its legend.
+    dropdisplay(kElemStress);
+    if (ui.setlinewidth) ui.setlinewidth(1);
+    return;
+  }
   stressminmax();
   if (ui.setcaption)
     ui.setcaption(doc.options.stressglobal == 1 ? "Global Element Stress" : "Local Element Stress");
-  // A failed read shows nothing: the table holds no results.
   const auto& t = doc.results.elemresults;
   const int comp = doc.options.stresscomp;
-  if (sh.postinit && ui.drawelemstress && comp >= 1 && comp <= t.ubound0() && t.ubound2() >= 2) {
+  if (ui.drawelemstress && comp >= 1 && comp <= t.ubound0() && t.ubound2() >= 2) {
     const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
     for (int e = 1; e <= slots; ++e) {
       if (m.typenodes(m.elements(e, 0)) != 2 || !inpostset(doc, e)) continue;
       ui.drawelemstress(e, static_cast<float>(t(comp, e, 1)), static_cast<float>(t(comp, e, 2)));
     }
   }
-  if (sh.postinit) {
-    if (sh.printing == 0) {
-      if (ui.displegend) ui.displegend();
-    } else if (ui.stresslegend) {
-      ui.stresslegend();
-    }
-  } else if (ui.clearlegend) {
-    ui.clearlegend();
+  if (sh.printing == 0) {
+    if (ui.displegend) ui.displegend();
+  } else if (ui.stresslegend) {
+    ui.stresslegend();
   }
   if (ui.setlinewidth) ui.setlinewidth(1);
 }

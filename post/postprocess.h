@@ -28,6 +28,9 @@ struct PostUi {
   std::function<void(bool on)> showlegend;     // the legend panel
   std::function<void(bool on)> showmodeshape;  // the frame `Modeshapecontrol`
   std::function<void()> redraw;                // every active view
+  // A redraw of every active view once the running one has ended (a
+  // display whose results cannot be read is taken away while it draws).
+  std::function<void()> redrawlater;
   // Fills the combination chooser `combinationChooser` with the names and selects
   // entry `current` - 1 (none when 0), without running its click.
   std::function<void(const std::vector<std::string>& names, int current)> fillcombos;
@@ -75,6 +78,15 @@ Range displacementrange(const model::Document& p, int comp);
 // the others for the contour (before the manual range).
 Range stressrange(const model::Document& p, bool linelements);
 
+// The displays of the Post-Process menu that the result files beside the
+// model can show now: each needs its file on disk, written since the
+// model's results were last voided (an untitled model has none). The
+// contour needs the file of the data the options choose.
+struct Displays {
+  bool deformed = false, contour = false, modeshape = false, elemstress = false;
+};
+Displays displaysondisk(const model::Document& d);
+
 // Number of a typed mode text: a whole number from 1 up, or 0 for anything
 // else ("", "x", "1.5", "-2", "1e99").
 int modenumber(const std::string& text);
@@ -96,6 +108,10 @@ class PostProcess {
   void onCombination(int listindex);
   void onModeNumber(const std::string& text);
   void Loadcase_Click();
+
+  // Takes every result display away, silently: after a run that failed
+  // there are no results of the model to show.
+  void dropresults();
 
   // ---- readers for the shown combination or mode ----
   // Each reports its failure once (a message box) and returns false; the
@@ -141,8 +157,14 @@ class PostProcess {
   int shownrow();  // combination row, validated (0 when there is none)
   // Key of a read: the file's identity (path, time, size) and the request.
   std::string readkey(const std::string& ext, const std::string& request) const;
-  // Reports a failed read once per failing file and request.
+  // Reports a failed read once per failing file and request: one message
+  // that names the file and what is wrong with it. Results voided by an edit
+  // or a failed run are not reported (that was said, or done by the user).
   void readfailed(const ReadStatus& s, const char* what, bool missingsaid);
+  // Takes away a display whose results cannot be read: its mark, its legend
+  // or mode frame; the contour, which replaces the model in view 1, has the
+  // views drawn again once the running redraw has ended.
+  void dropdisplay(int item);
 
   // The last failed read of each reader (file identity and request); the
   // same read is not tried again, nor reported again, until it changes.
@@ -150,13 +172,23 @@ class PostProcess {
   std::string warnkey_;  // last node-count warning of the mode file
   std::string forceskey_;
   std::vector<double> forces_;  // the force table as currentforces left it
-  // The last displacement read that succeeded: its key, the node table as
-  // it left it (extents and values) and the largest displacement. While
-  // both are unchanged the file is not read again.
-  std::string okrvp_;
-  int rvpn0_ = 0, rvpn1_ = 0, rvpn2_ = 0;
-  std::vector<float> rvpnodes_;
-  double rvpmaxdisp_ = 0;
+  // The last read into plane 1 of the node table that succeeded, of the
+  // displacement or of the mode-shape file: its key (file identity and
+  // request), the node table as it left it (extents and values) and the
+  // largest displacement. While both are unchanged the file is not read
+  // again; a read of the other file, or anything else that wrote into the
+  // table, makes the next request read again.
+  struct PlaneRead {
+    std::string key;
+    int n0 = 0, n1 = 0, n2 = 0;
+    std::vector<float> nodes;
+    double maxdisp = 0;
+  };
+  PlaneRead plane_;
+  // Whether plane 1 holds the read of `key` still; sets `maxdisp` then.
+  bool planeheld(const std::string& key);
+  // Remembers the read of `key` that just filled plane 1.
+  void planeread(const std::string& key, double maxdisp);
 };
 
 }  // namespace post

@@ -3,8 +3,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QObject>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <utility>
 
 #include "platform/ui/questions.h"
 #include "post/contourwindow.h"
@@ -35,6 +38,7 @@ PostWindow* attachpost(shell::Main& w) {
   ui.showlegend = [&w](bool on) { w.legendPanel->setVisible(on); };
   ui.showmodeshape = [&w](bool on) { w.Modeshapecontrol->setVisible(on); };
   ui.redraw = [&w] { w.redrawall(); };
+  ui.redrawlater = [&w] { QTimer::singleShot(0, &w, [&w] { w.redrawall(); }); };
   ui.fillcombos = [combo](const std::vector<std::string>& names, int current) {
     const QSignalBlocker block(combo);
     // Every redraw of the results comes here: the list is only filled anew
@@ -94,9 +98,28 @@ PostWindow* attachpost(shell::Main& w) {
       if (marks.checked(model::Menu::Post, kDeformed)) p.readrvp();
       if (marks.checked(model::Menu::Post, kModeShape)) p.readeig();
     };
+    w.analysemenu->launch.dropresults = [&p] { p.dropresults(); };
   }
 
+  // The display items follow the result files on disk: when the menu opens,
+  // and with every redraw (after a run, an open, a save or an edit), so the
+  // result toolbar, which shares the items, follows them too. A display that
+  // is on stays enabled, so that it can be switched off.
+  auto followfiles = [&w] {
+    const Displays on = displaysondisk(w.doc);
+    shell::MenuArray& items = w.menus->menupostItem;
+    const std::pair<int, bool> shown[] = {
+        {kDeformed, on.deformed}, {kContour, on.contour}, {kModeShape, on.modeshape}, {kElemStress, on.elemstress}};
+    for (auto [item, ondisk] : shown) items.setEnabled(item, ondisk || items.checked(item));
+  };
+  QObject::connect(w.menus->mnuPost, &QMenu::aboutToShow, w.menus->mnuPost, followfiles);
+  followfiles();
+
   views::LayerHooks& h = w.viewstate->hooks;
+  h.readmarks = [followfiles, marks = h.readmarks] {
+    followfiles();
+    if (marks) marks();
+  };
   h.showresults = [&p](int v) {
     if (v == 1) p.showresults();
   };

@@ -1,7 +1,5 @@
 // The result readers of the report sections, and which result files still
 // belong to the model.
-#include <system_error>
-
 #include "platform/io/files.h"
 #include "post/reportwriter.h"
 #include "post/resultreaders.h"
@@ -26,12 +24,8 @@ bool Writer::readstresses(int c, bool line, bool averaged, bool global) {
 std::filesystem::path Writer::resultfile(std::string_view ext) const {
   if (m.modelbase.empty()) return {};  // a model never saved has no results
   const auto file = pio::modelFile(m.modelbase, ext);
-  if (doc.results.resultsvoidbefore != std::filesystem::file_time_type::min()) {
-    std::error_code ec;
-    const auto t = std::filesystem::last_write_time(file, ec);
-    // Written before the model was renumbered or edited: not this model's.
-    if (ec || t <= doc.results.resultsvoidbefore) return {};
-  }
+  // Written before the model was renumbered or edited: not this model's.
+  if (resultstate(doc.results, file) == ReadCode::Stale) return {};
   return file;
 }
 

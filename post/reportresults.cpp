@@ -226,22 +226,13 @@ bool Writer::displacements() {
 
 bool Writer::modeperiods(int& type, std::vector<double>& periods) {
   periods.clear();
-  const auto file = resultfile(".EIG");
-  if (file.empty()) return false;
-  try {
-    pio::FieldReader r = pio::FieldReader::fromFile(file);
-    type = r.readInt();
-    const int n = r.readInt();
-    const int per = post::valuesperrecord(type);
-    if (per == 0 || n < 0) return false;
-    while (!r.atEnd()) {
-      periods.push_back(r.readDouble());
-      for (long long i = 0; i < static_cast<long long>(n) * per; ++i) r.readDouble();
-    }
-  } catch (const pio::FieldError&) {
-    periods.clear();
-    return false;
-  }
+  if (m.modelbase.empty()) return false;  // a model never saved has no results
+  // Mode 0 matches no mode: the file is read and checked whole, the node
+  // table keeps what is on show.
+  post::ResultInfo info;
+  if (post::readeig(doc, m.modelbase, 0, &info).code != post::ReadCode::NoMode) return false;
+  type = info.dofmode;
+  periods = std::move(info.periods);
   return !periods.empty();
 }
 

@@ -98,7 +98,9 @@ class Tokens {
 ReadStatus failed(ReadCode code, const fs::path& file, std::string what) {
   ReadStatus s;
   s.code = code;
-  s.detail = file.string() + ": " + std::move(what);
+  s.detail = file.string() + ": " + what;
+  s.file = file;
+  s.why = std::move(what);
   return s;
 }
 
@@ -107,12 +109,10 @@ ReadStatus failed(ReadCode code, const fs::path& file, std::string what) {
 ReadStatus openresult(const model::Results& r, const fs::path& base, std::string_view ext,
                       fs::path& file, std::string& data) {
   file = pio::modelFile(base, ext);
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return failed(ReadCode::Missing, file, "missing");
-  if (r.resultsvoidbefore != fs::file_time_type::min()) {
-    const auto t = fs::last_write_time(file, ec);
-    if (ec || t <= r.resultsvoidbefore)
-      return failed(ReadCode::Stale, file, "written before the model was renumbered or edited");
+  switch (resultstate(r, file)) {
+    case ReadCode::Missing: return failed(ReadCode::Missing, file, "missing");
+    case ReadCode::Stale: return failed(ReadCode::Stale, file, "written before the model was renumbered or edited");
+    default: break;
   }
   if (!pio::readWholeFile(file, data)) return failed(ReadCode::Missing, file, "cannot be read");
   return {};
@@ -159,6 +159,34 @@ double length3(const float d[3]) {
 }
 
 }  // namespace
+
+ReadCode resultstate(const model::Results& r, const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return ReadCode::Missing;
+  if (r.resultsvoidbefore != fs::file_time_type::min()) {
+    const auto t = fs::last_write_time(file, ec);
+    if (ec || t <= r.resultsvoidbefore) return ReadCode::Stale;
+  }
+  return ReadCode::Ok;
+}
+
+std::string readproblem(const ReadStatus& s) {
+  if (s.file.empty()) return {};
+  const std::string f = "The file " + s.file.string();
+  switch (s.code) {
+    case ReadCode::Ok:
+      return {};
+    case ReadCode::Missing:
+      if (s.why == "missing") return f + " was not found.";
+      return f + " " + s.why + ".";
+    case ReadCode::Stale:
+      return f + " was written before the model was last changed: it holds no results of this model.";
+    case ReadCode::Capacity: return f + " holds more than the model size allows: " + s.why + ".";
+    case ReadCode::NoMode: return f + " has no such mode.";
+    case ReadCode::Malformed: break;
+  }
+  return f + " is damaged: " + s.why + ".";
+}
 
 std::vector<float> combrow(const model::Model& m, int comb) {
   if (comb < 0 || comb > m.combfactor.ubound0()) return {};
@@ -231,8 +259,9 @@ ReadStatus readeig(model::Document& d, const fs::path& base, int mode, ResultInf
   model::Model& m = d.model;
   fs::path file;
   std::string data;
+  const bool shape = mode >= 1;  // else the periods alone: plane 1 stays
   if (ReadStatus s = openresult(d.results, base, model::result::kModes, file, data); !s.ok()) {
-    zeroplane1(m);  // nothing of an earlier read stays on show
+    if (shape) zeroplane1(m);  // nothing of an earlier read stays on show
     return s;
   }
   if (info) *info = ResultInfo{0, 0, 0, 0, file};
@@ -241,17 +270,18 @@ ReadStatus readeig(model::Document& d, const fs::path& base, int mode, ResultInf
     const int dofmode = in.whole("analysis type", 0, 3);
     const int n = in.whole("node count", 0, 2147483647.0);
     if (n > m.nodes.ubound1()) in.fault("more nodes than the node table holds", ReadCode::Capacity);
-    std::vector<float> shape;
+    std::vector<float> values;
+    std::vector<double> periods;
     int modes = 0;
     while (!in.atEnd()) {
       ++modes;
-      in.number("period");
+      periods.push_back(in.number("period"));
       const bool wanted = modes == mode;
-      if (wanted) shape.assign(static_cast<std::size_t>(n) * 3, 0.0f);
+      if (wanted) values.assign(static_cast<std::size_t>(n) * 3, 0.0f);
       for (int i = 0; i < n; ++i) {
         float d[3];
         readdisp(in, dofmode, d);
-        if (wanted) std::copy(d, d + 3, shape.begin() + 3 * i);
+        if (wanted) std::copy(d, d + 3, values.begin() + 3 * i);
       }
     }
     ReadStatus s;
@@ -262,18 +292,19 @@ ReadStatus readeig(model::Document& d, const fs::path& base, int mode, ResultInf
     if (mode >= 1 && mode <= modes) {
       zeroplane1(m);
       for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < 3; ++c) m.nodes(1, i + 1, c) = shape[3 * i + c];
-        maxdisp = std::max(maxdisp, length3(&shape[3 * i]));
+        for (int c = 0; c < 3; ++c) m.nodes(1, i + 1, c) = values[3 * i + c];
+        maxdisp = std::max(maxdisp, length3(&values[3 * i]));
       }
     } else {
       s.code = ReadCode::NoMode;
+      s.file = file;
       s.detail = file.string() + ": no mode " + std::to_string(mode) + " (" + std::to_string(modes) +
                  " modes)";
     }
-    if (info) *info = ResultInfo{n, dofmode, modes, maxdisp, file};
+    if (info) *info = ResultInfo{n, dofmode, modes, maxdisp, file, std::move(periods)};
     return s;
   } catch (const Tokens::Fault& f) {
-    zeroplane1(m);
+    if (shape) zeroplane1(m);
     return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
   }
 }

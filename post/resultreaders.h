@@ -34,8 +34,14 @@ struct ReadStatus {
   ReadCode code = ReadCode::Ok;
   std::string detail;   // file and position of the fault, for logs and tests
   std::string warning;  // a read that succeeded but deserves a note
+  std::filesystem::path file;  // the file of a failed read
+  std::string why;             // what is wrong with it ("missing", "not a number: ... (line 3)")
   bool ok() const { return code == ReadCode::Ok; }
 };
+
+// One sentence for the user that names the file of a failed read and says
+// what is wrong with it; empty for a read that succeeded.
+std::string readproblem(const ReadStatus& s);
 
 // What a read found in the file.
 struct ResultInfo {
@@ -44,7 +50,13 @@ struct ResultInfo {
   int blocks = 0;     // load-case blocks (modes for ".EIG")
   double maxdisp = 0; // largest displacement length (".RVP", ".EIG")
   std::filesystem::path file;
+  std::vector<double> periods{};  // the value of every mode block (".EIG")
 };
+
+// Whether result file `file` can be read as the model's results: Ok,
+// Missing (no such file) or Stale (written before the results of the model
+// were last voided by an edit or a failed run).
+ReadCode resultstate(const model::Results& r, const std::filesystem::path& file);
 
 // Factors of combination `comb` by load-case block: entry k (k >= 1) is
 // combfactor(comb, k). Empty when `comb` is no row of the table.
@@ -70,7 +82,8 @@ ReadStatus readrvp(model::Document& d, const std::filesystem::path& base,
 // Shape of mode `mode` into plane 1. Every mode block is read with the
 // file's node count (a warning says when it differs from the model's). A
 // mode number that matches no mode leaves plane 1 as it was (NoMode; info
-// tells how many modes there are).
+// tells how many modes there are and their periods). A mode number below 1
+// reads the periods alone: plane 1 stays as it was whatever the file holds.
 ReadStatus readeig(model::Document& d, const std::filesystem::path& base, int mode,
                    ResultInfo* info = nullptr);
 

@@ -268,6 +268,10 @@ LaunchResult AnalysisLaunch::request() {
     std::fflush(stderr);
   }
   const QString solvermessage = solvermessages(errortext);
+  const bool ok = didstart && !crashed && exitstatus_ == 0 && solvermessage.isEmpty();
+  // A failed run leaves no results to show, not even while the model is
+  // read back and drawn.
+  if (!ok && dropresults) dropresults();
 
   // 6. The model back from its files.
   reload(kept, clear);
@@ -275,7 +279,6 @@ LaunchResult AnalysisLaunch::request() {
   // 7./8. After every analysis.
   m.aoptrenumber = 0;
   p_.results.resultsloaded = false;
-  const bool ok = didstart && !crashed && exitstatus_ == 0 && solvermessage.isEmpty();
   // Nothing a failed run wrote (nor any earlier result beside the model)
   // is shown as the model's results.
   if (!ok) p_.results.resultsvoidbefore = fs::file_time_type::clock::now();

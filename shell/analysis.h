@@ -76,6 +76,8 @@ class AnalysisLaunch {
   // reader of the displacements of the current load combination.
   std::function<bool()> deformedshown;
   std::function<void()> readrvp;
+  // Takes every result display away, after a run that failed.
+  std::function<void()> dropresults;
   // Redraws all views.
   std::function<void()> redraw;
   // Called once the solver runs, before the wait (tests look at the model

@@ -58,8 +58,8 @@ class Folder : public ::testing::Test {
 // The window side of the post-processing, recorded.
 struct Recorder {
   std::vector<std::string> messages;
-  int redraws = 0, legendon = 0, legendoff = 0, modeon = 0, modeoff = 0, contours = 0, outlines = 0,
-      legends = 0;
+  int redraws = 0, laterredraws = 0, legendon = 0, legendoff = 0, modeon = 0, modeoff = 0, contours = 0,
+      outlines = 0, legends = 0, colouredlines = 0;
   std::vector<std::string> combos;
   int combocurrent = -1;
   bool legendshown = false, modeshown = false;
@@ -67,6 +67,7 @@ struct Recorder {
   void attach(post::PostUi& ui) {
     ui.message = [this](const std::string& t, bool) { messages.push_back(t); };
     ui.redraw = [this] { ++redraws; };
+    ui.redrawlater = [this] { ++laterredraws; };
     ui.showlegend = [this](bool on) {
       legendshown = on;
       ++(on ? legendon : legendoff);
@@ -82,6 +83,7 @@ struct Recorder {
     ui.contourstress = [this] { ++contours; };
     ui.contourdisp = [this](int) { ++contours; };
     ui.drawoutlines = [this] { ++outlines; };
+    ui.drawelemstress = [this](int, float, float) { ++colouredlines; };
     ui.displegend = [this] { ++legends; };
   }
 };

@@ -97,7 +97,11 @@ TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
   p.model.nodes(1, 1, 0) = 5;  // an earlier combination
   pp.menupostItem_Click(post::kDeformed);
   ASSERT_EQ(rec.messages.size(), 1u);
-  EXPECT_EQ(rec.messages[0], "Error occurred while trying to read Displacements.");
+  EXPECT_EQ(rec.messages[0].rfind("Error occurred while trying to read Displacements.\nThe file " + base.string() +
+                                      ".RVP is damaged: file ends before node value",
+                                  0),
+            0u)
+      << rec.messages[0];
   EXPECT_FALSE(mark(post::kDeformed));
   EXPECT_EQ(disp(1, 0), 0);
 
@@ -107,6 +111,7 @@ TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
   pp.menupostItem_Click(post::kContour);
   for (int i = 0; i < 3; ++i) pp.showresults();
   EXPECT_EQ(rec.messages.size(), 2u);  // once more for the new display mode
+  EXPECT_FALSE(mark(post::kContour));
   EXPECT_EQ(rec.contours, 0);
   EXPECT_EQ(rec.legends, 0);
   EXPECT_FALSE(p.shared.postinit);
@@ -117,6 +122,101 @@ TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
   pp.menupostItem_Click(post::kDeformed);
   ASSERT_EQ(rec.messages.size(), 2u);
   EXPECT_EQ(rec.messages[1], "Increase model size at [File, model size ...]");
+}
+
+// A display whose result file is gone, or holds the results of the model
+// before an edit: one message that names the file (none for results an
+// edit voided), the mark and the legend or mode frame taken away, nothing
+// drawn; the contour, which replaces the model in view 1, has the views
+// drawn again.
+TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
+  model::Model& m = p.model;
+  m.nodes(0, 0, 0) = 2;
+  m.elements(0, 0) = 1;
+  m.elements(1, 0) = 7;  // a beam from node 1 to node 2
+  m.elements(1, 1) = 1;
+  m.elements(1, 2) = 2;
+  struct Case {
+    const char* name;
+    int item;
+    int poststressmode;
+    const char* ext;
+    bool voided;  // the file is there, written before an edit
+  } cases[] = {
+      {"element stress", post::kElemStress, 0, ".LES", false},
+      {"stress contour", post::kContour, 0, ".NLA", false},
+      {"displacement contour", post::kContour, 1, ".RVP", false},
+      {"mode shape", post::kModeShape, 1, ".EIG", false},
+      {"displacement contour after an edit", post::kContour, 1, ".RVP", true},
+      {"mode shape after an edit", post::kModeShape, 1, ".EIG", true},
+  };
+  for (const Case& c : cases) {
+    for (const char* ext : {".LES", ".NLA", ".RVP", ".EIG"}) fs::remove(base.string() + ext);
+    p.results.resultsvoidbefore = fs::file_time_type::min();
+    if (c.voided) {
+      put(".RVP", kRvp);
+      put(".EIG", lines({"0,2", "0.5", "0,3,0", "0,5,0"}));
+      model::clearresults(p);
+    }
+    marks.marks.clear();
+    rec = Recorder();
+    rec.attach(pp.ui);
+    p.options.poststressmode = c.poststressmode;
+    p.options.stressavg = 1;
+    p.options.stressglobal = 0;
+    pp.menupostItem_Click(c.item);
+    // The redraw that follows the click.
+    if (c.item == post::kContour) pp.showresults();
+    if (c.item == post::kElemStress) pp.showelemstress();
+    if (c.voided) {
+      EXPECT_TRUE(rec.messages.empty()) << c.name;
+    } else {
+      ASSERT_EQ(rec.messages.size(), 1u) << c.name;
+      EXPECT_NE(rec.messages[0].find("The file " + base.string() + c.ext + " was not found."), std::string::npos)
+          << c.name << ": " << rec.messages[0];
+    }
+    EXPECT_EQ(markstring(), "----") << c.name;
+    EXPECT_FALSE(rec.legendshown) << c.name;
+    EXPECT_FALSE(rec.modeshown) << c.name;
+    EXPECT_EQ(rec.contours + rec.colouredlines + rec.legends, 0) << c.name;
+    EXPECT_EQ(rec.laterredraws, c.item == post::kContour ? 1 : 0) << c.name;
+  }
+}
+
+// Which displays the files beside the model can show: those of a static
+// run, of a frequency run after it (its stresses removed), results voided
+// by an edit, and a model never saved.
+TEST_F(Post, DisplaysFollowTheFilesOnDisk) {
+  const std::vector<std::string> all = {".RVP", ".KRT", ".EIG", ".NSR", ".NSL", ".NSA", ".NLA", ".LES"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    int poststressmode;
+    bool voided, untitled;
+    const char* shown;  // "DCME": deformed, contour, mode shape, element stress
+  } cases[] = {
+      {"nothing", {}, 0, false, false, "----"},
+      {"static run", {".RVP", ".KRT", ".NSR", ".NSL", ".NSA", ".NLA", ".LES"}, 0, false, false, "xx-x"},
+      {"frequency run after it", {".RVP", ".KRT", ".EIG"}, 0, false, false, "x-x-"},
+      {"frequency run, displacement contour", {".RVP", ".KRT", ".EIG"}, 1, false, false, "xxx-"},
+      {"stresses of other axes only", {".NSR", ".NSA"}, 0, false, false, "----"},
+      {"voided by an edit", all, 0, true, false, "----"},
+      {"model never saved", all, 0, false, true, "----"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& ext : all) fs::remove(base.string() + ext);
+    for (const std::string& ext : c.files) put(ext, "0\r\n");
+    p.results.resultsvoidbefore = fs::file_time_type::min();
+    if (c.voided) model::clearresults(p);
+    p.model.modelbase = c.untitled ? "" : base.string();
+    p.options.poststressmode = c.poststressmode;
+    p.options.stressavg = 1;
+    p.options.stressglobal = 0;
+    const post::Displays d = post::displaysondisk(p);
+    std::string shown;
+    for (bool on : {d.deformed, d.contour, d.modeshape, d.elemstress}) shown += on ? "x" : "-";
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
 }
 
 TEST_F(Post, TheModeFieldNeverLeavesTheModes) {
@@ -325,6 +425,45 @@ TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   EXPECT_FLOAT_EQ(disp(1, 0), 5);
   EXPECT_FLOAT_EQ(disp(2, 1), 2);
   EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5);
+}
+
+TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
+  p.model.nodes(0, 0, 0) = 2;
+  put(".RVP", kRvp);
+  put(".EIG", lines({"0,2", "0.5", "0,3,0", "0,5,0"}));
+  p.options.poststressmode = 1;
+  marks.setchecked(Menu::Post, post::kContour, true);
+  pp.menupostItem_Click(post::kModeShape);
+  EXPECT_FLOAT_EQ(disp(2, 1), 5);
+  // Other values of the same size and time: the file looks unchanged and
+  // the table still holds its read, so no redraw reads it again (nor the
+  // one that follows checking "Mode Shape").
+  const fs::path eig = base.string() + ".EIG";
+  const auto written = fs::last_write_time(eig);
+  put(".EIG", lines({"0,2", "0.5", "0,4,0", "0,6,0"}));
+  fs::last_write_time(eig, written);
+  for (int redraw = 1; redraw <= 2; ++redraw) {
+    pp.showresults();
+    EXPECT_FLOAT_EQ(disp(1, 1), 3) << redraw;
+    EXPECT_FLOAT_EQ(disp(2, 1), 5) << redraw;
+    EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5) << redraw;
+    EXPECT_TRUE(p.shared.postinit) << redraw;
+  }
+  // Something else wrote into the table: read again.
+  p.model.nodes(1, 2, 1) = 0;
+  pp.showresults();
+  EXPECT_FLOAT_EQ(disp(1, 1), 4);
+  EXPECT_FLOAT_EQ(disp(2, 1), 6);
+  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 6);
+  // The displacement file read into the table, then the mode again: each
+  // read replaces the other's values.
+  ASSERT_TRUE(pp.readrvp());
+  EXPECT_FLOAT_EQ(disp(1, 0), 1);
+  pp.showresults();
+  EXPECT_FLOAT_EQ(disp(1, 0), 0);
+  EXPECT_FLOAT_EQ(disp(2, 1), 6);
+  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 6);
+  EXPECT_TRUE(rec.messages.empty());
 }
 
 TEST(ModeNumber, WholeNumbersFromOneOnly) {

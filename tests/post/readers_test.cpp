@@ -154,6 +154,36 @@ TEST_F(Readers, ModeShapesAreReadWithTheFilesNodeCount) {
   EXPECT_EQ(disp(2, 2), 0);
 }
 
+TEST_F(Readers, ModeZeroReadsThePeriodsAndLeavesTheShapeShown) {
+  p.model.nodes(1, 2, 2) = 7;  // a shape on show
+  put(".EIG", lines({"0,2", "0.5", "1,0,0", "0,2,0", "0.25", "0,3,0", "0,0,-4"}));
+  post::ResultInfo info;
+  EXPECT_EQ(post::readeig(p, base, 0, &info).code, ReadCode::NoMode);
+  EXPECT_EQ(info.dofmode, 0);
+  EXPECT_EQ(info.periods, (std::vector<double>{0.5, 0.25}));
+  EXPECT_EQ(disp(2, 2), 7);
+  // A damaged, an oversized or a missing file: no periods, and the shape
+  // shown stays too.
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no file
+    ReadCode code;
+  } cases[] = {{"cut", lines({"0,2", "0.5", "1,0,0"}), ReadCode::Malformed},
+               {"period beyond single precision", lines({"0,1", "1e39", "1,0,0"}), ReadCode::Malformed},
+               {"more nodes than the table holds", lines({"0,99999999", "0.5", "1,0,0"}), ReadCode::Capacity},
+               {"missing", "", ReadCode::Missing}};
+  for (const Case& c : cases) {
+    if (c.text.empty())
+      fs::remove(base.string() + ".EIG");
+    else
+      put(".EIG", c.text);
+    info = post::ResultInfo{};
+    EXPECT_EQ(post::readeig(p, base, 0, &info).code, c.code) << c.name;
+    EXPECT_TRUE(info.periods.empty()) << c.name;
+    EXPECT_EQ(disp(2, 2), 7) << c.name;
+  }
+}
+
 // Element 1 a triangle (three records), element 2 a quadrilateral; the
 // second block starts again with element 1.
 std::string nsrblock(double scale) {

@@ -2,6 +2,7 @@
 // combination chooser in the legend panel, the mode field, and the
 // deformed shape drawn by the redraw.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -13,6 +14,9 @@
 #include "platform/ui/viewbox.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "shell/menucommands.h"
+#include "views/viewwidgets.h"
+#include "support/files.h"
 #include "support/mainwindow.h"
 
 namespace {
@@ -38,8 +42,20 @@ class PostWindowTest : public MainWindowTest {
     std::string eig = " 3             5 \r\n 1 \r\n";  // one mode, all at rest
     for (int i = 0; i < 30; ++i) eig += " 0 \r\n";
     writefile(root / "portal.EIG", eig);
+    p->options.poststressmode = 1;  // contours of the displacements: there are no stress files
   }
   fs::path base;
+
+  bool checked(int item) const { return w->menus->menupostItem.checked(item); }
+  // The display items of the Post-Process menu as it opens, "DCME"
+  // (Deformed, Contour, Mode, Element stress), x = enabled.
+  std::string offered() {
+    emit w->menus->mnuPost->aboutToShow();
+    std::string e;
+    for (int i : {post::kDeformed, post::kContour, post::kModeShape, post::kElemStress})
+      e += w->menus->menupostItem[i]->isEnabled() ? "x" : "-";
+    return e;
+  }
 };
 
 TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
@@ -78,6 +94,105 @@ TEST_F(PostWindowTest, ModeShapeFieldAndFrames) {
   EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));
   EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_TRUE(q.asked.empty());
+}
+
+// With its file gone a display says so once, naming the file, and the
+// picture goes back to the model: the mesh stays in view 1, no legend.
+TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
+  w->resize(1024, 768);
+  w->show();
+  QCoreApplication::processEvents();
+  w->viewwidgets->autozoom(1);
+  w->redrawall();
+  const QImage plain = view1();
+  ASSERT_GT(plain.width(), 100);
+  fs::remove(root / "portal.RVP");
+  struct Case {
+    const char* name;
+    int item;
+    int poststressmode;
+    const char* file;
+  } cases[] = {{"element stress", post::kElemStress, 0, "portal.LES"},
+               {"displacement contour", post::kContour, 1, "portal.RVP"}};
+  for (const Case& c : cases) {
+    q.asked.clear();
+    p->options.poststressmode = c.poststressmode;
+    w->menus->menupostItem.click(c.item);
+    QCoreApplication::processEvents();  // the redraw after the display was taken away
+    ASSERT_EQ(q.asked.size(), 1u) << c.name;
+    const QString said = q.asked[0].text;
+    EXPECT_TRUE(said.contains(QString::fromStdString("The file " + (root / c.file).string() + " was not found.")))
+        << c.name << ": " << said.toStdString();
+    EXPECT_FALSE(checked(c.item)) << c.name;
+    EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get())) << c.name;
+    EXPECT_EQ(view1(), plain) << c.name;
+  }
+}
+
+// A static run, then a frequency run, which removes the stress files of
+// the static run: after each run the Post-Process menu offers only what
+// the files on disk can show, and the element stresses on show when the
+// frequency run ends say once that their file is gone.
+TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
+  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  fs::remove(root / "portal.RVP");
+  fs::remove(root / "portal.EIG");
+  p->options.poststressmode = 0;  // contours of the stresses
+  EXPECT_EQ(offered(), "----");
+
+  model::Shared& s = p->shared;
+  s.aopteigen = 0;
+  s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
+  w->menus->menuanalyseitem.click(2);
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  EXPECT_EQ(offered(), "xx-x");
+  w->menus->menupostItem.click(post::kElemStress);
+  ASSERT_TRUE(checked(post::kElemStress));
+  EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
+
+  s.aopteigen = 1;
+  s.aoptsolve = s.aoptlinestress = s.aoptfestress = 0;
+  w->menus->menuanalyseitem.click(2);
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_TRUE(q.asked[0].text.contains("portal.LES was not found")) << q.asked[0].text.toStdString();
+  EXPECT_FALSE(checked(post::kElemStress));
+  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_EQ(offered(), "x-x-");
+
+  // A file removed meanwhile: the menu follows as it opens.
+  fs::remove(root / "portal.EIG");
+  EXPECT_EQ(offered(), "x---");
+}
+
+// A run that fails (the portal without supports is a mechanism) shows no
+// results: the displays on show are taken away, and the failure is the
+// only message.
+TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
+  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  writefile(root / "portal.vpl", "0\r\n");
+  ASSERT_TRUE(w->files->openmodel(base.string()));
+  // Saved as the analysis saves it (not renumbered), with the results put
+  // back: the save before the run then changes nothing and keeps them.
+  p->model.aoptrenumber = 0;
+  const std::string rvp = testfiles::readFile(root / "portal.RVP"), eig = testfiles::readFile(root / "portal.EIG");
+  ASSERT_EQ(w->files->savecurrent(), shell::SaveResult::Saved);
+  writefile(root / "portal.RVP", rvp);
+  writefile(root / "portal.EIG", eig);
+  for (int item : {post::kDeformed, post::kContour, post::kModeShape}) w->menus->menupostItem.click(item);
+  ASSERT_TRUE(checked(post::kDeformed) && checked(post::kContour) && checked(post::kModeShape));
+  ASSERT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
+
+  w->menus->menuanalyseitem.click(2);
+  QCoreApplication::processEvents();
+  EXPECT_NE(w->analysemenu->launch.exitstatus(), 0);
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_TRUE(q.asked[0].text.contains("MECHANISM")) << q.asked[0].text.toStdString();
+  for (int item : {post::kDeformed, post::kContour, post::kModeShape, post::kElemStress})
+    EXPECT_FALSE(checked(item)) << item;
+  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));
 }
 
 }  // namespace

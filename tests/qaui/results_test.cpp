@@ -89,9 +89,10 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   w->menus->mnuFileItem.click(1);
   ASSERT_EQ(p->model.nodecount(), 5);
   ASSERT_EQ(p->model.modelbase, (models / "portal").string());
-  // Not analysed yet: said once, and the mark goes off.
+  // Not analysed yet: said once, naming the file, and the mark goes off.
   ASSERT_EQ(q.asked.size(), 2u) << asked();
-  EXPECT_EQ(q.asked[1].text.toStdString(), "Error occurred while trying to read Displacements.");
+  EXPECT_EQ(q.asked[1].text.toStdString(), "Error occurred while trying to read Displacements.\nThe file " +
+                                               (models / "portal.RVP").string() + " was not found.");
   EXPECT_FALSE(checked(post::kDeformed));
 
   analyse();
@@ -173,7 +174,9 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
   w->menus->mnuFileItem.click(1);
   post(post::kContour);
   EXPECT_EQ(numbers(), "") << "the plate has no results yet";
+  EXPECT_FALSE(checked(post::kContour)) << "the plate has no results yet";
   analyse();
+  post(post::kContour);
   const std::string plate = numbers();
   EXPECT_NE(plate, "");
 

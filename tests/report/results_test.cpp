@@ -165,11 +165,21 @@ TEST_F(ReportResults, AFrequencyRunListsItsModes) {
   EXPECT_EQ(block, want);
   EXPECT_EQ(std::count(all.begin(), all.end(), "NO STATIC ANALYSIS PERFORMED"), 1);
 
-  // Without either file the report says that no analysis was performed.
-  fs::remove(base() + ".EIG");
-  const auto none = lines(report(boxes({post::kReportDisplacements})));
-  EXPECT_EQ(std::count(none.begin(), none.end(), "NO ANALYSIS PERFORMED"), 2);
-  EXPECT_EQ(std::count(none.begin(), none.end(), "FREQUENCY ANALYSIS PERFORMED"), 0);
+  // Without either file, or with a mode shape file that cannot be read
+  // whole, the report says that no analysis was performed.
+  const std::string cut = eig.substr(0, eig.size() - 5);  // inside the last node record
+  std::string huge = "3\r\n6\r\n1E39\r\n";  // a period beyond single precision
+  for (int n = 1; n <= 6; ++n) huge += "0,0,0,0,0,1\r\n";
+  const std::vector<const std::string*> files = {nullptr, &cut, &huge};
+  for (const std::string* text : files) {
+    if (text)
+      writeFile(base() + ".EIG", *text);
+    else
+      fs::remove(base() + ".EIG");
+    const auto none = lines(report(boxes({post::kReportDisplacements})));
+    EXPECT_EQ(std::count(none.begin(), none.end(), "NO ANALYSIS PERFORMED"), 2);
+    EXPECT_EQ(std::count(none.begin(), none.end(), "FREQUENCY ANALYSIS PERFORMED"), 0);
+  }
 }
 
 TEST_F(ReportResults, MassSummaryGivesCentresAndRadiiOfGyration) {

@@ -144,6 +144,9 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
       ASSERT_NE(commands.action(QString::fromStdString(id)), nullptr) << id;
       commands.sethandler(QString::fromStdString(id), [&ran, id] { ran.push_back(id); });
     }
+  // The result buttons (Deformed Shape, Contour plot, Element Stress) are
+  // enabled only while result files are beside the model; this one has none.
+  for (int item : {1, 2, 4}) w->menus->menupostItem.setEnabled(item, true);
   for (int b : kToolbarOrder)
     for (int i = 0; i < buttoncount(b); ++i) {
       SCOPED_TRACE(testing::Message() << b << ", " << i);

@@ -15,6 +15,15 @@ class Post : public Folder {
     rec.attach(pp.ui);
   }
   bool mark(int i) const { return marks.checked(Menu::Post, i); }
+  // A model of one element of `type` from node 1 to node 2.
+  void oneelement(int type) {
+    model::Model& m = p.model;
+    m.nodes(0, 0, 0) = 2;
+    m.elements(0, 0) = 1;
+    m.elements(1, 0) = type;
+    m.elements(1, 1) = 1;
+    m.elements(1, 2) = 2;
+  }
   std::string markstring() const {
     std::string s;
     for (int i = 1; i <= 4; ++i) s += mark(i) ? "x" : "-";
@@ -130,12 +139,7 @@ TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
 // drawn; the contour, which replaces the model in view 1, has the views
 // drawn again.
 TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
-  model::Model& m = p.model;
-  m.nodes(0, 0, 0) = 2;
-  m.elements(0, 0) = 1;
-  m.elements(1, 0) = 7;  // a beam from node 1 to node 2
-  m.elements(1, 1) = 1;
-  m.elements(1, 2) = 2;
+  oneelement(7);  // a beam
   struct Case {
     const char* name;
     int item;
@@ -327,12 +331,7 @@ TEST_F(Post, StressRangeOfTheScannedElements) {
 }
 
 TEST_F(Post, DisplacementContourRangeAndDrawing) {
-  model::Model& m = p.model;
-  m.nodes(0, 0, 0) = 2;
-  m.elements(0, 0) = 1;
-  m.elements(1, 0) = 1;  // a bar from node 1 to node 2
-  m.elements(1, 1) = 1;
-  m.elements(1, 2) = 2;
+  oneelement(1);  // a bar
   put(".RVP", kRvp);
   p.options.poststressmode = 1;
   p.options.dispcomp = 2;  // Y
@@ -354,12 +353,7 @@ TEST_F(Post, DisplacementContourRangeAndDrawing) {
 }
 
 TEST_F(Post, AModeShapeIsContouredByItsOwnValues) {
-  model::Model& m = p.model;
-  m.nodes(0, 0, 0) = 2;
-  m.elements(0, 0) = 1;
-  m.elements(1, 0) = 1;
-  m.elements(1, 1) = 1;
-  m.elements(1, 2) = 2;
+  oneelement(1);
   put(".RVP", kRvp);
   // Mode 1: node 1 moves 3 in Y, node 2 moves 5.
   put(".EIG", lines({"0,2", "0.5", "0,3,0", "0,5,0"}));

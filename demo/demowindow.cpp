@@ -65,6 +65,14 @@ DemoForm::DemoForm(model::Document& doc, QWidget* parent) : QDialog(parent), doc
   move(pui::topixels({double(doc_.options.demoleft)}, tw), pui::topixels({double(doc_.options.demotop)}, tw));
 }
 
+// The panel takes the keyboard from the menu the last step opened.
+void DemoForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  activateWindow();
+  raise();
+  continueButton->setFocus();
+}
+
 void DemoForm::onContinue() {
   const double tw = pui::twipsperpixel(this);
   doc_.options.demoleft = static_cast<int>(pui::totwips(pos().x(), tw).value);
@@ -108,9 +116,19 @@ std::string DemoWindow::folder() const { return folder_ ? folder_->path().toStdS
 
 bool DemoWindow::prepare() {
   closedialogs();
-  // File > New: the user's model is offered for saving first.
-  w_.mnuFileItem_Click(0);
-  if (w_.answer == pui::Answer::Cancel || w_.ended()) return false;
+  // File > New: a model the user has is offered for saving first; an
+  // empty untitled model is simply cleared.
+  const model::Model& m = w_.doc.model;
+  const bool untitled = m.modelbase.empty() || m.modelbase == "None";
+  const bool ours = folder_ && QString::fromStdString(m.modelbase).startsWith(folder_->path() + "/");
+  const bool nothing = ours || (untitled && m.nodecount() == 0 && m.graphiccount() == 0);
+  if (nothing) {
+    w_.files->clearmodel();
+  } else {
+    w_.mnuFileItem_Click(0);
+    if (w_.answer == pui::Answer::Cancel) return false;
+  }
+  if (w_.ended()) return false;
   // The demonstration's model lives in a folder of its own.
   folder_ = std::make_unique<QTemporaryDir>();
   if (!folder_->isValid()) {

@@ -64,6 +64,9 @@ class DemoForm : public QDialog {
   // "Quit": the stop request; the position is not kept.
   void onQuit();
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   model::Document& doc_;
 };

@@ -15,7 +15,6 @@
 #include "geometry/patchmesh.h"
 #include "model/document.h"
 #include "shell/main.h"
-#include "views/projection.h"
 #include "views/viewstate.h"
 
 namespace demo {
@@ -37,10 +36,9 @@ void setstandins(DemoWindow& d, shell::Main& w, editing::Editor* mouse) {
 
   // View settings: the x-y view in the active view, the single view.
   p.showviewsettings = [] {};
+  // The view toolbar's x-y view.
   p.viewxy = [&w] {
-    views::ViewState& vs = *w.viewstate;
-    const int v = vs.shared.activeview < 1 ? 1 : vs.shared.activeview;
-    views::storecamera(vs, v, views::defaultcamera(4));
+    if (w.menus->commands->action("viewbar.xyview")) w.menus->commands->invoke("viewbar.xyview");
   };
   p.viewsingle = [&w] { w.doc.options.singleview = true; };
   p.viewsettingsok = [&w] {

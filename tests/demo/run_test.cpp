@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "post/postwindow.h"
 #include "shell/analysis.h"
 #include "shell/menucommands.h"
+#include "support/files.h"
 #include "support/mainwindow.h"
 
 namespace {
@@ -85,6 +87,9 @@ class DemoRun : public MainWindowOn<ModelsFolder> {
 // all in a folder of the demonstration's own.
 TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
   // The open model is offered for saving first; "No" leaves it.
+  openexample("plate");
+  std::map<fs::path, std::string> before;
+  for (const auto& f : fs::directory_iterator(models)) before[f.path()] = testfiles::readFile(f.path());
   q.replies = {pui::Answer::No};
   run();
   ASSERT_EQ(shown.size(), demo::texts().size()) << asked();
@@ -119,7 +124,9 @@ TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
   EXPECT_TRUE(fs::exists(folder / "demo.tek")) << asked();
   EXPECT_EQ(m.modelbase, (folder / "demo").string());
   for (const auto& f : fs::directory_iterator(app)) EXPECT_NE(f.path().stem(), "demo") << f.path();
-  EXPECT_TRUE(fs::is_empty(models));
+  std::map<fs::path, std::string> after;
+  for (const auto& f : fs::directory_iterator(models)) after[f.path()] = testfiles::readFile(f.path());
+  EXPECT_EQ(after, before);
 
   // Analysed, shown as a contour plot; the deformed shape off again.
   EXPECT_EQ(w->analysemenu->launch.exitstatus(), 0) << asked();
@@ -144,10 +151,11 @@ TEST_F(DemoRun, QuitLeavesAnEmptyModelAndNoDialog) {
     dialogsopen.clear();
     quitat = text;
     q.asked.clear();
-    q.replies = {pui::Answer::No, pui::Answer::Ok};
+    q.replies = {pui::Answer::Ok};
     run();
-    ASSERT_EQ(static_cast<int>(shown.size()), text + 1);
-    ASSERT_EQ(q.asked.size(), 2u) << asked();
+    ASSERT_EQ(static_cast<int>(shown.size()), text + 1) << asked();
+    // An empty model is not offered for saving.
+    ASSERT_EQ(q.asked.size(), 1u) << asked();
     EXPECT_EQ(q.asked.back().text.toStdString(), "Demo has been aborted");
     EXPECT_EQ(opendialogs(), 0);
     EXPECT_FALSE(w->demoTimer->isActive());

@@ -19,6 +19,7 @@
 #include "editing/selection.h"
 #include "geometry/draw.h"
 #include "geometry/entitydialog.h"
+#include "geometry/mesher2dwindow.h"
 #include "groups/groupcommand.h"
 #include "groups/groupdialog.h"
 #include "loads/loadcommand.h"
@@ -107,6 +108,7 @@ geometry::EntityDialog* DemoWindow::placenodes() const { return placenodes_; }
 groups::GroupDialog* DemoWindow::defgroup() const { return defgroup_; }
 loads::NodeAttrDialog* DemoWindow::nodeattributes() const { return nodeattributes_; }
 shell::Aoptions* DemoWindow::aoptions() const { return aoptions_; }
+geometry::Mesh2dWindow* DemoWindow::mesh2d() const { return dynamic_cast<geometry::Mesh2dWindow*>(mesh2d_.data()); }
 
 void DemoWindow::demo01_Click() { machine.start(); }
 
@@ -266,14 +268,28 @@ void DemoWindow::act(const Action& a) {
       break;
     case Op::ShowMeshType: call(pending.showmeshtype); break;
     case Op::HideMeshType: call(pending.hidemeshtype); break;
-    case Op::ShowMesher: call(pending.showmesher); break;
-    case Op::MesherEdge:
-      if (pending.mesheredge) pending.mesheredge(a.n);
+    case Op::ShowMesher:
+      // Add > "Mesh...": the generator of the main window.
+      m.commands->invoke("add.mesh");
+      mesh2d_ = nullptr;
+      for (QObject* c : w_.children())
+        if (auto* g = dynamic_cast<geometry::Mesh2dWindow*>(c); g && g->isVisible()) mesh2d_ = g;
       break;
-    case Op::MesherVisible: call(pending.meshervisible); break;
-    case Op::MesherGenerate: call(pending.meshergenerate); break;
-    case Op::MesherAccept: call(pending.mesheraccept); break;
-    case Op::MesherReady: call(pending.mesherready); break;
+    case Op::MesherEdge:
+      if (mesh2d() && a.n >= 0 && a.n < 4) mesh2d()->edgeButtons[a.n]->click();
+      break;
+    case Op::MesherVisible:
+      if (mesh2d_) mesh2d_->show();
+      break;
+    case Op::MesherGenerate:
+      if (mesh2d()) mesh2d()->generateButton->click();
+      break;
+    case Op::MesherAccept:
+      if (mesh2d()) mesh2d()->acceptButton->click();
+      break;
+    case Op::MesherReady:
+      if (mesh2d()) mesh2d()->readyButton->click();
+      break;
     case Op::ShowConstraints:
       nodeattributes_ = loads::openloadeditor(w_, loads::EditMode::Constraints, tips_);
       break;
@@ -368,10 +384,9 @@ void DemoWindow::openmenu(char letter, const std::vector<Nav>& keys) {
 }
 
 void DemoWindow::closedialogs() {
-  for (QDialog* dlg : std::initializer_list<QDialog*>{placenodes_, defgroup_, nodeattributes_, aoptions_})
+  for (QDialog* dlg : std::initializer_list<QDialog*>{placenodes_, defgroup_, nodeattributes_, aoptions_, mesh2d_})
     if (dlg) dlg->close();
   if (postoptions_ && postoptions_->dialog()) postoptions_->dialog()->hide();
-  call(pending.closeall);
 }
 
 void DemoWindow::abort() {

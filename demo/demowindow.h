@@ -39,6 +39,7 @@ class ToolbarWindow;
 }
 namespace geometry {
 class EntityDialog;
+class Mesh2dWindow;
 }
 namespace groups {
 class GroupDialog;
@@ -80,13 +81,6 @@ struct PendingCommands {
   std::function<void(int item)> selectitem;
   // The mesh-type chooser, shown and hidden.
   std::function<void()> showmeshtype, hidemeshtype;
-  // The 2-D mesh generator: shown, its edge button n (0..3) with the
-  // entity picked for it, shown again, "Generate Mesh", "Accept", "Ready".
-  std::function<void()> showmesher;
-  std::function<void(int edge)> mesheredge;
-  std::function<void()> meshervisible, meshergenerate, mesheraccept, mesherready;
-  // Every window these hooks opened, closed (after "Quit").
-  std::function<void()> closeall;
 };
 
 class DemoWindow : public QObject, public Host {
@@ -127,6 +121,7 @@ class DemoWindow : public QObject, public Host {
   groups::GroupDialog* defgroup() const;
   loads::NodeAttrDialog* nodeattributes() const;
   shell::Aoptions* aoptions() const;
+  geometry::Mesh2dWindow* mesh2d() const;
 
  private:
   void pickgraphic(int entity, bool withpoint, bool draw);
@@ -143,6 +138,7 @@ class DemoWindow : public QObject, public Host {
   QPointer<groups::GroupDialog> defgroup_;
   QPointer<loads::NodeAttrDialog> nodeattributes_;
   QPointer<shell::Aoptions> aoptions_;
+  QPointer<QDialog> mesh2d_;
 };
 
 // Builds the demonstration of a main window and puts it behind Info >

@@ -58,6 +58,8 @@ class DemoRun : public MainWindowOn<ModelsFolder> {
       w->demoTimer->stop();
       demo->Timer1_Timer();
     }
+    // What the event loop does before the user's next command.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The dialogs on the screen besides the main window.

@@ -24,10 +24,6 @@ bool shownodes(const Editor& e) { return e.menus.checked(Menu::DrawList, 0); }
 bool showelements(const Editor& e) { return e.menus.checked(Menu::DrawList, 1); }
 bool showgraphics(const Editor& e) { return e.menus.checked(Menu::DrawList, 4); }
 
-bool nothingselected(const model::Selection& s) {
-  return nodecount(s) == 0 && elemcount(s) == 0 && graphiccount(s) == 0 && gpointcount(s) == 0;
-}
-
 PickView pickview(Editor& e, int v) {
   const model::Shared& sh = e.doc.shared;
   ViewSet set;
@@ -230,7 +226,7 @@ void targetclick(Editor& e, int v) {
 bool movepress(Editor& e, int v, int button) {
   model::Shared& sh = e.doc.shared;
   sh.rubberon = false;
-  if (nothingselected(e.doc.selection) && button == 2) return true;
+  if (e.doc.selection.empty() && button == 2) return true;
   if (button != 1) {
     otherbutton(e);
     return true;

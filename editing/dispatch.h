@@ -89,8 +89,6 @@ bool selectgraphics(const Editor& e);
 bool shownodes(const Editor& e);
 bool showelements(const Editor& e);
 bool showgraphics(const Editor& e);
-// Nothing in the node, element, graphic-entity and graphic-point lists.
-bool nothingselected(const model::Selection& s);
 
 // Every view drawn on shows its picture.
 void present(Editor& e);

@@ -17,12 +17,6 @@ std::string_view trimmed(std::string_view t) {
 
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 
-int nodelimit(const model::Model& m) {
-  return m.nodes.data.empty() ? 0 : std::clamp(m.nodecount(), 0, m.nodes.ubound1());
-}
-int graphiclimit(const model::Model& m) {
-  return m.graphics.data.empty() ? 0 : std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
-}
 
 // Runs f(x, y, z) on the coordinates of every selected node, then of every
 // selected graphic point.

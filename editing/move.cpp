@@ -31,12 +31,6 @@ void drawmoved(Editor& e, int color) {
   geometry::drawselgraphics(vs);
 }
 
-int nodelimit(const model::Model& m) {
-  return m.nodes.data.empty() ? 0 : std::clamp(m.nodecount(), 0, m.nodes.ubound1());
-}
-int graphiclimit(const model::Model& m) {
-  return m.graphics.data.empty() ? 0 : std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
-}
 
 // Adds (dx, dy, dz) to the selected nodes except `keep`, and to the
 // selected graphic points.

@@ -76,11 +76,6 @@ void backtoclick(const PickState& s, PickView& pv, const Pointer& p) {
   pv.proj.projy = p.w;
 }
 
-int graphiclimit(const model::Model& m) {
-  if (m.graphics.data.empty()) return 0;
-  const int c = m.graphiccount();
-  return c < 0 ? 0 : (c > m.graphics.ubound0() ? m.graphics.ubound0() : c);
-}
 
 float gpoint(const model::Model& m, int g, int k, int c) { return m.graphics(g, k, c); }
 

@@ -108,10 +108,6 @@ NumberList patches(const Selection& s) { return patches(const_cast<Selection&>(s
 PairList graphics(const Selection& s) { return graphics(const_cast<Selection&>(s)); }
 PairList gpoints(const Selection& s) { return gpoints(const_cast<Selection&>(s)); }
 
-int graphiclimit(const model::Model& m) {
-  if (m.graphics.data.empty()) return 0;
-  return std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
-}
 
 std::string single(double v) { return pio::generalNumber(static_cast<float>(v), 7); }
 

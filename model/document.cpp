@@ -10,6 +10,10 @@ namespace model {
 
 namespace {
 
+// A list holds a member: a count above 0 and room for one.
+bool listed(const std::vector<int>& v) { return v.size() > 1 && v[0] > 0; }
+bool listed(const Array2<int>& t) { return t.n0 > 1 && t.n1 > 0 && t(0, 0) > 0; }
+
 // The selection, result and work tables of the declared sizes.
 struct Beside {
   Results results;
@@ -55,6 +59,10 @@ void createbeside(Beside& t, const Sizes& s) {
 }
 
 }  // namespace
+
+bool Selection::empty() const {
+  return !listed(selnodes) && !listed(selelems) && !listed(selgraphics) && !listed(selgpoints);
+}
 
 bool redimmodel(Document& d) {
   // Everything is built aside, then moved in: a failure leaves the

@@ -52,6 +52,11 @@ struct Selection {
   // gpointpos[4 g + k]. A position is trusted only when the list holds the
   // member there, so emptying a list (count 0) needs no clearing.
   std::vector<int> nodepos, elempos, patchpos, graphicpos, gpointpos;
+
+  // Nothing in the node, element, graphic-entity and graphic-point lists
+  // (the patch list is not asked). A count is read within the list's
+  // capacity, as the operations of editing/selection.h read it.
+  bool empty() const;
 };
 
 // Scratch tables of the views, meshers, importers and editing commands.

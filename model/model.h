@@ -4,6 +4,7 @@
 // holds the count where the table says so. Node, element, group and other
 // item numbers are 32-bit ints; coordinates are single precision.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -135,6 +136,19 @@ struct Model {
 
   Sizes sized;  // set by redimmodel
 };
+
+// The highest node number, element slot and graphic entity that a table
+// both counts and holds: a loop over a table goes no further, whatever the
+// count in its entry 0 says.
+inline int nodelimit(const Model& m) {
+  return m.nodes.data.empty() ? 0 : std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+}
+inline int slotlimit(const Model& m) {
+  return m.elements.data.empty() ? 0 : std::clamp(m.slotcount(), 0, m.elements.ubound0());
+}
+inline int graphiclimit(const Model& m) {
+  return m.graphics.data.empty() ? 0 : std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
+}
 
 // The analysis type of the model as the control file names it: 0 three
 // translations per node, 1 two (a two-dimensional analysis), 2 and 3 the

@@ -11,12 +11,6 @@ namespace model {
 
 namespace {
 
-int nodelimit(const Model& m) {
-  return m.nodes.data.empty() ? 0 : std::clamp(m.nodecount(), 0, m.nodes.ubound1());
-}
-int slotlimit(const Model& m) {
-  return m.elements.data.empty() ? 0 : std::clamp(m.slotcount(), 0, m.elements.ubound0());
-}
 int loadcaselimit(const Model& m) {
   if (m.loadnode.data.empty()) return 0;
   return std::clamp(m.loadcasecount(), 0, m.loadnode.ubound0());

@@ -417,11 +417,7 @@ void Main::SYNCPOPUP() {
 
 void Main::popupprocedure() {
   const model::Shared& s = doc.shared;
-  const model::Selection& sel = doc.selection;
-  auto listed = [](const std::vector<int>& v) { return !v.empty() && v[0] != 0; };
-  auto tabled = [](const auto& t) { return t.inbounds(0, 0) && t(0, 0) != 0; };
-  const bool selected =
-      listed(sel.selnodes) || listed(sel.selelems) || tabled(sel.selgraphics) || tabled(sel.selgpoints);
+  const bool selected = !doc.selection.empty();
   const bool adding = s.addnodes || s.addline || s.addcircle || s.addarc;
   QMenu* menu = menus->pop1;
   if (!s.addelemmode && selected) {

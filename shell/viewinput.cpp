@@ -146,10 +146,7 @@ void ViewInput::escape() {
   if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
   MainMenus& menus = *w_.menus;
   if (menus.Mnuadditem[0]->isEnabled()) w_.addready();
-  const model::Selection& sel = d.selection;
-  const bool empty = (sel.selnodes.empty() || sel.selnodes[0] == 0) &&
-                     (sel.selelems.empty() || sel.selelems[0] == 0) && sel.selgraphics(0, 0) == 0 &&
-                     sel.selgpoints(0, 0) == 0;
+  const bool empty = d.selection.empty();
   auto step = [&](bool moving) {
     s.moving = moving;
     if (startmove) startmove();

@@ -13,13 +13,6 @@ namespace {
 
 bool validview(int v) { return v >= 1 && v <= 4; }
 
-// Highest node number the node table holds and counts.
-int nodelimit(const model::Model& m) {
-  if (m.nodes.data.empty()) return 0;
-  const int count = m.nodecount();
-  return count < m.nodes.ubound1() ? count : m.nodes.ubound1();
-}
-
 // Puts viewzoom x the model position of node n into the current point.
 void loadnode(ViewState& s, const Camera& c, int n) {
   const model::Model& m = *s.m;

@@ -16,17 +16,8 @@ struct ElementNodes {
   int node[5] = {};  // node[1..count]
 };
 
-// Highest node number the node table holds and counts.
-inline int nodelimit(const model::Model& m) {
-  if (m.nodes.data.empty()) return 0;
-  return std::min(m.nodecount(), m.nodes.ubound1());
-}
-
-// Highest element slot the element table holds and counts.
-inline int slotlimit(const model::Model& m) {
-  if (m.elements.data.empty()) return 0;
-  return std::max(0, std::min(m.slotcount(), m.elements.ubound0()));
-}
+using model::nodelimit;
+using model::slotlimit;
 
 inline ElementNodes elementnodes(const model::Model& m, int e, int nodelim) {
   ElementNodes r;

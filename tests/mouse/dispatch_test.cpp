@@ -69,7 +69,7 @@ TEST_F(DispatchTest, OtherButtonsInSingleAndAll) {
     }
     EXPECT_EQ(addreadys, k.ended ? 1 : 0);
     if (k.ended) {
-      EXPECT_TRUE(editing::nothingselected(sel));
+      EXPECT_TRUE(sel.empty());
     }
   }
 }

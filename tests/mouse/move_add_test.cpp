@@ -43,7 +43,7 @@ TEST_F(MoveTest, ReferenceAndTargetClicksMoveTheSelectionAgainAndAgainWithOneSna
   press(1, 2, 0, 0);
   EXPECT_FALSE(sh.moving);
   EXPECT_FALSE(sh.movewaitref);
-  EXPECT_TRUE(editing::nothingselected(sel));
+  EXPECT_TRUE(sel.empty());
   EXPECT_EQ(addreadys, 1);
   // The undo puts back the coordinates from before the first target.
   editing::undomove(doc, [](bool) {});
@@ -125,7 +125,7 @@ TEST_F(MoveTest, EndingASelectionMergesCoincidentNodesAndTheMoveUndoIsGone) {
   selecttype = "Group";
   press(1, 2, 0, 0);
   EXPECT_EQ(m.nodecount(), 3);
-  EXPECT_TRUE(editing::nothingselected(sel));
+  EXPECT_TRUE(sel.empty());
 }
 
 // ---- adding ------------------------------------------------------------------

@@ -1,14 +1,20 @@
-// Displacement contour of a 100 x 100 shell mesh (10 000 four-node shells,
-// 10 201 nodes) in one view of 1000 x 700 pixels: the full redraw of view 1
-// with the contour layer (clear, depth order, ten filled bands per face,
-// element outlines over it, triad), and the contour-line variant. The
-// displacements are in memory (a bowl-shaped deflection), so the figure is
-// the drawing alone, without reading the displacement file.
+// Displacement contour of a div x div shell mesh (10 000, 40 000 and 90 000
+// four-node shells) in one view of 1000 x 700 pixels: the full redraw of
+// view 1 with the contour layer (clear, depth order, ten filled bands per
+// face, element outlines over it, triad), drawn in batches and face by face
+// as before, and the contour-line variant. The displacements are in memory
+// (a bowl-shaped deflection), so the figure is the drawing alone, without
+// reading the displacement file. Prints the time per shell and the
+// speed-up.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "bench/perface.h"
 
 #include "platform/ui/surface.h"
 #include "post/contour.h"
@@ -18,28 +24,30 @@
 
 namespace {
 
-constexpr int kDiv = 100;
-
 struct Plate {
   model::Document doc;
   model::Model& m = doc.model;
   views::ViewState s{doc};
   pui::ImageSurface picture{1000, 700, 37.8};
   post::Contour contour{s};
+  int shells = 0;
 
-  Plate() {
-    const int nodes = (kDiv + 1) * (kDiv + 1);
+  explicit Plate(int div) : shells(div * div) {
+    const int nodes = (div + 1) * (div + 1);
     testscene::startscene(doc, s,
-                          {.nn = nodes, .ne = kDiv * kDiv, .nbc = 100, .ng = 10, .ngr = 10, .nedge = 5, .nlc = 1});
+                          {.nn = nodes, .ne = div * div, .nbc = 100, .ng = 10, .ngr = 10, .nedge = 5, .nlc = 1});
     s.surface[1] = &picture;
     views::setlayout(s, {1000 / 37.8, 700 / 37.8, 1, 1});
-    testscene::addgridmesh(m, kDiv);
-    for (int i = 0; i <= kDiv; ++i)
-      for (int j = 0; j <= kDiv; ++j) {
-        const int n = i * (kDiv + 1) + j + 1;
-        const double x = i - kDiv / 2.0;
-        const double w = std::sin(M_PI * i / kDiv) * std::sin(M_PI * j / kDiv);
-        m.nodes(1, n, 0) = static_cast<float>(0.01 * x / kDiv);
+    testscene::addgridmesh(m, div);
+    const double step = 100.0 / div;  // the plate of the 100 x 100 mesh at every division
+    for (int i = 0; i <= div; ++i)
+      for (int j = 0; j <= div; ++j) {
+        const int n = i * (div + 1) + j + 1;
+        const double x = (i - div / 2.0) * step;
+        m.nodes(0, n, 0) = static_cast<float>(x);
+        m.nodes(0, n, 1) = static_cast<float>((j - div / 2.0) * step);
+        const double w = std::sin(M_PI * i / div) * std::sin(M_PI * j / div);
+        m.nodes(1, n, 0) = static_cast<float>(0.01 * x / 100);
         m.nodes(1, n, 2) = static_cast<float>(-w);
       }
     m.modelchanged = 1;
@@ -74,48 +82,39 @@ struct Plate {
   }
 };
 
-Plate& plate() {
-  static Plate p;
-  return p;
+Plate& plate(int div) {
+  static std::map<int, std::unique_ptr<Plate>> plates;
+  auto& p = plates[div];
+  if (!p) p = std::make_unique<Plate>(div);
+  return *p;
 }
 
-void run(benchmark::State& state, int type) {
-  Plate& p = plate();
+void run(benchmark::State& state, int type, bool reference) {
+  Plate& p = plate(static_cast<int>(state.range(0)));
   p.doc.options.contourtype = type;
+  p.s.referencedraw = reference;
   for (auto _ : state) {
     views::drawview(p.s, 1);
     benchmark::DoNotOptimize(p.picture.image().constBits());
   }
-  state.SetLabel("10000 shells, one view 1000 x 700 px");
+  perface::count(state, p.shells);
+  state.SetLabel(std::to_string(p.shells) + " shells, one view 1000 x 700 px");
 }
 
-void BM_DisplacementContourFilled(benchmark::State& state) { run(state, 0); }
-BENCHMARK(BM_DisplacementContourFilled)->Unit(benchmark::kMillisecond);
+void BM_FilledReference(benchmark::State& state) { run(state, 0, true); }
+void BM_FilledFast(benchmark::State& state) { run(state, 0, false); }
+BENCHMARK(BM_FilledReference)->Name("DisplacementContourFilled/reference")->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilledFast)->Name("DisplacementContourFilled/fast")->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DisplacementContourLines(benchmark::State& state) { run(state, 1); }
-BENCHMARK(BM_DisplacementContourLines)->Unit(benchmark::kMillisecond);
-
-// The bands alone: clear, depth order and the filled faces, no outlines.
-void BM_FilledBandsOnly(benchmark::State& state) {
-  Plate& p = plate();
-  p.doc.options.contourtype = 0;
-  p.contour.dispmin = 0;
-  p.contour.dispmax = 1;
-  for (auto _ : state) {
-    p.picture.clear();
-    p.contour.contourdisp(0);
-    benchmark::DoNotOptimize(p.picture.image().constBits());
-  }
-}
-BENCHMARK(BM_FilledBandsOnly)->Unit(benchmark::kMillisecond);
+void BM_LinesReference(benchmark::State& state) { run(state, 1, true); }
+void BM_LinesFast(benchmark::State& state) { run(state, 1, false); }
+BENCHMARK(BM_LinesReference)->Name("DisplacementContourLines/reference")->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinesFast)->Name("DisplacementContourLines/fast")->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return perface::run(argc, argv);
 }

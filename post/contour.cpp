@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "platform/ui/surface.h"
 #include "post/postprocess.h"
 #include "views/elementdata.h"
 #include "views/elements.h"
+#include "views/screen.h"
 
 namespace post {
 
@@ -222,8 +224,7 @@ void allviews(views::ViewState& s, F f) {
 
 // Whether a polygon of three or four corners turns the same way at every
 // corner (collinear corners allowed): convex, not crossing itself.
-bool convexpicture(const std::vector<QPoint>& p) {
-  const int n = static_cast<int>(p.size());
+bool convexpicture(const QPoint* p, int n) {
   if (n < 3 || n > 4) return false;
   int sign = 0;
   for (int i = 0; i < n; ++i) {
@@ -238,6 +239,73 @@ bool convexpicture(const std::vector<QPoint>& p) {
     sign = sg;
   }
   return sign != 0;
+}
+
+// The filled band polygons of a face, in device pixels, in drawing order:
+// polygon i covers points[first[i] .. first[i + 1]) in band band[i].
+struct FaceBands {
+  std::vector<QPoint> points;
+  std::vector<int> first{0};
+  std::vector<signed char> band;
+  int count() const { return static_cast<int>(band.size()); }
+  void clear() {
+    points.clear();
+    first.assign(1, 0);
+    band.clear();
+  }
+  void add(const QPoint* p, int n, int k) {
+    points.insert(points.end(), p, p + n);
+    first.push_back(static_cast<int>(points.size()));
+    band.push_back(static_cast<signed char>(k));
+  }
+};
+
+// The band polygons of face f drawn with pixelspercm, appended to out;
+// p projects (its coefficients loaded) and keeps the last point projected.
+// A face inside one band is that band's colour everywhere: one polygon of
+// its corners when its picture is convex (the triangles would cover the
+// same pixels in the same colour).
+void facebands(const Face& f, const views::Camera& c, const views::Layout& l, views::Projection& p,
+               double ppc, double dispmin, double dispmax, FaceBands& out) {
+  QPoint pts[6];
+  auto pixel = [&](const Point3& q) {
+    p.curx = c.viewzoom * q.x;
+    p.cury = c.viewzoom * q.y;
+    p.curz = c.viewzoom * q.z;
+    views::projectpoint(p, c, l);
+    return QPoint(views::topixel(p.scrx, ppc), views::topixel(p.scry, ppc));
+  };
+  int bands = 0, only = -1;
+  bool inside = false;  // every value of the face lies in that band
+  for (int k = 0; k < kLevels; ++k) {
+    const Band b = bandbounds(k, dispmin, dispmax);
+    if (b.lo > f.maxvalue || b.hi < f.minvalue) continue;
+    ++bands;
+    only = k;
+    inside = b.lo <= f.minvalue && f.maxvalue <= b.hi;
+  }
+  if (bands == 1 && inside) {
+    for (int i = 1; i <= f.n; ++i) {
+      const FacePoint& q = f.corner[i];
+      pts[i - 1] = pixel(Point3{q.x, q.y, q.z});
+    }
+    if (convexpicture(pts, f.n)) {
+      out.add(pts, f.n, only);
+      return;
+    }
+  }
+  std::array<Point3, 6> poly;
+  for (int k = 0; k < kLevels; ++k) {
+    const Band b = bandbounds(k, dispmin, dispmax);
+    if (b.lo > f.maxvalue || b.hi < f.minvalue) continue;
+    for (int t = 0; t < f.ntri; ++t) {
+      const FacePoint tri[3] = {f.corner[f.tri[t][0]], f.corner[f.tri[t][1]], f.corner[f.tri[t][2]]};
+      const int n = clipband(tri, b.lo, b.hi, poly);
+      if (n < 2) continue;  // fewer than two vertices draw nothing
+      for (int i = 0; i < n; ++i) pts[i] = pixel(poly[i]);
+      out.add(pts, n, k);
+    }
+  }
 }
 
 }  // namespace
@@ -266,30 +334,9 @@ void Contour::contourfill(int view) {
   const views::Camera c = views::camera(s, view);
   const views::Layout l = views::layoutof(s);
   pui::DrawSurface* out = views::output(s, view);
-  const double ppc = out ? out->pixelsPerCm() : s.options.drawscale;
-  std::array<Point3, 6> poly;
-  // A face inside one band is that band's colour everywhere: drawn as
-  // one polygon of its corners when its picture is convex (the triangles
-  // would cover the same pixels in the same colour).
-  int bands = 0, only = -1;
-  bool inside = false;  // every value of the face lies in that band
-  for (int k = 0; k < kLevels; ++k) {
-    const Band b = bandbounds(k, dispmin, dispmax);
-    if (b.lo > f.maxvalue || b.hi < f.minvalue) continue;
-    ++bands;
-    only = k;
-    inside = b.lo <= f.minvalue && f.maxvalue <= b.hi;
-  }
-  bool whole = false;
-  if (bands == 1 && inside && out) {
-    pts_.clear();
-    for (int i = 1; i <= f.n; ++i) {
-      const FacePoint& q = f.corner[i];
-      project(c, l, Point3{q.x, q.y, q.z});
-      pts_.emplace_back(views::topixel(s.proj.scrx, ppc), views::topixel(s.proj.scry, ppc));
-    }
-    whole = convexpicture(pts_);
-  }
+  FaceBands polys;
+  if (out) facebands(f, c, l, s.proj, out->pixelsPerCm(), dispmin, dispmax, polys);
+  int next = 0;
   for (int k = 0; k < kLevels; ++k) {
     const Band b = bandbounds(k, dispmin, dispmax);
     if (b.lo > f.maxvalue || b.hi < f.minvalue) continue;
@@ -299,20 +346,8 @@ void Contour::contourfill(int view) {
       d.fillStyle = pui::FillStyle::Solid;
       d.foreColor = color;
     });
-    if (whole && k == only) {
-      out->polygon(pts_);
-      continue;
-    }
-    for (int t = 0; t < f.ntri; ++t) {
-      const FacePoint tri[3] = {f.corner[f.tri[t][0]], f.corner[f.tri[t][1]], f.corner[f.tri[t][2]]};
-      const int n = clipband(tri, b.lo, b.hi, poly);
-      // fewer than two vertices draw nothing
-      if (n < 2 || !out) continue;
-      pts_.clear();
-      for (int i = 0; i < n; ++i) {
-        project(c, l, poly[i]);
-        pts_.emplace_back(views::topixel(s.proj.scrx, ppc), views::topixel(s.proj.scry, ppc));
-      }
+    for (; next < polys.count() && polys.band[next] == k; ++next) {
+      pts_.assign(polys.points.begin() + polys.first[next], polys.points.begin() + polys.first[next + 1]);
       out->polygon(pts_);
     }
   }
@@ -360,9 +395,18 @@ void Contour::hiddenface(int e, bool solid) {
   views::drawfilledelem(s, e, 1);
 }
 
-template <class PerElement>
-void Contour::plot(PerElement each) {
+template <class Load>
+void Contour::plot(Load load) {
   if (!s.m) return;
+  if (!s.referencedraw && s.options.contourtype == 0) {
+    const pui::DrawSurface* out = views::output(s, 1);
+    const views::LabelMarks lm = views::labelmarksfrom(s);
+    if (out && out->lineMode == pui::LineMode::Copy && !printerof(s) && (s.shared.undeformed != 1 || lm.off) &&
+        !(s.marks.nodes && s.nodelabels != views::NodeLabels::Off)) {
+      plotbatched(load);
+      return;
+    }
+  }
   views::setview(s, 1);
   const int rows = views::depthsort(s, 1);
   const bool hidden = s.marks.hiddenline;
@@ -371,26 +415,267 @@ void Contour::plot(PerElement each) {
     const int e = static_cast<int>(s.doc.work.hiddensort(i, 0));
     if (e == 0) continue;
     if (hidden && type == 1) hiddenface(e, true);
-    each(e);
+    if (load(e, face)) finishelement(e);
     s.curcolor = s.colors.colmesh;
     if (s.surface[1]) s.surface[1]->foreColor = s.colors.colmesh;
     if (hidden && type == 0) hiddenface(e, false);
   }
 }
 
+namespace {
+
+// What the filled plot does with one row of the depth order.
+struct ContourRow {
+  int e = 0;
+  bool loaded = false;   // face tables loaded
+  int stored = 0, n = 0, facecount = 0;
+  std::array<int, 5> nodes{};
+  std::array<float, 5> values{};
+  bool inpost = false, inview = false, started = false;  // started: the bands are drawn
+  float centre = 0;
+  double minvalue = 0, maxvalue = 0;
+  int chunk = 0, firstpoly = 0, polys = 0;
+};
+
+// Kept between plots, so a redraw allocates nothing once sized.
+struct ContourWork {
+  std::vector<ContourRow> rows;
+  std::vector<FaceBands> chunks;
+  views::NodeScreen draw, model;
+  std::vector<int> lastmarker;
+  pui::DrawBatch batch;
+};
+
+ContourWork& contourwork() {
+  static ContourWork w;
+  return w;
+}
+
+}  // namespace
+
+// The same picture as the plot face by face (type 0, filled bands): the
+// bands of every face computed on several threads, then drawn in one
+// batch with the hidden-line outlines and node markers between them. A
+// node marker drawn again later in the same place and colour is drawn only
+// the last time. The outputs, the current colour, the face tables and the
+// shared projection are left as the plot face by face leaves them.
+template <class Load>
+void Contour::plotbatched(Load load) {
+  model::Model& m = *s.m;
+  pui::DrawSurface* out = views::output(s, 1);
+  views::setview(s, 1);
+  const int rows = views::depthsort(s, 1);
+  const bool hidden = s.marks.hiddenline;
+  const bool markers = hidden && s.marks.nodes;  // with the outlines: "Hidden Line" is marked
+  const views::Camera c = views::camera(s, 1);
+  const views::Layout l = views::layoutof(s);
+  const double ppc = out->pixelsPerCm();
+  const float factor = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[1];
+  const int lim = views::nodelimit(m);
+  ContourWork& w = contourwork();
+  w.rows.resize(static_cast<std::size_t>(std::max(rows, 0)) + 1);
+  w.chunks.resize(4);
+  for (FaceBands& b : w.chunks) b.clear();
+  const views::Projection base = s.proj;
+  std::vector<std::pair<int, int>> pieces;
+  views::parallelrange(1, rows + 1, 4000, [&](int first, int last) {
+    int chunk = 0;
+    {
+      static std::mutex lock;
+      std::lock_guard<std::mutex> hold(lock);
+      chunk = static_cast<int>(pieces.size());
+      pieces.emplace_back(first, last);
+    }
+    FaceBands& bands = w.chunks[chunk];
+    views::Projection p = base;
+    FaceTables t;
+    for (int r = first; r < last; ++r) {
+      ContourRow& row = w.rows[r];
+      row = ContourRow{};
+      row.e = static_cast<int>(s.doc.work.hiddensort(r, 0));
+      row.chunk = chunk;
+      row.firstpoly = bands.count();
+      if (row.e == 0) continue;
+      row.loaded = load(row.e, t);
+      if (!row.loaded) continue;
+      row.facecount = t.facecount;
+      row.n = m.typenodes(m.elements(row.e, 0));
+      row.stored = std::min({row.n, 4, m.elements.ubound1()});
+      for (int i = 1; i <= row.stored; ++i) row.nodes[i] = t.facenodes[i];
+      for (int i = 1; i <= std::min(row.n, 4); ++i) row.values[i] = t.facevalues[i];
+      row.inpost = inpostset(s.doc, row.e);
+      if (!row.inpost) continue;
+      row.inview = views::inviewset(s, 1, row.e);
+      if (!row.inview) continue;
+      Face f;
+      if (!prepareface(m, t, factor, f)) continue;
+      row.started = true;
+      row.centre = t.facevalues[5];
+      row.minvalue = f.minvalue;
+      row.maxvalue = f.maxvalue;
+      facebands(f, c, l, p, ppc, dispmin, dispmax, bands);
+      row.polys = bands.count() - row.firstpoly;
+    }
+  });
+  views::drawpositions(s, 1, ppc, w.draw);
+  // the hidden-line outline of each row: the element's nodes when drawn
+  auto outline = [&](int e, views::ElementNodes& en) {
+    en = views::ElementNodes{};
+    if (!views::inviewset(s, 1, e)) return false;
+    en = views::elementnodes(m, e, lim);
+    return en.count > 0;
+  };
+  if (markers) {
+    views::modelpositions(s, 1, w.model);
+    w.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
+    views::ElementNodes en;
+    for (int r = 1; r <= rows; ++r)
+      if (w.rows[r].e != 0 && outline(w.rows[r].e, en))
+        for (int j = 1; j <= en.count; ++j) w.lastmarker[en.node[j]] = r;
+  }
+  const bool colorcode = views::labelmarksfrom(s).colorcode;
+  auto views4 = [&](auto f) {
+    for (int k = 1; k <= 4; ++k)
+      if (s.surface[k]) f(*s.surface[k]);
+  };
+  pui::DrawSurface* one = s.surface[1];
+  pui::DrawBatch& b = w.batch;
+  b.clear();
+  // Draws the batch; the output keeps the state set while it was built.
+  auto flush = [&] {
+    const int fore = out->foreColor, fill = out->fillColor, width = out->lineWidth;
+    const pui::FillStyle style = out->fillStyle;
+    out->draw(b);
+    b.clear();
+    out->foreColor = fore;
+    out->fillColor = fill;
+    out->fillStyle = style;
+    out->lineWidth = width;
+  };
+  QPoint pts[4];
+  // hiddenface(e, solid) with drawfilledelem(e, 1): the outline (and fill)
+  // of the element's face, then its node markers
+  auto face_ = [&](int r, int e, bool solid) {
+    const int fill = s.colors.colhiddenfill;
+    const pui::FillStyle style = solid ? pui::FillStyle::Solid : pui::FillStyle::Transparent;
+    views4([&](pui::DrawSurface& d) {
+      d.fillColor = fill;
+      d.fillStyle = style;
+      d.foreColor = s.curcolor;
+    });
+    views::ElementNodes en;
+    if (!outline(e, en)) return;
+    if (en.count == 1) {
+      flush();
+      views::drawfilledelem(s, e, 1);
+      return;
+    }
+    const int k = en.count;
+    int fore = s.curcolor;
+    if (k == 2 && colorcode) fore = views::groupcolor(m, views::elementgroup(m, e));
+    const int width = k == 2 ? 2 : 1;
+    views4([&](pui::DrawSurface& d) { d.foreColor = fore; });
+    for (int j = 0; j < k; ++j) pts[j] = QPoint(w.draw.px[en.node[j + 1]], w.draw.py[en.node[j + 1]]);
+    b.polygon(pts, k, fore, fill, style, width);
+    views4([](pui::DrawSurface& d) { d.lineWidth = 1; });
+    if (!(s.marks.nodes && (s.shared.viewset[1] != 0 || s.marks.hiddenline))) return;
+    views4([](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+    if (one) views::setnodefont(s, one);
+    for (int j = 1; j <= k; ++j) {
+      const int node = en.node[j];
+      if (!markers || w.lastmarker[node] == r)
+        b.circle(w.model.x[node], w.model.y[node], views::kNodeMarkerRadius, s.colors.colnodes, fill,
+                 pui::FillStyle::Transparent, 1);
+    }
+  };
+  int lastrow = 0;
+  for (int r = 1; r <= rows; ++r) {
+    const ContourRow& row = w.rows[r];
+    if (row.e == 0) continue;
+    lastrow = r;
+    if (row.loaded) {
+      for (int i = 1; i <= row.stored; ++i) face.facenodes[i] = row.nodes[i];
+      face.facecount = row.facecount;
+      for (int i = 1; i <= std::min(row.n, 4); ++i) face.facevalues[i] = row.values[i];
+      if (row.started) {
+        face.facevalues[5] = row.centre;
+        if (one) one->lineWidth = 2;
+        const FaceBands& bands = w.chunks[row.chunk];
+        int next = row.firstpoly;
+        const int end = row.firstpoly + row.polys;
+        for (int k = 0; k < kLevels; ++k) {
+          const Band band = bandbounds(k, dispmin, dispmax);
+          if (band.lo > row.maxvalue || band.hi < row.minvalue) continue;
+          const int color = resultcolor(m, k);
+          if (one) {
+            one->fillColor = color;
+            one->fillStyle = pui::FillStyle::Solid;
+            one->foreColor = color;
+          }
+          for (; next < end && bands.band[next] == k; ++next)
+            b.polygon(bands.points.data() + bands.first[next], bands.first[next + 1] - bands.first[next], color,
+                      color, pui::FillStyle::Solid, 2);
+        }
+        if (one) {
+          one->lineWidth = 1;
+          one->fillStyle = pui::FillStyle::Transparent;
+        }
+      } else if (!row.inpost && hidden && s.marks.elements) {
+        face_(r, row.e, true);
+      }
+    }
+    s.curcolor = s.colors.colmesh;
+    if (one) one->foreColor = s.colors.colmesh;
+    if (hidden) face_(r, row.e, false);
+  }
+  flush();
+  // the shared projection as the last row that projects leaves it
+  views::ElementNodes en;
+  int last = lastrow;
+  while (last >= 1 && !(w.rows[last].e != 0 && (w.rows[last].started || (hidden && outline(w.rows[last].e, en)))))
+    --last;
+  if (last < 1) return;
+  const ContourRow& row = w.rows[last];
+  if (row.started) {
+    FaceTables t;
+    load(row.e, t);
+    Face f;
+    prepareface(m, t, factor, f);
+    FaceBands scratch;
+    facebands(f, c, l, s.proj, ppc, dispmin, dispmax, scratch);
+  }
+  if (hidden && outline(row.e, en) && en.count > 1) {
+    for (int j = 1; j <= en.count; ++j) {
+      views::loaddrawpoint(s, c, 1, en.node[j]);
+      views::projectpoint(s.proj, c, l);
+    }
+    if (s.marks.nodes && (s.shared.viewset[1] != 0 || s.marks.hiddenline))
+      for (int j = 1; j <= en.count; ++j) {
+        const int node = en.node[j];
+        s.proj.curx = c.viewzoom * m.nodes(0, node, 0);
+        s.proj.cury = c.viewzoom * m.nodes(0, node, 1);
+        s.proj.curz = c.viewzoom * m.nodes(0, node, 2);
+        views::projectpoint(s.proj, c, l);
+      }
+    s.facepoints.resize(static_cast<std::size_t>(en.count));
+    for (int j = 0; j < en.count; ++j)
+      s.facepoints[j] = QPoint(w.draw.px[en.node[j + 1]], w.draw.py[en.node[j + 1]]);
+  }
+}
+
 void Contour::contourstress() {
-  plot([this](int e) { contourelemstress(e); });
+  plot([this](int e, FaceTables& f) { return loadstress(e, f); });
 }
 
 void Contour::contourdisp(int comp) {
-  plot([this, comp](int e) { contourelemdisp(e, comp); });
+  plot([this, comp](int e, FaceTables& f) { return loaddisp(e, comp, f); });
 }
 
 namespace {
 
 // Node count of element e and its node numbers into the face tables; 0
 // when the slot is empty or outside the table.
-int loadfacenodes(model::Model& m, int e, FaceTables& f) {
+int loadfacenodes(const model::Model& m, int e, FaceTables& f) {
   if (e < 1 || e > m.elements.ubound0()) return 0;
   const int t = m.elements(e, 0);
   if (t == 0) return 0;
@@ -403,26 +688,26 @@ int loadfacenodes(model::Model& m, int e, FaceTables& f) {
 
 }  // namespace
 
-void Contour::contourelemstress(int e) {
-  if (!s.m || e == 0) return;
-  model::Model& m = *s.m;
-  const int n = loadfacenodes(m, e, face);
-  if (n == 0) return;
+bool Contour::loadstress(int e, FaceTables& f) const {
+  if (!s.m || e == 0) return false;
+  const model::Model& m = *s.m;
+  const int n = loadfacenodes(m, e, f);
+  if (n == 0) return false;
   const auto& t = s.doc.results.elemresults;
   const int comp = s.options.stresscomp;
   for (int i = 1; i <= std::min(n, 4); ++i)
-    face.facevalues[i] = t.inbounds(comp, e, i) ? static_cast<float>(t(comp, e, i)) : 0.0f;
-  finishelement(e);
+    f.facevalues[i] = t.inbounds(comp, e, i) ? static_cast<float>(t(comp, e, i)) : 0.0f;
+  return true;
 }
 
-void Contour::contourelemdisp(int e, int comp) {
-  if (!s.m || e == 0) return;
-  model::Model& m = *s.m;
-  const int n = loadfacenodes(m, e, face);
-  if (n == 0) return;
+bool Contour::loaddisp(int e, int comp, FaceTables& f) const {
+  if (!s.m || e == 0) return false;
+  const model::Model& m = *s.m;
+  const int n = loadfacenodes(m, e, f);
+  if (n == 0) return false;
   const int lim = views::nodelimit(m);
   for (int i = 1; i <= std::min(n, 4); ++i) {
-    const int node = face.facenodes[i];
+    const int node = f.facenodes[i];
     float v = 0;
     if (node >= 1 && node <= lim) {
       if (comp == 0) {
@@ -432,9 +717,17 @@ void Contour::contourelemdisp(int e, int comp) {
         v = m.nodes(1, node, comp - 1);
       }
     }
-    face.facevalues[i] = v;
+    f.facevalues[i] = v;
   }
-  finishelement(e);
+  return true;
+}
+
+void Contour::contourelemstress(int e) {
+  if (loadstress(e, face)) finishelement(e);
+}
+
+void Contour::contourelemdisp(int e, int comp) {
+  if (loaddisp(e, comp, face)) finishelement(e);
 }
 
 void Contour::finishelement(int e) {

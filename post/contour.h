@@ -153,8 +153,14 @@ class Contour {
   void drawelemstress(int view, int e, float f1, float f2);
 
  private:
-  template <class PerElement>
-  void plot(PerElement each);
+  // The plot with the face tables of element e loaded by load(e, tables),
+  // false when e has no face tables.
+  template <class Load>
+  void plot(Load load);
+  template <class Load>
+  void plotbatched(Load load);
+  bool loadstress(int e, FaceTables& f) const;
+  bool loaddisp(int e, int comp, FaceTables& f) const;
   void finishelement(int e);
   void hiddenface(int e, bool solid);
   // Projects a 3-D point (model units) of view v into scrx, scry.

@@ -21,19 +21,6 @@ void loadnode(ViewState& s, const Camera& c, int n) {
   s.proj.curz = static_cast<double>(c.viewzoom * m.nodes(0, n, 2));
 }
 
-void setnodefont(ViewState& s, pui::DrawSurface* d) {
-  if (!d) return;
-  if (s.fontsource != s.options.nodefontname) {  // converted once, not per node
-    s.fontsource = s.options.nodefontname;
-    s.fontname = QString::fromStdString(s.fontsource);
-  }
-  d->fontName = s.fontname;
-  d->fontBold = s.options.nodefontbold;
-  d->fontItalic = s.options.nodefontitalic;
-  d->fontSize = s.options.nodefontsize;
-  d->foreColor = s.colors.colnodelabels;
-}
-
 }  // namespace
 
 // ---- state -------------------------------------------------------------------
@@ -139,6 +126,19 @@ bool insideslab(const ViewState& s, int v) { return views::insideslab(s.proj, ca
 
 // ---- primitives -------------------------------------------------------------
 
+void setnodefont(ViewState& s, pui::DrawSurface* d) {
+  if (!d) return;
+  if (s.fontsource != s.options.nodefontname) {  // converted once, not per node
+    s.fontsource = s.options.nodefontname;
+    s.fontname = QString::fromStdString(s.fontsource);
+  }
+  d->fontName = s.fontname;
+  d->fontBold = s.options.nodefontbold;
+  d->fontItalic = s.options.nodefontitalic;
+  d->fontSize = s.options.nodefontsize;
+  d->foreColor = s.colors.colnodelabels;
+}
+
 pui::DrawSurface* output(ViewState& s, int n) {
   if (!validview(n)) return nullptr;
   if (n == 1 && s.shared.printing != 0) return s.options.printerok ? s.printer : nullptr;
@@ -188,7 +188,7 @@ void drawsymbol(ViewState& s, int type, int n) {
 }
 
 void drawmarker(ViewState& s, int n) {
-  if (pui::DrawSurface* d = output(s, n)) d->circle(s.proj.scrx, s.proj.scry, 3 * 0.1 / 4, s.curcolor);
+  if (pui::DrawSurface* d = output(s, n)) d->circle(s.proj.scrx, s.proj.scry, kNodeMarkerRadius, s.curcolor);
 }
 
 void drawnode(ViewState& s, int n, int node) {

@@ -6,6 +6,7 @@
 #include "platform/ui/surface.h"
 #include "views/elementdata.h"
 #include "views/loads.h"
+#include "views/screen.h"
 
 namespace views {
 
@@ -210,8 +211,9 @@ void drawelementnodes(ViewState& s, int v, const int* nodes, int count, bool cli
   s.curcolor = keep;
 }
 
-void drawmesh(ViewState& s, int v) {
-  if (!s.m || s.m->modelchanged == 0) return;
+namespace {
+
+void meshperelement(ViewState& s, int v) {
   model::Model& m = *s.m;
   forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
   if (s.options.printerok && s.printer) {
@@ -231,6 +233,135 @@ void drawmesh(ViewState& s, int v) {
   }
   if (s.options.printerok && s.printer) s.printer->fillStyle = pui::FillStyle::Transparent;
   forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+}
+
+struct MeshWork {
+  NodeScreen draw, model;
+  std::vector<int> lastmarker;
+  pui::DrawBatch batch;
+};
+
+MeshWork& meshwork() {
+  static MeshWork w;
+  return w;
+}
+
+// The same picture as meshperelement, with the elements whose corners all
+// lie inside the depth slab in batches (the others, cut to the slab or one
+// node, drawn by drawelement between them). A node marker drawn again
+// later in the same place and colour is drawn only the last time.
+void meshbatched(ViewState& s, int v) {
+  model::Model& m = *s.m;
+  pui::DrawSurface* out = output(s, v);
+  forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+  setview(s, v);
+  const int nslots = slotlimit(m);
+  if (nslots <= 0) return;
+  const bool colorcode = labelmarksfrom(s).colorcode;
+  const bool markers = s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline);
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
+  const int lim = nodelimit(m);
+  MeshWork& w = meshwork();
+  drawpositions(s, v, out->pixelsPerCm(), w.draw);
+  if (markers) {
+    modelpositions(s, v, w.model);
+    w.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
+    for (int e = 1; e <= nslots; ++e) {
+      if (!inviewset(s, v, e)) continue;
+      const ElementNodes en = elementnodes(m, e, lim);
+      for (int j = 1; j <= en.count; ++j) w.lastmarker[en.node[j]] = e;
+    }
+  }
+  pui::DrawBatch& b = w.batch;
+  b.clear();
+  int lastdrawn = 0;
+  bool simplelast = false, anyline = false, anymarker = false;
+  for (int e = 1; e <= nslots; ++e) {
+    if (s.shared.undeformed == 1) {
+      const int k = m.typenodes(m.elements(e, 0));
+      s.curcolor = k == 2 ? s.colors.elemfill : s.colors.colmesh;
+      if (colorcode) s.curcolor = groupcolor(m, elementgroup(m, e));
+    }
+    if (!inviewset(s, v, e)) continue;
+    const ElementNodes en = elementnodes(m, e, lim);
+    if (en.count == 0) continue;
+    lastdrawn = e;
+    bool inside = en.count >= 2;
+    for (int j = 1; j <= en.count && inside; ++j) inside = w.draw.inside[en.node[j]] != 0;
+    simplelast = inside;
+    if (!inside) {
+      out->draw(b);
+      b.clear();
+      drawelement(s, e, v);
+      anyline = anyline || en.count == 2;
+      continue;
+    }
+    const int k = en.count;
+    const int width = k == 2 ? 2 : 1;
+    anyline = anyline || k == 2;
+    const int fill = anyline ? s.colors.colmesh : out->fillColor;
+    const int color = s.curcolor;
+    float x = static_cast<float>(w.draw.x[en.node[1]]), y = static_cast<float>(w.draw.y[en.node[1]]);
+    b.point(x, y, color, width);
+    const int last = k == 2 ? 1 : k;
+    for (int i = 1; i <= last; ++i) {
+      const int next = i == k ? en.node[1] : en.node[i + 1];
+      const float nx = static_cast<float>(w.draw.x[next]), ny = static_cast<float>(w.draw.y[next]);
+      b.line(x, y, nx, ny, color, width);
+      x = nx;
+      y = ny;
+    }
+    if (markers)
+      for (int j = 1; j <= k; ++j) {
+        const int node = en.node[j];
+        if (!w.model.inside[node]) continue;
+        anymarker = true;
+        if (w.lastmarker[node] == e)
+          b.circle(w.model.x[node], w.model.y[node], kNodeMarkerRadius, s.colors.colnodes, fill,
+                   pui::FillStyle::Transparent, 1);
+      }
+  }
+  out->draw(b);
+  b.clear();
+  forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+  if (!lastdrawn) return;
+  // the state of the outputs and the shared projection after the last element
+  forviews(s, [&](pui::DrawSurface& d) {
+    d.lineWidth = 1;
+    if (anyline) d.fillColor = s.colors.colmesh;
+  });
+  if (anymarker && s.surface[1]) setnodefont(s, s.surface[1]);
+  if (!simplelast) return;
+  const ElementNodes en = elementnodes(m, lastdrawn, lim);
+  Projection& p = s.proj;
+  const int close = en.count == 2 ? en.node[2] : en.node[1];
+  loaddrawpoint(s, c, v, close);
+  views::projectpoint(p, c, l);
+  p.penup = 0;
+  if (markers) {
+    const int n = en.node[en.count];
+    p.curx = c.viewzoom * m.nodes(0, n, 0);
+    p.cury = c.viewzoom * m.nodes(0, n, 1);
+    p.curz = c.viewzoom * m.nodes(0, n, 2);
+    views::projectpoint(p, c, l);
+  }
+}
+
+}  // namespace
+
+void drawmesh(ViewState& s, int v) {
+  if (!s.m || s.m->modelchanged == 0) return;
+  const pui::DrawSurface* out = validview(v) ? output(s, v) : nullptr;
+  const bool batch = !s.referencedraw && out && out->lineMode == pui::LineMode::Copy &&
+                     !(s.options.printerok && s.printer) &&
+                     (v != 1 || s.shared.undeformed != 1 || labelmarksfrom(s).off) &&
+                     !(v == 1 && s.marks.nodes && s.nodelabels != NodeLabels::Off);
+  if (batch)
+    meshbatched(s, v);
+  else
+    meshperelement(s, v);
 }
 
 void drawselelements(ViewState& s) {

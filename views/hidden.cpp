@@ -9,6 +9,7 @@
 #include "platform/ui/surface.h"
 #include "views/elementdata.h"
 #include "views/elements.h"
+#include "views/screen.h"
 
 namespace views {
 
@@ -107,22 +108,42 @@ void drawfilledelem(ViewState& s, int e, int v) {
 
 // ---- depth order -------------------------------------------------------------
 
-std::vector<int> depthorder(const std::vector<double>& keys) {
-  const int n = keys.empty() ? 0 : static_cast<int>(keys.size()) - 1;
-  std::vector<int> slot(static_cast<std::size_t>(n) + 1);
-  std::vector<double> key(static_cast<std::size_t>(n) + 1);
+namespace {
+
+// Buffers of the depth order, kept between pictures.
+struct OrderWork {
+  std::vector<double> keys, key;
+  std::vector<int> slot, tree;
+  std::vector<char> live;
+};
+
+OrderWork& orderwork() {
+  static OrderWork w;
+  return w;
+}
+
+// The order of depthorder into w.slot (keys[1..n], keys[0] unused).
+void orderinto(const std::vector<double>& keys, int n, OrderWork& w) {
+  std::vector<int>& slot = w.slot;
+  std::vector<double>& key = w.key;
+  slot.resize(static_cast<std::size_t>(n) + 1);
+  key.resize(static_cast<std::size_t>(n) + 1);
+  slot[0] = 0;
+  key[0] = 0;
   for (int i = 1; i <= n; ++i) {
     slot[i] = i;
     key[i] = std::isnan(keys[i]) ? -std::numeric_limits<double>::infinity() : keys[i];
   }
-  if (n < 2) return slot;
+  if (n < 2) return;
   // A tournament tree over rows 1..n: every node holds the row that wins
   // its range, the first row with the largest key. Rows moved to the end
   // leave the tournament.
   int size = 1;
   while (size < n) size <<= 1;
-  std::vector<int> tree(2 * static_cast<std::size_t>(size), 0);  // 0: no row
-  std::vector<char> live(static_cast<std::size_t>(n) + 1, 1);
+  std::vector<int>& tree = w.tree;
+  tree.assign(2 * static_cast<std::size_t>(size), 0);  // 0: no row
+  std::vector<char>& live = w.live;
+  live.assign(static_cast<std::size_t>(n) + 1, 1);
   auto better = [&](int a, int b) {
     if (a == 0 || !live[a]) return b != 0 && live[b] ? b : 0;
     if (b == 0 || !live[b]) return a;
@@ -134,14 +155,21 @@ std::vector<int> depthorder(const std::vector<double>& keys) {
     for (int t = (size + row - 1) / 2; t >= 1; t /= 2) tree[t] = better(tree[2 * t], tree[2 * t + 1]);
   };
   for (int last = n; last > 1; --last) {
-    const int w = tree[1];
-    std::swap(slot[w], slot[last]);
-    std::swap(key[w], key[last]);
+    const int win = tree[1];
+    std::swap(slot[win], slot[last]);
+    std::swap(key[win], key[last]);
     live[last] = 0;
-    update(w);
+    update(win);
     update(last);
   }
-  return slot;
+}
+
+}  // namespace
+
+std::vector<int> depthorder(const std::vector<double>& keys) {
+  OrderWork w;
+  orderinto(keys, keys.empty() ? 0 : static_cast<int>(keys.size()) - 1, w);
+  return w.slot;
 }
 
 int depthsort(ViewState& s, int v) {
@@ -154,24 +182,43 @@ int depthsort(ViewState& s, int v) {
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
   const int nodes = nodelimit(m);
-  std::vector<double> keys(static_cast<std::size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) {
-    const ElementNodes en = elementnodes(m, i, nodes);
-    if (en.count == 0) {
-      keys[i] = -std::numeric_limits<double>::infinity();  // never drawn
-      continue;
+  OrderWork& work = orderwork();
+  std::vector<double>& keys = work.keys;
+  keys.resize(static_cast<std::size_t>(n) + 1);
+  // The depth of each element's centre; p ends as the last centre projected.
+  auto centres = [&](Projection& p, int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const ElementNodes en = elementnodes(m, i, nodes);
+      if (en.count == 0) {
+        keys[i] = -std::numeric_limits<double>::infinity();  // never drawn
+        continue;
+      }
+      float sum[3] = {0, 0, 0};
+      for (int j = 1; j <= en.count; ++j)
+        for (int q = 0; q < 3; ++q) sum[q] += m.nodes(0, en.node[j], q);
+      const float div = static_cast<float>(en.count);
+      p.curx = c.viewzoom * (sum[0] / div);
+      p.cury = c.viewzoom * (sum[1] / div);
+      p.curz = c.viewzoom * (sum[2] / div);
+      views::projectpoint(p, c, l);
+      keys[i] = p.curw;
     }
-    float sum[3] = {0, 0, 0};
-    for (int j = 1; j <= en.count; ++j)
-      for (int q = 0; q < 3; ++q) sum[q] += m.nodes(0, en.node[j], q);
-    const float div = static_cast<float>(en.count);
-    s.proj.curx = c.viewzoom * (sum[0] / div);
-    s.proj.cury = c.viewzoom * (sum[1] / div);
-    s.proj.curz = c.viewzoom * (sum[2] / div);
-    views::projectpoint(s.proj, c, l);
-    keys[i] = s.proj.curw;
+  };
+  if (s.referencedraw) {
+    centres(s.proj, 1, n + 1);
+  } else {
+    const Projection base = s.proj;
+    parallelrange(1, n + 1, 20000, [&](int first, int last) {
+      Projection p = base;
+      centres(p, first, last);
+    });
+    // the shared projection as the loop on one thread leaves it
+    int last = n;
+    while (last >= 1 && elementnodes(m, last, nodes).count == 0) --last;
+    if (last >= 1) centres(s.proj, last, last + 1);
   }
-  const std::vector<int> order = depthorder(keys);
+  orderinto(keys, n, work);
+  const std::vector<int>& order = work.slot;
   for (int r = 1; r <= n; ++r) {
     hiddensort(r, 0) = order[r];
     hiddensort(r, 1) = keys[order[r]];
@@ -211,8 +258,9 @@ int shadecolor(const model::Axis& n, const model::Axis& towardeye, double lighta
                axisdisplay);
 }
 
-void Hiddenline(ViewState& s, int v) {
-  if (!s.m) return;
+namespace {
+
+void hiddenperface(ViewState& s, int v) {
   model::Model& m = *s.m;
   pui::DrawSurface* printer = printerof(s);
   forviews(s, [&](pui::DrawSurface& d) { d.fillColor = s.colors.colhiddenfill; });
@@ -258,6 +306,175 @@ void Hiddenline(ViewState& s, int v) {
   }
   forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
   if (printer) printer->fillStyle = pui::FillStyle::Transparent;
+}
+
+// What the hidden-line picture does with one row of the depth order.
+struct HiddenRow {
+  int e = 0;
+  enum Kind : signed char { None, Hidden, Face, Symbol } kind = None;  // Hidden: outside the set or no face
+  int curcolor = 0, fill = 0, outline = 0, width = 1, count = 0;
+  int node[4] = {};
+};
+
+// Kept between pictures, so a redraw allocates nothing once sized.
+struct HiddenWork {
+  std::vector<HiddenRow> rows;
+  NodeScreen draw, model;
+  std::vector<int> lastmarker;
+  pui::DrawBatch batch;
+};
+
+HiddenWork& hiddenwork() {
+  static HiddenWork w;
+  return w;
+}
+
+// Whether the picture of view v can be drawn in batches: on a view's own
+// picture in copy mode, without labels or local axes between the faces.
+bool batchable(ViewState& s, int v) {
+  if (s.referencedraw || v < 1 || v > 4 || printerof(s)) return false;
+  const pui::DrawSurface* d = output(s, v);
+  if (!d || d->lineMode != pui::LineMode::Copy || s.marks.localaxis) return false;
+  if (v == 1 && s.shared.undeformed == 1 && !labelmarksfrom(s).off) return false;
+  return !(v == 1 && s.marks.nodes && s.nodelabels != NodeLabels::Off);
+}
+
+// The same picture as hiddenperface: the faces of the depth order with
+// their node markers in one batch. A node marker drawn again later in the
+// same place and colour is drawn only the last time: the picture is the
+// same. The outputs are left in the state the face-by-face drawing leaves.
+void hiddenbatched(ViewState& s, int v) {
+  model::Model& m = *s.m;
+  pui::DrawSurface* out = output(s, v);
+  forviews(s, [&](pui::DrawSurface& d) { d.fillColor = s.colors.colhiddenfill; });
+  try {
+    const int n = depthsort(s, v);
+    const bool shading = s.options.shadingon || s.shared.shadeaxis != 0;
+    const bool axisdisplay = s.shared.shadeaxis >= 1 && s.shared.shadeaxis <= 3;
+    const bool colorcode = labelmarksfrom(s).colorcode;
+    const bool markers = s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline);
+    const Camera c = camera(s, v);
+    const double ca = std::cos(static_cast<double>(c.viewazim)), sa = std::sin(static_cast<double>(c.viewazim));
+    const double ce = std::cos(static_cast<double>(c.viewelev)), se = std::sin(static_cast<double>(c.viewelev));
+    const model::Axis towardeye{ca * ce, sa * ce, se};
+    const model::Axis light = lightdirection(s.options.lightazimuth, s.options.lightelevation);
+    const int lim = nodelimit(m);
+    HiddenWork& w = hiddenwork();
+    w.rows.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
+    parallelrange(1, n + 1, 8000, [&](int first, int last) {
+      for (int r = first; r < last; ++r) {
+        HiddenRow& row = w.rows[r];
+        const int e = static_cast<int>(s.doc.work.hiddensort(r, 0));
+        row.e = e;
+        row.kind = HiddenRow::None;
+        if (e < 1 || e > m.elements.ubound0() || m.elements(e, 0) == 0) continue;
+        row.kind = HiddenRow::Hidden;
+        row.curcolor = m.typenodes(m.elements(e, 0)) == 2 ? s.colors.elemfill : s.colors.colmesh;
+        row.fill = s.colors.colhiddenfill;
+        if (shading) {
+          const ElementAxes ax = elementaxes(m, e);
+          const model::Axis& axis =
+              axisdisplay ? (s.shared.shadeaxis == 1 ? ax.e1 : s.shared.shadeaxis == 2 ? ax.e2 : ax.e3) : ax.e3;
+          const int face = shade(axis, towardeye, light, s.options.lightintensity, s.options.lightcolor, axisdisplay);
+          row.fill = colorcode ? groupcolor(m, elementgroup(m, e)) : face;
+        }
+        if (!inviewset(s, v, e)) continue;
+        const ElementNodes en = elementnodes(m, e, lim);
+        if (en.count == 0) continue;
+        row.count = en.count;
+        for (int j = 0; j < en.count; ++j) row.node[j] = en.node[j + 1];
+        row.kind = en.count == 1 ? HiddenRow::Symbol : HiddenRow::Face;
+        row.width = en.count == 2 ? 2 : 1;
+        row.outline = en.count == 2 && colorcode ? groupcolor(m, elementgroup(m, e)) : row.curcolor;
+      }
+    });
+    drawpositions(s, v, out->pixelsPerCm(), w.draw);
+    if (markers) {
+      modelpositions(s, v, w.model);
+      w.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
+      for (int r = 1; r <= n; ++r)
+        if (w.rows[r].kind >= HiddenRow::Face)
+          for (int j = 0; j < w.rows[r].count; ++j) w.lastmarker[w.rows[r].node[j]] = r;
+    }
+    pui::DrawBatch& b = w.batch;
+    b.clear();
+    QPoint pts[4];
+    int lastvalid = 0, lastdrawn = 0;
+    for (int r = 1; r <= n; ++r) {
+      const HiddenRow& row = w.rows[r];
+      if (row.kind == HiddenRow::None) continue;
+      lastvalid = r;
+      if (row.kind == HiddenRow::Hidden) continue;
+      lastdrawn = r;
+      if (row.kind == HiddenRow::Symbol) {
+        out->draw(b);
+        b.clear();
+        forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Solid; });
+        s.curcolor = row.curcolor;
+        if (shading) forviews(s, [&](pui::DrawSurface& d) { d.fillColor = row.fill; });
+        drawfilledelem(s, row.e, v);
+        continue;
+      }
+      for (int j = 0; j < row.count; ++j) pts[j] = QPoint(w.draw.px[row.node[j]], w.draw.py[row.node[j]]);
+      b.polygon(pts, row.count, row.outline, row.fill, pui::FillStyle::Solid, row.width);
+      if (markers)
+        for (int j = 0; j < row.count; ++j) {
+          const int node = row.node[j];
+          if (w.lastmarker[node] == r)
+            b.circle(w.model.x[node], w.model.y[node], kNodeMarkerRadius, s.colors.colnodes, row.fill,
+                     pui::FillStyle::Transparent, 1);
+        }
+    }
+    out->draw(b);
+    b.clear();
+    // the state of the outputs and the shared projection after the last face
+    if (lastvalid) {
+      const HiddenRow& row = w.rows[lastvalid];
+      s.curcolor = row.curcolor;
+      const int fore = row.kind == HiddenRow::Face ? row.outline : row.curcolor;
+      forviews(s, [&](pui::DrawSurface& d) {
+        d.foreColor = fore;
+        if (shading) d.fillColor = row.fill;
+      });
+    }
+    if (lastdrawn) {
+      const HiddenRow& row = w.rows[lastdrawn];
+      forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
+      s.facepoints.resize(static_cast<std::size_t>(row.count));
+      for (int j = 0; j < row.count; ++j) {
+        loaddrawpoint(s, c, v, row.node[j]);
+        views::projectpoint(s.proj, c, layoutof(s));
+        s.facepoints[j] = QPoint(w.draw.px[row.node[j]], w.draw.py[row.node[j]]);
+      }
+      if (markers && s.surface[1]) {
+        const int fore = s.surface[1]->foreColor;
+        setnodefont(s, s.surface[1]);
+        if (lastdrawn != lastvalid) s.surface[1]->foreColor = fore;
+      }
+      if (markers)
+        for (int j = 0; j < row.count; ++j) {
+          const int node = row.node[j];
+          s.proj.curx = c.viewzoom * m.nodes(0, node, 0);
+          s.proj.cury = c.viewzoom * m.nodes(0, node, 1);
+          s.proj.curz = c.viewzoom * m.nodes(0, node, 2);
+          views::projectpoint(s.proj, c, layoutof(s));
+        }
+    }
+  } catch (const std::exception&) {
+    pui::msgbox(QStringLiteral("Error Hiddenline; Try agian"), pui::Buttons::Ok, pui::Icon::None);
+    return;
+  }
+  forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
+}
+
+}  // namespace
+
+void Hiddenline(ViewState& s, int v) {
+  if (!s.m) return;
+  if (batchable(s, v))
+    hiddenbatched(s, v);
+  else
+    hiddenperface(s, v);
 }
 
 }  // namespace views

@@ -109,7 +109,15 @@ struct ViewState {
 
   // Corner pixels of the filled face being drawn, kept between faces.
   std::vector<QPoint> facepoints;
+
+  // The hidden-line picture, the wireframe and the filled contour drawn
+  // face by face through the primitives instead of in batches: the same
+  // picture, kept to compare the batches with.
+  bool referencedraw = false;
 };
+
+// Radius of a node marker, cm.
+inline constexpr double kNodeMarkerRadius = 3 * 0.1 / 4;
 
 // Sizes and scales of the current layout.
 Layout layoutof(const ViewState& s);
@@ -141,6 +149,8 @@ void plotpoint(ViewState& s, int n, double x, double y, int color);
 void plotline(ViewState& s, int n, double x, double y, int color);
 void plotsegment(ViewState& s, int n);
 void printlabel(ViewState& s, int n, double x, double y, const QString& text);
+// The node-label font and colour of the options on d (nothing for null).
+void setnodefont(ViewState& s, pui::DrawSurface* d);
 // The picture of a one-node element (types 16, 14, 15) at (scrx, scry).
 void drawsymbol(ViewState& s, int type, int n);
 // The node marker at (scrx, scry) and, in view 1, the label of `node`.

@@ -2,7 +2,12 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/ui/fonts.h"
 
@@ -15,6 +20,80 @@ std::string colorText(int c) {
 }
 
 void DrawSurface::lineTo(double x, double y, int color) { line(currentX, currentY, x, y, color); }
+
+// ---- batches -------------------------------------------------------------------
+
+void DrawBatch::polygon(const QPoint* p, int n, int outline, int fill, FillStyle style, int width) {
+  if (n <= 0) return;
+  Op o;
+  o.kind = Kind::Polygon;
+  o.color = outline;
+  o.fillColor = fill;
+  o.fillStyle = style;
+  o.lineWidth = width;
+  o.first = static_cast<int>(points.size());
+  o.count = n;
+  points.insert(points.end(), p, p + n);
+  ops.push_back(o);
+}
+
+void DrawBatch::circle(double x, double y, double r, int color, int fill, FillStyle style, int width) {
+  Op o;
+  o.kind = Kind::Circle;
+  o.color = color;
+  o.fillColor = fill;
+  o.fillStyle = style;
+  o.lineWidth = width;
+  o.x1 = x;
+  o.y1 = y;
+  o.x2 = r;
+  ops.push_back(o);
+}
+
+void DrawBatch::line(double x1, double y1, double x2, double y2, int color, int width) {
+  Op o;
+  o.kind = Kind::Line;
+  o.color = color;
+  o.lineWidth = width;
+  o.x1 = x1;
+  o.y1 = y1;
+  o.x2 = x2;
+  o.y2 = y2;
+  ops.push_back(o);
+}
+
+void DrawBatch::point(double x, double y, int color, int width) {
+  Op o;
+  o.kind = Kind::Point;
+  o.color = color;
+  o.lineWidth = width;
+  o.x1 = x;
+  o.y1 = y;
+  ops.push_back(o);
+}
+
+void DrawSurface::draw(const DrawBatch& batch) {
+  std::vector<QPoint> pts;
+  for (const DrawBatch::Op& o : batch.ops) {
+    lineWidth = o.lineWidth;
+    switch (o.kind) {
+      case DrawBatch::Kind::Polygon:
+        foreColor = o.color;
+        fillColor = o.fillColor;
+        fillStyle = o.fillStyle;
+        pts.assign(batch.points.begin() + o.first, batch.points.begin() + o.first + o.count);
+        polygon(pts);
+        break;
+      case DrawBatch::Kind::Circle:
+        fillColor = o.fillColor;
+        fillStyle = o.fillStyle;
+        circle(o.x1, o.y1, o.x2, o.color);
+        break;
+      case DrawBatch::Kind::Line: line(o.x1, o.y1, o.x2, o.y2, o.color); break;
+      case DrawBatch::Kind::Point: point(o.x1, o.y1, o.color); break;
+    }
+  }
+}
 
 QFont DrawSurface::currentFont() const {
   return toQFont(FontChoice{fontName, fontSize, fontBold, fontItalic});
@@ -51,6 +130,111 @@ void PainterSurface::prepare(QPainter& p, int color) const {
     case LineMode::Xor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
     case LineMode::Invert: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
   }
+}
+
+namespace {
+
+// Draws batch operations on a painter as the primitives do, changing the
+// pen and brush only when an operation needs other ones.
+class Replay {
+ public:
+  Replay(QPainter& p, LineStyle style, LineMode mode, double ppc) : p_(p), style_(penStyle(style)), ppc_(ppc) {
+    switch (mode) {
+      case LineMode::Copy: p.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+      case LineMode::Xor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+      case LineMode::Invert: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    }
+  }
+
+  void draw(const DrawBatch& b, const DrawBatch::Op& o) {
+    pen(o.color, o.lineWidth);
+    switch (o.kind) {
+      case DrawBatch::Kind::Polygon: {
+        brush(o.fillStyle, o.fillColor);
+        const QPoint* pts = b.points.data() + o.first;
+        if (o.count == 2)
+          p_.drawLine(pts[0], pts[1]);
+        else
+          p_.drawPolygon(pts, o.count);
+        break;
+      }
+      case DrawBatch::Kind::Circle:
+        brush(o.fillStyle, o.fillColor);
+        p_.drawEllipse(QPointF(o.x1 * ppc_, o.y1 * ppc_), o.x2 * ppc_, o.x2 * ppc_);
+        break;
+      case DrawBatch::Kind::Line:
+        p_.drawLine(QPointF(o.x1 * ppc_, o.y1 * ppc_), QPointF(o.x2 * ppc_, o.y2 * ppc_));
+        break;
+      case DrawBatch::Kind::Point: p_.drawPoint(QPointF(o.x1 * ppc_, o.y1 * ppc_)); break;
+    }
+  }
+
+ private:
+  void pen(int color, int width) {
+    width = std::max(1, width);
+    if (havepen_ && color == pencolor_ && width == penwidth_) return;
+    QPen pen(toQColor(color));
+    pen.setWidth(width);
+    pen.setStyle(style_);
+    p_.setPen(pen);
+    havepen_ = true;
+    pencolor_ = color;
+    penwidth_ = width;
+  }
+  void brush(FillStyle style, int color) {
+    const int key = style == FillStyle::Solid ? (color & 0xFFFFFF) : -1;
+    if (havebrush_ && key == brush_) return;
+    if (key >= 0)
+      p_.setBrush(toQColor(color));
+    else
+      p_.setBrush(Qt::NoBrush);
+    havebrush_ = true;
+    brush_ = key;
+  }
+
+  QPainter& p_;
+  Qt::PenStyle style_;
+  double ppc_;
+  bool havepen_ = false, havebrush_ = false;
+  int pencolor_ = 0, penwidth_ = 0, brush_ = 0;
+};
+
+}  // namespace
+
+void PainterSurface::takestate(const DrawBatch& batch) {
+  for (const DrawBatch::Op& o : batch.ops) {
+    lineWidth = o.lineWidth;
+    switch (o.kind) {
+      case DrawBatch::Kind::Polygon:
+        foreColor = o.color;
+        fillColor = o.fillColor;
+        fillStyle = o.fillStyle;
+        break;
+      case DrawBatch::Kind::Circle:
+        fillColor = o.fillColor;
+        fillStyle = o.fillStyle;
+        currentX = o.x1;
+        currentY = o.y1;
+        break;
+      case DrawBatch::Kind::Line:
+        currentX = o.x2;
+        currentY = o.y2;
+        break;
+      case DrawBatch::Kind::Point:
+        currentX = o.x1;
+        currentY = o.y1;
+        break;
+    }
+  }
+}
+
+void PainterSurface::draw(const DrawBatch& batch) {
+  if (batch.empty()) return;
+  if (QPainter* p = painter()) {
+    Replay r(*p, lineStyle, lineMode, pxPerCm_);
+    for (const DrawBatch::Op& o : batch.ops) r.draw(batch, o);
+  }
+  takestate(batch);
 }
 
 double PainterSurface::scaleWidth() const { return deviceWidth() / pxPerCm_; }
@@ -168,6 +352,123 @@ void ImageSurface::resize(int width, int height) {
 const QImage& ImageSurface::image() {
   finish();
   return image_;
+}
+
+namespace {
+
+// Device rows an operation may touch: from its lowest to its highest
+// point, widened by the pen; every row when a coordinate is not finite.
+std::pair<int, int> rowsof(const DrawBatch& b, const DrawBatch::Op& o, double ppc, int height) {
+  double lo = 0, hi = 0;
+  switch (o.kind) {
+    case DrawBatch::Kind::Polygon: {
+      const QPoint* p = b.points.data() + o.first;
+      lo = hi = p[0].y();
+      for (int i = 1; i < o.count; ++i) {
+        lo = std::min(lo, static_cast<double>(p[i].y()));
+        hi = std::max(hi, static_cast<double>(p[i].y()));
+      }
+      break;
+    }
+    case DrawBatch::Kind::Circle:
+      lo = (o.y1 - std::fabs(o.x2)) * ppc;
+      hi = (o.y1 + std::fabs(o.x2)) * ppc;
+      break;
+    case DrawBatch::Kind::Line:
+      lo = std::min(o.y1, o.y2) * ppc;
+      hi = std::max(o.y1, o.y2) * ppc;
+      break;
+    case DrawBatch::Kind::Point: lo = hi = o.y1 * ppc; break;
+  }
+  const double margin = 2.0 * std::max(1, o.lineWidth) + 4;
+  lo -= margin;
+  hi += margin;
+  if (!(lo >= -1e9) || !(hi <= 1e9)) return {0, height - 1};
+  return {static_cast<int>(std::max(std::floor(lo), -1.0)),
+          static_cast<int>(std::min(std::ceil(hi), static_cast<double>(height)))};
+}
+
+// Pictures of the full size for the threads of a batch, kept between
+// batches.
+struct Scratch {
+  std::mutex lock;
+  std::vector<QImage> images;
+};
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+constexpr std::size_t kParallelOps = 4000;  // smaller batches are drawn on one thread
+
+}  // namespace
+
+void ImageSurface::draw(const DrawBatch& batch) {
+  if (batch.empty()) return;
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int threads = static_cast<int>(std::min(4u, hw == 0 ? 1u : hw));
+  const int width = image_.width(), height = image_.height();
+  if (threads < 2 || batch.ops.size() < kParallelOps || height < 4 * threads) {
+    PainterSurface::draw(batch);
+    return;
+  }
+  finish();
+  dirty = true;
+  Scratch& sc = scratch();
+  std::lock_guard<std::mutex> hold(sc.lock);
+  sc.images.resize(static_cast<std::size_t>(threads));
+  for (QImage& img : sc.images)
+    if (img.size() != image_.size() || img.format() != image_.format()) img = QImage(width, height, image_.format());
+  // Bands of about the same number of operations: the rows split where
+  // the operations' middle rows reach each share.
+  std::vector<std::pair<int, int>> rows(batch.ops.size());
+  std::vector<int> tops(static_cast<std::size_t>(height) + 1, 0);
+  for (std::size_t i = 0; i < batch.ops.size(); ++i) {
+    rows[i] = rowsof(batch, batch.ops[i], pxPerCm_, height);
+    const int mid = std::clamp((rows[i].first + rows[i].second) / 2, 0, height - 1);
+    ++tops[mid];
+  }
+  std::vector<int> bandtop(static_cast<std::size_t>(threads) + 1, height);
+  bandtop[0] = 0;
+  {
+    long long seen = 0;
+    int k = 1;
+    for (int y = 0; y < height && k < threads; ++y) {
+      seen += tops[y];
+      while (k < threads && seen * threads >= static_cast<long long>(batch.ops.size()) * k) bandtop[k++] = y + 1;
+    }
+  }
+  // the operations of each band, in order
+  std::vector<std::vector<int>> bands(static_cast<std::size_t>(threads));
+  for (int i = 0; i < static_cast<int>(batch.ops.size()); ++i) {
+    const auto [lo, hi] = rows[i];
+    for (int k = 0; k < threads; ++k)
+      if (hi >= bandtop[k] && lo < bandtop[k + 1]) bands[k].push_back(i);
+  }
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  const std::size_t rowbytes = static_cast<std::size_t>(width) * 4;
+  const LineStyle style = lineStyle;
+  const LineMode mode = lineMode;
+  const double ppc = pxPerCm_;
+  auto work = [&](int k) {
+    QImage& img = sc.images[k];
+    const int top = bandtop[k], bottom = bandtop[k + 1];
+    if (top >= bottom) return;
+    for (int y = top; y < bottom; ++y) std::memcpy(img.scanLine(y), bits + y * stride, rowbytes);
+    {
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      Replay r(p, style, mode, ppc);
+      for (int i : bands[k]) r.draw(batch, batch.ops[i]);
+    }
+    for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, img.constScanLine(y), rowbytes);
+  };
+  std::vector<std::thread> pool;
+  for (int k = 1; k < threads; ++k) pool.emplace_back(work, k);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  takestate(batch);
 }
 
 QPainter* ImageSurface::painter() {

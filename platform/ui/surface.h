@@ -21,6 +21,36 @@ enum class LineStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4
 enum class LineMode { Copy, Xor, Invert };
 enum class FillStyle { Solid, Transparent };
 
+// Operations recorded by a drawer and drawn in one call. Each draws as the
+// primitive of the same name does with the state it carries (a polygon its
+// outline colour, fill colour, fill style and line width; a circle its fill
+// colour, fill style and line width; a line or point its line width); line
+// style and line mode are the surface's own.
+struct DrawBatch {
+  enum class Kind : unsigned char { Polygon, Circle, Line, Point };
+  struct Op {
+    Kind kind = Kind::Point;
+    FillStyle fillStyle = FillStyle::Transparent;
+    int lineWidth = 1;
+    int color = 0;  // outline (polygon), line or point colour
+    int fillColor = 0;
+    int first = 0, count = 0;            // polygon: points[first .. first + count)
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // circle: centre x1, y1, radius x2
+  };
+  std::vector<Op> ops;
+  std::vector<QPoint> points;
+
+  void clear() {
+    ops.clear();
+    points.clear();
+  }
+  bool empty() const { return ops.empty(); }
+  void polygon(const QPoint* p, int n, int outline, int fill, FillStyle style, int width);
+  void circle(double x, double y, double r, int color, int fill, FillStyle style, int width);
+  void line(double x1, double y1, double x2, double y2, int color, int width);
+  void point(double x, double y, int color, int width);
+};
+
 class DrawSurface {
  public:
   virtual ~DrawSurface() = default;
@@ -53,6 +83,9 @@ class DrawSurface {
   // Size of a text in the current font, in centimetres.
   virtual double textWidth(const QString& text) const = 0;
   virtual double textHeight(const QString& text) const = 0;
+  // The operations of the batch in order, as the primitives draw them; the
+  // state they carry stays set, as after the same primitive calls.
+  virtual void draw(const DrawBatch& batch);
 
   // State shared by the operations.
   double currentX = 0, currentY = 0;  // pen and text position
@@ -86,9 +119,13 @@ class PainterSurface : public DrawSurface {
   void paintPicture(const QImage& img, double x, double y, double w, double h) override;
   double textWidth(const QString& text) const override;
   double textHeight(const QString& text) const override;
+  // Sets the painter's pen and brush only where an operation changes them.
+  void draw(const DrawBatch& batch) override;
 
  protected:
   virtual QPainter* painter() = 0;  // nullptr: no output
+  // The state the batch leaves, as its primitive calls would.
+  void takestate(const DrawBatch& batch);
   virtual int deviceWidth() const = 0;
   virtual int deviceHeight() const = 0;
   void prepare(QPainter& p, int color) const;
@@ -105,6 +142,11 @@ class ImageSurface : public PainterSurface {
   void resize(int width, int height);
   void setPixelsPerCm(double v) { pxPerCm_ = v; }
   const QImage& image();  // ends pending drawing first
+  // A large batch is drawn by several threads, each into horizontal bands
+  // of the picture: every operation reaching a band is drawn there, in
+  // order, on a picture of the full size, so every pixel comes out as the
+  // drawing on one thread makes it.
+  void draw(const DrawBatch& batch) override;
   // Set by the image each time something was drawn; the view clears it.
   bool dirty = false;
 

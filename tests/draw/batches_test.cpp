@@ -1,0 +1,186 @@
+// The batched drawing of the hidden-line picture, the wireframe and the
+// filled contour against the face-by-face drawing: the same pixels, and
+// the outputs, the current colour and the shared projection left in the
+// same state.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <functional>
+
+#include "platform/ui/surface.h"
+#include "post/contour.h"
+#include "support/scene.h"
+#include "views/elements.h"
+#include "views/viewstate.h"
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 360;
+constexpr double kPpc = 37.8;
+
+// A warped shell mesh with displacements, and between its shells line
+// elements, a triangle, a one-node element, an element with a node outside
+// the table and a deleted slot; view v draws on an image, the other views
+// on recordings.
+struct Picture {
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState s{doc};
+  pui::ImageSurface image{kWidth, kHeight, kPpc};
+  pui::RecordingSurface rec[5];
+  post::Contour contour{s};
+  model::PlainMarks menus;
+  int v;
+
+  Picture(int div, int view) : v(view) {
+    const int nodes = (div + 1) * (div + 1);
+    testscene::startscene(doc, s,
+                          {.nn = nodes + 4, .ne = div * div + 8, .nbc = 10, .ng = 3, .ngr = 10, .nedge = 5, .nlc = 1});
+    for (int k = 1; k <= 4; ++k) s.surface[k] = &rec[k];
+    s.surface[v] = &image;
+    views::setlayout(s, {kWidth / kPpc, kHeight / kPpc, 1, 1});
+    testscene::addgridmesh(m, div);
+    const double step = 10.0 / div;
+    for (int i = 0; i <= div; ++i)
+      for (int j = 0; j <= div; ++j) {
+        const int n = i * (div + 1) + j + 1;
+        const double x = (i - div / 2.0) * step, y = (j - div / 2.0) * step;
+        m.nodes(0, n, 0) = static_cast<float>(x);
+        m.nodes(0, n, 1) = static_cast<float>(y);
+        m.nodes(0, n, 2) = static_cast<float>(1.5 * std::sin(0.4 * x) * std::cos(0.3 * y));
+        m.nodes(1, n, 0) = static_cast<float>(0.02 * y);
+        m.nodes(1, n, 2) = static_cast<float>(0.1 * std::sin(0.5 * x + 0.2 * y));
+      }
+    // groups in stripes, with their own colours
+    for (int e = 1; e <= div * div; ++e) m.elemgroup[e] = 1 + (e / 7) % 3;
+    for (int g = 1; g <= 3; ++g) m.groupfill[g] = static_cast<float>(views::rgb(60 * g, 200 - 50 * g, 30));
+    const int last = m.nodecount();
+    testscene::addelement(m, 7, {1, last}, 2);                // a line across the mesh
+    testscene::addelement(m, 0, {});                          // deleted slot
+    testscene::addelement(m, 2, {2, div + 3, 2 * div + 5}, 3);  // triangle
+    testscene::addelement(m, 16, {div + 2});                  // one node
+    testscene::addelement(m, 6, {1, 2, last + 3, 3});         // a node outside the table
+    testscene::addelement(m, 7, {div + 1, last - div}, 1);    // another line
+    m.modelchanged = 1;
+    views::Camera c = views::camera(s, v);
+    c.viewzoom = 1.2f;
+    views::storecamera(s, v, c);
+    s.shared.maxdisp = 0.12;
+    menus.setchecked(model::Menu::ElemLabel, 0, true);  // labels off
+    s.menus = &menus;
+    s.marks.nodes = true;
+    s.marks.hiddenline = true;
+    views::installelementlayers(s);
+    contour.dispmin = 0;
+    contour.dispmax = 0.12;
+  }
+};
+
+void expectsame(Picture& a, Picture& b, const char* name) {
+  const QImage& ia = a.image.image();
+  const QImage& ib = b.image.image();
+  ASSERT_EQ(ia.size(), ib.size());
+  int differ = 0, drawn = 0;
+  for (int y = 0; y < ia.height(); ++y)
+    for (int x = 0; x < ia.width(); ++x) {
+      differ += ia.pixel(x, y) != ib.pixel(x, y);
+      drawn += ia.pixel(x, y) != 0xFFFFFFFF;
+    }
+  EXPECT_EQ(differ, 0) << name;
+  EXPECT_GT(drawn, 1000) << name << ": the picture shows the model";
+  EXPECT_EQ(a.s.curcolor, b.s.curcolor) << name;
+  EXPECT_EQ(a.s.proj.scrx, b.s.proj.scrx) << name;
+  EXPECT_EQ(a.s.proj.scry, b.s.proj.scry) << name;
+  EXPECT_EQ(a.s.proj.curw, b.s.proj.curw) << name;
+  for (int k = 1; k <= 4; ++k) {
+    const pui::DrawSurface& p = *a.s.surface[k];
+    const pui::DrawSurface& q = *b.s.surface[k];
+    EXPECT_EQ(p.foreColor, q.foreColor) << name << " view " << k;
+    EXPECT_EQ(p.fillColor, q.fillColor) << name << " view " << k;
+    EXPECT_EQ(p.fillStyle, q.fillStyle) << name << " view " << k;
+    EXPECT_EQ(p.lineWidth, q.lineWidth) << name << " view " << k;
+    EXPECT_EQ(p.currentX, q.currentX) << name << " view " << k;
+    EXPECT_EQ(p.currentY, q.currentY) << name << " view " << k;
+    EXPECT_EQ(p.fontName, q.fontName) << name << " view " << k;
+  }
+  EXPECT_EQ(a.contour.face.facecount, b.contour.face.facecount) << name;
+  EXPECT_EQ(a.contour.face.facenodes, b.contour.face.facenodes) << name;
+  EXPECT_EQ(a.contour.face.facevalues, b.contour.face.facevalues) << name;
+}
+
+struct Case {
+  const char* name;
+  int div, view;
+  std::function<void(Picture&)> setup;
+  std::function<void(Picture&)> draw;
+};
+
+void hidden(Picture& p) { views::Hiddenline(p.s, p.v); }
+void mesh(Picture& p) { views::drawmesh(p.s, p.v); }
+void filled(Picture& p) {
+  p.contour.contourdisp(0);
+  p.s.shared.undeformed = 1;
+  p.s.curcolor = p.s.colors.colmesh;
+  views::drawmesh(p.s, 1);
+}
+
+}  // namespace
+
+TEST(Batches, SamePictureAsFaceByFace) {
+  const Case cases[] = {
+      {"hidden line, shaded, node markers", 12, 1, [](Picture&) {}, hidden},
+      {"hidden line, group colours, deformed, view 3", 12, 3,
+       [](Picture& p) {
+         p.menus.setchecked(model::Menu::ElemLabel, 4, true);
+         p.s.shared.undeformed = 0;
+         p.s.shared.deformscale[3] = 20;
+       },
+       hidden},
+      {"hidden line, shading off, no markers, an element set", 12, 2,
+       [](Picture& p) {
+         p.doc.options.shadingon = false;
+         p.s.marks.nodes = false;
+         p.s.shared.viewset[2] = 1;
+         p.s.shared.viewcount[2] = 1;
+         p.doc.work.elemviewflag.redim(4, p.m.slotcount());
+         for (int e = 1; e <= p.m.slotcount(); e += 2) p.doc.work.elemviewflag(2, e) = 1;
+       },
+       hidden},
+      {"wireframe cut by a thin depth slab, markers of an element set", 12, 1,
+       [](Picture& p) {
+         views::Camera c = views::camera(p.s, 1);
+         c.viewdepth = 1.0f;
+         views::storecamera(p.s, 1, c);
+         p.s.marks.hiddenline = false;
+         p.s.shared.viewset[1] = 1;
+         p.s.curcolor = p.s.colors.colmesh;
+       },
+       mesh},
+      {"wireframe, group colours", 12, 1,
+       [](Picture& p) { p.menus.setchecked(model::Menu::ElemLabel, 4, true); }, mesh},
+      {"filled contour with the wireframe over it", 12, 1, [](Picture& p) { p.s.marks.hiddenline = false; },
+       filled},
+      {"filled contour with hidden outlines and markers", 12, 1, [](Picture&) {}, filled},
+      {"filled contour of a part of the elements", 12, 1,
+       [](Picture& p) {
+         p.doc.shared.postset = 1;
+         p.doc.results.postelems.assign(static_cast<std::size_t>(p.m.slotcount()) + 1, 0);
+         for (int e = 1; e <= p.m.slotcount(); e += 3) p.doc.results.postelems[e] = 1;
+       },
+       filled},
+      // large enough to be drawn by several threads
+      {"hidden line, 70 x 70 shells", 70, 1, [](Picture&) {}, hidden},
+      {"filled contour, 70 x 70 shells", 70, 1, [](Picture& p) { p.s.marks.hiddenline = false; }, filled},
+  };
+  for (const Case& c : cases) {
+    Picture reference(c.div, c.view), batched(c.div, c.view);
+    reference.s.referencedraw = true;
+    for (Picture* p : {&reference, &batched}) {
+      c.setup(*p);
+      p->image.clear();
+      c.draw(*p);
+    }
+    expectsame(reference, batched, c.name);
+  }
+}

@@ -1,0 +1,90 @@
+#include "views/screen.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "views/elementdata.h"
+#include "views/elements.h"
+
+namespace views {
+
+void parallelrange(int first, int last, int grain, const std::function<void(int, int)>& f) {
+  const int n = last - first;
+  if (n <= 0) return;
+  const unsigned hw = std::thread::hardware_concurrency();
+  int threads = static_cast<int>(std::min(4u, hw == 0 ? 1u : hw));
+  threads = std::max(1, std::min(threads, n / std::max(1, grain)));
+  if (threads == 1) {
+    f(first, last);
+    return;
+  }
+  std::vector<std::thread> pool;
+  auto piece = [&](int k) { return first + static_cast<int>(static_cast<long long>(n) * k / threads); };
+  for (int k = 1; k < threads; ++k) pool.emplace_back(f, piece(k), piece(k + 1));
+  f(piece(0), piece(1));
+  for (std::thread& t : pool) t.join();
+}
+
+namespace {
+
+constexpr int kGrain = 20000;
+
+void size(NodeScreen& out, int count, bool pixels) {
+  out.count = count;
+  out.x.resize(static_cast<std::size_t>(count) + 1);
+  out.y.resize(static_cast<std::size_t>(count) + 1);
+  out.inside.resize(static_cast<std::size_t>(count) + 1);
+  if (pixels) {
+    out.px.resize(static_cast<std::size_t>(count) + 1);
+    out.py.resize(static_cast<std::size_t>(count) + 1);
+  }
+}
+
+}  // namespace
+
+void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& out) {
+  const model::Model& m = *s.m;
+  size(out, nodelimit(m), true);
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  Projection base;
+  views::setview(base, c);
+  const float f = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v];
+  parallelrange(1, out.count + 1, kGrain, [&](int b, int e) {
+    Projection p = base;
+    for (int n = b; n < e; ++n) {
+      p.curx = c.viewzoom * (m.nodes(0, n, 0) + f * m.nodes(1, n, 0));
+      p.cury = c.viewzoom * (m.nodes(0, n, 1) + f * m.nodes(1, n, 1));
+      p.curz = c.viewzoom * (m.nodes(0, n, 2) + f * m.nodes(1, n, 2));
+      views::projectpoint(p, c, l);
+      out.x[n] = p.scrx;
+      out.y[n] = p.scry;
+      out.inside[n] = views::insideslab(p, c);
+      out.px[n] = topixel(p.scrx, pixelspercm);
+      out.py[n] = topixel(p.scry, pixelspercm);
+    }
+  });
+}
+
+void modelpositions(const ViewState& s, int v, NodeScreen& out) {
+  const model::Model& m = *s.m;
+  size(out, nodelimit(m), false);
+  const Camera c = camera(s, v);
+  const Layout l = layoutof(s);
+  Projection base;
+  views::setview(base, c);
+  parallelrange(1, out.count + 1, kGrain, [&](int b, int e) {
+    Projection p = base;
+    for (int n = b; n < e; ++n) {
+      p.curx = c.viewzoom * m.nodes(0, n, 0);
+      p.cury = c.viewzoom * m.nodes(0, n, 1);
+      p.curz = c.viewzoom * m.nodes(0, n, 2);
+      views::projectpoint(p, c, l);
+      out.x[n] = p.scrx;
+      out.y[n] = p.scry;
+      out.inside[n] = views::insideslab(p, c);
+    }
+  });
+}
+
+}  // namespace views

@@ -1,0 +1,31 @@
+#pragma once
+// Work shared by the drawers of large models: a loop spread over a few
+// threads, and the drawing positions of every node of a view computed once
+// per drawing into contiguous arrays.
+#include <functional>
+#include <vector>
+
+#include "views/viewstate.h"
+
+namespace views {
+
+// Runs f(begin, end) over pieces of first .. last - 1; on several threads
+// when the range holds at least `grain` items per thread.
+void parallelrange(int first, int last, int grain, const std::function<void(int, int)>& f);
+
+// Positions of nodes 1..count in one view, index = node number.
+struct NodeScreen {
+  int count = 0;
+  std::vector<double> x, y;  // drawing coordinates, cm
+  std::vector<int> px, py;   // device pixels of x, y (topixel)
+  std::vector<char> inside;  // inside the view's depth slab
+};
+
+// The drawing positions of view v as the face drawer projects them:
+// viewzoom x (model position + the scaled displacement while `undeformed`
+// is 0), with the view's coefficients.
+void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& out);
+// The model positions of view v as the node markers are drawn.
+void modelpositions(const ViewState& s, int v, NodeScreen& out);
+
+}  // namespace views

@@ -47,6 +47,19 @@ int combinationcapacity(const model::Model& m) {
   return std::min({10, m.combfactor.ubound0(), static_cast<int>(m.combname.size()) - 1});
 }
 
+bool deletecombination(model::Model& m, int c) {
+  const int cm = combinationsheld(m);
+  if (c < 1 || c > cm) return false;
+  for (int k = c + 1; k <= cm; ++k) {
+    m.combname[k - 1] = m.combname[k];
+    for (int l = 1; l <= m.combfactor.ubound1(); ++l) m.combfactor(k - 1, l) = m.combfactor(k, l);
+  }
+  m.combname[cm].clear();
+  for (int l = 1; l <= m.combfactor.ubound1(); ++l) m.combfactor(cm, l) = 0;
+  m.combfactor(0, 0) = static_cast<float>(cm - 1);
+  return true;
+}
+
 // ---- the dialog ----------------------------------------------------------------
 
 CombinationEditor::CombinationEditor(model::Model& m, int& curcomb, Ask ask)
@@ -150,14 +163,7 @@ bool CombinationEditor::remove() {
     return false;
   }
   if (!ask_ || ask_(kDeleteCombination) != 6) return false;
-  const int c = std::clamp(cur_, 1, cm);
-  for (int k = c + 1; k <= cm; ++k) {
-    m_.combname[k - 1] = m_.combname[k];
-    for (int l = 1; l <= m_.combfactor.ubound1(); ++l) m_.combfactor(k - 1, l) = m_.combfactor(k, l);
-  }
-  m_.combname[cm].clear();
-  for (int l = 1; l <= m_.combfactor.ubound1(); ++l) m_.combfactor(cm, l) = 0;
-  m_.combfactor(0, 0) = static_cast<float>(cm - 1);
+  deletecombination(m_, std::clamp(cur_, 1, cm));
   if (cur_ > 1) --cur_;
   fillchoosers();
   put();

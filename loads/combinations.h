@@ -29,6 +29,11 @@ std::string defaultcombinationname(const model::Model& m, int n);
 // hold fewer.
 int combinationcapacity(const model::Model& m);
 
+// Deletes combination c: the later ones move down one place with their
+// names and factors; the freed last place is emptied. False for no such
+// combination.
+bool deletecombination(model::Model& m, int c);
+
 // The controls of the dialog, as texts.
 struct CombinationForm {
   std::vector<std::string> combinations, loadcases;  // the choosers' items

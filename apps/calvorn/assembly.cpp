@@ -9,6 +9,7 @@
 #include "geometry/draw.h"
 #include "geometry/mesher2dwindow.h"
 #include "geometry/patchmesh.h"
+#include "grid/gridwindow.h"
 #include "groups/groupcommand.h"
 #include "loads/loadcommand.h"
 #include "platform/io/files.h"
@@ -54,6 +55,7 @@ Parts attachparts(shell::Main& w) {
   }
   parts.toolbars = toolbars::attachtoolbars(w);
   groups::attachgroupcommands(w);
+  grid::attachgrid(w);
   loads::attachloadcommands(w, parts.post ? parts.post->post.get() : nullptr, parts.toolbars);
   parts.demo = demo::attachdemo(w, parts.mouse, options, parts.toolbars);
   return parts;

@@ -10,6 +10,7 @@
 #include "loads/combinations.h"
 #include "loads/loadcases.h"
 #include "model/pack.h"
+#include "model/undo.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
@@ -222,6 +223,16 @@ class NodeSheet : public Sheet {
         }
       changes.push_back(ch);
     }
+    // Edit > "Undo" puts the edited nodes back where they were.
+    model::recordundo(d_, kUndoEdit);
+    model::UndoRecord& u = d_.undo;
+    for (const Change& ch : changes)
+      if (ch.node <= count) {
+        u.nodes.push_back(ch.node);
+        u.x.push_back(m_.nodes(0, ch.node, 0));
+        u.y.push_back(m_.nodes(0, ch.node, 1));
+        u.z.push_back(m_.nodes(0, ch.node, 2));
+      }
     for (const Change& ch : changes) {
       for (int k = 0; k < 3; ++k)
         if (ch.xyz[k]) m_.nodes(0, ch.node, k) = *ch.xyz[k];

@@ -33,6 +33,8 @@ inline constexpr const char* kMultipleColumns = "You can not edit multiple colum
 inline constexpr const char* kDeleteItem = "Delete complete item?";
 inline constexpr const char* kAddItem = "Add new item?";
 inline constexpr const char* kNodesStayed = "Node(s) attached to element are not deleted";
+// What the undo record of a coordinate edit is called.
+inline constexpr const char* kUndoEdit = "Numerical Interface";
 
 // ---- number formats of the cells ----
 std::string fixed2(double v);    // "########0.00": 12.50, -3.46, 0.00

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/undo.h"
 #include "platform/ui/questions.h"
 #include "shell/main.h"
 
@@ -127,7 +128,7 @@ GridWindow::GridWindow(model::Document& d, std::vector<int*> grouprefs, QWidget*
   pasteAction = popup->addAction("Paste", this, &GridWindow::onPaste);
   deleteAction = popup->addAction("Delete", this, &GridWindow::onDelete);
 
-  resize(1000, 560);
+  resize(1240, 600);
   {
     const QSignalBlocker b0(tabs[0]), b1(tabs[1]);
     tabs[0]->setCurrentIndex(kNodes);
@@ -343,6 +344,12 @@ bool GridWindow::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
+void GridWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The panes have their size now: the columns fill them.
+  for (int g = 0; g < 2; ++g) fitcolumns(g);
+}
+
 void GridWindow::reject() {
   // Closing drops an open edit.
   textEditor->hide();
@@ -365,6 +372,8 @@ void attachgrid(shell::Main& w) {
       window.exec();
     }
     if (s.postgroup < 1) s.postgroup = 1;
+    if (model::canundo(w.doc) && w.doc.undo.what == kUndoEdit)
+      if (QAction* undo = w.menus->commands->action("edit.undo")) undo->setEnabled(true);
     if (s.redrawflags[0]) w.redrawall();
   });
 }

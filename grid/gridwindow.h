@@ -86,6 +86,7 @@ class GridWindow : public QDialog {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void reject() override;
 
  private:

@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "model/modelfiles.h"
+#include "model/undo.h"
 
 using namespace grid;
 
@@ -387,8 +388,9 @@ TEST_F(GridModel, ElementLoadsTakeThreeDirectionsAndLiveElements) {
   EXPECT_EQ(m.elemloads(2, 1, 2), -2.71828f);
 }
 
-TEST_F(GridModel, MultiRowPasteStoresEveryPastedCell) {
+TEST_F(GridModel, MultiRowPasteStoresEveryPastedCellAndUndoPutsItBack) {
   open(kNodes);
+  const float y3 = m.nodes(0, 3, 1);
   ASSERT_TRUE(g.store(2, 4, 2, 3, "7", 4).ok);
   for (int n = 2; n <= 4; ++n) {
     EXPECT_EQ(m.nodes(0, n, 0), 7.0f);
@@ -396,6 +398,10 @@ TEST_F(GridModel, MultiRowPasteStoresEveryPastedCell) {
   }
   EXPECT_EQ(m.nodes(0, 1, 0), 1.23456f);
   EXPECT_EQ(m.nodes(0, 5, 2), -2.8512f);
+  // Undo puts the three nodes back.
+  ASSERT_TRUE(model::undo(doc));
+  EXPECT_EQ(bits(m.nodes(0, 3, 1)), bits(y3));
+  EXPECT_EQ(m.nodes(0, 2, 0), 2.46912f);
 }
 
 TEST_F(GridModel, DeletingANodeOrElementRowDeletesThatItemOnly) {

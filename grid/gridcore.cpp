@@ -239,7 +239,6 @@ class NodeSheet : public Sheet {
       if (ch.node > count) m_.nodename[ch.node].clear();
     }
     if (added > 0) m_.nodes(0, 0, 0) = static_cast<float>(count + added);
-    m_.modelchanged = 1;
     return {};
   }
 
@@ -258,7 +257,6 @@ class NodeSheet : public Sheet {
     editing::clearnodes(s);
     model::deletenodeattrs(m_);
     model::clearresults(d_);
-    m_.modelchanged = 1;
     return Outcome{true, {}, true};
   }
 
@@ -382,7 +380,6 @@ class ElementSheet : public Sheet {
       m_.elemrot[ch.e] = ch.rot;
     }
     if (added > 0) m_.elements(0, 0) = slots + added;
-    m_.modelchanged = 1;
     return {};
   }
 
@@ -394,7 +391,6 @@ class ElementSheet : public Sheet {
     editing::clearelems(d_.selection);
     model::deletenodeattrs(m_);
     model::clearresults(d_);
-    m_.modelchanged = 1;
     return Outcome{true, {}, true};
   }
 
@@ -860,7 +856,10 @@ Outcome Grid::store(int r1, int r2, int c1, int c2, const std::string& text, int
   for (int r = std::max(r1, 1); r <= std::min(r2, last); ++r)
     for (int c = std::max(c1, 1); c <= std::min(c2, sheet[1]->cols()); ++c) cells_[{r, c}] = text;
   Outcome out = sheet[1]->store(cells_, std::min(current, last));
-  if (out.ok) discard();
+  if (out.ok) {
+    discard();
+    doc.model.modelchanged = 1;
+  }
   show(0);
   show(1);
   return out;
@@ -869,7 +868,10 @@ Outcome Grid::store(int r1, int r2, int c1, int c2, const std::string& text, int
 Outcome Grid::remove(int r) {
   if (r < 1 || r > sheet[1]->rows()) return Outcome{false, {}, false};
   Outcome out = sheet[1]->remove(r);
-  if (out.ok) discard();
+  if (out.ok) {
+    discard();
+    doc.model.modelchanged = 1;
+  }
   show(0);
   show(1);
   return out;

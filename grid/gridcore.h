@@ -4,7 +4,8 @@
 // loads, element loads, load combinations), the editor each column gets,
 // and the write-back of edited cells, new rows and deletions into the model.
 //
-// Only what the user typed is read back from text: a cell that was not
+// Every store and deletion marks the model changed. Only what the user
+// typed is read back from text: a cell that was not
 // edited keeps its stored value at full precision, whatever the display
 // shows. A store checks every edited row before it changes anything; a row
 // it cannot store leaves the model as it was and the message names the row.

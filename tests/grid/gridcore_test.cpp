@@ -300,6 +300,7 @@ TEST_F(GridModel, LoadCaseRowsNamesTypesAndParameters) {
 TEST_F(GridModel, DeletingALoadCaseTakesItsLoadsAndFactorsAlong) {
   open(kLoadcases);
   ASSERT_TRUE(g.remove(1).ok);
+  EXPECT_EQ(m.modelchanged, 1);  // the change is saved or asked about
   EXPECT_EQ(m.loadcasecount(), 1);
   EXPECT_EQ(m.lcname[1], "Live");
   EXPECT_EQ(m.lctype[1], 8);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "editing/elementedit.h"
@@ -137,27 +138,51 @@ std::string uniquename(const std::string& name, std::vector<std::string> names, 
   return model::freename(name, names, count);
 }
 
-// The names a store gives in the group, load case and combination tables
-// (`count` rows after it, `n` before): the current row's when it was typed,
-// or it is new, and a new row's default ("prefix" and the row number); an
-// empty name takes the default, a taken one the name rule. False, with the
-// message, for a name the model files cannot hold.
-bool rownames(const Cells& cells, int current, int n, int count, const std::string& prefix,
-              const std::vector<std::string>& names, std::vector<std::pair<int, std::string>>& out,
-              std::string& error) {
-  for (int r : {current, count}) {
-    if (r < 1 || r > count || (!out.empty() && out.back().first == r)) continue;
+// What a store does to the rows of the group, load case or combination
+// table (`n` rows before it): whether it adds row n + 1 (refused beyond
+// `capacity` with the message `full`), and the names it gives: the current
+// row's when it was typed, or it is new, and a new row's default ("prefix"
+// and the row number). An empty name takes the default, a taken one the
+// name rule; a name the model files cannot hold is refused.
+struct NamedRows {
+  bool adding = false;
+  int count = 0;  // rows after the store
+  std::vector<std::pair<int, std::string>> names;
+  std::string error;
+};
+
+NamedRows namedrows(const Cells& cells, int current, int n, int capacity, const char* full, const std::string& prefix,
+                    const std::vector<std::string>& names) {
+  NamedRows out;
+  out.adding = !cells.empty() && cells.rbegin()->first.first > n;
+  out.count = out.adding ? n + 1 : n;
+  if (out.adding && n + 1 > capacity) {
+    out.error = rowerror(n + 1, full);
+    return out;
+  }
+  for (int r : {current, out.count}) {
+    if (r < 1 || r > out.count || (!out.names.empty() && out.names.back().first == r)) continue;
     const std::string* t = typed(cells, r, 1);
     if (!t && r <= n) continue;
     std::string text = t ? *t : std::string();
     if (text.empty()) text = prefix + std::to_string(r);
     if (auto bad = badname(text)) {
-      error = rowerror(r, *bad);
-      return false;
+      out.error = rowerror(r, *bad);
+      return out;
     }
-    out.emplace_back(r, uniquename(text, names, n, r));
+    out.names.emplace_back(r, uniquename(text, names, n, r));
   }
-  return true;
+  return out;
+}
+
+// Deletes item r of a load-case or combination table, which keeps one at
+// least; the current number follows.
+Outcome removekeepingone(int rows, int r, const char* minimum, const std::function<bool(int)>& remove, int& cur) {
+  if (rows <= 1) return refused(minimum);
+  remove(r);
+  if (cur > r) --cur;
+  cur = std::clamp(cur, 1, std::max(rows - 1, 1));
+  return {};
 }
 
 ColumnEditor textbox() { return {EditorKind::Text, {}}; }
@@ -167,29 +192,54 @@ std::vector<std::string> labels(const std::array<std::string, 7>& l, int last) {
   return std::vector<std::string>(l.begin() + 1, l.begin() + 1 + last);
 }
 
+// The items a node or element table lists: the selected ones in the order
+// of the selection, or every one 1..count when none of that kind is
+// selected.
+class Listing {
+ public:
+  Listing(const std::vector<int>& sel, int count) {
+    const int selected = sel.empty() ? 0 : std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
+    if (selected == 0) all_ = count;
+    for (int i = 1; i <= selected; ++i)
+      if (sel[i] >= 1 && sel[i] <= count) items_.push_back(sel[i]);
+  }
+  int rows() const { return all_ > 0 ? all_ : static_cast<int>(items_.size()); }
+  int item(int r) const { return all_ > 0 ? r : items_[r - 1]; }
+
+ private:
+  std::vector<int> items_;
+  int all_ = 0;
+};
+
+// After nodes or elements went: the constraints and loads of what went go
+// too, and the loaded results, which name the old numbers.
+Outcome renumbered(model::Document& d) {
+  model::deletenodeattrs(d.model);
+  model::clearresults(d);
+  return Outcome{true, {}, true};
+}
+
+// A table on the document's model.
+class ModelSheet : public Sheet {
+ protected:
+  explicit ModelSheet(model::Document& d) : d_(d), m_(d.model) {}
+  model::Document& d_;
+  model::Model& m_;
+};
+
 // ---- nodes ---------------------------------------------------------------------
 
-class NodeSheet : public Sheet {
+class NodeSheet : public ModelSheet {
  public:
-  explicit NodeSheet(model::Document& d) : d_(d), m_(d.model) {
-    const int n = nodesheld(m_);
-    const std::vector<int>& sel = d.selection.selnodes;
-    const int count = sel.empty() ? 0 : std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
-    if (count > 0) {
-      for (int i = 1; i <= count; ++i)
-        if (sel[i] >= 1 && sel[i] <= n) items_.push_back(sel[i]);
-    } else {
-      all_ = n;
-    }
-  }
+  explicit NodeSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selnodes, nodesheld(d.model)) {}
   Table table() const override { return kNodes; }
-  int rows() const override { return all_ > 0 ? all_ : static_cast<int>(items_.size()); }
+  int rows() const override { return list_.rows(); }
   int cols() const override { return 4; }
   std::string heading(int c) const override {
     static const char* h[] = {" ", "ID", "x", "y", "z"};
     return h[c];
   }
-  int item(int r) const { return all_ > 0 ? r : items_[r - 1]; }
+  int item(int r) const { return list_.item(r); }
   std::string cell(int r, int c) const override {
     const int n = item(r);
     if (c == 1) return nodelabel(m_, n);
@@ -255,41 +305,26 @@ class NodeSheet : public Sheet {
     model::renumbernoderefs(m_, map);
     model::movenodes(m_, map);
     editing::clearnodes(s);
-    model::deletenodeattrs(m_);
-    model::clearresults(d_);
-    return Outcome{true, {}, true};
+    return renumbered(d_);
   }
 
  private:
-  model::Document& d_;
-  model::Model& m_;
-  std::vector<int> items_;
-  int all_ = 0;
+  Listing list_;
 };
 
 // ---- elements ------------------------------------------------------------------
 
-class ElementSheet : public Sheet {
+class ElementSheet : public ModelSheet {
  public:
-  explicit ElementSheet(model::Document& d) : d_(d), m_(d.model) {
-    const int n = slotsheld(m_);
-    const std::vector<int>& sel = d.selection.selelems;
-    const int count = sel.empty() ? 0 : std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
-    if (count > 0) {
-      for (int i = 1; i <= count; ++i)
-        if (sel[i] >= 1 && sel[i] <= n) items_.push_back(sel[i]);
-    } else {
-      all_ = n;
-    }
-  }
+  explicit ElementSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selelems, slotsheld(d.model)) {}
   Table table() const override { return kElements; }
-  int rows() const override { return all_ > 0 ? all_ : static_cast<int>(items_.size()); }
+  int rows() const override { return list_.rows(); }
   int cols() const override { return 8; }
   std::string heading(int c) const override {
     static const char* h[] = {" ID ", "ID", "Type", "Node 1", "Node 2", "Node 3", "Node 4", "Group", "Rotate"};
     return h[c];
   }
-  int item(int r) const { return all_ > 0 ? r : items_[r - 1]; }
+  int item(int r) const { return list_.item(r); }
   std::string cell(int r, int c) const override {
     const int e = item(r);
     const int t = m_.elements(e, 0);
@@ -389,23 +424,18 @@ class ElementSheet : public Sheet {
     m_.elements(e, 0) = 0;
     model::packelements(d_);
     editing::clearelems(d_.selection);
-    model::deletenodeattrs(m_);
-    model::clearresults(d_);
-    return Outcome{true, {}, true};
+    return renumbered(d_);
   }
 
  private:
-  model::Document& d_;
-  model::Model& m_;
-  std::vector<int> items_;
-  int all_ = 0;
+  Listing list_;
 };
 
 // ---- groups --------------------------------------------------------------------
 
-class GroupSheet : public Sheet {
+class GroupSheet : public ModelSheet {
  public:
-  GroupSheet(model::Document& d, std::vector<int*> refs) : d_(d), m_(d.model), refs_(std::move(refs)) {}
+  GroupSheet(model::Document& d, std::vector<int*> refs) : ModelSheet(d), refs_(std::move(refs)) {}
   Table table() const override { return kGroups; }
   int rows() const override { return groupsheld(m_); }
   int cols() const override { return 13; }
@@ -420,13 +450,10 @@ class GroupSheet : public Sheet {
 
   Outcome store(const Cells& cells, int current) override {
     const int n = rows();
-    const std::vector<int> edited = editedrows(cells);
-    const bool adding = !edited.empty() && edited.back() > n;
-    if (adding && n + 1 > groups::groupcapacity(m_)) return refused(rowerror(n + 1, groups::kMaximumGroups));
-    const int count = adding ? n + 1 : n;
-    std::vector<std::pair<int, std::string>> names;
-    std::string error;
-    if (!rownames(cells, current, n, count, "GR ", m_.groupname, names, error)) return refused(error);
+    const NamedRows nr = namedrows(cells, current, n, groups::groupcapacity(m_), groups::kMaximumGroups, "GR ", m_.groupname);
+    if (!nr.error.empty()) return refused(nr.error);
+    const bool adding = nr.adding;
+    const int count = nr.count;
     if (adding) {
       const int g = n + 1;
       for (int k = 1; k <= 12; ++k) m_.groupprop(g, k) = 0;
@@ -435,7 +462,7 @@ class GroupSheet : public Sheet {
       m_.groupname[g].clear();
       m_.groupprop(0, 0) = g;
     }
-    for (const auto& [r, name] : names) m_.groupname[r] = name;
+    for (const auto& [r, name] : nr.names) m_.groupname[r] = name;
     for (const auto& [rc, text] : cells)
       if (rc.first <= count && rc.second >= 2) m_.groupprop(rc.first, rc.second - 1) = numberor0(text);
     return {};
@@ -454,16 +481,14 @@ class GroupSheet : public Sheet {
   }
 
  private:
-  model::Document& d_;
-  model::Model& m_;
   std::vector<int*> refs_;
 };
 
 // ---- constraints ---------------------------------------------------------------
 
-class ConstraintSheet : public Sheet {
+class ConstraintSheet : public ModelSheet {
  public:
-  explicit ConstraintSheet(model::Document& d) : d_(d), m_(d.model) {}
+  explicit ConstraintSheet(model::Document& d) : ModelSheet(d) {}
   Table table() const override { return kConstraints; }
   int capacity() const {
     return std::min({m_.sizes().nbc, static_cast<int>(m_.consnode.size()) - 1, static_cast<int>(m_.consdof.size()) - 1,
@@ -530,16 +555,13 @@ class ConstraintSheet : public Sheet {
     return {};
   }
 
- private:
-  model::Document& d_;
-  model::Model& m_;
 };
 
 // ---- load cases ----------------------------------------------------------------
 
-class LoadcaseSheet : public Sheet {
+class LoadcaseSheet : public ModelSheet {
  public:
-  explicit LoadcaseSheet(model::Document& d) : d_(d), m_(d.model) {}
+  explicit LoadcaseSheet(model::Document& d) : ModelSheet(d) {}
   Table table() const override { return kLoadcases; }
   int rows() const override { return loadcasesheld(m_); }
   int cols() const override { return 7; }
@@ -559,15 +581,12 @@ class LoadcaseSheet : public Sheet {
 
   Outcome store(const Cells& cells, int current) override {
     const int n = rows();
-    const std::vector<int> edited = editedrows(cells);
-    const bool adding = !edited.empty() && edited.back() > n;
-    if (adding && n + 1 > loads::loadcasecapacity(m_)) return refused(rowerror(n + 1, loads::kMaximumLoadcases));
-    const int count = adding ? n + 1 : n;
-    std::vector<std::pair<int, std::string>> names;
-    std::string error;
-    if (!rownames(cells, current, n, count, "LC ", m_.lcname, names, error)) return refused(error);
+    const NamedRows nr = namedrows(cells, current, n, loads::loadcasecapacity(m_), loads::kMaximumLoadcases, "LC ", m_.lcname);
+    if (!nr.error.empty()) return refused(nr.error);
+    const bool adding = nr.adding;
+    const int count = nr.count;
     std::map<int, int> types;
-    for (int r : edited)
+    for (int r : editedrows(cells))
       if (const std::string* t = typed(cells, r, 2); t && !(r > n && t->empty())) {
         const int type = loadcaselabel(d_.shared, *t);
         if (type < 0) return refused(rowerror(r, "no load case type is named " + pio::quotedStart(*t)));
@@ -577,7 +596,7 @@ class LoadcaseSheet : public Sheet {
       loads::addloadcase(m_);  // no loads and no factors of its own yet
       for (int k = 0; k <= 4; ++k) m_.lcparam(count, k) = 0;
     }
-    for (const auto& [r, name] : names) m_.lcname[r] = name;
+    for (const auto& [r, name] : nr.names) m_.lcname[r] = name;
     for (const auto& [r, type] : types) m_.lctype[r] = type;
     for (const auto& [rc, text] : cells)
       if (rc.first <= count && rc.second >= 3) m_.lcparam(rc.first, rc.second - 3) = numberor0(text);
@@ -585,24 +604,17 @@ class LoadcaseSheet : public Sheet {
   }
 
   Outcome remove(int r) override {
-    if (rows() <= 1) return refused(loads::kOneLoadcaseMinimum);
-    loads::deleteloadcase(m_, r);
-    int& cur = d_.shared.curloadcase;
-    if (cur > r) --cur;
-    cur = std::clamp(cur, 1, std::max(rows(), 1));
-    return {};
+    return removekeepingone(rows(), r, loads::kOneLoadcaseMinimum,
+                            [this](int c) { return loads::deleteloadcase(m_, c); }, d_.shared.curloadcase);
   }
 
- private:
-  model::Document& d_;
-  model::Model& m_;
 };
 
 // ---- load combinations ---------------------------------------------------------
 
-class CombinationSheet : public Sheet {
+class CombinationSheet : public ModelSheet {
  public:
-  explicit CombinationSheet(model::Document& d) : d_(d), m_(d.model) {}
+  explicit CombinationSheet(model::Document& d) : ModelSheet(d) {}
   Table table() const override { return kCombinations; }
   int rows() const override { return combinationsheld(m_); }
   int cols() const override { return 1 + std::min(loadcasesheld(m_), m_.combfactor.ubound1()); }
@@ -617,14 +629,11 @@ class CombinationSheet : public Sheet {
 
   Outcome store(const Cells& cells, int current) override {
     const int n = rows();
-    const std::vector<int> edited = editedrows(cells);
-    const bool adding = !edited.empty() && edited.back() > n;
     const int capacity = std::min(m_.combfactor.ubound0(), static_cast<int>(m_.combname.size()) - 1);
-    if (adding && n + 1 > capacity) return refused(rowerror(n + 1, loads::kMaximumCombinations));
-    const int count = adding ? n + 1 : n;
-    std::vector<std::pair<int, std::string>> names;
-    std::string error;
-    if (!rownames(cells, current, n, count, "LCOMB ", m_.combname, names, error)) return refused(error);
+    const NamedRows nr = namedrows(cells, current, n, capacity, loads::kMaximumCombinations, "LCOMB ", m_.combname);
+    if (!nr.error.empty()) return refused(nr.error);
+    const bool adding = nr.adding;
+    const int count = nr.count;
     std::vector<std::pair<std::pair<int, int>, float>> factors;
     for (const auto& [rc, text] : cells)
       if (rc.first <= count && rc.second >= 2) {
@@ -637,23 +646,16 @@ class CombinationSheet : public Sheet {
       m_.combname[count].clear();
       m_.combfactor(0, 0) = static_cast<float>(count);
     }
-    for (const auto& [r, name] : names) m_.combname[r] = name;
+    for (const auto& [r, name] : nr.names) m_.combname[r] = name;
     for (const auto& [rc, v] : factors) m_.combfactor(rc.first, rc.second) = v;
     return {};
   }
 
   Outcome remove(int r) override {
-    if (rows() <= 1) return refused(loads::kOneCombinationMinimum);
-    loads::deletecombination(m_, r);
-    int& cur = d_.shared.curcomb;
-    if (cur > r) --cur;
-    cur = std::clamp(cur, 1, std::max(rows(), 1));
-    return {};
+    return removekeepingone(rows(), r, loads::kOneCombinationMinimum,
+                            [this](int c) { return loads::deletecombination(m_, c); }, d_.shared.curcomb);
   }
 
- private:
-  model::Document& d_;
-  model::Model& m_;
 };
 
 // ---- nodal and element loads ---------------------------------------------------
@@ -664,9 +666,9 @@ struct Load {
   float value;
 };
 
-class LoadSheet : public Sheet {
+class LoadSheet : public ModelSheet {
  public:
-  LoadSheet(model::Document& d, bool elements) : d_(d), m_(d.model), elements_(elements) {
+  LoadSheet(model::Document& d, bool elements) : ModelSheet(d), elements_(elements) {
     for (int lc = 1; lc <= loadcasesheld(m_); ++lc)
       for (int j = 1; j <= entries(lc); ++j) rows_.push_back(get(lc, j));
   }
@@ -782,8 +784,6 @@ class LoadSheet : public Sheet {
     return {};
   }
 
-  model::Document& d_;
-  model::Model& m_;
   bool elements_;
   std::vector<Load> rows_;
 };

@@ -49,9 +49,10 @@ TEST_F(Registry, EveryMenuItemIsOneRegisteredCommand) {
 // command does not run.
 TEST_F(Registry, HandlersAndTheNotAvailableRoutine) {
   q.asked.clear();
-  ASSERT_TRUE(commands().run("edit.grid"));
+  commands().add("test.unbuilt", "Unbuilt Command...");
+  ASSERT_TRUE(commands().run("test.unbuilt"));
   ASSERT_EQ(q.asked.size(), 1u);
-  EXPECT_EQ(q.asked[0].text, "\"Numerical Interface\" is not available yet.");
+  EXPECT_EQ(q.asked[0].text, "\"Unbuilt Command\" is not available yet.");
 
   int runs = 0;
   commands().sethandler("edit.grid", [&] { ++runs; });

@@ -297,11 +297,11 @@ SparseMatrix readmatrixfile(const std::string& path, int nnodes, int ndof, int b
   return a;
 }
 
-std::vector<double> toband(const SparseMatrix& a, std::size_t& stride) {
+BigVector<double> toband(const SparseMatrix& a, std::size_t& stride) {
   int width = 1;
   for (int j = 0; j < a.n; ++j) width = std::max(width, j - a.rowind[a.colptr[j]] + 1);
   stride = static_cast<std::size_t>(width) + 1;
-  std::vector<double> band((static_cast<std::size_t>(a.n) + 1) * stride, 0.0);
+  BigVector<double> band((static_cast<std::size_t>(a.n) + 1) * stride, 0.0);
   for (int j = 0; j < a.n; ++j)
     for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
       const int i = a.rowind[p];

@@ -103,7 +103,7 @@ SparseMatrix readmatrixfile(const std::string& path, int nnodes, int ndof, int b
 // band[i * stride], column 0 the used length, column 1 the diagonal,
 // column c the coupling with equation i + c - 1), rows 0..n; stride is set
 // to the widest row plus one.
-std::vector<double> toband(const SparseMatrix& a, std::size_t& stride);
+BigVector<double> toband(const SparseMatrix& a, std::size_t& stride);
 
 // The matrix of a band array (rows 1..n of `band`, row i at i * stride),
 // keeping the couplings that are not zero and every diagonal.

@@ -119,7 +119,7 @@ struct Factorization::Impl {
   bool useband = false;
   Estimate est;
   // Band method: the whole matrix in band storage, factored in place.
-  std::vector<double> band;
+  BigVector<double> band;
   std::size_t stride = 0;
   // Sparse method: the free freedoms' matrix and its factor.
   const SparseMatrix* whole = nullptr;
@@ -160,7 +160,7 @@ struct Factorization::Impl {
     if (X) cholmod_free_dense(&X, &c);
     if (Y) cholmod_free_dense(&Y, &c);
     if (E) cholmod_free_dense(&E, &c);
-    band = std::vector<double>();
+    band = BigVector<double>();
     r = SparseMatrix();
   }
   void check(const char* what) const {
@@ -357,7 +357,7 @@ double Factorization::factorbytes() const {
 
 void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held, Method method, double vectors) {
   Impl& m = *impl_;
-  m.band = std::vector<double>();
+  m.band = BigVector<double>();
   m.n = a.n;
   m.whole = &a;
   m.heldmask = held;

@@ -83,7 +83,7 @@ TEST_F(GapIteration, MatrixFileOfAnEarlierRunInTheBandLayout) {
   const double g = 2, P = 50;
   prepare(barAndGap(g, {P}));
   std::size_t stride = 0;
-  const std::vector<double> band = solver::sparse::toband(rs.kmatrix, stride);
+  const auto band = solver::sparse::toband(rs.kmatrix, stride);
   solver::BandMatrix k;
   k.resize(rs.neq, rs.bandwidth);
   ASSERT_LE(stride, static_cast<std::size_t>(rs.bandwidth) + 1);

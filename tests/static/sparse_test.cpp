@@ -219,7 +219,7 @@ TEST(SparseMatrix, ProductAndBandFormMatchTheDenseMatrix) {
       EXPECT_NEAR(y[q * (b.n + 1) + i], s, 1e-12 * (1 + std::fabs(s)));
     }
   std::size_t stride = 0;
-  const std::vector<double> band = toband(a, stride);
+  const auto band = toband(a, stride);
   for (int i = 1; i <= b.n; ++i)
     for (std::size_t c = 1; c < stride; ++c)
       EXPECT_EQ(band[i * stride + c], c < b.stride() ? b.a[i * b.stride() + c] : 0.0) << i << " " << c;

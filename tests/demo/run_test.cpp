@@ -20,20 +20,17 @@
 #include "shell/analysis.h"
 #include "shell/menucommands.h"
 #include "support/files.h"
-#include "support/mainwindow.h"
+#include "qaui/fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class DemoRun : public MainWindowOn<ModelsFolder> {
+class DemoRun : public qaui::Walk {
  protected:
   void SetUp() override {
-    MainWindowOn::SetUp();
-    for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
-    ASSERT_TRUE(startwindow());
-    w->show();
-    QCoreApplication::processEvents();
+    Walk::SetUp();
+    if (HasFatalFailure()) return;
     demo = parts.demo;
     ASSERT_NE(demo, nullptr);
     // The panel answers at once: "Continue", or "Quit" on the text asked.
@@ -68,12 +65,6 @@ class DemoRun : public MainWindowOn<ModelsFolder> {
     for (QWidget* t : QApplication::topLevelWidgets())
       if (t->isVisible() && t != w.get() && qobject_cast<QDialog*>(t)) ++n;
     return n;
-  }
-
-  std::string asked() const {
-    std::string s;
-    for (const auto& a : q.asked) s += a.text.toStdString() + " | ";
-    return s;
   }
 
   demo::DemoWindow* demo = nullptr;

@@ -387,6 +387,7 @@ void DemoWindow::closedialogs() {
   for (QDialog* dlg : std::initializer_list<QDialog*>{placenodes_, defgroup_, nodeattributes_, aoptions_, mesh2d_})
     if (dlg) dlg->close();
   if (postoptions_ && postoptions_->dialog()) postoptions_->dialog()->hide();
+  call(pending.closeall);
 }
 
 void DemoWindow::abort() {

@@ -81,6 +81,8 @@ struct PendingCommands {
   std::function<void(int item)> selectitem;
   // The mesh-type chooser, shown and hidden.
   std::function<void()> showmeshtype, hidemeshtype;
+  // Every window these hooks opened, closed (after "Quit").
+  std::function<void()> closeall;
 };
 
 class DemoWindow : public QObject, public Host {

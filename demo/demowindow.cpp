@@ -196,6 +196,17 @@ namespace {
 void call(const std::function<void()>& f) {
   if (f) f();
 }
+// The 2-D mesh generator as the mesh-type chooser's "2-D Mesh" opens it:
+// the main window's own hook where the window has one, else Add >
+// "Mesh...", which opens the generator directly.
+template <class W>
+auto openmesh2d(W& w, int) -> decltype(w.mesh2d(), void()) {
+  if (w.mesh2d) w.mesh2d();
+}
+template <class W>
+void openmesh2d(W& w, long) {
+  w.menus->commands->invoke("add.mesh");
+}
 // A typed text as the field's own editing sees it.
 void typeinto(QLineEdit* field, const std::string& text) {
   const QString t = QString::fromStdString(text);
@@ -269,8 +280,7 @@ void DemoWindow::act(const Action& a) {
     case Op::ShowMeshType: call(pending.showmeshtype); break;
     case Op::HideMeshType: call(pending.hidemeshtype); break;
     case Op::ShowMesher:
-      // Add > "Mesh...": the generator of the main window.
-      m.commands->invoke("add.mesh");
+      openmesh2d(w_, 0);
       mesh2d_ = nullptr;
       for (QObject* c : w_.children())
         if (auto* g = dynamic_cast<geometry::Mesh2dWindow*>(c); g && g->isVisible()) mesh2d_ = g;

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "demo/demowindow.h"
+#include "geometry/entitydialog.h"
+#include "geometry/mesher2dwindow.h"
+#include "loads/nodeattrdialog.h"
+#include "shell/aoptions.h"
 #include "editing/selection.h"
 #include "post/postprocess.h"
 #include "post/postwindow.h"
@@ -48,8 +52,19 @@ class DemoRun : public qaui::Walk {
     parts.post->post->ui.options = [this] { ++optionsopened; };
   }
 
-  // Runs the demonstration, the step clock ticking at once.
+  // Runs the demonstration, the step clock ticking at once. A window that
+  // waits for the user (none should) is recorded and closed.
   void run() {
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      QWidget* m = QApplication::activeModalWidget();
+      const std::set<QWidget*> ours = {demo->mesh2d(), demo->placenodes(),
+                                        demo->nodeattributes(), demo->aoptions()};
+      if (!m || ours.count(m)) return;
+      waited.push_back(m->windowTitle().toStdString());
+      m->close();
+    });
+    watchdog.start(200);
     w->menus->rundemo.click(0);
     for (int guard = 0; w->demoTimer->isActive() && guard < 40; ++guard) {
       w->demoTimer->stop();
@@ -72,6 +87,7 @@ class DemoRun : public qaui::Walk {
   std::set<int> steps;
   std::vector<int> dialogsopen;
   int quitat = -1;
+  std::vector<std::string> waited;  // titles of windows that waited
   int optionsopened = 0;
 };
 
@@ -88,6 +104,7 @@ TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
   ASSERT_EQ(shown.size(), demo::texts().size()) << asked();
   EXPECT_EQ(shown, demo::texts());
   EXPECT_EQ(steps.size(), 19u);
+  EXPECT_TRUE(waited.empty()) << waited.front();
   ASSERT_FALSE(q.asked.empty());
   EXPECT_EQ(q.asked.front().text.toStdString(), "Save model ?");
 

@@ -552,11 +552,15 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
   // The generator stays loaded while it is hidden for picking.
   auto kept = std::make_shared<Mesh2dWindow*>(nullptr);
   auto showmesh = [&w, &picks, kept, hooks] {
+    // A closed generator waiting for its deletion is not shown again.
+    if (*kept && (*kept)->unloaded()) *kept = nullptr;
     if (!*kept) {
       auto* win = new Mesh2dWindow(w.doc, *w.viewstate, *w.menus, picks, hooks(), &w);
       win->setWindowModality(Qt::ApplicationModal);
       win->setAttribute(Qt::WA_DeleteOnClose);
-      QObject::connect(win, &QObject::destroyed, [kept] { *kept = nullptr; });
+      QObject::connect(win, &QObject::destroyed, [kept, win] {
+        if (*kept == win) *kept = nullptr;
+      });
       *kept = win;
     }
     (*kept)->show();
@@ -575,7 +579,7 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
   });
   // The right button brings the generator back only while it waits.
   return [kept, showmesh] {
-    if (*kept) showmesh();
+    if (*kept && !(*kept)->unloaded()) showmesh();
   };
 }
 

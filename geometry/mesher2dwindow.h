@@ -80,6 +80,9 @@ class Mesh2dWindow : public QDialog {
   void onAccept();
   void onReset();
   void onReady();
+  // Closed ("Ready" or the close box): the window is only waiting to be
+  // deleted.
+  bool unloaded() const { return unloaded_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -151,7 +154,8 @@ class DefineObjectWindow : public QDialog {
 
 // The windows' commands in the main window: Add > "Mesh...", Add >
 // "Object...", Define > "Object...". The returned function shows the mesh
-// generator again (the right button in a view while it waits for edges).
+// generator again while it is loaded (the right button in a view while it
+// waits for edges).
 std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& picks);
 
 }  // namespace geometry

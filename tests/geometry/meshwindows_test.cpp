@@ -81,9 +81,19 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   EXPECT_FALSE(win->acceptButton->isEnabled());
 
   win->readyButton->click();
-  QApplication::processEvents();
   EXPECT_FALSE(p->shared.meshmode);
   EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
+  // Opened again before the closed one is gone: a generator loaded afresh.
+  ASSERT_TRUE(w->menus->commands->run("add.mesh"));
+  EXPECT_TRUE(p->shared.meshmode);
+  QApplication::processEvents();
+  auto* again = findwindow<geometry::Mesh2dWindow>(w.get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_TRUE(again->generateButton->isEnabled());
+  again->readyButton->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(p->shared.meshmode);
   EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
 }
 

@@ -93,6 +93,7 @@ void run(benchmark::State& state, int type, bool reference) {
   Plate& p = plate(static_cast<int>(state.range(0)));
   p.doc.options.contourtype = type;
   p.s.referencedraw = reference;
+  views::drawview(p.s, 1);  // buffers sized before the timing
   for (auto _ : state) {
     views::drawview(p.s, 1);
     benchmark::DoNotOptimize(p.picture.image().constBits());

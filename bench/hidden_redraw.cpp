@@ -65,6 +65,7 @@ Roof& roof(int div) {
 void redraw(benchmark::State& state, bool reference) {
   Roof& r = roof(static_cast<int>(state.range(0)));
   r.s.referencedraw = reference;
+  views::drawview(r.s, 1);  // buffers sized before the timing
   for (auto _ : state) {
     views::drawview(r.s, 1);
     benchmark::DoNotOptimize(r.picture.image().constBits());

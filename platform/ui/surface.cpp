@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -393,6 +394,9 @@ std::pair<int, int> rowsof(const DrawBatch& b, const DrawBatch::Op& o, double pp
 struct Scratch {
   std::mutex lock;
   std::vector<QImage> images;
+  std::vector<std::pair<int, int>> rows;  // rows of each operation
+  std::vector<int> middles;               // operations by middle row
+  std::vector<std::vector<int>> bands;    // operations of each band
 };
 Scratch& scratch() {
   static Scratch s;
@@ -419,30 +423,39 @@ void ImageSurface::draw(const DrawBatch& batch) {
   sc.images.resize(static_cast<std::size_t>(threads));
   for (QImage& img : sc.images)
     if (img.size() != image_.size() || img.format() != image_.format()) img = QImage(width, height, image_.format());
-  // Bands of about the same number of operations: the rows split where
-  // the operations' middle rows reach each share.
-  std::vector<std::pair<int, int>> rows(batch.ops.size());
-  std::vector<int> tops(static_cast<std::size_t>(height) + 1, 0);
+  // Bands of about the same number of operations, several per thread, so
+  // a thread that gets less of the machine takes fewer of them: the rows
+  // split where the operations' middle rows reach each share.
+  const int nbands = std::min(4 * threads, height / 4);
+  std::vector<std::pair<int, int>>& rows = sc.rows;
+  rows.resize(batch.ops.size());
+  std::vector<int>& middles = sc.middles;
+  middles.assign(static_cast<std::size_t>(height) + 1, 0);
   for (std::size_t i = 0; i < batch.ops.size(); ++i) {
     rows[i] = rowsof(batch, batch.ops[i], pxPerCm_, height);
-    const int mid = std::clamp((rows[i].first + rows[i].second) / 2, 0, height - 1);
-    ++tops[mid];
+    ++middles[std::clamp((rows[i].first + rows[i].second) / 2, 0, height - 1)];
   }
-  std::vector<int> bandtop(static_cast<std::size_t>(threads) + 1, height);
+  std::vector<int> bandtop(static_cast<std::size_t>(nbands) + 1, height);
   bandtop[0] = 0;
   {
     long long seen = 0;
     int k = 1;
-    for (int y = 0; y < height && k < threads; ++y) {
-      seen += tops[y];
-      while (k < threads && seen * threads >= static_cast<long long>(batch.ops.size()) * k) bandtop[k++] = y + 1;
+    for (int y = 0; y < height && k < nbands; ++y) {
+      seen += middles[y];
+      while (k < nbands && seen * nbands >= static_cast<long long>(batch.ops.size()) * k) bandtop[k++] = y + 1;
     }
   }
   // the operations of each band, in order
-  std::vector<std::vector<int>> bands(static_cast<std::size_t>(threads));
+  std::vector<std::vector<int>>& bands = sc.bands;
+  bands.resize(static_cast<std::size_t>(nbands));
+  for (std::vector<int>& b : bands) b.clear();
+  auto bandof = [&](int row) {  // the band holding a row (rows outside: the first or last band)
+    return static_cast<int>(std::upper_bound(bandtop.begin() + 1, bandtop.end() - 1, row) - bandtop.begin()) - 1;
+  };
   for (int i = 0; i < static_cast<int>(batch.ops.size()); ++i) {
     const auto [lo, hi] = rows[i];
-    for (int k = 0; k < threads; ++k)
+    const int last = bandof(hi);
+    for (int k = bandof(lo); k <= last; ++k)
       if (hi >= bandtop[k] && lo < bandtop[k + 1]) bands[k].push_back(i);
   }
   uchar* bits = image_.bits();
@@ -451,21 +464,24 @@ void ImageSurface::draw(const DrawBatch& batch) {
   const LineStyle style = lineStyle;
   const LineMode mode = lineMode;
   const double ppc = pxPerCm_;
-  auto work = [&](int k) {
-    QImage& img = sc.images[k];
-    const int top = bandtop[k], bottom = bandtop[k + 1];
-    if (top >= bottom) return;
-    for (int y = top; y < bottom; ++y) std::memcpy(img.scanLine(y), bits + y * stride, rowbytes);
-    {
-      QPainter p(&img);
-      p.setRenderHint(QPainter::Antialiasing, false);
-      Replay r(p, style, mode, ppc);
-      for (int i : bands[k]) r.draw(batch, batch.ops[i]);
+  std::atomic<int> next{0};
+  auto work = [&](int t) {
+    QImage& img = sc.images[t];
+    for (int k = next++; k < nbands; k = next++) {
+      const int top = bandtop[k], bottom = bandtop[k + 1];
+      if (top >= bottom) continue;
+      for (int y = top; y < bottom; ++y) std::memcpy(img.scanLine(y), bits + y * stride, rowbytes);
+      {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        Replay r(p, style, mode, ppc);
+        for (int i : bands[k]) r.draw(batch, batch.ops[i]);
+      }
+      for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, img.constScanLine(y), rowbytes);
     }
-    for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, img.constScanLine(y), rowbytes);
   };
   std::vector<std::thread> pool;
-  for (int k = 1; k < threads; ++k) pool.emplace_back(work, k);
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
   work(0);
   for (std::thread& t : pool) t.join();
   takestate(batch);

@@ -441,9 +441,6 @@ struct ContourRow {
 struct ContourWork {
   std::vector<ContourRow> rows;
   std::vector<FaceBands> chunks;
-  views::NodeScreen draw, model;
-  std::vector<int> lastmarker;
-  pui::DrawBatch batch;
 };
 
 ContourWork& contourwork() {
@@ -473,6 +470,7 @@ void Contour::plotbatched(Load load) {
   const float factor = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[1];
   const int lim = views::nodelimit(m);
   ContourWork& w = contourwork();
+  views::BatchWork& bw = views::batchwork();
   w.rows.resize(static_cast<std::size_t>(std::max(rows, 0)) + 1);
   w.chunks.resize(4);
   for (FaceBands& b : w.chunks) b.clear();
@@ -517,7 +515,7 @@ void Contour::plotbatched(Load load) {
       row.polys = bands.count() - row.firstpoly;
     }
   });
-  views::drawpositions(s, 1, ppc, w.draw);
+  views::drawpositions(s, 1, ppc, bw.draw);
   // the hidden-line outline of each row: the element's nodes when drawn
   auto outline = [&](int e, views::ElementNodes& en) {
     en = views::ElementNodes{};
@@ -526,12 +524,12 @@ void Contour::plotbatched(Load load) {
     return en.count > 0;
   };
   if (markers) {
-    views::modelpositions(s, 1, w.model);
-    w.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
+    views::modelpositions(s, 1, bw.model);
+    bw.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
     views::ElementNodes en;
     for (int r = 1; r <= rows; ++r)
       if (w.rows[r].e != 0 && outline(w.rows[r].e, en))
-        for (int j = 1; j <= en.count; ++j) w.lastmarker[en.node[j]] = r;
+        for (int j = 1; j <= en.count; ++j) bw.lastmarker[en.node[j]] = r;
   }
   const bool colorcode = views::labelmarksfrom(s).colorcode;
   auto views4 = [&](auto f) {
@@ -539,7 +537,7 @@ void Contour::plotbatched(Load load) {
       if (s.surface[k]) f(*s.surface[k]);
   };
   pui::DrawSurface* one = s.surface[1];
-  pui::DrawBatch& b = w.batch;
+  pui::DrawBatch& b = bw.batch;
   b.clear();
   // Draws the batch; the output keeps the state set while it was built.
   auto flush = [&] {
@@ -575,7 +573,7 @@ void Contour::plotbatched(Load load) {
     if (k == 2 && colorcode) fore = views::groupcolor(m, views::elementgroup(m, e));
     const int width = k == 2 ? 2 : 1;
     views4([&](pui::DrawSurface& d) { d.foreColor = fore; });
-    for (int j = 0; j < k; ++j) pts[j] = QPoint(w.draw.px[en.node[j + 1]], w.draw.py[en.node[j + 1]]);
+    for (int j = 0; j < k; ++j) pts[j] = QPoint(bw.draw.px[en.node[j + 1]], bw.draw.py[en.node[j + 1]]);
     b.polygon(pts, k, fore, fill, style, width);
     views4([](pui::DrawSurface& d) { d.lineWidth = 1; });
     if (!(s.marks.nodes && (s.shared.viewset[1] != 0 || s.marks.hiddenline))) return;
@@ -583,8 +581,8 @@ void Contour::plotbatched(Load load) {
     if (one) views::setnodefont(s, one);
     for (int j = 1; j <= k; ++j) {
       const int node = en.node[j];
-      if (!markers || w.lastmarker[node] == r)
-        b.circle(w.model.x[node], w.model.y[node], views::kNodeMarkerRadius, s.colors.colnodes, fill,
+      if (!markers || bw.lastmarker[node] == r)
+        b.circle(bw.model.x[node], bw.model.y[node], views::kNodeMarkerRadius, s.colors.colnodes, fill,
                  pui::FillStyle::Transparent, 1);
     }
   };
@@ -651,15 +649,11 @@ void Contour::plotbatched(Load load) {
     }
     if (s.marks.nodes && (s.shared.viewset[1] != 0 || s.marks.hiddenline))
       for (int j = 1; j <= en.count; ++j) {
-        const int node = en.node[j];
-        s.proj.curx = c.viewzoom * m.nodes(0, node, 0);
-        s.proj.cury = c.viewzoom * m.nodes(0, node, 1);
-        s.proj.curz = c.viewzoom * m.nodes(0, node, 2);
-        views::projectpoint(s.proj, c, l);
+        views::projectmodelnode(s.proj, c, l, m, en.node[j]);
       }
     s.facepoints.resize(static_cast<std::size_t>(en.count));
     for (int j = 0; j < en.count; ++j)
-      s.facepoints[j] = QPoint(w.draw.px[en.node[j + 1]], w.draw.py[en.node[j + 1]]);
+      s.facepoints[j] = QPoint(bw.draw.px[en.node[j + 1]], bw.draw.py[en.node[j + 1]]);
   }
 }
 

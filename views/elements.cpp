@@ -202,10 +202,7 @@ void drawelementnodes(ViewState& s, int v, const int* nodes, int count, bool cli
   s.curcolor = s.colors.colnodes;
   for (int i = 1; i <= count; ++i) {
     const int n = nodes[i];
-    p.curx = c.viewzoom * m.nodes(0, n, 0);
-    p.cury = c.viewzoom * m.nodes(0, n, 1);
-    p.curz = c.viewzoom * m.nodes(0, n, 2);
-    views::projectpoint(p, c, l);
+    projectmodelnode(p, c, l, m, n);
     if (!clip || views::insideslab(p, c)) drawnode(s, v, n);
   }
   s.curcolor = keep;
@@ -235,17 +232,6 @@ void meshperelement(ViewState& s, int v) {
   forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
 }
 
-struct MeshWork {
-  NodeScreen draw, model;
-  std::vector<int> lastmarker;
-  pui::DrawBatch batch;
-};
-
-MeshWork& meshwork() {
-  static MeshWork w;
-  return w;
-}
-
 // The same picture as meshperelement, with the elements whose corners all
 // lie inside the depth slab in batches (the others, cut to the slab or one
 // node, drawn by drawelement between them). A node marker drawn again
@@ -263,7 +249,7 @@ void meshbatched(ViewState& s, int v) {
   const Layout l = layoutof(s);
   s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
   const int lim = nodelimit(m);
-  MeshWork& w = meshwork();
+  BatchWork& w = batchwork();
   drawpositions(s, v, out->pixelsPerCm(), w.draw);
   if (markers) {
     modelpositions(s, v, w.model);
@@ -341,11 +327,7 @@ void meshbatched(ViewState& s, int v) {
   views::projectpoint(p, c, l);
   p.penup = 0;
   if (markers) {
-    const int n = en.node[en.count];
-    p.curx = c.viewzoom * m.nodes(0, n, 0);
-    p.cury = c.viewzoom * m.nodes(0, n, 1);
-    p.curz = c.viewzoom * m.nodes(0, n, 2);
-    views::projectpoint(p, c, l);
+    projectmodelnode(p, c, l, m, en.node[en.count]);
   }
 }
 

@@ -317,16 +317,9 @@ struct HiddenRow {
 };
 
 // Kept between pictures, so a redraw allocates nothing once sized.
-struct HiddenWork {
-  std::vector<HiddenRow> rows;
-  NodeScreen draw, model;
-  std::vector<int> lastmarker;
-  pui::DrawBatch batch;
-};
-
-HiddenWork& hiddenwork() {
-  static HiddenWork w;
-  return w;
+std::vector<HiddenRow>& hiddenrows() {
+  static std::vector<HiddenRow> rows;
+  return rows;
 }
 
 // Whether the picture of view v can be drawn in batches: on a view's own
@@ -359,11 +352,12 @@ void hiddenbatched(ViewState& s, int v) {
     const model::Axis towardeye{ca * ce, sa * ce, se};
     const model::Axis light = lightdirection(s.options.lightazimuth, s.options.lightelevation);
     const int lim = nodelimit(m);
-    HiddenWork& w = hiddenwork();
-    w.rows.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
+    BatchWork& w = batchwork();
+    std::vector<HiddenRow>& hrows = hiddenrows();
+    hrows.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
     parallelrange(1, n + 1, 8000, [&](int first, int last) {
       for (int r = first; r < last; ++r) {
-        HiddenRow& row = w.rows[r];
+        HiddenRow& row = hrows[r];
         const int e = static_cast<int>(s.doc.work.hiddensort(r, 0));
         row.e = e;
         row.kind = HiddenRow::None;
@@ -393,15 +387,15 @@ void hiddenbatched(ViewState& s, int v) {
       modelpositions(s, v, w.model);
       w.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
       for (int r = 1; r <= n; ++r)
-        if (w.rows[r].kind >= HiddenRow::Face)
-          for (int j = 0; j < w.rows[r].count; ++j) w.lastmarker[w.rows[r].node[j]] = r;
+        if (hrows[r].kind >= HiddenRow::Face)
+          for (int j = 0; j < hrows[r].count; ++j) w.lastmarker[hrows[r].node[j]] = r;
     }
     pui::DrawBatch& b = w.batch;
     b.clear();
     QPoint pts[4];
     int lastvalid = 0, lastdrawn = 0;
     for (int r = 1; r <= n; ++r) {
-      const HiddenRow& row = w.rows[r];
+      const HiddenRow& row = hrows[r];
       if (row.kind == HiddenRow::None) continue;
       lastvalid = r;
       if (row.kind == HiddenRow::Hidden) continue;
@@ -429,7 +423,7 @@ void hiddenbatched(ViewState& s, int v) {
     b.clear();
     // the state of the outputs and the shared projection after the last face
     if (lastvalid) {
-      const HiddenRow& row = w.rows[lastvalid];
+      const HiddenRow& row = hrows[lastvalid];
       s.curcolor = row.curcolor;
       const int fore = row.kind == HiddenRow::Face ? row.outline : row.curcolor;
       forviews(s, [&](pui::DrawSurface& d) {
@@ -438,7 +432,7 @@ void hiddenbatched(ViewState& s, int v) {
       });
     }
     if (lastdrawn) {
-      const HiddenRow& row = w.rows[lastdrawn];
+      const HiddenRow& row = hrows[lastdrawn];
       forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
       s.facepoints.resize(static_cast<std::size_t>(row.count));
       for (int j = 0; j < row.count; ++j) {
@@ -454,10 +448,7 @@ void hiddenbatched(ViewState& s, int v) {
       if (markers)
         for (int j = 0; j < row.count; ++j) {
           const int node = row.node[j];
-          s.proj.curx = c.viewzoom * m.nodes(0, node, 0);
-          s.proj.cury = c.viewzoom * m.nodes(0, node, 1);
-          s.proj.curz = c.viewzoom * m.nodes(0, node, 2);
-          views::projectpoint(s.proj, c, layoutof(s));
+          projectmodelnode(s.proj, c, layoutof(s), m, node);
         }
     }
   } catch (const std::exception&) {

@@ -42,9 +42,13 @@ void size(NodeScreen& out, int count, bool pixels) {
 
 }  // namespace
 
-void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& out) {
+namespace {
+
+// Positions of nodes 1.. in view v: drawing positions (pixels too) when
+// `drawing`, else model positions.
+void positions(const ViewState& s, int v, bool drawing, double pixelspercm, NodeScreen& out) {
   const model::Model& m = *s.m;
-  size(out, nodelimit(m), true);
+  size(out, nodelimit(m), drawing);
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
   Projection base;
@@ -53,38 +57,43 @@ void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& ou
   parallelrange(1, out.count + 1, kGrain, [&](int b, int e) {
     Projection p = base;
     for (int n = b; n < e; ++n) {
-      p.curx = c.viewzoom * (m.nodes(0, n, 0) + f * m.nodes(1, n, 0));
-      p.cury = c.viewzoom * (m.nodes(0, n, 1) + f * m.nodes(1, n, 1));
-      p.curz = c.viewzoom * (m.nodes(0, n, 2) + f * m.nodes(1, n, 2));
-      views::projectpoint(p, c, l);
+      if (drawing) {
+        p.curx = c.viewzoom * (m.nodes(0, n, 0) + f * m.nodes(1, n, 0));
+        p.cury = c.viewzoom * (m.nodes(0, n, 1) + f * m.nodes(1, n, 1));
+        p.curz = c.viewzoom * (m.nodes(0, n, 2) + f * m.nodes(1, n, 2));
+        views::projectpoint(p, c, l);
+      } else {
+        projectmodelnode(p, c, l, m, n);
+      }
       out.x[n] = p.scrx;
       out.y[n] = p.scry;
       out.inside[n] = views::insideslab(p, c);
-      out.px[n] = topixel(p.scrx, pixelspercm);
-      out.py[n] = topixel(p.scry, pixelspercm);
+      if (drawing) {
+        out.px[n] = topixel(p.scrx, pixelspercm);
+        out.py[n] = topixel(p.scry, pixelspercm);
+      }
     }
   });
 }
 
-void modelpositions(const ViewState& s, int v, NodeScreen& out) {
-  const model::Model& m = *s.m;
-  size(out, nodelimit(m), false);
-  const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
-  Projection base;
-  views::setview(base, c);
-  parallelrange(1, out.count + 1, kGrain, [&](int b, int e) {
-    Projection p = base;
-    for (int n = b; n < e; ++n) {
-      p.curx = c.viewzoom * m.nodes(0, n, 0);
-      p.cury = c.viewzoom * m.nodes(0, n, 1);
-      p.curz = c.viewzoom * m.nodes(0, n, 2);
-      views::projectpoint(p, c, l);
-      out.x[n] = p.scrx;
-      out.y[n] = p.scry;
-      out.inside[n] = views::insideslab(p, c);
-    }
-  });
+}  // namespace
+
+void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& out) {
+  positions(s, v, true, pixelspercm, out);
+}
+
+void modelpositions(const ViewState& s, int v, NodeScreen& out) { positions(s, v, false, 0, out); }
+
+void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const model::Model& m, int n) {
+  p.curx = c.viewzoom * m.nodes(0, n, 0);
+  p.cury = c.viewzoom * m.nodes(0, n, 1);
+  p.curz = c.viewzoom * m.nodes(0, n, 2);
+  views::projectpoint(p, c, l);
+}
+
+BatchWork& batchwork() {
+  static BatchWork w;
+  return w;
 }
 
 }  // namespace views

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ui/surface.h"
 #include "views/viewstate.h"
 
 namespace views {
@@ -25,7 +26,19 @@ struct NodeScreen {
 // viewzoom x (model position + the scaled displacement while `undeformed`
 // is 0), with the view's coefficients.
 void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& out);
-// The model positions of view v as the node markers are drawn.
+// The model positions of view v as the node markers are drawn (no pixels).
 void modelpositions(const ViewState& s, int v, NodeScreen& out);
+// Projects viewzoom x the model position of node n, as the node markers do.
+void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const model::Model& m, int n);
+
+// Buffers of the batched drawers, kept between pictures so a redraw
+// allocates nothing once they are sized: the drawing and model positions,
+// the last row drawing each node's marker, and the batch.
+struct BatchWork {
+  NodeScreen draw, model;
+  std::vector<int> lastmarker;
+  pui::DrawBatch batch;
+};
+BatchWork& batchwork();
 
 }  // namespace views

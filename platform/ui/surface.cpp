@@ -24,14 +24,33 @@ void DrawSurface::lineTo(double x, double y, int color) { line(currentX, current
 
 // ---- batches -------------------------------------------------------------------
 
+namespace {
+
+DrawBatch::Op makeop(DrawBatch::Kind kind, int color, int width) {
+  DrawBatch::Op o;
+  o.kind = kind;
+  o.color = color;
+  o.lineWidth = width;
+  return o;
+}
+
+// The state an operation sets on the surface before it is drawn.
+void applystate(DrawSurface& d, const DrawBatch::Op& o) {
+  d.lineWidth = o.lineWidth;
+  if (o.kind == DrawBatch::Kind::Polygon) d.foreColor = o.color;
+  if (o.kind == DrawBatch::Kind::Polygon || o.kind == DrawBatch::Kind::Circle) {
+    d.fillColor = o.fillColor;
+    d.fillStyle = o.fillStyle;
+  }
+}
+
+}  // namespace
+
 void DrawBatch::polygon(const QPoint* p, int n, int outline, int fill, FillStyle style, int width) {
   if (n <= 0) return;
-  Op o;
-  o.kind = Kind::Polygon;
-  o.color = outline;
+  Op o = makeop(Kind::Polygon, outline, width);
   o.fillColor = fill;
   o.fillStyle = style;
-  o.lineWidth = width;
   o.first = static_cast<int>(points.size());
   o.count = n;
   points.insert(points.end(), p, p + n);
@@ -39,12 +58,9 @@ void DrawBatch::polygon(const QPoint* p, int n, int outline, int fill, FillStyle
 }
 
 void DrawBatch::circle(double x, double y, double r, int color, int fill, FillStyle style, int width) {
-  Op o;
-  o.kind = Kind::Circle;
-  o.color = color;
+  Op o = makeop(Kind::Circle, color, width);
   o.fillColor = fill;
   o.fillStyle = style;
-  o.lineWidth = width;
   o.x1 = x;
   o.y1 = y;
   o.x2 = r;
@@ -52,10 +68,7 @@ void DrawBatch::circle(double x, double y, double r, int color, int fill, FillSt
 }
 
 void DrawBatch::line(double x1, double y1, double x2, double y2, int color, int width) {
-  Op o;
-  o.kind = Kind::Line;
-  o.color = color;
-  o.lineWidth = width;
+  Op o = makeop(Kind::Line, color, width);
   o.x1 = x1;
   o.y1 = y1;
   o.x2 = x2;
@@ -64,10 +77,7 @@ void DrawBatch::line(double x1, double y1, double x2, double y2, int color, int 
 }
 
 void DrawBatch::point(double x, double y, int color, int width) {
-  Op o;
-  o.kind = Kind::Point;
-  o.color = color;
-  o.lineWidth = width;
+  Op o = makeop(Kind::Point, color, width);
   o.x1 = x;
   o.y1 = y;
   ops.push_back(o);
@@ -76,20 +86,13 @@ void DrawBatch::point(double x, double y, int color, int width) {
 void DrawSurface::draw(const DrawBatch& batch) {
   std::vector<QPoint> pts;
   for (const DrawBatch::Op& o : batch.ops) {
-    lineWidth = o.lineWidth;
+    applystate(*this, o);
     switch (o.kind) {
       case DrawBatch::Kind::Polygon:
-        foreColor = o.color;
-        fillColor = o.fillColor;
-        fillStyle = o.fillStyle;
         pts.assign(batch.points.begin() + o.first, batch.points.begin() + o.first + o.count);
         polygon(pts);
         break;
-      case DrawBatch::Kind::Circle:
-        fillColor = o.fillColor;
-        fillStyle = o.fillStyle;
-        circle(o.x1, o.y1, o.x2, o.color);
-        break;
+      case DrawBatch::Kind::Circle: circle(o.x1, o.y1, o.x2, o.color); break;
       case DrawBatch::Kind::Line: line(o.x1, o.y1, o.x2, o.y2, o.color); break;
       case DrawBatch::Kind::Point: point(o.x1, o.y1, o.color); break;
     }
@@ -204,23 +207,14 @@ class Replay {
 
 void PainterSurface::takestate(const DrawBatch& batch) {
   for (const DrawBatch::Op& o : batch.ops) {
-    lineWidth = o.lineWidth;
+    applystate(*this, o);
     switch (o.kind) {
-      case DrawBatch::Kind::Polygon:
-        foreColor = o.color;
-        fillColor = o.fillColor;
-        fillStyle = o.fillStyle;
-        break;
-      case DrawBatch::Kind::Circle:
-        fillColor = o.fillColor;
-        fillStyle = o.fillStyle;
-        currentX = o.x1;
-        currentY = o.y1;
-        break;
+      case DrawBatch::Kind::Polygon: break;
       case DrawBatch::Kind::Line:
         currentX = o.x2;
         currentY = o.y2;
         break;
+      case DrawBatch::Kind::Circle:
       case DrawBatch::Kind::Point:
         currentX = o.x1;
         currentY = o.y1;

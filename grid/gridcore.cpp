@@ -407,8 +407,17 @@ class ElementSheet : public ModelSheet {
       if (const std::string* t = typed(cells, r, 8)) ch.rot = numberor0(*t) * kPi / 180;
       changes.push_back(ch);
     }
+    // A new element is marked for the active view, as a pasted one is.
+    const int v = std::clamp(d_.shared.activeview, 1, 4);
+    model::Array2<std::uint8_t>& flags = d_.work.elemviewflag;
     for (const Change& ch : changes) {
-      if (ch.e > slots) model::clearslot(d_, ch.e);
+      if (ch.e > slots) {
+        model::clearslot(d_, ch.e);
+        if (flags.inbounds(v, ch.e)) {
+          flags(v, ch.e) = 1;
+          ++d_.shared.viewcount[v];
+        }
+      }
       m_.elements(ch.e, 0) = ch.type;
       for (int k = 1; k <= 4; ++k) m_.elements(ch.e, k) = ch.nd[k];
       m_.elemgroup[ch.e] = ch.group;

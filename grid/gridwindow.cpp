@@ -98,6 +98,7 @@ GridWindow::GridWindow(model::Document& d, std::vector<int*> grouprefs, QWidget*
         if (index.isValid()) selectcells(g, index.row() + 1, index.row() + 1, index.column() + 1, index.column() + 1);
       }
       activegrid = g;
+      grids[1 - g]->clearSelection();  // the highlight in the clicked grid only
     });
     connect(grids[g], &QTableView::doubleClicked, this, [this, g](const QModelIndex&) { startedit(g); });
     connect(grids[g], &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {

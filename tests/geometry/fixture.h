@@ -32,6 +32,29 @@ inline int addentity(model::Model& m, int kind, Point p1, Point p2, Point p3 = {
   return g;
 }
 
+// The unit square as four lines of 2 divisions: bottom, top, left, right.
+inline void unitsquare(model::Model& m) {
+  addentity(m, geometry::kLine, {0, 0, 0}, {1, 0, 0}, {}, 2);
+  addentity(m, geometry::kLine, {0, 1, 0}, {1, 1, 0}, {}, 2);
+  addentity(m, geometry::kLine, {0, 0, 0}, {0, 1, 0}, {}, 2);
+  addentity(m, geometry::kLine, {1, 0, 0}, {1, 1, 0}, {}, 2);
+}
+
+// The square with its patch record: four-node shells (type 9) of group 1
+// over entities 1 to 4, one per side.
+inline void unitsquarepatch(model::Model& m) {
+  unitsquare(m);
+  auto& pt = m.patches;
+  pt(1, 0, 0) = 4;
+  pt(1, 0, 1) = 9;
+  pt(1, 0, 2) = 1;
+  for (int s = 1; s <= 4; ++s) {
+    pt(1, s, 0) = 1;
+    pt(1, s, 1) = s;
+  }
+  pt(0, 0, 0) = 1;
+}
+
 struct GeoModel {
   model::Document doc;
   model::Model& m = doc.model;

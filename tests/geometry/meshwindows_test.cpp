@@ -25,19 +25,14 @@ namespace {
 
 using MeshWindows = MainWindowTest;
 
+// The unit square of four lines, 2 divisions each: bottom, top, left, right.
+constexpr auto square = geotest::unitsquare;
+
 template <class T>
 T* findwindow(QWidget* w) {
   for (QDialog* d : w->findChildren<QDialog*>())
     if (auto* t = dynamic_cast<T*>(d)) return t;
   return nullptr;
-}
-
-// The unit square of four lines, 2 divisions each: bottom, top, left, right.
-void square(model::Model& m) {
-  geotest::addentity(m, geometry::kLine, {0, 0, 0}, {1, 0, 0}, {}, 2);
-  geotest::addentity(m, geometry::kLine, {0, 1, 0}, {1, 1, 0}, {}, 2);
-  geotest::addentity(m, geometry::kLine, {0, 0, 0}, {0, 1, 0}, {}, 2);
-  geotest::addentity(m, geometry::kLine, {1, 0, 0}, {1, 1, 0}, {}, 2);
 }
 
 TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
@@ -84,6 +79,13 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   EXPECT_FALSE(p->shared.meshmode);
   EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
   // Opened again before the closed one is gone: a generator loaded afresh.
+  // Add > "Mesh..." (through the mesh-type chooser's "2-D Mesh" where the
+  // menu shows the chooser first).
+  QTimer::singleShot(0, [] {
+    if (QWidget* modal = QApplication::activeModalWidget())
+      for (QPushButton* b : modal->findChildren<QPushButton*>())
+        if (b->text() == "2-D Mesh") return b->click();
+  });
   ASSERT_TRUE(w->menus->commands->run("add.mesh"));
   EXPECT_TRUE(p->shared.meshmode);
   QApplication::processEvents();
@@ -100,15 +102,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
 TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
   ASSERT_TRUE(startwindow());
   model::Model& m = p->model;
-  square(m);
-  m.patches(1, 0, 0) = 4;
-  m.patches(1, 0, 1) = 9;
-  m.patches(1, 0, 2) = 1;
-  for (int s = 1; s <= 4; ++s) {
-    m.patches(1, s, 0) = 1;
-    m.patches(1, s, 1) = s;
-  }
-  m.patches(0, 0, 0) = 1;
+  geotest::unitsquarepatch(m);
   const fs::path folder = fs::temp_directory_path() / ("meshwindows-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   m.modelbase = (folder / "plate").string();

@@ -78,19 +78,7 @@ TEST(Evaluator, RefusesWhatHasNoValueNamingTheLine) {
 // divisions, a group with a spring matrix.
 struct SquareModel : GeoModel {
   SquareModel() {
-    line({0, 0, 0}, {1, 0, 0}, 2);
-    line({0, 1, 0}, {1, 1, 0}, 2);
-    line({0, 0, 0}, {0, 1, 0}, 2);
-    line({1, 0, 0}, {1, 1, 0}, 2);
-    auto& pt = m.patches;
-    pt(1, 0, 0) = 4;
-    pt(1, 0, 1) = 9;
-    pt(1, 0, 2) = 1;
-    for (int s = 1; s <= 4; ++s) {
-      pt(1, s, 0) = 1;
-      pt(1, s, 1) = s;
-    }
-    pt(0, 0, 0) = 1;
+    geotest::unitsquarepatch(m);
     m.groupprop(0, 0) = 1;
     m.groupname[1] = "plate";
     m.groupprop(1, 1) = 2.1e11;

@@ -174,33 +174,48 @@ class Replay {
   }
 
  private:
+  // Pens and brushes are made once per colour and width and set again
+  // from the kept ones, which the painter takes without copying their data.
   void pen(int color, int width) {
     width = std::max(1, width);
-    if (havepen_ && color == pencolor_ && width == penwidth_) return;
-    QPen pen(toQColor(color));
-    pen.setWidth(width);
-    pen.setStyle(style_);
-    p_.setPen(pen);
+    const long long key = (static_cast<long long>(width) << 32) | static_cast<unsigned>(color);
+    if (havepen_ && key == pen_) return;
+    p_.setPen(kept(pens_, key, [&] {
+      QPen pen(toQColor(color));
+      pen.setWidth(width);
+      pen.setStyle(style_);
+      return pen;
+    }));
     havepen_ = true;
-    pencolor_ = color;
-    penwidth_ = width;
+    pen_ = key;
   }
   void brush(FillStyle style, int color) {
-    const int key = style == FillStyle::Solid ? (color & 0xFFFFFF) : -1;
+    const long long key = style == FillStyle::Solid ? (color & 0xFFFFFF) : -1;
     if (havebrush_ && key == brush_) return;
     if (key >= 0)
-      p_.setBrush(toQColor(color));
+      p_.setBrush(kept(brushes_, key, [&] { return QBrush(toQColor(color)); }));
     else
-      p_.setBrush(Qt::NoBrush);
+      p_.setBrush(none_);
     havebrush_ = true;
     brush_ = key;
+  }
+  template <class T, class Make>
+  static const T& kept(std::vector<std::pair<long long, T>>& cache, long long key, Make make) {
+    for (const auto& [k, v] : cache)
+      if (k == key) return v;
+    if (cache.size() >= 64) cache.clear();
+    cache.emplace_back(key, make());
+    return cache.back().second;
   }
 
   QPainter& p_;
   Qt::PenStyle style_;
   double ppc_;
   bool havepen_ = false, havebrush_ = false;
-  int pencolor_ = 0, penwidth_ = 0, brush_ = 0;
+  long long pen_ = 0, brush_ = 0;
+  std::vector<std::pair<long long, QPen>> pens_;
+  std::vector<std::pair<long long, QBrush>> brushes_;
+  QBrush none_{Qt::NoBrush};
 };
 
 }  // namespace
@@ -375,7 +390,7 @@ std::pair<int, int> rowsof(const DrawBatch& b, const DrawBatch::Op& o, double pp
       break;
     case DrawBatch::Kind::Point: lo = hi = o.y1 * ppc; break;
   }
-  const double margin = 2.0 * std::max(1, o.lineWidth) + 4;
+  const double margin = std::max(1, o.lineWidth) + 2.0;
   lo -= margin;
   hi += margin;
   if (!(lo >= -1e9) || !(hi <= 1e9)) return {0, height - 1};
@@ -417,10 +432,10 @@ void ImageSurface::draw(const DrawBatch& batch) {
   sc.images.resize(static_cast<std::size_t>(threads));
   for (QImage& img : sc.images)
     if (img.size() != image_.size() || img.format() != image_.format()) img = QImage(width, height, image_.format());
-  // Bands of about the same number of operations, several per thread, so
-  // a thread that gets less of the machine takes fewer of them: the rows
+  // Bands of about the same number of operations, two per thread, so a
+  // thread that gets less of the machine takes fewer of them: the rows
   // split where the operations' middle rows reach each share.
-  const int nbands = std::min(4 * threads, height / 4);
+  const int nbands = std::min(2 * threads, height / 4);
   std::vector<std::pair<int, int>>& rows = sc.rows;
   rows.resize(batch.ops.size());
   std::vector<int>& middles = sc.middles;

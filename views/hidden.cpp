@@ -114,7 +114,6 @@ namespace {
 struct OrderWork {
   std::vector<double> keys, key;
   std::vector<int> slot, tree;
-  std::vector<char> live;
 };
 
 OrderWork& orderwork() {
@@ -136,31 +135,31 @@ void orderinto(const std::vector<double>& keys, int n, OrderWork& w) {
   }
   if (n < 2) return;
   // A tournament tree over rows 1..n: every node holds the row that wins
-  // its range, the first row with the largest key. Rows moved to the end
-  // leave the tournament.
+  // its range, the first row with the largest key (0: none). A row moved to
+  // the end leaves the tournament: its leaf becomes 0.
   int size = 1;
   while (size < n) size <<= 1;
   std::vector<int>& tree = w.tree;
-  tree.assign(2 * static_cast<std::size_t>(size), 0);  // 0: no row
-  std::vector<char>& live = w.live;
-  live.assign(static_cast<std::size_t>(n) + 1, 1);
+  tree.assign(2 * static_cast<std::size_t>(size), 0);
   auto better = [&](int a, int b) {
-    if (a == 0 || !live[a]) return b != 0 && live[b] ? b : 0;
-    if (b == 0 || !live[b]) return a;
+    if (a == 0) return b;
+    if (b == 0) return a;
     return key[b] > key[a] ? b : a;  // a lies before b: it wins a tie
   };
   for (int i = 1; i <= n; ++i) tree[size + i - 1] = i;
   for (int t = size - 1; t >= 1; --t) tree[t] = better(tree[2 * t], tree[2 * t + 1]);
-  auto update = [&](int row) {
-    for (int t = (size + row - 1) / 2; t >= 1; t /= 2) tree[t] = better(tree[2 * t], tree[2 * t + 1]);
-  };
   for (int last = n; last > 1; --last) {
     const int win = tree[1];
     std::swap(slot[win], slot[last]);
     std::swap(key[win], key[last]);
-    live[last] = 0;
-    update(win);
-    update(last);
+    tree[size + last - 1] = 0;
+    // the paths of both leaves up to where they meet, then the rest once
+    int a = (size + win - 1) / 2, b = (size + last - 1) / 2;
+    for (; a != b; a /= 2, b /= 2) {
+      tree[a] = better(tree[2 * a], tree[2 * a + 1]);
+      tree[b] = better(tree[2 * b], tree[2 * b + 1]);
+    }
+    for (; a >= 1; a /= 2) tree[a] = better(tree[2 * a], tree[2 * a + 1]);
   }
 }
 

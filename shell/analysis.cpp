@@ -112,14 +112,39 @@ bool passablebase(const std::string& base) {
   return !base.empty() && base.find_first_of("\"\r\n") == std::string::npos;
 }
 
-QString solvermessages(const QByteArray& errortext) {
-  QStringList lines;
+namespace {
+
+// The lines the solver wrote on its standard error, without its name:
+// the notes ("derbin: note: ...") of a run that went on, and every other
+// line.
+void solverlines(const QByteArray& errortext, QStringList* messages, QStringList* notes) {
+  static const QLatin1String program("derbin:"), note("note:");
   for (QString line : QString::fromLocal8Bit(errortext).split(QLatin1Char('\n'))) {
     line = line.trimmed();
-    if (line.startsWith(QLatin1String("derbin:"))) line = line.mid(7).trimmed();
-    if (!line.isEmpty()) lines << line;
+    const bool named = line.startsWith(program);
+    if (named) line = line.mid(program.size()).trimmed();
+    if (line.isEmpty()) continue;
+    if (named && line.startsWith(note)) {
+      line = line.mid(note.size()).trimmed();
+      if (notes && !line.isEmpty()) *notes << line;
+    } else if (messages) {
+      *messages << line;
+    }
   }
+}
+
+}  // namespace
+
+QString solvermessages(const QByteArray& errortext) {
+  QStringList lines;
+  solverlines(errortext, &lines, nullptr);
   return lines.join(QLatin1Char(' '));
+}
+
+QStringList solvernotes(const QByteArray& errortext) {
+  QStringList notes;
+  solverlines(errortext, nullptr, &notes);
+  return notes;
 }
 
 AnalysisLaunch::AnalysisLaunch(model::Document& p) : p_(p) {}
@@ -233,7 +258,7 @@ LaunchResult AnalysisLaunch::request() {
   solverprocess.setArguments({});
   solverprocess.setWorkingDirectory(q(folder));
   // The solver's messages on its standard error are kept: one of them
-  // means the run failed, whatever its exit status.
+  // means the run failed, whatever its exit status; its notes do not.
   solverprocess.setProcessChannelMode(QProcess::ForwardedOutputChannel);
   solverprocess.setStandardInputFile(QProcess::nullDevice());
   exitstatus_ = -1;
@@ -305,6 +330,9 @@ LaunchResult AnalysisLaunch::request() {
     notice("The analysis failed. No results were read." + said);
     return LaunchResult::Failed;
   }
+  if (const QStringList notes = solvernotes(errortext); !notes.isEmpty())
+    pui::msgbox("The analysis completed. The solver noted:\n" + notes.join(QLatin1Char('\n')), pui::Buttons::Ok,
+                pui::Icon::Information);
   return LaunchResult::Completed;
 }
 

@@ -13,6 +13,7 @@
 // its end, so a second program asking for an analysis meanwhile is told so.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -43,8 +44,12 @@ bool passablebase(const std::string& base);
 
 // The messages the solver wrote on its standard error, as one text: each
 // line without the program's name before it, joined by blanks; empty when
-// it wrote none.
+// it wrote none. Its notes ("derbin: note: ...", warnings of a run that
+// went on) are no messages.
 QString solvermessages(const QByteArray& errortext);
+
+// The notes the solver wrote on its standard error, without "derbin: note:".
+QStringList solvernotes(const QByteArray& errortext);
 
 enum class LaunchResult {
   Completed,  // the solver ended normally; model and results read back

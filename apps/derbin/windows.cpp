@@ -19,6 +19,12 @@ std::string oneLine(std::string s) {
   return s;
 }
 
+// A message box with OK only and no title.
+void okBox(QWidget* parent, const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, parent);
+  box.exec();
+}
+
 QLineEdit* readOnlyText() {
   auto* t = new QLineEdit;
   t->setReadOnly(true);
@@ -37,7 +43,7 @@ void Messages::flush() const {
 }
 
 void Messages::detail(const std::string& text) const {
-  if (!batch_ || text == last_) return;  // said already
+  if (text == last_) return;  // said already
   if (pending_.empty()) {
     std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
   } else {
@@ -50,18 +56,23 @@ void Messages::detail(const std::string& text) const {
 void Messages::show(QWidget* parent, const std::string& text) const {
   flush();
   last_ = text;
+  if (!batch_) okBox(parent, text);
+  std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
+  std::fflush(stderr);
+}
+
+void Messages::note(QWidget* parent, const std::string& text) const {
+  flush();
   if (batch_) {
-    std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
+    std::fprintf(stderr, "derbin: note: %s\n", oneLine(text).c_str());
     std::fflush(stderr);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, parent);
-  box.exec();
+  okBox(parent, text);
 }
 
 void Messages::errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
                          int line) const {
-  if (!batch_) return;
   flush();
   char buf[64];
   std::snprintf(buf, sizeof buf, " %d, %s %d", errnum, lineLabel, line);
@@ -113,6 +124,8 @@ void StageWindow::progress(solver::Window, const std::string& text) {
 }
 
 void StageWindow::message(const std::string& text) { msgs_.show(this, text); }
+
+void StageWindow::notice(const std::string& text) { msgs_.note(this, text); }
 
 void StageWindow::errorDisplay(solver::Window, int errnum, int line) {
   showIfHidden();
@@ -268,11 +281,10 @@ StageWindow& Router::at(solver::Window w) {
   return f1_;
 }
 
-void Router::message(const std::string& t) {
-  StageWindow& w = nsa_.isVisible() ? static_cast<StageWindow&>(nsa_)
-                   : f2_.isVisible() ? static_cast<StageWindow&>(f2_)
-                                     : static_cast<StageWindow&>(f1_);
-  w.message(t);
+StageWindow& Router::shown() {
+  if (nsa_.isVisible()) return nsa_;
+  if (f2_.isVisible()) return f2_;
+  return f1_;
 }
 
 }  // namespace derbin

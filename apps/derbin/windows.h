@@ -17,18 +17,26 @@
 namespace derbin {
 
 // Message boxes of the solver: OK only, no title. In batch mode (no
-// display) each is written to standard error as one line instead.
+// display) each is written to standard error as one line instead; with a
+// display an error message goes there too, after its box, so that the
+// program that started the solver can name it. Standard error carries
+// nothing but these lines: "derbin: <text>" for an error, "derbin: note:
+// <text>" for a warning of a run that goes on.
 class Messages {
  public:
   explicit Messages(bool batch) : batch_(batch) {}
   ~Messages() { flush(); }
   bool batch() const { return batch_; }
+  // An error message.
   void show(QWidget* parent, const std::string& text) const;
-  // The error display as one line on standard error (batch mode only); the
-  // reason that follows it goes on the same line.
+  // A warning of a run that goes on: a box with a display, a note line on
+  // standard error without one.
+  void note(QWidget* parent, const std::string& text) const;
+  // The error display as one line on standard error; the reason that
+  // follows it goes on the same line.
   void errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
                  int line) const;
-  // Why the run stopped (batch mode only).
+  // Why the run stopped.
   void detail(const std::string& text) const;
 
  private:
@@ -49,6 +57,7 @@ class StageWindow : public QWidget, public solver::StageReporter {
   void progress(solver::Window, const std::string& text) override;
   void sizes(long long, long long, double) override {}
   void message(const std::string& text) override;
+  void notice(const std::string& text) override;
   void errorDisplay(solver::Window, int errnum, int line) override;
   void clearError(solver::Window) override;
   void detail(solver::Window, const std::string& text) override;
@@ -119,7 +128,8 @@ class Router : public solver::StageReporter {
   void step(solver::Window w, const std::string& t) override { at(w).step(w, t); }
   void progress(solver::Window w, const std::string& t) override { at(w).progress(w, t); }
   void sizes(long long n, long long b, double kb) override { f2_.sizes(n, b, kb); }
-  void message(const std::string& t) override;
+  void message(const std::string& t) override { shown().message(t); }
+  void notice(const std::string& t) override { shown().notice(t); }
   void errorDisplay(solver::Window w, int n, int l) override { at(w).errorDisplay(w, n, l); }
   void detail(solver::Window w, const std::string& t) override { at(w).detail(w, t); }
   void clearError(solver::Window w) override { at(w).clearError(w); }
@@ -128,6 +138,8 @@ class Router : public solver::StageReporter {
 
  private:
   StageWindow& at(solver::Window w);
+  // The window a message box belongs to: the last one that came up.
+  StageWindow& shown();
   Form1& f1_;
   form2& f2_;
   NSA& nsa_;

@@ -43,6 +43,9 @@ class StageReporter {
   virtual void sizes(long long neq, long long bandwidth, double matrixKb) = 0;
   // A message box with OK only; never blocks in batch runs.
   virtual void message(const std::string& text) = 0;
+  // A warning of a run that goes on: the results are written all the same.
+  // Shown like a message unless the reporter tells the two apart.
+  virtual void notice(const std::string& text) { message(text); }
   // The error display: error number and statement label.
   virtual void errorDisplay(Window w, int errnum, int line) = 0;
   // Why the run stopped, in words, after the error display or the messages

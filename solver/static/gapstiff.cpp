@@ -140,7 +140,7 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
       } else if (ew.eltype == 3 && rs.iter == 0 && !ew.trimsshown) {
         // The stiffness stage has shown the type-3 notice already in this
         // run; a pass shows it once more only on the first pass.
-        rep.message("TRIMS ELEMENT IS NOT SUPPORTED");
+        rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
         ew.trimsshown = true;
       }
       rs.elemstate[i] = state;

@@ -166,7 +166,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     loadvector(rs);
     if (!rs.gapflag || rs.iter == 0) {
       reportunloadedcases(rs, rep);
-      if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.message(notice);
+      if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.notice(notice);
     }
     if (addload) {
       if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)

@@ -119,7 +119,7 @@ std::string unloadedcasesnotice(const RunState& rs) {
 
 void reportunloadedcases(const RunState& rs, StageReporter& rep) {
   const std::string text = unloadedcasesnotice(rs);
-  if (!text.empty()) rep.message(text);
+  if (!text.empty()) rep.notice(text);
 }
 
 }  // namespace solver::statics

@@ -179,7 +179,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
         dispatchElement(e);
       });
   if (w->thinplates > 0)
-    rep.message("WARNING: " + std::to_string(w->thinplates) +
+    rep.notice("WARNING: " + std::to_string(w->thinplates) +
                 (w->thinplates == 1 ? " ELEMENT" : " ELEMENTS") +
                 " OF TYPE 6 THINNER THAN A TENTH OF THEIR SIZE: THE THICK-PLATE ELEMENT IS TOO STIFF "
                 "ON THIN PLATES, TYPES 8 TO 11 SUIT THEM");

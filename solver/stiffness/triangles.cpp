@@ -45,7 +45,7 @@ void trielement(ElementWork& w) {
   w.stmt = label::triangle;
   if (w.eltype == 3 && !w.trimsshown) {
     w.trimsshown = true;
-    if (w.reporter) w.reporter->message("TRIMS ELEMENT IS NOT SUPPORTED");
+    if (w.reporter) w.reporter->notice("TRIMS ELEMENT IS NOT SUPPORTED");
   }
   readtrirecord(w);
   elemprops(w);

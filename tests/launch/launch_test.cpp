@@ -204,6 +204,35 @@ TEST_F(Launch, SolverFailures) {
   }
 }
 
+// Notes of the solver (warnings of a run that went on) never fail a run:
+// after a run that completed they are shown together in one notice, after
+// one that failed the notice names the error and not the notes.
+TEST_F(Launch, SolverNotes) {
+  struct Case {
+    const char* mode;
+    LaunchResult result;
+    std::vector<const char*> says, saysnot;
+  };
+  const Case cases[] = {
+      {"notes", LaunchResult::Completed, {"1 ELEMENT LOAD IGNORED\nWIND NOT CALCULATED"}, {"note:", "derbin"}},
+      {"notes-fail", LaunchResult::Failed, {"exit status 3", "The solver said: Sys 2.4", "MECHANISM AT NODE 3, DX"},
+       {"IGNORED", "WIND", "note"}},
+  };
+  deformed = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    StandinMode mode(c.mode);
+    q.asked.clear();
+    rvpreads = 0;
+    EXPECT_EQ(launch->analyse(), c.result);
+    EXPECT_EQ(rvpreads, c.result == LaunchResult::Completed ? 1 : 0);
+    ASSERT_EQ(q.asked.size(), 1u);
+    const std::string said = q.asked[0].text.toStdString();
+    for (const char* s : c.says) EXPECT_NE(said.find(s), std::string::npos) << said;
+    for (const char* s : c.saysnot) EXPECT_EQ(said.find(s), std::string::npos) << said;
+  }
+}
+
 // Requests that end before the solver is started: nothing is written to
 // the program folder and the model stays in memory.
 TEST_F(Launch, StopsBeforeTheSolver) {

@@ -10,6 +10,9 @@
 //   "complain": writes the results, says "MODES NOT CONVERGED AFTER 300
 //             ITERATIONS" on standard error, deletes "VOD.CTR", exits 0
 //   "keep":   writes the results but leaves "VOD.CTR", exits 0
+//   "notes":  writes the results, says two notes ("derbin: note: ...") on
+//             standard error, deletes "VOD.CTR", exits 0
+//   "notes-fail": the two notes, then fails as "fail" does
 //   "crash":  aborts
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +51,9 @@ int main() {
   if (mode == "crash") std::abort();
   writeall(base + ".RVP", "stand-in displacements\r\n");
   writeall(base + ".KRT", "stand-in forces\r\n");
-  if (mode == "fail") {
+  if (mode == "notes" || mode == "notes-fail")
+    std::fputs("derbin: note: 1 ELEMENT LOAD IGNORED\nderbin: note: WIND NOT CALCULATED\n", stderr);
+  if (mode == "fail" || mode == "notes-fail") {
     std::fputs("derbin: Sys 2.4: Error No. 11, Error line 10000\nderbin: MECHANISM AT NODE 3, DX\n", stderr);
     return 3;
   }

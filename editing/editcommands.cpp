@@ -56,10 +56,16 @@ void EditCommands::recordmove(bool& snapon) {
 void EditCommands::undo() {
   pui::WaitCursor wait;
   const model::Colors& c = d_.colors;
+  bool moved = false;
   const UndoResult r = undomove(d_, [&](bool restored) {
     drawselection(restored ? c.colmesh : c.colview, true, true, false, false);
+    moved = moved || restored;
   });
   if (r == UndoResult::Refused) say(kNothingToUndo);
+  // Drawing the elements in the view colour does not wipe them (any colour
+  // but the selection's draws them in their own), so the lines of the old
+  // position would stay: the whole picture is drawn again.
+  if (moved && hooks.redrawall) hooks.redrawall();
   if (hooks.setundo) hooks.setundo(false);
   if (hooks.endmove) hooks.endmove();
 }

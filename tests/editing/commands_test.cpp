@@ -109,8 +109,10 @@ TEST_F(CommandsTest, UndoOfAMoveAndAfterARenumber) {
   EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 1);
   EXPECT_EQ(undoitem, std::vector<bool>({true, false}));
   EXPECT_EQ(endmoves, 1);
+  EXPECT_EQ(redraws, 1);  // no line of the old position stays
   edit.undo();  // nothing left: nothing moves, nothing to say
   EXPECT_TRUE(asked().empty());
+  EXPECT_EQ(redraws, 1);
 
   appendnode(doc.selection, 2);
   snapon = true;

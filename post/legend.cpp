@@ -47,7 +47,7 @@ int legendexponent(double dispmin, double dispmax) {
 
 std::string legendtext(long long n, int e) { return std::to_string(n) + " E" + std::to_string(e); }
 
-LegendLabels legendlabels(double dispmin, double dispmax, int contourtype) {
+LegendLabels legendlabels(double dispmin, double dispmax, int contourtype, bool rounddown) {
   LegendLabels l;
   l.exponent = legendexponent(dispmin, dispmax);
   const double scale = std::pow(10.0, l.exponent);
@@ -62,7 +62,7 @@ LegendLabels legendlabels(double dispmin, double dispmax, int contourtype) {
     l.count = 11;
     for (int i = 0; i <= 10; ++i) {
       const double v = dispmin + i * r / 10;
-      l.text[10 - i] = legendtext(wholebelow(v / scale + 0.5), l.exponent);
+      l.text[10 - i] = legendtext(wholebelow(v / scale + (rounddown ? 0.0 : 0.5)), l.exponent);
     }
   }
   return l;

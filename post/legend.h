@@ -26,13 +26,14 @@ std::string legendtext(long long n, int e);
 
 // The value labels sindex(0..10), label 0 at the top. Filled contour
 // (contourtype 0): eleven values at the band edges, rounded to the
-// nearest (halves up); label i shows band edge 10 - i. Contour lines:
-// ten values at the levels, rounded down; label 10 is not used (empty).
+// nearest (halves up), or down with `rounddown` (the printed legend);
+// label i shows band edge 10 - i. Contour lines: ten values at the
+// levels, always rounded down; label 10 is not used (empty).
 struct LegendLabels {
   int exponent = 0;
   int count = 0;  // 11 or 10
   std::array<std::string, 11> text;
 };
-LegendLabels legendlabels(double dispmin, double dispmax, int contourtype);
+LegendLabels legendlabels(double dispmin, double dispmax, int contourtype, bool rounddown = false);
 
 }  // namespace post

@@ -273,7 +273,7 @@ void FileCommands::print() {
     notavailable("Printing the drawing");
     return;
   }
-  QPrinter printer;
+  QPrinter printer(QPrinter::HighResolution);
   if (!pui::dialogs().printer(printer)) return;
   model::Options& o = w.doc.options;
   o.drawscale = o.printscale;

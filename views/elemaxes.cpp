@@ -99,7 +99,12 @@ ElementAxes drawelemaxes(ViewState& s, int e, int v) {
   if (!s.m) return {};
   const ElementAxes a = elementaxes(*s.m, e);
   if (!a.valid || v < 1 || v > 4 || !inviewset(s, v, e)) return a;
-  pui::DrawSurface* d = s.surface[v];  // the picture only, never the printer
+  drawaxes(s, a, v, s.surface[v]);  // the picture only, never the printer
+  return a;
+}
+
+void drawaxes(ViewState& s, const ElementAxes& a, int v, pui::DrawSurface* d) {
+  if (!a.valid || v < 1 || v > 4) return;
   setview(s, v);
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
@@ -124,10 +129,9 @@ ElementAxes drawelemaxes(ViewState& s, int e, int v) {
   s.liney1 = ends[0][1];
   s.linex2 = ends[1][0];
   s.liney2 = ends[1][1];
-  if (!d) return a;
+  if (!d) return;
   static constexpr int kColors[3] = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255)};
   for (int k = 0; k < 3; ++k) d->line(x0, y0, ends[k][0], ends[k][1], kColors[k]);
-  return a;
 }
 
 void drawallaxes(ViewState& s, int v) {

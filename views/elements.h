@@ -63,6 +63,10 @@ void elemaxes(const model::Model& m, int e, ElementAxes& a);
 // 2 x "Unit Vector Length" from the centre) when e belongs to the view's
 // element set. Only on the view's picture, never on the printer.
 ElementAxes drawelemaxes(ViewState& s, int e, int v);
+// Draws axes already computed in view v on d (nothing for null): red x,
+// green y, blue z, 2 x "Unit Vector Length" from the centre, the centre
+// projected at the view's scale and the lengths not scaled.
+void drawaxes(ViewState& s, const ElementAxes& a, int v, pui::DrawSurface* d);
 void drawallaxes(ViewState& s, int v);
 
 // ---- wireframe ----

@@ -19,6 +19,7 @@
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "toolbars/toolbarwindow.h"
+#include "views/settingswindow.h"
 #include "views/viewstate.h"
 
 namespace calvorn {
@@ -35,16 +36,22 @@ Parts attachparts(shell::Main& w) {
   post::attachreport(w, *parts.post->post);
   parts.editing = editing::attachediting(w);
   parts.mouse = editing::attachmouse(w, *parts.editing);
+  views::SettingsWindow* settings = views::attachviewsettings(w, parts.post);
   // The post-processing options take the picked elements when the right
   // button brings them back, and end the selection through the move.
   post::SoptionsHost* options = parts.post->contour ? parts.post->contour->options.get() : nullptr;
   // The right button (and Esc) brings back the dialog that waits for picks.
   editing::EditWindow* edit = parts.editing;
   std::function<void()> showmesh = geometry::attachmeshwindows(w, edit->picks);
-  parts.mouse->hooks.reshow = [options, edit, showmesh](editing::PickDialog d) {
+  parts.mouse->hooks.reshow = [options, edit, showmesh, settings](editing::PickDialog d) {
     if (d == editing::PickDialog::PostOptions && options) options->pickreturn();
     if (d == editing::PickDialog::Mesh) showmesh();
     if (d == editing::PickDialog::SingleElement && edit && edit->showsingleelement) edit->showsingleelement();
+    if (d == editing::PickDialog::ViewSettings) settings->viewcontrol->pickreturn();
+  };
+  settings->viewcontrol->hooks.endmove = [mouse = parts.mouse] {
+    mouse->doc.shared.moving = true;
+    editing::startmove(*mouse);
   };
   if (options) {
     editing::Editor* mouse = parts.mouse;

@@ -1,0 +1,106 @@
+#include "post/legendprint.h"
+
+#include <QString>
+
+#include "platform/ui/surface.h"
+#include "post/legend.h"
+
+namespace post {
+
+namespace {
+
+constexpr int kBlack = 0, kWhite = 0xFFFFFF;
+
+// The legend rectangle on the page.
+struct Box {
+  double x1, y1, w, h;
+};
+
+Box placeon(const pui::DrawSurface& page, const PrintedLegend& l) {
+  const double pw = page.scaleWidth(), ph = page.scaleHeight();
+  const double vw = l.viewwidth > 0 ? l.viewwidth : 1, vh = l.viewheight > 0 ? l.viewheight : 1;
+  return Box{pw * l.left / vw, ph * l.top / vh, pw * l.width / vw, ph * l.height / vh};
+}
+
+void text(pui::DrawSurface& page, double x, double y, const std::string& t) {
+  page.currentX = x;
+  page.currentY = y;
+  page.print(QString::fromStdString(t));
+}
+
+void headers(pui::DrawSurface& page, const Box& b, const PrintedLegend& l) {
+  text(page, b.x1 + 0.2 * b.w, b.y1, "Stress Index");
+  text(page, b.x1 + 0.05 * b.w, b.y1 + 0.1 * b.h, l.kind);
+  text(page, b.x1 + 0.05 * b.w, b.y1 + 0.2 * b.h, l.title);
+  text(page, b.x1 + 0.2 * b.w, b.y1 + 0.9 * b.h, l.combination);
+}
+
+// Ten boxes 0.8/17 of the height with gaps of 0.2/17, the highest band on top.
+void colorboxes(pui::DrawSurface& page, const Box& b, const PrintedLegend& l) {
+  for (int i = 0; i <= 9; ++i)
+    page.rectangle(b.x1 + 0.1 * b.w, b.y1 + b.h * (0.3 + i / 17.0), b.x1 + 0.5 * b.w,
+                   b.y1 + b.h * (0.3 + (i + 0.8) / 17.0), l.colors[9 - i], true);
+}
+
+void frame(pui::DrawSurface& page, const Box& b) {
+  page.rectangle(b.x1, b.y1, b.x1 + b.w, b.y1 + b.h, kBlack, false);  // filled white by the fill
+}
+
+// The page's text and fill settings back as the drawing expects them.
+class LegendSettings {
+ public:
+  LegendSettings(pui::DrawSurface& page, double fontsize) : page_(page), fontsize_(fontsize) {}
+  ~LegendSettings() {
+    page_.fontBold = false;
+    page_.fontSize = fontsize_;
+    page_.fillStyle = pui::FillStyle::Transparent;
+  }
+  LegendSettings(const LegendSettings&) = delete;
+  LegendSettings& operator=(const LegendSettings&) = delete;
+
+ private:
+  pui::DrawSurface& page_;
+  double fontsize_;
+};
+
+// The contour-line legend: headers at 4 points, ten values level with the
+// tops of their boxes.
+void stresslegend2(pui::DrawSurface& page, const PrintedLegend& l) {
+  const Box b = placeon(page, l);
+  frame(page, b);
+  page.fontBold = false;
+  page.fontSize = 4;
+  headers(page, b, l);
+  page.fontSize = l.fontsize;
+  if (l.dispmin <= l.dispmax) {
+    const LegendLabels values = legendlabels(l.dispmin, l.dispmax, 1);
+    for (int k = 0; k <= 9; ++k) text(page, b.x1 + 0.6 * b.w, b.y1 + b.h * (0.3 + k / 17.0), values.text[k]);
+  }
+  colorboxes(page, b, l);
+}
+
+}  // namespace
+
+void stresslegend(pui::DrawSurface& page, const PrintedLegend& l) {
+  const LegendSettings restore(page, l.fontsize);
+  page.fillStyle = pui::FillStyle::Solid;
+  page.fillColor = kWhite;
+  page.foreColor = kBlack;
+  if (l.contourtype == 1) return stresslegend2(page, l);
+  const Box b = placeon(page, l);
+  frame(page, b);
+  page.fontBold = false;
+  page.fontSize = l.fontsize;
+  headers(page, b, l);
+  // Value k (0 at the top) half a box pitch above the edge where its band
+  // begins: the maximum at the top of the top box, the minimum at the foot
+  // of the lowest.
+  if (l.dispmin <= l.dispmax) {
+    const LegendLabels values = legendlabels(l.dispmin, l.dispmax, 0, true);
+    for (int k = 0; k <= 10; ++k)
+      text(page, b.x1 + 0.6 * b.w, b.y1 + b.h * (0.3 + k / 17.0) - b.h / 34, values.text[k]);
+  }
+  colorboxes(page, b, l);
+}
+
+}  // namespace post

@@ -1,0 +1,34 @@
+#pragma once
+// The result legend on the printed page: a white box at the place the
+// legend panel takes in view 1 (the same fractions of the page as of the
+// view), with a heading, the kind of display, the title of the quantity,
+// the load combination on show, ten colour boxes and their values.
+#include <array>
+#include <string>
+
+namespace pui {
+class DrawSurface;
+}
+
+namespace post {
+
+struct PrintedLegend {
+  int contourtype = 0;      // 0 filled bands, 1 contour lines
+  std::string kind;         // kind of display, as the panel shows it
+  std::string title;        // the displayed quantity
+  std::string combination;  // the load combination (or mode) on show
+  double dispmin = 0, dispmax = 0;
+  std::array<int, 10> colors{};  // band colours, lowest band first
+  double fontsize = 8.25;        // node-label font size, points
+  // The panel inside view 1 and view 1's inner size, in one unit.
+  double left = 0, top = 0, width = 0, height = 0;
+  double viewwidth = 1, viewheight = 1;
+};
+
+// Draws the legend on `page` in its own unit (centimetres). Filled bands
+// show eleven values at the band edges, contour lines ten values level
+// with their boxes, all rounded down. Leaves the page with bold off, the
+// font size `fontsize` and a transparent fill, also when drawing throws.
+void stresslegend(pui::DrawSurface& page, const PrintedLegend& l);
+
+}  // namespace post

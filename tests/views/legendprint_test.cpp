@@ -1,0 +1,116 @@
+// The printed result legend: its place follows the legend panel, its
+// values are rounded down, and it leaves the page's text and fill settings
+// as the drawing expects them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/ui/surface.h"
+#include "post/legendprint.h"
+#include "scene.h"
+
+namespace {
+
+post::PrintedLegend legend(int contourtype, double dispmin, double dispmax) {
+  post::PrintedLegend l;
+  l.contourtype = contourtype;
+  l.kind = "Global Displacements";
+  l.title = "XYZ Displacements";
+  l.combination = "Wind";
+  l.dispmin = dispmin;
+  l.dispmax = dispmax;
+  for (int k = 0; k < 10; ++k) l.colors[k] = 1000 * k;
+  l.fontsize = 9;
+  // the panel in the lower right quarter of a 10 x 10 view
+  l.viewwidth = l.viewheight = 10;
+  l.left = 7.5;
+  l.top = 5;
+  l.width = 2.5;
+  l.height = 5;
+  return l;
+}
+
+// The texts printed, in order.
+std::vector<std::string> texts(const pui::RecordingSurface& page) {
+  std::vector<std::string> out;
+  for (const auto& op : testscene::ops(page, "print")) {
+    const auto q = op.find('"');
+    out.push_back(op.substr(q + 1, op.size() - q - 2));
+  }
+  return out;
+}
+
+// Font size of a recorded "print": the last word before the text (and its styles).
+double fontsize(const std::string& op) {
+  std::string head = op.substr(0, op.find(" \""));
+  for (const char* style : {" italic", " bold"})
+    if (head.ends_with(style)) head.erase(head.size() - std::string(style).size());
+  return std::stod(head.substr(head.rfind(' ') + 1));
+}
+
+}  // namespace
+
+TEST(PrintedLegend, PlacedAtThePanelsFractionsOfThePage) {
+  pui::RecordingSurface page(20, 30);
+  post::stresslegend(page, legend(0, 0, 127));
+  // X1 = 20 x 0.75, Y1 = 30 x 0.5, W = 20 x 0.25, H = 30 x 0.5
+  ASSERT_FALSE(page.ops.empty());
+  EXPECT_EQ(page.ops[0], "box 15 15 20 30 #000000");
+  const auto printed = testscene::ops(page, "print");
+  ASSERT_GE(printed.size(), 4u);
+  EXPECT_EQ(numbers(printed[0]), (std::vector<double>{16, 15}));      // "Stress Index"
+  EXPECT_EQ(numbers(printed[3]), (std::vector<double>{16, 28.5}));    // the combination
+  const auto boxes = testscene::ops(page, "box-filled");
+  ASSERT_EQ(boxes.size(), 10u);
+  const auto top = numbers(boxes[0]);
+  EXPECT_NEAR(top[0], 15.5, 1e-9);
+  EXPECT_NEAR(top[1], 15 + 15 * 0.3, 1e-4);
+  EXPECT_NEAR(top[2], 17.5, 1e-9);
+  EXPECT_NEAR(top[3], 15 + 15 * (0.3 + 0.8 / 17), 1e-4);
+  EXPECT_EQ(boxes[0].substr(boxes[0].rfind(' ') + 1), pui::colorText(9000));  // highest band on top
+  EXPECT_EQ(boxes[9].substr(boxes[9].rfind(' ') + 1), pui::colorText(0));
+}
+
+TEST(PrintedLegend, ValuesHeadersAndFonts) {
+  struct Case {
+    const char* name;
+    int contourtype;
+    double dispmin, dispmax;
+    std::vector<std::string> values;  // from the top
+    double headersize;
+  };
+  const Case cases[] = {
+      // 12.7 is written 12 (the screen writes 13)
+      {"filled bands", 0, 0, 127,
+       {"127 E0", "114 E0", "101 E0", "88 E0", "76 E0", "63 E0", "50 E0", "38 E0", "25 E0", "12 E0", "0 E0"}, 9},
+      // -12.3 is written -13
+      {"negative values", 0, -123, 0,
+       {"0 E0", "-13 E0", "-25 E0", "-37 E0", "-50 E0", "-62 E0", "-74 E0", "-87 E0", "-99 E0", "-111 E0", "-123 E0"}, 9},
+      {"contour lines", 1, 0, 127,
+       {"127 E0", "112 E0", "98 E0", "84 E0", "70 E0", "56 E0", "42 E0", "28 E0", "14 E0", "0 E0"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pui::RecordingSurface page(20, 30);
+    page.fontBold = true;
+    page.fontSize = 20;
+    post::stresslegend(page, legend(c.contourtype, c.dispmin, c.dispmax));
+    const auto t = texts(page);
+    ASSERT_EQ(t.size(), 4 + c.values.size());
+    EXPECT_EQ(t[0], "Stress Index");
+    EXPECT_EQ(t[1], "Global Displacements");
+    EXPECT_EQ(t[2], "XYZ Displacements");
+    EXPECT_EQ(t[3], "Wind");
+    EXPECT_EQ(std::vector<std::string>(t.begin() + 4, t.end()), c.values);
+    const auto printed = testscene::ops(page, "print");
+    EXPECT_EQ(fontsize(printed[0]), c.headersize);
+    EXPECT_EQ(fontsize(printed[4]), 9);
+    for (const auto& p : printed) EXPECT_EQ(p.find(" bold \""), std::string::npos);
+    // the maximum at the upper edge of the top box (filled) or level with it
+    const double y = numbers(printed[4])[1];
+    EXPECT_NEAR(y, c.contourtype == 0 ? 15 + 15 * 0.3 - 15.0 / 34 : 15 + 15 * 0.3, 1e-4);
+    EXPECT_FALSE(page.fontBold);
+    EXPECT_EQ(page.fontSize, 9);
+    EXPECT_EQ(page.fillStyle, pui::FillStyle::Transparent);
+  }
+}

@@ -1,0 +1,114 @@
+// Printing from the main window: File > "&Print" to a PDF file, and the
+// printed legend of a contour plot, which names the combination on show
+// and stands where the legend panel stands in view 1.
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QPrinter>
+
+#include "post/postwindow.h"
+#include "scene.h"
+#include "support/mainwindow.h"
+#include "views/print.h"
+#include "views/viewstate.h"
+
+namespace {
+
+// The printer dialog answered with "Print to file".
+struct PdfDialogs : pui::ScriptedDialogs {
+  QString file;
+  bool printer(QPrinter& p) override {
+    otherAsked.push_back("printer");
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(file);
+    return true;
+  }
+};
+
+class PrintWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(startwindow());
+  }
+  // The portal with displacements of its three combinations, shown as a
+  // contour plot of "Wind".
+  void portalcontours() {
+    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+      if (f.path().stem() == "portal") fs::copy_file(f.path(), root / f.path().filename());
+    ASSERT_TRUE(w->files->openmodel((root / "portal").string()));
+    writefile(root / "portal.RVP",
+              "5,3\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n"
+              "0,0,-1,0,0,0\r\n\"END\"\r\n0,0,0,0,0,0\r\n10,0,0,0,0,0\r\n10,0,0,0,0,0\r\n"
+              "10,0,0,0,0,0\r\n0,0,0,0,0,0\r\n\"END\"\r\n");
+    p->options.poststressmode = 1;  // displacements
+    w->menus->menupostItem.click(post::kContour);
+    auto* combo = parts.post->combinationChooser;
+    ASSERT_EQ(combo->count(), 3);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    ASSERT_EQ(combo->currentText(), "Wind");
+  }
+  qint64 printpdf(const QString& name) {
+    PdfDialogs pdf;
+    pdf.file = QString::fromStdString((root / name.toStdString()).string());
+    pui::ScopedDialogs scope(pdf);
+    w->mnuFileItem_Click(4);
+    EXPECT_EQ(pdf.otherAsked.size(), 1u);
+    QFile f(pdf.file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray head = f.read(5);
+    EXPECT_EQ(head, "%PDF-");
+    return f.size();
+  }
+};
+
+}  // namespace
+
+TEST_F(PrintWindowTest, PrintToFileWritesOnePageWithTheDrawing) {
+  const qint64 blank = printpdf("blank.pdf");
+  ASSERT_GT(blank, 0);
+  portalcontours();
+  const views::Layout screen = views::layoutof(*w->viewstate);
+  const qint64 drawing = printpdf("portal.pdf");
+  // The page holds the model, its contours and the legend: far more than
+  // the axis triad of the empty model.
+  EXPECT_GT(drawing, blank + 1000);
+  QFile f(QString::fromStdString((root / "portal.pdf").string()));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray pdf = f.readAll();
+  EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "), 1);
+  // the screen is as it was
+  const views::Layout after = views::layoutof(*w->viewstate);
+  EXPECT_EQ(after.viewwidth, screen.viewwidth);
+  EXPECT_EQ(after.scalex, screen.scalex);
+  EXPECT_EQ(p->shared.printing, 0);
+  EXPECT_EQ(p->options.drawscale, p->options.basescale);
+  EXPECT_TRUE(q.asked.empty());
+}
+
+TEST_F(PrintWindowTest, PrintedLegendNamesTheCombinationWhereThePanelStands) {
+  portalcontours();
+  // the panel dragged to the lower right corner of view 1
+  QWidget* view = w->view1();
+  QGroupBox* panel = w->legendPanel;
+  panel->move(view->width() - panel->width(), view->height() - panel->height());
+  pui::RecordingSurface page(20, 30);
+  views::printdrawing(*w->viewstate, page);
+
+  std::vector<std::string> texts;
+  for (const auto& op : testscene::ops(page, "print")) texts.push_back(op.substr(op.find('"')));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "\"Wind\""), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "\"Stress Index\""), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "\"Load Case 1\""), texts.end());
+  // the legend box ends at the lower right corner of the page
+  std::vector<double> frame;
+  for (const auto& op : testscene::ops(page, "box"))
+    if (op.ends_with("#000000")) frame = numbers(op);
+  ASSERT_EQ(frame.size(), 4u);
+  EXPECT_NEAR(frame[2], 20, 1e-3);
+  EXPECT_NEAR(frame[3], 30, 1e-3);
+  EXPECT_NEAR(frame[0], 20.0 * panel->x() / view->width(), 1e-3);
+  EXPECT_NEAR(frame[1], 30.0 * panel->y() / view->height(), 1e-3);
+  EXPECT_TRUE(q.asked.empty());
+}

@@ -1,0 +1,119 @@
+#include "views/settingswindow.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "platform/ui/fonts.h"
+#include "platform/ui/surface.h"
+#include "platform/ui/viewbox.h"
+#include "post/contour.h"
+#include "post/contourwindow.h"
+#include "post/legend.h"
+#include "post/legendprint.h"
+#include "post/postwindow.h"
+#include "shell/filemenu.h"
+#include "shell/main.h"
+#include "shell/menucommands.h"
+#include "views/colordialog.h"
+#include "views/print.h"
+#include "views/symboldialog.h"
+#include "views/viewstate.h"
+#include "views/viewwidgets.h"
+
+namespace views {
+
+namespace {
+
+void layout(shell::Main& w) {
+  if (w.doc.options.singleview)
+    w.setoneview();
+  else
+    w.setfourview();
+}
+
+// The legend panel's labels in the element-label colour and font.
+void legendfont(shell::Main& w, post::LegendPanel* legend) {
+  const model::Options& o = w.doc.options;
+  const QFont font = pui::toQFont({QString::fromStdString(o.elemfontname), o.elemfontsize, o.elemfontbold,
+                                   o.elemfontitalic});
+  QList<QWidget*> targets{w.legendPanel};
+  if (legend) targets << legend->titleLabel << legend->kindLabel << legend->combinationLabel;
+  for (QWidget* t : targets) {
+    QPalette pal = t->palette();
+    pal.setColor(QPalette::WindowText, pui::toQColor(w.doc.colors.colelemlabels));
+    t->setPalette(pal);
+    t->setFont(font);
+  }
+}
+
+void printedlegend(shell::Main& w, post::PostWindow& pw) {
+  ViewState& s = *w.viewstate;
+  if (!s.printer || !s.options.printerok || s.shared.printing == 0) return;
+  const model::Document& doc = w.doc;
+  const post::PostProcess& p = *pw.post;
+  post::PrintedLegend l;
+  l.contourtype = doc.options.contourtype;
+  const bool elemstress = p.marks.checked(model::Menu::Post, post::kElemStress) &&
+                          !p.marks.checked(model::Menu::Post, post::kContour);
+  l.title = post::legendtitle(doc.options.poststressmode, doc.options.stresscomp, doc.options.dispcomp, elemstress);
+  if (pw.contour && pw.contour->legend) l.kind = pw.contour->legend->kindLabel->text().toStdString();
+  if (pw.combinationChooser) l.combination = pw.combinationChooser->currentText().toStdString();
+  l.dispmin = p.dispmin;
+  l.dispmax = p.dispmax;
+  for (int k = 0; k < 10; ++k) l.colors[k] = post::resultcolor(doc.model, k);
+  l.fontsize = doc.options.nodefontsize;
+  const QRect panel = w.legendPanel->geometry();  // pixels of view 1
+  l.left = panel.left();
+  l.top = panel.top();
+  l.width = panel.width();
+  l.height = panel.height();
+  l.viewwidth = w.view1()->width();
+  l.viewheight = w.view1()->height();
+  post::stresslegend(*s.printer, l);
+}
+
+}  // namespace
+
+SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
+  auto* sw = new SettingsWindow;
+  QObject::connect(&w, &QObject::destroyed, [sw] { delete sw; });
+  ViewState& s = *w.viewstate;
+  post::LegendPanel* legend = pw && pw->contour ? pw->contour->legend.get() : nullptr;
+
+  w.files->colordialog = [&w, legend] {
+    Colorset dialog(w.doc.colors, &w);
+    dialog.hooks.layout = [&w] { layout(w); };
+    dialog.hooks.legendfont = [&w, legend] { legendfont(w, legend); };
+    dialog.hooks.redraw = [&w] { w.redrawall(); };
+    dialog.exec();
+  };
+  w.files->symboldialog = [&w, &s] {
+    Symbols dialog(s, &w);
+    dialog.exec();
+  };
+  w.files->printdrawing = [&s](QPrinter& printer) { printtoprinter(s, printer); };
+
+  sw->viewcontrol = std::make_unique<ViewControlHost>(s, *w.menus, &w);
+  ViewControlHooks& h = sw->viewcontrol->hooks;
+  h.setoneview = [&w] { w.setoneview(); };
+  h.setfourview = [&w] { w.setfourview(); };
+  h.setscrollbars = [&w] {
+    if (w.viewwidgets) w.viewwidgets->setscrollbars();
+  };
+  h.showprompt = [&w] { w.textcaption(); };
+  h.endmove = [&w] {
+    model::Selection& sel = w.doc.selection;
+    if (!sel.selelems.empty()) sel.selelems[0] = 0;
+    if (!sel.selnodes.empty()) sel.selnodes[0] = 0;
+    w.addready();
+    w.textcaption();
+  };
+  ViewControlHost* host = sw->viewcontrol.get();
+  w.viewinfo->viewcontrol = [host] { host->show(); };
+
+  if (pw && pw->post) pw->post->ui.stresslegend = [&w, pw] { printedlegend(w, *pw); };
+  return sw;
+}
+
+}  // namespace views

@@ -504,4 +504,13 @@ void graphicsselectmode(Editor& e) {
   if (e.hooks.labelselect) e.hooks.labelselect();
 }
 
+void startelementpick(model::MenuMarks& menus, model::Shared& sh, const std::string& qualifier) {
+  menus.setchecked(model::Menu::Select, 1, true);
+  for (int i : {0, 2, 3, 4}) menus.setchecked(model::Menu::Select, i, false);
+  sh.promptverb = "Select";
+  sh.promptobject = "Element(s)";
+  sh.promptqualifier = qualifier;
+  sh.prompthint = "<Mouse Left Button> to select, <ESC> to stop";
+}
+
 }  // namespace editing

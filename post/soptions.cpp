@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "editing/dispatch.h"
 #include "platform/io/numfmt.h"
 #include "post/legend.h"
 
@@ -382,16 +383,9 @@ void Soptions::onSelect() {
     const QSignalBlocker block(postselect[2]);
     postselect[2]->setChecked(true);
   }
-  // Select menu: Elements only (Snap as it is)
-  menus.setchecked(model::Menu::Select, 1, true);
-  for (int i : {0, 2, 3, 4}) menus.setchecked(model::Menu::Select, i, false);
-  model::Shared& sh = doc.shared;
-  sh.postpick = true;
+  editing::startelementpick(menus, doc.shared, "for Post-process");
+  doc.shared.postpick = true;
   hide();
-  sh.promptverb = "Select";
-  sh.promptobject = "Element(s)";
-  sh.promptqualifier = "for Post-process";
-  sh.prompthint = "<Mouse Left Button> to select, <ESC> to stop";
   if (hooks.showprompt) hooks.showprompt();
 }
 

@@ -102,13 +102,6 @@ SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
     if (w.viewwidgets) w.viewwidgets->setscrollbars();
   };
   h.showprompt = [&w] { w.textcaption(); };
-  h.endmove = [&w] {
-    model::Selection& sel = w.doc.selection;
-    if (!sel.selelems.empty()) sel.selelems[0] = 0;
-    if (!sel.selnodes.empty()) sel.selnodes[0] = 0;
-    w.addready();
-    w.textcaption();
-  };
   ViewControlHost* host = sw->viewcontrol.get();
   w.viewinfo->viewcontrol = [host] { host->show(); };
 

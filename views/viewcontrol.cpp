@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 
+#include "editing/dispatch.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 #include "platform/ui/fonts.h"
@@ -472,14 +473,8 @@ void ViewControl::onShow() { drawview(s, editview); }
 void ViewControl::onOk() {
   getvalues();
   s.shared.moving = true;
-  if (hooks.endmove) {
-    hooks.endmove();
-  } else {
-    model::Selection& sel = s.doc.selection;
-    if (!sel.selelems.empty()) sel.selelems[0] = 0;
-    if (!sel.selnodes.empty()) sel.selnodes[0] = 0;
-    s.shared.moving = false;
-  }
+  if (hooks.endmove) hooks.endmove();
+  s.shared.moving = false;
   accept();
   redraw(s);
 }
@@ -526,16 +521,9 @@ bool ViewControl::onFieldLeft(int f) {
 void ViewControl::onSelect() {
   setoption(2);
   onSetOption(2);
-  // Elements alone are picked (Snap as it is); the marks stay so afterwards.
-  menus.setchecked(model::Menu::Select, 1, true);
-  for (int i : {0, 2, 3, 4}) menus.setchecked(model::Menu::Select, i, false);
-  model::Shared& sh = s.shared;
-  sh.viewpick = true;
+  editing::startelementpick(menus, s.shared, "to view");
+  s.shared.viewpick = true;
   hide();
-  sh.promptverb = "Select";
-  sh.promptobject = "Element(s)";
-  sh.promptqualifier = "to view";
-  sh.prompthint = "<Mouse Left Button> to select, <ESC> to stop";
   if (hooks.showprompt) hooks.showprompt();
 }
 
@@ -599,10 +587,14 @@ void ViewControlHost::show() {
     QObject::connect(d, &QDialog::finished, d, [d] { d->deleteLater(); });
   }
   // Shown without waiting; the main window takes no input meanwhile.
-  dlg_->setWindowModality(Qt::ApplicationModal);
+  dlg_->setWindowModality(Qt::WindowModal);
   dlg_->show();
   dlg_->raise();
   dlg_->activateWindow();
+}
+
+void ViewControlHost::close() {
+  if (dlg_ && !dlg_->unloaded()) dlg_->reject();
 }
 
 void ViewControlHost::pickreturn() {

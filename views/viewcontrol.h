@@ -5,8 +5,8 @@
 // copying the settings of one view into another, and picking the elements
 // of a view's set in the main window.
 //
-// The dialog is shown without blocking but keeps the main window from
-// input while it is on screen; it hides itself while the user picks
+// The dialog is shown without blocking but keeps the main window (and no
+// other window) from input while it is on screen; it hides itself while the user picks
 // elements and comes back with the right button (or Esc, Enter) in a view.
 #include <QDialog>
 #include <QPointer>
@@ -152,6 +152,13 @@ class ViewControlHost {
   // are picked: shows the dialog again, which takes the selection.
   void pickreturn();
   ViewControl* dialog() const { return dlg_.data(); }
+  // Presses a button of the loaded dialog (nothing when it is not loaded).
+  template <class... Args>
+  void press(void (ViewControl::*handler)(Args...), Args... args) {
+    if (ViewControl* d = dialog()) (d->*handler)(args...);
+  }
+  // Closes the dialog like its close box, also while it is hidden for picking.
+  void close();
   int copyview = 0;  // 0 until the first "Copy"
 
  private:

@@ -65,6 +65,17 @@ Parts attachparts(shell::Main& w) {
   grid::attachgrid(w);
   loads::attachloadcommands(w, parts.post ? parts.post->post.get() : nullptr, parts.toolbars);
   parts.demo = demo::attachdemo(w, parts.mouse, options, parts.toolbars);
+  // The demonstration presses the view settings dialog's own buttons.
+  views::ViewControlHost* view = settings->viewcontrol.get();
+  demo::PendingCommands& pending = parts.demo->pending;
+  pending.showviewsettings = [view] { view->show(); };
+  pending.viewxy = [view] { view->press(&views::ViewControl::onPreset, 1); };
+  pending.viewsingle = [view] { view->press(&views::ViewControl::onSingle); };
+  pending.viewsettingsok = [view] { view->press(&views::ViewControl::onOk); };
+  pending.closeall = [view, closeall = pending.closeall] {
+    view->close();
+    if (closeall) closeall();
+  };
   return parts;
 }
 

@@ -1,0 +1,97 @@
+// The settings dialogs in the main window: View > "View Set..." picking the
+// elements of a view and coming back with the right button, and the
+// colour dialog's "Apply" on the legend panel.
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "editing/dispatch.h"
+#include "post/contourwindow.h"
+#include "post/postwindow.h"
+#include "shell/menucommands.h"
+#include "support/mainwindow.h"
+#include "views/colordialog.h"
+#include "views/viewcontrol.h"
+
+namespace {
+
+class SettingsWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(startwindow());
+    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+      if (f.path().stem() == "portal") fs::copy_file(f.path(), root / f.path().filename());
+    ASSERT_TRUE(w->files->openmodel((root / "portal").string()));
+    ASSERT_GE(p->model.slotcount(), 3);
+  }
+};
+
+}  // namespace
+
+TEST_F(SettingsWindowTest, ViewSetPicksTheElementsOfAView) {
+  w->viewinfo->view_Click();
+  auto* d = w->findChild<views::ViewControl*>();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), d);  // the main window takes no input
+
+  d->selectButton->click();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(p->shared.viewpick);
+  EXPECT_TRUE(w->menus->MnuSelectItem.checked(1));
+
+  // two elements picked, then the right button in a view
+  auto& sel = p->selection.selelems;
+  sel[0] = 2;
+  sel[1] = 1;
+  sel[2] = 3;
+  editing::mousedown(*parts.mouse, 1, 2);
+  ASSERT_TRUE(d->isVisible());
+  EXPECT_FALSE(p->shared.viewpick);
+  EXPECT_EQ(p->shared.viewset[1], 2);
+  EXPECT_EQ(p->shared.viewcount[1], 2);
+  EXPECT_EQ(p->work.elemviewflag(1, 3), 1);
+  EXPECT_EQ(p->work.elemviewflag(1, 2), 0);
+  EXPECT_EQ(sel[0], 0);  // the select cycle ended
+  d->okButton->click();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(q.asked.empty());
+}
+
+TEST_F(SettingsWindowTest, ColourApplyGivesTheLegendTheElementLabelFont) {
+  p->options.elemfontsize = 14;
+  p->options.elemfontbold = true;
+  QLabel* title = parts.post->contour->legend->titleLabel;
+  d.colorResults.push_back(0x0000FF);  // red element labels
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* c = qobject_cast<views::Colorset*>(QApplication::activeModalWidget());
+    ASSERT_NE(c, nullptr);
+    seen = true;
+    QTest::mouseClick(c->colorBoxes[13], Qt::LeftButton);
+    c->okButton->click();  // "OK" leaves the legend's text alone
+    EXPECT_NE(title->font().pointSizeF(), 14);
+  });
+  w->menus->mnuSettingsItem.click(0);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(p->colors.colelemlabels, 0x0000FF);
+
+  QTimer::singleShot(0, [&] {
+    auto* c = qobject_cast<views::Colorset*>(QApplication::activeModalWidget());
+    ASSERT_NE(c, nullptr);
+    c->applyButton->click();
+    c->cancelButton->click();
+  });
+  w->menus->mnuSettingsItem.click(0);
+  EXPECT_EQ(title->font().pointSizeF(), 14);
+  EXPECT_TRUE(title->font().bold());
+  EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}

@@ -415,12 +415,13 @@ TEST_F(Menu, SettingsMenu) {
 
 namespace {
 
-// Printing the drawing is not built: File > Print says so at once, without
-// setting up a printer first.
-TEST_F(Menu, PrintSaysItIsNotAvailableFirst) {
+// File > Print sets up the printer first: a cancelled printer dialog
+// prints nothing and says nothing.
+TEST_F(Menu, PrintCancelledAtThePrinterDialog) {
   w->menus->commands->run("file.print");
-  EXPECT_EQ(texts(), std::vector<std::string>{"Printing the drawing is not available yet."});
-  EXPECT_TRUE(ds.otherAsked.empty());
+  EXPECT_TRUE(texts().empty());
+  EXPECT_EQ(ds.otherAsked, std::vector<QString>{"printer"});
+  EXPECT_EQ(p->shared.printing, 0);
 }
 
 }  // namespace

@@ -77,28 +77,16 @@ EditWindow* attachediting(shell::Main& w) {
   c.sethandler("add.element", [ew] { ew->showsingleelement(); });
   c.sethandler("popup.addelements", [ew] { ew->showsingleelement(); });
 
-  // Edit > "Modify Selection..." with Select > "Elements" marked, and the
-  // pop-up's "Element properties": the element modification dialog; the
-  // other kinds keep the menu's own dialogs.
-  auto modify = [&w](bool needselection) {
-    if (needselection && elemcount(w.doc.selection) == 0) {
-      pui::msgbox("Please, select elements before choosing this option.");
-      return;
-    }
+  // The pop-up's "Element properties" with Select > "Elements" marked (also
+  // what Edit > "Modify Selection..." opens for selected elements): the
+  // element modification dialog.
+  c.sethandler("modify.elemprops", [&w, &menus] {
+    if (!menus.MnuSelectItem.checked(1)) return;
     auto* dlg = new ModifyElementsDialog(w.doc, &w);
     dlg->redraw = [&w] { w.redrawall(); };
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-  };
-  c.sethandler("edit.modify", [&w, &menus, modify] {
-    if (menus.MnuSelectItem.checked(1))
-      modify(true);
-    else
-      w.mnuEditItem_Click(7);
-  });
-  c.sethandler("modify.elemprops", [&menus, modify] {
-    if (menus.MnuSelectItem.checked(1)) modify(false);
   });
   return ew;
 }

@@ -74,17 +74,28 @@ bool Commands::run(const QString& id) {
   return true;
 }
 
+void Commands::setframe(const QString& id, Frame frame) {
+  auto it = entries_.find(id);
+  if (it != entries_.end()) it->second.frame = std::move(frame);
+}
+
 void Commands::invoke(const QString& id) {
   auto it = entries_.find(id);
   if (it == entries_.end()) return;
   // Copies: a handler may replace itself.
-  if (auto h = it->second.handler) {
-    h();
-  } else if (auto f = it->second.fallback) {
-    f();
-  } else {
-    notavailable(it->second.action);
-  }
+  const Entry e = it->second;
+  auto body = [&e] {
+    if (e.handler)
+      e.handler();
+    else if (e.fallback)
+      e.fallback();
+    else
+      notavailable(e.action);
+  };
+  if (e.frame)
+    e.frame(body);
+  else
+    body();
 }
 
 QAction* Commands::alias(const QString& id, const QString& text) {

@@ -52,6 +52,12 @@ class Commands : public QObject {
   // goes back to the menu's own dispatch).
   void sethandler(const QString& id, std::function<void()> handler);
 
+  // Steps that run around a command's handler, whichever runs (the menu's
+  // own dispatch or a handler set for the command): the start and end a
+  // menu gives all its items. `frame` calls `body` to run the command.
+  using Frame = std::function<void(const std::function<void()>& body)>;
+  void setframe(const QString& id, Frame frame);
+
   // Runs a command as a click does: nothing for an unknown or disabled
   // command. True when it ran.
   bool run(const QString& id);
@@ -69,6 +75,7 @@ class Commands : public QObject {
   struct Entry {
     QAction* action = nullptr;
     std::function<void()> fallback, handler;
+    Frame frame;
   };
   std::map<QString, Entry> entries_;
   std::vector<QString> order_;

@@ -33,6 +33,9 @@
 #include "shell/commandline.h"
 #include "shell/filemenu.h"
 #include "shell/menucommands.h"
+#include "shell/menurules.h"
+#include "shell/optionsdialog.h"
+#include "shell/smalldialogs.h"
 #include "shell/modes.h"
 #include "shell/viewinput.h"
 #include "views/elements.h"
@@ -76,6 +79,8 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
   viewinput->popupprocedure = [this] { popupprocedure(); };
   menus->commands->sethandler("popup.stop", [this] { stopcommand(); });
+  files->optionsdialog = [this] { showoptions(); };
+  viewinfo->aboutbox = [this](const QString& description) { showabout(description, this); };
 }
 
 Main::~Main() {
@@ -230,28 +235,139 @@ void Main::wiremenus() {
   menus->Mnuadditem.handler = [this](int i) { Mnuadditem_Click(i); };
   menus->Mnugraphicitem.handler = [this](int i) { Mnugraphicitem_Click(i); };
   menus->mnuEditItem.handler = [this](int i) { mnuEditItem_Click(i); };
+  menus->MnuSelectItem.handler = [this](int i) { mnuselectItem_Click(i); };
   menus->mnudrawlist.handler = [this](int i) { mnudrawlist_Click(i); };
   menus->redraw.handler = [this](int) { redrawall(); };
+  menus->grapop.handler = [this](int i) { grapop_Click(i); };
+  Commands& c = *menus->commands;
+  c.sethandler("popup.addnodes", [this] {
+    selectnodesandgraphics();
+    startaddnodes(doc.shared, doc.model.aoptrenumber);
+  });
+  c.sethandler("modify.graphics", [this] {
+    if (menus->MnuSelectItem.checked(SelGraphics) && viewinput && viewinput->placenodes) viewinput->placenodes();
+  });
+  connect(snap, &QPushButton::clicked, this, [this] { snap_Click(); });
+  wireframes();
+  wirelater();
+}
+
+// The steps every item of a menu takes before and after its command, also
+// when a part of the program supplies the command.
+void Main::wireframes() {
+  Commands& c = *menus->commands;
+  auto frame = [&c](const QString& id, Commands::Frame f) { c.setframe(id, std::move(f)); };
+  // The numeric data grid may change anything: the views follow.
+  frame("edit.grid", [this](const std::function<void()>& body) {
+    body();
+    if (doc.shared.redrawflags[0]) redrawall();
+  });
+  // Add menu and its Loads submenu: the model counts as changed, Drag/Drop
+  // ends, the "Ready" button shows where no pop-up menu offers "Stop"; the
+  // pop-up menus follow the Select menu and the menus the new mode.
+  for (const char* id : {"add.freenode", "add.element", "add.mesh", "add.object", "add.constraints"})
+    frame(id, [this](const std::function<void()>& body) {
+      doc.model.modelchanged = 1;
+      menus->mnuEditItem.setChecked(6, false);
+      if (!doc.shared.popupon) {
+        readyButton->show();
+        menus->Mnuadditem.setEnabled(0, true);
+      }
+      body();
+      SYNCPOPUP();
+      menuset();
+    });
+  for (QAction* a : menus->mnuloads.items)
+    frame(a->objectName(), [this](const std::function<void()>& body) {
+      body();
+      SYNCPOPUP();
+      menuset();
+    });
+  // Pop-up "Add Nodes" and "Add elements": the running command ends first;
+  // nodes added renumber the model.
+  for (const char* id : {"popup.addnodes", "popup.addelements"})
+    frame(id, [this](const std::function<void()>& body) {
+      doc.model.modelchanged = 1;
+      endcommand();
+      Selecttype->setEditText("Single");
+      body();
+      doc.model.aoptrenumber = 1;
+      menuset();
+    });
+}
+
+// Commands that other parts of the program provide: until one sets a
+// handler of its own, each says it is not available yet.
+void Main::wirelater() {
+  Commands& c = *menus->commands;
+  for (const char* id : {"edit.grid", "add.object", "define.object"}) {
+    QAction* a = c.action(id);
+    c.sethandler(id, [a] { notavailable(a); });
+  }
+  mesh2d = [] { notavailable("The 2-D mesh generator"); };
+}
+
+void Main::endcommand() {
+  if (viewinput) viewinput->keycontrol(27);
+  model::Shared& s = doc.shared;
+  s.addnodes = s.addline = s.addarc = s.addcircle = false;
 }
 
 void Main::mnuEditItem_Click(int index) {
-  // Undo, Delete, Cut, Copy, Paste and Refine have handlers of their own
-  // (editing/editwindow.cpp).
-  if (index < 0 || index >= menus->mnuEditItem.size()) return;
-  if (index == 7 && menus->MnuSelectItem.checked(4)) {
-    // The graphic entities of the selection; the other kinds come with
-    // their own dialogs.
-    if (doc.selection.selgraphics(0, 0) == 0)
-      say("Please, select graphics before choosing this option.");
-    else
-      geometry::openentitydialog(doc, *viewstate, this, true, [this] { addready(); });
-    return;
+  // Undo, Delete, Cut, Copy, Paste and Refine are commands of the editing
+  // part; "Numerical Interface" one of the data grid.
+  MenuArray& edit = menus->mnuEditItem;
+  switch (index) {
+    case 6: edit.setChecked(6, !edit.checked(6)); break;
+    case 7: {
+      const auto& sel = menus->MnuSelectItem;
+      const SelectMarks marks{sel.checked(0), sel.checked(1), sel.checked(2),
+                              sel.checked(3), sel.checked(4), sel.checked(5)};
+      for (ModifyStep step : modifysteps(marks, doc.selection)) {
+        if (const char* message = modifymessage(step))
+          say(message);
+        else if (step == ModifyStep::ElementsDialog)
+          menus->commands->invoke("modify.elemprops");
+        else if (viewinput && viewinput->placenodes)
+          viewinput->placenodes();
+      }
+      break;
+    }
+    case 10: geometry::findpatchcommand(*viewstate); break;
+    default:
+      if (index >= 0 && index < edit.size() && !edit[index]->isSeparator()) notavailable(edit[index]);
+      break;
   }
-  if (index == 10) {
-    geometry::findpatchcommand(*viewstate);
-    return;
-  }
-  notavailable(menus->mnuEditItem[index]);
+}
+
+void Main::mnuselectItem_Click(int index) {
+  MenuArray& sel = menus->MnuSelectItem;
+  SelectMarks marks{};
+  for (int i = 0; i < 6; ++i) marks[i] = sel.checked(i);
+  const SelectClick r = selectclick(marks, index, doc.shared.snap, doc.shared.pasted);
+  if (r.ignored || index < 0 || index > 5) return;
+  if (r.escape && viewinput) viewinput->keycontrol(27);
+  for (int i = 0; i < 5; ++i) sel.setChecked(i, r.marks[i]);
+  if (r.snap != doc.shared.snap) snap_Click();
+  labelselect();
+  SYNCPOPUP();
+}
+
+void Main::selectnodesandgraphics() {
+  MenuArray& sel = menus->MnuSelectItem;
+  SelectMarks marks{};
+  for (int i = 0; i < 6; ++i) marks[i] = sel.checked(i);
+  marks = nodesandgraphics(marks);
+  for (int i = 0; i < 5; ++i) sel.setChecked(i, marks[i]);
+  labelselect();
+  SYNCPOPUP();
+}
+
+void Main::snap_Click() {
+  model::Shared& s = doc.shared;
+  s.snap = !s.snap;
+  snap->setText(s.snap ? "Snap On" : "Snap Off");
+  menus->MnuSelectItem.setChecked(SelSnap, s.snap);
 }
 
 void Main::mnuFileItem_Click(int index) {
@@ -297,31 +413,26 @@ void Main::getsettings() {
 }
 
 void Main::Mnuadditem_Click(int index) {
-  model::Shared& s = doc.shared;
-  if (index == 0) {
-    addready();
-    return;
+  // "Element..." and "Constraints..." are commands of the editing and load
+  // parts; the start and end every item shares is the menu's frame.
+  switch (index) {
+    case 0: addready(); break;
+    case 1:
+      menus->Mnuadditem.setEnabled(0, true);
+      startaddnodes(doc.shared, doc.model.aoptrenumber);
+      break;
+    case 3: showmeshselect(); break;
+    default:
+      if (index > 0 && index < menus->Mnuadditem.size() && !menus->Mnuadditem[index]->isSeparator())
+        notavailable(menus->Mnuadditem[index]);
+      break;
   }
-  if (index != 1) {
-    if (index > 0 && index < menus->Mnuadditem.size()) notavailable(menus->Mnuadditem[index]);
-    return;
-  }
-  doc.model.modelchanged = 1;
-  menus->mnuEditItem.setChecked(6, false);
-  if (!s.popupon) {
-    readyButton->show();
-    menus->Mnuadditem.setEnabled(0, true);
-  }
-  menus->Mnuadditem.setEnabled(0, true);
-  startaddnodes(s, doc.model.aoptrenumber);
-  SYNCPOPUP();
-  menuset();
 }
 
 void Main::Mnugraphicitem_Click(int index) {
   if (index < 0 || index >= menus->Mnugraphicitem.size()) return;
   if (index > 5 || index == 3) {
-    notavailable(menus->Mnugraphicitem[index]);
+    if (!menus->Mnugraphicitem[index]->isSeparator()) notavailable(menus->Mnugraphicitem[index]);
     return;
   }
   const bool input = index <= 2;
@@ -340,6 +451,40 @@ void Main::Mnugraphicitem_Click(int index) {
   }
   SYNCPOPUP();
   menuset();
+}
+
+void Main::grapop_Click(int index) {
+  if (index < 0 || index > 2) return;
+  doc.model.modelchanged = 1;
+  endcommand();
+  if (index == 1) {
+    // The arc item is disabled: it only sets its flag.
+    doc.shared.addarc = true;
+  } else {
+    addready();
+    menus->mnudrawlist.setChecked(4, true);
+    Selecttype->setEditText("Single");
+    selectnodesandgraphics();
+    startgraphicinput(doc.shared, index == 0 ? GraphicInput::Line : GraphicInput::Circle, true);
+  }
+  menuset();
+}
+
+void Main::showoptions() {
+  OptionsDialog dialog(doc, this);
+  dialog.redraw = [this] { redrawall(); };
+  dialog.findmergenodes = [this] { menus->commands->invoke("options.findmergenodes"); };
+  dialog.duplicateelements = [this] { menus->commands->invoke("options.numbering"); };
+  dialog.exec();
+}
+
+void Main::showmeshselect() {
+  MeshSelect chooser(this);
+  chooser.mesh2d = [this] {
+    if (mesh2d) mesh2d();
+  };
+  chooser.addready = [this] { addready(); };
+  chooser.exec();
 }
 
 void Main::mnudrawlist_Click(int index) {
@@ -417,22 +562,18 @@ void Main::SYNCPOPUP() {
 
 void Main::popupprocedure() {
   const model::Shared& s = doc.shared;
-  const bool selected = !doc.selection.empty();
-  const bool adding = s.addnodes || s.addline || s.addcircle || s.addarc;
-  QMenu* menu = menus->pop1;
-  if (!s.addelemmode && selected) {
-    if (!adding) menu = menus->pop2;
-  } else if (!s.addelemmode && s.meshmode) {
-    if (viewinput->mousedown) viewinput->mousedown(s.activeview, 2);
-    return;
+  switch (popupchoice(s, !doc.selection.empty())) {
+    case Popup::Edit: menus->pop2->popup(QCursor::pos()); break;
+    case Popup::AddSelect: menus->pop1->popup(QCursor::pos()); break;
+    case Popup::MeshPick:
+      if (viewinput->mousedown) viewinput->mousedown(s.activeview, 2);
+      break;
   }
-  menu->popup(QCursor::pos());
 }
 
 void Main::stopcommand() {
-  viewinput->keycontrol(27);
-  model::Shared& s = doc.shared;
-  s.addnodes = s.addline = s.addarc = s.addcircle = false;
+  endcommand();
+  menuset();
 }
 
 void Main::Moveall() {

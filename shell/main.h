@@ -109,9 +109,19 @@ class Main : public QMainWindow {
   // ---- menus handled here ----
   void mnuFileItem_Click(int index);
   void mnuEditItem_Click(int index);
+  void mnuselectItem_Click(int index);
   void Mnuadditem_Click(int index);
   void Mnugraphicitem_Click(int index);
   void mnudrawlist_Click(int index);
+  // The pop-up's "Add Graphics" submenu: 0 "Line", 1 "Arc", 2 "Circle".
+  void grapop_Click(int index);
+  // The snapping switch (the status panel's button, Select > "Snap" and the
+  // pop-up's "Snap on nodes").
+  void snap_Click();
+  // The general options dialog, modal.
+  void showoptions();
+  // The mesh-type chooser of Add > "Mesh...", modal.
+  void showmeshselect();
   // The "Save Model" dialog; true when the command that asked for it may go
   // on: the model was saved, or the user declined deliberately (7 in the
   // answer). A cancelled or failed save leaves 2 in the answer.
@@ -140,6 +150,8 @@ class Main : public QMainWindow {
   std::function<bool(const std::string& base)> exportinpas, exportppoas;
   std::function<void()> arrangebars, resizeareas, hidehelp, refreshbars, settooltips, rubberband,
       unloadabout;
+  // The 2-D mesh generator window, modal (the mesh-type chooser's "2-D Mesh").
+  std::function<void()> mesh2d;
   // The room the docked toolbars take above the views.
   std::function<void(views::WindowMetrics&)> dockmetrics;
 
@@ -154,6 +166,12 @@ class Main : public QMainWindow {
  private:
   void buildcontrols();
   void wiremenus();
+  void wireframes();
+  void wirelater();
+  // Ends the running command as Esc does and clears the four add flags.
+  void endcommand();
+  // Select > "Nodes" and "Graphics" checked, the kinds that exclude them cleared.
+  void selectnodesandgraphics();
   void placeviewcontrols(int v);
   void endprogram();
   void say(const QString& text, bool exclamation = false);

@@ -14,9 +14,19 @@ void MenuArray::setChecked(int i, bool on) {
 
 void MenuArray::click(int i) const {
   QAction* a = items.at(i);
-  if (!a->objectName().isEmpty() && commands && commands->action(a->objectName()) == a) {
-    commands->invoke(a->objectName());
+  if (a->isSeparator() || a->menu()) return;
+  const QString id = a->objectName();
+  if (!id.isEmpty() && commands && commands->action(id) == a) {
+    commands->invoke(id);
     return;
+  }
+  // Another menu's command under this menu's caption.
+  if (commands && id.endsWith(".alias")) {
+    const QString command = id.chopped(6);
+    if (commands->action(command)) {
+      commands->invoke(command);
+      return;
+    }
   }
   dispatch(i);
 }

@@ -1,0 +1,62 @@
+#include "shell/options.h"
+
+#include <algorithm>
+
+#include "platform/io/fieldio.h"
+#include "platform/io/numfmt.h"
+
+namespace shell {
+
+GeneralOptions generaloptions(const model::Document& d) {
+  GeneralOptions o;
+  for (int i = 0; i < 3; ++i) o.redraw[i] = d.shared.redrawflags[i];
+  o.shadingon = d.options.shadingon;
+  o.lightcolor = std::clamp(d.options.lightcolor, 0, 3);
+  o.lightintensity = std::clamp(static_cast<int>(d.options.lightintensity), 0, 255);
+  o.lightazimuth = d.options.lightazimuth;
+  o.lightelevation = d.options.lightelevation;
+  o.automergenodes = d.shared.automergenodes;
+  o.automergeelems = d.shared.automergeelems;
+  o.mergetol = d.options.mergetol;
+  o.renumber = d.model.aoptrenumber != 0 ? 1 : 0;
+  return o;
+}
+
+void storegeneraloptions(model::Document& d, const GeneralOptions& o) {
+  for (int i = 0; i < 3; ++i) d.shared.redrawflags[i] = o.redraw[i];
+  d.options.shadingon = o.shadingon;
+  d.options.lightcolor = o.lightcolor;
+  d.options.lightintensity = o.lightintensity;
+  d.options.lightazimuth = o.lightazimuth;
+  d.options.lightelevation = o.lightelevation;
+  d.shared.automergenodes = o.automergenodes;
+  d.shared.automergeelems = o.automergeelems;
+  d.options.mergetol = o.mergetol;
+  d.model.aoptrenumber = o.renumber;
+}
+
+std::string optiontext(double v) { return pio::fieldDouble(v); }
+
+std::string readoptiontexts(const OptionTexts& t, GeneralOptions& o) {
+  std::string refusal;
+  double v = 0;
+  if (pio::parseNumber(t.mergetol, v))
+    o.mergetol = v;
+  else
+    refusal = "The merge tolerance " + pio::quotedStart(t.mergetol) + " is not a number. The tolerance stays " +
+              optiontext(o.mergetol) + ".";
+  if (pio::parseNumber(t.azimuth, v)) o.lightazimuth = v;
+  if (pio::parseNumber(t.elevation, v)) o.lightelevation = v;
+  return refusal;
+}
+
+int lightswatch(int lightcolor, int intensity) {
+  const int shade = 255 - std::clamp(intensity, 0, 255);
+  int r = shade, g = shade, b = shade;
+  if (lightcolor == 1) r = 255;
+  if (lightcolor == 2) g = 255;
+  if (lightcolor == 3) b = 255;
+  return model::rgbcolor(r, g, b);
+}
+
+}  // namespace shell

@@ -40,11 +40,15 @@ std::string optiontext(double v) { return pio::fieldDouble(v); }
 std::string readoptiontexts(const OptionTexts& t, GeneralOptions& o) {
   std::string refusal;
   double v = 0;
-  if (pio::parseNumber(t.mergetol, v))
-    o.mergetol = v;
+  // A negative tolerance merges nothing and could not be read back from
+  // the settings file: it is refused like a text that is no number.
+  if (!pio::parseNumber(t.mergetol, v))
+    refusal = "The merge tolerance " + pio::quotedStart(t.mergetol) + " is not a number.";
+  else if (v < 0)
+    refusal = "The merge tolerance " + pio::quotedStart(t.mergetol) + " is negative.";
   else
-    refusal = "The merge tolerance " + pio::quotedStart(t.mergetol) + " is not a number. The tolerance stays " +
-              optiontext(o.mergetol) + ".";
+    o.mergetol = v;
+  if (!refusal.empty()) refusal += " The tolerance stays " + optiontext(o.mergetol) + ".";
   if (pio::parseNumber(t.azimuth, v)) o.lightazimuth = v;
   if (pio::parseNumber(t.elevation, v)) o.lightelevation = v;
   return refusal;

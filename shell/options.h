@@ -35,8 +35,9 @@ struct OptionTexts {
 };
 
 // Takes the typed texts into `o`. A text that is no number leaves its value
-// as it was; for the merge tolerance the returned message says so (the
-// angles stay silently). Empty when every text was taken.
+// as it was; for the merge tolerance, which must also not be negative, the
+// returned message says so (the angles stay silently). Empty when every
+// text was taken.
 std::string readoptiontexts(const OptionTexts& t, GeneralOptions& o);
 
 // The light swatch: every component 255 less the intensity, the component

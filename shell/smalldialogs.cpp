@@ -94,7 +94,7 @@ class MeshPicture : public QWidget {
     p.drawLine(b.x(), ym, b.x() + dx, ym + dy);
     p.drawText(x0 + (w - dx) / 2 - 4, d.y() + 16, "m");
     p.drawText(x0 - 14, ym + 4, "n");
-    p.drawText(c.x() + dx / 2 + 4, (c.y() + ym) / 2, "k");
+    p.drawText(c.x() + dx + 4, (c.y() + ym) / 2 + dy / 2, "k");
   }
 
  private:

@@ -160,18 +160,19 @@ TEST(GeneralOptions, TypedFieldsAndSwatch) {
   EXPECT_DOUBLE_EQ(o.mergetol, 0.0025);
   EXPECT_DOUBLE_EQ(o.lightazimuth, 45);
   EXPECT_DOUBLE_EQ(o.lightelevation, -10);
-  // Not a number: the old values stay; only the tolerance says so. No range
-  // check: a negative tolerance is taken as typed.
-  for (const char* bad : {"abc", "", "1e999", "nan", "0.1.2"}) {
+  // Not a number: the old values stay; only the tolerance says so. A
+  // negative tolerance is refused too (the settings file could not be read
+  // back); angles take any number.
+  for (const char* bad : {"abc", "", "1e999", "nan", "0.1.2", "-1"}) {
     SCOPED_TRACE(bad);
     GeneralOptions keep = o;
-    const std::string refusal = readoptiontexts({bad, bad, bad}, keep);
+    const std::string refusal = readoptiontexts({bad, "x", ""}, keep);
     EXPECT_EQ(keep, o);
     EXPECT_NE(refusal.find("merge tolerance"), std::string::npos);
     EXPECT_NE(refusal.find("0.0025"), std::string::npos) << refusal;
   }
-  EXPECT_EQ(readoptiontexts({"-1", "400", "x"}, o), "");
-  EXPECT_DOUBLE_EQ(o.mergetol, -1);
+  EXPECT_EQ(readoptiontexts({"0", "400", "x"}, o), "");
+  EXPECT_DOUBLE_EQ(o.mergetol, 0);
   EXPECT_DOUBLE_EQ(o.lightazimuth, 400);
   EXPECT_DOUBLE_EQ(o.lightelevation, -10);
 

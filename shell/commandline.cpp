@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/ui/waitcursor.h"
 #include "shell/main.h"
+#include "shell/smalldialogs.h"
 #include "shell/viewinput.h"
 
 namespace shell {
@@ -45,11 +45,7 @@ void showcommandhelp(QWidget* parent) {
   layout->addWidget(textwindow);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   QObject::connect(ok, &QPushButton::clicked, &help, &QDialog::accept);
-  help.adjustSize();
-  if (QScreen* screen = help.screen()) {
-    const QRect r = screen->geometry();
-    help.move(r.left() + (r.width() - help.width()) / 2, r.top() + (r.height() - help.height()) / 2);
-  }
+  centreonscreen(help);
   help.exec();
 }
 

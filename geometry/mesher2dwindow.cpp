@@ -568,7 +568,8 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
     (*kept)->activateWindow();
   };
   shell::Commands& c = *w.menus->commands;
-  c.sethandler("add.mesh", showmesh);
+  // Add > "Mesh..." opens the mesh-type chooser; its "2-D Mesh" opens this.
+  w.mesh2d = showmesh;
   c.sethandler("add.object", [&w, &picks, hooks] {
     ObjectWindow win(w.doc, *w.viewstate, *w.menus, picks, hooks(), &w);
     win.exec();

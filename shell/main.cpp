@@ -300,7 +300,7 @@ void Main::wireframes() {
 // handler of its own, each says it is not available yet.
 void Main::wirelater() {
   Commands& c = *menus->commands;
-  for (const char* id : {"edit.grid", "add.object", "define.object"}) {
+  for (const char* id : {"edit.grid"}) {
     QAction* a = c.action(id);
     c.sethandler(id, [a] { notavailable(a); });
   }

@@ -39,7 +39,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   ASSERT_TRUE(startwindow());
   square(p->model);
   editing::appendgraphic(p->selection, 1, 1);  // selected before the opening: edge 1
-  ASSERT_TRUE(w->menus->commands->run("add.mesh"));
+  w->mesh2d();  // the mesh-type chooser's "2-D Mesh"
   auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
   ASSERT_NE(win, nullptr);
   EXPECT_TRUE(win->isVisible());

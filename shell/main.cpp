@@ -249,7 +249,6 @@ void Main::wiremenus() {
   });
   connect(snap, &QPushButton::clicked, this, [this] { snap_Click(); });
   wireframes();
-  wirelater();
 }
 
 // The steps every item of a menu takes before and after its command, also
@@ -294,17 +293,6 @@ void Main::wireframes() {
       doc.model.aoptrenumber = 1;
       menuset();
     });
-}
-
-// Commands that other parts of the program provide: until one sets a
-// handler of its own, each says it is not available yet.
-void Main::wirelater() {
-  Commands& c = *menus->commands;
-  for (const char* id : {"edit.grid"}) {
-    QAction* a = c.action(id);
-    c.sethandler(id, [a] { notavailable(a); });
-  }
-  mesh2d = [] { notavailable("The 2-D mesh generator"); };
 }
 
 void Main::endcommand() {
@@ -481,7 +469,10 @@ void Main::showoptions() {
 void Main::showmeshselect() {
   MeshSelect chooser(this);
   chooser.mesh2d = [this] {
-    if (mesh2d) mesh2d();
+    if (mesh2d)
+      mesh2d();
+    else
+      notavailable("The 2-D mesh generator");
   };
   chooser.addready = [this] { addready(); };
   chooser.exec();

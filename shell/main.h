@@ -167,7 +167,6 @@ class Main : public QMainWindow {
   void buildcontrols();
   void wiremenus();
   void wireframes();
-  void wirelater();
   // Ends the running command as Esc does and clears the four add flags.
   void endcommand();
   // Select > "Nodes" and "Graphics" checked, the kinds that exclude them cleared.

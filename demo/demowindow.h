@@ -75,7 +75,8 @@ class DemoForm : public QDialog {
 // Commands of other windows that the demonstration drives through these
 // hooks until the windows exist; each has a stand-in (demo/standins.cpp).
 struct PendingCommands {
-  // The view settings dialog: shown, its "X-Y", "Single" and "OK".
+  // The view settings dialog: shown, its "X-Y", "Single" and "OK" (set by
+  // the dialog's own attachment).
   std::function<void()> showviewsettings, viewxy, viewsingle, viewsettingsok;
   // Select menu item n, when the menu has no handler of its own.
   std::function<void(int item)> selectitem;

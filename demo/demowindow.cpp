@@ -32,6 +32,7 @@
 #include "shell/commandline.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "shell/smalldialogs.h"
 #include "shell/viewinput.h"
 #include "views/viewstate.h"
 
@@ -277,8 +278,17 @@ void DemoWindow::act(const Action& a) {
     case Op::GroupsReady:
       if (defgroup_) defgroup_->readyButton->click();
       break;
-    case Op::ShowMeshType: call(pending.showmeshtype); break;
-    case Op::HideMeshType: call(pending.hidemeshtype); break;
+    case Op::ShowMeshType: {
+      // The chooser of Add > "Mesh...", shown without waiting.
+      auto* chooser = new shell::MeshSelect(&w_);
+      chooser->setAttribute(Qt::WA_DeleteOnClose);
+      chooser->show();
+      meshtype_ = chooser;
+      break;
+    }
+    case Op::HideMeshType:
+      if (meshtype_) meshtype_->close();
+      break;
     case Op::ShowMesher:
       openmesh2d(w_, 0);
       mesh2d_ = nullptr;
@@ -394,7 +404,7 @@ void DemoWindow::openmenu(char letter, const std::vector<Nav>& keys) {
 }
 
 void DemoWindow::closedialogs() {
-  for (QDialog* dlg : std::initializer_list<QDialog*>{placenodes_, defgroup_, nodeattributes_, aoptions_, mesh2d_})
+  for (QDialog* dlg : std::initializer_list<QDialog*>{placenodes_, defgroup_, nodeattributes_, aoptions_, mesh2d_, meshtype_})
     if (dlg) dlg->close();
   if (postoptions_ && postoptions_->dialog()) postoptions_->dialog()->hide();
   call(pending.closeall);

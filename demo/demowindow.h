@@ -80,8 +80,6 @@ struct PendingCommands {
   std::function<void()> showviewsettings, viewxy, viewsingle, viewsettingsok;
   // Select menu item n, when the menu has no handler of its own.
   std::function<void(int item)> selectitem;
-  // The mesh-type chooser, shown and hidden.
-  std::function<void()> showmeshtype, hidemeshtype;
   // Every window these hooks opened, closed (after "Quit").
   std::function<void()> closeall;
 };
@@ -142,6 +140,7 @@ class DemoWindow : public QObject, public Host {
   QPointer<loads::NodeAttrDialog> nodeattributes_;
   QPointer<shell::Aoptions> aoptions_;
   QPointer<QDialog> mesh2d_;
+  QPointer<QDialog> meshtype_;
 };
 
 // Builds the demonstration of a main window and puts it behind Info >

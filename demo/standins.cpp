@@ -25,9 +25,6 @@ void setstandins(DemoWindow& d, shell::Main& w, editing::Editor* mouse) {
     w.SYNCPOPUP();
     w.menuset();
   };
-
-  p.showmeshtype = [] {};
-  p.hidemeshtype = [] {};
 }
 
 }  // namespace demo

@@ -84,7 +84,9 @@ NodeSketchPicture::NodeSketchPicture(NodeSketch s, QWidget* parent) : QWidget(pa
 void NodeSketchPicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const double sx = width() / static_cast<double>(kSketchWidth);
-  const double sy = height() / static_cast<double>(kSketchHeight - 300);  // below the frame's caption
+  // The whole frame's height: the quadrilateral's lower edge and its label
+  // "4" lie near the bottom and were cut off on a shorter scale.
+  const double sy = height() / static_cast<double>(kSketchHeight);
   const SketchShape& s = sketchshape(shape);
   p.setPen(palette().color(QPalette::WindowText));
   for (const SketchLine& l : s.lines) p.drawLine(QPointF(l.x1 * sx, l.y1 * sy), QPointF(l.x2 * sx, l.y2 * sy));

@@ -10,6 +10,9 @@
 
 namespace geometry {
 
+const char* const kTwoGraphicsNeeded =
+    "Please, select two or more graphic elements before choosing this option.";
+
 namespace {
 
 void present(views::ViewState& s) {
@@ -28,6 +31,13 @@ void drawselection(views::ViewState& s, int color) {
 }  // namespace
 
 void intersectcommand(views::ViewState& s, bool extend) {
+  // Fewer than two entities: no pair to intersect or extend, said rather
+  // than doing nothing without a word.
+  const auto& sel = s.doc.selection.selgraphics;
+  if (sel.data.empty() || std::clamp(sel(0, 0), 0, sel.ubound0()) < 2) {
+    pui::msgbox(kTwoGraphicsNeeded);
+    return;
+  }
   pui::WaitCursor wait;
   drawselection(s, s.colors.colgraphics);
   const IntersectStatus done = intersectextend(s.m->graphics, s.doc.selection.selgraphics, extend,

@@ -13,8 +13,10 @@ namespace geometry {
 // Add > Graphics "Intersection" (extend false) and "Extend line" (extend
 // true), and the matching pop-up entry: every pair of selected entities is
 // intersected or extended under the hourglass; the selection, new pieces
-// included, is drawn highlighted. A full entity table is told.
+// included, is drawn highlighted. A full entity table is told, and so is a
+// selection of fewer than two entities (nothing changes then).
 void intersectcommand(views::ViewState& s, bool extend);
+extern const char* const kTwoGraphicsNeeded;
 
 // Edit > "Findpatch": the closed loops of lines, each shown as the
 // selected graphic entities with the message "found patch". The selection

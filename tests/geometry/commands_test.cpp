@@ -49,6 +49,25 @@ TEST(Commands, IntersectionTellsAFullTable) {
   EXPECT_EQ(entitycount(sc.m.graphics), 19);
 }
 
+TEST(Commands, IntersectionOfFewerThanTwoEntitiesSaysSoAndChangesNothing) {
+  for (int selected : {0, 1}) {
+    geotest::DrawScene sc;
+    sc.add(kLine, {0, 0, 0}, {10, 0, 0});
+    sc.add(kLine, {5, -5, 0}, {5, 5, 0});
+    sc.m.modelchanged = 0;
+    auto& sel = sc.doc.selection.selgraphics;
+    sel(0, 0) = selected;
+    sel(1, 0) = 1;
+    pui::ScriptedQuestions q;
+    pui::ScopedQuestions use(q);
+    intersectcommand(sc.s, selected == 1);
+    ASSERT_EQ(q.asked.size(), 1u) << selected;
+    EXPECT_EQ(q.asked[0].text.toStdString(), kTwoGraphicsNeeded);
+    EXPECT_EQ(entitycount(sc.m.graphics), 2);
+    EXPECT_EQ(sc.m.modelchanged, 0);
+  }
+}
+
 TEST(Commands, FindpatchShowsEveryLoopOnce) {
   geotest::DrawScene sc;
   // Two squares side by side and a stray line.

@@ -237,12 +237,7 @@ void DemoWindow::act(const Action& a) {
     case Op::DisableView1: w_.view1()->setEnabled(false); break;
     case Op::EnableView1: w_.view1()->setEnabled(true); break;
     case Op::GraphicsMenu: m.Mnugraphicitem.click(a.n); break;
-    case Op::SelectMenu:
-      if (m.MnuSelectItem.handler || !pending.selectitem)
-        m.MnuSelectItem.click(a.n);
-      else
-        pending.selectitem(a.n);
-      break;
+    case Op::SelectMenu: m.MnuSelectItem.click(a.n); break;
     case Op::DrawListMenu: m.mnudrawlist.click(a.n); break;
     case Op::PostMenu: m.menupostItem.click(a.n); break;
     case Op::AnalyseMenu: m.menuanalyseitem.click(a.n); break;
@@ -430,7 +425,6 @@ void DemoWindow::finished() { w_.view1()->setEnabled(true); }
 DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
                        toolbars::ToolbarWindow* tips) {
   auto* d = new DemoWindow(w, mouse, postoptions, tips);
-  setstandins(*d, w, mouse);
   w.menus->rundemo.handler = [d](int) { d->demo01_Click(); };
   return d;
 }

@@ -72,14 +72,11 @@ class DemoForm : public QDialog {
   model::Document& doc_;
 };
 
-// Commands of other windows that the demonstration drives through these
-// hooks until the windows exist; each has a stand-in (demo/standins.cpp).
+// Commands of another window that the demonstration drives through these
+// hooks, set by that window's own attachment.
 struct PendingCommands {
-  // The view settings dialog: shown, its "X-Y", "Single" and "OK" (set by
-  // the dialog's own attachment).
+  // The view settings dialog: shown, its "X-Y", "Single" and "OK".
   std::function<void()> showviewsettings, viewxy, viewsingle, viewsettingsok;
-  // Select menu item n, when the menu has no handler of its own.
-  std::function<void(int item)> selectitem;
   // Every window these hooks opened, closed (after "Quit").
   std::function<void()> closeall;
 };
@@ -147,9 +144,5 @@ class DemoWindow : public QObject, public Host {
 // "Run Demo". The window owns it.
 DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
                        toolbars::ToolbarWindow* tips);
-
-// The stand-ins of the pending commands, on the main window's own
-// functions.
-void setstandins(DemoWindow& d, shell::Main& w, editing::Editor* mouse);
 
 }  // namespace demo

@@ -83,13 +83,18 @@ TEST(ColorDialog, OkApplyCancelAndCloseBox) {
       }
     }
     EXPECT_EQ(colorof(colors, c.box), c.stored.value_or(colorof(before, c.box)));
-    for (int i = 0; i < kColorBoxes; ++i)
-      if (i != c.box) EXPECT_EQ(colorof(colors, i), colorof(before, i)) << i;
+    for (int i = 0; i < kColorBoxes; ++i) {
+      if (i != c.box) {
+        EXPECT_EQ(colorof(colors, i), colorof(before, i)) << i;
+      }
+    }
     EXPECT_EQ(layouts, c.layouts);
     EXPECT_EQ(legendfonts, c.legendfonts);
     EXPECT_EQ(redraws, c.redraws);
     // The layout re-applies the colours already stored.
-    if (layouts > 0 && c.stored) EXPECT_EQ(colourseenbylayout, *c.stored);
+    if (layouts > 0 && c.stored) {
+      EXPECT_EQ(colourseenbylayout, *c.stored);
+    }
     EXPECT_FALSE(d.isVisible());
   }
 }

@@ -472,7 +472,7 @@ void Contour::plotbatched(Load load) {
   ContourWork& w = contourwork();
   views::BatchWork& bw = views::batchwork();
   w.rows.resize(static_cast<std::size_t>(std::max(rows, 0)) + 1);
-  w.chunks.resize(4);
+  w.chunks.resize(views::kMaxThreads);
   for (FaceBands& b : w.chunks) b.clear();
   const views::Projection base = s.proj;
   std::vector<std::pair<int, int>> pieces;

@@ -11,7 +11,9 @@
 namespace views {
 
 // Runs f(begin, end) over pieces of first .. last - 1; on several threads
-// when the range holds at least `grain` items per thread.
+// (at most kMaxThreads pieces) when the range holds at least `grain` items
+// per thread.
+constexpr int kMaxThreads = 8;
 void parallelrange(int first, int last, int grain, const std::function<void(int, int)>& f);
 
 // Positions of nodes 1..count in one view, index = node number.

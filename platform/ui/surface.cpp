@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -398,6 +399,198 @@ std::pair<int, int> rowsof(const DrawBatch& b, const DrawBatch::Op& o, double pp
           static_cast<int>(std::min(std::ceil(hi), static_cast<double>(height)))};
 }
 
+// The pixels a small polygon covers, drawn by the painter once per shape
+// and then written straight into the picture. A polygon of whole-pixel
+// corners covers the same pixels wherever it is moved by whole pixels, as
+// long as nothing of it is cut at the picture's edge, so its footprint is
+// kept per shape: the corners relative to the first one, the pen width and
+// whether it is filled. Each footprint row says which pixels take the fill
+// colour and which the outline colour (the outline is drawn over the fill).
+// Only for opaque drawing with a solid pen; anything else is drawn by the
+// painter.
+class Footprints {
+ public:
+  static constexpr int kMaxSize = 32;   // largest extent of a kept shape, pixels
+  static constexpr int kMaxCorners = 6;
+
+  Footprints() : pad_(kPad, kPad, QImage::Format_RGB32) {
+    pad_.fill(0);
+    padbits_ = pad_.bits();
+    padstride_ = pad_.bytesPerLine();
+  }
+
+  // Draws polygon o into rows top .. bottom - 1 of the picture `bits`
+  // (width x height) when its footprint is known or can be made; false:
+  // the painter has to draw it.
+  bool draw(const DrawBatch& b, const DrawBatch::Op& o, uchar* bits, qsizetype stride, int width, int height,
+            int top, int bottom) {
+    if (o.count < 3 || o.count > kMaxCorners || o.lineWidth > 3) return false;
+    const QPoint* p = b.points.data() + o.first;
+    const int pen = std::max(1, o.lineWidth);
+    const int margin = 2 * pen + 2;
+    int x0 = p[0].x(), x1 = x0, y0 = p[0].y(), y1 = y0;
+    for (int i = 1; i < o.count; ++i) {
+      x0 = std::min(x0, p[i].x());
+      x1 = std::max(x1, p[i].x());
+      y0 = std::min(y0, p[i].y());
+      y1 = std::max(y1, p[i].y());
+    }
+    if (x1 - x0 > kMaxSize || y1 - y0 > kMaxSize) return false;
+    if (x0 - margin < 0 || y0 - margin < 0 || x1 + margin >= width || y1 + margin >= height) return false;
+    Key key;
+    key.a = static_cast<std::uint64_t>(o.count) | static_cast<std::uint64_t>(pen) << 4 |
+            static_cast<std::uint64_t>(o.fillStyle == FillStyle::Solid) << 8;
+    int bit = 16;
+    for (int i = 1; i < o.count; ++i) {
+      const std::uint64_t dx = static_cast<std::uint8_t>(p[i].x() - p[0].x());
+      const std::uint64_t dy = static_cast<std::uint8_t>(p[i].y() - p[0].y());
+      const std::uint64_t both = dx | dy << 8;
+      if (bit < 64) {
+        key.a |= both << bit;
+        if (bit + 16 > 64) key.b |= both >> (64 - bit);
+      } else {
+        key.b |= both << (bit - 64);
+      }
+      bit += 16;
+    }
+    const Entry& e = find(key, b, o, pen, margin);
+    if (e.count < 0) return false;
+    const std::uint32_t fill = 0xFF000000u | toQColor(o.fillColor).rgb();
+    const std::uint32_t line = 0xFF000000u | toQColor(o.color).rgb();
+    const Span* s = spans_.data() + e.first;
+    for (int i = 0; i < e.count; ++i) {
+      const int y = p[0].y() + s[i].dy;
+      if (y < top || y >= bottom) continue;
+      auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride) + p[0].x();
+      std::fill(row + s[i].x0, row + s[i].x1, s[i].outline ? line : fill);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kPad = 128, kOrigin = 64;  // scratch picture; the first corner at kOrigin
+  struct Key {
+    std::uint64_t a = 0, b = 0;
+    bool operator==(const Key& k) const { return a == k.a && b == k.b; }
+  };
+  struct Span {
+    std::int16_t dy, x0, x1;  // pixels x0 .. x1 - 1 of row dy, relative to the first corner
+    bool outline;
+  };
+  struct Entry {
+    Key key;
+    int first = 0, count = 0;  // count < 0: the shape is drawn by the painter
+    bool used = false;
+  };
+
+  const Entry& find(const Key& key, const DrawBatch& b, const DrawBatch::Op& o, int pen, int margin) {
+    if (table_.empty() || 2 * (filled_ + 1) > static_cast<int>(table_.size())) {
+      if (filled_ >= kMaxShapes || table_.empty()) {
+        table_.assign(table_.empty() ? 4096 : table_.size(), Entry{});
+        spans_.clear();
+        filled_ = 0;
+      } else {
+        grow();
+      }
+    }
+    const std::size_t mask = table_.size() - 1;
+    std::size_t h = hash(key) & mask;
+    while (table_[h].used) {
+      if (table_[h].key == key) return table_[h];
+      h = (h + 1) & mask;
+    }
+    Entry& e = table_[h];
+    e.used = true;
+    e.key = key;
+    make(e, b, o, pen, margin);
+    ++filled_;
+    return e;
+  }
+
+  static std::size_t hash(const Key& k) {
+    std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+
+  void grow() {
+    std::vector<Entry> old(table_.size() * 2);
+    old.swap(table_);
+    const std::size_t mask = table_.size() - 1;
+    for (const Entry& e : old) {
+      if (!e.used) continue;
+      std::size_t h = hash(e.key) & mask;
+      while (table_[h].used) h = (h + 1) & mask;
+      table_[h] = e;
+    }
+  }
+
+  // Draws the shape on the scratch picture, fill and outline in two
+  // marking colours, and keeps the rows it covers.
+  void make(Entry& e, const DrawBatch& b, const DrawBatch::Op& o, int pen, int margin) {
+    e.first = static_cast<int>(spans_.size());
+    e.count = -1;
+    const QPoint* p = b.points.data() + o.first;
+    QPoint q[kMaxCorners];
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (int i = 0; i < o.count; ++i) {
+      q[i] = p[i] - p[0] + QPoint(kOrigin, kOrigin);
+      x0 = std::min(x0, p[i].x() - p[0].x());
+      x1 = std::max(x1, p[i].x() - p[0].x());
+      y0 = std::min(y0, p[i].y() - p[0].y());
+      y1 = std::max(y1, p[i].y() - p[0].y());
+    }
+    x0 -= margin;
+    y0 -= margin;
+    x1 += margin;
+    y1 += margin;
+    {
+      QPainter painter(&pad_);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      QPen outline(QColor(0, 255, 0));
+      outline.setWidth(pen);
+      painter.setPen(outline);
+      if (o.fillStyle == FillStyle::Solid)
+        painter.setBrush(QColor(0, 0, 255));
+      else
+        painter.setBrush(Qt::NoBrush);
+      painter.drawPolygon(q, o.count);
+    }
+    bool inside = true;
+    for (int y = y0; y <= y1; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(padbits_ + (kOrigin + y) * padstride_) + kOrigin;
+      for (int x = x0; x <= x1;) {
+        const std::uint32_t c = row[x] & 0xFFFFFF;
+        if (c == 0) {
+          ++x;
+          continue;
+        }
+        if (y == y0 || y == y1 || x == x0) inside = false;
+        int end = x + 1;
+        while (end <= x1 && (row[end] & 0xFFFFFF) == c) ++end;
+        if (end > x1) inside = false;
+        if (c != 0x00FF00 && c != 0x0000FF) inside = false;
+        spans_.push_back(Span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(x),
+                              static_cast<std::int16_t>(end), c == 0x00FF00});
+        x = end;
+      }
+      std::fill(row + x0, row + x1 + 1, 0u);
+    }
+    if (inside)
+      e.count = static_cast<int>(spans_.size()) - e.first;
+    else
+      spans_.resize(static_cast<std::size_t>(e.first));
+  }
+
+  static constexpr int kMaxShapes = 1 << 14;  // then the table starts again
+  QImage pad_;
+  uchar* padbits_ = nullptr;
+  qsizetype padstride_ = 0;
+  std::vector<Entry> table_;
+  std::vector<Span> spans_;
+  int filled_ = 0;
+};
+
 // Pictures of the full size for the threads of a batch, kept between
 // batches.
 struct Scratch {
@@ -406,6 +599,7 @@ struct Scratch {
   std::vector<std::pair<int, int>> rows;  // rows of each operation
   std::vector<int> middles;               // operations by middle row
   std::vector<std::vector<int>> bands;    // operations of each band
+  std::vector<std::unique_ptr<Footprints>> footprints;  // one per thread
 };
 Scratch& scratch() {
   static Scratch s;
@@ -419,7 +613,7 @@ constexpr std::size_t kParallelOps = 4000;  // smaller batches are drawn on one 
 void ImageSurface::draw(const DrawBatch& batch) {
   if (batch.empty()) return;
   const unsigned hw = std::thread::hardware_concurrency();
-  const int threads = static_cast<int>(std::min(4u, hw == 0 ? 1u : hw));
+  const int threads = static_cast<int>(std::min(8u, hw == 0 ? 1u : hw));
   const int width = image_.width(), height = image_.height();
   if (threads < 2 || batch.ops.size() < kParallelOps || height < 4 * threads) {
     PainterSurface::draw(batch);
@@ -430,6 +624,11 @@ void ImageSurface::draw(const DrawBatch& batch) {
   Scratch& sc = scratch();
   std::lock_guard<std::mutex> hold(sc.lock);
   sc.images.resize(static_cast<std::size_t>(threads));
+  sc.footprints.resize(static_cast<std::size_t>(threads));
+  for (auto& f : sc.footprints)
+    if (!f) f = std::make_unique<Footprints>();
+  // footprints hold for opaque drawing with a solid pen only
+  const bool plain = lineMode == LineMode::Copy && (lineStyle == LineStyle::Solid || lineStyle == LineStyle::InsideSolid);
   for (QImage& img : sc.images)
     if (img.size() != image_.size() || img.format() != image_.format()) img = QImage(width, height, image_.format());
   // Bands of about the same number of operations, two per thread, so a
@@ -476,17 +675,26 @@ void ImageSurface::draw(const DrawBatch& batch) {
   std::atomic<int> next{0};
   auto work = [&](int t) {
     QImage& img = sc.images[t];
+    Footprints& fp = *sc.footprints[t];
+    uchar* own = img.bits();
+    const qsizetype ownstride = img.bytesPerLine();
     for (int k = next++; k < nbands; k = next++) {
       const int top = bandtop[k], bottom = bandtop[k + 1];
       if (top >= bottom) continue;
-      for (int y = top; y < bottom; ++y) std::memcpy(img.scanLine(y), bits + y * stride, rowbytes);
+      for (int y = top; y < bottom; ++y) std::memcpy(own + y * ownstride, bits + y * stride, rowbytes);
       {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
         Replay r(p, style, mode, ppc);
-        for (int i : bands[k]) r.draw(batch, batch.ops[i]);
+        for (int i : bands[k]) {
+          const DrawBatch::Op& o = batch.ops[i];
+          if (plain && o.kind == DrawBatch::Kind::Polygon &&
+              fp.draw(batch, o, own, ownstride, width, height, top, bottom))
+            continue;
+          r.draw(batch, o);
+        }
       }
-      for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, img.constScanLine(y), rowbytes);
+      for (int y = top; y < bottom; ++y) std::memcpy(bits + y * stride, own + y * ownstride, rowbytes);
     }
   };
   std::vector<std::thread> pool;

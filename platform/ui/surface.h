@@ -145,7 +145,8 @@ class ImageSurface : public PainterSurface {
   // A large batch is drawn by several threads, each into horizontal bands
   // of the picture: every operation reaching a band is drawn there, in
   // order, on a picture of the full size, so every pixel comes out as the
-  // drawing on one thread makes it.
+  // drawing on one thread makes it. Small polygons are copied from the
+  // pixels the same shape covered when the painter last drew it.
   void draw(const DrawBatch& batch) override;
   // Set by the image each time something was drawn; the view clears it.
   bool dirty = false;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <random>
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/surface.h"
@@ -82,6 +83,79 @@ TEST(ImageSurface, KeepsWhatWasDrawn) {
   // A resize clears the picture.
   s.resize(100, 100);
   EXPECT_EQ(s.image().pixelColor(40, 20), QColor(255, 255, 255));
+}
+
+// A large batch is drawn on several threads, and small polygons are copied
+// from footprints kept per shape: every pixel must still come out as the
+// primitives draw it, one after the other, on one painter.
+TEST(ImageSurface, LargeBatchDrawsTheSamePixelsAsThePrimitives) {
+  struct Scene {
+    const char* name;
+    unsigned seed;
+    int maxsize;     // largest extent of a polygon, pixels
+    int widths;      // pen widths 1 .. widths
+    bool samecolor;  // fill and outline in one colour, as the contour bands
+  };
+  const Scene scenes[] = {
+      {"contour bands", 1, 6, 2, true},
+      {"hidden faces", 2, 10, 1, false},
+      {"mixed sizes and pens", 3, 48, 3, false},
+      {"thin slivers", 4, 3, 3, true},
+  };
+  for (const Scene& sc : scenes) {
+    SCOPED_TRACE(sc.name);
+    std::mt19937 rnd(sc.seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    const int w = 300, h = 220;
+    ImageSurface batched(w, h, 20.0), single(w, h, 20.0);
+    batched.clear();
+    single.clear();
+    DrawBatch b;
+    for (int i = 0; i < 6000; ++i) {
+      if (i % 97 == 0) {  // lines and circles between the polygons keep their place
+        const double x = pick(0, w) / 20.0, y = pick(0, h) / 20.0;
+        b.line(x, y, x + 0.6, y + 0.3, rgb(pick(0, 255), 0, 0), pick(1, 2));
+        b.circle(x, y, 0.2, rgb(0, pick(0, 255), 0), rgb(0, 0, 0), FillStyle::Transparent, 1);
+        continue;
+      }
+      // corners of a polygon around a point anywhere, some across the edges
+      const int cx = pick(-8, w + 8), cy = pick(-8, h + 8), n = pick(3, 6), r = std::max(1, sc.maxsize / 2);
+      QPoint pts[6];
+      for (int k = 0; k < n; ++k) pts[k] = QPoint(cx + pick(-r, r), cy + pick(-r, r));
+      const int outline = rgb(pick(0, 255), pick(0, 255), pick(0, 255));
+      const int fill = sc.samecolor ? outline : rgb(pick(0, 255), pick(0, 255), pick(0, 255));
+      const FillStyle style = pick(0, 3) == 0 ? FillStyle::Transparent : FillStyle::Solid;
+      b.polygon(pts, n, outline, fill, style, pick(1, sc.widths));
+    }
+    batched.draw(b);
+    for (const DrawBatch::Op& o : b.ops) {
+      single.lineWidth = o.lineWidth;
+      switch (o.kind) {
+        case DrawBatch::Kind::Polygon:
+          single.foreColor = o.color;
+          single.fillColor = o.fillColor;
+          single.fillStyle = o.fillStyle;
+          single.polygon(std::vector<QPoint>(b.points.begin() + o.first, b.points.begin() + o.first + o.count));
+          break;
+        case DrawBatch::Kind::Circle:
+          single.fillColor = o.fillColor;
+          single.fillStyle = o.fillStyle;
+          single.circle(o.x1, o.y1, o.x2, o.color);
+          break;
+        case DrawBatch::Kind::Line: single.line(o.x1, o.y1, o.x2, o.y2, o.color); break;
+        case DrawBatch::Kind::Point: single.point(o.x1, o.y1, o.color); break;
+      }
+    }
+    const QImage& a = batched.image();
+    const QImage& c = single.image();
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) differ += a.pixel(x, y) != c.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(batched.foreColor, single.foreColor);
+    EXPECT_EQ(batched.fillStyle, single.fillStyle);
+    EXPECT_EQ(batched.lineWidth, single.lineWidth);
+  }
 }
 
 TEST(PrinterSurface, PrintsToAFile) {

@@ -301,6 +301,7 @@ SaveResult FileCommands::menusave() {
   r.fileName = untitled(p.model.modelbase) ? QString() : QString::fromStdString(p.model.modelbase);
   r.filter = "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek|Cosmos6 model (*.inp)|*.inp|MOSES model (*.ppo)|*.ppo";
   r.filterIndex = 2;
+  r.confirmOverwrite = false;  // each writer asks "Overwrite existing file?" itself
   const auto chosen = pui::dialogs().saveFile(r);
   auto cancelled = [this] {
     w.answer = pui::Answer::Cancel;

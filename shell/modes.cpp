@@ -53,14 +53,16 @@ BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int capt
   const int top = H - layoutunit / 2 + 100;
   b.enterLeft = 100;
   b.enterTop = top;
-  b.readyLeft = 100;
-  b.readyTop = H - static_cast<int>(0.8 * layoutunit);
   b.captionLeft = b.enterLeft + enterWidth + 100;
   b.captionTop = top;
   b.inputLeft = b.captionLeft + captionWidth + 100;
   b.inputTop = top;
   const int w = W / 2 - b.inputLeft;
   b.inputWidth = w > 0 ? w : 100;
+  // "Ready" right of the command line, clear of the status panel's snap
+  // switch and status line above it
+  b.readyLeft = b.inputLeft + b.inputWidth + 100;
+  b.readyTop = top;
   return b;
 }
 

@@ -54,6 +54,7 @@ std::optional<QString> fileDialog(const FileRequest& r, bool save) {
   d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save) {
     d.setDefaultSuffix(suffixOf(d.selectedNameFilter()));
+    d.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
     QObject::connect(&d, &QFileDialog::filterSelected, &d,
                      [&d](const QString& f) { d.setDefaultSuffix(suffixOf(f)); });
   }

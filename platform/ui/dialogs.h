@@ -18,6 +18,9 @@ struct FileRequest {
   QString filter;
   int filterIndex = 1;
   QString fileName;  // proposed name (path, with or without extension)
+  // Save: the dialog asks before an existing file is chosen. Off where the
+  // caller asks its own question, so the user is not asked twice.
+  bool confirmOverwrite = true;
 };
 
 struct FontChoice {

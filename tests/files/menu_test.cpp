@@ -134,6 +134,8 @@ TEST_F(Menu, SaveDialogByExtension) {
     }
   }
   EXPECT_EQ(ds.saveAsked[0].title, "Save Model");
+  // The file dialog leaves the overwrite question to the writer: asked once.
+  EXPECT_FALSE(ds.saveAsked[0].confirmOverwrite);
   EXPECT_EQ(ds.saveAsked[0].fileName.toStdString(), example("portal").string());
   // The set is written with lower-case extensions.
   for (const auto& e : extensions()) EXPECT_TRUE(fs::exists(work / ("frame" + e))) << e;

@@ -226,7 +226,8 @@ TEST(Layout, BottomArea) {
   ASSERT_TRUE(b.apply);
   EXPECT_EQ(b.enterLeft, 100);
   EXPECT_EQ(b.enterTop, 8600);
-  EXPECT_EQ(b.readyTop, 8200);
+  EXPECT_EQ(b.readyTop, 8600);  // beside the command line
+  EXPECT_EQ(b.readyLeft, 7600);
   EXPECT_EQ(b.captionLeft, 1200);
   EXPECT_EQ(b.inputLeft, 2500);
   EXPECT_EQ(b.inputTop, 8600);
@@ -253,6 +254,16 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   EXPECT_NEAR(w->views[0]->x() * tw, 80, tw);
   EXPECT_NEAR((w->centralWidget()->width() - w->views[0]->x() - w->views[0]->width()) * tw, 80, tw);
   EXPECT_FALSE(w->views[1]->isVisibleTo(w.get()));
+  // The graphic input's "Ready" button covers none of the status panel's
+  // and the command line's controls.
+  w->menus->Mnugraphicitem.click(0);
+  ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
+  const auto place = [&](QWidget* c) { return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()); };
+  for (QWidget* c : std::initializer_list<QWidget*>{w->snap, w->statusLabel, w->enterButton, w->inputfield,
+                                                    w->commandLineLabel})
+    EXPECT_FALSE(place(w->readyButton).intersects(place(c)))
+        << c->metaObject()->className() << " at " << place(c).x() << ", " << place(c).y();
+  w->addready();
 }
 
 // Closing the window by the user asks to save first; only a completed save

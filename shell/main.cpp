@@ -159,7 +159,7 @@ void Main::buildcontrols() {
   readyButton = new QPushButton("Ready", area_);
   readyButton->adjustSize();
   readyButton->hide();
-  connect(readyButton, &QPushButton::clicked, this, [this] { addready(); });
+  connect(readyButton, &QPushButton::clicked, this, [this] { menus->commands->invoke("add.ready"); });
 
   Selecttype = new QComboBox(area_);
   Selecttype->setEditable(true);
@@ -276,6 +276,12 @@ void Main::wireframes() {
       SYNCPOPUP();
       menuset();
     });
+  // Add > "Ready" and the "Ready" button: the menus of the idle mode come
+  // back at once (they stayed greyed until the next key press).
+  frame("add.ready", [this](const std::function<void()>& body) {
+    body();
+    menuset();
+  });
   for (QAction* a : menus->mnuloads.items)
     frame(a->objectName(), [this](const std::function<void()>& body) {
       body();

@@ -165,7 +165,6 @@ TEST_F(Window, ModesAndTheStatusLine) {
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   w->menus->Mnuadditem.click(0);  // Add > "Ready"
   EXPECT_FALSE(p->shared.addnodes);
-  w->menuset();
   EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled());
   emit w->views[0]->mouseMoved(0, 0, 1, 1);
   EXPECT_EQ(status(), "Select Nodes for editing; ");
@@ -173,9 +172,11 @@ TEST_F(Window, ModesAndTheStatusLine) {
   w->menus->Mnugraphicitem.click(0);
   EXPECT_TRUE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_TRUE(w->menus->mnudrawlist.checked(4));
+  EXPECT_FALSE(w->menus->mnuFile->menuAction()->isEnabled());
   w->readyButton->click();
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_FALSE(p->shared.addline);
+  EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled());
 }
 
 TEST(MenuSet, EnablesByMode) {

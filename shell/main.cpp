@@ -180,13 +180,15 @@ void Main::buildcontrols() {
   modelInfoPanel->setGeometry(40, 40, 420, 300);
   modelInfoPanel->hide();
 
-  Modeshapecontrol = new QGroupBox("Modeshape", area_);
+  // The mode chooser lies in view 1 beside the legend panel, clear of the
+  // bars above the views.
+  Modeshapecontrol = new QGroupBox("Modeshape", views[0]);
   modeNumberLabel = new QLabel("Select shape no", Modeshapecontrol);
   modeNumberField = new QLineEdit("1", Modeshapecontrol);
   modeNumberLabel->move(8, 22);
   modeNumberLabel->adjustSize();
   modeNumberField->setGeometry(modeNumberLabel->width() + 14, 18, 40, modeNumberField->sizeHint().height());
-  Modeshapecontrol->resize(modeNumberLabel->width() + 64, 52);
+  Modeshapecontrol->setGeometry(legendPanel->geometry().right() + 10, legendPanel->y(), modeNumberLabel->width() + 64, 52);
   Modeshapecontrol->hide();
 
   tipBox = new QLabel(area_);

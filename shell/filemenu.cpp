@@ -382,7 +382,7 @@ SaveResult FileCommands::savetobase(const std::string& base) {
     savefailed_ = report.code == model::SaveReport::Code::Failed;
     return SaveResult::Cancelled;
   }
-  if (report.resultsremoved) w.redrawall();
+  if (report.resultsremoved && redrawremoved) w.redrawall();
   w.modelInfoText->document()->setModified(false);
   return SaveResult::Saved;
 }

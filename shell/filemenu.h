@@ -60,6 +60,10 @@ class FileCommands {
 
   // The last save of the model file set failed (not cancelled or declined).
   bool savefailed() const { return savefailed_; }
+  // A save that removes the results of an earlier analysis redraws the views
+  // without them. The analysis request, whose run brings new results, turns
+  // this off for its own save, so that nothing reads the removed files.
+  bool redrawremoved = true;
 
   // ---- parts that come later; an empty hook says so when used ----
   // Foreign formats, read after the model was cleared; true when read.

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QUrl>
 #include <filesystem>
 
@@ -28,7 +29,11 @@ void checkone(MenuArray& a, int k, int last) {
 
 AnalyseMenu::AnalyseMenu(Main& window) : launch(window.doc), w(window) {
   w.menus->menuanalyseitem.handler = [this](int i) { menuanalyseitem_Click(i); };
-  launch.save = [this] { return w.files && w.files->savecurrent() == SaveResult::Saved; };
+  launch.save = [this] {
+    if (!w.files) return false;
+    const QScopedValueRollback keep(w.files->redrawremoved, false);
+    return w.files->savecurrent() == SaveResult::Saved;
+  };
   launch.savefailed = [this] { return w.files && w.files->savefailed(); };
   launch.setrecent = [this] {
     if (w.files) w.files->setrecent();

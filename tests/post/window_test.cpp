@@ -96,6 +96,22 @@ TEST_F(PostWindowTest, ModeShapeFieldAndFrames) {
   EXPECT_TRUE(q.asked.empty());
 }
 
+// The mode number field lies inside view 1, where a click reaches it, and
+// not under the bars above the views, which would take that click.
+TEST_F(PostWindowTest, ModeNumberFieldCanBeClicked) {
+  w->resize(1024, 768);
+  w->show();
+  QCoreApplication::processEvents();
+  w->menus->menupostItem.click(post::kModeShape);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w->Modeshapecontrol->isVisible());
+  QWidget* view = w->view1();
+  const QRect inview(view->mapTo(w.get(), QPoint(0, 0)), view->size());
+  const QPoint centre = w->modeNumberField->mapTo(w.get(), w->modeNumberField->rect().center());
+  EXPECT_TRUE(inview.contains(centre));
+  EXPECT_EQ(w->childAt(centre), w->modeNumberField);
+}
+
 // With its file gone a display says so once, naming the file, and the
 // picture goes back to the model: the mesh stays in view 1, no legend.
 TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
@@ -164,6 +180,40 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   // A file removed meanwhile: the menu follows as it opens.
   fs::remove(root / "portal.EIG");
   EXPECT_EQ(offered(), "x---");
+}
+
+// A load changed while a result display is on, then Analyse: the save
+// before the run removes the old result files, but the run itself brings
+// new ones. Nothing is said about the removed files, and the display stays
+// on with the new results.
+TEST_F(PostWindowTest, AnalysingAnEditedModelKeepsTheDisplayOn) {
+  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  fs::remove(root / "portal.RVP");
+  fs::remove(root / "portal.EIG");
+  p->options.poststressmode = 0;
+  model::Shared& s = p->shared;
+  s.aopteigen = 0;
+  s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
+  w->menus->menuanalyseitem.click(2);
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  for (int item : {post::kDeformed, post::kElemStress}) w->menus->menupostItem.click(item);
+  ASSERT_TRUE(checked(post::kElemStress));
+  ASSERT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
+
+  // Dead load: the point load on the roof doubled.
+  model::Model& m = p->model;
+  ASSERT_EQ(m.loadnode(1, 0), 1);
+  const float dead = m.loadval(1, 1);
+  m.loadval(1, 1) = 2 * dead;
+  m.modelchanged = 1;
+  w->menus->menuanalyseitem.click(2);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
+  EXPECT_TRUE(checked(post::kDeformed));
+  EXPECT_TRUE(checked(post::kElemStress));
+  EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_TRUE(fs::exists(root / "portal.LES"));
 }
 
 // A run that fails (the portal without supports is a mechanism) shows no

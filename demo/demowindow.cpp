@@ -259,10 +259,12 @@ void DemoWindow::act(const Action& a) {
       if (placenodes_) placenodes_->okButton->click();
       break;
     case Op::ShowGroups: {
-      d.shared.curgroup = 1;
       auto* g = new groups::GroupDialog(d.model, d.shared.curgroup, groups::groupreferences(d.shared), &w_);
       g->setAttribute(Qt::WA_DeleteOnClose);
       connect(g, &QDialog::finished, &w_, [this] { w_.redrawall(); });
+      // The dialog opens on "All Groups"; the panel talks about the group
+      // the model has, so that group is on show with its properties.
+      g->onGroupChosen(1);
       g->show();
       defgroup_ = g;
       break;

@@ -16,6 +16,7 @@
 #include "demo/demowindow.h"
 #include "geometry/entitydialog.h"
 #include "geometry/mesher2dwindow.h"
+#include "groups/groupdialog.h"
 #include "loads/nodeattrdialog.h"
 #include "shell/aoptions.h"
 #include "editing/selection.h"
@@ -42,6 +43,8 @@ class DemoRun : public qaui::Walk {
       shown.push_back(f.Explanbox->text().toStdString());
       steps.insert(p->shared.demostep);
       dialogsopen.push_back(opendialogs());
+      if (groups::GroupDialog* g = demo->defgroup(); g && g->isVisible())
+        groupshown.push_back(g->groupList->currentText().toStdString() + " E=" + g->propertyFields[0]->text().toStdString());
       if (static_cast<int>(shown.size()) - 1 == quitat)
         f.quitButton->click();
       else
@@ -86,6 +89,7 @@ class DemoRun : public qaui::Walk {
   std::vector<std::string> shown;
   std::set<int> steps;
   std::vector<int> dialogsopen;
+  std::vector<std::string> groupshown;  // the group dialog while a panel showed
   int quitat = -1;
   std::vector<std::string> waited;  // titles of windows that waited
   int optionsopened = 0;
@@ -104,6 +108,9 @@ TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
   ASSERT_EQ(shown.size(), demo::texts().size()) << asked();
   EXPECT_EQ(shown, demo::texts());
   EXPECT_EQ(steps.size(), 19u);
+  // The group dialog's panels talk about the model's one group: it is on
+  // show with its properties, not the empty "All Groups" entry.
+  EXPECT_EQ(groupshown, (std::vector<std::string>{"GR 1 E=210000", "GR 1 E=210000"}));
   EXPECT_TRUE(waited.empty()) << waited.front();
   ASSERT_FALSE(q.asked.empty());
   EXPECT_EQ(q.asked.front().text.toStdString(), "Save model ?");

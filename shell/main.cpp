@@ -390,14 +390,19 @@ void Main::savesettings() {
   }
   std::string error;
   if (!model::savedefaults(doc, *menus, target.file, &error))
-    say("Error occurred while trying to save Settings. Settings Not saved, please retry.", true);
+    say(QString("Error occurred while trying to save Settings. Settings Not saved, please retry.\n\n%1: %2")
+            .arg(QString::fromStdString(target.file.string()), QString::fromStdString(error)),
+        true);
 }
 
 void Main::getsettings() {
   const auto file = model::settingsreadpath(doc.apppath, model::kDefaultsFile);
   std::string error;
   if (!model::readdefaults(doc, *menus, file, &error)) {
-    say("Error reading Settings. Settings not changed.", true);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+      error = "no settings have been saved (" + file.string() + " does not exist)";
+    say(QString("Error reading Settings: %1. Settings not changed.").arg(QString::fromStdString(error)), true);
     return;
   }
   showscrollbars(menus->mnuSettingsItem.checked(2));

@@ -341,6 +341,12 @@ TEST_F(Window, ExitAndOtherCloses) {
 
 TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   auto& m = *w->menus;
+  // Before any save the message says there is nothing to read.
+  m.mnuFileItem.click(7);
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_NE(q.asked[0].text.indexOf("no settings have been saved"), -1) << q.asked[0].text.toStdString();
+  q.asked.clear();
+
   p->options.singleview = false;
   m.mnuSettingsItem.setChecked(2, false);
   p->colors.colmesh = 255;
@@ -364,11 +370,23 @@ TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   }
   EXPECT_EQ(w->windowTitle(), "Calvorn: None");
 
-  // A damaged file is reported and changes nothing.
+  // A damaged file is reported with the place of the fault and changes
+  // nothing.
   writefile(app / model::kDefaultsFile, "1\r\n0.001\r\n");
   m.mnuFileItem.click(7);
   ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_NE(q.asked[0].text.indexOf(", line 3"), -1) << q.asked[0].text.toStdString();
   EXPECT_FALSE(p->options.singleview);
+
+  // A file that cannot be replaced: the message names it and says why.
+  q.asked.clear();
+  fs::remove(app / model::kDefaultsFile);
+  fs::create_directory(app / model::kDefaultsFile);
+  m.mnuFileItem.click(6);
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_NE(q.asked[0].text.indexOf("Settings Not saved"), -1);
+  EXPECT_NE(q.asked[0].text.indexOf(QString::fromStdString((app / model::kDefaultsFile).string())), -1)
+      << q.asked[0].text.toStdString();
 }
 
 TEST_F(Window, SettingsGoToTheConfigurationFolderWhenNeeded) {

@@ -190,6 +190,9 @@ const char* const kGraphicsFull =
 const char* const kModelFull =
     "Increase number of nodes or elements on Model declaration form. Do: [File,modelsize..]";
 
+const char* const kBeyondRange =
+    "The drawing holds a coordinate beyond what a model holds (about 3.4E+38).";
+
 struct Reader {
   Reader(model::Document& prog, const DxfMesher& mesher)
       : p(prog), m(prog.model), tables(prog.work), mesh(mesher), graphicsbase(prog.model.graphiccount()) {}
@@ -526,6 +529,26 @@ void putback(model::Document& p, const Before& b) {
   sel.selgraphics(0, 0) = 0;
 }
 
+// Every coordinate the drawing brought (temporary nodes and entities, the
+// VERTEX nodes after the model's first `nodesbefore`) is finite: a value
+// beyond single precision would be saved as one no model file reads back.
+bool finitegeometry(const model::Model& m, const model::WorkTables& tables, int nodesbefore) {
+  auto finite = [](float v) { return std::isfinite(v); };
+  const int tn = std::min(static_cast<int>(tables.tmpnodes(0, 0)), tables.tmpnodes.ubound0());
+  for (int i = 1; i <= tn; ++i)
+    for (int c = 1; c <= 3; ++c)
+      if (!finite(tables.tmpnodes(i, c))) return false;
+  const int tg = std::min(static_cast<int>(tables.tmpgraphics(0, 0, 0)), tables.tmpgraphics.ubound0());
+  for (int g = 1; g <= tg; ++g)
+    for (int a = 0; a <= tables.tmpgraphics.ubound1(); ++a)
+      for (int b = 0; b <= tables.tmpgraphics.ubound2(); ++b)
+        if (!finite(tables.tmpgraphics(g, a, b))) return false;
+  for (int n = nodesbefore + 1; n <= std::min(m.nodecount(), m.nodes.ubound1()); ++n)
+    for (int c = 0; c < 3; ++c)
+      if (!finite(m.nodes(0, n, c))) return false;
+  return true;
+}
+
 }  // namespace
 
 DxfImport importdxftext(model::Document& p, std::string_view text, const std::string& name,
@@ -595,6 +618,7 @@ DxfImport importdxftext(model::Document& p, std::string_view text, const std::st
                    std::to_string(pairs[i].line) + "."};
       reader(r, e);
     }
+    if (!finitegeometry(m, tables, before.nodes)) throw Stop{kBeyondRange};
     // Everything must fit once pasted after the model's own.
     const long long tn = static_cast<long long>(tables.tmpnodes(0, 0)), te = tables.tmpelements(0, 0);
     if (m.nodecount() + tn > m.nodes.ubound1() || m.slotcount() + te > m.elements.ubound0())

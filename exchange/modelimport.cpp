@@ -1,6 +1,7 @@
 #include "exchange/modelimport.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/io/fieldio.h"
@@ -64,6 +65,14 @@ ExchangeResult storeimport(model::Document& d, const ImportedModel& im) {
                     ", which the file does not define.";
         return r;
       }
+  for (int n = 1; n <= nn; ++n) {
+    const ImportedModel::Node& p = im.nodes[n];
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) continue;
+    // A saved model could not be read again.
+    r.message = "Node " + std::to_string(n) + (p.name.empty() ? "" : " (" + p.name + ")") +
+                " has a coordinate beyond what a model holds (about 3.4E+38).";
+    return r;
+  }
   for (const auto* list : {&im.constraints, &im.loads})
     for (const ImportedModel::Fixed& f : *list)
       if (f.node < 1 || f.node > nn || f.dof < 1 || f.dof > 6) {

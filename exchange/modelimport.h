@@ -73,8 +73,9 @@ std::string fixedroom(const model::Model& m, long long count);
 // Writes `im` into the model tables, which hold a new model (group 1 and
 // load case 1 only): nodes, elements, groups, constraints and loads of
 // load case 1, the element kinds found, `modelchanged` 1. Checks every
-// count and every node number of an element first; when anything does not
-// fit, nothing is written and the message says why.
+// count, every node number of an element and every coordinate (finite in
+// single precision) first; when anything does not fit, nothing is written
+// and the message says why.
 ExchangeResult storeimport(model::Document& d, const ImportedModel& im);
 
 // Reads `file` whole and hands its text to `read` under the file's name;

@@ -253,6 +253,8 @@ TEST(CosmosDeck, RefusalsNameTheLineAndReadNothing) {
        "line 5: element 1 names node 2"},
       {"group beyond the declaration", node1 + "ELEMENTS    1|    1    2    1    1                                 11|",
        "Increase number of groups to 11"},
+      {"coordinate beyond single precision", "NODE-INP    1|         1 0 5E38 0 1||",
+       "case.inp: Node 1 has a coordinate beyond what a model holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,6 +335,8 @@ TEST(CosmosModelFile, RefusalsNameTheLineAndReadNothing) {
       {"element names an undefined node", "N,1,0,0,0|N,2,0,0,0|N,3,0,0,0|E,1,1,2,3,4|", "line 4: element 1 names node 4"},
       {"constraint names an undefined node", "N,1,0,0,0|D,2,UX,0|", "line 2: the constraint names node 2"},
       {"groups beyond the declaration", "AC|AC|AC|AC|AC|AC|AC|AC|AC|AC|", "line 10: Error: To much material groups"},
+      {"coordinate beyond single precision", "N,1,0,0,0|N,2,1e39,0,0|",
+       "m.mod: Node 2 has a coordinate beyond what a model holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

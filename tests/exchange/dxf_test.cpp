@@ -540,6 +540,7 @@ TEST_F(Dxf, MeshedLineGetsItsSegmentCount) {
 // ---- refusals: nothing imported, the model as it was ------------------------------------------------
 
 TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
+  const char* const kBeyond = "a coordinate beyond what a model holds";
   std::string text;
   ASSERT_TRUE(pio::readWholeFile(kFixtures + "shapes_r2000.dxf", text));
   // Cut inside the last spline.
@@ -558,6 +559,13 @@ TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
       {"nodes of the vertices", {3, 50, 10, 5, 40, 50, 4}, text, 0, "Increase number of nodes"},
       {"meshed nodes", {5, 50, 10, 5, 40, 50, 4}, text, 1, "Increase number of nodes"},
       {"not a DXF file", {50, 50, 10, 5, 40, 50, 4}, "NODES\n1,2,3\n", 0, "holds no group code"},
+      // Coordinates a model cannot hold: saved, they could not be read again.
+      {"a vertex beyond single precision", {50, 50, 10, 5, 40, 50, 4},
+       dxftext("0|POLYLINE|8|0|66|1|70|8|0|VERTEX|8|0|10|1e39|20|0|30|0|70|32|0|SEQEND|0|EOF"), 0, kBeyond},
+      {"a meshed line end beyond single precision", {50, 50, 10, 5, 40, 50, 4},
+       dxftext("0|LINE|8|0|10|0|20|0|30|0|11|-1e39|21|0|31|0|0|EOF"), 1, kBeyond},
+      {"a circle radius beyond single precision", {50, 50, 10, 5, 40, 50, 4},
+       dxftext("0|CIRCLE|8|0|10|0|20|0|30|0|40|1e39|0|EOF"), 0, kBeyond},
   };
   for (const Case& c : cases) {
     size(c.sizes);

@@ -216,6 +216,8 @@ TEST(MosesModelFile, RefusalsNameTheLineAndReadNothing) {
       {"not a number", "*P1 0 x 0\n", "Model node error: case.dat, line 1: \"x\" is not a coordinate"},
       {"no coordinates", "*P1\n", "line 1: the point has no coordinates"},
       {"classes beyond the declaration", "~A\n~B\n~C\n~D\n~E\n~F\n", "line 6: Error: To much material groups"},
+      {"coordinate beyond single precision", "*P1 0 0 0\n*P2 1e39*%xfac 0 0\n",
+       "case.dat: Node 2 (*P2) has a coordinate beyond what a model holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -130,6 +130,8 @@ TEST(Ply, RefusalsNameTheLineAndReadNothing) {
       {"vertices beyond the declaration", header(21, 0), "line 3: Error: Model to large, Increase number of nodes to 21"},
       {"faces beyond the declaration", header(3, 21), "line 7: Error: Model to large, Increase number of elements to 21"},
       {"binary", "ply\nformat binary_little_endian 1.0\nelement vertex 1\nend_header\n", "line 2: the file is a binary PLY"},
+      {"coordinate beyond single precision", header(3, 1) + "0 0 0\n1 0 -1e39\n0 1 0\n3 0 1 2\n",
+       "case.ply: Node 2 has a coordinate beyond what a model holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,12 +15,6 @@ const char* const kTwoGraphicsNeeded =
 
 namespace {
 
-void present(views::ViewState& s) {
-  if (!s.hooks.present) return;
-  const int last = s.options.singleview ? 1 : 4;
-  for (int v = 1; v <= last; ++v) s.hooks.present(v);
-}
-
 // The selection drawn in `color` (the graphics colour takes its highlight off).
 void drawselection(views::ViewState& s, int color) {
   s.curcolor = color;
@@ -44,7 +38,7 @@ void intersectcommand(views::ViewState& s, bool extend) {
                                                s.options.mergetol);
   s.m->modelchanged = 1;
   drawselection(s, s.colors.colselection);
-  present(s);
+  presentviews(s);
   if (done == IntersectStatus::Full) pui::msgbox(kGraphicsFull);
 }
 
@@ -65,10 +59,10 @@ PatchSearch findpatchcommand(views::ViewState& s) {
     sel(0, 0) = n;
     s.curcolor = s.colors.colselection;
     drawselgraphics(s);
-    present(s);
+    presentviews(s);
     pui::msgbox("found patch");
   });
-  present(s);
+  presentviews(s);
   return found;
 }
 
@@ -89,7 +83,7 @@ InputHooks viewinputhooks(views::ViewState& s, std::function<void(Point scaled)>
       views::drawmarker(*vs, v);
     }
     if (showcoords) showcoords(scaled);
-    present(*vs);
+    presentviews(*vs);
   };
   h.showentity = [vs](int g) {
     vs->curcolor = vs->colors.colgraphics;
@@ -98,7 +92,7 @@ InputHooks viewinputhooks(views::ViewState& s, std::function<void(Point scaled)>
       drawentity(*vs, g, v);
       drawentitynodes(*vs, g, v);
     }
-    present(*vs);
+    presentviews(*vs);
   };
   return h;
 }

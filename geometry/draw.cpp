@@ -219,4 +219,10 @@ void installgraphiclayers(views::ViewState& s) {
   s.hooks.drawselpatches = [p] { drawselpatches(*p); };
 }
 
+void presentviews(views::ViewState& s) {
+  if (!s.hooks.present) return;
+  const int last = s.options.singleview ? 1 : 4;
+  for (int v = 1; v <= last; ++v) s.hooks.present(v);
+}
+
 }  // namespace geometry

@@ -43,6 +43,10 @@ void drawallpatches(views::ViewState& s, int v);
 // The selected patches in every shown view.
 void drawselpatches(views::ViewState& s);
 
+// Every shown view puts its picture on the screen again (after drawing
+// outside a full redraw).
+void presentviews(views::ViewState& s);
+
 // Hooks the drawers into the layers of the full redraw.
 void installgraphiclayers(views::ViewState& s);
 

@@ -142,11 +142,7 @@ EntityDialog* openentitydialog(model::Document& p, views::ViewState& s, QWidget*
   // The main window takes no input while the dialog is open.
   d->setWindowModality(Qt::ApplicationModal);
   views::ViewState* vs = &s;
-  auto present = [vs] {
-    if (!vs->hooks.present) return;
-    const int last = vs->options.singleview ? 1 : 4;
-    for (int v = 1; v <= last; ++v) vs->hooks.present(v);
-  };
+  auto present = [vs] { presentviews(*vs); };
   d->edit.erasenodes = [vs](int g) {
     vs->curcolor = vs->colors.colview;
     drawentitynodes(*vs, g, vs->shared.activeview);

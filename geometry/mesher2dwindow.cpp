@@ -44,6 +44,7 @@ void drawpreview(model::Document& d, views::ViewState& s) {
   d.colors.curcolor = d.colors.colselection;
   views::setview(s, 1);
   for (int e = 1; e <= d.work.tmpelements(0, 0); ++e) views::drawtemp(s, e, 1);
+  presentviews(s);
 }
 
 void emptytemporary(model::Document& d) {

@@ -99,6 +99,32 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
 }
 
+// The views draw into kept pictures; a preview reaches the screen only when
+// the view is told to show its picture again after the preview was drawn.
+TEST_F(MeshWindows, APreviewIsShownInViewOneOnceDrawn) {
+  ASSERT_TRUE(startwindow());
+  square(p->model);
+  bool shownwithpreview = false;
+  auto present = w->viewstate->hooks.present;
+  w->viewstate->hooks.present = [&](int v) {
+    if (v == 1 && p->work.tmpelements(0, 0) > 0) shownwithpreview = true;
+    if (present) present(v);
+  };
+  editing::appendgraphic(p->selection, 1, 1);
+  w->mesh2d();
+  auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
+  ASSERT_NE(win, nullptr);
+  for (int i = 1; i <= 3; ++i) {
+    win->edgeButtons[i]->click();
+    editing::appendgraphic(p->selection, i + 1, 1);
+    editing::mousedown(*parts.mouse, 1, 2);
+  }
+  win->generateButton->click();
+  ASSERT_EQ(p->work.tmpelements(0, 0), 4) << win->messageLabel->text().toStdString();
+  EXPECT_TRUE(shownwithpreview);
+  win->readyButton->click();
+}
+
 TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
   ASSERT_TRUE(startwindow());
   model::Model& m = p->model;
@@ -122,6 +148,12 @@ TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
   EXPECT_EQ(q.asked[0].buttons, pui::Buttons::YesNo);
 
   const int nodes0 = m.nodecount();
+  bool shownwithpreview = false;
+  auto present = w->viewstate->hooks.present;
+  w->viewstate->hooks.present = [&](int v) {
+    if (v == 1 && p->work.tmpelements(0, 0) > 0) shownwithpreview = true;
+    if (present) present(v);
+  };
   d.openResults = {QString::fromStdString(file.string())};
   bool seen = false;
   QTimer::singleShot(0, [&] {
@@ -141,6 +173,7 @@ TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
     EXPECT_FALSE(o->acceptButton->isEnabled());
     o->showButton->click();
     EXPECT_EQ(p->work.tmpelements(0, 0), 4);
+    EXPECT_TRUE(shownwithpreview);
     ASSERT_TRUE(o->acceptButton->isEnabled());
     o->acceptButton->click();
   });

@@ -14,7 +14,9 @@ struct Used {
   int nodes = 0;
 };
 
-// Resets the work marks both tables leave behind and reads the bounds.
+// Empties the element selection and reads the bounds. The walks over these
+// tables keep their visited marks apart, so the temporary tables (what the
+// user copied last) are left alone.
 Used prepare(Document& d) {
   const Model& m = d.model;
   Used u;
@@ -22,7 +24,6 @@ Used prepare(Document& d) {
   u.slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
   u.nodes = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
   d.selection.selelems[0] = 0;
-  for (int e = 1; e <= u.slots; ++e) d.work.tmpelements(e, 0) = 0;
   return u;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Connectivity of the model in the work table `adjtab`, per material
-// group. Both empty the element selection and the marks in `tmpelements`.
+// group. Both empty the element selection; the temporary tables stay as they are.
 
 #include "model/document.h"
 

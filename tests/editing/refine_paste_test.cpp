@@ -9,6 +9,7 @@
 #include "editing/merge.h"
 #include "editing/refine.h"
 #include "editing/selection.h"
+#include "model/connectivity.h"
 
 using namespace editing;
 
@@ -266,6 +267,21 @@ TEST_F(PasteTest, GraphicsGiveTheirPoints) {
   EXPECT_EQ(graphiccount(f.sel), 0);
   EXPECT_FLOAT_EQ(f.m.graphics(4, 3, 1), 0.2f);
   EXPECT_TRUE(menus.marks.empty());  // no elements pasted: the Select menu stays
+}
+
+// The neighbour tables of the model check and the mesher keep their own
+// work marks: a copy made before them still pastes afterwards.
+TEST_F(PasteTest, CopySurvivesTheNeighbourTables) {
+  appendelem(f.sel, 1);
+  appendelem(f.sel, 2);
+  copyselected(f.d, SelectKinds{false, true, false, false});
+  model::elemelemtable(f.d);
+  model::nodeelemtable(f.d);
+  EXPECT_EQ(pasteselected(f.d, f.ps, &menus), PasteResult::Pasted);
+  const Elems e = elementsof(f.m);
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[2], (std::vector<int>{6, 6, 7, 8, 9}));
+  EXPECT_EQ(e[3], (std::vector<int>{7, 8, 10}));
 }
 
 TEST_F(PasteTest, EmptyTemporaryTablesChangeNothing) {

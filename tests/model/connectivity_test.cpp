@@ -52,7 +52,7 @@ TEST(Connectivity, ElementNeighbours) {
   Model& m = d.model;
   setmodel(m, 12, 2, kMesh);
   d.selection.selelems[0] = 3;
-  d.work.tmpelements(2, 0) = 1;
+  d.work.tmpelements(2, 0) = 1;  // a copy waiting to be pasted
   model::elemelemtable(d);
   EXPECT_EQ(row(d, 1, 1), (std::vector<int>{2, 4}));
   EXPECT_EQ(row(d, 1, 2), (std::vector<int>{1}));
@@ -63,7 +63,7 @@ TEST(Connectivity, ElementNeighbours) {
   EXPECT_EQ(row(d, 2, 7), (std::vector<int>{}));
   EXPECT_EQ(row(d, 2, 1), (std::vector<int>{}));
   EXPECT_EQ(d.selection.selelems[0], 0);
-  EXPECT_EQ(d.work.tmpelements(2, 0), 0);
+  EXPECT_EQ(d.work.tmpelements(2, 0), 1);
 }
 
 TEST(Connectivity, ElementsAtNodesPerGroup) {

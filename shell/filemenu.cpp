@@ -372,6 +372,7 @@ SaveResult FileCommands::savetobase(const std::string& base) {
   if (w.modelInfoText->document()->isModified()) p.model.description = w.modelInfoText->toPlainText().toStdString();
   model::SaveReport report;
   savefailed_ = false;
+  const auto voidbefore = p.results.resultsvoidbefore;
   {
     pui::WaitCursor wait;
     report = model::savemodel(p, base);
@@ -382,7 +383,10 @@ SaveResult FileCommands::savetobase(const std::string& base) {
     savefailed_ = report.code == model::SaveReport::Code::Failed;
     return SaveResult::Cancelled;
   }
-  if (report.resultsremoved && redrawremoved) w.redrawall();
+  // Results that no longer describe the model (their files removed, or the
+  // nodes renumbered by the save) are not left on show.
+  const bool voided = report.resultsremoved || p.results.resultsvoidbefore != voidbefore;
+  if (voided && redrawremoved) w.redrawall();
   w.modelInfoText->document()->setModified(false);
   return SaveResult::Saved;
 }

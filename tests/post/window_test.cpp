@@ -216,6 +216,25 @@ TEST_F(PostWindowTest, AnalysingAnEditedModelKeepsTheDisplayOn) {
   EXPECT_TRUE(fs::exists(root / "portal.LES"));
 }
 
+// Saved under a new name in another folder with the renumbering on: the
+// nodes get new numbers, so the results on show no longer belong to them.
+// The display is taken away, as when a save removes the result files.
+TEST_F(PostWindowTest, SavingElsewhereWithRenumberingTakesTheResultsAway) {
+  w->resize(1024, 768);
+  w->show();
+  w->menus->menupostItem.click(post::kContour);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(checked(post::kContour));
+  ASSERT_TRUE(w->legendPanel->isVisibleTo(w.get()));
+  q.asked.clear();
+  fs::create_directory(root / "other");
+  p->model.aoptrenumber = 1;
+  ASSERT_TRUE(w->files->saveas((root / "other" / "portal").string()));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(checked(post::kContour));
+  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+}
+
 // A run that fails (the portal without supports is a mechanism) shows no
 // results: the displays on show are taken away, and the failure is the
 // only message.

@@ -296,7 +296,9 @@ void dropbar(ToolbarModel& t) {
   const int target = t.topdockheight(t.toprowsused());
   if (t.toolbar.height != target) {
     t.toolbar.height = target;
+    // A view laid out again starts from an empty picture.
     layoutviews(t);
+    redraw(t);
   }
   placebarrows(t);
   if (t.doc.shared.layoutleft != t.doc.shared.layoutleftmin) placesidebar(t);

@@ -24,7 +24,8 @@ void placebarrows(ToolbarModel& t);
 // The common last step of every drop and of the toolbar options: sizes the
 // toolbars, keeps the docked rows inside the window without overlaps, gives
 // the top dock the height of its rows in use, lays the views out again when
-// that height changed, and opens or withdraws the side dock.
+// that height changed (and draws them again), and opens or withdraws the
+// side dock.
 void dropbar(ToolbarModel& t);
 
 // The layout on every resize of the main window: the dock frames, the

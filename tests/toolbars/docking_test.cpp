@@ -151,7 +151,8 @@ TEST_F(Docking, TopDockFollowsItsRows) {
   EXPECT_EQ(t.toolbar.height, 1003);
   EXPECT_EQ(t.view1top(), 1013);
   EXPECT_EQ(layouts, 1);
-  EXPECT_EQ(redraws, 0);
+  // A view laid out again starts from an empty picture: it is drawn again.
+  EXPECT_EQ(redraws, 1);
   // Into the first row: the dock keeps its height (the second row is used).
   dragto(kFileBar, 400, 100);
   EXPECT_EQ(frame(kFileBar), (Rect{0, 0, 1550, 500}));

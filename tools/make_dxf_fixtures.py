@@ -90,6 +90,32 @@ def variants():
     (OUT / "shapes_lower.dxf").write_text("\n".join(lines))
 
 
+def tilted():
+    """Arcs and a circle in planes that are not the x-y plane: their centres
+    and angles are in the entity's own coordinate system (the arbitrary
+    axis). Prints the world points ezdxf gives for the angles the import
+    places (start, end and middle of each arc; a circle as two halves)."""
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    n = (0.6, 0.0, 0.8)
+    near_z = (0.01, 0.005, 1.0)  # the other branch of the arbitrary axis
+    entities = [
+        msp.add_circle((1, 2, 3), radius=2, dxfattribs={"extrusion": (1, 0, 0)}),
+        msp.add_arc((0, 0, 5), radius=3, start_angle=30, end_angle=120, dxfattribs={"extrusion": n}),
+        msp.add_arc((4, -1, 2), radius=1.5, start_angle=300, end_angle=45, dxfattribs={"extrusion": near_z}),
+    ]
+    doc.saveas(OUT / "tilted.dxf")
+    for e in entities:
+        if e.dxftype() == "CIRCLE":
+            arcs = [(0, 180), (180, 360)]
+        else:
+            arcs = [(e.dxf.start_angle, e.dxf.end_angle)]
+        for a1, a2 in arcs:
+            mid = (a1 + (a2 + 360 if a2 < a1 else a2)) / 2
+            pts = list(e.vertices([a1, a2, mid]))
+            print("{" + ", ".join("{%.9g, %.9g, %.9g}" % tuple(p) for p in pts) + "},")
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for v in VERSIONS:
@@ -97,6 +123,7 @@ def main():
     unitsquare()
     platehole()
     variants()
+    tilted()
 
 
 if __name__ == "__main__":

@@ -317,6 +317,22 @@ TEST_F(Dxf, ShapesOfEveryVersionLineEndAndCase) {
   }
 }
 
+// Arcs and a circle in tilted planes (one normal close to z, which takes
+// the other branch of the arbitrary axis), their centres and angles in each
+// entity's own system: the world points are the ones the writer gives for
+// the same angles (tools/make_dxf_fixtures.py prints them).
+TEST_F(Dxf, ArcsInTiltedPlanesLieWhereTheWriterPutThem) {
+  const DxfImport r = importfile("tilted.dxf");
+  ASSERT_TRUE(r.ok) << r.message;
+  expectentities(entities(),
+                 {{3, 1, {3, 3, 2}, {3, -1, 2}, {3, 1, 4}},
+                  {3, 1, {3, -1, 2}, {3, 3, 2}, {3, 1, 0}},
+                  {3, 1, {1.8, 2.59807621, 4.9}, {0.921539031, -1.5, 5.55884573}, {0.681778017, 0.776457135, 5.73866649}},
+                  {3, 1, {4.76987621, -2.28901, 1.96387128}, {5.08040288, 0.0706587887, 1.94896767},
+                   {5.50695149, -1.18577497, 1.95098436}}},
+                 "tilted.dxf");
+}
+
 TEST_F(Dxf, KindsSwitchedOffArePassedOver) {
   options(false, 0, false, 0, false, false, 1);
   const DxfImport r = importfile("shapes_r2000.dxf");

@@ -31,7 +31,8 @@ void resetcoordsys(model::Shared& s);
 // name beyond the model's are made with the properties of a new model's
 // group, and said. A line that cannot be read, a number beyond the
 // declaration or a node in an undefined system refuses the whole deck,
-// naming the file and line.
+// naming the file and line; so does a file without any COORD, NODE or ELEM
+// card.
 ExchangeResult readinp(model::Document& d, const std::filesystem::path& file);
 ExchangeResult readinptext(model::Document& d, std::string_view text, const std::string& name);
 
@@ -56,8 +57,9 @@ inline constexpr const char* kGraphicsNotSaved =
 // triangle when two are equal, its three distinct nodes kept in order),
 // constraints and nodal loads of load case 1, a new group at each AC. An
 // unknown freedom word skips its record with a notice. A record that
-// cannot be read, a number beyond the declaration, or an element or
-// constraint naming a node the file does not define refuses the file.
+// cannot be read, a number beyond the declaration, an element or
+// constraint naming a node the file does not define, or a file without any
+// record refuses the file.
 ExchangeResult readmod(model::Document& d, const std::filesystem::path& file);
 ExchangeResult readmodtext(model::Document& d, std::string_view text, const std::string& name);
 

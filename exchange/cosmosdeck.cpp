@@ -72,6 +72,7 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
   int nsystems = 1;
   int nodecard = 0, slotcard = 0, maxgroup = 1;
   bool elemcard = false;
+  bool cards = false;  // any card this reader takes
   int skipped = 0;
   std::string firstskipped;
 
@@ -87,6 +88,7 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
     const std::string_view card = fieldsofline(lines[i++]).front();
     const std::string_view key = card.substr(0, 4);
     if (key != "COOR" && key != "NODE" && key != "ELEM") continue;
+    cards = true;
     long long count = 0;
     if (!wholenumber(card.substr(std::min<std::size_t>(8, card.size())), count) || count < 0)
       return fail(cardline, "the count of the card is not a whole number.");
@@ -218,6 +220,12 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
     }
   }
 
+  // Another kind of file would open as an empty model without a word.
+  if (!cards) {
+    r = {};
+    r.message = name + ": the file holds no COORD, NODE or ELEM card; it is no COSMOS input deck. Nothing was read.";
+    return r;
+  }
   if (im.nodecount() < nodecard) im.nodes.resize(static_cast<std::size_t>(nodecard) + 1);
   if (im.slotcount() < slotcard) {
     im.elements.resize(static_cast<std::size_t>(slotcard) + 1);

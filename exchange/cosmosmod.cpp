@@ -73,6 +73,7 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
   int badwords = 0, degenerate = 0;
   std::string firstbadword, firstdegenerate;
   bool newgroup = false;
+  bool records = false;  // any record this reader takes
 
   auto fail = [&](int line, const std::string& what) {
     r = {};
@@ -88,6 +89,7 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
     const int line = tok[i].line;
     const bool node = key == "N", elem = key == "E", cons = key == "D", load = key == "F";
     if (key == "AC") {
+      records = true;
       const int g = im.groupcount() + 1;
       if (const std::string room = grouproom(m, g); !room.empty()) return fail(line, room);
       std::string gname = "GR " + std::to_string(g);
@@ -101,6 +103,7 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
       continue;
     }
     if (!node && !elem && !cons && !load) continue;
+    records = true;
     const std::size_t fields = node ? 4 : elem ? 5 : 3;
     if (!need(fields)) return fail(line, "the file ends inside the record.");
     auto whole = [&](std::size_t k, long long& v, const char* what) {
@@ -167,6 +170,12 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
     i += fields;
   }
 
+  // Another kind of file would open as an empty model without a word.
+  if (!records) {
+    r = {};
+    r.message = name + ": the file holds no N, E, D, F or AC record; it is no COSMOS/M model file. Nothing was read.";
+    return r;
+  }
   for (int e = 1; e <= im.slotcount(); ++e)
     for (int n : im.elements[e].nodes)
       if (n > im.nodecount())

@@ -57,10 +57,12 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
   Report corners{"Plates and panels not read: they have other than 3 or 4 corners.", {}};
   Report noclass{"Elements put into group 1: they name no class of the file.", {}};
 
+  bool anyline = false;  // any line this reader takes
   // Pass 1: points and classes.
   for (std::size_t i = 0; i < lines.size(); ++i)
     for (std::string_view f : fieldsofline(lines[i])) {
       if (f.empty() || (f.front() != '*' && f.front() != '~')) continue;
+      anyline = true;
       if (f.front() == '~') {
         const std::string_view cls = trimmed(wordat(f, 0));
         const int g = im.groupcount() + 1;
@@ -103,6 +105,7 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
       const std::string_view key = f.substr(0, 4);
       const bool beam = key == "BEAM", plate = key == "PLAT" || key == "PANE" || key == "pane";
       if (!beam && !plate) continue;
+      anyline = true;
       const std::string where = "line " + std::to_string(i + 1) + ": " + std::string(trimmed(f));
       ImportedModel::Element el;
       const std::string_view body = trimmed(f.substr(std::min<std::size_t>(f.size(), beam ? 4 : 5)));
@@ -186,6 +189,14 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
       im.elements.push_back(std::move(el));
     }
 
+  // Another kind of file would open as an empty model without a word.
+  if (!anyline) {
+    r = {};
+    r.message = "Model load error: " + name +
+                ": the file holds no point (*), class (~), BEAM, PLAT or PANE line; it is no MOSES model file. "
+                "Nothing was read.";
+    return r;
+  }
   unknownpoint.to(r.notices);
   corners.to(r.notices);
   noclass.to(r.notices);

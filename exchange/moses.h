@@ -21,7 +21,8 @@ namespace exchange {
 // point, or has other than 3 or 4 corners, is skipped; one without a known
 // class goes to group 1; both are said in the notices with their lines. A
 // point line that cannot be read or a count beyond the declaration refuses
-// the whole file, naming the file and line.
+// the whole file, naming the file and line; so does a file without any
+// line of these kinds.
 ExchangeResult readmoses(model::Document& d, const std::filesystem::path& file);
 ExchangeResult readmosestext(model::Document& d, std::string_view text, const std::string& name);
 

@@ -203,7 +203,8 @@ TEST(CosmosDeck, ReadingCases) {
       {"code without a type", nodes + "ELEMENTS    7|    7    9    1    2    3                             1|", 4, 7, 1,
        {7, 0, 0, 0, 0, 0, 0}, "element 7 of type 9 on line 8"},
       {"zero axis", "COORD---    1|0 0 0|0 0 0|0 1 0||" + nodes, 4, 0, 1, {}, "Error coordinate system  1"},
-      {"lower case and CR LF are a card only by its name", "node-inp    1\r\n         1 0 0 0 1\r\n\r\n", 0, 0, 1, {}, ""},
+      {"lower case and CR LF are a card only by its name",
+       "node-inp    1\r\n         1 0 0 0 1\r\n\r\nELEMENTS    0\r\n\r\n", 0, 0, 1, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,6 +256,8 @@ TEST(CosmosDeck, RefusalsNameTheLineAndReadNothing) {
        "Increase number of groups to 11"},
       {"coordinate beyond single precision", "NODE-INP    1|         1 0 5E38 0 1||",
        "case.inp: Node 1 has a coordinate beyond what a model holds"},
+      // The solver's geometry file of a model, opened by its extension.
+      {"no card at all", "5|12|4|7,1,2,1,0,0,1000,1|", "case.inp: the file holds no COORD, NODE or ELEM card"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,6 +340,7 @@ TEST(CosmosModelFile, RefusalsNameTheLineAndReadNothing) {
       {"groups beyond the declaration", "AC|AC|AC|AC|AC|AC|AC|AC|AC|AC|", "line 10: Error: To much material groups"},
       {"coordinate beyond single precision", "N,1,0,0,0|N,2,1e39,0,0|",
        "m.mod: Node 2 has a coordinate beyond what a model holds"},
+      {"no record at all", "NODE-INP    1|         1 0 0 0 1||", "m.mod: the file holds no N, E, D, F or AC record"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

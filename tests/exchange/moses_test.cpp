@@ -218,6 +218,9 @@ TEST(MosesModelFile, RefusalsNameTheLineAndReadNothing) {
       {"classes beyond the declaration", "~A\n~B\n~C\n~D\n~E\n~F\n", "line 6: Error: To much material groups"},
       {"coordinate beyond single precision", "*P1 0 0 0\n*P2 1e39*%xfac 0 0\n",
        "case.dat: Node 2 (*P2) has a coordinate beyond what a model holds"},
+      // The solver's geometry file of a model, opened by its extension.
+      {"no line of the file's kinds", "5\n12\n4\n7,1,2,1,0,0,1000,1\n500,0,0\n",
+       "Model load error: case.dat: the file holds no point (*), class (~), BEAM, PLAT or PANE line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -113,7 +113,17 @@ geometry::Mesh2dWindow* DemoWindow::mesh2d() const { return dynamic_cast<geometr
 
 void DemoWindow::demo01_Click() { machine.start(); }
 
-void DemoWindow::Timer1_Timer() { machine.tick(); }
+void DemoWindow::Timer1_Timer() {
+  if (w_.ended()) return;
+  // A question or dialog open when the clock ticks (the close box asking
+  // whether to save, say) is answered first: the next step waits for it
+  // instead of putting its panel over it.
+  if (QApplication::activeModalWidget()) {
+    starttimer();
+    return;
+  }
+  machine.tick();
+}
 
 std::string DemoWindow::folder() const { return folder_ ? folder_->path().toStdString() : std::string(); }
 

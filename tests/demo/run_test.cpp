@@ -2,6 +2,7 @@
 // whole run from "Run Demo" to the last panel, and "Quit" in the middle.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,6 +187,29 @@ TEST_F(DemoRun, QuitLeavesAnEmptyModelAndNoDialog) {
   }
   // Dialogs were open while the panels showed.
   EXPECT_GT(*std::max_element(dialogsopen.begin(), dialogsopen.end()), 0);
+}
+
+// The window's close box asks whether to save while the demonstration
+// waits between two steps: the next step waits until the question is
+// answered, instead of putting its panel over the question.
+TEST_F(DemoRun, TheNextStepWaitsForAnOpenQuestion) {
+  quitat = 1;  // "Quit" on the first panel of step 1
+  q.replies = {pui::Answer::Ok};
+  w->menus->rundemo.click(0);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(w->demoTimer->isActive());
+  QDialog question(w.get());
+  question.setModal(true);
+  question.show();
+  w->demoTimer->stop();
+  demo->Timer1_Timer();
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(w->demoTimer->isActive());
+  question.close();
+  w->demoTimer->stop();
+  demo->Timer1_Timer();
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_FALSE(w->demoTimer->isActive());
 }
 
 // "Cancel" to the question about the open model starts nothing.

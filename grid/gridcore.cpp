@@ -293,7 +293,7 @@ class NodeSheet : public ModelSheet {
   }
 
   // The node goes when no element uses it; the selection names it alone
-  // before, and no other node after.
+  // before, and no node after (also when it stays).
   Outcome remove(int r) override {
     const int n = item(r);
     model::Selection& s = d_.selection;
@@ -301,7 +301,10 @@ class NodeSheet : public ModelSheet {
     editing::appendnode(s, n);
     bool stayed = false;
     const model::NodeMap map = model::packnodes(m_, s.selnodes, stayed);
-    if (stayed) return refused(kNodesStayed);
+    if (stayed) {
+      editing::clearnodes(s);
+      return refused(kNodesStayed);
+    }
     model::renumbernoderefs(m_, map);
     model::movenodes(m_, map);
     editing::clearnodes(s);

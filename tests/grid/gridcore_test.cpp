@@ -411,6 +411,10 @@ TEST_F(GridModel, DeletingANodeOrElementRowDeletesThatItemOnly) {
   editing::appendgraphic(doc.selection, 1, 1);
   EXPECT_EQ(g.remove(2).message, kNodesStayed);  // used by elements 1 and 2
   EXPECT_EQ(m.nodecount(), 5);
+  // The refused node is selected no longer: the table lists every node again.
+  EXPECT_EQ(editing::nodecount(doc.selection), 0);
+  g.show(1);
+  EXPECT_EQ(g.sheet[1]->rows(), 5);
   g.choose(1, kElements);
   ASSERT_TRUE(g.remove(3).ok);
   EXPECT_EQ(m.slotcount(), 2);

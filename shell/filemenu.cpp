@@ -94,6 +94,9 @@ void FileCommands::clearmodel() {
   w.doc.model.description.clear();
   w.modelInfoText->setPlainText("No Info");
   if (!w.Form_Load()) return;
+  // The load step checks Settings > "Scrollbars" again: the scroll bars and
+  // zoom buttons follow the mark.
+  w.showscrollbars(w.menus->mnuSettingsItem.checked(2));
   w.Form_Resize();
   w.redrawall();
   w.setcaption();

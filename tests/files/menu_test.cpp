@@ -274,9 +274,15 @@ TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
 TEST_F(Menu, NewAskedNoStartsOver) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   p->options.unitlength = 7;
+  w->menus->mnuSettingsItem.click(2);  // Scrollbars off
+  ASSERT_FALSE(w->HScroll1[0]->isVisibleTo(w->views[0]));
   qs.replies = {pui::Answer::No};
   w->menus->mnuFileItem.click(0);
   EXPECT_EQ(m().modelbase, "None");
+  // Scrollbars checked again, and the scroll bars shown as the mark says.
+  EXPECT_TRUE(w->menus->mnuSettingsItem.checked(2));
+  EXPECT_TRUE(w->HScroll1[0]->isVisibleTo(w->views[0]));
+  EXPECT_TRUE(w->Zoom1[0]->isVisibleTo(w->views[0]));
   EXPECT_EQ(caption(), "Calvorn: None");
   EXPECT_EQ(m().nodecount(), 0);
   EXPECT_EQ(m().groupname[1], "GR 1");

@@ -183,6 +183,9 @@ std::string atline(const std::string& file, int line, const std::string& what) {
 }
 
 std::vector<std::string_view> splitlines(std::string_view text) {
+  // A byte-order mark would make the first line's keyword unknown: its
+  // card, record or point would be passed over without a word.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -99,7 +99,7 @@ ExchangeResult finishimport(model::Document& d, const ImportedModel& im, Exchang
 std::string atline(const std::string& file, int line, const std::string& what);
 
 // The lines of a text; CR LF or LF ends a line, a last line without its
-// end counts.
+// end counts; a UTF-8 byte-order mark before the first line is dropped.
 std::vector<std::string_view> splitlines(std::string_view text);
 
 // The text with the blanks (and tabs) at both ends dropped.

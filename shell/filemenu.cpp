@@ -93,6 +93,9 @@ void FileCommands::clearmodel() {
   w.doc.model.modelbase.clear();
   w.doc.model.description.clear();
   w.modelInfoText->setPlainText("No Info");
+  // A new model has no results: a result display on show is taken away,
+  // not read again for a model without files.
+  if (w.analysemenu && w.analysemenu->launch.dropresults) w.analysemenu->launch.dropresults();
   if (!w.Form_Load()) return;
   // The load step checks Settings > "Scrollbars" again: the scroll bars and
   // zoom buttons follow the mark.

@@ -235,6 +235,31 @@ TEST_F(PostWindowTest, SavingElsewhereWithRenumberingTakesTheResultsAway) {
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
 }
 
+// File > New while result displays are on: the new model has no results,
+// so the displays go without a word about result files of "None".
+TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {
+  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  fs::remove(root / "portal.RVP");
+  fs::remove(root / "portal.EIG");
+  p->options.poststressmode = 0;
+  model::Shared& s = p->shared;
+  s.aopteigen = 0;
+  s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
+  w->menus->menuanalyseitem.click(2);
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  for (int item : {post::kDeformed, post::kElemStress}) w->menus->menupostItem.click(item);
+  ASSERT_TRUE(checked(post::kElemStress));
+  q.asked.clear();
+  q.replies = {pui::Answer::No};
+  w->menus->mnuFileItem.click(0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(q.asked.size(), 1u) << q.asked.back().text.toStdString();
+  EXPECT_EQ(q.asked[0].text.toStdString(), "Save model ?");
+  EXPECT_FALSE(checked(post::kDeformed));
+  EXPECT_FALSE(checked(post::kElemStress));
+  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+}
+
 // A run that fails (the portal without supports is a mechanism) shows no
 // results: the displays on show are taken away, and the failure is the
 // only message.

@@ -276,8 +276,11 @@ void EntityEdit::dline(int k) {
   const double len = norm(d);
   if (len == 0) return;
   const double s = glength / len;
-  if (p == 2) setentitypoint(gr, g, 2, p1 + s * d);
-  else setentitypoint(gr, g, 1, p2 - s * d);
+  const Point moved = p == 2 ? p1 + s * d : p2 - s * d;
+  // A point no coordinate can hold is not stored: the line stays.
+  for (double c : {moved.x, moved.y, moved.z})
+    if (!std::isfinite(static_cast<float>(c))) return;
+  setentitypoint(gr, g, p == 2 ? 2 : 1, moved);
 }
 
 }  // namespace geometry

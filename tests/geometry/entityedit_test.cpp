@@ -100,6 +100,18 @@ TEST(EntityEdit, OneEntityShown) {
   }
 }
 
+// A length beyond what a coordinate holds would store an infinite point
+// (and NaN in the saved file): the line stays as it was.
+TEST(EntityEdit, ALengthNoCoordinateHoldsLeavesTheLine) {
+  Edit t;
+  const int g = t.gm.line({0, 0, 0}, {1, 0, 0}, 1, 1);
+  t.select({{g, 2}});
+  t.e.size = std::string(40, '9');
+  t.e.sizetyped();
+  expectNear(entitypoint(t.gm.m.graphics, g, 1), {0, 0, 0}, 0);
+  expectNear(entitypoint(t.gm.m.graphics, g, 2), {1, 0, 0}, 0);
+}
+
 TEST(EntityEdit, ArcOnOneLineIsRefusedWithAMessage) {
   Edit t;
   const int g = t.gm.arc({0, 0, 0}, {2, 0, 0}, {1, 0, 0});

@@ -47,6 +47,21 @@ class PostWindowTest : public MainWindowTest {
   fs::path base;
 
   bool checked(int item) const { return w->menus->menupostItem.checked(item); }
+  // The portal analysed by the solver (no mode shapes), then its deformed
+  // shape and element stresses on show.
+  void showanalysed() {
+    for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    fs::remove(root / "portal.RVP");
+    fs::remove(root / "portal.EIG");
+    p->options.poststressmode = 0;
+    model::Shared& s = p->shared;
+    s.aopteigen = 0;
+    s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
+    w->menus->menuanalyseitem.click(2);
+    ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+    for (int item : {post::kDeformed, post::kElemStress}) w->menus->menupostItem.click(item);
+    ASSERT_TRUE(checked(post::kElemStress));
+  }
   // The display items of the Post-Process menu as it opens, "DCME"
   // (Deformed, Contour, Mode, Element stress), x = enabled.
   std::string offered() {
@@ -187,17 +202,8 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
 // new ones. Nothing is said about the removed files, and the display stays
 // on with the new results.
 TEST_F(PostWindowTest, AnalysingAnEditedModelKeepsTheDisplayOn) {
-  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
-  fs::remove(root / "portal.RVP");
-  fs::remove(root / "portal.EIG");
-  p->options.poststressmode = 0;
-  model::Shared& s = p->shared;
-  s.aopteigen = 0;
-  s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
-  w->menus->menuanalyseitem.click(2);
-  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
-  for (int item : {post::kDeformed, post::kElemStress}) w->menus->menupostItem.click(item);
-  ASSERT_TRUE(checked(post::kElemStress));
+  showanalysed();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 
   // Dead load: the point load on the roof doubled.
@@ -238,17 +244,8 @@ TEST_F(PostWindowTest, SavingElsewhereWithRenumberingTakesTheResultsAway) {
 // File > New while result displays are on: the new model has no results,
 // so the displays go without a word about result files of "None".
 TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {
-  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
-  fs::remove(root / "portal.RVP");
-  fs::remove(root / "portal.EIG");
-  p->options.poststressmode = 0;
-  model::Shared& s = p->shared;
-  s.aopteigen = 0;
-  s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
-  w->menus->menuanalyseitem.click(2);
-  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
-  for (int item : {post::kDeformed, post::kElemStress}) w->menus->menupostItem.click(item);
-  ASSERT_TRUE(checked(post::kElemStress));
+  showanalysed();
+  if (HasFatalFailure()) return;
   q.asked.clear();
   q.replies = {pui::Answer::No};
   w->menus->mnuFileItem.click(0);

@@ -54,5 +54,7 @@ void inputprompt(model::Shared& sh);
 
 // The message when the entity table has no free slot.
 extern const char* const kGraphicsFull;
+// The message when a typed point lies beyond what a coordinate holds.
+extern const char* const kPointOutOfRange;
 
 }  // namespace geometry

@@ -145,6 +145,20 @@ TEST(GraphicsInput, FullTableRefusesThePoint) {
   EXPECT_EQ(in.said[0], kGraphicsFull);
 }
 
+// A typed point ("ax=1e39") beyond what a coordinate holds would make an
+// infinite entity, saved as "Inf": it is refused with a message.
+TEST(GraphicsInput, PointBeyondTheCoordinatesIsRefused) {
+  Input in;
+  in.sh.addline = true;
+  EXPECT_EQ(in.click(A, 0), InputStep::Added);
+  EXPECT_EQ(in.click({1e39, 0, 0}, 0), InputStep::Refused);
+  EXPECT_EQ(in.count(), 0);
+  ASSERT_EQ(in.said.size(), 1u);
+  EXPECT_EQ(in.said[0], kPointOutOfRange);
+  EXPECT_EQ(in.click(B, 0), InputStep::Completed);
+  in.expectEntity(1, kLine, A, B);
+}
+
 TEST(GraphicsInput, PromptTable) {
   struct Case {
     bool line, arc, circle;

@@ -92,14 +92,17 @@ bool applynodeorder(Model& m, const std::vector<int>& order) {
     for (int j = 1; j <= count; ++j) renumber(m.loadnode(lc, j));
   }
 
-  std::vector<float> xyz(static_cast<std::size_t>(n + 1) * 3);
+  // Everything a node keeps moves with it: x, y, z and the coordinate
+  // system it was given in (slot 3), and its name.
+  const int kept = std::min(4, m.nodes.ubound2() + 1);
+  std::vector<float> xyz(static_cast<std::size_t>(n + 1) * kept);
   std::vector<std::string> names(n + 1);
   for (int i = 1; i <= n; ++i) {
-    for (int c = 0; c < 3; ++c) xyz[newnum[i] * 3 + c] = m.nodes(0, i, c);
+    for (int c = 0; c < kept; ++c) xyz[newnum[i] * kept + c] = m.nodes(0, i, c);
     names[newnum[i]] = std::move(m.nodename[i]);
   }
   for (int i = 1; i <= n; ++i) {
-    for (int c = 0; c < 3; ++c) m.nodes(0, i, c) = xyz[i * 3 + c];
+    for (int c = 0; c < kept; ++c) m.nodes(0, i, c) = xyz[i * kept + c];
     m.nodename[i] = std::move(names[i]);
   }
   return true;

@@ -58,6 +58,7 @@ TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
   Model& m = d.model;
   setnodes(m, {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}});
   m.nodename[1] = "far end";
+  m.nodes(0, 1, 3) = 5;  // the coordinate system node 1 was given in
   m.elements(1, 0) = 1;
   m.elements(1, 1) = 1;
   m.elements(1, 2) = 2;
@@ -78,6 +79,8 @@ TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
   EXPECT_EQ(m.nodes(0, 1, 0), 0);
   EXPECT_EQ(m.nodes(0, 3, 0), 2);
   EXPECT_EQ(m.nodename[3], "far end");
+  EXPECT_EQ(m.nodes(0, 3, 3), 5);
+  EXPECT_EQ(m.nodes(0, 1, 3), 0);
   EXPECT_EQ(m.elements(1, 1), 3);
   EXPECT_EQ(m.elements(1, 2), 2);
   EXPECT_EQ(m.elements(2, 1), 1);

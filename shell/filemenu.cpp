@@ -390,9 +390,13 @@ SaveResult FileCommands::savetobase(const std::string& base) {
     return SaveResult::Cancelled;
   }
   // Results that no longer describe the model (their files removed, or the
-  // nodes renumbered by the save) are not left on show.
+  // nodes renumbered by the save) are not left on show: the displays go
+  // without a word, as after a failed run, and the views are drawn anew.
   const bool voided = report.resultsremoved || p.results.resultsvoidbefore != voidbefore;
-  if (voided && redrawremoved) w.redrawall();
+  if (voided && redrawremoved) {
+    if (w.analysemenu && w.analysemenu->launch.dropresults) w.analysemenu->launch.dropresults();
+    w.redrawall();
+  }
   w.modelInfoText->document()->setModified(false);
   return SaveResult::Saved;
 }

@@ -257,6 +257,25 @@ TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
 }
 
+// A load changed and saved with File > Save: the save removes the results, which
+// no longer describe the model, so the display is taken away; nothing says
+// an error occurred while reading them.
+TEST_F(PostWindowTest, SavingAnEditedModelTakesTheRemovedResultsAway) {
+  showanalysed();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
+
+  p->model.loadval(1, 1) *= 2;
+  p->model.modelchanged = 1;
+  ASSERT_EQ(w->files->savecurrent(), shell::SaveResult::Saved);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(fs::exists(root / "portal.LES"));
+  EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
+  EXPECT_FALSE(checked(post::kDeformed));
+  EXPECT_FALSE(checked(post::kElemStress));
+  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+}
+
 // A run that fails (the portal without supports is a mechanism) shows no
 // results: the displays on show are taken away, and the failure is the
 // only message.

@@ -317,6 +317,9 @@ void Mesh2dWindow::closeEvent(QCloseEvent* e) {
     if (hooks_.menuset) hooks_.menuset();
     if (hooks_.addready) hooks_.addready();
     if (hooks_.labelselect) hooks_.labelselect();
+    // A preview that was not accepted is no part of the model: it goes
+    // from the views.
+    if (state.generated && hooks_.redraw) hooks_.redraw();
   }
   QDialog::closeEvent(e);
 }

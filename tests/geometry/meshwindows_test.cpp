@@ -101,7 +101,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
 
 // The views draw into kept pictures; a preview reaches the screen only when
 // the view is told to show its picture again after the preview was drawn.
-TEST_F(MeshWindows, APreviewIsShownInViewOneOnceDrawn) {
+TEST_F(MeshWindows, APreviewIsShownOnceDrawnAndGoesWithReady) {
   ASSERT_TRUE(startwindow());
   square(p->model);
   bool shownwithpreview = false;
@@ -122,7 +122,15 @@ TEST_F(MeshWindows, APreviewIsShownInViewOneOnceDrawn) {
   win->generateButton->click();
   ASSERT_EQ(p->work.tmpelements(0, 0), 4) << win->messageLabel->text().toStdString();
   EXPECT_TRUE(shownwithpreview);
+  // Ready without Accept: the views are drawn again, so the preview of a
+  // mesh the model does not hold goes from the screen.
+  int presented = 0;
+  w->viewstate->hooks.present = [&](int v) {
+    ++presented;
+    if (present) present(v);
+  };
   win->readyButton->click();
+  EXPECT_GT(presented, 0);
 }
 
 TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {

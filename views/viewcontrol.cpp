@@ -67,7 +67,6 @@ void setbackground(QWidget* w, int color) {
 const char* viewfieldcaption(int f) { return f >= 0 && f < kViewFields ? kCaptions[f] : ""; }
 
 double todegrees(float radians) { return static_cast<double>(radians) * 180 / kPi; }
-float toradians(double degrees) { return static_cast<float>(degrees / 180 * kPi); }
 
 std::optional<double> viewfieldnumber(int f, const std::string& text) {
   double v = 0;
@@ -275,8 +274,8 @@ void ViewControl::store(int f, int v, double x) {
     case kViewX: m.viewx[v] = single; break;
     case kViewY: m.viewy[v] = single; break;
     case kViewZ: m.viewz[v] = single; break;
-    case kElevation: m.viewelev[v] = toradians(x); break;
-    case kAzimuth: m.viewazim[v] = toradians(x); break;
+    case kElevation: m.viewelev[v] = degtorad(x); break;
+    case kAzimuth: m.viewazim[v] = degtorad(x); break;
     case kScale: m.viewzoom[v] = single; break;
     case kAW: m.viewaw[v] = single; break;
     case kDistance: m.viewdist[v] = single; break;
@@ -300,7 +299,7 @@ QString ViewControl::storedtext(int f, int v) const {
     text = pio::generalNumber(x, digits);
     double back = 0;
     if (!pio::parseNumber(text, back)) break;
-    const bool same = f == kElevation || f == kAzimuth ? toradians(back) == toradians(x)
+    const bool same = f == kElevation || f == kAzimuth ? degtorad(back) == degtorad(x)
                       : single                          ? static_cast<float>(back) == static_cast<float>(x)
                                                         : back == x;
     if (same) break;

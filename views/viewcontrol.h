@@ -48,9 +48,8 @@ const char* viewfieldcaption(int f);
 // field's table can hold; "Scale" greater than 0; "Unit Vector Length"
 // greater than 0 and not greater than 2; the count a whole-number range.
 std::optional<double> viewfieldnumber(int f, const std::string& text);
-// Degrees shown for a stored angle, and the stored angle of typed degrees.
+// Degrees shown for a stored angle (typed degrees are stored by degtorad).
 double todegrees(float radians);
-float toradians(double degrees);
 
 // What the dialog asks of the main window; every hook may be empty.
 struct ViewControlHooks {

@@ -128,8 +128,8 @@ TEST_F(ViewControlTest, PresetsFillTheAnglesUntilStored) {
   ASSERT_TRUE(d->previewBoxes[3]->isVisible());
   d->presetButtons[1]->click();  // "X-Y" on view 1
   QTest::mouseClick(d->previewBoxes[3], Qt::LeftButton);
-  EXPECT_FLOAT_EQ(sc.m.viewelev[1], toradians(90));
-  EXPECT_FLOAT_EQ(sc.m.viewazim[1], toradians(-90));
+  EXPECT_FLOAT_EQ(sc.m.viewelev[1], degtorad(90));
+  EXPECT_FLOAT_EQ(sc.m.viewazim[1], degtorad(-90));
   EXPECT_EQ(d->editview, 3);
   EXPECT_EQ(d->editedViewLabel->text(), "View settings for view 3");
   EXPECT_EQ(sc.m.viewelev[3], elev3);

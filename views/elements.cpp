@@ -62,6 +62,10 @@ void setelemfont(ViewState& s, pui::DrawSurface* d) {
   d->foreColor = s.colors.colelemlabels;
 }
 
+bool facemarkers(const ViewState& s, int v) {
+  return s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline);
+}
+
 bool inviewset(const ViewState& s, int v, int e) {
   if (!validview(v)) return false;
   if (s.shared.viewset[v] == 0 || s.shared.viewcount[v] == 0) return true;
@@ -193,7 +197,7 @@ void drawelement(ViewState& s, int e, int v) {
 }
 
 void drawelementnodes(ViewState& s, int v, const int* nodes, int count, bool clip) {
-  if (!s.m || !s.marks.nodes || !(s.shared.viewset[v] != 0 || s.marks.hiddenline)) return;
+  if (!s.m || !facemarkers(s, v)) return;
   const model::Model& m = *s.m;
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
@@ -244,7 +248,7 @@ void meshbatched(ViewState& s, int v) {
   const int nslots = slotlimit(m);
   if (nslots <= 0) return;
   const bool colorcode = labelmarksfrom(s).colorcode;
-  const bool markers = s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline);
+  const bool markers = facemarkers(s, v);
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
   s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
@@ -335,12 +339,7 @@ void meshbatched(ViewState& s, int v) {
 
 void drawmesh(ViewState& s, int v) {
   if (!s.m || s.m->modelchanged == 0) return;
-  const pui::DrawSurface* out = validview(v) ? output(s, v) : nullptr;
-  const bool batch = !s.referencedraw && out && out->lineMode == pui::LineMode::Copy &&
-                     !(s.options.printerok && s.printer) &&
-                     (v != 1 || s.shared.undeformed != 1 || labelmarksfrom(s).off) &&
-                     !(v == 1 && s.marks.nodes && s.nodelabels != NodeLabels::Off);
-  if (batch)
+  if (batchable(s, v))
     meshbatched(s, v);
   else
     meshperelement(s, v);

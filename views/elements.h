@@ -34,10 +34,13 @@ bool inviewset(const ViewState& s, int v, int e);
 void forviews(ViewState& s, const std::function<void(pui::DrawSurface&)>& f);
 // The element-label font and colour of the options on d (nothing for null).
 void setelemfont(ViewState& s, pui::DrawSurface* d);
+// Whether the elements drawn in view v carry the markers of their nodes,
+// where the node layer does not draw them: View > "&Nodes" marked and the
+// view showing an element set or the hidden-line picture.
+bool facemarkers(const ViewState& s, int v);
 // The node markers of an element's nodes (nodes[1..count]) at their model
-// positions, in the node colour, where the node layer does not draw them:
-// View > "&Nodes" marked and view v showing an element set or the
-// hidden-line picture. `clip`: only the nodes inside the view's depth slab.
+// positions, in the node colour, when facemarkers holds. `clip`: only the
+// nodes inside the view's depth slab.
 void drawelementnodes(ViewState& s, int v, const int* nodes, int count, bool clip);
 
 // ---- local axes ----

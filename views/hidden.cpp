@@ -98,7 +98,7 @@ void drawfilledelem(ViewState& s, int e, int v) {
     }
   }
   // node markers at the model positions
-  if (s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline)) {
+  if (facemarkers(s, v)) {
     forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
     if (printer) printer->fillStyle = pui::FillStyle::Transparent;
     drawelementnodes(s, v, en.node, k, false);
@@ -321,16 +321,6 @@ std::vector<HiddenRow>& hiddenrows() {
   return rows;
 }
 
-// Whether the picture of view v can be drawn in batches: on a view's own
-// picture in copy mode, without labels or local axes between the faces.
-bool batchable(ViewState& s, int v) {
-  if (s.referencedraw || v < 1 || v > 4 || printerof(s)) return false;
-  const pui::DrawSurface* d = output(s, v);
-  if (!d || d->lineMode != pui::LineMode::Copy || s.marks.localaxis) return false;
-  if (v == 1 && s.shared.undeformed == 1 && !labelmarksfrom(s).off) return false;
-  return !(v == 1 && s.marks.nodes && s.nodelabels != NodeLabels::Off);
-}
-
 // The same picture as hiddenperface: the faces of the depth order with
 // their node markers in one batch. A node marker drawn again later in the
 // same place and colour is drawn only the last time: the picture is the
@@ -344,7 +334,7 @@ void hiddenbatched(ViewState& s, int v) {
     const bool shading = s.options.shadingon || s.shared.shadeaxis != 0;
     const bool axisdisplay = s.shared.shadeaxis >= 1 && s.shared.shadeaxis <= 3;
     const bool colorcode = labelmarksfrom(s).colorcode;
-    const bool markers = s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline);
+    const bool markers = facemarkers(s, v);
     const Camera c = camera(s, v);
     const double ca = std::cos(static_cast<double>(c.viewazim)), sa = std::sin(static_cast<double>(c.viewazim));
     const double ce = std::cos(static_cast<double>(c.viewelev)), se = std::sin(static_cast<double>(c.viewelev));
@@ -461,7 +451,7 @@ void hiddenbatched(ViewState& s, int v) {
 
 void Hiddenline(ViewState& s, int v) {
   if (!s.m) return;
-  if (batchable(s, v))
+  if (batchable(s, v) && !s.marks.localaxis)  // local axes are drawn between the faces
     hiddenbatched(s, v);
   else
     hiddenperface(s, v);

@@ -40,10 +40,6 @@ void size(NodeScreen& out, int count, bool pixels) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Positions of nodes 1.. in view v: drawing positions (pixels too) when
 // `drawing`, else model positions.
 void positions(const ViewState& s, int v, bool drawing, double pixelspercm, NodeScreen& out) {
@@ -89,6 +85,14 @@ void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const mod
   p.cury = c.viewzoom * m.nodes(0, n, 1);
   p.curz = c.viewzoom * m.nodes(0, n, 2);
   views::projectpoint(p, c, l);
+}
+
+bool batchable(ViewState& s, int v) {
+  if (s.referencedraw || v < 1 || v > 4 || (s.options.printerok && s.printer)) return false;
+  const pui::DrawSurface* d = output(s, v);
+  if (!d || d->lineMode != pui::LineMode::Copy) return false;
+  if (v == 1 && s.shared.undeformed == 1 && !labelmarksfrom(s).off) return false;
+  return !(v == 1 && s.marks.nodes && s.nodelabels != NodeLabels::Off);
 }
 
 BatchWork& batchwork() {

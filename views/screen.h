@@ -33,6 +33,11 @@ void modelpositions(const ViewState& s, int v, NodeScreen& out);
 // Projects viewzoom x the model position of node n, as the node markers do.
 void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const model::Model& m, int n);
 
+// Whether the picture of view v can be drawn in batches: not the reference
+// drawing, on the view's own picture (no printer) in copy mode, and no
+// labels drawn between the faces.
+bool batchable(ViewState& s, int v);
+
 // Buffers of the batched drawers, kept between pictures so a redraw
 // allocates nothing once they are sized: the drawing and model positions,
 // the last row drawing each node's marker, and the batch.

@@ -74,11 +74,13 @@ bool inviewset(const ViewState& s, int v, int e) {
 }
 
 void loaddrawpoint(ViewState& s, const Camera& c, int v, int n) {
-  const model::Model& m = *s.m;
-  const float f = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v];
-  s.proj.curx = c.viewzoom * (m.nodes(0, n, 0) + f * m.nodes(1, n, 0));
-  s.proj.cury = c.viewzoom * (m.nodes(0, n, 1) + f * m.nodes(1, n, 1));
-  s.proj.curz = c.viewzoom * (m.nodes(0, n, 2) + f * m.nodes(1, n, 2));
+  loaddrawpoint(s.proj, *s.m, c, static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v], n);
+}
+
+void loaddrawpoint(Projection& p, const model::Model& m, const Camera& c, float factor, int n) {
+  p.curx = c.viewzoom * (m.nodes(0, n, 0) + factor * m.nodes(1, n, 0));
+  p.cury = c.viewzoom * (m.nodes(0, n, 1) + factor * m.nodes(1, n, 1));
+  p.curz = c.viewzoom * (m.nodes(0, n, 2) + factor * m.nodes(1, n, 2));
 }
 
 void drawelement(ViewState& s, int e, int v) {

@@ -77,6 +77,9 @@ void drawallaxes(ViewState& s, int v);
 // Drawing position of node n (viewzoom x model position, plus the scaled
 // displacement while `undeformed` is 0) into the current point.
 void loaddrawpoint(ViewState& s, const Camera& c, int v, int n);
+// The same into p, the displacement scaled by `factor` ((1 - undeformed) x
+// the view's deformation scale).
+void loaddrawpoint(Projection& p, const model::Model& m, const Camera& c, float factor, int n);
 // Element e in view v in `curcolor`; the caller has loaded view v.
 void drawelement(ViewState& s, int e, int v);
 // Every element in view v in its own colour.

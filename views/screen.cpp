@@ -54,9 +54,7 @@ void positions(const ViewState& s, int v, bool drawing, double pixelspercm, Node
     Projection p = base;
     for (int n = b; n < e; ++n) {
       if (drawing) {
-        p.curx = c.viewzoom * (m.nodes(0, n, 0) + f * m.nodes(1, n, 0));
-        p.cury = c.viewzoom * (m.nodes(0, n, 1) + f * m.nodes(1, n, 1));
-        p.curz = c.viewzoom * (m.nodes(0, n, 2) + f * m.nodes(1, n, 2));
+        loaddrawpoint(p, m, c, f, n);
         views::projectpoint(p, c, l);
       } else {
         projectmodelnode(p, c, l, m, n);

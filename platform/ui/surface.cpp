@@ -119,6 +119,14 @@ Qt::PenStyle penStyle(LineStyle s) {
   }
   return Qt::SolidLine;
 }
+
+void setLineMode(QPainter& p, LineMode mode) {
+  switch (mode) {
+    case LineMode::Copy: p.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    case LineMode::Xor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case LineMode::Invert: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+  }
+}
 }  // namespace
 
 void PainterSurface::prepare(QPainter& p, int color) const {
@@ -130,11 +138,7 @@ void PainterSurface::prepare(QPainter& p, int color) const {
     p.setBrush(toQColor(fillColor));
   else
     p.setBrush(Qt::NoBrush);
-  switch (lineMode) {
-    case LineMode::Copy: p.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
-    case LineMode::Xor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case LineMode::Invert: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
-  }
+  setLineMode(p, lineMode);
 }
 
 namespace {
@@ -144,11 +148,7 @@ namespace {
 class Replay {
  public:
   Replay(QPainter& p, LineStyle style, LineMode mode, double ppc) : p_(p), style_(penStyle(style)), ppc_(ppc) {
-    switch (mode) {
-      case LineMode::Copy: p.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
-      case LineMode::Xor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-      case LineMode::Invert: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
-    }
+    setLineMode(p, mode);
   }
 
   void draw(const DrawBatch& b, const DrawBatch::Op& o) {

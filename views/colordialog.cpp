@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -73,10 +72,7 @@ Colorset::Colorset(model::Colors& c, QWidget* parent) : QDialog(parent), colors(
 
 void Colorset::setbox(int i, int color) {
   edited_[i] = color;
-  QPalette pal = colorBoxes[i]->palette();
-  pal.setColor(QPalette::Window, pui::toQColor(color));
-  colorBoxes[i]->setPalette(pal);
-  colorBoxes[i]->setAutoFillBackground(true);
+  pui::setBackground(colorBoxes[i], color);
 }
 
 bool Colorset::eventFilter(QObject* o, QEvent* e) {

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -54,13 +53,6 @@ constexpr double kPresets[4][2] = {{45, 45}, {90, -90}, {0, 90}, {0, 0}};
 // The preview area in twips: one box, or four of half its size.
 constexpr double kPreviewWidth = 3135, kPreviewHeight = 2175;
 constexpr int kGrey = 192 + 256 * 192 + 65536 * 192;
-
-void setbackground(QWidget* w, int color) {
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, pui::toQColor(color));
-  w->setPalette(pal);
-  w->setAutoFillBackground(true);
-}
 
 }  // namespace
 
@@ -404,7 +396,7 @@ void ViewControl::onPreviewClicked(int n) {
   if (n < 1 || n > 4) return;
   getvalues();
   editview = n;
-  for (int k = 1; k <= 4; ++k) setbackground(previewBoxes[k], k == n ? s.colors.colview : kGrey);
+  for (int k = 1; k <= 4; ++k) pui::setBackground(previewBoxes[k], k == n ? s.colors.colview : kGrey);
   editedViewLabel->setText(QString("View settings for view %1").arg(n));
   showvalues();
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/fonts.h"
 
 #include <QFontDatabase>
+#include <QPalette>
+#include <QWidget>
 #include <algorithm>
 
 namespace pui {
@@ -11,6 +13,13 @@ int rgb(int r, int g, int b) {
 }
 
 QColor toQColor(int c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+
+void setBackground(QWidget* w, int color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, toQColor(color));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
 
 int fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 

@@ -6,12 +6,16 @@
 
 #include "platform/ui/dialogs.h"
 
+class QWidget;
+
 namespace pui {
 
 // Components outside 0..255 are clamped, as the classic colour constructor does.
 int rgb(int r, int g, int b);
 QColor toQColor(int c);
 int fromQColor(const QColor& c);
+// Fills the widget's background with the colour.
+void setBackground(QWidget* w, int color);
 
 // The platform's interface font and its fixed-pitch font.
 QString defaultFontName();

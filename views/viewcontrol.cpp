@@ -461,11 +461,17 @@ void ViewControl::onPaste() {
 
 void ViewControl::onShow() { drawview(s, editview); }
 
-void ViewControl::onOk() {
-  getvalues();
+void ViewControl::endmove() {
   s.shared.moving = true;
   if (hooks.endmove) hooks.endmove();
   s.shared.moving = false;
+}
+
+void ViewControl::showcount() { fields[kElementCount]->setText(QString::number(s.shared.viewcount[editview])); }
+
+void ViewControl::onOk() {
+  getvalues();
+  endmove();
   accept();
   redraw(s);
 }
@@ -480,7 +486,7 @@ void ViewControl::onSetOption(int i) {
     sh.viewset[v] = 2;
   }
   if (sh.viewset[v] == 1) noteselview(v);
-  fields[kElementCount]->setText(QString::number(sh.viewcount[v]));
+  showcount();
 }
 
 void ViewControl::onGroupEntered() {
@@ -493,7 +499,7 @@ void ViewControl::onGroupEntered() {
 
 void ViewControl::onGroupChosen() {
   if (s.shared.viewset[editview] != 0) noteselview(editview);
-  fields[kElementCount]->setText(QString::number(s.shared.viewcount[editview]));
+  showcount();
   drawview(s, editview);
 }
 
@@ -531,10 +537,8 @@ void ViewControl::Form_Activate() {
     // Back from picking: the picked elements become the view's set, once.
     sh.viewpick = false;
     noteselview(editview);
-    fields[kElementCount]->setText(QString::number(sh.viewcount[editview]));
-    sh.moving = true;
-    if (hooks.endmove) hooks.endmove();
-    sh.moving = false;
+    showcount();
+    endmove();
     drawview(s, editview);
     return;
   }

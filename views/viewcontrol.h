@@ -132,6 +132,10 @@ class ViewControl : public QDialog {
   void store(int f, int v, double value);
   QString storedtext(int f, int v) const;
   int groupcount() const;
+  // Ends the main window's select cycle with `moving` set, as "OK" does.
+  void endmove();
+  // The element count of the edited view into its field.
+  void showcount();
   int& copyview_;
   bool unloaded_ = false;
 };

@@ -25,19 +25,18 @@ struct PdfDialogs : pui::ScriptedDialogs {
   }
 };
 
-class PrintWindowTest : public MainWindowTest {
+class PrintWindowTest : public MainWindowOn<ModelsFolder> {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
+    MainWindowOn<ModelsFolder>::SetUp();
     ASSERT_TRUE(startwindow());
   }
   // The portal with displacements of its three combinations, shown as a
   // contour plot of "Wind".
   void portalcontours() {
-    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
-      if (f.path().stem() == "portal") fs::copy_file(f.path(), root / f.path().filename());
-    ASSERT_TRUE(w->files->openmodel((root / "portal").string()));
-    writefile(root / "portal.RVP",
+    openexample("portal");
+    if (HasFatalFailure()) return;
+    writefile(models / "portal.RVP",
               "5,3\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n"
               "0,0,-1,0,0,0\r\n\"END\"\r\n0,0,0,0,0,0\r\n10,0,0,0,0,0\r\n10,0,0,0,0,0\r\n"
               "10,0,0,0,0,0\r\n0,0,0,0,0,0\r\n\"END\"\r\n");

@@ -20,14 +20,13 @@
 
 namespace {
 
-class SettingsWindowTest : public MainWindowTest {
+class SettingsWindowTest : public MainWindowOn<ModelsFolder> {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
+    MainWindowOn<ModelsFolder>::SetUp();
     ASSERT_TRUE(startwindow());
-    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
-      if (f.path().stem() == "portal") fs::copy_file(f.path(), root / f.path().filename());
-    ASSERT_TRUE(w->files->openmodel((root / "portal").string()));
+    openexample("portal");
+    if (HasFatalFailure()) return;
     ASSERT_GE(p->model.slotcount(), 3);
   }
 };

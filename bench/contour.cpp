@@ -11,8 +11,6 @@
 #include <QApplication>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <memory>
 
 #include "bench/perface.h"
 
@@ -82,15 +80,8 @@ struct Plate {
   }
 };
 
-Plate& plate(int div) {
-  static std::map<int, std::unique_ptr<Plate>> plates;
-  auto& p = plates[div];
-  if (!p) p = std::make_unique<Plate>(div);
-  return *p;
-}
-
 void run(benchmark::State& state, int type, bool reference) {
-  Plate& p = plate(static_cast<int>(state.range(0)));
+  Plate& p = perface::scene<Plate>(static_cast<int>(state.range(0)));
   p.doc.options.contourtype = type;
   p.s.referencedraw = reference;
   views::drawview(p.s, 1);  // buffers sized before the timing

@@ -10,8 +10,6 @@
 #include <QApplication>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <memory>
 
 #include "bench/perface.h"
 #include "platform/ui/surface.h"
@@ -55,15 +53,8 @@ struct Roof {
   }
 };
 
-Roof& roof(int div) {
-  static std::map<int, std::unique_ptr<Roof>> roofs;
-  auto& r = roofs[div];
-  if (!r) r = std::make_unique<Roof>(div);
-  return *r;
-}
-
 void redraw(benchmark::State& state, bool reference) {
-  Roof& r = roof(static_cast<int>(state.range(0)));
+  Roof& r = perface::scene<Roof>(static_cast<int>(state.range(0)));
   r.s.referencedraw = reference;
   views::drawview(r.s, 1);  // buffers sized before the timing
   for (auto _ : state) {
@@ -80,7 +71,7 @@ BENCHMARK(BM_HiddenLineRedraw_reference)->Name("HiddenLineRedraw/reference")->Ar
 BENCHMARK(BM_HiddenLineRedraw_fast)->Name("HiddenLineRedraw/fast")->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void depthsort(benchmark::State& state, bool reference) {
-  Roof& r = roof(static_cast<int>(state.range(0)));
+  Roof& r = perface::scene<Roof>(static_cast<int>(state.range(0)));
   r.s.referencedraw = reference;
   for (auto _ : state) benchmark::DoNotOptimize(views::depthsort(r.s, 1));
   perface::count(state, r.shells);

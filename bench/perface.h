@@ -9,10 +9,20 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace perface {
+
+// The scene of one division, made on first use and kept for the run.
+template <class Scene>
+Scene& scene(int div) {
+  static std::map<int, std::unique_ptr<Scene>> scenes;
+  auto& p = scenes[div];
+  if (!p) p = std::make_unique<Scene>(div);
+  return *p;
+}
 
 // Seconds per shell: shown as a time per shell next to the time per redraw.
 inline void count(benchmark::State& state, int shells) {

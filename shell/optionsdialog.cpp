@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/io/fieldio.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/questions.h"
 
 namespace shell {
@@ -174,7 +175,7 @@ OptionsDialog::OptionsDialog(model::Document& doc, QWidget* parent) : QDialog(pa
 void OptionsDialog::onLightChanged() {
   swatchcolor_ = lightswatch(lightcolor_, intensityBar->value());
   QPalette p = swatch->palette();
-  p.setColor(QPalette::Window, QColor(swatchcolor_ & 255, (swatchcolor_ >> 8) & 255, (swatchcolor_ >> 16) & 255));
+  p.setColor(QPalette::Window, pui::toQColor(swatchcolor_));
   swatch->setPalette(p);
 }
 

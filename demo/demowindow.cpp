@@ -207,17 +207,6 @@ namespace {
 void call(const std::function<void()>& f) {
   if (f) f();
 }
-// The 2-D mesh generator as the mesh-type chooser's "2-D Mesh" opens it:
-// the main window's own hook where the window has one, else Add >
-// "Mesh...", which opens the generator directly.
-template <class W>
-auto openmesh2d(W& w, int) -> decltype(w.mesh2d(), void()) {
-  if (w.mesh2d) w.mesh2d();
-}
-template <class W>
-void openmesh2d(W& w, long) {
-  w.menus->commands->invoke("add.mesh");
-}
 // A typed text as the field's own editing sees it.
 void typeinto(QLineEdit* field, const std::string& text) {
   const QString t = QString::fromStdString(text);
@@ -297,7 +286,8 @@ void DemoWindow::act(const Action& a) {
       if (meshtype_) meshtype_->close();
       break;
     case Op::ShowMesher:
-      openmesh2d(w_, 0);
+      // The 2-D mesh generator as the mesh-type chooser's "2-D Mesh" opens it.
+      call(w_.mesh2d);
       mesh2d_ = nullptr;
       for (QObject* c : w_.children())
         if (auto* g = dynamic_cast<geometry::Mesh2dWindow*>(c); g && g->isVisible()) mesh2d_ = g;

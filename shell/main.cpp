@@ -45,6 +45,22 @@
 
 namespace shell {
 
+namespace {
+
+// The check marks of the Select menu, and the selection kinds (every mark
+// but "Snap") back into it.
+SelectMarks selectmarks(const MenuArray& sel) {
+  SelectMarks marks{};
+  for (int i = SelNodes; i <= SelSnap; ++i) marks[i] = sel.checked(i);
+  return marks;
+}
+
+void setselectkinds(MenuArray& sel, const SelectMarks& marks) {
+  for (int i = SelNodes; i <= SelGraphics; ++i) sel.setChecked(i, marks[i]);
+}
+
+}  // namespace
+
 Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc(program) {
   menus = new MainMenus(this);
   menus->install(menuBar());
@@ -316,10 +332,7 @@ void Main::mnuEditItem_Click(int index) {
   switch (index) {
     case 6: edit.setChecked(6, !edit.checked(6)); break;
     case 7: {
-      const auto& sel = menus->MnuSelectItem;
-      const SelectMarks marks{sel.checked(0), sel.checked(1), sel.checked(2),
-                              sel.checked(3), sel.checked(4), sel.checked(5)};
-      for (ModifyStep step : modifysteps(marks, doc.selection)) {
+      for (ModifyStep step : modifysteps(selectmarks(menus->MnuSelectItem), doc.selection)) {
         if (const char* message = modifymessage(step))
           say(message);
         else if (step == ModifyStep::ElementsDialog)
@@ -338,12 +351,10 @@ void Main::mnuEditItem_Click(int index) {
 
 void Main::mnuselectItem_Click(int index) {
   MenuArray& sel = menus->MnuSelectItem;
-  SelectMarks marks{};
-  for (int i = 0; i < 6; ++i) marks[i] = sel.checked(i);
-  const SelectClick r = selectclick(marks, index, doc.shared.snap, doc.shared.pasted);
+  const SelectClick r = selectclick(selectmarks(sel), index, doc.shared.snap, doc.shared.pasted);
   if (r.ignored || index < 0 || index > 5) return;
   if (r.escape && viewinput) viewinput->keycontrol(27);
-  for (int i = 0; i < 5; ++i) sel.setChecked(i, r.marks[i]);
+  setselectkinds(sel, r.marks);
   if (r.snap != doc.shared.snap) snap_Click();
   labelselect();
   SYNCPOPUP();
@@ -351,10 +362,7 @@ void Main::mnuselectItem_Click(int index) {
 
 void Main::selectnodesandgraphics() {
   MenuArray& sel = menus->MnuSelectItem;
-  SelectMarks marks{};
-  for (int i = 0; i < 6; ++i) marks[i] = sel.checked(i);
-  marks = nodesandgraphics(marks);
-  for (int i = 0; i < 5; ++i) sel.setChecked(i, marks[i]);
+  setselectkinds(sel, nodesandgraphics(selectmarks(sel)));
   labelselect();
   SYNCPOPUP();
 }

@@ -24,6 +24,7 @@
 #include "groups/groupdialog.h"
 #include "loads/loadcommand.h"
 #include "loads/nodeattrdialog.h"
+#include "model/startup.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/viewbox.h"
@@ -132,7 +133,7 @@ bool DemoWindow::prepare() {
   // File > New: a model the user has is offered for saving first; an
   // empty untitled model is simply cleared.
   const model::Model& m = w_.doc.model;
-  const bool untitled = m.modelbase.empty() || m.modelbase == "None";
+  const bool untitled = model::untitled(m.modelbase);
   const bool ours = folder_ && QString::fromStdString(m.modelbase).startsWith(folder_->path() + "/");
   const bool nothing = ours || (untitled && m.nodecount() == 0 && m.graphiccount() == 0);
   if (nothing) {

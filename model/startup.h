@@ -75,6 +75,9 @@ inline const char* kAppTitle = "Calvorn";
 // through the model's message hook.
 StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks);
 
+// A model never saved: no name, or the start-up name "None".
+inline bool untitled(const std::string& modelbase) { return modelbase.empty() || modelbase == "None"; }
+
 // Options, initial check marks and the screen scale; calls newmodeldefaults.
 void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks);
 // Drawing colours and the group colour palettes.

@@ -6,6 +6,7 @@
 
 #include "model/modelfiles.h"
 #include "model/resultfiles.h"
+#include "model/startup.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -93,7 +94,7 @@ Range stressrange(const model::Document& p, bool linelements) {
 Displays displaysondisk(const model::Document& d) {
   Displays out;
   const std::string& base = d.model.modelbase;
-  if (base.empty() || base == "None") return out;
+  if (model::untitled(base)) return out;
   auto ondisk = [&](std::string_view ext) {
     return resultstate(d.results, pio::modelFile(base, ext)) == ReadCode::Ok;
   };
@@ -442,7 +443,7 @@ void PostProcess::Loadcase_Click() {
   invalidate();
   if (checked(kDeformed)) readrvp();
   model::Model& m = doc.model;
-  if (!m.modelbase.empty() && m.modelbase != "None") {
+  if (!model::untitled(m.modelbase)) {
     const model::FileStatus st = model::writelco(m, m.modelbase);
     if (!st.ok() && !st.reported)
       say("Error occurred while trying to write load combinations. Please retry.");

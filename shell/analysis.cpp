@@ -29,8 +29,6 @@ void notice(const QString& text) { pui::msgbox(text, pui::Buttons::Ok, pui::Icon
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-bool untitled(const std::string& base) { return base.empty() || base == "None"; }
-
 // Swallows the user's input to every window of the program (mouse, keys,
 // wheel, touch, close requests) while it is installed; painting and timers
 // go on. Unlike an event loop that excludes user input, nothing is queued
@@ -197,7 +195,7 @@ LaunchResult AnalysisLaunch::request() {
 
   // 1. Save. A cancelled or failed save ends the request before anything
   //    is written or cleared.
-  const bool viadialog = untitled(m.modelbase);
+  const bool viadialog = model::untitled(m.modelbase);
   wait.reset();
   const bool saved = save && save();
   if (!saved) {

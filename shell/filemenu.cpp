@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "model/filecommands.h"
+#include "model/startup.h"
 #include "shell/modelinfo.h"
 #include "shell/setmem.h"
 #include "platform/io/files.h"
@@ -43,8 +44,6 @@ Chosen split(const QString& path) {
   if (c.title.empty()) c.title = fi.fileName().toStdString();
   return c;
 }
-
-bool untitled(const std::string& base) { return base.empty() || base == "None"; }
 
 model::StartupHooks hooksof(Main& w) {
   model::StartupHooks h;
@@ -217,7 +216,7 @@ void FileCommands::readshownresults() {
 void FileCommands::setrecent() {
   MenuArray& list = w.menus->mnuFileArray;
   const QString base = QString::fromStdString(w.doc.model.modelbase);
-  if (untitled(w.doc.model.modelbase)) return;
+  if (model::untitled(w.doc.model.modelbase)) return;
   for (int i = 1; i < list.size(); ++i)
     if (list[i]->data().toString() == base) return;
   list.setVisible(0, true);
@@ -304,7 +303,7 @@ SaveResult FileCommands::menusave() {
   savefailed_ = false;
   pui::FileRequest r;
   r.title = "Save Model";
-  r.fileName = untitled(p.model.modelbase) ? QString() : QString::fromStdString(p.model.modelbase);
+  r.fileName = model::untitled(p.model.modelbase) ? QString() : QString::fromStdString(p.model.modelbase);
   r.filter = "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek|Cosmos6 model (*.inp)|*.inp|MOSES model (*.ppo)|*.ppo";
   r.filterIndex = 2;
   r.confirmOverwrite = false;  // each writer asks "Overwrite existing file?" itself
@@ -404,7 +403,7 @@ SaveResult FileCommands::savetobase(const std::string& base) {
 SaveResult FileCommands::savecurrent() {
   model::Document& p = w.doc;
   savefailed_ = false;
-  if (untitled(p.model.modelbase)) return menusave();
+  if (model::untitled(p.model.modelbase)) return menusave();
   const SaveResult r = savetobase(p.model.modelbase);
   if (r == SaveResult::Cancelled) w.answer = pui::Answer::Cancel;
   return r;

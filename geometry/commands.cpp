@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editing/selection.h"
 #include "geometry/draw.h"
 #include "geometry/input.h"
 #include "geometry/intersect.h"
@@ -27,8 +28,7 @@ void drawselection(views::ViewState& s, int color) {
 void intersectcommand(views::ViewState& s, bool extend) {
   // Fewer than two entities: no pair to intersect or extend, said rather
   // than doing nothing without a word.
-  const auto& sel = s.doc.selection.selgraphics;
-  if (sel.data.empty() || std::clamp(sel(0, 0), 0, sel.ubound0()) < 2) {
+  if (editing::graphiccount(s.doc.selection) < 2) {
     pui::msgbox(kTwoGraphicsNeeded);
     return;
   }

@@ -53,10 +53,6 @@ namespace {
 
 int loadcasesheld(const model::Model& m) { return std::clamp(m.loadcasecount(), 0, loads::loadcasecapacity(m)); }
 
-int combinationsheld(const model::Model& m) {
-  return std::clamp(m.combcount(), 0, std::min(m.combfactor.ubound0(), static_cast<int>(m.combname.size()) - 1));
-}
-
 }  // namespace
 
 int loadcasename(const model::Model& m, const std::string& name) {
@@ -113,14 +109,12 @@ std::vector<int> editedrows(const Cells& cells) {
   return rows;
 }
 
-int nodesheld(const model::Model& m) { return std::clamp(m.nodecount(), 0, m.nodes.ubound1()); }
-int slotsheld(const model::Model& m) { return std::clamp(m.slotcount(), 0, m.elements.ubound0()); }
 int groupsheld(const model::Model& m) { return std::clamp(m.groupcount(), 0, groups::groupcapacity(m)); }
 
 // The node a typed text names: a node's name first (the cells show names),
 // else its number.
 int nodenamed(const model::Model& m, const std::string& text) {
-  const int n = nodesheld(m);
+  const int n = model::nodelimit(m);
   for (int i = 1; i <= n && i < static_cast<int>(m.nodename.size()); ++i)
     if (!m.nodename[i].empty() && m.nodename[i] == text) return i;
   return itemnumber(text, n);
@@ -231,7 +225,7 @@ class ModelSheet : public Sheet {
 
 class NodeSheet : public ModelSheet {
  public:
-  explicit NodeSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selnodes, nodesheld(d.model)) {}
+  explicit NodeSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selnodes, model::nodelimit(d.model)) {}
   Table table() const override { return kNodes; }
   int rows() const override { return list_.rows(); }
   int cols() const override { return 4; }
@@ -248,7 +242,7 @@ class NodeSheet : public ModelSheet {
   ColumnEditor editor(int) const override { return textbox(); }
 
   Outcome store(const Cells& cells, int) override {
-    const int count = nodesheld(m_);
+    const int count = model::nodelimit(m_);
     struct Change {
       int node;
       std::array<std::optional<float>, 3> xyz;
@@ -319,7 +313,7 @@ class NodeSheet : public ModelSheet {
 
 class ElementSheet : public ModelSheet {
  public:
-  explicit ElementSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selelems, slotsheld(d.model)) {}
+  explicit ElementSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selelems, model::slotlimit(d.model)) {}
   Table table() const override { return kElements; }
   int rows() const override { return list_.rows(); }
   int cols() const override { return 8; }
@@ -364,8 +358,8 @@ class ElementSheet : public ModelSheet {
   }
 
   Outcome store(const Cells& cells, int) override {
-    const int slots = slotsheld(m_);
-    const int nodes = nodesheld(m_);
+    const int slots = model::slotlimit(m_);
+    const int nodes = model::nodelimit(m_);
     struct Change {
       int e, type, group;
       std::array<int, 5> nd;
@@ -531,7 +525,7 @@ class ConstraintSheet : public ModelSheet {
       if (fresh && r > capacity()) return refused(rowerror(r, "the model holds no more constraints"));
       Change ch{r, fresh ? 0 : m_.consnode[r], fresh ? 1 : m_.consdof[r], fresh ? 0.0f : m_.consval[r]};
       if (const std::string* t = typed(cells, r, 1)) {
-        ch.node = itemnumber(*t, nodesheld(m_));
+        ch.node = itemnumber(*t, model::nodelimit(m_));
         if (ch.node == 0) return refused(rowerror(r, pio::quotedStart(*t) + " is no node"));
       } else if (fresh) {
         return refused(rowerror(r, "the node is missing"));
@@ -628,7 +622,7 @@ class CombinationSheet : public ModelSheet {
  public:
   explicit CombinationSheet(model::Document& d) : ModelSheet(d) {}
   Table table() const override { return kCombinations; }
-  int rows() const override { return combinationsheld(m_); }
+  int rows() const override { return loads::combinationsheld(m_); }
   int cols() const override { return 1 + std::min(loadcasesheld(m_), m_.combfactor.ubound1()); }
   std::string heading(int c) const override {
     if (c == 0) return " ID ";
@@ -713,7 +707,7 @@ class LoadSheet : public ModelSheet {
   Outcome store(const Cells& cells, int) override {
     std::vector<Load> all = rows_;
     const int n = rows();
-    const int items = elements_ ? slotsheld(m_) : nodesheld(m_);
+    const int items = elements_ ? model::slotlimit(m_) : model::nodelimit(m_);
     for (int r : editedrows(cells)) {
       const bool fresh = r > n;
       if (fresh) all.push_back(Load{1, 0, 1, 0.0f});

@@ -16,11 +16,6 @@ int loadcasesheld(const model::Model& m) {
                     std::min(m.combfactor.ubound1(), static_cast<int>(m.lcname.size()) - 1));
 }
 
-int combinationsheld(const model::Model& m) {
-  return std::clamp(m.combcount(), 0,
-                    std::min(m.combfactor.ubound0(), static_cast<int>(m.combname.size()) - 1));
-}
-
 }  // namespace
 
 std::vector<std::string> equationlines(const model::Model& m, int c) {
@@ -41,6 +36,11 @@ std::vector<std::string> equationlines(const model::Model& m, int c) {
 
 std::string defaultcombinationname(const model::Model& m, int n) {
   return model::freename("Lcomb" + std::to_string(n), m.combname, combinationsheld(m));
+}
+
+int combinationsheld(const model::Model& m) {
+  return std::clamp(m.combcount(), 0,
+                    std::min(m.combfactor.ubound0(), static_cast<int>(m.combname.size()) - 1));
 }
 
 int combinationcapacity(const model::Model& m) {

@@ -25,6 +25,9 @@ std::vector<std::string> equationlines(const model::Model& m, int c);
 // combination 1..count has it.
 std::string defaultcombinationname(const model::Model& m, int n);
 
+// The combinations the tables both count and hold.
+int combinationsheld(const model::Model& m);
+
 // Number of combinations the editor allows: ten, or fewer when the tables
 // hold fewer.
 int combinationcapacity(const model::Model& m);

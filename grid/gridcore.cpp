@@ -75,6 +75,11 @@ std::string rowerror(int r, const std::string& what) { return "Row " + std::to_s
 
 Outcome refused(std::string message) { return Outcome{false, std::move(message), false}; }
 
+// A typed number in row r beyond what a single-precision table holds.
+Outcome outofrange(int r, const std::string& text) {
+  return refused(rowerror(r, "the number " + pio::quotedStart(text) + " is out of range"));
+}
+
 // What the user typed into (r, c), or nothing.
 const std::string* typed(const Cells& cells, int r, int c) {
   auto it = cells.find({r, c});
@@ -263,7 +268,7 @@ class NodeSheet : public ModelSheet {
       for (int k = 0; k < 3; ++k)
         if (const std::string* t = typed(cells, r, k + 2)) {
           ch.xyz[k] = singleor0(*t);
-          if (!ch.xyz[k]) return refused(rowerror(r, "the number " + pio::quotedStart(*t) + " is out of range"));
+          if (!ch.xyz[k]) return outofrange(r, *t);
         }
       changes.push_back(ch);
     }
@@ -536,7 +541,7 @@ class ConstraintSheet : public ModelSheet {
       }
       if (const std::string* t = typed(cells, r, 3)) {
         const auto v = singleor0(*t);
-        if (!v) return refused(rowerror(r, "the number " + pio::quotedStart(*t) + " is out of range"));
+        if (!v) return outofrange(r, *t);
         ch.val = *v;
       }
       changes.push_back(ch);
@@ -644,7 +649,7 @@ class CombinationSheet : public ModelSheet {
     for (const auto& [rc, text] : cells)
       if (rc.first <= count && rc.second >= 2) {
         const auto v = singleor0(text);
-        if (!v) return refused(rowerror(rc.first, "the number " + pio::quotedStart(text) + " is out of range"));
+        if (!v) return outofrange(rc.first, text);
         factors.push_back({{rc.first, rc.second - 1}, *v});
       }
     if (adding) {
@@ -731,7 +736,7 @@ class LoadSheet : public ModelSheet {
       }
       if (const std::string* t = typed(cells, r, 4)) {
         const auto v = singleor0(*t);
-        if (!v) return refused(rowerror(r, "the number " + pio::quotedStart(*t) + " is out of range"));
+        if (!v) return outofrange(r, *t);
         l.value = *v;
       }
     }

@@ -136,10 +136,7 @@ GridWindow::GridWindow(model::Document& d, std::vector<int*> grouprefs, QWidget*
     tabs[1]->setCurrentIndex(kElements);
   }
   core.open();
-  for (int g = 0; g < 2; ++g) {
-    models[g]->reload();
-    fitcolumns(g);
-  }
+  reloadpanes();
 }
 
 GridWindow::~GridWindow() {
@@ -264,12 +261,16 @@ void GridWindow::savedatabase(int r1, int r2, int c1, int c2, const QString& tex
       pui::msgbox(kAddItem, pui::Buttons::YesNo, pui::Icon::Question) == pui::Answer::Yes)
     core.appendrow();
   report(core.store(r1, r2, c1, c2, text.toStdString(), current));
+  reloadpanes();
+  const int rows = models[1]->rowCount();
+  if (rows > 0) selectcells(1, std::min(current, rows), std::min(current, rows), c1, c1);
+}
+
+void GridWindow::reloadpanes() {
   for (int g = 0; g < 2; ++g) {
     models[g]->reload();
     fitcolumns(g);
   }
-  const int rows = models[1]->rowCount();
-  if (rows > 0) selectcells(1, std::min(current, rows), std::min(current, rows), c1, c1);
 }
 
 void GridWindow::report(const Outcome& out) {
@@ -310,10 +311,7 @@ void GridWindow::onDelete() {
   if (row > core.sheet[1]->rows()) return;  // the "New" row stands for no item
   if ((t == kNodes || t == kElements) && selected) selected(t);
   report(core.remove(row));
-  for (int g = 0; g < 2; ++g) {
-    models[g]->reload();
-    fitcolumns(g);
-  }
+  reloadpanes();
 }
 
 bool GridWindow::eventFilter(QObject* o, QEvent* e) {

@@ -93,6 +93,8 @@ class GridWindow : public QDialog {
   void savedatabase(int r1, int r2, int c1, int c2, const QString& text, int current);
   void report(const Outcome& out);
   void fitcolumns(int g);
+  // Both panes shown again from the core's tables, columns fitted.
+  void reloadpanes();
   struct Range {
     int r1 = 0, r2 = 0, c1 = 0, c2 = 0;
     bool valid() const { return r1 > 0 && c1 > 0; }

@@ -866,19 +866,15 @@ Outcome Grid::store(int r1, int r2, int c1, int c2, const std::string& text, int
   const int last = gridrows(1) - 1;  // the "New" row is never stored
   for (int r = std::max(r1, 1); r <= std::min(r2, last); ++r)
     for (int c = std::max(c1, 1); c <= std::min(c2, sheet[1]->cols()); ++c) cells_[{r, c}] = text;
-  Outcome out = sheet[1]->store(cells_, std::min(current, last));
-  if (out.ok) {
-    discard();
-    doc.model.modelchanged = 1;
-  }
-  show(0);
-  show(1);
-  return out;
+  return settle(sheet[1]->store(cells_, std::min(current, last)));
 }
 
 Outcome Grid::remove(int r) {
   if (r < 1 || r > sheet[1]->rows()) return Outcome{false, {}, false};
-  Outcome out = sheet[1]->remove(r);
+  return settle(sheet[1]->remove(r));
+}
+
+Outcome Grid::settle(Outcome out) {
   if (out.ok) {
     discard();
     doc.model.modelchanged = 1;

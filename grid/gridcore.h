@@ -144,6 +144,10 @@ class Grid {
   Outcome remove(int r);
 
  private:
+  // After a store or deletion: what went through marks the model changed
+  // and drops what was typed; both panes are shown again.
+  Outcome settle(Outcome out);
+
   std::vector<int*> grouprefs_;
   Cells cells_;
   bool appended_ = false;

@@ -226,19 +226,30 @@ class ModelSheet : public Sheet {
   model::Model& m_;
 };
 
+// The node or element table: one row per item of its listing.
+class ListedSheet : public ModelSheet {
+ public:
+  int rows() const override { return list_.rows(); }
+  int item(int r) const { return list_.item(r); }
+
+ protected:
+  ListedSheet(model::Document& d, const std::vector<int>& sel, int count) : ModelSheet(d), list_(sel, count) {}
+
+ private:
+  Listing list_;
+};
+
 // ---- nodes ---------------------------------------------------------------------
 
-class NodeSheet : public ModelSheet {
+class NodeSheet : public ListedSheet {
  public:
-  explicit NodeSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selnodes, model::nodelimit(d.model)) {}
+  explicit NodeSheet(model::Document& d) : ListedSheet(d, d.selection.selnodes, model::nodelimit(d.model)) {}
   Table table() const override { return kNodes; }
-  int rows() const override { return list_.rows(); }
   int cols() const override { return 4; }
   std::string heading(int c) const override {
     static const char* h[] = {" ", "ID", "x", "y", "z"};
     return h[c];
   }
-  int item(int r) const { return list_.item(r); }
   std::string cell(int r, int c) const override {
     const int n = item(r);
     if (c == 1) return nodelabel(m_, n);
@@ -310,23 +321,19 @@ class NodeSheet : public ModelSheet {
     return renumbered(d_);
   }
 
- private:
-  Listing list_;
 };
 
 // ---- elements ------------------------------------------------------------------
 
-class ElementSheet : public ModelSheet {
+class ElementSheet : public ListedSheet {
  public:
-  explicit ElementSheet(model::Document& d) : ModelSheet(d), list_(d.selection.selelems, model::slotlimit(d.model)) {}
+  explicit ElementSheet(model::Document& d) : ListedSheet(d, d.selection.selelems, model::slotlimit(d.model)) {}
   Table table() const override { return kElements; }
-  int rows() const override { return list_.rows(); }
   int cols() const override { return 8; }
   std::string heading(int c) const override {
     static const char* h[] = {" ID ", "ID", "Type", "Node 1", "Node 2", "Node 3", "Node 4", "Group", "Rotate"};
     return h[c];
   }
-  int item(int r) const { return list_.item(r); }
   std::string cell(int r, int c) const override {
     const int e = item(r);
     const int t = m_.elements(e, 0);
@@ -438,8 +445,6 @@ class ElementSheet : public ModelSheet {
     return renumbered(d_);
   }
 
- private:
-  Listing list_;
 };
 
 // ---- groups --------------------------------------------------------------------

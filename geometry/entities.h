@@ -40,6 +40,12 @@ inline double norm(Point a) { return std::sqrt(dot(a, a)); }
 inline Point rounded(Point a) {
   return {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
 }
+// Whether the tables can store the point: every coordinate stays finite in
+// single precision.
+inline bool storable(Point a) {
+  return std::isfinite(static_cast<float>(a.x)) && std::isfinite(static_cast<float>(a.y)) &&
+         std::isfinite(static_cast<float>(a.z));
+}
 
 using EntityTable = model::Array3<float>;
 

@@ -278,8 +278,7 @@ void EntityEdit::dline(int k) {
   const double s = glength / len;
   const Point moved = p == 2 ? p1 + s * d : p2 - s * d;
   // A point no coordinate can hold is not stored: the line stays.
-  for (double c : {moved.x, moved.y, moved.z})
-    if (!std::isfinite(static_cast<float>(c))) return;
+  if (!storable(moved)) return;
   setentitypoint(gr, g, p == 2 ? 2 : 1, moved);
 }
 

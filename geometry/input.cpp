@@ -1,7 +1,5 @@
 #include "geometry/input.h"
 
-#include <cmath>
-
 namespace geometry {
 
 const char* const kGraphicsFull =
@@ -78,11 +76,10 @@ InputStep graphicsinput(model::Model& m, model::Shared& sh, const InputHooks& ho
     return InputStep::Refused;
   }
   const Point ref{sh.refx, sh.refy, sh.refz};
-  for (double c : {ref.x, ref.y, ref.z})
-    if (!std::isfinite(static_cast<float>(c))) {
-      if (hooks.say) hooks.say(kPointOutOfRange);
-      return InputStep::Refused;
-    }
+  if (!storable(ref)) {
+    if (hooks.say) hooks.say(kPointOutOfRange);
+    return InputStep::Refused;
+  }
   if (hooks.markpoint) hooks.markpoint(ref);
   gr(n, 0, 0) = static_cast<float>(md.kind);
   setentitypoint(gr, n, 3, {});

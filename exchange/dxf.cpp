@@ -543,7 +543,7 @@ bool finitegeometry(const model::Model& m, const model::WorkTables& tables, int 
     for (int a = 0; a <= tables.tmpgraphics.ubound1(); ++a)
       for (int b = 0; b <= tables.tmpgraphics.ubound2(); ++b)
         if (!finite(tables.tmpgraphics(g, a, b))) return false;
-  for (int n = nodesbefore + 1; n <= std::min(m.nodecount(), m.nodes.ubound1()); ++n)
+  for (int n = nodesbefore + 1; n <= model::nodelimit(m); ++n)
     for (int c = 0; c < 3; ++c)
       if (!finite(m.nodes(0, n, c))) return false;
   return true;

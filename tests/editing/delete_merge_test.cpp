@@ -22,17 +22,11 @@ struct EditTest : ::testing::Test {
   }
   void nodalload(int lc, int node, float value) {
     if (f.m.loadnode(0, 0) < lc) f.m.loadnode(0, 0) = lc;
-    const int j = ++f.m.loadnode(lc, 0);
-    f.m.loadnode(lc, j) = node;
-    f.m.loaddof(lc, j) = 3;
-    f.m.loadval(lc, j) = value;
+    testscene::addnodalload(f.m, lc, node, 3, value);
   }
   void elemload(int lc, int elem, float value) {
     if (f.m.loadnode(0, 0) < lc) f.m.loadnode(0, 0) = lc;
-    const int j = static_cast<int>(++f.m.elemloads(lc, 0, 0));
-    f.m.elemloads(lc, j, 0) = static_cast<float>(elem);
-    f.m.elemloads(lc, j, 1) = 3;
-    f.m.elemloads(lc, j, 2) = value;
+    testscene::addelementload(f.m, lc, elem, 3, value);
   }
   std::vector<int> consnodes() const {
     return std::vector<int>(f.m.consnode.begin() + 1, f.m.consnode.begin() + 1 + f.m.ncons);

@@ -22,17 +22,11 @@ struct PackTest : ::testing::Test {
   }
   void nodalload(int lc, int node, int dof, float value) {
     if (f.m.loadnode(0, 0) < lc) f.m.loadnode(0, 0) = lc;
-    const int j = ++f.m.loadnode(lc, 0);
-    f.m.loadnode(lc, j) = node;
-    f.m.loaddof(lc, j) = dof;
-    f.m.loadval(lc, j) = value;
+    testscene::addnodalload(f.m, lc, node, dof, value);
   }
   void elemload(int lc, int elem, int dir, float value) {
     if (f.m.loadnode(0, 0) < lc) f.m.loadnode(0, 0) = lc;
-    const int j = static_cast<int>(++f.m.elemloads(lc, 0, 0));
-    f.m.elemloads(lc, j, 0) = static_cast<float>(elem);
-    f.m.elemloads(lc, j, 1) = static_cast<float>(dir);
-    f.m.elemloads(lc, j, 2) = value;
+    testscene::addelementload(f.m, lc, elem, dir, value);
   }
   std::vector<std::vector<float>> elemloads(int lc) {
     std::vector<std::vector<float>> r;

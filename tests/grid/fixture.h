@@ -64,11 +64,11 @@ class GridModel : public ::testing::Test {
     m.lcname[2] = "Live";
     m.lctype[2] = 8;
     for (int k = 0; k <= 4; ++k) m.lcparam(1, k) = 0.1 * (k + 1);
-    addnodal(1, 2, 2, 1234.5f);
-    addnodal(1, 3, 3, -0.001234f);
-    addnodal(2, 5, 6, 9.87654f);
-    addelemload(1, 2, 1, 3.14159f);
-    addelemload(2, 3, 3, -2.71828f);
+    testscene::addnodalload(m, 1, 2, 2, 1234.5f);
+    testscene::addnodalload(m, 1, 3, 3, -0.001234f);
+    testscene::addnodalload(m, 2, 5, 6, 9.87654f);
+    testscene::addelementload(m, 1, 2, 1, 3.14159f);
+    testscene::addelementload(m, 2, 3, 3, -2.71828f);
 
     m.combfactor(0, 0) = 1;
     m.combname[1] = "Both";
@@ -77,18 +77,6 @@ class GridModel : public ::testing::Test {
     editing::reindex(doc.selection);
   }
 
-  void addnodal(int lc, int node, int dof, float v) {
-    const int j = ++m.loadnode(lc, 0);
-    m.loadnode(lc, j) = node;
-    m.loaddof(lc, j) = dof;
-    m.loadval(lc, j) = v;
-  }
-  void addelemload(int lc, int e, int dir, float v) {
-    const int j = static_cast<int>(++m.elemloads(lc, 0, 0));
-    m.elemloads(lc, j, 0) = static_cast<float>(e);
-    m.elemloads(lc, j, 1) = static_cast<float>(dir);
-    m.elemloads(lc, j, 2) = v;
-  }
   static std::uint32_t bits(float v) {
     std::uint32_t b;
     std::memcpy(&b, &v, 4);

@@ -76,6 +76,23 @@ inline int addelement(model::Model& m, int type, const std::vector<int>& nodes, 
   return e;
 }
 
+// Nodal load after the last one of load case lc (the count of load cases
+// is left as it is).
+inline void addnodalload(model::Model& m, int lc, int node, int dof, float value) {
+  const int j = ++m.loadnode(lc, 0);
+  m.loadnode(lc, j) = node;
+  m.loaddof(lc, j) = dof;
+  m.loadval(lc, j) = value;
+}
+
+// Element load after the last one of load case lc.
+inline void addelementload(model::Model& m, int lc, int e, int dir, float value) {
+  const int j = static_cast<int>(++m.elemloads(lc, 0, 0));
+  m.elemloads(lc, j, 0) = static_cast<float>(e);
+  m.elemloads(lc, j, 1) = static_cast<float>(dir);
+  m.elemloads(lc, j, 2) = value;
+}
+
 // A flat square mesh centred on the origin: (div + 1)^2 nodes numbered
 // i * (div + 1) + j + 1 at x = i - div / 2, y = j - div / 2, z = 0 (row i,
 // column j), and div x div four-node shells (type 6, group 1) over them.

@@ -17,10 +17,6 @@ namespace editing {
 
 namespace {
 
-int loadcaselimit(const model::Model& m) {
-  return m.loadnode.data.empty() ? 0 : std::clamp(m.loadcasecount(), 0, m.loadnode.ubound0());
-}
-
 // Applies f to every node reference the merge rewrites: the nodes of live
 // element slots, the selected-node list, constraints and nodal loads.
 template <class F>
@@ -36,7 +32,7 @@ void fornoderefs(model::Document& d, F f) {
   for (int i = 1; i <= nodecount(s); ++i) f(s.selnodes[i]);
   const int ncons = std::clamp(m.ncons, 0, static_cast<int>(m.consnode.size()) - 1);
   for (int i = 1; i <= ncons; ++i) f(m.consnode[i]);
-  const int nlc = loadcaselimit(m);
+  const int nlc = model::loadcaselimit(m);
   for (int lc = 1; lc <= nlc; ++lc) {
     const int c = std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
     for (int j = 1; j <= c; ++j) f(m.loadnode(lc, j));

@@ -16,11 +16,6 @@ namespace {
 int newnodes(int k) { return k == 2 ? 1 : k == 3 ? 3 : k == 4 ? 5 : 0; }
 int newslots(int k) { return k == 2 ? 1 : (k == 3 || k == 4) ? 3 : 0; }
 
-int loadcaselimit(const model::Model& m) {
-  const int nlc = m.loadnode.data.empty() ? 0 : std::clamp(m.loadcasecount(), 0, m.loadnode.ubound0());
-  return std::min(nlc, m.elemloads.ubound0());
-}
-
 // The middle of nodes a and b: each half and the sum in single precision.
 void midnode(model::Model& m, int to, int a, int b) {
   for (int c = 0; c < 3; ++c) {
@@ -62,7 +57,7 @@ RefineResult refineelements(model::Document& d) {
   if (N0 + nodesneeded > m.nodes.ubound1() || M0 + slotsneeded > m.elements.ubound0() ||
       nsel + slotsneeded > static_cast<long long>(s.selelems.size()) - 1)
     return RefineResult::Full;
-  const int nlc = loadcaselimit(m);
+  const int nlc = std::min(model::loadcaselimit(m), m.elemloads.ubound0());
   for (int lc = 1; lc <= nlc; ++lc) {
     const int count = std::clamp(static_cast<int>(m.elemloads(lc, 0, 0)), 0, m.elemloads.ubound1());
     long long grow = 0;

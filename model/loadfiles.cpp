@@ -19,8 +19,6 @@ namespace {
 // scaled the same way in the file.
 constexpr double kPi = 3.14159265358979;
 
-int loadcasesheld(const Model& m) { return std::clamp(m.loadcasecount(), 0, m.loadnode.ubound0()); }
-
 }  // namespace
 
 std::string vpltext(const Model& m) {
@@ -69,7 +67,7 @@ FileStatus readvpl(Model& m, const Path& base) {
 
 std::string knktext(Model& m) {
   pio::FieldWriter out;
-  const int nlc = loadcasesheld(m);
+  const int nlc = loadcaselimit(m);
   for (int lc = 1; lc <= nlc; ++lc) {
     m.nloads = std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
     out.integer(m.nloads).endl();
@@ -112,7 +110,7 @@ FileStatus readknk(Model& m, const Path& base) {
 
 std::string elltext(const Model& m) {
   pio::FieldWriter out;
-  const int nlc = std::min(loadcasesheld(m), m.elemloads.ubound0());
+  const int nlc = std::min(loadcaselimit(m), m.elemloads.ubound0());
   for (int lc = 1; lc <= nlc; ++lc) {
     const int n = std::clamp(static_cast<int>(m.elemloads(lc, 0, 0)), 0, m.elemloads.ubound1());
     // A load in no direction of the element is never written: readers

@@ -137,8 +137,8 @@ struct Model {
   Sizes sized;  // set by redimmodel
 };
 
-// The highest node number, element slot and graphic entity that a table
-// both counts and holds: a loop over a table goes no further, whatever the
+// The highest node number, element slot, graphic entity and load case
+// (of the nodal load table) that a table both counts and holds: a loop over a table goes no further, whatever the
 // count in its entry 0 says.
 inline int nodelimit(const Model& m) {
   return m.nodes.data.empty() ? 0 : std::clamp(m.nodecount(), 0, m.nodes.ubound1());
@@ -148,6 +148,9 @@ inline int slotlimit(const Model& m) {
 }
 inline int graphiclimit(const Model& m) {
   return m.graphics.data.empty() ? 0 : std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
+}
+inline int loadcaselimit(const Model& m) {
+  return m.loadnode.data.empty() ? 0 : std::clamp(m.loadcasecount(), 0, m.loadnode.ubound0());
 }
 
 // The analysis type of the model as the control file names it: 0 three

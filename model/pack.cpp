@@ -9,14 +9,6 @@
 
 namespace model {
 
-namespace {
-
-int loadcaselimit(const Model& m) {
-  if (m.loadnode.data.empty()) return 0;
-  return std::clamp(m.loadcasecount(), 0, m.loadnode.ubound0());
-}
-
-}  // namespace
 
 // ---- per-element values ----------------------------------------------------
 

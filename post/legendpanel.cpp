@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPalette>
 #include <cmath>
 
 #include "platform/ui/fonts.h"
@@ -14,13 +13,6 @@
 namespace post {
 
 namespace {
-
-void setbackground(QWidget* w, int color) {
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, pui::toQColor(color));
-  w->setPalette(pal);
-  w->setAutoFillBackground(true);
-}
 
 constexpr int kBoxLeft = 120, kBoxTop = 1440, kBoxPitch = 240, kBoxWidth = 855, kBoxHeight = 255;
 constexpr int kIndexLeft = 1080, kIndexTop = 1320, kIndexWidth = 975, kIndexHeight = 255;
@@ -49,7 +41,7 @@ LegendPanel::LegendPanel(QGroupBox* frame, QComboBox* combo, double twipsperpixe
   for (int k = 0; k < 10; ++k) {
     colorBoxes[k] = new QWidget(panel);
     colorBoxes[k]->setGeometry(px(kBoxLeft), px(kBoxTop + kBoxPitch * k), px(kBoxWidth), px(kBoxHeight));
-    setbackground(colorBoxes[k], 0xFFFFFF);
+    pui::setBackground(colorBoxes[k], 0xFFFFFF);
   }
   const QFont valuefont = pui::toQFont({"MS Sans Serif", 8.25, false, false});
   for (int k = 0; k <= 10; ++k) {
@@ -68,7 +60,7 @@ LegendPanel::LegendPanel(QGroupBox* frame, QComboBox* combo, double twipsperpixe
 }
 
 void LegendPanel::fillboxes(const model::Document& p) {
-  for (int k = 0; k < 10; ++k) setbackground(colorBoxes[9 - k], resultcolor(p.model, k));
+  for (int k = 0; k < 10; ++k) pui::setBackground(colorBoxes[9 - k], resultcolor(p.model, k));
 }
 
 void LegendPanel::displegend(const model::Document& p, double dispmin, double dispmax, bool elemstress) {
@@ -110,9 +102,9 @@ void LegendPanel::clear() {
 void LegendPanel::setcaption(const std::string& text) { kindLabel->setText(QString::fromStdString(text)); }
 
 void LegendPanel::setlegendcolor(int colview) {
-  setbackground(panel, colview);
-  for (QLabel* l : {titleLabel, kindLabel, combinationLabel}) setbackground(l, colview);
-  for (QLabel* l : valueLabels) setbackground(l, colview);
+  pui::setBackground(panel, colview);
+  for (QLabel* l : {titleLabel, kindLabel, combinationLabel}) pui::setBackground(l, colview);
+  for (QLabel* l : valueLabels) pui::setBackground(l, colview);
 }
 
 }  // namespace post

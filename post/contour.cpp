@@ -398,14 +398,9 @@ void Contour::hiddenface(int e, bool solid) {
 template <class Load>
 void Contour::plot(Load load) {
   if (!s.m) return;
-  if (!s.referencedraw && s.options.contourtype == 0) {
-    const pui::DrawSurface* out = views::output(s, 1);
-    const views::LabelMarks lm = views::labelmarksfrom(s);
-    if (out && out->lineMode == pui::LineMode::Copy && !printerof(s) && (s.shared.undeformed != 1 || lm.off) &&
-        !(s.marks.nodes && s.nodelabels != views::NodeLabels::Off)) {
-      plotbatched(load);
-      return;
-    }
+  if (s.options.contourtype == 0 && views::batchable(s, 1)) {
+    plotbatched(load);
+    return;
   }
   views::setview(s, 1);
   const int rows = views::depthsort(s, 1);
@@ -576,7 +571,7 @@ void Contour::plotbatched(Load load) {
     for (int j = 0; j < k; ++j) pts[j] = QPoint(bw.draw.px[en.node[j + 1]], bw.draw.py[en.node[j + 1]]);
     b.polygon(pts, k, fore, fill, style, width);
     views4([](pui::DrawSurface& d) { d.lineWidth = 1; });
-    if (!(s.marks.nodes && (s.shared.viewset[1] != 0 || s.marks.hiddenline))) return;
+    if (!views::facemarkers(s, 1)) return;
     views4([](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
     if (one) views::setnodefont(s, one);
     for (int j = 1; j <= k; ++j) {
@@ -647,7 +642,7 @@ void Contour::plotbatched(Load load) {
       views::loaddrawpoint(s, c, 1, en.node[j]);
       views::projectpoint(s.proj, c, l);
     }
-    if (s.marks.nodes && (s.shared.viewset[1] != 0 || s.marks.hiddenline))
+    if (views::facemarkers(s, 1))
       for (int j = 1; j <= en.count; ++j) {
         views::projectmodelnode(s.proj, c, l, m, en.node[j]);
       }

@@ -21,8 +21,8 @@ Used prepare(Document& d) {
   const Model& m = d.model;
   Used u;
   u.groups = std::clamp(m.groupcount(), 0, m.groupprop.ubound0());
-  u.slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
-  u.nodes = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+  u.slots = slotlimit(m);
+  u.nodes = nodelimit(m);
   d.selection.selelems[0] = 0;
   return u;
 }

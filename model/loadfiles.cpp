@@ -40,7 +40,7 @@ FileStatus writevpl(const Model& m, const Path& base) { return writefile(base, "
 
 FileStatus readvpl(Model& m, const Path& base) {
   return readpath(base, ".vpl", [&](const Path& file) {
-    const int nnodes = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+    const int nnodes = nodelimit(m);
     std::vector<NodeRecord> recs;
     readthenstore([&] { model::readvpl(file, recs); }, [&] {
       m.ncons = 0;

@@ -34,7 +34,7 @@ double memorylimit() {
 int analysistype(const Model& m) {
   bool rotations = false;
   if (!m.elements.data.empty()) {
-    const int slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
+    const int slots = slotlimit(m);
     for (int e = 1; e <= slots && !rotations; ++e) {
       const int t = m.elements(e, 0);
       rotations = needsrotations(t);

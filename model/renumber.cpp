@@ -8,7 +8,7 @@
 namespace model {
 
 std::vector<int> renumberorder(const Model& m) {
-  const int n = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+  const int n = nodelimit(m);
   std::vector<int> newnum(n + 1, 0);
   if (n <= 0) return newnum;
 
@@ -61,8 +61,8 @@ void renumbernodes(Document& d) {
 }
 
 bool applynodeorder(Model& m, const std::vector<int>& order) {
-  const int n = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
-  const int slots = std::clamp(m.slotcount(), 0, m.elements.ubound0());
+  const int n = nodelimit(m);
+  const int slots = slotlimit(m);
   if (static_cast<int>(order.size()) < n + 1) return false;
   // Only a permutation of 1..n is applied; anything else would merge nodes.
   std::vector<int> newnum(n + 1, 0);

@@ -21,7 +21,7 @@ bool undo(Document& d) {
   }
   // A move: the nodes back where they were.
   Model& m = d.model;
-  const int count = std::clamp(m.nodecount(), 0, m.nodes.ubound1());
+  const int count = nodelimit(m);
   const UndoRecord& u = d.undo;
   for (std::size_t i = 0; i < u.nodes.size(); ++i) {
     const int n = u.nodes[i];

@@ -47,18 +47,32 @@ class PostWindowTest : public MainWindowTest {
   fs::path base;
 
   bool checked(int item) const { return w->menus->menupostItem.checked(item); }
-  // The portal analysed by the solver (no mode shapes), then its deformed
-  // shape and element stresses on show.
-  void showanalysed() {
+  // The solver beside the program.
+  void installsolver() {
     for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  }
+  // The solver installed and the portal without result files; contours of
+  // the stresses.
+  void withoutresults() {
+    installsolver();
     fs::remove(root / "portal.RVP");
     fs::remove(root / "portal.EIG");
     p->options.poststressmode = 0;
+  }
+  // A static run with line and element stresses (no mode shapes) that succeeds.
+  void runstatic() {
     model::Shared& s = p->shared;
     s.aopteigen = 0;
     s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
     w->menus->menuanalyseitem.click(2);
     ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  }
+  // The portal analysed by the solver (no mode shapes), then its deformed
+  // shape and element stresses on show.
+  void showanalysed() {
+    withoutresults();
+    runstatic();
+    if (HasFatalFailure()) return;
     for (int item : {post::kDeformed, post::kElemStress}) w->menus->menupostItem.click(item);
     ASSERT_TRUE(checked(post::kElemStress));
   }
@@ -165,22 +179,17 @@ TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
 // the files on disk can show, and the element stresses on show when the
 // frequency run ends say once that their file is gone.
 TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
-  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
-  fs::remove(root / "portal.RVP");
-  fs::remove(root / "portal.EIG");
-  p->options.poststressmode = 0;  // contours of the stresses
+  withoutresults();
   EXPECT_EQ(offered(), "----");
 
-  model::Shared& s = p->shared;
-  s.aopteigen = 0;
-  s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
-  w->menus->menuanalyseitem.click(2);
-  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  runstatic();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(offered(), "xx-x");
   w->menus->menupostItem.click(post::kElemStress);
   ASSERT_TRUE(checked(post::kElemStress));
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 
+  model::Shared& s = p->shared;
   s.aopteigen = 1;
   s.aoptsolve = s.aoptlinestress = s.aoptfestress = 0;
   w->menus->menuanalyseitem.click(2);
@@ -280,7 +289,7 @@ TEST_F(PostWindowTest, SavingAnEditedModelTakesTheRemovedResultsAway) {
 // results: the displays on show are taken away, and the failure is the
 // only message.
 TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
-  for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  installsolver();
   writefile(root / "portal.vpl", "0\r\n");
   ASSERT_TRUE(w->files->openmodel(base.string()));
   // Saved as the analysis saves it (not renumbered), with the results put

@@ -67,10 +67,13 @@ void CommandLine::run() {
   QComboBox* field = w_.inputfield;
   const QString text = field->currentText();
   commandtext_ = text.toStdString();
+  // The command goes to the list and leaves the field, so that the next
+  // command is typed into an empty line.
   {
     const QSignalBlocker block(field);
     field->addItem(text);
-    field->setEditText(text);
+    field->setCurrentIndex(-1);
+    field->clearEditText();
   }
   if (modifycommand) modifycommand(commandtext_);
 }

@@ -32,7 +32,7 @@ class CommandLine : public QObject {
   std::function<void(const std::string&)> modifycommand;
 
   // "Enter  :": the text of the field becomes the command text, is added
-  // to the list (duplicates kept, the text stays in the field) and runs.
+  // to the list (duplicates kept), leaves the field and runs.
   void run();
   // The text of the command last run.
   const std::string& commandtext() const { return commandtext_; }

@@ -654,8 +654,12 @@ bool Main::Form_Load() {
   SYNCPOPUP();
   textcaption();
   // Maximised; where no window manager maximises it, the window still
-  // takes the screen's available area.
-  if (QScreen* sc = screen()) setGeometry(sc->availableGeometry());
+  // takes the screen's available area. A window already on the screen
+  // (File > New, the demonstration) is only maximised: the window manager
+  // gives it its size, and a geometry it does not grant would leave the
+  // layout working with a window larger than the one shown.
+  if (!isVisible())
+    if (QScreen* sc = screen()) setGeometry(sc->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   return true;
 }

@@ -177,13 +177,24 @@ TEST_F(ViewInputTest, CommandLineRunsOnEnterKeepsEveryEntryAndPassesEsc) {
   QComboBox* field = w->inputfield;
   QTest::keyClicks(field->lineEdit(), "rz=90");
   EXPECT_EQ(w->statusLabel->text(), "Enter Command or type help");
-  for (int i = 0; i < 3; ++i) QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-  field->setEditText("dx=1");
+  QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+  // The command leaves the field: what is typed next is a command of its
+  // own, not joined to the one before.
+  EXPECT_EQ(field->currentText(), "");
+  for (int i = 0; i < 2; ++i) {
+    QTest::keyClicks(field->lineEdit(), "rz=90");
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+  }
+  QTest::keyClicks(field->lineEdit(), "dx=1");
   QTest::mouseClick(w->enterButton, Qt::LeftButton);
   EXPECT_EQ(commands, (std::vector<std::string>{"rz=90", "rz=90", "rz=90", "dx=1"}));
   EXPECT_EQ(w->commandline->history(), (QStringList{"rz=90", "rz=90", "rz=90", "dx=1"}));
-  EXPECT_EQ(field->currentText(), "dx=1");
+  EXPECT_EQ(field->currentText(), "");
   EXPECT_EQ(w->commandline->commandtext(), "dx=1");
+  // A command of the list is run again by choosing it.
+  field->setCurrentIndex(0);
+  QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(commands.back(), "rz=90");
   // Enter there runs the command and is no right button; Esc reaches the key handler.
   EXPECT_TRUE(presses.empty());
   QTest::keyClick(field->lineEdit(), Qt::Key_Escape);

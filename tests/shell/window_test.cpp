@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QScreen>
 #include <functional>
 #include <memory>
 
@@ -265,6 +266,37 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
     EXPECT_FALSE(place(w->readyButton).intersects(place(c)))
         << c->metaObject()->className() << " at " << place(c).x() << ", " << place(c).y();
   w->addready();
+}
+
+// File > New and the demonstration run the load step on a window that is
+// already shown maximised: the window manager has given it its size, and
+// the load step must not ask for another one (a window manager keeps a
+// maximised window as it is, and the layout would then place the command
+// line below the window's lower edge).
+TEST_F(Window, NewKeepsTheShownWindowAndItsCommandLineInside) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  QTest::qWait(20);
+  const QRect screen = w->screen()->availableGeometry();
+  const QRect shown = w->geometry();
+  ASSERT_TRUE(screen.contains(w->frameGeometry())) << "before";
+  const auto inside = [&](const char* when) {
+    EXPECT_EQ(w->geometry(), shown) << when;
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << when;
+    const QRect area = w->centralWidget()->rect();
+    for (QWidget* c : std::initializer_list<QWidget*>{w->enterButton, w->commandLineLabel, w->inputfield})
+      EXPECT_TRUE(area.contains(QRect(c->mapTo(w->centralWidget(), QPoint(0, 0)), c->size())))
+          << when << ": " << c->metaObject()->className() << " at y " << c->y() << " in an area "
+          << area.height() << " high";
+  };
+  q.replies = {pui::Answer::No};
+  w->menus->commands->run("file.new");
+  EXPECT_EQ(q.asked.size(), 1u);
+  QTest::qWait(20);
+  inside("after File > New");
+  w->files->clearmodel();  // the demonstration's start
+  QTest::qWait(20);
+  inside("after the demonstration's start");
 }
 
 // Closing the window by the user asks to save first; only a completed save

@@ -100,6 +100,11 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
 }
 
 Main::~Main() {
+  // The command line filters the events of the Enter button and reads the
+  // command field when one arrives: it goes before the controls, so no
+  // event of a control being torn down reaches it.
+  delete commandline;
+  commandline = nullptr;
   doc.model.hooks.message = nullptr;
   doc.model.hooks.confirm = nullptr;
   doc.model.hooks.setscrollbars = nullptr;

@@ -27,6 +27,37 @@ struct LineLoadEnds {
 LineLoadEnds lineloadends(int type, int d, double q, double length, const Vec3& x, const Vec3& y,
                           const Vec3& z);
 
+// Equivalent nodal loads of a load per length on a line element that
+// varies linearly from p1 (global, at end 1) to p2 (at end 2): the forces
+// and, for a beam (type 7), the moments at each end, consistent with the
+// element's shape functions (cubic across a beam, linear along it and
+// across bars and gaps). For p1 = p2 they are those of lineloadends.
+// `shift` is what the consistent forces move from end 2 to end 1 against
+// the lumped ones, p1 L / 2 and p2 L / 2: force1 = p1 L / 2 + shift,
+// force2 = p2 L / 2 - shift; exactly 0 when p1 = p2.
+struct LinearLoadEnds {
+  Vec3 force1{}, force2{};
+  Vec3 moment1{}, moment2{};
+  Vec3 shift{};
+};
+LinearLoadEnds linearloadends(int type, const Vec3& p1, const Vec3& p2, double length, const Vec3& x,
+                              const Vec3& y, const Vec3& z);
+
+// Rotary inertia of the mass m lumped at a beam end, about the end's
+// transverse axes: that of the half of the beam of length L beside it.
+inline double lumpedrotaryinertia(double m, double length) { return m * length * length / 24.0; }
+
+// Translational acceleration (x, y, z) of a point in a load case of type 1
+// to 6 with acceleration value a (as accelerate takes it).
+Vec3 pointacceleration(int type, double a, const Vec3& point, const Vec3& centre);
+
+// The load per length that an acceleration gives a line element at a
+// point: each global component of `mass` (a mass per length, or for an
+// element load of an acceleration case the load value times its direction)
+// times the acceleration of the point along that axis, as the load vector
+// multiplies the masses of a node's freedoms.
+Vec3 inertialoadperlength(const Vec3& mass, const Vec3& acceleration);
+
 // A global force f and moment m at a node as the values of the node's
 // freedoms in the order of the analysis type (the NodeDisp layout): X, Y
 // and, in types 0 and 3, Z of the force; in type 3 the three moment

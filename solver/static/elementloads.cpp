@@ -198,6 +198,15 @@ void addbeamendmoments(RunState& rs, int lc, int a, int b, const Vec3& m) {
   }
 }
 
+void addnodemoment(RunState& rs, int lc, int n, const Vec3& m) {
+  const int b = (n - 1) * rs.ndof;
+  if (rs.anatype == 3) {
+    for (int i = 0; i < 3; ++i) rs.loadvec(lc, b + 4 + i) += m[i];
+  } else if (rs.anatype == 2) {
+    rs.loadvec(lc, b + 3) += m[2];
+  }
+}
+
 bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec) {
   const double ev = elemloadrec[0];
   if (!(ev >= 0.0 && ev <= rs.nelements && ev < rs.elements.rows) || ev != std::floor(ev))

@@ -48,4 +48,9 @@ void addnodeforce(RunState& rs, int lc, int n, const Vec3& f);
 // component on its third freedom, types 0 and 1 none.
 void addbeamendmoments(RunState& rs, int lc, int a, int b, const Vec3& m);
 
+// Adds the global moment m (end moments of a beam) to node n of load case
+// lc: all three components in analysis type 3, the Z component on the
+// third freedom in type 2, nothing in types 0 and 1.
+void addnodemoment(RunState& rs, int lc, int n, const Vec3& m);
+
 }  // namespace solver::statics

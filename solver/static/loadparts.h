@@ -5,6 +5,7 @@
 // and throws StageError on a failure.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "solver/core/runstate.h"
 
@@ -21,9 +22,23 @@ bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadre
 // (rs.ignoredtypeloads, rs.ignoredzeroloads); empty when there were none.
 std::string ignoredloadsnotice(const RunState& rs);
 
+// An element load of an acceleration load case on a line element (types 1,
+// 7 and 14): the acceleration makes it a load per length that may vary
+// along the element, so accloads adds its end loads after the masses
+// instead of scaling a node's values.
+struct AcceleratedLoad {
+  int lc = 0;
+  int element = 0;
+  int direction = 0;  // 1..3
+  double value = 0.0;
+};
+
 // Load case of type 1 to 6: turns the masses in rs.loadvec(lc, ...) into
-// inertia forces.
-void accloads(RunState& rs, int lc);
+// inertia forces. The line elements' distributed loads (their element
+// masses with the element-mass switch, and `lineloads` of this case) carry
+// their consistent end forces and, on beams, end moments, as an element
+// load of an ordinary load case does.
+void accloads(RunState& rs, int lc, const std::vector<AcceleratedLoad>& lineloads = {});
 
 // Load case of type 7: wave forces on the line elements.
 void waveloads(RunState& rs, int lc);

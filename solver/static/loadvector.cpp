@@ -24,7 +24,14 @@ int checkednode(const RunState& rs, const std::string& file, int n, int label) {
   return n;
 }
 
-void elementloads(RunState& rs) {
+bool accelerationcase(const RunState& rs, int lc) {
+  const int t = lc < static_cast<int>(rs.lctype.size()) ? rs.lctype[lc] : 0;
+  return t >= 1 && t <= 6;
+}
+
+// Element loads into the load vectors; those on line elements in an
+// acceleration case go to `accelerated` for accloads instead.
+void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
   const int label = line::kElemLoads;
   rs.ignoredtypeloads = rs.ignoredzeroloads = 0;
   const auto blocks = readellfile(rs.modelbase, label);
@@ -48,10 +55,14 @@ void elementloads(RunState& rs) {
       if (r.element < 1 || r.element > rs.nelements)
         throw StageError(err::kSubscript, label,
                          "element " + std::to_string(r.element) + " outside the model in " + file);
+      const int type = rs.elements(r.element, 0);
+      if ((type == 1 || type == 7 || type == 14) && r.value != 0.0f && accelerationcase(rs, lc)) {
+        accelerated.push_back({lc, r.element, r.direction, r.value});
+        continue;
+      }
       const std::array<float, 3> rec{static_cast<float>(r.element), static_cast<float>(r.direction),
                                      r.value};
       if (!elemloadforces(rs, lc, rec)) {
-        const int type = rs.elements(r.element, 0);
         ++(type >= 15 && type <= 17 ? rs.ignoredtypeloads : rs.ignoredzeroloads);
       }
     }
@@ -99,7 +110,8 @@ void loadvector(RunState& rs) {
     throw StageError(err::kSubscript, line::kNodalLoads, "load vectors not sized for the model");
   std::fill(rs.loadvec.v.begin(), rs.loadvec.v.end(), 0.0);
 
-  elementloads(rs);
+  std::vector<AcceleratedLoad> accelerated;
+  elementloads(rs, accelerated);
 
   const int label = line::kNodalLoads;
   const auto blocks = readknkfile(rs.modelbase, label);
@@ -115,7 +127,7 @@ void loadvector(RunState& rs) {
     }
     switch (lc < static_cast<int>(rs.lctype.size()) ? rs.lctype[lc] : 0) {
       case 1: case 2: case 3: case 4: case 5: case 6:
-        accloads(rs, lc);
+        accloads(rs, lc, accelerated);
         break;
       case 7:
         waveloads(rs, lc);

@@ -63,59 +63,109 @@ struct LoadTable {
 LoadTable readloadtable(const StressInput& in) {
   LoadTable t;
   std::error_code ec;
-  if (!std::filesystem::exists(modelpath(in, ".ell"), ec)) return t;
-  t.blocks = readellfile(in.modelbase, kLabelLoads);
   bool any = false;
-  for (auto& b : t.blocks) {
-    std::stable_sort(b.begin(), b.end(), [](const model::ElementLoadRecord& x,
-                                            const model::ElementLoadRecord& y) { return x.element < y.element; });
-    any = any || !b.empty();
+  if (std::filesystem::exists(modelpath(in, ".ell"), ec)) {
+    t.blocks = readellfile(in.modelbase, kLabelLoads);
+    for (auto& b : t.blocks) {
+      std::stable_sort(b.begin(), b.end(), [](const model::ElementLoadRecord& x,
+                                              const model::ElementLoadRecord& y) { return x.element < y.element; });
+      any = any || !b.empty();
+    }
   }
-  if (any) t.cases = readloadcasefile(in.modelbase, false, kLabelLoads);
+  // The load cases: the element loads need them, and so do the element
+  // masses of the acceleration cases.
+  if (any || std::filesystem::exists(modelpath(in, ".lcd"), ec))
+    t.cases = readloadcasefile(in.modelbase, false, kLabelLoads);
   return t;
 }
 
+// The acceleration of load case lc, in the single precision the static
+// stage reads the load cases in; type 0 for a case of another type.
+struct CaseAcceleration {
+  int type = 0;
+  double a = 0.0;
+  Vec3 centre{};
+  bool elementmasses = false;  // the element-mass switch is exactly 1
+};
+
+CaseAcceleration caseacceleration(const LoadTable& t, int lc) {
+  CaseAcceleration c;
+  if (lc < 1 || lc >= static_cast<int>(t.cases.type.size()) || lc >= static_cast<int>(t.cases.param.size()))
+    return c;
+  const int type = t.cases.type[lc];
+  if (type < 1 || type > 6) return c;
+  const auto& prm = t.cases.param[lc];
+  auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+  c.type = type;
+  c.a = single(prm[0]);
+  c.centre = {single(prm[1]), single(prm[2]), single(prm[3])};
+  c.elementmasses = static_cast<float>(prm[4]) == 1.0f;
+  return c;
+}
+
+void addends(int anatype, const Vec3& f1, const Vec3& m1, const Vec3& f2, const Vec3& m2, EndLoads& out) {
+  const NodeDisp a = nodefreedomvalues(anatype, f1, m1);
+  const NodeDisp b = nodefreedomvalues(anatype, f2, m2);
+  for (int k = 0; k < 6; ++k) {
+    out.end1[k] += a[k];
+    out.end2[k] += b[k];
+  }
+}
+
 // The nodal forces that the load vector of load case lc holds for the loads
-// of line element `element` (record rec), at its two ends; null when it has
-// none.
+// of line element `element` (record rec) at its two ends: its element
+// loads and, in an acceleration case with the element masses, its own mass
+// per length `massperlength` times the acceleration; null when it has none.
 const EndLoads* lineloads(const StressInput& in, const StressModel& sm, const LoadTable& t, int lc,
-                          int element, const DatRecord& rec, double rotation, EndLoads& out) {
+                          int element, const DatRecord& rec, double rotation, double massperlength,
+                          EndLoads& out) {
   const auto [first, last] = t.of(lc, element);
-  if (first == last) return nullptr;
+  const CaseAcceleration acc = caseacceleration(t, lc);
+  const bool withmass = acc.type != 0 && acc.elementmasses && massperlength != 0.0 && rec.length != 0.0;
+  if (first == last && !withmass) return nullptr;
   Vec3 y{}, z{};
   beamaxes(rec.cosines, rotation * in.pi / 180.0, y, z);
   out = EndLoads{};
   bool any = false;
+  if (acc.type == 0) {
+    for (const model::ElementLoadRecord* r = first; r != last; ++r) {
+      const double dv = static_cast<float>(r->direction);
+      const int d = dv == 1.0 ? 1 : dv == 2.0 ? 2 : dv == 3.0 ? 3 : 0;
+      const double q = r->value;
+      if (d == 0 || q == 0.0) continue;
+      const LineLoadEnds ends = lineloadends(rec.type, d, q, rec.length, rec.cosines, y, z);
+      const Vec3 minus{-ends.moment[0], -ends.moment[1], -ends.moment[2]};
+      addends(in.anatype, ends.force, ends.moment, ends.force, minus, out);
+      any = true;
+    }
+    return any ? &out : nullptr;
+  }
+  // An acceleration case: a load per length of mass times the acceleration
+  // along each axis, which under an angular acceleration varies along the
+  // element.
+  Vec3 at[2]{};
+  for (int k = 0; k < 2; ++k) {
+    const int n = rec.node[k];
+    if (n < 1 || n >= static_cast<int>(sm.model.xyz.size())) return nullptr;
+    const auto& p = sm.model.xyz[n];
+    at[k] = pointacceleration(acc.type, acc.a, {p[0], p[1], p[2]}, acc.centre);
+  }
+  auto add = [&](const Vec3& mass) {
+    const LinearLoadEnds ends = linearloadends(rec.type, inertialoadperlength(mass, at[0]),
+                                               inertialoadperlength(mass, at[1]), rec.length, rec.cosines, y, z);
+    addends(in.anatype, ends.force1, ends.moment1, ends.force2, ends.moment2, out);
+    any = true;
+  };
   for (const model::ElementLoadRecord* r = first; r != last; ++r) {
     const double dv = static_cast<float>(r->direction);
     const int d = dv == 1.0 ? 1 : dv == 2.0 ? 2 : dv == 3.0 ? 3 : 0;
     const double q = r->value;
     if (d == 0 || q == 0.0) continue;
-    const LineLoadEnds ends = lineloadends(rec.type, d, q, rec.length, rec.cosines, y, z);
-    const Vec3 minus{-ends.moment[0], -ends.moment[1], -ends.moment[2]};
-    const NodeDisp a = nodefreedomvalues(in.anatype, ends.force, ends.moment);
-    const NodeDisp b = nodefreedomvalues(in.anatype, ends.force, minus);
-    for (int k = 0; k < 6; ++k) {
-      out.end1[k] += a[k];
-      out.end2[k] += b[k];
-    }
-    any = true;
+    const Vec3& dir = d == 1 ? rec.cosines : d == 2 ? y : z;
+    add({q * dir[0], q * dir[1], q * dir[2]});
   }
-  if (!any) return nullptr;
-  // An acceleration load case multiplies every freedom of the load vector
-  // by the acceleration of its node.
-  const int lctype = lc < static_cast<int>(t.cases.type.size()) ? t.cases.type[lc] : 0;
-  if (lctype >= 1 && lctype <= 6) {
-    const auto& prm = t.cases.param[lc];
-    const Vec3 centre{prm[1], prm[2], prm[3]};
-    NodeDisp* ends[2] = {&out.end1, &out.end2};
-    for (int k = 0; k < 2; ++k) {
-      const int n = rec.node[k];
-      if (n < 1 || n >= static_cast<int>(sm.model.xyz.size())) continue;
-      accelerate(in.anatype, lctype, prm[0], sm.model.xyz[n], centre, ends[k]->data());
-    }
-  }
-  return &out;
+  if (withmass) add({massperlength, massperlength, massperlength});
+  return any ? &out : nullptr;
 }
 
 }  // namespace
@@ -153,14 +203,14 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
         lp.Wyy = p[10];
         lp.Izz = p[11];
         lp.Wzz = p[12];
-        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, lp.rotation, endloads);
+        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, lp.rotation, p[3] * p[4], endloads);
         writeends(w, element, rec, beamstress(l, lp, in.anatype, in.pi, d1, d2, label, own));
       } else {
         double state = 1.0;
         if (r + 1 < in.elemstate.size()) state = in.elemstate[r + 1];
         // A gap's clearance is its group's sixth property.
         const double clearance = rec.type == 14 ? p[6] : 0.0;
-        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, p[6], endloads);
+        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, p[6], p[3] * p[4], endloads);
         writeends(w, element, rec,
                   barstress(l, p[1], state, in.anatype, d1, d2, label, clearance, own, p[4]));
       }

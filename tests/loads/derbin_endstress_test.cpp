@@ -59,6 +59,12 @@ class DerbinEndStress : public DerbinModelRun {
     m.write(base);
     return runflags("0,0," + std::to_string(m.anatype) + ",0,1,1,1,0");
   }
+  // The same with the mass matrix, for the element masses of acceleration
+  // load cases.
+  int runwithmass(const Model& m) {
+    m.write(base);
+    return runflags("0,1," + std::to_string(m.anatype) + ",0,1,1,1,0");
+  }
   // One of the reported model sets with its own run flags.
   int runcase(const std::string& name) {
     const fs::path from = fs::path(FEA_SOURCE_DIR) / "tests" / "loads" / "fixtures" / name;
@@ -170,6 +176,131 @@ TEST_F(DerbinEndStress, ReportedBeamsShowTheirEndMoments) {
     ASSERT_EQ(les[0].size(), 1u);
     EXPECT_NEAR(les[0][0].end1[kSbz], c.end1, 1e-9);
     EXPECT_NEAR(les[0][0].end2[kSbz], c.end2, 1e-9);
+  }
+}
+
+// Every value of two blocks alike, to `tol` times the largest of them (or
+// `floor` when that is larger: displacements held by the penalty).
+void expectSameBlocks(const std::vector<double>& a, const std::vector<double>& b, double tol, const char* what,
+                      double floor = 0) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  double scale = floor;
+  for (double v : b) scale = std::max(scale, std::fabs(v));
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tol * scale) << what << " value " << i;
+}
+
+TEST_F(DerbinEndStress, AccelerationCasesLoadLineElementsAsTheirElementLoadsDo) {
+  // Load case 1 accelerates the structure; load case 2 gives the same
+  // loads per length as element loads along the local axes. Mass per length
+  // rho A = 0.78125 and accelerations of 8 keep every value exact in the
+  // single precision of the load files.
+  struct Case {
+    const char* name;
+    int anatype;
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<Element> elements;
+    std::vector<std::string> supports;
+    int type;                           // acceleration load case type 1..3
+    bool masses;                        // element-mass switch
+    std::vector<std::string> accloads;  // element loads of the acceleration case
+    std::vector<std::string> same;      // the element loads of load case 2
+  };
+  const auto clamped = [](int n) { return testmodel::clamp(n, {1, 2, 3, 4, 5, 6}); };
+  const std::vector<Case> cases = {
+      {"self-weight of a beam clamped at both ends", 3, {{0, 0, 0}, {1000, 0, 0}}, {{7, {1, 2}}},
+       join(clamped(1), clamped(2)), 3, true, {}, {"1,3,-6.25"}},
+      {"element load in an acceleration case on a cantilever", 3, {{0, 0, 0}, {1000, 0, 0}}, {{7, {1, 2}}},
+       clamped(1), 3, false, {"1,3,0.78125"}, {"1,3,-6.25"}},
+      {"self-weight of an inclined cantilever: along and across it", 3, {{0, 0, 0}, {600, 0, 800}},
+       {{7, {1, 2}}}, clamped(1), 3, true, {}, {"1,1,-5", "1,3,-3.75"}},
+      {"plane frame, acceleration along y", 2, {{0, 0, 0}, {1000, 0, 0}}, {{7, {1, 2}}},
+       testmodel::clamp(1, {1, 2, 6}), 2, true, {}, {"1,2,-6.25"}},
+      {"column of two beams clamped at both ends, acceleration along x", 3,
+       {{0, 0, 0}, {0, 0, 500}, {0, 0, 1000}}, {{7, {1, 2}}, {7, {2, 3}}}, join(clamped(1), clamped(3)), 1, true,
+       {}, {"1,3,6.25", "2,3,6.25"}},
+      {"hanging bar: its axial force grows towards the support", 0, {{0, 0, 0}, {0, 0, -1000}}, {{1, {1, 2}}},
+       join(testmodel::clamp(1, {1, 2, 3}), testmodel::clamp(2, {1, 2})), 3, true, {}, {"1,1,6.25"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.anatype = c.anatype;
+    m.rho = 1.0 / 128;
+    m.area = 100;
+    m.nodes = c.nodes;
+    m.elements = c.elements;
+    m.constraints = c.supports;
+    LoadCase acc;
+    acc.type = c.type;
+    acc.param = {-8, 0, 0, 0, c.masses ? 1.0 : 0.0};
+    acc.element = c.accloads;
+    LoadCase same;
+    same.element = c.same;
+    m.cases = {acc, same};
+    ASSERT_EQ(runwithmass(m), 0) << err;
+    const int nn = static_cast<int>(c.nodes.size()), ndof = solver::dofsOfAnalysisType(c.anatype);
+    const auto rvp = readRvp(file(".RVP"), nn, ndof);
+    ASSERT_EQ(rvp.size(), 2u);
+    expectSameBlocks(rvp[0], rvp[1], 1e-9, ".RVP", 1e-3);
+    const auto krt = readKrt(file(".KRT"), nn, ndof);
+    ASSERT_EQ(krt.size(), 2u);
+    expectSameBlocks(krt[0].values, krt[1].values, 1e-9, ".KRT");
+    expectSameBlocks(krt[0].totals, krt[1].totals, 1e-9, ".KRT totals");
+    const auto les = readLes(file(".LES"));
+    ASSERT_EQ(les.size(), 2u);
+    std::vector<double> ends[2];
+    for (int lc = 0; lc < 2; ++lc)
+      for (const EndRecord& r : les[lc]) {
+        ends[lc].insert(ends[lc].end(), r.end1.begin(), r.end1.end());
+        ends[lc].insert(ends[lc].end(), r.end2.begin(), r.end2.end());
+      }
+    expectSameBlocks(ends[0], ends[1], 1e-9, ".LES");
+  }
+}
+
+TEST_F(DerbinEndStress, ReportedSelfWeightBeamHasItsEndMoments) {
+  // Self-weight q = 0.18482 of a 1000 long beam clamped at both ends:
+  // q L^2 / 12 = 15401.7 at either end, over Wyy = 16000 the stress 0.9626,
+  // alike through the element masses (load case 1) and as an element load
+  // (load case 2).
+  ASSERT_EQ(runcase("accel-selfweight-fixed-fixed-1el"), 0) << err;
+  const double q = 7.85e-9 * 2400 * 9810, m = q * 1000 * 1000 / 12;
+  const auto les = readLes(file(".LES"));
+  ASSERT_EQ(les.size(), 2u);
+  const auto krt = readKrt(file(".KRT"), 2, 6);
+  ASSERT_EQ(krt.size(), 2u);
+  for (int lc = 0; lc < 2; ++lc) {
+    SCOPED_TRACE("load case " + std::to_string(lc + 1));
+    EXPECT_NEAR(std::fabs(les[lc][0].end1[kSby]), m / 16000, 1e-4);
+    EXPECT_NEAR(std::fabs(les[lc][0].end2[kSby]), m / 16000, 1e-4);
+    EXPECT_NEAR(krt[lc].values[4], -m, 1e-3 * m);
+    EXPECT_NEAR(krt[lc].values[6 + 4], m, 1e-3 * m);
+  }
+}
+
+TEST_F(DerbinEndStress, AngularAccelerationLoadsACantileverAsItsMassDistributionDoes) {
+  // A cantilever along x clamped at the centre of an angular acceleration
+  // alpha about z: the load per length rho A alpha x grows linearly to the
+  // tip, which deflects 11 w0 L^4 / (120 E I) with w0 = rho A alpha L: the
+  // consistent loads of beams give it at the nodes of any mesh.
+  const double L = 2000, alpha = 0.5;
+  for (int n : {1, 4}) {
+    SCOPED_TRACE(std::to_string(n) + " elements");
+    Model m;
+    m.rho = 1e-6;
+    for (int i = 0; i <= n; ++i) m.nodes.push_back({L * i / n, 0, 0});
+    for (int i = 1; i <= n; ++i) m.elements.push_back({7, {i, i + 1}});
+    m.constraints = testmodel::clamp(1, {1, 2, 3, 4, 5, 6});
+    LoadCase acc;
+    acc.type = 6;
+    acc.param = {alpha, 0, 0, 0, 1};
+    m.cases = {acc};
+    ASSERT_EQ(runwithmass(m), 0) << err;
+    const auto rvp = readRvp(file(".RVP"), n + 1, 6);
+    ASSERT_EQ(rvp.size(), 1u);
+    const double w0 = m.rho * m.area * alpha * L;
+    const double want = 11 * w0 * std::pow(L, 4) / (120 * m.E * m.izz);
+    EXPECT_NEAR(rvp[0][6 * n + 1], want, 1e-6 * want);
   }
 }
 

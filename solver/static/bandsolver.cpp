@@ -545,6 +545,13 @@ void factorBand(const BandSystem& k, const SolveOptions& opt) {
   eliminate(k, nullptr, 0, opt);
 }
 
+int negativePivots(const BandSystem& u) {
+  int count = 0;
+  for (int i = 1; i <= u.n; ++i)
+    if (u.k[static_cast<std::size_t>(i) * u.stride + 1] < 0.0) ++count;
+  return count;
+}
+
 void solveFactored(const BandSystem& u, const LoadSet& loads, const SolveOptions& opt) {
   if (u.n <= 0 || loads.ncases <= 0) return;
   checkLengths(u);

@@ -87,6 +87,13 @@ void solveBand(const BandSystem& k, const LoadSet& loads, const SolveOptions& op
 // The elimination alone (no loads); the matrix becomes U.
 void factorBand(const BandSystem& k, const SolveOptions& opt = {});
 
+// The number of negative pivots of a matrix that factorBand or solveBand has
+// turned into U. For K - sigma M, K and M symmetric and M positive
+// semi-definite, this is the number of eigenvalues of K phi = lambda M phi
+// below sigma (the elimination is an LDL^T factorisation, whose D has the
+// inertia of the matrix).
+int negativePivots(const BandSystem& u);
+
 // Solves with a matrix that factorBand or solveBand has turned into U:
 // the same reduction of the loads as in the elimination, then the back
 // substitution. Throws StageError for a displacement that is not finite.

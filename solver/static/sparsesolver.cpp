@@ -332,6 +332,29 @@ struct Factorization::Impl {
     const int bad = singularcolumn();
     if (bad >= 0) mechanism(opt, mechanismequation(bad));
   }
+  // The simplicial LDL' factor of an indefinite matrix and its negative
+  // pivots. The next factorsparse analyses afresh for its supernodal factor.
+  int factorindefinite(const statics::SolveOptions& opt) {
+    if (r.n == 0) return 0;
+    freefactor();
+    cholmod_sparse s = view();
+    c.supernodal = CHOLMOD_SIMPLICIAL;
+    c.final_ll = false;
+    L = cholmod_analyze(&s, &c);
+    if (L) cholmod_factorize(&s, L, &c);
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    c.final_ll = true;
+    if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (c.status < CHOLMOD_OK) check("THE FACTORISATION");
+    lastcolptr.clear();
+    lastrowind.clear();
+    const int bad = singularcolumn();
+    if (bad >= 0) mechanism(opt, mechanismequation(bad));
+    int count = 0;
+    for (int k = 0; k < r.n; ++k)
+      if (pivot(k) < 0.0) ++count;
+    return count;
+  }
 };
 
 Factorization::Factorization() : impl_(std::make_unique<Impl>()) {}
@@ -399,6 +422,19 @@ void Factorization::factor(const statics::SolveOptions& opt) {
   // The values may have changed since the analysis.
   m.refresh(*m.whole);
   m.factorsparse(opt);
+}
+
+int Factorization::negativepivots(const statics::SolveOptions& opt) {
+  Impl& m = *impl_;
+  if (m.n <= 0 || !m.whole) return 0;
+  if (m.useband) {
+    m.band = toband(*m.whole, m.stride);
+    const statics::BandSystem k{m.band.data(), m.stride, m.n};
+    statics::factorBand(k, opt);
+    return statics::negativePivots(k);
+  }
+  m.refresh(*m.whole);
+  return m.factorindefinite(opt);
 }
 
 void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const {

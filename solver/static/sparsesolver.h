@@ -75,6 +75,16 @@ class Factorization {
   // kErrDivisionByZero); std::bad_alloc when memory runs out.
   void factor(const statics::SolveOptions& opt);
 
+  // Factorises the matrix given to analyse, with its values as they are
+  // now, by an LDL^T factorisation without pivoting that also takes an
+  // indefinite matrix, and returns the number of its negative pivots. For
+  // the values K - sigma M (M the lumped masses, zero on held freedoms)
+  // that is the number of eigenvalues of K phi = lambda M phi below sigma.
+  // The factor then belongs to that matrix: call factor before the next
+  // solve. Throws StageError (kErrDivisionByZero) when a pivot is zero or
+  // lost to round-off, as for a mechanism (sigma at an eigenvalue).
+  int negativepivots(const statics::SolveOptions& opt);
+
   // Solves in place for every load case of `loads` (equation e of case c
   // at v[c * cstride + e], e = 1..n). Throws StageError when a result is
   // not finite. Progress is shown through opt as the band solver shows it.

@@ -1,6 +1,7 @@
 // The sparse matrix and its factorisation against the band solver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +155,63 @@ SparseMatrix dominant(int nnodes, int ndof, const Connectivity& c) {
       if (a.rowind[p] != j) a.values[p] = -1.0;
   for (int e = 1; e <= a.n; ++e) a.diag(e) = 200.0;
   return a;
+}
+
+TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
+  // A square grid of 12 x 12 nodes of one freedom with the five-point
+  // couplings (4 on the diagonal, -1 to the four neighbours; the diagonal
+  // neighbours of the cell pattern stay 0), held at the edge: eigenvalues
+  // 4 - 2 cos(i pi / 13) - 2 cos(j pi / 13), some of them twice. K - sigma I
+  // has as many negative pivots as eigenvalues below sigma, also in the
+  // sparse method's own order of elimination. A node in no element, held
+  // by a penalty, counts as no eigenvalue. After a count, factor gives K's
+  // factor back.
+  const int side = 12, held = side * side + 1;
+  const SparseMatrix k = [&] {
+    SparseMatrix a = pattern(held, 1, grid(side));
+    for (int e = 1; e < held; ++e) {
+      const int i = (e - 1) % side, j = (e - 1) / side;
+      if (i + 1 < side) a.values[a.find(e, e + 1)] = -1.0;
+      if (j + 1 < side) a.values[a.find(e, e + side)] = -1.0;
+    }
+    return a;
+  }();
+  std::vector<double> lambda;
+  for (int i = 1; i <= side; ++i)
+    for (int j = 1; j <= side; ++j)
+      lambda.push_back(4 - 2 * std::cos(i * M_PI / (side + 1)) - 2 * std::cos(j * M_PI / (side + 1)));
+  std::sort(lambda.begin(), lambda.end());
+  auto shifted = [&](SparseMatrix& a, double sigma) {
+    for (int e = 1; e < held; ++e) a.diag(e) = 4.0 - sigma;
+    a.diag(held) = 1e30;
+  };
+  std::vector<char> heldmask(static_cast<std::size_t>(held) + 1, 0);
+  heldmask[held] = 1;
+  for (Method method : {Method::Band, Method::Sparse}) {
+    SCOPED_TRACE(method == Method::Band ? "band" : "sparse");
+    SparseMatrix a = k;
+    shifted(a, 0.0);
+    Factorization f;
+    f.analyse(a, heldmask, method);
+    f.factor({});
+    std::vector<double> want(static_cast<std::size_t>(a.n) + 1, 1.0);
+    f.solve({want.data(), 1, want.size()}, {});
+    // Shifts between eigenvalues, from below the first to above the last,
+    // none a simple fraction: 2, for one, is an eigenvalue of every three
+    // nodes in a row, and elimination without pivoting meets a zero pivot
+    // wherever a leading block of its order is singular.
+    for (double sigma : {0.13, 0.57, 1.07, 2.03, 3.31, 4.13, 5.53, 7.07, 7.93}) {
+      SCOPED_TRACE(sigma);
+      shifted(a, sigma);
+      const long below = std::lower_bound(lambda.begin(), lambda.end(), sigma) - lambda.begin();
+      EXPECT_EQ(f.negativepivots({}), below);
+    }
+    shifted(a, 0.0);
+    f.factor({});
+    std::vector<double> x(static_cast<std::size_t>(a.n) + 1, 1.0);
+    f.solve({x.data(), 1, x.size()}, {});
+    for (int e = 1; e <= a.n; ++e) EXPECT_NEAR(x[e], want[e], 1e-12 * std::fabs(want[e]) + 1e-40) << e;
+  }
 }
 
 TEST(SparseSolver, ResultsDoNotDependOnTheThreadCount) {

@@ -307,6 +307,18 @@ void Mesh2dWindow::onReset() {
 void Mesh2dWindow::onReady() { close(); }
 
 void Mesh2dWindow::closeEvent(QCloseEvent* e) {
+  unload();
+  QDialog::closeEvent(e);
+}
+
+void Mesh2dWindow::done(int r) {
+  // Esc closes a dialog without a close event: it ends the mesh mode all
+  // the same.
+  unload();
+  QDialog::done(r);
+}
+
+void Mesh2dWindow::unload() {
   if (!unloaded_) {
     unloaded_ = true;
     elementTypeList->clear();
@@ -321,7 +333,6 @@ void Mesh2dWindow::closeEvent(QCloseEvent* e) {
     // from the views.
     if (state.generated && hooks_.redraw) hooks_.redraw();
   }
-  QDialog::closeEvent(e);
 }
 
 // ---- Objects ---------------------------------------------------------------

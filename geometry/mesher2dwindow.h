@@ -80,15 +80,18 @@ class Mesh2dWindow : public QDialog {
   void onAccept();
   void onReset();
   void onReady();
-  // Closed ("Ready" or the close box): the window is only waiting to be
-  // deleted.
+  // Closed ("Ready", the close box or Esc): the window is only waiting to
+  // be deleted.
   bool unloaded() const { return unloaded_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void done(int r) override;
 
  private:
+  // The end of the mesh mode, once, whatever closed the window.
+  void unload();
   void load();
   void loadelem();
   void showstate();

@@ -39,11 +39,13 @@ SelectMarks nodesandgraphics(SelectMarks marks) {
 }
 
 Popup popupchoice(const model::Shared& s, bool selected) {
+  // The mesh generator waiting for edges takes the press whatever is
+  // selected: the entities picked for the edge are selected.
+  if (!s.addelemmode && s.meshmode) return Popup::MeshPick;
   if (!s.addelemmode && selected) {
     const bool adding = s.addnodes || s.addline || s.addcircle || s.addarc;
     return adding ? Popup::AddSelect : Popup::Edit;
   }
-  if (!s.addelemmode && s.meshmode) return Popup::MeshPick;
   return Popup::AddSelect;
 }
 

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QMenu>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +20,8 @@
 #include "geometry/fixture.h"
 #include "geometry/mesher2dwindow.h"
 #include "shell/main.h"
+#include "shell/menurules.h"
+#include "shell/menus.h"
 #include "support/mainwindow.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +102,64 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   QApplication::processEvents();
   EXPECT_FALSE(p->shared.meshmode);
   EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
+}
+
+// Whatever closes the generator - Esc, the close box or "Ready" - ends the
+// mesh mode: the menus are back, the status line is idle and the right
+// button no longer waits for a generator.
+TEST_F(MeshWindows, EscTheCloseBoxAndReadyEndTheMeshModeAlike) {
+  ASSERT_TRUE(startwindow());
+  square(p->model);
+  struct Case {
+    const char* name;
+    std::function<void(geometry::Mesh2dWindow*)> close;
+  };
+  const Case cases[] = {
+      {"Esc", [](geometry::Mesh2dWindow* win) { QTest::keyClick(win, Qt::Key_Escape); }},
+      {"close box", [](geometry::Mesh2dWindow* win) { win->close(); }},
+      {"Ready", [](geometry::Mesh2dWindow* win) { win->readyButton->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->mesh2d();
+    auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(p->shared.meshmode);
+    ASSERT_FALSE(w->menus->mnuEditItem[2]->isEnabled());
+    c.close(win);
+    QApplication::processEvents();
+    EXPECT_FALSE(p->shared.meshmode);
+    EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
+    for (int i = 2; i <= 4; ++i) EXPECT_TRUE(w->menus->mnuEditItem[i]->isEnabled()) << "Edit item " << i;
+    for (QMenu* m : {w->menus->mnuFile, w->menus->mnuEdit, w->menus->mnuAdd, w->menus->mnuDefine})
+      EXPECT_TRUE(m->menuAction()->isEnabled()) << m->title().toStdString();
+    EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
+    EXPECT_FALSE(w->menus->MnuSelectItem.checked(4));
+    w->textcaption();
+    EXPECT_EQ(w->statusLabel->text().toStdString(), "Select Nodes for editing; ");
+    // A right button now opens a pop-up instead of waiting for edges.
+    EXPECT_EQ(shell::popupchoice(p->shared, false), shell::Popup::AddSelect);
+  }
+}
+
+// While the entities of an edge are picked they are selected; the right
+// button, which goes to the pop-up menus, brings the generator back all the
+// same instead of opening the Edit pop-up.
+TEST_F(MeshWindows, TheRightButtonBringsTheGeneratorBackWhileEdgesArePicked) {
+  ASSERT_TRUE(startwindow());
+  square(p->model);
+  ASSERT_TRUE(p->shared.popupon);
+  w->mesh2d();
+  auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
+  ASSERT_NE(win, nullptr);
+  win->edgeButtons[0]->click();
+  ASSERT_FALSE(win->isVisible());
+  editing::appendgraphic(p->selection, 1, 1);
+  w->popupprocedure();
+  EXPECT_FALSE(w->menus->pop2->isVisible());
+  EXPECT_TRUE(win->isVisible());
+  EXPECT_EQ(win->edgeLabels[0]->text(), "3");
+  win->readyButton->click();
 }
 
 // The views draw into kept pictures; a preview reaches the screen only when

@@ -107,7 +107,8 @@ TEST(PopupChoice, EachMode) {
       {"adding lines with a selection", [](model::Shared& s) { s.addline = true; }, true, Popup::AddSelect},
       {"single element picks nodes", [](model::Shared& s) { s.addelemmode = true; }, true, Popup::AddSelect},
       {"mesh generator waits for edges", [](model::Shared& s) { s.meshmode = true; }, false, Popup::MeshPick},
-      {"mesh generator, something selected", [](model::Shared& s) { s.meshmode = true; }, true, Popup::Edit},
+      {"mesh generator, edge entities selected", [](model::Shared& s) { s.meshmode = true; }, true,
+       Popup::MeshPick},
       {"element picks during meshing",
        [](model::Shared& s) { s.meshmode = s.addelemmode = true; }, false, Popup::AddSelect},
   };

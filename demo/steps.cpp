@@ -138,7 +138,7 @@ std::vector<Step> buildsteps() {
           {3, 'a', "{down 6}{right}{down 1}"}};
   // The third point of the circle is the number as the number-to-text
   // conversion writes it: always with a decimal point, whatever the locale.
-  s[3] = {{op(Op::GraphicsMenu, 2), op(Op::Caption), explain(13), type("ax=-2;4;0"), explain(14), op(Op::Run),
+  s[3] = {{op(Op::GraphicsMenu, 1), op(Op::Caption), explain(13), type("ax=-2;4;0"), explain(14), op(Op::Run),
            type("ax=2;6;0"), explain(15), op(Op::Run), type("ax=0;" + pio::strNumber(5.5) + ";0"), explain(16),
            op(Op::Run), explain(17), op(Op::Esc), op(Op::Caption), explain(18)},
           {4, 's', "{down 3}"}};

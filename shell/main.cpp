@@ -457,7 +457,9 @@ void Main::Mnugraphicitem_Click(int index) {
   menus->mnudrawlist.setChecked(4, true);
   Selecttype->setEditText("Single");
   if (input) {
-    const GraphicInput kinds[3] = {GraphicInput::Line, GraphicInput::Arc, GraphicInput::Circle};
+    // "Circle Section" is the circle input (arcs through three points),
+    // "Curve" the arc input (curves through a control point).
+    const GraphicInput kinds[3] = {GraphicInput::Line, GraphicInput::Circle, GraphicInput::Arc};
     startgraphicinput(doc.shared, kinds[index], false);
   } else {
     doc.shared.extendmode = index == 5;

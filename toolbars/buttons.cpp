@@ -95,9 +95,9 @@ std::string buttoncommand(int bar, int index) {
                                                   "select.graphics", "select.snap"};
   static const std::vector<const char*> add = {"add.freenode",    "add.element", "add.mesh",      "add.object",
                                                "add.constraints", "loads.nodal", "loads.pressure"};
-  // "Draw Circle" is the Graphics menu's "Curve" (the circle input) and
-  // "Draw Curve" its "Circle Section" (the arc input).
-  static const std::vector<const char*> graphics = {"graphics.line", "graphics.curve", "graphics.circlesection",
+  // "Draw Circle" is the Graphics menu's "Circle Section" and "Draw Curve"
+  // its "Curve".
+  static const std::vector<const char*> graphics = {"graphics.line", "graphics.circlesection", "graphics.curve",
                                                     "graphics.intersection", "graphics.extend"};
   static const std::vector<const char*> post = {"post.deformed", "post.contour", "post.elemstress"};
   static const std::vector<const char*> view(kViewCommands.begin(), kViewCommands.end());

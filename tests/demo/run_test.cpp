@@ -118,6 +118,7 @@ TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
 
   const model::Model& m = p->model;
   EXPECT_EQ(m.graphiccount(), 4) << asked();
+  EXPECT_EQ(m.graphics(4, 0, 0), 3);  // the contour is closed by a circle section
   // 5 x 3 elements on 6 x 4 nodes.
   EXPECT_EQ(m.nodecount(), 24);
   EXPECT_EQ(m.slotcount(), 15);

@@ -17,6 +17,7 @@
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
 #include "shell/main.h"
+#include "shell/commandline.h"
 #include "shell/modes.h"
 #include "shell/modelinfo.h"
 #include "shell/setmem.h"
@@ -142,8 +143,8 @@ TEST_F(Window, ModesAndTheStatusLine) {
        "Add Nodes ; <Left Button> or <Command> to add, <ESC> to stop"},
       {"line", [](Main& m) { m.menus->Mnugraphicitem.click(0); }, "Define First point for graphic line; "},
       {"circle section", [](Main& m) { m.menus->Mnugraphicitem.click(1); },
-       "Define Start point for graphic curve; "},
-      {"curve", [](Main& m) { m.menus->Mnugraphicitem.click(2); }, "Define Start point for graphic circle; "},
+       "Define Start point for graphic circle; "},
+      {"curve", [](Main& m) { m.menus->Mnugraphicitem.click(2); }, "Define Start point for graphic curve; "},
       {"view window", [](Main& m) { m.menus->mnudrawlist.click(9); },
        "View Window  ; <Mouse Left Button> to define lower left corner, <ESC> to stop"},
   };
@@ -178,6 +179,32 @@ TEST_F(Window, ModesAndTheStatusLine) {
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_FALSE(p->shared.addline);
   EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled());
+}
+
+// Add > Graphics: each item makes the entity its caption names from three
+// typed points ("Circle Section" an arc through the third point, kind 3;
+// "Curve" a curve with the third point as control point, kind 2).
+TEST_F(Window, GraphicsItemsMakeTheEntityTheirCaptionNames) {
+  struct Case {
+    int item;
+    const char* caption;
+    int kind;
+  };
+  const Case cases[] = {{1, "Circle Section", 3}, {2, "Curve", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    ASSERT_EQ(w->menus->Mnugraphicitem[c.item]->text(), c.caption);
+    w->addready();
+    w->menus->Mnugraphicitem.click(c.item);
+    const int before = p->model.graphiccount();
+    for (const char* point : {"ax=0;0;0", "ax=2;0;0", "ax=1;1;0"}) {
+      w->inputfield->setEditText(point);
+      w->commandline->run();
+    }
+    ASSERT_EQ(p->model.graphiccount(), before + 1);
+    EXPECT_EQ(p->model.graphics(before + 1, 0, 0), c.kind);
+    w->addready();
+  }
 }
 
 TEST(MenuSet, EnablesByMode) {

@@ -67,10 +67,9 @@ TEST_F(Buttons, EveryButtonRunsItsCommand) {
       {kAddBar, 1, "add.element"},       {kAddBar, 2, "add.mesh"},
       {kAddBar, 3, "add.object"},        {kAddBar, 4, "add.constraints"},
       {kAddBar, 5, "loads.nodal"},       {kAddBar, 6, "loads.pressure"},
-      // "Draw Circle" starts the circle input, the menu's "Curve"; "Draw
-      // Curve" the arc input, the menu's "Circle Section".
-      {kGraphicsBar, 0, "graphics.line"}, {kGraphicsBar, 1, "graphics.curve"},
-      {kGraphicsBar, 2, "graphics.circlesection"}, {kGraphicsBar, 3, "graphics.intersection"},
+      // "Draw Circle" is the menu's "Circle Section", "Draw Curve" its "Curve".
+      {kGraphicsBar, 0, "graphics.line"}, {kGraphicsBar, 1, "graphics.circlesection"},
+      {kGraphicsBar, 2, "graphics.curve"}, {kGraphicsBar, 3, "graphics.intersection"},
       {kGraphicsBar, 4, "graphics.extend"}, {kResultBar, 0, "post.deformed"},
       {kResultBar, 1, "post.contour"},   {kResultBar, 2, "post.elemstress"},
       {kHiddenLineBar, 0, "hiddenline.on"}, {kHiddenLineBar, 1, "hiddenline.off"},

@@ -170,6 +170,7 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
         for (int c = 1; c <= 3; ++c)
           *out[c - 1] = static_cast<float>(sys[1][c] + x[0] * sys[2][c] + x[1] * sys[3][c] + x[2] * sys[4][c]);
         n.system = static_cast<float>(w);
+        n.read = true;
       }
       continue;
     }
@@ -247,7 +248,7 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
                         ").");
   if (elemcard) im.dofmode = 3;
 
-  r = finishimport(d, im, std::move(r), name);
+  r = finishimport(d, std::move(im), std::move(r), name);
   if (!r.ok) return r;
   if (!elemcard) d.model.modelchanged = 0;
   d.shared.coordsys = cs;

@@ -126,6 +126,7 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
       p.x = static_cast<float>(x[0]);
       p.y = static_cast<float>(x[1]);
       p.z = static_cast<float>(x[2]);
+      p.read = true;
     } else if (elem) {
       long long e = 0, n[4];
       if (!whole(1, e, "an element number")) return r;
@@ -196,9 +197,10 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
     r.notices.push_back(std::to_string(degenerate) + (degenerate == 1 ? " element was" : " elements were") +
                         " not read: fewer than three different nodes (first: " + firstdegenerate + ").");
 
-  r = finishimport(d, im, std::move(r), name);
+  const int groups = im.groupcount();
+  r = finishimport(d, std::move(im), std::move(r), name);
   if (!r.ok) return r;
-  if (newgroup) d.shared.curgroup = im.groupcount();
+  if (newgroup) d.shared.curgroup = groups;
   return r;
 }
 

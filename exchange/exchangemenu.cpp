@@ -17,11 +17,15 @@ namespace exchange {
 
 namespace {
 
-// Shows the outcome: the refusal with the exclamation icon, else each notice.
+// Shows the outcome: the refusal with the exclamation icon, else the
+// notices as one message.
 bool tell(const ExchangeResult& r) {
-  if (!r.ok) pui::msgbox(QString::fromStdString(r.message), pui::Buttons::Ok, pui::Icon::Exclamation);
-  for (const std::string& n : r.notices) pui::msgbox(QString::fromStdString(n));
-  return r.ok;
+  if (!r.ok) {
+    pui::msgbox(QString::fromStdString(r.message), pui::Buttons::Ok, pui::Icon::Exclamation);
+    return false;
+  }
+  if (const std::string said = joinnotices(r.notices); !said.empty()) pui::msgbox(QString::fromStdString(said));
+  return true;
 }
 
 using Reader = ExchangeResult (*)(model::Document&, const std::filesystem::path&);

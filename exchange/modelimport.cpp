@@ -1,11 +1,18 @@
 #include "exchange/modelimport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <numeric>
+#include <unordered_set>
 
+#include "editing/spatialhash.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "platform/io/numfmt.h"
 
 namespace exchange {
 
@@ -167,15 +174,159 @@ bool writeexport(ExchangeResult& r, const std::filesystem::path& base, const cha
   return false;
 }
 
-ExchangeResult finishimport(model::Document& d, const ImportedModel& im, ExchangeResult r,
+Coincident coincidentpoints(const std::vector<float>& x, const std::vector<float>& y,
+                            const std::vector<float>& z, const std::vector<std::array<int, 4>>& elements,
+                            double tol) {
+  Coincident c;
+  const int n = static_cast<int>(x.size()) - 1;
+  c.newnumber.resize(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
+  c.count = std::max(n, 0);
+  for (int i = 1; i <= n; ++i) c.newnumber[i] = i;
+  if (n < 2 || !(tol > 0) || !std::isfinite(tol)) return c;
+
+  // Pairs of nodes one element joins.
+  auto key = [](int a, int b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+  };
+  std::unordered_set<std::uint64_t> joined;
+  for (const auto& el : elements)
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b)
+        if (el[a] >= 1 && el[b] >= 1 && el[a] != el[b] && el[a] <= n && el[b] <= n) joined.insert(key(el[a], el[b]));
+
+  std::vector<int> parent(static_cast<std::size_t>(n) + 1);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find = [&](int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  };
+  std::vector<std::uint8_t> apart(static_cast<std::size_t>(n) + 1, 0);
+  // A search a little wider than the tolerance: rounding never hides a
+  // pair closer than the tolerance.
+  const editing::SpatialHash hash(x, y, z, tol * (1 + 1e-6));
+  for (int a = 1; a <= n; ++a)
+    hash.near(x[a], y[a], z[a], [&](int b) {
+      if (b <= a) return;
+      const float dx = x[a] - x[b], dy = y[a] - y[b], dz = z[a] - z[b];
+      if (!(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz) < tol)) return;
+      if (joined.count(key(a, b))) {
+        apart[a] = apart[b] = 1;
+        return;
+      }
+      const int ra = find(a), rb = find(b);
+      if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);  // the lowest number is the root
+    });
+  // A cluster holding two nodes of one element stays apart whole.
+  std::vector<std::uint8_t> bad(static_cast<std::size_t>(n) + 1, 0);
+  for (const auto& el : elements)
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b)
+        if (el[a] >= 1 && el[b] >= 1 && el[a] != el[b] && el[a] <= n && el[b] <= n && find(el[a]) == find(el[b]))
+          bad[find(el[a])] = 1;
+  std::vector<int> size(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) ++size[find(i)];
+  int next = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int r = find(i);
+    if (bad[r]) {
+      c.newnumber[i] = ++next;
+      if (size[r] > 1) apart[i] = 1;
+    } else if (r == i) {
+      c.newnumber[i] = ++next;
+    } else {
+      c.newnumber[i] = c.newnumber[r];  // r < i: numbered already
+      ++c.merged;
+    }
+  }
+  c.count = next;
+  for (int i = 1; i <= n; ++i) c.keptapart += apart[i];
+  return c;
+}
+
+std::string mergednotice(const Coincident& c, double tol) {
+  std::string s;
+  if (c.merged > 0)
+    s = std::to_string(c.merged) + (c.merged == 1 ? " coincident node was" : " coincident nodes were") +
+        " merged (merge tolerance " + pio::generalNumber(tol, 7) + ").";
+  if (c.keptapart > 0)
+    s += std::string(s.empty() ? "" : " ") + std::to_string(c.keptapart) +
+         (c.keptapart == 1 ? " coincident node was" : " coincident nodes were") +
+         " left apart: an element joins them.";
+  return s;
+}
+
+Coincident mergecoincident(ImportedModel& im, double tol) {
+  const int n = im.nodecount();
+  // Numbers the file skips stand at the origin: they take no part.
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> x(static_cast<std::size_t>(n) + 1), y(x.size()), z(x.size());
+  for (int i = 1; i <= n; ++i) {
+    const ImportedModel::Node& p = im.nodes[i];
+    x[i] = p.read ? p.x : none, y[i] = p.read ? p.y : none, z[i] = p.read ? p.z : none;
+  }
+  std::vector<std::array<int, 4>> elements;
+  elements.reserve(im.elements.size());
+  for (int e = 1; e <= im.slotcount(); ++e)
+    if (im.elements[e].type != 0) elements.push_back(im.elements[e].nodes);
+  Coincident c = coincidentpoints(x, y, z, elements, tol);
+  if (c.merged == 0) return c;
+  // The kept node (the first of its cluster) gives the coordinates and
+  // system; it takes the first name of the cluster when it has none.
+  std::vector<ImportedModel::Node> nodes(static_cast<std::size_t>(c.count) + 1);
+  std::vector<std::uint8_t> placed(nodes.size(), 0);
+  for (int i = 1; i <= n; ++i) {
+    const int k = c.newnumber[i];
+    if (!placed[k]) {
+      placed[k] = 1;
+      nodes[k] = std::move(im.nodes[i]);
+    } else if (nodes[k].name.empty()) {
+      nodes[k].name = std::move(im.nodes[i].name);
+    }
+  }
+  im.nodes = std::move(nodes);
+  auto renumber = [&](int& node) {
+    if (node >= 1 && node <= n) node = c.newnumber[node];
+  };
+  for (auto& el : im.elements)
+    for (int& node : el.nodes) renumber(node);
+  for (auto* list : {&im.constraints, &im.loads})
+    for (ImportedModel::Fixed& f : *list) renumber(f.node);
+  return c;
+}
+
+ExchangeResult finishimport(model::Document& d, ImportedModel im, ExchangeResult r,
                             const std::string& name, const std::string& prefix) {
+  const int elements = static_cast<int>(
+      std::count_if(im.elements.begin() + 1, im.elements.end(), [](const auto& el) { return el.type != 0; }));
+  if (im.nodecount() == 0 && elements == 0) {
+    ExchangeResult none;
+    none.message = prefix + name + ": the file holds no node and no element. Nothing was read.";
+    return none;
+  }
+  const double tol = d.options.mergetol;
+  const Coincident c = mergecoincident(im, tol);
   ExchangeResult stored = storeimport(d, im);
   if (!stored.ok) {
     stored.message = prefix + name + ": " + stored.message + " Nothing was read.";
     return stored;
   }
-  stored.notices = std::move(r.notices);
+  std::string read = "Read " + std::to_string(im.nodecount()) + (im.nodecount() == 1 ? " node and " : " nodes and ") +
+                     std::to_string(elements) + (elements == 1 ? " element" : " elements") + " from " + name + ".";
+  if (const std::string merged = mergednotice(c, tol); !merged.empty()) read += "\n" + merged;
+  stored.notices.push_back(read);
+  for (std::string& n : r.notices) stored.notices.push_back(std::move(n));
   return stored;
+}
+
+std::string joinnotices(const std::vector<std::string>& notices) {
+  std::string s;
+  for (const std::string& n : notices) {
+    if (n.empty()) continue;
+    if (!s.empty()) s += "\n\n";
+    s += n;
+  }
+  return s;
 }
 
 std::string atline(const std::string& file, int line, const std::string& what) {

@@ -28,6 +28,7 @@ struct ImportedModel {
     float x = 0, y = 0, z = 0;
     float system = 0;  // COSMOS coordinate system the node was given in
     std::string name;
+    bool read = false;  // given by the file (not a number the file skips)
   };
   struct Element {
     int type = 0;
@@ -90,10 +91,47 @@ ExchangeResult readforeign(model::Document& d, const std::filesystem::path& file
 bool writeexport(ExchangeResult& r, const std::filesystem::path& base, const char* ext, const std::string& text,
                  const std::string& what);
 
-// The end of a reader: `im` stored (storeimport) with the notices of `r`
-// kept; a refusal says "<prefix><name>: <why> Nothing was read."
-ExchangeResult finishimport(model::Document& d, const ImportedModel& im, ExchangeResult r,
+// Points 1..n that lie closer together than `tol` (differences in single
+// precision, the distance in double; points exactly `tol` apart stay
+// apart), found through a spatial hash. Each cluster of such points becomes
+// its lowest-numbered point; the points are then numbered again from 1 in
+// their old order. Two points that one element joins are never merged (a
+// gap or a link between coincident points stays): a cluster that would put
+// two nodes of one element together is left apart whole.
+struct Coincident {
+  std::vector<int> newnumber;  // old number (1..n) -> new number; entry 0 is 0
+  int count = 0;               // points after the merge
+  int merged = 0;              // points that disappeared into another
+  int keptapart = 0;           // coincident points left apart for an element's sake
+};
+// x, y, z indexed 1..n; `elements` lists the nodes of each element (0 for
+// none).
+Coincident coincidentpoints(const std::vector<float>& x, const std::vector<float>& y,
+                            const std::vector<float>& z, const std::vector<std::array<int, 4>>& elements,
+                            double tol);
+
+// "12 coincident nodes were merged (merge tolerance 0.001)." and the nodes
+// left apart; empty when nothing coincided.
+std::string mergednotice(const Coincident& c, double tol);
+
+// Merges the coincident nodes of `im` (coincidentpoints with `tol`): every
+// element, constraint and load names the kept node; a merged node's name is
+// lost unless the kept node has none. Node numbers the file skips (not
+// `read`) are left as they are.
+Coincident mergecoincident(ImportedModel& im, double tol);
+
+// The end of a reader: the coincident nodes of `im` merged with the
+// options' merge tolerance, then `im` stored (storeimport). The notices
+// begin with what was read ("Read 5 nodes and 4 elements from <name>.")
+// and the merge, followed by those of `r`. A refusal says
+// "<prefix><name>: <why> Nothing was read."; so does a file that holds no
+// node.
+ExchangeResult finishimport(model::Document& d, ImportedModel im, ExchangeResult r,
                             const std::string& name, const std::string& prefix = {});
+
+// The notices of a read or write as the one message shown after it: the
+// lines of each notice, notices apart by an empty line.
+std::string joinnotices(const std::vector<std::string>& notices);
 
 // "<file>, line <n>: <what>" for the messages of the readers.
 std::string atline(const std::string& file, int line, const std::string& what);

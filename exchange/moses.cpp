@@ -95,6 +95,7 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
       node.y = static_cast<float>(x[1]);
       node.z = static_cast<float>(x[2]);
       node.name = std::string(pname);
+      node.read = true;
       im.nodes.push_back(std::move(node));
       pointof[pname] = n;
     }
@@ -200,9 +201,17 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
   unknownpoint.to(r.notices);
   corners.to(r.notices);
   noclass.to(r.notices);
-  r = finishimport(d, im, std::move(r), name, "Model load error: ");
-  if (!r.ok) return r;
-  return r;
+  // A file cut short most often ends inside a line: that line was read as
+  // far as it goes.
+  if (!text.empty() && text.back() != '\n' && !lines.empty()) {
+    const std::string_view last = trimmed(lines.back());
+    if (!last.empty() && (last.front() == '*' || last.front() == '~' || last.starts_with("BEAM") ||
+                          last.starts_with("PLAT") || last.starts_with("PANE") || last.starts_with("pane")))
+      r.notices.push_back("The file ends inside line " + std::to_string(lines.size()) +
+                          ", without a line end: it may have been cut short. That line was read as \"" +
+                          std::string(last.substr(0, 80)) + "\".");
+  }
+  return finishimport(d, std::move(im), std::move(r), name, "Model load error: ");
 }
 
 // ---- writing ------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // PLY import: a polygon file in the ASCII PLY format as a new model, its
 // vertices the nodes and its faces of three or four vertices the elements
-// (types 3 and 5), all in group 1. No Qt here.
+// (the three-node plane element, type 2, and the four-node membrane, type
+// 5), all in group 1. No Qt here.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,15 +11,19 @@
 
 namespace exchange {
 
-// Reads the header up to "end_header" (or "END_HEADER"): the counts of
-// the "element vertex" and "element face" lines, checked against the
-// declaration before anything is read, and the order of the elements of
-// the file. Then one line per vertex (x, y, z first) and one line per face
-// (its vertex count, then the indices from 0); lines of other elements are
-// passed over, values after a face's indices are not read. Faces of other
-// than 3 or 4 vertices are skipped and said in a notice. A binary file, a
-// line that cannot be read, an index outside the vertices or a file that
-// ends early refuses the whole file, naming the file and line.
+// Reads the header: the line "ply", "format ascii 1.0", comment and
+// obj_info lines, and element lines each followed by their property lines;
+// the vertex element must have the properties x, y and z, the face element
+// the list vertex_indices (or vertex_index); the counts are checked against
+// the declaration before anything is read. Then one line per element in
+// the order of the header, each holding exactly the values its properties
+// declare; lines of other elements are checked and passed over. Faces of
+// other than 3 or 4 different vertices are skipped and said in a notice;
+// the notices say what was read and which element types the faces became.
+// Any other header line, a binary file, a line that does not match its
+// element, an index outside the vertices, a file that ends early or holds
+// lines after its last element refuses the whole file, naming the file and
+// line.
 ExchangeResult readply(model::Document& d, const std::filesystem::path& file);
 ExchangeResult readplytext(model::Document& d, std::string_view text, const std::string& name);
 

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QGroupBox>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "model/filecommands.h"
@@ -142,19 +143,21 @@ void FileCommands::openfile() {
       return;
     }
     if (!asksavefirst()) return;
-    bool read = false;
     {
       pui::WaitCursor wait;
+      // The model open now, given back whole (tables, name, changed state)
+      // when the file is refused.
+      auto before = std::make_unique<model::Document>(p);
       model::clearmodel(p, hooksof(w));
       p.model.modelbase = c.base;
       p.modelname = c.title;
-      w.setcaption();
-      read = (*f.hook)(c.base);
-      // A model that was not read has no name: nothing is saved over a
-      // file by accident.
-      if (!read) p.model.modelbase.clear();
+      if ((*f.hook)(c.base)) {
+        p.results.resultsloaded = false;
+        w.modelInfoText->setPlainText("No Info");
+      } else {
+        p = std::move(*before);
+      }
     }
-    p.results.resultsloaded = false;
     w.redrawall();
     w.setcaption();
     return;

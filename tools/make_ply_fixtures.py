@@ -36,3 +36,15 @@ tris = [[3, 12, 7], [7, 12, 11]]
 meshio.write(os.path.join(out, "plate.ply"),
              meshio.Mesh(np.array(pts), [("quad", np.array(quads)), ("triangle", np.array(tris))]),
              binary=False)
+
+# Two quadrilaterals and a triangle side by side, each face with its own
+# copies of its corners (as a writer that stores faces apart leaves them),
+# one copy 0.0004 off its place: 11 vertices on 7 places.
+seam_points = np.array([
+    [0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0],
+    [1.0004, 0, 0], [2, 0, 0], [2, 1, 0], [1, 1, 0],
+    [2, 0, 0], [3, 0.5, 0], [2, 1, 0]], dtype=float)
+meshio.write(os.path.join(out, "seams.ply"),
+             meshio.Mesh(seam_points, [("quad", np.array([[0, 1, 2, 3], [4, 5, 6, 7]])),
+                                       ("triangle", np.array([[8, 9, 10]]))]),
+             binary=False)

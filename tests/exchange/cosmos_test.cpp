@@ -204,7 +204,12 @@ TEST(CosmosDeck, ReadingCases) {
        {7, 0, 0, 0, 0, 0, 0}, "element 7 of type 9 on line 8"},
       {"zero axis", "COORD---    1|0 0 0|0 0 0|0 1 0||" + nodes, 4, 0, 1, {}, "Error coordinate system  1"},
       {"lower case and CR LF are a card only by its name",
-       "node-inp    1\r\n         1 0 0 0 1\r\n\r\nELEMENTS    0\r\n\r\n", 0, 0, 1, {}, ""},
+       "node-inp    2\r\n         2 0 0 0 1\r\n\r\nNODE-INP    1\r\n         1 7 8 9 1\r\n\r\nELEMENTS    0\r\n\r\n",
+       1, 0, 1, {}, ""},
+      // A number the deck skips is a node at the origin, not one to merge.
+      {"a skipped node number on a node", "NODE-INP    3|         1 0 0 0 1|         3 1 0 0 1||", 3, 0, 1, {}, ""},
+      {"coincident nodes", "NODE-INP    3|         1 0 0 0 1|         2 5 0 0 1|         3 0 0 0.0005 1||", 2, 0,
+       1, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,11 +228,14 @@ TEST(CosmosDeck, ReadingCases) {
         EXPECT_EQ(m.elemgroup[e], c.element[6]);
       }
     }
+    // The first notice says what was read.
+    ASSERT_FALSE(r.notices.empty());
+    EXPECT_EQ(r.notices[0].rfind("Read " + std::to_string(c.nnodes) + " node", 0), 0u) << r.notices[0];
     if (*c.notice) {
-      ASSERT_EQ(r.notices.size(), 1u);
-      EXPECT_NE(r.notices[0].find(c.notice), std::string::npos) << r.notices[0];
+      ASSERT_EQ(r.notices.size(), 2u);
+      EXPECT_NE(r.notices[1].find(c.notice), std::string::npos) << r.notices[1];
     } else {
-      EXPECT_TRUE(r.notices.empty());
+      EXPECT_EQ(r.notices.size(), 1u);
     }
   }
 }
@@ -276,7 +284,10 @@ TEST(CosmosDeck, RefusalsNameTheLineAndReadNothing) {
 TEST(CosmosDeck, SystemsOfAnEarlierDeckDoNotCarryOver) {
   model::Document d;
   newmodel(d);
-  ASSERT_TRUE(exchange::readinptext(d, text("COORD---    2|0 0 0|1 0 0|0 1 0|5 5 5|6 5 5|5 6 5||"), "a.inp").ok);
+  ASSERT_TRUE(
+      exchange::readinptext(d, text("COORD---    2|0 0 0|1 0 0|0 1 0|5 5 5|6 5 5|5 6 5||NODE-INP    1|         1 0 0 0 2||"),
+                            "a.inp")
+          .ok);
   EXPECT_EQ(d.shared.coordsys[0][0][0], 2);
   newmodel(d);
   const ExchangeResult r = exchange::readinptext(d, text("NODE-INP    1|         1 0 0 0 2||"), "b.inp");
@@ -321,8 +332,11 @@ TEST(CosmosModelFile, Records) {
   EXPECT_EQ(m.loadnode(1, 2), 5);
   EXPECT_EQ(m.loaddof(1, 1), 2);
   EXPECT_FLOAT_EQ(m.loadval(1, 1), -10);
-  ASSERT_EQ(r.notices.size(), 1u);
-  EXPECT_NE(r.notices[0].find("\"ux\" on line 12"), std::string::npos) << r.notices[0];
+  // What was read (node 4, which the file skips, stays apart from node 1
+  // at the origin), then the record left out.
+  ASSERT_EQ(r.notices.size(), 2u);
+  EXPECT_EQ(r.notices[0], "Read 5 nodes and 3 elements from m.mod.");
+  EXPECT_NE(r.notices[1].find("\"ux\" on line 12"), std::string::npos) << r.notices[1];
 }
 
 TEST(CosmosModelFile, RefusalsNameTheLineAndReadNothing) {

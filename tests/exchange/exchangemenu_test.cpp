@@ -85,16 +85,57 @@ TEST_F(ExchangeMenu, AFailedWriteLeavesNoFile) {
   EXPECT_FALSE(fs::exists(work / "gone.gra"));
 }
 
-TEST_F(ExchangeMenu, AFileThatIsRefusedLeavesAnEmptyUntitledModel) {
+// A file that is refused leaves the model that was open as it was: its
+// tables, its name, its caption and its changed state.
+TEST_F(ExchangeMenu, AFileThatIsRefusedLeavesTheOpenModel) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"bad.ply", "ply\nformat ascii 1.0\nelement vertex 1\nelement face 1\nend_header\n0 0 0\n3 0 1 2\n",
+       "bad.ply, line 3"},
+      {"binary.ply", "ply\nformat binary_little_endian 1.0\nelement vertex 1\nend_header\n", "binary PLY"},
+      {"junk.mod", "this is no model\n", "no N, E, D, F or AC record"},
+      {"junk.dat", "this is no model\n", "no point (*), class (~), BEAM, PLAT or PANE line"},
+      {"junk.inp", "NODE-INP    x\n", "the count of the card is not a whole number"},
+      {"empty.ply", "ply\nformat ascii 1.0\nend_header\n", "holds no node and no element"},
+  };
   ASSERT_TRUE(files().openmodel(example("portal").string()));
-  write(work / "bad.ply", "ply\nformat ascii 1.0\nelement vertex 1\nelement face 1\nend_header\n0 0 0\n3 0 1 2\n");
-  open(work / "bad.ply");
-  ASSERT_EQ(qs.asked.size(), 2u);  // "Save model ?", then the refusal
-  const QString said = qs.asked[1].text;
-  EXPECT_TRUE(said.contains("bad.ply, line 7")) << said.toStdString();
-  EXPECT_EQ(qs.asked[1].icon, pui::Icon::Exclamation);
-  EXPECT_EQ(m().nodecount(), 0);
-  EXPECT_TRUE(m().modelbase.empty());
+  p->modelname = "portal";
+  m().modelchanged = 1;
+  m().nodes(0, 3, 0) = 2999;  // a change not saved yet
+  const std::string before = caption();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write(work / c.file, c.text);
+    open(work / c.file);
+    ASSERT_EQ(qs.asked.size(), 2u);  // "Save model ?", then the refusal
+    const QString said = qs.asked[1].text;
+    EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+    EXPECT_TRUE(said.contains("Nothing was read")) << said.toStdString();
+    EXPECT_EQ(qs.asked[1].icon, pui::Icon::Exclamation);
+    EXPECT_EQ(m().nodecount(), 5);
+    EXPECT_EQ(m().slotcount(), 4);
+    EXPECT_FLOAT_EQ(m().nodes(0, 3, 0), 2999);
+    EXPECT_EQ(m().groupname[2], "Beam IPE300");
+    EXPECT_EQ(m().modelbase, example("portal").string());
+    EXPECT_EQ(p->modelname, "portal");
+    EXPECT_EQ(m().modelchanged, 1);
+    EXPECT_EQ(caption(), before);
+  }
+}
+
+// A file that is read says what came in, in one message.
+TEST_F(ExchangeMenu, AFileThatIsReadSaysWhatCameIn) {
+  write(work / "two.mod", "N,1,0,0,0\nN,2,1,0,0\nN,3,1,0,0\nN,4,1,1,0\nE,1,1,2,4,4\nE,2,1,3,4,4\n");
+  open(work / "two.mod");
+  ASSERT_EQ(qs.asked.size(), 2u);
+  EXPECT_EQ(qs.asked[1].text.toStdString(),
+            "Read 3 nodes and 2 elements from " + (work / "two.mod").string() +
+                ".\n1 coincident node was merged (merge tolerance 0.001).");
+  EXPECT_EQ(m().nodecount(), 3);
+  EXPECT_EQ(m().elements(2, 2), 2);  // node 3 lay on node 2
 }
 
 TEST_F(ExchangeMenu, MosesFileAndItsSettingsForm) {

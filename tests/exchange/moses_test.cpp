@@ -150,7 +150,11 @@ TEST(MosesModelFile, Lines) {
   };
   const Case cases[] = {
       {"plate of three points", "PLAT S1 *P1 *P2 *P3 ~PLT\n", {{2, 1, 2, 3, 0, 3}}, "", ""},
-      {"panel of four points, class at the end", "PANEL S2 *P1 *P2 *P3 *P4 ~PLT", {{11, 1, 2, 3, 4, 3}}, "", ""},
+      {"panel of four points, class at the end", "PANEL S2 *P1 *P2 *P3 *P4 ~PLT\n", {{11, 1, 2, 3, 4, 3}}, "", ""},
+      // A file cut short most often ends inside a line.
+      {"the last line without its end", "PLAT S1 *P1 *P2 *P3 ~PLT", {{2, 1, 2, 3, 0, 3}}, "",
+       "The file ends inside line 7, without a line end: it may have been cut short. That line was read as \"PLAT S1 "
+       "*P1 *P2 *P3 ~PLT\"."},
       {"lower-case pane", "pane S3 *P4 *P3 *P2 ~PLT\n", {{2, 4, 3, 2, 0, 3}}, "", ""},
       {"beam", "BEAM B1 ~TUB *P1 *P3\n", {{7, 1, 3, 0, 0, 2}}, "000000000000", ""},
       {"beam with a reference node", "BEAM B1 -REFN *P4 *P1 *P2 ~TUB\n", {{7, 1, 2, 0, 0, 2}}, "", ""},
@@ -180,11 +184,15 @@ TEST(MosesModelFile, Lines) {
     if (!c.released.empty()) {
       EXPECT_EQ(x.released(1), c.released);
     }
+    // What was read, then what was left out.
+    ASSERT_FALSE(x.r.notices.empty());
+    EXPECT_EQ(x.r.notices[0], "Read 4 nodes and " + std::to_string(c.elements.size()) +
+                                  (c.elements.size() == 1 ? " element" : " elements") + " from case.dat.");
     if (*c.notice) {
-      ASSERT_EQ(x.r.notices.size(), 1u);
-      EXPECT_NE(x.r.notices[0].find(c.notice), std::string::npos) << x.r.notices[0];
+      ASSERT_EQ(x.r.notices.size(), 2u);
+      EXPECT_NE(x.r.notices[1].find(c.notice), std::string::npos) << x.r.notices[1];
     } else {
-      EXPECT_TRUE(x.r.notices.empty()) << x.r.notices[0];
+      EXPECT_EQ(x.r.notices.size(), 1u) << x.r.notices.back();
     }
   }
 }
@@ -232,9 +240,10 @@ TEST(MosesModelFile, RefusalsNameTheLineAndReadNothing) {
   }
 }
 
-// What the export writes reads back as the same elements on points at the
-// same places (the file holds every node as a jacket point and every plate
-// corner once more as a point of its group).
+// What the export writes reads back as the same nodes and elements: the
+// file holds every node as a jacket point, every plate corner once more as
+// a point of its group and every named node under its name; the import
+// merges these copies into one node each, in the model's order.
 TEST(MosesModelFile, ReadingTheExportGivesTheSameNodesAndElements) {
   model::Document a;
   twoquads(a);
@@ -247,33 +256,24 @@ TEST(MosesModelFile, ReadingTheExportGivesTheSameNodesAndElements) {
   newmodel(b);
   const ExchangeResult r = exchange::readmosestext(b, out, "back.ppo");
   ASSERT_TRUE(r.ok) << r.message;
-  // Panel lines name no class: their elements go to group 1, and that is said.
-  ASSERT_EQ(r.notices.size(), 1u);
-  EXPECT_NE(r.notices[0].find("put into group 1"), std::string::npos);
+  ASSERT_FALSE(r.notices.empty());
+  EXPECT_EQ(r.notices[0],
+            "Read 7 nodes and 4 elements from back.ppo.\n9 coincident nodes were merged (merge tolerance 0.001).");
   const model::Model& k = b.model;
+  ASSERT_EQ(k.nodecount(), 7);
+  for (int n = 1; n <= 7; ++n)
+    for (int x = 0; x < 3; ++x) EXPECT_FLOAT_EQ(k.nodes(0, n, x), m.nodes(0, n, x)) << n;
   ASSERT_EQ(k.slotcount(), 4);
+  // The panels come group by group, the beams last.
   auto same = [&](int e, int f) {
     const int type = m.elements(e, 0);
     EXPECT_EQ(k.elements(f, 0), type == 7 ? 7 : (m.typenodes(type) == 3 ? 2 : 11)) << e;
-    for (int c = 1; c <= m.typenodes(type); ++c)
-      for (int x = 0; x < 3; ++x)
-        EXPECT_FLOAT_EQ(k.nodes(0, k.elements(f, c), x), m.nodes(0, m.elements(e, c), x)) << e << "," << c;
+    for (int c = 1; c <= m.typenodes(type); ++c) EXPECT_EQ(k.elements(f, c), m.elements(e, c)) << e << "," << c;
   };
-  // The panels come group by group, the beams last.
   same(1, 1);
   same(2, 2);
   same(4, 3);
   same(3, 4);
-  // Every node is there by its jacket name; named nodes by their names too.
-  std::vector<std::string> names(k.nodename.begin() + 1, k.nodename.begin() + 1 + k.nodecount());
-  for (int n = 1; n <= m.nodecount(); ++n) {
-    const std::string jacket = (n < 10 ? "*J000" : "*J00") + std::to_string(n);
-    const auto it = std::find(names.begin(), names.end(), jacket);
-    ASSERT_NE(it, names.end()) << jacket;
-    const int j = static_cast<int>(it - names.begin()) + 1;
-    for (int x = 0; x < 3; ++x) EXPECT_FLOAT_EQ(k.nodes(0, j, x), m.nodes(0, n, x));
-  }
-  EXPECT_NE(std::find(names.begin(), names.end(), "*B2"), names.end());
   EXPECT_EQ(k.groupname[2], "~GR_1");
   EXPECT_EQ(k.elemgroup[4], 2);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // DXF import: an ASCII DXF drawing read as group-code / value pairs; LINE,
-// ARC, CIRCLE, SPLINE, POLYLINE/VERTEX, 3DFACE and BLOCK/ENDBLK entities
-// become graphic entities, meshed lines and faces in the temporary tables,
-// patch records, groups named after layers and nodes. No Qt here: the
-// options dialog and the File menu command live in dxfinterface.h.
+// ARC, CIRCLE, SPLINE, LWPOLYLINE, POLYLINE/VERTEX and 3DFACE entities, and
+// the blocks INSERTs place, become graphic entities, meshed lines and faces
+// in the temporary tables, patch records and groups named after layers.
+// No Qt here: the options dialog and the File menu command live in
+// dxfinterface.h.
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -30,8 +31,10 @@ struct DxfPair {
 // Splits the text of an ASCII DXF file into pairs. Lines end in CR LF or
 // LF; a byte-order mark at the start is skipped. A code line that is not a
 // whole number, a code line without its value line, or a binary DXF file is
-// refused: false, with `error` saying where.
-bool readdxfpairs(std::string_view text, std::vector<DxfPair>& pairs, std::string& error);
+// refused: false, with `error` saying where. The pairs end at the pair
+// 0 / EOF; `ended` (when given) says whether the text held it.
+bool readdxfpairs(std::string_view text, std::vector<DxfPair>& pairs, std::string& error,
+                  bool* ended = nullptr);
 
 // A value read as a number; a value that is not a number reads as 0.
 double dxfnumber(std::string_view value);
@@ -59,8 +62,6 @@ std::string checkdxfsize(std::string_view text, double* size = nullptr);
 // ---- work values shared by the entity readers ----------------------------------
 
 struct DxfWork {
-  // Base point of the BLOCK being read; 0, 0, 0 outside a block.
-  double blockx = 0, blocky = 0, blockz = 0;
   // Layer of the current entity (group code 8); "0" until one is read.
   std::string dxflayer = "0";
   // The entity's coordinate system: columns Ax (frame11..31), Ay
@@ -105,18 +106,29 @@ using DxfMesher = std::function<bool(model::Document& p, int elemtype, int group
 struct DxfImport {
   bool ok = false;
   std::string message;  // when not ok: why nothing was imported
+  // When ok: what was read (entities, the mesh, the coincident nodes
+  // merged), then what was not (entity kinds with their counts, kinds
+  // switched off, INSERTs left out), each one message.
+  std::vector<std::string> notices;
   // What was added: temporary graphic entities, temporary nodes and
-  // elements, model nodes (VERTEX), patches and groups.
-  int graphics = 0, tmpnodes = 0, tmpelements = 0, nodes = 0, patches = 0, groups = 0;
+  // elements (after the merge), patches and groups; nodes merged.
+  int graphics = 0, tmpnodes = 0, tmpelements = 0, patches = 0, groups = 0, merged = 0;
 };
 
 // Reads a DXF drawing with the options of `dxfsettings` into the temporary
-// tables (emptied first), the patch table, the groups and the node table.
-// The patch records name their entities by the numbers the temporary
-// entities will have once pasted after the model's own. Either all of it is
-// read or nothing: when the file cannot be read, ends inside an entity, or
-// its contents (pasted after the model's own) would not fit the model's
-// tables, every table is left as it was and `message` says why.
+// tables (emptied first), the patch table and the groups. LINE, ARC,
+// CIRCLE and 3DFACE are read when their kind is switched on; SPLINE (a
+// chain of lines through points on the curve), LWPOLYLINE and POLYLINE
+// (lines between the vertices, arcs for bulges; the faces of polyface and
+// polygon meshes when faces are switched on) always; the entities of a
+// block where an INSERT places them. Polyline segments are meshed as
+// LINEs are. The coincident temporary nodes are merged with the options'
+// merge tolerance. The patch records name their entities by the numbers
+// the temporary entities will have once pasted after the model's own.
+// Either all of it is read or nothing: when the file cannot be read, is
+// cut short (no 0 / EOF), holds nothing the import reads, or its contents
+// (pasted after the model's own) would not fit the model's tables, every
+// table is left as it was and `message` says why.
 DxfImport importdxf(model::Document& p, const std::filesystem::path& file,
                     const DxfMesher& mesh = {});
 // The same over the text of a DXF file; `name` names it in messages.

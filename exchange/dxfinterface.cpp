@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "exchange/modelimport.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/waitcursor.h"
 
@@ -114,7 +115,10 @@ bool showdxfinterface(model::Document& p, const std::filesystem::path& file,
     pui::WaitCursor wait;
     r = importdxf(p, file, mesh);
   }
-  if (!r.ok) pui::msgbox(QString::fromStdString(r.message), pui::Buttons::Ok, pui::Icon::Exclamation);
+  if (!r.ok)
+    pui::msgbox(QString::fromStdString(r.message), pui::Buttons::Ok, pui::Icon::Exclamation);
+  else
+    pui::msgbox(QString::fromStdString(joinnotices(r.notices)));
   return r.ok;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct Entity {
 
 class Dxf : public ::testing::Test {
  protected:
-  void SetUp() override { size({50, 50, 10, 5, 40, 50, 4}); }
+  void SetUp() override { size({50, 50, 10, 5, 100, 50, 4}); }
 
   void size(const testscene::Sizes& z) {
     testscene::sizetables(p, z);
@@ -100,6 +101,7 @@ class Dxf : public ::testing::Test {
     const int n = static_cast<int>(m.tmpnodes(0, 0)) + 1;
     if (n > m.tmpnodes.ubound0()) return false;
     m.tmpnodes(0, 0) = static_cast<float>(n);
+    m.tmpnodes(n, 1) = static_cast<float>(n), m.tmpnodes(n, 2) = 0, m.tmpnodes(n, 3) = 0;  // apart
     const int e = m.tmpelements(0, 0) + 1;
     m.tmpelements(e, 0) = type;
     m.tmpelements(e, 1) = n;
@@ -259,18 +261,15 @@ TEST_F(Dxf, LayerGroups) {
 
 // ---- the drawings of the independent writer --------------------------------------------
 
-// What every shapes drawing holds, in file order: the block HOLE (base point
-// 100, 0, 0: a circle, an arc and a line), then the model space.
-std::vector<Entity> shapesentities(bool splines) {
+// What every shapes drawing holds, in file order: the model space, whose
+// INSERT places the block HOLE (base point 100, 0, 0: a circle, an arc and
+// a line) at 50, 50; then its splines, which are checked apart.
+std::vector<Entity> shapesentities() {
   const double h = std::sqrt(0.5);
   const double c10 = 3 * std::cos(10 * M_PI / 180), s10 = 3 * std::sin(10 * M_PI / 180);
-  std::vector<Entity> e = {
-      {3, 1, {100.5, 0, 0}, {99.5, 0, 0}, {100, 0.5, 0}},
-      {3, 1, {99.5, 0, 0}, {100.5, 0, 0}, {100, -0.5, 0}},
-      {3, 1, {101, 0, 0}, {100, 1, 0}, {100 + h, h, 0}},
-      {1, 1, {100, 0, 0}, {101, 0, 0}, {}},
-      {1, 10, {0, 0, 0}, {10, 0, 0}, {}},          // length 10, size 1
-      {1, 2, {0, 0, 0}, {0, 2.9, 0}, {}},          // 2.9 rounds down
+  return {
+      {1, 10, {0, 0, 0}, {10, 0, 0}, {}},              // length 10, size 1
+      {1, 2, {0, 0, 0}, {0, 2.9, 0}, {}},              // 2.9 rounds down
       {3, 1, {-6, 0, 0}, {-5, 1, 0}, {-5 - h, h, 0}},  // extrusion (0, 0, -1)
       {3, 1, {c10, -s10, 0}, {c10, s10, 0}, {3, 0, 0}},  // 350 to 10 degrees
       {3, 1, {2, 0, 0}, {-2, 0, 0}, {0, 2, 0}},
@@ -282,14 +281,13 @@ std::vector<Entity> shapesentities(bool splines) {
       {1, 1, {2, 0, 5}, {2, 1, 5}, {}},
       {1, 1, {0, 1, 5}, {2, 1, 5}, {}},
       {1, 1, {0, 1, 5}, {0, 0, 5}, {}},
+      {1, 3, {0, 0, 0}, {1, 2, 3}, {}},  // the 3D polyline's segments
+      {1, 5, {1, 2, 3}, {4, 5, 6}, {}},
+      {3, 1, {-49.5, 50, 0}, {-50.5, 50, 0}, {-50, 50.5, 0}},  // the block at the INSERT
+      {3, 1, {-50.5, 50, 0}, {-49.5, 50, 0}, {-50, 49.5, 0}},
+      {3, 1, {-49, 50, 0}, {-50, 51, 0}, {-50 + h, 50 + h, 0}},
+      {1, 1, {-50, 50, 0}, {-49, 50, 0}, {}},
   };
-  if (splines) {
-    const Point control[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
-    for (int i = 0; i < 3; ++i) e.push_back({1, 1, control[i], control[i + 1], {}});
-    const Point fit[] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}, {3, 2, 0}, {4, 0, 0}};
-    for (int i = 0; i < 4; ++i) e.push_back({1, 1, fit[i], fit[i + 1], {}});
-  }
-  return e;
 }
 
 TEST_F(Dxf, ShapesOfEveryVersionLineEndAndCase) {
@@ -301,19 +299,32 @@ TEST_F(Dxf, ShapesOfEveryVersionLineEndAndCase) {
     const DxfImport r = importfile(f);
     ASSERT_TRUE(r.ok) << f << ": " << r.message;
     const bool r12 = std::string(f) == "shapes_r12.dxf";
-    expectentities(entities(), shapesentities(!r12), f);
-    // The polyline's vertices are model nodes; its header makes nothing.
+    std::vector<Entity> got = entities();
+    const std::vector<Entity> want = shapesentities();
+    // Two splines, each a chain of 16 lines from its first control point
+    // to its last.
+    ASSERT_EQ(got.size(), want.size() + (r12 ? 0 : 32)) << f;
+    if (!r12) {
+      const std::size_t a = want.size();
+      expectnear(got[a].p1, {0, 0, 0}, f);
+      expectnear(got[a + 15].p2, {3, 1, 0}, f);
+      expectnear(got[a + 16].p1, {0, 0, 0}, f);
+      expectnear(got[a + 31].p2, {4, 0, 0}, f);
+      for (std::size_t i = a; i + 1 < got.size(); ++i)
+        if (i != a + 15) expectnear(got[i].p2, got[i + 1].p1, f);
+    }
+    got.resize(want.size());
+    expectentities(got, want, f);
+    // No node of its own, no element type chosen: no mesh, no patch, no group.
     const model::Model& m = p.model;
-    ASSERT_EQ(m.nodecount(), 3) << f;
-    const Point vertex[] = {{0, 0, 0}, {1, 2, 3}, {4, 5, 6}};
-    for (int n = 1; n <= 3; ++n)
-      expectnear({m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2)}, vertex[n - 1], f);
-    // No element type chosen: no mesh, no patch, no group.
+    EXPECT_EQ(m.nodecount(), 0) << f;
     EXPECT_TRUE(calls.empty()) << f;
     EXPECT_EQ(m.patchcount(), 0) << f;
     EXPECT_EQ(m.groupcount(), 1) << f;
     EXPECT_EQ(p.work.tmpnodes(0, 0), 0) << f;
     EXPECT_EQ(m.modelchanged, 0) << f;
+    ASSERT_EQ(r.notices.size(), 1u) << f;
+    EXPECT_EQ(r.notices[0], "Read from " + kFixtures + f + ": " + (r12 ? "12 lines" : "44 lines") + " and 7 arcs.");
   }
 }
 
@@ -333,15 +344,134 @@ TEST_F(Dxf, ArcsInTiltedPlanesLieWhereTheWriterPutThem) {
                  "tilted.dxf");
 }
 
+// The entities the writer computed for a drawing (<name>.expect, made by
+// tools/make_dxf_fixtures.py): "L" and the ends of a line, "A" and the ends
+// and middle of an arc, whose ends may come in either order.
+std::vector<Entity> expected(const std::string& name) {
+  std::string text;
+  EXPECT_TRUE(pio::readWholeFile(kFixtures + name, text)) << name;
+  std::vector<Entity> out;
+  std::istringstream in(text);
+  std::string kind;
+  while (in >> kind) {
+    Entity e{kind == "A" ? 3 : 1, 1, {}, {}, {}};
+    in >> e.p1.x >> e.p1.y >> e.p1.z >> e.p2.x >> e.p2.y >> e.p2.z;
+    if (e.kind == 3) in >> e.p3.x >> e.p3.y >> e.p3.z;
+    out.push_back(e);
+  }
+  return out;
+}
+
+void expectdrawn(const std::vector<Entity>& got, const std::vector<Entity>& want, const std::string& file) {
+  ASSERT_EQ(got.size(), want.size()) << file;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const std::string what = file + ", entity " + std::to_string(i + 1);
+    EXPECT_EQ(got[i].kind, want[i].kind) << what;
+    const bool swapped = want[i].kind == 3 && std::abs(got[i].p1.x - want[i].p1.x) + std::abs(got[i].p1.y - want[i].p1.y) +
+                                                      std::abs(got[i].p1.z - want[i].p1.z) > 1e-3;
+    expectnear(got[i].p1, swapped ? want[i].p2 : want[i].p1, what + " point 1");
+    expectnear(got[i].p2, swapped ? want[i].p1 : want[i].p2, what + " point 2");
+    if (want[i].kind == 3) expectnear(got[i].p3, want[i].p3, what + " middle");
+  }
+}
+
+// Outlines: an R12 POLYLINE of 7 vertices gives its 6 segments, a closed
+// one its closing segment and arcs for its bulges, a 3D one its segments;
+// LWPOLYLINEs the same, in a tilted plane at an elevation too; a segment
+// of length 0 is left out and said.
+TEST_F(Dxf, OutlinesAsTheWriterDrewThem) {
+  struct Case {
+    const char* file;
+    const char* read;
+    const char* leftout;
+  } cases[] = {
+      {"polyline_r12.dxf", "11 lines and 2 arcs", ""},
+      {"lwpolyline.dxf", "6 lines and 2 arcs", "1 polyline segment shorter than the merge tolerance left out."},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const DxfImport r = importfile(c.file);
+    ASSERT_TRUE(r.ok) << c.file << ": " << r.message;
+    std::string stem = c.file;
+    stem.resize(stem.size() - 4);
+    expectdrawn(entities(), expected(stem + ".expect"), c.file);
+    ASSERT_FALSE(r.notices.empty());
+    EXPECT_EQ(r.notices[0], "Read from " + kFixtures + c.file + ": " + c.read + ".");
+    EXPECT_EQ(r.notices.size() > 1 ? r.notices[1] : "", c.leftout);
+  }
+}
+
+// Splines become chains of lines through points on the curve, as the
+// writer evaluates it (rational too); a spline of fit points only runs
+// through them.
+TEST_F(Dxf, SplinesRunThroughPointsOnTheCurve) {
+  const DxfImport r = importfile("spline.dxf");
+  ASSERT_TRUE(r.ok) << r.message;
+  expectdrawn(entities(), expected("spline.expect"), "spline.dxf");
+}
+
+// Blocks where INSERTs put them: offset, rotation and scale; mirrored;
+// scales that differ on a block of lines; a block inside a block; an array
+// of 2 x 2. The INSERT that would turn an arc into an ellipse is left out
+// and said.
+TEST_F(Dxf, BlocksWhereTheWriterInsertedThem) {
+  const DxfImport r = importfile("insert.dxf");
+  ASSERT_TRUE(r.ok) << r.message;
+  expectdrawn(entities(), expected("insert.expect"), "insert.dxf");
+  ASSERT_EQ(r.notices.size(), 2u);
+  EXPECT_NE(r.notices[1].find("The INSERT of block \"FRAME\" on line "), std::string::npos) << r.notices[1];
+  EXPECT_NE(r.notices[1].find("its scales 1, 2, 1 differ"), std::string::npos) << r.notices[1];
+}
+
+TEST_F(Dxf, EntityKindsNotReadAreNamedWithTheirCounts) {
+  const DxfImport r = importfile("hatchtext.dxf");
+  ASSERT_TRUE(r.ok) << r.message;
+  expectentities(entities(), {{1, 5, {0, 0, 0}, {5, 0, 0}, {}}, {1, 5, {0, 0, 0}, {0, 5, 0}, {}}}, "hatchtext.dxf");
+  ASSERT_EQ(r.notices.size(), 2u);
+  EXPECT_EQ(r.notices[1], "2 HATCH, 3 TEXT, 1 MTEXT not read.");
+}
+
+// A drawing that gives nothing, and one cut short between two entities,
+// import nothing and say why.
+TEST_F(Dxf, DrawingsThatGiveNothingSaySo) {
+  std::string frame;
+  ASSERT_TRUE(pio::readWholeFile(kFixtures + "frame.dxf", frame));
+  const std::size_t cut = frame.find("\n  0\nLINE\n", frame.find("ENTITIES")) + 1;
+  const std::size_t tenth = frame.find("\n  0\nLINE\n", cut + 500) + 1;
+  std::string empty;
+  ASSERT_TRUE(pio::readWholeFile(kFixtures + "empty.dxf", empty));
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"a drawing without entities", empty, "The drawing holds nothing the import reads."},
+      {"a file of nothing", "", "The file is empty."},
+      {"cut between two entities", frame.substr(0, tenth), "without the end of the drawing (0, EOF): it was cut short."},
+      {"only kinds switched off", frame, "The drawing holds nothing the import reads.\nSwitched off in the options: 21 LINE."},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.name == std::string("only kinds switched off")) options(true, 0, false, 0, true, true, 1);
+    const DxfImport r = exchange::importdxftext(p, c.text, "part.dxf", mesher);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << c.name << ": " << r.message;
+    EXPECT_NE(r.message.find("Nothing was imported from part.dxf."), std::string::npos) << c.name;
+    EXPECT_EQ(p.work.tmpgraphics(0, 0, 0), 0) << c.name;
+  }
+}
+
 TEST_F(Dxf, KindsSwitchedOffArePassedOver) {
   options(false, 0, false, 0, false, false, 1);
   const DxfImport r = importfile("shapes_r2000.dxf");
   ASSERT_TRUE(r.ok) << r.message;
-  // Splines and polyline vertices are always read.
-  std::vector<Entity> want = shapesentities(true);
-  want.erase(want.begin(), want.begin() + 17);
-  expectentities(entities(), want, "switched off");
-  EXPECT_EQ(p.model.nodecount(), 3);
+  // Polylines and splines are always read.
+  std::vector<Entity> got = entities();
+  ASSERT_EQ(got.size(), 34u);
+  got.resize(2);
+  expectentities(got, {{1, 3, {0, 0, 0}, {1, 2, 3}, {}}, {1, 5, {1, 2, 3}, {4, 5, 6}, {}}}, "switched off");
+  ASSERT_EQ(r.notices.size(), 2u);
+  EXPECT_EQ(r.notices[1], "Switched off in the options: 3 LINE, 3 ARC, 2 CIRCLE, 2 3DFACE.");
 }
 
 // ---- meshed entities, patches and groups ----------------------------------------------------
@@ -354,23 +484,26 @@ TEST_F(Dxf, MeshedLinesAndFacesRecordPatchesInLayerGroups) {
   options(true, 2, true, 1, true, true, 1);
   const DxfImport r = importfile("shapes_r2000.dxf");
   ASSERT_TRUE(r.ok) << r.message;
-  // Meshed: the block's line (layer 0), the two lines, the two faces.
-  ASSERT_EQ(calls.size(), 5u);
+  // Meshed: the two lines, the two faces, the polyline's segments and the
+  // block's line where the INSERT puts it (layer 0).
+  ASSERT_EQ(calls.size(), 7u);
   struct Want {
     const char* kind;
     int type;
     const char* group;
     std::vector<std::vector<int>> sides;  // temporary entity numbers
   } want[] = {
-      {"Line", 1, "0", {{4}}},
-      {"Line", 1, "Plate, top", {{5}}},
-      {"Line", 1, "Edges", {{6}}},
-      {"Triang", 2, "Plate, top", {{11}, {12}, {13}}},
+      {"Line", 1, "Plate, top", {{1}}},
+      {"Line", 1, "Edges", {{2}}},
+      {"Triang", 2, "Plate, top", {{7}, {8}, {9}}},
       // Sides 1 and 2 run the same way, as do 3 and 4.
-      {"Quad", 4, "Edges", {{14}, {16}, {17}, {15}}},
+      {"Quad", 4, "Edges", {{10}, {12}, {13}, {11}}},
+      {"Line", 1, "0", {{14}}},
+      {"Line", 1, "0", {{15}}},
+      {"Line", 1, "0", {{19}}},
   };
-  ASSERT_EQ(m.patchcount(), 5);
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(m.patchcount(), 7);
+  for (int i = 0; i < 7; ++i) {
     const Call& c = calls[i];
     EXPECT_EQ(c.kind, want[i].kind) << i;
     EXPECT_EQ(c.type, want[i].type) << i;
@@ -385,11 +518,11 @@ TEST_F(Dxf, MeshedLinesAndFacesRecordPatchesInLayerGroups) {
       EXPECT_EQ(m.patches(pn, static_cast<int>(s) + 1, 1), 5 + want[i].sides[s][0]) << i;
     }
   }
-  // Layers "0", "Plate, top" and "Edges" each became one group.
+  // Layers "Plate, top", "Edges" and "0" each became one group.
   EXPECT_EQ(m.groupcount(), 4);
   EXPECT_EQ(r.groups, 3);
-  EXPECT_EQ(r.patches, 5);
-  EXPECT_EQ(p.work.tmpelements(0, 0), 5);
+  EXPECT_EQ(r.patches, 7);
+  EXPECT_EQ(p.work.tmpelements(0, 0), 7);
   EXPECT_EQ(m.modelchanged, 1);
 }
 
@@ -430,7 +563,8 @@ TEST_F(Dxf, FaceCorners) {
   for (const Case& c : cases) {
     SetUp();
     const DxfImport r = importtext("0|3DFACE|" + c.corners + "|0|EOF");
-    ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+    // A drawing that gives nothing says so.
+    ASSERT_EQ(r.ok, !c.lines.empty()) << c.name << ": " << r.message;
     expectentities(entities(), c.lines, c.name);
   }
 }
@@ -444,8 +578,10 @@ TEST_F(Dxf, SplinePoints) {
       {"one point", "0|SPLINE|73|1|10|1|20|1|30|0", 0},
       {"no point", "0|SPLINE|73|0|74|0", 0},
       {"fit count given, no fit points", "0|SPLINE|73|2|74|3|10|0|20|0|30|0|10|1|20|1|30|0", 0},
-      // A value that reads like a point code is a value.
-      {"values like codes", "0|SPLINE|8|10|73|2|10|0|20|30|30|0|10|1|20|1|30|0", 1},
+      {"knots that do not match the control points", "0|SPLINE|71|1|40|0|40|1|10|0|20|0|30|0|10|1|20|1|30|0", 0},
+      // A value that reads like a point code is a value: a straight spline
+      // of degree 1 from (0, 30) to (1, 1), 16 lines.
+      {"values like codes", "0|SPLINE|8|10|71|1|73|2|40|0|40|0|40|1|40|1|10|0|20|30|30|0|10|1|20|1|30|0", 16},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -455,6 +591,14 @@ TEST_F(Dxf, SplinePoints) {
     const std::vector<Entity> got = entities();
     ASSERT_EQ(got.size(), static_cast<std::size_t>(c.lines + 1)) << c.name;
     expectnear(got.back().p1, {7, 7, 0}, c.name);
+    if (c.lines == 0) {
+      ASSERT_EQ(r.notices.size(), 2u) << c.name;
+      EXPECT_EQ(r.notices[1], "1 SPLINE (no curve to read) not read.") << c.name;
+    } else {
+      expectnear(got[0].p1, {0, 30, 0}, c.name);
+      expectnear(got[7].p2, {0.5, 15.5, 0}, c.name);
+      expectnear(got[15].p2, {1, 1, 0}, c.name);
+    }
   }
 }
 
@@ -468,33 +612,98 @@ TEST_F(Dxf, ValuesThatLookLikeEntityNamesStartNoReader) {
   expectentities(entities(), {{1, 2, {1, 2, 0}, {3, 2, 0}, {}}}, "text values");
 }
 
-TEST_F(Dxf, BlockBasePointAppliesInsideTheBlockOnly) {
-  options(true, 0, true, 0, true, true, 10);
-  const DxfImport r = importtext(
+// A block's entities stand where an INSERT puts them: insert point +
+// (definition - base point); a block no INSERT names adds nothing.
+TEST_F(Dxf, BlockEntitiesStandWhereTheInsertPutsThem) {
+  const std::string blocks =
       "0|SECTION|2|BLOCKS|0|BLOCK|2|B|10|100|20|0|30|5|"
-      "0|LINE|10|0|20|0|11|1|21|0|0|3DFACE|10|0|20|0|11|1|21|0|12|0|22|1|"
-      "0|SPLINE|73|2|10|0|20|0|30|0|10|0|20|1|30|0|0|VERTEX|10|1|20|1|30|1|0|ENDBLK|0|ENDSEC|"
-      "0|SECTION|2|ENTITIES|0|LINE|10|0|20|0|11|1|21|0|0|ENDSEC|0|EOF");
-  ASSERT_TRUE(r.ok) << r.message;
-  expectentities(entities(),
-                 {{1, 1, {100, 0, 5}, {101, 0, 5}, {}},
-                  {1, 1, {100, 0, 5}, {101, 0, 5}, {}},
-                  {1, 1, {101, 0, 5}, {100, 1, 5}, {}},
-                  {1, 1, {100, 1, 5}, {100, 0, 5}, {}},
-                  {1, 1, {100, 0, 5}, {100, 1, 5}, {}},
-                  {1, 1, {0, 0, 0}, {1, 0, 0}, {}}},
-                 "block");
-  const model::Model& m = p.model;
-  ASSERT_EQ(m.nodecount(), 1);
-  expectnear({m.nodes(0, 1, 0), m.nodes(0, 1, 1), m.nodes(0, 1, 2)}, {101, 1, 6}, "vertex");
+      "0|LINE|10|100|20|0|30|5|11|101|21|0|31|5|0|3DFACE|10|100|20|0|30|5|11|101|21|0|31|5|12|100|22|1|32|5|"
+      "0|ENDBLK|0|BLOCK|2|UNUSED|0|LINE|10|0|20|0|11|9|21|9|0|ENDBLK|0|ENDSEC|";
+  struct Case {
+    const char* name;
+    std::string entities;
+    std::vector<Entity> want;
+  } cases[] = {
+      {"no INSERT", "0|LINE|10|0|20|0|11|1|21|0", {{1, 1, {0, 0, 0}, {1, 0, 0}, {}}}},
+      {"INSERT at 10, 20, 30", "0|INSERT|2|B|10|10|20|20|30|30|0|LINE|10|0|20|0|11|1|21|0",
+       {{1, 1, {10, 20, 30}, {11, 20, 30}, {}},
+        {1, 1, {10, 20, 30}, {11, 20, 30}, {}},
+        {1, 1, {11, 20, 30}, {10, 21, 30}, {}},
+        {1, 1, {10, 21, 30}, {10, 20, 30}, {}},
+        {1, 1, {0, 0, 0}, {1, 0, 0}, {}}}},
+      {"block name in other capitals, turned 90 degrees and scaled by 3", "0|INSERT|2|b|41|3|42|3|43|3|50|90",
+       {{1, 1, {0, 0, 0}, {0, 3, 0}, {}},
+        {1, 1, {0, 0, 0}, {0, 3, 0}, {}},
+        {1, 1, {0, 3, 0}, {-3, 0, 0}, {}},
+        {1, 1, {-3, 0, 0}, {0, 0, 0}, {}}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    options(true, 0, true, 0, true, true, 10);
+    const DxfImport r = importtext(blocks + "0|SECTION|2|ENTITIES|" + c.entities + "|0|ENDSEC|0|EOF");
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+    expectentities(entities(), c.want, c.name);
+  }
 }
 
-TEST_F(Dxf, PolyfaceFaceRecordsMakeNoNodes) {
-  const DxfImport r = importtext(
-      "0|POLYLINE|70|64|0|VERTEX|70|192|10|1|20|2|30|3|0|VERTEX|70|128|10|0|20|0|30|0|71|1|72|1|73|1|"
-      "0|SEQEND|0|EOF");
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(p.model.nodecount(), 1);
+// What the INSERTs of a drawing leave out, and why.
+TEST_F(Dxf, InsertsThatCannotBeHeldAreSaid) {
+  const std::string blocks =
+      "0|SECTION|2|BLOCKS|0|BLOCK|2|ROUND|0|CIRCLE|10|0|20|0|40|1|0|ENDBLK|"
+      "0|BLOCK|2|SELF|0|INSERT|2|SELF|0|ENDBLK|0|ENDSEC|";
+  struct Case {
+    const char* name;
+    std::string insert;
+    const char* says;
+  } cases[] = {
+      {"unknown block", "0|INSERT|2|NONE|10|1",
+       "The INSERT of block \"NONE\" on line 45 was not read: the file does not define the block."},
+      {"a block inside itself", "0|INSERT|2|SELF",
+       "The INSERT of block \"SELF\" on line 23 was not read: the block inserts itself."},
+      {"circle scaled 2 by 1", "0|INSERT|2|ROUND|41|2|42|1|43|1",
+       "The INSERT of block \"ROUND\" on line 45 was not read: its scales 2, 1, 1 differ, and the block holds arcs "
+       "or circles, which such a scale makes ellipses."},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const DxfImport r = importtext(blocks + "0|SECTION|2|ENTITIES|0|LINE|10|0|20|0|11|1|21|0|" + c.insert +
+                                   "|0|ENDSEC|0|EOF");
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+    EXPECT_EQ(entities().size(), 1u) << c.name;
+    ASSERT_EQ(r.notices.size(), 2u) << c.name;
+    EXPECT_EQ(r.notices[1], c.says) << c.name;
+  }
+}
+
+// A polyface mesh's faces and a polygon mesh's quadrilaterals are faces:
+// read with the face switch, said when it is off.
+TEST_F(Dxf, PolylineMeshesAreFaces) {
+  const std::string polyface =
+      "0|POLYLINE|70|64|"
+      "0|VERTEX|70|192|10|0|20|0|30|0|0|VERTEX|70|192|10|1|20|0|30|0|0|VERTEX|70|192|10|1|20|1|30|0|"
+      "0|VERTEX|70|192|10|0|20|1|30|0|0|VERTEX|70|192|10|2|20|0|30|0|"
+      "0|VERTEX|70|128|71|1|72|2|73|3|74|4|0|VERTEX|70|128|71|2|72|-5|73|3|0|SEQEND|0|EOF";
+  const std::string grid =
+      "0|POLYLINE|70|16|71|2|72|3|"
+      "0|VERTEX|70|64|10|0|20|0|0|VERTEX|70|64|10|1|20|0|0|VERTEX|70|64|10|2|20|0|"
+      "0|VERTEX|70|64|10|0|20|1|0|VERTEX|70|64|10|1|20|1|0|VERTEX|70|64|10|2|20|1|0|SEQEND|0|EOF";
+  const std::vector<Entity> faces = {
+      {1, 1, {0, 0, 0}, {1, 0, 0}, {}}, {1, 1, {1, 0, 0}, {1, 1, 0}, {}}, {1, 1, {0, 1, 0}, {1, 1, 0}, {}},
+      {1, 1, {0, 1, 0}, {0, 0, 0}, {}}, {1, 1, {1, 0, 0}, {2, 0, 0}, {}}, {1, 1, {2, 0, 0}, {1, 1, 0}, {}},
+      {1, 1, {1, 1, 0}, {1, 0, 0}, {}}};
+  const std::vector<Entity> quads = {
+      {1, 1, {0, 0, 0}, {1, 0, 0}, {}}, {1, 1, {1, 0, 0}, {1, 1, 0}, {}}, {1, 1, {0, 1, 0}, {1, 1, 0}, {}},
+      {1, 1, {0, 1, 0}, {0, 0, 0}, {}}, {1, 1, {1, 0, 0}, {2, 0, 0}, {}}, {1, 1, {2, 0, 0}, {2, 1, 0}, {}},
+      {1, 1, {1, 1, 0}, {2, 1, 0}, {}}, {1, 1, {1, 1, 0}, {1, 0, 0}, {}}};
+  ASSERT_TRUE(importtext(polyface).ok);
+  expectentities(entities(), faces, "polyface mesh");
+  ASSERT_TRUE(importtext(grid).ok);
+  expectentities(entities(), quads, "polygon mesh");
+  options(false, 0, true, 0, true, true, 1);
+  const DxfImport r = importtext(polyface);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("Switched off in the options: 1 POLYLINE (polyface mesh)."), std::string::npos)
+      << r.message;
 }
 
 // ---- meshed with the patch meshers -----------------------------------------------------------
@@ -553,6 +762,45 @@ TEST_F(Dxf, MeshedLineGetsItsSegmentCount) {
   EXPECT_EQ(m.patches(1, 1, 1), 1);
 }
 
+// A plane frame of LINEs meshed as beams comes in as one structure: the
+// ends the lines share are one node each, so a save or an analysis right
+// after the import finds every joint closed.
+TEST_F(Dxf, FrameOfLinesComesInConnected) {
+  options(false, 0, true, 7, false, false, 1500);
+  const DxfImport r = exchange::importdxf(p, kFixtures + "frame.dxf", geometry::meshimportedpatch);
+  ASSERT_TRUE(r.ok) << r.message;
+  const model::WorkTables& t = p.work;
+  // 21 lines of two beams each (3000 / 1500 and 4000 / 1500 give 2): 63
+  // nodes as meshed, 16 corners and 21 middles once merged.
+  ASSERT_EQ(t.tmpelements(0, 0), 42);
+  ASSERT_EQ(t.tmpnodes(0, 0), 37);
+  EXPECT_EQ(r.merged, 26);
+  EXPECT_EQ(r.notices[0], "Read from " + kFixtures +
+                              "frame.dxf: 21 lines and 0 arcs.\nMeshed into 37 nodes and 42 elements in 21 patches. "
+                              "26 coincident nodes were merged (merge tolerance 0.001).");
+  // Each node where the lines meet carries the beams of all of them.
+  auto degree = [&](double x, double z) {
+    int n = 0;
+    for (int k = 1; k <= 37; ++k)
+      if (std::abs(t.tmpnodes(k, 1) - x) < 1e-3 && std::abs(t.tmpnodes(k, 3) - z) < 1e-3) {
+        EXPECT_EQ(n, 0) << "two nodes at " << x << ", " << z;
+        for (int e = 1; e <= 42; ++e) n += (t.tmpelements(e, 1) == k) + (t.tmpelements(e, 2) == k);
+      }
+    return n;
+  };
+  for (int i = 0; i <= 3; ++i)
+    for (int j = 0; j <= 3; ++j) {
+      const int want = (j > 0) + (j < 3) + (j > 0 && i > 0) + (j > 0 && i < 3);
+      EXPECT_EQ(degree(4000.0 * i, 3000.0 * j), want) << i << " " << j;
+    }
+  EXPECT_EQ(degree(2000, 3000), 2);
+  EXPECT_EQ(degree(4000, 1500), 2);
+  for (int e = 1; e <= 42; ++e) {
+    EXPECT_EQ(t.tmpelements(e, 0), 7) << e;
+    EXPECT_NE(t.tmpelements(e, 1), t.tmpelements(e, 2)) << e;
+  }
+}
+
 // ---- refusals: nothing imported, the model as it was ------------------------------------------------
 
 TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
@@ -569,18 +817,22 @@ TEST_F(Dxf, RefusalsLeaveTheModelAsItWas) {
     int linetype;
     const char* says;
   } cases[] = {
-      {"ends inside an entity", {50, 50, 10, 5, 40, 50, 4}, truncated, 0, "ends inside the SPLINE"},
+      {"ends inside an entity", {50, 50, 10, 5, 100, 50, 4}, truncated, 0, "ends at the SPLINE entity"},
       {"graphic entities", {50, 50, 10, 5, 20, 50, 4}, text, 0, "To much graphic Elements"},
-      {"groups", {50, 50, 10, 2, 40, 50, 4}, text, 1, "To much material groups"},
-      {"nodes of the vertices", {3, 50, 10, 5, 40, 50, 4}, text, 0, "Increase number of nodes"},
-      {"meshed nodes", {5, 50, 10, 5, 40, 50, 4}, text, 1, "Increase number of nodes"},
-      {"not a DXF file", {50, 50, 10, 5, 40, 50, 4}, "NODES\n1,2,3\n", 0, "holds no group code"},
+      {"groups", {50, 50, 10, 2, 100, 50, 4}, text, 1, "To much material groups"},
+      {"a polyface face naming a vertex the mesh lacks", {50, 50, 10, 5, 100, 50, 4},
+       dxftext("0|POLYLINE|70|64|0|VERTEX|70|192|10|0|20|0|0|VERTEX|70|128|71|1|72|2|73|1|0|SEQEND|0|EOF"), 0,
+       "names vertex 2, which the mesh does not have (1)"},
+      {"meshed nodes", {5, 50, 10, 5, 100, 50, 4}, text, 1, "Increase number of nodes"},
+      {"not a DXF file", {50, 50, 10, 5, 100, 50, 4}, "NODES\n1,2,3\n", 0, "holds no group code"},
       // Coordinates a model cannot hold: saved, they could not be read again.
-      {"a vertex beyond single precision", {50, 50, 10, 5, 40, 50, 4},
-       dxftext("0|POLYLINE|8|0|66|1|70|8|0|VERTEX|8|0|10|1e39|20|0|30|0|70|32|0|SEQEND|0|EOF"), 0, kBeyond},
-      {"a meshed line end beyond single precision", {50, 50, 10, 5, 40, 50, 4},
+      {"a polyline vertex beyond single precision", {50, 50, 10, 5, 100, 50, 4},
+       dxftext("0|POLYLINE|8|0|66|1|70|8|0|VERTEX|8|0|10|1e39|20|0|30|0|70|32|0|VERTEX|10|0|20|0|30|0|70|32|"
+               "0|SEQEND|0|EOF"),
+       0, kBeyond},
+      {"a meshed line end beyond single precision", {50, 50, 10, 5, 100, 50, 4},
        dxftext("0|LINE|8|0|10|0|20|0|30|0|11|-1e39|21|0|31|0|0|EOF"), 1, kBeyond},
-      {"a circle radius beyond single precision", {50, 50, 10, 5, 40, 50, 4},
+      {"a circle radius beyond single precision", {50, 50, 10, 5, 100, 50, 4},
        dxftext("0|CIRCLE|8|0|10|0|20|0|30|0|40|1e39|0|EOF"), 0, kBeyond},
   };
   for (const Case& c : cases) {

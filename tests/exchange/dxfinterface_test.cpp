@@ -146,7 +146,11 @@ TEST_F(DxfDialog, CommandReadsTheDrawingOnOkOnly) {
   });
   EXPECT_TRUE(exchange::showdxfinterface(p, kFixtures + "unitsquare.dxf", {}, nullptr));
   EXPECT_EQ(m.tmpgraphics(0, 0, 0), 4);
-  EXPECT_TRUE(questions.asked.empty());
+  // What was read is said.
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(questions.asked[0].text.toStdString(), "Read from " + kFixtures + "unitsquare.dxf: 4 lines and 0 arcs.");
+  EXPECT_EQ(questions.asked[0].icon, pui::Icon::None);
+  questions.asked.clear();
 
   // A refusal is said, with the exclamation icon.
   whenshown([](exchange::DXFInterface& d) { d.okButton->click(); });

@@ -25,7 +25,9 @@ int App::start() {
     rep_.message(e.what());
   }
   if (!started) {
-    // No run is going on: no control file may stay behind.
+    // No run is going on: no control file may stay behind, and no work file
+    // of a geometry stage that failed.
+    solver::deletefailedrunfiles(rs_);
     solver::finish(rs_);
     return -1;
   }

@@ -64,7 +64,7 @@ CtrStatus readctr(RunState& rs) {
   if (dofsOfAnalysisType(flag[3]) == 0) return CtrStatus::Invalid;
   RunState probe;
   probe.modelbase = base;
-  if (findmodelfile(probe, ".tek").empty()) return CtrStatus::Invalid;
+  const bool found = !findmodelfile(probe, ".tek").empty();
 
   rs.modelbase = base;
   rs.runfreq = flag[1];
@@ -77,7 +77,7 @@ CtrStatus readctr(RunState& rs) {
   rs.runnodalstress = flag[8];
   rs.ndof = dofsOfAnalysisType(rs.anatype);
 
-  return CtrStatus::Ok;
+  return found ? CtrStatus::Ok : CtrStatus::NoModel;
 }
 
 bool writectrfile(const RunState& rs, const std::string& modelbase) {
@@ -113,6 +113,17 @@ void deleteoldresults(const RunState& rs) {
   if (rs.runsolve == 1) del(ResultStage::Solve);
   // The stress window removes every stress file in each run.
   del(ResultStage::Stress);
+}
+
+void deletefailedrunfiles(const RunState& rs) {
+  if (rs.modelbase.empty()) return;
+  using model::ResultStage;
+  auto del = [&](ResultStage stage) {
+    for (std::string_view e : model::resultfilesof(stage)) deletemodelfile(rs, std::string(e));
+  };
+  if (rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Geometry);
+  if (rs.runstiff == 1) del(ResultStage::Stiffness);
+  if (rs.runmass == 1) del(ResultStage::Mass);
 }
 
 }  // namespace solver

@@ -105,6 +105,9 @@ struct RunState {
   // a later stage may take its input from memory instead of from the file.
   bool stiffnessbuilt = false;
   bool massbuilt = false;
+  // The note that type-3 elements are solved as type 2 was shown (once per
+  // run, whichever stage meets them first).
+  bool trimsshown = false;
 
   // ---- element-type catalogue ("ELTYP.DAT") --------------------------------
   std::vector<std::string> eltypename;  // 0..25

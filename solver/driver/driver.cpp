@@ -168,8 +168,9 @@ void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   }
 }
 
-int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
-  CtrGuard guard(rs);
+namespace {
+
+int stagesof(RunState& rs, StageReporter& rep, const StageTable& st) {
   Window where = Window::Stage;
   try {
     stagewindow(rs, rep, st);
@@ -192,6 +193,15 @@ int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
   }
 }
 
+}  // namespace
+
+int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
+  CtrGuard guard(rs);
+  const int rc = stagesof(rs, rep, st);
+  if (rc != 0) deletefailedrunfiles(rs);
+  return rc;
+}
+
 int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep,
              const StageTable& st) {
   bool started = false;
@@ -202,6 +212,7 @@ int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep,
     started = false;
   }
   if (!started) {
+    deletefailedrunfiles(rs);
     finish(rs);
     return 1;
   }

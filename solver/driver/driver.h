@@ -45,12 +45,13 @@ void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st = defau
 
 // Stage window and stress window after a successful start, with every error
 // shown and "VOD.CTR" deleted on every way out. Returns 0 after a complete
-// run and a non-zero status after a stage error.
+// run and a non-zero status after a stage error; a failed run leaves no work
+// file of its stages behind (deletefailedrunfiles).
 int runstages(RunState& rs, StageReporter& rep, const StageTable& st = defaultstages());
 
 // The whole batch run: start window, then the stages. A failed start (no or
 // invalid control file, failed geometry stage) also deletes "VOD.CTR" and
-// returns non-zero; callers that offer the stand-alone mode use
+// the work files of the start, and returns non-zero; callers that offer the stand-alone mode use
 // startwindow and runstages themselves.
 int runbatch(RunState& rs, const std::string& programFolder, StageReporter& rep,
              const StageTable& st = defaultstages());

@@ -211,7 +211,10 @@ void massmatrix(RunState& rs, StageReporter& rep) {
         }
         case GeomShape::Triangle: {
           label = rec.type == 13 ? 19900 : 20005;
-          if (rec.type == 3) rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
+          if (rec.type == 3 && !rs.trimsshown) {
+            rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
+            rs.trimsshown = true;
+          }
           // The four records of a type-13 element cover it twice.
           double m = size * rec.area * rho / 3.0;
           if (rec.type == 13) m /= 2.0;

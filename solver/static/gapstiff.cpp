@@ -137,11 +137,10 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
         state = closed ? 1.0 : 0.0;
         if (closed) ++pass.closed;
         if (rs.iter != 0 && rs.elemstate[i] != state) ++pass.changed;
-      } else if (ew.eltype == 3 && rs.iter == 0 && !ew.trimsshown) {
-        // The stiffness stage has shown the type-3 notice already in this
-        // run; a pass shows it once more only on the first pass.
+      } else if (ew.eltype == 3 && !rs.trimsshown) {
+        // Once per run, unless an earlier stage has shown it.
         rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
-        ew.trimsshown = true;
+        rs.trimsshown = true;
       }
       rs.elemstate[i] = state;
     };

@@ -435,6 +435,12 @@ void geomprops(RunState& rs, StageReporter& rep) {
       rep.message(" NOT CORRECTLY STARTED");
       rs.stopflag = true;
       return;
+    case CtrStatus::NoModel:
+      // Whatever results lie beside the named model are no longer its.
+      deleteoldresults(rs);
+      rep.message("MODEL FILE NOT FOUND: " + rs.modelbase + ".tek");
+      rs.stopflag = true;
+      return;
   }
   deleteoldresults(rs);
 

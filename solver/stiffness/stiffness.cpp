@@ -156,6 +156,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
 
   auto w = std::make_unique<ElementWork>();
   w->start(in.anatype, ndof, header, res.kmatrix, rep, in.apppath.string(), in.modelbase);
+  w->trimsshown = in.trimsshown;
 
   st.label = kLabelGroups;
   readgroups(in.modelbase, groups);
@@ -206,6 +207,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   res.bandwidth = static_cast<int>(bandwidth);
   res.nelemrec = nelemrec;
   res.ngaprecords = w->ngaprecords;
+  res.trimsshown = w->trimsshown;
   return res;
 }
 
@@ -231,7 +233,8 @@ void stiffness(RunState& rs, StageReporter& rep) {
   ::solver::stiffness::GroupTable groups;
   rs.kmatrix = ::solver::sparse::SparseMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
-      ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath}, rep, &groups);
+      ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath, rs.trimsshown}, rep, &groups);
+  rs.trimsshown = res.trimsshown;
   rs.ndof = res.ndof;
   rs.neq = res.neq;
   rs.bandwidth = res.bandwidth;

@@ -18,6 +18,7 @@ struct StiffnessInput {
   std::string modelbase;            // model path and base name
   int anatype = 0;                  // analysis type 0 .. 3
   std::filesystem::path apppath;    // program folder ("PLAT.ELM")
+  bool trimsshown = false;          // the type-3 note was shown earlier in the run
 };
 
 struct StiffnessResult {
@@ -27,6 +28,7 @@ struct StiffnessResult {
   int bandwidth = 0;  // halfband + ndof
   int nelemrec = 0;
   int ngaprecords = 0;
+  bool trimsshown = false;       // the type-3 note has been shown in the run
   sparse::SparseMatrix kmatrix;  // the assembled matrix, as saved
 };
 

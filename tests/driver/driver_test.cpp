@@ -131,7 +131,8 @@ TEST_F(Driver, BadStartsAreRefused) {
   const std::string m = base("m");
   const std::vector<Case> cases = {
       {"no control file", "", {}},
-      {"model without .tek", "\"" + base("none") + "\"\r\n0,1,0,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
+      {"model without .tek", "\"" + base("none") + "\"\r\n0,1,0,0,1,1,1,1\r\n",
+       {"MODEL FILE NOT FOUND: " + base("none") + ".tek"}},
       {"quote in model path", "\"" + m + "\"\"x\"\r\n0,1,0,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
       {"analysis type 7", "\"" + m + "\"\r\n0,1,7,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
       {"flags missing", "\"" + m + "\"\r\n0,1,0\r\n", {" NOT CORRECTLY STARTED"}},
@@ -180,6 +181,59 @@ TEST_F(Driver, OldResultsOfRequestedStagesAreRemovedFirst) {
     for (const auto& e : all) writeFile(models / ("m" + e), "old");
     EXPECT_EQ(run(c.flags, recording(c.failing)), 1);
     for (const auto& e : all) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), e) != c.kept.end();
+      EXPECT_EQ(fs::exists(models / ("m" + e)), kept) << e;
+    }
+  }
+}
+
+TEST_F(Driver, MissingModelLeavesNoResultsBesideIt) {
+  // The control file names a model whose ".tek" is gone: the results of
+  // earlier runs beside it are removed as by any run that fails.
+  const std::vector<std::string> old = {".DAT", ".MAT", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".NSR", ".LES"};
+  for (const auto& e : old) writeFile(models / ("gone" + e), "old");
+  writeCtr(base("gone"), "1,1,0,0,1,1,1,1");
+  RunState rs;
+  EXPECT_EQ(solver::runbatch(rs, appDir(), rec, recording()), 1);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(rec.messages, std::vector<std::string>{"MODEL FILE NOT FOUND: " + base("gone") + ".tek"});
+  for (const auto& e : old) EXPECT_FALSE(fs::exists(models / ("gone" + e))) << e;
+  EXPECT_FALSE(ctrExists());
+}
+
+TEST_F(Driver, FailedRunLeavesNoWorkFilesOfItsStages) {
+  // The stiffness and mass stages write their work files; when a later
+  // stage fails, they go, so that nothing reads the matrices or masses of a
+  // run that did not complete. Those of an earlier run that this run did not
+  // rebuild stay.
+  model(kBarTek);
+  const std::vector<std::string> work = {".DAT", ".MAT", ".MAS", ".EMS"};
+  struct Case {
+    const char* name;
+    const char* flags;
+    const char* failing;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"complete run", "0,1,0,0,1,1,1,1", "", work},
+      {"solution fails", "0,1,0,0,1,1,1,1", "solvesys", {}},
+      {"stresses fail", "0,1,0,0,1,1,1,1", "linestress", {}},
+      {"mass of an earlier run", "0,0,0,0,1,1,1,1", "nodalforce", {".MAS", ".EMS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : work) writeFile(models / ("m" + e), "old");
+    StageTable t = recording(c.failing);
+    const auto writing = [this](StageTable::Fn stage, std::vector<std::string> exts) {
+      return [this, stage, exts](RunState& rs, solver::StageReporter& rep) {
+        for (const auto& e : exts) writeFile(models / ("m" + e), "new");
+        stage(rs, rep);
+      };
+    };
+    t.stiffness = writing(t.stiffness, {".DAT", ".MAT"});
+    t.massmatrix = writing(t.massmatrix, {".MAS", ".EMS"});
+    EXPECT_EQ(run(c.flags, t), *c.failing ? 1 : 0);
+    for (const auto& e : work) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), e) != c.kept.end();
       EXPECT_EQ(fs::exists(models / ("m" + e)), kept) << e;
     }

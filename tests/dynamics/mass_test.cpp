@@ -155,15 +155,16 @@ TEST_F(Mass, FreedomWithoutMassGivesZeroLine) {
   EXPECT_EQ(mas.substr(mas.size() - 7), "0,0,0\r\n");
 }
 
-TEST_F(Mass, UnsupportedTriangleIsAnnouncedPerElement) {
+TEST_F(Mass, UnsupportedTriangleIsAnnouncedOncePerRun) {
   Model md;
   md.groups = {plateGroup(1000, 0.3, 1, 1)};
   for (int k = 0; k < 4; ++k) md.node(k % 2, k / 2, 0);
   md.elements.push_back({3, {1, 2, 3}, 1});
   md.elements.push_back({3, {2, 4, 3}, 1});
   md.fix(1, {1});
-  ASSERT_TRUE(runMass(md, 0));
-  EXPECT_EQ(std::count(rec.messages.begin(), rec.messages.end(), "TRIMS ELEMENT IS NOT SUPPORTED"), 2);
+  // Two type-3 elements through the stiffness and the mass stage: one note.
+  ASSERT_TRUE(run(md, 0, "0,1,0,0,1,0,0,0"));
+  EXPECT_EQ(std::count(rec.messages.begin(), rec.messages.end(), "TRIMS ELEMENT IS NOT SUPPORTED"), 1);
   const std::vector<pio::Field> f = fields(file(".EMS"));
   EXPECT_EQ(f[1].text, "1.00E+00");  // handled as plane triangles: area 1, t 1, rho 1
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 namespace solver::dynamics {
@@ -128,6 +129,17 @@ namespace {
 // every vector stays in the cache while all pairs take it.
 constexpr std::size_t kChunk = 256;
 
+// Relative distance of a count's shift above the mode it checks: far above
+// the error of a converged eigenvalue, far below the gap between two modes
+// that are not the same one.
+constexpr double kShiftAbove = 1e-6;
+// Round-off of the projected problem against its largest eigenvalue.
+constexpr double kRoundoff = 1e3 * std::numeric_limits<double>::epsilon();
+// Shifts tried when one lies on an eigenvalue, each further above.
+constexpr int kShiftTries = 4;
+// Enlargements of the block after a count that found modes missing.
+constexpr int kEnlargements = 3;
+
 // Throws when a solution holds a value that is not finite.
 void checkfinite(const double* x, int n, int p, std::size_t ld, const statics::SolveOptions& so) {
   const int ndof = std::max(1, so.ndof);
@@ -139,11 +151,56 @@ void checkfinite(const double* x, int n, int p, std::size_t ld, const statics::S
                              statics::freedomName(so.anatype, (e - 1) % ndof + 1));
 }
 
+// A Sturm count just above an eigenvalue `top`.
+struct Count {
+  double sigma = 0.0;
+  int below = 0;  // eigenvalues below sigma
+  int found = 0;  // values of the block below sigma
+  bool agrees() const { return below == found; }
+};
+
+// Counts the eigenvalues below a shift just above `top` and the values
+// (ascending) below the same shift.
+Count countabove(double top, const std::vector<double>& values, const EigenOptions& opt) {
+  double rel = kShiftAbove;
+  for (int attempt = 1;; ++attempt, rel *= 10.0) {
+    Count c;
+    c.sigma = top + rel * std::fabs(top);
+    try {
+      c.below = opt.count(c.sigma);
+    } catch (const StageError& e) {
+      if (e.errnum != statics::kErrDivisionByZero) throw;
+      if (attempt < kShiftTries) continue;
+      throw StageError(statics::kErrDivisionByZero, statics::kLineElimination,
+                       "THE NUMBER OF MODES CANNOT BE CHECKED: K - SIGMA M IS SINGULAR FOR EVERY SHIFT TRIED");
+    }
+    c.found = static_cast<int>(std::lower_bound(values.begin(), values.end(), c.sigma) - values.begin());
+    return c;
+  }
+}
+
+// How many of the leading values[0..m) counts confirm: the largest j whose
+// count just above values[j - 1] agrees. A count that agrees also agrees
+// for every lower shift, so the search halves the range.
+int confirmed(const std::vector<double>& values, int m, const EigenOptions& opt) {
+  int lo = 0, hi = m;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (countabove(values[mid - 1], values, opt).agrees())
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
 // Every freedom with mass in the block: the flexibility of the massed
 // freedoms, F = E^T K^-1 E, scaled to S = M^1/2 F M^1/2, gives the modes
-// exactly: S v = (1 / lambda) v, phi = K^-1 E M^1/2 v.
-EigenResult directmodes(int n, const BlockSolve& solve, const std::vector<double>& mass,
-                        const std::vector<int>& massed, int q, const EigenOptions& opt) {
+// exactly: S v = (1 / lambda) v, phi = K^-1 E M^1/2 v. `lambda` receives
+// every finite eigenvalue, ascending; the shapes of the first q (or fewer)
+// go to `shapes` at unit mass norm. Returns the number of shapes.
+int directmodes(int n, const BlockSolve& solve, const std::vector<double>& mass, const std::vector<int>& massed,
+                int q, const EigenOptions& opt, std::vector<double>& lambda, std::vector<double>& shapes) {
   const int p = static_cast<int>(massed.size());
   const std::size_t ld = static_cast<std::size_t>(n) + 1;
   // Column c: K^-1 (e_c sqrt(m_c)).
@@ -163,17 +220,16 @@ EigenResult directmodes(int n, const BlockSolve& solve, const std::vector<double
   std::vector<int> order(p);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return mu[a] > mu[b]; });
-  EigenResult res;
-  res.iterations = 1;
-  res.wanted = q;
   double mumax = 0.0;
   for (double m : mu) mumax = std::max(mumax, m);
-  for (int k = 0; k < q; ++k) {
+  lambda.clear();
+  for (int k = 0; k < p && mu[order[k]] > 1e-14 * mumax; ++k) lambda.push_back(1.0 / mu[order[k]]);
+  const int found = std::min(q, static_cast<int>(lambda.size()));
+  shapes.assign(static_cast<std::size_t>(found) * ld, 0.0);
+  for (int k = 0; k < found; ++k) {
     const int o = order[k];
-    if (!(mu[o] > 1e-14 * mumax)) break;
-    res.lambda.push_back(1.0 / mu[o]);
     // phi = sum_c y_c v_c, then to unit mass norm.
-    std::vector<double> phi(ld, 0.0);
+    double* phi = shapes.data() + k * ld;
     for (int c = 0; c < p; ++c) {
       const double w = v[c * p + o];
       if (w == 0.0) continue;
@@ -182,12 +238,9 @@ EigenResult directmodes(int n, const BlockSolve& solve, const std::vector<double
     double mn = 0.0;
     for (int e : massed) mn += mass[e] * phi[e] * phi[e];
     const double f = mn > 0.0 ? 1.0 / std::sqrt(mn) : 0.0;
-    for (double& x : phi) x *= f;
-    res.shapes.insert(res.shapes.end(), phi.begin(), phi.end());
+    for (std::size_t e = 0; e < ld; ++e) phi[e] *= f;
   }
-  res.converged = static_cast<int>(res.lambda.size());
-  if (opt.progress) opt.progress(res.converged);
-  return res;
+  return found;
 }
 
 }  // namespace
@@ -200,111 +253,184 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
   const int nm = static_cast<int>(massed.size());
   const int q = std::min(opt.nmodes, nm);
   if (q <= 0) return EigenResult{};
-  const int p = std::min(std::max(2 * q, q + 8), nm);
-  if (p == nm) return directmodes(n, solve, mass, massed, q, opt);
-
-  const std::size_t ld = static_cast<std::size_t>(n) + 1;
-  auto col = [&](std::vector<double>& v, int c) { return v.data() + c * ld; };
-  // R = M X for the start block: the masses themselves, unit vectors at
-  // the freedoms with the largest ratio of mass to stiffness, and a
-  // pseudo-random vector.
-  std::vector<double> r(ld * p, 0.0), y(ld * p), x(ld * p);
-  Lcg rng{0x9E3779B97F4A7C15ULL};
-  auto randomcolumn = [&](int c) {
-    double* rc = col(r, c);
-    std::fill(rc, rc + ld, 0.0);
-    for (int e : massed) rc[e] = mass[e] * rng.next();
-  };
-  for (int e : massed) r[e] = mass[e];
-  if (p >= 3) {
-    std::vector<int> byratio(massed);
-    auto ratio = [&](int e) { return mass[e] / std::fabs(diagonal[e]); };
-    std::partial_sort(byratio.begin(), byratio.begin() + (p - 2), byratio.end(),
-                      [&](int a, int b) { return ratio(a) > ratio(b) || (ratio(a) == ratio(b) && a < b); });
-    for (int c = 1; c <= p - 2; ++c) r[c * ld + byratio[c - 1]] = mass[byratio[c - 1]];
-  }
-  randomcolumn(p - 1);
+  auto blocksize = [&](int k) { return std::min(std::max(2 * k, k + 8), nm); };
+  int p = blocksize(q);
 
   EigenResult res;
   res.wanted = q;
-  const std::size_t ps = static_cast<std::size_t>(p);
-  std::vector<double> kr(ps * ps), mr(ps * ps), lam, qm, old;
-  int conv = 0;
-  for (int it = 1; it <= opt.maxiter; ++it) {
-    y = r;
-    solve(y.data(), p, ld);
-    checkfinite(y.data(), n, p, ld, opt.solve);
-    // Every column to unit mass norm (with its R, so that K Y = R still
-    // holds): the rank test of the projected mass then sees the
-    // directions, not the units of the freedoms they move.
-    for (int c = 0; c < p; ++c) {
-      double* yc = col(y, c);
-      double mn = 0.0;
-      for (int e : massed) mn += mass[e] * yc[e] * yc[e];
-      if (!(mn > 0.0)) continue;
-      const double f = 1.0 / std::sqrt(mn);
-      double* rc = col(r, c);
-      for (std::size_t e = 0; e < ld; ++e) {
-        yc[e] *= f;
-        rc[e] *= f;
-      }
+  const std::size_t ld = static_cast<std::size_t>(n) + 1;
+  auto col = [&](std::vector<double>& v, int c) { return v.data() + c * ld; };
+  // R = M X for the start block: the masses themselves, unit vectors at
+  // the freedoms with the largest ratio of mass to stiffness, and q
+  // pseudo-random vectors.
+  std::vector<double> r, y, x;
+  Lcg rng{0x9E3779B97F4A7C15ULL};
+  // Column c of R for a pseudo-random vector z, made M-orthogonal to the
+  // first nx columns of X (M-orthonormal Ritz vectors): the solution with
+  // it then brings a new direction instead of one more copy of the lowest
+  // mode, which a random vector holds, to be amplified by the solution
+  // beyond the rank test when that mode lies far below the others.
+  std::vector<double> z(ld);
+  auto randomcolumn = [&](int c, int nx) {
+    std::fill(z.begin(), z.end(), 0.0);
+    for (int e : massed) z[e] = rng.next();
+    for (int k = 0; k < nx; ++k) {
+      const double* xk = col(x, k);
+      double d = 0.0;
+      for (int e : massed) d += xk[e] * mass[e] * z[e];
+      for (int e : massed) z[e] -= d * xk[e];
     }
-    // Projections K_r = Y^T K Y = Y^T R and M_r = Y^T M Y, a chunk of
-    // equations at a time, so that the block is read from memory once.
-    std::fill(kr.begin(), kr.end(), 0.0);
-    std::fill(mr.begin(), mr.end(), 0.0);
-    for (std::size_t e0 = 1; e0 < ld; e0 += kChunk) {
-      const std::size_t e1 = std::min(ld, e0 + kChunk);
-      for (int i = 0; i < p; ++i) {
-        const double* yi = col(y, i);
-        for (int j = 0; j < p; ++j) {
-          const double* rj = col(r, j);
-          double sk = 0.0;
-          for (std::size_t e = e0; e < e1; ++e) sk += yi[e] * rj[e];
-          kr[i * ps + j] += sk;
-          if (j < i) continue;
-          const double* yj = col(y, j);
-          double sm = 0.0;
-          for (std::size_t e = e0; e < e1; ++e) sm += mass[e] * yi[e] * yj[e];
-          mr[i * ps + j] += sm;
-        }
-      }
+    double* rc = col(r, c);
+    std::fill(rc, rc + ld, 0.0);
+    for (int e : massed) rc[e] = mass[e] * z[e];
+  };
+  if (p < nm) {
+    r.assign(ld * p, 0.0);
+    for (int e : massed) r[e] = mass[e];
+    const int nunit = std::max(0, p - 1 - q);
+    if (nunit > 0) {
+      std::vector<int> byratio(massed);
+      auto ratio = [&](int e) { return mass[e] / std::fabs(diagonal[e]); };
+      std::partial_sort(byratio.begin(), byratio.begin() + nunit, byratio.end(),
+                        [&](int a, int b) { return ratio(a) > ratio(b) || (ratio(a) == ratio(b) && a < b); });
+      for (int c = 1; c <= nunit; ++c) r[c * ld + byratio[c - 1]] = mass[byratio[c - 1]];
     }
-    for (int i = 0; i < p; ++i)
-      for (int j = 0; j < i; ++j) mr[i * ps + j] = mr[j * ps + i];
-    for (int i = 0; i < p; ++i)
-      for (int j = i + 1; j < p; ++j) {
-        const double k = 0.5 * (kr[i * ps + j] + kr[j * ps + i]);
-        kr[i * ps + j] = kr[j * ps + i] = k;
-      }
-    const int rk = smalleigen(p, kr, mr, lam, qm);
-    // X = Y Q over the rk directions found; R = M X.
-    for (std::size_t e0 = 0; e0 < ld; e0 += kChunk) {
-      const std::size_t e1 = std::min(ld, e0 + kChunk);
-      for (int c = 0; c < p; ++c) {
-        double* xc = col(x, c);
-        std::fill(xc + e0, xc + e1, 0.0);
-        for (int i = 0; i < p && c < rk; ++i) {
-          const double w = qm[static_cast<std::size_t>(i) * rk + c];
-          if (w == 0.0) continue;
-          const double* yi = col(y, i);
-          for (std::size_t e = e0; e < e1; ++e) xc[e] += w * yi[e];
-        }
-        double* rc = col(r, c);
-        for (std::size_t e = e0; e < e1; ++e) rc[e] = mass[e] * xc[e];
-      }
-    }
-    // Directions lost to round-off are replaced by new trial vectors.
-    for (int c = rk; c < p; ++c) randomcolumn(c);
-
-    conv = 0;
-    if (rk >= q && static_cast<int>(old.size()) >= q)
-      while (conv < q && std::fabs(lam[conv] - old[conv]) <= opt.tolerance * std::fabs(lam[conv])) ++conv;
-    old = lam;
-    res.iterations = it;
-    if (opt.progress) opt.progress(conv);
-    if (conv == q) break;
+    for (int c = nunit + 1; c < p; ++c) randomcolumn(c, 0);
   }
+
+  std::vector<double> kr, mr, lam, qm, old;
+  int ritz = 0;      // M-orthonormal Ritz vectors in X
+  int conv = 0;      // leading Ritz values converged
+  int target = q;    // leading Ritz values that must converge
+  bool agreed = !opt.count;
+  Count top;         // the count above the highest mode that disagreed
+  for (int enlarged = 0;; ++enlarged) {
+    if (p == nm) {
+      // Every massed freedom in the block: the modes are exact.
+      conv = directmodes(n, solve, mass, massed, q, opt, lam, x);
+      res.iterations += 1;
+      if (opt.progress) opt.progress(conv);
+    } else {
+      const std::size_t ps = static_cast<std::size_t>(p);
+      y.resize(ld * p);
+      x.resize(ld * p);
+      kr.assign(ps * ps, 0.0);
+      mr.assign(ps * ps, 0.0);
+      old.clear();
+      conv = 0;
+      for (int it = 1; it <= opt.maxiter; ++it) {
+        y = r;
+        solve(y.data(), p, ld);
+        checkfinite(y.data(), n, p, ld, opt.solve);
+        // Every column to unit mass norm (with its R, so that K Y = R still
+        // holds): the rank test of the projected mass then sees the
+        // directions, not the units of the freedoms they move.
+        for (int c = 0; c < p; ++c) {
+          double* yc = col(y, c);
+          double mn = 0.0;
+          for (int e : massed) mn += mass[e] * yc[e] * yc[e];
+          if (!(mn > 0.0)) continue;
+          const double f = 1.0 / std::sqrt(mn);
+          double* rc = col(r, c);
+          for (std::size_t e = 0; e < ld; ++e) {
+            yc[e] *= f;
+            rc[e] *= f;
+          }
+        }
+        // Projections K_r = Y^T K Y = Y^T R and M_r = Y^T M Y, a chunk of
+        // equations at a time, so that the block is read from memory once.
+        std::fill(kr.begin(), kr.end(), 0.0);
+        std::fill(mr.begin(), mr.end(), 0.0);
+        for (std::size_t e0 = 1; e0 < ld; e0 += kChunk) {
+          const std::size_t e1 = std::min(ld, e0 + kChunk);
+          for (int i = 0; i < p; ++i) {
+            const double* yi = col(y, i);
+            for (int j = 0; j < p; ++j) {
+              const double* rj = col(r, j);
+              double sk = 0.0;
+              for (std::size_t e = e0; e < e1; ++e) sk += yi[e] * rj[e];
+              kr[i * ps + j] += sk;
+              if (j < i) continue;
+              const double* yj = col(y, j);
+              double sm = 0.0;
+              for (std::size_t e = e0; e < e1; ++e) sm += mass[e] * yi[e] * yj[e];
+              mr[i * ps + j] += sm;
+            }
+          }
+        }
+        for (int i = 0; i < p; ++i)
+          for (int j = 0; j < i; ++j) mr[i * ps + j] = mr[j * ps + i];
+        for (int i = 0; i < p; ++i)
+          for (int j = i + 1; j < p; ++j) {
+            const double k = 0.5 * (kr[i * ps + j] + kr[j * ps + i]);
+            kr[i * ps + j] = kr[j * ps + i] = k;
+          }
+        const int rk = smalleigen(p, kr, mr, lam, qm);
+        // X = Y Q over the rk directions found; R = M X.
+        for (std::size_t e0 = 0; e0 < ld; e0 += kChunk) {
+          const std::size_t e1 = std::min(ld, e0 + kChunk);
+          for (int c = 0; c < p; ++c) {
+            double* xc = col(x, c);
+            std::fill(xc + e0, xc + e1, 0.0);
+            for (int i = 0; i < p && c < rk; ++i) {
+              const double w = qm[static_cast<std::size_t>(i) * rk + c];
+              if (w == 0.0) continue;
+              const double* yi = col(y, i);
+              for (std::size_t e = e0; e < e1; ++e) xc[e] += w * yi[e];
+            }
+            double* rc = col(r, c);
+            for (std::size_t e = e0; e < e1; ++e) rc[e] = mass[e] * xc[e];
+          }
+        }
+        // Directions lost to round-off are replaced by new trial vectors.
+        for (int c = rk; c < p; ++c) randomcolumn(c, rk);
+        ritz = rk;
+
+        // A Ritz value has converged when it changes by less than the
+        // tolerance, or by no more than the round-off of the projected
+        // problem, which is absolute: some machine epsilons of the block's
+        // highest value. A mode far below the others converges at once but
+        // keeps changing by that much.
+        conv = 0;
+        if (rk >= target && static_cast<int>(old.size()) >= target) {
+          const double floor = kRoundoff * std::fabs(lam[rk - 1]);
+          while (conv < target &&
+                 std::fabs(lam[conv] - old[conv]) <= std::max(opt.tolerance * std::fabs(lam[conv]), floor))
+            ++conv;
+        }
+        old = lam;
+        res.iterations += 1;
+        if (opt.progress) opt.progress(std::min(conv, q));
+        if (conv == target) break;
+      }
+      conv = std::min(conv, q);
+    }
+    if (agreed || conv < q) break;
+    const Count c = countabove(lam[q - 1], lam, opt);
+    if (c.agrees()) {
+      agreed = true;
+      top = Count{};
+      break;
+    }
+    top = c;
+    if (p == nm || enlarged == kEnlargements) break;
+    // Modes below the shift that the block does not hold: iterate a
+    // larger block, with fresh vectors, until all that lie below it
+    // have converged.
+    target = std::max(target, std::min(c.below, nm));
+    const int grown = std::min(nm, std::max(blocksize(target), p + 2 * (c.below - c.found)));
+    if (grown < nm) {
+      r.resize(ld * grown);
+      for (int k = p; k < grown; ++k) randomcolumn(k, ritz);
+    }
+    p = grown;
+  }
+  // Without an agreeing count, only the leading modes that a count
+  // confirms are kept.
+  if (!agreed && conv > 0) conv = confirmed(lam, top.below > 0 && conv == q ? q - 1 : conv, opt);
+  res.counted = top.below;
+  res.missed = top.below - top.found;
+  res.checkedbelow = top.sigma;
   res.converged = conv;
   res.lambda.assign(lam.begin(), lam.begin() + conv);
   res.shapes.assign(static_cast<std::size_t>(conv) * ld, 0.0);

@@ -16,6 +16,21 @@
 // freedoms (the freedoms without mass condensed out by the solution)
 // scaled by the masses is a small symmetric matrix whose eigenpairs are the
 // modes, exact after one block solution.
+//
+// The start block holds the masses, unit vectors at the freedoms with the
+// most mass for their stiffness and as many pseudo-random vectors as modes
+// are wanted, so that every family of modes that does not couple with the
+// others (the two bending planes, twist and stretch of a straight member)
+// is reached by enough vectors to hold all its modes among the lowest.
+//
+// A converged block is checked by a Sturm sequence count: the number of
+// eigenvalues below a shift sigma just above the highest mode is the
+// number of negative pivots of K - sigma M. The block's Ritz values are
+// upper bounds of the eigenvalues in order, so when as many of them lie
+// below sigma as the count says, no mode below sigma was skipped. When
+// fewer do, the block is enlarged by fresh vectors and iterated until that
+// many converge; a block that still does not account for every mode keeps
+// only the leading modes that a count confirms.
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -44,20 +59,33 @@ struct EigenOptions {
   statics::SolveOptions solve;  // node and freedom names of error messages
   // Called after every iteration with the number of converged modes.
   std::function<void(int converged)> progress;
+  // The number of eigenvalues below sigma: the negative pivots of
+  // K - sigma M. Throws StageError (statics::kErrDivisionByZero) when
+  // sigma lies on an eigenvalue. When it is not given the modes are not
+  // checked.
+  std::function<int(double sigma)> count;
 };
 
 struct EigenResult {
   std::vector<double> lambda;  // ascending, the modes found
   std::vector<double> shapes;  // mode j at shapes[j * (n + 1) + e], e = 1..n, M-orthonormal
   int iterations = 0;
-  int converged = 0;           // leading modes that converged
+  int converged = 0;           // leading modes that converged (and passed the count)
   int wanted = 0;              // modes asked for (at most the massed freedoms)
+  // The count above the highest mode when it found modes missing:
+  // `counted` eigenvalues lie below `checkedbelow`, `missed` of them were
+  // not found by the iteration (both 0 when the count agreed). The modes
+  // kept are then only those that a count at a lower shift confirmed.
+  int counted = 0;
+  int missed = 0;
+  double checkedbelow = 0.0;
 };
 
 // `diagonal` holds the diagonal of K and `mass` the lumped mass of
-// equations 1..n (index 0 unused), zero where a freedom has no inertia. At most as many modes are found as
-// equations have mass. `lambda` and `shapes` hold the `converged` leading
-// modes only. Throws StageError when a solution overflows.
+// equations 1..n (index 0 unused), zero where a freedom has no inertia. At
+// most as many modes are found as equations have mass. `lambda` and
+// `shapes` hold the `converged` leading modes only. Throws StageError when
+// a solution overflows.
 EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double>& diagonal,
                         const std::vector<double>& mass, const EigenOptions& opt);
 

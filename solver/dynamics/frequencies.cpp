@@ -1,6 +1,7 @@
 // Stage "Freq 1.0": the natural modes of the model into ".EIG".
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <new>
 #include <numbers>
@@ -98,10 +99,19 @@ void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, con
   std::string why;
   if (!pio::atomicWrite(eig, eigfiletext(rs.anatype, rs.nnodes, n, periods, shapes), &why))
     throw StageError(err::kPathNotFound, line::kModeFile, "cannot write " + eig + ": " + why);
-  // Modes that did not converge are left out of the file; the run then
-  // ends with a failure, so that the main program does not take the file
-  // for the whole result.
-  if (modes.converged < modes.wanted) {
+  // Modes that did not converge, or above a mode that was skipped, are
+  // left out of the file; the run then ends with a failure, so that the
+  // main program does not take the file for the whole result.
+  if (modes.missed > 0) {
+    char hz[32];
+    std::snprintf(hz, sizeof hz, "%.1f", std::sqrt(std::fabs(modes.checkedbelow)) / (2.0 * std::numbers::pi));
+    rep.message("MODES MISSED: " + std::to_string(modes.counted) + " MODES LIE BELOW " + hz + " HZ, " +
+                std::to_string(modes.counted - modes.missed) + " WERE FOUND; THE " +
+                std::to_string(modes.converged) + " LOWEST MODES ARE WRITTEN, " +
+                std::to_string(modes.wanted - modes.converged) + " OF " + std::to_string(modes.wanted) +
+                " ARE MISSING");
+    rs.stagefailed = true;
+  } else if (modes.converged < modes.wanted) {
     rep.message("MODES NOT CONVERGED AFTER " + std::to_string(modes.iterations) + " ITERATIONS: " +
                 std::to_string(modes.converged) + " OF " + std::to_string(modes.wanted) +
                 " MODES CONVERGED AND WRITTEN");
@@ -188,8 +198,32 @@ void frequencies(RunState& rs, StageReporter& rep) {
     rep.step(win, "Computing natural modes");
     std::vector<double> diagonal(static_cast<std::size_t>(n) + 1, 0.0);
     for (int e = 1; e <= n; ++e) diagonal[e] = a.diag(e);
+    // The factor holds K, or K - sigma M after a count.
+    bool shifted = false;
     const BlockSolve solve = [&](double* x, int p, std::size_t ld) {
+      if (shifted) {
+        f.factor(so);
+        shifted = false;
+      }
       f.solve({x, p, ld}, so);
+    };
+    // Sturm count: the negative pivots of K - sigma M, factored in the
+    // place of K, whose diagonals are given back afterwards.
+    eo.count = [&](double sigma) {
+      rep.step(win, "Checking the number of modes");
+      struct Shift {
+        sparse::SparseMatrix& a;
+        const std::vector<double>& diagonal;
+        const std::vector<double>& mass;
+        ~Shift() {
+          for (int e = 1; e <= a.n; ++e)
+            if (mass[e] > 0.0) a.diag(e) = diagonal[e];
+        }
+      } shift{a, diagonal, mass};
+      for (int e = 1; e <= n; ++e)
+        if (mass[e] > 0.0) a.diag(e) = diagonal[e] - sigma * mass[e];
+      shifted = true;
+      return f.negativepivots(so);
     };
     EigenResult modes = lowestmodes(n, solve, diagonal, mass, eo);
     label = line::kAppend;

@@ -3,6 +3,7 @@
 // projected problem with a singular mass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -73,6 +74,61 @@ TEST(LowestModes, HeldChainsGiveEveryModeInOrder) {
           EXPECT_NEAR(s, a == b ? 1.0 : 0.0, 1e-7) << a << "," << b;
         }
     }
+}
+
+TEST(LowestModes, KeepsOnlyTheModesThatTheSturmCountConfirms) {
+  // A held chain of unit masses and springs, iterated (40 freedoms) or
+  // solved directly (8 freedoms, all in the block). The count of
+  // eigenvalues below a shift is given here: the true one, one that finds
+  // a mode too many once (as after a block that skipped one: the block is
+  // enlarged and iterated again), or one that always sees a mode the block
+  // cannot find above the fourth (or second) mode: only the modes below it
+  // are kept, and the count that disagreed is reported.
+  struct Case {
+    const char* name;
+    int n;
+    int extra;        // modes counted that do not exist: 0, 1 once, or above
+    int hiddenafter;  // ... the mode of this number, when > 0
+    int modes, counted, missed;
+  };
+  const Case cases[] = {
+      {"iterated, counts agree", 40, 0, 0, 10, 0, 0},
+      {"iterated, one count finds one more", 40, 1, 0, 10, 0, 0},
+      {"iterated, a mode never found above the fourth", 40, 0, 4, 4, 11, 1},
+      {"direct, counts agree", 8, 0, 0, 8, 0, 0},
+      {"direct, a mode never found above the second", 8, 0, 2, 2, 9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    solver::BandMatrix k = chains(1, c.n);
+    const solver::sparse::SparseMatrix a = solver::sparse::fromband(k.a.data(), k.stride(), c.n);
+    solver::sparse::Factorization f;
+    f.analyse(a, {}, solver::sparse::Method::Band);
+    f.factor({});
+    auto exact = [&](int j) { return 2 - 2 * std::cos(j * std::numbers::pi / (c.n + 1)); };
+    const std::vector<double> mass(c.n + 1, 1.0), diagonal(c.n + 1, 2.0);
+    const auto solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, {}); };
+    EigenOptions opt;
+    int calls = 0;
+    opt.count = [&](double sigma) {
+      int below = 0;
+      while (below < c.n && exact(below + 1) < sigma) ++below;
+      ++calls;
+      if (c.extra == 1 && calls == 1) ++below;
+      if (c.hiddenafter > 0 && sigma > 0.5 * (exact(c.hiddenafter) + exact(c.hiddenafter + 1))) ++below;
+      return below;
+    };
+    const auto res = lowestmodes(c.n, solve, diagonal, mass, opt);
+    EXPECT_EQ(res.wanted, std::min(10, c.n));
+    EXPECT_EQ(res.converged, c.modes);
+    ASSERT_EQ(res.lambda.size(), static_cast<std::size_t>(c.modes));
+    for (int j = 0; j < c.modes; ++j) EXPECT_NEAR(res.lambda[j], exact(j + 1), 1e-10) << "mode " << j + 1;
+    EXPECT_EQ(res.counted, c.counted);
+    EXPECT_EQ(res.missed, c.missed);
+    if (c.missed > 0) {
+      EXPECT_GT(res.checkedbelow, exact(res.wanted));
+    }
+  }
 }
 
 TEST(SmallEigen, LeavesOutDirectionsWithoutMass) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -123,7 +124,36 @@ class ReferenceModes : public drivertest::Folders {
       if (f.path().stem() == name)
         fs::copy_file(f.path(), models / ("m" + f.path().extension().string()));
   }
+  // Ten modes of model "m" in a space frame by each method, against the
+  // dense solution of the run's own matrices.
+  void expectDenseModes(const std::string& name) {
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(name);
+      SCOPED_TRACE(method);
+      writeCtr(base("m"), "1,1,3,0,1,0,0,0");
+      const derbinrun::Outcome run = derbinrun::run(app, 60000, {{"DERBIN_SOLVER", method}});
+      ASSERT_TRUE(run.finished);
+      EXPECT_EQ(run.status(), 0) << run.err;
+      const Modes modes = readModes(models / "m.EIG", 6);
+      const std::vector<double> dense = densePeriods(models / "m", 6);
+      ASSERT_EQ(modes.period.size(), 10u);
+      ASSERT_GE(dense.size(), 10u);
+      for (int j = 0; j < 10; ++j) EXPECT_NEAR(modes.period[j], dense[j], 1e-4 * dense[j]) << "mode " << j + 1;
+    }
+  }
 };
+
+// The beam group of the straight members: A = 2400, the torsion constant
+// of a 40 x 60 rectangle, Iyy and Izz of 60 x 40 and 40 x 60 boxes of
+// other sizes, so that the two bending planes, twist and stretch have
+// modes of their own frequencies.
+Group memberGroup() {
+  Group g = lineGroup(210000, 2400, 7.85e-9);
+  g.prop[7] = 751721.122084703;
+  g.prop[9] = 320000;
+  g.prop[11] = 720000;
+  return g;
+}
 
 TEST_F(ReferenceModes, TenModesAsADenseSolverFindsThemOnTheSameMatrices) {
   // The portal frame (18 freedoms, all with mass: rotary inertias of 4.8e7
@@ -139,22 +169,48 @@ TEST_F(ReferenceModes, TenModesAsADenseSolverFindsThemOnTheSameMatrices) {
       {"portal", FEA_EXAMPLES_DIR, "portal"},
       {"strip with post", fs::path(FEA_SOURCE_DIR) / "tests/dynamics/cases/strip-with-post", "model"},
   };
-  for (const Case& c : cases)
-    for (const char* method : {"band", "sparse"}) {
-      SCOPED_TRACE(c.name);
-      SCOPED_TRACE(method);
-      for (const auto& f : fs::directory_iterator(models)) fs::remove(f.path());
-      copyModel(c.dir, c.stem);
-      writeCtr(base("m"), "1,1,3,0,1,0,0,0");
-      const derbinrun::Outcome run = derbinrun::run(app, 60000, {{"DERBIN_SOLVER", method}});
-      ASSERT_TRUE(run.finished);
-      EXPECT_EQ(run.status(), 0) << run.err;
-      const Modes modes = readModes(models / "m.EIG", 6);
-      const std::vector<double> dense = densePeriods(models / "m", 6);
-      ASSERT_EQ(modes.period.size(), 10u);
-      ASSERT_GE(dense.size(), 10u);
-      for (int j = 0; j < 10; ++j) EXPECT_NEAR(modes.period[j], dense[j], 1e-4 * dense[j]) << "mode " << j + 1;
+  for (const Case& c : cases) {
+    for (const auto& f : fs::directory_iterator(models)) fs::remove(f.path());
+    copyModel(c.dir, c.stem);
+    expectDenseModes(c.name);
+  }
+}
+
+TEST_F(ReferenceModes, StraightMembersAlongEachAxisLoseNoMode) {
+  // A cantilever of 1000 along x, y or z in 9 to 17 beams, clamped at its
+  // first node: its bending modes in the two planes, its twist and its
+  // stretch do not couple, and the lowest ten mix all four families.
+  const char* axes[] = {"x", "y", "z"};
+  for (int axis = 0; axis < 3; ++axis)
+    for (int ne = 9; ne <= 17; ++ne) {
+      SCOPED_TRACE(axes[axis]);
+      Model md;
+      md.groups = {memberGroup()};
+      for (int i = 0; i <= ne; ++i) {
+        std::array<double, 3> at{0, 0, 0};
+        at[axis] = 1000.0 * i / ne;
+        md.node(at[0], at[1], at[2]);
+      }
+      for (int i = 1; i <= ne; ++i) md.elements.push_back({7, {i, i + 1}, 1});
+      md.fix(1, {1, 2, 3, 4, 5, 6});
+      md.write(models / "m");
+      expectDenseModes(std::to_string(ne) + " elements");
     }
+}
+
+TEST_F(ReferenceModes, FrameWhoseMembersTwist) {
+  // An L of two arms of 1000 in the x-y plane, clamped at the end of the
+  // arm along x, each arm of 8 beams: the arm along y bending out of the
+  // plane twists the arm along x, and the arm along x bending out of the
+  // plane twists the arm along y.
+  Model md;
+  md.groups = {memberGroup()};
+  for (int i = 0; i <= 8; ++i) md.node(125.0 * i, 0, 0);
+  for (int i = 1; i <= 8; ++i) md.node(1000, 125.0 * i, 0);
+  for (int i = 1; i <= 16; ++i) md.elements.push_back({7, {i, i + 1}, 1});
+  md.fix(1, {1, 2, 3, 4, 5, 6});
+  md.write(models / "m");
+  expectDenseModes("L frame");
 }
 
 TEST(LowestModes, StopsAtTheIterationLimitWithTheModesThatConverged) {
@@ -214,6 +270,30 @@ TEST_F(ModeFile, ModesThatDidNotConvergeAreLeftOutAndTheRunFails) {
   EXPECT_TRUE(rs.stagefailed);
   ASSERT_FALSE(rec.messages.empty());
   EXPECT_EQ(rec.messages.back(), "MODES NOT CONVERGED AFTER 300 ITERATIONS: 1 OF 2 MODES CONVERGED AND WRITTEN");
+}
+
+TEST_F(ModeFile, ModesAboveAMissedModeAreLeftOutAndTheRunFails) {
+  // Of ten modes wanted, a count found 11 eigenvalues below omega^2 = 400
+  // where ten were found; the two lowest were confirmed.
+  rs.modelbase = base("m");
+  rs.anatype = 0;
+  rs.nnodes = 1;
+  solver::dynamics::EigenResult modes;
+  modes.wanted = 10;
+  modes.converged = 2;
+  modes.counted = 11;
+  modes.missed = 1;
+  modes.checkedbelow = 400.0;
+  modes.lambda = {1.0, 4.0};
+  modes.shapes = {0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+  solver::dynamics::writemodes(rs, rec, 3, modes, {0, 0, 0, 0});
+  const Modes written = readModes(file(".EIG"), 3);
+  ASSERT_EQ(written.period.size(), 2u);
+  EXPECT_NEAR(written.period[1], std::numbers::pi, 1e-12);
+  EXPECT_TRUE(rs.stagefailed);
+  ASSERT_FALSE(rec.messages.empty());
+  EXPECT_EQ(rec.messages.back(),
+            "MODES MISSED: 11 MODES LIE BELOW 3.2 HZ, 10 WERE FOUND; THE 2 LOWEST MODES ARE WRITTEN, 8 OF 10 ARE MISSING");
 }
 
 }  // namespace

@@ -21,11 +21,12 @@ namespace solver::dynamics {
 
 namespace {
 
-// Specific mass (property 3) and thickness or area (property 4) of every
-// group of the material file; row 0 and rows beyond the file's groups hold 0.
+// Specific mass (property 3), thickness or area (property 4) and the polar
+// moment of the section Iyy + Izz (properties 9 and 11) of every group of
+// the material file; row 0 and rows beyond the file's groups hold 0.
 struct Materials {
   int ngroups = 0;
-  std::vector<double> rho, size;
+  std::vector<double> rho, size, polar;
 };
 
 Materials readmaterials(const RunState& rs, int rows) {
@@ -37,9 +38,11 @@ Materials readmaterials(const RunState& rs, int rows) {
   const int n = std::max(rows, g.ngroups);
   mat.rho.assign(static_cast<std::size_t>(n) + 1, 0.0);
   mat.size.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  mat.polar.assign(static_cast<std::size_t>(n) + 1, 0.0);
   for (int k = 1; k <= g.ngroups; ++k) {
     mat.rho[k] = g.prop[k][3];
     mat.size[k] = g.prop[k][4];
+    mat.polar[k] = g.prop[k][9] + g.prop[k][11];
   }
   return mat;
 }
@@ -197,13 +200,24 @@ void massmatrix(RunState& rs, StageReporter& rep) {
           masselem(nodalmass, m, rec.node[0], rs.anatype, ndof);
           masselem(nodalmass, m, rec.node[1], rs.anatype, ndof);
           if (rec.type == 7) {
-            // Rotational inertia of the beam's mass about its ends.
-            const double j = m * rec.length * rec.length / 24.0;
+            // Rotary inertia of each half of the beam about its end:
+            // m L^2 / 24 about the two axes across the member, and the
+            // polar inertia of the section, rho Ip L / 2, about the
+            // member's own axis. In global axes that is the tensor
+            // jt I + (it - jt) c c^T (c the member's direction cosines),
+            // whose diagonal goes on RX, RY, RZ: exact for members along
+            // the global axes; the couplings of an inclined member's
+            // rotations have no place in the lumped masses. A plane frame's
+            // RZ turns about an axis across every member in its plane.
+            const double jt = m * rec.length * rec.length / 24.0;
+            const double it = rho * mat.polar[rec.group] * rec.length / 2.0;
+            const Vec3& c = rec.cosines;
+            const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
             for (int k = 0; k < 2; ++k) {
               const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
-              if (rs.anatype == 2) nodalmass[b + 3] += j;
+              if (rs.anatype == 2) nodalmass[b + 3] += jt;
               if (rs.anatype == 3)
-                for (int d = 4; d <= 6; ++d) nodalmass[b + d] += j;
+                for (int d = 0; d < 3; ++d) nodalmass[b + 4 + d] += jt + (cc > 0.0 ? (it - jt) * c[d] * c[d] / cc : 0.0);
             }
           }
           groupmass(sums, rec.group, 2.0 * m, rec.centre);

@@ -2,6 +2,7 @@
 // control file, against beam and plate theory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -64,6 +65,60 @@ TEST_F(DerbinModes, CantileverOfBeamsBendsAtBeamTheoryFrequencies) {
     }
     EXPECT_EQ(modes.shape[0][1], 0.0);
     EXPECT_EQ(modes.shape[0][3], 0.0);
+  }
+}
+
+TEST_F(DerbinModes, ClampedBarTwistsAndBendsAtTheClosedFormFrequencies) {
+  // A bar of 1000 along x, y or z in 20 beams, clamped at one end, in a
+  // space frame: E = 210000, G = E / 2.6, rho = 7.85e-9, A = 2400,
+  // J = 751721, Iyy = 320000, Izz = 720000. Its first twist is
+  // (1 / 4L) sqrt(G J / (rho (Iyy + Izz))) = 681.8 Hz: about its own axis
+  // each node carries the polar inertia of its share of the bar. The
+  // bending modes of the two planes and the first stretch keep beam
+  // theory's frequencies, as before.
+  const double e = 210000, g = e / 2.6, rho = 7.85e-9, area = 2400, len = 1000;
+  const double j = 751721.122084703, iyy = 320000, izz = 720000;
+  const double twist = std::sqrt(g * j / (rho * (iyy + izz))) / (4 * len);
+  const double stretch = std::sqrt(e / rho) / (4 * len);
+  auto bending = [&](double i) { return 1.8751 * 1.8751 / (2 * kPi) * std::sqrt(e * i / (rho * area * std::pow(len, 4))); };
+  const int ne = 20;
+  for (int axis = 0; axis < 3; ++axis) {
+    SCOPED_TRACE("xyz"[axis]);
+    Model md;
+    Group grp = lineGroup(e, area, rho);
+    grp.prop[7] = j;
+    grp.prop[9] = iyy;
+    grp.prop[11] = izz;
+    md.groups = {grp};
+    for (int i = 0; i <= ne; ++i) {
+      double at[3] = {0, 0, 0};
+      at[axis] = len * i / ne;
+      md.node(at[0], at[1], at[2]);
+    }
+    for (int i = 1; i <= ne; ++i) md.elements.push_back({7, {i, i + 1}, 1});
+    md.fix(1, {1, 2, 3, 4, 5, 6});
+    const Modes modes = solve(md, 3, 6);
+    ASSERT_EQ(modes.period.size(), 10u);
+    // Each mode by what its tip does most: turn about the bar's axis
+    // (twist), move along it (stretch) or across it (bending).
+    std::vector<double> twists, stretches, bends;
+    for (std::size_t k = 0; k < modes.period.size(); ++k) {
+      const double* tip = &modes.shape[k][6 * ne];
+      double across = 0, turn = std::fabs(tip[4 + axis]), along = std::fabs(tip[1 + axis]);
+      for (int d = 0; d < 3; ++d)
+        if (d != axis) across = std::max(across, std::fabs(tip[1 + d]));
+      const double f = 1 / modes.period[k];
+      if (turn > 0.99 * std::hypot(turn, along, across)) twists.push_back(f);
+      else if (along > 0.99 * std::hypot(turn, along, across)) stretches.push_back(f);
+      else bends.push_back(f);
+    }
+    ASSERT_EQ(twists.size(), 1u);
+    EXPECT_NEAR(twists[0], twist, 0.002 * twist);
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_NEAR(stretches[0], stretch, 0.002 * stretch);
+    ASSERT_GE(bends.size(), 2u);
+    EXPECT_NEAR(bends[0], bending(iyy), 0.002 * bending(iyy));
+    EXPECT_NEAR(bends[1], bending(izz), 0.002 * bending(izz));
   }
 }
 

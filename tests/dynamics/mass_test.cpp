@@ -37,20 +37,22 @@ class Mass : public Stages {
 };
 
 TEST_F(Mass, BeamMassGoesToTheFreedomsOfTheAnalysisType) {
-  // One beam of length 2, A = 3, rho = 5: m = 15 per node, J = m L^2 / 24.
+  // One beam of length 2 along x, A = 3, rho = 5, Iyy = Izz = 1: m = 15
+  // per node, J = m L^2 / 24 about the axes across the beam and
+  // rho (Iyy + Izz) L / 2 = 10 about its own axis.
   Model md;
   md.groups = {lineGroup(1000, 3, 5, 1)};
   md.node(0, 0, 0);
   md.node(2, 0, 0);
   md.elements.push_back({7, {1, 2}, 1});
   md.fix(1, {1});
-  const double m = 15, j = 15 * 4 / 24.0;
+  const double m = 15, j = 15 * 4 / 24.0, twist = 10;
   struct Case {
     int anatype;
     std::vector<double> node;  // freedoms 1..ndof of either node
   };
   const std::vector<Case> cases = {
-      {0, {m, m, m}}, {1, {m, m}}, {2, {m, m, j}}, {3, {m, m, m, j, j, j}},
+      {0, {m, m, m}}, {1, {m, m}}, {2, {m, m, j}}, {3, {m, m, m, twist, j, j}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.anatype);
@@ -68,6 +70,46 @@ TEST_F(Mass, BeamMassGoesToTheFreedomsOfTheAnalysisType) {
     EXPECT_NEAR(v[2 * ndof + 2], 1.0, 1e-12);          // centre at x = 1
     ASSERT_EQ(rs.nodalmass.size(), 3 * ndof + 1);        // left for the static stage
     EXPECT_DOUBLE_EQ(rs.nodalmass[ndof + 1], m);
+  }
+}
+
+TEST_F(Mass, BeamRotaryInertiaAboutItsOwnAxisIsThePolarInertiaOfTheSection) {
+  // A beam of length 5, A = 2, rho = 3, Iyy = 4, Izz = 6 in a space frame:
+  // m = 15 per node; about the beam's axis rho (Iyy + Izz) L / 2 = 75, about
+  // the two axes across it m L^2 / 24 = 15.625. Along a global axis that
+  // axis's rotation takes the 75; an inclined beam puts on each global
+  // rotation the diagonal of the tensor in global axes, 15.625 + (75 -
+  // 15.625) c^2 for its direction cosine c.
+  const double jt = 15.0 * 25 / 24, it = 75;
+  struct Case {
+    const char* name;
+    std::array<double, 3> end;
+    std::array<double, 3> inertia;  // RX, RY, RZ of either node
+  };
+  const Case cases[] = {
+      {"along x", {5, 0, 0}, {it, jt, jt}},
+      {"along y", {0, 5, 0}, {jt, it, jt}},
+      {"along z", {0, 0, 5}, {jt, jt, it}},
+      {"in the y-z plane", {0, 3, -4}, {jt, jt + (it - jt) * 0.36, jt + (it - jt) * 0.64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model md;
+    Group g = lineGroup(1000, 2, 3);
+    g.prop[9] = 4;
+    g.prop[11] = 6;
+    md.groups = {g};
+    md.node(0, 0, 0);
+    md.node(c.end[0], c.end[1], c.end[2]);
+    md.elements.push_back({7, {1, 2}, 1});
+    md.fix(1, {1});
+    ASSERT_TRUE(runMass(md, 3));
+    const std::vector<double> v = numbers(file(".MAS"));
+    ASSERT_GE(v.size(), 12u);
+    for (int node = 0; node < 2; ++node) {
+      for (int d = 0; d < 3; ++d) EXPECT_NEAR(v[6 * node + d], 15.0, 1e-12);
+      for (int d = 0; d < 3; ++d) EXPECT_NEAR(v[6 * node + 3 + d], c.inertia[d], 1e-9) << "R" << "XYZ"[d];
+    }
   }
 }
 

@@ -265,9 +265,14 @@ struct DeckWriter {
   std::string out, line;
   std::string error;
 
-  void place(std::string_view s, int column) {
+  // A field whose last character stands in `column`. With `apart`, a field
+  // that would touch the one before follows it after one blank instead.
+  void place(std::string_view s, int column, bool apart = false) {
     const int start = std::max(1, column - static_cast<int>(s.size()) + 1);
-    if (static_cast<int>(line.size()) < start - 1) line.append(static_cast<std::size_t>(start - 1) - line.size(), ' ');
+    if (static_cast<int>(line.size()) < start - 1)
+      line.append(static_cast<std::size_t>(start - 1) - line.size(), ' ');
+    else if (apart && !line.empty())
+      line += ' ';
     line += s;
   }
   void endline() {
@@ -281,13 +286,13 @@ struct DeckWriter {
   }
   // A whole number; false (and the message in `error`) when it is wider
   // than its field.
-  bool integer(long long v, int column, int width, const std::string& what) {
+  bool integer(long long v, int column, int width, const std::string& what, bool apart = false) {
     const std::string s = std::to_string(v);
     if (static_cast<int>(s.size()) > width) {
       error = what + " (" + s + ") does not fit the " + std::to_string(width) + " columns of its field in the deck.";
       return false;
     }
-    place(s, column);
+    place(s, column, apart);
     return true;
   }
   // Three decimals, or the exponent form below 1 and where three decimals
@@ -297,6 +302,28 @@ struct DeckWriter {
     if (std::fabs(v) < 1 || static_cast<int>(s.size()) > width - 1)
       s = pio::formatPattern(v, "0." + std::string(static_cast<std::size_t>(width - 8), '0') + "E+00");
     place(s, column);
+  }
+  // A coordinate that reads back as the same single-precision number: three
+  // decimals (more, or fewer, where the value needs them and the field
+  // holds them); below 1, or where no fixed form fits, the exponent form
+  // with as many decimals as the value needs, past the field when it must.
+  void coordinate(float v, int column, int width) {
+    auto same = [v](const std::string& s) {
+      double x = 0;
+      return pio::parseNumber(s, x) && static_cast<float>(x) == v;
+    };
+    const int room = width - 1;
+    if (std::fabs(v) >= 1)
+      for (int decimals : {3, 4, 5, 6, 7, 8, 2, 1}) {
+        const std::string s = pio::formatPattern(v, "0." + std::string(static_cast<std::size_t>(decimals), '0'));
+        if (static_cast<int>(s.size()) <= room && same(s)) return place(s, column, true);
+      }
+    std::string s;
+    for (int decimals = 2; decimals <= 8; ++decimals) {
+      s = pio::formatPattern(v, "0." + std::string(static_cast<std::size_t>(decimals), '0') + "E+00");
+      if (same(s)) break;
+    }
+    place(s, column, true);
   }
 };
 
@@ -350,39 +377,82 @@ ExchangeResult writeinptext(const model::Document& d, std::string& deck) {
       for (int c = 1; c <= 3; ++c)
         local[a] += cs[sys][a + 2][c] * (m.nodes(0, n, c - 1) - cs[sys][1][c]);
     if (!w.integer(n, 10, 10, "Node " + std::to_string(n))) return refuse();
-    for (int a = 0; a < 3; ++a) w.real(local[a], 20 + 10 * a, 10);
-    w.integer(sys, 45, 10, "");
+    for (int a = 0; a < 3; ++a) w.coordinate(static_cast<float>(local[a]), 20 + 10 * a, 10);
+    w.integer(sys, 45, 10, "", true);
     w.endline();
   }
   w.endline();
 
+  // The card counts the element lines that follow it.
   const int ne = m.slotcount();
-  w.line = "ELEMENTS";
-  if (!w.integer(ne, 15, 5, "The number of element slots")) return refuse();
-  w.endline();
-  int skipped = 0;
-  std::string firstskipped;
+  DeckWriter elems;
+  int written = 0;
+  std::vector<std::pair<int, int>> skipped;  // element type, elements of it left out
   for (int e = 1; e <= ne; ++e) {
     const int type = m.elements(e, 0);
     if (type == 0) continue;
     const int code = cosmoscode(type);
     const int count = m.typenodes(type);
     if (code == 0 || count < 1 || count > 4) {
-      if (skipped++ == 0) firstskipped = "element " + std::to_string(e) + " of type " + std::to_string(type);
+      auto it = std::find_if(skipped.begin(), skipped.end(), [type](const auto& x) { return x.first == type; });
+      if (it == skipped.end()) skipped.push_back({type, 1});
+      else ++it->second;
       continue;
     }
     const std::string item = "Element " + std::to_string(e);
-    if (!w.integer(e, 5, 5, item + ": its number")) return refuse();
-    w.integer(code, 10, 5, "");
+    if (!elems.integer(e, 5, 5, item + ": its number")) return w.error = elems.error, refuse();
+    elems.integer(code, 10, 5, "");
     for (int k = 1; k <= count; ++k)
-      if (!w.integer(m.elements(e, k), 10 + 5 * k, 5, item + ": its node " + std::to_string(k))) return refuse();
-    if (!w.integer(m.elemgroup[e], kGroupColumn, 5, item + ": its group")) return refuse();
-    w.endline();
+      if (!elems.integer(m.elements(e, k), 10 + 5 * k, 5, item + ": its node " + std::to_string(k)))
+        return w.error = elems.error, refuse();
+    if (!elems.integer(m.elemgroup[e], kGroupColumn, 5, item + ": its group")) return w.error = elems.error, refuse();
+    elems.endline();
+    ++written;
   }
+  w.line = "ELEMENTS";
+  if (!w.integer(written, 15, 5, "The number of elements")) return refuse();
+  w.endline();
+  w.out += elems.out;
   w.literal(std::string(56, ' '));
-  if (skipped > 0)
-    r.notices.push_back(std::to_string(skipped) + (skipped == 1 ? " element was" : " elements were") +
-                        " not written: their element type has no COSMOS element type (" + firstskipped + ").");
+
+  // What the deck leaves out, in one notice.
+  std::vector<std::string> leftout;
+  for (const auto& [type, n] : skipped) {
+    const std::string name = type <= m.neltypes && type >= 0 && type <= model::kCatalogueBound ? m.eltypename[type] : "";
+    leftout.push_back(std::to_string(n) + (n == 1 ? " element" : " elements") + " of type " + std::to_string(type) +
+                      (name.empty() ? "" : " \"" + name + "\"") + " (no COSMOS element type)");
+  }
+  if (m.ncons > 0) leftout.push_back(std::to_string(m.ncons) + (m.ncons == 1 ? " constraint" : " constraints"));
+  int nodal = 0, onelements = 0;
+  const int cases = model::loadcaselimit(m);
+  for (int lc = 1; lc <= cases; ++lc) {
+    nodal += std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
+    if (!m.elemloads.data.empty() && lc <= m.elemloads.ubound0())
+      onelements += std::max(0, static_cast<int>(m.elemloads(lc, 0, 0)));
+  }
+  if (nodal + onelements > 0)
+    leftout.push_back("the loads: " + std::to_string(nodal) + (nodal == 1 ? " nodal load" : " nodal loads") + " and " +
+                      std::to_string(onelements) + (onelements == 1 ? " element load" : " element loads") + " in " +
+                      std::to_string(cases) + (cases == 1 ? " load case" : " load cases"));
+  const int groups = m.groupcount();
+  if (groups > 0)
+    leftout.push_back("the material and section properties of " + std::to_string(groups) +
+                      (groups == 1 ? " group" : " groups") + " (each element keeps its group number)");
+  int released = 0;
+  for (int e = 1; e <= ne; ++e) {
+    bool any = false;
+    const bool held = !m.endrelease.data.empty() && e <= m.endrelease.ubound0();
+    for (int end = 1; end <= 2 && held && m.elements(e, 0) != 0; ++end)
+      for (int f = 1; f <= 6; ++f) any = any || m.endrelease(e, end, f) != 0;
+    released += any;
+  }
+  if (released > 0)
+    leftout.push_back("the end releases of " + std::to_string(released) + (released == 1 ? " element" : " elements"));
+  if (!leftout.empty()) {
+    std::string s = "Not written to the COSMOS deck:";
+    for (const std::string& x : leftout) s += "\n- " + x;
+    r.notices.push_back(s + ".");
+  }
   deck = std::move(w.out);
   r.ok = true;
   return r;

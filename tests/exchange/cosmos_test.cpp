@@ -3,7 +3,9 @@
 // refusals that leave the new model as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,7 +60,7 @@ TEST(CosmosDeck, WrittenAtTheColumnsOfTheCards) {
   testscene::addelement(m, 10, {1, 2, 3, 4}, 2);
   testscene::addelement(m, 15, {3, 4}, 1);
   testscene::addelement(m, 1, {2, 4}, 1);
-  m.elements(0, 0) = 6;  // slots 5 and 6 empty: counted, not written
+  m.elements(0, 0) = 6;  // slots 5 and 6 empty: neither written nor counted
   const std::vector<std::string> want = {
       "NEW-PROB      4    0   12          ",
       "MAXDIMEN 1000",
@@ -72,10 +74,10 @@ TEST(CosmosDeck, WrittenAtTheColumnsOfTheCards) {
       "NODE-INP      4",
       "         1    12.500 -2.50E-01  0.00E+00    1",
       "         2  1000.000     2.000  5.00E-01    1",
-      "         3  1.23E+05  0.00E+00    -3.000    1",
+      "         3 123456.70  0.00E+00    -3.000    1",  // as many digits as single precision needs
       "         4  0.00E+00  0.00E+00  0.00E+00    1",
       "",
-      "ELEMENTS      6",
+      "ELEMENTS      4",
       "    1    2    1    2                                  1",
       "    2   14    1    2    3    4                        2",
       "    3   15    3    4                                  1",
@@ -96,9 +98,71 @@ TEST(CosmosDeck, TypesWithoutACodeAreLeftOutAndSaid) {
   const ExchangeResult r = exchange::writeinptext(d, deck);
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.notices.size(), 1u);
-  EXPECT_NE(r.notices[0].find("element 1 of type 8"), std::string::npos) << r.notices[0];
+  EXPECT_EQ(r.notices[0],
+            "Not written to the COSMOS deck:\n- 1 element of type 8 (no COSMOS element type)\n- the material and "
+            "section properties of 1 group (each element keeps its group number).");
   const std::vector<std::string> lines = linesof(deck);
   EXPECT_EQ(lines.at(lines.size() - 2), "    2    2    1    2                                  1");
+}
+
+// Every coordinate reads back as the same single-precision number; those
+// that fit their ten columns stand in them.
+TEST(CosmosDeck, CoordinatesKeepTheirSinglePrecision) {
+  struct Case {
+    float v;
+    const char* text;  // as written
+  } cases[] = {
+      {0.9876f, "9.876E-01"},     {-0.25f, "-2.50E-01"},        {12.5f, "12.500"},
+      {1234.5677f, "1234.5677"},  {123456.7f, "123456.70"},     {1.0f / 3, "3.3333334E-01"},
+      {-1.2345678e-4f, "-1.2345678E-04"}, {3.0e12f, "3.00E+12"}, {-98765.43f, "-98765.43"},
+      {0, "0.00E+00"},
+  };
+  model::Document a;
+  newmodel(a);
+  int y = 0;
+  for (const Case& c : cases) testscene::addnode(a.model, c.v, static_cast<float>(++y), -c.v);
+  const std::string deck = deckof(a);
+  const std::vector<std::string> lines = linesof(deck);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string& line = lines.at(10 + k);
+    const std::string text = cases[k].text;
+    EXPECT_NE(line.find(" " + text + " "), std::string::npos) << line;
+    if (text.size() <= 9) EXPECT_EQ(line.substr(20 - text.size(), text.size()), text) << line;
+  }
+  model::Document b;
+  newmodel(b);
+  const ExchangeResult r = exchange::readinptext(b, deck, "precise.inp");
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_EQ(b.model.nodecount(), static_cast<int>(std::size(cases)));
+  for (int n = 1; n <= b.model.nodecount(); ++n) {
+    EXPECT_EQ(b.model.nodes(0, n, 0), cases[n - 1].v) << n;
+    EXPECT_EQ(b.model.nodes(0, n, 2), -cases[n - 1].v) << n;
+  }
+}
+
+// The card counts the elements written: shells, which the deck cannot
+// hold, are neither written nor counted, and the notice says so.
+TEST(CosmosDeck, TheCardCountsTheElementsWritten) {
+  model::Document a;
+  newmodel(a, {300, 300, 20, 10, 10, 10, 2});
+  model::Model& m = a.model;
+  m.eltypename[8] = "Shell 12-term";
+  for (int j = 0; j <= 10; ++j)
+    for (int i = 0; i <= 10; ++i) testscene::addnode(m, static_cast<float>(i), static_cast<float>(j), 0);
+  for (int j = 0; j < 10; ++j)
+    for (int i = 0; i < 10; ++i) testscene::addelement(m, 8, {11 * j + i + 1, 11 * j + i + 2, 11 * j + i + 13, 11 * j + i + 12});
+  testscene::addelement(m, 7, {1, 2});
+  std::string deck;
+  const ExchangeResult r = exchange::writeinptext(a, deck);
+  ASSERT_TRUE(r.ok) << r.message;
+  const std::vector<std::string> lines = linesof(deck);
+  const auto card = std::find(lines.begin(), lines.end(), "ELEMENTS      1");
+  ASSERT_NE(card, lines.end());
+  EXPECT_EQ(*(card + 1), "  101    2    1    2                                  1");
+  EXPECT_EQ(*(card + 2), std::string(56, ' '));
+  ASSERT_EQ(r.notices.size(), 1u);
+  EXPECT_NE(r.notices[0].find("- 100 elements of type 8 \"Shell 12-term\" (no COSMOS element type)"), std::string::npos)
+      << r.notices[0];
 }
 
 TEST(CosmosDeck, ANumberTooWideForItsFieldRefusesTheDeck) {

@@ -32,12 +32,26 @@ class ExchangeMenu : public filestest::WindowFolder {
   }
 };
 
+// The portal frame through a deck: its nodes and beams at the columns of
+// the cards, one notice of what the deck leaves out, and the same nodes
+// and elements read back.
 TEST_F(ExchangeMenu, PortalThroughACosmosDeck) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   ASSERT_EQ(saveas(work / "portal.inp"), SaveResult::Saved);
   EXPECT_TRUE(fs::exists(work / "portal.inp"));
   EXPECT_TRUE(fs::exists(work / "portal.gra"));
   EXPECT_EQ(caption(), "Calvorn: " + (work / "portal").string());
+  ASSERT_EQ(qs.asked.size(), 1u);
+  EXPECT_EQ(qs.asked[0].text.toStdString(),
+            "Not written to the COSMOS deck:\n- 12 constraints\n- the loads: 2 nodal loads and 2 element loads in 2 "
+            "load cases\n- the material and section properties of 2 groups (each element keeps its group number).");
+  const std::string deck = slurp(work / "portal.inp");
+  for (const char* line : {"NODE-INP      5\r\n", "\r\n         1  0.00E+00  0.00E+00  0.00E+00    1\r\n",
+                           "\r\n         3  3000.000  0.00E+00  3000.000    1\r\n",
+                           "\r\n         5  6000.000  0.00E+00  0.00E+00    1\r\n", "ELEMENTS      4\r\n",
+                           "\r\n    1    2    1    2                                  1\r\n",
+                           "\r\n    3    2    3    4                                  2\r\n"})
+    EXPECT_NE(deck.find(line), std::string::npos) << line;
 
   open(work / "portal.inp");
   EXPECT_EQ(qs.unexpected, 0);

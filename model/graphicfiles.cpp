@@ -10,13 +10,18 @@ namespace model {
 
 using namespace detail;
 
+namespace {
+constexpr int kShortGraRecord = 10, kFullGraRecord = 13;
+}  // namespace
+
 std::string gratext(Model& m) {
   packgraphics(m);
   const int n = std::clamp(m.graphiccount(), 0, m.graphics.ubound0());
   pio::FieldWriter out;
   for (int g = 1; g <= n; ++g) {
     if (m.graphics(g, 0, 0) == 0) continue;
-    out.single(m.graphics(g, 0, 0));
+    // kind, divisions, factor, attribute, then the three points
+    for (int c = 0; c <= 3; ++c) out.single(m.graphics(g, 0, c));
     for (int p = 1; p <= 3; ++p)
       for (int c = 1; c <= 3; ++c) out.single(m.graphics(g, p, c));
     out.endl();
@@ -38,11 +43,27 @@ FileStatus readgra(Model& m, const Path& base) {
         checkmodelsize(m);
         capacity("graphic entity count", g, m.graphics.ubound0());
       }
-      float f[10];
-      for (float& x : f) x = in.readSingle();
+      // A record is one line of 13 fields (kind, divisions, factor,
+      // attribute, three points) or, as older files hold it, of 10 fields
+      // (kind and the points) whose meshing attributes are then 0.
+      const std::size_t line = in.line();
+      float f[kFullGraRecord];
+      int fields = 0;
+      do {
+        f[fields++] = in.readSingle();
+      } while (fields < kFullGraRecord && in.line() == line && !in.atEnd());
+      const bool more = in.line() == line && !in.atEnd();
+      if ((fields != kShortGraRecord && fields != kFullGraRecord) || more)
+        throw pio::FieldError("a graphic entity is a line of " + std::to_string(kFullGraRecord) +
+                                  " or " + std::to_string(kShortGraRecord) + " fields, this one has " +
+                                  (more ? "more" : std::to_string(fields)) + " (" + in.name() +
+                                  ", line " + std::to_string(line) + ")",
+                              line, 1);
+      const float* points = fields == kFullGraRecord ? f + 4 : f + 1;
       m.graphics(g, 0, 0) = f[0];
+      for (int c = 1; c <= 3; ++c) m.graphics(g, 0, c) = fields == kFullGraRecord ? f[c] : 0.0f;
       for (int p = 1; p <= 3; ++p)
-        for (int c = 1; c <= 3; ++c) m.graphics(g, p, c) = f[1 + (p - 1) * 3 + (c - 1)];
+        for (int c = 1; c <= 3; ++c) m.graphics(g, p, c) = points[(p - 1) * 3 + (c - 1)];
       m.graphics(0, 0, 0) = static_cast<float>(g);
     }
     checkmodelsize(m);

@@ -58,7 +58,9 @@ FileStatus readlco(Model& m, const Path& base);
 
 // ---- graphic entities (".gra"), patches (".pat"), description (".txt") ----
 
-// Packs the graphic entities first (packgraphics).
+// One line per entity: kind, divisions, factor, attribute and the three
+// points. Packs the graphic entities first (packgraphics). The reader also
+// takes the older line of kind and points alone (attributes 0).
 FileStatus writegra(Model& m, const Path& base);
 FileStatus readgra(Model& m, const Path& base);
 FileStatus writepat(const Model& m, const Path& base);

@@ -139,9 +139,12 @@ TEST(GraphicsFile, DeletedEntitiesArePackedAndPatchesFollow) {
   m.graphics(0, 0, 0) = 3;
   for (int g = 1; g <= 3; ++g) {
     m.graphics(g, 0, 0) = 1;
-    m.graphics(g, 0, 1) = 8;  // divisions are not stored
+    m.graphics(g, 0, 1) = static_cast<float>(g + 7);  // divisions
+    m.graphics(g, 0, 2) = 0.25f * g;                   // distribution factor
     m.graphics(g, 1, 1) = static_cast<float>(g);
   }
+  m.graphics(3, 0, 3) = 2;  // the attribute an object file may set
+  m.graphics(3, 2, 2) = 0.1234567f;
   m.graphics(2, 0, 0) = 0;
   m.patches(0, 0, 0) = 1;
   m.patches(1, 0, 0) = 1;  // a line patch has one side
@@ -152,7 +155,7 @@ TEST(GraphicsFile, DeletedEntitiesArePackedAndPatchesFollow) {
   m.patches(1, 1, 2) = 1;
   ASSERT_TRUE(model::writegra(m, f.base()).ok());
   ASSERT_TRUE(model::writepat(m, f.base()).ok());
-  EXPECT_EQ(f.get("m.gra"), "1,1,0,0,0,0,0,0,0,0\r\n1,3,0,0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(f.get("m.gra"), "1,8,0.25,0,1,0,0,0,0,0,0,0,0\r\n1,10,0.75,2,3,0,0,0,0.1234567,0,0,0,0\r\n");
   EXPECT_EQ(f.get("m.pat"), "1\r\n1,7,1\r\n2,2,1\r\n");
 
   Model back;
@@ -160,13 +163,37 @@ TEST(GraphicsFile, DeletedEntitiesArePackedAndPatchesFollow) {
   ASSERT_TRUE(model::readgra(back, f.base()).ok());
   ASSERT_TRUE(model::readpat(back, f.base()).ok());
   EXPECT_EQ(back.graphiccount(), 2);
-  EXPECT_EQ(back.graphics(2, 1, 1), 3);
-  EXPECT_EQ(back.graphics(2, 0, 1), 0);
+  for (int g = 1; g <= 2; ++g)  // as the writer packed them
+    for (int r = 0; r <= 3; ++r)
+      for (int c = r == 0 ? 0 : 1; c <= 3; ++c) EXPECT_EQ(back.graphics(g, r, c), m.graphics(g, r, c));
+  EXPECT_EQ(back.graphics(2, 0, 1), 10);
   EXPECT_EQ(back.patches(1, 1, 1), 2);
 
   f.put("m.gra", "");
   ASSERT_TRUE(model::readgra(back, f.base()).ok());
   EXPECT_EQ(back.graphiccount(), 0);
+}
+
+// Files written before the meshing attributes were kept have ten fields a
+// line: they still open, with divisions, factor and attribute 0, also when
+// they sit beside full lines; stale attributes of the table do not survive.
+TEST(GraphicsFile, OlderLinesWithoutMeshingAttributesStillOpen) {
+  Folder f("gra_old");
+  f.put("m.gra", "1,0,0,0,1000,0,0,0,0,0\r\n3,1,2,3,4,5,6,7,8,9\r\n1,4,1.5,0,0,0,0,0,9,0,0,0,0");
+  Model m;
+  emptymodel(m);
+  for (int g = 1; g <= 3; ++g) m.graphics(g, 0, 1) = 99;
+  ASSERT_TRUE(model::readgra(m, f.base()).ok());
+  ASSERT_EQ(m.graphiccount(), 3);
+  EXPECT_EQ(m.graphics(1, 2, 1), 1000);
+  EXPECT_EQ(m.graphics(2, 0, 0), 3);
+  EXPECT_EQ(m.graphics(2, 1, 1), 1);
+  EXPECT_EQ(m.graphics(2, 3, 3), 9);
+  for (int g = 1; g <= 2; ++g)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(m.graphics(g, 0, c), 0);
+  EXPECT_EQ(m.graphics(3, 0, 1), 4);
+  EXPECT_EQ(m.graphics(3, 0, 2), 1.5f);
+  EXPECT_EQ(m.graphics(3, 2, 2), 9);
 }
 
 // The description does not grow by a line end at every save and open.

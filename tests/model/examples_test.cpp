@@ -121,10 +121,15 @@ void plate(Model& m) {
     for (int i = 1; i <= 3; ++i) nodalload(m, 1, node(i, j), 3, -100);
   m.lcname[1] = "Nodal loads";
   m.combname[1] = "Nodal loads";
-  // The outline as construction lines and one quadrilateral patch on them.
+  // The outline as construction lines of four divisions each, and one
+  // quadrilateral patch on them with its sides in the mesher's order: side 1
+  // and side 2 opposite (bottom, top), sides 3 and 4 the left and right,
+  // side 3 meeting side 1 at the origin.
   const float corner[5][2] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}};
   for (int g = 1; g <= 4; ++g) {
     m.graphics(g, 0, 0) = 1;
+    m.graphics(g, 0, 1) = 4;
+    m.graphics(g, 0, 2) = 1;
     m.graphics(g, 1, 1) = corner[g - 1][0];
     m.graphics(g, 1, 2) = corner[g - 1][1];
     m.graphics(g, 2, 1) = corner[g][0];
@@ -135,9 +140,10 @@ void plate(Model& m) {
   m.patches(1, 0, 0) = 4;
   m.patches(1, 0, 1) = 9;
   m.patches(1, 0, 2) = 1;
+  const int sideentity[5] = {0, 1, 3, 4, 2};  // bottom, top, left, right
   for (int s = 1; s <= 4; ++s) {
     m.patches(1, s, 0) = 1;
-    m.patches(1, s, 1) = s;
+    m.patches(1, s, 1) = sideentity[s];
   }
   m.description = "Simply supported square plate of 4 x 4 shell elements under nodal loads.";
 }

@@ -6,6 +6,7 @@
 #include "loads/combinationdialog.h"
 #include "loads/loadcasedialog.h"
 #include "loads/nodeattrdialog.h"
+#include "platform/ui/questions.h"
 #include "post/postprocess.h"
 #include "shell/main.h"
 #include "toolbars/toolbarwindow.h"
@@ -53,7 +54,12 @@ void attachloadcommands(shell::Main& w, post::PostProcess* post, toolbars::Toolb
   c.sethandler("loads.nodal", editor(EditMode::NodalLoads));
   c.sethandler("loads.pressure", editor(EditMode::ElementLoads));
   c.sethandler("modify.elemloads", editor(EditMode::ElementLoads));
-  c.sethandler("loads.linepressure", editor(EditMode::None));
+  // The model has no line pressure load: the command says so and leaves
+  // the model alone.
+  c.sethandler("loads.linepressure", [] {
+    pui::msgbox("Line pressure loads are not available; use Element Pressure Loads", pui::Buttons::Ok,
+                pui::Icon::Information);
+  });
   c.sethandler("define.loadcase", [&w] { defineloadcases(w.doc, &w, [&w] { w.redrawall(); }); });
   attachcheckcommand(w);
   if (post)

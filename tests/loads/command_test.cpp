@@ -33,8 +33,7 @@ TEST_F(LoadCommands, EditorsOpenFromTheirMenuItems) {
                {"modify.loads", "Edit constraints"},
                {"loads.nodal", "Edit Nodal loads"},
                {"loads.pressure", "Edit Element loads"},
-               {"modify.elemloads", "Edit Element loads"},
-               {"loads.linepressure", "Edit loads and constraints"}};
+               {"modify.elemloads", "Edit Element loads"}};
   for (const auto& item : items) {
     SCOPED_TRACE(item.id);
     // The pop-up items are enabled by the selection kinds; the handler is the same.
@@ -52,6 +51,32 @@ TEST_F(LoadCommands, EditorsOpenFromTheirMenuItems) {
   }
   EXPECT_EQ(m.ncons, 1);
   EXPECT_EQ(m.consnode[1], 2);
+}
+
+// The model has no line pressure load: the command says so, opens no
+// editor and changes nothing, whatever is selected.
+TEST_F(LoadCommands, LinePressureLoadsSayTheyAreNotAvailable) {
+  ASSERT_TRUE(startwindow());
+  model::Model& m = p->model;
+  m.nodes(0, 0, 0) = 2;
+  m.elements(1, 0) = 1;
+  m.elements(1, 1) = 1;
+  m.elements(1, 2) = 2;
+  m.elements(0, 0) = 1;
+  p->selection.selnodes[0] = 1;
+  p->selection.selnodes[1] = 2;
+  p->selection.selelems[0] = 1;
+  p->selection.selelems[1] = 1;
+  const int changed = m.modelchanged;
+  w->menus->commands->invoke("loads.linepressure");
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(q.asked[0].text, "Line pressure loads are not available; use Element Pressure Loads");
+  EXPECT_EQ(m.ncons, 0);
+  EXPECT_EQ(m.loadnode(1, 0), 0);
+  EXPECT_EQ(m.elemloads(1, 0, 0), 0);
+  EXPECT_EQ(m.modelchanged, changed);
 }
 
 TEST_F(LoadCommands, LoadcaseAndCombinationDialogsChangeTheDocument) {

@@ -206,9 +206,14 @@ void EntityEdit::sizetyped() {
     else if (kind == kArc) size = pio::generalNumber(arcradius, 15);
     else return;
   }
-  const double value = numberof(size).value_or(0);
+  storesize(numberof(size).value_or(0), true);
+}
+
+void EntityEdit::storesize(double value, bool lines) {
+  auto& gr = m.graphics;
+  // A radius below half the chord, 0 and below included, is raised to half
+  // the chord (a half circle on the side of point 3).
   auto newradius = [&](int g) {
-    if (!(value > 0)) return;  // a radius is positive
     arcradius = value;
     if (setarcradius(gr, g, arcradius) == RadiusResult::Degenerate && say)
       say("Graphic element " + std::to_string(g) +
@@ -229,19 +234,19 @@ void EntityEdit::sizetyped() {
   }
   const int g = shown;
   if (!validentity(gr, g)) return;
+  const int kind = kindof(gr, g);
+  if (kind != kArc && !(kind == kLine && lines)) return;
   if (erasesel) erasesel();
   if (erasenodes) erasenodes(g);
-  switch (kindof(gr, g)) {
-    case kLine:
-      glength = value;
-      for (int k = 1; k <= selcount(); ++k)
-        if (sel.selgraphics(k, 0) == g) {
-          dline(k);
-          break;
-        }
-      break;
-    case kArc: newradius(g); break;
-    default: break;
+  if (kind == kLine) {
+    glength = value;
+    for (int k = 1; k <= selcount(); ++k)
+      if (sel.selgraphics(k, 0) == g) {
+        dline(k);
+        break;
+      }
+  } else {
+    newradius(g);
   }
   if (show) show(g);
 }
@@ -257,12 +262,26 @@ void EntityEdit::leave(Field f) {
     case Field::Factor:
       if (!numberof(factor)) factor = "1";
       break;
-    case Field::Size:
-      if (!numberof(size)) {
+    case Field::Size: {
+      const std::optional<double> v = numberof(size);
+      if (!v) {
         const bool line = validentity(m.graphics, shown) && kindof(m.graphics, shown) == kLine;
         size = pio::generalNumber(line ? glength : arcradius, 15);
+        break;
+      }
+      // A radius of 0 stored nothing while it was typed (it may have been
+      // the start of "0.5"); left as it stands it is a radius like any
+      // other below half the chord. A length of 0 is not stored.
+      if (*v == 0) storesize(0, false);
+      // The field shows what the entities hold now: the radius used.
+      if (listshown && listtext == "Selection") {
+        putprop();
+        putpropsel();
+      } else {
+        putprop();
       }
       break;
+    }
   }
 }
 

@@ -68,7 +68,9 @@ struct EntityEdit {
   void sizetyped();
   enum class Field { Nodes, Spaces, Factor, Size };
   // A field left with a text that is not a number gets a usable text back;
-  // nothing is stored.
+  // nothing is stored. The length or radius field left with a number shows
+  // what the entities hold (the radius used); a radius of 0 is stored as
+  // any radius below half the chord is, raised to half the chord.
   void leave(Field f);
 
   // Sets the length of the line of selection entry k to `glength`, moving
@@ -80,6 +82,10 @@ struct EntityEdit {
   int maxspaces() const;
 
  private:
+  // Stores a typed length or radius: the radius of every arc (and curve)
+  // of the selection when the list shows "Selection", else the radius of
+  // the shown arc or, with `lines`, the length of the shown line.
+  void storesize(double value, bool lines);
   std::vector<int> concerned() const;
   int selcount() const;
 };

@@ -89,14 +89,60 @@ TEST(EntityEdit, OneEntityShown) {
     t.e.sizetyped();
     expectNear(entitypoint(t.gm.m.graphics, g, 3), {0, 1, 0}, 1e-6);
     EXPECT_DOUBLE_EQ(t.e.arcradius, 1);
-    // A radius of 0 or below is no radius; "12x" is not a number: the
-    // radius shown before is used.
-    t.e.size = "-3";
-    t.e.sizetyped();
-    expectNear(entitypoint(t.gm.m.graphics, g, 3), {0, 1, 0}, 1e-6);
+    // "12x" is not a number: the radius shown before is used.
     t.e.size = "12x";
     t.e.sizetyped();
     EXPECT_EQ(t.e.size, "1");
+  }
+}
+
+// A radius of 0 or below is raised to half the chord like any radius below
+// it, and the field shows the radius used once it is left. A 0 typed is
+// stored only then (it may start "0.5"); a length of 0 is not stored.
+TEST(EntityEdit, RadiusOfZeroOrBelowIsHalfTheChordAndShown) {
+  const struct {
+    const char* typed;
+    bool storedwhiletyped;
+  } cases[] = {{"-3", true}, {"0", false}, {"-0.0", false}, {"0.4", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Edit t;
+    const int g = t.gm.arc({1, 0, 0}, {-1, 0, 0}, {0, 0.5f, 0});
+    t.select({{g, 1}});
+    ASSERT_EQ(t.e.size, "1.25");
+    t.e.size = c.typed;
+    t.e.sizetyped();
+    EXPECT_EQ(t.e.size, c.typed);  // typing is not disturbed
+    if (c.storedwhiletyped) expectNear(entitypoint(t.gm.m.graphics, g, 3), {0, 1, 0}, 1e-6);
+    t.e.leave(EntityEdit::Field::Size);
+    expectNear(entitypoint(t.gm.m.graphics, g, 3), {0, 1, 0}, 1e-6);
+    EXPECT_EQ(t.e.size, "1");
+    EXPECT_EQ(t.e.arcradius, 1);
+  }
+  {
+    SCOPED_TRACE("two arcs of the selection");
+    Edit t;
+    const int a = t.gm.arc({1, 0, 0}, {-1, 0, 0}, {0, 0.5f, 0});
+    const int b = t.gm.arc({0, 0, 0}, {0, 4, 0}, {-1, 2, 0});
+    t.select({{a, 1}, {b, 1}});
+    t.e.size = "0";
+    t.e.leave(EntityEdit::Field::Size);
+    expectNear(entitypoint(t.gm.m.graphics, a, 3), {0, 1, 0}, 1e-6);
+    expectNear(entitypoint(t.gm.m.graphics, b, 3), {-2, 2, 0}, 1e-6);
+    EXPECT_EQ(t.e.size, "Various");
+    t.e.choose(std::to_string(b));
+    EXPECT_EQ(t.e.size, "2");
+  }
+  {
+    SCOPED_TRACE("a line");
+    Edit t;
+    const int g = t.gm.line({0, 0, 0}, {3, 4, 0});
+    t.select({{g, 2}});
+    t.e.size = "0";
+    t.e.sizetyped();
+    t.e.leave(EntityEdit::Field::Size);
+    expectNear(entitypoint(t.gm.m.graphics, g, 2), {3, 4, 0}, 0);
+    EXPECT_EQ(t.e.size, "5");
   }
 }
 

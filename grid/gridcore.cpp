@@ -1,5 +1,7 @@
 #include "grid/gridcore.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -32,6 +34,16 @@ std::string number8(double v) { return pio::formatPattern(v, "########"); }
 std::string exp2(double v) { return pio::formatPattern(v, "##0.00E+00"); }
 std::string general(double v) { return pio::generalNumber(v, 15); }
 std::string generalsingle(float v) { return pio::generalNumber(v, 7); }
+
+namespace {
+// The shortest text that reads back as the same single-precision value:
+// the text a value was typed as, and every digit one computed holds.
+std::string exactsingle(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
 
 // ---- converters ----------------------------------------------------------------
 
@@ -86,17 +98,30 @@ const std::string* typed(const Cells& cells, int r, int c) {
   return it == cells.end() ? nullptr : &it->second;
 }
 
-// A typed number; a text that is no number counts as 0.
-double numberor0(const std::string& text) {
-  double v = 0;
-  return pio::parseNumber(text, v) ? v : 0.0;
+// Row r and the heading of column c in a message: "Row 3, x: ...".
+std::string cellerror(int r, const std::string& heading, const std::string& what) {
+  std::string h = heading;
+  while (!h.empty() && h.front() == ' ') h.erase(h.begin());
+  while (!h.empty() && h.back() == ' ') h.pop_back();
+  return "Row " + std::to_string(r) + ", " + h + ": " + what;
 }
 
-// The same for a single-precision table; nothing when out of its range.
-std::optional<float> singleor0(const std::string& text) {
-  const double v = numberor0(text);
-  if (std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
-  return static_cast<float>(v);
+// A number typed into a cell: an emptied cell is 0; a text that is no
+// number is refused, naming the cell, and so (for a single-precision
+// table) is a number beyond its range.
+struct TypedNumber {
+  double value = 0;
+  std::optional<Outcome> refusal;
+};
+
+TypedNumber typednumber(const std::string& text, int r, const std::string& heading, bool single) {
+  TypedNumber out;
+  if (text.find_first_not_of(" \t") == std::string::npos) return out;
+  if (!pio::parseNumber(text, out.value))
+    out.refusal = refused(cellerror(r, heading, pio::quotedStart(text) + " is not a number"));
+  else if (single && std::fabs(out.value) > std::numeric_limits<float>::max())
+    out.refusal = outofrange(r, text);
+  return out;
 }
 
 // A whole number 1..count typed for a node or element; 0 when it is none.
@@ -255,6 +280,9 @@ class NodeSheet : public ListedSheet {
     if (c == 1) return nodelabel(m_, n);
     return fixed2(m_.nodes(0, n, c - 2));
   }
+  std::string edittext(int r, int c) const override {
+    return c == 1 ? cell(r, c) : exactsingle(m_.nodes(0, item(r), c - 2));
+  }
   ColumnEditor editor(int) const override { return textbox(); }
 
   Outcome store(const Cells& cells, int) override {
@@ -278,8 +306,9 @@ class NodeSheet : public ListedSheet {
       }
       for (int k = 0; k < 3; ++k)
         if (const std::string* t = typed(cells, r, k + 2)) {
-          ch.xyz[k] = singleor0(*t);
-          if (!ch.xyz[k]) return outofrange(r, *t);
+          const TypedNumber v = typednumber(*t, r, heading(k + 2), true);
+          if (v.refusal) return *v.refusal;
+          ch.xyz[k] = static_cast<float>(v.value);
         }
       changes.push_back(ch);
     }
@@ -354,6 +383,9 @@ class ElementSheet : public ListedSheet {
       }
     }
   }
+  std::string edittext(int r, int c) const override {
+    return c == 8 ? general(m_.elemrot[item(r)] * 180 / kPi) : cell(r, c);
+  }
   ColumnEditor editor(int c) const override {
     if (c == 1) return {EditorKind::None, {}};
     if (c == 2) {
@@ -413,7 +445,11 @@ class ElementSheet : public ListedSheet {
         if (ch.group == 0) return refused(rowerror(r, "no group is named " + pio::quotedStart(*t)));
       }
       if (ch.group == 0) return refused(rowerror(r, "the model has no group"));
-      if (const std::string* t = typed(cells, r, 8)) ch.rot = numberor0(*t) * kPi / 180;
+      if (const std::string* t = typed(cells, r, 8)) {
+        const TypedNumber v = typednumber(*t, r, heading(8), false);
+        if (v.refusal) return *v.refusal;
+        ch.rot = v.value * kPi / 180;
+      }
       changes.push_back(ch);
     }
     // A new element is marked for the active view, as a pasted one is.
@@ -462,6 +498,7 @@ class GroupSheet : public ModelSheet {
     return h[c];
   }
   std::string cell(int r, int c) const override { return c == 1 ? m_.groupname[r] : exp2(m_.groupprop(r, c - 1)); }
+  std::string edittext(int r, int c) const override { return c == 1 ? cell(r, c) : general(m_.groupprop(r, c - 1)); }
   ColumnEditor editor(int) const override { return textbox(); }
 
   Outcome store(const Cells& cells, int current) override {
@@ -470,6 +507,13 @@ class GroupSheet : public ModelSheet {
     if (!nr.error.empty()) return refused(nr.error);
     const bool adding = nr.adding;
     const int count = nr.count;
+    std::vector<std::pair<std::pair<int, int>, double>> props;
+    for (const auto& [rc, text] : cells)
+      if (rc.first <= count && rc.second >= 2) {
+        const TypedNumber v = typednumber(text, rc.first, heading(rc.second), false);
+        if (v.refusal) return *v.refusal;
+        props.push_back({rc, v.value});
+      }
     if (adding) {
       const int g = n + 1;
       for (int k = 1; k <= 12; ++k) m_.groupprop(g, k) = 0;
@@ -479,8 +523,7 @@ class GroupSheet : public ModelSheet {
       m_.groupprop(0, 0) = g;
     }
     for (const auto& [r, name] : nr.names) m_.groupname[r] = name;
-    for (const auto& [rc, text] : cells)
-      if (rc.first <= count && rc.second >= 2) m_.groupprop(rc.first, rc.second - 1) = numberor0(text);
+    for (const auto& [rc, v] : props) m_.groupprop(rc.first, rc.second - 1) = v;
     return {};
   }
 
@@ -521,6 +564,7 @@ class ConstraintSheet : public ModelSheet {
     if (c == 2) return m_.consdof[r] >= 1 && m_.consdof[r] <= 6 ? d_.shared.doflabels[m_.consdof[r]] : std::string();
     return exp2(m_.consval[r]);
   }
+  std::string edittext(int r, int c) const override { return c == 3 ? exactsingle(m_.consval[r]) : cell(r, c); }
   ColumnEditor editor(int c) const override { return c == 2 ? listof(labels(d_.shared.doflabels, 6)) : textbox(); }
 
   Outcome store(const Cells& cells, int) override {
@@ -545,9 +589,9 @@ class ConstraintSheet : public ModelSheet {
         if (ch.dof == 0) return refused(rowerror(r, "no direction is named " + pio::quotedStart(*t)));
       }
       if (const std::string* t = typed(cells, r, 3)) {
-        const auto v = singleor0(*t);
-        if (!v) return outofrange(r, *t);
-        ch.val = *v;
+        const TypedNumber v = typednumber(*t, r, heading(3), true);
+        if (v.refusal) return *v.refusal;
+        ch.val = static_cast<float>(v.value);
       }
       changes.push_back(ch);
     }
@@ -608,14 +652,20 @@ class LoadcaseSheet : public ModelSheet {
         if (type < 0) return refused(rowerror(r, "no load case type is named " + pio::quotedStart(*t)));
         types[r] = type;
       }
+    std::vector<std::pair<std::pair<int, int>, double>> params;
+    for (const auto& [rc, text] : cells)
+      if (rc.first <= count && rc.second >= 3) {
+        const TypedNumber v = typednumber(text, rc.first, heading(rc.second), false);
+        if (v.refusal) return *v.refusal;
+        params.push_back({rc, v.value});
+      }
     if (adding) {
       loads::addloadcase(m_);  // no loads and no factors of its own yet
       for (int k = 0; k <= 4; ++k) m_.lcparam(count, k) = 0;
     }
     for (const auto& [r, name] : nr.names) m_.lcname[r] = name;
     for (const auto& [r, type] : types) m_.lctype[r] = type;
-    for (const auto& [rc, text] : cells)
-      if (rc.first <= count && rc.second >= 3) m_.lcparam(rc.first, rc.second - 3) = numberor0(text);
+    for (const auto& [rc, v] : params) m_.lcparam(rc.first, rc.second - 3) = v;
     return {};
   }
 
@@ -653,9 +703,9 @@ class CombinationSheet : public ModelSheet {
     std::vector<std::pair<std::pair<int, int>, float>> factors;
     for (const auto& [rc, text] : cells)
       if (rc.first <= count && rc.second >= 2) {
-        const auto v = singleor0(text);
-        if (!v) return outofrange(rc.first, text);
-        factors.push_back({{rc.first, rc.second - 1}, *v});
+        const TypedNumber v = typednumber(text, rc.first, heading(rc.second), true);
+        if (v.refusal) return *v.refusal;
+        factors.push_back({{rc.first, rc.second - 1}, static_cast<float>(v.value)});
       }
     if (adding) {
       for (int l = 0; l <= m_.combfactor.ubound1(); ++l) m_.combfactor(count, l) = 0;
@@ -704,6 +754,7 @@ class LoadSheet : public ModelSheet {
       default: return exp2(l.value);
     }
   }
+  std::string edittext(int r, int c) const override { return c == 4 ? exactsingle(rows_[r - 1].value) : cell(r, c); }
   ColumnEditor editor(int c) const override {
     if (c == 1) {
       std::vector<std::string> names;
@@ -740,9 +791,9 @@ class LoadSheet : public ModelSheet {
         if (l.dir == 0 || l.dir > dirs()) return refused(rowerror(r, "no direction is named " + pio::quotedStart(*t)));
       }
       if (const std::string* t = typed(cells, r, 4)) {
-        const auto v = singleor0(*t);
-        if (!v) return outofrange(r, *t);
-        l.value = *v;
+        const TypedNumber v = typednumber(*t, r, heading(4), true);
+        if (v.refusal) return *v.refusal;
+        l.value = static_cast<float>(v.value);
       }
     }
     return rebuild(all);
@@ -853,6 +904,13 @@ std::string Grid::text(int g, int r, int c) const {
   }
   if (r < 1 || r > sheet[g]->rows() || c < 1 || c > sheet[g]->cols()) return {};
   return sheet[g]->cell(r, c);
+}
+
+std::string Grid::edittext(int r, int c) const {
+  auto it = cells_.find({r, c});
+  if (it != cells_.end()) return it->second;
+  if (r < 1 || r > sheet[1]->rows() || c < 1 || c > sheet[1]->cols()) return {};
+  return sheet[1]->edittext(r, c);
 }
 
 std::string Grid::rowheading(int g, int r) const {

@@ -7,8 +7,11 @@
 // Every store and deletion marks the model changed. Only what the user
 // typed is read back from text: a cell that was not
 // edited keeps its stored value at full precision, whatever the display
-// shows. A store checks every edited row before it changes anything; a row
-// it cannot store leaves the model as it was and the message names the row.
+// shows, and a cell's editor starts from the stored value in full. A store
+// checks every edited row before it changes anything; a row it cannot store
+// (a number cell holding a text that is no number, among others) leaves the
+// model as it was and the message names the row and column. An emptied
+// number cell is 0.
 // No Qt.
 #include <array>
 #include <map>
@@ -88,6 +91,10 @@ class Sheet {
   virtual std::string heading(int c) const = 0;
   // Text of data row r (1..rows()), column c (1..cols()).
   virtual std::string cell(int r, int c) const = 0;
+  // The text a cell editor starts from: the stored value in full where the
+  // cell shows it rounded (the shortest text that reads back as the same
+  // single-precision value; 15 significant digits of a double).
+  virtual std::string edittext(int r, int c) const { return cell(r, c); }
   virtual ColumnEditor editor(int c) const = 0;
   // Stores the edited cells: rows 1..rows() are the rows shown, row
   // rows() + 1 a new item. `current` is the row the edit ended on (the
@@ -128,6 +135,9 @@ class Grid {
   bool isnewrow(int r) const { return r == gridrows(1); }
   bool appended() const { return appended_; }
   std::string text(int g, int r, int c) const;
+  // The text the editor of cell (r, c) of the editable grid starts from:
+  // what was typed there, else the stored value in full.
+  std::string edittext(int r, int c) const;
   bool pending(int r, int c) const { return cells_.count({r, c}) > 0; }
   std::string rowheading(int g, int r) const;
 

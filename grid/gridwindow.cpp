@@ -223,7 +223,9 @@ void GridWindow::startedit(int g) {
   grids[1]->scrollTo(cell);
   const QRect rect = grids[1]->visualRect(cell);
   const QPoint at = grids[1]->viewport()->mapTo(this, rect.topLeft());
-  const QString text = cell.data().toString();
+  // A number starts from its stored value in full, not from the rounded
+  // text the cell shows.
+  const QString text = QString::fromStdString(core.edittext(lastrow, lastcol));
   QWidget* editor;
   if (ed.kind == EditorKind::List) {
     listEditor->clear();

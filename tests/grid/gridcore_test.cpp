@@ -4,6 +4,7 @@
 // model as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "fixture.h"
@@ -123,9 +124,9 @@ TEST_F(GridModel, EditingOneCoordinateLeavesEveryOtherBitIdenticalThroughSaveAnd
   EXPECT_EQ(after, before);
 }
 
-TEST_F(GridModel, NodeCellsTakeNumbersTextAsZeroAndNewNodes) {
+TEST_F(GridModel, NodeCellsTakeNumbersEmptyAsZeroAndNewNodes) {
   open(kNodes);
-  ASSERT_TRUE(type(1, 4, "abc").ok);  // letters in z store 0
+  ASSERT_TRUE(type(1, 4, "").ok);  // an emptied z stores 0
   EXPECT_EQ(m.nodes(0, 1, 2), 0.0f);
   ASSERT_TRUE(type(3, 1, "renamed").ok);  // the ID is not stored
   EXPECT_EQ(m.nodename[3], "top");
@@ -141,6 +142,96 @@ TEST_F(GridModel, NodeCellsTakeNumbersTextAsZeroAndNewNodes) {
   // Answered No: the "New" row is not stored.
   ASSERT_TRUE(type(7, 2, "9").ok);
   EXPECT_EQ(m.nodecount(), 6);
+}
+
+// The numbers of every table as a snapshot: single-precision values to the
+// bit, double values as they are.
+struct Numbers {
+  std::vector<float> singles;
+  std::vector<double> doubles;
+  explicit Numbers(const model::Model& m) {
+    for (const auto* a : {&m.nodes.data, &m.combfactor.data, &m.loadval.data, &m.elemloads.data})
+      singles.insert(singles.end(), a->begin(), a->end());
+    singles.insert(singles.end(), m.consval.begin(), m.consval.end());
+    doubles.insert(doubles.end(), m.groupprop.data.begin(), m.groupprop.data.end());
+    doubles.insert(doubles.end(), m.lcparam.data.begin(), m.lcparam.data.end());
+    doubles.insert(doubles.end(), m.elemrot.begin(), m.elemrot.end());
+  }
+};
+
+// A cell's editor starts from the stored value, not from the rounded text
+// the cell shows: Enter on it, in every number cell of every table, stores
+// what was there (double values to 15 digits).
+TEST_F(GridModel, EditorsStartFromTheStoredValueAndEnterKeepsIt) {
+  m.nodes(0, 1, 0) = 0.000123456f;
+  m.nodes(0, 1, 1) = 7.123456f;
+  m.nodes(0, 2, 2) = 1.0e-30f;
+  open(kNodes);
+  EXPECT_EQ(g.text(1, 1, 2), "0.00");
+  EXPECT_EQ(g.text(1, 1, 3), "7.12");
+  EXPECT_EQ(g.edittext(1, 3), "7.123456");
+  EXPECT_EQ(g.edittext(1, 1), "1");  // the ID as it shows
+
+  const Numbers before(m);
+  const struct {
+    Table t;
+    int first, last;  // the number columns
+  } tables[] = {{kNodes, 2, 4},      {kElements, 8, 8},   {kGroups, 2, 13},         {kConstraints, 3, 3},
+                {kLoadcases, 3, 7},  {kNodalLoads, 4, 4}, {kElementLoads, 4, 4}, {kCombinations, 2, 3}};
+  for (const auto& tb : tables) {
+    open(tb.t);
+    for (int r = 1; r <= g.sheet[1]->rows(); ++r)
+      for (int c = tb.first; c <= tb.last; ++c) {
+        SCOPED_TRACE(std::to_string(tb.t) + ": row " + std::to_string(r) + " column " + std::to_string(c));
+        ASSERT_TRUE(type(r, c, g.edittext(r, c)).ok);
+      }
+  }
+  const Numbers after(m);
+  ASSERT_EQ(after.singles.size(), before.singles.size());
+  for (std::size_t i = 0; i < after.singles.size(); ++i) EXPECT_EQ(bits(after.singles[i]), bits(before.singles[i])) << i;
+  ASSERT_EQ(after.doubles.size(), before.doubles.size());
+  for (std::size_t i = 0; i < after.doubles.size(); ++i)
+    EXPECT_NEAR(after.doubles[i], before.doubles[i], 1e-14 * std::fabs(before.doubles[i])) << i;
+
+  // What a refused store left typed is where the editor starts again.
+  open(kNodes);
+  EXPECT_FALSE(type(2, 2, "1e40").ok);
+  EXPECT_EQ(g.edittext(2, 2), "1e40");
+}
+
+// A text that is no number in a number cell is refused with the cell named,
+// and nothing of the store is kept (the typed text stays, to be mended).
+TEST_F(GridModel, NumberCellsRefuseTextThatIsNoNumber) {
+  const struct {
+    Table t;
+    int r, c;
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {kNodes, 2, 2, "1OO", "Row 2, x: \"1OO\" is not a number"},
+      {kNodes, 1, 4, "abc", "Row 1, z: \"abc\" is not a number"},
+      {kElements, 1, 8, "forty", "Row 1, Rotate: \"forty\" is not a number"},
+      {kGroups, 2, 3, "0,3", "Row 2, Poisson ratio: \"0,3\" is not a number"},
+      {kConstraints, 1, 3, "1..5", "Row 1, value: \"1..5\" is not a number"},
+      {kLoadcases, 1, 4, "x", "Row 1, value2: \"x\" is not a number"},
+      {kNodalLoads, 1, 4, "12kN", "Row 1, value: \"12kN\" is not a number"},
+      {kElementLoads, 2, 4, "-", "Row 2, value: \"-\" is not a number"},
+      {kCombinations, 1, 2, "one", "Row 1, Dead: \"one\" is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    open(c.t);
+    const Numbers before(m);
+    const Outcome out = type(c.r, c.c, c.text);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, c.says);
+    EXPECT_TRUE(g.pending(c.r, c.c));
+    EXPECT_EQ(m.modelchanged, 0);
+    const Numbers after(m);
+    EXPECT_EQ(after.singles, before.singles);
+    EXPECT_EQ(after.doubles, before.doubles);
+    g.discard();
+  }
 }
 
 TEST_F(GridModel, ElementRowsResolveNamesAndRefuseWhatNamesNothing) {
@@ -283,7 +374,7 @@ TEST_F(GridModel, LoadCaseRowsNamesTypesAndParameters) {
   EXPECT_EQ(type(1, 2, "Snow").message, "Row 1: no load case type is named \"Snow\"");
   g.discard();
   EXPECT_EQ(m.lctype[1], 8);
-  ASSERT_TRUE(type(1, 4, "x").ok);  // letters in value2 store 0
+  ASSERT_TRUE(type(1, 4, " ").ok);  // an emptied value2 stores 0
   EXPECT_EQ(m.lcparam(1, 1), 0);
   EXPECT_EQ(m.lcparam(1, 2), 0.1 * 3);  // untouched: as it was
   g.appendrow();
@@ -317,7 +408,7 @@ TEST_F(GridModel, DeletingALoadCaseTakesItsLoadsAndFactorsAlong) {
 
 TEST_F(GridModel, CombinationRowsAndDeletes) {
   open(kCombinations);
-  ASSERT_TRUE(type(1, 3, "x").ok);
+  ASSERT_TRUE(type(1, 3, "").ok);
   EXPECT_EQ(m.combfactor(1, 2), 0.0f);
   EXPECT_EQ(m.combfactor(1, 1), 1.35f);
   g.appendrow();

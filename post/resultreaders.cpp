@@ -426,7 +426,7 @@ ReadStatus readstresses(model::Document& d, const fs::path& base, const std::str
     // A file without a single block holds no stresses at all.
     if (k == 0) in.fault("holds no stresses", ReadCode::Missing);
     d.results.resultsloaded = true;
-    combinedstress(d);
+    combinedstress(d, les ? CombinedRule::LineElements : CombinedRule::Plates);
     if (info) *info = ResultInfo{0, 0, k, 0, file};
     return {};
   } catch (const Tokens::Fault& f) {
@@ -457,7 +457,14 @@ double combinedvalue(const float s[12]) {
   return best;
 }
 
-void combinedstress(model::Document& d) {
+double combinedlinevalue(const float s[12]) {
+  auto a = [&](int k) { return std::fabs(static_cast<double>(s[k - 1])); };
+  const double normal = a(1) + a(8) + a(9);  // axial and both bending stresses at the fibre
+  const double t1 = a(4) + a(12), t2 = a(5) + a(11), t3 = a(6) + a(10);
+  return static_cast<float>(std::sqrt(normal * normal + 3 * (t1 * t1 + t2 * t2 + t3 * t3)));
+}
+
+void combinedstress(model::Document& d, CombinedRule rule) {
   auto& r = d.results.elemresults;
   if (r.ubound0() < 13 || r.ubound2() < 4) return;
   const int slots = std::min(d.model.slotcount(), r.ubound1());
@@ -465,7 +472,7 @@ void combinedstress(model::Document& d) {
     for (int j = 1; j <= 4; ++j) {
       float s[12];
       for (int c = 0; c < 12; ++c) s[c] = static_cast<float>(r(c + 1, e, j));
-      r(13, e, j) = combinedvalue(s);
+      r(13, e, j) = rule == CombinedRule::LineElements ? combinedlinevalue(s) : combinedvalue(s);
     }
 }
 

@@ -98,11 +98,19 @@ ReadStatus readkrt(model::Document& d, const std::filesystem::path& base,
 ReadStatus readstresses(model::Document& d, const std::filesystem::path& base, const std::string& ext,
                         const std::vector<float>& factors, ResultInfo* info = nullptr);
 
-// Component 13 of every element slot and local node 1..4: the largest von
-// Mises stress over the eight sign combinations of the bending and torsion
-// parts.
-void combinedstress(model::Document& d);
-// The same for one set of components S1..S12 (s[0] = S1).
+// Component 13 of every element slot and local node 1..4, computed from the
+// combined components (a combination of load cases combines them, not
+// their combined stresses). For plane, membrane and shell elements the
+// largest von Mises stress over the eight sign combinations of the bending
+// and torsion parts; for line elements (the ".LES" file) the stress at the
+// extreme fibre, where the axial stress and both bending stresses add, with
+// the shear by the von Mises rule.
+enum class CombinedRule { Plates, LineElements };
+void combinedstress(model::Document& d, CombinedRule rule);
+// The plate rule for one set of components S1..S12 (s[0] = S1).
 double combinedvalue(const float s[12]);
+// The line-element rule: sqrt((|Sx| + |Sby| + |Sbz|)^2 + 3 (|Sxy| + |Stz|)^2
+// + 3 (|Sxz| + |Sty|)^2 + 3 (|Syz| + |Stx|)^2), as the solver writes it.
+double combinedlinevalue(const float s[12]);
 
 }  // namespace post

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "model/catalogue.h"
 #include "model/modelfiles.h"
@@ -29,10 +31,18 @@ class DerbinRun : public ::testing::Test {
 
   // Copies the example's file set, analyses it (static, all stresses) and
   // reads the model as the main program does.
-  void analyse(const std::string& name, const std::string& flags = "0,1,3,0,1,1,1,1") {
+  // `files` replaces files of the set before the run (extension, text).
+  void analyse(const std::string& name, const std::string& flags = "0,1,3,0,1,1,1,1",
+               const std::vector<std::pair<std::string, std::string>>& files = {}) {
     for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
       if (f.path().stem() == name) fs::copy_file(f.path(), root / f.path().filename());
     base = root / name;
+    for (const auto& [ext, text] : files) {
+      FILE* out = std::fopen((base.string() + ext).c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+    }
     FILE* ctr = std::fopen((app / "VOD.CTR").c_str(), "wb");
     ASSERT_NE(ctr, nullptr);
     const std::string text = "\"" + base.string() + "\"\r\n" + flags + "\r\n";
@@ -78,6 +88,27 @@ TEST_F(DerbinRun, CantileverTipDeflectionReactionAndRootStress) {
   double sc = d.results.elemresults(13, 1, 1);
   EXPECT_GT(sc, 4e6 / 58000 * (1 - 1e-5));
   EXPECT_LT(sc, 4e6 / 58000 * 1.001);
+}
+
+// The cantilever under tip loads across both of its axes: both bending
+// stresses add at the extreme fibre of the root, and the combined stress
+// shown is theirs with the shear by the von Mises rule, as the solver
+// computes it (the plate rule would give 13 % less).
+TEST_F(DerbinRun, BeamCombinedStressIsThatOfTheExtremeFibreUnderBiaxialBending) {
+  analyse("cantilever", "0,1,3,0,1,1,1,1", {{".knk", "2\r\n5,3,-1000\r\n5,2,1000\r\n"}});
+  ASSERT_TRUE(post::readstresses(d, base, ".LES", post::combrow(m, 1)).ok());
+  const auto& r = d.results.elemresults;
+  const double bending = 4e6 / 58000;  // M / W about either axis at the root
+  EXPECT_NEAR(std::fabs(r(8, 1, 1)), bending, bending * 1e-5);
+  EXPECT_NEAR(std::fabs(r(9, 1, 1)), bending, bending * 1e-5);
+  for (int e = 1; e <= 4; ++e)
+    for (int end = 1; end <= 2; ++end) {
+      const double normal = std::fabs(r(1, e, end)) + std::fabs(r(8, e, end)) + std::fabs(r(9, e, end));
+      const double fibre = std::sqrt(normal * normal + 3 * (r(4, e, end) * r(4, e, end) + r(5, e, end) * r(5, e, end)));
+      EXPECT_NEAR(r(13, e, end), fibre, 1e-5 * fibre) << e << "," << end;
+    }
+  EXPECT_GT(r(13, 1, 1), 2 * bending * (1 - 1e-5));
+  EXPECT_LT(r(13, 1, 1), 2 * bending * 1.001);
 }
 
 TEST_F(DerbinRun, CantileverModeShapesStepThroughTheModes) {

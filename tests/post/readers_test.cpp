@@ -230,6 +230,31 @@ TEST_F(Readers, ElementStressBlocksAndLocalNodes) {
   EXPECT_FALSE(p.results.resultsloaded);
 }
 
+// Line elements: the combined stress of a combination is that of the
+// extreme fibre of the combined components (the file's own combined
+// stresses are not added up).
+TEST_F(Readers, LineElementCombinedStressIsTheExtremeFibreOfTheCombination) {
+  p.model.elements(0, 0) = 1;
+  p.model.elements(1, 0) = 7;
+  auto record = [](std::vector<std::pair<int, int>> end1) {
+    std::string out = "1,1,2,0";
+    for (int v = 1; v <= 26; ++v) {
+      int x = v == 13 || v == 26 ? 999 : 0;
+      for (auto [k, val] : end1)
+        if (k == v) x = val;
+      out += "," + std::to_string(x);
+    }
+    return out + "\r\nEND\r\n";
+  };
+  // Combination 2 is case 1 - 1.5 x case 2: Sx 10, Sby 20, Sbz 30, Sxy 3.
+  put(".LES", record({{1, 10}, {8, 20}}) + record({{9, -20}, {4, -2}}));
+  ASSERT_TRUE(post::readstresses(p, base, ".LES", post::combrow(p.model, 2)).ok());
+  const auto& r = p.results.elemresults;
+  EXPECT_DOUBLE_EQ(r(9, 1, 1), 30);
+  EXPECT_NEAR(r(13, 1, 1), std::sqrt(60.0 * 60 + 3 * 9), 1e-4);
+  EXPECT_EQ(r(13, 1, 2), 0);
+}
+
 TEST_F(Readers, DamagedStressFilesLeaveAnEmptyTable) {
   p.model.elements(0, 0) = 2;
   const std::string rest = ",0,0,0,1,2,3,4,5,6,7,8,9,10,11,12,13\r\n";
@@ -288,6 +313,32 @@ TEST(CombinedStress, LargestVonMisesOverTheSignCombinations) {
     EXPECT_NEAR(post::combinedvalue(s), c.sc, 1e-4) << c.name;
   }
   EXPECT_NEAR(std::sqrt(100.0 * 100 + 10 * 10 + 100 * 10), 105.357, 1e-3);
+}
+
+// Line elements: the stress at the extreme fibre, axial and both bending
+// stresses added whatever their signs, the shear by the von Mises rule.
+TEST(CombinedStress, LineElementsTakeTheExtremeFibre) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, float>> s;  // component (1..12), value
+    double sc;
+  } cases[] = {
+      {"axial only", {{1, -100}}, 100},
+      {"equal bending about both axes", {{8, 50}, {9, -50}}, 100},
+      {"axial and bending of opposite signs", {{1, -10}, {8, 20}, {9, 5}}, 35},
+      {"shear of both planes", {{1, 30}, {4, 4}, {5, -3}}, std::sqrt(900.0 + 3 * 25)},
+      {"bending with shear", {{9, 40}, {4, 10}}, std::sqrt(1600.0 + 300)},
+      {"nothing", {}, 0},
+  };
+  for (const Case& c : cases) {
+    float s[12] = {};
+    for (auto [k, v] : c.s) s[k - 1] = v;
+    EXPECT_NEAR(post::combinedlinevalue(s), c.sc, 1e-4) << c.name;
+  }
+  // The plate rule puts the bending about z into both normal stresses and
+  // gives 13 % less for equal bending about both axes.
+  const float equal[12] = {0, 0, 0, 0, 0, 0, 0, 50, 50};
+  EXPECT_NEAR(post::combinedvalue(equal), std::sqrt(100.0 * 100 + 50 * 50 - 100 * 50), 1e-4);
 }
 
 TEST_F(Readers, ResultsOfAnEarlierNumberingAreNotRead) {

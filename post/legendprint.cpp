@@ -1,6 +1,8 @@
 #include "post/legendprint.h"
 
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/surface.h"
 #include "post/legend.h"
@@ -20,6 +22,37 @@ Box placeon(const pui::DrawSurface& page, const PrintedLegend& l) {
   const double pw = page.scaleWidth(), ph = page.scaleHeight();
   const double vw = l.viewwidth > 0 ? l.viewwidth : 1, vh = l.viewheight > 0 ? l.viewheight : 1;
   return Box{pw * l.left / vw, ph * l.top / vh, pw * l.width / vw, ph * l.height / vh};
+}
+
+// The box grown to what its texts need at the page's scale, wherever the
+// panel's fractions of the page leave it too small: every text ends inside
+// it with a margin, the header lines (0.1 of the height apart) and the value
+// lines (a box pitch, 1/17 of the height, apart) do not run into each
+// other. It grows to the right and down, and moves back onto the page
+// where it would leave it.
+Box fittotext(pui::DrawSurface& page, Box b, const PrintedLegend& l, double headersize,
+              const std::vector<std::string>& values) {
+  const double saved = page.fontSize;
+  auto width = [&](const std::string& t) { return page.textWidth(QString::fromStdString(t)); };
+  auto fits = [&](const std::string& t, double at, double margin) {
+    b.w = std::max(b.w, (width(t) + margin) / (1 - at));
+  };
+  page.fontSize = headersize;
+  const double header = page.textHeight("0");
+  fits("Stress Index", 0.2, header / 2);
+  fits(l.kind, 0.05, header / 2);
+  fits(l.title, 0.05, header / 2);
+  fits(l.combination, 0.2, header / 2);
+  b.h = std::max(b.h, 10.5 * header);
+  page.fontSize = l.fontsize;
+  const double line = page.textHeight("0");
+  for (const std::string& v : values) fits(v, 0.6, line / 2);
+  b.h = std::max(b.h, 17 * line);
+  page.fontSize = saved;
+  const double pw = page.scaleWidth(), ph = page.scaleHeight();
+  if (b.x1 + b.w > pw) b.x1 = std::max(0.0, pw - b.w);
+  if (b.y1 + b.h > ph) b.y1 = std::max(0.0, ph - b.h);
+  return b;
 }
 
 void text(pui::DrawSurface& page, double x, double y, const std::string& t) {
@@ -66,16 +99,19 @@ class LegendSettings {
 // The contour-line legend: headers at 4 points, ten values level with the
 // tops of their boxes.
 void stresslegend2(pui::DrawSurface& page, const PrintedLegend& l) {
-  const Box b = placeon(page, l);
-  frame(page, b);
+  std::vector<std::string> values;
+  if (l.dispmin <= l.dispmax) {
+    const LegendLabels labels = legendlabels(l.dispmin, l.dispmax, 1);
+    values.assign(labels.text.begin(), labels.text.begin() + 10);
+  }
   page.fontBold = false;
+  const Box b = fittotext(page, placeon(page, l), l, 4, values);
+  frame(page, b);
   page.fontSize = 4;
   headers(page, b, l);
   page.fontSize = l.fontsize;
-  if (l.dispmin <= l.dispmax) {
-    const LegendLabels values = legendlabels(l.dispmin, l.dispmax, 1);
-    for (int k = 0; k <= 9; ++k) text(page, b.x1 + 0.6 * b.w, b.y1 + b.h * (0.3 + k / 17.0), values.text[k]);
-  }
+  for (std::size_t k = 0; k < values.size(); ++k)
+    text(page, b.x1 + 0.6 * b.w, b.y1 + b.h * (0.3 + static_cast<double>(k) / 17.0), values[k]);
   colorboxes(page, b, l);
 }
 
@@ -87,19 +123,21 @@ void stresslegend(pui::DrawSurface& page, const PrintedLegend& l) {
   page.fillColor = kWhite;
   page.foreColor = kBlack;
   if (l.contourtype == 1) return stresslegend2(page, l);
-  const Box b = placeon(page, l);
-  frame(page, b);
+  std::vector<std::string> values;
+  if (l.dispmin <= l.dispmax) {
+    const LegendLabels labels = legendlabels(l.dispmin, l.dispmax, 0, true);
+    values.assign(labels.text.begin(), labels.text.end());
+  }
   page.fontBold = false;
+  const Box b = fittotext(page, placeon(page, l), l, l.fontsize, values);
+  frame(page, b);
   page.fontSize = l.fontsize;
   headers(page, b, l);
   // Value k (0 at the top) half a box pitch above the edge where its band
   // begins: the maximum at the top of the top box, the minimum at the foot
   // of the lowest.
-  if (l.dispmin <= l.dispmax) {
-    const LegendLabels values = legendlabels(l.dispmin, l.dispmax, 0, true);
-    for (int k = 0; k <= 10; ++k)
-      text(page, b.x1 + 0.6 * b.w, b.y1 + b.h * (0.3 + k / 17.0) - b.h / 34, values.text[k]);
-  }
+  for (std::size_t k = 0; k < values.size(); ++k)
+    text(page, b.x1 + 0.6 * b.w, b.y1 + b.h * (0.3 + static_cast<double>(k) / 17.0) - b.h / 34, values[k]);
   colorboxes(page, b, l);
 }
 

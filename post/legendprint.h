@@ -25,7 +25,10 @@ struct PrintedLegend {
   double viewwidth = 1, viewheight = 1;
 };
 
-// Draws the legend on `page` in its own unit (centimetres). Filled bands
+// Draws the legend on `page` in its own unit (centimetres). The box takes
+// the panel's fractions of the page, grown where its texts need more (at
+// the page's scale the panel's share may be narrower than a value or a
+// caption) and kept on the page. Filled bands
 // show eleven values at the band edges, contour lines ten values level
 // with their boxes, all rounded down. Leaves the page with bold off, the
 // font size `fontsize` and a transparent fill, also when drawing throws.

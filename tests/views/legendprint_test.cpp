@@ -114,3 +114,56 @@ TEST(PrintedLegend, ValuesHeadersAndFonts) {
     EXPECT_EQ(page.fillStyle, pui::FillStyle::Transparent);
   }
 }
+
+// Wherever the panel's share of the page is smaller than the texts need
+// (a small page, a narrow panel, long values), the box grows to hold them
+// and stays on the page: no text crosses its border, and neither header
+// lines nor value lines run into each other. The recording page measures
+// 0.2 cm a character and 0.4 cm a line.
+TEST(PrintedLegend, BoxFitsItsTextAtEveryPageScale) {
+  struct Case {
+    const char* name;
+    double pagew, pageh;
+    double panelw, panelh;  // of the 10 x 10 view, at its lower right corner
+    double dispmin, dispmax;
+  };
+  const Case cases[] = {
+      {"large page", 20, 30, 2.5, 5, 0, 127},
+      {"small page", 10, 7, 2.5, 5, 0, 127},
+      {"narrow panel, small values", 20, 30, 1, 5, -1.234e-5, 9.876e-3},
+      {"short panel", 20, 8, 2.5, 1, -5000, 5000},
+  };
+  for (const Case& c : cases)
+    for (int type : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (type == 0 ? ", bands" : ", lines"));
+      pui::RecordingSurface page(c.pagew, c.pageh);
+      post::PrintedLegend l = legend(type, c.dispmin, c.dispmax);
+      l.title = "Combined Stress (Von Mises)";
+      l.width = c.panelw;
+      l.height = c.panelh;
+      l.left = 10 - c.panelw;
+      l.top = 10 - c.panelh;
+      post::stresslegend(page, l);
+      ASSERT_EQ(page.ops[0].rfind("box ", 0), 0u);
+      const std::vector<double> box = numbers(page.ops[0]);
+      EXPECT_GE(box[0], -1e-9);
+      EXPECT_GE(box[1], -1e-9);
+      EXPECT_LE(box[2], c.pagew + 1e-4);
+      EXPECT_LE(box[3], c.pageh + 1e-4);
+      const auto printed = testscene::ops(page, "print");
+      const auto t = texts(page);
+      ASSERT_EQ(printed.size(), t.size());
+      std::vector<double> tops;
+      for (std::size_t i = 0; i < printed.size(); ++i) {
+        SCOPED_TRACE(t[i]);
+        const std::vector<double> at = numbers(printed[i]);
+        EXPECT_GE(at[0], box[0]);
+        EXPECT_GE(at[1], box[1] - 1e-4);
+        EXPECT_LT(at[0] + 0.2 * t[i].size(), box[2]);
+        EXPECT_LE(at[1] + 0.4, box[3] + 1e-4);
+        tops.push_back(at[1]);
+      }
+      for (std::size_t i = 1; i < 3; ++i) EXPECT_GE(tops[i] - tops[i - 1], 0.4 - 1e-4);  // header lines
+      for (std::size_t i = 5; i < tops.size(); ++i) EXPECT_GE(tops[i] - tops[i - 1], 0.4 - 1e-4);  // values
+    }
+}

@@ -385,14 +385,19 @@ void Contour::contourlines(int view) {
   pictureandprinter(s, view, [](pui::DrawSurface& d) { d.lineWidth = 1; });
 }
 
-void Contour::hiddenface(int e, bool solid) {
+void Contour::hiddenface(int e, bool solid, bool bare) {
   const int fill = s.colors.colhiddenfill;
   const pui::FillStyle style = solid ? pui::FillStyle::Solid : pui::FillStyle::Transparent;
   allviews(s, [&](pui::DrawSurface& d) {
     d.fillColor = fill;
     d.fillStyle = style;
   });
-  views::drawfilledelem(s, e, 1);
+  if (bare && !solid) {
+    // An outline that gives way to the bands: nothing is drawn.
+    allviews(s, [&](pui::DrawSurface& d) { d.foreColor = s.curcolor; });
+    return;
+  }
+  views::drawfilledelem(s, e, 1, bare);
 }
 
 template <class Load>
@@ -406,14 +411,16 @@ void Contour::plot(Load load) {
   const int rows = views::depthsort(s, 1);
   const bool hidden = s.marks.hiddenline;
   const int type = s.options.contourtype;
+  const views::SmallFaces& small = views::smallfaces(s, 1);
   for (int i = 1; i <= rows; ++i) {
     const int e = static_cast<int>(s.doc.work.hiddensort(i, 0));
     if (e == 0) continue;
-    if (hidden && type == 1) hiddenface(e, true);
-    if (load(e, face)) finishelement(e);
+    const bool bare = small.small(e);
+    if (hidden && type == 1) hiddenface(e, true, bare);
+    if (load(e, face)) finishelement(e, bare);
     s.curcolor = s.colors.colmesh;
     if (s.surface[1]) s.surface[1]->foreColor = s.colors.colmesh;
-    if (hidden && type == 0) hiddenface(e, false);
+    if (hidden && type == 0) hiddenface(e, false, bare);
   }
 }
 
@@ -470,6 +477,7 @@ void Contour::plotbatched(Load load) {
   w.chunks.resize(views::kMaxThreads);
   for (FaceBands& b : w.chunks) b.clear();
   const views::Projection base = s.proj;
+  const views::SmallFaces& small = views::smallfaces(s, 1);
   std::vector<std::pair<int, int>> pieces;
   views::parallelrange(1, rows + 1, 4000, [&](int first, int last) {
     int chunk = 0;
@@ -523,7 +531,7 @@ void Contour::plotbatched(Load load) {
     bw.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
     views::ElementNodes en;
     for (int r = 1; r <= rows; ++r)
-      if (w.rows[r].e != 0 && outline(w.rows[r].e, en))
+      if (w.rows[r].e != 0 && !small.small(w.rows[r].e) && outline(w.rows[r].e, en))
         for (int j = 1; j <= en.count; ++j) bw.lastmarker[en.node[j]] = r;
   }
   const bool colorcode = views::labelmarksfrom(s).colorcode;
@@ -546,8 +554,10 @@ void Contour::plotbatched(Load load) {
     out->lineWidth = width;
   };
   QPoint pts[4];
-  // hiddenface(e, solid) with drawfilledelem(e, 1): the outline (and fill)
-  // of the element's face, then its node markers
+  // hiddenface(e, solid, bare) with drawfilledelem(e, 1, bare): the
+  // outline (and fill) of the element's face, then its node markers; a face
+  // that gives way to the bands has its outline in the fill colour and no
+  // markers, or nothing at all when it is not filled
   auto face_ = [&](int r, int e, bool solid) {
     const int fill = s.colors.colhiddenfill;
     const pui::FillStyle style = solid ? pui::FillStyle::Solid : pui::FillStyle::Transparent;
@@ -556,6 +566,8 @@ void Contour::plotbatched(Load load) {
       d.fillStyle = style;
       d.foreColor = s.curcolor;
     });
+    const bool bare = small.small(e);
+    if (bare && !solid) return;
     views::ElementNodes en;
     if (!outline(e, en)) return;
     if (en.count == 1) {
@@ -566,12 +578,13 @@ void Contour::plotbatched(Load load) {
     const int k = en.count;
     int fore = s.curcolor;
     if (k == 2 && colorcode) fore = views::groupcolor(m, views::elementgroup(m, e));
+    if (bare) fore = fill;
     const int width = k == 2 ? 2 : 1;
     views4([&](pui::DrawSurface& d) { d.foreColor = fore; });
     for (int j = 0; j < k; ++j) pts[j] = QPoint(bw.draw.px[en.node[j + 1]], bw.draw.py[en.node[j + 1]]);
     b.polygon(pts, k, fore, fill, style, width);
     views4([](pui::DrawSurface& d) { d.lineWidth = 1; });
-    if (!views::facemarkers(s, 1)) return;
+    if (bare || !views::facemarkers(s, 1)) return;
     views4([](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
     if (one) views::setnodefont(s, one);
     for (int j = 1; j <= k; ++j) {
@@ -622,11 +635,15 @@ void Contour::plotbatched(Load load) {
     if (hidden) face_(r, row.e, false);
   }
   flush();
-  // the shared projection as the last row that projects leaves it
+  // the shared projection as the last row that projects leaves it; a face
+  // that gives way projects its corners only when it is filled
   views::ElementNodes en;
+  auto drawsface = [&](const ContourRow& row) {
+    if (!hidden || !outline(row.e, en)) return false;
+    return !small.small(row.e) || (row.loaded && !row.started && !row.inpost && s.marks.elements);
+  };
   int last = lastrow;
-  while (last >= 1 && !(w.rows[last].e != 0 && (w.rows[last].started || (hidden && outline(w.rows[last].e, en)))))
-    --last;
+  while (last >= 1 && !(w.rows[last].e != 0 && (w.rows[last].started || drawsface(w.rows[last])))) --last;
   if (last < 1) return;
   const ContourRow& row = w.rows[last];
   if (row.started) {
@@ -637,12 +654,12 @@ void Contour::plotbatched(Load load) {
     FaceBands scratch;
     facebands(f, c, l, s.proj, ppc, dispmin, dispmax, scratch);
   }
-  if (hidden && outline(row.e, en) && en.count > 1) {
+  if (drawsface(row) && en.count > 1) {
     for (int j = 1; j <= en.count; ++j) {
       views::loaddrawpoint(s, c, 1, en.node[j]);
       views::projectpoint(s.proj, c, l);
     }
-    if (views::facemarkers(s, 1))
+    if (!small.small(row.e) && views::facemarkers(s, 1))
       for (int j = 1; j <= en.count; ++j) {
         views::projectmodelnode(s.proj, c, l, m, en.node[j]);
       }
@@ -719,7 +736,7 @@ void Contour::contourelemdisp(int e, int comp) {
   if (loaddisp(e, comp, face)) finishelement(e);
 }
 
-void Contour::finishelement(int e) {
+void Contour::finishelement(int e, bool bare) {
   if (inpostset(s.doc, e)) {
     if (!views::inviewset(s, 1, e)) return;
     if (s.options.contourtype != 0)
@@ -727,7 +744,7 @@ void Contour::finishelement(int e) {
     else
       contourfill(1);
   } else if (s.marks.hiddenline && s.marks.elements) {
-    hiddenface(e, true);
+    hiddenface(e, true, bare);
   }
 }
 

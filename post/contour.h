@@ -161,8 +161,9 @@ class Contour {
   void plotbatched(Load load);
   bool loadstress(int e, FaceTables& f) const;
   bool loaddisp(int e, int comp, FaceTables& f) const;
-  void finishelement(int e);
-  void hiddenface(int e, bool solid);
+  // `bare`: a face that gives way to the bands (views::smallfaces).
+  void finishelement(int e, bool bare = false);
+  void hiddenface(int e, bool solid, bool bare = false);
   // Projects a 3-D point (model units) of view v into scrx, scry.
   void project(const views::Camera& c, const views::Layout& l, const Point3& p);
   // The face of the tables, deformed as view `view` shows the model, into f;

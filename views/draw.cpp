@@ -4,6 +4,7 @@
 
 #include "model/model.h"
 #include "platform/ui/surface.h"
+#include "views/screen.h"
 #include "views/symbols.h"
 #include "views/viewstate.h"
 
@@ -222,7 +223,9 @@ void drawnodes(ViewState& s, int v) {
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
   const int count = nodelimit(*s.m);
+  const SmallFaces& small = smallfaces(s, v);
   for (int n = 1; n <= count; ++n) {
+    if (small.hidden(n)) continue;  // on faces that give way to the contour bands
     loadnode(s, c, n);
     views::projectpoint(s.proj, c, l);
     if (views::insideslab(s.proj, c)) drawnode(s, v, n);

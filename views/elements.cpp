@@ -226,12 +226,14 @@ void meshperelement(ViewState& s, int v) {
   setview(s, v);
   const int nslots = slotlimit(m);
   const bool colorcode = labelmarksfrom(s).colorcode;
+  const SmallFaces& small = smallfaces(s, v);
   for (int e = 1; e <= nslots; ++e) {
     if (s.shared.undeformed == 1) {
       const int k = m.typenodes(m.elements(e, 0));
       s.curcolor = k == 2 ? s.colors.elemfill : s.colors.colmesh;
       if (colorcode) s.curcolor = groupcolor(m, elementgroup(m, e));
     }
+    if (small.small(e)) continue;  // the contour bands show through
     drawelement(s, e, v);
   }
   if (s.options.printerok && s.printer) s.printer->fillStyle = pui::FillStyle::Transparent;
@@ -255,13 +257,14 @@ void meshbatched(ViewState& s, int v) {
   const Layout l = layoutof(s);
   s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
   const int lim = nodelimit(m);
+  const SmallFaces& small = smallfaces(s, v);
   BatchWork& w = batchwork();
   drawpositions(s, v, out->pixelsPerCm(), w.draw);
   if (markers) {
     modelpositions(s, v, w.model);
     w.lastmarker.assign(static_cast<std::size_t>(lim) + 1, 0);
     for (int e = 1; e <= nslots; ++e) {
-      if (!inviewset(s, v, e)) continue;
+      if (!inviewset(s, v, e) || small.small(e)) continue;
       const ElementNodes en = elementnodes(m, e, lim);
       for (int j = 1; j <= en.count; ++j) w.lastmarker[en.node[j]] = e;
     }
@@ -276,7 +279,7 @@ void meshbatched(ViewState& s, int v) {
       s.curcolor = k == 2 ? s.colors.elemfill : s.colors.colmesh;
       if (colorcode) s.curcolor = groupcolor(m, elementgroup(m, e));
     }
-    if (!inviewset(s, v, e)) continue;
+    if (!inviewset(s, v, e) || small.small(e)) continue;
     const ElementNodes en = elementnodes(m, e, lim);
     if (en.count == 0) continue;
     lastdrawn = e;

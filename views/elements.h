@@ -94,8 +94,9 @@ void drawselelements(ViewState& s);
 int topixel(double cm, double pixelspercm);
 // Element e in view v as a closed polygon filled as the caller set the
 // outputs' fill, outlined in `curcolor`, then its label and node markers.
-// The caller has loaded view v.
-void drawfilledelem(ViewState& s, int e, int v);
+// `bare`: outlined in the fill colour and without node markers (a face that
+// gives way to the contour bands). The caller has loaded view v.
+void drawfilledelem(ViewState& s, int e, int v, bool bare = false);
 
 // The far-to-near order of rows 1..n of keys[1..n] (keys[0] unused):
 // exactly the order of repeatedly moving the first row with the largest

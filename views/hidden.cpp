@@ -43,7 +43,7 @@ int topixel(double cm, double pixelspercm) {
   return static_cast<int>(p);
 }
 
-void drawfilledelem(ViewState& s, int e, int v) {
+void drawfilledelem(ViewState& s, int e, int v, bool bare) {
   if (!s.m) return;
   model::Model& m = *s.m;
   pui::DrawSurface* printer = printerof(s);
@@ -62,6 +62,10 @@ void drawfilledelem(ViewState& s, int e, int v) {
   }
   if (printer) printer->lineWidth = width;
   forviews(s, [&](pui::DrawSurface& d) { d.lineWidth = width; });
+  if (bare) {
+    if (printer) printer->foreColor = printer->fillColor;
+    forviews(s, [](pui::DrawSurface& d) { d.foreColor = d.fillColor; });
+  }
   const Camera c = camera(s, v);
   const Layout l = layoutof(s);
   Projection& p = s.proj;
@@ -98,7 +102,7 @@ void drawfilledelem(ViewState& s, int e, int v) {
     }
   }
   // node markers at the model positions
-  if (facemarkers(s, v)) {
+  if (!bare && facemarkers(s, v)) {
     forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
     if (printer) printer->fillStyle = pui::FillStyle::Transparent;
     drawelementnodes(s, v, en.node, k, false);

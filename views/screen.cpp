@@ -5,6 +5,7 @@
 
 #include "views/elementdata.h"
 #include "views/elements.h"
+#include "views/layers.h"
 
 namespace views {
 
@@ -77,6 +78,49 @@ void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& ou
 }
 
 void modelpositions(const ViewState& s, int v, NodeScreen& out) { positions(s, v, false, 0, out); }
+
+const SmallFaces& smallfaces(const ViewState& s, int v) {
+  static SmallFaces out;
+  out.any = false;
+  out.face.clear();
+  out.node.clear();
+  if (v != 1 || !s.marks.contour || !s.m) return out;
+  const model::Model& m = *s.m;
+  const pui::DrawSurface* picture = s.surface[v];
+  const double ppc = picture ? picture->pixelsPerCm() : 0;
+  if (!(ppc > 0)) return out;
+  static NodeScreen at;
+  positions(s, v, false, 0, at);  // the model positions: the outlines' sizes
+  const int nslots = slotlimit(m), lim = nodelimit(m);
+  out.face.assign(static_cast<std::size_t>(nslots) + 1, 0);
+  // per node: 1 used by a face that gives way, 2 used by anything drawn
+  std::vector<char> use(static_cast<std::size_t>(lim) + 1, 0);
+  for (int e = 1; e <= nslots; ++e) {
+    const ElementNodes en = elementnodes(m, e, lim);
+    if (en.count == 0) continue;
+    bool small = en.count >= 3;
+    if (small) {
+      double x0 = at.x[en.node[1]], x1 = x0, y0 = at.y[en.node[1]], y1 = y0;
+      for (int j = 2; j <= en.count; ++j) {
+        x0 = std::min(x0, at.x[en.node[j]]);
+        x1 = std::max(x1, at.x[en.node[j]]);
+        y0 = std::min(y0, at.y[en.node[j]]);
+        y1 = std::max(y1, at.y[en.node[j]]);
+      }
+      small = std::max(x1 - x0, y1 - y0) * ppc < kSmallFacePixels;
+    }
+    out.face[e] = small;
+    out.any = out.any || small;
+    for (int j = 1; j <= en.count; ++j) use[en.node[j]] = std::max<char>(use[en.node[j]], small ? 1 : 2);
+  }
+  if (!out.any) {
+    out.face.clear();
+    return out;
+  }
+  out.node.assign(use.size(), 0);
+  for (std::size_t n = 1; n < use.size(); ++n) out.node[n] = use[n] == 1;
+  return out;
+}
 
 void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const model::Model& m, int n) {
   p.curx = c.viewzoom * m.nodes(0, n, 0);

@@ -38,6 +38,24 @@ void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const mod
 // labels drawn between the faces.
 bool batchable(ViewState& s, int v);
 
+// On the contour plot of view 1 the faces smaller on the screen than
+// kSmallFacePixels across give way to the bands: neither their outlines
+// nor the markers of nodes that only such faces use are drawn, so that the
+// bands of a fine mesh stay readable. Zoomed in far enough, the faces are
+// large again and drawn.
+inline constexpr double kSmallFacePixels = 6;
+struct SmallFaces {
+  bool any = false;        // false: nothing gives way (the vectors are empty)
+  std::vector<char> face;  // per slot: a face (three or four corners) that gives way
+  std::vector<char> node;  // per node: used by such faces only
+  bool small(int e) const { return any && e >= 1 && e < static_cast<int>(face.size()) && face[e]; }
+  bool hidden(int n) const { return any && n >= 1 && n < static_cast<int>(node.size()) && node[n]; }
+};
+// The faces of view v that give way, measured at their drawing positions in
+// pixels of the view's own picture (the larger side of the box around
+// their corners). Nothing gives way unless view v shows the contour plot.
+const SmallFaces& smallfaces(const ViewState& s, int v);
+
 // Buffers of the batched drawers, kept between pictures so a redraw
 // allocates nothing once they are sized: the drawing and model positions,
 // the last row drawing each node's marker, and the batch.

@@ -117,6 +117,18 @@ struct Case {
 };
 
 void hidden(Picture& p) { views::Hiddenline(p.s, p.v); }
+// The contour plot shown, the mesh drawn smaller with its right half
+// stretched: faces of two sizes on either side of the size below which
+// they give way to the bands.
+void finemesh(Picture& p, bool hiddenline) {
+  p.s.marks.contour = true;
+  p.s.marks.hiddenline = hiddenline;
+  for (int n = 1; n <= p.m.nodecount(); ++n)
+    if (p.m.nodes(0, n, 0) > 0) p.m.nodes(0, n, 0) *= 2;
+  views::Camera c = views::camera(p.s, 1);
+  c.viewzoom = 0.6f;
+  views::storecamera(p.s, 1, c);
+}
 void mesh(Picture& p) { views::drawmesh(p.s, p.v); }
 void filled(Picture& p) {
   p.contour.contourdisp(0);
@@ -169,6 +181,12 @@ TEST(Batches, SamePictureAsFaceByFace) {
          for (int e = 1; e <= p.m.slotcount(); e += 3) p.doc.results.postelems[e] = 1;
        },
        filled},
+      // the faces of the left half smaller than those of the right, which
+      // are about 6 pixels across: the small ones give way to the bands
+      {"filled contour over a fine mesh, small faces giving way", 70, 1,
+       [](Picture& p) { finemesh(p, true); }, filled},
+      {"filled contour over a fine mesh, the wireframe giving way", 70, 1,
+       [](Picture& p) { finemesh(p, false); }, filled},
       // large enough to be drawn by several threads
       {"hidden line, 70 x 70 shells", 70, 1, [](Picture&) {}, hidden},
       {"filled contour, 70 x 70 shells", 70, 1, [](Picture& p) { p.s.marks.hiddenline = false; }, filled},

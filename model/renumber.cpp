@@ -11,35 +11,47 @@ std::vector<int> renumberorder(const Model& m) {
   const int n = nodelimit(m);
   std::vector<int> newnum(n + 1, 0);
   if (n <= 0) return newnum;
+  auto x = [&](int i) { return m.nodes(0, i, 0); };
+  auto y = [&](int i) { return m.nodes(0, i, 1); };
+  auto z = [&](int i) { return m.nodes(0, i, 2); };
+  // The nodes in the order of their coordinates (x, then y, then z); the
+  // numbering is a function of where the nodes are, not of their numbers,
+  // so a model renumbered once keeps its numbers at every later save.
+  std::vector<int> bycoords(n);
+  std::iota(bycoords.begin(), bycoords.end(), 1);
+  auto below = [&](int a, int b) {
+    if (x(a) != x(b)) return x(a) < x(b);
+    if (y(a) != y(b)) return y(a) < y(b);
+    return z(a) < z(b);
+  };
+  std::stable_sort(bycoords.begin(), bycoords.end(), below);
 
-  // Reference point: the last node met whose coordinates are all at least
-  // those of the current point.
+  // Reference point: the last node met, in that order, whose coordinates
+  // are all at least those of the current point (the origin at the start).
   float rx = 0, ry = 0, rz = 0;
-  for (int i = 1; i <= n; ++i) {
-    const float x = m.nodes(0, i, 0), y = m.nodes(0, i, 1), z = m.nodes(0, i, 2);
-    if (x >= rx && y >= ry && z >= rz) {
-      rx = x;
-      ry = y;
-      rz = z;
+  for (int i : bycoords) {
+    if (x(i) >= rx && y(i) >= ry && z(i) >= rz) {
+      rx = x(i);
+      ry = y(i);
+      rz = z(i);
     }
   }
 
   // Distances, held in single precision as the per-node work values are.
   std::vector<float> dist(n + 1);
   for (int i = 1; i <= n; ++i) {
-    const double dx = double(m.nodes(0, i, 0)) - rx, dy = double(m.nodes(0, i, 1)) - ry,
-                 dz = double(m.nodes(0, i, 2)) - rz;
+    const double dx = double(x(i)) - rx, dy = double(y(i)) - ry, dz = double(z(i)) - rz;
     dist[i] = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
   }
 
-  // Picking the largest remaining distance N times, the last of equals
-  // winning, is the order of decreasing distance with ties by decreasing old
-  // number.
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 1);
+  // Decreasing distance; among equal distances the larger coordinates
+  // first; nodes at the same place keep their order.
+  std::vector<int> order = std::move(bycoords);
   std::sort(order.begin(), order.end(), [&](int a, int b) {
     if (dist[a] != dist[b]) return dist[a] > dist[b];
-    return a > b;
+    if (below(b, a)) return true;
+    if (below(a, b)) return false;
+    return a < b;
   });
   for (int k = 0; k < n; ++k) newnum[order[k]] = k + 1;
   return newnum;

@@ -9,8 +9,12 @@
 namespace model {
 
 // The new number of each old node 1..N (entry 0 unused): decreasing
-// distance from the reference corner; among equal distances the higher old
-// number gets the smaller new number.
+// distance from the reference corner, the last node, taken in the order of
+// their coordinates, whose coordinates are all at least those of the ones
+// before (the origin when none is). Among equal distances the node with the
+// larger coordinates (x, then y, then z) comes first; nodes at one place
+// keep their order. The order depends on where the nodes are and not on
+// their numbers: renumbering a renumbered model changes nothing.
 std::vector<int> renumberorder(const Model& m);
 
 // Applies a permutation (`newnum`[n]: new number of old node n) to

@@ -47,6 +47,31 @@ TEST_F(Files, SavedAndReopenedSetsAreIdentical) {
   EXPECT_TRUE(messages.empty());
 }
 
+// With renumbering on, every save renumbers: the numbers follow the
+// geometry, so saving an unchanged model again, or saving it after it was
+// opened again, writes the same files (the plate's grid has many nodes at
+// equal distances from its reference corner).
+TEST_F(Files, SavingAnUnchangedModelAgainKeepsItsNumbers) {
+  for (const char* name : {"plate", "portal"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(model::openmodel(p, example(name)).code, model::OpenResult::Code::Opened);
+    p.model.aoptrenumber = 1;
+    const fs::path a = work / name;
+    ASSERT_TRUE(model::savemodel(p, a).ok());
+    const auto first = fileset(a);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(model::savemodel(p, a).ok());
+      for (int n = 1; n <= p.model.nodecount(); ++n) EXPECT_EQ(p.work.nodework(n, 0), n);
+      EXPECT_EQ(fileset(a), first);
+    }
+    ASSERT_EQ(model::openmodel(p, a).code, model::OpenResult::Code::Opened);
+    p.model.aoptrenumber = 1;
+    ASSERT_TRUE(model::savemodel(p, a).ok());
+    EXPECT_EQ(fileset(a), first);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(Files, OpeningReportsWhatIsWrong) {
   const fs::path src = example("portal");
   std::string constraints13 = "13\r\n";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <random>
 
 #include "model/renumber.h"
@@ -40,7 +43,13 @@ TEST(Renumber, NumbersByDecreasingDistanceFromTheReferenceCorner) {
       {"ascending on x", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {1, 2, 3}},
       {"descending on x", {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {3, 2, 1}},
       {"all negative: origin", {{-1, 0, 0}, {-3, 0, 0}, {-2, -1, 0}}, {3, 1, 2}},
-      {"ties: higher old number first", {{1, 1, 1}, {0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {4, 3, 2, 1}},
+      // the reference corner taken over the nodes in the order of their
+      // coordinates: (0,0,0), (0,2,0), then neither (1,1,1) nor (2,0,0) lies
+      // beyond it in every coordinate
+      {"reference corner", {{1, 1, 1}, {0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {3, 2, 1, 4}},
+      {"equal distances: larger coordinates first", {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {3, 2, 1}},
+      {"the same nodes in another order", {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}, {1, 3, 2}},
+      {"nodes at one place keep their order", {{5, 0, 0}, {5, 0, 0}, {0, 0, 0}}, {2, 3, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,37 +109,42 @@ TEST(Renumber, EmptyModelIsLeftAsItIs) {
   EXPECT_EQ(d.model.nodecount(), 0);
 }
 
-// The sort gives the order of the described selection: N times the node
-// with the largest remaining distance, the last of equals winning.
-TEST(Renumber, SameOrderAsRepeatedSelection) {
+// The numbering is a function of where the nodes are: renumbering a
+// renumbered model changes nothing, and the same nodes numbered in any
+// order end in the same places. A small grid gives many equal distances and
+// nodes at one place.
+TEST(Renumber, NumbersFollowTheGeometryNotTheOldNumbers) {
   std::mt19937 rng(7);
-  std::uniform_int_distribution<int> coord(-3, 3);  // a small grid: many ties
-  model::Document d;
-  emptydocument(d, 400);
-  Model& m = d.model;
+  std::uniform_int_distribution<int> coord(-3, 3);
   std::vector<P> pts;
-  for (int i = 0; i < 300; ++i)
-    pts.push_back({float(coord(rng)), float(coord(rng)), float(coord(rng)) * 0.5f});
-  setnodes(m, pts);
+  for (int i = 0; i < 300; ++i) pts.push_back({float(coord(rng)), float(coord(rng)), float(coord(rng)) * 0.5f});
 
-  float rx = 0, ry = 0, rz = 0;
-  for (const P& p : pts)
-    if (p.x >= rx && p.y >= ry && p.z >= rz) rx = p.x, ry = p.y, rz = p.z;
-  std::vector<float> value;
-  for (const P& p : pts)
-    value.push_back(static_cast<float>(std::sqrt(double(p.x - rx) * (p.x - rx) +
-                                                 double(p.y - ry) * (p.y - ry) +
-                                                 double(p.z - rz) * (p.z - rz))));
-  std::vector<int> expect(pts.size());
-  for (std::size_t i = 1; i <= pts.size(); ++i) {
-    std::size_t best = 0;
-    for (std::size_t k = 0; k < pts.size(); ++k)
-      if (value[k] >= value[best]) best = k;
-    expect[best] = static_cast<int>(i);
-    value[best] = -10;
-  }
-  model::renumbernodes(d);
-  EXPECT_EQ(newnumbers(d), expect);
+  auto numbered = [&](const std::vector<P>& nodes) {
+    model::Document d;
+    emptydocument(d, 400);
+    setnodes(d.model, nodes);
+    model::renumbernodes(d);
+    std::vector<P> out;
+    for (int n = 1; n <= d.model.nodecount(); ++n)
+      out.push_back({d.model.nodes(0, n, 0), d.model.nodes(0, n, 1), d.model.nodes(0, n, 2)});
+    // Once more: every node keeps its number.
+    model::renumbernodes(d);
+    std::vector<int> identity(nodes.size());
+    std::iota(identity.begin(), identity.end(), 1);
+    EXPECT_EQ(newnumbers(d), identity);
+    return out;
+  };
+  auto same = [](const std::vector<P>& a, const std::vector<P>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+    return true;
+  };
+  const std::vector<P> first = numbered(pts);
+  std::shuffle(pts.begin(), pts.end(), rng);
+  EXPECT_TRUE(same(numbered(pts), first));
+  std::reverse(pts.begin(), pts.end());
+  EXPECT_TRUE(same(numbered(pts), first));
 }
 
 TEST(PackElements, CompactsSlotsAndRenumbersOrRemovesElementLoads) {

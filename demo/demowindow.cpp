@@ -25,6 +25,7 @@
 #include "loads/loadcommand.h"
 #include "loads/nodeattrdialog.h"
 #include "model/startup.h"
+#include "platform/ui/place.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/viewbox.h"
@@ -63,9 +64,10 @@ DemoForm::DemoForm(model::Document& doc, QWidget* parent) : QDialog(parent), doc
   connect(continueButton, &QPushButton::clicked, this, [this] { onContinue(); });
   connect(quitButton, &QPushButton::clicked, this, [this] { onQuit(); });
 
-  // Where the last panel was left.
+  // Where the last panel was left (its client area, as read on "Continue").
   const double tw = pui::twipsperpixel(this);
-  move(pui::topixels({double(doc_.options.demoleft)}, tw), pui::topixels({double(doc_.options.demotop)}, tw));
+  pui::placeclient(this, QPoint(pui::topixels({double(doc_.options.demoleft)}, tw),
+                                pui::topixels({double(doc_.options.demotop)}, tw)));
 }
 
 // The panel takes the keyboard from the menu the last step opened.
@@ -78,8 +80,9 @@ void DemoForm::showEvent(QShowEvent* e) {
 
 void DemoForm::onContinue() {
   const double tw = pui::twipsperpixel(this);
-  doc_.options.demoleft = static_cast<int>(pui::totwips(pos().x(), tw).value);
-  doc_.options.demotop = static_cast<int>(pui::totwips(pos().y(), tw).value);
+  const QPoint at = pui::clientplace(this);
+  doc_.options.demoleft = static_cast<int>(pui::totwips(at.x(), tw).value);
+  doc_.options.demotop = static_cast<int>(pui::totwips(at.y(), tw).value);
   doc_.shared.demostop = false;
   accept();
 }

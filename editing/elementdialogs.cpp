@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "editing/selection.h"
+#include "platform/ui/place.h"
 #include "platform/ui/questions.h"
 
 namespace editing {
@@ -208,7 +209,7 @@ void SingleElementDialog::onAdd() {
   d_.shared.addelemmode = true;
   if (hooks_.menuset) hooks_.menuset();
   clearnodes(d_.selection);
-  hide();
+  pui::hidekeepingplace(this);
 }
 
 void SingleElementDialog::onReady() {
@@ -253,6 +254,7 @@ SingleElementDialog* showsingleelementdialog(SingleElementDialog*& kept, model::
     kept->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(kept, &QObject::destroyed, [&kept] { kept = nullptr; });
   }
+  pui::restoreplace(kept);
   kept->show();
   kept->raise();
   kept->activateWindow();

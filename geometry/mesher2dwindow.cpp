@@ -20,6 +20,7 @@
 #include "model/connectivity.h"
 #include "platform/io/files.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/place.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/commands.h"
@@ -253,7 +254,7 @@ void Mesh2dWindow::onEdge(int i) {
   state.picking = i;
   d_.selection.selgraphics(0, 0) = 0;
   if (hooks_.showfield) hooks_.showfield(0, i);
-  hide();
+  pui::hidekeepingplace(this);
 }
 
 void Mesh2dWindow::showEvent(QShowEvent* e) {
@@ -578,6 +579,7 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
       });
       *kept = win;
     }
+    pui::restoreplace(*kept);
     (*kept)->show();
     (*kept)->raise();
     (*kept)->activateWindow();

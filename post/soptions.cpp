@@ -20,6 +20,7 @@
 
 #include "editing/dispatch.h"
 #include "platform/io/numfmt.h"
+#include "platform/ui/place.h"
 #include "post/legend.h"
 
 namespace post {
@@ -385,7 +386,7 @@ void Soptions::onSelect() {
   }
   editing::startelementpick(menus, doc.shared, "for Post-process");
   doc.shared.postpick = true;
-  hide();
+  pui::hidekeepingplace(this);
   if (hooks.showprompt) hooks.showprompt();
 }
 
@@ -442,6 +443,7 @@ void SoptionsHost::release() {
 
 void SoptionsHost::show() {
   Soptions& d = load();
+  pui::restoreplace(&d);
   d.exec();
   release();
 }

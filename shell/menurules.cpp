@@ -39,9 +39,10 @@ SelectMarks nodesandgraphics(SelectMarks marks) {
 }
 
 Popup popupchoice(const model::Shared& s, bool selected) {
-  // The mesh generator waiting for edges takes the press whatever is
-  // selected: the entities picked for the edge are selected.
-  if (!s.addelemmode && s.meshmode) return Popup::MeshPick;
+  // A dialog waiting for picks (the mesh generator's edges, the elements of
+  // a view or of the post-processing set) takes the press whatever is
+  // selected: what was picked for it is the selection.
+  if (!s.addelemmode && (s.meshmode || s.viewpick || s.postpick)) return Popup::MeshPick;
   if (!s.addelemmode && selected) {
     const bool adding = s.addnodes || s.addline || s.addcircle || s.addarc;
     return adding ? Popup::AddSelect : Popup::Edit;

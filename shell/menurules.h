@@ -39,7 +39,7 @@ SelectMarks nodesandgraphics(SelectMarks marks);
 enum class Popup {
   AddSelect,  // pop1: add and select
   Edit,       // pop2: cut, copy, paste, move, modify
-  MeshPick,   // no pop-up: the press goes to the mesh generator's edge pick
+  MeshPick,   // no pop-up: the press brings back the dialog waiting for picks
 };
 Popup popupchoice(const model::Shared& s, bool selected);
 

@@ -23,6 +23,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/place.h"
 #include "platform/ui/questions.h"
 #include "views/viewstate.h"
 
@@ -520,7 +521,7 @@ void ViewControl::onSelect() {
   onSetOption(2);
   editing::startelementpick(menus, s.shared, "to view");
   s.shared.viewpick = true;
-  hide();
+  pui::hidekeepingplace(this);
   if (hooks.showprompt) hooks.showprompt();
 }
 
@@ -583,6 +584,7 @@ void ViewControlHost::show() {
   }
   // Shown without waiting; the main window takes no input meanwhile.
   dlg_->setWindowModality(Qt::WindowModal);
+  pui::restoreplace(dlg_.data());
   dlg_->show();
   dlg_->raise();
   dlg_->activateWindow();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include "demo/demowindow.h"
 #include "model/document.h"
+#include "platform/ui/twips.h"
 
 namespace demo {
 namespace {
@@ -34,6 +36,31 @@ TEST(DemoPanel, ContinueKeepsAMovedPositionQuitDoesNot) {
   EXPECT_TRUE(doc.shared.demostop);
   EXPECT_EQ(doc.options.demoleft, left);
   EXPECT_EQ(doc.options.demotop, top);
+}
+
+// Panels shown one after the other on the screen open where the one
+// before was left: the place kept is the panel's client area, and the next
+// panel puts its client area there (a frame position read and set as a
+// client one makes every panel climb by the height of its frame).
+TEST(DemoPanel, ShownPanelsOpenWhereTheLastWasLeft) {
+  model::Document doc;
+  QRect where, frame;
+  for (int panel = 0; panel < 5; ++panel) {
+    SCOPED_TRACE(panel);
+    DemoForm f(doc);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    if (panel > 0) {
+      EXPECT_EQ(f.geometry().topLeft(), where.topLeft());
+      EXPECT_EQ(f.frameGeometry().topLeft(), frame.topLeft());
+    }
+    where = f.geometry();
+    frame = f.frameGeometry();
+    f.continueButton->click();
+    const double tw = pui::twipsperpixel(&f);
+    EXPECT_EQ(QPoint(pui::topixels({double(doc.options.demoleft)}, tw), pui::topixels({double(doc.options.demotop)}, tw)),
+              where.topLeft());
+  }
 }
 
 }  // namespace

@@ -8,6 +8,14 @@
 #include "editing/editwindow.h"
 #include "editing/selection.h"
 #include <QComboBox>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "editing/dispatch.h"
+#include "geometry/mesher2dwindow.h"
+#include "post/soptions.h"
+#include "views/viewcontrol.h"
 
 #include "shell/commands.h"
 #include "shell/main.h"
@@ -85,3 +93,76 @@ TEST_F(MouseWindowTest, EscWhilePickingTheNodesOfAnElementBringsBackItsDialog) {
 
 }  // namespace
 
+namespace {
+
+template <class T>
+T* childdialog(QWidget* w) {
+  for (T* d : w->findChildren<T*>())
+    if (d->isVisible()) return d;
+  return nullptr;
+}
+
+// The dialogs that hide while the user picks in the views and come back on
+// the right button: moved by the user, then shown again ten times, each
+// stands where the user put it.
+TEST_F(MouseWindowTest, ADialogShownAgainAfterPickingStandsWhereItStood) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  struct Case {
+    const char* name;
+    const char* command;  // opens the dialog
+    std::function<QDialog*()> dialog;
+    std::function<void(QDialog*)> pick, close;
+  };
+  const Case cases[] = {
+      {"element dialog", "add.element", [&] { return childdialog<editing::SingleElementDialog>(w.get()); },
+       [](QDialog* d) { static_cast<editing::SingleElementDialog*>(d)->addButton->click(); },
+       [](QDialog* d) { static_cast<editing::SingleElementDialog*>(d)->readyButton->click(); }},
+      {"View Set", "view.viewset", [&] { return childdialog<views::ViewControl>(w.get()); },
+       [](QDialog* d) { static_cast<views::ViewControl*>(d)->selectButton->click(); },
+       [](QDialog* d) { static_cast<views::ViewControl*>(d)->okButton->click(); }},
+      {"post options", "post.options", [&] { return childdialog<post::Soptions>(w.get()); },
+       [](QDialog* d) { static_cast<post::Soptions*>(d)->selectButton->click(); },
+       [](QDialog* d) { static_cast<post::Soptions*>(d)->readyButton->click(); }},
+      {"mesh generator", nullptr, [&] { return childdialog<geometry::Mesh2dWindow>(w.get()); },
+       [](QDialog* d) { static_cast<geometry::Mesh2dWindow*>(d)->edgeButtons[0]->click(); },
+       [](QDialog* d) { static_cast<geometry::Mesh2dWindow*>(d)->readyButton->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int shown = 0;
+    QPoint moved;
+    std::function<void()> step = [&] {
+      QDialog* d = c.dialog();
+      if (!d) return;
+      ++shown;
+      if (shown == 1) {
+        // The user drags the window away from where it opened.
+        d->windowHandle()->setPosition(d->geometry().topLeft() + QPoint(37, 23));
+        QCoreApplication::processEvents();
+        moved = d->geometry().topLeft();
+      }
+      EXPECT_EQ(d->geometry().topLeft(), moved) << "shown again " << shown - 1 << " times";
+      if (shown == 11) return c.close(d);
+      c.pick(d);
+      ASSERT_FALSE(d->isVisible());
+      // The right button, once the hidden dialog has let go of the window
+      // (a modal one returns from its wait first), brings it back.
+      QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, step);
+        editing::mousedown(*parts.mouse, 1, 2);
+      });
+    };
+    QTimer::singleShot(0, step);
+    if (c.command)
+      w->menus->commands->invoke(c.command);
+    else
+      w->mesh2d();
+    for (int guard = 0; shown < 11 && guard < 200; ++guard) QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 11);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.dialog(), nullptr);
+  }
+}
+
+}  // namespace

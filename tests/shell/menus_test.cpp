@@ -109,6 +109,8 @@ TEST(PopupChoice, EachMode) {
       {"mesh generator waits for edges", [](model::Shared& s) { s.meshmode = true; }, false, Popup::MeshPick},
       {"mesh generator, edge entities selected", [](model::Shared& s) { s.meshmode = true; }, true,
        Popup::MeshPick},
+      {"view settings pick elements", [](model::Shared& s) { s.viewpick = true; }, true, Popup::MeshPick},
+      {"post options pick elements", [](model::Shared& s) { s.postpick = true; }, true, Popup::MeshPick},
       {"element picks during meshing",
        [](model::Shared& s) { s.meshmode = s.addelemmode = true; }, false, Popup::AddSelect},
   };

@@ -1,6 +1,7 @@
 #include "exchange/exchangemenu.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "exchange/cosmos.h"
 #include "exchange/moses.h"
@@ -85,12 +86,14 @@ void attachexchange(shell::Main& w) {
     if (!mayoverwrite(w, base, {".inp", ".gra"})) return false;
     return exported(base, tell(exportinp(w.doc, base)));
   };
-  w.exportppoas = [&w, exported](const std::string& base) {
+  // The MOSES export settings, kept while the program runs.
+  auto moses = std::make_shared<MosesExport>();
+  w.exportppoas = [&w, exported, moses](const std::string& base) {
     if (!mayoverwrite(w, base, {".ppo"})) return false;
-    return exported(base, tell(exportppo(w.doc, base, std::filesystem::path(base).filename().string())));
+    return exported(base, tell(exportppo(w.doc, base, std::filesystem::path(base).filename().string(), *moses)));
   };
-  w.menus->commands->sethandler("define.groupsettings", [&w] {
-    MosesSettings form(w.doc, &w);
+  w.menus->commands->sethandler("define.groupsettings", [&w, moses] {
+    MosesSettings form(w.doc, *moses, &w);
     form.exec();
   });
 }

@@ -292,7 +292,78 @@ bool commandname(const std::string& name, const std::string& item, std::string& 
 
 }  // namespace
 
-ExchangeResult writemosestext(const model::Document& d, const std::string& bodyname, std::string& text) {
+const std::vector<MosesUnit>& moseslengths() {
+  static const std::vector<MosesUnit> units = {
+      {"MILLIMETERS", 0.001}, {"CENTIMETERS", 0.01}, {"METERS", 1}, {"INCHES", 0.0254}, {"FEET", 0.3048}};
+  return units;
+}
+
+const std::vector<MosesUnit>& mosesforces() {
+  static const std::vector<MosesUnit> units = {
+      {"NEWTONS", 1}, {"KN", 1000}, {"M-TONS", 9806.65}, {"POUNDS", 4.4482216152605}, {"KIPS", 4448.2216152605}};
+  return units;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+double prop(const model::Model& m, int g, int k) {
+  return g >= 1 && g <= m.groupprop.ubound0() && k <= m.groupprop.ubound1() ? m.groupprop(g, k) : 0.0;
+}
+
+bool near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(std::abs(a), std::abs(b)); }
+
+std::string number(double v) { return pio::generalNumber(v, 7); }
+
+const MosesUnit& unit(const std::vector<MosesUnit>& units, int k) {
+  return units[static_cast<std::size_t>(std::clamp(k, 0, static_cast<int>(units.size()) - 1))];
+}
+
+}  // namespace
+
+MosesTube mosestube(const model::Model& m, int g, const MosesExport& s) {
+  // Group properties: 4 area, 7 torsion constant, 9 and 11 the bending inertias.
+  const double a = prop(m, g, 4), j = prop(m, g, 7), iy = prop(m, g, 9), iz = prop(m, g, 11);
+  MosesTube t{s.diameter, s.wall, false};
+  if (!(a > 0) || !(iy > 0) || !near(iy, iz) || !near(j, iy + iz)) return t;
+  // A = pi / 4 (D^2 - d^2), I = A / 16 (D^2 + d^2).
+  const double sum = 16 * iy / a, difference = 4 * a / kPi;
+  double inner = (sum - difference) / 2;
+  if (inner < 0 && inner > -1e-6 * sum) inner = 0;  // a solid bar
+  if (inner < 0 || !std::isfinite(sum)) return t;
+  const double outer = std::sqrt((sum + difference) / 2);
+  t.diameter = outer;
+  t.wall = (outer - std::sqrt(inner)) / 2;
+  t.derived = true;
+  return t;
+}
+
+double mosesweight(const model::Model& m, int g, const MosesExport& s) {
+  return prop(m, g, 3) * 9.80665 / unit(moseslengths(), s.length).si;
+}
+
+std::string mosesclassname(std::string_view groupname) {
+  std::string name(groupname);
+  for (char& c : name)
+    if (c == ' ' || c == '\t') c = '_';
+  return !name.empty() && name.front() == '~' ? name : "~" + name;
+}
+
+std::string mosesdimen(const MosesExport& s) {
+  return std::string("&dimen -save -dimen ") + unit(moseslengths(), s.length).word + " " +
+         unit(mosesforces(), s.force).word;
+}
+
+std::string mosesclass(const model::Model& m, int g, const std::string& cls, const MosesExport& s) {
+  const MosesTube t = mosestube(m, g, s);
+  return " " + cls + " TUBE " + number(t.diameter) + " " + number(t.wall) + " -fyield " + number(s.yield) +
+         " -dens " + number(mosesweight(m, g, s)) + " -emod " + number(prop(m, g, 1)) + " -poi_rat " +
+         number(prop(m, g, 2));
+}
+
+ExchangeResult writemosestext(const model::Document& d, const std::string& bodyname, std::string& text,
+                              const MosesExport& settings) {
   const model::Model& m = d.model;
   ExchangeResult r;
   const int nn = m.nodecount(), ne = m.slotcount(), ng = m.groupcount();
@@ -303,7 +374,7 @@ ExchangeResult writemosestext(const model::Document& d, const std::string& bodyn
   std::vector<std::string> group(static_cast<std::size_t>(ng) + 1), cls(static_cast<std::size_t>(ng) + 1);
   for (int g = 1; g <= ng; ++g) {
     if (!commandname(m.groupname[g], "Group " + std::to_string(g), group[g], r.message, blanks)) return r;
-    cls[g] = !group[g].empty() && group[g].front() == '~' ? group[g] : "~" + group[g];
+    cls[g] = mosesclassname(group[g]);
   }
   std::vector<std::string> point(static_cast<std::size_t>(nn) + 1);
   for (int n = 1; n <= nn; ++n) {
@@ -313,10 +384,13 @@ ExchangeResult writemosestext(const model::Document& d, const std::string& bodyn
   }
 
   MosesWriter w;
-  for (const char* s : {"$", "$ MOSES Model Generated with CALVORN", "$", "$", "&dimen -save -dimen Meters     KN",
-                        "&LOCAL xfac = 1 yfac = 1 zfac = 1", "&model_def -save",
-                        "&model_def -fyield 248.04 -alpha 3.6111E-6 -spgravit 7.8492 -emodulus \\",
-                        "       1.9981E5 -poi_ratio 0.3 -kfac 1 1 -cmfac 0.85 0.85 -flood no -use @"})
+  // The model's units; the defaults of the model are those of its first group.
+  for (const std::string& s :
+       {std::string("$"), std::string("$ MOSES Model Generated with CALVORN"), std::string("$"), std::string("$"),
+        mosesdimen(settings), std::string("&LOCAL xfac = 1 yfac = 1 zfac = 1"), std::string("&model_def -save"),
+        "&model_def -fyield " + number(settings.yield) + " -emodulus " + number(prop(m, 1, 1)) + " -poi_ratio " +
+            number(prop(m, 1, 2)) + " \\",
+        std::string("       -kfac 1 1 -cmfac 0.85 0.85 -flood no -use @")})
     w.lit(s);
   w.out += banner("Define Points", 27, 29);
   for (const std::string& s : {std::string("$"), std::string("$"), kStars + "Set body to SIP", std::string("$"),
@@ -385,7 +459,11 @@ ExchangeResult writemosestext(const model::Document& d, const std::string& bodyn
 
   w.out += banner("Classes", 30, 32);
   w.lit("$");
-  for (int g = 1; g <= ng; ++g) w.lit(" " + cls[g] + " TUBE 250 10 -fyield 345 -dens 77 -emod 205000 -poi_rat 0.28125");
+  std::vector<std::string> defaulted;
+  for (int g = 1; g <= ng; ++g) {
+    w.lit(mosesclass(m, g, cls[g], settings));
+    if (!mosestube(m, g, settings).derived) defaulted.push_back(m.groupname[g]);
+  }
   w.out += banner("ELEMENTS", 30, 31);
   w.lit("$");
   const int beamnodes = m.typenodes(7);
@@ -400,15 +478,48 @@ ExchangeResult writemosestext(const model::Document& d, const std::string& bodyn
     w.endline();
   }
   if (blanks) r.notices.push_back("Blanks in names were written as \"_\" in the MOSES file.");
+  // What the file does not carry as the model has it.
+  std::vector<std::string> leftout;
+  if (!defaulted.empty()) {
+    std::string names;
+    for (std::size_t k = 0; k < defaulted.size(); ++k) names += (k ? ", " : "") + defaulted[k];
+    leftout.push_back("the sections of " + std::to_string(defaulted.size()) +
+                      (defaulted.size() == 1 ? " group, written as" : " groups, written as") + " the default tube " +
+                      number(settings.diameter) + " x " + number(settings.wall) +
+                      " of the settings (their area and inertias describe no tube): " + names);
+  }
+  int others = 0;
+  for (int e = 1; e <= ne; ++e)
+    if (m.elements(e, 0) != 0 && m.elements(e, 0) != 7 && !isplate(e)) ++others;
+  if (others > 0)
+    leftout.push_back(std::to_string(others) + (others == 1 ? " element" : " elements") +
+                      " neither beam (type 7) nor plate");
+  if (m.ncons > 0) leftout.push_back(std::to_string(m.ncons) + (m.ncons == 1 ? " constraint" : " constraints"));
+  int nodal = 0, onelements = 0;
+  const int cases = model::loadcaselimit(m);
+  for (int lc = 1; lc <= cases; ++lc) {
+    nodal += std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
+    if (!m.elemloads.data.empty() && lc <= m.elemloads.ubound0())
+      onelements += std::max(0, static_cast<int>(m.elemloads(lc, 0, 0)));
+  }
+  if (nodal + onelements > 0)
+    leftout.push_back("the loads: " + std::to_string(nodal) + (nodal == 1 ? " nodal load" : " nodal loads") + " and " +
+                      std::to_string(onelements) + (onelements == 1 ? " element load" : " element loads") + " in " +
+                      std::to_string(cases) + (cases == 1 ? " load case" : " load cases"));
+  if (!leftout.empty()) {
+    std::string s = "Not written to the MOSES file:";
+    for (const std::string& x : leftout) s += "\n- " + x;
+    r.notices.push_back(s + ".");
+  }
   text = std::move(w.out);
   r.ok = true;
   return r;
 }
 
 ExchangeResult exportppo(const model::Document& d, const std::filesystem::path& base,
-                         const std::string& modelname) {
+                         const std::string& modelname, const MosesExport& settings) {
   std::string text;
-  ExchangeResult r = writemosestext(d, modelname, text);
+  ExchangeResult r = writemosestext(d, modelname, text, settings);
   if (r.ok) writeexport(r, base, ".ppo", text, "The MOSES file");
   return r;
 }

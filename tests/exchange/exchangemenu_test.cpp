@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <array>
 
 #include "exchange/mosessettings.h"
 #include "files/support.h"
@@ -158,11 +162,81 @@ TEST_F(ExchangeMenu, MosesFileAndItsSettingsForm) {
   ASSERT_EQ(m().slotcount(), 1);
   EXPECT_EQ(m().elements(1, 0), 7);
   EXPECT_EQ(m().elemgroup[1], 2);
-  exchange::MosesSettings form(*p);
+  // Group 2: a tube 100 x 4 by its area and inertias, E 2.1E8, steel of 7850 kg/m3.
+  const double od = 100, id = 92, pi = 3.14159265358979;
+  const double props[12] = {2.1e8, 0.3, 7850, pi / 4 * (od * od - id * id), 0, 0, pi / 32 * (od * od * od * od - id * id * id * id),
+                            0, pi / 64 * (od * od * od * od - id * id * id * id), 0,
+                            pi / 64 * (od * od * od * od - id * id * id * id), 0};
+  for (int k = 1; k <= 12; ++k) m().groupprop(2, k) = props[k - 1];
+  exchange::MosesExport settings;
+  exchange::MosesSettings form(*p, settings);
   EXPECT_EQ(form.windowTitle(), "Moses Export Settings");
   ASSERT_EQ(form.groupList->count(), 2);
   EXPECT_EQ(form.groupList->itemText(0), "GR 1");
   EXPECT_EQ(form.groupList->itemText(1), "~LEG");
+  // The form shows what the export will write for the group chosen.
+  form.groupList->setCurrentIndex(1);
+  form.lengthUnit->setCurrentText("METERS");
+  form.forceUnit->setCurrentText("KN");
+  const std::string shown = form.preview->toPlainText().toStdString();
+  EXPECT_NE(shown.find("&dimen -save -dimen METERS KN\n ~LEG TUBE 100 4 -fyield 345 -dens 76982.2 -emod 2.1E+08 "
+                       "-poi_rat 0.3\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("the one whose area and inertias the group holds"), std::string::npos) << shown;
+  form.groupList->setCurrentIndex(0);
+  EXPECT_NE(form.preview->toPlainText().toStdString().find("describe no tube"), std::string::npos);
+  // A default that is no length is refused; OK keeps the rest.
+  form.wallField->setText("0");
+  EXPECT_EQ(form.preview->toPlainText(), "The tube wall is not a number larger than 0.");
+  qs.asked.clear();
+  form.okButton->click();
+  ASSERT_EQ(qs.asked.size(), 1u);
+  EXPECT_EQ(settings.length, 0);
+  form.wallField->setText("12.5");
+  form.okButton->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(settings.wall, 12.5);
+  EXPECT_EQ(std::string(exchange::moseslengths()[settings.length].word), "METERS");
+  EXPECT_EQ(std::string(exchange::mosesforces()[settings.force].word), "KN");
+}
+
+// The portal frame through a MOSES file: the model's own units (N and mm
+// by the settings), modulus and Poisson's ratio in its classes, the groups
+// whose sections are no tube named, and the same nodes and elements read
+// back by the MOSES import.
+TEST_F(ExchangeMenu, PortalThroughAMosesFile) {
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  ASSERT_EQ(saveas(work / "portal.ppo"), SaveResult::Saved);
+  ASSERT_EQ(qs.asked.size(), 1u);
+  EXPECT_EQ(qs.asked[0].text.toStdString(),
+            "Blanks in names were written as \"_\" in the MOSES file.\n\nNot written to the MOSES file:\n- the sections "
+            "of 2 groups, written as the default tube 250 x 10 of the settings (their area and inertias describe no "
+            "tube): Column HE200A, Beam IPE300\n- 12 constraints\n- the loads: 2 nodal loads and 2 element loads in 2 "
+            "load cases.");
+  const std::string file = slurp(work / "portal.ppo");
+  for (const char* line :
+       {"\r\n&dimen -save -dimen MILLIMETERS NEWTONS\r\n",
+        "\r\n ~Column_HE200A TUBE 250 10 -fyield 345 -dens 0.0769822 -emod 210000 -poi_rat 0.3\r\n",
+        "\r\n ~Beam_IPE300 TUBE 250 10 -fyield 345 -dens 0.0769822 -emod 210000 -poi_rat 0.3\r\n",
+        "\r\n*J0003        3000.000*%xfac              0.000*%yfac   3000.000*%zfac\r\n",
+        "\r\nBEAM    M02    ~Beam_IPE300         *J0002    *J0003\r\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line;
+
+  std::vector<std::array<float, 3>> nodes;
+  for (int n = 1; n <= 5; ++n) nodes.push_back({m().nodes(0, n, 0), m().nodes(0, n, 1), m().nodes(0, n, 2)});
+  std::vector<std::array<int, 3>> elements;
+  for (int e = 1; e <= 4; ++e) elements.push_back({m().elements(e, 0), m().elements(e, 1), m().elements(e, 2)});
+  write(work / "back.dat", file);
+  open(work / "back.dat");
+  ASSERT_EQ(m().nodecount(), 5);
+  for (int n = 1; n <= 5; ++n)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(m().nodes(0, n, c), nodes[n - 1][c]) << n;
+  ASSERT_EQ(m().slotcount(), 4);
+  for (int e = 1; e <= 4; ++e)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m().elements(e, k), elements[e - 1][k]) << e;
+  EXPECT_EQ(m().groupname[m().elemgroup[1]], "~Column_HE200A");
+  EXPECT_EQ(m().groupname[m().elemgroup[2]], "~Beam_IPE300");
 }
 
 }  // namespace

@@ -49,8 +49,11 @@ TEST(MosesCommandFile, SixNodesTwoQuadsAsCheckedByHand) {
   const ExchangeResult r = exchange::writemosestext(d, d.modelname, out);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(out, want);
-  ASSERT_EQ(r.notices.size(), 1u);  // "GR 1" written as GR_1
+  ASSERT_EQ(r.notices.size(), 2u);  // "GR 1" written as GR_1
   EXPECT_NE(r.notices[0].find("\"_\""), std::string::npos);
+  EXPECT_EQ(r.notices[1],
+            "Not written to the MOSES file:\n- the sections of 1 group, written as the default tube 250 x 10 of the "
+            "settings (their area and inertias describe no tube): GR 1.");
 }
 
 TEST(MosesCommandFile, NamingRules) {
@@ -79,6 +82,43 @@ TEST(MosesCommandFile, NamingRules) {
                      "Panels\r\n$\r\n$\r\n"),
             std::string::npos);
   EXPECT_EQ(out.find("BEAM    M02"), std::string::npos);
+}
+
+// The tube of a class: the one a group's area and inertias describe
+// exactly, else the settings' default.
+TEST(MosesCommandFile, TubesFromTheGroupsSection) {
+  const double pi = 3.14159265358979;
+  auto tube = [pi](double od, double id) {
+    const double d4 = od * od * od * od - id * id * id * id;
+    return std::vector<double>{pi / 4 * (od * od - id * id), pi / 32 * d4, pi / 64 * d4, pi / 64 * d4};
+  };
+  struct Case {
+    const char* name;
+    std::vector<double> props;  // area, torsion constant, the two bending inertias
+    double diameter, wall;
+    bool derived;
+  } cases[] = {
+      {"tube 508 x 12.7", tube(508, 482.6), 508, 12.7, true},
+      {"solid bar of 40", tube(40, 0), 40, 20, true},
+      {"I-beam: inertias differ", {2850, 201000, 19400000, 1420000}, 250, 10, false},
+      {"torsion constant not the sum of the inertias", {1000, 100, 50000, 50000}, 250, 10, false},
+      {"inertia too small for the area", {1000, 20000, 10000, 10000}, 250, 10, false},
+      {"no area", {0, 2, 1, 1}, 250, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Document d;
+    newmodel(d);
+    model::Model& m = d.model;
+    m.groupprop(1, 4) = c.props[0];
+    m.groupprop(1, 7) = c.props[1];
+    m.groupprop(1, 9) = c.props[2];
+    m.groupprop(1, 11) = c.props[3];
+    const exchange::MosesTube t = exchange::mosestube(m, 1, {});
+    EXPECT_EQ(t.derived, c.derived);
+    EXPECT_NEAR(t.diameter, c.diameter, 1e-9 * c.diameter);
+    EXPECT_NEAR(t.wall, c.wall, 1e-6 * c.wall);
+  }
 }
 
 TEST(MosesCommandFile, NamesThatWouldChangeACommandAreRefused) {

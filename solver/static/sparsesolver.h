@@ -80,9 +80,9 @@ class Factorization {
   // indefinite matrix, and returns the number of its negative pivots. For
   // the values K - sigma M (M the lumped masses, zero on held freedoms)
   // that is the number of eigenvalues of K phi = lambda M phi below sigma.
-  // The factor then belongs to that matrix: call factor before the next
-  // solve. Throws StageError (kErrDivisionByZero) when a pivot is zero or
-  // lost to round-off, as for a mechanism (sigma at an eigenvalue).
+  // The factor is a work copy: the one of the last factor call stays for
+  // the solves. Throws StageError (kErrDivisionByZero) when a pivot is zero
+  // or lost to round-off, as for a mechanism (sigma at an eigenvalue).
   int negativepivots(const statics::SolveOptions& opt);
 
   // Solves in place for every load case of `loads` (equation e of case c

@@ -158,15 +158,15 @@ SparseMatrix dominant(int nnodes, int ndof, const Connectivity& c) {
 }
 
 TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
-  // A square grid of 12 x 12 nodes of one freedom with the five-point
+  // A square grid of 40 x 40 nodes of one freedom with the five-point
   // couplings (4 on the diagonal, -1 to the four neighbours; the diagonal
   // neighbours of the cell pattern stay 0), held at the edge: eigenvalues
-  // 4 - 2 cos(i pi / 13) - 2 cos(j pi / 13), some of them twice. K - sigma I
+  // 4 - 2 cos(i pi / 41) - 2 cos(j pi / 41), some of them twice. K - sigma I
   // has as many negative pivots as eigenvalues below sigma, also in the
-  // sparse method's own order of elimination. A node in no element, held
-  // by a penalty, counts as no eigenvalue. After a count, factor gives K's
-  // factor back.
-  const int side = 12, held = side * side + 1;
+  // sparse method's own order of elimination, on supernodes wider than a
+  // panel of its factorisation. A node in no element, held by a penalty,
+  // counts as no eigenvalue. The counts leave the factor of K in place.
+  const int side = 40, held = side * side + 1;
   const SparseMatrix k = [&] {
     SparseMatrix a = pattern(held, 1, grid(side));
     for (int e = 1; e < held; ++e) {
@@ -196,21 +196,21 @@ TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
     f.factor({});
     std::vector<double> want(static_cast<std::size_t>(a.n) + 1, 1.0);
     f.solve({want.data(), 1, want.size()}, {});
-    // Shifts between eigenvalues, from below the first to above the last,
-    // none a simple fraction: 2, for one, is an eigenvalue of every three
-    // nodes in a row, and elimination without pivoting meets a zero pivot
-    // wherever a leading block of its order is singular.
-    for (double sigma : {0.13, 0.57, 1.07, 2.03, 3.31, 4.13, 5.53, 7.07, 7.93}) {
+    // Shifts between eigenvalues (at least 1e-3 from the nearest), from
+    // below the first to above the last, none a simple fraction: 2, for
+    // one, is an eigenvalue of every three nodes in a row, and elimination
+    // without pivoting meets a zero pivot wherever a leading block of its
+    // order is singular.
+    for (double sigma : {0.0137, 0.57, 1.0731, 2.0313, 3.3107, 4.1329, 5.5347, 7.0711, 7.9311}) {
       SCOPED_TRACE(sigma);
       shifted(a, sigma);
       const long below = std::lower_bound(lambda.begin(), lambda.end(), sigma) - lambda.begin();
       EXPECT_EQ(f.negativepivots({}), below);
     }
     shifted(a, 0.0);
-    f.factor({});
     std::vector<double> x(static_cast<std::size_t>(a.n) + 1, 1.0);
     f.solve({x.data(), 1, x.size()}, {});
-    for (int e = 1; e <= a.n; ++e) EXPECT_NEAR(x[e], want[e], 1e-12 * std::fabs(want[e]) + 1e-40) << e;
+    EXPECT_EQ(x, want);
   }
 }
 

@@ -38,10 +38,13 @@ float combfactor(const model::Model& m, int c, int lc) {
   return m.combfactor.inbounds(c, lc) ? m.combfactor(c, lc) : 0.0f;
 }
 
-// The layer's line from (x0, y0) to the point projected last.
+// The layer's line from (x0, y0) to the point projected last. A line
+// shorter than a pixel is not drawn: a load or force of zero, or nearly so
+// (the balance of an unloaded node), would only leave a dot.
 void loadline(ViewState& s, int v, double x0, double y0, int color) {
   pui::DrawSurface* d = output(s, v);
   if (!d) return;
+  if (std::hypot(s.proj.scrx - x0, s.proj.scry - y0) * d->pixelsPerCm() < 1) return;
   const int c = s.curcolor == s.colors.colview ? s.colors.colview : color;
   d->lineWidth = 2;
   d->line(x0, y0, s.proj.scrx, s.proj.scry, c);

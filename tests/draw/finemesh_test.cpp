@@ -1,7 +1,7 @@
 // The contour plot of a fine mesh stays readable: where the faces are
 // smaller on the screen than a few pixels, their outlines and the markers
 // of their nodes give way to the bands, at whatever zoom; zoomed in, they
-// are drawn again.
+// are drawn again. Nodal forces of next to nothing leave no dots.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -56,7 +56,12 @@ struct Plate {
     s.marks.nodes = true;
     s.marks.elements = true;
     s.marks.hiddenline = hidden;
-    s.marks.loadsoff = true;
+    s.marks.loadsoff = false;  // all load cases, and the nodal forces of the results
+    // The forces of a solved plate: the load at one corner, at every other
+    // node the balance, next to nothing.
+    doc.results.forcenodes = nodes;
+    for (int n = 1; n <= nodes; ++n) doc.results.nodalforces(0, n, 1) = 1e-9 * (n % 3 - 1);
+    doc.results.nodalforces(0, nodes, 2) = -1000;
     views::installelementlayers(s);
     contour.dispmin = 0;
     contour.dispmax = 28;

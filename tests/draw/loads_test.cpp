@@ -112,10 +112,14 @@ TEST(LoadDisplay, CommonScaleOfAllCasesAndOfACombination) {
     sc.m.combfactor(1, 1) = c.f1;
     sc.m.combfactor(1, 2) = c.f2;
     showloads(sc.s, 2);
+    // no element-load line, no forces without results; a load of 0 (a
+    // factor of 0) draws nothing
     const auto lines = sc.ops(2, "line");
-    ASSERT_EQ(lines.size(), 2u);  // no element-load line, no forces without results
-    EXPECT_NEAR(length(lines[0]), c.fx, 1e-5);
-    EXPECT_NEAR(length(lines[1]), c.fy, 1e-5);
+    std::vector<double> want;
+    for (double l : {c.fx, c.fy})
+      if (l > 0) want.push_back(l);
+    ASSERT_EQ(lines.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(length(lines[i]), want[i], 1e-5);
   }
 }
 
@@ -134,12 +138,13 @@ TEST(LoadDisplay, MassesAndNodalForces) {
   const int added = sc.addnode(6, 0, 0);      // a node added after the analysis
   showloads(sc.s, 2);
   const auto lines = sc.ops(2, "line");
-  ASSERT_EQ(lines.size(), 1u + 2u);  // the mass, then a force line per node
+  // the mass, then a force line per node with a force (a node without
+  // force, or with next to none, leaves no dot)
+  ASSERT_EQ(lines.size(), 1u + 1u);
   EXPECT_TRUE(has(lines[0], pui::colorText(sc.s.colors.colloads)));
   EXPECT_NEAR(length(lines[0]), 2.0 / 50, 1e-5);
   EXPECT_TRUE(has(lines[1], "#ff0000"));
   EXPECT_NEAR(length(lines[1]), 1, 1e-5);  // resultant 5 of at most 5
-  EXPECT_NEAR(length(lines[2]), 0, 1e-9);  // node without force
   (void)n2;
   (void)added;
 }
@@ -160,15 +165,16 @@ TEST(LoadDisplay, BuoyancyPressuresComeFromTheModelStep) {
   EXPECT_FLOAT_EQ(sc.m.elemloads(1, 2, 2), 0);
   EXPECT_FLOAT_EQ(sc.m.elemloads(1, 3, 2), 1);
 
-  // The drawer reads and never writes; scale Density x WD.
+  // The drawer reads and never writes; scale Density x WD (a unit length
+  // that draws it 1 cm long). The pressure of 0 draws nothing.
   views::storecamera(sc.s, 2, views::defaultcamera(4));  // side view: local z lies in the picture
+  sc.s.options.unitlength = 10000;
   const auto before = sc.m.elemloads.data;
   showloads(sc.s, 2);
   EXPECT_EQ(sc.m.elemloads.data, before);
   const auto lines = sc.ops(2, "line");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NEAR(length(lines[0]), 10.0 / 100000, 1e-7);
-  EXPECT_NEAR(length(lines[1]), 0, 1e-9);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(length(lines[0]), 10.0 * 10000 / 100000, 1e-5);
 
   // A raised water plane is followed by the next model step.
   sc.m.lcparam(1, 0) = 10;

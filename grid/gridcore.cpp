@@ -448,7 +448,10 @@ class ElementSheet : public ListedSheet {
       if (const std::string* t = typed(cells, r, 8)) {
         const TypedNumber v = typednumber(*t, r, heading(8), false);
         if (v.refusal) return *v.refusal;
+        // Stored in radians, as its file holds it: a number whose angle
+        // overflows is refused, not written as one no reader takes.
         ch.rot = v.value * kPi / 180;
+        if (!pio::writableNumber(ch.rot)) return outofrange(r, *t);
       }
       changes.push_back(ch);
     }

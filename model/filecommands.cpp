@@ -119,7 +119,8 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
       result.problems.push_back(text);
       if (!s.reported) m.say(text, MessageIcon::Exclamation);
     };
-    take(".tek", readtek(m, base));
+    const FileStatus tek = readtek(m, base);
+    take(".tek", tek);
     take(".gra", readgra(m, base));
     take(".vpl", readvpl(m, base));
     take(".knk", readknk(m, base));
@@ -129,7 +130,9 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     take(".ell", readell(m, base));
     const int slots = std::min(m.slotcount(), m.elements.ubound0());
     for (int e = 1; e <= slots && e < static_cast<int>(m.elemrot.size()); ++e) m.elemrot[e] = 0;
-    take(".rot", readrot(m, base));
+    // One angle per element of the ".tek": once a file was refused the
+    // tables no longer hold its elements to count the angles against.
+    if (tek.ok() && !refused && !damaged && !m.sizeerror) take(".rot", readrot(m, base));
     take(".pat", readpat(m, base));
     take(".txt", readtxt(m, base));
     refused = refused || m.sizeerror;
@@ -215,21 +218,29 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
   if (m.aoptrenumber == 1) renumbernodes(d);
   std::vector<SetFile> set;
-  {
+  try {
     std::string tek, rot;
     tektexts(m, tek, rot);
     set.push_back({".tek", std::move(tek), true});
     set.push_back({".rot", std::move(rot), true});
+    set.push_back({".gra", gratext(m), false});
+    set.push_back({".vpl", vpltext(m), true});
+    set.push_back({".knk", knktext(m), true});
+    set.push_back({".mlt", mlttext(m), true});
+    set.push_back({".lcd", lcdtext(m), true});
+    set.push_back({".lco", lcotext(m), false});
+    set.push_back({".ell", elltext(m), true});
+    set.push_back({".pat", pattext(m), false});
+    set.push_back({".txt", txttext(m), false});
+  } catch (const detail::UnwritableValue& u) {
+    // Written, the set could not be opened again: nothing is written.
+    before.restore(d);
+    report.code = SaveReport::Code::Failed;
+    m.say("Error occurred while trying to save model. Model Not saved, please retry.\n\n" +
+              detail::unwritablemessage(base, u) + " The files of the model are as they were.",
+          MessageIcon::Exclamation);
+    return report;
   }
-  set.push_back({".gra", gratext(m), false});
-  set.push_back({".vpl", vpltext(m), true});
-  set.push_back({".knk", knktext(m), true});
-  set.push_back({".mlt", mlttext(m), true});
-  set.push_back({".lcd", lcdtext(m), true});
-  set.push_back({".lco", lcotext(m), false});
-  set.push_back({".ell", elltext(m), true});
-  set.push_back({".pat", pattext(m), false});
-  set.push_back({".txt", txttext(m), false});
 
   // Only the files whose bytes change are written.
   std::vector<pio::FileReplacement> changed;

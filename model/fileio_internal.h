@@ -68,6 +68,26 @@ void readthenstore(Read read, Store store) {
   if (failed) std::rethrow_exception(failed);
 }
 
+// A value that its own file's reader would refuse, met while the file's
+// text was laid out: nothing of the file is written.
+struct UnwritableValue {
+  std::string ext;
+  std::string message;
+};
+
+// The content of `out`, the text of the file `ext`; throws UnwritableValue
+// when it holds a number that no reader takes back.
+inline std::string checkedtext(pio::FieldWriter& out, const char* ext) {
+  if (!out.sound()) throw UnwritableValue{ext, out.fault()};
+  return out.take();
+}
+
+// The message of an unwritable value in the file of `base`.
+inline std::string unwritablemessage(const std::filesystem::path& base, const UnwritableValue& u) {
+  return "The model holds a value that its file cannot hold: " + pio::modelFile(base, u.ext.c_str()).filename().string() +
+         ", " + u.message + ".";
+}
+
 inline FileStatus writefile(const std::filesystem::path& base, const char* ext,
                             const std::string& content) {
   const std::filesystem::path path = filefor(base, ext);
@@ -76,6 +96,17 @@ inline FileStatus writefile(const std::filesystem::path& base, const char* ext,
     return FileStatus::fail(FileStatus::Code::WriteFailed,
                             "Could not write " + path.string() + ": " + error);
   return FileStatus::fine();
+}
+
+// The text that `text()` lays out for the file `ext`, written as writefile
+// writes it; a value the file cannot hold writes nothing.
+template <class Text>
+FileStatus writetext(const std::filesystem::path& base, const char* ext, Text text) {
+  try {
+    return writefile(base, ext, text());
+  } catch (const UnwritableValue& u) {
+    return FileStatus::fail(FileStatus::Code::WriteFailed, unwritablemessage(base, u));
+  }
 }
 
 // Files of one base replaced together: all of them or none.

@@ -26,10 +26,10 @@ std::string gratext(Model& m) {
       for (int c = 1; c <= 3; ++c) out.single(m.graphics(g, p, c));
     out.endl();
   }
-  return out.take();
+  return checkedtext(out, ".gra");
 }
 
-FileStatus writegra(Model& m, const Path& base) { return writefile(base, ".gra", gratext(m)); }
+FileStatus writegra(Model& m, const Path& base) { return writetext(base, ".gra", [&] { return gratext(m); }); }
 
 FileStatus readgra(Model& m, const Path& base) {
   m.graphics(0, 0, 0) = 0;
@@ -84,19 +84,22 @@ std::string pattext(const Model& m) {
       out.endl();
     }
   }
-  return out.take();
+  return checkedtext(out, ".pat");
 }
 
-FileStatus writepat(const Model& m, const Path& base) { return writefile(base, ".pat", pattext(m)); }
+FileStatus writepat(const Model& m, const Path& base) { return writetext(base, ".pat", [&] { return pattext(m); }); }
 
 FileStatus readpat(Model& m, const Path& base) {
   return readfile(base, ".pat", [&](pio::FieldReader& in) {
+    std::size_t first = in.line();
     const int n = readcount(in, "patch count");
+    in.endRecord(first, "the patch count");
     if (n > m.patches.ubound0()) capacity("patch count", n, m.patches.ubound0());
     m.patches(0, 0, 0) = 0;
     const int maxentity = m.graphics.ubound0();
     for (int p = 1; p <= n; ++p) {
       const std::size_t line = in.line(), column = in.column();
+      const std::string which = "patch " + std::to_string(p);
       const int shape = in.readInt();
       if (shape != 1 && shape != 3 && shape != 4)
         throw pio::FieldError("patch shape " + std::to_string(shape) + " is not 1, 3 or 4 (" +
@@ -105,25 +108,29 @@ FileStatus readpat(Model& m, const Path& base) {
                               line, column);
       const int type = readindex(in, 0, kCatalogueBound, "element type");
       const int group = readindex(in, 0, m.groupprop.ubound0(), "group number");
+      in.endRecord(line, "the head of " + which);
       m.patches(p, 0, 0) = shape;
       m.patches(p, 0, 1) = type;
       m.patches(p, 0, 2) = group;
       for (int s = 1; s <= shape; ++s) {
         m.patches(p, s, 0) = 0;
+        first = in.line();
         const int count = readindex(in, 1, 2147483647, "entity count");
         if (count > m.patches.ubound2()) capacity("entities on a patch side", count, m.patches.ubound2());
         for (int k = 1; k <= count; ++k)
           m.patches(p, s, k) = readindex(in, 0, maxentity, "entity number");
+        in.endRecord(first, "side " + std::to_string(s) + " of " + which);
         m.patches(p, s, 0) = count;
       }
       m.patches(0, 0, 0) = p;
     }
+    in.endData("the last patch");
   });
 }
 
 std::string txttext(const Model& m) { return m.description + "\r\n"; }
 
-FileStatus writetxt(const Model& m, const Path& base) { return writefile(base, ".txt", txttext(m)); }
+FileStatus writetxt(const Model& m, const Path& base) { return writetext(base, ".txt", [&] { return txttext(m); }); }
 
 FileStatus readtxt(Model& m, const Path& base) {
   if (m.hooks.showdescription) m.hooks.showdescription();

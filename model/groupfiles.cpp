@@ -38,6 +38,7 @@ FileStatus readgroups(Model& m, const Path& base, bool append) {
   const auto read = [&](const Path& file, bool layout) {
     GroupRules rules;
     rules.older = layout;
+    rules.matricesoptional = true;
     rules.count = [&](int count) {
       if (layout && count != m.groupcount() - first)
         throw pio::FieldError("group count changed while reading " + file.string(), 1, 1);
@@ -52,22 +53,32 @@ FileStatus readgroups(Model& m, const Path& base, bool append) {
     } catch (const ReadError& e) {
       const auto item = static_cast<GroupItem>(e.item);
       // A file that fails in the properties is read again in the older
-      // layout; one without spring matrices keeps what was read. One whose
-      // count cannot be read is a damaged file, not one without groups.
+      // layout. One whose count cannot be read, or whose spring matrices
+      // are cut, is a damaged file, not one without groups.
       storegroups(m, g, first, layout);
       if (!layout && item == GroupItem::Properties) {
         older = true;
         return;
       }
-      if (item == GroupItem::Matrices) return;
       throw;
     }
     storegroups(m, g, first, layout);
   };
-  FileStatus status = readpath(base, ".mlt", [&](const Path& file) { read(file, false); });
+  std::string current;  // why the current layout failed
+  FileStatus status = readpath(base, ".mlt", [&](const Path& file) {
+    try {
+      read(file, false);
+    } catch (const pio::FieldError& e) {
+      current = e.what();
+      throw;
+    }
+  });
   if (status.code == FileStatus::Code::Capacity) status.reported = true;
   if (!status.ok() || !older) return status;
-  return readpath(base, ".mlt", [&](const Path& file) { read(file, true); });
+  status = readpath(base, ".mlt", [&](const Path& file) { read(file, true); });
+  // A file of neither layout is damaged where the current one failed.
+  if (status.code == FileStatus::Code::Malformed && !current.empty()) status.message = current;
+  return status;
 }
 
 }  // namespace
@@ -85,11 +96,11 @@ std::string mlttext(const Model& m) {
       for (int j = 1; j <= 6; ++j) out.single(m.groupmatrix(k, i, j));
       out.endl();
     }
-  return out.take();
+  return checkedtext(out, ".mlt");
 }
 
 FileStatus writemlt(const Model& m, const Path& base) {
-  FileStatus s = writefile(base, ".mlt", mlttext(m));
+  FileStatus s = writetext(base, ".mlt", [&] { return mlttext(m); });
   if (!s) {
     m.say("Error occurred while trying to write groups. Please retry.", MessageIcon::Exclamation);
     s.reported = true;
@@ -112,10 +123,10 @@ std::string lcdtext(Model& m) {
     // Acceleration loads with element masses need the element mass matrix.
     if (m.lctype[lc] >= 1 && m.lctype[lc] <= 6 && m.lcparam(lc, 4) == 1) m.aoptmass = 1;
   }
-  return out.take();
+  return checkedtext(out, ".lcd");
 }
 
-FileStatus writelcd(Model& m, const Path& base) { return writefile(base, ".lcd", lcdtext(m)); }
+FileStatus writelcd(Model& m, const Path& base) { return writetext(base, ".lcd", [&] { return lcdtext(m); }); }
 
 FileStatus readlcd(Model& m, const Path& base) {
   const auto read = [&](const Path& file, bool older) {
@@ -138,8 +149,11 @@ FileStatus readlcd(Model& m, const Path& base) {
   };
   FileStatus status = readpath(base, ".lcd", [&](const Path& file) { read(file, false); });
   if (status.code != FileStatus::Code::Malformed) return status;
-  // Older layout: four parameters per load case; the fifth becomes 1.
-  return readpath(base, ".lcd", [&](const Path& file) { read(file, true); });
+  // Older layout: four parameters per load case; the fifth becomes 1. A
+  // file of neither layout is damaged where the current one failed.
+  FileStatus older = readpath(base, ".lcd", [&](const Path& file) { read(file, true); });
+  if (older.code == FileStatus::Code::Malformed) older.message = status.message;
+  return older;
 }
 
 std::string lcotext(const Model& m) {
@@ -152,21 +166,35 @@ std::string lcotext(const Model& m) {
     out.text(m.combname[k]).endl();
     for (int lc = 1; lc <= l; ++lc) out.single(m.combfactor(k, lc)).endl();
   }
-  return out.take();
+  return checkedtext(out, ".lco");
 }
 
-FileStatus writelco(const Model& m, const Path& base) { return writefile(base, ".lco", lcotext(m)); }
+FileStatus writelco(const Model& m, const Path& base) { return writetext(base, ".lco", [&] { return lcotext(m); }); }
 
 FileStatus readlco(Model& m, const Path& base) {
   return readfile(base, ".lco", [&](pio::FieldReader& in) {
+    std::size_t first = in.line();
     const int c = readcount(in, "combination count");
     const int l = readcount(in, "load case count");
+    in.endRecord(first, "the counts", 2);
     if (c > m.combfactor.ubound0()) capacity("combination count", c, m.combfactor.ubound0());
     if (l > m.combfactor.ubound1()) capacity("load case count", l, m.combfactor.ubound1());
     for (int k = 1; k <= c; ++k) {
-      m.combname[k] = in.readString();
+      const std::string which = "combination " + std::to_string(k);
+      first = in.line();
+      const std::size_t column = in.column();
+      const pio::Field name = in.next();
+      if (name.kind != pio::Field::Kind::Text)
+        throw pio::FieldError("the name of " + which + " was expected, found " + pio::quotedStart(name.text) + " (" +
+                                  in.name() + ", line " + std::to_string(first) + ", column " +
+                                  std::to_string(column) + ")",
+                              first, column);
+      m.combname[k] = name.text;
       for (int lc = 1; lc <= l; ++lc) m.combfactor(k, lc) = in.readSingle();
+      // The name and each factor on a line of its own, or fewer lines.
+      in.endRecord(first, which, static_cast<std::size_t>(l) + 1);
     }
+    in.endData("the last combination");
     m.combfactor(0, 0) = static_cast<float>(c);
   });
 }

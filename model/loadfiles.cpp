@@ -33,10 +33,10 @@ std::string vpltext(const Model& m) {
       out.num(static_cast<double>(m.consval[i]) * kPi / 180.0);
     out.endl();
   }
-  return out.take();
+  return checkedtext(out, ".vpl");
 }
 
-FileStatus writevpl(const Model& m, const Path& base) { return writefile(base, ".vpl", vpltext(m)); }
+FileStatus writevpl(const Model& m, const Path& base) { return writetext(base, ".vpl", [&] { return vpltext(m); }); }
 
 FileStatus readvpl(Model& m, const Path& base) {
   return readpath(base, ".vpl", [&](const Path& file) {
@@ -74,16 +74,17 @@ std::string knktext(Model& m) {
     for (int j = 1; j <= m.nloads; ++j)
       out.integer(m.loadnode(lc, j)).integer(m.loaddof(lc, j)).single(m.loadval(lc, j)).endl();
   }
-  return out.take();
+  return checkedtext(out, ".knk");
 }
 
-FileStatus writeknk(Model& m, const Path& base) { return writefile(base, ".knk", knktext(m)); }
+FileStatus writeknk(Model& m, const Path& base) { return writetext(base, ".knk", [&] { return knktext(m); }); }
 
 FileStatus readknk(Model& m, const Path& base) {
   const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
   return readpath(base, ".knk", [&](const Path& file) {
     std::vector<std::vector<NodeRecord>> blocks;
-    readthenstore([&] { model::readknk(file, true, blocks); }, [&] {
+    const int declared = declaredloadcases(filefor(base, ".lcd"));
+    readthenstore([&] { model::readknk(file, true, blocks, declared); }, [&] {
       int lc = 0;
       for (const auto& block : blocks) {
         ++lc;
@@ -126,16 +127,17 @@ std::string elltext(const Model& m) {
       if (written(j))
         out.single(m.elemloads(lc, j, 0)).single(m.elemloads(lc, j, 1)).single(m.elemloads(lc, j, 2)).endl();
   }
-  return out.take();
+  return checkedtext(out, ".ell");
 }
 
-FileStatus writeell(const Model& m, const Path& base) { return writefile(base, ".ell", elltext(m)); }
+FileStatus writeell(const Model& m, const Path& base) { return writetext(base, ".ell", [&] { return elltext(m); }); }
 
 FileStatus readell(Model& m, const Path& base) {
   const int slots = std::min(m.slotcount(), m.elements.ubound0());
   return readpath(base, ".ell", [&](const Path& file) {
     std::vector<std::vector<ElementLoadRecord>> blocks;
-    readthenstore([&] { model::readell(file, 3, blocks); }, [&] {
+    const int declared = declaredloadcases(filefor(base, ".lcd"));
+    readthenstore([&] { model::readell(file, 3, blocks, declared); }, [&] {
       int lc = 0;
       for (const auto& block : blocks) {
         ++lc;

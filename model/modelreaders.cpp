@@ -65,6 +65,25 @@ int readindex(pio::FieldReader& in, int lo, int hi, const char* what, int item) 
 
 int readcount(pio::FieldReader& in, const char* what, int item) { return readindex(in, 0, INT_MAX, what, item); }
 
+int declaredloadcases(const Path& lcd) {
+  std::error_code ec;
+  if (lcd.empty() || !std::filesystem::is_regular_file(lcd, ec)) return -1;
+  // Only a load case file that reads whole, in either layout, declares
+  // anything.
+  for (bool older : {false, true}) {
+    LoadCaseRules rules;
+    rules.countonly = true;
+    rules.older = older;
+    LoadCaseFile f;
+    try {
+      readlcd(lcd, rules, f);
+      return f.nloadcases;
+    } catch (const pio::FieldError&) {
+    }
+  }
+  return -1;
+}
+
 // ---- catalogue -------------------------------------------------------------------
 
 namespace {
@@ -107,8 +126,10 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
   pio::FieldReader in = open(file, item, &bytes);
   const double size = static_cast<double>(bytes);
   guarded(item, [&] {
+    std::size_t first = in.line();
     out.nnodes = readcount(in, "the node count", item);
     out.nelements = readcount(in, "the element count", item);
+    in.endRecord(first, "the counts");
     if (rules.counts) rules.counts(out.nnodes, out.nelements);
     // Three fields of at least two characters per node, a type and two
     // fields per element: counts the file cannot hold end it early.
@@ -122,8 +143,10 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
     out.xyz.reserve(static_cast<std::size_t>(out.nnodes) + 1);
     out.xyz.push_back({});
     for (int n = 1; n <= out.nnodes; ++n) {
+      first = in.line();
       std::array<double, 3> p;
       for (double& c : p) c = rules.singlecoordinates ? in.readSingle() : in.readDouble();
+      in.endRecord(first, "node " + std::to_string(n));
       out.xyz.push_back(p);
     }
     const int ntypes = static_cast<int>(rules.typenodes.size());
@@ -149,19 +172,25 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
         return v;
       };
       item = static_cast<int>(TekItem::TypeCode);
+      first = in.line();
       const std::size_t typeline = in.line(), typecolumn = in.column();
       const int type = field(std::max(rules.lownodes < 0 ? 0 : INT_MIN, rules.mintype), ntypes - 1, "type");
       if (type >= 1 && rules.mintype >= 1 && rules.typenodes[type] <= 0)
         outofrange(in, item, typeline, typecolumn,
                    "element " + std::to_string(e) + ": type " + std::to_string(type) + " has no nodes in the catalogue",
                    type);
+      // The type code stands on a line of its own: a node line taken for
+      // an element record of one line would read as another element.
+      in.endRecord(first, "the type of element " + std::to_string(e));
       const bool low = type <= 0 && rules.lownodes >= 0;
       const int count = low ? rules.lownodes : std::min(rules.typenodes[type], 4);
       std::array<int, 4> nd{};
       item = static_cast<int>(TekItem::NodeNumber);
+      first = in.line();
       for (int j = 0; j < count && j < 4; ++j) nd[j] = low ? in.readInt() : field(1, out.nnodes, "node number");
       item = static_cast<int>(TekItem::Group);
       const int group = field(rules.mingroup, rules.maxgroup, "group number");
+      in.endRecord(first, "the nodes of element " + std::to_string(e));
       // The element is added only once its record is complete.
       out.type.push_back(type);
       out.nodecount.push_back(count);
@@ -169,11 +198,15 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
       out.group.push_back(group);
     }
     item = static_cast<int>(TekItem::View);
-    for (int v = 1; rules.views && v <= 4 && !in.atEnd(); ++v) {
+    // The four view lines, or none (older files).
+    for (int v = 1; v <= 4 && (v > 1 || !in.atEnd()); ++v) {
+      first = in.line();
       std::array<float, 8> f;
       for (float& x : f) x = in.readSingle();
-      out.views.push_back(f);
+      in.endRecord(first, "view " + std::to_string(v));
+      if (rules.views) out.views.push_back(f);
     }
+    in.endData("the view lines");
   });
 }
 
@@ -182,7 +215,12 @@ void readrot(const Path& file, int nelements, std::vector<double>& angle) {
   pio::FieldReader in = open(file, item);
   angle.assign(1, 0.0);
   guarded(item, [&] {
-    for (int e = 1; e <= nelements; ++e) angle.push_back(in.readDouble());
+    for (int e = 1; e <= nelements; ++e) {
+      const std::size_t first = in.line();
+      angle.push_back(in.readDouble());
+      in.endRecord(first, "the angle of element " + std::to_string(e));
+    }
+    in.endData("the angle of the last element");
   });
 }
 
@@ -194,7 +232,9 @@ void readmlt(const Path& file, const GroupRules& rules, GroupFile& out) {
   std::size_t size = 0;
   pio::FieldReader in = open(file, item, &size);
   guarded(item, [&] {
+    std::size_t first = in.line();
     const int n = readcount(in, "the group count", item);
+    in.endRecord(first, "the group count");
     if (rules.count) rules.count(n);
     // A group takes at least thirteen fields: a count the file cannot hold
     // ends it inside the groups, before anything is sized for them.
@@ -204,38 +244,54 @@ void readmlt(const Path& file, const GroupRules& rules, GroupFile& out) {
                           " holds",
                       1, 1);
     out.ngroups = n;
-    if (rules.parts == GroupParts::Count) return;
+    // The whole file is read whatever the caller takes of it: a damaged
+    // part refuses the file for every reader alike.
     item = static_cast<int>(GroupItem::Properties);
-    out.name.assign(1, std::string());
-    out.prop.assign(1, {});
+    std::vector<std::string> names(1);
+    std::vector<std::array<double, 13>> props(1);
     for (int g = 1; g <= n; ++g) {
-      std::string name;
-      if (rules.older) {
-        const std::size_t line = in.line(), column = in.column();
-        const pio::Field f = in.next();
-        // A number in place of the name: not this layout.
-        if (f.kind != pio::Field::Kind::Text)
-          throw ReadError(Kind::Malformed, item,
-                          "a name was expected (" + in.name() + ", line " + std::to_string(line) +
-                              ", column " + std::to_string(column) + ")",
-                          line, column);
-        name = f.text;
-      } else {
-        name = in.readString();
-      }
+      const std::string group = "group " + std::to_string(g);
+      first = in.line();
+      const std::size_t column = in.column();
+      const pio::Field f = in.next();
+      // A number in place of the name: a line missing, or not this layout.
+      if (f.kind != pio::Field::Kind::Text)
+        throw ReadError(Kind::Malformed, item,
+                        "the name of " + group + " was expected, found " + pio::quotedStart(f.text) + " (" +
+                            in.name() + ", line " + std::to_string(first) + ", column " + std::to_string(column) +
+                            ")",
+                        first, column);
       std::array<double, 13> p{};
-      for (int k = 1; k <= (rules.older ? 10 : 12); ++k) p[k] = in.readDouble();
-      out.name.push_back(std::move(name));
-      out.prop.push_back(p);
+      const int nprops = rules.older ? 10 : 12;
+      for (int k = 1; k <= nprops; ++k) p[k] = in.readDouble();
+      // The name and each property on a line of its own, or fewer lines.
+      in.endRecord(first, group, static_cast<std::size_t>(nprops) + 1);
+      names.push_back(f.text);
+      props.push_back(p);
     }
-    if (rules.parts != GroupParts::All || rules.older) return;
+    if (rules.parts != GroupParts::Count) {
+      out.name = std::move(names);
+      out.prop = std::move(props);
+    }
+    if (rules.older) {
+      in.endData("the last group");
+      return;
+    }
+    // The spring matrices: all of them, or none where the caller takes a
+    // file without them.
     item = static_cast<int>(GroupItem::Matrices);
-    out.matrix.assign(1, {});
+    if (in.atEnd() && (rules.parts != GroupParts::All || rules.matricesoptional)) return;
+    std::vector<std::array<float, 36>> matrices(1);
     for (int g = 1; g <= n; ++g) {
+      first = in.line();
       std::array<float, 36> m;
       for (float& v : m) v = in.readSingle();
-      out.matrix.push_back(m);
+      // A row a line, or fewer lines.
+      in.endRecord(first, "the spring matrix of group " + std::to_string(g), 6);
+      matrices.push_back(m);
     }
+    in.endData("the last spring matrix");
+    if (rules.parts == GroupParts::All) out.matrix = std::move(matrices);
   });
 }
 
@@ -247,29 +303,49 @@ void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out) {
   std::size_t size = 0;
   pio::FieldReader in = open(file, item, &size);
   guarded(item, [&] {
+    std::size_t first = in.line();
     const int n = readcount(in, "the load case count", item);
+    in.endRecord(first, "the load case count");
     if (rules.count) rules.count(n);
     out.nloadcases = n;
-    if (rules.countonly) return;
     // Seven fields of at least two characters per load case.
     if (static_cast<double>(n) * 14 > static_cast<double>(size))
       throw ReadError(Kind::PastEnd, item,
                       "the load case count " + std::to_string(n) + " is more than " +
                           file.string() + " holds",
                       1, 1);
-    out.name.assign(1, std::string());
-    out.type.assign(1, 0);
-    out.param.assign(1, {});
+    // The whole file is read also when the caller takes the count alone.
+    LoadCaseFile f;
+    f.name.assign(1, std::string());
+    f.type.assign(1, 0);
+    f.param.assign(1, {});
     for (int lc = 1; lc <= n; ++lc) {
-      std::string name = in.readString();
+      const std::string which = "load case " + std::to_string(lc);
+      first = in.line();
+      const std::size_t column = in.column();
+      const pio::Field name = in.next();
+      if (name.kind != pio::Field::Kind::Text)
+        throw ReadError(Kind::Malformed, item,
+                        "the name of " + which + " was expected, found " + pio::quotedStart(name.text) + " (" +
+                            in.name() + ", line " + std::to_string(first) + ", column " + std::to_string(column) +
+                            ")",
+                        first, column);
       const int type = readindex(in, rules.maxtype == INT_MAX ? INT_MIN : 0, rules.maxtype, "load case type", item);
       std::array<double, 5> p{};
       const int np = rules.older ? 4 : 5;
       for (int k = 0; k < np; ++k) p[k] = rules.singleparams ? in.readSingle() : in.readDouble();
+      // Name, type and each parameter on a line of its own, or fewer lines.
+      in.endRecord(first, which, static_cast<std::size_t>(np) + 2);
       if (rules.older) p[4] = 1;
-      out.name.push_back(std::move(name));
-      out.type.push_back(type);
-      out.param.push_back(p);
+      f.name.push_back(name.text);
+      f.type.push_back(type);
+      f.param.push_back(p);
+    }
+    in.endData("the last load case");
+    if (!rules.countonly) {
+      out.name = std::move(f.name);
+      out.type = std::move(f.type);
+      out.param = std::move(f.param);
     }
   });
 }
@@ -278,12 +354,43 @@ void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out) {
 
 namespace {
 
-NodeRecord readnoderecord(pio::FieldReader& in, int item, bool single) {
+NodeRecord readnoderecord(pio::FieldReader& in, int item, bool single, const std::string& what) {
+  const std::size_t first = in.line();
   NodeRecord r;
   r.node = in.readInt();
   r.dof = readindex(in, 1, 6, "freedom code", item);
   r.value = single ? in.readSingle() : in.readDouble();
+  in.endRecord(first, what);
   return r;
+}
+
+// The count of a block of `what`.
+int readblockcount(pio::FieldReader& in, const char* what, int item) {
+  const std::size_t first = in.line();
+  const int n = readcount(in, what, item);
+  in.endRecord(first, what);
+  return n;
+}
+
+// Before block `lc` of a load file: one block per load case of the load
+// case file (`blocks`, -1 as many as the file holds).
+bool anotherblock(pio::FieldReader& in, int blocks, int lc, int item) {
+  const bool more = !in.atEnd();
+  if (blocks < 0) return more;
+  if (lc > blocks) {
+    if (more)
+      throw ReadError(Kind::OutOfRange, item,
+                      "loads of more load cases than the " + std::to_string(blocks) + " the load case file declares (" +
+                          in.name() + ", line " + std::to_string(in.line()) + ")",
+                      in.line(), 1, lc);
+    return false;
+  }
+  if (!more)
+    throw ReadError(Kind::PastEnd, item,
+                    "the loads of load case " + std::to_string(lc) + " are missing (" + in.name() + ", line " +
+                        std::to_string(in.line()) + ")",
+                    in.line(), 1);
+  return true;
 }
 
 }  // namespace
@@ -293,37 +400,43 @@ void readvpl(const Path& file, std::vector<NodeRecord>& out) {
   out.clear();
   pio::FieldReader in = open(file, item);
   guarded(item, [&] {
-    const int n = readcount(in, "the constraint count", item);
-    for (int k = 0; k < n; ++k) out.push_back(readnoderecord(in, item, false));
+    const int n = readblockcount(in, "the constraint count", item);
+    for (int k = 1; k <= n; ++k) out.push_back(readnoderecord(in, item, false, "constraint " + std::to_string(k)));
+    in.endData("the last constraint");
   });
 }
 
-void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out) {
+void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out, int blocks) {
   int item = 0;
   out.clear();
   pio::FieldReader in = open(file, item);
   guarded(item, [&] {
-    while (!in.atEnd()) {
-      const int n = readcount(in, "the load count", item);
+    for (int lc = 1; anotherblock(in, blocks, lc, item); ++lc) {
+      const int n = readblockcount(in, "the load count", item);
       out.emplace_back();
-      for (int k = 0; k < n; ++k) out.back().push_back(readnoderecord(in, item, single));
+      for (int k = 1; k <= n; ++k)
+        out.back().push_back(readnoderecord(
+            in, item, single, "load " + std::to_string(k) + " of load case " + std::to_string(lc)));
     }
   });
 }
 
-void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out) {
+void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out,
+             int blocks) {
   int item = 0;
   out.clear();
   pio::FieldReader in = open(file, item);
   guarded(item, [&] {
-    while (!in.atEnd()) {
-      const int n = readcount(in, "the element load count", item);
+    for (int lc = 1; anotherblock(in, blocks, lc, item); ++lc) {
+      const int n = readblockcount(in, "the element load count", item);
       out.emplace_back();
-      for (int k = 0; k < n; ++k) {
+      for (int k = 1; k <= n; ++k) {
+        const std::size_t first = in.line();
         ElementLoadRecord r;
         r.element = in.readInt();
         r.direction = maxdirection == INT_MAX ? in.readInt() : readindex(in, 1, maxdirection, "direction", item);
         r.value = in.readSingle();
+        in.endRecord(first, "element load " + std::to_string(k) + " of load case " + std::to_string(lc));
         out.back().push_back(r);
       }
     }

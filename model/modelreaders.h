@@ -49,6 +49,11 @@ int readindex(pio::FieldReader& in, int lo, int hi, const char* what, int item =
 // A count: a whole number from 0.
 int readcount(pio::FieldReader& in, const char* what, int item = 0);
 
+// The number of load cases that the load case file `lcd` declares (its
+// first field); -1 when there is no such file or no count to read (the
+// load case reader then refuses the file itself).
+int declaredloadcases(const Path& lcd);
+
 // ---- element-type catalogue "ELTYP.DAT" and descriptions "ELDES.DAT" -------
 
 struct Catalogue {
@@ -88,7 +93,7 @@ struct TekRules {
   int mintype = INT_MIN;
   int mingroup = INT_MIN, maxgroup = INT_MAX;
   bool singlecoordinates = false;  // coordinates read as single precision
-  bool views = false;              // read the view lines after the elements
+  bool views = false;              // keep the view lines (always read: four or none)
   // Called with the counts as soon as they are read (before the counts are
   // compared with the size of the file); may throw.
   std::function<void(int nnodes, int nelements)> counts;
@@ -127,12 +132,17 @@ struct GroupRules {
   // The layout before the current one: a name (a text) and ten properties
   // per group, no spring matrices (properties 11 and 12 read 0).
   bool older = false;
+  // A file that ends where the spring matrices begin reads without them
+  // (`matrix` stays empty); otherwise only a caller that takes less than
+  // All reads such a file.
+  bool matricesoptional = false;
   // Called with the count as soon as it is read; may throw.
   std::function<void(int ngroups)> count;
 };
 // The current layout: count, per group its name and twelve properties, then
 // the spring matrices of all groups. A count beyond what the file can hold
-// is OutOfRange.
+// is OutOfRange. Every record stands on its own line and nothing but blank
+// lines follows the last one, whatever part the caller takes.
 void readmlt(const Path& file, const GroupRules& rules, GroupFile& out);
 
 // ---- load cases ".lcd" ------------------------------------------------------
@@ -151,8 +161,10 @@ struct LoadCaseRules {
   // Called with the count as soon as it is read; may throw.
   std::function<void(int nloadcases)> count;
 };
-// Count, then per load case its name, type and five parameters. A count
-// beyond what the file can hold ends it early (PastEnd).
+// Count, then per load case its name, type and five parameters, each
+// record on its own line, nothing but blank lines after the last. A count
+// beyond what the file can hold ends it early (PastEnd). The whole file is
+// read also for the count alone.
 void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out);
 
 // ---- constraints ".vpl", nodal loads ".knk", element loads ".ell" ---------------
@@ -162,23 +174,25 @@ struct NodeRecord {
   int dof = 0;  // 1 .. 6
   double value = 0;
 };
-// Count, then node, DOF code and value per constraint; the values as they
-// stand in the file (rotations and DZ scaled as angles).
+// Count, then node, DOF code and value per constraint, one per line; the
+// values as they stand in the file (rotations and DZ scaled as angles).
 void readvpl(const Path& file, std::vector<NodeRecord>& out);
 
-// One block per load case, as many as the file holds: count, then node,
-// direction code (1 .. 6) and value per load (`single`: read as single
-// precision).
-void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out);
+// One block per load case: count, then node, direction code (1 .. 6) and
+// value per load (`single`: read as single precision). `blocks`: the load
+// cases of the model (declaredloadcases), whose blocks the file must hold
+// exactly; -1 takes as many as the file holds.
+void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out, int blocks = -1);
 
 struct ElementLoadRecord {
   int element = 0;
   int direction = 0;
   float value = 0;
 };
-// One block per load case, as many as the file holds: count, then element,
-// direction (1 .. maxdirection; INT_MAX: any whole number) and value
-// (single precision) per load.
-void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out);
+// One block per load case as in readknk: count, then element, direction
+// (1 .. maxdirection; INT_MAX: any whole number) and value (single
+// precision) per load.
+void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out,
+             int blocks = -1);
 
 }  // namespace model

@@ -121,13 +121,17 @@ void tektexts(Model& m, std::string& tektext, std::string& rottext) {
     tek.single(m.viewx[v]).single(m.viewy[v]).single(m.viewz[v]).single(m.viewelev[v])
         .single(m.viewazim[v]).single(m.viewaw[v]).single(m.viewdist[v]).single(m.viewzoom[v])
         .endl();
-  tektext = tek.take();
-  rottext = rot.take();
+  tektext = checkedtext(tek, ".tek");
+  rottext = checkedtext(rot, ".rot");
 }
 
 FileStatus writetek(Model& m, const Path& base) {
   std::string tek, rot;
-  tektexts(m, tek, rot);
+  try {
+    tektexts(m, tek, rot);
+  } catch (const UnwritableValue& u) {
+    return FileStatus::fail(FileStatus::Code::WriteFailed, unwritablemessage(base, u));
+  }
   return writefiles(base, {{".tek", std::move(tek)}, {".rot", std::move(rot)}});
 }
 

@@ -65,9 +65,13 @@ bool parseNumber(std::string_view s, double& out) {
     res = std::from_chars(s.data() + b, s.data() + e, v, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != s.data() + e) return false;
   }
-  if (!std::isfinite(v)) return false;
+  if (!std::isfinite(v) || std::fabs(v) > kLargestNumber) return false;
   out = v;
   return true;
+}
+
+bool writableNumber(double v, bool single) {
+  return std::isfinite(v) && std::fabs(v) <= (single ? std::numeric_limits<float>::max() : kLargestNumber);
 }
 
 bool Field::toNumber(double& out) const {
@@ -122,7 +126,18 @@ void FieldReader::newLine(std::size_t nextPos) {
 
 Field FieldReader::next() {
   skipBlanks();
-  if (pos_ >= data_.size() || data_[pos_] == '\x1a') fail("unexpected end of file");
+  if (pos_ >= data_.size() || data_[pos_] == '\x1a') {
+    // Named at the end of the last line, not on the empty line after it.
+    if (pos_ == lineStart_ && line_ > 1) {
+      std::size_t end = lineStart_ - 1;
+      if (end > 0 && data_[end] == '\n' && data_[end - 1] == '\r') --end;
+      const std::size_t start = data_.find_last_of("\r\n", end == 0 ? 0 : end - 1);
+      const std::size_t b = (start == std::string::npos || end == 0) ? 0 : start + 1;
+      const std::size_t c = end - b + 1;
+      throw FieldError("unexpected end of file (" + position(name_, line_ - 1, c) + ")", line_ - 1, c);
+    }
+    fail("unexpected end of file");
+  }
   Field f;
   char c = data_[pos_];
   if (c == '"') {
@@ -243,6 +258,28 @@ std::string FieldReader::readLine() {
   return s;
 }
 
+void FieldReader::endRecord(std::size_t firstLine, const std::string& what, std::size_t lines) {
+  const bool dataEnd = pos_ >= data_.size() || data_[pos_] == '\x1a';
+  const bool lineStart = pos_ == lineStart_;
+  // Lines the record took, counting a last line without its line end.
+  const std::size_t took = line_ - firstLine + (dataEnd && !lineStart ? 1 : 0);
+  if (took > lines || (took == lines && !lineStart && !dataEnd)) {
+    const std::size_t c = 1;
+    throw FieldError(what + " has too few fields on its line (" + position(name_, firstLine, c) + ")", firstLine, c);
+  }
+  if (!lineStart && !dataEnd) fail("the line holds more fields than " + what);
+}
+
+void FieldReader::endData(const std::string& what) {
+  if (atEnd()) return;
+  // The message names the line of the data, not the blank lines before it.
+  while (pos_ < data_.size() && (isBlank(data_[pos_]) || isLineEnd(data_[pos_]))) {
+    if (isBlank(data_[pos_])) ++pos_;
+    else endField();
+  }
+  fail("more data after " + what);
+}
+
 // ---------------------------------------------------------------------------
 
 std::string quotableText(std::string_view s) {
@@ -267,17 +304,30 @@ FieldWriter& FieldWriter::text(std::string_view s) {
   return *this;
 }
 
+void FieldWriter::check(const char* text, std::size_t size, bool single) {
+  if (!fault_.empty()) return;
+  double back = 0;
+  const std::string_view t(text, size);
+  if (parseNumber(t, back) && (!single || std::fabs(back) <= std::numeric_limits<float>::max())) return;
+  fault_ = "line " + std::to_string(line_) + " would hold the number " + quotedStart(t) +
+           ", which cannot be read back";
+}
+
 FieldWriter& FieldWriter::num(double v) {
   sep();
   char buf[kMaxNumberChars];
-  out_.append(buf, generalChars(buf, v, 15));
+  const std::size_t n = generalChars(buf, v, 15);
+  check(buf, n, false);
+  out_.append(buf, n);
   return *this;
 }
 
 FieldWriter& FieldWriter::single(float v) {
   sep();
   char buf[kMaxNumberChars];
-  out_.append(buf, generalChars(buf, static_cast<double>(v), 7));
+  const std::size_t n = generalChars(buf, static_cast<double>(v), 7);
+  check(buf, n, true);
+  out_.append(buf, n);
   return *this;
 }
 
@@ -301,6 +351,7 @@ FieldWriter& FieldWriter::raw(std::string_view s) {
 
 FieldWriter& FieldWriter::endl() {
   out_ += "\r\n";
+  ++line_;
   lineOpen_ = false;
   return *this;
 }

@@ -41,9 +41,17 @@ struct Field {
 // 80 characters, "..." behind them when there were more.
 std::string quotedStart(std::string_view field);
 
+// The largest magnitude a number field holds: the largest double that its
+// 15-digit text reads back as a number.
+inline constexpr double kLargestNumber = 1.79769313486231e308;
+
 // Parses a whole text as a number in plain or exponent form (blanks around
-// it allowed). False when it is not one.
+// it allowed). False when it is not one, or beyond kLargestNumber.
 bool parseNumber(std::string_view s, double& out);
+
+// Whether `v` can be written to a number field and read back: finite and
+// within kLargestNumber, within single precision when `single`.
+bool writableNumber(double v, bool single = false);
 
 class FieldReader {
  public:
@@ -68,6 +76,16 @@ class FieldReader {
   // The rest of the current line as it stands (without its line end); the
   // reader then stands at the start of the next line.
   std::string readLine();
+
+  // Records: the fields of one record stand on one line (`lines` lines at
+  // most) and the record ends at its line end. Call with the line on which
+  // the record began (line() before its first field) after its last field;
+  // throws FieldError naming `what` when the line holds more fields, or the
+  // record ran on into a further line (a field missing).
+  void endRecord(std::size_t firstLine, const std::string& what, std::size_t lines = 1);
+  // Throws FieldError when anything but blank lines remains after the last
+  // record (`what` names the records).
+  void endData(const std::string& what);
 
   std::size_t line() const { return line_; }
   std::size_t column() const { return pos_ - lineStart_ + 1; }
@@ -104,9 +122,18 @@ class FieldWriter {
   const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
 
+  // A number that no reader takes back (infinite, not a number, or beyond
+  // the range of its precision once written) is written as it stands but
+  // marks the content unsound; fault() then names its line and text.
+  bool sound() const { return fault_.empty(); }
+  const std::string& fault() const { return fault_; }
+
  private:
   void sep();
+  void check(const char* text, std::size_t size, bool single);
   std::string out_;
+  std::string fault_;
+  std::size_t line_ = 1;
   bool lineOpen_ = false;
 };
 

@@ -122,14 +122,16 @@ std::vector<model::NodeRecord> readvplfile(const std::string& modelbase, int lab
 
 std::vector<std::vector<model::NodeRecord>> readknkfile(const std::string& modelbase, int label) {
   std::vector<std::vector<model::NodeRecord>> out;
-  reading(label, [&] { model::readknk(modelfilepath(modelbase, ".KNK"), false, out); });
+  const int declared = model::declaredloadcases(modelfilepath(modelbase, ".lcd"));
+  reading(label, [&] { model::readknk(modelfilepath(modelbase, ".KNK"), false, out, declared); });
   return out;
 }
 
 std::vector<std::vector<model::ElementLoadRecord>> readellfile(const std::string& modelbase,
                                                                int label) {
   std::vector<std::vector<model::ElementLoadRecord>> out;
-  reading(label, [&] { model::readell(modelfilepath(modelbase, ".ell"), INT_MAX, out); });
+  const int declared = model::declaredloadcases(modelfilepath(modelbase, ".lcd"));
+  reading(label, [&] { model::readell(modelfilepath(modelbase, ".ell"), INT_MAX, out, declared); });
   return out;
 }
 

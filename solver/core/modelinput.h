@@ -75,7 +75,8 @@ model::GroupFile readgroups(const std::string& modelbase, model::GroupParts part
 // parameters in single precision.
 model::LoadCaseFile readloadcasefile(const std::string& modelbase, bool countonly, int label);
 
-// The model's ".vpl", ".KNK" (values in double precision) and ".ell".
+// The model's ".vpl", ".KNK" (values in double precision) and ".ell"; the
+// load files hold one block per load case of the ".lcd".
 std::vector<model::NodeRecord> readvplfile(const std::string& modelbase, int label);
 std::vector<std::vector<model::NodeRecord>> readknkfile(const std::string& modelbase, int label);
 std::vector<std::vector<model::ElementLoadRecord>> readellfile(const std::string& modelbase, int label);

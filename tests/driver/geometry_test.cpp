@@ -128,6 +128,7 @@ TEST_F(Geometry, FailuresSetStopFlagWithTheirDisplay) {
       {"type outside catalogue", "2,1\r\n0,0,0\r\n1,0,0\r\n30\r\n1,2,1\r\n", true, {{9, 15010}}, {}},
       {"super element", "2,1\r\n0,0,0\r\n1,0,0\r\n100\r\n\"s\",0,2,1,2\r\n", true, {{9, 20010}}, {}},
       {"file ends early", "2,1\r\n0,0,0\r\n1,0\r\n", true, {{62, 280}}, {}},
+      {"a node line with a field more", "2,1\r\n0,0,0,1\r\n1,0,0\r\n1\r\n1,2,1\r\n", true, {{13, 280}}, {}},
       {"count beyond the file", "2000000000,1\r\n0,0,0\r\n", true, {{62, 260}}, {}},
       {"missing constraints", "2,1\r\n0,0,0\r\n1,0,0\r\n1\r\n1,2,1\r\n", false, {}, {"NO CONSTRAINS DEFINED"}},
   };

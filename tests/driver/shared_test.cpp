@@ -172,7 +172,7 @@ TEST_F(Standalone, ReadloadcasesReadsExactlyTheCountGiven) {
   RunState rs;
   rs.modelbase = base("m");
   writeFile(models / "m.LCD",
-            "2\r\n\"dead\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"acc\"\r\n3\r\n9.81\r\n1\r\n2\r\n3\r\n1\r\n\"extra\"\r\n");
+            "2\r\n\"dead\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"acc\"\r\n3\r\n9.81\r\n1\r\n2\r\n3\r\n1\r\n\r\n");
   solver::readloadcases(rs, 50);
   ASSERT_EQ(rs.nloadcases, 2);
   EXPECT_EQ(rs.lcname[2], "acc");
@@ -184,8 +184,13 @@ TEST_F(Standalone, ReadloadcasesReadsExactlyTheCountGiven) {
     const char* content;
     int errnum;
   };
-  for (const Case& c : std::vector<Case>{{nullptr, 53}, {"2\r\n\"a\",0,0,0,0,0,0\r\n\"b\",0,0\r\n", 62},
-                                          {"1\r\n\"a\",x,0,0,0,0,0\r\n", 13}}) {
+  // A count one short leaves a load case behind the last: damage, as a
+  // record that does not end at its line end.
+  for (const Case& c : std::vector<Case>{{nullptr, 53},
+                                          {"2\r\n\"a\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"b\"\r\n0\r\n0\r\n", 62},
+                                          {"1\r\n\"a\"\r\nx\r\n0\r\n0\r\n0\r\n0\r\n0\r\n", 13},
+                                          {"1\r\n\"a\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n\"b\"\r\n", 13},
+                                          {"1\r\n\"a\",0,0,0,0,0,0,0\r\n", 13}}) {
     fs::remove(models / "m.LCD");
     if (c.content) writeFile(models / "m.lcd", c.content);
     try {

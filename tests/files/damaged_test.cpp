@@ -1,5 +1,9 @@
 // Damaged and hostile model files: refused with the file named, never read
 // as another model.
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "model/filecommands.h"
 #include "support.h"
 
@@ -65,6 +69,32 @@ TEST_F(Damaged, AFileThatCannotBeReadRefusesTheModel) {
   dropped.erase(dropped.begin() + 1);  // the first node line
   plusone[0] = "26,16";
   const std::string portalmlt = slurp(example("portal").string() + ".mlt");
+  const std::vector<std::string> portalmltlines = linesof(portalmlt);
+  // The portal's files with line `line` (from 1) replaced, or removed when
+  // `text` is null.
+  auto portal = [](const std::string& ext, std::size_t line, const char* text) {
+    std::vector<std::string> l = linesof(slurp(example("portal").string() + ext));
+    if (text) l[line - 1] = text;
+    else l.erase(l.begin() + static_cast<long>(line) - 1);
+    return joined(l);
+  };
+  auto portalplus = [](const std::string& ext, const std::string& more) {
+    return slurp(example("portal").string() + ext) + more;
+  };
+  // The first node line of the portal with 70 more fields.
+  std::string extra = "0,0,0";
+  for (int i = 0; i < 70; ++i) extra += ",1";
+  // The portal's view lines gone and blank lines at the end: the same
+  // model. Its first element's type code in front of its nodes: a node
+  // line whose first number is a type code would read as an element too.
+  std::vector<std::string> portaltek = linesof(slurp(example("portal").string() + ".tek"));
+  std::vector<std::string> joinedtek = portaltek;
+  joinedtek[6] += "," + joinedtek[7];
+  joinedtek.erase(joinedtek.begin() + 7);
+  std::vector<std::string> noviews = portaltek;
+  noviews.resize(noviews.size() - 4);
+  noviews.push_back("");
+  noviews.push_back("  ");
   struct Case {
     const char* name;
     const char* example;
@@ -85,6 +115,35 @@ TEST_F(Damaged, AFileThatCannotBeReadRefusesTheModel) {
        "element 1: node number 3 is out of range 1 to 2"},
       {"a group the group file does not define", "portal",
        {{".tek", "2,1\r\n0,0,0\r\n1,0,0\r\n7\r\n1,2,3\r\n"}}, "element 1: group number 3 is out of range 0 to 2"},
+      // A record that does not end at its line end, a count short, a block
+      // missing, anything behind the last record.
+      {"extra fields on a node line", "portal", {{".tek", portal(".tek", 2, extra.c_str())}},
+       "portal.tek, line 2,"},
+      {"a node line short of a field", "portal", {{".tek", portal(".tek", 2, "0,0")}}, "node 1 has too few fields"},
+      {"a view line missing", "portal", {{".tek", portal(".tek", 18, nullptr)}}, "portal.tek, line"},
+      {"a line behind the view lines", "portal", {{".tek", portalplus(".tek", "1\r\n")}}, "portal.tek, line 19"},
+      {"a load case count one short", "portal", {{".lcd", portal(".lcd", 1, "1")}}, "portal.lcd, line 9,"},
+      {"a load case name lost", "portal", {{".lcd", portal(".lcd", 9, nullptr)}}, "portal.lcd, line 9"},
+      {"a constraint count one short", "portal", {{".vpl", portal(".vpl", 1, "11")}}, "portal.vpl, line 13,"},
+      {"a constraint line cut", "portal", {{".vpl", portal(".vpl", 13, "5,6")}}, "portal.vpl, line 13,"},
+      {"the loads of a load case missing", "portal", {{".knk", "1\r\n3,3,-10000\r\n"}},
+       "the loads of load case 2 are missing (" },
+      {"the loads of a third load case", "portal", {{".knk", portalplus(".knk", "0\r\n")}}, "portal.knk, line 5"},
+      {"the element loads of a load case missing", "portal", {{".ell", "2\r\n2,3,-5\r\n3,3,-5\r\n"}},
+       "the loads of load case 2 are missing (" },
+      {"a group name line missing", "portal", {{".mlt", portal(".mlt", 2, nullptr)}},
+       "the name of group 1 was expected, found \"210000\""},
+      {"a spring matrix row missing", "portal", {{".mlt", portal(".mlt", 39, nullptr)}}, "portal.mlt, line"},
+      {"a combination count one short", "portal", {{".lco", portal(".lco", 1, "2")}}, "portal.lco, line 9,"},
+      {"an angle behind the last element", "portal", {{".rot", portalplus(".rot", "0\r\n")}}, "portal.rot, line 5"},
+      {"a graphic entity line short", "portal", {{".gra", "1,0,0,0,1,0,0,0,0\r\n"}}, "portal.gra, line 1)"},
+      {"a patch side with an entity more", "portal",
+       {{".gra", "1,0,0,0,1,0,0,0,0,0\r\n"}, {".pat", "1\r\n1,7,1\r\n1,1,1\r\n"}}, "portal.pat, line 3"},
+      {"a type code in front of the nodes", "portal", {{".tek", joined(joinedtek)}},
+       "the line holds more fields than the type of element 1 ("},
+      {"no views, blank lines at the end", "portal", {{".tek", joined(noviews)}}, ""},
+      {"groups without spring matrices", "portal",
+       {{".mlt", joined(std::vector<std::string>(portalmltlines.begin(), portalmltlines.begin() + 27))}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +165,47 @@ TEST_F(Damaged, AFileThatCannotBeReadRefusesTheModel) {
     EXPECT_EQ(p.model.modelbase, example("cantilever").string());
     EXPECT_EQ(p.model.nodecount(), 5);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A value that its file's reader would refuse is never written: the save
+// stops before any file is touched and names the file and line, the model
+// in memory stays as it was. Once mended, the set saves and opens again.
+TEST_F(Damaged, AValueNoReaderTakesIsNeverWritten) {
+  const fs::path base = withfiles("portal", {});
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  const auto before = fileset(base);
+  struct Case {
+    const char* name;
+    std::function<void(model::Model&)> set;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"an infinite rotation", [](model::Model& m) { m.elemrot[2] = std::numeric_limits<double>::infinity(); },
+       "portal.rot, line 2 would hold the number \"Inf\""},
+      {"a property beyond the largest number", [](model::Model& m) { m.groupprop(1, 1) = 1.7976931348623157e308; },
+       "portal.mlt, line 3 would hold the number"},
+      {"a load-case parameter that is no number", [](model::Model& m) { m.lcparam(2, 0) = std::nan(""); },
+       "portal.lcd, line 11 would hold the number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set(p.model);
+    p.model.modelchanged = 1;
+    messages.clear();
+    EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Failed);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
+    EXPECT_EQ(fileset(base), before);
+    ASSERT_TRUE(model::openmodel(p, base).opened());
+  }
+  p.model.elemrot[2] = 0.5;
+  ASSERT_TRUE(model::savemodel(p, base).ok());
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  EXPECT_EQ(p.model.elemrot[2], 0.5);
 }
 
 }  // namespace

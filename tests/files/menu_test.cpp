@@ -206,7 +206,7 @@ TEST_F(Menu, ADamagedModelIsNotOpened) {
   const auto before = fileset(work / "frame");
   EXPECT_FALSE(files().openmodel((work / "frame").string()));
   ASSERT_EQ(qs.asked.size(), 1u);
-  EXPECT_NE(texts()[0].find((work / "frame.knk").string() + ", line 3"), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find((work / "frame.knk").string() + ", line 2"), std::string::npos) << texts()[0];
   EXPECT_EQ(m().nodecount(), 0);
   EXPECT_NE(m().modelbase, (work / "frame").string());
 

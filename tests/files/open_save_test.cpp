@@ -116,7 +116,7 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
     messages.clear();
     const model::OpenResult r = model::openmodel(p, work / "m");
     EXPECT_EQ(r.code, c.code);
-    ASSERT_EQ(messages.size(), c.says.size());
+    ASSERT_EQ(messages.size(), c.says.size()) << (messages.empty() ? "" : messages.back());
     for (std::size_t i = 0; i < c.says.size(); ++i) EXPECT_NE(messages[i].find(c.says[i]), std::string::npos) << messages[i];
     const model::Model& m = p.model;
     if (c.code != model::OpenResult::Code::Opened) {

@@ -260,6 +260,7 @@ TEST_F(GridModel, ElementRowsResolveNamesAndRefuseWhatNamesNothing) {
       {4, "bottom", "Node 2 \"bottom\" is no node"},
       {7, "GR 9", "no group is named \"GR 9\""},
       {2, "Tri", "Node 3 is missing"},  // a bar turned into a three-node type
+      {8, "1e308", "the number \"1e308\" is out of range"},  // no angle in radians
   };
   for (const Case& c : refusals) {
     const Outcome out = type(3, c.col, c.text);

@@ -201,6 +201,72 @@ TEST(FieldReader, MalformedAndTruncatedInputFailsCleanly) {
   }
 }
 
+// A record ends at its line end: a field more, a field fewer (the record
+// runs into the next line) and an empty field behind a comma are damage; a
+// last line without its line end is not. The element record of two lines
+// may also stand on one. After the last record only blank lines may follow.
+TEST(FieldReader, RecordsEndAtTheirLineEnds) {
+  struct Case {
+    const char* text;
+    int fields;
+    std::size_t lines;
+    const char* fault;  // nullptr: the record is whole
+    std::size_t line;   // where the fault is named
+  };
+  const Case cases[] = {
+      {"1,2\r\n3\r\n", 2, 1, nullptr, 0},
+      {"1,2", 2, 1, nullptr, 0},
+      {"1,2,3\r\n", 2, 1, "the line holds more fields than node 1", 1},
+      {"1,2,\r\n", 2, 1, "the line holds more fields than node 1", 1},
+      {"1\r\n2\r\n", 2, 1, "node 1 has too few fields on its line", 1},
+      {"1\r\n2,3\r\n", 2, 1, "node 1 has too few fields on its line", 1},
+      {"7\r\n1,2\r\n", 3, 2, nullptr, 0},
+      {"7,1,2\r\n", 3, 2, nullptr, 0},
+      {"7\r\n1\r\n2\r\n", 3, 2, "node 1 has too few fields on its line", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FieldReader r(c.text, "m.tek");
+    const std::size_t first = r.line();
+    for (int i = 0; i < c.fields; ++i) r.readDouble();
+    if (!c.fault) {
+      EXPECT_NO_THROW(r.endRecord(first, "node 1", c.lines));
+      continue;
+    }
+    try {
+      r.endRecord(first, "node 1", c.lines);
+      ADD_FAILURE() << "no fault";
+    } catch (const FieldError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("m.tek, line " + std::to_string(c.line)), std::string::npos) << e.what();
+      EXPECT_EQ(e.line, c.line);
+    }
+  }
+
+  FieldReader blank("1\r\n\r\n  \r\n", "m.rot");
+  blank.readDouble();
+  EXPECT_NO_THROW(blank.endData("the last angle"));
+  FieldReader more("1\r\n\r\n  2\r\n", "m.rot");
+  more.readDouble();
+  try {
+    more.endData("the last angle");
+    ADD_FAILURE() << "no fault";
+  } catch (const FieldError& e) {
+    EXPECT_NE(std::string(e.what()).find("more data after the last angle (m.rot, line 3"), std::string::npos)
+        << e.what();
+  }
+  // A record cut by the end of the file is named on its own line.
+  FieldReader cut("1,2\r\n3,4\r\n", "m.vpl");
+  for (int i = 0; i < 4; ++i) cut.readDouble();
+  try {
+    cut.readDouble();
+    ADD_FAILURE() << "no fault";
+  } catch (const FieldError& e) {
+    EXPECT_NE(std::string(e.what()).find("unexpected end of file (m.vpl, line 2, column 4)"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(FieldReader, ReadLineKeepsTheLineAsWritten) {
   FieldReader r("first, line\r\n  second\r\nlast");
   EXPECT_EQ(r.readLine(), "first, line");
@@ -231,6 +297,46 @@ TEST(FieldWriter, LineLayoutAndRoundTrip) {
   EXPECT_FALSE(r.readBool());
   EXPECT_EQ(r.readString(), "say 'hi',  bye");  // the comma stays inside the text
   EXPECT_TRUE(r.atEnd());
+}
+
+// A number that no reader takes back marks the content unsound, naming its
+// line; the largest of each precision is still written soundly.
+TEST(FieldWriter, NumbersNoReaderTakesBackAreFaults) {
+  struct Case {
+    double v;
+    bool single;
+    bool sound;
+  };
+  const Case cases[] = {
+      {std::numeric_limits<double>::infinity(), false, false},
+      {std::nan(""), false, false},
+      {std::numeric_limits<double>::max(), false, false},  // its 15 digits round beyond
+      {kLargestNumber, false, true},
+      {-kLargestNumber, false, true},
+      {std::numeric_limits<float>::max(), true, true},
+      {-std::numeric_limits<float>::infinity(), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    FieldWriter w;
+    w.integer(1).endl();
+    if (c.single)
+      w.single(static_cast<float>(c.v));
+    else
+      w.num(c.v);
+    w.endl();
+    EXPECT_EQ(w.sound(), c.sound);
+    EXPECT_EQ(writableNumber(c.v, c.single), c.sound);
+    if (c.sound) {
+      FieldReader r(w.str());
+      r.readInt();
+      EXPECT_NO_THROW(c.single ? r.readSingle() : r.readDouble());
+    } else {
+      EXPECT_NE(w.fault().find("line 2 "), std::string::npos) << w.fault();
+    }
+  }
+  double v = 0;
+  EXPECT_FALSE(parseNumber("1.7976931348623157e308", v));  // the writer could not give it back
 }
 
 // ---- files ---------------------------------------------------------------------------

@@ -84,8 +84,9 @@ TEST(TekFile, ReadSetsElementFlagsViewsAndPlacesScrollBars) {
       {"springs only, no views", "16\r\n1,1\r\n", false, false, 7, 7},
       {"a beam", "7\r\n1,2,1\r\n", true, false, 7, 7},
       {"a quad", "4\r\n1,2,2,1,1\r\n", false, true, 7, 7},
-      {"view with zero distance and scale", "7\r\n1,2,1\r\n1,2,3,0.5,0.25,0,0,0\r\n", true, false,
-       100000, 1},
+      {"view with zero distance and scale",
+       "7\r\n1,2,1\r\n1,2,3,0.5,0.25,0,0,0\r\n0,0,0,0,0,0,1,1\r\n0,0,0,0,0,0,1,1\r\n0,0,0,0,0,0,1,1\r\n", true,
+       false, 100000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

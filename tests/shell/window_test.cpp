@@ -434,7 +434,7 @@ TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   writefile(app / model::kDefaultsFile, "1\r\n0.001\r\n");
   m.mnuFileItem.click(7);
   ASSERT_EQ(q.asked.size(), 1u);
-  EXPECT_NE(q.asked[0].text.indexOf(", line 3"), -1) << q.asked[0].text.toStdString();
+  EXPECT_NE(q.asked[0].text.indexOf(", line 2"), -1) << q.asked[0].text.toStdString();
   EXPECT_FALSE(p->options.singleview);
 
   // A file that cannot be replaced: the message names it and says why.

@@ -48,7 +48,7 @@ class ModelFolder : public ::testing::Test {
   void writeGroupsAndCases(int nlc) {
     std::string mlt = "1\r\n\"G\"\r\n";
     for (int k = 0; k < 12; ++k) mlt += "0\r\n";
-    for (int k = 0; k < 36; ++k) mlt += "0\r\n";
+    for (int k = 0; k < 6; ++k) mlt += "0,0,0,0,0,0\r\n";
     write(".mlt", mlt);
     std::string lcd = std::to_string(nlc) + "\r\n";
     for (int lc = 1; lc <= nlc; ++lc) lcd += "\"LC" + std::to_string(lc) + "\",0,0,0,0,0,0\r\n";

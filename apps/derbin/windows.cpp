@@ -53,6 +53,11 @@ void Messages::detail(const std::string& text) const {
   std::fflush(stderr);
 }
 
+void Messages::summary(const std::string& text) const {
+  std::printf("derbin: %s\n", oneLine(text).c_str());
+  std::fflush(stdout);
+}
+
 void Messages::show(QWidget* parent, const std::string& text) const {
   flush();
   last_ = text;

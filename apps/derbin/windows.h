@@ -38,6 +38,8 @@ class Messages {
                  int line) const;
   // Why the run stopped.
   void detail(const std::string& text) const;
+  // A line of the run's summary: on standard output, with a display too.
+  void summary(const std::string& text) const;
 
  private:
   void flush() const;
@@ -88,6 +90,7 @@ class Form1 : public StageWindow {
   // Shows or hides the stand-alone buttons.
   void setStandalone(bool on);
   void setModelText(const QString& text);
+  void summaryLine(const std::string& text) { msgs_.summary(text); }
 
   std::function<void()> onBrowse, onOptions, onRun, onClose;
 
@@ -133,6 +136,7 @@ class Router : public solver::StageReporter {
   void errorDisplay(solver::Window w, int n, int l) override { at(w).errorDisplay(w, n, l); }
   void detail(solver::Window w, const std::string& t) override { at(w).detail(w, t); }
   void clearError(solver::Window w) override { at(w).clearError(w); }
+  void summary(const std::string& t) override { f1_.summaryLine(t); }
   void modelName(const std::string& n) override { f1_.modelName(n); }
   void dofs(int n) override { f1_.dofs(n); }
 

@@ -53,6 +53,9 @@ class StageReporter {
   virtual void detail(Window, const std::string&) {}
   // Hides the error display of a window (a stage starts with it hidden).
   virtual void clearError(Window) {}
+  // A line of the run's summary, at its end (the check of the solution);
+  // derbin writes it on standard output.
+  virtual void summary(const std::string&) {}
   // Start window: the model file being read and the freedoms per node.
   virtual void modelName(const std::string&) {}
   virtual void dofs(int) {}

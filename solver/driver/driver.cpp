@@ -199,6 +199,7 @@ int runstages(RunState& rs, StageReporter& rep, const StageTable& st) {
   CtrGuard guard(rs);
   const int rc = stagesof(rs, rep, st);
   if (rc != 0) deletefailedrunfiles(rs);
+  if (!rs.solutionsummary.empty()) rep.summary(rs.solutionsummary);
   return rc;
 }
 

@@ -46,7 +46,8 @@ void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st = defau
 // Stage window and stress window after a successful start, with every error
 // shown and "VOD.CTR" deleted on every way out. Returns 0 after a complete
 // run and a non-zero status after a stage error; a failed run leaves no work
-// file of its stages behind (deletefailedrunfiles).
+// file of its stages behind (deletefailedrunfiles). The check of the static
+// solution goes to the reporter's summary at the end.
 int runstages(RunState& rs, StageReporter& rep, const StageTable& st = defaultstages());
 
 // The whole batch run: start window, then the stages. A failed start (no or

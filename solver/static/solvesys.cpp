@@ -15,6 +15,7 @@
 #include "solver/core/frame.h"
 #include "solver/core/shared.h"
 #include "solver/static/bandsolver.h"
+#include "solver/static/equilibrium.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
@@ -177,6 +178,9 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
       }
     }
 
+    // The loads as applied, for the balance with the reactions.
+    const Table2<double> applied = rs.loadvec;
+
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.
     label = line::kConstraints;
@@ -208,7 +212,20 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     rep.step(win, "Solving System Matrix (" + f.description() + ")");
     rep.progress(win, "Busy");
     f.factor(opt);
+    const Table2<double> rhs = rs.loadvec;
     f.solve({rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)}, opt);
+
+    // Every solution is checked before it is written.
+    label = line::kCheck;
+    rep.step(win, "Checking the Solution");
+    const SolutionCheck check = checksolution(rs, *k, held, hold.original, f, rhs, applied, opt);
+    rs.solutionsummary = checksummary(check);
+    if (const std::string refusal = checkrefusal(check, stiffnessratio(rs, *k, held)); !refusal.empty())
+      throw StageError(err::kOverflow, label, refusal, {refusal});
+    if (const std::string warning = checkwarning(check); !warning.empty() && !rs.solutionwarned) {
+      rep.notice(warning);
+      rs.solutionwarned = true;
+    }
 
     rep.step(win, "Writing Solution to file");
     if (rs.gapflag && rs.iter != 0) {

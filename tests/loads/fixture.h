@@ -204,13 +204,14 @@ class DerbinModelRun : public ::testing::Test {
     const derbinrun::Outcome r = derbinrun::run(app);
     EXPECT_TRUE(r.finished);
     err = r.err;
+    out = r.out;
     EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
     return r.status();
   }
   fs::path file(const std::string& ext) const { return base.string() + ext; }
 
   fs::path root, app, base;
-  std::string err;
+  std::string err, out;
 
  private:
   const char* prefix_;

@@ -19,6 +19,7 @@ struct Outcome {
   QProcess::ExitStatus exitstatus = QProcess::NormalExit;
   int exitcode = 0;
   std::string err;  // its standard error
+  std::string out;  // its standard output (the summary of the run)
 
   // The exit code of a run that ended by itself, -1 after a crash.
   int status() const { return exitstatus == QProcess::NormalExit ? exitcode : -1; }
@@ -42,6 +43,7 @@ inline Outcome run(const std::filesystem::path& app, int ms = 60000,
   r.exitstatus = p.exitStatus();
   r.exitcode = p.exitCode();
   r.err = p.readAllStandardError().toStdString();
+  r.out = p.readAllStandardOutput().toStdString();
   return r;
 }
 

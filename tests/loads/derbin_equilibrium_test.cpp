@@ -1,0 +1,118 @@
+// derbin checks every static solution before it writes it: the relative
+// residual of the equations and the balance of the reactions with the
+// loads, per load case. A solution that barely meets its equations is
+// written with a warning; one that does not is refused and nothing is
+// written. The summary of the run gives the worst figures.
+
+#include <regex>
+
+#include "fixture.h"
+
+using namespace loadtest;
+
+namespace {
+
+class DerbinEquilibrium : public DerbinModelRun {
+ protected:
+  DerbinEquilibrium() : DerbinModelRun("derbin_equilibrium") {}
+
+  // The reported cantilever of four soft beams carrying four stiff ones
+  // (loads 1000 along Y and Z at the tip), the stiff group's E modulus set
+  // to `stiffE`.
+  int runratio(const std::string& stiffE) {
+    const fs::path from = fs::path(FEA_SOURCE_DIR) / "tests" / "loads" / "fixtures" / "stiffness-ratio-1e12";
+    for (const auto& f : fs::directory_iterator(from))
+      if (f.path().filename() != "flags")
+        fs::copy_file(f.path(), root / "models" / ("m" + f.path().extension().string()),
+                      fs::copy_options::overwrite_existing);
+    std::string mlt = readFile(file(".mlt"));
+    const std::size_t at = mlt.find("2.1E+17");
+    EXPECT_NE(at, std::string::npos);
+    mlt.replace(at, 7, stiffE);
+    writeFile(file(".mlt"), mlt);
+    return runflags("0,1,3,0,1,1,1,1");
+  }
+
+  // The figure after `label` in the summary on standard output.
+  double summaryfigure(const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(label + " ([0-9.E+-]+)"))) {
+      ADD_FAILURE() << "no \"" << label << "\" in: " << out;
+      return -1;
+    }
+    return std::stod(m[1]);
+  }
+};
+
+TEST_F(DerbinEquilibrium, BadlyConditionedModelsAreWarnedOrRefused) {
+  struct Case {
+    const char* name;
+    const char* stiffE;
+    const char* verdict;  // "" silent, else the words of the warning or refusal
+    bool written;
+  };
+  const Case cases[] = {
+      {"one material", "210000", "", true},
+      {"stiffness ratio 1e7", "2.1E+12", "WARNING: THE SOLUTION DOES NOT MEET ITS EQUATIONS TO 1.0E-06 (LOAD CASE 1",
+       true},
+      {"stiffness ratio 1e12", "2.1E+17", "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: LOAD CASE 1",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int rc = runratio(c.stiffE);
+    EXPECT_EQ(rc == 0, c.written) << err;
+    if (*c.verdict)
+      EXPECT_NE(err.find(c.verdict), std::string::npos) << err;
+    else
+      EXPECT_EQ(err, "");
+    for (const char* ext : {".RVP", ".KRT", ".LES"}) EXPECT_EQ(fs::exists(file(ext)), c.written) << ext;
+    if (!c.written) {
+      // The refusal names the range of the stiffnesses.
+      EXPECT_NE(err.find("RANGE OVER A RATIO OF"), std::string::npos) << err;
+      continue;
+    }
+    // The tip of the cantilever (Izz 720000 along Y, Iyy 320000 along Z):
+    // P L^3 / (3 E I) of one material; with a rigid outer half the
+    // deflection and rotation of the soft half at a = L / 2 carried to the
+    // tip.
+    const auto rvp = readRvp(file(".RVP"), 9, 6);
+    ASSERT_EQ(rvp.size(), 1u);
+    const double E = 210000, a = 500, L = 1000, P = 1000;
+    const bool uniform = c.stiffE == std::string("210000");
+    auto tip = [&](double I) {
+      if (uniform) return P * L * L * L / (3 * E * I);
+      return P * a * a * (3 * L - a) / (6 * E * I) + P * a * (2 * L - a) / (2 * E * I) * (L - a);
+    };
+    EXPECT_NEAR(rvp[0][8 * 6 + 1], -tip(720000), 1e-5 * tip(720000));
+    EXPECT_NEAR(rvp[0][8 * 6 + 2], -tip(320000), 1e-5 * tip(320000));
+    const auto krt = readKrt(file(".KRT"), 9, 6);
+    ASSERT_EQ(krt.size(), 1u);
+    EXPECT_NEAR(krt[0].totals[1], P, 1e-3 * P);
+    EXPECT_NEAR(krt[0].totals[2], P, 1e-3 * P);
+  }
+}
+
+TEST_F(DerbinEquilibrium, SummaryGivesTheWorstResidualOfTheRun) {
+  // Two load cases on a cantilever: the summary names the figures of the
+  // worse, and they lie below the limit of refinement.
+  Model m;
+  m.nodes = {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}};
+  m.elements = {{7, {1, 2}}, {7, {2, 3}}};
+  m.constraints = testmodel::clamp(1, {1, 2, 3, 4, 5, 6});
+  LoadCase a, b;
+  a.nodal = {"3,2,-1000"};
+  b.nodal = {"3,3,500", "2,1,200"};
+  m.cases = {a, b};
+  m.write(base);
+  ASSERT_EQ(runflags("0,0,3,0,1,1,0,0"), 0) << err;
+  const double residual = summaryfigure("worst relative residual");
+  EXPECT_GE(residual, 0.0);
+  EXPECT_LT(residual, 1e-9);
+  const double imbalance = summaryfigure("worst imbalance of reactions and loads");
+  EXPECT_GE(imbalance, 0.0);
+  EXPECT_LT(imbalance, 1e-9);
+  EXPECT_NE(out.find("(load case "), std::string::npos) << out;
+}
+
+}  // namespace

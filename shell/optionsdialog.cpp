@@ -91,7 +91,7 @@ OptionsDialog::OptionsDialog(model::Document& doc, QWidget* parent) : QDialog(pa
     lay->addWidget(frame);
     auto* buttons = new QHBoxLayout;
     findMergeNodesButton = new QPushButton("Find merge Nodes", modelPage);
-    duplicateElementsButton = new QPushButton("Command3", modelPage);
+    duplicateElementsButton = new QPushButton("Find double Elements", modelPage);
     buttons->addWidget(findMergeNodesButton);
     buttons->addWidget(duplicateElementsButton);
     buttons->addStretch();

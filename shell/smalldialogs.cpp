@@ -1,6 +1,5 @@
 #include "shell/smalldialogs.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +7,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "shell/commands.h"
@@ -25,8 +23,6 @@ void centreonscreen(QWidget& w) {
 
 // ---- about box ------------------------------------------------------------------
 
-QString AboutBox::webaddress() { return "https://www.calvorn.example/"; }
-
 AboutBox::AboutBox(const QString& description, QWidget* parent) : QDialog(parent) {
   setWindowTitle("About");
   auto* lay = new QVBoxLayout(this);
@@ -38,16 +34,11 @@ AboutBox::AboutBox(const QString& description, QWidget* parent) : QDialog(parent
   descriptionLabel = new QLabel(description, this);
   descriptionLabel->setWordWrap(true);
   descriptionLabel->setMinimumWidth(360);
-  webLabel = new QLabel(QString("<a href=\"%1\">%1</a>").arg(webaddress()), this);
-  webLabel->setTextFormat(Qt::RichText);
-  webLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  connect(webLabel, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
   okButton = new QPushButton("OK", this);
   okButton->setDefault(true);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   lay->addWidget(nameLabel);
   lay->addWidget(descriptionLabel);
-  lay->addWidget(webLabel);
   lay->addWidget(okButton, 0, Qt::AlignRight);
 }
 

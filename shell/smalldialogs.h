@@ -15,13 +15,9 @@ class AboutBox : public QDialog {
  public:
   explicit AboutBox(const QString& description, QWidget* parent = nullptr);
 
-  // The address of the maker's web page that the link opens.
-  static QString webaddress();
-
   QPushButton* okButton = nullptr;
   QLabel* nameLabel = nullptr;
   QLabel* descriptionLabel = nullptr;
-  QLabel* webLabel = nullptr;
 };
 
 // The about box, modal, centred on the screen.

@@ -17,8 +17,9 @@
 namespace views {
 
 namespace {
-// Slot 0 the spring; the other two rows keep the names they were designed with.
-const char* const kNames[3] = {"Spring Element symbol", "Label7", "Label7"};
+// The slots of the spring (type 16), the gap (type 14) and the link (type 15)
+// elements.
+const char* const kNames[3] = {"Spring Element symbol", "Gap Element symbol", "Link Element symbol"};
 constexpr int kPicture = 96;  // pixels
 }  // namespace
 

@@ -24,6 +24,10 @@
 #include "shell/viewinput.h"
 #include "shell/aoptions.h"
 #include "support/mainwindow.h"
+#include "views/viewstate.h"
+#include "views/symboldialog.h"
+#include "shell/smalldialogs.h"
+#include "shell/optionsdialog.h"
 
 using namespace shell;
 using model::Menu;
@@ -84,6 +88,16 @@ TEST_F(Window, NoControlShowsItsNameAsText) {
   check(&info);
   shell::Aoptions options;
   check(&options);
+  // Settings > "Options...", Settings > "Symbols ..." and Info > "About".
+  shell::OptionsDialog general(*p);
+  check(&general);
+  views::Symbols symbols(*w->viewstate);
+  check(&symbols);
+  shell::AboutBox about("Calvorn");
+  check(&about);
+  // The about box links nowhere.
+  for (QLabel* l : about.findChildren<QLabel*>())
+    EXPECT_FALSE(l->text().contains("href") || l->text().contains("://")) << l->text().toStdString();
 }
 
 TEST_F(Window, AMissingCatalogueEndsTheProgram) {

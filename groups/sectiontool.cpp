@@ -98,8 +98,9 @@ void SectionTool::scalesections() {
     for (std::string& c : form.unitcaptions) c = form.unittext;
     const int r = secrow >= 0 && secrow <= table_->rows() ? secrow : 0;
     secscale = unitfactor(table_->secnames(r, 3)) / unitfactor(form.unittext);
+    // The table holds single-precision values: 7 significant digits.
     for (int k = 0; k < 4; ++k)
-      form.dimtexts[k] = pio::fieldDouble(secscale * static_cast<double>(table_->secvalues(r, 5 + k)));
+      form.dimtexts[k] = pio::generalNumber(secscale * static_cast<double>(table_->secvalues(r, 5 + k)), 7);
   } else {
     for (std::string& c : form.unitcaptions) c = "L";
   }

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "geometry/commands.h"
@@ -148,6 +149,11 @@ void Main::buildcontrols() {
     label = new QLabel(caption, coordinates);
     text = new QLineEdit(coordinates);
     text->setFixedWidth(90);
+    // A number longer than the field shows its start, not its last digits.
+    QLineEdit* shown = text;
+    connect(text, &QLineEdit::textChanged, text, [shown] {
+      if (!shown->hasFocus()) shown->setCursorPosition(0);
+    });
   };
   field("x = ", xLabel, xField);
   field("y = ", yLabel, yField);
@@ -200,6 +206,7 @@ void Main::buildcontrols() {
   }
   modelInfoPanel->setGeometry(40, 40, 420, 300);
   modelInfoPanel->hide();
+  modelInfoPanel->installEventFilter(this);
 
   // The mode chooser lies in view 1 beside the legend panel, clear of the
   // bars above the views.
@@ -762,7 +769,24 @@ void Main::Form_MouseMove() {
   if (refreshbars) refreshbars();
 }
 
+void Main::placemodelinfo() {
+  // Right of the contour legend and the mode-shape chooser at the top of
+  // view 1, which the panel must not cover; as far right as the window
+  // allows where it is narrow.
+  const QWidget* v1 = views[0];
+  int right = 0;
+  for (const QWidget* c : {static_cast<const QWidget*>(legendPanel), static_cast<const QWidget*>(Modeshapecontrol)})
+    right = std::max(right, c->geometry().right() + 1);
+  const int W = area_->width();
+  int left = v1->x() + right + 10;
+  const int width = std::clamp(W - left - 10, 200, 420);
+  if (left + width > W) left = std::max(0, W - width);
+  const int top = v1->y() + 10;
+  modelInfoPanel->setGeometry(left, top, width, std::clamp(area_->height() - top - 10, 120, 300));
+}
+
 bool Main::eventFilter(QObject* o, QEvent* e) {
+  if (o == modelInfoPanel && e->type() == QEvent::Show) placemodelinfo();
   if (o == area_ && e->type() == QEvent::MouseMove) Form_MouseMove();
   if (o == area_ && e->type() == QEvent::Resize) Form_Resize();
   return QMainWindow::eventFilter(o, e);

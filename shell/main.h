@@ -172,6 +172,9 @@ class Main : public QMainWindow {
   // Select > "Nodes" and "Graphics" checked, the kinds that exclude them cleared.
   void selectnodesandgraphics();
   void placeviewcontrols(int v);
+  // The model information panel where it covers neither the contour legend
+  // nor the mode-shape chooser.
+  void placemodelinfo();
   void endprogram();
   void say(const QString& text, bool exclamation = false);
   bool asksave();

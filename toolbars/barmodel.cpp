@@ -1,5 +1,7 @@
 #include "toolbars/barmodel.h"
 
+#include <algorithm>
+
 namespace toolbars {
 
 int toprow(int k) {
@@ -81,6 +83,11 @@ void ToolbarModel::record(int b, int row) {
 void ToolbarModel::showbarlist(int b) {
   for (int r = 1; r < kRowCount; ++r) cell(r, b) = 0;
   home.at(b) = Home{};
+}
+
+int ToolbarModel::statuspanelwidth() const {
+  // The snap button at 100, the status line 200 after it, 100 to spare.
+  return std::max(kStatusPanelWidth, 100 + panels.snap.width + 200 + panels.statustext + 100);
 }
 
 int ToolbarModel::view1top() const { return toolbar.top + toolbar.height + barheight; }

@@ -88,6 +88,9 @@ struct PanelControls {
                                    {0, 0, 810, 195},
                                    {0, 0, 855, 285}}};
   bool distanceshown = true;  // the distance label and field
+  // The room the longest prompts of the status line take in the panel's
+  // font (set by the window; 0 where no font is known).
+  int statustext = 0;
 };
 constexpr int kStatusPanelWidth = 6135, kCoordinatesPanelWidth = 6615, kPanelHeight = 495;
 // The narrowest the status-line panel becomes in a narrow window.
@@ -156,6 +159,9 @@ struct ToolbarModel {
   PanelControls panels;
 
   // ---- queries ----
+  // The width of the status-line panel: its design width, or what the snap
+  // button and the longest prompts need where that is more.
+  int statuspanelwidth() const;
   // Whether some entry of the row is not 0.
   bool rowused(int row) const;
   // The sum of the row's entries over bars 1..20.

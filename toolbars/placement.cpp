@@ -164,7 +164,7 @@ void firstlayout(ToolbarModel& t) {
 
   const int bottom = t.scaleheight - s.layoutunit;
   Unit& status = t.bar(kStatusPanel);
-  status.frame = {0, bottom, kStatusPanelWidth, kPanelHeight};
+  status.frame = {0, bottom, t.statuspanelwidth(), kPanelHeight};
   t.panels.snap.left = 100;
   t.panels.snap.top = 180;
   t.panels.statusline.left = t.panels.snap.right() + 200;
@@ -277,7 +277,7 @@ int topdockneeded(const ToolbarModel& t) {
 
 void fitrows(ToolbarModel& t) {
   for (int b : {kStatusPanel, kCoordinatesPanel})
-    t.bar(b).frame.width = b == kStatusPanel ? kStatusPanelWidth : kCoordinatesPanelWidth;
+    t.bar(b).frame.width = b == kStatusPanel ? t.statuspanelwidth() : kCoordinatesPanelWidth;
   // Bars of the side dock record the bottom edge they have standing upright.
   for (int b = 1; b <= kLastBar; ++b)
     if (t.cell(kSideDock, b) != 0) t.cell(kSideDock, b) = t.recordededge(b, kSideDock);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -172,6 +173,8 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
     c->setMinimumSize(0, 0);
     c->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
+  // The status line holds the longest prompts, some 80 characters.
+  model.panels.statustext = totwips(QFontMetrics(panelfont).averageCharWidth() * 80);
   watch(w.legendPanel, Role::Legend);
   watch(w.modelInfoPanel, Role::ModelInfo);
   watch(w.modelInfoLabel, Role::ModelInfo);
@@ -371,9 +374,11 @@ void ToolbarWindow::sync() {
   setvisible(w.distanceLabel, pc.distanceshown);
   setvisible(w.distanceField, pc.distanceshown);
   placechild(w.snap, pc.snap);
-  // The status line is as wide as the command line (the resize step).
+  // The status line is as wide as the command line (the resize step), and
+  // never narrower than the room its panel has for it.
   const QRect line = pixelrect(*this, pc.statusline);
-  w.statusLabel->setGeometry(line.left(), line.top(), w.inputfield->width(), line.height());
+  const int room = topixels(model.bar(kStatusPanel).frame.width - pc.statusline.left - 100);
+  w.statusLabel->setGeometry(line.left(), line.top(), std::max(w.inputfield->width(), room), line.height());
   placechild(w.Selecttype, model.selecttype);
   // The main window hides the box in some modes as well: show it again only
   // where the toolbars hid it.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "toolbars/pictures.h"
 #include "toolbars/toolbarwindow.h"
@@ -21,11 +22,18 @@ ToolbarOptions::ToolbarOptions(ToolbarWindow& bars, QWidget* parent) : QDialog(p
   static const char* captions[8] = {"File", "Edit", "Select", "Add", "Graphics", "View", "Post-Process", "Options"};
   // The pictures of rows 6 and 7 are empty.
   static const int shown[8] = {kFileBar, kEditBar, kSelectBar, kAddBar, kGraphicsBar, kViewBar, 0, 0};
+  // The captions are as wide as their text needs ("Post-Process" whole);
+  // the pictures start right of the widest.
+  int checkwidth = px(1250);
   for (int i = 0; i < 8; ++i) {
     toolbarChecks[i] = new QCheckBox(captions[i], frame);
-    toolbarChecks[i]->setGeometry(px(200), px(400 + 400 * i), px(1250), px(300));
+    checkwidth = std::max(checkwidth, toolbarChecks[i]->sizeHint().width());
+  }
+  const int pictureleft = std::max(px(1500), px(200) + checkwidth + px(50));
+  for (int i = 0; i < 8; ++i) {
+    toolbarChecks[i]->setGeometry(px(200), px(400 + 400 * i), checkwidth, px(300));
     pictures[i] = new QLabel(frame);
-    pictures[i]->setGeometry(px(1500), px(320 + 400 * i), px(4900), px(400));
+    pictures[i]->setGeometry(pictureleft, px(320 + 400 * i), px(6400) - pictureleft, px(400));
     if (shown[i]) pictures[i]->setPixmap(toolbarpicture(shown[i], px(300) - 4, devicePixelRatioF()));
     pictures[i]->installEventFilter(this);
   }

@@ -282,10 +282,10 @@ void ViewControl::store(int f, int v, double x) {
 QString ViewControl::storedtext(int f, int v) const {
   const double x = stored(f, v);
   if (f == kElementCount) return QString::number(static_cast<int>(x));
-  // The shortest text from the usual digits (7 for singles, 15 for the
-  // angles and the unit length) up that reads back as the stored value, so
-  // that storing the fields again never moves a camera.
-  const bool single = f != kElevation && f != kAzimuth && f != kUnitLength;
+  // The shortest text from the usual digits (7 for singles, the angles
+  // among them, 15 for the unit length) up that reads back as the stored
+  // value, so that storing the fields again never moves a camera.
+  const bool single = f != kUnitLength;
   const int first = single ? 7 : 15, last = single ? 9 : 17;
   std::string text;
   for (int digits = first; digits <= last; ++digits) {

@@ -71,11 +71,12 @@ TEST(SectionTool, TableRowsShowInTheChosenUnit) {
   EXPECT_DOUBLE_EQ(tool.secscale, 0.001 / 0.0254);
   EXPECT_NEAR(std::stod(tool.form.dimtexts[0]), 7.874, 1e-3);
 
-  // A single-precision table value in its own unit.
+  // A single-precision table value in its own unit: its 7 digits, without
+  // the noise of its double form (12.6999998092651).
   tool.onFamily("C Profile US");
   EXPECT_EQ(tool.form.rowtext, "C8x11.5");
   tool.onUnit("Inch");
-  EXPECT_EQ(tool.form.dimtexts[3], "12.6999998092651");
+  EXPECT_EQ(tool.form.dimtexts[3], "12.7");
 
   // A text that names no row: row 0, zeros, the factor of metres.
   tool.onRow("nothing");

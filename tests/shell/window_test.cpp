@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QTest>
 #include <QGroupBox>
 #include <QLabel>
@@ -288,7 +289,7 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   w->Form_Resize();
   const double tw = w->twipsPerPixel();
   EXPECT_NEAR(w->enterButton->x() * tw, 100, tw);
-  EXPECT_EQ(w->statusLabel->width(), w->inputfield->width());
+  EXPECT_GE(w->statusLabel->width(), w->inputfield->width());
   EXPECT_LE(w->inputfield->x() + w->inputfield->width(), w->centralWidget()->width() / 2 + 1);
   // View 1 spans the drawing area: from `layoutleft` (the first toolbar
   // layout sets it to `layoutleftmin` while the side dock is hidden) to
@@ -338,6 +339,76 @@ TEST_F(Window, NewKeepsTheShownWindowAndItsCommandLineInside) {
   w->files->clearmodel();  // the demonstration's start
   QTest::qWait(20);
   inside("after the demonstration's start");
+}
+
+// The status line shows the longest prompts whole: neither its own width
+// nor its panel cuts them.
+TEST_F(Window, TheStatusLineShowsTheLongestPromptsWhole) {
+  w->showNormal();
+  w->resize(1280, 900);
+  w->Form_Resize();
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+  };
+  const Case cases[] = {
+      {"add nodes", [&] { w->menus->Mnuadditem.click(1); }},
+      {"view window", [&] { w->menus->mnudrawlist.click(9); }},
+      {"move", [&] {
+         p->shared.promptverb = "Enter or point location to move selected";
+         p->shared.promptqualifier = "";
+         p->shared.prompthint = " <ESC>, [Edit,Undo] to undo";
+       }},
+      {"elements for the post-processing set", [&] {
+         p->shared.promptverb = "Select";
+         p->shared.promptobject = "Element(s)";
+         p->shared.promptqualifier = "for Post-process";
+         p->shared.prompthint = "<Mouse Left Button> to select, <ESC> to stop";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->addready();
+    c.start();
+    w->textcaption();
+    const QString text = w->statusLabel->text();
+    const int needed = QFontMetrics(w->statusLabel->font()).horizontalAdvance(text);
+    EXPECT_LE(needed, w->statusLabel->width()) << text.toStdString();
+    EXPECT_LE(w->statusLabel->x() + needed, w->Commentline->width()) << text.toStdString();
+  }
+  w->addready();
+}
+
+// A coordinate longer than its field shows its start.
+TEST_F(Window, CoordinateFieldsShowTheStartOfTheirNumbers) {
+  w->showNormal();
+  w->resize(1000, 800);
+  w->Form_Resize();
+  emit w->views[0]->mousePressed(1, 0, 1234.5, 876.5);
+  bool longer = false;
+  for (QLineEdit* f : {w->xField, w->yField, w->zField}) {
+    SCOPED_TRACE(f->text().toStdString());
+    longer = longer || QFontMetrics(f->font()).horizontalAdvance(f->text()) > f->width();
+    EXPECT_EQ(f->cursorPosition(), 0);
+  }
+  EXPECT_TRUE(longer) << "no number is longer than its field";
+}
+
+// The model information panel covers neither the mode-shape chooser nor
+// the contour legend at the top of view 1.
+TEST_F(Window, ModelInfoLeavesTheModeShapeChooserAndTheLegendFree) {
+  w->showNormal();
+  w->resize(1000, 800);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  w->Form_Resize();
+  w->legendPanel->show();
+  w->Modeshapecontrol->show();
+  w->modelInfoPanel->show();
+  const auto place = [&](QWidget* c) { return QRect(c->mapTo(w->centralWidget(), QPoint(0, 0)), c->size()); };
+  EXPECT_FALSE(place(w->modelInfoPanel).intersects(place(w->Modeshapecontrol)));
+  EXPECT_FALSE(place(w->modelInfoPanel).intersects(place(w->legendPanel)));
+  EXPECT_TRUE(w->centralWidget()->rect().contains(place(w->modelInfoPanel)));
 }
 
 // Closing the window by the user asks to save first; only a completed save

@@ -281,6 +281,20 @@ TEST_F(Toolbars, HelpWindowStaysOnTheScreen) {
   EXPECT_FALSE(w->helpTimer->isActive());
 }
 
+// The toolbar options name each toolbar by its menu's title, whole
+// ("Post-Process" too), left of its picture.
+TEST_F(Toolbars, OptionsDialogShowsEveryTitleWhole) {
+  ToolbarOptions options(*tb, w.get());
+  options.show();
+  for (int i = 0; i < 8; ++i) {
+    QCheckBox* c = options.toolbarChecks[i];
+    SCOPED_TRACE(c->text().toStdString());
+    EXPECT_GE(c->width(), c->sizeHint().width());
+    EXPECT_FALSE(c->geometry().intersects(options.pictures[i]->geometry()));
+    EXPECT_TRUE(options.pictures[i]->parentWidget()->rect().contains(options.pictures[i]->geometry()));
+  }
+}
+
 TEST_F(Toolbars, OptionsDialogApplyAndReady) {
   ToolbarOptions options(*tb, w.get());
   options.show();

@@ -77,7 +77,7 @@ TEST_F(ViewControlTest, FieldChecks) {
       {kScale, "-1", "1"},        {kScale, "1e-50", "1"},      {kScale, "0.25", "0.25"},
       {kUnitLength, "2", "2"},    {kUnitLength, "2.0001", "0.5"}, {kUnitLength, "0", "0.5"},
       {kViewX, "1,5", "0"},       {kViewX, " 12.5 ", " 12.5 "}, {kViewX, "1e39", "0"},
-      {kElevation, "nan", "45.0000012522391"},  {kDistance, "", "1000000"},  {kDepth, "1E+20", "1E+20"},
+      {kElevation, "nan", "45"},  {kDistance, "", "1000000"},  {kDepth, "1E+20", "1E+20"},
       {kElementCount, "2.5", "0"},
   };
   auto d = open();
@@ -105,8 +105,20 @@ TEST_F(ViewControlTest, AnglesInDegreesStoredInRadians) {
   EXPECT_FLOAT_EQ(sc.m.viewelev[1], 0.7853982f);
   EXPECT_FLOAT_EQ(sc.m.viewzoom[1], 2.5f);
   d->showvalues();
-  EXPECT_EQ(text(*d, kElevation), "45.0000012522391");
+  // The angle is kept in single precision: shown with its digits, not with
+  // the noise of its double form (45.0000012522391).
+  EXPECT_EQ(text(*d, kElevation), "45");
+  EXPECT_EQ(text(*d, kAzimuth), "-90");
   EXPECT_EQ(text(*d, kScale), "2.5");
+  // Angles that need them keep their digits, and read back as stored.
+  for (const char* typed : {"33.3333", "-12.3456789", "0.001"}) {
+    d->fields[kElevation]->setText(typed);
+    d->getvalues();
+    const float stored = sc.m.viewelev[1];
+    d->showvalues();
+    d->getvalues();
+    EXPECT_EQ(sc.m.viewelev[1], stored) << typed << " shown as " << text(*d, kElevation).toStdString();
+  }
 }
 
 TEST_F(ViewControlTest, PresetsFillTheAnglesUntilStored) {
@@ -134,7 +146,8 @@ TEST_F(ViewControlTest, PresetsFillTheAnglesUntilStored) {
   EXPECT_EQ(d->editedViewLabel->text(), "View settings for view 3");
   EXPECT_EQ(sc.m.viewelev[3], elev3);
   EXPECT_EQ(sc.m.viewazim[3], azim3);
-  EXPECT_NEAR(text(*d, kAzimuth).toDouble(), todegrees(azim3), 1e-9);
+  // The text shown reads back as the stored angle.
+  EXPECT_EQ(static_cast<float>(degtorad(text(*d, kAzimuth).toDouble())), azim3);
 }
 
 TEST_F(ViewControlTest, CopyAndPasteBetweenViews) {

@@ -198,9 +198,17 @@ void frequencies(RunState& rs, StageReporter& rep) {
     rep.step(win, "Computing natural modes");
     std::vector<double> diagonal(static_cast<std::size_t>(n) + 1, 0.0);
     for (int e = 1; e <= n; ++e) diagonal[e] = a.diag(e);
-    const BlockSolve solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, so); };
-    // Sturm count: the negative pivots of K - sigma M, factored beside the
-    // factor of K; the diagonals of K are given back afterwards.
+    // The factor holds K, or K - sigma M after a count.
+    bool shifted = false;
+    const BlockSolve solve = [&](double* x, int p, std::size_t ld) {
+      if (shifted) {
+        f.factor(so);
+        shifted = false;
+      }
+      f.solve({x, p, ld}, so);
+    };
+    // Sturm count: the negative pivots of K - sigma M, factored in the
+    // place of K, whose diagonals are given back afterwards.
     eo.count = [&](double sigma) {
       rep.step(win, "Checking the number of modes");
       struct Shift {
@@ -214,6 +222,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
       } shift{a, diagonal, mass};
       for (int e = 1; e <= n; ++e)
         if (mass[e] > 0.0) a.diag(e) = diagonal[e] - sigma * mass[e];
+      shifted = true;
       return f.negativepivots(so);
     };
     EigenResult modes = lowestmodes(n, solve, diagonal, mass, eo);

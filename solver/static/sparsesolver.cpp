@@ -162,6 +162,8 @@ struct Factorization::Impl {
   mutable cholmod_dense* Y = nullptr;
   mutable cholmod_dense* E = nullptr;
   std::string ordering;
+  // The factor was overwritten by a count of negative pivots.
+  bool stale = false;
 
   Impl() {
     usebigblocks();
@@ -361,8 +363,9 @@ struct Factorization::Impl {
   // The negative pivots of an LDL' factorisation of the free freedoms'
   // matrix as it is now, also when it is indefinite, without pivoting, in
   // the order and on the supernodes of the symbolic analysis (L's, or one
-  // of its own when L is not supernodal). The factor goes to a work array,
-  // so that L keeps what factorsparse put in it.
+  // of its own when L is not supernodal). The factor takes the place of
+  // L's values, so that a count needs no more memory than the solution;
+  // L is then stale until the next factorsparse.
   //
   // Left-looking, as the supernodal Cholesky factorisation: each supernode
   // gathers its columns of the permuted matrix, takes the updates of the
@@ -412,7 +415,13 @@ struct Factorization::Impl {
     const int* spi = static_cast<const int*>(sym->pi);
     const int* spx = static_cast<const int*>(sym->px);
     const int* ls = static_cast<const int*>(sym->s);
-    std::unique_ptr<double[]> lx(new double[sym->xsize]);
+    std::unique_ptr<double[]> work;
+    double* lx = sym == L && L->x ? static_cast<double*>(L->x) : nullptr;
+    if (!lx) {
+      work.reset(new double[sym->xsize]);
+      lx = work.get();
+    }
+    stale = true;
     std::vector<double> d(static_cast<std::size_t>(n)), w, prod;
     std::vector<int> supermap(static_cast<std::size_t>(n)), map(static_cast<std::size_t>(n));
     std::vector<int> head(static_cast<std::size_t>(nsuper), -1), next(static_cast<std::size_t>(nsuper), -1),
@@ -424,7 +433,7 @@ struct Factorization::Impl {
     for (int s = 0; s < nsuper; ++s) {
       const int k1 = super[s], nscol = super[s + 1] - k1;
       const int psi = spi[s], nsrow = spi[s + 1] - psi;
-      double* xs = lx.get() + spx[s];
+      double* xs = lx + spx[s];
       for (int q = 0; q < nsrow; ++q) map[ls[psi + q]] = q;
       std::fill(xs, xs + static_cast<std::size_t>(nsrow) * nscol, 0.0);
       for (int k = 0; k < nscol; ++k)
@@ -438,7 +447,7 @@ struct Factorization::Impl {
         int pdi2 = pdi1;
         while (pdi2 < pdend && ls[pdi2] < k1 + nscol) ++pdi2;
         const int ndrow1 = pdi2 - pdi1, ndrow2 = pdend - pdi1;
-        const double* ld = lx.get() + spx[sd] + (pdi1 - pdi);
+        const double* ld = lx + spx[sd] + (pdi1 - pdi);
         w.resize(static_cast<std::size_t>(ndrow2) * ndcol);
         for (int jc = 0; jc < ndcol; ++jc)
           for (int i = 0; i < ndrow2; ++i)
@@ -507,7 +516,7 @@ Factorization::~Factorization() = default;
 
 bool Factorization::factored() const {
   const Impl& m = *impl_;
-  return m.n > 0 && (m.useband ? !m.band.empty() : m.L != nullptr || m.r.n == 0);
+  return m.n > 0 && !m.stale && (m.useband ? !m.band.empty() : m.L != nullptr || m.r.n == 0);
 }
 bool Factorization::band() const { return impl_->useband; }
 int Factorization::equations() const { return impl_->n; }
@@ -559,6 +568,7 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
 void Factorization::factor(const statics::SolveOptions& opt) {
   Impl& m = *impl_;
   if (m.n <= 0 || !m.whole) return;
+  m.stale = false;
   if (m.useband) {
     m.band = toband(*m.whole, m.stride);
     statics::factorBand({m.band.data(), m.stride, m.n}, opt);
@@ -573,9 +583,9 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
   Impl& m = *impl_;
   if (m.n <= 0 || !m.whole) return 0;
   if (m.useband) {
-    std::size_t stride = 0;
-    BigVector<double> band = toband(*m.whole, stride);
-    const statics::BandSystem k{band.data(), stride, m.n};
+    m.stale = true;
+    m.band = toband(*m.whole, m.stride);
+    const statics::BandSystem k{m.band.data(), m.stride, m.n};
     statics::factorBand(k, opt);
     return statics::negativePivots(k);
   }
@@ -586,6 +596,7 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
 void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const {
   Impl& m = *impl_;
   if (m.n <= 0 || loads.ncases <= 0) return;
+  if (m.stale) throw StageError(statics::kErrBadMatrix, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
   if (m.useband) {
     statics::solveFactored({m.band.data(), m.stride, m.n}, loads, opt);
     return;

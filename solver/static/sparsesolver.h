@@ -80,9 +80,10 @@ class Factorization {
   // indefinite matrix, and returns the number of its negative pivots. For
   // the values K - sigma M (M the lumped masses, zero on held freedoms)
   // that is the number of eigenvalues of K phi = lambda M phi below sigma.
-  // The factor is a work copy: the one of the last factor call stays for
-  // the solves. Throws StageError (kErrDivisionByZero) when a pivot is zero
-  // or lost to round-off, as for a mechanism (sigma at an eigenvalue).
+  // The count takes the place of the factor (no memory beyond it): call
+  // factor again before the next solve. Throws StageError
+  // (kErrDivisionByZero) when a pivot is zero or lost to round-off, as for
+  // a mechanism (sigma at an eigenvalue).
   int negativepivots(const statics::SolveOptions& opt);
 
   // Solves in place for every load case of `loads` (equation e of case c

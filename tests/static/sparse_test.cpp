@@ -165,7 +165,8 @@ TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
   // has as many negative pivots as eigenvalues below sigma, also in the
   // sparse method's own order of elimination, on supernodes wider than a
   // panel of its factorisation. A node in no element, held by a penalty,
-  // counts as no eigenvalue. The counts leave the factor of K in place.
+  // counts as no eigenvalue. A count takes the place of K's factor: a
+  // solve refuses to use it, and the next factor gives K's back.
   const int side = 40, held = side * side + 1;
   const SparseMatrix k = [&] {
     SparseMatrix a = pattern(held, 1, grid(side));
@@ -209,6 +210,9 @@ TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
     }
     shifted(a, 0.0);
     std::vector<double> x(static_cast<std::size_t>(a.n) + 1, 1.0);
+    EXPECT_FALSE(f.factored());
+    EXPECT_THROW(f.solve({x.data(), 1, x.size()}, {}), StageError);
+    f.factor({});
     f.solve({x.data(), 1, x.size()}, {});
     EXPECT_EQ(x, want);
   }

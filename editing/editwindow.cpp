@@ -60,6 +60,13 @@ EditWindow* attachediting(shell::Main& w) {
   c.add("options.findmergenodes", "Find merge Nodes", [&edit] { edit.reportmergenodes(); });
   c.add("options.numbering", "Node numbering list", [&edit] { edit.reportdupelements(); });
   w.files->pasteselected = [&edit] { edit.paste(); };
+  // The node picked last (the handle of a drag) is the same node under its
+  // new number.
+  w.files->nodesrenumbered = [&w, ew] {
+    int& n = ew->picks.picknode;
+    const model::Array2<float>& newnum = w.doc.work.nodework;
+    if (n >= 1 && n <= w.doc.model.nodecount() && newnum.inbounds(n, 0)) n = static_cast<int>(newnum(n, 0));
+  };
 
   // Add > "Element..." and the pop-up "Add elements": the single element
   // dialog; a right button in a view while its nodes are picked shows it

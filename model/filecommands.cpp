@@ -166,14 +166,14 @@ namespace {
 struct BeforeSave {
   Model model;
   Results results;  // without the element results, which a save leaves alone
-  std::vector<int> selnodes;
+  std::vector<int> selnodes, nodepos;
   Array2<float> nodework;
   Array2<std::uint8_t> elemviewflag;
   std::array<int, 5> viewcount;
   int npostelems;
 
   explicit BeforeSave(const Document& d)
-      : model(d.model), selnodes(d.selection.selnodes), nodework(d.work.nodework),
+      : model(d.model), selnodes(d.selection.selnodes), nodepos(d.selection.nodepos), nodework(d.work.nodework),
         elemviewflag(d.work.elemviewflag), viewcount(d.shared.viewcount), npostelems(d.shared.npostelems) {
     results.nodalforces = d.results.nodalforces;
     results.forcenodes = d.results.forcenodes;
@@ -184,6 +184,7 @@ struct BeforeSave {
   void restore(Document& d) const {
     d.model = model;
     d.selection.selnodes = selnodes;
+    d.selection.nodepos = nodepos;
     d.work.nodework = nodework;
     d.work.elemviewflag = elemviewflag;
     d.shared.viewcount = viewcount;
@@ -216,7 +217,10 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
 
   packelements(d);
   buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
-  if (m.aoptrenumber == 1) renumbernodes(d);
+  if (m.aoptrenumber == 1 && m.nodecount() > 0) {
+    renumbernodes(d);
+    report.renumbered = true;
+  }
   std::vector<SetFile> set;
   try {
     std::string tek, rot;
@@ -264,6 +268,7 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
                                     : "The files " + list + " are write-protected. Replace them anyway?");
     if (!m.confirm(question)) {
       before.restore(d);
+      report.renumbered = false;
       report.code = SaveReport::Code::Declined;
       return report;
     }
@@ -272,6 +277,7 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   const pio::FileSetOutcome r = pio::replaceFileSet(changed);
   if (!r.ok) {
     before.restore(d);
+    report.renumbered = false;
     report.code = SaveReport::Code::Failed;
     std::string text = "Error occurred while trying to save model. Model Not saved, please retry.\n\nThe files of " +
                        base.filename().string() + " could not be written in the folder " + folder + ": " +

@@ -58,6 +58,9 @@ struct SaveReport {
   // A file the solver reads changed: the results of an earlier analysis
   // beside the model were removed.
   bool resultsremoved = false;
+  // The nodes were renumbered before the files were written: nodework(n, 0)
+  // holds the new number of old node n.
+  bool renumbered = false;
   bool ok() const { return code == Code::Saved; }
 };
 

@@ -67,7 +67,16 @@ void renumbernodes(Document& d) {
 
   applynodeorder(m, newnum);
 
-  d.selection.selnodes[0] = 0;
+  // The selected nodes stay selected under their new numbers.
+  Selection& s = d.selection;
+  const int selected = s.selnodes.empty() ? 0 : std::clamp(s.selnodes[0], 0, static_cast<int>(s.selnodes.size()) - 1);
+  for (int i = 1; i <= selected; ++i) {
+    int& node = s.selnodes[i];
+    if (node < 1 || node > n) continue;
+    node = newnum[node];
+    if (node >= static_cast<int>(s.nodepos.size())) s.nodepos.resize(static_cast<std::size_t>(node) + 1, 0);
+    s.nodepos[node] = i;
+  }
   // Results computed for the old numbering no longer apply.
   clearresults(d);
 }

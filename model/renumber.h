@@ -23,8 +23,9 @@ std::vector<int> renumberorder(const Model& m);
 bool applynodeorder(Model& m, const std::vector<int>& newnum);
 
 // Renumbers the nodes of the document: the new numbers go to
-// nodework(n, 0) and are applied; the node selection is emptied and the
-// loaded results are cleared (they belong to the old numbers).
+// nodework(n, 0) and are applied; the selected nodes stay selected under
+// their new numbers, and the loaded results are cleared (they belong to
+// the old numbers).
 void renumbernodes(Document& d);
 
 }  // namespace model

@@ -394,10 +394,14 @@ SaveResult FileCommands::savetobase(const std::string& base) {
   // Results that no longer describe the model (their files removed, or the
   // nodes renumbered by the save) are not left on show: the displays go
   // without a word, as after a failed run, and the views are drawn anew.
+  // Nodes renumbered by the save show their new numbers at once, the
+  // selected ones still selected.
   const bool voided = report.resultsremoved || p.results.resultsvoidbefore != voidbefore;
-  if (voided && redrawremoved) {
-    if (w.analysemenu && w.analysemenu->launch.dropresults) w.analysemenu->launch.dropresults();
+  if (report.renumbered && nodesrenumbered) nodesrenumbered();
+  if ((voided || report.renumbered) && redrawremoved) {
+    if (voided && w.analysemenu && w.analysemenu->launch.dropresults) w.analysemenu->launch.dropresults();
     w.redrawall();
+    w.textcaption();
   }
   w.modelInfoText->document()->setModified(false);
   return SaveResult::Saved;

@@ -73,6 +73,9 @@ class FileCommands {
   // Appends the temporary tables to the model under new numbers and selects
   // them (the Edit commands' paste).
   std::function<void()> pasteselected;
+  // After a save that renumbered the nodes (nodework(n, 0) holds the new
+  // number of old node n): what the editing keeps by node number follows.
+  std::function<void()> nodesrenumbered;
   // Prints the drawing on a printer that has been set up.
   std::function<void(QPrinter& printer)> printdrawing;
   // Settings dialogs.

@@ -81,6 +81,7 @@ TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
   m.loadnode(2, 0) = 1;
   m.loadnode(2, 1) = 3;
   d.selection.selnodes[0] = 1;
+  d.selection.selnodes[1] = 1;
   d.results.resultsloaded = true;
   d.results.nodalforces(1, 2, 1) = 3;
   m.nodes(1, 2, 0) = 5;
@@ -96,7 +97,11 @@ TEST(Renumber, RewritesEveryNodeReferenceAndClearsResults) {
   EXPECT_EQ(m.elements(2, 2), 99);
   EXPECT_EQ(m.consnode[1], 3);
   EXPECT_EQ(m.loadnode(2, 1), 1);
-  EXPECT_EQ(d.selection.selnodes[0], 0);
+  // the selected node stays selected under its new number
+  EXPECT_EQ(d.selection.selnodes[0], 1);
+  EXPECT_EQ(d.selection.selnodes[1], 3);
+  ASSERT_GT(d.selection.nodepos.size(), 3u);
+  EXPECT_EQ(d.selection.nodepos[3], 1);
   EXPECT_FALSE(d.results.resultsloaded);
   EXPECT_EQ(d.results.nodalforces(1, 2, 1), 0);
   EXPECT_EQ(m.nodes(1, 2, 0), 0);

@@ -166,3 +166,44 @@ TEST_F(MouseWindowTest, ADialogShownAgainAfterPickingStandsWhereItStood) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that renumbers the nodes: the labels show the new numbers at once,
+// the picked node and the elements at it stay selected (the node under its
+// new number, also as the handle of a drag), and a second save changes no
+// number.
+TEST_F(MouseWindowTest, ASaveThatRenumbersKeepsTheSelectionAndShowsTheNewNumbers) {
+  model::Model& m = w->doc.model;
+  model::Selection& sel = w->doc.selection;
+  for (int i = 0; i < 3; ++i) w->menus->Nodelabeltype.setChecked(i, i == 1);  // node numbers
+  // The plate's centre, node 13 in the order the example lists its nodes.
+  ASSERT_EQ(m.nodes(0, 13, 0), 500);
+  ASSERT_EQ(m.nodes(0, 13, 1), 500);
+  editing::appendnode(sel, 13);
+  editing::attachedelements(sel, m);
+  parts.editing->picks.picknode = 13;
+  const std::vector<int> elements(sel.selelems.begin(), sel.selelems.begin() + 1 + editing::elemcount(sel));
+  ASSERT_EQ(elements.size(), 5u);
+  m.aoptrenumber = 1;
+  w->redrawall();
+
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_EQ(w->files->savecurrent(), shell::SaveResult::Saved);
+    ASSERT_EQ(editing::nodecount(sel), 1);
+    const int n = sel.selnodes[1];
+    EXPECT_EQ(m.nodes(0, n, 0), 500);
+    EXPECT_EQ(m.nodes(0, n, 1), 500);
+    EXPECT_EQ(editing::nodeat(sel, n), 1);
+    EXPECT_EQ(parts.editing->picks.picknode, n);
+    EXPECT_EQ(std::vector<int>(sel.selelems.begin(), sel.selelems.begin() + 1 + editing::elemcount(sel)), elements);
+    if (save == 1) EXPECT_NE(n, 13);
+    // The views were drawn after the renumbering: drawn again, nothing changes.
+    const QImage shown = view1();
+    w->redrawall();
+    EXPECT_TRUE(view1() == shown);
+  }
+}
+
+}  // namespace

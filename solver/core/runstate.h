@@ -144,6 +144,12 @@ struct RunState {
   // element types that take no element loads (15, 16, 17) and of value 0.
   int ignoredtypeloads = 0;
   int ignoredzeroloads = 0;
+  // Nodal-load records (not zero) on freedoms the analysis type does not
+  // have, per load case (0..nloadcases), of the last assembly.
+  std::vector<int> droppedloads;
+  // The constraints on freedoms the analysis type does not have were
+  // reported (once per run, by the first stage that holds the freedoms).
+  bool droppedconstraintsshown = false;
   // Displacements of the stress stages, read from ".RVP" by the first
   // stress stage that needs them (empty until then):
   // (0..nloadcases, 0..nnodes, 0..ndof).

@@ -19,6 +19,7 @@
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
 #include "solver/static/bandsolver.h"
+#include "solver/static/loadparts.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
@@ -153,6 +154,10 @@ void frequencies(RunState& rs, StageReporter& rep) {
     label = line::kConstraints;
     const statics::HeldFreedoms hold(rs, a, n);
     const std::vector<char>& held = hold.held;
+    if (hold.dropped > 0 && !rs.droppedconstraintsshown) {
+      rep.notice(statics::droppedloadsnotice(rs, hold.dropped));
+      rs.droppedconstraintsshown = true;
+    }
     label = line::kMassScaling;
     int nfree = 0, nmassed = 0;
     for (int e = 1; e <= n; ++e) {

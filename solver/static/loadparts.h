@@ -33,6 +33,12 @@ struct AcceleratedLoad {
   double value = 0.0;
 };
 
+// The one notice of the nodal-load records of the last assembly
+// (rs.droppedloads) and of `droppedconstraints` constraint records that act
+// on freedoms the analysis type does not have, with the load cases left
+// without any load; empty when nothing was dropped.
+std::string droppedloadsnotice(const RunState& rs, int droppedconstraints);
+
 // Load case of type 1 to 6: turns the masses in rs.loadvec(lc, ...) into
 // inertia forces. The line elements' distributed loads (their element
 // masses with the element-mass switch, and `lineloads` of this case) carry

@@ -84,13 +84,17 @@ int freedomOfCode(int anatype, int code) {
   return code >= 1 && code <= ndof ? code : 0;
 }
 
-std::vector<Constraint> readconstraints(const RunState& rs) {
+std::vector<Constraint> readconstraints(const RunState& rs, int* dropped) {
   const int label = line::kConstraints;
   std::vector<Constraint> out;
+  if (dropped) *dropped = 0;
   for (const model::NodeRecord& r : readvplfile(rs.modelbase, label)) {
     const int node = checkednode(rs, modelfilepath(rs.modelbase, ".vpl"), r.node, label);
     const int f = freedomOfCode(rs.anatype, r.dof);
-    if (f == 0) continue;
+    if (f == 0) {
+      if (dropped) ++*dropped;
+      continue;
+    }
     double value = r.value;
     if (r.dof == 3) value /= kFilePi / 180.0;  // stored scaled like an angle
     out.push_back({(node - 1) * rs.ndof + f, value});
@@ -115,6 +119,7 @@ void loadvector(RunState& rs) {
 
   const int label = line::kNodalLoads;
   const auto blocks = readknkfile(rs.modelbase, label);
+  rs.droppedloads.assign(static_cast<std::size_t>(nlc) + 1, 0);
   for (int lc = 1; lc <= nlc; ++lc) {
     if (lc > static_cast<int>(blocks.size()))
       throw StageError(err::kPastEnd, label,
@@ -123,7 +128,10 @@ void loadvector(RunState& rs) {
     for (const model::NodeRecord& r : blocks[lc - 1]) {
       const int node = checkednode(rs, modelfilepath(rs.modelbase, ".KNK"), r.node, label);
       const int f = freedomOfCode(rs.anatype, r.dof);
-      if (f > 0) rs.loadvec(lc, (node - 1) * rs.ndof + f) += r.value;
+      if (f > 0)
+        rs.loadvec(lc, (node - 1) * rs.ndof + f) += r.value;
+      else if (r.value != 0.0)
+        ++rs.droppedloads[lc];
     }
     switch (lc < static_cast<int>(rs.lctype.size()) ? rs.lctype[lc] : 0) {
       case 1: case 2: case 3: case 4: case 5: case 6:
@@ -139,6 +147,39 @@ void loadvector(RunState& rs) {
         break;
     }
   }
+}
+
+std::string droppedloadsnotice(const RunState& rs, int droppedconstraints) {
+  int loads = 0;
+  std::vector<int> lost;
+  for (int lc = 1; lc < static_cast<int>(rs.droppedloads.size()); ++lc) {
+    if (rs.droppedloads[lc] == 0) continue;
+    loads += rs.droppedloads[lc];
+    // A load case left without any load at all.
+    bool empty = lc < rs.loadvec.rows;
+    for (int e = 1; empty && e < rs.loadvec.cols; ++e) empty = rs.loadvec(lc, e) == 0.0;
+    if (empty) lost.push_back(lc);
+  }
+  if (loads == 0 && droppedconstraints == 0) return {};
+  static const char* const kFreedoms[] = {"DX, DY, DZ", "DX, DY", "DX, DY, RZ", "DX, DY, DZ, RX, RY, RZ"};
+  auto count = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string text;
+  if (loads > 0) text = count(loads, "NODAL LOAD", "NODAL LOADS");
+  if (loads > 0 && droppedconstraints > 0) text += " AND ";
+  if (droppedconstraints > 0) text += count(droppedconstraints, "CONSTRAINT", "CONSTRAINTS");
+  text += " IGNORED: " + std::string(loads + droppedconstraints == 1 ? "IT ACTS" : "THEY ACT") +
+          " ON FREEDOMS THAT ANALYSIS TYPE " + std::to_string(rs.anatype) + " (" +
+          (rs.anatype >= 0 && rs.anatype <= 3 ? kFreedoms[rs.anatype] : "") + ") DOES NOT HAVE";
+  if (!lost.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < lost.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == lost.size() ? " AND " : ", ") + std::to_string(lost[i]);
+    text += "; " + std::string(lost.size() == 1 ? "LOAD CASE " : "LOAD CASES ") + list +
+            (lost.size() == 1 ? " HAS" : " HAVE") + " NO LOAD LEFT";
+  }
+  return text;
 }
 
 }  // namespace solver::statics

@@ -65,10 +65,10 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
 }
 
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
-                                     std::vector<char>& held, std::vector<double>& original) {
+                                     std::vector<char>& held, std::vector<double>& original, int* dropped) {
   held.assign(static_cast<std::size_t>(n) + 1, 0);
   original.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<Constraint> cons = readconstraints(rs);
+  std::vector<Constraint> cons = readconstraints(rs, dropped);
   for (const Constraint& c : cons) {
     if (!held[c.eq]) original[c.eq] = k.diag(c.eq);
     k.diag(c.eq) = kPenalty;
@@ -186,6 +186,11 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     label = line::kConstraints;
     const HeldFreedoms hold(rs, *k, n);
     const std::vector<char>& held = hold.held;
+    if (!rs.gapflag || rs.iter == 0) {
+      const std::string notice = droppedloadsnotice(rs, rs.droppedconstraintsshown ? 0 : hold.dropped);
+      if (!notice.empty()) rep.notice(notice);
+      rs.droppedconstraintsshown = true;
+    }
     for (const Constraint& c : hold.constraints) rs.loadvec(1, c.eq) = c.value * kPenalty;
     // Freedoms without stiffness are held at zero. A load on one would be
     // lost without trace: nothing in the model can carry it.

@@ -50,10 +50,11 @@ struct Constraint {
 };
 
 // Reads ".vpl" in file order and keeps the records whose DOF code has a
-// freedom in the analysis type. A DZ value is divided by kFilePi / 180,
-// since the file holds it scaled like an angle. A node outside 1..nnodes or
-// a DOF code that is not a whole number 1..6 is a StageError.
-std::vector<Constraint> readconstraints(const RunState& rs);
+// freedom in the analysis type; `dropped`, when given, receives the number
+// of the others. A DZ value is divided by kFilePi / 180, since the file
+// holds it scaled like an angle. A node outside 1..nnodes or a DOF code
+// that is not a whole number 1..6 is a StageError.
+std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullptr);
 
 // Holds freedoms by the penalty method: the freedoms 1..n that a
 // constraint of ".vpl" names (held[eq] = 1) and those without stiffness,
@@ -62,7 +63,8 @@ std::vector<Constraint> readconstraints(const RunState& rs);
 // constraints, in file order. The diagonals replaced are kept in
 // `original` (0..n, entries of free freedoms unused) for releasefreedoms.
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
-                                     std::vector<char>& held, std::vector<double>& original);
+                                     std::vector<char>& held, std::vector<double>& original,
+                                     int* dropped = nullptr);
 
 // Gives the held freedoms of `k` back their own diagonals: the matrix is
 // again the unconstrained one that the stiffness stage assembled.
@@ -76,8 +78,9 @@ struct HeldFreedoms {
   std::vector<char> held;
   std::vector<double> original;
   std::vector<Constraint> constraints;
+  int dropped = 0;  // constraints on freedoms the analysis type does not have
   HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
-    constraints = holdfreedoms(rs, k, n, held, original);
+    constraints = holdfreedoms(rs, k, n, held, original, &dropped);
   }
   ~HeldFreedoms() { releasefreedoms(k, held, original); }
   HeldFreedoms(const HeldFreedoms&) = delete;

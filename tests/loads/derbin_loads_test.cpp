@@ -145,3 +145,98 @@ TEST_F(DerbinLoads, ReactionsBalanceTheAppliedLoadsInEveryLoadCase) {
 }
 
 }  // namespace
+
+namespace {
+
+class DerbinDroppedLoads : public DerbinModelRun {
+ protected:
+  DerbinDroppedLoads() : DerbinModelRun("derbin_dropped") {}
+};
+
+TEST_F(DerbinDroppedLoads, LoadsAndSupportsOnMissingFreedomsAreNoticedOnce) {
+  // A bar along X from node 1 (held) to node 2 (pulled), and one more
+  // load case that only loads a freedom the analysis type lacks.
+  struct Case {
+    const char* name;
+    int anatype;
+    const char* flags;  // run flags after the analysis type
+    std::vector<std::string> constraints, case1, case2;
+    const char* notice;  // "" none
+  };
+  const Case cases[] = {
+      {"every freedom there", 3, "0,1,1,0,0", {"1,1,0", "1,2,0", "1,3,0", "1,4,0", "1,5,0", "1,6,0"},
+       {"2,1,10", "2,4,5"}, {"2,2,3"}, ""},
+      {"plane frame: DZ and RX", 2, "0,1,1,0,0", {"1,1,0", "1,2,0", "1,6,0", "1,3,0"}, {"2,1,10", "2,3,7"},
+       {"2,4,5"},
+       "2 NODAL LOADS AND 1 CONSTRAINT IGNORED: THEY ACT ON FREEDOMS THAT ANALYSIS TYPE 2 (DX, DY, RZ) DOES NOT "
+       "HAVE; LOAD CASE 2 HAS NO LOAD LEFT"},
+      {"plane stress: a load of value 0 is no lost load", 1, "0,1,1,0,0", {"1,1,0", "1,2,0"}, {"2,1,10", "2,3,0"},
+       {"2,6,5"},
+       "1 NODAL LOAD IGNORED: IT ACTS ON FREEDOMS THAT ANALYSIS TYPE 1 (DX, DY) DOES NOT HAVE; LOAD CASE 2 HAS NO "
+       "LOAD LEFT"},
+      {"three freedoms: supports of rotations", 0, "0,1,1,0,0", {"1,1,0", "1,2,0", "1,3,0", "1,5,0", "2,3,0", "2,6,0"},
+       {"2,1,10"}, {"2,1,1"},
+       "2 CONSTRAINTS IGNORED: THEY ACT ON FREEDOMS THAT ANALYSIS TYPE 0 (DX, DY, DZ) DOES NOT HAVE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.anatype = c.anatype;
+    m.nodes = {{0, 0, 0}, {1000, 0, 0}};
+    m.elements = {{c.anatype >= 2 ? 7 : 1, {1, 2}}};
+    m.constraints = c.constraints;
+    if (c.anatype < 2) m.constraints.push_back("2,2,0");
+    if (c.anatype == 2) m.constraints.push_back("2,2,0");
+    LoadCase a, b;
+    a.nodal = c.case1;
+    b.nodal = c.case2;
+    m.cases = {a, b};
+    m.write(base);
+    ASSERT_EQ(runflags("0,0," + std::to_string(c.anatype) + "," + c.flags), 0) << err;
+    if (*c.notice) {
+      const std::size_t at = err.find(c.notice);
+      EXPECT_NE(at, std::string::npos) << err;
+      EXPECT_EQ(err.find(c.notice, at + 1), std::string::npos) << "noticed twice: " << err;
+    } else {
+      EXPECT_EQ(err.find("IGNORED"), std::string::npos) << err;
+    }
+  }
+}
+
+TEST_F(DerbinDroppedLoads, ReportedPlaneFrameNamesItsEmptyLoadCases) {
+  const fs::path from = fs::path(FEA_SOURCE_DIR) / "tests" / "loads" / "fixtures" / "twod-fz-load-dropped";
+  for (const auto& f : fs::directory_iterator(from))
+    if (f.path().filename() != "flags")
+      fs::copy_file(f.path(), root / "models" / ("m" + f.path().extension().string()),
+                    fs::copy_options::overwrite_existing);
+  ASSERT_EQ(runflags("0,1,2,0,1,1,1,1"), 0) << err;
+  EXPECT_NE(err.find("2 NODAL LOADS IGNORED: THEY ACT ON FREEDOMS THAT ANALYSIS TYPE 2 (DX, DY, RZ) DOES NOT HAVE; "
+                     "LOAD CASES 1 AND 4 HAVE NO LOAD LEFT"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(DerbinDroppedLoads, FrequencyRunNoticesSupportsItDrops) {
+  // Natural modes and the static solution of a plane frame whose support
+  // lists DZ, RX and RY too: the first stage that holds the supports says
+  // so, the second does not again.
+  Model m;
+  m.anatype = 2;
+  m.nodes = {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}};
+  m.elements = {{7, {1, 2}}, {7, {2, 3}}};
+  m.constraints = testmodel::clamp(1, {1, 2, 3, 4, 5, 6});
+  m.cases = {LoadCase{}};
+  m.write(base);
+  m.cases[0].nodal = {"3,2,-100"};
+  m.write(base);
+  for (const char* flags : {"1,1,2,0,1,0,0,0", "1,1,2,0,1,1,0,0"}) {
+    SCOPED_TRACE(flags);
+    ASSERT_EQ(runflags(flags), 0) << err;
+    const std::string notice = "3 CONSTRAINTS IGNORED: THEY ACT ON FREEDOMS THAT ANALYSIS TYPE 2 (DX, DY, RZ) DOES NOT HAVE";
+    const std::size_t at = err.find(notice);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(notice, at + 1), std::string::npos) << err;
+  }
+}
+
+}  // namespace

@@ -6,10 +6,22 @@
 
 namespace post::report {
 
+namespace {
+
+// True for a file read; false for one that is missing or holds no results
+// of this model. A damaged file stops the report with its name.
+bool available(const ReadStatus& s) {
+  if (s.ok()) return true;
+  if (s.code == ReadCode::Missing || s.code == ReadCode::Stale) return false;
+  throw Stop(readproblem(s));
+}
+
+}  // namespace
+
 bool Writer::readforces(int c) {
   if (m.modelbase.empty()) return false;
   ResultInfo info;
-  if (!post::readkrt(doc, m.modelbase, combrow(m, c), &info).ok()) return false;
+  if (!available(post::readkrt(doc, m.modelbase, combrow(m, c), &info))) return false;
   resultdofmode = info.dofmode;
   forcenodes = info.filenodes;
   return true;
@@ -18,7 +30,7 @@ bool Writer::readforces(int c) {
 bool Writer::readstresses(int c, bool line, bool averaged, bool global) {
   if (m.modelbase.empty()) return false;
   const std::string ext = stressext(line ? 1 : 0, averaged ? 1 : 0, global ? 1 : 0);
-  return post::readstresses(doc, m.modelbase, ext, combrow(m, c)).ok();
+  return available(post::readstresses(doc, m.modelbase, ext, combrow(m, c)));
 }
 
 std::filesystem::path Writer::resultfile(std::string_view ext) const {

@@ -32,48 +32,6 @@ void combinationlines(Writer& w, int c) {
   w.line("Loadcombination Name = " + w.combname(c));
 }
 
-// Displacements of one combination: six values per node, rotations in
-// radians.
-struct Displacements {
-  int nodes = 0;  // node records in the file
-  std::vector<std::array<double, 6>> values;
-};
-
-// Adds up the blocks of the displacement file `text` with the factors of
-// combination c. A damaged file stops the report.
-void readrvpreport(Writer& w, int c, const std::string& text, Displacements& d) {
-  pio::FieldReader r(text, w.m.modelbase + ".RVP");
-  const int n = r.readInt();
-  const int type = r.readInt();
-  if (n < 0 || n > w.m.nodes.ubound1())
-    throw Stop("the displacement file holds more nodes than the model can: " + std::to_string(n));
-  if (type < 0 || type > 3) throw Stop("the displacement file names no analysis type");
-  w.resultdofmode = type;
-  d.nodes = n;
-  d.values.assign(static_cast<std::size_t>(n) + 1, {});
-  static constexpr std::array<std::array<int, 6>, 4> kSlots = {{
-      {0, 1, 2, -1, -1, -1},  // DX DY DZ
-      {0, 1, -1, -1, -1, -1}, // DX DY
-      {0, 1, 5, -1, -1, -1},  // DX DY RZ
-      {0, 1, 2, 3, 4, 5},     // all six
-  }};
-  const auto& slots = kSlots[type];
-  for (int k = 1; !r.atEnd(); ++k) {
-    if (k > w.m.combfactor.ubound1())
-      throw Stop("the displacement file holds more load cases than the model can");
-    const double f = c <= w.m.combfactor.ubound0() ? w.m.combfactor(c, k) : 0.0;
-    for (int node = 1; node <= n; ++node) {
-      auto& v = d.values[node];
-      for (int s : slots) {
-        if (s < 0) break;
-        const double x = f * r.readDouble();
-        v[s] = k == 1 ? x : v[s] + x;
-      }
-    }
-    r.next();  // the line that closes the block
-  }
-}
-
 // Header lines of the displacement and force tables by analysis type.
 void resultheader(Writer& w, bool forces) {
   const int t = w.resultdofmode;
@@ -184,10 +142,11 @@ void Writer::mass() {
 }
 
 bool Writer::displacements() {
-  Displacements d;
-  std::string text;
   const auto file = resultfile(".RVP");
-  if (file.empty() || !pio::readWholeFile(file, text)) return false;
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+  // Six values per node of the combination, rotations in radians.
+  std::vector<std::array<double, 6>> values;
   empty();
   empty();
   line("******************  DISPLACEMENTS REPORT *******************");
@@ -198,7 +157,11 @@ bool Writer::displacements() {
   empty();
   for (int c = 1; c <= combcount(); ++c) {
     combinationlines(*this, c);
-    readrvpreport(*this, c, text, d);
+    // The reader of the display: a damaged file stops the report, named.
+    ResultInfo info;
+    const ReadStatus read = readrvp(doc, m.modelbase, combrow(m, c), &info, &values);
+    if (!read.ok()) throw Stop(readproblem(read));
+    resultdofmode = info.dofmode;
     empty();
     resultheader(*this, false);
     empty();
@@ -207,11 +170,11 @@ bool Writer::displacements() {
       pio::PrintLine l;
       l.number(n);
       // A node the analysed model did not have has no values.
-      if (n <= d.nodes) {
+      if (n <= info.filenodes) {
         // Rotations in degrees, converted before they are rounded, to the
         // digits of the translations.
         for (int k : comps) {
-          const double value = k < 3 ? d.values[n][k] : d.values[n][k] * 180 / kPi;
+          const double value = k < 3 ? values[n][k] : values[n][k] * 180 / kPi;
           l.zone().number(static_cast<float>(threedigits(value)), false, 7);
         }
       }

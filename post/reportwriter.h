@@ -64,8 +64,10 @@ class Writer {
   void linestresses();
   void elementstresses(bool averaged, bool global);
 
-  // The result readers for combination c. False when the file is missing
-  // or damaged; the tables then hold no values of the combination.
+  // The result readers for combination c (those of the display). False
+  // when the file is missing or holds no results of this model; the tables
+  // then hold no values of the combination. A damaged file throws Stop
+  // naming it.
   bool readforces(int c);  // nodalforces(0, n, 1..6); sets forcenodes
   bool readstresses(int c, bool line, bool averaged, bool global);  // elemresults
   int forcenodes = 0;  // node records of the nodal-force file

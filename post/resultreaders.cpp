@@ -118,12 +118,24 @@ ReadStatus openresult(const model::Results& r, const fs::path& base, std::string
   return {};
 }
 
+// Where each value of a node record goes among DX DY DZ RX RY RZ, by
+// analysis type (-1: the type has no more values).
+constexpr int kDispSlots[4][6] = {
+    {0, 1, 2, -1, -1, -1},  // DX DY DZ
+    {0, 1, -1, -1, -1, -1}, // DX DY
+    {0, 1, 5, -1, -1, -1},  // DX DY RZ
+    {0, 1, 2, 3, 4, 5},     // all six
+};
+
 // Reads the values of one node record into three displacement components
-// (x, y, z; rotations read and dropped; z = 0 for the plane types).
-void readdisp(Tokens& in, int dofmode, float out[3]) {
+// (x, y, z; rotations read and dropped; z = 0 for the plane types); `six`,
+// when given, receives all of them in their places.
+void readdisp(Tokens& in, int dofmode, float out[3], double* six = nullptr) {
   const int nv = valuesperrecord(dofmode);
   double v[6] = {0, 0, 0, 0, 0, 0};
   for (int i = 0; i < nv; ++i) v[i] = in.number("node value");
+  if (six)
+    for (int i = 0; i < nv; ++i) six[kDispSlots[dofmode][i]] = v[i];
   out[0] = static_cast<float>(v[0]);
   out[1] = static_cast<float>(v[1]);
   out[2] = dofmode == 0 || dofmode == 3 ? static_cast<float>(v[2]) : 0.0f;
@@ -217,7 +229,7 @@ std::string stressext(int lesflag, int stressavg, int stressglobal) {
 }
 
 ReadStatus readrvp(model::Document& d, const fs::path& base, const std::vector<float>& factors,
-                   ResultInfo* info) {
+                   ResultInfo* info, std::vector<std::array<double, 6>>* all) {
   model::Model& m = d.model;
   fs::path file;
   std::string data;
@@ -230,17 +242,23 @@ ReadStatus readrvp(model::Document& d, const fs::path& base, const std::vector<f
     const int dofmode = in.whole("analysis type", 0, 3);
     if (n > cap) in.fault("more nodes than the node table holds", ReadCode::Capacity);
     std::vector<float> acc(static_cast<std::size_t>(n) * 3, 0.0f);
+    std::vector<std::array<double, 6>> six;
+    if (all) six.assign(static_cast<std::size_t>(n) + 1, {});
     int k = 0;
     while (!in.atEnd()) {
       ++k;
       const float f = factor(factors, k, in);
       for (int i = 0; i < n; ++i) {
         float d[3];
-        readdisp(in, dofmode, d);
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        readdisp(in, dofmode, d, all ? v : nullptr);
         for (int c = 0; c < 3; ++c) acc[3 * i + c] = static_cast<float>(acc[3 * i + c] + f * d[c]);
+        if (all)
+          for (int c = 0; c < 6; ++c) six[i + 1][c] = k == 1 ? f * v[c] : six[i + 1][c] + f * v[c];
       }
       in.skipone("end line");
     }
+    if (all) *all = std::move(six);
     zeroplane1(m);
     double maxdisp = 0;
     for (int i = 0; i < n; ++i) {

@@ -12,6 +12,7 @@
 // the table they fill (the displacement plane, the nodal forces and the
 // stress table are zero then), so no display ever shows values that do not
 // belong to the request.
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,8 +77,12 @@ std::string stressext(int lesflag, int stressavg, int stressglobal);
 
 // Displacements of a combination into plane 1 of the node table (x, y, z;
 // rotations dropped). Nodes beyond the file's node count are set to 0.
+// `all`, when given, receives the combination of every node record of the
+// file in double precision, DX DY DZ RX RY RZ (entry 0 unused; components
+// the analysis type has not stay 0).
 ReadStatus readrvp(model::Document& d, const std::filesystem::path& base,
-                   const std::vector<float>& factors, ResultInfo* info = nullptr);
+                   const std::vector<float>& factors, ResultInfo* info = nullptr,
+                   std::vector<std::array<double, 6>>* all = nullptr);
 
 // Shape of mode `mode` into plane 1. Every mode block is read with the
 // file's node count (a warning says when it differs from the model's). A

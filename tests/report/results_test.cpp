@@ -1,6 +1,7 @@
 // The result sections: a model analysed by derbin, and result files made
 // by hand for the number formats, the analysis types, the mass summary and
 // the damaged and missing files.
+#include <functional>
 #include <algorithm>
 
 #include "fixture.h"
@@ -242,6 +243,39 @@ TEST_F(ReportResults, MissingAndDamagedResultFiles) {
   all = lines(report({}, &o));
   EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
   EXPECT_EQ(all.back(), "");
+}
+
+// A result file that the display refuses stops the report, which names
+// it: a displacement beyond single precision, nodal forces and element
+// stresses cut short. No such report is called complete, and no number of
+// a damaged file is printed.
+TEST_F(ReportResults, ADamagedResultFileStopsTheReportNamingIt) {
+  analyse();
+  const auto beyondsingle = [](const std::string& t) {
+    const std::size_t first = t.find("\r\n") + 2;  // the first value of node 1
+    return t.substr(0, first) + "1E+39" + t.substr(t.find_first_of(",\r", first));
+  };
+  const auto cut = [](const std::string& t) { return t.substr(0, t.size() / 2); };
+  struct Case {
+    const char* ext;
+    std::function<std::string(const std::string&)> damage;
+  };
+  const Case cases[] = {{".RVP", beyondsingle}, {".KRT", cut}, {".NSR", cut}, {".LES", cut}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string good = readFile(base() + c.ext);
+    writeFile(base() + c.ext, c.damage(good));
+    post::ReportOutcome o;
+    const std::string text = report(allboxes(), &o);
+    EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
+    EXPECT_NE(o.reason.find(std::string("The file ") + base() + c.ext), std::string::npos) << o.reason;
+    EXPECT_EQ(text.find("Inf"), std::string::npos);
+    EXPECT_EQ(text.find("RESULTS NOT AVAILABLE"), std::string::npos);
+    writeFile(base() + c.ext, good);
+  }
+  post::ReportOutcome o;
+  report(allboxes(), &o);
+  EXPECT_EQ(o.status, post::ReportOutcome::Status::Complete) << o.reason;
 }
 
 TEST_F(ReportResults, ResultsOfAnEarlierNumberingAreNotReported) {

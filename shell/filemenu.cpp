@@ -84,6 +84,44 @@ bool FileCommands::asksavefirst() {
   return true;
 }
 
+std::string descriptionshown(const std::string& text, bool& cut) {
+  cut = false;
+  std::string out;
+  std::size_t b = 0;
+  while (b <= text.size()) {
+    std::size_t e = text.find('\n', b);
+    if (e == std::string::npos) e = text.size();
+    // The line without its carriage return.
+    const bool cr = e > b && text[e - 1] == '\r';
+    std::size_t keep = e - b - (cr ? 1 : 0);
+    if (keep > kShownLineLength) {
+      keep = kShownLineLength;
+      // Not inside a character of several bytes.
+      while (keep > 0 && (static_cast<unsigned char>(text[b + keep]) & 0xC0) == 0x80) --keep;
+      out.append(text, b, keep);
+      out += " ...";
+      if (cr) out += '\r';
+      cut = true;
+    } else {
+      out.append(text, b, e - b);
+    }
+    if (e == text.size()) break;
+    out += '\n';
+    b = e + 1;
+  }
+  return out;
+}
+
+void FileCommands::showdescription() {
+  const std::string& d = w.doc.model.description;
+  bool cut = false;
+  w.modelInfoText->setPlainText(d.empty() ? QString("No Info") : QString::fromStdString(descriptionshown(d, cut)));
+  w.modelInfoText->setReadOnly(cut);
+  w.modelInfoText->setToolTip(cut ? QString("A line of the description is too long to show: its start is shown, and "
+                                            "the description is kept as it is.")
+                                  : QString());
+}
+
 void FileCommands::newmodel() {
   if (!asksavefirst()) return;
   clearmodel();
@@ -92,7 +130,7 @@ void FileCommands::newmodel() {
 void FileCommands::clearmodel() {
   w.doc.model.modelbase.clear();
   w.doc.model.description.clear();
-  w.modelInfoText->setPlainText("No Info");
+  showdescription();
   // A new model has no results: a result display on show is taken away,
   // not read again for a model without files.
   if (w.analysemenu && w.analysemenu->launch.dropresults) w.analysemenu->launch.dropresults();
@@ -180,8 +218,7 @@ bool FileCommands::openmodel(const std::string& base) {
     return false;
   }
   p.results.resultsloaded = false;
-  w.modelInfoText->setPlainText(p.model.description.empty() ? QString("No Info")
-                                                     : QString::fromStdString(p.model.description));
+  showdescription();
   w.redrawall();
   w.setcaption();
   return r.opened();

@@ -19,6 +19,13 @@ enum class SaveResult {
   Cancelled, // the dialog was cancelled, or the save failed
 };
 
+// The description as the model-information panel shows it: a line longer
+// than kShownLineLength characters is cut there, " ..." behind it (laying
+// out such a line would hold the program for minutes). `cut` tells whether
+// a line was cut.
+inline constexpr std::size_t kShownLineLength = 4000;
+std::string descriptionshown(const std::string& text, bool& cut);
+
 class FileCommands {
  public:
   explicit FileCommands(Main& window);
@@ -57,6 +64,10 @@ class FileCommands {
   bool asksavefirst();
   // File > New without the question: an empty model, redrawn.
   void clearmodel();
+  // The model's description into the model-information panel ("No Info"
+  // when it has none). A description whose start alone is shown cannot be
+  // edited there, so a save keeps it whole.
+  void showdescription();
 
   // The last save of the model file set failed (not cancelled or declined).
   bool savefailed() const { return savefailed_; }

@@ -1,4 +1,5 @@
 // The File menu of the main window with scripted answers and dialogs.
+#include <chrono>
 #include <QGroupBox>
 #include <QScrollBar>
 #include "platform/ui/viewbox.h"
@@ -182,6 +183,50 @@ TEST_F(Menu, TheDescriptionPanelIsSavedWithTheModel) {
   ds.saveResults = {q(work / "empty.tek")};
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
   EXPECT_EQ(slurp(work / "empty.txt"), "\r\n");
+}
+
+// A description with a line of a million characters opens as quickly as
+// the other files: the panel shows the line's start and cannot be edited
+// while it does, and a save writes the description back whole.
+TEST_F(Menu, ADescriptionWithAVeryLongLineOpensAtOnce) {
+  copyset(example("cantilever"), work / "long");
+  const std::string line(1048576, '7');
+  writefile(work / "long.txt", "Cantilever\r\n" + line + "\r\n");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(files().openmodel((work / "long").string()));
+  w->modelInfoText->document()->size();  // the layout of what is shown
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  const std::string shown = w->modelInfoText->toPlainText().toStdString();
+  EXPECT_EQ(shown.substr(0, 10), "Cantilever");
+  EXPECT_LT(shown.size(), 10000u);
+  EXPECT_TRUE(w->modelInfoText->isReadOnly());
+  ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
+  EXPECT_EQ(slurp(work / "long.txt"), "Cantilever\r\n" + line + "\r\n");
+  // The next model's description is shown whole and can be typed into.
+  copyset(example("portal"), work / "frame");
+  ASSERT_TRUE(files().openmodel((work / "frame").string()));
+  EXPECT_FALSE(w->modelInfoText->isReadOnly());
+}
+
+TEST(DescriptionShown, LongLinesAreCutAtTheirStart) {
+  struct Case {
+    std::string text, shown;
+    bool cut;
+  };
+  const std::string limit(shell::kShownLineLength, 'a');
+  const Case cases[] = {
+      {"two\r\nlines", "two\r\nlines", false},
+      {limit + "\r\nnext", limit + "\r\nnext", false},
+      {limit + "b\r\nnext\r\n", limit + " ...\r\nnext\r\n", true},
+      // Not inside a character of two bytes.
+      {limit.substr(1) + "\xC3\xA9", limit.substr(1) + " ...", true},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    bool cut = false;
+    EXPECT_EQ(shell::descriptionshown(c.text, cut), c.shown);
+    EXPECT_EQ(cut, c.cut);
+  }
 }
 
 TEST_F(Menu, AnUntitledModelIsNeverSavedSilently) {

@@ -66,7 +66,7 @@ std::string failuretext(int errnum) {
     case err::kDivisionByZero:
       return "an element has no extent (coincident or collinear nodes)";
     case err::kTypeMismatch:
-      return "a model file holds text where a number belongs";
+      return "a model file is not laid out as its format says";
     case err::kPastEnd:
       return "a model file ends early";
     case err::kOverflow:

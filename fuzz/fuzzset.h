@@ -37,11 +37,14 @@ inline const fs::path& folder() {
 
 inline fs::path base() { return folder() / "portal"; }
 
-// Writes `data` as the file `ext` of the set.
-inline void write(const std::string& ext, const uint8_t* data, size_t size) {
-  std::ofstream(base().string() + ext, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+// Writes `data` as the file `ext` of the set `set`.
+inline void write(const fs::path& set, const std::string& ext, const uint8_t* data, size_t size) {
+  std::ofstream(set.string() + ext, std::ios::binary).write(reinterpret_cast<const char*>(data),
+                                                             static_cast<std::streamsize>(size));
 }
+
+// Writes `data` as the file `ext` of the example's set.
+inline void write(const std::string& ext, const uint8_t* data, size_t size) { write(base(), ext, data, size); }
 
 // The example's files, then `data` as the file `ext`.
 inline void put(const std::string& ext, const uint8_t* data, size_t size) {

@@ -55,8 +55,28 @@ for f in fuzz/seeds/results/*; do
   done
 done
 
+# A whole set: the files of an example in the order of the target, cut by
+# NUL bytes.
+for example in cantilever plate portal; do
+  dir="$build/corpus/openandsave"
+  mkdir -p "$dir"
+  : >"$dir/$example"
+  for ext in "${exts[@]}"; do
+    cat "examples/$example.$ext" >>"$dir/$example"
+    [ "$ext" = txt ] || printf '\0' >>"$dir/$example"
+  done
+done
+# The importers: DXF 0, COSMOS deck 1, COSMOS/M model file 2, MOSES 3, PLY 4.
+for f in tests/exchange/dxf/unitsquare.dxf tests/exchange/dxf/tilted.dxf tests/exchange/dxf/platehole.dxf; do
+  seed importers 000 "$f"
+done
+for f in fuzz/seeds/importers/*.inp; do seed importers 001 "$f"; done
+for f in fuzz/seeds/importers/*.mod; do seed importers 002 "$f"; done
+for f in tests/exchange/moses/*.ppo; do seed importers 003 "$f"; done
+for f in tests/exchange/ply/*.ply; do seed importers 004 "$f"; done
+
 status=0
-for target in codec modelset results; do
+for target in codec modelset openandsave results importers; do
   mkdir -p "$build/corpus/$target" "$build/findings/$target"
   echo "fuzz: $target for ${seconds}s"
   if ! (cd "$build/findings/$target" &&

@@ -584,6 +584,7 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
   if (m.n <= 0 || !m.whole) return 0;
   if (m.useband) {
     m.stale = true;
+    m.band = BigVector<double>();  // K's factor goes before the copy comes
     m.band = toband(*m.whole, m.stride);
     const statics::BandSystem k{m.band.data(), m.stride, m.n};
     statics::factorBand(k, opt);

@@ -1,14 +1,19 @@
 #include "platform/io/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -90,12 +95,57 @@ fs::path landing(const fs::path& path) {
   return ec ? path : target;
 }
 
+// Six characters for a new file name, as mkstemp chooses them.
+std::string randomtag() {
+  static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex m;
+  static std::mt19937_64 g{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+  std::lock_guard<std::mutex> lock(m);
+  std::string out(6, 'x');
+  for (char& c : out) c = chars[g() % (sizeof chars - 1)];
+  return out;
+}
+
+// The hidden names beside a target: ".<name>.XXXXXX" for the new content,
+// ".<name>.XXXXXX.old" for the previous version.
+std::string tempname(const fs::path& target) {
+  return folderOf(target) + "/." + target.filename().string() + "." + randomtag();
+}
+
+bool exists(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Removes a file of the replacement; a missing file is no error.
+bool removefile(const std::string& p) {
+  if (p.empty()) return true;
+  if (injected(FileStep::Remove, p) != 0) return false;
+  return ::unlink(p.c_str()) == 0 || errno == ENOENT;
+}
+
+std::atomic<bool> waitForDisk{true};
+
+// fsync, unless a test said not to wait for the disk.
+int syncfile(int fd) { return waitForDisk ? ::fsync(fd) : 0; }
+
+void syncFolder(const std::string& folder) {
+  if (!waitForDisk) return;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // One file of a set on its way.
 struct Pending {
+  fs::path given;    // the path asked for (a link stays a link)
   fs::path target;   // where the content goes (links followed)
-  std::string temp;  // the written temporary; empty once renamed or removed
+  std::string temp;  // the temporary with the new content
   std::string kept;  // the previous version, kept until the end; empty: none
   bool existed = false;
+  bool tempmade = false;
+  bool keptmade = false;
   bool replaced = false;
 };
 
@@ -108,8 +158,8 @@ void recordFailure(FileSetOutcome& out, const fs::path& file, const std::string&
   out.message = what + ": " + out.reason;
 }
 
-// Writes `content` to a new temporary beside `p.target`, with the
-// permissions of the file it replaces (those of a new file otherwise).
+// Writes `content` to the new temporary `p.temp`, with the permissions of
+// the file it replaces (those of a new file otherwise).
 bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out) {
   auto fail = [&](const std::string& what, int err) {
     recordFailure(out, p.target, what, err);
@@ -117,21 +167,20 @@ bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out) {
   };
   const std::string folder = folderOf(p.target);
   if (int err = injected(FileStep::Write, p.target)) return fail("cannot write " + p.target.string(), err);
-  std::string tmpl = folder + "/." + p.target.filename().string() + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  int fd = ::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail("cannot create a file in " + folder, errno);
+  p.tempmade = true;
+  auto failclosing = [&](const std::string& what, int err) {
+    ::close(fd);
+    return fail(what, err);
+  };
   const char* data = content.data();
   std::size_t left = content.size();
   while (left > 0) {
     ssize_t n = ::write(fd, data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(name.data());
-      return fail("cannot write " + p.target.string(), err);
+      return failclosing("cannot write " + p.target.string(), errno);
     }
     data += n;
     left -= static_cast<std::size_t>(n);
@@ -141,58 +190,296 @@ bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out) {
   if (p.existed && ::stat(p.target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
-    // The usual permissions of a new file rather than mkstemp's 0600.
+    // The usual permissions of a new file rather than the temporary's 0600.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  ::fchmod(fd, mode);
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(name.data());
-    return fail("cannot write " + p.target.string(), err);
+  // A file system that keeps no permissions of its own may refuse the
+  // change and still give the file the mode wanted: only the outcome counts.
+  int moderr = injected(FileStep::Mode, p.target);
+  if (moderr == 0 && ::fchmod(fd, mode) != 0) moderr = errno;
+  if (moderr != 0) {
+    struct stat now {};
+    out.permissions = true;
+    if (::fstat(fd, &now) != 0 || (now.st_mode & 07777) != mode)
+      return failclosing("cannot give the new " + p.target.string() + " the permissions of " +
+                             (p.existed ? "the file it replaces" : "a new file"),
+                         moderr);
+    out.permissions = false;
   }
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(name.data());
-    return fail("cannot write " + p.target.string(), err);
-  }
-  p.temp = name.data();
+  if (syncfile(fd) != 0) return failclosing("cannot write " + p.target.string(), errno);
+  if (::close(fd) != 0) return fail("cannot write " + p.target.string(), errno);
   return true;
 }
 
-// Keeps the previous version of `p.target` under a name of its own: a hard
-// link where the file system has them, a copy otherwise.
+// Keeps the previous version of `p.target` under `p.kept`: a hard link
+// where the file system has them, a copy otherwise.
 int keepPrevious(Pending& p) {
-  const std::string stem = folderOf(p.target) + "/." + p.target.filename().string() + "." +
-                           std::to_string(::getpid()) + ".";
-  for (int k = 0; k < 1000; ++k) {
-    const std::string name = stem + std::to_string(k) + ".old";
-    if (::link(p.target.c_str(), name.c_str()) == 0) {
-      p.kept = name;
-      return 0;
-    }
-    if (errno == EEXIST) continue;
-    std::error_code ec;
-    if (fs::copy_file(p.target, name, fs::copy_options::none, ec)) {
-      fs::permissions(name, fs::status(p.target, ec).permissions(), ec);
-      p.kept = name;
-      return 0;
-    }
-    if (ec != std::errc::file_exists) return ec.value() ? ec.value() : EIO;
+  if (int err = injected(FileStep::Keep, p.target)) return err;
+  if (::link(p.target.c_str(), p.kept.c_str()) == 0) {
+    p.keptmade = true;
+    return 0;
   }
-  return EEXIST;
+  if (errno == EEXIST) return EEXIST;
+  std::error_code ec;
+  if (fs::copy_file(p.target, p.kept, fs::copy_options::none, ec)) {
+    p.keptmade = true;
+    fs::permissions(p.kept, fs::status(p.target, ec).permissions(), ec);
+    return 0;
+  }
+  return ec.value() ? ec.value() : EIO;
 }
 
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// ---- the journal ------------------------------------------------------------
+//
+// A text file: the line "file set journal", the state ("prepare": the
+// temporaries are being written; "replace": all are written and the
+// targets are being replaced; "restore": a failed replacement is being
+// undone), the number of files, then per file one line: 1 or 0 (the target
+// existed), then the path asked for, the target, the temporary and the kept
+// version, each as its length, a colon and the bytes.
+
+enum class JournalState { Prepare, Replace, Restore };
+
+const char* statename(JournalState s) {
+  switch (s) {
+    case JournalState::Prepare: return "prepare";
+    case JournalState::Replace: return "replace";
+    case JournalState::Restore: return "restore";
+  }
+  return "";
+}
+
+std::string journaltext(JournalState state, const std::vector<Pending>& set) {
+  std::string out = "file set journal\n";
+  out += std::string(statename(state)) + "\n" + std::to_string(set.size()) + "\n";
+  auto field = [&](const std::string& v) { out += std::to_string(v.size()) + ":" + v; };
+  for (const Pending& p : set) {
+    out += p.existed ? "1" : "0";
+    field(p.given.string());
+    field(p.target.string());
+    field(p.temp);
+    field(p.kept);
+    out += "\n";
+  }
+  return out;
+}
+
+// The journal's own temporary, replaced over it by a rename.
+std::string journaltemp(const fs::path& journal) {
+  return folderOf(journal) + "/." + journal.filename().string() + ".new";
+}
+
+int writeJournal(const fs::path& journal, JournalState state, const std::vector<Pending>& set) {
+  if (int err = injected(FileStep::Journal, journal)) return err;
+  const std::string text = journaltext(state, set);
+  const std::string tmp = journaltemp(journal);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  std::size_t done = 0;
+  int err = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (err == 0 && syncfile(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), journal.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return err;
+  }
+  syncFolder(folderOf(journal));
+  return 0;
+}
+
+bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pending>& set) {
+  std::string text;
+  if (!readWholeFile(journal, text)) return false;
+  std::size_t pos = 0;
+  auto line = [&](std::string& out) {
+    const std::size_t e = text.find('\n', pos);
+    if (e == std::string::npos) return false;
+    out = text.substr(pos, e - pos);
+    pos = e + 1;
+    return true;
+  };
+  auto field = [&](std::string& out) {
+    const std::size_t colon = text.find(':', pos);
+    if (colon == std::string::npos || colon == pos || colon - pos > 6) return false;
+    std::size_t len = 0;
+    for (std::size_t i = pos; i < colon; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      len = len * 10 + static_cast<std::size_t>(text[i] - '0');
+    }
+    if (len > text.size() - colon - 1) return false;
+    out = text.substr(colon + 1, len);
+    pos = colon + 1 + len;
+    return true;
+  };
+  std::string head, st, count;
+  if (!line(head) || head != "file set journal" || !line(st) || !line(count)) return false;
+  if (st == "prepare")
+    state = JournalState::Prepare;
+  else if (st == "replace")
+    state = JournalState::Replace;
+  else if (st == "restore")
+    state = JournalState::Restore;
+  else
+    return false;
+  if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int n = std::stoi(count);
+  set.assign(static_cast<std::size_t>(n), Pending{});
+  for (Pending& p : set) {
+    if (pos >= text.size() || (text[pos] != '0' && text[pos] != '1')) return false;
+    p.existed = text[pos++] == '1';
+    std::string given, target;
+    if (!field(given) || !field(target) || !field(p.temp) || !field(p.kept)) return false;
+    if (pos >= text.size() || text[pos] != '\n') return false;
+    ++pos;
+    p.given = given;
+    p.target = target;
+  }
+  return pos == text.size();
+}
+
+// Whether `name` (a file name) is `stem` followed by "." and one more
+// extension (the stem without regard to case, as model files are found).
+bool setmember(const std::string& name, const std::string& stem) {
+  return name.size() > stem.size() + 1 && lower(name.substr(0, stem.size())) == lower(stem) &&
+         name[stem.size()] == '.' && name.find('/', stem.size()) == std::string::npos;
+}
+
+// Whether `hidden` is a temporary or kept version of `target`, as this
+// file names them.
+bool besidename(const std::string& hidden, const fs::path& target, bool kept) {
+  if (hidden.empty()) return kept;
+  const std::string stem = folderOf(target) + "/." + target.filename().string() + ".";
+  const std::size_t tail = kept ? 10 : 6;  // "XXXXXX" or "XXXXXX.old"
+  if (hidden.size() != stem.size() + tail || hidden.compare(0, stem.size(), stem) != 0) return false;
+  if (kept && hidden.compare(hidden.size() - 4, 4, ".old") != 0) return false;
+  for (std::size_t i = stem.size(); i < stem.size() + 6; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(hidden[i]))) return false;
+  return true;
+}
+
+// A journal names only files of its own set: each file is the journal's
+// name less its extension plus one extension, in the journal's folder,
+// lands where it lands now, and its temporaries are beside its target.
+bool plausible(const fs::path& journal, const std::vector<Pending>& set) {
+  const std::string folder = folderOf(journal);
+  const std::string stem = journal.stem().string();
+  for (const Pending& p : set) {
+    if (folderOf(p.given) != folder || !setmember(p.given.filename().string(), stem)) return false;
+    if (landing(p.given) != p.target && p.given != p.target) return false;
+    if (!besidename(p.temp, p.target, false) || !besidename(p.kept, p.target, true)) return false;
+  }
+  return true;
+}
+
+// Holds an exclusive lock on a folder while a set with a journal is
+// replaced or recovered there.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Removes what a replacement left of its temporaries and kept versions.
+void removeLeftovers(std::vector<Pending>& set, bool keepkept) {
+  for (Pending& p : set) {
+    if (p.tempmade && removefile(p.temp)) p.tempmade = false;
+    if (p.keptmade && !keepkept && removefile(p.kept)) p.keptmade = false;
+  }
+}
+
+FileSetRecovery recoverLocked(const fs::path& journal) {
+  FileSetRecovery r;
+  if (!exists(journal.string())) return r;
+  JournalState state = JournalState::Prepare;
+  std::vector<Pending> set;
+  if (!readJournal(journal, state, set) || !plausible(journal, set)) {
+    r.code = FileSetRecovery::Code::Failed;
+    r.reason = "the journal " + journal.string() + " cannot be read";
+    return r;
+  }
+  for (const Pending& p : set) r.files.push_back(p.given);
+  auto fail = [&](const fs::path& file, const std::string& what, int err) {
+    if (r.code == FileSetRecovery::Code::Failed) return;
+    r.code = FileSetRecovery::Code::Failed;
+    r.reason = what + " " + file.string() + ": " + std::strerror(err);
+  };
+  switch (state) {
+    case JournalState::Prepare:
+      r.code = FileSetRecovery::Code::Unchanged;
+      break;
+    case JournalState::Replace:
+      // Every temporary was written before the first rename: one that is
+      // still there has not replaced its target yet.
+      r.code = FileSetRecovery::Code::Completed;
+      for (Pending& p : set) {
+        if (!exists(p.temp)) continue;
+        int err = injected(FileStep::Replace, p.target);
+        if (err == 0 && ::rename(p.temp.c_str(), p.target.c_str()) != 0) err = errno;
+        if (err != 0) fail(p.target, "cannot replace", err);
+      }
+      break;
+    case JournalState::Restore:
+      r.code = FileSetRecovery::Code::Restored;
+      for (Pending& p : set) {
+        int err = 0;
+        if (!p.kept.empty() && exists(p.kept)) {
+          err = injected(FileStep::Restore, p.target);
+          if (err == 0 && ::rename(p.kept.c_str(), p.target.c_str()) != 0) err = errno;
+        } else if (!p.existed && !exists(p.temp)) {
+          // A file that was new and has been put in place: it goes again.
+          err = injected(FileStep::Restore, p.target);
+          if (err == 0 && ::unlink(p.target.c_str()) != 0 && errno != ENOENT) err = errno;
+        }
+        if (err != 0) fail(p.target, "cannot put back", err);
+      }
+      break;
+  }
+  if (r.code == FileSetRecovery::Code::Failed) return r;
+  for (Pending& p : set) {
+    p.tempmade = true;
+    p.keptmade = !p.kept.empty();
+  }
+  removeLeftovers(set, false);
+  for (const Pending& p : set)
+    if (p.tempmade || p.keptmade) fail(p.tempmade ? p.temp : p.kept, "cannot remove", errno ? errno : EIO);
+  if (r.code == FileSetRecovery::Code::Failed) return r;
+  for (const Pending& p : set) syncFolder(folderOf(p.target));
+  if (!removefile(journal.string())) {
+    fail(journal, "cannot remove", errno ? errno : EIO);
+    return r;
+  }
+  removefile(journaltemp(journal));
+  syncFolder(folderOf(journal));
+  return r;
 }
 
 }  // namespace
+
+void setWaitForDisk(bool wait) { waitForDisk = wait; }
 
 void setFileFault(std::function<int(FileStep, const fs::path&)> fault) {
   std::lock_guard<std::mutex> lock(faultMutex);
@@ -206,41 +493,71 @@ bool isWriteProtected(const fs::path& path) {
   return (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
+FileSetRecovery recoverFileSet(const fs::path& journal) {
+  FolderLock lock(folderOf(journal));
+  return recoverLocked(journal);
+}
+
 namespace {
 
-FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<std::string_view>& contents) {
+FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<std::string_view>& contents,
+                          const fs::path& journal) {
   FileSetOutcome out;
+  std::optional<FolderLock> lock;
+  if (!journal.empty()) {
+    lock.emplace(folderOf(journal));
+    // What an earlier replacement left unfinished is put right first.
+    recoverLocked(journal);
+  }
   std::vector<Pending> set(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    set[i].target = landing(paths[i]);
-    std::error_code ec;
-    set[i].existed = fs::exists(fs::symlink_status(set[i].target, ec));
-  }
-  auto cleanup = [&] {
-    for (Pending& p : set) {
-      if (!p.temp.empty()) ::unlink(p.temp.c_str());
-      p.temp.clear();
+    Pending& p = set[i];
+    p.given = paths[i];
+    p.target = landing(paths[i]);
+    p.existed = exists(p.target.string());
+    do p.temp = tempname(p.target);
+    while (exists(p.temp));
+    // The last file needs no kept version: nothing follows that can fail.
+    if (p.existed && i + 1 < paths.size()) {
+      do p.kept = tempname(p.target) + ".old";
+      while (exists(p.kept));
     }
+  }
+  const bool journaled = !journal.empty();
+  auto abandon = [&] {
+    removeLeftovers(set, false);
+    if (journaled) removefile(journal.string());
+    return out;
   };
 
-  // 1. Every content into its temporary.
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    if (!writeTemp(set[i], contents[i], out)) {
-      cleanup();
-      return out;
+  // 1. The journal names what is about to be made, then every content goes
+  //    into its temporary and every previous version is kept.
+  if (journaled) {
+    if (int err = writeJournal(journal, JournalState::Prepare, set)) {
+      recordFailure(out, journal, "cannot write " + journal.string(), err);
+      return abandon();
+    }
+  }
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (!writeTemp(set[i], contents[i], out)) return abandon();
+  for (Pending& p : set) {
+    if (p.kept.empty()) continue;
+    if (int err = keepPrevious(p)) {
+      recordFailure(out, p.target, "cannot keep the previous version of " + p.target.string(), err);
+      return abandon();
+    }
+  }
+  if (journaled) {
+    if (int err = writeJournal(journal, JournalState::Replace, set)) {
+      recordFailure(out, journal, "cannot write " + journal.string(), err);
+      return abandon();
     }
   }
 
-  // 2. The targets replaced, each previous version kept until all are.
-  //    The last file needs no kept version: nothing follows that can fail.
+  // 2. The targets replaced.
   std::size_t failed = set.size();
   for (std::size_t i = 0; i < set.size(); ++i) {
     Pending& p = set[i];
-    if (int err = p.existed && i + 1 < set.size() ? keepPrevious(p) : 0) {
-      recordFailure(out, p.target, "cannot keep the previous version of " + p.target.string(), err);
-      failed = i;
-      break;
-    }
     int err = injected(FileStep::Replace, p.target);
     if (err == 0 && ::rename(p.temp.c_str(), p.target.c_str()) != 0) err = errno;
     if (err != 0) {
@@ -248,56 +565,59 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
       failed = i;
       break;
     }
-    p.temp.clear();
+    p.tempmade = false;
     p.replaced = true;
   }
 
   // 3. On a failure the files already replaced are put back.
   if (failed < set.size()) {
+    if (journaled) writeJournal(journal, JournalState::Restore, set);
     for (std::size_t j = failed; j-- > 0;) {
       Pending& p = set[j];
       int err = injected(FileStep::Restore, p.target);
       if (err == 0) {
-        if (!p.kept.empty()) {
+        if (p.keptmade) {
           if (::rename(p.kept.c_str(), p.target.c_str()) != 0) err = errno;
         } else if (!p.existed) {
           if (::unlink(p.target.c_str()) != 0 && errno != ENOENT) err = errno;
         }
       }
       if (err == 0) {
-        p.kept.clear();
+        p.keptmade = false;
       } else {
-        out.notrestored.emplace_back(p.target, p.kept);
+        out.notrestored.emplace_back(p.target, p.keptmade ? fs::path(p.kept) : fs::path());
         p.kept.clear();  // the copy stays: it is the only previous version
+        p.keptmade = false;
       }
     }
   }
-  cleanup();
-  for (Pending& p : set)
-    if (!p.kept.empty()) ::unlink(p.kept.c_str());
   std::vector<std::string> folders;
   for (const Pending& p : set)
     if (p.replaced) folders.push_back(folderOf(p.target));
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   for (const std::string& f : folders) syncFolder(f);
+  removeLeftovers(set, false);
+  // A set that could not be put back keeps its journal: the next recovery
+  // tries again.
+  if (journaled && out.notrestored.empty() && removefile(journal.string())) syncFolder(folderOf(journal));
   return out;
 }
 
 }  // namespace
 
-FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files) {
+FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const fs::path& journal) {
   std::vector<fs::path> paths;
   std::vector<std::string_view> contents;
   for (const FileReplacement& f : files) {
     paths.push_back(f.path);
     contents.emplace_back(f.content);
   }
-  return replaceSet(paths, contents);
+  return replaceSet(paths, contents, journal);
 }
 
 bool atomicWrite(const fs::path& path, std::string_view content, std::string* error) {
-  const FileSetOutcome r = replaceSet({path}, {content});
+  const FileSetOutcome r = replaceSet({path}, {content}, {});
   if (!r.ok && error) *error = r.message;
   return r.ok;
 }

@@ -42,6 +42,7 @@ struct FileSetOutcome {
   std::filesystem::path file;  // the file whose write or replacement failed
   std::string reason;          // the system's reason
   std::string message;         // what failed, with the file and the reason
+  bool permissions = false;    // the new file could not take the permissions it must have
   // Files that were replaced and could not be put back, each with the
   // copy of its previous version that was kept (empty: it did not exist).
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> notrestored;
@@ -53,18 +54,55 @@ struct FileSetOutcome {
 // until the end. When a replacement fails, the files already replaced are
 // put back and files that did not exist before are removed again, so the
 // set on disk is as it was. Symbolic links are followed as by atomicWrite.
-FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files);
+//
+// With a `journal` (a file beside the set, named after it), a crash of the
+// program cannot leave a mixed set either: the journal names the set's
+// temporaries and kept versions while they exist and says how far the
+// replacement went; recoverFileSet puts the set right from it. Saves that
+// name the same journal's folder run one at a time.
+FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files,
+                              const std::filesystem::path& journal = {});
+
+// What recoverFileSet found and did.
+struct FileSetRecovery {
+  enum class Code {
+    None,       // no journal: no replacement was interrupted
+    Unchanged,  // interrupted before any file was replaced; the set is as it was
+    Completed,  // interrupted while the files were replaced; now all are
+    Restored,   // interrupted while a failed replacement was undone; now all are old
+    Failed,     // the journal cannot be read or the set cannot be put right
+  };
+  Code code = Code::None;
+  std::vector<std::filesystem::path> files;  // the files of the interrupted replacement
+  std::string reason;                        // for Failed: what went wrong, with the file
+};
+
+// Puts right the file set of an interrupted replaceFileSet from its
+// journal, removes the temporaries and kept versions it names and then the
+// journal. A journal that cannot be read, or names files that are not its
+// set's (another folder, another name), is left alone: Failed.
+FileSetRecovery recoverFileSet(const std::filesystem::path& journal);
 
 // Whether `path` is an existing file that its permissions protect from
 // writing (no write permission bit, or not writable for this user).
 bool isWriteProtected(const std::filesystem::path& path);
 
 // For tests: makes a step of the file replacements fail. The function is
-// called before each step with the step and the target file; a non-zero
-// return is taken as the step failing with that error number. An empty
-// function (the default) injects nothing.
-enum class FileStep { Write, Replace, Restore };
+// called before each step with the step and the file it works on; a
+// non-zero return is taken as the step failing with that error number. An
+// empty function (the default) injects nothing. Steps: writing a temporary,
+// giving it the permissions of the file it replaces, keeping the previous
+// version, writing the journal, renaming a temporary over its target,
+// putting a previous version back, removing a temporary, kept version or
+// journal.
+enum class FileStep { Write, Mode, Keep, Journal, Replace, Restore, Remove };
 void setFileFault(std::function<int(FileStep, const std::filesystem::path&)> fault);
+
+// For tests: whether the file replacements wait until the disk holds what
+// they wrote (fsync) before they go on; on by default. A test that kills
+// replacements by the hundred turns it off: the order of the steps, which
+// is what a killed process leaves, stays the same.
+void setWaitForDisk(bool wait);
 
 // Removes a file; a missing file is no error. False only when a file that
 // exists could not be removed.

@@ -130,4 +130,55 @@ TEST_F(FileSet, WriteProtection) {
   EXPECT_FALSE(isWriteProtected(dir / "missing.tek"));
 }
 
+// A journal field as the file layer writes it: its length, a colon, the bytes.
+std::string field(const std::string& v) { return std::to_string(v.size()) + ":" + v; }
+
+// A journal that names files outside its own set (another folder, another
+// model's name, a "temporary" that is no temporary of its target) or that
+// cannot be read is not acted on: the recovery fails, names the journal and
+// every file stays as it is, the journal too.
+TEST_F(FileSet, AJournalNamingOtherFilesIsNotActedOn) {
+  write("m.tek", "tek");
+  write("m.knk", "knk");
+  write("other.tek", "other");
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "sub" / "m.tek", std::ios::binary) << "sub";
+  const std::string d = dir.string();
+  auto entry = [&](const std::string& target, const std::string& temp) {
+    return "0" + field(target) + field(target) + field(temp) + field("") + "\n";
+  };
+  const std::string head = "file set journal\nreplace\n1\n";
+  const std::string journals[] = {
+      head + entry(d + "/sub/m.tek", d + "/sub/.m.tek.abcdef"),   // another folder
+      head + entry(d + "/other.tek", d + "/.other.tek.abcdef"),   // another model
+      head + entry(d + "/m.tek", d + "/m.knk"),                   // no temporary of m.tek
+      head + entry(d + "/m.tek", d + "/.m.tek.abc/ef"),
+      "file set journal\nreplace\n2\n" + entry(d + "/m.tek", d + "/.m.tek.abcdef"),  // cut short
+      "something else\n",
+  };
+  write(".m.tek.abcdef", "new tek");
+  write(".other.tek.abcdef", "new other");
+  for (const std::string& j : journals) {
+    SCOPED_TRACE(j);
+    write("m.journal", j);
+    const auto before = folder();
+    const FileSetRecovery r = recoverFileSet(dir / "m.journal");
+    EXPECT_EQ(r.code, FileSetRecovery::Code::Failed);
+    EXPECT_NE(r.reason.find((dir / "m.journal").string()), std::string::npos) << r.reason;
+    EXPECT_EQ(folder(), before);
+    std::string s;
+    ASSERT_TRUE(readWholeFile(dir / "sub" / "m.tek", s));
+    EXPECT_EQ(s, "sub");
+  }
+  // The same journal naming the set's own temporary completes the set.
+  write("m.journal", head + entry(d + "/m.tek", d + "/.m.tek.abcdef"));
+  const FileSetRecovery r = recoverFileSet(dir / "m.journal");
+  EXPECT_EQ(r.code, FileSetRecovery::Code::Completed);
+  EXPECT_EQ(r.files, std::vector<fs::path>{dir / "m.tek"});
+  const auto now = folder();
+  EXPECT_EQ(now.at("m.tek"), "new tek");
+  EXPECT_EQ(now.count("m.journal"), 0u);
+  EXPECT_EQ(now.count(".m.tek.abcdef"), 0u);
+}
+
 }  // namespace

@@ -1,0 +1,44 @@
+// SHA-256 digests of texts and files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/io/digest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The published test vectors, around the block and padding boundaries.
+TEST(Digest, KnownVectors) {
+  struct Case {
+    std::string data, digest;
+  };
+  const Case cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pio::sha256hex(c.data), c.digest) << c.data.size() << " bytes";
+}
+
+// A file written again at once with the same size (the file times are too
+// coarse to tell the two writes apart) gives the digest of its new content.
+TEST(Digest, AFileWrittenAgainAtOnceIsReadAgain) {
+  const fs::path f = fs::temp_directory_path() / ("digest_" + std::to_string(::getpid()));
+  for (const char* content : {"aaaa", "bbbb", "cccc"}) {
+    std::ofstream(f, std::ios::binary) << content;
+    EXPECT_EQ(pio::filedigest(f), pio::sha256hex(content)) << content;
+  }
+  fs::remove(f);
+  EXPECT_FALSE(pio::filedigest(f));
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include "model/fileio_internal.h"
 #include "model/modelfiles.h"
 #include "model/renumber.h"
+#include "model/resultstamp.h"
+#include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -48,7 +50,68 @@ void zerotemporary(WorkTables& w) {
   if (w.tmpelements.inbounds(0, 0)) w.tmpelements(0, 0) = 0;
 }
 
+// One line of the digests of the model files: the extension and the
+// file's digest, "-" for a file that does not exist.
+std::string digestline(const std::string& ext, const std::string* content) {
+  return ext + " " + (content ? pio::sha256hex(*content) : std::string("-")) + "\n";
+}
+
+std::string sameplace(const std::filesystem::path& base) {
+  std::error_code ec;
+  const std::filesystem::path a = std::filesystem::absolute(base, ec);
+  return (ec ? base : a).lexically_normal().string();
+}
+
+// What a recovery from the save journal did, in a sentence for the user.
+std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base) {
+  const std::string what = "The last save of the model " + base.string() + " was interrupted";
+  switch (r.code) {
+    case pio::FileSetRecovery::Code::None: return {};
+    case pio::FileSetRecovery::Code::Unchanged:
+      return what + " before it changed a file: the model files are as they were before that save.";
+    case pio::FileSetRecovery::Code::Completed:
+      return what + " while it replaced the files. The save has been completed: the model files hold the model as "
+                    "it was saved.";
+    case pio::FileSetRecovery::Code::Restored:
+      return what + " while it put back the files of a failed save. They have been put back: the model files hold "
+                    "the model as it was before that save.";
+    case pio::FileSetRecovery::Code::Failed:
+      return what + ", and its files could not be put right (" + r.reason +
+             "). The model was not opened: check its files.";
+  }
+  return {};
+}
+
 }  // namespace
+
+const std::vector<std::string>& setextensions() {
+  static const std::vector<std::string> ext = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt",
+                                               ".lcd", ".lco", ".ell", ".pat", ".txt"};
+  return ext;
+}
+
+std::filesystem::path savejournal(const std::filesystem::path& base) { return base.string() + ".journal"; }
+
+bool recoversave(const std::filesystem::path& base, std::string& said) {
+  const pio::FileSetRecovery r = pio::recoverFileSet(savejournal(base));
+  said = recoverytext(r, base);
+  return r.code != pio::FileSetRecovery::Code::Failed;
+}
+
+std::string setdigest(const std::filesystem::path& base) {
+  std::string out;
+  for (const std::string& ext : setextensions()) {
+    const std::filesystem::path file = pio::modelFile(base, ext);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+      out += digestline(ext, nullptr);
+      continue;
+    }
+    const std::optional<std::string> d = pio::filedigest(file);
+    out += ext + " " + (d ? *d : std::string("unreadable")) + "\n";
+  }
+  return out;
+}
 
 bool clearmodel(Document& d, const StartupHooks& hooks) {
   Model& m = d.model;
@@ -80,6 +143,18 @@ bool clearmodel(Document& d, const StartupHooks& hooks) {
 OpenResult openmodel(Document& d, const std::filesystem::path& base, const StartupHooks& hooks) {
   Model& m = d.model;
   OpenResult result;
+  // A save that was interrupted is put right before anything is read.
+  std::string recovered;
+  const bool putright = recoversave(base, recovered);
+  if (!recovered.empty()) {
+    m.say(recovered, MessageIcon::Exclamation);
+    result.recovery = recovered;
+  }
+  if (!putright) {
+    result.code = OpenResult::Code::Unreadable;
+    result.problems.push_back(recovered);
+    return result;
+  }
   const std::filesystem::path tek = pio::modelFile(base, ".tek");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(tek, ec)) {
@@ -88,6 +163,9 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     return result;
   }
 
+  // The files as they are before they are read: a change made by another
+  // program while they are read shows at the next save.
+  const std::string digest = setdigest(base);
   // The document as it was, given back when the file set cannot be taken.
   auto before = std::make_unique<Document>(d);
   clearmodel(d, hooks);
@@ -145,6 +223,8 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     result.code = refused ? OpenResult::Code::Refused : OpenResult::Code::Unreadable;
     return result;
   }
+  m.diskbase = sameplace(base);
+  m.diskdigest = digest;
   result.code = OpenResult::Code::Opened;
   return result;
 }
@@ -155,7 +235,7 @@ const std::vector<std::string>& resultextensions() {
   // geometry writes it first.
   static const std::vector<std::string> ext = {".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP",
                                                ".KRT", ".RSA", ".RLA", ".NSR", ".NSL", ".NSA",
-                                               ".NLA", ".GSR", ".LSR", ".LES"};
+                                               ".NLA", ".GSR", ".LSR", ".LES", std::string(kStampExt)};
   return ext;
 }
 
@@ -250,16 +330,34 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   std::vector<pio::FileReplacement> changed;
   std::vector<std::string> protectednames;
   bool inputchanged = false;
+  std::string ondisk, saved;  // the digests of the files now and after the save
   for (SetFile& f : set) {
     const std::filesystem::path path = pio::modelFile(base, f.ext);
     std::string old;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && pio::readWholeFile(path, old) && old == f.text) continue;
+    const bool present = std::filesystem::exists(path, ec);
+    const bool read = present && std::filesystem::is_regular_file(path, ec) && pio::readWholeFile(path, old);
+    ondisk += present ? (read ? digestline(f.ext, &old) : std::string(f.ext) + " unreadable\n")
+                      : digestline(f.ext, nullptr);
+    saved += digestline(f.ext, &f.text);
+    if (read && old == f.text) continue;
     if (pio::isWriteProtected(path)) protectednames.push_back(path.string());
     inputchanged = inputchanged || f.analysed;
     changed.push_back({path, std::move(f.text)});
   }
   const std::string folder = folderof(base);
+  // Files that another program changed since this one read or wrote them
+  // are replaced only when the user says so.
+  if (m.diskbase == sameplace(base) && !m.diskdigest.empty() && ondisk != m.diskdigest) {
+    const std::string question = "The files of the model " + base.filename().string() + " in " + folder +
+                                 " were changed by another program since they were read or saved here. "
+                                 "Replace them with this model?";
+    if (!m.confirm(question)) {
+      before.restore(d);
+      report.code = SaveReport::Code::Declined;
+      return report;
+    }
+  }
   if (!protectednames.empty()) {
     std::string list;
     for (const std::string& n : protectednames) list += (list.empty() ? "" : ", ") + n;
@@ -274,14 +372,17 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     }
   }
 
-  const pio::FileSetOutcome r = pio::replaceFileSet(changed);
+  const pio::FileSetOutcome r = pio::replaceFileSet(changed, savejournal(base));
   if (!r.ok) {
     before.restore(d);
     report.renumbered = false;
     report.code = SaveReport::Code::Failed;
     std::string text = "Error occurred while trying to save model. Model Not saved, please retry.\n\nThe files of " +
                        base.filename().string() + " could not be written in the folder " + folder + ": " +
-                       r.reason + " (" + r.file.filename().string() + ").";
+                       r.reason + " (" + r.file.filename().string() + ")" +
+                       (r.permissions ? ": the new file could not be given the permissions of the file it replaces"
+                                      : "") +
+                       ".";
     if (r.notrestored.empty()) {
       text += " The files of the model there are as they were.";
     } else {
@@ -293,6 +394,8 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     m.say(text, MessageIcon::Exclamation);
     return report;
   }
+  m.diskbase = sameplace(base);
+  m.diskdigest = saved;
 
   if (inputchanged) {
     std::vector<std::string> kept;

@@ -29,11 +29,15 @@ struct OpenResult {
   };
   Code code = Code::Opened;
   std::vector<std::string> problems;  // the messages shown for damaged files
+  std::string recovery;               // what was said about an interrupted save
 
   bool opened() const { return code == Code::Opened; }
 };
 
-// Opens the model `base` (path and base name). The node and element file
+// Opens the model `base` (path and base name). A save of the set that a
+// crash interrupted is put right first from its journal (completed, or the
+// previous files put back), and a message says so; when that cannot be
+// done the model is unreadable. The node and element file
 // must exist, else nothing changes. The model is cleared, then ".tek",
 // ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".rot", ".pat" and
 // ".txt" are read in that order; a missing file other than ".tek" leaves its
@@ -47,6 +51,24 @@ struct OpenResult {
 // it. On success `modelbase` is `base`.
 OpenResult openmodel(Document& d, const std::filesystem::path& base,
                      const StartupHooks& hooks = {});
+
+// The extensions of the model file set, in the order of the save.
+const std::vector<std::string>& setextensions();
+
+// The journal a save of the model file set `base` keeps beside it while it
+// replaces the files ("<base>.journal"); openmodel puts the set right from
+// a journal that a crash left behind, and says so.
+std::filesystem::path savejournal(const std::filesystem::path& base);
+
+// Puts right a save of the model file set `base` that a crash interrupted,
+// from its journal: completed, or the previous files put back. `said` gets
+// what was done in a sentence for the user (empty: nothing was
+// interrupted). False when the set could not be put right (`said` says why).
+bool recoversave(const std::filesystem::path& base, std::string& said);
+
+// The digests of the files of the model file set `base` as they are on
+// disk, one line per extension ("-" for a missing file).
+std::string setdigest(const std::filesystem::path& base);
 
 struct SaveReport {
   enum class Code {
@@ -72,7 +94,8 @@ const std::vector<std::string>& resultextensions();
 // ".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell",
 // ".pat" and ".txt"; files whose bytes would not change are left alone.
 // A changed file that is write-protected is replaced only when the user
-// says so. Then every changed file is written to a temporary and the
+// says so, and so is a set that another program changed since this one
+// last read or wrote it (`diskdigest`). Then every changed file is written to a temporary and the
 // originals are replaced only when all were written; a failure puts back
 // what was replaced. A failed or declined save leaves every file as it
 // was and the tables in memory as before (no packing, no renumbering) and

@@ -112,6 +112,11 @@ struct Model {
   std::uint64_t numbering = 0;
   bool sizeerror = false;
   std::string description;    // text of the model description field
+  // The model files as this program last read or wrote them: their path
+  // and base name and their digests (modelfiles.h), so that a save can
+  // tell that another program changed them since.
+  std::string diskbase;
+  std::string diskdigest;
 
   // ---- small accessors ----
   // The counts held in entry 0; the tables are the one source of them.

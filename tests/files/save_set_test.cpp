@@ -1,10 +1,14 @@
 // Saving the model file set: all of it or nothing, and results that no
 // longer describe the model removed by the save.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "model/filecommands.h"
 #include "model/modelfiles.h"
+#include "model/startup.h"
 #include "support.h"
 
 using namespace filestest;
@@ -27,6 +31,7 @@ class SaveSet : public ProgramFolder {
   }
   void TearDown() override {
     pio::setFileFault(nullptr);
+    pio::setWaitForDisk(true);
     ProgramFolder::TearDown();
   }
   model::Document p;
@@ -189,6 +194,172 @@ TEST_F(SaveSet, WhatTheReadersRefuseIsNeverWritten) {
   EXPECT_EQ(p.model.slotcount(), 3);
   EXPECT_EQ(p.model.elemloads(1, 0, 0), 1);
   EXPECT_EQ(p.model.elemloads(1, 1, 1), 2);
+  EXPECT_TRUE(messages.empty());
+}
+
+// The entries of a folder, hidden ones too.
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A save killed at any file operation (the process ends there, nothing of
+// it runs on), then the model opened again: the set is the model before
+// the save or the model saved, never a mix; no temporary or kept version
+// stays; and exactly when the kill left the save unfinished the opening
+// says what it did. The same for a save whose replacement of a file fails
+// and that is killed while it puts the others back.
+TEST_F(SaveSet, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
+  // Tables just large enough for the portal: the test opens it by the
+  // hundred.
+  auto smalltables = [](model::Document& d) {
+    d.model.modelsize = {model::Variant(), 20, 20, 20, 5, 20, 10, 4};
+    ASSERT_TRUE(model::redimmodel(d));
+  };
+  const fs::path base = work / "m";
+  copyset(example("portal"), base);
+  fs::remove(base.string() + ".txt");  // a file the save makes new
+  smalltables(p);
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  const auto before = fileset(base);
+  const auto listing = entries(work);
+  p.model.aoptrenumber = 0;
+  p.model.loadval(1, 1) = 1234;      // ".knk"
+  p.model.consval[1] = 0.5f;         // ".vpl"
+  p.model.combfactor(1, 1) = 3;      // ".lco"
+  p.model.description = "saved";     // ".txt", new
+  std::map<std::string, std::string> saved;
+  {
+    const fs::path other = root / "other";
+    fs::create_directories(other);
+    copyset(base, other / "m");
+    model::Document q = p;
+    ASSERT_TRUE(model::savemodel(q, other / "m").ok());
+    saved = fileset(other / "m");
+  }
+  ASSERT_NE(saved, before);
+  auto putback = [&] {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    copyset(example("portal"), base);
+    fs::remove(base.string() + ".txt");
+  };
+
+  model::Document fresh;
+  {
+    model::PlainMarks marks;
+    ASSERT_EQ(model::startup(fresh, marks, {}), model::StartResult::Ready);
+    smalltables(fresh);
+  }
+  pio::setWaitForDisk(false);
+  for (bool failing : {false, true}) {
+    bool sawbefore = false, sawput = false;
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(failing ? "failing save, " : "") + "killed at operation " + std::to_string(k));
+      putback();
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int calls = 0;
+        pio::setFileFault([&](pio::FileStep step, const fs::path& f) {
+          if (++calls == k) ::_exit(3);
+          return failing && step == pio::FileStep::Replace && f.extension() == ".lco" ? EIO : 0;
+        });
+        const bool ok = model::savemodel(p, base).ok();
+        ::_exit(ok ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      const int code = WEXITSTATUS(status);
+      const bool unfinished = fs::exists(model::savejournal(base));
+
+      model::Document d = fresh;
+      std::vector<std::string> said;
+      d.model.hooks.message = [&said](const std::string& t, model::MessageIcon) { said.push_back(t); };
+      const model::OpenResult r = model::openmodel(d, base);
+      ASSERT_TRUE(r.opened()) << (said.empty() ? "" : said[0]);
+      const auto now = fileset(base);
+      EXPECT_TRUE(now == before || now == saved);
+      EXPECT_EQ(entries(work), now == saved ? entries(root / "other") : listing);
+      EXPECT_EQ(!r.recovery.empty(), unfinished);
+      EXPECT_EQ(said, unfinished ? std::vector<std::string>{r.recovery} : std::vector<std::string>{});
+      if (unfinished) (now == before ? sawbefore : sawput) = true;
+      if (code != 3) {
+        EXPECT_EQ(code, failing ? 1 : 0);
+        EXPECT_EQ(now, failing ? before : saved);
+        break;
+      }
+    }
+    // Kills fell both before and during the renames.
+    EXPECT_TRUE(sawbefore);
+    EXPECT_TRUE(sawput || failing);
+  }
+  pio::setWaitForDisk(true);
+}
+
+// A temporary that cannot be given the permissions of the file it replaces
+// fails the save, which says why; the file keeps its content and mode.
+TEST_F(SaveSet, ATemporaryThatCannotTakeThePermissionsFailsTheSave) {
+  const fs::path base = work / "m";
+  copyset(example("portal"), base);
+  const fs::path knk = base.string() + ".knk";
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(knk, mode);
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  p.model.aoptrenumber = 0;
+  p.model.loadval(1, 1) = 1234;
+  const auto files = fileset(base);
+  pio::setFileFault([](pio::FileStep s, const fs::path&) { return s == pio::FileStep::Mode ? EPERM : 0; });
+  EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Failed);
+  pio::setFileFault(nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("the permissions of the file it replaces"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find(std::strerror(EPERM)), std::string::npos) << messages[0];
+  EXPECT_EQ(fileset(base), files);
+  EXPECT_EQ(fs::status(knk).permissions(), mode);
+  ASSERT_TRUE(model::savemodel(p, base).ok());
+  EXPECT_EQ(fs::status(knk).permissions(), mode);
+}
+
+// Two programs on one model: a save over files that the other program
+// changed since this one read them asks first; No keeps the other's files,
+// Yes replaces them. Files changed back as they were ask nothing, and
+// neither does a save under another name.
+TEST_F(SaveSet, FilesChangedByAnotherProgramAreReplacedOnlyAfterAsking) {
+  const fs::path base = work / "m";
+  copyset(example("portal"), base);
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  p.model.aoptrenumber = 0;
+  model::Document other = p;
+
+  other.model.loadval(1, 1) = 777;  // the other window saves first
+  ASSERT_TRUE(model::savemodel(other, base).ok());
+  const auto theirs = fileset(base);
+  p.model.consval[1] = 0.5f;
+
+  confirmanswer = false;
+  EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Declined);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "The files of the model m in " + work.string() +
+                              " were changed by another program since they were read or saved here. "
+                              "Replace them with this model?");
+  EXPECT_EQ(fileset(base), theirs);
+
+  confirmanswer = true;
+  ASSERT_TRUE(model::savemodel(p, base).ok());
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_NE(fileset(base), theirs);
+  // Now this program's files: the next save asks nothing, the other's does.
+  p.model.consval[1] = 0.25f;
+  ASSERT_TRUE(model::savemodel(p, base).ok());
+  EXPECT_EQ(questions.size(), 2u);
+  confirmanswer = false;
+  EXPECT_EQ(model::savemodel(other, base).code, model::SaveReport::Code::Declined);
+  EXPECT_EQ(questions.size(), 3u);
+  ASSERT_TRUE(model::savemodel(other, work / "elsewhere").ok());
+  EXPECT_EQ(questions.size(), 3u);
   EXPECT_TRUE(messages.empty());
 }
 

@@ -16,6 +16,17 @@ App::App(bool batch, const std::string& programFolder)
 }
 
 int App::start() {
+  // One run at a time in a program folder: the control file is the other
+  // run's.
+  std::string busy;
+  if (!lock_.take(folder_, &busy)) {
+    rep_.message(busy);
+    return 1;
+  }
+  struct Release {
+    solver::RunLock& lock;
+    ~Release() { lock.release(); }
+  } release{lock_};
   f1_.setStandalone(false);
   f1_.show();
   bool started = false;
@@ -76,8 +87,15 @@ void App::storeOptions(const Aoptions& dlg) {
 
 int App::run() {
   rs_.apppath = folder_;
+  // The control file of a run going on in the folder is not written over.
+  std::string busy;
+  if (!lock_.take(folder_, &busy)) {
+    rep_.message(busy);
+    return -1;
+  }
   const std::string why = solver::writectr(rs_);
   if (!why.empty()) {
+    lock_.release();
     rep_.message(why);
     return -1;
   }

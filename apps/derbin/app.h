@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/aoptions/dialog.h"
+#include "solver/core/control.h"
 #include "solver/core/runstate.h"
 #include "apps/derbin/windows.h"
 
@@ -22,6 +23,8 @@ class App {
   // Returns the exit status of a run that started (0 complete, non-zero
   // after a stage error), or -1 when it could not start (no or invalid
   // control file, failed geometry stage); "VOD.CTR" is gone either way.
+  // While another run goes on in the program folder it runs nothing,
+  // leaves that run's "VOD.CTR" alone, says so and returns 1.
   int start();
 
   // Stand-alone mode: shows Browse, Options and Run on the start window.
@@ -46,6 +49,7 @@ class App {
   NSA nsa_;
   Router rep_;
   solver::RunState rs_;
+  solver::RunLock lock_;
 };
 
 }  // namespace derbin

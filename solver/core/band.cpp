@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "solver/core/files.h"
+
 namespace solver {
 
 namespace {
@@ -46,7 +48,7 @@ void BandMatrix::resize(int neq_, int bandwidth_) {
 }
 
 void writeMatrixFile(const std::string& path, const BandMatrix& k) {
-  const std::string tmp = path + ".tmp";
+  const std::string tmp = worktemp(path);
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot create " + tmp + ": " + std::strerror(errno));
   // The file holds the array column by column. Columns are gathered eight

@@ -1,10 +1,20 @@
 #include "solver/core/control.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "model/filecommands.h"
 #include "model/resultfiles.h"
+#include "model/resultstamp.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/files.h"
@@ -37,31 +47,79 @@ int dofsOfAnalysisType(int anatype) {
 
 std::string ctrpath(const RunState& rs) { return rs.apppath + kControlFile; }
 
-CtrStatus readctr(RunState& rs) {
+CtrStatus readctr(RunState& rs, std::string* why) {
   const std::string path = ctrpath(rs);
   std::string content;
   if (!pio::readWholeFile(path, content)) return CtrStatus::Missing;
-  std::string base;
-  std::array<int, 9> flag{};
+  auto refuse = [&](int line, const std::string& reason) {
+    if (why) *why = "line " + std::to_string(line) + ": " + reason;
+    return CtrStatus::Invalid;
+  };
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < content.size();) {
+    std::size_t e = content.find('\n', pos);
+    if (e == std::string::npos) e = content.size();
+    std::string l = content.substr(pos, e - pos);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+    pos = e + 1;
+  }
+  auto trimmed = [](std::string t) {
+    const std::size_t a = t.find_first_not_of(" \t");
+    if (a == std::string::npos) return std::string();
+    const std::size_t b = t.find_last_not_of(" \t");
+    return t.substr(a, b - a + 1);
+  };
+
   // Line 1 is the model path as one quoted string and nothing else: a path
   // with a quote of its own would end early and could name another model.
-  const std::size_t eol = content.find_first_of("\r\n");
-  std::string line1 = content.substr(0, eol);
-  while (!line1.empty() && (line1.back() == ' ' || line1.back() == '\t')) line1.pop_back();
-  std::size_t first = line1.find_first_not_of(" \t");
-  if (first == std::string::npos || line1[first] != '"' || line1.size() - first < 2 || line1.back() != '"')
-    return CtrStatus::Invalid;
-  base = line1.substr(first + 1, line1.size() - first - 2);
-  std::size_t next = eol == std::string::npos ? eol : content.find('\n', eol);
-  if (next == std::string::npos) return CtrStatus::Invalid;
-  try {
-    pio::FieldReader r(content.substr(next + 1), path);
-    for (int i = 1; i <= 8; ++i) flag[i] = r.readInt();
-  } catch (const pio::FieldError&) {
-    return CtrStatus::Invalid;
+  const std::string line1 = lines.empty() ? std::string() : trimmed(lines[0]);
+  if (line1.size() < 2 || line1.front() != '"' || line1.back() != '"')
+    return refuse(1, "the model's path and base name in double quotes was expected");
+  const std::string base = line1.substr(1, line1.size() - 2);
+  if (base.find('"') != std::string::npos) return refuse(1, "the model's path holds a double quote");
+  if (!validmodelpath(base)) return refuse(1, "\"" + base + "\" names no model file");
+
+  static const char* const names[9] = {"",
+                                       "frequency flag",
+                                       "mass flag",
+                                       "analysis type",
+                                       "renumber flag",
+                                       "stiffness flag",
+                                       "solve flag",
+                                       "line-element stress flag",
+                                       "nodal stress flag"};
+  if (lines.size() < 2 || trimmed(lines[1]).empty()) return refuse(2, "the eight run flags are missing");
+  std::array<int, 9> flag{};
+  {
+    std::vector<std::string> fields;
+    const std::string& l = lines[1];
+    for (std::size_t pos = 0;;) {
+      const std::size_t c = l.find(',', pos);
+      fields.push_back(trimmed(l.substr(pos, c == std::string::npos ? std::string::npos : c - pos)));
+      if (c == std::string::npos) break;
+      pos = c + 1;
+    }
+    if (fields.size() != 8)
+      return refuse(2, std::to_string(fields.size()) + " fields where the eight run flags belong");
+    for (int i = 1; i <= 8; ++i) {
+      const std::string& f = fields[static_cast<std::size_t>(i - 1)];
+      double v = 0;
+      if (!pio::parseNumber(f, v) || v != static_cast<double>(static_cast<long long>(v)) || v < -1e9 || v > 1e9)
+        return refuse(2, "field " + std::to_string(i) + " (" + names[i] + ") " + pio::quotedStart(f) +
+                             " is not a whole number");
+      flag[i] = static_cast<int>(v);
+      if (i == 3) {
+        if (dofsOfAnalysisType(flag[i]) == 0)
+          return refuse(2, "field 3 (analysis type) is " + f + "; it is 0, 1, 2 or 3");
+      } else if (flag[i] != 0 && flag[i] != 1) {
+        return refuse(2, "field " + std::to_string(i) + " (" + names[i] + ") is " + f + "; a run flag is 0 or 1");
+      }
+    }
   }
-  if (!validmodelpath(base)) return CtrStatus::Invalid;
-  if (dofsOfAnalysisType(flag[3]) == 0) return CtrStatus::Invalid;
+  for (std::size_t i = 2; i < lines.size(); ++i)
+    if (!trimmed(lines[i]).empty())
+      return refuse(static_cast<int>(i + 1), "text after the run flags: " + pio::quotedStart(trimmed(lines[i])));
   RunState probe;
   probe.modelbase = base;
   const bool found = !findmodelfile(probe, ".tek").empty();
@@ -96,6 +154,71 @@ void finish(const RunState& rs) {
   std::filesystem::remove(ctrpath(rs), ec);
 }
 
+bool prepareinputs(RunState& rs, StageReporter& rep) {
+  std::string said;
+  const bool putright = model::recoversave(rs.modelbase, said);
+  if (!putright) {
+    rep.message(said);
+    return false;
+  }
+  if (!said.empty()) rep.notice(said);
+  const std::optional<std::string> stamp = model::modelstamp(rs.modelbase);
+  if (!stamp) {
+    rep.message("The model files of " + rs.modelbase + " cannot be read.");
+    return false;
+  }
+  rs.inputstamp = *stamp;
+  return true;
+}
+
+bool stampresults(const RunState& rs, StageReporter& rep) {
+  if (rs.inputstamp.empty()) return true;
+  const std::optional<std::string> now = model::modelstamp(rs.modelbase);
+  if (!now || *now != rs.inputstamp) {
+    rep.message("The model files of " + rs.modelbase +
+                " were changed while the analysis ran: its results belong to no version of the model on disk. "
+                "Run the analysis again.");
+    return false;
+  }
+  std::string why;
+  if (!model::writestamp(rs.modelbase, rs.inputstamp, &why)) {
+    rep.message("The results of " + rs.modelbase + " cannot be tied to the model: " + why);
+    return false;
+  }
+  return true;
+}
+
+bool RunLock::take(const std::string& apppath, std::string* why) {
+  if (fd_ >= 0) return true;
+  const std::string path = apppath + "derbin.lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (why) *why = "The lock " + path + " of the program folder cannot be taken: " + std::strerror(errno) + ".";
+    return false;
+  }
+  int r;
+  while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (r != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (why)
+      *why = err == EWOULDBLOCK
+                 ? "Another analysis is running in the program folder " + apppath +
+                       ". This run was refused: start it again when that analysis has ended."
+                 : "The lock " + path + " of the program folder cannot be taken: " + std::strerror(err) + ".";
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void RunLock::release() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
 void deleteoldresults(const RunState& rs) {
   // What a run killed while it wrote left behind is removed whatever runs.
   deletestaletemporaries(rs, {".DAT", ".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".RSA", ".RLA",
@@ -104,6 +227,16 @@ void deleteoldresults(const RunState& rs) {
   auto del = [&](ResultStage stage) {
     for (std::string_view e : model::resultfilesof(stage)) deletemodelfile(rs, std::string(e));
   };
+  // Results of other model files than those this run reads are no ground
+  // to build on. (The geometry file stays: it may be a foreign model's
+  // own ".dat", and every run that reads it writes it first.)
+  if (!rs.inputstamp.empty()) {
+    const std::optional<std::string> stamp = model::readstamp(rs.modelbase);
+    if (!stamp || *stamp != rs.inputstamp)
+      for (const model::ResultFile& f : model::kResultFiles)
+        if (f.stage != ResultStage::Geometry) deletemodelfile(rs, std::string(f.ext));
+  }
+  deletemodelfile(rs, std::string(model::kStampExt));
   if (rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Geometry);
   if (rs.runstiff == 1) del(ResultStage::Stiffness);
   if (rs.runmass == 1) del(ResultStage::Mass);

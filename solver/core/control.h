@@ -5,6 +5,7 @@
 #include <string>
 
 #include "solver/core/runstate.h"
+#include "solver/core/stage.h"
 
 namespace solver {
 
@@ -19,12 +20,15 @@ std::string ctrpath(const RunState& rs);
 enum class CtrStatus { Ok, Missing, Invalid, NoModel };
 
 // Reads "VOD.CTR": line 1 into modelbase, line 2 into the eight flags. The
-// model path must be free of quotes and line breaks (else Invalid) and name
-// a model whose ".tek" exists (any case of the extension; else NoModel).
-// Sets ndof from anatype. Nothing in rs changes unless Ok or NoModel is
-// returned: a control file of a missing model still names the model and
-// the stages, so that the results of earlier runs can be removed.
-CtrStatus readctr(RunState& rs);
+// model path must be free of quotes and line breaks; line 2 holds exactly
+// eight whole numbers, the analysis type 0 to 3 and every other flag 0 or
+// 1; nothing but blank lines follows. Anything else is Invalid, and `why`
+// (when given) names the line and the reason. A model whose ".tek" does not
+// exist (any case of the extension) is NoModel. Sets ndof from anatype.
+// Nothing in rs changes unless Ok or NoModel is returned: a control file of
+// a missing model still names the model and the stages, so that the
+// results of earlier runs can be removed.
+CtrStatus readctr(RunState& rs, std::string* why = nullptr);
 
 // Writes "VOD.CTR" from modelbase and the eight flags (atomic replacement).
 // Returns false when the file could not be written.
@@ -33,9 +37,45 @@ bool writectrfile(const RunState& rs, const std::string& modelbase);
 // Deletes "VOD.CTR" in the program folder, ignoring every error.
 void finish(const RunState& rs);
 
+// Before a run reads the model: puts right a save of the model file set
+// that a crash interrupted (a note says so) and takes the digests of the
+// model files the run reads into rs.inputstamp. False, after a message,
+// when the model files cannot be put right or read.
+bool prepareinputs(RunState& rs, StageReporter& rep);
+
+// After a complete run: writes the stamp of its results beside the model,
+// the model files as the run read them. False, after a message, when the
+// model files changed while the run went on (the results then belong to no
+// model on disk) or the stamp cannot be written. A run that took no digests
+// (rs.inputstamp empty) writes none.
+bool stampresults(const RunState& rs, StageReporter& rep);
+
+// Held while a run goes on in a program folder ("derbin.lock" there), so
+// that a second run started in the same folder meanwhile is refused. The
+// lock goes with the process that holds it, however it ends.
+class RunLock {
+ public:
+  RunLock() = default;
+  ~RunLock() { release(); }
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+  // Takes the lock of the program folder `apppath`; true when it is held
+  // (also when this object holds it already). False, with the message in
+  // `why`, when another run holds it or it cannot be taken.
+  bool take(const std::string& apppath, std::string* why);
+  void release();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Deletes the result files that the stages selected by the flags are going
 // to write, so that a failed run leaves no earlier results looking current,
 // and the temporaries of every work and result file that a killed run left.
+// The stamp of the results goes too, and when it does not name the model
+// files this run reads (rs.inputstamp), every result file goes: a run
+// builds on no result of another version of the model.
 void deleteoldresults(const RunState& rs);
 
 // After a failed run: deletes the work files that the stages selected by

@@ -20,8 +20,13 @@ std::string outputmodelfile(const RunState& rs, const std::string& ext);
 // there is none.
 void deletemodelfile(const RunState& rs, const std::string& ext);
 
+// The temporary a work file `path` is written to before it is renamed into
+// place: "<path>.<process id>.tmp", a name no other run uses.
+std::string worktemp(const std::string& path);
+
 // Deletes the temporaries that a run killed while it wrote left of the
-// files modelbase + ext for each of `exts` (any case): "<model>.MAT.tmp" and
+// files modelbase + ext for each of `exts` (any case): "<model>.MAT.<pid>.tmp"
+// of a process that no longer runs (and the older "<model>.MAT.tmp"), and
 // the ".<model>.RVP.XXXXXX" of an atomic replacement.
 void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& exts);
 

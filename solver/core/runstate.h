@@ -76,6 +76,9 @@ struct RunState {
   std::string apppath;    // program folder, ending in a path separator
   std::string modelbase;  // model path and base name (control file line 1)
   std::string version = "3.2";
+  // The digests of the model files as this run read them, which its
+  // results are stamped with (model/resultstamp.h); empty: none taken.
+  std::string inputstamp;
 
   // Stage flags; a flag is set only when it equals 1.
   int runfreq = 0;         // control file field 1

@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "solver/core/files.h"
+
 namespace solver::sparse {
 
 namespace {
@@ -178,7 +180,7 @@ void multiply(const SparseMatrix& a, const double* x, double* y, int ncases, std
 }
 
 void writeSparseFile(const std::string& path, const SparseMatrix& a, int nnodes, int ndof) {
-  const std::string tmp = path + ".tmp";
+  const std::string tmp = worktemp(path);
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot create " + tmp + ": " + std::strerror(errno));
   const std::int32_t head32[2] = {toLittle<std::int32_t>(nnodes), toLittle<std::int32_t>(ndof)};

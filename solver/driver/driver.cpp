@@ -176,7 +176,9 @@ int stagesof(RunState& rs, StageReporter& rep, const StageTable& st) {
     stagewindow(rs, rep, st);
     where = Window::Stress;
     stresswindow(rs, rep, st);
-    return rs.stagefailed ? 1 : 0;
+    if (rs.stagefailed) return 1;
+    // The results of a complete run are tied to the model files it read.
+    return stampresults(rs, rep) ? 0 : 1;
   } catch (const StageError& e) {
     // A stage that traps nothing leaves its failure to the driver.
     if (!e.shown) showfailure(rep, where, e);

@@ -426,13 +426,14 @@ void geomprops(RunState& rs, StageReporter& rep) {
   rs.stopflag = false;
   rep.clearError(Window::Start);
 
-  switch (readctr(rs)) {
+  std::string why;
+  switch (readctr(rs, &why)) {
     case CtrStatus::Ok: break;
     case CtrStatus::Missing:
       rs.stopflag = true;  // stand-alone mode, no message
       return;
     case CtrStatus::Invalid:
-      rep.message(" NOT CORRECTLY STARTED");
+      rep.message(" NOT CORRECTLY STARTED: the control file " + ctrpath(rs) + " is refused, " + why);
       rs.stopflag = true;
       return;
     case CtrStatus::NoModel:
@@ -441,6 +442,13 @@ void geomprops(RunState& rs, StageReporter& rep) {
       rep.message("MODEL FILE NOT FOUND: " + rs.modelbase + ".tek");
       rs.stopflag = true;
       return;
+  }
+  // A save of the model that a crash interrupted is put right first; the
+  // model files as this run then reads them are what its results are
+  // stamped with.
+  if (!prepareinputs(rs, rep)) {
+    rs.stopflag = true;
+    return;
   }
   deleteoldresults(rs);
 

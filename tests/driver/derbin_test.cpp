@@ -1,9 +1,15 @@
 // derbin itself, started the way the main program starts it: with a control
 // file in its program folder, on the offscreen platform.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 
 #include "fixture.h"
+#include "model/resultstamp.h"
+#include "solver/core/control.h"
 #include "support/derbin_run.h"
 
 namespace drivertest {
@@ -36,17 +42,47 @@ class Derbin : public Folders {
 TEST_F(Derbin, CompleteRunExitsZeroWithGeometryFile) {
   model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
   // Temporaries a killed run left of its work files go; those of other
-  // files stay.
-  for (const char* f : {"m.MAT.tmp", ".m.RVP.a1B2c3", "m.tek.tmp", ".m.tek.a1B2c3"}) writeFile(models / f, "x");
+  // files, and the matrix temporary of a run that still goes on (this
+  // process stands for it), stay.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string deadtemp = "m.MAT." + std::to_string(dead) + ".tmp";
+  const std::string livetemp = "m.MAT." + std::to_string(::getpid()) + ".tmp";
+  for (const std::string& f : {std::string("m.MAT.tmp"), deadtemp, livetemp, std::string(".m.RVP.a1B2c3"),
+                               std::string("m.tek.tmp"), std::string(".m.tek.a1B2c3")})
+    writeFile(models / f, "x");
   EXPECT_EQ(run(), 0);
   EXPECT_FALSE(fs::exists(models / "m.MAT.tmp"));
+  EXPECT_FALSE(fs::exists(models / deadtemp));
+  EXPECT_TRUE(fs::exists(models / livetemp));
   EXPECT_FALSE(fs::exists(models / ".m.RVP.a1B2c3"));
   EXPECT_TRUE(fs::exists(models / "m.tek.tmp"));
   EXPECT_TRUE(fs::exists(models / ".m.tek.a1B2c3"));
+  EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
   EXPECT_EQ(err, "");
   EXPECT_EQ(readFile(models / "m.DAT"),
             "4\r\n12\r\n1\r\n4,1,2,3,4,1,0,0,0,1,0,1\r\n0.5,0,0,0,0.5,0\r\n0.5,0.5,0\r\n");
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+}
+
+// One run at a time in a program folder: a derbin started while another
+// runs there (here the test holds the folder's lock) runs nothing, says so
+// in one line, ends non-zero and leaves the other run's control file alone.
+TEST_F(Derbin, ASecondRunInTheSameProgramFolderIsRefused) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  {
+    solver::RunLock first;
+    ASSERT_TRUE(first.take(appDir(), nullptr));
+    EXPECT_NE(run(), 0);
+    EXPECT_NE(err.find("Another analysis is running in the program folder " + appDir()), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(fs::exists(app / "VOD.CTR"));
+    EXPECT_FALSE(fs::exists(models / "m.DAT"));
+  }
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(fs::exists(models / "m.DAT"));
 }
 
 // Started by the main program on a display, derbin is not in batch mode; the
@@ -72,6 +108,7 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
     std::string line;  // what the one line on standard error holds
     std::map<std::string, std::string> files = {};  // other files of the model replaced
     bool oneline = true;  // the start window's one line; later stages add their closing line
+    const char* flags = nullptr;  // the control file's second line, when not the usual one
   };
   const std::string quad = "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n";
   auto group = [](const char* e, const char* thickness) {
@@ -97,12 +134,16 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
       {"zero thickness", true, quad, "group 1: thickness 0 is not positive", {{".mlt", group("210000", "0")}}, false},
       {"element load in direction 4", true, quad,
        "element load 1 of load case 1 (element 1) has the direction 4, not 1, 2 or 3", {{".ell", "1\r\n1,4,100\r\n"}}, false},
+      // A run flag other than 0 or 1 runs nothing: the control file is refused.
+      {"stiffness flag 2", true, quad, "line 2: field 5 (stiffness flag) is 2; a run flag is 0 or 1", {}, true,
+       "0,1,0,0,2,1,1,1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     model(c.tek);
     for (const auto& [ext, text] : c.files) writeFile(models / ("m" + ext), text);
     if (!c.ctr) fs::remove(app / "VOD.CTR");
+    if (c.flags) writeCtr(base("m"), c.flags);
     EXPECT_NE(run(), 0);
     if (c.line.empty()) {
       EXPECT_EQ(err, "");

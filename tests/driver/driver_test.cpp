@@ -4,6 +4,7 @@
 #include <new>
 
 #include "fixture.h"
+#include "model/resultstamp.h"
 #include "solver/core/frame.h"
 #include "solver/driver/driver.h"
 
@@ -97,6 +98,7 @@ TEST_F(Driver, FlagsSelectTheStagesInOrder) {
     if (c.oldMatrices) {
       writeFile(models / "m.MAT", "k");
       writeFile(models / "m.MAS", "m");
+      ASSERT_TRUE(model::stampresults(base("m")));  // of this model
     }
     EXPECT_EQ(run(c.flags, recording()), c.rc);
     EXPECT_EQ(ran, c.stages);
@@ -121,22 +123,34 @@ TEST_F(Driver, StageFailureEndsTheRunWithoutControlFile) {
   EXPECT_FALSE(ctrExists());
 }
 
+// A control file that cannot be taken as it stands runs nothing, and its
+// one message names the line and what is wrong with it.
 TEST_F(Driver, BadStartsAreRefused) {
   model(kBarTek);
   struct Case {
     const char* name;
-    std::string ctr;  // empty: no control file
-    std::vector<std::string> messages;
+    std::string ctr;     // empty: no control file
+    std::string reason;  // the line and the reason of a refusal, or the message; empty: none
   };
   const std::string m = base("m");
+  const std::string q = "\"" + m + "\"\r\n";
   const std::vector<Case> cases = {
-      {"no control file", "", {}},
+      {"no control file", "", ""},
       {"model without .tek", "\"" + base("none") + "\"\r\n0,1,0,0,1,1,1,1\r\n",
-       {"MODEL FILE NOT FOUND: " + base("none") + ".tek"}},
-      {"quote in model path", "\"" + m + "\"\"x\"\r\n0,1,0,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
-      {"analysis type 7", "\"" + m + "\"\r\n0,1,7,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
-      {"flags missing", "\"" + m + "\"\r\n0,1,0\r\n", {" NOT CORRECTLY STARTED"}},
-      {"path unquoted number", "12\r\n0,1,0,0,1,1,1,1\r\n", {" NOT CORRECTLY STARTED"}},
+       "MODEL FILE NOT FOUND: " + base("none") + ".tek"},
+      {"quote in model path", "\"" + m + "\"\"x\"\r\n0,1,0,0,1,1,1,1\r\n", "line 1: the model's path holds a double quote"},
+      {"path unquoted number", "12\r\n0,1,0,0,1,1,1,1\r\n",
+       "line 1: the model's path and base name in double quotes was expected"},
+      {"analysis type 7", q + "0,1,7,0,1,1,1,1\r\n", "line 2: field 3 (analysis type) is 7; it is 0, 1, 2 or 3"},
+      {"stiffness flag 2", q + "0,1,0,0,2,1,1,1\r\n", "line 2: field 5 (stiffness flag) is 2; a run flag is 0 or 1"},
+      {"frequency flag -1", q + "-1,1,0,0,1,1,1,1\r\n", "line 2: field 1 (frequency flag) is -1; a run flag is 0 or 1"},
+      {"a flag not whole", q + "0,1,0,0,1,1,0.5,1\r\n",
+       "line 2: field 7 (line-element stress flag) \"0.5\" is not a whole number"},
+      {"a flag of text", q + "0,1,0,0,1,1,1,yes\r\n", "line 2: field 8 (nodal stress flag) \"yes\" is not a whole number"},
+      {"flags missing", q + "0,1,0\r\n", "line 2: 3 fields where the eight run flags belong"},
+      {"nine flags", q + "0,1,0,0,1,1,1,1,1\r\n", "line 2: 9 fields where the eight run flags belong"},
+      {"no second line", q, "line 2: the eight run flags are missing"},
+      {"a third line", q + "0,1,0,0,1,1,1,1\r\n\r\nrun\r\n", "line 4: text after the run flags: \"run\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,9 +161,20 @@ TEST_F(Driver, BadStartsAreRefused) {
     RunState rs;
     EXPECT_EQ(solver::runbatch(rs, appDir(), rec, recording()), 1);
     EXPECT_TRUE(ran.empty());
-    EXPECT_EQ(rec.messages, c.messages);
+    const std::string refused = " NOT CORRECTLY STARTED: the control file " + (app / "VOD.CTR").string() +
+                                " is refused, " + c.reason;
+    const std::vector<std::string> want =
+        c.reason.empty() ? std::vector<std::string>{}
+                         : std::vector<std::string>{c.reason.rfind("line ", 0) == 0 ? refused : c.reason};
+    EXPECT_EQ(rec.messages, want);
     EXPECT_FALSE(ctrExists());
   }
+  // Blank lines after the flags are no fault.
+  writeFile(app / "VOD.CTR", q + "0,1,0,0,1,1,1,1\r\n\r\n \r\n");
+  RunState rs;
+  rec = Recorder{};
+  EXPECT_EQ(solver::runbatch(rs, appDir(), rec, recording()), 0);
+  EXPECT_TRUE(rec.messages.empty());
 }
 
 TEST_F(Driver, ModelFoundWhateverTheCaseOfItsExtensions) {
@@ -179,6 +204,7 @@ TEST_F(Driver, OldResultsOfRequestedStagesAreRemovedFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     for (const auto& e : all) writeFile(models / ("m" + e), "old");
+    ASSERT_TRUE(model::stampresults(base("m")));  // results of this model
     EXPECT_EQ(run(c.flags, recording(c.failing)), 1);
     for (const auto& e : all) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), e) != c.kept.end();
@@ -237,6 +263,46 @@ TEST_F(Driver, FailedRunLeavesNoWorkFilesOfItsStages) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), e) != c.kept.end();
       EXPECT_EQ(fs::exists(models / ("m" + e)), kept) << e;
     }
+// A complete run ties its results to the model files it read; a run that
+// fails, or whose model files change while it goes on, ties them to none.
+TEST_F(Driver, ACompleteRunStampsItsResultsWithTheModelFilesItRead) {
+  model(kBarTek);
+  EXPECT_EQ(run("0,1,0,0,1,1,1,1", recording()), 0);
+  EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
+  EXPECT_TRUE(rec.messages.empty());
+
+  StageTable saved = recording();
+  saved.solvesys = [this](RunState&, solver::StageReporter&) {
+    writeFile(models / "m.vpl", "1\r\n1,1,0\r\n");  // another window saves the model
+  };
+  EXPECT_EQ(run("0,1,0,0,1,1,1,1", saved), 1);
+  EXPECT_EQ(model::stampstate(base("m")), model::StampState::Missing);
+  ASSERT_EQ(rec.messages.size(), 1u);
+  EXPECT_NE(rec.messages[0].find("were changed while the analysis ran"), std::string::npos) << rec.messages[0];
+
+  ASSERT_TRUE(model::stampresults(base("m")));
+  EXPECT_EQ(run("0,1,0,0,1,1,1,1", recording("solvesys")), 1);
+  EXPECT_EQ(model::stampstate(base("m")), model::StampState::Missing);
+}
+
+// Results that no stamp ties to the model files the run reads are none to
+// build on: all go before the stages run (the geometry file stays, it may
+// be a foreign model's own).
+TEST_F(Driver, ResultsOfAnotherVersionOfTheModelAreNotBuiltOn) {
+  model(kBarTek);
+  const std::vector<std::string> all = {".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".NSR", ".les"};
+  for (bool stamped : {false, true}) {
+    SCOPED_TRACE(stamped ? "stamp of another version" : "no stamp");
+    for (const auto& e : all) writeFile(models / ("m" + e), "old");
+    writeFile(models / "m.DAT", "old");
+    fs::remove(models / "m.STAMP");
+    if (stamped) {
+      ASSERT_TRUE(model::stampresults(base("m")));
+      writeFile(models / "m.lcd", "1\r\n\"LC2\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    }
+    EXPECT_EQ(run("0,0,0,0,0,0,1,0", recording("linestress")), 1);
+    for (const auto& e : all) EXPECT_FALSE(fs::exists(models / ("m" + e))) << e;
+    EXPECT_TRUE(fs::exists(models / "m.DAT"));
   }
 }
 

@@ -165,7 +165,8 @@ class Stages : public drivertest::Folders {
     } catch (const solver::StageError&) {
       return false;
     }
-    return true;
+    // As a complete run ends: its results tied to the model files it read.
+    return solver::stampresults(rs, rec);
   }
   fs::path file(const std::string& ext) const { return models / ("m" + ext); }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "model/resultstamp.h"
 #include "solver/driver/driver.h"
 #include "solver/core/runstate.h"
 #include "solver/stress/average.h"
@@ -55,8 +56,11 @@ std::string stretchRvp(int nnodes, const std::vector<std::array<double, 3>>& xyz
 
 class StressRun : public Folders {
  protected:
+  // The result files written here are those of an earlier run of the
+  // model as it stands.
   int run(const std::string& model, const std::string& flags) {
     writeCtr(model, flags);
+    EXPECT_TRUE(model::stampresults(model));
     solver::RunState rs;
     return solver::runbatch(rs, appDir(), rep);
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "model/resultstamp.h"
 #include "solver/driver/driver.h"
 #include "solver/core/runstate.h"
 #include "stress/stressfixture.h"
@@ -38,8 +39,11 @@ class QuadStage : public Folders {
  protected:
   // Geometry and stiffness (the geometry file), then the stress stages;
   // with `stiffness` false the geometry file of an earlier run is used.
+  // The result files written here are those of an earlier run of the
+  // model as it stands.
   int run(const std::string& model, bool stiffness = true) {
     writeCtr(model, stiffness ? "0,0,3,0,1,0,0,1" : "0,0,3,0,0,0,0,1");
+    EXPECT_TRUE(model::stampresults(model));
     solver::RunState rs;
     return solver::runbatch(rs, appDir(), rep);
   }

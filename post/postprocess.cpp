@@ -6,6 +6,7 @@
 
 #include "model/modelfiles.h"
 #include "model/resultfiles.h"
+#include "model/resultstamp.h"
 #include "model/startup.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -165,6 +166,8 @@ std::string PostProcess::readkey(const std::string& ext, const std::string& requ
     key += "|missing";
   }
   key += "|" + std::to_string(doc.results.resultsvoidbefore.time_since_epoch().count());
+  // Model files changed on disk make the same result file another model's.
+  key += "|" + std::to_string(static_cast<int>(model::stampstate(modelbase())));
   return key;
 }
 

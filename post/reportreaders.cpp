@@ -36,8 +36,10 @@ bool Writer::readstresses(int c, bool line, bool averaged, bool global) {
 std::filesystem::path Writer::resultfile(std::string_view ext) const {
   if (m.modelbase.empty()) return {};  // a model never saved has no results
   const auto file = pio::modelFile(m.modelbase, ext);
-  // Written before the model was renumbered or edited: not this model's.
-  if (resultstate(doc.results, file) == ReadCode::Stale) return {};
+  // Written before the model was renumbered or edited, or for other model
+  // files than those on disk: not this model's.
+  const ReadCode state = resultstate(doc.results, file);
+  if (state == ReadCode::Stale || state == ReadCode::OtherModel) return {};
   return file;
 }
 

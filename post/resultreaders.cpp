@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "model/resultfiles.h"
+#include "model/resultstamp.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -112,6 +113,7 @@ ReadStatus openresult(const model::Results& r, const fs::path& base, std::string
   switch (resultstate(r, file)) {
     case ReadCode::Missing: return failed(ReadCode::Missing, file, "missing");
     case ReadCode::Stale: return failed(ReadCode::Stale, file, "written before the model was renumbered or edited");
+    case ReadCode::OtherModel: return failed(ReadCode::OtherModel, file, "written for another version of the model");
     default: break;
   }
   if (!pio::readWholeFile(file, data)) return failed(ReadCode::Missing, file, "cannot be read");
@@ -179,6 +181,9 @@ ReadCode resultstate(const model::Results& r, const fs::path& file) {
     const auto t = fs::last_write_time(file, ec);
     if (ec || t <= r.resultsvoidbefore) return ReadCode::Stale;
   }
+  fs::path base = file;
+  base.replace_extension();
+  if (model::stampstate(base) != model::StampState::Matches) return ReadCode::OtherModel;
   return ReadCode::Ok;
 }
 
@@ -193,6 +198,10 @@ std::string readproblem(const ReadStatus& s) {
       return f + " " + s.why + ".";
     case ReadCode::Stale:
       return f + " was written before the model was last changed: it holds no results of this model.";
+    case ReadCode::OtherModel:
+      return "The results in " + s.file.string() +
+             " belong to another version of the model: the model files changed since the analysis that wrote "
+             "them (or no analysis of them completed). Analyse the model again to see its results.";
     case ReadCode::Capacity: return f + " holds more than the model size allows: " + s.why + ".";
     case ReadCode::NoMode: return f + " has no such mode.";
     case ReadCode::Malformed: break;

@@ -28,6 +28,8 @@ enum class ReadCode {
   Capacity,   // more nodes, elements or load-case blocks than the tables hold
   Stale,      // the file predates the last edit that renumbered or deleted
               // nodes or elements: it belongs to another model
+  OtherModel, // no completed run of the model files on disk wrote the file:
+              // its stamp is missing or names other model files
   NoMode,     // the mode-shape file has no mode of the number asked for
 };
 
@@ -54,9 +56,11 @@ struct ResultInfo {
   std::vector<double> periods{};  // the value of every mode block (".EIG")
 };
 
-// Whether result file `file` can be read as the model's results: Ok,
-// Missing (no such file) or Stale (written before the results of the model
-// were last voided by an edit or a failed run).
+// Whether result file `file` (the model's path and base name plus the
+// extension) can be read as the model's results: Ok, Missing (no such
+// file), Stale (written before the results of the model were last voided
+// by an edit or a failed run) or OtherModel (the results' stamp does not
+// match the model files on disk).
 ReadCode resultstate(const model::Results& r, const std::filesystem::path& file);
 
 // Factors of combination `comb` by load-case block: entry k (k >= 1) is

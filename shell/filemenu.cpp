@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "model/filecommands.h"
+#include "model/resultstamp.h"
 #include "model/startup.h"
 #include "shell/modelinfo.h"
 #include "shell/setmem.h"
@@ -160,6 +161,7 @@ void FileCommands::openfile() {
     if (openmodel(c.base)) {
       p.modelname = c.title;
       setrecent();
+      tellotherresults();
       readshownresults();
     }
     return;
@@ -229,6 +231,7 @@ bool FileCommands::openargument(std::string base) {
   if (c.ext == "tek") base = c.base;
   if (!openmodel(base)) return false;
   w.doc.modelname = std::filesystem::path(base).filename().string();
+  tellotherresults();
   return true;
 }
 
@@ -239,8 +242,17 @@ void FileCommands::mnuFileArray_Click(int index) {
   if (!asksavefirst()) return;
   if (openmodel(base)) {
     w.doc.modelname = QFileInfo(QString::fromStdString(base)).fileName().toStdString();
+    tellotherresults();
     readshownresults();
   }
+}
+
+void FileCommands::tellotherresults() {
+  const std::string& base = w.doc.model.modelbase;
+  if (model::untitled(base) || !model::otherresults(base)) return;
+  notice(QString::fromStdString("The results beside the model " + base +
+         " belong to another version of the model: the model files changed since the analysis that wrote them "
+         "(or no analysis of them completed). They are not shown; analyse the model to see its results."));
 }
 
 void FileCommands::readshownresults() {

@@ -94,6 +94,9 @@ class FileCommands {
 
  private:
   void readshownresults();
+  // Says so when results beside the model just opened belong to another
+  // version of its files.
+  void tellotherresults();
   SaveResult savetobase(const std::string& base);
   void openfile();
   void importfile();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
+#include "model/resultstamp.h"
 #include "model/startup.h"
 #include "post/postprocess.h"
 
@@ -42,11 +43,13 @@ class Folder : public ::testing::Test {
     smallmodel(p);
     p.model.modelbase = base.string();
   }
+  // A result file of the model as it stands on disk (stamped so).
   void put(const std::string& ext, const std::string& text) const {
     FILE* f = std::fopen((base.string() + ext).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
+    ASSERT_TRUE(model::stampresults(base));
   }
   float disp(int n, int c) const { return p.model.nodes(1, n, c); }
 

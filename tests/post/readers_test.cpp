@@ -2,6 +2,8 @@
 // combination, the record layouts of the analysis types, damaged files,
 // stress blocks and the combined stress.
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "postfixture.h"
@@ -352,6 +354,42 @@ TEST_F(Readers, ResultsOfAnEarlierNumberingAreNotRead) {
   put(".RVP", kRvp);
   EXPECT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
   EXPECT_EQ(disp(1, 0), 1);
+}
+
+// Results are read only while their stamp names the model files on disk:
+// without a stamp, or after a file the solver reads changed, they belong to
+// another version of the model and the reader says so. A file the solver
+// does not read (the description) changes nothing.
+TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
+  const fs::path knk = base.string() + ".knk", txt = base.string() + ".txt";
+  std::ofstream(knk, std::ios::binary) << "1\r\n1,1,100\r\n";
+  put(".RVP", kRvp);
+  ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
+  std::ofstream(txt, std::ios::binary) << "a description";
+  EXPECT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a load changed", [&] { std::ofstream(knk, std::ios::binary) << "1\r\n1,1,200\r\n"; }},
+      {"the constraints added", [&] { std::ofstream(base.string() + ".vpl", std::ios::binary) << "0\r\n"; }},
+      {"the load file removed", [&] { fs::remove(knk); }},
+      {"no stamp", [&] { fs::remove(base.string() + ".STAMP"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(".RVP", kRvp);
+    ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
+    c.change();
+    const post::ReadStatus r = post::readrvp(p, base, post::combrow(p.model, 1));
+    EXPECT_EQ(r.code, ReadCode::OtherModel);
+    EXPECT_NE(post::readproblem(r).find("belong to another version of the model"), std::string::npos)
+        << post::readproblem(r);
+    fs::remove(base.string() + ".vpl");
+    std::ofstream(knk, std::ios::binary) << "1\r\n1,1,100\r\n";
+  }
 }
 
 TEST(StressFile, ChosenByKindAveragesAndAxes) {

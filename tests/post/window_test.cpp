@@ -17,6 +17,7 @@
 #include "shell/menucommands.h"
 #include "views/viewwidgets.h"
 #include "support/files.h"
+#include "model/resultstamp.h"
 #include "support/mainwindow.h"
 
 namespace {
@@ -42,6 +43,7 @@ class PostWindowTest : public MainWindowTest {
     std::string eig = " 3             5 \r\n 1 \r\n";  // one mode, all at rest
     for (int i = 0; i < 30; ++i) eig += " 0 \r\n";
     writefile(root / "portal.EIG", eig);
+    ASSERT_TRUE(model::stampresults(base));  // results of the portal as it stands
     p->options.poststressmode = 1;  // contours of the displacements: there are no stress files
   }
   fs::path base;
@@ -252,6 +254,28 @@ TEST_F(PostWindowTest, SavingElsewhereWithRenumberingTakesTheResultsAway) {
 
 // File > New while result displays are on: the new model has no results,
 // so the displays go without a word about result files of "None".
+// Results beside a model whose files another program saved since the run
+// are not shown: opening the model says they belong to another version of
+// it, and no display of them is offered. Analysing the model again makes
+// them its own.
+TEST_F(PostWindowTest, ResultsOfAnotherVersionOfTheModelAreNotShown) {
+  ASSERT_EQ(offered(), "xxx-");
+  const std::string knk = testfiles::readFile(root / "portal.knk");
+  writefile(root / "portal.knk", knk + "\r\n");  // another window saved the model
+  q.asked.clear();
+  ASSERT_TRUE(w->files->openargument(base.string()));
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_TRUE(q.asked[0].text.contains("belong to another version of the model")) << q.asked[0].text.toStdString();
+  EXPECT_EQ(offered(), "----");
+
+  withoutresults();
+  runstatic();
+  q.asked.clear();
+  ASSERT_TRUE(w->files->openargument(base.string()));
+  EXPECT_TRUE(q.asked.empty());
+  EXPECT_EQ(offered(), "xx-x");
+}
+
 TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {
   showanalysed();
   if (HasFatalFailure()) return;
@@ -299,6 +323,7 @@ TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
   ASSERT_EQ(w->files->savecurrent(), shell::SaveResult::Saved);
   writefile(root / "portal.RVP", rvp);
   writefile(root / "portal.EIG", eig);
+  ASSERT_TRUE(model::stampresults(base));
   for (int item : {post::kDeformed, post::kContour, post::kModeShape}) w->menus->menupostItem.click(item);
   ASSERT_TRUE(checked(post::kDeformed) && checked(post::kContour) && checked(post::kModeShape));
   ASSERT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();

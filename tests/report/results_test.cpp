@@ -4,6 +4,7 @@
 #include <functional>
 #include <algorithm>
 
+#include "model/resultstamp.h"
 #include "fixture.h"
 #include "post/resultreaders.h"
 
@@ -19,6 +20,11 @@ class ReportResults : public ReportFolder {
     saveandopen("frame");
   }
   std::string base() { return m().modelbase; }
+  // A result file of the model as it stands on disk (stamped so).
+  void putresult(const std::string& ext, const std::string& text) {
+    writeFile(base() + ext, text);
+    ASSERT_TRUE(model::stampresults(base()));
+  }
   static post::ReportChoice boxes(std::initializer_list<int> on) {
     post::ReportChoice c{};
     for (int i : on) c[i] = true;
@@ -40,7 +46,7 @@ class ReportResults : public ReportFolder {
       }
       s += "\"END\"\r\n";
     }
-    writeFile(base() + ".RVP", s);
+    putresult(".RVP", s);
   }
 };
 
@@ -138,7 +144,7 @@ TEST_F(ReportResults, NodalForceRowsByAnalysisType) {
       }
       s += "\"END\"\r\n";
     }
-    writeFile(base() + ".KRT", s);
+    putresult(".KRT", s);
     const auto all = lines(report(boxes({post::kReportNodalForces})));
     const auto first = between(all, "Loadcombination Name = Comb A", "----------------------------------------------------------- ");
     ASSERT_EQ(first.size(), 12u) << c.type;
@@ -155,7 +161,7 @@ TEST_F(ReportResults, AFrequencyRunListsItsModes) {
     eig += pio::fieldDouble(period) + "\r\n";
     for (int n = 1; n <= 6; ++n) eig += "0,0,0,0,0,1\r\n";
   }
-  writeFile(base() + ".EIG", eig);
+  putresult(".EIG", eig);
   const auto all = lines(report(boxes({post::kReportDisplacements})));
   EXPECT_EQ(std::count(all.begin(), all.end(), "NO ANALYSIS PERFORMED"), 0);
   EXPECT_EQ(std::count(all.begin(), all.end(), "Three Dimensional analysis X Y Z RX RY RZ degree of freedom"), 1);
@@ -174,7 +180,7 @@ TEST_F(ReportResults, AFrequencyRunListsItsModes) {
   const std::vector<const std::string*> files = {nullptr, &cut, &huge};
   for (const std::string* text : files) {
     if (text)
-      writeFile(base() + ".EIG", *text);
+      putresult(".EIG", *text);
     else
       fs::remove(base() + ".EIG");
     const auto none = lines(report(boxes({post::kReportDisplacements})));
@@ -188,7 +194,7 @@ TEST_F(ReportResults, MassSummaryGivesCentresAndRadiiOfGyration) {
   // gyration 3 about y and z, 0 about x. Group "Beam": mass 1 at x = 2
   // with a second moment too small for its centre: radius 0 (no root of a
   // negative number).
-  writeFile(base() + ".EMS",
+  putresult(".EMS",
             "1,\"4.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"3.60E+01\",\"3.60E+01\"\r\n"
             "2,\"1.00E+00\",\"2.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"1.00E+00\",\"1.00E+00\"\r\n");
   const auto all = lines(report({}));
@@ -207,7 +213,7 @@ TEST_F(ReportResults, MassSummaryGivesCentresAndRadiiOfGyration) {
   EXPECT_EQ(block, want);
 
   // A group without mass: its moments divided by 1, its mass still 0.
-  writeFile(base() + ".EMS",
+  putresult(".EMS",
             "1,\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\"\r\n"
             "2,\"0.00E+00\",\"1.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"4.00E+00\",\"0.00E+00\"\r\n");
   const auto zero = between(lines(report({})), "Beam          0.00E+00      1.00E+00      0.00E+00      0.00E+00      0.00E+00      1.73E+00      0.00E+00      ", "");
@@ -231,7 +237,7 @@ TEST_F(ReportResults, MissingAndDamagedResultFiles) {
   // A displacement file that ends inside a block ends the report there.
   std::string rvp = readFile(base() + ".RVP");
   rvp.resize(rvp.size() / 2);
-  writeFile(base() + ".RVP", rvp);
+  putresult(".RVP", rvp);
   all = lines(report(allboxes(), &o));
   EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
   EXPECT_NE(o.reason.find(".RVP"), std::string::npos) << o.reason;
@@ -239,7 +245,7 @@ TEST_F(ReportResults, MissingAndDamagedResultFiles) {
   EXPECT_EQ(all.back(), "Loadcombination Name = Comb A");
 
   // A mass summary naming a group the model does not have.
-  writeFile(base() + ".EMS", "7,\"1.00E+00\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\"\r\n");
+  putresult(".EMS", "7,\"1.00E+00\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\"\r\n");
   all = lines(report({}, &o));
   EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
   EXPECT_EQ(all.back(), "");

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "model/resultstamp.h"
 #include "apps/calvorn/assembly.h"
 #include "fixture.h"
 #include "platform/ui/dialogs.h"
@@ -118,6 +119,7 @@ TEST_F(ReportWindow, AReportThatCannotBeWrittenSaysSo) {
 
   // A damaged result file: the lines up to it are written, and the user is told.
   writeFile(m().modelbase + ".RVP", "6,3\r\n1,2,3\r\n");
+  ASSERT_TRUE(model::stampresults(m().modelbase));
   w.sectionBoxes[post::kReportDisplacements]->setChecked(true);
   dialogs.saveResults.push_back(path("frame.rpt"));
   EXPECT_TRUE(w.savereport());

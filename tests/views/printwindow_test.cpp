@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPrinter>
 
+#include "model/resultstamp.h"
 #include "post/postwindow.h"
 #include "scene.h"
 #include "support/mainwindow.h"
@@ -40,6 +41,7 @@ class PrintWindowTest : public MainWindowOn<ModelsFolder> {
               "5,3\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n0,0,-1,0,0,0\r\n"
               "0,0,-1,0,0,0\r\n\"END\"\r\n0,0,0,0,0,0\r\n10,0,0,0,0,0\r\n10,0,0,0,0,0\r\n"
               "10,0,0,0,0,0\r\n0,0,0,0,0,0\r\n\"END\"\r\n");
+    ASSERT_TRUE(model::stampresults(models / "portal"));
     p->options.poststressmode = 1;  // displacements
     w->menus->menupostItem.click(post::kContour);
     auto* combo = parts.post->combinationChooser;

@@ -197,12 +197,25 @@ LaunchResult AnalysisLaunch::request() {
   //    is written or cleared.
   const bool viadialog = model::untitled(m.modelbase);
   wait.reset();
-  const bool saved = save && save();
-  if (!saved) {
-    if (savefailed && savefailed())
-      notice("The analysis was not started because the model could not be saved.");
-    return LaunchResult::NotSaved;
+  // The save's messages are held back until it has ended: a failed save
+  // says in its one message that the analysis did not start.
+  std::vector<std::pair<std::string, model::MessageIcon>> savemessages;
+  const auto message = m.hooks.message;
+  m.hooks.message = [&savemessages](const std::string& text, model::MessageIcon icon) {
+    savemessages.emplace_back(text, icon);
+  };
+  bool saved = false;
+  try {
+    saved = save && save();
+  } catch (...) {
+    m.hooks.message = message;
+    throw;
   }
+  m.hooks.message = message;
+  if (!saved && savefailed && savefailed() && !savemessages.empty())
+    savemessages.back().first += "\n\nThe analysis was not started.";
+  for (const auto& [text, icon] : savemessages) m.say(text, icon);
+  if (!saved) return LaunchResult::NotSaved;
   if (viadialog && setrecent) setrecent();
   if (!fs::exists(pio::modelFile(m.modelbase, ".tek"))) {
     notice("The model was not saved as a Calvorn model (.tek). Save it under a name ending in .tek "

@@ -285,8 +285,8 @@ TEST_F(Menu, SaveIntoAReadOnlyFolder) {
 }
 
 // Analyse saves first: a folder that refuses the files gives one message
-// with the folder and the system's reason, the files stay as they were,
-// and the analysis says it did not start because of the save.
+// with the folder and the system's reason and that the analysis did not
+// start; the files stay as they were.
 TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
   const fs::path dir = work / "ro";
   fs::create_directories(dir);
@@ -298,10 +298,10 @@ TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
   pio::setFileFault([&](pio::FileStep, const fs::path& f) { return f.parent_path() == dir ? EROFS : 0; });
   w->menus->menuanalyseitem.click(2);
   pio::setFileFault(nullptr);
-  ASSERT_EQ(qs.asked.size(), 2u);
+  ASSERT_EQ(qs.asked.size(), 1u);
   EXPECT_NE(texts()[0].find("in the folder " + dir.string() + ": " + std::strerror(EROFS)), std::string::npos)
       << texts()[0];
-  EXPECT_EQ(texts()[1], "The analysis was not started because the model could not be saved.");
+  EXPECT_NE(texts()[0].find("The analysis was not started."), std::string::npos) << texts()[0];
   EXPECT_EQ(fileset(dir / "m"), before);
   EXPECT_EQ(m().loadval(1, 1), 1234);
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));

@@ -249,6 +249,7 @@ TEST_F(Driver, FailedRunLeavesNoWorkFilesOfItsStages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& e : work) writeFile(models / ("m" + e), "old");
+    ASSERT_TRUE(model::stampresults(base("m")));  // of an earlier run of this model
     StageTable t = recording(c.failing);
     const auto writing = [this](StageTable::Fn stage, std::vector<std::string> exts) {
       return [this, stage, exts](RunState& rs, solver::StageReporter& rep) {
@@ -263,6 +264,9 @@ TEST_F(Driver, FailedRunLeavesNoWorkFilesOfItsStages) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), e) != c.kept.end();
       EXPECT_EQ(fs::exists(models / ("m" + e)), kept) << e;
     }
+  }
+}
+
 // A complete run ties its results to the model files it read; a run that
 // fails, or whose model files change while it goes on, ties them to none.
 TEST_F(Driver, ACompleteRunStampsItsResultsWithTheModelFilesItRead) {

@@ -17,7 +17,7 @@
 
 #include "editing/dispatch.h"
 #include "editing/selection.h"
-#include "geometry/draw.h"
+#include "views/graphics.h"
 #include "geometry/entitydialog.h"
 #include "geometry/mesher2dwindow.h"
 #include "groups/groupcommand.h"
@@ -94,14 +94,12 @@ void DemoForm::onQuit() {
 
 // ---- the host -------------------------------------------------------------------
 
-DemoWindow::DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
-                       toolbars::ToolbarWindow* tips)
+DemoWindow::DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions)
     : QObject(&w),
       machine(*this, w.doc.shared.demostep, w.doc.shared.demostop),
       w_(w),
       mouse_(mouse),
-      postoptions_(postoptions),
-      tips_(tips) {
+      postoptions_(postoptions) {
   showpanel = [](DemoForm& f) { return f.exec(); };
   w.demoTimer->setSingleShot(true);
   connect(w.demoTimer, &QTimer::timeout, this, [this] { Timer1_Timer(); });
@@ -178,7 +176,7 @@ void DemoWindow::pickgraphic(int entity, bool withpoint, bool draw) {
   if (!draw) return;
   views::ViewState& vs = *w_.viewstate;
   vs.curcolor = vs.colors.colselection;
-  geometry::drawselgraphics(vs);
+  views::drawselgraphics(vs);
   vs.curcolor = vs.colors.colgraphics;
   if (mouse_) editing::present(*mouse_);
 }
@@ -312,10 +310,10 @@ void DemoWindow::act(const Action& a) {
       if (mesh2d()) mesh2d()->readyButton->click();
       break;
     case Op::ShowConstraints:
-      nodeattributes_ = loads::openloadeditor(w_, loads::EditMode::Constraints, tips_);
+      nodeattributes_ = loads::openloadeditor(w_, loads::EditMode::Constraints);
       break;
     case Op::ShowLoads:
-      nodeattributes_ = loads::openloadeditor(w_, loads::EditMode::NodalLoads, tips_);
+      nodeattributes_ = loads::openloadeditor(w_, loads::EditMode::NodalLoads);
       break;
     case Op::ConstraintField:
       if (nodeattributes_ && a.n >= 1 && a.n <= 6) typeinto(nodeattributes_->consFields[a.n - 1], a.text);
@@ -428,9 +426,8 @@ void DemoWindow::abort() {
 
 void DemoWindow::finished() { w_.view1()->setEnabled(true); }
 
-DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
-                       toolbars::ToolbarWindow* tips) {
-  auto* d = new DemoWindow(w, mouse, postoptions, tips);
+DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions) {
+  auto* d = new DemoWindow(w, mouse, postoptions);
   w.menus->rundemo.handler = [d](int) { d->demo01_Click(); };
   return d;
 }

@@ -34,9 +34,6 @@ struct Editor;
 namespace post {
 class SoptionsHost;
 }
-namespace toolbars {
-class ToolbarWindow;
-}
 namespace geometry {
 class EntityDialog;
 class Mesh2dWindow;
@@ -84,8 +81,7 @@ struct PendingCommands {
 class DemoWindow : public QObject, public Host {
   Q_OBJECT
  public:
-  DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
-             toolbars::ToolbarWindow* tips);
+  DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions);
   ~DemoWindow() override;
 
   // Info > "Run Demo".
@@ -129,7 +125,6 @@ class DemoWindow : public QObject, public Host {
   shell::Main& w_;
   editing::Editor* mouse_;
   post::SoptionsHost* postoptions_;
-  toolbars::ToolbarWindow* tips_;
   std::unique_ptr<QTemporaryDir> folder_;
   QPointer<DemoForm> panel_;
   QPointer<geometry::EntityDialog> placenodes_;
@@ -142,7 +137,6 @@ class DemoWindow : public QObject, public Host {
 
 // Builds the demonstration of a main window and puts it behind Info >
 // "Run Demo". The window owns it.
-DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions,
-                       toolbars::ToolbarWindow* tips);
+DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions);
 
 }  // namespace demo

@@ -5,7 +5,7 @@
 #include "editing/add.h"
 #include "editing/move.h"
 #include "editing/window.h"
-#include "geometry/draw.h"
+#include "views/graphics.h"
 #include "views/elements.h"
 #include "views/viewstate.h"
 
@@ -88,15 +88,15 @@ void drawnodes(Editor& e, int color) {
 void drawelements(Editor& e, int color) { drawselectedelements(e, color); }
 void drawpoints(Editor& e, int color) {
   e.views.curcolor = color;
-  geometry::drawselpoints(e.views);
+  views::drawselpoints(e.views);
 }
 void drawentities(Editor& e, int color) {
   e.views.curcolor = color;
-  geometry::drawselgraphics(e.views);
+  views::drawselgraphics(e.views);
 }
 void drawpatches(Editor& e, int color) {
   e.views.curcolor = color;
-  geometry::drawselpatches(e.views);
+  views::drawselpatches(e.views);
 }
 
 void showcoords(Editor& e, const CoordDisplay& c) {

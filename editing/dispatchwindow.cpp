@@ -10,16 +10,12 @@
 
 #include "editing/editwindow.h"
 #include "editing/move.h"
-#include "geometry/commands.h"
-#include "geometry/input.h"
-#include "platform/io/numfmt.h"
 #include "platform/ui/questions.h"
 #include "shell/commandline.h"
 #include "shell/commands.h"
 #include "shell/main.h"
 #include "shell/menus.h"
 #include "shell/viewinput.h"
-#include "views/viewstate.h"
 
 namespace editing {
 
@@ -76,31 +72,6 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
     if (QAction* a = menus.commands->action("edit.undo")) a->setEnabled(on);
   };
   h.showhelp = [&w] { shell::showcommandhelp(&w); };
-
-  // The graphic input modes: the points of lines, arcs and circles.
-  auto input = std::make_shared<geometry::InputHooks>(
-      geometry::viewinputhooks(*w.viewstate, [&w](geometry::Point p) {
-        CoordDisplay c;
-        c.fill = true;
-        c.textx = pio::fieldDouble(p.x);
-        c.texty = pio::fieldDouble(p.y);
-        c.textz = pio::fieldDouble(p.z);
-        showcoordinates(w, c);
-      }));
-  input->snap = [e] {
-    model::Shared& s = e->doc.shared;
-    const int v = s.activeview >= 1 && s.activeview <= 4 ? s.activeview : 1;
-    pointsnap(*e, v);
-    const double zoom = views::clampzoom(views::camera(e->views, v).viewzoom);
-    s.refx = e->views.proj.curx / zoom;
-    s.refy = e->views.proj.cury / zoom;
-    s.refz = e->views.proj.curz / zoom;
-  };
-  input->addready = [&w] { w.addready(); };
-  input->say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
-  h.graphicsinput = [e, input](int button) {
-    geometry::graphicsinput(e->doc.model, e->doc.shared, *input, button);
-  };
 
   shell::ViewInput& in = *w.viewinput;
   in.mousedown = [e](int v, int button) { mousedown(*e, v, button); };

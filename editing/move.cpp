@@ -6,7 +6,7 @@
 
 #include "editing/merge.h"
 #include "editing/undo.h"
-#include "geometry/draw.h"
+#include "views/graphics.h"
 #include "views/elements.h"
 #include "views/viewstate.h"
 
@@ -26,9 +26,9 @@ void drawmoved(Editor& e, int color) {
   vs.curcolor = color;
   views::drawselnodes(vs);
   vs.curcolor = color;
-  geometry::drawselpoints(vs);
+  views::drawselpoints(vs);
   vs.curcolor = color;
-  geometry::drawselgraphics(vs);
+  views::drawselgraphics(vs);
 }
 
 
@@ -107,10 +107,10 @@ void startmove(Editor& e) {
     views::drawselnodes(vs);
     const int graphiccolor = showgraphics(e) ? c.colgraphics : c.colview;
     vs.curcolor = graphiccolor;
-    geometry::drawselpoints(vs);
+    views::drawselpoints(vs);
     drawselectedelements(e, showelements(e) ? c.colmesh : c.colview);
     vs.curcolor = graphiccolor;
-    geometry::drawselgraphics(vs);
+    views::drawselgraphics(vs);
     present(e);
     if (sh.automergenodes && nodecount(sel) > 0) {
       sh.promptverb = "Merging";

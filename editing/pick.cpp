@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/entities.h"
+#include "model/entities.h"
 #include "views/elementdata.h"
 
 namespace editing {

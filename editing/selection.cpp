@@ -16,7 +16,7 @@ struct NumberList {
   std::vector<int>& pos;
 
   int capacity() const { return list.empty() ? 0 : static_cast<int>(list.size()) - 1; }
-  int count() const { return list.empty() ? 0 : std::clamp(list[0], 0, capacity()); }
+  int count() const { return model::listcount(list); }
   int key(int i) const { return list[i]; }
   int at(int k) const {
     if (k < 0 || k >= static_cast<int>(pos.size())) return 0;
@@ -57,7 +57,7 @@ struct PairList {
   bool bypoint;  // indexed by (entity, point), else by entity
 
   int capacity() const { return list.data.empty() ? 0 : list.ubound0(); }
-  int count() const { return list.data.empty() ? 0 : std::clamp(list(0, 0), 0, capacity()); }
+  int count() const { return model::listcount(list); }
   int keyof(int g, int k) const { return bypoint ? 4 * g + k : g; }
   int key(int i) const { return keyof(list(i, 0), list(i, 1)); }
   int at(int g, int k) const {

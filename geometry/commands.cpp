@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editing/selection.h"
-#include "geometry/draw.h"
+#include "views/graphics.h"
 #include "geometry/input.h"
 #include "geometry/intersect.h"
 #include "platform/ui/questions.h"

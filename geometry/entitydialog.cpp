@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "geometry/draw.h"
+#include "views/graphics.h"
 #include "model/startup.h"
 #include "platform/ui/questions.h"
 #include "views/viewstate.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "geometry/entities.h"
+#include "model/entities.h"
 #include "model/variant.h"
 #include "platform/io/numfmt.h"
 

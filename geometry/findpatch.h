@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "geometry/entities.h"
+#include "model/entities.h"
 
 namespace geometry {
 

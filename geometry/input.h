@@ -11,7 +11,7 @@
 // is never counted, drawn, saved or meshed.
 #include <functional>
 
-#include "geometry/entities.h"
+#include "model/entities.h"
 #include "model/model.h"
 #include "model/startup.h"
 

@@ -6,7 +6,7 @@
 // crossing beyond that end and splits the other line where the extension
 // meets it. New pieces are new lines (1 division, factor 1) appended to the
 // entity table and to the selection. Nothing here draws.
-#include "geometry/entities.h"
+#include "model/entities.h"
 
 namespace geometry {
 

@@ -16,7 +16,7 @@
 #include "editing/add.h"
 #include "editing/clipboard.h"
 #include "editing/selection.h"
-#include "geometry/draw.h"
+#include "views/graphics.h"
 #include "model/connectivity.h"
 #include "platform/io/files.h"
 #include "platform/ui/dialogs.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/entities.h"
+#include "model/entities.h"
 #include "model/document.h"
 #include "model/startup.h"
 

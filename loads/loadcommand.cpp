@@ -7,22 +7,22 @@
 #include "loads/loadcasedialog.h"
 #include "loads/nodeattrdialog.h"
 #include "platform/ui/questions.h"
-#include "post/postprocess.h"
 #include "shell/main.h"
-#include "toolbars/toolbarwindow.h"
 
 namespace loads {
 
-NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode, toolbars::ToolbarWindow* tips) {
+NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode) {
   EditorHooks hooks;
   hooks.redraw = [&w] { w.redrawall(); };
   hooks.closed = [&w] { w.addready(); };
-  if (tips) {
-    hooks.showhelp = [&w, tips](int line, QPoint at) {
+  if (w.showhelp && w.hidehelp) {
+    hooks.showhelp = [&w](int line, QPoint at) {
       const double tw = w.twipsPerPixel();
-      tips->showhelp(line, static_cast<int>(at.x() * tw), static_cast<int>(at.y() * tw));
+      if (w.showhelp) w.showhelp(line, static_cast<int>(at.x() * tw), static_cast<int>(at.y() * tw));
     };
-    hooks.hidehelp = [tips] { tips->hidehelp(); };
+    hooks.hidehelp = [&w] {
+      if (w.hidehelp) w.hidehelp();
+    };
   }
   auto* d = new NodeAttrDialog(w.doc, mode, std::move(hooks), &w);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -46,9 +46,14 @@ void defineloadcases(model::Document& doc, QWidget* parent, const std::function<
   if (redraw) redraw();
 }
 
-void attachloadcommands(shell::Main& w, post::PostProcess* post, toolbars::ToolbarWindow* tips) {
+void editcombinations(model::Document& doc, QWidget* parent) {
+  CombinationDialog dialog(doc.model, doc.shared.curcomb, parent);
+  dialog.exec();
+}
+
+void attachloadcommands(shell::Main& w) {
   shell::Commands& c = *w.menus->commands;
-  const auto editor = [&w, tips](EditMode mode) { return [&w, tips, mode] { openloadeditor(w, mode, tips); }; };
+  const auto editor = [&w](EditMode mode) { return [&w, mode] { openloadeditor(w, mode); }; };
   c.sethandler("add.constraints", editor(EditMode::Constraints));
   c.sethandler("modify.loads", editor(EditMode::Constraints));
   c.sethandler("loads.nodal", editor(EditMode::NodalLoads));
@@ -62,11 +67,6 @@ void attachloadcommands(shell::Main& w, post::PostProcess* post, toolbars::Toolb
   });
   c.sethandler("define.loadcase", [&w] { defineloadcases(w.doc, &w, [&w] { w.redrawall(); }); });
   attachcheckcommand(w);
-  if (post)
-    post->ui.loadcombinations = [&w] {
-      CombinationDialog dialog(w.doc.model, w.doc.shared.curcomb, &w);
-      dialog.exec();
-    };
 }
 
 }  // namespace loads

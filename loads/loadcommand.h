@@ -12,26 +12,23 @@ class QWidget;
 namespace shell {
 class Main;
 }
-namespace post {
-class PostProcess;
-}
-namespace toolbars {
-class ToolbarWindow;
-}
 
 namespace loads {
 
 class NodeAttrDialog;
 
-// Gives the commands their handlers. `post` runs the combination editor
-// from its Post-Process item; `tips` (when there is one) shows the hover
-// help of the constraint and load editor.
-void attachloadcommands(shell::Main& w, post::PostProcess* post, toolbars::ToolbarWindow* tips);
+// Gives the commands their handlers.
+void attachloadcommands(shell::Main& w);
 
 // Opens the constraint and load editor on the main window's document, on
 // the selection of the moment; the main window takes no input until it is
-// closed. Returns the editor (it deletes itself when closed).
-NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode, toolbars::ToolbarWindow* tips = nullptr);
+// closed, and shows the editor's hover help through its own (when it has
+// one). Returns the editor (it deletes itself when closed).
+NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode);
+
+// Post-Process > "Load Combinations ...": the combination editor on the
+// document, modal.
+void editcombinations(model::Document& doc, QWidget* parent);
 
 // Shows the load case dialog, modal, on the document. A deleted load case
 // voids the results loaded or on disk (their load cases no longer match).

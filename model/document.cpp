@@ -10,9 +10,6 @@ namespace model {
 
 namespace {
 
-// A list holds a member: a count above 0 and room for one.
-bool listed(const std::vector<int>& v) { return v.size() > 1 && v[0] > 0; }
-bool listed(const Array2<int>& t) { return t.n0 > 1 && t.n1 > 0 && t(0, 0) > 0; }
 
 // The selection, result and work tables of the declared sizes.
 struct Beside {
@@ -60,8 +57,14 @@ void createbeside(Beside& t, const Sizes& s) {
 
 }  // namespace
 
+int listcount(const std::vector<int>& list) {
+  return list.empty() ? 0 : std::clamp(list[0], 0, static_cast<int>(list.size()) - 1);
+}
+int listcount(const Array2<int>& list) { return list.data.empty() ? 0 : std::clamp(list(0, 0), 0, list.ubound0()); }
+
 bool Selection::empty() const {
-  return !listed(selnodes) && !listed(selelems) && !listed(selgraphics) && !listed(selgpoints);
+  return listcount(selnodes) == 0 && listcount(selelems) == 0 && listcount(selgraphics) == 0 &&
+         listcount(selgpoints) == 0;
 }
 
 bool redimmodel(Document& d) {

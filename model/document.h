@@ -59,6 +59,11 @@ struct Selection {
   bool empty() const;
 };
 
+// The count of a selection list (entry 0; row 0 column 0 of a table of
+// pairs), read within the list's capacity.
+int listcount(const std::vector<int>& list);
+int listcount(const Array2<int>& list);
+
 // Scratch tables of the views, meshers, importers and editing commands.
 // Nothing here is saved; their contents live only as long as the command
 // that fills them, except the temporary node and element tables, which

@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "geometry/commands.h"
-#include "geometry/entitydialog.h"
 #include "model/settings.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
@@ -339,7 +337,8 @@ void Main::endcommand() {
 
 void Main::mnuEditItem_Click(int index) {
   // Undo, Delete, Cut, Copy, Paste and Refine are commands of the editing
-  // part; "Numerical Interface" one of the data grid.
+  // part, "Numerical Interface" one of the data grid, "Findpatch" one of
+  // the construction geometry.
   MenuArray& edit = menus->mnuEditItem;
   switch (index) {
     case 6: edit.setChecked(6, !edit.checked(6)); break;
@@ -354,7 +353,6 @@ void Main::mnuEditItem_Click(int index) {
       }
       break;
     }
-    case 10: geometry::findpatchcommand(*viewstate); break;
     default:
       if (index >= 0 && index < edit.size() && !edit[index]->isSeparator()) notavailable(edit[index]);
       break;
@@ -470,7 +468,7 @@ void Main::Mnugraphicitem_Click(int index) {
     startgraphicinput(doc.shared, kinds[index], false);
   } else {
     doc.shared.extendmode = index == 5;
-    geometry::intersectcommand(*viewstate, doc.shared.extendmode);
+    if (intersectgraphics) intersectgraphics(doc.shared.extendmode);
   }
   SYNCPOPUP();
   menuset();

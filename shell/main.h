@@ -152,6 +152,12 @@ class Main : public QMainWindow {
       unloadabout;
   // The 2-D mesh generator window, modal (the mesh-type chooser's "2-D Mesh").
   std::function<void()> mesh2d;
+  // Add > Graphics "Intersection" (extend false) and "Extend line" (extend
+  // true) on the selected graphic entities.
+  std::function<void(bool extend)> intersectgraphics;
+  // The hover help of a dialog: help line `line` shown at a point of the
+  // screen (twips); `hidehelp` hides it.
+  std::function<void(int line, int x, int y)> showhelp;
   // The room the docked toolbars take above the views.
   std::function<void(views::WindowMetrics&)> dockmetrics;
 

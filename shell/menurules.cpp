@@ -1,6 +1,6 @@
 #include "shell/menurules.h"
 
-#include "editing/selection.h"
+#include "model/document.h"
 
 namespace shell {
 
@@ -54,10 +54,10 @@ std::vector<ModifyStep> modifysteps(const SelectMarks& marks, const model::Selec
   std::vector<ModifyStep> steps;
   if (marks[SelNodes] && !marks[SelGraphics]) steps.push_back(ModifyStep::NodeMessage);
   if (marks[SelElements])
-    steps.push_back(editing::elemcount(sel) == 0 ? ModifyStep::NoElements : ModifyStep::ElementsDialog);
+    steps.push_back(model::listcount(sel.selelems) == 0 ? ModifyStep::NoElements : ModifyStep::ElementsDialog);
   if (marks[SelGraphics])
-    steps.push_back(editing::graphiccount(sel) == 0 ? ModifyStep::NoGraphics : ModifyStep::GraphicsDialog);
-  if (marks[SelPatches] && editing::patchcount(sel) == 0) steps.push_back(ModifyStep::NoPatches);
+    steps.push_back(model::listcount(sel.selgraphics) == 0 ? ModifyStep::NoGraphics : ModifyStep::GraphicsDialog);
+  if (marks[SelPatches] && model::listcount(sel.selpatches) == 0) steps.push_back(ModifyStep::NoPatches);
   return steps;
 }
 

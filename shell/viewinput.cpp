@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "geometry/entitydialog.h"
 #include "platform/io/numfmt.h"
 #include "platform/ui/viewbox.h"
 #include "platform/ui/waitcursor.h"
@@ -56,9 +55,6 @@ ViewInput::ViewInput(Main& w)
   fields_ = {w.xField, w.yField, w.zField, w.distanceField, w.Selecttype};
   for (QObject* field : fields_)
     if (field) field->installEventFilter(this);
-  placenodes = [this] {
-    geometry::openentitydialog(w_.doc, *w_.viewstate, &w_, true, [this] { w_.addready(); });
-  };
   w.rubberband = [this] {
     model::Shared& s = w_.doc.shared;
     const int v = s.zoomview >= 1 && s.zoomview <= 4 ? s.zoomview : s.activeview;

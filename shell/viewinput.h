@@ -35,7 +35,7 @@ class ViewInput : public QObject {
   std::function<void(int v)> dragmove;               // a move with the left button held
   std::function<void()> startmove;                   // the step of the move cycle
   std::function<void()> graphicsselectmode;          // graphic entities alone selectable
-  // The graphic properties dialog, modal (the entity dialog by default).
+  // The graphic properties dialog, modal (the geometry's entity dialog).
   std::function<void()> placenodes;
   // The view pop-up menu at the pointer (the right button while pop-ups are on).
   std::function<void()> popupprocedure;

@@ -217,6 +217,7 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   w.arrangebars = [this] { arrangebars(); };
   w.resizeareas = [this] { resizeareas(); };
   w.hidehelp = [this] { hidehelp(); };
+  w.showhelp = [this](int line, int x, int y) { showhelp(line, x, y); };
   w.refreshbars = [this] { refreshbars(); };
   w.settooltips = [this] { settooltips(); };
   w.dockmetrics = [this](views::WindowMetrics& m) {
@@ -253,6 +254,7 @@ ToolbarWindow::~ToolbarWindow() {
     w.arrangebars = nullptr;
     w.resizeareas = nullptr;
     w.hidehelp = nullptr;
+    w.showhelp = nullptr;
     w.refreshbars = nullptr;
     w.settooltips = nullptr;
     w.dockmetrics = nullptr;

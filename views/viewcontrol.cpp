@@ -19,7 +19,6 @@
 #include <climits>
 #include <cmath>
 
-#include "editing/dispatch.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 #include "platform/ui/fonts.h"
@@ -83,8 +82,8 @@ std::optional<double> viewfieldnumber(int f, const std::string& text) {
 
 // ---- the dialog ----------------------------------------------------------------
 
-ViewControl::ViewControl(ViewState& state, model::MenuMarks& m, int& copyview, QWidget* parent)
-    : QDialog(parent), s(state), menus(m), copyview_(copyview) {
+ViewControl::ViewControl(ViewState& state, int& copyview, QWidget* parent)
+    : QDialog(parent), s(state), copyview_(copyview) {
   setWindowTitle("View");
   build();
   // Form_Load
@@ -519,7 +518,7 @@ bool ViewControl::onFieldLeft(int f) {
 void ViewControl::onSelect() {
   setoption(2);
   onSetOption(2);
-  editing::startelementpick(menus, s.shared, "to view");
+  if (hooks.startelementpick) hooks.startelementpick("to view");
   s.shared.viewpick = true;
   pui::hidekeepingplace(this);
   if (hooks.showprompt) hooks.showprompt();
@@ -566,8 +565,7 @@ void ViewControl::done(int r) {
 
 // ---- holder -----------------------------------------------------------------
 
-ViewControlHost::ViewControlHost(ViewState& s, model::MenuMarks& menus, QWidget* parent)
-    : s_(s), menus_(menus), parent_(parent) {}
+ViewControlHost::ViewControlHost(ViewState& s, QWidget* parent) : s_(s), parent_(parent) {}
 
 ViewControlHost::~ViewControlHost() { delete dlg_.data(); }
 
@@ -577,7 +575,7 @@ void ViewControlHost::show() {
     dlg_ = nullptr;
   }
   if (!dlg_) {
-    dlg_ = new ViewControl(s_, menus_, copyview, parent_);
+    dlg_ = new ViewControl(s_, copyview, parent_);
     dlg_->hooks = hooks;
     ViewControl* d = dlg_.data();
     QObject::connect(d, &QDialog::finished, d, [d] { d->deleteLater(); });

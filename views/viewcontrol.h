@@ -56,6 +56,9 @@ struct ViewControlHooks {
   std::function<void()> setoneview, setfourview;  // layouts, no redraw
   std::function<void()> setscrollbars;
   std::function<void()> showprompt;  // the status line from the prompt parts
+  // Hands the main window over for picking the elements of the view's set:
+  // the Select menu picks elements alone, the status line says what for.
+  std::function<void(const std::string& qualifier)> startelementpick;
   // Ends the select cycle of the main window (moving is set): selection
   // drawn back, lists emptied, idle mode.
   std::function<void()> endmove;
@@ -66,11 +69,10 @@ class ViewControl : public QDialog {
  public:
   // Loads the dialog on view 1. `copyview` is the view noted by "Copy"; it
   // outlives the dialog.
-  ViewControl(ViewState& s, model::MenuMarks& menus, int& copyview, QWidget* parent = nullptr);
+  ViewControl(ViewState& s, int& copyview, QWidget* parent = nullptr);
   ~ViewControl() override;
 
   ViewState& s;
-  model::MenuMarks& menus;
   ViewControlHooks hooks;
 
   // ---- controls ----
@@ -144,7 +146,7 @@ class ViewControl : public QDialog {
 // kept while it is hidden for picking, discarded when it is closed.
 class ViewControlHost {
  public:
-  ViewControlHost(ViewState& s, model::MenuMarks& menus, QWidget* parent);
+  ViewControlHost(ViewState& s, QWidget* parent);
   ~ViewControlHost();
 
   ViewControlHooks hooks;
@@ -166,7 +168,6 @@ class ViewControlHost {
 
  private:
   ViewState& s_;
-  model::MenuMarks& menus_;
   QWidget* parent_;
   QPointer<ViewControl> dlg_;
 };

@@ -1,12 +1,14 @@
 #include "apps/calvorn/assembly.h"
 
+#include "apps/calvorn/settingswindow.h"
 #include "demo/demowindow.h"
 #include "editing/dispatchwindow.h"
 #include "editing/editwindow.h"
 #include "editing/move.h"
 #include "exchange/dxfinterface.h"
 #include "exchange/exchangemenu.h"
-#include "geometry/draw.h"
+#include "views/graphics.h"
+#include "geometry/geometrywindow.h"
 #include "geometry/mesher2dwindow.h"
 #include "geometry/patchmesh.h"
 #include "grid/gridwindow.h"
@@ -19,14 +21,13 @@
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "toolbars/toolbarwindow.h"
-#include "views/settingswindow.h"
 #include "views/viewstate.h"
 
 namespace calvorn {
 
 Parts attachparts(shell::Main& w) {
   Parts parts;
-  geometry::installgraphiclayers(*w.viewstate);
+  views::installgraphiclayers(*w.viewstate);
   w.files->importdxf = [&w](const std::string& base) {
     if (exchange::showdxfinterface(w.doc, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, &w))
       views::scaletofit(*w.viewstate, w.doc.shared.activeview);
@@ -36,12 +37,13 @@ Parts attachparts(shell::Main& w) {
   post::attachreport(w, *parts.post->post);
   parts.editing = editing::attachediting(w);
   parts.mouse = editing::attachmouse(w, *parts.editing);
-  views::SettingsWindow* settings = views::attachviewsettings(w, parts.post);
+  SettingsWindow* settings = attachviewsettings(w, parts.post);
   // The post-processing options take the picked elements when the right
   // button brings them back, and end the selection through the move.
   post::SoptionsHost* options = parts.post->contour ? parts.post->contour->options.get() : nullptr;
   // The right button (and Esc) brings back the dialog that waits for picks.
   editing::EditWindow* edit = parts.editing;
+  geometry::attachgeometry(w, *parts.mouse);
   std::function<void()> showmesh = geometry::attachmeshwindows(w, edit->picks);
   parts.mouse->hooks.reshow = [options, edit, showmesh, settings](editing::PickDialog d) {
     if (d == editing::PickDialog::PostOptions && options) options->pickreturn();
@@ -63,8 +65,10 @@ Parts attachparts(shell::Main& w) {
   parts.toolbars = toolbars::attachtoolbars(w);
   groups::attachgroupcommands(w);
   grid::attachgrid(w);
-  loads::attachloadcommands(w, parts.post ? parts.post->post.get() : nullptr, parts.toolbars);
-  parts.demo = demo::attachdemo(w, parts.mouse, options, parts.toolbars);
+  loads::attachloadcommands(w);
+  if (parts.post && parts.post->post)
+    parts.post->post->ui.loadcombinations = [&w] { loads::editcombinations(w.doc, &w); };
+  parts.demo = demo::attachdemo(w, parts.mouse, options);
   // The demonstration presses the view settings dialog's own buttons.
   views::ViewControlHost* view = settings->viewcontrol.get();
   demo::PendingCommands& pending = parts.demo->pending;

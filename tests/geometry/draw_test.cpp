@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "geometry/draw.h"
-#include "geometry/entities.h"
+#include "views/graphics.h"
+#include "model/entities.h"
 #include "platform/ui/surface.h"
 #include "geometry/fixture.h"
 
@@ -95,8 +95,8 @@ TEST(DrawEntities, ArcSegmentsAtTwoZooms) {
     EXPECT_NEAR(y2, sc.s.proj.scry, 1e-3 * std::max(1.0, std::fabs(y2)));
   }
   // A tiny arc at a small scale: its start point only, as ever.
-  EXPECT_EQ(arcsegments(0.005, 0.5, 1e9), 0);
-  EXPECT_LT(arcsegments(kPi, 1000, 37800), 500);
+  EXPECT_EQ(views::arcsegments(0.005, 0.5, 1e9), 0);
+  EXPECT_LT(views::arcsegments(kPi, 1000, 37800), 500);
 }
 
 TEST(DrawEntities, DivisionNodes) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/entities.h"
+#include "model/entities.h"
 #include "geometry/patchmesh.h"
 #include "model/model.h"
 #include "platform/ui/surface.h"

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "editing/dispatch.h"
 #include "platform/ui/questions.h"
 #include "scene.h"
 #include "views/viewcontrol.h"
@@ -43,7 +44,10 @@ struct ViewControlTest : ::testing::Test {
   }
 
   std::unique_ptr<ViewControl> open() {
-    auto d = std::make_unique<ViewControl>(sc.s, menus, copyview);
+    auto d = std::make_unique<ViewControl>(sc.s, copyview);
+    d->hooks.startelementpick = [this](const std::string& qualifier) {
+      editing::startelementpick(menus, sc.doc.shared, qualifier);
+    };
     d->hooks.setoneview = [this] { ++oneviews; };
     d->hooks.setfourview = [this] { ++fourviews; };
     d->hooks.setscrollbars = [this] { ++scrollbars; };

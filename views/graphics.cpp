@@ -1,4 +1,4 @@
-#include "geometry/draw.h"
+#include "views/graphics.h"
 
 #include <QString>
 #include <algorithm>
@@ -6,7 +6,7 @@
 
 #include "platform/ui/surface.h"
 
-namespace geometry {
+namespace views {
 
 namespace {
 
@@ -17,33 +17,33 @@ constexpr int kMostDrawnDivisions = 100000;
 
 // The projection of one view, loaded once for a run of points.
 struct Projector {
-  views::ViewState& s;
+  ViewState& s;
   int v;
-  views::Camera cam;
-  views::Layout layout;
+  Camera cam;
+  Layout layout;
 
-  Projector(views::ViewState& st, int view)
-      : s(st), v(view), cam(views::camera(st, view)), layout(views::layoutof(st)) {
-    views::setview(s, v);
+  Projector(ViewState& st, int view)
+      : s(st), v(view), cam(camera(st, view)), layout(layoutof(st)) {
+    setview(s, v);
   }
   // Projects the model point p: (scrx, scry) of the view.
-  void project(Point p) {
+  void project(geometry::Point p) {
     s.proj.curx = static_cast<float>(cam.viewzoom * p.x);
     s.proj.cury = static_cast<float>(cam.viewzoom * p.y);
     s.proj.curz = static_cast<float>(cam.viewzoom * p.z);
-    views::projectpoint(s.proj, cam, layout);
+    projectpoint(s.proj, cam, layout);
   }
-  void point(Point p) {
+  void point(geometry::Point p) {
     project(p);
-    views::plotpoint(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+    plotpoint(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
   }
-  void lineto(Point p) {
+  void lineto(geometry::Point p) {
     project(p);
-    views::plotline(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+    plotline(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
   }
 };
 
-int lastview(const views::ViewState& s) { return s.options.singleview ? 1 : 4; }
+int lastview(const ViewState& s) { return s.options.singleview ? 1 : 4; }
 
 int selcount(const model::Array2<int>& sel) {
   if (sel.data.empty()) return 0;
@@ -65,84 +65,84 @@ int arcsegments(double sweep, double zoom, double radiuspx) {
   return static_cast<int>(std::min(m, 1e6));
 }
 
-void drawarc(views::ViewState& s, const Arc& arc, int v) {
+void drawarc(ViewState& s, const geometry::Arc& arc, int v) {
   Projector pr(s, v);
-  pr.point(pointonarc(arc, 0));
+  pr.point(geometry::pointonarc(arc, 0));
   if (!arc.ok) {
     pr.lineto(arc.p2);
     return;
   }
   double radiuspx = 0;
-  if (pui::DrawSurface* d = views::output(s, v))
+  if (pui::DrawSurface* d = output(s, v))
     radiuspx = arc.radius * std::fabs(pr.cam.viewzoom) * pr.layout.scalex * d->pixelsPerCm();
   const int m = arcsegments(arc.sweep, pr.cam.viewzoom, radiuspx);
-  for (int k = 1; k <= m; ++k) pr.lineto(pointonarc(arc, arc.sweep * k / m));
+  for (int k = 1; k <= m; ++k) pr.lineto(geometry::pointonarc(arc, arc.sweep * k / m));
 }
 
-void drawbezier(views::ViewState& s, const Curve& c, int v) {
+void drawbezier(ViewState& s, const geometry::Curve& c, int v) {
   Projector pr(s, v);
   pr.point(c.ctrl[0]);
-  for (int k = 0; k <= 100; ++k) pr.lineto(bezierpoint(c, k * 0.01));
+  for (int k = 0; k <= 100; ++k) pr.lineto(geometry::bezierpoint(c, k * 0.01));
 }
 
-void drawentity(views::ViewState& s, int g, int v) {
+void drawentity(ViewState& s, int g, int v) {
   if (!s.m) return;
-  EntityTable& gr = s.m->graphics;
+  geometry::EntityTable& gr = s.m->graphics;
   if (g < 1 || g > gr.ubound0()) return;
-  views::setview(s, v);
-  switch (kindof(gr, g)) {
-    case kLine: {
+  setview(s, v);
+  switch (geometry::kindof(gr, g)) {
+    case geometry::kLine: {
       Projector pr(s, v);
-      pr.point(entitypoint(gr, g, 1));
-      pr.lineto(entitypoint(gr, g, 2));
+      pr.point(geometry::entitypoint(gr, g, 1));
+      pr.lineto(geometry::entitypoint(gr, g, 2));
       break;
     }
-    case kCurve: drawbezier(s, loadcurve(gr, g), v); break;
-    case kArc: drawarc(s, arcgeometry(gr, g), v); break;
+    case geometry::kCurve: drawbezier(s, geometry::loadcurve(gr, g), v); break;
+    case geometry::kArc: drawarc(s, geometry::arcgeometry(gr, g), v); break;
     default: break;
   }
 }
 
-void drawentitynodes(views::ViewState& s, int g, int v) {
+void drawentitynodes(ViewState& s, int g, int v) {
   if (!s.m) return;
-  EntityTable& gr = s.m->graphics;
+  geometry::EntityTable& gr = s.m->graphics;
   if (g < 1 || g > gr.ubound0()) return;
-  views::setview(s, v);
-  const Shape shape = loadshape(gr, g);
+  setview(s, v);
+  const geometry::Shape shape = geometry::loadshape(gr, g);
   if (shape.kind == 0) return;
-  Division d = divisionof(gr, g);
+  geometry::Division d = geometry::divisionof(gr, g);
   d.n = std::min(d.n, kMostDrawnDivisions);
   Projector pr(s, v);
   for (int i = 0; i <= d.n; ++i) {
-    pr.project(shape.at(gradedparam(i, d)));
-    views::drawmarker(s, v);
+    pr.project(shape.at(geometry::gradedparam(i, d)));
+    drawmarker(s, v);
   }
 }
 
-void drawgraphics(views::ViewState& s, int v, int color) {
-  views::setview(s, v);
+void drawgraphics(ViewState& s, int v, int color) {
+  setview(s, v);
   s.curcolor = color;
   if (!s.m) return;
-  const int n = entitycount(s.m->graphics);
+  const int n = geometry::entitycount(s.m->graphics);
   for (int g = 1; g <= n; ++g)
     if (s.m->graphics(g, 0, 0) != 0) drawentity(s, g, v);
 }
 
-void drawgraphicsnodes(views::ViewState& s, int v, int color) {
-  views::setview(s, v);
+void drawgraphicsnodes(ViewState& s, int v, int color) {
+  setview(s, v);
   s.curcolor = color;
   if (!s.m) return;
-  const int n = entitycount(s.m->graphics);
+  const int n = geometry::entitycount(s.m->graphics);
   for (int g = 1; g <= n; ++g)
     if (s.m->graphics(g, 0, 0) != 0) drawentitynodes(s, g, v);
 }
 
-void drawselgraphics(views::ViewState& s) {
+void drawselgraphics(ViewState& s) {
   if (!s.m) return;
   const auto& sel = s.doc.selection.selgraphics;
   const int n = selcount(sel);
   for (int v = 1; v <= lastview(s); ++v) {
-    views::setview(s, v);
+    setview(s, v);
     for (int i = 1; i <= n; ++i) {
       const int g = sel(i, 0);
       drawentity(s, g, v);
@@ -151,23 +151,23 @@ void drawselgraphics(views::ViewState& s) {
   }
 }
 
-void drawselpoints(views::ViewState& s) {
+void drawselpoints(ViewState& s) {
   if (!s.m) return;
   const auto& sel = s.doc.selection.selgpoints;
   const int n = selcount(sel);
   if (n == 0) return;
-  EntityTable& gr = s.m->graphics;
+  geometry::EntityTable& gr = s.m->graphics;
   for (int v = 1; v <= lastview(s); ++v) {
-    views::setview(s, v);
+    setview(s, v);
     for (int i = 1; i <= n; ++i) {
       const int g = sel(i, 0), k = sel(i, 1);
       if (g < 1 || g > gr.ubound0() || k < 1 || k > 3) continue;
       Projector pr(s, v);
-      pr.project(entitypoint(gr, g, k));
-      views::drawmarker(s, v);
+      pr.project(geometry::entitypoint(gr, g, k));
+      drawmarker(s, v);
       // The label is the entity's number, in both label modes.
-      if (v == 1 && s.nodelabels != views::NodeLabels::Off)
-        views::printlabel(s, v, s.proj.scrx, s.proj.scry, QString::number(g));
+      if (v == 1 && s.nodelabels != NodeLabels::Off)
+        printlabel(s, v, s.proj.scrx, s.proj.scry, QString::number(g));
       drawentity(s, g, v);
     }
   }
@@ -175,7 +175,7 @@ void drawselpoints(views::ViewState& s) {
 
 // ---- patches ------------------------------------------------------------
 
-void drawpatch(views::ViewState& s, int p, int v) {
+void drawpatch(ViewState& s, int p, int v) {
   if (!s.m) return;
   const auto& pt = s.m->patches;
   if (p < 1 || p > pt.ubound0()) return;
@@ -190,27 +190,27 @@ void drawpatch(views::ViewState& s, int p, int v) {
   }
 }
 
-void drawallpatches(views::ViewState& s, int v) {
+void drawallpatches(ViewState& s, int v) {
   if (!s.m) return;
   const auto& pt = s.m->patches;
   const int npatches = std::clamp(pt(0, 0, 0), 0, pt.ubound0());
-  views::setview(s, v);
+  setview(s, v);
   for (int p = 1; p <= npatches; ++p) drawpatch(s, p, v);
 }
 
-void drawselpatches(views::ViewState& s) {
+void drawselpatches(ViewState& s) {
   if (!s.m || s.doc.selection.selpatches.empty()) return;
   const auto& sel = s.doc.selection.selpatches;
   const int n = std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
   if (n == 0) return;
   for (int v = 1; v <= lastview(s); ++v) {
-    views::setview(s, v);
+    setview(s, v);
     for (int j = 1; j <= n; ++j) drawpatch(s, sel[j], v);
   }
 }
 
-void installgraphiclayers(views::ViewState& s) {
-  views::ViewState* p = &s;
+void installgraphiclayers(ViewState& s) {
+  ViewState* p = &s;
   s.hooks.drawgraphics = [p](int v, int color) { drawgraphics(*p, v, color); };
   s.hooks.drawgraphicsnodes = [p](int v, int color) { drawgraphicsnodes(*p, v, color); };
   s.hooks.drawselgraphics = [p] { drawselgraphics(*p); };
@@ -219,10 +219,10 @@ void installgraphiclayers(views::ViewState& s) {
   s.hooks.drawselpatches = [p] { drawselpatches(*p); };
 }
 
-void presentviews(views::ViewState& s) {
+void presentviews(ViewState& s) {
   if (!s.hooks.present) return;
   const int last = s.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) s.hooks.present(v);
 }
 
-}  // namespace geometry
+}  // namespace views

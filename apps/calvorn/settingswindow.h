@@ -1,6 +1,7 @@
 #pragma once
 // The Settings menu's colour and symbol dialogs, View > "View Set..." and
-// File > "&Print" in the main window, and the printed result legend.
+// File > "&Print" in the main window, and the printed result legend: the
+// views' dialogs wired to the shell, the post-processing and the editing.
 #include <memory>
 
 #include "views/viewcontrol.h"
@@ -12,10 +13,10 @@ namespace post {
 struct PostWindow;
 }
 
-namespace views {
+namespace calvorn {
 
 struct SettingsWindow {
-  std::unique_ptr<ViewControlHost> viewcontrol;
+  std::unique_ptr<views::ViewControlHost> viewcontrol;
 };
 
 // Fills the hooks of the window's Settings, View and File menus; with
@@ -23,4 +24,4 @@ struct SettingsWindow {
 // the result.
 SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* post);
 
-}  // namespace views
+}  // namespace calvorn

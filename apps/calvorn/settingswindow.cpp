@@ -1,9 +1,10 @@
-#include "views/settingswindow.h"
+#include "apps/calvorn/settingswindow.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 
+#include "editing/dispatch.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/viewbox.h"
@@ -21,7 +22,9 @@
 #include "views/viewstate.h"
 #include "views/viewwidgets.h"
 
-namespace views {
+namespace calvorn {
+
+using views::ViewState;
 
 namespace {
 
@@ -82,31 +85,34 @@ SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
   post::LegendPanel* legend = pw && pw->contour ? pw->contour->legend.get() : nullptr;
 
   w.files->colordialog = [&w, legend] {
-    Colorset dialog(w.doc.colors, &w);
+    views::Colorset dialog(w.doc.colors, &w);
     dialog.hooks.layout = [&w] { layout(w); };
     dialog.hooks.legendfont = [&w, legend] { legendfont(w, legend); };
     dialog.hooks.redraw = [&w] { w.redrawall(); };
     dialog.exec();
   };
   w.files->symboldialog = [&w, &s] {
-    Symbols dialog(s, &w);
+    views::Symbols dialog(s, &w);
     dialog.exec();
   };
-  w.files->printdrawing = [&s](QPrinter& printer) { printtoprinter(s, printer); };
+  w.files->printdrawing = [&s](QPrinter& printer) { views::printtoprinter(s, printer); };
 
-  sw->viewcontrol = std::make_unique<ViewControlHost>(s, *w.menus, &w);
-  ViewControlHooks& h = sw->viewcontrol->hooks;
+  sw->viewcontrol = std::make_unique<views::ViewControlHost>(s, &w);
+  views::ViewControlHooks& h = sw->viewcontrol->hooks;
   h.setoneview = [&w] { w.setoneview(); };
   h.setfourview = [&w] { w.setfourview(); };
   h.setscrollbars = [&w] {
     if (w.viewwidgets) w.viewwidgets->setscrollbars();
   };
   h.showprompt = [&w] { w.textcaption(); };
-  ViewControlHost* host = sw->viewcontrol.get();
+  h.startelementpick = [&w](const std::string& qualifier) {
+    editing::startelementpick(*w.menus, w.doc.shared, qualifier);
+  };
+  views::ViewControlHost* host = sw->viewcontrol.get();
   w.viewinfo->viewcontrol = [host] { host->show(); };
 
   if (pw && pw->post) pw->post->ui.stresslegend = [&w, pw] { printedlegend(w, *pw); };
   return sw;
 }
 
-}  // namespace views
+}  // namespace calvorn

@@ -1,4 +1,4 @@
-#include "geometry/entities.h"
+#include "model/entities.h"
 
 #include <algorithm>
 #include <limits>

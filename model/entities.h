@@ -15,7 +15,10 @@
 // from point 1 to point 2 through point 3. Point 1 is parameter 0 and
 // point 2 parameter 1 of every kind.
 //
-// Nothing here draws or shows messages.
+// Nothing here draws or shows messages. The record stands with the model
+// tables so that the picking, the views and the importers evaluate an
+// entity as the geometry subsystem does; its names keep the geometry's
+// namespace.
 #include <cmath>
 
 #include "model/arrays.h"

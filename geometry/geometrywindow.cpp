@@ -1,0 +1,53 @@
+#include "geometry/geometrywindow.h"
+
+#include <QString>
+#include <memory>
+
+#include "editing/dispatch.h"
+#include "geometry/commands.h"
+#include "geometry/entitydialog.h"
+#include "geometry/input.h"
+#include "platform/io/numfmt.h"
+#include "platform/ui/questions.h"
+#include "shell/commands.h"
+#include "shell/main.h"
+#include "shell/viewinput.h"
+#include "views/viewstate.h"
+
+namespace geometry {
+
+void attachgeometry(shell::Main& w, editing::Editor& mouse) {
+  w.menus->commands->sethandler("edit.findpatch", [&w] { findpatchcommand(*w.viewstate); });
+  w.intersectgraphics = [&w](bool extend) { intersectcommand(*w.viewstate, extend); };
+  if (w.viewinput)
+    w.viewinput->placenodes = [&w] {
+      openentitydialog(w.doc, *w.viewstate, &w, true, [&w] { w.addready(); });
+    };
+
+  // The graphic input modes: the points of lines, arcs and circles.
+  editing::Editor* e = &mouse;
+  auto input = std::make_shared<InputHooks>(viewinputhooks(*w.viewstate, [e](Point p) {
+    editing::CoordDisplay c;
+    c.fill = true;
+    c.textx = pio::fieldDouble(p.x);
+    c.texty = pio::fieldDouble(p.y);
+    c.textz = pio::fieldDouble(p.z);
+    if (e->hooks.showcoords) e->hooks.showcoords(c);
+  }));
+  input->snap = [e] {
+    model::Shared& s = e->doc.shared;
+    const int v = s.activeview >= 1 && s.activeview <= 4 ? s.activeview : 1;
+    editing::pointsnap(*e, v);
+    const double zoom = views::clampzoom(views::camera(e->views, v).viewzoom);
+    s.refx = e->views.proj.curx / zoom;
+    s.refy = e->views.proj.cury / zoom;
+    s.refz = e->views.proj.curz / zoom;
+  };
+  input->addready = [&w] { w.addready(); };
+  input->say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
+  e->hooks.graphicsinput = [e, input](int button) {
+    graphicsinput(e->doc.model, e->doc.shared, *input, button);
+  };
+}
+
+}  // namespace geometry

@@ -139,8 +139,10 @@ struct ElementWork {
   int ngaprecords = 0;
   // The type-3 notice is shown once per run.
   bool trimsshown = false;
-  // Type-6 elements thinner than a tenth of their size (the stage warns).
+  // Type-6 elements whose longest side exceeds their thickness, and the
+  // largest such ratio (the stage warns).
   int thinplates = 0;
+  double thinworst = 0.0;
 
   // Resets everything but the connections and the model-wide values, as at
   // the start of the stage.

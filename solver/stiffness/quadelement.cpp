@@ -110,9 +110,9 @@ void bending11part(ElementWork& w, const QuadShape& shape, const QuadMaterial& m
   bending11(shape, mat, table, w.tmat);
 }
 
-// The thick-plate element locks when it is thin: thickness t below a
-// tenth of its size (its longest side).
-bool thinplate(const QuadShape& s, double t) {
+// Longest side of the element over its thickness t: the thick-plate
+// element grows too stiff in bending once this exceeds 1 (0 for t = 0).
+double slenderness(const QuadShape& s, double t) {
   static constexpr double kXi[4] = {-1, 1, 1, -1};
   static constexpr double kEta[4] = {-1, -1, 1, 1};
   double x[4], y[4];
@@ -122,7 +122,7 @@ bool thinplate(const QuadShape& s, double t) {
   }
   double size = 0;
   for (int k = 0; k < 4; ++k) size = std::max(size, std::hypot(x[(k + 1) % 4] - x[k], y[(k + 1) % 4] - y[k]));
-  return std::abs(t) < size / 10;
+  return t == 0.0 ? 0.0 : size / std::abs(t);
 }
 
 }  // namespace
@@ -167,7 +167,10 @@ void quadelement(ElementWork& w) {
   // membrane of the type follows.
   switch (w.eltype) {
     case 6:
-      if (thinplate(shape, mat.t)) ++w.thinplates;
+      if (const double r = slenderness(shape, mat.t); r > 1.0) {
+        ++w.thinplates;
+        w.thinworst = std::max(w.thinworst, r);
+      }
       w.stmt = kLabelBending6;
       bending6(shape, mat, w.tmat);
       bendassembly(w);

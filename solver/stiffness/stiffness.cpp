@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <limits>
@@ -179,11 +180,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
         checkgroupprops(e);
         dispatchElement(e);
       });
-  if (w->thinplates > 0)
-    rep.notice("WARNING: " + std::to_string(w->thinplates) +
-                (w->thinplates == 1 ? " ELEMENT" : " ELEMENTS") +
-                " OF TYPE 6 THINNER THAN A TENTH OF THEIR SIZE: THE THICK-PLATE ELEMENT IS TOO STIFF "
-                "ON THIN PLATES, TYPES 8 TO 11 SUIT THEM");
+  if (w->thinplates > 0) rep.notice(thinplatewarning(w->thinplates, w->thinworst));
   st.label = kLabelGapFile;
   if (w->ngaprecords > 0) {
     const std::filesystem::path gpd = pio::modelFile(in.modelbase, ".GPD");
@@ -214,6 +211,16 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
 }  // namespace
 
 int freedomsPerNode(int anatype) { return dofsOfAnalysisType(anatype); }
+
+std::string thinplatewarning(int count, double worst) {
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.3g", worst);
+  const bool one = count == 1;
+  return "WARNING: " + std::to_string(count) + (one ? " ELEMENT" : " ELEMENTS") + " OF TYPE 6 LONGER THAN " +
+         (one ? "IT IS" : "THEY ARE") + " THICK (LONGEST SIDE UP TO " + ratio +
+         " TIMES THE THICKNESS): THE THICK-PLATE ELEMENT IS TOO STIFF IN BENDING ONCE ITS SIDES EXCEED ITS "
+         "THICKNESS, THE MORE SO THE THINNER THE PLATE; TYPES 8 TO 11 SUIT SUCH PLATES";
+}
 
 StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTable* groupsOut) {
   GroupTable local;

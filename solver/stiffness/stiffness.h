@@ -52,6 +52,10 @@ void keepgrouptable(RunState& rs, const GroupTable& groups);
 // (0 for any other value).
 int freedomsPerNode(int anatype);
 
+// The warning of `count` type-6 elements whose longest side exceeds their
+// thickness, `worst` the largest ratio of the two.
+std::string thinplatewarning(int count, double worst);
+
 // Runs the stage. Shows its texts through `rep`. On a failure it shows the
 // stage's messages and error display itself and then throws StageError;
 // "<model>.MAT" is then not written.

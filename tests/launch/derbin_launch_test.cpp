@@ -81,7 +81,7 @@ TEST_F(DerbinLaunch, NotesOfARunThatWentOnAreShownAfterIt) {
   EXPECT_TRUE(rvp.ok()) << rvp.detail;
   ASSERT_EQ(q.asked.size(), 1u);
   const QString said = q.asked[0].text;
-  EXPECT_TRUE(said.contains("1 ELEMENT OF TYPE 6 THINNER THAN A TENTH OF THEIR SIZE")) << said.toStdString();
+  EXPECT_TRUE(said.contains("1 ELEMENT OF TYPE 6 LONGER THAN IT IS THICK")) << said.toStdString();
   EXPECT_FALSE(said.contains("note:")) << said.toStdString();
   EXPECT_FALSE(said.contains("derbin")) << said.toStdString();
   EXPECT_EQ(q.asked[0].icon, pui::Icon::Information);

@@ -362,18 +362,44 @@ TEST_F(DerbinEndStress, StageErrorsNameWhatIsWrong) {
 }
 
 TEST_F(DerbinEndStress, ThinThickPlatesAreCounted) {
-  // A 2000 x 2000 type-6 plate of thickness 100 (the group's property 4).
-  Model m;
-  m.nodes = {{0, 0, 0}, {2000, 0, 0}, {2000, 2000, 0}, {0, 2000, 0}};
-  m.elements = {{6, {1, 2, 3, 4}}};
-  for (int n = 1; n <= 4; ++n) m.constraints = join(m.constraints, testmodel::clamp(n, {1, 2, 3, 4, 5, 6}));
-  m.cases = {LoadCase{}};
-  ASSERT_EQ(run(m), 0) << err;
-  EXPECT_NE(err.find("1 ELEMENT OF TYPE 6 THINNER THAN A TENTH OF THEIR SIZE"), std::string::npos) << err;
-  EXPECT_NE(err.find("TYPES 8 TO 11 SUIT THEM"), std::string::npos) << err;
-  m.area = 250;  // a tenth of 2000 and more: no warning
-  ASSERT_EQ(run(m), 0) << err;
-  EXPECT_EQ(err.find("TYPE 6 THINNER"), std::string::npos) << err;
+  // Type-6 plates of 2000 x 1000 elements, thickness the group's property 4:
+  // the warning counts those whose longest side exceeds their thickness and
+  // gives the worst ratio.
+  struct Case {
+    const char* name;
+    int elements;
+    double thickness;
+    const char* warning;  // "" none
+  };
+  const Case cases[] = {
+      {"thin", 1, 100, "1 ELEMENT OF TYPE 6 LONGER THAN IT IS THICK (LONGEST SIDE UP TO 20 TIMES THE THICKNESS)"},
+      {"sides just beyond the thickness", 2, 1600,
+       "2 ELEMENTS OF TYPE 6 LONGER THAN THEY ARE THICK (LONGEST SIDE UP TO 1.25 TIMES THE THICKNESS)"},
+      {"as thick as its longest side", 2, 2000, ""},
+      {"thicker", 1, 2500, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.nodes = {{0, 0, 0}, {2000, 0, 0}, {2000, 1000, 0}, {0, 1000, 0}, {0, 2000, 0}, {2000, 2000, 0}};
+    m.elements = {{6, {1, 2, 3, 4}}};
+    if (c.elements == 2) m.elements.push_back({6, {4, 3, 6, 5}});
+    for (int n = 1; n <= 6; ++n) m.constraints = join(m.constraints, testmodel::clamp(n, {1, 2, 3, 4, 5, 6}));
+    m.cases = {LoadCase{}};
+    m.area = c.thickness;
+    ASSERT_EQ(run(m), 0) << err;
+    if (*c.warning) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+      EXPECT_NE(err.find("TYPES 8 TO 11 SUIT SUCH PLATES"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("TYPE 6"), std::string::npos) << err;
+    }
+  }
+  // The reported plate: 16 x 16 elements of 62.5 on a thickness of 10.
+  ASSERT_EQ(runcase("type6-thin-plate-no-warning"), 0) << err;
+  EXPECT_NE(err.find("256 ELEMENTS OF TYPE 6 LONGER THAN THEY ARE THICK (LONGEST SIDE UP TO 6.25 TIMES"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace

@@ -329,11 +329,11 @@ void PainterSurface::paintPicture(const QImage& img, double x, double y, double 
 }
 
 double PainterSurface::textWidth(const QString& text) const {
-  return QFontMetricsF(currentFont()).horizontalAdvance(text) / pxPerCm_;
+  return QFontMetricsF(currentFont(), const_cast<QPaintDevice*>(device())).horizontalAdvance(text) / pxPerCm_;
 }
 
 double PainterSurface::textHeight(const QString&) const {
-  return QFontMetricsF(currentFont()).height() / pxPerCm_;
+  return QFontMetricsF(currentFont(), const_cast<QPaintDevice*>(device())).height() / pxPerCm_;
 }
 
 // ---- the view image --------------------------------------------------------
@@ -720,6 +720,8 @@ PrinterSurface::PrinterSurface(QPrinter& printer) : printer_(printer) {
 }
 
 PrinterSurface::~PrinterSurface() { finish(); }
+
+const QPaintDevice* PrinterSurface::device() const { return &printer_; }
 
 QPainter* PrinterSurface::painter() {
   if (failed_) return nullptr;

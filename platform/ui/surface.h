@@ -128,6 +128,8 @@ class PainterSurface : public DrawSurface {
   void takestate(const DrawBatch& batch);
   virtual int deviceWidth() const = 0;
   virtual int deviceHeight() const = 0;
+  // The device drawn on, whose resolution the text is measured at.
+  virtual const QPaintDevice* device() const = 0;
   void prepare(QPainter& p, int color) const;
   double pxPerCm_ = 37.8;
 };
@@ -155,6 +157,7 @@ class ImageSurface : public PainterSurface {
   QPainter* painter() override;
   int deviceWidth() const override { return image_.width(); }
   int deviceHeight() const override { return image_.height(); }
+  const QPaintDevice* device() const override { return &image_; }
 
  private:
   void finish();
@@ -174,6 +177,7 @@ class PrinterSurface : public PainterSurface {
   QPainter* painter() override;
   int deviceWidth() const override;
   int deviceHeight() const override;
+  const QPaintDevice* device() const override;
 
  private:
   QPrinter& printer_;

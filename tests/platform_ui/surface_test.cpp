@@ -171,6 +171,30 @@ TEST(PrinterSurface, PrintsToAFile) {
   EXPECT_GT(QFile(out).size(), 100);
 }
 
+// Text is measured at the resolution it is drawn at: a text is as many
+// centimetres wide and high on a 1200 dpi printer page as on the screen, and
+// a printed line steps down by its own height.
+TEST(PrinterSurface, MeasuresTextInCentimetresOfThePage) {
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("page.pdf"));
+  PrinterSurface page(printer);
+  ImageSurface screen(100, 100, 96 / 2.54);
+  for (DrawSurface* s : {static_cast<DrawSurface*>(&page), static_cast<DrawSurface*>(&screen)}) {
+    s->fontName = "Arial";
+    s->fontSize = 9;
+  }
+  const QString text = "Global Displacements";
+  EXPECT_NEAR(page.textWidth(text), screen.textWidth(text), 0.1 * screen.textWidth(text));
+  EXPECT_NEAR(page.textHeight(text), screen.textHeight(text), 0.1 * screen.textHeight(text));
+  EXPECT_GT(screen.textWidth(text), 2.0);  // some 20 characters of 9 points
+  page.currentY = 1;
+  page.print(text);
+  EXPECT_NEAR(page.currentY, 1 + page.textHeight(text), 1e-9);
+  page.finish();
+}
+
 TEST(ViewBox, ShowsItsSurfaceAndReportsCentimetres) {
   ViewBox v;
   v.resize(200, 100);

@@ -84,6 +84,19 @@ int declaredloadcases(const Path& lcd) {
   return -1;
 }
 
+// ---- model-size declaration -------------------------------------------------------
+
+std::array<int, 8> readdeclaration(const Path& folder) {
+  const std::optional<Path> path = pio::findFileNoCase(folder, kDeclarationFile);
+  int item = 0;
+  pio::FieldReader in = open(path ? *path : folder / kDeclarationFile, item);
+  std::array<int, 8> sizes{};
+  guarded(item, [&] {
+    for (int i = 1; i <= 7; ++i) sizes[i] = readindex(in, 0, INT_MAX - 1, "a declared size", item);
+  });
+  return sizes;
+}
+
 // ---- catalogue -------------------------------------------------------------------
 
 namespace {

@@ -65,6 +65,19 @@ struct Catalogue {
 Catalogue readcatalogue(const Path& folder, int maxentries);
 std::vector<std::string> readdescriptions(const Path& folder, int maxentries);
 
+// ---- model-size declaration "decmem.DAT" -------------------------------------
+
+// The declaration of `folder` (name matched without regard to case): seven
+// sizes, entries 1 .. 7 (entry 0 unused) in the order of model::SizeEntry,
+// in any line layout. Each is a whole number from 0 below INT_MAX, so that
+// every index up to it fits a 32-bit int; another number is OutOfRange.
+inline constexpr const char* kDeclarationFile = "decmem.DAT";
+std::array<int, 8> readdeclaration(const Path& folder);
+// What both programs say when the declaration is refused.
+inline constexpr const char* kModelSizeMessage =
+    "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the "
+    "main menu";
+
 // ---- nodes and elements ".tek" ----------------------------------------------
 
 struct TekFile {

@@ -1,5 +1,7 @@
 #include "model/modelsize.h"
 
+#include <optional>
+
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -8,32 +10,20 @@ namespace model {
 namespace {
 
 std::filesystem::path declarationfile(const std::filesystem::path& folder) {
-  if (auto found = pio::findFileNoCase(folder, kModelSizeFile)) return *found;
-  return folder / kModelSizeFile;
+  if (auto found = pio::findFileNoCase(folder, kDeclarationFile)) return *found;
+  return folder / kDeclarationFile;
 }
 
-// Reads the seven fields; false on a missing file, too few fields or an
-// empty field.
-bool readfields(const std::filesystem::path& path, std::array<Variant, 8>& out) {
+// The seven sizes as values of the declaration; nothing when the file is
+// refused.
+std::optional<std::array<Variant, 8>> readfields(const std::filesystem::path& folder) {
   try {
-    pio::FieldReader in = pio::FieldReader::fromFile(path);
-    for (int i = 1; i <= 7; ++i) {
-      pio::Field f = in.next();
-      switch (f.kind) {
-        case pio::Field::Kind::Empty:
-          return false;
-        case pio::Field::Kind::Number:
-        case pio::Field::Kind::Bool:
-          out[i] = Variant(f.number);
-          break;
-        case pio::Field::Kind::Text:
-          out[i] = Variant(f.text);
-          break;
-      }
-    }
-    return true;
+    const std::array<int, 8> sizes = readdeclaration(folder);
+    std::array<Variant, 8> out;
+    for (int i = 1; i <= 7; ++i) out[i] = Variant(sizes[i]);
+    return out;
   } catch (const pio::FieldError&) {
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -41,11 +31,11 @@ bool readfields(const std::filesystem::path& path, std::array<Variant, 8>& out) 
 
 bool readmodelsize(Model& m, const std::filesystem::path& folder, FileStatus* rewrite) {
   setdefaultmodelsize(m, 4);
-  std::array<Variant, 8> read = m.modelsize;
   // Values that cannot size the tables are refused here, with the defaults,
   // rather than allocated.
-  if (readfields(declarationfile(folder), read) && checkeddeclaration(read)) {
-    m.modelsize = read;
+  const std::optional<std::array<Variant, 8>> read = readfields(folder);
+  if (read && checkeddeclaration(*read)) {
+    m.modelsize = *read;
     if (rewrite) *rewrite = FileStatus::fine();
     return true;
   }

@@ -6,17 +6,14 @@
 
 #include "model/filestatus.h"
 #include "model/model.h"
+#include "model/modelreaders.h"
 
 namespace model {
 
-inline constexpr const char* kModelSizeFile = "decmem.DAT";
-inline constexpr const char* kModelSizeMessage =
-    "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the "
-    "main menu";
-
-// Sets entries 1..7 of `modelsize` from "decmem.DAT" in `folder`. A missing
-// or short file, an empty field, or a value that is not a whole number from
-// 0 up or that would make the tables larger than the machine holds, gives
+// Sets entries 1..7 of `modelsize` from "decmem.DAT" in `folder`, read by
+// `readdeclaration`. A file that reader refuses (missing, short, an empty
+// field, a value that is no whole number from 0 below INT_MAX), or sizes
+// that would make the tables larger than the machine holds, give
 // the defaults with 2 load cases, one message, and the file rewritten with
 // the defaults. Returns true when the file was read as it stands; the
 // status of the rewrite, when there was one, goes to `rewrite`.

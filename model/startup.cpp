@@ -25,11 +25,11 @@ void put(std::vector<T>& v, int i, T value) {
 // program folder cannot take the rewritten defaults they go to the
 // configuration folder.
 void readdeclaration(Document& d, const StartupHooks& hooks) {
-  const auto file = settingsreadpath(d.apppath, kModelSizeFile);
+  const auto file = settingsreadpath(d.apppath, kDeclarationFile);
   FileStatus rewrite;
   if (readmodelsize(d.model, file.parent_path(), &rewrite)) return;
   if (rewrite.ok()) return;
-  const auto target = settingswritepath(d.apppath, kModelSizeFile);
+  const auto target = settingswritepath(d.apppath, kDeclarationFile);
   if (target.fallback && writemodelsize(d.model, target.file.parent_path()).ok() && hooks.settingsfallback)
     hooks.settingsfallback(target.file.parent_path());
 }

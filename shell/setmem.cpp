@@ -146,7 +146,7 @@ bool setmem::onApply() {
     Form_Load();
     return false;
   }
-  const auto target = model::settingswritepath(doc.apppath, model::kModelSizeFile);
+  const auto target = model::settingswritepath(doc.apppath, model::kDeclarationFile);
   if (!model::writemodelsize(doc.model, target.file.parent_path()))
     doc.model.say("Error occurred while trying to save the Model size declaration. Declaration Not saved, please retry.",
                    model::MessageIcon::Exclamation);

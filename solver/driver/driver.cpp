@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <exception>
 #include <new>
 
+#include "model/modelreaders.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/files.h"
@@ -20,9 +20,6 @@
 namespace solver {
 
 namespace {
-
-constexpr const char* kDecmemMessage =
-    "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the main menu";
 
 void setdecmemdefaults(RunState& rs, int nlc) {
   rs.modelsize = {0, 5000, 5000, 5000, 5000, 2000, 200, nlc};
@@ -61,33 +58,11 @@ void solverstart(RunState& rs, const std::string& programFolder, StageReporter& 
 }
 
 void readdecmem(RunState& rs, StageReporter& rep) {
-  setdecmemdefaults(rs, 2);
-  const auto found = pio::findFileNoCase(rs.apppath, "decmem.DAT");
-  bool ok = false;
-  if (found) {
-    std::string content;
-    if (pio::readWholeFile(*found, content)) {
-      try {
-        pio::FieldReader r(std::move(content), found->string());
-        std::array<int, 8> v{};
-        ok = true;
-        for (int i = 1; i <= 7 && ok; ++i) {
-          pio::Field f = r.next();
-          double d = 0;
-          if (f.empty() || !f.toNumber(d) || d < 0 || d > INT_MAX || d != static_cast<long long>(d))
-            ok = false;
-          else
-            v[i] = static_cast<int>(d);
-        }
-        if (ok) rs.modelsize = v;
-      } catch (const pio::FieldError&) {
-        ok = false;
-      }
-    }
-  }
-  if (!ok) {
+  try {
+    rs.modelsize = model::readdeclaration(rs.apppath);
+  } catch (const pio::FieldError&) {
     setdecmemdefaults(rs, 2);
-    rep.message(kDecmemMessage);
+    rep.message(model::kModelSizeMessage);
   }
 }
 

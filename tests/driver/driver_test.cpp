@@ -324,6 +324,11 @@ TEST_F(Driver, ModelSizeDeclaration) {
       {"six lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
       {"empty fourth", "1\r\n2\r\n3\r\n\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
       {"negative", "1\r\n2\r\n3\r\n-4\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      // The same limits as the main program's: every index up to a size fits a 32-bit int.
+      {"largest size", "2147483646,1,1,1,1,1,1\r\n", {0, 2147483646, 1, 1, 1, 1, 1, 1}, false},
+      {"beyond the largest", "2147483647,1,1,1,1,1,1\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      {"a fraction", "1\r\n2.5\r\n3\r\n4\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      {"quoted, trailing data", "\"12\",1,1,1,1,1,0\r\nrest\r\n", {0, 12, 1, 1, 1, 1, 1, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -97,6 +97,20 @@ std::array<int, 8> readdeclaration(const Path& folder) {
   return sizes;
 }
 
+// ---- geometry file header ---------------------------------------------------------
+
+GeometryHeader readgeometryheader(const Path& file) {
+  int item = 0;
+  pio::FieldReader in = open(file, item);
+  GeometryHeader h;
+  guarded(item, [&] {
+    h.nnodes = readcount(in, "the node count", item);
+    h.halfband = readcount(in, "the half band width", item);
+    h.nelemrec = readcount(in, "the number of element records", item);
+  });
+  return h;
+}
+
 // ---- catalogue -------------------------------------------------------------------
 
 namespace {

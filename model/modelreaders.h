@@ -78,6 +78,18 @@ inline constexpr const char* kModelSizeMessage =
     "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the "
     "main menu";
 
+// ---- element geometry file "<model>.DAT" ---------------------------------------
+
+// The three counts at the head of the geometry file the solver writes: the
+// node count, the half band width and the number of element records, each
+// a count from 0.
+struct GeometryHeader {
+  int nnodes = 0;
+  int halfband = 0;
+  int nelemrec = 0;
+};
+GeometryHeader readgeometryheader(const Path& file);
+
 // ---- nodes and elements ".tek" ----------------------------------------------
 
 struct TekFile {

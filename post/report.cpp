@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/modelreaders.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "post/reportwriter.h"
@@ -51,17 +52,13 @@ namespace {
 // The three counts at the head of the element geometry file; false when
 // the file cannot be opened.
 bool geometrycounts(const Writer& w, int& nodes, int& band, int& records) {
-  pio::FieldReader r;
   try {
-    r = pio::FieldReader::fromFile(w.resultfile(".DAT"));
-  } catch (const pio::FieldError&) {
-    return false;
-  }
-  try {
-    nodes = r.readInt();
-    band = r.readInt();
-    records = r.readInt();
-  } catch (const pio::FieldError& e) {
+    const model::GeometryHeader h = model::readgeometryheader(w.resultfile(".DAT"));
+    nodes = h.nnodes;
+    band = h.halfband;
+    records = h.nelemrec;
+  } catch (const model::ReadError& e) {
+    if (e.kind == model::ReadError::Kind::Missing) return false;
     throw Stop(e.what());
   }
   return true;

@@ -3,6 +3,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "model/modelreaders.h"
 #include "post/reportwriter.h"
 
 namespace post {
@@ -88,23 +89,18 @@ void Writer::elementtable() {
   line("ELEMENT TYPES");
   empty();
   empty();
-  pio::FieldReader r;
-  const auto catalogue = pio::findFileNoCase(doc.apppath, "ELTYP.DAT");
+  model::Catalogue catalogue;
   try {
-    if (!catalogue) throw pio::FieldError("no catalogue", 0, 0);
-    r = pio::FieldReader::fromFile(*catalogue);
-  } catch (const pio::FieldError&) {
+    catalogue = model::readcatalogue(doc.apppath, model::kCatalogueBound + 1);
+  } catch (const model::ReadError& e) {
+    if (e.kind != model::ReadError::Kind::Missing) throw Stop(e.what());
     line("NO ELEMENTS DEFINED");
     return;
   }
-  const int n = r.readInt();
   line("NO    NAME          NODES ");
   empty();
-  for (int i = 1; i <= n; ++i) {
-    const std::string name = r.readString();
-    const int count = r.readInt();
-    line(pio::PrintLine().number(i - 1, true).item(name, true).number(count));
-  }
+  for (std::size_t i = 0; i < catalogue.name.size(); ++i)
+    line(pio::PrintLine().number(static_cast<int>(i), true).item(catalogue.name[i], true).number(catalogue.nodes[i]));
   empty();
   empty();
 }

@@ -284,6 +284,36 @@ TEST_F(ReportResults, ADamagedResultFileStopsTheReportNamingIt) {
   EXPECT_EQ(o.status, post::ReportOutcome::Status::Complete) << o.reason;
 }
 
+// The head of the element geometry file and the element catalogue are read
+// through the model's readers: a damaged one stops the report, which names
+// it, instead of printing what it holds.
+TEST_F(ReportResults, ADamagedGeometryHeaderOrCatalogueStopsTheReportNamingIt) {
+  analyse();
+  struct Case {
+    std::string file;
+    std::string damaged;
+    const char* shown;  // a line the damaged file would have printed
+  };
+  const Case cases[] = {
+      {base() + ".DAT", "-6\r\n18\r\n5\r\n", "             NODES= -6 "},
+      {(app / "ELTYP.DAT").string(), "2\r\n\"Empty\"\r\n0\r\n\"Beam\"\r\n9\r\n", "1             Beam          9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string good = readFile(c.file);
+    writeFile(c.file, c.damaged);
+    post::ReportOutcome o;
+    const auto all = lines(report(allboxes(), &o));
+    EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
+    EXPECT_NE(o.reason.find(fs::path(c.file).filename().string()), std::string::npos) << o.reason;
+    EXPECT_EQ(std::count(all.begin(), all.end(), c.shown), 0);
+    writeFile(c.file, good);
+  }
+  post::ReportOutcome o;
+  report(allboxes(), &o);
+  EXPECT_EQ(o.status, post::ReportOutcome::Status::Complete) << o.reason;
+}
+
 TEST_F(ReportResults, ResultsOfAnEarlierNumberingAreNotReported) {
   // After an edit that renumbered the model, the files beside it belong to
   // the model as it was: the report says there is no analysis.

@@ -18,24 +18,24 @@ std::string figure(double v) {
   return buf;
 }
 
-// y = K x of the symmetric matrix (upper triangle stored) for the equations
-// of one case, summed in extended precision.
-void productextended(const sparse::SparseMatrix& k, const double* x, std::vector<long double>& y) {
-  y.assign(static_cast<std::size_t>(k.n) + 1, 0.0L);
+// y = K x of the symmetric matrix (upper triangle stored) for every case
+// (equation e of case c at [c * stride + e]; y at [c * (n + 1) + e]),
+// summed in extended precision, the matrix read once for all cases.
+void productextended(const sparse::SparseMatrix& k, const double* x, int ncases, std::size_t stride,
+                     std::vector<long double>& y) {
+  const std::size_t ys = static_cast<std::size_t>(k.n) + 1;
+  y.assign(ys * static_cast<std::size_t>(ncases), 0.0L);
   for (int j = 0; j < k.n; ++j) {
-    const long double xj = x[j + 1];
-    long double s = 0.0L;
     for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
       const int i = k.rowind[p];
       const long double v = k.values[p];
-      if (i == j) {
-        s += v * xj;
-      } else {
-        s += v * x[i + 1];
-        y[i + 1] += v * xj;
+      for (int c = 0; c < ncases; ++c) {
+        const double* xc = x + c * stride;
+        long double* yc = y.data() + c * ys;
+        yc[j + 1] += v * xc[i + 1];
+        if (i != j) yc[i + 1] += v * xc[j + 1];
       }
     }
-    y[j + 1] += s;
   }
 }
 
@@ -67,34 +67,52 @@ void unconstrainedproduct(const sparse::SparseMatrix& k, const std::vector<char>
 
 }  // namespace
 
+std::vector<double> loadnorms(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* b,
+                              const double* u, int ncases, std::size_t stride) {
+  const int n = k.n;
+  const std::size_t nc = static_cast<std::size_t>(std::max(ncases, 0));
+  std::vector<double> f(nc * (static_cast<std::size_t>(n) + 1), 0.0);
+  for (std::size_t c = 0; c < nc; ++c)
+    for (int e = 1; e <= n; ++e) f[c * (n + 1) + e] = b[c * stride + e];
+  // The couplings of free with held freedoms carry the prescribed
+  // displacements into the loads of the free ones.
+  for (int j = 0; j < n; ++j)
+    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
+      const int i = k.rowind[p];
+      const bool hi = isheld(held, i + 1), hj = isheld(held, j + 1);
+      if (hi == hj) continue;
+      const int freeeq = hi ? j + 1 : i + 1, heldeq = hi ? i + 1 : j + 1;
+      for (std::size_t c = 0; c < nc; ++c) f[c * (n + 1) + freeeq] -= k.values[p] * u[c * stride + heldeq];
+    }
+  std::vector<double> out(nc, 0.0);
+  for (std::size_t c = 0; c < nc; ++c) {
+    double s = 0.0;
+    for (int e = 1; e <= n; ++e)
+      if (!isheld(held, e)) s += f[c * (n + 1) + e] * f[c * (n + 1) + e];
+    out[c] = std::sqrt(s);
+  }
+  return out;
+}
+
 std::vector<double> relativeresiduals(const sparse::SparseMatrix& k, const std::vector<char>& held,
                                       const double* b, const double* u, int ncases, std::size_t stride,
-                                      std::vector<double>& r) {
+                                      const std::vector<double>& norms, std::vector<double>& r) {
   const int n = k.n;
-  std::vector<double> out(static_cast<std::size_t>(std::max(ncases, 0)), 0.0);
-  r.assign(static_cast<std::size_t>(std::max(ncases, 0)) * stride, 0.0);
-  std::vector<long double> ku, kh;
-  std::vector<double> uh(static_cast<std::size_t>(n) + 1, 0.0);
-  bool anyheld = false;
-  for (int e = 1; e <= n; ++e) anyheld = anyheld || isheld(held, e);
-  for (int c = 0; c < ncases; ++c) {
-    const double* bc = b + c * stride;
-    const double* uc = u + c * stride;
-    productextended(k, uc, ku);
-    if (anyheld) {
-      for (int e = 1; e <= n; ++e) uh[e] = isheld(held, e) ? uc[e] : 0.0;
-      productextended(k, uh.data(), kh);
-    }
-    long double rr = 0.0L, ff = 0.0L;
+  const std::size_t nc = static_cast<std::size_t>(std::max(ncases, 0));
+  const std::size_t ys = static_cast<std::size_t>(n) + 1;
+  std::vector<double> out(nc, 0.0);
+  r.assign(nc * stride, 0.0);
+  std::vector<long double> ku;
+  productextended(k, u, ncases, stride, ku);
+  for (std::size_t c = 0; c < nc; ++c) {
+    long double rr = 0.0L;
     for (int e = 1; e <= n; ++e) {
-      const long double re = static_cast<long double>(bc[e]) - ku[e];
+      const long double re = static_cast<long double>(b[c * stride + e]) - ku[c * ys + e];
       r[c * stride + e] = static_cast<double>(re);
-      if (isheld(held, e)) continue;
-      const long double fe = static_cast<long double>(bc[e]) - (anyheld ? kh[e] : 0.0L);
-      rr += re * re;
-      ff += fe * fe;
+      if (!isheld(held, e)) rr += re * re;
     }
-    out[c] = ff > 0.0L ? static_cast<double>(std::sqrt(rr / ff)) : 0.0;
+    const double rn = static_cast<double>(std::sqrt(rr));
+    out[c] = c < norms.size() && norms[c] > 0.0 ? rn / norms[c] : 0.0;
     if (!std::isfinite(out[c])) out[c] = HUGE_VAL;
   }
   return out;
@@ -174,7 +192,8 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
   double* u = rs.loadvec.row(1);
   std::vector<double> r;
-  out.residual = relativeresiduals(k, held, rhs.row(1), u, nc, stride, r);
+  const std::vector<double> norms = loadnorms(k, held, rhs.row(1), u, nc, stride);
+  out.residual = relativeresiduals(k, held, rhs.row(1), u, nc, stride, norms, r);
 
   // Refinement: solve for the correction of the residual with the factor
   // in hand, for every load case alike (so that load cases that are sums
@@ -192,14 +211,18 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     for (int c = 0; c < nc; ++c)
       for (int e = 1; e <= k.n; ++e) u[c * stride + e] += r[c * stride + e];
     std::vector<double> rnew;
-    const std::vector<double> now = relativeresiduals(k, held, rhs.row(1), u, nc, stride, rnew);
+    const std::vector<double> now = relativeresiduals(k, held, rhs.row(1), u, nc, stride, norms, rnew);
     if (!(worst(now) < worst(out.residual))) {
       std::copy(before.begin(), before.end(), u);
       break;
     }
+    // A step that does not halve the residual has met the round-off of
+    // the displacements: another would not do better.
+    const bool stalled = worst(now) > 0.5 * worst(out.residual);
     out.residual = now;
     r = std::move(rnew);
     ++out.refinements;
+    if (stalled) break;
   }
 
   // The balance of the nodal forces K u of the matrix without its

@@ -31,19 +31,22 @@ namespace line {
 inline constexpr int kCheck = 11500;  // the check of the solution
 }  // namespace line
 
-// Relative residual ||b - K u|| / ||b - K u_h|| of each load case over the
-// free equations (held[e] == 0): b the loads as solved (penalty terms
-// included), u the displacements, u_h the displacements of the held
-// freedoms alone, so that the denominator is the load that the free
-// equations carry, prescribed displacements included. The products are
-// summed in extended precision, so that the figure is that of u and not
-// the round-off of the product. 0 for a load case whose free equations
-// carry nothing. `r` receives b - K u of every equation (all cases, the
-// layout of `u`). Loads and displacements: equation e (1..k.n) of case c
-// at [c * stride + e].
+// The loads the free equations (held[e] == 0) carry in each load case:
+// ||b - K u_h|| over the free equations, b the loads as solved (penalty
+// terms included), u_h the displacements of the held freedoms alone, so
+// that prescribed displacements count. Loads and displacements: equation e
+// (1..k.n) of case c at [c * stride + e].
+std::vector<double> loadnorms(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* b,
+                              const double* u, int ncases, std::size_t stride);
+
+// Relative residual ||b - K u|| / norms[c] of each load case over the free
+// equations, the product summed in extended precision so that the figure
+// is that of u and not the round-off of the product; 0 for a load case
+// whose free equations carry nothing. `r` receives b - K u of every
+// equation (all cases, the layout of `u`).
 std::vector<double> relativeresiduals(const sparse::SparseMatrix& k, const std::vector<char>& held,
                                       const double* b, const double* u, int ncases, std::size_t stride,
-                                      std::vector<double>& r);
+                                      const std::vector<double>& norms, std::vector<double>& r);
 
 // Relative imbalance of each load case: the largest over the translations
 // X, Y (and Z) of |sum over the nodes of the nodal force| over the sum of
@@ -71,8 +74,8 @@ struct SolutionCheck {
 // Checks the solution that rs.loadvec holds (of the constrained matrix k
 // with `held` freedoms whose own diagonals are `original`, factorised in
 // f, loads `rhs` as solved and `applied` before the constraints), refining
-// it in rs.loadvec while the residual of a load case is above kRefineAbove
-// and falls.
+// it in rs.loadvec, all load cases alike, while the worst residual is above
+// kRefineAbove and each step at least halves it.
 SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                             const std::vector<double>& original, const sparse::Factorization& f,
                             const Table2<double>& rhs, const Table2<double>& applied, const SolveOptions& opt);

@@ -1,12 +1,98 @@
 #include "apps/derbin/app.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+#include <array>
 #include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "solver/driver/driver.h"
 #include "solver/driver/standalone.h"
 
 namespace derbin {
+
+namespace {
+
+// The stages run on a thread of their own while the windows' thread keeps
+// its event loop, so that the windows paint, also while a stage computes
+// without a progress point. Every report is carried over to the windows'
+// thread and the run waits for it (message boxes, step texts, in order),
+// except the progress: the run leaves its latest value, which the windows'
+// thread shows every 50 ms (flush) and before any other report.
+class ThreadedReporter : public solver::StageReporter {
+ public:
+  ThreadedReporter(solver::StageReporter& target, QObject* context) : target_(target), context_(context) {}
+
+  void banner(solver::Window w, const std::string& t) override { call([&] { target_.banner(w, t); }); }
+  void step(solver::Window w, const std::string& t) override { call([&] { target_.step(w, t); }); }
+  void progress(solver::Window w, const std::string& t) override {
+    if (onwindowthread()) {
+      flush();
+      target_.progress(w, t);
+      return;
+    }
+    const int i = static_cast<int>(w);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_[i] = t;
+    changed_[i] = true;
+  }
+  void sizes(long long n, long long b, double kb) override { call([&] { target_.sizes(n, b, kb); }); }
+  void message(const std::string& t) override { call([&] { target_.message(t); }); }
+  void notice(const std::string& t) override { call([&] { target_.notice(t); }); }
+  void errorDisplay(solver::Window w, int n, int l) override { call([&] { target_.errorDisplay(w, n, l); }); }
+  void detail(solver::Window w, const std::string& t) override { call([&] { target_.detail(w, t); }); }
+  void clearError(solver::Window w) override { call([&] { target_.clearError(w); }); }
+  void summary(const std::string& t) override { call([&] { target_.summary(t); }); }
+  void modelName(const std::string& n) override { call([&] { target_.modelName(n); }); }
+  void dofs(int n) override { call([&] { target_.dofs(n); }); }
+
+  // Shows the progress the run left since the last call (windows' thread).
+  void flush() {
+    std::array<std::string, 3> shown;
+    std::array<bool, 3> changed{};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int i = 0; i < 3; ++i) {
+        changed[i] = changed_[i];
+        changed_[i] = false;
+        if (changed[i]) shown[i] = pending_[i];
+      }
+    }
+    for (int i = 0; i < 3; ++i)
+      if (changed[i]) target_.progress(static_cast<solver::Window>(i), shown[i]);
+  }
+
+ private:
+  bool onwindowthread() const { return QThread::currentThread() == context_->thread(); }
+  template <class F>
+  void call(F&& f) {
+    if (onwindowthread()) {
+      flush();
+      f();
+      return;
+    }
+    QMetaObject::invokeMethod(
+        context_,
+        [&] {
+          flush();
+          f();
+        },
+        Qt::BlockingQueuedConnection);
+  }
+
+  solver::StageReporter& target_;
+  QObject* context_;
+  std::mutex mutex_;
+  std::array<std::string, 3> pending_;
+  std::array<bool, 3> changed_{};
+};
+
+}  // namespace
 
 App::App(bool batch, const std::string& programFolder)
     : folder_(programFolder), msgs_(batch), f1_(msgs_), f2_(msgs_), nsa_(msgs_), rep_(f1_, f2_, nsa_) {
@@ -29,20 +115,44 @@ int App::start() {
   } release{lock_};
   f1_.setStandalone(false);
   f1_.show();
-  bool started = false;
-  try {
-    started = solver::startwindow(rs_, folder_, rep_);
-  } catch (const std::exception& e) {
-    rep_.message(e.what());
-  }
-  if (!started) {
-    // No run is going on: no control file may stay behind, and no work file
-    // of a geometry stage that failed.
-    solver::deletefailedrunfiles(rs_);
-    solver::finish(rs_);
-    return -1;
-  }
-  return solver::runstages(rs_, rep_);
+  for (StageWindow* w : {static_cast<StageWindow*>(&f1_), static_cast<StageWindow*>(&f2_),
+                         static_cast<StageWindow*>(&nsa_)})
+    w->setBusy(true);
+  ThreadedReporter rep(rep_, &f1_);
+  QEventLoop loop;
+  QTimer progress;
+  progress.setInterval(50);
+  QObject::connect(&progress, &QTimer::timeout, &loop, [&rep] { rep.flush(); });
+  progress.start();
+  int rc = -1;
+  std::thread stages([&] {
+    bool started = false;
+    try {
+      started = solver::startwindow(rs_, folder_, rep);
+    } catch (const std::exception& e) {
+      rep.message(e.what());
+    } catch (...) {
+      rep.message("Unexplained error");
+    }
+    if (!started) {
+      // No run is going on: no control file may stay behind, and no work
+      // file of a geometry stage that failed.
+      solver::deletefailedrunfiles(rs_);
+      solver::finish(rs_);
+    } else {
+      rc = solver::runstages(rs_, rep);
+    }
+    // After every report of the run, which the loop shows first.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  stages.join();
+  progress.stop();
+  rep.flush();
+  for (StageWindow* w : {static_cast<StageWindow*>(&f1_), static_cast<StageWindow*>(&f2_),
+                         static_cast<StageWindow*>(&nsa_)})
+    w->setBusy(false);
+  return rc;
 }
 
 void App::enterStandalone() {

@@ -107,6 +107,13 @@ void StageWindow::refresh(bool force) {
   if (isVisible()) repaint();
 }
 
+void StageWindow::closeEvent(QCloseEvent* e) {
+  if (busy_)
+    e->ignore();
+  else
+    e->accept();
+}
+
 void StageWindow::showIfHidden() {
   if (!isVisible()) show();
 }
@@ -211,6 +218,10 @@ void Form1::setStandalone(bool on) {
 void Form1::setModelText(const QString& text) { modelField->setText(text); }
 
 void Form1::closeEvent(QCloseEvent* e) {
+  if (busy_) {
+    e->ignore();
+    return;
+  }
   if (onClose) onClose();
   e->accept();
 }

@@ -63,8 +63,11 @@ class StageWindow : public QWidget, public solver::StageReporter {
   void errorDisplay(solver::Window, int errnum, int line) override;
   void clearError(solver::Window) override;
   void detail(solver::Window, const std::string& text) override;
+  // While a run goes on the window cannot be closed.
+  void setBusy(bool on) { busy_ = on; }
 
  protected:
+  void closeEvent(QCloseEvent* e) override;
   // Repaints now, or at most every 50 ms unless forced.
   void refresh(bool force);
   void showIfHidden();
@@ -79,6 +82,7 @@ class StageWindow : public QWidget, public solver::StageReporter {
   QLabel* errLineLabel = nullptr;
   QLineEdit* errLineText = nullptr;
   QElapsedTimer lastPaint_;
+  bool busy_ = false;
 };
 
 // The start window; in stand-alone mode it shows Browse, Options and Run.

@@ -1,6 +1,7 @@
 // derbin's windows in stand-alone mode and the analysis options dialog,
 // on the offscreen platform (message boxes go to standard error).
 #include <QCheckBox>
+#include <QTimer>
 
 #include "apps/derbin/app.h"
 #include "fixture.h"
@@ -89,6 +90,51 @@ TEST_F(StandaloneWindow, PickOptionsRun) {
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
   EXPECT_TRUE(fs::exists(models / "m.DAT"));
   EXPECT_TRUE(fs::exists(models / "m.MAT"));
+}
+
+TEST_F(StandaloneWindow, WindowsKeepTheirEventLoopWhileTheStagesRun) {
+  // A run of a simply supported plate of 40 x 40 shells started from its
+  // control file: the
+  // windows' thread goes on handling its events (a timer here, paints and
+  // expose events on a display) while the stages compute, and the run
+  // ends as before.
+  const int n = 40, side = n + 1;
+  std::string tek = std::to_string(side * side) + "," + std::to_string(n * n) + "\r\n";
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) tek += std::to_string(25 * i) + "," + std::to_string(25 * j) + ",0\r\n";
+  auto node = [&](int i, int j) { return std::to_string(j * side + i + 1); };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      tek += "9\r\n" + node(i, j) + "," + node(i + 1, j) + "," + node(i + 1, j + 1) + "," + node(i, j + 1) + ",1\r\n";
+  std::string vpl;
+  int count = 0;
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i)
+      for (int d : {1, 2, 6}) {
+        vpl += node(i, j) + "," + std::to_string(d) + ",0\r\n";
+        ++count;
+      }
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i)
+      if (i == 0 || j == 0 || i == n || j == n) {
+        vpl += node(i, j) + ",3,0\r\n";
+        ++count;
+      }
+  writeModel(tek, std::to_string(count) + "\r\n" + vpl);
+  writeFile(models / "m.knk", "1\r\n" + node(n / 2, n / 2) + ",3,-100\r\n");
+  writeCtr(base("m"), "0,0,3,0,1,1,1,1");
+
+  derbin::App derbin(true, appDir());
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(1);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  EXPECT_EQ(derbin.start(), 0);
+  timer.stop();
+  EXPECT_GT(ticks, 0);
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  EXPECT_TRUE(fs::exists(models / "m.RVP"));
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ struct Editor {
     double scrx = 0, scry = 0, projx = 0, projy = 0;
     double curx = 0, cury = 0, curz = 0;
   } click;
+  // A drag moved the selection since the left button was last let go.
+  bool dragged = false;
 };
 
 // The Select menu's kinds and the View list's layers the dispatcher reads.

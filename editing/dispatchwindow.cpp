@@ -76,6 +76,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   shell::ViewInput& in = *w.viewinput;
   in.mousedown = [e](int v, int button) { mousedown(*e, v, button); };
   in.dragmove = [e](int v) { dragmove(*e, v); };
+  in.dropmove = [e] { dropmove(*e); };
   in.startmove = [e] { startmove(*e); };
   in.graphicsselectmode = [e] { graphicsselectmode(*e); };
   in.pickentity = &edit.picks.pickentity;

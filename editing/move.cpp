@@ -206,6 +206,7 @@ void movetopoint(Editor& e, int v) {
   dropdegenerate(e);
   drawmoved(e, e.doc.colors.colselection);
   present(e);
+  settlemove(e);
   proj.curx = tx * zoom;
   proj.cury = ty * zoom;
   proj.curz = tz * zoom;
@@ -245,6 +246,21 @@ void dragmove(Editor& e, int v) {
   }
   drawmoved(e, e.doc.colors.colview);
   shift(e, dragx - hx, dragy - hy, dragz - hz, 0);
+  drawmoved(e, e.doc.colors.colselection);
+  present(e);
+  // Drawn anew once, at the drop: not at every step of the drag.
+  e.dragged = true;
+}
+
+void dropmove(Editor& e) {
+  if (!e.dragged) return;
+  e.dragged = false;
+  settlemove(e);
+}
+
+void settlemove(Editor& e) {
+  if (!e.doc.shared.redrawflags[2]) return;
+  views::redraw(e.views);
   drawmoved(e, e.doc.colors.colselection);
   present(e);
 }

@@ -29,6 +29,16 @@ void movetopoint(Editor& e, int v);
 // does nothing.
 void dragmove(Editor& e, int v);
 
+// The left button let go: a selection dragged since the last drop settles
+// (see settlemove).
+void dropmove(Editor& e);
+
+// After a step of a move: with "Redraw after move" the views are drawn
+// anew, so that what the moved items covered and the elements that follow
+// the moved nodes show as they are now, and the moved items are highlighted
+// again. Without it the step's erasing and drawing stay as they are.
+void settlemove(Editor& e);
+
 // The merge at the end of a move or an add-nodes run: every node that
 // coincides with a selected node is merged into it. Returns the number of
 // nodes merged.

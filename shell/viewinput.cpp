@@ -37,6 +37,9 @@ ViewInput::ViewInput(Main& w)
             [this, v](int button, int, double x, double y) { mousepress(v, button, x, y); });
     connect(box, &pui::ViewBox::mouseMoved, this,
             [this, v](int button, int, double x, double y) { mousemove(v, button, x, y); });
+    connect(box, &pui::ViewBox::mouseReleased, this, [this](int button, int, double, double) {
+      if (button == 1 && dropmove) dropmove();
+    });
     connect(box, &pui::ViewBox::doubleClicked, this, [this, v] { doubleclick(v); });
     box->installEventFilter(this);
   }

@@ -33,6 +33,7 @@ class ViewInput : public QObject {
   // ---- what the editing subsystem does ----
   std::function<void(int v, int button)> mousedown;  // the dispatcher
   std::function<void(int v)> dragmove;               // a move with the left button held
+  std::function<void()> dropmove;                    // the left button let go
   std::function<void()> startmove;                   // the step of the move cycle
   std::function<void()> graphicsselectmode;          // graphic entities alone selectable
   // The graphic properties dialog, modal (the geometry's entity dialog).

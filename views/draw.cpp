@@ -303,12 +303,12 @@ void rubberband(ViewState& s, int v) {
   if (!validview(v)) return;
   pui::DrawSurface* d = s.surface[v];  // never on the printer
   if (!d) return;
-  if (v == 1) d->lineMode = pui::LineMode::Copy;
-  d->lineStyle = pui::LineStyle::Dot;
-  d->rectangle(s.shared.anchorx, s.shared.anchory, s.mousex, s.mousey, s.colors.colview, false);
-  d->rectangle(s.shared.anchorx, s.shared.anchory, s.proj.scrx, s.proj.scry, s.curcolor, false);
-  d->lineStyle = pui::LineStyle::Solid;
-  if (v == 1) d->lineMode = pui::LineMode::Copy;
+  // The band lies over the picture, never in it: moving it or taking it
+  // away (drawing it in the background colour) leaves the picture whole.
+  if (s.curcolor == s.colors.colview)
+    d->hideBand();
+  else
+    d->showBand(s.shared.anchorx, s.shared.anchory, s.proj.scrx, s.proj.scry, s.curcolor);
   s.mousex = s.proj.scrx;
   s.mousey = s.proj.scry;
 }

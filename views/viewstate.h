@@ -163,7 +163,8 @@ void drawnodes(ViewState& s, int v);
 void drawselnodes(ViewState& s);
 void drawtriad(ViewState& s, int v);
 void drawtriadall(ViewState& s);
-// Erases the last rubber-band rectangle and draws it to (scrx, scry).
+// Moves the rubber band of view v (from the anchor to (scrx, scry)) over
+// the picture; in the background colour it takes the band away.
 void rubberband(ViewState& s, int v);
 // Outline of temporary element e; the caller has loaded view v by setview.
 void drawtemp(ViewState& s, int e, int v);

@@ -360,6 +360,23 @@ void ImageSurface::resize(int width, int height) {
   dirty = true;
 }
 
+void DrawSurface::showBand(double, double, double, double, int) {}
+
+void ImageSurface::showBand(double x1, double y1, double x2, double y2, int color) {
+  band_.shown = true;
+  band_.rect = QRectF(QPointF(x1 * pxPerCm_, y1 * pxPerCm_), QPointF(x2 * pxPerCm_, y2 * pxPerCm_))
+                   .normalized()
+                   .toRect();
+  band_.color = color;
+  dirty = true;
+}
+
+void ImageSurface::hideBand() {
+  if (!band_.shown) return;
+  band_.shown = false;
+  dirty = true;
+}
+
 const QImage& ImageSurface::image() {
   finish();
   return image_;

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <string>
@@ -86,6 +87,11 @@ class DrawSurface {
   // The operations of the batch in order, as the primitives draw them; the
   // state they carry stays set, as after the same primitive calls.
   virtual void draw(const DrawBatch& batch);
+  // A rubber band: a dotted rectangle in the colour, shown over the picture
+  // without becoming part of it, so that moving or hiding it leaves the
+  // picture as it was. Surfaces that are not shown on a screen ignore it.
+  virtual void showBand(double x1, double y1, double x2, double y2, int color);
+  virtual void hideBand() {}
 
   // State shared by the operations.
   double currentX = 0, currentY = 0;  // pen and text position
@@ -150,7 +156,17 @@ class ImageSurface : public PainterSurface {
   // drawing on one thread makes it. Small polygons are copied from the
   // pixels the same shape covered when the painter last drew it.
   void draw(const DrawBatch& batch) override;
-  // Set by the image each time something was drawn; the view clears it.
+  void showBand(double x1, double y1, double x2, double y2, int color) override;
+  void hideBand() override;
+  // The rubber band shown over the picture, in pixels.
+  struct Band {
+    bool shown = false;
+    QRect rect;
+    int color = 0;
+  };
+  const Band& band() const { return band_; }
+  // Set by the image each time something was drawn or the band changed;
+  // the view clears it.
   bool dirty = false;
 
  protected:
@@ -163,6 +179,7 @@ class ImageSurface : public PainterSurface {
   void finish();
   QImage image_;
   std::unique_ptr<QPainter> painter_;
+  Band band_;
 };
 
 // A printer page; drawing starts the print job, finish() ends it.

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/ui/fonts.h"
+
 namespace pui {
 
 int buttonCode(Qt::MouseButtons b) {
@@ -34,6 +36,12 @@ double ViewBox::pixelsPerCm() const { return logicalDpiX() / 2.54; }
 void ViewBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, surface_.image());
+  // The rubber band lies over the picture, not in it.
+  if (const ImageSurface::Band& band = surface_.band(); band.shown) {
+    p.setPen(QPen(toQColor(band.color), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(band.rect);
+  }
   surface_.dirty = false;
 }
 

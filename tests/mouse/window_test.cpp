@@ -206,4 +206,89 @@ TEST_F(MouseWindowTest, ASaveThatRenumbersKeepsTheSelectionAndShowsTheNewNumbers
   }
 }
 
+// The number of pixels that differ between two pictures.
+int changedpixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+  return n;
+}
+
+// A window selection draws its rubber band over the view's picture, never
+// into it: swept across the model and ended on an empty spot it leaves
+// every pixel of the picture as it was.
+TEST_F(MouseWindowTest, AWindowSelectionLeavesThePictureWhole) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  w->Selecttype->setEditText("Window");
+  pui::ViewBox* box = w->views[0];
+  const double k = box->pixelsPerCm();
+  const QImage before = box->surface().image().copy();
+  emit box->mousePressed(1, 0, 5 / k, 5 / k);
+  emit box->mouseReleased(1, 0, 5 / k, 5 / k);
+  for (int i = 1; i <= 20; ++i)
+    emit box->mouseMoved(0, 0, (5 + i * box->width() / 25.0) / k, (5 + i * box->height() / 25.0) / k);
+  emit box->mouseMoved(0, 0, 15 / k, 15 / k);
+  EXPECT_TRUE(box->surface().band().shown);
+  EXPECT_EQ(changedpixels(before, box->surface().image()), 0) << "while the band runs";
+  emit box->mousePressed(1, 0, 15 / k, 15 / k);
+  emit box->mouseReleased(1, 0, 15 / k, 15 / k);
+  EXPECT_EQ(editing::nodecount(w->doc.selection), 0);
+  EXPECT_FALSE(box->surface().band().shown);
+  EXPECT_EQ(changedpixels(before, box->surface().image()), 0) << "after the selection";
+}
+
+// A step of a move, by a target click or by a drag, leaves the view as a
+// full redraw draws it (the moved node's highlight aside): the elements
+// that follow the node drawn where they are now, nothing the move erased
+// or left behind at the old place.
+TEST_F(MouseWindowTest, AMoveLeavesTheViewAsARedrawDrawsIt) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  pui::ViewBox* box = w->views[0];
+  views::ViewState& vs = *w->viewstate;
+  const double k = box->pixelsPerCm();
+  auto screenof = [&](int n) {
+    views::Camera c = views::camera(vs, 1);
+    const double z = views::clampzoom(c.viewzoom);
+    vs.proj.curx = z * w->doc.model.nodes(0, n, 0);
+    vs.proj.cury = z * w->doc.model.nodes(0, n, 1);
+    vs.proj.curz = z * w->doc.model.nodes(0, n, 2);
+    views::projectpoint(vs.proj, c, views::layoutof(vs));
+    return QPointF(vs.proj.scrx, vs.proj.scry);
+  };
+  for (bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "drag" : "target click");
+    w->menus->mnuEditItem.setChecked(6, drag);  // Edit > "Drag/Drop"
+    editing::appendnode(w->doc.selection, 13);  // the middle node
+    const float x0 = w->doc.model.nodes(0, 13, 0);
+    w->menus->commands->invoke("popup.move");
+    const QPointF ref = screenof(13), target = ref + QPointF(1.5, 0.5);
+    emit box->mousePressed(1, 0, ref.x(), ref.y());  // the reference
+    if (drag) {
+      for (int i = 1; i <= 5; ++i) emit box->mouseMoved(1, 0, ref.x() + 0.3 * i, ref.y() + 0.1 * i);
+      emit box->mouseReleased(1, 0, target.x(), target.y());
+    } else {
+      emit box->mouseReleased(1, 0, ref.x(), ref.y());
+      emit box->mousePressed(1, 0, target.x(), target.y());
+      emit box->mouseReleased(1, 0, target.x(), target.y());
+    }
+    ASSERT_NE(w->doc.model.nodes(0, 13, 0), x0) << "the node moved";
+    const QImage shown = box->surface().image().copy();
+    const QPoint at = (screenof(13) * k).toPoint();
+    w->redrawall();
+    const QImage redrawn = box->surface().image().copy();
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (std::hypot(x - at.x(), y - at.y()) > 8 && shown.pixel(x, y) != redrawn.pixel(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
+    QTest::keyClick(box, Qt::Key_Escape);  // the move ends
+    ASSERT_EQ(editing::nodecount(w->doc.selection), 0);
+  }
+  w->menus->mnuEditItem.setChecked(6, false);
+}
+
 }  // namespace

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <sstream>
 
+#include <QTest>
+
+#include "platform/ui/fonts.h"
 #include "platform/ui/surface.h"
+#include "platform/ui/viewbox.h"
 #include "scene.h"
 #include "views/symbols.h"
 
@@ -239,33 +243,53 @@ TEST(TemporaryMesh, OutlinesOfTemporaryElements) {
   EXPECT_TRUE(sc.rec[2].ops.empty());
 }
 
-TEST(RubberBand, LeavesOneDottedRectangle) {
+// The rubber band lies over the picture of the view, never in it: moved
+// across the drawing and taken away it leaves every pixel of the drawing as
+// it was, and while it is shown the view shows one dotted rectangle, where
+// the band was last put.
+TEST(RubberBand, LiesOverThePictureAndLeavesItWhole) {
   Scene sc;
-  pui::ImageSurface img(400, 300, 20);  // 20 x 15 cm
+  pui::ViewBox box;
+  box.resize(400, 300);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  pui::ImageSurface& img = box.surface();
+  const double k = box.pixelsPerCm();
   img.clear();
+  // a drawing the band crosses
+  for (int i = 0; i < 12; ++i) img.line(0.5 * i, 0, 0.5 * i + 3, 6, 0);
+  const QImage drawing = img.image().copy();
   sc.s.surface[1] = &img;
-  sc.s.shared.anchorx = sc.s.mousex = 2;
-  sc.s.shared.anchory = sc.s.mousey = 2;
+  sc.s.shared.anchorx = sc.s.mousex = 1;
+  sc.s.shared.anchory = sc.s.mousey = 1;
   sc.s.curcolor = sc.s.colors.colselection;
-  const double path[][2] = {{5, 5}, {9, 4}, {7, 11}, {12, 8}};
+  const double path[][2] = {{5, 5}, {9, 4}, {7, 7}, {4, 3}};
   for (auto& p : path) {
     sc.s.proj.scrx = p[0];
     sc.s.proj.scry = p[1];
     rubberband(sc.s, 1);
   }
-  EXPECT_EQ(sc.s.mousex, 12);
-  EXPECT_EQ(sc.s.mousey, 8);
-  const QImage& pic = img.image();
-  int stray = 0, onedge = 0;
-  for (int y = 0; y < pic.height(); ++y) {
-    for (int x = 0; x < pic.width(); ++x) {
-      if (pic.pixel(x, y) == 0xffffffffu) continue;
-      const bool edge = ((x == 40 || x == 240) && y >= 40 && y <= 160) ||
-                        ((y == 40 || y == 160) && x >= 40 && x <= 240);
+  EXPECT_EQ(sc.s.mousex, 4);
+  EXPECT_EQ(sc.s.mousey, 3);
+  EXPECT_EQ(img.image(), drawing);
+  // What the view shows: the drawing, and the band's edges in the
+  // selection colour from (1, 1) to (4, 3) cm.
+  const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect band = QRectF(QPointF(k, k), QPointF(4 * k, 3 * k)).toRect();
+  const QRgb selection = pui::toQColor(sc.s.colors.colselection).rgb();
+  int onedge = 0, stray = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      if ((shown.pixel(x, y) & 0xffffff) != (selection & 0xffffff)) continue;
+      const bool edge = (std::abs(x - band.left()) <= 1 || std::abs(x - band.right()) <= 1 ||
+                         std::abs(y - band.top()) <= 1 || std::abs(y - band.bottom()) <= 1) &&
+                        x >= band.left() - 1 && x <= band.right() + 1 && y >= band.top() - 1 && y <= band.bottom() + 1;
       (edge ? onedge : stray)++;
     }
-  }
   EXPECT_EQ(stray, 0);
-  EXPECT_GT(onedge, 100);
-  EXPECT_EQ(img.lineStyle, pui::LineStyle::Solid);
+  EXPECT_GT(onedge, 50);
+  // In the background colour the band goes; the view shows the drawing.
+  sc.s.curcolor = sc.s.colors.colview;
+  rubberband(sc.s, 1);
+  EXPECT_EQ(box.grab().toImage().convertToFormat(QImage::Format_RGB32), drawing);
 }

@@ -27,31 +27,14 @@ bool sameNoCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string findmodelfile(const RunState& rs, const std::string& ext) {
-  if (rs.modelbase.empty()) return {};
-  const fs::path base(rs.modelbase);
-  if (auto found = pio::findFileNoCase(base.parent_path(), base.filename().string() + ext))
-    return found->string();
-  return {};
+  return rs.modelfiles().find(ext);
 }
 
 std::string outputmodelfile(const RunState& rs, const std::string& ext) {
-  std::string found = findmodelfile(rs, ext);
-  return found.empty() ? rs.modelbase + ext : found;
+  return rs.modelfiles().path(ext);
 }
 
-void deletemodelfile(const RunState& rs, const std::string& ext) {
-  if (rs.modelbase.empty()) return;
-  const fs::path base(rs.modelbase);
-  fs::path dir = base.parent_path();
-  if (dir.empty()) dir = ".";
-  const std::string want = base.filename().string() + ext;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!sameNoCase(it->path().filename().string(), want)) continue;
-    std::error_code ec2;
-    if (it->is_regular_file(ec2)) fs::remove(it->path(), ec2);
-  }
-}
+void deletemodelfile(const RunState& rs, const std::string& ext) { rs.modelfiles().remove(ext); }
 
 std::string worktemp(const std::string& path) { return path + "." + std::to_string(::getpid()) + ".tmp"; }
 
@@ -74,10 +57,8 @@ bool deadworktemp(const std::string& name, const std::string& file) {
 
 void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& exts) {
   if (rs.modelbase.empty()) return;
-  const fs::path base(rs.modelbase);
-  fs::path dir = base.parent_path();
-  if (dir.empty()) dir = ".";
-  const std::string stem = base.filename().string();
+  const ModelFiles& files = rs.modelfiles();
+  const std::string stem = fs::path(rs.modelbase).filename().string();
   auto stale = [&](const std::string& name) {
     for (const std::string& ext : exts) {
       const std::string file = stem + ext;
@@ -89,11 +70,8 @@ void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& 
     }
     return false;
   };
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ec2;
-    if (it->is_regular_file(ec2) && stale(it->path().filename().string())) fs::remove(it->path(), ec2);
-  }
+  for (const std::string& name : files.names())
+    if (stale(name)) pio::removeIfExists(files.folderpath(name));
 }
 
 std::string programfile(const RunState& rs, const std::string& name) {

@@ -32,9 +32,7 @@ StageError readfailure(const pio::FieldError& e, int label) {
   return StageError(err::kTypeMismatch, label, e.what());
 }
 
-std::string modelfilepath(const std::string& modelbase, const std::string& ext) {
-  return pio::modelFile(modelbase, ext).string();
-}
+std::string modelfilepath(const ModelFiles& files, const std::string& ext) { return files.path(ext); }
 
 model::Catalogue readcatalogue(const std::string& apppath, int label) {
   model::Catalogue c = reading(label, [&] { return model::readcatalogue(apppath, kMaxElementTypes); });
@@ -57,24 +55,24 @@ model::TekRules tekrules(const std::vector<int>& typenodes) {
   return r;
 }
 
-model::TekFile readtek(const std::string& modelbase, const std::vector<int>& typenodes, bool single,
+model::TekFile readtek(const ModelFiles& files, const std::vector<int>& typenodes, bool single,
                        int label) {
   model::TekRules rules = tekrules(typenodes);
   rules.singlecoordinates = single;
   model::TekFile tek;
-  reading(label, [&] { model::readtek(modelfilepath(modelbase, ".TEK"), rules, tek); });
+  reading(label, [&] { model::readtek(modelfilepath(files, ".TEK"), rules, tek); });
   return tek;
 }
 
-std::vector<double> readrot(const std::string& modelbase, int nelements, int label) {
+std::vector<double> readrot(const ModelFiles& files, int nelements, int label) {
   std::vector<double> angle;
-  reading(label, [&] { model::readrot(modelfilepath(modelbase, ".rot"), nelements, angle); });
+  reading(label, [&] { model::readrot(modelfilepath(files, ".rot"), nelements, angle); });
   return angle;
 }
 
-model::GroupFile readgroups(const std::string& modelbase, model::GroupParts parts,
+model::GroupFile readgroups(const ModelFiles& files, model::GroupParts parts,
                             const GroupLabels& labels, bool fatal) {
-  const std::string file = modelfilepath(modelbase, ".MLT");
+  const std::string file = modelfilepath(files, ".MLT");
   model::GroupRules rules;
   rules.parts = parts;
   model::GroupFile g;
@@ -105,33 +103,33 @@ model::GroupFile readgroups(const std::string& modelbase, model::GroupParts part
   return g;
 }
 
-model::LoadCaseFile readloadcasefile(const std::string& modelbase, bool countonly, int label) {
+model::LoadCaseFile readloadcasefile(const ModelFiles& files, bool countonly, int label) {
   model::LoadCaseRules rules;
   rules.countonly = countonly;
   rules.singleparams = true;
   model::LoadCaseFile f;
-  reading(label, [&] { model::readlcd(modelfilepath(modelbase, ".lcd"), rules, f); });
+  reading(label, [&] { model::readlcd(modelfilepath(files, ".lcd"), rules, f); });
   return f;
 }
 
-std::vector<model::NodeRecord> readvplfile(const std::string& modelbase, int label) {
+std::vector<model::NodeRecord> readvplfile(const ModelFiles& files, int label) {
   std::vector<model::NodeRecord> out;
-  reading(label, [&] { model::readvpl(modelfilepath(modelbase, ".vpl"), out); });
+  reading(label, [&] { model::readvpl(modelfilepath(files, ".vpl"), out); });
   return out;
 }
 
-std::vector<std::vector<model::NodeRecord>> readknkfile(const std::string& modelbase, int label) {
+std::vector<std::vector<model::NodeRecord>> readknkfile(const ModelFiles& files, int label) {
   std::vector<std::vector<model::NodeRecord>> out;
-  const int declared = model::declaredloadcases(modelfilepath(modelbase, ".lcd"));
-  reading(label, [&] { model::readknk(modelfilepath(modelbase, ".KNK"), false, out, declared); });
+  const int declared = model::declaredloadcases(modelfilepath(files, ".lcd"));
+  reading(label, [&] { model::readknk(modelfilepath(files, ".KNK"), false, out, declared); });
   return out;
 }
 
-std::vector<std::vector<model::ElementLoadRecord>> readellfile(const std::string& modelbase,
+std::vector<std::vector<model::ElementLoadRecord>> readellfile(const ModelFiles& files,
                                                                int label) {
   std::vector<std::vector<model::ElementLoadRecord>> out;
-  const int declared = model::declaredloadcases(modelfilepath(modelbase, ".lcd"));
-  reading(label, [&] { model::readell(modelfilepath(modelbase, ".ell"), INT_MAX, out, declared); });
+  const int declared = model::declaredloadcases(modelfilepath(files, ".lcd"));
+  reading(label, [&] { model::readell(modelfilepath(files, ".ell"), INT_MAX, out, declared); });
   return out;
 }
 

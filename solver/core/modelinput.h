@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/modelreaders.h"
+#include "solver/core/modelfiles.h"
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
 
@@ -35,8 +36,10 @@ auto reading(int label, Read&& read) -> decltype(read()) {
 }
 
 // The file modelbase + ext: an existing one in any case of the extension,
-// else the name as given.
-std::string modelfilepath(const std::string& modelbase, const std::string& ext);
+// else the name as given. The readers below take the model's files the same
+// way: a run hands them its table (RunState::modelfiles), a caller with the
+// base name alone gets a table for the call.
+std::string modelfilepath(const ModelFiles& files, const std::string& ext);
 
 // "ELTYP.DAT" of the program folder: at least one and at most
 // kMaxElementTypes entries.
@@ -52,11 +55,11 @@ model::TekRules tekrules(const std::vector<int>& typenodes);
 
 // The model's ".tek" by tekrules (coordinates in single precision when
 // `single`, as the stress stages take them).
-model::TekFile readtek(const std::string& modelbase, const std::vector<int>& typenodes, bool single,
+model::TekFile readtek(const ModelFiles& files, const std::vector<int>& typenodes, bool single,
                        int label);
 
 // The model's ".rot": one angle per element 1 .. nelements.
-std::vector<double> readrot(const std::string& modelbase, int nelements, int label);
+std::vector<double> readrot(const ModelFiles& files, int nelements, int label);
 
 // Statement labels of the steps of reading ".MLT".
 struct GroupLabels {
@@ -68,17 +71,17 @@ struct GroupLabels {
 // without a group count stop with the message boxes of the stages that
 // cannot go on without groups: "FILE NOT FOUND: " and the file, or "NO
 // MATERIALS DEFINED", then "FATAL ERROR, RUN ABORTED".
-model::GroupFile readgroups(const std::string& modelbase, model::GroupParts parts,
+model::GroupFile readgroups(const ModelFiles& files, model::GroupParts parts,
                             const GroupLabels& labels, bool fatal);
 
 // The model's ".lcd": the count only, or every load case with its
 // parameters in single precision.
-model::LoadCaseFile readloadcasefile(const std::string& modelbase, bool countonly, int label);
+model::LoadCaseFile readloadcasefile(const ModelFiles& files, bool countonly, int label);
 
 // The model's ".vpl", ".KNK" (values in double precision) and ".ell"; the
 // load files hold one block per load case of the ".lcd".
-std::vector<model::NodeRecord> readvplfile(const std::string& modelbase, int label);
-std::vector<std::vector<model::NodeRecord>> readknkfile(const std::string& modelbase, int label);
-std::vector<std::vector<model::ElementLoadRecord>> readellfile(const std::string& modelbase, int label);
+std::vector<model::NodeRecord> readvplfile(const ModelFiles& files, int label);
+std::vector<std::vector<model::NodeRecord>> readknkfile(const ModelFiles& files, int label);
+std::vector<std::vector<model::ElementLoadRecord>> readellfile(const ModelFiles& files, int label);
 
 }  // namespace solver

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/core/modelfiles.h"
 #include "solver/core/sparsematrix.h"
 
 namespace solver {
@@ -178,6 +179,14 @@ struct RunState {
 
   // Model file: modelbase plus the extension (".TEK", ".DAT", ...).
   std::string modelfile(const std::string& ext) const { return modelbase + ext; }
+
+  // The names of the model's files, from one listing of its folder for the
+  // run (made again when modelbase changes).
+  const ModelFiles& modelfiles() const {
+    if (files.base() != modelbase) files = ModelFiles(modelbase);
+    return files;
+  }
+  mutable ModelFiles files;
 };
 
 // Freedoms per node of an analysis type; 0 for a type outside 0..3.

@@ -52,7 +52,7 @@ void localaxes(RunState& rs, int e, int line) {
 }
 
 void readloadcases(RunState& rs, int line) {
-  model::LoadCaseFile f = readloadcasefile(rs.modelbase, false, line);
+  model::LoadCaseFile f = readloadcasefile(rs.modelfiles(), false, line);
   const int n = f.nloadcases;
   rs.nloadcases = n;
   rs.lcname = std::move(f.name);

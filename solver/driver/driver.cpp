@@ -135,7 +135,7 @@ void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   st.killresults(rs, rep);
   if (rs.runlinestress != 1 && rs.runnodalstress != 1) return;
   // The stress stages need the number of load cases.
-  rs.nloadcases = readloadcasefile(rs.modelbase, true, 0).nloadcases;
+  rs.nloadcases = readloadcasefile(rs.modelfiles(), true, 0).nloadcases;
   if (rs.runlinestress == 1) st.linestress(rs, rep);
   if (rs.runnodalstress == 1) {
     st.nodalstress(rs, rep);

@@ -44,19 +44,18 @@ std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>&
   std::vector<double> m(n + 1, 0.0);
   for (std::size_t e = 1; e <= n && e < elementmass.size(); ++e) m[e] = elementmass[e];
 
-  const auto blocks = readknkfile(rs.modelbase, label);
+  const auto blocks = readknkfile(rs.modelfiles(), label);
+  const std::string file = modelfilepath(rs.modelfiles(), ".KNK");
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
     if (lc > static_cast<int>(blocks.size()))
       throw StageError(err::kPastEnd, label,
-                       "no nodal loads for load case " + std::to_string(lc) + " in " +
-                           modelfilepath(rs.modelbase, ".KNK"));
+                       "no nodal loads for load case " + std::to_string(lc) + " in " + file);
     // Load cases of type 0 hold forces; the others hold nodal masses.
     if (lc >= static_cast<int>(rs.lctype.size()) || rs.lctype[lc] == 0) continue;
     for (const model::NodeRecord& r : blocks[lc - 1]) {
       if (r.node < 1 || r.node > rs.nnodes)
         throw StageError(err::kSubscript, label,
-                         "node " + std::to_string(r.node) + " outside the model in " +
-                             modelfilepath(rs.modelbase, ".KNK"));
+                         "node " + std::to_string(r.node) + " outside the model in " + file);
       const int f = statics::freedomOfCode(rs.anatype, r.dof);
       if (f == 0) continue;
       m[static_cast<std::size_t>(r.node - 1) * ndof + f] += r.value;

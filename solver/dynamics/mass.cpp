@@ -31,7 +31,7 @@ struct Materials {
 
 Materials readmaterials(const RunState& rs, int rows) {
   const model::GroupFile g = ::solver::readgroups(
-      rs.modelbase, model::GroupParts::Properties,
+      rs.modelfiles(), model::GroupParts::Properties,
       {line::kMaterialOpen, line::kMaterialCount, line::kMaterialGroup, line::kMaterialGroup}, true);
   Materials mat;
   mat.ngroups = g.ngroups;

@@ -31,7 +31,7 @@ constexpr int kInvalidValue = 5;
 // spring matrices behind them are not needed here.
 GroupTable readgroups(const RunState& rs) {
   return stiffness::grouptable(::solver::readgroups(
-      rs.modelbase, model::GroupParts::Properties,
+      rs.modelfiles(), model::GroupParts::Properties,
       {gapline::kGroupOpen, gapline::kGroupCount, gapline::kGroupProps, gapline::kGroupProps}, true));
 }
 
@@ -90,7 +90,7 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
     const int ndof = checkedfreedoms(rs.anatype, gapline::kNdof);
 
     label = gapline::kGeomOpen;
-    const std::string datpath = modelfilepath(rs.modelbase, ".DAT");
+    const std::string datpath = modelfilepath(rs.modelfiles(), ".DAT");
     std::string content;
     if (!pio::readWholeFile(datpath, content)) throw filenotfound(datpath, label);
     pio::FieldReader dat(std::move(content), datpath);

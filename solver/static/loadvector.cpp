@@ -34,13 +34,13 @@ bool accelerationcase(const RunState& rs, int lc) {
 void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
   const int label = line::kElemLoads;
   rs.ignoredtypeloads = rs.ignoredzeroloads = 0;
-  const auto blocks = readellfile(rs.modelbase, label);
+  const auto blocks = readellfile(rs.modelfiles(), label);
+  const std::string file = modelfilepath(rs.modelfiles(), ".ell");
   // The position of a block gives its load case.
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const int lc = static_cast<int>(b) + 1;
     for (std::size_t k = 0; k < blocks[b].size(); ++k) {
       const model::ElementLoadRecord& r = blocks[b][k];
-      const std::string file = modelfilepath(rs.modelbase, ".ell");
       // A load in no direction of the element is a damaged record, not one
       // to leave out of the load case.
       if (r.direction < 1 || r.direction > 3)
@@ -88,8 +88,9 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped) {
   const int label = line::kConstraints;
   std::vector<Constraint> out;
   if (dropped) *dropped = 0;
-  for (const model::NodeRecord& r : readvplfile(rs.modelbase, label)) {
-    const int node = checkednode(rs, modelfilepath(rs.modelbase, ".vpl"), r.node, label);
+  const std::string file = modelfilepath(rs.modelfiles(), ".vpl");
+  for (const model::NodeRecord& r : readvplfile(rs.modelfiles(), label)) {
+    const int node = checkednode(rs, file, r.node, label);
     const int f = freedomOfCode(rs.anatype, r.dof);
     if (f == 0) {
       if (dropped) ++*dropped;
@@ -105,7 +106,7 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped) {
 void readgrouptable(RunState& rs) {
   const int label = line::kGroups;
   stiffness::keepgrouptable(
-      rs, stiffness::grouptable(readgroups(rs.modelbase, model::GroupParts::All, GroupLabels::all(label), false)));
+      rs, stiffness::grouptable(readgroups(rs.modelfiles(), model::GroupParts::All, GroupLabels::all(label), false)));
 }
 
 void loadvector(RunState& rs) {
@@ -118,15 +119,15 @@ void loadvector(RunState& rs) {
   elementloads(rs, accelerated);
 
   const int label = line::kNodalLoads;
-  const auto blocks = readknkfile(rs.modelbase, label);
+  const auto blocks = readknkfile(rs.modelfiles(), label);
+  const std::string file = modelfilepath(rs.modelfiles(), ".KNK");
   rs.droppedloads.assign(static_cast<std::size_t>(nlc) + 1, 0);
   for (int lc = 1; lc <= nlc; ++lc) {
     if (lc > static_cast<int>(blocks.size()))
       throw StageError(err::kPastEnd, label,
-                       "no nodal loads for load case " + std::to_string(lc) + " in " +
-                           modelfilepath(rs.modelbase, ".KNK"));
+                       "no nodal loads for load case " + std::to_string(lc) + " in " + file);
     for (const model::NodeRecord& r : blocks[lc - 1]) {
-      const int node = checkednode(rs, modelfilepath(rs.modelbase, ".KNK"), r.node, label);
+      const int node = checkednode(rs, file, r.node, label);
       const int f = freedomOfCode(rs.anatype, r.dof);
       if (f > 0)
         rs.loadvec(lc, (node - 1) * rs.ndof + f) += r.value;

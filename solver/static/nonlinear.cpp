@@ -21,7 +21,7 @@ namespace {
 
 // The pattern of the elements of ".DAT" (values zero).
 sparse::SparseMatrix elementpattern(const RunState& rs, int label) {
-  const std::string path = modelfilepath(rs.modelbase, ".DAT");
+  const std::string path = modelfilepath(rs.modelfiles(), ".DAT");
   std::string content;
   if (!pio::readWholeFile(path, content)) throw filenotfound(path, label);
   pio::FieldReader dat(std::move(content), path);

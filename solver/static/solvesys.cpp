@@ -24,7 +24,7 @@
 namespace solver::statics {
 
 void readdatheader(RunState& rs, int label) {
-  const std::string path = modelfilepath(rs.modelbase, ".DAT");
+  const std::string path = modelfilepath(rs.modelfiles(), ".DAT");
   GeomReader dat(path);
   if (!dat.ok()) throw filenotfound(path, label);
   const GeomHeader h = reading(label, [&] { return dat.header(); });
@@ -92,7 +92,7 @@ void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,
 void dispchange(RunState& rs) {
   const int label = line::kDispChange;
   const Displacements last =
-      readdisplacements(modelfilepath(rs.modelbase, ".RVP"), {rs.nnodes, rs.anatype, rs.nloadcases}, label);
+      readdisplacements(modelfilepath(rs.modelfiles(), ".RVP"), {rs.nnodes, rs.anatype, rs.nloadcases}, label);
   double dnorm = 0.0;
   for (int n = 1; n <= rs.nnodes; ++n)
     for (int d = 1; d <= rs.ndof; ++d) {

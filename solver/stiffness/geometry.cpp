@@ -298,7 +298,7 @@ void readmodeltables(RunState& rs, Stage& st) {
   model::TekFile tek;
   st.label = lbl::kTekOpen;
   try {
-    model::readtek(modelfilepath(rs.modelbase, ".TEK"), rules, tek);
+    model::readtek(modelfilepath(rs.modelfiles(), ".TEK"), rules, tek);
   } catch (const model::ReadError& e) {
     const int label = teklabel(e);
     const StageError s = readfailure(e, label);

@@ -38,8 +38,8 @@ constexpr int kLabelSave = 950;
 
 // The groups of "<model>.MLT": properties and spring matrices; a missing
 // file or one without groups stops the run with its message boxes.
-void readgroups(const std::string& modelbase, GroupTable& groups) {
-  groups = grouptable(::solver::readgroups(modelbase, model::GroupParts::All,
+void readgroups(const ModelFiles& files, GroupTable& groups) {
+  groups = grouptable(::solver::readgroups(files, model::GroupParts::All,
                                            {kLabelGroups, kLabelGroupCount, kLabelGroupProps, kLabelGroupMatrix},
                                            true));
 }
@@ -119,7 +119,8 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
     throw StageError(errnum::subscript, st.label,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
 
-  const std::filesystem::path datfile = pio::modelFile(in.modelbase, ".DAT");
+  const ModelFiles files = in.modelfiles();
+  const std::filesystem::path datfile = files.path(".DAT");
   std::string content;
   if (!pio::readWholeFile(datfile, content)) throw filenotfound(datfile.string(), st.label);
   pio::FieldReader dat(std::move(content), datfile.string());
@@ -160,7 +161,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   w->trimsshown = in.trimsshown;
 
   st.label = kLabelGroups;
-  readgroups(in.modelbase, groups);
+  readgroups(files, groups);
   w->groups = &groups;
 
   st.step("Generating Stiffness Matrix ");
@@ -183,7 +184,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   if (w->thinplates > 0) rep.notice(thinplatewarning(w->thinplates, w->thinworst));
   st.label = kLabelGapFile;
   if (w->ngaprecords > 0) {
-    const std::filesystem::path gpd = pio::modelFile(in.modelbase, ".GPD");
+    const std::filesystem::path gpd = files.path(".GPD");
     std::string why;
     if (!pio::atomicWrite(gpd, w->gaptext, &why))
       throw StageError(errnum::badfile, st.label, "cannot write " + gpd.string() + ": " + why);
@@ -191,7 +192,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
 
   st.label = kLabelSave;
   st.step("Saving Matrix");
-  const std::filesystem::path mat = pio::modelFile(in.modelbase, ".MAT");
+  const std::filesystem::path mat = files.path(".MAT");
   try {
     sparse::writeSparseFile(mat.string(), res.kmatrix, nnodes, ndof);
   } catch (const std::runtime_error& e) {
@@ -240,7 +241,8 @@ void stiffness(RunState& rs, StageReporter& rep) {
   ::solver::stiffness::GroupTable groups;
   rs.kmatrix = ::solver::sparse::SparseMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
-      ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath, rs.trimsshown}, rep, &groups);
+      ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath, rs.trimsshown, rs.modelfiles()},
+      rep, &groups);
   rs.trimsshown = res.trimsshown;
   rs.ndof = res.ndof;
   rs.neq = res.neq;

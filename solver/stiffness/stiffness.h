@@ -19,6 +19,10 @@ struct StiffnessInput {
   int anatype = 0;                  // analysis type 0 .. 3
   std::filesystem::path apppath;    // program folder ("PLAT.ELM")
   bool trimsshown = false;          // the type-3 note was shown earlier in the run
+  // The run's table of the model's files; a table of its own when it
+  // belongs to another base name (modelfiles()).
+  ModelFiles files;
+  ModelFiles modelfiles() const { return files.of(modelbase); }
 };
 
 struct StiffnessResult {

@@ -63,17 +63,9 @@ void writeaverage(pio::FieldWriter& w, int e, int n, int g, int t, const std::ar
 
 }  // namespace
 
-void killresults(const std::string& modelbase) {
-  if (modelbase.empty()) return;
-  for (std::string_view ext : model::resultfilesof(model::ResultStage::Stress)) {
-    // Every spelling of the extension; stop at one that cannot be removed.
-    for (int guard = 0; guard < 64; ++guard) {
-      const std::filesystem::path p = pio::modelFile(modelbase, ext);
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(p, ec)) break;
-      if (!pio::removeIfExists(p)) break;
-    }
-  }
+void killresults(const ModelFiles& files) {
+  // Every spelling of each extension.
+  for (std::string_view ext : model::resultfilesof(model::ResultStage::Stress)) files.remove(ext);
 }
 
 namespace {
@@ -164,7 +156,7 @@ AverageText averagetext(const NodeStresses& records, const std::string& sourcena
 
 void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords* fromMemory) {
   const int ngroups =
-      readgroups(in.modelbase, model::GroupParts::Count, GroupLabels::all(kLabelStart), false).ngroups;
+      readgroups(in.modelfiles(), model::GroupParts::Count, GroupLabels::all(kLabelStart), false).ngroups;
   const ModelElements model = readmodelelements(in, kLabelModel);
 
   struct Pass {

@@ -17,7 +17,7 @@ namespace solver::stress {
 // ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES", in any case of the
 // extension). Files that do not exist or cannot be deleted are passed over
 // quietly.
-void killresults(const std::string& modelbase);
+void killresults(const ModelFiles& files);
 
 // Runs the stage: both passes, the four files written completely or none
 // of them. Throws StageError on any failure (a missing or malformed source

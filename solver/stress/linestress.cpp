@@ -65,7 +65,7 @@ LoadTable readloadtable(const StressInput& in) {
   std::error_code ec;
   bool any = false;
   if (std::filesystem::exists(modelpath(in, ".ell"), ec)) {
-    t.blocks = readellfile(in.modelbase, kLabelLoads);
+    t.blocks = readellfile(in.modelfiles(), kLabelLoads);
     for (auto& b : t.blocks) {
       std::stable_sort(b.begin(), b.end(), [](const model::ElementLoadRecord& x,
                                               const model::ElementLoadRecord& y) { return x.element < y.element; });
@@ -75,7 +75,7 @@ LoadTable readloadtable(const StressInput& in) {
   // The load cases: the element loads need them, and so do the element
   // masses of the acceleration cases.
   if (any || std::filesystem::exists(modelpath(in, ".lcd"), ec))
-    t.cases = readloadcasefile(in.modelbase, false, kLabelLoads);
+    t.cases = readloadcasefile(in.modelfiles(), false, kLabelLoads);
   return t;
 }
 

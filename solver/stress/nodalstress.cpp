@@ -104,7 +104,7 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
   std::error_code ec;
   const std::vector<double> angle =
       std::filesystem::exists(rot, ec)
-          ? readrot(in.modelbase, sm.model.nelements, kLabelAngles)
+          ? readrot(in.modelfiles(), sm.model.nelements, kLabelAngles)
           : std::vector<double>(static_cast<std::size_t>(sm.model.nelements) + 1, 0.0);
   const GroupProps groups = readgroupprops(in, kLabelGroups);
   NodalText text = nodalstresstext(in, sm, groups, disp, angle, rep);

@@ -16,6 +16,7 @@ namespace {
 stress::StressInput inputof(const RunState& rs) {
   stress::StressInput in;
   in.modelbase = rs.modelbase;
+  in.files = rs.modelfiles();
   in.apppath = rs.apppath;
   in.anatype = rs.anatype;
   in.nloadcases = rs.nloadcases;
@@ -58,7 +59,7 @@ StageFrame stressframe(RunState& rs, const char* banner, std::vector<std::string
 
 }  // namespace
 
-void killresults(RunState& rs, StageReporter&) { stress::killresults(rs.modelbase); }
+void killresults(RunState& rs, StageReporter&) { stress::killresults(rs.modelfiles()); }
 
 void linestress(RunState& rs, StageReporter& rep) {
   stress::Displacements d = takedisp(rs);

@@ -10,16 +10,16 @@
 namespace solver::stress {
 
 std::string modelpath(const StressInput& in, const std::string& ext) {
-  return pio::modelFile(in.modelbase, ext).string();
+  return in.modelfiles().path(ext);
 }
 
 ModelElements readmodelelements(const StressInput& in, int line) {
   const model::Catalogue catalogue = readcatalogue(in.apppath, line);
-  return modelelements(readtek(in.modelbase, catalogue.nodes, true, line));
+  return modelelements(readtek(in.modelfiles(), catalogue.nodes, true, line));
 }
 
 GroupProps readgroupprops(const StressInput& in, int line) {
-  return groupprops(readgroups(in.modelbase, model::GroupParts::Properties, GroupLabels::all(line), false));
+  return groupprops(readgroups(in.modelfiles(), model::GroupParts::Properties, GroupLabels::all(line), false));
 }
 
 StressModel readstressmodel(const StressInput& in, int line) {

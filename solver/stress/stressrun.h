@@ -6,12 +6,17 @@
 
 #include "solver/core/stage.h"
 #include "solver/core/displacements.h"
+#include "solver/core/modelfiles.h"
 #include "solver/stress/modelinput.h"
 
 namespace solver::stress {
 
 struct StressInput {
   std::string modelbase;  // model path and base name
+  // The run's table of the model's files; a table of its own when it
+  // belongs to another base name (modelfiles()).
+  ModelFiles files;
+  ModelFiles modelfiles() const { return files.of(modelbase); }
   std::string apppath;    // program folder ("ELTYP.DAT")
   int anatype = 0;        // analysis type 0..3
   int nloadcases = 0;     // load cases of the model's ".lcd"

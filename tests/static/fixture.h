@@ -36,6 +36,9 @@ class ModelFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testfolders::freshFolder("static");
+    // Each set-up is a run of its own: the run's list of the model's files
+    // starts afresh.
+    rs = solver::RunState{};
     rs.modelbase = (root / "m").string();
     rs.apppath = root.string() + "/";
   }

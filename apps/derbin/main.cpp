@@ -14,6 +14,7 @@
 #include "apps/derbin/app.h"
 #include "platform/io/files.h"
 #include "solver/driver/driver.h"
+#include "solver/static/threads.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The threads the BLAS started when it was loaded would spin idle for a
+  // while: derbin calls it on one thread.
+  solver::threads::stopidlelibrarythreads();
   const bool batch = prepareBatch();
   qInstallMessageHandler(quietHandler);
   QApplication app(argc, argv);

@@ -6,14 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "solver/core/shared.h"
 #include "solver/static/threads.h"
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace solver::statics {
 
@@ -247,14 +244,7 @@ std::string nodeAndFreedom(const SolveOptions& o, int eq) {
 
 // Threads asked for, or the cores the other work on the machine leaves
 // free.
-int threadCount(const SolveOptions& o) {
-#ifdef _OPENMP
-  return o.threads > 0 ? o.threads : std::min(omp_get_max_threads(), threads::freecores());
-#else
-  (void)o;
-  return 1;
-#endif
-}
+int threadCount(const SolveOptions& o) { return o.threads > 0 ? o.threads : threads::freecores(); }
 
 // Checks the used lengths: whole numbers within the columns, not reaching
 // past the last equation.
@@ -414,13 +404,9 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
   Progress prog(opt);
 
   form(0);
-#pragma omp parallel num_threads(nthreads) if (nthreads > 1)
-  {
-    int tid = 0, nt = 1;
-#ifdef _OPENMP
-    tid = omp_get_thread_num();
-    nt = omp_get_num_threads();
-#endif
+  // Thread tid of nt. Every wait is a sleep (waitFormed), so a thread
+  // that waits leaves its core to the others.
+  auto eliminateblocks = [&](int tid, int nt) {
     for (int g = 0; g < ngroups; ++g) {
       if (waitFormed(formed, g) > ngroups || badEq.load() != 0) break;
       const int i0 = groupStart(g), np = groupSize(g);
@@ -445,6 +431,11 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
                      il == n - 1);
       }
     }
+  };
+  {
+    std::vector<std::jthread> team;
+    for (int t = 1; t < nthreads; ++t) team.emplace_back(eliminateblocks, t, nthreads);
+    eliminateblocks(0, nthreads);
   }
   if (const int bad = badEq.load()) mechanism(opt, bad);
   if (singularPivot(k.k[static_cast<std::size_t>(n) * st + 1], limit[n])) mechanism(opt, n);

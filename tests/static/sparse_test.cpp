@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bandsystems.h"
@@ -240,6 +244,65 @@ TEST(SparseSolver, ResultsDoNotDependOnTheThreadCount) {
     else
       EXPECT_EQ(0, std::memcmp(first.data(), x.data(), x.size() * sizeof(double)));
   }
+}
+
+// Threads of this process.
+int threadsnow() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+// Stops the BLAS's own threads, then factors a matrix whose supernodes are
+// large enough for the libraries' threaded loops; exits 0 when the process
+// has no more threads than before, after each step.
+void factorwithoutlibrarythreads() {
+  const int before = threadsnow();
+  threads::stopidlelibrarythreads();
+  const int stopped = threadsnow();
+  if (stopped > before) std::exit(1);
+  const SparseMatrix a = dominant(2500, 6, grid(50));
+  Factorization f;
+  f.analyse(a, {}, Method::Sparse);
+  f.factor({});
+  std::vector<double> x(static_cast<std::size_t>(a.n) + 1, 1.0);
+  f.solve({x.data(), 1, x.size()}, {});
+  std::exit(threadsnow() > stopped ? 2 : 0);
+}
+
+TEST(Threads, TheLibrariesStartNoThreadsOfTheirOwn) {
+  // In a process of its own: its threads are counted from its start. The
+  // BLAS starts a thread per core when it is loaded; they go, and the
+  // factorisation (one BLAS thread, the libraries' OpenMP loops on this
+  // thread) starts none that would spin idle on a busy machine.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(factorwithoutlibrarythreads(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Threads, FreeCoresCountWorkThatStartedJustNow) {
+  // Twice as many busy threads as cores, started a moment ago: the
+  // one-minute load average has hardly moved, the cores are taken all the
+  // same.
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (cores < 2) GTEST_SKIP() << "one core";
+  std::atomic<bool> stop{false};
+  std::atomic<int> started{0};
+  std::vector<std::thread> busy;
+  for (int t = 0; t < 2 * cores; ++t)
+    busy.emplace_back([&] {
+      ++started;
+      volatile double x = 1.0;
+      while (!stop.load(std::memory_order_relaxed)) x = x * 1.0000001;
+    });
+  while (started.load() < 2 * cores) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int free = threads::freecores();
+  stop = true;
+  for (std::thread& t : busy) t.join();
+  EXPECT_EQ(free, 1);
 }
 
 TEST(SparseMatrix, PatternHoldsEveryCouplingOfTheElementsAndEveryDiagonal) {

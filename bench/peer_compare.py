@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""derbin's whole run side by side with another solver, and under the
+conditions of a shared machine.
+
+The model is the plate of bench/static_run.cpp: a simply supported square
+plate, 1000 x 1000 x 10, steel, of N x N four-node shells (type 9, analysis
+type 3), its membrane freedoms and drilling rotation held everywhere and DZ
+held on the edges; load case 1 a uniform pressure as nodal forces, load
+case 2 a force of 1000 at the middle. Nodes are numbered row by row.
+
+Every comparison runs its two commands in turn, `--repeat` times, and
+prints the medians of wall time, processor time (user and system, all
+threads) and peak memory (the largest resident set of the process), their
+ratios (for the wall time also the median of the ratios of the pairs), and
+the load average of the machine before and after. On a shared machine the
+wall-time ratio of the pairs is the figure to quote, with the load average
+beside it. Three comparisons:
+
+  peer     derbin against CalculiX's `ccx` (one thread, S4 shells, the same
+           nodes, supports and loads; its input deck is written here):
+           the static run (stiffness, solution, nodal forces, stresses) at
+           every --sizes N, ten natural modes at every --modes N.
+  clutter  derbin's static run of the N = --clutter-size plate in a folder
+           of its own against the same run in a folder that also holds
+           --clutter-files other files.
+  busy     derbin's static run of the N = --busy-size plate on the machine
+           as it is against the same run with --busy-procs processes that
+           spin, started just before it (and stopped after it).
+
+  python3 bench/peer_compare.py [peer] [clutter] [busy] [--sizes=52,100]
+      [--modes=28,60] [--repeat=5] [--bin=build/bin] [--ccx=ccx] [--keep=DIR]
+
+--bin names derbin's program folder (default: build/bin beside this
+script); it is copied to a folder of its own, with a model-size declaration
+large enough for every size. --keep=DIR leaves the models and the copies in
+DIR instead of a temporary folder removed at the end.
+"""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+E, NU, RHO, THICK, SIDE = 210000.0, 0.3, 7.85e-09, 10.0, 1000.0
+
+
+def plate_nodes(n):
+    side = n + 1
+    h = SIDE / n
+    return side, h, lambda i, j: j * side + i + 1
+
+
+def write_derbin_plate(folder, n):
+    """The model "plate" in derbin's file set, as bench/static_run.cpp
+    writes it."""
+    side, h, node = plate_nodes(n)
+    tek = [f"{side * side},{n * n}"]
+    for j in range(side):
+        for i in range(side):
+            tek.append(f"{h * i:g},{h * j:g},0")
+    for j in range(n):
+        for i in range(n):
+            tek.append("9")
+            tek.append(f"{node(i, j)},{node(i + 1, j)},{node(i + 1, j + 1)},{node(i, j + 1)},1")
+    recs = []
+    for j in range(side):
+        for i in range(side):
+            edge = i == 0 or j == 0 or i == n or j == n
+            for d in (1, 2, 6):
+                recs.append(f"{node(i, j)},{d},0")
+            if edge:
+                recs.append(f"{node(i, j)},3,0")
+    vpl = [str(len(recs))] + recs
+    knk = [str((n - 1) * (n - 1))]
+    for j in range(1, n):
+        for i in range(1, n):
+            knk.append(f"{node(i, j)},3,{-0.01 * h * h:g}")
+    knk += ["1", f"{node(n // 2, n // 2)},3,-1000"]
+    mlt = ["1", '"Plate"', "210000", "0.3", "7.85E-09", "10", "0", "0"] + ["0"] * 6 + ["0,0,0,0,0,0"] * 6
+    lcd = ["2", '"Pressure"'] + ["0"] * 6 + ['"Point"'] + ["0"] * 6
+    files = {"tek": tek, "vpl": vpl, "knk": knk, "mlt": mlt, "lcd": lcd, "ell": ["0", "0"]}
+    for ext, lines in files.items():
+        with open(os.path.join(folder, "plate." + ext), "w", newline="") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+
+
+def write_ccx_plate(folder, n, modes):
+    """The same plate as a ccx input deck: S4 shells of the same nodes,
+    the in-plane translations held everywhere and DZ on the edges (a shell
+    node of ccx has no drilling freedom to hold); static: the two load
+    cases as two steps, displacements, stresses and reactions written;
+    modes: the ten lowest natural modes."""
+    side, h, node = plate_nodes(n)
+    out = ["*HEADING", f"plate N={n}", "*NODE, NSET=NALL"]
+    for j in range(side):
+        for i in range(side):
+            out.append(f"{node(i, j)},{h * i:g},{h * j:g},0")
+    out.append("*ELEMENT, TYPE=S4, ELSET=PLATE")
+    e = 0
+    for j in range(n):
+        for i in range(n):
+            e += 1
+            out.append(f"{e},{node(i, j)},{node(i + 1, j)},{node(i + 1, j + 1)},{node(i, j + 1)}")
+    out.append("*NSET, NSET=EDGE")
+    edge = [node(i, j) for j in range(side) for i in range(side) if i == 0 or j == 0 or i == n or j == n]
+    for k in range(0, len(edge), 16):
+        out.append(",".join(str(x) for x in edge[k:k + 16]))
+    out += ["*MATERIAL, NAME=STEEL", "*ELASTIC", f"{E:g},{NU:g}", "*DENSITY", f"{RHO:g}",
+            "*SHELL SECTION, ELSET=PLATE, MATERIAL=STEEL", f"{THICK:g}",
+            "*BOUNDARY", "NALL,1,2", "EDGE,3,3"]
+    if modes:
+        out += ["*STEP", "*FREQUENCY", "10", "*NODE FILE", "U", "*END STEP"]
+    else:
+        out += ["*STEP", "*STATIC", "*CLOAD"]
+        for j in range(1, n):
+            for i in range(1, n):
+                out.append(f"{node(i, j)},3,{-0.01 * h * h:g}")
+        out += ["*NODE FILE", "U, RF", "*EL FILE", "S", "*END STEP",
+                "*STEP", "*STATIC", "*CLOAD, OP=NEW", f"{node(n // 2, n // 2)},3,-1000",
+                "*NODE FILE", "U, RF", "*EL FILE", "S", "*END STEP"]
+    with open(os.path.join(folder, "plate.inp"), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def loadavg():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
+def timed(argv, cwd, env):
+    """Wall seconds, peak MB, exit status, standard error and processor
+    seconds (user and system, all threads) of one process."""
+    t0 = time.monotonic()
+    p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, ru = os.wait4(p.pid, 0)
+    seconds = time.monotonic() - t0
+    p.returncode = os.waitstatus_to_exitcode(status)
+    err = p.stderr.read().decode(errors="replace") if p.stderr else ""
+    p.stderr.close()
+    return seconds, ru.ru_maxrss / 1024.0, p.returncode, err, ru.ru_utime + ru.ru_stime
+
+
+class Derbin:
+    def __init__(self, root, binfolder):
+        self.prog = os.path.join(root, "derbin-bin")
+        shutil.rmtree(self.prog, ignore_errors=True)
+        os.makedirs(self.prog)
+        for f in os.listdir(binfolder):
+            src = os.path.join(binfolder, f)
+            if f != "calvorn" and os.path.isfile(src):
+                shutil.copy2(src, self.prog)
+        with open(os.path.join(self.prog, "decmem.DAT"), "w", newline="") as f:
+            f.write("1000000\r\n1000000\r\n1000000\r\n100\r\n100\r\n100\r\n4\r\n")
+
+    def run(self, base, flags):
+        with open(os.path.join(self.prog, "VOD.CTR"), "w", newline="") as f:
+            f.write(f'"{base}"\r\n{flags}\r\n')
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        return timed(["./derbin"], self.prog, env)
+
+
+def run_ccx(ccx, folder):
+    env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1",
+               CCX_NPROC_STIFFNESS="1", CCX_NPROC_RESULTS="1")
+    return timed([ccx, "-i", "plate"], folder, env)
+
+
+def median(xs):
+    return statistics.median(xs) if xs else float("nan")
+
+
+def paired(name, first, second, repeat, labels):
+    """Runs first() and second() in turn `repeat` times; prints the medians
+    of both (wall time, processor time, peak memory), their ratios (second
+    / first; for the wall time also the median of the ratios of each pair)
+    and the load average before and after."""
+    la0 = loadavg()
+    res = ([], [])
+    ratios = []
+    for _ in range(repeat):
+        pair = []
+        for k, fn in enumerate((first, second)):
+            s, mb, rc, err, cpu = fn()
+            if rc != 0:
+                print(f"  {name} {labels[k]}: exit status {rc}: {err.strip()[:300]}", flush=True)
+            res[k].append((s, mb, cpu))
+            pair.append(s)
+        ratios.append(pair[1] / pair[0] if pair[0] > 0 else float("nan"))
+    la1 = loadavg()
+    t = [median([r[0] for r in res[k]]) for k in (0, 1)]
+    m = [median([r[1] for r in res[k]]) for k in (0, 1)]
+    c = [median([r[2] for r in res[k]]) for k in (0, 1)]
+    print(f"{name:<20} {labels[0]} {t[0]:7.3f} s {c[0]:7.3f} cpu {m[0]:6.0f} MB | "
+          f"{labels[1]} {t[1]:7.3f} s {c[1]:7.3f} cpu {m[1]:6.0f} MB | "
+          f"wall {t[1] / t[0]:5.3f} pairs {median(ratios):5.3f} cpu {c[1] / c[0]:5.3f} mem {m[1] / m[0]:5.3f} | "
+          f"load {la0:5.1f} -> {la1:5.1f}", flush=True)
+    return t, m
+
+
+def parse_list(s):
+    return [int(x) for x in s.split(",") if x]
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    opts = {"sizes": "28,52,100,152,200,252,300", "modes": "28,60,100", "repeat": "5",
+            "bin": os.path.join(here, "..", "build", "bin"), "ccx": "ccx", "keep": "",
+            "clutter-size": "200", "clutter-files": "1000", "busy-size": "100", "busy-procs": "16"}
+    what = []
+    for a in argv:
+        if a.startswith("--") and "=" in a:
+            k, v = a[2:].split("=", 1)
+            if k not in opts:
+                sys.exit(f"unknown option {a}")
+            opts[k] = v
+        elif a in ("peer", "clutter", "busy"):
+            what.append(a)
+        else:
+            sys.exit(__doc__)
+    what = what or ["peer"]
+    repeat = max(1, int(opts["repeat"]))
+    root = opts["keep"] or tempfile.mkdtemp(prefix="peer_compare_")
+    os.makedirs(root, exist_ok=True)
+    derbin = Derbin(root, os.path.abspath(opts["bin"]))
+    static_flags, modal_flags = "0,0,3,0,1,1,1,1", "1,1,3,0,1,0,0,0"
+    print(f"{os.cpu_count()} processors; {repeat} runs of each command in turn; medians", flush=True)
+
+    def plate(n, kind):
+        folder = os.path.join(root, f"{kind}{n}")
+        if not os.path.isdir(folder):
+            os.makedirs(folder)
+            write_derbin_plate(folder, n)
+            write_ccx_plate(folder, n, kind == "modes")
+        return folder
+
+    try:
+        if "peer" in what:
+            ccx = shutil.which(opts["ccx"]) or opts["ccx"]
+            for n in parse_list(opts["sizes"]):
+                d = plate(n, "static")
+                paired(f"static N={n}", lambda: run_ccx(ccx, d),
+                       lambda: derbin.run(os.path.join(d, "plate"), static_flags), repeat, ("ccx", "derbin"))
+            for n in parse_list(opts["modes"]):
+                d = plate(n, "modes")
+                paired(f"10 modes N={n}", lambda: run_ccx(ccx, d),
+                       lambda: derbin.run(os.path.join(d, "plate"), modal_flags), repeat, ("ccx", "derbin"))
+        if "clutter" in what:
+            n = int(opts["clutter-size"])
+            own = plate(n, "static")
+            crowded = os.path.join(root, f"crowded{n}")
+            if not os.path.isdir(crowded):
+                os.makedirs(crowded)
+                write_derbin_plate(crowded, n)
+                for k in range(int(opts["clutter-files"])):
+                    with open(os.path.join(crowded, f"other{k:05d}.txt"), "w") as f:
+                        f.write("x\n")
+            paired(f"static N={n} folder", lambda: derbin.run(os.path.join(own, "plate"), static_flags),
+                   lambda: derbin.run(os.path.join(crowded, "plate"), static_flags), repeat, ("own", "crowded"))
+        if "busy" in what:
+            n = int(opts["busy-size"])
+            d = plate(n, "static")
+            nbusy = int(opts["busy-procs"])
+
+            def busy_run():
+                spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(nbusy)]
+                try:
+                    time.sleep(0.5)
+                    return derbin.run(os.path.join(d, "plate"), static_flags)
+                finally:
+                    for p in spinners:
+                        p.send_signal(signal.SIGKILL)
+                    for p in spinners:
+                        p.wait()
+
+            paired(f"static N={n} busy", lambda: derbin.run(os.path.join(d, "plate"), static_flags), busy_run,
+                   repeat, ("quiet", f"{nbusy} busy"))
+    finally:
+        if not opts["keep"]:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -139,7 +139,7 @@ void BM_StiffnessStage(benchmark::State& state) {
   NullReporter rep;
   StiffnessResult res;
   for (auto _ : state) {
-    res = solver::stiffness::stiffness(StiffnessInput{(dir / "grid").string(), 3, dir, {}}, rep);
+    res = solver::stiffness::stiffness(StiffnessInput{(dir / "grid").string(), 3, dir, false, {}}, rep);
     benchmark::DoNotOptimize(res.kmatrix.values.data());
   }
   state.counters["elements"] = res.nelemrec;

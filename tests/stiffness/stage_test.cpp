@@ -78,7 +78,7 @@ struct StageRun {
     writeText(dir / "model.mlt", mlt);  // found without regard to case
   }
   StiffnessResult go(int anatype) {
-    return solver::stiffness::stiffness(StiffnessInput{base, anatype, dir, {}}, rep);
+    return solver::stiffness::stiffness(StiffnessInput{base, anatype, dir, false, {}}, rep);
   }
   solver::sparse::SparseMatrix readMat(int nnodes, int ndof) {
     return solver::sparse::readmatrixfile((dir / "model.MAT").string(), nnodes, ndof, 1);

@@ -45,8 +45,8 @@ struct Plate {
     FILE* f = std::fopen((base + ".EIG").c_str(), "wb");
     std::fwrite(eig.data(), 1, eig.size(), f);
     std::fclose(f);
-    marks.setchecked(model::Menu::Post, post::kContour, true);
-    marks.setchecked(model::Menu::Post, post::kModeShape, true);
+    marks.setchecked(model::Mark::Contour, true);
+    marks.setchecked(model::Mark::ModeShape, true);
     doc.options.poststressmode = 1;
     pp.curmode = kModes;  // the last block of the file
   }

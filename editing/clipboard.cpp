@@ -18,9 +18,9 @@ int entitylimit(const model::Model& m) {
 }  // namespace
 
 SelectKinds selectkinds(const model::MenuMarks& menus) {
-  using model::Menu;
-  return SelectKinds{menus.checked(Menu::Select, 0), menus.checked(Menu::Select, 1),
-                     menus.checked(Menu::Select, 2), menus.checked(Menu::Select, 4)};
+  using model::Mark;
+  return SelectKinds{menus.checked(Mark::SelectNodes), menus.checked(Mark::SelectElements),
+                     menus.checked(Mark::SelectPatches), menus.checked(Mark::SelectGraphics)};
 }
 
 void copyselected(model::Document& d, const SelectKinds& k) {
@@ -109,8 +109,8 @@ PasteResult pasteselected(model::Document& d, PickState& p, model::MenuMarks* me
     return PasteResult::Full;
 
   if (te > 0 && menus) {
-    menus->setchecked(model::Menu::Select, 0, true);
-    menus->setchecked(model::Menu::Select, 1, false);
+    menus->setchecked(model::Mark::SelectNodes, true);
+    menus->setchecked(model::Mark::SelectElements, false);
   }
   clearelems(s);
   cleargraphics(s);

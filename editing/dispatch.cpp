@@ -11,18 +11,18 @@
 
 namespace editing {
 
-using model::Menu;
+using model::Mark;
 
 Editor::Editor(model::Document& d, views::ViewState& vs, model::MenuMarks& m, PickState& p)
     : doc(d), views(vs), menus(m), picks(p) {}
 
-bool selectnodes(const Editor& e) { return e.menus.checked(Menu::Select, 0); }
-bool selectelements(const Editor& e) { return e.menus.checked(Menu::Select, 1); }
-bool selectpatches(const Editor& e) { return e.menus.checked(Menu::Select, 2); }
-bool selectgraphics(const Editor& e) { return e.menus.checked(Menu::Select, 4); }
-bool shownodes(const Editor& e) { return e.menus.checked(Menu::DrawList, 0); }
-bool showelements(const Editor& e) { return e.menus.checked(Menu::DrawList, 1); }
-bool showgraphics(const Editor& e) { return e.menus.checked(Menu::DrawList, 4); }
+bool selectnodes(const Editor& e) { return e.menus.checked(Mark::SelectNodes); }
+bool selectelements(const Editor& e) { return e.menus.checked(Mark::SelectElements); }
+bool selectpatches(const Editor& e) { return e.menus.checked(Mark::SelectPatches); }
+bool selectgraphics(const Editor& e) { return e.menus.checked(Mark::SelectGraphics); }
+bool shownodes(const Editor& e) { return e.menus.checked(Mark::DrawNodes); }
+bool showelements(const Editor& e) { return e.menus.checked(Mark::DrawElements); }
+bool showgraphics(const Editor& e) { return e.menus.checked(Mark::DrawGraphics); }
 
 PickView pickview(Editor& e, int v) {
   const model::Shared& sh = e.doc.shared;
@@ -499,14 +499,12 @@ void mousedown(Editor& e, int v, int button) {
 void graphicsselectmode(Editor& e) {
   if (e.hooks.showready) e.hooks.showready();
   e.doc.shared.clickreset = true;
-  for (int i = 0; i <= 4; ++i) e.menus.setchecked(Menu::Select, i, false);
-  e.menus.setchecked(Menu::Select, 4, true);
+  model::selectonly(e.menus, Mark::SelectGraphics);
   if (e.hooks.labelselect) e.hooks.labelselect();
 }
 
 void startelementpick(model::MenuMarks& menus, model::Shared& sh, const std::string& qualifier) {
-  menus.setchecked(model::Menu::Select, 1, true);
-  for (int i : {0, 2, 3, 4}) menus.setchecked(model::Menu::Select, i, false);
+  model::selectonly(menus, model::Mark::SelectElements);
   sh.promptverb = "Select";
   sh.promptobject = "Element(s)";
   sh.promptqualifier = qualifier;

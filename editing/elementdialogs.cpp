@@ -167,13 +167,13 @@ void SingleElementDialog::load() {
 
   // Picking needs nodes to pick: nodes become the selected kind unless
   // nodes or graphics already are, and nodes and elements are drawn.
-  using model::Menu;
-  if (!menus_.checked(Menu::Select, 0) && !menus_.checked(Menu::Select, 4)) {
-    menus_.setchecked(Menu::Select, 0, true);
-    menus_.setchecked(Menu::Select, 1, false);
+  using model::Mark;
+  if (!menus_.checked(Mark::SelectNodes) && !menus_.checked(Mark::SelectGraphics)) {
+    menus_.setchecked(Mark::SelectNodes, true);
+    menus_.setchecked(Mark::SelectElements, false);
   }
-  menus_.setchecked(Menu::DrawList, 0, true);
-  menus_.setchecked(Menu::DrawList, 1, true);
+  menus_.setchecked(Mark::DrawNodes, true);
+  menus_.setchecked(Mark::DrawElements, true);
   if (hooks_.singletype) hooks_.singletype();
 }
 

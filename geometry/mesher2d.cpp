@@ -219,8 +219,7 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   loads::browsgroup(d, check, sh.curgroup, {}, visited);
   model::nodeelemtable(d);
   if (menus) {
-    for (int i = 0; i <= 4; ++i) menus->setchecked(model::Menu::Select, i, false);
-    menus->setchecked(model::Menu::Select, 4, true);
+    model::selectonly(*menus, model::Mark::SelectGraphics);
   }
   resetmesh(d, w);
   return true;

@@ -194,10 +194,9 @@ void Mesh2dWindow::load() {
   groupNumberField->setText(QString::number(s.curgroup));
   meshTypeList->setCurrentIndex(0);
   onMeshType();
-  using model::Menu;
-  for (int i = 0; i <= 3; ++i) menus_.setchecked(Menu::Select, i, false);
-  menus_.setchecked(Menu::Select, 4, true);
-  menus_.setchecked(Menu::DrawList, 4, true);
+  using model::Mark;
+  model::selectonly(menus_, Mark::SelectGraphics);
+  menus_.setchecked(Mark::DrawGraphics, true);
   if (hooks_.singletype) hooks_.singletype();
   if (hooks_.labelselect) hooks_.labelselect();
   // Entities selected before the window opened become edge 1.
@@ -325,8 +324,7 @@ void Mesh2dWindow::unload() {
     elementTypeList->clear();
     groupList->clear();
     d_.shared.meshmode = false;
-    for (int i = 0; i <= 4; ++i) menus_.setchecked(model::Menu::Select, i, false);
-    menus_.setchecked(model::Menu::Select, 0, true);
+    model::selectonly(menus_, model::Mark::SelectNodes);
     if (hooks_.menuset) hooks_.menuset();
     if (hooks_.addready) hooks_.addready();
     if (hooks_.labelselect) hooks_.labelselect();

@@ -168,10 +168,9 @@ std::string defaultstext(const Document& p, const MenuMarks& menus) {
   }
   for (const int* c : colorfields(p.colors)) w.integer(*c).endl();
   w.num(o.unitlength).endl();
-  for (int i : {2, 3, 4}) w.flag(menus.checked(Menu::Settings, i)).endl();
-  for (int i : {0, 1, 2}) w.flag(menus.checked(Menu::DrawList, i)).endl();
-  w.flag(menus.checked(Menu::ViewLoads, 0)).endl();
-  for (int i : {4, 5}) w.flag(menus.checked(Menu::DrawList, i)).endl();
+  for (Mark k : {Mark::ScrollBars, Mark::GlobalAxis, Mark::LocalAxis, Mark::DrawNodes, Mark::DrawElements,
+                 Mark::DrawConstraints, Mark::LoadsOff, Mark::DrawGraphics, Mark::DrawPatches})
+    w.flag(menus.checked(k)).endl();
   w.text(o.nodefontname).endl();
   w.flag(o.nodefontbold).endl();
   w.flag(o.nodefontitalic).endl();
@@ -218,14 +217,14 @@ bool readdefaults(Document& p, MenuMarks& menus, const fs::path& file, std::stri
   auto cols = colorfields(p.colors);
   for (std::size_t i = 0; i < cols.size(); ++i) *cols[i] = d.colors[i];
   o.unitlength = d.unitlength;
-  menus.setchecked(Menu::Settings, 2, d.scrollbars);
-  menus.setchecked(Menu::Settings, 3, d.globalaxis);
-  menus.setchecked(Menu::Settings, 4, d.localaxis);
-  menus.setchecked(Menu::DrawList, 0, d.drawnodes);
-  menus.setchecked(Menu::DrawList, 1, d.drawelements);
-  menus.setchecked(Menu::DrawList, 2, d.drawconstraints);
-  menus.setchecked(Menu::DrawList, 4, d.drawgraphics);
-  menus.setchecked(Menu::DrawList, 5, d.drawpatches);
+  menus.setchecked(Mark::ScrollBars, d.scrollbars);
+  menus.setchecked(Mark::GlobalAxis, d.globalaxis);
+  menus.setchecked(Mark::LocalAxis, d.localaxis);
+  menus.setchecked(Mark::DrawNodes, d.drawnodes);
+  menus.setchecked(Mark::DrawElements, d.drawelements);
+  menus.setchecked(Mark::DrawConstraints, d.drawconstraints);
+  menus.setchecked(Mark::DrawGraphics, d.drawgraphics);
+  menus.setchecked(Mark::DrawPatches, d.drawpatches);
   o.nodefontname = d.nodefont;
   o.nodefontbold = d.nodebold;
   o.nodefontitalic = d.nodeitalic;

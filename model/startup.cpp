@@ -132,19 +132,19 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   o.stressavg = 1;
   d.model.analysis2d = false;
 
-  menus.setchecked(Menu::Select, 0, true);
-  for (int i : {1, 2, 3, 4}) menus.setchecked(Menu::Select, i, false);
-  for (int i = 0; i <= 5; ++i) menus.setchecked(Menu::ElemLabel, i, i == 0);
-  for (int i = 0; i <= 2; ++i) menus.setchecked(Menu::NodeLabel, i, i == 0);
-  if (d.shared.popupon) menus.setvisible(Menu::Add, 0, false);
+  selectonly(menus, Mark::SelectNodes);
+  checkonly(menus, kElemLabelMarks, 0);
+  checkonly(menus, kNodeLabelMarks, 0);
+  if (d.shared.popupon) menus.setvisible(Mark::AddReady, false);
 
-  menus.setchecked(Menu::Settings, 2, true);
-  menus.setchecked(Menu::Settings, 3, true);
-  menus.setchecked(Menu::Settings, 4, false);
-  menus.setchecked(Menu::Post, 1, false);
-  menus.setchecked(Menu::Post, 2, false);
-  for (int i : {0, 1, 2, 4}) menus.setchecked(Menu::DrawList, i, true);
-  for (int i = 0; i <= 3; ++i) menus.setchecked(Menu::ViewLoads, i, i == 2);
+  menus.setchecked(Mark::ScrollBars, true);
+  menus.setchecked(Mark::GlobalAxis, true);
+  menus.setchecked(Mark::LocalAxis, false);
+  menus.setchecked(Mark::Deformed, false);
+  menus.setchecked(Mark::Contour, false);
+  for (Mark k : {Mark::DrawNodes, Mark::DrawElements, Mark::DrawConstraints, Mark::DrawGraphics})
+    menus.setchecked(k, true);
+  checkonly(menus, kLoadsMarks, 2);  // all load cases
 
   o.clearmem = 1;
   o.unitlength = 0.5;

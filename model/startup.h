@@ -13,33 +13,80 @@
 
 namespace model {
 
-// Menus of the main window whose check marks the defaults and the settings
-// file set and read. Item numbers are those of the menus.
-enum class Menu { Select, ElemLabel, NodeLabel, Add, Settings, Post, DrawList, ViewLoads };
+// The check marks of the main window's menus that the defaults, the settings
+// file and the other parts read and set, by what each one says.
+enum class Mark {
+  // Select: the selection kinds and snapping to nodes
+  SelectNodes, SelectElements, SelectPatches, SelectForces, SelectGraphics, SelectSnap,
+  // View: what the views draw
+  DrawNodes, DrawElements, DrawConstraints, DrawGraphics, DrawPatches, HiddenLine,
+  // View > Loads: which loads are drawn (one of them)
+  LoadsOff, LoadsActive, LoadsAll, LoadsCombination,
+  // View > Node labels and Element Label (one of each)
+  NodeLabelsOff, NodeNumbers, NodeNames,
+  ElemLabelsOff, ElemNumbers, ElemTypes, ElemGroups, ElemColorCodes, ElemNames,
+  // Settings
+  ScrollBars, GlobalAxis, LocalAxis, EndReleases,
+  // Post-Process: the result displays
+  Deformed, Contour, ModeShape, ElemStress,
+  // Edit > "Drag/Drop"
+  DragDrop,
+  // Add > "Ready": shown or hidden, never checked
+  AddReady,
+};
+
+// The selection kinds of the Select menu, in the menu's order.
+inline constexpr std::array<Mark, 5> kSelectKinds = {Mark::SelectNodes, Mark::SelectElements, Mark::SelectPatches,
+                                                     Mark::SelectForces, Mark::SelectGraphics};
+// The choices of View > Loads, by load display mode 0..3.
+inline constexpr std::array<Mark, 4> kLoadsMarks = {Mark::LoadsOff, Mark::LoadsActive, Mark::LoadsAll,
+                                                    Mark::LoadsCombination};
+inline constexpr std::array<Mark, 3> kNodeLabelMarks = {Mark::NodeLabelsOff, Mark::NodeNumbers, Mark::NodeNames};
+inline constexpr std::array<Mark, 6> kElemLabelMarks = {Mark::ElemLabelsOff, Mark::ElemNumbers,
+                                                        Mark::ElemTypes,     Mark::ElemGroups,
+                                                        Mark::ElemColorCodes, Mark::ElemNames};
 
 // The check marks as the main window holds them; the window implements it,
 // tests use PlainMarks.
 class MenuMarks {
  public:
   virtual ~MenuMarks() = default;
-  virtual bool checked(Menu m, int item) const = 0;
-  virtual void setchecked(Menu m, int item, bool on) = 0;
-  virtual void setvisible(Menu m, int item, bool on) = 0;
+  virtual bool checked(Mark m) const = 0;
+  virtual void setchecked(Mark m, bool on) = 0;
+  virtual void setvisible(Mark m, bool on) = 0;
 };
+
+// Of a set of marks of which one is checked: its position (-1 for none).
+template <std::size_t N>
+int checkedof(const MenuMarks& marks, const std::array<Mark, N>& set) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (marks.checked(set[i])) return static_cast<int>(i);
+  return -1;
+}
+// Checks the mark at `position` of a set and clears the others.
+template <std::size_t N>
+void checkonly(MenuMarks& marks, const std::array<Mark, N>& set, int position) {
+  for (std::size_t i = 0; i < N; ++i) marks.setchecked(set[i], static_cast<int>(i) == position);
+}
+
+// Checks one selection kind of the Select menu and clears the others.
+inline void selectonly(MenuMarks& marks, Mark kind) {
+  for (Mark k : kSelectKinds) marks.setchecked(k, k == kind);
+}
 
 class PlainMarks : public MenuMarks {
  public:
-  bool checked(Menu m, int item) const override {
-    auto it = marks.find({m, item});
+  bool checked(Mark m) const override {
+    auto it = marks.find(m);
     return it != marks.end() && it->second;
   }
-  void setchecked(Menu m, int item, bool on) override { marks[{m, item}] = on; }
-  void setvisible(Menu m, int item, bool on) override { visible[{m, item}] = on; }
-  bool isvisible(Menu m, int item) const {
-    auto it = visible.find({m, item});
+  void setchecked(Mark m, bool on) override { marks[m] = on; }
+  void setvisible(Mark m, bool on) override { visible[m] = on; }
+  bool isvisible(Mark m) const {
+    auto it = visible.find(m);
     return it == visible.end() || it->second;
   }
-  std::map<std::pair<Menu, int>, bool> marks, visible;
+  std::map<Mark, bool> marks, visible;
 };
 
 // What the start-up asks of the main window. Every hook may be empty.

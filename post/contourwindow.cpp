@@ -50,8 +50,8 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
     c.drawelemstress(1, e, v1, v2);
   };
   ui.displegend = [&legend, &p, &doc] {
-    const bool elemstress = p.marks.checked(model::Menu::Post, kElemStress) &&
-                            !p.marks.checked(model::Menu::Post, kContour);
+    const bool elemstress = p.marks.checked(model::Mark::ElemStress) &&
+                            !p.marks.checked(model::Mark::Contour);
     legend.displegend(doc, p.dispmin, p.dispmax, elemstress);
   };
   ui.clearlegend = [&legend] { legend.clear(); };

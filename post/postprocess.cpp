@@ -13,6 +13,8 @@
 
 namespace post {
 
+using model::Mark;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -188,19 +190,19 @@ void PostProcess::readfailed(const ReadStatus& s, const char* what, bool missing
   if (s.code == ReadCode::Capacity) say(kIncrease, false);
 }
 
-void PostProcess::dropdisplay(int item) {
+void PostProcess::dropdisplay(Mark item) {
   setchecked(item, false);
-  if (item == kModeShape) {
+  if (item == Mark::ModeShape) {
     if (ui.showmodeshape) ui.showmodeshape(false);
     return;
   }
   if (ui.clearlegend) ui.clearlegend();
   if (ui.showlegend) ui.showlegend(false);
-  if (item == kContour && ui.redrawlater) ui.redrawlater();
+  if (item == Mark::Contour && ui.redrawlater) ui.redrawlater();
 }
 
 void PostProcess::dropresults() {
-  for (int item : {kDeformed, kContour, kModeShape, kElemStress}) setchecked(item, false);
+  for (Mark item : {Mark::Deformed, Mark::Contour, Mark::ModeShape, Mark::ElemStress}) setchecked(item, false);
   if (ui.showmodeshape) ui.showmodeshape(false);
   if (ui.clearlegend) ui.clearlegend();
   if (ui.showlegend) ui.showlegend(false);
@@ -240,7 +242,7 @@ bool PostProcess::readrvp() {
     failrvp_ = key;
   }
   doc.shared.postinit = false;
-  setchecked(kDeformed, false);
+  setchecked(Mark::Deformed, false);
   return false;
 }
 
@@ -249,7 +251,7 @@ bool PostProcess::readeig(ReadCode* code) {
   const std::string key = readkey(".EIG", "m" + std::to_string(curmode));
   if (key == faileig_) {
     doc.shared.maxdisp = 0;
-    dropdisplay(kModeShape);
+    dropdisplay(Mark::ModeShape);
     return false;
   }
   if (planeheld(key)) {
@@ -273,7 +275,7 @@ bool PostProcess::readeig(ReadCode* code) {
     doc.shared.maxdisp = 0;
     readfailed(s, "Mode shapes", true);
     faileig_ = key;
-    dropdisplay(kModeShape);
+    dropdisplay(Mark::ModeShape);
   }
   return false;
 }
@@ -295,7 +297,7 @@ bool PostProcess::readkrt() {
     failkrt_ = key;
   }
   doc.shared.postinit = false;
-  setchecked(kDeformed, false);
+  setchecked(Mark::Deformed, false);
   return false;
 }
 
@@ -351,68 +353,64 @@ void PostProcess::fillcombos() {
   ui.fillcombos(names, c >= 1 && c <= n ? c : 0);
 }
 
-void PostProcess::menupostItem_Click(int index) {
-  if (ui.uncheckdragdrop) ui.uncheckdragdrop();
-  auto legend = [&](bool on) {
-    if (ui.showlegend) ui.showlegend(on);
-  };
-  auto modeframe = [&](bool on) {
-    if (ui.showmodeshape) ui.showmodeshape(on);
-  };
-  switch (index) {
-    case kDeformed: {
-      const bool on = !checked(kDeformed);
-      setchecked(kDeformed, on);
-      if (on) {
-        failrvp_.clear();  // a command of the user reports again
-        readrvp();
-      }
-      redraw();
-      break;
+void PostProcess::showdeformed() {
+  setchecked(Mark::DragDrop, false);
+  const bool on = !checked(Mark::Deformed);
+  setchecked(Mark::Deformed, on);
+  if (on) {
+    failrvp_.clear();  // a command of the user reports again
+    readrvp();
+  }
+  redraw();
+}
+
+void PostProcess::showcontour() { showstresses(Mark::Contour, Mark::ElemStress); }
+
+void PostProcess::showelemstresses() { showstresses(Mark::ElemStress, Mark::Contour); }
+
+void PostProcess::showstresses(Mark display, Mark other) {
+  setchecked(Mark::DragDrop, false);
+  const bool on = !checked(display);
+  setchecked(display, on);
+  if (on) {
+    setchecked(other, false);
+    if (checked(Mark::ModeShape)) {
+      setchecked(Mark::ModeShape, false);
+      if (ui.showmodeshape) ui.showmodeshape(false);
     }
-    case kContour:
-    case kElemStress: {
-      const int other = index == kContour ? kElemStress : kContour;
-      const bool on = !checked(index);
-      setchecked(index, on);
-      if (on) {
-        setchecked(other, false);
-        if (checked(kModeShape)) {
-          setchecked(kModeShape, false);
-          modeframe(false);
-        }
-        legend(true);
-      } else {
-        legend(false);
-      }
-      invalidate();
-      redraw();
-      break;
-    }
-    case kModeShape: {
-      const bool on = !checked(kModeShape);
-      setchecked(kModeShape, on);
-      modeframe(false);
-      if (on) {
-        modeframe(true);
-        curmode = 1;
-        faileig_.clear();
-        readeig();
-      }
-      redraw();
-      break;
-    }
-    case kReport:
-      if (ui.report) ui.report();
-      break;
-    case kOptions:
-      if (ui.options) ui.options();
-      if ((checked(kElemStress) || checked(kContour)) && !doc.shared.postpick) {
-        invalidate();
-        redraw();
-      }
-      break;
-    default: break;
+  }
+  if (ui.showlegend) ui.showlegend(on);
+  invalidate();
+  redraw();
+}
+
+void PostProcess::showmodeshape() {
+  setchecked(Mark::DragDrop, false);
+  const bool on = !checked(Mark::ModeShape);
+  setchecked(Mark::ModeShape, on);
+  if (ui.showmodeshape) {
+    ui.showmodeshape(false);
+    if (on) ui.showmodeshape(true);
+  }
+  if (on) {
+    curmode = 1;
+    faileig_.clear();
+    readeig();
+  }
+  redraw();
+}
+
+void PostProcess::showreport() {
+  setchecked(Mark::DragDrop, false);
+  if (ui.report) ui.report();
+}
+
+void PostProcess::editoptions() {
+  setchecked(Mark::DragDrop, false);
+  if (ui.options) ui.options();
+  if ((checked(Mark::ElemStress) || checked(Mark::Contour)) && !doc.shared.postpick) {
+    invalidate();
+    redraw();
   }
 }
 
@@ -421,7 +419,7 @@ void PostProcess::onCombination(int listindex) {
   if (!validcomb(doc.model, c)) return;  // not a combination of the model
   doc.shared.curcomb = c;
   invalidate();
-  if (checked(kDeformed)) readrvp();
+  if (checked(Mark::Deformed)) readrvp();
   redraw();
 }
 
@@ -440,11 +438,11 @@ void PostProcess::onModeNumber(const std::string& text) {
   redraw();
 }
 
-void PostProcess::Loadcase_Click() {
+void PostProcess::editcombinations() {
   if (ui.loadcombinations) ui.loadcombinations();
   shownrow();  // the editor may have left a number that is no combination
   invalidate();
-  if (checked(kDeformed)) readrvp();
+  if (checked(Mark::Deformed)) readrvp();
   model::Model& m = doc.model;
   if (!model::untitled(m.modelbase)) {
     const model::FileStatus st = model::writelco(m, m.modelbase);
@@ -459,17 +457,17 @@ void PostProcess::Loadcase_Click() {
 void PostProcess::showresults() {
   model::Shared& sh = doc.shared;
   sh.postinit = true;
-  if (checked(kDeformed)) sh.undeformed = 0;
+  if (checked(Mark::Deformed)) sh.undeformed = 0;
   fillcombos();
   // A failed read draws nothing: the contour is taken away, with its
   // legend, and the model comes back in view 1.
   if (doc.options.poststressmode == 0) {
     shownodalstress();
-    if (!sh.postinit) return dropdisplay(kContour);
+    if (!sh.postinit) return dropdisplay(Mark::Contour);
     if (ui.contourstress) ui.contourstress();
   } else {
     dispvalues(doc.options.dispcomp);
-    if (!sh.postinit) return dropdisplay(kContour);
+    if (!sh.postinit) return dropdisplay(Mark::Contour);
     if (ui.contourdisp) ui.contourdisp(doc.options.dispcomp);
   }
   const bool elements = ui.elementsshown ? ui.elementsshown() : true;
@@ -500,7 +498,7 @@ void PostProcess::shownodalstress() {
 
 void PostProcess::dispvalues(int comp) {
   // A mode shape on show is contoured by its own values.
-  if (checked(kModeShape)) {
+  if (checked(Mark::ModeShape)) {
     if (!readeig()) doc.shared.postinit = false;
   } else {
     readrvp();
@@ -518,8 +516,8 @@ void PostProcess::dispvalues(int comp) {
 
 void PostProcess::stressminmax() {
   Range r;
-  if (checked(kElemStress)) r = stressrange(doc, true);
-  else if (checked(kContour)) r = stressrange(doc, false);
+  if (checked(Mark::ElemStress)) r = stressrange(doc, true);
+  else if (checked(Mark::Contour)) r = stressrange(doc, false);
   widenrange(r);
   dispmin = r.min;
   dispmax = r.max;
@@ -547,7 +545,7 @@ void PostProcess::showelemstress() {
   if (ui.settext1) ui.settext1(std::to_string(doc.options.stresscomp));
   if (!readstresses()) {
     // Nothing to colour: the display is taken away with its legend.
-    dropdisplay(kElemStress);
+    dropdisplay(Mark::ElemStress);
     if (ui.setlinewidth) ui.setlinewidth(1);
     return;
   }

@@ -17,10 +17,6 @@
 
 namespace post {
 
-// Items of the Post-Process menu.
-enum PostItem { kDeformed = 1, kContour = 2, kModeShape = 3, kElemStress = 4, kReport = 5,
-                kOptions = 7 };
-
 // What the post-processing asks of the window. Every hook may be empty.
 struct PostUi {
   // A message box with the OK button (exclamation icon or none).
@@ -34,7 +30,6 @@ struct PostUi {
   // Fills the combination chooser `combinationChooser` with the names and selects
   // entry `current` - 1 (none when 0), without running its click.
   std::function<void(const std::vector<std::string>& names, int current)> fillcombos;
-  std::function<void()> uncheckdragdrop;       // Edit > "Drag/Drop"
   std::function<void()> report;                // report options dialog, modal
   std::function<void()> options;               // post-processing options dialog, modal
   // The load-combination editor, modal; empty while the program has none.
@@ -103,11 +98,21 @@ class PostProcess {
   // combination shown is `curcomb` of the program.
   int curmode = 1;
 
-  // ---- commands of the main window ----
-  void menupostItem_Click(int index);
+  // ---- commands of the Post-Process menu ----
+  // Each display item switches its display on or off; Contour plot and
+  // Element Stress exclude each other and the mode shape.
+  void showdeformed();
+  void showcontour();
+  void showmodeshape();
+  void showelemstresses();
+  void showreport();    // the report options, modal
+  void editoptions();   // the post-processing options, modal
+  // The load-combination editor; the combinations are written beside the
+  // model and the display follows.
+  void editcombinations();
+  // The combination chooser and the mode number field.
   void onCombination(int listindex);
   void onModeNumber(const std::string& text);
-  void Loadcase_Click();
 
   // Takes every result display away, silently: after a run that failed
   // there are no results of the model to show.
@@ -145,8 +150,8 @@ class PostProcess {
   std::string modelbase() const;
 
  private:
-  bool checked(int item) const { return marks.checked(model::Menu::Post, item); }
-  void setchecked(int item, bool on) { marks.setchecked(model::Menu::Post, item, on); }
+  bool checked(model::Mark item) const { return marks.checked(item); }
+  void setchecked(model::Mark item, bool on) { marks.setchecked(item, on); }
   void say(const std::string& text, bool exclamation = true) const {
     if (ui.message) ui.message(text, exclamation);
   }
@@ -164,7 +169,8 @@ class PostProcess {
   // Takes away a display whose results cannot be read: its mark, its legend
   // or mode frame; the contour, which replaces the model in view 1, has the
   // views drawn again once the running redraw has ended.
-  void dropdisplay(int item);
+  void dropdisplay(model::Mark item);
+  void showstresses(model::Mark display, model::Mark other);
 
   // The last failed read of each reader (file identity and request); the
   // same read is not tried again, nor reported again, until it changes.

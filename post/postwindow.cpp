@@ -52,9 +52,6 @@ PostWindow* attachpost(shell::Main& w) {
     }
     combo->setCurrentIndex(current - 1);
   };
-  ui.uncheckdragdrop = [&w] {
-    if (w.menus->mnuEditItem.size() > 6) w.menus->mnuEditItem.setChecked(6, false);
-  };
   ui.settext1 = [&w](const std::string& t) { w.xField->setText(QString::fromStdString(t)); };
   ui.setlinewidth = [&w](int px) {
     views::ViewState& s = *w.viewstate;
@@ -67,20 +64,25 @@ PostWindow* attachpost(shell::Main& w) {
     s.curcolor = s.colors.colmesh;
     if (s.hooks.drawmesh) s.hooks.drawmesh(1);
   };
-  ui.elementsshown = [&w] { return w.menus->mnudrawlist.checked(1); };
-  ui.hiddenline = [&w] { return w.menus->mnudrawlist.checked(10); };
+  ui.elementsshown = [&w] { return w.menus->checked(model::Mark::DrawElements); };
+  ui.hiddenline = [&w] { return w.menus->checked(model::Mark::HiddenLine); };
 
-  w.menus->menupostItem.handler = [&p](int i) {
-    // "Report..." and "Options..." open windows that wait for input: no
-    // wait cursor over them.
-    if (i == kReport || i == kOptions) {
-      p.menupostItem_Click(i);
-      return;
-    }
-    pui::WaitCursor wait;
-    p.menupostItem_Click(i);
+  // The displays read result files: the wait cursor shows meanwhile.
+  // "Report..." and "Options..." open windows that wait for input.
+  shell::Commands& c = *w.menus->commands;
+  const auto waiting = [&p](void (PostProcess::*display)()) {
+    return [&p, display] {
+      pui::WaitCursor wait;
+      (p.*display)();
+    };
   };
-  w.menus->Loadcase.handler = [&p](int) { p.Loadcase_Click(); };
+  c.sethandler("post.deformed", waiting(&PostProcess::showdeformed));
+  c.sethandler("post.contour", waiting(&PostProcess::showcontour));
+  c.sethandler("post.modeshape", waiting(&PostProcess::showmodeshape));
+  c.sethandler("post.elemstress", waiting(&PostProcess::showelemstresses));
+  c.sethandler("post.report", [&p] { p.showreport(); });
+  c.sethandler("post.options", [&p] { p.editoptions(); });
+  c.sethandler("post.combinations", [&p] { p.editcombinations(); });
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
                    [&p](int index) { p.onCombination(index); });
   QObject::connect(w.modeNumberField, &QLineEdit::textChanged, w.modeNumberField,
@@ -92,11 +94,11 @@ PostWindow* attachpost(shell::Main& w) {
   if (w.analysemenu) {
     model::MenuMarks& marks = *w.menus;
     w.analysemenu->launch.deformedshown = [&marks] {
-      return marks.checked(model::Menu::Post, kDeformed) || marks.checked(model::Menu::Post, kModeShape);
+      return marks.checked(model::Mark::Deformed) || marks.checked(model::Mark::ModeShape);
     };
     w.analysemenu->readrvp = [&p, &marks] {
-      if (marks.checked(model::Menu::Post, kDeformed)) p.readrvp();
-      if (marks.checked(model::Menu::Post, kModeShape)) p.readeig();
+      if (marks.checked(model::Mark::Deformed)) p.readrvp();
+      if (marks.checked(model::Mark::ModeShape)) p.readeig();
     };
     w.analysemenu->launch.dropresults = [&p] { p.dropresults(); };
   }
@@ -105,12 +107,13 @@ PostWindow* attachpost(shell::Main& w) {
   // and with every redraw (after a run, an open, a save or an edit), so the
   // result toolbar, which shares the items, follows them too. A display that
   // is on stays enabled, so that it can be switched off.
-  auto followfiles = [&w] {
+  auto followfiles = [&w, &c] {
     const Displays on = displaysondisk(w.doc);
-    shell::MenuArray& items = w.menus->menupostItem;
-    const std::pair<int, bool> shown[] = {
-        {kDeformed, on.deformed}, {kContour, on.contour}, {kModeShape, on.modeshape}, {kElemStress, on.elemstress}};
-    for (auto [item, ondisk] : shown) items.setEnabled(item, ondisk || items.checked(item));
+    const std::pair<const char*, bool> shown[] = {{"post.deformed", on.deformed},
+                                                  {"post.contour", on.contour},
+                                                  {"post.modeshape", on.modeshape},
+                                                  {"post.elemstress", on.elemstress}};
+    for (auto [id, ondisk] : shown) c.setenabled(id, ondisk || c.checked(id));
   };
   QObject::connect(w.menus->mnuPost, &QMenu::aboutToShow, w.menus->mnuPost, followfiles);
   followfiles();

@@ -236,7 +236,7 @@ void attachreport(shell::Main& w, PostProcess& p) {
     dialog.afterwrite = [&w, post] {
       // The report has read every combination into the result tables.
       post->invalidate();
-      if (w.menus->menupostItem.checked(kDeformed)) post->readrvp();
+      if (w.menus->checked(model::Mark::Deformed)) post->readrvp();
     };
     dialog.exec();
     chosenfor = w.doc.model.modelbase;

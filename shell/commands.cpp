@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -22,25 +23,42 @@ void notavailable(const QAction* command) {
 
 Commands::Commands(QObject* parent) : QObject(parent) {}
 
-QAction* Commands::add(const QString& id, QAction* action, std::function<void()> fallback) {
+QAction* Commands::add(const QString& id, QAction* action, std::function<void()> handler) {
   action->setObjectName(id);
   if (!entries_.count(id)) order_.push_back(id);
   Entry& e = entries_[id];
   e.action = action;
-  e.fallback = std::move(fallback);
+  e.handler = std::move(handler);
   connect(action, &QAction::triggered, this, [this, id, action](bool) {
     // The click itself does not toggle a check mark: the handler decides.
-    if (action->isCheckable()) {
-      const QSignalBlocker block(action);
-      action->setChecked(!action->isChecked());
-    }
+    if (action->isCheckable()) undotoggle(action);
     invoke(id);
   });
   return action;
 }
 
-QAction* Commands::add(const QString& id, const QString& text, std::function<void()> fallback) {
-  return add(id, new QAction(text, this), std::move(fallback));
+QAction* Commands::add(const QString& id, const QString& text, std::function<void()> handler) {
+  return add(id, new QAction(text, this), std::move(handler));
+}
+
+void Commands::undotoggle(QAction* action) {
+  QActionGroup* g = action->actionGroup();
+  if (!g || !g->isExclusive()) {
+    const QSignalBlocker block(action);
+    action->setChecked(!action->isChecked());
+    return;
+  }
+  // The group has moved its mark to the action clicked (or, where none need
+  // be checked, taken it away): it goes back.
+  QAction* held = held_[g];
+  if (held)
+    held->setChecked(true);
+  else if (QAction* now = g->checkedAction())
+    now->setChecked(false);
+}
+
+void Commands::hold(QAction* action) {
+  if (QActionGroup* g = action ? action->actionGroup() : nullptr) held_[g] = g->checkedAction();
 }
 
 void Commands::forget(const QString& id) {
@@ -67,6 +85,45 @@ void Commands::sethandler(const QString& id, std::function<void()> handler) {
   if (it != entries_.end()) it->second.handler = std::move(handler);
 }
 
+bool Commands::handled(const QString& id) const {
+  auto it = entries_.find(id);
+  return it != entries_.end() && static_cast<bool>(it->second.handler);
+}
+
+bool Commands::checked(const QString& id) const {
+  const QAction* a = action(id);
+  return a && a->isChecked();
+}
+
+void Commands::setchecked(const QString& id, bool on) {
+  QAction* a = action(id);
+  if (!a) return;
+  if (on && !a->isCheckable()) a->setCheckable(true);
+  a->setChecked(on);
+  hold(a);
+}
+
+void Commands::setenabled(const QString& id, bool on) {
+  if (QAction* a = action(id)) a->setEnabled(on);
+}
+
+void Commands::setvisible(const QString& id, bool on) {
+  if (QAction* a = action(id)) a->setVisible(on);
+}
+
+QActionGroup* Commands::group(const QStringList& ids, bool optional) {
+  auto* g = new QActionGroup(this);
+  g->setExclusionPolicy(optional ? QActionGroup::ExclusionPolicy::ExclusiveOptional
+                                 : QActionGroup::ExclusionPolicy::Exclusive);
+  for (const QString& id : ids)
+    if (QAction* a = action(id)) {
+      a->setCheckable(true);
+      g->addAction(a);
+    }
+  held_[g] = g->checkedAction();
+  return g;
+}
+
 bool Commands::run(const QString& id) {
   QAction* a = action(id);
   if (!a || !a->isEnabled()) return false;
@@ -87,8 +144,6 @@ void Commands::invoke(const QString& id) {
   auto body = [&e] {
     if (e.handler)
       e.handler();
-    else if (e.fallback)
-      e.fallback();
     else
       notavailable(e.action);
   };
@@ -96,6 +151,8 @@ void Commands::invoke(const QString& id) {
     e.frame(body);
   else
     body();
+  // The marks of the command's group as its handler left them.
+  if (QAction* a = action(id)) hold(a);
 }
 
 QAction* Commands::alias(const QString& id, const QString& text) {

@@ -5,11 +5,16 @@
 // and the demonstration all show and trigger that same action, so a command
 // is enabled, checked or run in one place.
 //
-// What a command does is its handler. A menu built as an array of items
-// (shell/menus.h) dispatches its items through the array's handler by item
-// number; a handler set here for one command takes precedence. A command
-// without either says that it is not available yet.
+// What a command does is its handler, which the part of the program that
+// owns the command sets with `sethandler`. A command without one says that
+// it is not available yet.
+//
+// A click does not toggle a check mark by itself: the handler decides. The
+// check marks of a group (radio-like items, of which at most one is
+// checked) are changed through `setchecked`, so that a click on one of
+// them finds the group as the program left it.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,6 +22,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 
 namespace shell {
 
@@ -33,12 +39,11 @@ class Commands : public QObject {
  public:
   explicit Commands(QObject* parent = nullptr);
 
-  // Registers `action` as command `id` (its object name becomes the id) and
-  // runs `fallback` when it is triggered and no handler of its own is set.
-  // Triggering it later runs `run(id)`.
-  QAction* add(const QString& id, QAction* action, std::function<void()> fallback = {});
+  // Registers `action` as command `id` (its object name becomes the id),
+  // with its handler when one is given. Triggering it runs the command.
+  QAction* add(const QString& id, QAction* action, std::function<void()> handler = {});
   // A new action with the caption `text`, registered as command `id`.
-  QAction* add(const QString& id, const QString& text, std::function<void()> fallback = {});
+  QAction* add(const QString& id, const QString& text, std::function<void()> handler = {});
 
   // Removes a command (the action stays; it no longer runs anything).
   void forget(const QString& id);
@@ -48,15 +53,27 @@ class Commands : public QObject {
   // Every registered id, in the order of registration.
   QStringList ids() const;
 
-  // The handler of one command; replaces what ran before (an empty one
-  // goes back to the menu's own dispatch).
+  // The handler of one command; replaces what ran before.
   void sethandler(const QString& id, std::function<void()> handler);
+  // Whether a command has a handler.
+  bool handled(const QString& id) const;
 
-  // Steps that run around a command's handler, whichever runs (the menu's
-  // own dispatch or a handler set for the command): the start and end a
-  // menu gives all its items. `frame` calls `body` to run the command.
+  // Steps that run around a command's handler: the start and end that
+  // several commands of a menu share. `frame` calls `body` to run the
+  // command.
   using Frame = std::function<void(const std::function<void()>& body)>;
   void setframe(const QString& id, Frame frame);
+
+  // The check mark, enabled state and visibility of a command (nothing for
+  // an unknown id; an unknown command is not checked).
+  bool checked(const QString& id) const;
+  void setchecked(const QString& id, bool on);
+  void setenabled(const QString& id, bool on);
+  void setvisible(const QString& id, bool on);
+
+  // Makes the commands `ids` a group of which at most one carries its check
+  // mark (exactly one unless `optional`).
+  QActionGroup* group(const QStringList& ids, bool optional = false);
 
   // Runs a command as a click does: nothing for an unknown or disabled
   // command. True when it ran.
@@ -74,11 +91,19 @@ class Commands : public QObject {
  private:
   struct Entry {
     QAction* action = nullptr;
-    std::function<void()> fallback, handler;
+    std::function<void()> handler;
     Frame frame;
   };
+  // A click has just toggled `action`: its check mark, or that of its
+  // group, goes back to what the program set.
+  void undotoggle(QAction* action);
+  // The program has set the marks of an action's group.
+  void hold(QAction* action);
+
   std::map<QString, Entry> entries_;
   std::vector<QString> order_;
+  // The checked action of each group as the program left it.
+  std::map<QActionGroup*, QPointer<QAction>> held_;
 };
 
 }  // namespace shell

@@ -4,10 +4,11 @@
 
 namespace shell {
 
-using model::Menu;
+using model::Mark;
 
 void MenuArray::setChecked(int i, bool on) {
   QAction* a = items.at(i);
+  if (commands && commands->action(a->objectName()) == a) return commands->setchecked(a->objectName(), on);
   if (on && !a->isCheckable()) a->setCheckable(true);
   a->setChecked(on);
 }
@@ -209,6 +210,28 @@ MainMenus::MainMenus(QObject* parent) : QObject(parent), commands(new Commands(t
          {"modify.elemprops", "Element properties"}, {"modify.graphics", "Graphic Properties"}});
   asSubmenu(popItem02, 5, ModifyMenu, pop2);
 
+  // The radio-like items: one of View > Loads, one node label kind and one
+  // element label kind; of the result displays, the contour and the element
+  // stresses exclude each other.
+  commands->group({"viewloads.off", "viewloads.active", "viewloads.all", "viewloads.combination"});
+  commands->group({"nodelabels.off", "nodelabels.numbers", "nodelabels.names"});
+  commands->group({"elemlabels.off", "elemlabels.number", "elemlabels.type", "elemlabels.group",
+                   "elemlabels.colorcode", "elemlabels.name"});
+  commands->group({"post.contour", "post.elemstress"}, true);
+  // The pop-up's Modify Selection offers what the selection kinds allow.
+  const std::pair<const char*, std::vector<const char*>> allowed[] = {
+      {"select.nodes", {"modify.loads"}},
+      {"select.elements", {"modify.elemloads", "modify.elemprops"}},
+      {"select.graphics", {"modify.graphics"}}};
+  for (const auto& [kind, items] : allowed) {
+    QAction* mark = commands->action(kind);
+    auto follow = [this, mark, items = items] {
+      for (const char* id : items) commands->setenabled(id, mark->isChecked());
+    };
+    connect(mark, &QAction::toggled, this, follow);
+    follow();
+  }
+
   // Menus without a parent widget are owned here.
   for (QMenu* m : {mnuFile, mnuEdit, mnuSelect, mnuAdd, mnuDefine, mnuView, mnuSettings, mnuAnalyse, mnuPost,
                    mnuInfo, mnuLoadsMenu, mnuGraphicsMenu, mnuViewLoads, mnuNodeLabels, mnuElemLabels, mnuFont,
@@ -226,35 +249,53 @@ void MainMenus::install(QMenuBar* bar) {
     bar->addMenu(m);
 }
 
-MenuArray& MainMenus::array(Menu m) {
+const char* MainMenus::commandof(Mark m) {
   switch (m) {
-    case Menu::Select: return MnuSelectItem;
-    case Menu::ElemLabel: return elemlabeltype;
-    case Menu::NodeLabel: return Nodelabeltype;
-    case Menu::Add: return Mnuadditem;
-    case Menu::Settings: return mnuSettingsItem;
-    case Menu::Post: return menupostItem;
-    case Menu::DrawList: return mnudrawlist;
-    case Menu::ViewLoads: return viewloads;
+    case Mark::SelectNodes: return "select.nodes";
+    case Mark::SelectElements: return "select.elements";
+    case Mark::SelectPatches: return "select.patches";
+    case Mark::SelectForces: return "select.forces";
+    case Mark::SelectGraphics: return "select.graphics";
+    case Mark::SelectSnap: return "select.snap";
+    case Mark::DrawNodes: return "view.nodes";
+    case Mark::DrawElements: return "view.elements";
+    case Mark::DrawConstraints: return "view.constraints";
+    case Mark::DrawGraphics: return "view.graphics";
+    case Mark::DrawPatches: return "view.patches";
+    case Mark::HiddenLine: return "view.hiddenline";
+    case Mark::LoadsOff: return "viewloads.off";
+    case Mark::LoadsActive: return "viewloads.active";
+    case Mark::LoadsAll: return "viewloads.all";
+    case Mark::LoadsCombination: return "viewloads.combination";
+    case Mark::NodeLabelsOff: return "nodelabels.off";
+    case Mark::NodeNumbers: return "nodelabels.numbers";
+    case Mark::NodeNames: return "nodelabels.names";
+    case Mark::ElemLabelsOff: return "elemlabels.off";
+    case Mark::ElemNumbers: return "elemlabels.number";
+    case Mark::ElemTypes: return "elemlabels.type";
+    case Mark::ElemGroups: return "elemlabels.group";
+    case Mark::ElemColorCodes: return "elemlabels.colorcode";
+    case Mark::ElemNames: return "elemlabels.name";
+    case Mark::ScrollBars: return "settings.scrollbars";
+    case Mark::GlobalAxis: return "settings.globalaxis";
+    case Mark::LocalAxis: return "settings.localaxis";
+    case Mark::EndReleases: return "settings.endreleases";
+    case Mark::Deformed: return "post.deformed";
+    case Mark::Contour: return "post.contour";
+    case Mark::ModeShape: return "post.modeshape";
+    case Mark::ElemStress: return "post.elemstress";
+    case Mark::DragDrop: return "edit.dragdrop";
+    case Mark::AddReady: return "add.ready";
   }
-  return MnuSelectItem;
+  return "";
 }
 
-const MenuArray& MainMenus::array(Menu m) const { return const_cast<MainMenus*>(this)->array(m); }
+bool MainMenus::checked(Mark m) const { return commands->checked(commandof(m)); }
 
-bool MainMenus::checked(Menu m, int item) const {
-  const MenuArray& a = array(m);
-  return item >= 0 && item < a.size() && a.checked(item);
-}
+void MainMenus::setchecked(Mark m, bool on) { commands->setchecked(commandof(m), on); }
 
-void MainMenus::setchecked(Menu m, int item, bool on) {
-  MenuArray& a = array(m);
-  if (item >= 0 && item < a.size()) a.setChecked(item, on);
-}
-
-void MainMenus::setvisible(Menu m, int item, bool on) {
-  MenuArray& a = array(m);
-  if (item >= 0 && item < a.size()) a.setVisible(item, on);
+void MainMenus::setvisible(Mark m, bool on) {
+  if (QAction* a = commands->action(commandof(m))) a->setVisible(on);
 }
 
 }  // namespace shell

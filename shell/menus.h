@@ -53,12 +53,12 @@ class MainMenus : public QObject, public model::MenuMarks {
   // Puts the menus into a menu bar, in the window's order.
   void install(QMenuBar* bar);
 
-  // model::MenuMarks
-  bool checked(model::Menu m, int item) const override;
-  void setchecked(model::Menu m, int item, bool on) override;
-  void setvisible(model::Menu m, int item, bool on) override;
-  MenuArray& array(model::Menu m);
-  const MenuArray& array(model::Menu m) const;
+  // model::MenuMarks: each mark is the check mark of a command.
+  bool checked(model::Mark m) const override;
+  void setchecked(model::Mark m, bool on) override;
+  void setvisible(model::Mark m, bool on) override;
+  // The command whose check mark a mark is.
+  static const char* commandof(model::Mark m);
 
   // Top-level menus.
   QMenu *mnuFile, *mnuEdit, *mnuSelect, *mnuAdd, *mnuDefine, *mnuView, *mnuSettings, *mnuAnalyse,

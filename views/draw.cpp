@@ -46,29 +46,29 @@ void setlayout(ViewState& s, const Layout& l) {
 }
 
 LayerMarks marksfrom(const model::MenuMarks& k) {
-  using model::Menu;
+  using model::Mark;
   LayerMarks m;
-  m.nodes = k.checked(Menu::DrawList, 0);
-  m.elements = k.checked(Menu::DrawList, 1);
-  m.constrains = k.checked(Menu::DrawList, 2);
-  m.graphics = k.checked(Menu::DrawList, 4);
-  m.patches = k.checked(Menu::DrawList, 5);
-  m.hiddenline = k.checked(Menu::DrawList, 10);
-  m.loadsoff = k.checked(Menu::ViewLoads, 0);
-  m.deformed = k.checked(Menu::Post, 1);
-  m.contour = k.checked(Menu::Post, 2);
-  m.modeshape = k.checked(Menu::Post, 3);
-  m.elemstress = k.checked(Menu::Post, 4);
-  m.globalaxis = k.checked(Menu::Settings, 3);
-  m.localaxis = k.checked(Menu::Settings, 4);
-  m.endreleases = k.checked(Menu::Settings, 8);
+  m.nodes = k.checked(Mark::DrawNodes);
+  m.elements = k.checked(Mark::DrawElements);
+  m.constrains = k.checked(Mark::DrawConstraints);
+  m.graphics = k.checked(Mark::DrawGraphics);
+  m.patches = k.checked(Mark::DrawPatches);
+  m.hiddenline = k.checked(Mark::HiddenLine);
+  m.loadsoff = k.checked(Mark::LoadsOff);
+  m.deformed = k.checked(Mark::Deformed);
+  m.contour = k.checked(Mark::Contour);
+  m.modeshape = k.checked(Mark::ModeShape);
+  m.elemstress = k.checked(Mark::ElemStress);
+  m.globalaxis = k.checked(Mark::GlobalAxis);
+  m.localaxis = k.checked(Mark::LocalAxis);
+  m.endreleases = k.checked(Mark::EndReleases);
   return m;
 }
 
 NodeLabels nodelabelsfrom(const model::MenuMarks& k) {
-  if (k.checked(model::Menu::NodeLabel, 0)) return NodeLabels::Off;
-  if (k.checked(model::Menu::NodeLabel, 1)) return NodeLabels::Numbers;
-  if (k.checked(model::Menu::NodeLabel, 2)) return NodeLabels::Names;
+  if (k.checked(model::Mark::NodeLabelsOff)) return NodeLabels::Off;
+  if (k.checked(model::Mark::NodeNumbers)) return NodeLabels::Numbers;
+  if (k.checked(model::Mark::NodeNames)) return NodeLabels::Names;
   return NodeLabels::Off;
 }
 

@@ -34,13 +34,13 @@ QString wirelabel(const model::Model& m, const LabelMarks& lm, int e, int t) {
 LabelMarks labelmarksfrom(const ViewState& s) {
   LabelMarks lm;
   if (!s.menus) return lm;
-  using model::Menu;
-  lm.off = s.menus->checked(Menu::ElemLabel, 0);
-  lm.number = s.menus->checked(Menu::ElemLabel, 1);
-  lm.type = s.menus->checked(Menu::ElemLabel, 2);
-  lm.group = s.menus->checked(Menu::ElemLabel, 3);
-  lm.colorcode = s.menus->checked(Menu::ElemLabel, 4);
-  lm.name = s.menus->checked(Menu::ElemLabel, 5);
+  using model::Mark;
+  lm.off = s.menus->checked(Mark::ElemLabelsOff);
+  lm.number = s.menus->checked(Mark::ElemNumbers);
+  lm.type = s.menus->checked(Mark::ElemTypes);
+  lm.group = s.menus->checked(Mark::ElemGroups);
+  lm.colorcode = s.menus->checked(Mark::ElemColorCodes);
+  lm.name = s.menus->checked(Mark::ElemNames);
   return lm;
 }
 

@@ -55,9 +55,7 @@ void loadline(ViewState& s, int v, double x0, double y0, int color) {
 
 int loadsmode(const ViewState& s) {
   if (s.menus) {
-    for (int i = 0; i <= 3; ++i)
-      if (s.menus->checked(model::Menu::ViewLoads, i)) return i;
-    return 0;
+    return std::max(0, model::checkedof(*s.menus, model::kLoadsMarks));
   }
   return s.marks.loadsoff ? 0 : 2;
 }

@@ -57,8 +57,8 @@ void printedlegend(shell::Main& w, post::PostWindow& pw) {
   const post::PostProcess& p = *pw.post;
   post::PrintedLegend l;
   l.contourtype = doc.options.contourtype;
-  const bool elemstress = p.marks.checked(model::Menu::Post, post::kElemStress) &&
-                          !p.marks.checked(model::Menu::Post, post::kContour);
+  const bool elemstress = p.marks.checked(model::Mark::ElemStress) &&
+                          !p.marks.checked(model::Mark::Contour);
   l.title = post::legendtitle(doc.options.poststressmode, doc.options.stresscomp, doc.options.dispcomp, elemstress);
   if (pw.contour && pw.contour->legend) l.kind = pw.contour->legend->kindLabel->text().toStdString();
   if (pw.combinationChooser) l.combination = pw.combinationChooser->currentText().toStdString();

@@ -226,8 +226,8 @@ TEST(Soptions, PickRoundTrip) {
   ASSERT_NE(host.dialog(), nullptr);  // stays loaded while hidden
   EXPECT_TRUE(f.doc.shared.postpick);
   EXPECT_TRUE(host.dialog()->isHidden());
-  EXPECT_TRUE(f.marks.checked(model::Menu::Select, 1));
-  for (int i : {0, 2, 3, 4}) EXPECT_FALSE(f.marks.checked(model::Menu::Select, i)) << i;
+  EXPECT_TRUE(f.marks.checked(model::Mark::SelectElements));
+  for (int i : {0, 2, 3, 4}) EXPECT_FALSE(f.marks.checked(model::kSelectKinds[i])) << i;
   EXPECT_TRUE(prompted);
   EXPECT_EQ(f.doc.shared.promptqualifier, "for Post-process");
   EXPECT_EQ(f.doc.shared.prompthint, "<Mouse Left Button> to select, <ESC> to stop");

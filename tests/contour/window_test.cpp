@@ -70,8 +70,8 @@ TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
   w->redrawall();
   ASSERT_GT(w->view1()->surface().image().width(), 100);
   const int plainred = pixels(red), plainblue = pixels(blue);  // the triad's X and Z axes
-  w->menus->menupostItem.click(post::kContour);
-  ASSERT_TRUE(w->menus->menupostItem.checked(post::kContour));
+  w->menus->commands->invoke("post.contour");
+  ASSERT_TRUE(w->menus->commands->checked("post.contour"));
   EXPECT_TRUE(p->results.resultsloaded);
   // the highest combined stress at the centre, the lowest along the supported edges
   EXPECT_GT(pixels(red), plainred + 500);

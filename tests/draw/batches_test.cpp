@@ -67,7 +67,7 @@ struct Picture {
     c.viewzoom = 1.2f;
     views::storecamera(s, v, c);
     s.shared.maxdisp = 0.12;
-    menus.setchecked(model::Menu::ElemLabel, 0, true);  // labels off
+    menus.setchecked(model::Mark::ElemLabelsOff, true);  // labels off
     s.menus = &menus;
     s.marks.nodes = true;
     s.marks.hiddenline = true;
@@ -144,7 +144,7 @@ TEST(Batches, SamePictureAsFaceByFace) {
       {"hidden line, shaded, node markers", 12, 1, [](Picture&) {}, hidden},
       {"hidden line, group colours, deformed, view 3", 12, 3,
        [](Picture& p) {
-         p.menus.setchecked(model::Menu::ElemLabel, 4, true);
+         p.menus.setchecked(model::Mark::ElemColorCodes, true);
          p.s.shared.undeformed = 0;
          p.s.shared.deformscale[3] = 20;
        },
@@ -170,7 +170,7 @@ TEST(Batches, SamePictureAsFaceByFace) {
        },
        mesh},
       {"wireframe, group colours", 12, 1,
-       [](Picture& p) { p.menus.setchecked(model::Menu::ElemLabel, 4, true); }, mesh},
+       [](Picture& p) { p.menus.setchecked(model::Mark::ElemColorCodes, true); }, mesh},
       {"filled contour with the wireframe over it", 12, 1, [](Picture& p) { p.s.marks.hiddenline = false; },
        filled},
       {"filled contour with hidden outlines and markers", 12, 1, [](Picture&) {}, filled},

@@ -114,8 +114,8 @@ TEST(Wireframe, LabelOffsetsAndOrder) {
   for (const Marks& mk : {Marks{{1, 2}, "shell"}, Marks{{1, 2, 3}, "steel"}, Marks{{1, 2, 3, 5}, "deck"},
                           Marks{{5, 3}, "deck"}, Marks{{4}, ""}}) {
     sc.clearrecords();
-    for (int i = 0; i <= 5; ++i) sc.marks.setchecked(model::Menu::ElemLabel, i, false);
-    for (int i : mk.items) sc.marks.setchecked(model::Menu::ElemLabel, i, true);
+    for (model::Mark m : model::kElemLabelMarks) sc.marks.setchecked(m, false);
+    for (int i : mk.items) sc.marks.setchecked(model::kElemLabelMarks[i], true);
     drawmesh(sc.s, 1);
     prints = sc.ops(1, "print");
     ASSERT_EQ(prints.size(), 1u);
@@ -191,11 +191,11 @@ TEST(Wireframe, SelectedElementsHighlightedAndRestoredInEveryView) {
   // "Color code": the inverse of the group colour
   sc.clearrecords();
   sc.m.groupfill[2] = static_cast<float>(rgb(100, 150, 200));
-  sc.marks.setchecked(model::Menu::ElemLabel, 4, true);
+  sc.marks.setchecked(model::Mark::ElemColorCodes, true);
   drawselelements(sc.s);
   EXPECT_TRUE(has(sc.ops(3, "line")[0], pui::colorText(rgb(156, 106, 56))));
   // any other colour restores the normal colours, not the background
-  sc.marks.setchecked(model::Menu::ElemLabel, 4, false);
+  sc.marks.setchecked(model::Mark::ElemColorCodes, false);
   sc.clearrecords();
   sc.s.curcolor = sc.s.colors.colview;
   drawselelements(sc.s);

@@ -148,11 +148,11 @@ TEST(FilledFace, PolygonLabelAndMarkers) {
   sc.m.groupname[1] = "steel";
   sc.m.elemname[12] = "deck";
   sc.m.eltypename[2] = "plane";
-  for (int i : {1, 2, 3, 5}) sc.marks.setchecked(model::Menu::ElemLabel, i, true);
+  for (int i : {1, 2, 3, 5}) sc.marks.setchecked(model::kElemLabelMarks[i], true);
   sc.clearrecords();
   drawfilledelem(sc.s, e, 1);
   EXPECT_TRUE(has(sc.ops(1, "print")[0], "\"steel\""));
-  sc.marks.setchecked(model::Menu::ElemLabel, 3, false);
+  sc.marks.setchecked(model::Mark::ElemGroups, false);
   sc.clearrecords();
   drawfilledelem(sc.s, e, 1);
   EXPECT_TRUE(has(sc.ops(1, "print")[0], "\"plane\""));
@@ -190,7 +190,7 @@ TEST(FilledFace, LineElementsAndNothingOutsideTheElementSet) {
   EXPECT_EQ(polypoints(polys[0]).size(), 2u);
   EXPECT_TRUE(has(polys[0], "#0096ff") && has(polys[0], " w2"));
   EXPECT_EQ(sc.rec[2].lineWidth, 1);
-  sc.marks.setchecked(model::Menu::ElemLabel, 4, true);  // "Color code"
+  sc.marks.setchecked(model::Mark::ElemColorCodes, true);  // "Color code"
   sc.clearrecords();
   drawfilledelem(sc.s, e, 2);
   EXPECT_TRUE(has(sc.ops(2, "polygon")[0], pui::colorText(rgb(10, 20, 30))));
@@ -264,8 +264,8 @@ TEST(HiddenLine, ColourCodeFillsTheScreenWithTheGroupAndThePrinterWithTheShade) 
   const int e = sc.addquad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
   sc.m.elemgroup[e] = 2;
   sc.m.groupfill[2] = static_cast<float>(rgb(0, 128, 0));
-  sc.marks.setchecked(model::Menu::ElemLabel, 0, false);
-  sc.marks.setchecked(model::Menu::ElemLabel, 4, true);
+  sc.marks.setchecked(model::Mark::ElemLabelsOff, false);
+  sc.marks.setchecked(model::Mark::ElemColorCodes, true);
   Hiddenline(sc.s, 1);
   EXPECT_EQ(fillof(sc.ops(1, "polygon")[0]), "#008000");
   WidthRecorder paper;

@@ -41,7 +41,7 @@ struct LoadScene : Scene {
     m.elemloads(lc, j, 2) = value;
   }
   void mode(int item) {
-    for (int i = 0; i <= 3; ++i) marks.setchecked(model::Menu::ViewLoads, i, i == item);
+    model::checkonly(marks, model::kLoadsMarks, item);
   }
 };
 

@@ -39,8 +39,8 @@ struct Scene {
     views::setlayout(s, {20, 15, 1, 1});
     s.curcolor = s.colors.colmesh;
     m.modelchanged = 1;
-    marks.setchecked(model::Menu::ElemLabel, 0, true);  // labels off
-    marks.setchecked(model::Menu::ViewLoads, 1, true);  // active load case
+    marks.setchecked(model::Mark::ElemLabelsOff, true);  // labels off
+    marks.setchecked(model::Mark::LoadsActive, true);  // active load case
     s.menus = &marks;
   }
 
@@ -61,7 +61,7 @@ struct Scene {
   }
 
   void label(int item) {
-    for (int i = 0; i <= 5; ++i) marks.setchecked(model::Menu::ElemLabel, i, i == item);
+    model::checkonly(marks, model::kElemLabelMarks, item);
   }
 
   void clearrecords() {

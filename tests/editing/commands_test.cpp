@@ -75,19 +75,19 @@ TEST_F(CommandsTest, RefineThatDoesNotFitSaysSo) {
 }
 
 TEST_F(CommandsTest, CopyPasteHighlightsThePastedBlock) {
-  menus.setchecked(model::Menu::Select, 1, true);  // "Elements"
+  menus.setchecked(model::Mark::SelectElements, true);  // "Elements"
   appendelem(doc.selection, 1);
   edit.copy();
   picture.ops.clear();
   edit.paste();
   EXPECT_EQ(m.nodecount(), 8);
   EXPECT_EQ(markers(doc.colors.colselection), 4);  // the four new nodes
-  EXPECT_FALSE(menus.checked(model::Menu::Select, 1));
+  EXPECT_FALSE(menus.checked(model::Mark::SelectElements));
   EXPECT_TRUE(asked().empty());
 }
 
 TEST_F(CommandsTest, DeleteTellsWhenNodesStay) {
-  menus.setchecked(model::Menu::Select, 0, true);  // "Nodes"
+  menus.setchecked(model::Mark::SelectNodes, true);  // "Nodes"
   testscene::addnode(m, 5, 5, 0);
   appendnode(doc.selection, 1);
   appendnode(doc.selection, 5);

@@ -188,7 +188,7 @@ struct DialogTest : ElementEditTest {
 };
 
 TEST_F(DialogTest, SingleElementListsAndPictures) {
-  menus.setchecked(model::Menu::Select, 1, true);  // only Elements marked
+  menus.setchecked(model::Mark::SelectElements, true);  // only Elements marked
   SingleElementDialog dlg(d, menus, hooks(), nullptr);
   // Types 1 to neltypes (never the empty slot 0), groups from 1.
   const auto types = entries(dlg.typeList);
@@ -198,8 +198,8 @@ TEST_F(DialogTest, SingleElementListsAndPictures) {
   EXPECT_EQ(d.shared.curelemtype, 1);
   EXPECT_EQ(d.shared.curgroup, 1);
   // Picking needs nodes: the Select menu moved from Elements to Nodes.
-  EXPECT_TRUE(menus.checked(model::Menu::Select, 0));
-  EXPECT_FALSE(menus.checked(model::Menu::Select, 1));
+  EXPECT_TRUE(menus.checked(model::Mark::SelectNodes));
+  EXPECT_FALSE(menus.checked(model::Mark::SelectElements));
 
   struct Case {
     const char* type;

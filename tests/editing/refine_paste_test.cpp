@@ -217,8 +217,8 @@ TEST_F(PasteTest, ElementsCarryTheirNodesAlong) {
   EXPECT_EQ(f.selnodes(), std::vector<int>({6, 7}));
   EXPECT_EQ(f.selelems(), std::vector<int>({3}));
   EXPECT_EQ(f.ps.picknode, 7);
-  EXPECT_TRUE(menus.checked(model::Menu::Select, 0));
-  EXPECT_FALSE(menus.checked(model::Menu::Select, 1));
+  EXPECT_TRUE(menus.checked(model::Mark::SelectNodes));
+  EXPECT_FALSE(menus.checked(model::Mark::SelectElements));
   EXPECT_EQ(f.d.work.elemviewflag(f.d.shared.activeview, 3), 1);
 }
 

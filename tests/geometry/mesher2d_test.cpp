@@ -175,8 +175,8 @@ TEST(Mesh2dAccept, WritesThePatchPastesMergesAndWalks) {
   // Nothing left to paste, the selections empty, graphics picked again.
   EXPECT_EQ(sq.tmpnodecount(), 0);
   EXPECT_EQ(editing::nodecount(sq.doc.selection), 0);
-  EXPECT_TRUE(sq.menus.checked(model::Menu::Select, 4));
-  EXPECT_FALSE(sq.menus.checked(model::Menu::Select, 0));
+  EXPECT_TRUE(sq.menus.checked(model::Mark::SelectGraphics));
+  EXPECT_FALSE(sq.menus.checked(model::Mark::SelectNodes));
   EXPECT_FALSE(sq.doc.shared.pasted);
 
   // A second Accept adds nothing; the edges stay for another Generate.

@@ -9,7 +9,7 @@
 namespace {
 
 using editing::PickDialog;
-using model::Menu;
+using model::Mark;
 
 struct DispatchTest : MouseFixture {
   void SetUp() override { testscene::addgridmesh(m, 2); }  // node 5 at the origin, 4 shells around it
@@ -189,8 +189,8 @@ TEST_F(DispatchTest, GraphicsSelectModeLeavesGraphicsTheOnlySelectableKind) {
   editing::graphicsselectmode(e);
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(sh.clickreset);
-  for (int i = 0; i <= 3; ++i) EXPECT_FALSE(menus.checked(Menu::Select, i)) << i;
-  EXPECT_TRUE(menus.checked(Menu::Select, 4));
+  for (int i = 0; i <= 3; ++i) EXPECT_FALSE(menus.checked(model::kSelectKinds[i])) << i;
+  EXPECT_TRUE(menus.checked(Mark::SelectGraphics));
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ struct MouseFixture : ::testing::Test {
     }
     views::setlayout(vs, {20, 15, 1, 1});
     m.groupprop(0, 0) = 1;
-    menus.setchecked(model::Menu::Select, 0, true);  // Nodes
-    menus.setchecked(model::Menu::DrawList, 0, true);
-    menus.setchecked(model::Menu::DrawList, 1, true);
-    menus.setchecked(model::Menu::DrawList, 4, true);
+    menus.setchecked(model::Mark::SelectNodes, true);  // Nodes
+    menus.setchecked(model::Mark::DrawNodes, true);
+    menus.setchecked(model::Mark::DrawElements, true);
+    menus.setchecked(model::Mark::DrawGraphics, true);
     editing::EditorHooks& h = e.hooks;
     h.selecttype = [this] { return selecttype; };
     h.dragdrop = [this] { return dragdrop; };
@@ -67,10 +67,10 @@ struct MouseFixture : ::testing::Test {
   }
 
   void selectkinds(bool nodes, bool elements, bool patches = false, bool graphics = false) {
-    menus.setchecked(model::Menu::Select, 0, nodes);
-    menus.setchecked(model::Menu::Select, 1, elements);
-    menus.setchecked(model::Menu::Select, 2, patches);
-    menus.setchecked(model::Menu::Select, 4, graphics);
+    menus.setchecked(model::Mark::SelectNodes, nodes);
+    menus.setchecked(model::Mark::SelectElements, elements);
+    menus.setchecked(model::Mark::SelectPatches, patches);
+    menus.setchecked(model::Mark::SelectGraphics, graphics);
   }
   void zoom(int v, float z) {
     views::Camera c = views::camera(vs, v);

@@ -1,10 +1,12 @@
 // The Post-Process menu's check marks, the combination chooser, the mode
 // field, "Load Combinations ...", the display ranges and the result
 // displays, with the window's calls recorded.
+#include <map>
+
 #include "postfixture.h"
 
 using namespace posttest;
-using model::Menu;
+using model::Mark;
 
 namespace {
 
@@ -14,7 +16,16 @@ class Post : public Folder {
     Folder::SetUp();
     rec.attach(pp.ui);
   }
-  bool mark(int i) const { return marks.checked(Menu::Post, i); }
+  // The commands of the Post-Process menu by the letters the cases use:
+  // D deformed shape, C contour, M mode shape, E element stress, R report,
+  // O options.
+  void run(char command) {
+    const std::map<char, void (post::PostProcess::*)()> commands = {
+        {'D', &post::PostProcess::showdeformed},   {'C', &post::PostProcess::showcontour},
+        {'M', &post::PostProcess::showmodeshape},  {'E', &post::PostProcess::showelemstresses},
+        {'R', &post::PostProcess::showreport},     {'O', &post::PostProcess::editoptions}};
+    (pp.*commands.at(command))();
+  }
   // A model of one element of `type` from node 1 to node 2.
   void oneelement(int type) {
     model::Model& m = p.model;
@@ -26,7 +37,8 @@ class Post : public Folder {
   }
   std::string markstring() const {
     std::string s;
-    for (int i = 1; i <= 4; ++i) s += mark(i) ? "x" : "-";
+    for (Mark m : {Mark::Deformed, Mark::Contour, Mark::ModeShape, Mark::ElemStress})
+      s += marks.checked(m) ? "x" : "-";
     return s;
   }
 
@@ -43,7 +55,7 @@ TEST_F(Post, CheckMarksOfTheDisplayModes) {
   put(".RVP", kRvp);
   put(".EIG", lines({"0,2", "1", "1,0,0", "0,1,0"}));
   struct Step {
-    int item;
+    char item;
     const char* marks;  // after the click
     bool legend, modeframe;
   };
@@ -52,24 +64,24 @@ TEST_F(Post, CheckMarksOfTheDisplayModes) {
     std::vector<Step> steps;
   } cases[] = {
       {"contour after element stress and mode shape",
-       {{3, "--x-", false, true}, {4, "---x", true, false}, {3, "--xx", true, true},
-        {2, "-x--", true, false}}},
+       {{'M', "--x-", false, true}, {'E', "---x", true, false}, {'M', "--xx", true, true},
+        {'C', "-x--", true, false}}},
       {"deformed shape is independent",
-       {{1, "x---", false, false}, {2, "xx--", true, false}, {4, "x--x", true, false},
-        {4, "x---", false, false}, {1, "----", false, false}}},
+       {{'D', "x---", false, false}, {'C', "xx--", true, false}, {'E', "x--x", true, false},
+        {'E', "x---", false, false}, {'D', "----", false, false}}},
       {"unchecking the contour hides the legend",
-       {{1, "x---", false, false}, {2, "xx--", true, false}, {2, "x---", false, false}}},
+       {{'D', "x---", false, false}, {'C', "xx--", true, false}, {'C', "x---", false, false}}},
       {"mode shape removes no mark",
-       {{1, "x---", false, false}, {2, "xx--", true, false}, {3, "xxx-", true, true},
-        {3, "xx--", true, false}}},
-      {"report and options change no mark", {{5, "----", false, false}, {7, "----", false, false}}},
+       {{'D', "x---", false, false}, {'C', "xx--", true, false}, {'M', "xxx-", true, true},
+        {'M', "xx--", true, false}}},
+      {"report and options change no mark", {{'R', "----", false, false}, {'O', "----", false, false}}},
   };
   for (const Case& c : cases) {
     marks.marks.clear();
     rec = Recorder();
     rec.attach(pp.ui);
     for (const Step& s : c.steps) {
-      pp.menupostItem_Click(s.item);
+      run(s.item);
       EXPECT_EQ(markstring(), s.marks) << c.name << ", item " << s.item;
       EXPECT_EQ(rec.legendshown, s.legend) << c.name << ", item " << s.item;
       EXPECT_EQ(rec.modeshown, s.modeframe) << c.name << ", item " << s.item;
@@ -81,7 +93,7 @@ TEST_F(Post, CheckMarksOfTheDisplayModes) {
 TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
   put(".RVP", kRvp);
   p.shared.curcomb = 2;
-  pp.menupostItem_Click(post::kDeformed);
+  pp.showdeformed();
   EXPECT_FLOAT_EQ(disp(1, 0), 1 - 4.5f);
   EXPECT_FLOAT_EQ(disp(2, 2), -6);
   EXPECT_DOUBLE_EQ(p.shared.maxdisp, std::sqrt(4.0 + 36.0));
@@ -92,7 +104,7 @@ TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
   EXPECT_EQ(p.shared.curcomb, 1);
   EXPECT_FLOAT_EQ(disp(1, 0), 1);
   // ...and not otherwise; an entry that is no combination is ignored.
-  pp.menupostItem_Click(post::kDeformed);
+  pp.showdeformed();
   fs::remove(base.string() + ".RVP");
   pp.onCombination(1);
   EXPECT_EQ(p.shared.curcomb, 2);
@@ -104,23 +116,23 @@ TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
 TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
   put(".RVP", lines({"2,0", "1,0"}));
   p.model.nodes(1, 1, 0) = 5;  // an earlier combination
-  pp.menupostItem_Click(post::kDeformed);
+  pp.showdeformed();
   ASSERT_EQ(rec.messages.size(), 1u);
   EXPECT_EQ(rec.messages[0].rfind("Error occurred while trying to read Displacements.\nThe file " + base.string() +
                                       ".RVP is damaged: file ends before node value",
                                   0),
             0u)
       << rec.messages[0];
-  EXPECT_FALSE(mark(post::kDeformed));
+  EXPECT_FALSE(marks.checked(Mark::Deformed));
   EXPECT_EQ(disp(1, 0), 0);
 
   // A displacement contour redrawn again and again stays silent and draws
   // nothing.
   p.options.poststressmode = 1;
-  pp.menupostItem_Click(post::kContour);
+  pp.showcontour();
   for (int i = 0; i < 3; ++i) pp.showresults();
   EXPECT_EQ(rec.messages.size(), 2u);  // once more for the new display mode
-  EXPECT_FALSE(mark(post::kContour));
+  EXPECT_FALSE(marks.checked(Mark::Contour));
   EXPECT_EQ(rec.contours, 0);
   EXPECT_EQ(rec.legends, 0);
   EXPECT_FALSE(p.shared.postinit);
@@ -128,7 +140,7 @@ TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
   // A capacity fault says how to mend it.
   put(".RVP", lines({"50,0"}));
   rec.messages.clear();
-  pp.menupostItem_Click(post::kDeformed);
+  pp.showdeformed();
   ASSERT_EQ(rec.messages.size(), 2u);
   EXPECT_EQ(rec.messages[1], "Increase model size at [File, model size ...]");
 }
@@ -142,17 +154,17 @@ TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
   oneelement(7);  // a beam
   struct Case {
     const char* name;
-    int item;
+    char item;
     int poststressmode;
     const char* ext;
     bool voided;  // the file is there, written before an edit
   } cases[] = {
-      {"element stress", post::kElemStress, 0, ".LES", false},
-      {"stress contour", post::kContour, 0, ".NLA", false},
-      {"displacement contour", post::kContour, 1, ".RVP", false},
-      {"mode shape", post::kModeShape, 1, ".EIG", false},
-      {"displacement contour after an edit", post::kContour, 1, ".RVP", true},
-      {"mode shape after an edit", post::kModeShape, 1, ".EIG", true},
+      {"element stress", 'E', 0, ".LES", false},
+      {"stress contour", 'C', 0, ".NLA", false},
+      {"displacement contour", 'C', 1, ".RVP", false},
+      {"mode shape", 'M', 1, ".EIG", false},
+      {"displacement contour after an edit", 'C', 1, ".RVP", true},
+      {"mode shape after an edit", 'M', 1, ".EIG", true},
   };
   for (const Case& c : cases) {
     for (const char* ext : {".LES", ".NLA", ".RVP", ".EIG"}) fs::remove(base.string() + ext);
@@ -168,10 +180,10 @@ TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
     p.options.poststressmode = c.poststressmode;
     p.options.stressavg = 1;
     p.options.stressglobal = 0;
-    pp.menupostItem_Click(c.item);
+    run(c.item);
     // The redraw that follows the click.
-    if (c.item == post::kContour) pp.showresults();
-    if (c.item == post::kElemStress) pp.showelemstress();
+    if (c.item == 'C') pp.showresults();
+    if (c.item == 'E') pp.showelemstress();
     if (c.voided) {
       EXPECT_TRUE(rec.messages.empty()) << c.name;
     } else {
@@ -183,7 +195,7 @@ TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
     EXPECT_FALSE(rec.legendshown) << c.name;
     EXPECT_FALSE(rec.modeshown) << c.name;
     EXPECT_EQ(rec.contours + rec.colouredlines + rec.legends, 0) << c.name;
-    EXPECT_EQ(rec.laterredraws, c.item == post::kContour ? 1 : 0) << c.name;
+    EXPECT_EQ(rec.laterredraws, c.item == 'C' ? 1 : 0) << c.name;
   }
 }
 
@@ -226,7 +238,7 @@ TEST_F(Post, DisplaysFollowTheFilesOnDisk) {
 TEST_F(Post, TheModeFieldNeverLeavesTheModes) {
   p.model.nodes(0, 0, 0) = 1;
   put(".EIG", lines({"0,1", "0.5", "1,0,0", "0.25", "0,2,0"}));
-  pp.menupostItem_Click(post::kModeShape);
+  pp.showmodeshape();
   EXPECT_EQ(pp.curmode, 1);
   EXPECT_EQ(disp(1, 0), 1);
   struct Case {
@@ -244,8 +256,8 @@ TEST_F(Post, TheModeFieldNeverLeavesTheModes) {
   EXPECT_TRUE(rec.messages.empty());
 
   // Checking "Mode Shape" again starts at mode 1.
-  pp.menupostItem_Click(post::kModeShape);
-  pp.menupostItem_Click(post::kModeShape);
+  pp.showmodeshape();
+  pp.showmodeshape();
   EXPECT_EQ(pp.curmode, 1);
   EXPECT_EQ(disp(1, 0), 1);
 }
@@ -253,7 +265,7 @@ TEST_F(Post, TheModeFieldNeverLeavesTheModes) {
 TEST_F(Post, LoadCombinationsWriteTheFileOfASavedModelOnly) {
   const fs::path lco = base.string() + ".lco";
   p.model.modelbase = "None";
-  pp.Loadcase_Click();
+  pp.editcombinations();
   EXPECT_FALSE(fs::exists(dir / "None.lco"));
   EXPECT_EQ(rec.redraws, 1);
 
@@ -263,7 +275,7 @@ TEST_F(Post, LoadCombinationsWriteTheFileOfASavedModelOnly) {
     ++edited;
     p.shared.curcomb = 9;  // left on a row that is no combination
   };
-  pp.Loadcase_Click();
+  pp.editcombinations();
   EXPECT_EQ(edited, 1);
   EXPECT_TRUE(fs::exists(lco));
   EXPECT_EQ(p.shared.curcomb, 1);
@@ -271,7 +283,7 @@ TEST_F(Post, LoadCombinationsWriteTheFileOfASavedModelOnly) {
 
   // A folder that cannot be written to: the message, and the old file stays.
   p.model.modelbase = (dir / "gone" / "beam").string();
-  pp.Loadcase_Click();
+  pp.editcombinations();
   ASSERT_EQ(rec.messages.size(), 1u);
   EXPECT_NE(rec.messages[0].find("load combinations"), std::string::npos);
 }
@@ -301,20 +313,20 @@ TEST_F(Post, StressRangeOfTheScannedElements) {
   for (int j = 1; j <= 4; ++j) p.results.elemresults(1, 3, j) = 5;
   p.results.resultsloaded = true;
 
-  marks.setchecked(Menu::Post, post::kContour, true);
+  marks.setchecked(Mark::Contour, true);
   pp.stressminmax();
   EXPECT_EQ(pp.dispmin, 5);  // the quadrilateral: the triangle's empty fourth slot takes no part
   EXPECT_EQ(pp.dispmax, 30);
 
-  marks.setchecked(Menu::Post, post::kContour, false);
-  marks.setchecked(Menu::Post, post::kElemStress, true);
+  marks.setchecked(Mark::Contour, false);
+  marks.setchecked(Mark::ElemStress, true);
   pp.stressminmax();
   EXPECT_EQ(pp.dispmin, 20);  // the beam's two nodes only
   EXPECT_EQ(pp.dispmax, 70);
 
   // The element set: only the quadrilateral, all values 5.
-  marks.setchecked(Menu::Post, post::kElemStress, false);
-  marks.setchecked(Menu::Post, post::kContour, true);
+  marks.setchecked(Mark::ElemStress, false);
+  marks.setchecked(Mark::Contour, true);
   p.shared.postset = 2;
   p.results.postelems[3] = 1;
   pp.stressminmax();
@@ -335,7 +347,7 @@ TEST_F(Post, DisplacementContourRangeAndDrawing) {
   put(".RVP", kRvp);
   p.options.poststressmode = 1;
   p.options.dispcomp = 2;  // Y
-  marks.setchecked(Menu::Post, post::kContour, true);
+  marks.setchecked(Mark::Contour, true);
   pp.showresults();
   EXPECT_TRUE(p.shared.postinit);
   EXPECT_EQ(pp.dispmin, 0);
@@ -357,8 +369,8 @@ TEST_F(Post, AModeShapeIsContouredByItsOwnValues) {
   put(".RVP", kRvp);
   // Mode 1: node 1 moves 3 in Y, node 2 moves 5.
   put(".EIG", lines({"0,2", "0.5", "0,3,0", "0,5,0"}));
-  marks.setchecked(Menu::Post, post::kModeShape, true);
-  marks.setchecked(Menu::Post, post::kContour, true);
+  marks.setchecked(Mark::ModeShape, true);
+  marks.setchecked(Mark::Contour, true);
   pp.curmode = 1;
   p.options.poststressmode = 1;
   p.options.dispcomp = 2;  // Y
@@ -379,7 +391,7 @@ TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
   put(".NSL", line + "\r\n" + line + "\r\n\"END\"\r\n");
   p.options.stressavg = 0;
   p.options.stressglobal = 0;
-  pp.menupostItem_Click(post::kContour);
+  pp.showcontour();
   pp.showresults();
   EXPECT_EQ(p.results.elemresults(1, 1, 2), 8);
   fs::remove(base.string() + ".NSL");
@@ -399,7 +411,7 @@ TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   p.model.nodes(0, 0, 0) = 2;
   put(".RVP", kRvp);
   p.options.poststressmode = 1;
-  marks.setchecked(Menu::Post, post::kContour, true);
+  marks.setchecked(Mark::Contour, true);
   pp.showresults();
   EXPECT_FLOAT_EQ(disp(1, 0), 1);
   // Other values of the same size and time: the file looks unchanged and
@@ -426,8 +438,8 @@ TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
   put(".RVP", kRvp);
   put(".EIG", lines({"0,2", "0.5", "0,3,0", "0,5,0"}));
   p.options.poststressmode = 1;
-  marks.setchecked(Menu::Post, post::kContour, true);
-  pp.menupostItem_Click(post::kModeShape);
+  marks.setchecked(Mark::Contour, true);
+  pp.showmodeshape();
   EXPECT_FLOAT_EQ(disp(2, 1), 5);
   // Other values of the same size and time: the file looks unchanged and
   // the table still holds its read, so no redraw reads it again (nor the

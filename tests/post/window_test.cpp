@@ -48,7 +48,7 @@ class PostWindowTest : public MainWindowTest {
   }
   fs::path base;
 
-  bool checked(int item) const { return w->menus->menupostItem.checked(item); }
+  bool checked(const char* item) const { return w->menus->commands->checked(item); }
   // The solver beside the program.
   void installsolver() {
     for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
@@ -75,16 +75,16 @@ class PostWindowTest : public MainWindowTest {
     withoutresults();
     runstatic();
     if (HasFatalFailure()) return;
-    for (int item : {post::kDeformed, post::kElemStress}) w->menus->menupostItem.click(item);
-    ASSERT_TRUE(checked(post::kElemStress));
+    for (const char* item : {"post.deformed", "post.elemstress"}) w->menus->commands->invoke(item);
+    ASSERT_TRUE(checked("post.elemstress"));
   }
   // The display items of the Post-Process menu as it opens, "DCME"
   // (Deformed, Contour, Mode, Element stress), x = enabled.
   std::string offered() {
     emit w->menus->mnuPost->aboutToShow();
     std::string e;
-    for (int i : {post::kDeformed, post::kContour, post::kModeShape, post::kElemStress})
-      e += w->menus->menupostItem[i]->isEnabled() ? "x" : "-";
+    for (const char* i : {"post.deformed", "post.contour", "post.modeshape", "post.elemstress"})
+      e += w->menus->commands->action(i)->isEnabled() ? "x" : "-";
     return e;
   }
 };
@@ -92,8 +92,8 @@ class PostWindowTest : public MainWindowTest {
 TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
   w->redrawall();
   const QImage plain = view1();
-  w->menus->menupostItem.click(post::kDeformed);
-  ASSERT_TRUE(w->menus->menupostItem.checked(post::kDeformed));
+  w->menus->commands->invoke("post.deformed");
+  ASSERT_TRUE(w->menus->commands->checked("post.deformed"));
   EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 2), -1);
   EXPECT_NE(view1(), plain);  // the displaced wireframe is drawn over the model
 
@@ -101,7 +101,7 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
   // "Dead + Wind" shows 1.35 x Dead + 1.5 x Wind.
   auto* combo = w->legendPanel->findChild<QComboBox*>();
   ASSERT_NE(combo, nullptr);
-  w->menus->menupostItem.click(post::kContour);
+  w->menus->commands->invoke("post.contour");
   EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(2).toStdString(), "Dead + Wind");
@@ -114,14 +114,14 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
 }
 
 TEST_F(PostWindowTest, ModeShapeFieldAndFrames) {
-  w->menus->menupostItem.click(post::kModeShape);
+  w->menus->commands->invoke("post.modeshape");
   EXPECT_TRUE(w->Modeshapecontrol->isVisibleTo(w.get()));
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
   // A mode the file does not have: nothing is read, nothing is said.
   w->modeNumberField->setText("4");
   EXPECT_EQ(parts.post->post->curmode, 1);
-  w->menus->menupostItem.click(post::kContour);
-  EXPECT_FALSE(w->menus->menupostItem.checked(post::kModeShape));
+  w->menus->commands->invoke("post.contour");
+  EXPECT_FALSE(w->menus->commands->checked("post.modeshape"));
   EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));
   EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_TRUE(q.asked.empty());
@@ -133,7 +133,7 @@ TEST_F(PostWindowTest, ModeNumberFieldCanBeClicked) {
   w->resize(1024, 768);
   w->show();
   QCoreApplication::processEvents();
-  w->menus->menupostItem.click(post::kModeShape);
+  w->menus->commands->invoke("post.modeshape");
   QCoreApplication::processEvents();
   ASSERT_TRUE(w->Modeshapecontrol->isVisible());
   QWidget* view = w->view1();
@@ -156,15 +156,15 @@ TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
   fs::remove(root / "portal.RVP");
   struct Case {
     const char* name;
-    int item;
+    const char* item;
     int poststressmode;
     const char* file;
-  } cases[] = {{"element stress", post::kElemStress, 0, "portal.LES"},
-               {"displacement contour", post::kContour, 1, "portal.RVP"}};
+  } cases[] = {{"element stress", "post.elemstress", 0, "portal.LES"},
+               {"displacement contour", "post.contour", 1, "portal.RVP"}};
   for (const Case& c : cases) {
     q.asked.clear();
     p->options.poststressmode = c.poststressmode;
-    w->menus->menupostItem.click(c.item);
+    w->menus->commands->invoke(c.item);
     QCoreApplication::processEvents();  // the redraw after the display was taken away
     ASSERT_EQ(q.asked.size(), 1u) << c.name;
     const QString said = q.asked[0].text;
@@ -187,8 +187,8 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   runstatic();
   if (HasFatalFailure()) return;
   EXPECT_EQ(offered(), "xx-x");
-  w->menus->menupostItem.click(post::kElemStress);
-  ASSERT_TRUE(checked(post::kElemStress));
+  w->menus->commands->invoke("post.elemstress");
+  ASSERT_TRUE(checked("post.elemstress"));
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 
   model::Shared& s = p->shared;
@@ -199,7 +199,7 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   QCoreApplication::processEvents();
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_TRUE(q.asked[0].text.contains("portal.LES was not found")) << q.asked[0].text.toStdString();
-  EXPECT_FALSE(checked(post::kElemStress));
+  EXPECT_FALSE(checked("post.elemstress"));
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_EQ(offered(), "x-x-");
 
@@ -227,8 +227,8 @@ TEST_F(PostWindowTest, AnalysingAnEditedModelKeepsTheDisplayOn) {
   QCoreApplication::processEvents();
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
-  EXPECT_TRUE(checked(post::kDeformed));
-  EXPECT_TRUE(checked(post::kElemStress));
+  EXPECT_TRUE(checked("post.deformed"));
+  EXPECT_TRUE(checked("post.elemstress"));
   EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_TRUE(fs::exists(root / "portal.LES"));
 }
@@ -239,16 +239,16 @@ TEST_F(PostWindowTest, AnalysingAnEditedModelKeepsTheDisplayOn) {
 TEST_F(PostWindowTest, SavingElsewhereWithRenumberingTakesTheResultsAway) {
   w->resize(1024, 768);
   w->show();
-  w->menus->menupostItem.click(post::kContour);
+  w->menus->commands->invoke("post.contour");
   QCoreApplication::processEvents();
-  ASSERT_TRUE(checked(post::kContour));
+  ASSERT_TRUE(checked("post.contour"));
   ASSERT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   q.asked.clear();
   fs::create_directory(root / "other");
   p->model.aoptrenumber = 1;
   ASSERT_TRUE(w->files->saveas((root / "other" / "portal").string()));
   QCoreApplication::processEvents();
-  EXPECT_FALSE(checked(post::kContour));
+  EXPECT_FALSE(checked("post.contour"));
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
 }
 
@@ -285,8 +285,8 @@ TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {
   QCoreApplication::processEvents();
   ASSERT_EQ(q.asked.size(), 1u) << q.asked.back().text.toStdString();
   EXPECT_EQ(q.asked[0].text.toStdString(), "Save model ?");
-  EXPECT_FALSE(checked(post::kDeformed));
-  EXPECT_FALSE(checked(post::kElemStress));
+  EXPECT_FALSE(checked("post.deformed"));
+  EXPECT_FALSE(checked("post.elemstress"));
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
 }
 
@@ -304,8 +304,8 @@ TEST_F(PostWindowTest, SavingAnEditedModelTakesTheRemovedResultsAway) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(fs::exists(root / "portal.LES"));
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
-  EXPECT_FALSE(checked(post::kDeformed));
-  EXPECT_FALSE(checked(post::kElemStress));
+  EXPECT_FALSE(checked("post.deformed"));
+  EXPECT_FALSE(checked("post.elemstress"));
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
 }
 
@@ -324,8 +324,8 @@ TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
   writefile(root / "portal.RVP", rvp);
   writefile(root / "portal.EIG", eig);
   ASSERT_TRUE(model::stampresults(base));
-  for (int item : {post::kDeformed, post::kContour, post::kModeShape}) w->menus->menupostItem.click(item);
-  ASSERT_TRUE(checked(post::kDeformed) && checked(post::kContour) && checked(post::kModeShape));
+  for (const char* item : {"post.deformed", "post.contour", "post.modeshape"}) w->menus->commands->invoke(item);
+  ASSERT_TRUE(checked("post.deformed") && checked("post.contour") && checked("post.modeshape"));
   ASSERT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 
   w->menus->menuanalyseitem.click(2);
@@ -333,7 +333,7 @@ TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
   EXPECT_NE(w->analysemenu->launch.exitstatus(), 0);
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_TRUE(q.asked[0].text.contains("MECHANISM")) << q.asked[0].text.toStdString();
-  for (int item : {post::kDeformed, post::kContour, post::kModeShape, post::kElemStress})
+  for (const char* item : {"post.deformed", "post.contour", "post.modeshape", "post.elemstress"})
     EXPECT_FALSE(checked(item)) << item;
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));

@@ -38,8 +38,8 @@ class Walk : public MainWindowOn<ModelsFolder> {
     o.eigen = on ? 1 : 0;
     shell::storeanalysisoptions(*p, o);
   }
-  void post(int item) { w->menus->menupostItem.click(item); }
-  bool checked(int item) { return w->menus->menupostItem.checked(item); }
+  void post(const char* item) { w->menus->commands->invoke(item); }
+  bool checked(const char* item) { return w->menus->commands->checked(item); }
   std::string asked() const {
     std::string s;
     for (const auto& a : q.asked) s += a.text.toStdString() + " | ";

@@ -16,7 +16,7 @@ TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
   analyse();
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   w->viewwidgets->autozoom(1);
-  post(post::kModeShape);
+  post("post.modeshape");
   ASSERT_TRUE(w->Modeshapecontrol->isVisibleTo(w.get()));
   w->modeNumberField->setText("2");
   const float tip[3] = {p->model.nodes(1, 5, 0), p->model.nodes(1, 5, 1), p->model.nodes(1, 5, 2)};
@@ -25,14 +25,14 @@ TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
 
   analyse();
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
-  EXPECT_TRUE(checked(post::kModeShape));
+  EXPECT_TRUE(checked("post.modeshape"));
   for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(p->model.nodes(1, 5, c), tip[c]) << c;  // still mode 2
   EXPECT_EQ(view1(), shown);
 
   // With the deformed shape shown as well, both are read; the mode read
   // last is what the table holds, as after a click on the mode field.
-  post(post::kDeformed);
-  ASSERT_TRUE(checked(post::kDeformed));
+  post("post.deformed");
+  ASSERT_TRUE(checked("post.deformed"));
   analyse();
   for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(p->model.nodes(1, 5, c), tip[c]) << c;
   EXPECT_TRUE(q.asked.empty()) << asked();
@@ -53,14 +53,14 @@ TEST_F(Walk, NoWaitCursorOverTheReportWindow) {
   int depth = -1, options = -1;
   pp->ui.report = [&depth] { depth = pui::waitCursorDepth(); };
   pp->ui.options = [&options] { options = pui::waitCursorDepth(); };
-  post(post::kReport);
+  post("post.report");
   EXPECT_EQ(depth, 0);
-  post(post::kOptions);
+  post("post.options");
   EXPECT_EQ(options, 0);
 
   int drawing = -1;
   pp->ui.redraw = [&drawing] { drawing = pui::waitCursorDepth(); };
-  post(post::kDeformed);
+  post("post.deformed");
   EXPECT_GT(drawing, 0);
   EXPECT_EQ(pui::waitCursorDepth(), 0);
 }
@@ -77,7 +77,7 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   openexample("cantilever");
   analyse();
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
-  post(post::kDeformed);
+  post("post.deformed");
   const float tip = p->model.nodes(1, 5, 2);
   ASSERT_LT(tip, -1);
   w->files->setrecent();
@@ -93,10 +93,10 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   ASSERT_EQ(q.asked.size(), 2u) << asked();
   EXPECT_EQ(q.asked[1].text.toStdString(), "Error occurred while trying to read Displacements.\nThe file " +
                                                (models / "portal.RVP").string() + " was not found.");
-  EXPECT_FALSE(checked(post::kDeformed));
+  EXPECT_FALSE(checked("post.deformed"));
 
   analyse();
-  post(post::kDeformed);
+  post("post.deformed");
   const float roof = p->model.nodes(1, 3, 2);
   ASSERT_LT(roof, 0);
 
@@ -104,7 +104,7 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   q.replies.push_back(pui::Answer::No);
   w->menus->mnuFileArray.click(1);  // the cantilever again
   ASSERT_EQ(p->model.modelbase, (models / "cantilever").string());
-  EXPECT_TRUE(checked(post::kDeformed));
+  EXPECT_TRUE(checked("post.deformed"));
   EXPECT_FLOAT_EQ(p->model.nodes(1, 5, 2), tip);
 
   q.replies.push_back(pui::Answer::No);
@@ -159,24 +159,24 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
   };
   openexample("portal");
   analyse();
-  post(post::kContour);
+  post("post.contour");
   ASSERT_FALSE(w->legendPanel->isHidden());
   EXPECT_EQ(numbers(), "") << "beams only";
-  post(post::kContour);
-  post(post::kElemStress);
+  post("post.contour");
+  post("post.elemstress");
   EXPECT_NE(numbers(), "") << "line-element stress of the beams";
-  post(post::kElemStress);
+  post("post.elemstress");
 
   for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
     if (f.path().stem() == "plate") fs::copy_file(f.path(), models / f.path().filename());
   q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "plate.tek").string()));
   w->menus->mnuFileItem.click(1);
-  post(post::kContour);
+  post("post.contour");
   EXPECT_EQ(numbers(), "") << "the plate has no results yet";
-  EXPECT_FALSE(checked(post::kContour)) << "the plate has no results yet";
+  EXPECT_FALSE(checked("post.contour")) << "the plate has no results yet";
   analyse();
-  post(post::kContour);
+  post("post.contour");
   const std::string plate = numbers();
   EXPECT_NE(plate, "");
 
@@ -223,7 +223,7 @@ TEST_F(Walk, NodalForcesOfTheCombinationShown) {
   w->redrawall();
   EXPECT_EQ(support(), dead);
 
-  post(post::kContour);  // the chooser is in the legend panel
+  post("post.contour");  // the chooser is in the legend panel
   auto* combo = w->legendPanel->findChild<QComboBox*>();
   ASSERT_EQ(combo->count(), 3);
   emit combo->activated(2);  // Dead + Wind

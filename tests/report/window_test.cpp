@@ -272,7 +272,7 @@ TEST_F(ReportMenu, ReportItemOpensTheOptionsWindowWithItsBoxesClear) {
       if (round == 0) r->writeButton->click();
       r->readyButton->click();
     });
-    w->menus->menupostItem.click(post::kReport);
+    w->menus->commands->invoke("post.report");
   }
   EXPECT_EQ(clear, (std::vector<bool>{true, true}));
   ASSERT_EQ(dialogs.saveAsked.size(), 1u);

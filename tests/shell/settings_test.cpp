@@ -41,8 +41,9 @@ class Settings : public ProgramFolder {
     p->colors.colhiddenfill ^= 0x405060;
     p->colors.colloads = 12345;
     o.unitlength = 1.75;
-    for (int i : {2, 3, 4}) marks.setchecked(Menu::Settings, i, !marks.checked(Menu::Settings, i));
-    for (int i : {0, 1, 2, 4, 5}) marks.setchecked(Menu::DrawList, i, !marks.checked(Menu::DrawList, i));
+    for (Mark k : {Mark::ScrollBars, Mark::GlobalAxis, Mark::LocalAxis, Mark::DrawNodes, Mark::DrawElements,
+                   Mark::DrawConstraints, Mark::DrawGraphics, Mark::DrawPatches})
+      marks.setchecked(k, !marks.checked(k));
     o.nodefontname = o.nodefontname + " X";
     o.nodefontbold = !o.nodefontbold;
     o.nodefontsize = 12;
@@ -78,8 +79,8 @@ TEST_F(Settings, SaveChangeGetRestores) {
 
 TEST_F(Settings, FieldsInTheirPlaces) {
   p->options.singleview = false;
-  marks.setchecked(Menu::Settings, 2, false);
-  marks.setchecked(Menu::ViewLoads, 0, true);
+  marks.setchecked(Mark::ScrollBars, false);
+  marks.setchecked(Mark::LoadsOff, true);
   p->options.nodefontname = "Courier New";
   const std::string text = snapshot();
   std::vector<std::string> lines;
@@ -101,11 +102,11 @@ TEST_F(Settings, FieldsInTheirPlaces) {
   // Line 59 is read but not applied.
   const fs::path file = app / kDefaultsFile;
   ASSERT_TRUE(savedefaults(*p, marks, file));
-  marks.setchecked(Menu::ViewLoads, 0, false);
+  marks.setchecked(Mark::LoadsOff, false);
   ASSERT_TRUE(readdefaults(*p, marks, file));
-  EXPECT_FALSE(marks.checked(Menu::ViewLoads, 0));
+  EXPECT_FALSE(marks.checked(Mark::LoadsOff));
   EXPECT_FALSE(p->options.singleview);
-  EXPECT_FALSE(marks.checked(Menu::Settings, 2));
+  EXPECT_FALSE(marks.checked(Mark::ScrollBars));
 }
 
 // A damaged file changes nothing at all.

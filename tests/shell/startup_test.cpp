@@ -118,19 +118,19 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
 
 TEST_F(Startup, InitialCheckMarks) {
   ASSERT_EQ(run(), StartResult::Ready);
-  struct Mark { Menu menu; int item; bool on; };
-  const Mark want[] = {
-      {Menu::Select, 0, true},     {Menu::Select, 1, false},    {Menu::Select, 2, false},
-      {Menu::Select, 3, false},    {Menu::Select, 4, false},    {Menu::ElemLabel, 0, true},
-      {Menu::ElemLabel, 1, false}, {Menu::NodeLabel, 0, true},  {Menu::Settings, 2, true},
-      {Menu::Settings, 3, true},   {Menu::Settings, 4, false},  {Menu::Post, 1, false},
-      {Menu::Post, 2, false},      {Menu::DrawList, 0, true},   {Menu::DrawList, 1, true},
-      {Menu::DrawList, 2, true},   {Menu::DrawList, 4, true},   {Menu::DrawList, 5, false},
-      {Menu::ViewLoads, 0, false}, {Menu::ViewLoads, 2, true},
+  struct Want { Mark mark; bool on; };
+  const Want want[] = {
+      {Mark::SelectNodes, true},     {Mark::SelectElements, false},    {Mark::SelectPatches, false},
+      {Mark::SelectForces, false},    {Mark::SelectGraphics, false},    {Mark::ElemLabelsOff, true},
+      {Mark::ElemNumbers, false}, {Mark::NodeLabelsOff, true},  {Mark::ScrollBars, true},
+      {Mark::GlobalAxis, true},   {Mark::LocalAxis, false},  {Mark::Deformed, false},
+      {Mark::Contour, false},      {Mark::DrawNodes, true},   {Mark::DrawElements, true},
+      {Mark::DrawConstraints, true},   {Mark::DrawGraphics, true},   {Mark::DrawPatches, false},
+      {Mark::LoadsOff, false}, {Mark::LoadsAll, true},
   };
   for (const auto& w : want)
-    EXPECT_EQ(marks.checked(w.menu, w.item), w.on) << int(w.menu) << " " << w.item;
-  EXPECT_FALSE(marks.isvisible(Menu::Add, 0));  // "Ready" hidden while the pop-up menus are on
+    EXPECT_EQ(marks.checked(w.mark), w.on) << int(w.mark);
+  EXPECT_FALSE(marks.isvisible(Mark::AddReady));  // "Ready" hidden while the pop-up menus are on
 }
 
 TEST_F(Startup, MissingProgramDataFiles) {

@@ -31,7 +31,7 @@
 #include "shell/optionsdialog.h"
 
 using namespace shell;
-using model::Menu;
+
 
 namespace {
 

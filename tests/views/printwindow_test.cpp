@@ -43,7 +43,7 @@ class PrintWindowTest : public MainWindowOn<ModelsFolder> {
               "10,0,0,0,0,0\r\n0,0,0,0,0,0\r\n\"END\"\r\n");
     ASSERT_TRUE(model::stampresults(models / "portal"));
     p->options.poststressmode = 1;  // displacements
-    w->menus->menupostItem.click(post::kContour);
+    w->menus->commands->invoke("post.contour");
     auto* combo = parts.post->combinationChooser;
     ASSERT_EQ(combo->count(), 3);
     combo->setCurrentIndex(1);

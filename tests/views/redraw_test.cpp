@@ -336,10 +336,10 @@ TEST(Redraw, ReadsTheMenuMarks) {
   EXPECT_EQ(layersof(sc, 1), "nodes triad constraints");
   EXPECT_TRUE(sc.ops(1, "print").size() == 3u);  // the axis letters, no node labels
 
-  menus.setchecked(model::Menu::NodeLabel, 0, false);
-  menus.setchecked(model::Menu::NodeLabel, 1, true);
-  menus.setchecked(model::Menu::DrawList, 2, false);   // "&Constrains"
-  menus.setchecked(model::Menu::Settings, 3, false);   // "Global Axis"
+  menus.setchecked(model::Mark::NodeLabelsOff, false);
+  menus.setchecked(model::Mark::NodeNumbers, true);
+  menus.setchecked(model::Mark::DrawConstraints, false);   // "&Constrains"
+  menus.setchecked(model::Mark::GlobalAxis, false);   // "Global Axis"
   sc.clearrecords();
   drawview(sc.s, 1);
   auto prints = sc.ops(1, "print");

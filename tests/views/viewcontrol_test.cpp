@@ -237,16 +237,16 @@ TEST_F(ViewControlTest, GroupSets) {
 
 TEST_F(ViewControlTest, PickingTheElementsOfAView) {
   model::Shared& sh = sc.doc.shared;
-  menus.setchecked(model::Menu::Select, 0, true);
-  menus.setchecked(model::Menu::Select, 5, true);
+  menus.setchecked(model::Mark::SelectNodes, true);
+  menus.setchecked(model::Mark::SelectSnap, true);
   auto d = open();
   d->selectButton->click();
   EXPECT_TRUE(sh.viewpick);
   EXPECT_FALSE(d->isVisible());
   EXPECT_TRUE(d->setButtons[2]->isChecked());
-  EXPECT_TRUE(menus.checked(model::Menu::Select, 1));
-  EXPECT_FALSE(menus.checked(model::Menu::Select, 0));
-  EXPECT_TRUE(menus.checked(model::Menu::Select, 5));  // "Snap" as it was
+  EXPECT_TRUE(menus.checked(model::Mark::SelectElements));
+  EXPECT_FALSE(menus.checked(model::Mark::SelectNodes));
+  EXPECT_TRUE(menus.checked(model::Mark::SelectSnap));  // "Snap" as it was
   EXPECT_EQ(sh.promptqualifier, "to view");
   EXPECT_EQ(prompts, 1);
 

@@ -44,7 +44,9 @@ LinearLoadEnds linearloadends(int type, const Vec3& p1, const Vec3& p2, double l
                               const Vec3& y, const Vec3& z);
 
 // Rotary inertia of the mass m lumped at a beam end, about the end's
-// transverse axes: that of the half of the beam of length L beside it.
+// transverse axes: that of the half of the beam of length L beside it. The
+// mass stage lumps it; the acceleration loads take it off again where they
+// give the beam's mass its consistent loads.
 inline double lumpedrotaryinertia(double m, double length) { return m * length * length / 24.0; }
 
 // Translational acceleration (x, y, z) of a point in a load case of type 1

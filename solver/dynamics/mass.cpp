@@ -12,6 +12,7 @@
 #include "platform/io/numfmt.h"
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
+#include "solver/core/lineloads.h"
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
@@ -209,7 +210,7 @@ void massmatrix(RunState& rs, StageReporter& rep) {
             // the global axes; the couplings of an inclined member's
             // rotations have no place in the lumped masses. A plane frame's
             // RZ turns about an axis across every member in its plane.
-            const double jt = m * rec.length * rec.length / 24.0;
+            const double jt = lumpedrotaryinertia(m, rec.length);
             const double it = rho * mat.polar[rec.group] * rec.length / 2.0;
             const Vec3& c = rec.cosines;
             const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];

@@ -230,6 +230,53 @@ def gapmodel():
     return m
 
 
+def skewed(t, shell):
+    """A 6 x 4 mesh of distorted four-node elements: shells in a tilted
+    plane (analysis type 3), plane elements in the X-Y plane."""
+    m = Model()
+    nx, ny = 6, 4
+    ids = {}
+    ca, sa = math.cos(0.5), math.sin(0.5)
+    for j in range(ny + 1):
+        for i in range(nx + 1):
+            x = 100.0 * i + (7.0 * ((i * 3 + j * 5) % 4) if 0 < i < nx else 0.0) + 15.0 * j
+            y = 80.0 * j + (5.0 * ((i * 7 + j) % 3) if 0 < j < ny else 0.0)
+            if shell:
+                ids[i, j] = m.node(x, y * ca, y * sa + 0.02 * x)
+            else:
+                ids[i, j] = m.node(x, y, 0.0)
+    m.groups.append(("Stress", [210000, 0.3, 7.85e-06, 8, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Strain", [70000, 0.33, 2.7e-06, 6, 1, 15, 0, 0, 0, 0, 0, 0], None))
+    for j in range(ny):
+        for i in range(nx):
+            g = 1 if (i + j) % 2 == 0 else 2
+            a, b, c, d = ids[i, j], ids[i + 1, j], ids[i + 1, j + 1], ids[i, j + 1]
+            rot = 0.25 * ((i + 2 * j) % 3)
+            if t in (2, 3):
+                m.element(t, [a, b, c], g, rot)
+                m.element(t, [a, c, d], g, rot)
+            else:
+                m.element(t, [a, b, c, d], g, rot)
+    for j in range(ny + 1):
+        for d in range(1, 7 if shell else 3):
+            m.constraints.append((ids[0, j], d, 0))
+    if not shell:
+        for j in range(ny + 1):
+            for i in range(nx + 1):
+                m.constraints.append((ids[i, j], 3, 0))
+    nodal = [(ids[nx, j], 2, -40.0) for j in range(ny + 1)] + [(ids[nx, ny], 1, 90.0)]
+    if shell:
+        nodal += [(ids[nx, j], 3, -25.0) for j in range(ny + 1)] + [(ids[3, 2], 4, 800.0)]
+    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], nodal, []))
+    ne = len(m.elements)
+    elem = [(e, 1 + e % 3, 0.3) for e in range(1, ne + 1, 2)] if shell else \
+           [(e, 1 + e % 2, 0.3) for e in range(1, ne + 1, 2)]
+    m.loadcases.append(("Surface", 0, [1, 0, 0, 0, 1], [], elem))
+    m.loadcases.append(("Spin", 6, [1.5, 50.0, 20.0, 0, 1], [], []))
+    m.text = "Distorted mesh of type %d." % t
+    return m
+
+
 def main():
     out = sys.argv[1]
     for t in (6, 8, 9, 10, 11):
@@ -238,6 +285,10 @@ def main():
         membrane(t).write(os.path.join(out, "membrane%d" % t), 0)
     frame().write(os.path.join(out, "frame"), 3)
     gapmodel().write(os.path.join(out, "gap"), 3)
+    for t in (6, 8, 9, 10, 11):
+        skewed(t, True).write(os.path.join(out, "skewshell%d" % t), 3)
+    for t in (3, 4, 5, 12, 13):
+        skewed(t, False).write(os.path.join(out, "skewplane%d" % t), 0)
 
 
 if __name__ == "__main__":

@@ -26,18 +26,6 @@ std::array<double, 6> quadmapping(const double x[4], const double y[4]) {
           (-y[0] - y[1] + y[2] + y[3]) / 4, (y[0] - y[1] + y[2] - y[3]) / 4};
 }
 
-bool hasgeomrecord(int type) { return geomshape(type) != GeomShape::None; }
-
-GeomShape geomshape(int type) {
-  switch (type) {
-    case 1: case 7: case 14: case 17: return GeomShape::Line;
-    case 2: case 3: case 13: return GeomShape::Triangle;
-    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: return GeomShape::Quad;
-    case 16: return GeomShape::Spring;
-    default: return GeomShape::None;
-  }
-}
-
 std::string formatgeomrecord(const GeomRecord& r) {
   pio::FieldWriter w;
   switch (r.shape) {
@@ -133,7 +121,7 @@ bool readgeomrecord(pio::FieldReader& in, GeomRecord& r) {
 bool readgeomfields(pio::FieldReader& in, int type, GeomRecord& r) {
   r = GeomRecord{};
   r.type = type;
-  r.shape = geomshape(r.type);
+  r.shape = elementtype(r.type).shape;
   auto vec = [&](Vec3& v) {
     for (double& d : v) d = in.readDouble();
   };

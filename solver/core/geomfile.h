@@ -7,12 +7,10 @@
 #include <string>
 
 #include "platform/io/fieldio.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/runstate.h"
 
 namespace solver {
-
-// Whether a type code has a record in the geometry file.
-bool hasgeomrecord(int type);
 
 // ---- geometry file --------------------------------------------------------
 
@@ -22,9 +20,7 @@ struct GeomHeader {
   int nelemrec = 0;
 };
 
-// One element record of the geometry file.
-enum class GeomShape { None, Line, Triangle, Quad, Spring };
-GeomShape geomshape(int type);
+// One element record of the geometry file (its shape: elementtype).
 
 struct GeomRecord {
   int type = 0;

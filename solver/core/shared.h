@@ -3,23 +3,12 @@
 // element local axes, and reading the load-case table.
 #include <string>
 
+#include "solver/core/errors.h"
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
 
 namespace solver {
 
-// Error numbers the stages report in the error display.
-namespace err {
-inline constexpr int kOverflow = 6;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kSubscript = 9;
-inline constexpr int kDivisionByZero = 11;
-inline constexpr int kTypeMismatch = 13;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kPastEnd = 62;
-inline constexpr int kBadFileName = 64;
-inline constexpr int kPathNotFound = 76;
-}  // namespace err
 
 // Progress text of a whole percentage as the stage window shows it: " 42 %".
 std::string percentshown(long long p);

@@ -146,7 +146,7 @@ void checkfinite(const double* x, int n, int p, std::size_t ld, const statics::S
   for (int c = 0; c < p; ++c)
     for (int e = 1; e <= n; ++e)
       if (!std::isfinite(x[c * ld + e]))
-        throw StageError(statics::kErrOverflow, statics::kLineBackSubstitution,
+        throw StageError(err::kOverflow, statics::kLineBackSubstitution,
                          "DISPLACEMENT OVERFLOW AT NODE " + std::to_string((e - 1) / ndof + 1) + ", " +
                              statics::freedomName(so.anatype, (e - 1) % ndof + 1));
 }
@@ -169,9 +169,9 @@ Count countabove(double top, const std::vector<double>& values, const EigenOptio
     try {
       c.below = opt.count(c.sigma);
     } catch (const StageError& e) {
-      if (e.errnum != statics::kErrDivisionByZero) throw;
+      if (e.errnum != err::kDivisionByZero) throw;
       if (attempt < kShiftTries) continue;
-      throw StageError(statics::kErrDivisionByZero, statics::kLineElimination,
+      throw StageError(err::kDivisionByZero, statics::kLineElimination,
                        "THE NUMBER OF MODES CANNOT BE CHECKED: K - SIGMA M IS SINGULAR FOR EVERY SHIFT TRIED");
     }
     c.found = static_cast<int>(std::lower_bound(values.begin(), values.end(), c.sigma) - values.begin());

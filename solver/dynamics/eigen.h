@@ -60,7 +60,7 @@ struct EigenOptions {
   // Called after every iteration with the number of converged modes.
   std::function<void(int converged)> progress;
   // The number of eigenvalues below sigma: the negative pivots of
-  // K - sigma M. Throws StageError (statics::kErrDivisionByZero) when
+  // K - sigma M. Throws StageError (err::kDivisionByZero) when
   // sigma lies on an eigenvalue. When it is not given the modes are not
   // checked.
   std::function<int(double sigma)> count;

@@ -239,7 +239,7 @@ std::string nodeAndFreedom(const SolveOptions& o, int eq) {
 }
 
 [[noreturn]] void mechanism(const SolveOptions& o, int eq) {
-  throw StageError(kErrDivisionByZero, kLineElimination, "MECHANISM AT " + nodeAndFreedom(o, eq));
+  throw StageError(err::kDivisionByZero, kLineElimination, "MECHANISM AT " + nodeAndFreedom(o, eq));
 }
 
 // Threads asked for, or the cores the other work on the machine leaves
@@ -253,7 +253,7 @@ void checkLengths(const BandSystem& k) {
     const double l = k.k[static_cast<std::size_t>(i) * k.stride];
     const bool whole = l >= 0.0 && l <= static_cast<double>(k.stride - 1) && l == std::floor(l);
     if (!whole || (l >= 1.0 && i + static_cast<long long>(l) - 1 > k.n))
-      throw StageError(kErrBadMatrix, kLineMatrixCheck,
+      throw StageError(err::kSubscript, kLineMatrixCheck,
                        "STIFFNESS MATRIX DOES NOT FIT THE MODEL (ROW " + std::to_string(i) + ")");
   }
 }
@@ -504,7 +504,7 @@ void backSubstitute(const BandSystem& u, double* w, int nc, const SolveOptions& 
     const double* xi = w + static_cast<std::size_t>(i) * nc;
     for (int q = 0; q < nc; ++q)
       if (!std::isfinite(xi[q]))
-        throw StageError(kErrOverflow, kLineBackSubstitution,
+        throw StageError(err::kOverflow, kLineBackSubstitution,
                          "DISPLACEMENT OVERFLOW AT " + nodeAndFreedom(opt, i));
   }
 }

@@ -27,7 +27,7 @@
 // threads.
 #include <cstddef>
 
-#include "solver/core/stage.h"
+#include "solver/core/errors.h"
 
 namespace solver::statics {
 
@@ -64,10 +64,7 @@ struct SolveOptions {
   bool showProgress = true;
 };
 
-// Error numbers and statement labels of the solver's stage errors.
-inline constexpr int kErrDivisionByZero = 11;  // zero pivot
-inline constexpr int kErrOverflow = 6;         // a value that is not finite
-inline constexpr int kErrBadMatrix = 9;        // a row length out of range
+// Statement labels of the solver's stage errors.
 inline constexpr int kLineElimination = 10000;
 inline constexpr int kLineBackSubstitution = 11000;
 inline constexpr int kLineMatrixCheck = 9900;

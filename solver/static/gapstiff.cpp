@@ -24,9 +24,6 @@ namespace {
 using stiffness::ElementWork;
 using stiffness::GroupTable;
 
-// "Invalid procedure call": a property value the element cannot work with.
-constexpr int kInvalidValue = 5;
-
 // Group count and the twelve properties of every group of ".MLT"; the
 // spring matrices behind them are not needed here.
 GroupTable readgroups(const RunState& rs) {
@@ -51,7 +48,7 @@ bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp
       w.fail(err::kSubscript, which + " refers to node " + std::to_string(node) + ", which is not in the model");
   const double g = w.elprop[6];
   if (!std::isfinite(g) || g < 0.0)
-    w.fail(kInvalidValue, which + " has the clearance " + pio::fieldDouble(g) +
+    w.fail(err::kInvalidValue, which + " has the clearance " + pio::fieldDouble(g) +
                               "; a gap needs a clearance of 0 or more");
   // Translations along the member: X and Y, and Z in the three-dimensional
   // analysis types.

@@ -121,7 +121,7 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     const std::string path = outputmodelfile(rs, ".KRT");
     std::string why;
     if (!pio::atomicWrite(path, krttext(rs, forcevec), &why))
-      throw StageError(err::kBadFileName, label, "cannot write " + path + ": " + why);
+      throw StageError(err::kFileAccess, label, "cannot write " + path + ": " + why);
   });
   if (!done) rs.stagefailed = true;
 }

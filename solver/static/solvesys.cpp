@@ -116,7 +116,7 @@ void writervp(const RunState& rs) {
   const std::string path = outputmodelfile(rs, ".RVP");
   std::string why;
   if (!pio::atomicWrite(path, w.str(), &why))
-    throw StageError(err::kBadFileName, line::kWriteRvp, "cannot write " + path + ": " + why);
+    throw StageError(err::kFileAccess, line::kWriteRvp, "cannot write " + path + ": " + why);
 }
 
 void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,

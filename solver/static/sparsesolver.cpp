@@ -48,7 +48,7 @@ std::string nodeAndFreedom(const statics::SolveOptions& o, int eq) {
 }
 
 [[noreturn]] void mechanism(const statics::SolveOptions& o, int eq) {
-  throw StageError(statics::kErrDivisionByZero, statics::kLineElimination, "MECHANISM AT " + nodeAndFreedom(o, eq));
+  throw StageError(err::kDivisionByZero, statics::kLineElimination, "MECHANISM AT " + nodeAndFreedom(o, eq));
 }
 
 double physicalmemory() {
@@ -194,9 +194,9 @@ struct Factorization::Impl {
   void check(const char* what) const {
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     if (c.status == CHOLMOD_TOO_LARGE)
-      throw StageError(statics::kErrOverflow, statics::kLineElimination, "MODEL TOO LARGE FOR THE SPARSE SOLVER");
+      throw StageError(err::kOverflow, statics::kLineElimination, "MODEL TOO LARGE FOR THE SPARSE SOLVER");
     if (c.status < CHOLMOD_OK)
-      throw StageError(statics::kErrOverflow, statics::kLineElimination,
+      throw StageError(err::kOverflow, statics::kLineElimination,
                        std::string("SPARSE SOLVER FAILED IN ") + what + " (STATUS " + std::to_string(c.status) + ")");
   }
   cholmod_sparse view() const {
@@ -597,12 +597,12 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
 void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const {
   Impl& m = *impl_;
   if (m.n <= 0 || loads.ncases <= 0) return;
-  if (m.stale) throw StageError(statics::kErrBadMatrix, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
+  if (m.stale) throw StageError(err::kSubscript, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
   if (m.useband) {
     statics::solveFactored({m.band.data(), m.stride, m.n}, loads, opt);
     return;
   }
-  if (!factored()) throw StageError(statics::kErrBadMatrix, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
+  if (!factored()) throw StageError(err::kSubscript, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
   if (opt.showProgress && opt.rep) opt.rep->step(opt.window, "Back substituting");
   const SparseMatrix& a = *m.whole;
   const int nc = loads.ncases;
@@ -651,7 +651,7 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
     for (std::size_t k = 0; k < rn; ++k) {
       const double v = x[q * xd + k];
       if (!std::isfinite(v))
-        throw StageError(statics::kErrOverflow, statics::kLineBackSubstitution,
+        throw StageError(err::kOverflow, statics::kLineBackSubstitution,
                          "DISPLACEMENT OVERFLOW AT " + nodeAndFreedom(opt, m.freeeq[k]));
       load(q, m.freeeq[k]) = v;
     }

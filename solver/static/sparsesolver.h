@@ -65,14 +65,14 @@ class Factorization {
   // the solutions in the choice). `a` must stay alive, its pattern
   // unchanged, until the last solve; its values may change before factor.
   // A matrix with the same pattern and held set as the last one keeps the
-  // last symbolic analysis. Throws StageError (kErrOverflow) for a model
+  // last symbolic analysis. Throws StageError (err::kOverflow) for a model
   // too large for the sparse method.
   void analyse(const SparseMatrix& a, const std::vector<char>& held, Method method = Method::Automatic,
                double vectors = 1.0);
 
   // Factorises the matrix given to analyse, with its values as they are
   // now. Throws StageError for a mechanism (error number
-  // kErrDivisionByZero); std::bad_alloc when memory runs out.
+  // err::kDivisionByZero); std::bad_alloc when memory runs out.
   void factor(const statics::SolveOptions& opt);
 
   // Factorises the matrix given to analyse, with its values as they are
@@ -82,7 +82,7 @@ class Factorization {
   // that is the number of eigenvalues of K phi = lambda M phi below sigma.
   // The count takes the place of the factor (no memory beyond it): call
   // factor again before the next solve. Throws StageError
-  // (kErrDivisionByZero) when a pivot is zero or lost to round-off, as for
+  // (err::kDivisionByZero) when a pivot is zero or lost to round-off, as for
   // a mechanism (sigma at an eigenvalue).
   int negativepivots(const statics::SolveOptions& opt);
 

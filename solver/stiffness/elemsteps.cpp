@@ -78,7 +78,7 @@ void elemprops(ElementWork& w) {
   if (w.elgroup == w.lastgroup) return;
   const int ng = w.groups ? w.groups->ngroups : 0;
   if (w.elgroup < 0 || w.elgroup > ng)
-    w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+    w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                   " refers to group " + std::to_string(w.elgroup) +
                                   ", which is not defined");
   for (int k = 1; k <= 12; ++k) w.elprop[k] = w.groups->groupprop(w.elgroup, k);
@@ -96,7 +96,7 @@ void checkgroupprops(ElementWork& w) {
   auto refuse = [&](const char* what, double v) {
     std::ostringstream text;
     text << "group " << g << ": " << what << " " << v << " is not positive (element record " << w.icounter << ")";
-    w.fail(errnum::subscript, text.str());
+    w.fail(err::kSubscript, text.str());
   };
   const double e = w.groups->groupprop(g, 1), a = w.groups->groupprop(g, 4);
   if (!(e > 0)) refuse("Young's modulus", e);
@@ -132,7 +132,7 @@ void elemfreedoms(ElementWork& w) {
   for (int a = 0; a < w.nelnodes; ++a) {
     const int node = w.elnode[a + 1];
     if (node < 1 || node > w.nnodes)
-      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+      w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                     " refers to node " + std::to_string(node) +
                                     ", which is not in the model");
     for (int d = 1; d <= w.ndof; ++d) w.eleq[a * w.ndof + d] = (node - 1) * w.ndof + d;
@@ -149,14 +149,14 @@ void assemble(ElementWork& w) {
       const double v = w.ke(r, c);
       const int ec = w.eleq[c];
       if (er < 1 || ec < 1 || er > last || ec > last)
-        w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+        w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                       " couples equations outside the model");
       if (!std::isfinite(v))
-        w.fail(errnum::overflow, "element record " + std::to_string(w.icounter) +
+        w.fail(err::kOverflow, "element record " + std::to_string(w.icounter) +
                                      " gives a stiffness that is not a finite number");
       const long long p = k.find(er, ec);
       if (p < 0)
-        w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+        w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                       " couples nodes that the stiffness matrix does not join");
       k.values[static_cast<std::size_t>(p)] += v;
     }
@@ -189,7 +189,7 @@ void elementrecord(ElementWork& w, pio::FieldReader& dat, int typelabel, int (*r
   w.eltype = type;
   w.stmt = recordlabel(type);
   if (!reading(w.stmt, [&] { return readgeomfields(dat, type, w.rec); }))
-    w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+    w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                   " has the unknown type code " + std::to_string(type));
   record(w);
 }
@@ -220,7 +220,7 @@ void dispatchElement(ElementWork& w) {
     case 16: springelement(w); break;
     case 17: tensionbar(w); break;
     default:
-      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+      w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                     " has the unknown type code " + std::to_string(w.eltype));
   }
 }

@@ -17,27 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "solver/core/errors.h"
 #include "solver/core/geomfile.h"
+#include "solver/elements/dense.h"
 #include "solver/core/stage.h"
 #include "platform/io/fieldio.h"
 #include "solver/core/sparsematrix.h"
 
 namespace solver::stiffness {
 
-// Small dense matrix indexed from 0; the matrix lives in rows 1 .. R and
-// columns 1 .. C, row 0 is scratch.
-template <int R, int C = R>
-struct Dense {
-  static constexpr int rows = R;
-  static constexpr int cols = C;
-  double v[R + 1][C + 1];
-  double& operator()(int i, int j) { return v[i][j]; }
-  double operator()(int i, int j) const { return v[i][j]; }
-  void clear() {
-    for (auto& r : v)
-      for (double& x : r) x = 0.0;
-  }
-};
+using elements::Dense;
 
 // Material groups as the stiffness stage reads them from "<model>.MLT":
 // twelve properties and the 6 x 6 spring matrix (single precision) per group.
@@ -61,17 +50,6 @@ struct GroupTable {
     return matrix[(static_cast<std::size_t>(g) * 7 + i) * 7 + j];
   }
 };
-
-// Error numbers shown in the stage window's error display.
-namespace errnum {
-constexpr int overflow = 6;
-constexpr int subscript = 9;      // an index beyond a table
-constexpr int divzero = 11;       // division by zero, singular matrix
-constexpr int typemismatch = 13;  // a field that is not what the record needs
-constexpr int filenotfound = 53;
-constexpr int pastend = 62;       // the file ended inside a record
-constexpr int badfile = 75;       // a file that cannot be written
-}  // namespace errnum
 
 struct ElementWork {
   // ---- model-wide values of the stage --------------------------------------
@@ -124,7 +102,7 @@ struct ElementWork {
   double memrig = 0.0;
   double shearmod = 0.0;             // G of the torsion part
   // Plate coefficient table ("PLAT.ELM"), read once when first needed.
-  std::vector<double> platedata;
+  elements::LocalMatrix platedata{};
   bool platedataread = false;
 
   // ---- connections -----------------------------------------------------------

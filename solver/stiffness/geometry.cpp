@@ -19,6 +19,7 @@
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
+#include "solver/elements/triangle.h"
 
 namespace solver {
 
@@ -340,9 +341,8 @@ void countrecords(RunState& rs, Stage& st) {
       hi = std::max(hi, rs.elements(e, j));
     }
     if (k > 0) span = std::max(span, static_cast<long long>(hi) - lo);
-    if (type == 14) rs.gapflag = true;
-    if (type == 13) nrec += 4;
-    else if (hasgeomrecord(type)) nrec += 1;
+    if (elementtype(type).line == LinePart::Gap) rs.gapflag = true;
+    nrec += elementtype(type).records;
   }
   st.label = lbl::kBand;
   const long long halfband = static_cast<long long>(rs.ndof) * (span + 1);
@@ -360,7 +360,7 @@ void writegeometry(RunState& rs, Stage& st) {
   st.label = lbl::kHeader;
   const std::string datpath = outputmodelfile(rs, ".DAT");
   AtomicStream dat(datpath);
-  if (!dat.ok()) fail(err::kPathNotFound, st.label);
+  if (!dat.ok()) fail(err::kFileAccess, st.label);
   pio::FieldWriter w;
   w.integer(rs.nnodes).endl().integer(rs.halfband).endl().integer(rs.nelemrec).endl();
   dat.write(w.take());
@@ -379,23 +379,21 @@ void writegeometry(RunState& rs, Stage& st) {
     const int k = rs.eltypenodes[type];
     const int g = rs.elemgroup[e];
     auto nd = [&](int j) { return rs.elements(e, j); };
-    const GeomShape shape = geomshape(type);
+    const ElementType& et = elementtype(type);
+    const GeomShape shape = et.shape;
     st.label = lbl::kDispatch;
-    const int need = shape == GeomShape::Line ? 2 : shape == GeomShape::Triangle ? (type == 13 ? 4 : 3)
-                     : shape == GeomShape::Quad ? 4 : shape == GeomShape::Spring ? 1 : 0;
-    if (k < need) fail(err::kSubscript, st.label);
+    if (k < (shape == GeomShape::None ? 0 : et.nodes)) fail(err::kSubscript, st.label);
     switch (shape) {
       case GeomShape::Line:
         st.label = lbl::kLineLength;
         linerecord(rs, type, nd(1), nd(2), g, rec);
-        if (type != 14) checklength(rec, e, st.label);  // the gap stage judges its own
+        if (et.line != LinePart::Gap) checklength(rec, e, st.label);  // the gap stage judges its own
         break;
       case GeomShape::Triangle:
-        if (type == 13) {
-          static constexpr int tri[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}};
-          for (int t = 0; t < 4; ++t) {
+        if (et.records > 1) {
+          for (const auto& tri : elements::kQuadTriangles) {
             namingelement(e, [&] {
-              trianglerecord(rs, 13, nd(tri[t][0]), nd(tri[t][1]), nd(tri[t][2]), g, rec);
+              trianglerecord(rs, type, nd(tri[0] + 1), nd(tri[1] + 1), nd(tri[2] + 1), g, rec);
             });
             dat.write(formatgeomrecord(rec));
           }
@@ -415,7 +413,7 @@ void writegeometry(RunState& rs, Stage& st) {
     dat.write(formatgeomrecord(rec));
   }
   st.label = lbl::kDatClose;
-  if (!dat.commit()) fail(err::kPathNotFound, st.label);
+  if (!dat.commit()) fail(err::kFileAccess, st.label);
 }
 
 }  // namespace

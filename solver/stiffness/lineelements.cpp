@@ -68,7 +68,7 @@ void gapelement(ElementWork& w) {
   // The nodes must be in the model, as for every other element.
   for (int a = 1; a <= 2; ++a)
     if (w.elnode[a] < 1 || w.elnode[a] > w.nnodes)
-      w.fail(errnum::subscript, "element record " + std::to_string(w.icounter) +
+      w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                     " refers to node " + std::to_string(w.elnode[a]) +
                                     ", which is not in the model");
   std::string& out = w.gaptext;

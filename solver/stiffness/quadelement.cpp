@@ -1,30 +1,44 @@
 // Four-node membranes and shells (types 4, 5, 6, 8, 9, 10, 11, 12): one
 // driver reads the record; a shell is assembled in three passes (bending
-// part, rotation about the normal, membrane), a membrane in one.
+// part, rotation about the normal, membrane), a membrane in one. The parts
+// are the membrane and bending kinds of the element's type.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "solver/core/elementtypes.h"
+#include "solver/elements/membranes.h"
+#include "solver/elements/plates.h"
 #include "solver/stiffness/elemwork.h"
-#include "solver/stiffness/membrane.h"
-#include "solver/stiffness/plate.h"
-#include "solver/stiffness/quadlocal.h"
 
 namespace solver::stiffness {
 
 namespace {
 
+using elements::LocalMatrix;
+using elements::QuadMaterial;
+using elements::QuadShape;
+
 // Statement labels of the four-node routines.
 constexpr int kLabelQuadProps = 6020;
-constexpr int kLabelBending6 = 6100;
-constexpr int kLabelBending8 = 6200;
-constexpr int kLabelBending910 = 6300;
-constexpr int kLabelBending11 = 6400;
 constexpr int kLabelPlateData = 6410;
 constexpr int kLabelBendAssembly = 6500;
 constexpr int kLabelDrill = 6600;
 constexpr int kLabelMembrane = 6700;
 constexpr int kLabelMembraneAssembly = 6710;
+
+// The label of each bending kind.
+int bendinglabel(Bending b) {
+  switch (b) {
+    case Bending::ThickPlate: return 6100;
+    case Bending::Polynomial: return 6200;
+    case Bending::AssumedMoment:
+    case Bending::AssumedMomentShear: return 6300;
+    case Bending::PlateTable: return 6400;
+    case Bending::None: break;
+  }
+  return label::quad;
+}
 
 // Element normal n = (local x axis) x (local y axis).
 std::array<double, 4> elementnormal(const ElementWork& w) {
@@ -49,7 +63,7 @@ void checklocal(ElementWork& w, int n) {
   for (int i = 1; i <= n; ++i)
     for (int j = i; j <= n; ++j)
       if (!std::isfinite(w.tmat(i, j)))
-        w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+        w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
                                     ": the group's properties give no finite stiffness");
 }
 
@@ -87,34 +101,26 @@ void drillstiffness(ElementWork& w) {
 }
 
 // The plate coefficient table, read from the program folder at the first
-// type-11 element of the run and kept for the rest of it.
-void bending11part(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat) {
-  LocalMatrix table{};
+// element that needs it and kept for the rest of the run.
+const LocalMatrix& platetable(ElementWork& w) {
   if (!w.platedataread) {
     w.stmt = kLabelPlateData;
     const std::filesystem::path file = std::filesystem::path(w.apppath) / "PLAT.ELM";
     try {
-      readplatedata(file, table);
+      elements::readplatedata(file, w.platedata);
     } catch (const StageError& e) {
       w.stop(e.errnum, {e.what()});
     }
-    w.platedata.assign(13 * 13, 0.0);
-    for (int i = 1; i <= 12; ++i)
-      for (int j = 1; j <= 12; ++j) w.platedata[i * 13 + j] = table(i, j);
     w.platedataread = true;
-  } else {
-    for (int i = 1; i <= 12; ++i)
-      for (int j = 1; j <= 12; ++j) table(i, j) = w.platedata[i * 13 + j];
   }
-  w.stmt = kLabelBending11;
-  bending11(shape, mat, table, w.tmat);
+  return w.platedata;
 }
 
 // Longest side of the element over its thickness t: the thick-plate
 // element grows too stiff in bending once this exceeds 1 (0 for t = 0).
 double slenderness(const QuadShape& s, double t) {
-  static constexpr double kXi[4] = {-1, 1, 1, -1};
-  static constexpr double kEta[4] = {-1, -1, 1, 1};
+  const auto& kXi = elements::kCornerXi;
+  const auto& kEta = elements::kCornerEta;
   double x[4], y[4];
   for (int k = 0; k < 4; ++k) {
     x[k] = s.quadx[2] * kXi[k] + s.quadx[3] * kEta[k] + s.quadx[4] * kXi[k] * kEta[k];
@@ -151,7 +157,7 @@ void quadelement(ElementWork& w) {
   w.poisson = w.elprop[2];
   w.memrig = w.elprop[1] * w.elprop[4] / (1 - w.poisson * w.poisson);
   if (!std::isfinite(w.memrig))
-    w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+    w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
                                 ": Poisson ratio " + std::to_string(w.poisson) +
                                 " leaves no membrane stiffness");
 
@@ -165,51 +171,25 @@ void quadelement(ElementWork& w) {
 
   // Shells: the bending part, then the rotation about the normal; the
   // membrane of the type follows.
-  switch (w.eltype) {
-    case 6:
+  const ElementType& type = elementtype(w.eltype);
+  if (const elements::BendingKind* bending = elements::bendingkind(type.bending)) {
+    if (type.bending == Bending::ThickPlate) {
       if (const double r = slenderness(shape, mat.t); r > 1.0) {
         ++w.thinplates;
         w.thinworst = std::max(w.thinworst, r);
       }
-      w.stmt = kLabelBending6;
-      bending6(shape, mat, w.tmat);
-      bendassembly(w);
-      drillstiffness(w);
-      w.eltype = 4;
-      break;
-    case 9:
-    case 10:
-      w.stmt = kLabelBending910;
-      bending910(w.eltype, shape, mat, w.tmat);
-      bendassembly(w);
-      drillstiffness(w);
-      w.eltype = 5;
-      break;
-    case 8:
-      w.stmt = kLabelBending8;
-      bending8(shape, mat, w.tmat);
-      bendassembly(w);
-      drillstiffness(w);
-      w.eltype = 4;
-      break;
-    case 11:
-      bending11part(w, shape, mat);
-      bendassembly(w);
-      drillstiffness(w);
-      w.eltype = 4;
-      break;
-    default:
-      break;
+    }
+    const LocalMatrix* table = bending->needstable ? &platetable(w) : nullptr;
+    w.stmt = bendinglabel(type.bending);
+    bending->stiffness(shape, mat, table, w.tmat);
+    bendassembly(w);
+    drillstiffness(w);
   }
 
   w.nelnodes = 4;
   w.nlocdof = 2;
   w.stmt = kLabelMembrane;
-  switch (w.eltype) {
-    case 12: membrane12(shape, mat, w.tmat); break;
-    case 5: membrane5(shape, mat, w.tmat); break;
-    default: membrane4(shape, mat, w.tmat); break;
-  }
+  elements::membranekind(type.membrane)->stiffness(shape, mat, w.tmat);
   w.stmt = kLabelMembraneAssembly;
   checklocal(w, 8);
   cleardirs(w);

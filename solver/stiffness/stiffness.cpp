@@ -116,7 +116,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
 
   const int ndof = freedomsPerNode(in.anatype);
   if (ndof == 0)
-    throw StageError(errnum::subscript, st.label,
+    throw StageError(err::kSubscript, st.label,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
 
   const ModelFiles files = in.modelfiles();
@@ -133,7 +133,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   const long long neq = static_cast<long long>(ndof) * nnodes + ndof;
   const long long bandwidth = static_cast<long long>(halfband) + ndof;
   if (neq > std::numeric_limits<int>::max() || bandwidth > std::numeric_limits<int>::max())
-    throw StageError(errnum::overflow, st.label, "model too large for the solver");
+    throw StageError(err::kOverflow, st.label, "model too large for the solver");
   rep.sizes(neq - ndof, bandwidth - ndof,
             std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
 
@@ -146,14 +146,14 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   if (leastcouplings > std::numeric_limits<int>::max() || !fitsInMemory(leastbytes)) {
     const std::string text = "NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (" +
                              std::to_string(static_cast<long long>(leastbytes / 1048576.0)) + " MB)";
-    throw StageError(errnum::overflow, st.label, text, {text});
+    throw StageError(err::kOverflow, st.label, text, {text});
   }
   try {
     res.kmatrix = sparse::pattern(nnodes, ndof, connectivity(dat, nelemrec, nnodes));
   } catch (const std::length_error&) {
     const std::string text = "NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (more than " +
                              std::to_string(std::numeric_limits<int>::max()) + " couplings)";
-    throw StageError(errnum::overflow, st.label, text, {text});
+    throw StageError(err::kOverflow, st.label, text, {text});
   }
 
   auto w = std::make_unique<ElementWork>();
@@ -187,7 +187,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
     const std::filesystem::path gpd = files.path(".GPD");
     std::string why;
     if (!pio::atomicWrite(gpd, w->gaptext, &why))
-      throw StageError(errnum::badfile, st.label, "cannot write " + gpd.string() + ": " + why);
+      throw StageError(err::kFileAccess, st.label, "cannot write " + gpd.string() + ": " + why);
   }
 
   st.label = kLabelSave;
@@ -196,7 +196,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   try {
     sparse::writeSparseFile(mat.string(), res.kmatrix, nnodes, ndof);
   } catch (const std::runtime_error& e) {
-    throw StageError(errnum::badfile, st.label, e.what());
+    throw StageError(err::kFileAccess, st.label, e.what());
   }
 
   res.ndof = ndof;

@@ -1,5 +1,6 @@
 // Three-node plane elements: the constant-strain triangle (types 2 and 3)
 // and the half-stiffness triangles of a four-triangle quadrilateral (13).
+#include "solver/elements/triangle.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -30,10 +31,10 @@ void planestress(ElementWork& w, double scale, double& f, double& g) {
   const double nu = w.elprop[2];
   const double d = 1.0 - nu * nu;
   if (d == 0.0)
-    w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+    w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
                                 ": a Poisson ratio of 1 or -1 has no plane-stress stiffness");
   if (w.triarea == 0.0)
-    w.fail(errnum::divzero, "element record " + std::to_string(w.icounter) +
+    w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
                                 ": triangle of zero area");
   const double e = w.elprop[4] / d * w.elprop[1] * scale;
   g = (1.0 - nu) / 2.0;
@@ -66,20 +67,9 @@ void quadtriangle(ElementWork& w) {
 
 void cstmatrix(ElementWork& w, double f, double g) {
   w.stmt = kLabelCst;
-  const auto& t = w.tricoord;
-  const double nu = w.elprop[2];
-  const double b[4] = {0.0, t[6], -t[5], t[4]};
-  const double c[4] = {0.0, -t[3], t[2], -t[1]};
-  for (int k = 1; k <= 3; ++k) {
-    for (int l = k; l <= 3; ++l) {
-      w.tmat(2 * k - 1, 2 * l - 1) = f * (b[k] * b[l] + g * c[k] * c[l]);
-      w.tmat(2 * k, 2 * l) = f * (c[k] * c[l] + g * b[k] * b[l]);
-      w.tmat(2 * k - 1, 2 * l) = f * (nu * b[k] * c[l] + g * c[k] * b[l]);
-      if (k < l) w.tmat(2 * k, 2 * l - 1) = f * (nu * c[k] * b[l] + g * b[k] * c[l]);
-    }
-  }
-  for (int i = 1; i <= 6; ++i)
-    for (int j = i + 1; j <= 6; ++j) w.tmat(j, i) = w.tmat(i, j);
+  std::array<double, 6> r;
+  for (int k = 0; k < 6; ++k) r[k] = w.tricoord[k + 1];
+  elements::trianglestiffness(elements::trianglecoefficients(r), w.elprop[2], f, g, w.tmat);
   w.nelnodes = 3;
   w.nlocdof = 2;
   localtoglobal(w);

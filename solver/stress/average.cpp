@@ -7,7 +7,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/modelinput.h"
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 
 namespace solver::stress {
 
@@ -115,7 +115,7 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
         if (first.kind == pio::Field::Kind::Text && first.text == "END") break;
         double dummy = 0;
         if (!first.toNumber(dummy))
-          throw StageError(kErrTypeMismatch, kLabelSource,
+          throw StageError(err::kTypeMismatch, kLabelSource,
                            sourcename + ", line " + std::to_string(in.line()) + ": not a stress record");
         const int n = in.readInt();
         const int g = in.readInt();
@@ -127,11 +127,11 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
       writecase(contrib, model, ngroups, en, gn);
     }
     if (!in.atEnd())
-      throw StageError(kErrTypeMismatch, kLabelSource,
+      throw StageError(err::kTypeMismatch, kLabelSource,
                        sourcename + " holds more than " + std::to_string(nloadcases) + " load cases");
   } catch (const pio::FieldError& e) {
     const std::string what = e.what();
-    throw StageError(what.find("end of file") != std::string::npos ? kErrPastEnd : kErrTypeMismatch,
+    throw StageError(what.find("end of file") != std::string::npos ? err::kPastEnd : err::kTypeMismatch,
                      kLabelSource, what);
   }
   return {en.take(), gn.take()};
@@ -140,7 +140,7 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
 AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
                         const ModelElements& model, int ngroups, int nloadcases) {
   if (static_cast<int>(records.size()) != nloadcases)
-    throw StageError(kErrTypeMismatch, kLabelSource,
+    throw StageError(err::kTypeMismatch, kLabelSource,
                      sourcename + " holds " + std::to_string(records.size()) + " load cases, not " +
                          std::to_string(nloadcases));
   pio::FieldWriter en, gn;
@@ -176,7 +176,7 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
     } else {
       std::string content;
       if (!pio::readWholeFile(src, content))
-        throw StageError(kErrFileNotFound, kLabelSource, "File not found: " + src);
+        throw StageError(err::kFileNotFound, kLabelSource, "File not found: " + src);
       t = averagetext(content, src, model, ngroups, in.nloadcases);
     }
     out.emplace_back(modelpath(in, p.elementnode), std::move(t.elementnode));
@@ -187,7 +187,7 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
     std::string error;
     if (!pio::atomicWrite(out[i].first, out[i].second, &error)) {
       for (std::size_t j = 0; j < i; ++j) pio::removeIfExists(out[j].first);
-      throw StageError(kErrWrite, kLabelWrite, "Cannot write " + out[i].first + ": " + error);
+      throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + out[i].first + ": " + error);
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/localaxes.h"
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 #include "solver/stress/transforms.h"
 
 namespace solver::stress {

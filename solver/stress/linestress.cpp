@@ -11,7 +11,7 @@
 #include "platform/io/files.h"
 #include "solver/core/lineloads.h"
 #include "solver/core/modelinput.h"
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 #include "solver/stress/lineelements.h"
 
 namespace solver::stress {
@@ -32,7 +32,7 @@ void writeends(pio::FieldWriter& w, int element, const DatRecord& r, const EndSt
   for (const Stress13* end : {&s.end1, &s.end2})
     for (double v : *end)
       if (!std::isfinite(v))
-        throw StageError(kErrOverflow, kLabelWrite,
+        throw StageError(err::kOverflow, kLabelWrite,
                          "Overflow in the stresses of element " + std::to_string(element));
   w.integer(element).integer(r.node[0]).integer(r.node[1]).integer(0);
   for (double v : s.end1) w.num(v);
@@ -223,7 +223,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
 void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) {
   rep.progress(Window::Stress, percenttext(0, 1));
   if (in.anatype < 0 || in.anatype > 3)
-    throw StageError(kErrSubscript, kLabelStart,
+    throw StageError(err::kSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
   const GroupProps groups = readgroupprops(in, kLabelGroups);
   const StressModel sm = readstressmodel(in, kLabelModel);
@@ -231,7 +231,7 @@ void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) 
   std::string error;
   const std::string path = modelpath(in, std::string(model::result::kLineEndStress));
   if (!pio::atomicWrite(path, text, &error))
-    throw StageError(kErrWrite, kLabelWrite, "Cannot write " + path + ": " + error);
+    throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + path + ": " + error);
 }
 
 }  // namespace solver::stress

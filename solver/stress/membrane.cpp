@@ -1,7 +1,7 @@
 #include "solver/stress/membrane.h"
 
 #include "solver/core/stage.h"
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 
 namespace solver::stress {
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "solver/core/displacements.h"
+#include "solver/elements/quad.h"
 #include "solver/stress/stresstypes.h"
 
 namespace solver::stress {
@@ -14,13 +15,7 @@ using ::solver::Displacements;
 using ::solver::NodeDisp;
 using ::solver::readdisplacements;
 
-// The stress matrix of one point: rows Sx, Sy, Sxy (or E times the strains
-// εx, εy, γxy), columns the in-plane freedoms, two per node in node order
-// (along local x, along local y).
-struct StressMatrix {
-  static constexpr int kMaxCols = 8;
-  std::array<std::array<double, kMaxCols>, 3> m{};
-};
+using elements::StressMatrix;
 
 // Local in-plane displacements of `nnodes` nodes: u along x, v along y for
 // each node in turn, into local[0 .. 2 nnodes - 1]. Only the translations

@@ -5,7 +5,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/modelinput.h"
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 
 namespace solver::stress {
 
@@ -37,13 +37,6 @@ GroupProps groupprops(const model::GroupFile& file) {
   return g;
 }
 
-Shape shapeof(int type) { return geomshape(type); }
-
-int recordsof(int type) {
-  if (type == 13) return 4;
-  return shapeof(type) == Shape::None ? 0 : 1;
-}
-
 DatFile readdat(const std::string& path, int line) {
   std::string content;
   if (!pio::readWholeFile(path, content)) throw filenotfound(path, line);
@@ -54,11 +47,11 @@ DatFile readdat(const std::string& path, int line) {
     d.halfband = in.readInt();
     d.nelemrec = in.readInt();
     if (d.nnodes < 0 || d.nelemrec < 0)
-      throw StageError(kErrSubscript, line, path + ": negative count in the header");
+      throw StageError(err::kSubscript, line, path + ": negative count in the header");
     while (!in.atEnd()) {
       DatRecord r;
       if (!readgeomrecord(in, r))
-        throw StageError(kErrTypeMismatch, line,
+        throw StageError(err::kTypeMismatch, line,
                          path + ": record " + std::to_string(d.records.size() + 1) +
                              " has the type code " + std::to_string(r.type));
       d.records.push_back(r);
@@ -73,12 +66,12 @@ RecordMap maprecords(const DatFile& dat, const ModelElements& model, int line) {
   map.part.reserve(dat.records.size());
   int e = 1, part = 0;
   for (std::size_t r = 0; r < dat.records.size(); ++r) {
-    while (e <= model.nelements && part >= recordsof(model.type[e])) {
+    while (e <= model.nelements && part >= elementtype(model.type[e]).records) {
       ++e;
       part = 0;
     }
     if (e > model.nelements || dat.records[r].type != model.type[e])
-      throw StageError(kErrTypeMismatch, line,
+      throw StageError(err::kTypeMismatch, line,
                        "The geometry file does not belong to the model: record " +
                            std::to_string(r + 1) + " of type " +
                            std::to_string(dat.records[r].type) + " matches no element");
@@ -86,12 +79,12 @@ RecordMap maprecords(const DatFile& dat, const ModelElements& model, int line) {
     map.part.push_back(part);
     ++part;
   }
-  while (e <= model.nelements && part >= recordsof(model.type[e])) {
+  while (e <= model.nelements && part >= elementtype(model.type[e]).records) {
     ++e;
     part = 0;
   }
   if (e <= model.nelements)
-    throw StageError(kErrTypeMismatch, line,
+    throw StageError(err::kTypeMismatch, line,
                      "The geometry file does not belong to the model: element " + std::to_string(e) +
                          " has no record");
   return map;

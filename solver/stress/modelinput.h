@@ -43,11 +43,6 @@ GroupProps groupprops(const model::GroupFile& file);
 // The records as the geometry stage writes them.
 using Shape = ::solver::GeomShape;
 using DatRecord = ::solver::GeomRecord;
-// Shape of the record that the geometry stage writes for a type code.
-Shape shapeof(int type);
-// Number of geometry records of an element of a type: 4 for type 13, 1 for
-// a type with a record shape, 0 otherwise (type 15, empty codes).
-int recordsof(int type);
 
 struct DatFile {
   int nnodes = 0;

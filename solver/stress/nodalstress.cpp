@@ -6,7 +6,7 @@
 #include "model/resultfiles.h"
 #include "platform/io/files.h"
 #include "solver/core/modelinput.h"
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 #include "solver/stress/transforms.h"
 
 namespace solver::stress {
@@ -50,7 +50,7 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
   const Stress13 global = globalstress(axes, s);
   for (int k = 0; k < 13; ++k)
     if (!std::isfinite(local[k]) || !std::isfinite(global[k]))
-      throw StageError(kErrOverflow, line,
+      throw StageError(err::kOverflow, line,
                        "Overflow in the stresses of element " + std::to_string(element));
   writerecord(nsl, element, node, group, type, local);
   writerecord(nsr, element, node, group, type, global);
@@ -94,7 +94,7 @@ NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const Gr
 void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep, NodalRecords* keep) {
   rep.progress(Window::Stress, percenttext(0, 1));
   if (in.anatype < 0 || in.anatype > 3)
-    throw StageError(kErrSubscript, kLabelStart,
+    throw StageError(err::kSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
   const StressModel sm = readstressmodel(in, kLabelModel);
   // A model saved without its angle file has every angle 0, as the main
@@ -115,10 +115,10 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
   const std::string nsr = modelpath(in, std::string(model::result::kStressGlobal)),
                     nsl = modelpath(in, std::string(model::result::kStressLocal));
   if (!pio::atomicWrite(nsr, text.nsr, &error))
-    throw StageError(kErrWrite, kLabelWrite, "Cannot write " + nsr + ": " + error);
+    throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsr + ": " + error);
   if (!pio::atomicWrite(nsl, text.nsl, &error)) {
     pio::removeIfExists(nsr);
-    throw StageError(kErrWrite, kLabelWrite, "Cannot write " + nsl + ": " + error);
+    throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsl + ": " + error);
   }
   if (keep) *keep = std::move(text.records);
 }

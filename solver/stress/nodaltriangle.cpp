@@ -4,9 +4,10 @@
 // mean of the triangles that meet there.
 #include <cmath>
 
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 #include "solver/stress/nodalstress.h"
 #include "solver/stress/transforms.h"
+#include "solver/elements/triangle.h"
 #include "solver/stress/triangle.h"
 
 namespace solver::stress {
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int kLabelTriangle = 300;
 constexpr int kLabelQuadTriangles = 350;
-
-// Corners (0-based) of the triangles of a type-13 element, record by record.
-constexpr int kCorners[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
 
 Vec3d cross(const Vec3d& a, const Vec3d& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -74,7 +72,7 @@ void trianglerecord(NodalFrame& f, const DatRecord& rec) {
     f.cornercount = {};
   }
   const Stress13 g = globalstress(axes, s);
-  for (int c : kCorners[f.part]) {
+  for (int c : elements::kQuadTriangles[f.part]) {
     for (int i = 0; i < 6; ++i) f.cornersum[c][i] += g[i];
     ++f.cornercount[c];
   }

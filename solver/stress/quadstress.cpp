@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "solver/stiffness/plate.h"
-#include "solver/stress/errors.h"
+#include "solver/elements/plates.h"
+#include "solver/core/errors.h"
 #include "solver/stress/nodalstress.h"
 
 namespace solver::stress {
@@ -27,7 +27,7 @@ const LocalMatrix& platetable(NodalFrame& f) {
   QuadStressCache& c = f.quad;
   if (!c.tableread) {
     try {
-      stiffness::readplatedata(std::filesystem::path(f.in.apppath) / "PLAT.ELM", c.table);
+      elements::readplatedata(std::filesystem::path(f.in.apppath) / "PLAT.ELM", c.table);
     } catch (const StageError& e) {
       throw StageError(e.errnum, kLabelPlateTable, e.what());
     }
@@ -51,7 +51,8 @@ void quadstress(NodalFrame& f, const DatRecord& rec) {
     shape.quadx = {0, 0, rec.quadmap[0], rec.quadmap[1], rec.quadmap[2]};
     shape.quady = {0, 0, rec.quadmap[3], rec.quadmap[4], rec.quadmap[5]};
     const QuadProps props{f.elprop[1], f.elprop[2], f.elprop[4], f.planestrain};
-    const LocalMatrix* table = rec.type == 11 ? &platetable(f) : nullptr;
+    const elements::BendingKind* bending = elements::bendingkind(elementtype(rec.type).bending);
+    const LocalMatrix* table = bending && bending->needstable ? &platetable(f) : nullptr;
     f.nodedisp(rec.node[0], line);  // reads the displacement file once
     const std::size_t start = c.corners.size();
     try {

@@ -5,7 +5,7 @@
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "solver/core/modelinput.h"
-#include "solver/stress/errors.h"
+#include "solver/core/errors.h"
 
 namespace solver::stress {
 
@@ -27,7 +27,7 @@ StressModel readstressmodel(const StressInput& in, int line) {
   s.model = readmodelelements(in, line);
   s.dat = readdat(modelpath(in, ".DAT"), line);
   if (s.dat.nnodes != s.model.nnodes)
-    throw StageError(kErrTypeMismatch, line,
+    throw StageError(err::kTypeMismatch, line,
                      "The geometry file does not belong to the model: " +
                          std::to_string(s.dat.nnodes) + " nodes, the model has " +
                          std::to_string(s.model.nnodes));

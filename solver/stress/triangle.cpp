@@ -1,23 +1,11 @@
 #include "solver/stress/triangle.h"
 
-#include "solver/stress/errors.h"
+#include "solver/elements/triangle.h"
 
 namespace solver::stress {
 
 StressMatrix trianglematrix(const TriangleData& t, double E, int line) {
-  if (t.area == 0.0) throw divisionbyzero(line, "triangle of area 0");
-  if (E == 0.0) throw divisionbyzero(line, "E modulus of 0");
-  const double a = t.area / E;
-  const auto& r = t.r;
-  const double rows[3][6] = {
-      {r[5], 0, -r[4], 0, r[3], 0},
-      {0, -r[2], 0, r[1], 0, -r[0]},
-      {-r[2], r[5], r[1], -r[4], -r[0], r[3]},
-  };
-  StressMatrix sm;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 6; ++j) sm.m[i][j] = rows[i][j] / 2.0 / a;
-  return sm;
+  return elements::trianglematrix(elements::trianglecoefficients(t.r), t.area, E, line);
 }
 
 PlaneStress trianglestress(const TriangleData& t, const MembraneProps& p, int anatype,

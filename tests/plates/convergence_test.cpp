@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "plate_fixtures.h"
-#include "solver/stiffness/membrane.h"
-#include "solver/stiffness/plate.h"
+#include "solver/elements/membranes.h"
+#include "solver/elements/plates.h"
 
-using namespace solver::stiffness;
+using namespace solver::elements;
 using namespace platetest;
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "plate_fixtures.h"
-#include "solver/stiffness/membrane.h"
-#include "solver/stiffness/plate.h"
+#include "solver/elements/membranes.h"
+#include "solver/elements/plates.h"
 
-using namespace solver::stiffness;
+using namespace solver::elements;
 using namespace platetest;
 
 namespace {
@@ -51,7 +51,7 @@ std::array<double, 13> cornerValues(const QuadShape& s, const Field& f, double x
                                     double y0 = 0) {
   std::array<double, 13> d{};
   for (int k = 1; k <= 4; ++k) {
-    const double xi = kCornerXi[k], eta = kCornerEta[k];
+    const double xi = kCornerXi[k - 1], eta = kCornerEta[k - 1];
     const double x = x0 + s.quadx[2] * xi + s.quadx[3] * eta + s.quadx[4] * xi * eta;
     const double y = y0 + s.quady[2] * xi + s.quady[3] * eta + s.quady[4] * xi * eta;
     d[3 * k - 2] = f.w(x, y);
@@ -140,7 +140,7 @@ TEST(BendingModes, ConstantCurvatureGivesExactEnergyAndCornerForces) {
         // moment D (1-nu) 2 w,xy acts as corner forces of twice its value.
         if (!rect) continue;
         for (int c = 1; c <= 4; ++c)
-          EXPECT_NEAR(r[3 * c - 2], kCornerXi[c] * kCornerEta[c] * 2 * dr * (1 - nu) * f.qxy,
+          EXPECT_NEAR(r[3 * c - 2], kCornerXi[c - 1] * kCornerEta[c - 1] * 2 * dr * (1 - nu) * f.qxy,
                       1e-10 * maxAbs(k));
       }
     }
@@ -163,7 +163,7 @@ TEST(BendingModes, ConstantMomentCornerCouples) {
       EXPECT_NEAR(std::fabs(r[3 * c]), dr * b, 1e-10);
       EXPECT_NEAR(std::fabs(r[3 * c - 1]), nu * dr * a, 1e-10);
       // Couples about y point against the outward x of the corner.
-      EXPECT_EQ(r[3 * c] > 0, kCornerXi[c] < 0);
+      EXPECT_EQ(r[3 * c] > 0, kCornerXi[c - 1] < 0);
     }
   }
 }
@@ -236,7 +236,7 @@ TEST(MembraneModes, RigidMotionsAndConstantStrain) {
           SCOPED_TRACE(std::string(type.name) + ", " + mo.name + (pls ? ", strain" : ", stress"));
           std::array<double, 9> d{};
           for (int c = 1; c <= 4; ++c) {
-            const double xi = kCornerXi[c], eta = kCornerEta[c];
+            const double xi = kCornerXi[c - 1], eta = kCornerEta[c - 1];
             const double x = shape.quadx[2] * xi + shape.quadx[3] * eta + shape.quadx[4] * xi * eta;
             const double y = shape.quady[2] * xi + shape.quady[3] * eta + shape.quady[4] * xi * eta;
             d[2 * c - 1] = mo.u0 + mo.exx * x + mo.g1 * y;

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "solver/core/geomfile.h"
-#include "solver/stiffness/dense.h"
-#include "solver/stiffness/plate.h"
-#include "solver/stiffness/quadlocal.h"
+#include "solver/elements/dense.h"
+#include "solver/elements/plates.h"
+#include "solver/elements/quad.h"
 
 namespace platetest {
 
-using solver::stiffness::LocalMatrix;
-using solver::stiffness::QuadMaterial;
-using solver::stiffness::QuadShape;
+using solver::elements::LocalMatrix;
+using solver::elements::QuadMaterial;
+using solver::elements::QuadShape;
 
 struct Pt {
   double x, y;
@@ -53,8 +53,8 @@ inline LocalMatrix referencePlateTable() {
   square.quadx[2] = 1;
   square.quady[3] = 1;
   LocalMatrix c{}, w{};
-  solver::stiffness::cornermatrix(square, c);
-  solver::stiffness::invertmatrix(12, c, w);
+  solver::elements::cornermatrix(square, c);
+  solver::elements::invertmatrix(12, c, w);
   for (int i = 1; i <= 12; ++i)
     for (int j = 1; j <= 12; ++j) w(i, j) *= 8;
   return w;
@@ -63,7 +63,7 @@ inline LocalMatrix referencePlateTable() {
 // The full local matrix (both triangles) of an element routine that fills
 // the upper triangle.
 inline LocalMatrix full(LocalMatrix t, int n) {
-  solver::stiffness::mirrorlocal(t, n);
+  solver::elements::mirrorlocal(t, n);
   return t;
 }
 

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "stage_fixture.h"
-#include "solver/stiffness/plate.h"
+#include "solver/elements/plates.h"
 
 using namespace platetest;
 using namespace solver::stiffness;
+using namespace solver::elements;
 
 TEST_F(StageRun, PlateTableLayoutsReadAlike) {
   const LocalMatrix ref = referencePlateTable();

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "stage_fixture.h"
-#include "solver/stiffness/membrane.h"
-#include "solver/stiffness/plate.h"
+#include "solver/elements/membranes.h"
+#include "solver/elements/plates.h"
 
 using namespace platetest;
 using solver::StageError;

@@ -150,7 +150,7 @@ TEST(BandSolver, ZeroOrNonFinitePivotNamesNodeAndFreedom) {
       ADD_FAILURE() << "no error";
     } catch (const StageError& e) {
       EXPECT_STREQ(e.what(), c.expected);
-      EXPECT_EQ(e.errnum, kErrDivisionByZero);
+      EXPECT_EQ(e.errnum, err::kDivisionByZero);
     }
   }
 }
@@ -183,7 +183,7 @@ TEST(BandSolver, PivotLostToRoundOffIsAMechanism) {
         ADD_FAILURE() << "no error";
       } catch (const StageError& e) {
         EXPECT_STREQ(e.what(), "MECHANISM AT NODE 1, DY");
-        EXPECT_EQ(e.errnum, kErrDivisionByZero);
+        EXPECT_EQ(e.errnum, err::kDivisionByZero);
       }
     } else {
       solveBand(b.sys(), b.ls(), opt);

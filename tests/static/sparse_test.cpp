@@ -129,7 +129,7 @@ TEST(SparseSolver, MechanismNamesTheNodeAndFreedomThatMove) {
         ADD_FAILURE() << "no error";
       } catch (const StageError& e) {
         EXPECT_STREQ(e.what(), c.expected);
-        EXPECT_EQ(e.errnum, statics::kErrDivisionByZero);
+        EXPECT_EQ(e.errnum, err::kDivisionByZero);
       }
     } else {
       solvesparse(b, Method::Sparse, opt);

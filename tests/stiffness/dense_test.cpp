@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "solver/stiffness/dense.h"
+#include "solver/elements/dense.h"
 #include "support.h"
 
 using namespace stifftest;
@@ -78,7 +78,7 @@ TEST(DenseRoutines, SingularMatrixStopsTheRun) {
       ADD_FAILURE() << "no error for order " << rows.size();
     } catch (const StageError& e) {
       EXPECT_STREQ(e.what(), "CALCULATION STOPPED");
-      EXPECT_EQ(e.errnum, errnum::divzero);
+      EXPECT_EQ(e.errnum, err::kDivisionByZero);
     }
   }
 }

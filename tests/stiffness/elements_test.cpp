@@ -159,7 +159,7 @@ TEST(SharedSteps, NonFiniteStiffnessStops) {
     lineRecord(b, 7, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
     FAIL() << "no error";
   } catch (const StageError& e) {
-    EXPECT_EQ(e.errnum, errnum::overflow);
+    EXPECT_EQ(e.errnum, err::kOverflow);
   }
 }
 
@@ -373,7 +373,7 @@ TEST(Triangles, DegenerateCases) {
       triRecord(b, type, {1, 2, 3}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1);
       ADD_FAILURE() << "no error for type " << type;
     } catch (const StageError& e) {
-      EXPECT_EQ(e.errnum, errnum::divzero);
+      EXPECT_EQ(e.errnum, err::kDivisionByZero);
     }
   }
 }

@@ -9,8 +9,8 @@
 
 #include "quadfixture.h"
 #include "solver/core/stage.h"
-#include "solver/stiffness/plate.h"
-#include "solver/stress/errors.h"
+#include "solver/elements/plates.h"
+#include "solver/core/errors.h"
 
 using namespace quadtest;
 
@@ -27,7 +27,7 @@ void expectRow(const StressMatrix& m, int r, const Row& want, const char* what) 
 
 LocalMatrix shippedtable() {
   LocalMatrix t;
-  solver::stiffness::readplatedata(std::filesystem::path(FEA_DATA_DIR) / "PLAT.ELM", t);
+  solver::elements::readplatedata(std::filesystem::path(FEA_DATA_DIR) / "PLAT.ELM", t);
   return t;
 }
 
@@ -53,8 +53,8 @@ TEST(QuadMembraneMatrices, SkewedElementSeparatesIsoparametricFromRectangle) {
   double diff = 0;
   for (int k = 0; k < 4; ++k) {
     StressMatrix m12, m4;
-    membrane12matrix(s, kE, kQuadXi[k], kQuadEta[k], m12, 0);
-    membrane4matrix(s, kE, kQuadXi[k], kQuadEta[k], m4, 0);
+    membrane12matrix(s, kE, kCornerXi[k], kCornerEta[k], m12, 0);
+    membrane4matrix(s, kE, kCornerXi[k], kCornerEta[k], m4, 0);
     for (int r = 0; r < 3; ++r)
       for (int j = 0; j < 8; ++j) diff = std::max(diff, std::fabs(m12.m[r][j] - m4.m[r][j]));
     // Both still take a constant strain exactly: the rows sum to zero over
@@ -72,15 +72,15 @@ TEST(QuadMembraneMatrices, IncompatibleModesShearAtCentreAndDirectRowsWithoutPoi
   const QuadShape square = shapeof(rectangle(1, 1));
   for (int k = 0; k < 4; ++k) {
     StressMatrix m5;
-    membrane5matrix(square, kE, nu, kQuadXi[k], kQuadEta[k], m5, 0);
+    membrane5matrix(square, kE, nu, kCornerXi[k], kCornerEta[k], m5, 0);
     expectRow(m5, 2, {-h, -h, -h, h, h, h, h, -h}, "membrane5 shear");
   }
   // With ν = 0 the direct rows are those of the bilinear rectangle.
   const QuadShape rect = shapeof(rectangle(2, 0.5));
   for (int k = 0; k < 4; ++k) {
     StressMatrix m5, m12;
-    membrane5matrix(rect, kE, 0.0, kQuadXi[k], kQuadEta[k], m5, 0);
-    membrane12matrix(rect, kE, kQuadXi[k], kQuadEta[k], m12, 0);
+    membrane5matrix(rect, kE, 0.0, kCornerXi[k], kCornerEta[k], m5, 0);
+    membrane12matrix(rect, kE, kCornerXi[k], kCornerEta[k], m12, 0);
     expectRow(m5, 0, m12.m[0], "membrane5 = membrane12, nu 0");
     expectRow(m5, 1, m12.m[1], "membrane5 = membrane12, nu 0");
     if (k == 0) expectRow(m5, 0, {-kE / 4, 0, kE / 4, 0, 0, 0, 0, 0}, "corner 1");
@@ -141,7 +141,7 @@ TEST(QuadRecoveryFailures, ElementsWithoutExtentOrTableStopTheStage) {
       quadrecovery(type, flat, props, &table, 400);
       ADD_FAILURE() << "type " << type << " accepted an element without extent";
     } catch (const solver::StageError& e) {
-      EXPECT_EQ(e.errnum, kErrDivision) << type;
+      EXPECT_EQ(e.errnum, err::kDivisionByZero) << type;
       EXPECT_EQ(e.line, 400) << type;
     }
   }

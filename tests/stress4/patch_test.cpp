@@ -8,7 +8,7 @@
 #include <string>
 
 #include "quadfixture.h"
-#include "solver/stiffness/plate.h"
+#include "solver/elements/plates.h"
 
 using namespace quadtest;
 
@@ -21,7 +21,7 @@ constexpr double kT = 0.05;
 const LocalMatrix& table() {
   static const LocalMatrix t = [] {
     LocalMatrix m;
-    solver::stiffness::readplatedata(std::filesystem::path(FEA_DATA_DIR) / "PLAT.ELM", m);
+    solver::elements::readplatedata(std::filesystem::path(FEA_DATA_DIR) / "PLAT.ELM", m);
     return m;
   }();
   return t;

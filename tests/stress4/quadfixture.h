@@ -9,6 +9,8 @@
 namespace quadtest {
 
 using namespace solver::stress;
+using namespace solver::elements;
+using namespace solver;
 
 // Corner coordinates in the element's own axes.
 struct Corners {

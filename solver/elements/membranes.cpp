@@ -1,6 +1,6 @@
-#include "solver/stiffness/membrane.h"
+#include "solver/elements/membranes.h"
 
-namespace solver::stiffness {
+namespace solver::elements {
 
 namespace {
 
@@ -26,6 +26,13 @@ void fillRectangle(const RectEntries& v, LocalMatrix& t) {
   t(8, 8) = v.k22;
 }
 
+// The rectangle of the stresses; both sides must be non-zero.
+RectangleSides stressrectangle(const QuadShape& s, int line) {
+  const RectangleSides r = rectanglesides(s);
+  if (r.a == 0.0 || r.b == 0.0) throw divisionbyzero(line, "element without extent along a local axis");
+  return r;
+}
+
 }  // namespace
 
 double planeelasticity(const QuadMaterial& mat, ElasticMatrix& d) {
@@ -47,16 +54,13 @@ double planeelasticity(const QuadMaterial& mat, ElasticMatrix& d) {
 }
 
 double quadbmatrix(const QuadShape& s, double xi, double eta, CurvMatrix& b) {
-  const double xxi = s.quadx[2] + s.quadx[4] * eta;
-  const double yxi = s.quady[2] + s.quady[4] * eta;
-  const double xeta = s.quadx[3] + s.quadx[4] * xi;
-  const double yeta = s.quady[3] + s.quady[4] * xi;
-  const double detj = xxi * yeta - xeta * yxi;
+  const Jacobian j = jacobian(s, xi, eta);
   for (int k = 1; k <= 4; ++k) {
-    const double dxi = kCornerXi[k] * (1 + kCornerEta[k] * eta) / 4;
-    const double deta = kCornerEta[k] * (1 + kCornerXi[k] * xi) / 4;
-    const double dx = (dxi * yeta - deta * yxi) / detj;
-    const double dy = (-dxi * xeta + deta * xxi) / detj;
+    const double cxi = kCornerXi[k - 1], ceta = kCornerEta[k - 1];
+    const double dxi = cxi * (1 + ceta * eta) / 4;
+    const double deta = ceta * (1 + cxi * xi) / 4;
+    const double dx = (dxi * j.yeta - deta * j.yxi) / j.det;
+    const double dy = (-dxi * j.xeta + deta * j.xxi) / j.det;
     b(1, 2 * k - 1) = dx;
     b(2, 2 * k - 1) = 0;
     b(3, 2 * k - 1) = dy;
@@ -64,7 +68,7 @@ double quadbmatrix(const QuadShape& s, double xi, double eta, CurvMatrix& b) {
     b(2, 2 * k) = dy;
     b(3, 2 * k) = dx;
   }
-  return detj;
+  return j.det;
 }
 
 void addbtdb(const CurvMatrix& b, const ElasticMatrix& d, double detj, double wxi,
@@ -78,6 +82,8 @@ void addbtdb(const CurvMatrix& b, const ElasticMatrix& d, double detj, double wx
       tmat(i, j) += (db[1] * b(1, j) + db[2] * b(2, j) + db[3] * b(3, j)) * f;
   }
 }
+
+// ---- type 4 ---------------------------------------------------------------------
 
 void membrane4(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
   ElasticMatrix d;
@@ -94,9 +100,20 @@ void membrane4(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tma
   }
 }
 
+void membrane4matrix(const QuadShape& s, double E, double xi, double eta, StressMatrix& m, int line) {
+  CurvMatrix b;
+  const double det = quadbmatrix(s, xi, eta, b);
+  if (det == 0.0) throw divisionbyzero(line, "element whose map has no extent at a corner");
+  for (int r = 0; r < 3; ++r)
+    for (int j = 0; j < 8; ++j) m.m[r][j] = b(r + 1, j + 1) * E;
+}
+
+// ---- type 12 --------------------------------------------------------------------
+
 void membrane12(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  const RectangleSides s = rectanglesides(shape);
   const double nu = mat.nu;
-  const double r = shape.quadx[2] / shape.quady[3];
+  const double r = s.a / s.b;
   const double c = (mat.e / (1 - nu * nu)) * mat.t / 2;
   const double q = 1 - nu;
   const double f = c / 12;
@@ -116,7 +133,20 @@ void membrane12(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tm
   fillRectangle(v, tmat);
 }
 
+void membrane12matrix(const QuadShape& s, double E, double xi, double eta, StressMatrix& m, int line) {
+  const RectangleSides r = stressrectangle(s, line);
+  const double a = r.a, b = r.b;
+  const double c = E / 4;
+  m.m[0] = {c * (eta - 1) / a, 0, c * (1 - eta) / a, 0, c * (eta + 1) / a, 0, -c * (eta + 1) / a, 0};
+  m.m[1] = {0, c * (xi - 1) / b, 0, -c * (xi + 1) / b, 0, c * (xi + 1) / b, 0, c * (1 - xi) / b};
+  m.m[2] = {-c * (1 - xi) / b, -c * (1 - eta) / a, -c * (1 + xi) / b, c * (1 - eta) / a,
+            c * (1 + xi) / b,  c * (1 + eta) / a,  c * (1 - xi) / b,  -c * (1 + eta) / a};
+}
+
+// ---- type 5 ---------------------------------------------------------------------
+
 void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  const RectangleSides sides = rectanglesides(shape);
   const double nu = mat.nu;
   double d1, d2, d3, s;
   if (mat.pls == 0) {
@@ -134,7 +164,7 @@ void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tma
   // strain with free lateral stress, (d1^2 - d2^2)/d1: 1 in plane stress,
   // (1-2nu)/(1-nu) in plane strain.
   const double e = (d1 * d1 - d2 * d2) / d1;
-  const double r = shape.quadx[2] / shape.quady[3];
+  const double r = sides.a / sides.b;
   const double b1 = e / (3 * r);  // bending about the local y direction
   const double b2 = e * r / 3;    // bending about the local x direction
   RectEntries v;
@@ -153,4 +183,64 @@ void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tma
   fillRectangle(v, tmat);
 }
 
-}  // namespace solver::stiffness
+void membrane5matrix(const QuadShape& s, double E, double nu, double xi, double eta, StressMatrix& m,
+                     int line) {
+  const RectangleSides r = stressrectangle(s, line);
+  const double a = r.a, b = r.b;
+  if (1 - nu * nu == 0.0 || 1 + nu == 0.0) throw divisionbyzero(line, "Poisson ratio of 1 or -1 in plane stress");
+  const double c = E / a / b / 4;
+  const double f = 1 / (1 - nu * nu);
+  const double h = c / (1 + nu) / 2;
+  m.m[0] = {c * (eta - f) * b, -c * f * a * nu, c * (f - eta) * b, -c * f * a * nu,
+            c * (eta + f) * b, c * f * a * nu,  -c * (eta + f) * b, c * f * a * nu};
+  m.m[1] = {-c * f * b * nu, c * (xi - f) * a, c * f * b * nu, -c * (xi + f) * a,
+            c * f * b * nu,  c * (xi + f) * a, -c * f * b * nu, c * (f - xi) * a};
+  m.m[2] = {-h * a, -h * b, -h * a, h * b, h * a, h * b, h * a, -h * b};
+}
+
+// ---- the kinds ------------------------------------------------------------------
+
+namespace {
+
+Law isoparametricstress(const QuadShape& s, const QuadMaterial& mat, double xi, double eta, StressMatrix& m,
+                        int line) {
+  membrane4matrix(s, mat.e, xi, eta, m, line);
+  return grouplaw(mat);
+}
+
+Law rectanglestress(const QuadShape& s, const QuadMaterial& mat, double xi, double eta, StressMatrix& m,
+                    int line) {
+  membrane12matrix(s, mat.e, xi, eta, m, line);
+  return Law::PlaneStress;
+}
+
+Law incompatiblestress(const QuadShape& s, const QuadMaterial& mat, double xi, double eta, StressMatrix& m,
+                       int line) {
+  const double nu = mat.nu;
+  if (grouplaw(mat) == Law::PlaneStrain) {
+    // Plane strain is plane stress with E/(1-nu^2) and nu/(1-nu).
+    if (1 - nu == 0.0 || 1 + nu == 0.0 || 1 - 2 * nu == 0.0)
+      throw divisionbyzero(line, "Poisson ratio of 0.5, 1 or -1 in plane strain");
+    membrane5matrix(s, mat.e / (1 - nu * nu), nu / (1 - nu), xi, eta, m, line);
+  } else {
+    membrane5matrix(s, mat.e, nu, xi, eta, m, line);
+  }
+  return Law::Copy;
+}
+
+constexpr MembraneKind kIsoparametric{membrane4, isoparametricstress};
+constexpr MembraneKind kIncompatible{membrane5, incompatiblestress};
+constexpr MembraneKind kRectangle{membrane12, rectanglestress};
+
+}  // namespace
+
+const MembraneKind* membranekind(Membrane m) {
+  switch (m) {
+    case Membrane::Isoparametric: return &kIsoparametric;
+    case Membrane::IncompatibleModes: return &kIncompatible;
+    case Membrane::Rectangle: return &kRectangle;
+    default: return nullptr;
+  }
+}
+
+}  // namespace solver::elements

@@ -1,14 +1,46 @@
 #pragma once
-// Dense routines on the small work matrices of the element routines (rows
-// and columns 1 .. n of a Dense, row 0 scratch).
+// The small dense work matrices of the element routines and the routines
+// on them (rows and columns 1 .. n of a Dense, row 0 scratch).
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "solver/core/stage.h"
-#include "solver/stiffness/elemwork.h"
+#include "solver/core/errors.h"
 
-namespace solver::stiffness {
+namespace solver::elements {
+
+// Small dense matrix indexed from 0; the matrix lives in rows 1 .. R and
+// columns 1 .. C, row 0 is scratch.
+template <int R, int C = R>
+struct Dense {
+  static constexpr int rows = R;
+  static constexpr int cols = C;
+  double v[R + 1][C + 1];
+  double& operator()(int i, int j) { return v[i][j]; }
+  double operator()(int i, int j) const { return v[i][j]; }
+  void clear() {
+    for (auto& r : v)
+      for (double& x : r) x = 0.0;
+  }
+};
+
+using LocalMatrix = Dense<12>;    // element matrix in local freedoms
+using CurvMatrix = Dense<3, 12>;  // rows 1..3: strains or curvatures of the freedoms
+using ElasticMatrix = Dense<3>;   // 3 x 3 elasticity or rigidity
+
+// m(j, i) := m(i, j) for 1 <= i <= j <= n.
+template <class M>
+void mirrorlocal(M& m, int n) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = i; j <= n; ++j) m(j, i) = m(i, j);
+}
+
+// Rows and columns 1..n of the matrix set to 0.
+template <class M>
+void clearlocal(M& m, int n) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) m(i, j) = 0.0;
+}
 
 // Label of the dense routines in the error display.
 inline constexpr int kLabelDense = 9100;
@@ -21,7 +53,7 @@ inline constexpr int kLabelDense = 9100;
 template <class MA, class MI>
 void invertmatrix(int n, MA& a, MI& ainv) {
   if (n < 0 || n > MA::rows || n > MA::cols || n > MI::rows || n > MI::cols)
-    throw StageError(errnum::subscript, kLabelDense, "matrix order beyond the work matrix");
+    throw StageError(err::kSubscript, kLabelDense, "matrix order beyond the work matrix");
   double norm = 0.0;  // largest row sum of |a|, the scale of "zero"
   for (int i = 1; i <= n; ++i) {
     double s = 0.0;
@@ -29,7 +61,7 @@ void invertmatrix(int n, MA& a, MI& ainv) {
     if (!(s <= norm)) norm = s;  // also takes a NaN
   }
   if (!std::isfinite(norm))
-    throw StageError(errnum::overflow, kLabelDense, "CALCULATION STOPPED");
+    throw StageError(err::kOverflow, kLabelDense, "CALCULATION STOPPED");
   const double tiny = norm * n * std::numeric_limits<double>::epsilon();
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) ainv(i, j) = 0.0;
@@ -45,7 +77,7 @@ void invertmatrix(int n, MA& a, MI& ainv) {
       }
     const double pivot = a(p, c);
     if (pivot == 0.0 || std::fabs(pivot) <= tiny)
-      throw StageError(errnum::divzero, kLabelDense, "CALCULATION STOPPED");
+      throw StageError(err::kDivisionByZero, kLabelDense, "CALCULATION STOPPED");
     for (int k = 1; k <= n; ++k) {
       a(0, k) = a(c, k), a(c, k) = a(p, k), a(p, k) = a(0, k);
       ainv(0, k) = ainv(c, k), ainv(c, k) = ainv(p, k), ainv(p, k) = ainv(0, k);
@@ -71,7 +103,7 @@ template <class MA, class MB, class MC>
 void tripleproduct(int n, int m, const MA& a, const MB& b, MC& c) {
   if (n < 0 || m < 0 || m > 12 || n > MA::rows || m > MA::cols || m > MB::rows ||
       m > MB::cols || n > MC::rows || n > MC::cols)
-    throw StageError(errnum::subscript, kLabelDense, "error");
+    throw StageError(err::kSubscript, kLabelDense, "error");
   double wvec[13];
   for (int i = 1; i <= n; ++i) {
     for (int k = 1; k <= m; ++k) {
@@ -86,4 +118,4 @@ void tripleproduct(int n, int m, const MA& a, const MB& b, MC& c) {
   }
 }
 
-}  // namespace solver::stiffness
+}  // namespace solver::elements

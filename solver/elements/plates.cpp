@@ -1,37 +1,17 @@
-#include "solver/stiffness/plate.h"
+#include "solver/elements/plates.h"
 
 #include <cmath>
 #include <string>
 
 #include "platform/io/fieldio.h"
-#include "solver/core/stage.h"
-#include "solver/stiffness/dense.h"
-#include "solver/stiffness/membrane.h"
+#include "solver/core/errors.h"
+#include "solver/elements/membranes.h"
 
-namespace solver::stiffness {
-
-namespace {
-
-// Jacobian terms of the bilinear map at (xi, eta).
-struct Jacobian {
-  double xxi, yxi, xeta, yeta, det;
-};
-
-Jacobian jacobian(const QuadShape& s, double xi, double eta) {
-  Jacobian j;
-  j.xxi = s.quadx[2] + s.quadx[4] * eta;
-  j.yxi = s.quady[2] + s.quady[4] * eta;
-  j.xeta = s.quadx[3] + s.quadx[4] * xi;
-  j.yeta = s.quady[3] + s.quady[4] * xi;
-  j.det = j.xxi * j.yeta - j.yxi * j.xeta;
-  return j;
-}
-
-}  // namespace
+namespace solver::elements {
 
 void cornermatrix(const QuadShape& shape, LocalMatrix& c) {
   for (int k = 1; k <= 4; ++k) {
-    const double x = kCornerXi[k], e = kCornerEta[k];
+    const double x = kCornerXi[k - 1], e = kCornerEta[k - 1];
     const Jacobian j = jacobian(shape, x, e);
     const double p[13] = {0, 1, x, e, x * x, x * e, e * e, x * x * x, x * x * e, x * e * e,
                           e * e * e, x * x * x * e, x * e * e * e};
@@ -114,10 +94,10 @@ void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat
   const double g = 1.3 * 1.3 / 3;  // deflection terms at +-1.3/sqrt(3)
   clearlocal(tmat, 12);
   for (int i = 1; i <= 4; ++i) {
-    const double xi = kCornerXi[i], ei = kCornerEta[i];
+    const double xi = kCornerXi[i - 1], ei = kCornerEta[i - 1];
     const int wi = 3 * i - 2, txi = 3 * i - 1, tyi = 3 * i;
     for (int j = 1; j <= 4; ++j) {
-      const double xj = kCornerXi[j], ej = kCornerEta[j];
+      const double xj = kCornerXi[j - 1], ej = kCornerEta[j - 1];
       const int wj = 3 * j - 2, txj = 3 * j - 1, tyj = 3 * j;
       // Bending: exact integral of the curvature energy of bilinear rotations.
       const double kxx = dr * (ei * ej * (A / (4 * B)) * (1 + xi * xj / 3) +
@@ -252,8 +232,212 @@ void readplatedata(const std::filesystem::path& file, LocalMatrix& w) {
     for (int i = 1; i <= 12; ++i)
       for (int j = 1; j <= 12; ++j) w(i, j) = in.readDouble();
   } catch (const pio::FieldError&) {
-    throw StageError(errnum::filenotfound, 0, "FILE NOT FOUND: " + file.string());
+    throw StageError(err::kFileNotFound, 0, "FILE NOT FOUND: " + file.string());
   }
 }
 
-}  // namespace solver::stiffness
+
+// ---- corner stresses ------------------------------------------------------------
+
+namespace {
+
+// The rectangle of the stresses; both sides must be non-zero.
+RectangleSides stressrectangle(const QuadShape& s, int line) {
+  const RectangleSides r = rectanglesides(s);
+  if (r.a == 0.0 || r.b == 0.0) throw divisionbyzero(line, "element without extent along a local axis");
+  return r;
+}
+
+// Inverse of the leading n x n block; a singular matrix is a division by
+// zero of the element.
+template <class M>
+void invert(int n, M& a, M& ainv, int line, const char* what) {
+  try {
+    invertmatrix(n, a, ainv);
+  } catch (const StageError&) {
+    throw divisionbyzero(line, what);
+  }
+}
+
+// out[k] = -(t/2) E (curv(k) x coef): the bending results -(t/2) E k of each
+// corner from the curvatures of the polynomial terms and the map from the
+// freedoms to the terms' coefficients.
+void curvstress(const std::array<CurvMatrix, 4>& curv, const LocalMatrix& coef, double E, double t,
+                CornerBending& out) {
+  const double f = -t * E / 2;
+  for (int k = 0; k < 4; ++k)
+    for (int r = 1; r <= 3; ++r)
+      for (int j = 1; j <= 12; ++j) {
+        double sum = 0;
+        for (int q = 1; q <= 12; ++q) sum += curv[k](r, q) * coef(q, j);
+        out[k].m[r - 1][j - 1] = sum * f;
+      }
+}
+
+}  // namespace
+
+void plate8(const QuadShape& s, double E, double t, CornerBending& out, int line) {
+  LocalMatrix c, cinv;
+  cornermatrix(s, c);
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j)
+      if (!std::isfinite(c(i, j))) throw divisionbyzero(line, "element whose map has no extent at a corner");
+  invert(12, c, cinv, line, "singular interpolation of the plate");
+  std::array<CurvMatrix, 4> curv;
+  for (int k = 0; k < 4; ++k)
+    if (curvaturematrix(s, kCornerXi[k], kCornerEta[k], curv[k]) == 0.0)
+      throw divisionbyzero(line, "element whose map has no extent at a corner");
+  curvstress(curv, cinv, E, t, out);
+}
+
+void plate11(const QuadShape& s, double E, double t, const LocalMatrix& table, CornerBending& out, int line) {
+  const RectangleSides r = stressrectangle(s, line);
+  const double a = r.a, b = r.b;
+  // Coefficients of the twelve terms per freedom: w, thx (scale b), thy (a).
+  LocalMatrix k;
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 12; ++j) {
+      const double sj = (j % 3 == 1) ? 1.0 : (j % 3 == 2 ? b : a);
+      k(i, j) = (table(i, j) * sj) / 16;
+    }
+  const double c1 = -t * E / (a * a), c2 = -t * E / (b * b), c3 = (-2 / (a * b)) * t * E;
+  for (int n = 0; n < 4; ++n) {
+    const double xi = kCornerXi[n], eta = kCornerEta[n];
+    double bm[3][13] = {};
+    bm[0][4] = 2 * c1;
+    bm[0][7] = 6 * xi * c1;
+    bm[0][8] = 2 * eta * c1;
+    bm[0][11] = 6 * xi * eta * c1;
+    bm[1][6] = 2 * c2;
+    bm[1][9] = 2 * xi * c2;
+    bm[1][10] = 6 * eta * c2;
+    bm[1][12] = 6 * xi * eta * c2;
+    bm[2][5] = c3;
+    bm[2][8] = 2 * xi * c3;
+    bm[2][9] = 2 * eta * c3;
+    bm[2][11] = 3 * xi * xi * c3;
+    bm[2][12] = 3 * eta * eta * c3;
+    for (int row = 0; row < 3; ++row)
+      for (int j = 1; j <= 12; ++j) {
+        double sum = 0;
+        for (int q = 1; q <= 12; ++q) sum += bm[row][q] * k(q, j);
+        out[n].m[row][j - 1] = sum;
+      }
+  }
+}
+
+void hybridplate(int type, const QuadShape& s, double E, double nu, double t, CornerBending& out, int line) {
+  const RectangleSides r = stressrectangle(s, line);
+  const double a = r.a, b = r.b;
+  if (E == 0.0 || t == 0.0 || 1 + nu == 0.0) throw divisionbyzero(line, "plate without modulus or thickness");
+  // The flexibility and boundary work of the moment parameters, as the
+  // stiffness has them.
+  const QuadMaterial mat{E, nu, t, 0};
+  LocalMatrix h, hinv, gt;
+  momentflexibility(type, a, b, mat, h);
+  invert(9, h, hinv, line, "singular moment flexibility of the plate");
+  momentwork(a, b, gt);
+  // H^-1 G^T: the moment parameters per freedom, once for the element.
+  double beta[9][12];
+  for (int p = 0; p < 9; ++p)
+    for (int j = 0; j < 12; ++j) {
+      double sum = 0;
+      for (int q = 0; q < 9; ++q) sum += hinv(p + 1, q + 1) * gt(j + 1, q + 1);
+      beta[p][j] = sum;
+    }
+  // Stresses at z = t/2 of the moments at each corner: 12/t^3 * t/2 = 6/t^2.
+  const double cz = (12 / (t * t * t)) * (t / 2);
+  for (int n = 0; n < 4; ++n) {
+    const double xi = kCornerXi[n], eta = kCornerEta[n];
+    const double pr[4] = {cz, cz * a * xi, cz * b * eta, cz * a * b * xi * eta};
+    for (int j = 0; j < 12; ++j) {
+      double sx = 0, sy = 0;
+      for (int q = 0; q < 4; ++q) {
+        sx += pr[q] * beta[q][j];
+        sy += pr[q] * beta[q + 4][j];
+      }
+      out[n].m[0][j] = sx;
+      out[n].m[1][j] = sy;
+      out[n].m[2][j] = -cz * beta[8][j];
+    }
+  }
+}
+
+void plate6(const QuadShape& s, double E, double t, CornerBending& out, int line) {
+  const RectangleSides r = stressrectangle(s, line);
+  const double a = r.a, b = r.b;
+  const double f = -t * E / 2;
+  for (int n = 0; n < 4; ++n) {
+    const double xi = kCornerXi[n], eta = kCornerEta[n];
+    out[n] = BendMatrix{};
+    for (int k = 0; k < 4; ++k) {
+      // Derivatives of the bilinear function of corner k at the corner n.
+      const double nx = kCornerXi[k] * (1 + kCornerEta[k] * eta) / (4 * a);
+      const double ny = kCornerEta[k] * (1 + kCornerXi[k] * xi) / (4 * b);
+      const int tx = 3 * k + 1, ty = 3 * k + 2;  // 0-based columns of thx, thy
+      out[n].m[0][ty] = -nx * f;                 // kx = -d(thy)/dx
+      out[n].m[1][tx] = ny * f;                  // ky = d(thx)/dy
+      out[n].m[2][tx] = nx * f;                  // 2kxy = d(thx)/dx - d(thy)/dy
+      out[n].m[2][ty] = -ny * f;
+    }
+  }
+}
+
+// ---- the kinds ------------------------------------------------------------------
+
+namespace {
+
+const LocalMatrix& needtable(const LocalMatrix* table, int line) {
+  if (table == nullptr) throw StageError(err::kFileNotFound, line, "plate table not read");
+  return *table;
+}
+
+constexpr BendingKind kThickPlate{
+    false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending6(s, m, k); },
+    [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
+      plate6(s, m.e, m.t, out, line);
+      return Law::PlaneStress;
+    }};
+constexpr BendingKind kPolynomial{
+    false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending8(s, m, k); },
+    [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
+      plate8(s, m.e, m.t, out, line);
+      return Law::PlaneStress;
+    }};
+constexpr BendingKind kAssumedMoment{
+    false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending910(9, s, m, k); },
+    [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
+      hybridplate(9, s, m.e, m.nu, m.t, out, line);
+      return Law::Copy;
+    }};
+constexpr BendingKind kAssumedMomentShear{
+    false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending910(10, s, m, k); },
+    [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
+      hybridplate(10, s, m.e, m.nu, m.t, out, line);
+      return Law::Copy;
+    }};
+constexpr BendingKind kPlateTable{
+    true,
+    [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix* table, LocalMatrix& k) {
+      bending11(s, m, needtable(table, 0), k);
+    },
+    [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix* table, CornerBending& out, int line) {
+      plate11(s, m.e, m.t, needtable(table, line), out, line);
+      return Law::PlaneStress;
+    }};
+
+}  // namespace
+
+const BendingKind* bendingkind(Bending b) {
+  switch (b) {
+    case Bending::ThickPlate: return &kThickPlate;
+    case Bending::Polynomial: return &kPolynomial;
+    case Bending::AssumedMoment: return &kAssumedMoment;
+    case Bending::AssumedMomentShear: return &kAssumedMomentShear;
+    case Bending::PlateTable: return &kPlateTable;
+    case Bending::None: break;
+  }
+  return nullptr;
+}
+
+}  // namespace solver::elements

@@ -1,0 +1,81 @@
+#include "solver/core/elementtypes.h"
+
+#include <array>
+
+namespace solver {
+
+namespace {
+
+constexpr ElementType line(LinePart part) {
+  ElementType t;
+  t.shape = GeomShape::Line;
+  t.nodes = 2;
+  t.records = 1;
+  t.line = part;
+  return t;
+}
+
+constexpr ElementType triangle(int nodes, int records, double share, bool unsupported) {
+  ElementType t;
+  t.shape = GeomShape::Triangle;
+  t.nodes = nodes;
+  t.records = records;
+  t.share = share;
+  t.membrane = Membrane::Triangle;
+  t.unsupported = unsupported;
+  return t;
+}
+
+constexpr ElementType quad(Membrane m, Bending b) {
+  ElementType t;
+  t.shape = GeomShape::Quad;
+  t.nodes = 4;
+  t.records = 1;
+  t.membrane = m;
+  t.bending = b;
+  return t;
+}
+
+constexpr ElementType link() {
+  ElementType t;
+  t.nodes = 2;
+  return t;
+}
+
+constexpr ElementType spring() {
+  ElementType t;
+  t.shape = GeomShape::Spring;
+  t.nodes = 1;
+  t.records = 1;
+  return t;
+}
+
+constexpr std::array<ElementType, kLastElementType + 1> kTypes = {
+    ElementType{},                                            // 0 empty slot
+    line(LinePart::Bar),                                      // 1
+    triangle(3, 1, 1.0, false),                               // 2
+    triangle(3, 1, 1.0, true),                                // 3
+    quad(Membrane::Isoparametric, Bending::None),             // 4
+    quad(Membrane::IncompatibleModes, Bending::None),         // 5
+    quad(Membrane::Isoparametric, Bending::ThickPlate),       // 6
+    line(LinePart::Beam),                                     // 7
+    quad(Membrane::Isoparametric, Bending::Polynomial),       // 8
+    quad(Membrane::IncompatibleModes, Bending::AssumedMoment),       // 9
+    quad(Membrane::IncompatibleModes, Bending::AssumedMomentShear),  // 10
+    quad(Membrane::Isoparametric, Bending::PlateTable),       // 11
+    quad(Membrane::Rectangle, Bending::None),                 // 12
+    triangle(4, 4, 0.5, false),                               // 13
+    line(LinePart::Gap),                                      // 14
+    link(),                                                   // 15
+    spring(),                                                 // 16
+    line(LinePart::Tension),                                  // 17
+};
+
+}  // namespace
+
+const ElementType& elementtype(int code) {
+  if (code < 0 || code > kLastElementType) return kTypes[0];
+  return kTypes[static_cast<std::size_t>(code)];
+}
+
+}  // namespace solver

@@ -1,0 +1,65 @@
+#pragma once
+// The element types of the solver: for every type code the family whose
+// routines serve it, its node count, the shape and number of its records in
+// the geometry file, and the parts its stiffness, masses and stresses are
+// made of. Every stage reads the type of an element here and nowhere else.
+namespace solver {
+
+// The record shape of a type in the geometry file, which is also its
+// family of element routines.
+enum class GeomShape { None, Line, Triangle, Quad, Spring };
+
+// What a two-node line element is made of.
+enum class LinePart {
+  None,
+  Bar,      // axial stiffness only (1)
+  Beam,     // axial, bending in one or two planes, torsion (7)
+  Gap,      // an axial bar while closed; no stiffness in the stiffness stage (14)
+  Tension,  // axial with lateral stiffness (17)
+};
+
+// The in-plane part of a plane element.
+enum class Membrane {
+  None,
+  Triangle,           // constant strain (2, 3, the triangles of 13)
+  Isoparametric,      // bilinear on the element's map (4, and shells 6, 8, 11)
+  IncompatibleModes,  // rectangle with the modes 1-xi^2, 1-eta^2 condensed (5, 9, 10)
+  Rectangle,          // bilinear rectangle (12)
+};
+
+// The bending part of a four-node shell.
+enum class Bending {
+  None,
+  ThickPlate,          // bilinear rotations with transverse shear (6)
+  Polynomial,          // 12-term polynomial on the map (8)
+  AssumedMoment,       // hybrid plate (9)
+  AssumedMomentShear,  // hybrid plate with the shear flexibility (10)
+  PlateTable,          // 12-term polynomial from "PLAT.ELM" (11)
+};
+
+struct ElementType {
+  GeomShape shape = GeomShape::None;
+  int nodes = 0;    // nodes of the element
+  int records = 0;  // its records in the geometry file
+  // The share of the element that one record carries: 1/2 for the four
+  // triangles of type 13, which cover the element twice.
+  double share = 1.0;
+  LinePart line = LinePart::None;
+  Membrane membrane = Membrane::None;
+  Bending bending = Bending::None;
+  // Computed as a type-2 triangle, with a notice once per run that the
+  // type itself is not supported (3).
+  bool unsupported = false;
+};
+
+// The largest type code with an element.
+inline constexpr int kLastElementType = 17;
+
+// The type of a code; 0, 15 (drawn, never analysed) and every code
+// without an element give a type of no shape and no records.
+const ElementType& elementtype(int code);
+
+// Whether a type code has a record in the geometry file.
+inline bool hasgeomrecord(int code) { return elementtype(code).shape != GeomShape::None; }
+
+}  // namespace solver

@@ -1,0 +1,120 @@
+#pragma once
+// The bending parts of the four-node shells, each one kind with its
+// stiffness and its corner stress matrices side by side, from the same
+// shape and material evaluation:
+//
+//   kind                 type  stiffness                          stresses at the corners, law
+//   ThickPlate           6     bilinear rotations, shear, closed  -(t/2) E curvatures, plane stress
+//   Polynomial           8     12 terms on the map, 2 x 2 Gauss   -(t/2) E curvatures, plane stress
+//   AssumedMoment(Shear) 9, 10 G H^-1 G^T of the moment field     moments at z = t/2, law built in
+//   PlateTable           11    12 terms from "PLAT.ELM"           -(t/2) E curvatures, plane stress
+//
+// The stiffness fills the 12 x 12 local bending matrix (upper triangle).
+// Local freedoms, three per corner in corner order: 3k-2 the deflection w
+// along the element normal, 3k-1 the rotation about the local x axis
+// (dw/dy), 3k the rotation about the local y axis (-dw/dx), both rotations
+// right-handed. The bending stresses are taken at z = +t/2 (the side the
+// normal x × y points to).
+#include <array>
+#include <filesystem>
+
+#include "solver/core/elementtypes.h"
+#include "solver/elements/quad.h"
+
+namespace solver::elements {
+
+// Type 8: the 12-term polynomial 1, xi, eta, xi^2, xi*eta, eta^2, xi^3,
+// xi^2*eta, xi*eta^2, eta^3, xi^3*eta, xi*eta^3 on the bilinear map, fitted
+// to the corner freedoms and integrated with 2 x 2 Gauss points.
+void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
+
+// Matrix of corner values C of the 12 polynomial terms: row = corner freedom,
+// column = term.
+void cornermatrix(const QuadShape& shape, LocalMatrix& c);
+
+// Curvatures (w,xx; w,yy; 2 w,xy) of the polynomial terms at (xi, eta) into
+// bmat; returns det J. The second derivatives of the map are left out
+// (exact for parallelograms).
+double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix& bmat);
+
+// Type 6: thick (shear-deformable) plate on the rectangle 2A x 2B,
+// A = quadx[2], B = quady[3], in closed form.
+void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
+
+// Types 9 and 10: assumed-moment plate on the rectangle 2a x 2b; type 10
+// adds the transverse-shear flexibility of the moment field. The stiffness
+// is G H^-1 G^T of the two matrices below; the stresses of the element
+// (hybridplate) come from the same two.
+void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
+                LocalMatrix& tmat);
+
+// The flexibility H (rows and columns 1 .. 9) of the nine moment
+// parameters of the assumed-moment plate on the rectangle 2a x 2b; type 10
+// with the transverse-shear flexibility.
+void momentflexibility(int eltype, double a, double b, const QuadMaterial& mat, LocalMatrix& h);
+
+// The boundary work G^T of the moment parameters (columns 1 .. 9) on the
+// twelve corner freedoms (rows 1 .. 12).
+void momentwork(double a, double b, LocalMatrix& gt);
+
+// Type 11: the polynomial plate on the rectangle 2A x 2B from the plate
+// coefficient matrix W (rows = terms, columns = corner freedoms) of
+// "PLAT.ELM", W = 8 * C^-1 on the reference square.
+void bending11(const QuadShape& shape, const QuadMaterial& mat, const LocalMatrix& w,
+               LocalMatrix& tmat);
+
+// The plate coefficient matrix as the stages read it: 144 numbers in row
+// order from `file`, whatever their spread over lines; anything after the
+// 144th number is not read. A missing file, one that ends early or a field
+// that is not a number throws StageError (file not found) whose text is
+// "FILE NOT FOUND: " and the file's name.
+void readplatedata(const std::filesystem::path& file, LocalMatrix& w);
+
+// ---- corner stresses ------------------------------------------------------------
+// Rows 1..3 at corner k: the bending results of that corner; columns the
+// twelve local bending freedoms (0-based). Each throws StageError
+// (division by zero, `line`) for an element whose shape, thickness or
+// Poisson ratio gives no finite stresses.
+struct BendMatrix {
+  std::array<std::array<double, 12>, 3> m{};
+};
+using CornerBending = std::array<BendMatrix, 4>;
+
+// Type 8: -(t/2) E (kx, ky, 2kxy) of the 12-term polynomial fitted on the
+// element's map, at each corner (the plane-stress law follows).
+void plate8(const QuadShape& s, double E, double t, CornerBending& out, int line);
+
+// Types 9 and 10: the bending stresses sx, sy, txy at z = t/2 of the
+// assumed-moment rectangle 2a x 2b (the law is built in); type 10 adds the
+// shear flexibility of the moment field.
+void hybridplate(int type, const QuadShape& s, double E, double nu, double t, CornerBending& out, int line);
+
+// Type 11: the 12-term polynomial on the rectangle from the plate table
+// `table` ("PLAT.ELM", 12 x 12 in rows and columns 1..12): row entries
+// -t E (1/a^2, 1/b^2, 2/(ab)) times the second derivatives of the
+// polynomial whose coefficients are table x diag(1, b, a, ...) / 16 times
+// the freedoms. With the shipped table (8 times the inverse corner matrix
+// of the unit square) this is -(t/2) E (kx, ky, 2kxy), as type 8 (the
+// plane-stress law follows).
+void plate11(const QuadShape& s, double E, double t, const LocalMatrix& table, CornerBending& out, int line);
+
+// Type 6: -(t/2) E (kx, ky, 2kxy) of the bilinear rotation field of the
+// thick plate on the rectangle 2a x 2b: kx = -d(thy)/dx, ky = d(thx)/dy,
+// 2kxy = d(thx)/dx - d(thy)/dy (the plane-stress law follows).
+void plate6(const QuadShape& s, double E, double t, CornerBending& out, int line);
+
+// ---- the kinds ------------------------------------------------------------------
+
+// One bending kind: its stiffness and its corner stresses. `table` is the
+// plate table, read for the kinds that need it (PlateTable) and null for
+// the others.
+struct BendingKind {
+  bool needstable;
+  void (*stiffness)(const QuadShape&, const QuadMaterial&, const LocalMatrix* table, LocalMatrix& tmat);
+  Law (*stress)(const QuadShape&, const QuadMaterial&, const LocalMatrix* table, CornerBending&, int line);
+};
+
+// The kind of a shell's bending part; null for Bending::None.
+const BendingKind* bendingkind(Bending b);
+
+}  // namespace solver::elements

@@ -1,0 +1,76 @@
+#pragma once
+// The four-node elements' shape and material, as every routine of the
+// family evaluates them: the bilinear map of the element in its own plane,
+// the corner numbering, the Gauss points, the group properties, and the
+// stress matrices the stress recovery multiplies with the freedoms.
+#include <array>
+
+#include "solver/elements/dense.h"
+
+namespace solver::elements {
+
+// Natural coordinates (xi, eta) of the corners 1..4 at indexes 0..3.
+inline constexpr std::array<double, 4> kCornerXi{-1, 1, 1, -1};
+inline constexpr std::array<double, 4> kCornerEta{-1, -1, 1, 1};
+
+// Two-point Gauss coordinate, to ten decimals as the elements use it.
+inline constexpr double kGaussPoint = 0.5773502691;
+
+// Shape of a four-node element in its local plane: the point with natural
+// coordinates (xi, eta) lies at
+//   x = quadx[2]*xi + quadx[3]*eta + quadx[4]*xi*eta,
+//   y = quady[2]*xi + quady[3]*eta + quady[4]*xi*eta.
+// Index 1 is the (zero) constant term; index 0 is unused.
+struct QuadShape {
+  std::array<double, 5> quadx{};
+  std::array<double, 5> quady{};
+};
+
+// Jacobian terms of the map at (xi, eta): dx/dxi, dy/dxi, dx/deta, dy/deta
+// and the determinant.
+struct Jacobian {
+  double xxi, yxi, xeta, yeta, det;
+};
+inline Jacobian jacobian(const QuadShape& s, double xi, double eta) {
+  Jacobian j;
+  j.xxi = s.quadx[2] + s.quadx[4] * eta;
+  j.yxi = s.quady[2] + s.quady[4] * eta;
+  j.xeta = s.quadx[3] + s.quadx[4] * xi;
+  j.yeta = s.quady[3] + s.quady[4] * xi;
+  j.det = j.xxi * j.yeta - j.yxi * j.xeta;
+  return j;
+}
+
+// The half sides a = quadx[2], b = quady[3] of the rectangle that the
+// rectangular formulations (types 5, 6, 9 to 12) take the element for.
+struct RectangleSides {
+  double a = 0, b = 0;
+};
+inline RectangleSides rectanglesides(const QuadShape& s) { return {s.quadx[2], s.quady[3]}; }
+
+// Group properties a four-node element reads.
+struct QuadMaterial {
+  double e = 0;     // modulus (property 1)
+  double nu = 0;    // Poisson ratio (property 2)
+  double t = 0;     // thickness (property 4)
+  double pls = 0;   // stress condition (property 5): 0 plane stress, else plane strain
+};
+
+// A stress matrix of one point: rows Sx, Sy, Sxy (or E times the strains
+// ex, ey, gxy), columns the in-plane freedoms, two per node in node order
+// (along local x, along local y).
+struct StressMatrix {
+  static constexpr int kMaxCols = 8;
+  std::array<std::array<double, kMaxCols>, 3> m{};
+};
+
+// How the products of a stress matrix with the freedoms become stresses:
+// taken as they are, or as E times the strains under the plane-stress or
+// plane-strain law.
+enum class Law { Copy, PlaneStress, PlaneStrain };
+
+// The law of a stress matrix that holds E times the strains, by the
+// group's stress condition: plane strain when it is not 0.
+inline Law grouplaw(const QuadMaterial& mat) { return mat.pls != 0 ? Law::PlaneStrain : Law::PlaneStress; }
+
+}  // namespace solver::elements

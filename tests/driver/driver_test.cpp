@@ -310,6 +310,26 @@ TEST_F(Driver, ResultsOfAnotherVersionOfTheModelAreNotBuiltOn) {
   }
 }
 
+// A save of the model that a crash cut short in the middle of its renames
+// is completed before the run reads the model, and the run says so.
+TEST_F(Driver, AnInterruptedSaveOfTheModelIsPutRightBeforeTheRun) {
+  model(kBarTek);
+  const std::string vpl = (models / "m.vpl").string(), temp = (models / ".m.vpl.Ab12Cd").string();
+  writeFile(temp, "1\r\n1,1,0\r\n");
+  auto field = [](const std::string& v) { return std::to_string(v.size()) + ":" + v; };
+  writeFile(models / "m.journal",
+            "file set journal\nreplace\n1\n1" + field(vpl) + field(vpl) + field(temp) + field("") + "\n");
+  EXPECT_EQ(run("0,1,0,0,1,1,1,1", recording()), 0);
+  ASSERT_EQ(rec.messages.size(), 1u);
+  EXPECT_EQ(rec.messages[0], "The last save of the model " + base("m") +
+                                 " was interrupted while it replaced the files. The save has been completed: the "
+                                 "model files hold the model as it was saved.");
+  EXPECT_EQ(readFile(models / "m.vpl"), "1\r\n1,1,0\r\n");
+  EXPECT_FALSE(fs::exists(models / "m.journal"));
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
+}
+
 TEST_F(Driver, ModelSizeDeclaration) {
   struct Case {
     const char* name;

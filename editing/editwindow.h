@@ -3,6 +3,7 @@
 // Paste items of the view pop-up menu, the paste of File > "&Import
 // model...", the state of Edit > "Undo", and the pick state the views'
 // mouse handling shares.
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -19,8 +20,9 @@ namespace editing {
 struct EditWindow {
   PickState picks;
   std::unique_ptr<EditCommands> commands;
-  // "Add Single Element" while it is loaded (shown or hidden for picking).
-  SingleElementDialog* singleelement = nullptr;
+  // "Add Single Element" while it is loaded (shown or hidden for picking);
+  // null once it is gone, whoever deleted it.
+  QPointer<SingleElementDialog> singleelement;
   // Shows "Add Single Element", loading it first when it was closed, else
   // with its previous choices (the right button in a view while its
   // elements are picked).

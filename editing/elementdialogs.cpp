@@ -245,14 +245,13 @@ void SingleElementDialog::unload() {
   unloading_ = false;
 }
 
-SingleElementDialog* showsingleelementdialog(SingleElementDialog*& kept, model::Document& d,
+SingleElementDialog* showsingleelementdialog(QPointer<SingleElementDialog>& kept, model::Document& d,
                                              model::MenuMarks& menus, SingleElementDialog::Hooks hooks,
                                              QWidget* parent) {
   if (!kept) {
     kept = new SingleElementDialog(d, menus, std::move(hooks), parent);
     kept->setWindowModality(Qt::ApplicationModal);
     kept->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(kept, &QObject::destroyed, [&kept] { kept = nullptr; });
   }
   pui::restoreplace(kept);
   kept->show();

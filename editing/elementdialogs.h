@@ -4,6 +4,7 @@
 // Elements" gives the selected elements a new type, group or node order.
 // The changes themselves are editing/elementedit.h's.
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -72,8 +73,8 @@ class SingleElementDialog : public QDialog {
 };
 
 // Shows the dialog (modal, without waiting) and keeps it for the next
-// showing; loaded again after it was closed.
-SingleElementDialog* showsingleelementdialog(SingleElementDialog*& kept, model::Document& d,
+// showing; loaded again after it was closed (`kept` follows it).
+SingleElementDialog* showsingleelementdialog(QPointer<SingleElementDialog>& kept, model::Document& d,
                                              model::MenuMarks& menus, SingleElementDialog::Hooks hooks,
                                              QWidget* parent);
 

@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model::Document& d = fuzzset::document();
   static const bool examples = [] {
     fuzzset::put(".txt", reinterpret_cast<const uint8_t*>("Portal\r\n"), 8);
+    // What reaches the disk when is of no interest here.
+    pio::setWaitForDisk(false);
     return true;
   }();
   (void)examples;

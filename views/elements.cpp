@@ -379,6 +379,9 @@ void drawselelements(ViewState& s) {
       drawelement(s, e, v);
     }
   }
+  // The solid fill is for the selected elements only: markers drawn later
+  // in view 1 (graphic division nodes, picked points) stay rings.
+  if (s.surface[1]) s.surface[1]->fillStyle = pui::FillStyle::Transparent;
 }
 
 void installelementlayers(ViewState& s) {

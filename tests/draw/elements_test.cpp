@@ -204,6 +204,28 @@ TEST(Wireframe, SelectedElementsHighlightedAndRestoredInEveryView) {
   EXPECT_TRUE(has(lines[1], kMeshColor));
 }
 
+// The selection is highlighted with a solid fill in view 1; what is drawn
+// after it (the next redraw's graphic division nodes, a picked point) keeps
+// ring markers, whether the selection was highlighted or restored.
+TEST(Wireframe, SelectedElementsLeaveTheMarkersRings) {
+  for (bool highlight : {true, false}) {
+    SCOPED_TRACE(highlight);
+    Scene sc;
+    const int a = sc.addnode(0, 0, 0), b = sc.addnode(2, 0, 0), c = sc.addnode(2, 2, 0);
+    sc.addelement(2, {a, b, c});
+    sc.doc.selection.selelems[0] = 1;
+    sc.doc.selection.selelems[1] = 1;
+    sc.s.curcolor = highlight ? sc.s.colors.colselection : sc.s.colors.colview;
+    drawselelements(sc.s);
+    sc.clearrecords();
+    sc.s.curcolor = sc.s.colors.colgraphics;
+    drawmarker(sc.s, 1);
+    const auto circles = sc.ops(1, "circle");
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0].find("fill"), std::string::npos) << circles[0];
+  }
+}
+
 TEST(Wireframe, OneNodeElementsPaintTheirSymbol) {
   Scene sc;
   ASSERT_EQ(loadsymbolpictures(sc.s, FEA_DATA_DIR), 6);

@@ -102,7 +102,7 @@ DemoWindow::DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHos
       postoptions_(postoptions) {
   showpanel = [](DemoForm& f) { return f.exec(); };
   w.demoTimer->setSingleShot(true);
-  connect(w.demoTimer, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+  connect(w.demoTimer, &QTimer::timeout, this, [this] { onsteptimer(); });
 }
 
 DemoWindow::~DemoWindow() = default;
@@ -113,9 +113,9 @@ loads::NodeAttrDialog* DemoWindow::nodeattributes() const { return nodeattribute
 shell::Aoptions* DemoWindow::aoptions() const { return aoptions_; }
 geometry::Mesh2dWindow* DemoWindow::mesh2d() const { return dynamic_cast<geometry::Mesh2dWindow*>(mesh2d_.data()); }
 
-void DemoWindow::demo01_Click() { machine.start(); }
+void DemoWindow::start() { machine.start(); }
 
-void DemoWindow::Timer1_Timer() {
+void DemoWindow::onsteptimer() {
   if (w_.ended()) return;
   // A question or dialog open when the clock ticks (the close box asking
   // whether to save, say) is answered first: the next step waits for it
@@ -140,7 +140,7 @@ bool DemoWindow::prepare() {
   if (nothing) {
     w_.files->clearmodel();
   } else {
-    w_.mnuFileItem_Click(0);
+    w_.menus->commands->invoke("file.new");
     if (w_.answer == pui::Answer::Cancel) return false;
   }
   if (w_.ended()) return false;
@@ -237,11 +237,7 @@ void DemoWindow::act(const Action& a) {
     case Op::MenuSet: w_.menuset(); break;
     case Op::DisableView1: w_.view1()->setEnabled(false); break;
     case Op::EnableView1: w_.view1()->setEnabled(true); break;
-    case Op::GraphicsMenu: m.Mnugraphicitem.click(a.n); break;
-    case Op::SelectMenu: m.MnuSelectItem.click(a.n); break;
-    case Op::DrawListMenu: m.mnudrawlist.click(a.n); break;
-    case Op::PostMenu: m.menupostItem.click(a.n); break;
-    case Op::AnalyseMenu: m.menuanalyseitem.click(a.n); break;
+    case Op::Command: m.commands->invoke(QString::fromStdString(a.text)); break;
     case Op::SaveModel: w_.menusave(); break;
     case Op::ShowViewSettings: call(pending.showviewsettings); break;
     case Op::ViewXY: call(pending.viewxy); break;
@@ -428,7 +424,7 @@ void DemoWindow::finished() { w_.view1()->setEnabled(true); }
 
 DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions) {
   auto* d = new DemoWindow(w, mouse, postoptions);
-  w.menus->rundemo.handler = [d](int) { d->demo01_Click(); };
+  w.menus->commands->sethandler("info.demo", [d] { d->start(); });
   return d;
 }
 

@@ -85,9 +85,9 @@ class DemoWindow : public QObject, public Host {
   ~DemoWindow() override;
 
   // Info > "Run Demo".
-  void demo01_Click();
-  // The step clock's tick.
-  void Timer1_Timer();
+  void start();
+  // The step clock's tick: the next step.
+  void onsteptimer();
 
   Machine machine;
   PendingCommands pending;

@@ -112,6 +112,7 @@ namespace {
 Action explain(int n, bool status = false) { return {Op::Explain, n, {}, status}; }
 Action op(Op o, int n = 0) { return {o, n, {}, false}; }
 Action type(std::string command) { return {Op::Type, 0, std::move(command), false}; }
+Action command(const char* id) { return {Op::Command, 0, id, false}; }
 Action pick(int entity, bool point) { return {Op::PickGraphic, entity, {}, point}; }
 Action picknode(double x, double y) { return {Op::PickNode, 0, {}, false, x, y}; }
 
@@ -131,18 +132,18 @@ std::vector<Step> buildsteps() {
   s[1] = {{op(Op::ShowViewSettings), explain(1), op(Op::ViewXY), op(Op::ViewSingle), explain(2),
            op(Op::ViewSettingsOk), op(Op::DisableView1), op(Op::MenuSet), explain(3)},
           {2, 'a', "{down 6}{right}"}};
-  s[2] = {{op(Op::GraphicsMenu, 0), op(Op::Caption), explain(4), type("ax=-2;0;0"), explain(5), op(Op::Run),
+  s[2] = {{command("graphics.line"), op(Op::Caption), explain(4), type("ax=-2;0;0"), explain(5), op(Op::Run),
            type("ax=2;0;0"), explain(6), op(Op::Run), type("dx=0;6"), explain(7), op(Op::Run), explain(8),
            op(Op::RightClick), type("ax=-2;4;0"), explain(9), op(Op::Run), type("ax=-2;0;0"), explain(10),
            op(Op::Run), explain(11), op(Op::Esc), op(Op::Caption), explain(12)},
           {3, 'a', "{down 6}{right}{down 1}"}};
   // The third point of the circle is the number as the number-to-text
   // conversion writes it: always with a decimal point, whatever the locale.
-  s[3] = {{op(Op::GraphicsMenu, 1), op(Op::Caption), explain(13), type("ax=-2;4;0"), explain(14), op(Op::Run),
+  s[3] = {{command("graphics.circlesection"), op(Op::Caption), explain(13), type("ax=-2;4;0"), explain(14), op(Op::Run),
            type("ax=2;6;0"), explain(15), op(Op::Run), type("ax=0;" + pio::strNumber(5.5) + ";0"), explain(16),
            op(Op::Run), explain(17), op(Op::Esc), op(Op::Caption), explain(18)},
           {4, 's', "{down 3}"}};
-  s[4] = {{op(Op::SelectMenu, 4), op(Op::Caption), explain(19), pick(1, true), explain(20)}, {5, 'e', "{down 6}"}};
+  s[4] = {{command("select.graphics"), op(Op::Caption), explain(19), pick(1, true), explain(20)}, {5, 'e', "{down 6}"}};
   {
     std::vector<Action> a = {op(Op::ShowPlaceNodes), explain(21), {Op::PlaceNodesCount, 0, "6", false},
                              explain(22), op(Op::PlaceNodesOk), explain(23)};
@@ -176,7 +177,7 @@ std::vector<Step> buildsteps() {
   }
   // The plate is held at its two lower corners and pulled sideways at its
   // upper left corner.
-  s[8] = {{op(Op::SelectMenu, 0), op(Op::Caption), explain(41), picknode(-2, 0), picknode(2, 0), explain(42)},
+  s[8] = {{command("select.nodes"), op(Op::Caption), explain(41), picknode(-2, 0), picknode(2, 0), explain(42)},
           {9, 'a', "{down 4}"}};
   s[9] = {{op(Op::ShowConstraints), op(Op::Caption), explain(43), {Op::ConstraintField, 1, "0", false},
            {Op::ConstraintField, 2, "0", false}, explain(44), op(Op::EditorApply), explain(45), op(Op::EditorClose),
@@ -189,14 +190,14 @@ std::vector<Step> buildsteps() {
   s[11] = {{op(Op::ShowAnalysisOptions), explain(51), op(Op::AnalysisOptionsSet), explain(52),
             op(Op::AnalysisOptionsReady), op(Op::SaveModel), explain(53)},
            {12, 'n', "{down 2}"}};
-  s[12] = {{op(Op::AnalyseMenu, 2), explain(54)}, {13, 'v', "{down 6}"}};
-  s[13] = {{op(Op::DrawListMenu, 4), explain(55)}, {14, 'v', "{down 2}"}};
-  s[14] = {{op(Op::DrawListMenu, 0), explain(56)}, {15, 'p', "{down 1}"}};
-  s[15] = {{op(Op::PostMenu, 1), explain(57)}, {16, 'p', "{down 1}"}};
-  s[16] = {{op(Op::PostMenu, 1), explain(58)}, {17, 'p', "{down 2}"}};
-  s[17] = {{op(Op::PostMenu, 2), explain(59)}, {18, 'p', "{down 5}"}};
+  s[12] = {{command("analyse.run"), explain(54)}, {13, 'v', "{down 6}"}};
+  s[13] = {{command("view.graphics"), explain(55)}, {14, 'v', "{down 2}"}};
+  s[14] = {{command("view.nodes"), explain(56)}, {15, 'p', "{down 1}"}};
+  s[15] = {{command("post.deformed"), explain(57)}, {16, 'p', "{down 1}"}};
+  s[16] = {{command("post.deformed"), explain(58)}, {17, 'p', "{down 2}"}};
+  s[17] = {{command("post.contour"), explain(59)}, {18, 'p', "{down 5}"}};
   s[18] = {{op(Op::ShowPostOptions), explain(60), op(Op::HidePostOptions), op(Op::EnableView1),
-            op(Op::PostMenu, 7)},
+            command("post.options")},
            {}};
   return s;
 }

@@ -26,11 +26,7 @@ enum class Op {
   MenuSet,     // the menus follow the mode flags
   DisableView1,
   EnableView1,
-  GraphicsMenu,  // Add > Graphics item n
-  SelectMenu,    // Select item n
-  DrawListMenu,  // View list item n
-  PostMenu,      // Post-Process item n
-  AnalyseMenu,   // Analyse item n
+  Command,       // the command with the id `text`, as a click on its menu item
   SaveModel,     // the "Save Model" dialog
   // The view settings dialog.
   ShowViewSettings, ViewXY, ViewSingle, ViewSettingsOk,

@@ -44,14 +44,14 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   shell::MainMenus& menus = *w.menus;
 
   h.selecttype = [&w] { return w.Selecttype->currentText().toStdString(); };
-  h.dragdrop = [&menus] { return menus.mnuEditItem.checked(6); };
+  h.dragdrop = [&menus] { return menus.checked(model::Mark::DragDrop); };
   h.addready = [&w] { w.addready(); };
   h.labelselect = [&w] { w.labelselect(); };
   h.textcaption = [&w] { w.textcaption(); };
   h.menuset = [&w] { w.menuset(); };
   h.showready = [&w, &menus] {
     w.readyButton->show();
-    menus.Mnuadditem.setEnabled(0, true);
+    menus.commands->setenabled("add.ready", true);
   };
   h.showcoords = [&w](const CoordDisplay& c) { showcoordinates(w, c); };
   h.resetcoordlabels = [&w] {
@@ -88,7 +88,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   // their own, then the move asks for its reference point.
   menus.commands->sethandler("popup.move", [&w, &menus, e, &edit] {
     w.Selecttype->setEditText("Single");
-    if (edit.commands && (menus.MnuSelectItem.checked(1) || menus.MnuSelectItem.checked(4))) {
+    if (edit.commands && (menus.checked(model::Mark::SelectElements) || menus.checked(model::Mark::SelectGraphics))) {
       edit.commands->cut();
       edit.commands->paste();
     }

@@ -21,10 +21,7 @@ EditWindow* attachediting(shell::Main& w) {
   EditCommands& edit = *ew->commands;
 
   edit.hooks.redrawall = [&w] { w.redrawall(); };
-  edit.hooks.labelselect = [&w] {
-    w.labelselect();
-    w.SYNCPOPUP();
-  };
+  edit.hooks.labelselect = [&w] { w.labelselect(); };
   edit.hooks.status = [&w](const std::string& text) {
     w.doc.shared.prompthint = text;
     w.textcaption();
@@ -88,7 +85,7 @@ EditWindow* attachediting(shell::Main& w) {
   // what Edit > "Modify Selection..." opens for selected elements): the
   // element modification dialog.
   c.sethandler("modify.elemprops", [&w, &menus] {
-    if (!menus.MnuSelectItem.checked(1)) return;
+    if (!menus.checked(model::Mark::SelectElements)) return;
     auto* dlg = new ModifyElementsDialog(w.doc, &w);
     dlg->redraw = [&w] { w.redrawall(); };
     dlg->setAttribute(Qt::WA_DeleteOnClose);

@@ -553,7 +553,6 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
     h.redraw = [&w] { w.redrawall(); };
     h.labelselect = [&w] {
       w.labelselect();
-      w.SYNCPOPUP();
       w.textcaption();
     };
     h.singletype = [&w] { w.Selecttype->setEditText("Single"); };

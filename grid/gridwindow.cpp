@@ -369,7 +369,9 @@ void attachgrid(shell::Main& w) {
     refs.push_back(&s.postgroup);
     {
       GridWindow window(w.doc, refs, &w);
-      window.selected = [&w](Table t) { w.menus->MnuSelectItem.setChecked(t == kNodes ? 0 : 1, true); };
+      window.selected = [&w](Table t) {
+        w.menus->setchecked(t == kNodes ? model::Mark::SelectNodes : model::Mark::SelectElements, true);
+      };
       window.exec();
     }
     if (s.postgroup < 1) s.postgroup = 1;

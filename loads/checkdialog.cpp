@@ -19,9 +19,6 @@ namespace loads {
 
 namespace {
 
-constexpr int kHiddenLine = 10;  // View > "Hidden Line"
-constexpr int kLocalAxis = 4;    // Settings > "Local Axis"
-
 const char* kExplanation[] = {"For the nodal stress average calculation ",
                               "adjecent elements within an element group ",
                               "should have similar local axis system.",
@@ -106,7 +103,7 @@ CheckDialog::CheckDialog(shell::Main& w) : QDialog(&w), w_(w) {
   connect(closeButton, &QPushButton::clicked, this, [this] { onClose(); });
 
   // Opening: the hidden-line picture shows the shading.
-  w.menus->mnudrawlist.setChecked(kHiddenLine, true);
+  w.menus->setchecked(model::Mark::HiddenLine, true);
   const model::Model& m = doc.model;
   for (int g = 1; g <= std::min(m.groupcount(), static_cast<int>(m.groupname.size()) - 1); ++g)
     groupBox->addItem(QString::fromStdString(m.groupname[g]));
@@ -140,10 +137,10 @@ void CheckDialog::onWalk(bool homogenize) {
   browse(w_.doc, homogenize, w_.doc.options.checkref, [&vs, v](int e) { return views::inviewset(vs, v, e); });
   w_.doc.model.modelchanged = 1;
   // The local axes of every element shown once with the result.
-  const bool axes = w_.menus->mnuSettingsItem.checked(kLocalAxis);
-  w_.menus->mnuSettingsItem.setChecked(kLocalAxis, true);
+  const bool axes = w_.menus->checked(model::Mark::LocalAxis);
+  w_.menus->setchecked(model::Mark::LocalAxis, true);
   w_.redrawall();
-  w_.menus->mnuSettingsItem.setChecked(kLocalAxis, axes);
+  w_.menus->setchecked(model::Mark::LocalAxis, axes);
 }
 
 void CheckDialog::onFlip() {

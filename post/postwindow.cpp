@@ -115,7 +115,7 @@ PostWindow* attachpost(shell::Main& w) {
                                                   {"post.elemstress", on.elemstress}};
     for (auto [id, ondisk] : shown) c.setenabled(id, ondisk || c.checked(id));
   };
-  QObject::connect(w.menus->mnuPost, &QMenu::aboutToShow, w.menus->mnuPost, followfiles);
+  QObject::connect(w.menus->postMenu, &QMenu::aboutToShow, w.menus->postMenu, followfiles);
   followfiles();
 
   views::LayerHooks& h = w.viewstate->hooks;

@@ -160,6 +160,7 @@ QAction* Commands::alias(const QString& id, const QString& text) {
   auto* a = new QAction(text, this);
   a->setObjectName(id + ".alias");
   if (!command) return a;
+  aliases_[id] = a;
   auto follow = [a, command] {
     const QSignalBlocker block(a);
     a->setEnabled(command->isEnabled());
@@ -176,6 +177,11 @@ QAction* Commands::alias(const QString& id, const QString& text) {
     run(id);
   });
   return a;
+}
+
+QAction* Commands::aliasof(const QString& id) const {
+  auto it = aliases_.find(id);
+  return it == aliases_.end() ? nullptr : it->second;
 }
 
 }  // namespace shell

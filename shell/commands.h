@@ -87,6 +87,8 @@ class Commands : public QObject {
   // it takes the command's enabled state and check mark whenever they
   // change.
   QAction* alias(const QString& id, const QString& text);
+  // The other entry of command `id`; null when it has none.
+  QAction* aliasof(const QString& id) const;
 
  private:
   struct Entry {
@@ -101,6 +103,7 @@ class Commands : public QObject {
   void hold(QAction* action);
 
   std::map<QString, Entry> entries_;
+  std::map<QString, QAction*> aliases_;
   std::vector<QString> order_;
   // The checked action of each group as the program left it.
   std::map<QActionGroup*, QPointer<QAction>> held_;

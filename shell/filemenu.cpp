@@ -26,6 +26,8 @@
 
 namespace shell {
 
+using model::Mark;
+
 namespace {
 
 void notice(const QString& text) { pui::msgbox(text, pui::Buttons::Ok, pui::Icon::Exclamation); }
@@ -56,27 +58,24 @@ model::StartupHooks hooksof(Main& w) {
 }  // namespace
 
 FileCommands::FileCommands(Main& window) : w(window) {
-  MainMenus& m = *w.menus;
-  m.mnuFileArray.handler = [this](int i) { mnuFileArray_Click(i); };
-  m.mnuSettingsItem.handler = [this](int i) { mnuSettingsItem_Click(i); };
-  m.mnusetfont.handler = [this](int i) { mnusetfont_Click(i); };
-  m.info.handler = [this](int) { info_Click(); };
+  Commands& c = *w.menus->commands;
+  c.sethandler("file.new", [this] { newmodel(); });
+  c.sethandler("file.open", [this] { openfile(); });
+  c.sethandler("file.import", [this] { importfile(); });
+  c.sethandler("file.saveas", [this] { saveasitem(); });
+  c.sethandler("file.print", [this] { print(); });
+  c.sethandler("file.modelsize", [this] { modelsize(); });
+  c.sethandler("settings.scrollbars", [this] { togglescrollbars(); });
+  c.sethandler("settings.globalaxis", [this] { toggleglobalaxis(); });
+  c.sethandler("settings.localaxis", [this] { togglemark(Mark::LocalAxis); });
+  c.sethandler("settings.endreleases", [this] { togglemark(Mark::EndReleases); });
+  c.sethandler("font.nodelabels", [this] { choosefont(true); });
+  c.sethandler("font.elemlabels", [this] { choosefont(false); });
+  c.sethandler("info.modelinfo", [this] { showmodelinfo(); });
   w.saveas = [this](const std::string& base) { return saveas(base); };
 }
 
 // ---- File menu ----------------------------------------------------------------
-
-void FileCommands::mnuFileItem_Click(int index) {
-  switch (index) {
-    case 0: newmodel(); break;
-    case 1: openfile(); break;
-    case 2: importfile(); break;
-    case 3: saveasitem(); break;
-    case 4: print(); break;
-    case 8: modelsize(); break;
-    default: break;
-  }
-}
 
 bool FileCommands::asksavefirst() {
   w.answer = pui::msgbox("Save model ?", pui::Buttons::YesNoCancel, pui::Icon::Question);
@@ -138,7 +137,7 @@ void FileCommands::clearmodel() {
   if (!w.Form_Load()) return;
   // The load step checks Settings > "Scrollbars" again: the scroll bars and
   // zoom buttons follow the mark.
-  w.showscrollbars(w.menus->mnuSettingsItem.checked(2));
+  w.showscrollbars(w.menus->checked(Mark::ScrollBars));
   w.Form_Resize();
   w.redrawall();
   w.setcaption();
@@ -235,10 +234,7 @@ bool FileCommands::openargument(std::string base) {
   return true;
 }
 
-void FileCommands::mnuFileArray_Click(int index) {
-  MenuArray& list = w.menus->mnuFileArray;
-  if (index < 1 || index >= list.size()) return;
-  const std::string base = list[index]->data().toString().toStdString();
+void FileCommands::openrecent(const std::string& base) {
   if (!asksavefirst()) return;
   if (openmodel(base)) {
     w.doc.modelname = QFileInfo(QString::fromStdString(base)).fileName().toStdString();
@@ -258,28 +254,27 @@ void FileCommands::tellotherresults() {
 void FileCommands::readshownresults() {
   // A deformed shape or mode shape on show is that of the model just
   // opened, not the undeformed model under a checked mark.
-  const MenuArray& post = w.menus->menupostItem;
-  if (!post.checked(1) && !post.checked(3)) return;
+  if (!w.menus->checked(Mark::Deformed) && !w.menus->checked(Mark::ModeShape)) return;
   if (!w.analysemenu || !w.analysemenu->readrvp) return;
   w.analysemenu->readrvp();
   w.redrawall();
 }
 
 void FileCommands::setrecent() {
-  MenuArray& list = w.menus->mnuFileArray;
+  MainMenus& m = *w.menus;
   const QString base = QString::fromStdString(w.doc.model.modelbase);
   if (model::untitled(w.doc.model.modelbase)) return;
-  for (int i = 1; i < list.size(); ++i)
-    if (list[i]->data().toString() == base) return;
-  list.setVisible(0, true);
+  for (const QAction* entry : m.recent)
+    if (entry->data().toString() == base) return;
+  m.recentSeparator->setVisible(true);
   QString caption = base;
   caption.replace("&", "&&");
-  const int i = list.size();
-  QAction* act = w.menus->commands->add(QString("file.recent.%1").arg(i), caption,
-                                        [this, i] { w.menus->mnuFileArray.dispatch(i); });
+  const std::string model = base.toStdString();
+  QAction* act = m.commands->add(QString("file.recent.%1").arg(m.recent.size() + 1), caption,
+                                 [this, model] { openrecent(model); });
   act->setData(base);
-  w.menus->mnuFile->addAction(act);
-  list.items.push_back(act);
+  m.fileMenu->addAction(act);
+  m.recent.push_back(act);
 }
 
 void FileCommands::importfile() {
@@ -467,39 +462,23 @@ SaveResult FileCommands::savecurrent() {
 
 // ---- Settings menu ------------------------------------------------------------
 
-void FileCommands::mnuSettingsItem_Click(int index) {
-  MenuArray& s = w.menus->mnuSettingsItem;
-  auto dialog = [this](const std::function<void()>& hook, const QString& what) {
-    if (hook)
-      hook();
-    else
-      notavailable(what);
-  };
-  switch (index) {
-    case 0: dialog(colordialog, "The colour settings"); break;
-    case 2:
-      s.setChecked(2, !s.checked(2));
-      w.showscrollbars(s.checked(2));
-      break;
-    case 3:
-      s.setChecked(3, !s.checked(3));
-      if (w.viewstate) views::drawtriadall(*w.viewstate);
-      break;
-    case 4:
-    case 8:
-      s.setChecked(index, !s.checked(index));
-      w.redrawall();
-      break;
-    case 5: dialog(optionsdialog, "The options dialog"); break;
-    case 6: dialog(symboldialog, "The symbol settings"); break;
-    case 7: dialog(toolbardialog, "The toolbar settings"); break;
-    default: break;
-  }
+void FileCommands::togglescrollbars() {
+  togglemark(Mark::ScrollBars, false);
+  w.showscrollbars(w.menus->checked(Mark::ScrollBars));
 }
 
-void FileCommands::mnusetfont_Click(int index) {
+void FileCommands::toggleglobalaxis() {
+  togglemark(Mark::GlobalAxis, false);
+  if (w.viewstate) views::drawtriadall(*w.viewstate);
+}
+
+void FileCommands::togglemark(Mark mark, bool redraw) {
+  w.menus->setchecked(mark, !w.menus->checked(mark));
+  if (redraw) w.redrawall();
+}
+
+void FileCommands::choosefont(bool node) {
   model::Options& o = w.doc.options;
-  const bool node = index == 0;
   pui::FontChoice f;
   f.name = QString::fromStdString(node ? o.nodefontname : o.elemfontname);
   f.size = node ? o.nodefontsize : o.elemfontsize;
@@ -514,7 +493,7 @@ void FileCommands::mnusetfont_Click(int index) {
   (node ? o.nodefontitalic : o.elemfontitalic) = chosen->italic;
 }
 
-void FileCommands::info_Click() {
+void FileCommands::showmodelinfo() {
   shell::modelinfo dialog(w.doc.model, &w);
   dialog.moreinfo = [this] { w.modelInfoPanel->show(); };
   dialog.exec();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "model/startup.h"
+
 class QPrinter;
 
 namespace shell {
@@ -32,13 +34,17 @@ class FileCommands {
   FileCommands(const FileCommands&) = delete;
   FileCommands& operator=(const FileCommands&) = delete;
 
-  // File menu items 0 "&New" .. 4 "&Print" and 8 "Model Size...".
-  void mnuFileItem_Click(int index);
-  // Recent-model entry i (1..).
-  void mnuFileArray_Click(int index);
-  void mnuSettingsItem_Click(int index);
-  void mnusetfont_Click(int index);  // 0 node labels, 1 element labels
-  void info_Click();                  // Info > "Model info..."
+  // A model of the recent-model list (path and base name), opened after the
+  // question whether to save the model first.
+  void openrecent(const std::string& base);
+  // Settings > "Scrollbars", "Global Axis": the mark switched, the views
+  // follow.
+  void togglescrollbars();
+  void toggleglobalaxis();
+  // Settings > Font: the font of the node labels or of the element labels.
+  void choosefont(bool nodelabels);
+  // Info > "Model info...": the model information dialog, modal.
+  void showmodelinfo();
 
   // The "Save Model" dialog: the writer is chosen by the extension of the
   // name chosen. The answer value is 2 after a cancel or a failure, 7 after
@@ -89,8 +95,6 @@ class FileCommands {
   std::function<void()> nodesrenumbered;
   // Prints the drawing on a printer that has been set up.
   std::function<void(QPrinter& printer)> printdrawing;
-  // Settings dialogs.
-  std::function<void()> colordialog, optionsdialog, symboldialog, toolbardialog;
 
  private:
   void readshownresults();
@@ -104,6 +108,8 @@ class FileCommands {
   void newmodel();
   void saveasitem();
   void modelsize();
+  // A Settings mark switched; the views drawn again unless `redraw` is off.
+  void togglemark(model::Mark mark, bool redraw = true);
 
   Main& w;
   bool savefailed_ = false;

@@ -44,18 +44,21 @@
 
 namespace shell {
 
+using model::Mark;
+
 namespace {
 
 // The check marks of the Select menu, and the selection kinds (every mark
-// but "Snap") back into it.
-SelectMarks selectmarks(const MenuArray& sel) {
+// but "Snap") back into it. The kinds are in the menu's order.
+SelectMarks selectmarks(const model::MenuMarks& menus) {
   SelectMarks marks{};
-  for (int i = SelNodes; i <= SelSnap; ++i) marks[i] = sel.checked(i);
+  for (int i = SelNodes; i <= SelGraphics; ++i) marks[i] = menus.checked(model::kSelectKinds[i]);
+  marks[SelSnap] = menus.checked(Mark::SelectSnap);
   return marks;
 }
 
-void setselectkinds(MenuArray& sel, const SelectMarks& marks) {
-  for (int i = SelNodes; i <= SelGraphics; ++i) sel.setChecked(i, marks[i]);
+void setselectkinds(model::MenuMarks& menus, const SelectMarks& marks) {
+  for (int i = SelNodes; i <= SelGraphics; ++i) menus.setchecked(model::kSelectKinds[i], marks[i]);
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   menus = new MainMenus(this);
   menus->install(menuBar());
   buildcontrols();
-  wiremenus();
+  registercommands();
   files = std::make_unique<FileCommands>(*this);
   viewstate = std::make_unique<views::ViewState>(doc);
   viewstate->menus = menus;
@@ -93,9 +96,6 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
   viewinput->popupprocedure = [this] { popupprocedure(); };
-  menus->commands->sethandler("popup.stop", [this] { stopcommand(); });
-  files->optionsdialog = [this] { showoptions(); };
-  viewinfo->aboutbox = [this](const QString& description) { showabout(description, this); };
 }
 
 Main::~Main() {
@@ -256,32 +256,70 @@ void Main::showscrollbars(bool on) {
       w->setVisible(on);
 }
 
-// ---- menus ----------------------------------------------------------------
+// ---- commands -------------------------------------------------------------
 
-void Main::wiremenus() {
-  menus->mnuFileItem.handler = [this](int i) { mnuFileItem_Click(i); };
-  menus->Mnuadditem.handler = [this](int i) { Mnuadditem_Click(i); };
-  menus->Mnugraphicitem.handler = [this](int i) { Mnugraphicitem_Click(i); };
-  menus->mnuEditItem.handler = [this](int i) { mnuEditItem_Click(i); };
-  menus->MnuSelectItem.handler = [this](int i) { mnuselectItem_Click(i); };
-  menus->mnudrawlist.handler = [this](int i) { mnudrawlist_Click(i); };
-  menus->redraw.handler = [this](int) { redrawall(); };
-  menus->grapop.handler = [this](int i) { grapop_Click(i); };
+void Main::registercommands() {
   Commands& c = *menus->commands;
+  // File
+  c.sethandler("file.savesettings", [this] {
+    savesettings();
+    setcaption();
+  });
+  c.sethandler("file.getsettings", [this] {
+    getsettings();
+    setcaption();
+  });
+  c.sethandler("file.exit", [this] { exitprogram(); });
+  // Edit: Undo, Delete, Cut, Copy, Paste and Refine are commands of the
+  // editing part, "Numerical Interface" one of the data grid, "Findpatch"
+  // one of the construction geometry.
+  c.sethandler("edit.dragdrop", [this] { menus->setchecked(Mark::DragDrop, !menus->checked(Mark::DragDrop)); });
+  c.sethandler("edit.modify", [this] { modifyselection(); });
+  // Select
+  const std::pair<const char*, SelectItem> kinds[] = {{"select.nodes", SelNodes},       {"select.elements", SelElements},
+                                                      {"select.patches", SelPatches},   {"select.forces", SelForces},
+                                                      {"select.graphics", SelGraphics}, {"select.snap", SelSnap}};
+  for (auto [id, kind] : kinds) c.sethandler(id, [this, kind = kind] { selectkind(kind); });
+  // Add: "Element..." and "Constraints..." are commands of the editing and
+  // load parts, "Object..." one of the construction geometry.
+  c.sethandler("add.ready", [this] { addready(); });
+  c.sethandler("add.freenode", [this] { addfreenode(); });
+  c.sethandler("add.mesh", [this] { showmeshselect(); });
+  // Add > Graphics: "Circle Section" is the circle input (arcs through three
+  // points), "Curve" the arc input (curves through a control point).
+  // "Intersection" and "Extend line" are the construction geometry's.
+  const std::pair<const char*, GraphicInput> inputs[] = {
+      {"graphics.line", GraphicInput::Line}, {"graphics.circlesection", GraphicInput::Circle},
+      {"graphics.curve", GraphicInput::Arc}};
+  for (auto [id, kind] : inputs)
+    c.sethandler(id, [this, kind = kind] { startgraphicinput(doc.shared, kind, false); });
+  // The pop-up's add commands.
   c.sethandler("popup.addnodes", [this] {
     selectnodesandgraphics();
     startaddnodes(doc.shared, doc.model.aoptrenumber);
   });
+  c.sethandler("popup.graphics.line", [this] { popupgraphics(GraphicInput::Line); });
+  c.sethandler("popup.graphics.arc", [this] { popupgraphics(GraphicInput::Arc); });
+  c.sethandler("popup.graphics.circle", [this] { popupgraphics(GraphicInput::Circle); });
+  c.sethandler("popup.stop", [this] { stopcommand(); });
   c.sethandler("modify.graphics", [this] {
-    if (menus->MnuSelectItem.checked(SelGraphics) && viewinput && viewinput->placenodes) viewinput->placenodes();
+    if (menus->checked(Mark::SelectGraphics) && viewinput && viewinput->placenodes) viewinput->placenodes();
   });
-  connect(snap, &QPushButton::clicked, this, [this] { snap_Click(); });
-  wireframes();
+  // View: the marks of what is drawn; "Window" the zoom window.
+  c.sethandler("view.redraw", [this] { redrawall(); });
+  for (Mark m : {Mark::DrawNodes, Mark::DrawElements, Mark::DrawConstraints, Mark::DrawGraphics, Mark::DrawPatches,
+                 Mark::HiddenLine})
+    c.sethandler(MainMenus::commandof(m), [this, m] { toggledrawn(m); });
+  c.sethandler("view.window", [this] { startviewwindow(doc.shared, doc.options); });
+  // Settings
+  c.sethandler("settings.options", [this] { showoptions(); });
+  connect(snap, &QPushButton::clicked, this, [this] { togglesnap(); });
+  registerframes();
 }
 
-// The steps every item of a menu takes before and after its command, also
-// when a part of the program supplies the command.
-void Main::wireframes() {
+// The steps several commands of a menu take before and after their own,
+// also when another part of the program supplies the command.
+void Main::registerframes() {
   Commands& c = *menus->commands;
   auto frame = [&c](const QString& id, Commands::Frame f) { c.setframe(id, std::move(f)); };
   // The numeric data grid may change anything: the views follow.
@@ -291,17 +329,16 @@ void Main::wireframes() {
   });
   // Add menu and its Loads submenu: the model counts as changed, Drag/Drop
   // ends, the "Ready" button shows where no pop-up menu offers "Stop"; the
-  // pop-up menus follow the Select menu and the menus the new mode.
+  // menus follow the new mode.
   for (const char* id : {"add.freenode", "add.element", "add.mesh", "add.object", "add.constraints"})
     frame(id, [this](const std::function<void()>& body) {
       doc.model.modelchanged = 1;
-      menus->mnuEditItem.setChecked(6, false);
+      menus->setchecked(Mark::DragDrop, false);
       if (!doc.shared.popupon) {
         readyButton->show();
-        menus->Mnuadditem.setEnabled(0, true);
+        menus->commands->setenabled("add.ready", true);
       }
       body();
-      SYNCPOPUP();
       menuset();
     });
   // Add > "Ready" and the "Ready" button: the menus of the idle mode come
@@ -310,12 +347,27 @@ void Main::wireframes() {
     body();
     menuset();
   });
-  for (QAction* a : menus->mnuloads.items)
-    frame(a->objectName(), [this](const std::function<void()>& body) {
+  for (const char* id : {"loads.nodal", "loads.pressure", "loads.linepressure"})
+    frame(id, [this](const std::function<void()>& body) {
       body();
-      SYNCPOPUP();
       menuset();
     });
+  // Add > Graphics: the graphic elements are drawn and picked singly; the
+  // inputs show "Ready".
+  for (const char* id :
+       {"graphics.line", "graphics.circlesection", "graphics.curve", "graphics.intersection", "graphics.extend"}) {
+    const bool input = !QString(id).endsWith("intersection") && !QString(id).endsWith("extend");
+    frame(id, [this, input](const std::function<void()>& body) {
+      if (input) {
+        readyButton->show();
+        menus->commands->setenabled("add.ready", true);
+      }
+      menus->setchecked(Mark::DrawGraphics, true);
+      Selecttype->setEditText("Single");
+      body();
+      menuset();
+    });
+  }
   // Pop-up "Add Nodes" and "Add elements": the running command ends first;
   // nodes added renumber the model.
   for (const char* id : {"popup.addnodes", "popup.addelements"})
@@ -335,68 +387,41 @@ void Main::endcommand() {
   s.addnodes = s.addline = s.addarc = s.addcircle = false;
 }
 
-void Main::mnuEditItem_Click(int index) {
-  // Undo, Delete, Cut, Copy, Paste and Refine are commands of the editing
-  // part, "Numerical Interface" one of the data grid, "Findpatch" one of
-  // the construction geometry.
-  MenuArray& edit = menus->mnuEditItem;
-  switch (index) {
-    case 6: edit.setChecked(6, !edit.checked(6)); break;
-    case 7: {
-      for (ModifyStep step : modifysteps(selectmarks(menus->MnuSelectItem), doc.selection)) {
-        if (const char* message = modifymessage(step))
-          say(message);
-        else if (step == ModifyStep::ElementsDialog)
-          menus->commands->invoke("modify.elemprops");
-        else if (viewinput && viewinput->placenodes)
-          viewinput->placenodes();
-      }
-      break;
-    }
-    default:
-      if (index >= 0 && index < edit.size() && !edit[index]->isSeparator()) notavailable(edit[index]);
-      break;
+void Main::modifyselection() {
+  for (ModifyStep step : modifysteps(selectmarks(*menus), doc.selection)) {
+    if (const char* message = modifymessage(step))
+      say(message);
+    else if (step == ModifyStep::ElementsDialog)
+      menus->commands->invoke("modify.elemprops");
+    else if (viewinput && viewinput->placenodes)
+      viewinput->placenodes();
   }
 }
 
-void Main::mnuselectItem_Click(int index) {
-  MenuArray& sel = menus->MnuSelectItem;
-  const SelectClick r = selectclick(selectmarks(sel), index, doc.shared.snap, doc.shared.pasted);
-  if (r.ignored || index < 0 || index > 5) return;
+void Main::selectkind(SelectItem kind) {
+  const SelectClick r = selectclick(selectmarks(*menus), kind, doc.shared.snap, doc.shared.pasted);
+  if (r.ignored) return;
   if (r.escape && viewinput) viewinput->keycontrol(27);
-  setselectkinds(sel, r.marks);
-  if (r.snap != doc.shared.snap) snap_Click();
+  setselectkinds(*menus, r.marks);
+  if (r.snap != doc.shared.snap) togglesnap();
   labelselect();
-  SYNCPOPUP();
 }
 
 void Main::selectnodesandgraphics() {
-  MenuArray& sel = menus->MnuSelectItem;
-  setselectkinds(sel, nodesandgraphics(selectmarks(sel)));
+  setselectkinds(*menus, nodesandgraphics(selectmarks(*menus)));
   labelselect();
-  SYNCPOPUP();
 }
 
-void Main::snap_Click() {
+void Main::togglesnap() {
   model::Shared& s = doc.shared;
   s.snap = !s.snap;
   snap->setText(s.snap ? "Snap On" : "Snap Off");
-  menus->MnuSelectItem.setChecked(SelSnap, s.snap);
+  menus->setchecked(Mark::SelectSnap, s.snap);
 }
 
-void Main::mnuFileItem_Click(int index) {
-  switch (index) {
-    case 6: savesettings(); break;
-    case 7: getsettings(); break;
-    case 10:
-      if (!asksave()) return;
-      endprogram();
-      return;
-    default:
-      files->mnuFileItem_Click(index);
-      return;
-  }
-  setcaption();
+void Main::exitprogram() {
+  if (!asksave()) return;
+  endprogram();
 }
 
 void Main::savesettings() {
@@ -423,7 +448,7 @@ void Main::getsettings() {
     say(QString("Error reading Settings: %1. Settings not changed.").arg(QString::fromStdString(error)), true);
     return;
   }
-  showscrollbars(menus->mnuSettingsItem.checked(2));
+  showscrollbars(menus->checked(Mark::ScrollBars));
   if (doc.options.singleview)
     setoneview();
   else
@@ -431,62 +456,23 @@ void Main::getsettings() {
   redrawall();
 }
 
-void Main::Mnuadditem_Click(int index) {
-  // "Element..." and "Constraints..." are commands of the editing and load
-  // parts; the start and end every item shares is the menu's frame.
-  switch (index) {
-    case 0: addready(); break;
-    case 1:
-      menus->Mnuadditem.setEnabled(0, true);
-      startaddnodes(doc.shared, doc.model.aoptrenumber);
-      break;
-    case 3: showmeshselect(); break;
-    default:
-      if (index > 0 && index < menus->Mnuadditem.size() && !menus->Mnuadditem[index]->isSeparator())
-        notavailable(menus->Mnuadditem[index]);
-      break;
-  }
+void Main::addfreenode() {
+  menus->commands->setenabled("add.ready", true);
+  startaddnodes(doc.shared, doc.model.aoptrenumber);
 }
 
-void Main::Mnugraphicitem_Click(int index) {
-  if (index < 0 || index >= menus->Mnugraphicitem.size()) return;
-  if (index > 5 || index == 3) {
-    if (!menus->Mnugraphicitem[index]->isSeparator()) notavailable(menus->Mnugraphicitem[index]);
-    return;
-  }
-  const bool input = index <= 2;
-  if (input) {
-    readyButton->show();
-    menus->Mnuadditem.setEnabled(0, true);
-  }
-  menus->mnudrawlist.setChecked(4, true);
-  Selecttype->setEditText("Single");
-  if (input) {
-    // "Circle Section" is the circle input (arcs through three points),
-    // "Curve" the arc input (curves through a control point).
-    const GraphicInput kinds[3] = {GraphicInput::Line, GraphicInput::Circle, GraphicInput::Arc};
-    startgraphicinput(doc.shared, kinds[index], false);
-  } else {
-    doc.shared.extendmode = index == 5;
-    if (intersectgraphics) intersectgraphics(doc.shared.extendmode);
-  }
-  SYNCPOPUP();
-  menuset();
-}
-
-void Main::grapop_Click(int index) {
-  if (index < 0 || index > 2) return;
+void Main::popupgraphics(GraphicInput kind) {
   doc.model.modelchanged = 1;
   endcommand();
-  if (index == 1) {
+  if (kind == GraphicInput::Arc) {
     // The arc item is disabled: it only sets its flag.
     doc.shared.addarc = true;
   } else {
     addready();
-    menus->mnudrawlist.setChecked(4, true);
+    menus->setchecked(Mark::DrawGraphics, true);
     Selecttype->setEditText("Single");
     selectnodesandgraphics();
-    startgraphicinput(doc.shared, index == 0 ? GraphicInput::Line : GraphicInput::Circle, true);
+    startgraphicinput(doc.shared, kind, true);
   }
   menuset();
 }
@@ -511,16 +497,9 @@ void Main::showmeshselect() {
   chooser.exec();
 }
 
-void Main::mnudrawlist_Click(int index) {
-  switch (index) {
-    case 0: case 1: case 2: case 4: case 5: case 10:
-      menus->mnudrawlist.setChecked(index, !menus->mnudrawlist.checked(index));
-      redrawall();
-      break;
-    case 6: redrawall(); break;  // opening "Node labels"
-    case 9: startviewwindow(doc.shared, doc.options); break;
-    default: break;
-  }
+void Main::toggledrawn(Mark m) {
+  menus->setchecked(m, !menus->checked(m));
+  redrawall();
 }
 
 bool Main::menusave() { return files->menusave() != SaveResult::Cancelled; }
@@ -529,12 +508,12 @@ bool Main::menusave() { return files->menusave() != SaveResult::Cancelled; }
 
 void Main::addready() {
   model::Shared& s = doc.shared;
-  for (int i = 0; i <= 8; ++i) {
-    menus->Mnuadditem.setChecked(i, false);
-    menus->Mnuadditem.setEnabled(i, true);
-  }
+  Commands& c = *menus->commands;
+  for (const char* id : {"add.freenode", "add.element", "add.mesh", "add.object", "add.constraints"})
+    c.setenabled(id, true);
+  menus->loadsMenu->menuAction()->setEnabled(true);
   readyButton->hide();
-  menus->Mnuadditem.setEnabled(0, false);
+  c.setenabled("add.ready", false);
   s.npicked = 0;
   s.addline = s.addarc = s.addcircle = s.addnodes = s.clickreset = s.addelemmode = false;
   s.pickpoint = 0;
@@ -552,43 +531,31 @@ void Main::textcaption() {
 }
 
 void Main::labelselect() {
-  const auto& sel = menus->MnuSelectItem;
-  doc.shared.promptobject =
-      selectionwords({sel.checked(0), sel.checked(1), sel.checked(2), sel.checked(3), sel.checked(4)});
+  const SelectMarks m = selectmarks(*menus);
+  doc.shared.promptobject = selectionwords({m[SelNodes], m[SelElements], m[SelPatches], m[SelForces], m[SelGraphics]});
 }
 
 void Main::menuset() {
   const MenuEnables e = menuenables(doc.shared);
-  for (int i = 0; i <= 3; ++i) menus->popItem02.setEnabled(i, e.editclipboard);
-  for (int i = 2; i <= 4; ++i) menus->mnuEditItem.setEnabled(i, e.editclipboard);
-  for (QMenu* m : {menus->mnuFile, menus->mnuEdit, menus->mnuAdd, menus->mnuDefine, menus->mnuAnalyse,
-                   menus->mnuPost})
+  Commands& c = *menus->commands;
+  // Cut, Copy and Paste of the Edit menu, and with them the pop-up's.
+  for (const char* id : {"popup.move", "edit.cut", "edit.copy", "edit.paste"}) c.setenabled(id, e.editclipboard);
+  for (QMenu* m : {menus->fileMenu, menus->editMenu, menus->addMenu, menus->defineMenu, menus->analyseMenu,
+                   menus->postMenu})
     m->menuAction()->setEnabled(e.groups);
-  menus->MnuSelectItem.setEnabled(1, e.groups);
-  menus->rundemo.setEnabled(0, e.groups);
-  menus->popItem01.setEnabled(0, e.popAddGraphics);
-  menus->popItem01.setEnabled(1, e.popAddNodes);
-  menus->popItem01.setEnabled(2, e.popAddElements);
-  menus->popItem01.setEnabled(5, e.popSelectElements);
-}
-
-void Main::SYNCPOPUP() {
-  const auto& sel = menus->MnuSelectItem;
-  menus->popItem01.setChecked(4, sel.checked(0));
-  menus->popItem01.setChecked(5, sel.checked(1));
-  menus->popItem01.setChecked(6, sel.checked(2));
-  menus->popItem01.setChecked(7, sel.checked(4));
-  menus->Modify.setEnabled(0, sel.checked(0));
-  menus->Modify.setEnabled(1, sel.checked(1));
-  menus->Modify.setEnabled(2, sel.checked(1));
-  menus->Modify.setEnabled(3, sel.checked(4));
+  c.setenabled("select.elements", e.groups);
+  c.setenabled("info.demo", e.groups);
+  menus->graphicsPopup->menuAction()->setEnabled(e.popAddGraphics);
+  c.setenabled("popup.addnodes", e.popAddNodes);
+  c.setenabled("popup.addelements", e.popAddElements);
+  if (QAction* a = c.aliasof("select.elements")) a->setEnabled(e.popSelectElements);
 }
 
 void Main::popupprocedure() {
   const model::Shared& s = doc.shared;
   switch (popupchoice(s, !doc.selection.empty())) {
-    case Popup::Edit: menus->pop2->popup(QCursor::pos()); break;
-    case Popup::AddSelect: menus->pop1->popup(QCursor::pos()); break;
+    case Popup::Edit: menus->editPopup->popup(QCursor::pos()); break;
+    case Popup::AddSelect: menus->addPopup->popup(QCursor::pos()); break;
     case Popup::MeshPick:
       if (viewinput->mousedown) viewinput->mousedown(s.activeview, 2);
       break;
@@ -663,7 +630,6 @@ bool Main::Form_Load() {
 
   setcaption();
   QDir::setCurrent(QString::fromStdString(doc.apppath));
-  SYNCPOPUP();
   textcaption();
   // Maximised; where no window manager maximises it, the window still
   // takes the screen's available area. A window already on the screen

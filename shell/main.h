@@ -10,7 +10,9 @@
 
 #include "model/startup.h"
 #include "platform/ui/questions.h"
+#include "shell/menurules.h"
 #include "shell/menus.h"
+#include "shell/modes.h"
 
 class QComboBox;
 class QFrame;
@@ -97,7 +99,6 @@ class Main : public QMainWindow {
   void textcaption();
   void labelselect();
   void menuset();
-  void SYNCPOPUP();
   void Moveall();
   // The right button in a view while the pop-up menus are on: the edit
   // pop-up when something is selected and no add mode runs, else the add
@@ -106,18 +107,25 @@ class Main : public QMainWindow {
   // The pop-up "Stop": Esc through the key handler, then no add mode.
   void stopcommand();
 
-  // ---- menus handled here ----
-  void mnuFileItem_Click(int index);
-  void mnuEditItem_Click(int index);
-  void mnuselectItem_Click(int index);
-  void Mnuadditem_Click(int index);
-  void Mnugraphicitem_Click(int index);
-  void mnudrawlist_Click(int index);
-  // The pop-up's "Add Graphics" submenu: 0 "Line", 1 "Arc", 2 "Circle".
-  void grapop_Click(int index);
+  // ---- commands of the shell's own ----
+  // A click on a kind of the Select menu (also the pop-up's entries and the
+  // Select toolbar), by the Select menu's rule.
+  void selectkind(SelectItem kind);
   // The snapping switch (the status panel's button, Select > "Snap" and the
   // pop-up's "Snap on nodes").
-  void snap_Click();
+  void togglesnap();
+  // Add > "Free Node": the add-nodes mode.
+  void addfreenode();
+  // The pop-up's "Add Graphics": "Line", "Arc" (only its flag: the item is
+  // disabled) and "Circle".
+  void popupgraphics(GraphicInput kind);
+  // A mark of what the views draw (View > "&Nodes", ..., "Hidden Line"),
+  // switched; the views are drawn again.
+  void toggledrawn(model::Mark mark);
+  // Edit > "Modify Selection...": what the selection kinds checked allow.
+  void modifyselection();
+  // File > "Exit": asks to save the model first.
+  void exitprogram();
   // The general options dialog, modal.
   void showoptions();
   // The mesh-type chooser of Add > "Mesh...", modal.
@@ -152,9 +160,6 @@ class Main : public QMainWindow {
       unloadabout;
   // The 2-D mesh generator window, modal (the mesh-type chooser's "2-D Mesh").
   std::function<void()> mesh2d;
-  // Add > Graphics "Intersection" (extend false) and "Extend line" (extend
-  // true) on the selected graphic entities.
-  std::function<void(bool extend)> intersectgraphics;
   // The hover help of a dialog: help line `line` shown at a point of the
   // screen (twips); `hidehelp` hides it.
   std::function<void(int line, int x, int y)> showhelp;
@@ -171,8 +176,10 @@ class Main : public QMainWindow {
 
  private:
   void buildcontrols();
-  void wiremenus();
-  void wireframes();
+  // The handlers of the shell's commands, and the steps several commands
+  // share.
+  void registercommands();
+  void registerframes();
   // Ends the running command as Esc does and clears the four add flags.
   void endcommand();
   // Select > "Nodes" and "Graphics" checked, the kinds that exclude them cleared.

@@ -13,22 +13,20 @@
 #include "shell/aoptions.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "shell/smalldialogs.h"
 #include "views/viewstate.h"
 
 namespace shell {
 
-namespace {
-// Clears the marks of items 0..last and checks item k.
-void checkone(MenuArray& a, int k, int last) {
-  for (int i = 0; i <= last && i < a.size(); ++i) a.setChecked(i, false);
-  if (k >= 0 && k <= last && k < a.size()) a.setChecked(k, true);
-}
-}  // namespace
+using model::Mark;
 
 // ---- Analyse menu ---------------------------------------------------------------
 
 AnalyseMenu::AnalyseMenu(Main& window) : launch(window.doc), w(window) {
-  w.menus->menuanalyseitem.handler = [this](int i) { menuanalyseitem_Click(i); };
+  // "Check model" is a command of the load part.
+  Commands& c = *w.menus->commands;
+  c.sethandler("analyse.options", [this] { editanalysisoptions(w.doc, &w); });
+  c.sethandler("analyse.run", [this] { launch.analyse(); });
   launch.save = [this] {
     if (!w.files) return false;
     const QScopedValueRollback keep(w.files->redrawremoved, false);
@@ -46,7 +44,7 @@ AnalyseMenu::AnalyseMenu(Main& window) : launch(window.doc), w(window) {
     w.modelInfoPanel->setVisible(panel);
     return opened;
   };
-  launch.deformedshown = [this] { return w.menus->menupostItem.checked(1); };
+  launch.deformedshown = [this] { return w.menus->checked(Mark::Deformed); };
   launch.readrvp = [this] {
     if (readrvp) readrvp();
   };
@@ -56,49 +54,30 @@ AnalyseMenu::AnalyseMenu(Main& window) : launch(window.doc), w(window) {
   };
 }
 
-void AnalyseMenu::menuanalyseitem_Click(int index) {
-  switch (index) {
-    case 0:
-      if (checkmodel)
-        checkmodel();
-      else
-        notavailable("The model check");
-      break;
-    case 1: editanalysisoptions(w.doc, &w); break;
-    case 2: launch.analyse(); break;
-    default: break;
-  }
-}
-
 // ---- View and Info menus ---------------------------------------------------------
 
 ViewInfoMenus::ViewInfoMenus(Main& window) : w(window) {
   MainMenus& m = *w.menus;
-  m.view.handler = [this](int) { view_Click(); };
-  m.viewloads.handler = [this](int k) { viewloads_Click(k); };
-  m.Nodelabeltype.handler = [this](int k) { Nodelabeltype_Click(k); };
-  m.elemlabeltype.handler = [this](int k) { elemlabeltype_Click(k); };
-  m.userhelp.handler = [this](int) { userhelp_Click(); };
-  m.mnuAbout.handler = [this](int) { mnuAbout_Click(); };
-  // Opening View > "Node labels" is item 6 of the draw list.
-  QObject::connect(m.mnuNodeLabels, &QMenu::aboutToShow, m.mnuNodeLabels,
-                   [this] { w.menus->mnudrawlist.click(6); });
+  Commands& c = *m.commands;
+  // "&View Set..." is a command of the views.
+  for (int mode = 0; mode < static_cast<int>(model::kLoadsMarks.size()); ++mode)
+    c.sethandler(MainMenus::commandof(model::kLoadsMarks[mode]), [this, mode] { showloads(mode); });
+  for (int kind = 0; kind < static_cast<int>(model::kNodeLabelMarks.size()); ++kind)
+    c.sethandler(MainMenus::commandof(model::kNodeLabelMarks[kind]), [this, kind] { shownodelabels(kind); });
+  for (int kind = 0; kind < static_cast<int>(model::kElemLabelMarks.size()); ++kind)
+    c.sethandler(MainMenus::commandof(model::kElemLabelMarks[kind]), [this, kind] { showelemlabels(kind); });
+  c.sethandler("info.manual", [this] { openmanual(); });
+  c.sethandler("info.about", [this] { showaboutbox(); });
+  // Opening View > "Node labels" draws the views again.
+  QObject::connect(m.nodeLabelsMenu, &QMenu::aboutToShow, m.nodeLabelsMenu, [this] { w.redrawall(); });
   openurl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-void ViewInfoMenus::view_Click() {
-  if (viewcontrol)
-    viewcontrol();
-  else
-    notavailable("The view settings");
-}
-
-void ViewInfoMenus::viewloads_Click(int k) {
-  MenuArray& marks = w.menus->viewloads;
-  if (k < 0 || k > 3) return;
+void ViewInfoMenus::showloads(int mode) {
+  MainMenus& marks = *w.menus;
   views::ViewState* s = w.viewstate.get();
   const int last = w.doc.options.singleview ? 1 : 4;
-  auto showloads = [&](int color) {
+  auto drawloads = [&](int color) {
     if (!s || !s->hooks.showloads) return;
     for (int v = 1; v <= last; ++v) {
       s->curcolor = color;
@@ -107,25 +86,23 @@ void ViewInfoMenus::viewloads_Click(int k) {
     }
   };
   // The loads shown now are erased before the choice changes.
-  if (!marks.checked(0)) showloads(w.doc.colors.colview);
-  checkone(marks, k, 3);
-  if (!marks.checked(0)) showloads(w.doc.colors.colloads);
+  if (!marks.checked(Mark::LoadsOff)) drawloads(w.doc.colors.colview);
+  model::checkonly(marks, model::kLoadsMarks, mode);
+  if (!marks.checked(Mark::LoadsOff)) drawloads(w.doc.colors.colloads);
   w.redrawall();
 }
 
-void ViewInfoMenus::Nodelabeltype_Click(int k) {
-  if (k < 0 || k > 2) return;
-  checkone(w.menus->Nodelabeltype, k, 2);
+void ViewInfoMenus::shownodelabels(int kind) {
+  model::checkonly(*w.menus, model::kNodeLabelMarks, kind);
   if (w.viewstate) views::drawview(*w.viewstate, 1);
 }
 
-void ViewInfoMenus::elemlabeltype_Click(int k) {
-  if (k < 0 || k > 5) return;
-  checkone(w.menus->elemlabeltype, k, 5);
+void ViewInfoMenus::showelemlabels(int kind) {
+  model::checkonly(*w.menus, model::kElemLabelMarks, kind);
   if (w.viewstate) views::drawview(*w.viewstate, 1);
 }
 
-void ViewInfoMenus::userhelp_Click() {
+void ViewInfoMenus::openmanual() {
   namespace fs = std::filesystem;
   const fs::path folder = w.doc.apppath.empty() ? pio::programFolder() : fs::path(w.doc.apppath);
   const fs::path manual = folder / "manual.htm";
@@ -145,11 +122,11 @@ QString ViewInfoMenus::aboutdescription() {
          "deformations and internal stresses of a structure due to externally applied loads or displacements.";
 }
 
-void ViewInfoMenus::mnuAbout_Click() {
+void ViewInfoMenus::showaboutbox() {
   if (aboutbox)
     aboutbox(aboutdescription());
   else
-    pui::msgbox("Calvorn\n\n" + aboutdescription());
+    showabout(aboutdescription(), &w);
 }
 
 }  // namespace shell

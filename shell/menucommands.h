@@ -12,40 +12,46 @@ namespace shell {
 
 class Main;
 
-// Analyse menu: 0 "Check model", 1 "Options...", 2 "Analyse".
+// Analyse menu: "Options..." and "Analyse" ("Check model" is the load
+// part's).
 class AnalyseMenu {
  public:
   explicit AnalyseMenu(Main& window);
   AnalyseMenu(const AnalyseMenu&) = delete;
   AnalyseMenu& operator=(const AnalyseMenu&) = delete;
 
-  void menuanalyseitem_Click(int index);
-
   // The analysis request, its hooks set to the main window's file commands.
   AnalysisLaunch launch;
 
-  // ---- parts that come later; an empty hook says so when used ----
-  std::function<void()> checkmodel;  // the model check dialog, modal
-  std::function<void()> readrvp;     // displacements of the current load combination
+  // Displacements of the current load combination (the post-processing's).
+  std::function<void()> readrvp;
 
  private:
   Main& w;
 };
 
-// View menu items other than the draw-list marks (which the main window
-// handles), and the Info menu items other than "Model info..." and "Run Demo".
+// View > Loads, Node labels and Element Label, and Info > "User Manual..."
+// and "&About Calvorn..." (the marks of what is drawn are the main window's,
+// "&View Set..." the views', "Model info..." the file commands', "Run Demo"
+// the demonstration's).
 class ViewInfoMenus {
  public:
   explicit ViewInfoMenus(Main& window);
   ViewInfoMenus(const ViewInfoMenus&) = delete;
   ViewInfoMenus& operator=(const ViewInfoMenus&) = delete;
 
-  void view_Click();
-  void viewloads_Click(int k);
-  void Nodelabeltype_Click(int k);
-  void elemlabeltype_Click(int k);
-  void userhelp_Click();
-  void mnuAbout_Click();
+  // View > Loads: load display mode 0 "Off" .. 3 "Active Load combination";
+  // the loads shown are erased, the choice checked, the views drawn again.
+  void showloads(int mode);
+  // View > Node labels (0 "Off", 1 "Numbers", 2 "Names") and Element Label
+  // (0 "Off" .. 5 "Name"): the choice checked, view 1 drawn again.
+  void shownodelabels(int kind);
+  void showelemlabels(int kind);
+  // The user manual "manual.htm" of the program folder, with the desktop's
+  // program for it.
+  void openmanual();
+  // The about box, modal.
+  void showaboutbox();
 
   // The text the about box shows under the program name.
   static QString aboutdescription();
@@ -54,9 +60,7 @@ class ViewInfoMenus {
   // could be started. Replaced by tests.
   std::function<bool(const QUrl& url)> openurl;
 
-  // ---- parts that come later; an empty hook says so when used ----
-  std::function<void()> viewcontrol;  // the view settings dialog, modeless
-  // The about box, modal, with its description set.
+  // Replaces the about box (tests): it is given the description.
   std::function<void(const QString& description)> aboutbox;
 
  private:

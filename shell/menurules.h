@@ -37,8 +37,8 @@ SelectMarks nodesandgraphics(SelectMarks marks);
 // Which pop-up menu the right button opens; `selected`: a node, an element,
 // a graphic entity or a graphic point is selected.
 enum class Popup {
-  AddSelect,  // pop1: add and select
-  Edit,       // pop2: cut, copy, paste, move, modify
+  AddSelect,  // adding and selecting
+  Edit,       // cut, copy, paste, move, modify
   MeshPick,   // no pop-up: the press brings back the dialog waiting for picks
 };
 Popup popupchoice(const model::Shared& s, bool selected);

@@ -6,209 +6,138 @@ namespace shell {
 
 using model::Mark;
 
-void MenuArray::setChecked(int i, bool on) {
-  QAction* a = items.at(i);
-  if (commands && commands->action(a->objectName()) == a) return commands->setchecked(a->objectName(), on);
-  if (on && !a->isCheckable()) a->setCheckable(true);
-  a->setChecked(on);
-}
-
-void MenuArray::click(int i) const {
-  QAction* a = items.at(i);
-  if (a->isSeparator() || a->menu()) return;
-  const QString id = a->objectName();
-  if (!id.isEmpty() && commands && commands->action(id) == a) {
-    commands->invoke(id);
-    return;
-  }
-  // Another menu's command under this menu's caption.
-  if (commands && id.endsWith(".alias")) {
-    const QString command = id.chopped(6);
-    if (commands->action(command)) {
-      commands->invoke(command);
-      return;
-    }
-  }
-  dispatch(i);
-}
-
-void MenuArray::dispatch(int i) const {
-  if (handler)
-    handler(i);
-  else
-    notavailable(items.at(i));
-}
-
-MenuArray& MainMenus::build(MenuArray& a, QMenu* into, std::initializer_list<Item> entries) {
-  a.commands = commands;
+void MainMenus::fill(QMenu* menu, std::initializer_list<Item> entries) {
   for (const Item& e : entries) {
-    QAction* act;
-    if (QString(e.caption) == "-") {
-      act = new QAction(this);
-      act->setSeparator(true);
+    const QString caption = QString::fromUtf8(e.caption);
+    if (e.submenu) {
+      e.submenu->setTitle(caption);
+      menu->addMenu(e.submenu);
+    } else if (caption == "-") {
+      menu->addSeparator();
     } else if (e.alias) {
-      act = commands->alias(e.id, QString::fromUtf8(e.caption));
+      menu->addAction(commands->alias(e.id, caption));
     } else {
-      const int i = a.size();
-      act = commands->add(e.id, QString::fromUtf8(e.caption), [&a, i] { a.dispatch(i); });
+      menu->addAction(commands->add(e.id, caption));
     }
-    if (into) into->addAction(act);
-    a.items.push_back(act);
   }
-  return a;
-}
-
-// Replaces item i of an array by the title action of a submenu; the title
-// is no command.
-void MainMenus::asSubmenu(MenuArray& a, int i, QMenu* sub, QMenu* parent) {
-  QAction* old = a.items[i];
-  commands->forget(old->objectName());
-  sub->setTitle(old->text());
-  parent->insertMenu(old, sub);
-  parent->removeAction(old);
-  old->deleteLater();
-  a.items[i] = sub->menuAction();
 }
 
 namespace {
-// An item of a menu array: its command id and caption ("-" a separator;
-// a submenu's title is built as an item and replaced by the submenu).
 constexpr MainMenus::Item sep{nullptr, "-"};
 }  // namespace
 
 MainMenus::MainMenus(QObject* parent) : QObject(parent), commands(new Commands(this)) {
-  mnuFile = new QMenu("&File");
-  build(mnuFileItem, mnuFile,
-        {{"file.new", "&New"}, {"file.open", "&Open..."}, {"file.import", "&Import model..."},
-         {"file.saveas", "Save &As..."}, {"file.print", "&Print"}, sep, {"file.savesettings", "Save Settings"},
-         {"file.getsettings", "Get Settings"}, {"file.modelsize", "Model Size..."}, sep, {"file.exit", "E&xit"}});
-  build(mnuFileArray, mnuFile, {sep});
-  mnuFileArray.setVisible(0, false);
+  fileMenu = new QMenu("&File");
+  fill(fileMenu, {{"file.new", "&New"}, {"file.open", "&Open..."}, {"file.import", "&Import model..."},
+                  {"file.saveas", "Save &As..."}, {"file.print", "&Print"}, sep,
+                  {"file.savesettings", "Save Settings"}, {"file.getsettings", "Get Settings"},
+                  {"file.modelsize", "Model Size..."}, sep, {"file.exit", "E&xit"}});
+  recentSeparator = fileMenu->addSeparator();
+  recentSeparator->setVisible(false);
 
-  mnuEdit = new QMenu("&Edit");
-  build(mnuEditItem, mnuEdit,
-        {{"edit.undo", "Undo"}, {"edit.delete", "Delete"}, {"edit.cut", "Cu&t"}, {"edit.copy", "C&opy"},
-         {"edit.paste", "&Paste"}, sep, {"edit.dragdrop", "Drag/Drop"}, {"edit.modify", "Modify Selection..."},
-         {"edit.refine", "Refine elements"}, {"edit.grid", "Numerical Interface"}, {"edit.findpatch", "Findpatch"}});
-  mnuEditItem[1]->setShortcut(QKeySequence(Qt::Key_Delete));
-  mnuEditItem[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-  mnuEditItem[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  mnuEditItem[4]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-  for (QAction* a : mnuEditItem.items) a->setShortcutContext(Qt::WindowShortcut);
+  editMenu = new QMenu("&Edit");
+  fill(editMenu, {{"edit.undo", "Undo"}, {"edit.delete", "Delete"}, {"edit.cut", "Cu&t"}, {"edit.copy", "C&opy"},
+                  {"edit.paste", "&Paste"}, sep, {"edit.dragdrop", "Drag/Drop"},
+                  {"edit.modify", "Modify Selection..."}, {"edit.refine", "Refine elements"},
+                  {"edit.grid", "Numerical Interface"}, {"edit.findpatch", "Findpatch"}});
+  commands->action("edit.delete")->setShortcut(QKeySequence(Qt::Key_Delete));
+  commands->action("edit.cut")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  commands->action("edit.copy")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  commands->action("edit.paste")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  for (QAction* a : editMenu->actions()) a->setShortcutContext(Qt::WindowShortcut);
+  commands->action("edit.dragdrop")->setCheckable(true);
 
-  mnuSelect = new QMenu("&Select");
-  build(MnuSelectItem, mnuSelect,
-        {{"select.nodes", "Nodes"}, {"select.elements", "Elements"}, {"select.patches", "Patches"},
-         {"select.forces", "Forces"}, {"select.graphics", "Graphics"}, {"select.snap", "Snap"}});
-  MnuSelectItem.setVisible(3, false);
-  MnuSelectItem.setEnabled(3, false);
-  for (QAction* a : MnuSelectItem.items) a->setCheckable(true);
+  selectMenu = new QMenu("&Select");
+  fill(selectMenu, {{"select.nodes", "Nodes"}, {"select.elements", "Elements"}, {"select.patches", "Patches"},
+                    {"select.forces", "Forces"}, {"select.graphics", "Graphics"}, {"select.snap", "Snap"}});
+  commands->setvisible("select.forces", false);
+  commands->setenabled("select.forces", false);
+  for (QAction* a : selectMenu->actions()) a->setCheckable(true);
 
-  mnuAdd = new QMenu("&Add");
-  build(Mnuadditem, mnuAdd,
-        {{"add.ready", "Ready"}, {"add.freenode", "Free Node"}, {"add.element", "Element..."},
-         {"add.mesh", "Mesh..."}, {"add.object", "Object..."}, sep, {"add.constraints", "Constraints..."},
-         {"add.loads", "Loads"}, sep, {"add.graphics", "Graphics"}});
-  Mnuadditem.setEnabled(0, false);
-  mnuLoadsMenu = new QMenu;
-  build(mnuloads, mnuLoadsMenu,
-        {{"loads.nodal", "Nodal Loads or Mass"}, {"loads.pressure", "Element Pressure Loads"},
-         {"loads.linepressure", "Line Pressure Loads"}});
-  asSubmenu(Mnuadditem, 7, mnuLoadsMenu, mnuAdd);
-  mnuGraphicsMenu = new QMenu;
-  build(Mnugraphicitem, mnuGraphicsMenu,
-        {{"graphics.line", "Line"}, {"graphics.circlesection", "Circle Section"}, {"graphics.curve", "Curve"}, sep,
-         {"graphics.intersection", "Intersection"}, {"graphics.extend", "Extend line"},
-         {"graphics.connect", "Connect 3-D"}});
-  Mnugraphicitem.setVisible(6, false);
-  Mnugraphicitem.setEnabled(6, false);
-  asSubmenu(Mnuadditem, 9, mnuGraphicsMenu, mnuAdd);
+  addMenu = new QMenu("&Add");
+  loadsMenu = new QMenu;
+  fill(loadsMenu, {{"loads.nodal", "Nodal Loads or Mass"}, {"loads.pressure", "Element Pressure Loads"},
+                   {"loads.linepressure", "Line Pressure Loads"}});
+  graphicsMenu = new QMenu;
+  fill(graphicsMenu, {{"graphics.line", "Line"}, {"graphics.circlesection", "Circle Section"},
+                      {"graphics.curve", "Curve"}, sep, {"graphics.intersection", "Intersection"},
+                      {"graphics.extend", "Extend line"}, {"graphics.connect", "Connect 3-D"}});
+  commands->setvisible("graphics.connect", false);
+  commands->setenabled("graphics.connect", false);
+  fill(addMenu, {{"add.ready", "Ready"}, {"add.freenode", "Free Node"}, {"add.element", "Element..."},
+                 {"add.mesh", "Mesh..."}, {"add.object", "Object..."}, sep, {"add.constraints", "Constraints..."},
+                 {nullptr, "Loads", false, loadsMenu}, sep, {nullptr, "Graphics", false, graphicsMenu}});
+  commands->setenabled("add.ready", false);
 
-  mnuDefine = new QMenu("&Define");
-  build(definegroup, mnuDefine,
-        {{"define.group", "Element Group..."}, {"define.loadcase", "Loadcase"}, {"define.object", "Object..."},
-         {"define.groupsettings", "Group Settings ...."}});
+  defineMenu = new QMenu("&Define");
+  fill(defineMenu, {{"define.group", "Element Group..."}, {"define.loadcase", "Loadcase"},
+                    {"define.object", "Object..."}, {"define.groupsettings", "Group Settings ...."}});
 
-  mnuView = new QMenu("&view");
-  build(view, mnuView, {{"view.viewset", "&View Set..."}});
-  build(redraw, mnuView, {{"view.redraw", "&Redraw"}});
-  build(mnudrawlist, mnuView,
-        {{"view.nodes", "&Nodes"}, {"view.elements", "&Elements"}, {"view.constraints", "&Constrains"},
-         {"view.loads", "&Loads"}, {"view.graphics", "Graphic Elements"}, {"view.patches", "Patches"},
-         {"view.nodelabels", "Node labels"}, {"view.elemlabels", "Element Label"}, sep,
-         {"view.window", "Window"}, {"view.hiddenline", "Hidden Line"}});
-  for (int i : {0, 1, 2, 4, 5, 10}) mnudrawlist[i]->setCheckable(true);
-  mnuViewLoads = new QMenu;
-  build(viewloads, mnuViewLoads,
-        {{"viewloads.off", "Off"}, {"viewloads.active", "Active Loadcase"}, {"viewloads.all", "All Loadcases"},
-         {"viewloads.combination", "Active Load combination"}});
-  asSubmenu(mnudrawlist, 3, mnuViewLoads, mnuView);
-  mnuNodeLabels = new QMenu;
-  build(Nodelabeltype, mnuNodeLabels,
-        {{"nodelabels.off", "Off"}, {"nodelabels.numbers", "Numbers"}, {"nodelabels.names", "Names"}});
-  asSubmenu(mnudrawlist, 6, mnuNodeLabels, mnuView);
-  mnuElemLabels = new QMenu;
-  build(elemlabeltype, mnuElemLabels,
-        {{"elemlabels.off", "Off"}, {"elemlabels.number", "Number"}, {"elemlabels.type", "Type"},
-         {"elemlabels.group", "Group"}, {"elemlabels.colorcode", "Color code"}, {"elemlabels.name", "Name"}});
-  asSubmenu(mnudrawlist, 7, mnuElemLabels, mnuView);
-  for (MenuArray* a : {&viewloads, &Nodelabeltype, &elemlabeltype})
-    for (QAction* act : a->items) act->setCheckable(true);
+  viewMenu = new QMenu("&view");
+  viewLoadsMenu = new QMenu;
+  fill(viewLoadsMenu, {{"viewloads.off", "Off"}, {"viewloads.active", "Active Loadcase"},
+                       {"viewloads.all", "All Loadcases"}, {"viewloads.combination", "Active Load combination"}});
+  nodeLabelsMenu = new QMenu;
+  fill(nodeLabelsMenu, {{"nodelabels.off", "Off"}, {"nodelabels.numbers", "Numbers"}, {"nodelabels.names", "Names"}});
+  elemLabelsMenu = new QMenu;
+  fill(elemLabelsMenu, {{"elemlabels.off", "Off"}, {"elemlabels.number", "Number"}, {"elemlabels.type", "Type"},
+                        {"elemlabels.group", "Group"}, {"elemlabels.colorcode", "Color code"},
+                        {"elemlabels.name", "Name"}});
+  fill(viewMenu, {{"view.viewset", "&View Set..."}, {"view.redraw", "&Redraw"}, {"view.nodes", "&Nodes"},
+                  {"view.elements", "&Elements"}, {"view.constraints", "&Constrains"},
+                  {nullptr, "&Loads", false, viewLoadsMenu}, {"view.graphics", "Graphic Elements"},
+                  {"view.patches", "Patches"}, {nullptr, "Node labels", false, nodeLabelsMenu},
+                  {nullptr, "Element Label", false, elemLabelsMenu}, sep, {"view.window", "Window"},
+                  {"view.hiddenline", "Hidden Line"}});
+  for (const char* id :
+       {"view.nodes", "view.elements", "view.constraints", "view.graphics", "view.patches", "view.hiddenline"})
+    commands->action(id)->setCheckable(true);
 
-  mnuSettings = new QMenu("&Settings");
-  build(mnuSettingsItem, mnuSettings,
-        {{"settings.colors", "&Colors ..."}, {"settings.font", "&Font ..."}, {"settings.scrollbars", "Scrollbars"},
-         {"settings.globalaxis", "Global Axis"}, {"settings.localaxis", "Local Axis"},
-         {"settings.options", "Options..."}, {"settings.symbols", "Symbols ..."},
-         {"settings.toolbars", "Toolbars ..."}, {"settings.endreleases", "End Releases"}});
-  for (int i : {2, 3, 4, 8}) mnuSettingsItem[i]->setCheckable(true);
-  mnuFont = new QMenu;
-  build(mnusetfont, mnuFont, {{"font.nodelabels", "Node Labels..."}, {"font.elemlabels", "Element Lables..."}});
-  asSubmenu(mnuSettingsItem, 1, mnuFont, mnuSettings);
+  settingsMenu = new QMenu("&Settings");
+  fontMenu = new QMenu;
+  fill(fontMenu, {{"font.nodelabels", "Node Labels..."}, {"font.elemlabels", "Element Lables..."}});
+  fill(settingsMenu, {{"settings.colors", "&Colors ..."}, {nullptr, "&Font ...", false, fontMenu},
+                      {"settings.scrollbars", "Scrollbars"}, {"settings.globalaxis", "Global Axis"},
+                      {"settings.localaxis", "Local Axis"}, {"settings.options", "Options..."},
+                      {"settings.symbols", "Symbols ..."}, {"settings.toolbars", "Toolbars ..."},
+                      {"settings.endreleases", "End Releases"}});
+  for (const char* id : {"settings.scrollbars", "settings.globalaxis", "settings.localaxis", "settings.endreleases"})
+    commands->action(id)->setCheckable(true);
 
-  mnuAnalyse = new QMenu("A&nalyse");
-  build(menuanalyseitem, mnuAnalyse,
-        {{"analyse.check", "Check model"}, {"analyse.options", "Options..."}, {"analyse.run", "Analyse"}});
+  analyseMenu = new QMenu("A&nalyse");
+  fill(analyseMenu, {{"analyse.check", "Check model"}, {"analyse.options", "Options..."}, {"analyse.run", "Analyse"}});
 
-  mnuPost = new QMenu("&Post-Process");
-  build(menupostItem, mnuPost,
-        {sep, {"post.deformed", "Deformed Shape"}, {"post.contour", "Contour plot"},
-         {"post.modeshape", "Mode Shape"}, {"post.elemstress", "Element Stress "}, {"post.report", "Report..."},
-         sep, {"post.options", "Options..."}});
-  for (int i : {1, 2, 3, 4}) menupostItem[i]->setCheckable(true);
-  build(Loadcase, mnuPost, {{"post.combinations", "Load Combinations ..."}});
+  postMenu = new QMenu("&Post-Process");
+  fill(postMenu, {sep, {"post.deformed", "Deformed Shape"}, {"post.contour", "Contour plot"},
+                  {"post.modeshape", "Mode Shape"}, {"post.elemstress", "Element Stress "},
+                  {"post.report", "Report..."}, sep, {"post.options", "Options..."},
+                  {"post.combinations", "Load Combinations ..."}});
+  for (const char* id : {"post.deformed", "post.contour", "post.modeshape", "post.elemstress"})
+    commands->action(id)->setCheckable(true);
 
-  mnuInfo = new QMenu("Info");
-  build(userhelp, mnuInfo, {{"info.manual", "User Manual..."}});
-  build(mnuAbout, mnuInfo, {{"info.about", "&About Calvorn..."}});
-  build(info, mnuInfo, {{"info.modelinfo", "Model info..."}});
-  build(rundemo, mnuInfo, {{"info.demo", "Run Demo"}});
+  infoMenu = new QMenu("Info");
+  fill(infoMenu, {{"info.manual", "User Manual..."}, {"info.about", "&About Calvorn..."},
+                  {"info.modelinfo", "Model info..."}, {"info.demo", "Run Demo"}});
 
   // The pop-up menus: their own commands, and the Select and Edit commands
   // under the pop-ups' captions.
-  pop1 = new QMenu;
-  build(popItem01, pop1,
-        {{"popup.addgraphics", "Add Graphics"}, {"popup.addnodes", "Add Nodes"},
-         {"popup.addelements", "Add elements"}, sep, {"select.nodes", "Select Nodes", true},
-         {"select.elements", "Select Elements", true}, {"select.patches", "Select Patches", true},
-         {"select.graphics", "Select Graphics", true}, {"select.snap", "Snap on nodes", true}, sep,
-         {"popup.stop", "Stop"}});
-  grapopMenu = new QMenu;
-  build(grapop, grapopMenu,
-        {{"popup.graphics.line", "Line"}, {"popup.graphics.arc", "Arc"}, {"popup.graphics.circle", "Circle"}});
-  grapop.setEnabled(1, false);
-  asSubmenu(popItem01, 0, grapopMenu, pop1);
-  popItem01.setChecked(4, true);
-
-  pop2 = new QMenu;
-  build(popItem02, pop2,
-        {{"edit.cut", "Cut", true}, {"edit.copy", "Copy", true}, {"edit.paste", "Paste", true},
-         {"popup.move", "Move"}, sep, {"popup.modify", "Modify Selection"}, sep, {"popup.stop", "Stop", true}});
-  ModifyMenu = new QMenu;
-  build(Modify, ModifyMenu,
-        {{"modify.loads", "Nodal Loads or Constraints"}, {"modify.elemloads", "Element Loads"},
-         {"modify.elemprops", "Element properties"}, {"modify.graphics", "Graphic Properties"}});
-  asSubmenu(popItem02, 5, ModifyMenu, pop2);
+  addPopup = new QMenu;
+  graphicsPopup = new QMenu;
+  fill(graphicsPopup, {{"popup.graphics.line", "Line"}, {"popup.graphics.arc", "Arc"},
+                       {"popup.graphics.circle", "Circle"}});
+  commands->setenabled("popup.graphics.arc", false);
+  fill(addPopup, {{nullptr, "Add Graphics", false, graphicsPopup}, {"popup.addnodes", "Add Nodes"},
+                  {"popup.addelements", "Add elements"}, sep, {"select.nodes", "Select Nodes", true},
+                  {"select.elements", "Select Elements", true}, {"select.patches", "Select Patches", true},
+                  {"select.graphics", "Select Graphics", true}, {"select.snap", "Snap on nodes", true}, sep,
+                  {"popup.stop", "Stop"}});
+  editPopup = new QMenu;
+  modifyPopup = new QMenu;
+  fill(modifyPopup, {{"modify.loads", "Nodal Loads or Constraints"}, {"modify.elemloads", "Element Loads"},
+                     {"modify.elemprops", "Element properties"}, {"modify.graphics", "Graphic Properties"}});
+  fill(editPopup, {{"edit.cut", "Cut", true}, {"edit.copy", "Copy", true}, {"edit.paste", "Paste", true},
+                   {"popup.move", "Move"}, sep, {nullptr, "Modify Selection", false, modifyPopup}, sep,
+                   {"popup.stop", "Stop", true}});
 
   // The radio-like items: one of View > Loads, one node label kind and one
   // element label kind; of the result displays, the contour and the element
@@ -233,9 +162,9 @@ MainMenus::MainMenus(QObject* parent) : QObject(parent), commands(new Commands(t
   }
 
   // Menus without a parent widget are owned here.
-  for (QMenu* m : {mnuFile, mnuEdit, mnuSelect, mnuAdd, mnuDefine, mnuView, mnuSettings, mnuAnalyse, mnuPost,
-                   mnuInfo, mnuLoadsMenu, mnuGraphicsMenu, mnuViewLoads, mnuNodeLabels, mnuElemLabels, mnuFont,
-                   pop1, pop2, grapopMenu, ModifyMenu})
+  for (QMenu* m : {fileMenu, editMenu, selectMenu, addMenu, defineMenu, viewMenu, settingsMenu, analyseMenu,
+                   postMenu, infoMenu, loadsMenu, graphicsMenu, viewLoadsMenu, nodeLabelsMenu, elemLabelsMenu,
+                   fontMenu, addPopup, graphicsPopup, editPopup, modifyPopup})
     owned_.push_back(m);
 }
 
@@ -244,8 +173,8 @@ MainMenus::~MainMenus() {
 }
 
 void MainMenus::install(QMenuBar* bar) {
-  for (QMenu* m : {mnuFile, mnuEdit, mnuSelect, mnuAdd, mnuDefine, mnuView, mnuSettings, mnuAnalyse, mnuPost,
-                   mnuInfo})
+  for (QMenu* m : {fileMenu, editMenu, selectMenu, addMenu, defineMenu, viewMenu, settingsMenu, analyseMenu,
+                   postMenu, infoMenu})
     bar->addMenu(m);
 }
 

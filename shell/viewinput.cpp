@@ -110,7 +110,7 @@ void ViewInput::doubleclick(int v) {
   const model::Document& d = w_.doc;
   const bool athand = v == 1 ? d.selection.selgraphics(0, 0) != 0 : *pickentity != 0;
   if (!athand) return;
-  if (w_.menus->MnuSelectItem.checked(4) && graphicsselectmode) graphicsselectmode();
+  if (w_.menus->checked(model::Mark::SelectGraphics) && graphicsselectmode) graphicsselectmode();
   if (d.shared.clickreset && placenodes) placenodes();
 }
 
@@ -144,7 +144,7 @@ void ViewInput::escape() {
   // A dialog waiting for picks came back with the right button.
   if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
   MainMenus& menus = *w_.menus;
-  if (menus.Mnuadditem[0]->isEnabled()) w_.addready();
+  if (menus.commands->action("add.ready")->isEnabled()) w_.addready();
   const bool empty = d.selection.empty();
   auto step = [&](bool moving) {
     s.moving = moving;
@@ -161,8 +161,6 @@ void ViewInput::escape() {
   // Nothing of a move survives Esc: the next click selects again.
   s.moving = false;
   s.movewaitref = false;
-  for (auto [pop, select] : {std::pair{4, 0}, {5, 1}, {6, 2}, {7, 4}})
-    menus.popItem01.setChecked(pop, menus.MnuSelectItem.checked(select));
   if (s.redrawflags[0]) w_.redrawall();
 }
 

@@ -103,9 +103,8 @@ struct LayoutHooks {
   std::function<void()> layoutviews;
   // Redraws every shown view.
   std::function<void()> redraw;
-  // The Select menu's mark on an item (0 Nodes, 1 Elements, 2 Patches,
-  // 4 Graphics, 5 Snap).
-  std::function<bool(int item)> selectmarked;
+  // A check mark of the Select menu.
+  std::function<bool(model::Mark mark)> selectmarked;
 };
 
 struct ToolbarModel {

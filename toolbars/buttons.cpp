@@ -24,7 +24,11 @@ bool buttonenabled(const ToolbarModel& t, int bar, int index) {
 }
 
 // The select toolbar's buttons and the Select menu items whose marks they show.
-constexpr std::pair<int, int> kSelectMarks[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}};
+constexpr std::pair<int, model::Mark> kSelectMarks[] = {{0, model::Mark::SelectNodes},
+                                                         {1, model::Mark::SelectElements},
+                                                         {2, model::Mark::SelectPatches},
+                                                         {3, model::Mark::SelectGraphics},
+                                                         {4, model::Mark::SelectSnap}};
 
 }  // namespace
 

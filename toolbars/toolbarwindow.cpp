@@ -212,7 +212,7 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
       w.setfourview();
   };
   model.hooks.redraw = [this] { w.redrawall(); };
-  model.hooks.selectmarked = [this](int item) { return w.menus->MnuSelectItem.checked(item); };
+  model.hooks.selectmarked = [this](model::Mark mark) { return w.menus->checked(mark); };
 
   w.arrangebars = [this] { arrangebars(); };
   w.resizeareas = [this] { resizeareas(); };
@@ -225,7 +225,7 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
     m.toolbarheight = model.toolbar.height;
     m.barheight = model.barheight;
   };
-  w.files->toolbardialog = [this] { showoptions(); };
+  w.menus->commands->sethandler("settings.toolbars", [this] { showoptions(); });
 
   settooltips();
   // The view and hidden-line toolbars' own commands.
@@ -421,7 +421,7 @@ bool ToolbarWindow::enabled(const std::string& id) const {
 
 void ToolbarWindow::run(const std::string& id) { w.menus->commands->run(QString::fromStdString(id)); }
 
-void ToolbarWindow::sethiddenline(bool on) { w.menus->mnudrawlist.setChecked(10, on); }
+void ToolbarWindow::sethiddenline(bool on) { w.menus->setchecked(model::Mark::HiddenLine, on); }
 
 void ToolbarWindow::redraw() { w.redrawall(); }
 

@@ -84,17 +84,18 @@ SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
   ViewState& s = *w.viewstate;
   post::LegendPanel* legend = pw && pw->contour ? pw->contour->legend.get() : nullptr;
 
-  w.files->colordialog = [&w, legend] {
+  shell::Commands& c = *w.menus->commands;
+  c.sethandler("settings.colors", [&w, legend] {
     views::Colorset dialog(w.doc.colors, &w);
     dialog.hooks.layout = [&w] { layout(w); };
     dialog.hooks.legendfont = [&w, legend] { legendfont(w, legend); };
     dialog.hooks.redraw = [&w] { w.redrawall(); };
     dialog.exec();
-  };
-  w.files->symboldialog = [&w, &s] {
+  });
+  c.sethandler("settings.symbols", [&w, &s] {
     views::Symbols dialog(s, &w);
     dialog.exec();
-  };
+  });
   w.files->printdrawing = [&s](QPrinter& printer) { views::printtoprinter(s, printer); };
 
   sw->viewcontrol = std::make_unique<views::ViewControlHost>(s, &w);
@@ -109,7 +110,7 @@ SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
     editing::startelementpick(*w.menus, w.doc.shared, qualifier);
   };
   views::ViewControlHost* host = sw->viewcontrol.get();
-  w.viewinfo->viewcontrol = [host] { host->show(); };
+  c.sethandler("view.viewset", [host] { host->show(); });
 
   if (pw && pw->post) pw->post->ui.stresslegend = [&w, pw] { printedlegend(w, *pw); };
   return sw;

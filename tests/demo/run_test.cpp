@@ -69,10 +69,10 @@ class DemoRun : public qaui::Walk {
       m->close();
     });
     watchdog.start(200);
-    w->menus->rundemo.click(0);
+    w->menus->commands->invoke("info.demo");
     for (int guard = 0; w->demoTimer->isActive() && guard < 40; ++guard) {
       w->demoTimer->stop();
-      demo->Timer1_Timer();
+      demo->onsteptimer();
     }
     // What the event loop does before the user's next command.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -149,10 +149,10 @@ TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
 
   // Analysed, shown as a contour plot; the deformed shape off again.
   EXPECT_EQ(w->analysemenu->launch.exitstatus(), 0) << asked();
-  EXPECT_TRUE(w->menus->menupostItem.checked(2));
-  EXPECT_FALSE(w->menus->menupostItem.checked(1));
-  EXPECT_FALSE(w->menus->mnudrawlist.checked(0));
-  EXPECT_FALSE(w->menus->mnudrawlist.checked(4));
+  EXPECT_TRUE(w->menus->commands->checked("post.contour"));
+  EXPECT_FALSE(w->menus->commands->checked("post.deformed"));
+  EXPECT_FALSE(w->menus->commands->checked("view.nodes"));
+  EXPECT_FALSE(w->menus->commands->checked("view.graphics"));
   EXPECT_EQ(optionsopened, 1);
   EXPECT_TRUE(w->view1()->isEnabled());
   EXPECT_FALSE(w->demoTimer->isActive());
@@ -196,19 +196,19 @@ TEST_F(DemoRun, QuitLeavesAnEmptyModelAndNoDialog) {
 TEST_F(DemoRun, TheNextStepWaitsForAnOpenQuestion) {
   quitat = 1;  // "Quit" on the first panel of step 1
   q.replies = {pui::Answer::Ok};
-  w->menus->rundemo.click(0);
+  w->menus->commands->invoke("info.demo");
   ASSERT_EQ(shown.size(), 1u);
   ASSERT_TRUE(w->demoTimer->isActive());
   QDialog question(w.get());
   question.setModal(true);
   question.show();
   w->demoTimer->stop();
-  demo->Timer1_Timer();
+  demo->onsteptimer();
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_TRUE(w->demoTimer->isActive());
   question.close();
   w->demoTimer->stop();
-  demo->Timer1_Timer();
+  demo->onsteptimer();
   EXPECT_EQ(shown.size(), 2u);
   EXPECT_FALSE(w->demoTimer->isActive());
 }

@@ -26,7 +26,7 @@ class ExchangeMenu : public filestest::WindowFolder {
     qs.replies = {pui::Answer::No};
     qs.asked.clear();
     ds.openResults = {q(file)};
-    w->menus->mnuFileItem.click(1);
+    w->menus->commands->invoke("file.open");
   }
   SaveResult saveas(const fs::path& file, std::initializer_list<pui::Answer> replies = {}) {
     qs.replies = replies;

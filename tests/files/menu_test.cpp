@@ -26,7 +26,7 @@ class Menu : public WindowFolder {
   void open(const fs::path& base, pui::Answer answer = pui::Answer::No) {
     ds.openResults.push_back(q(base.string() + ".tek"));
     qs.replies.push_back(answer);
-    w->menus->mnuFileItem.click(1);
+    w->menus->commands->invoke("file.open");
   }
 };
 
@@ -48,11 +48,11 @@ TEST_F(Menu, OpenAsksToSaveAndListsRecentModels) {
   open(work / "frame");
   open(work / "beam");
   EXPECT_EQ(recent(), (std::vector<std::string>{(work / "frame").string(), (work / "beam").string()}));
-  EXPECT_TRUE(w->menus->mnuFileArray[0]->isVisible());
+  EXPECT_TRUE(w->menus->recentSeparator->isVisible());
 
   // A recent entry asks the same question and opens its model.
   qs.replies.push_back(pui::Answer::No);
-  w->menus->mnuFileArray.click(1);
+  w->menus->recent[0]->trigger();
   EXPECT_EQ(m().modelbase, (work / "frame").string());
   EXPECT_EQ(caption(), "Calvorn: " + (work / "frame").string());
   EXPECT_EQ(recent().size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(Menu, OpenStopsUnlessSavedOrDeclined) {
     qs.replies.assign(c.replies.begin(), c.replies.end());
     ds.saveResults = {c.savedialog};
     ds.openResults = {q(work / "frame.tek")};
-    w->menus->mnuFileItem.click(1);
+    w->menus->commands->invoke("file.open");
     EXPECT_EQ(m().modelbase, c.opens ? (work / "frame").string() : example("cantilever").string());
     EXPECT_EQ(qs.unexpected, 0);
   }
@@ -87,7 +87,7 @@ TEST_F(Menu, OpenStopsUnlessSavedOrDeclined) {
   // A cancelled open dialog asks nothing.
   qs.asked.clear();
   ds.openResults.clear();
-  w->menus->mnuFileItem.click(1);
+  w->menus->commands->invoke("file.open");
   EXPECT_TRUE(qs.asked.empty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
   const auto before = fileset(work / "frame");
   qs.replies = {pui::Answer::Yes, pui::Answer::No};
   ds.saveResults = {q(work / "frame.tek")};
-  w->menus->mnuFileItem.click(10);
+  w->menus->commands->invoke("file.exit");
   EXPECT_TRUE(w->ended());
   EXPECT_EQ(w->answer, pui::Answer::No);
   EXPECT_EQ(fileset(work / "frame"), before);
@@ -179,7 +179,7 @@ TEST_F(Menu, TheDescriptionPanelIsSavedWithTheModel) {
   EXPECT_EQ(slurp(work / "frame.txt"), "Two bays\r\n");
   // A new model's placeholder is never written as a description.
   qs.replies = {pui::Answer::No};
-  w->menus->mnuFileItem.click(0);
+  w->menus->commands->invoke("file.new");
   ds.saveResults = {q(work / "empty.tek")};
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
   EXPECT_EQ(slurp(work / "empty.txt"), "\r\n");
@@ -296,7 +296,7 @@ TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
   const auto before = fileset(dir / "m");
   qs.asked.clear();
   pio::setFileFault([&](pio::FileStep, const fs::path& f) { return f.parent_path() == dir ? EROFS : 0; });
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   pio::setFileFault(nullptr);
   ASSERT_EQ(qs.asked.size(), 1u);
   EXPECT_NE(texts()[0].find("in the folder " + dir.string() + ": " + std::strerror(EROFS)), std::string::npos)
@@ -310,7 +310,7 @@ TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
   qs.asked.clear();
   fs::permissions(dir / "m.knk", fs::perms::owner_read);
   qs.replies = {pui::Answer::No};
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   EXPECT_EQ(texts(), std::vector<std::string>{"The file " + (dir / "m.knk").string() +
                                               " is write-protected. Replace it anyway?"});
   EXPECT_EQ(fileset(dir / "m"), before);
@@ -319,13 +319,13 @@ TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
 TEST_F(Menu, NewAskedNoStartsOver) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   p->options.unitlength = 7;
-  w->menus->mnuSettingsItem.click(2);  // Scrollbars off
+  w->menus->commands->invoke("settings.scrollbars");  // Scrollbars off
   ASSERT_FALSE(w->HScroll1[0]->isVisibleTo(w->views[0]));
   qs.replies = {pui::Answer::No};
-  w->menus->mnuFileItem.click(0);
+  w->menus->commands->invoke("file.new");
   EXPECT_EQ(m().modelbase, "None");
   // Scrollbars checked again, and the scroll bars shown as the mark says.
-  EXPECT_TRUE(w->menus->mnuSettingsItem.checked(2));
+  EXPECT_TRUE(w->menus->commands->checked("settings.scrollbars"));
   EXPECT_TRUE(w->HScroll1[0]->isVisibleTo(w->views[0]));
   EXPECT_TRUE(w->Zoom1[0]->isVisibleTo(w->views[0]));
   EXPECT_EQ(caption(), "Calvorn: None");
@@ -336,7 +336,7 @@ TEST_F(Menu, NewAskedNoStartsOver) {
   // Cancel keeps everything.
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   qs.replies = {pui::Answer::Cancel};
-  w->menus->mnuFileItem.click(0);
+  w->menus->commands->invoke("file.new");
   EXPECT_EQ(m().modelbase, example("portal").string());
 }
 
@@ -345,7 +345,7 @@ TEST_F(Menu, InsertingASecondModel) {
   const std::string name = m().modelbase;
   p->results.resultsloaded = true;
   ds.openResults = {q(example("cantilever").string() + ".tek")};
-  w->menus->mnuFileItem.click(2);
+  w->menus->commands->invoke("file.import");
   EXPECT_TRUE(qs.asked.empty());
   EXPECT_EQ(ds.openAsked[0].title, "Import Model");
   EXPECT_EQ(m().modelbase, name);
@@ -375,8 +375,8 @@ TEST_F(Menu, InsertingASecondModel) {
   EXPECT_EQ(p->selection.selnodes[0], cn);
   EXPECT_EQ(p->selection.selnodes[1], 6);
   EXPECT_EQ(p->selection.selelems[0], ce);
-  EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
-  EXPECT_FALSE(w->menus->MnuSelectItem.checked(1));
+  EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
+  EXPECT_FALSE(w->menus->commands->checked("select.elements"));
 }
 
 TEST_F(Menu, AFailedInsertionChangesNothing) {
@@ -405,7 +405,7 @@ TEST_F(Menu, AFailedInsertionChangesNothing) {
         if (auto* d = dynamic_cast<exchange::DXFInterface*>(QApplication::activeModalWidget()))
           d->okButton->click();
       });
-    w->menus->mnuFileItem.click(2);
+    w->menus->commands->invoke("file.import");
     ASSERT_EQ(qs.asked.size(), 1u);
     EXPECT_NE(texts()[0].find(c.says), std::string::npos) << texts()[0];
     EXPECT_EQ(m().modelbase, example("portal").string());
@@ -423,7 +423,7 @@ TEST_F(Menu, ForeignFormatsWaitForTheirReaders) {
     SCOPED_TRACE(ext);
     qs.asked.clear();
     ds.openResults = {q(work / (std::string("x.") + ext))};
-    w->menus->mnuFileItem.click(1);
+    w->menus->commands->invoke("file.open");
     ASSERT_EQ(qs.asked.size(), 1u);  // a notice, no question to save
     EXPECT_EQ(m().modelbase, example("portal").string());
     EXPECT_EQ(m().nodecount(), 5);
@@ -436,30 +436,30 @@ TEST_F(Menu, ForeignFormatsWaitForTheirReaders) {
   };
   qs.replies = {pui::Answer::No};
   ds.openResults = {q(work / "mesh.PLY")};
-  w->menus->mnuFileItem.click(1);
+  w->menus->commands->invoke("file.open");
   EXPECT_EQ(read, (work / "mesh").string());
   EXPECT_EQ(m().modelbase, (work / "mesh").string());
   EXPECT_EQ(m().nodecount(), 0);
 }
 
 TEST_F(Menu, SettingsMenu) {
-  auto& s = w->menus->mnuSettingsItem;
-  const bool bars = s.checked(2);
-  s.click(2);
-  EXPECT_NE(s.checked(2), bars);
+  shell::Commands& s = *w->menus->commands;
+  const bool bars = s.checked("settings.scrollbars");
+  s.invoke("settings.scrollbars");
+  EXPECT_NE(s.checked("settings.scrollbars"), bars);
   EXPECT_EQ(w->HScroll1[1]->isVisibleTo(w->views[1]), !bars);
-  for (int i : {3, 4, 8}) {
-    const bool was = s.checked(i);
-    s.click(i);
-    EXPECT_NE(s.checked(i), was) << i;
+  for (const char* id : {"settings.globalaxis", "settings.localaxis", "settings.endreleases"}) {
+    const bool was = s.checked(id);
+    s.invoke(id);
+    EXPECT_NE(s.checked(id), was) << id;
   }
   ds.fontResults = {pui::FontChoice{"Serif", 12, true, false}, std::nullopt};
-  w->menus->mnusetfont.click(1);
+  w->menus->commands->invoke("font.elemlabels");
   EXPECT_EQ(p->options.elemfontname, "Serif");
   EXPECT_EQ(p->options.elemfontsize, 12);
   EXPECT_TRUE(p->options.elemfontbold);
   const auto node = p->options.nodefontname;
-  w->menus->mnusetfont.click(0);  // cancelled
+  w->menus->commands->invoke("font.nodelabels");  // cancelled
   EXPECT_EQ(p->options.nodefontname, node);
   EXPECT_EQ(ds.otherAsked, (std::vector<QString>{"Change font for Element Labels", "Change font for Node Labels"}));
 }

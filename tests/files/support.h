@@ -110,8 +110,7 @@ class WindowFolder : public ProgramFolder {
   std::string caption() const { return w->windowTitle().toStdString(); }
   std::vector<std::string> recent() const {
     std::vector<std::string> out;
-    const auto& list = w->menus->mnuFileArray;
-    for (int i = 1; i < list.size(); ++i) out.push_back(list[i]->data().toString().toStdString());
+    for (const QAction* entry : w->menus->recent) out.push_back(entry->data().toString().toStdString());
     return out;
   }
 

@@ -49,8 +49,8 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   ASSERT_NE(win, nullptr);
   EXPECT_TRUE(win->isVisible());
   EXPECT_TRUE(p->shared.meshmode);
-  EXPECT_TRUE(w->menus->MnuSelectItem.checked(4));
-  EXPECT_FALSE(w->menus->MnuSelectItem.checked(0));
+  EXPECT_TRUE(w->menus->commands->checked("select.graphics"));
+  EXPECT_FALSE(w->menus->commands->checked("select.nodes"));
   EXPECT_TRUE(win->acceptButton->isEnabled() == false);
 
   auto pickedge = [&](int i, std::vector<int> entities) {
@@ -82,7 +82,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
 
   win->readyButton->click();
   EXPECT_FALSE(p->shared.meshmode);
-  EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
+  EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
   // Opened again before the closed one is gone: a generator loaded afresh.
   // Add > "Mesh..." (through the mesh-type chooser's "2-D Mesh" where the
   // menu shows the chooser first).
@@ -125,16 +125,17 @@ TEST_F(MeshWindows, EscTheCloseBoxAndReadyEndTheMeshModeAlike) {
     auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(p->shared.meshmode);
-    ASSERT_FALSE(w->menus->mnuEditItem[2]->isEnabled());
+    ASSERT_FALSE(w->menus->commands->action("edit.cut")->isEnabled());
     c.close(win);
     QApplication::processEvents();
     EXPECT_FALSE(p->shared.meshmode);
     EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
-    for (int i = 2; i <= 4; ++i) EXPECT_TRUE(w->menus->mnuEditItem[i]->isEnabled()) << "Edit item " << i;
-    for (QMenu* m : {w->menus->mnuFile, w->menus->mnuEdit, w->menus->mnuAdd, w->menus->mnuDefine})
+    for (const char* id : {"edit.cut", "edit.copy", "edit.paste"})
+      EXPECT_TRUE(w->menus->commands->action(id)->isEnabled()) << id;
+    for (QMenu* m : {w->menus->fileMenu, w->menus->editMenu, w->menus->addMenu, w->menus->defineMenu})
       EXPECT_TRUE(m->menuAction()->isEnabled()) << m->title().toStdString();
-    EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
-    EXPECT_FALSE(w->menus->MnuSelectItem.checked(4));
+    EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
+    EXPECT_FALSE(w->menus->commands->checked("select.graphics"));
     w->textcaption();
     EXPECT_EQ(w->statusLabel->text().toStdString(), "Select Nodes for editing; ");
     // A right button now opens a pop-up instead of waiting for edges.
@@ -156,7 +157,7 @@ TEST_F(MeshWindows, TheRightButtonBringsTheGeneratorBackWhileEdgesArePicked) {
   ASSERT_FALSE(win->isVisible());
   editing::appendgraphic(p->selection, 1, 1);
   w->popupprocedure();
-  EXPECT_FALSE(w->menus->pop2->isVisible());
+  EXPECT_FALSE(w->menus->editPopup->isVisible());
   EXPECT_TRUE(win->isVisible());
   EXPECT_EQ(win->edgeLabels[0]->text(), "3");
   win->readyButton->click();

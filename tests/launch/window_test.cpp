@@ -40,7 +40,7 @@ TEST_F(Window, CantileverAnalysedBySolver) {
   ASSERT_EQ(p->options.clearmem, 1);
   int shrunk = -1;
   launch().started = [&] { shrunk = m.sizes().nn; };
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   EXPECT_EQ(launch().exitstatus(), 0);
   EXPECT_EQ(shrunk, 1);
   for (const char* ext : {".RVP", ".KRT", ".LES", ".DAT", ".MAT"})
@@ -66,7 +66,7 @@ TEST_F(Window, AMechanismIsReportedAsAFailedAnalysis) {
   writetext(models / "bar.knk", "1\r\n3,1,1000\r\n");
   ASSERT_TRUE(w->files->openmodel(m.modelbase));
   q.asked.clear();
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   EXPECT_NE(launch().exitstatus(), 0);
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_TRUE(q.asked[0].text.contains("MECHANISM AT NODE")) << q.asked[0].text.toStdString();
@@ -80,7 +80,7 @@ TEST_F(Window, UntitledModelSavedThroughDialog) {
   model::Model& m = p->model;
   ASSERT_EQ(m.modelbase, "None");
   buildframe(m, 1);
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   ASSERT_EQ(d.saveAsked.size(), 1u);
   EXPECT_EQ(d.saveAsked[0].title, "Save Model");
   EXPECT_FALSE(fs::exists(app / "None.tek"));
@@ -90,16 +90,16 @@ TEST_F(Window, UntitledModelSavedThroughDialog) {
   EXPECT_EQ(m.modelbase, "None");
 
   d.saveResults.push_back(QString::fromStdString((models / "bars.tek").string()));
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   EXPECT_TRUE(fs::exists(models / "bars.tek"));
   EXPECT_EQ(readtext(app / "seen.ctr"), "\"" + (models / "bars").string() + "\"\r\n0,1,0,1,1,1,1,1\r\n");
   EXPECT_TRUE(fs::exists(models / "bars.RVP"));
   EXPECT_EQ(m.nodecount(), 3);  // read back from the new files
   EXPECT_FALSE(fs::exists(app / "None.tek"));
   // Saved through the dialog: now among the recent models.
-  const shell::MenuArray& recent = w->menus->mnuFileArray;
-  ASSERT_EQ(recent.size(), 2);
-  EXPECT_EQ(recent[1]->data().toString().toStdString(), (models / "bars").string());
+  const std::vector<QAction*>& recent = w->menus->recent;
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(recent[0]->data().toString().toStdString(), (models / "bars").string());
 }
 
 // A save that fails (the model's folder is gone) ends the request before
@@ -108,7 +108,7 @@ TEST_F(Window, FailedSaveKeepsModel) {
   model::Model& m = p->model;
   buildframe(m, 7);
   m.modelbase = (root / "gone" / "frame").string();
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   EXPECT_FALSE(q.asked.empty());  // the save said why
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
   EXPECT_FALSE(fs::exists(app / "seen.ctr"));
@@ -120,27 +120,31 @@ TEST_F(Window, FailedSaveKeepsModel) {
 TEST_F(Window, LabelAndLoadMarks) {
   shell::MainMenus& mm = *w->menus;
   struct Case {
-    shell::MenuArray* menu;
-    int last, pick;
+    QMenu* menu;
+    int pick;
   };
-  const Case cases[] = {{&mm.Nodelabeltype, 2, 1}, {&mm.Nodelabeltype, 2, 2}, {&mm.elemlabeltype, 5, 4},
-                        {&mm.elemlabeltype, 5, 0}, {&mm.viewloads, 3, 0},     {&mm.viewloads, 3, 3}};
+  const Case cases[] = {{mm.nodeLabelsMenu, 1}, {mm.nodeLabelsMenu, 2}, {mm.nodeLabelsMenu, 2},
+                        {mm.elemLabelsMenu, 4}, {mm.elemLabelsMenu, 0}, {mm.viewLoadsMenu, 0},
+                        {mm.viewLoadsMenu, 3}};
   for (const Case& c : cases) {
-    // The menu's own click toggles a checkable item first; the handler
-    // leaves exactly one mark.
-    c.menu->items[c.pick]->trigger();
-    for (int i = 0; i <= c.last; ++i) EXPECT_EQ(c.menu->checked(i), i == c.pick) << i;
+    // The menu's own click toggles a checkable item first (the group moves
+    // its mark); the handler leaves exactly one mark.
+    const QList<QAction*> items = c.menu->actions();
+    items[c.pick]->trigger();
+    for (int i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isChecked(), i == c.pick) << i;
   }
   // Loads on: the load symbols are erased in the view colour and drawn in
   // the load colour, in view 1 of the one-view layout, then all is redrawn.
   std::vector<std::pair<int, int>> drawn;
   w->viewstate->hooks.showloads = [&](int v) { drawn.push_back({v, p->colors.curcolor}); };
-  mm.viewloads.click(1);
+  mm.commands->invoke("viewloads.active");
   ASSERT_GE(drawn.size(), 2u);
   EXPECT_EQ(drawn[0], std::make_pair(1, p->colors.colview));
   EXPECT_EQ(drawn[1], std::make_pair(1, p->colors.colloads));
   drawn.clear();
-  mm.viewloads.click(0);  // off: erased, not drawn again
+  // Off, clicked: the handler finds the loads shown, as the program left
+  // them, so they are erased and not drawn again.
+  mm.commands->action("viewloads.off")->trigger();
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn[0], std::make_pair(1, p->colors.colview));
   for (std::size_t i = 1; i < drawn.size(); ++i) EXPECT_NE(drawn[i].second, p->colors.colloads);
@@ -155,23 +159,23 @@ TEST_F(Window, ManualAndAbout) {
     return opens;
   };
   // Missing from the program folder: said, nothing opened.
-  w->menus->userhelp.click(0);
+  w->menus->commands->invoke("info.manual");
   EXPECT_TRUE(opened.empty());
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_TRUE(q.asked[0].text.contains("manual.htm"));
 
   fs::copy_file(fs::path(FEA_DATA_DIR) / "manual.htm", app / "manual.htm");
-  w->menus->userhelp.click(0);
+  w->menus->commands->invoke("info.manual");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString((app / "manual.htm").string())));
   EXPECT_EQ(q.asked.size(), 1u);
   opens = false;  // no program to show it
-  w->menus->userhelp.click(0);
+  w->menus->commands->invoke("info.manual");
   EXPECT_EQ(q.asked.size(), 2u);
 
   QString about;
   vi.aboutbox = [&](const QString& text) { about = text; };
-  w->menus->mnuAbout.click(0);
+  w->menus->commands->invoke("info.about");
   EXPECT_TRUE(about.startsWith("Calvorn is a 3-dimensional, linear elastic, Finite Element Stress Analysis"));
 }
 

@@ -35,7 +35,7 @@ TEST_F(CheckCommand, HomogenizeFromTheDialog) {
     ASSERT_NE(d, nullptr);
     seen = true;
     EXPECT_EQ(d->windowTitle(), " Model check wizard");
-    EXPECT_TRUE(w->menus->mnudrawlist.checked(10));
+    EXPECT_TRUE(w->menus->commands->checked("view.hiddenline"));
     EXPECT_TRUE(d->allOption->isChecked());
     EXPECT_TRUE(d->globalRefOption->isChecked());
     d->shadeButtons[0]->click();

@@ -96,7 +96,7 @@ TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedG
   // A double click after a right press (pop-ups off) does nothing.
   w->doc.shared.popupon = false;
   selectline();
-  w->menus->MnuSelectItem.setChecked(4, true);
+  w->menus->commands->setchecked("select.graphics", true);
   QTest::mousePress(view(1), Qt::RightButton, {}, {40, 20});
   QTest::mouseDClick(view(1), Qt::RightButton, {}, {40, 20});
   EXPECT_EQ(graphicmodes + dialogs, 0);
@@ -107,7 +107,7 @@ TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedG
   EXPECT_EQ(dialogs, 1);
   // Once in that state the dialog opens without the check mark; views 2 to
   // 4 go by the last picked entity instead of the selection.
-  w->menus->MnuSelectItem.setChecked(4, false);
+  w->menus->commands->setchecked("select.graphics", false);
   *in->pickentity = 0;
   emit view(2)->doubleClicked();
   EXPECT_EQ(dialogs, 1);

@@ -53,8 +53,8 @@ namespace {
 
 TEST_F(MouseWindowTest, MoveCutsAndPastesTheSelectedElementsThenAsksForTheReference) {
   shell::MainMenus& menus = *w->menus;
-  menus.MnuSelectItem.setChecked(0, false);
-  menus.MnuSelectItem.setChecked(1, true);
+  menus.commands->setchecked("select.nodes", false);
+  menus.commands->setchecked("select.elements", true);
   w->Selecttype->setEditText("Group");
   const int nodes = w->doc.model.nodecount();
   editing::appendelem(w->doc.selection, 1);
@@ -176,7 +176,7 @@ namespace {
 TEST_F(MouseWindowTest, ASaveThatRenumbersKeepsTheSelectionAndShowsTheNewNumbers) {
   model::Model& m = w->doc.model;
   model::Selection& sel = w->doc.selection;
-  for (int i = 0; i < 3; ++i) w->menus->Nodelabeltype.setChecked(i, i == 1);  // node numbers
+  model::checkonly(*w->menus, model::kNodeLabelMarks, 1);  // node numbers
   // The plate's centre, node 13 in the order the example lists its nodes.
   ASSERT_EQ(m.nodes(0, 13, 0), 500);
   ASSERT_EQ(m.nodes(0, 13, 1), 500);

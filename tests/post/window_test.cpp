@@ -66,7 +66,7 @@ class PostWindowTest : public MainWindowTest {
     model::Shared& s = p->shared;
     s.aopteigen = 0;
     s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
-    w->menus->menuanalyseitem.click(2);
+    w->menus->commands->invoke("analyse.run");
     ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   }
   // The portal analysed by the solver (no mode shapes), then its deformed
@@ -81,7 +81,7 @@ class PostWindowTest : public MainWindowTest {
   // The display items of the Post-Process menu as it opens, "DCME"
   // (Deformed, Contour, Mode, Element stress), x = enabled.
   std::string offered() {
-    emit w->menus->mnuPost->aboutToShow();
+    emit w->menus->postMenu->aboutToShow();
     std::string e;
     for (const char* i : {"post.deformed", "post.contour", "post.modeshape", "post.elemstress"})
       e += w->menus->commands->action(i)->isEnabled() ? "x" : "-";
@@ -194,7 +194,7 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   model::Shared& s = p->shared;
   s.aopteigen = 1;
   s.aoptsolve = s.aoptlinestress = s.aoptfestress = 0;
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   QCoreApplication::processEvents();
   ASSERT_EQ(q.asked.size(), 1u);
@@ -223,7 +223,7 @@ TEST_F(PostWindowTest, AnalysingAnEditedModelKeepsTheDisplayOn) {
   const float dead = m.loadval(1, 1);
   m.loadval(1, 1) = 2 * dead;
   m.modelchanged = 1;
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   QCoreApplication::processEvents();
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
@@ -281,7 +281,7 @@ TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {
   if (HasFatalFailure()) return;
   q.asked.clear();
   q.replies = {pui::Answer::No};
-  w->menus->mnuFileItem.click(0);
+  w->menus->commands->invoke("file.new");
   QCoreApplication::processEvents();
   ASSERT_EQ(q.asked.size(), 1u) << q.asked.back().text.toStdString();
   EXPECT_EQ(q.asked[0].text.toStdString(), "Save model ?");
@@ -328,7 +328,7 @@ TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
   ASSERT_TRUE(checked("post.deformed") && checked("post.contour") && checked("post.modeshape"));
   ASSERT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 
-  w->menus->menuanalyseitem.click(2);
+  w->menus->commands->invoke("analyse.run");
   QCoreApplication::processEvents();
   EXPECT_NE(w->analysemenu->launch.exitstatus(), 0);
   ASSERT_EQ(q.asked.size(), 1u);

@@ -64,7 +64,7 @@ TEST_F(Walk, FailedSaveAsKeepsTheName) {
   d.saveResults.push_back(QString::fromStdString((ro / "other.tek").string()));
   {
     filestest::WritesFail fail(ro);
-    w->menus->mnuFileItem.click(3);
+    w->menus->commands->invoke("file.saveas");
   }
   ASSERT_FALSE(q.asked.empty());
   EXPECT_TRUE(q.asked[0].text.startsWith("Error occurred while trying to save model. Model Not saved, please retry."));
@@ -73,7 +73,7 @@ TEST_F(Walk, FailedSaveAsKeepsTheName) {
   EXPECT_EQ(p->modelname, name);
   EXPECT_EQ(w->windowTitle().toStdString(), "Calvorn: " + base);
   EXPECT_FALSE(fs::exists(ro / "other.tek"));
-  EXPECT_EQ(w->menus->mnuFileArray.size(), 1);  // no recent entry for it
+  EXPECT_TRUE(w->menus->recent.empty());  // no recent entry for it
 
   // The next save goes to the model's own files.
   q.asked.clear();

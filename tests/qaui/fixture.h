@@ -32,7 +32,7 @@ class Walk : public MainWindowOn<ModelsFolder> {
     w->show();
     QCoreApplication::processEvents();
   }
-  void analyse() { w->menus->menuanalyseitem.click(2); }
+  void analyse() { w->menus->commands->invoke("analyse.run"); }
   void frequencies(bool on) {
     shell::AnalysisOptions o = shell::analysisoptions(*p);
     o.eigen = on ? 1 : 0;

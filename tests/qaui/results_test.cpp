@@ -86,7 +86,7 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
   for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
     if (f.path().stem() == "portal") fs::copy_file(f.path(), models / f.path().filename());
-  w->menus->mnuFileItem.click(1);
+  w->menus->commands->invoke("file.open");
   ASSERT_EQ(p->model.nodecount(), 5);
   ASSERT_EQ(p->model.modelbase, (models / "portal").string());
   // Not analysed yet: said once, naming the file, and the mark goes off.
@@ -102,14 +102,14 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
 
   q.asked.clear();
   q.replies.push_back(pui::Answer::No);
-  w->menus->mnuFileArray.click(1);  // the cantilever again
+  w->menus->recent[0]->trigger();  // the cantilever again
   ASSERT_EQ(p->model.modelbase, (models / "cantilever").string());
   EXPECT_TRUE(checked("post.deformed"));
   EXPECT_FLOAT_EQ(p->model.nodes(1, 5, 2), tip);
 
   q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
-  w->menus->mnuFileItem.click(1);
+  w->menus->commands->invoke("file.open");
   EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 2), roof);
   EXPECT_EQ(q.asked.size(), 2u) << asked();  // the two "Save model ?" questions
 }
@@ -171,7 +171,7 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
     if (f.path().stem() == "plate") fs::copy_file(f.path(), models / f.path().filename());
   q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "plate.tek").string()));
-  w->menus->mnuFileItem.click(1);
+  w->menus->commands->invoke("file.open");
   post("post.contour");
   EXPECT_EQ(numbers(), "") << "the plate has no results yet";
   EXPECT_FALSE(checked("post.contour")) << "the plate has no results yet";
@@ -182,7 +182,7 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
 
   q.replies.push_back(pui::Answer::No);
   d.openResults.push_back(QString::fromStdString((models / "portal.tek").string()));
-  w->menus->mnuFileItem.click(1);
+  w->menus->commands->invoke("file.open");
   EXPECT_EQ(numbers(), "") << "no plate numbers over the portal";
   EXPECT_EQ(q.unexpected, 0);
 }
@@ -209,7 +209,7 @@ TEST_F(Walk, NodalForcesOfTheCombinationShown) {
   auto support = [&results] {
     return std::vector<double>{results.nodalforces(0, 1, 1), results.nodalforces(0, 1, 3)};
   };
-  w->menus->viewloads.click(3);
+  w->menus->commands->invoke("viewloads.combination");
   ASSERT_EQ(p->shared.curcomb, 1);
   const std::vector<double> dead = support();
   EXPECT_GT(std::fabs(dead[1]), 1.0) << "the vertical reaction under Dead";

@@ -27,9 +27,9 @@ class Registry : public MainWindowTest {
 TEST_F(Registry, EveryMenuItemIsOneRegisteredCommand) {
   MainMenus& m = *w->menus;
   std::set<QString> ids;
-  for (QMenu* menu : {m.mnuFile, m.mnuEdit, m.mnuSelect, m.mnuAdd, m.mnuDefine, m.mnuView, m.mnuSettings,
-                      m.mnuAnalyse, m.mnuPost, m.mnuInfo, m.mnuLoadsMenu, m.mnuGraphicsMenu, m.mnuViewLoads,
-                      m.mnuNodeLabels, m.mnuElemLabels, m.mnuFont}) {
+  for (QMenu* menu : {m.fileMenu, m.editMenu, m.selectMenu, m.addMenu, m.defineMenu, m.viewMenu, m.settingsMenu,
+                      m.analyseMenu, m.postMenu, m.infoMenu, m.loadsMenu, m.graphicsMenu, m.viewLoadsMenu,
+                      m.nodeLabelsMenu, m.elemLabelsMenu, m.fontMenu}) {
     for (QAction* a : menu->actions()) {
       if (a->isSeparator() || a->menu()) continue;
       SCOPED_TRACE(a->text().toStdString());
@@ -38,7 +38,7 @@ TEST_F(Registry, EveryMenuItemIsOneRegisteredCommand) {
       EXPECT_TRUE(ids.insert(a->objectName()).second) << "id used twice";
     }
   }
-  EXPECT_EQ(commands().action("file.open"), m.mnuFileItem[1]);
+  EXPECT_EQ(commands().action("file.open"), m.commands->action("file.open"));
   EXPECT_EQ(commands().action("edit.cut")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
   EXPECT_EQ(commands().action("no.such.command"), nullptr);
   EXPECT_FALSE(commands().run("no.such.command"));
@@ -57,11 +57,11 @@ TEST_F(Registry, HandlersAndTheNotAvailableRoutine) {
   int runs = 0;
   commands().sethandler("edit.grid", [&] { ++runs; });
   q.asked.clear();
-  w->menus->mnuEditItem[9]->trigger();
+  w->menus->commands->action("edit.grid")->trigger();
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(q.asked.empty());
 
-  w->menus->mnuEditItem[9]->setEnabled(false);
+  w->menus->commands->action("edit.grid")->setEnabled(false);
   EXPECT_FALSE(commands().run("edit.grid"));
   EXPECT_EQ(runs, 1);
 }
@@ -71,18 +71,18 @@ TEST_F(Registry, HandlersAndTheNotAvailableRoutine) {
 // the command.
 TEST_F(Registry, PopupEntriesFollowTheirCommands) {
   MainMenus& m = *w->menus;
-  QAction* popupnodes = m.popItem01[4];
-  QAction* popupcut = m.popItem02[0];
+  QAction* popupnodes = m.commands->aliasof("select.nodes");
+  QAction* popupcut = m.commands->aliasof("edit.cut");
   EXPECT_EQ(popupnodes->text(), "Select Nodes");
   EXPECT_EQ(popupcut->text(), "Cut");
 
-  m.MnuSelectItem.setChecked(0, false);
+  m.commands->setchecked("select.nodes", false);
   EXPECT_FALSE(popupnodes->isChecked());
-  m.MnuSelectItem.setChecked(0, true);
+  m.commands->setchecked("select.nodes", true);
   EXPECT_TRUE(popupnodes->isChecked());
-  m.mnuEditItem.setEnabled(2, false);
+  m.commands->setenabled("edit.cut", false);
   EXPECT_FALSE(popupcut->isEnabled());
-  m.mnuEditItem.setEnabled(2, true);
+  m.commands->setenabled("edit.cut", true);
   EXPECT_TRUE(popupcut->isEnabled());
 
   int cuts = 0;
@@ -90,10 +90,10 @@ TEST_F(Registry, PopupEntriesFollowTheirCommands) {
   popupcut->trigger();
   EXPECT_EQ(cuts, 1);
   // The pop-up's own commands are registered too, "Stop" once for both menus.
-  EXPECT_EQ(commands().action("popup.stop"), m.popItem01[10]);
+  EXPECT_EQ(commands().action("popup.stop"), m.commands->action("popup.stop"));
   int stops = 0;
   commands().sethandler("popup.stop", [&] { ++stops; });
-  m.popItem02[7]->trigger();
+  m.commands->aliasof("popup.stop")->trigger();
   EXPECT_EQ(stops, 1);
 }
 
@@ -103,7 +103,7 @@ TEST_F(Registry, UndoGoesThroughTheUndoEntryPoint) {
   model::recordundo(*p, "Move");
   EXPECT_TRUE(model::canundo(*p));
   q.asked.clear();
-  w->menus->mnuEditItem[0]->trigger();
+  w->menus->commands->action("edit.undo")->trigger();
   EXPECT_FALSE(model::canundo(*p));
   EXPECT_TRUE(q.asked.empty());
 }

@@ -352,7 +352,8 @@ class Menus : public MainWindowTest {
   MainMenus& m() { return *w->menus; }
   std::array<bool, 6> marks() {
     std::array<bool, 6> out{};
-    for (int i = 0; i < 6; ++i) out[i] = m().MnuSelectItem.checked(i);
+    for (int i = 0; i < 5; ++i) out[i] = m().checked(model::kSelectKinds[i]);
+    out[SelSnap] = m().checked(model::Mark::SelectSnap);
     return out;
   }
 };
@@ -361,40 +362,40 @@ class Menus : public MainWindowTest {
 // line's object part follows, the pop-up mirrors the marks, and the snap
 // switch, its button and both its marks change together.
 TEST_F(Menus, SelectMenuInTheWindow) {
-  m().MnuSelectItem.click(SelGraphics);
+  m().commands->invoke("select.graphics");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
-  m().Mnuadditem.click(1);  // Add > Free Node
+  m().commands->invoke("add.freenode");  // Add > Free Node
   ASSERT_TRUE(p->shared.addnodes);
-  m().MnuSelectItem.click(SelElements);
+  m().commands->invoke("select.elements");
   EXPECT_FALSE(p->shared.addnodes) << "the running command ended";
   EXPECT_EQ(marks(), (SelectMarks{F, T, F, F, F, F}));
   EXPECT_EQ(p->shared.promptobject, "Elements");
-  EXPECT_TRUE(m().popItem01.checked(5));
-  EXPECT_FALSE(m().popItem01.checked(4));
+  EXPECT_TRUE(m().commands->aliasof("select.elements")->isChecked());
+  EXPECT_FALSE(m().commands->aliasof("select.nodes")->isChecked());
 
-  m().popItem01.click(8);  // "Snap on nodes"
+  m().commands->aliasof("select.snap")->trigger();  // "Snap on nodes"
   EXPECT_TRUE(p->shared.snap);
   EXPECT_EQ(w->snap->text(), "Snap On");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, F, T}));
-  EXPECT_TRUE(m().popItem01.checked(8));
+  EXPECT_TRUE(m().commands->aliasof("select.snap")->isChecked());
   w->snap->click();
   EXPECT_FALSE(p->shared.snap);
   EXPECT_EQ(w->snap->text(), "Snap Off");
-  EXPECT_FALSE(m().MnuSelectItem.checked(SelSnap));
-  EXPECT_FALSE(m().popItem01.checked(8));
+  EXPECT_FALSE(m().commands->checked("select.snap"));
+  EXPECT_FALSE(m().commands->aliasof("select.snap")->isChecked());
 
   p->shared.pasted = true;
-  m().MnuSelectItem.click(SelPatches);
+  m().commands->invoke("select.patches");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, F, F}));
   p->shared.pasted = false;
 
   // The pop-up "Add Nodes" after Patches: Nodes and Graphics, nothing else.
-  m().MnuSelectItem.click(SelPatches);
-  m().popItem01.click(1);
+  m().commands->invoke("select.patches");
+  m().commands->invoke("popup.addnodes");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
   EXPECT_TRUE(p->shared.addnodes);
   EXPECT_EQ(p->model.aoptrenumber, 1);
-  EXPECT_FALSE(m().mnuFile->menuAction()->isEnabled());
+  EXPECT_FALSE(m().fileMenu->menuAction()->isEnabled());
 }
 
 // Which items each mode leaves enabled.
@@ -410,31 +411,36 @@ TEST_F(Menus, EnabledItemsPerMode) {
   };
   const Row rows[] = {
       {"idle", [] {}, T, T, T, T, F},
-      {"Add > Free Node", [&] { m().Mnuadditem.click(1); }, F, T, T, F, T},
-      {"Add > Graphics > Line", [&] { m().Mnugraphicitem.click(0); }, F, T, T, F, T},
-      {"pop-up Add Graphics > Circle", [&] { m().grapop.click(2); }, F, T, T, F, F},
+      {"Add > Free Node", [&] { m().commands->invoke("add.freenode"); }, F, T, T, F, T},
+      {"Add > Graphics > Line", [&] { m().commands->invoke("graphics.line"); }, F, T, T, F, T},
+      {"pop-up Add Graphics > Circle", [&] { m().commands->invoke("popup.graphics.circle"); }, F, T, T, F, F},
       {"single element picks nodes", [&] { p->shared.addelemmode = true; w->menuset(); }, F, T, F, F, F},
       {"mesh generator waits for edges", [&] { p->shared.meshmode = true; w->menuset(); }, T, F, T, T, F},
   };
   p->shared.popupon = false;
-  m().Mnuadditem.setVisible(0, true);  // hidden while the pop-up menus are on
+  m().commands->setvisible("add.ready", true);  // hidden while the pop-up menus are on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.mode);
     r.start();
-    for (QMenu* menu : {m().mnuFile, m().mnuEdit, m().mnuAdd, m().mnuDefine, m().mnuAnalyse, m().mnuPost})
+    for (QMenu* menu : {m().fileMenu, m().editMenu, m().addMenu, m().defineMenu, m().analyseMenu, m().postMenu})
       EXPECT_EQ(menu->menuAction()->isEnabled(), r.groups) << menu->title().toStdString();
-    EXPECT_TRUE(m().mnuSelect->menuAction()->isEnabled());
-    EXPECT_EQ(m().MnuSelectItem[SelElements]->isEnabled(), r.groups);
-    EXPECT_EQ(m().rundemo[0]->isEnabled(), r.groups);
-    for (int i : {2, 3, 4}) EXPECT_EQ(m().mnuEditItem[i]->isEnabled(), r.clipboard) << i;
-    for (int i : {0, 1, 2, 3}) EXPECT_EQ(m().popItem02[i]->isEnabled(), r.clipboard) << i;
-    for (int i : {0, 1, 2}) EXPECT_EQ(m().popItem01[i]->isEnabled(), r.popadd) << i;
-    EXPECT_EQ(m().popItem01[5]->isEnabled(), r.popelements);
-    EXPECT_EQ(m().Mnuadditem[0]->isEnabled(), r.ready);
-    EXPECT_FALSE(m().grapop[1]->isEnabled());
+    EXPECT_TRUE(m().selectMenu->menuAction()->isEnabled());
+    EXPECT_EQ(m().commands->action("select.elements")->isEnabled(), r.groups);
+    EXPECT_EQ(m().commands->action("info.demo")->isEnabled(), r.groups);
+    for (const char* id : {"edit.cut", "edit.copy", "edit.paste"}) {
+      EXPECT_EQ(m().commands->action(id)->isEnabled(), r.clipboard) << id;
+      EXPECT_EQ(m().commands->aliasof(id)->isEnabled(), r.clipboard) << id;
+    }
+    EXPECT_EQ(m().commands->action("popup.move")->isEnabled(), r.clipboard);
+    EXPECT_EQ(m().graphicsPopup->menuAction()->isEnabled(), r.popadd);
+    for (const char* id : {"popup.addnodes", "popup.addelements"})
+      EXPECT_EQ(m().commands->action(id)->isEnabled(), r.popadd) << id;
+    EXPECT_EQ(m().commands->aliasof("select.elements")->isEnabled(), r.popelements);
+    EXPECT_EQ(m().commands->action("add.ready")->isEnabled(), r.ready);
+    EXPECT_FALSE(m().commands->action("popup.graphics.arc")->isEnabled());
     p->shared.addelemmode = p->shared.meshmode = false;
     w->stopcommand();
-    EXPECT_TRUE(m().mnuFile->menuAction()->isEnabled());
+    EXPECT_TRUE(m().fileMenu->menuAction()->isEnabled());
   }
 }
 
@@ -442,38 +448,38 @@ TEST_F(Menus, EnabledItemsPerMode) {
 // Graphics checked and an entity selected it opens the entity dialog.
 TEST_F(Menus, ModifySelectionMessages) {
   struct Case {
-    int kind;
+    const char* kind;
     const char* message;
   };
   const Case cases[] = {
-      {SelNodes, "Node properties can not be modified."},
-      {SelElements, "Please, select elements before choosing this option."},
-      {SelGraphics, "Please, select graphics before choosing this option."},
-      {SelPatches, "Please, select patche(s) before choosing this option."},
+      {"select.nodes", "Node properties can not be modified."},
+      {"select.elements", "Please, select elements before choosing this option."},
+      {"select.graphics", "Please, select graphics before choosing this option."},
+      {"select.patches", "Please, select patche(s) before choosing this option."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    m().MnuSelectItem.click(c.kind);  // Graphics after Elements: Graphics alone
+    m().commands->invoke(c.kind);  // Graphics after Elements: Graphics alone
     q.asked.clear();
-    m().mnuEditItem.click(7);
+    m().commands->invoke("edit.modify");
     ASSERT_EQ(q.asked.size(), 1u);
     EXPECT_EQ(q.asked[0].text.toStdString(), c.message);
     EXPECT_EQ(q.asked[0].icon, pui::Icon::None);
   }
   int opened = 0;
   w->viewinput->placenodes = [&] { ++opened; };
-  m().MnuSelectItem.click(SelNodes);
-  m().MnuSelectItem.click(SelGraphics);
+  m().commands->invoke("select.nodes");
+  m().commands->invoke("select.graphics");
   ASSERT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
   p->selection.selgraphics.redim(2, 1);
   p->selection.selgraphics(0, 0) = 1;
   p->selection.selgraphics(1, 0) = 1;
   q.asked.clear();
-  m().mnuEditItem.click(7);
+  m().commands->invoke("edit.modify");
   EXPECT_TRUE(q.asked.empty());
   EXPECT_EQ(opened, 1);
-  m().popItem02.click(5);  // a submenu title: nothing
-  m().Modify.click(3);     // "Graphic Properties"
+  m().modifyPopup->menuAction()->trigger();  // a submenu title: nothing
+  m().commands->invoke("modify.graphics");     // "Graphic Properties"
   EXPECT_EQ(opened, 2);
 }
 
@@ -481,20 +487,20 @@ TEST_F(Menus, ModifySelectionMessages) {
 // hidden; Add > "Mesh..." opens the chooser, whose "Close" ends the mode.
 TEST_F(Menus, AddMenuStartsAndTheChooser) {
   p->shared.popupon = true;
-  m().mnuEditItem.click(6);
-  EXPECT_TRUE(m().mnuEditItem.checked(6));
-  m().Mnuadditem.click(1);
+  m().commands->invoke("edit.dragdrop");
+  EXPECT_TRUE(m().commands->checked("edit.dragdrop"));
+  m().commands->invoke("add.freenode");
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_TRUE(p->shared.addnodes);
-  EXPECT_FALSE(m().mnuEditItem.checked(6)) << "an add command ends Drag/Drop";
+  EXPECT_FALSE(m().commands->checked("edit.dragdrop")) << "an add command ends Drag/Drop";
   EXPECT_EQ(p->model.modelchanged, 1);
-  m().Mnuadditem.click(0);
+  m().commands->invoke("add.ready");
   EXPECT_FALSE(p->shared.addnodes);
 
   // With the pop-up menus off, Add > "Ready" is shown (as the start-up
   // leaves it) and offers the way back.
   p->shared.popupon = false;
-  m().Mnuadditem.setVisible(0, true);
+  m().commands->setvisible("add.ready", true);
   bool seen = false;
   QTimer::singleShot(0, [&] {
     auto* chooser = dynamic_cast<MeshSelect*>(QApplication::activeModalWidget());
@@ -502,13 +508,13 @@ TEST_F(Menus, AddMenuStartsAndTheChooser) {
     seen = true;
     EXPECT_EQ(chooser->windowTitle(), "Mesh Select");
     EXPECT_TRUE(w->readyButton->isVisibleTo(w.get()));
-    EXPECT_TRUE(m().Mnuadditem[0]->isEnabled());
+    EXPECT_TRUE(m().commands->action("add.ready")->isEnabled());
     chooser->closeButton->click();
   });
-  m().Mnuadditem.click(3);
+  m().commands->invoke("add.mesh");
   EXPECT_TRUE(seen);
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
-  EXPECT_FALSE(m().Mnuadditem[0]->isEnabled());
+  EXPECT_FALSE(m().commands->action("add.ready")->isEnabled());
   EXPECT_EQ(p->shared.promptverb, "Select");
 }
 
@@ -523,7 +529,7 @@ TEST_F(Menus, OptionsAndAboutFromTheMenus) {
     d->toleranceField->setText("0.25");
     d->close();
   });
-  m().mnuSettingsItem.click(5);
+  m().commands->invoke("settings.options");
   EXPECT_TRUE(seen);
   EXPECT_DOUBLE_EQ(p->options.mergetol, 0.25);
 
@@ -537,7 +543,7 @@ TEST_F(Menus, OptionsAndAboutFromTheMenus) {
     about->close();
   });
   q.asked.clear();
-  m().mnuAbout.click(0);
+  m().commands->invoke("info.about");
   EXPECT_TRUE(seen);
   EXPECT_TRUE(q.asked.empty()) << "no exit question";
   EXPECT_FALSE(w->ended());

@@ -53,18 +53,18 @@ TEST_F(Window, LoadStep) {
   for (QAction* a : w->menuBar()->actions()) titles << a->text();
   EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Select", "&Add", "&Define", "&view", "&Settings",
                                  "A&nalyse", "&Post-Process", "Info"}));
-  EXPECT_EQ(w->menus->mnuFileItem[10]->text(), "E&xit");
-  EXPECT_EQ(w->menus->mnudrawlist[3]->menu(), w->menus->mnuViewLoads);
+  EXPECT_EQ(w->menus->commands->action("file.exit")->text(), "E&xit");
+  EXPECT_EQ(w->menus->viewMenu->actions()[5]->menu(), w->menus->viewLoadsMenu);
   EXPECT_EQ(w->Selecttype->count(), 4);
   EXPECT_EQ(w->Selecttype->currentText(), "Single");
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w->views[0]));
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_EQ(status(), "Select Nodes for editing; ");
   // The check marks are those of the start-up, readable through the menus.
-  EXPECT_TRUE(w->menus->MnuSelectItem.checked(0));
-  EXPECT_TRUE(w->menus->viewloads.checked(2));
-  EXPECT_TRUE(w->menus->popItem01.checked(4));  // the pop-up follows the Select menu
-  EXPECT_FALSE(w->menus->Modify[1]->isEnabled());
+  EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
+  EXPECT_TRUE(w->menus->commands->checked("viewloads.all"));
+  EXPECT_TRUE(w->menus->commands->aliasof("select.nodes")->isChecked());  // the pop-up follows the Select menu
+  EXPECT_FALSE(w->menus->commands->action("modify.elemloads")->isEnabled());
 }
 
 // No field, label or button shows the name of a control as its text: the
@@ -154,13 +154,13 @@ TEST_F(Window, ModesAndTheStatusLine) {
     const char* shown;
   };
   const Case cases[] = {
-      {"free node", [](Main& m) { m.menus->Mnuadditem.click(1); },
+      {"free node", [](Main& m) { m.menus->commands->invoke("add.freenode"); },
        "Add Nodes ; <Left Button> or <Command> to add, <ESC> to stop"},
-      {"line", [](Main& m) { m.menus->Mnugraphicitem.click(0); }, "Define First point for graphic line; "},
-      {"circle section", [](Main& m) { m.menus->Mnugraphicitem.click(1); },
+      {"line", [](Main& m) { m.menus->commands->invoke("graphics.line"); }, "Define First point for graphic line; "},
+      {"circle section", [](Main& m) { m.menus->commands->invoke("graphics.circlesection"); },
        "Define Start point for graphic circle; "},
-      {"curve", [](Main& m) { m.menus->Mnugraphicitem.click(2); }, "Define Start point for graphic curve; "},
-      {"view window", [](Main& m) { m.menus->mnudrawlist.click(9); },
+      {"curve", [](Main& m) { m.menus->commands->invoke("graphics.curve"); }, "Define Start point for graphic curve; "},
+      {"view window", [](Main& m) { m.menus->commands->invoke("view.window"); },
        "View Window  ; <Mouse Left Button> to define lower left corner, <ESC> to stop"},
   };
   for (const auto& c : cases) {
@@ -174,26 +174,26 @@ TEST_F(Window, ModesAndTheStatusLine) {
   }
   // An add mode disables the menu groups and the Ready item returns.
   w->addready();
-  w->menus->Mnuadditem.click(1);
+  w->menus->commands->invoke("add.freenode");
   EXPECT_TRUE(p->shared.addnodes);
   EXPECT_EQ(p->model.aoptrenumber, 1);
-  EXPECT_FALSE(w->menus->mnuFile->menuAction()->isEnabled());
-  EXPECT_FALSE(w->menus->Mnuadditem[0]->isVisible());  // hidden while the pop-up menus are on
+  EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
+  EXPECT_FALSE(w->menus->commands->action("add.ready")->isVisible());  // hidden while the pop-up menus are on
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
-  w->menus->Mnuadditem.click(0);  // Add > "Ready"
+  w->menus->commands->invoke("add.ready");  // Add > "Ready"
   EXPECT_FALSE(p->shared.addnodes);
-  EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled());
+  EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
   emit w->views[0]->mouseMoved(0, 0, 1, 1);
   EXPECT_EQ(status(), "Select Nodes for editing; ");
   // The graphic input shows the Ready button; addready hides it.
-  w->menus->Mnugraphicitem.click(0);
+  w->menus->commands->invoke("graphics.line");
   EXPECT_TRUE(w->readyButton->isVisibleTo(w.get()));
-  EXPECT_TRUE(w->menus->mnudrawlist.checked(4));
-  EXPECT_FALSE(w->menus->mnuFile->menuAction()->isEnabled());
+  EXPECT_TRUE(w->menus->commands->checked("view.graphics"));
+  EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
   w->readyButton->click();
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_FALSE(p->shared.addline);
-  EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled());
+  EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
 }
 
 // Add > Graphics: each item makes the entity its caption names from three
@@ -201,16 +201,16 @@ TEST_F(Window, ModesAndTheStatusLine) {
 // "Curve" a curve with the third point as control point, kind 2).
 TEST_F(Window, GraphicsItemsMakeTheEntityTheirCaptionNames) {
   struct Case {
-    int item;
+    const char* item;
     const char* caption;
     int kind;
   };
-  const Case cases[] = {{1, "Circle Section", 3}, {2, "Curve", 2}};
+  const Case cases[] = {{"graphics.circlesection", "Circle Section", 3}, {"graphics.curve", "Curve", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    ASSERT_EQ(w->menus->Mnugraphicitem[c.item]->text(), c.caption);
+    ASSERT_EQ(w->menus->commands->action(c.item)->text(), c.caption);
     w->addready();
-    w->menus->Mnugraphicitem.click(c.item);
+    w->menus->commands->invoke(c.item);
     const int before = p->model.graphiccount();
     for (const char* point : {"ax=0;0;0", "ax=2;0;0", "ax=1;1;0"}) {
       w->inputfield->setEditText(point);
@@ -300,7 +300,7 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   EXPECT_FALSE(w->views[1]->isVisibleTo(w.get()));
   // The graphic input's "Ready" button covers none of the status panel's
   // and the command line's controls.
-  w->menus->Mnugraphicitem.click(0);
+  w->menus->commands->invoke("graphics.line");
   ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
   const auto place = [&](QWidget* c) { return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()); };
   for (QWidget* c : std::initializer_list<QWidget*>{w->snap, w->statusLabel, w->enterButton, w->inputfield,
@@ -352,8 +352,8 @@ TEST_F(Window, TheStatusLineShowsTheLongestPromptsWhole) {
     std::function<void()> start;
   };
   const Case cases[] = {
-      {"add nodes", [&] { w->menus->Mnuadditem.click(1); }},
-      {"view window", [&] { w->menus->mnudrawlist.click(9); }},
+      {"add nodes", [&] { w->menus->commands->invoke("add.freenode"); }},
+      {"view window", [&] { w->menus->commands->invoke("view.window"); }},
       {"move", [&] {
          p->shared.promptverb = "Enter or point location to move selected";
          p->shared.promptqualifier = "";
@@ -464,10 +464,10 @@ TEST_F(Window, CloseFlow) {
 TEST_F(Window, ExitAndOtherCloses) {
   // File > Exit asks the same question.
   q.replies = {pui::Answer::Cancel};
-  w->menus->mnuFileItem.click(10);
+  w->menus->commands->invoke("file.exit");
   EXPECT_FALSE(w->ended());
   q.replies = {pui::Answer::No};
-  w->menus->mnuFileItem.click(10);
+  w->menus->commands->invoke("file.exit");
   EXPECT_TRUE(w->ended());
   EXPECT_EQ(q.asked.size(), 2u);
 
@@ -486,27 +486,27 @@ TEST_F(Window, ExitAndOtherCloses) {
 TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   auto& m = *w->menus;
   // Before any save the message says there is nothing to read.
-  m.mnuFileItem.click(7);
+  m.commands->invoke("file.getsettings");
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_NE(q.asked[0].text.indexOf("no settings have been saved"), -1) << q.asked[0].text.toStdString();
   q.asked.clear();
 
   p->options.singleview = false;
-  m.mnuSettingsItem.setChecked(2, false);
+  m.commands->setchecked("settings.scrollbars", false);
   p->colors.colmesh = 255;
-  m.mnuFileItem.click(6);  // Save Settings
+  m.commands->invoke("file.savesettings");  // Save Settings
   EXPECT_TRUE(q.asked.empty());
   ASSERT_TRUE(fs::exists(app / model::kDefaultsFile));
   p->options.singleview = true;
-  m.mnuSettingsItem.setChecked(2, true);
+  m.commands->setchecked("settings.scrollbars", true);
   p->colors.colmesh = 0;
   w->showscrollbars(true);
   w->setoneview();
-  m.mnuFileItem.click(7);  // Get Settings
+  m.commands->invoke("file.getsettings");  // Get Settings
   EXPECT_TRUE(q.asked.empty());
   EXPECT_FALSE(p->options.singleview);
   EXPECT_EQ(p->colors.colmesh, 255);
-  EXPECT_FALSE(m.mnuSettingsItem.checked(2));
+  EXPECT_FALSE(m.commands->checked("settings.scrollbars"));
   for (int v = 0; v < 4; ++v) {
     EXPECT_TRUE(w->views[v]->isVisibleTo(w.get())) << v;  // four views laid out
     EXPECT_FALSE(w->HScroll1[v]->isVisibleTo(w->views[v])) << v;
@@ -517,7 +517,7 @@ TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   // A damaged file is reported with the place of the fault and changes
   // nothing.
   writefile(app / model::kDefaultsFile, "1\r\n0.001\r\n");
-  m.mnuFileItem.click(7);
+  m.commands->invoke("file.getsettings");
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_NE(q.asked[0].text.indexOf(", line 2"), -1) << q.asked[0].text.toStdString();
   EXPECT_FALSE(p->options.singleview);
@@ -526,7 +526,7 @@ TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   q.asked.clear();
   fs::remove(app / model::kDefaultsFile);
   fs::create_directory(app / model::kDefaultsFile);
-  m.mnuFileItem.click(6);
+  m.commands->invoke("file.savesettings");
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_NE(q.asked[0].text.indexOf("Settings Not saved"), -1);
   EXPECT_NE(q.asked[0].text.indexOf(QString::fromStdString((app / model::kDefaultsFile).string())), -1)
@@ -536,8 +536,8 @@ TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
 TEST_F(Window, SettingsGoToTheConfigurationFolderWhenNeeded) {
   // A program folder that cannot be written.
   p->apppath = (root / "read-only").string();
-  w->menus->mnuFileItem.click(6);
-  w->menus->mnuFileItem.click(6);
+  w->menus->commands->invoke("file.savesettings");
+  w->menus->commands->invoke("file.savesettings");
   ASSERT_EQ(q.asked.size(), 1u);  // told once
   EXPECT_NE(q.asked[0].text.indexOf("config"), -1);
   EXPECT_TRUE(fs::exists(root / "config" / "calvorn" / model::kDefaultsFile));
@@ -561,15 +561,14 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
       {{true, false, false, false, true}, true, false, true},
   };
   for (const auto& c : cases) {
-    for (int i = 0; i < 5; ++i) m.MnuSelectItem.setChecked(i, c.select[i]);
-    w->SYNCPOPUP();
-    EXPECT_EQ(m.popItem01.checked(4), c.select[0]);
-    EXPECT_EQ(m.popItem01.checked(5), c.select[1]);
-    EXPECT_EQ(m.popItem01.checked(7), c.select[4]);
-    EXPECT_EQ(m.Modify[0]->isEnabled(), c.nodalLoads);
-    EXPECT_EQ(m.Modify[1]->isEnabled(), c.elementLoads);
-    EXPECT_EQ(m.Modify[2]->isEnabled(), c.elementLoads);
-    EXPECT_EQ(m.Modify[3]->isEnabled(), c.graphicProps);
+    for (int i = 0; i < 5; ++i) m.setchecked(model::kSelectKinds[i], c.select[i]);
+    EXPECT_EQ(m.commands->aliasof("select.nodes")->isChecked(), c.select[0]);
+    EXPECT_EQ(m.commands->aliasof("select.elements")->isChecked(), c.select[1]);
+    EXPECT_EQ(m.commands->aliasof("select.graphics")->isChecked(), c.select[4]);
+    EXPECT_EQ(m.commands->action("modify.loads")->isEnabled(), c.nodalLoads);
+    EXPECT_EQ(m.commands->action("modify.elemloads")->isEnabled(), c.elementLoads);
+    EXPECT_EQ(m.commands->action("modify.elemprops")->isEnabled(), c.elementLoads);
+    EXPECT_EQ(m.commands->action("modify.graphics")->isEnabled(), c.graphicProps);
   }
 
   int bands = 0;
@@ -601,24 +600,24 @@ TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
     std::function<void()> start;
   };
   const Mode modes[] = {
-      {"Add > Free Node", [&] { w->menus->Mnuadditem.click(1); }},
-      {"Add > Graphics > Line", [&] { w->menus->Mnugraphicitem.click(0); }},
-      {"Add > Graphics > Circle Section", [&] { w->menus->Mnugraphicitem.click(1); }},
-      {"Add > Graphics > Curve", [&] { w->menus->Mnugraphicitem.click(2); }},
-      {"View > Window", [&] { w->menus->mnudrawlist.click(9); }},
+      {"Add > Free Node", [&] { w->menus->commands->invoke("add.freenode"); }},
+      {"Add > Graphics > Line", [&] { w->menus->commands->invoke("graphics.line"); }},
+      {"Add > Graphics > Circle Section", [&] { w->menus->commands->invoke("graphics.circlesection"); }},
+      {"Add > Graphics > Curve", [&] { w->menus->commands->invoke("graphics.curve"); }},
+      {"View > Window", [&] { w->menus->commands->invoke("view.window"); }},
   };
   const std::string idle = "Select Nodes / Graphics  for editing; ";
   auto isidle = [&](const char* how) {
     const model::Shared& s = p->shared;
     EXPECT_FALSE(s.addnodes || s.addline || s.addarc || s.addcircle) << how;
     EXPECT_FALSE(p->options.pointinput) << how;
-    EXPECT_TRUE(w->menus->mnuFile->menuAction()->isEnabled()) << how;
-    EXPECT_TRUE(w->menus->mnuAnalyse->menuAction()->isEnabled()) << how;
-    EXPECT_FALSE(w->menus->Mnuadditem[0]->isEnabled()) << how;
+    EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled()) << how;
+    EXPECT_TRUE(w->menus->analyseMenu->menuAction()->isEnabled()) << how;
+    EXPECT_FALSE(w->menus->commands->action("add.ready")->isEnabled()) << how;
     EXPECT_FALSE(w->readyButton->isVisibleTo(w.get())) << how;
     EXPECT_EQ(status(), idle) << how;
   };
-  w->menus->MnuSelectItem.setChecked(4, true);  // Graphics, as the graphic input leaves it
+  w->menus->commands->setchecked("select.graphics", true);  // Graphics, as the graphic input leaves it
   w->labelselect();
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.name);
@@ -640,22 +639,22 @@ TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
 // are on; with them off an add mode shows the "Ready" button instead.
 TEST_F(Window, RightButtonShowsThePopupOrTheReadyButton) {
   w->show();
-  w->menus->Mnuadditem.click(1);
+  w->menus->commands->invoke("add.freenode");
   w->viewinput->mousepress(1, 2, 1, 1);
-  EXPECT_TRUE(w->menus->pop1->isVisible());
-  w->menus->pop1->hide();
+  EXPECT_TRUE(w->menus->addPopup->isVisible());
+  w->menus->addPopup->hide();
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
 
   // A selection outside an add mode: the edit pop-up.
   w->menus->commands->run("popup.stop");
   p->selection.selnodes = {1, 1};
   w->viewinput->mousepress(1, 2, 1, 1);
-  EXPECT_TRUE(w->menus->pop2->isVisible());
-  w->menus->pop2->hide();
+  EXPECT_TRUE(w->menus->editPopup->isVisible());
+  w->menus->editPopup->hide();
   p->selection.selnodes = {0};
 
   p->shared.popupon = false;
-  w->menus->Mnuadditem.click(1);
+  w->menus->commands->invoke("add.freenode");
   ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
   w->readyButton->click();
   EXPECT_FALSE(p->shared.addnodes);

@@ -13,7 +13,8 @@ class Bars : public ::testing::Test {
   void SetUp() override {
     t.hooks.layoutviews = [this] { ++layouts; };
     t.hooks.redraw = [this] { ++redraws; };
-    t.hooks.selectmarked = [this](int item) { return item >= 0 && item < 6 && marks[item]; };
+    marks.setchecked(model::Mark::SelectNodes, true);
+    t.hooks.selectmarked = [this](model::Mark mark) { return marks.checked(mark); };
   }
   // One resize of the main window as its resize step runs it.
   void resize(int width, int height) {
@@ -51,5 +52,5 @@ class Bars : public ::testing::Test {
   model::Document p;
   toolbars::ToolbarModel t{p};
   int layouts = 0, redraws = 0;
-  bool marks[6] = {true, false, false, false, false, false};
+  model::PlainMarks marks;
 };

@@ -131,14 +131,14 @@ TEST_F(Buttons, ClickZoomEndsAtTheNextClick) {
 TEST_F(Buttons, SelectToolbarShowsTheMarksAfterItsClick) {
   a.onrun = [this](const std::string& id) {
     ASSERT_EQ(id, "select.graphics");
-    marks[4] = !marks[4];
-    marks[0] = false;
+    marks.setchecked(model::Mark::SelectGraphics, !marks.checked(model::Mark::SelectGraphics));
+    marks.setchecked(model::Mark::SelectNodes, false);
   };
-  clickbutton(t, a, kSelectBar, 3);  // "Graphics", item 4
+  clickbutton(t, a, kSelectBar, 3);  // "Graphics"
   EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{0, 0, 0, 1, 0}));
   // A change made in the Select menu itself shows at the next refresh.
-  marks[4] = false;
-  marks[5] = true;
+  marks.setchecked(model::Mark::SelectGraphics, false);
+  marks.setchecked(model::Mark::SelectSnap, true);
   EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{0, 0, 0, 1, 0}));
   refreshbars(t);
   EXPECT_EQ(t.bar(kSelectBar).border, (std::vector<int>{0, 0, 0, 0, 1}));

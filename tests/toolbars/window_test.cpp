@@ -146,7 +146,7 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
     }
   // The result buttons (Deformed Shape, Contour plot, Element Stress) are
   // enabled only while result files are beside the model; this one has none.
-  for (int item : {1, 2, 4}) w->menus->menupostItem.setEnabled(item, true);
+  for (const char* id : {"post.deformed", "post.contour", "post.elemstress"}) w->menus->commands->setenabled(id, true);
   for (int b : kToolbarOrder)
     for (int i = 0; i < buttoncount(b); ++i) {
       SCOPED_TRACE(testing::Message() << b << ", " << i);
@@ -155,23 +155,23 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
       EXPECT_EQ(ran, std::vector<std::string>{buttoncommand(b, i)});
     }
   // The button and the menu item are one command.
-  EXPECT_EQ(commands.action("select.nodes"), w->menus->MnuSelectItem[0]);
+  EXPECT_EQ(commands.action("select.nodes"), w->menus->commands->action("select.nodes"));
 
   // While the File menu is disabled its buttons look disabled and run nothing.
   shell::MainMenus& m = *w->menus;
-  m.mnuFile->menuAction()->setEnabled(false);
+  m.fileMenu->menuAction()->setEnabled(false);
   EXPECT_FALSE(tb->model.bar(kFileBar).enabled[1]);
   ran.clear();
   w->doc.shared.cmdactive = true;
   QTest::mouseClick(button(kFileBar, 1), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(ran.empty());
   EXPECT_FALSE(w->doc.shared.cmdactive);  // the click still ends the click-zoom
-  m.mnuFile->menuAction()->setEnabled(true);
+  m.fileMenu->menuAction()->setEnabled(true);
   EXPECT_TRUE(tb->model.bar(kFileBar).enabled[1]);
   // So does a disabled item, and an item of a submenu of a disabled menu.
-  m.mnuEditItem.setEnabled(2, false);
+  m.commands->setenabled("edit.cut", false);
   EXPECT_FALSE(tb->model.bar(kEditBar).enabled[1]);
-  m.mnuAdd->menuAction()->setEnabled(false);
+  m.addMenu->menuAction()->setEnabled(false);
   EXPECT_FALSE(tb->model.bar(kAddBar).enabled[5]);  // Add > Loads > "Nodal Loads or Mass"
   QTest::mouseClick(button(kEditBar, 1), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(button(kAddBar, 5), Qt::LeftButton, {}, QPoint(5, 5));
@@ -188,9 +188,9 @@ TEST_F(Toolbars, CommandsNotBuiltSaySo) {
 TEST_F(Toolbars, HiddenLineAndViewButtons) {
   QTest::mouseClick(button(kHiddenLineBar, 0), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(button(kHiddenLineBar, 0), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_TRUE(w->menus->mnudrawlist.checked(10));
+  EXPECT_TRUE(w->menus->commands->checked("view.hiddenline"));
   QTest::mouseClick(button(kHiddenLineBar, 1), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_FALSE(w->menus->mnudrawlist.checked(10));
+  EXPECT_FALSE(w->menus->commands->checked("view.hiddenline"));
 
   w->doc.model.viewelev[1] = 0;
   for (int i = 0; i < 19; ++i) QTest::mouseClick(button(kViewBar, kRotateUp), Qt::LeftButton, {}, QPoint(5, 5));
@@ -338,7 +338,7 @@ TEST_F(Toolbars, SettingsMenuOpensTheOptions) {
     seen = dialog->windowTitle() == "Toolbar Options";
     dialog->readyButton->click();
   });
-  w->menus->mnuSettingsItem[7]->trigger();
+  w->menus->commands->action("settings.toolbars")->trigger();
   EXPECT_TRUE(seen);
 }
 

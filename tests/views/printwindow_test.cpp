@@ -54,7 +54,7 @@ class PrintWindowTest : public MainWindowOn<ModelsFolder> {
     PdfDialogs pdf;
     pdf.file = QString::fromStdString((root / name.toStdString()).string());
     pui::ScopedDialogs scope(pdf);
-    w->mnuFileItem_Click(4);
+    w->menus->commands->invoke("file.print");
     EXPECT_EQ(pdf.otherAsked.size(), 1u);
     QFile f(pdf.file);
     if (!f.open(QIODevice::ReadOnly)) return -1;

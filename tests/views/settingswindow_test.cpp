@@ -34,7 +34,7 @@ class SettingsWindowTest : public MainWindowOn<ModelsFolder> {
 }  // namespace
 
 TEST_F(SettingsWindowTest, ViewSetPicksTheElementsOfAView) {
-  w->viewinfo->view_Click();
+  w->menus->commands->invoke("view.viewset");
   auto* d = w->findChild<views::ViewControl*>();
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->isVisible());
@@ -44,7 +44,7 @@ TEST_F(SettingsWindowTest, ViewSetPicksTheElementsOfAView) {
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(p->shared.viewpick);
-  EXPECT_TRUE(w->menus->MnuSelectItem.checked(1));
+  EXPECT_TRUE(w->menus->commands->checked("select.elements"));
 
   // two elements picked, then the right button in a view
   auto& sel = p->selection.selelems;
@@ -79,7 +79,7 @@ TEST_F(SettingsWindowTest, ColourApplyGivesTheLegendTheElementLabelFont) {
     c->okButton->click();  // "OK" leaves the legend's text alone
     EXPECT_NE(title->font().pointSizeF(), 14);
   });
-  w->menus->mnuSettingsItem.click(0);
+  w->menus->commands->invoke("settings.colors");
   ASSERT_TRUE(seen);
   EXPECT_EQ(p->colors.colelemlabels, 0x0000FF);
 
@@ -89,7 +89,7 @@ TEST_F(SettingsWindowTest, ColourApplyGivesTheLegendTheElementLabelFont) {
     c->applyButton->click();
     c->cancelButton->click();
   });
-  w->menus->mnuSettingsItem.click(0);
+  w->menus->commands->invoke("settings.colors");
   EXPECT_EQ(title->font().pointSizeF(), 14);
   EXPECT_TRUE(title->font().bold());
   EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 0, 0));

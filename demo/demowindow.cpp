@@ -225,7 +225,7 @@ void DemoWindow::act(const Action& a) {
     case Op::Explain: break;
     case Op::Caption: w_.textcaption(); break;
     case Op::Type:
-      w_.inputfield->setEditText(QString::fromStdString(a.text));
+      w_.commandField->setEditText(QString::fromStdString(a.text));
       w_.textcaption();
       break;
     case Op::Run: w_.enterButton->click(); break;

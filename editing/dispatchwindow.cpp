@@ -43,7 +43,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   EditorHooks& h = e->hooks;
   shell::MainMenus& menus = *w.menus;
 
-  h.selecttype = [&w] { return w.Selecttype->currentText().toStdString(); };
+  h.selecttype = [&w] { return w.selectTypeBox->currentText().toStdString(); };
   h.dragdrop = [&menus] { return menus.checked(model::Mark::DragDrop); };
   h.addready = [&w] { w.addready(); };
   h.labelselect = [&w] { w.labelselect(); };
@@ -87,7 +87,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   // are cut and pasted first, so that they move on nodes and points of
   // their own, then the move asks for its reference point.
   menus.commands->sethandler("popup.move", [&w, &menus, e, &edit] {
-    w.Selecttype->setEditText("Single");
+    w.selectTypeBox->setEditText("Single");
     if (edit.commands && (menus.checked(model::Mark::SelectElements) || menus.checked(model::Mark::SelectGraphics))) {
       edit.commands->cut();
       edit.commands->paste();

@@ -75,7 +75,7 @@ EditWindow* attachediting(shell::Main& w) {
     h.escape = [ew] {
       if (ew->commands && ew->commands->hooks.endmove) ew->commands->hooks.endmove();
     };
-    h.singletype = [&w] { w.Selecttype->setEditText("Single"); };
+    h.singletype = [&w] { w.selectTypeBox->setEditText("Single"); };
     showsingleelementdialog(ew->singleelement, w.doc, *w.menus, std::move(h), &w);
   };
   c.sethandler("add.element", [ew] { ew->showsingleelement(); });

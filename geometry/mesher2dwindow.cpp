@@ -555,7 +555,7 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
       w.labelselect();
       w.textcaption();
     };
-    h.singletype = [&w] { w.Selecttype->setEditText("Single"); };
+    h.singletype = [&w] { w.selectTypeBox->setEditText("Single"); };
     h.showfield = [&w](int field, double value) {
       QLineEdit* f[3] = {w.xField, w.yField, w.zField};
       if (field >= 0 && field < 3 && f[field]) f[field]->setText(QString::number(value));

@@ -22,7 +22,7 @@ struct PostUi {
   // A message box with the OK button (exclamation icon or none).
   std::function<void(const std::string& text, bool exclamation)> message;
   std::function<void(bool on)> showlegend;     // the legend panel
-  std::function<void(bool on)> showmodeshape;  // the frame `Modeshapecontrol`
+  std::function<void(bool on)> showmodeshape;  // the mode-shape chooser
   std::function<void()> redraw;                // every active view
   // A redraw of every active view once the running one has ended (a
   // display whose results cannot be read is taken away while it draws).

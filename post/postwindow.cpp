@@ -36,7 +36,7 @@ PostWindow* attachpost(shell::Main& w) {
                 exclamation ? pui::Icon::Exclamation : pui::Icon::None);
   };
   ui.showlegend = [&w](bool on) { w.legendPanel->setVisible(on); };
-  ui.showmodeshape = [&w](bool on) { w.Modeshapecontrol->setVisible(on); };
+  ui.showmodeshape = [&w](bool on) { w.modeShapePanel->setVisible(on); };
   ui.redraw = [&w] { w.redrawall(); };
   ui.redrawlater = [&w] { QTimer::singleShot(0, &w, [&w] { w.redrawall(); }); };
   ui.fillcombos = [combo](const std::vector<std::string>& names, int current) {

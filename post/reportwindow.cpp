@@ -133,7 +133,7 @@ bool Roptions::savereport() {
 
 Help* Roptions::openviewer(const std::filesystem::path& report, const QString& name) {
   auto* viewer = new Help(this);
-  if (!viewer->Form_Load(report)) {
+  if (!viewer->load(report)) {
     delete viewer;
     return nullptr;
   }
@@ -180,7 +180,7 @@ Help::Help(QWidget* parent) : QDialog(parent) {
 
 int Help::twips(double t) const { return pui::topixels({t}, pui::twipsperpixel(this)); }
 
-bool Help::Form_Load(const std::filesystem::path& report) {
+bool Help::load(const std::filesystem::path& report) {
   std::string text;
   if (!pio::readWholeFile(report, text)) return false;
   QStringList lines;
@@ -208,10 +208,10 @@ void Help::onFont() {
 
 void Help::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  Form_Resize();
+  fitControls();
 }
 
-void Help::Form_Resize() {
+void Help::fitControls() {
   const int h = std::max(height(), twips(1100));
   const int w = std::max(width(), twips(500));
   reportLines->setGeometry(0, 0, w - twips(240), h - twips(1065));

@@ -70,14 +70,14 @@ class Help : public QDialog {
 
   // Reads the report into the list, one item per line. False when the file
   // cannot be read.
-  bool Form_Load(const std::filesystem::path& report);
+  bool load(const std::filesystem::path& report);
   void onFont();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void Form_Resize();
+  void fitControls();
   int twips(double t) const;  // twips to pixels
 };
 

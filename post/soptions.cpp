@@ -65,7 +65,7 @@ Soptions::Soptions(model::Document& p, model::MenuMarks& m, QWidget* parent)
     : QDialog(parent), doc(p), menus(m) {
   setWindowTitle("Post Process Options");
   build();
-  Form_Load();
+  fillControls();
 }
 
 Soptions::~Soptions() = default;
@@ -103,19 +103,19 @@ void Soptions::build() {
   l3->addWidget(minimumField, 2, 1);
 
   setFrame = new QGroupBox("Define elements to post-process", this);
-  postselect[0] = radio("All elements", setFrame);
-  postselect[1] = radio("Group", setFrame);
-  postselect[2] = radio("Selection", setFrame);
+  elementSetButtons[0] = radio("All elements", setFrame);
+  elementSetButtons[1] = radio("Group", setFrame);
+  elementSetButtons[2] = radio("Selection", setFrame);
   groupChooser = new QComboBox(setFrame);
   groupChooser->setEditable(true);
   setCountField = new QLineEdit(setFrame);
   selectButton = new QPushButton("Select", setFrame);
   auto* l2 = new QGridLayout(setFrame);
-  l2->addWidget(postselect[0], 0, 0);
+  l2->addWidget(elementSetButtons[0], 0, 0);
   l2->addWidget(setCountField, 0, 1);
-  l2->addWidget(postselect[1], 1, 0);
+  l2->addWidget(elementSetButtons[1], 1, 0);
   l2->addWidget(groupChooser, 1, 1);
-  l2->addWidget(postselect[2], 2, 0);
+  l2->addWidget(elementSetButtons[2], 2, 0);
   l2->addWidget(selectButton, 2, 1);
 
   readyButton = new QPushButton("Ready", this);
@@ -194,8 +194,8 @@ void Soptions::build() {
     });
   }
   for (int i = 0; i < 3; ++i)
-    connect(postselect[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on && !loading_) postselect_GotFocus(i);
+    connect(elementSetButtons[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !loading_) onElementSet(i);
     });
   connect(selectButton, &QPushButton::clicked, this, [this] { onSelect(); });
   connect(readyButton, &QPushButton::clicked, this, [this] { onReady(); });
@@ -218,7 +218,7 @@ bool Soptions::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
-void Soptions::Form_Load() {
+void Soptions::fillControls() {
   loading_ = true;
   const model::Options& o = doc.options;
   model::Shared& sh = doc.shared;
@@ -235,7 +235,7 @@ void Soptions::Form_Load() {
   check(stressButtons, o.stresscomp - 1);
   check(axesButtons, o.stressglobal);
   check(stressTypeButtons, o.stressavg);
-  check(postselect, sh.postset);
+  check(elementSetButtons, sh.postset);
   check(scaleButtons, o.autorange ? 0 : 1);
   check(displacementButtons, o.dispcomp);
   check(dataButtons, o.poststressmode);
@@ -254,10 +254,10 @@ void Soptions::showframes() {
 
 void Soptions::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  Form_Activate();
+  onShown();
 }
 
-void Soptions::Form_Activate() {
+void Soptions::onShown() {
   model::Shared& sh = doc.shared;
   if (sh.postpick) {
     const auto& sel = doc.selection.selelems;
@@ -310,16 +310,16 @@ void Soptions::onMinimumLeft() {
   if (!isnumbertext(minimumField->text().toStdString())) minimumField->setText("0");
 }
 
-void Soptions::postselect_GotFocus(int index) {
+void Soptions::onElementSet(int index) {
   doc.shared.postset = index;
   if (index != 0) noteselection();
   setCountField->setText(QString::number(doc.shared.npostelems));
 }
 
 void Soptions::onGroupChooserEntered() {
-  if (!postselect[1]->isChecked()) {
-    const QSignalBlocker block(postselect[1]);
-    postselect[1]->setChecked(true);
+  if (!elementSetButtons[1]->isChecked()) {
+    const QSignalBlocker block(elementSetButtons[1]);
+    elementSetButtons[1]->setChecked(true);
   }
   doc.shared.postset = 1;
 }
@@ -331,7 +331,7 @@ void Soptions::onGroupChooserLeft() {
 
 int Soptions::setindex() const {
   for (int i = 0; i < 3; ++i)
-    if (postselect[i]->isChecked()) return i;
+    if (elementSetButtons[i]->isChecked()) return i;
   return 0;
 }
 
@@ -381,8 +381,8 @@ void Soptions::noteselection() {
 
 void Soptions::onSelect() {
   {
-    const QSignalBlocker block(postselect[2]);
-    postselect[2]->setChecked(true);
+    const QSignalBlocker block(elementSetButtons[2]);
+    elementSetButtons[2]->setChecked(true);
   }
   editing::startelementpick(menus, doc.shared, "for Post-process");
   doc.shared.postpick = true;
@@ -411,14 +411,14 @@ void Soptions::onReady() {
   done(QDialog::Accepted);
 }
 
-void Soptions::Form_Unload() {
+void Soptions::onClosed() {
   doc.shared.postpick = false;
   doc.shared.postset = setindex();
   unloaded_ = true;
 }
 
 void Soptions::done(int r) {
-  if (!unloaded_) Form_Unload();
+  if (!unloaded_) onClosed();
   QDialog::done(r);
 }
 

@@ -45,7 +45,7 @@ struct SoptionsHooks {
 class Soptions : public QDialog {
   Q_OBJECT
  public:
-  // Loads the dialog: the controls mirror the state (Form_Load).
+  // The controls mirror the state (fillControls).
   Soptions(model::Document& p, model::MenuMarks& menus, QWidget* parent = nullptr);
   ~Soptions() override;
 
@@ -61,7 +61,7 @@ class Soptions : public QDialog {
   std::array<QRadioButton*, 2> scaleButtons{};     // 0 "Auto", 1 "Manual"
   QLabel *maximumLabel, *minimumLabel;
   QLineEdit *maximumField, *minimumField;                   // maximum, minimum
-  std::array<QRadioButton*, 3> postselect{};  // all, group, selection
+  std::array<QRadioButton*, 3> elementSetButtons{};  // all, group, selection
   QComboBox* groupChooser;                          // group names
   QLineEdit* setCountField;                           // elements in the set
   QPushButton *selectButton, *readyButton;           // "Select", "Ready"
@@ -72,8 +72,8 @@ class Soptions : public QDialog {
   std::array<QRadioButton*, 4> displacementButtons{};     // displacement components
 
   // ---- events ----
-  void Form_Load();
-  void Form_Activate();
+  void fillControls();
+  void onShown();
   void onContourType();
   void onData();
   void onStressComponent();
@@ -82,12 +82,12 @@ class Soptions : public QDialog {
   void onStressType(int index);
   void onMaximumLeft();
   void onMinimumLeft();
-  void postselect_GotFocus(int index);
+  void onElementSet(int index);
   void onGroupChooserEntered();
   void onGroupChooserLeft();
   void onSelect();
   void onReady();
-  void Form_Unload();
+  void onClosed();
 
   // ---- public procedures ----
   void getgr();

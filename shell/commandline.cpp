@@ -50,7 +50,7 @@ void showcommandhelp(QWidget* parent) {
 }
 
 CommandLine::CommandLine(Main& w) : QObject(&w), w_(w) {
-  QComboBox* field = w.inputfield;
+  QComboBox* field = w.commandField;
   field->setInsertPolicy(QComboBox::NoInsert);
   field->installEventFilter(this);
   if (field->lineEdit()) field->lineEdit()->installEventFilter(this);
@@ -64,7 +64,7 @@ void CommandLine::prompt() { w_.statusLabel->setText("Enter Command or type help
 
 void CommandLine::run() {
   pui::WaitCursor wait;
-  QComboBox* field = w_.inputfield;
+  QComboBox* field = w_.commandField;
   const QString text = field->currentText();
   commandtext_ = text.toStdString();
   // The command goes to the list and leaves the field, so that the next
@@ -80,13 +80,13 @@ void CommandLine::run() {
 
 QStringList CommandLine::history() const {
   QStringList out;
-  for (int i = 0; i < w_.inputfield->count(); ++i) out << w_.inputfield->itemText(i);
+  for (int i = 0; i < w_.commandField->count(); ++i) out << w_.commandField->itemText(i);
   return out;
 }
 
 bool CommandLine::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  const bool onfield = watched == w_.inputfield || watched == w_.inputfield->lineEdit();
+  const bool onfield = watched == w_.commandField || watched == w_.commandField->lineEdit();
   if (onfield && (type == QEvent::FocusIn || type == QEvent::MouseButtonPress ||
                   type == QEvent::MouseButtonDblClick))
     prompt();

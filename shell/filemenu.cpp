@@ -134,11 +134,11 @@ void FileCommands::clearmodel() {
   // A new model has no results: a result display on show is taken away,
   // not read again for a model without files.
   if (w.analysemenu && w.analysemenu->launch.dropresults) w.analysemenu->launch.dropresults();
-  if (!w.Form_Load()) return;
+  if (!w.start()) return;
   // The load step checks Settings > "Scrollbars" again: the scroll bars and
   // zoom buttons follow the mark.
   w.showscrollbars(w.menus->checked(Mark::ScrollBars));
-  w.Form_Resize();
+  w.layoutwindow();
   w.redrawall();
   w.setcaption();
 }

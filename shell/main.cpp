@@ -76,11 +76,11 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   views::ViewControls vc;
   for (int v = 0; v < 4; ++v) {
     vc.view[v + 1] = views[v];
-    vc.HScroll1[v + 1] = HScroll1[v];
-    vc.VScroll1[v + 1] = VScroll1[v];
-    vc.zoomin1[v + 1] = zoomin1[v];
-    vc.Zoom1[v + 1] = Zoom1[v];
-    vc.zoomout1[v + 1] = zoomout1[v];
+    vc.hscrollBar[v + 1] = hscrollBar[v];
+    vc.vscrollBar[v + 1] = vscrollBar[v];
+    vc.shrinkButton[v + 1] = shrinkButton[v];
+    vc.fitButton[v + 1] = fitButton[v];
+    vc.enlargeButton[v + 1] = enlargeButton[v];
   }
   viewwidgets = new views::ViewWidgets(*viewstate, vc, this);
   doc.model.hooks.setscrollbars = [this] { viewwidgets->setscrollbars(); };
@@ -127,12 +127,12 @@ void Main::buildcontrols() {
     auto* box = new pui::ViewBox(area_);
     views[v] = box;
     box->setObjectName(QString("view%1").arg(v + 1));
-    HScroll1[v] = new QScrollBar(Qt::Horizontal, box);
-    VScroll1[v] = new QScrollBar(Qt::Vertical, box);
-    zoomin1[v] = new QPushButton("-", box);
-    Zoom1[v] = new QPushButton("Auto", box);
-    zoomout1[v] = new QPushButton("+", box);
-    for (QPushButton* b : {zoomin1[v], Zoom1[v], zoomout1[v]}) {
+    hscrollBar[v] = new QScrollBar(Qt::Horizontal, box);
+    vscrollBar[v] = new QScrollBar(Qt::Vertical, box);
+    shrinkButton[v] = new QPushButton("-", box);
+    fitButton[v] = new QPushButton("Auto", box);
+    enlargeButton[v] = new QPushButton("+", box);
+    for (QPushButton* b : {shrinkButton[v], fitButton[v], enlargeButton[v]}) {
       b->setFont(pui::toQFont({"MS Sans Serif", 8.25, false, false}));
       b->setFocusPolicy(Qt::NoFocus);
     }
@@ -169,14 +169,14 @@ void Main::buildcontrols() {
     coordinates->resize(x, xField->sizeHint().height());
   }
 
-  Commentline = new QFrame(area_);
-  Commentline->setFrameShape(QFrame::StyledPanel);
-  statusLabel = new QLabel(Commentline);
-  snap = new QPushButton("Snap Off", Commentline);
+  statusPanel = new QFrame(area_);
+  statusPanel->setFrameShape(QFrame::StyledPanel);
+  statusLabel = new QLabel(statusPanel);
+  snap = new QPushButton("Snap Off", statusPanel);
   snap->setFocusPolicy(Qt::NoFocus);
 
-  inputfield = new QComboBox(area_);
-  inputfield->setEditable(true);
+  commandField = new QComboBox(area_);
+  commandField->setEditable(true);
   commandLineLabel = new QLabel("Command Line", area_);
   commandLineLabel->adjustSize();
   enterButton = new QPushButton("Enter  :", area_);
@@ -186,9 +186,9 @@ void Main::buildcontrols() {
   readyButton->hide();
   connect(readyButton, &QPushButton::clicked, this, [this] { menus->commands->invoke("add.ready"); });
 
-  Selecttype = new QComboBox(area_);
-  Selecttype->setEditable(true);
-  Selecttype->setEditText("Single");
+  selectTypeBox = new QComboBox(area_);
+  selectTypeBox->setEditable(true);
+  selectTypeBox->setEditText("Single");
 
   modelInfoPanel = new QGroupBox(area_);
   {
@@ -208,14 +208,14 @@ void Main::buildcontrols() {
 
   // The mode chooser lies in view 1 beside the legend panel, clear of the
   // bars above the views.
-  Modeshapecontrol = new QGroupBox("Modeshape", views[0]);
-  modeNumberLabel = new QLabel("Select shape no", Modeshapecontrol);
-  modeNumberField = new QLineEdit("1", Modeshapecontrol);
+  modeShapePanel = new QGroupBox("Modeshape", views[0]);
+  modeNumberLabel = new QLabel("Select shape no", modeShapePanel);
+  modeNumberField = new QLineEdit("1", modeShapePanel);
   modeNumberLabel->move(8, 22);
   modeNumberLabel->adjustSize();
   modeNumberField->setGeometry(modeNumberLabel->width() + 14, 18, 40, modeNumberField->sizeHint().height());
-  Modeshapecontrol->setGeometry(legendPanel->geometry().right() + 10, legendPanel->y(), modeNumberLabel->width() + 64, 52);
-  Modeshapecontrol->hide();
+  modeShapePanel->setGeometry(legendPanel->geometry().right() + 10, legendPanel->y(), modeNumberLabel->width() + 64, 52);
+  modeShapePanel->hide();
 
   tipBox = new QLabel(area_);
   tipBox->setFrameShape(QFrame::Box);
@@ -236,23 +236,23 @@ void Main::placeviewcontrols(int v) {
   if (viewwidgets) return;  // the view layouts place the bars and buttons
   pui::ViewBox* box = views[v];
   const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int bw = std::max(24, Zoom1[v]->sizeHint().height());
+  const int bw = std::max(24, fitButton[v]->sizeHint().height());
   const int W = box->width(), H = box->height();
-  VScroll1[v]->setGeometry(W - sb, 0, sb, std::max(0, H - sb));
+  vscrollBar[v]->setGeometry(W - sb, 0, sb, std::max(0, H - sb));
   // The three zoom buttons sit in the lower right corner, left of the bar end.
-  const int autoW = std::max(bw, Zoom1[v]->sizeHint().width());
+  const int autoW = std::max(bw, fitButton[v]->sizeHint().width());
   const int buttons = 2 * bw + autoW;
-  HScroll1[v]->setGeometry(0, H - sb, std::max(0, W - sb - buttons), sb);
+  hscrollBar[v]->setGeometry(0, H - sb, std::max(0, W - sb - buttons), sb);
   int x = W - sb - buttons;
-  zoomin1[v]->setGeometry(x, H - sb, bw, sb);
-  Zoom1[v]->setGeometry(x + bw, H - sb, autoW, sb);
-  zoomout1[v]->setGeometry(x + bw + autoW, H - sb, bw, sb);
+  shrinkButton[v]->setGeometry(x, H - sb, bw, sb);
+  fitButton[v]->setGeometry(x + bw, H - sb, autoW, sb);
+  enlargeButton[v]->setGeometry(x + bw + autoW, H - sb, bw, sb);
 }
 
 void Main::showscrollbars(bool on) {
   if (viewwidgets) return viewwidgets->showscrollbars(on);
   for (int v = 0; v < 4; ++v)
-    for (QWidget* w : std::initializer_list<QWidget*>{HScroll1[v], VScroll1[v], Zoom1[v], zoomin1[v], zoomout1[v]})
+    for (QWidget* w : std::initializer_list<QWidget*>{hscrollBar[v], vscrollBar[v], fitButton[v], shrinkButton[v], enlargeButton[v]})
       w->setVisible(on);
 }
 
@@ -363,7 +363,7 @@ void Main::registerframes() {
         menus->commands->setenabled("add.ready", true);
       }
       menus->setchecked(Mark::DrawGraphics, true);
-      Selecttype->setEditText("Single");
+      selectTypeBox->setEditText("Single");
       body();
       menuset();
     });
@@ -374,7 +374,7 @@ void Main::registerframes() {
     frame(id, [this](const std::function<void()>& body) {
       doc.model.modelchanged = 1;
       endcommand();
-      Selecttype->setEditText("Single");
+      selectTypeBox->setEditText("Single");
       body();
       doc.model.aoptrenumber = 1;
       menuset();
@@ -470,7 +470,7 @@ void Main::popupgraphics(GraphicInput kind) {
   } else {
     addready();
     menus->setchecked(Mark::DrawGraphics, true);
-    Selecttype->setEditText("Single");
+    selectTypeBox->setEditText("Single");
     selectnodesandgraphics();
     startgraphicinput(doc.shared, kind, true);
   }
@@ -603,7 +603,7 @@ void Main::setcaption() {
   setWindowTitle(QString::fromStdString(doc.apptitle + ": " + doc.model.modelbase));
 }
 
-bool Main::Form_Load() {
+bool Main::start() {
   demoTimer->stop();
   legendPanel->hide();
   QDir::setCurrent(QString::fromStdString(pio::programFolder().string()));
@@ -616,9 +616,9 @@ bool Main::Form_Load() {
   hooks.measurescale = [this] { return views[0]->pixelsPerCm(); };
   hooks.hidemodelinfo = [this] { modelInfoPanel->hide(); };
   hooks.fillselecttype = [this] {
-    Selecttype->clear();
-    Selecttype->setEditText("Single");
-    Selecttype->addItems({"Single", "Window", "Group", "All"});
+    selectTypeBox->clear();
+    selectTypeBox->setEditText("Single");
+    selectTypeBox->addItems({"Single", "Window", "Group", "All"});
   };
   hooks.settooltips = [this] {
     if (settooltips) settooltips();
@@ -642,7 +642,7 @@ bool Main::Form_Load() {
   return true;
 }
 
-void Main::Form_Resize() {
+void Main::layoutwindow() {
   if (inResize_) return;
   inResize_ = true;
   const double tw = twipsPerPixel();
@@ -669,7 +669,7 @@ void Main::Form_Resize() {
       enterButton->move(px(b.enterLeft), px(b.enterTop));
       readyButton->move(px(b.readyLeft), px(b.readyTop));
       commandLineLabel->move(px(b.captionLeft), px(b.captionTop) + (enterButton->height() - commandLineLabel->height()) / 2);
-      inputfield->setGeometry(px(b.inputLeft), px(b.inputTop), px(b.inputWidth), inputfield->sizeHint().height());
+      commandField->setGeometry(px(b.inputLeft), px(b.inputTop), px(b.inputWidth), commandField->sizeHint().height());
       readyButton->hide();
     }
     if (arrangebars) arrangebars();
@@ -699,7 +699,7 @@ bool Main::asksave() {
   return true;
 }
 
-bool Main::Form_QueryUnload(int unloadmode) {
+bool Main::mayclose(int unloadmode) {
   if (ended_) return true;
   if (unloadmode == 0) {
     if (!asksave()) return false;
@@ -720,15 +720,15 @@ void Main::endprogram() {
 }
 
 void Main::closeEvent(QCloseEvent* e) {
-  if (Form_QueryUnload(e->spontaneous() ? 0 : 1))
+  if (mayclose(e->spontaneous() ? 0 : 1))
     e->accept();
   else
     e->ignore();
 }
 
-void Main::Form_MouseMove() {
+void Main::onmousemove() {
   const model::Shared& s = doc.shared;
-  Selecttype->setVisible(!(s.addnodes || s.addline || s.addarc || s.addcircle));
+  selectTypeBox->setVisible(!(s.addnodes || s.addline || s.addarc || s.addcircle));
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();
 }
@@ -739,7 +739,7 @@ void Main::placemodelinfo() {
   // allows where it is narrow.
   const QWidget* v1 = views[0];
   int right = 0;
-  for (const QWidget* c : {static_cast<const QWidget*>(legendPanel), static_cast<const QWidget*>(Modeshapecontrol)})
+  for (const QWidget* c : {static_cast<const QWidget*>(legendPanel), static_cast<const QWidget*>(modeShapePanel)})
     right = std::max(right, c->geometry().right() + 1);
   const int W = area_->width();
   int left = v1->x() + right + 10;
@@ -751,8 +751,8 @@ void Main::placemodelinfo() {
 
 bool Main::eventFilter(QObject* o, QEvent* e) {
   if (o == modelInfoPanel && e->type() == QEvent::Show) placemodelinfo();
-  if (o == area_ && e->type() == QEvent::MouseMove) Form_MouseMove();
-  if (o == area_ && e->type() == QEvent::Resize) Form_Resize();
+  if (o == area_ && e->type() == QEvent::MouseMove) onmousemove();
+  if (o == area_ && e->type() == QEvent::Resize) layoutwindow();
   return QMainWindow::eventFilter(o, e);
 }
 

@@ -56,37 +56,45 @@ class Main : public QMainWindow {
   // ---- controls ----
   std::array<pui::ViewBox*, 4> views{};  // view1 .. view4
   pui::ViewBox* view1() const { return views[0]; }
-  std::array<QScrollBar*, 4> HScroll1{}, VScroll1{};
-  std::array<QPushButton*, 4> Zoom1{}, zoomin1{}, zoomout1{};
+  // The scroll bars of each view and its zoom buttons: "Auto" fits the
+  // model, "-" halves the scale, "+" doubles it.
+  std::array<QScrollBar*, 4> hscrollBar{}, vscrollBar{};
+  std::array<QPushButton*, 4> fitButton{}, shrinkButton{}, enlargeButton{};
   QGroupBox* legendPanel;  // contour legend panel, inside view 1
   QFrame* coordinates;
   QLineEdit *xField, *yField, *zField, *distanceField;
   QLabel *xLabel, *yLabel, *zLabel, *distanceLabel;
-  QFrame* Commentline;
+  QFrame* statusPanel;
   QLabel* statusLabel;  // the status line
   QPushButton* snap;
-  QComboBox* inputfield;  // the command line
+  QComboBox* commandField;  // the command line
   QLabel* commandLineLabel;
   QPushButton *enterButton, *readyButton;
-  QComboBox* Selecttype;
+  QComboBox* selectTypeBox;
   QGroupBox* modelInfoPanel;  // model information panel
   QTextEdit* modelInfoText;
   QPushButton* closeInfoButton;
   QLabel* modelInfoLabel;
-  QGroupBox* Modeshapecontrol;
+  QGroupBox* modeShapePanel;
   QLineEdit* modeNumberField;
   QLabel* modeNumberLabel;
   QLabel* tipBox;  // tool-tip box
   QTimer *demoTimer, *tipTimer, *helpTimer;
 
   // ---- life cycle ----
-  // The load step; false when the program has to end (missing catalogue).
-  bool Form_Load();
-  void Form_Resize();
-  // The close step; unloadmode 0 is a close by the user. True when the
-  // window may close.
-  bool Form_QueryUnload(int unloadmode);
-  void Form_MouseMove();
+  // The start of the window (also after File > New): the program's
+  // start-up, the caption, maximised; false when the program has to end
+  // (missing catalogue).
+  bool start();
+  // The layout of the toolbars, the views and the bottom area for the
+  // window's size; the views drawn again.
+  void layoutwindow();
+  // Whether the window may close; unloadmode 0 is a close by the user,
+  // who is asked to save the model first.
+  bool mayclose(int unloadmode);
+  // The mouse over the window's area: the selection type hides during add
+  // modes, the hover help goes.
+  void onmousemove();
   // The caption: title, ": ", model base name.
   void setcaption();
   // Set once the program has decided to end.

@@ -64,10 +64,10 @@ modelinfo::modelinfo(const model::Model& m, QWidget* parent) : QDialog(parent), 
   top->addLayout(buttons);
   connect(moreInfoButton, &QPushButton::clicked, this, [this] { onMoreInfo(); });
   connect(closeButton, &QPushButton::clicked, this, [this] { onClose(); });
-  Form_Load();
+  fillControls();
 }
 
-void modelinfo::Form_Load() {
+void modelinfo::fillControls() {
   const auto texts = lines(m_);
   for (std::size_t r = 0; r < rows.size() && r < texts.size(); ++r) {
     rows[r].name->setText(texts[r].name);

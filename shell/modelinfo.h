@@ -27,7 +27,7 @@ class modelinfo : public QDialog {
   // Shows the model-information panel of the main window ("More Info").
   std::function<void()> moreinfo;
 
-  void Form_Load();
+  void fillControls();
   void onMoreInfo();
   void onClose();
 

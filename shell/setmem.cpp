@@ -95,10 +95,10 @@ setmem::setmem(model::Document& program, QWidget* parent) : QDialog(parent), doc
   connect(applyButton, &QPushButton::clicked, this, [this] { onApply(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
 
-  Form_Load();
+  fillControls();
 }
 
-void setmem::Form_Load() {
+void setmem::fillControls() {
   for (int i = 1; i <= 7; ++i) {
     const QSignalBlocker block(sizeFields[i - 1]);
     sizeFields[i - 1]->setText(variantText(doc.model.modelsize[i]));
@@ -143,14 +143,14 @@ bool setmem::onApply() {
     applied = model::resizemodel(doc, decl);
   if (!applied) {
     // The sizes in force again.
-    Form_Load();
+    fillControls();
     return false;
   }
   const auto target = model::settingswritepath(doc.apppath, model::kDeclarationFile);
   if (!model::writemodelsize(doc.model, target.file.parent_path()))
     doc.model.say("Error occurred while trying to save the Model size declaration. Declaration Not saved, please retry.",
                    model::MessageIcon::Exclamation);
-  Form_Load();
+  fillControls();
   return true;
 }
 

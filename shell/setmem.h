@@ -25,7 +25,7 @@ class setmem : public QDialog {
   QLabel* totalLabel;                   // total, Mb
   QPushButton *okButton, *applyButton, *cancelButton;  // OK, Apply, Cancel
 
-  void Form_Load();
+  void fillControls();
   void calcmem();
   // A field that is not a number when it loses the focus becomes "0".
   void onSizeLeft(int index);

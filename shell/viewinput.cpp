@@ -50,12 +50,12 @@ ViewInput::ViewInput(Main& w)
   if (views::ViewWidgets* vw = w.viewwidgets) {
     vw->keycontrol = [this](int key) { keycontrol(keyascii(key)); };
     for (int v = 1; v <= 4; ++v)
-      for (QWidget* c : std::initializer_list<QWidget*>{vw->HScroll1[v], vw->VScroll1[v], vw->zoomin1[v],
-                                                       vw->Zoom1[v], vw->zoomout1[v]})
+      for (QWidget* c : std::initializer_list<QWidget*>{vw->hscrollBar[v], vw->vscrollBar[v], vw->shrinkButton[v],
+                                                       vw->fitButton[v], vw->enlargeButton[v]})
         if (c) c->installEventFilter(this);
   }
   // The coordinate fields and the selection-type box pass every key.
-  fields_ = {w.xField, w.yField, w.zField, w.distanceField, w.Selecttype};
+  fields_ = {w.xField, w.yField, w.zField, w.distanceField, w.selectTypeBox};
   for (QObject* field : fields_)
     if (field) field->installEventFilter(this);
   w.rubberband = [this] {

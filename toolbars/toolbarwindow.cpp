@@ -160,7 +160,7 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
 
   // The docking panels and the free panels belong to the main window.
   bars[kCoordinatesPanel].frame = w.coordinates;
-  bars[kStatusPanel].frame = w.Commentline;
+  bars[kStatusPanel].frame = w.statusPanel;
   for (int b : {kCoordinatesPanel, kStatusPanel}) {
     bars[b].frame->setMouseTracking(true);
     watch(bars[b].frame, Role::Panel, b);
@@ -178,8 +178,8 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   watch(w.legendPanel, Role::Legend);
   watch(w.modelInfoPanel, Role::ModelInfo);
   watch(w.modelInfoLabel, Role::ModelInfo);
-  watch(w.Selecttype, Role::SelectType);
-  w.Selecttype->setFont(panelfont);
+  watch(w.selectTypeBox, Role::SelectType);
+  w.selectTypeBox->setFont(panelfont);
 
   tipbox_ = w.tipBox;
   tipbox_->setAutoFillBackground(true);
@@ -380,16 +380,16 @@ void ToolbarWindow::sync() {
   // never narrower than the room its panel has for it.
   const QRect line = pixelrect(*this, pc.statusline);
   const int room = topixels(model.bar(kStatusPanel).frame.width - pc.statusline.left - 100);
-  w.statusLabel->setGeometry(line.left(), line.top(), std::max(w.inputfield->width(), room), line.height());
-  placechild(w.Selecttype, model.selecttype);
+  w.statusLabel->setGeometry(line.left(), line.top(), std::max(w.commandField->width(), room), line.height());
+  placechild(w.selectTypeBox, model.selecttype);
   // The main window hides the box in some modes as well: show it again only
   // where the toolbars hid it.
   if (!model.selecttypeshown) {
-    selecttypehidden_ = selecttypehidden_ || w.Selecttype->isVisibleTo(w.centralWidget());
-    setvisible(w.Selecttype, false);
+    selecttypehidden_ = selecttypehidden_ || w.selectTypeBox->isVisibleTo(w.centralWidget());
+    setvisible(w.selectTypeBox, false);
   } else if (selecttypehidden_) {
     selecttypehidden_ = false;
-    setvisible(w.Selecttype, true);
+    setvisible(w.selectTypeBox, true);
   }
   syncing_ = false;
 }
@@ -452,7 +452,7 @@ void ToolbarWindow::refreshbars() {
   synclooks();
   // The main window shows the selection-type box again after an add mode;
   // it stays hidden while its toolbar is.
-  if (!model.selecttypeshown && w.Selecttype->isVisible()) w.Selecttype->hide();
+  if (!model.selecttypeshown && w.selectTypeBox->isVisible()) w.selectTypeBox->hide();
 }
 
 void ToolbarWindow::synclooks() {
@@ -616,7 +616,7 @@ bool ToolbarWindow::unitevent(const Part& p, QWidget* control, QEvent* e) {
     case QEvent::MouseButtonDblClick:
       if (p.role == Role::Frame) {
         bars[p.bar].frame->raise();
-        if (p.bar == kSelectBar) w.Selecttype->raise();
+        if (p.bar == kSelectBar) w.selectTypeBox->raise();
       }
       if (!viewhandle) control->setCursor(Qt::SizeAllCursor);
       pressunit(drag, totwips(at.x()), totwips(at.y()));
@@ -628,7 +628,7 @@ bool ToolbarWindow::unitevent(const Part& p, QWidget* control, QEvent* e) {
       }
       if (moveunit(model, drag, p.bar, pui::buttonCode(me->buttons()), totwips(at.x()), totwips(at.y()))) {
         placechild(bars[p.bar].frame, model.bar(p.bar).frame);
-        if (p.bar == kSelectBar) placechild(w.Selecttype, model.selecttype);
+        if (p.bar == kSelectBar) placechild(w.selectTypeBox, model.selecttype);
       }
       return true;
     case QEvent::MouseButtonRelease:

@@ -63,7 +63,7 @@ Colorset::Colorset(model::Colors& c, QWidget* parent) : QDialog(parent), colors(
   connect(cancelButton, &QPushButton::clicked, this, [this] { onCancel(); });
   connect(applyButton, &QPushButton::clicked, this, [this] { onApply(); });
 
-  // Form_Load: the boxes start from the drawing colours.
+  // The boxes start from the drawing colours.
   for (int i = 0; i < kColorBoxes; ++i) {
     setbox(i, colorof(colors, i));
     colorLabels[i]->setText(kLabels[i]);

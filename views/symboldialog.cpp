@@ -60,15 +60,15 @@ Symbols::Symbols(ViewState& state, QWidget* parent) : QDialog(parent), s(state) 
   top->addWidget(frame);
   top->addWidget(readyButton, 0, Qt::AlignRight);
   connect(readyButton, &QPushButton::clicked, this, [this] { accept(); });
-  Form_Load();
+  fillControls();
 }
 
-void Symbols::Form_Load() {
+void Symbols::fillControls() {
   for (int i = 0; i < 3; ++i)
     sizeFields[i]->setText(QString::fromStdString(pio::generalNumber(s.options.symboltext[i], 15)));
 }
 
-void Symbols::Form_Unload() {
+void Symbols::onClosed() {
   QStringList kept;
   for (int i = 0; i < 3; ++i) {
     const QString text = sizeFields[i]->text();
@@ -88,7 +88,7 @@ void Symbols::Form_Unload() {
 void Symbols::done(int r) {
   if (!unloaded_) {
     unloaded_ = true;
-    Form_Unload();
+    onClosed();
   }
   QDialog::done(r);
 }

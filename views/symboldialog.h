@@ -37,10 +37,10 @@ class Symbols : public QDialog {
   std::array<QLabel*, 3> normalPictures{}, selectedPictures{};
   QPushButton* readyButton;              // "Ready"
 
-  void Form_Load();
+  void fillControls();
   // Stores the sizes; a field that holds no size keeps the slot's size and
   // says so.
-  void Form_Unload();
+  void onClosed();
   void done(int r) override;
 
  private:

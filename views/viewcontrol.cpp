@@ -86,7 +86,7 @@ ViewControl::ViewControl(ViewState& state, int& copyview, QWidget* parent)
     : QDialog(parent), s(state), copyview_(copyview) {
   setWindowTitle("View");
   build();
-  // Form_Load
+  // The controls from the views' settings, view 1 first.
   editview = 1;
   fillgroups();
   showvalues();
@@ -528,10 +528,10 @@ void ViewControl::onSelect() {
 
 void ViewControl::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  Form_Activate();
+  onShown();
 }
 
-void ViewControl::Form_Activate() {
+void ViewControl::onShown() {
   model::Shared& sh = s.shared;
   if (sh.viewpick) {
     // Back from picking: the picked elements become the view's set, once.
@@ -550,7 +550,7 @@ void ViewControl::Form_Activate() {
     setfourpreview();
 }
 
-void ViewControl::Form_Unload() {
+void ViewControl::onClosed() {
   s.shared.viewpick = false;
   if (hooks.setscrollbars) hooks.setscrollbars();
 }
@@ -558,7 +558,7 @@ void ViewControl::Form_Unload() {
 void ViewControl::done(int r) {
   if (!unloaded_) {
     unloaded_ = true;
-    Form_Unload();
+    onClosed();
   }
   QDialog::done(r);
 }

@@ -114,8 +114,8 @@ class ViewControl : public QDialog {
   bool onFieldLeft(int f);
   // Each time the dialog comes on screen: back from picking it takes the
   // picked elements (once); otherwise it starts on view 1.
-  void Form_Activate();
-  void Form_Unload();
+  void onShown();
+  void onClosed();
   void done(int r) override;
 
   // The element-set option that is set (0, 1, 2).

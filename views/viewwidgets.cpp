@@ -26,12 +26,12 @@ ViewControls createviewcontrols(QWidget* parent) {
     box->setObjectName(QStringLiteral("view%1").arg(v));
     box->setVisible(v == 1);
     c.view[v] = box;
-    c.HScroll1[v] = new QScrollBar(Qt::Horizontal, box);
-    c.VScroll1[v] = new QScrollBar(Qt::Vertical, box);
-    c.zoomin1[v] = new QPushButton(QStringLiteral("-"), box);
-    c.Zoom1[v] = new QPushButton(QStringLiteral("Auto"), box);
-    c.zoomout1[v] = new QPushButton(QStringLiteral("+"), box);
-    for (QPushButton* b : {c.zoomin1[v], c.Zoom1[v], c.zoomout1[v]}) b->setFont(buttonfont);
+    c.hscrollBar[v] = new QScrollBar(Qt::Horizontal, box);
+    c.vscrollBar[v] = new QScrollBar(Qt::Vertical, box);
+    c.shrinkButton[v] = new QPushButton(QStringLiteral("-"), box);
+    c.fitButton[v] = new QPushButton(QStringLiteral("Auto"), box);
+    c.enlargeButton[v] = new QPushButton(QStringLiteral("+"), box);
+    for (QPushButton* b : {c.shrinkButton[v], c.fitButton[v], c.enlargeButton[v]}) b->setFont(buttonfont);
   }
   return c;
 }
@@ -39,22 +39,22 @@ ViewControls createviewcontrols(QWidget* parent) {
 ViewWidgets::ViewWidgets(ViewState& s, const ViewControls& c, QObject* parent)
     : QObject(parent),
       view(c.view),
-      HScroll1(c.HScroll1),
-      VScroll1(c.VScroll1),
-      zoomin1(c.zoomin1),
-      Zoom1(c.Zoom1),
-      zoomout1(c.zoomout1),
+      hscrollBar(c.hscrollBar),
+      vscrollBar(c.vscrollBar),
+      shrinkButton(c.shrinkButton),
+      fitButton(c.fitButton),
+      enlargeButton(c.enlargeButton),
       s_(s) {
   for (int v = 1; v <= 4; ++v) {
     s_.surface[v] = &view[v]->surface();
-    for (QWidget* w : std::initializer_list<QWidget*>{HScroll1[v], VScroll1[v], zoomin1[v],
-                                                       Zoom1[v], zoomout1[v]})
+    for (QWidget* w : std::initializer_list<QWidget*>{hscrollBar[v], vscrollBar[v], shrinkButton[v],
+                                                       fitButton[v], enlargeButton[v]})
       w->installEventFilter(this);
-    connect(HScroll1[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
-    connect(VScroll1[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
-    connect(Zoom1[v], &QPushButton::clicked, this, [this, v] { autozoom(v); });
-    connect(zoomin1[v], &QPushButton::clicked, this, [this, v] { zoomin(v); });
-    connect(zoomout1[v], &QPushButton::clicked, this, [this, v] { zoomout(v); });
+    connect(hscrollBar[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
+    connect(vscrollBar[v], &QScrollBar::valueChanged, this, [this, v] { barchanged(v); });
+    connect(fitButton[v], &QPushButton::clicked, this, [this, v] { autozoom(v); });
+    connect(shrinkButton[v], &QPushButton::clicked, this, [this, v] { zoomin(v); });
+    connect(enlargeButton[v], &QPushButton::clicked, this, [this, v] { zoomout(v); });
   }
   s_.hooks.present = [this](int v) {
     if (v >= 1 && v <= 4 && view[v]) view[v]->update();
@@ -115,18 +115,18 @@ void ViewWidgets::setscrollbars() {
       w->setGeometry(px(b.left * ppc), px(b.top * ppc), std::max(1, px(b.width * ppc)),
                      std::max(1, px(b.height * ppc)));
     };
-    place(VScroll1[v], sp.vscroll);
-    place(HScroll1[v], sp.hscroll);
-    place(zoomin1[v], sp.zoomin);
-    place(Zoom1[v], sp.zoom);
-    place(zoomout1[v], sp.zoomout);
+    place(vscrollBar[v], sp.vscroll);
+    place(hscrollBar[v], sp.hscroll);
+    place(shrinkButton[v], sp.zoomin);
+    place(fitButton[v], sp.zoom);
+    place(enlargeButton[v], sp.zoomout);
     // The bars are re-centred on the picture as it is: these changes are
     // the program's own and must not pan.
-    const QSignalBlocker bh(HScroll1[v]);
-    const QSignalBlocker bv(VScroll1[v]);
-    VScroll1[v]->setRange(-sp.vmax, sp.vmax);
-    HScroll1[v]->setRange(-sp.hmax, sp.hmax);
-    for (QScrollBar* b : {VScroll1[v], HScroll1[v]}) {
+    const QSignalBlocker bh(hscrollBar[v]);
+    const QSignalBlocker bv(vscrollBar[v]);
+    vscrollBar[v]->setRange(-sp.vmax, sp.vmax);
+    hscrollBar[v]->setRange(-sp.hmax, sp.hmax);
+    for (QScrollBar* b : {vscrollBar[v], hscrollBar[v]}) {
       b->setValue(0);
       b->setSingleStep(1);
       b->setPageStep(4);
@@ -137,13 +137,13 @@ void ViewWidgets::setscrollbars() {
 
 void ViewWidgets::showscrollbars(bool on) {
   for (int v = 1; v <= 4; ++v)
-    for (QWidget* w : std::initializer_list<QWidget*>{VScroll1[v], HScroll1[v], Zoom1[v],
-                                                       zoomin1[v], zoomout1[v]})
+    for (QWidget* w : std::initializer_list<QWidget*>{vscrollBar[v], hscrollBar[v], fitButton[v],
+                                                       shrinkButton[v], enlargeButton[v]})
       w->setVisible(on);
 }
 
 void ViewWidgets::barchanged(int v) {
-  scrollpan(s_, v, HScroll1[v]->value(), VScroll1[v]->value());
+  scrollpan(s_, v, hscrollBar[v]->value(), vscrollBar[v]->value());
 }
 
 void ViewWidgets::autozoom(int v) {
@@ -171,7 +171,7 @@ bool ViewWidgets::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && keycontrol) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     bool horizontal = false;
-    for (int v = 1; v <= 4; ++v) horizontal = horizontal || watched == HScroll1[v];
+    for (int v = 1; v <= 4; ++v) horizontal = horizontal || watched == hscrollBar[v];
     if (!horizontal || key == Qt::Key_Escape) keycontrol(key);
   }
   return QObject::eventFilter(watched, event);

@@ -24,8 +24,8 @@ namespace views {
 // The controls of the four views, by view number 1..4 (index 0 unused).
 struct ViewControls {
   std::array<pui::ViewBox*, 5> view{};
-  std::array<QScrollBar*, 5> HScroll1{}, VScroll1{};
-  std::array<QPushButton*, 5> zoomin1{}, Zoom1{}, zoomout1{};
+  std::array<QScrollBar*, 5> hscrollBar{}, vscrollBar{};
+  std::array<QPushButton*, 5> shrinkButton{}, fitButton{}, enlargeButton{};
 };
 
 // Creates view1..view4 as children of `parent`, each with its bars and
@@ -64,8 +64,8 @@ class ViewWidgets : public QObject {
 
   // Controls by view number 1..4 (index 0 unused).
   std::array<pui::ViewBox*, 5> view{};
-  std::array<QScrollBar*, 5> HScroll1{}, VScroll1{};
-  std::array<QPushButton*, 5> zoomin1{}, Zoom1{}, zoomout1{};
+  std::array<QScrollBar*, 5> hscrollBar{}, vscrollBar{};
+  std::array<QPushButton*, 5> shrinkButton{}, fitButton{}, enlargeButton{};
 
   // Twips per device pixel of the screen the views are on.
   double twipsperpixel() const;

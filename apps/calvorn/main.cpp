@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<shell::Main> window = calvorn::mainwindow(*program);
   shell::Main& w = *window;
   w.quitOnEnd = true;
-  if (!w.Form_Load()) return 1;
+  if (!w.start()) return 1;
   program->model.hooks.showdescription = [&w] { w.modelInfoPanel->show(); };
   w.show();
   if (!argument.empty()) w.files->openargument(argument);

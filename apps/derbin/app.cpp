@@ -95,7 +95,7 @@ class ThreadedReporter : public solver::StageReporter {
 }  // namespace
 
 App::App(bool batch, const std::string& programFolder)
-    : folder_(programFolder), msgs_(batch), f1_(msgs_), f2_(msgs_), nsa_(msgs_), rep_(f1_, f2_, nsa_) {
+    : folder_(programFolder), msgs_(batch), start_(msgs_), stage_(msgs_), stress_(msgs_), rep_(start_, stage_, stress_) {
   if (folder_.empty()) folder_ = "./";
   if (folder_.back() != '/') folder_ += '/';
   rs_.apppath = folder_;
@@ -113,12 +113,12 @@ int App::start() {
     solver::RunLock& lock;
     ~Release() { lock.release(); }
   } release{lock_};
-  f1_.setStandalone(false);
-  f1_.show();
-  for (StageWindow* w : {static_cast<StageWindow*>(&f1_), static_cast<StageWindow*>(&f2_),
-                         static_cast<StageWindow*>(&nsa_)})
+  start_.setStandalone(false);
+  start_.show();
+  for (ProgressWindow* w : {static_cast<ProgressWindow*>(&start_), static_cast<ProgressWindow*>(&stage_),
+                         static_cast<ProgressWindow*>(&stress_)})
     w->setBusy(true);
-  ThreadedReporter rep(rep_, &f1_);
+  ThreadedReporter rep(rep_, &start_);
   QEventLoop loop;
   QTimer progress;
   progress.setInterval(50);
@@ -149,21 +149,21 @@ int App::start() {
   stages.join();
   progress.stop();
   rep.flush();
-  for (StageWindow* w : {static_cast<StageWindow*>(&f1_), static_cast<StageWindow*>(&f2_),
-                         static_cast<StageWindow*>(&nsa_)})
+  for (ProgressWindow* w : {static_cast<ProgressWindow*>(&start_), static_cast<ProgressWindow*>(&stage_),
+                         static_cast<ProgressWindow*>(&stress_)})
     w->setBusy(false);
   return rc;
 }
 
 void App::enterStandalone() {
-  f1_.setStandalone(true);
-  if (!rs_.pickedmodel.empty()) f1_.setModelText(QString::fromStdString(rs_.pickedmodel));
+  start_.setStandalone(true);
+  if (!rs_.pickedmodel.empty()) start_.setModelText(QString::fromStdString(rs_.pickedmodel));
 }
 
 void App::picked(const QString& file) {
   if (file.isEmpty()) return;
   rs_.pickedmodel = solver::stripextension(file.toStdString());
-  f1_.setModelText(QString::fromStdString(rs_.pickedmodel));
+  start_.setModelText(QString::fromStdString(rs_.pickedmodel));
 }
 
 void App::prepareOptions(Aoptions& dlg) const {

@@ -39,14 +39,14 @@ class App {
   int run();
 
   solver::RunState& state() { return rs_; }
-  Form1& startWindow() { return f1_; }
+  StartWindow& startWindow() { return start_; }
 
  private:
   std::string folder_;
   Messages msgs_;
-  Form1 f1_;
-  form2 f2_;
-  NSA nsa_;
+  StartWindow start_;
+  StageWindow stage_;
+  StressWindow stress_;
   Router rep_;
   solver::RunState rs_;
   solver::RunLock lock_;

@@ -69,27 +69,27 @@ int main(int argc, char** argv) {
   if (batch) return 1;
 
   // Stand-alone mode: the start window waits for the user.
-  derbin::Form1& f1 = derbin.startWindow();
+  derbin::StartWindow& startwindow = derbin.startWindow();
   derbin.enterStandalone();
-  f1.onBrowse = [&] {
+  startwindow.onBrowse = [&] {
     // The list opens on the model files.
     QString filter = "FE Model (*.tek)";
     derbin.picked(QFileDialog::getOpenFileName(
-        &f1, QString(), QString(), "All Files (*.*);;FE Model (*.tek);;Batch Files (*.bat)", &filter));
+        &startwindow, QString(), QString(), "All Files (*.*);;FE Model (*.tek);;Batch Files (*.bat)", &filter));
   };
-  f1.onOptions = [&] {
-    derbin::Aoptions dlg(&f1);
+  startwindow.onOptions = [&] {
+    derbin::Aoptions dlg(&startwindow);
     derbin.prepareOptions(dlg);
     if (dlg.exec() == QDialog::Accepted) derbin.storeOptions(dlg);
   };
-  f1.onRun = [&] {
+  startwindow.onRun = [&] {
     const int r = derbin.run();
     if (r >= 0) {
-      f1.onClose = nullptr;
+      startwindow.onClose = nullptr;
       QApplication::exit(r);
     }
   };
-  f1.onClose = [&] {
+  startwindow.onClose = [&] {
     solver::finish(derbin.state());
     QApplication::exit(1);
   };

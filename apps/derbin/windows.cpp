@@ -86,7 +86,7 @@ void Messages::errorLine(const std::string& stage, const char* numLabel, int err
 
 // ---- common window part ----------------------------------------------------------
 
-StageWindow::StageWindow(const Messages& msgs, const QString& caption, const char* lineLabel)
+ProgressWindow::ProgressWindow(const Messages& msgs, const QString& caption, const char* lineLabel)
     : msgs_(msgs), lineLabel_(lineLabel) {
   setWindowTitle(caption);
   stageFrame = new QGroupBox;
@@ -101,45 +101,45 @@ StageWindow::StageWindow(const Messages& msgs, const QString& caption, const cha
   lastPaint_.start();
 }
 
-void StageWindow::refresh(bool force) {
+void ProgressWindow::refresh(bool force) {
   if (!force && lastPaint_.isValid() && lastPaint_.elapsed() < 50) return;
   lastPaint_.restart();
   if (isVisible()) repaint();
 }
 
-void StageWindow::closeEvent(QCloseEvent* e) {
+void ProgressWindow::closeEvent(QCloseEvent* e) {
   if (busy_)
     e->ignore();
   else
     e->accept();
 }
 
-void StageWindow::showIfHidden() {
+void ProgressWindow::showIfHidden() {
   if (!isVisible()) show();
 }
 
-void StageWindow::banner(solver::Window, const std::string& text) {
+void ProgressWindow::banner(solver::Window, const std::string& text) {
   showIfHidden();
   stageFrame->setTitle(q(text));
   refresh(true);
 }
 
-void StageWindow::step(solver::Window, const std::string& text) {
+void ProgressWindow::step(solver::Window, const std::string& text) {
   showIfHidden();
   stepLabel->setText(q(text));
   refresh(true);
 }
 
-void StageWindow::progress(solver::Window, const std::string& text) {
+void ProgressWindow::progress(solver::Window, const std::string& text) {
   progressLabel->setText(q(text));
   refresh(false);
 }
 
-void StageWindow::message(const std::string& text) { msgs_.show(this, text); }
+void ProgressWindow::message(const std::string& text) { msgs_.show(this, text); }
 
-void StageWindow::notice(const std::string& text) { msgs_.note(this, text); }
+void ProgressWindow::notice(const std::string& text) { msgs_.note(this, text); }
 
-void StageWindow::errorDisplay(solver::Window, int errnum, int line) {
+void ProgressWindow::errorDisplay(solver::Window, int errnum, int line) {
   showIfHidden();
   errNumLabel->setText("Error No.");
   errNumText->setText(QString::number(errnum));
@@ -151,21 +151,21 @@ void StageWindow::errorDisplay(solver::Window, int errnum, int line) {
   msgs_.errorLine(stageFrame->title().toStdString(), "Error No.", errnum, lineLabel_, line);
 }
 
-void StageWindow::detail(solver::Window, const std::string& text) {
+void ProgressWindow::detail(solver::Window, const std::string& text) {
   showIfHidden();
   stepLabel->setText(q(text));
   refresh(true);
   msgs_.detail(text);
 }
 
-void StageWindow::clearError(solver::Window) {
+void ProgressWindow::clearError(solver::Window) {
   errNumText->hide();
   errLineText->hide();
 }
 
-// ---- Form1 ---------------------------------------------------------------------------
+// ---- StartWindow ------------------------------------------------------------
 
-Form1::Form1(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Errorlijn") {
+StartWindow::StartWindow(const Messages& msgs) : ProgressWindow(msgs, "Derbin 3.2", "Errorlijn") {
   modelField = readOnlyText();
   modelField->setText("none");
   modelField->installEventFilter(this);
@@ -201,23 +201,23 @@ Form1::Form1(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Errorlijn"
   setStandalone(false);
 }
 
-void Form1::modelName(const std::string& name) {
+void StartWindow::modelName(const std::string& name) {
   showIfHidden();
   modelField->setText(q(name));
   refresh(true);
 }
 
-void Form1::dofs(int ndof) { dofField->setText(QString::number(ndof)); }
+void StartWindow::dofs(int ndof) { dofField->setText(QString::number(ndof)); }
 
-void Form1::setStandalone(bool on) {
+void StartWindow::setStandalone(bool on) {
   runButton->setVisible(on);
   optionsButton->setVisible(on);
   browseButton->setVisible(on);
 }
 
-void Form1::setModelText(const QString& text) { modelField->setText(text); }
+void StartWindow::setModelText(const QString& text) { modelField->setText(text); }
 
-void Form1::closeEvent(QCloseEvent* e) {
+void StartWindow::closeEvent(QCloseEvent* e) {
   if (busy_) {
     e->ignore();
     return;
@@ -226,17 +226,17 @@ void Form1::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
-bool Form1::eventFilter(QObject* o, QEvent* e) {
+bool StartWindow::eventFilter(QObject* o, QEvent* e) {
   if (o == modelField && e->type() == QEvent::MouseButtonDblClick && browseButton->isVisible()) {
     if (onBrowse) onBrowse();
     return true;
   }
-  return StageWindow::eventFilter(o, e);
+  return ProgressWindow::eventFilter(o, e);
 }
 
-// ---- form2 -----------------------------------------------------------------------------
+// ---- StageWindow ------------------------------------------------------------
 
-form2::form2(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Error line") {
+StageWindow::StageWindow(const Messages& msgs) : ProgressWindow(msgs, "Derbin 3.2", "Error line") {
   equationsField = readOnlyText();
   bandwidthField = readOnlyText();
   matrixSizeField = readOnlyText();
@@ -258,7 +258,7 @@ form2::form2(const Messages& msgs) : StageWindow(msgs, "Derbin 3.2", "Error line
   top->addWidget(stageFrame);
 }
 
-void form2::sizes(long long neq, long long bandwidth, double matrixKb) {
+void StageWindow::sizes(long long neq, long long bandwidth, double matrixKb) {
   showIfHidden();
   equationsField->setText(QString::number(neq));
   bandwidthField->setText(QString::number(bandwidth));
@@ -266,9 +266,9 @@ void form2::sizes(long long neq, long long bandwidth, double matrixKb) {
   refresh(false);
 }
 
-// ---- NSA ------------------------------------------------------------------------------------
+// ---- StressWindow -----------------------------------------------------------
 
-NSA::NSA(const Messages& msgs) : StageWindow(msgs, "NSA 2.3", "Error line") {
+StressWindow::StressWindow(const Messages& msgs) : ProgressWindow(msgs, "NSA 2.3", "Error line") {
   stageFrame->setTitle("Stress Calculation");
   progressLabel->setText("0%");
   auto* frame = new QGridLayout(stageFrame);
@@ -288,19 +288,19 @@ NSA::NSA(const Messages& msgs) : StageWindow(msgs, "NSA 2.3", "Error line") {
 
 // ---- router ----------------------------------------------------------------------------------
 
-StageWindow& Router::at(solver::Window w) {
+ProgressWindow& Router::at(solver::Window w) {
   switch (w) {
-    case solver::Window::Start: return f1_;
-    case solver::Window::Stage: return f2_;
-    case solver::Window::Stress: return nsa_;
+    case solver::Window::Start: return start_;
+    case solver::Window::Stage: return stage_;
+    case solver::Window::Stress: return stress_;
   }
-  return f1_;
+  return start_;
 }
 
-StageWindow& Router::shown() {
-  if (nsa_.isVisible()) return nsa_;
-  if (f2_.isVisible()) return f2_;
-  return f1_;
+ProgressWindow& Router::shown() {
+  if (stress_.isVisible()) return stress_;
+  if (stage_.isVisible()) return stage_;
+  return start_;
 }
 
 }  // namespace derbin

@@ -1,8 +1,8 @@
 #pragma once
-// derbin's three windows: the start window Form1 (also the stand-alone
-// window), the stage window form2 and the stress window NSA. Each shows the
-// progress of its stages (it implements StageReporter); the Router sends a
-// report to the window it names.
+// derbin's three windows: the start window (also the stand-alone window),
+// the stage window and the stress window, one for each solver::Window. Each
+// shows the progress of its stages (it implements StageReporter); the
+// Router sends a report to the window it names.
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -50,9 +50,9 @@ class Messages {
 
 // Common part: frame banner, step, progress, error display, throttled
 // repaints.
-class StageWindow : public QWidget, public solver::StageReporter {
+class ProgressWindow : public QWidget, public solver::StageReporter {
  public:
-  StageWindow(const Messages& msgs, const QString& caption, const char* lineLabel);
+  ProgressWindow(const Messages& msgs, const QString& caption, const char* lineLabel);
 
   void banner(solver::Window, const std::string& text) override;
   void step(solver::Window, const std::string& text) override;
@@ -86,9 +86,9 @@ class StageWindow : public QWidget, public solver::StageReporter {
 };
 
 // The start window; in stand-alone mode it shows Browse, Options and Run.
-class Form1 : public StageWindow {
+class StartWindow : public ProgressWindow {
  public:
-  explicit Form1(const Messages& msgs);
+  explicit StartWindow(const Messages& msgs);
   void modelName(const std::string& name) override;
   void dofs(int ndof) override;
   // Shows or hides the stand-alone buttons.
@@ -111,9 +111,9 @@ class Form1 : public StageWindow {
 
 // The stage window: equations, band width and matrix size besides the
 // progress.
-class form2 : public StageWindow {
+class StageWindow : public ProgressWindow {
  public:
-  explicit form2(const Messages& msgs);
+  explicit StageWindow(const Messages& msgs);
   void sizes(long long neq, long long bandwidth, double matrixKb) override;
 
   QLineEdit* equationsField = nullptr;
@@ -122,35 +122,35 @@ class form2 : public StageWindow {
 };
 
 // The stress window.
-class NSA : public StageWindow {
+class StressWindow : public ProgressWindow {
  public:
-  explicit NSA(const Messages& msgs);
+  explicit StressWindow(const Messages& msgs);
 };
 
 // Sends every report to the window it names.
 class Router : public solver::StageReporter {
  public:
-  Router(Form1& f1, form2& f2, NSA& nsa) : f1_(f1), f2_(f2), nsa_(nsa) {}
+  Router(StartWindow& start, StageWindow& stage, StressWindow& stress) : start_(start), stage_(stage), stress_(stress) {}
   void banner(solver::Window w, const std::string& t) override { at(w).banner(w, t); }
   void step(solver::Window w, const std::string& t) override { at(w).step(w, t); }
   void progress(solver::Window w, const std::string& t) override { at(w).progress(w, t); }
-  void sizes(long long n, long long b, double kb) override { f2_.sizes(n, b, kb); }
+  void sizes(long long n, long long b, double kb) override { stage_.sizes(n, b, kb); }
   void message(const std::string& t) override { shown().message(t); }
   void notice(const std::string& t) override { shown().notice(t); }
   void errorDisplay(solver::Window w, int n, int l) override { at(w).errorDisplay(w, n, l); }
   void detail(solver::Window w, const std::string& t) override { at(w).detail(w, t); }
   void clearError(solver::Window w) override { at(w).clearError(w); }
-  void summary(const std::string& t) override { f1_.summaryLine(t); }
-  void modelName(const std::string& n) override { f1_.modelName(n); }
-  void dofs(int n) override { f1_.dofs(n); }
+  void summary(const std::string& t) override { start_.summaryLine(t); }
+  void modelName(const std::string& n) override { start_.modelName(n); }
+  void dofs(int n) override { start_.dofs(n); }
 
  private:
-  StageWindow& at(solver::Window w);
+  ProgressWindow& at(solver::Window w);
   // The window a message box belongs to: the last one that came up.
-  StageWindow& shown();
-  Form1& f1_;
-  form2& f2_;
-  NSA& nsa_;
+  ProgressWindow& shown();
+  StartWindow& start_;
+  StageWindow& stage_;
+  StressWindow& stress_;
 };
 
 }  // namespace derbin

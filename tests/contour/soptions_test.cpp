@@ -81,7 +81,7 @@ TEST(Soptions, OpensWithTheStateDefaults) {
   EXPECT_TRUE(d.scaleButtons[0]->isChecked());     // "Auto"
   EXPECT_EQ(d.maximumField->text(), "450");
   EXPECT_EQ(d.minimumField->text(), "0");
-  EXPECT_TRUE(d.postselect[0]->isChecked());  // "All elements"
+  EXPECT_TRUE(d.elementSetButtons[0]->isChecked());  // "All elements"
   EXPECT_TRUE(d.stressButtons[12]->isChecked());
   EXPECT_EQ(d.stressButtons[12]->text(), "Combined Stress (Von Mises)");
   EXPECT_TRUE(d.stressTypeButtons[1]->isChecked());     // "Nodal Stress Average"
@@ -139,7 +139,7 @@ TEST(Soptions, EachControlWritesItsOptionAtOnce) {
        [](const model::Document& p) { return p.options.stressavg == 0; }, true},
       {"same component again", [](Soptions& d) { d.stressButtons[12]->click(); },
        [](const model::Document& p) { return p.options.stresscomp == 13; }, false},
-      {"group set", [](Soptions& d) { d.postselect[1]->click(); },
+      {"group set", [](Soptions& d) { d.elementSetButtons[1]->click(); },
        [](const model::Document& p) { return p.shared.postset == 1 && p.shared.npostelems == 2; }, false},
       {"manual range waits for Ready", [](Soptions& d) { d.scaleButtons[1]->click(); },
        [](const model::Document& p) { return p.options.autorange; }, false},
@@ -198,7 +198,7 @@ TEST(Soptions, GroupSetMarksTheGroupsElements) {
   Fixture f;
   Soptions d(f.doc, f.marks);
   focusin(d.groupChooser);  // entering the chooser sets "Group"
-  EXPECT_TRUE(d.postselect[1]->isChecked());
+  EXPECT_TRUE(d.elementSetButtons[1]->isChecked());
   EXPECT_EQ(f.doc.shared.postset, 1);
   d.groupChooser->setEditText("Alu");
   focusout(d.groupChooser);
@@ -259,7 +259,7 @@ TEST(Soptions, ClosedOtherwiseRunsOnlyTheUnloadStep) {
   Soptions d(f.doc, f.marks);
   f.hook(d.hooks);
   f.doc.shared.postpick = true;
-  d.postselect[2]->click();
+  d.elementSetButtons[2]->click();
   d.scaleButtons[1]->click();
   d.maximumField->setText("99");
   d.reject();  // Esc or the window's close box

@@ -320,14 +320,14 @@ TEST_F(Menu, NewAskedNoStartsOver) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   p->options.unitlength = 7;
   w->menus->commands->invoke("settings.scrollbars");  // Scrollbars off
-  ASSERT_FALSE(w->HScroll1[0]->isVisibleTo(w->views[0]));
+  ASSERT_FALSE(w->hscrollBar[0]->isVisibleTo(w->views[0]));
   qs.replies = {pui::Answer::No};
   w->menus->commands->invoke("file.new");
   EXPECT_EQ(m().modelbase, "None");
   // Scrollbars checked again, and the scroll bars shown as the mark says.
   EXPECT_TRUE(w->menus->commands->checked("settings.scrollbars"));
-  EXPECT_TRUE(w->HScroll1[0]->isVisibleTo(w->views[0]));
-  EXPECT_TRUE(w->Zoom1[0]->isVisibleTo(w->views[0]));
+  EXPECT_TRUE(w->hscrollBar[0]->isVisibleTo(w->views[0]));
+  EXPECT_TRUE(w->fitButton[0]->isVisibleTo(w->views[0]));
   EXPECT_EQ(caption(), "Calvorn: None");
   EXPECT_EQ(m().nodecount(), 0);
   EXPECT_EQ(m().groupname[1], "GR 1");
@@ -447,7 +447,7 @@ TEST_F(Menu, SettingsMenu) {
   const bool bars = s.checked("settings.scrollbars");
   s.invoke("settings.scrollbars");
   EXPECT_NE(s.checked("settings.scrollbars"), bars);
-  EXPECT_EQ(w->HScroll1[1]->isVisibleTo(w->views[1]), !bars);
+  EXPECT_EQ(w->hscrollBar[1]->isVisibleTo(w->views[1]), !bars);
   for (const char* id : {"settings.globalaxis", "settings.localaxis", "settings.endreleases"}) {
     const bool was = s.checked(id);
     s.invoke(id);

@@ -93,7 +93,7 @@ class WindowFolder : public ProgramFolder {
     work = root / "work";
     fs::create_directories(work);
     w = calvorn::mainwindow(*p);
-    ASSERT_TRUE(w->Form_Load());
+    ASSERT_TRUE(w->start());
   }
   void TearDown() override {
     w.reset();

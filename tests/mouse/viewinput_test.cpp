@@ -132,7 +132,7 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
   // With a selection: ended, then a move asked for and ended again by addready.
   startmoves.clear();
   editing::appendnode(w->doc.selection, 1);
-  QTest::keyClick(w->viewwidgets->HScroll1[1], Qt::Key_Escape);
+  QTest::keyClick(w->viewwidgets->hscrollBar[1], Qt::Key_Escape);
   EXPECT_EQ(startmoves, (std::vector<bool>{true, false}));
   EXPECT_FALSE(s.moving);
   EXPECT_FALSE(s.movewaitref);
@@ -151,8 +151,8 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
   presses.clear();
   s.popupon = true;
   QTest::keyClick(view(1), Qt::Key_Return);
-  QTest::keyClick(w->viewwidgets->VScroll1[1], Qt::Key_Return);
-  QTest::keyClick(w->viewwidgets->HScroll1[1], Qt::Key_Return);  // only Esc on a horizontal bar
+  QTest::keyClick(w->viewwidgets->vscrollBar[1], Qt::Key_Return);
+  QTest::keyClick(w->viewwidgets->hscrollBar[1], Qt::Key_Return);  // only Esc on a horizontal bar
   EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{2, 2}, {2, 2}}));
   EXPECT_EQ(popups, 0);
 
@@ -174,7 +174,7 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
 }
 
 TEST_F(ViewInputTest, CommandLineRunsOnEnterKeepsEveryEntryAndPassesEsc) {
-  QComboBox* field = w->inputfield;
+  QComboBox* field = w->commandField;
   QTest::keyClicks(field->lineEdit(), "rz=90");
   EXPECT_EQ(w->statusLabel->text(), "Enter Command or type help");
   QTest::keyClick(field->lineEdit(), Qt::Key_Return);
@@ -201,7 +201,7 @@ TEST_F(ViewInputTest, CommandLineRunsOnEnterKeepsEveryEntryAndPassesEsc) {
   EXPECT_EQ(presses.size(), 1u);
   // So do the coordinate fields and the selection-type box, once each.
   QTest::keyClick(w->xField, Qt::Key_Escape);
-  QTest::keyClick(w->Selecttype, Qt::Key_Escape);
+  QTest::keyClick(w->selectTypeBox, Qt::Key_Escape);
   EXPECT_EQ(presses.size(), 3u);
 }
 

@@ -55,12 +55,12 @@ TEST_F(MouseWindowTest, MoveCutsAndPastesTheSelectedElementsThenAsksForTheRefere
   shell::MainMenus& menus = *w->menus;
   menus.commands->setchecked("select.nodes", false);
   menus.commands->setchecked("select.elements", true);
-  w->Selecttype->setEditText("Group");
+  w->selectTypeBox->setEditText("Group");
   const int nodes = w->doc.model.nodecount();
   editing::appendelem(w->doc.selection, 1);
   const int corners = w->doc.model.typenodes(w->doc.model.elements(1, 0));
   menus.commands->invoke("popup.move");
-  EXPECT_EQ(w->Selecttype->currentText(), "Single");
+  EXPECT_EQ(w->selectTypeBox->currentText(), "Single");
   EXPECT_TRUE(w->doc.shared.movewaitref);
   // The element moves on nodes of its own: the pasted ones, after every
   // node it shared.

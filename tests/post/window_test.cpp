@@ -115,14 +115,14 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
 
 TEST_F(PostWindowTest, ModeShapeFieldAndFrames) {
   w->menus->commands->invoke("post.modeshape");
-  EXPECT_TRUE(w->Modeshapecontrol->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->modeShapePanel->isVisibleTo(w.get()));
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
   // A mode the file does not have: nothing is read, nothing is said.
   w->modeNumberField->setText("4");
   EXPECT_EQ(parts.post->post->curmode, 1);
   w->menus->commands->invoke("post.contour");
   EXPECT_FALSE(w->menus->commands->checked("post.modeshape"));
-  EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->modeShapePanel->isVisibleTo(w.get()));
   EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_TRUE(q.asked.empty());
 }
@@ -135,7 +135,7 @@ TEST_F(PostWindowTest, ModeNumberFieldCanBeClicked) {
   QCoreApplication::processEvents();
   w->menus->commands->invoke("post.modeshape");
   QCoreApplication::processEvents();
-  ASSERT_TRUE(w->Modeshapecontrol->isVisible());
+  ASSERT_TRUE(w->modeShapePanel->isVisible());
   QWidget* view = w->view1();
   const QRect inview(view->mapTo(w.get(), QPoint(0, 0)), view->size());
   const QPoint centre = w->modeNumberField->mapTo(w.get(), w->modeNumberField->rect().center());
@@ -336,7 +336,7 @@ TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
   for (const char* item : {"post.deformed", "post.contour", "post.modeshape", "post.elemstress"})
     EXPECT_FALSE(checked(item)) << item;
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
-  EXPECT_FALSE(w->Modeshapecontrol->isVisibleTo(w.get()));
+  EXPECT_FALSE(w->modeShapePanel->isVisibleTo(w.get()));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   w->viewwidgets->autozoom(1);
   post("post.modeshape");
-  ASSERT_TRUE(w->Modeshapecontrol->isVisibleTo(w.get()));
+  ASSERT_TRUE(w->modeShapePanel->isVisibleTo(w.get()));
   w->modeNumberField->setText("2");
   const float tip[3] = {p->model.nodes(1, 5, 0), p->model.nodes(1, 5, 1), p->model.nodes(1, 5, 2)};
   ASSERT_GT(std::hypot(tip[1], tip[2]), 0.1f);

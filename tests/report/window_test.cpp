@@ -235,7 +235,7 @@ class ReportMenu : public ReportFolder {
     if (old) savedConfig = old;
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     w = calvorn::mainwindow(*p);
-    ASSERT_TRUE(w->Form_Load());
+    ASSERT_TRUE(w->start());
     buildframe();
     saveandopen("frame");
   }

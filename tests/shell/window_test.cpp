@@ -55,8 +55,8 @@ TEST_F(Window, LoadStep) {
                                  "A&nalyse", "&Post-Process", "Info"}));
   EXPECT_EQ(w->menus->commands->action("file.exit")->text(), "E&xit");
   EXPECT_EQ(w->menus->viewMenu->actions()[5]->menu(), w->menus->viewLoadsMenu);
-  EXPECT_EQ(w->Selecttype->count(), 4);
-  EXPECT_EQ(w->Selecttype->currentText(), "Single");
+  EXPECT_EQ(w->selectTypeBox->count(), 4);
+  EXPECT_EQ(w->selectTypeBox->currentText(), "Single");
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w->views[0]));
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_EQ(status(), "Select Nodes for editing; ");
@@ -105,7 +105,7 @@ TEST_F(Window, AMissingCatalogueEndsTheProgram) {
   fs::remove(app / "ELTYP.DAT");
   auto p2 = std::make_unique<model::Document>();
   Main w2(*p2);
-  EXPECT_FALSE(w2.Form_Load());
+  EXPECT_FALSE(w2.start());
   EXPECT_TRUE(w2.ended());
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_EQ(q.asked[0].text, " ELTYP.DAT not found; Place this file in the same directory as calvorn.exe");
@@ -213,7 +213,7 @@ TEST_F(Window, GraphicsItemsMakeTheEntityTheirCaptionNames) {
     w->menus->commands->invoke(c.item);
     const int before = p->model.graphiccount();
     for (const char* point : {"ax=0;0;0", "ax=2;0;0", "ax=1;1;0"}) {
-      w->inputfield->setEditText(point);
+      w->commandField->setEditText(point);
       w->commandline->run();
     }
     ASSERT_EQ(p->model.graphiccount(), before + 1);
@@ -265,7 +265,7 @@ TEST(Layout, MinimumWindowSize) {
 }
 
 TEST(Layout, BottomArea) {
-  // H 9000, W 15000, Command1 1000 wide, Label8 1200 wide.
+  // H 9000, W 15000, the Enter button 1000 wide, the command line caption 1200 wide.
   BottomLayout b = bottomlayout(9000, 15000, 1000, 1000, 1200);
   ASSERT_TRUE(b.apply);
   EXPECT_EQ(b.enterLeft, 100);
@@ -286,11 +286,11 @@ TEST(Layout, BottomArea) {
 TEST_F(Window, ResizeLaysOutTheBottomArea) {
   w->showNormal();
   w->resize(900, 600);
-  w->Form_Resize();
+  w->layoutwindow();
   const double tw = w->twipsPerPixel();
   EXPECT_NEAR(w->enterButton->x() * tw, 100, tw);
-  EXPECT_GE(w->statusLabel->width(), w->inputfield->width());
-  EXPECT_LE(w->inputfield->x() + w->inputfield->width(), w->centralWidget()->width() / 2 + 1);
+  EXPECT_GE(w->statusLabel->width(), w->commandField->width());
+  EXPECT_LE(w->commandField->x() + w->commandField->width(), w->centralWidget()->width() / 2 + 1);
   // View 1 spans the drawing area: from `layoutleft` (the first toolbar
   // layout sets it to `layoutleftmin` while the side dock is hidden) to
   // `layoutleftmin` twips before the right edge.
@@ -303,7 +303,7 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   w->menus->commands->invoke("graphics.line");
   ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
   const auto place = [&](QWidget* c) { return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()); };
-  for (QWidget* c : std::initializer_list<QWidget*>{w->snap, w->statusLabel, w->enterButton, w->inputfield,
+  for (QWidget* c : std::initializer_list<QWidget*>{w->snap, w->statusLabel, w->enterButton, w->commandField,
                                                     w->commandLineLabel})
     EXPECT_FALSE(place(w->readyButton).intersects(place(c)))
         << c->metaObject()->className() << " at " << place(c).x() << ", " << place(c).y();
@@ -326,7 +326,7 @@ TEST_F(Window, NewKeepsTheShownWindowAndItsCommandLineInside) {
     EXPECT_EQ(w->geometry(), shown) << when;
     EXPECT_TRUE(screen.contains(w->frameGeometry())) << when;
     const QRect area = w->centralWidget()->rect();
-    for (QWidget* c : std::initializer_list<QWidget*>{w->enterButton, w->commandLineLabel, w->inputfield})
+    for (QWidget* c : std::initializer_list<QWidget*>{w->enterButton, w->commandLineLabel, w->commandField})
       EXPECT_TRUE(area.contains(QRect(c->mapTo(w->centralWidget(), QPoint(0, 0)), c->size())))
           << when << ": " << c->metaObject()->className() << " at y " << c->y() << " in an area "
           << area.height() << " high";
@@ -346,7 +346,7 @@ TEST_F(Window, NewKeepsTheShownWindowAndItsCommandLineInside) {
 TEST_F(Window, TheStatusLineShowsTheLongestPromptsWhole) {
   w->showNormal();
   w->resize(1280, 900);
-  w->Form_Resize();
+  w->layoutwindow();
   struct Case {
     const char* name;
     std::function<void()> start;
@@ -374,7 +374,7 @@ TEST_F(Window, TheStatusLineShowsTheLongestPromptsWhole) {
     const QString text = w->statusLabel->text();
     const int needed = QFontMetrics(w->statusLabel->font()).horizontalAdvance(text);
     EXPECT_LE(needed, w->statusLabel->width()) << text.toStdString();
-    EXPECT_LE(w->statusLabel->x() + needed, w->Commentline->width()) << text.toStdString();
+    EXPECT_LE(w->statusLabel->x() + needed, w->statusPanel->width()) << text.toStdString();
   }
   w->addready();
 }
@@ -383,7 +383,7 @@ TEST_F(Window, TheStatusLineShowsTheLongestPromptsWhole) {
 TEST_F(Window, CoordinateFieldsShowTheStartOfTheirNumbers) {
   w->showNormal();
   w->resize(1000, 800);
-  w->Form_Resize();
+  w->layoutwindow();
   emit w->views[0]->mousePressed(1, 0, 1234.5, 876.5);
   bool longer = false;
   for (QLineEdit* f : {w->xField, w->yField, w->zField}) {
@@ -401,12 +401,12 @@ TEST_F(Window, ModelInfoLeavesTheModeShapeChooserAndTheLegendFree) {
   w->resize(1000, 800);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  w->Form_Resize();
+  w->layoutwindow();
   w->legendPanel->show();
-  w->Modeshapecontrol->show();
+  w->modeShapePanel->show();
   w->modelInfoPanel->show();
   const auto place = [&](QWidget* c) { return QRect(c->mapTo(w->centralWidget(), QPoint(0, 0)), c->size()); };
-  EXPECT_FALSE(place(w->modelInfoPanel).intersects(place(w->Modeshapecontrol)));
+  EXPECT_FALSE(place(w->modelInfoPanel).intersects(place(w->modeShapePanel)));
   EXPECT_FALSE(place(w->modelInfoPanel).intersects(place(w->legendPanel)));
   EXPECT_TRUE(w->centralWidget()->rect().contains(place(w->modelInfoPanel)));
 }
@@ -436,7 +436,7 @@ TEST_F(Window, CloseFlow) {
   for (const auto& c : cases) {
     auto p2 = std::make_unique<model::Document>();
     Main m(*p2);
-    ASSERT_TRUE(m.Form_Load());
+    ASSERT_TRUE(m.start());
     std::string saved;
     m.saveas = [&](const std::string& base) {
       saved = base;
@@ -446,7 +446,7 @@ TEST_F(Window, CloseFlow) {
     q.asked.clear();
     d.saveResults.clear();
     d.saveResults.push_back(c.dialog);
-    EXPECT_EQ(m.Form_QueryUnload(0), c.closes) << c.name;
+    EXPECT_EQ(m.mayclose(0), c.closes) << c.name;
     EXPECT_EQ(m.ended(), c.closes) << c.name;
     EXPECT_EQ(saved, c.saved) << c.name;
     ASSERT_GE(q.asked.size(), 1u);
@@ -475,12 +475,12 @@ TEST_F(Window, ExitAndOtherCloses) {
   writefile(app / "VOD.CTR", "x");
   auto p2 = std::make_unique<model::Document>();
   Main m(*p2);
-  ASSERT_TRUE(m.Form_Load());
+  ASSERT_TRUE(m.start());
   q.asked.clear();
   EXPECT_TRUE(m.close());
   EXPECT_TRUE(q.asked.empty());
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
-  EXPECT_TRUE(m.Form_QueryUnload(1));  // a missing file is no error
+  EXPECT_TRUE(m.mayclose(1));  // a missing file is no error
 }
 
 TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
@@ -509,8 +509,8 @@ TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   EXPECT_FALSE(m.commands->checked("settings.scrollbars"));
   for (int v = 0; v < 4; ++v) {
     EXPECT_TRUE(w->views[v]->isVisibleTo(w.get())) << v;  // four views laid out
-    EXPECT_FALSE(w->HScroll1[v]->isVisibleTo(w->views[v])) << v;
-    EXPECT_FALSE(w->Zoom1[v]->isVisibleTo(w->views[v])) << v;
+    EXPECT_FALSE(w->hscrollBar[v]->isVisibleTo(w->views[v])) << v;
+    EXPECT_FALSE(w->fitButton[v]->isVisibleTo(w->views[v])) << v;
   }
   EXPECT_EQ(w->windowTitle(), "Calvorn: None");
 
@@ -584,11 +584,11 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
 
   w->show();
   p->shared.addline = true;
-  w->Form_MouseMove();
-  EXPECT_FALSE(w->Selecttype->isVisible());
+  w->onmousemove();
+  EXPECT_FALSE(w->selectTypeBox->isVisible());
   w->addready();
-  w->Form_MouseMove();
-  EXPECT_TRUE(w->Selecttype->isVisible());
+  w->onmousemove();
+  EXPECT_TRUE(w->selectTypeBox->isVisible());
 }
 
 // Every mode the shell starts can be left by Esc (in a view, in the command
@@ -627,7 +627,7 @@ TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
     QTest::keyClick(w->views[0], Qt::Key_Escape);
     isidle("Esc in view 1");
     m.start();
-    QTest::keyClick(w->inputfield, Qt::Key_Escape);
+    QTest::keyClick(w->commandField, Qt::Key_Escape);
     isidle("Esc in the command line");
     m.start();
     w->menus->commands->run("popup.stop");

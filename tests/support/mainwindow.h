@@ -23,7 +23,7 @@ class MainWindowOn : public Folder {
   // Makes the main window and runs its load step; whether that succeeded.
   bool startwindow() {
     w = calvorn::mainwindow(*p, &parts);
-    return w->Form_Load();
+    return w->start();
   }
   QImage view1() { return w->view1()->surface().image(); }
   // The example's file set copied into the models folder and opened (for a

@@ -36,7 +36,7 @@ class Toolbars : public MainWindowTest {
   void sizeto(int width, int height) {
     w->resize(width, height);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    w->Form_Resize();
+    w->layoutwindow();
   }
   QWidget* frame(int bar) { return tb->bars[bar].frame; }
   QWidget* button(int bar, int index) { return tb->bars[bar].buttons[index]; }
@@ -73,7 +73,7 @@ TEST_F(Toolbars, LaidOutOnResizeWithoutOverlap) {
   EXPECT_EQ(tb->model.toprowsused(), 1);  // wide again: the wrapped bars go back
   expectnooverlap();
   // The selection-type box stands on the select toolbar.
-  EXPECT_EQ(w->Selecttype->geometry().topLeft(),
+  EXPECT_EQ(w->selectTypeBox->geometry().topLeft(),
             frame(kSelectBar)->geometry().topLeft() + QPoint(tb->topixels(150), tb->topixels(150)));
 }
 
@@ -235,14 +235,14 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
 
 TEST_F(Toolbars, SelectionTypeBoxShowsItsTipOnFocus) {
   QFocusEvent focus(QEvent::FocusIn);
-  QApplication::sendEvent(w->Selecttype, &focus);
+  QApplication::sendEvent(w->selectTypeBox, &focus);
   EXPECT_TRUE(w->tipTimer->isActive());
   tb->tiptimer();
   ASSERT_TRUE(w->tipBox->isVisible());
   EXPECT_EQ(w->tipBox->text(), "Change selection method");
   // 225 twips right of the box, 250 below its top.
-  EXPECT_NEAR(w->tipBox->x(), w->Selecttype->geometry().right() + 1 + tb->topixels(225), 1);
-  EXPECT_NEAR(w->tipBox->y(), w->Selecttype->y() + tb->topixels(250), 1);
+  EXPECT_NEAR(w->tipBox->x(), w->selectTypeBox->geometry().right() + 1 + tb->topixels(225), 1);
+  EXPECT_NEAR(w->tipBox->y(), w->selectTypeBox->y() + tb->topixels(250), 1);
 }
 
 TEST_F(Toolbars, FreePanelsAreDraggedAndKeptInside) {
@@ -309,9 +309,9 @@ TEST_F(Toolbars, OptionsDialogApplyAndReady) {
 
   QTest::mouseClick(options.applyButton, Qt::LeftButton);
   EXPECT_FALSE(frame(kSelectBar)->isVisible());
-  EXPECT_FALSE(w->Selecttype->isVisible());
-  w->Form_MouseMove();  // which shows the box outside the add modes
-  EXPECT_FALSE(w->Selecttype->isVisible());
+  EXPECT_FALSE(w->selectTypeBox->isVisible());
+  w->onmousemove();  // which shows the box outside the add modes
+  EXPECT_FALSE(w->selectTypeBox->isVisible());
   EXPECT_FALSE(frame(kGraphicsBar)->isVisible());
   EXPECT_EQ(tb->model.rowof(kSelectBar), kFloating);
   expectnooverlap();
@@ -321,7 +321,7 @@ TEST_F(Toolbars, OptionsDialogApplyAndReady) {
   options.sidebarCheck->setChecked(true);
   QTest::mouseClick(options.applyButton, Qt::LeftButton);
   EXPECT_TRUE(frame(kSelectBar)->isVisible());
-  EXPECT_TRUE(w->Selecttype->isVisible());
+  EXPECT_TRUE(w->selectTypeBox->isVisible());
   EXPECT_FALSE(options.toolbarChecks[6]->isChecked());
   EXPECT_TRUE(tb->sidebar->isVisible());
   expectnooverlap();

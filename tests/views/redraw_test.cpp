@@ -286,32 +286,32 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
   EXPECT_EQ(sc.s.shared.scalex, 1);
   EXPECT_TRUE(sc.s.options.singleview);
   EXPECT_EQ(redraws, 0);  // a layout never redraws
-  EXPECT_EQ(vw.Zoom1[1]->text(), "Auto");
-  EXPECT_EQ(vw.zoomin1[1]->text(), "-");
-  EXPECT_EQ(vw.zoomout1[1]->text(), "+");
+  EXPECT_EQ(vw.fitButton[1]->text(), "Auto");
+  EXPECT_EQ(vw.shrinkButton[1]->text(), "-");
+  EXPECT_EQ(vw.enlargeButton[1]->text(), "+");
 
   // The user moves a bar: the view pans and redraws.
   const Camera start = camera(sc.s, 1);
-  vw.HScroll1[1]->setValue(5);
+  vw.hscrollBar[1]->setValue(5);
   EXPECT_EQ(redraws, 1);
   const Camera panned = camera(sc.s, 1);
   EXPECT_NE(panned.viewx, start.viewx);
   // Re-placing the bars puts them back at 0 without another pan.
   vw.setscrollbars();
-  EXPECT_EQ(vw.HScroll1[1]->value(), 0);
+  EXPECT_EQ(vw.hscrollBar[1]->value(), 0);
   EXPECT_EQ(redraws, 1);
   EXPECT_EQ(camera(sc.s, 1).viewx, panned.viewx);
   EXPECT_EQ(sc.s.lastscrollx[1], 0);
   // After "+" the scale is doubled and the bars are at 0 again.
-  vw.VScroll1[1]->setValue(-3);
-  vw.zoomout1[1]->click();
+  vw.vscrollBar[1]->setValue(-3);
+  vw.enlargeButton[1]->click();
   EXPECT_EQ(camera(sc.s, 1).viewzoom, 2 * panned.viewzoom);
-  EXPECT_EQ(vw.VScroll1[1]->value(), 0);
-  vw.zoomin1[1]->click();
+  EXPECT_EQ(vw.vscrollBar[1]->value(), 0);
+  vw.shrinkButton[1]->click();
   EXPECT_EQ(camera(sc.s, 1).viewzoom, panned.viewzoom);
   // "Auto" fits the view and redraws it.
   const int before = redraws;
-  vw.Zoom1[1]->click();
+  vw.fitButton[1]->click();
   EXPECT_EQ(redraws, before + 1);
   EXPECT_FLOAT_EQ(camera(sc.s, 1).viewx, 5);
 

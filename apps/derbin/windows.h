@@ -130,7 +130,8 @@ class StressWindow : public ProgressWindow {
 // Sends every report to the window it names.
 class Router : public solver::StageReporter {
  public:
-  Router(StartWindow& start, StageWindow& stage, StressWindow& stress) : start_(start), stage_(stage), stress_(stress) {}
+  Router(StartWindow& start, StageWindow& stage, StressWindow& stress)
+      : start_(start), stage_(stage), stress_(stress) {}
   void banner(solver::Window w, const std::string& t) override { at(w).banner(w, t); }
   void step(solver::Window w, const std::string& t) override { at(w).step(w, t); }
   void progress(solver::Window w, const std::string& t) override { at(w).progress(w, t); }

@@ -222,7 +222,7 @@ int changedpixels(const QImage& a, const QImage& b) {
 TEST_F(MouseWindowTest, AWindowSelectionLeavesThePictureWhole) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  w->Selecttype->setEditText("Window");
+  w->selectTypeBox->setEditText("Window");
   pui::ViewBox* box = w->views[0];
   const double k = box->pixelsPerCm();
   const QImage before = box->surface().image().copy();
@@ -261,7 +261,7 @@ TEST_F(MouseWindowTest, AMoveLeavesTheViewAsARedrawDrawsIt) {
   };
   for (bool drag : {false, true}) {
     SCOPED_TRACE(drag ? "drag" : "target click");
-    w->menus->mnuEditItem.setChecked(6, drag);  // Edit > "Drag/Drop"
+    w->menus->setchecked(model::Mark::DragDrop, drag);  // Edit > "Drag/Drop"
     editing::appendnode(w->doc.selection, 13);  // the middle node
     const float x0 = w->doc.model.nodes(0, 13, 0);
     w->menus->commands->invoke("popup.move");
@@ -288,7 +288,7 @@ TEST_F(MouseWindowTest, AMoveLeavesTheViewAsARedrawDrawsIt) {
     QTest::keyClick(box, Qt::Key_Escape);  // the move ends
     ASSERT_EQ(editing::nodecount(w->doc.selection), 0);
   }
-  w->menus->mnuEditItem.setChecked(6, false);
+  w->menus->setchecked(model::Mark::DragDrop, false);
 }
 
 }  // namespace

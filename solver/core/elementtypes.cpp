@@ -12,6 +12,7 @@ constexpr ElementType line(LinePart part) {
   t.nodes = 2;
   t.records = 1;
   t.line = part;
+  t.loads = part != LinePart::Tension;
   return t;
 }
 
@@ -23,6 +24,7 @@ constexpr ElementType triangle(int nodes, int records, double share, bool unsupp
   t.share = share;
   t.membrane = Membrane::Triangle;
   t.unsupported = unsupported;
+  t.loads = true;
   return t;
 }
 
@@ -33,6 +35,7 @@ constexpr ElementType quad(Membrane m, Bending b) {
   t.records = 1;
   t.membrane = m;
   t.bending = b;
+  t.loads = true;
   return t;
 }
 

@@ -47,6 +47,9 @@ struct ElementType {
   LinePart line = LinePart::None;
   Membrane membrane = Membrane::None;
   Bending bending = Bending::None;
+  // Takes element loads (distributed loads, wave loads); 15, 16 and 17
+  // take none.
+  bool loads = false;
   // Computed as a type-2 triangle, with a notice once per run that the
   // type itself is not supported (3).
   bool unsupported = false;

@@ -10,12 +10,15 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
-#include "solver/core/lineloads.h"
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
+#include "solver/elements/line.h"
+#include "solver/elements/quad.h"
+#include "solver/elements/triangle.h"
 #include "solver/stiffness/geometry.h"
 
 namespace solver::dynamics {
@@ -194,24 +197,25 @@ void massmatrix(RunState& rs, StageReporter& rep) {
         throw StageError(err::kSubscript, label, "group " + std::to_string(rec.group) + " beyond the groups");
       const double rho = mat.rho[rec.group];
       const double size = mat.size[rec.group];  // area of a line element, thickness of a plane one
+      const ElementType& type = elementtype(rec.type);
       switch (rec.shape) {
         case GeomShape::Line: {
-          label = rec.type == 7 ? 11010 : 10010;
-          const double m = size * rec.length * rho / 2.0;
+          const bool beam = type.line == LinePart::Beam;
+          label = beam ? 11010 : 10010;
+          const elements::LineMass lm = elements::linemass(beam, size, rho, mat.polar[rec.group], rec.length);
+          const double m = lm.m;
           masselem(nodalmass, m, rec.node[0], rs.anatype, ndof);
           masselem(nodalmass, m, rec.node[1], rs.anatype, ndof);
-          if (rec.type == 7) {
-            // Rotary inertia of each half of the beam about its end:
-            // m L^2 / 24 about the two axes across the member, and the
-            // polar inertia of the section, rho Ip L / 2, about the
-            // member's own axis. In global axes that is the tensor
-            // jt I + (it - jt) c c^T (c the member's direction cosines),
-            // whose diagonal goes on RX, RY, RZ: exact for members along
-            // the global axes; the couplings of an inclined member's
-            // rotations have no place in the lumped masses. A plane frame's
-            // RZ turns about an axis across every member in its plane.
-            const double jt = lumpedrotaryinertia(m, rec.length);
-            const double it = rho * mat.polar[rec.group] * rec.length / 2.0;
+          if (beam) {
+            // The rotary inertia of each half of the beam about its end, in
+            // global axes the tensor jt I + (it - jt) c c^T (c the member's
+            // direction cosines), whose diagonal goes on RX, RY, RZ: exact
+            // for members along the global axes; the couplings of an
+            // inclined member's rotations have no place in the lumped
+            // masses. A plane frame's RZ turns about an axis across every
+            // member in its plane.
+            const double jt = lm.across;
+            const double it = lm.along;
             const Vec3& c = rec.cosines;
             const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
             for (int k = 0; k < 2; ++k) {
@@ -225,25 +229,20 @@ void massmatrix(RunState& rs, StageReporter& rep) {
           break;
         }
         case GeomShape::Triangle: {
-          label = rec.type == 13 ? 19900 : 20005;
-          if (rec.type == 3 && !rs.trimsshown) {
+          label = type.records > 1 ? 19900 : 20005;
+          if (type.unsupported && !rs.trimsshown) {
             rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
             rs.trimsshown = true;
           }
           // The four records of a type-13 element cover it twice.
-          double m = size * rec.area * rho / 3.0;
-          if (rec.type == 13) m /= 2.0;
+          const double m = elements::trianglenodemass(size, rec.area, rho, type.share);
           for (int k = 0; k < 3; ++k) masselem(nodalmass, m, rec.node[k], rs.anatype, ndof);
           groupmass(sums, rec.group, 3.0 * m, rec.centre);
           break;
         }
         case GeomShape::Quad: {
           label = 30005;
-          // Area of the bilinear map x = a1 s + a2 u + a3 s u,
-          // y = b1 s + b2 u + b3 s u over s, u in -1..1.
-          const auto& q = rec.quadmap;
-          const double area = 4.0 * (q[0] * q[4] - q[1] * q[3]);
-          const double m = size * rho * area / 4.0;
+          const double m = elements::quadnodemass(size, rho, elements::quadarea(rec.quadmap));
           for (int k = 0; k < 4; ++k) masselem(nodalmass, m, rec.node[k], rs.anatype, ndof);
           groupmass(sums, rec.group, 4.0 * m, rec.centre);
           break;

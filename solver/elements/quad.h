@@ -48,6 +48,13 @@ struct RectangleSides {
 };
 inline RectangleSides rectanglesides(const QuadShape& s) { return {s.quadx[2], s.quady[3]}; }
 
+// The area of the bilinear map over the natural square, from the map
+// coefficients a2, a3, a4, b2, b3, b4 of the geometry record.
+inline double quadarea(const std::array<double, 6>& q) { return 4.0 * (q[0] * q[4] - q[1] * q[3]); }
+
+// The mass lumped at each corner: a quarter of the element's.
+inline double quadnodemass(double thickness, double rho, double area) { return thickness * rho * area / 4.0; }
+
 // Group properties a four-node element reads.
 struct QuadMaterial {
   double e = 0;     // modulus (property 1)

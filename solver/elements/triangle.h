@@ -34,4 +34,12 @@ void trianglestiffness(const TriangleCoefficients& k, double nu, double f, doubl
 // StageError (division by zero, `line`) for an area or modulus of 0.
 StressMatrix trianglematrix(const TriangleCoefficients& k, double area, double E, int line);
 
+// The mass lumped at each corner of a triangle record: a third of its
+// mass, times the share of the element the record carries.
+inline double trianglenodemass(double thickness, double area, double rho, double share) {
+  double m = thickness * area * rho / 3.0;
+  if (share != 1.0) m *= share;
+  return m;
+}
+
 }  // namespace solver::elements

@@ -1,4 +1,5 @@
 // Acceleration load cases: masses times the acceleration of their node.
+#include "solver/core/elementtypes.h"
 #include "solver/static/accelloads.h"
 
 #include <cmath>
@@ -55,7 +56,7 @@ void addlineends(RunState& rs, int lc, int e, int a, int b, const Vec3& p1, cons
     addnodeforce(rs, lc, a, s);
     addnodeforce(rs, lc, b, {-s[0], -s[1], -s[2]});
   }
-  if (type == 7) {
+  if (elementtype(type).line == LinePart::Beam) {
     addnodemoment(rs, lc, a, ends.moment1);
     addnodemoment(rs, lc, b, ends.moment2);
   }
@@ -74,10 +75,12 @@ void elementmassends(RunState& rs, int lc, const CaseAcceleration& acc) {
   const int label = line::kAccLoads;
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     const int type = rs.elements(e, 0);
-    if (type != 1 && type != 7 && type != 14 && type != 17) continue;
+    const ElementType& et = elementtype(type);
+    if (et.shape != GeomShape::Line) continue;
+    const bool beam = et.line == LinePart::Beam;
     // Under a uniform acceleration the lumped forces of a bar are its
     // consistent ones.
-    if (type != 7 && acc.uniform()) continue;
+    if (!beam && acc.uniform()) continue;
     const int a = endnode(rs, e, 1), b = endnode(rs, e, 2);
     const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[e] : -1;
     if (g < 1 || g >= rs.groupprop.rows || rs.groupprop.cols < 5)
@@ -91,7 +94,7 @@ void elementmassends(RunState& rs, int lc, const CaseAcceleration& acc) {
     const Vec3 m{mu, mu, mu};
     addlineends(rs, lc, e, a, b, inertialoadperlength(m, acc.at(pa)), inertialoadperlength(m, acc.at(pb)),
                 length, false);
-    if (type == 7 && !acc.uniform()) {
+    if (beam && !acc.uniform()) {
       const double j = lumpedrotaryinertia(mu * length / 2.0, length);
       const Vec3 alpha = acc.angular();
       Vec3 moment{};

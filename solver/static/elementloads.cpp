@@ -1,6 +1,7 @@
 // Equivalent nodal forces of distributed element loads: a load per length
 // on bars, beams and gaps, a load per area on triangles and four-node
 // elements, along the element's local axes.
+#include "solver/core/elementtypes.h"
 #include "solver/static/elementloads.h"
 
 #include <cmath>
@@ -61,7 +62,7 @@ void lineloads(RunState& rs, int lc, int e, int type, int d, double q) {
   const LineLoadEnds ends = lineloadends(type, d, q, length, rs.axis1, rs.axis3, rs.axis2);
   addnodeforce(rs, lc, a, ends.force);
   addnodeforce(rs, lc, b, ends.force);
-  if (type == 7) addbeamendmoments(rs, lc, a, b, ends.moment);
+  if (elementtype(type).line == LinePart::Beam) addbeamendmoments(rs, lc, a, b, ends.moment);
 }
 
 // Triangles (2, 3): q A / 3 to each corner.
@@ -221,25 +222,22 @@ bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadre
   const double q = elemloadrec[2];
   const int type = rs.elements(e, 0);
   if (type <= 0) return true;  // empty slot
-  switch (type) {
-    case 15: case 16: case 17:
-      // Links, springs and type 17 take no distributed load.
-      return false;
-    default:
-      break;
-  }
+  const ElementType& et = elementtype(type);
+  // Links, springs and type 17 take no distributed load.
+  if (et.nodes > 0 && !et.loads) return false;
   if (q == 0.0) return false;
-  switch (type) {
-    case 1: case 7: case 14:
+  switch (et.loads ? et.shape : GeomShape::None) {
+    case GeomShape::Line:
       lineloads(rs, lc, e, type, d, q);
       break;
-    case 2: case 3:
-      triloads(rs, lc, e, d, q);
+    case GeomShape::Triangle:
+      // The four triangles of a four-node element of triangles share its loads.
+      if (et.records > 1)
+        tri4loads(rs, lc, e, d, q);
+      else
+        triloads(rs, lc, e, d, q);
       break;
-    case 13:
-      tri4loads(rs, lc, e, d, q);
-      break;
-    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12:
+    case GeomShape::Quad:
       quadloads(rs, lc, e, d, q);
       break;
     default:

@@ -9,6 +9,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
@@ -33,7 +34,9 @@ GroupTable readgroups(const RunState& rs) {
 }
 
 // The statement label at which the stage takes up a record of `type`.
-int recordlabel(int type) { return type == 14 ? gapline::kGapRecord : gapline::kReadPast; }
+int recordlabel(int type) {
+  return elementtype(type).line == LinePart::Gap ? gapline::kGapRecord : gapline::kReadPast;
+}
 
 // One gap record (w.rec). Returns its state.
 bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp,
@@ -128,13 +131,14 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
     const auto record = [&](ElementWork& ew) {
       const int i = ew.icounter;
       double state = 1.0;
-      if (ew.eltype == 14) {
+      const ElementType& type = elementtype(ew.eltype);
+      if (type.line == LinePart::Gap) {
         ++pass.gaps;
         const bool closed = gaprecord(rs, ew, lastdisp, gapload);
         state = closed ? 1.0 : 0.0;
         if (closed) ++pass.closed;
         if (rs.iter != 0 && rs.elemstate[i] != state) ++pass.changed;
-      } else if (ew.eltype == 3 && !rs.trimsshown) {
+      } else if (type.unsupported && !rs.trimsshown) {
         // Once per run, unless an earlier stage has shown it.
         rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
         rs.trimsshown = true;

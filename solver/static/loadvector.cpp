@@ -7,6 +7,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
@@ -56,7 +57,8 @@ void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
         throw StageError(err::kSubscript, label,
                          "element " + std::to_string(r.element) + " outside the model in " + file);
       const int type = rs.elements(r.element, 0);
-      if ((type == 1 || type == 7 || type == 14) && r.value != 0.0f && accelerationcase(rs, lc)) {
+      const ElementType& et = elementtype(type);
+      if (et.shape == GeomShape::Line && et.loads && r.value != 0.0f && accelerationcase(rs, lc)) {
         accelerated.push_back({lc, r.element, r.direction, r.value});
         continue;
       }

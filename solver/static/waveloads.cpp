@@ -1,5 +1,6 @@
 // Wave kinematics along the line elements of a wave load case, and the
 // load cases whose kind adds no load.
+#include "solver/core/elementtypes.h"
 #include "solver/static/waveloads.h"
 
 #include <cmath>
@@ -88,7 +89,8 @@ void waveloads(RunState& rs, int lc) {
   const Wave wave = wavecase(rs, lc);
   for (int e = 1; e <= rs.nelements; ++e) {
     const int type = rs.elements(e, 0);
-    if (type != 1 && type != 7 && type != 14) continue;
+    // The line elements that take element loads: bars, beams, gaps.
+    if (elementtype(type).shape != GeomShape::Line || !elementtype(type).loads) continue;
     const int a = rs.elements(e, 1), b = rs.elements(e, 2);
     if (a < 1 || a > rs.nnodes || b < 1 || b > rs.nnodes)
       throw StageError(err::kSubscript, line::kWaveLoads,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/localaxes.h"
+#include "solver/elements/line.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -20,12 +21,9 @@ void beambending(ElementWork& w, int plane) {
   const double cx = w.linerec[1], cy = w.linerec[2], cz = w.linerec[3], L = w.linerec[4];
   const double k = (L == 0.0) ? 0.0 : w.beamterm[2] / (L * L * L) * w.elprop[1];
   w.beamterm[1] = k;
-  const double t[4][4] = {{12 * k, 6 * k * L, -12 * k, 6 * k * L},
-                          {6 * k * L, 4 * k * L * L, -6 * k * L, 2 * k * L * L},
-                          {-12 * k, -6 * k * L, 12 * k, -6 * k * L},
-                          {6 * k * L, 2 * k * L * L, -6 * k * L, 4 * k * L * L}};
+  const elements::BeamPlane t = elements::beamplane(k, L);
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) w.tmat(i + 1, j + 1) = t[i][j];
+    for (int j = 0; j < 4; ++j) w.tmat(i + 1, j + 1) = t.k[i][j];
   cleardirs(w);
   if (w.anatype == 2) {
     w.dmat(1, 1) = -cy;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "solver/core/elementtypes.h"
 #include "solver/core/modelinput.h"
 #include "solver/stiffness/elemwork.h"
 #include "solver/stiffness/geometry.h"
@@ -90,7 +91,7 @@ void elemprops(ElementWork& w) {
 // its group, else it would be solved as a structure that cannot exist.
 void checkgroupprops(ElementWork& w) {
   w.stmt = kLabelProps;
-  if (w.eltype == 16 || !w.groups) return;
+  if (elementtype(w.eltype).shape == GeomShape::Spring || !w.groups) return;
   const int g = w.rec.group;
   if (g < 0 || g > w.groups->ngroups) return;  // elemprops names it
   auto refuse = [&](const char* what, double v) {
@@ -168,19 +169,39 @@ void mirrormatrix(ElementWork& w) {
     for (int j = i; j <= w.nlocal; ++j) w.tmat(j, i) = w.tmat(i, j);
 }
 
-int recordlabel(int type) {
-  switch (type) {
-    case 1: return label::bar;
-    case 2: case 3: return label::triangle;
-    case 13: return label::quadtriangle;
-    case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: return label::quad;
-    case 7: return label::beam;
-    case 14: return label::gap;
-    case 16: return label::spring;
-    case 17: return label::tension;
-    default: return label::dispatch;
+namespace {
+
+// The routine of the stiffness stage for each element family, and the
+// statement label at which it takes up its record.
+struct FamilyRoutine {
+  int label;
+  void (*routine)(ElementWork&);
+};
+
+FamilyRoutine familyroutine(const ElementType& t) {
+  switch (t.shape) {
+    case GeomShape::Line:
+      switch (t.line) {
+        case LinePart::Bar: return {label::bar, axialbar};
+        case LinePart::Beam: return {label::beam, beamelement};
+        case LinePart::Gap: return {label::gap, gapelement};
+        case LinePart::Tension: return {label::tension, tensionbar};
+        case LinePart::None: break;
+      }
+      break;
+    case GeomShape::Triangle:
+      // The triangles of a four-node element of triangles carry a share of it.
+      return t.records > 1 ? FamilyRoutine{label::quadtriangle, quadtriangle} : FamilyRoutine{label::triangle, trielement};
+    case GeomShape::Quad: return {label::quad, quadelement};
+    case GeomShape::Spring: return {label::spring, springelement};
+    case GeomShape::None: break;
   }
+  return {label::dispatch, nullptr};
 }
+
+}  // namespace
+
+int recordlabel(int type) { return familyroutine(elementtype(type)).label; }
 
 void elementrecord(ElementWork& w, pio::FieldReader& dat, int typelabel, int (*recordlabel)(int),
                    const std::function<void(ElementWork&)>& record) {
@@ -207,22 +228,11 @@ void elementloop(ElementWork& w, pio::FieldReader& dat, int nelemrec, int typela
 void dispatchElement(ElementWork& w) {
   w.stmt = label::dispatch;
   cleardirs(w);
-  switch (w.eltype) {
-    case 1: axialbar(w); break;
-    case 2: case 3: trielement(w); break;
-    case 13: quadtriangle(w); break;
-    // Four-node membranes and shells: one driver for all eight types.
-    case 4: case 5: case 12:
-    case 8: case 11: case 6:
-    case 9: case 10: quadelement(w); break;
-    case 7: beamelement(w); break;
-    case 14: gapelement(w); break;
-    case 16: springelement(w); break;
-    case 17: tensionbar(w); break;
-    default:
-      w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
-                                    " has the unknown type code " + std::to_string(w.eltype));
-  }
+  const FamilyRoutine f = familyroutine(elementtype(w.eltype));
+  if (f.routine == nullptr)
+    w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) + " has the unknown type code " +
+                                std::to_string(w.eltype));
+  f.routine(w);
 }
 
 }  // namespace solver::stiffness

@@ -1,5 +1,6 @@
 // Three-node plane elements: the constant-strain triangle (types 2 and 3)
 // and the half-stiffness triangles of a four-triangle quadrilateral (13).
+#include "solver/core/elementtypes.h"
 #include "solver/elements/triangle.h"
 #include "solver/stiffness/elemwork.h"
 
@@ -44,7 +45,7 @@ void planestress(ElementWork& w, double scale, double& f, double& g) {
 
 void trielement(ElementWork& w) {
   w.stmt = label::triangle;
-  if (w.eltype == 3 && !w.trimsshown) {
+  if (elementtype(w.eltype).unsupported && !w.trimsshown) {
     w.trimsshown = true;
     if (w.reporter) w.reporter->notice("TRIMS ELEMENT IS NOT SUPPORTED");
   }
@@ -52,7 +53,7 @@ void trielement(ElementWork& w) {
   elemprops(w);
   if (w.triarea == 0.0) return;
   double f, g;
-  planestress(w, 1.0, f, g);
+  planestress(w, elementtype(w.eltype).share, f, g);
   cstmatrix(w, f, g);
 }
 
@@ -61,7 +62,7 @@ void quadtriangle(ElementWork& w) {
   readtrirecord(w);
   elemprops(w);
   double f, g;
-  planestress(w, 0.5, f, g);
+  planestress(w, elementtype(w.eltype).share, f, g);
   cstmatrix(w, f, g);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/localaxes.h"
+#include "solver/elements/line.h"
 #include "solver/core/errors.h"
 #include "solver/stress/transforms.h"
 
@@ -72,17 +73,12 @@ PlaneResult bendingplane(double E, double I, double W, double A, double L, const
                          const double* fe, int line) {
   PlaneResult r;
   if (L == 0.0) throw divisionbyzero(line, "line element of length 0");
-  const double k = E * I / (L * L * L);
-  const double K[4][4] = {
-      {12 * k, 6 * k * L, -12 * k, 6 * k * L},
-      {6 * k * L, 4 * k * L * L, -6 * k * L, 2 * k * L * L},
-      {-12 * k, -6 * k * L, 12 * k, -6 * k * L},
-      {6 * k * L, 2 * k * L * L, -6 * k * L, 4 * k * L * L},
-  };
+  // The end forces of the plane are those of the beam's own stiffness.
+  const elements::BeamPlane K = elements::beamplane(E * I / (L * L * L), L);
   double f[4];
   for (int i = 0; i < 4; ++i) {
     f[i] = 0;
-    for (int j = 0; j < 4; ++j) f[i] += K[i][j] * d[j];
+    for (int j = 0; j < 4; ++j) f[i] += K.k[i][j] * d[j];
     if (fe) f[i] -= fe[i];
   }
   if (W == 0.0) return r;

@@ -1,3 +1,4 @@
+#include "solver/core/elementtypes.h"
 #include "solver/stress/linestress.h"
 
 #include <algorithm>
@@ -187,14 +188,16 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
         rep.progress(Window::Stress, percenttext(r + 1, total));
         shown = pct;
       }
-      if (rec.type != 1 && rec.type != 14 && rec.type != 7) continue;
+      // Bars, gaps and beams; the type-17 bar has no end stresses.
+      const LinePart part = elementtype(rec.type).line;
+      if (part != LinePart::Bar && part != LinePart::Gap && part != LinePart::Beam) continue;
       const LineData l{rec.node[0], rec.node[1], rec.cosines, rec.length, rec.group};
-      const int label = rec.type == 7 ? kLabelBeam : kLabelBar;
+      const int label = part == LinePart::Beam ? kLabelBeam : kLabelBar;
       const auto& p = groups.of(rec.group, label);
       ensuredisplacements(in, sm.model.nnodes, disp, kLabelDisp);
       const NodeDisp d1 = disp.node(lc, l.node1, label);
       const NodeDisp d2 = disp.node(lc, l.node2, label);
-      if (rec.type == 7) {
+      if (part == LinePart::Beam) {
         LineProps lp;
         lp.E = p[1];
         lp.area = p[4];
@@ -209,7 +212,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
         double state = 1.0;
         if (r + 1 < in.elemstate.size()) state = in.elemstate[r + 1];
         // A gap's clearance is its group's sixth property.
-        const double clearance = rec.type == 14 ? p[6] : 0.0;
+        const double clearance = part == LinePart::Gap ? p[6] : 0.0;
         const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, p[6], p[3] * p[4], endloads);
         writeends(w, element, rec,
                   barstress(l, p[1], state, in.anatype, d1, d2, label, clearance, own, p[4]));

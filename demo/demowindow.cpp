@@ -42,25 +42,25 @@ namespace demo {
 
 // ---- the panel ----------------------------------------------------------------
 
-DemoForm::DemoForm(model::Document& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
+ExplanationPanel::ExplanationPanel(model::Document& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
   setWindowTitle("Demonstration");
   auto* top = new QVBoxLayout(this);
-  demoframe = new QGroupBox("Calvorn Demo presentation", this);
-  auto* inner = new QVBoxLayout(demoframe);
-  Explanbox = new QLabel(demoframe);
-  Explanbox->setWordWrap(true);
-  Explanbox->setMinimumSize(320, 90);
-  Explanbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  inner->addWidget(Explanbox);
+  explanationFrame = new QGroupBox("Calvorn Demo presentation", this);
+  auto* inner = new QVBoxLayout(explanationFrame);
+  explanationLabel = new QLabel(explanationFrame);
+  explanationLabel->setWordWrap(true);
+  explanationLabel->setMinimumSize(320, 90);
+  explanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  inner->addWidget(explanationLabel);
   auto* buttons = new QHBoxLayout;
-  continueButton = new QPushButton("Continue", demoframe);
-  quitButton = new QPushButton("Quit", demoframe);
+  continueButton = new QPushButton("Continue", explanationFrame);
+  quitButton = new QPushButton("Quit", explanationFrame);
   continueButton->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(continueButton);
   buttons->addWidget(quitButton);
   inner->addLayout(buttons);
-  top->addWidget(demoframe);
+  top->addWidget(explanationFrame);
   connect(continueButton, &QPushButton::clicked, this, [this] { onContinue(); });
   connect(quitButton, &QPushButton::clicked, this, [this] { onQuit(); });
 
@@ -71,14 +71,14 @@ DemoForm::DemoForm(model::Document& doc, QWidget* parent) : QDialog(parent), doc
 }
 
 // The panel takes the keyboard from the menu the last step opened.
-void DemoForm::showEvent(QShowEvent* e) {
+void ExplanationPanel::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   activateWindow();
   raise();
   continueButton->setFocus();
 }
 
-void DemoForm::onContinue() {
+void ExplanationPanel::onContinue() {
   const double tw = pui::twipsperpixel(this);
   const QPoint at = pui::clientplace(this);
   doc_.options.demoleft = static_cast<int>(pui::totwips(at.x(), tw).value);
@@ -87,7 +87,7 @@ void DemoForm::onContinue() {
   accept();
 }
 
-void DemoForm::onQuit() {
+void ExplanationPanel::onQuit() {
   doc_.shared.demostop = true;
   reject();
 }
@@ -100,7 +100,7 @@ DemoWindow::DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHos
       w_(w),
       mouse_(mouse),
       postoptions_(postoptions) {
-  showpanel = [](DemoForm& f) { return f.exec(); };
+  showpanel = [](ExplanationPanel& f) { return f.exec(); };
   w.demoTimer->setSingleShot(true);
   connect(w.demoTimer, &QTimer::timeout, this, [this] { onsteptimer(); });
 }
@@ -159,8 +159,8 @@ bool DemoWindow::prepare() {
 }
 
 bool DemoWindow::explain(const std::string& text, bool status) {
-  DemoForm form(w_.doc, &w_);
-  form.Explanbox->setText(QString::fromStdString(text));
+  ExplanationPanel form(w_.doc, &w_);
+  form.explanationLabel->setText(QString::fromStdString(text));
   if (status) w_.textcaption();
   panel_ = &form;
   const int r = showpanel(form);

@@ -48,13 +48,13 @@ class NodeAttrDialog;
 namespace demo {
 
 // The explanation panel, shown modally by every explanation.
-class DemoForm : public QDialog {
+class ExplanationPanel : public QDialog {
   Q_OBJECT
  public:
-  DemoForm(model::Document& doc, QWidget* parent = nullptr);
+  ExplanationPanel(model::Document& doc, QWidget* parent = nullptr);
 
-  QGroupBox* demoframe;
-  QLabel* Explanbox;
+  QGroupBox* explanationFrame;
+  QLabel* explanationLabel;
   QPushButton *continueButton, *quitButton;
 
   // "Continue": the panel's position is kept for the next panel.
@@ -94,9 +94,9 @@ class DemoWindow : public QObject, public Host {
 
   // Shows a panel and returns its result (Accepted on "Continue"); tests
   // press its buttons instead of waiting.
-  std::function<int(DemoForm&)> showpanel;
+  std::function<int(ExplanationPanel&)> showpanel;
   // The panel of the explanation being shown, or null.
-  DemoForm* panel() const { return panel_; }
+  ExplanationPanel* panel() const { return panel_; }
   // The folder of the demonstration's model (empty before the first run).
   std::string folder() const;
 
@@ -126,7 +126,7 @@ class DemoWindow : public QObject, public Host {
   editing::Editor* mouse_;
   post::SoptionsHost* postoptions_;
   std::unique_ptr<QTemporaryDir> folder_;
-  QPointer<DemoForm> panel_;
+  QPointer<ExplanationPanel> panel_;
   QPointer<geometry::EntityDialog> placenodes_;
   QPointer<groups::GroupDialog> defgroup_;
   QPointer<loads::NodeAttrDialog> nodeattributes_;

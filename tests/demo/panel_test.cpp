@@ -17,19 +17,19 @@ TEST(DemoPanel, ContinueKeepsAMovedPositionQuitDoesNot) {
   doc.options.demoleft = 915;
   doc.options.demotop = 3420;
   {
-    DemoForm first(doc);
+    ExplanationPanel first(doc);
     EXPECT_EQ(first.windowTitle(), "Demonstration");
     const QPoint start = first.pos();
     first.move(start + QPoint(40, 30));
     first.continueButton->click();
     EXPECT_EQ(first.result(), QDialog::Accepted);
     EXPECT_FALSE(doc.shared.demostop);
-    DemoForm next(doc);
+    ExplanationPanel next(doc);
     EXPECT_EQ(next.pos(), start + QPoint(40, 30));
   }
   const int left = doc.options.demoleft, top = doc.options.demotop;
   EXPECT_NE(left, 915);
-  DemoForm moved(doc);
+  ExplanationPanel moved(doc);
   moved.move(moved.pos() + QPoint(100, 100));
   moved.quitButton->click();
   EXPECT_EQ(moved.result(), QDialog::Rejected);
@@ -47,7 +47,7 @@ TEST(DemoPanel, ShownPanelsOpenWhereTheLastWasLeft) {
   QRect where, frame;
   for (int panel = 0; panel < 5; ++panel) {
     SCOPED_TRACE(panel);
-    DemoForm f(doc);
+    ExplanationPanel f(doc);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     if (panel > 0) {

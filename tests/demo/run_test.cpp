@@ -40,8 +40,8 @@ class DemoRun : public qaui::Walk {
     demo = parts.demo;
     ASSERT_NE(demo, nullptr);
     // The panel answers at once: "Continue", or "Quit" on the text asked.
-    demo->showpanel = [this](demo::DemoForm& f) {
-      shown.push_back(f.Explanbox->text().toStdString());
+    demo->showpanel = [this](demo::ExplanationPanel& f) {
+      shown.push_back(f.explanationLabel->text().toStdString());
       steps.insert(p->shared.demostep);
       dialogsopen.push_back(opendialogs());
       if (groups::GroupDialog* g = demo->defgroup(); g && g->isVisible())

@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "platform/ui/questions.h"
 #include "shell/commands.h"
+#include "shell/menus.h"
 #include "shell/main.h"
 #include "shell/viewinput.h"
 #include "support/mainwindow.h"
@@ -69,7 +70,9 @@ QStringList modeson(const shell::Main& w) {
       {"adding nodes", s.addnodes},       {"adding lines", s.addline},   {"adding arcs", s.addarc},
       {"adding circles", s.addcircle},    {"adding elements", s.addelemmode}, {"moving", s.moving},
       {"meshing", s.meshmode},            {"view picking", s.viewpick}, {"post picking", s.postpick},
-      {"point input", s.pickpoint != 0},  {"window disabled", !w.isEnabled()}};
+      {"point input", s.pickpoint != 0},  {"window disabled", !w.isEnabled()},
+      {"menus of a mode", !w.menus->fileMenu->menuAction()->isEnabled()},
+      {"prompt of a mode", s.promptverb != "Select"}};
   for (auto [what, set] : flags)
     if (set) on << what;
   return on;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include "shell/commands.h"
 #include "shell/menus.h"
 #include "shell/main.h"
+#include "shell/smalldialogs.h"
 #include "shell/viewinput.h"
 #include "support/mainwindow.h"
 
@@ -27,7 +29,9 @@ class AnswerNo : public pui::QuestionService {
   QStringList said;
 };
 
-// Closes every modal window and pop-up menu as it opens, and names it.
+// Closes every modal window and pop-up menu as it opens, and names it. The
+// mesh-type chooser goes on to the 2-D mesh generator (its other buttons
+// close it or have no action).
 class Closer {
  public:
   Closer() {
@@ -39,7 +43,9 @@ class Closer {
       }
       if (QWidget* modal = QApplication::activeModalWidget()) {
         opened << modal->metaObject()->className();
-        if (auto* d = qobject_cast<QDialog*>(modal))
+        if (auto* chooser = dynamic_cast<shell::MeshSelect*>(modal))
+          chooser->mesh2dButton->click();
+        else if (auto* d = qobject_cast<QDialog*>(modal))
           d->reject();
         else
           modal->close();

@@ -61,14 +61,6 @@ void Commands::hold(QAction* action) {
   if (QActionGroup* g = action ? action->actionGroup() : nullptr) held_[g] = g->checkedAction();
 }
 
-void Commands::forget(const QString& id) {
-  auto it = entries_.find(id);
-  if (it == entries_.end()) return;
-  disconnect(it->second.action, nullptr, this, nullptr);
-  entries_.erase(it);
-  order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
-}
-
 QAction* Commands::action(const QString& id) const {
   auto it = entries_.find(id);
   return it == entries_.end() ? nullptr : it->second.action;
@@ -83,11 +75,6 @@ QStringList Commands::ids() const {
 void Commands::sethandler(const QString& id, std::function<void()> handler) {
   auto it = entries_.find(id);
   if (it != entries_.end()) it->second.handler = std::move(handler);
-}
-
-bool Commands::handled(const QString& id) const {
-  auto it = entries_.find(id);
-  return it != entries_.end() && static_cast<bool>(it->second.handler);
 }
 
 bool Commands::checked(const QString& id) const {

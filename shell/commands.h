@@ -45,9 +45,6 @@ class Commands : public QObject {
   // A new action with the caption `text`, registered as command `id`.
   QAction* add(const QString& id, const QString& text, std::function<void()> handler = {});
 
-  // Removes a command (the action stays; it no longer runs anything).
-  void forget(const QString& id);
-
   // The action of a command; null for an unknown id.
   QAction* action(const QString& id) const;
   // Every registered id, in the order of registration.
@@ -55,8 +52,6 @@ class Commands : public QObject {
 
   // The handler of one command; replaces what ran before.
   void sethandler(const QString& id, std::function<void()> handler);
-  // Whether a command has a handler.
-  bool handled(const QString& id) const;
 
   // Steps that run around a command's handler: the start and end that
   // several commands of a menu share. `frame` calls `body` to run the

@@ -108,4 +108,46 @@ TEST_F(Registry, UndoGoesThroughTheUndoEntryPoint) {
   EXPECT_TRUE(q.asked.empty());
 }
 
+// A click on an item of a group: the handler finds the marks as the
+// program left them (Qt has moved the group's mark already), and the marks
+// are what the handler leaves. Where none need be checked, a click on the
+// checked item is seen the same way.
+TEST(CommandGroups, AClickFindsTheMarksTheProgramLeft) {
+  struct Case {
+    const char* name;
+    bool optional;
+    int before;  // checked before the click; -1 none
+    int click;
+    int left;    // what the handler checks; -1 none
+  };
+  const Case cases[] = {
+      {"another item", false, 0, 2, 2},     {"the checked item", false, 1, 1, 1},
+      {"handler refuses", false, 0, 2, 0},  {"optional, none before", true, -1, 1, 1},
+      {"optional, checked one off", true, 1, 1, -1}, {"optional, another", true, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Commands commands;
+    const QStringList ids = {"g.a", "g.b", "g.c"};
+    std::vector<int> seen;
+    for (const QString& id : ids)
+      commands.add(id, id, [&] {
+        int on = -1;
+        for (int i = 0; i < ids.size(); ++i)
+          if (commands.checked(ids[i])) on = i;
+        seen.push_back(on);
+        for (int i = 0; i < ids.size(); ++i) commands.setchecked(ids[i], i == c.left);
+      });
+    commands.group(ids, c.optional);
+    for (int i = 0; i < ids.size(); ++i) commands.setchecked(ids[i], i == c.before);
+    commands.action(ids[c.click])->trigger();
+    EXPECT_EQ(seen, std::vector<int>{c.before});
+    for (int i = 0; i < ids.size(); ++i) EXPECT_EQ(commands.checked(ids[i]), i == c.left) << i;
+    // A second click finds what the first left.
+    seen.clear();
+    commands.action(ids[c.click])->trigger();
+    EXPECT_EQ(seen, std::vector<int>{c.left});
+  }
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ void say(Editor& e, const char* text) {
 
 }  // namespace
 
-AddResult addnode(Editor& e, int v) {
+AddResult addnode(Editor& e, int v, const views::Point3& at) {
   model::Model& m = e.doc.model;
   model::Selection& sel = e.doc.selection;
   views::ViewState& vs = e.views;
@@ -34,7 +34,7 @@ AddResult addnode(Editor& e, int v) {
     return AddResult::Full;
   }
   const double zoom = viewscale(e, v);
-  const double x = vs.proj.curx, y = vs.proj.cury, z = vs.proj.curz;
+  const double x = at.x, y = at.y, z = at.z;
   m.nodes(0, 0, 0) = static_cast<float>(n);
   m.nodes(0, n, 0) = static_cast<float>(x / zoom);
   m.nodes(0, n, 1) = static_cast<float>(y / zoom);
@@ -44,15 +44,10 @@ AddResult addnode(Editor& e, int v) {
   if (n < static_cast<int>(m.nodename.size())) m.nodename[n].clear();
   m.modelchanged = 1;
   vs.curcolor = vs.colors.colselection;
-  views::setview(vs, v);
-  views::projectpoint(vs, v);
+  const views::Projected p = views::projection(vs, v)(at);
   e.picks.picknode = n;
-  views::drawnode(vs, v, n);
+  views::drawnode(vs, v, n, p.x, p.y);
   appendnode(sel, n);
-  // The point stays the cursor point for the next typed step.
-  vs.proj.curx = x;
-  vs.proj.cury = y;
-  vs.proj.curz = z;
   return AddResult::Added;
 }
 
@@ -122,14 +117,11 @@ AddResult addelement(Editor& e, int v) {
 
 void pickelementnode(Editor& e, int v) {
   e.picks.picknode = 0;
-  if (e.doc.shared.snap)
-    pointsnap(e, v);
-  else
-    restoreclick(e);
+  const views::Point3 at = e.doc.shared.snap ? pointsnap(e, v) : e.click.scaled;
   const int n = e.picks.picknode;
   if (n != 0) {
     appendnode(e.doc.selection, n);
-  } else if (addnode(e, v) != AddResult::Added) {
+  } else if (addnode(e, v, at) != AddResult::Added) {
     return;
   }
   e.views.curcolor = e.views.colors.colselection;

@@ -20,9 +20,10 @@ extern const char* const kNoElementGroup;
 
 enum class AddResult { Added, Waiting, Full, Refused };
 
-// A new node at the cursor point divided by the scale of view v, drawn in
-// the selection colour and appended to the node selection.
-AddResult addnode(Editor& e, int v);
+// A new node at `at` (a point of view v's scaled space) divided by the
+// scale of view v, drawn in the selection colour and appended to the node
+// selection.
+AddResult addnode(Editor& e, int v, const views::Point3& at);
 
 // When the node selection holds as many nodes as the current element type
 // has, appends the element (type `curelemtype`, group `curgroup`, the nodes
@@ -31,8 +32,8 @@ AddResult addnode(Editor& e, int v);
 AddResult addelement(Editor& e, int v);
 
 // The node pick of a single element (a left click while `addelemmode` is
-// set): the snapped node, or a new node at the cursor point, then the
-// element when it is complete.
+// set): the snapped node, or a new node at the clicked (snapped) point,
+// then the element when it is complete.
 void pickelementnode(Editor& e, int v);
 
 }  // namespace editing

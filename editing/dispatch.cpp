@@ -24,31 +24,17 @@ bool shownodes(const Editor& e) { return e.menus.checked(Mark::DrawNodes); }
 bool showelements(const Editor& e) { return e.menus.checked(Mark::DrawElements); }
 bool showgraphics(const Editor& e) { return e.menus.checked(Mark::DrawGraphics); }
 
-PickView pickview(Editor& e, int v) {
+PickView pickview(const Editor& e, int v) {
   const model::Shared& sh = e.doc.shared;
   ViewSet set;
   set.v = v;
   set.viewset = sh.viewset[v];
   set.viewcount = sh.viewcount[v];
   set.flags = &e.doc.work.elemviewflag;
-  return PickView{e.views.proj, views::camera(e.views, v), views::layoutof(e.views), set};
+  return PickView{views::camera(e.views, v), views::layoutof(e.views), set, e.click};
 }
 
-void noteclick(Editor& e) {
-  const views::Projection& p = e.views.proj;
-  e.click = {p.scrx, p.scry, p.projx, p.projy, p.curx, p.cury, p.curz};
-}
-
-void restoreclick(Editor& e) {
-  views::Projection& p = e.views.proj;
-  p.scrx = e.click.scrx;
-  p.scry = e.click.scry;
-  p.projx = e.click.projx;
-  p.projy = e.click.projy;
-  p.curx = e.click.curx;
-  p.cury = e.click.cury;
-  p.curz = e.click.curz;
-}
+void noteclick(Editor& e) { e.click = e.views.pointer; }
 
 void present(Editor& e) {
   views::ViewState& vs = e.views;
@@ -74,11 +60,7 @@ PickKinds pickkinds(const Editor& e) {
 }
 
 // Node pick in view v from the press.
-void picknode(Editor& e, int v) {
-  restoreclick(e);
-  PickView pv = pickview(e, v);
-  findnode(e.doc.model, e.picks, pv, pickkinds(e));
-}
+void picknode(Editor& e, int v) { findnode(e.doc.model, e.picks, pickview(e, v), pickkinds(e)); }
 
 // The selected items of some kinds drawn in `color`.
 void drawnodes(Editor& e, int color) {
@@ -114,10 +96,7 @@ void endcycle(Editor& e) {
 void eraseband(Editor& e, int v) {
   views::ViewState& vs = e.views;
   vs.curcolor = vs.colors.colview;
-  vs.proj.scrx = vs.mousex;
-  vs.proj.scry = vs.mousey;
-  views::rubberband(vs, v);
-  restoreclick(e);
+  views::rubberband(vs, v, vs.mousex, vs.mousey);
 }
 
 // The rubber band's anchor and moving corner at the press.
@@ -125,10 +104,10 @@ void startband(Editor& e, int v) {
   eraseband(e, v);
   model::Shared& sh = e.doc.shared;
   sh.rubberon = true;
-  sh.anchorx = e.click.scrx;
-  sh.anchory = e.click.scry;
-  e.views.mousex = e.click.scrx;
-  e.views.mousey = e.click.scry;
+  sh.anchorx = e.click.x;
+  sh.anchory = e.click.y;
+  e.views.mousex = e.click.x;
+  e.views.mousey = e.click.y;
 }
 
 // ---- the modes ------------------------------------------------------------------
@@ -154,7 +133,6 @@ void viewwindowpress(Editor& e, int v, int button) {
   if (!sh.rubberon) {
     sh.zoomview = v;
     startband(e, v);
-    views::setview(e.views, v);
     sh.snapon = true;
     sh.promptverb = "View Window";
     sh.promptobject = "";
@@ -165,8 +143,8 @@ void viewwindowpress(Editor& e, int v, int button) {
   // The second corner is where the pointer is now, whether or not a mouse
   // move reported it.
   sh.rubberon = false;
-  e.views.mousex = e.click.scrx;
-  e.views.mousey = e.click.scry;
+  e.views.mousex = e.click.x;
+  e.views.mousey = e.click.y;
   sh.promptverb = "View Window";
   sh.promptobject = "";
   sh.promptqualifier = "";
@@ -180,9 +158,9 @@ void clickzoom(Editor& e) {
   if (a < 1 || a > 4) return;
   views::Camera c = views::camera(e.views, a);
   const double zoom = views::clampzoom(c.viewzoom);
-  c.viewx = static_cast<float>(e.click.curx / zoom);
-  c.viewy = static_cast<float>(e.click.cury / zoom);
-  c.viewz = static_cast<float>(e.click.curz / zoom);
+  c.viewx = static_cast<float>(e.click.scaled.x / zoom);
+  c.viewy = static_cast<float>(e.click.scaled.y / zoom);
+  c.viewz = static_cast<float>(e.click.scaled.z / zoom);
   c.viewzoom = views::clampzoom(zoom * 1.5);
   views::storecamera(e.views, a, c);
   views::drawview(e.views, a);
@@ -211,12 +189,12 @@ void otherbutton(Editor& e) {
 }
 
 void targetclick(Editor& e, int v) {
-  movetopoint(e, v);
+  const views::Point3 to = movetopoint(e, v);
   const double zoom = viewscale(e, v);
   model::Shared& sh = e.doc.shared;
-  sh.downx = e.views.proj.curx / zoom;
-  sh.downy = e.views.proj.cury / zoom;
-  sh.downz = e.views.proj.curz / zoom;
+  sh.downx = to.x / zoom;
+  sh.downy = to.y / zoom;
+  sh.downz = to.z / zoom;
 }
 
 // The part of the "All" and "Single" types that is not selecting: the right
@@ -250,9 +228,7 @@ void grouppress(Editor& e, int v, int button) {
     return;
   }
   if (!selectelements(e)) return;
-  restoreclick(e);
-  PickView pv = pickview(e, v);
-  findelement(e.doc.model, e.picks, pv);
+  findelement(e.doc.model, e.picks, pickview(e, v));
   const model::Colors& c = e.doc.colors;
   drawelements(e, c.colmesh);
   if (!notegroup(e.doc.selection, e.doc.model, e.picks.pickelem, sh.curgroup)) {
@@ -300,20 +276,15 @@ void singlepress(Editor& e, int v, int button) {
   model::Model& m = e.doc.model;
   const model::Colors& c = e.doc.colors;
   if (movepress(e, v, button)) return;
-  views::setview(e.views, v);
   if (selectpatches(e)) {
-    restoreclick(e);
-    PickView pv = pickview(e, v);
-    findpatch(m, e.picks, pv);
+    findpatch(m, e.picks, pickview(e, v));
     drawpatches(e, c.coledges);
     togglepatch(sel, e.picks.pickpatch, sh.pasted);
     drawpatches(e, c.colselection);
     setprompt(e, "Select");
   }
   if (selectelements(e)) {
-    restoreclick(e);
-    PickView pv = pickview(e, v);
-    findelement(m, e.picks, pv);
+    findelement(m, e.picks, pickview(e, v));
     drawelements(e, c.colmesh);
     toggleelement(sel, e.picks.pickelem, sh.pasted);
     drawelements(e, c.colselection);
@@ -323,7 +294,7 @@ void singlepress(Editor& e, int v, int button) {
   if (selectnodes(e) || (graphics && !sh.meshmode)) {
     picknode(e, v);
     // The point the pick settled on, for the coordinate display.
-    const double px = e.views.proj.curx, py = e.views.proj.cury, pz = e.views.proj.curz;
+    const double px = e.picks.at.x, py = e.picks.at.y, pz = e.picks.at.z;
     if (selectnodes(e) && e.picks.picknode != 0) {
       drawnodes(e, c.colnodes);
       showcoords(e, shownodecoords(sel, m, e.picks, sh.pasted));
@@ -340,9 +311,7 @@ void singlepress(Editor& e, int v, int button) {
     setprompt(e, "Select or move");
   }
   if (graphics && sh.meshmode) {
-    restoreclick(e);
-    PickView pv = pickview(e, v);
-    findgraphic(m, e.picks, pv);
+    findgraphic(m, e.picks, pickview(e, v));
     const int points = gpointcount(sel);
     if (sh.pasted && points > 0) {
       e.picks.pickentity = sel.selgpoints(points, 0);
@@ -371,10 +340,9 @@ void windowpress(Editor& e, int v, int button) {
   }
   if (sh.rubberon) {
     const int band = sh.zoomview >= 1 && sh.zoomview <= 4 ? sh.zoomview : v;
-    WindowCorners w{sh.anchorx, sh.anchory, e.click.scrx, e.click.scry};
+    WindowCorners w{sh.anchorx, sh.anchory, e.click.x, e.click.y};
     eraseband(e, band);
-    restoreclick(e);
-    PickView pv = pickview(e, band);
+    const PickView pv = pickview(e, band);
     WindowKinds k{selectnodes(e), selectgraphics(e), selectelements(e)};
     const WindowResult r = windowselect(e.doc.model, sel, e.picks, pv, w, k, sh.pasted, sh.meshmode);
     sh.rubberon = false;
@@ -387,7 +355,6 @@ void windowpress(Editor& e, int v, int button) {
   }
   sh.zoomview = v;
   startband(e, v);
-  views::setview(e.views, v);
   picknode(e, v);
   sh.snapon = true;
 }
@@ -408,7 +375,6 @@ void drawselectedelements(Editor& e, int color) {
   const int bound = e.doc.model.elements.data.empty() ? 0 : e.doc.model.elements.ubound0();
   const int last = vs.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) {
-    views::setview(vs, v);
     for (int i = 1; i <= count; ++i) {
       const int el = s.selelems[i];
       if (el < 1 || el > bound) continue;
@@ -426,33 +392,27 @@ void drawselection(Editor& e, int color) {
   drawelements(e, color);
 }
 
-void pointsnap(Editor& e, int v) {
+views::Point3 pointsnap(Editor& e, int v) {
   model::Model& m = e.doc.model;
   PickState& p = e.picks;
-  views::Projection& proj = e.views.proj;
   const double unit = e.doc.options.unitlength;
   const double zoom = viewscale(e, v);
   picknode(e, v);
   if (p.pickentity != 0) {
-    proj.curx = zoom * m.graphics(p.pickentity, p.pickpoint, 1);
-    proj.cury = zoom * m.graphics(p.pickentity, p.pickpoint, 2);
-    proj.curz = zoom * m.graphics(p.pickentity, p.pickpoint, 3);
-    snapdecide(p, proj, unit);
+    p.at = {zoom * m.graphics(p.pickentity, p.pickpoint, 1), zoom * m.graphics(p.pickentity, p.pickpoint, 2),
+            zoom * m.graphics(p.pickentity, p.pickpoint, 3)};
+    snapdecide(p, unit);
   }
   if (p.snapgpoint != 0) {
-    PickView pv = pickview(e, v);
-    findonline(m, p, pv, p.snapgpoint);
-    proj.curx *= zoom;
-    proj.cury *= zoom;
-    proj.curz *= zoom;
-    snapdecide(p, proj, unit);
+    if (const std::optional<views::Point3> on = findonline(m, p, pickview(e, v), p.snapgpoint))
+      p.at = {on->x * zoom, on->y * zoom, on->z * zoom};
+    snapdecide(p, unit);
   }
   if (p.picknode != 0) {
-    proj.curx = zoom * m.nodes(0, p.picknode, 0);
-    proj.cury = zoom * m.nodes(0, p.picknode, 1);
-    proj.curz = zoom * m.nodes(0, p.picknode, 2);
-    snapdecide(p, proj, unit);
+    p.at = {zoom * m.nodes(0, p.picknode, 0), zoom * m.nodes(0, p.picknode, 1), zoom * m.nodes(0, p.picknode, 2)};
+    snapdecide(p, unit);
   }
+  return p.at;
 }
 
 void mousedown(Editor& e, int v, int button) {
@@ -484,8 +444,7 @@ void mousedown(Editor& e, int v, int button) {
     if (sh.addnodes) return endaddnodes(e, v);
   }
   if (button == 1 && sh.addnodes) {
-    if (sh.snap) pointsnap(e, v);
-    addnode(e, v);
+    addnode(e, v, sh.snap ? pointsnap(e, v) : e.click.scaled);
     present(e);
     return;
   }

@@ -19,6 +19,7 @@
 #include "editing/selection.h"
 #include "model/document.h"
 #include "model/startup.h"
+#include "views/projection.h"
 
 namespace views {
 struct ViewState;
@@ -79,12 +80,9 @@ struct Editor {
   CommandArgs args;   // the fields of the last direct command
   Centroid centroid;  // of the selection, kept between commands
 
-  // The press being handled: the pointer and the cursor point as the
-  // view's mouse handler left them, put back before every pick.
-  struct Click {
-    double scrx = 0, scry = 0, projx = 0, projy = 0;
-    double curx = 0, cury = 0, curz = 0;
-  } click;
+  // The press being handled: the pointer as the view's mouse handler left
+  // it; every pick starts from it.
+  views::Pointer click;
   // A drag moved the selection since the left button was last let go.
   bool dragged = false;
 };
@@ -104,21 +102,19 @@ void present(Editor& e);
 double viewscale(const Editor& e, int v);
 
 // The pick view of view v: its camera, the layout, its element set and the
-// shared projection state.
-PickView pickview(Editor& e, int v);
-// The press's pointer and cursor point back into the projection state.
-void restoreclick(Editor& e);
-// The cursor point as the view's mouse handler leaves it: kept as the
-// press the picks start from.
+// press being handled.
+PickView pickview(const Editor& e, int v);
+// The pointer as the view's mouse handler leaves it: kept as the press the
+// picks start from.
 void noteclick(Editor& e);
 
 // The point snap of the add modes: the nearest node, graphic point or
-// division point of a graphic line becomes the cursor point when it lies
-// within twice the Unit Vector Length on the picture plane.
-void pointsnap(Editor& e, int v);
+// division point of a graphic line when it lies within twice the Unit
+// Vector Length on the picture plane, else the clicked point (scaled).
+views::Point3 pointsnap(Editor& e, int v);
 
 // The press of `button` (1 left, 2 right, 4 middle) in view v, with the
-// pointer and the cursor point set by the view's mouse handler.
+// pointer set by the view's mouse handler (views::pointat).
 void mousedown(Editor& e, int v, int button);
 
 // Graphic entities become the only selectable kind, for editing them.

@@ -46,16 +46,12 @@ int lastnode(const Editor& e) {
 void inputnode(Editor& e, double x, double y, double z) {
   const int v = activeview(e);
   const double zoom = viewscale(e, v);
-  views::Projection& p = e.views.proj;
-  p.curx = zoom * x;
-  p.cury = zoom * y;
-  p.curz = zoom * z;
   model::Shared& sh = e.doc.shared;
   sh.refx = x;
   sh.refy = y;
   sh.refz = z;
   sh.refvalid = true;
-  if (addnode(e, v) != AddResult::Added) return;
+  if (addnode(e, v, {zoom * x, zoom * y, zoom * z}) != AddResult::Added) return;
   if (sh.addelemmode) addelement(e, v);
 }
 
@@ -119,15 +115,12 @@ void marknode(Editor& e, int n) {
   views::ViewState& vs = e.views;
   const model::Model& m = e.doc.model;
   const double zoom = viewscale(e, 1);
-  views::setview(vs, 1);
-  vs.proj.curx = zoom * m.nodes(0, n, 0);
-  vs.proj.cury = zoom * m.nodes(0, n, 1);
-  vs.proj.curz = zoom * m.nodes(0, n, 2);
-  views::projectpoint(vs, 1);
+  const views::Projected p =
+      views::projection(vs, 1)(zoom * m.nodes(0, n, 0), zoom * m.nodes(0, n, 1), zoom * m.nodes(0, n, 2));
   pui::DrawSurface* d = vs.surface[1];
   if (!d) return;
   d->lineWidth = 3;
-  d->circle(vs.proj.scrx, vs.proj.scry, 0.375, model::rgbcolor(255, 0, 0));
+  d->circle(p.x, p.y, 0.375, model::rgbcolor(255, 0, 0));
   d->lineWidth = 1;
 }
 

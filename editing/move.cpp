@@ -148,32 +148,28 @@ void startmove(Editor& e) {
 }
 
 void movereference(Editor& e, int v) {
-  restoreclick(e);
-  PickView pv = pickview(e, v);
   PickKinds k;
   k.graphics = selectgraphics(e);
   k.graphicsshown = showgraphics(e);
-  findnode(e.doc.model, e.picks, pv, k);
+  findnode(e.doc.model, e.picks, pickview(e, v), k);
   const double zoom = viewscale(e, v);
   model::Shared& sh = e.doc.shared;
-  sh.downx = e.views.proj.curx / zoom;
-  sh.downy = e.views.proj.cury / zoom;
-  sh.downz = e.views.proj.curz / zoom;
+  sh.downx = e.picks.at.x / zoom;
+  sh.downy = e.picks.at.y / zoom;
+  sh.downz = e.picks.at.z / zoom;
   startmove(e);
 }
 
-void movetopoint(Editor& e, int v) {
+views::Point3 movetopoint(Editor& e, int v) {
   model::Model& m = e.doc.model;
   model::Shared& sh = e.doc.shared;
   PickState& p = e.picks;
-  views::Projection& proj = e.views.proj;
   const double zoom = viewscale(e, v);
   const double limit = 2 * e.doc.options.unitlength;
   p.picknode = 0;
-  double tx = e.click.curx / zoom, ty = e.click.cury / zoom, tz = e.click.curz / zoom;
+  double tx = e.click.scaled.x / zoom, ty = e.click.scaled.y / zoom, tz = e.click.scaled.z / zoom;
   if (sh.snap) {
-    restoreclick(e);
-    PickView pv = pickview(e, v);
+    const PickView pv = pickview(e, v);
     PickKinds k;
     k.graphics = selectgraphics(e);
     k.graphicsshown = showgraphics(e);
@@ -181,21 +177,19 @@ void movetopoint(Editor& e, int v) {
     if (p.pickentity != 0) {
       const int g = p.pickentity, k3 = p.pickpoint;
       const bool holds = p.snapdist <= limit;
-      snapdecide(p, proj, e.doc.options.unitlength);
+      snapdecide(p, e.doc.options.unitlength);
       if (holds) tx = m.graphics(g, k3, 1), ty = m.graphics(g, k3, 2), tz = m.graphics(g, k3, 3);
     }
     if (p.snapgpoint != 0) {
-      PickView online = pickview(e, v);
-      findonline(m, p, online, p.snapgpoint);
-      const double x = proj.curx, y = proj.cury, z = proj.curz;
-      const bool holds = p.snapdist <= limit;
-      snapdecide(p, proj, e.doc.options.unitlength);
-      if (holds) tx = x, ty = y, tz = z;
+      const std::optional<views::Point3> on = findonline(m, p, pv, p.snapgpoint);
+      const bool holds = on && p.snapdist <= limit;
+      snapdecide(p, e.doc.options.unitlength);
+      if (holds) tx = on->x, ty = on->y, tz = on->z;
     }
     if (p.picknode != 0) {
       const int n = p.picknode;
       const bool holds = p.snapdist <= limit;
-      snapdecide(p, proj, e.doc.options.unitlength);
+      snapdecide(p, e.doc.options.unitlength);
       if (holds) tx = m.nodes(0, n, 0), ty = m.nodes(0, n, 1), tz = m.nodes(0, n, 2);
     }
   }
@@ -207,9 +201,7 @@ void movetopoint(Editor& e, int v) {
   drawmoved(e, e.doc.colors.colselection);
   present(e);
   settlemove(e);
-  proj.curx = tx * zoom;
-  proj.cury = ty * zoom;
-  proj.curz = tz * zoom;
+  return {tx * zoom, ty * zoom, tz * zoom};
 }
 
 void dragmove(Editor& e, int v) {
@@ -236,8 +228,8 @@ void dragmove(Editor& e, int v) {
   }
   takesnapshot(e);
   const double zoom = viewscale(e, v);
-  const double dragx = e.views.proj.curx / zoom, dragy = e.views.proj.cury / zoom,
-               dragz = e.views.proj.curz / zoom;
+  const views::Point3& at = e.views.pointer.scaled;
+  const double dragx = at.x / zoom, dragy = at.y / zoom, dragz = at.z / zoom;
   if (e.hooks.showcoords) {
     CoordDisplay d;
     d.fill = true;

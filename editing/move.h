@@ -20,8 +20,8 @@ void startmove(Editor& e);
 void movereference(Editor& e, int v);
 
 // The target click in view v: the selection moves by the (snapped) target
-// minus the move reference; the target becomes the next reference.
-void movetopoint(Editor& e, int v);
+// minus the move reference. Returns the target in view v's scaled space.
+views::Point3 movetopoint(Editor& e, int v);
 
 // A mouse move over view v with the left button held: while a move runs and
 // Drag/Drop is on (or a paste is pending), the selection follows the mouse,

@@ -18,27 +18,27 @@ struct Pointer {
   double u, w;
 };
 
-// Projects the scaled point (x, y, z); leaves it as the current point.
-void project(PickView& pv, double x, double y, double z) {
-  pv.proj.curx = x;
-  pv.proj.cury = y;
-  pv.proj.curz = z;
-  views::projectpoint(pv.proj, pv.cam, pv.layout);
-}
+double planedist(const views::Projected& q, const Pointer& p) { return std::hypot(q.px - p.u, q.py - p.w); }
 
-double planedist(const PickView& pv, const Pointer& p) {
-  return std::hypot(pv.proj.projx - p.u, pv.proj.projy - p.w);
-}
+// A candidate point as the pick sees it: scaled and projected.
+struct Candidate {
+  views::Point3 at;
+  views::Projected p;
+};
 
-double zoom(const PickView& pv) { return static_cast<double>(pv.cam.viewzoom); }
-
-// Projects viewzoom x the model point (x, y, z); returns the picture-plane
-// distance to the pointer.
-double projectmodel(PickView& pv, const Pointer& p, double x, double y, double z) {
-  const double s = zoom(pv);
-  project(pv, s * x, s * y, s * z);
-  return planedist(pv, p);
-}
+// The view's projection with the pointer the pick measures from.
+struct Picker {
+  views::Projection proj;
+  Pointer p;
+  explicit Picker(const PickView& pv) : proj(pv.cam, pv.layout), p{pv.click.px, pv.click.py} {}
+  Candidate scaled(double x, double y, double z) const { return {{x, y, z}, proj(x, y, z)}; }
+  // viewzoom x the model point (x, y, z).
+  Candidate model(double x, double y, double z) const {
+    const double s = proj.camera().viewzoom;
+    return scaled(s * x, s * y, s * z);
+  }
+  double dist(const Candidate& c) const { return planedist(c.p, p); }
+};
 
 // The nearest-candidate rule of nodes and elements: nearer on the picture
 // plane, or as near and nearer in space to the clicked point; the first met
@@ -55,98 +55,76 @@ struct Best {
   }
 };
 
-double spacedist(const PickView& pv, const PickState& s) {
-  const double dx = pv.proj.curx - s.foundx, dy = pv.proj.cury - s.foundy,
-               dz = pv.proj.curz - s.foundz;
+double spacedist(const views::Point3& a, const PickState& s) {
+  const double dx = a.x - s.found.x, dy = a.y - s.found.y, dz = a.z - s.found.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void startpick(PickState& s, PickView& pv) {
-  views::setview(pv.proj, pv.cam);
-  s.foundx = pv.proj.curx;
-  s.foundy = pv.proj.cury;
-  s.foundz = pv.proj.curz;
-}
-
-void backtoclick(const PickState& s, PickView& pv, const Pointer& p) {
-  pv.proj.curx = s.foundx;
-  pv.proj.cury = s.foundy;
-  pv.proj.curz = s.foundz;
-  pv.proj.projx = p.u;
-  pv.proj.projy = p.w;
+void startpick(PickState& s, const PickView& pv) {
+  s.found = pv.click.scaled;
+  s.at = s.found;
 }
 
 
 float gpoint(const model::Model& m, int g, int k, int c) { return m.graphics(g, k, c); }
 
 // Node candidate n: offered to the best so far.
-void offernode(const model::Model& m, PickState& s, PickView& pv, const Pointer& p, Best& best,
-               int n) {
-  const double d2 = projectmodel(pv, p, m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
-  if (best.offer(d2, spacedist(pv, s))) s.picknode = n;
+void offernode(const model::Model& m, PickState& s, const Picker& pk, Best& best, int n) {
+  const Candidate c = pk.model(m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
+  if (best.offer(pk.dist(c), spacedist(c.at, s))) s.picknode = n;
 }
 
 // Steps 5 to 8 of the node pick, after the node candidates.
-void finishnodepick(model::Model& m, PickState& s, PickView& pv, const PickKinds& k,
-                    const Pointer& p) {
+void finishnodepick(model::Model& m, PickState& s, const PickView& pv, const PickKinds& k) {
   if (k.graphicsshown && k.graphics) {
-    backtoclick(s, pv, p);
     findgraphic(m, s, pv);
     s.snapgpoint = s.pickentity;
   }
-  if (s.picknode == 0 && s.pickentity == 0) {
-    backtoclick(s, pv, p);
-    return;
-  }
+  s.at = s.found;
+  if (s.picknode == 0 && s.pickentity == 0) return;
   const float z = pv.cam.viewzoom;
   if (s.pickdist < s.pickbest) {
     s.snapdist = s.pickdist;
     s.picknode = 0;
-    pv.proj.curx = z * gpoint(m, s.pickentity, s.pickpoint, 1);
-    pv.proj.cury = z * gpoint(m, s.pickentity, s.pickpoint, 2);
-    pv.proj.curz = z * gpoint(m, s.pickentity, s.pickpoint, 3);
+    s.at = {z * gpoint(m, s.pickentity, s.pickpoint, 1), z * gpoint(m, s.pickentity, s.pickpoint, 2),
+            z * gpoint(m, s.pickentity, s.pickpoint, 3)};
   } else {
     s.snapdist = s.pickbest;
     s.pickentity = 0;
-    pv.proj.curx = z * m.nodes(0, s.picknode, 0);
-    pv.proj.cury = z * m.nodes(0, s.picknode, 1);
-    pv.proj.curz = z * m.nodes(0, s.picknode, 2);
+    s.at = {z * m.nodes(0, s.picknode, 0), z * m.nodes(0, s.picknode, 1), z * m.nodes(0, s.picknode, 2)};
   }
-  views::setview(pv.proj, pv.cam);
-  views::projectpoint(pv.proj, pv.cam, pv.layout);
 }
 
-void startnodepick(PickState& s, PickView& pv, Pointer& p) {
+void startnodepick(PickState& s, const PickView& pv) {
   startpick(s, pv);
   s.picknode = s.pickpoint = s.pickentity = 0;
   s.pickbest = kFar;
   s.pickdist = kFar;
-  p = {pv.proj.projx, pv.proj.projy};
-  s.mouseu = p.u;
-  s.mousev = p.w;
+  s.mouseu = pv.click.px;
+  s.mousev = pv.click.py;
 }
 
 }  // namespace
 
-void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k) {
+void findnode(model::Model& m, PickState& s, const PickView& pv, const PickKinds& k) {
   if (pv.set.viewset != 0) {
     findnodevisible(m, s, pv, k);
     return;
   }
-  Pointer p{};
-  startnodepick(s, pv, p);
+  startnodepick(s, pv);
+  const Picker pk(pv);
   Best best;
   if (k.nodes) {
     const int count = views::nodelimit(m);
-    for (int n = 1; n <= count; ++n) offernode(m, s, pv, p, best, n);
+    for (int n = 1; n <= count; ++n) offernode(m, s, pk, best, n);
   }
   s.pickbest = best.d2;
-  finishnodepick(m, s, pv, k, p);
+  finishnodepick(m, s, pv, k);
 }
 
-void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKinds& k) {
-  Pointer p{};
-  startnodepick(s, pv, p);
+void findnodevisible(model::Model& m, PickState& s, const PickView& pv, const PickKinds& k) {
+  startnodepick(s, pv);
+  const Picker pk(pv);
   Best best;
   if (k.nodes) {
     // A node used by several shown elements is a candidate once: its later
@@ -161,18 +139,18 @@ void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKind
         const int n = en.node[i];
         if (seen[n]) continue;
         seen[n] = 1;
-        offernode(m, s, pv, p, best, n);
+        offernode(m, s, pk, best, n);
       }
     }
   }
   s.pickbest = best.d2;
-  finishnodepick(m, s, pv, k, p);
+  finishnodepick(m, s, pv, k);
 }
 
-void findelement(const model::Model& m, PickState& s, PickView& pv) {
+void findelement(const model::Model& m, PickState& s, const PickView& pv) {
   startpick(s, pv);
   s.pickelem = 0;
-  const Pointer p{pv.proj.projx, pv.proj.projy};
+  const Picker pk(pv);
   Best best;
   const int count = views::nodelimit(m);
   const int slots = views::slotlimit(m);
@@ -187,17 +165,16 @@ void findelement(const model::Model& m, PickState& s, PickView& pv) {
       y += z * m.nodes(0, en.node[i], 1);
       w += z * m.nodes(0, en.node[i], 2);
     }
-    project(pv, x / en.count, y / en.count, w / en.count);
-    if (best.offer(planedist(pv, p), spacedist(pv, s))) s.pickelem = e;
+    const Candidate c = pk.scaled(x / en.count, y / en.count, w / en.count);
+    if (best.offer(pk.dist(c), spacedist(c.at, s))) s.pickelem = e;
   }
   s.pickbest = best.d2;
-  backtoclick(s, pv, p);
 }
 
-void findpatch(const model::Model& m, PickState& s, PickView& pv) {
+void findpatch(const model::Model& m, PickState& s, const PickView& pv) {
   startpick(s, pv);
   s.pickpatch = 0;
-  const Pointer p{pv.proj.projx, pv.proj.projy};
+  const Picker pk(pv);
   double best = kFar;
   const int npatches = m.patches.data.empty()
                            ? 0
@@ -223,22 +200,18 @@ void findpatch(const model::Model& m, PickState& s, PickView& pv) {
       }
     }
     if (count == 0) continue;
-    project(pv, sx / count, sy / count, sz / count);
-    const double d = planedist(pv, p);
+    const double d = pk.dist(pk.scaled(sx / count, sy / count, sz / count));
     if (d < best) {
       best = d;
       s.pickpatch = pt;
     }
   }
   s.pickbest = best;
-  backtoclick(s, pv, p);
 }
 
-void snapdecide(PickState& s, views::Projection& proj, double unitlength) {
+void snapdecide(PickState& s, double unitlength) {
   if (2 * unitlength < s.snapdist) {
-    proj.curx = s.foundx;
-    proj.cury = s.foundy;
-    proj.curz = s.foundz;
+    s.at = s.found;
     s.pickentity = 0;
     s.picknode = 0;
   }
@@ -259,17 +232,16 @@ double segmentdist(const Pointer& p, double x1, double y1, double x2, double y2,
 
 }  // namespace
 
-void findgraphic(model::Model& m, PickState& s, PickView& pv) {
+void findgraphic(model::Model& m, PickState& s, const PickView& pv) {
   s.pickdist = kFar;
-  s.foundx = pv.proj.curx;
-  s.foundy = pv.proj.cury;
-  s.foundz = pv.proj.curz;
-  const Pointer p{pv.proj.projx, pv.proj.projy};
+  startpick(s, pv);
+  const Picker pk(pv);
+  const Pointer& p = pk.p;
   double vertexbest = kFar;
-  views::setview(pv.proj, pv.cam);
   const int count = graphiclimit(m);
 
-  auto projectpoint = [&](const geometry::Point& q) { return projectmodel(pv, p, q.x, q.y, q.z); };
+  auto projected = [&](const geometry::Point& q) { return pk.model(q.x, q.y, q.z).p; };
+  auto projectpoint = [&](const geometry::Point& q) { return planedist(projected(q), p); };
   // The defining point of g nearest to the pointer (the first among equals).
   auto nearestpoint = [&](int g) {
     double best = kFar;
@@ -294,10 +266,10 @@ void findgraphic(model::Model& m, PickState& s, PickView& pv) {
   };
   // A line, or an arc whose points define no circle, by its segment.
   auto offerline = [&](int g, const geometry::Point& a, const geometry::Point& b) {
-    projectpoint(a);
-    const double x1 = pv.proj.projx, y1 = pv.proj.projy;
-    projectpoint(b);
-    const double x2 = pv.proj.projx, y2 = pv.proj.projy;
+    const views::Projected pa = projected(a);
+    const double x1 = pa.px, y1 = pa.py;
+    const views::Projected pb = projected(b);
+    const double x2 = pb.px, y2 = pb.py;
     const double len = std::hypot(x2 - x1, y2 - y1);
     if (len == 0) return;  // seen end-on
     const double d1 = std::hypot(p.u - x1, p.w - y1);
@@ -336,19 +308,19 @@ void findgraphic(model::Model& m, PickState& s, PickView& pv) {
   s.pickdist = vertexbest;
 }
 
-void findonline(model::Model& m, PickState& s, PickView& pv, int g) {
-  if (g < 1 || g > graphiclimit(m)) return;
+std::optional<views::Point3> findonline(model::Model& m, PickState& s, const PickView& pv, int g) {
+  if (g < 1 || g > graphiclimit(m)) return std::nullopt;
   const float kind = m.graphics(g, 0, 0);
-  if (kind != 1 && kind != 2 && kind != 3) return;
+  if (kind != 1 && kind != 2 && kind != 3) return std::nullopt;
   double best = s.pickbest;
   int besti = 0;
-  const Pointer p{s.mouseu, s.mousev};
+  Picker pk(pv);
+  pk.p = {s.mouseu, s.mousev};
   const geometry::Division div = geometry::divisionof(m.graphics, g);
   const geometry::Shape shape = geometry::loadshape(m.graphics, g);
-  views::setview(pv.proj, pv.cam);
   for (int i = 0; i <= div.n; ++i) {
     const geometry::Point q = shape.at(geometry::gradedparam(i, div));
-    const double d = projectmodel(pv, p, q.x, q.y, q.z);
+    const double d = pk.dist(pk.model(q.x, q.y, q.z));
     if (d < best) {
       best = d;
       besti = i;
@@ -359,13 +331,11 @@ void findonline(model::Model& m, PickState& s, PickView& pv, int g) {
   if (kind != 1) {
     // The third defining point of a curve or an arc snaps too.
     const geometry::Point third = geometry::entitypoint(m.graphics, g, 3);
-    if (projectmodel(pv, p, third.x, third.y, third.z) < best) at = third;
+    if (pk.dist(pk.model(third.x, third.y, third.z)) < best) at = third;
   }
-  pv.proj.curx = at.x;
-  pv.proj.cury = at.y;
-  pv.proj.curz = at.z;
   if (besti != 0) s.picknode = 0;
   s.snapdist = best;
+  return views::Point3{at.x, at.y, at.z};
 }
 
 }  // namespace editing

@@ -2,8 +2,8 @@
 // Picking in a view: the node, element, patch and graphic point nearest to
 // the pointer on the view's picture plane, the snap test, and the snap onto
 // the division points of one graphic entity. No Qt: the caller hands in the
-// view's camera, layout, element set and the shared projection state, and
-// does the highlighting and the cursor.
+// view's camera, layout, element set and the click, and does the
+// highlighting and the cursor.
 //
 // Coordinates: a model point p is compared as viewzoom x p (the view's
 // scaled coordinates), projected with the view's camera; distances are
@@ -13,6 +13,7 @@
 // to the clicked point, then to the lower number.
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "model/model.h"
 #include "views/projection.h"
@@ -31,8 +32,11 @@ struct PickState {
   double pickbest = kFar;  // picture-plane distance of the best node/element/patch
   double pickdist = kFar;  // distance of the graphic point found by findgraphic
   double snapdist = kFar;  // distance of the point findnode or findonline settled on
-  double foundx = 0, foundy = 0, foundz = 0;  // the clicked point (scaled)
-  double mouseu = 0, mousev = 0;              // the pointer, projected
+  views::Point3 found;     // the clicked point of the last pick (scaled)
+  // The point the last pick settled on (scaled): the picked node or graphic
+  // point, or the clicked point.
+  views::Point3 at;
+  double mouseu = 0, mousev = 0;  // the pointer, projected
 };
 
 // The element set a view shows: all (viewset 0), or the slots flagged in
@@ -50,14 +54,13 @@ struct ViewSet {
   }
 };
 
-// The view a pick happens in. `proj` is the shared projection state: on
-// entry curx/cury/curz hold the clicked point (scaled) and projx/projy the
-// pointer; the picks leave their point there.
+// The view a pick happens in and the click it starts from: the pointer on
+// the picture plane (click.px, click.py) and the clicked point (click.scaled).
 struct PickView {
-  views::Projection& proj;
   views::Camera cam;
   views::Layout layout;
   ViewSet set;
+  views::Pointer click;
 };
 
 // The check marks a pick reads: Select > "Nodes", Select > "Graphics",
@@ -70,30 +73,32 @@ struct PickKinds {
 
 // Node pick (with graphic points competing when both graphics marks are
 // set). In a view that shows a group or a selection (viewset not 0) only the
-// nodes of shown elements compete, free nodes never. Leaves the picked point (scaled) as the current point,
-// projected, or the clicked point when nothing was picked.
-void findnode(model::Model& m, PickState& s, PickView& pv, const PickKinds& k);
-void findnodevisible(model::Model& m, PickState& s, PickView& pv, const PickKinds& k);
-// Element pick by the centroid of the element's nodes; the current point is
-// the clicked point again.
-void findelement(const model::Model& m, PickState& s, PickView& pv);
+// nodes of shown elements compete, free nodes never. `at` becomes the picked
+// point (scaled), or the clicked point when nothing was picked.
+void findnode(model::Model& m, PickState& s, const PickView& pv, const PickKinds& k);
+void findnodevisible(model::Model& m, PickState& s, const PickView& pv, const PickKinds& k);
+// Element pick by the centroid of the element's nodes; `at` is the clicked
+// point.
+void findelement(const model::Model& m, PickState& s, const PickView& pv);
 // Patch pick by the mean of the points of the entities on its sides.
-void findpatch(const model::Model& m, PickState& s, PickView& pv);
-// Drops a snap farther than twice the Unit Vector Length: the current point
-// returns to the clicked point and picknode and pickentity are cleared.
-void snapdecide(PickState& s, views::Projection& proj, double unitlength);
+void findpatch(const model::Model& m, PickState& s, const PickView& pv);
+// Drops a snap farther than twice the Unit Vector Length: `at` returns to the
+// clicked point and picknode and pickentity are cleared.
+void snapdecide(PickState& s, double unitlength);
 
 // Graphic-point search: the entity whose shape lies nearest to the pointer
 // (a line by its segment, a curve by 101 samples, an arc by one sample every
 // 5 degrees after its start) and, of it, the defining point nearest to the
 // pointer. pickdist becomes the distance of that point. Computing an arc
-// may turn a nearly straight one into a line (geometry::arcgeometry).
-void findgraphic(model::Model& m, PickState& s, PickView& pv);
+// may turn a nearly straight one into a line (geometry::arcgeometry). `at`
+// is the clicked point.
+void findgraphic(model::Model& m, PickState& s, const PickView& pv);
 
 // Snap onto the mesh division points of entity g, starting from the
-// distance of the node the preceding pick found (pickbest). Leaves the snap
-// point in model coordinates as the current point and its distance in
-// snapdist; clears picknode when a division point is nearer than that node.
-void findonline(model::Model& m, PickState& s, PickView& pv, int g);
+// distance of the node the preceding pick found (pickbest) and from its
+// pointer. Returns the snap point in model coordinates (nothing when g is
+// no line, curve or arc) and leaves its distance in snapdist; clears
+// picknode when a division point is nearer than that node.
+std::optional<views::Point3> findonline(model::Model& m, PickState& s, const PickView& pv, int g);
 
 }  // namespace editing

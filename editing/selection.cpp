@@ -384,7 +384,7 @@ void togglegraphic(Selection& s, const PickState& p, bool meshmode) {
 }
 
 CoordDisplay showgraphcoords(Selection& s, const model::Model& m, const PickState& p,
-                             double curx, double cury, double curz) {
+                             double x, double y, double z) {
   CoordDisplay d;
   const int g = p.pickentity, k = p.pickpoint;
   if (g == 0) return d;
@@ -398,9 +398,9 @@ CoordDisplay showgraphcoords(Selection& s, const model::Model& m, const PickStat
       PairList ents = graphics(s);
       if (const int j = ents.at(g, 0)) ents.removeat(j);
     }
-    d.textx = single(curx);
-    d.texty = single(cury);
-    d.textz = single(curz);
+    d.textx = single(x);
+    d.texty = single(y);
+    d.textz = single(z);
     return d;
   }
   if (g < 1 || g > graphiclimit(m) || k < 1 || k > 3 || !points.append(g, k)) {

@@ -114,9 +114,9 @@ void selectallgraphics(Selection& s, const model::Model& m);
 void togglegraphic(Selection& s, const PickState& p, bool meshmode);
 // Toggles (pickentity, pickpoint) in the point list; removing an entity's
 // last point removes the entity too. Adding shows the point, or the
-// difference to the point listed before it. (curx, cury, curz) is the
-// current point the fields show after a removal.
+// difference to the point listed before it. (x, y, z) is the point the
+// fields show after a removal.
 CoordDisplay showgraphcoords(Selection& s, const model::Model& m, const PickState& p,
-                             double curx, double cury, double curz);
+                             double x, double y, double z);
 
 }  // namespace editing

@@ -19,12 +19,12 @@ bool insidewindow(const WindowCorners& w, double scrx, double scry) {
          sy * scry < sy * w.mousey;
 }
 
-WindowResult windowselect(model::Model& m, Selection& s, PickState& p, PickView& pv,
+WindowResult windowselect(model::Model& m, Selection& s, PickState& p, const PickView& pv,
                           const WindowCorners& w, const WindowKinds& k, bool pasted,
                           bool meshmode) {
   WindowResult r;
   p.picknode = 0;
-  views::setview(pv.proj, pv.cam);
+  const views::Projection proj(pv.cam, pv.layout);
   const float z = pv.cam.viewzoom;
   const int count = views::nodelimit(m);
 
@@ -34,11 +34,8 @@ WindowResult windowselect(model::Model& m, Selection& s, PickState& p, PickView&
     if (!inside.empty() || count == 0) return;
     inside.assign(static_cast<std::size_t>(count) + 1, 0);
     for (int n = 1; n <= count; ++n) {
-      pv.proj.curx = z * m.nodes(0, n, 0);
-      pv.proj.cury = z * m.nodes(0, n, 1);
-      pv.proj.curz = z * m.nodes(0, n, 2);
-      views::projectpoint(pv.proj, pv.cam, pv.layout);
-      inside[n] = insidewindow(w, pv.proj.scrx, pv.proj.scry) ? 1 : 0;
+      const views::Projected q = proj(z * m.nodes(0, n, 0), z * m.nodes(0, n, 1), z * m.nodes(0, n, 2));
+      inside[n] = insidewindow(w, q.x, q.y) ? 1 : 0;
     }
   };
 
@@ -68,15 +65,12 @@ WindowResult windowselect(model::Model& m, Selection& s, PickState& p, PickView&
       if (kind == 0) continue;
       const int last = kind == 1 ? 2 : 3;
       for (int q = 1; q <= last; ++q) {
-        pv.proj.curx = z * m.graphics(g, q, 1);
-        pv.proj.cury = z * m.graphics(g, q, 2);
-        pv.proj.curz = z * m.graphics(g, q, 3);
-        views::projectpoint(pv.proj, pv.cam, pv.layout);
-        if (!insidewindow(w, pv.proj.scrx, pv.proj.scry)) continue;
+        const float x = z * m.graphics(g, q, 1), y = z * m.graphics(g, q, 2), zz = z * m.graphics(g, q, 3);
+        const views::Projected at = proj(x, y, zz);
+        if (!insidewindow(w, at.x, at.y)) continue;
         p.pickentity = g;
         p.pickpoint = q;
-        const CoordDisplay d =
-            showgraphcoords(s, m, p, pv.proj.curx, pv.proj.cury, pv.proj.curz);
+        const CoordDisplay d = showgraphcoords(s, m, p, x, y, zz);
         if (d.fill) r.coords = d;
         togglegraphic(s, p, meshmode);
       }

@@ -31,7 +31,7 @@ struct WindowResult {
 // only nodes of shown elements are added), then graphic points, then the
 // elements with all their nodes inside. The node and point passes rebuild
 // the element list from the selected nodes.
-WindowResult windowselect(model::Model& m, Selection& s, PickState& p, PickView& pv,
+WindowResult windowselect(model::Model& m, Selection& s, PickState& p, const PickView& pv,
                           const WindowCorners& w, const WindowKinds& k, bool pasted,
                           bool meshmode);
 

@@ -75,12 +75,8 @@ InputHooks viewinputhooks(views::ViewState& s, std::function<void(Point scaled)>
     for (int v = 1; v <= 4; ++v) {
       const float zoom = views::camera(*vs, v).viewzoom;
       scaled = zoom * p;
-      vs->proj.curx = scaled.x;
-      vs->proj.cury = scaled.y;
-      vs->proj.curz = scaled.z;
-      views::setview(*vs, v);
-      views::projectpoint(*vs, v);
-      views::drawmarker(*vs, v);
+      const views::Projected q = views::projection(*vs, v)(scaled.x, scaled.y, scaled.z);
+      views::drawmarker(*vs, v, q.x, q.y);
     }
     if (showcoords) showcoords(scaled);
     presentviews(*vs);

@@ -43,11 +43,11 @@ void attachgeometry(shell::Main& w, editing::Editor& mouse) {
   input->snap = [e] {
     model::Shared& s = e->doc.shared;
     const int v = s.activeview >= 1 && s.activeview <= 4 ? s.activeview : 1;
-    editing::pointsnap(*e, v);
+    const views::Point3 at = editing::pointsnap(*e, v);
     const double zoom = views::clampzoom(views::camera(e->views, v).viewzoom);
-    s.refx = e->views.proj.curx / zoom;
-    s.refy = e->views.proj.cury / zoom;
-    s.refz = e->views.proj.curz / zoom;
+    s.refx = at.x / zoom;
+    s.refy = at.y / zoom;
+    s.refz = at.z / zoom;
   };
   input->addready = [&w] { w.addready(); };
   input->say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };

@@ -43,7 +43,6 @@ const char* const kStartMessage =
 // The temporary elements drawn in view 1 in the selection colour.
 void drawpreview(model::Document& d, views::ViewState& s) {
   d.colors.curcolor = d.colors.colselection;
-  views::setview(s, 1);
   for (int e = 1; e <= d.work.tmpelements(0, 0); ++e) views::drawtemp(s, e, 1);
   presentviews(s);
 }

@@ -260,20 +260,17 @@ struct FaceBands {
   }
 };
 
-// The band polygons of face f drawn with pixelspercm, appended to out;
-// p projects (its coefficients loaded) and keeps the last point projected.
+// The band polygons of face f drawn with pixelspercm, appended to out.
 // A face inside one band is that band's colour everywhere: one polygon of
 // its corners when its picture is convex (the triangles would cover the
 // same pixels in the same colour).
-void facebands(const Face& f, const views::Camera& c, const views::Layout& l, views::Projection& p,
-               double ppc, double dispmin, double dispmax, FaceBands& out) {
+void facebands(const Face& f, const views::Projection& proj, double ppc, double dispmin, double dispmax,
+               FaceBands& out) {
   QPoint pts[6];
+  const float zoom = proj.camera().viewzoom;
   auto pixel = [&](const Point3& q) {
-    p.curx = c.viewzoom * q.x;
-    p.cury = c.viewzoom * q.y;
-    p.curz = c.viewzoom * q.z;
-    views::projectpoint(p, c, l);
-    return QPoint(views::topixel(p.scrx, ppc), views::topixel(p.scry, ppc));
+    const views::Projected p = proj(zoom * q.x, zoom * q.y, zoom * q.z);
+    return QPoint(views::topixel(p.x, ppc), views::topixel(p.y, ppc));
   };
   int bands = 0, only = -1;
   bool inside = false;  // every value of the face lies in that band
@@ -310,12 +307,6 @@ void facebands(const Face& f, const views::Camera& c, const views::Layout& l, vi
 
 }  // namespace
 
-void Contour::project(const views::Camera& c, const views::Layout& l, const Point3& p) {
-  s.proj.curx = c.viewzoom * p.x;
-  s.proj.cury = c.viewzoom * p.y;
-  s.proj.curz = c.viewzoom * p.z;
-  views::projectpoint(s.proj, c, l);
-}
 
 bool Contour::startface(int view, Face& f) {
   if (!s.m || (face.facecount != 4 && face.facecount != 5)) return false;
@@ -323,7 +314,6 @@ bool Contour::startface(int view, Face& f) {
                        (view >= 1 && view <= 4 ? s.shared.deformscale[view] : 0.0f);
   if (!prepareface(*s.m, face, factor, f)) return false;
   pictureandprinter(s, view, [](pui::DrawSurface& d) { d.lineWidth = 2; });
-  views::setview(s, view);
   return true;
 }
 
@@ -331,11 +321,9 @@ void Contour::contourfill(int view) {
   Face f;
   if (!startface(view, f)) return;
   model::Model& m = *s.m;
-  const views::Camera c = views::camera(s, view);
-  const views::Layout l = views::layoutof(s);
   pui::DrawSurface* out = views::output(s, view);
   FaceBands polys;
-  if (out) facebands(f, c, l, s.proj, out->pixelsPerCm(), dispmin, dispmax, polys);
+  if (out) facebands(f, views::projection(s, view), out->pixelsPerCm(), dispmin, dispmax, polys);
   int next = 0;
   for (int k = 0; k < kLevels; ++k) {
     const Band b = bandbounds(k, dispmin, dispmax);
@@ -361,8 +349,8 @@ void Contour::contourlines(int view) {
   Face f;
   if (!startface(view, f)) return;
   model::Model& m = *s.m;
-  const views::Camera c = views::camera(s, view);
-  const views::Layout l = views::layoutof(s);
+  const views::Projection proj = views::projection(s, view);
+  const float zoom = proj.camera().viewzoom;
   pui::DrawSurface* out = views::output(s, view);
   std::array<Point3, 3> cross;
   for (int k = 0; k < kLevels; ++k) {
@@ -373,12 +361,12 @@ void Contour::contourlines(int view) {
       const FacePoint tri[3] = {f.corner[f.tri[t][0]], f.corner[f.tri[t][1]], f.corner[f.tri[t][2]]};
       const int n = contourcrossings(tri, level, cross);
       for (int i = 0; i < n && out; ++i) {
-        project(c, l, cross[i]);
-        if (!std::isfinite(s.proj.scrx) || !std::isfinite(s.proj.scry)) break;  // no picture
+        const views::Projected p = proj(zoom * cross[i].x, zoom * cross[i].y, zoom * cross[i].z);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) break;  // no picture
         if (i == 0)
-          out->point(s.proj.scrx, s.proj.scry, color);
+          out->point(p.x, p.y, color);
         else
-          out->lineTo(s.proj.scrx, s.proj.scry, color);
+          out->lineTo(p.x, p.y, color);
       }
     }
   }
@@ -407,7 +395,6 @@ void Contour::plot(Load load) {
     plotbatched(load);
     return;
   }
-  views::setview(s, 1);
   const int rows = views::depthsort(s, 1);
   const bool hidden = s.marks.hiddenline;
   const int type = s.options.contourtype;
@@ -456,18 +443,16 @@ ContourWork& contourwork() {
 // bands of every face computed on several threads, then drawn in one
 // batch with the hidden-line outlines and node markers between them. A
 // node marker drawn again later in the same place and colour is drawn only
-// the last time. The outputs, the current colour, the face tables and the
-// shared projection are left as the plot face by face leaves them.
+// the last time. The outputs, the current colour and the face tables are
+// left as the plot face by face leaves them.
 template <class Load>
 void Contour::plotbatched(Load load) {
   model::Model& m = *s.m;
   pui::DrawSurface* out = views::output(s, 1);
-  views::setview(s, 1);
   const int rows = views::depthsort(s, 1);
   const bool hidden = s.marks.hiddenline;
   const bool markers = hidden && s.marks.nodes;  // with the outlines: "Hidden Line" is marked
-  const views::Camera c = views::camera(s, 1);
-  const views::Layout l = views::layoutof(s);
+  const views::Projection proj = views::projection(s, 1);
   const double ppc = out->pixelsPerCm();
   const float factor = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[1];
   const int lim = views::nodelimit(m);
@@ -476,7 +461,6 @@ void Contour::plotbatched(Load load) {
   w.rows.resize(static_cast<std::size_t>(std::max(rows, 0)) + 1);
   w.chunks.resize(views::kMaxThreads);
   for (FaceBands& b : w.chunks) b.clear();
-  const views::Projection base = s.proj;
   const views::SmallFaces& small = views::smallfaces(s, 1);
   std::vector<std::pair<int, int>> pieces;
   views::parallelrange(1, rows + 1, 4000, [&](int first, int last) {
@@ -488,7 +472,6 @@ void Contour::plotbatched(Load load) {
       pieces.emplace_back(first, last);
     }
     FaceBands& bands = w.chunks[chunk];
-    views::Projection p = base;
     FaceTables t;
     for (int r = first; r < last; ++r) {
       ContourRow& row = w.rows[r];
@@ -514,7 +497,7 @@ void Contour::plotbatched(Load load) {
       row.centre = t.facevalues[5];
       row.minvalue = f.minvalue;
       row.maxvalue = f.maxvalue;
-      facebands(f, c, l, p, ppc, dispmin, dispmax, bands);
+      facebands(f, proj, ppc, dispmin, dispmax, bands);
       row.polys = bands.count() - row.firstpoly;
     }
   });
@@ -635,8 +618,8 @@ void Contour::plotbatched(Load load) {
     if (hidden) face_(r, row.e, false);
   }
   flush();
-  // the shared projection as the last row that projects leaves it; a face
-  // that gives way projects its corners only when it is filled
+  // the face points as the last row that draws a face leaves them; a face
+  // that gives way draws its corners only when it is filled
   views::ElementNodes en;
   auto drawsface = [&](const ContourRow& row) {
     if (!hidden || !outline(row.e, en)) return false;
@@ -646,23 +629,7 @@ void Contour::plotbatched(Load load) {
   while (last >= 1 && !(w.rows[last].e != 0 && (w.rows[last].started || drawsface(w.rows[last])))) --last;
   if (last < 1) return;
   const ContourRow& row = w.rows[last];
-  if (row.started) {
-    FaceTables t;
-    load(row.e, t);
-    Face f;
-    prepareface(m, t, factor, f);
-    FaceBands scratch;
-    facebands(f, c, l, s.proj, ppc, dispmin, dispmax, scratch);
-  }
   if (drawsface(row) && en.count > 1) {
-    for (int j = 1; j <= en.count; ++j) {
-      views::loaddrawpoint(s, c, 1, en.node[j]);
-      views::projectpoint(s.proj, c, l);
-    }
-    if (!small.small(row.e) && views::facemarkers(s, 1))
-      for (int j = 1; j <= en.count; ++j) {
-        views::projectmodelnode(s.proj, c, l, m, en.node[j]);
-      }
     s.facepoints.resize(static_cast<std::size_t>(en.count));
     for (int j = 0; j < en.count; ++j)
       s.facepoints[j] = QPoint(bw.draw.px[en.node[j + 1]], bw.draw.py[en.node[j + 1]]);
@@ -751,18 +718,18 @@ void Contour::finishelement(int e, bool bare) {
 void Contour::drawelemstress(int view, int e, float f1, float f2) {
   if (!s.m || view < 1 || view > 4) return;
   model::Model& m = *s.m;
-  views::setview(s, view);
   if (e < 1 || e > m.elements.ubound0() || m.elements.ubound1() < 2) return;
   int a = m.elements(e, 1), b = m.elements(e, 2);
   const int lim = views::nodelimit(m);
   if (a < 1 || a > lim || b < 1 || b > lim) return;
   const LinePieces lp = linepieces(f1, f2, dispmin, dispmax);
   if (lp.swapped) std::swap(a, b);
-  const views::Camera c = views::camera(s, view);
-  const views::Layout l = views::layoutof(s);
+  const views::Projection proj = views::projection(s, view);
+  const float zoom = proj.camera().viewzoom;
   auto at = [&](int node) {
-    project(c, l, Point3{m.nodes(0, node, 0), m.nodes(0, node, 1), m.nodes(0, node, 2)});
-    return std::pair{s.proj.scrx, s.proj.scry};
+    const Point3 q{m.nodes(0, node, 0), m.nodes(0, node, 1), m.nodes(0, node, 2)};
+    const views::Projected p = proj(zoom * q.x, zoom * q.y, zoom * q.z);
+    return std::pair{p.x, p.y};
   };
   const auto [x1, y1] = at(a);
   const auto [x2, y2] = at(b);

@@ -164,8 +164,6 @@ class Contour {
   // `bare`: a face that gives way to the bands (views::smallfaces).
   void finishelement(int e, bool bare = false);
   void hiddenface(int e, bool solid, bool bare = false);
-  // Projects a 3-D point (model units) of view v into scrx, scry.
-  void project(const views::Camera& c, const views::Layout& l, const Point3& p);
   // The face of the tables, deformed as view `view` shows the model, into f;
   // then the pen at width 2 and the view loaded. False: no face to draw.
   bool startface(int view, Face& f);

@@ -81,7 +81,6 @@ void ViewInfoMenus::showloads(int mode) {
     if (!s || !s->hooks.showloads) return;
     for (int v = 1; v <= last; ++v) {
       s->curcolor = color;
-      views::setview(*s, v);
       s->hooks.showloads(v);
     }
   };

@@ -61,17 +61,13 @@ ViewInput::ViewInput(Main& w)
   w.rubberband = [this] {
     model::Shared& s = w_.doc.shared;
     const int v = s.zoomview >= 1 && s.zoomview <= 4 ? s.zoomview : s.activeview;
-    views::rubberband(*w_.viewstate, v);
+    views::ViewState& vs = *w_.viewstate;
+    views::rubberband(vs, v, vs.pointer.x, vs.pointer.y);
     if (w_.viewstate->hooks.present) w_.viewstate->hooks.present(v);
   };
 }
 
-void ViewInput::pointer(int v, double x, double y) {
-  views::ViewState& vs = *w_.viewstate;
-  vs.proj.scrx = x;
-  vs.proj.scry = y;
-  views::unprojectpoint(vs, v);
-}
+void ViewInput::pointer(int v, double x, double y) { views::pointat(*w_.viewstate, v, x, y); }
 
 void ViewInput::mousepress(int v, int button, double x, double y) {
   model::Shared& s = w_.doc.shared;

@@ -14,14 +14,6 @@ namespace {
 
 bool validview(int v) { return v >= 1 && v <= 4; }
 
-// Puts viewzoom x the model position of node n into the current point.
-void loadnode(ViewState& s, const Camera& c, int n) {
-  const model::Model& m = *s.m;
-  s.proj.curx = static_cast<double>(c.viewzoom * m.nodes(0, n, 0));
-  s.proj.cury = static_cast<double>(c.viewzoom * m.nodes(0, n, 1));
-  s.proj.curz = static_cast<double>(c.viewzoom * m.nodes(0, n, 2));
-}
-
 }  // namespace
 
 // ---- state -------------------------------------------------------------------
@@ -114,16 +106,15 @@ void setdefaultviews(ViewState& s) {
 
 // ---- projection by view number ---------------------------------------------
 
-void setview(ViewState& s, int v) { views::setview(s.proj, camera(s, v)); }
-void projectpoint(ViewState& s, int v) { views::projectpoint(s.proj, camera(s, v), layoutof(s)); }
-void unprojectpoint(ViewState& s, int v) {
-  views::unprojectpoint(s.proj, camera(s, v), layoutof(s));
-  s.shared.refx = s.proj.refx;
-  s.shared.refy = s.proj.refy;
-  s.shared.refz = s.proj.refz;
+Projection projection(const ViewState& s, int v) { return Projection(camera(s, v), layoutof(s)); }
+
+const Pointer& pointat(ViewState& s, int v, double x, double y) {
+  s.pointer = unproject(camera(s, v), layoutof(s), x, y);
+  s.shared.refx = s.pointer.model.x;
+  s.shared.refy = s.pointer.model.y;
+  s.shared.refz = s.pointer.model.z;
+  return s.pointer;
 }
-void clipline(ViewState& s, int v) { views::clipline(s.proj, camera(s, v), layoutof(s)); }
-bool insideslab(const ViewState& s, int v) { return views::insideslab(s.proj, camera(s, v)); }
 
 // ---- primitives -------------------------------------------------------------
 
@@ -171,7 +162,7 @@ void printlabel(ViewState& s, int n, double x, double y, const QString& text) {
   d->print(text);
 }
 
-void drawsymbol(ViewState& s, int type, int n) {
+void drawsymbol(ViewState& s, int type, int n, double x, double y) {
   int kind;
   switch (type) {
     case 16: kind = 0; break;
@@ -185,22 +176,22 @@ void drawsymbol(ViewState& s, int type, int n) {
       s.curcolor == s.colors.colselection ? s.symbolselected[kind] : s.symbolnormal[kind];
   if (pic.isNull()) return;
   const double size = s.options.symboltext[kind];
-  d->paintPicture(pic, s.proj.scrx, s.proj.scry, size, size);
+  d->paintPicture(pic, x, y, size, size);
 }
 
-void drawmarker(ViewState& s, int n) {
-  if (pui::DrawSurface* d = output(s, n)) d->circle(s.proj.scrx, s.proj.scry, kNodeMarkerRadius, s.curcolor);
+void drawmarker(ViewState& s, int n, double x, double y) {
+  if (pui::DrawSurface* d = output(s, n)) d->circle(x, y, kNodeMarkerRadius, s.curcolor);
 }
 
-void drawnode(ViewState& s, int n, int node) {
+void drawnode(ViewState& s, int n, int node, double x, double y) {
   setnodefont(s, s.surface[1]);
   if (s.options.printerok) setnodefont(s, s.printer);
   pui::DrawSurface* d = output(s, n);
   if (!d) return;
-  drawmarker(s, n);
+  drawmarker(s, n, x, y);
   if (n != 1 || s.nodelabels == NodeLabels::Off) return;
-  d->currentX = s.proj.scrx;
-  d->currentY = s.proj.scry;
+  d->currentX = x;
+  d->currentY = y;
   if (s.nodelabels == NodeLabels::Numbers) {
     d->print(QString::number(node));
   } else if (s.m && node >= 0 && node < static_cast<int>(s.m->nodename.size())) {
@@ -219,16 +210,13 @@ void drawnodes(ViewState& s, int v) {
     s.printer->lineStyle = pui::LineStyle::Solid;
   }
   if (!s.m || !output(s, v)) return;
-  setview(s, v);
-  const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj = projection(s, v);
   const int count = nodelimit(*s.m);
   const SmallFaces& small = smallfaces(s, v);
   for (int n = 1; n <= count; ++n) {
     if (small.hidden(n)) continue;  // on faces that give way to the contour bands
-    loadnode(s, c, n);
-    views::projectpoint(s.proj, c, l);
-    if (views::insideslab(s.proj, c)) drawnode(s, v, n);
+    const Projected p = proj(scalednode(*s.m, proj.camera(), n));
+    if (proj.inside(p)) drawnode(s, v, n, p.x, p.y);
   }
 }
 
@@ -240,15 +228,12 @@ void drawselnodes(ViewState& s) {
   const int count = nodelimit(*s.m);
   const int last = s.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) {
-    setview(s, v);
-    const Camera c = camera(s, v);
-    const Layout l = layoutof(s);
+    const Projection proj = projection(s, v);
     for (int i = 1; i <= nsel; ++i) {
       const int n = sel[i];
       if (n <= 0 || n > count) continue;
-      loadnode(s, c, n);
-      views::projectpoint(s.proj, c, l);
-      drawnode(s, v, n);
+      const Projected p = proj(scalednode(*s.m, proj.camera(), n));
+      drawnode(s, v, n, p.x, p.y);
     }
   }
 }
@@ -274,18 +259,16 @@ void drawtriad(ViewState& s, int v) {
   s.linex1 = l.viewwidth / 2 + offx;
   s.liney1 = l.viewheight / 2 - offy;
   const Camera c = camera(s, v);
+  const Projection proj(c, l);
+  // The scaled model point under the view centre.
+  const Point3 centre = unproject(c, l, l.viewwidth / 2, l.viewheight / 2).scaled;
   for (int k = 0; k < 3; ++k) {
-    // The scaled model point under the view centre; the reference point of
-    // the move commands is not touched.
-    s.proj.scrx = l.viewwidth / 2;
-    s.proj.scry = l.viewheight / 2;
-    views::unproject(s.proj, c, l);
-    double* axis[3] = {&s.proj.curx, &s.proj.cury, &s.proj.curz};
+    Point3 tip = centre;
+    double* axis[3] = {&tip.x, &tip.y, &tip.z};
     *axis[k] += len;
-    views::setview(s.proj, c);
-    views::projectpoint(s.proj, c, l);
-    s.linex2 = s.proj.scrx + offx;
-    s.liney2 = s.proj.scry - offy;
+    const Projected p = proj(tip);
+    s.linex2 = p.x + offx;
+    s.liney2 = p.y - offy;
     s.curcolor = colors[k];
     plotsegment(s, v);
     if (global) printlabel(s, v, s.linex2, s.liney2, letters[k]);
@@ -299,7 +282,7 @@ void drawtriadall(ViewState& s) {
 
 // ---- rubber band -------------------------------------------------------------
 
-void rubberband(ViewState& s, int v) {
+void rubberband(ViewState& s, int v, double x, double y) {
   if (!validview(v)) return;
   pui::DrawSurface* d = s.surface[v];  // never on the printer
   if (!d) return;
@@ -308,9 +291,9 @@ void rubberband(ViewState& s, int v) {
   if (s.curcolor == s.colors.colview)
     d->hideBand();
   else
-    d->showBand(s.shared.anchorx, s.shared.anchory, s.proj.scrx, s.proj.scry, s.curcolor);
-  s.mousex = s.proj.scrx;
-  s.mousey = s.proj.scry;
+    d->showBand(s.shared.anchorx, s.shared.anchory, x, y, s.curcolor);
+  s.mousex = x;
+  s.mousey = y;
 }
 
 // ---- temporary mesh ------------------------------------------------------
@@ -328,20 +311,18 @@ void drawtemp(ViewState& s, int e, int v) {
     corner[k] = w.tmpelements(e, k);
     if (corner[k] < 1 || corner[k] > nodebound) return;  // a corner that does not exist
   }
-  const Camera cam = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj = projection(s, v);
+  const float zoom = proj.camera().viewzoom;
   auto project = [&](int n) {
-    s.proj.curx = static_cast<double>(cam.viewzoom * w.tmpnodes(n, 1));
-    s.proj.cury = static_cast<double>(cam.viewzoom * w.tmpnodes(n, 2));
-    s.proj.curz = static_cast<double>(cam.viewzoom * w.tmpnodes(n, 3));
-    views::projectpoint(s.proj, cam, l);
+    return proj(static_cast<double>(zoom * w.tmpnodes(n, 1)), static_cast<double>(zoom * w.tmpnodes(n, 2)),
+                static_cast<double>(zoom * w.tmpnodes(n, 3)));
   };
-  project(corner[1]);
-  plotpoint(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+  const Projected first = project(corner[1]);
+  plotpoint(s, v, first.x, first.y, s.curcolor);
   const int last = c == 2 ? 1 : c;
   for (int k = 1; k <= last; ++k) {
-    project(k == c ? corner[1] : corner[k + 1]);
-    plotline(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+    const Projected p = project(k == c ? corner[1] : corner[k + 1]);
+    plotline(s, v, p.x, p.y, s.curcolor);
   }
 }
 
@@ -355,9 +336,7 @@ void drawconstraints(ViewState& s, int v) {
   const int ncons = std::min<int>(
       {m.ncons, static_cast<int>(m.consnode.size()) - 1, static_cast<int>(m.consdof.size()) - 1});
   const int count = nodelimit(m);
-  setview(s, v);
-  const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj = projection(s, v);
   const bool erase = s.curcolor == s.colors.colview;
   for (int pass = 0; pass < kConstraintPasses; ++pass) {
     for (int i = 1; i <= ncons; ++i) {
@@ -366,17 +345,13 @@ void drawconstraints(ViewState& s, int v) {
       if (n <= 0 || n > count || !inconstraintpass(dof, pass)) continue;
       const ConstraintSymbol sym = constraintsymbol(dof, s.options.unitlength);
       if (!sym.valid) continue;
-      loadnode(s, c, n);
-      views::projectpoint(s.proj, c, l);
-      const double x0 = s.proj.scrx, y0 = s.proj.scry;
-      s.proj.curx += sym.dx;
-      s.proj.cury += sym.dy;
-      s.proj.curz += sym.dz;
-      views::projectpoint(s.proj, c, l);
+      const Point3 at = scalednode(m, proj.camera(), n);
+      const Projected p0 = proj(at);
+      const Projected p1 = proj(at.x + sym.dx, at.y + sym.dy, at.z + sym.dz);
       const int color = erase ? s.colors.colview
                               : (sym.rotation ? s.colors.colrotations : s.colors.colconstraints);
       d->lineWidth = 2;
-      d->line(x0, y0, s.proj.scrx, s.proj.scry, color);
+      d->line(p0.x, p0.y, p1.x, p1.y, color);
       d->lineWidth = 1;
     }
   }

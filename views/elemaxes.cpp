@@ -105,25 +105,18 @@ ElementAxes drawelemaxes(ViewState& s, int e, int v) {
 
 void drawaxes(ViewState& s, const ElementAxes& a, int v, pui::DrawSurface* d) {
   if (!a.valid || v < 1 || v > 4) return;
-  setview(s, v);
-  const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
-  const float cx = c.viewzoom * a.cx, cy = c.viewzoom * a.cy, cz = c.viewzoom * a.cz;
-  s.proj.curx = cx;
-  s.proj.cury = cy;
-  s.proj.curz = cz;
-  views::projectpoint(s.proj, c, l);
-  const double x0 = s.proj.scrx, y0 = s.proj.scry;
+  const Projection proj = projection(s, v);
+  const float zoom = proj.camera().viewzoom;
+  const float cx = zoom * a.cx, cy = zoom * a.cy, cz = zoom * a.cz;
+  const Projected centre = proj(cx, cy, cz);
+  const double x0 = centre.x, y0 = centre.y;
   const model::Axis* axes[3] = {&a.e1, &a.e2, &a.e3};
   double ends[3][2];
   const double len = 2 * s.options.unitlength;
   for (int k = 0; k < 3; ++k) {
-    s.proj.curx = cx + len * (*axes[k])[0];
-    s.proj.cury = cy + len * (*axes[k])[1];
-    s.proj.curz = cz + len * (*axes[k])[2];
-    views::projectpoint(s.proj, c, l);
-    ends[k][0] = s.proj.scrx;
-    ends[k][1] = s.proj.scry;
+    const Projected end = proj(cx + len * (*axes[k])[0], cy + len * (*axes[k])[1], cz + len * (*axes[k])[2]);
+    ends[k][0] = end.x;
+    ends[k][1] = end.y;
   }
   s.linex1 = ends[0][0];
   s.liney1 = ends[0][1];

@@ -3,6 +3,8 @@
 // elements.
 #include "views/elements.h"
 
+#include <optional>
+
 #include "platform/ui/surface.h"
 #include "views/elementdata.h"
 #include "views/loads.h"
@@ -73,28 +75,28 @@ bool inviewset(const ViewState& s, int v, int e) {
   return f.inbounds(v, e) && f(v, e) != 0;
 }
 
-void loaddrawpoint(ViewState& s, const Camera& c, int v, int n) {
-  loaddrawpoint(s.proj, *s.m, c, static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v], n);
+Point3 drawpoint(const ViewState& s, const Camera& c, int v, int n) {
+  return drawpoint(*s.m, c, static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v], n);
 }
 
-void loaddrawpoint(Projection& p, const model::Model& m, const Camera& c, float factor, int n) {
-  p.curx = c.viewzoom * (m.nodes(0, n, 0) + factor * m.nodes(1, n, 0));
-  p.cury = c.viewzoom * (m.nodes(0, n, 1) + factor * m.nodes(1, n, 1));
-  p.curz = c.viewzoom * (m.nodes(0, n, 2) + factor * m.nodes(1, n, 2));
+Point3 drawpoint(const model::Model& m, const Camera& c, float factor, int n) {
+  const float x = c.viewzoom * (m.nodes(0, n, 0) + factor * m.nodes(1, n, 0));
+  const float y = c.viewzoom * (m.nodes(0, n, 1) + factor * m.nodes(1, n, 1));
+  const float z = c.viewzoom * (m.nodes(0, n, 2) + factor * m.nodes(1, n, 2));
+  return {x, y, z};
 }
 
 void drawelement(ViewState& s, int e, int v) {
   if (!s.m || !validview(v)) return;
   model::Model& m = *s.m;
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj(c, layoutof(s));
   s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
   if (e == 0 || !inviewset(s, v, e)) return;
   const ElementNodes en = elementnodes(m, e, nodelimit(m));
   if (en.count == 0) return;
   const int t = en.type;
   const int k = en.count;
-  Projection& p = s.proj;
   // pen
   if (k == 2) {
     forviews(s, [&](pui::DrawSurface& d) {
@@ -114,54 +116,42 @@ void drawelement(ViewState& s, int e, int v) {
   // first corner, or where the first edge enters the slab
   int ia = en.node[1];
   int ib = k >= 2 ? en.node[2] : ia;
-  auto project = [&](int n) {
-    loaddrawpoint(s, c, v, n);
-    views::projectpoint(p, c, l);
-  };
-  // The point projected last becomes the other end of the segment; then
-  // node n is projected and the segment cut to the slab.
-  auto clipnode = [&](int n) {
-    p.prevw = p.curw;
-    p.prevu = p.curu;
-    p.prevv = p.curv;
-    project(n);
-    views::clipline(p, c, l);
-  };
-  project(ia);
+  auto project = [&](int n) { return proj(drawpoint(s, c, v, n)); };
+  // The segment from `from` (outside the slab) to node n cut to the slab:
+  // where it enters, or nothing when node n lies outside too.
+  auto clipnode = [&](const Projected& from, int n) { return proj.entry(from, project(n)); };
+  const Projected first = project(ia);
+  std::optional<Projected> at = first;
   bool out = false;
-  if (!views::insideslab(p, c)) {
-    clipnode(ib);
+  if (!proj.inside(first)) {
+    at = clipnode(first, ib);
     out = true;
   }
-  if (p.penup == 0) plotpoint(s, v, p.scrx, p.scry, s.curcolor);
-  p.penup = 0;
+  if (at) plotpoint(s, v, at->x, at->y, s.curcolor);
   if (k == 1) {
-    project(ia);
-    drawsymbol(s, t, v);
+    const Projected one = project(ia);
+    drawsymbol(s, t, v, one.x, one.y);
   } else {
     const int last = k == 2 ? 1 : k;
     for (int i = 1; i <= last; ++i) {
       ib = i == k ? en.node[1] : en.node[i + 1];
-      project(ib);
-      if (!views::insideslab(p, c)) {
+      const Projected b = project(ib);
+      at = b;
+      if (!proj.inside(b)) {
         if (out) {
-          p.penup = 1;
+          at.reset();
         } else {
-          clipnode(ia);  // where the edge leaves the slab
+          at = clipnode(b, ia);  // where the edge leaves the slab
         }
         out = true;
       } else if (out) {
-        const double x = p.scrx, y = p.scry;
-        project(ia);
-        clipnode(ib);  // where the edge enters the slab
-        if (pui::DrawSurface* d = output(s, v)) d->point(p.scrx, p.scry, d->foreColor);
-        p.scrx = x;
-        p.scry = y;
+        // where the edge enters the slab
+        if (const std::optional<Projected> in = clipnode(project(ia), ib))
+          if (pui::DrawSurface* d = output(s, v)) d->point(in->x, in->y, d->foreColor);
         out = false;
       }
       ia = ib;
-      if (p.penup == 0) plotline(s, v, p.scrx, p.scry, s.curcolor);
-      p.penup = 0;
+      if (at) plotline(s, v, at->x, at->y, s.curcolor);
     }
   }
   forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
@@ -172,19 +162,16 @@ void drawelement(ViewState& s, int e, int v) {
     const QString text = wirelabel(m, lm, e, t);
     float sum[3] = {0, 0, 0};
     for (int i = 1; i <= k; ++i) {
-      loaddrawpoint(s, c, v, en.node[i]);
-      sum[0] += static_cast<float>(p.curx);
-      sum[1] += static_cast<float>(p.cury);
-      sum[2] += static_cast<float>(p.curz);
+      const Point3 q = drawpoint(s, c, v, en.node[i]);
+      sum[0] += static_cast<float>(q.x);
+      sum[1] += static_cast<float>(q.y);
+      sum[2] += static_cast<float>(q.z);
     }
-    p.curx = sum[0] / k;
-    p.cury = sum[1] / k;
-    p.curz = sum[2] / k;
-    views::projectpoint(p, c, l);
-    if (views::insideslab(p, c)) {
+    const Projected p = proj(sum[0] / k, sum[1] / k, sum[2] / k);
+    if (proj.inside(p)) {
       const double size = s.options.elemfontsize;
-      const double x = p.scrx - (text.size() / 2.0) * size / 50;
-      const double y = p.scry - size / 25;
+      const double x = p.x - (text.size() / 2.0) * size / 50;
+      const double y = p.y - size / 25;
       pui::DrawSurface* d = output(s, 1);
       setelemfont(s, s.surface[1]);
       if (d) {
@@ -201,15 +188,13 @@ void drawelement(ViewState& s, int e, int v) {
 void drawelementnodes(ViewState& s, int v, const int* nodes, int count, bool clip) {
   if (!s.m || !facemarkers(s, v)) return;
   const model::Model& m = *s.m;
-  const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
-  Projection& p = s.proj;
+  const Projection proj = projection(s, v);
   const int keep = s.curcolor;
   s.curcolor = s.colors.colnodes;
   for (int i = 1; i <= count; ++i) {
     const int n = nodes[i];
-    projectmodelnode(p, c, l, m, n);
-    if (!clip || views::insideslab(p, c)) drawnode(s, v, n);
+    const Projected p = proj(scalednode(m, proj.camera(), n));
+    if (!clip || proj.inside(p)) drawnode(s, v, n, p.x, p.y);
   }
   s.curcolor = keep;
 }
@@ -223,7 +208,6 @@ void meshperelement(ViewState& s, int v) {
     s.printer->fillStyle = pui::FillStyle::Transparent;
     s.printer->lineStyle = pui::LineStyle::Solid;
   }
-  setview(s, v);
   const int nslots = slotlimit(m);
   const bool colorcode = labelmarksfrom(s).colorcode;
   const SmallFaces& small = smallfaces(s, v);
@@ -248,13 +232,11 @@ void meshbatched(ViewState& s, int v) {
   model::Model& m = *s.m;
   pui::DrawSurface* out = output(s, v);
   forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
-  setview(s, v);
   const int nslots = slotlimit(m);
   if (nslots <= 0) return;
   const bool colorcode = labelmarksfrom(s).colorcode;
   const bool markers = facemarkers(s, v);
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
   s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
   const int lim = nodelimit(m);
   const SmallFaces& small = smallfaces(s, v);
@@ -272,7 +254,7 @@ void meshbatched(ViewState& s, int v) {
   pui::DrawBatch& b = w.batch;
   b.clear();
   int lastdrawn = 0;
-  bool simplelast = false, anyline = false, anymarker = false;
+  bool anyline = false, anymarker = false;
   for (int e = 1; e <= nslots; ++e) {
     if (s.shared.undeformed == 1) {
       const int k = m.typenodes(m.elements(e, 0));
@@ -285,7 +267,6 @@ void meshbatched(ViewState& s, int v) {
     lastdrawn = e;
     bool inside = en.count >= 2;
     for (int j = 1; j <= en.count && inside; ++j) inside = w.draw.inside[en.node[j]] != 0;
-    simplelast = inside;
     if (!inside) {
       out->draw(b);
       b.clear();
@@ -322,22 +303,12 @@ void meshbatched(ViewState& s, int v) {
   b.clear();
   forviews(s, [](pui::DrawSurface& d) { d.fillStyle = pui::FillStyle::Transparent; });
   if (!lastdrawn) return;
-  // the state of the outputs and the shared projection after the last element
+  // the state of the outputs after the last element
   forviews(s, [&](pui::DrawSurface& d) {
     d.lineWidth = 1;
     if (anyline) d.fillColor = s.colors.colmesh;
   });
   if (anymarker && s.surface[1]) setnodefont(s, s.surface[1]);
-  if (!simplelast) return;
-  const ElementNodes en = elementnodes(m, lastdrawn, lim);
-  Projection& p = s.proj;
-  const int close = en.count == 2 ? en.node[2] : en.node[1];
-  loaddrawpoint(s, c, v, close);
-  views::projectpoint(p, c, l);
-  p.penup = 0;
-  if (markers) {
-    projectmodelnode(p, c, l, m, en.node[en.count]);
-  }
 }
 
 }  // namespace
@@ -360,7 +331,6 @@ void drawselelements(ViewState& s) {
   const bool colorcode = labelmarksfrom(s).colorcode;
   const int last = s.options.singleview ? 1 : 4;
   for (int v = 1; v <= last; ++v) {
-    setview(s, v);
     for (int i = 1; i <= n; ++i) {
       const int e = sel[i];
       if (e < 1 || e > m.elements.ubound0()) continue;

@@ -4,10 +4,9 @@
 // elements, filled faces, the hidden-line picture with its depth order and
 // shading, and the end-release marks.
 //
-// The drawers work through the view state (projection, output switch,
+// The drawers work through the view state (cameras, output switch,
 // colours) like the other drawers of the views: callers set `curcolor`
-// first; a drawer that projects loads its view with setview itself unless
-// it says otherwise.
+// first.
 #include <array>
 #include <functional>
 #include <vector>
@@ -74,13 +73,13 @@ void drawallaxes(ViewState& s, int v);
 
 // ---- wireframe ----
 
-// Drawing position of node n (viewzoom x model position, plus the scaled
-// displacement while `undeformed` is 0) into the current point.
-void loaddrawpoint(ViewState& s, const Camera& c, int v, int n);
-// The same into p, the displacement scaled by `factor` ((1 - undeformed) x
+// Drawing position of node n: viewzoom x (model position plus the scaled
+// displacement while `undeformed` is 0).
+Point3 drawpoint(const ViewState& s, const Camera& c, int v, int n);
+// The same with the displacement scaled by `factor` ((1 - undeformed) x
 // the view's deformation scale).
-void loaddrawpoint(Projection& p, const model::Model& m, const Camera& c, float factor, int n);
-// Element e in view v in `curcolor`; the caller has loaded view v.
+Point3 drawpoint(const model::Model& m, const Camera& c, float factor, int n);
+// Element e in view v in `curcolor`.
 void drawelement(ViewState& s, int e, int v);
 // Every element in view v in its own colour.
 void drawmesh(ViewState& s, int v);
@@ -95,7 +94,7 @@ int topixel(double cm, double pixelspercm);
 // Element e in view v as a closed polygon filled as the caller set the
 // outputs' fill, outlined in `curcolor`, then its label and node markers.
 // `bare`: outlined in the fill colour and without node markers (a face that
-// gives way to the contour bands). The caller has loaded view v.
+// gives way to the contour bands).
 void drawfilledelem(ViewState& s, int e, int v, bool bare = false);
 
 // The far-to-near order of rows 1..n of keys[1..n] (keys[0] unused):

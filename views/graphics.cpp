@@ -15,31 +15,25 @@ constexpr double kPi = 3.14159265358979323846;
 // any screen, and a huge count typed or read must not stall the redraw.
 constexpr int kMostDrawnDivisions = 100000;
 
-// The projection of one view, loaded once for a run of points.
+// The projection of one view for a run of model points.
 struct Projector {
   ViewState& s;
   int v;
-  Camera cam;
-  Layout layout;
+  Projection proj;
 
-  Projector(ViewState& st, int view)
-      : s(st), v(view), cam(camera(st, view)), layout(layoutof(st)) {
-    setview(s, v);
-  }
-  // Projects the model point p: (scrx, scry) of the view.
-  void project(geometry::Point p) {
-    s.proj.curx = static_cast<float>(cam.viewzoom * p.x);
-    s.proj.cury = static_cast<float>(cam.viewzoom * p.y);
-    s.proj.curz = static_cast<float>(cam.viewzoom * p.z);
-    projectpoint(s.proj, cam, layout);
+  Projector(ViewState& st, int view) : s(st), v(view), proj(projection(st, view)) {}
+  // Where the model point p is drawn.
+  Projected project(geometry::Point p) const {
+    const float zoom = proj.camera().viewzoom;
+    return proj(static_cast<float>(zoom * p.x), static_cast<float>(zoom * p.y), static_cast<float>(zoom * p.z));
   }
   void point(geometry::Point p) {
-    project(p);
-    plotpoint(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+    const Projected q = project(p);
+    plotpoint(s, v, q.x, q.y, s.curcolor);
   }
   void lineto(geometry::Point p) {
-    project(p);
-    plotline(s, v, s.proj.scrx, s.proj.scry, s.curcolor);
+    const Projected q = project(p);
+    plotline(s, v, q.x, q.y, s.curcolor);
   }
 };
 
@@ -74,8 +68,8 @@ void drawarc(ViewState& s, const geometry::Arc& arc, int v) {
   }
   double radiuspx = 0;
   if (pui::DrawSurface* d = output(s, v))
-    radiuspx = arc.radius * std::fabs(pr.cam.viewzoom) * pr.layout.scalex * d->pixelsPerCm();
-  const int m = arcsegments(arc.sweep, pr.cam.viewzoom, radiuspx);
+    radiuspx = arc.radius * std::fabs(pr.proj.camera().viewzoom) * pr.proj.layout().scalex * d->pixelsPerCm();
+  const int m = arcsegments(arc.sweep, pr.proj.camera().viewzoom, radiuspx);
   for (int k = 1; k <= m; ++k) pr.lineto(geometry::pointonarc(arc, arc.sweep * k / m));
 }
 
@@ -89,7 +83,6 @@ void drawentity(ViewState& s, int g, int v) {
   if (!s.m) return;
   geometry::EntityTable& gr = s.m->graphics;
   if (g < 1 || g > gr.ubound0()) return;
-  setview(s, v);
   switch (geometry::kindof(gr, g)) {
     case geometry::kLine: {
       Projector pr(s, v);
@@ -107,20 +100,18 @@ void drawentitynodes(ViewState& s, int g, int v) {
   if (!s.m) return;
   geometry::EntityTable& gr = s.m->graphics;
   if (g < 1 || g > gr.ubound0()) return;
-  setview(s, v);
   const geometry::Shape shape = geometry::loadshape(gr, g);
   if (shape.kind == 0) return;
   geometry::Division d = geometry::divisionof(gr, g);
   d.n = std::min(d.n, kMostDrawnDivisions);
   Projector pr(s, v);
   for (int i = 0; i <= d.n; ++i) {
-    pr.project(shape.at(geometry::gradedparam(i, d)));
-    drawmarker(s, v);
+    const Projected q = pr.project(shape.at(geometry::gradedparam(i, d)));
+    drawmarker(s, v, q.x, q.y);
   }
 }
 
 void drawgraphics(ViewState& s, int v, int color) {
-  setview(s, v);
   s.curcolor = color;
   if (!s.m) return;
   const int n = geometry::entitycount(s.m->graphics);
@@ -129,7 +120,6 @@ void drawgraphics(ViewState& s, int v, int color) {
 }
 
 void drawgraphicsnodes(ViewState& s, int v, int color) {
-  setview(s, v);
   s.curcolor = color;
   if (!s.m) return;
   const int n = geometry::entitycount(s.m->graphics);
@@ -142,7 +132,6 @@ void drawselgraphics(ViewState& s) {
   const auto& sel = s.doc.selection.selgraphics;
   const int n = selcount(sel);
   for (int v = 1; v <= lastview(s); ++v) {
-    setview(s, v);
     for (int i = 1; i <= n; ++i) {
       const int g = sel(i, 0);
       drawentity(s, g, v);
@@ -158,16 +147,14 @@ void drawselpoints(ViewState& s) {
   if (n == 0) return;
   geometry::EntityTable& gr = s.m->graphics;
   for (int v = 1; v <= lastview(s); ++v) {
-    setview(s, v);
     for (int i = 1; i <= n; ++i) {
       const int g = sel(i, 0), k = sel(i, 1);
       if (g < 1 || g > gr.ubound0() || k < 1 || k > 3) continue;
       Projector pr(s, v);
-      pr.project(geometry::entitypoint(gr, g, k));
-      drawmarker(s, v);
+      const Projected q = pr.project(geometry::entitypoint(gr, g, k));
+      drawmarker(s, v, q.x, q.y);
       // The label is the entity's number, in both label modes.
-      if (v == 1 && s.nodelabels != NodeLabels::Off)
-        printlabel(s, v, s.proj.scrx, s.proj.scry, QString::number(g));
+      if (v == 1 && s.nodelabels != NodeLabels::Off) printlabel(s, v, q.x, q.y, QString::number(g));
       drawentity(s, g, v);
     }
   }
@@ -194,7 +181,6 @@ void drawallpatches(ViewState& s, int v) {
   if (!s.m) return;
   const auto& pt = s.m->patches;
   const int npatches = std::clamp(pt(0, 0, 0), 0, pt.ubound0());
-  setview(s, v);
   for (int p = 1; p <= npatches; ++p) drawpatch(s, p, v);
 }
 
@@ -204,7 +190,6 @@ void drawselpatches(ViewState& s) {
   const int n = std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
   if (n == 0) return;
   for (int v = 1; v <= lastview(s); ++v) {
-    setview(s, v);
     for (int j = 1; j <= n; ++j) drawpatch(s, sel[j], v);
   }
 }

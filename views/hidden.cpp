@@ -67,22 +67,21 @@ void drawfilledelem(ViewState& s, int e, int v, bool bare) {
     forviews(s, [](pui::DrawSurface& d) { d.foreColor = d.fillColor; });
   }
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
-  Projection& p = s.proj;
+  const Projection proj(c, layoutof(s));
   pui::DrawSurface* d = output(s, v);
   const double ppc = d ? d->pixelsPerCm() : s.options.drawscale;
   std::vector<QPoint>& pts = s.facepoints;
   pts.resize(static_cast<std::size_t>(k));
   double sumx = 0, sumy = 0;
+  Projected p;
   for (int j = 1; j <= k; ++j) {
-    loaddrawpoint(s, c, v, en.node[j]);
-    views::projectpoint(p, c, l);
-    sumx += p.scrx;
-    sumy += p.scry;
-    pts[j - 1] = QPoint(topixel(p.scrx, ppc), topixel(p.scry, ppc));
+    p = proj(drawpoint(s, c, v, en.node[j]));
+    sumx += p.x;
+    sumy += p.y;
+    pts[j - 1] = QPoint(topixel(p.x, ppc), topixel(p.y, ppc));
   }
   if (k == 1)
-    drawsymbol(s, en.type, v);
+    drawsymbol(s, en.type, v, p.x, p.y);
   else if (d)
     d->polygon(pts);
   if (printer) printer->lineWidth = 1;
@@ -179,17 +178,16 @@ int depthsort(ViewState& s, int v) {
   if (!s.m) return 0;
   const model::Model& m = *s.m;
   model::Array2<double>& hiddensort = s.doc.work.hiddensort;
-  setview(s, v);
   const int n = std::min(slotlimit(m), hiddensort.ubound0());
   if (n <= 0 || hiddensort.ubound1() < 1) return 0;
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj(c, layoutof(s));
   const int nodes = nodelimit(m);
   OrderWork& work = orderwork();
   std::vector<double>& keys = work.keys;
   keys.resize(static_cast<std::size_t>(n) + 1);
-  // The depth of each element's centre; p ends as the last centre projected.
-  auto centres = [&](Projection& p, int first, int last) {
+  // The depth of each element's centre.
+  auto centres = [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       const ElementNodes en = elementnodes(m, i, nodes);
       if (en.count == 0) {
@@ -200,26 +198,16 @@ int depthsort(ViewState& s, int v) {
       for (int j = 1; j <= en.count; ++j)
         for (int q = 0; q < 3; ++q) sum[q] += m.nodes(0, en.node[j], q);
       const float div = static_cast<float>(en.count);
-      p.curx = c.viewzoom * (sum[0] / div);
-      p.cury = c.viewzoom * (sum[1] / div);
-      p.curz = c.viewzoom * (sum[2] / div);
-      views::projectpoint(p, c, l);
-      keys[i] = p.curw;
+      const float x = c.viewzoom * (sum[0] / div);
+      const float y = c.viewzoom * (sum[1] / div);
+      const float z = c.viewzoom * (sum[2] / div);
+      keys[i] = proj(x, y, z).w;
     }
   };
-  if (s.referencedraw) {
-    centres(s.proj, 1, n + 1);
-  } else {
-    const Projection base = s.proj;
-    parallelrange(1, n + 1, 20000, [&](int first, int last) {
-      Projection p = base;
-      centres(p, first, last);
-    });
-    // the shared projection as the loop on one thread leaves it
-    int last = n;
-    while (last >= 1 && elementnodes(m, last, nodes).count == 0) --last;
-    if (last >= 1) centres(s.proj, last, last + 1);
-  }
+  if (s.referencedraw)
+    centres(1, n + 1);
+  else
+    parallelrange(1, n + 1, 20000, centres);
   orderinto(keys, n, work);
   const std::vector<int>& order = work.slot;
   for (int r = 1; r <= n; ++r) {
@@ -298,10 +286,7 @@ void hiddenperface(ViewState& s, int v) {
         if (printer) printer->fillColor = face;
       }
       drawfilledelem(s, e, v);
-      if (s.marks.localaxis) {
-        drawelemaxes(s, e, v);
-        setview(s, v);
-      }
+      if (s.marks.localaxis) drawelemaxes(s, e, v);
     }
   } catch (const std::exception&) {
     pui::msgbox(QStringLiteral("Error Hiddenline; Try agian"), pui::Buttons::Ok, pui::Icon::None);
@@ -414,7 +399,7 @@ void hiddenbatched(ViewState& s, int v) {
     }
     out->draw(b);
     b.clear();
-    // the state of the outputs and the shared projection after the last face
+    // the state of the outputs after the last face
     if (lastvalid) {
       const HiddenRow& row = hrows[lastvalid];
       s.curcolor = row.curcolor;
@@ -428,21 +413,13 @@ void hiddenbatched(ViewState& s, int v) {
       const HiddenRow& row = hrows[lastdrawn];
       forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
       s.facepoints.resize(static_cast<std::size_t>(row.count));
-      for (int j = 0; j < row.count; ++j) {
-        loaddrawpoint(s, c, v, row.node[j]);
-        views::projectpoint(s.proj, c, layoutof(s));
+      for (int j = 0; j < row.count; ++j)
         s.facepoints[j] = QPoint(w.draw.px[row.node[j]], w.draw.py[row.node[j]]);
-      }
       if (markers && s.surface[1]) {
         const int fore = s.surface[1]->foreColor;
         setnodefont(s, s.surface[1]);
         if (lastdrawn != lastvalid) s.surface[1]->foreColor = fore;
       }
-      if (markers)
-        for (int j = 0; j < row.count; ++j) {
-          const int node = row.node[j];
-          projectmodelnode(s.proj, c, layoutof(s), m, node);
-        }
     }
   } catch (const std::exception&) {
     pui::msgbox(QStringLiteral("Error Hiddenline; Try agian"), pui::Buttons::Ok, pui::Icon::None);

@@ -38,16 +38,16 @@ float combfactor(const model::Model& m, int c, int lc) {
   return m.combfactor.inbounds(c, lc) ? m.combfactor(c, lc) : 0.0f;
 }
 
-// The layer's line from (x0, y0) to the point projected last. A line
-// shorter than a pixel is not drawn: a load or force of zero, or nearly so
-// (the balance of an unloaded node), would only leave a dot.
-void loadline(ViewState& s, int v, double x0, double y0, int color) {
+// The layer's line from a to b. A line shorter than a pixel is not drawn:
+// a load or force of zero, or nearly so (the balance of an unloaded node),
+// would only leave a dot.
+void loadline(ViewState& s, int v, const Projected& a, const Projected& b, int color) {
   pui::DrawSurface* d = output(s, v);
   if (!d) return;
-  if (std::hypot(s.proj.scrx - x0, s.proj.scry - y0) * d->pixelsPerCm() < 1) return;
+  if (std::hypot(b.x - a.x, b.y - a.y) * d->pixelsPerCm() < 1) return;
   const int c = s.curcolor == s.colors.colview ? s.colors.colview : color;
   d->lineWidth = 2;
-  d->line(x0, y0, s.proj.scrx, s.proj.scry, c);
+  d->line(a.x, a.y, b.x, b.y, c);
   d->lineWidth = 1;
 }
 
@@ -115,9 +115,8 @@ void drawloadcomp(ViewState& s, int lc, double max, int v, float f) {
   const model::Model& m = *s.m;
   const int nl = nodalentries(m, lc);
   if (nl == 0) return;
-  setview(s, v);
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj(c, layoutof(s));
   const int nodes = nodelimit(m);
   const double unit = s.options.unitlength;
   for (int pass = 0; pass < 2; ++pass) {  // moments first, forces over them
@@ -128,19 +127,13 @@ void drawloadcomp(ViewState& s, int lc, double max, int v, float f) {
       if (pass == 0 ? d <= 3 : d >= 4) continue;
       const float px = c.viewzoom * m.nodes(0, n, 0), py = c.viewzoom * m.nodes(0, n, 1),
                   pz = c.viewzoom * m.nodes(0, n, 2);
-      s.proj.curx = px;
-      s.proj.cury = py;
-      s.proj.curz = pz;
-      views::projectpoint(s.proj, c, l);
-      const double x0 = s.proj.scrx, y0 = s.proj.scry;
+      const Projected from = proj(px, py, pz);
       const double a = static_cast<double>(f * m.loadval(lc, j));
       const double len = (d >= 4 ? 2 : 1) * a * unit / max;
       const int axis = d >= 1 && d <= 6 ? (d - 1) % 3 : -1;
-      s.proj.curx = px + (axis == 0 ? len : 0.0);
-      s.proj.cury = py + (axis == 1 ? len : 0.0);
-      s.proj.curz = pz + (axis == 2 ? len : 0.0);
-      views::projectpoint(s.proj, c, l);
-      loadline(s, v, x0, y0, d >= 4 ? s.colors.colmoments : s.colors.colloads);
+      const Projected to =
+          proj(px + (axis == 0 ? len : 0.0), py + (axis == 1 ? len : 0.0), pz + (axis == 2 ? len : 0.0));
+      loadline(s, v, from, to, d >= 4 ? s.colors.colmoments : s.colors.colloads);
     }
   }
 }
@@ -162,30 +155,22 @@ void drawelemloads(ViewState& s, int v) {
     max = m.lcparam(lc, 2) * m.lcparam(lc, 1);
     if (max == 0 || !std::isfinite(max)) return;
   }
-  setview(s, v);
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj(c, layoutof(s));
   const double unit = s.options.unitlength;
   for (int j = 1; j <= k; ++j) {
     const int e = static_cast<int>(m.elemloads(lc, j, 0));
     const ElementAxes ax = elementaxes(m, e);
     if (ax.count < 2) continue;  // no element, or no centre
     const float px = c.viewzoom * ax.cx, py = c.viewzoom * ax.cy, pz = c.viewzoom * ax.cz;
-    s.proj.curx = px;
-    s.proj.cury = py;
-    s.proj.curz = pz;
-    views::projectpoint(s.proj, c, l);
-    const double x0 = s.proj.scrx, y0 = s.proj.scry;
+    const Projected from = proj(px, py, pz);
     const double a = m.elemloads(lc, j, 2);
     const int d = static_cast<int>(m.elemloads(lc, j, 1));
     const model::Axis zero{};
     const model::Axis& dir = d == 1 ? ax.e1 : d == 2 ? ax.e2 : d == 3 ? ax.e3 : zero;
     const double len = a * unit / max;
-    s.proj.curx = px + len * dir[0];
-    s.proj.cury = py + len * dir[1];
-    s.proj.curz = pz + len * dir[2];
-    views::projectpoint(s.proj, c, l);
-    loadline(s, v, x0, y0, s.colors.colloads);
+    const Projected to = proj(px + len * dir[0], py + len * dir[1], pz + len * dir[2]);
+    loadline(s, v, from, to, s.colors.colloads);
   }
 }
 
@@ -194,25 +179,18 @@ void drawforces(ViewState& s, double max, int v) {
   const model::Model& m = *s.m;
   const model::Array3<double>& forces = s.doc.results.nodalforces;
   if (forces.data.empty() || forces.ubound2() < 3) return;
-  setview(s, v);
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
+  const Projection proj(c, layoutof(s));
   // The row after the last node holds the totals, not a node.
   const int last = std::min({nodelimit(m), forces.ubound1(), s.doc.results.forcenodes});
   const double unit = s.options.unitlength;
   for (int n = 1; n <= last; ++n) {
     const float px = c.viewzoom * m.nodes(0, n, 0), py = c.viewzoom * m.nodes(0, n, 1),
                 pz = c.viewzoom * m.nodes(0, n, 2);
-    s.proj.curx = px;
-    s.proj.cury = py;
-    s.proj.curz = pz;
-    views::projectpoint(s.proj, c, l);
-    const double x0 = s.proj.scrx, y0 = s.proj.scry;
-    s.proj.curx = px + unit * forces(0, n, 1) / max;
-    s.proj.cury = py + unit * forces(0, n, 2) / max;
-    s.proj.curz = pz + unit * forces(0, n, 3) / max;
-    views::projectpoint(s.proj, c, l);
-    loadline(s, v, x0, y0, rgb(255, 0, 0));
+    const Projected from = proj(px, py, pz);
+    const Projected to =
+        proj(px + unit * forces(0, n, 1) / max, py + unit * forces(0, n, 2) / max, pz + unit * forces(0, n, 3) / max);
+    loadline(s, v, from, to, rgb(255, 0, 0));
   }
 }
 

@@ -33,101 +33,99 @@ float zoomdouble(float z) {
   return z * 2 <= kMaxZoom ? z * 2 : z;
 }
 
-void setview(Projection& p, const Camera& c) {
-  p.ca = std::cos(static_cast<double>(c.viewazim));
-  p.sa = std::sin(static_cast<double>(c.viewazim));
-  p.ce = std::cos(static_cast<double>(c.viewelev));
-  p.se = std::sin(static_cast<double>(c.viewelev));
-  p.ceca = p.ce * p.ca;
-  p.cesa = p.ce * p.sa;
-  p.case_ = p.ca * p.se;
-  p.sase = p.sa * p.se;
-  p.ex = c.viewzoom * c.viewx;
-  p.ey = c.viewzoom * c.viewy;
-  p.ez = c.viewzoom * c.viewz;
+Projection::Projection(const Camera& c, const Layout& l) : cam_(c), layout_(l) {
+  ca_ = std::cos(static_cast<double>(c.viewazim));
+  sa_ = std::sin(static_cast<double>(c.viewazim));
+  ce_ = std::cos(static_cast<double>(c.viewelev));
+  se_ = std::sin(static_cast<double>(c.viewelev));
+  ceca_ = ce_ * ca_;
+  cesa_ = ce_ * sa_;
+  case_ = ca_ * se_;
+  sase_ = sa_ * se_;
+  ex_ = c.viewzoom * c.viewx;
+  ey_ = c.viewzoom * c.viewy;
+  ez_ = c.viewzoom * c.viewz;
 }
 
-void projectpoint(Projection& p, const Camera& c, const Layout& l) {
-  const double dx = p.curx - p.ex, dy = p.cury - p.ey, dz = p.curz - p.ez;
-  p.curu = -p.sa * dx + p.ca * dy;
-  p.curv = -p.case_ * dx - p.sase * dy + p.ce * dz;
-  p.curw = p.ceca * dx + p.cesa * dy + p.se * dz;
-  const float eye = c.viewaw + c.viewdist;
-  const double g = static_cast<double>(eye) - p.curw;
-  const double f = g == 0 ? 0.0 : c.viewdist / g;
-  p.projx = f * p.curu;
-  p.projy = f * p.curv;
-  p.scrx = l.viewwidth / 2 + l.scalex * p.projx;
-  p.scry = l.viewheight / 2 - l.scaley * p.projy;
+Projected Projection::operator()(double x, double y, double z) const {
+  Projected p;
+  const double dx = x - ex_, dy = y - ey_, dz = z - ez_;
+  p.u = -sa_ * dx + ca_ * dy;
+  p.v = -case_ * dx - sase_ * dy + ce_ * dz;
+  p.w = ceca_ * dx + cesa_ * dy + se_ * dz;
+  const float eye = cam_.viewaw + cam_.viewdist;
+  const double g = static_cast<double>(eye) - p.w;
+  const double f = g == 0 ? 0.0 : cam_.viewdist / g;
+  p.px = f * p.u;
+  p.py = f * p.v;
+  p.x = layout_.viewwidth / 2 + layout_.scalex * p.px;
+  p.y = layout_.viewheight / 2 - layout_.scaley * p.py;
+  return p;
 }
 
-void unproject(Projection& p, const Camera& c, const Layout& l) {
+bool Projection::inside(const Projected& p) const {
+  const float half = cam_.viewzoom * cam_.viewdepth / 2;
+  return std::fabs(p.w - cam_.viewaw) <= half;
+}
+
+std::optional<Projected> Projection::entry(const Projected& from, const Projected& to) const {
+  if (!inside(to)) return std::nullopt;
+  const float half = cam_.viewzoom * cam_.viewdepth / 2;
+  const double s = from.w > cam_.viewaw ? half : -half;
+  const double den = to.w - from.w;
+  const double t = den != 0 ? (cam_.viewaw + s - from.w) / den : 0.0;
+  Projected p = to;
+  p.px = from.u + t * (to.u - from.u);
+  p.py = from.v + t * (to.v - from.v);
+  p.x = layout_.viewwidth / 2 + layout_.scalex * p.px;
+  p.y = layout_.viewheight / 2 - layout_.scaley * p.py;
+  return p;
+}
+
+Projected project(const Camera& c, const Layout& l, const Point3& p) { return Projection(c, l)(p); }
+
+Pointer unproject(const Camera& c, const Layout& l, double sx, double sy) {
   // Depth of the picture plane point: AW divided by the perspective factor
   // of depth 0. Without a usable perspective (Distance or AW + Distance of
   // 0) the plane at depth AW is taken.
   const double aw = c.viewaw, dist = c.viewdist;
   double w = aw;
   if (dist != 0 && aw + dist != 0) w = aw * (aw + dist) / dist;
-  p.projx = l.scalex != 0 ? (p.scrx - l.viewwidth / 2) / l.scalex : 0.0;
-  p.projy = l.scaley != 0 ? (l.viewheight / 2 - p.scry) / l.scaley : 0.0;
-  p.curu = p.projx;
-  p.curv = p.projy;
-  p.curw = w;
+  Pointer p;
+  p.x = sx;
+  p.y = sy;
+  p.px = l.scalex != 0 ? (sx - l.viewwidth / 2) / l.scalex : 0.0;
+  p.py = l.scaley != 0 ? (l.viewheight / 2 - sy) / l.scaley : 0.0;
+  const double u = p.px, v = p.py;
   const double ca = std::cos(static_cast<double>(c.viewazim));
   const double sa = std::sin(static_cast<double>(c.viewazim));
   const double ce = std::cos(static_cast<double>(c.viewelev));
   const double se = std::sin(static_cast<double>(c.viewelev));
-  const double x = ce * ca * w - sa * p.curu - ca * se * p.curv;
-  const double y = ce * sa * w + ca * p.curu - sa * se * p.curv;
-  const double z = se * w + ce * p.curv;
-  p.curx = static_cast<double>(c.viewzoom * c.viewx) + x;
-  p.cury = static_cast<double>(c.viewzoom * c.viewy) + y;
-  p.curz = static_cast<double>(c.viewzoom * c.viewz) + z;
-}
-
-void unprojectpoint(Projection& p, const Camera& c, const Layout& l) {
-  unproject(p, c, l);
+  const double x = ce * ca * w - sa * u - ca * se * v;
+  const double y = ce * sa * w + ca * u - sa * se * v;
+  const double z = se * w + ce * v;
+  p.scaled.x = static_cast<double>(c.viewzoom * c.viewx) + x;
+  p.scaled.y = static_cast<double>(c.viewzoom * c.viewy) + y;
+  p.scaled.z = static_cast<double>(c.viewzoom * c.viewz) + z;
   const double s = c.viewzoom != 0 ? c.viewzoom : 1.0;
-  p.refx = p.curx / s;
-  p.refy = p.cury / s;
-  p.refz = p.curz / s;
+  p.model = {p.scaled.x / s, p.scaled.y / s, p.scaled.z / s};
+  return p;
 }
 
-bool insideslab(const Projection& p, const Camera& c) {
-  const float half = c.viewzoom * c.viewdepth / 2;
-  return std::fabs(p.curw - c.viewaw) <= half;
-}
-
-void clipline(Projection& p, const Camera& c, const Layout& l) {
-  const float half = c.viewzoom * c.viewdepth / 2;
-  if (std::fabs(p.curw - c.viewaw) > half) {
-    p.penup = 1;
-    return;
-  }
-  const double s = p.prevw > c.viewaw ? half : -half;
-  const double den = p.curw - p.prevw;
-  const double t = den != 0 ? (c.viewaw + s - p.prevw) / den : 0.0;
-  p.projx = p.prevu + t * (p.curu - p.prevu);
-  p.projy = p.prevv + t * (p.curv - p.prevv);
-  p.scrx = l.viewwidth / 2 + l.scalex * p.projx;
-  p.scry = l.viewheight / 2 - l.scaley * p.projy;
-}
-
-void zoomwindow(Projection& p, const Camera& from, Camera& to, const Layout& l, double x1,
-                double y1, double x2, double y2) {
-  to = from;
-  setview(p, to);
+Camera zoomwindow(const Camera& from, const Layout& l, double x1, double y1, double x2, double y2,
+                  Point3* centre) {
+  Camera to = from;
   const double dx = std::fabs(x2 - x1), dy = std::fabs(y2 - y1);
-  p.scrx = (x1 + x2) / 2;
-  p.scry = (y1 + y2) / 2;
-  unprojectpoint(p, to, l);
-  to.viewx = static_cast<float>(p.refx);
-  to.viewy = static_cast<float>(p.refy);
-  to.viewz = static_cast<float>(p.refz);
+  const Pointer at = unproject(to, l, (x1 + x2) / 2, (y1 + y2) / 2);
+  if (centre) *centre = at.model;
+  to.viewx = static_cast<float>(at.model.x);
+  to.viewy = static_cast<float>(at.model.y);
+  to.viewz = static_cast<float>(at.model.z);
   const double zoom = clampzoom(to.viewzoom);
   const double m = std::max(dx, dy) / zoom;
   const double s = std::min(l.viewwidth, l.viewheight);
   to.viewzoom = m == 0 ? 1.0f : clampzoom(static_cast<float>(s / m));
+  return to;
 }
 
 }  // namespace views

@@ -4,10 +4,10 @@
 // corner of a view, y downward. A view's picture is centred on its view
 // point; one model unit at the picture plane is drawn viewzoom x scalex cm.
 //
-// The projection state is one shared set of values, as every drawer and
-// picker passes points through it: load a view's coefficients with setview,
-// put viewzoom x the model point into curx/cury/curz, call projectpoint and
-// read scrx/scry.
+// A drawer projects through a `Projection` made from the view's camera and
+// the layout: it takes viewzoom x the model point and returns where the
+// point is drawn; nothing is kept between points.
+#include <optional>
 
 namespace views {
 
@@ -47,47 +47,64 @@ float clampzoom(double z);
 float zoomhalf(float z);
 float zoomdouble(float z);
 
-struct Projection {
-  // current point (scaled units) and its components along the view's right,
-  // up and depth axes (depth grows toward the eye)
-  double curx = 0, cury = 0, curz = 0;
-  double curu = 0, curv = 0, curw = 0;
-  double projx = 0, projy = 0;  // curu, curv times the perspective factor
-  double scrx = 0, scry = 0;    // drawing coordinates, cm
-  double prevu = 0, prevv = 0, prevw = 0;  // other end of a segment (clipline)
-  int penup = 0;
-  // model point of the last unprojection made for the user (mouse press,
-  // pan, zoom window); a move command takes its reference point from it
-  double refx = 0, refy = 0, refz = 0;
-  // coefficients of the view loaded last by setview
-  double ca = 1, sa = 0, ce = 1, se = 0, ceca = 1, cesa = 0, case_ = 0, sase = 0;
-  float ex = 0, ey = 0, ez = 0;  // scaled view point
+// A point of a view's scaled space: viewzoom x a model point.
+struct Point3 {
+  double x = 0, y = 0, z = 0;
 };
 
-// Loads the camera's coefficients.
-void setview(Projection& p, const Camera& c);
-// Projects (curx, cury, curz) with the coefficients loaded last and the
-// camera's AW and Distance.
-void projectpoint(Projection& p, const Camera& c, const Layout& l);
-// Turns (scrx, scry) into the point of the picture plane drawn there: sets
-// projx, projy, curu, curv, curw and curx, cury, curz (scaled units). Needs
-// no setview. Leaves refx, refy, refz alone.
-void unproject(Projection& p, const Camera& c, const Layout& l);
-// unproject, then refx, refy, refz := the model point (curx... / scale).
-void unprojectpoint(Projection& p, const Camera& c, const Layout& l);
-// Whether the point projected last lies inside the camera's depth slab.
-bool insideslab(const Projection& p, const Camera& c);
-// For a segment whose other end (prevu, prevv, prevw) lies outside the
-// depth slab, called right after projectpoint of this end: sets penup when
-// this end is outside too, else puts the point where the segment enters the
-// slab into projx, projy, scrx, scry.
-void clipline(Projection& p, const Camera& c, const Layout& l);
+// Where a view draws a point of its scaled space.
+struct Projected {
+  // components along the view's right, up and depth axes (depth grows
+  // toward the eye), scaled units
+  double u = 0, v = 0, w = 0;
+  double px = 0, py = 0;  // on the picture plane: u, v times the perspective factor
+  double x = 0, y = 0;    // drawing coordinates, cm
+};
 
-// The "View Window" zoom: `to` becomes a copy of `from` re-centred on the
-// window with corners (x1, y1), (x2, y2) (drawing coordinates) and
-// re-scaled so the window's larger side fills the shorter side of the view.
-// Writes refx, refy, refz (the new view point).
-void zoomwindow(Projection& p, const Camera& from, Camera& to, const Layout& l, double x1,
-                double y1, double x2, double y2);
+// The projection of one view: a pure function of its camera and the layout,
+// with the camera's coefficients computed once so that a drawing of many
+// points pays for them once.
+class Projection {
+ public:
+  Projection(const Camera& c, const Layout& l);
+  // The point (x, y, z) of the scaled space as the view draws it.
+  Projected operator()(double x, double y, double z) const;
+  Projected operator()(const Point3& p) const { return (*this)(p.x, p.y, p.z); }
+  // Whether p lies inside the camera's depth slab.
+  bool inside(const Projected& p) const;
+  // A segment from `from`, an end outside the depth slab, to `to`: the point
+  // where it enters the slab (to's u, v, w with the picture-plane and drawing
+  // point of the entry), or nothing when `to` lies outside the slab too.
+  std::optional<Projected> entry(const Projected& from, const Projected& to) const;
+  const Camera& camera() const { return cam_; }
+  const Layout& layout() const { return layout_; }
+
+ private:
+  Camera cam_;
+  Layout layout_;
+  double ca_, sa_, ce_, se_, ceca_, cesa_, case_, sase_;
+  float ex_, ey_, ez_;  // scaled view point
+};
+
+// One point projected: Projection(c, l)(p).
+Projected project(const Camera& c, const Layout& l, const Point3& p);
+
+// The pointer at a drawing point of a view: the picture-plane point drawn
+// there and that point in the view's scaled space and in the model.
+struct Pointer {
+  double x = 0, y = 0;    // drawing coordinates, cm
+  double px = 0, py = 0;  // on the picture plane
+  Point3 scaled;          // viewzoom x `model`
+  Point3 model;
+};
+// The point of the picture plane drawn at (x, y).
+Pointer unproject(const Camera& c, const Layout& l, double x, double y);
+
+// The "View Window" zoom: a copy of `from` re-centred on the window with
+// corners (x1, y1), (x2, y2) (drawing coordinates) and re-scaled so the
+// window's larger side fills the shorter side of the view. `centre` becomes
+// the model point of the new view point.
+Camera zoomwindow(const Camera& from, const Layout& l, double x1, double y1, double x2, double y2,
+                  Point3* centre = nullptr);
 
 }  // namespace views

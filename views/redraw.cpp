@@ -159,17 +159,17 @@ void scaletofit(ViewState& s, int v) {
 
 void zoomwindow(ViewState& s, int a, int b) {
   if (a < 1 || a > 4 || b < 1 || b > 4) return;
-  Camera to = camera(s, b);
-  views::zoomwindow(s.proj, camera(s, a), to, layoutof(s), s.shared.anchorx, s.shared.anchory, s.mousex,
-                    s.mousey);
+  Point3 centre;
+  const Camera to =
+      views::zoomwindow(camera(s, a), layoutof(s), s.shared.anchorx, s.shared.anchory, s.mousex, s.mousey, &centre);
   storecamera(s, b, to);
   // The element set goes along; the per-element marks of the views do not.
   s.shared.viewgroup[b] = s.shared.viewgroup[a];
   s.shared.viewset[b] = s.shared.viewset[a];
   s.shared.viewcount[b] = s.shared.viewcount[a];
-  s.shared.refx = s.proj.refx;
-  s.shared.refy = s.proj.refy;
-  s.shared.refz = s.proj.refz;
+  s.shared.refx = centre.x;
+  s.shared.refy = centre.y;
+  s.shared.refz = centre.z;
 }
 
 // ---- pan -------------------------------------------------------------------------
@@ -214,8 +214,6 @@ void scrollpan(ViewState& s, int v, int h, int vv) {
   base.after = c;
   s.lastscrollx[v] = h;
   s.lastscrolly[v] = vv;
-  s.proj.scrx = h;
-  s.proj.scry = vv;
   drawview(s, v);
 }
 

@@ -28,16 +28,12 @@ void drawendrelease(ViewState& s, int e, int end, int v) {
     }
   }
   if (d) d->lineWidth = 5;
-  setview(s, v);
-  const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
-  const double bx = c.viewzoom * b[0], by = c.viewzoom * b[1], bz = c.viewzoom * b[2];
-  s.proj.curx = bx;
-  s.proj.cury = by;
-  s.proj.curz = bz;
-  views::projectpoint(s.proj, c, l);
-  if (!views::insideslab(s.proj, c)) return;
-  const double x0 = s.proj.scrx, y0 = s.proj.scry;
+  const Projection proj = projection(s, v);
+  const float zoom = proj.camera().viewzoom;
+  const double bx = zoom * b[0], by = zoom * b[1], bz = zoom * b[2];
+  const Projected base = proj(bx, by, bz);
+  if (!proj.inside(base)) return;
+  const double x0 = base.x, y0 = base.y;
   static constexpr int kColors[7] = {0,
                                      rgb(255, 0, 0),  rgb(0, 255, 0),  rgb(0, 0, 255),
                                      rgb(255, 0, 50), rgb(0, 255, 50), rgb(50, 0, 255)};
@@ -47,11 +43,8 @@ void drawendrelease(ViewState& s, int e, int end, int v) {
     if (rel(e, end, k) != 1.0f) continue;
     const model::Axis& ax = *axes[(k - 1) % 3];
     const double len = (k <= 3 ? 1 : 2) * s.options.unitlength;
-    s.proj.curx = bx + len * ax[0];
-    s.proj.cury = by + len * ax[1];
-    s.proj.curz = bz + len * ax[2];
-    views::projectpoint(s.proj, c, l);
-    if (d) d->line(x0, y0, s.proj.scrx, s.proj.scry, kColors[k]);
+    const Projected tip = proj(bx + len * ax[0], by + len * ax[1], bz + len * ax[2]);
+    if (d) d->line(x0, y0, tip.x, tip.y, kColors[k]);
   }
 }
 

@@ -47,25 +47,17 @@ void positions(const ViewState& s, int v, bool drawing, double pixelspercm, Node
   const model::Model& m = *s.m;
   size(out, nodelimit(m), drawing);
   const Camera c = camera(s, v);
-  const Layout l = layoutof(s);
-  Projection base;
-  views::setview(base, c);
+  const Projection proj(c, layoutof(s));
   const float f = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v];
   parallelrange(1, out.count + 1, kGrain, [&](int b, int e) {
-    Projection p = base;
     for (int n = b; n < e; ++n) {
+      const Projected p = proj(drawing ? drawpoint(m, c, f, n) : scalednode(m, c, n));
+      out.x[n] = p.x;
+      out.y[n] = p.y;
+      out.inside[n] = proj.inside(p);
       if (drawing) {
-        loaddrawpoint(p, m, c, f, n);
-        views::projectpoint(p, c, l);
-      } else {
-        projectmodelnode(p, c, l, m, n);
-      }
-      out.x[n] = p.scrx;
-      out.y[n] = p.scry;
-      out.inside[n] = views::insideslab(p, c);
-      if (drawing) {
-        out.px[n] = topixel(p.scrx, pixelspercm);
-        out.py[n] = topixel(p.scry, pixelspercm);
+        out.px[n] = topixel(p.x, pixelspercm);
+        out.py[n] = topixel(p.y, pixelspercm);
       }
     }
   });
@@ -122,11 +114,9 @@ const SmallFaces& smallfaces(const ViewState& s, int v) {
   return out;
 }
 
-void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const model::Model& m, int n) {
-  p.curx = c.viewzoom * m.nodes(0, n, 0);
-  p.cury = c.viewzoom * m.nodes(0, n, 1);
-  p.curz = c.viewzoom * m.nodes(0, n, 2);
-  views::projectpoint(p, c, l);
+Point3 scalednode(const model::Model& m, const Camera& c, int n) {
+  return {static_cast<double>(c.viewzoom * m.nodes(0, n, 0)), static_cast<double>(c.viewzoom * m.nodes(0, n, 1)),
+          static_cast<double>(c.viewzoom * m.nodes(0, n, 2))};
 }
 
 bool batchable(ViewState& s, int v) {

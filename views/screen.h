@@ -30,8 +30,8 @@ struct NodeScreen {
 void drawpositions(const ViewState& s, int v, double pixelspercm, NodeScreen& out);
 // The model positions of view v as the node markers are drawn (no pixels).
 void modelpositions(const ViewState& s, int v, NodeScreen& out);
-// Projects viewzoom x the model position of node n, as the node markers do.
-void projectmodelnode(Projection& p, const Camera& c, const Layout& l, const model::Model& m, int n);
+// viewzoom x the model position of node n, as the node markers are drawn.
+Point3 scalednode(const model::Model& m, const Camera& c, int n);
 
 // Whether the picture of view v can be drawn in batches: not the reference
 // drawing, on the view's own picture (no printer) in copy mode, and no

@@ -71,7 +71,9 @@ struct ViewState {
   model::Options& options;
   model::Shared& shared;
 
-  Projection proj;
+  // Where the pointer was last pressed, or moved with a button held, in the
+  // view it was in: its drawing point, picture-plane point and model point.
+  Pointer pointer;
 
   // Outputs: the pictures of views 1..4 and the printer.
   std::array<pui::DrawSurface*, 5> surface{};
@@ -133,12 +135,11 @@ void storecamera(ViewState& s, int v, const Camera& c);
 void setdefaultviews(ViewState& s);
 
 // ---- projection by view number ----
-void setview(ViewState& s, int v);
-void projectpoint(ViewState& s, int v);
-// Unprojection for the user: also sets refx, refy, refz.
-void unprojectpoint(ViewState& s, int v);
-void clipline(ViewState& s, int v);
-bool insideslab(const ViewState& s, int v);
+// The projection of view v in the current layout.
+Projection projection(const ViewState& s, int v);
+// The pointer at drawing point (x, y) of view v; it becomes `pointer` and its
+// model point the reference point of the move commands (refx, refy, refz).
+const Pointer& pointat(ViewState& s, int v, double x, double y);
 
 // ---- drawing primitives ----
 // The output of view n: its picture, or the printer for view 1 while
@@ -151,22 +152,22 @@ void plotsegment(ViewState& s, int n);
 void printlabel(ViewState& s, int n, double x, double y, const QString& text);
 // The node-label font and colour of the options on d (nothing for null).
 void setnodefont(ViewState& s, pui::DrawSurface* d);
-// The picture of a one-node element (types 16, 14, 15) at (scrx, scry).
-void drawsymbol(ViewState& s, int type, int n);
-// The node marker at (scrx, scry) and, in view 1, the label of `node`.
-void drawnode(ViewState& s, int n, int node);
+// The picture of a one-node element (types 16, 14, 15) at (x, y).
+void drawsymbol(ViewState& s, int type, int n, double x, double y);
+// The node marker at (x, y) and, in view 1, the label of `node`.
+void drawnode(ViewState& s, int n, int node, double x, double y);
 // The node marker alone.
-void drawmarker(ViewState& s, int n);
+void drawmarker(ViewState& s, int n, double x, double y);
 
 // ---- nodes, selection, triad, rubber band, temporary mesh ----
 void drawnodes(ViewState& s, int v);
 void drawselnodes(ViewState& s);
 void drawtriad(ViewState& s, int v);
 void drawtriadall(ViewState& s);
-// Moves the rubber band of view v (from the anchor to (scrx, scry)) over
-// the picture; in the background colour it takes the band away.
-void rubberband(ViewState& s, int v);
-// Outline of temporary element e; the caller has loaded view v by setview.
+// Moves the rubber band of view v (from the anchor to (x, y)) over the
+// picture; in the background colour it takes the band away.
+void rubberband(ViewState& s, int v, double x, double y);
+// Outline of temporary element e in view v.
 void drawtemp(ViewState& s, int e, int v);
 
 // ---- constraint symbols ----

@@ -1,7 +1,7 @@
 // The batched drawing of the hidden-line picture, the wireframe and the
 // filled contour against the face-by-face drawing: the same pixels, and
-// the outputs, the current colour and the shared projection left in the
-// same state.
+// the outputs, the current colour and the face points left in the same
+// state.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -90,9 +90,9 @@ void expectsame(Picture& a, Picture& b, const char* name) {
   EXPECT_EQ(differ, 0) << name;
   EXPECT_GT(drawn, 1000) << name << ": the picture shows the model";
   EXPECT_EQ(a.s.curcolor, b.s.curcolor) << name;
-  EXPECT_EQ(a.s.proj.scrx, b.s.proj.scrx) << name;
-  EXPECT_EQ(a.s.proj.scry, b.s.proj.scry) << name;
-  EXPECT_EQ(a.s.proj.curw, b.s.proj.curw) << name;
+  EXPECT_EQ(a.s.facepoints, b.s.facepoints) << name;
+  EXPECT_EQ(a.s.linex2, b.s.linex2) << name;
+  EXPECT_EQ(a.s.liney2, b.s.liney2) << name;
   for (int k = 1; k <= 4; ++k) {
     const pui::DrawSurface& p = *a.s.surface[k];
     const pui::DrawSurface& q = *b.s.surface[k];

@@ -219,7 +219,7 @@ TEST(Wireframe, SelectedElementsLeaveTheMarkersRings) {
     drawselelements(sc.s);
     sc.clearrecords();
     sc.s.curcolor = sc.s.colors.colgraphics;
-    drawmarker(sc.s, 1);
+    drawmarker(sc.s, 1, 1, 1);
     const auto circles = sc.ops(1, "circle");
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_EQ(circles[0].find("fill"), std::string::npos) << circles[0];

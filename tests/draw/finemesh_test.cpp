@@ -89,14 +89,11 @@ struct Plate {
   }
   // The plate's pixel box, corners of the mesh projected.
   QRect box() {
-    views::Projection p = s.proj;
-    const views::Camera c = views::camera(s, 1);
-    const views::Layout l = views::layoutof(s);
-    views::setview(p, c);
+    const views::Projection proj = views::projection(s, 1);
     QRect r;
     for (int n : {1, (div + 1) * (div + 1)}) {
-      views::projectmodelnode(p, c, l, m, n);
-      r = r.united(QRect(QPoint(views::topixel(p.scrx, kPpc), views::topixel(p.scry, kPpc)), QSize(1, 1)));
+      const views::Projected p = proj(views::scalednode(m, proj.camera(), n));
+      r = r.united(QRect(QPoint(views::topixel(p.x, kPpc), views::topixel(p.y, kPpc)), QSize(1, 1)));
     }
     return r.normalized();
   }

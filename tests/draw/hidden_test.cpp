@@ -130,7 +130,6 @@ TEST(FilledFace, PolygonLabelAndMarkers) {
   sc.label(1);
   sc.rec[1].fillStyle = pui::FillStyle::Solid;
   sc.rec[1].fillColor = rgb(1, 2, 3);
-  views::setview(sc.s, 1);
   drawfilledelem(sc.s, e, 1);
   const auto polys = sc.ops(1, "polygon");
   ASSERT_EQ(polys.size(), 1u);
@@ -183,7 +182,6 @@ TEST(FilledFace, LineElementsAndNothingOutsideTheElementSet) {
   const int e = sc.addelement(7, {a, b}, 2);
   sc.m.groupfill[2] = static_cast<float>(rgb(10, 20, 30));
   sc.s.curcolor = sc.s.colors.elemfill;
-  views::setview(sc.s, 2);
   drawfilledelem(sc.s, e, 2);
   auto polys = sc.ops(2, "polygon");
   ASSERT_EQ(polys.size(), 1u);

@@ -15,7 +15,7 @@ struct EditFixture {
   model::Model& m = d.model;
   model::Selection& sel = d.selection;
   editing::PickState ps;
-  views::Projection proj;
+  views::Pointer click;  // the last click
   views::Camera cam = views::defaultcamera(4);  // looks along -x: right = +y, up = +z
   views::Layout layout{20, 15, 1, 1};
   editing::ViewSet set{};
@@ -52,32 +52,21 @@ struct EditFixture {
     for (int e : elems) d.work.elemviewflag(1, e) = 1;
   }
 
-  editing::PickView view() { return editing::PickView{proj, cam, layout, set}; }
+  editing::PickView view() { return editing::PickView{cam, layout, set, click}; }
 
   // A click at the drawing position of the model point (x, y, z): the
   // pointer there and the clicked point on the picture plane under it.
   void clickat(double x, double y, double z) {
-    views::setview(proj, cam);
-    proj.curx = cam.viewzoom * x;
-    proj.cury = cam.viewzoom * y;
-    proj.curz = cam.viewzoom * z;
-    views::projectpoint(proj, cam, layout);
-    clickscreen(proj.scrx, proj.scry);
+    const auto [sx, sy] = screenof(x, y, z);
+    clickscreen(sx, sy);
   }
   // A click at drawing coordinates (cm from the view's upper-left corner).
-  void clickscreen(double sx, double sy) {
-    proj.scrx = sx;
-    proj.scry = sy;
-    views::unproject(proj, cam, layout);
-  }
+  void clickscreen(double sx, double sy) { click = views::unproject(cam, layout, sx, sy); }
   // Drawing position of a model point.
   std::pair<double, double> screenof(double x, double y, double z) {
-    views::setview(proj, cam);
-    proj.curx = cam.viewzoom * x;
-    proj.cury = cam.viewzoom * y;
-    proj.curz = cam.viewzoom * z;
-    views::projectpoint(proj, cam, layout);
-    return {proj.scrx, proj.scry};
+    const views::Projected p =
+        views::project(cam, layout, {cam.viewzoom * x, cam.viewzoom * y, cam.viewzoom * z});
+    return {p.x, p.y};
   }
 
   std::vector<int> selnodes() const { return list(sel.selnodes); }

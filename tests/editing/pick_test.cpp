@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,21 +45,21 @@ TEST(Pick, NodeTiesAndDistances) {
     EditFixture f;
     for (const auto& n : c.nodes) f.node(n[0], n[1], n[2]);
     f.clickat(c.click[0], c.click[1], c.click[2]);
-    const double cx = f.proj.curx, cy = f.proj.cury, cz = f.proj.curz;
+    const double cx = f.click.scaled.x, cy = f.click.scaled.y, cz = f.click.scaled.z;
     auto pv = f.view();
     findnode(f.m, f.ps, pv, PickKinds{});
     EXPECT_EQ(f.ps.picknode, c.expected);
     EXPECT_EQ(f.ps.pickentity, 0);
     if (c.expected == 0) {
-      // The current point is the clicked point again.
-      EXPECT_DOUBLE_EQ(f.proj.curx, cx);
-      EXPECT_DOUBLE_EQ(f.proj.cury, cy);
-      EXPECT_DOUBLE_EQ(f.proj.curz, cz);
+      // The pick settles on the clicked point.
+      EXPECT_DOUBLE_EQ(f.ps.at.x, cx);
+      EXPECT_DOUBLE_EQ(f.ps.at.y, cy);
+      EXPECT_DOUBLE_EQ(f.ps.at.z, cz);
     } else {
-      // The current point is the picked node, scaled, and projected.
+      // The pick settles on the picked node, scaled.
       const auto& n = c.nodes[c.expected - 1];
-      EXPECT_FLOAT_EQ(static_cast<float>(f.proj.cury), n[1]);
-      EXPECT_FLOAT_EQ(static_cast<float>(f.proj.curz), n[2]);
+      EXPECT_FLOAT_EQ(static_cast<float>(f.ps.at.y), n[1]);
+      EXPECT_FLOAT_EQ(static_cast<float>(f.ps.at.z), n[2]);
       EXPECT_DOUBLE_EQ(f.ps.snapdist, f.ps.pickbest);
     }
   }
@@ -74,7 +75,7 @@ TEST(Pick, ScaledViewComparesScaledPoints) {
   findnode(f.m, f.ps, pv, PickKinds{});
   EXPECT_EQ(f.ps.picknode, 2);
   EXPECT_NEAR(f.ps.snapdist, 4 * 0.05, 1e-6);
-  EXPECT_NEAR(f.proj.cury, 4 * 0.2, 1e-6);
+  EXPECT_NEAR(f.ps.at.y, 4 * 0.2, 1e-6);
 }
 
 // A free node nearest to the pointer, and a beam farther away.
@@ -120,11 +121,11 @@ TEST(Pick, ElementsByCentroidAmongShownOnes) {
   f.element(7, {3, 4});  // centre (6, 0, 0): behind on the plane, farther in space
   f.element(7, {5, 6});
   f.clickat(0, 0, 0);
-  const double cy = f.proj.cury;
+  const double cy = f.click.scaled.y;
   auto pv = f.view();
   findelement(f.m, f.ps, pv);
   EXPECT_EQ(f.ps.pickelem, 1);
-  EXPECT_DOUBLE_EQ(f.proj.cury, cy);  // the clicked point again
+  EXPECT_DOUBLE_EQ(f.ps.at.y, cy);  // the clicked point again
 
   f.showonly({3});
   f.clickat(0, 0, 0);
@@ -190,7 +191,7 @@ TEST(Pick, NodeAgainstGraphicPoint) {
     EXPECT_EQ(f.ps.pickentity, c.entity);
     if (c.entity) {
       EXPECT_EQ(f.ps.pickpoint, 1);
-      EXPECT_NEAR(f.proj.cury, c.lineStart, 1e-6);
+      EXPECT_NEAR(f.ps.at.y, c.lineStart, 1e-6);
       EXPECT_NEAR(f.ps.snapdist, 0.9, 1e-6);
     }
     // The graphic-point search ran only when both graphics marks are set.
@@ -341,8 +342,9 @@ TEST(Pick, FindOnLine) {
     auto pv = f.view();
     findnode(f.m, f.ps, pv, PickKinds{true, true, true});
     const double best = f.ps.pickbest;
-    findonline(f.m, f.ps, pv, 1);
-    EXPECT_NEAR(f.proj.cury, c.expecty, 1e-6);
+    const std::optional<views::Point3> on = findonline(f.m, f.ps, pv, 1);
+    ASSERT_TRUE(on);
+    EXPECT_NEAR(on->y, c.expecty, 1e-6);
     EXPECT_EQ(f.ps.picknode, c.picknode);
     if (c.node)
       EXPECT_DOUBLE_EQ(f.ps.snapdist, best);
@@ -360,18 +362,15 @@ TEST(Pick, SnapDecideAtTwiceTheUnitLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dist);
     editing::PickState s;
-    views::Projection p;
-    s.foundx = 1;
-    s.foundy = 2;
-    s.foundz = 3;
-    p.curx = p.cury = p.curz = 9;
+    s.found = {1, 2, 3};
+    s.at = {9, 9, 9};
     s.picknode = 4;
     s.pickentity = 5;
     s.snapdist = c.dist;
-    editing::snapdecide(s, p, 0.5);
+    editing::snapdecide(s, 0.5);
     EXPECT_EQ(s.picknode, c.keeps ? 4 : 0);
     EXPECT_EQ(s.pickentity, c.keeps ? 5 : 0);
-    EXPECT_DOUBLE_EQ(p.cury, c.keeps ? 9 : 2);
+    EXPECT_DOUBLE_EQ(s.at.y, c.keeps ? 9 : 2);
   }
 }
 

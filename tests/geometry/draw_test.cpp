@@ -82,17 +82,13 @@ TEST(DrawEntities, ArcSegmentsAtTwoZooms) {
     }
     EXPECT_EQ(ops(sc.rec[1], "point").size(), 1u);
     // The last segment ends at point 2.
-    sc.s.proj.curx = -r * c.zoom;
-    sc.s.proj.cury = 0;
-    sc.s.proj.curz = 0;
-    views::setview(sc.s, 1);
-    views::projectpoint(sc.s, 1);
+    const views::Projected end = views::projection(sc.s, 1)(-r * c.zoom, 0, 0);
     std::istringstream last(lines.back());
     std::string word;
     double x1, y1, x2, y2;
     last >> word >> x1 >> y1 >> x2 >> y2;
-    EXPECT_NEAR(x2, sc.s.proj.scrx, 1e-3 * std::max(1.0, std::fabs(x2)));
-    EXPECT_NEAR(y2, sc.s.proj.scry, 1e-3 * std::max(1.0, std::fabs(y2)));
+    EXPECT_NEAR(x2, end.x, 1e-3 * std::max(1.0, std::fabs(x2)));
+    EXPECT_NEAR(y2, end.y, 1e-3 * std::max(1.0, std::fabs(y2)));
   }
   // A tiny arc at a small scale: its start point only, as ever.
   EXPECT_EQ(views::arcsegments(0.005, 0.5, 1e9), 0);

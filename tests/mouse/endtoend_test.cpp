@@ -55,11 +55,8 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
   d.shared.curelemtype = 7;  // beam
   d.shared.curgroup = 1;
   for (double x : {0.0, 1000.0, 1000.2, 2000.0}) {
-    vs.proj.curx = c.viewzoom * x;
-    vs.proj.cury = vs.proj.curz = 0;
-    views::setview(vs, 1);
-    views::projectpoint(vs, 1);
-    views::unprojectpoint(vs, 1);
+    const views::Projected p = views::projection(vs, 1)(c.viewzoom * x, 0, 0);
+    views::pointat(vs, 1, p.x, p.y);
     d.shared.activeview = 1;
     editing::mousedown(e, 1, 1);
   }

@@ -82,12 +82,8 @@ struct MouseFixture : ::testing::Test {
   // mouse handler leaves it before it calls the dispatcher.
   void pointat(int v, double x, double y, double z = 0) {
     const double s = views::camera(vs, v).viewzoom;
-    views::setview(vs, v);
-    vs.proj.curx = s * x;
-    vs.proj.cury = s * y;
-    vs.proj.curz = s * z;
-    views::projectpoint(vs, v);
-    views::unprojectpoint(vs, v);
+    const views::Projected p = views::projection(vs, v)(s * x, s * y, s * z);
+    views::pointat(vs, v, p.x, p.y);
     sh.activeview = v;
   }
   void press(int v, int button, double x, double y, double z = 0) {

@@ -253,11 +253,10 @@ TEST_F(MouseWindowTest, AMoveLeavesTheViewAsARedrawDrawsIt) {
   auto screenof = [&](int n) {
     views::Camera c = views::camera(vs, 1);
     const double z = views::clampzoom(c.viewzoom);
-    vs.proj.curx = z * w->doc.model.nodes(0, n, 0);
-    vs.proj.cury = z * w->doc.model.nodes(0, n, 1);
-    vs.proj.curz = z * w->doc.model.nodes(0, n, 2);
-    views::projectpoint(vs.proj, c, views::layoutof(vs));
-    return QPointF(vs.proj.scrx, vs.proj.scry);
+    const views::Projected p = views::project(
+        c, views::layoutof(vs),
+        {z * w->doc.model.nodes(0, n, 0), z * w->doc.model.nodes(0, n, 1), z * w->doc.model.nodes(0, n, 2)});
+    return QPointF(p.x, p.y);
   };
   for (bool drag : {false, true}) {
     SCOPED_TRACE(drag ? "drag" : "target click");

@@ -155,9 +155,7 @@ TEST(SymbolDialog, HalfSizePaintsAtHalfSize) {
   Symbols d(sc.s);
   d.sizeFields[0]->setText("0.5");
   d.readyButton->click();
-  sc.s.proj.scrx = 2;
-  sc.s.proj.scry = 3;
-  drawsymbol(sc.s, 16, 1);
+  drawsymbol(sc.s, 16, 1, 2, 3);
   const auto pictures = sc.ops(1, "picture");
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(pictures[0], "picture 96x96 2 3 0.5 0.5");

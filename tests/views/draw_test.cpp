@@ -57,11 +57,9 @@ TEST(Primitives, NodeMarkersAndLabels) {
   Scene sc;
   sc.addnode(0, 0, 0);
   sc.s.nodelabels = NodeLabels::Numbers;
-  sc.s.proj.scrx = 3;
-  sc.s.proj.scry = 4;
   sc.s.curcolor = sc.s.colors.colnodes;
-  drawnode(sc.s, 3, 7);
-  drawnode(sc.s, 1, 7);
+  drawnode(sc.s, 3, 7, 3, 4);
+  drawnode(sc.s, 1, 7, 3, 4);
   ASSERT_EQ(sc.ops(3, "circle").size(), 1u);
   EXPECT_TRUE(sc.ops(3, "print").empty());
   EXPECT_EQ(sc.ops(1, "circle")[0], "circle 3 4 0.075 #0000ff");
@@ -72,8 +70,8 @@ TEST(Primitives, NodeMarkersAndLabels) {
   sc.clearrecords();
   sc.m.nodename[1] = "top";
   sc.s.nodelabels = NodeLabels::Names;
-  drawnode(sc.s, 1, 1);
-  drawnode(sc.s, 1, 9999);  // beyond the name table: ring only
+  drawnode(sc.s, 1, 1, 3, 4);
+  drawnode(sc.s, 1, 9999, 3, 4);  // beyond the name table: ring only
   EXPECT_EQ(sc.ops(1, "circle").size(), 2u);
   ASSERT_EQ(sc.ops(1, "print").size(), 1u);
   EXPECT_NE(sc.ops(1, "print")[0].find("\"top\""), std::string::npos);
@@ -83,14 +81,12 @@ TEST(Primitives, SymbolPictures) {
   Scene sc;
   sc.s.symbolnormal[0] = QImage(8, 8, QImage::Format_RGB32);
   sc.s.symbolselected[0] = QImage(9, 9, QImage::Format_RGB32);
-  sc.s.proj.scrx = 2;
-  sc.s.proj.scry = 5;
-  drawsymbol(sc.s, 13, 1);
+  drawsymbol(sc.s, 13, 1, 2, 5);
   EXPECT_TRUE(sc.rec[1].ops.empty());
   sc.s.curcolor = sc.s.colors.colview;
-  drawsymbol(sc.s, 16, 1);
+  drawsymbol(sc.s, 16, 1, 2, 5);
   sc.s.curcolor = sc.s.colors.colselection;
-  drawsymbol(sc.s, 16, 1);
+  drawsymbol(sc.s, 16, 1, 2, 5);
   ASSERT_EQ(sc.rec[1].ops.size(), 2u);
   EXPECT_EQ(sc.rec[1].ops[0], "picture 8x8 2 5 1 1");
   EXPECT_EQ(sc.rec[1].ops[1], "picture 9x9 2 5 1 1");
@@ -228,7 +224,6 @@ TEST(TemporaryMesh, OutlinesOfTemporaryElements) {
   for (int e = 1; e <= 3; ++e)
     for (int k = 0; k < 5; ++k) sc.doc.work.tmpelements(e, k) = rows[e - 1][k];
   sc.s.curcolor = sc.s.colors.colselection;
-  setview(sc.s, 2);
   drawtemp(sc.s, 1, 2);
   EXPECT_EQ(sc.ops(2, "point").size(), 1u);
   EXPECT_EQ(sc.ops(2, "line").size(), 1u);  // one segment, not two
@@ -265,9 +260,7 @@ TEST(RubberBand, LiesOverThePictureAndLeavesItWhole) {
   sc.s.curcolor = sc.s.colors.colselection;
   const double path[][2] = {{5, 5}, {9, 4}, {7, 7}, {4, 3}};
   for (auto& p : path) {
-    sc.s.proj.scrx = p[0];
-    sc.s.proj.scry = p[1];
-    rubberband(sc.s, 1);
+    rubberband(sc.s, 1, p[0], p[1]);
   }
   EXPECT_EQ(sc.s.mousex, 4);
   EXPECT_EQ(sc.s.mousey, 3);
@@ -290,6 +283,6 @@ TEST(RubberBand, LiesOverThePictureAndLeavesItWhole) {
   EXPECT_GT(onedge, 50);
   // In the background colour the band goes; the view shows the drawing.
   sc.s.curcolor = sc.s.colors.colview;
-  rubberband(sc.s, 1);
+  rubberband(sc.s, 1, sc.s.mousex, sc.s.mousey);
   EXPECT_EQ(box.grab().toImage().convertToFormat(QImage::Format_RGB32), drawing);
 }

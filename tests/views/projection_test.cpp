@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "views/projection.h"
 
@@ -11,18 +12,9 @@ namespace {
 const Layout kOne{20, 15, 1, 1};
 const Layout kFour{10, 7.5, 0.5, 0.5};
 
-struct Projected {
-  double scrx, scry, curw;
-};
-
+// Where the view draws the model point (x, y, z).
 Projected project(const Camera& c, const Layout& l, double x, double y, double z) {
-  Projection p;
-  setview(p, c);
-  p.curx = c.viewzoom * x;
-  p.cury = c.viewzoom * y;
-  p.curz = c.viewzoom * z;
-  projectpoint(p, c, l);
-  return {p.scrx, p.scry, p.curw};
+  return views::project(c, l, Point3{c.viewzoom * x, c.viewzoom * y, c.viewzoom * z});
 }
 
 }  // namespace
@@ -51,22 +43,22 @@ TEST(Projection, DefaultCamerasDrawAxesWhereExpected) {
                                         << " zoom " << zoom << " point " << k.x << ","
                                         << k.y << "," << k.z);
         // The default distance makes the projection parallel to about 1e-6.
-        EXPECT_NEAR(r.scrx, l.viewwidth / 2 + k.right * unit, 1e-4);
-        EXPECT_NEAR(r.scry, l.viewheight / 2 - k.up * unit, 1e-4);
+        EXPECT_NEAR(r.x, l.viewwidth / 2 + k.right * unit, 1e-4);
+        EXPECT_NEAR(r.y, l.viewheight / 2 - k.up * unit, 1e-4);
       }
     }
   }
   // The point that looks at view 4's eye lies on the centre with depth = Scale.
   Camera c4 = defaultcamera(4);
   c4.viewzoom = 3;
-  EXPECT_NEAR(project(c4, kOne, 1, 0, 0).curw, 3, 1e-6);
+  EXPECT_NEAR(project(c4, kOne, 1, 0, 0).w, 3, 1e-6);
 }
 
 TEST(Projection, DepthIsSignedDistanceFromThePlaneThroughTheViewPoint) {
   Camera c = defaultcamera(1);  // elevation 45, azimuth 45
-  EXPECT_NEAR(project(c, kOne, 1, 1, 0).curw, 1.0, 1e-6);
-  EXPECT_NEAR(project(c, kOne, 0, 0, 1).curw, 0.7071, 1e-4);
-  EXPECT_NEAR(project(c, kOne, 0, 0, -1).curw, -0.7071, 1e-4);
+  EXPECT_NEAR(project(c, kOne, 1, 1, 0).w, 1.0, 1e-6);
+  EXPECT_NEAR(project(c, kOne, 0, 0, 1).w, 0.7071, 1e-4);
+  EXPECT_NEAR(project(c, kOne, 0, 0, -1).w, -0.7071, 1e-4);
   // The view point is drawn at the centre in every view and both layouts.
   for (int v = 1; v <= 4; ++v) {
     for (const Layout& l : {kOne, kFour}) {
@@ -76,8 +68,8 @@ TEST(Projection, DepthIsSignedDistanceFromThePlaneThroughTheViewPoint) {
       cv.viewz = 11;
       cv.viewzoom = 0.25f;
       Projected r = project(cv, l, 3, -7, 11);
-      EXPECT_NEAR(r.scrx, l.viewwidth / 2, 1e-9);
-      EXPECT_NEAR(r.scry, l.viewheight / 2, 1e-9);
+      EXPECT_NEAR(r.x, l.viewwidth / 2, 1e-9);
+      EXPECT_NEAR(r.y, l.viewheight / 2, 1e-9);
     }
   }
 }
@@ -88,20 +80,20 @@ TEST(Projection, PerspectiveAtAndBehindTheEye) {
   c.viewaw = 2;
   // On the picture plane the factor is 1.
   Projected plane = project(c, kOne, 2, 1, 0);
-  EXPECT_NEAR(plane.scrx, 11, 1e-9);
+  EXPECT_NEAR(plane.x, 11, 1e-9);
   // Depth AW + Distance: the denominator is 0 and the point goes to the centre.
   Projected eye = project(c, kOne, 12, 1, 1);
-  EXPECT_DOUBLE_EQ(eye.scrx, 10);
-  EXPECT_DOUBLE_EQ(eye.scry, 7.5);
+  EXPECT_DOUBLE_EQ(eye.x, 10);
+  EXPECT_DOUBLE_EQ(eye.y, 7.5);
   // Behind the eye the factor is negative: drawn mirrored through the centre.
   Projected behind = project(c, kOne, 22, 1, 1);  // g = 12 - 22 = -10, f = -1
-  EXPECT_NEAR(behind.scrx, 9, 1e-9);
-  EXPECT_NEAR(behind.scry, 8.5, 1e-9);
+  EXPECT_NEAR(behind.x, 9, 1e-9);
+  EXPECT_NEAR(behind.y, 8.5, 1e-9);
   // A distance of 0 collapses every point onto the centre, without failing.
   c.viewdist = 0;
   Projected flat = project(c, kOne, 5, 3, 4);
-  EXPECT_DOUBLE_EQ(flat.scrx, 10);
-  EXPECT_DOUBLE_EQ(flat.scry, 7.5);
+  EXPECT_DOUBLE_EQ(flat.x, 10);
+  EXPECT_DOUBLE_EQ(flat.y, 7.5);
 }
 
 TEST(Projection, UnprojectThenProjectIsTheIdentity) {
@@ -116,35 +108,37 @@ TEST(Projection, UnprojectThenProjectIsTheIdentity) {
         c.viewzoom = 3;
         c.viewdist = dist;
         for (auto& s : pts) {
-          Projection p;
-          p.scrx = s[0];
-          p.scry = s[1];
-          unprojectpoint(p, c, l);
-          EXPECT_NEAR(p.refx * c.viewzoom, p.curx, 1e-9);
-          setview(p, c);
-          projectpoint(p, c, l);
-          EXPECT_NEAR(p.scrx, s[0], 1e-5) << "view " << v;
-          EXPECT_NEAR(p.scry, s[1], 1e-5) << "view " << v;
+          const Pointer u = unproject(c, l, s[0], s[1]);
+          EXPECT_NEAR(u.model.x * c.viewzoom, u.scaled.x, 1e-9);
+          const Projected p = views::project(c, l, u.scaled);
+          EXPECT_NEAR(p.x, s[0], 1e-5) << "view " << v;
+          EXPECT_NEAR(p.y, s[1], 1e-5) << "view " << v;
+          // The pointer's picture-plane point is the one drawn there.
+          EXPECT_NEAR(p.px, u.px, 1e-6) << "view " << v;
+          EXPECT_NEAR(p.py, u.py, 1e-6) << "view " << v;
         }
       }
     }
   }
 }
 
-TEST(Projection, UnprojectLeavesTheReferencePointAlone) {
-  Projection p;
-  p.refx = 1;
-  p.refy = 2;
-  p.refz = 3;
-  p.scrx = 4;
-  p.scry = 5;
-  Camera c = defaultcamera(1);
-  unproject(p, c, kOne);
-  EXPECT_EQ(p.refx, 1);
-  EXPECT_EQ(p.refy, 2);
-  EXPECT_EQ(p.refz, 3);
-  unprojectpoint(p, c, kOne);
-  EXPECT_NE(p.refx, 1);
+TEST(Projection, ProjectingIsAFunctionOfCameraLayoutAndPointAlone) {
+  // The same point gives the same answer whatever was projected before and
+  // in whichever view: nothing is carried from one point to the next.
+  Camera a = defaultcamera(1), b = defaultcamera(3);
+  b.viewzoom = 4;
+  b.viewdist = 30;
+  const Projection pa(a, kOne), pb(b, kFour);
+  const Projected first = pa(1, 2, 3);
+  pb(-7, 8, 9);
+  pa(100, -50, 25);
+  const Projected again = pa(1, 2, 3);
+  EXPECT_EQ(first.x, again.x);
+  EXPECT_EQ(first.y, again.y);
+  EXPECT_EQ(first.w, again.w);
+  const Projected once = views::project(a, kOne, Point3{1, 2, 3});
+  EXPECT_EQ(first.x, once.x);
+  EXPECT_EQ(first.y, once.y);
 }
 
 TEST(Projection, UnprojectWithoutUsableScaleOrDistanceStaysFinite) {
@@ -152,15 +146,12 @@ TEST(Projection, UnprojectWithoutUsableScaleOrDistanceStaysFinite) {
   c.viewzoom = 0;
   c.viewdist = 5;
   c.viewaw = -5;  // AW + Distance = 0
-  Projection p;
-  p.scrx = 12;
-  p.scry = 3;
-  unprojectpoint(p, c, kOne);
-  EXPECT_TRUE(std::isfinite(p.refx) && std::isfinite(p.refy) && std::isfinite(p.refz));
+  Pointer p = unproject(c, kOne, 12, 3);
+  EXPECT_TRUE(std::isfinite(p.model.x) && std::isfinite(p.model.y) && std::isfinite(p.model.z));
   c.viewdist = 0;
   c.viewaw = 0;
-  unprojectpoint(p, c, kOne);
-  EXPECT_TRUE(std::isfinite(p.refx) && std::isfinite(p.refy) && std::isfinite(p.refz));
+  p = unproject(c, kOne, 12, 3);
+  EXPECT_TRUE(std::isfinite(p.model.x) && std::isfinite(p.model.y) && std::isfinite(p.model.z));
 }
 
 TEST(Projection, ClipLineAgainstTheDepthSlab) {
@@ -178,62 +169,46 @@ TEST(Projection, ClipLineAgainstTheDepthSlab) {
       {{5, 2, 0}, {3, 0, 0}, true, 0},       // both ends in front of the slab
       {{-4, 2, 0}, {1.5, 0, 0}, true, 0},    // this end outside on the other side
   };
+  const Projection proj(c, kOne);
   for (const Case& k : cases) {
-    Projection p;
-    setview(p, c);
-    p.curx = k.prev[0];
-    p.cury = k.prev[1];
-    p.curz = k.prev[2];
-    projectpoint(p, c, kOne);
-    ASSERT_FALSE(insideslab(p, c));
-    p.prevu = p.curu;
-    p.prevv = p.curv;
-    p.prevw = p.curw;
-    p.curx = k.cur[0];
-    p.cury = k.cur[1];
-    p.curz = k.cur[2];
-    projectpoint(p, c, kOne);
-    const double scrx = p.scrx;
-    p.penup = 0;
-    clipline(p, c, kOne);
-    EXPECT_EQ(p.penup, k.penup ? 1 : 0);
-    if (k.penup) {
-      EXPECT_EQ(p.scrx, scrx);  // nothing else changes
-    } else {
-      EXPECT_NEAR(p.projx, k.entryu, 1e-9);
-      EXPECT_NEAR(p.scrx, 10 + k.entryu, 1e-9);
+    const Projected from = proj(k.prev[0], k.prev[1], k.prev[2]);
+    ASSERT_FALSE(proj.inside(from));
+    const Projected to = proj(k.cur[0], k.cur[1], k.cur[2]);
+    const std::optional<Projected> in = proj.entry(from, to);
+    EXPECT_EQ(!in, k.penup);
+    if (in) {
+      EXPECT_NEAR(in->px, k.entryu, 1e-9);
+      EXPECT_NEAR(in->x, 10 + k.entryu, 1e-9);
+      EXPECT_EQ(in->w, to.w);  // the depth stays the end's
     }
   }
   // With the default depth every point is inside.
   Camera d = defaultcamera(1);
-  Projection p;
-  setview(p, d);
-  p.curx = 1e20;
-  projectpoint(p, d, kOne);
-  EXPECT_TRUE(insideslab(p, d));
+  const Projection far(d, kOne);
+  EXPECT_TRUE(far.inside(far(1e20, 0, 0)));
 }
 
 TEST(Projection, ZoomWindow) {
   Camera from = defaultcamera(4);
   from.viewzoom = 2;
   from.viewdepth = 7;
-  Camera to = defaultcamera(1);
-  Projection p;
   // Corners that coincide: re-centred on the clicked point, scale 1.
-  zoomwindow(p, from, to, kOne, 14, 3.5, 14, 3.5);
+  Point3 centre;
+  Camera to = zoomwindow(from, kOne, 14, 3.5, 14, 3.5, &centre);
+  EXPECT_DOUBLE_EQ(centre.y, to.viewy);
   EXPECT_FLOAT_EQ(to.viewy, 2);   // (14 - 10) / 2
   EXPECT_FLOAT_EQ(to.viewz, 2);   // (7.5 - 3.5) / 2
   EXPECT_FLOAT_EQ(to.viewzoom, 1);
   EXPECT_EQ(to.viewazim, from.viewazim);
   EXPECT_EQ(to.viewdepth, 7);
   // A window 2 cm wide and 1 cm high in a 20 x 15 cm view: scale x 7.5.
-  zoomwindow(p, from, to, kOne, 9, 6, 11, 7);
+  to = zoomwindow(from, kOne, 9, 6, 11, 7);
   EXPECT_FLOAT_EQ(to.viewzoom, 15.0f);
   EXPECT_FLOAT_EQ(to.viewy, 0);
   EXPECT_FLOAT_EQ(to.viewz, 0.5f);  // 1 cm above the centre at scale 2
   // A window far smaller than the bounds allow stays inside them.
   from.viewzoom = kMaxZoom;
-  zoomwindow(p, from, to, kOne, 9, 7, 9.000001, 7);
+  to = zoomwindow(from, kOne, 9, 7, 9.000001, 7);
   EXPECT_LE(to.viewzoom, kMaxZoom);
   EXPECT_GT(to.viewzoom, 0);
 }

@@ -210,13 +210,9 @@ TEST(Pan, OneStepMovesThePictureByOneCentimetre) {
   sc.fourviews();
   sc.addnode(3, 4, 5);
   auto drawn = [&](int v) {
-    setview(sc.s, v);
     const float z = camera(sc.s, v).viewzoom;
-    sc.s.proj.curx = z * 3.0;
-    sc.s.proj.cury = z * 4.0;
-    sc.s.proj.curz = z * 5.0;
-    projectpoint(sc.s, v);
-    return std::pair<double, double>(sc.s.proj.scrx, sc.s.proj.scry);
+    const Projected p = projection(sc.s, v)(z * 3.0, z * 4.0, z * 5.0);
+    return std::pair<double, double>(p.x, p.y);
   };
   auto before2 = drawn(2), before3 = drawn(3);
   scrollpan(sc.s, 2, 1, 0);
@@ -376,11 +372,7 @@ TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
   // it is the reference point of a move.
   EXPECT_FLOAT_EQ(b.viewx, static_cast<float>(sc.s.shared.refx));
   EXPECT_FLOAT_EQ(b.viewy, static_cast<float>(sc.s.shared.refy));
-  setview(sc.s, 1);
-  sc.s.proj.curx = 2.0 * b.viewx;
-  sc.s.proj.cury = 2.0 * b.viewy;
-  sc.s.proj.curz = 2.0 * b.viewz;
-  projectpoint(sc.s, 1);
-  EXPECT_NEAR(sc.s.proj.scrx, 14, 1e-4);
-  EXPECT_NEAR(sc.s.proj.scry, 7.5, 1e-4);
+  const Projected centre = projection(sc.s, 1)(2.0 * b.viewx, 2.0 * b.viewy, 2.0 * b.viewz);
+  EXPECT_NEAR(centre.x, 14, 1e-4);
+  EXPECT_NEAR(centre.y, 7.5, 1e-4);
 }

@@ -276,14 +276,24 @@ StressWindow::StressWindow(const Messages& msgs) : ProgressWindow(msgs, "NSA 2.3
   frame->addWidget(new QLabel("Element Stresses"), 1, 0);
   frame->addWidget(progressLabel, 1, 1);
   frame->addWidget(stepLabel, 2, 0, 1, 2);
+  groupLabel = new QLabel;
+  nodeLabel = new QLabel;
   frame->addWidget(new QLabel("Group No:"), 3, 0);
+  frame->addWidget(groupLabel, 3, 1);
   frame->addWidget(new QLabel("Node id:"), 4, 0);
+  frame->addWidget(nodeLabel, 4, 1);
   frame->addWidget(errNumLabel, 5, 0);
   frame->addWidget(errNumText, 5, 1);
   frame->addWidget(errLineLabel, 6, 0);
   frame->addWidget(errLineText, 6, 1);
   auto* top = new QVBoxLayout(this);
   top->addWidget(stageFrame);
+}
+
+void StressWindow::groupnode(solver::Window, int group, int node) {
+  groupLabel->setText(QString::number(group));
+  nodeLabel->setText(QString::number(node));
+  refresh(false);
 }
 
 // ---- router ----------------------------------------------------------------------------------

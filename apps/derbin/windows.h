@@ -125,6 +125,11 @@ class StageWindow : public ProgressWindow {
 class StressWindow : public ProgressWindow {
  public:
   explicit StressWindow(const Messages& msgs);
+  // The group and node of the record the averaging stage reads.
+  void groupnode(solver::Window, int group, int node) override;
+
+  QLabel* groupLabel = nullptr;
+  QLabel* nodeLabel = nullptr;
 };
 
 // Sends every report to the window it names.
@@ -142,6 +147,7 @@ class Router : public solver::StageReporter {
   void detail(solver::Window w, const std::string& t) override { at(w).detail(w, t); }
   void clearError(solver::Window w) override { at(w).clearError(w); }
   void summary(const std::string& t) override { start_.summaryLine(t); }
+  void groupnode(solver::Window, int group, int node) override { stress_.groupnode(solver::Window::Stress, group, node); }
   void modelName(const std::string& n) override { start_.modelName(n); }
   void dofs(int n) override { start_.dofs(n); }
 

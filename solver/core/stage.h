@@ -39,6 +39,9 @@ class StageReporter {
   virtual void step(Window w, const std::string& text) = 0;
   // Progress label: a percentage or a counter, as the stage words it.
   virtual void progress(Window w, const std::string& text) = 0;
+  // The group and node of the stress record being averaged (the stress
+  // window's "Group No:" and "Node id:").
+  virtual void groupnode(Window, int /*group*/, int /*node*/) {}
   // Equations, band width and matrix size (kilobytes) of the stage window.
   virtual void sizes(long long neq, long long bandwidth, double matrixKb) = 0;
   // A message box with OK only; never blocks in batch runs.

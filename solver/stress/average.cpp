@@ -102,8 +102,29 @@ Contribution contribution(int g, int n, const std::array<double, 13>& v, const M
 
 }  // namespace
 
+void AverageProgress::record(int g, int n) {
+  ++done_;
+  group_ = g;
+  node_ = n;
+  lastshown_ = false;
+  if (percentof(done_, std::max(total_, done_)) != shown_) show();
+}
+
+void AverageProgress::finish() {
+  total_ = done_;
+  if (!lastshown_ || shown_ != percentof(done_, total_)) show();
+}
+
+void AverageProgress::show() {
+  const long long total = std::max(total_, done_);
+  shown_ = percentof(done_, total);
+  rep_->progress(Window::Stress, percenttext(done_, total));
+  rep_->groupnode(Window::Stress, group_, node_);
+  lastshown_ = true;
+}
+
 AverageText averagetext(const std::string& source, const std::string& sourcename,
-                        const ModelElements& model, int ngroups, int nloadcases) {
+                        const ModelElements& model, int ngroups, int nloadcases, AverageProgress* progress) {
   pio::FieldReader in(source, sourcename);
   pio::FieldWriter en, gn;
   std::vector<Contribution> contrib;
@@ -123,6 +144,7 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
         std::array<double, 13> v;
         for (double& x : v) x = in.readDouble();
         contrib.push_back(contribution(g, n, v, model, ngroups, sourcename));
+        if (progress) progress->record(g, n);
       }
       writecase(contrib, model, ngroups, en, gn);
     }
@@ -138,7 +160,7 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
 }
 
 AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
-                        const ModelElements& model, int ngroups, int nloadcases) {
+                        const ModelElements& model, int ngroups, int nloadcases, AverageProgress* progress) {
   if (static_cast<int>(records.size()) != nloadcases)
     throw StageError(err::kTypeMismatch, kLabelSource,
                      sourcename + " holds " + std::to_string(records.size()) + " load cases, not " +
@@ -148,7 +170,10 @@ AverageText averagetext(const NodeStresses& records, const std::string& sourcena
   for (const std::vector<NodeStress>& lc : records) {
     contrib.clear();
     contrib.reserve(lc.size());
-    for (const NodeStress& r : lc) contrib.push_back(contribution(r.group, r.node, r.v, model, ngroups, sourcename));
+    for (const NodeStress& r : lc) {
+      contrib.push_back(contribution(r.group, r.node, r.v, model, ngroups, sourcename));
+      if (progress) progress->record(r.group, r.node);
+    }
     writecase(contrib, model, ngroups, en, gn);
   }
   return {en.take(), gn.take()};
@@ -166,22 +191,35 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
   const Pass passes[] = {
       {std::string(r::kStressGlobal), std::string(r::kStressGlobalAverage), std::string(r::kGroupNodeStressGlobal)},
       {std::string(r::kStressLocal), std::string(r::kStressLocalAverage), std::string(r::kGroupNodeStressLocal)}};
+  // The progress counts the records of both passes: those in memory, or
+  // twice the lines of the first file less its "END" lines (both files
+  // hold the same records).
+  long long total = 0;
+  std::string content;
+  if (fromMemory) {
+    for (const auto* pass : {&fromMemory->global, &fromMemory->local})
+      for (const auto& lc : *pass) total += static_cast<long long>(lc.size());
+  }
+  AverageProgress progress(rep, total);
   std::vector<std::pair<std::string, std::string>> out;  // path, contents
   for (const Pass& p : passes) {
     const std::string src = modelpath(in, p.source);
     AverageText t;
     if (fromMemory) {
       const NodeStresses& records = p.source == passes[0].source ? fromMemory->global : fromMemory->local;
-      t = averagetext(records, src, model, ngroups, in.nloadcases);
+      t = averagetext(records, src, model, ngroups, in.nloadcases, &progress);
     } else {
-      std::string content;
       if (!pio::readWholeFile(src, content))
         throw StageError(err::kFileNotFound, kLabelSource, "File not found: " + src);
-      t = averagetext(content, src, model, ngroups, in.nloadcases);
+      if (&p == &passes[0])
+        progress = AverageProgress(rep, 2 * (static_cast<long long>(std::count(content.begin(), content.end(), '\n')) -
+                                             in.nloadcases));
+      t = averagetext(content, src, model, ngroups, in.nloadcases, &progress);
     }
     out.emplace_back(modelpath(in, p.elementnode), std::move(t.elementnode));
     out.emplace_back(modelpath(in, p.groupnode), std::move(t.groupnode));
   }
+  progress.finish();
   // All four files or none.
   for (std::size_t i = 0; i < out.size(); ++i) {
     std::string error;

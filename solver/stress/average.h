@@ -27,17 +27,41 @@ void killresults(const ModelFiles& files);
 void stressaverage(const StressInput& in, StageReporter& rep,
                    const NodalRecords* fromMemory = nullptr);
 
+// The progress of the stage over the records of both passes: the whole
+// percentage of the records read, and the group and node of the record, in
+// the stress window each time the percentage grows and at the last record.
+class AverageProgress {
+ public:
+  AverageProgress(StageReporter& rep, long long total) : rep_(&rep), total_(total) {}
+  // One more record read, of group g at node n.
+  void record(int g, int n);
+  // After the last record: its group and node, and 100 %.
+  void finish();
+
+ private:
+  void show();
+  StageReporter* rep_;
+  long long total_;
+  long long done_ = 0;
+  long long shown_ = -1;
+  bool lastshown_ = true;
+  int group_ = 0, node_ = 0;
+};
+
 // One pass over the text of a source file: the element-node file and the
 // group-node file. A (group, node) pair that received no value is written
-// with every component 0.
+// with every component 0. Each record read is counted in `progress` when
+// given.
 struct AverageText {
   std::string elementnode, groupnode;
 };
 AverageText averagetext(const std::string& source, const std::string& sourcename,
-                        const ModelElements& model, int ngroups, int nloadcases);
+                        const ModelElements& model, int ngroups, int nloadcases,
+                        AverageProgress* progress = nullptr);
 // The same from the records as values (per load case, in file order);
 // `sourcename` names them in an error.
 AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
-                        const ModelElements& model, int ngroups, int nloadcases);
+                        const ModelElements& model, int ngroups, int nloadcases,
+                        AverageProgress* progress = nullptr);
 
 }  // namespace solver::stress

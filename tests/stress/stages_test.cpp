@@ -202,6 +202,44 @@ TEST_F(StressRun, AveragesOfTheRunEqualThoseOfTheStressFilesReadBack) {
   }
 }
 
+TEST_F(StressRun, AveragingShowsItsProgressAndTheRecordItReads) {
+  // The averaging stage counts the records of both passes in the stress
+  // window and shows the group and node of the record it reads, ending on
+  // the last record of the element-axes file: from memory in a run, from
+  // the two files when they are averaged alone.
+  const std::string b = base("mixed");
+  const ModelFiles m = mixedModel();
+  m.write(b);
+  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0);
+  const std::vector<Block> nsl = readBlocks(b + ".NSL");
+  ASSERT_FALSE(nsl.empty());
+  ASSERT_FALSE(nsl.back().empty());
+  const Record& last = nsl.back().back();
+  const std::pair<int, int> lastrecord{static_cast<int>(last[2]), static_cast<int>(last[1])};
+  ASSERT_FALSE(rep.groupnodes.empty());
+  EXPECT_EQ(rep.groupnodes.back(), lastrecord);
+  EXPECT_EQ(rep.percents.back(), " 100%");
+
+  Recorder alone;
+  solver::stress::StressInput in;
+  in.modelbase = b;
+  in.apppath = appDir();
+  in.nloadcases = 2;
+  solver::stress::stressaverage(in, alone);
+  ASSERT_FALSE(alone.percents.empty());
+  EXPECT_EQ(alone.percents.back(), " 100%");
+  int before = -1;
+  for (const std::string& p : alone.percents) {
+    const int pct = std::stoi(p);
+    EXPECT_GE(pct, before) << p;
+    before = pct;
+  }
+  ASSERT_FALSE(alone.groupnodes.empty());
+  EXPECT_EQ(alone.groupnodes.back(), lastrecord);
+}
+
 TEST_F(StressRun, FourTriangleElementWritesTheMeanOfItsTrianglesAtEachCorner) {
   // A 2 x 1 type-13 element with only corner 3 moved by d along X. The
   // triangles 1-2-3, 1-3-4, 1-2-4, 2-3-4 have (εx, γxy) = (0, d),

@@ -51,9 +51,6 @@ int main(int argc, char** argv) {
   // while: derbin calls it on one thread.
   solver::threads::stopidlelibrarythreads();
   const bool batch = prepareBatch();
-  qInstallMessageHandler(quietHandler);
-  QApplication app(argc, argv);
-
   std::string folder = pio::programFolder().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   {
@@ -62,11 +59,15 @@ int main(int argc, char** argv) {
     paths.apppath = folder;
     solver::installfinishhandlers(paths);
   }
+  // Without a display there is nothing to show: no windows, no toolkit.
+  if (batch) return derbin::runwithoutwindows(folder);
+
+  qInstallMessageHandler(quietHandler);
+  QApplication app(argc, argv);
 
   derbin::App derbin(batch, folder);
   const int rc = derbin.start();
   if (rc >= 0) return rc;
-  if (batch) return 1;
 
   // Stand-alone mode: the start window waits for the user.
   derbin::StartWindow& startwindow = derbin.startWindow();

@@ -165,7 +165,7 @@ void ProgressWindow::clearError(solver::Window) {
 
 // ---- StartWindow ------------------------------------------------------------
 
-StartWindow::StartWindow(const Messages& msgs) : ProgressWindow(msgs, "Derbin 3.2", "Errorlijn") {
+StartWindow::StartWindow(const Messages& msgs) : ProgressWindow(msgs, "Derbin 3.2", kStartLineLabel) {
   modelField = readOnlyText();
   modelField->setText("none");
   modelField->installEventFilter(this);
@@ -236,7 +236,7 @@ bool StartWindow::eventFilter(QObject* o, QEvent* e) {
 
 // ---- StageWindow ------------------------------------------------------------
 
-StageWindow::StageWindow(const Messages& msgs) : ProgressWindow(msgs, "Derbin 3.2", "Error line") {
+StageWindow::StageWindow(const Messages& msgs) : ProgressWindow(msgs, "Derbin 3.2", kLineLabel) {
   equationsField = readOnlyText();
   bandwidthField = readOnlyText();
   matrixSizeField = readOnlyText();
@@ -268,8 +268,8 @@ void StageWindow::sizes(long long neq, long long bandwidth, double matrixKb) {
 
 // ---- StressWindow -----------------------------------------------------------
 
-StressWindow::StressWindow(const Messages& msgs) : ProgressWindow(msgs, "NSA 2.3", "Error line") {
-  stageFrame->setTitle("Stress Calculation");
+StressWindow::StressWindow(const Messages& msgs) : ProgressWindow(msgs, "NSA 2.3", kLineLabel) {
+  stageFrame->setTitle(kStressCaption);
   progressLabel->setText("0%");
   auto* frame = new QGridLayout(stageFrame);
   frame->addWidget(new QLabel("Processed"), 0, 0);
@@ -294,6 +294,14 @@ void StressWindow::groupnode(solver::Window, int group, int node) {
   groupLabel->setText(QString::number(group));
   nodeLabel->setText(QString::number(node));
   refresh(false);
+}
+
+// ---- without windows --------------------------------------------------------------------
+
+void BatchReporter::errorDisplay(solver::Window w, int errnum, int line) {
+  // The statement label as the window of `w` names it.
+  const char* label = w == solver::Window::Start ? kStartLineLabel : kLineLabel;
+  msgs_.errorLine(caption_[static_cast<int>(w)], "Error No.", errnum, label, line);
 }
 
 // ---- router ----------------------------------------------------------------------------------

@@ -85,6 +85,18 @@ TEST_F(Derbin, ASecondRunInTheSameProgramFolderIsRefused) {
   EXPECT_TRUE(fs::exists(models / "m.DAT"));
 }
 
+// Without a display nothing is shown: the run starts no part of the window
+// toolkit, so it needs none of the toolkit's plugins (here a qt.conf beside
+// the program sends the toolkit to a folder without them).
+TEST_F(Derbin, ARunWithoutADisplayNeedsNoWindowToolkit) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  writeFile(app / "qt.conf", "[Paths]\nPlugins=" + (root / "no-plugins").string() + "\n");
+  EXPECT_EQ(run({{"QT_QPA_PLATFORM", "offscreen"}}), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(fs::exists(models / "m.RVP"));
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+}
+
 // Started by the main program on a display, derbin is not in batch mode; the
 // toolkit's notices there (a display plugin that fell back, no runtime
 // folder) must not reach standard error, where the main program takes any

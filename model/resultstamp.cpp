@@ -46,7 +46,10 @@ std::optional<std::string> readstamp(const std::filesystem::path& base) {
 }
 
 bool writestamp(const std::filesystem::path& base, const std::string& stamp, std::string* error) {
-  return pio::atomicWrite(stampfile(base), stamp, error);
+  // No more lasting than the result files it vouches for, which a run
+  // writes without waiting for the disk: a crash of the machine that takes
+  // them takes it too. Waiting for it would wait for all of them.
+  return pio::atomicWrite(stampfile(base), stamp, error, pio::Durability::FileSystem);
 }
 
 bool removestamp(const std::filesystem::path& base) {

@@ -26,8 +26,9 @@ std::optional<std::string> modelstamp(const std::filesystem::path& base);
 // The stamp beside the model; empty when there is none or it cannot be read.
 std::optional<std::string> readstamp(const std::filesystem::path& base);
 
-// Writes `stamp` beside the model (atomically). False, with the reason in
-// `error`, when it could not be written.
+// Writes `stamp` beside the model (atomically, as lasting as the result
+// files: not waited for onto the disk). False, with the reason in `error`,
+// when it could not be written.
 bool writestamp(const std::filesystem::path& base, const std::string& stamp, std::string* error = nullptr);
 
 // Removes the stamp beside the model; false only when one exists and

@@ -160,7 +160,7 @@ void recordFailure(FileSetOutcome& out, const fs::path& file, const std::string&
 
 // Writes `content` to the new temporary `p.temp`, with the permissions of
 // the file it replaces (those of a new file otherwise).
-bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out) {
+bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out, Durability durable) {
   auto fail = [&](const std::string& what, int err) {
     recordFailure(out, p.target, what, err);
     return false;
@@ -208,7 +208,7 @@ bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out) {
                          moderr);
     out.permissions = false;
   }
-  if (syncfile(fd) != 0) return failclosing("cannot write " + p.target.string(), errno);
+  if (durable == Durability::Disk && syncfile(fd) != 0) return failclosing("cannot write " + p.target.string(), errno);
   if (::close(fd) != 0) return fail("cannot write " + p.target.string(), errno);
   return true;
 }
@@ -501,7 +501,7 @@ FileSetRecovery recoverFileSet(const fs::path& journal) {
 namespace {
 
 FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<std::string_view>& contents,
-                          const fs::path& journal) {
+                          const fs::path& journal, Durability durable = Durability::Disk) {
   FileSetOutcome out;
   std::optional<FolderLock> lock;
   if (!journal.empty()) {
@@ -539,7 +539,7 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     }
   }
   for (std::size_t i = 0; i < set.size(); ++i)
-    if (!writeTemp(set[i], contents[i], out)) return abandon();
+    if (!writeTemp(set[i], contents[i], out, durable)) return abandon();
   for (Pending& p : set) {
     if (p.kept.empty()) continue;
     if (int err = keepPrevious(p)) {
@@ -596,7 +596,8 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     if (p.replaced) folders.push_back(folderOf(p.target));
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  for (const std::string& f : folders) syncFolder(f);
+  if (durable == Durability::Disk)
+    for (const std::string& f : folders) syncFolder(f);
   removeLeftovers(set, false);
   // A set that could not be put back keeps its journal: the next recovery
   // tries again.
@@ -616,8 +617,8 @@ FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const f
   return replaceSet(paths, contents, journal);
 }
 
-bool atomicWrite(const fs::path& path, std::string_view content, std::string* error) {
-  const FileSetOutcome r = replaceSet({path}, {content}, {});
+bool atomicWrite(const fs::path& path, std::string_view content, std::string* error, Durability durable) {
+  const FileSetOutcome r = replaceSet({path}, {content}, {}, durable);
   if (!r.ok && error) *error = r.message;
   return r.ok;
 }

@@ -22,13 +22,21 @@ std::filesystem::path modelFile(const std::filesystem::path& base, std::string_v
 // Whole file into `out`. False when the file cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out);
 
+// How long a replacement waits: until the disk holds the new content (files
+// a crash of the machine must not take, the model files above all), or
+// until the file system holds it (work and result files that a run makes
+// again). Either way a process that dies midway leaves the old file or the
+// new one, never a part.
+enum class Durability { Disk, FileSystem };
+
 // Replaces `path` with `content` atomically: writes a temporary file in the
-// same folder, flushes it and renames it over the target. On failure the
-// previous file is left as it was, the temporary is removed, and `error`
-// (if given) says why. A symbolic link is followed: its target is replaced
-// and the link stays; a replaced file keeps its permissions.
+// same folder, flushes it (to the disk with Durability::Disk) and renames
+// it over the target. On failure the previous file is left as it was, the
+// temporary is removed, and `error` (if given) says why. A symbolic link is
+// followed: its target is replaced and the link stays; a replaced file
+// keeps its permissions.
 bool atomicWrite(const std::filesystem::path& path, std::string_view content,
-                 std::string* error = nullptr);
+                 std::string* error = nullptr, Durability durable = Durability::Disk);
 
 // One file of a set that is replaced as a whole.
 struct FileReplacement {

@@ -74,6 +74,10 @@ void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& 
     if (stale(name)) pio::removeIfExists(files.folderpath(name));
 }
 
+bool writerunfile(const std::string& path, std::string_view content, std::string* why) {
+  return pio::atomicWrite(path, content, why, pio::Durability::FileSystem);
+}
+
 std::string programfile(const RunState& rs, const std::string& name) {
   if (auto found = pio::findFileNoCase(fs::path(rs.apppath), name)) return found->string();
   return rs.apppath + name;

@@ -2,6 +2,7 @@
 // Files of the model as the solver names them: model path and base name
 // plus an extension, the extension matched without regard to case.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "solver/core/runstate.h"
@@ -29,6 +30,11 @@ std::string worktemp(const std::string& path);
 // of a process that no longer runs (and the older "<model>.MAT.tmp"), and
 // the ".<model>.RVP.XXXXXX" of an atomic replacement.
 void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& exts);
+
+// Writes a work or result file of the run: replaced whole, the old file or
+// the new one and never a part whatever becomes of the run (as the matrix
+// file is), without waiting until the disk holds it: a run makes it again.
+bool writerunfile(const std::string& path, std::string_view content, std::string* why);
 
 // Path of a file in the program folder, its name matched without regard to
 // case; the name as given when there is none.

@@ -256,11 +256,11 @@ void massmatrix(RunState& rs, StageReporter& rep) {
     rep.step(win, "Saving");
     std::string why;
     const std::string mas = outputmodelfile(rs, ".MAS");
-    if (!pio::atomicWrite(mas, masfiletext(rs, nodalmass), &why))
+    if (!writerunfile(mas, masfiletext(rs, nodalmass), &why))
       throw StageError(err::kFileAccess, label, "cannot write " + mas + ": " + why);
     label = line::kMassSummary;
     const std::string ems = outputmodelfile(rs, ".EMS");
-    if (!pio::atomicWrite(ems, emsfiletext(sums), &why))
+    if (!writerunfile(ems, emsfiletext(sums), &why))
       throw StageError(err::kFileAccess, label, "cannot write " + ems + ": " + why);
     rs.nodalmass = std::move(nodalmass);
   });

@@ -120,7 +120,7 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     label = line::kForceWrite;
     const std::string path = outputmodelfile(rs, ".KRT");
     std::string why;
-    if (!pio::atomicWrite(path, krttext(rs, forcevec), &why))
+    if (!writerunfile(path, krttext(rs, forcevec), &why))
       throw StageError(err::kFileAccess, label, "cannot write " + path + ": " + why);
   });
   if (!done) rs.stagefailed = true;

@@ -115,7 +115,7 @@ void writervp(const RunState& rs) {
   }
   const std::string path = outputmodelfile(rs, ".RVP");
   std::string why;
-  if (!pio::atomicWrite(path, w.str(), &why))
+  if (!writerunfile(path, w.str(), &why))
     throw StageError(err::kFileAccess, line::kWriteRvp, "cannot write " + path + ": " + why);
 }
 

@@ -137,15 +137,15 @@ class AtomicStream {
     buf_.clear();
   }
   // Flushes, closes and renames over the target; false on any failure (the
-  // previous file is then left as it was).
+  // previous file is then left as it was). Like every work file of a run,
+  // it is not waited for onto the disk: a run makes it again.
   bool commit() {
     flush();
     if (fd_ < 0 || !good_) return false;
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd_, 0666 & ~mask);
-    bool done = ::fsync(fd_) == 0;
-    done = (::close(fd_) == 0) && done;
+    bool done = ::close(fd_) == 0;
     fd_ = -1;
     if (done) done = ::rename(tmp_.data(), path_.c_str()) == 0;
     if (!done) ::unlink(tmp_.data());

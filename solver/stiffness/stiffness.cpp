@@ -14,6 +14,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/files.h"
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
 #include "solver/stiffness/elemwork.h"
@@ -186,7 +187,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   if (w->ngaprecords > 0) {
     const std::filesystem::path gpd = files.path(".GPD");
     std::string why;
-    if (!pio::atomicWrite(gpd, w->gaptext, &why))
+    if (!writerunfile(gpd, w->gaptext, &why))
       throw StageError(err::kFileAccess, st.label, "cannot write " + gpd.string() + ": " + why);
   }
 

@@ -1,3 +1,4 @@
+#include "solver/core/files.h"
 #include "solver/stress/average.h"
 
 #include <algorithm>
@@ -223,7 +224,7 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
   // All four files or none.
   for (std::size_t i = 0; i < out.size(); ++i) {
     std::string error;
-    if (!pio::atomicWrite(out[i].first, out[i].second, &error)) {
+    if (!writerunfile(out[i].first, out[i].second, &error)) {
       for (std::size_t j = 0; j < i; ++j) pio::removeIfExists(out[j].first);
       throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + out[i].first + ": " + error);
     }

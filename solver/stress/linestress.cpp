@@ -1,4 +1,5 @@
 #include "solver/core/elementtypes.h"
+#include "solver/core/files.h"
 #include "solver/stress/linestress.h"
 
 #include <algorithm>
@@ -233,7 +234,7 @@ void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) 
   const std::string text = linestresstext(in, sm, groups, disp, rep);
   std::string error;
   const std::string path = modelpath(in, std::string(model::result::kLineEndStress));
-  if (!pio::atomicWrite(path, text, &error))
+  if (!writerunfile(path, text, &error))
     throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + path + ": " + error);
 }
 

@@ -1,3 +1,4 @@
+#include "solver/core/files.h"
 #include "solver/stress/nodalstress.h"
 
 #include <cmath>
@@ -114,9 +115,9 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
   std::string error;
   const std::string nsr = modelpath(in, std::string(model::result::kStressGlobal)),
                     nsl = modelpath(in, std::string(model::result::kStressLocal));
-  if (!pio::atomicWrite(nsr, text.nsr, &error))
+  if (!writerunfile(nsr, text.nsr, &error))
     throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsr + ": " + error);
-  if (!pio::atomicWrite(nsl, text.nsl, &error)) {
+  if (!writerunfile(nsl, text.nsl, &error)) {
     pio::removeIfExists(nsr);
     throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsl + ": " + error);
   }

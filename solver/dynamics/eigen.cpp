@@ -140,6 +140,40 @@ constexpr int kShiftTries = 4;
 // Enlargements of the block after a count that found modes missing.
 constexpr int kEnlargements = 3;
 
+// sums[j] += the sum over e = e0 .. e1 - 1 of a[e] * w[e] * b_j[e] (w[e]
+// = 1 without weights), b_j the column j of `cols` (leading dimension ld),
+// for j = j0 .. j1 - 1: each sum in the order of e, four columns at a time
+// so that their chains of additions run side by side.
+template <bool weighted>
+void chunkproducts(const double* a, const double* w, const double* cols, std::size_t ld, int j0, int j1,
+                   std::size_t e0, std::size_t e1, double* sums) {
+  int j = j0;
+  for (; j + 4 <= j1; j += 4) {
+    const double* b0 = cols + j * ld;
+    const double* b1 = b0 + ld;
+    const double* b2 = b1 + ld;
+    const double* b3 = b2 + ld;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (std::size_t e = e0; e < e1; ++e) {
+      const double v = weighted ? w[e] * a[e] : a[e];
+      s0 += v * b0[e];
+      s1 += v * b1[e];
+      s2 += v * b2[e];
+      s3 += v * b3[e];
+    }
+    sums[j] += s0;
+    sums[j + 1] += s1;
+    sums[j + 2] += s2;
+    sums[j + 3] += s3;
+  }
+  for (; j < j1; ++j) {
+    const double* b = cols + j * ld;
+    double s = 0.0;
+    for (std::size_t e = e0; e < e1; ++e) s += (weighted ? w[e] * a[e] : a[e]) * b[e];
+    sums[j] += s;
+  }
+}
+
 // Throws when a solution holds a value that is not finite.
 void checkfinite(const double* x, int n, int p, std::size_t ld, const statics::SolveOptions& so) {
   const int ndof = std::max(1, so.ndof);
@@ -345,17 +379,8 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
           const std::size_t e1 = std::min(ld, e0 + kChunk);
           for (int i = 0; i < p; ++i) {
             const double* yi = col(y, i);
-            for (int j = 0; j < p; ++j) {
-              const double* rj = col(r, j);
-              double sk = 0.0;
-              for (std::size_t e = e0; e < e1; ++e) sk += yi[e] * rj[e];
-              kr[i * ps + j] += sk;
-              if (j < i) continue;
-              const double* yj = col(y, j);
-              double sm = 0.0;
-              for (std::size_t e = e0; e < e1; ++e) sm += mass[e] * yi[e] * yj[e];
-              mr[i * ps + j] += sm;
-            }
+            chunkproducts<false>(yi, nullptr, r.data(), ld, 0, p, e0, e1, &kr[i * ps]);
+            chunkproducts<true>(yi, mass.data(), y.data(), ld, i, p, e0, e1, &mr[i * ps]);
           }
         }
         for (int i = 0; i < p; ++i)

@@ -153,6 +153,15 @@ struct Factorization::Impl {
   std::vector<int> freeeq;     // reduced index -> equation (1-based)
   std::vector<int> reduced;    // equation -> reduced index, -1 when held
   std::vector<double> penalty; // equation -> diagonal of a held equation
+  std::vector<int> heldeqs;    // the held equations, ascending
+  // Every coupling of a free with a held freedom, in the order of the whole
+  // matrix: the free one's reduced index, the held one's index in heldeqs,
+  // the position of the value in the whole matrix.
+  struct Coupling {
+    int free, held;
+    std::size_t pos;
+  };
+  std::vector<Coupling> couplings;
   SparseMatrix r;              // the free freedoms' matrix
   std::vector<std::size_t> source;  // position in the whole matrix of each of r's values
   BigVector<int> lastcolptr, lastrowind;  // pattern of the last analysis
@@ -190,6 +199,7 @@ struct Factorization::Impl {
     if (E) cholmod_free_dense(&E, &c);
     band = BigVector<double>();
     r = SparseMatrix();
+    couplings = {};
   }
   void check(const char* what) const {
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
@@ -247,6 +257,21 @@ struct Factorization::Impl {
         source[q++] = static_cast<std::size_t>(p);
       }
     }
+    heldeqs.clear();
+    std::vector<int> heldindex(static_cast<std::size_t>(a.n) + 1, -1);
+    for (int e = 1; e <= a.n; ++e)
+      if (reduced[e] < 0) {
+        heldindex[e] = static_cast<int>(heldeqs.size());
+        heldeqs.push_back(e);
+      }
+    couplings.clear();
+    for (int j = 0; j < a.n; ++j)
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
+        const int i = a.rowind[p];
+        const int ri = reduced[i + 1], rj = reduced[j + 1];
+        if (ri >= 0 && rj < 0) couplings.push_back({ri, heldindex[j + 1], static_cast<std::size_t>(p)});
+        else if (ri < 0 && rj >= 0) couplings.push_back({rj, heldindex[i + 1], static_cast<std::size_t>(p)});
+      }
     refresh(a);
   }
   // The values of the free freedoms' matrix and the penalties, from `a`.
@@ -613,28 +638,16 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   std::vector<double> rhs(rn * nc);
   for (int q = 0; q < nc; ++q)
     for (std::size_t k = 0; k < rn; ++k) rhs[q * rn + k] = load(q, m.freeeq[k]);
-  std::vector<double> uh(static_cast<std::size_t>(nc) * (m.n + 1), 0.0);
-  bool anyheld = false;
-  for (int e = 1; e <= m.n; ++e)
-    if (m.reduced[e] < 0) {
-      anyheld = true;
-      for (int q = 0; q < nc; ++q) uh[q * (m.n + 1) + e] = load(q, e) / m.penalty[e];
-    }
-  auto coupled = [&](auto&& f) {
-    // f(free reduced index, held equation, coupling) for every coupling of
-    // a free with a held freedom.
-    for (int j = 0; j < a.n; ++j)
-      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
-        const int i = a.rowind[p];
-        const int ri = m.reduced[i + 1], rj = m.reduced[j + 1];
-        if (ri >= 0 && rj < 0) f(ri, j + 1, a.values[p]);
-        else if (ri < 0 && rj >= 0) f(rj, i + 1, a.values[p]);
-      }
-  };
-  if (anyheld)
-    coupled([&](int k, int h, double v) {
-      for (int q = 0; q < nc; ++q) rhs[q * rn + k] -= v * uh[q * (m.n + 1) + h];
-    });
+  const std::size_t nh = m.heldeqs.size();
+  std::vector<double> uh(static_cast<std::size_t>(nc) * nh);
+  for (std::size_t h = 0; h < nh; ++h) {
+    const int e = m.heldeqs[h];
+    for (int q = 0; q < nc; ++q) uh[q * nh + h] = load(q, e) / m.penalty[e];
+  }
+  for (const Impl::Coupling& c : m.couplings) {
+    const double v = a.values[c.pos];
+    for (int q = 0; q < nc; ++q) rhs[q * rn + c.free] -= v * uh[q * nh + c.held];
+  }
   cholmod_dense b{};
   b.nrow = rn;
   b.ncol = static_cast<std::size_t>(nc);
@@ -656,14 +669,16 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
       load(q, m.freeeq[k]) = v;
     }
   // The held freedoms from their own rows: u_h = (b_h - K_hf u_f) / P.
-  if (anyheld) {
-    std::vector<double> sum(static_cast<std::size_t>(nc) * (m.n + 1), 0.0);
-    coupled([&](int k, int h, double v) {
-      for (int q = 0; q < nc; ++q) sum[q * (m.n + 1) + h] += v * x[q * xd + k];
-    });
-    for (int e = 1; e <= m.n; ++e)
-      if (m.reduced[e] < 0)
-        for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * (m.n + 1) + e]) / m.penalty[e];
+  if (nh > 0) {
+    std::vector<double> sum(static_cast<std::size_t>(nc) * nh, 0.0);
+    for (const Impl::Coupling& c : m.couplings) {
+      const double v = a.values[c.pos];
+      for (int q = 0; q < nc; ++q) sum[q * nh + c.held] += v * x[q * xd + c.free];
+    }
+    for (std::size_t h = 0; h < nh; ++h) {
+      const int e = m.heldeqs[h];
+      for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * nh + h]) / m.penalty[e];
+    }
   }
   if (opt.showProgress && opt.rep) opt.rep->progress(opt.window, percentshown(100));
 }

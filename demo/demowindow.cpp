@@ -326,8 +326,8 @@ void DemoWindow::act(const Action& a) {
     case Op::ShowAnalysisOptions: {
       auto* o = new shell::Aoptions(&w_);
       o->setAttribute(Qt::WA_DeleteOnClose);
-      o->load(shell::analysisoptions(d));
-      connect(o, &QDialog::accepted, &w_, [o, &d] { shell::storeanalysisoptions(d, o->values()); });
+      o->load(d.model.analysis);
+      connect(o, &QDialog::accepted, &w_, [o, &d] { d.model.analysis = o->values(); });
       o->show();
       aoptions_ = o;
       break;

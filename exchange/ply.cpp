@@ -225,7 +225,7 @@ ExchangeResult readplytext(model::Document& d, std::string_view text, const std:
     r.notices.push_back(std::to_string(skipped) + (skipped == 1 ? " face was" : " faces were") +
                         " not read: only faces of 3 or 4 different vertices become elements (first: " + firstskipped +
                         ").");
-  im.dofmode = m.analysis2d ? 1 : 0;
+  im.dofmode = m.analysis.analysis2d ? 1 : 0;
   return finishimport(d, std::move(im), std::move(r), name, "Model load error: ");
 }
 

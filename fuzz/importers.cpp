@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!r.ok) return 0;
   const fuzzset::fs::path saved = fuzzset::folder() / "imported";
-  d.model.aoptrenumber = 0;
+  d.model.analysis.renumber = 0;
   if (!model::savemodel(d, saved).ok()) return 0;  // said why; nothing written
   if (!model::openmodel(d, saved).opened()) std::abort();
   return 0;

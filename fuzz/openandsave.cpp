@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Saved without renumbering, so that two saves give the same numbers.
-  d.model.aoptrenumber = 0;
+  d.model.analysis.renumber = 0;
   if (!model::savemodel(d, saved).ok()) return 0;  // said why; nothing written
   std::vector<std::string> first;
   for (const char* ext : kExts) first.push_back(slurp(saved.string() + ext));
   if (!model::openmodel(d, saved).opened()) std::abort();
   // Saved again, the set is the same text.
-  d.model.aoptrenumber = 0;
+  d.model.analysis.renumber = 0;
   if (!model::savemodel(d, saved).ok()) std::abort();
   for (int k = 0; k < 11; ++k)
     if (slurp(saved.string() + kExts[k]) != first[k]) std::abort();

@@ -105,7 +105,6 @@ struct Options {
   int stresscomp = 13;
   int stressglobal = 0;
   int stressavg = 1;
-  int clearmem = 1;
   double unitlength = 0.5;
   std::string nodefontname, elemfontname;
   double nodefontsize = 8.25, elemfontsize = 8.25;
@@ -136,8 +135,6 @@ struct Shared {
        moving = false, clickreset = false, meshmode = false, rubberon = false;
   int npicked = 0, pickpoint = 0;
   std::string promptverb, promptobject, promptqualifier, prompthint;
-  // analysis options besides renumber and mass (held with the model)
-  int aopteigen = 0, aoptstiff = 1, aoptsolve = 1, aoptlinestress = 1, aoptfestress = 1;
   // views
   std::array<float, 5> deformscale{};
   std::array<int, 5> viewgroup{}, viewset{}, viewcount{};

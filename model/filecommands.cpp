@@ -297,7 +297,7 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
 
   packelements(d);
   buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
-  if (m.aoptrenumber == 1 && m.nodecount() > 0) {
+  if (m.analysis.renumber == 1 && m.nodecount() > 0) {
     renumbernodes(d);
     report.renumbered = true;
   }

@@ -90,7 +90,7 @@ struct SaveReport {
 const std::vector<std::string>& resultextensions();
 
 // Saves the model file set under `base`, all of it or nothing: packs the
-// element table, renumbers the nodes when `aoptrenumber` is 1 and lays out
+// element table, renumbers the nodes when `analysis.renumber` is 1 and lays out
 // ".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell",
 // ".pat" and ".txt"; files whose bytes would not change are left alone.
 // A changed file that is write-protected is replaced only when the user

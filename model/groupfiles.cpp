@@ -121,7 +121,7 @@ std::string lcdtext(Model& m) {
     out.integer(m.lctype[lc]).endl();
     for (int p = 0; p <= 4; ++p) out.num(m.lcparam(lc, p)).endl();
     // Acceleration loads with element masses need the element mass matrix.
-    if (m.lctype[lc] >= 1 && m.lctype[lc] <= 6 && m.lcparam(lc, 4) == 1) m.aoptmass = 1;
+    if (m.lctype[lc] >= 1 && m.lctype[lc] <= 6 && m.lcparam(lc, 4) == 1) m.analysis.mass = 1;
   }
   return checkedtext(out, ".lcd");
 }

@@ -40,7 +40,7 @@ int analysistype(const Model& m) {
       rotations = needsrotations(t);
     }
   }
-  return analysistypeof(m.analysis2d, rotations);
+  return analysistypeof(m.analysis.analysis2d, rotations);
 }
 
 void setdefaultmodelsize(Model& m, int nlc) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/analysisoptions.h"
 #include "model/arrays.h"
 #include "model/variant.h"
 
@@ -100,9 +101,9 @@ struct Model {
   // ---- state the model files read and write ----
   std::string modelbase;      // path and base name of the model, no extension
   int dofmode = 0;            // analysis type 0..3 left by the writer
-  bool analysis2d = false;    // two-dimensional analysis option
-  int aoptrenumber = 1;       // renumber nodes before a save
-  int aoptmass = 1;           // generate element mass matrix
+  // What the next analysis does; `renumber` also renumbers the nodes
+  // before a save, `analysis2d` goes to the settings file.
+  AnalysisOptions analysis;
   bool haslineelems = false;
   bool hasareaelems = false;
   int modelchanged = 0;

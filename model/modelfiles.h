@@ -22,7 +22,7 @@ using Path = std::filesystem::path;
 // Writes the nodes, the used element slots in ascending order (empty slots
 // are never written), and the four view lines; writes one rotation per
 // written element to ".rot". Leaves the analysis type in `dofmode`. (The
-// save of the file set renumbers the nodes first when `aoptrenumber` is 1.)
+// save of the file set renumbers the nodes first when `analysis.renumber` is 1.)
 FileStatus writetek(Model& m, const Path& base);
 // Reads ".tek" into the model tables (tables already sized and cleared).
 // Counts beyond the declaration run the size check and return Capacity.
@@ -49,7 +49,7 @@ FileStatus writemlt(const Model& m, const Path& base);
 FileStatus readmlt(Model& m, const Path& base);
 // Appends a second model's groups behind the model's own.
 FileStatus readmlttmp(Model& m, const Path& base);
-// Also switches `aoptmass` on for an acceleration load case with element
+// Also switches `analysis.mass` on for an acceleration load case with element
 // masses.
 FileStatus writelcd(Model& m, const Path& base);
 FileStatus readlcd(Model& m, const Path& base);

@@ -153,7 +153,7 @@ std::string defaultstext(const Document& p, const MenuMarks& menus) {
   w.num(o.mergetol).endl();
   w.integer(o.stresscomp).endl();
   w.integer(o.stressglobal).endl();
-  w.flag(m.analysis2d).endl();
+  w.flag(m.analysis.analysis2d).endl();
   for (int v = 1; v <= 4; ++v) {
     w.single(m.viewelev[v]).endl();
     w.single(m.viewazim[v]).endl();
@@ -203,7 +203,7 @@ bool readdefaults(Document& p, MenuMarks& menus, const fs::path& file, std::stri
   o.mergetol = d.mergetol;
   o.stresscomp = d.stresscomp;
   o.stressglobal = d.stressglobal;
-  m.analysis2d = d.analysis2d;
+  m.analysis.analysis2d = d.analysis2d;
   for (int v = 1; v <= 4; ++v) {
     m.viewelev[v] = d.elev[v];
     m.viewazim[v] = d.azim[v];

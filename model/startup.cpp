@@ -130,7 +130,7 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   o.stresscomp = 13;
   o.stressglobal = 0;
   o.stressavg = 1;
-  d.model.analysis2d = false;
+  d.model.analysis.analysis2d = false;
 
   selectonly(menus, Mark::SelectNodes);
   checkonly(menus, kElemLabelMarks, 0);
@@ -146,7 +146,7 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     menus.setchecked(k, true);
   checkonly(menus, kLoadsMarks, 2);  // all load cases
 
-  o.clearmem = 1;
+  d.model.analysis.clearmem = 1;
   o.unitlength = 0.5;
   std::pair<std::string, double> font{"", 8.25};
   if (hooks.viewfont) font = hooks.viewfont();
@@ -226,10 +226,11 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.postpick = s.automergeelems = s.movewaitref = false;
     s.automergenodes = s.demostop = true;
     s.maxdisp = 0;
-    m.aoptrenumber = 1;
-    m.aoptmass = 1;
-    s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
-    s.aopteigen = 0;
+    // The analysis options of a new start; clearmem and analysis2d are
+    // the main options'.
+    model::AnalysisOptions& a = m.analysis;
+    a.renumber = a.mass = a.stiff = a.solve = a.linestress = a.festress = 1;
+    a.eigen = 0;
     s.demostep = s.pickparam = s.pickpoint = s.pickentity = s.curgroup = s.meshedge = s.pickdist = 0;
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;

@@ -84,11 +84,11 @@ struct AnalysisLaunch::KeptReleases {
 
 std::string controltext(const model::Document& p) {
   const model::Model& m = p.model;
-  const model::Shared& s = p.shared;
+  const model::AnalysisOptions& a = m.analysis;
   pio::FieldWriter w;
   w.text(m.modelbase).endl();
-  w.integer(s.aopteigen).integer(m.aoptmass).integer(m.dofmode).integer(m.aoptrenumber);
-  w.integer(s.aoptstiff).integer(s.aoptsolve).integer(s.aoptlinestress).integer(s.aoptfestress);
+  w.integer(a.eigen).integer(a.mass).integer(m.dofmode).integer(a.renumber);
+  w.integer(a.stiff).integer(a.solve).integer(a.linestress).integer(a.festress);
   w.endl();
   return w.take();
 }
@@ -247,7 +247,7 @@ LaunchResult AnalysisLaunch::request() {
   }
 
   // 3. Clear memory: the model lives in its files while the solver runs.
-  const bool clear = p_.options.clearmem == 1;
+  const bool clear = p_.model.analysis.clearmem == 1;
   const auto declaration = m.modelsize;
   KeptReleases kept;
   if (clear) {
@@ -313,7 +313,7 @@ LaunchResult AnalysisLaunch::request() {
   reload(kept, clear);
 
   // 7./8. After every analysis.
-  m.aoptrenumber = 0;
+  m.analysis.renumber = 0;
   p_.results.resultsloaded = false;
   // Nothing a failed run wrote (nor any earlier result beside the model)
   // is shown as the model's results.

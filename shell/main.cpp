@@ -296,7 +296,7 @@ void Main::registercommands() {
   // The pop-up's add commands.
   c.sethandler("popup.addnodes", [this] {
     selectnodesandgraphics();
-    startaddnodes(doc.shared, doc.model.aoptrenumber);
+    startaddnodes(doc.shared, doc.model.analysis.renumber);
   });
   c.sethandler("popup.graphics.line", [this] { popupgraphics(GraphicInput::Line); });
   c.sethandler("popup.graphics.arc", [this] { popupgraphics(GraphicInput::Arc); });
@@ -376,7 +376,7 @@ void Main::registerframes() {
       endcommand();
       selectTypeBox->setEditText("Single");
       body();
-      doc.model.aoptrenumber = 1;
+      doc.model.analysis.renumber = 1;
       menuset();
     });
 }
@@ -458,7 +458,7 @@ void Main::getsettings() {
 
 void Main::addfreenode() {
   menus->commands->setenabled("add.ready", true);
-  startaddnodes(doc.shared, doc.model.aoptrenumber);
+  startaddnodes(doc.shared, doc.model.analysis.renumber);
 }
 
 void Main::popupgraphics(GraphicInput kind) {

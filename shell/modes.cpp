@@ -66,9 +66,9 @@ BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int capt
   return b;
 }
 
-void startaddnodes(model::Shared& s, int& aoptrenumber) {
+void startaddnodes(model::Shared& s, int& renumber) {
   s.addnodes = true;
-  aoptrenumber = 1;
+  renumber = 1;
   s.promptverb = "Add";
   s.promptqualifier = "";
   s.prompthint = "<Left Button> or <Command> to add, <ESC> to stop";

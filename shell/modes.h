@@ -48,7 +48,7 @@ struct BottomLayout {
 BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int captionWidth);
 
 // The mode commands of the shell (each leaves the parts it does not name).
-void startaddnodes(model::Shared& s, int& aoptrenumber);  // Add > Free Node
+void startaddnodes(model::Shared& s, int& renumber);  // Add > Free Node
 enum class GraphicInput { Line, Arc, Circle };
 void startgraphicinput(model::Shared& s, GraphicInput kind, bool fromPopup);
 void startviewwindow(model::Shared& s, model::Options& o);  // View > Window

@@ -18,7 +18,7 @@ GeneralOptions generaloptions(const model::Document& d) {
   o.automergenodes = d.shared.automergenodes;
   o.automergeelems = d.shared.automergeelems;
   o.mergetol = d.options.mergetol;
-  o.renumber = d.model.aoptrenumber != 0 ? 1 : 0;
+  o.renumber = d.model.analysis.renumber != 0 ? 1 : 0;
   return o;
 }
 
@@ -32,7 +32,7 @@ void storegeneraloptions(model::Document& d, const GeneralOptions& o) {
   d.shared.automergenodes = o.automergenodes;
   d.shared.automergeelems = o.automergeelems;
   d.options.mergetol = o.mergetol;
-  d.model.aoptrenumber = o.renumber;
+  d.model.analysis.renumber = o.renumber;
 }
 
 std::string optiontext(double v) { return pio::fieldDouble(v); }

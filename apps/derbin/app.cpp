@@ -187,7 +187,7 @@ void App::picked(const QString& file) {
 }
 
 void App::prepareOptions(Aoptions& dlg) const {
-  AnalysisOptions o;
+  model::AnalysisOptions o;
   o.eigen = rs_.runfreq;
   o.mass = rs_.runmass;
   o.renumber = rs_.runrenumber;
@@ -204,7 +204,7 @@ void App::prepareOptions(Aoptions& dlg) const {
 }
 
 void App::storeOptions(const Aoptions& dlg) {
-  const AnalysisOptions v = dlg.values();
+  const model::AnalysisOptions v = dlg.values();
   rs_.twodflag = v.analysis2d;
   rs_.runstiff = v.stiff;
   rs_.runsolve = v.solve;

@@ -13,7 +13,6 @@ namespace derbin {
 
 // The analysis options dialog is the main program's own.
 using shell::Aoptions;
-using shell::AnalysisOptions;
 
 // A run from the control file without a display: the start sequence and the
 // stages on this thread, their reports as the lines the windows would

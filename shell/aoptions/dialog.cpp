@@ -66,7 +66,7 @@ Aoptions::Aoptions(QWidget* parent) : QDialog(parent) {
   connect(readyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void Aoptions::load(const AnalysisOptions& o) {
+void Aoptions::load(const model::AnalysisOptions& o) {
   twoDButton->setChecked(o.analysis2d);
   threeDButton->setChecked(!o.analysis2d);
   stiffnessBox->setChecked(o.stiff == 1);
@@ -80,8 +80,8 @@ void Aoptions::load(const AnalysisOptions& o) {
   if (o.stiff != 1 || o.solve != 1) clearAndDisable(renumberBox);
 }
 
-AnalysisOptions Aoptions::values() const {
-  AnalysisOptions o;
+model::AnalysisOptions Aoptions::values() const {
+  model::AnalysisOptions o;
   o.analysis2d = twoDButton->isChecked();
   o.renumber = on(renumberBox);
   o.stiff = on(stiffnessBox);

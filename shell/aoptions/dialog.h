@@ -2,9 +2,12 @@
 // The analysis options dialog "Analysis Options" (`Aoptions`), shared by the
 // main program's Analyse menu and the solver's stand-alone window (a small
 // library of its own that both programs link). The dialog holds its click
-// rules; the values travel in a plain struct that each program fills from,
-// and stores into, its own options.
+// rules; the values travel in model::AnalysisOptions, which the main
+// program keeps with its model and the solver's window fills from, and
+// stores into, its run state.
 #include <QDialog>
+
+#include "model/analysisoptions.h"
 
 class QCheckBox;
 class QPushButton;
@@ -12,31 +15,16 @@ class QRadioButton;
 
 namespace shell {
 
-// The values the dialog shows and stores (0 or 1 each).
-struct AnalysisOptions {
-  int eigen = 0;       // "Solve Eigen Modes and frequencies"
-  int mass = 1;        // "Generate element mass matrix"
-  int renumber = 0;    // "Renumber model Nodes"
-  int stiff = 1;       // "Compile Stiffness Matrix"
-  int solve = 1;       // "Solve Displacements and Reaction forces"
-  int linestress = 1;  // "Calculate Line Element stresses"
-  int festress = 1;    // "Calculate Finite Element stresses"
-  int clearmem = 0;    // "Clear memory before analysis"
-  bool analysis2d = false;
-
-  bool operator==(const AnalysisOptions&) const = default;
-};
-
 class Aoptions : public QDialog {
  public:
   explicit Aoptions(QWidget* parent = nullptr);
 
   // Fills the boxes; "Renumber model Nodes" is cleared and disabled when
   // the stiffness matrix or the solution is off.
-  void load(const AnalysisOptions& o);
+  void load(const model::AnalysisOptions& o);
   // The boxes as they stand; "Ready" accepts the dialog, after which the
   // caller stores them. Closing by the close box rejects it.
-  AnalysisOptions values() const;
+  model::AnalysisOptions values() const;
 
   // Solver
   QCheckBox* stiffnessBox = nullptr;

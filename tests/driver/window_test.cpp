@@ -11,7 +11,7 @@ namespace {
 
 TEST(AnalysisOptionsDialog, ClickRules) {
   derbin::Aoptions dlg;
-  derbin::AnalysisOptions o;  // stiffness, solve, mass and both stresses on
+  model::AnalysisOptions o;  // stiffness, solve, mass and both stresses on
   o.renumber = 1;
   dlg.load(o);
   EXPECT_TRUE(dlg.renumberBox->isEnabled());
@@ -42,7 +42,7 @@ TEST(AnalysisOptionsDialog, ClickRules) {
   derbin::Aoptions dlg2;
   dlg2.load(o);
   EXPECT_FALSE(dlg2.renumberBox->isEnabled());
-  const derbin::AnalysisOptions v = dlg2.values();
+  const model::AnalysisOptions v = dlg2.values();
   EXPECT_EQ(v.renumber, 0);
   EXPECT_EQ(v.stiff, 1);
   EXPECT_EQ(v.mass, 1);

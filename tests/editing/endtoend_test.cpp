@@ -44,7 +44,7 @@ class EditAndAnalyse : public ::testing::Test {
   }
   // Saves the document as it stands and analyses it.
   void analyse(int anatype) {
-    d.model.aoptrenumber = 0;
+    d.model.analysis.renumber = 0;
     ASSERT_TRUE(model::savemodel(d, base).ok());
     statictest::writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0," + std::to_string(anatype) +
                                                ",0,1,1,0,0\r\n");

@@ -50,7 +50,7 @@ TEST(Ply, PlateOfQuadrilateralsAndTriangles) {
   newmodel(d);
   d.model.eltypename[2] = "Triangle";
   d.model.eltypename[5] = "Rect membrane IM";
-  d.model.analysis2d = true;
+  d.model.analysis.analysis2d = true;
   const ExchangeResult r = exchange::readply(d, kFixtures + "plate.ply");
   ASSERT_TRUE(r.ok) << r.message;
   const model::Model& m = d.model;

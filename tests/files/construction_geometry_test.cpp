@@ -56,7 +56,7 @@ class ConstructionGeometry : public ProgramFolder {
     listen(p);
     model::PlainMarks marks;
     ASSERT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
-    p.model.aoptrenumber = 0;
+    p.model.analysis.renumber = 0;
   }
 
   int entity(int kind, geometry::Point a, geometry::Point b, geometry::Point c, float ndiv, float r) {

@@ -264,7 +264,7 @@ TEST_F(Menu, ADamagedModelIsNotOpened) {
 
 TEST_F(Menu, SaveIntoAReadOnlyFolder) {
   ASSERT_TRUE(files().openmodel(example("plate").string()));
-  m().aoptrenumber = 0;
+  m().analysis.renumber = 0;
   const fs::path dir = work / "ro";
   fs::create_directories(dir);
   copyset(example("cantilever"), dir / "m");

@@ -33,14 +33,14 @@ TEST_F(Files, SavedAndReopenedSetsAreIdentical) {
     SCOPED_TRACE(renumber);
     ASSERT_EQ(model::openmodel(p, example("portal")).code, model::OpenResult::Code::Opened);
     EXPECT_EQ(p.model.modelbase, example("portal").string());
-    p.model.aoptrenumber = renumber;
+    p.model.analysis.renumber = renumber;
     const fs::path a = work / "a", b = work / "b";
     ASSERT_TRUE(model::savemodel(p, a).ok());
     if (renumber == 0) {
       EXPECT_EQ(fileset(a), fileset(example("portal")));
     }
     ASSERT_EQ(model::openmodel(p, a).code, model::OpenResult::Code::Opened);
-    p.model.aoptrenumber = 0;
+    p.model.analysis.renumber = 0;
     ASSERT_TRUE(model::savemodel(p, b).ok());
     EXPECT_EQ(fileset(a), fileset(b));
   }
@@ -55,7 +55,7 @@ TEST_F(Files, SavingAnUnchangedModelAgainKeepsItsNumbers) {
   for (const char* name : {"plate", "portal"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(model::openmodel(p, example(name)).code, model::OpenResult::Code::Opened);
-    p.model.aoptrenumber = 1;
+    p.model.analysis.renumber = 1;
     const fs::path a = work / name;
     ASSERT_TRUE(model::savemodel(p, a).ok());
     const auto first = fileset(a);
@@ -65,7 +65,7 @@ TEST_F(Files, SavingAnUnchangedModelAgainKeepsItsNumbers) {
       EXPECT_EQ(fileset(a), first);
     }
     ASSERT_EQ(model::openmodel(p, a).code, model::OpenResult::Code::Opened);
-    p.model.aoptrenumber = 1;
+    p.model.analysis.renumber = 1;
     ASSERT_TRUE(model::savemodel(p, a).ok());
     EXPECT_EQ(fileset(a), first);
   }
@@ -186,7 +186,7 @@ TEST_F(Files, AMissingModelLeavesTheOpenOneAlone) {
 
 TEST_F(Files, AFailedSaveSaysOnceWhereAndWhyAndKeepsTheOldFiles) {
   ASSERT_TRUE(model::openmodel(p, example("plate")).opened());
-  p.model.aoptrenumber = 0;
+  p.model.analysis.renumber = 0;
   const fs::path dir = work / "ro";
   fs::create_directories(dir);
   copyset(example("cantilever"), dir / "m");

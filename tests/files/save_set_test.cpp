@@ -56,7 +56,7 @@ Tables tables(const model::Document& d) {
   return {m.nodes.data,     m.elemloads.data,  m.graphics.data,       m.combfactor.data,
           m.elements.data,  m.elemgroup,       m.consnode,            m.loadnode.data,
           m.patches.data,   d.selection.selnodes, m.elemrot,          m.groupprop.data,
-          d.results.postelems, d.work.elemviewflag.data, m.aoptmass, m.dofmode, m.nloads,
+          d.results.postelems, d.work.elemviewflag.data, m.analysis.mass, m.dofmode, m.nloads,
           d.results.resultsloaded};
 }
 
@@ -70,7 +70,7 @@ TEST_F(SaveSet, AFailureAtAnyFileLeavesFilesAndTablesAsTheyWere) {
   // would pack and renumber the tables.
   p.model.elements(2, 0) = 0;
   p.model.graphics(1, 0, 0) = 0;
-  p.model.aoptrenumber = 1;
+  p.model.analysis.renumber = 1;
   p.results.resultsloaded = true;
   // An earlier set that differs from the model in every file.
   const fs::path base = work / "m";
@@ -120,7 +120,7 @@ TEST_F(SaveSet, AChangeThatTheSolverReadsRemovesTheResults) {
   };
   makeresults();
   ASSERT_TRUE(model::openmodel(p, base).opened());
-  p.model.aoptrenumber = 0;
+  p.model.analysis.renumber = 0;
 
   struct Case {
     const char* what;
@@ -159,7 +159,7 @@ TEST_F(SaveSet, AWriteProtectedFileIsReplacedOnlyAfterAsking) {
   fs::permissions(vpl, readonly);
   fs::permissions(tek, readonly);
   ASSERT_TRUE(model::openmodel(p, base).opened());
-  p.model.aoptrenumber = 0;
+  p.model.analysis.renumber = 0;
   p.model.consval[1] = 0.5f;  // changes ".vpl" only
   const auto files = fileset(base);
 
@@ -181,7 +181,7 @@ TEST_F(SaveSet, AWriteProtectedFileIsReplacedOnlyAfterAsking) {
 // saved set opens again.
 TEST_F(SaveSet, WhatTheReadersRefuseIsNeverWritten) {
   ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
-  p.model.aoptrenumber = 0;
+  p.model.analysis.renumber = 0;
   p.model.elements(2, 0) = -1;
   p.model.elemloads(1, 0, 0) = 2;
   for (int j = 1; j <= 2; ++j) {
@@ -225,7 +225,7 @@ TEST_F(SaveSet, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
   ASSERT_TRUE(model::openmodel(p, base).opened());
   const auto before = fileset(base);
   const auto listing = entries(work);
-  p.model.aoptrenumber = 0;
+  p.model.analysis.renumber = 0;
   p.model.loadval(1, 1) = 1234;      // ".knk"
   p.model.consval[1] = 0.5f;         // ".vpl"
   p.model.combfactor(1, 1) = 3;      // ".lco"
@@ -308,7 +308,7 @@ TEST_F(SaveSet, ATemporaryThatCannotTakeThePermissionsFailsTheSave) {
   const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(knk, mode);
   ASSERT_TRUE(model::openmodel(p, base).opened());
-  p.model.aoptrenumber = 0;
+  p.model.analysis.renumber = 0;
   p.model.loadval(1, 1) = 1234;
   const auto files = fileset(base);
   pio::setFileFault([](pio::FileStep s, const fs::path&) { return s == pio::FileStep::Mode ? EPERM : 0; });
@@ -331,7 +331,7 @@ TEST_F(SaveSet, FilesChangedByAnotherProgramAreReplacedOnlyAfterAsking) {
   const fs::path base = work / "m";
   copyset(example("portal"), base);
   ASSERT_TRUE(model::openmodel(p, base).opened());
-  p.model.aoptrenumber = 0;
+  p.model.analysis.renumber = 0;
   model::Document other = p;
 
   other.model.loadval(1, 1) = 777;  // the other window saves first

@@ -185,7 +185,7 @@ TEST(MatrixSize, FreedomsAndBand) {
     m.elements(0, 0) = 1;
     m.elements(1, 0) = c.type;
     for (int j = 1; j <= 4; ++j) m.elements(1, j) = j <= int(c.nodes.size()) ? c.nodes[j - 1] : 0;
-    m.analysis2d = c.twod;
+    m.analysis.analysis2d = c.twod;
     const model::MatrixSize s = model::matrixsize(m);
     EXPECT_EQ(s.ndof, c.ndof) << c.type;
     EXPECT_EQ(s.halfband, c.halfband) << c.type;

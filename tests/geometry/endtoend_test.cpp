@@ -128,7 +128,7 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   testfolders::copyFiles(FEA_DATA_DIR, app, {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"});
   fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
   const std::string base = (root / "plate").string();
-  m.aoptrenumber = 0;  // keep the node numbers
+  m.analysis.renumber = 0;  // keep the node numbers
   ASSERT_TRUE(model::savemodel(doc, base).ok());
   testfiles::writeFile(app / "VOD.CTR", "\"" + base + "\"\r\n0,0,3,0,1,1,0,0\r\n");
   const derbinrun::Outcome r = derbinrun::run(app, 120000, {{"OMP_NUM_THREADS", "1"}});

@@ -111,7 +111,7 @@ TEST_F(GridModel, EditingOneCoordinateLeavesEveryOtherBitIdenticalThroughSaveAnd
   const auto dir = std::filesystem::temp_directory_path() / ("gridtek" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto base = dir / "model";
-  m.aoptrenumber = 0;
+  m.analysis.renumber = 0;
   ASSERT_TRUE(model::writetek(m, base).ok());
   model::Document back;
   testscene::sizetables(back, {20, 20, 10, 5, 10, 10, 4});

@@ -53,7 +53,7 @@ TEST_F(GroupsThroughDerbin, SpringKeepsItsStiffnessWhenALowerGroupIsDeleted) {
   model::setdefaultmodelsize(m);
   ASSERT_TRUE(model::readeltyp(m, FEA_DATA_DIR).ok());
   ASSERT_TRUE(model::clearmodel(p));
-  m.aoptrenumber = 0;
+  m.analysis.renumber = 0;
 
   // Group 1 (a beam group) unused; group 2 a spring of stiffness k on the
   // diagonal; one spring element at node 1, its rotations held.

@@ -15,7 +15,7 @@ namespace launchtest {
 namespace {
 
 using shell::Aoptions;
-using shell::AnalysisOptions;
+using model::AnalysisOptions;
 
 enum Box { Stiff, Solve, Eigen, Renumber, Mass, LineStress, FeStress };
 
@@ -103,7 +103,7 @@ TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
   AnalysisOptions start;
   start.renumber = 1;
   start.clearmem = 1;
-  EXPECT_EQ(shell::analysisoptions(*p), start);
+  EXPECT_EQ(p->model.analysis, start);
 
   // Close box: nothing stored, whatever was clicked.
   whenshown([](Aoptions& d) {
@@ -114,7 +114,7 @@ TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
     d.reject();
   });
   EXPECT_FALSE(shell::editanalysisoptions(*p, nullptr));
-  EXPECT_EQ(shell::analysisoptions(*p), start);
+  EXPECT_EQ(p->model.analysis, start);
 
   // Ready: every box into its option.
   whenshown([](Aoptions& d) {
@@ -125,15 +125,15 @@ TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
     d.readyButton->click();
   });
   EXPECT_TRUE(shell::editanalysisoptions(*p, nullptr));
-  EXPECT_EQ(p->shared.aopteigen, 1);
-  EXPECT_EQ(p->shared.aoptsolve, 0);
-  EXPECT_EQ(p->shared.aoptlinestress, 0);
-  EXPECT_EQ(p->shared.aoptfestress, 0);
-  EXPECT_EQ(p->shared.aoptstiff, 1);
-  EXPECT_EQ(p->model.aoptmass, 0);
-  EXPECT_EQ(p->model.aoptrenumber, 1);
-  EXPECT_EQ(p->options.clearmem, 0);
-  EXPECT_TRUE(p->model.analysis2d);
+  EXPECT_EQ(p->model.analysis.eigen, 1);
+  EXPECT_EQ(p->model.analysis.solve, 0);
+  EXPECT_EQ(p->model.analysis.linestress, 0);
+  EXPECT_EQ(p->model.analysis.festress, 0);
+  EXPECT_EQ(p->model.analysis.stiff, 1);
+  EXPECT_EQ(p->model.analysis.mass, 0);
+  EXPECT_EQ(p->model.analysis.renumber, 1);
+  EXPECT_EQ(p->model.analysis.clearmem, 0);
+  EXPECT_TRUE(p->model.analysis.analysis2d);
 }
 
 }  // namespace

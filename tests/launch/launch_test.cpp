@@ -80,43 +80,43 @@ TEST_F(Launch, ControlFileAsGiven) {
       {"2-D beams", 7, true, [](model::Document&) {}, "0,1,2,1,1,1,1,1"},
       {"modes only", 7, false,
        [](model::Document& p) {
-         p.shared.aopteigen = 1;
-         p.shared.aoptsolve = p.shared.aoptlinestress = p.shared.aoptfestress = 0;
-         p.model.aoptrenumber = 0;
+         p.model.analysis.eigen = 1;
+         p.model.analysis.solve = p.model.analysis.linestress = p.model.analysis.festress = 0;
+         p.model.analysis.renumber = 0;
        },
        "1,1,3,0,1,0,0,0"},
       {"no mass, no stiffness", 1, false,
        [](model::Document& p) {
-         p.model.aoptmass = 0;
-         p.shared.aoptstiff = 0;
-         p.model.aoptrenumber = 0;
+         p.model.analysis.mass = 0;
+         p.model.analysis.stiff = 0;
+         p.model.analysis.renumber = 0;
        },
        "0,0,0,0,0,1,1,1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     p->model.elements(1, 0) = p->model.elements(2, 0) = c.type;
-    p->model.analysis2d = c.twod;
-    p->model.aoptrenumber = 1;
+    p->model.analysis.analysis2d = c.twod;
+    p->model.analysis.renumber = 1;
     c.options(*p);
     ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
     EXPECT_EQ(readtext(app / "seen.ctr"), expectedctr(c.line2));
     EXPECT_EQ(readtext(app / "seen.tek"), "yes");  // saved before the solver started
     EXPECT_FALSE(fs::exists(ctr()));
-    p->shared = model::Shared{};  // analysis options back to the start values
-    p->model.aoptmass = 1;
+    // analysis options back to the start values
+    p->model.analysis = model::AnalysisOptions{};
   }
   EXPECT_TRUE(q.asked.empty());
 }
 
 TEST_F(Launch, CompletedRunResetsAndReadsBack) {
-  p->options.clearmem = 0;
-  ASSERT_EQ(p->model.aoptrenumber, 1);
+  p->model.analysis.clearmem = 0;
+  ASSERT_EQ(p->model.analysis.renumber, 1);
   p->results.resultsloaded = true;
   ASSERT_EQ(launch->analyse(), LaunchResult::Completed);
   EXPECT_EQ(launch->exitstatus(), 0);
   EXPECT_TRUE(fs::exists(models / "frame.RVP"));
-  EXPECT_EQ(p->model.aoptrenumber, 0);
+  EXPECT_EQ(p->model.analysis.renumber, 0);
   EXPECT_FALSE(p->results.resultsloaded);
   EXPECT_EQ(rvpreads, 0);  // no deformed shape shown
   EXPECT_EQ(redraws, 1);
@@ -134,7 +134,7 @@ TEST_F(Launch, CompletedRunResetsAndReadsBack) {
 
 TEST_F(Launch, ClearMemoryEmptiesAndReloads) {
   model::Model& m = p->model;
-  ASSERT_EQ(p->options.clearmem, 1);
+  ASSERT_EQ(p->model.analysis.clearmem, 1);
   const auto declaration = m.modelsize;
   const int declarednodes = m.sizes().nn;
   m.endrelease(2, 2, 5) = 1;  // released about local y at the second end
@@ -188,7 +188,7 @@ TEST_F(Launch, SolverFailures) {
     EXPECT_FALSE(fs::exists(app / "VOD.CTR.lock"));
     EXPECT_EQ(opens, 1);               // the emptied model is read back in every case
     EXPECT_EQ(p->model.nodecount(), 3);
-    EXPECT_EQ(p->model.aoptrenumber, 0);
+    EXPECT_EQ(p->model.analysis.renumber, 0);
     if (*c.says) {
       ASSERT_EQ(q.asked.size(), 1u);
       EXPECT_TRUE(q.asked[0].text.contains(c.says)) << q.asked[0].text.toStdString();
@@ -266,7 +266,7 @@ TEST_F(Launch, StopsBeforeTheSolver) {
     EXPECT_FALSE(fs::exists(ctr()));
     EXPECT_FALSE(fs::exists(app / "seen.ctr"));
     EXPECT_EQ(p->model.nodecount(), 3);
-    EXPECT_EQ(p->model.aoptrenumber, 1);
+    EXPECT_EQ(p->model.analysis.renumber, 1);
     EXPECT_EQ(opens, 0);
     if (*c.says) {
       ASSERT_EQ(q.asked.size(), 1u);

@@ -37,7 +37,7 @@ TEST_F(Window, CantileverAnalysedBySolver) {
   model::Model& m = p->model;
   const int nodes = m.nodecount();
   ASSERT_EQ(nodes, 5);
-  ASSERT_EQ(p->options.clearmem, 1);
+  ASSERT_EQ(p->model.analysis.clearmem, 1);
   int shrunk = -1;
   launch().started = [&] { shrunk = m.sizes().nn; };
   w->menus->commands->invoke("analyse.run");
@@ -48,7 +48,7 @@ TEST_F(Window, CantileverAnalysedBySolver) {
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
   EXPECT_EQ(m.nodecount(), nodes);
   EXPECT_EQ(m.modelbase, (models / "cantilever").string());
-  EXPECT_EQ(m.aoptrenumber, 0);
+  EXPECT_EQ(m.analysis.renumber, 0);
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 }
 
@@ -114,7 +114,7 @@ TEST_F(Window, FailedSaveKeepsModel) {
   EXPECT_FALSE(fs::exists(app / "seen.ctr"));
   EXPECT_EQ(m.nodecount(), 3);
   EXPECT_EQ(m.elements(2, 0), 7);
-  EXPECT_EQ(m.aoptrenumber, 1);
+  EXPECT_EQ(m.analysis.renumber, 1);
 }
 
 TEST_F(Window, LabelAndLoadMarks) {

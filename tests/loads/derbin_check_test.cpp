@@ -35,7 +35,7 @@ TEST(CheckThroughDerbin, HomogenizedPlateHasContinuousLocalStresses) {
   model::setdefaultmodelsize(m);
   ASSERT_TRUE(model::readeltyp(m, FEA_DATA_DIR).ok());
   ASSERT_TRUE(model::clearmodel(p));
-  m.aoptrenumber = 0;
+  m.analysis.renumber = 0;
 
   // A 400 x 400 plate of 4 x 4 shells, thickness 10, pulled along X by P.
   const int div = 4;

@@ -45,7 +45,7 @@ class EditorsThroughDerbin : public ::testing::Test {
     ASSERT_TRUE(model::readeltyp(p.model, FEA_DATA_DIR).ok());
     ASSERT_TRUE(model::clearmodel(p));
     ASSERT_EQ(model::openmodel(p, base).code, model::OpenResult::Code::Opened);
-    p.model.aoptrenumber = 0;
+    p.model.analysis.renumber = 0;
   }
 
   // Saves, runs the stiffness and static stages.

@@ -89,11 +89,11 @@ TEST(LoadCaseFile, AccelerationWithElementMassesSwitchesTheMassOptionOn) {
     Folder f("lcd_mass");
     Model m;
     emptymodel(m);
-    m.aoptmass = 0;
+    m.analysis.mass = 0;
     m.lctype[1] = c.type;
     m.lcparam(1, 4) = c.param4;
     ASSERT_TRUE(model::writelcd(m, f.base()).ok());
-    EXPECT_EQ(m.aoptmass, c.aoptmass);
+    EXPECT_EQ(m.analysis.mass, c.aoptmass);
   }
 }
 

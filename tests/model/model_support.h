@@ -66,7 +66,7 @@ inline void emptydocument(model::Document& d, int nn = 100, int ne = 100, int nl
 inline void newmodel(model::Model& m) {
   model::readeltyp(m, FEA_DATA_DIR);
   model::readeldes(m, FEA_DATA_DIR);
-  m.aoptrenumber = 0;
+  m.analysis.renumber = 0;
   m.loadnode(0, 0) = 1;
   m.lcname[1] = "LC 1";
   m.lcparam(1, 0) = 1;

@@ -66,7 +66,7 @@ TEST(TekFile, AnalysisTypeFollowsTheElementTypes) {
     for (int n = 1; n <= 4; ++n) node(m, n, static_cast<float>(n), 0, 0);
     int e = 0;
     for (int t : c.types) slot(m, ++e, t, {1, 2, 3, 4});
-    m.analysis2d = c.twod;
+    m.analysis.analysis2d = c.twod;
     ASSERT_TRUE(model::writetek(m, f.base()).ok());
     EXPECT_EQ(m.dofmode, c.dofmode) << "types " << ::testing::PrintToString(c.types);
   }

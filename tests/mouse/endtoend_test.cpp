@@ -67,7 +67,7 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
   EXPECT_EQ(d.model.elements(2, 1), 2);
   EXPECT_NEAR(d.model.nodes(0, 3, 0), L, 1e-2);
 
-  d.model.aoptrenumber = 0;
+  d.model.analysis.renumber = 0;
   ASSERT_TRUE(model::savemodel(d, base).ok());
   testmodel::writeVpl(base, testmodel::clamp(1, {1, 2, 3, 4, 5, 6}));
   statictest::writeFile(base.string() + ".knk", "1\r\n3,3," + std::to_string(-P) + "\r\n");

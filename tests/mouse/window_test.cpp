@@ -185,7 +185,7 @@ TEST_F(MouseWindowTest, ASaveThatRenumbersKeepsTheSelectionAndShowsTheNewNumbers
   parts.editing->picks.picknode = 13;
   const std::vector<int> elements(sel.selelems.begin(), sel.selelems.begin() + 1 + editing::elemcount(sel));
   ASSERT_EQ(elements.size(), 5u);
-  m.aoptrenumber = 1;
+  m.analysis.renumber = 1;
   w->redrawall();
 
   for (int save = 1; save <= 2; ++save) {

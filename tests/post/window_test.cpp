@@ -63,9 +63,9 @@ class PostWindowTest : public MainWindowTest {
   }
   // A static run with line and element stresses (no mode shapes) that succeeds.
   void runstatic() {
-    model::Shared& s = p->shared;
-    s.aopteigen = 0;
-    s.aoptstiff = s.aoptsolve = s.aoptlinestress = s.aoptfestress = 1;
+    model::AnalysisOptions& a = p->model.analysis;
+    a.eigen = 0;
+    a.stiff = a.solve = a.linestress = a.festress = 1;
     w->menus->commands->invoke("analyse.run");
     ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   }
@@ -192,8 +192,9 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 
   model::Shared& s = p->shared;
-  s.aopteigen = 1;
-  s.aoptsolve = s.aoptlinestress = s.aoptfestress = 0;
+  model::AnalysisOptions& a = p->model.analysis;
+  a.eigen = 1;
+  a.solve = a.linestress = a.festress = 0;
   w->menus->commands->invoke("analyse.run");
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   QCoreApplication::processEvents();
@@ -245,7 +246,7 @@ TEST_F(PostWindowTest, SavingElsewhereWithRenumberingTakesTheResultsAway) {
   ASSERT_TRUE(w->legendPanel->isVisibleTo(w.get()));
   q.asked.clear();
   fs::create_directory(root / "other");
-  p->model.aoptrenumber = 1;
+  p->model.analysis.renumber = 1;
   ASSERT_TRUE(w->files->saveas((root / "other" / "portal").string()));
   QCoreApplication::processEvents();
   EXPECT_FALSE(checked("post.contour"));
@@ -318,7 +319,7 @@ TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
   ASSERT_TRUE(w->files->openmodel(base.string()));
   // Saved as the analysis saves it (not renumbered), with the results put
   // back: the save before the run then changes nothing and keeps them.
-  p->model.aoptrenumber = 0;
+  p->model.analysis.renumber = 0;
   const std::string rvp = testfiles::readFile(root / "portal.RVP"), eig = testfiles::readFile(root / "portal.EIG");
   ASSERT_EQ(w->files->savecurrent(), shell::SaveResult::Saved);
   writefile(root / "portal.RVP", rvp);

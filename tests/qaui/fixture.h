@@ -34,9 +34,7 @@ class Walk : public MainWindowOn<ModelsFolder> {
   }
   void analyse() { w->menus->commands->invoke("analyse.run"); }
   void frequencies(bool on) {
-    shell::AnalysisOptions o = shell::analysisoptions(*p);
-    o.eigen = on ? 1 : 0;
-    shell::storeanalysisoptions(*p, o);
+    p->model.analysis.eigen = on ? 1 : 0;
   }
   void post(const char* item) { w->menus->commands->invoke(item); }
   bool checked(const char* item) { return w->menus->commands->checked(item); }

@@ -74,7 +74,7 @@ class ReportFolder : public ::testing::Test {
     model::PlainMarks marks;
     p->model.hooks.message = [this](const std::string& t, model::MessageIcon) { messages.push_back(t); };
     ASSERT_EQ(model::startup(*p, marks, {}), model::StartResult::Ready);
-    p->model.aoptrenumber = 0;
+    p->model.analysis.renumber = 0;
   }
   void TearDown() override {
     pio::setProgramFolder(savedFolder);

@@ -201,7 +201,7 @@ TEST_F(OptionsDialogTest, RoundTripByReadyAndByCloseBox) {
   doc.shared.redrawflags = {true, false, true};
   doc.shared.automergenodes = true;
   doc.shared.automergeelems = false;
-  doc.model.aoptrenumber = 1;
+  doc.model.analysis.renumber = 1;
   for (bool ready : {true, false}) {
     SCOPED_TRACE(ready ? "Ready" : "close box");
     OptionsDialog d(doc);
@@ -238,7 +238,7 @@ TEST_F(OptionsDialogTest, RoundTripByReadyAndByCloseBox) {
     EXPECT_EQ(doc.options.lightcolor, 1);
     EXPECT_EQ(doc.options.lightintensity, 255);
     EXPECT_TRUE(doc.shared.automergeelems);
-    EXPECT_EQ(doc.model.aoptrenumber, 0);
+    EXPECT_EQ(doc.model.analysis.renumber, 0);
     EXPECT_FALSE(doc.shared.redrawflags[0]);
     EXPECT_FALSE(doc.options.shadingon);
     EXPECT_TRUE(q.asked.empty());
@@ -249,7 +249,7 @@ TEST_F(OptionsDialogTest, RoundTripByReadyAndByCloseBox) {
     doc.options.shadingon = true;
     doc.shared.redrawflags = {true, false, true};
     doc.shared.automergeelems = false;
-    doc.model.aoptrenumber = 1;
+    doc.model.analysis.renumber = 1;
   }
 }
 
@@ -394,7 +394,7 @@ TEST_F(Menus, SelectMenuInTheWindow) {
   m().commands->invoke("popup.addnodes");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
   EXPECT_TRUE(p->shared.addnodes);
-  EXPECT_EQ(p->model.aoptrenumber, 1);
+  EXPECT_EQ(p->model.analysis.renumber, 1);
   EXPECT_FALSE(m().fileMenu->menuAction()->isEnabled());
 }
 

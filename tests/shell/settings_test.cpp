@@ -26,7 +26,7 @@ class Settings : public ProgramFolder {
     o.mergetol *= 3;
     o.stresscomp = 7;
     o.stressglobal = 1 - o.stressglobal;
-    m.analysis2d = !m.analysis2d;
+    m.analysis.analysis2d = !m.analysis.analysis2d;
     for (int v = 1; v <= 4; ++v) {
       m.viewelev[v] += 0.25f * v;
       m.viewazim[v] -= 0.5f;

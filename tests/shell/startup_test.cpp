@@ -94,7 +94,7 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_TRUE(o.singleview);
   EXPECT_DOUBLE_EQ(o.mergetol, 0.001);
   EXPECT_EQ(o.stresscomp, 13);
-  EXPECT_EQ(o.clearmem, 1);
+  EXPECT_EQ(m.analysis.clearmem, 1);
   EXPECT_EQ(o.nodefontname, "Sans");
   EXPECT_EQ(o.elemfontsize, 9);
   EXPECT_DOUBLE_EQ(o.basescale, 40.0);
@@ -102,9 +102,9 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_EQ(o.printscale, 118);
   EXPECT_EQ(o.loadref2, 1e20);
   EXPECT_EQ(o.symboltext[2], 1);
-  EXPECT_EQ(m.aoptrenumber, 1);
-  EXPECT_EQ(s.aopteigen, 0);
-  EXPECT_EQ(s.aoptfestress, 1);
+  EXPECT_EQ(m.analysis.renumber, 1);
+  EXPECT_EQ(m.analysis.eigen, 0);
+  EXPECT_EQ(m.analysis.festress, 1);
   EXPECT_EQ(s.layoutunit, 1000);
   EXPECT_EQ(s.doflabels[6], "RZ");
   EXPECT_EQ(s.doflabels3[1], " X");

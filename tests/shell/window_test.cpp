@@ -176,7 +176,7 @@ TEST_F(Window, ModesAndTheStatusLine) {
   w->addready();
   w->menus->commands->invoke("add.freenode");
   EXPECT_TRUE(p->shared.addnodes);
-  EXPECT_EQ(p->model.aoptrenumber, 1);
+  EXPECT_EQ(p->model.analysis.renumber, 1);
   EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
   EXPECT_FALSE(w->menus->commands->action("add.ready")->isVisible());  // hidden while the pop-up menus are on
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));

@@ -33,34 +33,13 @@ void ElementWork::start(int anatype_, int ndof_, const GeomHeader& header, spars
   modelbase = modelbase_;
 }
 
+void ElementOutput::clearoutput() { *this = ElementOutput{}; }
+
+void ElementScratch::clearscratch() { *this = ElementScratch{}; }
+
 void ElementWork::clearwork() {
-  elnode.fill(0);
-  eleq.fill(0);
-  ke.clear();
-  tmat.clear();
-  dmat.clear();
-  elprop.fill(0.0);
-  lastgroup = 0;
-  elgroup = 0;
-  nelnodes = nlocdof = neldof = 0;
-  linerec.fill(0.0);
-  elemcentre.fill(0.0);
-  tricoord.fill(0.0);
-  triarea = 0.0;
-  platerec.fill(0.0);
-  quadx.fill(0.0);
-  quady.fill(0.0);
-  bmat.clear();
-  kb.clear();
-  platemat.clear();
-  wmat1.clear();
-  wmat2.clear();
-  wvec1.fill(0.0);
-  beamterm.fill(0.0);
-  beamcos.fill(0.0);
-  nlocal = 0;
-  gausspt.fill(0.0);
-  jacdet = poisson = memrig = shearmod = 0.0;
+  clearoutput();
+  clearscratch();
   gaptext.clear();
   ngaprecords = 0;
 }

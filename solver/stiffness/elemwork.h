@@ -1,6 +1,7 @@
 #pragma once
 // Working state of the stiffness stage shared by every element routine, the
-// shared element steps and the dispatch by element type.
+// shared element steps and the dispatch by element type: the element's
+// output (copy data), its scratch, and the connections of the loop.
 //
 // An element routine has one shape: set nelnodes and nlocdof; take its
 // values from its geometry record (w.rec); elemprops; build the
@@ -51,33 +52,29 @@ struct GroupTable {
   }
 };
 
-struct ElementWork {
-  // ---- model-wide values of the stage --------------------------------------
-  int anatype = 0;   // analysis type 0 .. 3
-  int ndof = 0;      // freedoms per node: 3, 2, 3, 6 for analysis types 0 .. 3
-  int nnodes = 0;
-  int halfband = 0;
-  int nelemrec = 0;
-  int eltype = 0;    // type code of the current record (a routine may change it)
-  int icounter = 0;  // number of the current record, 1 .. nelemrec
-  GeomRecord rec;    // the current record, as the geometry file holds it
-  int stmt = 0;      // label of the statement being run, for the error display
-
-  // ---- element working state ---------------------------------------------
+// What an element routine hands to the assembly (the copy data): the
+// element's nodes and freedoms, its matrix in local freedoms with the
+// directions of those freedoms, and its matrix in global freedoms.
+struct ElementOutput {
   std::array<int, 51> elnode{};  // node numbers, elnode[1 .. nelnodes]
   int elgroup = 0;               // group of the current element; 0 = none
   int nelnodes = 0;              // nodes of the current element
   int nlocdof = 0;               // local freedoms per node of tmat
   int neldof = 0;                // element freedoms to assemble
+  int nlocal = 0;                // order of the local matrix for mirrormatrix
   std::array<int, 71> eleq{};    // eleq[r] = equation of element freedom r
   Dense<24> ke;                  // element matrix in global freedoms
   Dense<12> tmat;                // element matrix in local freedoms
   Dense<6> dmat;                 // direction matrix: dmat(i, q) = component
                                  // along global freedom i of local freedom q
+  void clearoutput();
+};
+
+// The per-element scratch of the element routines: the values of the
+// current record and of its group, and the work values of a routine.
+struct ElementScratch {
   std::array<double, 13> elprop{};  // properties 1 .. 12 of the group
   int lastgroup = 0;                // group held in elprop (0 at the start)
-
-  // ---- record values of the element families ------------------------------
   std::array<double, 5> linerec{};    // cx, cy, cz, L
   std::array<double, 4> elemcentre{}; // centre point x, y, z
   std::array<double, 7> tricoord{};   // x1-x2, x1-x3, x2-x3, y1-y2, y1-y3, y2-y3
@@ -85,33 +82,26 @@ struct ElementWork {
   std::array<double, 7> platerec{};   // local x axis (1..3), local y axis (4..6)
   std::array<double, 5> quadx{};      // mapping coefficients, [1] = 0
   std::array<double, 5> quady{};
-
-  // ---- work arrays of the element routines ---------------------------------
-  Dense<3, 12> bmat;
-  Dense<12> kb;
-  Dense<12> platemat;
-  Dense<12> wmat1;
-  Dense<12> wmat2;
-  std::array<double, 13> wvec1{};
   std::array<double, 3> beamterm{};  // [1] stiffness factor, [2] section constant
   std::array<double, 8> beamcos{};   // local y (1..3), scratch length (4), local z (5..7)
-  int nlocal = 0;                    // order of the local matrix for mirrormatrix
-  std::array<double, 3> gausspt{};   // [1] xi, [2] eta
-  double jacdet = 0.0;
   double poisson = 0.0;
   double memrig = 0.0;
   double shearmod = 0.0;             // G of the torsion part
-  // Plate coefficient table ("PLAT.ELM"), read once when first needed.
-  elements::LocalMatrix platedata{};
-  bool platedataread = false;
+  void clearscratch();
+};
 
-  // ---- connections -----------------------------------------------------------
+// What the element loop is connected to for the whole stage: the matrix it
+// adds to, the groups, the reporter, the folders, and what it collects
+// over the records.
+struct ElementConnections {
   sparse::SparseMatrix* kmatrix = nullptr;  // the pattern of every element, values added
   const GroupTable* groups = nullptr;
   StageReporter* reporter = nullptr;
   std::string apppath;    // program folder ("PLAT.ELM")
   std::string modelbase;  // model path and base name
-
+  // Plate coefficient table ("PLAT.ELM"), read once when first needed.
+  elements::LocalMatrix platedata{};
+  bool platedataread = false;
   // Gap records collected for "<model>.GPD" (written at the end of the loop).
   std::string gaptext;
   int ngaprecords = 0;
@@ -121,6 +111,19 @@ struct ElementWork {
   // largest such ratio (the stage warns).
   int thinplates = 0;
   double thinworst = 0.0;
+};
+
+struct ElementWork : ElementOutput, ElementScratch, ElementConnections {
+  // ---- model-wide values of the stage --------------------------------------
+  int anatype = 0;   // analysis type 0 .. 3
+  int ndof = 0;      // freedoms per node: 3, 2, 3, 6 for analysis types 0 .. 3
+  int nnodes = 0;
+  int halfband = 0;
+  int nelemrec = 0;
+  int eltype = 0;    // type code of the current record
+  int icounter = 0;  // number of the current record, 1 .. nelemrec
+  GeomRecord rec;    // the current record, as the geometry file holds it
+  int stmt = 0;      // label of the statement being run, for the error display
 
   // Resets everything but the connections and the model-wide values, as at
   // the start of the stage.

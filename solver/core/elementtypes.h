@@ -62,7 +62,4 @@ inline constexpr int kLastElementType = 17;
 // without an element give a type of no shape and no records.
 const ElementType& elementtype(int code);
 
-// Whether a type code has a record in the geometry file.
-inline bool hasgeomrecord(int code) { return elementtype(code).shape != GeomShape::None; }
-
 }  // namespace solver

@@ -78,9 +78,4 @@ bool writerunfile(const std::string& path, std::string_view content, std::string
   return pio::atomicWrite(path, content, why, pio::Durability::FileSystem);
 }
 
-std::string programfile(const RunState& rs, const std::string& name) {
-  if (auto found = pio::findFileNoCase(fs::path(rs.apppath), name)) return found->string();
-  return rs.apppath + name;
-}
-
 }  // namespace solver

@@ -36,8 +36,4 @@ void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& 
 // file is), without waiting until the disk holds it: a run makes it again.
 bool writerunfile(const std::string& path, std::string_view content, std::string* why);
 
-// Path of a file in the program folder, its name matched without regard to
-// case; the name as given when there is none.
-std::string programfile(const RunState& rs, const std::string& name);
-
 }  // namespace solver

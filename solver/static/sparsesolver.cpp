@@ -552,11 +552,6 @@ std::string Factorization::description() const {
   return impl_->useband ? "band solver" : "sparse solver, " + impl_->ordering + " ordering";
 }
 
-double Factorization::factorbytes() const {
-  if (impl_->useband) return 8.0 * static_cast<double>(impl_->band.size());
-  return impl_->L ? 8.0 * static_cast<double>(impl_->L->xsize) : 0.0;
-}
-
 void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held, Method method, double vectors) {
   Impl& m = *impl_;
   m.band = BigVector<double>();

@@ -98,8 +98,6 @@ class Factorization {
   // "sparse solver, AMD ordering" (or METIS); known after analyse.
   std::string description() const;
   const Estimate& estimate() const;
-  // Bytes of the factor.
-  double factorbytes() const;
   // Frees the factor.
   void release();
 

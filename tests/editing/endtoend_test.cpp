@@ -23,11 +23,9 @@ using loadtest::clamp;
 class EditAndAnalyse : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = testfolders::freshFolder("edit_analyse");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("edit_analyse");
+    root = f.root;
+    app = f.app;
     base = root / "models" / "m";
     model::setdefaultmodelsize(d.model);
     ASSERT_TRUE(model::redimmodel(d));

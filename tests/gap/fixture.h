@@ -70,12 +70,10 @@ class GapFolder : public ::testing::Test {
   void SetUp() override {
     rs = solver::RunState{};
     rep = Recorder{};
-    root = testfolders::freshFolder("gap");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
-    base = root / "models" / "m";
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("gap");
+    root = f.root;
+    app = f.app;
+    base = f.models / "m";
   }
   void TearDown() override { fs::remove_all(root); }
 

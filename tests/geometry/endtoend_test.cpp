@@ -122,15 +122,12 @@ TEST(EndToEnd, MeshedSquarePlateDeflectsAsTheSeriesSolution) {
   }
   m.loadnode(1, 0) = loads;
 
-  const fs::path root = testfolders::freshFolder("geometry");
-  const fs::path app = root / "bin";
-  fs::create_directories(app);
-  testfolders::copyFiles(FEA_DATA_DIR, app, {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"});
-  fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  const testfolders::DerbinFolder folder = testfolders::derbinFolder("geometry");
+  const fs::path root = folder.root, app = folder.app;
   const std::string base = (root / "plate").string();
   m.analysis.renumber = 0;  // keep the node numbers
   ASSERT_TRUE(model::savemodel(doc, base).ok());
-  testfiles::writeFile(app / "VOD.CTR", "\"" + base + "\"\r\n0,0,3,0,1,1,0,0\r\n");
+  testfolders::writeControl(app, base, "0,0,3,0,1,1,0,0");
   const derbinrun::Outcome r = derbinrun::run(app, 120000, {{"OMP_NUM_THREADS", "1"}});
   ASSERT_TRUE(r.finished);
   ASSERT_EQ(r.exitcode, 0) << r.err;

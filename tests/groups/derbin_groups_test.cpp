@@ -23,11 +23,9 @@ namespace {
 class GroupsThroughDerbin : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = testfolders::freshFolder("groups_derbin");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "ELDES.DAT", "decmem.DAT", "PLAT.ELM"});
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("groups_derbin");
+    root = f.root;
+    app = f.app;
     base = root / "models" / "spring";
   }
   void TearDown() override { fs::remove_all(root); }
@@ -37,7 +35,7 @@ class GroupsThroughDerbin : public ::testing::Test {
   void analyse() {
     model::Model& m = p.model;
     ASSERT_TRUE(model::savemodel(p, base).ok());
-    testfiles::writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,0,0\r\n");
+    testfolders::writeControl(app, base.string(), "0,0,3,0,1,1,0,0");
     const derbinrun::Outcome r = derbinrun::run(app);
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.status(), 0) << r.err;

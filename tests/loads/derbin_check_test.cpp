@@ -23,11 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(CheckThroughDerbin, HomogenizedPlateHasContinuousLocalStresses) {
-  const fs::path root = testfolders::freshFolder("loads_check_derbin");
-  const fs::path app = root / "bin";
-  fs::create_directories(app);
-  fs::create_directories(root / "models");
-  testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "ELDES.DAT", "decmem.DAT", "PLAT.ELM"});
+  const testfolders::DerbinFolder folder = testfolders::derbinFolder("loads_check_derbin");
+  const fs::path root = folder.root, app = folder.app;
   const fs::path base = root / "models" / "plate";
 
   model::Document p;

@@ -28,11 +28,9 @@ using Displacements = std::vector<std::array<float, 3>>;
 class EditorsThroughDerbin : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = testfolders::freshFolder("loads_editors_derbin");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "ELDES.DAT", "decmem.DAT", "PLAT.ELM"});
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("loads_editors_derbin");
+    root = f.root;
+    app = f.app;
   }
   void TearDown() override { fs::remove_all(root); }
 

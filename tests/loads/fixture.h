@@ -188,19 +188,17 @@ class DerbinModelRun : public ::testing::Test {
  protected:
   explicit DerbinModelRun(const char* prefix) : prefix_(prefix) {}
   void SetUp() override {
-    root = testfolders::freshFolder(prefix_);
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
-    base = root / "models" / "m";
+    const testfolders::DerbinFolder f = testfolders::derbinFolder(prefix_);
+    root = f.root;
+    app = f.app;
+    base = f.models / "m";
   }
   void TearDown() override { fs::remove_all(root); }
 
   // Writes the control file with `flags`, runs derbin and returns its exit
   // status; its standard error goes to `err`.
   int runflags(const std::string& flags) {
-    writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n" + flags + "\r\n");
+    testfolders::writeControl(app, base.string(), flags);
     const derbinrun::Outcome r = derbinrun::run(app);
     EXPECT_TRUE(r.finished);
     err = r.err;

@@ -53,12 +53,10 @@ TEST(NodalForce, ProductOfASymmetricMatrix) {
 class ForceRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = testfolders::freshFolder("loads");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
-    base = root / "models" / "m";
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("loads", false);
+    root = f.root;
+    app = f.app;
+    base = f.models / "m";
   }
   void TearDown() override { fs::remove_all(root); }
 

@@ -19,11 +19,8 @@ namespace fs = std::filesystem;
 
 TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
   const double P = 1000, L = 2000, EI = 210000 * 1e6;
-  const fs::path root = testfolders::freshFolder("mouse_pick_analyse");
-  const fs::path app = root / "bin", base = root / "models" / "m";
-  fs::create_directories(app);
-  fs::create_directories(root / "models");
-  testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
+  const testfolders::DerbinFolder folder = testfolders::derbinFolder("mouse_pick_analyse");
+  const fs::path root = folder.root, app = folder.app, base = folder.models / "m";
 
   model::Document d;
   model::setdefaultmodelsize(d.model);

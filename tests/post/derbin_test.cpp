@@ -12,6 +12,7 @@
 #include "postfixture.h"
 #include "post/resultreaders.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -20,14 +21,11 @@ namespace fs = std::filesystem;
 class DerbinRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tmp.isValid());
-    root = fs::path(tmp.path().toStdString());
-    app = root / "bin";
-    fs::create_directories(app);
-    for (const char* f : {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"})
-      fs::copy_file(fs::path(FEA_DATA_DIR) / f, app / f);
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("post_derbin");
+    root = f.root;
+    app = f.app;
   }
+  void TearDown() override { fs::remove_all(root); }
 
   // Copies the example's file set, analyses it (static, all stresses) and
   // reads the model as the main program does.
@@ -60,7 +58,6 @@ class DerbinRun : public ::testing::Test {
     ASSERT_TRUE(model::readlco(m, base).ok());
   }
 
-  QTemporaryDir tmp;
   fs::path root, app, base;
   model::Document d;
   model::Model& m = d.model;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/io/fieldio.h"
+#include "support/folders.h"
 
 namespace qatest {
 
@@ -184,15 +185,9 @@ inline std::vector<std::vector<std::array<std::vector<double>, 2>>> readLes(cons
 class DerbinRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("qa_" + std::string(info->test_suite_name()) + "_" +
-                                        info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    app = root / "bin";
-    fs::create_directories(app);
-    for (const char* f : {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"})
-      fs::copy_file(fs::path(FEA_DATA_DIR) / f, app / f);
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("qa");
+    root = f.root;
+    app = f.app;
   }
   void TearDown() override { fs::remove_all(root); }
 

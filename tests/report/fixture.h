@@ -63,12 +63,10 @@ inline post::ReportChoice allboxes() {
 class ReportFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = testfolders::freshFolder("report");
-    app = root / "bin";
-    models = root / "models";
-    fs::create_directories(app);
-    fs::create_directories(models);
-    testfolders::copyFiles(FEA_DATA_DIR, app, {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"});
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("report", false);
+    root = f.root;
+    app = f.app;
+    models = f.models;
     savedFolder = pio::programFolder();
     pio::setProgramFolder(app);
     model::PlainMarks marks;

@@ -41,11 +41,9 @@ using testmodel::clamp;
 class DerbinStatic : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = testfolders::freshFolder("derbin_static");
-    app = root / "bin";
-    fs::create_directories(app);
-    fs::create_directories(root / "models");
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("derbin_static");
+    root = f.root;
+    app = f.app;
   }
   void TearDown() override { fs::remove_all(root); }
 

@@ -103,19 +103,17 @@ struct ModelFiles {
 class Folders : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = testfolders::freshFolder("stress");
-    app = root / "bin";
-    models = root / "models";
-    fs::create_directories(app);
-    fs::create_directories(models);
-    testfolders::copyFiles(FEA_DATA_DIR, app, {"ELTYP.DAT", "ELDES.DAT", "PLAT.ELM", "decmem.DAT"});
+    const testfolders::DerbinFolder f = testfolders::derbinFolder("stress", false);
+    root = f.root;
+    app = f.app;
+    models = f.models;
   }
   void TearDown() override { fs::remove_all(root); }
 
   std::string appDir() const { return app.string() + "/"; }
   std::string base(const std::string& name) const { return (models / name).string(); }
   void writeCtr(const std::string& model, const std::string& flags) const {
-    writeFile(app / "VOD.CTR", "\"" + model + "\"\r\n" + flags + "\r\n");
+    testfolders::writeControl(app, model, flags);
   }
 
   fs::path root, app, models;

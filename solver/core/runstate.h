@@ -137,6 +137,11 @@ struct RunState {
   sparse::SparseMatrix kmatrix;
   std::vector<double> nodalmass;  // 0..neq lumped masses
   Table2<double> loadvec;         // (0..nloadcases, 0..neq) loads, then displacements
+  // The loads of every load case as the static stage of this run built them
+  // (nodal, element and acceleration loads; neither prescribed
+  // displacements nor the gap forces of an iteration): the nodal-force
+  // stage takes them instead of building them again. Empty until then.
+  Table2<double> appliedloads;
   // Group properties of the model's ".mlt" as the last stage that read them
   // left them: (0..groups, 0..12), groupprop(0, 0) = number of groups.
   Table2<double> groupprop;

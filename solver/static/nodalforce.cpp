@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -114,8 +115,14 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     springreactions(rs, forcevec);
     rep.progress(win, percentshown(100));
 
+    // The loads the static stage of this run applied; built again only
+    // without one.
     label = line::kForceLoads;
-    loadvector(rs);
+    if (rs.appliedloads.rows == rs.loadvec.rows && rs.appliedloads.cols == rs.loadvec.cols)
+      rs.loadvec = std::move(rs.appliedloads);
+    else
+      loadvector(rs);
+    rs.appliedloads.clear();
 
     label = line::kForceWrite;
     const std::string path = outputmodelfile(rs, ".KRT");

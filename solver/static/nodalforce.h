@@ -1,7 +1,8 @@
 #pragma once
 // Stage "Nodal Force 1.0": the nodal forces K u - F of every load case from
 // the unconstrained stiffness matrix, the displacements the static stage
-// left in rs.loadvec and the rebuilt applied loads; at a constrained
+// left in rs.loadvec and the loads it applied (rs.appliedloads; built from
+// the model files when no static stage ran before it); at a constrained
 // freedom the support reaction, elsewhere the equilibrium residual. They go
 // to ".KRT" with their sum per freedom.
 #include <string>

@@ -169,6 +169,8 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
       reportunloadedcases(rs, rep);
       if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.notice(notice);
     }
+    rs.appliedloads = rs.loadvec;
+    Table2<double> withgapforces;
     if (addload) {
       if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)
         throw StageError(err::kSubscript, label, "added loads not sized for the model");
@@ -176,10 +178,11 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
         double* v = rs.loadvec.row(lc);
         for (int i = 1; i <= rs.neq; ++i) v[i] += (*addload)[i];
       }
+      withgapforces = rs.loadvec;
     }
 
     // The loads as applied, for the balance with the reactions.
-    const Table2<double> applied = rs.loadvec;
+    const Table2<double>& applied = addload ? withgapforces : rs.appliedloads;
 
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.

@@ -165,10 +165,13 @@ TEST_F(ForceRun, FailureStopsOnlyThisStageAndLeavesNoForceFile) {
          };
        },
        solver::err::kFileNotFound, 6020},
+      // The stage builds the loads again only without those of a static
+      // solution in the run.
       {"element loads unreadable on the rebuild",
        [](solver::StageTable& st, ForceRun& t) {
          st.nodalforce = [&t](RunState& rs, solver::StageReporter& rep) {
            writeFile(t.file(".ell"), "2\r\n1,1,\"x\"\r\n1,1,1\r\n");
+           rs.appliedloads.clear();
            solver::stages::nodalforce(rs, rep);
          };
        },

@@ -2,9 +2,11 @@
 // constraints and the displacement file.
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "fixture.h"
 #include "platform/io/fieldio.h"
+#include "solver/static/nodalforce.h"
 #include "solver/static/statics.h"
 #include "solver/core/band.h"
 
@@ -213,6 +215,35 @@ TEST_F(SpringModel, NodalLoadsOfOneFreedomAddUp) {
   write(".knk", lines({"2", "2,1,5", "2,1,15", "0"}));
   const Rvp r = solve();
   EXPECT_NEAR(r.blocks[0][2], 2.0, 1e-12);
+}
+
+TEST_F(SpringModel, NodalForcesBalanceTheLoadsTheSolutionApplied) {
+  // The loads are built once in a run: the nodal-force stage takes those
+  // the solution applied, even when the load file changed in between.
+  write(".knk", lines({"1", "2,1,20", "1", "1,2,10"}));
+  solvesys(rs, rep);
+  write(".knk", lines({"1", "2,1,50", "1", "1,2,40"}));
+  nodalforce(rs, rep);
+  EXPECT_FALSE(rs.stagefailed);
+  // Per load case: a line per node (node, then K u - F for DX, DY), the
+  // totals line, "END". The free freedoms show no residual; the support
+  // of node 1 DX takes the 20 of case 1.
+  std::istringstream krt(readFile(file(".KRT")));
+  std::string line;
+  std::getline(krt, line);
+  std::vector<std::vector<double>> rows;
+  while (std::getline(krt, line)) {
+    for (char& c : line)
+      if (c == ',' || c == '\r') c = ' ';
+    std::istringstream in(line);
+    std::vector<double> row;
+    for (double v; in >> v;) row.push_back(v);
+    if (!row.empty()) rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_NEAR(rows[0][1], -20.0, 1e-9);  // case 1, node 1 DX: the reaction
+  EXPECT_NEAR(rows[1][1], 0.0, 1e-9);    // case 1, node 2 DX: no residual
+  EXPECT_NEAR(rows[3][2], 0.0, 1e-9);    // case 2, node 1 DY: no residual
 }
 
 TEST_F(ModelFolder, DofCodesOfTheAnalysisTypes) {

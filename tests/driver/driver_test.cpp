@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "model/resultstamp.h"
+#include "solver/core/errors.h"
 #include "solver/core/frame.h"
 #include "solver/driver/driver.h"
 
@@ -366,6 +367,41 @@ TEST_F(Driver, ModelSizeDeclaration) {
     }
     // The solver never writes the declaration.
     EXPECT_EQ(fs::exists(app / "decmem.DAT"), c.content != nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace drivertest
+
+namespace drivertest {
+namespace {
+
+// A result file that cannot be written stops its stage with the one error
+// number of a file that cannot be written, whichever stage writes it. A
+// folder (not empty, so no removal of old results takes it away) stands in
+// the place of the file.
+TEST_F(Folders, AFileThatCannotBeWrittenIsErrorSeventyFiveInEveryStage) {
+  // A bar along X from a fixed node 1 to node 2, and a triangle for the
+  // nodal stresses; one load case.
+  const char* tek = "3,2\r\n0,0,0\r\n1,0,0\r\n0,1,0\r\n1\r\n1,2,1\r\n2\r\n1,2,3,1\r\n";
+  const char* vpl = "6\r\n1,1,0\r\n1,2,0\r\n1,3,0\r\n3,1,0\r\n3,2,0\r\n3,3,0\r\n";
+  ASSERT_EQ(solver::err::kFileAccess, 75);
+  const char* const blocked[] = {".DAT", ".MAT", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".LES", ".NSR", ".NSA"};
+  for (const char* ext : blocked) {
+    SCOPED_TRACE(ext);
+    fs::remove_all(models);
+    fs::create_directories(models);
+    writeModel(tek, vpl);
+    writeFile(models / "m.knk", "1\r\n2,1,100\r\n");
+    fs::create_directories(models / (std::string("m") + ext) / "taken");
+    writeCtr(base("m"), "1,1,0,0,1,1,1,1");
+    Recorder rec;
+    solver::RunState rs;
+    EXPECT_NE(solver::runbatch(rs, appDir(), rec), 0);
+    bool seventyfive = false;
+    for (const auto& [errnum, line] : rec.errors) seventyfive = seventyfive || errnum == solver::err::kFileAccess;
+    EXPECT_TRUE(seventyfive) << (rec.errors.empty() ? std::string("no error")
+                                                    : "error " + std::to_string(rec.errors[0].first));
   }
 }
 

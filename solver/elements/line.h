@@ -1,8 +1,12 @@
 #pragma once
 // The two-node line elements (bars, beams, gaps, the type-17 bar): the
 // bending matrix of a beam plane, which the stiffness assembles and the
-// stress recovery multiplies with the end freedoms, and the masses lumped
-// at the ends.
+// stress recovery multiplies with the end freedoms, the masses lumped at
+// the ends, and the equivalent nodal forces of the loads along the element
+// (the load vector adds them; the end stresses take them off again, so
+// that the end forces are k u minus them).
+#include "solver/core/runstate.h"
+
 namespace solver::elements {
 
 // The stiffness of one bending plane of a beam of length L in its local
@@ -24,5 +28,43 @@ struct LineMass {
 // `area` the group's area, `rho` its specific mass, `polar` the polar
 // moment Iyy + Izz of the section (beams only).
 LineMass linemass(bool beam, double area, double rho, double polar, double length);
+
+// Equivalent nodal forces of a uniform load on a line element, in global
+// axes: `force` at each end; `moment` at end 1 and minus it at end 2.
+struct LineLoadEnds {
+  Vec3 force{};
+  Vec3 moment{};
+};
+
+// Load q per length along local direction d (1 = x, 2 = y, 3 = z) of a line
+// element of `type` and `length` with the unit axes x (along the member),
+// y and z (after the section rotation): q L / 2 to each end along the
+// direction; a beam (type 7) also takes the end moments of its bending,
+// (q_y z - q_z y) L^2 / 12 at end 1, consistent with its rotations (about
+// z: +dv/dx, about y: -dw/dx). Bars and gaps take no moments.
+LineLoadEnds lineloadends(int type, int d, double q, double length, const Vec3& x, const Vec3& y,
+                          const Vec3& z);
+
+// Equivalent nodal loads of a load per length on a line element that
+// varies linearly from p1 (global, at end 1) to p2 (at end 2): the forces
+// and, for a beam (type 7), the moments at each end, consistent with the
+// element's shape functions (cubic across a beam, linear along it and
+// across bars and gaps). For p1 = p2 they are those of lineloadends.
+// `shift` is what the consistent forces move from end 2 to end 1 against
+// the lumped ones, p1 L / 2 and p2 L / 2: force1 = p1 L / 2 + shift,
+// force2 = p2 L / 2 - shift; exactly 0 when p1 = p2.
+struct LinearLoadEnds {
+  Vec3 force1{}, force2{};
+  Vec3 moment1{}, moment2{};
+  Vec3 shift{};
+};
+LinearLoadEnds linearloadends(int type, const Vec3& p1, const Vec3& p2, double length, const Vec3& x,
+                              const Vec3& y, const Vec3& z);
+
+// Rotary inertia of the mass m lumped at a beam end, about the end's
+// transverse axes: that of the half of the beam of length L beside it. The
+// mass stage lumps it; the acceleration loads take it off again where they
+// give the beam's mass its consistent loads.
+inline double lumpedrotaryinertia(double m, double length) { return m * length * length / 24.0; }
 
 }  // namespace solver::elements

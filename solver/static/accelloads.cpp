@@ -1,4 +1,5 @@
 // Acceleration load cases: masses times the acceleration of their node.
+#include "solver/elements/line.h"
 #include "solver/core/elementtypes.h"
 #include "solver/static/accelloads.h"
 
@@ -47,7 +48,7 @@ struct CaseAcceleration {
 void addlineends(RunState& rs, int lc, int e, int a, int b, const Vec3& p1, const Vec3& p2,
                  double length, bool full) {
   const int type = rs.elements(e, 0);
-  const LinearLoadEnds ends = linearloadends(type, p1, p2, length, rs.axis1, rs.axis3, rs.axis2);
+  const elements::LinearLoadEnds ends = elements::linearloadends(type, p1, p2, length, rs.axis1, rs.axis3, rs.axis2);
   if (full) {
     addnodeforce(rs, lc, a, ends.force1);
     addnodeforce(rs, lc, b, ends.force2);
@@ -95,7 +96,7 @@ void elementmassends(RunState& rs, int lc, const CaseAcceleration& acc) {
     addlineends(rs, lc, e, a, b, inertialoadperlength(m, acc.at(pa)), inertialoadperlength(m, acc.at(pb)),
                 length, false);
     if (beam && !acc.uniform()) {
-      const double j = lumpedrotaryinertia(mu * length / 2.0, length);
+      const double j = elements::lumpedrotaryinertia(mu * length / 2.0, length);
       const Vec3 alpha = acc.angular();
       Vec3 moment{};
       for (int k = 0; k < 3; ++k) moment[k] = -j * (1.0 - rs.axis1[k] * rs.axis1[k]) * alpha[k];

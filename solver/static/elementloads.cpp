@@ -1,6 +1,7 @@
 // Equivalent nodal forces of distributed element loads: a load per length
 // on bars, beams and gaps, a load per area on triangles and four-node
 // elements, along the element's local axes.
+#include "solver/elements/line.h"
 #include "solver/core/elementtypes.h"
 #include "solver/static/elementloads.h"
 
@@ -59,7 +60,7 @@ void lineloads(RunState& rs, int lc, int e, int type, int d, double q) {
   const int a = checkednode(rs, rs.elements(e, 1), e, label);
   const int b = checkednode(rs, rs.elements(e, 2), e, label);
   const double length = lineaxes(rs, e, a, b, label);
-  const LineLoadEnds ends = lineloadends(type, d, q, length, rs.axis1, rs.axis3, rs.axis2);
+  const elements::LineLoadEnds ends = elements::lineloadends(type, d, q, length, rs.axis1, rs.axis3, rs.axis2);
   addnodeforce(rs, lc, a, ends.force);
   addnodeforce(rs, lc, b, ends.force);
   if (elementtype(type).line == LinePart::Beam) addbeamendmoments(rs, lc, a, b, ends.moment);

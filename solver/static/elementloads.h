@@ -43,7 +43,7 @@ Vec3 loaddirection(const RunState& rs, int d);
 void addnodeforce(RunState& rs, int lc, int n, const Vec3& f);
 
 // Adds the end moments m (global) of a three-dimensional beam under a
-// uniform load (lineloadends, solver/core/lineloads.h): m at node a and -m
+// uniform load (elements::lineloadends, solver/elements/line.h): m at node a and -m
 // at node b. Analysis type 3 takes all three components, type 2 the Z
 // component on its third freedom, types 0 and 1 none.
 void addbeamendmoments(RunState& rs, int lc, int a, int b, const Vec3& m);

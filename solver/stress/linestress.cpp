@@ -1,3 +1,4 @@
+#include "solver/elements/line.h"
 #include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
 #include "solver/stress/linestress.h"
@@ -135,7 +136,7 @@ const EndLoads* lineloads(const StressInput& in, const StressModel& sm, const Lo
       const int d = dv == 1.0 ? 1 : dv == 2.0 ? 2 : dv == 3.0 ? 3 : 0;
       const double q = r->value;
       if (d == 0 || q == 0.0) continue;
-      const LineLoadEnds ends = lineloadends(rec.type, d, q, rec.length, rec.cosines, y, z);
+      const elements::LineLoadEnds ends = elements::lineloadends(rec.type, d, q, rec.length, rec.cosines, y, z);
       const Vec3 minus{-ends.moment[0], -ends.moment[1], -ends.moment[2]};
       addends(in.anatype, ends.force, ends.moment, ends.force, minus, out);
       any = true;
@@ -153,7 +154,7 @@ const EndLoads* lineloads(const StressInput& in, const StressModel& sm, const Lo
     at[k] = pointacceleration(acc.type, acc.a, {p[0], p[1], p[2]}, acc.centre);
   }
   auto add = [&](const Vec3& mass) {
-    const LinearLoadEnds ends = linearloadends(rec.type, inertialoadperlength(mass, at[0]),
+    const elements::LinearLoadEnds ends = elements::linearloadends(rec.type, inertialoadperlength(mass, at[0]),
                                                inertialoadperlength(mass, at[1]), rec.length, rec.cosines, y, z);
     addends(in.anatype, ends.force1, ends.moment1, ends.force2, ends.moment2, out);
     any = true;

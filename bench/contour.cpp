@@ -70,8 +70,8 @@ struct Plate {
         lo = std::min(lo, d);
         hi = std::max(hi, d);
       }
-      contour.dispmin = lo;
-      contour.dispmax = hi;
+      contour.s.doc.results.shown.min = lo;
+      contour.s.doc.results.shown.max = hi;
       contour.contourdisp(0);
       s.shared.undeformed = 1;
       s.curcolor = s.colors.colmesh;
@@ -82,7 +82,7 @@ struct Plate {
 
 void run(benchmark::State& state, int type, bool reference) {
   Plate& p = perface::scene<Plate>(static_cast<int>(state.range(0)));
-  p.doc.options.contourtype = type;
+  p.doc.results.shown.contourtype = type;
   p.s.referencedraw = reference;
   views::drawview(p.s, 1);  // buffers sized before the timing
   for (auto _ : state) {

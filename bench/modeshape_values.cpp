@@ -47,7 +47,7 @@ struct Plate {
     std::fclose(f);
     marks.setchecked(model::Mark::Contour, true);
     marks.setchecked(model::Mark::ModeShape, true);
-    doc.options.poststressmode = 1;
+    doc.results.shown.data = 1;
     pp.curmode = kModes;  // the last block of the file
   }
 };
@@ -61,7 +61,7 @@ void BM_ModeShapeValuesRedraw(benchmark::State& state) {
   Plate& p = plate();
   for (auto _ : state) {
     p.pp.dispvalues(0);
-    benchmark::DoNotOptimize(p.pp.dispmax);
+    benchmark::DoNotOptimize(p.pp.doc.results.shown.max);
   }
   state.SetLabel("10201 nodes, mode 10 of 10");
 }
@@ -72,7 +72,7 @@ void BM_ModeShapeValuesRead(benchmark::State& state) {
   for (auto _ : state) {
     p.pp.invalidate();
     p.pp.dispvalues(0);
-    benchmark::DoNotOptimize(p.pp.dispmax);
+    benchmark::DoNotOptimize(p.pp.doc.results.shown.max);
   }
   state.SetLabel("10201 nodes, mode 10 of 10");
 }

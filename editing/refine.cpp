@@ -108,7 +108,7 @@ RefineResult refineelements(model::Document& d) {
       for (int v = 1; v <= 4; ++v)
         if (flags.inbounds(v, f) && flags(v, f)) ++d.shared.viewcount[v];
       if (f < static_cast<int>(d.results.postelems.size()) && d.results.postelems[f])
-        ++d.shared.npostelems;
+        ++d.results.npostelems;
       for (int j = 1; j <= k; ++j) m.elements(f, j) = shape[p][j - 1];
       piecesof[e].push_back(f);
       appendelem(s, f);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "groups/groupcommand.h"
 #include "model/undo.h"
 #include "platform/ui/questions.h"
 #include "shell/main.h"
@@ -364,9 +365,7 @@ void GridWindow::reject() {
 void attachgrid(shell::Main& w) {
   w.menus->commands->sethandler("edit.grid", [&w] {
     model::Shared& s = w.doc.shared;
-    std::vector<int*> refs;
-    for (int v = 1; v <= 4; ++v) refs.push_back(&s.viewgroup[v]);
-    refs.push_back(&s.postgroup);
+    std::vector<int*> refs = groups::groupreferences(w.doc);
     {
       GridWindow window(w.doc, refs, &w);
       window.selected = [&w](Table t) {
@@ -374,7 +373,7 @@ void attachgrid(shell::Main& w) {
       };
       window.exec();
     }
-    if (s.postgroup < 1) s.postgroup = 1;
+    if (w.doc.results.postgroup < 1) w.doc.results.postgroup = 1;
     if (model::canundo(w.doc) && w.doc.undo.what == kUndoEdit)
       if (QAction* undo = w.menus->commands->action("edit.undo")) undo->setEnabled(true);
     if (s.redrawflags[0]) w.redrawall();

@@ -5,21 +5,21 @@
 
 namespace groups {
 
-std::vector<int*> groupreferences(model::Shared& s) {
+std::vector<int*> groupreferences(model::Document& d) {
   std::vector<int*> refs;
-  for (int v = 1; v <= 4; ++v) refs.push_back(&s.viewgroup[v]);
-  refs.push_back(&s.postgroup);
+  for (int v = 1; v <= 4; ++v) refs.push_back(&d.shared.viewgroup[v]);
+  refs.push_back(&d.results.postgroup);
   return refs;
 }
 
 void definegroups(model::Document& doc, QWidget* parent, const std::function<void()>& redraw) {
   model::Shared& s = doc.shared;
   {
-    GroupDialog dialog(doc.model, s.curgroup, groupreferences(s), parent);
+    GroupDialog dialog(doc.model, s.curgroup, groupreferences(doc), parent);
     dialog.exec();
   }
   // The post-processing group is a group, never "all".
-  if (s.postgroup < 1) s.postgroup = 1;
+  if (doc.results.postgroup < 1) doc.results.postgroup = 1;
   if (redraw) redraw();
 }
 

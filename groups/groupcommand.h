@@ -23,6 +23,6 @@ void definegroups(model::Document& doc, QWidget* parent, const std::function<voi
 
 // The group numbers held outside the model tables that follow a deleted
 // group: the groups of views 1..4 and the post-processing group.
-std::vector<int*> groupreferences(model::Shared& s);
+std::vector<int*> groupreferences(model::Document& d);
 
 }  // namespace groups

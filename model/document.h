@@ -16,6 +16,7 @@
 
 #include "model/arrays.h"
 #include "model/model.h"
+#include "model/shownresult.h"
 
 namespace model {
 
@@ -27,7 +28,13 @@ struct Results {
   Array3<double> nodalforces;    // (lc, node, 1..6)
   // Node records in the nodal forces; row forcenodes + 1 holds the totals.
   int forcenodes = 0;
-  std::vector<std::uint8_t> postelems;  // element slot e takes part in the post-processing
+  // The post-processing element set: all elements (postset 0), a group
+  // (1: postgroup) or picked elements (2); slot e takes part when
+  // postelems[e] is set; npostelems of them are.
+  int postset = 0, npostelems = 0, postgroup = 1;
+  std::vector<std::uint8_t> postelems;
+  // Which result the displays show.
+  ShownResult shown;
   bool resultsloaded = false;
   // When editing last renumbered or deleted nodes or elements: result files
   // older than this belong to an earlier model and are not read. A model
@@ -102,20 +109,13 @@ constexpr int rgbcolor(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 struct Options {
   bool singleview = true;
   double mergetol = 0.001;
-  int stresscomp = 13;
-  int stressglobal = 0;
-  int stressavg = 1;
   double unitlength = 0.5;
   std::string nodefontname, elemfontname;
   double nodefontsize = 8.25, elemfontsize = 8.25;
   bool nodefontbold = false, nodefontitalic = false, elemfontbold = false, elemfontitalic = false;
-  bool autorange = true;
-  double fixmax = 450, fixmin = 0;
-  int stressview = 0, poststressmode = 0, dispcomp = 0;
   int demoleft = 915, demotop = 3420;
   bool pointinput = false, viewwindow = false;
   double basescale = 37.8, drawscale = 37.8, printscale = 118;
-  int contourtype = 0;
   double lightazimuth = -30, lightelevation = 50, lightintensity = 255;
   int lightcolor = 0;
   bool shadingon = true;
@@ -144,10 +144,9 @@ struct Shared {
   // layout of the main window (twips)
   int layoutunit = 1000, layoutleft = 2000, layoutleftmin = 80;
   // post-processing
-  int postset = 0, npostelems = 0, postgroup = 1;
-  bool postpick = false, stressread = false, postinit = true;
+  bool postpick = false;
   double maxdisp = 0;
-  int lesflag = 0, undeformed = 1;
+  int undeformed = 1;
   // picking, moving and merging
   double refx = 0, refy = 0, refz = 0, downx = 0, downy = 0, downz = 0;
   double anchorx = 0, anchory = 0, mouseu = 0, mousev = 0;

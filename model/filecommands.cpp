@@ -250,11 +250,11 @@ struct BeforeSave {
   Array2<float> nodework;
   Array2<std::uint8_t> elemviewflag;
   std::array<int, 5> viewcount;
-  int npostelems;
 
   explicit BeforeSave(const Document& d)
       : model(d.model), selnodes(d.selection.selnodes), nodepos(d.selection.nodepos), nodework(d.work.nodework),
-        elemviewflag(d.work.elemviewflag), viewcount(d.shared.viewcount), npostelems(d.shared.npostelems) {
+        elemviewflag(d.work.elemviewflag), viewcount(d.shared.viewcount) {
+    results.npostelems = d.results.npostelems;
     results.nodalforces = d.results.nodalforces;
     results.forcenodes = d.results.forcenodes;
     results.postelems = d.results.postelems;
@@ -268,7 +268,7 @@ struct BeforeSave {
     d.work.nodework = nodework;
     d.work.elemviewflag = elemviewflag;
     d.shared.viewcount = viewcount;
-    d.shared.npostelems = npostelems;
+    d.results.npostelems = results.npostelems;
     d.results.nodalforces = results.nodalforces;
     d.results.forcenodes = results.forcenodes;
     d.results.postelems = results.postelems;

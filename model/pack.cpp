@@ -201,11 +201,11 @@ void packelements(Document& d) {
     for (int e = 1; e <= kept && e <= flags.ubound1(); ++e) marked += flags(v, e) != 0;
     d.shared.viewcount[v] = marked;
   }
-  if (d.shared.npostelems > 0) {
+  if (d.results.npostelems > 0) {
     int marked = 0;
     for (int e = 1; e <= kept && e < static_cast<int>(d.results.postelems.size()); ++e)
       marked += d.results.postelems[e] != 0;
-    d.shared.npostelems = marked;
+    d.results.npostelems = marked;
   }
 }
 

@@ -151,8 +151,8 @@ std::string defaultstext(const Document& p, const MenuMarks& menus) {
   pio::FieldWriter w;
   w.integer(o.singleview ? 1 : 0).endl();
   w.num(o.mergetol).endl();
-  w.integer(o.stresscomp).endl();
-  w.integer(o.stressglobal).endl();
+  w.integer(p.results.shown.stresscomp).endl();
+  w.integer(p.results.shown.global).endl();
   w.flag(m.analysis.analysis2d).endl();
   for (int v = 1; v <= 4; ++v) {
     w.single(m.viewelev[v]).endl();
@@ -201,8 +201,8 @@ bool readdefaults(Document& p, MenuMarks& menus, const fs::path& file, std::stri
   Model& m = p.model;
   o.singleview = d.singleview;
   o.mergetol = d.mergetol;
-  o.stresscomp = d.stresscomp;
-  o.stressglobal = d.stressglobal;
+  p.results.shown.stresscomp = d.stresscomp;
+  p.results.shown.global = d.stressglobal;
   m.analysis.analysis2d = d.analysis2d;
   for (int v = 1; v <= 4; ++v) {
     m.viewelev[v] = d.elev[v];

@@ -105,7 +105,7 @@ void newmodeldefaults(Document& d, const StartupHooks& hooks) {
     m.groupprop(1, 4) = 1;
   }
   s.shadeaxis = 0;
-  s.postset = 0;
+  d.results.postset = 0;
   for (int v = 1; v <= 4; ++v) {
     s.viewset[v] = 0;
     s.viewcount[v] = 0;
@@ -127,9 +127,10 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   Options& o = d.options;
   o.singleview = true;
   o.mergetol = 0.001;
-  o.stresscomp = 13;
-  o.stressglobal = 0;
-  o.stressavg = 1;
+  ShownResult& shown = d.results.shown;
+  shown.stresscomp = 13;
+  shown.global = 0;
+  shown.averaged = 1;
   d.model.analysis.analysis2d = false;
 
   selectonly(menus, Mark::SelectNodes);
@@ -153,10 +154,10 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   o.nodefontname = o.elemfontname = font.first;
   o.nodefontsize = o.elemfontsize = font.second;
   o.nodefontbold = o.nodefontitalic = o.elemfontbold = o.elemfontitalic = false;
-  o.autorange = true;
-  o.fixmax = 450;
-  o.fixmin = 0;
-  o.stressview = o.poststressmode = o.dispcomp = 0;
+  shown.autorange = true;
+  shown.fixmax = 450;
+  shown.fixmin = 0;
+  shown.data = shown.dispcomp = 0;
   o.demoleft = 915;
   o.demotop = 3420;
   o.pointinput = o.viewwindow = false;
@@ -170,7 +171,7 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   }
   o.drawscale = o.basescale;
   o.printscale = 118;
-  o.contourtype = 0;
+  shown.contourtype = 0;
 
   o.lightazimuth = -30;
   o.lightelevation = 50;
@@ -215,8 +216,8 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     }
     setmainoptions(d, menus, hooks);
 
-    s.postset = s.npostelems = 0;
-    s.postgroup = 1;
+    d.results.postset = d.results.npostelems = 0;
+    d.results.postgroup = 1;
     s.refx = s.refy = s.refz = 0;
     if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
     s.meshok = true;
@@ -263,7 +264,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     }
     s.npicked = 0;
     s.triadoffx = s.triadoffy = s.triadlen = 0;
-    s.lesflag = 0;
+    d.results.shown.linestress = false;
   } catch (const std::exception& e) {
     const int errnumber = dynamic_cast<const std::bad_alloc*>(&e) ? 7 : 5;
     m.say("Unexplained error in procedure start; " + pio::strNumber(errnumber) + ", " + pio::strNumber(0));
@@ -286,7 +287,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   s.promptverb = "Select";
   if (hooks.fillselecttype) hooks.fillselecttype();
 
-  s.stressread = false;
   s.printing = 0;
   s.mouseu = s.mousev = 0;
   s.addline = s.addarc = s.addcircle = false;
@@ -304,7 +304,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.coordsys[1][row][0] = 1;
   }
 
-  s.postinit = true;
   d.results.resultsloaded = false;
 
   const char* dof[] = {"", "DX", "DY", "DZ", "RX", "RY", "RZ"};

@@ -318,6 +318,7 @@ bool Contour::startface(int view, Face& f) {
 }
 
 void Contour::contourfill(int view) {
+  const double dispmin = s.doc.results.shown.min, dispmax = s.doc.results.shown.max;
   Face f;
   if (!startface(view, f)) return;
   model::Model& m = *s.m;
@@ -346,6 +347,7 @@ void Contour::contourfill(int view) {
 }
 
 void Contour::contourlines(int view) {
+  const double dispmin = s.doc.results.shown.min, dispmax = s.doc.results.shown.max;
   Face f;
   if (!startface(view, f)) return;
   model::Model& m = *s.m;
@@ -391,13 +393,13 @@ void Contour::hiddenface(int e, bool solid, bool bare) {
 template <class Load>
 void Contour::plot(Load load) {
   if (!s.m) return;
-  if (s.options.contourtype == 0 && views::batchable(s, 1)) {
+  if (s.doc.results.shown.contourtype == 0 && views::batchable(s, 1)) {
     plotbatched(load);
     return;
   }
   const int rows = views::depthsort(s, 1);
   const bool hidden = s.marks.hiddenline;
-  const int type = s.options.contourtype;
+  const int type = s.doc.results.shown.contourtype;
   const views::SmallFaces& small = views::smallfaces(s, 1);
   for (int i = 1; i <= rows; ++i) {
     const int e = static_cast<int>(s.doc.work.hiddensort(i, 0));
@@ -447,6 +449,7 @@ ContourWork& contourwork() {
 // left as the plot face by face leaves them.
 template <class Load>
 void Contour::plotbatched(Load load) {
+  const double dispmin = s.doc.results.shown.min, dispmax = s.doc.results.shown.max;
   model::Model& m = *s.m;
   pui::DrawSurface* out = views::output(s, 1);
   const int rows = views::depthsort(s, 1);
@@ -667,7 +670,7 @@ bool Contour::loadstress(int e, FaceTables& f) const {
   const int n = loadfacenodes(m, e, f);
   if (n == 0) return false;
   const auto& t = s.doc.results.elemresults;
-  const int comp = s.options.stresscomp;
+  const int comp = s.doc.results.shown.stresscomp;
   for (int i = 1; i <= std::min(n, 4); ++i)
     f.facevalues[i] = t.inbounds(comp, e, i) ? static_cast<float>(t(comp, e, i)) : 0.0f;
   return true;
@@ -706,7 +709,7 @@ void Contour::contourelemdisp(int e, int comp) {
 void Contour::finishelement(int e, bool bare) {
   if (inpostset(s.doc, e)) {
     if (!views::inviewset(s, 1, e)) return;
-    if (s.options.contourtype != 0)
+    if (s.doc.results.shown.contourtype != 0)
       contourlines(1);
     else
       contourfill(1);
@@ -716,6 +719,7 @@ void Contour::finishelement(int e, bool bare) {
 }
 
 void Contour::drawelemstress(int view, int e, float f1, float f2) {
+  const double dispmin = s.doc.results.shown.min, dispmax = s.doc.results.shown.max;
   if (!s.m || view < 1 || view > 4) return;
   model::Model& m = *s.m;
   if (e < 1 || e > m.elements.ubound0() || m.elements.ubound1() < 2) return;

@@ -124,14 +124,14 @@ bool prepareface(const model::Model& m, FaceTables& f, float deformfactor, Face&
 // ---- drawing -------------------------------------------------------------------
 
 // The contour drawing of view 1 (and the printer while the drawing is
-// printed). `dispmin`/`dispmax` are the displayed range; the view state's
-// marks tell whether "Hidden Line" and "&Elements" carry check marks.
+// printed) of the result on show (the document's Results::shown: its
+// component, range and contour type); the view state's marks tell whether
+// "Hidden Line" and "&Elements" carry check marks.
 class Contour {
  public:
   explicit Contour(views::ViewState& s) : s(s) {}
 
   views::ViewState& s;
-  double dispmin = 0, dispmax = 1;
   FaceTables face;
 
   // One face (the tables above) in view `view`: ten filled bands, or ten
@@ -140,7 +140,7 @@ class Contour {
   void contourfill(int view);
   void contourlines(int view);
 
-  // The plot over the model in view 1: stress component `stresscomp` of
+  // The plot over the model in view 1: the stress component on show of
   // the element stress table, or displacement component `comp` (0 length,
   // 1..3 X, Y, Z) of the nodes, by the options' contour type.
   void contourstress();

@@ -33,31 +33,17 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
   options.hooks.redraw = [&w] { w.redrawall(); };
 
   PostUi& ui = p.ui;
-  auto range = [&c, &p] {
-    c.dispmin = p.dispmin;
-    c.dispmax = p.dispmax;
-  };
-  ui.contourstress = [&c, range] {
-    range();
-    c.contourstress();
-  };
-  ui.contourdisp = [&c, range](int comp) {
-    range();
-    c.contourdisp(comp);
-  };
-  ui.drawelemstress = [&c, range](int e, float v1, float v2) {
-    range();
-    c.drawelemstress(1, e, v1, v2);
-  };
+  ui.contourstress = [&c] { c.contourstress(); };
+  ui.contourdisp = [&c](int comp) { c.contourdisp(comp); };
+  ui.drawelemstress = [&c](int e, float v1, float v2) { c.drawelemstress(1, e, v1, v2); };
   ui.displegend = [&legend, &p, &doc] {
     const bool elemstress = p.marks.checked(model::Mark::ElemStress) &&
                             !p.marks.checked(model::Mark::Contour);
-    legend.displegend(doc, p.dispmin, p.dispmax, elemstress);
+    legend.displegend(doc, elemstress);
   };
   ui.clearlegend = [&legend] { legend.clear(); };
   ui.setcaption = [&legend](const std::string& text) { legend.setcaption(text); };
   ui.options = [&options] { options.show(); };
-  ui.dialogcomponent = [&options] { return options.dialogcomponent(); };
 
   if (w.viewwidgets)
     w.viewwidgets->setlegendcolor = [&legend, &doc] { legend.setlegendcolor(doc.colors.colview); };

@@ -28,9 +28,9 @@ long long wholebelow(double x) {
 
 const char* stresscaption(int c) { return c >= 1 && c <= 13 ? kStressCaptions[c - 1] : ""; }
 
-std::string legendtitle(int poststressmode, int stresscomp, int dispcomp, bool elemstress) {
-  if (poststressmode == 0 || elemstress) return stresscaption(stresscomp);
-  switch (dispcomp) {
+std::string legendtitle(const model::ShownResult& r, bool elemstress) {
+  if (r.data == model::ShownResult::Stresses || elemstress) return stresscaption(r.stresscomp);
+  switch (r.dispcomp) {
     case 0: return "XYZ Displacements";
     case 1: return "X Displacements";
     case 2: return "Y Displacements";

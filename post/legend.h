@@ -6,16 +6,18 @@
 #include <array>
 #include <string>
 
+#include "model/shownresult.h"
+
 namespace post {
 
 // Caption of stress component c (1..13) as the options dialog shows it;
 // empty outside 1..13.
 const char* stresscaption(int c);
 
-// Title of the legend: the stress component's caption for stresses
-// (poststressmode 0, and always for the element-stress display), else
+// Title of the legend of the result on show: the stress component's
+// caption for stresses (and always for the element-stress display), else
 // "XYZ Displacements", "X Displacements", ... by the displacement component.
-std::string legendtitle(int poststressmode, int stresscomp, int dispcomp, bool elemstress);
+std::string legendtitle(const model::ShownResult& r, bool elemstress);
 
 // Common exponent: Int(log10 r) - 2 with r the larger magnitude of the two
 // ends (1 when both are 0, or when r is not finite).

@@ -63,13 +63,14 @@ void LegendPanel::fillboxes(const model::Document& p) {
   for (int k = 0; k < 10; ++k) pui::setBackground(colorBoxes[9 - k], resultcolor(p.model, k));
 }
 
-void LegendPanel::displegend(const model::Document& p, double dispmin, double dispmax, bool elemstress) {
-  if (p.options.contourtype == 1) {
-    legendvalues(p, dispmin, dispmax, elemstress);
+void LegendPanel::displegend(const model::Document& p, bool elemstress) {
+  const model::ShownResult& o = p.results.shown;
+  const double dispmin = o.min, dispmax = o.max;
+  if (o.contourtype == 1) {
+    legendvalues(p, elemstress);
     return;
   }
-  const model::Options& o = p.options;
-  titleLabel->setText(QString::fromStdString(legendtitle(o.poststressmode, o.stresscomp, o.dispcomp, elemstress)));
+  titleLabel->setText(QString::fromStdString(legendtitle(o, elemstress)));
   const LegendLabels l = legendlabels(dispmin, dispmax, 0);
   for (int i = 0; i <= 10; ++i) valueLabels[i]->setText(QString::fromStdString(l.text[i]));
   fillboxes(p);
@@ -83,9 +84,10 @@ void LegendPanel::displegend(const model::Document& p, double dispmin, double di
   if (!(dispmin <= dispmax)) clear();  // no value found: no range to label
 }
 
-void LegendPanel::legendvalues(const model::Document& p, double dispmin, double dispmax, bool elemstress) {
-  const model::Options& o = p.options;
-  titleLabel->setText(QString::fromStdString(legendtitle(o.poststressmode, o.stresscomp, o.dispcomp, elemstress)));
+void LegendPanel::legendvalues(const model::Document& p, bool elemstress) {
+  const model::ShownResult& o = p.results.shown;
+  const double dispmin = o.min, dispmax = o.max;
+  titleLabel->setText(QString::fromStdString(legendtitle(o, elemstress)));
   const LegendLabels l = legendlabels(dispmin, dispmax, 1);
   for (int i = 0; i <= 9; ++i) valueLabels[i]->setText(QString::fromStdString(l.text[i]));
   fillboxes(p);

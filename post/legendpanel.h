@@ -30,11 +30,12 @@ class LegendPanel {
   QLabel* combinationLabel;  // "Load Combination"
   QComboBox* chooser;
 
-  // Fills the panel for the current display: the band legend, or for the
-  // contour-line type the level legend (legendvalues). `elemstress`: the
-  // element-stress display is shown (its title is the stress component).
-  void displegend(const model::Document& p, double dispmin, double dispmax, bool elemstress);
-  void legendvalues(const model::Document& p, double dispmin, double dispmax, bool elemstress);
+  // Fills the panel for the result on show (its range and kind): the band
+  // legend, or for the contour-line type the level legend (legendvalues).
+  // `elemstress`: the element-stress display is shown (its title is the
+  // stress component).
+  void displegend(const model::Document& p, bool elemstress);
+  void legendvalues(const model::Document& p, bool elemstress);
   // No numbers: there are no results of the shown kind to give a range.
   void clear();
   // The kind of display ("Local Nodal Stress Average" and the like).

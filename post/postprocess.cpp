@@ -39,7 +39,7 @@ void widenrange(Range& r) {
 }
 
 bool inpostset(const model::Document& p, int e) {
-  if (p.shared.postset == 0) return true;
+  if (p.results.postset == 0) return true;
   const auto& pe = p.results.postelems;
   return e >= 0 && e < static_cast<int>(pe.size()) && pe[e] != 0;
 }
@@ -75,7 +75,7 @@ Range displacementrange(const model::Document& p, int comp) {
 Range stressrange(const model::Document& p, bool linelements) {
   const model::Model& m = p.model;
   Range r;
-  const int comp = p.options.stresscomp;
+  const int comp = p.results.shown.stresscomp;
   const auto& t = p.results.elemresults;
   if (comp < 1 || comp > 13 || t.ubound0() < 13 || t.ubound2() < 4) return r;
   const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
@@ -105,8 +105,8 @@ Displays displaysondisk(const model::Document& d) {
   out.deformed = ondisk(r::kDisplacements);
   out.modeshape = ondisk(r::kModes);
   out.elemstress = ondisk(r::kLineEndStress);
-  const model::Options& o = d.options;
-  out.contour = o.poststressmode == 1 ? out.deformed : ondisk(stressext(0, o.stressavg, o.stressglobal));
+  const model::ShownResult& o = d.results.shown;
+  out.contour = o.data == model::ShownResult::Displacements ? out.deformed : ondisk(stressext(0, o.averaged, o.global));
   return out;
 }
 
@@ -174,7 +174,7 @@ std::string PostProcess::readkey(const std::string& ext, const std::string& requ
 }
 
 void PostProcess::readfailed(const ReadStatus& s, const char* what, bool missingsaid) {
-  doc.shared.postinit = false;
+  displayok = false;
   switch (s.code) {
     case ReadCode::Ok:
     case ReadCode::NoMode:
@@ -241,7 +241,7 @@ bool PostProcess::readrvp() {
     readfailed(s, "Displacements", true);
     failrvp_ = key;
   }
-  doc.shared.postinit = false;
+  displayok = false;
   setchecked(Mark::Deformed, false);
   return false;
 }
@@ -296,7 +296,7 @@ bool PostProcess::readkrt() {
     readfailed(s, "Nodal forces", false);
     failkrt_ = key;
   }
-  doc.shared.postinit = false;
+  displayok = false;
   setchecked(Mark::Deformed, false);
   return false;
 }
@@ -318,14 +318,14 @@ void PostProcess::currentforces() {
 bool PostProcess::readstresses() {
   model::Model& m = doc.model;
   if (doc.results.resultsloaded) return true;
-  const std::string ext =
-      stressext(doc.shared.lesflag, doc.options.stressavg, doc.options.stressglobal);
+  const model::ShownResult& shown = doc.results.shown;
+  const std::string ext = stressext(shown.linestress ? 1 : 0, shown.averaged, shown.global);
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(ext, "c" + std::to_string(c) + ":" + factorkey(row));
   if (key == failstress_) {
     std::fill(doc.results.elemresults.data.begin(), doc.results.elemresults.data.end(), 0.0);
-    doc.shared.postinit = false;
+    displayok = false;
     return false;
   }
   ReadStatus s;
@@ -456,19 +456,19 @@ void PostProcess::editcombinations() {
 
 void PostProcess::showresults() {
   model::Shared& sh = doc.shared;
-  sh.postinit = true;
+  displayok = true;
   if (checked(Mark::Deformed)) sh.undeformed = 0;
   fillcombos();
   // A failed read draws nothing: the contour is taken away, with its
   // legend, and the model comes back in view 1.
-  if (doc.options.poststressmode == 0) {
+  if (doc.results.shown.data == model::ShownResult::Stresses) {
     shownodalstress();
-    if (!sh.postinit) return dropdisplay(Mark::Contour);
+    if (!displayok) return dropdisplay(Mark::Contour);
     if (ui.contourstress) ui.contourstress();
   } else {
-    dispvalues(doc.options.dispcomp);
-    if (!sh.postinit) return dropdisplay(Mark::Contour);
-    if (ui.contourdisp) ui.contourdisp(doc.options.dispcomp);
+    dispvalues(doc.results.shown.dispcomp);
+    if (!displayok) return dropdisplay(Mark::Contour);
+    if (ui.contourdisp) ui.contourdisp(doc.results.shown.dispcomp);
   }
   const bool elements = ui.elementsshown ? ui.elementsshown() : true;
   const bool hidden = ui.hiddenline ? ui.hiddenline() : false;
@@ -485,33 +485,26 @@ void PostProcess::showresults() {
 
 void PostProcess::shownodalstress() {
   if (doc.model.modelchanged == 0) return;
-  doc.options.stressview = 0;
-  doc.shared.lesflag = 0;
-  if (ui.settext1) ui.settext1(std::to_string(doc.options.stresscomp));
+  doc.results.shown.linestress = false;
+  if (ui.settext1) ui.settext1(std::to_string(doc.results.shown.stresscomp));
   readstresses();
   stressminmax();
   if (ui.setcaption)
-    ui.setcaption(std::string(doc.options.stressglobal == 1 ? "Global" : "Local") +
-                  (doc.options.stressavg == 1 ? " Nodal Stress Average" : " Nodal Element Stress"));
+    ui.setcaption(std::string(doc.results.shown.global == 1 ? "Global" : "Local") +
+                  (doc.results.shown.averaged == 1 ? " Nodal Stress Average" : " Nodal Element Stress"));
   if (ui.setlinewidth) ui.setlinewidth(1);
 }
 
 void PostProcess::dispvalues(int comp) {
   // A mode shape on show is contoured by its own values.
   if (checked(Mark::ModeShape)) {
-    if (!readeig()) doc.shared.postinit = false;
+    if (!readeig()) displayok = false;
   } else {
     readrvp();
   }
   if (ui.setlinewidth) ui.setlinewidth(2);
   if (ui.setcaption) ui.setcaption("Global Displacements");
-  const Range r = displacementrange(doc, comp);
-  dispmin = r.min;
-  dispmax = r.max;
-  if (!doc.options.autorange) {
-    dispmax = rangevalue(doc.options.fixmax);
-    dispmin = rangevalue(doc.options.fixmin);
-  }
+  setrange(displacementrange(doc, comp));
 }
 
 void PostProcess::stressminmax() {
@@ -519,11 +512,16 @@ void PostProcess::stressminmax() {
   if (checked(Mark::ElemStress)) r = stressrange(doc, true);
   else if (checked(Mark::Contour)) r = stressrange(doc, false);
   widenrange(r);
-  dispmin = r.min;
-  dispmax = r.max;
-  if (!doc.options.autorange) {
-    dispmax = rangevalue(doc.options.fixmax);
-    dispmin = rangevalue(doc.options.fixmin);
+  setrange(r);
+}
+
+void PostProcess::setrange(const Range& r) {
+  model::ShownResult& shown = doc.results.shown;
+  shown.min = r.min;
+  shown.max = r.max;
+  if (!shown.autorange) {
+    shown.max = rangevalue(shown.fixmax);
+    shown.min = rangevalue(shown.fixmin);
   }
 }
 
@@ -531,18 +529,13 @@ void PostProcess::showelemstress() {
   model::Model& m = doc.model;
   if (m.modelchanged == 0) return;
   model::Shared& sh = doc.shared;
-  sh.postinit = true;
+  displayok = true;
   fillcombos();
   if (ui.setlinewidth) ui.setlinewidth(2);
-  doc.options.stressavg = 0;
-  doc.options.stressglobal = 0;
-  sh.lesflag = 1;
-  doc.options.stressview = 0;
-  if (ui.dialogcomponent) {
-    const int c = ui.dialogcomponent();
-    if (c >= 1 && c <= 13) doc.options.stresscomp = c;
-  }
-  if (ui.settext1) ui.settext1(std::to_string(doc.options.stresscomp));
+  doc.results.shown.averaged = 0;
+  doc.results.shown.global = 0;
+  doc.results.shown.linestress = true;
+  if (ui.settext1) ui.settext1(std::to_string(doc.results.shown.stresscomp));
   if (!readstresses()) {
     // Nothing to colour: the display is taken away with its legend.
     dropdisplay(Mark::ElemStress);
@@ -551,9 +544,9 @@ void PostProcess::showelemstress() {
   }
   stressminmax();
   if (ui.setcaption)
-    ui.setcaption(doc.options.stressglobal == 1 ? "Global Element Stress" : "Local Element Stress");
+    ui.setcaption(doc.results.shown.global == 1 ? "Global Element Stress" : "Local Element Stress");
   const auto& t = doc.results.elemresults;
-  const int comp = doc.options.stresscomp;
+  const int comp = doc.results.shown.stresscomp;
   if (ui.drawelemstress && comp >= 1 && comp <= t.ubound0() && t.ubound2() >= 2) {
     const int slots = std::min({m.slotcount(), m.elements.ubound0(), t.ubound1()});
     for (int e = 1; e <= slots; ++e) {

@@ -45,9 +45,6 @@ struct PostUi {
   std::function<void()> displegend;            // legend panel
   std::function<void()> clearlegend;           // legend panel without numbers: nothing read
   std::function<void()> stresslegend;          // printed legend
-  // Which element-stress component the options dialog has set, 1..13;
-  // 0 when unknown (then `stresscomp` stays).
-  std::function<int()> dialogcomponent;
   // Whether View > "&Elements" and "Hidden Line" carry check marks.
   std::function<bool()> elementsshown, hiddenline;
 };
@@ -68,7 +65,7 @@ bool inpostset(const model::Document& p, int e);
 // the nodes of the elements of the set (before the manual range).
 Range displacementrange(const model::Document& p, int comp);
 
-// Range of `stresscomp` over the four local-node slots of the elements of
+// Range of the stress component on show over the four local-node slots of the elements of
 // the set that are scanned: line elements for the element-stress display,
 // the others for the contour (before the manual range).
 Range stressrange(const model::Document& p, bool linelements);
@@ -139,8 +136,9 @@ class PostProcess {
   void dispvalues(int comp);
   void stressminmax();
 
-  // The displayed range of the last display (`dispmin`, `dispmax`).
-  double dispmin = 1e30, dispmax = -1e30;
+  // The last display found the results it shows; a display whose results
+  // cannot be read is taken away.
+  bool displayok = true;
 
   // Forget what was read: the next display reads again. Called on every
   // change of combination, mode, display mode, options, model or analysis.
@@ -159,6 +157,8 @@ class PostProcess {
     if (ui.redraw) ui.redraw();
   }
   void fillcombos();
+  // The range on show: r, or the fixed range when auto range is off.
+  void setrange(const Range& r);
   int shownrow();  // combination row, validated (0 when there is none)
   // Key of a read: the file's identity (path, time, size) and the request.
   std::string readkey(const std::string& ext, const std::string& request) const;

@@ -220,25 +220,25 @@ bool Soptions::eventFilter(QObject* o, QEvent* e) {
 
 void Soptions::fillControls() {
   loading_ = true;
-  const model::Options& o = doc.options;
-  model::Shared& sh = doc.shared;
+  const model::ShownResult& o = doc.results.shown;
+  const model::Results& r = doc.results;
   const model::Model& m = doc.model;
   groupChooser->clear();
   const int groups = std::min<int>(m.groupcount(), static_cast<int>(m.groupname.size()) - 1);
   for (int g = 1; g <= groups; ++g) groupChooser->addItem(QString::fromStdString(m.groupname[g]));
-  groupChooser->setEditText(sh.postgroup >= 1 && sh.postgroup <= groups
-                          ? QString::fromStdString(m.groupname[sh.postgroup])
+  groupChooser->setEditText(r.postgroup >= 1 && r.postgroup <= groups
+                          ? QString::fromStdString(m.groupname[r.postgroup])
                           : QString());
   auto check = [](auto& arr, int i) {
     if (i >= 0 && i < static_cast<int>(arr.size())) arr[i]->setChecked(true);
   };
   check(stressButtons, o.stresscomp - 1);
-  check(axesButtons, o.stressglobal);
-  check(stressTypeButtons, o.stressavg);
-  check(elementSetButtons, sh.postset);
+  check(axesButtons, o.global);
+  check(stressTypeButtons, o.averaged);
+  check(elementSetButtons, r.postset);
   check(scaleButtons, o.autorange ? 0 : 1);
   check(displacementButtons, o.dispcomp);
-  check(dataButtons, o.poststressmode);
+  check(dataButtons, o.data);
   check(contourTypeButtons, o.contourtype);
   maximumField->setText(rangetext(o.fixmax));
   minimumField->setText(rangetext(o.fixmin));
@@ -258,13 +258,12 @@ void Soptions::showEvent(QShowEvent* e) {
 }
 
 void Soptions::onShown() {
-  model::Shared& sh = doc.shared;
-  if (sh.postpick) {
+  if (doc.shared.postpick) {
     const auto& sel = doc.selection.selelems;
-    sh.npostelems = sel.empty() ? 0 : sel[0];
+    doc.results.npostelems = sel.empty() ? 0 : sel[0];
     noteselection();
   }
-  setCountField->setText(QString::number(sh.npostelems));
+  setCountField->setText(QString::number(doc.results.npostelems));
 }
 
 void Soptions::clearresults() {
@@ -274,31 +273,31 @@ void Soptions::clearresults() {
     doc.results.resultsloaded = false;
 }
 
-void Soptions::onContourType() { doc.options.contourtype = contourTypeButtons[0]->isChecked() ? 0 : 1; }
+void Soptions::onContourType() { doc.results.shown.contourtype = contourTypeButtons[0]->isChecked() ? 0 : 1; }
 
 void Soptions::onData() {
-  doc.options.poststressmode = dataButtons[0]->isChecked() ? 0 : 1;
+  doc.results.shown.data = dataButtons[0]->isChecked() ? 0 : 1;
   showframes();
 }
 
 void Soptions::onStressComponent() {
   const int c = component();
-  if (c == 0 || c == doc.options.stresscomp) return;
-  doc.options.stresscomp = c;
+  if (c == 0 || c == doc.results.shown.stresscomp) return;
+  doc.results.shown.stresscomp = c;
   clearresults();
 }
 
-void Soptions::onDisplacement(int index) { doc.options.dispcomp = index; }
+void Soptions::onDisplacement(int index) { doc.results.shown.dispcomp = index; }
 
 void Soptions::onAxes(int index) {
-  if (doc.options.stressglobal == index) return;
-  doc.options.stressglobal = index;
+  if (doc.results.shown.global == index) return;
+  doc.results.shown.global = index;
   clearresults();
 }
 
 void Soptions::onStressType(int index) {
-  if (doc.options.stressavg == index) return;
-  doc.options.stressavg = index;
+  if (doc.results.shown.averaged == index) return;
+  doc.results.shown.averaged = index;
   clearresults();
 }
 
@@ -311,9 +310,9 @@ void Soptions::onMinimumLeft() {
 }
 
 void Soptions::onElementSet(int index) {
-  doc.shared.postset = index;
+  doc.results.postset = index;
   if (index != 0) noteselection();
-  setCountField->setText(QString::number(doc.shared.npostelems));
+  setCountField->setText(QString::number(doc.results.npostelems));
 }
 
 void Soptions::onGroupChooserEntered() {
@@ -321,12 +320,12 @@ void Soptions::onGroupChooserEntered() {
     const QSignalBlocker block(elementSetButtons[1]);
     elementSetButtons[1]->setChecked(true);
   }
-  doc.shared.postset = 1;
+  doc.results.postset = 1;
 }
 
 void Soptions::onGroupChooserLeft() {
-  if (doc.shared.postset != 0) noteselection();
-  setCountField->setText(QString::number(doc.shared.npostelems));
+  if (doc.results.postset != 0) noteselection();
+  setCountField->setText(QString::number(doc.results.npostelems));
 }
 
 int Soptions::setindex() const {
@@ -348,24 +347,25 @@ void Soptions::getgr() {
   const int groups = std::min<int>(m.groupcount(), static_cast<int>(m.groupname.size()) - 1);
   for (int g = 1; g <= groups; ++g)
     if (m.groupname[g] == text) sh.curgroup = g;
-  sh.postgroup = sh.curgroup;
+  doc.results.postgroup = sh.curgroup;
 }
 
 void Soptions::noteselection() {
   model::Shared& sh = doc.shared;
+  model::Results& r = doc.results;
   model::Model& m = doc.model;
-  sh.postset = setindex();
-  sh.npostelems = 0;
+  r.postset = setindex();
+  r.npostelems = 0;
   std::fill(doc.results.postelems.begin(), doc.results.postelems.end(), std::uint8_t{0});
   const int nslots = static_cast<int>(doc.results.postelems.size()) - 1;
-  if (sh.postset == 1) {
+  if (r.postset == 1) {
     getgr();
     const int last = std::min({m.slotcount(), nslots, m.elements.ubound0(),
                                static_cast<int>(m.elemgroup.size()) - 1});
     for (int e = 1; e <= last; ++e) {
       if (m.elements(e, 0) == 0 || m.elemgroup[e] != sh.curgroup) continue;
       doc.results.postelems[e] = 1;
-      ++sh.npostelems;
+      ++r.npostelems;
     }
   } else {
     const auto& sel = doc.selection.selelems;
@@ -374,7 +374,7 @@ void Soptions::noteselection() {
       const int e = sel[i];
       if (e < 1 || e > nslots) continue;  // not an element slot
       doc.results.postelems[e] = 1;
-      ++sh.npostelems;
+      ++r.npostelems;
     }
   }
 }
@@ -392,7 +392,7 @@ void Soptions::onSelect() {
 
 void Soptions::onReady() {
   model::Shared& sh = doc.shared;
-  model::Options& o = doc.options;
+  model::ShownResult& o = doc.results.shown;
   sh.moving = true;
   onMaximumLeft();
   onMinimumLeft();
@@ -413,7 +413,7 @@ void Soptions::onReady() {
 
 void Soptions::onClosed() {
   doc.shared.postpick = false;
-  doc.shared.postset = setindex();
+  doc.results.postset = setindex();
   unloaded_ = true;
 }
 
@@ -451,11 +451,6 @@ void SoptionsHost::show() {
 void SoptionsHost::pickreturn() {
   if (!doc_.shared.postpick) return;
   show();
-}
-
-int SoptionsHost::dialogcomponent() {
-  // a dialog not loaded would load with the option of `stresscomp`
-  return dlg_ ? dlg_->component() : doc_.options.stresscomp;
 }
 
 }  // namespace post

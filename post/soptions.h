@@ -129,9 +129,7 @@ class SoptionsHost {
   // The right button in a view (or Esc, Enter) while the set is picked:
   // shows the dialog again, which then takes the selection.
   void pickreturn();
-  // The stress component option that is set, 1..13 (the one the dialog
-  // would load with when it is not loaded).
-  int dialogcomponent();
+
   // The loaded dialog, or null.
   Soptions* dialog() const { return dlg_.get(); }
   // The dialog, loaded when it is not (shown by the caller).

@@ -56,14 +56,14 @@ void printedlegend(shell::Main& w, post::PostWindow& pw) {
   const model::Document& doc = w.doc;
   const post::PostProcess& p = *pw.post;
   post::PrintedLegend l;
-  l.contourtype = doc.options.contourtype;
+  l.contourtype = doc.results.shown.contourtype;
   const bool elemstress = p.marks.checked(model::Mark::ElemStress) &&
                           !p.marks.checked(model::Mark::Contour);
-  l.title = post::legendtitle(doc.options.poststressmode, doc.options.stresscomp, doc.options.dispcomp, elemstress);
+  l.title = post::legendtitle(doc.results.shown, elemstress);
   if (pw.contour && pw.contour->legend) l.kind = pw.contour->legend->kindLabel->text().toStdString();
   if (pw.combinationChooser) l.combination = pw.combinationChooser->currentText().toStdString();
-  l.dispmin = p.dispmin;
-  l.dispmax = p.dispmax;
+  l.dispmin = doc.results.shown.min;
+  l.dispmax = doc.results.shown.max;
   for (int k = 0; k < 10; ++k) l.colors[k] = post::resultcolor(doc.model, k);
   l.fontsize = doc.options.nodefontsize;
   const QRect panel = w.legendPanel->geometry();  // pixels of view 1

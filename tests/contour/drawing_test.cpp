@@ -42,8 +42,8 @@ struct ContourScene : Scene {
 TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
   ContourScene sc;
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(1, 0, 0), c = sc.addnode(0, 1, 0);
-  sc.c.dispmin = 0;
-  sc.c.dispmax = 10;
+  sc.c.s.doc.results.shown.min = 0;
+  sc.c.s.doc.results.shown.max = 10;
   // every value in band 3: the face in one polygon of its corners
   sc.face({a, b, c}, {3.5f, 3.5f, 3.5f});
   sc.c.contourfill(1);
@@ -95,7 +95,7 @@ TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
 
   // an empty range: a face at the value is filled ten times and shows colour 9
   sc.clearrecords();
-  sc.c.dispmin = sc.c.dispmax = 5;
+  sc.c.s.doc.results.shown.min = sc.c.s.doc.results.shown.max = 5;
   sc.c.contourfill(1);
   const auto ten = sc.ops(1, "polygon");
   ASSERT_EQ(ten.size(), 10u);
@@ -112,8 +112,8 @@ TEST(ContourFace, FilledBandsInDevicePixelsAndSettingsAfterwards) {
 TEST(ContourFace, NoFaceDrawsNothingAndChangesNothing) {
   ContourScene sc;
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(1, 0, 0);
-  sc.c.dispmin = 0;
-  sc.c.dispmax = 1;
+  sc.c.s.doc.results.shown.min = 0;
+  sc.c.s.doc.results.shown.max = 1;
   sc.rec[1].lineWidth = 3;
   for (int count : {0, 1, 2, 3, 6}) {
     sc.c.face.facecount = count;
@@ -133,8 +133,8 @@ TEST(ContourFace, NoFaceDrawsNothingAndChangesNothing) {
 TEST(ContourFace, LinesAtNinthsTwoPixelsWide) {
   ContourScene sc;
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(9, 0, 0), c = sc.addnode(0, 9, 0);
-  sc.c.dispmin = 0;
-  sc.c.dispmax = 9;
+  sc.c.s.doc.results.shown.min = 0;
+  sc.c.s.doc.results.shown.max = 9;
   // value = x: level k is the segment from (k, 0) to (k, 9 - k)
   sc.face({a, b, c}, {0, 9, 0});
   sc.c.contourlines(1);
@@ -161,12 +161,12 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
     sc.doc.results.elemresults(13, q1, j) = static_cast<float>(j);
     sc.doc.results.elemresults(13, q2, j) = 10;
   }
-  sc.c.dispmin = 0;
-  sc.c.dispmax = 10;
-  sc.doc.options.stresscomp = 13;
+  sc.c.s.doc.results.shown.min = 0;
+  sc.c.s.doc.results.shown.max = 10;
+  sc.doc.results.shown.stresscomp = 13;
 
   // filled, no hidden line: bands only, both quads
-  sc.doc.options.contourtype = 0;
+  sc.doc.results.shown.contourtype = 0;
   sc.c.contourstress();
   auto polys = sc.ops(1, "polygon");
   ASSERT_FALSE(polys.empty());
@@ -180,7 +180,7 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
 
   // q2 outside the post-processing set: not drawn at all without hidden line
   sc.clearrecords();
-  sc.doc.shared.postset = 2;
+  sc.doc.results.postset = 2;
   sc.doc.results.postelems.assign(sc.doc.results.postelems.size(), 0);
   sc.doc.results.postelems[q1] = 1;
   sc.c.contourstress();
@@ -207,7 +207,7 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
 
   // hidden line, contour lines: every element painted first, lines on top
   sc.clearrecords();
-  sc.doc.options.contourtype = 1;
+  sc.doc.results.shown.contourtype = 1;
   sc.c.contourstress();
   const auto& ops = sc.rec[1].ops;
   ASSERT_FALSE(ops.empty());
@@ -221,7 +221,7 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
   // elements of the set that view 1 does not show are skipped
   sc.clearrecords();
   sc.s.marks.hiddenline = false;
-  sc.doc.options.contourtype = 0;
+  sc.doc.results.shown.contourtype = 0;
   sc.doc.shared.viewset[1] = 1;
   sc.doc.shared.viewcount[1] = 1;
   sc.doc.work.elemviewflag(1, q2) = 1;
@@ -247,8 +247,8 @@ TEST(ContourPlot, DisplacementsOnTheDisplacedPositionsAndEmptyModel) {
   }
   // deformed drawing moves the face by deformscale x displacement
   sc.clearrecords();
-  sc.c.dispmin = 0;
-  sc.c.dispmax = 10;
+  sc.c.s.doc.results.shown.min = 0;
+  sc.c.s.doc.results.shown.max = 10;
   sc.doc.shared.undeformed = 0;
   sc.doc.shared.deformscale[1] = 0.5f;
   sc.c.face.facecount = 4;
@@ -269,8 +269,8 @@ TEST(ElementStress, PiecesColoursAndEnds) {
   EXPECT_EQ(resultcolor(sc.m, 6), model::rgbcolor(100, 0, 0));
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(9, 0, 0);
   const int e = sc.addelement(1, {a, b});
-  sc.c.dispmin = 0;
-  sc.c.dispmax = 9;
+  sc.c.s.doc.results.shown.min = 0;
+  sc.c.s.doc.results.shown.max = 9;
   sc.c.drawelemstress(1, e, 0, 9);
   auto pts = sc.ops(1, "point");
   auto lines = sc.ops(1, "line");
@@ -294,7 +294,7 @@ TEST(ElementStress, PiecesColoursAndEnds) {
   for (int k = 0; k < 10; ++k) EXPECT_EQ(back[k], lines[k]);
   // empty range: one line in colour 9
   sc.clearrecords();
-  sc.c.dispmin = sc.c.dispmax = 2;
+  sc.c.s.doc.results.shown.min = sc.c.s.doc.results.shown.max = 2;
   sc.c.drawelemstress(1, e, 1, 3);
   lines = sc.ops(1, "line");
   ASSERT_EQ(lines.size(), 1u);

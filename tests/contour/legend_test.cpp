@@ -81,6 +81,13 @@ TEST(LegendLabels, RangesThatAreNotFiniteStayHarmless) {
 }
 
 TEST(LegendTitle, StressCaptionsAndDisplacementTitles) {
+  auto legendtitle = [](int data, int stresscomp, int dispcomp, bool elemstress) {
+    model::ShownResult r;
+    r.data = data;
+    r.stresscomp = stresscomp;
+    r.dispcomp = dispcomp;
+    return post::legendtitle(r, elemstress);
+  };
   EXPECT_EQ(legendtitle(0, 1, 0, false), "Direct Stress X-direction");
   EXPECT_EQ(legendtitle(0, 5, 0, false), "Shear stress XZ-plane ");
   EXPECT_EQ(legendtitle(0, 13, 2, false), "Combined Stress (Von Mises)");
@@ -101,9 +108,11 @@ TEST(LegendPanel, BoxesLabelsAndPlacesOfBothTypes) {
   EXPECT_EQ(combo->parentWidget(), &frame);
   EXPECT_EQ(panel.combinationLabel->text(), "Load Combination");
 
-  p.options.contourtype = 0;
-  p.options.stresscomp = 13;
-  panel.displegend(p, -250, 40, false);
+  p.results.shown.contourtype = 0;
+  p.results.shown.stresscomp = 13;
+  p.results.shown.min = -250;
+  p.results.shown.max = 40;
+  panel.displegend(p, false);
   EXPECT_EQ(panel.titleLabel->text(), "Combined Stress (Von Mises)");
   EXPECT_EQ(panel.valueLabels[0]->text(), "40 E0");
   EXPECT_EQ(panel.valueLabels[10]->text(), "-250 E0");
@@ -113,10 +122,12 @@ TEST(LegendPanel, BoxesLabelsAndPlacesOfBothTypes) {
   EXPECT_EQ(pui::fromQColor(panel.colorBoxes[9]->palette().color(QPalette::Window)), 0);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(panel.valueLabels[k]->y(), panel.colorBoxes[k]->y() - 8) << k;
 
-  p.options.contourtype = 1;
-  p.options.poststressmode = 1;
-  p.options.dispcomp = 2;
-  panel.displegend(p, -250, 40, false);
+  p.results.shown.contourtype = 1;
+  p.results.shown.data = 1;
+  p.results.shown.dispcomp = 2;
+  p.results.shown.min = -250;
+  p.results.shown.max = 40;
+  panel.displegend(p, false);
   EXPECT_EQ(panel.titleLabel->text(), "Y Displacements");
   EXPECT_EQ(panel.valueLabels[0]->text(), "40 E0");
   EXPECT_EQ(panel.valueLabels[9]->text(), "-250 E0");
@@ -124,8 +135,10 @@ TEST(LegendPanel, BoxesLabelsAndPlacesOfBothTypes) {
   for (int k = 0; k < 10; ++k) EXPECT_EQ(panel.valueLabels[k]->y(), panel.colorBoxes[k]->y()) << k;
 
   // back to bands: label 10 shown again and the labels move up
-  p.options.contourtype = 0;
-  panel.displegend(p, 0, 0.0123, false);
+  p.results.shown.contourtype = 0;
+  p.results.shown.min = 0;
+  p.results.shown.max = 0.0123;
+  panel.displegend(p, false);
   EXPECT_FALSE(panel.valueLabels[10]->isHidden());
   EXPECT_EQ(panel.valueLabels[5]->y(), panel.colorBoxes[5]->y() - 8);
   EXPECT_EQ(panel.valueLabels[0]->text(), "123 E-4");

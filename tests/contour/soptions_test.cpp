@@ -96,13 +96,13 @@ TEST(Soptions, OpensWithTheStateDefaults) {
   EXPECT_TRUE(f.doc.results.resultsloaded);
 
   // a state that is not the default shows as it is
-  f.doc.options.poststressmode = 1;
-  f.doc.options.dispcomp = 3;
-  f.doc.options.contourtype = 1;
-  f.doc.options.autorange = false;
-  f.doc.options.fixmax = 0.5;
-  f.doc.options.fixmin = -2;
-  f.doc.shared.postgroup = 2;
+  f.doc.results.shown.data = 1;
+  f.doc.results.shown.dispcomp = 3;
+  f.doc.results.shown.contourtype = 1;
+  f.doc.results.shown.autorange = false;
+  f.doc.results.shown.fixmax = 0.5;
+  f.doc.results.shown.fixmin = -2;
+  f.doc.results.postgroup = 2;
   Soptions e(f.doc, f.marks);
   EXPECT_TRUE(e.dataButtons[1]->isChecked());
   EXPECT_TRUE(e.displacementButtons[3]->isChecked());
@@ -124,25 +124,25 @@ TEST(Soptions, EachControlWritesItsOptionAtOnce) {
   };
   const Case cases[] = {
       {"contour lines", [](Soptions& d) { d.contourTypeButtons[1]->click(); },
-       [](const model::Document& p) { return p.options.contourtype == 1; }, false},
+       [](const model::Document& p) { return p.results.shown.contourtype == 1; }, false},
       {"displacements", [](Soptions& d) { d.dataButtons[1]->click(); },
-       [](const model::Document& p) { return p.options.poststressmode == 1; }, false},
+       [](const model::Document& p) { return p.results.shown.data == 1; }, false},
       {"component SX", [](Soptions& d) { d.stressButtons[0]->click(); },
-       [](const model::Document& p) { return p.options.stresscomp == 1; }, true},
+       [](const model::Document& p) { return p.results.shown.stresscomp == 1; }, true},
       {"component STZ", [](Soptions& d) { d.stressButtons[11]->click(); },
-       [](const model::Document& p) { return p.options.stresscomp == 12; }, true},
+       [](const model::Document& p) { return p.results.shown.stresscomp == 12; }, true},
       {"Y displacement", [](Soptions& d) { d.displacementButtons[2]->click(); },
-       [](const model::Document& p) { return p.options.dispcomp == 2; }, false},
+       [](const model::Document& p) { return p.results.shown.dispcomp == 2; }, false},
       {"global axes", [](Soptions& d) { d.axesButtons[1]->click(); },
-       [](const model::Document& p) { return p.options.stressglobal == 1; }, true},
+       [](const model::Document& p) { return p.results.shown.global == 1; }, true},
       {"element stress", [](Soptions& d) { d.stressTypeButtons[0]->click(); },
-       [](const model::Document& p) { return p.options.stressavg == 0; }, true},
+       [](const model::Document& p) { return p.results.shown.averaged == 0; }, true},
       {"same component again", [](Soptions& d) { d.stressButtons[12]->click(); },
-       [](const model::Document& p) { return p.options.stresscomp == 13; }, false},
+       [](const model::Document& p) { return p.results.shown.stresscomp == 13; }, false},
       {"group set", [](Soptions& d) { d.elementSetButtons[1]->click(); },
-       [](const model::Document& p) { return p.shared.postset == 1 && p.shared.npostelems == 2; }, false},
+       [](const model::Document& p) { return p.results.postset == 1 && p.results.npostelems == 2; }, false},
       {"manual range waits for Ready", [](Soptions& d) { d.scaleButtons[1]->click(); },
-       [](const model::Document& p) { return p.options.autorange; }, false},
+       [](const model::Document& p) { return p.results.shown.autorange; }, false},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -161,7 +161,7 @@ TEST(Soptions, EachControlWritesItsOptionAtOnce) {
   EXPECT_FALSE(d.displacementFrame->isHidden());
   d.dataButtons[0]->click();
   EXPECT_FALSE(d.stressFrame->isHidden());
-  EXPECT_EQ(f.doc.options.poststressmode, 0);
+  EXPECT_EQ(f.doc.results.shown.data, 0);
 }
 
 TEST(Soptions, RangeFieldsAndReady) {
@@ -185,9 +185,9 @@ TEST(Soptions, RangeFieldsAndReady) {
   d.maximumField->setText("abc");
   d.minimumField->setText("-40");
   d.readyButton->click();  // "Ready"
-  EXPECT_FALSE(f.doc.options.autorange);
-  EXPECT_EQ(f.doc.options.fixmax, 0);
-  EXPECT_EQ(f.doc.options.fixmin, -40);
+  EXPECT_FALSE(f.doc.results.shown.autorange);
+  EXPECT_EQ(f.doc.results.shown.fixmax, 0);
+  EXPECT_EQ(f.doc.results.shown.fixmin, -40);
   EXPECT_TRUE(d.unloaded());
   EXPECT_EQ(f.doc.selection.selelems[0], 0);  // the interaction ends with an empty selection
   EXPECT_EQ(f.redraws, 0);        // no picking: the menu redraws
@@ -199,17 +199,17 @@ TEST(Soptions, GroupSetMarksTheGroupsElements) {
   Soptions d(f.doc, f.marks);
   focusin(d.groupChooser);  // entering the chooser sets "Group"
   EXPECT_TRUE(d.elementSetButtons[1]->isChecked());
-  EXPECT_EQ(f.doc.shared.postset, 1);
+  EXPECT_EQ(f.doc.results.postset, 1);
   d.groupChooser->setEditText("Alu");
   focusout(d.groupChooser);
   EXPECT_EQ(f.marked(), (std::vector<int>{2, 4, 5}));  // not the empty slot 6
   EXPECT_EQ(d.setCountField->text(), "3");
-  EXPECT_EQ(f.doc.shared.postgroup, 2);
+  EXPECT_EQ(f.doc.results.postgroup, 2);
   EXPECT_EQ(f.doc.shared.curgroup, 2);  // also the current group of the other dialogs
   // a name that matches no group keeps the current group
   d.groupChooser->setEditText("Wood");
   focusout(d.groupChooser);
-  EXPECT_EQ(f.doc.shared.postgroup, 2);
+  EXPECT_EQ(f.doc.results.postgroup, 2);
   EXPECT_EQ(f.marked(), (std::vector<int>{2, 4, 5}));
 }
 
@@ -219,7 +219,7 @@ TEST(Soptions, PickRoundTrip) {
   f.hook(host.hooks);
   bool prompted = false;
   host.hooks.showprompt = [&] { prompted = true; };
-  f.doc.options.stressavg = 1;
+  f.doc.results.shown.averaged = 1;
   // "Options...", then "Select": the dialog hides and the menu returns
   QTimer::singleShot(0, [&] { host.dialog()->selectButton->click(); });
   host.show();
@@ -242,8 +242,8 @@ TEST(Soptions, PickRoundTrip) {
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(host.dialog(), nullptr);  // unloaded
   EXPECT_EQ(f.marked(), (std::vector<int>{1, 3, 5}));
-  EXPECT_EQ(f.doc.shared.postset, 2);
-  EXPECT_EQ(f.doc.shared.npostelems, 3);
+  EXPECT_EQ(f.doc.results.postset, 2);
+  EXPECT_EQ(f.doc.results.npostelems, 3);
   EXPECT_FALSE(f.doc.shared.postpick);
   EXPECT_EQ(f.doc.selection.selelems[0], 0);
   EXPECT_EQ(f.redraws, 1);
@@ -265,9 +265,9 @@ TEST(Soptions, ClosedOtherwiseRunsOnlyTheUnloadStep) {
   d.reject();  // Esc or the window's close box
   EXPECT_TRUE(d.unloaded());
   EXPECT_FALSE(f.doc.shared.postpick);
-  EXPECT_EQ(f.doc.shared.postset, 2);
-  EXPECT_EQ(f.doc.options.fixmax, 450);  // range fields not taken
-  EXPECT_TRUE(f.doc.options.autorange);
+  EXPECT_EQ(f.doc.results.postset, 2);
+  EXPECT_EQ(f.doc.results.shown.fixmax, 450);  // range fields not taken
+  EXPECT_TRUE(f.doc.results.shown.autorange);
   EXPECT_EQ(f.doc.selection.selelems[0], 1);  // selection kept
   EXPECT_EQ(f.redraws, 0);
 }

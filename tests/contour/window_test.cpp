@@ -81,18 +81,18 @@ TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
   EXPECT_EQ(l.titleLabel->text(), "Combined Stress (Von Mises)");
   EXPECT_EQ(l.kindLabel->text(), "Local Nodal Stress Average");
   const post::PostProcess& pp = *parts.post->post;
-  const post::LegendLabels want = post::legendlabels(pp.dispmin, pp.dispmax, 0);
-  EXPECT_LT(pp.dispmin, pp.dispmax);
+  const post::LegendLabels want = post::legendlabels(pp.doc.results.shown.min, pp.doc.results.shown.max, 0);
+  EXPECT_LT(pp.doc.results.shown.min, pp.doc.results.shown.max);
   for (int i = 0; i <= 10; ++i) EXPECT_EQ(l.valueLabels[i]->text().toStdString(), want.text[i]) << i;
 
   // contour lines: the level legend, no eleventh label; fewer red pixels (lines only)
   const int filledred = pixels(red);
-  p->options.contourtype = 1;
-  p->options.stresscomp = 7;
+  p->results.shown.contourtype = 1;
+  p->results.shown.stresscomp = 7;
   w->redrawall();
   EXPECT_EQ(l.titleLabel->text(), "Bending Stress around X-Axis");
   EXPECT_TRUE(l.valueLabels[10]->isHidden());
-  EXPECT_EQ(l.valueLabels[0]->text().toStdString(), post::legendlabels(pp.dispmin, pp.dispmax, 1).text[0]);
+  EXPECT_EQ(l.valueLabels[0]->text().toStdString(), post::legendlabels(pp.doc.results.shown.min, pp.doc.results.shown.max, 1).text[0]);
   EXPECT_LT(pixels(red), filledred);
 }
 

@@ -72,8 +72,8 @@ struct Picture {
     s.marks.nodes = true;
     s.marks.hiddenline = true;
     views::installelementlayers(s);
-    contour.dispmin = 0;
-    contour.dispmax = 0.12;
+    contour.s.doc.results.shown.min = 0;
+    contour.s.doc.results.shown.max = 0.12;
   }
 };
 
@@ -176,7 +176,7 @@ TEST(Batches, SamePictureAsFaceByFace) {
       {"filled contour with hidden outlines and markers", 12, 1, [](Picture&) {}, filled},
       {"filled contour of a part of the elements", 12, 1,
        [](Picture& p) {
-         p.doc.shared.postset = 1;
+         p.doc.results.postset = 1;
          p.doc.results.postelems.assign(static_cast<std::size_t>(p.m.slotcount()) + 1, 0);
          for (int e = 1; e <= p.m.slotcount(); e += 3) p.doc.results.postelems[e] = 1;
        },

@@ -63,8 +63,8 @@ struct Plate {
     for (int n = 1; n <= nodes; ++n) doc.results.nodalforces(0, n, 1) = 1e-9 * (n % 3 - 1);
     doc.results.nodalforces(0, nodes, 2) = -1000;
     views::installelementlayers(s);
-    contour.dispmin = 0;
-    contour.dispmax = 28;
+    contour.s.doc.results.shown.min = 0;
+    contour.s.doc.results.shown.max = 28;
     // the contour layer as the post-processing draws it
     s.hooks.showresults = [this](int) {
       contour.contourdisp(0);

@@ -18,7 +18,7 @@ using GroupCommand = MainWindowTest;
 TEST_F(GroupCommand, ElementGroupOpensTheGroupDialogOnTheDocument) {
   ASSERT_TRUE(startwindow());
   ASSERT_EQ(p->model.groupcount(), 1);
-  p->shared.postgroup = 1;
+  p->results.postgroup = 1;
   bool seen = false;
   QTimer::singleShot(0, [&] {
     auto* d = qobject_cast<groups::GroupDialog*>(QApplication::activeModalWidget());
@@ -36,7 +36,7 @@ TEST_F(GroupCommand, ElementGroupOpensTheGroupDialogOnTheDocument) {
   EXPECT_EQ(p->model.groupname[1], "Columns");
   EXPECT_EQ(p->model.groupprop(1, 4), 7530);
   EXPECT_EQ(p->shared.curgroup, 1);
-  EXPECT_EQ(p->shared.postgroup, 1);
+  EXPECT_EQ(p->results.postgroup, 1);
   EXPECT_TRUE(q.asked.empty());
 }
 

@@ -128,14 +128,14 @@ TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
 
   // A displacement contour redrawn again and again stays silent and draws
   // nothing.
-  p.options.poststressmode = 1;
+  p.results.shown.data = 1;
   pp.showcontour();
   for (int i = 0; i < 3; ++i) pp.showresults();
   EXPECT_EQ(rec.messages.size(), 2u);  // once more for the new display mode
   EXPECT_FALSE(marks.checked(Mark::Contour));
   EXPECT_EQ(rec.contours, 0);
   EXPECT_EQ(rec.legends, 0);
-  EXPECT_FALSE(p.shared.postinit);
+  EXPECT_FALSE(pp.displayok);
 
   // A capacity fault says how to mend it.
   put(".RVP", lines({"50,0"}));
@@ -177,9 +177,9 @@ TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
     marks.marks.clear();
     rec = Recorder();
     rec.attach(pp.ui);
-    p.options.poststressmode = c.poststressmode;
-    p.options.stressavg = 1;
-    p.options.stressglobal = 0;
+    p.results.shown.data = c.poststressmode;
+    p.results.shown.averaged = 1;
+    p.results.shown.global = 0;
     run(c.item);
     // The redraw that follows the click.
     if (c.item == 'C') pp.showresults();
@@ -225,9 +225,9 @@ TEST_F(Post, DisplaysFollowTheFilesOnDisk) {
     p.results.resultsvoidbefore = fs::file_time_type::min();
     if (c.voided) model::clearresults(p);
     p.model.modelbase = c.untitled ? "" : base.string();
-    p.options.poststressmode = c.poststressmode;
-    p.options.stressavg = 1;
-    p.options.stressglobal = 0;
+    p.results.shown.data = c.poststressmode;
+    p.results.shown.averaged = 1;
+    p.results.shown.global = 0;
     const post::Displays d = post::displaysondisk(p);
     std::string shown;
     for (bool on : {d.deformed, d.contour, d.modeshape, d.elemstress}) shown += on ? "x" : "-";
@@ -306,7 +306,7 @@ TEST_F(Post, StressRangeOfTheScannedElements) {
   m.elements(1, 0) = 2;  // triangle, positive stresses
   m.elements(2, 0) = 7;  // beam
   m.elements(3, 0) = 4;  // quadrilateral
-  p.options.stresscomp = 1;
+  p.results.shown.stresscomp = 1;
   for (int j = 1; j <= 3; ++j) p.results.elemresults(1, 1, j) = 10 * j;
   p.results.elemresults(1, 2, 1) = 20;
   p.results.elemresults(1, 2, 2) = 70;
@@ -315,53 +315,53 @@ TEST_F(Post, StressRangeOfTheScannedElements) {
 
   marks.setchecked(Mark::Contour, true);
   pp.stressminmax();
-  EXPECT_EQ(pp.dispmin, 5);  // the quadrilateral: the triangle's empty fourth slot takes no part
-  EXPECT_EQ(pp.dispmax, 30);
+  EXPECT_EQ(pp.doc.results.shown.min, 5);  // the quadrilateral: the triangle's empty fourth slot takes no part
+  EXPECT_EQ(pp.doc.results.shown.max, 30);
 
   marks.setchecked(Mark::Contour, false);
   marks.setchecked(Mark::ElemStress, true);
   pp.stressminmax();
-  EXPECT_EQ(pp.dispmin, 20);  // the beam's two nodes only
-  EXPECT_EQ(pp.dispmax, 70);
+  EXPECT_EQ(pp.doc.results.shown.min, 20);  // the beam's two nodes only
+  EXPECT_EQ(pp.doc.results.shown.max, 70);
 
   // The element set: only the quadrilateral, all values 5.
   marks.setchecked(Mark::ElemStress, false);
   marks.setchecked(Mark::Contour, true);
-  p.shared.postset = 2;
+  p.results.postset = 2;
   p.results.postelems[3] = 1;
   pp.stressminmax();
-  EXPECT_EQ(pp.dispmin, 2.5);
-  EXPECT_EQ(pp.dispmax, 7.5);
+  EXPECT_EQ(pp.doc.results.shown.min, 2.5);
+  EXPECT_EQ(pp.doc.results.shown.max, 7.5);
 
   // A manual range wins.
-  p.options.autorange = false;
-  p.options.fixmin = 0;
-  p.options.fixmax = 450;
+  p.results.shown.autorange = false;
+  p.results.shown.fixmin = 0;
+  p.results.shown.fixmax = 450;
   pp.stressminmax();
-  EXPECT_EQ(pp.dispmin, 0);
-  EXPECT_EQ(pp.dispmax, 450);
+  EXPECT_EQ(pp.doc.results.shown.min, 0);
+  EXPECT_EQ(pp.doc.results.shown.max, 450);
 }
 
 TEST_F(Post, DisplacementContourRangeAndDrawing) {
   oneelement(1);  // a bar
   put(".RVP", kRvp);
-  p.options.poststressmode = 1;
-  p.options.dispcomp = 2;  // Y
+  p.results.shown.data = 1;
+  p.results.shown.dispcomp = 2;  // Y
   marks.setchecked(Mark::Contour, true);
   pp.showresults();
-  EXPECT_TRUE(p.shared.postinit);
-  EXPECT_EQ(pp.dispmin, 0);
-  EXPECT_EQ(pp.dispmax, 2);
+  EXPECT_TRUE(pp.displayok);
+  EXPECT_EQ(pp.doc.results.shown.min, 0);
+  EXPECT_EQ(pp.doc.results.shown.max, 2);
   EXPECT_EQ(rec.contours, 1);
   EXPECT_EQ(rec.outlines, 1);
   EXPECT_EQ(rec.legends, 1);
   EXPECT_EQ(rec.combos, (std::vector<std::string>{"First", "Mixed"}));
   EXPECT_EQ(rec.combocurrent, 1);
 
-  p.options.dispcomp = 0;  // length
+  p.results.shown.dispcomp = 0;  // length
   pp.showresults();
-  EXPECT_EQ(pp.dispmin, 1);
-  EXPECT_EQ(pp.dispmax, 2);
+  EXPECT_EQ(pp.doc.results.shown.min, 1);
+  EXPECT_EQ(pp.doc.results.shown.max, 2);
 }
 
 TEST_F(Post, AModeShapeIsContouredByItsOwnValues) {
@@ -372,12 +372,12 @@ TEST_F(Post, AModeShapeIsContouredByItsOwnValues) {
   marks.setchecked(Mark::ModeShape, true);
   marks.setchecked(Mark::Contour, true);
   pp.curmode = 1;
-  p.options.poststressmode = 1;
-  p.options.dispcomp = 2;  // Y
+  p.results.shown.data = 1;
+  p.results.shown.dispcomp = 2;  // Y
   pp.showresults();
-  EXPECT_TRUE(p.shared.postinit);
-  EXPECT_EQ(pp.dispmin, 3);
-  EXPECT_EQ(pp.dispmax, 5);
+  EXPECT_TRUE(pp.displayok);
+  EXPECT_EQ(pp.doc.results.shown.min, 3);
+  EXPECT_EQ(pp.doc.results.shown.max, 5);
   EXPECT_EQ(disp(2, 1), 5);
   EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5);  // the deformation scale of the mode
 }
@@ -389,20 +389,20 @@ TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
   std::string line = "1,1,0,0";
   for (int c = 1; c <= 13; ++c) line += c == 1 ? ",8" : ",0";
   put(".NSL", line + "\r\n" + line + "\r\n\"END\"\r\n");
-  p.options.stressavg = 0;
-  p.options.stressglobal = 0;
+  p.results.shown.averaged = 0;
+  p.results.shown.global = 0;
   pp.showcontour();
   pp.showresults();
   EXPECT_EQ(p.results.elemresults(1, 1, 2), 8);
   fs::remove(base.string() + ".NSL");
   pp.showresults();  // no read: the stresses stay
-  EXPECT_TRUE(p.shared.postinit);
+  EXPECT_TRUE(pp.displayok);
   EXPECT_EQ(p.results.elemresults(1, 1, 2), 8);
   EXPECT_EQ(rec.contours, 2);
   // Another combination reads again; the file is gone: nothing is drawn.
   pp.onCombination(1);
   pp.showresults();
-  EXPECT_FALSE(p.shared.postinit);
+  EXPECT_FALSE(pp.displayok);
   EXPECT_EQ(p.results.elemresults(1, 1, 2), 0);
   EXPECT_EQ(rec.contours, 2);
 }
@@ -410,7 +410,7 @@ TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
 TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   p.model.nodes(0, 0, 0) = 2;
   put(".RVP", kRvp);
-  p.options.poststressmode = 1;
+  p.results.shown.data = 1;
   marks.setchecked(Mark::Contour, true);
   pp.showresults();
   EXPECT_FLOAT_EQ(disp(1, 0), 1);
@@ -423,7 +423,7 @@ TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   pp.showresults();
   EXPECT_FLOAT_EQ(disp(1, 0), 1);
   EXPECT_DOUBLE_EQ(p.shared.maxdisp, 2);
-  EXPECT_TRUE(p.shared.postinit);
+  EXPECT_TRUE(pp.displayok);
   EXPECT_EQ(rec.contours, 2);
   // Something else wrote into the table (a mode shape, an edit): read again.
   p.model.nodes(1, 2, 1) = 0;
@@ -437,7 +437,7 @@ TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
   p.model.nodes(0, 0, 0) = 2;
   put(".RVP", kRvp);
   put(".EIG", lines({"0,2", "0.5", "0,3,0", "0,5,0"}));
-  p.options.poststressmode = 1;
+  p.results.shown.data = 1;
   marks.setchecked(Mark::Contour, true);
   pp.showmodeshape();
   EXPECT_FLOAT_EQ(disp(2, 1), 5);
@@ -453,7 +453,7 @@ TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
     EXPECT_FLOAT_EQ(disp(1, 1), 3) << redraw;
     EXPECT_FLOAT_EQ(disp(2, 1), 5) << redraw;
     EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5) << redraw;
-    EXPECT_TRUE(p.shared.postinit) << redraw;
+    EXPECT_TRUE(pp.displayok) << redraw;
   }
   // Something else wrote into the table: read again.
   p.model.nodes(1, 2, 1) = 0;

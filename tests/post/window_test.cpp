@@ -44,7 +44,7 @@ class PostWindowTest : public MainWindowTest {
     for (int i = 0; i < 30; ++i) eig += " 0 \r\n";
     writefile(root / "portal.EIG", eig);
     ASSERT_TRUE(model::stampresults(base));  // results of the portal as it stands
-    p->options.poststressmode = 1;  // contours of the displacements: there are no stress files
+    p->results.shown.data = 1;  // contours of the displacements: there are no stress files
   }
   fs::path base;
 
@@ -59,7 +59,7 @@ class PostWindowTest : public MainWindowTest {
     installsolver();
     fs::remove(root / "portal.RVP");
     fs::remove(root / "portal.EIG");
-    p->options.poststressmode = 0;
+    p->results.shown.data = 0;
   }
   // A static run with line and element stresses (no mode shapes) that succeeds.
   void runstatic() {
@@ -163,7 +163,7 @@ TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
                {"displacement contour", "post.contour", 1, "portal.RVP"}};
   for (const Case& c : cases) {
     q.asked.clear();
-    p->options.poststressmode = c.poststressmode;
+    p->results.shown.data = c.poststressmode;
     w->menus->commands->invoke(c.item);
     QCoreApplication::processEvents();  // the redraw after the display was taken away
     ASSERT_EQ(q.asked.size(), 1u) << c.name;

@@ -329,9 +329,9 @@ TEST_F(ReportResults, ResultsOfAnEarlierNumberingAreNotReported) {
 TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
   analyse();
   p->shared.curcomb = 2;
-  p->shared.lesflag = 1;
-  p->options.stressavg = 0;
-  p->options.stressglobal = 1;
+  p->results.shown.linestress = 1;
+  p->results.shown.averaged = 0;
+  p->results.shown.global = 1;
   p->results.resultsloaded = true;
   p->selection.selelems[0] = 1;
   p->selection.selelems[1] = 3;
@@ -347,9 +347,9 @@ TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
   EXPECT_EQ(lines(readFile(file)).back(), "END");
 
   EXPECT_EQ(p->shared.curcomb, 2);
-  EXPECT_EQ(p->shared.lesflag, 1);
-  EXPECT_EQ(p->options.stressavg, 0);
-  EXPECT_EQ(p->options.stressglobal, 1);
+  EXPECT_EQ(p->results.shown.linestress, 1);
+  EXPECT_EQ(p->results.shown.averaged, 0);
+  EXPECT_EQ(p->results.shown.global, 1);
   EXPECT_FALSE(p->results.resultsloaded);  // the display reads its own combination again
   EXPECT_EQ(p->selection.selelems[0], 1);
   EXPECT_EQ(m().nodes.data, nodes);

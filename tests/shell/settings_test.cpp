@@ -24,8 +24,8 @@ class Settings : public ProgramFolder {
     Model& m = p->model;
     o.singleview = !o.singleview;
     o.mergetol *= 3;
-    o.stresscomp = 7;
-    o.stressglobal = 1 - o.stressglobal;
+    p->results.shown.stresscomp = 7;
+    p->results.shown.global = 1 - p->results.shown.global;
     m.analysis.analysis2d = !m.analysis.analysis2d;
     for (int v = 1; v <= 4; ++v) {
       m.viewelev[v] += 0.25f * v;

@@ -93,7 +93,7 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   const Options& o = p->options;
   EXPECT_TRUE(o.singleview);
   EXPECT_DOUBLE_EQ(o.mergetol, 0.001);
-  EXPECT_EQ(o.stresscomp, 13);
+  EXPECT_EQ(p->results.shown.stresscomp, 13);
   EXPECT_EQ(m.analysis.clearmem, 1);
   EXPECT_EQ(o.nodefontname, "Sans");
   EXPECT_EQ(o.elemfontsize, 9);

@@ -42,7 +42,7 @@ class PrintWindowTest : public MainWindowOn<ModelsFolder> {
               "0,0,-1,0,0,0\r\n\"END\"\r\n0,0,0,0,0,0\r\n10,0,0,0,0,0\r\n10,0,0,0,0,0\r\n"
               "10,0,0,0,0,0\r\n0,0,0,0,0,0\r\n\"END\"\r\n");
     ASSERT_TRUE(model::stampresults(models / "portal"));
-    p->options.poststressmode = 1;  // displacements
+    p->results.shown.data = 1;  // displacements
     w->menus->commands->invoke("post.contour");
     auto* combo = parts.post->combinationChooser;
     ASSERT_EQ(combo->count(), 3);

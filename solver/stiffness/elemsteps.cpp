@@ -143,6 +143,13 @@ void assemble(ElementWork& w) {
   }
 }
 
+void assemblelocal(ElementWork& w) {
+  localtoglobal(w);
+  elemfreedoms(w);
+  w.neldof = w.nelnodes * w.ndof;
+  assemble(w);
+}
+
 void mirrormatrix(ElementWork& w) {
   for (int i = 1; i <= w.nlocal; ++i)
     for (int j = i; j <= w.nlocal; ++j) w.tmat(j, i) = w.tmat(i, j);

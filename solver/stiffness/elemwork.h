@@ -5,9 +5,9 @@
 //
 // An element routine has one shape: set nelnodes and nlocdof; take its
 // values from its geometry record (w.rec); elemprops; build the
-// upper triangle of the local matrix in tmat (mirrormatrix completes it) and
-// the direction matrix in dmat (after cleardirs); localtoglobal (or build ke
-// directly); elemfreedoms; neldof := nelnodes * ndof; assemble.
+// upper triangle of the local matrix in tmat (mirrormatrix completes it),
+// from the routines of its family (solver/elements), and the direction
+// matrix in dmat (after cleardirs); assemblelocal.
 //
 // Nothing here allocates per element: all matrices are fixed-size arrays
 // living in one ElementWork for the whole stage.
@@ -154,6 +154,9 @@ void localtoglobal(ElementWork& w); // tmat, dmat -> ke for node pairs a <= b
 void elemfreedoms(ElementWork& w);  // elnode -> eleq (nodes checked)
 void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kmatrix
 void mirrormatrix(ElementWork& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
+// The end of every element routine, the one place that adds to the global
+// matrix: localtoglobal, elemfreedoms, neldof := nelnodes * ndof, assemble.
+void assemblelocal(ElementWork& w);
 
 // ---- the element records ------------------------------------------------------
 

@@ -34,10 +34,7 @@ void clearlocal4(ElementWork& w) {
 void assemblelinepart(ElementWork& w) {
   w.nelnodes = 2;
   w.nlocdof = 2;
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = 2 * w.ndof;
-  assemble(w);
+  assemblelocal(w);
 }
 
 void axialbar(ElementWork& w) {
@@ -106,10 +103,7 @@ void springelement(ElementWork& w) {
     for (int j = 1; j <= w.nlocdof; ++j) w.tmat(i, j) = g.groupmatrix(grp, src(i), src(j));
   cleardirs(w);
   for (int i = 1; i <= 6; ++i) w.dmat(i, i) = 1.0;
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = w.ndof;
-  assemble(w);
+  assemblelocal(w);
 }
 
 }  // namespace solver::stiffness

@@ -78,10 +78,7 @@ void bendassembly(ElementWork& w) {
   mirrormatrix(w);
   cleardirs(w);
   platedirections(w);
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = 4 * w.ndof;
-  assemble(w);
+  assemblelocal(w);
 }
 
 // Unit stiffness against the rotation of each corner about the normal.
@@ -94,10 +91,7 @@ void drillstiffness(ElementWork& w) {
   const auto n = elementnormal(w);
   cleardirs(w);
   for (int i = 1; i <= 3; ++i) w.dmat(i + 3, 1) = n[i];
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = 4 * w.ndof;
-  assemble(w);
+  assemblelocal(w);
 }
 
 // The plate coefficient table, read from the program folder at the first
@@ -199,10 +193,7 @@ void quadelement(ElementWork& w) {
   }
   w.nlocal = 8;
   mirrormatrix(w);
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = 4 * w.ndof;
-  assemble(w);
+  assemblelocal(w);
 }
 
 }  // namespace solver::stiffness

@@ -73,10 +73,7 @@ void cstmatrix(ElementWork& w, double f, double g) {
   elements::trianglestiffness(elements::trianglecoefficients(r), w.elprop[2], f, g, w.tmat);
   w.nelnodes = 3;
   w.nlocdof = 2;
-  localtoglobal(w);
-  elemfreedoms(w);
-  w.neldof = 3 * w.ndof;
-  assemble(w);
+  assemblelocal(w);
 }
 
 }  // namespace solver::stiffness

@@ -73,7 +73,7 @@ struct Plate {
       contour.s.doc.results.shown.min = lo;
       contour.s.doc.results.shown.max = hi;
       contour.contourdisp(0);
-      s.shared.undeformed = 1;
+      s.undeformed = 1;
       s.curcolor = s.colors.colmesh;
       if (s.hooks.drawmesh) s.hooks.drawmesh(1);
     };

@@ -104,8 +104,8 @@ void startband(Editor& e, int v) {
   eraseband(e, v);
   model::Shared& sh = e.doc.shared;
   sh.rubberon = true;
-  sh.anchorx = e.click.x;
-  sh.anchory = e.click.y;
+  e.views.anchorx = e.click.x;
+  e.views.anchory = e.click.y;
   e.views.mousex = e.click.x;
   e.views.mousey = e.click.y;
 }
@@ -123,7 +123,7 @@ void viewwindowpress(Editor& e, int v, int button) {
     return;
   }
   if (o.viewwindow) {
-    views::zoomwindow(e.views, sh.zoomview, v);
+    views::zoomwindow(e.views, e.views.zoomview, v);
     views::drawview(e.views, v);
     o.viewwindow = false;
     o.pointinput = false;
@@ -131,7 +131,7 @@ void viewwindowpress(Editor& e, int v, int button) {
     return;
   }
   if (!sh.rubberon) {
-    sh.zoomview = v;
+    e.views.zoomview = v;
     startband(e, v);
     sh.snapon = true;
     sh.promptverb = "View Window";
@@ -333,14 +333,14 @@ void windowpress(Editor& e, int v, int button) {
   const model::Colors& c = e.doc.colors;
   if (button != 1) {
     sh.rubberon = false;
-    eraseband(e, sh.zoomview >= 1 && sh.zoomview <= 4 ? sh.zoomview : v);
+    eraseband(e, e.views.zoomview >= 1 && e.views.zoomview <= 4 ? e.views.zoomview : v);
     present(e);
     endcycle(e);
     return;
   }
   if (sh.rubberon) {
-    const int band = sh.zoomview >= 1 && sh.zoomview <= 4 ? sh.zoomview : v;
-    WindowCorners w{sh.anchorx, sh.anchory, e.click.x, e.click.y};
+    const int band = e.views.zoomview >= 1 && e.views.zoomview <= 4 ? e.views.zoomview : v;
+    WindowCorners w{e.views.anchorx, e.views.anchory, e.click.x, e.click.y};
     eraseband(e, band);
     const PickView pv = pickview(e, band);
     WindowKinds k{selectnodes(e), selectgraphics(e), selectelements(e)};
@@ -353,7 +353,7 @@ void windowpress(Editor& e, int v, int button) {
     present(e);
     return;
   }
-  sh.zoomview = v;
+  e.views.zoomview = v;
   startband(e, v);
   picknode(e, v);
   sh.snapon = true;

@@ -33,6 +33,10 @@ struct Results {
   // postelems[e] is set; npostelems of them are.
   int postset = 0, npostelems = 0, postgroup = 1;
   std::vector<std::uint8_t> postelems;
+  // Largest displacement length of the deformed shape or mode shape in
+  // plane 1 of the node table (0: none read); it scales the deformed
+  // drawing.
+  double maxdisp = 0;
   // Which result the displays show.
   ShownResult shown;
   bool resultsloaded = false;
@@ -136,20 +140,16 @@ struct Shared {
   int npicked = 0, pickpoint = 0;
   std::string promptverb, promptobject, promptqualifier, prompthint;
   // views
-  std::array<float, 5> deformscale{};
   std::array<int, 5> viewgroup{}, viewset{}, viewcount{};
-  int activeview = 1, zoomview = 0;
-  double viewwidth = 0, viewheight = 0, scalex = 1, scaley = 1;
+  int activeview = 1;
   bool viewpick = false;
   // layout of the main window (twips)
   int layoutunit = 1000, layoutleft = 2000, layoutleftmin = 80;
   // post-processing
   bool postpick = false;
-  double maxdisp = 0;
-  int undeformed = 1;
   // picking, moving and merging
   double refx = 0, refy = 0, refz = 0, downx = 0, downy = 0, downz = 0;
-  double anchorx = 0, anchory = 0, mouseu = 0, mousev = 0;
+  double mouseu = 0, mousev = 0;
   int pickparam = 0, pickentity = 0, pickdist = 0, pickpatch = 0;
   bool automergenodes = true, automergeelems = false, movewaitref = false, pasted = false,
        nodespacked = false, snap = false, snapon = true;
@@ -161,8 +161,7 @@ struct Shared {
   double e1x = 0, e1y = 0, e1z = 0;
   // the rest of the shell
   bool popupon = true, demostop = true, cmdactive = false, secloaded = false;
-  int demostep = 0, hoverbutton = -1, printing = 0, shadeaxis = 0;
-  double triadoffx = 0, triadoffy = 0, triadlen = 0;
+  int demostep = 0, hoverbutton = -1, shadeaxis = 0;
   int curgroup = 0, curloadcase = 1, curcomb = 1;
   int curelemtype = 0;     // element type of the elements added by picking
   bool refvalid = false;   // refx, refy, refz hold a point the user gave

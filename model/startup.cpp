@@ -222,11 +222,10 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
     s.meshok = true;
     s.arcradius = 0;
-    s.undeformed = 1;
     s.e1x = s.e1y = s.e1z = 0;
     s.postpick = s.automergeelems = s.movewaitref = false;
     s.automergenodes = s.demostop = true;
-    s.maxdisp = 0;
+    d.results.maxdisp = 0;
     // The analysis options of a new start; clearmem and analysis2d are
     // the main options'.
     model::AnalysisOptions& a = m.analysis;
@@ -238,11 +237,9 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving =
         s.nodespacked = false;
     s.activeview = 1;
-    s.anchorx = s.anchory = 0;
     s.layoutunit = 1000;
     s.layoutleft = 2000;
     s.layoutleftmin = 80;
-    s.scalex = s.scaley = 1;
     m.ncons = m.nloads = 0;
     s.downx = s.downy = s.downz = 0;
     setdefaultcolors(d);
@@ -263,7 +260,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
       s.viewgroup[v] = 0;
     }
     s.npicked = 0;
-    s.triadoffx = s.triadoffy = s.triadlen = 0;
     d.results.shown.linestress = false;
   } catch (const std::exception& e) {
     const int errnumber = dynamic_cast<const std::bad_alloc*>(&e) ? 7 : 5;
@@ -287,7 +283,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   s.promptverb = "Select";
   if (hooks.fillselecttype) hooks.fillselecttype();
 
-  s.printing = 0;
   s.mouseu = s.mousev = 0;
   s.addline = s.addarc = s.addcircle = false;
   if (m.graphics.inbounds(0, 0, 0)) m.graphics(0, 0, 0) = 0;
@@ -295,7 +290,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   if (m.elements.inbounds(0, 0)) m.elements(0, 0) = 0;
   if (m.nodes.inbounds(0, 0, 0)) m.nodes(0, 0, 0) = 0;
   s.viewpick = false;
-  s.zoomview = 0;
 
   s.coordsys = {};
   s.coordsys[0][0][0] = 1;

@@ -310,8 +310,8 @@ void facebands(const Face& f, const views::Projection& proj, double ppc, double 
 
 bool Contour::startface(int view, Face& f) {
   if (!s.m || (face.facecount != 4 && face.facecount != 5)) return false;
-  const float factor = static_cast<float>(1 - s.shared.undeformed) *
-                       (view >= 1 && view <= 4 ? s.shared.deformscale[view] : 0.0f);
+  const float factor = static_cast<float>(1 - s.undeformed) *
+                       (view >= 1 && view <= 4 ? s.deformscale[view] : 0.0f);
   if (!prepareface(*s.m, face, factor, f)) return false;
   pictureandprinter(s, view, [](pui::DrawSurface& d) { d.lineWidth = 2; });
   return true;
@@ -457,7 +457,7 @@ void Contour::plotbatched(Load load) {
   const bool markers = hidden && s.marks.nodes;  // with the outlines: "Hidden Line" is marked
   const views::Projection proj = views::projection(s, 1);
   const double ppc = out->pixelsPerCm();
-  const float factor = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[1];
+  const float factor = static_cast<float>(1 - s.undeformed) * s.deformscale[1];
   const int lim = views::nodelimit(m);
   ContourWork& w = contourwork();
   views::BatchWork& bw = views::batchwork();

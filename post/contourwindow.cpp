@@ -33,10 +33,20 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
   options.hooks.redraw = [&w] { w.redrawall(); };
 
   PostUi& ui = p.ui;
-  ui.contourstress = [&c] { c.contourstress(); };
-  ui.contourdisp = [&c](int comp) { c.contourdisp(comp); };
+  ui.contourstress = [&c](bool deformed) {
+    if (deformed) c.s.undeformed = 0;
+    c.contourstress();
+  };
+  ui.contourdisp = [&c](int comp, bool deformed) {
+    if (deformed) c.s.undeformed = 0;
+    c.contourdisp(comp);
+  };
   ui.drawelemstress = [&c](int e, float v1, float v2) { c.drawelemstress(1, e, v1, v2); };
-  ui.displegend = [&legend, &p, &doc] {
+  ui.displegend = [&legend, &p, &doc, &c] {
+    if (c.s.printing != 0) {
+      if (p.ui.stresslegend) p.ui.stresslegend();
+      return;
+    }
     const bool elemstress = p.marks.checked(model::Mark::ElemStress) &&
                             !p.marks.checked(model::Mark::Contour);
     legend.displegend(doc, elemstress);

@@ -135,7 +135,7 @@ bool PostProcess::planeheld(const std::string& key) {
   if (plane_.key.empty() || key != plane_.key || m.nodes.n0 != plane_.n0 || m.nodes.n1 != plane_.n1 ||
       m.nodes.n2 != plane_.n2 || m.nodes.data != plane_.nodes)
     return false;
-  doc.shared.maxdisp = plane_.maxdisp;  // the table holds this read already
+  doc.results.maxdisp = plane_.maxdisp;  // the table holds this read already
   return true;
 }
 
@@ -219,7 +219,7 @@ std::string factorkey(const std::vector<float>& row) {
 
 bool PostProcess::readrvp() {
   model::Model& m = doc.model;
-  doc.shared.maxdisp = 0;
+  doc.results.maxdisp = 0;
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".RVP", "c" + std::to_string(c) + ":" + factorkey(row));
@@ -233,7 +233,7 @@ bool PostProcess::readrvp() {
     } else {
       s = post::readrvp(doc, modelbase(), row, &info);
       if (s.ok()) {
-        doc.shared.maxdisp = info.maxdisp;
+        doc.results.maxdisp = info.maxdisp;
         planeread(key, info.maxdisp);
         return true;
       }
@@ -250,7 +250,7 @@ bool PostProcess::readeig(ReadCode* code) {
   if (code) *code = ReadCode::Missing;
   const std::string key = readkey(".EIG", "m" + std::to_string(curmode));
   if (key == faileig_) {
-    doc.shared.maxdisp = 0;
+    doc.results.maxdisp = 0;
     dropdisplay(Mark::ModeShape);
     return false;
   }
@@ -267,12 +267,12 @@ bool PostProcess::readeig(ReadCode* code) {
     warnkey_ = wk;
   }
   if (s.ok()) {
-    doc.shared.maxdisp = info.maxdisp;
+    doc.results.maxdisp = info.maxdisp;
     planeread(key, info.maxdisp);
     return true;
   }
   if (s.code != ReadCode::NoMode) {
-    doc.shared.maxdisp = 0;
+    doc.results.maxdisp = 0;
     readfailed(s, "Mode shapes", true);
     faileig_ = key;
     dropdisplay(Mark::ModeShape);
@@ -455,32 +455,24 @@ void PostProcess::editcombinations() {
 // ---- displays ----
 
 void PostProcess::showresults() {
-  model::Shared& sh = doc.shared;
   displayok = true;
-  if (checked(Mark::Deformed)) sh.undeformed = 0;
+  const bool deformed = checked(Mark::Deformed);
   fillcombos();
   // A failed read draws nothing: the contour is taken away, with its
   // legend, and the model comes back in view 1.
   if (doc.results.shown.data == model::ShownResult::Stresses) {
     shownodalstress();
     if (!displayok) return dropdisplay(Mark::Contour);
-    if (ui.contourstress) ui.contourstress();
+    if (ui.contourstress) ui.contourstress(deformed);
   } else {
     dispvalues(doc.results.shown.dispcomp);
     if (!displayok) return dropdisplay(Mark::Contour);
-    if (ui.contourdisp) ui.contourdisp(doc.results.shown.dispcomp);
+    if (ui.contourdisp) ui.contourdisp(doc.results.shown.dispcomp, deformed);
   }
   const bool elements = ui.elementsshown ? ui.elementsshown() : true;
   const bool hidden = ui.hiddenline ? ui.hiddenline() : false;
-  if (elements && !hidden) {
-    sh.undeformed = 1;
-    if (ui.drawoutlines) ui.drawoutlines();
-  }
-  if (sh.printing == 0) {
-    if (ui.displegend) ui.displegend();
-  } else if (ui.stresslegend) {
-    ui.stresslegend();
-  }
+  if (elements && !hidden && ui.drawoutlines) ui.drawoutlines();
+  if (ui.displegend) ui.displegend();
 }
 
 void PostProcess::shownodalstress() {
@@ -528,7 +520,6 @@ void PostProcess::setrange(const Range& r) {
 void PostProcess::showelemstress() {
   model::Model& m = doc.model;
   if (m.modelchanged == 0) return;
-  model::Shared& sh = doc.shared;
   displayok = true;
   fillcombos();
   if (ui.setlinewidth) ui.setlinewidth(2);
@@ -554,11 +545,7 @@ void PostProcess::showelemstress() {
       ui.drawelemstress(e, static_cast<float>(t(comp, e, 1)), static_cast<float>(t(comp, e, 2)));
     }
   }
-  if (sh.printing == 0) {
-    if (ui.displegend) ui.displegend();
-  } else if (ui.stresslegend) {
-    ui.stresslegend();
-  }
+  if (ui.displegend) ui.displegend();
   if (ui.setlinewidth) ui.setlinewidth(1);
 }
 

@@ -38,13 +38,15 @@ struct PostUi {
   std::function<void(const std::string&)> setcaption; // kind of display in the legend
   std::function<void(int px)> setlinewidth;           // view 1 (and the printer)
   // Drawing done by the contour and colouring parts, into view 1.
-  std::function<void()> contourstress;
-  std::function<void(int comp)> contourdisp;
+  // The contour of the stresses or of displacement component `comp`, on
+  // the displaced positions when `deformed`.
+  std::function<void(bool deformed)> contourstress;
+  std::function<void(int comp, bool deformed)> contourdisp;
   std::function<void()> drawoutlines;          // element outlines on the model positions
   std::function<void(int e, float v1, float v2)> drawelemstress;
-  std::function<void()> displegend;            // legend panel
+  std::function<void()> displegend;            // legend panel, or the printed one while printing
   std::function<void()> clearlegend;           // legend panel without numbers: nothing read
-  std::function<void()> stresslegend;          // printed legend
+  std::function<void()> stresslegend;          // printed legend (the window's displegend calls it)
   // Whether View > "&Elements" and "Hidden Line" carry check marks.
   std::function<bool()> elementsshown, hiddenline;
 };

@@ -56,11 +56,11 @@ PostWindow* attachpost(shell::Main& w) {
   ui.setlinewidth = [&w](int px) {
     views::ViewState& s = *w.viewstate;
     if (s.surface[1]) s.surface[1]->lineWidth = px;
-    if (s.printer && s.shared.printing != 0 && s.options.printerok) s.printer->lineWidth = px;
+    if (s.printer && s.printing != 0 && s.options.printerok) s.printer->lineWidth = px;
   };
   ui.drawoutlines = [&w] {
     views::ViewState& s = *w.viewstate;
-    s.shared.undeformed = 1;
+    s.undeformed = 1;
     s.curcolor = s.colors.colmesh;
     if (s.hooks.drawmesh) s.hooks.drawmesh(1);
   };

@@ -623,6 +623,7 @@ bool Main::start() {
   hooks.settooltips = [this] {
     if (settooltips) settooltips();
   };
+  views::resetviews(*viewstate);
   if (model::startup(doc, *menus, hooks) == model::StartResult::EndProgram) {
     endprogram();
     return false;

@@ -60,7 +60,8 @@ ViewInput::ViewInput(Main& w)
     if (field) field->installEventFilter(this);
   w.rubberband = [this] {
     model::Shared& s = w_.doc.shared;
-    const int v = s.zoomview >= 1 && s.zoomview <= 4 ? s.zoomview : s.activeview;
+    const int zoomview = w_.viewstate->zoomview;
+    const int v = zoomview >= 1 && zoomview <= 4 ? zoomview : s.activeview;
     views::ViewState& vs = *w_.viewstate;
     views::rubberband(vs, v, vs.pointer.x, vs.pointer.y);
     if (w_.viewstate->hooks.present) w_.viewstate->hooks.present(v);
@@ -98,7 +99,8 @@ void ViewInput::mousemove(int v, int button, double x, double y) {
     return;
   }
   // The band follows the mouse in the view it was started in.
-  if (s.zoomview == 0 || s.zoomview == v) w_.Moveall();
+  const int zoomview = w_.viewstate->zoomview;
+  if (zoomview == 0 || zoomview == v) w_.Moveall();
 }
 
 void ViewInput::doubleclick(int v) {

@@ -26,15 +26,18 @@ ViewState::ViewState(model::Document& d)
       options(d.options),
       shared(d.shared) {}
 
-Layout layoutof(const ViewState& s) {
-  return Layout{s.shared.viewwidth, s.shared.viewheight, s.shared.scalex, s.shared.scaley};
-}
+Layout layoutof(const ViewState& s) { return s.layout; }
 
-void setlayout(ViewState& s, const Layout& l) {
-  s.shared.viewwidth = l.viewwidth;
-  s.shared.viewheight = l.viewheight;
-  s.shared.scalex = l.scalex;
-  s.shared.scaley = l.scaley;
+void setlayout(ViewState& s, const Layout& l) { s.layout = l; }
+
+void resetviews(ViewState& s) {
+  // The drawing area stays: a window already on the screen keeps its size.
+  s.layout.scalex = s.layout.scaley = 1;
+  s.printing = 0;
+  s.undeformed = 1;
+  s.deformscale = {};
+  s.anchorx = s.anchory = 0;
+  s.zoomview = 0;
 }
 
 LayerMarks marksfrom(const model::MenuMarks& k) {
@@ -133,7 +136,7 @@ void setnodefont(ViewState& s, pui::DrawSurface* d) {
 
 pui::DrawSurface* output(ViewState& s, int n) {
   if (!validview(n)) return nullptr;
-  if (n == 1 && s.shared.printing != 0) return s.options.printerok ? s.printer : nullptr;
+  if (n == 1 && s.printing != 0) return s.options.printerok ? s.printer : nullptr;
   return s.surface[n];
 }
 
@@ -247,9 +250,6 @@ void drawtriad(ViewState& s, int v) {
   const double len =
       0.1 * std::sqrt(l.viewwidth * l.viewwidth + l.viewheight * l.viewheight) / (2 * l.scalex);
   const int entry = s.curcolor;
-  s.shared.triadoffx = offx;
-  s.shared.triadoffy = offy;
-  s.shared.triadlen = len;
   const bool global = s.marks.globalaxis;
   const int colors[3] = {global ? rgb(255, 0, 0) : s.colors.colview,
                          global ? rgb(0, 255, 0) : s.colors.colview,
@@ -291,7 +291,7 @@ void rubberband(ViewState& s, int v, double x, double y) {
   if (s.curcolor == s.colors.colview)
     d->hideBand();
   else
-    d->showBand(s.shared.anchorx, s.shared.anchory, x, y, s.curcolor);
+    d->showBand(s.anchorx, s.anchory, x, y, s.curcolor);
   s.mousex = x;
   s.mousey = y;
 }

@@ -76,7 +76,7 @@ bool inviewset(const ViewState& s, int v, int e) {
 }
 
 Point3 drawpoint(const ViewState& s, const Camera& c, int v, int n) {
-  return drawpoint(*s.m, c, static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v], n);
+  return drawpoint(*s.m, c, static_cast<float>(1 - s.undeformed) * s.deformscale[v], n);
 }
 
 Point3 drawpoint(const model::Model& m, const Camera& c, float factor, int n) {
@@ -91,7 +91,7 @@ void drawelement(ViewState& s, int e, int v) {
   model::Model& m = *s.m;
   const Camera c = camera(s, v);
   const Projection proj(c, layoutof(s));
-  s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
+  s.deformscale[v] = deformscalefor(s.options.unitlength, s.doc.results.maxdisp, c.viewzoom);
   if (e == 0 || !inviewset(s, v, e)) return;
   const ElementNodes en = elementnodes(m, e, nodelimit(m));
   if (en.count == 0) return;
@@ -158,7 +158,7 @@ void drawelement(ViewState& s, int e, int v) {
   if (s.options.printerok && s.printer) s.printer->lineWidth = 1;
   // label, view 1 only, undeformed drawing only
   const LabelMarks lm = labelmarksfrom(s);
-  if (!lm.off && v == 1 && s.shared.undeformed == 1) {
+  if (!lm.off && v == 1 && s.undeformed == 1) {
     const QString text = wirelabel(m, lm, e, t);
     float sum[3] = {0, 0, 0};
     for (int i = 1; i <= k; ++i) {
@@ -212,7 +212,7 @@ void meshperelement(ViewState& s, int v) {
   const bool colorcode = labelmarksfrom(s).colorcode;
   const SmallFaces& small = smallfaces(s, v);
   for (int e = 1; e <= nslots; ++e) {
-    if (s.shared.undeformed == 1) {
+    if (s.undeformed == 1) {
       const int k = m.typenodes(m.elements(e, 0));
       s.curcolor = k == 2 ? s.colors.elemfill : s.colors.colmesh;
       if (colorcode) s.curcolor = groupcolor(m, elementgroup(m, e));
@@ -237,7 +237,7 @@ void meshbatched(ViewState& s, int v) {
   const bool colorcode = labelmarksfrom(s).colorcode;
   const bool markers = facemarkers(s, v);
   const Camera c = camera(s, v);
-  s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, c.viewzoom);
+  s.deformscale[v] = deformscalefor(s.options.unitlength, s.doc.results.maxdisp, c.viewzoom);
   const int lim = nodelimit(m);
   const SmallFaces& small = smallfaces(s, v);
   BatchWork& w = batchwork();
@@ -256,7 +256,7 @@ void meshbatched(ViewState& s, int v) {
   int lastdrawn = 0;
   bool anyline = false, anymarker = false;
   for (int e = 1; e <= nslots; ++e) {
-    if (s.shared.undeformed == 1) {
+    if (s.undeformed == 1) {
       const int k = m.typenodes(m.elements(e, 0));
       s.curcolor = k == 2 ? s.colors.elemfill : s.colors.colmesh;
       if (colorcode) s.curcolor = groupcolor(m, elementgroup(m, e));

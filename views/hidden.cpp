@@ -87,7 +87,7 @@ void drawfilledelem(ViewState& s, int e, int v, bool bare) {
   if (printer) printer->lineWidth = 1;
   forviews(s, [](pui::DrawSurface& d) { d.lineWidth = 1; });
   // label, view 1 only, undeformed drawing only
-  if (v == 1 && s.shared.undeformed == 1 && !lm.off) {
+  if (v == 1 && s.undeformed == 1 && !lm.off) {
     setelemfont(s, s.surface[1]);
     setelemfont(s, printer);
     const QString text = facelabel(m, lm, e, en.type);

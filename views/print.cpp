@@ -20,7 +20,7 @@ class PrintState {
   explicit PrintState(ViewState& s)
       : s_(s), layout_(layoutof(s)), printer_(s.printer), drawscale_(s.options.drawscale) {}
   ~PrintState() {
-    s_.shared.printing = 0;
+    s_.printing = 0;
     setlayout(s_, layout_);
     s_.printer = printer_;
     s_.options.drawscale = drawscale_;
@@ -45,7 +45,7 @@ void printdrawing(ViewState& s, pui::DrawSurface& page) {
   // The page is the drawing area, at the page's own scale in both layouts.
   setlayout(s, Layout{page.scaleWidth(), page.scaleHeight(), 1, 1});
   s.options.drawscale = page.pixelsPerCm();
-  s.shared.printing = 1;
+  s.printing = 1;
   setnodefont(s, &page);
   s.curcolor = 0;
   drawview(s, 1);

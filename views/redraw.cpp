@@ -30,7 +30,7 @@ float deformscalefor(double unitlength, double maxdisp, float viewzoom) {
 }
 
 void drawview(ViewState& s, int v) {
-  if (v >= 1 && v <= 4) s.shared.deformscale[v] = deformscalefor(s.options.unitlength, s.shared.maxdisp, camera(s, v).viewzoom);
+  if (v >= 1 && v <= 4) s.deformscale[v] = deformscalefor(s.options.unitlength, s.doc.results.maxdisp, camera(s, v).viewzoom);
   pui::WaitCursor wait;
   if (s.menus) {
     s.marks = marksfrom(*s.menus);
@@ -58,7 +58,7 @@ void drawview(ViewState& s, int v) {
       case Layer::Mesh:
       case Layer::HiddenLine:
         s.curcolor = s.colors.colmesh;
-        s.shared.undeformed = 1;
+        s.undeformed = 1;
         call(layer == Layer::Mesh ? h.drawmesh : h.drawhidden, v);
         meshdrawn = true;
         break;
@@ -78,9 +78,9 @@ void drawview(ViewState& s, int v) {
       case Layer::DeformedMesh:
       case Layer::DeformedHidden:
         s.curcolor = s.colors.coldeformed;
-        s.shared.undeformed = 0;
+        s.undeformed = 0;
         call(layer == Layer::DeformedMesh ? h.drawmesh : h.drawhidden, v);
-        s.shared.undeformed = 1;
+        s.undeformed = 1;
         break;
       case Layer::ElementStress: call(h.showelemstress, v); break;
       case Layer::LocalAxes: call(h.drawallaxes, v); break;
@@ -95,7 +95,7 @@ void drawview(ViewState& s, int v) {
       case Layer::SelectedPoints: call(h.drawselpoints); break;
     }
   }
-  s.shared.undeformed = 1;
+  s.undeformed = 1;
   s.curcolor = s.colors.colmesh;
   if (h.present) {
     // The selection layers draw in every shown view.
@@ -161,7 +161,7 @@ void zoomwindow(ViewState& s, int a, int b) {
   if (a < 1 || a > 4 || b < 1 || b > 4) return;
   Point3 centre;
   const Camera to =
-      views::zoomwindow(camera(s, a), layoutof(s), s.shared.anchorx, s.shared.anchory, s.mousex, s.mousey, &centre);
+      views::zoomwindow(camera(s, a), layoutof(s), s.anchorx, s.anchory, s.mousex, s.mousey, &centre);
   storecamera(s, b, to);
   // The element set goes along; the per-element marks of the views do not.
   s.shared.viewgroup[b] = s.shared.viewgroup[a];

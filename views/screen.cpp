@@ -48,7 +48,7 @@ void positions(const ViewState& s, int v, bool drawing, double pixelspercm, Node
   size(out, nodelimit(m), drawing);
   const Camera c = camera(s, v);
   const Projection proj(c, layoutof(s));
-  const float f = static_cast<float>(1 - s.shared.undeformed) * s.shared.deformscale[v];
+  const float f = static_cast<float>(1 - s.undeformed) * s.deformscale[v];
   parallelrange(1, out.count + 1, kGrain, [&](int b, int e) {
     for (int n = b; n < e; ++n) {
       const Projected p = proj(drawing ? drawpoint(m, c, f, n) : scalednode(m, c, n));
@@ -123,7 +123,7 @@ bool batchable(ViewState& s, int v) {
   if (s.referencedraw || v < 1 || v > 4 || (s.options.printerok && s.printer)) return false;
   const pui::DrawSurface* d = output(s, v);
   if (!d || d->lineMode != pui::LineMode::Copy) return false;
-  if (v == 1 && s.shared.undeformed == 1 && !labelmarksfrom(s).off) return false;
+  if (v == 1 && s.undeformed == 1 && !labelmarksfrom(s).off) return false;
   return !(v == 1 && s.marks.nodes && s.nodelabels != NodeLabels::Off);
 }
 

@@ -54,12 +54,11 @@ struct LayerHooks {
 };
 
 struct ViewState {
-  // The state lives in the program: the model with the cameras, the
-  // colours with the current drawing colour, the options (unit length,
-  // label fonts, symbol sizes, printer permission) and the shared values
-  // (layout sizes and scales, element sets, deformation scales,
-  // `undeformed`, `maxdisp`, `printing`, the reference point of a move and
-  // the rubber-band anchor).
+  // The document holds the model with the cameras, the colours with the
+  // current drawing colour, the options (unit length, label fonts, symbol
+  // sizes, printer permission), the element sets of the views and the
+  // largest displacement on show (results.maxdisp); the views' own values
+  // are below.
   explicit ViewState(model::Document& d);
   ViewState(const ViewState&) = delete;
   ViewState& operator=(const ViewState&) = delete;
@@ -87,7 +86,22 @@ struct ViewState {
   LayerMarks marks;
   NodeLabels nodelabels = NodeLabels::Off;
 
-  // Last drawn corner of the rubber band (the anchor is in `shared`).
+  // The layout in force: the drawing area of one view and its scales (the
+  // one-view or four-view layout, or the printer page while printing).
+  Layout layout{0, 0, 1, 1};
+  // View 1 is drawn on the printer (output) while this is not 0.
+  int printing = 0;
+
+  // The deformed drawing: the drawers take the model positions while
+  // `undeformed` is 1, else the positions displaced by the view's
+  // deformation scale (deformscale[v], from the largest displacement).
+  int undeformed = 1;
+  std::array<float, 5> deformscale{};
+
+  // The rubber band: its fixed corner, the view it was started in (0 none)
+  // and its last drawn corner.
+  double anchorx = 0, anchory = 0;
+  int zoomview = 0;
   double mousex = 0, mousey = 0;
   double linex1 = 0, liney1 = 0, linex2 = 0, liney2 = 0;  // plotsegment
 
@@ -124,6 +138,9 @@ inline constexpr double kNodeMarkerRadius = 3 * 0.1 / 4;
 // Sizes and scales of the current layout.
 Layout layoutof(const ViewState& s);
 void setlayout(ViewState& s, const Layout& l);
+// The views' values of a new start (File > New, the demonstration): the
+// scales of one view, not printing, the model positions drawn, no rubber band.
+void resetviews(ViewState& s);
 // The marks of the View, Post-Process and Settings menus that the redraw reads.
 LayerMarks marksfrom(const model::MenuMarks& menus);
 NodeLabels nodelabelsfrom(const model::MenuMarks& menus);

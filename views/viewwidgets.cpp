@@ -109,7 +109,7 @@ void ViewWidgets::setscrollbars() {
     pui::ViewBox* box = view[v];
     const double ppc = box->pixelsPerCm();
     const ScrollPlacement sp = scrollplacement(box->width() / ppc, box->height() / ppc,
-                                               s_.shared.viewwidth, s_.shared.viewheight,
+                                               s_.layout.viewwidth, s_.layout.viewheight,
                                                outerwidth_);
     auto place = [ppc](QWidget* w, const Box& b) {
       w->setGeometry(px(b.left * ppc), px(b.top * ppc), std::max(1, px(b.width * ppc)),

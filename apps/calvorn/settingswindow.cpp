@@ -52,7 +52,7 @@ void legendfont(shell::Main& w, post::LegendPanel* legend) {
 
 void printedlegend(shell::Main& w, post::PostWindow& pw) {
   ViewState& s = *w.viewstate;
-  if (!s.printer || !s.options.printerok || s.shared.printing == 0) return;
+  if (!s.printer || !s.options.printerok || s.printing == 0) return;
   const model::Document& doc = w.doc;
   const post::PostProcess& p = *pw.post;
   post::PrintedLegend l;

@@ -249,8 +249,8 @@ TEST(ContourPlot, DisplacementsOnTheDisplacedPositionsAndEmptyModel) {
   sc.clearrecords();
   sc.c.s.doc.results.shown.min = 0;
   sc.c.s.doc.results.shown.max = 10;
-  sc.doc.shared.undeformed = 0;
-  sc.doc.shared.deformscale[1] = 0.5f;
+  sc.s.undeformed = 0;
+  sc.s.deformscale[1] = 0.5f;
   sc.c.face.facecount = 4;
   sc.c.face.facenodes = {0, 4, 2, 3};
   sc.c.face.facevalues = {0, 1.5f, 1.5f, 1.5f};

@@ -84,7 +84,7 @@ TEST(LocalAxes, DrawnFromTheCentreOnThePictureOnly) {
   sc.s.options.unitlength = 0.5;
   pui::RecordingSurface paper;
   sc.s.printer = &paper;
-  sc.s.shared.printing = 1;  // while printing: still on the picture, not on paper
+  sc.s.printing = 1;  // while printing: still on the picture, not on paper
   drawelemaxes(sc.s, e, 1);
   const auto lines = sc.ops(1, "line");
   ASSERT_EQ(lines.size(), 3u);

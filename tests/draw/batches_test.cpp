@@ -66,7 +66,7 @@ struct Picture {
     views::Camera c = views::camera(s, v);
     c.viewzoom = 1.2f;
     views::storecamera(s, v, c);
-    s.shared.maxdisp = 0.12;
+    s.doc.results.maxdisp = 0.12;
     menus.setchecked(model::Mark::ElemLabelsOff, true);  // labels off
     s.menus = &menus;
     s.marks.nodes = true;
@@ -132,7 +132,7 @@ void finemesh(Picture& p, bool hiddenline) {
 void mesh(Picture& p) { views::drawmesh(p.s, p.v); }
 void filled(Picture& p) {
   p.contour.contourdisp(0);
-  p.s.shared.undeformed = 1;
+  p.s.undeformed = 1;
   p.s.curcolor = p.s.colors.colmesh;
   views::drawmesh(p.s, 1);
 }
@@ -145,8 +145,8 @@ TEST(Batches, SamePictureAsFaceByFace) {
       {"hidden line, group colours, deformed, view 3", 12, 3,
        [](Picture& p) {
          p.menus.setchecked(model::Mark::ElemColorCodes, true);
-         p.s.shared.undeformed = 0;
-         p.s.shared.deformscale[3] = 20;
+         p.s.undeformed = 0;
+         p.s.deformscale[3] = 20;
        },
        hidden},
       {"hidden line, shading off, no markers, an element set", 12, 2,

@@ -128,18 +128,18 @@ TEST(Wireframe, LabelOffsetsAndOrder) {
   WidthRecorder paper;
   paper.fontName = "Courier";
   sc.s.printer = &paper;
-  sc.s.shared.printing = 1;
+  sc.s.printing = 1;
   drawmesh(sc.s, 1);
   EXPECT_TRUE(sc.ops(1, "print").empty());
   ASSERT_EQ(paper.ops.size(), 6u);  // point, four edges, label
   EXPECT_TRUE(has(paper.ops[5], "Arial 8") && has(paper.ops[5], "\" 12\""));
-  sc.s.shared.printing = 0;
+  sc.s.printing = 0;
 
   // Labels only in view 1 and only on the undeformed drawing.
   sc.clearrecords();
   sc.topview(2);
   drawmesh(sc.s, 2);
-  sc.s.shared.undeformed = 0;
+  sc.s.undeformed = 0;
   drawmesh(sc.s, 1);
   EXPECT_TRUE(sc.ops(1, "print").empty());
   EXPECT_TRUE(sc.ops(2, "print").empty());
@@ -151,9 +151,9 @@ TEST(Wireframe, DeformedShapeAndNodeMarkers) {
   const int a = sc.addnode(0, 0, 0), b = sc.addnode(2, 0, 0);
   sc.addelement(7, {a, b});
   sc.m.nodes(1, b, 1) = 0.01f;  // node 2 moves 0.01 along Y
-  sc.s.shared.maxdisp = 0.01;
+  sc.s.doc.results.maxdisp = 0.01;
   sc.s.options.unitlength = 0.5;
-  sc.s.shared.undeformed = 0;
+  sc.s.undeformed = 0;
   sc.s.curcolor = sc.s.colors.coldeformed;
   // a view showing one group marks the nodes, at their model positions
   sc.s.marks.nodes = true;

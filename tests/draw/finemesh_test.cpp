@@ -69,7 +69,7 @@ struct Plate {
     s.hooks.showresults = [this](int) {
       contour.contourdisp(0);
       if (!s.marks.hiddenline) {
-        s.shared.undeformed = 1;
+        s.undeformed = 1;
         s.curcolor = s.colors.colmesh;
         views::drawmesh(s, 1);
       }

@@ -161,10 +161,10 @@ TEST(FilledFace, PolygonLabelAndMarkers) {
   sc.s.marks.nodes = true;
   sc.s.marks.hiddenline = true;
   sc.m.nodes(1, c, 0) = 1;
-  sc.s.shared.maxdisp = 1;
+  sc.s.doc.results.maxdisp = 1;
   sc.s.options.unitlength = 0.5;
-  sc.s.shared.deformscale[1] = 0.5f;
-  sc.s.shared.undeformed = 0;
+  sc.s.deformscale[1] = 0.5f;
+  sc.s.undeformed = 0;
   sc.clearrecords();
   drawfilledelem(sc.s, e, 1);
   EXPECT_EQ(polypoints(sc.ops(1, "polygon")[0])[2], std::make_pair(500, 220));
@@ -203,7 +203,7 @@ TEST(FilledFace, LineElementsAndNothingOutsideTheElementSet) {
   // View 1 while printing without a printer: nothing anywhere.
   sc.clearrecords();
   sc.s.shared.viewset[2] = 0;
-  sc.s.shared.printing = 1;
+  sc.s.printing = 1;
   sc.s.options.printerok = false;
   sc.topview(1);
   drawfilledelem(sc.s, e, 1);
@@ -268,7 +268,7 @@ TEST(HiddenLine, ColourCodeFillsTheScreenWithTheGroupAndThePrinterWithTheShade) 
   EXPECT_EQ(fillof(sc.ops(1, "polygon")[0]), "#008000");
   WidthRecorder paper;
   sc.s.printer = &paper;
-  sc.s.shared.printing = 1;
+  sc.s.printing = 1;
   Hiddenline(sc.s, 1);
   ASSERT_EQ(paper.ops.size(), 2u);  // the face and its (empty) label
   EXPECT_EQ(fillof(paper.ops[0]), pui::colorText(rgb(225, 225, 225)));

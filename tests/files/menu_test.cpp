@@ -14,6 +14,7 @@
 
 #include "exchange/dxfinterface.h"
 #include "model/filecommands.h"
+#include "views/viewstate.h"
 #include "support.h"
 
 using namespace filestest;
@@ -474,7 +475,7 @@ TEST_F(Menu, PrintCancelledAtThePrinterDialog) {
   w->menus->commands->run("file.print");
   EXPECT_TRUE(texts().empty());
   EXPECT_EQ(ds.otherAsked, std::vector<QString>{"printer"});
-  EXPECT_EQ(p->shared.printing, 0);
+  EXPECT_EQ(w->viewstate->printing, 0);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(DrawEntities, PrintingSendsViewOneToThePrinter) {
     pui::RecordingSurface printer;
     sc.s.printer = &printer;
     sc.doc.options.printerok = allowed;
-    sc.doc.shared.printing = 1;
+    sc.s.printing = 1;
     sc.add(kLine, {0, 0, 0}, {1, 0, 0});
     drawgraphics(sc.s, 1, 0xff);
     drawgraphics(sc.s, 2, 0xff);

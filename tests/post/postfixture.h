@@ -83,8 +83,8 @@ struct Recorder {
       combos = n;
       combocurrent = c;
     };
-    ui.contourstress = [this] { ++contours; };
-    ui.contourdisp = [this](int) { ++contours; };
+    ui.contourstress = [this](bool) { ++contours; };
+    ui.contourdisp = [this](int, bool) { ++contours; };
     ui.drawoutlines = [this] { ++outlines; };
     ui.drawelemstress = [this](int, float, float) { ++colouredlines; };
     ui.displegend = [this] { ++legends; };

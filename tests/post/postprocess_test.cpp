@@ -96,7 +96,7 @@ TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
   pp.showdeformed();
   EXPECT_FLOAT_EQ(disp(1, 0), 1 - 4.5f);
   EXPECT_FLOAT_EQ(disp(2, 2), -6);
-  EXPECT_DOUBLE_EQ(p.shared.maxdisp, std::sqrt(4.0 + 36.0));
+  EXPECT_DOUBLE_EQ(p.results.maxdisp, std::sqrt(4.0 + 36.0));
   EXPECT_EQ(rec.redraws, 1);
 
   // Choosing a combination reads it while the deformed shape is shown...
@@ -379,7 +379,7 @@ TEST_F(Post, AModeShapeIsContouredByItsOwnValues) {
   EXPECT_EQ(pp.doc.results.shown.min, 3);
   EXPECT_EQ(pp.doc.results.shown.max, 5);
   EXPECT_EQ(disp(2, 1), 5);
-  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5);  // the deformation scale of the mode
+  EXPECT_DOUBLE_EQ(p.results.maxdisp, 5);  // the deformation scale of the mode
 }
 
 TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
@@ -422,7 +422,7 @@ TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   fs::last_write_time(rvp, written);
   pp.showresults();
   EXPECT_FLOAT_EQ(disp(1, 0), 1);
-  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 2);
+  EXPECT_DOUBLE_EQ(p.results.maxdisp, 2);
   EXPECT_TRUE(pp.displayok);
   EXPECT_EQ(rec.contours, 2);
   // Something else wrote into the table (a mode shape, an edit): read again.
@@ -430,7 +430,7 @@ TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   pp.showresults();
   EXPECT_FLOAT_EQ(disp(1, 0), 5);
   EXPECT_FLOAT_EQ(disp(2, 1), 2);
-  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5);
+  EXPECT_DOUBLE_EQ(p.results.maxdisp, 5);
 }
 
 TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
@@ -452,7 +452,7 @@ TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
     pp.showresults();
     EXPECT_FLOAT_EQ(disp(1, 1), 3) << redraw;
     EXPECT_FLOAT_EQ(disp(2, 1), 5) << redraw;
-    EXPECT_DOUBLE_EQ(p.shared.maxdisp, 5) << redraw;
+    EXPECT_DOUBLE_EQ(p.results.maxdisp, 5) << redraw;
     EXPECT_TRUE(pp.displayok) << redraw;
   }
   // Something else wrote into the table: read again.
@@ -460,7 +460,7 @@ TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
   pp.showresults();
   EXPECT_FLOAT_EQ(disp(1, 1), 4);
   EXPECT_FLOAT_EQ(disp(2, 1), 6);
-  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 6);
+  EXPECT_DOUBLE_EQ(p.results.maxdisp, 6);
   // The displacement file read into the table, then the mode again: each
   // read replaces the other's values.
   ASSERT_TRUE(pp.readrvp());
@@ -468,7 +468,7 @@ TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
   pp.showresults();
   EXPECT_FLOAT_EQ(disp(1, 0), 0);
   EXPECT_FLOAT_EQ(disp(2, 1), 6);
-  EXPECT_DOUBLE_EQ(p.shared.maxdisp, 6);
+  EXPECT_DOUBLE_EQ(p.results.maxdisp, 6);
   EXPECT_TRUE(rec.messages.empty());
 }
 

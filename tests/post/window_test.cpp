@@ -109,7 +109,7 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
   EXPECT_EQ(p->shared.curcomb, 3);
   EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 0), 15);
   EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 2), -1.35f);
-  EXPECT_NEAR(p->shared.maxdisp, std::sqrt(15.0 * 15 + 1.35 * 1.35), 1e-5);
+  EXPECT_NEAR(p->results.maxdisp, std::sqrt(15.0 * 15 + 1.35 * 1.35), 1e-5);
   EXPECT_TRUE(q.asked.empty());
 }
 

@@ -39,7 +39,7 @@ TEST(Primitives, OutputSwitch) {
   plotline(sc.s, 0, 2, 2, 0);
   for (auto& r : sc.rec) EXPECT_TRUE(r.ops.empty());
 
-  sc.s.shared.printing = 1;
+  sc.s.printing = 1;
   sc.s.options.printerok = false;
   plotline(sc.s, 1, 3, 4, 0);
   plotline(sc.s, 2, 3, 4, 0);
@@ -255,8 +255,8 @@ TEST(RubberBand, LiesOverThePictureAndLeavesItWhole) {
   for (int i = 0; i < 12; ++i) img.line(0.5 * i, 0, 0.5 * i + 3, 6, 0);
   const QImage drawing = img.image().copy();
   sc.s.surface[1] = &img;
-  sc.s.shared.anchorx = sc.s.mousex = 1;
-  sc.s.shared.anchory = sc.s.mousey = 1;
+  sc.s.anchorx = sc.s.mousex = 1;
+  sc.s.anchory = sc.s.mousey = 1;
   sc.s.curcolor = sc.s.colors.colselection;
   const double path[][2] = {{5, 5}, {9, 4}, {7, 7}, {4, 3}};
   for (auto& p : path) {

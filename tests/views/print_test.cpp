@@ -71,7 +71,7 @@ TEST(Printing, ViewOneFillsThePageAtFullScaleInFourViews) {
   // nothing of view 1 went to its picture; everything is back as it was
   EXPECT_TRUE(sc.ops(1, "polygon").empty());
   EXPECT_TRUE(samelayout(layoutof(sc.s), screen));
-  EXPECT_EQ(sc.doc.shared.printing, 0);
+  EXPECT_EQ(sc.s.printing, 0);
   EXPECT_EQ(sc.s.printer, nullptr);
 
   // no printer output allowed: nothing is printed
@@ -92,7 +92,7 @@ TEST(Printing, AFailingPrinterLeavesTheDrawingStateAsItWas) {
   const Layout screen = layoutof(sc.s);
   FailingPage page;
   EXPECT_THROW(printdrawing(sc.s, page), std::runtime_error);
-  EXPECT_EQ(sc.doc.shared.printing, 0);
+  EXPECT_EQ(sc.s.printing, 0);
   EXPECT_TRUE(samelayout(layoutof(sc.s), screen));
   EXPECT_EQ(sc.s.printer, nullptr);
   EXPECT_EQ(sc.doc.options.drawscale, 118);
@@ -114,7 +114,7 @@ TEST(Printing, APrinterThatCannotStartIsReported) {
   EXPECT_FALSE(printtoprinter(sc.s, printer));
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_TRUE(q.asked[0].text.startsWith("The drawing could not be printed")) << q.asked[0].text.toStdString();
-  EXPECT_EQ(sc.doc.shared.printing, 0);
+  EXPECT_EQ(sc.s.printing, 0);
 }
 
 TEST(Printing, LocalAxesAsOnTheScreen) {
@@ -145,7 +145,7 @@ TEST(Printing, LocalAxesAsOnTheScreen) {
 
     pui::RecordingSurface page(kPageWidth, kPageHeight, kPageDpcm);
     sc.s.printer = &page;
-    sc.doc.shared.printing = 1;
+    sc.s.printing = 1;
     setlayout(sc.s, {kPageWidth, kPageHeight, 1, 1});
     printlocalaxes(sc.s, e);
     const auto printed = testscene::ops(page, "line");

@@ -83,7 +83,7 @@ TEST_F(PrintWindowTest, PrintToFileWritesOnePageWithTheDrawing) {
   const views::Layout after = views::layoutof(*w->viewstate);
   EXPECT_EQ(after.viewwidth, screen.viewwidth);
   EXPECT_EQ(after.scalex, screen.scalex);
-  EXPECT_EQ(p->shared.printing, 0);
+  EXPECT_EQ(w->viewstate->printing, 0);
   EXPECT_EQ(p->options.drawscale, p->options.basescale);
   EXPECT_TRUE(q.asked.empty());
 }

@@ -24,8 +24,8 @@ void installhooks(Scene& sc, int& drawing) {
   h.showresults = [=](int) { mark("contour"); };
   h.drawgraphicsnodes = [=](int, int) { mark("graphicnodes"); };
   h.drawgraphics = [=](int, int) { mark("graphics"); };
-  h.drawmesh = [=, &sc](int) { mark(sc.s.shared.undeformed ? "mesh" : "deformedmesh"); };
-  h.drawhidden = [=, &sc](int) { mark(sc.s.shared.undeformed ? "hiddenline" : "deformedhidden"); };
+  h.drawmesh = [=, &sc](int) { mark(sc.s.undeformed ? "mesh" : "deformedmesh"); };
+  h.drawhidden = [=, &sc](int) { mark(sc.s.undeformed ? "hiddenline" : "deformedhidden"); };
   h.drawallpatches = [=](int) { mark("patches"); };
   h.showloads = [=](int) { mark("loads"); };
   h.showelemstress = [=](int) { mark("elementstress"); };
@@ -108,7 +108,7 @@ TEST(Redraw, DrawsTheLayersInOrderForEveryCombinationOfMarks) {
             << "marks " << bits << " view " << v << " set " << set;
         ASSERT_EQ(sc.rec[v].ops.front(), "clear #ffffff");
         EXPECT_EQ(sc.s.curcolor, sc.s.colors.colmesh);
-        EXPECT_EQ(sc.s.shared.undeformed, 1);
+        EXPECT_EQ(sc.s.undeformed, 1);
       }
       sc.s.shared.viewset[v] = 0;
     }
@@ -142,12 +142,12 @@ TEST(Redraw, DeformationScale) {
   EXPECT_TRUE(std::isfinite(big));
   EXPECT_GT(big, 1e30f);
   Scene sc;
-  sc.s.shared.maxdisp = 0.01;
+  sc.s.doc.results.maxdisp = 0.01;
   Camera c = camera(sc.s, 3);
   c.viewzoom = 2;
   storecamera(sc.s, 3, c);
   drawview(sc.s, 3);
-  EXPECT_FLOAT_EQ(sc.s.shared.deformscale[3], 25);
+  EXPECT_FLOAT_EQ(sc.s.deformscale[3], 25);
 }
 
 TEST(ScaleToFit, MeasuresWhatTheViewShows) {
@@ -278,8 +278,8 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
   w.outerwidth = 15540;
   vw.setoneview(w);
   const double ppc = vw.view[1]->pixelsPerCm();
-  EXPECT_NEAR(sc.s.shared.viewwidth * ppc, (w.innerwidth - 2080) / k, 1);
-  EXPECT_EQ(sc.s.shared.scalex, 1);
+  EXPECT_NEAR(sc.s.layout.viewwidth * ppc, (w.innerwidth - 2080) / k, 1);
+  EXPECT_EQ(sc.s.layout.scalex, 1);
   EXPECT_TRUE(sc.s.options.singleview);
   EXPECT_EQ(redraws, 0);  // a layout never redraws
   EXPECT_EQ(vw.fitButton[1]->text(), "Auto");
@@ -313,7 +313,7 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
 
   vw.setfourview(w);
   EXPECT_FALSE(sc.s.options.singleview);
-  EXPECT_EQ(sc.s.shared.scalex, 0.5);
+  EXPECT_EQ(sc.s.layout.scalex, 0.5);
   for (int v = 1; v <= 4; ++v) EXPECT_TRUE(vw.view[v]->isVisibleTo(&window));
   EXPECT_EQ(vw.view[2]->x(), vw.view[1]->x() + vw.view[1]->width());
   vw.setoneview(w);
@@ -355,8 +355,8 @@ TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
   a.viewdepth = 9;
   storecamera(sc.s, 1, a);
   // A 2 x 1 cm window right of the centre of view 1, closed in view 4.
-  sc.s.shared.anchorx = 13;
-  sc.s.shared.anchory = 7;
+  sc.s.anchorx = 13;
+  sc.s.anchory = 7;
   sc.s.mousex = 15;
   sc.s.mousey = 8;
   zoomwindow(sc.s, 1, 4);

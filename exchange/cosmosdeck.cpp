@@ -4,6 +4,7 @@
 
 #include "exchange/cosmos.h"
 #include "model/modelfiles.h"
+#include "exchange/leftout.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
@@ -422,18 +423,7 @@ ExchangeResult writeinptext(const model::Document& d, std::string& deck) {
     leftout.push_back(std::to_string(n) + (n == 1 ? " element" : " elements") + " of type " + std::to_string(type) +
                       (name.empty() ? "" : " \"" + name + "\"") + " (no COSMOS element type)");
   }
-  if (m.ncons > 0) leftout.push_back(std::to_string(m.ncons) + (m.ncons == 1 ? " constraint" : " constraints"));
-  int nodal = 0, onelements = 0;
-  const int cases = model::loadcaselimit(m);
-  for (int lc = 1; lc <= cases; ++lc) {
-    nodal += std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
-    if (!m.elemloads.data.empty() && lc <= m.elemloads.ubound0())
-      onelements += std::max(0, static_cast<int>(m.elemloads(lc, 0, 0)));
-  }
-  if (nodal + onelements > 0)
-    leftout.push_back("the loads: " + std::to_string(nodal) + (nodal == 1 ? " nodal load" : " nodal loads") + " and " +
-                      std::to_string(onelements) + (onelements == 1 ? " element load" : " element loads") + " in " +
-                      std::to_string(cases) + (cases == 1 ? " load case" : " load cases"));
+  constraintsandloads(m, leftout);
   const int groups = m.groupcount();
   if (groups > 0)
     leftout.push_back("the material and section properties of " + std::to_string(groups) +
@@ -448,11 +438,7 @@ ExchangeResult writeinptext(const model::Document& d, std::string& deck) {
   }
   if (released > 0)
     leftout.push_back("the end releases of " + std::to_string(released) + (released == 1 ? " element" : " elements"));
-  if (!leftout.empty()) {
-    std::string s = "Not written to the COSMOS deck:";
-    for (const std::string& x : leftout) s += "\n- " + x;
-    r.notices.push_back(s + ".");
-  }
+  if (!leftout.empty()) r.notices.push_back(leftoutnotice("Not written to the COSMOS deck:", leftout));
   deck = std::move(w.out);
   r.ok = true;
   return r;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "exchange/leftout.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
@@ -494,23 +495,8 @@ ExchangeResult writemosestext(const model::Document& d, const std::string& bodyn
   if (others > 0)
     leftout.push_back(std::to_string(others) + (others == 1 ? " element" : " elements") +
                       " neither beam (type 7) nor plate");
-  if (m.ncons > 0) leftout.push_back(std::to_string(m.ncons) + (m.ncons == 1 ? " constraint" : " constraints"));
-  int nodal = 0, onelements = 0;
-  const int cases = model::loadcaselimit(m);
-  for (int lc = 1; lc <= cases; ++lc) {
-    nodal += std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
-    if (!m.elemloads.data.empty() && lc <= m.elemloads.ubound0())
-      onelements += std::max(0, static_cast<int>(m.elemloads(lc, 0, 0)));
-  }
-  if (nodal + onelements > 0)
-    leftout.push_back("the loads: " + std::to_string(nodal) + (nodal == 1 ? " nodal load" : " nodal loads") + " and " +
-                      std::to_string(onelements) + (onelements == 1 ? " element load" : " element loads") + " in " +
-                      std::to_string(cases) + (cases == 1 ? " load case" : " load cases"));
-  if (!leftout.empty()) {
-    std::string s = "Not written to the MOSES file:";
-    for (const std::string& x : leftout) s += "\n- " + x;
-    r.notices.push_back(s + ".");
-  }
+  constraintsandloads(m, leftout);
+  if (!leftout.empty()) r.notices.push_back(leftoutnotice("Not written to the MOSES file:", leftout));
   text = std::move(w.out);
   r.ok = true;
   return r;

@@ -19,6 +19,7 @@
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
+#include "solver/elements/records.h"
 #include "solver/elements/triangle.h"
 
 namespace solver {
@@ -81,22 +82,6 @@ std::string failuretext(int errnum) {
 
 // A failure of the stage in words.
 [[noreturn]] void fail(int errnum, int line) { throw StageError(errnum, line, failuretext(errnum)); }
-
-// ---- vectors ----------------------------------------------------------------
-
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 scale(const Vec3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-// The unit vector of v; a vector of length 0 is a division by zero.
-Vec3 unit(const Vec3& v, int line) {
-  const double len = std::sqrt(dot(v, v));
-  if (len == 0.0 || !std::isfinite(len)) fail(err::kDivisionByZero, line);
-  return scale(v, 1.0 / len);
-}
 
 // ---- the geometry file, written to a temporary file and renamed at the end --
 
@@ -166,26 +151,13 @@ class AtomicStream {
 
 void quadrecord(int type, const std::array<int, 4>& nd, const std::array<Vec3, 4>& p, int group,
                 GeomRecord& r) {
-  r = GeomRecord{};
-  r.type = type;
-  r.shape = GeomShape::Quad;
-  r.nodecount = 4;
-  r.node = nd;
-  r.group = group;
-  const Vec3 x = unit(scale(sub(add(p[1], p[2]), add(p[0], p[3])), 0.5), lbl::kQuadXAxis);
-  const Vec3 v = scale(sub(add(p[2], p[3]), add(p[0], p[1])), 0.5);
-  const Vec3 n = unit(cross(x, v), lbl::kQuadNormal);
-  const Vec3 y = unit(cross(n, x), lbl::kQuadYAxis);
-  const Vec3 c = scale(add(add(p[0], p[1]), add(p[2], p[3])), 0.25);
-  double lx[4], ly[4];
-  for (int k = 0; k < 4; ++k) {
-    lx[k] = dot(sub(p[k], c), x);
-    ly[k] = dot(sub(p[k], c), y);
+  switch (elements::quadrecord(type, nd, p, group, r)) {
+    case elements::AxisFailure::X: fail(err::kDivisionByZero, lbl::kQuadXAxis);
+    case elements::AxisFailure::Second:
+    case elements::AxisFailure::Normal: fail(err::kDivisionByZero, lbl::kQuadNormal);
+    case elements::AxisFailure::Y: fail(err::kDivisionByZero, lbl::kQuadYAxis);
+    case elements::AxisFailure::None: break;
   }
-  r.xaxis = x;
-  r.yaxis = y;
-  r.quadmap = quadmapping(lx, ly);
-  r.centre = c;
 }
 
 namespace {
@@ -193,17 +165,7 @@ namespace {
 Vec3 nodexyz(const RunState& rs, int n) { return {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}; }
 
 void linerecord(const RunState& rs, int type, int n1, int n2, int group, GeomRecord& r) {
-  const Vec3 p1 = nodexyz(rs, n1), p2 = nodexyz(rs, n2);
-  r = GeomRecord{};
-  r.type = type;
-  r.shape = GeomShape::Line;
-  r.nodecount = 2;
-  r.node = {n1, n2, 0, 0};
-  r.group = group;
-  r.centre = scale(add(p1, p2), 0.5);
-  const Vec3 d = sub(p2, p1);
-  r.length = std::sqrt(dot(d, d));
-  if (r.length != 0.0) r.cosines = scale(d, 1.0 / r.length);
+  elements::linerecord(type, n1, n2, nodexyz(rs, n1), nodexyz(rs, n2), group, r);
 }
 
 // Runs the record computation of element e; an element without extent
@@ -230,26 +192,13 @@ void checklength(const GeomRecord& r, int e, int line) {
 }
 
 void trianglerecord(const RunState& rs, int type, int na, int nb, int nc, int group, GeomRecord& r) {
-  const Vec3 pa = nodexyz(rs, na), pb = nodexyz(rs, nb), pc = nodexyz(rs, nc);
-  r = GeomRecord{};
-  r.type = type;
-  r.shape = GeomShape::Triangle;
-  r.nodecount = 3;
-  r.node = {na, nb, nc, 0};
-  r.group = group;
-  const Vec3 c = scale(add(add(pa, pb), pc), 1.0 / 3.0);
-  const Vec3 x = unit(sub(pb, pa), lbl::kTriXAxis);
-  const Vec3 v = unit(sub(pc, pa), lbl::kTriSecond);
-  const Vec3 n = unit(cross(x, v), lbl::kTriNormal);
-  const Vec3 y = unit(cross(n, x), lbl::kTriYAxis);
-  const double xa = dot(sub(pa, c), x), ya = dot(sub(pa, c), y);
-  const double xb = dot(sub(pb, c), x), yb = dot(sub(pb, c), y);
-  const double xc = dot(sub(pc, c), x), yc = dot(sub(pc, c), y);
-  r.tricoord = {xa - xb, xa - xc, xb - xc, ya - yb, ya - yc, yb - yc};
-  r.xaxis = x;
-  r.yaxis = y;
-  r.area = std::fabs(xa * (yb - yc) - xb * (ya - yc) + xc * (ya - yb)) / 2.0;
-  r.centre = c;
+  switch (elements::trianglerecord(type, {na, nb, nc}, {nodexyz(rs, na), nodexyz(rs, nb), nodexyz(rs, nc)}, group, r)) {
+    case elements::AxisFailure::X: fail(err::kDivisionByZero, lbl::kTriXAxis);
+    case elements::AxisFailure::Second: fail(err::kDivisionByZero, lbl::kTriSecond);
+    case elements::AxisFailure::Normal: fail(err::kDivisionByZero, lbl::kTriNormal);
+    case elements::AxisFailure::Y: fail(err::kDivisionByZero, lbl::kTriYAxis);
+    case elements::AxisFailure::None: break;
+  }
 }
 
 void quadrecord(const RunState& rs, int type, const std::array<int, 4>& nd, int group, GeomRecord& r) {
@@ -259,13 +208,7 @@ void quadrecord(const RunState& rs, int type, const std::array<int, 4>& nd, int 
 }
 
 void springrecord(const RunState& rs, int node, int group, GeomRecord& r) {
-  r = GeomRecord{};
-  r.type = 16;
-  r.shape = GeomShape::Spring;
-  r.nodecount = 1;
-  r.node = {node, 0, 0, 0};
-  r.group = group;
-  r.centre = nodexyz(rs, node);
+  elements::springrecord(node, nodexyz(rs, node), group, r);
 }
 
 // ---- the steps of the stage ----------------------------------------------------------

@@ -154,17 +154,20 @@ struct Factorization::Impl {
   std::vector<int> reduced;    // equation -> reduced index, -1 when held
   std::vector<double> penalty; // equation -> diagonal of a held equation
   std::vector<int> heldeqs;    // the held equations, ascending
+  std::vector<int> heldindex;  // equation -> its index in heldeqs, -1 when free
   // Every coupling of a free with a held freedom, in the order of the whole
   // matrix: the free one's reduced index, the held one's index in heldeqs,
-  // the position of the value in the whole matrix.
+  // the position of the value in the whole matrix. Listed only for many
+  // solutions; one solution finds them in a pass over the whole matrix.
   struct Coupling {
-    int free, held;
-    std::size_t pos;
+    int free, held, pos;
   };
   std::vector<Coupling> couplings;
+  bool listed = false;         // couplings holds them
   SparseMatrix r;              // the free freedoms' matrix
-  std::vector<std::size_t> source;  // position in the whole matrix of each of r's values
-  BigVector<int> lastcolptr, lastrowind;  // pattern of the last analysis
+  std::vector<int> source;     // position in the whole matrix of each of r's values
+  // The analysis in L was made for r's pattern as it is.
+  bool analysed = false;
   cholmod_common c{};
   cholmod_factor* L = nullptr;
   mutable cholmod_dense* X = nullptr;
@@ -189,8 +192,7 @@ struct Factorization::Impl {
   }
   void freefactor() {
     if (L) cholmod_free_factor(&L, &c);
-    lastcolptr.clear();
-    lastrowind.clear();
+    analysed = false;
   }
   void release() {
     freefactor();
@@ -199,7 +201,9 @@ struct Factorization::Impl {
     if (E) cholmod_free_dense(&E, &c);
     band = BigVector<double>();
     r = SparseMatrix();
+    source = {};
     couplings = {};
+    listed = false;
   }
   void check(const char* what) const {
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
@@ -225,54 +229,78 @@ struct Factorization::Impl {
     return s;
   }
   // The free freedoms' matrix: the couplings of `a` between equations that
-  // are not held, in the order of the equations.
-  void reduce(const SparseMatrix& a, const std::vector<char>& held) {
+  // are not held, in the order of the equations; with `many` solutions to
+  // come, the list of the couplings of free and held freedoms too. The
+  // analysis in hand is kept when the pattern is the one it was made for.
+  void reduce(const SparseMatrix& a, const std::vector<char>& held, bool many) {
     freeeq.clear();
     reduced.assign(static_cast<std::size_t>(a.n) + 1, -1);
     penalty.assign(static_cast<std::size_t>(a.n) + 1, 0.0);
+    heldeqs.clear();
+    heldindex.assign(static_cast<std::size_t>(a.n) + 1, -1);
     for (int e = 1; e <= a.n; ++e) {
-      if (static_cast<std::size_t>(e) < held.size() && held[e]) continue;
+      if (static_cast<std::size_t>(e) < held.size() && held[e]) {
+        heldindex[e] = static_cast<int>(heldeqs.size());
+        heldeqs.push_back(e);
+        continue;
+      }
       reduced[e] = static_cast<int>(freeeq.size());
       freeeq.push_back(e);
     }
-    r.n = static_cast<int>(freeeq.size());
-    r.colptr.assign(static_cast<std::size_t>(r.n) + 1, 0);
+    const int rn = static_cast<int>(freeeq.size());
+    BigVector<int> colptr(static_cast<std::size_t>(rn) + 1, 0);
     std::size_t count = 0;
-    for (int k = 0; k < r.n; ++k) {
+    for (int k = 0; k < rn; ++k) {
       const int j = freeeq[k] - 1;
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
         if (reduced[a.rowind[p] + 1] >= 0) ++count;
-      r.colptr[k + 1] = static_cast<int>(count);
+      colptr[k + 1] = static_cast<int>(count);
     }
-    r.rowind.resize(count);
-    r.values.resize(count);
-    source.resize(count);
+    BigVector<int> rowind(count);
+    std::vector<int> from(count);
     std::size_t q = 0;
-    for (int k = 0; k < r.n; ++k) {
+    for (int k = 0; k < rn; ++k) {
       const int j = freeeq[k] - 1;
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
         const int ri = reduced[a.rowind[p] + 1];
         if (ri < 0) continue;
-        r.rowind[q] = ri;
-        source[q++] = static_cast<std::size_t>(p);
+        rowind[q] = ri;
+        from[q++] = p;
       }
     }
-    heldeqs.clear();
-    std::vector<int> heldindex(static_cast<std::size_t>(a.n) + 1, -1);
-    for (int e = 1; e <= a.n; ++e)
-      if (reduced[e] < 0) {
-        heldindex[e] = static_cast<int>(heldeqs.size());
-        heldeqs.push_back(e);
-      }
-    couplings.clear();
+    analysed = analysed && L && r.n == rn && colptr == r.colptr && rowind == r.rowind;
+    r = SparseMatrix();
+    r.n = rn;
+    r.colptr = std::move(colptr);
+    r.rowind = std::move(rowind);
+    r.values.resize(count);
+    source = std::move(from);
+    couplings = {};
+    listed = many;
+    if (many) {
+      std::size_t ncouplings = 0;
+      eachcoupling(a, [&](int, int, int) { ++ncouplings; });
+      couplings.reserve(ncouplings);
+      eachcoupling(a, [&](int k, int h, int p) { couplings.push_back({k, h, p}); });
+    }
+    refresh(a);
+  }
+  // f(free reduced index, held index, position in a) for every coupling of
+  // a free with a held freedom, in the order of a's columns.
+  template <class F>
+  void eachcoupling(const SparseMatrix& a, F&& f) const {
+    if (listed) {
+      for (const Coupling& c : couplings) f(c.free, c.held, c.pos);
+      return;
+    }
+    if (heldeqs.empty()) return;
     for (int j = 0; j < a.n; ++j)
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
         const int i = a.rowind[p];
         const int ri = reduced[i + 1], rj = reduced[j + 1];
-        if (ri >= 0 && rj < 0) couplings.push_back({ri, heldindex[j + 1], static_cast<std::size_t>(p)});
-        else if (ri < 0 && rj >= 0) couplings.push_back({rj, heldindex[i + 1], static_cast<std::size_t>(p)});
+        if (ri >= 0 && rj < 0) f(ri, heldindex[j + 1], p);
+        else if (ri < 0 && rj >= 0) f(rj, heldindex[i + 1], p);
       }
-    refresh(a);
   }
   // The values of the free freedoms' matrix and the penalties, from `a`.
   void refresh(const SparseMatrix& a) {
@@ -280,7 +308,7 @@ struct Factorization::Impl {
     for (int e = 1; e <= a.n; ++e)
       if (reduced[e] < 0) penalty[e] = a.diag(e);
   }
-  bool samepattern() const { return L && lastcolptr == r.colptr && lastrowind == r.rowind; }
+  bool samepattern() const { return L && analysed; }
   void analyse() {
     freefactor();
     cholmod_sparse s = view();
@@ -296,8 +324,7 @@ struct Factorization::Impl {
     ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
     est.sparsework = 0.5 * c.fl;
     est.sparsebytes = 8.0 * static_cast<double>(L->xsize);
-    lastcolptr = r.colptr;
-    lastrowind = r.rowind;
+    analysed = true;
   }
   // The pivot of factor column k (in the factor's order).
   double pivot(int k) const {
@@ -566,8 +593,12 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
   double bandsize = 0.0;
   bandcost(a, m.est.bandwork, m.est.bandbytes, bandsize);
   bool sparse = method == Method::Sparse;
+  // Many solutions with one factor: the block iteration of the modes.
+  const bool many = vectors >= 100.0;
+  bool done = false;  // reduced already
   if (method == Method::Automatic && m.est.bandwork > kSmallWork) {
-    m.reduce(a, held);
+    m.reduce(a, held, many);
+    done = true;
     if (!m.samepattern() && m.r.n > 0) m.analyse();
     const double lsize = m.L ? static_cast<double>(m.L->xsize) : 0.0;
     const double bandtime = m.est.bandwork + kSolveWeight * vectors * bandsize;
@@ -581,7 +612,7 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
     m.release();
     return;
   }
-  m.reduce(a, held);
+  if (!done) m.reduce(a, held, many);
   if (!m.samepattern() && m.r.n > 0) m.analyse();
 }
 
@@ -639,10 +670,10 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
     const int e = m.heldeqs[h];
     for (int q = 0; q < nc; ++q) uh[q * nh + h] = load(q, e) / m.penalty[e];
   }
-  for (const Impl::Coupling& c : m.couplings) {
-    const double v = a.values[c.pos];
-    for (int q = 0; q < nc; ++q) rhs[q * rn + c.free] -= v * uh[q * nh + c.held];
-  }
+  m.eachcoupling(a, [&](int k, int h, int p) {
+    const double v = a.values[p];
+    for (int q = 0; q < nc; ++q) rhs[q * rn + k] -= v * uh[q * nh + h];
+  });
   cholmod_dense b{};
   b.nrow = rn;
   b.ncol = static_cast<std::size_t>(nc);
@@ -666,10 +697,10 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   // The held freedoms from their own rows: u_h = (b_h - K_hf u_f) / P.
   if (nh > 0) {
     std::vector<double> sum(static_cast<std::size_t>(nc) * nh, 0.0);
-    for (const Impl::Coupling& c : m.couplings) {
-      const double v = a.values[c.pos];
-      for (int q = 0; q < nc; ++q) sum[q * nh + c.held] += v * x[q * xd + c.free];
-    }
+    m.eachcoupling(a, [&](int k, int h, int p) {
+      const double v = a.values[p];
+      for (int q = 0; q < nc; ++q) sum[q * nh + h] += v * x[q * xd + k];
+    });
     for (std::size_t h = 0; h < nh; ++h) {
       const int e = m.heldeqs[h];
       for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * nh + h]) / m.penalty[e];

@@ -246,6 +246,48 @@ TEST(SparseSolver, ResultsDoNotDependOnTheThreadCount) {
   }
 }
 
+TEST(SparseSolver, OneFactorizationServesMatricesOfOtherPatternsAndValues) {
+  // One object analysed again and again (the gap iteration's use): a
+  // matrix of other held freedoms has another pattern and gets an analysis
+  // of its own, one with the same pattern and other values keeps it; each
+  // solution is the one a fresh object gives, to the last bit.
+  const SparseMatrix base = dominant(400, 6, grid(20));
+  auto heldset = [&](int every) {
+    std::vector<char> held(static_cast<std::size_t>(base.n) + 1, 0);
+    for (int e = 1; e <= base.n; e += every) held[e] = 1;
+    return held;
+  };
+  struct Step {
+    int every;      // every how many equations one is held (0: none)
+    double scale;   // of the off-diagonal values
+  };
+  const Step steps[] = {{0, 1.0}, {7, 1.0}, {7, 2.0}, {3, 1.0}, {0, 0.5}};
+  Factorization reused;
+  std::vector<SparseMatrix> kept;  // each step's matrix lives until its solve
+  kept.reserve(std::size(steps));
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::to_string(st.every) + " x " + std::to_string(st.scale));
+    SparseMatrix a = base;
+    for (double& v : a.values)
+      if (v < 0.0) v *= st.scale;
+    const std::vector<char> held = st.every ? heldset(st.every) : std::vector<char>{};
+    for (int e = 1; e <= a.n; ++e)
+      if (!held.empty() && held[e]) a.diag(e) = 1e20;
+    kept.push_back(a);
+    std::vector<double> x(2 * (static_cast<std::size_t>(a.n) + 1)), y;
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::cos(0.03 * static_cast<double>(i));
+    y = x;
+    reused.analyse(kept.back(), held, Method::Sparse);
+    reused.factor({});
+    reused.solve({x.data(), 2, static_cast<std::size_t>(a.n) + 1}, {});
+    Factorization fresh;
+    fresh.analyse(kept.back(), held, Method::Sparse);
+    fresh.factor({});
+    fresh.solve({y.data(), 2, static_cast<std::size_t>(a.n) + 1}, {});
+    EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double)));
+  }
+}
+
 // Threads of this process.
 int threadsnow() {
   int n = 0;

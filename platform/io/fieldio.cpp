@@ -313,11 +313,22 @@ void FieldWriter::check(const char* text, std::size_t size, bool single) {
            ", which cannot be read back";
 }
 
+namespace {
+
+// Numbers whose text reads back whatever it is: finite, far from the ends of
+// their type's range. Only the others are read back to be sure.
+bool plainlyreadable(double v, double limit) {
+  const double a = std::fabs(v);
+  return a == 0.0 || (a > 1e-300 && a < limit);
+}
+
+}  // namespace
+
 FieldWriter& FieldWriter::num(double v) {
   sep();
   char buf[kMaxNumberChars];
   const std::size_t n = generalChars(buf, v, 15);
-  check(buf, n, false);
+  if (!plainlyreadable(v, 1e300)) check(buf, n, false);
   out_.append(buf, n);
   return *this;
 }
@@ -326,7 +337,7 @@ FieldWriter& FieldWriter::single(float v) {
   sep();
   char buf[kMaxNumberChars];
   const std::size_t n = generalChars(buf, static_cast<double>(v), 7);
-  check(buf, n, true);
+  if (!plainlyreadable(v, 1e38)) check(buf, n, true);
   out_.append(buf, n);
   return *this;
 }

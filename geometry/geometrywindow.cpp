@@ -21,10 +21,8 @@ void attachgeometry(shell::Main& w, editing::Editor& mouse) {
   c.sethandler("edit.findpatch", [&w] { findpatchcommand(*w.viewstate); });
   // Add > Graphics "Intersection" and "Extend line" on the selected entities.
   for (bool extend : {false, true})
-    c.sethandler(extend ? "graphics.extend" : "graphics.intersection", [&w, extend] {
-      w.doc.shared.extendmode = extend;
-      intersectcommand(*w.viewstate, extend);
-    });
+    c.sethandler(extend ? "graphics.extend" : "graphics.intersection",
+                 [&w, extend] { intersectcommand(*w.viewstate, extend); });
   if (w.viewinput)
     w.viewinput->placenodes = [&w] {
       openentitydialog(w.doc, *w.viewstate, &w, true, [&w] { w.addready(); });

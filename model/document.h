@@ -149,18 +149,15 @@ struct Shared {
   bool postpick = false;
   // picking, moving and merging
   double refx = 0, refy = 0, refz = 0, downx = 0, downy = 0, downz = 0;
-  double mouseu = 0, mousev = 0;
-  int pickparam = 0, pickentity = 0, pickdist = 0, pickpatch = 0;
+  int pickentity = 0;
   bool automergenodes = true, automergeelems = false, movewaitref = false, pasted = false,
-       nodespacked = false, snap = false, snapon = true;
+       snap = false, snapon = true;
   // meshing and graphic entities
-  bool meshok = true, extendmode = false;
-  double arcradius = 0;
+  bool meshok = true;
   int meshedge = 0;
   std::string patchkind;
-  double e1x = 0, e1y = 0, e1z = 0;
   // the rest of the shell
-  bool popupon = true, demostop = true, cmdactive = false, secloaded = false;
+  bool popupon = true, demostop = true, cmdactive = false;
   int demostep = 0, hoverbutton = -1, shadeaxis = 0;
   int curgroup = 0, curloadcase = 1, curcomb = 1;
   int curelemtype = 0;     // element type of the elements added by picking

@@ -111,7 +111,6 @@ void newmodeldefaults(Document& d, const StartupHooks& hooks) {
     s.viewcount[v] = 0;
   }
   s.cmdactive = false;
-  s.pickpatch = 0;
   s.lctypename = {};
   const char* kinds[] = {"Applied loads", "Acceleration loads", "Wave Loads", "Wind Loads",
                          "Buoyancy Loads"};
@@ -221,8 +220,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.refx = s.refy = s.refz = 0;
     if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
     s.meshok = true;
-    s.arcradius = 0;
-    s.e1x = s.e1y = s.e1z = 0;
     s.postpick = s.automergeelems = s.movewaitref = false;
     s.automergenodes = s.demostop = true;
     d.results.maxdisp = 0;
@@ -231,11 +228,10 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     model::AnalysisOptions& a = m.analysis;
     a.renumber = a.mass = a.stiff = a.solve = a.linestress = a.festress = 1;
     a.eigen = 0;
-    s.demostep = s.pickparam = s.pickpoint = s.pickentity = s.curgroup = s.meshedge = s.pickdist = 0;
+    s.demostep = s.pickpoint = s.pickentity = s.curgroup = s.meshedge = 0;
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
-    s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving =
-        s.nodespacked = false;
+    s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;
     s.activeview = 1;
     s.layoutunit = 1000;
     s.layoutleft = 2000;
@@ -283,7 +279,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   s.promptverb = "Select";
   if (hooks.fillselecttype) hooks.fillselecttype();
 
-  s.mouseu = s.mousev = 0;
   s.addline = s.addarc = s.addcircle = false;
   if (m.graphics.inbounds(0, 0, 0)) m.graphics(0, 0, 0) = 0;
   s.snap = false;
@@ -308,11 +303,9 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.doflabels3[i] = dof3[i];
     s.loaddoflabels[i] = load[i];
   }
-  s.extendmode = false;
 
   if (hooks.settooltips) hooks.settooltips();
 
-  s.secloaded = false;
   for (int i = 0; i <= 5; ++i) s.redrawflags[i] = true;
   return StartResult::Ready;
 }

@@ -65,7 +65,8 @@ void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
       const std::array<float, 3> rec{static_cast<float>(r.element), static_cast<float>(r.direction),
                                      r.value};
       if (!elemloadforces(rs, lc, rec)) {
-        ++(type >= 15 && type <= 17 ? rs.ignoredtypeloads : rs.ignoredzeroloads);
+        // Links, springs and type 17 take no distributed load: counted apart.
+        ++(et.nodes > 0 && !et.loads ? rs.ignoredtypeloads : rs.ignoredzeroloads);
       }
     }
   }

@@ -4,6 +4,7 @@
 // mean of the triangles that meet there.
 #include <cmath>
 
+#include "solver/core/elementtypes.h"
 #include "solver/core/errors.h"
 #include "solver/stress/nodalstress.h"
 #include "solver/stress/transforms.h"
@@ -45,7 +46,9 @@ Mat3 quadaxes(const std::array<Vec3d, 4>& p, int line) {
 }  // namespace
 
 void trianglerecord(NodalFrame& f, const DatRecord& rec) {
-  const int line = rec.type == 13 ? kLabelQuadTriangles : kLabelTriangle;
+  // A four-node element of triangles writes several records, a triangle one.
+  const bool ofquad = elementtype(rec.type).records > 1;
+  const int line = ofquad ? kLabelQuadTriangles : kLabelTriangle;
   f.loadgroup(rec.group, line);
   TriangleData t;
   t.node = {rec.node[0], rec.node[1], rec.node[2]};
@@ -61,12 +64,12 @@ void trianglerecord(NodalFrame& f, const DatRecord& rec) {
   const PlaneStress s = trianglestress(t, props, f.in.anatype, d, line);
   const Mat3 axes = axesmatrix(rec.xaxis, rec.yaxis, cross(rec.xaxis, rec.yaxis));
 
-  if (rec.type != 13) {
+  if (!ofquad) {
     for (int k = 0; k < 3; ++k) f.writestress(t.node[k], rec.group, rec.type, axes, s, line);
     return;
   }
 
-  // Type 13: gather the triangle's global stresses at its three corners.
+  // A four-node element of triangles: gather the triangle's global stresses at its three corners.
   if (f.part == 0) {
     f.cornersum = {};
     f.cornercount = {};

@@ -207,22 +207,14 @@ void massmatrix(RunState& rs, StageReporter& rep) {
           masselem(nodalmass, m, rec.node[0], rs.anatype, ndof);
           masselem(nodalmass, m, rec.node[1], rs.anatype, ndof);
           if (beam) {
-            // The rotary inertia of each half of the beam about its end, in
-            // global axes the tensor jt I + (it - jt) c c^T (c the member's
-            // direction cosines), whose diagonal goes on RX, RY, RZ: exact
-            // for members along the global axes; the couplings of an
-            // inclined member's rotations have no place in the lumped
-            // masses. A plane frame's RZ turns about an axis across every
-            // member in its plane.
-            const double jt = lm.across;
-            const double it = lm.along;
-            const Vec3& c = rec.cosines;
-            const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+            // A plane frame's RZ turns about an axis across every member in
+            // its plane.
+            const Vec3 inertia = elements::endrotaryinertia(lm, rec.cosines);
             for (int k = 0; k < 2; ++k) {
               const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
-              if (rs.anatype == 2) nodalmass[b + 3] += jt;
+              if (rs.anatype == 2) nodalmass[b + 3] += lm.across;
               if (rs.anatype == 3)
-                for (int d = 0; d < 3; ++d) nodalmass[b + 4 + d] += jt + (cc > 0.0 ? (it - jt) * c[d] * c[d] / cc : 0.0);
+                for (int d = 0; d < 3; ++d) nodalmass[b + 4 + d] += inertia[d];
             }
           }
           groupmass(sums, rec.group, 2.0 * m, rec.centre);

@@ -21,6 +21,13 @@ LineMass linemass(bool beam, double area, double rho, double polar, double lengt
   return r;
 }
 
+Vec3 endrotaryinertia(const LineMass& m, const Vec3& c) {
+  const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+  Vec3 r{};
+  for (int d = 0; d < 3; ++d) r[d] = m.across + (cc > 0.0 ? (m.along - m.across) * c[d] * c[d] / cc : 0.0);
+  return r;
+}
+
 LineLoadEnds lineloadends(int type, int d, double q, double length, const Vec3& x, const Vec3& y,
                           const Vec3& z) {
   LineLoadEnds r;

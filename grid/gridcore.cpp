@@ -12,6 +12,7 @@
 #include "groups/groupedit.h"
 #include "loads/combinations.h"
 #include "loads/loadcases.h"
+#include "model/labels.h"
 #include "model/pack.h"
 #include "model/undo.h"
 #include "platform/io/fieldio.h"
@@ -47,17 +48,17 @@ std::string exactsingle(float v) {
 
 // ---- converters ----------------------------------------------------------------
 
-int labeltonum(const model::Shared& s, const std::string& label) {
+int labeltonum(const std::string& label) {
   int code = 0;
   for (int i = 1; i <= 6; ++i)
-    if (s.doflabels[i] == label || s.loaddoflabels[i] == label) code = i;
+    if (model::kDofLabels[i] == label || model::kLoadDofLabels[i] == label) code = i;
   return code;
 }
 
-int loadcaselabel(const model::Shared& s, const std::string& label) {
+int loadcaselabel(const std::string& label) {
   int t = -1;
   for (int i = 0; i <= 9; ++i)
-    if (s.lcsubname[i] == label) t = i;
+    if (model::kLoadCaseTypes[i] == label) t = i;
   return t;
 }
 
@@ -212,7 +213,7 @@ Outcome removekeepingone(int rows, int r, const char* minimum, const std::functi
 ColumnEditor textbox() { return {EditorKind::Text, {}}; }
 ColumnEditor listof(std::vector<std::string> items) { return {EditorKind::List, std::move(items)}; }
 
-std::vector<std::string> labels(const std::array<std::string, 7>& l, int last) {
+std::vector<std::string> labels(const std::array<const char*, 7>& l, int last) {
   return std::vector<std::string>(l.begin() + 1, l.begin() + 1 + last);
 }
 
@@ -564,11 +565,11 @@ class ConstraintSheet : public ModelSheet {
   }
   std::string cell(int r, int c) const override {
     if (c == 1) return general(m_.consnode[r]);
-    if (c == 2) return m_.consdof[r] >= 1 && m_.consdof[r] <= 6 ? d_.shared.doflabels[m_.consdof[r]] : std::string();
+    if (c == 2) return m_.consdof[r] >= 1 && m_.consdof[r] <= 6 ? model::kDofLabels[m_.consdof[r]] : std::string();
     return exp2(m_.consval[r]);
   }
   std::string edittext(int r, int c) const override { return c == 3 ? exactsingle(m_.consval[r]) : cell(r, c); }
-  ColumnEditor editor(int c) const override { return c == 2 ? listof(labels(d_.shared.doflabels, 6)) : textbox(); }
+  ColumnEditor editor(int c) const override { return c == 2 ? listof(labels(model::kDofLabels, 6)) : textbox(); }
 
   Outcome store(const Cells& cells, int) override {
     const int n = rows();
@@ -588,7 +589,7 @@ class ConstraintSheet : public ModelSheet {
         return refused(rowerror(r, "the node is missing"));
       }
       if (const std::string* t = typed(cells, r, 2); t && !(fresh && t->empty())) {
-        ch.dof = labeltonum(d_.shared, *t);
+        ch.dof = labeltonum(*t);
         if (ch.dof == 0) return refused(rowerror(r, "no direction is named " + pio::quotedStart(*t)));
       }
       if (const std::string* t = typed(cells, r, 3)) {
@@ -634,12 +635,12 @@ class LoadcaseSheet : public ModelSheet {
   }
   std::string cell(int r, int c) const override {
     if (c == 1) return m_.lcname[r];
-    if (c == 2) return m_.lctype[r] >= 0 && m_.lctype[r] <= 9 ? d_.shared.lcsubname[m_.lctype[r]] : std::string();
+    if (c == 2) return m_.lctype[r] >= 0 && m_.lctype[r] <= 9 ? model::kLoadCaseTypes[m_.lctype[r]] : std::string();
     return general(m_.lcparam(r, c - 3));
   }
   ColumnEditor editor(int c) const override {
     if (c != 2) return textbox();
-    return listof(std::vector<std::string>(d_.shared.lcsubname.begin(), d_.shared.lcsubname.begin() + 10));
+    return listof(std::vector<std::string>(model::kLoadCaseTypes.begin(), model::kLoadCaseTypes.end()));
   }
 
   Outcome store(const Cells& cells, int current) override {
@@ -651,7 +652,7 @@ class LoadcaseSheet : public ModelSheet {
     std::map<int, int> types;
     for (int r : editedrows(cells))
       if (const std::string* t = typed(cells, r, 2); t && !(r > n && t->empty())) {
-        const int type = loadcaselabel(d_.shared, *t);
+        const int type = loadcaselabel(*t);
         if (type < 0) return refused(rowerror(r, "no load case type is named " + pio::quotedStart(*t)));
         types[r] = type;
       }
@@ -753,7 +754,7 @@ class LoadSheet : public ModelSheet {
     switch (c) {
       case 1: return m_.lcname[l.lc];
       case 2: return number8(l.item);
-      case 3: return l.dir >= 1 && l.dir <= 6 ? d_.shared.loaddoflabels[l.dir] : std::string();
+      case 3: return l.dir >= 1 && l.dir <= 6 ? model::kLoadDofLabels[l.dir] : std::string();
       default: return exp2(l.value);
     }
   }
@@ -764,7 +765,7 @@ class LoadSheet : public ModelSheet {
       for (int lc = 1; lc <= loadcasesheld(m_); ++lc) names.push_back(m_.lcname[lc]);
       return listof(std::move(names));
     }
-    if (c == 3) return listof(labels(d_.shared.loaddoflabels, dirs()));
+    if (c == 3) return listof(labels(model::kLoadDofLabels, dirs()));
     return textbox();
   }
 
@@ -790,7 +791,7 @@ class LoadSheet : public ModelSheet {
         return refused(rowerror(r, elements_ ? "the element is missing" : "the node is missing"));
       }
       if (const std::string* t = typed(cells, r, 3); t && !(fresh && t->empty())) {
-        l.dir = labeltonum(d_.shared, *t);
+        l.dir = labeltonum(*t);
         if (l.dir == 0 || l.dir > dirs()) return refused(rowerror(r, "no direction is named " + pio::quotedStart(*t)));
       }
       if (const std::string* t = typed(cells, r, 4)) {

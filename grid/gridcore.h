@@ -52,9 +52,9 @@ std::string generalsingle(float v);  // the same for a single-precision value
 // ---- converters; texts compared exactly ----
 // DOF code 1..6 whose constraint or load label is `label` (the last match);
 // 0 when none.
-int labeltonum(const model::Shared& s, const std::string& label);
+int labeltonum(const std::string& label);
 // Load case type 0..9 named `label` (the last match); -1 when none.
-int loadcaselabel(const model::Shared& s, const std::string& label);
+int loadcaselabel(const std::string& label);
 // Load case 1..count named `name` (the last match); 0 when none.
 int loadcasename(const model::Model& m, const std::string& name);
 

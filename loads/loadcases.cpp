@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "model/labels.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
 namespace loads {
 
-const std::array<const char*, 5>& loadcasecategories() {
-  static const std::array<const char*, 5> c = {"Applied loads", "Acceleration loads", "Wave Loads", "Wind Loads",
-                                               "Buoyancy Loads"};
-  return c;
-}
+const std::array<const char*, 5>& loadcasecategories() { return model::kLoadCaseCategories; }
 
 int categoryof(int lctype) {
   if (lctype >= 1 && lctype <= 6) return 1;

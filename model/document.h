@@ -163,8 +163,6 @@ struct Shared {
   int curelemtype = 0;     // element type of the elements added by picking
   bool refvalid = false;   // refx, refy, refz hold a point the user gave
   std::array<bool, 11> redrawflags{};
-  std::array<std::string, 11> lctypename, lcsubname;
-  std::array<std::string, 7> doflabels, doflabels3, loaddoflabels;
   // coordinate systems of the COSMOS exchange: (system 0..10, row 0..4, component 0..3)
   std::array<std::array<std::array<double, 4>, 5>, 11> coordsys{};
 };

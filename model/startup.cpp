@@ -111,14 +111,6 @@ void newmodeldefaults(Document& d, const StartupHooks& hooks) {
     s.viewcount[v] = 0;
   }
   s.cmdactive = false;
-  s.lctypename = {};
-  const char* kinds[] = {"Applied loads", "Acceleration loads", "Wave Loads", "Wind Loads",
-                         "Buoyancy Loads"};
-  for (int i = 0; i < 5; ++i) s.lctypename[i] = kinds[i];
-  s.lcsubname = {};
-  const char* subs[] = {"Applied loads", "Acc x", "Acc y", "Acc z", "Acc rx",
-                        "Acc ry", "Acc rz", "Waveload", "Wind load", "Buoyancy load"};
-  for (int i = 0; i < 10; ++i) s.lcsubname[i] = subs[i];
   if (hooks.hidemodelinfo) hooks.hidemodelinfo();
 }
 
@@ -295,14 +287,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
 
   d.results.resultsloaded = false;
 
-  const char* dof[] = {"", "DX", "DY", "DZ", "RX", "RY", "RZ"};
-  const char* dof3[] = {"", " X", " Y", " Z", "RX", "RY", "RZ"};
-  const char* load[] = {"", "FX", "FY", "FZ", "MX", "MY", "MZ"};
-  for (int i = 0; i <= 6; ++i) {
-    s.doflabels[i] = dof[i];
-    s.doflabels3[i] = dof3[i];
-    s.loaddoflabels[i] = load[i];
-  }
 
   if (hooks.settooltips) hooks.settooltips();
 

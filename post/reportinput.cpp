@@ -3,6 +3,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "model/labels.h"
 #include "model/modelreaders.h"
 #include "post/reportwriter.h"
 
@@ -15,18 +16,18 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 
 // A freedom label of the table, or the code itself when it names none.
-std::string label(const std::array<std::string, 7>& labels, double code) {
+std::string label(const std::array<const char*, 7>& labels, double code) {
   if (code >= 1 && code <= 6 && code == std::floor(code)) return labels[static_cast<int>(code)];
   return pio::generalNumber(code, 7);
 }
 
 // The category of a load case type code, as the load case dialog shows it.
-std::string category(const model::Shared& s, int type) {
+std::string category(int type) {
   int k = -1;
   if (type == 0) k = 0;
   else if (type >= 1 && type <= 6) k = 1;
   else if (type >= 7 && type <= 9) k = type - 5;
-  return k >= 0 ? s.lctypename[k] : std::string();
+  return k >= 0 ? model::kLoadCaseCategories[k] : std::string();
 }
 
 void grouprows(Writer& w, int first) {
@@ -115,14 +116,13 @@ void Writer::constraints() {
   empty();
   for (int i = 1; i <= ncons; ++i) {
     pio::PrintLine l;
-    l.number(m.consnode[i], true).item(label(doc.shared.doflabels, m.consdof[i]), true);
+    l.number(m.consnode[i], true).item(label(model::kDofLabels, m.consdof[i]), true);
     l.number(m.consval[i], false, 7);
     line(l);
   }
 }
 
 void Writer::loadcases() {
-  const model::Shared& s = doc.shared;
   textnumber("Number of loadcases = ", m.loadcasecount());
   empty();
   line(kRule54);
@@ -131,7 +131,7 @@ void Writer::loadcases() {
     const int type = m.lctype[lc];
     textnumber("Loadcase number = ", lc);
     line("Loadcase Name = " + m.lcname[lc]);
-    line("Loadcase Type = " + category(s, type));
+    line("Loadcase Type = " + category(type));
     if (type > 0) {
       if (type > 3) {
         line(pio::PrintLine().item(" Acceleration = ").number(m.lcparam(lc, 0)).item(" rad/t^2"));
@@ -160,7 +160,7 @@ void Writer::loadcases() {
     line("NODE       DIRECTION        VALUE");
     for (int j = 1; j <= entries; ++j) {
       pio::PrintLine l;
-      l.number(m.loadnode(lc, j), true).item(label(s.loaddoflabels, m.loaddof(lc, j)), true);
+      l.number(m.loadnode(lc, j), true).item(label(model::kLoadDofLabels, m.loaddof(lc, j)), true);
       l.number(m.loadval(lc, j), false, 7);
       line(l);
     }
@@ -180,7 +180,7 @@ void Writer::loadcases() {
       for (int j = 1; j <= count; ++j) {
         pio::PrintLine l;
         l.number(m.elemloads(lc, j, 0), true, 7);
-        l.item(label(s.loaddoflabels, std::trunc(m.elemloads(lc, j, 1))), true);
+        l.item(label(model::kLoadDofLabels, std::trunc(m.elemloads(lc, j, 1))), true);
         l.number(m.elemloads(lc, j, 2), false, 7);
         line(l);
       }

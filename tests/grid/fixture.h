@@ -19,15 +19,6 @@ class GridModel : public ::testing::Test {
     m.eltypename[1] = "Bar";
     m.eltypename[2] = "Tri";
     m.eltypename[4] = "Quad";
-    const char* dof[] = {"", "DX", "DY", "DZ", "RX", "RY", "RZ"};
-    const char* load[] = {"", "FX", "FY", "FZ", "MX", "MY", "MZ"};
-    for (int i = 0; i <= 6; ++i) {
-      s.doflabels[i] = dof[i];
-      s.loaddoflabels[i] = load[i];
-    }
-    const char* subs[] = {"Applied loads", "Acc x", "Acc y", "Acc z", "Acc rx",
-                          "Acc ry", "Acc rz", "Waveload", "Wind load", "Buoyancy load"};
-    for (int i = 0; i < 10; ++i) s.lcsubname[i] = subs[i];
 
     // Coordinates with more digits than the cells show.
     const float xyz[5][3] = {{1.23456f, 0.004f, -6.8512f},

@@ -32,13 +32,13 @@ TEST(GridFormats, PatternsOfTheCells) {
 }
 
 TEST_F(GridModel, ConvertersMatchExactlyAndSayWhenNothingMatches) {
-  EXPECT_EQ(labeltonum(s, "FY"), 2);
-  EXPECT_EQ(labeltonum(s, "RZ"), 6);
-  EXPECT_EQ(labeltonum(s, "DY"), 2);
-  EXPECT_EQ(labeltonum(s, "dz"), 0);
-  EXPECT_EQ(loadcaselabel(s, "Wind load"), 8);
-  EXPECT_EQ(loadcaselabel(s, "Applied loads"), 0);
-  EXPECT_EQ(loadcaselabel(s, "wind"), -1);
+  EXPECT_EQ(labeltonum("FY"), 2);
+  EXPECT_EQ(labeltonum("RZ"), 6);
+  EXPECT_EQ(labeltonum("DY"), 2);
+  EXPECT_EQ(labeltonum("dz"), 0);
+  EXPECT_EQ(loadcaselabel("Wind load"), 8);
+  EXPECT_EQ(loadcaselabel("Applied loads"), 0);
+  EXPECT_EQ(loadcaselabel("wind"), -1);
   EXPECT_EQ(loadcasename(m, "Live"), 2);
   EXPECT_EQ(loadcasename(m, "Snow"), 0);
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "support/programfolder.h"
+#include "model/labels.h"
 #include "model/modelsize.h"
 #include "model/startup.h"
 #include "platform/io/files.h"
@@ -74,8 +75,8 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   const Shared& s = p->shared;
   EXPECT_EQ(s.curloadcase, 1);
   EXPECT_EQ(s.curcomb, 1);
-  EXPECT_EQ(s.lcsubname[9], "Buoyancy load");
-  EXPECT_EQ(s.lctypename[4], "Buoyancy Loads");
+  EXPECT_STREQ(kLoadCaseTypes[9], "Buoyancy load");
+  EXPECT_STREQ(kLoadCaseCategories[4], "Buoyancy Loads");
   // Views: angles in radians, the camera defaults.
   const double deg[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
   for (int v = 1; v <= 4; ++v) {
@@ -106,9 +107,8 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_EQ(m.analysis.eigen, 0);
   EXPECT_EQ(m.analysis.festress, 1);
   EXPECT_EQ(s.layoutunit, 1000);
-  EXPECT_EQ(s.doflabels[6], "RZ");
-  EXPECT_EQ(s.doflabels3[1], " X");
-  EXPECT_EQ(s.loaddoflabels[4], "MX");
+  EXPECT_STREQ(kDofLabels[6], "RZ");
+  EXPECT_STREQ(kLoadDofLabels[4], "MX");
   EXPECT_EQ(s.coordsys[0][0][0], 1);
   EXPECT_EQ(s.coordsys[1][3][2], 1);
   EXPECT_EQ(s.coordsys[1][3][0], 1);

@@ -26,6 +26,17 @@ struct QuadShape {
   std::array<double, 5> quady{};
 };
 
+// The map of an element from the map coefficients a2, a3, a4, b2, b3, b4
+// of its geometry record.
+inline QuadShape quadshape(const std::array<double, 6>& map) {
+  QuadShape s;
+  for (int i = 0; i < 3; ++i) {
+    s.quadx[i + 2] = map[i];
+    s.quady[i + 2] = map[i + 3];
+  }
+  return s;
+}
+
 // Jacobian terms of the map at (xi, eta): dx/dxi, dy/dxi, dx/deta, dy/deta
 // and the determinant.
 struct Jacobian {

@@ -80,8 +80,6 @@ struct ElementScratch {
   std::array<double, 7> tricoord{};   // x1-x2, x1-x3, x2-x3, y1-y2, y1-y3, y2-y3
   double triarea = 0.0;
   std::array<double, 7> platerec{};   // local x axis (1..3), local y axis (4..6)
-  std::array<double, 5> quadx{};      // mapping coefficients, [1] = 0
-  std::array<double, 5> quady{};
   std::array<double, 3> beamterm{};  // [1] stiffness factor, [2] section constant
   std::array<double, 8> beamcos{};   // local y (1..3), scratch length (4), local z (5..7)
   double poisson = 0.0;

@@ -142,9 +142,7 @@ void quadelement(ElementWork& w) {
   w.elgroup = r.group;
   elemprops(w);
   w.stmt = label::quad;
-  w.quadx[1] = w.quady[1] = 0;
-  for (int i = 2; i <= 4; ++i) w.quadx[i] = r.quadmap[i - 2];
-  for (int i = 2; i <= 4; ++i) w.quady[i] = r.quadmap[i + 1];
+  const QuadShape shape = elements::quadshape(r.quadmap);
   for (int i = 1; i <= 3; ++i) w.elemcentre[i] = r.centre[i - 1];
 
   w.stmt = kLabelQuadProps;
@@ -156,11 +154,8 @@ void quadelement(ElementWork& w) {
                                 " leaves no membrane stiffness");
 
   // An element without extent along a local axis adds nothing.
-  if (w.quadx[2] == 0 || w.quady[3] == 0) return;
+  if (shape.quadx[2] == 0 || shape.quady[3] == 0) return;
 
-  QuadShape shape;
-  shape.quadx = w.quadx;
-  shape.quady = w.quady;
   const QuadMaterial mat{w.elprop[1], w.poisson, w.elprop[4], w.elprop[5]};
 
   // Shells: the bending part, then the rotation about the normal; the

@@ -24,14 +24,13 @@ std::array<double, 3> applylaw(Law law, double nu, const std::array<double, 3>& 
 
 // ---- whole element ------------------------------------------------------------
 
-QuadRecovery quadrecovery(int type, const QuadShape& s, const QuadProps& p, const LocalMatrix* table, int line) {
+QuadRecovery quadrecovery(int type, const QuadShape& s, const QuadMaterial& mat, const LocalMatrix* table, int line) {
   QuadRecovery r;
   r.type = type;
-  r.nu = p.nu;
+  r.nu = mat.nu;
   const ElementType& et = elementtype(type);
   const elements::MembraneKind* membrane = elements::membranekind(et.membrane);
   if (membrane == nullptr) throw StageError(err::kTypeMismatch, line, "type " + std::to_string(type) + " is not a four-node element");
-  const elements::QuadMaterial mat{p.E, p.nu, p.t, p.condition};
   for (int k = 0; k < 4; ++k)
     r.memlaw = membrane->stress(s, mat, elements::kCornerXi[k], elements::kCornerEta[k], r.membrane[k], line);
 

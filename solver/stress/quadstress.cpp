@@ -47,16 +47,14 @@ void quadstress(NodalFrame& f, const DatRecord& rec) {
 
   if (c.first[f.record] < 0) {
     f.loadgroup(rec.group, line);
-    QuadShape shape;
-    shape.quadx = {0, 0, rec.quadmap[0], rec.quadmap[1], rec.quadmap[2]};
-    shape.quady = {0, 0, rec.quadmap[3], rec.quadmap[4], rec.quadmap[5]};
-    const QuadProps props{f.elprop[1], f.elprop[2], f.elprop[4], f.planestrain};
+    const QuadShape shape = elements::quadshape(rec.quadmap);
+    const QuadMaterial mat{f.elprop[1], f.elprop[2], f.elprop[4], f.planestrain};
     const elements::BendingKind* bending = elements::bendingkind(elementtype(rec.type).bending);
     const LocalMatrix* table = bending && bending->needstable ? &platetable(f) : nullptr;
     f.nodedisp(rec.node[0], line);  // reads the displacement file once
     const std::size_t start = c.corners.size();
     try {
-      const QuadRecovery r = quadrecovery(rec.type, shape, props, table, line);
+      const QuadRecovery r = quadrecovery(rec.type, shape, mat, table, line);
       std::array<NodeDisp, 4> d;
       for (int lc = 1; lc <= nlc; ++lc) {
         for (int k = 0; k < 4; ++k) d[k] = f.disp.node(lc, rec.node[k], line);

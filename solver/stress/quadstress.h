@@ -23,15 +23,8 @@ using elements::BendMatrix;
 using elements::CornerBending;
 using elements::Law;
 using elements::LocalMatrix;
+using elements::QuadMaterial;
 using elements::QuadShape;
-
-// Group properties a four-node element uses.
-struct QuadProps {
-  double E = 0;          // property 1
-  double nu = 0;         // property 2
-  double t = 0;          // property 4, thickness
-  double condition = 0;  // property 5: 0 plane stress, any other value plane strain
-};
 
 // Everything of one element that does not depend on the load case.
 struct QuadRecovery {
@@ -48,7 +41,7 @@ struct QuadRecovery {
 // matrices of its membrane and bending kinds. `table` is the plate table,
 // needed by type 11 only. Throws StageError (`line`) for a
 // shape, thickness or Poisson ratio that gives no finite stresses.
-QuadRecovery quadrecovery(int type, const QuadShape& s, const QuadProps& p,
+QuadRecovery quadrecovery(int type, const QuadShape& s, const QuadMaterial& mat,
                           const LocalMatrix* table, int line);
 
 // Local stresses at the four corners from the freedoms of the element's

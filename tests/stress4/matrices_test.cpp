@@ -132,7 +132,7 @@ TEST(QuadPlateMatrices, ShippedPlateTableGivesThePolynomialPlate) {
 }
 
 TEST(QuadRecoveryFailures, ElementsWithoutExtentOrTableStopTheStage) {
-  const QuadProps props{kE, 0.3, 0.1, 0};
+  const QuadMaterial props{kE, 0.3, 0.1, 0};
   const LocalMatrix table = shippedtable();
   // no extent along local y: every rectangular formulation divides by b = 0
   const QuadShape flat = shapeof({{0, 2, 2, 0}, {0, 0, 0, 0}});

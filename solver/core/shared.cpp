@@ -9,6 +9,7 @@
 #include "model/localaxes.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
 #include "solver/core/modelinput.h"
 
@@ -36,9 +37,11 @@ void localaxes(RunState& rs, int e, int line) {
   if (e < 1 || e > rs.elements.rows - 1) throw StageError(err::kSubscript, line, "element number out of range");
   const int type = rs.elements(e, 0);
   if (type == 0) return;
-  if (type < 0 || type >= static_cast<int>(rs.eltypenodes.size()))
-    throw StageError(err::kSubscript, line, "element type outside the catalogue");
-  const int k = rs.eltypenodes[type];
+  if (type < 0 || type > kLastElementType)
+    throw StageError(err::kSubscript, line, "element type outside the type table");
+  // Line elements and three-node triangles turn by their group's section
+  // rotation, the four-node elements by their own angle.
+  const int k = elementtype(type).nodes;
   if (k == 2 || k == 3) {
     const int g = rs.elemgroup[e];
     if (g < 0 || g >= rs.groupprop.rows || rs.groupprop.cols <= 6)

@@ -2,6 +2,7 @@
 // on bars, beams and gaps, a load per area on triangles and four-node
 // elements, along the element's local axes.
 #include "solver/elements/line.h"
+#include "solver/elements/triangle.h"
 #include "solver/core/elementtypes.h"
 #include "solver/static/elementloads.h"
 
@@ -89,11 +90,10 @@ void tri4loads(RunState& rs, int lc, int e, int d, double q) {
   triaxes(rs, c[1], c[2], c[3], label);
   localaxes(rs, e, label);
   const Vec3 dir = loaddirection(rs, d);
-  static constexpr int kTriangles[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 2, 4}, {2, 3, 4}};
-  for (const auto& t : kTriangles) {
-    const double area = triarea(rs, c[t[0]], c[t[1]], c[t[2]], e, label);
+  for (const auto& t : elements::kQuadTriangles) {
+    const double area = triarea(rs, c[t[0] + 1], c[t[1] + 1], c[t[2] + 1], e, label);
     const Vec3 f = scaled(dir, q * area / 6.0);
-    for (int k : t) addnodeforce(rs, lc, c[k], f);
+    for (int k : t) addnodeforce(rs, lc, c[k + 1], f);
   }
 }
 

@@ -93,7 +93,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
       edit.commands->paste();
     }
     startmove(*e);
-    if (w.doc.shared.redrawflags[0]) w.redrawall();
+    if (w.doc.options.redraw[0]) w.redrawall();
     w.menuset();
     w.textcaption();
   });

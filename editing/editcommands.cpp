@@ -45,7 +45,7 @@ void EditCommands::drawselection(int color, bool nodes, bool elements, bool grap
 }
 
 void EditCommands::redrawafteredit() {
-  if (d_.shared.redrawflags[0] && hooks.redrawall) hooks.redrawall();
+  if (d_.options.redraw[0] && hooks.redrawall) hooks.redrawall();
 }
 
 void EditCommands::recordmove(bool& snapon) {

@@ -112,13 +112,13 @@ void startmove(Editor& e) {
     vs.curcolor = graphiccolor;
     views::drawselgraphics(vs);
     present(e);
-    if (sh.automergenodes && nodecount(sel) > 0) {
+    if (e.doc.options.automergenodes && nodecount(sel) > 0) {
       sh.promptverb = "Merging";
       if (e.hooks.textcaption) e.hooks.textcaption();
       mergeselectednodes(e);
     }
     clearnodes(sel);
-    if (sh.automergeelems && elemcount(sel) > 0 && selectelements(e)) mergeelements(e.doc);
+    if (e.doc.options.automergeelems && elemcount(sel) > 0 && selectelements(e)) mergeelements(e.doc);
     clearelems(sel);
     clearpatches(sel);
     cleargraphics(sel);
@@ -251,7 +251,7 @@ void dropmove(Editor& e) {
 }
 
 void settlemove(Editor& e) {
-  if (!e.doc.shared.redrawflags[2]) return;
+  if (!e.doc.options.redraw[2]) return;
   views::redraw(e.views);
   drawmoved(e, e.doc.colors.colselection);
   present(e);

@@ -162,7 +162,7 @@ EntityDialog* openentitydialog(model::Document& p, views::ViewState& s, QWidget*
   d->onok = [prog, vs, addready] {
     prog->shared.clickreset = false;
     if (addready) addready();
-    if (prog->shared.redrawflags[0]) views::redraw(*vs);
+    if (prog->options.redraw[0]) views::redraw(*vs);
   };
   d->load();
   if (wait) {

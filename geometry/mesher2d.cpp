@@ -206,8 +206,8 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   d.work.tmpnodes(0, 0) = 0;
   d.work.tmpelements(0, 0) = 0;
   sh.pasted = sh.moving = false;
-  if (sh.automergenodes && editing::nodecount(d.selection) > 0) editing::findmergenodes(d, d.options.mergetol);
-  if (sh.automergeelems && editing::elemcount(d.selection) > 0) editing::mergeelements(d);
+  if (d.options.automergenodes && editing::nodecount(d.selection) > 0) editing::findmergenodes(d, d.options.mergetol);
+  if (d.options.automergeelems && editing::elemcount(d.selection) > 0) editing::mergeelements(d);
   editing::clearnodes(d.selection);
   editing::clearelems(d.selection);
   // The local axes of the group's elements made to agree, each element's

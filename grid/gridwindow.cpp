@@ -364,7 +364,6 @@ void GridWindow::reject() {
 
 void attachgrid(shell::Main& w) {
   w.menus->commands->sethandler("edit.grid", [&w] {
-    model::Shared& s = w.doc.shared;
     std::vector<int*> refs = groups::groupreferences(w.doc);
     {
       GridWindow window(w.doc, refs, &w);
@@ -376,7 +375,7 @@ void attachgrid(shell::Main& w) {
     if (w.doc.results.postgroup < 1) w.doc.results.postgroup = 1;
     if (model::canundo(w.doc) && w.doc.undo.what == kUndoEdit)
       if (QAction* undo = w.menus->commands->action("edit.undo")) undo->setEnabled(true);
-    if (s.redrawflags[0]) w.redrawall();
+    if (w.doc.options.redraw[0]) w.redrawall();
   });
 }
 

@@ -129,6 +129,11 @@ struct Options {
   bool bardragging = false, barflag = false;
   int nbarrows = 4;
   double loadref1 = 0, loadref2 = 1e20;
+  // The general options: redraw after an edit, a delete, a move (all on
+  // once the start-up has run); merge coincident nodes and duplicate
+  // elements after a paste, a move or a mesh.
+  std::array<bool, 3> redraw{};
+  bool automergenodes = true, automergeelems = false;
 };
 
 // Program-wide values of the running program that the start-up sets; each
@@ -150,8 +155,7 @@ struct Shared {
   // picking, moving and merging
   double refx = 0, refy = 0, refz = 0, downx = 0, downy = 0, downz = 0;
   int pickentity = 0;
-  bool automergenodes = true, automergeelems = false, movewaitref = false, pasted = false,
-       snap = false, snapon = true;
+  bool movewaitref = false, pasted = false, snap = false, snapon = true;
   // meshing and graphic entities
   bool meshok = true;
   int meshedge = 0;
@@ -162,7 +166,6 @@ struct Shared {
   int curgroup = 0, curloadcase = 1, curcomb = 1;
   int curelemtype = 0;     // element type of the elements added by picking
   bool refvalid = false;   // refx, refy, refz hold a point the user gave
-  std::array<bool, 11> redrawflags{};
   // coordinate systems of the COSMOS exchange: (system 0..10, row 0..4, component 0..3)
   std::array<std::array<std::array<double, 4>, 5>, 11> coordsys{};
 };

@@ -212,8 +212,8 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.refx = s.refy = s.refz = 0;
     if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
     s.meshok = true;
-    s.postpick = s.automergeelems = s.movewaitref = false;
-    s.automergenodes = s.demostop = true;
+    s.postpick = s.movewaitref = false;
+    s.demostop = true;
     d.results.maxdisp = 0;
     // The analysis options of a new start; clearmem and analysis2d are
     // the main options'.
@@ -290,7 +290,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
 
   if (hooks.settooltips) hooks.settooltips();
 
-  for (int i = 0; i <= 5; ++i) s.redrawflags[i] = true;
+  d.options.redraw = {true, true, true};
   return StartResult::Ready;
 }
 

@@ -9,28 +9,28 @@ namespace shell {
 
 GeneralOptions generaloptions(const model::Document& d) {
   GeneralOptions o;
-  for (int i = 0; i < 3; ++i) o.redraw[i] = d.shared.redrawflags[i];
+  o.redraw = d.options.redraw;
   o.shadingon = d.options.shadingon;
   o.lightcolor = std::clamp(d.options.lightcolor, 0, 3);
   o.lightintensity = std::clamp(static_cast<int>(d.options.lightintensity), 0, 255);
   o.lightazimuth = d.options.lightazimuth;
   o.lightelevation = d.options.lightelevation;
-  o.automergenodes = d.shared.automergenodes;
-  o.automergeelems = d.shared.automergeelems;
+  o.automergenodes = d.options.automergenodes;
+  o.automergeelems = d.options.automergeelems;
   o.mergetol = d.options.mergetol;
   o.renumber = d.model.analysis.renumber != 0 ? 1 : 0;
   return o;
 }
 
 void storegeneraloptions(model::Document& d, const GeneralOptions& o) {
-  for (int i = 0; i < 3; ++i) d.shared.redrawflags[i] = o.redraw[i];
+  d.options.redraw = o.redraw;
   d.options.shadingon = o.shadingon;
   d.options.lightcolor = o.lightcolor;
   d.options.lightintensity = o.lightintensity;
   d.options.lightazimuth = o.lightazimuth;
   d.options.lightelevation = o.lightelevation;
-  d.shared.automergenodes = o.automergenodes;
-  d.shared.automergeelems = o.automergeelems;
+  d.options.automergenodes = o.automergenodes;
+  d.options.automergeelems = o.automergeelems;
   d.options.mergetol = o.mergetol;
   d.model.analysis.renumber = o.renumber;
 }

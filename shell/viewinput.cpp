@@ -159,7 +159,7 @@ void ViewInput::escape() {
   // Nothing of a move survives Esc: the next click selects again.
   s.moving = false;
   s.movewaitref = false;
-  if (s.redrawflags[0]) w_.redrawall();
+  if (d.options.redraw[0]) w_.redrawall();
 }
 
 bool ViewInput::eventFilter(QObject* watched, QEvent* event) {

@@ -91,7 +91,7 @@ TEST_F(CommandsTest, DeleteTellsWhenNodesStay) {
   testscene::addnode(m, 5, 5, 0);
   appendnode(doc.selection, 1);
   appendnode(doc.selection, 5);
-  doc.shared.redrawflags[0] = true;
+  doc.options.redraw[0] = true;
   edit.remove();
   EXPECT_EQ(m.nodecount(), 4);
   EXPECT_EQ(asked(), std::vector<std::string>({kNodesStayed}));

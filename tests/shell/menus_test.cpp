@@ -198,9 +198,9 @@ TEST_F(OptionsDialogTest, RoundTripByReadyAndByCloseBox) {
   doc.options.mergetol = 0.001;
   doc.options.lightcolor = 2;
   doc.options.lightintensity = 100;
-  doc.shared.redrawflags = {true, false, true};
-  doc.shared.automergenodes = true;
-  doc.shared.automergeelems = false;
+  doc.options.redraw = {true, false, true};
+  doc.options.automergenodes = true;
+  doc.options.automergeelems = false;
   doc.model.analysis.renumber = 1;
   for (bool ready : {true, false}) {
     SCOPED_TRACE(ready ? "Ready" : "close box");
@@ -237,9 +237,9 @@ TEST_F(OptionsDialogTest, RoundTripByReadyAndByCloseBox) {
     EXPECT_DOUBLE_EQ(doc.options.lightelevation, 50);  // "abc" kept the old angle
     EXPECT_EQ(doc.options.lightcolor, 1);
     EXPECT_EQ(doc.options.lightintensity, 255);
-    EXPECT_TRUE(doc.shared.automergeelems);
+    EXPECT_TRUE(doc.options.automergeelems);
     EXPECT_EQ(doc.model.analysis.renumber, 0);
-    EXPECT_FALSE(doc.shared.redrawflags[0]);
+    EXPECT_FALSE(doc.options.redraw[0]);
     EXPECT_FALSE(doc.options.shadingon);
     EXPECT_TRUE(q.asked.empty());
     // Back to the first state for the other way of closing.
@@ -247,8 +247,8 @@ TEST_F(OptionsDialogTest, RoundTripByReadyAndByCloseBox) {
     doc.options.lightcolor = 2;
     doc.options.lightintensity = 100;
     doc.options.shadingon = true;
-    doc.shared.redrawflags = {true, false, true};
-    doc.shared.automergeelems = false;
+    doc.options.redraw = {true, false, true};
+    doc.options.automergeelems = false;
     doc.model.analysis.renumber = 1;
   }
 }

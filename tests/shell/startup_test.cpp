@@ -113,7 +113,7 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_EQ(s.coordsys[1][3][2], 1);
   EXPECT_EQ(s.coordsys[1][3][0], 1);
   EXPECT_EQ(s.coordsys[1][1][1], 0);
-  EXPECT_TRUE(s.redrawflags[5]);
+  for (bool redraw : o.redraw) EXPECT_TRUE(redraw);
 }
 
 TEST_F(Startup, InitialCheckMarks) {

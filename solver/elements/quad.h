@@ -63,6 +63,21 @@ inline RectangleSides rectanglesides(const QuadShape& s) { return {s.quadx[2], s
 // coefficients a2, a3, a4, b2, b3, b4 of the geometry record.
 inline double quadarea(const std::array<double, 6>& q) { return 4.0 * (q[0] * q[4] - q[1] * q[3]); }
 
+// The share of the element's area that a load spread evenly over it puts
+// on each corner: the integral of the corner's bilinear function times
+// det J over the natural square, j0 + j1 xi_k / 3 + j2 eta_k / 3, from the
+// map coefficients a2, a3, a4, b2, b3, b4. Together the area.
+inline std::array<double, 4> quadloadweights(const std::array<double, 6>& q) {
+  const double a2 = q[0], a3 = q[1], a4 = q[2];
+  const double b2 = q[3], b3 = q[4], b4 = q[5];
+  const double j0 = a2 * b3 - a3 * b2;
+  const double j1 = a2 * b4 - a4 * b2;
+  const double j2 = a4 * b3 - a3 * b4;
+  std::array<double, 4> w{};
+  for (int k = 0; k < 4; ++k) w[k] = j0 + j1 * kCornerXi[k] / 3.0 + j2 * kCornerEta[k] / 3.0;
+  return w;
+}
+
 // The mass lumped at each corner: a quarter of the element's.
 inline double quadnodemass(double thickness, double rho, double area) { return thickness * rho * area / 4.0; }
 

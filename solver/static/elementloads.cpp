@@ -2,6 +2,7 @@
 // on bars, beams and gaps, a load per area on triangles and four-node
 // elements, along the element's local axes.
 #include "solver/elements/line.h"
+#include "solver/elements/quad.h"
 #include "solver/elements/triangle.h"
 #include "solver/core/elementtypes.h"
 #include "solver/static/elementloads.h"
@@ -162,15 +163,7 @@ void quadaxes(RunState& rs, const std::array<int, 4>& corner, std::array<double,
     ly[k] = dot(r, y);
   }
   // x(xi, eta) = a1 + a2 xi + a3 eta + a4 xi eta, y alike with b.
-  const std::array<double, 6> map = quadmapping(lx, ly);
-  const double a2 = map[0], a3 = map[1], a4 = map[2];
-  const double b2 = map[3], b3 = map[4], b4 = map[5];
-  const double j0 = a2 * b3 - a3 * b2;
-  const double j1 = a2 * b4 - a4 * b2;
-  const double j2 = a4 * b3 - a3 * b4;
-  static constexpr double kXi[4] = {-1, 1, 1, -1};
-  static constexpr double kEta[4] = {-1, -1, 1, 1};
-  for (int k = 0; k < 4; ++k) w[k] = j0 + j1 * kXi[k] / 3.0 + j2 * kEta[k] / 3.0;
+  w = elements::quadloadweights(quadmapping(lx, ly));
 }
 
 Vec3 loaddirection(const RunState& rs, int d) {

@@ -94,26 +94,6 @@ class ThreadedReporter : public solver::StageReporter {
 
 }  // namespace
 
-int runwithoutwindows(const std::string& programFolder) {
-  Messages msgs(true);
-  BatchReporter rep(msgs);
-  solver::RunLock lock;
-  std::string busy;
-  if (!lock.take(programFolder, &busy)) {
-    rep.message(busy);
-    return 1;
-  }
-  solver::RunState rs;
-  rs.apppath = programFolder;
-  try {
-    return solver::runbatch(rs, programFolder, rep);
-  } catch (...) {
-    rep.message("Unexplained error");
-    solver::finish(rs);
-    return 1;
-  }
-}
-
 App::App(bool batch, const std::string& programFolder)
     : folder_(programFolder), msgs_(batch), start_(msgs_), stage_(msgs_), stress_(msgs_), rep_(start_, stage_, stress_) {
   if (folder_.empty()) folder_ = "./";

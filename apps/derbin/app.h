@@ -14,12 +14,6 @@ namespace derbin {
 // The analysis options dialog is the main program's own.
 using shell::Aoptions;
 
-// A run from the control file without a display: the start sequence and the
-// stages on this thread, their reports as the lines the windows would
-// write (BatchReporter), no window and no application object. Returns the
-// exit status (0 after a complete run).
-int runwithoutwindows(const std::string& programFolder);
-
 class App {
  public:
   App(bool batch, const std::string& programFolder);

@@ -1,101 +1,54 @@
 // derbin, the batch solver. Started (without arguments) by the main program
 // after it wrote "VOD.CTR" in the program folder; runs the stages the
-// control file asks for and deletes the file at the end. Without a control
-// file, or when the model cannot be started, it offers the stand-alone
-// window when a display is available; otherwise it ends with a non-zero
-// exit status.
-#include <QApplication>
-#include <QFileDialog>
-#include <cstdio>
+// control file asks for and deletes the file at the end. Without a display
+// it runs without windows and ends with a non-zero exit status when it
+// cannot run. With a display it hands over to "derbin-windows" beside it,
+// the same run with its windows (and the stand-alone window when there is
+// no control file): a run without a display loads nothing of the window
+// toolkit.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "apps/derbin/app.h"
+#include "apps/derbin/lines.h"
 #include "platform/io/files.h"
 #include "solver/driver/driver.h"
 #include "solver/static/threads.h"
 
 namespace {
 
-// No display: run on the offscreen platform, message boxes on stderr.
-bool prepareBatch() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
+// Whether the run has a display to show its windows on: a display, and the
+// toolkit not sent to a platform without one.
+bool windowsShown() {
   const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (!platform || !*platform) {
-    if (!hasDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  } else if (!hasDisplay && std::strncmp(platform, "offscreen", 9) != 0 &&
-             std::strncmp(platform, "minimal", 7) != 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  platform = std::getenv("QT_QPA_PLATFORM");
-  return platform &&
-         (std::strncmp(platform, "offscreen", 9) == 0 || std::strncmp(platform, "minimal", 7) == 0);
-}
-
-// The only lines on standard error are the solver's own messages: the main
-// program takes any line there for a failed run, so the toolkit's notices
-// (a missing runtime folder, a platform plugin that fell back) are dropped,
-// with a display as without one.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) {
-    std::fprintf(stderr, "derbin: %s\n", msg.toLocal8Bit().constData());
-    std::fflush(stderr);
-  }
+  if (!hasDisplay) return false;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return !platform ||
+         (std::strncmp(platform, "offscreen", 9) != 0 && std::strncmp(platform, "minimal", 7) != 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string folder = pio::programFolder().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (windowsShown()) {
+    // Only returns when the program with the windows cannot be started:
+    // the run goes on without windows.
+    const std::string windowed = folder + "derbin-windows";
+    argv[0] = const_cast<char*>(windowed.c_str());
+    execv(windowed.c_str(), argv);
+  }
   // The threads the BLAS started when it was loaded would spin idle for a
   // while: derbin calls it on one thread.
   solver::threads::stopidlelibrarythreads();
-  const bool batch = prepareBatch();
-  std::string folder = pio::programFolder().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
   {
     // A fatal signal deletes the control file too.
     solver::RunState paths;
     paths.apppath = folder;
     solver::installfinishhandlers(paths);
   }
-  // Without a display there is nothing to show: no windows, no toolkit.
-  if (batch) return derbin::runwithoutwindows(folder);
-
-  qInstallMessageHandler(quietHandler);
-  QApplication app(argc, argv);
-
-  derbin::App derbin(batch, folder);
-  const int rc = derbin.start();
-  if (rc >= 0) return rc;
-
-  // Stand-alone mode: the start window waits for the user.
-  derbin::StartWindow& startwindow = derbin.startWindow();
-  derbin.enterStandalone();
-  startwindow.onBrowse = [&] {
-    // The list opens on the model files.
-    QString filter = "FE Model (*.tek)";
-    derbin.picked(QFileDialog::getOpenFileName(
-        &startwindow, QString(), QString(), "All Files (*.*);;FE Model (*.tek);;Batch Files (*.bat)", &filter));
-  };
-  startwindow.onOptions = [&] {
-    derbin::Aoptions dlg(&startwindow);
-    derbin.prepareOptions(dlg);
-    if (dlg.exec() == QDialog::Accepted) derbin.storeOptions(dlg);
-  };
-  startwindow.onRun = [&] {
-    const int r = derbin.run();
-    if (r >= 0) {
-      startwindow.onClose = nullptr;
-      QApplication::exit(r);
-    }
-  };
-  startwindow.onClose = [&] {
-    solver::finish(derbin.state());
-    QApplication::exit(1);
-  };
-  app.setQuitOnLastWindowClosed(false);
-  const int code = app.exec();
-  solver::finish(derbin.state());
-  return code;
+  return derbin::runwithoutwindows(folder);
 }

@@ -4,20 +4,12 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace derbin {
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// One line: line breaks of a message become blanks.
-std::string oneLine(std::string s) {
-  for (char& c : s)
-    if (c == '\r' || c == '\n') c = ' ';
-  return s;
-}
 
 // A message box with OK only and no title.
 void okBox(QWidget* parent, const std::string& text) {
@@ -35,53 +27,16 @@ QLineEdit* readOnlyText() {
 
 // ---- messages --------------------------------------------------------------
 
-void Messages::flush() const {
-  if (pending_.empty()) return;
-  std::fprintf(stderr, "%s\n", pending_.c_str());
-  std::fflush(stderr);
-  pending_.clear();
-}
-
-void Messages::detail(const std::string& text) const {
-  if (text == last_) return;  // said already
-  if (pending_.empty()) {
-    std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
-  } else {
-    std::fprintf(stderr, "%s: %s\n", pending_.c_str(), oneLine(text).c_str());
-    pending_.clear();
-  }
-  std::fflush(stderr);
-}
-
-void Messages::summary(const std::string& text) const {
-  std::printf("derbin: %s\n", oneLine(text).c_str());
-  std::fflush(stdout);
-}
-
 void Messages::show(QWidget* parent, const std::string& text) const {
-  flush();
-  last_ = text;
+  lines_.flush();
   if (!batch_) okBox(parent, text);
-  std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
-  std::fflush(stderr);
+  lines_.error(text);
 }
 
 void Messages::note(QWidget* parent, const std::string& text) const {
-  flush();
-  if (batch_) {
-    std::fprintf(stderr, "derbin: note: %s\n", oneLine(text).c_str());
-    std::fflush(stderr);
-    return;
-  }
-  okBox(parent, text);
-}
-
-void Messages::errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
-                         int line) const {
-  flush();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, " %d, %s %d", errnum, lineLabel, line);
-  pending_ = "derbin: " + oneLine(stage) + (stage.empty() ? "" : ": ") + numLabel + buf;
+  lines_.flush();
+  if (batch_) lines_.note(text);
+  else okBox(parent, text);
 }
 
 // ---- common window part ----------------------------------------------------------
@@ -294,14 +249,6 @@ void StressWindow::groupnode(solver::Window, int group, int node) {
   groupLabel->setText(QString::number(group));
   nodeLabel->setText(QString::number(node));
   refresh(false);
-}
-
-// ---- without windows --------------------------------------------------------------------
-
-void BatchReporter::errorDisplay(solver::Window w, int errnum, int line) {
-  // The statement label as the window of `w` names it.
-  const char* label = w == solver::Window::Start ? kStartLineLabel : kLineLabel;
-  msgs_.errorLine(caption_[static_cast<int>(w)], "Error No.", errnum, label, line);
 }
 
 // ---- router ----------------------------------------------------------------------------------

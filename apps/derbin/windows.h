@@ -12,26 +12,19 @@
 #include <functional>
 #include <string>
 
+#include "apps/derbin/lines.h"
 #include "solver/core/stage.h"
 
 namespace derbin {
-
-// The statement-label captions of the error displays (the start window's,
-// the other two windows') and the stress window's frame caption.
-inline constexpr const char* kStartLineLabel = "Errorlijn";
-inline constexpr const char* kLineLabel = "Error line";
-inline constexpr const char* kStressCaption = "Stress Calculation";
 
 // Message boxes of the solver: OK only, no title. In batch mode (no
 // display) each is written to standard error as one line instead; with a
 // display an error message goes there too, after its box, so that the
 // program that started the solver can name it. Standard error carries
-// nothing but these lines: "derbin: <text>" for an error, "derbin: note:
-// <text>" for a warning of a run that goes on.
+// nothing but these lines (Lines).
 class Messages {
  public:
   explicit Messages(bool batch) : batch_(batch) {}
-  ~Messages() { flush(); }
   bool batch() const { return batch_; }
   // An error message.
   void show(QWidget* parent, const std::string& text) const;
@@ -41,17 +34,17 @@ class Messages {
   // The error display as one line on standard error; the reason that
   // follows it goes on the same line.
   void errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
-                 int line) const;
+                 int line) const {
+    lines_.errorLine(stage, numLabel, errnum, lineLabel, line);
+  }
   // Why the run stopped.
-  void detail(const std::string& text) const;
+  void detail(const std::string& text) const { lines_.detail(text); }
   // A line of the run's summary: on standard output, with a display too.
-  void summary(const std::string& text) const;
+  void summary(const std::string& text) const { lines_.summary(text); }
 
  private:
-  void flush() const;
   bool batch_;
-  mutable std::string pending_;  // an error line waiting for its reason
-  mutable std::string last_;     // the last message shown
+  mutable Lines lines_;
 };
 
 // Common part: frame banner, step, progress, error display, throttled
@@ -136,30 +129,6 @@ class StressWindow : public ProgressWindow {
 
   QLabel* groupLabel = nullptr;
   QLabel* nodeLabel = nullptr;
-};
-
-// The reports of a run without a display, without windows: the lines the
-// windows would write to standard error and standard output (messages,
-// notes, the error display with the caption its window shows, the reason,
-// the summary), and nothing for what only a window shows.
-class BatchReporter : public solver::StageReporter {
- public:
-  explicit BatchReporter(const Messages& msgs) : msgs_(msgs) {}
-  void banner(solver::Window w, const std::string& t) override { caption_[static_cast<int>(w)] = t; }
-  void step(solver::Window, const std::string&) override {}
-  void progress(solver::Window, const std::string&) override {}
-  void sizes(long long, long long, double) override {}
-  void message(const std::string& t) override { msgs_.show(nullptr, t); }
-  void notice(const std::string& t) override { msgs_.note(nullptr, t); }
-  void errorDisplay(solver::Window w, int n, int l) override;
-  void detail(solver::Window, const std::string& t) override { msgs_.detail(t); }
-  void summary(const std::string& t) override { msgs_.summary(t); }
-
- private:
-  const Messages& msgs_;
-  // The frame caption of each window (Start, Stage, Stress) as its banner
-  // left it; the stress window starts with its own.
-  std::string caption_[3] = {"", "", kStressCaption};
 };
 
 // Sends every report to the window it names.

@@ -20,6 +20,7 @@ class Derbin : public Folders {
   void SetUp() override {
     Folders::SetUp();
     fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin-windows", app / "derbin-windows");
   }
   // Runs the copy of derbin in the test's program folder.
   int run(const std::vector<std::pair<std::string, std::string>>& env = {}) {
@@ -95,6 +96,57 @@ TEST_F(Derbin, ARunWithoutADisplayNeedsNoWindowToolkit) {
   EXPECT_EQ(err, "");
   EXPECT_TRUE(fs::exists(models / "m.RVP"));
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+}
+
+// derbin is linked without the window toolkit, whose loading would cost
+// every run without a display as much as a small model's whole solution.
+TEST_F(Derbin, LoadsNoWindowToolkit) {
+  const derbinrun::Outcome r = derbinrun::run(app, 30000, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+  ASSERT_NE(r.out.find("libcholmod"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Qt"), std::string::npos) << r.out;
+}
+
+// With a display derbin hands the run over to derbin-windows beside it (here
+// a stand-in that leaves a mark and its own exit status); without one, or
+// when that program is missing, it runs without windows itself.
+TEST_F(Derbin, HandsOverToTheWindowsOnlyWithADisplay) {
+  struct Case {
+    const char* name;
+    const char* platform;
+    bool windowsprogram;  // derbin-windows in the program folder
+    bool handed;
+  };
+  const Case cases[] = {
+      {"display", "xcb", true, true},
+      {"display, toolkit offscreen", "offscreen", true, false},
+      {"display, no window program", "xcb", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+    fs::remove(app / "derbin-windows");
+    fs::remove(models / "m.DAT");
+    const fs::path mark = root / "handed";
+    fs::remove(mark);
+    if (c.windowsprogram) {
+      writeFile(app / "derbin-windows", "#!/bin/sh\necho \"$0\" > '" + mark.string() + "'\nexit 7\n");
+      fs::permissions(app / "derbin-windows", fs::perms::owner_all);
+    }
+    const int rc = run({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", ":7777"}});
+    EXPECT_EQ(err, "");
+    if (c.handed) {
+      EXPECT_EQ(rc, 7);
+      std::string started = readFile(mark);
+      if (!started.empty() && started.back() == '\n') started.pop_back();
+      EXPECT_TRUE(fs::equivalent(started, app / "derbin-windows")) << started;
+      EXPECT_FALSE(fs::exists(models / "m.DAT"));
+    } else {
+      EXPECT_EQ(rc, 0);
+      EXPECT_FALSE(fs::exists(mark));
+      EXPECT_TRUE(fs::exists(models / "m.DAT"));
+      EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    }
+  }
 }
 
 // Started by the main program on a display, derbin is not in batch mode; the

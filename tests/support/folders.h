@@ -41,7 +41,8 @@ struct DerbinFolder {
 
 // Makes root/bin with the program data files ("ELTYP.DAT", "ELDES.DAT",
 // "decmem.DAT", "PLAT.ELM") and, unless `program` is false (the stages run
-// in the test's own process), derbin itself, as the build leaves them; and
+// in the test's own process), derbin and derbin-windows, as the build
+// leaves them; and
 // an empty root/models. `prefix` names the folder (freshFolder).
 inline DerbinFolder derbinFolder(const std::string& prefix, bool program = true) {
   DerbinFolder f;
@@ -51,7 +52,7 @@ inline DerbinFolder derbinFolder(const std::string& prefix, bool program = true)
   std::filesystem::create_directories(f.app);
   std::filesystem::create_directories(f.models);
   copyFiles(FEA_BIN_DIR, f.app, {"ELTYP.DAT", "ELDES.DAT", "decmem.DAT", "PLAT.ELM"});
-  if (program) copyFiles(FEA_BIN_DIR, f.app, {"derbin"});
+  if (program) copyFiles(FEA_BIN_DIR, f.app, {"derbin", "derbin-windows"});
   return f;
 }
 

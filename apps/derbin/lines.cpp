@@ -1,0 +1,89 @@
+#include "apps/derbin/lines.h"
+
+#include <cstdio>
+
+#include "solver/driver/driver.h"
+
+namespace derbin {
+
+namespace {
+
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+}  // namespace
+
+void Lines::flush() {
+  if (pending_.empty()) return;
+  std::fprintf(stderr, "%s\n", pending_.c_str());
+  std::fflush(stderr);
+  pending_.clear();
+}
+
+void Lines::error(const std::string& text) {
+  flush();
+  last_ = text;
+  std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
+  std::fflush(stderr);
+}
+
+void Lines::note(const std::string& text) {
+  flush();
+  std::fprintf(stderr, "derbin: note: %s\n", oneLine(text).c_str());
+  std::fflush(stderr);
+}
+
+void Lines::errorLine(const std::string& stage, const char* numLabel, int errnum, const char* lineLabel,
+                      int line) {
+  flush();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " %d, %s %d", errnum, lineLabel, line);
+  pending_ = "derbin: " + oneLine(stage) + (stage.empty() ? "" : ": ") + numLabel + buf;
+}
+
+void Lines::detail(const std::string& text) {
+  if (text == last_) return;  // said already
+  if (pending_.empty()) {
+    std::fprintf(stderr, "derbin: %s\n", oneLine(text).c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s\n", pending_.c_str(), oneLine(text).c_str());
+    pending_.clear();
+  }
+  std::fflush(stderr);
+}
+
+void Lines::summary(const std::string& text) {
+  std::printf("derbin: %s\n", oneLine(text).c_str());
+  std::fflush(stdout);
+}
+
+void BatchReporter::errorDisplay(solver::Window w, int errnum, int line) {
+  // The statement label as the window of `w` names it.
+  const char* label = w == solver::Window::Start ? kStartLineLabel : kLineLabel;
+  lines_.errorLine(caption_[static_cast<int>(w)], "Error No.", errnum, label, line);
+}
+
+int runwithoutwindows(const std::string& programFolder) {
+  Lines lines;
+  BatchReporter rep(lines);
+  solver::RunLock lock;
+  std::string busy;
+  if (!lock.take(programFolder, &busy)) {
+    rep.message(busy);
+    return 1;
+  }
+  solver::RunState rs;
+  rs.apppath = programFolder;
+  try {
+    return solver::runbatch(rs, programFolder, rep);
+  } catch (...) {
+    rep.message("Unexplained error");
+    solver::finish(rs);
+    return 1;
+  }
+}
+
+}  // namespace derbin

@@ -26,7 +26,7 @@ void rotaxes(double angle, Vec3& s1, Vec3& s2);
 // and rs.axis3 (y): a line element or triangle about its x axis by the
 // section rotation of its group (degrees, group property 6); any other
 // element in its plane by rs.elemvalue[e]. Type code 0 changes nothing.
-// Throws StageError(9, line) for an element, type or group outside the
+// Throws StageError (err::kSubscript, line) for an element, type or group outside the
 // tables.
 void localaxes(RunState& rs, int e, int line = 0);
 

@@ -277,7 +277,9 @@ void countrecords(RunState& rs, Stage& st) {
   for (int e = 1; e <= rs.nelements; ++e) {
     const int type = rs.elements(e, 0);
     if (type <= 0) continue;
-    const int k = rs.eltypenodes[type];
+    // The nodes the element joins, as the type table has them (the
+    // geometry file refuses an element the catalogue gives fewer).
+    const int k = std::min(rs.eltypenodes[type], elementtype(type).nodes);
     int lo = INT_MAX, hi = 0;
     for (int j = 1; j <= k; ++j) {
       lo = std::min(lo, rs.elements(e, j));

@@ -148,8 +148,6 @@ struct Shared {
   std::array<int, 5> viewgroup{}, viewset{}, viewcount{};
   int activeview = 1;
   bool viewpick = false;
-  // layout of the main window (twips)
-  int layoutunit = 1000, layoutleft = 2000, layoutleftmin = 80;
   // post-processing
   bool postpick = false;
   // picking, moving and merging

@@ -225,9 +225,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;
     s.activeview = 1;
-    s.layoutunit = 1000;
-    s.layoutleft = 2000;
-    s.layoutleftmin = 80;
     m.ncons = m.nloads = 0;
     s.downx = s.downy = s.downz = 0;
     setdefaultcolors(d);

@@ -577,23 +577,20 @@ void Main::Moveall() {
 
 namespace {
 // The main window's measures as the view layouts take them (twips).
-views::WindowMetrics viewmetrics(const Main& w, const QWidget* area, const model::Shared& sh) {
+views::WindowMetrics viewmetrics(const Main& w, const QWidget* area) {
   const double tw = w.twipsPerPixel();
   views::WindowMetrics m;
   m.innerwidth = area->width() * tw;
   m.innerheight = area->height() * tw;
   m.outerwidth = w.frameGeometry().width() * tw;
-  m.layoutleft = sh.layoutleft;
-  m.layoutleftmin = sh.layoutleftmin;
-  m.layoutunit = sh.layoutunit;
   if (w.dockmetrics) w.dockmetrics(m);
   return m;
 }
 }  // namespace
 
-void Main::setoneview() { viewwidgets->setoneview(viewmetrics(*this, area_, doc.shared)); }
+void Main::setoneview() { viewwidgets->setoneview(viewmetrics(*this, area_)); }
 
-void Main::setfourview() { viewwidgets->setfourview(viewmetrics(*this, area_, doc.shared)); }
+void Main::setfourview() { viewwidgets->setfourview(viewmetrics(*this, area_)); }
 
 void Main::redrawall() { views::redraw(*viewstate); }
 
@@ -663,7 +660,7 @@ void Main::layoutwindow() {
       setfourview();
 
     const int H = int(area_->height() * tw), W = int(area_->width() * tw);
-    const BottomLayout b = bottomlayout(H, W, doc.shared.layoutunit, int(enterButton->width() * tw),
+    const BottomLayout b = bottomlayout(H, W, views::kLayoutUnit, int(enterButton->width() * tw),
                                         int(commandLineLabel->width() * tw));
     if (b.apply) {
       auto px = [tw](int twips) { return pui::topixels({double(twips)}, tw); };

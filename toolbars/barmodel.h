@@ -142,6 +142,9 @@ struct ToolbarModel {
 
   // The main window's client area.
   int scalewidth = 0, scaleheight = 0;
+  // The left edge of the views' drawing area: the side dock's width while
+  // it holds a bar, else the window's margin.
+  int layoutleft = 2000;
   bool minimised = false;
 
   // Units by bar number 1..10 (index 0 unused).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolbars/buttons.h"
+#include "views/layout.h"
 
 namespace toolbars {
 
@@ -17,7 +18,7 @@ void redraw(ToolbarModel& t) {
 }
 
 // Width of the drawing strip the docked rows may fill.
-int dockwidth(const ToolbarModel& t) { return t.scalewidth - t.doc.shared.layoutleftmin; }
+int dockwidth(const ToolbarModel& t) { return t.scalewidth - views::kLayoutLeftMin; }
 
 // The visible bars whose home is the row, from the left; on a tie the bar
 // docked last goes first, then the lower bar number.
@@ -149,20 +150,18 @@ void keepfloatinginside(ToolbarModel& t) {
 // The side dock frame beside the views, from below the top dock down to
 // the bottom dock.
 void placesidebar(ToolbarModel& t) {
-  const model::Shared& s = t.doc.shared;
-  t.sidebar.height = t.scaleheight + 100 - s.layoutunit - t.toolbar.height - t.barheight;
-  t.sidebar.width = s.layoutleft;
+  t.sidebar.height = t.scaleheight + 100 - views::kLayoutUnit - t.toolbar.height - t.barheight;
+  t.sidebar.width = t.layoutleft;
   t.sidebar.left = 0;
   t.sidebar.top = t.view1top() - 100;
 }
 
 void firstlayout(ToolbarModel& t) {
-  model::Shared& s = t.doc.shared;
   for (auto& row : t.barlayout) row.fill(0);
   t.home.fill({});
   t.dockrow = 0;
 
-  const int bottom = t.scaleheight - s.layoutunit;
+  const int bottom = t.scaleheight - views::kLayoutUnit;
   Unit& status = t.bar(kStatusPanel);
   status.frame = {0, bottom, t.statuspanelwidth(), kPanelHeight};
   t.panels.snap.left = 100;
@@ -188,10 +187,10 @@ void firstlayout(ToolbarModel& t) {
   t.toolbar.height = topdockneeded(t);
 
   if (t.sidebarshown) {
-    s.layoutleft = t.sidebarwidth;
+    t.layoutleft = t.sidebarwidth;
     placesidebar(t);
   } else {
-    s.layoutleft = s.layoutleftmin;
+    t.layoutleft = views::kLayoutLeftMin;
   }
 
   // A button shows its border without changing its size.
@@ -253,19 +252,18 @@ void placebuttons(ToolbarModel& t) {
 }
 
 void placebarrows(ToolbarModel& t) {
-  model::Shared& s = t.doc.shared;
   t.sidebarwidth = t.barrowheight;
   const bool sideused = t.rowused(kSideDock);
-  if (s.layoutleft != t.sidebarwidth && sideused) {
-    s.layoutleft = t.sidebarwidth;
+  if (t.layoutleft != t.sidebarwidth && sideused) {
+    t.layoutleft = t.sidebarwidth;
     placesidebar(t);
     layoutviews(t);
     redraw(t);
   }
   // The drawing area goes back to the left edge once; a drop that leaves an
   // empty side row as it was lays nothing out again.
-  if (s.layoutleft != s.layoutleftmin && !sideused) {
-    s.layoutleft = s.layoutleftmin;
+  if (t.layoutleft != views::kLayoutLeftMin && !sideused) {
+    t.layoutleft = views::kLayoutLeftMin;
     layoutviews(t);
     redraw(t);
   }
@@ -301,7 +299,7 @@ void dropbar(ToolbarModel& t) {
     redraw(t);
   }
   placebarrows(t);
-  if (t.doc.shared.layoutleft != t.doc.shared.layoutleftmin) placesidebar(t);
+  if (t.layoutleft != views::kLayoutLeftMin) placesidebar(t);
 }
 
 void placebars(ToolbarModel& t) {
@@ -320,7 +318,6 @@ void placebars(ToolbarModel& t) {
 
 void arrangebars(ToolbarModel& t) {
   if (t.minimised || t.scalewidth <= 0 || t.scaleheight <= 0) return;
-  model::Shared& s = t.doc.shared;
   t.buttonwidth = 300;
   t.buttonheight = 300;
   t.buttonpitch = 350;
@@ -328,9 +325,9 @@ void arrangebars(ToolbarModel& t) {
   t.barrowheight = 500;
   t.barheight = 10;
 
-  t.toolbar = {0, 0, t.scalewidth - s.layoutleftmin, topdockneeded(t)};
+  t.toolbar = {0, 0, t.scalewidth - views::kLayoutLeftMin, topdockneeded(t)};
   t.sidebarwidth = t.buttonpitch;
-  t.bottombar = {0, t.scaleheight - s.layoutunit, t.scalewidth - s.layoutleftmin, t.barrowheight};
+  t.bottombar = {0, t.scaleheight - views::kLayoutUnit, t.scalewidth - views::kLayoutLeftMin, t.barrowheight};
   for (int b = 1; b <= kLastBar; ++b)
     if (t.cell(kBottomDock, b) != 0) t.bar(b).frame.top = t.bottombar.top;
 
@@ -341,7 +338,7 @@ void arrangebars(ToolbarModel& t) {
   }
   fitrows(t);
   t.toolbar.height = topdockneeded(t);
-  if (s.layoutleft != s.layoutleftmin) placesidebar(t);
+  if (t.layoutleft != views::kLayoutLeftMin) placesidebar(t);
 }
 
 void resizeareas(ToolbarModel& t) {

@@ -224,6 +224,7 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
     m.toolbartop = model.toolbar.top;
     m.toolbarheight = model.toolbar.height;
     m.barheight = model.barheight;
+    m.layoutleft = model.layoutleft;
   };
   w.menus->commands->sethandler("settings.toolbars", [this] { showoptions(); });
 
@@ -473,7 +474,7 @@ void showtip(ToolbarWindow& tw, QLabel* box, QTimer* timer, int row, int column,
   const int width = tw.totwips(QFontMetrics(box->font()).horizontalAdvance(text));
   const bool armed = !(tw.tip.timer && tw.tip.visible);
   toolbars::showtooltip(tw.tip, tw.tips, row, column, x, y, width, tw.model.scalewidth,
-                        tw.w.doc.shared.layoutleftmin);
+                        views::kLayoutLeftMin);
   box->setText(QString::fromStdString(tw.tip.text));
   Rect r = tw.tip.box;
   r.height = std::max(r.height, tw.totwips(QFontMetrics(box->font()).height() + 2));

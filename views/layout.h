@@ -8,13 +8,19 @@
 
 namespace views {
 
+// The main window's margins (twips): kept free right of the drawing area
+// (and left of it while the side dock is empty), and below it for the
+// command line and the status line.
+inline constexpr int kLayoutLeftMin = 80;
+inline constexpr int kLayoutUnit = 1000;
+
 // Measures of the main window that the layouts use, in twips.
 struct WindowMetrics {
   double innerwidth = 0, innerheight = 0;  // client area
   double outerwidth = 0;                   // whole window, frame included
-  double layoutleft = 2000;                // left edge of the drawing area
-  double layoutleftmin = 80;               // kept free right of it
-  double layoutunit = 1000;                // kept free below it
+  double layoutleft = 2000;                // left edge of the drawing area (the toolbars say)
+  double layoutleftmin = kLayoutLeftMin;   // kept free right of it
+  double layoutunit = kLayoutUnit;         // kept free below it
   double toolbartop = 0, toolbarheight = 0;  // top dock
   double barheight = 0;                      // docked rows below the top dock
 };

@@ -106,7 +106,6 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_EQ(m.analysis.renumber, 1);
   EXPECT_EQ(m.analysis.eigen, 0);
   EXPECT_EQ(m.analysis.festress, 1);
-  EXPECT_EQ(s.layoutunit, 1000);
   EXPECT_STREQ(kDofLabels[6], "RZ");
   EXPECT_STREQ(kLoadDofLabels[4], "MX");
   EXPECT_EQ(s.coordsys[0][0][0], 1);

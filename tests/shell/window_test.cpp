@@ -23,6 +23,7 @@
 #include "shell/modelinfo.h"
 #include "shell/setmem.h"
 #include "shell/viewinput.h"
+#include "views/layout.h"
 #include "shell/aoptions.h"
 #include "support/mainwindow.h"
 #include "views/viewstate.h"
@@ -289,12 +290,17 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   w->layoutwindow();
   const double tw = w->twipsPerPixel();
   EXPECT_NEAR(w->enterButton->x() * tw, 100, tw);
+  // The command line sits in the 1000 twips kept free below the views.
+  EXPECT_NEAR(w->enterButton->y() * tw, w->centralWidget()->height() * tw - 1000 / 2 + 100, 2 * tw);
   EXPECT_GE(w->statusLabel->width(), w->commandField->width());
   EXPECT_LE(w->commandField->x() + w->commandField->width(), w->centralWidget()->width() / 2 + 1);
   // View 1 spans the drawing area: from `layoutleft` (the first toolbar
   // layout sets it to `layoutleftmin` while the side dock is hidden) to
   // `layoutleftmin` twips before the right edge.
-  EXPECT_EQ(p->shared.layoutleft, 80);
+  views::WindowMetrics metrics;
+  ASSERT_TRUE(w->dockmetrics);
+  w->dockmetrics(metrics);
+  EXPECT_EQ(metrics.layoutleft, 80);
   EXPECT_NEAR(w->views[0]->x() * tw, 80, tw);
   EXPECT_NEAR((w->centralWidget()->width() - w->views[0]->x() - w->views[0]->width()) * tw, 80, tw);
   EXPECT_FALSE(w->views[1]->isVisibleTo(w.get()));

@@ -7,6 +7,7 @@
 
 #include "toolbars/barmodel.h"
 #include "toolbars/placement.h"
+#include "views/layout.h"
 
 class Bars : public ::testing::Test {
  protected:
@@ -30,7 +31,7 @@ class Bars : public ::testing::Test {
   // Every docked bar of a horizontal row lies inside the dock's width and
   // over no other bar of the main window.
   void expecttidy() {
-    const int W = t.scalewidth - p.shared.layoutleftmin;
+    const int W = t.scalewidth - views::kLayoutLeftMin;
     for (int a = 1; a <= toolbars::kLastBar; ++a) {
       const toolbars::Unit& ua = t.bar(a);
       if (!ua.visible) continue;

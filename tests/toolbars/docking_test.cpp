@@ -102,7 +102,7 @@ TEST_F(Docking, SideDockOpensAndWithdraws) {
   // The bar records its bottom edge as it stands upright.
   EXPECT_EQ(t.cell(kSideDock, kViewBar), 7400);
   EXPECT_FALSE(t.bar(kViewBar).handleshown);
-  EXPECT_EQ(p.shared.layoutleft, 500);
+  EXPECT_EQ(t.layoutleft, 500);
   EXPECT_EQ(t.sidebar.width, 500);
   EXPECT_EQ(t.sidebar.top, t.view1top() - 100);
   EXPECT_EQ(t.sidebar.bottom(), kHigh - 1000);
@@ -126,11 +126,11 @@ TEST_F(Docking, SideDockOpensAndWithdraws) {
   EXPECT_EQ(t.rowof(kViewBar), kFloating);
   EXPECT_TRUE(t.bar(kViewBar).handleshown);
   EXPECT_EQ(frame(kViewBar).width, 4350);  // lying down again
-  EXPECT_EQ(p.shared.layoutleft, 500);     // the add toolbar keeps the side dock open
+  EXPECT_EQ(t.layoutleft, 500);     // the add toolbar keeps the side dock open
 
   resetcounts();
   dragto(kAddBar, 5000, 6000);
-  EXPECT_EQ(p.shared.layoutleft, 80);
+  EXPECT_EQ(t.layoutleft, 80);
   EXPECT_EQ(t.sidebar.width, 500);  // the frame stays as it was
   EXPECT_EQ(redraws, 1);
   resetcounts();

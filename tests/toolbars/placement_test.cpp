@@ -90,7 +90,7 @@ TEST_F(Bars, FirstLayoutInAWideWindow) {
 
   EXPECT_EQ(t.toolbar, (Rect{0, 0, kWide - 80, 500}));
   EXPECT_EQ(t.bottombar, (Rect{0, kHigh - 1000, kWide - 80, 500}));
-  EXPECT_EQ(p.shared.layoutleft, 80);
+  EXPECT_EQ(t.layoutleft, 80);
   EXPECT_EQ(t.view1top(), 510);
   EXPECT_EQ(t.raisedwidth, 300);
   // The select toolbar shows the Select menu's marks.
@@ -112,7 +112,7 @@ TEST_F(Bars, FirstLayoutInAWideWindow) {
 TEST_F(Bars, FirstLayoutWithTheSideDockShown) {
   t.sidebarshown = true;
   resize(kWide, kHigh);
-  EXPECT_EQ(p.shared.layoutleft, 350);
+  EXPECT_EQ(t.layoutleft, 350);
   EXPECT_EQ(t.sidebar, (Rect{0, 410, 350, kHigh + 100 - 1000 - 500 - 10}));
 }
 

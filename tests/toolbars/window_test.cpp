@@ -91,7 +91,7 @@ TEST_F(Toolbars, DragIntoTheSideDockAndBack) {
   EXPECT_EQ(view->x(), 0);
   EXPECT_EQ(view->width(), tb->topixels(500));
   EXPECT_GT(view->height(), view->width());
-  EXPECT_EQ(w->doc.shared.layoutleft, 500);
+  EXPECT_EQ(tb->model.layoutleft, 500);
   EXPECT_EQ(w->views[0]->x(), tb->topixels(500));
   EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
   expectnooverlap();
@@ -105,7 +105,7 @@ TEST_F(Toolbars, DragIntoTheSideDockAndBack) {
   EXPECT_EQ(tb->model.rowof(kViewBar), kTopRow);
   EXPECT_EQ(view->x(), frame(kEditBar)->geometry().right() + 1);
   EXPECT_EQ(frame(kSelectBar)->x(), view->geometry().right() + 1);
-  EXPECT_EQ(w->doc.shared.layoutleft, 80);
+  EXPECT_EQ(tb->model.layoutleft, 80);
   EXPECT_EQ(view->height(), tb->topixels(500));
   expectnooverlap();
 

@@ -16,9 +16,7 @@
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
-#include "solver/elements/line.h"
-#include "solver/elements/quad.h"
-#include "solver/elements/triangle.h"
+#include "solver/elements/masses.h"
 #include "solver/stiffness/geometry.h"
 
 namespace solver::dynamics {
@@ -195,53 +193,23 @@ void massmatrix(RunState& rs, StageReporter& rep) {
       label = line::kMaterialGroup;
       if (rec.group < 0 || rec.group > grouprows)
         throw StageError(err::kSubscript, label, "group " + std::to_string(rec.group) + " beyond the groups");
-      const double rho = mat.rho[rec.group];
       const double size = mat.size[rec.group];  // area of a line element, thickness of a plane one
-      const ElementType& type = elementtype(rec.type);
-      switch (rec.shape) {
-        case GeomShape::Line: {
-          const bool beam = type.line == LinePart::Beam;
-          label = beam ? 11010 : 10010;
-          const elements::LineMass lm = elements::linemass(beam, size, rho, mat.polar[rec.group], rec.length);
-          const double m = lm.m;
-          masselem(nodalmass, m, rec.node[0], rs.anatype, ndof);
-          masselem(nodalmass, m, rec.node[1], rs.anatype, ndof);
-          if (beam) {
-            // A plane frame's RZ turns about an axis across every member in
-            // its plane.
-            const Vec3 inertia = elements::endrotaryinertia(lm, rec.cosines);
-            for (int k = 0; k < 2; ++k) {
-              const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
-              if (rs.anatype == 2) nodalmass[b + 3] += lm.across;
-              if (rs.anatype == 3)
-                for (int d = 0; d < 3; ++d) nodalmass[b + 4 + d] += inertia[d];
-            }
-          }
-          groupmass(sums, rec.group, 2.0 * m, rec.centre);
-          break;
-        }
-        case GeomShape::Triangle: {
-          label = type.records > 1 ? 19900 : 20005;
-          if (type.unsupported && !rs.trimsshown) {
-            rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
-            rs.trimsshown = true;
-          }
-          // The four records of a type-13 element cover it twice.
-          const double m = elements::trianglenodemass(size, rec.area, rho, type.share);
-          for (int k = 0; k < 3; ++k) masselem(nodalmass, m, rec.node[k], rs.anatype, ndof);
-          groupmass(sums, rec.group, 3.0 * m, rec.centre);
-          break;
-        }
-        case GeomShape::Quad: {
-          label = 30005;
-          const double m = elements::quadnodemass(size, rho, elements::quadarea(rec.quadmap));
-          for (int k = 0; k < 4; ++k) masselem(nodalmass, m, rec.node[k], rs.anatype, ndof);
-          groupmass(sums, rec.group, 4.0 * m, rec.centre);
-          break;
-        }
-        default:
-          break;
+      const elements::LumpedMass lm = elements::lumpedmass(rec, mat.rho[rec.group], size, mat.polar[rec.group]);
+      if (elementtype(rec.type).unsupported && !rs.trimsshown) {
+        rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
+        rs.trimsshown = true;
       }
+      for (int k = 0; k < rec.nodecount; ++k) {
+        masselem(nodalmass, lm.m, rec.node[k], rs.anatype, ndof);
+        if (!lm.rotary) continue;
+        // A plane frame's RZ turns about an axis across every member in
+        // its plane.
+        const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
+        if (rs.anatype == 2) nodalmass[b + 3] += lm.across;
+        if (rs.anatype == 3)
+          for (int d = 0; d < 3; ++d) nodalmass[b + 4 + d] += lm.rotations[d];
+      }
+      groupmass(sums, rec.group, lm.total, rec.centre);
     }
 
     label = line::kMassFile;

@@ -26,13 +26,6 @@ void fillRectangle(const RectEntries& v, LocalMatrix& t) {
   t(8, 8) = v.k22;
 }
 
-// The rectangle of the stresses; both sides must be non-zero.
-RectangleSides stressrectangle(const QuadShape& s, int line) {
-  const RectangleSides r = rectanglesides(s);
-  if (r.a == 0.0 || r.b == 0.0) throw divisionbyzero(line, "element without extent along a local axis");
-  return r;
-}
-
 }  // namespace
 
 double planeelasticity(const QuadMaterial& mat, ElasticMatrix& d) {

@@ -86,7 +86,8 @@ void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat
 }
 
 void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
-  const double A = shape.quadx[2], B = shape.quady[3], nu = mat.nu;
+  const RectangleSides sides = rectanglesides(shape);
+  const double A = sides.a, B = sides.b, nu = mat.nu;
   const double t3 = mat.t * mat.t * mat.t;
   const double dr = mat.e * t3 / (1 - nu * nu) / 12;  // plate rigidity D
   const double gm = mat.e / 2 / (1 + nu);
@@ -171,7 +172,8 @@ void momentwork(double a, double b, LocalMatrix& gt) {
 
 void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
                 LocalMatrix& tmat) {
-  const double a = shape.quadx[2], b = shape.quady[3];
+  const RectangleSides sides = rectanglesides(shape);
+  const double a = sides.a, b = sides.b;
   clearlocal(tmat, 12);
   LocalMatrix h, hinv, gt;
   momentflexibility(eltype, a, b, mat, h);
@@ -182,7 +184,8 @@ void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
 
 void bending11(const QuadShape& shape, const QuadMaterial& mat, const LocalMatrix& w,
                LocalMatrix& tmat) {
-  const double A = shape.quadx[2], B = shape.quady[3], nu = mat.nu;
+  const RectangleSides sides = rectanglesides(shape);
+  const double A = sides.a, B = sides.b, nu = mat.nu;
   const double c = mat.e * mat.t * mat.t * mat.t / (1 - nu * nu) / 12 / 64 / A / B;
   clearlocal(tmat, 12);
   double s[13];
@@ -240,13 +243,6 @@ void readplatedata(const std::filesystem::path& file, LocalMatrix& w) {
 // ---- corner stresses ------------------------------------------------------------
 
 namespace {
-
-// The rectangle of the stresses; both sides must be non-zero.
-RectangleSides stressrectangle(const QuadShape& s, int line) {
-  const RectangleSides r = rectanglesides(s);
-  if (r.a == 0.0 || r.b == 0.0) throw divisionbyzero(line, "element without extent along a local axis");
-  return r;
-}
 
 // Inverse of the leading n x n block; a singular matrix is a division by
 // zero of the element.

@@ -5,6 +5,7 @@
 // stress matrices the stress recovery multiplies with the freedoms.
 #include <array>
 
+#include "solver/core/errors.h"
 #include "solver/elements/dense.h"
 
 namespace solver::elements {
@@ -58,6 +59,14 @@ struct RectangleSides {
   double a = 0, b = 0;
 };
 inline RectangleSides rectanglesides(const QuadShape& s) { return {s.quadx[2], s.quady[3]}; }
+
+// The rectangle of an element's stresses, whose sides divide: an element
+// without extent along a local axis is a division by zero at `line`.
+inline RectangleSides stressrectangle(const QuadShape& s, int line) {
+  const RectangleSides r = rectanglesides(s);
+  if (r.a == 0.0 || r.b == 0.0) throw divisionbyzero(line, "element without extent along a local axis");
+  return r;
+}
 
 // The area of the bilinear map over the natural square, from the map
 // coefficients a2, a3, a4, b2, b3, b4 of the geometry record.

@@ -272,7 +272,8 @@ void curvstress(const std::array<CurvMatrix, 4>& curv, const LocalMatrix& coef, 
 
 }  // namespace
 
-void plate8(const QuadShape& s, double E, double t, CornerBending& out, int line) {
+void plate8(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line) {
+  const double E = mat.e, t = mat.t;
   LocalMatrix c, cinv;
   cornermatrix(s, c);
   for (int i = 1; i <= 12; ++i)
@@ -286,7 +287,8 @@ void plate8(const QuadShape& s, double E, double t, CornerBending& out, int line
   curvstress(curv, cinv, E, t, out);
 }
 
-void plate11(const QuadShape& s, double E, double t, const LocalMatrix& table, CornerBending& out, int line) {
+void plate11(const QuadShape& s, const QuadMaterial& mat, const LocalMatrix& table, CornerBending& out, int line) {
+  const double E = mat.e, t = mat.t;
   const RectangleSides r = stressrectangle(s, line);
   const double a = r.a, b = r.b;
   // Coefficients of the twelve terms per freedom: w, thx (scale b), thy (a).
@@ -322,13 +324,13 @@ void plate11(const QuadShape& s, double E, double t, const LocalMatrix& table, C
   }
 }
 
-void hybridplate(int type, const QuadShape& s, double E, double nu, double t, CornerBending& out, int line) {
+void hybridplate(int type, const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line) {
+  const double E = mat.e, nu = mat.nu, t = mat.t;
   const RectangleSides r = stressrectangle(s, line);
   const double a = r.a, b = r.b;
   if (E == 0.0 || t == 0.0 || 1 + nu == 0.0) throw divisionbyzero(line, "plate without modulus or thickness");
   // The flexibility and boundary work of the moment parameters, as the
   // stiffness has them.
-  const QuadMaterial mat{E, nu, t, 0};
   LocalMatrix h, hinv, gt;
   momentflexibility(type, a, b, mat, h);
   invert(9, h, hinv, line, "singular moment flexibility of the plate");
@@ -359,7 +361,8 @@ void hybridplate(int type, const QuadShape& s, double E, double nu, double t, Co
   }
 }
 
-void plate6(const QuadShape& s, double E, double t, CornerBending& out, int line) {
+void plate6(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line) {
+  const double E = mat.e, t = mat.t;
   const RectangleSides r = stressrectangle(s, line);
   const double a = r.a, b = r.b;
   const double f = -t * E / 2;
@@ -391,25 +394,25 @@ const LocalMatrix& needtable(const LocalMatrix* table, int line) {
 constexpr BendingKind kThickPlate{
     false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending6(s, m, k); },
     [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
-      plate6(s, m.e, m.t, out, line);
+      plate6(s, m, out, line);
       return Law::PlaneStress;
     }};
 constexpr BendingKind kPolynomial{
     false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending8(s, m, k); },
     [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
-      plate8(s, m.e, m.t, out, line);
+      plate8(s, m, out, line);
       return Law::PlaneStress;
     }};
 constexpr BendingKind kAssumedMoment{
     false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending910(9, s, m, k); },
     [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
-      hybridplate(9, s, m.e, m.nu, m.t, out, line);
+      hybridplate(9, s, m, out, line);
       return Law::Copy;
     }};
 constexpr BendingKind kAssumedMomentShear{
     false, [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, LocalMatrix& k) { bending910(10, s, m, k); },
     [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix*, CornerBending& out, int line) {
-      hybridplate(10, s, m.e, m.nu, m.t, out, line);
+      hybridplate(10, s, m, out, line);
       return Law::Copy;
     }};
 constexpr BendingKind kPlateTable{
@@ -418,7 +421,7 @@ constexpr BendingKind kPlateTable{
       bending11(s, m, needtable(table, 0), k);
     },
     [](const QuadShape& s, const QuadMaterial& m, const LocalMatrix* table, CornerBending& out, int line) {
-      plate11(s, m.e, m.t, needtable(table, line), out, line);
+      plate11(s, m, needtable(table, line), out, line);
       return Law::PlaneStress;
     }};
 

@@ -82,12 +82,12 @@ using CornerBending = std::array<BendMatrix, 4>;
 
 // Type 8: -(t/2) E (kx, ky, 2kxy) of the 12-term polynomial fitted on the
 // element's map, at each corner (the plane-stress law follows).
-void plate8(const QuadShape& s, double E, double t, CornerBending& out, int line);
+void plate8(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line);
 
 // Types 9 and 10: the bending stresses sx, sy, txy at z = t/2 of the
 // assumed-moment rectangle 2a x 2b (the law is built in); type 10 adds the
 // shear flexibility of the moment field.
-void hybridplate(int type, const QuadShape& s, double E, double nu, double t, CornerBending& out, int line);
+void hybridplate(int type, const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line);
 
 // Type 11: the 12-term polynomial on the rectangle from the plate table
 // `table` ("PLAT.ELM", 12 x 12 in rows and columns 1..12): row entries
@@ -96,12 +96,12 @@ void hybridplate(int type, const QuadShape& s, double E, double nu, double t, Co
 // the freedoms. With the shipped table (8 times the inverse corner matrix
 // of the unit square) this is -(t/2) E (kx, ky, 2kxy), as type 8 (the
 // plane-stress law follows).
-void plate11(const QuadShape& s, double E, double t, const LocalMatrix& table, CornerBending& out, int line);
+void plate11(const QuadShape& s, const QuadMaterial& mat, const LocalMatrix& table, CornerBending& out, int line);
 
 // Type 6: -(t/2) E (kx, ky, 2kxy) of the bilinear rotation field of the
 // thick plate on the rectangle 2a x 2b: kx = -d(thy)/dx, ky = d(thx)/dy,
 // 2kxy = d(thx)/dx - d(thy)/dy (the plane-stress law follows).
-void plate6(const QuadShape& s, double E, double t, CornerBending& out, int line);
+void plate6(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line);
 
 // ---- the kinds ------------------------------------------------------------------
 

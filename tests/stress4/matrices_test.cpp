@@ -90,8 +90,8 @@ TEST(QuadMembraneMatrices, IncompatibleModesShearAtCentreAndDirectRowsWithoutPoi
 TEST(QuadPlateMatrices, AssumedMomentsTwistRowAndShearFlexibility) {
   const QuadShape s = shapeof(rectangle(1.5, 0.75));
   CornerBending b9, b10;
-  hybridplate(9, s, kE, 0.3, 0.1, b9, 0);
-  hybridplate(10, s, kE, 0.3, 0.1, b10, 0);
+  hybridplate(9, s, {kE, 0.3, 0.1, 0}, b9, 0);
+  hybridplate(10, s, {kE, 0.3, 0.1, 0}, b10, 0);
   for (int k = 0; k < 4; ++k) {
     for (int j = 0; j < 12; ++j) {
       // The twist row acts on the deflections only, the same at every corner.
@@ -117,8 +117,8 @@ TEST(QuadPlateMatrices, ShippedPlateTableGivesThePolynomialPlate) {
   for (const auto& c : {rectangle(1, 1), rectangle(2, 0.5, 3, -1), rectangle(0.3, 0.8)}) {
     const QuadShape s = shapeof(c);
     CornerBending b11, b8;
-    plate11(s, E, t, table, b11, 0);
-    plate8(s, E, t, b8, 0);
+    plate11(s, {E, 0, t, 0}, table, b11, 0);
+    plate8(s, {E, 0, t, 0}, b8, 0);
     double scale = 0;
     for (int k = 0; k < 4; ++k)
       for (int r = 0; r < 3; ++r)

@@ -42,7 +42,8 @@ namespace demo {
 
 // ---- the panel ----------------------------------------------------------------
 
-ExplanationPanel::ExplanationPanel(model::Document& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
+ExplanationPanel::ExplanationPanel(model::Document& doc, bool& stop, QWidget* parent)
+    : QDialog(parent), doc_(doc), stop_(stop) {
   setWindowTitle("Demonstration");
   auto* top = new QVBoxLayout(this);
   explanationFrame = new QGroupBox("Calvorn Demo presentation", this);
@@ -83,12 +84,12 @@ void ExplanationPanel::onContinue() {
   const QPoint at = pui::clientplace(this);
   doc_.options.demoleft = static_cast<int>(pui::totwips(at.x(), tw).value);
   doc_.options.demotop = static_cast<int>(pui::totwips(at.y(), tw).value);
-  doc_.shared.demostop = false;
+  stop_ = false;
   accept();
 }
 
 void ExplanationPanel::onQuit() {
-  doc_.shared.demostop = true;
+  stop_ = true;
   reject();
 }
 
@@ -96,7 +97,7 @@ void ExplanationPanel::onQuit() {
 
 DemoWindow::DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions)
     : QObject(&w),
-      machine(*this, w.doc.shared.demostep, w.doc.shared.demostop),
+      machine(*this, demostep, demostop),
       w_(w),
       mouse_(mouse),
       postoptions_(postoptions) {
@@ -159,13 +160,13 @@ bool DemoWindow::prepare() {
 }
 
 bool DemoWindow::explain(const std::string& text, bool status) {
-  ExplanationPanel form(w_.doc, &w_);
+  ExplanationPanel form(w_.doc, demostop, &w_);
   form.explanationLabel->setText(QString::fromStdString(text));
   if (status) w_.textcaption();
   panel_ = &form;
   const int r = showpanel(form);
   panel_ = nullptr;
-  return r == QDialog::Accepted && !w_.doc.shared.demostop;
+  return r == QDialog::Accepted && !demostop;
 }
 
 void DemoWindow::pickgraphic(int entity, bool withpoint, bool draw) {

@@ -51,7 +51,8 @@ namespace demo {
 class ExplanationPanel : public QDialog {
   Q_OBJECT
  public:
-  ExplanationPanel(model::Document& doc, QWidget* parent = nullptr);
+  // `stop` is the demonstration's stop request, which the buttons set.
+  ExplanationPanel(model::Document& doc, bool& stop, QWidget* parent = nullptr);
 
   QGroupBox* explanationFrame;
   QLabel* explanationLabel;
@@ -67,6 +68,7 @@ class ExplanationPanel : public QDialog {
 
  private:
   model::Document& doc_;
+  bool& stop_;
 };
 
 // Commands of another window that the demonstration drives through these
@@ -89,6 +91,10 @@ class DemoWindow : public QObject, public Host {
   // The step clock's tick: the next step.
   void onsteptimer();
 
+  // The step the next run performs and the stop request of the panel's
+  // "Quit".
+  int demostep = 0;
+  bool demostop = true;
   Machine machine;
   PendingCommands pending;
 

@@ -127,7 +127,7 @@ void CheckDialog::onGroupChosen() {
 }
 
 void CheckDialog::onShade(int axis) {
-  w_.doc.shared.shadeaxis = axis;
+  w_.viewstate->shadeaxis = axis;
   w_.redrawall();
 }
 
@@ -150,7 +150,7 @@ void CheckDialog::onFlip() {
 }
 
 void CheckDialog::onClose() {
-  w_.doc.shared.shadeaxis = 0;
+  w_.viewstate->shadeaxis = 0;
   w_.redrawall();
   accept();
 }

@@ -159,8 +159,7 @@ struct Shared {
   int meshedge = 0;
   std::string patchkind;
   // the rest of the shell
-  bool popupon = true, demostop = true, cmdactive = false;
-  int demostep = 0, hoverbutton = -1, shadeaxis = 0;
+  bool popupon = true, cmdactive = false;
   int curgroup = 0, curloadcase = 1, curcomb = 1;
   int curelemtype = 0;     // element type of the elements added by picking
   bool refvalid = false;   // refx, refy, refz hold a point the user gave

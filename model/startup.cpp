@@ -104,7 +104,6 @@ void newmodeldefaults(Document& d, const StartupHooks& hooks) {
     m.groupprop(1, 3) = 7.85E-06;
     m.groupprop(1, 4) = 1;
   }
-  s.shadeaxis = 0;
   d.results.postset = 0;
   for (int v = 1; v <= 4; ++v) {
     s.viewset[v] = 0;
@@ -196,7 +195,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     for (int v = 1; v <= 4; ++v) s.viewcount[v] = 0;
     s.popupon = true;
     s.patchkind.clear();
-    s.hoverbutton = -1;
 
     readdeclaration(d, hooks);
     if (!redimmodel(d)) {
@@ -213,14 +211,13 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
     s.meshok = true;
     s.postpick = s.movewaitref = false;
-    s.demostop = true;
     d.results.maxdisp = 0;
     // The analysis options of a new start; clearmem and analysis2d are
     // the main options'.
     model::AnalysisOptions& a = m.analysis;
     a.renumber = a.mass = a.stiff = a.solve = a.linestress = a.festress = 1;
     a.eigen = 0;
-    s.demostep = s.pickpoint = s.pickentity = s.curgroup = s.meshedge = 0;
+    s.pickpoint = s.pickentity = s.curgroup = s.meshedge = 0;
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;

@@ -145,6 +145,8 @@ struct ToolbarModel {
   // The left edge of the views' drawing area: the side dock's width while
   // it holds a bar, else the window's margin.
   int layoutleft = 2000;
+  // The index of the button the pointer is over (on whichever bar), -1 none.
+  int hoverbutton = -1;
   bool minimised = false;
 
   // Units by bar number 1..10 (index 0 unused).

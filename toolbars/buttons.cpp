@@ -34,8 +34,8 @@ constexpr std::pair<int, model::Mark> kSelectMarks[] = {{0, model::Mark::SelectN
 
 void barmousemove(ToolbarModel& t, int bar, int index) {
   if (!button(t, bar, index)) return;
-  if (t.doc.shared.hoverbutton != index) refreshbars(t);
-  t.doc.shared.hoverbutton = index;
+  if (t.hoverbutton != index) refreshbars(t);
+  t.hoverbutton = index;
   if (buttonenabled(t, bar, index)) t.bar(bar).border[static_cast<std::size_t>(index)] = 1;
 }
 
@@ -60,12 +60,12 @@ void barmouseup(ToolbarModel& t, int bar, int index) {
 }
 
 void refreshbars(ToolbarModel& t) {
-  const int hover = t.doc.shared.hoverbutton;
+  const int hover = t.hoverbutton;
   for (int b : {kFileBar, kEditBar, kAddBar, kGraphicsBar, kViewBar, kResultBar, kHiddenLineBar}) {
     std::vector<int>& border = t.bar(b).border;
     if (hover >= 0 && hover < static_cast<int>(border.size())) border[static_cast<std::size_t>(hover)] = 0;
   }
-  t.doc.shared.hoverbutton = -1;
+  t.hoverbutton = -1;
   setbarstate(t);
 }
 

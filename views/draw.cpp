@@ -36,6 +36,7 @@ void resetviews(ViewState& s) {
   s.printing = 0;
   s.undeformed = 1;
   s.deformscale = {};
+  s.shadeaxis = 0;
   s.anchorx = s.anchory = 0;
   s.zoomview = 0;
 }

@@ -263,8 +263,8 @@ void hiddenperface(ViewState& s, int v) {
   }
   try {
     const int n = depthsort(s, v);
-    const bool shading = s.options.shadingon || s.shared.shadeaxis != 0;
-    const bool axisdisplay = s.shared.shadeaxis >= 1 && s.shared.shadeaxis <= 3;
+    const bool shading = s.options.shadingon || s.shadeaxis != 0;
+    const bool axisdisplay = s.shadeaxis >= 1 && s.shadeaxis <= 3;
     const bool colorcode = labelmarksfrom(s).colorcode;
     const Camera c = camera(s, v);
     const double ca = std::cos(static_cast<double>(c.viewazim)), sa = std::sin(static_cast<double>(c.viewazim));
@@ -279,7 +279,7 @@ void hiddenperface(ViewState& s, int v) {
       if (shading) {
         const ElementAxes ax = elementaxes(m, e);
         const model::Axis& axis =
-            axisdisplay ? (s.shared.shadeaxis == 1 ? ax.e1 : s.shared.shadeaxis == 2 ? ax.e2 : ax.e3) : ax.e3;
+            axisdisplay ? (s.shadeaxis == 1 ? ax.e1 : s.shadeaxis == 2 ? ax.e2 : ax.e3) : ax.e3;
         const int face = shade(axis, towardeye, light, s.options.lightintensity, s.options.lightcolor, axisdisplay);
         const int fill = colorcode ? groupcolor(m, elementgroup(m, e)) : face;
         forviews(s, [&](pui::DrawSurface& d) { d.fillColor = fill; });
@@ -320,8 +320,8 @@ void hiddenbatched(ViewState& s, int v) {
   forviews(s, [&](pui::DrawSurface& d) { d.fillColor = s.colors.colhiddenfill; });
   try {
     const int n = depthsort(s, v);
-    const bool shading = s.options.shadingon || s.shared.shadeaxis != 0;
-    const bool axisdisplay = s.shared.shadeaxis >= 1 && s.shared.shadeaxis <= 3;
+    const bool shading = s.options.shadingon || s.shadeaxis != 0;
+    const bool axisdisplay = s.shadeaxis >= 1 && s.shadeaxis <= 3;
     const bool colorcode = labelmarksfrom(s).colorcode;
     const bool markers = facemarkers(s, v);
     const Camera c = camera(s, v);
@@ -346,7 +346,7 @@ void hiddenbatched(ViewState& s, int v) {
         if (shading) {
           const ElementAxes ax = elementaxes(m, e);
           const model::Axis& axis =
-              axisdisplay ? (s.shared.shadeaxis == 1 ? ax.e1 : s.shared.shadeaxis == 2 ? ax.e2 : ax.e3) : ax.e3;
+              axisdisplay ? (s.shadeaxis == 1 ? ax.e1 : s.shadeaxis == 2 ? ax.e2 : ax.e3) : ax.e3;
           const int face = shade(axis, towardeye, light, s.options.lightintensity, s.options.lightcolor, axisdisplay);
           row.fill = colorcode ? groupcolor(m, elementgroup(m, e)) : face;
         }

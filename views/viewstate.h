@@ -98,6 +98,10 @@ struct ViewState {
   int undeformed = 1;
   std::array<float, 5> deformscale{};
 
+  // The model check's shading by a local axis of the elements (1..3; 0:
+  // the ordinary shading).
+  int shadeaxis = 0;
+
   // The rubber band: its fixed corner, the view it was started in (0 none)
   // and its last drawn corner.
   double anchorx = 0, anchory = 0;
@@ -139,7 +143,8 @@ inline constexpr double kNodeMarkerRadius = 3 * 0.1 / 4;
 Layout layoutof(const ViewState& s);
 void setlayout(ViewState& s, const Layout& l);
 // The views' values of a new start (File > New, the demonstration): the
-// scales of one view, not printing, the model positions drawn, no rubber band.
+// scales of one view, not printing, the model positions drawn, the
+// ordinary shading, no rubber band.
 void resetviews(ViewState& s);
 // The marks of the View, Post-Process and Settings menus that the redraw reads.
 LayerMarks marksfrom(const model::MenuMarks& menus);

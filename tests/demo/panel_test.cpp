@@ -14,26 +14,27 @@ namespace {
 
 TEST(DemoPanel, ContinueKeepsAMovedPositionQuitDoesNot) {
   model::Document doc;
+  bool stop = true;
   doc.options.demoleft = 915;
   doc.options.demotop = 3420;
   {
-    ExplanationPanel first(doc);
+    ExplanationPanel first(doc, stop);
     EXPECT_EQ(first.windowTitle(), "Demonstration");
     const QPoint start = first.pos();
     first.move(start + QPoint(40, 30));
     first.continueButton->click();
     EXPECT_EQ(first.result(), QDialog::Accepted);
-    EXPECT_FALSE(doc.shared.demostop);
-    ExplanationPanel next(doc);
+    EXPECT_FALSE(stop);
+    ExplanationPanel next(doc, stop);
     EXPECT_EQ(next.pos(), start + QPoint(40, 30));
   }
   const int left = doc.options.demoleft, top = doc.options.demotop;
   EXPECT_NE(left, 915);
-  ExplanationPanel moved(doc);
+  ExplanationPanel moved(doc, stop);
   moved.move(moved.pos() + QPoint(100, 100));
   moved.quitButton->click();
   EXPECT_EQ(moved.result(), QDialog::Rejected);
-  EXPECT_TRUE(doc.shared.demostop);
+  EXPECT_TRUE(stop);
   EXPECT_EQ(doc.options.demoleft, left);
   EXPECT_EQ(doc.options.demotop, top);
 }
@@ -44,10 +45,11 @@ TEST(DemoPanel, ContinueKeepsAMovedPositionQuitDoesNot) {
 // client one makes every panel climb by the height of its frame).
 TEST(DemoPanel, ShownPanelsOpenWhereTheLastWasLeft) {
   model::Document doc;
+  bool stop = true;
   QRect where, frame;
   for (int panel = 0; panel < 5; ++panel) {
     SCOPED_TRACE(panel);
-    ExplanationPanel f(doc);
+    ExplanationPanel f(doc, stop);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     if (panel > 0) {

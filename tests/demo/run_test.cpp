@@ -42,7 +42,7 @@ class DemoRun : public qaui::Walk {
     // The panel answers at once: "Continue", or "Quit" on the text asked.
     demo->showpanel = [this](demo::ExplanationPanel& f) {
       shown.push_back(f.explanationLabel->text().toStdString());
-      steps.insert(p->shared.demostep);
+      steps.insert(demo->demostep);
       dialogsopen.push_back(opendialogs());
       if (groups::GroupDialog* g = demo->defgroup(); g && g->isVisible())
         groupshown.push_back(g->groupList->currentText().toStdString() + " E=" + g->propertyFields[0]->text().toStdString());

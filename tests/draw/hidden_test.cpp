@@ -241,14 +241,14 @@ TEST(HiddenLine, PaintersOrderShadesAndDeletedSlots) {
 
   // The model check's axis display shades by the axis whatever the side.
   sc.clearrecords();
-  sc.s.shared.shadeaxis = 3;
+  sc.s.shadeaxis = 3;
   Hiddenline(sc.s, 2);
   EXPECT_EQ(fillof(sc.ops(2, "polygon")[0]), pui::colorText(rgb(29, 29, 29)));
   EXPECT_EQ(fillof(sc.ops(2, "polygon")[1]), pui::colorText(rgb(225, 225, 225)));
 
   // Local axes right after each face, so nearer faces cover them.
   sc.clearrecords();
-  sc.s.shared.shadeaxis = 0;
+  sc.s.shadeaxis = 0;
   sc.s.marks.localaxis = true;
   Hiddenline(sc.s, 2);
   std::string kinds;

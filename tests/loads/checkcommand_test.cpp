@@ -39,13 +39,13 @@ TEST_F(CheckCommand, HomogenizeFromTheDialog) {
     EXPECT_TRUE(d->allOption->isChecked());
     EXPECT_TRUE(d->globalRefOption->isChecked());
     d->shadeButtons[0]->click();
-    EXPECT_EQ(p->shared.shadeaxis, 1);
+    EXPECT_EQ(w->viewstate->shadeaxis, 1);
     d->homogenizeButton->click();
     d->closeButton->click();
   });
   ASSERT_TRUE(w->menus->commands->run("analyse.check"));
   EXPECT_TRUE(seen);
-  EXPECT_EQ(p->shared.shadeaxis, 0);
+  EXPECT_EQ(w->viewstate->shadeaxis, 0);
   for (int e = 1; e <= m.slotcount(); ++e) EXPECT_NEAR(views::elementaxes(m, e).e1[0], 1, 1e-6) << e;
 }
 

@@ -172,7 +172,7 @@ TEST_F(Buttons, LookStateMachine) {
     s.act();
     EXPECT_EQ(file[2], s.border2);
     EXPECT_EQ(t.bar(kFileBar).buttons[2], s.geometry);
-    EXPECT_EQ(p.shared.hoverbutton, s.hover);
+    EXPECT_EQ(t.hoverbutton, s.hover);
   }
   EXPECT_EQ(file[3], 0);
 
@@ -199,11 +199,11 @@ TEST_F(Buttons, LookStateMachine) {
   barmousedown(t, kEditBar, 1);
   EXPECT_EQ(t.bar(kEditBar).border[1], 0);
   EXPECT_EQ(t.bar(kEditBar).buttons[1].width, 300);
-  EXPECT_EQ(p.shared.hoverbutton, 1);
+  EXPECT_EQ(t.hoverbutton, 1);
   // An index no toolbar has is flattened without harm.
-  p.shared.hoverbutton = 11;
+  t.hoverbutton = 11;
   refreshbars(t);
-  EXPECT_EQ(p.shared.hoverbutton, -1);
+  EXPECT_EQ(t.hoverbutton, -1);
 }
 
 TEST_F(Buttons, ViewToolbarTurnsTheActiveViewOnly) {

@@ -230,7 +230,7 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
   QTest::mouseMove(frame(kViewBar), QPoint(frame(kViewBar)->width() - 2, 2));
   EXPECT_EQ(tb->model.bar(kViewBar).border[kRotateUp], 0);
   EXPECT_FALSE(w->tipTimer->isActive());
-  EXPECT_EQ(w->doc.shared.hoverbutton, -1);
+  EXPECT_EQ(tb->model.hoverbutton, -1);
 }
 
 TEST_F(Toolbars, SelectionTypeBoxShowsItsTipOnFocus) {

@@ -1,4 +1,5 @@
-// The stresses of every four-node membrane kind belong to its stiffness:
+// The stresses of every four-node membrane kind and of the triangle belong
+// to its stiffness:
 // the strain energy u^T K u of any corner displacement u equals the energy
 // t * integral of sigma . C^-1 sigma over the element, with sigma the
 // stresses the stress recovery makes of u (its stress matrix and law) at
@@ -12,6 +13,7 @@
 
 #include "solver/core/elementtypes.h"
 #include "solver/elements/membranes.h"
+#include "solver/elements/triangle.h"
 #include "solver/stress/membrane.h"
 
 using namespace solver;
@@ -91,6 +93,36 @@ TEST(MembraneKinds, StressesCarryTheStrainEnergyOfTheStiffness) {
           fromstress += c.mat.t * energydensity(sigma, c.mat.e, c.mat.nu, c.planestrain) * jacobian(s, xi, eta).det;
         }
       EXPECT_NEAR(fromstress, stiff, 1e-9 * std::fabs(stiff)) << "trial " << trial;
+    }
+  }
+}
+
+TEST(TriangleMembrane, StressesCarryTheStrainEnergyOfTheStiffness) {
+  // Constant strain: t A sigma . C^-1 sigma is the energy of any corner
+  // displacements, with the stiffness's factors as the stage forms them.
+  struct Tri {
+    const char* what;
+    std::array<double, 3> x, y;
+  };
+  const Tri tris[] = {{"right-angled", {0, 2, 0}, {0, 0, 1}}, {"obtuse", {0, 3, 2.5}, {0, 0.2, 1.1}}};
+  const double E = 1000, nu = 0.3, t = 0.5;
+  for (const Tri& c : tris) {
+    SCOPED_TRACE(c.what);
+    const std::array<double, 6> r{c.x[0] - c.x[1], c.x[0] - c.x[2], c.x[1] - c.x[2],
+                                  c.y[0] - c.y[1], c.y[0] - c.y[2], c.y[1] - c.y[2]};
+    const double area = std::fabs(c.x[0] * (c.y[1] - c.y[2]) - c.x[1] * (c.y[0] - c.y[2]) + c.x[2] * (c.y[0] - c.y[1])) / 2;
+    const TriangleCoefficients k = trianglecoefficients(r);
+    LocalMatrix km{};
+    trianglestiffness(k, nu, t / (1 - nu * nu) * E / 4.0 / area, (1 - nu) / 2, km);
+    const StressMatrix sm = trianglematrix(k, area, E, 0);
+    for (int trial = 0; trial < 4; ++trial) {
+      double u[6];
+      for (int i = 0; i < 6; ++i) u[i] = std::sin(1.1 * i + 2.7 * trial + 0.3) - 0.1 * trial;
+      double stiff = 0;
+      for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) stiff += u[i] * km(i + 1, j + 1) * u[j];
+      const auto sigma = stress::planestresslaw(nu, stress::memproduct(sm, u, 6), 0);
+      EXPECT_NEAR(t * area * energydensity(sigma, E, nu, false), stiff, 1e-9 * std::fabs(stiff)) << "trial " << trial;
     }
   }
 }

@@ -1,10 +1,9 @@
 // The stresses of every four-node membrane kind and of the triangle belong
-// to its stiffness:
-// the strain energy u^T K u of any corner displacement u equals the energy
-// t * integral of sigma . C^-1 sigma over the element, with sigma the
-// stresses the stress recovery makes of u (its stress matrix and law) at
-// the stiffness's own Gauss points. A change to either side alone breaks
-// the equality.
+// to its stiffness: the strain energy u^T K u of any corner displacement u
+// equals the energy t * integral of sigma . C^-1 sigma over the element,
+// with sigma the stresses the stress recovery makes of u (its stress matrix
+// and law) at the stiffness's own Gauss points. A change to either side
+// alone breaks the equality.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -94,7 +94,6 @@ bool checkedges(model::Document& d, Mesh2d& w) {
       w.message = " To many nodes on edge  " + std::to_string(e) + " ";
       ok = false;
     }
-  d.shared.meshok = ok;
   return ok;
 }
 
@@ -108,7 +107,6 @@ bool checksize(model::Document& d, Mesh2d& w) {
     if (e > t.edges || (kind == "Line" && e == 3)) continue;
     if (labelcount(w, e) < 0) {
       w.message = " Edge " + std::to_string(e) + " is not defined. ";
-      d.shared.meshok = false;
       return false;
     }
   }
@@ -137,7 +135,6 @@ bool checksize(model::Document& d, Mesh2d& w) {
     w.message = " Too many elements, increase element declaration. ";
     ok = false;
   }
-  d.shared.meshok = ok;
   return ok;
 }
 
@@ -146,7 +143,6 @@ bool generatemesh(model::Document& d, Mesh2d& w) {
   const MeshType t = meshtypeof(sh.patchkind);
   if (!t.generate || t.nodes == 0 || d.model.typenodes(sh.curelemtype) != t.nodes) {
     w.message = " Choose a mesh type and an element type that can be generated. ";
-    sh.meshok = false;
     return false;
   }
   if (!checkedges(d, w) || !checksize(d, w)) return false;
@@ -166,8 +162,6 @@ bool generatemesh(model::Document& d, Mesh2d& w) {
   ms.say = [&w](const std::string& text) { w.message = text; };
   std::vector<PatchDef> defs{def};
   const bool ok = buildpatches(ms, defs);
-  sh.meshok = ok;
-  sh.meshedge = ms.meshedge;
   w.generated = ok;
   return ok;
 }

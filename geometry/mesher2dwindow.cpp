@@ -459,7 +459,6 @@ void ObjectWindow::onValueTyped() {
 
 void ObjectWindow::onShow() {
   pui::WaitCursor wait;
-  d_.shared.meshok = true;
   std::vector<std::string> values;
   for (int i = 0; i < static_cast<int>(object.vars.names.size()) && i < valueList->count(); ++i)
     values.push_back(valueList->item(i)->text().toStdString());

@@ -345,7 +345,6 @@ void buildobject(model::Document& d, const ObjectFile& f, const std::vector<std:
   ms.say = say;
   const bool ok = defs.empty() || buildpatches(ms, defs);
   gr(0, 0, 0) = static_cast<float>(b);
-  d.shared.meshok = ok;
   if (!ok) return;
   build.entities = nent;
   build.groups = ngroups;

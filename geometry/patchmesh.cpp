@@ -656,7 +656,6 @@ bool meshimportedpatch(model::Document& p, int elemtype, int group) {
       def.sides[s].push_back(ms.patchsides(s, k));
   std::vector<PatchDef> defs{def};
   const bool ok = buildpatches(ms, defs);
-  p.shared.meshok = ok;
   return ok;
 }
 

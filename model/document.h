@@ -155,8 +155,6 @@ struct Shared {
   int pickentity = 0;
   bool movewaitref = false, pasted = false, snap = false, snapon = true;
   // meshing and graphic entities
-  bool meshok = true;
-  int meshedge = 0;
   std::string patchkind;
   // the rest of the shell
   bool popupon = true, cmdactive = false;

@@ -209,7 +209,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     d.results.postgroup = 1;
     s.refx = s.refy = s.refz = 0;
     if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
-    s.meshok = true;
     s.postpick = s.movewaitref = false;
     d.results.maxdisp = 0;
     // The analysis options of a new start; clearmem and analysis2d are
@@ -217,7 +216,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     model::AnalysisOptions& a = m.analysis;
     a.renumber = a.mass = a.stiff = a.solve = a.linestress = a.festress = 1;
     a.eigen = 0;
-    s.pickpoint = s.pickentity = s.curgroup = s.meshedge = 0;
+    s.pickpoint = s.pickentity = s.curgroup = 0;
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;

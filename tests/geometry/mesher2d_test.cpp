@@ -72,7 +72,7 @@ TEST(Mesh2dChecks, MessageTable) {
     w.edgelabel = c.labels;
     EXPECT_EQ(checkedges(gm.doc, w), c.ok) << c.kind << " " << c.message;
     EXPECT_EQ(w.message, c.message);
-    EXPECT_EQ(gm.doc.shared.meshok, c.ok);
+    EXPECT_EQ(w.message.empty(), c.ok);  // a refusal says why
   }
 }
 

@@ -505,7 +505,7 @@ TEST(PatchBuild, ImportedPatches) {
   GeoModel gm(100, 100, 20, 20);
   gm.doc.shared.patchkind = "Quad";
   EXPECT_FALSE(meshimportedpatch(gm.doc, 9, 1));
-  EXPECT_FALSE(gm.doc.shared.meshok);
+  EXPECT_EQ(gm.doc.work.tmpelements(0, 0), 0);  // no element made
   EXPECT_EQ(gm.said, std::vector<std::string>{"Error: Edge 1 is not defined"});
 }
 

@@ -191,10 +191,7 @@ void otherbutton(Editor& e) {
 void targetclick(Editor& e, int v) {
   const views::Point3 to = movetopoint(e, v);
   const double zoom = viewscale(e, v);
-  model::Shared& sh = e.doc.shared;
-  sh.downx = to.x / zoom;
-  sh.downy = to.y / zoom;
-  sh.downz = to.z / zoom;
+  e.movefrom = {to.x / zoom, to.y / zoom, to.z / zoom};
 }
 
 // The part of the "All" and "Single" types that is not selecting: the right

@@ -85,6 +85,10 @@ struct Editor {
   views::Pointer click;
   // A drag moved the selection since the left button was last let go.
   bool dragged = false;
+  // Where a move of the selection starts (the model point of its
+  // reference, unscaled); the moved nodes go by the pointer's distance
+  // from it.
+  views::Point3 movefrom{};
 };
 
 // The Select menu's kinds and the View list's layers the dispatcher reads.

@@ -153,10 +153,7 @@ void movereference(Editor& e, int v) {
   k.graphicsshown = showgraphics(e);
   findnode(e.doc.model, e.picks, pickview(e, v), k);
   const double zoom = viewscale(e, v);
-  model::Shared& sh = e.doc.shared;
-  sh.downx = e.picks.at.x / zoom;
-  sh.downy = e.picks.at.y / zoom;
-  sh.downz = e.picks.at.z / zoom;
+  e.movefrom = {e.picks.at.x / zoom, e.picks.at.y / zoom, e.picks.at.z / zoom};
   startmove(e);
 }
 
@@ -193,7 +190,7 @@ views::Point3 movetopoint(Editor& e, int v) {
       if (holds) tx = m.nodes(0, n, 0), ty = m.nodes(0, n, 1), tz = m.nodes(0, n, 2);
     }
   }
-  const double dx = tx - sh.downx, dy = ty - sh.downy, dz = tz - sh.downz;
+  const double dx = tx - e.movefrom.x, dy = ty - e.movefrom.y, dz = tz - e.movefrom.z;
   takesnapshot(e);
   drawmoved(e, e.doc.colors.colview);
   shift(e, dx, dy, dz, p.picknode);

@@ -20,7 +20,7 @@ int cosmostype(int code);
 int cosmoscode(int type);
 
 // The coordinate systems of `coordsys` set back to the global system alone.
-void resetcoordsys(model::Shared& s);
+void resetcoordsys(model::Model& m);
 
 // Reads a deck into the model. The coordinate systems are those of the
 // deck (the global system alone when it has none); a node is placed by its

@@ -52,10 +52,10 @@ int cosmoscode(int type) {
   }
 }
 
-void resetcoordsys(model::Shared& s) {
-  s.coordsys = {};
-  globalsystem(s.coordsys, 1);
-  s.coordsys[0][0][0] = 1;
+void resetcoordsys(model::Model& m) {
+  m.coordsys = {};
+  globalsystem(m.coordsys, 1);
+  m.coordsys[0][0][0] = 1;
 }
 
 ExchangeResult readinp(model::Document& d, const std::filesystem::path& file) {
@@ -252,8 +252,8 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
   r = finishimport(d, std::move(im), std::move(r), name);
   if (!r.ok) return r;
   if (!elemcard) d.model.modelchanged = 0;
-  d.shared.coordsys = cs;
-  d.shared.coordsys[0][0][0] = nsystems;
+  d.model.coordsys = cs;
+  d.model.coordsys[0][0][0] = nsystems;
   return r;
 }
 
@@ -337,7 +337,7 @@ double threedecimals(double v) {
 
 ExchangeResult writeinptext(const model::Document& d, std::string& deck) {
   const model::Model& m = d.model;
-  const auto& cs = d.shared.coordsys;
+  const auto& cs = d.model.coordsys;
   ExchangeResult r;
   DeckWriter w;
   auto refuse = [&] {

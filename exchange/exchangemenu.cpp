@@ -70,7 +70,7 @@ bool mayoverwrite(shell::Main& w, const std::string& base, std::initializer_list
 }  // namespace
 
 void attachexchange(shell::Main& w) {
-  w.files->importinp = opener(w, readinp, ".inp", [](model::Document& d) { resetcoordsys(d.shared); });
+  w.files->importinp = opener(w, readinp, ".inp", [](model::Document& d) { resetcoordsys(d.model); });
   w.files->importmod = opener(w, readmod, ".mod");
   w.files->importmoses = opener(w, readmoses, ".dat");
   w.files->importply = opener(w, readply, ".ply");

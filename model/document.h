@@ -151,7 +151,7 @@ struct Shared {
   // post-processing
   bool postpick = false;
   // picking, moving and merging
-  double refx = 0, refy = 0, refz = 0, downx = 0, downy = 0, downz = 0;
+  double refx = 0, refy = 0, refz = 0;
   int pickentity = 0;
   bool movewaitref = false, pasted = false, snap = false, snapon = true;
   // meshing and graphic entities
@@ -161,8 +161,6 @@ struct Shared {
   int curgroup = 0, curloadcase = 1, curcomb = 1;
   int curelemtype = 0;     // element type of the elements added by picking
   bool refvalid = false;   // refx, refy, refz hold a point the user gave
-  // coordinate systems of the COSMOS exchange: (system 0..10, row 0..4, component 0..3)
-  std::array<std::array<std::array<double, 4>, 5>, 11> coordsys{};
 };
 
 // The single-level undo of editing: what the last undoable command

@@ -94,6 +94,11 @@ struct Model {
                                 // (0,0,0) entity count
   Array3<int> patches;          // (p, 0 head | side 1..10, 0..20); (0,0,0) patch count
 
+  // The coordinate systems of the COSMOS exchange, as a deck read set them
+  // and a deck written gives them: (system 0..10, row 0..4, component
+  // 0..3); [0][0][0] holds the count.
+  std::array<std::array<std::array<double, 4>, 5>, 11> coordsys{};
+
   // ---- counts without a table entry of their own ----
   int ncons = 0;      // number of constraints
   int nloads = 0;     // work count of nodal loads

@@ -222,7 +222,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;
     s.activeview = 1;
     m.ncons = m.nloads = 0;
-    s.downx = s.downy = s.downz = 0;
     setdefaultcolors(d);
 
     s.promptobject = "Nodes";
@@ -271,11 +270,11 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   if (m.nodes.inbounds(0, 0, 0)) m.nodes(0, 0, 0) = 0;
   s.viewpick = false;
 
-  s.coordsys = {};
-  s.coordsys[0][0][0] = 1;
+  m.coordsys = {};
+  m.coordsys[0][0][0] = 1;
   for (int row = 2; row <= 4; ++row) {
-    s.coordsys[1][row][row - 1] = 1;
-    s.coordsys[1][row][0] = 1;
+    m.coordsys[1][row][row - 1] = 1;
+    m.coordsys[1][row][0] = 1;
   }
 
   d.results.resultsloaded = false;

@@ -25,7 +25,7 @@ using exchangetest::text;
 // A cleared model with the global coordinate system alone.
 void newmodel(model::Document& d, const testscene::Sizes& z = {60, 60, 20, 10, 10, 10, 2}) {
   exchangetest::newmodel(d, z);
-  exchange::resetcoordsys(d.shared);
+  exchange::resetcoordsys(d.model);
 }
 
 // Lines of a text without their CR LF.
@@ -188,7 +188,7 @@ TEST(CosmosDeck, ExportThenImportGivesTheSameModel) {
   newmodel(a, {12500, 12500, 10, 5, 10, 10, 1});
   model::Model& m = a.model;
   // System 2: origin (10, 0, 0), local x along global y, local y along -x.
-  auto& cs = a.shared.coordsys;
+  auto& cs = a.model.coordsys;
   cs[0][0][0] = 2;
   cs[2][1] = {10, 10, 0, 0};
   cs[2][2] = {1, 0, 1, 0};
@@ -224,7 +224,7 @@ TEST(CosmosDeck, ExportThenImportGivesTheSameModel) {
   for (int e = 1; e <= 11000; ++e)
     for (int c = 0; c <= 4; ++c) ASSERT_EQ(k.elements(e, c), m.elements(e, c)) << "element " << e;
   for (int e = 1; e <= 11000; ++e) ASSERT_EQ(k.elemgroup[e], m.elemgroup[e]);
-  EXPECT_EQ(b.shared.coordsys[0][0][0], 2);
+  EXPECT_EQ(b.model.coordsys[0][0][0], 2);
 }
 
 TEST(CosmosDeck, NodesArePlacedByTheirSystem) {
@@ -352,7 +352,7 @@ TEST(CosmosDeck, SystemsOfAnEarlierDeckDoNotCarryOver) {
       exchange::readinptext(d, text("COORD---    2|0 0 0|1 0 0|0 1 0|5 5 5|6 5 5|5 6 5||NODE-INP    1|         1 0 0 0 2||"),
                             "a.inp")
           .ok);
-  EXPECT_EQ(d.shared.coordsys[0][0][0], 2);
+  EXPECT_EQ(d.model.coordsys[0][0][0], 2);
   newmodel(d);
   const ExchangeResult r = exchange::readinptext(d, text("NODE-INP    1|         1 0 0 0 2||"), "b.inp");
   EXPECT_FALSE(r.ok);

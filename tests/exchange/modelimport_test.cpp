@@ -37,7 +37,7 @@ TEST(ForeignReaders, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
     SCOPED_TRACE(c.name);
     model::Document d;
     exchangetest::newmodel(d, {60, 60, 20, 10, 10, 10, 2});
-    exchange::resetcoordsys(d.shared);
+    exchange::resetcoordsys(d.model);
     const ExchangeResult r = c.read(d, c.text, "bom");
     ASSERT_TRUE(r.ok) << r.message;
     const model::Model& m = d.model;

@@ -108,10 +108,10 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_EQ(m.analysis.festress, 1);
   EXPECT_STREQ(kDofLabels[6], "RZ");
   EXPECT_STREQ(kLoadDofLabels[4], "MX");
-  EXPECT_EQ(s.coordsys[0][0][0], 1);
-  EXPECT_EQ(s.coordsys[1][3][2], 1);
-  EXPECT_EQ(s.coordsys[1][3][0], 1);
-  EXPECT_EQ(s.coordsys[1][1][1], 0);
+  EXPECT_EQ(m.coordsys[0][0][0], 1);
+  EXPECT_EQ(m.coordsys[1][3][2], 1);
+  EXPECT_EQ(m.coordsys[1][3][0], 1);
+  EXPECT_EQ(m.coordsys[1][1][1], 0);
   for (bool redraw : o.redraw) EXPECT_TRUE(redraw);
 }
 

@@ -106,7 +106,7 @@ AddResult addelement(Editor& e, int v) {
   if (w.elemviewflag.inbounds(v, slot)) {
     for (int k = 0; k <= w.elemviewflag.ubound0(); ++k) w.elemviewflag(k, slot) = 0;
     w.elemviewflag(v, slot) = 1;
-    ++sh.viewcount[v];
+    ++e.doc.viewsets.viewcount[v];
   }
   appendelem(sel, slot);
   vs.curcolor = vs.colors.colselection;

@@ -130,7 +130,7 @@ PasteResult pasteselected(model::Document& d, PickState& p, model::MenuMarks* me
   m.nodes(0, 0, 0) = static_cast<float>(N + tn);
 
   // Elements, marked for the active view.
-  const int v = std::clamp(d.shared.activeview, 1, 4);
+  const int v = std::clamp(d.viewsets.activeview, 1, 4);
   model::Array2<std::uint8_t>& flags = d.work.elemviewflag;
   for (int i = 1; i <= te; ++i) {
     const int e = E + i;
@@ -145,7 +145,7 @@ PasteResult pasteselected(model::Document& d, PickState& p, model::MenuMarks* me
   }
   if (te > 0) {
     m.elements(0, 0) = E + te;
-    d.shared.viewcount[v] += te;
+    d.viewsets.viewcount[v] += te;
   }
 
   // Graphic entities; their points become the selected points.

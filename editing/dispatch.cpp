@@ -25,11 +25,10 @@ bool showelements(const Editor& e) { return e.menus.checked(Mark::DrawElements);
 bool showgraphics(const Editor& e) { return e.menus.checked(Mark::DrawGraphics); }
 
 PickView pickview(const Editor& e, int v) {
-  const model::Shared& sh = e.doc.shared;
   ViewSet set;
   set.v = v;
-  set.viewset = sh.viewset[v];
-  set.viewcount = sh.viewcount[v];
+  set.viewset = e.doc.viewsets.viewset[v];
+  set.viewcount = e.doc.viewsets.viewcount[v];
   set.flags = &e.doc.work.elemviewflag;
   return PickView{views::camera(e.views, v), views::layoutof(e.views), set, e.click};
 }
@@ -153,8 +152,7 @@ void viewwindowpress(Editor& e, int v, int button) {
 }
 
 void clickzoom(Editor& e) {
-  model::Shared& sh = e.doc.shared;
-  const int a = sh.activeview;
+  const int a = e.doc.viewsets.activeview;
   if (a < 1 || a > 4) return;
   views::Camera c = views::camera(e.views, a);
   const double zoom = views::clampzoom(c.viewzoom);

@@ -26,7 +26,7 @@ bool parse(Editor& e, const std::string& text, FieldRule rule = FieldRule::Numbe
 }
 
 int activeview(const Editor& e) {
-  const int v = e.doc.shared.activeview;
+  const int v = e.doc.viewsets.activeview;
   return v >= 1 && v <= 4 ? v : 1;
 }
 

@@ -106,7 +106,7 @@ RefineResult refineelements(model::Document& d) {
       model::copyslot(d, e, f);
       m.elemname[f].clear();
       for (int v = 1; v <= 4; ++v)
-        if (flags.inbounds(v, f) && flags(v, f)) ++d.shared.viewcount[v];
+        if (flags.inbounds(v, f) && flags(v, f)) ++d.viewsets.viewcount[v];
       if (f < static_cast<int>(d.results.postelems.size()) && d.results.postelems[f])
         ++d.results.npostelems;
       for (int j = 1; j <= k; ++j) m.elements(f, j) = shape[p][j - 1];

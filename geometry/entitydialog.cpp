@@ -145,7 +145,7 @@ EntityDialog* openentitydialog(model::Document& p, views::ViewState& s, QWidget*
   auto present = [vs] { presentviews(*vs); };
   d->edit.erasenodes = [vs](int g) {
     vs->curcolor = vs->colors.colview;
-    drawentitynodes(*vs, g, vs->shared.activeview);
+    drawentitynodes(*vs, g, vs->viewsets.activeview);
   };
   d->edit.erasesel = [vs] {
     vs->curcolor = vs->colors.colview;
@@ -154,7 +154,7 @@ EntityDialog* openentitydialog(model::Document& p, views::ViewState& s, QWidget*
   d->edit.show = [vs, present](int g) {
     vs->curcolor = vs->colors.colselection;
     drawselgraphics(*vs);
-    drawentitynodes(*vs, g, vs->shared.activeview);
+    drawentitynodes(*vs, g, vs->viewsets.activeview);
     present();
   };
   d->edit.say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };

@@ -40,7 +40,7 @@ void attachgeometry(shell::Main& w, editing::Editor& mouse) {
   }));
   input->snap = [e] {
     model::Shared& s = e->doc.shared;
-    const int v = s.activeview >= 1 && s.activeview <= 4 ? s.activeview : 1;
+    const int v = e->doc.viewsets.activeview >= 1 && e->doc.viewsets.activeview <= 4 ? e->doc.viewsets.activeview : 1;
     const views::Point3 at = editing::pointsnap(*e, v);
     const double zoom = views::clampzoom(views::camera(e->views, v).viewzoom);
     s.refx = at.x / zoom;

@@ -462,7 +462,7 @@ void ObjectWindow::onShow() {
   std::vector<std::string> values;
   for (int i = 0; i < static_cast<int>(object.vars.names.size()) && i < valueList->count(); ++i)
     values.push_back(valueList->item(i)->text().toStdString());
-  views::scaletofit(views_, d_.shared.activeview);
+  views::scaletofit(views_, d_.viewsets.activeview);
   emptytemporary(d_);
   if (hooks_.redraw) hooks_.redraw();  // the previous preview goes
   try {
@@ -479,7 +479,7 @@ void ObjectWindow::onShow() {
 }
 
 void ObjectWindow::onAutoScale() {
-  views::scaletofit(views_, d_.shared.activeview);
+  views::scaletofit(views_, d_.viewsets.activeview);
   if (hooks_.redraw) hooks_.redraw();
   onShow();
 }

@@ -457,14 +457,14 @@ class ElementSheet : public ListedSheet {
       changes.push_back(ch);
     }
     // A new element is marked for the active view, as a pasted one is.
-    const int v = std::clamp(d_.shared.activeview, 1, 4);
+    const int v = std::clamp(d_.viewsets.activeview, 1, 4);
     model::Array2<std::uint8_t>& flags = d_.work.elemviewflag;
     for (const Change& ch : changes) {
       if (ch.e > slots) {
         model::clearslot(d_, ch.e);
         if (flags.inbounds(v, ch.e)) {
           flags(v, ch.e) = 1;
-          ++d_.shared.viewcount[v];
+          ++d_.viewsets.viewcount[v];
         }
       }
       m_.elements(ch.e, 0) = ch.type;

@@ -7,7 +7,7 @@ namespace groups {
 
 std::vector<int*> groupreferences(model::Document& d) {
   std::vector<int*> refs;
-  for (int v = 1; v <= 4; ++v) refs.push_back(&d.shared.viewgroup[v]);
+  for (int v = 1; v <= 4; ++v) refs.push_back(&d.viewsets.viewgroup[v]);
   refs.push_back(&d.results.postgroup);
   return refs;
 }

@@ -108,8 +108,8 @@ CheckDialog::CheckDialog(shell::Main& w) : QDialog(&w), w_(w) {
   for (int g = 1; g <= std::min(m.groupcount(), static_cast<int>(m.groupname.size()) - 1); ++g)
     groupBox->addItem(QString::fromStdString(m.groupname[g]));
   groupBox->setCurrentIndex(0);
-  if (doc.shared.viewset[1] == 0 || doc.shared.viewset[1] == 1) {
-    (doc.shared.viewset[1] == 0 ? allOption : groupOption)->setChecked(true);
+  if (doc.viewsets.viewset[1] == 0 || doc.viewsets.viewset[1] == 1) {
+    (doc.viewsets.viewset[1] == 0 ? allOption : groupOption)->setChecked(true);
     onViewSet();
   }
   globalRefOption->setChecked(doc.options.checkref);
@@ -133,7 +133,7 @@ void CheckDialog::onShade(int axis) {
 
 void CheckDialog::onWalk(bool homogenize) {
   const views::ViewState& vs = *w_.viewstate;
-  const int v = w_.doc.shared.activeview;
+  const int v = w_.doc.viewsets.activeview;
   browse(w_.doc, homogenize, w_.doc.options.checkref, [&vs, v](int e) { return views::inviewset(vs, v, e); });
   w_.doc.model.modelchanged = 1;
   // The local axes of every element shown once with the result.

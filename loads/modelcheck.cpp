@@ -64,24 +64,24 @@ void setcheckview(model::Document& doc, int v, int option, const std::string& gr
   model::Model& m = doc.model;
   model::Shared& sh = doc.shared;
   if (v < 1 || v > 4) return;
-  if (option == 0 || option == 1) sh.viewset[v] = option;
-  sh.viewcount[v] = 0;
+  if (option == 0 || option == 1) doc.viewsets.viewset[v] = option;
+  doc.viewsets.viewcount[v] = 0;
   auto& flags = doc.work.elemviewflag;
   const int slots = std::min(m.slotcount(), flags.ubound1());
   for (int e = 1; e <= slots; ++e) flags(v, e) = 0;
-  switch (sh.viewset[v]) {
+  switch (doc.viewsets.viewset[v]) {
     case 0:
       for (int e = 1; e <= slots; ++e) flags(v, e) = 1;
-      sh.viewcount[v] = slots;
+      doc.viewsets.viewcount[v] = slots;
       break;
     case 1: {
       for (int g = 1; g <= std::min(m.groupcount(), static_cast<int>(m.groupname.size()) - 1); ++g)
         if (m.groupname[g] == groupname) sh.curgroup = g;
-      sh.viewgroup[v] = sh.curgroup;
+      doc.viewsets.viewgroup[v] = sh.curgroup;
       for (int e = 1; e <= std::min(slots, static_cast<int>(m.elemgroup.size()) - 1); ++e)
         if (m.elemgroup[e] == sh.curgroup) {
           flags(v, e) = 1;
-          ++sh.viewcount[v];
+          ++doc.viewsets.viewcount[v];
         }
       break;
     }
@@ -90,7 +90,7 @@ void setcheckview(model::Document& doc, int v, int option, const std::string& gr
       const int n = sel.empty() ? 0 : std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
       for (int i = 1; i <= n; ++i)
         if (sel[i] >= 1 && sel[i] <= slots) flags(v, sel[i]) = 1;
-      sh.viewcount[v] = n;
+      doc.viewsets.viewcount[v] = n;
       break;
     }
     default: break;

@@ -144,9 +144,6 @@ struct Shared {
        moving = false, clickreset = false, meshmode = false, rubberon = false;
   int npicked = 0, pickpoint = 0;
   std::string promptverb, promptobject, promptqualifier, prompthint;
-  // views
-  std::array<int, 5> viewgroup{}, viewset{}, viewcount{};
-  int activeview = 1;
   bool viewpick = false;
   // post-processing
   bool postpick = false;
@@ -161,6 +158,16 @@ struct Shared {
   int curgroup = 0, curloadcase = 1, curcomb = 1;
   int curelemtype = 0;     // element type of the elements added by picking
   bool refvalid = false;   // refx, refy, refz hold a point the user gave
+};
+
+// Which elements each view shows, and the active view (1..4, the one last
+// clicked). View v shows every element (viewset[v] 0), a group (1:
+// viewgroup[v]) or picked elements (2); the slots it shows are flagged in
+// work.elemviewflag, viewcount[v] of them (0: none flagged, every element
+// shown).
+struct ViewSets {
+  std::array<int, 5> viewgroup{}, viewset{}, viewcount{};
+  int activeview = 1;
 };
 
 // The single-level undo of editing: what the last undoable command
@@ -181,6 +188,7 @@ struct Document {
   WorkTables work;
   Options options;
   Colors colors;
+  ViewSets viewsets;
   Shared shared;
   UndoRecord undo;
   std::string apppath;   // the program folder

@@ -253,7 +253,7 @@ struct BeforeSave {
 
   explicit BeforeSave(const Document& d)
       : model(d.model), selnodes(d.selection.selnodes), nodepos(d.selection.nodepos), nodework(d.work.nodework),
-        elemviewflag(d.work.elemviewflag), viewcount(d.shared.viewcount) {
+        elemviewflag(d.work.elemviewflag), viewcount(d.viewsets.viewcount) {
     results.npostelems = d.results.npostelems;
     results.nodalforces = d.results.nodalforces;
     results.forcenodes = d.results.forcenodes;
@@ -267,7 +267,7 @@ struct BeforeSave {
     d.selection.nodepos = nodepos;
     d.work.nodework = nodework;
     d.work.elemviewflag = elemviewflag;
-    d.shared.viewcount = viewcount;
+    d.viewsets.viewcount = viewcount;
     d.results.npostelems = results.npostelems;
     d.results.nodalforces = results.nodalforces;
     d.results.forcenodes = results.forcenodes;

@@ -196,10 +196,10 @@ void packelements(Document& d) {
   // The element sets count what they mark.
   Array2<std::uint8_t>& flags = d.work.elemviewflag;
   for (int v = 1; v <= 4 && v <= flags.ubound0(); ++v) {
-    if (d.shared.viewcount[v] == 0) continue;
+    if (d.viewsets.viewcount[v] == 0) continue;
     int marked = 0;
     for (int e = 1; e <= kept && e <= flags.ubound1(); ++e) marked += flags(v, e) != 0;
-    d.shared.viewcount[v] = marked;
+    d.viewsets.viewcount[v] = marked;
   }
   if (d.results.npostelems > 0) {
     int marked = 0;

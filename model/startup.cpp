@@ -106,8 +106,8 @@ void newmodeldefaults(Document& d, const StartupHooks& hooks) {
   }
   d.results.postset = 0;
   for (int v = 1; v <= 4; ++v) {
-    s.viewset[v] = 0;
-    s.viewcount[v] = 0;
+    d.viewsets.viewset[v] = 0;
+    d.viewsets.viewcount[v] = 0;
   }
   s.cmdactive = false;
   if (hooks.hidemodelinfo) hooks.hidemodelinfo();
@@ -182,6 +182,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   Model& m = d.model;
   // The tables with constant bounds, created anew.
   d.shared = Shared{};
+  d.viewsets = ViewSets{};
   d.options = Options{};
   d.colors = Colors{};
   Shared& s = d.shared;
@@ -192,7 +193,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
 
   try {
     m.sizeerror = false;
-    for (int v = 1; v <= 4; ++v) s.viewcount[v] = 0;
+    for (int v = 1; v <= 4; ++v) d.viewsets.viewcount[v] = 0;
     s.popupon = true;
     s.patchkind.clear();
 
@@ -220,7 +221,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;
-    s.activeview = 1;
+    d.viewsets.activeview = 1;
     m.ncons = m.nloads = 0;
     setdefaultcolors(d);
 
@@ -237,7 +238,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
       m.viewdist[v] = 1000000;
       m.viewx[v] = m.viewy[v] = m.viewz[v] = 0;
       m.viewdepth[v] = 1e30f;
-      s.viewgroup[v] = 0;
+      d.viewsets.viewgroup[v] = 0;
     }
     s.npicked = 0;
     d.results.shown.linestress = false;

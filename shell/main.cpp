@@ -557,7 +557,7 @@ void Main::popupprocedure() {
     case Popup::Edit: menus->editPopup->popup(QCursor::pos()); break;
     case Popup::AddSelect: menus->addPopup->popup(QCursor::pos()); break;
     case Popup::MeshPick:
-      if (viewinput->mousedown) viewinput->mousedown(s.activeview, 2);
+      if (viewinput->mousedown) viewinput->mousedown(doc.viewsets.activeview, 2);
       break;
   }
 }

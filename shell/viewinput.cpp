@@ -59,9 +59,8 @@ ViewInput::ViewInput(Main& w)
   for (QObject* field : fields_)
     if (field) field->installEventFilter(this);
   w.rubberband = [this] {
-    model::Shared& s = w_.doc.shared;
     const int zoomview = w_.viewstate->zoomview;
-    const int v = zoomview >= 1 && zoomview <= 4 ? zoomview : s.activeview;
+    const int v = zoomview >= 1 && zoomview <= 4 ? zoomview : w_.doc.viewsets.activeview;
     views::ViewState& vs = *w_.viewstate;
     views::rubberband(vs, v, vs.pointer.x, vs.pointer.y);
     if (w_.viewstate->hooks.present) w_.viewstate->hooks.present(v);
@@ -79,7 +78,7 @@ void ViewInput::mousepress(int v, int button, double x, double y) {
   }
   pui::WaitCursor wait;
   mousebutton = button;
-  s.activeview = v;
+  w_.doc.viewsets.activeview = v;
   pointer(v, x, y);
   s.refvalid = true;
   w_.xField->setText(QString::fromStdString(pio::fieldDouble(s.refx)));
@@ -128,7 +127,7 @@ void ViewInput::keycontrol(int key) {
     escape();
     if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
   }
-  if (key == 13 && mousedown) mousedown(s.activeview, 2);
+  if (key == 13 && mousedown) mousedown(d.viewsets.activeview, 2);
   w_.menuset();
   w_.textcaption();
 }
@@ -138,7 +137,7 @@ void ViewInput::escape() {
   model::Shared& s = d.shared;
   s.cmdactive = false;
   for (pui::ViewBox* box : w_.views) box->unsetCursor();
-  if (mousedown) mousedown(s.activeview, 2);
+  if (mousedown) mousedown(d.viewsets.activeview, 2);
   // A dialog waiting for picks came back with the right button.
   if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
   MainMenus& menus = *w_.menus;

@@ -150,7 +150,7 @@ void turn(float& angle, double degrees) {
 
 void viewbutton(ToolbarModel& t, ButtonActions& a, int index) {
   model::Model& m = t.doc.model;
-  const int v = std::clamp(t.doc.shared.activeview, 1, 4);
+  const int v = std::clamp(t.doc.viewsets.activeview, 1, 4);
   const auto preset = [&](double elevation, double azimuth) {
     m.viewelev[v] = views::degtorad(elevation);
     m.viewazim[v] = views::degtorad(azimuth);

@@ -24,6 +24,7 @@ ViewState::ViewState(model::Document& d)
       colors(d.colors),
       curcolor(d.colors.curcolor),
       options(d.options),
+      viewsets(d.viewsets),
       shared(d.shared) {}
 
 Layout layoutof(const ViewState& s) { return s.layout; }
@@ -103,7 +104,7 @@ void storecamera(ViewState& s, int v, const Camera& c) {
 void setdefaultviews(ViewState& s) {
   for (int v = 1; v <= 4; ++v) {
     storecamera(s, v, defaultcamera(v));
-    s.shared.viewset[v] = s.shared.viewgroup[v] = s.shared.viewcount[v] = 0;
+    s.viewsets.viewset[v] = s.viewsets.viewgroup[v] = s.viewsets.viewcount[v] = 0;
     s.pan[v].valid = false;
   }
 }

@@ -65,12 +65,12 @@ void setelemfont(ViewState& s, pui::DrawSurface* d) {
 }
 
 bool facemarkers(const ViewState& s, int v) {
-  return s.marks.nodes && (s.shared.viewset[v] != 0 || s.marks.hiddenline);
+  return s.marks.nodes && (s.viewsets.viewset[v] != 0 || s.marks.hiddenline);
 }
 
 bool inviewset(const ViewState& s, int v, int e) {
   if (!validview(v)) return false;
-  if (s.shared.viewset[v] == 0 || s.shared.viewcount[v] == 0) return true;
+  if (s.viewsets.viewset[v] == 0 || s.viewsets.viewcount[v] == 0) return true;
   const auto& f = s.doc.work.elemviewflag;
   return f.inbounds(v, e) && f(v, e) != 0;
 }

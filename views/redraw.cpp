@@ -42,7 +42,7 @@ void drawview(ViewState& s, int v) {
     d->clear();
   }
   const LayerMarks& mk = s.marks;
-  const bool all = v >= 1 && v <= 4 ? s.shared.viewset[v] == 0 : true;
+  const bool all = v >= 1 && v <= 4 ? s.viewsets.viewset[v] == 0 : true;
   const LayerHooks& h = s.hooks;
   bool meshdrawn = false;
   for (Layer layer : layerorder(mk, v, all)) {
@@ -124,7 +124,7 @@ void scaletofit(ViewState& s, int v) {
   };
   if ((s.marks.nodes || s.marks.elements) && !m.elements.data.empty()) {
     const int last = std::min(m.slotcount(), m.elements.ubound0());
-    const int group = s.shared.viewgroup[v];
+    const int group = s.viewsets.viewgroup[v];
     for (int el = 1; el <= last; ++el) {
       const int t = m.elements(el, 0);
       if (t == 0) continue;
@@ -164,9 +164,9 @@ void zoomwindow(ViewState& s, int a, int b) {
       views::zoomwindow(camera(s, a), layoutof(s), s.anchorx, s.anchory, s.mousex, s.mousey, &centre);
   storecamera(s, b, to);
   // The element set goes along; the per-element marks of the views do not.
-  s.shared.viewgroup[b] = s.shared.viewgroup[a];
-  s.shared.viewset[b] = s.shared.viewset[a];
-  s.shared.viewcount[b] = s.shared.viewcount[a];
+  s.viewsets.viewgroup[b] = s.viewsets.viewgroup[a];
+  s.viewsets.viewset[b] = s.viewsets.viewset[a];
+  s.viewsets.viewcount[b] = s.viewsets.viewcount[a];
   s.shared.refx = centre.x;
   s.shared.refy = centre.y;
   s.shared.refz = centre.z;

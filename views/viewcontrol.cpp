@@ -254,7 +254,7 @@ double ViewControl::stored(int f, int v) const {
     case kDistance: return m.viewdist[v];
     case kDepth: return m.viewdepth[v];
     case kUnitLength: return s.options.unitlength;
-    case kElementCount: return s.shared.viewcount[v];
+    case kElementCount: return s.viewsets.viewcount[v];
     default: return 0;
   }
 }
@@ -273,7 +273,7 @@ void ViewControl::store(int f, int v, double x) {
     case kDistance: m.viewdist[v] = single; break;
     case kDepth: m.viewdepth[v] = single; break;
     case kUnitLength: s.options.unitlength = x; break;
-    case kElementCount: s.shared.viewcount[v] = static_cast<int>(x); break;
+    case kElementCount: s.viewsets.viewcount[v] = static_cast<int>(x); break;
     default: break;
   }
 }
@@ -328,10 +328,10 @@ int ViewControl::setindex() const {
 void ViewControl::showvalues() {
   const int v = editview;
   for (int f = 0; f < kViewFields; ++f) fields[f]->setText(storedtext(f, v));
-  const int g = s.shared.viewgroup[v];
+  const int g = s.viewsets.viewgroup[v];
   const QSignalBlocker block(groupChooser);
   groupChooser->setEditText(g >= 1 && g <= groupcount() ? QString::fromStdString(s.m->groupname[g]) : QString());
-  setoption(s.shared.viewset[v]);
+  setoption(s.viewsets.viewset[v]);
 }
 
 void ViewControl::getvalues() {
@@ -342,11 +342,11 @@ void ViewControl::getvalues() {
     if (const auto x = viewfieldnumber(f, fields[f]->text().toStdString())) store(f, v, *x);
   }
   if (groupChooser->currentText().isEmpty()) {
-    s.shared.viewgroup[v] = 0;
+    s.viewsets.viewgroup[v] = 0;
   } else {
     getvgroup();
   }
-  s.shared.viewset[v] = setindex();
+  s.viewsets.viewset[v] = setindex();
   onFieldLeft(kElementCount);
   if (const auto x = viewfieldnumber(kElementCount, fields[kElementCount]->text().toStdString()))
     store(kElementCount, v, *x);
@@ -358,7 +358,7 @@ void ViewControl::getvgroup() {
   if (!text.empty())
     for (int g = 1; g <= groupcount(); ++g)
       if (s.m->groupname[g] == text) sh.curgroup = g;
-  sh.viewgroup[editview] = sh.curgroup;
+  s.viewsets.viewgroup[editview] = sh.curgroup;
 }
 
 void ViewControl::noteselview(int v) {
@@ -366,17 +366,17 @@ void ViewControl::noteselview(int v) {
   model::Shared& sh = s.shared;
   model::Model& m = *s.m;
   auto& flags = s.doc.work.elemviewflag;
-  sh.viewset[v] = setindex();
-  sh.viewcount[v] = 0;
+  s.viewsets.viewset[v] = setindex();
+  s.viewsets.viewcount[v] = 0;
   const int nslots = flags.inbounds(v, 0) ? flags.ubound1() : 0;
   for (int e = 1; e <= nslots; ++e) flags(v, e) = 0;
-  if (sh.viewset[v] == 1) {
+  if (s.viewsets.viewset[v] == 1) {
     getvgroup();
     const int last = std::min({m.slotcount(), nslots, m.elements.ubound0(), static_cast<int>(m.elemgroup.size()) - 1});
     for (int e = 1; e <= last; ++e) {
       if (m.elements(e, 0) == 0 || m.elemgroup[e] != sh.curgroup) continue;
       flags(v, e) = 1;
-      ++sh.viewcount[v];
+      ++s.viewsets.viewcount[v];
     }
   } else {
     const auto& sel = s.doc.selection.selelems;
@@ -385,7 +385,7 @@ void ViewControl::noteselview(int v) {
       const int e = sel[i];
       if (e < 1 || e > nslots || flags(v, e)) continue;  // no element slot, or twice
       flags(v, e) = 1;
-      ++sh.viewcount[v];
+      ++s.viewsets.viewcount[v];
     }
   }
 }
@@ -467,7 +467,7 @@ void ViewControl::endmove() {
   s.shared.moving = false;
 }
 
-void ViewControl::showcount() { fields[kElementCount]->setText(QString::number(s.shared.viewcount[editview])); }
+void ViewControl::showcount() { fields[kElementCount]->setText(QString::number(s.viewsets.viewcount[editview])); }
 
 void ViewControl::onOk() {
   getvalues();
@@ -477,15 +477,14 @@ void ViewControl::onOk() {
 }
 
 void ViewControl::onSetOption(int i) {
-  model::Shared& sh = s.shared;
   const int v = editview;
   if (i == 0 || i == 1) {
-    sh.viewset[v] = i;
-    sh.viewcount[v] = 0;
+    s.viewsets.viewset[v] = i;
+    s.viewsets.viewcount[v] = 0;
   } else {
-    sh.viewset[v] = 2;
+    s.viewsets.viewset[v] = 2;
   }
-  if (sh.viewset[v] == 1) noteselview(v);
+  if (s.viewsets.viewset[v] == 1) noteselview(v);
   showcount();
 }
 
@@ -494,11 +493,11 @@ void ViewControl::onGroupEntered() {
     setoption(1);
     onSetOption(1);
   }
-  s.shared.viewset[editview] = setindex();
+  s.viewsets.viewset[editview] = setindex();
 }
 
 void ViewControl::onGroupChosen() {
-  if (s.shared.viewset[editview] != 0) noteselview(editview);
+  if (s.viewsets.viewset[editview] != 0) noteselview(editview);
   showcount();
   drawview(s, editview);
 }

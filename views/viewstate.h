@@ -68,6 +68,7 @@ struct ViewState {
   model::Colors& colors;
   int& curcolor;
   model::Options& options;
+  model::ViewSets& viewsets;
   model::Shared& shared;
 
   // Where the pointer was last pressed, or moved with a button held, in the

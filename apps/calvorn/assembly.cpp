@@ -30,7 +30,7 @@ Parts attachparts(shell::Main& w) {
   views::installgraphiclayers(*w.viewstate);
   w.files->importdxf = [&w](const std::string& base) {
     if (exchange::showdxfinterface(w.doc, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, &w))
-      views::scaletofit(*w.viewstate, w.doc.shared.activeview);
+      views::scaletofit(*w.viewstate, w.doc.viewsets.activeview);
   };
   exchange::attachexchange(w);
   parts.post = post::attachpost(w);

@@ -222,8 +222,8 @@ TEST(ContourPlot, PainterOrderHiddenLineAndElementSets) {
   sc.clearrecords();
   sc.s.marks.hiddenline = false;
   sc.doc.results.shown.contourtype = 0;
-  sc.doc.shared.viewset[1] = 1;
-  sc.doc.shared.viewcount[1] = 1;
+  sc.doc.viewsets.viewset[1] = 1;
+  sc.doc.viewsets.viewcount[1] = 1;
   sc.doc.work.elemviewflag(1, q2) = 1;
   sc.c.contourstress();
   EXPECT_TRUE(sc.ops(1, "polygon").empty());

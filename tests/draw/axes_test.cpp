@@ -102,8 +102,8 @@ TEST(LocalAxes, DrawnFromTheCentreOnThePictureOnly) {
 
   // An element outside the view's element set: axes computed, nothing drawn.
   sc.clearrecords();
-  sc.s.shared.viewset[1] = 2;
-  sc.s.shared.viewcount[1] = 1;
+  sc.s.viewsets.viewset[1] = 2;
+  sc.s.viewsets.viewcount[1] = 1;
   const ElementAxes a = drawelemaxes(sc.s, e, 1);
   EXPECT_TRUE(a.valid);
   EXPECT_TRUE(sc.rec[1].ops.empty());

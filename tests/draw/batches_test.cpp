@@ -153,8 +153,8 @@ TEST(Batches, SamePictureAsFaceByFace) {
        [](Picture& p) {
          p.doc.options.shadingon = false;
          p.s.marks.nodes = false;
-         p.s.shared.viewset[2] = 1;
-         p.s.shared.viewcount[2] = 1;
+         p.s.viewsets.viewset[2] = 1;
+         p.s.viewsets.viewcount[2] = 1;
          p.doc.work.elemviewflag.redim(4, p.m.slotcount());
          for (int e = 1; e <= p.m.slotcount(); e += 2) p.doc.work.elemviewflag(2, e) = 1;
        },
@@ -165,7 +165,7 @@ TEST(Batches, SamePictureAsFaceByFace) {
          c.viewdepth = 1.0f;
          views::storecamera(p.s, 1, c);
          p.s.marks.hiddenline = false;
-         p.s.shared.viewset[1] = 1;
+         p.s.viewsets.viewset[1] = 1;
          p.s.curcolor = p.s.colors.colmesh;
        },
        mesh},

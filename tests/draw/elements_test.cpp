@@ -157,7 +157,7 @@ TEST(Wireframe, DeformedShapeAndNodeMarkers) {
   sc.s.curcolor = sc.s.colors.coldeformed;
   // a view showing one group marks the nodes, at their model positions
   sc.s.marks.nodes = true;
-  sc.s.shared.viewset[2] = 1;
+  sc.s.viewsets.viewset[2] = 1;
   drawmesh(sc.s, 2);
   const auto lines = sc.ops(2, "line");
   ASSERT_EQ(lines.size(), 1u);
@@ -255,14 +255,14 @@ TEST(Wireframe, ElementSetAndBadNodeNumbers) {
   sc.addelement(7, {b, a});
   sc.addelement(7, {a, 77});  // a node the model does not have
   sc.addelement(7, {-3, b});
-  sc.s.shared.viewset[2] = 2;
-  sc.s.shared.viewcount[2] = 1;
+  sc.s.viewsets.viewset[2] = 2;
+  sc.s.viewsets.viewcount[2] = 1;
   sc.doc.work.elemviewflag(2, 2) = 1;
   drawmesh(sc.s, 2);
   ASSERT_EQ(sc.ops(2, "line").size(), 1u);
   EXPECT_NEAR(numbers(sc.ops(2, "line")[0])[2], 10, 1e-6);  // element 2 ends at node 1
   sc.clearrecords();
-  sc.s.shared.viewcount[2] = 0;  // no marks: every element
+  sc.s.viewsets.viewcount[2] = 0;  // no marks: every element
   drawmesh(sc.s, 2);
   EXPECT_EQ(sc.ops(2, "line").size(), 2u);
 }

@@ -194,15 +194,15 @@ TEST(FilledFace, LineElementsAndNothingOutsideTheElementSet) {
   EXPECT_TRUE(has(sc.ops(2, "polygon")[0], pui::colorText(rgb(10, 20, 30))));
 
   sc.clearrecords();
-  sc.s.shared.viewset[2] = 1;
-  sc.s.shared.viewcount[2] = 3;
+  sc.s.viewsets.viewset[2] = 1;
+  sc.s.viewsets.viewcount[2] = 3;
   drawfilledelem(sc.s, e, 2);
   drawfilledelem(sc.s, 0, 2);
   EXPECT_TRUE(sc.ops(2, "polygon").empty());
 
   // View 1 while printing without a printer: nothing anywhere.
   sc.clearrecords();
-  sc.s.shared.viewset[2] = 0;
+  sc.s.viewsets.viewset[2] = 0;
   sc.s.printing = 1;
   sc.s.options.printerok = false;
   sc.topview(1);

@@ -53,11 +53,11 @@ TEST(EndReleases, PlaneElementsSetsAndSlots) {
   EXPECT_NEAR(numbers(lines[3])[2] - 11, 2 * (numbers(lines[0])[2] - 11), 1e-5);
   // outside the element set of the view, or the depth slab: nothing
   sc.clearrecords();
-  sc.s.shared.viewset[2] = 2;
-  sc.s.shared.viewcount[2] = 4;
+  sc.s.viewsets.viewset[2] = 2;
+  sc.s.viewsets.viewcount[2] = 4;
   drawallreleases(sc.s, 2);
   EXPECT_TRUE(sc.ops(2, "line").empty());
-  sc.s.shared.viewset[2] = 0;
+  sc.s.viewsets.viewset[2] = 0;
   views::Camera c = views::camera(sc.s, 2);
   c.viewaw = 5;
   c.viewdepth = 2;

@@ -138,13 +138,13 @@ TEST_F(EditTest, DeleteWithNothingSelected) {
 TEST_F(EditTest, DeletedElementsLeaveTheViewSets) {
   for (int n = 1; n <= 2; ++n) f.node(static_cast<float>(n), 0, 0);
   for (int e = 1; e <= 3; ++e) f.element(7, {1, 2});
-  f.d.shared.viewset[2] = 1;
-  f.d.shared.viewcount[2] = 2;
+  f.d.viewsets.viewset[2] = 1;
+  f.d.viewsets.viewcount[2] = 2;
   f.d.work.elemviewflag(2, 1) = 1;
   f.d.work.elemviewflag(2, 3) = 1;
   appendelem(f.sel, 1);
   deleteselected(f.d, SelectKinds{false, true, false, false}, {});
-  EXPECT_EQ(f.d.shared.viewcount[2], 1);
+  EXPECT_EQ(f.d.viewsets.viewcount[2], 1);
   EXPECT_EQ(f.d.work.elemviewflag(2, 2), 1);  // the former element 3
   EXPECT_EQ(f.d.work.elemviewflag(2, 1), 0);
 }

@@ -219,7 +219,7 @@ TEST_F(PasteTest, ElementsCarryTheirNodesAlong) {
   EXPECT_EQ(f.ps.picknode, 7);
   EXPECT_TRUE(menus.checked(model::Mark::SelectNodes));
   EXPECT_FALSE(menus.checked(model::Mark::SelectElements));
-  EXPECT_EQ(f.d.work.elemviewflag(f.d.shared.activeview, 3), 1);
+  EXPECT_EQ(f.d.work.elemviewflag(f.d.viewsets.activeview, 3), 1);
 }
 
 TEST_F(PasteTest, ElementWithoutAllItsNodesSelectedTakesThemAlong) {

@@ -286,7 +286,7 @@ TEST_F(GridModel, NewElementIsStoredOnceItsRowIsComplete) {
   EXPECT_EQ(m.elements(4, 1), 1);
   EXPECT_EQ(m.elements(4, 2), 5);
   EXPECT_EQ(m.elemgroup[4], 1);
-  EXPECT_EQ(doc.work.elemviewflag(s.activeview, 4), 1);  // shown where a pasted one is
+  EXPECT_EQ(doc.work.elemviewflag(doc.viewsets.activeview, 4), 1);  // shown where a pasted one is
   EXPECT_FALSE(g.appended());
 }
 

@@ -54,7 +54,7 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
   for (double x : {0.0, 1000.0, 1000.2, 2000.0}) {
     const views::Projected p = views::projection(vs, 1)(c.viewzoom * x, 0, 0);
     views::pointat(vs, 1, p.x, p.y);
-    d.shared.activeview = 1;
+    d.viewsets.activeview = 1;
     editing::mousedown(e, 1, 1);
   }
   d.shared.addelemmode = false;

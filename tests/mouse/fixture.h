@@ -84,14 +84,14 @@ struct MouseFixture : ::testing::Test {
     const double s = views::camera(vs, v).viewzoom;
     const views::Projected p = views::projection(vs, v)(s * x, s * y, s * z);
     views::pointat(vs, v, p.x, p.y);
-    sh.activeview = v;
+    doc.viewsets.activeview = v;
   }
   void press(int v, int button, double x, double y, double z = 0) {
     pointat(v, x, y, z);
     editing::mousedown(e, v, button);
   }
   // A press with no position of its own (Esc and Enter).
-  void button(int b) { editing::mousedown(e, sh.activeview, b); }
+  void button(int b) { editing::mousedown(e, doc.viewsets.activeview, b); }
 
   std::array<float, 3> at(int n) const { return {m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2)}; }
   std::vector<int> selnodes() const { return list(sel.selnodes); }

@@ -152,7 +152,7 @@ TEST_F(AddTest, AddNodesModeAddsAtTheClickDividedByTheScaleAndMergesDuplicatesAt
   EXPECT_TRUE(selnodes().empty());
   EXPECT_FALSE(sh.addnodes);
   // No node was marked for the view's element set.
-  EXPECT_EQ(sh.viewcount[3], 0);
+  EXPECT_EQ(doc.viewsets.viewcount[3], 0);
 }
 
 TEST_F(AddTest, TypedPointsGiveTheNodesOfTheAddNodesMode) {

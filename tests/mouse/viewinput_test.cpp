@@ -71,7 +71,7 @@ TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopU
   QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
   EXPECT_EQ(popups, 1);
   EXPECT_TRUE(presses.empty());
-  EXPECT_EQ(s.activeview, 1);
+  EXPECT_EQ(w->doc.viewsets.activeview, 1);
   EXPECT_EQ(in->mousebutton, 0);
   EXPECT_EQ(w->xField->text(), "before");
 
@@ -80,7 +80,7 @@ TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopU
   QTest::mousePress(view(2), Qt::MiddleButton, {}, {40, 20});
   QTest::mousePress(view(1), Qt::LeftButton, {}, {40, 20});
   EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{3, 2}, {2, 4}, {1, 1}}));
-  EXPECT_EQ(s.activeview, 1);
+  EXPECT_EQ(w->doc.viewsets.activeview, 1);
   EXPECT_EQ(in->mousebutton, 1);
   EXPECT_EQ(w->xField->text().toStdString(), pio::fieldDouble(s.refx));
   EXPECT_EQ(w->zField->text().toStdString(), pio::fieldDouble(s.refz));
@@ -91,7 +91,7 @@ TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedG
   move(3, Qt::NoButton);  // no button, no rubber band: only the status line
   move(3, Qt::LeftButton);
   EXPECT_EQ(drags, (std::vector<int>{3}));
-  EXPECT_EQ(w->doc.shared.activeview, 1);
+  EXPECT_EQ(w->doc.viewsets.activeview, 1);
 
   // A double click after a right press (pop-ups off) does nothing.
   w->doc.shared.popupon = false;
@@ -119,7 +119,7 @@ TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedG
 
 TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitchesTheEnd) {
   model::Shared& s = w->doc.shared;
-  s.activeview = 2;
+  w->doc.viewsets.activeview = 2;
   s.cmdactive = true;
   QTest::keyClick(view(1), Qt::Key_Escape);
   EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{2, 2}}));

@@ -212,7 +212,7 @@ TEST_F(Buttons, ViewToolbarTurnsTheActiveViewOnly) {
     m.viewelev[v] = m.viewazim[v] = 0;
     m.viewzoom[v] = 1;
   }
-  p.shared.activeview = 3;
+  p.viewsets.activeview = 3;
   for (int i = 0; i < 19; ++i) viewbutton(t, a, kRotateUp);
   EXPECT_NEAR(degrees(m.viewelev[3]), 95.0, 1e-4);  // no limit, no wrap
   for (int i = 0; i < 80; ++i) viewbutton(t, a, kRotateHorMinus);
@@ -240,7 +240,7 @@ TEST_F(Buttons, ViewToolbarTurnsTheActiveViewOnly) {
   EXPECT_EQ(m.viewzoom[1], 1.0f);
 
   // An active view out of range acts on a view that exists.
-  p.shared.activeview = 9;
+  p.viewsets.activeview = 9;
   a.log.clear();
   viewbutton(t, a, kFit);
   EXPECT_EQ(a.take(), "fit 4; draw 4");

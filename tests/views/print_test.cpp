@@ -197,8 +197,8 @@ TEST(Printing, WhichElementsGetPrintedAxes) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     sc.s.marks.localaxis = k.localaxis;
-    sc.doc.shared.viewset[1] = k.viewset;
-    sc.doc.shared.viewcount[1] = k.viewcount;
+    sc.doc.viewsets.viewset[1] = k.viewset;
+    sc.doc.viewsets.viewcount[1] = k.viewcount;
     pui::RecordingSurface page(kPageWidth, kPageHeight, kPageDpcm);
     printdrawing(sc.s, page);
     EXPECT_EQ(red(page), k.printed);

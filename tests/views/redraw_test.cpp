@@ -100,7 +100,7 @@ TEST(Redraw, DrawsTheLayersInOrderForEveryCombinationOfMarks) {
     sc.s.marks = m;
     for (int v : {1, 3}) {
       for (int set : {0, 1}) {
-        sc.s.shared.viewset[v] = set;
+        sc.s.viewsets.viewset[v] = set;
         sc.clearrecords();
         drawing = v;
         drawview(sc.s, v);
@@ -110,7 +110,7 @@ TEST(Redraw, DrawsTheLayersInOrderForEveryCombinationOfMarks) {
         EXPECT_EQ(sc.s.curcolor, sc.s.colors.colmesh);
         EXPECT_EQ(sc.s.undeformed, 1);
       }
-      sc.s.shared.viewset[v] = 0;
+      sc.s.viewsets.viewset[v] = 0;
     }
   }
 }
@@ -157,14 +157,14 @@ TEST(ScaleToFit, MeasuresWhatTheViewShows) {
   sc.addnode(500, 500, 500);  // a free node
   sc.addelement(1, {a, b}, 2);
   sc.addelement(1, {c, d}, 1);
-  sc.s.shared.viewgroup[1] = 2;
+  sc.s.viewsets.viewgroup[1] = 2;
   scaletofit(sc.s, 1);
   Camera cam = camera(sc.s, 1);
   EXPECT_FLOAT_EQ(cam.viewx, 5);
   EXPECT_FLOAT_EQ(cam.viewy, 0);
   EXPECT_FLOAT_EQ(cam.viewzoom, 1.4f);
   // All groups: y range 40 decides.
-  sc.s.shared.viewgroup[1] = 0;
+  sc.s.viewsets.viewgroup[1] = 0;
   scaletofit(sc.s, 1);
   cam = camera(sc.s, 1);
   EXPECT_FLOAT_EQ(cam.viewy, 20);
@@ -346,9 +346,9 @@ TEST(Redraw, ReadsTheMenuMarks) {
 
 TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
   Scene sc;
-  sc.s.shared.viewset[1] = 1;
-  sc.s.shared.viewgroup[1] = 2;
-  sc.s.shared.viewcount[1] = 0;
+  sc.s.viewsets.viewset[1] = 1;
+  sc.s.viewsets.viewgroup[1] = 2;
+  sc.s.viewsets.viewcount[1] = 0;
   sc.doc.work.elemviewflag(1, 3) = 1;
   Camera a = camera(sc.s, 1);
   a.viewzoom = 2;
@@ -365,8 +365,8 @@ TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
   EXPECT_EQ(b.viewazim, a.viewazim);
   EXPECT_EQ(b.viewdepth, 9);
   EXPECT_FLOAT_EQ(b.viewzoom, 15.0f);  // 2 x 15 / 2
-  EXPECT_EQ(sc.s.shared.viewset[4], 1);
-  EXPECT_EQ(sc.s.shared.viewgroup[4], 2);
+  EXPECT_EQ(sc.s.viewsets.viewset[4], 1);
+  EXPECT_EQ(sc.s.viewsets.viewgroup[4], 2);
   EXPECT_EQ(sc.doc.work.elemviewflag(4, 3), 0);  // the marks are not copied
   // The new view point is the model point under the window's centre, and
   // it is the reference point of a move.

@@ -54,8 +54,8 @@ TEST_F(SettingsWindowTest, ViewSetPicksTheElementsOfAView) {
   editing::mousedown(*parts.mouse, 1, 2);
   ASSERT_TRUE(d->isVisible());
   EXPECT_FALSE(p->shared.viewpick);
-  EXPECT_EQ(p->shared.viewset[1], 2);
-  EXPECT_EQ(p->shared.viewcount[1], 2);
+  EXPECT_EQ(p->viewsets.viewset[1], 2);
+  EXPECT_EQ(p->viewsets.viewcount[1], 2);
   EXPECT_EQ(p->work.elemviewflag(1, 3), 1);
   EXPECT_EQ(p->work.elemviewflag(1, 2), 0);
   EXPECT_EQ(sel[0], 0);  // the select cycle ended

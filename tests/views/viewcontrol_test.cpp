@@ -181,9 +181,9 @@ TEST_F(ViewControlTest, CopyAndPasteBetweenViews) {
 
   EXPECT_EQ(sc.m.viewx[3], 7);
   EXPECT_EQ(sc.m.viewzoom[3], 3);
-  EXPECT_EQ(sh.viewset[3], 1);
-  EXPECT_EQ(sh.viewgroup[3], 2);
-  EXPECT_EQ(sh.viewcount[3], 1);
+  EXPECT_EQ(sc.doc.viewsets.viewset[3], 1);
+  EXPECT_EQ(sc.doc.viewsets.viewgroup[3], 2);
+  EXPECT_EQ(sc.doc.viewsets.viewcount[3], 1);
   // the marks are view 3's own until its set is noted again
   EXPECT_EQ(flags(3, 2), 1);
   EXPECT_EQ(flags(3, 4), 0);
@@ -218,21 +218,21 @@ TEST_F(ViewControlTest, GroupSets) {
   auto d = open();
   d->groupChooser->setEditText("Plates");
   d->setButtons[1]->click();
-  EXPECT_EQ(sh.viewset[1], 1);
-  EXPECT_EQ(sh.viewcount[1], 3);
-  EXPECT_EQ(sh.viewgroup[1], 1);
+  EXPECT_EQ(sc.doc.viewsets.viewset[1], 1);
+  EXPECT_EQ(sc.doc.viewsets.viewcount[1], 3);
+  EXPECT_EQ(sc.doc.viewsets.viewgroup[1], 1);
   EXPECT_EQ(sc.doc.work.elemviewflag(1, 4), 0);
   // a group without elements marks none: the view shows every element
   d->groupChooser->setEditText("Empty");
   d->onGroupChosen();
-  EXPECT_EQ(sh.viewcount[1], 0);
+  EXPECT_EQ(sc.doc.viewsets.viewcount[1], 0);
   EXPECT_EQ(text(*d, kElementCount), "0");
   d->setButtons[0]->click();
-  EXPECT_EQ(sh.viewset[1], 0);
+  EXPECT_EQ(sc.doc.viewsets.viewset[1], 0);
   // an empty name gives no group
   d->groupChooser->setEditText("");
   d->getvalues();
-  EXPECT_EQ(sh.viewgroup[1], 0);
+  EXPECT_EQ(sc.doc.viewsets.viewgroup[1], 0);
 }
 
 TEST_F(ViewControlTest, PickingTheElementsOfAView) {
@@ -254,8 +254,8 @@ TEST_F(ViewControlTest, PickingTheElementsOfAView) {
   select({2, 4});
   d->show();
   EXPECT_FALSE(sh.viewpick);
-  EXPECT_EQ(sh.viewset[1], 2);
-  EXPECT_EQ(sh.viewcount[1], 2);
+  EXPECT_EQ(sc.doc.viewsets.viewset[1], 2);
+  EXPECT_EQ(sc.doc.viewsets.viewcount[1], 2);
   EXPECT_EQ(text(*d, kElementCount), "2");
   EXPECT_EQ(sc.doc.work.elemviewflag(1, 4), 1);
   EXPECT_EQ(sc.doc.work.elemviewflag(1, 1), 0);
@@ -264,14 +264,14 @@ TEST_F(ViewControlTest, PickingTheElementsOfAView) {
   // coming on screen again does not wipe the set
   d->hide();
   d->show();
-  EXPECT_EQ(sh.viewcount[1], 2);
+  EXPECT_EQ(sc.doc.viewsets.viewcount[1], 2);
   EXPECT_EQ(sc.doc.work.elemviewflag(1, 4), 1);
 
   // "Select" and back without selecting: count 0, every element shown
   d->selectButton->click();
   d->show();
-  EXPECT_EQ(sh.viewset[1], 2);
-  EXPECT_EQ(sh.viewcount[1], 0);
+  EXPECT_EQ(sc.doc.viewsets.viewset[1], 2);
+  EXPECT_EQ(sc.doc.viewsets.viewcount[1], 0);
   d->okButton->click();
   EXPECT_FALSE(sh.viewpick);
   EXPECT_TRUE(d->unloaded());

@@ -257,7 +257,7 @@ void DemoWindow::act(const Action& a) {
       if (placenodes_) placenodes_->okButton->click();
       break;
     case Op::ShowGroups: {
-      auto* g = new groups::GroupDialog(d.model, d.shared.curgroup, groups::groupreferences(d), &w_);
+      auto* g = new groups::GroupDialog(d.model, d.current.curgroup, groups::groupreferences(d), &w_);
       g->setAttribute(Qt::WA_DeleteOnClose);
       connect(g, &QDialog::finished, &w_, [this] { w_.redrawall(); });
       // The dialog opens on "All Groups"; the panel talks about the group

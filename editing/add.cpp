@@ -54,9 +54,8 @@ AddResult addnode(Editor& e, int v, const views::Point3& at) {
 AddResult addelement(Editor& e, int v) {
   model::Model& m = e.doc.model;
   model::Selection& sel = e.doc.selection;
-  model::Shared& sh = e.doc.shared;
   views::ViewState& vs = e.views;
-  const int type = sh.curelemtype;
+  const int type = e.doc.current.curelemtype;
   const int count = m.typenodes(type);
   const int picked = nodecount(sel);
   auto dropnodes = [&] {
@@ -74,7 +73,7 @@ AddResult addelement(Editor& e, int v) {
     dropnodes();
     return AddResult::Waiting;
   }
-  if (sh.curgroup < 1 || sh.curgroup > m.groupcount()) {
+  if (e.doc.current.curgroup < 1 || e.doc.current.curgroup > m.groupcount()) {
     say(e, kNoElementGroup);
     dropnodes();
     return AddResult::Refused;
@@ -95,7 +94,7 @@ AddResult addelement(Editor& e, int v) {
   for (int j = 0; j <= m.elements.ubound1(); ++j) m.elements(slot, j) = 0;
   m.elements(slot, 0) = type;
   for (int i = 1; i <= count; ++i) m.elements(slot, i) = sel.selnodes[i];
-  m.elemgroup[slot] = sh.curgroup;
+  m.elemgroup[slot] = e.doc.current.curgroup;
   m.elemrot[slot] = 0;
   m.elemname[slot].clear();
   for (int end = 0; end <= m.endrelease.ubound1(); ++end)

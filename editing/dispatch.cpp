@@ -226,7 +226,7 @@ void grouppress(Editor& e, int v, int button) {
   findelement(e.doc.model, e.picks, pickview(e, v));
   const model::Colors& c = e.doc.colors;
   drawelements(e, c.colmesh);
-  if (!notegroup(e.doc.selection, e.doc.model, e.picks.pickelem, sh.curgroup)) {
+  if (!notegroup(e.doc.selection, e.doc.model, e.picks.pickelem, e.doc.current.curgroup)) {
     CoordDisplay d;
     d.fill = true;
     d.textx = "Error find.notegroup";

@@ -163,7 +163,7 @@ void SingleElementDialog::load() {
   for (int g = 1; g <= m.groupcount() && g < static_cast<int>(m.groupname.size()); ++g) groups << qs(m.groupname[g]);
   fillcombo(groupList, groups, groups.isEmpty() ? QString() : groups.front());
   onGroupChanged();
-  d_.shared.curgroup = groups.isEmpty() ? 0 : 1;
+  d_.current.curgroup = groups.isEmpty() ? 0 : 1;
 
   // Picking needs nodes to pick: nodes become the selected kind unless
   // nodes or graphics already are, and nodes and elements are drawn.
@@ -180,14 +180,14 @@ void SingleElementDialog::load() {
 void SingleElementDialog::onTypeChanged() {
   const model::Model& m = d_.model;
   const int t = elementtypecode(m, typeList->currentText().toStdString());
-  d_.shared.curelemtype = t;
+  d_.current.curelemtype = t;
   nodeCountLabel->setText(QString::number(m.typenodes(t)));
   descriptionLabel->setText(t > 0 && t < static_cast<int>(m.eltypedesc.size()) ? qs(m.eltypedesc[t]) : QString());
   shownodecount();
 }
 
 void SingleElementDialog::onGroupChanged() {
-  d_.shared.curgroup = groupcode(d_.model, groupList->currentText().toStdString());
+  d_.current.curgroup = groupcode(d_.model, groupList->currentText().toStdString());
 }
 
 void SingleElementDialog::shownodecount() {
@@ -198,11 +198,11 @@ void SingleElementDialog::shownodecount() {
 }
 
 void SingleElementDialog::onAdd() {
-  if (d_.shared.curelemtype == 0) {
+  if (d_.current.curelemtype == 0) {
     pui::msgbox("Choose an element type from the list.");
     return;
   }
-  if (d_.shared.curgroup == 0) {
+  if (d_.current.curgroup == 0) {
     pui::msgbox("Choose an element property group from the list.");
     return;
   }
@@ -336,7 +336,7 @@ ModifyElementsDialog::ModifyElementsDialog(model::Document& d, QWidget* parent) 
   connect(applyButton, &QPushButton::clicked, this, [this] { onApply(); });
   connect(readyButton, &QPushButton::clicked, this, [this] { close(); });
   fill();
-  d_.shared.curgroup = 1;
+  d_.current.curgroup = 1;
 }
 
 void ModifyElementsDialog::fill() {

@@ -200,7 +200,7 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
   const int groups = im.groupcount();
   r = finishimport(d, std::move(im), std::move(r), name);
   if (!r.ok) return r;
-  if (newgroup) d.shared.curgroup = groups;
+  if (newgroup) d.current.curgroup = groups;
   return r;
 }
 

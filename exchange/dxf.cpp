@@ -365,7 +365,7 @@ struct Reader {
     if (group == 0)
       throw Stop{"Error: To much material groups, Increase number of groups to " +
                  std::to_string(m.groupcount() + 1) + " on Model Size declairation form."};
-    p.shared.curgroup = group;
+    p.current.curgroup = group;
     p.shared.patchkind = kind;
     if (!mesh) throw Stop{"The meshing of imported entities is not available."};
     const int nodesbefore = static_cast<int>(tables.tmpnodes(0, 0));
@@ -1076,7 +1076,7 @@ void putback(model::Document& p, const Before& b) {
   m.patches(0, 0, 0) = b.patches;
   m.modelchanged = b.modelchanged;
   p.shared.patchkind = b.patchkind;
-  p.shared.curgroup = b.curgroup;
+  p.current.curgroup = b.curgroup;
   tables.tmpnodes(0, 0) = 0;
   tables.tmpelements(0, 0) = 0;
   tables.tmpgraphics(0, 0, 0) = 0;
@@ -1123,7 +1123,7 @@ DxfImport importdxftext(model::Document& p, std::string_view text, const std::st
   r.maxsize = tables.dxfsettings(0, 0);
   r.mergetol = p.options.mergetol > 0 ? p.options.mergetol : 0;
 
-  const Before before{m.groupcount(), m.patchcount(), m.modelchanged, p.shared.patchkind, p.shared.curgroup};
+  const Before before{m.groupcount(), m.patchcount(), m.modelchanged, p.shared.patchkind, p.current.curgroup};
   tables.tmpnodes(0, 0) = 0;
   tables.tmpelements(0, 0) = 0;
   tables.tmpgraphics(0, 0, 0) = 0;

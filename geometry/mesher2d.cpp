@@ -141,7 +141,7 @@ bool checksize(model::Document& d, Mesh2d& w) {
 bool generatemesh(model::Document& d, Mesh2d& w) {
   model::Shared& sh = d.shared;
   const MeshType t = meshtypeof(sh.patchkind);
-  if (!t.generate || t.nodes == 0 || d.model.typenodes(sh.curelemtype) != t.nodes) {
+  if (!t.generate || t.nodes == 0 || d.model.typenodes(d.current.curelemtype) != t.nodes) {
     w.message = " Choose a mesh type and an element type that can be generated. ";
     return false;
   }
@@ -152,8 +152,8 @@ bool generatemesh(model::Document& d, Mesh2d& w) {
   d.work.tmpelements(0, 0) = 0;
   PatchDef def;
   def.kind = sh.patchkind;
-  def.elemtype = sh.curelemtype;
-  def.group = sh.curgroup;
+  def.elemtype = d.current.curelemtype;
+  def.group = d.current.curgroup;
   const auto& sides = d.work.patchsides;
   for (int s = 1; s <= t.edges; ++s)
     for (int k = 1; k <= std::clamp(sides(s, 0), 0, sides.ubound1()); ++k) def.sides[s].push_back(sides(s, k));
@@ -182,8 +182,8 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   model::Shared& sh = d.shared;
   Mesher ms = drawnmesher(d);
   ms.patchkind = sh.patchkind;
-  ms.elemtype = sh.curelemtype;
-  ms.group = sh.curgroup;
+  ms.elemtype = d.current.curelemtype;
+  ms.group = d.current.curgroup;
   const int np = m.patchcount() + 1;
   if (np > std::min(model::kMaxPatches, m.patches.ubound0())) {
     w.message = " The patch table is full. ";
@@ -210,7 +210,7 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   loads::AxisCheck check;
   check.homogenize = true;
   std::vector<char> visited;
-  loads::browsgroup(d, check, sh.curgroup, {}, visited);
+  loads::browsgroup(d, check, d.current.curgroup, {}, visited);
   model::nodeelemtable(d);
   if (menus) {
     model::selectonly(*menus, model::Mark::SelectGraphics);

@@ -180,7 +180,7 @@ Mesh2dWindow::Mesh2dWindow(model::Document& d, views::ViewState& views, model::M
 void Mesh2dWindow::load() {
   model::Shared& s = d_.shared;
   const model::Model& m = d_.model;
-  s.curgroup = 1;
+  d_.current.curgroup = 1;
   s.meshmode = true;
   emptytemporary(d_);
   s.pasted = false;
@@ -189,8 +189,8 @@ void Mesh2dWindow::load() {
   groupList->clear();
   for (int g = 1; g <= m.groupcount() && g < static_cast<int>(m.groupname.size()); ++g) groupList->addItem(qs(m.groupname[g]));
   if (m.groupcount() >= 1 && m.groupname.size() > 1) groupList->setCurrentText(qs(m.groupname[1]));
-  else s.curgroup = 0;
-  groupNumberField->setText(QString::number(s.curgroup));
+  else d_.current.curgroup = 0;
+  groupNumberField->setText(QString::number(d_.current.curgroup));
   meshTypeList->setCurrentIndex(0);
   onMeshType();
   using model::Mark;
@@ -234,7 +234,7 @@ void Mesh2dWindow::onElementType() {
   if (elementTypeList->count() > 0)
     for (int t = 0; t <= std::min(m.neltypes, model::kCatalogueBound); ++t)
       if (m.eltypename[t] == name) code = t;
-  d_.shared.curelemtype = code;
+  d_.current.curelemtype = code;
   nodeCountLabel->setText(QString::number(m.typenodes(code)));
 }
 
@@ -244,7 +244,7 @@ void Mesh2dWindow::onGroup() {
   int g0 = 0;
   for (int g = 0; g <= m.groupcount() && g < static_cast<int>(m.groupname.size()); ++g)
     if (m.groupname[g] == name) g0 = g;
-  d_.shared.curgroup = g0;
+  d_.current.curgroup = g0;
   groupNumberField->setText(QString::number(g0));
 }
 

@@ -539,7 +539,7 @@ class GroupSheet : public ModelSheet {
       case groups::GroupDelete::Deleted: break;
     }
     for (int* ref : refs_) groups::shiftgroupref(*ref, r);
-    groups::shiftgroupref(d_.shared.curgroup, r);
+    groups::shiftgroupref(d_.current.curgroup, r);
     return {};
   }
 
@@ -675,7 +675,7 @@ class LoadcaseSheet : public ModelSheet {
 
   Outcome remove(int r) override {
     return removekeepingone(rows(), r, loads::kOneLoadcaseMinimum,
-                            [this](int c) { return loads::deleteloadcase(m_, c); }, d_.shared.curloadcase);
+                            [this](int c) { return loads::deleteloadcase(m_, c); }, d_.current.curloadcase);
   }
 
 };
@@ -723,7 +723,7 @@ class CombinationSheet : public ModelSheet {
 
   Outcome remove(int r) override {
     return removekeepingone(rows(), r, loads::kOneCombinationMinimum,
-                            [this](int c) { return loads::deletecombination(m_, c); }, d_.shared.curcomb);
+                            [this](int c) { return loads::deletecombination(m_, c); }, d_.current.curcomb);
   }
 
 };

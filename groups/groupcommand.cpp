@@ -13,9 +13,8 @@ std::vector<int*> groupreferences(model::Document& d) {
 }
 
 void definegroups(model::Document& doc, QWidget* parent, const std::function<void()>& redraw) {
-  model::Shared& s = doc.shared;
   {
-    GroupDialog dialog(doc.model, s.curgroup, groupreferences(doc), parent);
+    GroupDialog dialog(doc.model, doc.current.curgroup, groupreferences(doc), parent);
     dialog.exec();
   }
   // The post-processing group is a group, never "all".

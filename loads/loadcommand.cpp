@@ -34,7 +34,7 @@ NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode) {
 void defineloadcases(model::Document& doc, QWidget* parent, const std::function<void()>& redraw) {
   int deletions = 0;
   {
-    LoadCaseDialog dialog(doc.model, doc.shared.curloadcase, parent);
+    LoadCaseDialog dialog(doc.model, doc.current.curloadcase, parent);
     dialog.exec();
     deletions = dialog.editor.deletions;
   }
@@ -47,7 +47,7 @@ void defineloadcases(model::Document& doc, QWidget* parent, const std::function<
 }
 
 void editcombinations(model::Document& doc, QWidget* parent) {
-  CombinationDialog dialog(doc.model, doc.shared.curcomb, parent);
+  CombinationDialog dialog(doc.model, doc.current.curcomb, parent);
   dialog.exec();
 }
 

@@ -62,7 +62,6 @@ void browse(model::Document& doc, bool homogenize, bool globalref, const Shown& 
 
 void setcheckview(model::Document& doc, int v, int option, const std::string& groupname) {
   model::Model& m = doc.model;
-  model::Shared& sh = doc.shared;
   if (v < 1 || v > 4) return;
   if (option == 0 || option == 1) doc.viewsets.viewset[v] = option;
   doc.viewsets.viewcount[v] = 0;
@@ -76,10 +75,10 @@ void setcheckview(model::Document& doc, int v, int option, const std::string& gr
       break;
     case 1: {
       for (int g = 1; g <= std::min(m.groupcount(), static_cast<int>(m.groupname.size()) - 1); ++g)
-        if (m.groupname[g] == groupname) sh.curgroup = g;
-      doc.viewsets.viewgroup[v] = sh.curgroup;
+        if (m.groupname[g] == groupname) doc.current.curgroup = g;
+      doc.viewsets.viewgroup[v] = doc.current.curgroup;
       for (int e = 1; e <= std::min(slots, static_cast<int>(m.elemgroup.size()) - 1); ++e)
-        if (m.elemgroup[e] == sh.curgroup) {
+        if (m.elemgroup[e] == doc.current.curgroup) {
           flags(v, e) = 1;
           ++doc.viewsets.viewcount[v];
         }

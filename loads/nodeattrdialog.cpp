@@ -98,7 +98,7 @@ NodeAttrDialog::NodeAttrDialog(model::Document& doc, EditMode mode, EditorHooks 
   for (int lc = 1; lc <= std::min(m.loadcasecount(), static_cast<int>(m.lcname.size()) - 1); ++lc)
     loadcaseBox->addItem(qs(m.lcname[lc]));
   if (loadcaseBox->count() > 0) {
-    const int index = editloadcase(m, doc_.shared.curloadcase) - 1;
+    const int index = editloadcase(m, doc_.current.curloadcase) - 1;
     loadcaseBox->setCurrentIndex(index);
     onLoadcaseChosen(index);
   } else {
@@ -119,7 +119,7 @@ void NodeAttrDialog::fillchooser() {
 
 void NodeAttrDialog::setlayout() {
   const model::Model& m = doc_.model;
-  const int lc = editloadcase(m, doc_.shared.curloadcase);
+  const int lc = editloadcase(m, doc_.current.curloadcase);
   const int type = lc < static_cast<int>(m.lctype.size()) ? m.lctype[lc] : 0;
   const Layout l = loadlayout(mode, type);
   loadsFrame->setTitle(qs(l.frame));
@@ -144,13 +144,13 @@ void NodeAttrDialog::fill() {
   if (mode == EditMode::None) return;
   const Target t = choosertarget(doc_.model, mode, chooserBox->currentText().toStdString());
   if (t.kind != Target::Kind::One) return;
-  const FieldTexts f = fillfields(doc_.model, mode, editloadcase(doc_.model, doc_.shared.curloadcase), t.number);
+  const FieldTexts f = fillfields(doc_.model, mode, editloadcase(doc_.model, doc_.current.curloadcase), t.number);
   for (int i = 0; i < 6; ++i) fields()[i]->setText(qs(f[i]));
 }
 
 void NodeAttrDialog::onLoadcaseChosen(int index) {
   if (index < 0) return;
-  doc_.shared.curloadcase = index + 1;
+  doc_.current.curloadcase = index + 1;
   setlayout();
   emptyfields();
   fill();
@@ -181,7 +181,7 @@ void NodeAttrDialog::onApply() {
   }
   const std::vector<int> targets = targetnumbers(doc_.selection, mode, t);
   if (targets.empty()) return;
-  const ApplyResult r = applyfields(m, mode, editloadcase(m, doc_.shared.curloadcase), targets, values);
+  const ApplyResult r = applyfields(m, mode, editloadcase(m, doc_.current.curloadcase), targets, values);
   if (!r.ok) {
     pui::msgbox(qs(r.message), pui::Buttons::Ok, pui::Icon::Exclamation);
     return;

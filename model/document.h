@@ -155,8 +155,6 @@ struct Shared {
   std::string patchkind;
   // the rest of the shell
   bool popupon = true, cmdactive = false;
-  int curgroup = 0, curloadcase = 1, curcomb = 1;
-  int curelemtype = 0;     // element type of the elements added by picking
   bool refvalid = false;   // refx, refy, refz hold a point the user gave
 };
 
@@ -168,6 +166,14 @@ struct Shared {
 struct ViewSets {
   std::array<int, 5> viewgroup{}, viewset{}, viewcount{};
   int activeview = 1;
+};
+
+// What the commands work with: the current group (of new elements, of the
+// group dialog; 0 none), load case, load combination, and the element type
+// of the elements added by picking or meshed.
+struct Current {
+  int curgroup = 0, curloadcase = 1, curcomb = 1;
+  int curelemtype = 0;
 };
 
 // The single-level undo of editing: what the last undoable command
@@ -189,6 +195,7 @@ struct Document {
   Options options;
   Colors colors;
   ViewSets viewsets;
+  Current current;
   Shared shared;
   UndoRecord undo;
   std::string apppath;   // the program folder

@@ -78,7 +78,7 @@ void setdefaultcolors(Document& d) {
 void newmodeldefaults(Document& d, const StartupHooks& hooks) {
   Model& m = d.model;
   Shared& s = d.shared;
-  s.curloadcase = 1;
+  d.current.curloadcase = 1;
   // A declaration without room for one load case or group leaves those
   // tables empty rather than writing past them.
   if (m.loadnode.inbounds(1, 0)) {
@@ -95,7 +95,7 @@ void newmodeldefaults(Document& d, const StartupHooks& hooks) {
     m.combfactor(1, 1) = 1;
     put(m.combname, 1, std::string("Lcomb1"));
   }
-  s.curcomb = 1;
+  d.current.curcomb = 1;
   if (m.groupprop.inbounds(1, 4)) {
     m.groupprop(0, 0) = 1;
     put(m.groupname, 1, std::string("GR 1"));
@@ -183,6 +183,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   // The tables with constant bounds, created anew.
   d.shared = Shared{};
   d.viewsets = ViewSets{};
+  d.current = Current{};
   d.options = Options{};
   d.colors = Colors{};
   Shared& s = d.shared;
@@ -217,7 +218,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     model::AnalysisOptions& a = m.analysis;
     a.renumber = a.mass = a.stiff = a.solve = a.linestress = a.festress = 1;
     a.eigen = 0;
-    s.pickpoint = s.pickentity = s.curgroup = 0;
+    s.pickpoint = s.pickentity = d.current.curgroup = 0;
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
     s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;

@@ -151,7 +151,7 @@ void PostProcess::planeread(const std::string& key, double maxdisp) {
 
 int PostProcess::shownrow() {
   model::Model& m = doc.model;
-  int& c = doc.shared.curcomb;
+  int& c = doc.current.curcomb;
   if (!validcomb(m, c) && validcomb(m, 1)) c = 1;
   return validcomb(m, c) ? c : 0;
 }
@@ -349,7 +349,7 @@ void PostProcess::fillcombos() {
   std::vector<std::string> names;
   const int n = std::min(m.combcount(), static_cast<int>(m.combname.size()) - 1);
   for (int i = 1; i <= n; ++i) names.push_back(m.combname[i]);
-  const int c = doc.shared.curcomb;
+  const int c = doc.current.curcomb;
   ui.fillcombos(names, c >= 1 && c <= n ? c : 0);
 }
 
@@ -417,7 +417,7 @@ void PostProcess::editoptions() {
 void PostProcess::onCombination(int listindex) {
   const int c = listindex + 1;
   if (!validcomb(doc.model, c)) return;  // not a combination of the model
-  doc.shared.curcomb = c;
+  doc.current.curcomb = c;
   invalidate();
   if (checked(Mark::Deformed)) readrvp();
   redraw();

@@ -341,17 +341,15 @@ int Soptions::component() const {
 }
 
 void Soptions::getgr() {
-  model::Shared& sh = doc.shared;
   const model::Model& m = doc.model;
   const std::string text = groupChooser->currentText().toStdString();
   const int groups = std::min<int>(m.groupcount(), static_cast<int>(m.groupname.size()) - 1);
   for (int g = 1; g <= groups; ++g)
-    if (m.groupname[g] == text) sh.curgroup = g;
-  doc.results.postgroup = sh.curgroup;
+    if (m.groupname[g] == text) doc.current.curgroup = g;
+  doc.results.postgroup = doc.current.curgroup;
 }
 
 void Soptions::noteselection() {
-  model::Shared& sh = doc.shared;
   model::Results& r = doc.results;
   model::Model& m = doc.model;
   r.postset = setindex();
@@ -363,7 +361,7 @@ void Soptions::noteselection() {
     const int last = std::min({m.slotcount(), nslots, m.elements.ubound0(),
                                static_cast<int>(m.elemgroup.size()) - 1});
     for (int e = 1; e <= last; ++e) {
-      if (m.elements(e, 0) == 0 || m.elemgroup[e] != sh.curgroup) continue;
+      if (m.elements(e, 0) == 0 || m.elemgroup[e] != doc.current.curgroup) continue;
       doc.results.postelems[e] = 1;
       ++r.npostelems;
     }

@@ -73,7 +73,7 @@ void showloads(ViewState& s, int v) {
   const int n = loadcases(m);
   double max = 0;
   for (int lc = 1; lc <= n; ++lc) {
-    const float f = mode == 2 ? 1.0f : combfactor(m, s.shared.curcomb, lc);
+    const float f = mode == 2 ? 1.0f : combfactor(m, s.doc.current.curcomb, lc);
     const int nl = nodalentries(m, lc);
     for (int j = 1; j <= nl; ++j) max = std::max(max, static_cast<double>(std::fabs(f * m.loadval(lc, j))));
     const int ne = elementries(m, lc);
@@ -81,7 +81,7 @@ void showloads(ViewState& s, int v) {
       max = std::max(max, static_cast<double>(std::fabs(f * m.elemloads(lc, j, 2))));
   }
   for (int lc = 1; lc <= n; ++lc) {
-    const float f = mode == 2 ? 1.0f : combfactor(m, s.shared.curcomb, lc);
+    const float f = mode == 2 ? 1.0f : combfactor(m, s.doc.current.curcomb, lc);
     drawloadcomp(s, lc, max, v, f);
   }
   // The forces of the current combination as the results left them; the
@@ -102,7 +102,7 @@ void showloads(ViewState& s, int v) {
 void drawloads(ViewState& s, int v) {
   if (!s.m) return;
   const model::Model& m = *s.m;
-  const int lc = s.shared.curloadcase;
+  const int lc = s.doc.current.curloadcase;
   const int nl = nodalentries(m, lc);
   if (nl == 0) return;
   double max = 0;
@@ -141,7 +141,7 @@ void drawloadcomp(ViewState& s, int lc, double max, int v, float f) {
 void drawelemloads(ViewState& s, int v) {
   if (!s.m) return;
   const model::Model& m = *s.m;
-  const int lc = s.shared.curloadcase;
+  const int lc = s.doc.current.curloadcase;
   const int k = elementries(m, lc);
   if (k == 0) return;
   double max = 0;

@@ -354,16 +354,14 @@ void ViewControl::getvalues() {
 
 void ViewControl::getvgroup() {
   const std::string text = groupChooser->currentText().toStdString();
-  model::Shared& sh = s.shared;
   if (!text.empty())
     for (int g = 1; g <= groupcount(); ++g)
-      if (s.m->groupname[g] == text) sh.curgroup = g;
-  s.viewsets.viewgroup[editview] = sh.curgroup;
+      if (s.m->groupname[g] == text) s.doc.current.curgroup = g;
+  s.viewsets.viewgroup[editview] = s.doc.current.curgroup;
 }
 
 void ViewControl::noteselview(int v) {
   if (v < 1 || v > 4) return;
-  model::Shared& sh = s.shared;
   model::Model& m = *s.m;
   auto& flags = s.doc.work.elemviewflag;
   s.viewsets.viewset[v] = setindex();
@@ -374,7 +372,7 @@ void ViewControl::noteselview(int v) {
     getvgroup();
     const int last = std::min({m.slotcount(), nslots, m.elements.ubound0(), static_cast<int>(m.elemgroup.size()) - 1});
     for (int e = 1; e <= last; ++e) {
-      if (m.elements(e, 0) == 0 || m.elemgroup[e] != sh.curgroup) continue;
+      if (m.elements(e, 0) == 0 || m.elemgroup[e] != s.doc.current.curgroup) continue;
       flags(v, e) = 1;
       ++s.viewsets.viewcount[v];
     }

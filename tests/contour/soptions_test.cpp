@@ -38,7 +38,7 @@ struct Fixture {
       m.elemgroup[e] = groups[e - 1];
     }
     m.elements(0, 0) = 6;
-    doc.shared.curgroup = 1;
+    doc.current.curgroup = 1;
     doc.results.resultsloaded = true;
   }
 
@@ -205,7 +205,7 @@ TEST(Soptions, GroupSetMarksTheGroupsElements) {
   EXPECT_EQ(f.marked(), (std::vector<int>{2, 4, 5}));  // not the empty slot 6
   EXPECT_EQ(d.setCountField->text(), "3");
   EXPECT_EQ(f.doc.results.postgroup, 2);
-  EXPECT_EQ(f.doc.shared.curgroup, 2);  // also the current group of the other dialogs
+  EXPECT_EQ(f.doc.current.curgroup, 2);  // also the current group of the other dialogs
   // a name that matches no group keeps the current group
   d.groupChooser->setEditText("Wood");
   focusout(d.groupChooser);

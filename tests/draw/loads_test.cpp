@@ -108,7 +108,7 @@ TEST(LoadDisplay, CommonScaleOfAllCasesAndOfACombination) {
     sc.nodal(1, n, 1, 4);  // FX = 4 in load case 1
     sc.nodal(2, n, 2, 8);  // FY = 8 in load case 2
     if (c.elemvalue != 0) sc.elemload(1, sc.addelement(7, {n, n2}), 1, c.elemvalue);
-    sc.s.shared.curcomb = 1;
+    sc.s.doc.current.curcomb = 1;
     sc.m.combfactor(1, 1) = c.f1;
     sc.m.combfactor(1, 2) = c.f2;
     showloads(sc.s, 2);

@@ -195,8 +195,8 @@ TEST_F(DialogTest, SingleElementListsAndPictures) {
   ASSERT_EQ(types.size(), 17u);
   EXPECT_EQ(types.front(), "type1");
   EXPECT_EQ(entries(dlg.groupList), (std::vector<std::string>{"steel", "alu", "steel"}));
-  EXPECT_EQ(d.shared.curelemtype, 1);
-  EXPECT_EQ(d.shared.curgroup, 1);
+  EXPECT_EQ(d.current.curelemtype, 1);
+  EXPECT_EQ(d.current.curgroup, 1);
   // Picking needs nodes: the Select menu moved from Elements to Nodes.
   EXPECT_TRUE(menus.checked(model::Mark::SelectNodes));
   EXPECT_FALSE(menus.checked(model::Mark::SelectElements));
@@ -213,7 +213,7 @@ TEST_F(DialogTest, SingleElementListsAndPictures) {
                         {"plate", 9, 4, NodeSketch::Quadrilateral}};
   for (const Case& c : cases) {
     dlg.typeList->setEditText(c.type);
-    EXPECT_EQ(d.shared.curelemtype, c.code) << c.type;
+    EXPECT_EQ(d.current.curelemtype, c.code) << c.type;
     EXPECT_EQ(dlg.nodeCountLabel->text().toInt(), c.nodes) << c.type;
     EXPECT_EQ(dlg.descriptionLabel->text().toStdString(), "description " + std::to_string(c.code));
     NodeSketch shown = NodeSketch::None;
@@ -224,9 +224,9 @@ TEST_F(DialogTest, SingleElementListsAndPictures) {
     }
   }
   dlg.groupList->setEditText("alu");
-  EXPECT_EQ(d.shared.curgroup, 2);
+  EXPECT_EQ(d.current.curgroup, 2);
   dlg.groupList->setEditText("steel");
-  EXPECT_EQ(d.shared.curgroup, 3) << "the last group of that name";
+  EXPECT_EQ(d.current.curgroup, 3) << "the last group of that name";
 }
 
 TEST_F(DialogTest, AddRefusesANameThatNamesNothing) {
@@ -262,7 +262,7 @@ TEST_F(DialogTest, AddPicksUntilShownAgainAndClosingEndsEverything) {
   dlg.show();
   EXPECT_EQ(nodecount(d.selection), 0);
   EXPECT_EQ(dlg.typeList->currentText(), "type7");
-  EXPECT_EQ(d.shared.curelemtype, 7);
+  EXPECT_EQ(d.current.curelemtype, 7);
 
   // The close box ends the mode as "Ready" does.
   for (bool byReady : {true, false}) {

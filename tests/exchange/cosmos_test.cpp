@@ -387,7 +387,7 @@ TEST(CosmosModelFile, Records) {
   EXPECT_EQ(m.groupcount(), 2);
   EXPECT_EQ(m.groupname[2], "GR 2");
   EXPECT_EQ(m.groupprop(2, 1), 0);
-  EXPECT_EQ(d.shared.curgroup, 2);
+  EXPECT_EQ(d.current.curgroup, 2);
   ASSERT_EQ(m.ncons, 2);
   EXPECT_EQ(m.consdof[2], 6);
   EXPECT_FLOAT_EQ(m.consval[2], 0.5f);

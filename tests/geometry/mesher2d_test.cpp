@@ -114,8 +114,8 @@ struct SquareMesh : GeoModel {
     m.groupprop(0, 0) = 1;
     m.groupname[1] = "plate";
     doc.shared.patchkind = "Quad";
-    doc.shared.curelemtype = 9;
-    doc.shared.curgroup = 1;
+    doc.current.curelemtype = 9;
+    doc.current.curgroup = 1;
     const int e1 = line({0, 0, 0}, {1, 0, 0}, 2), e2 = line({1, 1, 0}, {0, 1, 0}, 2);
     const int e3 = line({0, 1, 0}, {0, 0, 0}, 2), e4 = line({1, 0, 0}, {1, 1, 0}, 2);
     int edge = 0;
@@ -189,7 +189,7 @@ TEST(Mesh2dAccept, WritesThePatchPastesMergesAndWalks) {
 TEST(Mesh2dGenerate, RefusesWhatCannotBeMade) {
   {
     SquareMesh sq;  // an element type of the wrong node count
-    sq.doc.shared.curelemtype = 2;
+    sq.doc.current.curelemtype = 2;
     EXPECT_FALSE(generatemesh(sq.doc, sq.w));
     EXPECT_EQ(sq.tmpelementcount(), 0);
   }

@@ -80,7 +80,7 @@ TEST_F(GroupsThroughDerbin, SpringKeepsItsStiffnessWhenALowerGroupIsDeleted) {
   analyse();
   for (int d = 0; d < 3; ++d) EXPECT_NEAR(m.nodes(1, 1, d), F[d] / k[d], 1e-6) << "before, freedom " << d + 1;
 
-  groups::GroupEditor ed(m, p.shared.curgroup, [](const std::string&) { return 6; });
+  groups::GroupEditor ed(m, p.current.curgroup, [](const std::string&) { return 6; });
   ed.open();
   ed.choosegroup(1);
   ed.onDelete();

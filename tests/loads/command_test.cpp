@@ -95,7 +95,7 @@ TEST_F(LoadCommands, LoadcaseAndCombinationDialogsChangeTheDocument) {
   ASSERT_TRUE(w->menus->commands->run("define.loadcase"));
   EXPECT_TRUE(seen);
   EXPECT_EQ(m.loadcasecount(), before + 1);
-  EXPECT_EQ(p->shared.curloadcase, before + 1);
+  EXPECT_EQ(p->current.curloadcase, before + 1);
 
   seen = false;
   QTimer::singleShot(0, [&] {
@@ -107,7 +107,7 @@ TEST_F(LoadCommands, LoadcaseAndCombinationDialogsChangeTheDocument) {
   });
   ASSERT_TRUE(w->menus->commands->run("post.combinations"));
   EXPECT_TRUE(seen);
-  EXPECT_EQ(p->shared.curcomb, m.combcount());
+  EXPECT_EQ(p->current.curcomb, m.combcount());
   // An unsaved model: no combination file anywhere in the program folder.
   for (const auto& f : std::filesystem::directory_iterator(p->apppath))
     EXPECT_NE(f.path().extension(), ".lco") << f.path();

@@ -72,7 +72,7 @@ class EditorsThroughDerbin : public ::testing::Test {
 TEST_F(EditorsThroughDerbin, CombinationOfTwoLoadCasesIsTheirFactoredSum) {
   open("cantilever");
   model::Model& m = p.model;
-  int& lc = p.shared.curloadcase;
+  int& lc = p.current.curloadcase;
   ASSERT_EQ(m.loadcasecount(), 1);
 
   // A second load case with a lateral load at the tip (node 5).
@@ -87,7 +87,7 @@ TEST_F(EditorsThroughDerbin, CombinationOfTwoLoadCasesIsTheirFactoredSum) {
   ASSERT_TRUE(loads::applyfields(m, loads::EditMode::NodalLoads, lc, {5}, f).ok);
 
   // Combination 2: 1.35 x the tip load + 1.5 x the lateral load.
-  int& comb = p.shared.curcomb;
+  int& comb = p.current.curcomb;
   loads::CombinationEditor combs(m, comb, {});
   combs.open();
   combs.add(false);
@@ -122,7 +122,7 @@ TEST_F(EditorsThroughDerbin, DeletingTheFirstLoadCaseLeavesTheOtherAsItWas) {
   analyse();
   const Displacements wind = displacements({0, 0, 1});
 
-  int& lc = p.shared.curloadcase;
+  int& lc = p.current.curloadcase;
   lc = 1;
   loads::LoadCaseEditor cases(m, lc, [](const std::string&) { return 6; });
   cases.open();

@@ -105,14 +105,14 @@ TEST_F(LoadDialogs, ConstraintEditorAppliesToTheSelectedNodes) {
 
 TEST_F(LoadDialogs, LoadEditorFollowsTheLoadCaseAndItsType) {
   select({3}, {2});
-  doc.shared.curloadcase = 1;
+  doc.current.curloadcase = 1;
   NodeAttrDialog d(doc, EditMode::NodalLoads, hooks());
   EXPECT_EQ(d.windowTitle(), "Edit Nodal loads");
   EXPECT_EQ(d.loadsFrame->title(), "Nodal Loads");
   EXPECT_EQ(d.loadCaptions[3]->text(), "Mx =");
   d.loadcaseBox->setCurrentIndex(1);
   d.onLoadcaseChosen(1);
-  EXPECT_EQ(doc.shared.curloadcase, 2);
+  EXPECT_EQ(doc.current.curloadcase, 2);
   EXPECT_EQ(d.loadsFrame->title(), "Nodal Masses");
   EXPECT_EQ(d.loadUnits[4]->text(), "M.L^2");
   d.loadFields[2]->setText("12.5");

@@ -94,7 +94,7 @@ TEST_F(DispatchTest, GroupSelectsTheGroupOfThePickedElementOnlyWithElementsSelec
   selectkinds(false, true);
   press(1, 1, 0.5, 0.5);
   EXPECT_EQ(selelems(), (std::vector<int>{3, 4}));
-  EXPECT_EQ(sh.curgroup, 2);
+  EXPECT_EQ(doc.current.curgroup, 2);
   press(1, 2, 0, 0);  // any other button ends the selection
   EXPECT_TRUE(selelems().empty());
   EXPECT_EQ(addreadys, 1);

@@ -49,8 +49,8 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
 
   d.shared.addelemmode = true;
   d.shared.snap = true;
-  d.shared.curelemtype = 7;  // beam
-  d.shared.curgroup = 1;
+  d.current.curelemtype = 7;  // beam
+  d.current.curgroup = 1;
   for (double x : {0.0, 1000.0, 1000.2, 2000.0}) {
     const views::Projected p = views::projection(vs, 1)(c.viewzoom * x, 0, 0);
     views::pointat(vs, 1, p.x, p.y);

@@ -180,8 +180,8 @@ TEST_F(AddTest, ElementsOfTwoThreeAndFourNodesByPicks) {
     m.groupprop(0, 0) = 1;
     sh.addelemmode = true;
     sh.snap = true;
-    sh.curelemtype = k.type;
-    sh.curgroup = 1;
+    doc.current.curelemtype = k.type;
+    doc.current.curgroup = 1;
     for (const auto& p : k.picks) press(2, 1, p[0], p[1]);
     const int count = static_cast<int>(k.picks.size());
     ASSERT_EQ(m.slotcount(), 1);
@@ -201,8 +201,8 @@ TEST_F(AddTest, ElementsOfTwoThreeAndFourNodesByPicks) {
 
 TEST_F(AddTest, TypedPointsDuringElementInput) {
   sh.addelemmode = true;
-  sh.curelemtype = 1;
-  sh.curgroup = 1;
+  doc.current.curelemtype = 1;
+  doc.current.curgroup = 1;
   sh.refvalid = false;
   editing::modifycommand(e, "dx=1");  // nothing to start from yet
   EXPECT_EQ(said, (std::vector<std::string>{editing::kNothingSelected}));
@@ -221,8 +221,8 @@ TEST_F(AddTest, FullTablesRepeatedNodesAndTheEmptyTypeAreRefused) {
   // A two-node element whose picks repeat a node.
   sh.addelemmode = true;
   sh.snap = true;
-  sh.curelemtype = 1;
-  sh.curgroup = 1;
+  doc.current.curelemtype = 1;
+  doc.current.curgroup = 1;
   press(1, 1, 0, 0);
   press(1, 1, 0.1, 0);
   EXPECT_EQ(m.slotcount(), 0);
@@ -231,7 +231,7 @@ TEST_F(AddTest, FullTablesRepeatedNodesAndTheEmptyTypeAreRefused) {
 
   // The empty-slot code is no element type.
   said.clear();
-  sh.curelemtype = 0;
+  doc.current.curelemtype = 0;
   press(1, 1, 0, 0);
   EXPECT_EQ(said, (std::vector<std::string>{editing::kNoElementType}));
   EXPECT_EQ(m.slotcount(), 0);
@@ -253,7 +253,7 @@ TEST_F(AddTest, FullTablesRepeatedNodesAndTheEmptyTypeAreRefused) {
   for (int i = 1; i <= 3; ++i) testscene::addelement(m, 1, {1, 2});
   sh.addelemmode = true;
   sh.snap = true;
-  sh.curelemtype = 1;
+  doc.current.curelemtype = 1;
   press(1, 1, 0, 5);
   press(1, 1, 1, 5);
   EXPECT_EQ(m.slotcount(), 3);

@@ -92,7 +92,7 @@ TEST_F(Post, CheckMarksOfTheDisplayModes) {
 
 TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
   put(".RVP", kRvp);
-  p.shared.curcomb = 2;
+  p.current.curcomb = 2;
   pp.showdeformed();
   EXPECT_FLOAT_EQ(disp(1, 0), 1 - 4.5f);
   EXPECT_FLOAT_EQ(disp(2, 2), -6);
@@ -101,15 +101,15 @@ TEST_F(Post, DeformedShapeReadsTheCombinationShown) {
 
   // Choosing a combination reads it while the deformed shape is shown...
   pp.onCombination(0);
-  EXPECT_EQ(p.shared.curcomb, 1);
+  EXPECT_EQ(p.current.curcomb, 1);
   EXPECT_FLOAT_EQ(disp(1, 0), 1);
   // ...and not otherwise; an entry that is no combination is ignored.
   pp.showdeformed();
   fs::remove(base.string() + ".RVP");
   pp.onCombination(1);
-  EXPECT_EQ(p.shared.curcomb, 2);
+  EXPECT_EQ(p.current.curcomb, 2);
   pp.onCombination(5);
-  EXPECT_EQ(p.shared.curcomb, 2);
+  EXPECT_EQ(p.current.curcomb, 2);
   EXPECT_TRUE(rec.messages.empty());
 }
 
@@ -252,7 +252,7 @@ TEST_F(Post, TheModeFieldNeverLeavesTheModes) {
     EXPECT_EQ(pp.curmode, c.mode) << c.text;
     EXPECT_EQ(disp(1, 1), c.y) << c.text;
   }
-  EXPECT_EQ(p.shared.curcomb, 1);  // the combination is another number
+  EXPECT_EQ(p.current.curcomb, 1);  // the combination is another number
   EXPECT_TRUE(rec.messages.empty());
 
   // Checking "Mode Shape" again starts at mode 1.
@@ -273,12 +273,12 @@ TEST_F(Post, LoadCombinationsWriteTheFileOfASavedModelOnly) {
   int edited = 0;
   pp.ui.loadcombinations = [&] {
     ++edited;
-    p.shared.curcomb = 9;  // left on a row that is no combination
+    p.current.curcomb = 9;  // left on a row that is no combination
   };
   pp.editcombinations();
   EXPECT_EQ(edited, 1);
   EXPECT_TRUE(fs::exists(lco));
-  EXPECT_EQ(p.shared.curcomb, 1);
+  EXPECT_EQ(p.current.curcomb, 1);
   EXPECT_TRUE(rec.messages.empty());
 
   // A folder that cannot be written to: the message, and the old file stays.

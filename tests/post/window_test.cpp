@@ -106,7 +106,7 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(2).toStdString(), "Dead + Wind");
   emit combo->activated(2);
-  EXPECT_EQ(p->shared.curcomb, 3);
+  EXPECT_EQ(p->current.curcomb, 3);
   EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 0), 15);
   EXPECT_FLOAT_EQ(p->model.nodes(1, 3, 2), -1.35f);
   EXPECT_NEAR(p->results.maxdisp, std::sqrt(15.0 * 15 + 1.35 * 1.35), 1e-5);

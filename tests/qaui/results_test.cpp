@@ -210,7 +210,7 @@ TEST_F(Walk, NodalForcesOfTheCombinationShown) {
     return std::vector<double>{results.nodalforces(0, 1, 1), results.nodalforces(0, 1, 3)};
   };
   w->menus->commands->invoke("viewloads.combination");
-  ASSERT_EQ(p->shared.curcomb, 1);
+  ASSERT_EQ(p->current.curcomb, 1);
   const std::vector<double> dead = support();
   EXPECT_GT(std::fabs(dead[1]), 1.0) << "the vertical reaction under Dead";
 

@@ -328,7 +328,7 @@ TEST_F(ReportResults, ResultsOfAnEarlierNumberingAreNotReported) {
 
 TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
   analyse();
-  p->shared.curcomb = 2;
+  p->current.curcomb = 2;
   p->results.shown.linestress = 1;
   p->results.shown.averaged = 0;
   p->results.shown.global = 1;
@@ -346,7 +346,7 @@ TEST_F(ReportResults, WritingLeavesTheProgramStateAsItWas) {
   EXPECT_EQ(o.status, post::ReportOutcome::Status::Complete);
   EXPECT_EQ(lines(readFile(file)).back(), "END");
 
-  EXPECT_EQ(p->shared.curcomb, 2);
+  EXPECT_EQ(p->current.curcomb, 2);
   EXPECT_EQ(p->results.shown.linestress, 1);
   EXPECT_EQ(p->results.shown.averaged, 0);
   EXPECT_EQ(p->results.shown.global, 1);

@@ -73,8 +73,8 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_DOUBLE_EQ(m.groupprop(1, 3), 7.85E-06);
   EXPECT_DOUBLE_EQ(m.groupprop(1, 4), 1);
   const Shared& s = p->shared;
-  EXPECT_EQ(s.curloadcase, 1);
-  EXPECT_EQ(s.curcomb, 1);
+  EXPECT_EQ(p->current.curloadcase, 1);
+  EXPECT_EQ(p->current.curcomb, 1);
   EXPECT_STREQ(kLoadCaseTypes[9], "Buoyancy load");
   EXPECT_STREQ(kLoadCaseCategories[4], "Buoyancy Loads");
   // Views: angles in radians, the camera defaults.

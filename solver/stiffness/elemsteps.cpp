@@ -1,8 +1,11 @@
 // Shared steps of the element routines and the dispatch by element type.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "solver/core/elementtypes.h"
 #include "solver/core/modelinput.h"
@@ -123,6 +126,11 @@ void assemble(ElementWork& w) {
   w.stmt = kLabelAssemble;
   sparse::SparseMatrix& k = *w.kmatrix;
   const int last = k.n;
+  // The coupling found last for each element freedom c: its matrix column
+  // and position. The next freedom of the same node is usually the next
+  // row of that column, which spares the search.
+  std::array<int, std::tuple_size_v<decltype(w.eleq)>> lastcolumn{};
+  std::array<long long, std::tuple_size_v<decltype(w.eleq)>> lastpos{};
   for (int r = 1; r <= w.neldof; ++r) {
     const int er = w.eleq[r];
     for (int c = r; c <= w.neldof; ++c) {
@@ -134,7 +142,11 @@ void assemble(ElementWork& w) {
       if (!std::isfinite(v))
         w.fail(err::kOverflow, "element record " + std::to_string(w.icounter) +
                                      " gives a stiffness that is not a finite number");
-      const long long p = k.find(er, ec);
+      const int row = std::min(er, ec), column = std::max(er, ec);
+      long long p = lastpos[c] + 1;
+      if (lastcolumn[c] != column || p >= k.colptr[column] || k.rowind[p] != row - 1) p = k.find(er, ec);
+      lastcolumn[c] = column;
+      lastpos[c] = p;
       if (p < 0)
         w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
                                       " couples nodes that the stiffness matrix does not join");

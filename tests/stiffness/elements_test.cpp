@@ -2,8 +2,10 @@
 // stiffness terms in the band matrix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "support.h"
 
@@ -91,6 +93,53 @@ TEST(SharedSteps, AssemblyRowsAndColumns) {
   EXPECT_EQ(b.K(1, 1), 3.0);
   // Node 4 received nothing.
   for (int j = 1; j <= b.neqUsed(); ++j) EXPECT_EQ(b.K(b.eq(4, 1), j), 0.0);
+}
+
+// Every term of the element matrix lands on its own place of a sparse
+// pattern, whatever the order of the element's freedoms: nodes in
+// descending and mixed order, a node's freedoms not in a row, an equation
+// twice (its terms add up).
+TEST(SharedSteps, AssemblyFindsEveryTermInASparsePattern) {
+  const int nnodes = 9, ndof = 3;
+  solver::sparse::Connectivity conn;
+  conn.add({1, 2, 5, 4});
+  conn.add({2, 3, 6, 5});
+  conn.add({5, 6, 9, 8});
+  conn.add({4, 5, 8, 7});
+  struct Case {
+    const char* what;
+    std::vector<int> eqs;  // equation of each element freedom
+  };
+  auto eq = [&](int n, int d) { return (n - 1) * ndof + d; };
+  const std::vector<Case> cases = {
+      {"nodes descending", {eq(9, 1), eq(9, 2), eq(9, 3), eq(6, 1), eq(6, 2), eq(6, 3), eq(5, 1), eq(5, 2), eq(5, 3)}},
+      {"nodes mixed", {eq(5, 1), eq(5, 2), eq(5, 3), eq(1, 1), eq(1, 2), eq(1, 3), eq(4, 1), eq(4, 2), eq(4, 3)}},
+      {"freedoms not in a row", {eq(2, 3), eq(5, 1), eq(2, 1), eq(5, 3), eq(2, 2), eq(5, 2)}},
+      {"an equation twice", {eq(8, 1), eq(8, 2), eq(8, 2), eq(9, 1), eq(9, 2), eq(9, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    solver::sparse::SparseMatrix k = solver::sparse::pattern(nnodes, ndof, conn);
+    ElementWork w;
+    w.kmatrix = &k;
+    w.neldof = static_cast<int>(c.eqs.size());
+    std::map<std::pair<int, int>, double> expected;
+    for (int r = 1; r <= w.neldof; ++r) {
+      w.eleq[r] = c.eqs[r - 1];
+      for (int col = r; col <= w.neldof; ++col) {
+        w.ke(r, col) = 100.0 * r + col;
+        const int i = std::min(c.eqs[r - 1], c.eqs[col - 1]), j = std::max(c.eqs[r - 1], c.eqs[col - 1]);
+        expected[{i, j}] += 100.0 * r + col;
+      }
+    }
+    assemble(w);
+    for (int j = 1; j <= k.n; ++j)
+      for (int p = k.colptr[j - 1]; p < k.colptr[j]; ++p) {
+        const int i = k.rowind[p] + 1;
+        const auto e = expected.find({i, j});
+        EXPECT_EQ(k.values[p], e == expected.end() ? 0.0 : e->second) << i << ", " << j;
+      }
+  }
 }
 
 TEST(SharedSteps, GroupProperties) {

@@ -366,7 +366,7 @@ struct Reader {
       throw Stop{"Error: To much material groups, Increase number of groups to " +
                  std::to_string(m.groupcount() + 1) + " on Model Size declairation form."};
     p.current.curgroup = group;
-    p.shared.patchkind = kind;
+    p.current.patchkind = kind;
     if (!mesh) throw Stop{"The meshing of imported entities is not available."};
     const int nodesbefore = static_cast<int>(tables.tmpnodes(0, 0));
     const int elemsbefore = tables.tmpelements(0, 0);
@@ -1075,7 +1075,7 @@ void putback(model::Document& p, const Before& b) {
       for (int k = 0; k <= m.patches.ubound2(); ++k) m.patches(pn, s, k) = 0;
   m.patches(0, 0, 0) = b.patches;
   m.modelchanged = b.modelchanged;
-  p.shared.patchkind = b.patchkind;
+  p.current.patchkind = b.patchkind;
   p.current.curgroup = b.curgroup;
   tables.tmpnodes(0, 0) = 0;
   tables.tmpelements(0, 0) = 0;
@@ -1123,7 +1123,7 @@ DxfImport importdxftext(model::Document& p, std::string_view text, const std::st
   r.maxsize = tables.dxfsettings(0, 0);
   r.mergetol = p.options.mergetol > 0 ? p.options.mergetol : 0;
 
-  const Before before{m.groupcount(), m.patchcount(), m.modelchanged, p.shared.patchkind, p.current.curgroup};
+  const Before before{m.groupcount(), m.patchcount(), m.modelchanged, p.current.patchkind, p.current.curgroup};
   tables.tmpnodes(0, 0) = 0;
   tables.tmpelements(0, 0) = 0;
   tables.tmpgraphics(0, 0, 0) = 0;

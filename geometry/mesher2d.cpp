@@ -70,7 +70,7 @@ int storeedge(model::Document& d, Mesh2d& w) {
 }
 
 bool checkedges(model::Document& d, Mesh2d& w) {
-  const std::string& kind = d.shared.patchkind;
+  const std::string& kind = d.current.patchkind;
   bool ok = true;
   w.message.clear();
   const auto& l = w.edgelabel;
@@ -99,7 +99,7 @@ bool checkedges(model::Document& d, Mesh2d& w) {
 
 bool checksize(model::Document& d, Mesh2d& w) {
   const model::Model& m = d.model;
-  const std::string& kind = d.shared.patchkind;
+  const std::string& kind = d.current.patchkind;
   w.message.clear();
   const MeshType t = meshtypeof(kind);
   // The edges the estimate needs must have been picked.
@@ -139,8 +139,7 @@ bool checksize(model::Document& d, Mesh2d& w) {
 }
 
 bool generatemesh(model::Document& d, Mesh2d& w) {
-  model::Shared& sh = d.shared;
-  const MeshType t = meshtypeof(sh.patchkind);
+  const MeshType t = meshtypeof(d.current.patchkind);
   if (!t.generate || t.nodes == 0 || d.model.typenodes(d.current.curelemtype) != t.nodes) {
     w.message = " Choose a mesh type and an element type that can be generated. ";
     return false;
@@ -151,7 +150,7 @@ bool generatemesh(model::Document& d, Mesh2d& w) {
   d.work.tmpnodes(0, 0) = 0;
   d.work.tmpelements(0, 0) = 0;
   PatchDef def;
-  def.kind = sh.patchkind;
+  def.kind = d.current.patchkind;
   def.elemtype = d.current.curelemtype;
   def.group = d.current.curgroup;
   const auto& sides = d.work.patchsides;
@@ -181,7 +180,7 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   model::Model& m = d.model;
   model::Shared& sh = d.shared;
   Mesher ms = drawnmesher(d);
-  ms.patchkind = sh.patchkind;
+  ms.patchkind = d.current.patchkind;
   ms.elemtype = d.current.curelemtype;
   ms.group = d.current.curgroup;
   const int np = m.patchcount() + 1;

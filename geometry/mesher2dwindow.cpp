@@ -167,7 +167,7 @@ Mesh2dWindow::Mesh2dWindow(model::Document& d, views::ViewState& views, model::M
 
   connect(meshTypeList, &QComboBox::activated, this, [this](int) { onMeshType(); });
   connect(meshTypeList, &QComboBox::editTextChanged, this,
-          [this](const QString& t) { d_.shared.patchkind = t.toStdString(); });
+          [this](const QString& t) { d_.current.patchkind = t.toStdString(); });
   connect(elementTypeList, &QComboBox::activated, this, [this](int) { onElementType(); });
   connect(groupList, &QComboBox::activated, this, [this](int) { onGroup(); });
   connect(generateButton, &QPushButton::clicked, this, [this] { onGenerate(); });
@@ -211,13 +211,13 @@ void Mesh2dWindow::onMeshType() {
     edgeButtons[i]->setVisible(i < t.edges);
     edgeLabels[i]->setVisible(i < t.edges);
   }
-  d_.shared.patchkind = kind;
+  d_.current.patchkind = kind;
   loadelem();
 }
 
 void Mesh2dWindow::loadelem() {
   const model::Model& m = d_.model;
-  const MeshType t = meshtypeof(d_.shared.patchkind);
+  const MeshType t = meshtypeof(d_.current.patchkind);
   const std::vector<int> types = t.nodes ? elementtypesfor(m, t.nodes) : std::vector<int>{};
   elementTypeList->clear();
   for (int code : types) elementTypeList->addItem(qs(m.eltypename[code]));

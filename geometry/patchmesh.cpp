@@ -648,7 +648,7 @@ bool meshimportedpatch(model::Document& p, int elemtype, int group) {
   ms.mergetol = p.options.mergetol;
   ms.say = [&m](const std::string& text) { m.say(text); };
   PatchDef def;
-  def.kind = p.shared.patchkind;
+  def.kind = p.current.patchkind;
   def.elemtype = elemtype;
   def.group = group;
   for (int s = 1; s <= 4; ++s)

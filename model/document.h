@@ -134,6 +134,8 @@ struct Options {
   // elements after a paste, a move or a mesh.
   std::array<bool, 3> redraw{};
   bool automergenodes = true, automergeelems = false;
+  // The right button opens the views' pop-up menus.
+  bool popupon = true;
 };
 
 // Program-wide values of the running program that the start-up sets; each
@@ -152,9 +154,8 @@ struct Shared {
   int pickentity = 0;
   bool movewaitref = false, pasted = false, snap = false, snapon = true;
   // meshing and graphic entities
-  std::string patchkind;
   // the rest of the shell
-  bool popupon = true, cmdactive = false;
+  bool cmdactive = false;
   bool refvalid = false;   // refx, refy, refz hold a point the user gave
 };
 
@@ -169,11 +170,14 @@ struct ViewSets {
 };
 
 // What the commands work with: the current group (of new elements, of the
-// group dialog; 0 none), load case, load combination, and the element type
-// of the elements added by picking or meshed.
+// group dialog; 0 none), load case, load combination, the element type
+// of the elements added by picking or meshed and the mesh type.
 struct Current {
   int curgroup = 0, curloadcase = 1, curcomb = 1;
   int curelemtype = 0;
+  // The mesh type of the mesh generator ("Quad", "Triang", "Transit",
+  // "Line"; empty: none chosen).
+  std::string patchkind;
 };
 
 // The single-level undo of editing: what the last undoable command

@@ -126,7 +126,7 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   selectonly(menus, Mark::SelectNodes);
   checkonly(menus, kElemLabelMarks, 0);
   checkonly(menus, kNodeLabelMarks, 0);
-  if (d.shared.popupon) menus.setvisible(Mark::AddReady, false);
+  if (d.options.popupon) menus.setvisible(Mark::AddReady, false);
 
   menus.setchecked(Mark::ScrollBars, true);
   menus.setchecked(Mark::GlobalAxis, true);
@@ -195,8 +195,6 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   try {
     m.sizeerror = false;
     for (int v = 1; v <= 4; ++v) d.viewsets.viewcount[v] = 0;
-    s.popupon = true;
-    s.patchkind.clear();
 
     readdeclaration(d, hooks);
     if (!redimmodel(d)) {

@@ -334,7 +334,7 @@ void Main::registerframes() {
     frame(id, [this](const std::function<void()>& body) {
       doc.model.modelchanged = 1;
       menus->setchecked(Mark::DragDrop, false);
-      if (!doc.shared.popupon) {
+      if (!doc.options.popupon) {
         readyButton->show();
         menus->commands->setenabled("add.ready", true);
       }

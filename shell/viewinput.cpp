@@ -72,7 +72,7 @@ void ViewInput::pointer(int v, double x, double y) { views::pointat(*w_.viewstat
 void ViewInput::mousepress(int v, int button, double x, double y) {
   model::Shared& s = w_.doc.shared;
   if (v < 1 || v > 4) return;
-  if (button == 2 && s.popupon) {
+  if (button == 2 && w_.doc.options.popupon) {
     if (popupprocedure) popupprocedure();
     return;
   }

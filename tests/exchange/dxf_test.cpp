@@ -90,7 +90,7 @@ class Dxf : public ::testing::Test {
   std::vector<Call> calls;
   exchange::DxfMesher mesher = [this](model::Document& prog, int type, int group) {
     model::WorkTables& m = prog.work;
-    Call c{prog.shared.patchkind, type, group, {}};
+    Call c{prog.current.patchkind, type, group, {}};
     const int nsides = c.kind == "Quad" ? 4 : c.kind == "Triang" ? 3 : 1;
     for (int s = 1; s <= nsides; ++s) {
       std::vector<int> side;

@@ -67,7 +67,7 @@ TEST(Mesh2dChecks, MessageTable) {
   };
   for (const Case& c : cases) {
     GeoModel gm;
-    gm.doc.shared.patchkind = c.kind;
+    gm.doc.current.patchkind = c.kind;
     Mesh2d w;
     w.edgelabel = c.labels;
     EXPECT_EQ(checkedges(gm.doc, w), c.ok) << c.kind << " " << c.message;
@@ -94,7 +94,7 @@ TEST(Mesh2dChecks, SizeCheckNeedsItsEdgesAndRoom) {
   };
   for (const Case& c : cases) {
     GeoModel gm(c.nn, c.ne);
-    gm.doc.shared.patchkind = c.kind;
+    gm.doc.current.patchkind = c.kind;
     Mesh2d w;
     w.edgelabel[1] = c.a;
     w.edgelabel[3] = c.c;
@@ -113,7 +113,7 @@ struct SquareMesh : GeoModel {
   SquareMesh() {
     m.groupprop(0, 0) = 1;
     m.groupname[1] = "plate";
-    doc.shared.patchkind = "Quad";
+    doc.current.patchkind = "Quad";
     doc.current.curelemtype = 9;
     doc.current.curgroup = 1;
     const int e1 = line({0, 0, 0}, {1, 0, 0}, 2), e2 = line({1, 1, 0}, {0, 1, 0}, 2);
@@ -195,7 +195,7 @@ TEST(Mesh2dGenerate, RefusesWhatCannotBeMade) {
   }
   {
     SquareMesh sq;  // a transition mesh is never generated
-    sq.doc.shared.patchkind = "Transit";
+    sq.doc.current.patchkind = "Transit";
     EXPECT_FALSE(generatemesh(sq.doc, sq.w));
   }
   {

@@ -149,7 +149,7 @@ TEST_F(MeshWindows, EscTheCloseBoxAndReadyEndTheMeshModeAlike) {
 TEST_F(MeshWindows, TheRightButtonBringsTheGeneratorBackWhileEdgesArePicked) {
   ASSERT_TRUE(startwindow());
   square(p->model);
-  ASSERT_TRUE(p->shared.popupon);
+  ASSERT_TRUE(p->options.popupon);
   w->mesh2d();
   auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
   ASSERT_NE(win, nullptr);

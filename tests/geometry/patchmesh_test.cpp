@@ -495,7 +495,7 @@ TEST(PatchBuild, ImportedPatches) {
       p.work.patchsides(s, 0) = 1;
       p.work.patchsides(s, 1) = sides[s];
     }
-    p.shared.patchkind = c.kind;
+    p.current.patchkind = c.kind;
     EXPECT_TRUE(meshimportedpatch(p, c.type, 1));
     EXPECT_EQ(static_cast<int>(p.work.tmpnodes(0, 0)), c.nodes);
     EXPECT_EQ(p.work.tmpelements(0, 0), c.elements);
@@ -503,7 +503,7 @@ TEST(PatchBuild, ImportedPatches) {
   }
   // A face whose sides do not close is refused with a message box.
   GeoModel gm(100, 100, 20, 20);
-  gm.doc.shared.patchkind = "Quad";
+  gm.doc.current.patchkind = "Quad";
   EXPECT_FALSE(meshimportedpatch(gm.doc, 9, 1));
   EXPECT_EQ(gm.doc.work.tmpelements(0, 0), 0);  // no element made
   EXPECT_EQ(gm.said, std::vector<std::string>{"Error: Edge 1 is not defined"});

@@ -66,7 +66,7 @@ class ViewInputTest : public MainWindowTest {
 
 TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopUpOpens) {
   model::Shared& s = w->doc.shared;
-  s.popupon = true;
+  w->doc.options.popupon = true;
   w->xField->setText("before");
   QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
   EXPECT_EQ(popups, 1);
@@ -75,7 +75,7 @@ TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopU
   EXPECT_EQ(in->mousebutton, 0);
   EXPECT_EQ(w->xField->text(), "before");
 
-  s.popupon = false;
+  w->doc.options.popupon = false;
   QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
   QTest::mousePress(view(2), Qt::MiddleButton, {}, {40, 20});
   QTest::mousePress(view(1), Qt::LeftButton, {}, {40, 20});
@@ -94,7 +94,7 @@ TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedG
   EXPECT_EQ(w->doc.viewsets.activeview, 1);
 
   // A double click after a right press (pop-ups off) does nothing.
-  w->doc.shared.popupon = false;
+  w->doc.options.popupon = false;
   selectline();
   w->menus->commands->setchecked("select.graphics", true);
   QTest::mousePress(view(1), Qt::RightButton, {}, {40, 20});
@@ -149,7 +149,7 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
 
   // Enter is the right button even with the pop-ups on.
   presses.clear();
-  s.popupon = true;
+  w->doc.options.popupon = true;
   QTest::keyClick(view(1), Qt::Key_Return);
   QTest::keyClick(w->viewwidgets->vscrollBar[1], Qt::Key_Return);
   QTest::keyClick(w->viewwidgets->hscrollBar[1], Qt::Key_Return);  // only Esc on a horizontal bar

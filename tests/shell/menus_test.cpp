@@ -417,7 +417,7 @@ TEST_F(Menus, EnabledItemsPerMode) {
       {"single element picks nodes", [&] { p->shared.addelemmode = true; w->menuset(); }, F, T, F, F, F},
       {"mesh generator waits for edges", [&] { p->shared.meshmode = true; w->menuset(); }, T, F, T, T, F},
   };
-  p->shared.popupon = false;
+  p->options.popupon = false;
   m().commands->setvisible("add.ready", true);  // hidden while the pop-up menus are on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.mode);
@@ -486,7 +486,7 @@ TEST_F(Menus, ModifySelectionMessages) {
 // Add > "Free Node" with the pop-up menus on keeps the "Ready" button
 // hidden; Add > "Mesh..." opens the chooser, whose "Close" ends the mode.
 TEST_F(Menus, AddMenuStartsAndTheChooser) {
-  p->shared.popupon = true;
+  p->options.popupon = true;
   m().commands->invoke("edit.dragdrop");
   EXPECT_TRUE(m().commands->checked("edit.dragdrop"));
   m().commands->invoke("add.freenode");
@@ -499,7 +499,7 @@ TEST_F(Menus, AddMenuStartsAndTheChooser) {
 
   // With the pop-up menus off, Add > "Ready" is shown (as the start-up
   // leaves it) and offers the way back.
-  p->shared.popupon = false;
+  p->options.popupon = false;
   m().commands->setvisible("add.ready", true);
   bool seen = false;
   QTimer::singleShot(0, [&] {

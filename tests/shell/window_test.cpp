@@ -659,7 +659,7 @@ TEST_F(Window, RightButtonShowsThePopupOrTheReadyButton) {
   w->menus->editPopup->hide();
   p->selection.selnodes = {0};
 
-  p->shared.popupon = false;
+  p->options.popupon = false;
   w->menus->commands->invoke("add.freenode");
   ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
   w->readyButton->click();

@@ -401,6 +401,8 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
               const double w = qm[static_cast<std::size_t>(i) * rk + c];
               if (w == 0.0) continue;
               const double* yi = col(y, i);
+              // The columns of X and Y never overlap: two at a time.
+#pragma omp simd
               for (std::size_t e = e0; e < e1; ++e) xc[e] += w * yi[e];
             }
             double* rc = col(r, c);

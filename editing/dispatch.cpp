@@ -101,8 +101,7 @@ void eraseband(Editor& e, int v) {
 // The rubber band's anchor and moving corner at the press.
 void startband(Editor& e, int v) {
   eraseband(e, v);
-  model::Shared& sh = e.doc.shared;
-  sh.rubberon = true;
+  e.views.rubberon = true;
   e.views.anchorx = e.click.x;
   e.views.anchory = e.click.y;
   e.views.mousex = e.click.x;
@@ -115,7 +114,7 @@ void viewwindowpress(Editor& e, int v, int button) {
   model::Shared& sh = e.doc.shared;
   model::Options& o = e.doc.options;
   if (button != 1) {
-    sh.rubberon = false;
+    e.views.rubberon = false;
     eraseband(e, v);
     present(e);
     endcycle(e);
@@ -129,7 +128,7 @@ void viewwindowpress(Editor& e, int v, int button) {
     endcycle(e);
     return;
   }
-  if (!sh.rubberon) {
+  if (!e.views.rubberon) {
     e.views.zoomview = v;
     startband(e, v);
     sh.snapon = true;
@@ -141,7 +140,7 @@ void viewwindowpress(Editor& e, int v, int button) {
   }
   // The second corner is where the pointer is now, whether or not a mouse
   // move reported it.
-  sh.rubberon = false;
+  e.views.rubberon = false;
   e.views.mousex = e.click.x;
   e.views.mousey = e.click.y;
   sh.promptverb = "View Window";
@@ -198,7 +197,7 @@ void targetclick(Editor& e, int v) {
 // when the press was taken here.
 bool movepress(Editor& e, int v, int button) {
   model::Shared& sh = e.doc.shared;
-  sh.rubberon = false;
+  e.views.rubberon = false;
   if (e.doc.selection.empty() && button == 2) return true;
   if (button != 1) {
     otherbutton(e);
@@ -216,8 +215,7 @@ bool movepress(Editor& e, int v, int button) {
 }
 
 void grouppress(Editor& e, int v, int button) {
-  model::Shared& sh = e.doc.shared;
-  sh.rubberon = false;
+  e.views.rubberon = false;
   if (button != 1) {
     endcycle(e);
     return;
@@ -327,20 +325,20 @@ void windowpress(Editor& e, int v, int button) {
   model::Selection& sel = e.doc.selection;
   const model::Colors& c = e.doc.colors;
   if (button != 1) {
-    sh.rubberon = false;
+    e.views.rubberon = false;
     eraseband(e, e.views.zoomview >= 1 && e.views.zoomview <= 4 ? e.views.zoomview : v);
     present(e);
     endcycle(e);
     return;
   }
-  if (sh.rubberon) {
+  if (e.views.rubberon) {
     const int band = e.views.zoomview >= 1 && e.views.zoomview <= 4 ? e.views.zoomview : v;
     WindowCorners w{e.views.anchorx, e.views.anchory, e.click.x, e.click.y};
     eraseband(e, band);
     const PickView pv = pickview(e, band);
     WindowKinds k{selectnodes(e), selectgraphics(e), selectelements(e)};
     const WindowResult r = windowselect(e.doc.model, sel, e.picks, pv, w, k, sh.pasted, sh.meshmode);
-    sh.rubberon = false;
+    e.views.rubberon = false;
     showcoords(e, r.coords);
     drawelements(e, c.colselection);
     drawnodes(e, c.colselection);

@@ -143,7 +143,7 @@ struct Options {
 struct Shared {
   // the interaction mode flags and the status-line prompt
   bool addnodes = false, addline = false, addarc = false, addcircle = false, addelemmode = false,
-       moving = false, clickreset = false, meshmode = false, rubberon = false;
+       moving = false, clickreset = false, meshmode = false;
   int npicked = 0, pickpoint = 0;
   std::string promptverb, promptobject, promptqualifier, prompthint;
   bool viewpick = false;

@@ -219,7 +219,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.pickpoint = s.pickentity = d.current.curgroup = 0;
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
-    s.rubberon = s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;
+    s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;
     d.viewsets.activeview = 1;
     m.ncons = m.nloads = 0;
     setdefaultcolors(d);

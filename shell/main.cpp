@@ -568,7 +568,7 @@ void Main::stopcommand() {
 }
 
 void Main::Moveall() {
-  if (!doc.shared.rubberon) return;
+  if (!viewstate->rubberon) return;
   doc.colors.curcolor = doc.colors.colselection;
   if (rubberband) rubberband();
 }

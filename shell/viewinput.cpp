@@ -90,8 +90,7 @@ void ViewInput::mousepress(int v, int button, double x, double y) {
 void ViewInput::mousemove(int v, int button, double x, double y) {
   if (v < 1 || v > 4) return;
   w_.textcaption();
-  const model::Shared& s = w_.doc.shared;
-  if (button == 0 && !s.rubberon) return;
+  if (button == 0 && !w_.viewstate->rubberon) return;
   pointer(v, x, y);
   if (button == 1) {
     if (dragmove) dragmove(v);

@@ -38,6 +38,7 @@ void resetviews(ViewState& s) {
   s.undeformed = 1;
   s.deformscale = {};
   s.shadeaxis = 0;
+  s.rubberon = false;
   s.anchorx = s.anchory = 0;
   s.zoomview = 0;
 }

@@ -103,8 +103,9 @@ struct ViewState {
   // the ordinary shading).
   int shadeaxis = 0;
 
-  // The rubber band: its fixed corner, the view it was started in (0 none)
-  // and its last drawn corner.
+  // The rubber band: whether one is being drawn, its fixed corner, the
+  // view it was started in (0 none) and its last drawn corner.
+  bool rubberon = false;
   double anchorx = 0, anchory = 0;
   int zoomview = 0;
   double mousex = 0, mousey = 0;

@@ -104,10 +104,10 @@ TEST_F(DispatchTest, WindowSelectsBetweenTwoClicksAndTheRightButtonEndsIt) {
   selecttype = "Window";
   sh.snapon = false;
   press(1, 1, -0.5, -1.5);
-  EXPECT_TRUE(sh.rubberon);
+  EXPECT_TRUE(vs.rubberon);
   EXPECT_TRUE(sh.snapon);
   press(1, 1, 1.5, 0.5);
-  EXPECT_FALSE(sh.rubberon);
+  EXPECT_FALSE(vs.rubberon);
   // Nodes 4, 5, 7, 8 lie at x in {0, 1}, y in {-1, 0}.
   EXPECT_EQ(selnodes(), (std::vector<int>{4, 5, 7, 8}));
   press(1, 2, 0, 0);
@@ -161,7 +161,7 @@ TEST_F(DispatchTest, ClickZoomCentresTheActiveViewOnTheClickWithAnyButton) {
 TEST_F(DispatchTest, ViewWindowAppliesTheWindowOfOneViewToTheViewClickedThird) {
   doc.options.pointinput = true;
   press(1, 1, -2, -2);
-  EXPECT_TRUE(sh.rubberon);
+  EXPECT_TRUE(vs.rubberon);
   EXPECT_EQ(sh.prompthint, "<Mouse Left Button> to define upper right corner, <ESC> to stop");
   press(1, 1, 2, 2);
   EXPECT_TRUE(doc.options.viewwindow);
@@ -179,7 +179,7 @@ TEST_F(DispatchTest, ViewWindowAppliesTheWindowOfOneViewToTheViewClickedThird) {
   press(1, 1, -2, -2);
   press(1, 2, 0, 0);
   EXPECT_FALSE(doc.options.pointinput);
-  EXPECT_FALSE(sh.rubberon);
+  EXPECT_FALSE(vs.rubberon);
 }
 
 TEST_F(DispatchTest, GraphicsSelectModeLeavesGraphicsTheOnlySelectableKind) {

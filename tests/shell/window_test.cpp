@@ -583,7 +583,7 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
   w->Moveall();
   EXPECT_EQ(bands, 0);
   EXPECT_EQ(p->colors.curcolor, p->colors.colmesh);
-  p->shared.rubberon = true;
+  w->viewstate->rubberon = true;
   w->Moveall();
   EXPECT_EQ(bands, 1);
   EXPECT_EQ(p->colors.curcolor, p->colors.colselection);

@@ -198,7 +198,7 @@ void DemoWindow::picknode(double x, double y) {
   }
   if (node == 0) return;
   mouse_->picks.picknode = node;
-  const editing::CoordDisplay c = editing::shownodecoords(d.selection, d.model, mouse_->picks, d.shared.pasted);
+  const editing::CoordDisplay c = editing::shownodecoords(d.selection, d.model, mouse_->picks, d.input.pasted);
   if (c.fill && mouse_->hooks.showcoords) mouse_->hooks.showcoords(c);
   views::ViewState& vs = *w_.viewstate;
   vs.curcolor = vs.colors.colselection;

@@ -116,7 +116,7 @@ AddResult addelement(Editor& e, int v) {
 
 void pickelementnode(Editor& e, int v) {
   e.picks.picknode = 0;
-  const views::Point3 at = e.doc.shared.snap ? pointsnap(e, v) : e.click.scaled;
+  const views::Point3 at = e.doc.input.snap ? pointsnap(e, v) : e.click.scaled;
   const int n = e.picks.picknode;
   if (n != 0) {
     appendnode(e.doc.selection, n);

@@ -83,7 +83,7 @@ PasteResult pasteselected(model::Document& d, PickState& p, model::MenuMarks* me
   model::Model& m = d.model;
   const model::WorkTables& w = d.work;
   model::Selection& s = d.selection;
-  d.shared.pasted = false;
+  d.input.pasted = false;
 
   const int tn = static_cast<int>(w.tmpnodes(0, 0));
   const int te = w.tmpelements(0, 0);

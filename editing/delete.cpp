@@ -117,10 +117,10 @@ DeleteResult deleteselected(model::Document& d, const SelectKinds& k, const Dele
   if (r.renumbered) model::clearresults(d);
 
   // 6. The interaction is back to selecting.
-  d.shared.pasted = false;
-  d.shared.moving = false;
-  d.shared.promptverb = "Select";
-  d.shared.prompthint.clear();
+  d.input.pasted = false;
+  d.input.moving = false;
+  d.input.promptverb = "Select";
+  d.input.prompthint.clear();
   return r;
 }
 

@@ -48,7 +48,7 @@ double viewscale(const Editor& e, int v) {
 
 namespace {
 
-void setprompt(Editor& e, const char* verb) { e.doc.shared.promptverb = verb; }
+void setprompt(Editor& e, const char* verb) { e.doc.input.promptverb = verb; }
 
 PickKinds pickkinds(const Editor& e) {
   PickKinds k;
@@ -87,7 +87,7 @@ void showcoords(Editor& e, const CoordDisplay& c) {
 // Ends the running move or selection cycle (any button but the left in the
 // "Group" and "Window" types, and the way out of the view window).
 void endcycle(Editor& e) {
-  e.doc.shared.moving = true;
+  e.doc.input.moving = true;
   startmove(e);
 }
 
@@ -111,7 +111,7 @@ void startband(Editor& e, int v) {
 // ---- the modes ------------------------------------------------------------------
 
 void viewwindowpress(Editor& e, int v, int button) {
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   model::Options& o = e.doc.options;
   if (button != 1) {
     e.views.rubberon = false;
@@ -181,7 +181,7 @@ void reshow(Editor& e, PickDialog d) {
 // Any button but the left in the "All" and "Single" types: ends the
 // selection when elements alone are selectable, else steps the move.
 void otherbutton(Editor& e) {
-  if (selectelements(e) && !selectnodes(e)) e.doc.shared.moving = true;
+  if (selectelements(e) && !selectnodes(e)) e.doc.input.moving = true;
   startmove(e);
 }
 
@@ -196,7 +196,7 @@ void targetclick(Editor& e, int v) {
 // left button gives the reference or the target of a running move. True
 // when the press was taken here.
 bool movepress(Editor& e, int v, int button) {
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   e.views.rubberon = false;
   if (e.doc.selection.empty() && button == 2) return true;
   if (button != 1) {
@@ -235,7 +235,7 @@ void grouppress(Editor& e, int v, int button) {
 }
 
 void allpress(Editor& e, int v, int button) {
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   model::Selection& sel = e.doc.selection;
   const model::Colors& c = e.doc.colors;
   if (movepress(e, v, button)) return;
@@ -264,7 +264,7 @@ void allpress(Editor& e, int v, int button) {
 }
 
 void singlepress(Editor& e, int v, int button) {
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   model::Selection& sel = e.doc.selection;
   model::Model& m = e.doc.model;
   const model::Colors& c = e.doc.colors;
@@ -321,7 +321,7 @@ void singlepress(Editor& e, int v, int button) {
 }
 
 void windowpress(Editor& e, int v, int button) {
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   model::Selection& sel = e.doc.selection;
   const model::Colors& c = e.doc.colors;
   if (button != 1) {
@@ -411,7 +411,7 @@ views::Point3 pointsnap(Editor& e, int v) {
 void mousedown(Editor& e, int v, int button) {
   if (v < 1 || v > 4) return;
   noteclick(e);
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   if (button == 1 && sh.addelemmode) {
     pickelementnode(e, v);
     present(e);
@@ -450,12 +450,12 @@ void mousedown(Editor& e, int v, int button) {
 
 void graphicsselectmode(Editor& e) {
   if (e.hooks.showready) e.hooks.showready();
-  e.doc.shared.clickreset = true;
+  e.doc.input.clickreset = true;
   model::selectonly(e.menus, Mark::SelectGraphics);
   if (e.hooks.labelselect) e.hooks.labelselect();
 }
 
-void startelementpick(model::MenuMarks& menus, model::Shared& sh, const std::string& qualifier) {
+void startelementpick(model::MenuMarks& menus, model::InputState& sh, const std::string& qualifier) {
   model::selectonly(menus, model::Mark::SelectElements);
   sh.promptverb = "Select";
   sh.promptobject = "Element(s)";

@@ -35,7 +35,7 @@ enum class PickDialog { PostOptions, ViewSettings, Mesh, SingleElement };
 // the Select menu picks elements alone ("Snap" as it is; the marks stay so
 // afterwards) and the status line says what for (`qualifier`). The caller
 // sets its own picking flag and shows the status line.
-void startelementpick(model::MenuMarks& menus, model::Shared& sh, const std::string& qualifier);
+void startelementpick(model::MenuMarks& menus, model::InputState& sh, const std::string& qualifier);
 
 // What the dispatcher, the move, the adders and the direct commands ask of
 // the main window. An empty hook does nothing (answers false or "").

@@ -101,7 +101,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   // Ends the running move or selection (Edit > Undo, the dialogs).
   if (edit.commands)
     edit.commands->hooks.endmove = [e] {
-      e->doc.shared.moving = true;
+      e->doc.input.moving = true;
       startmove(*e);
     };
   return e;

@@ -23,13 +23,13 @@ EditWindow* attachediting(shell::Main& w) {
   edit.hooks.redrawall = [&w] { w.redrawall(); };
   edit.hooks.labelselect = [&w] { w.labelselect(); };
   edit.hooks.status = [&w](const std::string& text) {
-    w.doc.shared.prompthint = text;
+    w.doc.input.prompthint = text;
     w.textcaption();
   };
   // The end of the running move cycle: the selection emptied, back to the
   // idle mode.
   edit.hooks.endmove = [&w, ew] {
-    model::Shared& s = w.doc.shared;
+    model::InputState& s = w.doc.input;
     s.moving = s.movewaitref = s.pasted = false;
     s.snapon = true;
     clearall(w.doc.selection);

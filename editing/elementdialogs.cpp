@@ -206,14 +206,14 @@ void SingleElementDialog::onAdd() {
     pui::msgbox("Choose an element property group from the list.");
     return;
   }
-  d_.shared.addelemmode = true;
+  d_.input.addelemmode = true;
   if (hooks_.menuset) hooks_.menuset();
   clearnodes(d_.selection);
   pui::hidekeepingplace(this);
 }
 
 void SingleElementDialog::onReady() {
-  d_.shared.addelemmode = false;
+  d_.input.addelemmode = false;
   close();
 }
 
@@ -233,7 +233,7 @@ void SingleElementDialog::closeEvent(QCloseEvent* e) {
 void SingleElementDialog::unload() {
   if (unloading_) return;
   unloading_ = true;
-  model::Shared& s = d_.shared;
+  model::InputState& s = d_.input;
   s.addelemmode = false;
   if (hooks_.addready) hooks_.addready();
   // The elements added since "Add" are still selected: Esc ends that

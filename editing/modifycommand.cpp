@@ -30,7 +30,7 @@ int activeview(const Editor& e) {
   return v >= 1 && v <= 4 ? v : 1;
 }
 
-bool graphicinput(const model::Shared& sh) { return sh.addline || sh.addarc || sh.addcircle; }
+bool graphicinput(const model::InputState& sh) { return sh.addline || sh.addarc || sh.addcircle; }
 
 // The last selected node, or 0.
 int lastnode(const Editor& e) {
@@ -46,7 +46,7 @@ int lastnode(const Editor& e) {
 void inputnode(Editor& e, double x, double y, double z) {
   const int v = activeview(e);
   const double zoom = viewscale(e, v);
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   sh.refx = x;
   sh.refy = y;
   sh.refz = z;
@@ -57,7 +57,7 @@ void inputnode(Editor& e, double x, double y, double z) {
 
 void movedelta(Editor& e, const std::string& text) {
   if (!parse(e, text)) return;
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   const double dx = e.args.cmdval1, dy = e.args.cmdval2, dz = e.args.cmdval3;
   if (graphicinput(sh)) {
     sh.refx += dx;
@@ -92,7 +92,7 @@ void movedelta(Editor& e, const std::string& text) {
 
 void moveabsolute(Editor& e, const std::string& text) {
   if (!parse(e, text)) return;
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   const double x = e.args.cmdval1, y = e.args.cmdval2, z = e.args.cmdval3;
   if (graphicinput(sh)) {
     sh.refx = x;
@@ -157,7 +157,7 @@ void modifycommand(Editor& e, const std::string& commandtext) {
     if (e.hooks.showhelp) e.hooks.showhelp();
   } else if (key == "fn=") {
     findnodecommand(e, commandtext);
-  } else if (!e.doc.shared.addelemmode &&
+  } else if (!e.doc.input.addelemmode &&
              (key == "rx=" || key == "ry=" || key == "rz=" || key == "sc=" || key == "mxy" ||
               key == "myz" || key == "mxz")) {
     transform(e, key, commandtext);

@@ -73,7 +73,7 @@ void dropdegenerate(Editor& e) {
 }
 
 void takesnapshot(Editor& e) {
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   if (!sh.snapon) return;
   saveundo(e.doc, sh.snapon);
   if (e.hooks.setundo) e.hooks.setundo(true);
@@ -90,7 +90,7 @@ int mergeselectednodes(Editor& e) {
 }
 
 void startmove(Editor& e) {
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   model::Selection& sel = e.doc.selection;
   if (e.hooks.resetcoordlabels) e.hooks.resetcoordlabels();
   if (sh.moving) {
@@ -159,7 +159,7 @@ void movereference(Editor& e, int v) {
 
 views::Point3 movetopoint(Editor& e, int v) {
   model::Model& m = e.doc.model;
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   PickState& p = e.picks;
   const double zoom = viewscale(e, v);
   const double limit = 2 * e.doc.options.unitlength;
@@ -203,7 +203,7 @@ views::Point3 movetopoint(Editor& e, int v) {
 
 void dragmove(Editor& e, int v) {
   model::Model& m = e.doc.model;
-  model::Shared& sh = e.doc.shared;
+  model::InputState& sh = e.doc.input;
   const model::Selection& s = e.doc.selection;
   const PickState& p = e.picks;
   if (!sh.moving) return;

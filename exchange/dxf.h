@@ -97,7 +97,7 @@ int layergroup(model::Model& m, std::string_view layer);
 
 // ---- the import ---------------------------------------------------------------
 
-// Meshes the patch being defined (`patchsides`, `shared.patchkind`) from the
+// Meshes the patch being defined (`patchsides`, `current.patchkind`) from the
 // temporary graphic entities into the temporary nodes and elements, with the
 // given element type and group. Returns false when it could not (it has
 // told the user why); the import then stops and leaves everything as it was.

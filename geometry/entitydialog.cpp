@@ -160,7 +160,7 @@ EntityDialog* openentitydialog(model::Document& p, views::ViewState& s, QWidget*
   d->edit.say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
   model::Document* prog = &p;
   d->onok = [prog, vs, addready] {
-    prog->shared.clickreset = false;
+    prog->input.clickreset = false;
     if (addready) addready();
     if (prog->options.redraw[0]) views::redraw(*vs);
   };

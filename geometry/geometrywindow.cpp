@@ -39,7 +39,7 @@ void attachgeometry(shell::Main& w, editing::Editor& mouse) {
     if (e->hooks.showcoords) e->hooks.showcoords(c);
   }));
   input->snap = [e] {
-    model::Shared& s = e->doc.shared;
+    model::InputState& s = e->doc.input;
     const int v = e->doc.viewsets.activeview >= 1 && e->doc.viewsets.activeview <= 4 ? e->doc.viewsets.activeview : 1;
     const views::Point3 at = editing::pointsnap(*e, v);
     const double zoom = views::clampzoom(views::camera(e->views, v).viewzoom);
@@ -50,7 +50,7 @@ void attachgeometry(shell::Main& w, editing::Editor& mouse) {
   input->addready = [&w] { w.addready(); };
   input->say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
   e->hooks.graphicsinput = [e, input](int button) {
-    graphicsinput(e->doc.model, e->doc.shared, *input, button);
+    graphicsinput(e->doc.model, e->doc.input, *input, button);
   };
 }
 

@@ -15,7 +15,7 @@ struct Mode {
 
 // The mode flags in the order addline, addarc, addcircle; a later set flag
 // overrides an earlier one.
-Mode modeof(const model::Shared& sh) {
+Mode modeof(const model::InputState& sh) {
   Mode md;
   if (sh.addline) md = {kLine, 2};
   if (sh.addarc) md = {kCurve, 3};
@@ -25,7 +25,7 @@ Mode modeof(const model::Shared& sh) {
 
 }  // namespace
 
-void inputprompt(model::Shared& sh) {
+void inputprompt(model::InputState& sh) {
   const char* object = nullptr;
   const char* hint = nullptr;
   auto set = [&](int npicked, const char* o, const char* h) {
@@ -54,7 +54,7 @@ void inputprompt(model::Shared& sh) {
   if (hint) sh.prompthint = hint;
 }
 
-InputStep graphicsinput(model::Model& m, model::Shared& sh, const InputHooks& hooks, int button) {
+InputStep graphicsinput(model::Model& m, model::InputState& sh, const InputHooks& hooks, int button) {
   const Mode md = modeof(sh);
   if (!md.kind) return InputStep::NoMode;
   if (button == 1 && sh.snap && hooks.snap) hooks.snap();

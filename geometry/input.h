@@ -47,10 +47,10 @@ enum class InputStep {
 // typed on the command line ("dx=", "ax="). The point added is the
 // reference point of `sh`; the prompt parts `promptobject` and
 // `prompthint` follow the mode and the point count `npicked`.
-InputStep graphicsinput(model::Model& m, model::Shared& sh, const InputHooks& hooks, int button);
+InputStep graphicsinput(model::Model& m, model::InputState& sh, const InputHooks& hooks, int button);
 
 // Object and hint of the status line for the mode and point count.
-void inputprompt(model::Shared& sh);
+void inputprompt(model::InputState& sh);
 
 // The message when the entity table has no free slot.
 extern const char* const kGraphicsFull;

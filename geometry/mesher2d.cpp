@@ -169,7 +169,7 @@ void resetmesh(model::Document& d, Mesh2d& w) {
   d.selection.selgraphics(0, 0) = 0;
   d.work.tmpnodes(0, 0) = 0;
   d.work.tmpelements(0, 0) = 0;
-  d.shared.pasted = d.shared.moving = false;
+  d.input.pasted = d.input.moving = false;
   editing::clearnodes(d.selection);
   editing::clearelems(d.selection);
   w.generated = false;
@@ -178,7 +178,7 @@ void resetmesh(model::Document& d, Mesh2d& w) {
 bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model::MenuMarks* menus) {
   if (!w.generated) return false;
   model::Model& m = d.model;
-  model::Shared& sh = d.shared;
+  model::InputState& sh = d.input;
   Mesher ms = drawnmesher(d);
   ms.patchkind = d.current.patchkind;
   ms.elemtype = d.current.curelemtype;

@@ -61,7 +61,7 @@ bool checksize(model::Document& d, Mesh2d& w);
 // "Generate Mesh": the checks, then the patch meshed into the emptied
 // temporary tables (a repeated Generate replaces the preview). The mesh
 // type, element type and group are `patchkind`, `curelemtype` and
-// `curgroup` of the shared state.
+// `curgroup` of the document's `current`.
 bool generatemesh(model::Document& d, Mesh2d& w);
 
 // "Accept", after a successful Generate only: the patch record written,

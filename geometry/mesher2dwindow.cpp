@@ -178,7 +178,7 @@ Mesh2dWindow::Mesh2dWindow(model::Document& d, views::ViewState& views, model::M
 }
 
 void Mesh2dWindow::load() {
-  model::Shared& s = d_.shared;
+  model::InputState& s = d_.input;
   const model::Model& m = d_.model;
   d_.current.curgroup = 1;
   s.meshmode = true;
@@ -322,7 +322,7 @@ void Mesh2dWindow::unload() {
     unloaded_ = true;
     elementTypeList->clear();
     groupList->clear();
-    d_.shared.meshmode = false;
+    d_.input.meshmode = false;
     model::selectonly(menus_, model::Mark::SelectNodes);
     if (hooks_.menuset) hooks_.menuset();
     if (hooks_.addready) hooks_.addready();
@@ -486,7 +486,7 @@ void ObjectWindow::onAutoScale() {
 
 void ObjectWindow::onAccept() {
   if (!build.built) return;
-  d_.shared.meshmode = false;
+  d_.input.meshmode = false;
   d_.work.tmpgraphics(0, 0, 0) = 0;
   const bool mesh = d_.work.tmpnodes(0, 0) > 0 || d_.work.tmpelements(0, 0) > 0;
   if (mesh && editing::pasteselected(d_, picks_, &menus_) != editing::PasteResult::Pasted) {
@@ -502,7 +502,7 @@ void ObjectWindow::onAccept() {
 
 void ObjectWindow::onCancel() {
   emptytemporary(d_);
-  d_.shared.pasted = d_.shared.moving = false;
+  d_.input.pasted = d_.input.moving = false;
   if (hooks_.redraw) hooks_.redraw();
   reject();
 }

@@ -141,7 +141,7 @@ MeshCount meshcount(const Mesher& ms, const PatchDef& def);
 
 // The mesh of an imported patch: the patch being defined in `patchsides`
 // over the imported entities (`tmpgraphics`), its mesh kind in
-// `shared.patchkind`, checked and meshed whole into the temporary tables
+// `current.patchkind`, checked and meshed whole into the temporary tables
 // with the element type and group given (a two-node type makes line
 // elements along side 1). Messages go to the model's message box. Returns
 // false, with nothing made, when the patch cannot be meshed; `patchsides`

@@ -138,25 +138,36 @@ struct Options {
   bool popupon = true;
 };
 
-// Program-wide values of the running program that the start-up sets; each
-// belongs to the subsystem that uses it.
-struct Shared {
-  // the interaction mode flags and the status-line prompt
+// The input state of the main window: the mode a click in a view is taken
+// in, the prompt of the status line, the picking and the reference point.
+// The views, the shell, editing, geometry and the post-processing all set
+// and read it (a mode one of them starts decides what the others do with a
+// click, a key or a menu), so it lives with the document, below them all.
+// The start-up sets it back.
+struct InputState {
+  // The modes: adding nodes, graphic lines, arcs or circles (npicked points
+  // of the entity given so far), adding elements by picking, moving the
+  // selection (movewaitref: waiting for its reference point; snapon: the
+  // first step of a move, which takes the undo record), the mesh generator,
+  // the view-set and post-processing dialogs waiting for picks, a zoom of
+  // the view toolbar waiting for its click (cmdactive); clickreset: a
+  // double click on a graphic entity opens the entity dialog.
   bool addnodes = false, addline = false, addarc = false, addcircle = false, addelemmode = false,
        moving = false, clickreset = false, meshmode = false;
-  int npicked = 0, pickpoint = 0;
+  bool viewpick = false, postpick = false, cmdactive = false;
+  bool movewaitref = false, snapon = true;
+  int npicked = 0;
+  // The status line: "verb object qualifier; hint".
   std::string promptverb, promptobject, promptqualifier, prompthint;
-  bool viewpick = false;
-  // post-processing
-  bool postpick = false;
-  // picking, moving and merging
+  // A paste is pending (the selection only grows); picks snap to nodes.
+  bool pasted = false, snap = false;
+  // The graphic entity and point the view input acts on until the editing
+  // subsystem hands it its own pick state.
+  int pickentity = 0, pickpoint = 0;
+  // The reference point of the coordinate fields, the direct commands and
+  // the graphic input; refvalid: the user gave it.
   double refx = 0, refy = 0, refz = 0;
-  int pickentity = 0;
-  bool movewaitref = false, pasted = false, snap = false, snapon = true;
-  // meshing and graphic entities
-  // the rest of the shell
-  bool cmdactive = false;
-  bool refvalid = false;   // refx, refy, refz hold a point the user gave
+  bool refvalid = false;
 };
 
 // Which elements each view shows, and the active view (1..4, the one last
@@ -200,7 +211,7 @@ struct Document {
   Colors colors;
   ViewSets viewsets;
   Current current;
-  Shared shared;
+  InputState input;
   UndoRecord undo;
   std::string apppath;   // the program folder
   std::string apptitle;  // first part of the window caption

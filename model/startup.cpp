@@ -77,7 +77,7 @@ void setdefaultcolors(Document& d) {
 
 void newmodeldefaults(Document& d, const StartupHooks& hooks) {
   Model& m = d.model;
-  Shared& s = d.shared;
+  InputState& s = d.input;
   d.current.curloadcase = 1;
   // A declaration without room for one load case or group leaves those
   // tables empty rather than writing past them.
@@ -181,12 +181,12 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
 StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   Model& m = d.model;
   // The tables with constant bounds, created anew.
-  d.shared = Shared{};
+  d.input = InputState{};
   d.viewsets = ViewSets{};
   d.current = Current{};
   d.options = Options{};
   d.colors = Colors{};
-  Shared& s = d.shared;
+  InputState& s = d.input;
 
   d.apppath = pio::programFolder().string();
   d.apptitle = kAppTitle;

@@ -408,7 +408,7 @@ void PostProcess::showreport() {
 void PostProcess::editoptions() {
   setchecked(Mark::DragDrop, false);
   if (ui.options) ui.options();
-  if ((checked(Mark::ElemStress) || checked(Mark::Contour)) && !doc.shared.postpick) {
+  if ((checked(Mark::ElemStress) || checked(Mark::Contour)) && !doc.input.postpick) {
     invalidate();
     redraw();
   }

@@ -258,7 +258,7 @@ void Soptions::showEvent(QShowEvent* e) {
 }
 
 void Soptions::onShown() {
-  if (doc.shared.postpick) {
+  if (doc.input.postpick) {
     const auto& sel = doc.selection.selelems;
     doc.results.npostelems = sel.empty() ? 0 : sel[0];
     noteselection();
@@ -382,14 +382,14 @@ void Soptions::onSelect() {
     const QSignalBlocker block(elementSetButtons[2]);
     elementSetButtons[2]->setChecked(true);
   }
-  editing::startelementpick(menus, doc.shared, "for Post-process");
-  doc.shared.postpick = true;
+  editing::startelementpick(menus, doc.input, "for Post-process");
+  doc.input.postpick = true;
   pui::hidekeepingplace(this);
   if (hooks.showprompt) hooks.showprompt();
 }
 
 void Soptions::onReady() {
-  model::Shared& sh = doc.shared;
+  model::InputState& sh = doc.input;
   model::ShownResult& o = doc.results.shown;
   sh.moving = true;
   onMaximumLeft();
@@ -410,7 +410,7 @@ void Soptions::onReady() {
 }
 
 void Soptions::onClosed() {
-  doc.shared.postpick = false;
+  doc.input.postpick = false;
   doc.results.postset = setindex();
   unloaded_ = true;
 }
@@ -447,7 +447,7 @@ void SoptionsHost::show() {
 }
 
 void SoptionsHost::pickreturn() {
-  if (!doc_.shared.postpick) return;
+  if (!doc_.input.postpick) return;
   show();
 }
 

@@ -292,11 +292,11 @@ void Main::registercommands() {
       {"graphics.line", GraphicInput::Line}, {"graphics.circlesection", GraphicInput::Circle},
       {"graphics.curve", GraphicInput::Arc}};
   for (auto [id, kind] : inputs)
-    c.sethandler(id, [this, kind = kind] { startgraphicinput(doc.shared, kind, false); });
+    c.sethandler(id, [this, kind = kind] { startgraphicinput(doc.input, kind, false); });
   // The pop-up's add commands.
   c.sethandler("popup.addnodes", [this] {
     selectnodesandgraphics();
-    startaddnodes(doc.shared, doc.model.analysis.renumber);
+    startaddnodes(doc.input, doc.model.analysis.renumber);
   });
   c.sethandler("popup.graphics.line", [this] { popupgraphics(GraphicInput::Line); });
   c.sethandler("popup.graphics.arc", [this] { popupgraphics(GraphicInput::Arc); });
@@ -310,7 +310,7 @@ void Main::registercommands() {
   for (Mark m : {Mark::DrawNodes, Mark::DrawElements, Mark::DrawConstraints, Mark::DrawGraphics, Mark::DrawPatches,
                  Mark::HiddenLine})
     c.sethandler(MainMenus::commandof(m), [this, m] { toggledrawn(m); });
-  c.sethandler("view.window", [this] { startviewwindow(doc.shared, doc.options); });
+  c.sethandler("view.window", [this] { startviewwindow(doc.input, doc.options); });
   // Settings
   c.sethandler("settings.options", [this] { showoptions(); });
   connect(snap, &QPushButton::clicked, this, [this] { togglesnap(); });
@@ -383,7 +383,7 @@ void Main::registerframes() {
 
 void Main::endcommand() {
   if (viewinput) viewinput->keycontrol(27);
-  model::Shared& s = doc.shared;
+  model::InputState& s = doc.input;
   s.addnodes = s.addline = s.addarc = s.addcircle = false;
 }
 
@@ -399,11 +399,11 @@ void Main::modifyselection() {
 }
 
 void Main::selectkind(SelectItem kind) {
-  const SelectClick r = selectclick(selectmarks(*menus), kind, doc.shared.snap, doc.shared.pasted);
+  const SelectClick r = selectclick(selectmarks(*menus), kind, doc.input.snap, doc.input.pasted);
   if (r.ignored) return;
   if (r.escape && viewinput) viewinput->keycontrol(27);
   setselectkinds(*menus, r.marks);
-  if (r.snap != doc.shared.snap) togglesnap();
+  if (r.snap != doc.input.snap) togglesnap();
   labelselect();
 }
 
@@ -413,7 +413,7 @@ void Main::selectnodesandgraphics() {
 }
 
 void Main::togglesnap() {
-  model::Shared& s = doc.shared;
+  model::InputState& s = doc.input;
   s.snap = !s.snap;
   snap->setText(s.snap ? "Snap On" : "Snap Off");
   menus->setchecked(Mark::SelectSnap, s.snap);
@@ -458,7 +458,7 @@ void Main::getsettings() {
 
 void Main::addfreenode() {
   menus->commands->setenabled("add.ready", true);
-  startaddnodes(doc.shared, doc.model.analysis.renumber);
+  startaddnodes(doc.input, doc.model.analysis.renumber);
 }
 
 void Main::popupgraphics(GraphicInput kind) {
@@ -466,13 +466,13 @@ void Main::popupgraphics(GraphicInput kind) {
   endcommand();
   if (kind == GraphicInput::Arc) {
     // The arc item is disabled: it only sets its flag.
-    doc.shared.addarc = true;
+    doc.input.addarc = true;
   } else {
     addready();
     menus->setchecked(Mark::DrawGraphics, true);
     selectTypeBox->setEditText("Single");
     selectnodesandgraphics();
-    startgraphicinput(doc.shared, kind, true);
+    startgraphicinput(doc.input, kind, true);
   }
   menuset();
 }
@@ -507,7 +507,7 @@ bool Main::menusave() { return files->menusave() != SaveResult::Cancelled; }
 // ---- modes and status line ------------------------------------------------
 
 void Main::addready() {
-  model::Shared& s = doc.shared;
+  model::InputState& s = doc.input;
   Commands& c = *menus->commands;
   for (const char* id : {"add.freenode", "add.element", "add.mesh", "add.object", "add.constraints"})
     c.setenabled(id, true);
@@ -525,18 +525,18 @@ void Main::addready() {
 }
 
 void Main::textcaption() {
-  statusLabel->setText(QString::fromStdString(statusline(doc.shared)));
+  statusLabel->setText(QString::fromStdString(statusline(doc.input)));
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();
 }
 
 void Main::labelselect() {
   const SelectMarks m = selectmarks(*menus);
-  doc.shared.promptobject = selectionwords({m[SelNodes], m[SelElements], m[SelPatches], m[SelForces], m[SelGraphics]});
+  doc.input.promptobject = selectionwords({m[SelNodes], m[SelElements], m[SelPatches], m[SelForces], m[SelGraphics]});
 }
 
 void Main::menuset() {
-  const MenuEnables e = menuenables(doc.shared);
+  const MenuEnables e = menuenables(doc.input);
   Commands& c = *menus->commands;
   // Cut, Copy and Paste of the Edit menu, and with them the pop-up's.
   for (const char* id : {"popup.move", "edit.cut", "edit.copy", "edit.paste"}) c.setenabled(id, e.editclipboard);
@@ -552,7 +552,7 @@ void Main::menuset() {
 }
 
 void Main::popupprocedure() {
-  const model::Shared& s = doc.shared;
+  const model::InputState& s = doc.input;
   switch (popupchoice(s, !doc.selection.empty())) {
     case Popup::Edit: menus->editPopup->popup(QCursor::pos()); break;
     case Popup::AddSelect: menus->addPopup->popup(QCursor::pos()); break;
@@ -725,7 +725,7 @@ void Main::closeEvent(QCloseEvent* e) {
 }
 
 void Main::onmousemove() {
-  const model::Shared& s = doc.shared;
+  const model::InputState& s = doc.input;
   selectTypeBox->setVisible(!(s.addnodes || s.addline || s.addarc || s.addcircle));
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();

@@ -38,7 +38,7 @@ SelectMarks nodesandgraphics(SelectMarks marks) {
   return marks;
 }
 
-Popup popupchoice(const model::Shared& s, bool selected) {
+Popup popupchoice(const model::InputState& s, bool selected) {
   // A dialog waiting for picks (the mesh generator's edges, the elements of
   // a view or of the post-processing set) takes the press whatever is
   // selected: what was picked for it is the selection.

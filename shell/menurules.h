@@ -41,7 +41,7 @@ enum class Popup {
   Edit,       // cut, copy, paste, move, modify
   MeshPick,   // no pop-up: the press brings back the dialog waiting for picks
 };
-Popup popupchoice(const model::Shared& s, bool selected);
+Popup popupchoice(const model::InputState& s, bool selected);
 
 // The steps of Edit > "Modify Selection..." for the checked kinds and the
 // selection, in the order they run; each is independent of the others.

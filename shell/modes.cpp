@@ -2,7 +2,7 @@
 
 namespace shell {
 
-std::string statusline(const model::Shared& s) {
+std::string statusline(const model::InputState& s) {
   return s.promptverb + " " + s.promptobject + " " + s.promptqualifier + "; " + s.prompthint;
 }
 
@@ -19,7 +19,7 @@ std::string selectionwords(const std::array<bool, 5>& checked) {
   return out;
 }
 
-MenuEnables menuenables(const model::Shared& s) {
+MenuEnables menuenables(const model::InputState& s) {
   MenuEnables e;
   e.editclipboard = !s.meshmode;
   if (s.addelemmode) {
@@ -66,7 +66,7 @@ BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int capt
   return b;
 }
 
-void startaddnodes(model::Shared& s, int& renumber) {
+void startaddnodes(model::InputState& s, int& renumber) {
   s.addnodes = true;
   renumber = 1;
   s.promptverb = "Add";
@@ -74,7 +74,7 @@ void startaddnodes(model::Shared& s, int& renumber) {
   s.prompthint = "<Left Button> or <Command> to add, <ESC> to stop";
 }
 
-void startgraphicinput(model::Shared& s, GraphicInput kind, bool fromPopup) {
+void startgraphicinput(model::InputState& s, GraphicInput kind, bool fromPopup) {
   s.pickpoint = 0;
   s.promptverb = "Define";
   switch (kind) {
@@ -97,7 +97,7 @@ void startgraphicinput(model::Shared& s, GraphicInput kind, bool fromPopup) {
   if (fromPopup) s.prompthint = "";
 }
 
-void startviewwindow(model::Shared& s, model::Options& o) {
+void startviewwindow(model::InputState& s, model::Options& o) {
   o.pointinput = true;
   s.promptverb = "View Window";
   s.promptobject = "";

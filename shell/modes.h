@@ -10,7 +10,7 @@ namespace shell {
 
 // The status line from the four prompt parts: verb, object and qualifier
 // each followed by a blank, then "; " and the hint.
-std::string statusline(const model::Shared& s);
+std::string statusline(const model::InputState& s);
 
 // The object part of the idle prompt from the Select menu's marks on Nodes,
 // Elements, Patches, Forces and Graphics: the words of the checked kinds
@@ -24,7 +24,7 @@ struct MenuEnables {
   bool popAddGraphics = true, popAddNodes = true, popAddElements = true;
   bool popSelectElements = true;
 };
-MenuEnables menuenables(const model::Shared& s);
+MenuEnables menuenables(const model::InputState& s);
 
 // The window's minimum size, in twips. Unless minimised, a width below
 // 8000 becomes 8000 and a height below 6000 becomes 8000; `restore` says
@@ -48,9 +48,9 @@ struct BottomLayout {
 BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int captionWidth);
 
 // The mode commands of the shell (each leaves the parts it does not name).
-void startaddnodes(model::Shared& s, int& renumber);  // Add > Free Node
+void startaddnodes(model::InputState& s, int& renumber);  // Add > Free Node
 enum class GraphicInput { Line, Arc, Circle };
-void startgraphicinput(model::Shared& s, GraphicInput kind, bool fromPopup);
-void startviewwindow(model::Shared& s, model::Options& o);  // View > Window
+void startgraphicinput(model::InputState& s, GraphicInput kind, bool fromPopup);
+void startviewwindow(model::InputState& s, model::Options& o);  // View > Window
 
 }  // namespace shell

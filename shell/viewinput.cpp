@@ -29,7 +29,7 @@ int keyascii(int qtkey) {
 }
 
 ViewInput::ViewInput(Main& w)
-    : QObject(&w), pickentity(&w.doc.shared.pickentity), pickpoint(&w.doc.shared.pickpoint), w_(w) {
+    : QObject(&w), pickentity(&w.doc.input.pickentity), pickpoint(&w.doc.input.pickpoint), w_(w) {
   for (int i = 0; i < 4; ++i) {
     pui::ViewBox* box = w.views[i];
     const int v = i + 1;
@@ -70,7 +70,7 @@ ViewInput::ViewInput(Main& w)
 void ViewInput::pointer(int v, double x, double y) { views::pointat(*w_.viewstate, v, x, y); }
 
 void ViewInput::mousepress(int v, int button, double x, double y) {
-  model::Shared& s = w_.doc.shared;
+  model::InputState& s = w_.doc.input;
   if (v < 1 || v > 4) return;
   if (button == 2 && w_.doc.options.popupon) {
     if (popupprocedure) popupprocedure();
@@ -107,12 +107,12 @@ void ViewInput::doubleclick(int v) {
   const bool athand = v == 1 ? d.selection.selgraphics(0, 0) != 0 : *pickentity != 0;
   if (!athand) return;
   if (w_.menus->checked(model::Mark::SelectGraphics) && graphicsselectmode) graphicsselectmode();
-  if (d.shared.clickreset && placenodes) placenodes();
+  if (d.input.clickreset && placenodes) placenodes();
 }
 
 void ViewInput::keycontrol(int key) {
   model::Document& d = w_.doc;
-  model::Shared& s = d.shared;
+  model::InputState& s = d.input;
   if (key == 32) {
     const auto& g = d.selection.selgraphics;
     if (g(0, 0) == 1) {
@@ -133,7 +133,7 @@ void ViewInput::keycontrol(int key) {
 
 void ViewInput::escape() {
   model::Document& d = w_.doc;
-  model::Shared& s = d.shared;
+  model::InputState& s = d.input;
   s.cmdactive = false;
   for (pui::ViewBox* box : w_.views) box->unsetCursor();
   if (mousedown) mousedown(d.viewsets.activeview, 2);

@@ -123,7 +123,7 @@ std::string buttoncommand(int bar, int index) {
 }
 
 void barclick(ToolbarModel& t, ButtonActions& a) {
-  t.doc.shared.cmdactive = false;
+  t.doc.input.cmdactive = false;
   a.zoompointer(false);
 }
 
@@ -161,7 +161,7 @@ void viewbutton(ToolbarModel& t, ButtonActions& a, int index) {
     case kZoomOut: m.viewzoom[v] = views::zoomhalf(m.viewzoom[v]); break;
     case kZoomIn:
       a.zoompointer(true);
-      t.doc.shared.cmdactive = true;
+      t.doc.input.cmdactive = true;
       return;
     case kIsoView: preset(45, 45); break;
     case kXYView: preset(90, -90); break;

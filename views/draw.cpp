@@ -25,7 +25,7 @@ ViewState::ViewState(model::Document& d)
       curcolor(d.colors.curcolor),
       options(d.options),
       viewsets(d.viewsets),
-      shared(d.shared) {}
+      input(d.input) {}
 
 Layout layoutof(const ViewState& s) { return s.layout; }
 
@@ -116,9 +116,9 @@ Projection projection(const ViewState& s, int v) { return Projection(camera(s, v
 
 const Pointer& pointat(ViewState& s, int v, double x, double y) {
   s.pointer = unproject(camera(s, v), layoutof(s), x, y);
-  s.shared.refx = s.pointer.model.x;
-  s.shared.refy = s.pointer.model.y;
-  s.shared.refz = s.pointer.model.z;
+  s.input.refx = s.pointer.model.x;
+  s.input.refy = s.pointer.model.y;
+  s.input.refz = s.pointer.model.z;
   return s.pointer;
 }
 

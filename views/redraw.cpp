@@ -167,9 +167,9 @@ void zoomwindow(ViewState& s, int a, int b) {
   s.viewsets.viewgroup[b] = s.viewsets.viewgroup[a];
   s.viewsets.viewset[b] = s.viewsets.viewset[a];
   s.viewsets.viewcount[b] = s.viewsets.viewcount[a];
-  s.shared.refx = centre.x;
-  s.shared.refy = centre.y;
-  s.shared.refz = centre.z;
+  s.input.refx = centre.x;
+  s.input.refy = centre.y;
+  s.input.refz = centre.z;
 }
 
 // ---- pan -------------------------------------------------------------------------

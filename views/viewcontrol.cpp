@@ -460,9 +460,9 @@ void ViewControl::onPaste() {
 void ViewControl::onShow() { drawview(s, editview); }
 
 void ViewControl::endmove() {
-  s.shared.moving = true;
+  s.input.moving = true;
   if (hooks.endmove) hooks.endmove();
-  s.shared.moving = false;
+  s.input.moving = false;
 }
 
 void ViewControl::showcount() { fields[kElementCount]->setText(QString::number(s.viewsets.viewcount[editview])); }
@@ -516,7 +516,7 @@ void ViewControl::onSelect() {
   setoption(2);
   onSetOption(2);
   if (hooks.startelementpick) hooks.startelementpick("to view");
-  s.shared.viewpick = true;
+  s.input.viewpick = true;
   pui::hidekeepingplace(this);
   if (hooks.showprompt) hooks.showprompt();
 }
@@ -529,7 +529,7 @@ void ViewControl::showEvent(QShowEvent* e) {
 }
 
 void ViewControl::onShown() {
-  model::Shared& sh = s.shared;
+  model::InputState& sh = s.input;
   if (sh.viewpick) {
     // Back from picking: the picked elements become the view's set, once.
     sh.viewpick = false;
@@ -548,7 +548,7 @@ void ViewControl::onShown() {
 }
 
 void ViewControl::onClosed() {
-  s.shared.viewpick = false;
+  s.input.viewpick = false;
   if (hooks.setscrollbars) hooks.setscrollbars();
 }
 
@@ -590,7 +590,7 @@ void ViewControlHost::close() {
 }
 
 void ViewControlHost::pickreturn() {
-  if (!s_.shared.viewpick) return;
+  if (!s_.input.viewpick) return;
   show();
 }
 

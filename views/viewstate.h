@@ -69,7 +69,7 @@ struct ViewState {
   int& curcolor;
   model::Options& options;
   model::ViewSets& viewsets;
-  model::Shared& shared;
+  model::InputState& input;
 
   // Where the pointer was last pressed, or moved with a button held, in the
   // view it was in: its drawing point, picture-plane point and model point.

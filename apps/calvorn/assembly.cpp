@@ -52,13 +52,13 @@ Parts attachparts(shell::Main& w) {
     if (d == editing::PickDialog::ViewSettings) settings->viewcontrol->pickreturn();
   };
   settings->viewcontrol->hooks.endmove = [mouse = parts.mouse] {
-    mouse->doc.shared.moving = true;
+    mouse->doc.input.moving = true;
     editing::startmove(*mouse);
   };
   if (options) {
     editing::Editor* mouse = parts.mouse;
     options->hooks.endmove = [mouse] {
-      mouse->doc.shared.moving = true;
+      mouse->doc.input.moving = true;
       editing::startmove(*mouse);
     };
   }

@@ -107,7 +107,7 @@ SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
   };
   h.showprompt = [&w] { w.textcaption(); };
   h.startelementpick = [&w](const std::string& qualifier) {
-    editing::startelementpick(*w.menus, w.doc.shared, qualifier);
+    editing::startelementpick(*w.menus, w.doc.input, qualifier);
   };
   views::ViewControlHost* host = sw->viewcontrol.get();
   c.sethandler("view.viewset", [host] { host->show(); });

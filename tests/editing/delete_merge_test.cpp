@@ -61,7 +61,7 @@ TEST_F(EditTest, DeleteNodesOnlyKeepsNodesOfElements) {
   EXPECT_EQ(f.m.loadnode(1, 0), 1);
   EXPECT_FLOAT_EQ(f.m.loadval(1, 1), 6);
   EXPECT_EQ(nodecount(f.sel), 0);
-  EXPECT_EQ(f.d.shared.promptverb, "Select");
+  EXPECT_EQ(f.d.input.promptverb, "Select");
 }
 
 TEST_F(EditTest, DeleteAnElementWithItsOwnNodes) {
@@ -122,17 +122,17 @@ TEST_F(EditTest, DeleteWithNothingSelected) {
   f.node(1, 2, 3);
   f.element(16, {1});
   constraint(9, 1);  // a leftover above the node count goes
-  f.d.shared.pasted = true;
-  f.d.shared.moving = true;
-  f.d.shared.prompthint = "x";
+  f.d.input.pasted = true;
+  f.d.input.moving = true;
+  f.d.input.prompthint = "x";
   const DeleteResult r = deleteselected(f.d, SelectKinds{true, true, true, true}, {});
   EXPECT_FALSE(r.renumbered);
   EXPECT_EQ(f.m.nodecount(), 1);
   EXPECT_EQ(f.m.slotcount(), 1);
   EXPECT_EQ(f.m.ncons, 0);
-  EXPECT_FALSE(f.d.shared.pasted);
-  EXPECT_FALSE(f.d.shared.moving);
-  EXPECT_TRUE(f.d.shared.prompthint.empty());
+  EXPECT_FALSE(f.d.input.pasted);
+  EXPECT_FALSE(f.d.input.moving);
+  EXPECT_TRUE(f.d.input.prompthint.empty());
 }
 
 TEST_F(EditTest, DeletedElementsLeaveTheViewSets) {

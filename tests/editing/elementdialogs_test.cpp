@@ -167,7 +167,7 @@ struct DialogTest : ElementEditTest {
     h.addready = [this] { ++readies; };
     h.escape = [this] {
       ++escapes;
-      movingAtEscape = d.shared.moving;
+      movingAtEscape = d.input.moving;
     };
     return h;
   }
@@ -239,7 +239,7 @@ TEST_F(DialogTest, AddRefusesANameThatNamesNothing) {
     dlg.groupList->setEditText(groups[i]);
     questions.asked.clear();
     dlg.addButton->click();
-    EXPECT_FALSE(d.shared.addelemmode) << types[i] << " / " << groups[i];
+    EXPECT_FALSE(d.input.addelemmode) << types[i] << " / " << groups[i];
     EXPECT_EQ(questions.asked.size(), 1u);
     EXPECT_TRUE(dlg.isVisible());
   }
@@ -251,7 +251,7 @@ TEST_F(DialogTest, AddPicksUntilShownAgainAndClosingEndsEverything) {
   dlg.show();
   appendnode(d.selection, 3);
   dlg.addButton->click();
-  EXPECT_TRUE(d.shared.addelemmode);
+  EXPECT_TRUE(d.input.addelemmode);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(nodecount(d.selection), 0);
   EXPECT_EQ(menusets, 1);
@@ -266,17 +266,17 @@ TEST_F(DialogTest, AddPicksUntilShownAgainAndClosingEndsEverything) {
 
   // The close box ends the mode as "Ready" does.
   for (bool byReady : {true, false}) {
-    d.shared.addelemmode = true;
+    d.input.addelemmode = true;
     escapes = 0;
     dlg.show();
     if (byReady)
       dlg.readyButton->click();
     else
       dlg.close();
-    EXPECT_FALSE(d.shared.addelemmode);
+    EXPECT_FALSE(d.input.addelemmode);
     EXPECT_EQ(escapes, 1);
     EXPECT_TRUE(movingAtEscape) << "Esc ends the selection of the added elements as a move's end";
-    EXPECT_FALSE(d.shared.moving);
+    EXPECT_FALSE(d.input.moving);
   }
 }
 

@@ -111,7 +111,7 @@ TEST(Commands, InputDrawsPointsAndEntities) {
     sc.zoom(4, 2);
     std::vector<Point> coords;
     InputHooks h = viewinputhooks(sc.s, [&](Point p) { coords.push_back(p); });
-    model::Shared& sh = sc.doc.shared;
+    model::InputState& sh = sc.doc.input;
     sh.addline = true;
     for (Point p : {Point{0, 0, 0}, Point{3, 1, 0}}) {
       sh.refx = p.x;

@@ -11,7 +11,7 @@ namespace {
 
 struct Input {
   geotest::GeoModel gm;
-  model::Shared sh;
+  model::InputState sh;
   InputHooks hooks;
   std::vector<int> shown;
   std::vector<Point> marked;
@@ -179,7 +179,7 @@ TEST(GraphicsInput, PromptTable) {
       {true, false, true, 2, "Point on Circle", "<ESC> to stop, <Enter> to restart"},  // the later flag
   };
   for (const Case& c : cases) {
-    model::Shared sh;
+    model::InputState sh;
     sh.addline = c.line;
     sh.addarc = c.arc;
     sh.addcircle = c.circle;

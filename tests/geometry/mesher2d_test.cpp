@@ -177,7 +177,7 @@ TEST(Mesh2dAccept, WritesThePatchPastesMergesAndWalks) {
   EXPECT_EQ(editing::nodecount(sq.doc.selection), 0);
   EXPECT_TRUE(sq.menus.checked(model::Mark::SelectGraphics));
   EXPECT_FALSE(sq.menus.checked(model::Mark::SelectNodes));
-  EXPECT_FALSE(sq.doc.shared.pasted);
+  EXPECT_FALSE(sq.doc.input.pasted);
 
   // A second Accept adds nothing; the edges stay for another Generate.
   EXPECT_FALSE(acceptmesh(sq.doc, sq.w, sq.picks, &sq.menus));

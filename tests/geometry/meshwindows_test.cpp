@@ -48,7 +48,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
   ASSERT_NE(win, nullptr);
   EXPECT_TRUE(win->isVisible());
-  EXPECT_TRUE(p->shared.meshmode);
+  EXPECT_TRUE(p->input.meshmode);
   EXPECT_TRUE(w->menus->commands->checked("select.graphics"));
   EXPECT_FALSE(w->menus->commands->checked("select.nodes"));
   EXPECT_TRUE(win->acceptButton->isEnabled() == false);
@@ -81,7 +81,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   EXPECT_FALSE(win->acceptButton->isEnabled());
 
   win->readyButton->click();
-  EXPECT_FALSE(p->shared.meshmode);
+  EXPECT_FALSE(p->input.meshmode);
   EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
   // Opened again before the closed one is gone: a generator loaded afresh.
   // Add > "Mesh..." (through the mesh-type chooser's "2-D Mesh" where the
@@ -92,7 +92,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
         if (b->text() == "2-D Mesh") return b->click();
   });
   ASSERT_TRUE(w->menus->commands->run("add.mesh"));
-  EXPECT_TRUE(p->shared.meshmode);
+  EXPECT_TRUE(p->input.meshmode);
   QApplication::processEvents();
   auto* again = findwindow<geometry::Mesh2dWindow>(w.get());
   ASSERT_NE(again, nullptr);
@@ -100,7 +100,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   EXPECT_TRUE(again->generateButton->isEnabled());
   again->readyButton->click();
   QApplication::processEvents();
-  EXPECT_FALSE(p->shared.meshmode);
+  EXPECT_FALSE(p->input.meshmode);
   EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
 }
 
@@ -124,11 +124,11 @@ TEST_F(MeshWindows, EscTheCloseBoxAndReadyEndTheMeshModeAlike) {
     w->mesh2d();
     auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
     ASSERT_NE(win, nullptr);
-    ASSERT_TRUE(p->shared.meshmode);
+    ASSERT_TRUE(p->input.meshmode);
     ASSERT_FALSE(w->menus->commands->action("edit.cut")->isEnabled());
     c.close(win);
     QApplication::processEvents();
-    EXPECT_FALSE(p->shared.meshmode);
+    EXPECT_FALSE(p->input.meshmode);
     EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
     for (const char* id : {"edit.cut", "edit.copy", "edit.paste"})
       EXPECT_TRUE(w->menus->commands->action(id)->isEnabled()) << id;
@@ -139,7 +139,7 @@ TEST_F(MeshWindows, EscTheCloseBoxAndReadyEndTheMeshModeAlike) {
     w->textcaption();
     EXPECT_EQ(w->statusLabel->text().toStdString(), "Select Nodes for editing; ");
     // A right button now opens a pop-up instead of waiting for edges.
-    EXPECT_EQ(shell::popupchoice(p->shared, false), shell::Popup::AddSelect);
+    EXPECT_EQ(shell::popupchoice(p->input, false), shell::Popup::AddSelect);
   }
 }
 

@@ -85,6 +85,6 @@ class GridModel : public ::testing::Test {
 
   model::Document doc;
   model::Model& m = doc.model;
-  model::Shared& s = doc.shared;
+  model::InputState& s = doc.input;
   grid::Grid g{doc};
 };

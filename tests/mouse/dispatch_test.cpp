@@ -127,11 +127,11 @@ TEST_F(DispatchTest, RunningModesComeBeforeTheSelectionType) {
 
   // The dialogs waiting for picks come back with the right button; the left
   // button selects for them.
-  const std::pair<bool model::Shared::*, PickDialog> dialogs[] = {
-      {&model::Shared::postpick, PickDialog::PostOptions},
-      {&model::Shared::viewpick, PickDialog::ViewSettings},
-      {&model::Shared::meshmode, PickDialog::Mesh},
-      {&model::Shared::addelemmode, PickDialog::SingleElement},
+  const std::pair<bool model::InputState::*, PickDialog> dialogs[] = {
+      {&model::InputState::postpick, PickDialog::PostOptions},
+      {&model::InputState::viewpick, PickDialog::ViewSettings},
+      {&model::InputState::meshmode, PickDialog::Mesh},
+      {&model::InputState::addelemmode, PickDialog::SingleElement},
   };
   for (const auto& [flag, dialog] : dialogs) {
     sh.*flag = true;

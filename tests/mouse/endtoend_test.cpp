@@ -47,8 +47,8 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
   std::vector<std::string> said;
   e.hooks.say = [&](const std::string& t) { said.push_back(t); };
 
-  d.shared.addelemmode = true;
-  d.shared.snap = true;
+  d.input.addelemmode = true;
+  d.input.snap = true;
   d.current.curelemtype = 7;  // beam
   d.current.curgroup = 1;
   for (double x : {0.0, 1000.0, 1000.2, 2000.0}) {
@@ -57,7 +57,7 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
     d.viewsets.activeview = 1;
     editing::mousedown(e, 1, 1);
   }
-  d.shared.addelemmode = false;
+  d.input.addelemmode = false;
   EXPECT_TRUE(said.empty());
   ASSERT_EQ(d.model.nodecount(), 3);  // the third pick snapped onto the second node
   ASSERT_EQ(d.model.slotcount(), 2);

@@ -18,7 +18,7 @@
 struct MouseFixture : ::testing::Test {
   model::Document doc;
   model::Model& m = doc.model;
-  model::Shared& sh = doc.shared;
+  model::InputState& sh = doc.input;
   model::Selection& sel = doc.selection;
   views::ViewState vs{doc};
   pui::RecordingSurface rec[5];

@@ -39,11 +39,11 @@ class ViewInputTest : public MainWindowTest {
     in = w->viewinput;
     in->mousedown = [this](int v, int b) { presses.emplace_back(v, b); };
     in->dragmove = [this](int v) { drags.push_back(v); };
-    in->startmove = [this] { startmoves.push_back(w->doc.shared.moving); };
+    in->startmove = [this] { startmoves.push_back(w->doc.input.moving); };
     in->popupprocedure = [this] { ++popups; };
     in->graphicsselectmode = [this] {
       ++graphicmodes;
-      w->doc.shared.clickreset = true;
+      w->doc.input.clickreset = true;
     };
     in->placenodes = [this] { ++dialogs; };
     w->commandline->modifycommand = [this](const std::string& t) { commands.push_back(t); };
@@ -65,7 +65,7 @@ class ViewInputTest : public MainWindowTest {
 };
 
 TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopUpOpens) {
-  model::Shared& s = w->doc.shared;
+  model::InputState& s = w->doc.input;
   w->doc.options.popupon = true;
   w->xField->setText("before");
   QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
@@ -118,7 +118,7 @@ TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedG
 }
 
 TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitchesTheEnd) {
-  model::Shared& s = w->doc.shared;
+  model::InputState& s = w->doc.input;
   w->doc.viewsets.activeview = 2;
   s.cmdactive = true;
   QTest::keyClick(view(1), Qt::Key_Escape);

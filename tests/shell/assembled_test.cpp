@@ -70,7 +70,7 @@ class AssembledWindow : public MainWindowOn<ModelsFolder> {
 
 // What of an input mode is still on.
 QStringList modeson(const shell::Main& w) {
-  const model::Shared& s = w.doc.shared;
+  const model::InputState& s = w.doc.input;
   QStringList on;
   const std::pair<const char*, bool> flags[] = {
       {"adding nodes", s.addnodes},       {"adding lines", s.addline},   {"adding arcs", s.addarc},

@@ -96,27 +96,27 @@ TEST(SelectMarks, RulesHoldForEverySequence) {
 TEST(PopupChoice, EachMode) {
   struct Case {
     const char* name;
-    std::function<void(model::Shared&)> mode;
+    std::function<void(model::InputState&)> mode;
     bool selected;
     Popup expected;
   };
   const Case cases[] = {
-      {"idle, nothing selected", [](model::Shared&) {}, false, Popup::AddSelect},
-      {"idle, something selected", [](model::Shared&) {}, true, Popup::Edit},
-      {"adding nodes with a selection", [](model::Shared& s) { s.addnodes = true; }, true, Popup::AddSelect},
-      {"adding lines with a selection", [](model::Shared& s) { s.addline = true; }, true, Popup::AddSelect},
-      {"single element picks nodes", [](model::Shared& s) { s.addelemmode = true; }, true, Popup::AddSelect},
-      {"mesh generator waits for edges", [](model::Shared& s) { s.meshmode = true; }, false, Popup::MeshPick},
-      {"mesh generator, edge entities selected", [](model::Shared& s) { s.meshmode = true; }, true,
+      {"idle, nothing selected", [](model::InputState&) {}, false, Popup::AddSelect},
+      {"idle, something selected", [](model::InputState&) {}, true, Popup::Edit},
+      {"adding nodes with a selection", [](model::InputState& s) { s.addnodes = true; }, true, Popup::AddSelect},
+      {"adding lines with a selection", [](model::InputState& s) { s.addline = true; }, true, Popup::AddSelect},
+      {"single element picks nodes", [](model::InputState& s) { s.addelemmode = true; }, true, Popup::AddSelect},
+      {"mesh generator waits for edges", [](model::InputState& s) { s.meshmode = true; }, false, Popup::MeshPick},
+      {"mesh generator, edge entities selected", [](model::InputState& s) { s.meshmode = true; }, true,
        Popup::MeshPick},
-      {"view settings pick elements", [](model::Shared& s) { s.viewpick = true; }, true, Popup::MeshPick},
-      {"post options pick elements", [](model::Shared& s) { s.postpick = true; }, true, Popup::MeshPick},
+      {"view settings pick elements", [](model::InputState& s) { s.viewpick = true; }, true, Popup::MeshPick},
+      {"post options pick elements", [](model::InputState& s) { s.postpick = true; }, true, Popup::MeshPick},
       {"element picks during meshing",
-       [](model::Shared& s) { s.meshmode = s.addelemmode = true; }, false, Popup::AddSelect},
+       [](model::InputState& s) { s.meshmode = s.addelemmode = true; }, false, Popup::AddSelect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    model::Shared s;
+    model::InputState s;
     c.mode(s);
     EXPECT_EQ(popupchoice(s, c.selected), c.expected);
   }
@@ -365,35 +365,35 @@ TEST_F(Menus, SelectMenuInTheWindow) {
   m().commands->invoke("select.graphics");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
   m().commands->invoke("add.freenode");  // Add > Free Node
-  ASSERT_TRUE(p->shared.addnodes);
+  ASSERT_TRUE(p->input.addnodes);
   m().commands->invoke("select.elements");
-  EXPECT_FALSE(p->shared.addnodes) << "the running command ended";
+  EXPECT_FALSE(p->input.addnodes) << "the running command ended";
   EXPECT_EQ(marks(), (SelectMarks{F, T, F, F, F, F}));
-  EXPECT_EQ(p->shared.promptobject, "Elements");
+  EXPECT_EQ(p->input.promptobject, "Elements");
   EXPECT_TRUE(m().commands->aliasof("select.elements")->isChecked());
   EXPECT_FALSE(m().commands->aliasof("select.nodes")->isChecked());
 
   m().commands->aliasof("select.snap")->trigger();  // "Snap on nodes"
-  EXPECT_TRUE(p->shared.snap);
+  EXPECT_TRUE(p->input.snap);
   EXPECT_EQ(w->snap->text(), "Snap On");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, F, T}));
   EXPECT_TRUE(m().commands->aliasof("select.snap")->isChecked());
   w->snap->click();
-  EXPECT_FALSE(p->shared.snap);
+  EXPECT_FALSE(p->input.snap);
   EXPECT_EQ(w->snap->text(), "Snap Off");
   EXPECT_FALSE(m().commands->checked("select.snap"));
   EXPECT_FALSE(m().commands->aliasof("select.snap")->isChecked());
 
-  p->shared.pasted = true;
+  p->input.pasted = true;
   m().commands->invoke("select.patches");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, F, F}));
-  p->shared.pasted = false;
+  p->input.pasted = false;
 
   // The pop-up "Add Nodes" after Patches: Nodes and Graphics, nothing else.
   m().commands->invoke("select.patches");
   m().commands->invoke("popup.addnodes");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
-  EXPECT_TRUE(p->shared.addnodes);
+  EXPECT_TRUE(p->input.addnodes);
   EXPECT_EQ(p->model.analysis.renumber, 1);
   EXPECT_FALSE(m().fileMenu->menuAction()->isEnabled());
 }
@@ -414,8 +414,8 @@ TEST_F(Menus, EnabledItemsPerMode) {
       {"Add > Free Node", [&] { m().commands->invoke("add.freenode"); }, F, T, T, F, T},
       {"Add > Graphics > Line", [&] { m().commands->invoke("graphics.line"); }, F, T, T, F, T},
       {"pop-up Add Graphics > Circle", [&] { m().commands->invoke("popup.graphics.circle"); }, F, T, T, F, F},
-      {"single element picks nodes", [&] { p->shared.addelemmode = true; w->menuset(); }, F, T, F, F, F},
-      {"mesh generator waits for edges", [&] { p->shared.meshmode = true; w->menuset(); }, T, F, T, T, F},
+      {"single element picks nodes", [&] { p->input.addelemmode = true; w->menuset(); }, F, T, F, F, F},
+      {"mesh generator waits for edges", [&] { p->input.meshmode = true; w->menuset(); }, T, F, T, T, F},
   };
   p->options.popupon = false;
   m().commands->setvisible("add.ready", true);  // hidden while the pop-up menus are on
@@ -438,7 +438,7 @@ TEST_F(Menus, EnabledItemsPerMode) {
     EXPECT_EQ(m().commands->aliasof("select.elements")->isEnabled(), r.popelements);
     EXPECT_EQ(m().commands->action("add.ready")->isEnabled(), r.ready);
     EXPECT_FALSE(m().commands->action("popup.graphics.arc")->isEnabled());
-    p->shared.addelemmode = p->shared.meshmode = false;
+    p->input.addelemmode = p->input.meshmode = false;
     w->stopcommand();
     EXPECT_TRUE(m().fileMenu->menuAction()->isEnabled());
   }
@@ -491,11 +491,11 @@ TEST_F(Menus, AddMenuStartsAndTheChooser) {
   EXPECT_TRUE(m().commands->checked("edit.dragdrop"));
   m().commands->invoke("add.freenode");
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
-  EXPECT_TRUE(p->shared.addnodes);
+  EXPECT_TRUE(p->input.addnodes);
   EXPECT_FALSE(m().commands->checked("edit.dragdrop")) << "an add command ends Drag/Drop";
   EXPECT_EQ(p->model.modelchanged, 1);
   m().commands->invoke("add.ready");
-  EXPECT_FALSE(p->shared.addnodes);
+  EXPECT_FALSE(p->input.addnodes);
 
   // With the pop-up menus off, Add > "Ready" is shown (as the start-up
   // leaves it) and offers the way back.
@@ -515,7 +515,7 @@ TEST_F(Menus, AddMenuStartsAndTheChooser) {
   EXPECT_TRUE(seen);
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   EXPECT_FALSE(m().commands->action("add.ready")->isEnabled());
-  EXPECT_EQ(p->shared.promptverb, "Select");
+  EXPECT_EQ(p->input.promptverb, "Select");
 }
 
 // Settings > "Options..." opens the general options on the program's

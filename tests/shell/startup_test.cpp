@@ -72,7 +72,7 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_DOUBLE_EQ(m.groupprop(1, 2), 0.3);
   EXPECT_DOUBLE_EQ(m.groupprop(1, 3), 7.85E-06);
   EXPECT_DOUBLE_EQ(m.groupprop(1, 4), 1);
-  const Shared& s = p->shared;
+  const InputState& s = p->input;
   EXPECT_EQ(p->current.curloadcase, 1);
   EXPECT_EQ(p->current.curcomb, 1);
   EXPECT_STREQ(kLoadCaseTypes[9], "Buoyancy load");

@@ -137,7 +137,7 @@ TEST(StatusLine, PartsAndBlanks) {
       {"", "", "", "", "  ; "},
   };
   for (const auto& l : lines) {
-    model::Shared s;
+    model::InputState s;
     s.promptverb = l.verb;
     s.promptobject = l.object;
     s.promptqualifier = l.qualifier;
@@ -176,13 +176,13 @@ TEST_F(Window, ModesAndTheStatusLine) {
   // An add mode disables the menu groups and the Ready item returns.
   w->addready();
   w->menus->commands->invoke("add.freenode");
-  EXPECT_TRUE(p->shared.addnodes);
+  EXPECT_TRUE(p->input.addnodes);
   EXPECT_EQ(p->model.analysis.renumber, 1);
   EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
   EXPECT_FALSE(w->menus->commands->action("add.ready")->isVisible());  // hidden while the pop-up menus are on
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   w->menus->commands->invoke("add.ready");  // Add > "Ready"
-  EXPECT_FALSE(p->shared.addnodes);
+  EXPECT_FALSE(p->input.addnodes);
   EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
   emit w->views[0]->mouseMoved(0, 0, 1, 1);
   EXPECT_EQ(status(), "Select Nodes for editing; ");
@@ -193,7 +193,7 @@ TEST_F(Window, ModesAndTheStatusLine) {
   EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
   w->readyButton->click();
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
-  EXPECT_FALSE(p->shared.addline);
+  EXPECT_FALSE(p->input.addline);
   EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
 }
 
@@ -226,18 +226,18 @@ TEST_F(Window, GraphicsItemsMakeTheEntityTheirCaptionNames) {
 TEST(MenuSet, EnablesByMode) {
   struct Case {
     const char* name;
-    std::function<void(model::Shared&)> set;
+    std::function<void(model::InputState&)> set;
     bool clipboard, groups, popAdd, popSelectElements;
   };
   const Case cases[] = {
-      {"idle", [](model::Shared&) {}, true, true, true, true},
-      {"single element picks", [](model::Shared& s) { s.addelemmode = true; }, true, false, false, false},
-      {"adding nodes", [](model::Shared& s) { s.addnodes = true; }, true, false, true, false},
-      {"adding an arc", [](model::Shared& s) { s.addarc = true; }, true, false, true, false},
-      {"mesh generator waits", [](model::Shared& s) { s.meshmode = true; }, false, true, true, true},
+      {"idle", [](model::InputState&) {}, true, true, true, true},
+      {"single element picks", [](model::InputState& s) { s.addelemmode = true; }, true, false, false, false},
+      {"adding nodes", [](model::InputState& s) { s.addnodes = true; }, true, false, true, false},
+      {"adding an arc", [](model::InputState& s) { s.addarc = true; }, true, false, true, false},
+      {"mesh generator waits", [](model::InputState& s) { s.meshmode = true; }, false, true, true, true},
   };
   for (const auto& c : cases) {
-    model::Shared s;
+    model::InputState s;
     c.set(s);
     const MenuEnables e = menuenables(s);
     EXPECT_EQ(e.editclipboard, c.clipboard) << c.name;
@@ -361,15 +361,15 @@ TEST_F(Window, TheStatusLineShowsTheLongestPromptsWhole) {
       {"add nodes", [&] { w->menus->commands->invoke("add.freenode"); }},
       {"view window", [&] { w->menus->commands->invoke("view.window"); }},
       {"move", [&] {
-         p->shared.promptverb = "Enter or point location to move selected";
-         p->shared.promptqualifier = "";
-         p->shared.prompthint = " <ESC>, [Edit,Undo] to undo";
+         p->input.promptverb = "Enter or point location to move selected";
+         p->input.promptqualifier = "";
+         p->input.prompthint = " <ESC>, [Edit,Undo] to undo";
        }},
       {"elements for the post-processing set", [&] {
-         p->shared.promptverb = "Select";
-         p->shared.promptobject = "Element(s)";
-         p->shared.promptqualifier = "for Post-process";
-         p->shared.prompthint = "<Mouse Left Button> to select, <ESC> to stop";
+         p->input.promptverb = "Select";
+         p->input.promptobject = "Element(s)";
+         p->input.promptqualifier = "for Post-process";
+         p->input.prompthint = "<Mouse Left Button> to select, <ESC> to stop";
        }},
   };
   for (const Case& c : cases) {
@@ -589,7 +589,7 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
   EXPECT_EQ(p->colors.curcolor, p->colors.colselection);
 
   w->show();
-  p->shared.addline = true;
+  p->input.addline = true;
   w->onmousemove();
   EXPECT_FALSE(w->selectTypeBox->isVisible());
   w->addready();
@@ -614,7 +614,7 @@ TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
   };
   const std::string idle = "Select Nodes / Graphics  for editing; ";
   auto isidle = [&](const char* how) {
-    const model::Shared& s = p->shared;
+    const model::InputState& s = p->input;
     EXPECT_FALSE(s.addnodes || s.addline || s.addarc || s.addcircle) << how;
     EXPECT_FALSE(p->options.pointinput) << how;
     EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled()) << how;
@@ -663,7 +663,7 @@ TEST_F(Window, RightButtonShowsThePopupOrTheReadyButton) {
   w->menus->commands->invoke("add.freenode");
   ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
   w->readyButton->click();
-  EXPECT_FALSE(p->shared.addnodes);
+  EXPECT_FALSE(p->input.addnodes);
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
 }
 

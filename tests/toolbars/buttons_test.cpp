@@ -108,10 +108,10 @@ TEST_F(Buttons, ViewAndHiddenLineCommands) {
 
 TEST_F(Buttons, ADisabledCommandDoesNotRun) {
   a.disabled = "file.";
-  p.shared.cmdactive = true;
+  p.input.cmdactive = true;
   EXPECT_FALSE(clickbutton(t, a, kFileBar, 0));
   EXPECT_EQ(a.take(), "normal pointer");
-  EXPECT_FALSE(p.shared.cmdactive);
+  EXPECT_FALSE(p.input.cmdactive);
   EXPECT_TRUE(clickbutton(t, a, kEditBar, 1));
   EXPECT_EQ(a.take(), "normal pointer; edit.cut");
 }
@@ -122,9 +122,9 @@ TEST_F(Buttons, ClickZoomEndsAtTheNextClick) {
       if (id == kViewCommands[i]) viewbutton(t, a, i);
   };
   EXPECT_TRUE(clickbutton(t, a, kViewBar, kZoomIn));
-  EXPECT_TRUE(p.shared.cmdactive);
+  EXPECT_TRUE(p.input.cmdactive);
   EXPECT_TRUE(clickbutton(t, a, kViewBar, kRedraw));
-  EXPECT_FALSE(p.shared.cmdactive);
+  EXPECT_FALSE(p.input.cmdactive);
   EXPECT_EQ(a.take(), "normal pointer; viewbar.zoomin; zoom pointer; normal pointer; view.redraw; redraw");
 }
 

@@ -162,10 +162,10 @@ TEST_F(Toolbars, ButtonsRunTheirMenuCommandsWhileEnabled) {
   m.fileMenu->menuAction()->setEnabled(false);
   EXPECT_FALSE(tb->model.bar(kFileBar).enabled[1]);
   ran.clear();
-  w->doc.shared.cmdactive = true;
+  w->doc.input.cmdactive = true;
   QTest::mouseClick(button(kFileBar, 1), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(ran.empty());
-  EXPECT_FALSE(w->doc.shared.cmdactive);  // the click still ends the click-zoom
+  EXPECT_FALSE(w->doc.input.cmdactive);  // the click still ends the click-zoom
   m.fileMenu->menuAction()->setEnabled(true);
   EXPECT_TRUE(tb->model.bar(kFileBar).enabled[1]);
   // So does a disabled item, and an item of a submenu of a disabled menu.
@@ -197,10 +197,10 @@ TEST_F(Toolbars, HiddenLineAndViewButtons) {
   EXPECT_NEAR(w->doc.model.viewelev[1] * 180 / 3.14159265358979, 95.0, 1e-4);
 
   QTest::mouseClick(button(kViewBar, kZoomIn), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_TRUE(w->doc.shared.cmdactive);
+  EXPECT_TRUE(w->doc.input.cmdactive);
   EXPECT_EQ(w->view1()->cursor().shape(), Qt::BitmapCursor);
   QTest::mouseClick(button(kViewBar, kRedraw), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_FALSE(w->doc.shared.cmdactive);
+  EXPECT_FALSE(w->doc.input.cmdactive);
   EXPECT_EQ(w->view1()->cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -147,9 +147,9 @@ TEST(Triad, WithoutGlobalAxisAndWithoutSideEffects) {
   Scene sc;
   sc.s.marks.globalaxis = false;
   sc.s.curcolor = 12345;
-  sc.s.shared.refx = 1.5;
-  sc.s.shared.refy = -2;
-  sc.s.shared.refz = 7;
+  sc.s.input.refx = 1.5;
+  sc.s.input.refy = -2;
+  sc.s.input.refz = 7;
   Camera c = camera(sc.s, 1);
   c.viewx = 40;
   c.viewzoom = 3;
@@ -159,11 +159,11 @@ TEST(Triad, WithoutGlobalAxisAndWithoutSideEffects) {
   EXPECT_TRUE(sc.ops(1, "print").empty());
   EXPECT_EQ(sc.s.curcolor, 12345);
   // A typed relative move still adds to the point the user picked last.
-  EXPECT_EQ(sc.s.shared.refx, 1.5);
-  EXPECT_EQ(sc.s.shared.refy, -2);
-  EXPECT_EQ(sc.s.shared.refz, 7);
+  EXPECT_EQ(sc.s.input.refx, 1.5);
+  EXPECT_EQ(sc.s.input.refy, -2);
+  EXPECT_EQ(sc.s.input.refz, 7);
   redraw(sc.s);
-  EXPECT_EQ(sc.s.shared.refx, 1.5);
+  EXPECT_EQ(sc.s.input.refx, 1.5);
 }
 
 TEST(Constraints, SymbolLengthsColoursAndPasses) {

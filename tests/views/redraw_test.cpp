@@ -246,7 +246,7 @@ TEST(Pan, ReturnsExactlyAndFollowsOtherCameraChanges) {
   EXPECT_EQ(back.viewx, c.viewx);
   EXPECT_EQ(back.viewy, c.viewy);
   EXPECT_EQ(back.viewz, c.viewz);
-  EXPECT_EQ(sc.s.shared.refx, 0);  // panning does not move the reference point
+  EXPECT_EQ(sc.s.input.refx, 0);  // panning does not move the reference point
 
   // A camera changed by other means ("Auto", the view dialog) is panned
   // from where it now is.
@@ -370,8 +370,8 @@ TEST(ZoomWindow, ViewBTakesViewAsCameraAndElementSet) {
   EXPECT_EQ(sc.doc.work.elemviewflag(4, 3), 0);  // the marks are not copied
   // The new view point is the model point under the window's centre, and
   // it is the reference point of a move.
-  EXPECT_FLOAT_EQ(b.viewx, static_cast<float>(sc.s.shared.refx));
-  EXPECT_FLOAT_EQ(b.viewy, static_cast<float>(sc.s.shared.refy));
+  EXPECT_FLOAT_EQ(b.viewx, static_cast<float>(sc.s.input.refx));
+  EXPECT_FLOAT_EQ(b.viewy, static_cast<float>(sc.s.input.refy));
   const Projected centre = projection(sc.s, 1)(2.0 * b.viewx, 2.0 * b.viewy, 2.0 * b.viewz);
   EXPECT_NEAR(centre.x, 14, 1e-4);
   EXPECT_NEAR(centre.y, 7.5, 1e-4);

@@ -46,7 +46,7 @@ struct ViewControlTest : ::testing::Test {
   std::unique_ptr<ViewControl> open() {
     auto d = std::make_unique<ViewControl>(sc.s, copyview);
     d->hooks.startelementpick = [this](const std::string& qualifier) {
-      editing::startelementpick(menus, sc.doc.shared, qualifier);
+      editing::startelementpick(menus, sc.doc.input, qualifier);
     };
     d->hooks.setoneview = [this] { ++oneviews; };
     d->hooks.setfourview = [this] { ++fourviews; };
@@ -54,7 +54,7 @@ struct ViewControlTest : ::testing::Test {
     d->hooks.endmove = [this] {
       ++endmoves;
       sc.doc.selection.selelems[0] = 0;
-      sc.doc.shared.moving = false;
+      sc.doc.input.moving = false;
     };
     d->hooks.showprompt = [this] { ++prompts; };
     d->show();
@@ -156,7 +156,7 @@ TEST_F(ViewControlTest, PresetsFillTheAnglesUntilStored) {
 
 TEST_F(ViewControlTest, CopyAndPasteBetweenViews) {
   sc.fourviews();
-  model::Shared& sh = sc.doc.shared;
+  model::InputState& sh = sc.doc.input;
   auto& flags = sc.doc.work.elemviewflag;
   flags(3, 2) = 1;  // view 3's own mark: a plate
   auto d = open();
@@ -214,7 +214,7 @@ TEST_F(ViewControlTest, SingleAndMulti) {
 }
 
 TEST_F(ViewControlTest, GroupSets) {
-  model::Shared& sh = sc.doc.shared;
+  model::InputState& sh = sc.doc.input;
   auto d = open();
   d->groupChooser->setEditText("Plates");
   d->setButtons[1]->click();
@@ -236,7 +236,7 @@ TEST_F(ViewControlTest, GroupSets) {
 }
 
 TEST_F(ViewControlTest, PickingTheElementsOfAView) {
-  model::Shared& sh = sc.doc.shared;
+  model::InputState& sh = sc.doc.input;
   menus.setchecked(model::Mark::SelectNodes, true);
   menus.setchecked(model::Mark::SelectSnap, true);
   auto d = open();

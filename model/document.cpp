@@ -43,16 +43,12 @@ void createbeside(Beside& t, const Sizes& s) {
   w.nodework.redim(s.nn, 3);
   w.hiddensort.redim(s.ne, 1);
   w.elemviewflag.redim(4, s.ne);
-  w.tmatrix1.redim(3, 3);
-  w.tmatrix2.redim(3, 3);
   w.patchsides.redim(4, s.ngr);
   w.edgework.redim(4, s.nedge);
   w.edgegrid.redim(s.nedge, s.nedge);
   for (auto* v : {&w.edgevec1x, &w.edgevec1y, &w.edgevec1z, &w.edgevec2x, &w.edgevec2y, &w.edgevec2z})
     v->assign(s.nedge + 1, 0.0f);
   w.dxfsettings.redim(10, 4);
-  w.mosesvals.assign(9, 0.0f);
-  w.mosesstrs.assign(9, std::string());
 }
 
 }  // namespace

@@ -86,16 +86,13 @@ struct WorkTables {
   Array2<float> nodework;       // per-node work values; (n,0) new node number
   Array2<double> hiddensort;    // (i, 0 depth | 1 element)
   Array2<std::uint8_t> elemviewflag;  // (view 0..4, slot): slot shown in a view's element set
-  Array2<double> tmatrix1, tmatrix2;  // (0..3, 0..3)
   Array2<int> patchsides;       // (side 0..4, k)
   Array2<double> edgework;      // (edge 0..4, 0..NEDGE)
   Array2<int> edgegrid;         // (0..NEDGE, 0..NEDGE)
   std::vector<float> edgevec1x, edgevec1y, edgevec1z, edgevec2x, edgevec2y, edgevec2z;
   Array3<int> adjtab;           // node-to-element or element-to-element table
-  // Settings of the DXF and MOSES exchange dialogs.
+  // Settings of the DXF exchange dialog.
   Array2<float> dxfsettings;    // (0..10, 0..4)
-  std::vector<float> mosesvals;       // 0..8
-  std::vector<std::string> mosesstrs; // 0..8
 };
 
 // Drawing colours, whole numbers red + 256 green + 65536 blue.
@@ -126,8 +123,7 @@ struct Options {
   std::array<double, 11> symboltext{};
   bool checkref = true;
   bool printerok = true;
-  bool bardragging = false, barflag = false;
-  int nbarrows = 4;
+  bool barflag = false;
   double loadref1 = 0, loadref2 = 1e20;
   // The general options: redraw after an edit, a delete, a move (all on
   // once the start-up has run); merge coincident nodes and duplicate

@@ -87,10 +87,6 @@ void keepall(Document& fresh, Document& d) {
   keep(fw.tmpnodes, w.tmpnodes);
   keep(fw.nodework, w.nodework);
   keep(fw.elemviewflag, w.elemviewflag);
-  keep(fw.tmatrix1, w.tmatrix1);
-  keep(fw.tmatrix2, w.tmatrix2);
-  keep(fw.mosesvals, w.mosesvals);
-  keep(fw.mosesstrs, w.mosesstrs);
   keep(fw.tmpgraphics, w.tmpgraphics);
   keep(fw.patchsides, w.patchsides);
   keep(fw.edgework, w.edgework);

@@ -172,8 +172,7 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   for (int i = 0; i <= 2; ++i) o.symboltext[i] = 1;
   o.checkref = true;
   o.printerok = true;
-  o.bardragging = o.barflag = false;
-  o.nbarrows = 4;
+  o.barflag = false;
   o.loadref1 = 0;
   o.loadref2 = 1e20;
 }

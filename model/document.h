@@ -1,8 +1,9 @@
 #pragma once
 // The open document of the main program: the model tables and, beside them,
 // each in a struct of its own, the results loaded for them, the selection,
-// the work tables of the views and meshers, the options, colours and the
-// program-wide values of the running program. One Document lives for the
+// the work tables of the views and meshers, the options, colours, the
+// views' element sets, what the commands work with and the main window's
+// input state. One Document lives for the
 // whole run; every window and every subsystem is handed it (or the part it
 // needs) and changes it in place. No part keeps a copy or a global of it.
 //

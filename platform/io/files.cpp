@@ -23,17 +23,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string lower(std::string_view s) { return lowerascii(s); }
 
 std::mutex folderMutex;
 fs::path folderOverride;
 
 }  // namespace
+
+std::string lowerascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
 
 std::optional<fs::path> findFileNoCase(const fs::path& folder, std::string_view name) {
   fs::path dir = folder.empty() ? fs::path(".") : folder;

@@ -10,6 +10,10 @@
 
 namespace pio {
 
+// `s` with the ASCII capitals made small, as file names are compared
+// without regard to case.
+std::string lowerascii(std::string_view s);
+
 // The file `name` in `folder`, matched without regard to case ("frame.TEK"
 // finds "frame.tek"). An exact match wins. Empty when there is none.
 std::optional<std::filesystem::path> findFileNoCase(const std::filesystem::path& folder,

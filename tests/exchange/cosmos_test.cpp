@@ -127,7 +127,9 @@ TEST(CosmosDeck, CoordinatesKeepTheirSinglePrecision) {
     const std::string& line = lines.at(10 + k);
     const std::string text = cases[k].text;
     EXPECT_NE(line.find(" " + text + " "), std::string::npos) << line;
-    if (text.size() <= 9) EXPECT_EQ(line.substr(20 - text.size(), text.size()), text) << line;
+    if (text.size() <= 9) {
+      EXPECT_EQ(line.substr(20 - text.size(), text.size()), text) << line;
+    }
   }
   model::Document b;
   newmodel(b);

@@ -4,7 +4,6 @@
 // written with a warning; one that does not is refused and nothing is
 // written. The summary of the run gives the worst figures.
 
-#include <regex>
 
 #include "fixture.h"
 
@@ -35,12 +34,14 @@ class DerbinEquilibrium : public DerbinModelRun {
 
   // The figure after `label` in the summary on standard output.
   double summaryfigure(const std::string& label) {
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex(label + " ([0-9.E+-]+)"))) {
+    const std::size_t at = out.find(label + " ");
+    const std::size_t from = at == std::string::npos ? at : at + label.size() + 1;
+    const std::size_t to = from == std::string::npos ? from : out.find_first_not_of("0123456789.E+-", from);
+    if (from == std::string::npos || to == from) {
       ADD_FAILURE() << "no \"" << label << "\" in: " << out;
       return -1;
     }
-    return std::stod(m[1]);
+    return std::stod(out.substr(from, to - from));
   }
 };
 

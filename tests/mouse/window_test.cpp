@@ -198,7 +198,9 @@ TEST_F(MouseWindowTest, ASaveThatRenumbersKeepsTheSelectionAndShowsTheNewNumbers
     EXPECT_EQ(editing::nodeat(sel, n), 1);
     EXPECT_EQ(parts.editing->picks.picknode, n);
     EXPECT_EQ(std::vector<int>(sel.selelems.begin(), sel.selelems.begin() + 1 + editing::elemcount(sel)), elements);
-    if (save == 1) EXPECT_NE(n, 13);
+    if (save == 1) {
+      EXPECT_NE(n, 13);
+    }
     // The views were drawn after the renumbering: drawn again, nothing changes.
     const QImage shown = view1();
     w->redrawall();

@@ -191,7 +191,6 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   ASSERT_TRUE(checked("post.elemstress"));
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
 
-  model::InputState& s = p->input;
   model::AnalysisOptions& a = p->model.analysis;
   a.eigen = 1;
   a.solve = a.linestress = a.festress = 0;

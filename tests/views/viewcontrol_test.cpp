@@ -156,7 +156,6 @@ TEST_F(ViewControlTest, PresetsFillTheAnglesUntilStored) {
 
 TEST_F(ViewControlTest, CopyAndPasteBetweenViews) {
   sc.fourviews();
-  model::InputState& sh = sc.doc.input;
   auto& flags = sc.doc.work.elemviewflag;
   flags(3, 2) = 1;  // view 3's own mark: a plate
   auto d = open();
@@ -214,7 +213,6 @@ TEST_F(ViewControlTest, SingleAndMulti) {
 }
 
 TEST_F(ViewControlTest, GroupSets) {
-  model::InputState& sh = sc.doc.input;
   auto d = open();
   d->groupChooser->setEditText("Plates");
   d->setButtons[1]->click();

@@ -139,6 +139,20 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Writes all of `data` to `fd`; the error number of a write that failed, 0
+// when all went.
+int writeall(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
 // One file of a set on its way.
 struct Pending {
   fs::path given;    // the path asked for (a link stays a link)
@@ -176,17 +190,7 @@ bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out, Durabi
     ::close(fd);
     return fail(what, err);
   };
-  const char* data = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failclosing("cannot write " + p.target.string(), errno);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (int err = writeall(fd, content)) return failclosing("cannot write " + p.target.string(), err);
   struct stat st {};
   mode_t mode;
   if (p.existed && ::stat(p.target.c_str(), &st) == 0) {
@@ -279,17 +283,7 @@ int writeJournal(const fs::path& journal, JournalState state, const std::vector<
   const std::string tmp = journaltemp(journal);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
-  std::size_t done = 0;
-  int err = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  int err = writeall(fd, text);
   if (err == 0 && syncfile(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(tmp.c_str(), journal.c_str()) != 0) err = errno;

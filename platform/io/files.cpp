@@ -400,10 +400,10 @@ class FolderLock {
 };
 
 // Removes what a replacement left of its temporaries and kept versions.
-void removeLeftovers(std::vector<Pending>& set, bool keepkept) {
+void removeLeftovers(std::vector<Pending>& set) {
   for (Pending& p : set) {
     if (p.tempmade && removefile(p.temp)) p.tempmade = false;
-    if (p.keptmade && !keepkept && removefile(p.kept)) p.keptmade = false;
+    if (p.keptmade && removefile(p.kept)) p.keptmade = false;
   }
 }
 
@@ -459,7 +459,7 @@ FileSetRecovery recoverLocked(const fs::path& journal) {
     p.tempmade = true;
     p.keptmade = !p.kept.empty();
   }
-  removeLeftovers(set, false);
+  removeLeftovers(set);
   for (const Pending& p : set)
     if (p.tempmade || p.keptmade) fail(p.tempmade ? p.temp : p.kept, "cannot remove", errno ? errno : EIO);
   if (r.code == FileSetRecovery::Code::Failed) return r;
@@ -521,7 +521,7 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
   }
   const bool journaled = !journal.empty();
   auto abandon = [&] {
-    removeLeftovers(set, false);
+    removeLeftovers(set);
     if (journaled) removefile(journal.string());
     return out;
   };
@@ -594,7 +594,7 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   if (durable == Durability::Disk)
     for (const std::string& f : folders) syncFolder(f);
-  removeLeftovers(set, false);
+  removeLeftovers(set);
   // A set that could not be put back keeps its journal: the next recovery
   // tries again.
   if (journaled && out.notrestored.empty() && removefile(journal.string())) syncFolder(folderOf(journal));

@@ -17,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void put(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
@@ -170,7 +162,8 @@ int main(int argc, char** argv) {
   const char* exts[] = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".pat"};
   for (const char* example : {"cantilever", "plate", "portal"}) {
     for (const char* ext : exts) {
-      const std::string original = slurp(examples / (std::string(example) + ext));
+      std::string original;
+      pio::readWholeFile(examples / (std::string(example) + ext), original);
       for (const Mutation& mu : mutations(ext, original)) {
         if (mu.text == original) continue;
         const fs::path set = top / "set";

@@ -161,6 +161,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> takenlist;
   const char* exts[] = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".pat"};
   for (const char* example : {"cantilever", "plate", "portal"}) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(examples))
+      if (e.path().stem() == example) files.push_back(e.path());
     for (const char* ext : exts) {
       std::string original;
       pio::readWholeFile(examples / (std::string(example) + ext), original);
@@ -169,8 +172,7 @@ int main(int argc, char** argv) {
         const fs::path set = top / "set";
         fs::remove_all(set);
         fs::create_directories(set);
-        for (const auto& e : fs::directory_iterator(examples))
-          if (e.path().stem() == example) fs::copy_file(e.path(), set / e.path().filename());
+        for (const fs::path& f : files) fs::copy_file(f, set / f.filename());
         put(set / (std::string(example) + ext), mu.text);
         Tally& t = byext[ext];
         ++t.sets;

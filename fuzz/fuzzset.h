@@ -18,6 +18,11 @@ namespace fuzzset {
 
 namespace fs = std::filesystem;
 
+// The files of a model set, in the order the targets take them from their
+// input.
+inline constexpr const char* kExts[] = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt",
+                                        ".lcd", ".lco", ".ell", ".pat", ".txt"};
+
 inline const fs::path& folder() {
   static const fs::path f = [] {
     // In memory where the system has such a folder: every input writes and

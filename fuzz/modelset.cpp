@@ -7,13 +7,11 @@
 #include "model/modelfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char* const exts[] = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt",
-                                     ".lcd", ".lco", ".ell", ".pat", ".txt"};
   if (size == 0) return 0;
   model::Document& d = fuzzset::document();
   model::Model& m = d.model;
   const int k = data[0] % 11;
-  fuzzset::write(exts[k], data + 1, size - 1);
+  fuzzset::write(fuzzset::kExts[k], data + 1, size - 1);
   const fuzzset::fs::path base = fuzzset::base();
   switch (k) {
     case 0: model::readtek(m, base); break;

@@ -11,10 +11,9 @@
 #include "fuzzset.h"
 #include "model/filecommands.h"
 
-namespace {
+using fuzzset::kExts;
 
-const char* const kExts[] = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt",
-                             ".lcd", ".lco", ".ell", ".pat", ".txt"};
+namespace {
 
 std::string slurp(const fuzzset::fs::path& p) {
   std::string s;

@@ -22,8 +22,9 @@ namespace {
 // its event loop, so that the windows paint, also while a stage computes
 // without a progress point. Every report is carried over to the windows'
 // thread and the run waits for it (message boxes, step texts, in order),
-// except the progress: the run leaves its latest value, which the windows'
-// thread shows every 50 ms (flush) and before any other report.
+// except the progress and the stress record being averaged: the run leaves
+// their latest values, which the windows' thread shows every 50 ms (flush)
+// and before any other report.
 class ThreadedReporter : public solver::StageReporter {
  public:
   ThreadedReporter(solver::StageReporter& target, QObject* context) : target_(target), context_(context) {}
@@ -41,6 +42,16 @@ class ThreadedReporter : public solver::StageReporter {
     pending_[i] = t;
     changed_[i] = true;
   }
+  void groupnode(solver::Window w, int group, int node) override {
+    if (onwindowthread()) {
+      flush();
+      target_.groupnode(w, group, node);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    record_ = {group, node};
+    recordchanged_ = true;
+  }
   void sizes(long long n, long long b, double kb) override { call([&] { target_.sizes(n, b, kb); }); }
   void message(const std::string& t) override { call([&] { target_.message(t); }); }
   void notice(const std::string& t) override { call([&] { target_.notice(t); }); }
@@ -55,6 +66,8 @@ class ThreadedReporter : public solver::StageReporter {
   void flush() {
     std::array<std::string, 3> shown;
     std::array<bool, 3> changed{};
+    std::array<int, 2> record{};
+    bool recordchanged = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       for (int i = 0; i < 3; ++i) {
@@ -62,9 +75,13 @@ class ThreadedReporter : public solver::StageReporter {
         changed_[i] = false;
         if (changed[i]) shown[i] = pending_[i];
       }
+      recordchanged = recordchanged_;
+      recordchanged_ = false;
+      record = record_;
     }
     for (int i = 0; i < 3; ++i)
       if (changed[i]) target_.progress(static_cast<solver::Window>(i), shown[i]);
+    if (recordchanged) target_.groupnode(solver::Window::Stress, record[0], record[1]);
   }
 
  private:
@@ -90,6 +107,8 @@ class ThreadedReporter : public solver::StageReporter {
   std::mutex mutex_;
   std::array<std::string, 3> pending_;
   std::array<bool, 3> changed_{};
+  std::array<int, 2> record_{};  // group, node
+  bool recordchanged_ = false;
 };
 
 }  // namespace

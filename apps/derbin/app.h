@@ -39,6 +39,7 @@ class App {
 
   solver::RunState& state() { return rs_; }
   StartWindow& startWindow() { return start_; }
+  StressWindow& stressWindow() { return stress_; }
 
  private:
   std::string folder_;

@@ -135,6 +135,12 @@ TEST_F(StandaloneWindow, WindowsKeepTheirEventLoopWhileTheStagesRun) {
   EXPECT_GT(ticks, 0);
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
   EXPECT_TRUE(fs::exists(models / "m.RVP"));
+  // The averaging stage's record reached the stress window from the
+  // stages' thread: the one group, and a node of the plate.
+  EXPECT_EQ(derbin.stressWindow().groupLabel->text().toStdString(), "1");
+  const int shownnode = derbin.stressWindow().nodeLabel->text().toInt();
+  EXPECT_GE(shownnode, 1);
+  EXPECT_LE(shownnode, side * side);
 }
 
 }  // namespace

@@ -111,21 +111,20 @@ void drawentitynodes(ViewState& s, int g, int v) {
   }
 }
 
-void drawgraphics(ViewState& s, int v, int color) {
+namespace {
+// `draw` of every entity that is not deleted, in view v, in `color`.
+void drawliveentities(ViewState& s, int v, int color, void (*draw)(ViewState&, int, int)) {
   s.curcolor = color;
   if (!s.m) return;
   const int n = geometry::entitycount(s.m->graphics);
   for (int g = 1; g <= n; ++g)
-    if (s.m->graphics(g, 0, 0) != 0) drawentity(s, g, v);
+    if (s.m->graphics(g, 0, 0) != 0) draw(s, g, v);
 }
+}  // namespace
 
-void drawgraphicsnodes(ViewState& s, int v, int color) {
-  s.curcolor = color;
-  if (!s.m) return;
-  const int n = geometry::entitycount(s.m->graphics);
-  for (int g = 1; g <= n; ++g)
-    if (s.m->graphics(g, 0, 0) != 0) drawentitynodes(s, g, v);
-}
+void drawgraphics(ViewState& s, int v, int color) { drawliveentities(s, v, color, drawentity); }
+
+void drawgraphicsnodes(ViewState& s, int v, int color) { drawliveentities(s, v, color, drawentitynodes); }
 
 void drawselgraphics(ViewState& s) {
   if (!s.m) return;
@@ -147,10 +146,10 @@ void drawselpoints(ViewState& s) {
   if (n == 0) return;
   geometry::EntityTable& gr = s.m->graphics;
   for (int v = 1; v <= lastview(s); ++v) {
+    const Projector pr(s, v);
     for (int i = 1; i <= n; ++i) {
       const int g = sel(i, 0), k = sel(i, 1);
       if (g < 1 || g > gr.ubound0() || k < 1 || k > 3) continue;
-      Projector pr(s, v);
       const Projected q = pr.project(geometry::entitypoint(gr, g, k));
       drawmarker(s, v, q.x, q.y);
       // The label is the entity's number, in both label modes.

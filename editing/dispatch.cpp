@@ -35,12 +35,7 @@ PickView pickview(const Editor& e, int v) {
 
 void noteclick(Editor& e) { e.click = e.views.pointer; }
 
-void present(Editor& e) {
-  views::ViewState& vs = e.views;
-  if (!vs.hooks.present) return;
-  const int last = vs.options.singleview ? 1 : 4;
-  for (int v = 1; v <= last; ++v) vs.hooks.present(v);
-}
+void present(Editor& e) { views::presentviews(e.views); }
 
 double viewscale(const Editor& e, int v) {
   return static_cast<double>(views::clampzoom(views::camera(e.views, v).viewzoom));
@@ -366,7 +361,7 @@ void drawselectedelements(Editor& e, int color) {
   const model::Selection& s = e.doc.selection;
   const int count = elemcount(s);
   const int bound = e.doc.model.elements.data.empty() ? 0 : e.doc.model.elements.ubound0();
-  const int last = vs.options.singleview ? 1 : 4;
+  const int last = vs.options.lastview();
   for (int v = 1; v <= last; ++v) {
     for (int i = 1; i <= count; ++i) {
       const int el = s.selelems[i];

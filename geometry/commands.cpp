@@ -83,7 +83,7 @@ InputHooks viewinputhooks(views::ViewState& s, std::function<void(Point scaled)>
   };
   h.showentity = [vs](int g) {
     vs->curcolor = vs->colors.colgraphics;
-    const int last = vs->options.singleview ? 1 : 4;
+    const int last = vs->options.lastview();
     for (int v = 1; v <= last; ++v) {
       drawentity(*vs, g, v);
       drawentitynodes(*vs, g, v);

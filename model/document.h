@@ -110,6 +110,9 @@ constexpr int rgbcolor(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 // Options and values set once at start-up by setmainoptions.
 struct Options {
   bool singleview = true;
+  // The number of the last view on the screen: 1 in the one-view layout,
+  // 4 in the four-view one.
+  int lastview() const { return singleview ? 1 : 4; }
   double mergetol = 0.001;
   double unitlength = 0.5;
   std::string nodefontname, elemfontname;

@@ -76,7 +76,7 @@ ViewInfoMenus::ViewInfoMenus(Main& window) : w(window) {
 void ViewInfoMenus::showloads(int mode) {
   MainMenus& marks = *w.menus;
   views::ViewState* s = w.viewstate.get();
-  const int last = w.doc.options.singleview ? 1 : 4;
+  const int last = w.doc.options.lastview();
   auto drawloads = [&](int color) {
     if (!s || !s->hooks.showloads) return;
     for (int v = 1; v <= last; ++v) {

@@ -232,7 +232,7 @@ void drawselnodes(ViewState& s) {
   const int nsel = sel[0] < static_cast<int>(sel.size()) ? sel[0] : static_cast<int>(sel.size()) - 1;
   if (nsel <= 0) return;
   const int count = nodelimit(*s.m);
-  const int last = s.options.singleview ? 1 : 4;
+  const int last = s.options.lastview();
   for (int v = 1; v <= last; ++v) {
     const Projection proj = projection(s, v);
     for (int i = 1; i <= nsel; ++i) {

@@ -329,7 +329,7 @@ void drawselelements(ViewState& s) {
   if (n <= 0) return;
   const bool highlight = s.curcolor == s.colors.colselection;
   const bool colorcode = labelmarksfrom(s).colorcode;
-  const int last = s.options.singleview ? 1 : 4;
+  const int last = s.options.lastview();
   for (int v = 1; v <= last; ++v) {
     for (int i = 1; i <= n; ++i) {
       const int e = sel[i];

@@ -37,8 +37,6 @@ struct Projector {
   }
 };
 
-int lastview(const ViewState& s) { return s.options.singleview ? 1 : 4; }
-
 int selcount(const model::Array2<int>& sel) {
   if (sel.data.empty()) return 0;
   return std::clamp(sel(0, 0), 0, sel.ubound0());
@@ -130,7 +128,7 @@ void drawselgraphics(ViewState& s) {
   if (!s.m) return;
   const auto& sel = s.doc.selection.selgraphics;
   const int n = selcount(sel);
-  for (int v = 1; v <= lastview(s); ++v) {
+  for (int v = 1; v <= s.options.lastview(); ++v) {
     for (int i = 1; i <= n; ++i) {
       const int g = sel(i, 0);
       drawentity(s, g, v);
@@ -145,7 +143,7 @@ void drawselpoints(ViewState& s) {
   const int n = selcount(sel);
   if (n == 0) return;
   geometry::EntityTable& gr = s.m->graphics;
-  for (int v = 1; v <= lastview(s); ++v) {
+  for (int v = 1; v <= s.options.lastview(); ++v) {
     const Projector pr(s, v);
     for (int i = 1; i <= n; ++i) {
       const int g = sel(i, 0), k = sel(i, 1);
@@ -188,7 +186,7 @@ void drawselpatches(ViewState& s) {
   const auto& sel = s.doc.selection.selpatches;
   const int n = std::clamp(sel[0], 0, static_cast<int>(sel.size()) - 1);
   if (n == 0) return;
-  for (int v = 1; v <= lastview(s); ++v) {
+  for (int v = 1; v <= s.options.lastview(); ++v) {
     for (int j = 1; j <= n; ++j) drawpatch(s, sel[j], v);
   }
 }
@@ -205,8 +203,7 @@ void installgraphiclayers(ViewState& s) {
 
 void presentviews(ViewState& s) {
   if (!s.hooks.present) return;
-  const int last = s.options.singleview ? 1 : 4;
-  for (int v = 1; v <= last; ++v) s.hooks.present(v);
+  for (int v = 1; v <= s.options.lastview(); ++v) s.hooks.present(v);
 }
 
 }  // namespace views

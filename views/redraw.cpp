@@ -99,7 +99,7 @@ void drawview(ViewState& s, int v) {
   s.curcolor = s.colors.colmesh;
   if (h.present) {
     // The selection layers draw in every shown view.
-    const int last = s.options.singleview ? 1 : 4;
+    const int last = s.options.lastview();
     for (int k = 1; k <= last; ++k) h.present(k);
     if (v > last) h.present(v);
   }
@@ -107,7 +107,7 @@ void drawview(ViewState& s, int v) {
 
 void redraw(ViewState& s) {
   pui::WaitCursor wait;
-  const int last = s.options.singleview ? 1 : 4;
+  const int last = s.options.lastview();
   for (int v = 1; v <= last; ++v) drawview(s, v);
 }
 
@@ -218,7 +218,7 @@ void scrollpan(ViewState& s, int v, int h, int vv) {
 }
 
 void resetscroll(ViewState& s) {
-  const int last = s.options.singleview ? 1 : 4;
+  const int last = s.options.lastview();
   for (int v = 1; v <= last; ++v) {
     s.lastscrollx[v] = 0;
     s.lastscrolly[v] = 0;

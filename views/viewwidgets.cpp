@@ -104,7 +104,7 @@ void ViewWidgets::setfourview(const WindowMetrics& w) {
 }
 
 void ViewWidgets::setscrollbars() {
-  const int last = s_.options.singleview ? 1 : 4;
+  const int last = s_.options.lastview();
   for (int v = 1; v <= last; ++v) {
     pui::ViewBox* box = view[v];
     const double ppc = box->pixelsPerCm();

@@ -1,6 +1,7 @@
 #include "post/postprocess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <system_error>
 
@@ -169,8 +170,35 @@ std::string PostProcess::readkey(const std::string& ext, const std::string& requ
   }
   key += "|" + std::to_string(doc.results.resultsvoidbefore.time_since_epoch().count());
   // Model files changed on disk make the same result file another model's.
-  key += "|" + std::to_string(static_cast<int>(model::stampstate(modelbase())));
+  key += "|" + std::to_string(static_cast<int>(stampnow()));
   return key;
+}
+
+model::StampState PostProcess::stampnow() const {
+  const std::string base = modelbase();
+  // A file written less than this before the digests could change again
+  // within the same tick of the file system's clock.
+  constexpr auto kSettled = std::chrono::seconds(2);
+  const auto now = fs::file_time_type::clock::now();
+  bool settled = true;
+  std::string files = base;
+  auto add = [&](const fs::path& file) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(file, ec);
+    if (ec) {
+      files += "|-";
+      return;
+    }
+    const auto size = fs::file_size(file, ec);
+    files += "|" + file.string() + ":" + std::to_string(t.time_since_epoch().count()) + ":" + std::to_string(ec ? 0 : size);
+    if (ec || !(now - t >= kSettled)) settled = false;
+  };
+  for (const std::string& ext : model::solverinputs()) add(pio::modelFile(base, ext));
+  add(pio::modelFile(base, std::string(model::kStampExt)));
+  if (settled && files == stampfiles_) return stamp_;
+  stamp_ = model::stampstate(base);
+  stampfiles_ = settled ? files : std::string();
+  return stamp_;
 }
 
 void PostProcess::readfailed(const ReadStatus& s, const char* what, bool missingsaid) {

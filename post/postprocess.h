@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/resultstamp.h"
 #include "model/startup.h"
 #include "post/resultreaders.h"
 
@@ -164,6 +165,13 @@ class PostProcess {
   int shownrow();  // combination row, validated (0 when there is none)
   // Key of a read: the file's identity (path, time, size) and the request.
   std::string readkey(const std::string& ext, const std::string& request) const;
+  // Whether the results belong to the model files on disk. The files are
+  // digested again only when one of them or the stamp changed on disk
+  // (time, size) since the last time, or was written too shortly before it
+  // for its time to tell a later change: every redraw of a display asks.
+  model::StampState stampnow() const;
+  mutable std::string stampfiles_;  // identities of the files last digested, when settled
+  mutable model::StampState stamp_ = model::StampState::Missing;
   // Reports a failed read once per failing file and request: one message
   // that names the file and what is wrong with it. Results voided by an edit
   // or a failed run are not reported (that was said, or done by the user).

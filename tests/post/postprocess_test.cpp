@@ -1,6 +1,9 @@
 // The Post-Process menu's check marks, the combination chooser, the mode
 // field, "Load Combinations ...", the display ranges and the result
 // displays, with the window's calls recorded.
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 
 #include "postfixture.h"
@@ -431,6 +434,66 @@ TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   EXPECT_FLOAT_EQ(disp(1, 0), 5);
   EXPECT_FLOAT_EQ(disp(2, 1), 2);
   EXPECT_DOUBLE_EQ(p.results.maxdisp, 5);
+}
+
+// Model and result files written a while ago, shown by redraw after
+// redraw: a model file that changes on disk after that makes the results
+// another model's and the display goes with a word, whatever its time says;
+// the stamp written again alike leaves the display as it is.
+TEST_F(Post, ASettledDisplayFollowsTheModelFilesOnDisk) {
+  p.model.nodes(0, 0, 0) = 2;
+  p.results.shown.data = 1;
+  const fs::path knk = base.string() + ".knk", tek = base.string() + ".tek";
+  auto write = [](const fs::path& f, const std::string& text) {
+    FILE* out = std::fopen(f.string().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+  };
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"a model file saved now", [&] { write(knk, "2\r\n"); }, false},
+      {"a model file of another size at the same time", [&] {
+         write(knk, "10\r\n");
+         fs::last_write_time(knk, past);
+       }, false},
+      {"a model file that was not there, dated back", [&] {
+         write(tek, "1\r\n");
+         fs::last_write_time(tek, past);
+       }, false},
+      {"the stamp written again alike", [&] { ASSERT_TRUE(model::stampresults(base)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    fs::remove(tek);
+    write(knk, "1\r\n");
+    put(".RVP", kRvp);
+    for (const char* ext : {".knk", ".RVP", ".STAMP"}) fs::last_write_time(base.string() + ext, past);
+    marks.setchecked(Mark::Contour, true);
+    post::PostProcess post{p, marks};
+    Recorder seen;
+    seen.attach(post.ui);
+    for (int redraw = 1; redraw <= 2; ++redraw) {
+      post.showresults();
+      EXPECT_TRUE(post.displayok) << redraw;
+      EXPECT_FLOAT_EQ(disp(1, 0), 1) << redraw;
+    }
+    c.apply();
+    post.showresults();
+    EXPECT_EQ(post.displayok, c.stays);
+    EXPECT_EQ(marks.checked(Mark::Contour), c.stays);
+    if (c.stays) {
+      EXPECT_TRUE(seen.messages.empty());
+    } else {
+      ASSERT_EQ(seen.messages.size(), 1u);
+      EXPECT_NE(seen.messages[0].find("another version of the model"), std::string::npos) << seen.messages[0];
+    }
+  }
 }
 
 TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {

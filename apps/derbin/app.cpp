@@ -134,9 +134,13 @@ int App::start() {
   } release{lock_};
   start_.setStandalone(false);
   start_.show();
-  for (ProgressWindow* w : {static_cast<ProgressWindow*>(&start_), static_cast<ProgressWindow*>(&stage_),
-                         static_cast<ProgressWindow*>(&stress_)})
-    w->setBusy(true);
+  // While the run goes on none of the windows can be closed.
+  auto setBusy = [this](bool on) {
+    start_.setBusy(on);
+    stage_.setBusy(on);
+    stress_.setBusy(on);
+  };
+  setBusy(true);
   ThreadedReporter rep(rep_, &start_);
   QEventLoop loop;
   QTimer progress;
@@ -168,9 +172,7 @@ int App::start() {
   stages.join();
   progress.stop();
   rep.flush();
-  for (ProgressWindow* w : {static_cast<ProgressWindow*>(&start_), static_cast<ProgressWindow*>(&stage_),
-                         static_cast<ProgressWindow*>(&stress_)})
-    w->setBusy(false);
+  setBusy(false);
   return rc;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/io/files.h"
 #include "solver/driver/driver.h"
+#include "solver/static/threads.h"
 
 namespace derbin {
 
@@ -64,6 +66,19 @@ void BatchReporter::errorDisplay(solver::Window w, int errnum, int line) {
   // The statement label as the window of `w` names it.
   const char* label = w == solver::Window::Start ? kStartLineLabel : kLineLabel;
   lines_.errorLine(caption_[static_cast<int>(w)], "Error No.", errnum, label, line);
+}
+
+std::string programfolder() {
+  std::string folder = pio::programFolder().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void preparerun(const std::string& programFolder) {
+  solver::threads::stopidlelibrarythreads();
+  solver::RunState paths;
+  paths.apppath = programFolder;
+  solver::installfinishhandlers(paths);
 }
 
 int runwithoutwindows(const std::string& programFolder) {

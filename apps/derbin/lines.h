@@ -64,6 +64,15 @@ class BatchReporter : public solver::StageReporter {
   std::string caption_[3] = {"", "", kStressCaption};
 };
 
+// derbin's program folder, ending in a path separator.
+std::string programfolder();
+
+// What both of derbin's programs do before a run in `programFolder`: the
+// threads the BLAS started when it was loaded are stopped (they would spin
+// idle for a while; derbin calls it on one thread), and a fatal signal
+// deletes the control file too.
+void preparerun(const std::string& programFolder);
+
 // A run from the control file without a display: the start sequence and the
 // stages on this thread, their reports as the lines the windows would
 // write (BatchReporter). Returns the exit status (0 after a complete run).

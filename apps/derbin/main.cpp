@@ -13,9 +13,6 @@
 #include <string>
 
 #include "apps/derbin/lines.h"
-#include "platform/io/files.h"
-#include "solver/driver/driver.h"
-#include "solver/static/threads.h"
 
 namespace {
 
@@ -32,8 +29,7 @@ bool windowsShown() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = pio::programFolder().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  const std::string folder = derbin::programfolder();
   if (windowsShown()) {
     // Only returns when the program with the windows cannot be started:
     // the run goes on without windows.
@@ -41,14 +37,6 @@ int main(int argc, char** argv) {
     argv[0] = const_cast<char*>(windowed.c_str());
     execv(windowed.c_str(), argv);
   }
-  // The threads the BLAS started when it was loaded would spin idle for a
-  // while: derbin calls it on one thread.
-  solver::threads::stopidlelibrarythreads();
-  {
-    // A fatal signal deletes the control file too.
-    solver::RunState paths;
-    paths.apppath = folder;
-    solver::installfinishhandlers(paths);
-  }
+  derbin::preparerun(folder);
   return derbin::runwithoutwindows(folder);
 }

@@ -13,9 +13,7 @@
 
 #include "apps/derbin/app.h"
 #include "apps/derbin/lines.h"
-#include "platform/io/files.h"
 #include "solver/driver/driver.h"
-#include "solver/static/threads.h"
 
 namespace {
 
@@ -48,18 +46,9 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The threads the BLAS started when it was loaded would spin idle for a
-  // while: derbin calls it on one thread.
-  solver::threads::stopidlelibrarythreads();
   const bool batch = prepareBatch();
-  std::string folder = pio::programFolder().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  {
-    // A fatal signal deletes the control file too.
-    solver::RunState paths;
-    paths.apppath = folder;
-    solver::installfinishhandlers(paths);
-  }
+  const std::string folder = derbin::programfolder();
+  derbin::preparerun(folder);
   // Without a display there is nothing to show: no windows, no toolkit.
   if (batch) return derbin::runwithoutwindows(folder);
 

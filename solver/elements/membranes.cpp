@@ -78,19 +78,28 @@ void addbtdb(const CurvMatrix& b, const ElasticMatrix& d, double detj, double wx
 
 // ---- type 4 ---------------------------------------------------------------------
 
-void membrane4(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
-  ElasticMatrix d;
-  planeelasticity(mat, d);
+namespace {
+
+// The bilinear membrane on the element's map, 2 x 2 Gauss points at +-g.
+void bilinearmembrane(const QuadShape& shape, const ElasticMatrix& d, double g, LocalMatrix& tmat) {
   clearlocal(tmat, 8);
   CurvMatrix b;
   for (int i = 1; i <= 2; ++i) {
     for (int j = 1; j <= 2; ++j) {
-      const double xi = i == 2 ? kGaussPoint : -kGaussPoint;
-      const double eta = j == 2 ? kGaussPoint : -kGaussPoint;
+      const double xi = i == 2 ? g : -g;
+      const double eta = j == 2 ? g : -g;
       const double detj = quadbmatrix(shape, xi, eta, b);
       addbtdb(b, d, detj, 1.0, 1.0, 8, tmat);
     }
   }
+}
+
+}  // namespace
+
+void membrane4(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  ElasticMatrix d;
+  planeelasticity(mat, d);
+  bilinearmembrane(shape, d, kGaussPoint, tmat);
 }
 
 void membrane4matrix(const QuadShape& s, double E, double xi, double eta, StressMatrix& m, int line) {
@@ -103,7 +112,19 @@ void membrane4matrix(const QuadShape& s, double E, double xi, double eta, Stress
 
 // ---- type 12 --------------------------------------------------------------------
 
+void membrane12onmap(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  QuadMaterial stress = mat;
+  stress.pls = 0;
+  ElasticMatrix d;
+  planeelasticity(stress, d);
+  bilinearmembrane(shape, d, kExactGaussPoint, tmat);
+}
+
 void membrane12(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  if (!isrectangle(shape)) {
+    membrane12onmap(shape, mat, tmat);
+    return;
+  }
   const RectangleSides s = rectanglesides(shape);
   const double nu = mat.nu;
   const double r = s.a / s.b;
@@ -127,6 +148,10 @@ void membrane12(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tm
 }
 
 void membrane12matrix(const QuadShape& s, double E, double xi, double eta, StressMatrix& m, int line) {
+  if (!isrectangle(s)) {
+    membrane4matrix(s, E, xi, eta, m, line);
+    return;
+  }
   const RectangleSides r = stressrectangle(s, line);
   const double a = r.a, b = r.b;
   const double c = E / 4;
@@ -138,7 +163,102 @@ void membrane12matrix(const QuadShape& s, double E, double xi, double eta, Stres
 
 // ---- type 5 ---------------------------------------------------------------------
 
+// ---- the incompatible modes on the element's map -----------------------------------
+//
+// The displacements u and v are each the bilinear interpolation of the
+// corners plus a1 (1 - xi^2) + a2 (1 - eta^2). The strains of the modes are
+// taken with the Jacobian of the element's centre, scaled by det J0 / det J,
+// so that they add nothing to a constant strain over any shape (their
+// integral over the element is zero) and the element passes the patch test;
+// on a parallelogram they are the plain derivatives. The four mode
+// amplitudes are condensed out element by element.
+
+namespace {
+
+// Strains (rows ex, ey, gxy) of the four modes u(1-xi^2), u(1-eta^2),
+// v(1-xi^2), v(1-eta^2) at (xi, eta), where det J is `detj`.
+void modestrains(const QuadShape& s, double xi, double eta, double detj, double g[4][5]) {
+  const double xxi = s.quadx[2], yxi = s.quady[2], xeta = s.quadx[3], yeta = s.quady[3];
+  // d/dx and d/dy of 1 - xi^2 (dxi = -2 xi) and of 1 - eta^2 (deta = -2 eta).
+  const double px = yeta * (-2 * xi) / detj, py = -xeta * (-2 * xi) / detj;
+  const double qx = -yxi * (-2 * eta) / detj, qy = xxi * (-2 * eta) / detj;
+  g[1][1] = px, g[2][1] = 0, g[3][1] = py;
+  g[1][2] = qx, g[2][2] = 0, g[3][2] = qy;
+  g[1][3] = 0, g[2][3] = py, g[3][3] = px;
+  g[1][4] = 0, g[2][4] = qy, g[3][4] = qx;
+}
+
+// The element's parts with the modes, for the unit elasticity `d`: the
+// condensed stiffness (upper triangle of rows and columns 1..8) and the
+// mode amplitudes per corner freedom, -Kmm^-1 Kmc (rows 1..4).
+void incompatiblemodes(const QuadShape& shape, const ElasticMatrix& d, LocalMatrix& k, LocalMatrix& amp) {
+  clearlocal(k, 8);
+  Dense<4, 8> kmc;
+  Dense<4> kmm, kmminv;
+  kmc.clear();
+  kmm.clear();
+  CurvMatrix b;
+  double g[4][5];
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) {
+      const double xi = i == 2 ? kExactGaussPoint : -kExactGaussPoint;
+      const double eta = j == 2 ? kExactGaussPoint : -kExactGaussPoint;
+      const double detj = quadbmatrix(shape, xi, eta, b);
+      addbtdb(b, d, detj, 1.0, 1.0, 8, k);
+      modestrains(shape, xi, eta, detj, g);
+      for (int m = 1; m <= 4; ++m) {
+        double dg[4];
+        for (int r = 1; r <= 3; ++r) dg[r] = d(r, 1) * g[1][m] + d(r, 2) * g[2][m] + d(r, 3) * g[3][m];
+        for (int c = 1; c <= 8; ++c) kmc(m, c) += (b(1, c) * dg[1] + b(2, c) * dg[2] + b(3, c) * dg[3]) * detj;
+        for (int n = 1; n <= 4; ++n) kmm(m, n) += (g[1][n] * dg[1] + g[2][n] * dg[2] + g[3][n] * dg[3]) * detj;
+      }
+    }
+  }
+  invertmatrix(4, kmm, kmminv);
+  amp.clear();
+  for (int m = 1; m <= 4; ++m)
+    for (int c = 1; c <= 8; ++c) {
+      double sum = 0;
+      for (int n = 1; n <= 4; ++n) sum += kmminv(m, n) * kmc(n, c);
+      amp(m, c) = -sum;
+    }
+  for (int i = 1; i <= 8; ++i)
+    for (int j = i; j <= 8; ++j) {
+      double sum = 0;
+      for (int m = 1; m <= 4; ++m) sum += kmc(m, i) * amp(m, j);
+      k(i, j) += sum;
+    }
+}
+
+// The elasticity of `mat` split into its factor g (E t / (1 - nu^2) in
+// plane stress) and the unit matrix d / g.
+double unitelasticity(const QuadMaterial& mat, ElasticMatrix& unit) {
+  QuadMaterial one = mat;
+  one.e = 1;
+  one.t = 1;
+  const double g1 = planeelasticity(one, unit);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) unit(i, j) /= g1;
+  ElasticMatrix d;
+  return planeelasticity(mat, d);
+}
+
+}  // namespace
+
+void membrane5onmap(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  ElasticMatrix unit;
+  const double g = unitelasticity(mat, unit);
+  LocalMatrix amp;
+  incompatiblemodes(shape, unit, tmat, amp);
+  for (int i = 1; i <= 8; ++i)
+    for (int j = i; j <= 8; ++j) tmat(i, j) *= g;
+}
+
 void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  if (!isrectangle(shape)) {
+    membrane5onmap(shape, mat, tmat);
+    return;
+  }
   const RectangleSides sides = rectanglesides(shape);
   const double nu = mat.nu;
   double d1, d2, d3, s;
@@ -176,11 +296,44 @@ void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tma
   fillRectangle(v, tmat);
 }
 
+void membrane5matrixonmap(const QuadShape& s, double E, double nu, double xi, double eta, StressMatrix& m,
+                          int line) {
+  if (1 - nu * nu == 0.0 || 1 + nu == 0.0) throw divisionbyzero(line, "Poisson ratio of 1 or -1 in plane stress");
+  // E D (B + G A) on the element's map: the strains of the corner freedoms
+  // with those of the modes they excite.
+  ElasticMatrix d;
+  planeelasticity(QuadMaterial{1, nu, 1, 0}, d);
+  LocalMatrix k, amp;
+  try {
+    incompatiblemodes(s, d, k, amp);
+  } catch (const StageError&) {
+    throw divisionbyzero(line, "element whose map has no extent at a point");
+  }
+  CurvMatrix b;
+  const double detj = quadbmatrix(s, xi, eta, b);
+  if (detj == 0.0) throw divisionbyzero(line, "element whose map has no extent at a corner");
+  double g[4][5];
+  modestrains(s, xi, eta, detj, g);
+  for (int c = 1; c <= 8; ++c) {
+    double strain[4];
+    for (int r = 1; r <= 3; ++r) {
+      strain[r] = b(r, c);
+      for (int mo = 1; mo <= 4; ++mo) strain[r] += g[r][mo] * amp(mo, c);
+    }
+    for (int r = 1; r <= 3; ++r)
+      m.m[r - 1][c - 1] = E * (d(r, 1) * strain[1] + d(r, 2) * strain[2] + d(r, 3) * strain[3]);
+  }
+}
+
 void membrane5matrix(const QuadShape& s, double E, double nu, double xi, double eta, StressMatrix& m,
                      int line) {
+  if (!isrectangle(s)) {
+    membrane5matrixonmap(s, E, nu, xi, eta, m, line);
+    return;
+  }
+  if (1 - nu * nu == 0.0 || 1 + nu == 0.0) throw divisionbyzero(line, "Poisson ratio of 1 or -1 in plane stress");
   const RectangleSides r = stressrectangle(s, line);
   const double a = r.a, b = r.b;
-  if (1 - nu * nu == 0.0 || 1 + nu == 0.0) throw divisionbyzero(line, "Poisson ratio of 1 or -1 in plane stress");
   const double c = E / a / b / 4;
   const double f = 1 / (1 - nu * nu);
   const double h = c / (1 + nu) / 2;

@@ -5,8 +5,14 @@
 //
 //   kind               types       stiffness                 stress matrix, law
 //   Isoparametric      4, 6, 8, 11  2 x 2 Gauss on the map    E B on the map, group's law
-//   IncompatibleModes  5, 9, 10    rectangle, modes condensed stresses, law built in
-//   Rectangle          12          rectangle, plane stress   E B of the rectangle, plane stress
+//   IncompatibleModes  5, 9, 10    bilinear + modes 1-xi^2,  stresses, law built in
+//                                  1-eta^2, condensed
+//   Rectangle          12          bilinear, plane stress    E B, plane stress
+//
+// Types 5 and 12 are closed forms on a rectangle (isrectangle) and are
+// integrated on the element's map, with the full Gauss coordinate, on any
+// other shape: the two agree on a rectangle to round-off, and a patch of
+// elements of any shape takes a constant strain exactly.
 //
 // The stiffness fills the upper triangle of the 8 x 8 local matrix; local
 // freedom 2k-1 is u and 2k is v of corner k. The stress matrix of a point
@@ -41,21 +47,32 @@ void membrane4(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tma
 // E times the strain-displacement matrix on the map (rows E ex, E ey, E gxy).
 void membrane4matrix(const QuadShape& s, double E, double xi, double eta, StressMatrix& m, int line);
 
-// Type 12: bilinear rectangle 2a x 2b, always plane stress.
+// Type 12: bilinear element, always plane stress (the rectangle 2a x 2b in
+// closed form).
 void membrane12(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
 // E times the strain-displacement matrix of the rectangle (rows E ex, E ey,
 // E gxy).
 void membrane12matrix(const QuadShape& s, double E, double xi, double eta, StressMatrix& m, int line);
 
-// Type 5: rectangle 2a x 2b with the incompatible modes (1-xi^2), (1-eta^2)
-// condensed out, in plane stress or plane strain.
+// Type 5: bilinear element with the incompatible modes (1-xi^2), (1-eta^2)
+// condensed out, in plane stress or plane strain (the rectangle 2a x 2b in
+// closed form).
 void membrane5(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
-// Its stresses, plane-stress law built in: the constant direct strains and
-// the centre shear with the plane-stress law, the direct strain that varies
-// along the element with E alone. For plane strain pass E/(1-nu^2) and
-// nu/(1-nu).
+// Its stresses, plane-stress law built in, from the strains of the corner
+// freedoms and of the modes they excite (on a rectangle: the constant
+// direct strains and the centre shear with the plane-stress law, the
+// direct strain that varies along the element with E alone). For plane
+// strain pass E/(1-nu^2) and nu/(1-nu).
 void membrane5matrix(const QuadShape& s, double E, double nu, double xi, double eta, StressMatrix& m,
                      int line);
+
+// Types 5 and 12 on the element's map, whatever its shape: what membrane5,
+// membrane5matrix and membrane12 take for every element that is not a
+// rectangle (the stress matrix of type 12 on the map is membrane4matrix's).
+void membrane5onmap(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
+void membrane5matrixonmap(const QuadShape& s, double E, double nu, double xi, double eta, StressMatrix& m,
+                          int line);
+void membrane12onmap(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
 
 // One membrane kind: its stiffness and its stresses.
 struct MembraneKind {

@@ -3,7 +3,9 @@
 // family evaluates them: the bilinear map of the element in its own plane,
 // the corner numbering, the Gauss points, the group properties, and the
 // stress matrices the stress recovery multiplies with the freedoms.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "solver/core/errors.h"
 #include "solver/elements/dense.h"
@@ -16,6 +18,10 @@ inline constexpr std::array<double, 4> kCornerEta{-1, -1, 1, 1};
 
 // Two-point Gauss coordinate, to ten decimals as the elements use it.
 inline constexpr double kGaussPoint = 0.5773502691;
+// The full two-point Gauss coordinate 1/sqrt(3), with which the elements
+// whose rectangles are closed forms integrate every other shape: on a
+// rectangle it gives the closed form to round-off.
+inline constexpr double kExactGaussPoint = 0.57735026918962576451;
 
 // Shape of a four-node element in its local plane: the point with natural
 // coordinates (xi, eta) lies at
@@ -53,8 +59,63 @@ inline Jacobian jacobian(const QuadShape& s, double xi, double eta) {
   return j;
 }
 
+// Corner k (0..3) of the element in its local plane.
+inline double cornerx(const QuadShape& s, int k) {
+  return s.quadx[2] * kCornerXi[k] + s.quadx[3] * kCornerEta[k] + s.quadx[4] * kCornerXi[k] * kCornerEta[k];
+}
+inline double cornery(const QuadShape& s, int k) {
+  return s.quady[2] * kCornerXi[k] + s.quady[3] * kCornerEta[k] + s.quady[4] * kCornerXi[k] * kCornerEta[k];
+}
+
+// Whether the element is a rectangle along its local axes (skew and taper
+// coefficients quadx[3], quadx[4], quady[2], quady[4] nothing but the
+// round-off of its coordinates), or at least a parallelogram (quadx[4],
+// quady[4] so). The closed forms of the rectangular elements hold on such
+// elements; any other shape is computed on its map.
+inline constexpr double kShapeRoundoff = 1e-9;
+inline bool isparallelogram(const QuadShape& s) {
+  const double tol = kShapeRoundoff * (std::fabs(s.quadx[2]) + std::fabs(s.quady[3]));
+  return std::fabs(s.quadx[4]) <= tol && std::fabs(s.quady[4]) <= tol;
+}
+inline bool isrectangle(const QuadShape& s) {
+  const double tol = kShapeRoundoff * (std::fabs(s.quadx[2]) + std::fabs(s.quady[3]));
+  return isparallelogram(s) && std::fabs(s.quadx[3]) <= tol && std::fabs(s.quady[2]) <= tol;
+}
+
+// How far an element is from a rectangle: the largest departure of a
+// corner angle from a right angle (degrees) and the taper, the largest
+// relative difference of two opposite sides, (longer - shorter) / longer.
+struct ShapeDeparture {
+  double angle = 0;
+  double taper = 0;
+};
+inline ShapeDeparture shapedeparture(const QuadShape& s) {
+  double x[4], y[4];
+  for (int k = 0; k < 4; ++k) {
+    x[k] = cornerx(s, k);
+    y[k] = cornery(s, k);
+  }
+  ShapeDeparture d;
+  double side[4];
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4, p = (k + 3) % 4;
+    const double ax = x[n] - x[k], ay = y[n] - y[k], bx = x[p] - x[k], by = y[p] - y[k];
+    // The inner angle of the corner; a re-entrant corner's exceeds 180.
+    double angle = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180.0 / 3.14159265358979323846;
+    if (angle < 0) angle += 360.0;
+    d.angle = std::max(d.angle, std::fabs(angle - 90.0));
+    side[k] = std::hypot(ax, ay);
+  }
+  for (int k = 0; k < 2; ++k) {
+    const double longer = std::max(side[k], side[k + 2]), shorter = std::min(side[k], side[k + 2]);
+    if (longer > 0) d.taper = std::max(d.taper, (longer - shorter) / longer);
+  }
+  return d;
+}
+
 // The half sides a = quadx[2], b = quady[3] of the rectangle that the
-// rectangular formulations (types 5, 6, 9 to 12) take the element for.
+// rectangular formulations (types 6, 9, 10 and 11, the closed forms of 5
+// and 12) take the element for.
 struct RectangleSides {
   double a = 0, b = 0;
 };

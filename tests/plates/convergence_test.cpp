@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "plate_fixtures.h"
 #include "solver/elements/membranes.h"
@@ -43,6 +44,62 @@ TEST(MembraneCantilever, IncompatibleModesBendExactly) {
     EXPECT_NEAR(u[2 * 9 + 1], v, 1e-9 * v);
     EXPECT_NEAR(u[2 * 4], ut, 1e-9 * ut);
     EXPECT_NEAR(u[2 * 9], -ut, 1e-9 * ut);
+  }
+}
+
+TEST(MembraneCantilever, IrregularMeshesConvergeAsRectanglesDo) {
+  // A cantilever 5 x 1 clamped at x = 0 under an end couple (nu = 0, so the
+  // clamp holds no lateral strain back): the tip deflection M L^2 / (2 E I).
+  // Meshes of 10 x 2, 20 x 4 and 40 x 8 elements of rectangles and with the
+  // interior nodes moved at random by up to 8 % of the element size.
+  const double len = 5, h = 1, t = 0.1, e = 1000, moment = 1;
+  const double exact = moment * len * len / (2 * e * t * h * h * h / 12);
+  struct Type {
+    const char* name;
+    void (*fn)(const QuadShape&, const QuadMaterial&, LocalMatrix&);
+    double finest;  // bound of the error on the finest irregular mesh
+  };
+  const Type types[] = {{"type 4", membrane4, 0.01}, {"type 5", membrane5, 0.001}, {"type 12", membrane12, 0.01}};
+  const QuadMaterial mat{e, 0, t, 0};
+  for (const Type& type : types) {
+    double last = 1;
+    for (int n : {10, 20, 40}) {
+      const int ny = n / 5;
+      const Mesh regular = grid(spaced(0, len, n), spaced(0, h, ny));
+      double err[2];
+      for (int irregular = 0; irregular < 2; ++irregular) {
+        const Mesh m = irregular ? disturbed(regular, n, ny, len / n, h / ny, 0.08, 11) : regular;
+        const GlobalMatrix k = assembleMesh(m, 2, [&](const QuadShape& s) {
+          LocalMatrix tm{};
+          type.fn(s, mat, tm);
+          return full(tm, 8);
+        });
+        std::vector<bool> fixed(k.n, false);
+        std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
+        // The couple as the consistent nodal forces of the axial stress
+        // -M y / I over the tip (times t: -12 M y / h^3), y from the middle.
+        auto stress = [&](int j) { return -12 * moment / (h * h * h) * (m.nodes[j * (n + 1) + n].y - h / 2); };
+        for (int j = 0; j <= ny; ++j) {
+          const int root = j * (n + 1);
+          fixed[2 * root] = fixed[2 * root + 1] = true;
+        }
+        for (int j = 0; j < ny; ++j) {
+          const double seg = h / ny;
+          f[2 * (j * (n + 1) + n)] += seg / 6 * (2 * stress(j) + stress(j + 1));
+          f[2 * ((j + 1) * (n + 1) + n)] += seg / 6 * (stress(j) + 2 * stress(j + 1));
+        }
+        solve(k, fixed, f, u);
+        double tipv = 0;
+        for (int j = 0; j <= ny; ++j) tipv += u[2 * (j * (n + 1) + n) + 1] / (ny + 1);
+        err[irregular] = (tipv - exact) / exact;
+      }
+      std::printf("%s %2d x %d: error %+.3f%% on rectangles, %+.3f%% irregular\n", type.name, n, ny,
+                  100 * err[0], 100 * err[1]);
+      SCOPED_TRACE(std::string(type.name) + ", " + std::to_string(n) + " elements along");
+      EXPECT_LT(std::fabs(err[1]), last);
+      last = std::fabs(err[1]);
+    }
+    EXPECT_LT(last, type.finest) << type.name;
   }
 }
 

@@ -1,6 +1,8 @@
 // Known stiffness values of the four-node membranes and bending parts.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "plate_fixtures.h"
 #include "solver/elements/membranes.h"
 #include "solver/elements/plates.h"
@@ -98,6 +100,30 @@ TEST(MembraneValues, BilinearRectangleMatchesIsoparametric) {
     for (int i = 1; i <= 8; ++i)
       for (int j = i; j <= 8; ++j) EXPECT_NEAR(k12(i, j), k4(i, j), 1e-9) << i << "," << j;
   }
+}
+
+TEST(MembraneValues, MapIntegrationOfARectangleIsTheClosedForm) {
+  // Types 5 and 12 integrate any shape but a rectangle on its map; on a
+  // rectangle that gives the closed forms to round-off, so that a mesh of
+  // rectangles and a nearly rectangular one meet.
+  struct Type {
+    const char* name;
+    void (*closed)(const QuadShape&, const QuadMaterial&, LocalMatrix&);
+    void (*onmap)(const QuadShape&, const QuadMaterial&, LocalMatrix&);
+  };
+  const Type types[] = {{"type 5", membrane5, membrane5onmap}, {"type 12", membrane12, membrane12onmap}};
+  const QuadShape shapes[] = {rectangle(1, 1), rectangle(2, 0.7), rectangle(0.05, 3)};
+  for (const Type& type : types)
+    for (const QuadShape& shape : shapes)
+      for (const QuadMaterial& mat : {QuadMaterial{2.1e5, 0.3, 0.5, 0}, QuadMaterial{7e4, 0.33, 2, 1}}) {
+        SCOPED_TRACE(std::string(type.name) + ", a = " + std::to_string(shape.quadx[2]) +
+                     (mat.pls != 0 ? ", plane strain" : ""));
+        LocalMatrix a{}, b{};
+        type.closed(shape, mat, a);
+        type.onmap(shape, mat, b);
+        for (int i = 1; i <= 8; ++i)
+          for (int j = i; j <= 8; ++j) EXPECT_NEAR(b(i, j), a(i, j), 1e-13 * std::fabs(a(1, 1))) << i << "," << j;
+      }
 }
 
 TEST(MembraneValues, PlaneStrainIsPlaneStressWithEffectiveConstants) {

@@ -207,7 +207,7 @@ TEST(MembraneModes, RigidMotionsAndConstantStrain) {
     bool anyShape;
   };
   const std::vector<Type> types = {
-      {"type 4", membrane4, true}, {"type 5", membrane5, false}, {"type 12", membrane12, false}};
+      {"type 4", membrane4, true}, {"type 5", membrane5, true}, {"type 12", membrane12, true}};
   // Displacement u = (u0 + exx x + g1 y, v0 + g2 x + eyy y).
   struct Motion {
     const char* name;
@@ -266,6 +266,47 @@ TEST(MembraneModes, RigidMotionsAndConstantStrain) {
           }
         }
       }
+    }
+  }
+}
+
+TEST(MembraneModes, DistortedPatchReproducesConstantStrain) {
+  // 3 x 3 patch whose four interior nodes are moved by up to a quarter of
+  // the element size: the boundary nodes take a constant strain state with
+  // a rigid rotation, the free interior nodes must take it exactly.
+  struct Type {
+    const char* name;
+    void (*fn)(const QuadShape&, const QuadMaterial&, LocalMatrix&);
+  };
+  const Type types[] = {{"type 4", membrane4}, {"type 5", membrane5}, {"type 12", membrane12}};
+  const Mesh m = disturbed(grid(spaced(0, 3, 3), spaced(0, 1.5, 3)), 3, 3, 1, 0.5, 0.25, 7);
+  auto field = [](const Pt& p) {
+    return std::array<double, 2>{0.1 + 1e-3 * p.x + 4e-4 * p.y, -0.2 - 2e-4 * p.x + 6e-4 * p.y};
+  };
+  for (double pls : {0.0, 1.0}) {
+    const QuadMaterial mat{2.1e5, 0.3, 0.5, pls};
+    for (const Type& type : types) {
+      SCOPED_TRACE(std::string(type.name) + (pls != 0 ? ", plane strain" : ", plane stress"));
+      const GlobalMatrix k = assembleMesh(m, 2, [&](const QuadShape& s) {
+        LocalMatrix t{};
+        type.fn(s, mat, t);
+        return full(t, 8);
+      });
+      std::vector<bool> fixed(k.n, true);
+      std::vector<double> u(k.n), force(k.n, 0.0);
+      for (int n = 0; n < static_cast<int>(m.nodes.size()); ++n) {
+        const auto f = field(m.nodes[n]);
+        u[2 * n] = f[0];
+        u[2 * n + 1] = f[1];
+      }
+      const std::vector<double> exact = u;
+      for (int n : {5, 6, 9, 10}) {
+        fixed[2 * n] = fixed[2 * n + 1] = false;
+        u[2 * n] = u[2 * n + 1] = 0;
+      }
+      solve(k, fixed, force, u);
+      for (int n : {5, 6, 9, 10})
+        for (int d = 0; d < 2; ++d) EXPECT_NEAR(u[2 * n + d], exact[2 * n + d], 1e-12) << "node " << n << " " << d;
     }
   }
 }

@@ -88,6 +88,29 @@ inline Mesh grid(const std::vector<double>& xs, const std::vector<double>& ys, d
   return m;
 }
 
+// The grid `m` of nx x ny elements of size hx x hy with every interior node
+// moved along each axis by up to `fraction` of the element size, at random
+// from `seed` (the same moves for the same arguments); nodes in `keep` stay.
+inline Mesh disturbed(Mesh m, int nx, int ny, double hx, double hy, double fraction, unsigned seed,
+                      const std::vector<int>& keep = {}) {
+  unsigned state = seed;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / static_cast<double>(1u << 24) * 2 - 1;
+  };
+  for (int j = 1; j < ny; ++j)
+    for (int i = 1; i < nx; ++i) {
+      const int n = j * (nx + 1) + i;
+      const double dx = next() * fraction * hx, dy = next() * fraction * hy;
+      bool kept = false;
+      for (int k : keep) kept = kept || k == n;
+      if (kept) continue;
+      m.nodes[n].x += dx;
+      m.nodes[n].y += dy;
+    }
+  return m;
+}
+
 inline std::vector<double> spaced(double from, double to, int n) {
   std::vector<double> v;
   for (int i = 0; i <= n; ++i) v.push_back(from + (to - from) * i / n);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "quadfixture.h"
 #include "solver/core/stage.h"
@@ -48,23 +49,37 @@ TEST(QuadMembraneMatrices, RectangleTwoByOneAtCorner3) {
   for (int r = 0; r < 3; ++r) expectRow(m4, r, m12.m[r], "membrane4 = membrane12");
 }
 
-TEST(QuadMembraneMatrices, SkewedElementSeparatesIsoparametricFromRectangle) {
+TEST(QuadMembraneMatrices, SkewedBilinearElementTakesTheStrainsOfItsMap) {
+  // A type-12 element that is not a rectangle is the bilinear element on
+  // its map, as its stiffness is: the isoparametric strains.
   const QuadShape s = shapeof({{-1, 1.2, 1.5, -0.8}, {-1, -0.9, 1.1, 1}});
-  double diff = 0;
   for (int k = 0; k < 4; ++k) {
     StressMatrix m12, m4;
     membrane12matrix(s, kE, kCornerXi[k], kCornerEta[k], m12, 0);
     membrane4matrix(s, kE, kCornerXi[k], kCornerEta[k], m4, 0);
-    for (int r = 0; r < 3; ++r)
-      for (int j = 0; j < 8; ++j) diff = std::max(diff, std::fabs(m12.m[r][j] - m4.m[r][j]));
-    // Both still take a constant strain exactly: the rows sum to zero over
-    // a rigid translation.
+    for (int r = 0; r < 3; ++r) expectRow(m12, r, m4.m[r], "membrane12 = membrane4, skewed");
+    // A rigid translation stresses nothing.
     for (int r = 0; r < 3; ++r) {
       EXPECT_NEAR(m4.m[r][0] + m4.m[r][2] + m4.m[r][4] + m4.m[r][6], 0.0, kTol);
       EXPECT_NEAR(m4.m[r][1] + m4.m[r][3] + m4.m[r][5] + m4.m[r][7], 0.0, kTol);
     }
   }
-  EXPECT_GT(diff, 1.0);
+}
+
+TEST(QuadMembraneMatrices, IncompatibleModesOnTheMapOfARectangleAreTheClosedForm) {
+  // The stresses of type 5 on its map, the strains of the corner freedoms
+  // with those of the modes they excite, are on a rectangle the closed form:
+  // the constant direct strains and the centre shear with the plane-stress
+  // law, the direct strain that varies along the element with E alone.
+  for (const Corners& c : {rectangle(1, 1), rectangle(2, 0.5, 3, -1), rectangle(0.3, 0.8)})
+    for (double nu : {0.0, 0.3, 0.45})
+      for (const auto& [xi, eta] : {std::pair{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {0.3, -0.6}}) {
+        const QuadShape s = shapeof(c);
+        StressMatrix closed, onmap;
+        membrane5matrix(s, kE, nu, xi, eta, closed, 0);
+        membrane5matrixonmap(s, kE, nu, xi, eta, onmap, 0);
+        for (int r = 0; r < 3; ++r) expectRow(onmap, r, closed.m[r], "membrane5 on the map");
+      }
 }
 
 TEST(QuadMembraneMatrices, IncompatibleModesShearAtCentreAndDirectRowsWithoutPoisson) {

@@ -183,6 +183,33 @@ TEST(QuadMembranes, StretchAndInPlaneBendingInPlaneStressAndStrain) {
     }
 }
 
+// On elements that are not rectangles every membrane takes a constant
+// strain exactly at every corner, by the group's stress condition (type 12
+// always in plane stress).
+TEST(QuadMembranes, ConstantStrainOnDistortedElements) {
+  const double exx = 1e-3, eyy = -4e-4, gxy = 6e-4;
+  Field f;
+  f.u = [=](double x, double y) { return 0.01 + exx * x + 0.5 * gxy * y - 2e-4 * y; };
+  f.v = [=](double x, double y) { return -0.02 + eyy * y + 0.5 * gxy * x + 2e-4 * x; };
+  const Corners shapes[] = {{{-1, 1.2, 1.5, -0.8}, {-1, -0.9, 1.1, 1}},      // skewed and tapered
+                            {{-1, 1, 0.6, -0.6}, {-0.5, -0.5, 0.5, 0.5}},    // trapezium
+                            {{-1, 1, 1.6, -0.4}, {-0.5, -0.5, 0.7, 0.7}}};   // parallelogram
+  for (int type : {4, 5, 6, 8, 9, 10, 11, 12})
+    for (double condition : {0.0, 1.0}) {
+      const bool strain = condition != 0 && type != 12;
+      const double g = strain ? kE / ((1 + kNu) * (1 - 2 * kNu)) : kE / (1 - kNu * kNu);
+      const double d11 = strain ? g * (1 - kNu) : g, d12 = g * kNu;
+      const PlaneStress want{d11 * exx + d12 * eyy, d12 * exx + d11 * eyy, kE / (2 * (1 + kNu)) * gxy};
+      for (const Corners& c : shapes) {
+        const auto got = corners(type, c, f, condition);
+        for (int k = 0; k < 4; ++k)
+          expectStress(got[k], want, 1e-9 * kE,
+                       "type " + std::to_string(type) + ", condition " + std::to_string(condition) + ", corner " +
+                           std::to_string(k + 1));
+      }
+    }
+}
+
 // In the analysis types 1 and 2 only X and Y enter; type 2 keeps the
 // rotation about Z as its third freedom, and it changes nothing.
 TEST(QuadMembranes, TwoDimensionalAnalysisTypesUseXAndYOnly) {

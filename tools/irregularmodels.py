@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Writes models of four-node elements on meshes that are not rectangles.
+
+    tools/irregularmodels.py OUTDIR [--plate-sizes=8,16,32] [--beam-sizes=20,40,80]
+
+Two structures, each on three meshes of the same topology:
+
+  plate    a simply supported square plate 1000 x 1000 x 20 (side over
+           thickness 50) under a uniform pressure of 0.01 (element loads),
+           N x N shells; reference: the thin-plate centre deflection
+           0.00406 q a^4 / D = 0.2640.
+  beam     a membrane cantilever 1000 long, 100 deep, 10 thick, N x N/10
+           elements, clamped at x = 0, a load of 1000 down along the tip;
+           reference: the tip deflection of a beam with shear,
+           P L^3 / (3 E I) + P L / (5/6 G A) = 1.9196.
+
+The meshes: "regular" (rectangles), "random" (every interior node moved
+at random by up to +-8 % of the element size along each axis, seeded, the
+plate's centre node and the beam's tip nodes where they are) and "curved"
+(nodes moved by a smooth wave that keeps the edges straight, grid lines
+curved, corner angles up to about 17 degrees off a right angle).
+
+Each model is OUTDIR/NAME/model.* with NAME = plate<type>-<mesh>-<N> or
+beam<type>-<mesh>-<N>, and OUTDIR/NAME/anatype; OUTDIR/NAME/probe holds the
+node whose displacement is measured, its freedom and the reference value.
+"""
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from testmodels import Model  # noqa: E402
+
+E, NU, RHO = 210000.0, 0.3, 7.85e-09
+PLATE_SIDE, PLATE_T, PRESSURE = 1000.0, 20.0, 0.01
+BEAM_L, BEAM_H, BEAM_T, BEAM_P = 1000.0, 100.0, 10.0, 1000.0
+
+
+def plate_reference():
+    d = E * PLATE_T ** 3 / (12 * (1 - NU * NU))
+    return 0.00406 * PRESSURE * PLATE_SIDE ** 4 / d
+
+
+def beam_reference():
+    inertia = BEAM_T * BEAM_H ** 3 / 12
+    g = E / 2 / (1 + NU)
+    return BEAM_P * BEAM_L ** 3 / (3 * E * inertia) + BEAM_P * BEAM_L / (5 / 6 * g * BEAM_H * BEAM_T)
+
+
+def moved(mesh, nx, ny, lx, ly, keep, seed=1):
+    """Node positions of an nx x ny grid over lx x ly in the way `mesh`
+    says; nodes in `keep` (and the boundary) stay where they are."""
+    hx, hy = lx / nx, ly / ny
+    rnd = random.Random(seed)
+    pos = {}
+    for j in range(ny + 1):
+        for i in range(nx + 1):
+            x, y = hx * i, hy * j
+            inner = 0 < i < nx and 0 < j < ny and (i, j) not in keep
+            if mesh == "random":
+                dx, dy = rnd.uniform(-0.08, 0.08) * hx, rnd.uniform(-0.08, 0.08) * hy
+                if inner:
+                    x, y = x + dx, y + dy
+            elif mesh == "curved" and inner:
+                # Grid lines as waves: each coordinate's wave tilts the
+                # other grid lines by up to 0.15 (on the square, corners up
+                # to about 17 degrees off a right angle).
+                a = 0.15 * min(lx, ly) / (2 * math.pi)
+                x, y = (x + a * math.sin(math.pi * x / lx) * math.sin(2 * math.pi * y / ly),
+                        y + a * math.sin(math.pi * y / ly) * math.sin(2 * math.pi * x / lx))
+            pos[i, j] = (x, y)
+    return pos
+
+
+def plate(t, mesh, n):
+    m = Model()
+    c = n // 2
+    pos = moved(mesh, n, n, PLATE_SIDE, PLATE_SIDE, {(c, c)})
+    ids = {k: m.node(x, y, 0.0) for k, (x, y) in sorted(pos.items(), key=lambda kv: (kv[0][1], kv[0][0]))}
+    m.groups.append(("Plate", [E, NU, RHO, PLATE_T, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    for j in range(n):
+        for i in range(n):
+            m.element(t, [ids[i, j], ids[i + 1, j], ids[i + 1, j + 1], ids[i, j + 1]], 1)
+    for (i, j), node in ids.items():
+        if i in (0, n) or j in (0, n):
+            m.constraints.append((node, 3, 0))
+        # Membrane and drilling freedoms held: the plate bends only.
+        m.constraints += [(node, 1, 0), (node, 2, 0), (node, 6, 0)]
+    elem = [(e, 3, -PRESSURE) for e in range(1, len(m.elements) + 1)]
+    m.loadcases.append(("Pressure", 0, [1, 0, 0, 0, 1], [], elem))
+    m.text = "Plate %d x %d of type %d, %s mesh." % (n, n, t, mesh)
+    return m, (ids[c, c], 3, -plate_reference())
+
+
+def beam(t, mesh, n):
+    m = Model()
+    ny = max(1, n // 10)
+    pos = moved(mesh, n, ny, BEAM_L, BEAM_H, set())
+    ids = {k: m.node(x, y, 0.0) for k, (x, y) in sorted(pos.items(), key=lambda kv: (kv[0][0], kv[0][1]))}
+    m.groups.append(("Membrane", [E, NU, RHO, BEAM_T, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    for i in range(n):
+        for j in range(ny):
+            m.element(t, [ids[i, j], ids[i + 1, j], ids[i + 1, j + 1], ids[i, j + 1]], 1)
+    for (i, j), node in ids.items():
+        if i == 0:
+            m.constraints += [(node, 1, 0), (node, 2, 0)]
+        m.constraints.append((node, 3, 0))
+    share = BEAM_P / ny
+    nodal = [(ids[n, j], 2, -share * (0.5 if j in (0, ny) else 1.0)) for j in range(ny + 1)]
+    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], nodal, []))
+    m.text = "Membrane cantilever %d x %d of type %d, %s mesh." % (n, ny, t, mesh)
+    probe = ids[n, ny // 2] if ny % 2 == 0 else ids[n, ny]
+    return m, (probe, 2, -beam_reference())
+
+
+def write(out, name, model, anatype, probe):
+    folder = os.path.join(out, name)
+    model.write(folder, anatype)
+    with open(os.path.join(folder, "probe"), "w") as f:
+        f.write("%d %d %.10g\n" % probe)
+
+
+def sizes(arg, default):
+    for a in sys.argv[2:]:
+        if a.startswith(arg + "="):
+            return [int(v) for v in a.split("=", 1)[1].split(",")]
+    return default
+
+
+def main():
+    out = sys.argv[1]
+    for mesh in ("regular", "random", "curved"):
+        for n in sizes("--plate-sizes", [8, 16, 32]):
+            for t in (6, 8, 9, 10, 11):
+                model, probe = plate(t, mesh, n)
+                write(out, "plate%d-%s-%d" % (t, mesh, n), model, 3, probe)
+        for n in sizes("--beam-sizes", [20, 40, 80]):
+            for t in (4, 5, 12):
+                model, probe = beam(t, mesh, n)
+                write(out, "beam%d-%s-%d" % (t, mesh, n), model, 0, probe)
+
+
+if __name__ == "__main__":
+    main()

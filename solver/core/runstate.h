@@ -136,6 +136,11 @@ struct RunState {
   // they found it; without it they read ".MAT".
   sparse::SparseMatrix kmatrix;
   std::vector<double> nodalmass;  // 0..neq lumped masses
+  // The products of inertia of each node's rotations (analysis type 3):
+  // RX-RY, RX-RZ, RY-RZ of node k at 3 (k - 1) .. 3 (k - 1) + 2, the parts
+  // of the inclined beams' rotary inertia that nodalmass, a diagonal, has
+  // no place for. Empty in the other analysis types.
+  std::vector<double> rotarycoupling;
   Table2<double> loadvec;         // (0..nloadcases, 0..neq) loads, then displacements
   // The loads of every load case as the static stage of this run built them
   // (nodal, element and acceleration loads; neither prescribed
@@ -150,12 +155,22 @@ struct RunState {
   std::vector<int> lctype;          // 0..nloadcases
   Table2<float> lcparam;            // (0..nloadcases, 0..4)
   // Element-load records the last load-vector assembly passed over: on
-  // element types that take no element loads (15, 16, 17) and of value 0.
+  // element types that take no element loads (15, 16, 17) and of value 0,
+  // in all and per load case (0..nloadcases).
   int ignoredtypeloads = 0;
   int ignoredzeroloads = 0;
-  // Nodal-load records (not zero) on freedoms the analysis type does not
-  // have, per load case (0..nloadcases), of the last assembly.
+  std::vector<int> ignoredelementloads;
+  // What the last assembly lost to freedoms the analysis type does not
+  // have, per load case (0..nloadcases): nodal-load records (not zero),
+  // element loads with a part across the plane of analysis types 1 and 2,
+  // and the acceleration of the case when it acts across that plane
+  // (1 or 0).
   std::vector<int> droppedloads;
+  std::vector<int> droppedelementloads;
+  std::vector<int> droppedaccelerations;
+  // Set by addnodeforce when a force it was given has a part across the
+  // plane of analysis types 1 and 2, which it drops.
+  bool forceacrossplane = false;
   // The constraints on freedoms the analysis type does not have were
   // reported (once per run, by the first stage that holds the freedoms).
   bool droppedconstraintsshown = false;

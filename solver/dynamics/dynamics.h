@@ -53,8 +53,22 @@ void masselem(std::vector<double>& nodalmass, double m, int node, int anatype, i
 // Adds one element record's mass at (x, y, z) to the sums of its group.
 void groupmass(GroupSums& sums, int group, double mass, const Vec3& centre);
 
+// The element masses of the geometry file "<model>.DAT" with the specific
+// masses and sizes of "<model>.MLT", lumped at the nodes: the diagonal
+// (0 .. nnodes * ndof + ndof), the products of inertia of the rotations
+// (as RunState::rotarycoupling) and the sums of every group. `label`
+// follows the steps for the error display. The mass stage
+// (`massstage`) also shows its sizes, steps and progress in `win` and sets
+// rs.neq and rs.bandwidth. A failure is thrown as StageError.
+struct ElementMasses {
+  std::vector<double> nodalmass;
+  std::vector<double> rotarycoupling;
+  GroupSums sums;
+};
+ElementMasses lumpelementmasses(RunState& rs, StageReporter& rep, Window win, int& label, bool massstage);
+
 // The mass stage. Reads "<model>.DAT" and "<model>.MLT", fills rs.nodalmass
-// and writes ".MAS" and ".EMS". A failure is shown through `rep` (messages
+// and rs.rotarycoupling and writes ".MAS" (the diagonal) and ".EMS". A failure is shown through `rep` (messages
 // or the error display with "CALCULATION STOPPED") and then thrown as
 // StageError.
 void massmatrix(RunState& rs, StageReporter& rep);
@@ -71,10 +85,30 @@ std::vector<double> readmassfile(const RunState& rs);
 
 // ---- frequency stage ---------------------------------------------------------
 
+// Nodal masses that more than one acceleration load case gives on the same
+// freedom: how many freedoms, and the load cases that give them.
+struct RepeatedMasses {
+  int freedoms = 0;
+  std::vector<int> cases;  // ascending
+};
+
 // The lumped mass of every equation 1..nnodes*ndof: the element masses
-// `elementmass` plus the nodal masses of the load cases whose type is not 0
-// (applied loads) from ".KNK". rs.lctype must be read.
-std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>& elementmass);
+// `elementmass` plus the nodal masses of the acceleration load cases
+// (types 1 to 6) from ".KNK"; the records of the other load cases are
+// forces. A freedom with mass in several acceleration cases (gravity and
+// the horizontal cases of one mass) takes the largest of them, not their
+// sum: `repeated`, when given, says where. rs.lctype must be read.
+std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>& elementmass,
+                                  RepeatedMasses* repeated = nullptr);
+
+// The notice of the masses given in several load cases; empty when none
+// was.
+std::string repeatedmassnotice(const RepeatedMasses& repeated);
+
+// The notice of `count` masses on freedoms without stiffness, which the
+// frequency stage holds at zero, the first at equation `first`; empty
+// when count is 0.
+std::string stifflessmassnotice(int anatype, int ndof, int count, int first);
 
 // The frequency stage: up to ten natural modes of K phi = lambda M phi,
 // written to ".EIG" (header: analysis type and node count; per mode the

@@ -5,8 +5,25 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace solver::dynamics {
+
+double MassMatrix::product(const double* a, const double* b, int n) const {
+  double s = 0.0;
+  for (int e = 1; e <= n; ++e) s += diag[e] * a[e] * b[e];
+  for (const Coupling& c : couplings) s += c.m * (a[c.i] * b[c.j] + a[c.j] * b[c.i]);
+  return s;
+}
+
+void MassMatrix::apply(const double* x, double* out, int n) const {
+  out[0] = 0.0;
+  for (int e = 1; e <= n; ++e) out[e] = diag[e] * x[e];
+  for (const Coupling& c : couplings) {
+    out[c.i] += c.m * x[c.j];
+    out[c.j] += c.m * x[c.i];
+  }
+}
 
 namespace {
 
@@ -174,6 +191,111 @@ void chunkproducts(const double* a, const double* w, const double* cols, std::si
   }
 }
 
+// The couplings of the masses with their first equation in e0 .. e1 - 1.
+std::pair<const MassMatrix::Coupling*, const MassMatrix::Coupling*> couplingsin(const MassMatrix& mass,
+                                                                                std::size_t e0, std::size_t e1) {
+  const auto below = [](const MassMatrix::Coupling& c, std::size_t e) { return static_cast<std::size_t>(c.i) < e; };
+  const auto* b = std::lower_bound(mass.couplings.data(), mass.couplings.data() + mass.couplings.size(), e0, below);
+  const auto* e = std::lower_bound(b, mass.couplings.data() + mass.couplings.size(), e1, below);
+  return {b, e};
+}
+
+// sums[j] += what the couplings [cb, ce) add to a^T M b_j, b_j the column
+// j of `cols`, for j = j0 .. j1 - 1.
+void couplingproducts(const MassMatrix::Coupling* cb, const MassMatrix::Coupling* ce, const double* a,
+                      const double* cols, std::size_t ld, int j0, int j1, double* sums) {
+  if (cb == ce) return;
+  for (int j = j0; j < j1; ++j) {
+    const double* b = cols + j * ld;
+    double s = 0.0;
+    for (const MassMatrix::Coupling* c = cb; c != ce; ++c) s += c->m * (a[c->i] * b[c->j] + a[c->j] * b[c->i]);
+    sums[j] += s;
+  }
+}
+
+// A factor L of the masses of the massed freedoms, M = L L^T, one column per
+// massed freedom in their order: column c has the values vals[k] at the
+// equations rows[k] for k = first[c] .. first[c + 1] - 1. A freedom that
+// couples with no other takes sqrt(m); the freedoms of a node that its
+// couplings join take the columns V D^1/2 of their block V D V^T, in the
+// place of the first of them.
+struct MassFactor {
+  std::vector<int> first{0};
+  std::vector<int> rows;
+  std::vector<double> vals;
+};
+
+MassFactor massfactor(const MassMatrix& mass, const std::vector<int>& massed) {
+  MassFactor f;
+  // The coupled equations and the groups the couplings join them in, each
+  // named by its first member.
+  std::vector<int> coupled;
+  for (const MassMatrix::Coupling& c : mass.couplings) {
+    coupled.push_back(c.i);
+    coupled.push_back(c.j);
+  }
+  std::sort(coupled.begin(), coupled.end());
+  coupled.erase(std::unique(coupled.begin(), coupled.end()), coupled.end());
+  const int nc = static_cast<int>(coupled.size());
+  auto at = [&](int e) { return static_cast<int>(std::lower_bound(coupled.begin(), coupled.end(), e) - coupled.begin()); };
+  std::vector<int> root(nc);
+  std::iota(root.begin(), root.end(), 0);
+  auto find = [&](int k) {
+    while (root[k] != k) k = root[k] = root[root[k]];
+    return k;
+  };
+  for (const MassMatrix::Coupling& c : mass.couplings) {
+    const int a = find(at(c.i)), b = find(at(c.j));
+    if (a != b) root[std::max(a, b)] = std::min(a, b);
+  }
+  std::vector<std::pair<int, int>> groups(nc);  // (group, member), sorted
+  for (int k = 0; k < nc; ++k) groups[k] = {find(k), k};
+  std::sort(groups.begin(), groups.end());
+  std::vector<char> done(nc, 0);
+  const MassMatrix::Coupling* cend = mass.couplings.data() + mass.couplings.size();
+  const auto below = [](const MassMatrix::Coupling& c, int e) { return c.i < e; };
+
+  std::vector<int> members;
+  std::vector<double> block, d, v;
+  for (int e : massed) {
+    const int k = at(e);
+    if (k == nc || coupled[k] != e) {
+      f.rows.push_back(e);
+      f.vals.push_back(std::sqrt(mass.diag[e]));
+      f.first.push_back(static_cast<int>(f.rows.size()));
+      continue;
+    }
+    const int g = find(k);
+    if (done[g]) continue;
+    done[g] = 1;
+    members.clear();
+    for (auto it = std::lower_bound(groups.begin(), groups.end(), std::make_pair(g, 0));
+         it != groups.end() && it->first == g; ++it)
+      members.push_back(coupled[it->second]);
+    const int r = static_cast<int>(members.size());
+    block.assign(static_cast<std::size_t>(r) * r, 0.0);
+    for (int q = 0; q < r; ++q) {
+      block[q * r + q] = mass.diag[members[q]];
+      for (const MassMatrix::Coupling* c = std::lower_bound(mass.couplings.data(), cend, members[q], below);
+           c != cend && c->i == members[q]; ++c) {
+        const int t = static_cast<int>(std::find(members.begin(), members.end(), c->j) - members.begin());
+        block[q * r + t] += c->m;
+        block[t * r + q] += c->m;
+      }
+    }
+    jacobi(r, block, d, v);
+    for (int t = 0; t < r; ++t) {
+      const double sd = d[t] > 0.0 ? std::sqrt(d[t]) : 0.0;
+      for (int q = 0; q < r; ++q) {
+        f.rows.push_back(members[q]);
+        f.vals.push_back(v[static_cast<std::size_t>(q) * r + t] * sd);
+      }
+      f.first.push_back(static_cast<int>(f.rows.size()));
+    }
+  }
+  return f;
+}
+
 // Throws when a solution holds a value that is not finite.
 void checkfinite(const double* x, int n, int p, std::size_t ld, const statics::SolveOptions& so) {
   const int ndof = std::max(1, so.ndof);
@@ -229,22 +351,29 @@ int confirmed(const std::vector<double>& values, int m, const EigenOptions& opt)
 }
 
 // Every freedom with mass in the block: the flexibility of the massed
-// freedoms, F = E^T K^-1 E, scaled to S = M^1/2 F M^1/2, gives the modes
-// exactly: S v = (1 / lambda) v, phi = K^-1 E M^1/2 v. `lambda` receives
-// every finite eigenvalue, ascending; the shapes of the first q (or fewer)
-// go to `shapes` at unit mass norm. Returns the number of shapes.
-int directmodes(int n, const BlockSolve& solve, const std::vector<double>& mass, const std::vector<int>& massed,
+// freedoms, F = E^T K^-1 E, scaled by a factor of the masses, M = L L^T, to
+// S = L^T F L, gives the modes exactly: S v = (1 / lambda) v,
+// phi = K^-1 E L v. `lambda` receives every finite eigenvalue, ascending;
+// the shapes of the first q (or fewer) go to `shapes` at unit mass norm.
+// Returns the number of shapes.
+int directmodes(int n, const BlockSolve& solve, const MassMatrix& mass, const std::vector<int>& massed,
                 int q, const EigenOptions& opt, std::vector<double>& lambda, std::vector<double>& shapes) {
-  const int p = static_cast<int>(massed.size());
+  const MassFactor l = massfactor(mass, massed);
+  const int p = static_cast<int>(l.first.size()) - 1;
   const std::size_t ld = static_cast<std::size_t>(n) + 1;
-  // Column c: K^-1 (e_c sqrt(m_c)).
+  // Column c: K^-1 (E L_c).
   std::vector<double> y(ld * p, 0.0);
-  for (int c = 0; c < p; ++c) y[c * ld + massed[c]] = std::sqrt(mass[massed[c]]);
+  for (int c = 0; c < p; ++c)
+    for (int k = l.first[c]; k < l.first[c + 1]; ++k) y[c * ld + l.rows[k]] = l.vals[k];
   solve(y.data(), p, ld);
   checkfinite(y.data(), n, p, ld, opt.solve);
   std::vector<double> s(static_cast<std::size_t>(p) * p);
   for (int i = 0; i < p; ++i)
-    for (int j = 0; j < p; ++j) s[i * p + j] = std::sqrt(mass[massed[i]]) * y[j * ld + massed[i]];
+    for (int j = 0; j < p; ++j) {
+      double v = 0.0;
+      for (int k = l.first[i]; k < l.first[i + 1]; ++k) v += l.vals[k] * y[j * ld + l.rows[k]];
+      s[i * p + j] = v;
+    }
   for (int i = 0; i < p; ++i)
     for (int j = i + 1; j < p; ++j) s[i * p + j] = s[j * p + i] = 0.5 * (s[i * p + j] + s[j * p + i]);
   std::vector<double> mu, v;
@@ -269,8 +398,7 @@ int directmodes(int n, const BlockSolve& solve, const std::vector<double>& mass,
       if (w == 0.0) continue;
       for (int e = 1; e <= n; ++e) phi[e] += w * y[c * ld + e];
     }
-    double mn = 0.0;
-    for (int e : massed) mn += mass[e] * phi[e] * phi[e];
+    const double mn = mass.product(phi, phi, n);
     const double f = mn > 0.0 ? 1.0 / std::sqrt(mn) : 0.0;
     for (std::size_t e = 0; e < ld; ++e) phi[e] *= f;
   }
@@ -280,10 +408,11 @@ int directmodes(int n, const BlockSolve& solve, const std::vector<double>& mass,
 }  // namespace
 
 EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double>& diagonal,
-                        const std::vector<double>& mass, const EigenOptions& opt) {
+                        const MassMatrix& mass, const EigenOptions& opt) {
+  const std::vector<double>& m = mass.diag;
   std::vector<int> massed;
   for (int e = 1; e <= n; ++e)
-    if (mass[e] > 0.0) massed.push_back(e);
+    if (m[e] > 0.0) massed.push_back(e);
   const int nm = static_cast<int>(massed.size());
   const int q = std::min(opt.nmodes, nm);
   if (q <= 0) return EigenResult{};
@@ -310,24 +439,21 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
     for (int e : massed) z[e] = rng.next();
     for (int k = 0; k < nx; ++k) {
       const double* xk = col(x, k);
-      double d = 0.0;
-      for (int e : massed) d += xk[e] * mass[e] * z[e];
+      const double d = mass.product(xk, z.data(), n);
       for (int e : massed) z[e] -= d * xk[e];
     }
-    double* rc = col(r, c);
-    std::fill(rc, rc + ld, 0.0);
-    for (int e : massed) rc[e] = mass[e] * z[e];
+    mass.apply(z.data(), col(r, c), n);
   };
   if (p < nm) {
     r.assign(ld * p, 0.0);
-    for (int e : massed) r[e] = mass[e];
+    for (int e : massed) r[e] = m[e];
     const int nunit = std::max(0, p - 1 - q);
     if (nunit > 0) {
       std::vector<int> byratio(massed);
-      auto ratio = [&](int e) { return mass[e] / std::fabs(diagonal[e]); };
+      auto ratio = [&](int e) { return m[e] / std::fabs(diagonal[e]); };
       std::partial_sort(byratio.begin(), byratio.begin() + nunit, byratio.end(),
                         [&](int a, int b) { return ratio(a) > ratio(b) || (ratio(a) == ratio(b) && a < b); });
-      for (int c = 1; c <= nunit; ++c) r[c * ld + byratio[c - 1]] = mass[byratio[c - 1]];
+      for (int c = 1; c <= nunit; ++c) r[c * ld + byratio[c - 1]] = m[byratio[c - 1]];
     }
     for (int c = nunit + 1; c < p; ++c) randomcolumn(c, 0);
   }
@@ -361,8 +487,7 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
         // directions, not the units of the freedoms they move.
         for (int c = 0; c < p; ++c) {
           double* yc = col(y, c);
-          double mn = 0.0;
-          for (int e : massed) mn += mass[e] * yc[e] * yc[e];
+          const double mn = mass.product(yc, yc, n);
           if (!(mn > 0.0)) continue;
           const double f = 1.0 / std::sqrt(mn);
           double* rc = col(r, c);
@@ -377,10 +502,12 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
         std::fill(mr.begin(), mr.end(), 0.0);
         for (std::size_t e0 = 1; e0 < ld; e0 += kChunk) {
           const std::size_t e1 = std::min(ld, e0 + kChunk);
+          const auto [cb, ce] = couplingsin(mass, e0, e1);
           for (int i = 0; i < p; ++i) {
             const double* yi = col(y, i);
             chunkproducts<false>(yi, nullptr, r.data(), ld, 0, p, e0, e1, &kr[i * ps]);
-            chunkproducts<true>(yi, mass.data(), y.data(), ld, i, p, e0, e1, &mr[i * ps]);
+            chunkproducts<true>(yi, m.data(), y.data(), ld, i, p, e0, e1, &mr[i * ps]);
+            couplingproducts(cb, ce, yi, y.data(), ld, i, p, &mr[i * ps]);
           }
         }
         for (int i = 0; i < p; ++i)
@@ -406,9 +533,18 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
               for (std::size_t e = e0; e < e1; ++e) xc[e] += w * yi[e];
             }
             double* rc = col(r, c);
-            for (std::size_t e = e0; e < e1; ++e) rc[e] = mass[e] * xc[e];
+            for (std::size_t e = e0; e < e1; ++e) rc[e] = m[e] * xc[e];
           }
         }
+        if (!mass.couplings.empty())
+          for (int c = 0; c < p; ++c) {
+            const double* xc = col(x, c);
+            double* rc = col(r, c);
+            for (const MassMatrix::Coupling& cp : mass.couplings) {
+              rc[cp.i] += cp.m * xc[cp.j];
+              rc[cp.j] += cp.m * xc[cp.i];
+            }
+          }
         // Directions lost to round-off are replaced by new trial vectors.
         for (int c = rk; c < p; ++c) randomcolumn(c, rk);
         ritz = rk;

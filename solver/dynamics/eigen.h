@@ -1,7 +1,8 @@
 #pragma once
 // The lowest eigenpairs of K phi = lambda M phi, K symmetric positive
-// definite and factored once (band or sparse), M a diagonal of lumped
-// masses that may hold zeros.
+// definite and factored once (band or sparse), M the lumped masses: a
+// diagonal that may hold zeros, and the couplings of the rotations of a
+// node that the rotary inertia of inclined beams gives.
 //
 // Block inverse iteration: a block of p vectors is iterated with
 // K Y = M X, and after every solution the block is brought to unit mass
@@ -33,11 +34,33 @@
 // only the leading modes that a count confirms.
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "solver/static/bandsolver.h"
 
 namespace solver::dynamics {
+
+// The lumped mass matrix of equations 1..n: `diag` the mass of each
+// equation (index 0 unused, 0 where a freedom has no inertia), and the
+// couplings m of equations i < j of one node (the products of inertia of
+// its rotations), ascending by i. Each node's block is positive
+// semi-definite, so a freedom without mass couples with nothing.
+struct MassMatrix {
+  struct Coupling {
+    int i = 0, j = 0;
+    double m = 0.0;
+  };
+  std::vector<double> diag;
+  std::vector<Coupling> couplings;
+  MassMatrix() = default;
+  // A diagonal mass matrix.
+  MassMatrix(std::vector<double> d) : diag(std::move(d)) {}  // NOLINT(google-explicit-constructor)
+  // a^T M b over equations 1..n.
+  double product(const double* a, const double* b, int n) const;
+  // out = M x over equations 0..n (out[0] = 0).
+  void apply(const double* x, double* out, int n) const;
+};
 
 // Eigenpairs of the p x p problem A q = lambda B q, A symmetric, B
 // symmetric positive semi-definite; the matrices are row-major p x p.
@@ -81,12 +104,11 @@ struct EigenResult {
   double checkedbelow = 0.0;
 };
 
-// `diagonal` holds the diagonal of K and `mass` the lumped mass of
-// equations 1..n (index 0 unused), zero where a freedom has no inertia. At
-// most as many modes are found as equations have mass. `lambda` and
+// `diagonal` holds the diagonal of K and `mass` the lumped masses of
+// equations 1..n. At most as many modes are found as equations have mass. `lambda` and
 // `shapes` hold the `converged` leading modes only. Throws StageError when
 // a solution overflows.
 EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double>& diagonal,
-                        const std::vector<double>& mass, const EigenOptions& opt);
+                        const MassMatrix& mass, const EigenOptions& opt);
 
 }  // namespace solver::dynamics

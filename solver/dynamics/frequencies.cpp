@@ -12,6 +12,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
@@ -35,33 +36,100 @@ std::string nodeandfreedom(int anatype, int ndof, int eq) {
          statics::freedomName(anatype, (eq - 1) % ndof + 1);
 }
 
+// The products of inertia of the beams' rotary inertia at each node: those
+// the mass stage of this run left, or, for the element masses of an
+// earlier run's ".MAS", which holds only the diagonal, those of the
+// geometry file. Only analysis type 3 has them.
+std::vector<double> rotarycouplings(RunState& rs, StageReporter& rep, int& label) {
+  if (rs.anatype != 3) return {};
+  if (rs.massbuilt) return rs.rotarycoupling;
+  bool beams = false;
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows && !beams; ++e)
+    beams = elementtype(rs.elements(e, 0)).line == LinePart::Beam;
+  if (!beams) return {};
+  return lumpelementmasses(rs, rep, Window::Stage, label, false).rotarycoupling;
+}
+
 }  // namespace
 
-std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>& elementmass) {
+std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>& elementmass,
+                                  RepeatedMasses* repeated) {
   const int label = line::kLumpedMass;
   const int ndof = dofsOfAnalysisType(rs.anatype);
   const std::size_t n = static_cast<std::size_t>(rs.nnodes) * ndof;
-  std::vector<double> m(n + 1, 0.0);
-  for (std::size_t e = 1; e <= n && e < elementmass.size(); ++e) m[e] = elementmass[e];
+  if (repeated) *repeated = RepeatedMasses{};
 
   const auto blocks = readknkfile(rs.modelfiles(), label);
   const std::string file = modelfilepath(rs.modelfiles(), ".KNK");
+  // The mass of each freedom in the load case at hand (the sum of its
+  // records) and the load case that gave the freedom a mass first.
+  std::vector<double> given(n + 1, 0.0), incase(n + 1, 0.0);
+  std::vector<int> firstcase(n + 1, 0), touched;
+  std::vector<char> inseveral(n + 1, 0), namedcase(static_cast<std::size_t>(std::max(rs.nloadcases, 0)) + 1, 0);
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
     if (lc > static_cast<int>(blocks.size()))
       throw StageError(err::kPastEnd, label,
                        "no nodal loads for load case " + std::to_string(lc) + " in " + file);
-    // Load cases of type 0 hold forces; the others hold nodal masses.
-    if (lc >= static_cast<int>(rs.lctype.size()) || rs.lctype[lc] == 0) continue;
+    // Only acceleration load cases hold nodal masses; the records of the
+    // other kinds are forces.
+    const int type = lc < static_cast<int>(rs.lctype.size()) ? rs.lctype[lc] : 0;
+    if (type < 1 || type > 6) continue;
+    touched.clear();
     for (const model::NodeRecord& r : blocks[lc - 1]) {
       if (r.node < 1 || r.node > rs.nnodes)
         throw StageError(err::kSubscript, label,
                          "node " + std::to_string(r.node) + " outside the model in " + file);
       const int f = statics::freedomOfCode(rs.anatype, r.dof);
-      if (f == 0) continue;
-      m[static_cast<std::size_t>(r.node - 1) * ndof + f] += r.value;
+      if (f == 0 || r.value == 0.0) continue;
+      const std::size_t e = static_cast<std::size_t>(r.node - 1) * ndof + f;
+      if (incase[e] == 0.0) touched.push_back(static_cast<int>(e));
+      incase[e] += r.value;
+    }
+    // The same mass given in several acceleration cases (gravity and the
+    // horizontal cases) is one mass: the largest counts.
+    for (int e : touched) {
+      const double v = incase[e];
+      incase[e] = 0.0;
+      if (v == 0.0) continue;
+      if (firstcase[e] == 0) {
+        firstcase[e] = lc;
+        given[e] = v;
+        continue;
+      }
+      given[e] = std::max(given[e], v);
+      if (!inseveral[e] && repeated) {
+        ++repeated->freedoms;
+        namedcase[firstcase[e]] = 1;
+      }
+      inseveral[e] = 1;
+      namedcase[lc] = 1;
     }
   }
+  if (repeated)
+    for (int lc = 1; lc < static_cast<int>(namedcase.size()); ++lc)
+      if (namedcase[lc]) repeated->cases.push_back(lc);
+
+  std::vector<double> m(n + 1, 0.0);
+  for (std::size_t e = 1; e <= n; ++e) m[e] = (e < elementmass.size() ? elementmass[e] : 0.0) + given[e];
   return m;
+}
+
+std::string repeatedmassnotice(const RepeatedMasses& r) {
+  if (r.freedoms == 0) return {};
+  std::string list;
+  for (std::size_t i = 0; i < r.cases.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == r.cases.size() ? " AND " : ", ") + std::to_string(r.cases[i]);
+  return "NODAL MASSES ON " + std::to_string(r.freedoms) + (r.freedoms == 1 ? " FREEDOM ARE" : " FREEDOMS ARE") +
+         " GIVEN IN MORE THAN ONE ACCELERATION LOAD CASE (LOAD CASES " + list + "): " +
+         (r.freedoms == 1 ? "IT TAKES" : "EACH TAKES") + " THE LARGEST OF THEM, NOT THEIR SUM";
+}
+
+std::string stifflessmassnotice(int anatype, int ndof, int count, int first) {
+  if (count == 0) return {};
+  const bool one = count == 1;
+  return "MASS ON " + std::to_string(count) + (one ? " FREEDOM WITHOUT STIFFNESS, AT " : " FREEDOMS WITHOUT STIFFNESS, THE FIRST AT ") +
+         nodeandfreedom(anatype, ndof, first) + ": NOTHING IN THE MODEL HOLDS " + (one ? "IT, SO IT IS" : "THEM, SO THEY ARE") +
+         " HELD AT ZERO AND " + (one ? "ITS" : "THEIR") + " MASS TAKES NO PART IN THE MODES";
 }
 
 std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double>& periods,
@@ -140,8 +208,12 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // Element masses of this run, or of the earlier run whose ".MAS" is
     // beside the model.
     label = line::kLumpedMass;
-    std::vector<double> mass = rs.massbuilt ? readnodalmass(rs, rs.nodalmass)
-                                            : readnodalmass(rs, readmassfile(rs));
+    RepeatedMasses repeated;
+    MassMatrix mass = rs.massbuilt ? readnodalmass(rs, rs.nodalmass, &repeated)
+                                   : readnodalmass(rs, readmassfile(rs), &repeated);
+    const std::vector<double> coupling = rotarycouplings(rs, rep, label);
+    if (const std::string notice = repeatedmassnotice(repeated); !notice.empty()) rep.notice(notice);
+    label = line::kLumpedMass;
     rep.step(win, "Loading mass matrix");
 
     label = line::kMatrix;
@@ -158,19 +230,34 @@ void frequencies(RunState& rs, StageReporter& rep) {
       rs.droppedconstraintsshown = true;
     }
     label = line::kMassScaling;
-    int nfree = 0, nmassed = 0;
+    std::vector<double>& diag = mass.diag;
+    int nfree = 0, nmassed = 0, stiffless = 0, firststiffless = 0;
     for (int e = 1; e <= n; ++e) {
       if (held[e]) {
-        mass[e] = 0.0;
+        // A mass where nothing is stiff is held with its freedom: said.
+        if (held[e] == 2 && diag[e] != 0.0 && stiffless++ == 0) firststiffless = e;
+        diag[e] = 0.0;
         continue;
       }
-      if (mass[e] < 0.0 || !std::isfinite(mass[e]))
+      if (diag[e] < 0.0 || !std::isfinite(diag[e]))
         throw StageError(err::kOverflow, label, "NEGATIVE MASS AT " + nodeandfreedom(rs.anatype, ndof, e));
       ++nfree;
-      if (mass[e] > 0.0) ++nmassed;
+      if (diag[e] > 0.0) ++nmassed;
     }
+    if (const std::string notice = stifflessmassnotice(rs.anatype, ndof, stiffless, firststiffless); !notice.empty())
+      rep.notice(notice);
     if (nfree > 0 && nmassed == 0)
       throw StageError(err::kDivisionByZero, label, "NO MASS ON ANY FREE FREEDOM");
+    // The products of inertia of the rotations of each node, between
+    // freedoms that keep their mass.
+    for (std::size_t k = 0; k + 2 < coupling.size() && k / 3 < static_cast<std::size_t>(rs.nnodes); k += 3) {
+      const int b = static_cast<int>(k / 3) * ndof;
+      static constexpr int kPairs[3][2] = {{4, 5}, {4, 6}, {5, 6}};
+      for (int q = 0; q < 3; ++q) {
+        const int i = b + kPairs[q][0], j = b + kPairs[q][1];
+        if (coupling[k + q] != 0.0 && diag[i] > 0.0 && diag[j] > 0.0) mass.couplings.push_back({i, j, coupling[k + q]});
+      }
+    }
 
     label = line::kSolution;
     statics::SolveOptions so;
@@ -211,21 +298,39 @@ void frequencies(RunState& rs, StageReporter& rep) {
       }
       f.solve({x, p, ld}, so);
     };
+    // The places of the mass couplings in the stiffness matrix: a node
+    // couples all its freedoms there.
+    std::vector<long long> couplingpos;
+    std::vector<double> couplingk;
+    for (const MassMatrix::Coupling& c : mass.couplings) {
+      const long long pos = a.find(c.i, c.j);
+      if (pos < 0)
+        throw StageError(err::kSubscript, label,
+                         "THE STIFFNESS MATRIX HAS NO PLACE FOR THE ROTARY INERTIA AT " +
+                             nodeandfreedom(rs.anatype, ndof, c.i) + ": BUILD THE STIFFNESS MATRIX AGAIN");
+      couplingpos.push_back(pos);
+      couplingk.push_back(a.values[static_cast<std::size_t>(pos)]);
+    }
     // Sturm count: the negative pivots of K - sigma M, factored in the
-    // place of K, whose diagonals are given back afterwards.
+    // place of K, whose entries are given back afterwards.
     eo.count = [&](double sigma) {
       rep.step(win, "Checking the number of modes");
       struct Shift {
         sparse::SparseMatrix& a;
         const std::vector<double>& diagonal;
         const std::vector<double>& mass;
+        const std::vector<long long>& pos;
+        const std::vector<double>& k;
         ~Shift() {
           for (int e = 1; e <= a.n; ++e)
             if (mass[e] > 0.0) a.diag(e) = diagonal[e];
+          for (std::size_t c = 0; c < pos.size(); ++c) a.values[static_cast<std::size_t>(pos[c])] = k[c];
         }
-      } shift{a, diagonal, mass};
+      } shift{a, diagonal, diag, couplingpos, couplingk};
       for (int e = 1; e <= n; ++e)
-        if (mass[e] > 0.0) a.diag(e) = diagonal[e] - sigma * mass[e];
+        if (diag[e] > 0.0) a.diag(e) = diagonal[e] - sigma * diag[e];
+      for (std::size_t c = 0; c < couplingpos.size(); ++c)
+        a.values[static_cast<std::size_t>(couplingpos[c])] = couplingk[c] - sigma * mass.couplings[c].m;
       shifted = true;
       return f.negativepivots(so);
     };

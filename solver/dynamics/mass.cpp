@@ -129,6 +129,91 @@ std::vector<double> readmassfile(const RunState& rs) {
   return m;
 }
 
+ElementMasses lumpelementmasses(RunState& rs, StageReporter& rep, Window win, int& label, bool massstage) {
+  const int ndof = dofsOfAnalysisType(rs.anatype);
+  label = line::kGeomHeader;
+  GeomReader dat(findmodelfile(rs, ".DAT"));
+  if (!dat.ok()) throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".DAT");
+  GeomHeader h;
+  try {
+    h = dat.header();
+  } catch (const StageError& e) {
+    throw StageError(e.errnum, label, e.what());
+  }
+  // The node coordinates are the geometry stage's: the file must be the
+  // one written for them.
+  if (h.nnodes != rs.nnodes || h.nelemrec < 0 || h.halfband < 0)
+    throw StageError(err::kSubscript, label, "the geometry file does not fit the model");
+  const long long n = static_cast<long long>(h.nnodes) * ndof;
+  if (n + ndof > std::numeric_limits<int>::max())
+    throw StageError(err::kOverflow, label, "model too large for the solver");
+  const long long bandwidth = static_cast<long long>(h.halfband) + ndof;
+  if (massstage) {
+    rep.sizes(n, h.halfband, std::floor(static_cast<double>(n) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+    rs.neq = static_cast<int>(n + ndof);
+    rs.bandwidth = static_cast<int>(bandwidth);
+  }
+
+  label = line::kAllocate;
+  ElementMasses out;
+  out.nodalmass.assign(static_cast<std::size_t>(n + ndof) + 1, 0.0);
+  if (rs.anatype == 3) out.rotarycoupling.assign(static_cast<std::size_t>(h.nnodes) * 3, 0.0);
+  const int rows = std::max(0, rs.modelsize[4]);
+
+  label = line::kMaterialOpen;
+  const Materials mat = readmaterials(rs, rows);
+  out.sums.ngroups = mat.ngroups;
+  const int grouprows = static_cast<int>(mat.rho.size()) - 1;
+  out.sums.groupsum.dim(grouprows, 6);
+
+  label = line::kElementLoop;
+  if (massstage) rep.step(win, "Generating Mass Matrix ");
+  GeomRecord rec;
+  long long shown = -1;
+  std::vector<double>& nodalmass = out.nodalmass;
+  for (int r = 1; r <= h.nelemrec; ++r) {
+    const long long pct = static_cast<long long>(static_cast<double>(r) / h.nelemrec * 100.0);
+    if (massstage && pct != shown) {
+      rep.progress(win, percentshown(pct));
+      shown = pct;
+    }
+    label = line::kElementLoop;
+    try {
+      dat.next(rec);
+    } catch (const StageError& e) {
+      throw StageError(e.errnum, label, e.what());
+    }
+    for (int k = 0; k < rec.nodecount; ++k) checkednode(rec.node[k], h.nnodes, label);
+    if (rec.shape == GeomShape::Spring) continue;  // a spring has no mass
+    label = line::kMaterialGroup;
+    if (rec.group < 0 || rec.group > grouprows)
+      throw StageError(err::kSubscript, label, "group " + std::to_string(rec.group) + " beyond the groups");
+    const double size = mat.size[rec.group];  // area of a line element, thickness of a plane one
+    const elements::LumpedMass lm = elements::lumpedmass(rec, mat.rho[rec.group], size, mat.polar[rec.group]);
+    if (elementtype(rec.type).unsupported && !rs.trimsshown) {
+      rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
+      rs.trimsshown = true;
+    }
+    for (int k = 0; k < rec.nodecount; ++k) {
+      masselem(nodalmass, lm.m, rec.node[k], rs.anatype, ndof);
+      if (!lm.rotary) continue;
+      // A plane frame's RZ turns about an axis across every member in
+      // its plane.
+      const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
+      if (rs.anatype == 2) nodalmass[b + 3] += lm.across;
+      if (rs.anatype == 3) {
+        const std::size_t c = static_cast<std::size_t>(rec.node[k] - 1) * 3;
+        for (int d = 0; d < 3; ++d) {
+          nodalmass[b + 4 + d] += lm.rotations[d];
+          out.rotarycoupling[c + d] += lm.couplings[d];
+        }
+      }
+    }
+    groupmass(out.sums, rec.group, lm.total, rec.centre);
+  }
+  return out;
+}
+
 void massmatrix(RunState& rs, StageReporter& rep) {
   const Window win = Window::Stage;
   const StageFrame frame{win, "Mass 1.0", {"CALCULATION STOPPED"}};
@@ -139,90 +224,20 @@ void massmatrix(RunState& rs, StageReporter& rep) {
 
     const int ndof = checkedfreedoms(rs.anatype, 2000);
     rs.ndof = ndof;
-
-    label = line::kGeomHeader;
-    GeomReader dat(findmodelfile(rs, ".DAT"));
-    if (!dat.ok()) throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".DAT");
-    GeomHeader h;
-    try {
-      h = dat.header();
-    } catch (const StageError& e) {
-      throw StageError(e.errnum, label, e.what());
-    }
-    // The node coordinates are the geometry stage's: the file must be the
-    // one written for them.
-    if (h.nnodes != rs.nnodes || h.nelemrec < 0 || h.halfband < 0)
-      throw StageError(err::kSubscript, label, "the geometry file does not fit the model");
-    const long long n = static_cast<long long>(h.nnodes) * ndof;
-    if (n + ndof > std::numeric_limits<int>::max())
-      throw StageError(err::kOverflow, label, "model too large for the solver");
-    const long long bandwidth = static_cast<long long>(h.halfband) + ndof;
-    rep.sizes(n, h.halfband, std::floor(static_cast<double>(n) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
-
-    label = line::kAllocate;
-    rs.neq = static_cast<int>(n + ndof);
-    rs.bandwidth = static_cast<int>(bandwidth);
-    std::vector<double> nodalmass(static_cast<std::size_t>(n + ndof) + 1, 0.0);
-    const int rows = std::max(0, rs.modelsize[4]);
-
-    label = line::kMaterialOpen;
-    const Materials mat = readmaterials(rs, rows);
-    GroupSums sums;
-    sums.ngroups = mat.ngroups;
-    const int grouprows = static_cast<int>(mat.rho.size()) - 1;
-    sums.groupsum.dim(grouprows, 6);
-
-    label = line::kElementLoop;
-    rep.step(win, "Generating Mass Matrix ");
-    GeomRecord rec;
-    long long shown = -1;
-    for (int r = 1; r <= h.nelemrec; ++r) {
-      const long long pct = static_cast<long long>(static_cast<double>(r) / h.nelemrec * 100.0);
-      if (pct != shown) {
-        rep.progress(win, percentshown(pct));
-        shown = pct;
-      }
-      label = line::kElementLoop;
-      try {
-        dat.next(rec);
-      } catch (const StageError& e) {
-        throw StageError(e.errnum, label, e.what());
-      }
-      for (int k = 0; k < rec.nodecount; ++k) checkednode(rec.node[k], h.nnodes, label);
-      if (rec.shape == GeomShape::Spring) continue;  // a spring has no mass
-      label = line::kMaterialGroup;
-      if (rec.group < 0 || rec.group > grouprows)
-        throw StageError(err::kSubscript, label, "group " + std::to_string(rec.group) + " beyond the groups");
-      const double size = mat.size[rec.group];  // area of a line element, thickness of a plane one
-      const elements::LumpedMass lm = elements::lumpedmass(rec, mat.rho[rec.group], size, mat.polar[rec.group]);
-      if (elementtype(rec.type).unsupported && !rs.trimsshown) {
-        rep.notice("TRIMS ELEMENT IS NOT SUPPORTED");
-        rs.trimsshown = true;
-      }
-      for (int k = 0; k < rec.nodecount; ++k) {
-        masselem(nodalmass, lm.m, rec.node[k], rs.anatype, ndof);
-        if (!lm.rotary) continue;
-        // A plane frame's RZ turns about an axis across every member in
-        // its plane.
-        const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
-        if (rs.anatype == 2) nodalmass[b + 3] += lm.across;
-        if (rs.anatype == 3)
-          for (int d = 0; d < 3; ++d) nodalmass[b + 4 + d] += lm.rotations[d];
-      }
-      groupmass(sums, rec.group, lm.total, rec.centre);
-    }
+    ElementMasses masses = lumpelementmasses(rs, rep, win, label, true);
 
     label = line::kMassFile;
     rep.step(win, "Saving");
     std::string why;
     const std::string mas = outputmodelfile(rs, ".MAS");
-    if (!writerunfile(mas, masfiletext(rs, nodalmass), &why))
+    if (!writerunfile(mas, masfiletext(rs, masses.nodalmass), &why))
       throw StageError(err::kFileAccess, label, "cannot write " + mas + ": " + why);
     label = line::kMassSummary;
     const std::string ems = outputmodelfile(rs, ".EMS");
-    if (!writerunfile(ems, emsfiletext(sums), &why))
+    if (!writerunfile(ems, emsfiletext(masses.sums), &why))
       throw StageError(err::kFileAccess, label, "cannot write " + ems + ": " + why);
-    rs.nodalmass = std::move(nodalmass);
+    rs.nodalmass = std::move(masses.nodalmass);
+    rs.rotarycoupling = std::move(masses.rotarycoupling);
   });
 }
 

@@ -21,10 +21,12 @@ LineMass linemass(bool beam, double area, double rho, double polar, double lengt
   return r;
 }
 
-Vec3 endrotaryinertia(const LineMass& m, const Vec3& c) {
+RotaryInertia endrotaryinertia(const LineMass& m, const Vec3& c) {
   const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
-  Vec3 r{};
-  for (int d = 0; d < 3; ++d) r[d] = m.across + (cc > 0.0 ? (m.along - m.across) * c[d] * c[d] / cc : 0.0);
+  const double f = cc > 0.0 ? (m.along - m.across) / cc : 0.0;
+  RotaryInertia r;
+  for (int d = 0; d < 3; ++d) r.diagonal[d] = m.across + f * c[d] * c[d];
+  r.coupling = {f * c[0] * c[1], f * c[0] * c[2], f * c[1] * c[2]};
   return r;
 }
 

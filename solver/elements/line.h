@@ -31,11 +31,15 @@ LineMass linemass(bool beam, double area, double rho, double polar, double lengt
 
 // The rotary inertia of a beam's half about its end in global axes, the
 // tensor across I + (along - across) c c^T (c the member's direction
-// cosines), as the lumped masses of the end's rotations RX, RY, RZ take it:
-// its diagonal. Exact for members along the global axes; the couplings of
-// an inclined member's rotations have no place in lumped masses. A member
-// without direction (cosines 0) takes `across` about every axis.
-Vec3 endrotaryinertia(const LineMass& m, const Vec3& cosines);
+// cosines): `diagonal` on RX, RY, RZ, `coupling` the products of inertia
+// RX-RY, RX-RZ, RY-RZ, which an inclined member has and a member along a
+// global axis has not. A member without direction (cosines 0) takes
+// `across` about every axis and no coupling.
+struct RotaryInertia {
+  Vec3 diagonal{};
+  Vec3 coupling{};
+};
+RotaryInertia endrotaryinertia(const LineMass& m, const Vec3& cosines);
 
 // Equivalent nodal forces of a uniform load on a line element, in global
 // axes: `force` at each end; `moment` at end 1 and minus it at end 2.

@@ -18,7 +18,9 @@ LumpedMass lumpedmass(const GeomRecord& rec, double rho, double size, double pol
       if (beam) {
         r.rotary = true;
         r.across = lm.across;
-        r.rotations = endrotaryinertia(lm, rec.cosines);
+        const RotaryInertia j = endrotaryinertia(lm, rec.cosines);
+        r.rotations = j.diagonal;
+        r.couplings = j.coupling;
       }
       r.total = 2.0 * r.m;
       break;

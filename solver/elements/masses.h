@@ -11,6 +11,7 @@ struct LumpedMass {
   bool rotary = false;  // a beam: its ends take the rotary inertias below
   double across = 0;    // about an axis across the member (a plane frame's RZ)
   Vec3 rotations{};     // on RX, RY, RZ of each end (endrotaryinertia)
+  Vec3 couplings{};     // between RX-RY, RX-RZ, RY-RZ of each end
   double total = 0;     // the record's mass, m times its nodes
 };
 

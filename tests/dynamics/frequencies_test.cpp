@@ -2,7 +2,10 @@
 // in closed form, the masses it takes from the load cases, and its faults.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <numbers>
 
 #include "model.h"
@@ -91,7 +94,7 @@ TEST_F(Frequencies, ShapesAreUnitLengthMassOrthogonalAndZeroWhereHeld) {
   EXPECT_NEAR(a[1] * 1 * b[1] + a[4] * 2 * b[4], 0.0, 1e-9);
 }
 
-TEST_F(Frequencies, MassesComeFromLoadCasesOfTypeOtherThanZero) {
+TEST_F(Frequencies, MassesComeFromAccelerationLoadCases) {
   // One node; the analysis type decides which DOF codes have a freedom.
   struct Case {
     int anatype;
@@ -117,6 +120,151 @@ TEST_F(Frequencies, MassesComeFromLoadCasesOfTypeOtherThanZero) {
     ASSERT_EQ(m.size(), c.expected.size() + 1);
     for (std::size_t e = 1; e < m.size(); ++e) EXPECT_DOUBLE_EQ(m[e], c.expected[e - 1] + 0.5) << e;
   }
+}
+
+TEST_F(Frequencies, OnlyAccelerationLoadCasesHoldMasses) {
+  // The record of 5 on DX of the one node, in a load case of each type:
+  // applied loads (0), accelerations (1 to 6), wave (7), wind (8) and
+  // buoyancy (9). The others hold forces, whatever their sign.
+  writeFile(models / "m.knk", "1\r\n1,1,5\r\n");
+  for (int type = 0; type <= 9; ++type) {
+    SCOPED_TRACE(type);
+    solver::RunState r;
+    r.modelbase = base("m");
+    r.anatype = 0;
+    r.nnodes = 1;
+    r.nloadcases = 1;
+    r.lctype = {0, type};
+    const std::vector<double> m = solver::dynamics::readnodalmass(r, std::vector<double>(4, 0.0));
+    EXPECT_EQ(m[1], type >= 1 && type <= 6 ? 5.0 : 0.0);
+  }
+}
+
+TEST_F(Frequencies, AMassGivenInSeveralAccelerationCasesCountsOnce) {
+  // Node 1 has its masses in the load cases of accelerations along x, y
+  // and z (1 to 3), its DX as two records in case 2 and its DZ in case 1
+  // alone (0 is no mass); the forces of case 4 are no mass; node 2 has its
+  // mass in case 5 alone.
+  writeFile(models / "m.knk",
+            "3\r\n1,1,2\r\n1,2,2\r\n1,3,2\r\n"  // 1: along x
+            "3\r\n1,1,2\r\n1,1,1\r\n1,3,0\r\n"  // 2: along y, 3 on DX
+            "1\r\n1,2,1.5\r\n"                      // 3: along z
+            "1\r\n1,1,100\r\n"                      // 4: forces
+            "1\r\n2,3,4\r\n");                      // 5: about x
+  solver::RunState r;
+  r.modelbase = base("m");
+  r.anatype = 0;
+  r.nnodes = 2;
+  r.nloadcases = 5;
+  r.lctype = {0, 1, 2, 3, 0, 4};
+  solver::dynamics::RepeatedMasses repeated;
+  const std::vector<double> m = solver::dynamics::readnodalmass(r, std::vector<double>(7, 0.25), &repeated);
+  const double want[] = {0, 3, 2, 2, 0, 0, 4};
+  for (int e = 1; e <= 6; ++e) EXPECT_DOUBLE_EQ(m[e], want[e] + 0.25) << e;
+  EXPECT_EQ(repeated.freedoms, 2);
+  EXPECT_EQ(repeated.cases, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(solver::dynamics::repeatedmassnotice(repeated),
+            "NODAL MASSES ON 2 FREEDOMS ARE GIVEN IN MORE THAN ONE ACCELERATION LOAD CASE (LOAD CASES 1, 2 AND 3): "
+            "EACH TAKES THE LARGEST OF THEM, NOT THEIR SUM");
+}
+
+TEST_F(Frequencies, NodalMassesOfAnAxialBar) {
+  // A bar of EA / L = 21000 held at node 1 and across its axis at node 2,
+  // 0.001 on each translation of node 2: the axial mode is
+  // sqrt(21000 / 0.001) / 2 pi = 729.3 Hz, whatever the other load cases
+  // hold, with the notices the masses call for.
+  const double axial = std::sqrt(21000 / 0.001) / (2 * kPi);
+  const LoadCase masses{1, {{2, 1, 0.001}, {2, 2, 0.001}, {2, 3, 0.001}}, {}};
+  auto withtype = [&](int type, double value) { return LoadCase{type, {{2, 1, value}}, {}}; };
+  const std::string repeated =
+      "NODAL MASSES ON 3 FREEDOMS ARE GIVEN IN MORE THAN ONE ACCELERATION LOAD CASE (LOAD CASES 1, 2 AND 3): "
+      "EACH TAKES THE LARGEST OF THEM, NOT THEIR SUM";
+  struct Case {
+    const char* name;
+    std::vector<LoadCase> loadcases;
+    bool heldacross;     // DY and DZ of node 2 held
+    std::string notice;  // "" none
+  };
+  LoadCase y = masses, z = masses;
+  y.type = 2;
+  z.type = 3;
+  const std::vector<Case> cases = {
+      {"one acceleration case", {masses}, true, ""},
+      {"the same masses in three acceleration cases", {masses, y, z}, true, repeated},
+      {"forces in wind, wave and buoyancy cases",
+       {withtype(8, 1000), masses, withtype(7, -1000), withtype(9, 1000), withtype(0, -1000)}, true, ""},
+      {"masses across the bar where nothing is stiff", {masses}, false,
+       "MASS ON 2 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, DY: NOTHING IN THE MODEL HOLDS THEM, SO THEY ARE "
+       "HELD AT ZERO AND THEIR MASS TAKES NO PART IN THE MODES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model md;
+    md.groups = {lineGroup(210000, 100, 0.0)};
+    md.node(0, 0, 0);
+    md.node(1000, 0, 0);
+    md.elements.push_back({1, {1, 2}, 1});
+    md.fix(1, {1, 2, 3});
+    if (c.heldacross) md.fix(2, {2, 3});
+    md.loadcases = c.loadcases;
+    ASSERT_TRUE(run(md, 0)) << (rec.messages.empty() ? "" : rec.messages.back());
+    const Modes modes = readModes(file(".EIG"), 3);
+    ASSERT_EQ(modes.period.size(), 1u);
+    EXPECT_NEAR(1 / modes.period[0], axial, 1e-9 * axial);
+    EXPECT_EQ(rec.messages, c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+  }
+}
+
+TEST_F(Frequencies, AMemberTurnedInSpaceKeepsItsFrequencies) {
+  // A steel cantilever of 1000 with a 30 x 50 section, clamped at its
+  // first node, along x and turned in space: its lowest ten frequencies
+  // stay those along x. The rotary inertia of an inclined beam's end
+  // couples its rotations. In 2 beams every massed freedom is in the block
+  // (the direct solution), in 20 the block iterates; the band and the
+  // sparse solver each.
+  const std::array<double, 3> dirs[] = {{0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 1, 1}, {1, -2, 3}, {-3, 1, -2}};
+  Group grp = lineGroup(210000, 1500, 7.85e-9);
+  grp.prop[7] = 2.97e5;                  // torsion constant
+  grp.prop[9] = 30.0 * 50 * 50 * 50 / 12;  // Iyy
+  grp.prop[11] = 50.0 * 30 * 30 * 30 / 12;  // Izz
+  auto frequencies = [&](const std::array<double, 3>& dir, int ne) {
+    const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    Model md;
+    md.groups = {grp};
+    for (int i = 0; i <= ne; ++i) {
+      const double t = 1000.0 * i / ne / len;
+      md.node(dir[0] * t, dir[1] * t, dir[2] * t);
+    }
+    for (int i = 1; i <= ne; ++i) md.elements.push_back({7, {i, i + 1}, 1});
+    md.fix(1, {1, 2, 3, 4, 5, 6});
+    std::vector<double> f;
+    if (!run(md, 3)) return f;
+    for (double p : readModes(file(".EIG"), 6).period) f.push_back(1 / p);
+    return f;
+  };
+  for (const char* method : {"band", "sparse"}) {
+    setenv("DERBIN_SOLVER", method, 1);
+    for (int ne : {2, 20}) {
+      SCOPED_TRACE(std::string(method) + ", " + std::to_string(ne) + " beams");
+      const std::vector<double> alongx = frequencies({1, 0, 0}, ne);
+      ASSERT_EQ(alongx.size(), 10u);
+      for (const auto& d : dirs) {
+        SCOPED_TRACE(std::to_string(d[0]) + ", " + std::to_string(d[1]) + ", " + std::to_string(d[2]));
+        const std::vector<double> turned = frequencies(d, ne);
+        ASSERT_EQ(turned.size(), alongx.size());
+        for (std::size_t j = 0; j < alongx.size(); ++j)
+          EXPECT_NEAR(turned[j], alongx[j], 1e-9 * alongx[j]) << "mode " << j + 1;
+      }
+      // A run of the modes alone takes the masses of ".MAS", which holds
+      // no products of inertia, from the earlier run.
+      ASSERT_TRUE(runOnly("1,0,3,0,0,0,0,0"));
+      const Modes again = readModes(file(".EIG"), 6);
+      ASSERT_EQ(again.period.size(), alongx.size());
+      for (std::size_t j = 0; j < alongx.size(); ++j)
+        EXPECT_NEAR(1 / again.period[j], alongx[j], 1e-9 * alongx[j]) << "mode " << j + 1;
+    }
+  }
+  unsetenv("DERBIN_SOLVER");
 }
 
 TEST_F(Frequencies, EarlierRunsMatricesServeARunWithoutStiffnessAndMass) {

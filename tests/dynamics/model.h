@@ -36,7 +36,7 @@ struct Entry {
 };
 
 struct LoadCase {
-  int type = 0;  // 0 applied loads; any other type lists nodal masses
+  int type = 0;  // 0 applied loads; an acceleration (1 to 6) lists nodal masses
   std::vector<Entry> entries;
   std::array<double, 5> param{};  // type parameters 0..4
 };

@@ -1,8 +1,9 @@
 // Modes of derbin against a dense eigen solver on the very matrices of the
-// run: the stiffness of ".MAT" and the masses of ".MAS", with the held
-// freedoms of ".vpl" and the zero-diagonal rule. Freedoms without mass are
-// condensed out; the rest is the symmetric problem M^-1/2 K M^-1/2 solved
-// by Jacobi rotations.
+// run: the stiffness of ".MAT" and the masses of ".MAS" with the products
+// of inertia of the beams' rotations, the held freedoms of ".vpl" and the
+// zero-diagonal rule. Freedoms without mass are condensed out; the rest is
+// the symmetric problem L^-1 K L^-T (M = L L^T) solved by Jacobi
+// rotations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "solver/dynamics/eigen.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/core/band.h"
+#include "solver/core/elementtypes.h"
 #include "support/derbin_run.h"
 
 namespace dyntest {
@@ -66,6 +68,49 @@ std::vector<double> jacobiEigenvalues(std::vector<double> a, int n) {
   return w;
 }
 
+// Adds to the dense mass matrix `mm` (n x n, space frame) what ".MAS", a
+// diagonal, has no place for: the products of inertia between the
+// rotations of a beam's end. About its end, half a beam has the polar
+// inertia along = rho (Iyy + Izz) L / 2 about its axis c and
+// across = m L^2 / 24 (m = rho A L / 2) about the axes across it: the
+// tensor across I + (along - across) c c^T in global axes.
+void addBeamProductsOfInertia(const fs::path& base, int n, std::vector<double>& mm) {
+  pio::FieldReader mlt(readFile(base.string() + ".mlt"), "mlt");
+  std::vector<std::array<double, 13>> prop(static_cast<std::size_t>(mlt.readInt()) + 1);
+  for (std::size_t g = 1; g < prop.size(); ++g) {
+    mlt.next();  // name
+    for (int k = 1; k <= 12; ++k) prop[g][k] = mlt.readDouble();
+  }
+  pio::FieldReader tek(readFile(base.string() + ".tek"), "tek");
+  const int nnodes = tek.readInt(), nelements = tek.readInt();
+  std::vector<std::array<double, 3>> xyz(static_cast<std::size_t>(nnodes) + 1);
+  for (int k = 1; k <= nnodes; ++k)
+    for (double& v : xyz[k]) v = tek.readDouble();
+  for (int e = 1; e <= nelements; ++e) {
+    const int type = tek.readInt();
+    std::vector<int> nodes(static_cast<std::size_t>(solver::elementtype(type).nodes));
+    for (int& k : nodes) k = tek.readInt();
+    const int g = tek.readInt();
+    if (type != 7) continue;
+    std::array<double, 3> c{};
+    double len = 0;
+    for (int d = 0; d < 3; ++d) {
+      c[d] = xyz[nodes[1]][d] - xyz[nodes[0]][d];
+      len += c[d] * c[d];
+    }
+    len = std::sqrt(len);
+    const double rho = prop[g][3], m = rho * prop[g][4] * len / 2;
+    const double along = rho * (prop[g][9] + prop[g][11]) * len / 2, across = m * len * len / 24;
+    for (int node : nodes)
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+          if (a == b) continue;
+          const int i = (node - 1) * 6 + 3 + a, j = (node - 1) * 6 + 3 + b;
+          mm[static_cast<std::size_t>(i) * n + j] += (along - across) * c[a] * c[b] / (len * len);
+        }
+  }
+}
+
 // Periods 2 pi / omega of the lowest modes of the run's K and M, dense.
 std::vector<double> densePeriods(const fs::path& base, int ndof) {
   pio::FieldReader dat(readFile(base.string() + ".DAT"), "DAT");
@@ -79,8 +124,9 @@ std::vector<double> densePeriods(const fs::path& base, int ndof) {
       k[i * n + j] = k[j * n + i] = a.values[p];
     }
   pio::FieldReader mas(readFile(base.string() + ".MAS"), "MAS");
-  std::vector<double> m(n);
-  for (double& v : m) v = mas.readDouble();
+  std::vector<double> m(n), mm(static_cast<std::size_t>(n) * n, 0.0);
+  for (int e = 0; e < n; ++e) mm[static_cast<std::size_t>(e) * n + e] = m[e] = mas.readDouble();
+  if (ndof == 6) addBeamProductsOfInertia(base, n, mm);
   std::vector<char> held(n, 0);
   pio::FieldReader vpl(readFile(base.string() + ".vpl"), "vpl");
   for (int c = vpl.readInt(); c > 0; --c) {
@@ -103,11 +149,29 @@ std::vector<double> densePeriods(const fs::path& base, int ndof) {
         if (!held[j]) k[i * n + j] -= f * k[z * n + j];
     }
   }
+  // S = L^-1 K L^-T of the massed freedoms, M = L L^T (Cholesky).
   const int r = static_cast<int>(massed.size());
-  std::vector<double> s(static_cast<std::size_t>(r) * r);
+  std::vector<double> l(static_cast<std::size_t>(r) * r, 0.0), s(static_cast<std::size_t>(r) * r);
   for (int i = 0; i < r; ++i)
-    for (int j = 0; j < r; ++j)
-      s[i * r + j] = k[massed[i] * n + massed[j]] / std::sqrt(m[massed[i]] * m[massed[j]]);
+    for (int j = 0; j <= i; ++j) {
+      double v = mm[static_cast<std::size_t>(massed[i]) * n + massed[j]];
+      for (int q = 0; q < j; ++q) v -= l[i * r + q] * l[j * r + q];
+      l[i * r + j] = i == j ? std::sqrt(v) : v / l[j * r + j];
+    }
+  // W = L^-1 K (forward substitution per column), then S = W L^-T.
+  std::vector<double> w(static_cast<std::size_t>(r) * r);
+  for (int c = 0; c < r; ++c)
+    for (int i = 0; i < r; ++i) {
+      double v = k[massed[i] * n + massed[c]];
+      for (int q = 0; q < i; ++q) v -= l[i * r + q] * w[q * r + c];
+      w[i * r + c] = v / l[i * r + i];
+    }
+  for (int i = 0; i < r; ++i)
+    for (int j = 0; j < r; ++j) {
+      double v = w[i * r + j];
+      for (int q = 0; q < j; ++q) v -= s[i * r + q] * l[j * r + q];
+      s[i * r + j] = v / l[j * r + j];
+    }
   std::vector<double> periods;
   for (double lam : jacobiEigenvalues(s, r)) periods.push_back(2 * std::numbers::pi / std::sqrt(lam));
   return periods;

@@ -177,7 +177,10 @@ void addnodeforce(RunState& rs, int lc, int n, const Vec3& f) {
   const int b = (n - 1) * rs.ndof;
   rs.loadvec(lc, b + 1) += f[0];
   rs.loadvec(lc, b + 2) += f[1];
-  if (rs.anatype == 0 || rs.anatype == 3) rs.loadvec(lc, b + 3) += f[2];
+  if (rs.anatype == 0 || rs.anatype == 3)
+    rs.loadvec(lc, b + 3) += f[2];
+  else if (std::fabs(f[2]) > 1e-9 * (std::fabs(f[0]) + std::fabs(f[1]) + std::fabs(f[2])))
+    rs.forceacrossplane = true;
 }
 
 void addbeamendmoments(RunState& rs, int lc, int a, int b, const Vec3& m) {
@@ -252,7 +255,7 @@ std::string ignoredloadsnotice(const RunState& rs) {
             " ON ELEMENTS OF TYPE 15, 16 OR 17, WHICH TAKE NO ELEMENT LOADS";
   if (rs.ignoredtypeloads > 0 && rs.ignoredzeroloads > 0) text += ";";
   if (rs.ignoredzeroloads > 0) text += " " + std::to_string(rs.ignoredzeroloads) + " OF VALUE 0";
-  return text;
+  return text + emptycasesclause(rs, rs.ignoredelementloads);
 }
 
 }  // namespace solver::statics

@@ -39,7 +39,8 @@ void quadaxes(RunState& rs, const std::array<int, 4>& corner, std::array<double,
 Vec3 loaddirection(const RunState& rs, int d);
 
 // Adds the global force f to node n of load case lc: X and Y always, Z only
-// in the analysis types that have it (0 and 3).
+// in the analysis types that have it (0 and 3); a Z part that types 1 and
+// 2 drop sets rs.forceacrossplane.
 void addnodeforce(RunState& rs, int lc, int n, const Vec3& f);
 
 // Adds the end moments m (global) of a three-dimensional beam under a

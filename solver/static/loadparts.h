@@ -19,8 +19,14 @@ namespace solver::statics {
 bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec);
 
 // The one notice of the element loads the last assembly passed over
-// (rs.ignoredtypeloads, rs.ignoredzeroloads); empty when there were none.
+// (rs.ignoredtypeloads, rs.ignoredzeroloads), with the load cases they
+// leave without any load; empty when there were none.
 std::string ignoredloadsnotice(const RunState& rs);
+
+// "; LOAD CASES 1 AND 4 HAVE NO LOAD LEFT" for the load cases lc with
+// lost[lc] > 0 whose load vector (rs.loadvec) holds nothing; empty when
+// there are none.
+std::string emptycasesclause(const RunState& rs, const std::vector<int>& lost);
 
 // An element load of an acceleration load case on a line element (types 1,
 // 7 and 14): the acceleration makes it a load per length that may vary
@@ -33,10 +39,11 @@ struct AcceleratedLoad {
   double value = 0.0;
 };
 
-// The one notice of the nodal-load records of the last assembly
-// (rs.droppedloads) and of `droppedconstraints` constraint records that act
-// on freedoms the analysis type does not have, with the load cases left
-// without any load; empty when nothing was dropped.
+// The one notice of what the last assembly dropped because it acts on
+// freedoms the analysis type does not have (rs.droppedloads,
+// rs.droppedelementloads, rs.droppedaccelerations) and of
+// `droppedconstraints` constraint records that do, with the load cases
+// left without any load; empty when nothing was dropped.
 std::string droppedloadsnotice(const RunState& rs, int droppedconstraints);
 
 // Load case of type 1 to 6: turns the masses in rs.loadvec(lc, ...) into

@@ -35,6 +35,8 @@ bool accelerationcase(const RunState& rs, int lc) {
 void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
   const int label = line::kElemLoads;
   rs.ignoredtypeloads = rs.ignoredzeroloads = 0;
+  rs.ignoredelementloads.assign(static_cast<std::size_t>(rs.nloadcases) + 1, 0);
+  rs.droppedelementloads.assign(static_cast<std::size_t>(rs.nloadcases) + 1, 0);
   const auto blocks = readellfile(rs.modelfiles(), label);
   const std::string file = modelfilepath(rs.modelfiles(), ".ell");
   // The position of a block gives its load case.
@@ -64,9 +66,14 @@ void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
       }
       const std::array<float, 3> rec{static_cast<float>(r.element), static_cast<float>(r.direction),
                                      r.value};
+      rs.forceacrossplane = false;
       if (!elemloadforces(rs, lc, rec)) {
         // Links, springs and type 17 take no distributed load: counted apart.
         ++(et.nodes > 0 && !et.loads ? rs.ignoredtypeloads : rs.ignoredzeroloads);
+        ++rs.ignoredelementloads[lc];
+      } else if (rs.forceacrossplane) {
+        // A plane analysis keeps only the part in its plane.
+        ++rs.droppedelementloads[lc];
       }
     }
   }
@@ -125,6 +132,7 @@ void loadvector(RunState& rs) {
   const auto blocks = readknkfile(rs.modelfiles(), label);
   const std::string file = modelfilepath(rs.modelfiles(), ".KNK");
   rs.droppedloads.assign(static_cast<std::size_t>(nlc) + 1, 0);
+  rs.droppedaccelerations.assign(static_cast<std::size_t>(nlc) + 1, 0);
   for (int lc = 1; lc <= nlc; ++lc) {
     if (lc > static_cast<int>(blocks.size()))
       throw StageError(err::kPastEnd, label,
@@ -140,6 +148,10 @@ void loadvector(RunState& rs) {
     switch (lc < static_cast<int>(rs.lctype.size()) ? rs.lctype[lc] : 0) {
       case 1: case 2: case 3: case 4: case 5: case 6:
         accloads(rs, lc, accelerated);
+        // An acceleration along Z, or turning about X or Y, moves a plane
+        // structure out of its plane.
+        if ((rs.anatype == 1 || rs.anatype == 2) && rs.lctype[lc] >= 3 && rs.lctype[lc] <= 5)
+          rs.droppedaccelerations[lc] = 1;
         break;
       case 7:
         waveloads(rs, lc);
@@ -153,37 +165,53 @@ void loadvector(RunState& rs) {
   }
 }
 
+std::string emptycasesclause(const RunState& rs, const std::vector<int>& lost) {
+  std::vector<int> empty;
+  for (int lc = 1; lc < static_cast<int>(lost.size()); ++lc) {
+    if (lost[lc] == 0 || lc >= rs.loadvec.rows) continue;
+    bool none = true;
+    for (int e = 1; none && e < rs.loadvec.cols; ++e) none = rs.loadvec(lc, e) == 0.0;
+    if (none) empty.push_back(lc);
+  }
+  if (empty.empty()) return {};
+  std::string list;
+  for (std::size_t i = 0; i < empty.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == empty.size() ? " AND " : ", ") + std::to_string(empty[i]);
+  return "; " + std::string(empty.size() == 1 ? "LOAD CASE " : "LOAD CASES ") + list +
+         (empty.size() == 1 ? " HAS" : " HAVE") + " NO LOAD LEFT";
+}
+
 std::string droppedloadsnotice(const RunState& rs, int droppedconstraints) {
-  int loads = 0;
+  // What each load case lost, by kind.
+  const std::vector<int>* kinds[3] = {&rs.droppedloads, &rs.droppedelementloads, &rs.droppedaccelerations};
+  static const char* const kOne[4] = {"NODAL LOAD", "ELEMENT LOAD", "ACCELERATION", "CONSTRAINT"};
+  static const char* const kMany[4] = {"NODAL LOADS", "ELEMENT LOADS", "ACCELERATIONS", "CONSTRAINTS"};
+  int count[4] = {0, 0, 0, droppedconstraints};
   std::vector<int> lost;
-  for (int lc = 1; lc < static_cast<int>(rs.droppedloads.size()); ++lc) {
-    if (rs.droppedloads[lc] == 0) continue;
-    loads += rs.droppedloads[lc];
-    // A load case left without any load at all.
-    bool empty = lc < rs.loadvec.rows;
-    for (int e = 1; empty && e < rs.loadvec.cols; ++e) empty = rs.loadvec(lc, e) == 0.0;
-    if (empty) lost.push_back(lc);
+  for (int k = 0; k < 3; ++k)
+    for (int lc = 1; lc < static_cast<int>(kinds[k]->size()); ++lc) {
+      const int n = (*kinds[k])[lc];
+      if (n == 0) continue;
+      count[k] += n;
+      if (lost.size() <= static_cast<std::size_t>(lc)) lost.resize(static_cast<std::size_t>(lc) + 1, 0);
+      lost[lc] += n;
+    }
+  std::vector<std::string> parts;
+  int total = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (count[k] == 0) continue;
+    parts.push_back(std::to_string(count[k]) + " " + (count[k] == 1 ? kOne[k] : kMany[k]));
+    total += count[k];
   }
-  if (loads == 0 && droppedconstraints == 0) return {};
+  if (total == 0) return {};
   static const char* const kFreedoms[] = {"DX, DY, DZ", "DX, DY", "DX, DY, RZ", "DX, DY, DZ, RX, RY, RZ"};
-  auto count = [](int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-  };
   std::string text;
-  if (loads > 0) text = count(loads, "NODAL LOAD", "NODAL LOADS");
-  if (loads > 0 && droppedconstraints > 0) text += " AND ";
-  if (droppedconstraints > 0) text += count(droppedconstraints, "CONSTRAINT", "CONSTRAINTS");
-  text += " IGNORED: " + std::string(loads + droppedconstraints == 1 ? "IT ACTS" : "THEY ACT") +
-          " ON FREEDOMS THAT ANALYSIS TYPE " + std::to_string(rs.anatype) + " (" +
-          (rs.anatype >= 0 && rs.anatype <= 3 ? kFreedoms[rs.anatype] : "") + ") DOES NOT HAVE";
-  if (!lost.empty()) {
-    std::string list;
-    for (std::size_t i = 0; i < lost.size(); ++i)
-      list += (i == 0 ? "" : i + 1 == lost.size() ? " AND " : ", ") + std::to_string(lost[i]);
-    text += "; " + std::string(lost.size() == 1 ? "LOAD CASE " : "LOAD CASES ") + list +
-            (lost.size() == 1 ? " HAS" : " HAVE") + " NO LOAD LEFT";
-  }
-  return text;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == parts.size() ? " AND " : ", ") + parts[i];
+  text += " IGNORED: " + std::string(total == 1 ? "IT ACTS" : "THEY ACT") + " ON FREEDOMS THAT ANALYSIS TYPE " +
+          std::to_string(rs.anatype) + " (" + (rs.anatype >= 0 && rs.anatype <= 3 ? kFreedoms[rs.anatype] : "") +
+          ") DOES NOT HAVE";
+  return text + emptycasesclause(rs, lost);
 }
 
 }  // namespace solver::statics

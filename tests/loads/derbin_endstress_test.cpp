@@ -318,7 +318,11 @@ TEST_F(DerbinEndStress, SpringToTheGroundShowsItsReaction) {
 TEST_F(DerbinEndStress, ElementLoadsThatAddNothingArePassedOverWithOneNotice) {
   ASSERT_EQ(runcase("type17-element-load-aborts-run"), 0) << err;
   EXPECT_EQ(readRvp(file(".RVP"), 4, 3).size(), 2u);
-  EXPECT_NE(err.find("1 ELEMENT LOAD IGNORED: 1 ON ELEMENTS OF TYPE 15, 16 OR 17"), std::string::npos) << err;
+  // Load case 1 held nothing but that load.
+  EXPECT_NE(err.find("1 ELEMENT LOAD IGNORED: 1 ON ELEMENTS OF TYPE 15, 16 OR 17, WHICH TAKE NO ELEMENT LOADS; "
+                     "LOAD CASE 1 HAS NO LOAD LEFT"),
+            std::string::npos)
+      << err;
 
   // A value of 0 on a beam adds nothing either; one notice counts both.
   Model m = beam(3, {1}, 2, testmodel::clamp(1, {1, 2, 3, 4, 5, 6}));

@@ -216,6 +216,59 @@ TEST_F(DerbinDroppedLoads, ReportedPlaneFrameNamesItsEmptyLoadCases) {
       << err;
 }
 
+TEST_F(DerbinDroppedLoads, LoadsAcrossThePlaneAreCountedAndTheirEmptyCasesNamed) {
+  // The plane frame of the report: nodal loads out of its plane (cases 1
+  // and 2), an element load across it (3), an acceleration along Z (4) and
+  // a support of DZ.
+  const fs::path from = fs::path(FEA_SOURCE_DIR) / "tests" / "loads" / "fixtures" / "dropped-element-loads-plane-frame";
+  for (const auto& f : fs::directory_iterator(from))
+    if (f.path().filename() != "flags")
+      fs::copy_file(f.path(), root / "models" / ("m" + f.path().extension().string()),
+                    fs::copy_options::overwrite_existing);
+  ASSERT_EQ(runflags("0,1,2,0,1,1,1,1"), 0) << err;
+  EXPECT_NE(err.find("4 NODAL LOADS, 1 ELEMENT LOAD, 1 ACCELERATION AND 1 CONSTRAINT IGNORED: THEY ACT ON FREEDOMS "
+                     "THAT ANALYSIS TYPE 2 (DX, DY, RZ) DOES NOT HAVE; LOAD CASES 1, 3 AND 4 HAVE NO LOAD LEFT"),
+            std::string::npos)
+      << err;
+
+  // A membrane square in plane stress under a pressure across its plane
+  // (case 1) and a load along its local y (case 2); a bar pulled along its
+  // axis under an acceleration about X (case 1) and along Y (case 2).
+  struct Case {
+    const char* name;
+    Model model;
+    const char* notice;
+  };
+  Model membrane;
+  membrane.anatype = 1;
+  membrane.nodes = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}};
+  membrane.elements = {{4, {1, 2, 3, 4}}};
+  membrane.constraints = {"1,1,0", "1,2,0", "2,2,0", "4,1,0"};
+  membrane.cases = {LoadCase{0, {}, {}, {"1,3,-0.01"}}, LoadCase{0, {}, {}, {"1,2,0.01"}}};
+  Model bar;
+  bar.anatype = 2;
+  bar.nodes = {{0, 0, 0}, {1000, 0, 0}};
+  bar.elements = {{1, {1, 2}}};
+  bar.constraints = {"1,1,0", "1,2,0", "1,6,0", "2,2,0", "2,6,0"};
+  bar.cases = {LoadCase{4, {1000, 0, 0, 0, 1}, {"2,1,5"}, {}}, LoadCase{2, {1000, 0, 0, 0, 1}, {"2,1,5"}, {}}};
+  const Case cases[] = {
+      {"membrane", membrane,
+       "1 ELEMENT LOAD IGNORED: IT ACTS ON FREEDOMS THAT ANALYSIS TYPE 1 (DX, DY) DOES NOT HAVE; LOAD CASE 1 HAS NO "
+       "LOAD LEFT"},
+      {"bar", bar,
+       "1 ACCELERATION IGNORED: IT ACTS ON FREEDOMS THAT ANALYSIS TYPE 2 (DX, DY, RZ) DOES NOT HAVE; LOAD CASE 1 HAS "
+       "NO LOAD LEFT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.model.write(base);
+    ASSERT_EQ(runflags("0,1," + std::to_string(c.model.anatype) + ",0,1,1,0,0"), 0) << err;
+    const std::size_t at = err.find(c.notice);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("IGNORED", at + std::string(c.notice).size()), std::string::npos) << "noticed twice: " << err;
+  }
+}
+
 TEST_F(DerbinDroppedLoads, FrequencyRunNoticesSupportsItDrops) {
   // Natural modes and the static solution of a plane frame whose support
   // lists DZ, RX and RY too: the first stage that holds the supports says

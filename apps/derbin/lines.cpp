@@ -1,8 +1,11 @@
 #include "apps/derbin/lines.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/io/files.h"
+#include "solver/core/control.h"
 #include "solver/driver/driver.h"
 #include "solver/static/threads.h"
 
@@ -92,6 +95,14 @@ int runwithoutwindows(const std::string& programFolder) {
   }
   solver::RunState rs;
   rs.apppath = programFolder;
+  // Without a display there is no stand-alone window to pick a model in:
+  // without a control file there is nothing to run.
+  if (std::error_code ec; !std::filesystem::exists(solver::ctrpath(rs), ec)) {
+    rep.message(std::string("The control file ") + solver::kControlFile + " is missing from the program folder " +
+                programFolder + ": there is nothing to run. calvorn writes it when it starts an analysis; "
+                "started by hand, derbin needs a display to pick a model.");
+    return 1;
+  }
   try {
     return solver::runbatch(rs, programFolder, rep);
   } catch (...) {

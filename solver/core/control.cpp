@@ -17,6 +17,7 @@
 #include "model/resultstamp.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
 
 namespace solver {
@@ -136,6 +137,20 @@ CtrStatus readctr(RunState& rs, std::string* why) {
   rs.ndof = dofsOfAnalysisType(rs.anatype);
 
   return found ? CtrStatus::Ok : CtrStatus::NoModel;
+}
+
+std::string anatypefault(const RunState& rs) {
+  if (rs.anatype != 0 && rs.anatype != 1) return {};
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+    const int type = rs.elements(e, 0);
+    const ElementType& et = elementtype(type);
+    if (et.line != LinePart::Beam && et.bending == Bending::None) continue;
+    return "line 2: field 3 (analysis type) is " + std::to_string(rs.anatype) +
+           (rs.anatype == 0 ? " (DX, DY, DZ)" : " (DX, DY)") + ", without rotations, but element " +
+           std::to_string(e) + " is " + (et.line == LinePart::Beam ? "a beam" : "a shell") + " (type " +
+           std::to_string(type) + "), which needs the rotations of analysis type 2 or 3";
+  }
+  return {};
 }
 
 bool writectrfile(const RunState& rs, const std::string& modelbase) {

@@ -30,6 +30,14 @@ enum class CtrStatus { Ok, Missing, Invalid, NoModel };
 // results of earlier runs can be removed.
 CtrStatus readctr(RunState& rs, std::string* why = nullptr);
 
+// Why the analysis type that the control file gave (rs.anatype) cannot
+// analyse the model's elements (rs.elements): beams and shells turn their
+// nodes, and analysis types 0 and 1 have no rotations for them (the main
+// program never writes such a file; a hand-written one may). Names the
+// line and field of the control file and the first such element, as the
+// refusals of readctr do; empty when the analysis type serves.
+std::string anatypefault(const RunState& rs);
+
 // Writes "VOD.CTR" from modelbase and the eight flags (atomic replacement).
 // Returns false when the file could not be written.
 bool writectrfile(const RunState& rs, const std::string& modelbase);

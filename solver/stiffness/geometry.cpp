@@ -408,6 +408,12 @@ void geomprops(RunState& rs, StageReporter& rep) {
       throw;
     }
     readmodeltables(rs, st);
+    // A hand-written control file may give an analysis type without the
+    // rotations that the model's beams and shells turn.
+    if (const std::string fault = anatypefault(rs); !fault.empty()) {
+      const std::string text = " NOT CORRECTLY STARTED: the control file " + ctrpath(rs) + " is refused, " + fault;
+      throw StageError(err::kInvalidValue, st.label, text, {text});
+    }
     countrecords(rs, st);
 
     // Stiffness and mass flags both 0: the later stages work from the files

@@ -187,7 +187,9 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
       // the reason stands on the same line as the error display
       {"node beyond the model", true, "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,9,1\r\n",
        "Error No. 9, Errorlijn 11110: the model names a node"},
-      {"missing control file", false, "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n", ""},
+      // Started by hand without a display: nothing to run, and it says why.
+      {"missing control file", false, "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n",
+       "The control file VOD.CTR is missing from the program folder"},
       // Bad input is refused, never solved as another structure.
       {"element of type -1", true, "4,2\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n-1\r\n1,2,1\r\n",
        "element 2: type -1 is out of range 1 to"},
@@ -201,6 +203,15 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
       // A run flag other than 0 or 1 runs nothing: the control file is refused.
       {"stiffness flag 2", true, quad, "line 2: field 5 (stiffness flag) is 2; a run flag is 0 or 1", {}, true,
        "0,1,0,0,2,1,1,1"},
+      // An analysis type without the rotations that beams and shells turn.
+      {"beams in analysis type 1", true, "3,2\r\n0,0,0\r\n1000,0,0\r\n2000,0,0\r\n1\r\n1,2,1\r\n7\r\n2,3,1\r\n",
+       "is refused, line 2: field 3 (analysis type) is 1 (DX, DY), without rotations, but element 2 is a beam "
+       "(type 7), which needs the rotations of analysis type 2 or 3",
+       {}, true, "0,1,1,0,1,1,1,1"},
+      {"shells in analysis type 0", true, "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n9\r\n1,2,3,4,1\r\n",
+       "is refused, line 2: field 3 (analysis type) is 0 (DX, DY, DZ), without rotations, but element 1 is a shell "
+       "(type 9), which needs the rotations of analysis type 2 or 3",
+       {}, true, "0,1,0,0,1,1,1,1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

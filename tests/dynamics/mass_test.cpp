@@ -36,16 +36,11 @@ class Mass : public Stages {
   }
 };
 
-TEST_F(Mass, BeamMassGoesToTheFreedomsOfTheAnalysisType) {
-  // One beam of length 2 along x, A = 3, rho = 5, Iyy = Izz = 1: m = 15
-  // per node, J = m L^2 / 24 about the axes across the beam and
-  // rho (Iyy + Izz) L / 2 = 10 about its own axis.
-  Model md;
-  md.groups = {lineGroup(1000, 3, 5, 1)};
-  md.node(0, 0, 0);
-  md.node(2, 0, 0);
-  md.elements.push_back({7, {1, 2}, 1});
-  md.fix(1, {1});
+TEST_F(Mass, LineElementMassGoesToTheFreedomsOfTheAnalysisType) {
+  // One element of length 2 along x, A = 3, rho = 5, Iyy = Izz = 1: m = 15
+  // per node; a beam (in the analysis types with rotations) has
+  // J = m L^2 / 24 about the axes across it and rho (Iyy + Izz) L / 2 = 10
+  // about its own axis, a bar (in the others) none.
   const double m = 15, j = 15 * 4 / 24.0, twist = 10;
   struct Case {
     int anatype;
@@ -56,6 +51,12 @@ TEST_F(Mass, BeamMassGoesToTheFreedomsOfTheAnalysisType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.anatype);
+    Model md;
+    md.groups = {lineGroup(1000, 3, 5, 1)};
+    md.node(0, 0, 0);
+    md.node(2, 0, 0);
+    md.elements.push_back({c.anatype >= 2 ? 7 : 1, {1, 2}, 1});
+    md.fix(1, {1});
     ASSERT_TRUE(runMass(md, c.anatype));
     const std::vector<double> v = numbers(file(".MAS"));
     const std::size_t ndof = c.node.size();

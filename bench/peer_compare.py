@@ -2,11 +2,16 @@
 """derbin's whole run side by side with another solver, and under the
 conditions of a shared machine.
 
-The model is the plate of bench/static_run.cpp: a simply supported square
-plate, 1000 x 1000 x 10, steel, of N x N four-node shells (type 9, analysis
-type 3), its membrane freedoms and drilling rotation held everywhere and DZ
-held on the edges; load case 1 a uniform pressure as nodal forces, load
-case 2 a force of 1000 at the middle. Nodes are numbered row by row.
+The model is a simply supported square plate, 1000 x 1000 x 10, steel, of
+N x N four-node shells (type 9, analysis type 3); load case 1 a uniform
+pressure as nodal forces, load case 2 a force of 1000 at the middle. Nodes
+are numbered row by row. Two plates (--plates):
+
+  free     every freedom free inside; DX, DY, DZ and RZ held on the edges
+           (ccx: DX, DY, DZ). The plate as users model one, and the default.
+  held     the plate of bench/static_run.cpp: DX, DY and RZ held at every
+           node and DZ on the edges, so that only the bending freedoms are
+           solved (half the equations of the free plate).
 
 Every comparison runs its two commands in turn, `--repeat` times, and
 prints the medians of wall time, processor time (user and system, all
@@ -28,7 +33,8 @@ beside it. Three comparisons:
            spin, started just before it (and stopped after it).
 
   python3 bench/peer_compare.py [peer] [clutter] [busy] [--sizes=52,100]
-      [--modes=28,60] [--repeat=5] [--bin=build/bin] [--ccx=ccx] [--keep=DIR]
+      [--modes=28,60] [--plates=free,held] [--repeat=5] [--bin=build/bin]
+      [--ccx=ccx] [--keep=DIR]
 
 --bin names derbin's program folder (default: build/bin beside this
 script); it is copied to a folder of its own, with a model-size declaration
@@ -45,6 +51,7 @@ import tempfile
 import time
 
 E, NU, RHO, THICK, SIDE = 210000.0, 0.3, 7.85e-09, 10.0, 1000.0
+PLATES = ("free", "held")
 
 
 def plate_nodes(n):
@@ -53,9 +60,16 @@ def plate_nodes(n):
     return side, h, lambda i, j: j * side + i + 1
 
 
-def write_derbin_plate(folder, n):
-    """The model "plate" in derbin's file set, as bench/static_run.cpp
-    writes it."""
+def held_freedoms(plate, edge):
+    """The freedoms (1..6) held at a node of the plate."""
+    if plate == "free":
+        return (1, 2, 3, 6) if edge else ()
+    return (1, 2, 3, 6) if edge else (1, 2, 6)
+
+
+def write_derbin_plate(folder, n, plate):
+    """The model "plate" in derbin's file set (the held plate as
+    bench/static_run.cpp writes it)."""
     side, h, node = plate_nodes(n)
     tek = [f"{side * side},{n * n}"]
     for j in range(side):
@@ -69,10 +83,8 @@ def write_derbin_plate(folder, n):
     for j in range(side):
         for i in range(side):
             edge = i == 0 or j == 0 or i == n or j == n
-            for d in (1, 2, 6):
+            for d in held_freedoms(plate, edge):
                 recs.append(f"{node(i, j)},{d},0")
-            if edge:
-                recs.append(f"{node(i, j)},3,0")
     vpl = [str(len(recs))] + recs
     knk = [str((n - 1) * (n - 1))]
     for j in range(1, n):
@@ -87,10 +99,10 @@ def write_derbin_plate(folder, n):
             f.write("\r\n".join(lines) + "\r\n")
 
 
-def write_ccx_plate(folder, n, modes):
+def write_ccx_plate(folder, n, modes, plate):
     """The same plate as a ccx input deck: S4 shells of the same nodes,
-    the in-plane translations held everywhere and DZ on the edges (a shell
-    node of ccx has no drilling freedom to hold); static: the two load
+    the same translations held (a shell node of ccx has no drilling
+    freedom to hold); static: the two load
     cases as two steps, displacements, stresses and reactions written;
     modes: the ten lowest natural modes."""
     side, h, node = plate_nodes(n)
@@ -110,7 +122,7 @@ def write_ccx_plate(folder, n, modes):
         out.append(",".join(str(x) for x in edge[k:k + 16]))
     out += ["*MATERIAL, NAME=STEEL", "*ELASTIC", f"{E:g},{NU:g}", "*DENSITY", f"{RHO:g}",
             "*SHELL SECTION, ELSET=PLATE, MATERIAL=STEEL", f"{THICK:g}",
-            "*BOUNDARY", "NALL,1,2", "EDGE,3,3"]
+            "*BOUNDARY"] + (["EDGE,1,3"] if plate == "free" else ["NALL,1,2", "EDGE,3,3"])
     if modes:
         out += ["*STEP", "*FREQUENCY", "10", "*NODE FILE", "U", "*END STEP"]
     else:
@@ -194,7 +206,7 @@ def paired(name, first, second, repeat, labels):
     t = [median([r[0] for r in res[k]]) for k in (0, 1)]
     m = [median([r[1] for r in res[k]]) for k in (0, 1)]
     c = [median([r[2] for r in res[k]]) for k in (0, 1)]
-    print(f"{name:<20} {labels[0]} {t[0]:7.3f} s {c[0]:7.3f} cpu {m[0]:6.0f} MB | "
+    print(f"{name:<24} {labels[0]} {t[0]:7.3f} s {c[0]:7.3f} cpu {m[0]:6.0f} MB | "
           f"{labels[1]} {t[1]:7.3f} s {c[1]:7.3f} cpu {m[1]:6.0f} MB | "
           f"wall {t[1] / t[0]:5.3f} pairs {median(ratios):5.3f} cpu {c[1] / c[0]:5.3f} mem {m[1] / m[0]:5.3f} | "
           f"load {la0:5.1f} -> {la1:5.1f}", flush=True)
@@ -207,7 +219,7 @@ def parse_list(s):
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
-    opts = {"sizes": "28,52,100,152,200,252,300", "modes": "28,60,100", "repeat": "5",
+    opts = {"sizes": "28,52,100,152,200,252,300", "modes": "28,60,100", "plates": "free", "repeat": "5",
             "bin": os.path.join(here, "..", "build", "bin"), "ccx": "ccx", "keep": "",
             "clutter-size": "200", "clutter-files": "1000", "busy-size": "100", "busy-procs": "16"}
     what = []
@@ -222,6 +234,10 @@ def main(argv):
         else:
             sys.exit(__doc__)
     what = what or ["peer"]
+    plates = [p for p in opts["plates"].split(",") if p]
+    for p in plates:
+        if p not in PLATES:
+            sys.exit(f"unknown plate {p}: one of {', '.join(PLATES)}")
     repeat = max(1, int(opts["repeat"]))
     root = opts["keep"] or tempfile.mkdtemp(prefix="peer_compare_")
     os.makedirs(root, exist_ok=True)
@@ -229,32 +245,33 @@ def main(argv):
     static_flags, modal_flags = "0,0,3,0,1,1,1,1", "1,1,3,0,1,0,0,0"
     print(f"{os.cpu_count()} processors; {repeat} runs of each command in turn; medians", flush=True)
 
-    def plate(n, kind):
-        folder = os.path.join(root, f"{kind}{n}")
+    def plate(n, kind, which=plates[0] if plates else "free"):
+        folder = os.path.join(root, f"{which}-{kind}{n}")
         if not os.path.isdir(folder):
             os.makedirs(folder)
-            write_derbin_plate(folder, n)
-            write_ccx_plate(folder, n, kind == "modes")
+            write_derbin_plate(folder, n, which)
+            write_ccx_plate(folder, n, kind == "modes", which)
         return folder
 
     try:
         if "peer" in what:
             ccx = shutil.which(opts["ccx"]) or opts["ccx"]
-            for n in parse_list(opts["sizes"]):
-                d = plate(n, "static")
-                paired(f"static N={n}", lambda: run_ccx(ccx, d),
-                       lambda: derbin.run(os.path.join(d, "plate"), static_flags), repeat, ("ccx", "derbin"))
-            for n in parse_list(opts["modes"]):
-                d = plate(n, "modes")
-                paired(f"10 modes N={n}", lambda: run_ccx(ccx, d),
-                       lambda: derbin.run(os.path.join(d, "plate"), modal_flags), repeat, ("ccx", "derbin"))
+            for which in plates:
+                for n in parse_list(opts["sizes"]):
+                    d = plate(n, "static", which)
+                    paired(f"{which} static N={n}", lambda: run_ccx(ccx, d),
+                           lambda: derbin.run(os.path.join(d, "plate"), static_flags), repeat, ("ccx", "derbin"))
+                for n in parse_list(opts["modes"]):
+                    d = plate(n, "modes", which)
+                    paired(f"{which} 10 modes N={n}", lambda: run_ccx(ccx, d),
+                           lambda: derbin.run(os.path.join(d, "plate"), modal_flags), repeat, ("ccx", "derbin"))
         if "clutter" in what:
             n = int(opts["clutter-size"])
             own = plate(n, "static")
             crowded = os.path.join(root, f"crowded{n}")
             if not os.path.isdir(crowded):
                 os.makedirs(crowded)
-                write_derbin_plate(crowded, n)
+                write_derbin_plate(crowded, n, plates[0] if plates else "free")
                 for k in range(int(opts["clutter-files"])):
                     with open(os.path.join(crowded, f"other{k:05d}.txt"), "w") as f:
                         f.write("x\n")

@@ -291,6 +291,18 @@ std::string quotableText(std::string_view s) {
   return out;
 }
 
+FieldWriter::FieldWriter(StreamedFile& file, std::size_t block) : file_(&file), block_(block) {
+  // A line or a text appended runs past the block by its own length.
+  out_.reserve(block + block / 8);
+}
+
+bool FieldWriter::flush() {
+  if (!file_) return true;
+  const bool ok = file_->write(out_);
+  out_.clear();
+  return ok;
+}
+
 void FieldWriter::sep() {
   if (lineOpen_) out_ += ',';
   lineOpen_ = true;
@@ -364,11 +376,13 @@ FieldWriter& FieldWriter::endl() {
   out_ += "\r\n";
   ++line_;
   lineOpen_ = false;
+  handover();
   return *this;
 }
 
 FieldWriter& FieldWriter::append(std::string_view s) {
   out_ += s;
+  handover();
   return *this;
 }
 

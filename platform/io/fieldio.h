@@ -15,6 +15,8 @@
 
 namespace pio {
 
+class StreamedFile;
+
 // A malformed or truncated file. `line` and `column` count from 1 (line 0:
 // the file could not be opened).
 struct FieldError : std::runtime_error {
@@ -109,6 +111,14 @@ class FieldReader {
 // commas, lines end in CR LF.
 class FieldWriter {
  public:
+  FieldWriter() = default;
+  // A writer that hands its content to `file` a block of about `block`
+  // bytes at a time as it grows, instead of holding it whole:
+  // str() holds only what was not handed over yet, and flush() hands over
+  // the rest. The bytes that reach the file are those str() would hold.
+  explicit FieldWriter(StreamedFile& file, std::size_t block = kBlock);
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
   FieldWriter& text(std::string_view s);  // in double quotes (see quotableText)
   FieldWriter& num(double v);             // up to 15 significant digits
   FieldWriter& single(float v);           // up to 7 significant digits
@@ -121,6 +131,9 @@ class FieldWriter {
 
   const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
+  // Hands what the writer holds to its file (nothing without one). False
+  // when a write to the file failed, now or before.
+  bool flush();
 
   // A number that no reader takes back (infinite, not a number, or beyond
   // the range of its precision once written) is written as it stands but
@@ -131,6 +144,11 @@ class FieldWriter {
  private:
   void sep();
   void check(const char* text, std::size_t size, bool single);
+  void handover() {
+    if (file_ && out_.size() >= block_) flush();
+  }
+  StreamedFile* file_ = nullptr;
+  std::size_t block_ = 0;
   std::string out_;
   std::string fault_;
   std::size_t line_ = 1;

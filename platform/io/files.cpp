@@ -174,23 +174,34 @@ void recordFailure(FileSetOutcome& out, const fs::path& file, const std::string&
   out.message = what + ": " + out.reason;
 }
 
-// Writes `content` to the new temporary `p.temp`, with the permissions of
-// the file it replaces (those of a new file otherwise).
-bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out, Durability durable) {
+// Creates the new temporary `p.temp`: its descriptor, or -1 (`out` says
+// why).
+int openTemp(Pending& p, FileSetOutcome& out) {
+  if (int err = injected(FileStep::Write, p.target)) {
+    recordFailure(out, p.target, "cannot write " + p.target.string(), err);
+    return -1;
+  }
+  int fd = ::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    recordFailure(out, p.target, "cannot create a file in " + folderOf(p.target), errno);
+    return -1;
+  }
+  p.tempmade = true;
+  return fd;
+}
+
+// Gives the temporary on `fd`, its content written, the permissions of the
+// file it replaces (those of a new file otherwise), waits for the disk when
+// asked and closes it (also on failure).
+bool finishTemp(Pending& p, int fd, FileSetOutcome& out, Durability durable) {
   auto fail = [&](const std::string& what, int err) {
     recordFailure(out, p.target, what, err);
     return false;
   };
-  const std::string folder = folderOf(p.target);
-  if (int err = injected(FileStep::Write, p.target)) return fail("cannot write " + p.target.string(), err);
-  int fd = ::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot create a file in " + folder, errno);
-  p.tempmade = true;
   auto failclosing = [&](const std::string& what, int err) {
     ::close(fd);
     return fail(what, err);
   };
-  if (int err = writeall(fd, content)) return failclosing("cannot write " + p.target.string(), err);
   struct stat st {};
   mode_t mode;
   if (p.existed && ::stat(p.target.c_str(), &st) == 0) {
@@ -217,6 +228,19 @@ bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out, Durabi
   if (durable == Durability::Disk && syncfile(fd) != 0) return failclosing("cannot write " + p.target.string(), errno);
   if (::close(fd) != 0) return fail("cannot write " + p.target.string(), errno);
   return true;
+}
+
+// Writes `content` to the new temporary `p.temp`, with the permissions of
+// the file it replaces (those of a new file otherwise).
+bool writeTemp(Pending& p, std::string_view content, FileSetOutcome& out, Durability durable) {
+  const int fd = openTemp(p, out);
+  if (fd < 0) return false;
+  if (int err = writeall(fd, content)) {
+    ::close(fd);
+    recordFailure(out, p.target, "cannot write " + p.target.string(), err);
+    return false;
+  }
+  return finishTemp(p, fd, out, durable);
 }
 
 // Keeps the previous version of `p.target` under `p.kept`: a hard link
@@ -618,6 +642,72 @@ bool atomicWrite(const fs::path& path, std::string_view content, std::string* er
   if (!r.ok && error) *error = r.message;
   return r.ok;
 }
+
+struct StreamedFile::State {
+  Pending p;
+  FileSetOutcome out;
+  Durability durable = Durability::Disk;
+  int fd = -1;
+  bool done = false;  // committed or failed for good
+};
+
+StreamedFile::StreamedFile(const fs::path& path, Durability durable) : s_(std::make_unique<State>()) {
+  Pending& p = s_->p;
+  s_->durable = durable;
+  p.given = path;
+  p.target = landing(path);
+  p.existed = exists(p.target.string());
+  do p.temp = tempname(p.target);
+  while (exists(p.temp));
+  s_->fd = openTemp(p, s_->out);
+}
+
+StreamedFile::~StreamedFile() {
+  if (s_->fd >= 0) ::close(s_->fd);
+  if (s_->p.tempmade) removefile(s_->p.temp);
+}
+
+bool StreamedFile::write(std::string_view part) {
+  State& s = *s_;
+  if (s.fd < 0 || !s.out.ok) return false;
+  if (int err = writeall(s.fd, part)) {
+    recordFailure(s.out, s.p.target, "cannot write " + s.p.target.string(), err);
+    ::close(s.fd);
+    s.fd = -1;
+    return false;
+  }
+  return true;
+}
+
+bool StreamedFile::commit() {
+  State& s = *s_;
+  if (s.done) return s.out.ok && s.p.replaced;
+  s.done = true;
+  auto fail = [&] {
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+    if (s.p.tempmade && removefile(s.p.temp)) s.p.tempmade = false;
+    return false;
+  };
+  if (s.fd < 0 || !s.out.ok) return fail();
+  const int fd = s.fd;
+  s.fd = -1;
+  if (!finishTemp(s.p, fd, s.out, s.durable)) return fail();
+  int err = injected(FileStep::Replace, s.p.target);
+  if (err == 0 && ::rename(s.p.temp.c_str(), s.p.target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    recordFailure(s.out, s.p.target, "cannot replace " + s.p.target.string(), err);
+    return fail();
+  }
+  s.p.tempmade = false;
+  s.p.replaced = true;
+  if (s.durable == Durability::Disk) syncFolder(folderOf(s.p.target));
+  return true;
+}
+
+bool StreamedFile::ok() const { return s_->out.ok; }
+
+const std::string& StreamedFile::error() const { return s_->out.message; }
 
 bool removeIfExists(const fs::path& path) {
   std::error_code ec;

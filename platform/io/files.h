@@ -2,6 +2,7 @@
 // File helpers shared by both programs.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,34 @@ enum class Durability { Disk, FileSystem };
 // keeps its permissions.
 bool atomicWrite(const std::filesystem::path& path, std::string_view content,
                  std::string* error = nullptr, Durability durable = Durability::Disk);
+
+// A file replaced as atomicWrite replaces it, its content written in parts
+// as it is made, so that a large result is never held whole in memory: the
+// parts go to a temporary beside the target, and commit() gives it its
+// permissions and renames it over the target. A file destroyed before its
+// commit removes the temporary and leaves the target as it was.
+class StreamedFile {
+ public:
+  explicit StreamedFile(const std::filesystem::path& path, Durability durable = Durability::Disk);
+  ~StreamedFile();
+  StreamedFile(const StreamedFile&) = delete;
+  StreamedFile& operator=(const StreamedFile&) = delete;
+
+  // Appends `part`. False when it or an earlier step failed; nothing is
+  // written after a failure.
+  bool write(std::string_view part);
+  // Replaces the target with what was written. False when that or any
+  // write failed; the temporary is then removed.
+  bool commit();
+  // No step failed so far.
+  bool ok() const;
+  // What failed, with the file and the system's reason.
+  const std::string& error() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 // One file of a set that is replaced as a whole.
 struct FileReplacement {

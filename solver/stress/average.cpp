@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
@@ -19,40 +20,57 @@ constexpr int kLabelModel = 120;
 constexpr int kLabelSource = 300;
 constexpr int kLabelWrite = 800;
 
-// Values received at one (group, node) pair of a load case.
-struct Contribution {
-  long long key;  // group * (nnodes + 1) + node
-  std::array<double, 13> v;
-};
-
-// The mean of every pair that received values, ordered by key.
+// The mean of every (group, node) pair of a load case that received
+// values: the pairs of node n at first[n] .. first[n + 1] - 1, each with its
+// group. The values of a pair are summed in the order of the records.
 struct Averages {
-  std::vector<long long> key;
+  std::vector<int> first;
+  std::vector<int> group;
   std::vector<std::array<double, 13>> mean;
 
-  const std::array<double, 13>* find(long long k) const {
-    auto it = std::lower_bound(key.begin(), key.end(), k);
-    if (it == key.end() || *it != k) return nullptr;
-    return &mean[static_cast<std::size_t>(it - key.begin())];
+  const std::array<double, 13>* find(int g, int n) const {
+    for (int k = first[n]; k < first[n + 1]; ++k)
+      if (group[k] == g) return &mean[k];
+    return nullptr;
   }
 };
 
-Averages reduce(std::vector<Contribution>& c) {
-  // Stable, so that the values of a pair are summed in file order.
-  std::stable_sort(c.begin(), c.end(),
-                   [](const Contribution& a, const Contribution& b) { return a.key < b.key; });
+// The records of a load case (nodes 1..nnodes, checked) gathered by node,
+// in the order of the records within a node, and summed per group: one
+// pass over the records and one over the nodes.
+Averages reduce(const std::vector<NodeStress>& recs, int nnodes) {
   Averages a;
-  for (std::size_t i = 0; i < c.size();) {
-    std::size_t j = i;
-    std::array<double, 13> sum = c[i].v;
-    for (++j; j < c.size() && c[j].key == c[i].key; ++j)
-      for (int k = 0; k < 13; ++k) sum[k] += c[j].v[k];
-    const double n = static_cast<double>(j - i);
-    for (double& s : sum) s /= n;
-    a.key.push_back(c[i].key);
-    a.mean.push_back(sum);
-    i = j;
+  const std::size_t nn = static_cast<std::size_t>(nnodes);
+  std::vector<int> at(nn + 2, 0);
+  for (const NodeStress& r : recs) ++at[r.node + 1];
+  for (std::size_t n = 1; n < at.size(); ++n) at[n] += at[n - 1];
+  std::vector<int> order(recs.size());
+  {
+    std::vector<int> next(at.begin(), at.end() - 1);
+    for (std::size_t i = 0; i < recs.size(); ++i) order[next[recs[i].node]++] = static_cast<int>(i);
   }
+  a.first.assign(nn + 2, 0);
+  std::vector<int> count;
+  for (std::size_t n = 1; n <= nn; ++n) {
+    const int begin = static_cast<int>(a.group.size());
+    a.first[n] = begin;
+    for (int q = at[n]; q < at[n + 1]; ++q) {
+      const NodeStress& r = recs[order[q]];
+      int k = begin;
+      while (k < static_cast<int>(a.group.size()) && a.group[k] != r.group) ++k;
+      if (k == static_cast<int>(a.group.size())) {
+        a.group.push_back(r.group);
+        a.mean.push_back(r.v);
+        count.push_back(1);
+      } else {
+        for (int c = 0; c < 13; ++c) a.mean[k][c] += r.v[c];
+        ++count[k];
+      }
+    }
+  }
+  a.first[nn + 1] = static_cast<int>(a.group.size());
+  for (std::size_t k = 0; k < a.mean.size(); ++k)
+    for (double& v : a.mean[k]) v /= static_cast<double>(count[k]);
   return a;
 }
 
@@ -71,34 +89,30 @@ void killresults(const ModelFiles& files) {
 
 namespace {
 
-// Writes the averages of one load case's contributions to both files.
-void writecase(std::vector<Contribution>& contrib, const ModelElements& model, int ngroups,
+// Writes the averages of one load case's records to both files.
+void writecase(const std::vector<NodeStress>& recs, const ModelElements& model, int ngroups,
                pio::FieldWriter& en, pio::FieldWriter& gn) {
-  const long long stride = static_cast<long long>(model.nnodes) + 1;
   const int lasttype = model.nelements > 0 ? model.type[model.nelements] : 0;
-  const Averages avg = reduce(contrib);
+  const Averages avg = reduce(recs, model.nnodes);
   for (int e = 1; e <= model.nelements; ++e) {
     const int g = model.group[e];
     for (int j = 0; j < model.nodecount[e]; ++j) {
       const int n = model.nodes[e][j];
-      const bool inside = g >= 1 && g <= ngroups;
-      writeaverage(en, e, n, g, model.type[e], inside ? avg.find(g * stride + n) : nullptr);
+      const bool inside = g >= 1 && g <= ngroups && n >= 1 && n <= model.nnodes;
+      writeaverage(en, e, n, g, model.type[e], inside ? avg.find(g, n) : nullptr);
     }
   }
   en.text("END").endl();
   for (int g = 1; g <= ngroups; ++g)
-    for (int n = 1; n <= model.nnodes; ++n) writeaverage(gn, 0, n, g, lasttype, avg.find(g * stride + n));
+    for (int n = 1; n <= model.nnodes; ++n) writeaverage(gn, 0, n, g, lasttype, avg.find(g, n));
   gn.text("END").endl();
 }
 
-// The contribution of a record of group g at node n; one outside the model
-// stops the stage.
-Contribution contribution(int g, int n, const std::array<double, 13>& v, const ModelElements& model,
-                          int ngroups, const std::string& sourcename) {
+// A record of group g at node n; one outside the model stops the stage.
+void checkrecord(int g, int n, const ModelElements& model, int ngroups, const std::string& sourcename) {
   if (g < 1 || g > ngroups || n < 1 || n > model.nnodes)
     throw subscript(kLabelSource, sourcename + ": record of group " + std::to_string(g) + " at node " +
                                       std::to_string(n) + " outside the model");
-  return {g * (static_cast<long long>(model.nnodes) + 1) + n, v};
 }
 
 }  // namespace
@@ -124,14 +138,17 @@ void AverageProgress::show() {
   lastshown_ = true;
 }
 
-AverageText averagetext(const std::string& source, const std::string& sourcename,
-                        const ModelElements& model, int ngroups, int nloadcases, AverageProgress* progress) {
+namespace {
+
+// One pass over a source file's text, written to `en` and `gn`.
+void averagepass(const std::string& source, const std::string& sourcename, const ModelElements& model,
+                 int ngroups, int nloadcases, AverageProgress* progress, pio::FieldWriter& en,
+                 pio::FieldWriter& gn) {
   pio::FieldReader in(source, sourcename);
-  pio::FieldWriter en, gn;
-  std::vector<Contribution> contrib;
+  std::vector<NodeStress> recs;
   try {
     for (int lc = 1; lc <= nloadcases; ++lc) {
-      contrib.clear();
+      recs.clear();
       for (;;) {
         const pio::Field first = in.next();
         if (first.kind == pio::Field::Kind::Text && first.text == "END") break;
@@ -139,15 +156,16 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
         if (!first.toNumber(dummy))
           throw StageError(err::kTypeMismatch, kLabelSource,
                            sourcename + ", line " + std::to_string(in.line()) + ": not a stress record");
-        const int n = in.readInt();
-        const int g = in.readInt();
+        NodeStress r;
+        r.node = in.readInt();
+        r.group = in.readInt();
         in.readInt();  // type code
-        std::array<double, 13> v;
-        for (double& x : v) x = in.readDouble();
-        contrib.push_back(contribution(g, n, v, model, ngroups, sourcename));
-        if (progress) progress->record(g, n);
+        for (double& x : r.v) x = in.readDouble();
+        checkrecord(r.group, r.node, model, ngroups, sourcename);
+        recs.push_back(r);
+        if (progress) progress->record(r.group, r.node);
       }
-      writecase(contrib, model, ngroups, en, gn);
+      writecase(recs, model, ngroups, en, gn);
     }
     if (!in.atEnd())
       throw StageError(err::kTypeMismatch, kLabelSource,
@@ -157,26 +175,38 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
     throw StageError(what.find("end of file") != std::string::npos ? err::kPastEnd : err::kTypeMismatch,
                      kLabelSource, what);
   }
+}
+
+// The same from the records as values.
+void averagepass(const NodeStresses& records, const std::string& sourcename, const ModelElements& model,
+                 int ngroups, int nloadcases, AverageProgress* progress, pio::FieldWriter& en,
+                 pio::FieldWriter& gn) {
+  if (static_cast<int>(records.size()) != nloadcases)
+    throw StageError(err::kTypeMismatch, kLabelSource,
+                     sourcename + " holds " + std::to_string(records.size()) + " load cases, not " +
+                         std::to_string(nloadcases));
+  for (const std::vector<NodeStress>& lc : records) {
+    for (const NodeStress& r : lc) {
+      checkrecord(r.group, r.node, model, ngroups, sourcename);
+      if (progress) progress->record(r.group, r.node);
+    }
+    writecase(lc, model, ngroups, en, gn);
+  }
+}
+
+}  // namespace
+
+AverageText averagetext(const std::string& source, const std::string& sourcename,
+                        const ModelElements& model, int ngroups, int nloadcases, AverageProgress* progress) {
+  pio::FieldWriter en, gn;
+  averagepass(source, sourcename, model, ngroups, nloadcases, progress, en, gn);
   return {en.take(), gn.take()};
 }
 
 AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
                         const ModelElements& model, int ngroups, int nloadcases, AverageProgress* progress) {
-  if (static_cast<int>(records.size()) != nloadcases)
-    throw StageError(err::kTypeMismatch, kLabelSource,
-                     sourcename + " holds " + std::to_string(records.size()) + " load cases, not " +
-                         std::to_string(nloadcases));
   pio::FieldWriter en, gn;
-  std::vector<Contribution> contrib;
-  for (const std::vector<NodeStress>& lc : records) {
-    contrib.clear();
-    contrib.reserve(lc.size());
-    for (const NodeStress& r : lc) {
-      contrib.push_back(contribution(r.group, r.node, r.v, model, ngroups, sourcename));
-      if (progress) progress->record(r.group, r.node);
-    }
-    writecase(contrib, model, ngroups, en, gn);
-  }
+  averagepass(records, sourcename, model, ngroups, nloadcases, progress, en, gn);
   return {en.take(), gn.take()};
 }
 
@@ -202,31 +232,40 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
       for (const auto& lc : *pass) total += static_cast<long long>(lc.size());
   }
   AverageProgress progress(rep, total);
-  std::vector<std::pair<std::string, std::string>> out;  // path, contents
+  // The four files are written as they are made, each to a temporary that
+  // replaces it at the end: all four or none.
+  struct Out {
+    std::string path;
+    pio::StreamedFile file;
+    pio::FieldWriter text;
+    explicit Out(std::string p)
+        : path(std::move(p)), file(path, pio::Durability::FileSystem), text(file) {}
+  };
+  std::vector<std::unique_ptr<Out>> out;
   for (const Pass& p : passes) {
     const std::string src = modelpath(in, p.source);
-    AverageText t;
+    out.push_back(std::make_unique<Out>(modelpath(in, p.elementnode)));
+    out.push_back(std::make_unique<Out>(modelpath(in, p.groupnode)));
+    pio::FieldWriter& en = out[out.size() - 2]->text;
+    pio::FieldWriter& gn = out.back()->text;
     if (fromMemory) {
       const NodeStresses& records = p.source == passes[0].source ? fromMemory->global : fromMemory->local;
-      t = averagetext(records, src, model, ngroups, in.nloadcases, &progress);
+      averagepass(records, src, model, ngroups, in.nloadcases, &progress, en, gn);
     } else {
       if (!pio::readWholeFile(src, content))
         throw StageError(err::kFileNotFound, kLabelSource, "File not found: " + src);
       if (&p == &passes[0])
         progress = AverageProgress(rep, 2 * (static_cast<long long>(std::count(content.begin(), content.end(), '\n')) -
                                              in.nloadcases));
-      t = averagetext(content, src, model, ngroups, in.nloadcases, &progress);
+      averagepass(content, src, model, ngroups, in.nloadcases, &progress, en, gn);
     }
-    out.emplace_back(modelpath(in, p.elementnode), std::move(t.elementnode));
-    out.emplace_back(modelpath(in, p.groupnode), std::move(t.groupnode));
   }
   progress.finish();
-  // All four files or none.
   for (std::size_t i = 0; i < out.size(); ++i) {
-    std::string error;
-    if (!writerunfile(out[i].first, out[i].second, &error)) {
-      for (std::size_t j = 0; j < i; ++j) pio::removeIfExists(out[j].first);
-      throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + out[i].first + ": " + error);
+    out[i]->text.flush();
+    if (!out[i]->file.commit()) {
+      for (std::size_t j = 0; j < i; ++j) pio::removeIfExists(out[j]->path);
+      throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + out[i]->path + ": " + out[i]->file.error());
     }
   }
 }

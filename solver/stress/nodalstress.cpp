@@ -59,17 +59,44 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
   globalrecords[lc - 1].push_back({node, group, global});
 }
 
-NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
-                          Displacements& disp, const std::vector<double>& angle,
-                          StageReporter& rep) {
-  NodalFrame f(in, sm, groups, disp, angle);
+namespace {
+
+// Records the geometry records write in each load case, at most: four for
+// a four-node element (and for each triangle of type 13), three for a
+// triangle; and the four-node records among them.
+struct RecordCount {
+  std::size_t records = 0, quads = 0;
+};
+RecordCount recordsperloadcase(const StressModel& sm) {
+  RecordCount n;
+  for (const DatRecord& rec : sm.dat.records) {
+    if (rec.shape == Shape::Triangle || rec.shape == Shape::Quad) n.records += 4;
+    if (rec.shape == Shape::Quad) ++n.quads;
+  }
+  return n;
+}
+
+}  // namespace
+
+NodalRecords nodalstressrecords(const StressInput& in, const StressModel& sm, const GroupProps& groups,
+                                Displacements& disp, const std::vector<double>& angle,
+                                StageReporter& rep, pio::FieldWriter& nsr, pio::FieldWriter& nsl) {
+  NodalFrame f(in, sm, groups, disp, angle, nsr, nsl);
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size());
   long long shown = -1;
-  f.globalrecords.resize(static_cast<std::size_t>(std::max(in.nloadcases, 0)));
-  f.localrecords.resize(f.globalrecords.size());
+  const std::size_t nlc = static_cast<std::size_t>(std::max(in.nloadcases, 0));
+  f.globalrecords.resize(nlc);
+  f.localrecords.resize(nlc);
+  // Every load case writes the records of the first.
+  const RecordCount count = recordsperloadcase(sm);
+  std::size_t perlc = count.records;
+  f.quad.corners.reserve(4 * count.quads * nlc);
   for (int lc = 1; lc <= in.nloadcases; ++lc) {
     f.lc = lc;
+    if (lc > 1) perlc = f.globalrecords[0].size();
+    f.globalrecords[lc - 1].reserve(perlc);
+    f.localrecords[lc - 1].reserve(perlc);
     for (std::size_t r = 0; r < recs.size(); ++r) {
       const long long pct = percentof(static_cast<long long>(r) + 1, total);
       if (pct != shown) {
@@ -89,7 +116,7 @@ NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const Gr
     f.nsr.text("END").endl();
     f.nsl.text("END").endl();
   }
-  return {f.nsr.take(), f.nsl.take(), {std::move(f.globalrecords), std::move(f.localrecords)}};
+  return {std::move(f.globalrecords), std::move(f.localrecords)};
 }
 
 void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep, NodalRecords* keep) {
@@ -108,20 +135,24 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
           ? readrot(in.modelfiles(), sm.model.nelements, kLabelAngles)
           : std::vector<double>(static_cast<std::size_t>(sm.model.nelements) + 1, 0.0);
   const GroupProps groups = readgroupprops(in, kLabelGroups);
-  NodalText text = nodalstresstext(in, sm, groups, disp, angle, rep);
 
-  // Both files or neither: the second is written only after the first, and
-  // the first is removed again when the second fails.
-  std::string error;
+  // The files are written as the records are found, each to a temporary
+  // that replaces it at the end. Both files or neither: the second
+  // replaces its file only after the first, and the first is removed again
+  // when the second fails.
   const std::string nsr = modelpath(in, std::string(model::result::kStressGlobal)),
                     nsl = modelpath(in, std::string(model::result::kStressLocal));
-  if (!writerunfile(nsr, text.nsr, &error))
-    throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsr + ": " + error);
-  if (!writerunfile(nsl, text.nsl, &error)) {
+  pio::StreamedFile nsrfile(nsr, pio::Durability::FileSystem), nslfile(nsl, pio::Durability::FileSystem);
+  pio::FieldWriter nsrtext(nsrfile), nsltext(nslfile);
+  NodalRecords records = nodalstressrecords(in, sm, groups, disp, angle, rep, nsrtext, nsltext);
+  nsrtext.flush();
+  nsltext.flush();
+  if (!nsrfile.commit()) throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsr + ": " + nsrfile.error());
+  if (!nslfile.commit()) {
     pio::removeIfExists(nsr);
-    throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsl + ": " + error);
+    throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsl + ": " + nslfile.error());
   }
-  if (keep) *keep = std::move(text.records);
+  if (keep) *keep = std::move(records);
 }
 
 }  // namespace solver::stress

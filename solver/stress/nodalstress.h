@@ -31,8 +31,9 @@ struct NodalRecords {
 // routines.
 struct NodalFrame {
   NodalFrame(const StressInput& in_, const StressModel& sm_, const GroupProps& groups_,
-             Displacements& disp_, const std::vector<double>& angle_)
-      : in(in_), sm(sm_), groups(groups_), disp(disp_), angle(angle_) {}
+             Displacements& disp_, const std::vector<double>& angle_, pio::FieldWriter& nsr_,
+             pio::FieldWriter& nsl_)
+      : in(in_), sm(sm_), groups(groups_), disp(disp_), angle(angle_), nsr(nsr_), nsl(nsl_) {}
 
   const StressInput& in;
   const StressModel& sm;
@@ -40,7 +41,7 @@ struct NodalFrame {
   Displacements& disp;  // read at the first node that needs it
   const std::vector<double>& angle;  // rotation angle of each element (".rot")
 
-  pio::FieldWriter nsr, nsl;  // the two result files
+  pio::FieldWriter &nsr, &nsl;  // the two result files
   // The records of both files as values, per load case.
   NodeStresses globalrecords, localrecords;
 
@@ -96,13 +97,10 @@ void quadstress(NodalFrame& f, const DatRecord& rec);      // types 4, 5, 6, 8..
 void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
                  NodalRecords* keep = nullptr);
 
-struct NodalText {
-  std::string nsr, nsl;
-  NodalRecords records;
-};
-// The contents of both files (the stage without its files).
-NodalText nodalstresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
-                          Displacements& disp, const std::vector<double>& angle,
-                          StageReporter& rep);
+// The stage without its files: the records of every load case written to
+// `nsr` and `nsl` and returned as values.
+NodalRecords nodalstressrecords(const StressInput& in, const StressModel& sm, const GroupProps& groups,
+                                Displacements& disp, const std::vector<double>& angle,
+                                StageReporter& rep, pio::FieldWriter& nsr, pio::FieldWriter& nsl);
 
 }  // namespace solver::stress

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +118,59 @@ TEST_F(FileSet, LinksAndPermissionsStay) {
   EXPECT_EQ(fs::status(dir / "real" / "m.tek").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(fs::directory_iterator(dir / "real")->path().filename(), "m.tek");  // nothing left beside it
+}
+
+// A file written in blocks as its fields are made: the bytes are those the
+// writer would hold whole; the target keeps its old content until the
+// commit, a link and the permissions stay, and nothing is left beside it.
+TEST_F(FileSet, StreamedFileHoldsWhatTheWriterWouldHold) {
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "m.NSR", std::ios::binary) << "old";
+  fs::create_symlink("real/m.NSR", dir / "m.NSR");
+  fs::permissions(dir / "real" / "m.NSR", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  FieldWriter whole;
+  StreamedFile file(dir / "m.NSR", Durability::FileSystem);
+  FieldWriter blocks(file, 16);
+  for (FieldWriter* w : {&whole, &blocks}) {
+    for (int i = 0; i < 50; ++i) w->integer(i).num(i / 7.0).text("r").endl();
+    w->append("END\r\n");
+  }
+  std::string s;
+  ASSERT_TRUE(readWholeFile(dir / "real" / "m.NSR", s));
+  EXPECT_EQ(s, "old");
+  EXPECT_LT(blocks.str().size(), 64u);  // handed over as it grew
+  ASSERT_TRUE(blocks.flush());
+  ASSERT_TRUE(file.commit()) << file.error();
+  ASSERT_TRUE(readWholeFile(dir / "m.NSR", s));
+  EXPECT_EQ(s, whole.str());
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "m.NSR")));
+  EXPECT_EQ(fs::status(dir / "real" / "m.NSR").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::directory_iterator(dir / "real")->path().filename(), "m.NSR");
+}
+
+// A streamed file that fails (creating it, or replacing the target) or is
+// given up before its commit leaves the folder as it was and says why.
+TEST_F(FileSet, AStreamedFileThatFailsLeavesTheFolderAsItWas) {
+  write("m.NSR", "old");
+  const std::map<std::string, std::string> before = folder();
+  for (FileStep step : {FileStep::Write, FileStep::Replace}) {
+    SCOPED_TRACE(step == FileStep::Write ? "write" : "replace");
+    setFileFault([&](FileStep st, const fs::path&) { return st == step ? EIO : 0; });
+    StreamedFile file(dir / "m.NSR");
+    FieldWriter w(file, 4);
+    w.integer(1).integer(2).endl();
+    w.flush();
+    EXPECT_FALSE(file.commit());
+    EXPECT_NE(file.error().find("m.NSR"), std::string::npos) << file.error();
+    EXPECT_EQ(folder(), before);
+  }
+  setFileFault(nullptr);
+  {
+    StreamedFile file(dir / "m.NSR");
+    ASSERT_TRUE(file.write("new"));
+  }
+  EXPECT_EQ(folder(), before);
 }
 
 TEST_F(FileSet, WriteProtection) {

@@ -38,6 +38,17 @@ double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix
                              {a * a, b * b, 2 * a * b},
                              {c * c, d * d, 2 * c * d},
                              {2 * a * c, 2 * b * d, 2 * (b * c + a * d)}};
+  // The map's own second derivative x,xi eta = quadx[4], y,xi eta = quady[4]
+  // (the others are 0): w,xi eta holds quadx[4] w,x + quady[4] w,y besides
+  // the curvatures, which are taken off it. Nothing on a parallelogram.
+  const double pxi[13] = {0, 0, 1, 0, 2 * xi, eta, 0, 3 * xi * xi, 2 * xi * eta, eta * eta, 0,
+                          3 * xi * xi * eta, eta * eta * eta};
+  const double peta[13] = {0, 0, 0, 1, 0, xi, 2 * eta, 0, xi * xi, 2 * xi * eta, 3 * eta * eta,
+                           xi * xi * xi, 3 * xi * eta * eta};
+  const double sx = shape.quadx[4], sy = shape.quady[4];
+  double slope[13];
+  for (int k = 1; k <= 12; ++k)
+    slope[k] = sx * (a * pxi[k] + b * peta[k]) + sy * (c * pxi[k] + d * peta[k]);
   for (int r = 1; r <= 3; ++r) {
     const double al = coef[r][0], be = coef[r][1], ga = coef[r][2];
     bmat(r, 1) = bmat(r, 2) = bmat(r, 3) = 0;
@@ -50,6 +61,8 @@ double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix
     bmat(r, 10) = 6 * eta * be;
     bmat(r, 11) = 6 * xi * eta * al + 3 * xi * xi * ga;
     bmat(r, 12) = 6 * xi * eta * be + 3 * eta * eta * ga;
+    if (sx != 0 || sy != 0)
+      for (int k = 2; k <= 12; ++k) bmat(r, k) -= ga * slope[k];
   }
   return j.det;
 }

@@ -33,8 +33,8 @@ void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat
 void cornermatrix(const QuadShape& shape, LocalMatrix& c);
 
 // Curvatures (w,xx; w,yy; 2 w,xy) of the polynomial terms at (xi, eta) into
-// bmat; returns det J. The second derivatives of the map are left out
-// (exact for parallelograms).
+// bmat; returns det J. The map's own second derivative (quadx[4],
+// quady[4]) is taken into account.
 double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix& bmat);
 
 // Type 6: thick (shear-deformable) plate on the rectangle 2A x 2B,

@@ -2,6 +2,7 @@
 // pure bending and a clamped square plate under a central load.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -148,6 +149,74 @@ TEST(ClampedPlate, CentralLoadConvergesToPlateTheory) {
     }
     EXPECT_LT(std::fabs(err[0]), type.tol8);
     EXPECT_LT(std::fabs(err[1]), std::fabs(err[0]));
+  }
+}
+
+TEST(SimplySupportedPlate, IrregularMeshesConvergeAsRectanglesDo) {
+  // A simply supported square plate of side 1 under a uniform pressure
+  // (nodal loads by the elements' real areas), side over thickness 100:
+  // the centre deflection against the thin-plate value 0.00406235 q a^4 / D,
+  // on meshes of n x n rectangles and of the same with the interior nodes
+  // (not the centre) moved at random by up to 8 % of the element size and
+  // along curved grid lines (corners up to 17 degrees off a right angle).
+  const double e = 2.1e5, nu = 0.3, t = 0.01, q = 1;
+  const QuadMaterial mat{e, nu, t, 0};
+  const double exact = 0.00406235 * q / (e * t * t * t / (12 * (1 - nu * nu)));
+  struct Type {
+    const char* name;
+    std::function<void(const QuadShape&, LocalMatrix&)> fn;
+    double finest;  // bound of the error on the finest irregular meshes
+  };
+  const std::vector<Type> types = {
+      {"type 8", [&](const QuadShape& s, LocalMatrix& k) { bending8(s, mat, k); }, 0.005},
+  };
+  auto curved = [](Mesh m) {
+    const double a = 0.15 / (2 * 3.14159265358979);
+    for (Pt& p : m.nodes) {
+      const double x = p.x, y = p.y;
+      p.x = x + a * std::sin(3.14159265358979 * x) * std::sin(2 * 3.14159265358979 * y);
+      p.y = y + a * std::sin(3.14159265358979 * y) * std::sin(2 * 3.14159265358979 * x);
+    }
+    return m;
+  };
+  for (const auto& type : types) {
+    double last[2] = {1, 1};
+    for (int n : {4, 8, 16}) {
+      const int centre = (n / 2) * (n + 1) + n / 2;
+      const Mesh regular = grid(spaced(0, 1, n), spaced(0, 1, n));
+      const Mesh meshes[3] = {regular, disturbed(regular, n, n, 1.0 / n, 1.0 / n, 0.08, 5, {centre}), curved(regular)};
+      double err[3];
+      for (int kind = 0; kind < 3; ++kind) {
+        const Mesh& m = meshes[kind];
+        const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
+          LocalMatrix tm{};
+          type.fn(s, tm);
+          return full(tm, 12);
+        });
+        std::vector<bool> fixed(k.n, false);
+        std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
+        for (int j = 0; j <= n; ++j)
+          for (int i = 0; i <= n; ++i)
+            if (i == 0 || j == 0 || i == n || j == n) fixed[3 * (j * (n + 1) + i)] = true;
+        for (const auto& el : m.elements) {
+          const QuadShape s = shapeOf({m.nodes[el[0]], m.nodes[el[1]], m.nodes[el[2]], m.nodes[el[3]]});
+          const auto w = solver::elements::quadloadweights(
+              {s.quadx[2], s.quadx[3], s.quadx[4], s.quady[2], s.quady[3], s.quady[4]});
+          for (int c = 0; c < 4; ++c) f[3 * el[c]] += q * w[c];
+        }
+        solve(k, fixed, f, u);
+        err[kind] = (u[3 * centre] - exact) / exact;
+      }
+      std::printf("%s %2d x %-2d: error %+.3f%% on rectangles, %+.3f%% random, %+.3f%% curved\n", type.name, n, n,
+                  100 * err[0], 100 * err[1], 100 * err[2]);
+      SCOPED_TRACE(std::string(type.name) + ", " + std::to_string(n) + " x " + std::to_string(n));
+      for (int kind = 1; kind < 3; ++kind) {
+        EXPECT_LT(std::fabs(err[kind]), last[kind - 1]);
+        last[kind - 1] = std::fabs(err[kind]);
+      }
+    }
+    EXPECT_LT(last[0], type.finest) << type.name;
+    EXPECT_LT(last[1], type.finest) << type.name;
   }
 }
 

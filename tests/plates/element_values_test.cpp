@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "plate_fixtures.h"
 #include "solver/elements/membranes.h"
@@ -251,6 +252,50 @@ TEST(BendingValues, Type10ApproachesType9ForThinPlates) {
   for (int i = 1; i <= 12; ++i)
     for (int j = i; j <= 12; ++j)
       EXPECT_NEAR(k10(i, j), k9(i, j), 1e-3 * std::fabs(k9(1, 1))) << i << "," << j;
+}
+
+TEST(BendingValues, CurvaturesOfThePolynomialTermsOnATaperedElement) {
+  // The curvatures (w,xx, w,yy, 2 w,xy) that the polynomial plate takes of
+  // each of its terms are the terms' second derivatives in x and y, also
+  // where the map bends its grid lines (the derivatives of the map count):
+  // central differences of P(xi(x, y), eta(x, y)), the map inverted by
+  // Newton's method.
+  const QuadShape s = shapeOf({Pt{-1.0, -0.8}, Pt{1.1, -0.6}, Pt{0.7, 0.9}, Pt{-0.9, 0.6}});
+  auto natural = [&](double x, double y) {
+    double xi = 0, eta = 0;
+    for (int it = 0; it < 50; ++it) {
+      const double fx = s.quadx[2] * xi + s.quadx[3] * eta + s.quadx[4] * xi * eta - x;
+      const double fy = s.quady[2] * xi + s.quady[3] * eta + s.quady[4] * xi * eta - y;
+      const Jacobian j = jacobian(s, xi, eta);
+      xi -= (j.yeta * fx - j.xeta * fy) / j.det;
+      eta -= (-j.yxi * fx + j.xxi * fy) / j.det;
+    }
+    return std::array<double, 2>{xi, eta};
+  };
+  auto term = [](int k, double x, double e) {
+    const double p[13] = {0, 1, x, e, x * x, x * e, e * e, x * x * x, x * x * e, x * e * e, e * e * e,
+                          x * x * x * e, x * e * e * e};
+    return p[k];
+  };
+  for (const auto& [xi, eta] : {std::pair{0.3, -0.5}, {-0.57, 0.57}, {0.8, 0.9}}) {
+    CurvMatrix b{};
+    curvaturematrix(s, xi, eta, b);
+    const double x = s.quadx[2] * xi + s.quadx[3] * eta + s.quadx[4] * xi * eta;
+    const double y = s.quady[2] * xi + s.quady[3] * eta + s.quady[4] * xi * eta;
+    const double h = 1e-3;
+    for (int k = 1; k <= 12; ++k) {
+      auto w = [&](double px, double py) {
+        const auto n = natural(px, py);
+        return term(k, n[0], n[1]);
+      };
+      const double wxx = (w(x + h, y) - 2 * w(x, y) + w(x - h, y)) / (h * h);
+      const double wyy = (w(x, y + h) - 2 * w(x, y) + w(x, y - h)) / (h * h);
+      const double wxy = (w(x + h, y + h) - w(x + h, y - h) - w(x - h, y + h) + w(x - h, y - h)) / (4 * h * h);
+      EXPECT_NEAR(b(1, k), wxx, 1e-4) << "term " << k << " at " << xi << ", " << eta;
+      EXPECT_NEAR(b(2, k), wyy, 1e-4) << "term " << k << " at " << xi << ", " << eta;
+      EXPECT_NEAR(b(3, k), 2 * wxy, 1e-4) << "term " << k << " at " << xi << ", " << eta;
+    }
+  }
 }
 
 TEST(BendingValues, RectangularPartsIgnoreSkewAndTaper) {

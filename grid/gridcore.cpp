@@ -14,6 +14,7 @@
 #include "loads/loadcases.h"
 #include "model/labels.h"
 #include "model/pack.h"
+#include "model/typed.h"
 #include "model/undo.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
@@ -75,10 +76,7 @@ int loadcasename(const model::Model& m, const std::string& name) {
   return lc;
 }
 
-std::optional<std::string> badname(const std::string& name) {
-  if (name.find_first_of("\",\r\n") == std::string::npos) return std::nullopt;
-  return "the name " + pio::quotedStart(name) + " holds a double quote, a comma or a line break";
-}
+std::optional<std::string> badname(const std::string& name) { return model::namerefusal(name); }
 
 namespace {
 
@@ -116,12 +114,13 @@ struct TypedNumber {
 };
 
 TypedNumber typednumber(const std::string& text, int r, const std::string& heading, bool single) {
+  const model::TypedNumber typed = model::typednumber(text, single);
   TypedNumber out;
-  if (text.find_first_not_of(" \t") == std::string::npos) return out;
-  if (!pio::parseNumber(text, out.value))
-    out.refusal = refused(cellerror(r, heading, pio::quotedStart(text) + " is not a number"));
-  else if (single && std::fabs(out.value) > std::numeric_limits<float>::max())
-    out.refusal = outofrange(r, text);
+  out.value = typed.value;
+  if (typed.verdict == model::TypedNumber::Verdict::NotANumber)
+    out.refusal = refused(cellerror(r, heading, typed.why));
+  else if (typed.verdict == model::TypedNumber::Verdict::OutOfRange)
+    out.refusal = refused(rowerror(r, typed.why));
   return out;
 }
 

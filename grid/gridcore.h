@@ -58,8 +58,9 @@ int loadcaselabel(const std::string& label);
 // Load case 1..count named `name` (the last match); 0 when none.
 int loadcasename(const model::Model& m, const std::string& name);
 
-// A name as the user typed it: refused (a message) when it holds a double
-// quote, a comma or a line break, which the model files cannot hold.
+// A name as the user typed it: refused (a message) as the dialogs refuse
+// it (model::namerefusal): a double quote, a comma or a line break, which
+// the model files cannot hold, or more than model::kLongestName characters.
 std::optional<std::string> badname(const std::string& name);
 
 // ---- the tables ----

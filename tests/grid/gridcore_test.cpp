@@ -312,8 +312,9 @@ TEST_F(GridModel, GroupNameRuleDefaultAndPrecision) {
   ASSERT_TRUE(g.store(1, 3, 1, 1, "Steel", 3).ok);
   EXPECT_EQ(m.groupname[1], "A*");
   EXPECT_EQ(m.groupname[3], "Steel");
-  // Names the group file cannot hold are refused.
-  for (const char* bad : {"a\"b", "a,b", "a\nb"}) {
+  // Names the group file cannot hold are refused, as the dialogs refuse
+  // them.
+  for (const std::string& bad : {std::string("a\"b"), std::string("a,b"), std::string("a\nb"), std::string(81, 'x')}) {
     EXPECT_FALSE(type(3, 1, bad).ok) << bad;
     g.discard();
   }

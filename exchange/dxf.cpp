@@ -162,12 +162,8 @@ int layergroup(model::Model& m, std::string_view layer) {
   if (g > m.groupprop.ubound0()) return 0;
   m.groupprop(0, 0) = g;
   m.groupname[g] = name;
-  for (int k = 1; k <= m.groupprop.ubound1(); ++k) m.groupprop(g, k) = 0;
-  // A new model's first group: steel in force and length units of N and mm.
-  m.groupprop(g, 1) = 210000;
-  m.groupprop(g, 2) = 0.3;
-  m.groupprop(g, 3) = 7.85E-06;
-  m.groupprop(g, 4) = 1;
+  // A new model's first group: steel in N and mm.
+  model::setdefaultgroup(m, g);
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j) m.groupmatrix(g, i, j) = 0;
   return g;

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "editing/spatialhash.h"
+#include "model/startup.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
@@ -118,13 +119,10 @@ ExchangeResult storeimport(model::Document& d, const ImportedModel& im) {
   for (int g = 2; g <= ng; ++g) {
     const ImportedModel::Group& grp = im.groups[g - 2];
     m.groupname[g] = pio::quotableText(grp.name);
-    for (int k = 1; k <= m.groupprop.ubound1(); ++k) m.groupprop(g, k) = 0;
-    if (grp.defaults && m.groupprop.ubound1() >= 4) {
-      m.groupprop(g, 1) = 210000;
-      m.groupprop(g, 2) = 0.3;
-      m.groupprop(g, 3) = 7.85E-06;
-      m.groupprop(g, 4) = 1;
-    }
+    if (grp.defaults)
+      model::setdefaultgroup(m, g);
+    else
+      for (int k = 1; k <= m.groupprop.ubound1(); ++k) m.groupprop(g, k) = 0;
   }
   m.groupprop(0, 0) = ng;
 

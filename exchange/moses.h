@@ -59,8 +59,9 @@ struct MosesTube {
 MosesTube mosestube(const model::Model& m, int g, const MosesExport& s);
 
 // Weight per volume of group g as the class line writes it: the group's
-// specific mass times the acceleration of gravity in the model's length
-// unit per second squared.
+// specific mass, in the mass unit that goes with the model's force and
+// length units (F s^2 / L: t/mm^3 with N and mm), times the acceleration
+// of gravity in the length unit per second squared; a force per volume.
 double mosesweight(const model::Model& m, int g, const MosesExport& s);
 
 // The class name of a group: its name with blanks as "_", after a "~".

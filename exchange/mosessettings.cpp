@@ -120,7 +120,8 @@ void MosesSettings::onChanged() {
     shown += mosestube(m, g, s).derived
                  ? "The tube is the one whose area and inertias the group holds."
                  : "The group's area and inertias describe no tube: the tube is the default above.";
-    shown += "\n-dens is the group's specific mass times g (9.80665 m/s^2 in the length unit).";
+    shown += "\n-dens is the weight per volume: the group's specific mass (its mass unit F s^2/L, t/mm^3 with N "
+             "and mm) times g (9.80665 m/s^2 in the length unit).";
   }
   preview->setPlainText(QString::fromStdString(shown));
 }

@@ -1,5 +1,6 @@
 #include "model/startup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -75,6 +76,13 @@ void setdefaultcolors(Document& d) {
   }
 }
 
+void setdefaultgroup(Model& m, int g) {
+  if (g < 0 || g > m.groupprop.ubound0()) return;
+  for (int k = 1; k <= m.groupprop.ubound1(); ++k) m.groupprop(g, k) = 0;
+  const double props[4] = {kDefaultModulus, kDefaultPoisson, kDefaultSpecificMass, 1};
+  for (int k = 1; k <= std::min(4, m.groupprop.ubound1()); ++k) m.groupprop(g, k) = props[k - 1];
+}
+
 void newmodeldefaults(Document& d, const StartupHooks& hooks) {
   Model& m = d.model;
   InputState& s = d.input;
@@ -99,10 +107,7 @@ void newmodeldefaults(Document& d, const StartupHooks& hooks) {
   if (m.groupprop.inbounds(1, 4)) {
     m.groupprop(0, 0) = 1;
     put(m.groupname, 1, std::string("GR 1"));
-    m.groupprop(1, 1) = 210000;
-    m.groupprop(1, 2) = 0.3;
-    m.groupprop(1, 3) = 7.85E-06;
-    m.groupprop(1, 4) = 1;
+    setdefaultgroup(m, 1);
   }
   d.results.postset = 0;
   for (int v = 1; v <= 4; ++v) {

@@ -132,4 +132,14 @@ void setdefaultcolors(Document& d);
 // One load case, one combination and one group in tables just emptied.
 void newmodeldefaults(Document& d, const StartupHooks& hooks);
 
+// The properties of a new model's group: steel in N and mm, so in the
+// units that go with them (mass in t = N s^2 / mm): E 210000 N/mm^2,
+// Poisson's ratio 0.3, specific mass 7.85E-09 t/mm^3, thickness or area 1.
+// Every other property 0.
+inline constexpr double kDefaultModulus = 210000;
+inline constexpr double kDefaultPoisson = 0.3;
+inline constexpr double kDefaultSpecificMass = 7.85E-09;
+// Writes them into group g (properties 1..12 as the table holds them).
+void setdefaultgroup(Model& m, int g);
+
 }  // namespace model

@@ -217,8 +217,8 @@ TEST_F(ExchangeMenu, PortalThroughAMosesFile) {
   const std::string file = slurp(work / "portal.ppo");
   for (const char* line :
        {"\r\n&dimen -save -dimen MILLIMETERS NEWTONS\r\n",
-        "\r\n ~Column_HE200A TUBE 250 10 -fyield 345 -dens 0.0769822 -emod 210000 -poi_rat 0.3\r\n",
-        "\r\n ~Beam_IPE300 TUBE 250 10 -fyield 345 -dens 0.0769822 -emod 210000 -poi_rat 0.3\r\n",
+        "\r\n ~Column_HE200A TUBE 250 10 -fyield 345 -dens 7.69822E-05 -emod 210000 -poi_rat 0.3\r\n",
+        "\r\n ~Beam_IPE300 TUBE 250 10 -fyield 345 -dens 7.69822E-05 -emod 210000 -poi_rat 0.3\r\n",
         "\r\n*J0003        3000.000*%xfac              0.000*%yfac   3000.000*%zfac\r\n",
         "\r\nBEAM    M02    ~Beam_IPE300         *J0002    *J0003\r\n"})
     EXPECT_NE(file.find(line), std::string::npos) << line;

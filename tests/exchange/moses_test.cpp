@@ -121,6 +121,37 @@ TEST(MosesCommandFile, TubesFromTheGroupsSection) {
   }
 }
 
+// -dens is a weight per volume in the file's units: the specific mass in
+// the mass unit of the force and length units, times g.
+TEST(MosesCommandFile, WeightPerVolumeOfSteelInEachSetOfUnits) {
+  struct Case {
+    const char* name;
+    double specificmass;
+    int length, force;
+    double weight;  // steel, in the file's force per length cubed
+  };
+  const Case cases[] = {
+      {"N and mm: t/mm^3", 7.85e-9, 0, 0, 7.6982e-5},
+      {"kN and m: t/m^3", 7.85, 2, 1, 76.982},
+      {"N and m: kg/m^3", 7850, 2, 0, 76982},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Document d;
+    newmodel(d);
+    d.model.groupprop(1, 3) = c.specificmass;
+    exchange::MosesExport s;
+    s.length = c.length;
+    s.force = c.force;
+    EXPECT_NEAR(exchange::mosesweight(d.model, 1, s), c.weight, 1e-4 * c.weight);
+  }
+  // A new model's steel group in N and mm.
+  model::Document d;
+  newmodel(d);
+  EXPECT_EQ(exchange::mosesclass(d.model, 1, "~GR_1", {}),
+            " ~GR_1 TUBE 250 10 -fyield 345 -dens 7.69822E-05 -emod 210000 -poi_rat 0.3");
+}
+
 TEST(MosesCommandFile, NamesThatWouldChangeACommandAreRefused) {
   struct Case {
     const char* name;

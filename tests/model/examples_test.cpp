@@ -84,7 +84,7 @@ void nodalload(Model& m, int lc, int node, int dof, float value) {
 void section(Model& m, int g, const char* name, double area, double ixx, double wxx, double iyy,
              double wyy, double izz, double wzz) {
   m.groupname[g] = name;
-  const double props[13] = {0, 210000, 0.3, 7.85e-06, area, 0, 0, ixx, wxx, iyy, wyy, izz, wzz};
+  const double props[13] = {0, 210000, 0.3, 7.85e-09, area, 0, 0, ixx, wxx, iyy, wyy, izz, wzz};
   for (int p = 1; p <= 12; ++p) m.groupprop(g, p) = props[p];
 }
 

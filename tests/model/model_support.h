@@ -78,7 +78,7 @@ inline void newmodel(model::Model& m) {
   m.groupname[1] = "GR 1";
   m.groupprop(1, 1) = 210000;
   m.groupprop(1, 2) = 0.3;
-  m.groupprop(1, 3) = 7.85e-06;
+  m.groupprop(1, 3) = 7.85e-09;
   m.groupprop(1, 4) = 1;
 }
 

@@ -44,6 +44,7 @@ GroupDialog::GroupDialog(model::Model& m, int& curgroup, std::vector<int*> group
   groupList = editablelist(nameFrame);
   groupList->setMinimumWidth(130);
   nameMessage = new QLabel(nameFrame);
+  nameMessage->setWordWrap(true);
   colorSwatch = new QLabel(nameFrame);
   colorSwatch->setFixedSize(49, 17);
   colorSwatch->setAutoFillBackground(true);
@@ -76,9 +77,17 @@ GroupDialog::GroupDialog(model::Model& m, int& curgroup, std::vector<int*> group
     for (int k = kFrameFirst[f]; k < kFrameEnd[f]; ++k, ++row) {
       propertyFields[k] = new QLineEdit(frames[f]);
       propertyFields[k]->setFixedWidth(110);
+      propertyUnits[k] = new QLabel(propertyunits()[k], frames[f]);
       grid->addWidget(new QLabel(propertycaptions()[k], frames[f]), row, 0);
       grid->addWidget(propertyFields[k], row, 1);
-      grid->addWidget(new QLabel(propertyunits()[k], frames[f]), row, 2);
+      grid->addWidget(propertyUnits[k], row, 2);
+    }
+    if (f == 0) {
+      // The mass unit is the one that goes with the force and length units.
+      massHint = new QLabel(kSpecificMassHint, frames[f]);
+      grid->addWidget(massHint, row, 0, 1, 3);
+      propertyFields[2]->setToolTip(kSpecificMassHint);
+      propertyUnits[2]->setToolTip(kSpecificMassHint);
     }
     top->addWidget(frames[f]);
   }
@@ -230,8 +239,11 @@ void GroupDialog::onToggle() {
 }
 
 void GroupDialog::onReady() {
-  onUpdate();
-  accept();
+  // Something typed that cannot be stored keeps the dialog open with the
+  // message.
+  bool stored = false;
+  act([&] { stored = editor.onReady(); });
+  if (stored) accept();
 }
 
 // The calculator opens modal over this dialog; OK, Cancel and its close box

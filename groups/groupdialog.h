@@ -35,6 +35,8 @@ class GroupDialog : public QDialog {
   QPushButton *addButton, *updateButton, *deleteButton;
   QGroupBox *materialFrame, *elementFrame, *beamFrame, *springFrame;
   std::array<QLineEdit*, 12> propertyFields{};
+  std::array<QLabel*, 12> propertyUnits{};
+  QLabel* massHint = nullptr;  // what the unit of the specific mass is with N and mm
   QPushButton* stressToggle;  // stands in place of the stress-condition field
   QPushButton* applyAllButton;
   QLabel* beamMessage;

@@ -19,12 +19,12 @@ const std::array<const char*, 12>& propertycaptions() {
 }
 
 const std::array<const char*, 12>& propertyunits() {
-  static const std::array<const char*, 12> units = {"F/L^2", "-",   "W/L^3", "L | L^2", "",    "Deg",
+  static const std::array<const char*, 12> units = {"F/L^2", "-",   "M/L^3", "L | L^2", "",    "Deg",
                                                     "L^4",   "L^3", "L^4",   "L^3",     "L^4", "L^3"};
   return units;
 }
 
-std::string storablename(const std::string& name) { return pio::quotableText(name); }
+std::string propertytext(double v) { return pio::generalNumber(v, 7); }
 
 // ---- the group tables ------------------------------------------------------------
 
@@ -98,12 +98,43 @@ void GroupEditor::setplane() {
     form.togglecaption = form.fields[4] == "1" ? "Plane Strain" : "Plane Stress";
 }
 
+void GroupEditor::show(int k, double v) {
+  form.fields[k] = propertytext(v);
+  shownfields_[k] = Shown{form.fields[k], v};
+}
+
+void GroupEditor::showcell(int c, float v) {
+  form.cells[c] = pio::fieldSingle(v);
+  showncells_[c] = Shown{form.cells[c], v};
+}
+
+model::TypedNumber GroupEditor::fieldnumber(int k) const {
+  if (shownfields_[k] && shownfields_[k]->text == form.fields[k]) {
+    model::TypedNumber held;
+    held.value = shownfields_[k]->value;
+    return held;
+  }
+  return model::typednumber(form.fields[k], false);
+}
+
+model::TypedNumber GroupEditor::cellnumber(int c) const {
+  if (showncells_[c] && showncells_[c]->text == form.cells[c]) {
+    model::TypedNumber held;
+    held.value = showncells_[c]->value;
+    return held;
+  }
+  // A number beyond single precision is no spring stiffness either.
+  return model::typednumber(form.cells[c], true);
+}
+
 void GroupEditor::putgroup() {
+  shownfields_.fill(std::nullopt);
+  showncells_.fill(std::nullopt);
   if (cur_ > 0 && cur_ <= m_.groupcount()) {
     form.swatch = static_cast<int>(m_.groupfill[cur_]);
-    for (int k = 1; k <= 12; ++k) form.fields[k - 1] = pio::fieldDouble(m_.groupprop(cur_, k));
+    for (int k = 1; k <= 12; ++k) show(k - 1, m_.groupprop(cur_, k));
     for (int i = 1; i <= 6; ++i)
-      for (int j = 1; j <= 6; ++j) form.cells[springcell(i, j)] = pio::fieldSingle(m_.groupmatrix(cur_, i, j));
+      for (int j = 1; j <= 6; ++j) showcell(springcell(i, j), m_.groupmatrix(cur_, i, j));
     setplane();
   } else {
     form.fields.fill({});
@@ -112,26 +143,47 @@ void GroupEditor::putgroup() {
   }
 }
 
-void GroupEditor::getgroup() {
-  if (cur_ < 1 || cur_ > m_.groupcount()) return;
-  for (int k = 1; k <= 12; ++k) {
-    double v = 0;
-    m_.groupprop(cur_, k) = pio::parseNumber(form.fields[k - 1], v) ? v : 0.0;
+bool GroupEditor::namestorable() {
+  // A name as the file gave it is kept as it is.
+  if (cur_ < 1 || cur_ > m_.groupcount() || form.nametext == m_.groupname[cur_]) return true;
+  if (const auto why = model::namerefusal(form.nametext)) {
+    form.namemessage = "Not stored: " + *why + ".";
+    return false;
   }
+  return true;
+}
+
+bool GroupEditor::fieldsstorable() {
+  if (cur_ < 1 || cur_ > m_.groupcount()) return true;
+  for (int k = 0; k < 12; ++k)
+    if (const model::TypedNumber v = fieldnumber(k); !v.ok()) {
+      form.namemessage = std::string("Not stored: ") + propertycaptions()[k] + ": " + v.why + ".";
+      return false;
+    }
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j)
+      if (const model::TypedNumber v = cellnumber(springcell(i, j)); !v.ok()) {
+        form.namemessage = "Not stored: spring matrix row " + std::to_string(i) + ", column " + std::to_string(j) + ": " +
+                           v.why + ".";
+        return false;
+      }
+  return true;
+}
+
+bool GroupEditor::getgroup() {
+  if (cur_ < 1 || cur_ > m_.groupcount()) return true;
+  // Nothing is stored unless everything can be.
+  if (!fieldsstorable()) return false;
+  for (int k = 1; k <= 12; ++k) m_.groupprop(cur_, k) = fieldnumber(k - 1).value;
   setplane();
   for (int i = 1; i <= 6; ++i)
-    for (int j = 1; j <= 6; ++j) {
-      double v = 0;
-      // A number beyond single precision is no spring stiffness either.
-      const bool ok = pio::parseNumber(form.cells[springcell(i, j)], v) &&
-                      std::fabs(v) <= std::numeric_limits<float>::max();
-      m_.groupmatrix(cur_, i, j) = ok ? static_cast<float>(v) : 0.0f;
-    }
+    for (int j = 1; j <= 6; ++j) m_.groupmatrix(cur_, i, j) = static_cast<float>(cellnumber(springcell(i, j)).value);
+  return true;
 }
 
 void GroupEditor::changename() {
-  if (cur_ < 1 || cur_ > m_.groupcount()) return;
-  const std::string name = storablename(form.nametext);
+  if (cur_ < 1 || cur_ > m_.groupcount() || !namestorable()) return;
+  const std::string name = form.nametext;
   for (int g = 1; g <= m_.groupcount(); ++g)
     if (g != cur_ && m_.groupname[g] == name) {
       form.namemessage = kNameExists;
@@ -157,41 +209,52 @@ void GroupEditor::addgroup() {
 
 void GroupEditor::applytoall() {
   if (cur_ != 0) return;
+  // An empty field leaves its property of every group as it is.
+  const auto blank = [](const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; };
+  for (int k = 0; k < 12; ++k)
+    if (const model::TypedNumber v = fieldnumber(k); !blank(form.fields[k]) && !v.ok()) {
+      form.beammessage = std::string("Not applied: ") + propertycaptions()[k] + ": " + v.why + ".";
+      return;
+    }
   if (ask_(kApplyToAll) != 6) return;
   for (int k = 1; k <= 12; ++k) {
-    double v = 0;
-    if (!pio::parseNumber(form.fields[k - 1], v)) continue;
+    if (blank(form.fields[k - 1])) continue;
+    const double v = fieldnumber(k - 1).value;
     for (int g = 1; g <= m_.groupcount(); ++g) m_.groupprop(g, k) = v;
   }
   form.beammessage.clear();
   form.namemessage.clear();
 }
 
-void GroupEditor::choosegroup(int index) {
-  if (index < 0 || index > m_.groupcount()) return;
-  getgroup();
+bool GroupEditor::choosegroup(int index) {
+  if (index < 0 || index > m_.groupcount()) return true;
+  if (!getgroup()) return false;
   cur_ = index;
   form.nametext = form.list.size() > static_cast<std::size_t>(index) ? form.list[index] : std::string();
   putgroup();
   form.namemessage.clear();
   form.applyvisible = cur_ == 0;
+  return true;
 }
 
 void GroupEditor::onAdd() {
   form.namemessage.clear();
   form.beammessage.clear();
+  if (!namestorable() || !fieldsstorable()) return;
   changename();
   notename();
   getgroup();
   addgroup();
 }
 
-void GroupEditor::onUpdate() {
+bool GroupEditor::onUpdate() {
   form.beammessage.clear();
   form.namemessage.clear();
+  if (!namestorable() || !fieldsstorable()) return false;
   changename();
   notename();
   getgroup();
+  return true;
 }
 
 void GroupEditor::onDelete() {
@@ -237,12 +300,26 @@ void GroupEditor::onCellEdited(int cell) {
 
 void GroupEditor::takesection(const CalcOutput& out) {
   if (!out.refusal.empty()) return;
+  // The fields show 7 digits of what the calculator wrote; Update stores
+  // the values in full.
+  double v = 0;
   for (int k = 0; k < 12; ++k)
-    if (out.fields[k]) form.fields[k] = *out.fields[k];
-  if (out.cell0) form.cells[0] = *out.cell0;
+    if (out.fields[k]) {
+      form.fields[k] = *out.fields[k];
+      if (pio::parseNumber(*out.fields[k], v)) show(k, v);
+    }
+  if (out.cell0) {
+    form.cells[0] = *out.cell0;
+    if (pio::parseNumber(*out.cell0, v) && std::fabs(v) <= std::numeric_limits<float>::max())
+      showcell(0, static_cast<float>(v));
+  }
   if (out.groupname && cur_ >= 1 && cur_ <= m_.groupcount()) {
-    m_.groupname[cur_] = storablename(*out.groupname);
-    notename();
+    if (const auto why = model::namerefusal(*out.groupname)) {
+      form.namemessage = "Not renamed: " + *why + ".";
+    } else {
+      m_.groupname[cur_] = *out.groupname;
+      notename();
+    }
   }
   applytoall();
 }

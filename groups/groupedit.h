@@ -4,11 +4,13 @@
 // a group, rename, add, delete, apply to all). No Qt.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "groups/sectioncalc.h"
 #include "model/model.h"
+#include "model/typed.h"
 
 namespace groups {
 
@@ -23,6 +25,10 @@ inline constexpr const char* kGroupInUse = "Not deleted,Group in use";
 inline constexpr const char* kChooseGroup = "Choose the group to delete";
 inline constexpr const char* kDeleteGroup = "Delete Group?";
 inline constexpr const char* kApplyToAll = "Edit will be applied to all groups, continue?";
+
+// What the unit of the specific mass means: the mass unit that goes with
+// the force and length units (F s^2 / L).
+inline constexpr const char* kSpecificMassHint = "M = F s^2/L: with N and mm, t/mm^3 (steel 7.85E-09)";
 
 // Captions of the twelve property fields and of their units.
 const std::array<const char*, 12>& propertycaptions();
@@ -60,9 +66,8 @@ GroupDelete deletegroup(model::Model& m, int g);
 void shiftgroupref(int& ref, int g);
 // The number of groups the tables and the declaration allow.
 int groupcapacity(const model::Model& m);
-// A group name as it is stored: no quote or line break that could shift the
-// fields of the group file.
-std::string storablename(const std::string& name);
+// A property as its field shows it: at most 7 significant digits.
+std::string propertytext(double v);
 
 // ---- the dialog --------------------------------------------------------------------
 
@@ -80,26 +85,35 @@ class GroupEditor {
   // The dialog's load: "All Groups" current, the list filled, fields empty.
   void open();
 
-  // Operations of the dialog.
+  // Operations of the dialog. A field shows at most 7 significant digits
+  // of its property; while its text is the one shown, the property is
+  // stored back in full. What the user typed is stored only when the group
+  // file can hold it: a name (model::namerefusal) and numbers
+  // (model::typednumber: a property in double, a spring cell in single
+  // precision; an empty field is 0). When anything is refused, nothing is
+  // stored and the message line of the name says what and why.
   void notename();
   void putgroup();
-  void getgroup();
+  // False (nothing stored, the message set) when a field is refused.
+  bool getgroup();
   void setplane();
   void changename();
   void addgroup();
   void applytoall();
-  void choosegroup(int index);
+  // False when the fields of the group shown were refused: it stays.
+  bool choosegroup(int index);
 
   // What its controls do.
   void onAdd();
-  void onUpdate();
+  // False when something typed was refused and nothing was stored.
+  bool onUpdate();
   void onDelete();
   void onToggle();
   void onNameTyped();
   void onFieldTyped();
   void onCellEdited(int cell);
-  // "Ready": Update; the caller then closes the dialog.
-  void onReady() { onUpdate(); }
+  // "Ready": Update; true when the dialog may close (nothing refused).
+  bool onReady() { return onUpdate(); }
   // The section calculator's OK: its values into the fields, the new name
   // into the current group, then the apply to all groups.
   void takesection(const CalcOutput& out);
@@ -107,9 +121,27 @@ class GroupEditor {
   int curgroup() const { return cur_; }
 
  private:
+  // What a field was given to show and the value behind it.
+  struct Shown {
+    std::string text;
+    double value = 0;
+  };
+  void show(int k, double v);
+  void showcell(int c, float v);
+  // The number a property field or spring cell stands for: the value
+  // shown in full while its text is unchanged, else the typed text read.
+  model::TypedNumber fieldnumber(int k) const;
+  model::TypedNumber cellnumber(int c) const;
+  // Whether the typed name, and the fields, of the current group can be
+  // stored; else the message is set.
+  bool namestorable();
+  bool fieldsstorable();
+
   model::Model& m_;
   int& cur_;
   Ask ask_;
+  std::array<std::optional<Shown>, 12> shownfields_;
+  std::array<std::optional<Shown>, 36> showncells_;
 };
 
 }  // namespace groups

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,73 @@ TEST_F(GroupWindows, SectionToolValuesReachTheFields) {
   EXPECT_EQ(m.groupprop(1, 4), 0);  // stored by Update or Ready only
   d.updateButton->click();
   EXPECT_EQ(m.groupprop(1, 4), 800);
+}
+
+// The tube 60.3 x 4.0 of the section table: the fields show 7 digits of
+// its single-precision values, from their start and whole within the
+// field, after the calculator, after Update and on reopening.
+TEST_F(GroupWindows, TableSectionShowsItsDigitsWhole) {
+  const auto fieldsread = [](GroupDialog& d) {
+    for (int k : {3, 6, 7, 8, 9, 10, 11}) {
+      SCOPED_TRACE(k);
+      QLineEdit* f = d.propertyFields[k];
+      EXPECT_LE(f->text().size(), 8);
+      EXPECT_EQ(f->cursorPosition(), 0);
+      EXPECT_LE(f->fontMetrics().horizontalAdvance(f->text()), f->contentsRect().width() - 4);
+    }
+  };
+  {
+    GroupDialog d(m, curgroup, {});
+    d.show();
+    d.onGroupChosen(1);
+    d.runsectiontool = [](int group) -> std::optional<CalcOutput> {
+      SectionDialog tool(group);
+      tool.familyList->setCurrentIndex(kTubular);
+      tool.tableOption->click();
+      tool.rowList->setEditText("CHS 60.3x4.0");
+      tool.okButton->click();
+      return tool.calculated;
+    };
+    d.sectionToolButton->click();
+    EXPECT_EQ(d.propertyFields[3]->text(), "707.4867");
+    EXPECT_EQ(d.propertyFields[7]->text(), "18688.5");
+    fieldsread(d);
+    d.readyButton->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_NEAR(m.groupprop(1, 4), 707.4867, 1e-4);
+  GroupDialog again(m, curgroup, {});
+  again.show();
+  again.onGroupChosen(1);
+  EXPECT_EQ(again.propertyFields[3]->text(), "707.4867");
+  fieldsread(again);
+  // The specific mass is a mass per volume, and the dialog says what that
+  // is with N and mm.
+  EXPECT_EQ(again.propertyUnits[2]->text(), "M/L^3");
+  EXPECT_TRUE(again.massHint->isVisible());
+  EXPECT_EQ(again.massHint->text(), "M = F s^2/L: with N and mm, t/mm^3 (steel 7.85E-09)");
+  EXPECT_LE(again.massHint->sizeHint().width(), again.massHint->width());
+}
+
+// What the group file cannot hold is refused on the dialog's message line,
+// whole, and Ready keeps the dialog open.
+TEST_F(GroupWindows, RefusalKeepsTheDialogOpenAndSaysWhy) {
+  GroupDialog d(m, curgroup, {});
+  d.show();
+  d.onGroupChosen(2);
+  d.groupList->setEditText("HEB \"200\"");
+  d.readyButton->click();
+  QApplication::processEvents();  // the layout settles as on screen
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.nameMessage->text(),
+            "Not stored: the name \"HEB \"200\"\" holds a double quote, a comma or a line break.");
+  EXPECT_LE(d.nameMessage->heightForWidth(d.nameMessage->width()), d.nameMessage->height());
+  EXPECT_EQ(m.groupname[2], "GR 2");
+  d.groupList->setEditText("HEB 200");
+  d.readyButton->click();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(m.groupname[2], "HEB 200");
 }
 
 TEST_F(GroupWindows, CalculatorRefusesImpossibleDimensionsAndClosesAsCancel) {

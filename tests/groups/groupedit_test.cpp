@@ -73,10 +73,23 @@ TEST_F(GroupDialog, ChoosingAnotherGroupKeepsTheEditsOfTheFirst) {
   ed.form.fields[1] = "not a number";
   ed.form.fields[2] = "";
   ed.form.cells[springcell(1, 1)] = "1e40";  // beyond single precision
-  ed.choosegroup(3);
+  // What the group file cannot hold keeps the group shown, says why and
+  // stores nothing.
+  EXPECT_FALSE(ed.choosegroup(3));
+  EXPECT_EQ(curgroup, 2);
+  EXPECT_EQ(ed.form.namemessage, "Not stored: Poisson ratio: \"not a number\" is not a number.");
+  EXPECT_EQ(m.groupprop(2, 1), 201);
+  EXPECT_EQ(ed.form.fields[1], "not a number");
+  ed.form.fields[1] = "0.25";
+  EXPECT_FALSE(ed.choosegroup(3));
+  EXPECT_EQ(ed.form.namemessage,
+            "Not stored: spring matrix row 1, column 1: the number \"1e40\" is out of range.");
+  EXPECT_EQ(m.groupprop(2, 1), 201);
+  ed.form.cells[springcell(1, 1)] = "";
+  EXPECT_TRUE(ed.choosegroup(3));
   EXPECT_EQ(m.groupprop(2, 1), 5.5);
-  EXPECT_EQ(m.groupprop(2, 2), 0);
-  EXPECT_EQ(m.groupprop(2, 3), 0);
+  EXPECT_EQ(m.groupprop(2, 2), 0.25);
+  EXPECT_EQ(m.groupprop(2, 3), 0);  // an emptied field
   EXPECT_EQ(m.groupprop(2, 4), 204);
   EXPECT_EQ(m.groupmatrix(2, 1, 1), 0.0f);
   EXPECT_EQ(curgroup, 3);
@@ -128,10 +141,81 @@ TEST_F(GroupDialog, NamesOfOtherGroupsAreRefused) {
   ed.onUpdate();
   EXPECT_EQ(m.groupname[2], "GR 2");
 
-  // A quote or line break cannot reach the group file.
-  ed.form.nametext = "IPE \"300\"\nnew";
-  ed.onUpdate();
-  EXPECT_EQ(m.groupname[2].find_first_of("\"\r\n"), std::string::npos);
+  // A name the group file cannot hold as typed stores nothing, fields
+  // neither; a name the file gave is kept as it is.
+  const std::string longname(10000, 'n');
+  struct Refused {
+    std::string name, why;
+  };
+  const Refused refused[] = {
+      {"IPE \"300\"\nnew", "the name \"IPE \"300\"\nnew\" holds a double quote, a comma or a line break"},
+      {"IPE 300, S355", "the name \"IPE 300, S355\" holds a double quote, a comma or a line break"},
+      {"", "the name is empty"},
+      {longname, "the name \"" + longname.substr(0, 80) + "...\" is longer than 80 characters"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.why);
+    ed.form.nametext = r.name;
+    ed.form.fields[0] = "11";
+    EXPECT_FALSE(ed.onUpdate());
+    EXPECT_EQ(ed.form.namemessage, "Not stored: " + r.why + ".");
+    EXPECT_EQ(m.groupname[2], "GR 2");
+    EXPECT_EQ(m.groupprop(2, 1), 9);
+    EXPECT_EQ(ed.form.nametext, r.name);
+  }
+  m.groupname[2] = "IPE 300, S355";  // as a file may give it
+  ed.open();
+  ed.choosegroup(2);
+  ed.form.fields[0] = "12";
+  EXPECT_TRUE(ed.onUpdate());
+  EXPECT_EQ(m.groupname[2], "IPE 300, S355");
+  EXPECT_EQ(m.groupprop(2, 1), 12);
+}
+
+// A field shows at most 7 significant digits of its property; as long as
+// the user leaves it, the property is stored back in full, and what the
+// section calculator wrote is shown the same way.
+TEST_F(GroupDialog, FieldsShowSevenDigitsAndStoreTheValueInFull) {
+  m.groupprop(2, 4) = static_cast<double>(707.4867f);  // a section table value: 707.4866943359375
+  m.groupprop(2, 8) = 18688.501953125;
+  m.groupprop(2, 3) = 7.85e-09;
+  m.groupprop(2, 9) = 0.123456789012;
+  m.groupmatrix(2, 1, 1) = 0.1234567891f;
+  ed.choosegroup(2);
+  EXPECT_EQ(ed.form.fields[3], "707.4867");
+  EXPECT_EQ(ed.form.fields[7], "18688.5");
+  EXPECT_EQ(ed.form.fields[2], "7.85E-09");
+  EXPECT_EQ(ed.form.fields[8], "0.1234568");
+  EXPECT_EQ(ed.form.fields[0], "201");
+  EXPECT_TRUE(ed.onUpdate());
+  EXPECT_EQ(m.groupprop(2, 4), static_cast<double>(707.4867f));
+  EXPECT_EQ(m.groupprop(2, 9), 0.123456789012);
+  EXPECT_EQ(m.groupmatrix(2, 1, 1), 0.1234567891f);
+  ed.form.fields[8] = "0.5";  // typed: stored as typed
+  EXPECT_TRUE(ed.onUpdate());
+  EXPECT_EQ(m.groupprop(2, 9), 0.5);
+
+  CalcOutput out;
+  out.fields[3] = "707.486694335938";
+  out.fields[6] = "1681666.66666667";
+  ed.takesection(out);
+  EXPECT_EQ(ed.form.fields[3], "707.4867");
+  EXPECT_EQ(ed.form.fields[6], "1681667");
+  EXPECT_TRUE(ed.onUpdate());
+  EXPECT_EQ(m.groupprop(2, 4), 707.486694335938);
+  EXPECT_EQ(m.groupprop(2, 7), 1681666.66666667);
+  // The unit of the specific mass is a mass per volume.
+  EXPECT_STREQ(propertyunits()[2], "M/L^3");
+}
+
+TEST_F(GroupDialog, ApplyToAllRefusesAFieldThatIsNoNumber) {
+  ed.form.fields[0] = "5";
+  ed.form.fields[3] = "1OO";
+  const auto before = m.groupprop.data;
+  ed.applytoall();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(ed.form.beammessage, "Not applied: Thickness | Area: \"1OO\" is not a number.");
+  EXPECT_EQ(m.groupprop.data, before);
 }
 
 TEST_F(GroupDialog, AddTakesAFreeDefaultNameAndTheFields) {

@@ -44,9 +44,10 @@ CombinationDialog::CombinationDialog(model::Model& m, int& curcomb, QWidget* par
   g->addWidget(combinationBox, 0, 1);
   g->addWidget(new QLabel("Loadcase name", frame), 1, 0);
   g->addWidget(loadcaseBox, 1, 1);
-  g->addWidget(new QLabel("Multiplier", frame), 2, 0);
+  g->addWidget(new QLabel(kMultiplier, frame), 2, 0);
   g->addWidget(factorField, 2, 1);
   messageLine = new QLabel(frame);
+  messageLine->setWordWrap(true);
   g->addWidget(messageLine, 3, 0, 1, 2);
   equationFrame = new QGroupBox(frame);
   auto* eg = new QVBoxLayout(equationFrame);
@@ -76,7 +77,7 @@ CombinationDialog::CombinationDialog(model::Model& m, int& curcomb, QWidget* par
   connect(factorField, &QLineEdit::editingFinished, this, [this] {
     editor.form.factor = factorField->text().toStdString();
     editor.factorleft();
-    if (factorField->text() != qs(editor.form.factor)) factorField->setText(qs(editor.form.factor));
+    messageLine->setText(qs(editor.form.message));
   });
   connect(addButton, &QPushButton::clicked, this, [this] { onAdd(false); });
   connect(addCopyButton, &QPushButton::clicked, this, [this] { onAdd(true); });

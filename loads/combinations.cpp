@@ -5,6 +5,7 @@
 
 #include "loads/loadcases.h"
 #include "loads/loadedit.h"
+#include "model/typed.h"
 #include "platform/io/fieldio.h"
 
 namespace loads {
@@ -114,7 +115,8 @@ void CombinationEditor::chooseloadcase(int index) {
 }
 
 void CombinationEditor::factorleft() {
-  if (!fieldvalue(form.factor)) form.factor = "0";
+  const model::TypedNumber v = model::typednumber(form.factor, true);
+  if (!v.ok()) form.message = std::string(kMultiplier) + ": " + v.why;
 }
 
 void CombinationEditor::add(bool copy) {
@@ -140,13 +142,24 @@ void CombinationEditor::update() {
   const int cm = static_cast<int>(form.combinations.size());
   if (cm == 0) return;
   const int c = std::clamp(cur_, 1, cm);
-  const std::string name = pio::quotableText(form.name);
+  const std::string name = form.name;
+  // Nothing is stored unless the name, as typed, and the factor can be (a
+  // factor in single precision; an empty field is 0).
+  if (name != m_.combname[c])
+    if (const auto why = model::namerefusal(name)) {
+      form.message = "Not stored: " + *why + ".";
+      return;
+    }
+  const model::TypedNumber factor = model::typednumber(form.factor, true);
+  if (!factor.ok()) {
+    form.message = std::string("Not stored: ") + kMultiplier + ": " + factor.why + ".";
+    return;
+  }
   bool taken = false;
   for (int i = 1; i <= cm && !taken; ++i) taken = i != c && m_.combname[i] == name;
   if (!taken) {
     m_.combname[c] = name;
-    // A field that holds no number stores 0, as it shows once left.
-    const float f = fieldvalue(form.factor).value_or(0.0f);
+    const float f = static_cast<float>(factor.value);
     const int n = static_cast<int>(form.loadcases.size());
     if (n > 0) m_.combfactor(c, std::clamp(case_, 1, n)) = f;
   }

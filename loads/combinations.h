@@ -14,6 +14,7 @@ inline constexpr const char* kMaximumCombinations = "Maximum number of loadcombi
 inline constexpr const char* kOneCombinationMinimum = "Not allowed, one loadcombination minimum";
 inline constexpr const char* kDeleteCombination = "Delete loadcombination?";
 inline constexpr const char* kEquationCaption = "Equation of Load Combination: ";
+inline constexpr const char* kMultiplier = "Multiplier";
 
 // The lines of the equation of combination c: signed terms "+ " or "- ",
 // the magnitude and " x " when it is not 1, the load case name and a
@@ -61,10 +62,15 @@ class CombinationEditor {
   void open();
   void choosecombination(int index);
   void chooseloadcase(int index);
-  // The factor field left: a text that is no number becomes "0".
+  // The factor field left: a text that is no number, or a number beyond
+  // single precision, is said on the message line (Update refuses it).
   void factorleft();
   // "Add" (copy false) and "Add Copy".
   void add(bool copy);
+  // Stores the typed name and the factor of the chosen load case. A name
+  // the files cannot hold (model::namerefusal) or a factor that is no
+  // number within single precision (model::typednumber; an empty field is
+  // 0) stores nothing, and the message line says what was refused.
   void update();
   // Asks first; true when a combination was deleted.
   bool remove();

@@ -95,8 +95,10 @@ LoadCaseDialog::LoadCaseDialog(model::Model& m, int& curloadcase, QWidget* paren
   ag->addWidget(new QLabel("Acc. =", accelerationFrame), 0, 0);
   ag->addWidget(accelerationField, 0, 1);
   ag->addWidget(accelerationUnit, 0, 2);
-  ag->addWidget(massOffOption, 1, 0, 1, 3);
-  ag->addWidget(massOnOption, 2, 0, 1, 3);
+  accelerationHint = new QLabel(accelerationFrame);
+  ag->addWidget(accelerationHint, 1, 0, 1, 3);
+  ag->addWidget(massOffOption, 2, 0, 1, 3);
+  ag->addWidget(massOnOption, 3, 0, 1, 3);
   centreFrame = new QGroupBox("Centre of Rotation", basic);
   auto* cg = new QGridLayout(centreFrame);
   const char* axes[3] = {"x  =", "y  =", "z  ="};
@@ -120,6 +122,7 @@ LoadCaseDialog::LoadCaseDialog(model::Model& m, int& curloadcase, QWidget* paren
   top->addWidget(buoyancyFrame);
 
   messageLine = new QLabel(this);
+  messageLine->setWordWrap(true);
   messageLine->setMinimumHeight(30);
   top->addWidget(messageLine);
   auto* buttons = new QHBoxLayout;
@@ -182,6 +185,8 @@ void LoadCaseDialog::showform() {
     settext(buoyancyFields[k], f.buoyancy[k]);
   }
   accelerationUnit->setText(qs(f.accunit));
+  accelerationHint->setText(qs(f.acchint));
+  accelerationHint->setVisible(!f.acchint.empty());
   centreFrame->setVisible(f.frames[kCentreFrame]);
   accelerationFrame->setVisible(f.frames[kAccelerationFrame]);
   directionFrame->setVisible(f.frames[kDirectionFrame]);

@@ -30,6 +30,7 @@ class LoadCaseDialog : public QDialog {
   std::array<QRadioButton*, 6> directionOptions{};
   QLineEdit* accelerationField;
   QLabel* accelerationUnit;
+  QLabel* accelerationHint;  // what the linear unit is with millimetres
   QRadioButton *massOffOption, *massOnOption;
   std::array<QLineEdit*, 3> centreFields{};
   std::array<QLineEdit*, 5> waveFields{};

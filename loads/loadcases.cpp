@@ -1,8 +1,12 @@
 #include "loads/loadcases.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "loads/loadedit.h"
 #include "model/labels.h"
+#include "model/typed.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
@@ -138,7 +142,9 @@ void LoadCaseEditor::setframes() {
     case 4: form.frames[kBuoyancyFrame] = true; break;
     default: break;
   }
-  form.accunit = form.accdir > 2 ? "rad/s^2" : "m/s^2";
+  const bool angular = form.accdir > 2;
+  form.accunit = angular ? kAngularAccelerationUnit : kLinearAccelerationUnit;
+  form.acchint = angular ? "" : kLinearAccelerationHint;
 }
 
 void LoadCaseEditor::show() {
@@ -202,9 +208,16 @@ void LoadCaseEditor::wavechanged() {
   if (v < 0) form.wave[3] = "0";
 }
 
+namespace {
+
+const std::array<const char*, 4> kAccelerationCaptions = {"Acc. =", "x  =", "y  =", "z  ="};
+
+}  // namespace
+
 void LoadCaseEditor::accelerationleft(int k) {
-  double v = 0;
-  if (k >= 0 && k <= 3 && !pio::parseNumber(form.acc[k], v)) form.acc[k] = "0";
+  if (k < 0 || k > 3) return;
+  const model::TypedNumber v = model::typednumber(form.acc[k], false);
+  if (!v.ok()) form.message = fieldname(kAccelerationCaptions[k]) + ": " + v.why;
 }
 
 void LoadCaseEditor::add() {
@@ -221,14 +234,41 @@ void LoadCaseEditor::update() {
   const int n = static_cast<int>(form.names.size());
   if (n == 0) return;
   const int c = std::clamp(cur_, 1, n);
-  const std::string name = pio::quotableText(form.name);
+  const std::string name = form.name;
+  // Nothing is stored unless the name, as typed, and every parameter field
+  // of the type can be; an empty field stores 0 and shows it.
+  if (name != m_.lcname[c])
+    if (const auto why = model::namerefusal(name)) {
+      form.message = "Not stored: " + *why + ".";
+      return;
+    }
+  std::vector<std::pair<std::string*, std::string>> fields;  // the field and its caption
+  switch (form.category) {
+    case 1:
+      for (int k = 0; k <= 3; ++k) fields.emplace_back(&form.acc[k], kAccelerationCaptions[k]);
+      break;
+    case 2:
+      for (int k = 0; k <= 4; ++k) fields.emplace_back(&form.wave[k], waverows()[k].caption);
+      break;
+    case 3:
+      for (int k = 0; k <= 2; ++k) fields.emplace_back(&form.wind[k], k < 2 ? windrows()[k].caption : "Wind 3");
+      break;
+    case 4:
+      for (int k = 0; k <= 2; ++k) fields.emplace_back(&form.buoyancy[k], buoyancyrows()[k].caption);
+      break;
+    default: break;
+  }
+  for (const auto& [field, caption] : fields)
+    if (const model::TypedNumber v = model::typednumber(*field, false); !v.ok()) {
+      form.message = "Not stored: " + fieldname(caption) + ": " + v.why + ".";
+      return;
+    }
   bool taken = false;
   for (int i = 1; i <= n && !taken; ++i) taken = i != c && m_.lcname[i] == name;
   if (!taken) {
-    // A field that holds no number shows and stores 0.
     const auto read = [](std::string& field) {
-      double v = 0;
-      if (!pio::parseNumber(field, v)) field = "0";
+      const double v = model::typednumber(field, false).value;
+      if (field.find_first_not_of(" \t") == std::string::npos) field = "0";
       return v;
     };
     switch (form.category) {

@@ -19,6 +19,13 @@ inline constexpr const char* kMaximumLoadcases = "Maximum number of loadcase";
 inline constexpr const char* kOneLoadcaseMinimum = "Not allowed, one loadcase minimum";
 inline constexpr const char* kDeleteLoadcase = "Delete loadcase?";
 
+// Units of the acceleration: a linear one in the model's length unit per
+// second squared, with what that means with millimetres; a rotation in
+// radians per second squared.
+inline constexpr const char* kLinearAccelerationUnit = "L/s^2";
+inline constexpr const char* kLinearAccelerationHint = "mm/s^2 with mm: gravity 9810";
+inline constexpr const char* kAngularAccelerationUnit = "rad/s^2";
+
 // The five categories of the type list.
 const std::array<const char*, 5>& loadcasecategories();
 // Category 0..4 of a stored type code.
@@ -51,7 +58,8 @@ struct LoadCaseForm {
   std::string message;
   // Shown frames and the acceleration unit, from the category and direction.
   std::array<bool, kFrames> frames{};
-  std::string accunit = "m/s^2";
+  std::string accunit = kLinearAccelerationUnit;
+  std::string acchint = kLinearAccelerationHint;  // what the unit is with mm; empty for a rotation
 };
 
 // A parameter as a field shows it.
@@ -91,10 +99,14 @@ class LoadCaseEditor {
   void choosedirection(int dir);
   // A wave field changed: the shift field clamped to 0..1.
   void wavechanged();
-  // A field of the acceleration frame left: a text that is no number
-  // becomes "0".
+  // A field of the acceleration frame left: a text that is no number is
+  // said on the message line (Update refuses it).
   void accelerationleft(int k);
   void add();
+  // Stores the name, type and parameters of the current load case. A
+  // typed name the files cannot hold (model::namerefusal) or a parameter
+  // field that holds no number (model::typednumber; an empty field is 0)
+  // stores nothing, and the message line says what was refused.
   void update();
   // Asks first; true when a load case was deleted.
   bool remove();

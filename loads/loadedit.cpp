@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/typed.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 
@@ -107,14 +108,27 @@ bool elementmode(EditMode mode) { return mode == EditMode::ElementLoads; }
 
 }  // namespace
 
-std::optional<float> fieldvalue(const std::string& text) {
-  double v = 0;
-  if (!pio::parseNumber(text, v) || std::fabs(v) > std::numeric_limits<float>::max())
-    return std::nullopt;
-  return static_cast<float>(v);
+std::string valuetext(float v) { return pio::generalNumber(v, 7); }
+
+std::string fieldname(std::string caption) {
+  while (!caption.empty() && (caption.back() == ' ' || caption.back() == '=')) caption.pop_back();
+  return caption;
 }
 
-std::string valuetext(float v) { return pio::generalNumber(v, 7); }
+ReadFields readfields(const FieldTexts& texts, const std::array<std::string, 6>& captions) {
+  ReadFields out;
+  for (int i = 0; i < 6; ++i) {
+    if (texts[i].find_first_not_of(" \t") == std::string::npos) continue;
+    const model::TypedNumber v = model::typednumber(texts[i], true);
+    if (!v.ok()) {
+      out.values = {};
+      out.refusal = "Nothing was applied: " + fieldname(captions[i]) + ": " + v.why + ".";
+      return out;
+    }
+    out.values[i] = static_cast<float>(v.value);
+  }
+  return out;
+}
 
 ModeCaptions modecaptions(EditMode mode) {
   ModeCaptions c{"Edit loads and constraints", "Select Nodes", "   Apply edit to node", true, true};

@@ -27,12 +27,21 @@ using FieldTexts = std::array<std::string, 6>;
 // The same read: an empty field holds nothing.
 using FieldValues = std::array<std::optional<float>, 6>;
 
-// A field text read as a value: the whole text a number in plain or
-// exponent form (C locale, blanks around it allowed) within single
-// precision. Nothing for an empty text or one that is no such number.
-std::optional<float> fieldvalue(const std::string& text);
 // A stored value as it is shown in a field (up to seven digits).
 std::string valuetext(float v);
+
+// A field's caption as a message names it: "Fx  =" as "Fx".
+std::string fieldname(std::string caption);
+
+// The fields as applyfields takes them: an empty field nothing, every other
+// one a number within single precision (model::typednumber). A field that
+// holds anything else refuses them all: `refusal` names the first such
+// field by its caption and says why.
+struct ReadFields {
+  FieldValues values;
+  std::string refusal;
+};
+ReadFields readfields(const FieldTexts& texts, const std::array<std::string, 6>& captions);
 
 // The caption texts of the dialog for a mode.
 struct ModeCaptions {

@@ -88,9 +88,6 @@ NodeAttrDialog::NodeAttrDialog(model::Document& doc, EditMode mode, EditorHooks 
   connect(chooserBox, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { onTargetChosen(i); });
   connect(applyButton, &QPushButton::clicked, this, [this] { onApply(); });
   connect(readyButton, &QPushButton::clicked, this, [this] { accept(); });
-  for (int i = 0; i < 6; ++i)
-    for (QLineEdit* f : {loadFields[i], consFields[i]})
-      connect(f, &QLineEdit::editingFinished, this, [this, f] { onFieldLeft(f); });
 
   // Opening: the chooser and the load cases, the current one chosen.
   fillchooser();
@@ -162,10 +159,8 @@ void NodeAttrDialog::onTargetChosen(int index) {
   fill();
 }
 
-void NodeAttrDialog::onFieldLeft(QLineEdit* field) {
-  if (!field->text().isEmpty() && !fieldvalue(field->text().toStdString())) field->clear();
-}
-
+// A field that holds no number keeps what was typed: Apply says so and
+// applies nothing.
 void NodeAttrDialog::onApply() {
   if (mode == EditMode::None) return;
   model::Model& m = doc_.model;
@@ -174,11 +169,18 @@ void NodeAttrDialog::onApply() {
     pui::msgbox(qs(t.message), pui::Buttons::Ok, pui::Icon::Exclamation);
     return;
   }
-  FieldValues values;
+  FieldTexts texts;
+  std::array<std::string, 6> captions;
   for (int i = 0; i < 6; ++i) {
-    onFieldLeft(fields()[i]);
-    values[i] = fieldvalue(fields()[i]->text().toStdString());
+    texts[i] = fields()[i]->text().toStdString();
+    captions[i] = (mode == EditMode::Constraints ? consCaptions[i] : loadCaptions[i])->text().toStdString();
   }
+  const ReadFields read = readfields(texts, captions);
+  if (!read.refusal.empty()) {
+    pui::msgbox(qs(read.refusal), pui::Buttons::Ok, pui::Icon::Exclamation);
+    return;
+  }
+  const FieldValues& values = read.values;
   const std::vector<int> targets = targetnumbers(doc_.selection, mode, t);
   if (targets.empty()) return;
   const ApplyResult r = applyfields(m, mode, editloadcase(m, doc_.current.curloadcase), targets, values);

@@ -51,7 +51,6 @@ class NodeAttrDialog : public QDialog {
   void onLoadcaseChosen(int index);
   void onTargetChosen(int index);
   void onApply();
-  void onFieldLeft(QLineEdit* field);
 
  protected:
   void done(int r) override;

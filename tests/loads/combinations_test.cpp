@@ -123,9 +123,44 @@ TEST_F(Combinations, UpdateStoresNameAndFactorOrNothing) {
   EXPECT_EQ(m.combfactor(2, 2), 1.35f);
   EXPECT_EQ(ed.form.factor, "1.35");
 
+  // What the combination file cannot hold as typed stores nothing, and
+  // the message line says what; leaving the field says it already.
+  ed.form.name = "ULS";
   ed.form.factor = "1,5";
   ed.factorleft();
-  EXPECT_EQ(ed.form.factor, "0");
+  EXPECT_EQ(ed.form.factor, "1,5");
+  EXPECT_EQ(ed.form.message, "Multiplier: \"1,5\" is not a number");
+  struct Refused {
+    std::string name, factor, why;
+  };
+  const Refused refused[] = {
+      {"ULS", "4e38", "Multiplier: the number \"4e38\" is out of range"},
+      {"ULS", "-1e39", "Multiplier: the number \"-1e39\" is out of range"},
+      {"ULS", "1,5", "Multiplier: \"1,5\" is not a number"},
+      {"ULS \"A\"", "2", "the name \"ULS \"A\"\" holds a double quote, a comma or a line break"},
+      {"ULS\nA", "2", "the name \"ULS\nA\" holds a double quote, a comma or a line break"},
+      {"", "2", "the name is empty"},
+      {std::string(81, 'u'), "2", "the name \"" + std::string(80, 'u') + "...\" is longer than 80 characters"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.why);
+    ed.form.name = r.name;
+    ed.form.factor = r.factor;
+    ed.update();
+    EXPECT_EQ(ed.form.message, "Not stored: " + r.why + ".");
+    EXPECT_EQ(m.combname[2], "ULS");
+    EXPECT_EQ(m.combfactor(2, 2), 1.35f);
+    EXPECT_EQ(ed.form.factor, r.factor);
+  }
+  // The largest single-precision number and an empty field (0) are taken.
+  ed.form.name = "ULS";
+  ed.form.factor = "3.4e38";
+  ed.update();
+  EXPECT_EQ(ed.form.message, "");
+  EXPECT_EQ(m.combfactor(2, 2), 3.4e38f);
+  ed.form.factor = "";
+  ed.update();
+  EXPECT_EQ(m.combfactor(2, 2), 0.0f);
 }
 
 TEST_F(Combinations, DeleteMovesTheLaterCombinations) {

@@ -83,9 +83,15 @@ TEST_F(LoadDialogs, ConstraintEditorAppliesToTheSelectedNodes) {
   EXPECT_EQ(d.consFields[2]->text(), "");
   d.consFields[0]->clear();
   d.consFields[1]->clear();
+  // A text that is no number stays as typed; Apply says so and applies
+  // nothing (the node's entries are not dropped as if it were empty).
   d.consFields[2]->setText("abc");
-  d.onFieldLeft(d.consFields[2]);
-  EXPECT_EQ(d.consFields[2]->text(), "");
+  d.applyButton->click();
+  EXPECT_EQ(d.consFields[2]->text(), "abc");
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(q.asked[0].text, "Nothing was applied: Dz: \"abc\" is not a number.");
+  EXPECT_EQ(m.ncons, 4);
+  EXPECT_EQ(redraws, 1);
   d.consFields[2]->setText("1e-3");
   d.applyButton->click();
   EXPECT_EQ(m.ncons, 3);
@@ -95,8 +101,8 @@ TEST_F(LoadDialogs, ConstraintEditorAppliesToTheSelectedNodes) {
   // A typed number that names no node: refused before anything happens.
   d.chooserBox->setEditText("9");
   d.applyButton->click();
-  ASSERT_EQ(q.asked.size(), 1u);
-  EXPECT_EQ(q.asked[0].text, "Node 9 does not exist.");
+  ASSERT_EQ(q.asked.size(), 2u);
+  EXPECT_EQ(q.asked[1].text, "Node 9 does not exist.");
   EXPECT_EQ(m.ncons, 3);
   EXPECT_EQ(redraws, 2);
   d.readyButton->click();
@@ -190,6 +196,46 @@ TEST_F(LoadDialogs, LoadCaseDialogShowsTheTypesFrameAndStoresIt) {
   EXPECT_EQ(m.loadcasecount(), 2);
   EXPECT_EQ(cur, 2);
   EXPECT_EQ(d.nameBox->currentText(), "Quake");
+}
+
+// A linear acceleration is in the model's length unit per second squared,
+// and the dialog says what that is with millimetres, whole.
+TEST_F(LoadDialogs, AccelerationUnitGoesWithTheLengthUnit) {
+  int cur = 2;
+  LoadCaseDialog d(m, cur);
+  d.show();
+  EXPECT_EQ(d.accelerationUnit->text(), "L/s^2");
+  ASSERT_TRUE(d.accelerationHint->isVisible());
+  EXPECT_EQ(d.accelerationHint->text(), "mm/s^2 with mm: gravity 9810");
+  EXPECT_GE(d.accelerationHint->width(), d.accelerationHint->sizeHint().width());
+  d.directionOptions[3]->click();  // rx
+  EXPECT_EQ(d.accelerationUnit->text(), "rad/s^2");
+  EXPECT_FALSE(d.accelerationHint->isVisible());
+}
+
+// What the files cannot hold is refused on the message line, whole, and
+// the typed text stays for the user to mend.
+TEST_F(LoadDialogs, TypedValuesTheFilesCannotHoldAreRefused) {
+  int cur = 1;
+  CombinationDialog c(m, cur);
+  c.show();
+  c.factorField->setText("4e38");
+  c.updateButton->click();
+  EXPECT_EQ(c.messageLine->text(), "Not stored: Multiplier: the number \"4e38\" is out of range.");
+  EXPECT_EQ(c.factorField->text(), "4e38");
+  EXPECT_EQ(m.combfactor(1, 1), 0.0f);
+  EXPECT_LE(c.messageLine->heightForWidth(c.messageLine->width()), c.messageLine->height());
+
+  int lc = 1;
+  LoadCaseDialog d(m, lc);
+  d.show();
+  d.nameBox->setEditText("Dead \"G\"");
+  d.updateButton->click();
+  EXPECT_EQ(d.messageLine->text(),
+            "Not stored: the name \"Dead \"G\"\" holds a double quote, a comma or a line break.");
+  EXPECT_EQ(d.nameBox->currentText(), "Dead \"G\"");
+  EXPECT_EQ(m.lcname[1], "Dead");
+  EXPECT_LE(d.messageLine->heightForWidth(d.messageLine->width()), d.messageLine->height());
 }
 
 TEST_F(LoadDialogs, CombinationDialogShowsTheEquationOfWhatItStores) {

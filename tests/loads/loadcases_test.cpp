@@ -151,6 +151,7 @@ TEST_F(LoadCases, UpdateStoresTheTypeAndItsParameters) {
   EXPECT_EQ(ed.form.message, kPressUpdate);
   ed.choosedirection(4);  // ry
   EXPECT_EQ(ed.form.accunit, "rad/s^2");
+  EXPECT_EQ(ed.form.acchint, "");
   EXPECT_TRUE(ed.form.frames[kCentreFrame]);
   ed.form.acc = {"2", "1", "2", "3"};
   ed.form.elementmass = 0;
@@ -158,18 +159,28 @@ TEST_F(LoadCases, UpdateStoresTheTypeAndItsParameters) {
   EXPECT_EQ(m.lctype[1], 5);
   EXPECT_EQ(params(m, 1), (P{2, 1, 2, 3, 0}));
   EXPECT_EQ(ed.form.message, "");
+  // A linear acceleration is in the model's length unit: with mm, gravity
+  // is 9810.
   ed.choosedirection(1);
-  EXPECT_EQ(ed.form.accunit, "m/s^2");
+  EXPECT_EQ(ed.form.accunit, "L/s^2");
+  EXPECT_EQ(ed.form.acchint, "mm/s^2 with mm: gravity 9810");
   EXPECT_FALSE(ed.form.frames[kCentreFrame]);
 
-  // A wave turned into wind keeps the wave's last two parameters; fields
-  // that hold no number store 0 and show it.
+  // A wave turned into wind keeps the wave's last two parameters. A field
+  // that holds no number stores nothing and says which; an emptied field
+  // stores 0 and shows it.
   ed.choosecategory(2);
   ed.form.wave = {"3", "8", "45", "0.5", "30"};
   ed.update();
   EXPECT_EQ(m.lctype[1], 7);
   ed.choosecategory(3);
   ed.form.wind = {"25", "1,5", "4"};
+  ed.update();
+  EXPECT_EQ(ed.form.message, "Not stored: Dir: \"1,5\" is not a number.");
+  EXPECT_EQ(m.lctype[1], 7);
+  EXPECT_EQ(ed.form.wind[1], "1,5");
+  EXPECT_EQ(params(m, 1), (P{3, 8, 45, 0.5, 30}));
+  ed.form.wind = {"25", "", "4"};
   ed.update();
   EXPECT_EQ(m.lctype[1], 8);
   EXPECT_EQ(ed.form.wind[1], "0");
@@ -193,9 +204,35 @@ TEST_F(LoadCases, NamesAreUniqueAndStorable) {
   EXPECT_EQ(m.lcname[2], "lc 1");
   EXPECT_EQ(m.lctype[2], 9);
   EXPECT_EQ(ed.form.name, "lc 1");  // the stored values shown again
-  ed.form.name = "Dead \"G\"\r\nload";
+
+  // A name the load case file cannot hold as typed stores nothing: the
+  // message says why and the typed name stays in the field.
+  struct Refused {
+    std::string name, why;
+  };
+  const std::string longname(10000, 'x');
+  const Refused refused[] = {
+      {"Dead \"G\"", "the name \"Dead \"G\"\" holds a double quote, a comma or a line break"},
+      {"Dead\r\nload", "the name \"Dead\r\nload\" holds a double quote, a comma or a line break"},
+      {"Dead, live", "the name \"Dead, live\" holds a double quote, a comma or a line break"},
+      {"", "the name is empty"},
+      {"   ", "the name is empty"},
+      {longname, "the name \"" + longname.substr(0, 80) + "...\" is longer than 80 characters"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name.substr(0, 12));
+    ed.form.name = r.name;
+    ed.form.category = 0;
+    ed.update();
+    EXPECT_EQ(ed.form.message, "Not stored: " + r.why + ".");
+    EXPECT_EQ(m.lcname[2], "lc 1");
+    EXPECT_EQ(m.lctype[2], 9);
+    EXPECT_EQ(ed.form.name, r.name);
+  }
+  ed.form.name = std::string(80, 'y');
   ed.update();
-  EXPECT_EQ(m.lcname[2].find_first_of("\"\r\n"), std::string::npos);
+  EXPECT_EQ(m.lcname[2], std::string(80, 'y'));
+  EXPECT_EQ(m.lctype[2], 0);
 }
 
 TEST_F(LoadCases, ShiftFieldIsClampedAsItIsTyped) {

@@ -220,12 +220,28 @@ TEST_F(LoadEdit, ChooserListsNodesForNodeDataAndElementsForElementLoads) {
   EXPECT_EQ(chooserentries(sel, EditMode::None), (V{"Selection", "3"}));
 }
 
+// Every field is a number in the C locale within single precision, or
+// empty; anything else refuses all six fields, naming the field.
 TEST_F(LoadEdit, FieldsReadNumbersInTheCLocaleWithinSinglePrecision) {
-  EXPECT_EQ(fieldvalue("1.5"), 1.5f);
-  EXPECT_EQ(fieldvalue(" -2E+3 "), -2000.0f);
-  for (const char* bad : {"", "1,5", "abc", "1.5x", "1e39", "nan", "inf"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_FALSE(fieldvalue(bad));
+  const std::array<std::string, 6> captions{"Fx =", "Fy =", "Fz  =", "Mx =", "My =", "Mz ="};
+  const ReadFields good = readfields({"1.5", " -2E+3 ", "", " ", "0", ""}, captions);
+  EXPECT_EQ(good.refusal, "");
+  EXPECT_EQ(good.values[0], 1.5f);
+  EXPECT_EQ(good.values[1], -2000.0f);
+  EXPECT_FALSE(good.values[2]);
+  EXPECT_FALSE(good.values[3]);
+  EXPECT_EQ(good.values[4], 0.0f);
+  struct Bad {
+    const char* text;
+    const char* why;
+  };
+  for (const Bad& bad : {Bad{"1,5", "\"1,5\" is not a number"}, Bad{"abc", "\"abc\" is not a number"},
+                         Bad{"1.5x", "\"1.5x\" is not a number"}, Bad{"nan", "\"nan\" is not a number"},
+                         Bad{"inf", "\"inf\" is not a number"}, Bad{"1e39", "the number \"1e39\" is out of range"}}) {
+    SCOPED_TRACE(bad.text);
+    const ReadFields r = readfields({"1", "", bad.text, "", "", ""}, captions);
+    EXPECT_EQ(r.refusal, std::string("Nothing was applied: Fz: ") + bad.why + ".");
+    for (const auto& v : r.values) EXPECT_FALSE(v);
   }
 }
 

@@ -144,4 +144,19 @@ std::string writechecklist(const std::string& modelbase, const std::filesystem::
   return {};
 }
 
+std::string coincidentwritten(const std::filesystem::path& file, const std::string& text, double tol) {
+  std::size_t pairs = 0;
+  for (std::size_t at = text.find(kLineEnd); at != std::string::npos; at = text.find(kLineEnd, at + 1)) ++pairs;
+  const std::string closer = "closer than " + pio::generalNumber(tol, 7);
+  if (pairs == 0) return "No coincident nodes (" + closer + "): " + file.string() + " was written empty.";
+  return std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs") + " of coincident nodes (" + closer +
+         ") listed in " + file.string() + ".";
+}
+
+std::string numberingwritten(const std::filesystem::path& file) {
+  return "The node numbering list (the largest number difference of each node in an element, largest first) "
+         "was written to " +
+         file.string() + ".";
+}
+
 }  // namespace editing

@@ -29,4 +29,10 @@ std::filesystem::path numberingfile(const std::string& modelbase);
 std::string writechecklist(const std::string& modelbase, const std::filesystem::path& file,
                            const std::string& text);
 
+// What the two commands say once their list is written: what it holds and
+// which file it went to (`text` the list written, `tol` the tolerance of
+// the coincident nodes).
+std::string coincidentwritten(const std::filesystem::path& file, const std::string& text, double tol);
+std::string numberingwritten(const std::filesystem::path& file);
+
 }  // namespace editing

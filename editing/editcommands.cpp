@@ -142,17 +142,25 @@ int EditCommands::merge() {
 
 void EditCommands::reportmergenodes() {
   const std::string base = d_.model.modelbase;
-  pui::WaitCursor wait;
-  const std::string error =
-      writechecklist(base, coincidentfile(base), coincidentlist(d_.model, d_.options.mergetol));
-  if (!error.empty()) say(error);
+  std::string message;
+  {
+    pui::WaitCursor wait;
+    const std::string list = coincidentlist(d_.model, d_.options.mergetol);
+    message = writechecklist(base, coincidentfile(base), list);
+    if (message.empty()) message = coincidentwritten(coincidentfile(base), list, d_.options.mergetol);
+  }
+  say(message);
 }
 
 void EditCommands::reportdupelements() {
   const std::string base = d_.model.modelbase;
-  pui::WaitCursor wait;
-  const std::string error = writechecklist(base, numberingfile(base), numberinglist(d_.model));
-  if (!error.empty()) say(error);
+  std::string message;
+  {
+    pui::WaitCursor wait;
+    message = writechecklist(base, numberingfile(base), numberinglist(d_.model));
+    if (message.empty()) message = numberingwritten(numberingfile(base));
+  }
+  say(message);
 }
 
 }  // namespace editing

@@ -481,7 +481,7 @@ void Main::showoptions() {
   OptionsDialog dialog(doc, this);
   dialog.redraw = [this] { redrawall(); };
   dialog.findmergenodes = [this] { menus->commands->invoke("options.findmergenodes"); };
-  dialog.duplicateelements = [this] { menus->commands->invoke("options.numbering"); };
+  dialog.numberinglist = [this] { menus->commands->invoke("options.numbering"); };
   dialog.exec();
 }
 

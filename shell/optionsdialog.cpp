@@ -91,9 +91,9 @@ OptionsDialog::OptionsDialog(model::Document& doc, QWidget* parent) : QDialog(pa
     lay->addWidget(frame);
     auto* buttons = new QHBoxLayout;
     findMergeNodesButton = new QPushButton("Find merge Nodes", modelPage);
-    duplicateElementsButton = new QPushButton("Find double Elements", modelPage);
+    numberingListButton = new QPushButton("Node numbering list", modelPage);
     buttons->addWidget(findMergeNodesButton);
-    buttons->addWidget(duplicateElementsButton);
+    buttons->addWidget(numberingListButton);
     buttons->addStretch();
     lay->addLayout(buttons);
     lay->addStretch();
@@ -151,8 +151,8 @@ OptionsDialog::OptionsDialog(model::Document& doc, QWidget* parent) : QDialog(pa
   connect(findMergeNodesButton, &QPushButton::clicked, this, [this] {
     if (findmergenodes) findmergenodes();
   });
-  connect(duplicateElementsButton, &QPushButton::clicked, this, [this] {
-    if (duplicateelements) duplicateelements();
+  connect(numberingListButton, &QPushButton::clicked, this, [this] {
+    if (numberinglist) numberinglist();
   });
 
   // The stored settings.

@@ -27,7 +27,7 @@ class OptionsDialog : public QDialog {
   // Run after "Ready" has stored the fields: the views are redrawn.
   std::function<void()> redraw;
   // The two check lists, working with the stored tolerance.
-  std::function<void()> findmergenodes, duplicateelements;
+  std::function<void()> findmergenodes, numberinglist;
 
   QTabWidget* tabs = nullptr;
   // "File & Save"
@@ -39,7 +39,7 @@ class OptionsDialog : public QDialog {
   QCheckBox* mergeElementsBox = nullptr;
   QLineEdit* toleranceField = nullptr;
   QPushButton* findMergeNodesButton = nullptr;
-  QPushButton* duplicateElementsButton = nullptr;
+  QPushButton* numberingListButton = nullptr;
   // "Hiddenline"
   QCheckBox* shadingBox = nullptr;
   std::array<QRadioButton*, 4> lightButtons{};

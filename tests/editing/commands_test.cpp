@@ -11,6 +11,7 @@
 #include "model/undo.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/surface.h"
+#include "tests/support/folders.h"
 #include "tests/support/scene.h"
 #include "views/viewstate.h"
 
@@ -129,6 +130,28 @@ TEST_F(CommandsTest, CheckListsNeedASavedModel) {
   edit.reportmergenodes();
   ASSERT_EQ(questions.asked.size(), 1u);
   EXPECT_NE(asked()[0].find("save"), std::string::npos);
+}
+
+// Each list says what it wrote and where.
+TEST_F(CommandsTest, CheckListsSayWhichFileTheyWrote) {
+  const std::filesystem::path dir = testfolders::freshFolder("checklistsay");
+  m.modelbase = (dir / "frame").string();
+  doc.options.mergetol = 0.01;
+  edit.reportmergenodes();
+  testscene::addnode(m, 1, 1, 0.001f);  // on node 4
+  testscene::addnode(m, 0, 0, 0.002f);  // on node 1
+  edit.reportmergenodes();
+  edit.reportdupelements();
+  const std::string coincident = (dir / "frame_coincident.txt").string();
+  const std::string numbering = (dir / "frame_numbering.txt").string();
+  EXPECT_EQ(asked(), (std::vector<std::string>{
+                         "No coincident nodes (closer than 0.01): " + coincident + " was written empty.",
+                         "2 pairs of coincident nodes (closer than 0.01) listed in " + coincident + ".",
+                         "The node numbering list (the largest number difference of each node in an element, "
+                         "largest first) was written to " + numbering + ".",
+                     }));
+  EXPECT_TRUE(std::filesystem::exists(numbering));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

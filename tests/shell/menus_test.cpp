@@ -283,6 +283,24 @@ TEST_F(OptionsDialogTest, ToleranceRefusals) {
             "The merge tolerance \"1,5\" is not a number. The tolerance stays 0.001.");
 }
 
+// The second list button says what it writes, whole, and runs the
+// numbering list.
+TEST_F(OptionsDialogTest, ListButtonsSayWhatTheyList) {
+  OptionsDialog d(doc);
+  d.show();
+  d.tabs->setCurrentIndex(2);
+  int numbering = 0, merging = 0;
+  d.numberinglist = [&] { ++numbering; };
+  d.findmergenodes = [&] { ++merging; };
+  EXPECT_EQ(d.numberingListButton->text(), "Node numbering list");
+  EXPECT_EQ(d.findMergeNodesButton->text(), "Find merge Nodes");
+  for (QPushButton* b : {d.numberingListButton, d.findMergeNodesButton})
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+  d.numberingListButton->click();
+  EXPECT_EQ(numbering, 1);
+  EXPECT_EQ(merging, 0);
+}
+
 // ---- small dialogs ---------------------------------------------------------------
 
 TEST(SmallDialogs, DirectCommandHelpText) {

@@ -199,6 +199,18 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
                 "Nothing was read.";
     return r;
   }
+  // The file gives the classes no material: their groups need one before
+  // an analysis.
+  if (!im.groups.empty()) {
+    std::string names;
+    const std::size_t shown = std::min<std::size_t>(im.groups.size(), 10);
+    for (std::size_t k = 0; k < shown; ++k) names += (k ? ", " : "") + im.groups[k].name;
+    if (im.groups.size() > shown) names += " and " + std::to_string(im.groups.size() - shown) + " more";
+    const bool one = im.groups.size() == 1;
+    r.notices.push_back(std::string(one ? "This group was" : "These groups were") +
+                        " read without properties (every property 0): " + names + ". Give " +
+                        (one ? "it" : "them") + " a material and a section (Define > Element Group) before analysing.");
+  }
   unknownpoint.to(r.notices);
   corners.to(r.notices);
   noclass.to(r.notices);

@@ -20,7 +20,9 @@ namespace exchange {
 // or 4 corners (types 2 and 11). Points and classes are found by name,
 // the later of equal names winning. An element that names an unknown
 // point, or has other than 3 or 4 corners, is skipped; one without a known
-// class goes to group 1; both are said in the notices with their lines. A
+// class goes to group 1; both are said in the notices with their lines,
+// and so are the groups of the classes, which the file gives no material
+// (every property 0) and which need one before an analysis. A
 // point line that cannot be read or a count beyond the declaration refuses
 // the whole file, naming the file and line; so does a file without any
 // line of these kinds.

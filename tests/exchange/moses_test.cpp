@@ -210,6 +210,9 @@ const std::string kPoints =
     "*P4 0 1 0\n"
     "~TUB TUBE 250 10\n"
     "~PLT PLATE 0.01\n";
+const std::string kWithoutProperties =
+    "These groups were read without properties (every property 0): ~TUB, ~PLT. Give them a material and a "
+    "section (Define > Element Group) before analysing.";
 
 TEST(MosesModelFile, Lines) {
   struct Case {
@@ -255,15 +258,16 @@ TEST(MosesModelFile, Lines) {
     if (!c.released.empty()) {
       EXPECT_EQ(x.released(1), c.released);
     }
-    // What was read, then what was left out.
-    ASSERT_FALSE(x.r.notices.empty());
+    // What was read, the groups without properties, then what was left out.
+    ASSERT_GE(x.r.notices.size(), 2u);
     EXPECT_EQ(x.r.notices[0], "Read 4 nodes and " + std::to_string(c.elements.size()) +
                                   (c.elements.size() == 1 ? " element" : " elements") + " from case.dat.");
+    EXPECT_EQ(x.r.notices[1], kWithoutProperties);
     if (*c.notice) {
-      ASSERT_EQ(x.r.notices.size(), 2u);
-      EXPECT_NE(x.r.notices[1].find(c.notice), std::string::npos) << x.r.notices[1];
+      ASSERT_EQ(x.r.notices.size(), 3u);
+      EXPECT_NE(x.r.notices[2].find(c.notice), std::string::npos) << x.r.notices[2];
     } else {
-      EXPECT_EQ(x.r.notices.size(), 1u) << x.r.notices.back();
+      EXPECT_EQ(x.r.notices.size(), 2u) << x.r.notices.back();
     }
   }
 }
@@ -279,6 +283,21 @@ TEST(MosesModelFile, PointsAndClasses) {
   EXPECT_EQ(m.groupname[1], "GR 1");
   EXPECT_EQ(m.groupname[2], "~TUB");
   EXPECT_EQ(m.groupprop(2, 1), 0);
+  // The groups the file gave no material are named, ten at most.
+  std::string classes;
+  for (int k = 1; k <= 12; ++k) classes += "~C" + std::to_string(k) + " TUBE 250 10\n";
+  model::Document big;
+  exchangetest::newmodel(big, {300, 300, 5, 20, 5, 5, 1});
+  const ExchangeResult many = exchange::readmosestext(big, kPoints + classes, "case.dat");
+  ASSERT_TRUE(many.ok) << many.message;
+  ASSERT_EQ(many.notices.size(), 2u);
+  EXPECT_EQ(many.notices[1],
+            "These groups were read without properties (every property 0): ~TUB, ~PLT, ~C1, ~C2, ~C3, ~C4, ~C5, ~C6, "
+            "~C7, ~C8 and 4 more. Give them a material and a section (Define > Element Group) before analysing.");
+  const Read one("*P1 0 0 0\n*P2 1 0 0\n~B TUBE 1 0.1\nBEAM B *P1 *P2 ~B\n");
+  ASSERT_EQ(one.r.notices.size(), 2u);
+  EXPECT_EQ(one.r.notices[1], "This group was read without properties (every property 0): ~B. Give it a material "
+                              "and a section (Define > Element Group) before analysing.");
   // The later of two equal point names wins.
   const Read y(kPoints + "*P1 5 5 5\nPLAT S *P1 *P2 *P3 ~PLT\n");
   EXPECT_EQ(y.d.model.elements(1, 1), 5);

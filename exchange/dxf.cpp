@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <unordered_map>
 
@@ -139,14 +140,20 @@ void ocstowcs(DxfWork& w) {
   w.curz = w.e1x * w.frame31 + w.e2x * w.frame32 + w.e3x * w.frame33;
 }
 
-int segmentcount(double x1, double y1, double z1, double x2, double y2, double z2,
-                 double maxsize) {
-  const double len = std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2) + (z1 - z2) * (z1 - z2));
-  if (!(maxsize > 0) || !std::isfinite(maxsize) || !std::isfinite(len)) return 1;
-  const double n = std::floor(len / maxsize);
+int divisioncount(double length, double maxsize) {
+  if (!(maxsize > 0) || !std::isfinite(maxsize) || !std::isfinite(length)) return 1;
+  // Rounded up: no division longer than the size. A length that exceeds a
+  // whole number of sizes only by the rounding of its coordinates does not
+  // take one more.
+  const double n = std::ceil(length / maxsize * (1 - 1e-9));
   if (n < 1) return 1;
   if (n > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   return static_cast<int>(n);
+}
+
+int segmentcount(double x1, double y1, double z1, double x2, double y2, double z2,
+                 double maxsize) {
+  return divisioncount(std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2) + (z1 - z2) * (z1 - z2)), maxsize);
 }
 
 int layergroup(model::Model& m, std::string_view layer) {
@@ -329,16 +336,30 @@ struct Reader {
     tables.tmpgraphics(0, 0, 0) = static_cast<float>(n);
     return n;
   }
-  // An arc entity from a to b through `middle` (world points).
-  void addarc(const Point& a, const Point& b, const Point& middle) {
+  // An arc entity from a to b through `middle` (world points); returns its
+  // number.
+  int addarc(const Point& a, const Point& b, const Point& middle, int divisions = 1) {
     const int n = newentity();
     tables.tmpgraphics(n, 0, 0) = 3;
-    tables.tmpgraphics(n, 0, 1) = 1;
+    tables.tmpgraphics(n, 0, 1) = static_cast<float>(divisions);
     tables.tmpgraphics(n, 0, 2) = 1;
     setpoint(n, 1, a);
     setpoint(n, 2, b);
     setpoint(n, 3, middle);
     tables.tmpgraphics(0, 0, 0) = static_cast<float>(n);
+    return n;
+  }
+
+  // The entities `chain` (one after the other) meshed as one line patch
+  // with the element type chosen for `kind`, when one is chosen.
+  void meshcurve(DxfKind kind, std::initializer_list<int> chain) {
+    const int type = static_cast<int>(tables.dxfsettings(kind, 1));
+    if (type == 0) return;
+    tables.patchsides(1, 0) = static_cast<int>(chain.size());
+    int k = 0;
+    for (int n : chain) tables.patchsides(1, ++k) = n;
+    for (int s = 2; s <= 4; ++s) tables.patchsides(s, 0) = 0;
+    meshandrecord("Line", type);
   }
 
   // A line from a to b (world points) as a LINE is read: divided by the
@@ -532,6 +553,7 @@ void readcurve(Reader& r, Pairs e, double& radius, double& a1, double& a2) {
   radius = 0, a1 = 0, a2 = 0;
   for (const DxfPair& q : e) {
     switch (q.code) {
+      case 8: r.setlayer(q.value); break;
       case 40: radius = dxfnumber(q.value); break;
       case 50: a1 = dxfnumber(q.value); break;
       case 51: a2 = dxfnumber(q.value); break;
@@ -542,8 +564,10 @@ void readcurve(Reader& r, Pairs e, double& radius, double& a1, double& a2) {
 }
 
 // An arc entity about the centre dx1, dy1, dz1 (entity coordinates) in
-// the plane of the frame, from angle a1 to a2 counter-clockwise.
-void putarc(Reader& r, double radius, double a1, double a2) {
+// the plane of the frame, from angle a1 to a2 counter-clockwise. When it is
+// to be meshed (`meshed`), it is divided by the maximum element size along
+// its length, into `least` divisions at least. Returns its number.
+int putarc(Reader& r, double radius, double a1, double a2, bool meshed, int least = 1) {
   const DxfWork& w = r.w;
   const Point centre{w.dx1, w.dy1, w.dz1};
   auto at = [&](double a) {
@@ -551,22 +575,35 @@ void putarc(Reader& r, double radius, double a1, double a2) {
   };
   const Point p1 = at(a1), p2 = at(a2);
   if (a2 < a1) a2 += 360;
-  r.addarc(p1, p2, at((a1 + a2) / 2));
+  int divisions = 1;
+  if (meshed) {
+    // Its length where it is placed: the radius there times the angle.
+    const double placed = std::sqrt(dist2(p1, fromocs(r, centre)));
+    divisions = std::max(least, divisioncount(placed * (a2 - a1) * kPi / 180, r.maxsize));
+  }
+  return r.addarc(p1, p2, at((a1 + a2) / 2), divisions);
 }
+
+bool meshed(const Reader& r, DxfKind kind) { return r.tables.dxfsettings(kind, 1) != 0; }
 
 void dxfarc(Reader& r, Pairs e) {
   double radius, a1, a2;
   readcurve(r, e, radius, a1, a2);
   r.newentity();
-  putarc(r, radius, a1, a2);
+  const int n = putarc(r, radius, a1, a2, meshed(r, kDxfArc));
+  r.meshcurve(kDxfArc, {n});
 }
 
 void dxfcircle(Reader& r, Pairs e) {
   double radius, a1, a2;
   readcurve(r, e, radius, a1, a2);
   r.newentity(2);
-  putarc(r, radius, 0, 180);
-  putarc(r, radius, 180, 360);
+  // Two halves of two divisions at least, so that the mesh closes round
+  // the circle without two elements on the same pair of nodes.
+  const bool mesh = meshed(r, kDxfCircle);
+  const int first = putarc(r, radius, 0, 180, mesh, 2);
+  const int second = putarc(r, radius, 180, 360, mesh, 2);
+  r.meshcurve(kDxfCircle, {first, second});
 }
 
 // A chain of straight line entities through the points (world points,
@@ -739,7 +776,15 @@ void segment(Reader& r, const Point& a, const Point& b, double bulge) {
   const double sagitta = bulge * chord / 2;
   const Point middle{(a.x + b.x) / 2 + sagitta * (b.y - a.y) / chord, (a.y + b.y) / 2 - sagitta * (b.x - a.x) / chord,
                      (a.z + b.z) / 2};
-  r.addarc(wa, wb, fromocs(r, middle));
+  // An arc segment is meshed as the straight ones are, with the type of
+  // LINEs, divided along its length: the included angle is 4 atan(bulge).
+  int divisions = 1;
+  if (meshed(r, kDxfLine)) {
+    const double angle = 4 * std::atan(std::abs(bulge)), placedchord = std::sqrt(dist2(wa, wb));
+    divisions = divisioncount(placedchord / (2 * std::sin(angle / 2)) * angle, r.maxsize);
+  }
+  const int n = r.addarc(wa, wb, fromocs(r, middle), divisions);
+  r.meshcurve(kDxfLine, {n});
 }
 
 // A line or arc from a to b of a three-dimensional polyline (world points

@@ -85,9 +85,11 @@ void arbitraryaxis(DxfWork& w);
 // curx, cury, curz = the point e1x, e2x, e3x of the entity's coordinate
 // system in world coordinates.
 void ocstowcs(DxfWork& w);
-// Number of divisions of a line of the given ends: its length over the
-// maximum element size, rounded down, at least 1. A size that is not a
-// number greater than 0 gives 1.
+// Number of divisions of a line or curve of the given length: its length
+// over the maximum element size, rounded up (no division longer than the
+// size), at least 1. A size that is not a number greater than 0 gives 1.
+int divisioncount(double length, double maxsize);
+// The same for the line between two points.
 int segmentcount(double x1, double y1, double z1, double x2, double y2, double z2,
                  double maxsize);
 // The group named after `layer` (exact text; the last of equal names), made
@@ -117,12 +119,15 @@ struct DxfImport {
 
 // Reads a DXF drawing with the options of `dxfsettings` into the temporary
 // tables (emptied first), the patch table and the groups. LINE, ARC,
-// CIRCLE and 3DFACE are read when their kind is switched on; SPLINE (a
+// CIRCLE and 3DFACE are read when their kind is switched on, and meshed
+// when an element type is chosen for their kind (a LINE and an ARC as one
+// line patch each, a CIRCLE's two halves as one, divided by the maximum
+// element size along their length); SPLINE (a
 // chain of lines through points on the curve), LWPOLYLINE and POLYLINE
 // (lines between the vertices, arcs for bulges; the faces of polyface and
 // polygon meshes when faces are switched on) always; the entities of a
-// block where an INSERT places them. Polyline segments are meshed as
-// LINEs are. The coincident temporary nodes are merged with the options'
+// block where an INSERT places them. Polyline segments, straight or
+// arcs, are meshed as LINEs are. The coincident temporary nodes are merged with the options'
 // merge tolerance. The patch records name their entities by the numbers
 // the temporary entities will have once pasted after the model's own.
 // Either all of it is read or nothing: when the file cannot be read, is

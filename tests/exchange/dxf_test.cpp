@@ -209,12 +209,14 @@ TEST(DxfHelpers, ArbitraryAxis) {
   expectnear({w.curx, w.cury, w.curz}, {-2, 3, -4}, "ocstowcs");
 }
 
-TEST(DxfHelpers, SegmentCountRoundsDownToAtLeastOne) {
+// The maximum element size is a maximum: the count is rounded up, so that
+// no division is longer.
+TEST(DxfHelpers, SegmentCountRoundsUpToAtLeastOne) {
   struct Case {
     double length, size;
     int n;
-  } cases[] = {{2.9, 1, 2}, {0.4, 1, 1}, {3, 1, 3}, {10, 3, 3}, {0, 1, 1}, {5, 0, 1}, {5, -2, 1},
-               {5, NAN, 1}, {1e12, 1e-3, 2147483647}};
+  } cases[] = {{2.9, 1, 3}, {0.4, 1, 1}, {3, 1, 3}, {10, 3, 4}, {11.18, 10, 2}, {10, 5, 2}, {3.0000000001, 1, 3},
+               {0, 1, 1}, {5, 0, 1}, {5, -2, 1}, {5, NAN, 1}, {1e12, 1e-3, 2147483647}};
   for (const Case& c : cases)
     EXPECT_EQ(exchange::segmentcount(0, 0, 0, 0, c.length, 0, c.size), c.n)
         << c.length << " / " << c.size;
@@ -269,7 +271,7 @@ std::vector<Entity> shapesentities() {
   const double c10 = 3 * std::cos(10 * M_PI / 180), s10 = 3 * std::sin(10 * M_PI / 180);
   return {
       {1, 10, {0, 0, 0}, {10, 0, 0}, {}},              // length 10, size 1
-      {1, 2, {0, 0, 0}, {0, 2.9, 0}, {}},              // 2.9 rounds down
+      {1, 3, {0, 0, 0}, {0, 2.9, 0}, {}},              // 2.9 rounds up
       {3, 1, {-6, 0, 0}, {-5, 1, 0}, {-5 - h, h, 0}},  // extrusion (0, 0, -1)
       {3, 1, {c10, -s10, 0}, {c10, s10, 0}, {3, 0, 0}},  // 350 to 10 degrees
       {3, 1, {2, 0, 0}, {-2, 0, 0}, {0, 2, 0}},
@@ -281,8 +283,8 @@ std::vector<Entity> shapesentities() {
       {1, 1, {2, 0, 5}, {2, 1, 5}, {}},
       {1, 1, {0, 1, 5}, {2, 1, 5}, {}},
       {1, 1, {0, 1, 5}, {0, 0, 5}, {}},
-      {1, 3, {0, 0, 0}, {1, 2, 3}, {}},  // the 3D polyline's segments
-      {1, 5, {1, 2, 3}, {4, 5, 6}, {}},
+      {1, 4, {0, 0, 0}, {1, 2, 3}, {}},  // the 3D polyline's segments, 3.74 and 5.20 long
+      {1, 6, {1, 2, 3}, {4, 5, 6}, {}},
       {3, 1, {-49.5, 50, 0}, {-50.5, 50, 0}, {-50, 50.5, 0}},  // the block at the INSERT
       {3, 1, {-50.5, 50, 0}, {-49.5, 50, 0}, {-50, 49.5, 0}},
       {3, 1, {-49, 50, 0}, {-50, 51, 0}, {-50 + h, 50 + h, 0}},
@@ -469,7 +471,7 @@ TEST_F(Dxf, KindsSwitchedOffArePassedOver) {
   std::vector<Entity> got = entities();
   ASSERT_EQ(got.size(), 34u);
   got.resize(2);
-  expectentities(got, {{1, 3, {0, 0, 0}, {1, 2, 3}, {}}, {1, 5, {1, 2, 3}, {4, 5, 6}, {}}}, "switched off");
+  expectentities(got, {{1, 4, {0, 0, 0}, {1, 2, 3}, {}}, {1, 6, {1, 2, 3}, {4, 5, 6}, {}}}, "switched off");
   ASSERT_EQ(r.notices.size(), 2u);
   EXPECT_EQ(r.notices[1], "Switched off in the options: 3 LINE, 3 ARC, 2 CIRCLE, 2 3DFACE.");
 }
@@ -746,12 +748,12 @@ TEST_F(Dxf, MeshedLineGetsItsSegmentCount) {
       p, dxftext("0|LINE|8|Beams|10|0|20|0|30|0|11|10|21|0|31|0|0|EOF"), "beam.dxf",
       geometry::meshimportedpatch);
   ASSERT_TRUE(r.ok) << r.message;
-  // Length 10, size 3: three beams between four evenly spaced nodes.
-  EXPECT_EQ(p.work.tmpgraphics(1, 0, 1), 3);
-  ASSERT_EQ(p.work.tmpelements(0, 0), 3);
-  ASSERT_EQ(p.work.tmpnodes(0, 0), 4);
-  for (int n = 1; n <= 4; ++n) EXPECT_NEAR(p.work.tmpnodes(n, 1), (n - 1) * 10.0 / 3, 1e-5) << n;
-  for (int e = 1; e <= 3; ++e) {
+  // Length 10, size 3: four beams of 2.5 between five evenly spaced nodes.
+  EXPECT_EQ(p.work.tmpgraphics(1, 0, 1), 4);
+  ASSERT_EQ(p.work.tmpelements(0, 0), 4);
+  ASSERT_EQ(p.work.tmpnodes(0, 0), 5);
+  for (int n = 1; n <= 5; ++n) EXPECT_NEAR(p.work.tmpnodes(n, 1), (n - 1) * 2.5, 1e-5) << n;
+  for (int e = 1; e <= 4; ++e) {
     EXPECT_EQ(p.work.tmpelements(e, 0), 7) << e;
     EXPECT_EQ(p.work.tmpelements(e, 1), e) << e;
     EXPECT_EQ(p.work.tmpelements(e, 2), e + 1) << e;
@@ -762,29 +764,91 @@ TEST_F(Dxf, MeshedLineGetsItsSegmentCount) {
   EXPECT_EQ(m.patches(1, 1, 1), 1);
 }
 
+// ARCs, CIRCLEs and the arcs of polylines are meshed as the options say:
+// with the type chosen for their kind, divided along their length so that
+// no element is longer than the maximum size, the nodes on the curve, in
+// the group of the layer, one line patch each (a circle's two halves one).
+TEST_F(Dxf, ArcsAndCirclesAreMeshedAsTheOptionsSay) {
+  struct Case {
+    const char* name;
+    std::string drawing;
+    exchange::DxfKind kind;
+    double radius, cx, cy;
+    int elements, nodes, entities;
+  };
+  const Case cases[] = {
+      {"quarter ARC of radius 10, length 15.7", "0|ARC|8|Ring|10|0|20|0|30|0|40|10|50|0|51|90|0|EOF",
+       exchange::kDxfArc, 10, 0, 0, 4, 5, 1},
+      {"CIRCLE of radius 10 about (5, 5): two halves of 31.4", "0|CIRCLE|8|Ring|10|5|20|5|30|0|40|10|0|EOF",
+       exchange::kDxfCircle, 10, 5, 5, 14, 14, 2},
+      {"LWPOLYLINE: a half circle of radius 5 by its bulge", "0|LWPOLYLINE|8|Ring|90|2|70|0|10|0|20|0|42|1|10|10|20|0|0|EOF",
+       exchange::kDxfLine, 5, 5, 0, 4, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    options(false, 0, true, 0, true, true, 5);
+    p.work.dxfsettings(c.kind, 1) = 7;
+    const DxfImport r = exchange::importdxftext(p, dxftext(c.drawing), "curves.dxf", geometry::meshimportedpatch);
+    ASSERT_TRUE(r.ok) << r.message;
+    const model::WorkTables& t = p.work;
+    ASSERT_EQ(t.tmpelements(0, 0), c.elements);
+    ASSERT_EQ(t.tmpnodes(0, 0), c.nodes);
+    for (int n = 1; n <= c.nodes; ++n)
+      EXPECT_NEAR(std::hypot(t.tmpnodes(n, 1) - c.cx, t.tmpnodes(n, 2) - c.cy), c.radius, 1e-4) << n;
+    for (int e = 1; e <= c.elements; ++e) {
+      const int a = t.tmpelements(e, 1), b = t.tmpelements(e, 2);
+      EXPECT_EQ(t.tmpelements(e, 0), 7) << e;
+      EXPECT_NE(a, b) << e;
+      EXPECT_LE(std::hypot(t.tmpnodes(a, 1) - t.tmpnodes(b, 1), t.tmpnodes(a, 2) - t.tmpnodes(b, 2)), 5.0) << e;
+      EXPECT_EQ(p.model.groupname[t.tmpelements(e, 5)], "Ring") << e;
+    }
+    // A ring closes: every node holds two elements.
+    if (c.kind == exchange::kDxfCircle)
+      for (int n = 1; n <= c.nodes; ++n) {
+        int held = 0;
+        for (int e = 1; e <= c.elements; ++e) held += (t.tmpelements(e, 1) == n) + (t.tmpelements(e, 2) == n);
+        EXPECT_EQ(held, 2) << n;
+      }
+    ASSERT_EQ(p.model.patchcount(), 1);
+    EXPECT_EQ(p.model.patches(1, 0, 0), 1);
+    EXPECT_EQ(p.model.patches(1, 1, 0), c.entities);
+    EXPECT_EQ(r.tmpelements, c.elements);
+  }
+  // With "None" an arc stays construction geometry, one division.
+  SetUp();
+  const DxfImport r = importtext("0|ARC|10|0|20|0|30|0|40|10|50|0|51|90|0|EOF");
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(p.work.tmpelements(0, 0), 0);
+  EXPECT_EQ(p.work.tmpgraphics(1, 0, 1), 1);
+}
+
 // A plane frame of LINEs meshed as beams comes in as one structure: the
 // ends the lines share are one node each, so a save or an analysis right
 // after the import finds every joint closed.
 TEST_F(Dxf, FrameOfLinesComesInConnected) {
+  size({100, 100, 10, 5, 100, 50, 4});
   options(false, 0, true, 7, false, false, 1500);
   const DxfImport r = exchange::importdxf(p, kFixtures + "frame.dxf", geometry::meshimportedpatch);
   ASSERT_TRUE(r.ok) << r.message;
   const model::WorkTables& t = p.work;
-  // 21 lines of two beams each (3000 / 1500 and 4000 / 1500 give 2): 63
-  // nodes as meshed, 16 corners and 21 middles once merged.
-  ASSERT_EQ(t.tmpelements(0, 0), 42);
-  ASSERT_EQ(t.tmpnodes(0, 0), 37);
+  // 12 columns of two beams (3000 / 1500 gives 2) and 9 girders of three
+  // (4000 / 1500 rounds up to 3, no beam longer than 1500): 72 nodes as
+  // meshed, 16 corners, 12 column middles and 18 girder inner nodes once
+  // merged.
+  ASSERT_EQ(t.tmpelements(0, 0), 51);
+  ASSERT_EQ(t.tmpnodes(0, 0), 46);
   EXPECT_EQ(r.merged, 26);
   EXPECT_EQ(r.notices[0], "Read from " + kFixtures +
-                              "frame.dxf: 21 lines and 0 arcs.\nMeshed into 37 nodes and 42 elements in 21 patches. "
+                              "frame.dxf: 21 lines and 0 arcs.\nMeshed into 46 nodes and 51 elements in 21 patches. "
                               "26 coincident nodes were merged (merge tolerance 0.001).");
   // Each node where the lines meet carries the beams of all of them.
   auto degree = [&](double x, double z) {
     int n = 0;
-    for (int k = 1; k <= 37; ++k)
+    for (int k = 1; k <= 46; ++k)
       if (std::abs(t.tmpnodes(k, 1) - x) < 1e-3 && std::abs(t.tmpnodes(k, 3) - z) < 1e-3) {
         EXPECT_EQ(n, 0) << "two nodes at " << x << ", " << z;
-        for (int e = 1; e <= 42; ++e) n += (t.tmpelements(e, 1) == k) + (t.tmpelements(e, 2) == k);
+        for (int e = 1; e <= 51; ++e) n += (t.tmpelements(e, 1) == k) + (t.tmpelements(e, 2) == k);
       }
     return n;
   };
@@ -793,9 +857,10 @@ TEST_F(Dxf, FrameOfLinesComesInConnected) {
       const int want = (j > 0) + (j < 3) + (j > 0 && i > 0) + (j > 0 && i < 3);
       EXPECT_EQ(degree(4000.0 * i, 3000.0 * j), want) << i << " " << j;
     }
-  EXPECT_EQ(degree(2000, 3000), 2);
+  EXPECT_EQ(degree(4000.0 / 3, 3000), 2);
+  EXPECT_EQ(degree(8000.0 / 3, 3000), 2);
   EXPECT_EQ(degree(4000, 1500), 2);
-  for (int e = 1; e <= 42; ++e) {
+  for (int e = 1; e <= 51; ++e) {
     EXPECT_EQ(t.tmpelements(e, 0), 7) << e;
     EXPECT_NE(t.tmpelements(e, 1), t.tmpelements(e, 2)) << e;
   }

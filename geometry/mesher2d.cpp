@@ -175,6 +175,14 @@ void resetmesh(model::Document& d, Mesh2d& w) {
   w.generated = false;
 }
 
+int mergeaccepted(model::Document& d) {
+  int merged = 0;
+  if (d.options.automergenodes && editing::nodecount(d.selection) > 0)
+    merged = editing::findmergenodes(d, d.options.mergetol);
+  if (d.options.automergeelems && editing::elemcount(d.selection) > 0) editing::mergeelements(d);
+  return merged;
+}
+
 bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model::MenuMarks* menus) {
   if (!w.generated) return false;
   model::Model& m = d.model;
@@ -199,8 +207,7 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   d.work.tmpnodes(0, 0) = 0;
   d.work.tmpelements(0, 0) = 0;
   sh.pasted = sh.moving = false;
-  if (d.options.automergenodes && editing::nodecount(d.selection) > 0) editing::findmergenodes(d, d.options.mergetol);
-  if (d.options.automergeelems && editing::elemcount(d.selection) > 0) editing::mergeelements(d);
+  mergeaccepted(d);
   editing::clearnodes(d.selection);
   editing::clearelems(d.selection);
   // The local axes of the group's elements made to agree, each element's

@@ -71,6 +71,12 @@ bool generatemesh(model::Document& d, Mesh2d& w);
 // False when there is no preview to accept or it does not fit.
 bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model::MenuMarks* menus);
 
+// What an accepted mesh or object does once pasted, as the settings ask
+// ("Auto merge Nodes", "Auto merge Elements"): the selected (pasted) nodes
+// merged with the coincident nodes of the model, the selected elements
+// with their duplicates. Returns the number of nodes merged.
+int mergeaccepted(model::Document& d);
+
 // "Reset": the preview and the selections dropped; the edges stay.
 void resetmesh(model::Document& d, Mesh2d& w);
 

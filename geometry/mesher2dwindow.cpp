@@ -494,6 +494,9 @@ void ObjectWindow::onAccept() {
     return;
   }
   acceptobject(d_, build);
+  // The object's nodes on those of the model (its corners on a mesh) are
+  // merged now, so that a save right after Accept writes no loose node.
+  if (mesh) mergeaccepted(d_);
   model::nodeelemtable(d_);
   if (hooks_.labelselect) hooks_.labelselect();
   if (hooks_.redraw) hooks_.redraw();

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QMenu>
+#include <cmath>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,9 @@ TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_EQ(q.asked[0].buttons, pui::Buttons::YesNo);
 
+  // Two nodes of the model where the object's left corners will stand.
+  testscene::addnode(m, 0, 0, 0);
+  testscene::addnode(m, 0, 1, 0);
   const int nodes0 = m.nodecount();
   bool shownwithpreview = false;
   auto present = w->viewstate->hooks.present;
@@ -255,7 +259,16 @@ TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
   EXPECT_EQ(m.patchcount(), 2);
   EXPECT_EQ(m.patches(2, 1, 1), 5);
   EXPECT_FLOAT_EQ(m.graphics(8, 1, 1), 3);  // the right edge at x = 3
-  EXPECT_EQ(m.nodecount(), nodes0 + 13);  // the pasted preview, not merged
+  // Accept merges: the 13 nodes of the preview (each edge makes its own
+  // corners) are 9, two of them the model's, and no node lies loose on
+  // another, so a save right after Accept writes none.
+  EXPECT_EQ(m.nodecount(), nodes0 + 7);
+  for (int a = 1; a <= m.nodecount(); ++a)
+    for (int b = a + 1; b <= m.nodecount(); ++b)
+      EXPECT_GT(std::hypot(m.nodes(0, a, 0) - m.nodes(0, b, 0), m.nodes(0, a, 1) - m.nodes(0, b, 1),
+                           m.nodes(0, a, 2) - m.nodes(0, b, 2)),
+                p->options.mergetol)
+          << a << " " << b;
   fs::remove_all(folder);
 }
 

@@ -9,6 +9,7 @@
 #include "model/resultfiles.h"
 #include "model/resultstamp.h"
 #include "model/startup.h"
+#include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -159,15 +160,11 @@ int PostProcess::shownrow() {
 
 std::string PostProcess::readkey(const std::string& ext, const std::string& request) const {
   const fs::path file = pio::modelFile(modelbase(), ext);
-  std::error_code ec;
   std::string key = file.string() + "|" + request;
-  if (fs::is_regular_file(file, ec)) {
-    const auto t = fs::last_write_time(file, ec);
-    key += "|" + std::to_string(t.time_since_epoch().count()) + "|" +
-           std::to_string(fs::file_size(file, ec));
-  } else {
+  if (const std::optional<pio::FileIdentity> id = pio::fileIdentity(file))
+    key += "|" + std::to_string(id->mtime) + "|" + std::to_string(id->size) + "|" + std::to_string(id->inode);
+  else
     key += "|missing";
-  }
   key += "|" + std::to_string(doc.results.resultsvoidbefore.time_since_epoch().count());
   // Model files changed on disk make the same result file another model's.
   key += "|" + std::to_string(static_cast<int>(stampnow()));
@@ -356,17 +353,43 @@ bool PostProcess::readstresses() {
     displayok = false;
     return false;
   }
+  // Switching a display on or off, or the options, forgets the read; the
+  // table may hold it all the same.
+  if (c != 0 && !stress_.key.empty()) {
+    const StressRead now = stresstable(key);
+    if (now.key == stress_.key && now.n0 == stress_.n0 && now.n1 == stress_.n1 && now.n2 == stress_.n2 &&
+        now.elemslots == stress_.elemslots && now.hash == stress_.hash) {
+      doc.results.resultsloaded = true;
+      return true;
+    }
+  }
+  stress_ = StressRead{};
   ReadStatus s;
   if (c == 0) {
     s.code = ReadCode::Capacity;
     std::fill(doc.results.elemresults.data.begin(), doc.results.elemresults.data.end(), 0.0);
   } else {
     s = post::readstresses(doc, modelbase(), ext, row);
-    if (s.ok()) return true;
+    if (s.ok()) {
+      stress_ = stresstable(key);
+      return true;
+    }
   }
   readfailed(s, "Stresses", true);
   failstress_ = key;
   return false;
+}
+
+PostProcess::StressRead PostProcess::stresstable(const std::string& key) const {
+  const auto& t = doc.results.elemresults;
+  StressRead r;
+  r.key = key;
+  r.n0 = t.n0;
+  r.n1 = t.n1;
+  r.n2 = t.n2;
+  r.elemslots = doc.model.slotcount();
+  r.hash = pio::contenthash(std::string_view(reinterpret_cast<const char*>(t.data.data()), t.data.size() * sizeof(double)));
+  return r;
 }
 
 // ---- commands ----

@@ -9,6 +9,7 @@
 // contour, outlines and legends are reached through `PostUi`, which the
 // window (or a test) fills in.
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,7 @@ class PostProcess {
   // The range on show: r, or the fixed range when auto range is off.
   void setrange(const Range& r);
   int shownrow();  // combination row, validated (0 when there is none)
-  // Key of a read: the file's identity (path, time, size) and the request.
+  // Key of a read: the file's identity (path, time, size, file number) and the request.
   std::string readkey(const std::string& ext, const std::string& request) const;
   // Whether the results belong to the model files on disk. The files are
   // digested again only when one of them or the stamp changed on disk
@@ -205,6 +206,18 @@ class PostProcess {
   bool planeheld(const std::string& key);
   // Remembers the read of `key` that just filled plane 1.
   void planeread(const std::string& key, double maxdisp);
+  // The last read of a stress file into the stress table that succeeded:
+  // its key (file identity and request) and the table as it left it
+  // (extents, the model's element slots and a hash of the values). Every
+  // change of display forgets what was read; while the file, the request
+  // and the table stay as they were, the file is not read again.
+  struct StressRead {
+    std::string key;
+    int n0 = 0, n1 = 0, n2 = 0, elemslots = 0;
+    std::uint64_t hash = 0;
+  };
+  StressRead stress_;
+  StressRead stresstable(const std::string& key) const;
 };
 
 }  // namespace post

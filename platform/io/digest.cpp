@@ -1,5 +1,6 @@
 #include "platform/io/digest.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -91,6 +92,75 @@ std::string sha256hex(std::string_view data) {
   out.reserve(64);
   for (std::uint32_t v : h)
     for (int s = 28; s >= 0; s -= 4) out += hex[(v >> s) & 0xf];
+  return out;
+}
+
+namespace {
+
+constexpr std::uint64_t kP1 = 0x9e3779b185ebca87, kP2 = 0xc2b2ae3d27d4eb4f, kP3 = 0x165667b19e3779f9,
+                        kP4 = 0x85ebca77c2b2ae63, kP5 = 0x27d4eb2f165667c5;
+
+std::uint64_t rotl(std::uint64_t x, int n) { return (x << n) | (x >> (64 - n)); }
+
+// Eight bytes as a little-endian number, on every machine alike.
+std::uint64_t word(const unsigned char* p) {
+  std::uint64_t w = 0;
+  for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+  return w;
+}
+
+std::uint64_t mixin(std::uint64_t acc, std::uint64_t w) { return rotl(acc + w * kP2, 31) * kP1; }
+
+}  // namespace
+
+void ContentHash::stripe(const unsigned char* p) {
+  for (int i = 0; i < 4; ++i) lane_[i] = mixin(lane_[i], word(p + 8 * i));
+}
+
+void ContentHash::add(std::string_view data) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  std::size_t n = data.size();
+  total_ += n;
+  if (npending_ > 0) {
+    const std::size_t take = std::min(n, sizeof pending_ - npending_);
+    std::memcpy(pending_ + npending_, p, take);
+    npending_ += take;
+    p += take;
+    n -= take;
+    if (npending_ < sizeof pending_) return;
+    stripe(pending_);
+    npending_ = 0;
+  }
+  for (; n >= 32; p += 32, n -= 32) stripe(p);
+  std::memcpy(pending_, p, n);
+  npending_ = n;
+}
+
+std::uint64_t ContentHash::value() const {
+  std::uint64_t h = rotl(lane_[0], 1) + rotl(lane_[1], 7) + rotl(lane_[2], 12) + rotl(lane_[3], 18);
+  for (std::uint64_t l : lane_) h = (h ^ mixin(0, l)) * kP1 + kP4;
+  h += total_;
+  std::size_t i = 0;
+  for (; i + 8 <= npending_; i += 8) h = rotl(h ^ mixin(0, word(pending_ + i)), 27) * kP1 + kP4;
+  for (; i < npending_; ++i) h = rotl(h ^ (pending_[i] * kP5), 11) * kP1;
+  h ^= h >> 33;
+  h *= kP2;
+  h ^= h >> 29;
+  h *= kP3;
+  h ^= h >> 32;
+  return h;
+}
+
+std::uint64_t contenthash(std::string_view data) {
+  ContentHash h;
+  h.add(data);
+  return h.value();
+}
+
+std::string hashhex(std::uint64_t hash) {
+  static const char* hex = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = hex[hash & 0xf];
   return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // File helpers shared by both programs.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,8 +25,26 @@ std::optional<std::filesystem::path> findFileNoCase(const std::filesystem::path&
 // to case when it exists; otherwise `base` + `ext` as given.
 std::filesystem::path modelFile(const std::filesystem::path& base, std::string_view ext);
 
-// Whole file into `out`. False when the file cannot be read.
-bool readWholeFile(const std::filesystem::path& path, std::string& out);
+// What tells one version of a file from another without reading it: its
+// size, its time of last change and its file number. A file replaced by a
+// rename has a new number even where the coarse clock of file times gives
+// it the time of the file it replaced.
+struct FileIdentity {
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;  // nanoseconds since the epoch
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at `path` (a link followed); empty when there is
+// no such file or it is no plain file.
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
+
+// Whole file into `out`, by one read of the size the file has. False when
+// the file cannot be read; `out` is then left as it was. `identity`, when
+// given, receives the identity of the file that was read (the one opened,
+// whatever replaced it since).
+bool readWholeFile(const std::filesystem::path& path, std::string& out, FileIdentity* identity = nullptr);
 
 // How long a replacement waits: until the disk holds the new content (files
 // a crash of the machine must not take, the model files above all), or

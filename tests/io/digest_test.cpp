@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/io/digest.h"
 
@@ -39,6 +40,31 @@ TEST(Digest, AFileWrittenAgainAtOnceIsReadAgain) {
   }
   fs::remove(f);
   EXPECT_FALSE(pio::filedigest(f));
+}
+
+// The hash of a content taken in pieces, split anywhere, is the hash of
+// the whole; a change of any one byte, or of the length alone, changes it.
+TEST(ContentHash, PiecesMakeTheWholeAndEveryByteCounts) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char>('0' + (i * 7) % 43);
+  const std::uint64_t whole = pio::contenthash(text);
+  for (std::size_t a = 0; a <= text.size(); ++a)
+    for (std::size_t b = a; b <= text.size(); b += 13) {
+      pio::ContentHash h;
+      h.add(std::string_view(text).substr(0, a));
+      h.add(std::string_view(text).substr(a, b - a));
+      h.add(std::string_view(text).substr(b));
+      ASSERT_EQ(h.value(), whole) << "split at " << a << " and " << b;
+    }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string changed = text;
+    changed[i] = static_cast<char>(changed[i] ^ 1);
+    EXPECT_NE(pio::contenthash(changed), whole) << "byte " << i;
+  }
+  // Zero bytes that only lengthen the content.
+  EXPECT_NE(pio::contenthash(std::string(40, '\0')), pio::contenthash(std::string(41, '\0')));
+  EXPECT_NE(pio::contenthash(""), pio::contenthash(std::string(1, '\0')));
+  EXPECT_EQ(pio::hashhex(0x0123456789abcdefULL), "0123456789abcdef");
 }
 
 }  // namespace

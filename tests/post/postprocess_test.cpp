@@ -385,6 +385,51 @@ TEST_F(Post, AModeShapeIsContouredByItsOwnValues) {
   EXPECT_DOUBLE_EQ(p.results.maxdisp, 5);  // the deformation scale of the mode
 }
 
+// Switching the contour off and on again finds the stress file unchanged
+// on disk and the table holding its read: the file is not read again. What
+// else wrote into the table, or a file written anew, is read again.
+TEST_F(Post, TheContourSwitchedOnAgainReadsAnUnchangedStressFileNoMore) {
+  model::Model& m = p.model;
+  m.elements(0, 0) = 1;
+  m.elements(1, 0) = 4;
+  const fs::path nsl = base.string() + ".NSL";
+  auto stresses = [&](const char* sx) {
+    std::string line = "1,1,0,0";
+    for (int c = 1; c <= 13; ++c) line += c == 1 ? std::string(",") + sx : ",0";
+    put(".NSL", line + "\r\n" + line + "\r\n\"END\"\r\n");
+  };
+  auto onagain = [&] {
+    pp.showcontour();
+    ASSERT_FALSE(marks.checked(Mark::Contour));
+    pp.showcontour();
+    pp.showresults();
+    EXPECT_TRUE(pp.displayok);
+  };
+  stresses("8");
+  p.results.shown.averaged = 0;
+  p.results.shown.global = 0;
+  pp.showcontour();
+  pp.showresults();
+  EXPECT_EQ(p.results.elemresults(1, 1, 2), 8);
+  // Other values of the same size and time: the file looks unchanged.
+  const auto written = fs::last_write_time(nsl);
+  stresses("9");
+  fs::last_write_time(nsl, written);
+  for (int again = 1; again <= 2; ++again) {
+    onagain();
+    EXPECT_EQ(p.results.elemresults(1, 1, 2), 8) << again;
+  }
+  // The report read its own combination into the table.
+  p.results.elemresults(1, 1, 2) = 0.5;
+  p.results.resultsloaded = false;
+  onagain();
+  EXPECT_EQ(p.results.elemresults(1, 1, 2), 9);
+  stresses("17");
+  onagain();
+  EXPECT_EQ(p.results.elemresults(1, 1, 2), 17);
+  EXPECT_TRUE(rec.messages.empty());
+}
+
 TEST_F(Post, AnUnchangedStressDisplayReadsNothing) {
   model::Model& m = p.model;
   m.elements(0, 0) = 1;

@@ -289,17 +289,37 @@ bool singularPivot(double d, double limit) {
   return d == 0.0 || !std::isfinite(d) || std::fabs(d) <= limit;
 }
 
+// The limits of the pivot of equation i: the hard one (a mechanism) and
+// the doubtful one (a mechanism, or a model whose stiffness is genuinely
+// that small against its diagonal, which the check of the solution tells
+// apart), each a multiple of the diagonal before the elimination.
+struct PivotLimits {
+  std::vector<double> hard, doubtful;
+  std::atomic<int> first{0};  // the first equation with a doubtful pivot
+  bool keepgoing = false;     // a doubtful pivot is noted, not a mechanism
+  // True when pivot d of equation i stops the elimination.
+  bool stops(int i, double d) {
+    if (!keepgoing) return singularPivot(d, doubtful[i]);
+    if (singularPivot(d, hard[i])) return true;
+    // The groups are formed one after the other, in order: the first noted
+    // is the lowest.
+    int none = 0;
+    if (std::fabs(d) <= doubtful[i]) first.compare_exchange_strong(none, i);
+    return false;
+  }
+};
+
 // Makes rows i0..i0 + np - 1 final pivot rows: each takes the updates of
 // the group's earlier pivots in turn. Returns 0, or the equation whose
 // pivot is singular (limit: the round-off limit of each equation).
 int formGroup(double* k, std::size_t st, double* w, int nc, int i0, int np, Pivot* piv,
-              const double* limit) {
+              PivotLimits& limits) {
   for (int q = 0; q < np; ++q) {
     const int i = i0 + q;
     double* ri = k + static_cast<std::size_t>(i) * st;
     if (q > 0) eliminateRows(k, st, w, nc, i, i, piv, q);
     const double d = ri[1];
-    if (singularPivot(d, limit[i])) return i;
+    if (limits.stops(i, d)) return i;
     Pivot& p = piv[q];
     p.row = ri;
     p.load = w ? w + static_cast<std::size_t>(i) * nc : nullptr;
@@ -343,7 +363,7 @@ void publish(std::atomic<int>& formed, int value) {
 // block g + 1 forms group g + 1 as soon as its block has taken group g's
 // updates and publishes it; the other threads wait only for the groups
 // they need, never for each other at a barrier.
-void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) {
+void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt, int* doubtful = nullptr) {
   const int n = k.n;
   const std::size_t st = k.stride;
   const int ngroups = n > 1 ? (n - 2) / kGroup + 1 : 0;  // row n is never a pivot row
@@ -362,20 +382,33 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
   std::atomic<int> badEq{0};        // a singular pivot
   // A pivot that elimination has reduced to round-off of its diagonal has
   // no stiffness of its own left: the freedom moves with the rows before it
-  // without resistance (a mechanism, e.g. a model without supports). The
-  // round-off grows with the number of equations, so the limit is the
-  // diagonal times n times the machine epsilon. Merely ill-conditioned
-  // models (a chain of thousands of slender beams) keep more than that.
-  std::vector<double> limit(static_cast<std::size_t>(n) + 1);
-  const double roundoff = n * std::numeric_limits<double>::epsilon();
-  for (int i = 1; i <= n; ++i) limit[i] = std::fabs(k.k[static_cast<std::size_t>(i) * st + 1]) * roundoff;
+  // without resistance (a mechanism, e.g. a model without supports). Its
+  // round-off grows with the elimination, up to about the diagonal times n
+  // times the machine epsilon in a large model; but a sound model may keep
+  // as little as that too: the tip of a chain of n slender beams keeps a
+  // pivot of about n^-3 of its diagonal, 1e-12 for 10000 beams. Only a
+  // pivot within some machine epsilons of the diagonal, which no sound
+  // model keeps, is a mechanism at once. Below n epsilons the pivot is
+  // doubtful: with `doubtful` given, the elimination goes on and the first
+  // such equation is noted there, for the check of the solution to judge;
+  // without, it is a mechanism as well.
+  PivotLimits limits;
+  limits.keepgoing = doubtful != nullptr;
+  limits.hard.resize(static_cast<std::size_t>(n) + 1);
+  limits.doubtful.resize(static_cast<std::size_t>(n) + 1);
+  const double eps = std::numeric_limits<double>::epsilon();
+  for (int i = 1; i <= n; ++i) {
+    const double d = std::fabs(k.k[static_cast<std::size_t>(i) * st + 1]);
+    limits.hard[i] = d * kMechanismEpsilons * eps;
+    limits.doubtful[i] = d * std::max<double>(n, kMechanismEpsilons) * eps;
+  }
 
   // Forms group g from its block (which has taken every earlier group's
   // updates) and publishes it.
   auto form = [&](int g) {
     const int i0 = groupStart(g), np = groupSize(g);
     Pivot* piv = &pivots[i0];
-    if (const int bad = formGroup(k.k, st, w, nc, i0, np, piv, limit.data())) {
+    if (const int bad = formGroup(k.k, st, w, nc, i0, np, piv, limits)) {
       int none = 0;
       badEq.compare_exchange_strong(none, bad);
       publish(formed, ngroups + 1);
@@ -437,8 +470,12 @@ void eliminate(const BandSystem& k, double* w, int nc, const SolveOptions& opt) 
     for (int t = 1; t < nthreads; ++t) team.emplace_back(eliminateblocks, t, nthreads);
     eliminateblocks(0, nthreads);
   }
-  if (const int bad = badEq.load()) mechanism(opt, bad);
-  if (singularPivot(k.k[static_cast<std::size_t>(n) * st + 1], limit[n])) mechanism(opt, n);
+  // A mechanism noted as doubtful earlier is the one to name: what a
+  // round-off pivot leaves behind may stop the elimination further on.
+  if (const int bad = badEq.load()) mechanism(opt, limits.first.load() ? limits.first.load() : bad);
+  if (limits.stops(n, k.k[static_cast<std::size_t>(n) * st + 1]))
+    mechanism(opt, limits.first.load() ? limits.first.load() : n);
+  if (doubtful) *doubtful = limits.first.load();
 }
 
 // Reduces the loads with the rows of U, as the elimination did.
@@ -530,10 +567,26 @@ void solveBand(const BandSystem& k, const LoadSet& loads, const SolveOptions& op
   }
 }
 
-void factorBand(const BandSystem& k, const SolveOptions& opt) {
+void factorBand(const BandSystem& k, const SolveOptions& opt, int* doubtful) {
+  if (doubtful) *doubtful = 0;
   if (k.n <= 0) return;
   checkLengths(k);
-  eliminate(k, nullptr, 0, opt);
+  eliminate(k, nullptr, 0, opt, doubtful);
+}
+
+std::vector<double> pivotDirection(const BandSystem& u, int k) {
+  std::vector<double> z(static_cast<std::size_t>(u.n) + 1, 0.0);
+  if (k < 1 || k > u.n) return z;
+  const std::size_t st = u.stride;
+  z[k] = std::sqrt(std::fabs(u.k[static_cast<std::size_t>(k) * st + 1]));
+  for (int i = k; i >= 1; --i) {
+    const double* ri = u.k + static_cast<std::size_t>(i) * st;
+    const int len = std::min(static_cast<int>(ri[0]), k - i + 1);
+    double s = 0.0;
+    for (int c = 2; c <= len; ++c) s += ri[c] * z[i + c - 1];
+    z[i] = (z[i] - s) / ri[1];
+  }
+  return z;
 }
 
 int negativePivots(const BandSystem& u) {

@@ -26,6 +26,7 @@
 // order of the pivots, so the results do not depend on the number of
 // threads.
 #include <cstddef>
+#include <vector>
 
 #include "solver/core/errors.h"
 
@@ -75,14 +76,30 @@ const char* freedomName(int anatype, int d);
 
 // Eliminates and back-substitutes all load cases in one pass; the matrix
 // becomes U, the loads become the displacements. Throws StageError when a
-// row length is out of range, a pivot is zero, not finite or no more than
-// round-off of its diagonal
-// ("MECHANISM AT NODE 12, DZ"), or a displacement is not finite; the loads
-// are then left unspecified.
+// row length is out of range, a pivot is zero, not finite or within n
+// machine epsilons of its diagonal ("MECHANISM AT NODE 12, DZ"), or a
+// displacement is not finite; the loads are then left unspecified.
 void solveBand(const BandSystem& k, const LoadSet& loads, const SolveOptions& opt = {});
 
-// The elimination alone (no loads); the matrix becomes U.
-void factorBand(const BandSystem& k, const SolveOptions& opt = {});
+// A pivot within kMechanismEpsilons machine epsilons of its equation's
+// diagonal (before the elimination) is a mechanism.
+inline constexpr int kMechanismEpsilons = 16;
+
+// The elimination alone (no loads); the matrix becomes U. With `doubtful`
+// given, a pivot above kMechanismEpsilons but within n machine epsilons of
+// its diagonal (a mechanism, or a sound model that genuinely keeps so
+// little stiffness, such as the tip of a long chain of slender beams) does
+// not stop it: the first such equation is returned there (0 when none),
+// for the check of the solution to judge. Without, and in solveBand, such
+// a pivot is a mechanism.
+void factorBand(const BandSystem& k, const SolveOptions& opt = {}, int* doubtful = nullptr);
+
+// The direction of the pivot of equation k (1..n) of a matrix that
+// factorBand has turned into U: z with U z = sqrt(|U_kk|) e_k, zero beyond
+// k (index 0 unused), so that z.K z = 1 for the factored matrix K (-1 for
+// a negative pivot): the freedoms that move against that pivot alone when
+// equation k is pushed and the later ones are held.
+std::vector<double> pivotDirection(const BandSystem& u, int k);
 
 // The number of negative pivots of a matrix that factorBand or solveBand has
 // turned into U. For K - sigma M, K and M symmetric and M positive

@@ -1,4 +1,5 @@
-// The check of a static solution: residual, balance, refinement, verdict.
+// The check of every result of a factorised stiffness matrix: estimated
+// errors, balance, refinement, verdict.
 #include "solver/static/equilibrium.h"
 
 #include <algorithm>
@@ -18,107 +19,174 @@ std::string figure(double v) {
   return buf;
 }
 
-// y = K x of the symmetric matrix (upper triangle stored) for every case
-// (equation e of case c at [c * stride + e]; y at [c * (n + 1) + e]),
-// summed in extended precision, the matrix read once for all cases.
-void productextended(const sparse::SparseMatrix& k, const double* x, int ncases, std::size_t stride,
-                     std::vector<long double>& y) {
-  const std::size_t ys = static_cast<std::size_t>(k.n) + 1;
-  y.assign(ys * static_cast<std::size_t>(ncases), 0.0L);
-  for (int j = 0; j < k.n; ++j) {
-    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
-      const int i = k.rowind[p];
-      const long double v = k.values[p];
-      for (int c = 0; c < ncases; ++c) {
-        const double* xc = x + c * stride;
-        long double* yc = y.data() + c * ys;
-        yc[j + 1] += v * xc[i + 1];
-        if (i != j) yc[i + 1] += v * xc[j + 1];
-      }
-    }
-  }
-}
-
 bool isheld(const std::vector<char>& held, int e) {
   return e < static_cast<int>(held.size()) && held[e] != 0;
 }
 
-// y = K x of the matrix without its constraints: the held freedoms'
-// own diagonals `original` in place of their penalties (which would wipe
-// out the reactions of prescribed displacements in their round-off).
-void unconstrainedproduct(const sparse::SparseMatrix& k, const std::vector<char>& held,
-                          const std::vector<double>& original, const double* x, double* y) {
-  std::fill(y + 1, y + k.n + 1, 0.0);
+// The products in doubled precision are built for the processors with
+// fused multiply-add as well; the loader picks the one the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
+#define FEA_FMA_CLONES __attribute__((target_clones("arch=haswell", "default")))
+#else
+#define FEA_FMA_CLONES
+#endif
+
+// s + e = a + b exactly.
+[[gnu::always_inline]] inline void twosum(double a, double b, double& s, double& e) {
+  s = a + b;
+  const double bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+
+// A sum in doubled precision: hi + lo.
+struct Doubled {
+  double hi = 0.0, lo = 0.0;
+  // Adds v, the rounding error of hi + v kept in lo.
+  [[gnu::always_inline]] inline void add(double v) {
+    double e;
+    twosum(hi, v, hi, e);
+    lo += e;
+  }
+  // Adds a * b, the product taken exactly.
+  [[gnu::always_inline]] inline void addproduct(double a, double b) {
+    const double p = a * b;
+    add(p);
+    lo += std::fma(a, b, -p);
+  }
+};
+
+// y = K x (equations 1..k.n) in doubled precision for NV vectors: x of
+// equation e and vector c at xt[e * NV + c], y at hi + lo of the same
+// place. The diagonal is the last entry of each column; a column's own sum
+// is gathered in registers (no later column has added to it yet), its
+// couplings are scattered to the equations above it.
+template <int NV>
+[[gnu::always_inline]] inline void productcolumns(const sparse::SparseMatrix& k, const double* xt, double* hi,
+                                                  double* lo) {
   for (int j = 0; j < k.n; ++j) {
-    const double xj = x[j + 1];
-    double s = 0.0;
-    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
-      const int i = k.rowind[p];
-      if (i == j) {
-        s += (isheld(held, j + 1) ? original[j + 1] : k.values[p]) * xj;
-      } else {
-        s += k.values[p] * x[i + 1];
-        y[i + 1] += k.values[p] * xj;
+    const double* xj = xt + static_cast<std::size_t>(j + 1) * NV;
+    double gh[NV] = {}, gl[NV] = {};
+    const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+    for (int p = first; p < last; ++p) {
+      const std::size_t i = static_cast<std::size_t>(k.rowind[p] + 1) * NV;
+      const double v = k.values[p];
+      for (int c = 0; c < NV; ++c) {
+        double s, e;
+        const double pj = v * xt[i + c];
+        twosum(gh[c], pj, s, e);
+        gh[c] = s;
+        gl[c] += e + std::fma(v, xt[i + c], -pj);
+        const double pi = v * xj[c];
+        twosum(hi[i + c], pi, s, e);
+        hi[i + c] = s;
+        lo[i + c] += e + std::fma(v, xj[c], -pi);
       }
     }
-    y[j + 1] += s;
+    double* hj = hi + static_cast<std::size_t>(j + 1) * NV;
+    double* lj = lo + static_cast<std::size_t>(j + 1) * NV;
+    for (int c = 0; c < NV; ++c) {
+      if (last >= first) {
+        double s, e;
+        const double pd = k.values[last] * xj[c];
+        twosum(gh[c], pd, s, e);
+        gh[c] = s;
+        gl[c] += e + std::fma(k.values[last], xj[c], -pd);
+      }
+      hj[c] = gh[c];
+      lj[c] = gl[c];
+    }
   }
+}
+
+// y = K x (equations 1..k.n) in doubled precision for nv vectors: x of
+// vector c at x + c * stride, y of equation e and vector c at y[e * nv + c].
+FEA_FMA_CLONES
+void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std::size_t stride,
+                    std::vector<Doubled>& y) {
+  const std::size_t size = static_cast<std::size_t>(k.n) + 1;
+  y.assign(size * static_cast<std::size_t>(nv), Doubled{});
+  // Up to four vectors in one pass over the matrix, side by side.
+  std::vector<double> xt, hi, lo;
+  for (int c0 = 0; c0 < nv; c0 += 4) {
+    const int m = std::min(4, nv - c0);
+    xt.assign(size * m, 0.0);
+    hi.assign(size * m, 0.0);
+    lo.assign(size * m, 0.0);
+    for (int c = 0; c < m; ++c)
+      for (std::size_t e = 1; e < size; ++e) xt[e * m + c] = x[(c0 + c) * stride + e];
+    switch (m) {
+      case 1: productcolumns<1>(k, xt.data(), hi.data(), lo.data()); break;
+      case 2: productcolumns<2>(k, xt.data(), hi.data(), lo.data()); break;
+      case 3: productcolumns<3>(k, xt.data(), hi.data(), lo.data()); break;
+      default: productcolumns<4>(k, xt.data(), hi.data(), lo.data()); break;
+    }
+    for (std::size_t e = 0; e < size; ++e)
+      for (int c = 0; c < m; ++c) y[e * nv + c0 + c] = Doubled{hi[e * m + c], lo[e * m + c]};
+  }
+}
+
+// r = b - y for nv vectors (y as productdoubled leaves it).
+void residualfrom(const std::vector<Doubled>& y, int n, const double* b, double* r, int nv, std::size_t stride) {
+  for (int c = 0; c < nv; ++c)
+    for (int e = 1; e <= n; ++e) {
+      const Doubled& ye = y[static_cast<std::size_t>(e) * nv + c];
+      Doubled d;
+      d.add(b[c * stride + e]);
+      d.add(-ye.hi);
+      r[c * stride + e] = d.hi + (d.lo - ye.lo);
+    }
 }
 
 }  // namespace
 
-std::vector<double> loadnorms(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* b,
-                              const double* u, int ncases, std::size_t stride) {
-  const int n = k.n;
-  const std::size_t nc = static_cast<std::size_t>(std::max(ncases, 0));
-  std::vector<double> f(nc * (static_cast<std::size_t>(n) + 1), 0.0);
-  for (std::size_t c = 0; c < nc; ++c)
-    for (int e = 1; e <= n; ++e) f[c * (n + 1) + e] = b[c * stride + e];
-  // The couplings of free with held freedoms carry the prescribed
-  // displacements into the loads of the free ones.
-  for (int j = 0; j < n; ++j)
-    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
-      const int i = k.rowind[p];
-      const bool hi = isheld(held, i + 1), hj = isheld(held, j + 1);
-      if (hi == hj) continue;
-      const int freeeq = hi ? j + 1 : i + 1, heldeq = hi ? i + 1 : j + 1;
-      for (std::size_t c = 0; c < nc; ++c) f[c * (n + 1) + freeeq] -= k.values[p] * u[c * stride + heldeq];
-    }
-  std::vector<double> out(nc, 0.0);
-  for (std::size_t c = 0; c < nc; ++c) {
-    double s = 0.0;
-    for (int e = 1; e <= n; ++e)
-      if (!isheld(held, e)) s += f[c * (n + 1) + e] * f[c * (n + 1) + e];
-    out[c] = std::sqrt(s);
-  }
-  return out;
+Verdict judge(double error) {
+  if (!(error <= kRefuseAbove)) return Verdict::Refused;  // also not a number
+  return error > kWarnAbove ? Verdict::Warned : Verdict::Sound;
 }
 
-std::vector<double> relativeresiduals(const sparse::SparseMatrix& k, const std::vector<char>& held,
-                                      const double* b, const double* u, int ncases, std::size_t stride,
-                                      const std::vector<double>& norms, std::vector<double>& r) {
-  const int n = k.n;
-  const std::size_t nc = static_cast<std::size_t>(std::max(ncases, 0));
-  const std::size_t ys = static_cast<std::size_t>(n) + 1;
-  std::vector<double> out(nc, 0.0);
-  r.assign(nc * stride, 0.0);
-  std::vector<long double> ku;
-  productextended(k, u, ncases, stride, ku);
-  for (std::size_t c = 0; c < nc; ++c) {
-    long double rr = 0.0L;
-    for (int e = 1; e <= n; ++e) {
-      const long double re = static_cast<long double>(b[c * stride + e]) - ku[c * ys + e];
-      r[c * stride + e] = static_cast<double>(re);
-      if (!isheld(held, e)) rr += re * re;
-    }
-    const double rn = static_cast<double>(std::sqrt(rr));
-    out[c] = c < norms.size() && norms[c] > 0.0 ? rn / norms[c] : 0.0;
-    if (!std::isfinite(out[c])) out[c] = HUGE_VAL;
-  }
-  return out;
+void residual(const sparse::SparseMatrix& k, const double* b, const double* x, double* r, int nvec,
+              std::size_t stride) {
+  std::vector<Doubled> y;
+  productdoubled(k, x, nvec, stride, y);
+  residualfrom(y, k.n, b, r, nvec, stride);
 }
 
-std::vector<double> imbalances(const RunState& rs, const Table2<double>& forcevec, const Table2<double>& applied) {
+double scalednorm(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x) {
+  double xn = 0.0;
+  for (int e = 1; e <= k.n; ++e) {
+    if (isheld(held, e)) continue;
+    if (!std::isfinite(x[e])) return HUGE_VAL;
+    xn = std::max(xn, std::sqrt(std::fabs(k.diag(e))) * std::fabs(x[e]));
+  }
+  return xn;
+}
+
+double relativecorrection(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x,
+                          const double* d) {
+  const double dn = scalednorm(k, held, d), xn = scalednorm(k, held, x);
+  if (xn > 0.0) return dn / xn;
+  return dn > 0.0 ? HUGE_VAL : 0.0;
+}
+
+double eigenvalueerror(const sparse::SparseMatrix& k, const std::vector<double>& mass, double lambda,
+                       const double* phi) {
+  std::vector<Doubled> y;
+  productdoubled(k, phi, 1, 0, y);
+  Doubled kk, mm;
+  for (int e = 1; e <= k.n; ++e) {
+    kk.addproduct(phi[e], y[e].hi);
+    kk.addproduct(phi[e], y[e].lo);
+    if (static_cast<std::size_t>(e) < mass.size() && mass[e] != 0.0) mm.addproduct(phi[e], mass[e] * phi[e]);
+  }
+  const double m = mm.hi + mm.lo;
+  if (!(m > 0.0) || lambda == 0.0) return HUGE_VAL;
+  const double rho = (kk.hi + kk.lo) / m;
+  const double err = std::fabs(lambda - rho) / std::fabs(lambda);
+  return std::isfinite(err) ? err : HUGE_VAL;
+}
+
+std::vector<double> imbalances(const RunState& rs, const std::vector<char>& held, const double* r,
+                               std::size_t stride, const Table2<double>& forcevec, const Table2<double>& applied) {
   const int ndof = rs.ndof;
   const int ntrans = (rs.anatype == 0 || rs.anatype == 3) ? 3 : 2;
   // Moments count against the forces over the size of the model: a load
@@ -138,6 +206,7 @@ std::vector<double> imbalances(const RunState& rs, const Table2<double>& forceve
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
     const double* f = forcevec.row(lc);
     const double* a = applied.row(lc);
+    const double* rc = r + static_cast<std::size_t>(lc - 1) * stride;
     double forces = 0.0, moments = 0.0;
     for (int node = 1; node <= rs.nnodes; ++node)
       for (int d = 1; d <= ndof; ++d) {
@@ -148,7 +217,10 @@ std::vector<double> imbalances(const RunState& rs, const Table2<double>& forceve
     double worst = 0.0;
     for (int d = 1; d <= ntrans; ++d) {
       double sum = 0.0;
-      for (int node = 1; node <= rs.nnodes; ++node) sum += f[(node - 1) * ndof + d];
+      for (int node = 1; node <= rs.nnodes; ++node) {
+        const int e = (node - 1) * ndof + d;
+        if (!isheld(held, e)) sum += rc[e];
+      }
       if (!std::isfinite(sum)) worst = HUGE_VAL;
       else if (scale > 0.0) worst = std::max(worst, std::fabs(sum) / scale);
     }
@@ -168,20 +240,21 @@ std::string stiffnessratio(const RunState& rs, const sparse::SparseMatrix& k, co
     if (lo == 0 || v < k.diag(lo)) lo = e;
     if (hi == 0 || v > k.diag(hi)) hi = e;
   }
-  if (lo == 0 || hi == lo) return {};
+  if (lo == 0 || hi == lo || !(k.diag(hi) > kStiffContrast * k.diag(lo))) return {};
   auto name = [&](int e) {
     return "NODE " + std::to_string((e - 1) / ndof + 1) + ", " + freedomName(rs.anatype, (e - 1) % ndof + 1);
   };
-  return "THE TRANSLATIONAL STIFFNESSES ON THE DIAGONAL OF THE MATRIX RANGE OVER A RATIO OF " +
+  return "VERY STIFF PARTS NEXT TO SOFT ONES: THE TRANSLATIONAL STIFFNESSES ON THE DIAGONAL OF THE MATRIX "
+         "RANGE OVER A RATIO OF " +
          figure(k.diag(hi) / k.diag(lo)) + " (" + name(hi) + " AGAINST " + name(lo) + ")";
 }
 
-double SolutionCheck::measure(int c) const {
-  const std::size_t i = static_cast<std::size_t>(c - 1);
-  double m = 0.0;
-  if (i < residual.size()) m = std::max(m, residual[i]);
-  if (i < imbalance.size()) m = std::max(m, imbalance[i]);
-  return m;
+int SolutionCheck::worst(bool ofirst) const {
+  const std::vector<double>& v = ofirst ? first : error;
+  int w = 1;
+  for (int lc = 2; lc <= static_cast<int>(v.size()); ++lc)
+    if (!(v[lc - 1] <= v[w - 1])) w = lc;
+  return w;
 }
 
 SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -190,91 +263,214 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   SolutionCheck out;
   const int nc = rs.nloadcases;
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
+  const std::size_t all = static_cast<std::size_t>(nc) * stride;
   double* u = rs.loadvec.row(1);
-  std::vector<double> r;
-  const std::vector<double> norms = loadnorms(k, held, rhs.row(1), u, nc, stride);
-  out.residual = relativeresiduals(k, held, rhs.row(1), u, nc, stride, norms, r);
-
-  // Refinement: solve for the correction of the residual with the factor
-  // in hand, for every load case alike (so that load cases that are sums
-  // of others stay their sums), while it lowers the worst residual.
+  const double* b = rhs.row(1);
   SolveOptions quiet = opt;
   quiet.showProgress = false;
+
+  // The products y = K x and residuals r of a solution x, the corrections
+  // d, every load case in one solution, and the estimates.
+  std::vector<Doubled> y;
+  std::vector<double> r, d;
+  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& res, std::vector<double>& corr,
+                     std::vector<double>& err) {
+    productdoubled(k, x, nc, stride, prod);
+    res.assign(all, 0.0);
+    residualfrom(prod, k.n, b, res.data(), nc, stride);
+    corr = res;
+    try {
+      f.solve({corr.data(), nc, stride}, quiet);
+    } catch (const StageError&) {
+      // The correction overflowed: the factor is worthless for this matrix.
+      err.assign(static_cast<std::size_t>(nc), HUGE_VAL);
+      return;
+    }
+    err.assign(static_cast<std::size_t>(nc), 0.0);
+    for (int c = 0; c < nc; ++c) err[c] = relativecorrection(k, held, x + c * stride, corr.data() + c * stride);
+  };
   auto worst = [](const std::vector<double>& v) {
     double w = 0.0;
-    for (double x : v) w = std::max(w, x);
+    for (double x : v) w = std::isnan(x) ? HUGE_VAL : std::max(w, x);
     return w;
   };
-  for (int step = 0; step < kRefinementSteps && worst(out.residual) > kRefineAbove; ++step) {
-    const std::vector<double> before(u, u + static_cast<std::size_t>(nc) * stride);
-    f.solve({r.data(), nc, stride}, quiet);
-    for (int c = 0; c < nc; ++c)
-      for (int e = 1; e <= k.n; ++e) u[c * stride + e] += r[c * stride + e];
-    std::vector<double> rnew;
-    const std::vector<double> now = relativeresiduals(k, held, rhs.row(1), u, nc, stride, norms, rnew);
-    if (!(worst(now) < worst(out.residual))) {
-      std::copy(before.begin(), before.end(), u);
+  correct(u, y, r, d, out.error);
+  out.first = out.error;
+
+  // Refinement, every load case alike (so that load cases that are sums of
+  // others stay their sums): u + d is kept when its own estimate is lower.
+  // A first solution beyond kFirstRefuseAbove is refused whatever
+  // refinement would bring.
+  std::vector<Doubled> ynext;
+  std::vector<double> next(all), rnext, dnext, enext;
+  while (out.refinements < kRefinementSteps && worst(out.error) > kRefineAbove &&
+         worst(out.first) <= kFirstRefuseAbove) {
+    for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
+    correct(next.data(), ynext, rnext, dnext, enext);
+    if (!(worst(enext) < worst(out.error))) {
+      out.diverged = true;
       break;
     }
-    // A step that does not halve the residual has met the round-off of
-    // the displacements: another would not do better.
-    const bool stalled = worst(now) > 0.5 * worst(out.residual);
-    out.residual = now;
-    r = std::move(rnew);
+    const bool slow = worst(enext) > 0.5 * worst(out.error);
+    std::copy(next.begin(), next.end(), u);
+    y.swap(ynext);
+    r.swap(rnext);
+    d.swap(dnext);
+    out.error.swap(enext);
     ++out.refinements;
-    if (stalled) break;
+    if (slow) break;
   }
 
-  // The balance of the nodal forces K u of the matrix without its
-  // constraints: the product of the held matrix with the held diagonals
-  // given back.
+  // The balance: the residuals of the free equations, the part of the
+  // applied loads that the reactions leave unbalanced, against the nodal
+  // forces K u of the matrix without its constraints (the product with the
+  // held freedoms' penalties taken off exactly and their own diagonals
+  // given back, so that the reactions of prescribed displacements do not
+  // drown in the penalties' round-off) and the loads.
   Table2<double> forcevec;
   forcevec.dim(nc, rs.neq);
-  for (int c = 1; c <= nc; ++c) unconstrainedproduct(k, held, original, rs.loadvec.row(c), forcevec.row(c));
+  for (int c = 0; c < nc; ++c) {
+    double* fc = forcevec.row(c + 1);
+    const double* uc = u + c * stride;
+    for (int e = 1; e <= k.n; ++e) {
+      Doubled ke = y[static_cast<std::size_t>(e) * nc + c];
+      if (isheld(held, e)) {
+        ke.addproduct(-k.diag(e), uc[e]);
+        ke.addproduct(original[e], uc[e]);
+      }
+      fc[e] = ke.hi + ke.lo;
+    }
+  }
   springreactions(rs, forcevec);
-  out.imbalance = imbalances(rs, forcevec, applied);
+  out.imbalance = imbalances(rs, held, r.data(), stride, forcevec, applied);
   return out;
 }
 
-std::string checkwarning(const SolutionCheck& c) {
-  std::string list;
-  const int n = static_cast<int>(c.residual.size());
-  for (int lc = 1; lc <= n; ++lc) {
-    if (!(c.measure(lc) > kWarnAbove) || c.residual[lc - 1] > kRefuseAbove) continue;
-    if (!list.empty()) list += "; ";
-    list += "LOAD CASE " + std::to_string(lc) + ": RELATIVE RESIDUAL " + figure(c.residual[lc - 1]) +
-            ", REACTIONS OFF THE LOADS BY " + figure(c.imbalance[lc - 1]);
+Verdict judge(const SolutionCheck& c) {
+  Verdict v = Verdict::Sound;
+  for (std::size_t i = 0; i < c.error.size(); ++i) {
+    Verdict vi = judge(c.error[i]);
+    if (i < c.first.size() && !(c.first[i] <= kFirstRefuseAbove)) vi = Verdict::Refused;
+    // An estimate that refinement could not lower is a lower bound only.
+    if (c.diverged && vi == Verdict::Warned) vi = Verdict::Refused;
+    if (vi == Verdict::Sound && i < c.imbalance.size() && judge(c.imbalance[i]) != Verdict::Sound)
+      vi = Verdict::Warned;
+    v = std::max(v, vi);
   }
-  if (list.empty()) return {};
-  return "WARNING: THE SOLUTION DOES NOT MEET ITS EQUATIONS TO " + figure(kWarnAbove) + " (" + list +
-         "): ITS RESULTS MAY BE INACCURATE; THE MODEL IS BADLY CONDITIONED (VERY STIFF PARTS NEXT TO SOFT ONES)";
+  return v;
+}
+
+std::string checkwarning(const SolutionCheck& c, const std::string& ratio) {
+  if (judge(c) != Verdict::Warned) return {};
+  std::string errors, reactions;
+  for (int lc = 1; lc <= static_cast<int>(c.error.size()); ++lc) {
+    if (judge(c.error[lc - 1]) != Verdict::Sound) {
+      if (!errors.empty()) errors += ", ";
+      errors += figure(c.error[lc - 1]) + " IN LOAD CASE " + std::to_string(lc);
+    }
+    if (lc - 1 < static_cast<int>(c.imbalance.size()) && judge(c.imbalance[lc - 1]) != Verdict::Sound) {
+      if (!reactions.empty()) reactions += ", ";
+      reactions += figure(c.imbalance[lc - 1]) + " IN LOAD CASE " + std::to_string(lc);
+    }
+  }
+  std::string text;
+  if (!errors.empty()) {
+    text = "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR " + errors + " (ABOVE " +
+           figure(kWarnAbove) + "); THE MODEL IS BADLY CONDITIONED";
+    if (!ratio.empty()) text += ": " + ratio;
+  }
+  if (!reactions.empty()) {
+    text += text.empty() ? "WARNING: " : "; ";
+    text += "THE REACTIONS DO NOT BALANCE THE LOADS TO " + figure(kWarnAbove) + ": OFF BY " + reactions;
+  }
+  return text;
 }
 
 std::string checkrefusal(const SolutionCheck& c, const std::string& ratio) {
-  int lc = 0;
-  for (int i = 1; i <= static_cast<int>(c.residual.size()); ++i)
-    if (lc == 0 || c.residual[i - 1] > c.residual[lc - 1]) lc = i;
-  if (lc == 0 || !(c.residual[lc - 1] > kRefuseAbove)) return {};
-  std::string text = "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: LOAD CASE " +
-                     std::to_string(lc) + " LEAVES A RELATIVE RESIDUAL OF " + figure(c.residual[lc - 1]) +
-                     " AND REACTIONS OFF THE LOADS BY " + figure(c.imbalance[lc - 1]);
+  if (judge(c) != Verdict::Refused) return {};
+  // The worst first solution when it is the one beyond its limit.
+  const bool first = !c.first.empty() && !(c.first[c.worst(true) - 1] <= kFirstRefuseAbove);
+  const int lc = c.worst(first);
+  const double error = first ? c.first[lc - 1] : c.error[lc - 1];
+  std::string text = "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: THE ";
+  text += first ? "FIRST SOLUTION OF LOAD CASE " + std::to_string(lc) + " HAS"
+                : "DISPLACEMENTS OF LOAD CASE " + std::to_string(lc) + " HAVE";
+  text += " AN ESTIMATED RELATIVE ERROR OF " + figure(error);
+  if (first)
+    text += " (ABOVE " + figure(kFirstRefuseAbove) + ": THE ROUND-OFF OF THE MATRIX ITSELF, WHICH REFINEMENT DOES NOT "
+            "REMOVE, MOVES THE RESULTS BY MORE THAN " + figure(kRefuseAbove) + ")";
+  else
+    text += judge(error) == Verdict::Refused ? " (ABOVE " + figure(kRefuseAbove) + ")"
+                                             : " OR MORE (REFINEMENT DOES NOT LOWER IT)";
   if (!ratio.empty()) text += "; " + ratio;
   return text + ". NO RESULTS WERE WRITTEN";
 }
 
 std::string checksummary(const SolutionCheck& c) {
-  const int n = static_cast<int>(c.residual.size());
+  const int n = static_cast<int>(c.error.size());
   if (n == 0) return {};
-  int wr = 1, wi = 1;
-  for (int lc = 2; lc <= n; ++lc) {
-    if (c.residual[lc - 1] > c.residual[wr - 1]) wr = lc;
+  const int we = c.worst();
+  int wi = 1;
+  for (int lc = 2; lc <= n && lc <= static_cast<int>(c.imbalance.size()); ++lc)
     if (c.imbalance[lc - 1] > c.imbalance[wi - 1]) wi = lc;
-  }
-  std::string text = "static solution: worst relative residual " + figure(c.residual[wr - 1]) + " (load case " +
-                     std::to_string(wr) + "), worst imbalance of reactions and loads " +
-                     figure(c.imbalance[wi - 1]) + " (load case " + std::to_string(wi) + ")";
-  if (c.refinements > 0) text += ", " + std::to_string(c.refinements) + " refinement step" + (c.refinements == 1 ? "" : "s");
+  std::string text = "static solution: worst estimated relative error " + figure(c.error[we - 1]) + " (load case " +
+                     std::to_string(we) + "), worst imbalance of reactions and loads " +
+                     figure(c.imbalance.empty() ? 0.0 : c.imbalance[wi - 1]) + " (load case " + std::to_string(wi) +
+                     ")";
+  if (c.refinements > 0)
+    text += ", " + std::to_string(c.refinements) + " refinement step" + (c.refinements == 1 ? "" : "s") +
+            " from " + figure(c.first[c.worst(true) - 1]);
   return text;
+}
+
+bool lostpivot(const sparse::SparseMatrix& k, const std::vector<char>& held, const sparse::Factorization& f,
+               const SolveOptions& opt) {
+  std::vector<double> z = f.doubtfuldirection();
+  if (z.size() != static_cast<std::size_t>(k.n) + 1) return false;
+  const std::size_t size = z.size();
+  const std::vector<double> zero(size, 0.0);
+  std::vector<double> c(size, 0.0);
+  residual(k, zero.data(), z.data(), c.data());  // -k z
+  SolveOptions quiet = opt;
+  quiet.showProgress = false;
+  try {
+    f.solve({c.data(), 1, size}, quiet);
+  } catch (const StageError&) {
+    return true;
+  }
+  const double before = scalednorm(k, held, z.data());
+  for (std::size_t e = 1; e < size; ++e) z[e] += c[e];
+  return !(scalednorm(k, held, z.data()) < kLostPivot * before);
+}
+
+StageError mechanismerror(const SolveOptions& opt, int eq) {
+  const int ndof = std::max(1, opt.ndof);
+  return StageError(err::kDivisionByZero, kLineElimination,
+                    "MECHANISM AT NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
+                        freedomName(opt.anatype, (eq - 1) % ndof + 1));
+}
+
+std::string modeverdicttext(const std::vector<double>& errors, const std::string& ratio) {
+  Verdict v = Verdict::Sound;
+  int worst = 0;
+  for (int j = 1; j <= static_cast<int>(errors.size()); ++j) {
+    v = std::max(v, judge(errors[j - 1]));
+    if (worst == 0 || !(errors[j - 1] <= errors[worst - 1])) worst = j;
+  }
+  if (v == Verdict::Sound) return {};
+  const std::string cause = ratio.empty() ? "" : ": " + ratio;
+  if (v == Verdict::Refused)
+    return "THE MODEL IS TOO BADLY CONDITIONED FOR ITS MODES TO BE TRUSTED: THE FREQUENCY OF MODE " +
+           std::to_string(worst) + " HAS AN ESTIMATED RELATIVE ERROR OF " + figure(errors[worst - 1]) + " (ABOVE " +
+           figure(kRefuseAbove) + ")" + (ratio.empty() ? "" : "; " + ratio) + ". NO MODES WERE WRITTEN";
+  std::string list;
+  for (int j = 1; j <= static_cast<int>(errors.size()); ++j)
+    if (judge(errors[j - 1]) != Verdict::Sound) {
+      if (!list.empty()) list += ", ";
+      list += figure(errors[j - 1]) + " IN MODE " + std::to_string(j);
+    }
+  return "WARNING: THE FREQUENCIES MAY BE INACCURATE: ESTIMATED RELATIVE ERROR " + list + " (ABOVE " +
+         figure(kWarnAbove) + "); THE MODEL IS BADLY CONDITIONED" + cause;
 }
 
 }  // namespace solver::statics

@@ -220,17 +220,30 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     rep.step(win, "Solving System Matrix (" + f.description() + ")");
     rep.progress(win, "Busy");
     f.factor(opt);
+    // A doubtful pivot lost to round-off is a mechanism when the solution
+    // overflows or the check refuses it.
+    const int doubtful = f.doubtfulpivot();
     const Table2<double> rhs = rs.loadvec;
-    f.solve({rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)}, opt);
+    try {
+      f.solve({rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)}, opt);
+    } catch (const StageError& e) {
+      if (doubtful != 0 && e.errnum == err::kOverflow && lostpivot(*k, held, f, opt))
+        throw mechanismerror(opt, doubtful);
+      throw;
+    }
 
     // Every solution is checked before it is written.
     label = line::kCheck;
     rep.step(win, "Checking the Solution");
     const SolutionCheck check = checksolution(rs, *k, held, hold.original, f, rhs, applied, opt);
     rs.solutionsummary = checksummary(check);
-    if (const std::string refusal = checkrefusal(check, stiffnessratio(rs, *k, held)); !refusal.empty())
+    const Verdict verdict = judge(check);
+    if (verdict == Verdict::Refused && doubtful != 0 && lostpivot(*k, held, f, opt))
+      throw mechanismerror(opt, doubtful);
+    const std::string ratio = verdict == Verdict::Sound ? std::string() : stiffnessratio(rs, *k, held);
+    if (const std::string refusal = checkrefusal(check, ratio); !refusal.empty())
       throw StageError(err::kOverflow, label, refusal, {refusal});
-    if (const std::string warning = checkwarning(check); !warning.empty() && !rs.solutionwarned) {
+    if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {
       rep.notice(warning);
       rs.solutionwarned = true;
     }

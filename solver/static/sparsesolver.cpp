@@ -176,6 +176,10 @@ struct Factorization::Impl {
   std::string ordering;
   // The factor was overwritten by a count of negative pivots.
   bool stale = false;
+  // The equation of a doubtful pivot of the last factorisation, or 0, and
+  // its factor column (sparse method).
+  int doubtful = 0;
+  int doubtcolumn = -1;
 
   Impl() {
     usebigblocks();
@@ -344,16 +348,22 @@ struct Factorization::Impl {
     const double d = x[p[k]];
     return L->is_ll ? d * d : d;
   }
-  // The first pivot (in factor order) that is zero, not finite or lost to
-  // round-off, or -1.
-  int singularcolumn() const {
-    const double roundoff = r.n * std::numeric_limits<double>::epsilon();
+  // The first pivot (in factor order) that is zero, not finite or within
+  // kMechanismEpsilons machine epsilons of its diagonal, or -1; `doubtful`
+  // receives the first within n epsilons (as the band solver tells them
+  // apart), or -1.
+  int singularcolumn(int& doubtful) const {
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double hard = statics::kMechanismEpsilons * eps;
+    const double soft = std::max<double>(r.n, statics::kMechanismEpsilons) * eps;
     const int* perm = static_cast<const int*>(L->Perm);
     const std::size_t lim = std::min<std::size_t>(L->minor, static_cast<std::size_t>(r.n));
+    doubtful = -1;
     for (std::size_t k = 0; k < lim; ++k) {
       const double d = pivot(static_cast<int>(k));
-      if (d == 0.0 || !std::isfinite(d) || std::fabs(d) <= std::fabs(r.diag(perm[k] + 1)) * roundoff)
-        return static_cast<int>(k);
+      const double diag = std::fabs(r.diag(perm[k] + 1));
+      if (d == 0.0 || !std::isfinite(d) || std::fabs(d) <= diag * hard) return static_cast<int>(k);
+      if (doubtful < 0 && std::fabs(d) <= diag * soft) doubtful = static_cast<int>(k);
     }
     return lim < static_cast<std::size_t>(r.n) ? static_cast<int>(lim) : -1;
   }
@@ -409,8 +419,32 @@ struct Factorization::Impl {
       check("THE FACTORISATION");
     }
     if (c.status < CHOLMOD_OK) check("THE FACTORISATION");
-    const int bad = singularcolumn();
-    if (bad >= 0) mechanism(opt, mechanismequation(bad));
+    int doubt = -1;
+    const int bad = singularcolumn(doubt);
+    if (bad >= 0) mechanism(opt, mechanismequation(doubt >= 0 ? doubt : bad));
+    doubtful = doubt >= 0 ? mechanismequation(doubt) : 0;
+    doubtcolumn = doubt;
+  }
+  // The direction of the pivot of factor column k in the model's numbering
+  // (held freedoms 0): z = L^-T e_k, scaled so that z.K z = +-1 for the
+  // factored matrix.
+  std::vector<double> direction(int k) {
+    std::vector<double> z(static_cast<std::size_t>(n) + 1, 0.0);
+    cholmod_dense* b = cholmod_zeros(static_cast<std::size_t>(r.n), 1, CHOLMOD_REAL, &c);
+    if (!b) throw std::bad_alloc();
+    static_cast<double*>(b->x)[k] = 1.0;
+    cholmod_dense* y = cholmod_solve(CHOLMOD_Lt, L, b, &c);
+    cholmod_dense* yp = y ? cholmod_solve(CHOLMOD_Pt, L, y, &c) : nullptr;
+    const double scale = L->is_ll ? 1.0 : 1.0 / std::sqrt(std::fabs(pivot(k)));
+    if (yp) {
+      const double* v = static_cast<const double*>(yp->x);
+      for (int e = 0; e < r.n; ++e) z[freeeq[e]] = v[e] * scale;
+    }
+    cholmod_free_dense(&b, &c);
+    if (y) cholmod_free_dense(&y, &c);
+    if (yp) cholmod_free_dense(&yp, &c);
+    else check("THE DIRECTION OF A PIVOT");
+    return z;
   }
   // The negative pivots of an LDL' factorisation of the free freedoms'
   // matrix as it is now, also when it is indefinite, without pivoting, in
@@ -574,6 +608,15 @@ bool Factorization::band() const { return impl_->useband; }
 int Factorization::equations() const { return impl_->n; }
 const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
+int Factorization::doubtfulpivot() const { return impl_->doubtful; }
+
+std::vector<double> Factorization::doubtfuldirection() const {
+  Impl& m = *impl_;
+  if (m.doubtful == 0) return {};
+  if (!factored()) throw StageError(err::kSubscript, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
+  if (m.useband) return statics::pivotDirection({m.band.data(), m.stride, m.n}, m.doubtful);
+  return m.direction(m.doubtcolumn);
+}
 
 std::string Factorization::description() const {
   return impl_->useband ? "band solver" : "sparse solver, " + impl_->ordering + " ordering";
@@ -620,9 +663,11 @@ void Factorization::factor(const statics::SolveOptions& opt) {
   Impl& m = *impl_;
   if (m.n <= 0 || !m.whole) return;
   m.stale = false;
+  m.doubtful = 0;
+  m.doubtcolumn = -1;
   if (m.useband) {
     m.band = toband(*m.whole, m.stride);
-    statics::factorBand({m.band.data(), m.stride, m.n}, opt);
+    statics::factorBand({m.band.data(), m.stride, m.n}, opt, &m.doubtful);
     return;
   }
   // The values may have changed since the analysis.

@@ -23,10 +23,12 @@
 // either method, so both give the same displacements, and the factor holds
 // only the free freedoms.
 //
-// A pivot that is zero, not finite or no more than the round-off of its
-// diagonal (diagonal x n x machine epsilon) is a mechanism, reported as the
-// band solver reports it: "MECHANISM AT NODE 12, DZ", naming the
-// highest-numbered freedom that moves in it.
+// A pivot that is zero, not finite or within some machine epsilons of its
+// diagonal is a mechanism, reported as the band solver reports it:
+// "MECHANISM AT NODE 12, DZ", naming the highest-numbered freedom that
+// moves in it. One within n machine epsilons of its diagonal is doubtful
+// (bandsolver.h, factorBand): the factorisation goes on and names it, for
+// the check of the solution to judge.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -74,6 +76,16 @@ class Factorization {
   // now. Throws StageError for a mechanism (error number
   // err::kDivisionByZero); std::bad_alloc when memory runs out.
   void factor(const statics::SolveOptions& opt);
+
+  // The equation (1..n) of the first doubtful pivot of the last factor, or
+  // 0: a pivot within n machine epsilons of its diagonal, a mechanism when
+  // the results of the factor cannot be trusted.
+  int doubtfulpivot() const;
+  // The direction of the doubtful pivot: z over the equations 1..n (index
+  // 0 unused, held freedoms 0) with z.K z = 1 for the factored matrix (-1
+  // for a negative pivot), z the freedoms that move against that pivot
+  // alone; empty when there is none. Needs the factor (not a count).
+  std::vector<double> doubtfuldirection() const;
 
   // Factorises the matrix given to analyse, with its values as they are
   // now, by an LDL^T factorisation without pivoting that also takes an

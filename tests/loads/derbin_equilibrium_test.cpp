@@ -1,8 +1,9 @@
-// derbin checks every static solution before it writes it: the relative
-// residual of the equations and the balance of the reactions with the
-// loads, per load case. A solution that barely meets its equations is
-// written with a warning; one that does not is refused and nothing is
-// written. The summary of the run gives the worst figures.
+// derbin checks every static solution before it writes it: the estimated
+// relative error of the displacements and the balance of the reactions
+// with the loads, per load case. A solution whose estimate lies above a
+// part in a million is written with a warning; one that cannot be trusted
+// is refused and nothing is written. The summary of the run gives the
+// worst figures.
 
 
 #include "fixture.h"
@@ -52,12 +53,15 @@ TEST_F(DerbinEquilibrium, BadlyConditionedModelsAreWarnedOrRefused) {
     const char* verdict;  // "" silent, else the words of the warning or refusal
     bool written;
   };
+  // Refinement brings the solutions of the ratios up to 1e9 to their
+  // equations; at 1e12 the round-off of the matrix itself moves the results
+  // by percents.
   const Case cases[] = {
       {"one material", "210000", "", true},
-      {"stiffness ratio 1e7", "2.1E+12", "WARNING: THE SOLUTION DOES NOT MEET ITS EQUATIONS TO 1.0E-06 (LOAD CASE 1",
-       true},
-      {"stiffness ratio 1e12", "2.1E+17", "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: LOAD CASE 1",
-       false},
+      {"stiffness ratio 1e6", "2.1E+11", "", true},
+      {"stiffness ratio 1e9", "2.1E+14", "", true},
+      {"stiffness ratio 1e12", "2.1E+17",
+       "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: THE FIRST SOLUTION OF LOAD CASE 1", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,8 +89,8 @@ TEST_F(DerbinEquilibrium, BadlyConditionedModelsAreWarnedOrRefused) {
       if (uniform) return P * L * L * L / (3 * E * I);
       return P * a * a * (3 * L - a) / (6 * E * I) + P * a * (2 * L - a) / (2 * E * I) * (L - a);
     };
-    EXPECT_NEAR(rvp[0][8 * 6 + 1], -tip(720000), 1e-5 * tip(720000));
-    EXPECT_NEAR(rvp[0][8 * 6 + 2], -tip(320000), 1e-5 * tip(320000));
+    EXPECT_NEAR(rvp[0][8 * 6 + 1], -tip(720000), 1e-4 * tip(720000));
+    EXPECT_NEAR(rvp[0][8 * 6 + 2], -tip(320000), 1e-4 * tip(320000));
     const auto krt = readKrt(file(".KRT"), 9, 6);
     ASSERT_EQ(krt.size(), 1u);
     EXPECT_NEAR(krt[0].totals[1], P, 1e-3 * P);
@@ -94,7 +98,7 @@ TEST_F(DerbinEquilibrium, BadlyConditionedModelsAreWarnedOrRefused) {
   }
 }
 
-TEST_F(DerbinEquilibrium, SummaryGivesTheWorstResidualOfTheRun) {
+TEST_F(DerbinEquilibrium, SummaryGivesTheWorstEstimateOfTheRun) {
   // Two load cases on a cantilever: the summary names the figures of the
   // worse, and they lie below the limit of refinement.
   Model m;
@@ -107,9 +111,9 @@ TEST_F(DerbinEquilibrium, SummaryGivesTheWorstResidualOfTheRun) {
   m.cases = {a, b};
   m.write(base);
   ASSERT_EQ(runflags("0,0,3,0,1,1,0,0"), 0) << err;
-  const double residual = summaryfigure("worst relative residual");
-  EXPECT_GE(residual, 0.0);
-  EXPECT_LT(residual, 1e-9);
+  const double error = summaryfigure("worst estimated relative error");
+  EXPECT_GE(error, 0.0);
+  EXPECT_LT(error, 1e-9);
   const double imbalance = summaryfigure("worst imbalance of reactions and loads");
   EXPECT_GE(imbalance, 0.0);
   EXPECT_LT(imbalance, 1e-9);

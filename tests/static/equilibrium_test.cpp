@@ -1,10 +1,12 @@
-// The check of a static solution: refinement with the factor in hand
-// brings a solution that misses its equations back to them, by either
-// method; the balance of the nodal forces holds moments against forces
-// over the model's size.
+// The check of a static solution: its error estimated by the correction the
+// factor gives for its residual, refinement kept only where it helps, the
+// verdict on chains of slender beams and on stiff parts next to soft ones,
+// mechanisms told apart from sound models that keep little stiffness, and
+// the balance of the reactions with the loads.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "solver/core/sparsematrix.h"
@@ -14,6 +16,10 @@
 using namespace solver;
 
 namespace {
+
+using statics::Verdict;
+
+const char* name(sparse::Method m) { return m == sparse::Method::Band ? "band" : "sparse"; }
 
 // Three nodes along X joined by springs of 2000 (X) and 500 (Y) per length
 // unit, in the plane (two freedoms per node), node 1 held by the penalty,
@@ -58,45 +64,224 @@ struct Chain {
   }
 };
 
-TEST(SolutionCheck, RefinementBringsAPerturbedSolutionBackToItsEquations) {
-  for (const sparse::Method method : {sparse::Method::Band, sparse::Method::Sparse}) {
-    SCOPED_TRACE(method == sparse::Method::Band ? "band" : "sparse");
-    Chain c;
-    sparse::Factorization f;
-    f.analyse(c.k, c.held, method);
+TEST(SolutionCheck, RefinementIsTakenWhereTheEstimateAsksAndKeptWhereItHelps) {
+  // The displacements F / k of the springs.
+  const double exact[] = {0, 0, 0.05, -0.1, 0.1, -0.2};
+  struct Case {
+    const char* name;
+    double perturbation;  // of the free displacements, relative, times the freedom
+    double matrix;        // the matrix checked against, times the one factorised
+    int steps;            // refinement steps kept
+    Verdict verdict;
+  };
+  const Case cases[] = {
+      // The first solution is exact: nothing to refine, one solution only.
+      {"exact", 0.0, 1.0, 0, Verdict::Sound},
+      // Off by parts in a million, as a poor factor leaves it: refined back.
+      {"off by 1e-6", 1e-6, 1.0, 1, Verdict::Sound},
+      // A factor of a third of the matrix: each correction doubles the
+      // error. The step is undone and the estimate is a lower bound only.
+      {"factor of another matrix", 1e-6, 3.0, 0, Verdict::Refused},
+  };
+  for (const sparse::Method method : {sparse::Method::Band, sparse::Method::Sparse})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name(method)) + ", " + c.name);
+      Chain ch;
+      sparse::Factorization f;
+      f.analyse(ch.k, ch.held, method);
+      statics::SolveOptions opt;
+      opt.ndof = 2;
+      opt.anatype = 1;
+      f.factor(opt);
+      for (double& v : ch.k.values) v *= c.matrix;
+      ch.rs.loadvec.dim(1, 8);
+      for (int e = 3; e <= 6; ++e) ch.rs.loadvec(1, e) = exact[e - 1] / c.matrix * (1.0 + c.perturbation * e);
+      const Table2<double> given = ch.rs.loadvec;
+      const statics::SolutionCheck check =
+          statics::checksolution(ch.rs, ch.k, ch.held, ch.original, f, ch.loads, ch.loads, opt);
+      EXPECT_EQ(check.refinements, c.steps);
+      EXPECT_EQ(statics::judge(check), c.verdict);
+      if (c.steps == 0) {
+        // Not refined, or the step undone: the solution as it was given.
+        for (int e = 1; e <= 6; ++e) EXPECT_EQ(ch.rs.loadvec(1, e), given(1, e)) << "freedom " << e;
+      } else {
+        EXPECT_LT(check.error[0], statics::kRefineAbove);
+        EXPECT_NEAR(check.first[0], 6e-6, 1e-6);  // freedom 6, the largest, off by 6e-6
+        for (int e = 1; e <= 6; ++e) EXPECT_NEAR(ch.rs.loadvec(1, e), exact[e - 1], 1e-14) << "freedom " << e;
+      }
+      if (c.verdict == Verdict::Refused) {
+        EXPECT_NE(statics::checkrefusal(check, "").find("OR MORE (REFINEMENT DOES NOT LOWER IT)"), std::string::npos);
+      }
+    }
+}
+
+// A cantilever of n plane-frame beams along X (freedoms X, Y, RZ), each
+// `length` long, clamped at node 1 by the penalty and loaded by -1000
+// along Y at its tip; the beams of its outer half `ratio` times stiffer.
+// E 210000, area 2400 and I 720000 make the matrix of beams 1 long whole
+// numbers, held exactly.
+struct Cantilever {
+  RunState rs;
+  sparse::SparseMatrix k;
+  std::vector<char> held;
+  std::vector<double> original;
+  Table2<double> loads;
+  double tip = 0.0;  // the deflection of beam theory
+
+  explicit Cantilever(int n, double length = 1.0, double ratio = 1.0) {
+    const double E = 210000, A = 2400, I = 720000, P = 1000, L = length;
+    rs.anatype = 2;
+    rs.ndof = 3;
+    rs.nnodes = n + 1;
+    rs.neq = (n + 2) * 3;
+    rs.nloadcases = 1;
+    rs.xyz.dim(n + 1, 3);
+    sparse::Connectivity c;
+    for (int i = 1; i <= n + 1; ++i) rs.xyz(i, 1) = L * (i - 1);
+    for (int i = 1; i <= n; ++i) c.add({i, i + 1});
+    k = sparse::pattern(n + 1, 3, c);
+    const double span = n * L;
+    for (int i = 1; i <= n; ++i) {
+      const double e = i > n / 2 ? E * ratio : E;
+      const double a = e * A / L, b = 12 * e * I / (L * L * L), s = 6 * e * I / (L * L), d = 4 * e * I / L;
+      const double ke[6][6] = {{a, 0, 0, -a, 0, 0},  {0, b, s, 0, -b, s},   {0, s, d, 0, -s, d / 2},
+                               {-a, 0, 0, a, 0, 0},  {0, -b, -s, 0, b, -s}, {0, s, d / 2, 0, -s, d}};
+      const int first = (i - 1) * 3;
+      for (int r = 0; r < 6; ++r)
+        for (int q = r; q < 6; ++q)
+          if (ke[r][q] != 0.0) sparse::addentry(k, first + r + 1, first + q + 1, ke[r][q]);
+      const double x0 = (i - 1) * L, x1 = i * L;
+      tip += P * (std::pow(span - x0, 3) - std::pow(span - x1, 3)) / (3 * e * I);
+    }
+    held.assign(static_cast<std::size_t>(k.n) + 1, 0);
+    original.assign(static_cast<std::size_t>(k.n) + 1, 0.0);
+    for (int e = 1; e <= 3; ++e) {
+      held[e] = 1;
+      original[e] = k.diag(e);
+      k.diag(e) = 1e30;
+    }
+    loads.dim(1, rs.neq);
+    loads(1, n * 3 + 2) = -P;
+  }
+
+  // Factorises by `method`, solves and checks the solution.
+  statics::SolutionCheck solve(sparse::Method method, sparse::Factorization& f) {
     statics::SolveOptions opt;
-    opt.ndof = 2;
-    opt.anatype = 1;
+    opt.ndof = 3;
+    opt.anatype = 2;
+    f.analyse(k, held, method);
     f.factor(opt);
-    c.rs.loadvec = c.loads;
-    f.solve({c.rs.loadvec.row(1), 1, 9}, opt);
-    // A solution off by a part in a million, as a poor factor leaves it.
-    for (int e = 3; e <= 6; ++e) c.rs.loadvec(1, e) *= 1.0 + 1e-6 * e;
-    const statics::SolutionCheck check =
-        statics::checksolution(c.rs, c.k, c.held, c.original, f, c.loads, c.loads, opt);
-    EXPECT_GE(check.refinements, 1);
-    EXPECT_LT(check.residual[0], statics::kRefineAbove);
-    EXPECT_LT(check.imbalance[0], 1e-12);
-    const double want[] = {0, 0, 0.05, -0.1, 0.1, -0.2};  // F / k per spring
-    for (int e = 1; e <= 6; ++e) EXPECT_NEAR(c.rs.loadvec(1, e), want[e - 1], 1e-14) << "freedom " << e;
-    EXPECT_TRUE(statics::checkwarning(check).empty());
-    EXPECT_TRUE(statics::checkrefusal(check, "").empty());
+    rs.loadvec = loads;
+    f.solve({rs.loadvec.row(1), 1, static_cast<std::size_t>(rs.loadvec.cols)}, opt);
+    return statics::checksolution(rs, k, held, original, f, loads, loads, opt);
+  }
+  double tiperror() const { return std::fabs(-rs.loadvec(1, (rs.nnodes - 1) * 3 + 2) - tip) / tip; }
+};
+
+TEST(SolutionCheck, ChainsOfSlenderBeamsAreSolvedExactlyWithoutAlarm) {
+  // Their first solutions are off by up to 9e-4 (5000 beams, band solver),
+  // and the relative residual of even their exact solutions grows with
+  // their length: refinement brings them to their last digits, and the
+  // estimate knows it.
+  for (const int n : {500, 1000, 5000})
+    for (const sparse::Method method : {sparse::Method::Band, sparse::Method::Sparse}) {
+      SCOPED_TRACE(std::to_string(n) + " beams, " + name(method));
+      Cantilever c(n);
+      sparse::Factorization f;
+      const statics::SolutionCheck check = c.solve(method, f);
+      EXPECT_EQ(statics::judge(check), Verdict::Sound);
+      EXPECT_EQ(statics::checkwarning(check, ""), "");
+      EXPECT_LT(check.error[0], 1e-8);
+      EXPECT_LT(c.tiperror(), 1e-8);
+    }
+}
+
+TEST(SolutionCheck, StiffPartsNextToSoftOnesAreJudgedByTheEstimatedError) {
+  // Eight beams of 125, the outer four `ratio` times stiffer.
+  struct Case {
+    double ratio;
+    bool refused;
+    double tip;  // tolerance of the tip against beam theory
+  };
+  const Case cases[] = {{1, false, 1e-12}, {1e6, false, 1e-6}, {1e9, false, 1e-4}, {1e12, true, 0}};
+  for (const Case& c : cases)
+    for (const sparse::Method method : {sparse::Method::Band, sparse::Method::Sparse}) {
+      SCOPED_TRACE("ratio " + std::to_string(c.ratio) + ", " + name(method));
+      Cantilever m(8, 125, c.ratio);
+      sparse::Factorization f;
+      const statics::SolutionCheck check = m.solve(method, f);
+      const Verdict v = statics::judge(check);
+      const std::string ratio = statics::stiffnessratio(m.rs, m.k, m.held);
+      EXPECT_EQ(ratio.empty(), c.ratio < statics::kStiffContrast) << ratio;
+      if (c.refused) {
+        // The first solution is off by a fifth: the results would be off
+        // by percents however exactly refinement met the equations.
+        EXPECT_EQ(v, Verdict::Refused);
+        const std::string text = statics::checkrefusal(check, ratio);
+        EXPECT_NE(text.find("TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: THE FIRST SOLUTION OF LOAD CASE 1"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("VERY STIFF PARTS NEXT TO SOFT ONES"), std::string::npos) << text;
+        continue;
+      }
+      // Solved; warned where, and only where, the estimate lies above the
+      // limit, and the tip as near beam theory as the matrix allows.
+      ASSERT_NE(v, Verdict::Refused);
+      EXPECT_EQ(v == Verdict::Warned, check.error[0] > statics::kWarnAbove || check.imbalance[0] > statics::kWarnAbove);
+      EXPECT_LT(m.tiperror(), c.tip);
+    }
+}
+
+TEST(SolutionCheck, AChainOfTenThousandBeamsIsNoMechanismAndAFreeOneIs) {
+  // The tip of the clamped chain keeps a pivot of 1e-12 of its diagonal,
+  // as little as the round-off a mechanism leaves: the band solver only
+  // notes it as doubtful, and the pivot's direction shows stiffness that
+  // the matrix holds. Released at its root (held along X and Y, free to
+  // turn), the chain is a mechanism.
+  struct Case {
+    const char* name;
+    bool turns;  // the root's rotation is free
+  };
+  for (const Case& c : {Case{"clamped", false}, Case{"pinned", true}}) {
+    SCOPED_TRACE(c.name);
+    Cantilever m(10000);
+    if (c.turns) {
+      m.held[3] = 0;
+      m.k.diag(3) = m.original[3];
+    }
+    sparse::Factorization f;
+    statics::SolveOptions opt;
+    opt.ndof = 3;
+    opt.anatype = 2;
+    f.analyse(m.k, m.held, sparse::Method::Band);
+    try {
+      f.factor(opt);
+    } catch (const StageError& e) {
+      EXPECT_TRUE(c.turns) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("MECHANISM AT NODE ", 0), 0u) << e.what();
+      continue;
+    }
+    EXPECT_NE(f.doubtfulpivot(), 0);
+    EXPECT_EQ(statics::lostpivot(m.k, m.held, f, opt), c.turns);
   }
 }
 
-TEST(SolutionCheck, ImbalanceWeighsMomentsOverTheModelsSize) {
-  // Two nodes 1000 apart in the plane frame (X, Y, RZ).
+TEST(SolutionCheck, ImbalanceIsTheLoadTheReactionsLeaveAgainstForcesAndMomentsOverTheSize) {
+  // Two nodes 1000 apart in the plane frame (X, Y, RZ), node 1 held.
   struct Case {
     const char* name;
-    std::vector<double> forces;   // nodal forces K u, freedoms 1..6
-    std::vector<double> applied;  // applied loads
+    std::vector<double> residual;  // f - K u, freedoms 1..6
+    std::vector<double> forces;    // nodal forces K u
+    std::vector<double> applied;   // applied loads
     double want;
   };
   const Case cases[] = {
-      {"balanced", {100, 0, 0, -100, 0, 0}, {0, 0, 0, -100, 0, 0}, 0},
-      {"ten off", {100, 0, 0, -90, 0, 0}, {0, 0, 0, -100, 0, 0}, 10.0 / 290},
+      {"balanced", {0, 0, 0, 0, 0, 0}, {100, 0, 0, -100, 0, 0}, {0, 0, 0, -100, 0, 0}, 0},
+      // The residual of a held freedom is its reaction, not a loss.
+      {"reaction", {-100, 0, 0, 0, 0, 0}, {100, 0, 0, -100, 0, 0}, {0, 0, 0, -100, 0, 0}, 0},
+      {"ten lost", {0, 0, 0, -10, 0, 0}, {100, 0, 0, -90, 0, 0}, {0, 0, 0, -100, 0, 0}, 10.0 / 290},
       // A moment alone: forces of round-off against the moment over the size.
-      {"moments alone", {2e-13, 0, -1e5, -1e-13, 0, 1e5}, {0, 0, 0, 0, 0, 1e5}, 1e-13 / (3e-13 + 300)},
+      {"moments alone", {0, 0, 0, 1e-13, 0, 0}, {0, 0, -1e5, 0, 0, 1e5}, {0, 0, 0, 0, 0, 1e5}, 1e-13 / 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,36 +295,52 @@ TEST(SolutionCheck, ImbalanceWeighsMomentsOverTheModelsSize) {
     Table2<double> f, a;
     f.dim(1, 9);
     a.dim(1, 9);
+    std::vector<double> r(10, 0.0);
+    const std::vector<char> held = {0, 1, 1, 1, 0, 0, 0};
     for (int e = 1; e <= 6; ++e) {
+      r[e] = c.residual[e - 1];
       f(1, e) = c.forces[e - 1];
       a(1, e) = c.applied[e - 1];
     }
-    EXPECT_NEAR(statics::imbalances(rs, f, a)[0], c.want, 1e-6 * c.want + 1e-30);
+    EXPECT_NEAR(statics::imbalances(rs, held, r.data(), 10, f, a)[0], c.want, 1e-6 * c.want + 1e-30);
   }
 }
 
-TEST(SolutionCheck, VerdictFromResidualAndImbalance) {
+TEST(SolutionCheck, VerdictFromTheEstimatesAndTheImbalance) {
   struct Case {
     const char* name;
-    std::vector<double> residual, imbalance;
+    std::vector<double> error, first, imbalance;
+    bool diverged;
     const char* warning;  // text in the warning, "" none
     const char* refusal;  // text in the refusal, "" none
   };
   const Case cases[] = {
-      {"round-off", {1e-15, 2e-16}, {1e-16, 0}, "", ""},
-      {"one case barely", {1e-15, 2e-5}, {1e-16, 0}, "LOAD CASE 2: RELATIVE RESIDUAL 2.0E-05", ""},
-      {"reactions off", {1e-15, 1e-15}, {3e-4, 0}, "LOAD CASE 1: RELATIVE RESIDUAL 1.0E-15, REACTIONS OFF THE LOADS BY 3.0E-04", ""},
-      // A matrix that holds a node to the ground without a spring element.
-      {"reactions far off, equations met", {1e-15, 1e-15}, {0, 0.5}, "LOAD CASE 2", ""},
-      {"one case not at all", {5e-2, 2e-5}, {1e-16, 0}, "LOAD CASE 2",
-       "LOAD CASE 1 LEAVES A RELATIVE RESIDUAL OF 5.0E-02 AND REACTIONS OFF THE LOADS BY 1.0E-16; RATIO"},
+      {"round-off", {1e-15, 2e-16}, {1e-15, 2e-16}, {1e-16, 0}, false, "", ""},
+      {"refined from 5e-3", {1e-12, 1e-15}, {5e-3, 1e-15}, {1e-16, 0}, false, "", ""},
+      {"one case warned", {1e-15, 2e-5}, {1e-15, 2e-5}, {1e-16, 0}, false,
+       "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 2.0E-05 IN LOAD CASE 2 (ABOVE "
+       "1.0E-06); THE MODEL IS BADLY CONDITIONED: RATIO",
+       ""},
+      {"reactions off", {1e-15, 1e-15}, {1e-15, 1e-15}, {3e-4, 0}, false,
+       "WARNING: THE REACTIONS DO NOT BALANCE THE LOADS TO 1.0E-06: OFF BY 3.0E-04 IN LOAD CASE 1", ""},
+      {"one case beyond the limit", {5e-3, 2e-5}, {5e-3, 2e-5}, {1e-16, 0}, false, "",
+       "THE DISPLACEMENTS OF LOAD CASE 1 HAVE AN ESTIMATED RELATIVE ERROR OF 5.0E-03 (ABOVE 1.0E-03); RATIO"},
+      // Refinement cannot undo the round-off of the matrix itself.
+      {"first solution beyond its limit", {1e-9, 1e-15}, {2e-2, 1e-15}, {1e-16, 0}, false, "",
+       "THE FIRST SOLUTION OF LOAD CASE 1 HAS AN ESTIMATED RELATIVE ERROR OF 2.0E-02 (ABOVE 1.0E-02"},
+      {"refinement fails on a warning", {2e-6}, {2e-6}, {0}, true, "",
+       "ESTIMATED RELATIVE ERROR OF 2.0E-06 OR MORE (REFINEMENT DOES NOT LOWER IT)"},
+      {"refinement fails on round-off", {2e-8}, {2e-8}, {0}, true, "", ""},
+      {"not a number", {NAN}, {NAN}, {0}, false, "", "TOO BADLY CONDITIONED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     statics::SolutionCheck check;
-    check.residual = c.residual;
+    check.error = c.error;
+    check.first = c.first;
     check.imbalance = c.imbalance;
-    const std::string w = statics::checkwarning(check), r = statics::checkrefusal(check, "RATIO");
+    check.diverged = c.diverged;
+    const std::string w = statics::checkwarning(check, "RATIO"), r = statics::checkrefusal(check, "RATIO");
     if (*c.warning)
       EXPECT_NE(w.find(c.warning), std::string::npos) << w;
     else
@@ -149,6 +350,47 @@ TEST(SolutionCheck, VerdictFromResidualAndImbalance) {
     else
       EXPECT_EQ(r, "");
   }
+}
+
+TEST(SolutionCheck, FrequenciesAreJudgedByTheSameLimits) {
+  struct Case {
+    const char* name;
+    std::vector<double> errors;  // of modes 1, 2, ...
+    const char* text;            // "" none
+  };
+  const Case cases[] = {
+      {"sound", {1e-12, 3e-9}, ""},
+      {"one mode warned", {1e-12, 3e-6},
+       "WARNING: THE FREQUENCIES MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 3.0E-06 IN MODE 2 (ABOVE 1.0E-06); "
+       "THE MODEL IS BADLY CONDITIONED: RATIO"},
+      {"refused", {4e-2, 3e-6},
+       "THE MODEL IS TOO BADLY CONDITIONED FOR ITS MODES TO BE TRUSTED: THE FREQUENCY OF MODE 1 HAS AN ESTIMATED "
+       "RELATIVE ERROR OF 4.0E-02 (ABOVE 1.0E-03); RATIO. NO MODES WERE WRITTEN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(statics::modeverdicttext(c.errors, "RATIO"), c.text);
+  }
+}
+
+TEST(SolutionCheck, EigenvalueErrorIsThatOfTheRayleighQuotientOfTheMatrix) {
+  // Masses 1 and 2 on springs of 1 (ground, node 1, node 2 in a row): the
+  // lower eigenvalue (5 - sqrt(17)) / 4. Its mode, given with the
+  // eigenvalue off by 1e-5, shows that error; a shape off by 1e-4 moves
+  // the Rayleigh quotient by only about its square.
+  sparse::Connectivity c;
+  c.add({1, 2});
+  sparse::SparseMatrix k = sparse::pattern(2, 1, c);
+  sparse::addentry(k, 1, 1, 2.0);
+  sparse::addentry(k, 1, 2, -1.0);
+  sparse::addentry(k, 2, 2, 1.0);
+  const std::vector<double> mass = {0, 1, 2};
+  const double lambda = (5 - std::sqrt(17.0)) / 4;
+  // K phi = lambda M phi: phi2 = (2 - lambda) phi1.
+  const std::vector<double> phi = {0, 1, 2 - lambda}, bent = {0, 1, (2 - lambda) * (1 + 1e-4)};
+  EXPECT_LT(statics::eigenvalueerror(k, mass, lambda, phi.data()), 1e-15);
+  EXPECT_NEAR(statics::eigenvalueerror(k, mass, lambda * (1 + 1e-5), phi.data()), 1e-5, 1e-9);
+  EXPECT_LT(statics::eigenvalueerror(k, mass, lambda, bent.data()), 1e-7);
 }
 
 }  // namespace

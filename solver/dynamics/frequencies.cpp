@@ -20,6 +20,7 @@
 #include "solver/dynamics/dynamics.h"
 #include "solver/dynamics/eigen.h"
 #include "solver/static/bandsolver.h"
+#include "solver/static/equilibrium.h"
 #include "solver/static/loadparts.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
@@ -334,7 +335,47 @@ void frequencies(RunState& rs, StageReporter& rep) {
       shifted = true;
       return f.negativepivots(so);
     };
-    EigenResult modes = lowestmodes(n, solve, diagonal, mass, eo);
+    // A doubtful pivot of K lost to round-off is a mechanism when a
+    // solution overflows or the check refuses the modes (the factor of K
+    // made again after a count).
+    const int doubtful = f.doubtfulpivot();
+    auto lost = [&] {
+      if (shifted) {
+        f.factor(so);
+        shifted = false;
+      }
+      return statics::lostpivot(a, held, f, so);
+    };
+    EigenResult modes;
+    try {
+      modes = lowestmodes(n, solve, diagonal, mass, eo);
+    } catch (const StageError& e) {
+      if (doubtful != 0 && e.errnum == err::kOverflow && lost()) throw statics::mechanismerror(so, doubtful);
+      throw;
+    }
+
+    // Every mode is checked before it is written, by the limits of the
+    // static solution's check: the estimated relative error of its
+    // frequency, half that of its eigenvalue.
+    label = statics::line::kCheck;
+    const std::size_t cs = static_cast<std::size_t>(n) + 1;
+    std::vector<double> errors(modes.lambda.size());
+    double worst = 0.0;
+    for (std::size_t j = 0; j < errors.size(); ++j) {
+      double* s = modes.shapes.data() + j * cs;
+      for (int e = 1; e <= n; ++e)
+        if (held[e]) s[e] = 0.0;
+      errors[j] = 0.5 * statics::eigenvalueerror(a, modes.lambda[j], s, mass.product(s, s, n));
+      if (!(errors[j] <= worst)) worst = errors[j];
+    }
+    if (const statics::Verdict v = statics::judge(worst); v != statics::Verdict::Sound) {
+      const std::string text = statics::modeverdicttext(errors, statics::stiffnessratio(rs, a, held));
+      if (v == statics::Verdict::Refused) {
+        if (doubtful != 0 && lost()) throw statics::mechanismerror(so, doubtful);
+        throw StageError(err::kOverflow, label, text, {text});
+      }
+      rep.notice(text);
+    }
     label = line::kAppend;
     writemodes(rs, rep, n, modes, held);
   });

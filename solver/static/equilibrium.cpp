@@ -168,20 +168,16 @@ double relativecorrection(const sparse::SparseMatrix& k, const std::vector<char>
   return dn > 0.0 ? HUGE_VAL : 0.0;
 }
 
-double eigenvalueerror(const sparse::SparseMatrix& k, const std::vector<double>& mass, double lambda,
-                       const double* phi) {
+double eigenvalueerror(const sparse::SparseMatrix& k, double lambda, const double* phi, double massnorm) {
   std::vector<Doubled> y;
   productdoubled(k, phi, 1, 0, y);
-  Doubled kk, mm;
+  Doubled kk;
   for (int e = 1; e <= k.n; ++e) {
     kk.addproduct(phi[e], y[e].hi);
     kk.addproduct(phi[e], y[e].lo);
-    if (static_cast<std::size_t>(e) < mass.size() && mass[e] != 0.0) mm.addproduct(phi[e], mass[e] * phi[e]);
   }
-  const double m = mm.hi + mm.lo;
-  if (!(m > 0.0) || lambda == 0.0) return HUGE_VAL;
-  const double rho = (kk.hi + kk.lo) / m;
-  const double err = std::fabs(lambda - rho) / std::fabs(lambda);
+  if (!(massnorm > 0.0) || lambda == 0.0) return HUGE_VAL;
+  const double err = std::fabs(lambda - (kk.hi + kk.lo) / massnorm) / std::fabs(lambda);
   return std::isfinite(err) ? err : HUGE_VAL;
 }
 

@@ -81,11 +81,11 @@ double relativecorrection(const sparse::SparseMatrix& k, const std::vector<char>
                           const double* d);
 
 // The estimated relative error of the eigenvalue lambda of the mode phi
-// (equations 1..k.n, held freedoms 0): |lambda - rho| / |lambda|, rho =
-// phi.K phi / phi.M phi in doubled precision; infinite when phi has no
-// mass or lambda is 0.
-double eigenvalueerror(const sparse::SparseMatrix& k, const std::vector<double>& mass, double lambda,
-                       const double* phi);
+// (equations 1..k.n, held freedoms 0) whose mass norm phi.M phi is
+// `massnorm`: |lambda - rho| / |lambda|, rho = phi.K phi / phi.M phi with
+// phi.K phi in doubled precision; infinite when phi has no mass or lambda
+// is 0.
+double eigenvalueerror(const sparse::SparseMatrix& k, double lambda, const double* phi, double massnorm);
 
 // Relative imbalance of each load case: the largest over the translations
 // X, Y (and Z) of |sum over the free equations of the residual r = f - K u|

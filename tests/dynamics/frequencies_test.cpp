@@ -362,6 +362,50 @@ TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
   }
 }
 
+TEST_F(Frequencies, ModesAreJudgedByTheEstimatedErrorOfTheirFrequencies) {
+  // A chain of 20 beams of 1000 along X, clamped at node 1, every other
+  // one from the clamp `ratio` times stiffer, as rigid offsets are
+  // modelled. As they become rigid the lowest period tends to 92.866 s,
+  // which a ratio of 1e6 reaches to five digits; the factor's round-off
+  // moves the periods of larger ratios, by 8 % at 1e11.
+  struct Case {
+    const char* name;
+    double ratio;
+    const char* verdict;  // words of the warning or refusal, "" none
+    bool written;
+    double period;  // the first, 0 when not checked
+  };
+  const Case cases[] = {
+      {"one material", 1, "", true, 138.394},
+      {"ratio 1e6", 1e6, "", true, 92.866},
+      {"ratio 1e8", 1e8, "WARNING: THE FREQUENCIES MAY BE INACCURATE: ESTIMATED RELATIVE ERROR ", true, 0},
+      {"ratio 1e11", 1e11, "THE MODEL IS TOO BADLY CONDITIONED FOR ITS MODES TO BE TRUSTED: THE FREQUENCY OF MODE ",
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model md;
+    md.groups = {lineGroup(210000.0 * c.ratio, 1000, 7.85e-6, 1e6), lineGroup(210000.0, 1000, 7.85e-6, 1e6)};
+    for (int i = 0; i <= 20; ++i) md.node(1000.0 * i, 0, 0);
+    for (int i = 1; i <= 20; ++i) md.elements.push_back({7, {i, i + 1}, i % 2 == 1 ? 1 : 2});
+    md.fix(1, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(run(md, 3), c.written);
+    const std::string said = rec.messages.empty() ? "" : rec.messages.back();
+    if (*c.verdict) {
+      EXPECT_EQ(said.rfind(c.verdict, 0), 0u) << said;
+      // The cause named is the model's own.
+      EXPECT_NE(said.find("VERY STIFF PARTS NEXT TO SOFT ONES"), std::string::npos) << said;
+    } else {
+      EXPECT_TRUE(rec.messages.empty()) << said;
+    }
+    EXPECT_EQ(fs::exists(file(".EIG")), c.written);
+    if (!c.written) continue;
+    const Modes modes = readModes(file(".EIG"), 6);
+    ASSERT_FALSE(modes.period.empty());
+    if (c.period > 0) EXPECT_NEAR(modes.period[0], c.period, 1e-3) << c.name;
+  }
+}
+
 TEST_F(Frequencies, FullyHeldModelWritesOnlyTheHeader) {
   Model md = chain(1.0, {1});
   md.fix(1, {1});

@@ -384,13 +384,14 @@ TEST(SolutionCheck, EigenvalueErrorIsThatOfTheRayleighQuotientOfTheMatrix) {
   sparse::addentry(k, 1, 1, 2.0);
   sparse::addentry(k, 1, 2, -1.0);
   sparse::addentry(k, 2, 2, 1.0);
-  const std::vector<double> mass = {0, 1, 2};
   const double lambda = (5 - std::sqrt(17.0)) / 4;
   // K phi = lambda M phi: phi2 = (2 - lambda) phi1.
   const std::vector<double> phi = {0, 1, 2 - lambda}, bent = {0, 1, (2 - lambda) * (1 + 1e-4)};
-  EXPECT_LT(statics::eigenvalueerror(k, mass, lambda, phi.data()), 1e-15);
-  EXPECT_NEAR(statics::eigenvalueerror(k, mass, lambda * (1 + 1e-5), phi.data()), 1e-5, 1e-9);
-  EXPECT_LT(statics::eigenvalueerror(k, mass, lambda, bent.data()), 1e-7);
+  auto massnorm = [](const std::vector<double>& v) { return v[1] * v[1] + 2 * v[2] * v[2]; };
+  EXPECT_LT(statics::eigenvalueerror(k, lambda, phi.data(), massnorm(phi)), 1e-15);
+  EXPECT_NEAR(statics::eigenvalueerror(k, lambda * (1 + 1e-5), phi.data(), massnorm(phi)), 1e-5, 1e-9);
+  EXPECT_LT(statics::eigenvalueerror(k, lambda, bent.data(), massnorm(bent)), 1e-7);
+  EXPECT_EQ(statics::eigenvalueerror(k, lambda, phi.data(), 0.0), HUGE_VAL);
 }
 
 }  // namespace

@@ -45,16 +45,27 @@ namespace {
 
 void setprompt(Editor& e, const char* verb) { e.doc.input.promptverb = verb; }
 
-PickKinds pickkinds(const Editor& e) {
+// The kinds a selection click picks from: those checked in the Select
+// menu. Nodes do not compete while only "Graphics" is checked, or the
+// node at every end of a meshed line would take every click on it.
+PickKinds selectionkinds(const Editor& e) {
   PickKinds k;
-  k.nodes = true;
+  k.nodes = selectnodes(e);
   k.graphics = selectgraphics(e);
   k.graphicsshown = showgraphics(e);
   return k;
 }
 
+// The kinds a point snaps to while nodes or elements are added: every node,
+// and the graphic points when "Graphics" is checked.
+PickKinds snapkinds(const Editor& e) {
+  PickKinds k = selectionkinds(e);
+  k.nodes = true;
+  return k;
+}
+
 // Node pick in view v from the press.
-void picknode(Editor& e, int v) { findnode(e.doc.model, e.picks, pickview(e, v), pickkinds(e)); }
+void picknode(Editor& e, int v, const PickKinds& k) { findnode(e.doc.model, e.picks, pickview(e, v), k); }
 
 // The selected items of some kinds drawn in `color`.
 void drawnodes(Editor& e, int color) {
@@ -280,7 +291,7 @@ void singlepress(Editor& e, int v, int button) {
   }
   const bool graphics = selectgraphics(e);
   if (selectnodes(e) || (graphics && !sh.meshmode)) {
-    picknode(e, v);
+    picknode(e, v, selectionkinds(e));
     // The point the pick settled on, for the coordinate display.
     const double px = e.picks.at.x, py = e.picks.at.y, pz = e.picks.at.z;
     if (selectnodes(e) && e.picks.picknode != 0) {
@@ -343,7 +354,7 @@ void windowpress(Editor& e, int v, int button) {
   }
   e.views.zoomview = v;
   startband(e, v);
-  picknode(e, v);
+  picknode(e, v, selectionkinds(e));
   sh.snapon = true;
 }
 
@@ -385,7 +396,7 @@ views::Point3 pointsnap(Editor& e, int v) {
   PickState& p = e.picks;
   const double unit = e.doc.options.unitlength;
   const double zoom = viewscale(e, v);
-  picknode(e, v);
+  picknode(e, v, snapkinds(e));
   if (p.pickentity != 0) {
     p.at = {zoom * m.graphics(p.pickentity, p.pickpoint, 1), zoom * m.graphics(p.pickentity, p.pickpoint, 2),
             zoom * m.graphics(p.pickentity, p.pickpoint, 3)};

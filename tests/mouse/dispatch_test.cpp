@@ -34,6 +34,39 @@ TEST_F(DispatchTest, SingleClickWithElementsSelectableTogglesTheNearestElement) 
   EXPECT_EQ(sh.promptverb, "Select");
 }
 
+// A click picks from the kinds checked in the Select menu only: a line
+// whose ends are nodes is picked by its end while only "Graphics" is
+// checked; with "Nodes" checked too the node wins the tie.
+TEST_F(DispatchTest, SingleClickPicksOnlyTheCheckedKinds) {
+  m.graphics(1, 0, 0) = 1;  // a line from node 5 (the origin) to node 8 (1, 0, 0)
+  m.graphics(1, 2, 1) = 1;
+  m.graphics(0, 0, 0) = 1;
+  struct Case {
+    const char* name;
+    bool nodes, graphics;
+    std::vector<int> nodespicked;
+    int entitypicked;
+  };
+  const Case cases[] = {
+      {"graphics alone", false, true, {}, 1},
+      {"nodes and graphics", true, true, {5}, 0},
+      {"nodes alone", true, false, {5}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    editing::clearall(sel);
+    selectkinds(k.nodes, false, false, k.graphics);
+    press(1, 1, 0.05, 0.01);
+    EXPECT_EQ(selnodes(), k.nodespicked);
+    EXPECT_EQ(editing::graphiccount(sel), k.entitypicked ? 1 : 0);
+    if (k.entitypicked) {
+      EXPECT_EQ(sel.selgraphics(1, 0), k.entitypicked);
+      EXPECT_EQ(editing::gpointcount(sel), 1);
+      EXPECT_EQ(sel.selgpoints(1, 1), 1);  // its first point, at the origin
+    }
+  }
+}
+
 TEST_F(DispatchTest, OtherButtonsInSingleAndAll) {
   struct Case {
     const char* type;

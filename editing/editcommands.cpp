@@ -61,7 +61,12 @@ void EditCommands::undo() {
     drawselection(restored ? c.colmesh : c.colview, true, true, false, false);
     moved = moved || restored;
   });
-  if (r == UndoResult::Refused) say(kNothingToUndo);
+  if (r == UndoResult::Nothing) {
+    // The selection and the running move stay as they are.
+    say(kNothingToUndo);
+    if (hooks.setundo) hooks.setundo(false);
+    return;
+  }
   // Drawing the elements in the view colour does not wipe them (any colour
   // but the selection's draws them in their own), so the lines of the old
   // position would stay: the whole picture is drawn again.

@@ -24,7 +24,7 @@ extern const char* const kModelFull;      // a paste or refinement does not fit
 extern const char* const kLoadsFull;      // the element loads of a refinement do not fit
 extern const char* const kNodesStayed;    // a delete kept nodes that elements use
 extern const char* const kRefineQuestion;
-extern const char* const kNothingToUndo;  // the nodes were renumbered since the move
+extern const char* const kNothingToUndo;  // no move recorded, or nodes renumbered since
 
 class EditCommands {
  public:

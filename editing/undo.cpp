@@ -25,13 +25,12 @@ void saveundo(model::Document& d, bool& snapon) {
 
 UndoResult undomove(model::Document& d, const std::function<void(bool restored)>& draw) {
   model::Selection& s = d.selection;
-  clearnodes(s);
-  clearelems(s);
-  if (d.undo.what.empty()) return UndoResult::Restored;  // nothing recorded, nothing moves
   if (!model::canundo(d)) {
     model::clearundo(d);
-    return UndoResult::Refused;
+    return UndoResult::Nothing;
   }
+  clearnodes(s);
+  clearelems(s);
   const int count = views::nodelimit(d.model);
   for (int n : d.undo.nodes)
     if (n >= 1 && n <= count) appendnode(s, n);

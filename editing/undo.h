@@ -14,16 +14,16 @@ namespace editing {
 void saveundo(model::Document& d, bool& snapon);
 
 enum class UndoResult {
-  Restored,  // the saved coordinates are back (nothing when no move was recorded)
-  Refused,   // the numbering changed since the move: nothing was moved
+  Restored,  // the saved coordinates are back
+  Nothing,   // no move recorded, or the numbering changed since: nothing done
 };
 
 // Edit > "Undo": the node list becomes the saved nodes and the element list
 // the elements that use them; `draw(false)` is called to erase them where
 // they are, the coordinates are restored, `draw(true)` draws them again;
-// then both lists are emptied. Refused (lists emptied, nothing moved or
-// drawn) when nodes were renumbered since the move. The record is gone
-// afterwards; the caller ends the move cycle.
+// then both lists are emptied and the record is gone; the caller ends the
+// move cycle. With nothing to undo (no record, or nodes renumbered since
+// the move, which drops the record) nothing is moved, drawn or deselected.
 UndoResult undomove(model::Document& d, const std::function<void(bool restored)>& draw);
 
 }  // namespace editing

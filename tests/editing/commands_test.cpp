@@ -111,8 +111,8 @@ TEST_F(CommandsTest, UndoOfAMoveAndAfterARenumber) {
   EXPECT_EQ(undoitem, std::vector<bool>({true, false}));
   EXPECT_EQ(endmoves, 1);
   EXPECT_EQ(redraws, 1);  // no line of the old position stays
-  edit.undo();  // nothing left: nothing moves, nothing to say
-  EXPECT_TRUE(asked().empty());
+  edit.undo();  // nothing left: nothing moves, and the user is told
+  EXPECT_EQ(asked(), std::vector<std::string>({kNothingToUndo}));
   EXPECT_EQ(redraws, 1);
 
   appendnode(doc.selection, 2);
@@ -122,7 +122,24 @@ TEST_F(CommandsTest, UndoOfAMoveAndAfterARenumber) {
   ++m.numbering;  // as a renumber, delete or merge does
   edit.undo();
   EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 9);
+  EXPECT_EQ(asked(), std::vector<std::string>(2, kNothingToUndo));
+}
+
+// Undo with no move to take back says so and leaves the selection and its
+// highlight alone: a Delete right after it deletes what is selected.
+TEST_F(CommandsTest, UndoWithNothingToUndoKeepsTheSelection) {
+  menus.setchecked(model::Mark::SelectElements, true);
+  appendelem(doc.selection, 1);
+  picture.ops.clear();
+  edit.undo();
   EXPECT_EQ(asked(), std::vector<std::string>({kNothingToUndo}));
+  EXPECT_EQ(elemcount(doc.selection), 1);
+  EXPECT_EQ(endmoves, 0);
+  EXPECT_EQ(redraws, 0);
+  EXPECT_TRUE(picture.ops.empty());  // nothing erased or drawn
+  edit.remove();
+  EXPECT_EQ(m.slotcount(), 0);
+  EXPECT_EQ(elemcount(doc.selection), 0);
 }
 
 TEST_F(CommandsTest, CheckListsNeedASavedModel) {

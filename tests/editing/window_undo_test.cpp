@@ -183,12 +183,12 @@ TEST_F(UndoTest, OnlyTheLastMoveCycleIsTakenBack) {
   EXPECT_FLOAT_EQ(f.m.nodes(0, 1, 1), 0);  // written back from the snapshot
 }
 
-TEST_F(UndoTest, NothingRecordedChangesNothing) {
+TEST_F(UndoTest, NothingRecordedChangesNothingAndKeepsTheSelection) {
   EXPECT_FALSE(model::canundo(f.d));
   const UndoResult r = undomove(f.d, nullptr);
-  EXPECT_EQ(r, UndoResult::Restored);
+  EXPECT_EQ(r, UndoResult::Nothing);
   EXPECT_FLOAT_EQ(x(2), 1);
-  EXPECT_TRUE(f.selnodes().empty());
+  EXPECT_EQ(f.selnodes(), std::vector<int>({1, 2}));
 }
 
 TEST_F(UndoTest, RefusedAfterARenumber) {
@@ -200,7 +200,7 @@ TEST_F(UndoTest, RefusedAfterARenumber) {
   for (int n = 1; n <= 3; ++n) before.push_back(x(n));
   bool drawn = false;
   const UndoResult r = undomove(f.d, [&](bool) { drawn = true; });
-  EXPECT_EQ(r, UndoResult::Refused);
+  EXPECT_EQ(r, UndoResult::Nothing);
   EXPECT_FALSE(drawn);
   for (int n = 1; n <= 3; ++n) EXPECT_FLOAT_EQ(x(n), before[n - 1]);
 }

@@ -48,6 +48,9 @@ AddResult addnode(Editor& e, int v, const views::Point3& at) {
   e.picks.picknode = n;
   views::drawnode(vs, v, n, p.x, p.y);
   appendnode(sel, n);
+  // The fields show where the node went (a snapped or typed point, not the
+  // press that came before it).
+  if (e.hooks.showcoords) e.hooks.showcoords(nodecoords(m, n));
   return AddResult::Added;
 }
 

@@ -22,7 +22,7 @@ enum class AddResult { Added, Waiting, Full, Refused };
 
 // A new node at `at` (a point of view v's scaled space) divided by the
 // scale of view v, drawn in the selection colour and appended to the node
-// selection.
+// selection; the coordinate fields show its coordinates.
 AddResult addnode(Editor& e, int v, const views::Point3& at);
 
 // When the node selection holds as many nodes as the current element type

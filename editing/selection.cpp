@@ -191,6 +191,12 @@ void reindex(Selection& s) {
 
 // ---- toggles -------------------------------------------------------------------
 
+CoordDisplay nodecoords(const model::Model& m, int n) {
+  if (n < 1 || n > views::nodelimit(m)) return {};
+  const float here[3] = {m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2)};
+  return coords(here, nullptr, kNodeLabels);
+}
+
 CoordDisplay shownodecoords(Selection& s, const model::Model& m, PickState& p, bool pasted) {
   CoordDisplay d;
   NumberList list = nodes(s);

@@ -68,6 +68,9 @@ struct CoordDisplay {
   std::string distance;             // double precision, shown only when relative
 };
 
+// The fields for node n alone: its coordinates (nothing for no node).
+CoordDisplay nodecoords(const model::Model& m, int n);
+
 // ---- toggles after a pick ----
 // Toggles picknode in the node list. While a paste is pending the list is
 // not changed and picknode becomes the last selected node.

@@ -7,6 +7,23 @@ namespace views {
 
 float degtorad(double deg) { return static_cast<float>(deg / 180.0 * 3.14159265358979); }
 
+CosSin cossin(float angle) {
+  const double a = angle;
+  CosSin r{std::cos(a), std::sin(a)};
+  // The nearest multiple of a right angle: within a float's rounding of it
+  // (or of the six decimals a model file keeps) the angle is taken as that
+  // multiple.
+  constexpr double kQuarter = 1.5707963267948966;
+  constexpr double kTolerance = 2e-6;
+  const double q = std::nearbyint(a / kQuarter);
+  if (std::fabs(a - q * kQuarter) <= kTolerance) {
+    const long k = ((static_cast<long>(q) % 4) + 4) % 4;
+    static const double cosines[4] = {1, 0, -1, 0}, sines[4] = {0, 1, 0, -1};
+    r = {cosines[k], sines[k]};
+  }
+  return r;
+}
+
 Camera defaultcamera(int v) {
   static const double angles[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
   Camera c;
@@ -34,10 +51,11 @@ float zoomdouble(float z) {
 }
 
 Projection::Projection(const Camera& c, const Layout& l) : cam_(c), layout_(l) {
-  ca_ = std::cos(static_cast<double>(c.viewazim));
-  sa_ = std::sin(static_cast<double>(c.viewazim));
-  ce_ = std::cos(static_cast<double>(c.viewelev));
-  se_ = std::sin(static_cast<double>(c.viewelev));
+  const CosSin azim = cossin(c.viewazim), elev = cossin(c.viewelev);
+  ca_ = azim.c;
+  sa_ = azim.s;
+  ce_ = elev.c;
+  se_ = elev.s;
   ceca_ = ce_ * ca_;
   cesa_ = ce_ * sa_;
   case_ = ca_ * se_;
@@ -97,18 +115,18 @@ Pointer unproject(const Camera& c, const Layout& l, double sx, double sy) {
   p.px = l.scalex != 0 ? (sx - l.viewwidth / 2) / l.scalex : 0.0;
   p.py = l.scaley != 0 ? (l.viewheight / 2 - sy) / l.scaley : 0.0;
   const double u = p.px, v = p.py;
-  const double ca = std::cos(static_cast<double>(c.viewazim));
-  const double sa = std::sin(static_cast<double>(c.viewazim));
-  const double ce = std::cos(static_cast<double>(c.viewelev));
-  const double se = std::sin(static_cast<double>(c.viewelev));
+  const CosSin azim = cossin(c.viewazim), elev = cossin(c.viewelev);
+  const double ca = azim.c, sa = azim.s, ce = elev.c, se = elev.s;
   const double x = ce * ca * w - sa * u - ca * se * v;
   const double y = ce * sa * w + ca * u - sa * se * v;
   const double z = se * w + ce * v;
-  p.scaled.x = static_cast<double>(c.viewzoom * c.viewx) + x;
-  p.scaled.y = static_cast<double>(c.viewzoom * c.viewy) + y;
-  p.scaled.z = static_cast<double>(c.viewzoom * c.viewz) + z;
+  // The model point first, from the view point: along the view's axis the
+  // offset is 0 and the coordinate is the view point's own. A float times
+  // a float is exact in double, so the scaled point divided by the scale
+  // gives that coordinate back exactly.
   const double s = c.viewzoom != 0 ? c.viewzoom : 1.0;
-  p.model = {p.scaled.x / s, p.scaled.y / s, p.scaled.z / s};
+  p.model = {c.viewx + x / s, c.viewy + y / s, c.viewz + z / s};
+  p.scaled = {s * p.model.x, s * p.model.y, s * p.model.z};
   return p;
 }
 

@@ -29,6 +29,16 @@ Camera defaultcamera(int v);
 // Degrees as the cameras keep them (radians).
 float degtorad(double deg);
 
+// Cosine and sine of a camera angle. An angle that is a multiple of a right
+// angle as far as single precision (or the six decimals of a model file)
+// tells gives exactly 0 and +-1, so that a view of a principal plane mixes
+// nothing of its depth into the picture and a click in it lies exactly in
+// the plane.
+struct CosSin {
+  double c = 1, s = 0;
+};
+CosSin cossin(float angle);
+
 // Sizes of the current layout (one view, four views, or the printer page).
 struct Layout {
   double viewwidth = 20, viewheight = 15;  // drawing area of one view, cm
@@ -97,7 +107,10 @@ struct Pointer {
   Point3 scaled;          // viewzoom x `model`
   Point3 model;
 };
-// The point of the picture plane drawn at (x, y).
+// The point of the picture plane drawn at (x, y). In a view along an axis
+// its depth coordinate is the plane's exactly (the view point's with the
+// picture plane at depth 0), and the scaled point divided by the scale gives
+// back that coordinate exactly.
 Pointer unproject(const Camera& c, const Layout& l, double x, double y);
 
 // The "View Window" zoom: a copy of `from` re-centred on the window with

@@ -155,6 +155,58 @@ TEST_F(AddTest, AddNodesModeAddsAtTheClickDividedByTheScaleAndMergesDuplicatesAt
   EXPECT_EQ(doc.viewsets.viewcount[3], 0);
 }
 
+// In a view of the X-Y plane whose angles and view point come from a model
+// file, a click adds a node exactly at the plane's depth; the coordinate
+// fields then show the node as it was added, whether clicked, snapped onto
+// another node or typed.
+TEST_F(AddTest, AddedNodesLieInThePlaneOfTheViewAndTheFieldsShowThem) {
+  std::vector<editing::CoordDisplay> shown;
+  e.hooks.showcoords = [&](const editing::CoordDisplay& c) { shown.push_back(c); };
+  views::Camera cam = views::camera(vs, 2);
+  cam.viewelev = 1.570796f;  // 90 and -90 degrees, as the model file keeps them
+  cam.viewazim = -1.570796f;
+  cam.viewx = 500;
+  cam.viewy = 500;
+  cam.viewz = -2.63f;
+  cam.viewzoom = 0.014f;
+  views::storecamera(vs, 2, cam);
+  const int deep = testscene::addnode(m, 100, 100, -7.5f);
+  sh.addnodes = true;
+  struct Step {
+    const char* name;
+    bool snap;
+    double x, y;  // the click; nothing for a typed point
+    const char* typed;
+    P3 node;
+  };
+  const Step steps[] = {
+      {"a click far from the model", false, 840.5, 212.25, nullptr, {840.5f, 212.25f, -2.63f}},
+      {"a click next to a node, snapping", true, 103, 98, nullptr, {100, 100, -7.5f}},
+      {"a typed point", false, 0, 0, "ax=1;2;3", {1, 2, 3}},
+  };
+  for (const Step& k : steps) {
+    SCOPED_TRACE(k.name);
+    sh.snap = k.snap;
+    if (k.typed) {
+      editing::modifycommand(e, k.typed);
+    } else {
+      pointat(2, k.x, k.y);
+      ASSERT_EQ(vs.pointer.model.z, -2.63f);  // the pointer lies in the plane
+      editing::mousedown(e, 2, 1);
+    }
+    const int n = m.nodecount();
+    ASSERT_NE(n, deep);
+    EXPECT_EQ(m.nodes(0, n, 2), k.node[2]);
+    expectnear(at(n), k.node, 1e-3f);
+    ASSERT_FALSE(shown.empty());
+    const editing::CoordDisplay& c = shown.back();
+    EXPECT_TRUE(c.fill);
+    EXPECT_FALSE(c.relative);
+    EXPECT_EQ(std::stof(c.textz), k.node[2]);
+    EXPECT_NEAR(std::stof(c.textx), k.node[0], 1e-3);
+  }
+}
+
 TEST_F(AddTest, TypedPointsGiveTheNodesOfTheAddNodesMode) {
   sh.addnodes = true;
   for (const char* text : {"ax=0;0;0", "dx=1", "dx=1"}) editing::modifycommand(e, text);

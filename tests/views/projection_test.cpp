@@ -122,6 +122,55 @@ TEST(Projection, UnprojectThenProjectIsTheIdentity) {
   }
 }
 
+// A click in a view along an axis lies exactly in the picture plane: its
+// depth coordinate is the view point's, with no trace of the other two, for
+// angles as the cameras compute them from degrees and as a model file keeps
+// them (six decimals), also through the scaled point the adders divide.
+TEST(Projection, AClickInAViewOfAPrincipalPlaneHasExactlyThePlanesDepth) {
+  struct Case {
+    const char* name;
+    float elev, azim;
+    int depth;  // 0 x, 1 y, 2 z
+  };
+  const Case cases[] = {
+      {"XY from degrees", degtorad(90), degtorad(-90), 2},
+      {"XY from a file", 1.570796f, -1.570796f, 2},
+      {"XZ from degrees", 0, degtorad(90), 1},
+      {"XZ from a file", 0, 1.570796f, 1},
+      {"YZ", 0, 0, 0},
+      {"XY from below", -1.570796f, 3.141593f, 2},
+  };
+  const double clicks[][2] = {{0, 0}, {19.3, 0.4}, {2.7, 14.1}, {-40, 55}};
+  for (const Case& k : cases) {
+    for (const Layout& l : {kOne, kFour}) {
+      Camera c;
+      c.viewelev = k.elev;
+      c.viewazim = k.azim;
+      c.viewx = 512.25f;
+      c.viewy = -37.1f;
+      c.viewz = -2.63f;
+      c.viewzoom = 0.014f;
+      const float plane[3] = {c.viewx, c.viewy, c.viewz};
+      for (auto& xy : clicks) {
+        SCOPED_TRACE(testing::Message() << k.name << " at " << xy[0] << "," << xy[1] << " scalex " << l.scalex);
+        const Pointer u = unproject(c, l, xy[0], xy[1]);
+        const double model[3] = {u.model.x, u.model.y, u.model.z};
+        const double scaled[3] = {u.scaled.x, u.scaled.y, u.scaled.z};
+        EXPECT_EQ(model[k.depth], plane[k.depth]);
+        EXPECT_EQ(static_cast<float>(scaled[k.depth] / c.viewzoom), plane[k.depth]);
+        // And it is drawn where it was clicked.
+        const Projected p = views::project(c, l, u.scaled);
+        EXPECT_NEAR(p.x, xy[0], 1e-6);
+        EXPECT_NEAR(p.y, xy[1], 1e-6);
+      }
+    }
+  }
+  // An oblique view is not rounded onto an axis.
+  const CosSin near = cossin(degtorad(89.9));
+  EXPECT_NE(near.c, 0);
+  EXPECT_NEAR(near.c, std::cos(89.9 / 180 * 3.14159265358979), 1e-7);
+}
+
 TEST(Projection, ProjectingIsAFunctionOfCameraLayoutAndPointAlone) {
   // The same point gives the same answer whatever was projected before and
   // in whichever view: nothing is carried from one point to the next.

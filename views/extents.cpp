@@ -1,5 +1,8 @@
 #include "views/extents.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace views {
 
 void fitcamera(const Extents& e, const Layout& l, double unitlength, Camera& c) {
@@ -28,6 +31,36 @@ void fitcamera(const Extents& e, const Layout& l, double unitlength, Camera& c) 
   // collapsed or mirrored picture): the extents then fill the view.
   const double room = s - 2 * unitlength > 0 ? s - 2 * unitlength : s;
   c.viewzoom = clampzoom(room / m);
+}
+
+void fitcameratopoints(const std::vector<Point3>& points, const Layout& l, double unitlength, Camera& c) {
+  Extents e;
+  for (const Point3& p : points) e.add(p.x, p.y, p.z);
+  fitcamera(e, l, unitlength, c);
+  if (!e.any || l.scalex <= 0 || l.scaley <= 0) return;
+  // Half the room of the view on the picture plane, in scaled units, less
+  // the margin (none where the margin would take it all).
+  auto room = [&](double side, double scale) {
+    const double half = side / scale / 2;
+    return half - unitlength > 0 ? half - unitlength : half;
+  };
+  const double halfwidth = room(l.viewwidth, l.scalex), halfheight = room(l.viewheight, l.scaley);
+  if (!(halfwidth > 0) || !(halfheight > 0)) return;
+  // Seen without perspective one step gives the scale; with it, a point
+  // nearer the eye grows with the scale, and a few steps settle it.
+  for (int step = 0; step < 8; ++step) {
+    const Projection proj(c, l);
+    const double zoom = c.viewzoom;
+    double over = 0;
+    for (const Point3& p : points) {
+      const Projected q = proj(zoom * p.x, zoom * p.y, zoom * p.z);
+      over = std::max({over, std::fabs(q.px) / halfwidth, std::fabs(q.py) / halfheight});
+    }
+    // A point a hair into the margin (the default perspective, the rounding
+    // of the scale) is in.
+    if (!(over > 1 + 1e-4) || !std::isfinite(over)) return;
+    c.viewzoom = clampzoom(zoom / over);
+  }
 }
 
 }  // namespace views

@@ -1,5 +1,7 @@
 #pragma once
 // Extents of what a view shows, and the camera that fits them ("Auto").
+#include <vector>
+
 #include "views/projection.h"
 
 namespace views {
@@ -24,5 +26,11 @@ struct Extents {
 // each side (scaled by the layout). Nothing to measure: view point at the
 // origin and scale 1; a single point: scale 1 centred on it.
 void fitcamera(const Extents& e, const Layout& l, double unitlength, Camera& c);
+
+// "Auto": fitcamera on the extents of `points` (model coordinates), then the
+// scale lowered wherever the view's own angles (and perspective) would
+// draw a point outside the view less the margin, so that the whole of what
+// was measured is in sight, whatever the layout and the direction of view.
+void fitcameratopoints(const std::vector<Point3>& points, const Layout& l, double unitlength, Camera& c);
 
 }  // namespace views

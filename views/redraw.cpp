@@ -1,8 +1,12 @@
 // The full redraw of a view in its fixed layer order, and the camera
 // commands: zoom to extents, zoom window and pan.
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
+#include "model/entities.h"
 #include "model/model.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/waitcursor.h"
@@ -115,12 +119,17 @@ void redraw(ViewState& s) {
 
 void scaletofit(ViewState& s, int v) {
   if (!s.m || v < 1 || v > 4) return;
+  if (s.menus) s.marks = marksfrom(*s.menus);  // what is drawn now
   const model::Model& m = *s.m;
   const model::WorkTables& w = s.doc.work;
-  Extents e;
+  std::vector<Point3> points;
+  auto add = [&](double x, double y, double z) { points.push_back({x, y, z}); };
   const int nodebound = m.nodes.data.empty() ? 0 : std::min(m.nodecount(), m.nodes.ubound1());
+  std::vector<std::uint8_t> seen(static_cast<std::size_t>(std::max(nodebound, 0)) + 1, 0);
   auto addnode = [&](int n) {
-    if (n >= 1 && n <= nodebound) e.add(m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
+    if (n < 1 || n > nodebound || seen[n]) return;  // a node shared by elements counts once
+    seen[n] = 1;
+    add(m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
   };
   if ((s.marks.nodes || s.marks.elements) && !m.elements.data.empty()) {
     const int last = std::min(m.slotcount(), m.elements.ubound0());
@@ -134,24 +143,43 @@ void scaletofit(ViewState& s, int v) {
       for (int k = 1; k <= nn; ++k) addnode(m.elements(el, k));
     }
   }
+  // An entity gives its defining points; a circle section, which bulges
+  // beyond them, also the points of its arc (one every 5 degrees).
   auto addentities = [&](const model::Array3<float>& table) {
     if (table.data.empty()) return;
     const int count = std::min(static_cast<int>(table(0, 0, 0)), table.ubound0());
     for (int g = 1; g <= count; ++g) {
       const int kind = static_cast<int>(table(g, 0, 0));
       if (kind == 0) continue;
-      const int points = kind == 1 ? 2 : 3;
-      for (int k = 1; k <= points; ++k) e.add(table(g, k, 1), table(g, k, 2), table(g, k, 3));
+      const int defining = kind == 1 ? 2 : 3;
+      for (int k = 1; k <= defining; ++k) add(table(g, k, 1), table(g, k, 2), table(g, k, 3));
+      if (kind != 3) continue;
+      const geometry::Arc arc = geometry::circlethrough(geometry::entitypoint(table, g, 1),
+                                                        geometry::entitypoint(table, g, 2),
+                                                        geometry::entitypoint(table, g, 3));
+      if (!arc.ok) continue;
+      const int samples = std::max(1, static_cast<int>(std::ceil(arc.sweep / (5 * 3.14159265358979 / 180))));
+      for (int i = 1; i < samples; ++i) {
+        const geometry::Point q = geometry::pointonarc(arc, arc.sweep * i / samples);
+        add(q.x, q.y, q.z);
+      }
     }
   };
   if (s.marks.graphics) addentities(m.graphics);
   if (!w.tmpnodes.data.empty()) {
     const int count = std::min(static_cast<int>(w.tmpnodes(0, 0)), w.tmpnodes.ubound0());
-    for (int n = 1; n <= count; ++n) e.add(w.tmpnodes(n, 1), w.tmpnodes(n, 2), w.tmpnodes(n, 3));
+    for (int n = 1; n <= count; ++n) add(w.tmpnodes(n, 1), w.tmpnodes(n, 2), w.tmpnodes(n, 3));
   }
   addentities(w.tmpgraphics);
+  // The picture stays centred in the view: the room left and right (above
+  // and below) of the centre is what the bars leave on their side.
+  Layout room = layoutof(s);
+  if (s.printing == 0) {
+    if (room.viewwidth > 2 * s.coverleft) room.viewwidth -= 2 * s.coverleft;
+    if (room.viewheight > 2 * s.coverbottom) room.viewheight -= 2 * s.coverbottom;
+  }
   Camera c = camera(s, v);
-  fitcamera(e, layoutof(s), s.options.unitlength, c);
+  fitcameratopoints(points, room, s.options.unitlength, c);
   storecamera(s, v, c);
 }
 
@@ -202,10 +230,8 @@ void scrollpan(ViewState& s, int v, int h, int vv) {
   // at the new ones, in scaled units along the view's right and up axes.
   const double du = l.scalex != 0 ? (h - base.h) / l.scalex : 0.0;
   const double dv = l.scaley != 0 ? -(vv - base.v) / l.scaley : 0.0;
-  const double ca = std::cos(static_cast<double>(c.viewazim));
-  const double sa = std::sin(static_cast<double>(c.viewazim));
-  const double ce = std::cos(static_cast<double>(c.viewelev));
-  const double se = std::sin(static_cast<double>(c.viewelev));
+  const CosSin azim = cossin(c.viewazim), elev = cossin(c.viewelev);
+  const double ca = azim.c, sa = azim.s, ce = elev.c, se = elev.s;
   const double zoom = clampzoom(c.viewzoom);
   c.viewx = static_cast<float>(base.x + (-sa * du - ca * se * dv) / zoom);
   c.viewy = static_cast<float>(base.y + (ca * du - sa * se * dv) / zoom);

@@ -434,9 +434,10 @@ void ViewControl::onSingle() {
 
 void ViewControl::onMulti() {
   getvalues();
+  // The four views are fitted in the layout they are drawn in.
+  if (hooks.setfourview) hooks.setfourview();
   for (int v = 1; v <= 4; ++v) scaletofit(s, v);
   showvalues();
-  if (hooks.setfourview) hooks.setfourview();
   setfourpreview();
 }
 

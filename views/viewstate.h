@@ -90,6 +90,10 @@ struct ViewState {
   // The layout in force: the drawing area of one view and its scales (the
   // one-view or four-view layout, or the printer page while printing).
   Layout layout{0, 0, 1, 1};
+  // The strips along the left and the bottom edge of every view that its
+  // scroll bars and zoom buttons cover, cm (0 while they are hidden): "Auto"
+  // keeps the picture clear of them.
+  double coverleft = 0, coverbottom = 0;
   // View 1 is drawn on the printer (output) while this is not 0.
   int printing = 0;
 
@@ -203,7 +207,9 @@ void drawview(ViewState& s, int v);
 void redraw(ViewState& s);
 
 // ---- camera commands ----
-// Zoom to extents of view v; the caller redraws.
+// Zoom to extents of view v ("Auto"): what the view shows (its elements'
+// nodes, the graphic entities when drawn, the temporary geometry) in sight
+// with a margin, clear of the scroll bars; the caller redraws.
 void scaletofit(ViewState& s, int v);
 // The "View Window" zoom from view a into view b with the window corners
 // (anchorx, anchory) and (mousex, mousey); the caller redraws view b.

@@ -115,6 +115,10 @@ void ViewWidgets::setscrollbars() {
       w->setGeometry(px(b.left * ppc), px(b.top * ppc), std::max(1, px(b.width * ppc)),
                      std::max(1, px(b.height * ppc)));
     };
+    if (v == 1) {
+      barwidth_ = sp.vscroll.width;
+      notecover();
+    }
     place(vscrollBar[v], sp.vscroll);
     place(hscrollBar[v], sp.hscroll);
     place(shrinkButton[v], sp.zoomin);
@@ -140,6 +144,14 @@ void ViewWidgets::showscrollbars(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{vscrollBar[v], hscrollBar[v], fitButton[v],
                                                        shrinkButton[v], enlargeButton[v]})
       w->setVisible(on);
+  notecover();
+}
+
+void ViewWidgets::notecover() {
+  // The bars and buttons of a view lie along its left and bottom edges,
+  // one bar's thickness wide.
+  const bool shown = vscrollBar[1] && !vscrollBar[1]->isHidden();
+  s_.coverleft = s_.coverbottom = shown ? barwidth_ : 0.0;
 }
 
 void ViewWidgets::barchanged(int v) {

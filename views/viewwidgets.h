@@ -76,6 +76,9 @@ class ViewWidgets : public QObject {
  private:
   void applyplacement(const ViewPlacement& p);
   void barchanged(int v);
+  // The strips the bars cover, for "Auto" (ViewState::coverleft, coverbottom).
+  void notecover();
+  double barwidth_ = 0;  // thickness of a bar, cm
 
   ViewState& s_;
   double outerwidth_ = 15540;  // twips, from the last layout

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -203,6 +204,69 @@ TEST(ScaleToFit, MeasuresWhatTheViewShows) {
   scaletofit(none.s, 1);
   EXPECT_EQ(camera(none.s, 1).viewx, 0);
   EXPECT_EQ(camera(none.s, 1).viewzoom, 1);
+}
+
+// "Auto" shows the whole of what it measures in every view and layout,
+// whatever the view's angles: a flat plate and a cube seen obliquely (the
+// largest coordinate range is less than what such a view draws), and
+// construction geometry alone with a circle section that bulges far beyond
+// its three points. Every point lies inside the view.
+TEST(ScaleToFit, AutoShowsTheWholeModelInEveryView) {
+  struct Model {
+    const char* name;
+    std::vector<std::array<float, 3>> nodes;  // the corners of shells
+    bool arc;                                  // a three-quarter circle, alone
+  };
+  const Model models[] = {
+      {"plate", {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, false},
+      {"cube",
+       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}},
+       false},
+      {"construction geometry", {}, true},
+  };
+  const Layout layouts[] = {{20, 15, 1, 1}, {10, 7.5, 0.5, 0.5}, {8, 7.5, 0.5, 0.5}, {12, 5, 0.5, 0.5}};
+  for (const Model& md : models) {
+    Scene sc;
+    std::vector<std::array<double, 3>> shown;
+    for (std::size_t i = 0; i + 4 <= md.nodes.size(); i += 4) {
+      std::vector<int> corners;
+      for (std::size_t k = i; k < i + 4; ++k) {
+        corners.push_back(sc.addnode(md.nodes[k][0], md.nodes[k][1], md.nodes[k][2]));
+        shown.push_back({md.nodes[k][0], md.nodes[k][1], md.nodes[k][2]});
+      }
+      sc.addelement(8, corners);
+    }
+    if (md.arc) {
+      // From (10, 0) through (5, 5) to (5, -5): centre (5, 0), radius 5.
+      const float pts[3][3] = {{10, 0, 0}, {5, -5, 0}, {5, 5, 0}};
+      sc.m.graphics(1, 0, 0) = 3;
+      for (int k = 1; k <= 3; ++k)
+        for (int c = 0; c < 3; ++c) sc.m.graphics(1, k, c + 1) = pts[k - 1][c];
+      sc.m.graphics(0, 0, 0) = 1;
+      for (int deg = 0; deg <= 270; ++deg) {
+        const double a = deg * 3.14159265358979 / 180;
+        shown.push_back({5 + 5 * std::cos(a), 5 * std::sin(a), 0});
+      }
+      sc.s.marks.graphics = true;
+    }
+    for (const Layout& l : layouts) {
+      setlayout(sc.s, l);
+      for (int v = 1; v <= 4; ++v) {
+        SCOPED_TRACE(testing::Message() << md.name << ", view " << v << ", layout " << l.viewwidth << " x "
+                                        << l.viewheight);
+        scaletofit(sc.s, v);
+        const Camera c = camera(sc.s, v);
+        const Projection proj = projection(sc.s, v);
+        for (const auto& p : shown) {
+          const Projected q = proj(c.viewzoom * p[0], c.viewzoom * p[1], c.viewzoom * p[2]);
+          EXPECT_GE(q.x, -1e-6);
+          EXPECT_LE(q.x, l.viewwidth + 1e-6);
+          EXPECT_GE(q.y, -1e-6);
+          EXPECT_LE(q.y, l.viewheight + 1e-6);
+        }
+      }
+    }
+  }
 }
 
 TEST(Pan, OneStepMovesThePictureByOneCentimetre) {

@@ -96,12 +96,20 @@ Range stressrange(const model::Document& p, bool linelements) {
   return r;
 }
 
+const char* const kOtherModelNote = "Results not shown: the model files changed since the analysis.";
+
+std::string missingnote(const std::string& what, const std::string& file) {
+  return what + " not shown: " + fs::path(file).filename().string() + " was not found.";
+}
+
 Displays displaysondisk(const model::Document& d) {
   Displays out;
   const std::string& base = d.model.modelbase;
   if (model::untitled(base)) return out;
   auto ondisk = [&](std::string_view ext) {
-    return resultstate(d.results, pio::modelFile(base, ext)) == ReadCode::Ok;
+    const ReadCode code = resultstate(d.results, pio::modelFile(base, ext));
+    if (code == ReadCode::OtherModel) out.othermodel = true;
+    return code == ReadCode::Ok;
   };
   namespace r = model::result;
   out.deformed = ondisk(r::kDisplacements);
@@ -206,8 +214,11 @@ void PostProcess::readfailed(const ReadStatus& s, const char* what, bool missing
     case ReadCode::Stale:  // voided by an edit or a failed run: nothing to show
       return;
     case ReadCode::Missing:
-      if (!missingsaid) return;
-      break;
+      if (missingsaid) note(missingnote(what, s.file.string()));
+      return;
+    case ReadCode::OtherModel:
+      note(kOtherModelNote);
+      return;
     default: break;
   }
   const std::string problem = readproblem(s);
@@ -224,6 +235,20 @@ void PostProcess::dropdisplay(Mark item) {
   if (ui.clearlegend) ui.clearlegend();
   if (ui.showlegend) ui.showlegend(false);
   if (item == Mark::Contour && ui.redrawlater) ui.redrawlater();
+}
+
+void PostProcess::note(const std::string& text) {
+  if (text == lastnote_) return;
+  lastnote_ = text;
+  if (ui.status) ui.status(text);
+}
+
+Displays PostProcess::followfiles() {
+  const Displays now = displaysondisk(doc);
+  if (followedbase_ != modelbase() || now.any()) lastnote_.clear();
+  followedbase_ = modelbase();
+  if (!now.any() && now.othermodel) note(kOtherModelNote);
+  return now;
 }
 
 void PostProcess::dropresults() {

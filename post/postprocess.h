@@ -23,6 +23,8 @@ namespace post {
 struct PostUi {
   // A message box with the OK button (exclamation icon or none).
   std::function<void(const std::string& text, bool exclamation)> message;
+  // One line in the status line: a note that asks for nothing.
+  std::function<void(const std::string& text)> status;
   std::function<void(bool on)> showlegend;     // the legend panel
   std::function<void(bool on)> showmodeshape;  // the mode-shape chooser
   std::function<void()> redraw;                // every active view
@@ -80,8 +82,18 @@ Range stressrange(const model::Document& p, bool linelements);
 // contour needs the file of the data the options choose.
 struct Displays {
   bool deformed = false, contour = false, modeshape = false, elemstress = false;
+  // Result files are there but belong to other model files: the model files
+  // changed on disk since the analysis that wrote them.
+  bool othermodel = false;
+  bool any() const { return deformed || contour || modeshape || elemstress; }
 };
 Displays displaysondisk(const model::Document& d);
+
+// The status-line notes of results that cannot be shown: the file of a
+// display is missing (named without its folder, the model's own), or the
+// results on disk belong to other model files.
+std::string missingnote(const std::string& what, const std::string& file);
+extern const char* const kOtherModelNote;
 
 // Number of a typed mode text: a whole number from 1 up, or 0 for anything
 // else ("", "x", "1.5", "-2", "1e99").
@@ -118,6 +130,13 @@ class PostProcess {
   // Takes every result display away, silently: after a run that failed
   // there are no results of the model to show.
   void dropresults();
+
+  // The displays the result files beside the model can show now, for the
+  // enabling of the display commands. When the results are there but no
+  // longer belong to the model files on disk (they changed since the
+  // analysis), the status line says so once, until results can be shown
+  // again or another model is open.
+  Displays followfiles();
 
   // ---- readers for the shown combination or mode ----
   // Each reports its failure once (a message box) and returns false; the
@@ -157,6 +176,10 @@ class PostProcess {
   void say(const std::string& text, bool exclamation = true) const {
     if (ui.message) ui.message(text, exclamation);
   }
+  // A status-line note, not repeated while it is the last one given.
+  void note(const std::string& text);
+  std::string lastnote_;
+  std::string followedbase_;  // the model followfiles last looked at
   void redraw() const {
     if (ui.redraw) ui.redraw();
   }
@@ -175,7 +198,9 @@ class PostProcess {
   mutable model::StampState stamp_ = model::StampState::Missing;
   // Reports a failed read once per failing file and request: one message
   // that names the file and what is wrong with it. Results voided by an edit
-  // or a failed run are not reported (that was said, or done by the user).
+  // or a failed run are not reported (that was said, or done by the user);
+  // results that are not there, or are another model's, are no fault: the
+  // display goes with a note in the status line.
   void readfailed(const ReadStatus& s, const char* what, bool missingsaid);
   // Takes away a display whose results cannot be read: its mark, its legend
   // or mode frame; the contour, which replaces the model in view 1, has the

@@ -35,6 +35,7 @@ PostWindow* attachpost(shell::Main& w) {
     pui::msgbox(QString::fromStdString(text), pui::Buttons::Ok,
                 exclamation ? pui::Icon::Exclamation : pui::Icon::None);
   };
+  ui.status = [&w](const std::string& text) { w.statusnote(text); };
   ui.showlegend = [&w](bool on) { w.legendPanel->setVisible(on); };
   ui.showmodeshape = [&w](bool on) { w.modeShapePanel->setVisible(on); };
   ui.redraw = [&w] { w.redrawall(); };
@@ -106,9 +107,10 @@ PostWindow* attachpost(shell::Main& w) {
   // The display items follow the result files on disk: when the menu opens,
   // and with every redraw (after a run, an open, a save or an edit), so the
   // result toolbar, which shares the items, follows them too. A display that
-  // is on stays enabled, so that it can be switched off.
-  auto followfiles = [&w, &c] {
-    const Displays on = displaysondisk(w.doc);
+  // is on stays enabled, so that it can be switched off. Results that turn
+  // into another model's are told once in the status line.
+  auto followfiles = [&p, &c] {
+    const Displays on = p.followfiles();
     const std::pair<const char*, bool> shown[] = {{"post.deformed", on.deformed},
                                                   {"post.contour", on.contour},
                                                   {"post.modeshape", on.modeshape},

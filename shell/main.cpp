@@ -526,8 +526,15 @@ void Main::addready() {
 
 void Main::textcaption() {
   statusLabel->setText(QString::fromStdString(statusline(doc.input)));
+  // The line may be wider than its place: the whole of it under the pointer.
+  statusLabel->setToolTip(statusLabel->text());
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();
+}
+
+void Main::statusnote(const std::string& text) {
+  doc.input.prompthint = text;
+  textcaption();
 }
 
 void Main::labelselect() {

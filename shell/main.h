@@ -105,6 +105,9 @@ class Main : public QMainWindow {
   // ---- interaction modes and status line ----
   void addready();
   void textcaption();
+  // A note in the status line, in place of the hint, until the next prompt
+  // replaces it.
+  void statusnote(const std::string& text);
   void labelselect();
   void menuset();
   void Moveall();

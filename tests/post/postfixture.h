@@ -61,6 +61,7 @@ class Folder : public ::testing::Test {
 // The window side of the post-processing, recorded.
 struct Recorder {
   std::vector<std::string> messages;
+  std::vector<std::string> notes;  // status-line notes
   int redraws = 0, laterredraws = 0, legendon = 0, legendoff = 0, modeon = 0, modeoff = 0, contours = 0,
       outlines = 0, legends = 0, colouredlines = 0;
   std::vector<std::string> combos;
@@ -69,6 +70,7 @@ struct Recorder {
 
   void attach(post::PostUi& ui) {
     ui.message = [this](const std::string& t, bool) { messages.push_back(t); };
+    ui.status = [this](const std::string& t) { notes.push_back(t); };
     ui.redraw = [this] { ++redraws; };
     ui.redrawlater = [this] { ++laterredraws; };
     ui.showlegend = [this](bool on) {

@@ -148,11 +148,12 @@ TEST_F(Post, ABadDisplacementFileIsReportedOnce) {
   EXPECT_EQ(rec.messages[1], "Increase model size at [File, model size ...]");
 }
 
-// A display whose result file is gone, or holds the results of the model
-// before an edit: one message that names the file (none for results an
-// edit voided), the mark and the legend or mode frame taken away, nothing
-// drawn; the contour, which replaces the model in view 1, has the views
-// drawn again.
+// A display whose result file is gone (a model opened without results, a
+// frequency run after a static one), or holds the results of the model
+// before an edit: no message box, one line in the status line that names
+// the file (none for results an edit voided), the mark and the legend or
+// mode frame taken away, nothing drawn; the contour, which replaces the
+// model in view 1, has the views drawn again.
 TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
   oneelement(7);  // a beam
   struct Case {
@@ -187,12 +188,13 @@ TEST_F(Post, ADisplayWithoutItsFileIsTakenAway) {
     // The redraw that follows the click.
     if (c.item == 'C') pp.showresults();
     if (c.item == 'E') pp.showelemstress();
+    EXPECT_TRUE(rec.messages.empty()) << c.name;
     if (c.voided) {
-      EXPECT_TRUE(rec.messages.empty()) << c.name;
+      EXPECT_TRUE(rec.notes.empty()) << c.name;
     } else {
-      ASSERT_EQ(rec.messages.size(), 1u) << c.name;
-      EXPECT_NE(rec.messages[0].find("The file " + base.string() + c.ext + " was not found."), std::string::npos)
-          << c.name << ": " << rec.messages[0];
+      ASSERT_EQ(rec.notes.size(), 1u) << c.name;
+      EXPECT_NE(rec.notes[0].find(" beam" + std::string(c.ext) + " was not found."), std::string::npos)
+          << c.name << ": " << rec.notes[0];
     }
     EXPECT_EQ(markstring(), "----") << c.name;
     EXPECT_FALSE(rec.legendshown) << c.name;
@@ -532,13 +534,55 @@ TEST_F(Post, ASettledDisplayFollowsTheModelFilesOnDisk) {
     post.showresults();
     EXPECT_EQ(post.displayok, c.stays);
     EXPECT_EQ(marks.checked(Mark::Contour), c.stays);
+    EXPECT_TRUE(seen.messages.empty());
     if (c.stays) {
-      EXPECT_TRUE(seen.messages.empty());
+      EXPECT_TRUE(seen.notes.empty());
     } else {
-      ASSERT_EQ(seen.messages.size(), 1u);
-      EXPECT_NE(seen.messages[0].find("another version of the model"), std::string::npos) << seen.messages[0];
+      EXPECT_EQ(seen.notes, std::vector<std::string>({post::kOtherModelNote}));
     }
   }
+}
+
+// The display commands follow the files on disk; when the model files
+// change on disk while the model stays open and the results become another
+// model's, the status line says why, once, and again after the next
+// analysis went stale the same way. A model that never had results, or
+// another model opened, starts afresh.
+TEST_F(Post, ResultsThatBecomeAnotherModelsAreToldOnce) {
+  const fs::path knk = base.string() + ".knk";
+  auto savemodelfile = [&] {
+    FILE* out = std::fopen(knk.string().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("2\r\n", out);
+    std::fclose(out);
+    fs::last_write_time(knk, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  };
+  EXPECT_FALSE(pp.followfiles().any());  // nothing on disk: nothing to say
+  EXPECT_TRUE(rec.notes.empty());
+  for (int analysis = 1; analysis <= 2; ++analysis) {
+    SCOPED_TRACE(analysis);
+    FILE* out = std::fopen(knk.string().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("1\r\n", out);
+    std::fclose(out);
+    put(".RVP", kRvp);  // stamps the results with the model files as they are
+    const post::Displays before = pp.followfiles();
+    EXPECT_TRUE(before.deformed);
+    EXPECT_FALSE(before.othermodel);
+    savemodelfile();
+    for (int redraw = 1; redraw <= 3; ++redraw) {
+      const post::Displays after = pp.followfiles();
+      EXPECT_FALSE(after.any());
+      EXPECT_TRUE(after.othermodel);
+    }
+    EXPECT_EQ(rec.notes, std::vector<std::string>(analysis, post::kOtherModelNote));
+  }
+  // Another model with stale results of its own is told about them too.
+  const fs::path other = dir / "other";
+  for (const char* ext : {".knk", ".RVP", ".STAMP"}) fs::copy_file(base.string() + ext, other.string() + ext);
+  p.model.modelbase = other.string();
+  pp.followfiles();
+  EXPECT_EQ(rec.notes.size(), 3u);
 }
 
 TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {

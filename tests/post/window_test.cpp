@@ -1,6 +1,7 @@
 // The post-processing in the real main window: the Post-Process menu, the
 // combination chooser in the legend panel, the mode field, and the
 // deformed shape drawn by the redraw.
+#include <QLabel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -143,8 +144,9 @@ TEST_F(PostWindowTest, ModeNumberFieldCanBeClicked) {
   EXPECT_EQ(w->childAt(centre), w->modeNumberField);
 }
 
-// With its file gone a display says so once, naming the file, and the
-// picture goes back to the model: the mesh stays in view 1, no legend.
+// With its file gone a display goes quietly, with one line in the status
+// line that names the file, and the picture goes back to the model: the
+// mesh stays in view 1, no legend.
 TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
   w->resize(1024, 768);
   w->show();
@@ -166,9 +168,9 @@ TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
     p->results.shown.data = c.poststressmode;
     w->menus->commands->invoke(c.item);
     QCoreApplication::processEvents();  // the redraw after the display was taken away
-    ASSERT_EQ(q.asked.size(), 1u) << c.name;
-    const QString said = q.asked[0].text;
-    EXPECT_TRUE(said.contains(QString::fromStdString("The file " + (root / c.file).string() + " was not found.")))
+    EXPECT_TRUE(q.asked.empty()) << c.name;
+    const QString said = w->statusLabel->text();
+    EXPECT_TRUE(said.contains(QString::fromStdString(std::string(" ") + c.file + " was not found.")))
         << c.name << ": " << said.toStdString();
     EXPECT_FALSE(checked(c.item)) << c.name;
     EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get())) << c.name;
@@ -179,7 +181,7 @@ TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
 // A static run, then a frequency run, which removes the stress files of
 // the static run: after each run the Post-Process menu offers only what
 // the files on disk can show, and the element stresses on show when the
-// frequency run ends say once that their file is gone.
+// frequency run ends go, with a line in the status line: their file is gone.
 TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   withoutresults();
   EXPECT_EQ(offered(), "----");
@@ -197,8 +199,8 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   w->menus->commands->invoke("analyse.run");
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   QCoreApplication::processEvents();
-  ASSERT_EQ(q.asked.size(), 1u);
-  EXPECT_TRUE(q.asked[0].text.contains("portal.LES was not found")) << q.asked[0].text.toStdString();
+  EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
+  EXPECT_TRUE(w->statusLabel->text().contains("portal.LES was not found")) << w->statusLabel->text().toStdString();
   EXPECT_FALSE(checked("post.elemstress"));
   EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
   EXPECT_EQ(offered(), "x-x-");

@@ -1,5 +1,7 @@
 // Results on show in the real main window across analyses run by the real
 // solver.
+#include <QLabel>
+
 #include "qaui/fixture.h"
 #include "platform/ui/waitcursor.h"
 #include "views/viewwidgets.h"
@@ -89,10 +91,11 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   w->menus->commands->invoke("file.open");
   ASSERT_EQ(p->model.nodecount(), 5);
   ASSERT_EQ(p->model.modelbase, (models / "portal").string());
-  // Not analysed yet: said once, naming the file, and the mark goes off.
-  ASSERT_EQ(q.asked.size(), 2u) << asked();
-  EXPECT_EQ(q.asked[1].text.toStdString(), "Error occurred while trying to read Displacements.\nThe file " +
-                                               (models / "portal.RVP").string() + " was not found.");
+  // Not analysed yet: no message box, a line in the status line naming the
+  // file, and the mark goes off.
+  ASSERT_EQ(q.asked.size(), 1u) << asked();
+  EXPECT_TRUE(w->statusLabel->text().contains(" portal.RVP was not found."))
+      << w->statusLabel->text().toStdString();
   EXPECT_FALSE(checked("post.deformed"));
 
   analyse();

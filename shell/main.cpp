@@ -64,6 +64,8 @@ void setselectkinds(model::MenuMarks& menus, const SelectMarks& marks) {
 }  // namespace
 
 Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc(program) {
+  // Every message box carries the program's name.
+  pui::setMessageTitle(QString::fromUtf8(model::kAppTitle));
   menus = new MainMenus(this);
   menus->install(menuBar());
   buildcontrols();

@@ -11,9 +11,9 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// A message box with OK only and no title.
+// A message box with OK only, titled with the program's name.
 void okBox(QWidget* parent, const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Derbin"), q(text), QMessageBox::Ok, parent);
   box.exec();
 }
 

@@ -11,6 +11,7 @@ namespace pui {
 namespace {
 BoxQuestions boxes;
 QuestionService* current = nullptr;
+QString title;
 
 bool offers(Buttons b, Answer reply) {
   switch (b) {
@@ -29,42 +30,59 @@ Answer refusal(Buttons b) {
   }
   return Answer::Cancel;
 }
+
+struct Choice {
+  QMessageBox::StandardButton button;
+  Answer reply;
+};
+
+std::vector<Choice> choicesof(Buttons b) {
+  switch (b) {
+    case Buttons::Ok: return {{QMessageBox::Ok, Answer::Ok}};
+    case Buttons::YesNo: return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::YesNoCancel:
+      return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
+  }
+  return {{QMessageBox::Ok, Answer::Ok}};
+}
+
 }  // namespace
 
-Answer BoxQuestions::ask(const Message& m) {
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(QStringLiteral(" "));
-  box.setText(m.text);
+void setMessageTitle(const QString& t) { title = t; }
+
+QString messageTitle() { return title.isEmpty() ? QApplication::applicationName() : title; }
+
+std::unique_ptr<QMessageBox> messagebox(const Message& m, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(messageTitle());
+  box->setText(m.text);
   switch (m.icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    case Icon::Critical: box->setIcon(QMessageBox::Critical); break;
   }
-  struct Choice { QMessageBox::StandardButton button; Answer reply; };
-  std::vector<Choice> choices;
-  switch (m.buttons) {
-    case Buttons::Ok: choices = {{QMessageBox::Ok, Answer::Ok}}; break;
-    case Buttons::YesNo: choices = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}}; break;
-    case Buttons::YesNoCancel:
-      choices = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
-      break;
-  }
+  const std::vector<Choice> choices = choicesof(m.buttons);
   QMessageBox::StandardButtons set;
   for (const auto& c : choices) set |= c.button;
-  box.setStandardButtons(set);
+  box->setStandardButtons(set);
   QMessageBox::StandardButton def = choices.front().button;
   for (const auto& c : choices)
     if (c.reply == m.defaultReply) def = c.button;
-  box.setDefaultButton(def);
+  box->setDefaultButton(def);
   // The close box (Esc) means Cancel where it is offered, else the last button.
-  box.setEscapeButton(m.buttons == Buttons::YesNo ? QMessageBox::No
-                      : m.buttons == Buttons::Ok ? QMessageBox::Ok
-                                                 : QMessageBox::Cancel);
+  box->setEscapeButton(m.buttons == Buttons::YesNo ? QMessageBox::No
+                       : m.buttons == Buttons::Ok  ? QMessageBox::Ok
+                                                   : QMessageBox::Cancel);
+  return box;
+}
+
+Answer BoxQuestions::ask(const Message& m) {
+  const std::unique_ptr<QMessageBox> box = messagebox(m, QApplication::activeWindow());
   const NormalCursor pointer;
-  const int pressed = box.exec();
-  for (const auto& c : choices)
+  const int pressed = box->exec();
+  for (const auto& c : choicesof(m.buttons))
     if (pressed == c.button) return c.reply;
   return refusal(m.buttons);
 }

@@ -1,12 +1,21 @@
 #pragma once
-// Message boxes and questions behind one replaceable service. Every box has
-// no title; the reply is an Answer, whose values are the classic numbers
-// 1 OK, 2 Cancel, 6 Yes, 7 No.
+// Message boxes and questions behind one replaceable service. Every box is
+// titled with the program's name; the reply is an Answer, whose values are
+// the classic numbers 1 OK, 2 Cancel, 6 Yes, 7 No.
 #include <QString>
 #include <deque>
+#include <memory>
 #include <vector>
 
+class QMessageBox;
+class QWidget;
+
 namespace pui {
+
+// The title of every message box: the program's name, set once by the
+// program at its start (the application's name until then).
+void setMessageTitle(const QString& title);
+QString messageTitle();
 
 enum class Answer : int { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
@@ -26,11 +35,15 @@ class QuestionService {
   virtual Answer ask(const Message& m) = 0;
 };
 
-// The service on screen: a modal message box without a title.
+// The service on screen: a modal message box titled with the program's name.
 class BoxQuestions : public QuestionService {
  public:
   Answer ask(const Message& m) override;
 };
+
+// The box BoxQuestions shows for m over `parent`: title, text, icon, buttons
+// and the default and escape buttons set, not shown yet.
+std::unique_ptr<QMessageBox> messagebox(const Message& m, QWidget* parent);
 
 // The service in use (the message-box one unless a test installed another).
 QuestionService& questions();

@@ -61,8 +61,11 @@ TEST(Answer, KeepsTheClassicNumbers) {
   EXPECT_EQ(static_cast<int>(Answer::No), 7);
 }
 
-// The message box itself: no title, and each button gives its number.
+// The message box itself: titled with the program's name, and each button
+// gives its number.
 TEST(BoxQuestions, ButtonsGiveTheirNumbers) {
+  const QString before = messageTitle();
+  setMessageTitle("Calvorn");
   struct Case {
     Buttons buttons;
     QMessageBox::StandardButton press;
@@ -94,8 +97,9 @@ TEST(BoxQuestions, ButtonsGiveTheirNumbers) {
     BoxQuestions boxes;
     EXPECT_EQ(boxes.ask(Message{"Continue?", c.buttons, Icon::Question, Answer::None}), c.expected);
     EXPECT_TRUE(hadButton);
-    EXPECT_TRUE(title.trimmed().isEmpty());
+    EXPECT_EQ(title, "Calvorn");
   }
+  setMessageTitle(before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QScreen>
 #include <functional>
@@ -48,6 +49,8 @@ class Window : public MainWindowTest {
 
 TEST_F(Window, LoadStep) {
   EXPECT_EQ(w->windowTitle(), "Calvorn: None");
+  // Its message boxes carry the program's name as their title.
+  EXPECT_EQ(pui::messagebox(pui::Message{"Nothing to undo."}, w.get())->windowTitle(), "Calvorn");
   EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
   EXPECT_TRUE(q.asked.empty());
   QStringList titles;

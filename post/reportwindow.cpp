@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "model/filecommands.h"
 #include "platform/io/files.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
@@ -30,8 +31,48 @@ std::string reportbase(const QString& chosen) {
   return QDir(f.path()).filePath(f.completeBaseName()).toStdString();
 }
 
-std::filesystem::path reportfilename(const QString& chosen) {
-  return std::filesystem::path(reportbase(chosen) + ".rpt");
+namespace {
+
+// Whether `ext` (with its dot) is one of `list`, whatever its case.
+bool among(const QString& ext, const std::vector<std::string>& list) {
+  for (const std::string& e : list)
+    if (ext.compare(QString::fromStdString(e), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The files of a model beside its ".tek", written by the program.
+const std::vector<std::string>& modelfileextensions() {
+  static const std::vector<std::string> ext = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt",
+                                               ".lcd", ".lco", ".ell", ".pat", ".txt"};
+  return ext;
+}
+
+// The extension of a chosen name, with its dot; empty for none.
+QString extensionof(const QString& chosen) {
+  const QString suffix = QFileInfo(chosen).suffix();
+  return suffix.isEmpty() ? QString() : "." + suffix;
+}
+
+}  // namespace
+
+ReportName reportfilename(const QString& chosen) {
+  const QString ext = extensionof(chosen);
+  const std::string base = reportbase(chosen);
+  const std::filesystem::path rpt(base + ".rpt");
+  if (ext.isEmpty() || ext.compare(".tek", Qt::CaseInsensitive) == 0) return {rpt, false};
+  std::error_code ec;
+  const bool model = std::filesystem::exists(pio::modelFile(base, ".tek"), ec);
+  if (model && (among(ext, modelfileextensions()) || among(ext, model::resultextensions()) ||
+                ext.compare(".DAT", Qt::CaseInsensitive) == 0))
+    return {rpt, true};
+  return {std::filesystem::path(chosen.toStdString()), false};
+}
+
+std::filesystem::path reporttoview(const QString& chosen) {
+  const QString ext = extensionof(chosen);
+  if (ext.isEmpty() || ext.compare(".tek", Qt::CaseInsensitive) == 0)
+    return std::filesystem::path(reportbase(chosen) + ".rpt");
+  return std::filesystem::path(chosen.toStdString());
 }
 
 // ---------------------------------------------------------------- Roptions
@@ -94,7 +135,12 @@ bool Roptions::savereport() {
   const auto chosen = pui::dialogs().saveFile(r);
   if (!chosen || chosen->isEmpty()) return false;
 
-  const std::filesystem::path file = reportfilename(*chosen);
+  const ReportName name = reportfilename(*chosen);
+  const std::filesystem::path& file = name.file;
+  if (name.replaced)
+    pui::msgbox(QFileInfo(*chosen).fileName() + " is a file of the model " +
+                QString::fromStdString(std::filesystem::path(reportbase(*chosen)).filename().string()) +
+                ": the report is written to " + QString::fromStdString(file.filename().string()) + " instead.");
   // The save dialog has already asked about the name it was given; a report
   // beside a model chosen by another name has not been asked about yet.
   std::error_code ec;
@@ -149,8 +195,10 @@ void Roptions::onView() {
   const auto chosen = pui::dialogs().openFile(r);
   if (!chosen || chosen->isEmpty()) return;
   modelfile_ = reportbase(*chosen);
-  const auto report = pio::modelFile(modelfile_, ".rpt");
-  Help* viewer = openviewer(report, QString::fromStdString(modelfile_));
+  const std::filesystem::path report = reporttoview(*chosen);
+  const QString name = report.extension() == ".rpt" ? QString::fromStdString(modelfile_)
+                                                    : QString::fromStdString(report.string());
+  Help* viewer = openviewer(report, name);
   if (!viewer) return;
   viewer->exec();
   delete viewer;

@@ -24,11 +24,25 @@ class Main;
 
 namespace post {
 
-// The report file of a name chosen in a file dialog: its folder and whole
-// base name (everything before the last dot) plus ".rpt".
-std::filesystem::path reportfilename(const QString& chosen);
+// The report file of a name chosen in the save dialog. A name without an
+// extension or with ".tek" (a model chosen to name the report after)
+// becomes its folder and whole base name (everything before the last dot)
+// plus ".rpt". Any other name is kept as typed, unless it would
+// overwrite a file of a model that stands there (the ".tek" of its base is
+// beside it, and the extension is one of the model's files or of an
+// analysis's results): then the ".rpt" of its base is written instead and
+// `replaced` says so.
+struct ReportName {
+  std::filesystem::path file;
+  bool replaced = false;
+};
+ReportName reportfilename(const QString& chosen);
 // The folder and whole base name of a chosen name, without extension.
 std::string reportbase(const QString& chosen);
+// The report a name chosen in the viewer's dialog shows: the ".rpt" of its
+// base for a name without an extension or with ".tek" (a model), else the
+// file chosen.
+std::filesystem::path reporttoview(const QString& chosen);
 
 class Roptions : public QDialog {
   Q_OBJECT

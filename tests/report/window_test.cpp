@@ -86,6 +86,49 @@ TEST_F(ReportWindow, WriteUnderTheChosenNameWithRpt) {
   EXPECT_EQ(after, 1);
 }
 
+// A typed name is kept, extension and all, unless it would overwrite a file
+// of the model that stands there: then the report goes to the ".rpt" of
+// that name, and the user is told.
+TEST_F(ReportWindow, WriteKeepsTheTypedNameOrSaysWhyNot) {
+  struct Case {
+    const char* chosen;
+    const char* written;
+    bool told;
+  };
+  const Case cases[] = {
+      {"notes.txt", "notes.txt", false},   // no model of that name
+      {"summary", "summary.rpt", false},   // no extension
+      {"Summary.RPT", "Summary.RPT", false},
+      {"frame.txt", "frame.rpt", true},    // the model's description
+      {"frame.RVP", "frame.rpt", true},    // the model's displacements
+      {"frame.csv", "frame.csv", false},   // no file of the model
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    writeFile(models / "frame.txt", "the model's description\r\n");
+    std::filesystem::remove(models / c.written);  // no earlier report to ask about
+    questions.asked.clear();
+    post::Roptions w(*p, modelfile);
+    w.sectionBoxes[post::kReportNodesElements]->setChecked(true);
+    dialogs.saveResults.push_back(path(c.chosen));
+    ASSERT_TRUE(w.savereport());
+    const auto written = lines(readFile(models / c.written));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), "END");
+    EXPECT_EQ(readFile(models / "frame.txt"), "the model's description\r\n");
+    if (c.told) {
+      ASSERT_EQ(questions.asked.size(), 1u);
+      EXPECT_TRUE(questions.asked[0].text.contains(c.chosen)) << questions.asked[0].text.toStdString();
+      EXPECT_TRUE(questions.asked[0].text.contains(c.written)) << questions.asked[0].text.toStdString();
+    } else {
+      EXPECT_TRUE(questions.asked.empty());
+    }
+  }
+  // A report kept under its own name is viewed under it.
+  EXPECT_EQ(post::reporttoview(path("notes.txt")), models / "notes.txt");
+  EXPECT_EQ(post::reporttoview(path("frame.tek")), models / "frame.rpt");
+}
+
 TEST_F(ReportWindow, AnExistingReportIsReplacedOnlyAfterAQuestion) {
   post::Roptions w(*p, modelfile);
   writeFile(models / "frame.rpt", "earlier report\r\n");

@@ -75,18 +75,24 @@ void colorboxes(pui::DrawSurface& page, const Box& b, const PrintedLegend& l) {
                    b.y1 + b.h * (0.3 + (i + 0.8) / 17.0), l.colors[9 - i], true);
 }
 
+// The outline alone: the model shows through the box, only the texts keep
+// a white ground of their own (see LegendSettings).
 void frame(pui::DrawSurface& page, const Box& b) {
-  page.rectangle(b.x1, b.y1, b.x1 + b.w, b.y1 + b.h, kBlack, false);  // filled white by the fill
+  page.fillStyle = pui::FillStyle::Transparent;
+  page.rectangle(b.x1, b.y1, b.x1 + b.w, b.y1 + b.h, kBlack, false);
 }
 
 // The page's text and fill settings back as the drawing expects them.
 class LegendSettings {
  public:
-  LegendSettings(pui::DrawSurface& page, double fontsize) : page_(page), fontsize_(fontsize) {}
+  LegendSettings(pui::DrawSurface& page, double fontsize)
+      : page_(page), fontsize_(fontsize), backcolor_(page.backColor) {}
   ~LegendSettings() {
     page_.fontBold = false;
     page_.fontSize = fontsize_;
     page_.fillStyle = pui::FillStyle::Transparent;
+    page_.fontTransparent = true;
+    page_.backColor = backcolor_;
   }
   LegendSettings(const LegendSettings&) = delete;
   LegendSettings& operator=(const LegendSettings&) = delete;
@@ -94,6 +100,7 @@ class LegendSettings {
  private:
   pui::DrawSurface& page_;
   double fontsize_;
+  int backcolor_;
 };
 
 // The contour-line legend: headers at 4 points, ten values level with the
@@ -119,9 +126,10 @@ void stresslegend2(pui::DrawSurface& page, const PrintedLegend& l) {
 
 void stresslegend(pui::DrawSurface& page, const PrintedLegend& l) {
   const LegendSettings restore(page, l.fontsize);
-  page.fillStyle = pui::FillStyle::Solid;
-  page.fillColor = kWhite;
   page.foreColor = kBlack;
+  // Every text on a white ground of its own, readable over the model.
+  page.backColor = kWhite;
+  page.fontTransparent = false;
   if (l.contourtype == 1) return stresslegend2(page, l);
   std::vector<std::string> values;
   if (l.dispmin <= l.dispmax) {

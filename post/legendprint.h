@@ -1,8 +1,10 @@
 #pragma once
-// The result legend on the printed page: a white box at the place the
+// The result legend on the printed page: a framed box at the place the
 // legend panel takes in view 1 (the same fractions of the page as of the
 // view), with a heading, the kind of display, the title of the quantity,
-// the load combination on show, ten colour boxes and their values.
+// the load combination on show, ten colour boxes and their values. The box
+// is transparent outside its texts and colour boxes, so that the model
+// under it stays in sight; each text has a white ground of its own.
 #include <array>
 #include <string>
 
@@ -31,7 +33,8 @@ struct PrintedLegend {
 // caption) and kept on the page. Filled bands
 // show eleven values at the band edges, contour lines ten values level
 // with their boxes, all rounded down. Leaves the page with bold off, the
-// font size `fontsize` and a transparent fill, also when drawing throws.
+// font size `fontsize`, a transparent fill and transparent text on the
+// background colour it had, also when drawing throws.
 void stresslegend(pui::DrawSurface& page, const PrintedLegend& l);
 
 }  // namespace post

@@ -315,7 +315,9 @@ void PainterSurface::print(const QString& text) {
     p->setFont(f);
     p->setPen(toQColor(foreColor));
     const QFontMetricsF m(f, p->device());
-    p->drawText(QPointF(currentX * pxPerCm_, currentY * pxPerCm_ + m.ascent()), text);
+    const QPointF at(currentX * pxPerCm_, currentY * pxPerCm_);
+    if (!fontTransparent) p->fillRect(QRectF(at, QSizeF(m.horizontalAdvance(text), m.height())), toQColor(backColor));
+    p->drawText(QPointF(at.x(), at.y() + m.ascent()), text);
   }
   currentY += textHeight(text);
   currentX = 0;
@@ -794,8 +796,10 @@ void RecordingSurface::line(double x1, double y1, double x2, double y2, int colo
 void RecordingSurface::rectangle(double x1, double y1, double x2, double y2, int color, bool filled) {
   currentX = x2;
   currentY = y2;
-  ops.push_back(std::string(filled ? "box-filled " : "box ") + num(x1) + " " + num(y1) + " " + num(x2) + " " +
-                num(y2) + " " + colorText(color));
+  std::string op = std::string(filled ? "box-filled " : "box ") + num(x1) + " " + num(y1) + " " + num(x2) + " " +
+                   num(y2) + " " + colorText(color);
+  if (!filled && fillStyle == FillStyle::Solid) op += " fill " + colorText(fillColor);
+  ops.push_back(op);
 }
 
 void RecordingSurface::circle(double x, double y, double r, int color) {
@@ -816,7 +820,8 @@ void RecordingSurface::polygon(const std::vector<QPoint>& pts) {
 
 void RecordingSurface::print(const QString& text) {
   std::string s = "print " + num(currentX) + " " + num(currentY) + " " + colorText(foreColor) + " " +
-                  fontName.toStdString() + " " + num(fontSize);
+                  (fontTransparent ? "" : "opaque " + colorText(backColor) + " ") + fontName.toStdString() + " " +
+                  num(fontSize);
   if (fontBold) s += " bold";
   if (fontItalic) s += " italic";
   s += " \"" + text.toStdString() + "\"";

@@ -77,7 +77,9 @@ class DrawSurface {
   // line width and filled by the fill colour and style; two points draw a line.
   virtual void polygon(const std::vector<QPoint>& pts) = 0;
   // Text at the text position in the text colour and font, as one line;
-  // afterwards the text position is at the start of the next line.
+  // afterwards the text position is at the start of the next line. With
+  // `fontTransparent` off the text's own rectangle is filled with the
+  // background colour first.
   virtual void print(const QString& text) = 0;
   // A picture scaled into a rectangle.
   virtual void paintPicture(const QImage& img, double x, double y, double w, double h) = 0;
@@ -105,6 +107,7 @@ class DrawSurface {
   QString fontName;
   double fontSize = 8.25;
   bool fontBold = false, fontItalic = false;
+  bool fontTransparent = true;
 
   QFont currentFont() const;
 };

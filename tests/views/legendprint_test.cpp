@@ -71,6 +71,28 @@ TEST(PrintedLegend, PlacedAtThePanelsFractionsOfThePage) {
   EXPECT_EQ(boxes[9].substr(boxes[9].rfind(' ') + 1), pui::colorText(0));
 }
 
+// The legend hides nothing of the model but its texts and colour boxes:
+// the box is an outline without fill, each text has a white ground of its
+// own; afterwards the page prints transparent text on its own background.
+TEST(PrintedLegend, TransparentOutsideItsTexts) {
+  for (int contourtype : {0, 1}) {
+    SCOPED_TRACE(contourtype);
+    pui::RecordingSurface page(20, 30);
+    page.fillStyle = pui::FillStyle::Solid;  // as the model's faces leave it
+    page.fillColor = 0x00FF00;
+    page.backColor = 0x123456;
+    post::stresslegend(page, legend(contourtype, 0, 127));
+    const auto frames = testscene::ops(page, "box");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].find("fill"), std::string::npos) << frames[0];
+    const auto printed = testscene::ops(page, "print");
+    ASSERT_FALSE(printed.empty());
+    for (const auto& p : printed) EXPECT_NE(p.find(" opaque #ffffff "), std::string::npos) << p;
+    EXPECT_TRUE(page.fontTransparent);
+    EXPECT_EQ(page.backColor, 0x123456);
+  }
+}
+
 TEST(PrintedLegend, ValuesHeadersAndFonts) {
   struct Case {
     const char* name;

@@ -384,6 +384,53 @@ TEST(ViewWidgets, LayoutsScrollBarsAndButtons) {
   EXPECT_FALSE(vw.view[2]->isVisibleTo(&window));
 }
 
+// "Auto" of a view whose scroll bars and buttons are shown keeps the
+// picture clear of them, in both layouts: every corner of a square plate,
+// seen from above and obliquely, is drawn where the bars leave the view
+// free. With the bars hidden the picture may take their strips.
+TEST(ViewWidgets, AutoKeepsThePictureClearOfTheBars) {
+  Scene sc;
+  const int a = sc.addnode(0, 0, 0), b = sc.addnode(1000, 0, 0), c = sc.addnode(1000, 1000, 0),
+            d = sc.addnode(0, 1000, 0);
+  sc.addelement(8, {a, b, c, d});
+  QWidget window;
+  window.resize(1600, 1000);
+  ViewWidgets vw(sc.s, createviewcontrols(&window), &window);
+  const double k = vw.twipsperpixel();
+  WindowMetrics w;
+  w.innerwidth = 1600 * k;
+  w.innerheight = 1000 * k;
+  w.outerwidth = 1600 * k;
+  for (bool four : {false, true}) {
+    if (four)
+      vw.setfourview(w);
+    else
+      vw.setoneview(w);
+    const double ppc = vw.view[1]->pixelsPerCm();
+    const double bar = vw.vscrollBar[1]->width() / ppc;  // the strip a bar covers, cm
+    ASSERT_GT(bar, 0.3);
+    EXPECT_NEAR(sc.s.coverleft, bar, 0.05);
+    EXPECT_NEAR(sc.s.coverbottom, vw.hscrollBar[1]->height() / ppc, 0.05);
+    const Layout l = layoutof(sc.s);
+    for (int v : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << (four ? "four views" : "one view") << ", view " << v);
+      vw.fitButton[v]->click();
+      const Camera cam = camera(sc.s, v);
+      for (int n : {a, b, c, d}) {
+        const Projected p = projection(sc.s, v)(cam.viewzoom * sc.m.nodes(0, n, 0),
+                                                cam.viewzoom * sc.m.nodes(0, n, 1), 0);
+        EXPECT_GE(p.x, sc.s.coverleft) << "node " << n;
+        EXPECT_LE(p.x, l.viewwidth) << "node " << n;
+        EXPECT_GE(p.y, 0) << "node " << n;
+        EXPECT_LE(p.y, l.viewheight - sc.s.coverbottom) << "node " << n;
+      }
+    }
+  }
+  vw.showscrollbars(false);
+  EXPECT_EQ(sc.s.coverleft, 0);
+  EXPECT_EQ(sc.s.coverbottom, 0);
+}
+
 TEST(Redraw, ReadsTheMenuMarks) {
   Scene sc;
   model::PlainMarks menus;

@@ -183,15 +183,137 @@ void momentwork(double a, double b, LocalMatrix& gt) {
     for (int p = 1; p <= 9; ++p) gt(q, p) = rows[q][p];
 }
 
+namespace {
+
+// Three-point Gauss rule on -1 .. 1.
+constexpr double kGauss3[3] = {-0.77459666924148337704, 0.0, 0.77459666924148337704};
+constexpr double kGauss3Weight[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+
+// The moments Mx, My, Mxy and the shear forces Qx, Qy of the nine moment
+// parameters at the point (x, y): row r, column p the value of parameter p.
+struct MomentField {
+  double m[3][10];
+  double q[2][10];
+};
+MomentField momentfield(double x, double y) {
+  MomentField f{};
+  f.m[0][1] = 1, f.m[0][2] = x, f.m[0][3] = y, f.m[0][4] = x * y;
+  f.m[1][5] = 1, f.m[1][6] = x, f.m[1][7] = y, f.m[1][8] = x * y;
+  f.m[2][9] = 1;
+  f.q[0][2] = 1, f.q[0][4] = y;  // Qx = dMx/dx + dMxy/dy
+  f.q[1][7] = 1, f.q[1][8] = x;  // Qy = dMxy/dx + dMy/dy
+  return f;
+}
+
+// The flexibility of the moment parameters over the element's own area,
+// integrated on its map (exact: the integrands are polynomials of degree
+// five at most in each natural coordinate).
+void shapeflexibility(int eltype, const QuadShape& s, const QuadMaterial& mat, LocalMatrix& h) {
+  const double nu = mat.nu, E = mat.e, t = mat.t;
+  const double cb = 12 / (E * t * t * t);
+  const double c[3][3] = {{cb, -nu * cb, 0}, {-nu * cb, cb, 0}, {0, 0, 2 * (1 + nu) * cb}};
+  // Shear flexibility per unit area, 6 / (5 G t).
+  const double cs = eltype == 10 ? 12 / t / 10 * 2 * (1 + nu) / E : 0.0;
+  h.clear();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double xi = kGauss3[i], eta = kGauss3[j];
+      const double x = s.quadx[2] * xi + s.quadx[3] * eta + s.quadx[4] * xi * eta;
+      const double y = s.quady[2] * xi + s.quady[3] * eta + s.quady[4] * xi * eta;
+      const double da = jacobian(s, xi, eta).det * kGauss3Weight[i] * kGauss3Weight[j];
+      const MomentField f = momentfield(x, y);
+      for (int p = 1; p <= 9; ++p) {
+        double cp[3];
+        for (int r = 0; r < 3; ++r) cp[r] = c[r][0] * f.m[0][p] + c[r][1] * f.m[1][p] + c[r][2] * f.m[2][p];
+        for (int q = 1; q <= 9; ++q) {
+          double v = cp[0] * f.m[0][q] + cp[1] * f.m[1][q] + cp[2] * f.m[2][q];
+          if (eltype == 10) v += cs * (f.q[0][p] * f.q[0][q] + f.q[1][p] * f.q[1][q]);
+          h(p, q) += v * da;
+        }
+      }
+    }
+}
+
+// The boundary work of the moment parameters on the corner freedoms along
+// the element's own edges, the integral of Qn w - Mn dw/dn - Mns dw/ds
+// with the outward normal n and s along the edge anticlockwise: on each
+// edge the deflection is the cubic of the corners' deflections and slopes
+// along the edge, the slope across it varies linearly between the corners;
+// integrated exactly by three points.
+void shapework(const QuadShape& s, LocalMatrix& gt) {
+  double x[4], y[4];
+  for (int k = 0; k < 4; ++k) {
+    x[k] = cornerx(s, k);
+    y[k] = cornery(s, k);
+  }
+  clearlocal(gt, 12);
+  for (int e = 0; e < 4; ++e) {
+    const int i = e, j = (e + 1) % 4;
+    const double dx = x[j] - x[i], dy = y[j] - y[i];
+    const double len = std::hypot(dx, dy);
+    const double tx = dx / len, ty = dy / len;
+    const double nx = ty, ny = -tx;  // outward: the corners run anticlockwise
+    // Slopes of a corner along and across the edge from its rotations
+    // (dw/dx = -thy, dw/dy = thx): coefficients of thx and thy.
+    const double along[2] = {ty, -tx}, across[2] = {ny, -nx};
+    for (int g = 0; g < 3; ++g) {
+      const double r = (1 + kGauss3[g]) / 2, ds = len * kGauss3Weight[g] / 2;
+      const MomentField f = momentfield(x[i] + r * dx, y[i] + r * dy);
+      // Cubic along the edge and its derivative along the arc length.
+      const double h1 = 1 - 3 * r * r + 2 * r * r * r, h2 = (r - 2 * r * r + r * r * r) * len;
+      const double h3 = 3 * r * r - 2 * r * r * r, h4 = (-r * r + r * r * r) * len;
+      const double d1 = (-6 * r + 6 * r * r) / len, d2 = 1 - 4 * r + 3 * r * r;
+      const double d3 = (6 * r - 6 * r * r) / len, d4 = -2 * r + 3 * r * r;
+      // Deflection, slope across and slope along of the freedoms of the
+      // edge's two corners (w, thx, thy each).
+      double wv[2][3], wn[2][3], ws[2][3];
+      wv[0][0] = h1, wv[0][1] = h2 * along[0], wv[0][2] = h2 * along[1];
+      wv[1][0] = h3, wv[1][1] = h4 * along[0], wv[1][2] = h4 * along[1];
+      ws[0][0] = d1, ws[0][1] = d2 * along[0], ws[0][2] = d2 * along[1];
+      ws[1][0] = d3, ws[1][1] = d4 * along[0], ws[1][2] = d4 * along[1];
+      wn[0][0] = 0, wn[0][1] = (1 - r) * across[0], wn[0][2] = (1 - r) * across[1];
+      wn[1][0] = 0, wn[1][1] = r * across[0], wn[1][2] = r * across[1];
+      for (int p = 1; p <= 9; ++p) {
+        // The twisting moment of the parameters turns the other way than
+        // the moment tensor's off-diagonal term (the stresses take it so).
+        const double mx = f.m[0][p], my = f.m[1][p], mxy = -f.m[2][p];
+        const double mn = mx * nx * nx + my * ny * ny + 2 * mxy * nx * ny;
+        const double mns = (my - mx) * nx * ny + mxy * (nx * nx - ny * ny);
+        const double qn = f.q[0][p] * nx + f.q[1][p] * ny;
+        for (int c = 0; c < 2; ++c) {
+          const int corner = c == 0 ? i : j;
+          for (int d = 0; d < 3; ++d)
+            gt(3 * corner + d + 1, p) += (qn * wv[c][d] - mn * wn[c][d] - mns * ws[c][d]) * ds;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void momentmatricesonmap(int eltype, const QuadShape& s, const QuadMaterial& mat, LocalMatrix& h,
+                         LocalMatrix& gt) {
+  shapeflexibility(eltype, s, mat, h);
+  shapework(s, gt);
+}
+
+void momentmatrices(int eltype, const QuadShape& s, const QuadMaterial& mat, LocalMatrix& h, LocalMatrix& gt) {
+  if (!isrectangle(s)) {
+    momentmatricesonmap(eltype, s, mat, h, gt);
+    return;
+  }
+  const RectangleSides r = rectanglesides(s);
+  momentflexibility(eltype, r.a, r.b, mat, h);
+  momentwork(r.a, r.b, gt);
+}
+
 void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
                 LocalMatrix& tmat) {
-  const RectangleSides sides = rectanglesides(shape);
-  const double a = sides.a, b = sides.b;
   clearlocal(tmat, 12);
   LocalMatrix h, hinv, gt;
-  momentflexibility(eltype, a, b, mat, h);
+  momentmatrices(eltype, shape, mat, h, gt);
   invertmatrix(9, h, hinv);
-  momentwork(a, b, gt);
   tripleproduct(12, 9, gt, hinv, tmat);
 }
 
@@ -340,14 +462,13 @@ void plate11(const QuadShape& s, const QuadMaterial& mat, const LocalMatrix& tab
 void hybridplate(int type, const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line) {
   const double E = mat.e, nu = mat.nu, t = mat.t;
   const RectangleSides r = stressrectangle(s, line);
-  const double a = r.a, b = r.b;
+  const bool rect = isrectangle(s);
   if (E == 0.0 || t == 0.0 || 1 + nu == 0.0) throw divisionbyzero(line, "plate without modulus or thickness");
   // The flexibility and boundary work of the moment parameters, as the
   // stiffness has them.
   LocalMatrix h, hinv, gt;
-  momentflexibility(type, a, b, mat, h);
+  momentmatrices(type, s, mat, h, gt);
   invert(9, h, hinv, line, "singular moment flexibility of the plate");
-  momentwork(a, b, gt);
   // H^-1 G^T: the moment parameters per freedom, once for the element.
   double beta[9][12];
   for (int p = 0; p < 9; ++p)
@@ -359,8 +480,9 @@ void hybridplate(int type, const QuadShape& s, const QuadMaterial& mat, CornerBe
   // Stresses at z = t/2 of the moments at each corner: 12/t^3 * t/2 = 6/t^2.
   const double cz = (12 / (t * t * t)) * (t / 2);
   for (int n = 0; n < 4; ++n) {
-    const double xi = kCornerXi[n], eta = kCornerEta[n];
-    const double pr[4] = {cz, cz * a * xi, cz * b * eta, cz * a * b * xi * eta};
+    const double x = rect ? r.a * kCornerXi[n] : cornerx(s, n);
+    const double y = rect ? r.b * kCornerEta[n] : cornery(s, n);
+    const double pr[4] = {cz, cz * x, cz * y, cz * x * y};
     for (int j = 0; j < 12; ++j) {
       double sx = 0, sy = 0;
       for (int q = 0; q < 4; ++q) {

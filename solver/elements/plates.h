@@ -7,6 +7,9 @@
 //   ThickPlate           6     bilinear rotations, shear, closed  -(t/2) E curvatures, plane stress
 //   Polynomial           8     12 terms on the map, 2 x 2 Gauss   -(t/2) E curvatures, plane stress
 //   AssumedMoment(Shear) 9, 10 G H^-1 G^T of the moment field     moments at z = t/2, law built in
+//
+// Types 8, 9 and 10 are computed on the element's real shape; types 6 and
+// 11 take every element for the rectangle of its half sides.
 //   PlateTable           11    12 terms from "PLAT.ELM"           -(t/2) E curvatures, plane stress
 //
 // The stiffness fills the 12 x 12 local bending matrix (upper triangle).
@@ -41,20 +44,35 @@ double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix
 // A = quadx[2], B = quady[3], in closed form.
 void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
 
-// Types 9 and 10: assumed-moment plate on the rectangle 2a x 2b; type 10
-// adds the transverse-shear flexibility of the moment field. The stiffness
-// is G H^-1 G^T of the two matrices below; the stresses of the element
-// (hybridplate) come from the same two.
+// Types 9 and 10: assumed-moment plate; type 10 adds the transverse-shear
+// flexibility of the moment field. The moments, in the local coordinates
+// x, y from the element's centre, are Mx = b1 + b2 x + b3 y + b4 x y,
+// My = b5 + b6 x + b7 y + b8 x y, Mxy = b9, with the shear forces in
+// equilibrium with them. The stiffness is G H^-1 G^T of the two matrices of
+// momentmatrices; the stresses of the element (hybridplate) come from the
+// same two.
 void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
                 LocalMatrix& tmat);
 
-// The flexibility H (rows and columns 1 .. 9) of the nine moment
-// parameters of the assumed-moment plate on the rectangle 2a x 2b; type 10
-// with the transverse-shear flexibility.
+// The flexibility H (rows and columns 1 .. 9) of the moment parameters over
+// the element and their boundary work G^T (columns 1 .. 9) on the twelve
+// corner freedoms (rows 1 .. 12), along the element's edges (the deflection
+// a cubic of the corners' deflections and slopes along an edge, the slope
+// across it linear). A rectangle takes the closed forms below; any other
+// shape is integrated on its own area and edges, so that a patch of such
+// elements takes a constant curvature exactly.
+void momentmatrices(int eltype, const QuadShape& s, const QuadMaterial& mat, LocalMatrix& h, LocalMatrix& gt);
+
+// The same integrated on the element's map whatever its shape: what
+// momentmatrices takes for every element that is not a rectangle.
+void momentmatricesonmap(int eltype, const QuadShape& s, const QuadMaterial& mat, LocalMatrix& h,
+                         LocalMatrix& gt);
+
+// The flexibility H of the moment parameters on the rectangle 2a x 2b in
+// closed form; type 10 with the transverse-shear flexibility.
 void momentflexibility(int eltype, double a, double b, const QuadMaterial& mat, LocalMatrix& h);
 
-// The boundary work G^T of the moment parameters (columns 1 .. 9) on the
-// twelve corner freedoms (rows 1 .. 12).
+// The boundary work G^T on the rectangle 2a x 2b in closed form.
 void momentwork(double a, double b, LocalMatrix& gt);
 
 // Type 11: the polynomial plate on the rectangle 2A x 2B from the plate
@@ -85,7 +103,7 @@ using CornerBending = std::array<BendMatrix, 4>;
 void plate8(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line);
 
 // Types 9 and 10: the bending stresses sx, sy, txy at z = t/2 of the
-// assumed-moment rectangle 2a x 2b (the law is built in); type 10 adds the
+// assumed moments at each corner (the law is built in); type 10 adds the
 // shear flexibility of the moment field.
 void hybridplate(int type, const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line);
 

@@ -114,7 +114,7 @@ inline ShapeDeparture shapedeparture(const QuadShape& s) {
 }
 
 // The half sides a = quadx[2], b = quady[3] of the rectangle that the
-// rectangular formulations (types 6, 9, 10 and 11, the closed forms of 5
+// rectangular formulations (types 6 and 11, the closed forms of 5, 9, 10
 // and 12) take the element for.
 struct RectangleSides {
   double a = 0, b = 0;

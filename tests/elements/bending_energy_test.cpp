@@ -83,11 +83,11 @@ double stressenergy(const std::array<std::array<double, 3>, 4>& corner, const Qu
   return e;
 }
 
-// Corner freedoms of w = qxx x^2/2 + qxy x y + qyy y^2/2 on a rectangle.
+// Corner freedoms of w = qxx x^2/2 + qxy x y + qyy y^2/2.
 std::array<double, 12> curvaturestate(const QuadShape& s, double qxx, double qxy, double qyy) {
   std::array<double, 12> u{};
   for (int k = 0; k < 4; ++k) {
-    const double x = s.quadx[2] * kCornerXi[k], y = s.quady[3] * kCornerEta[k];
+    const double x = cornerx(s, k), y = cornery(s, k);
     u[3 * k] = qxx * x * x / 2 + qxy * x * y + qyy * y * y / 2;
     u[3 * k + 1] = qxy * x + qyy * y;
     u[3 * k + 2] = -(qxx * x + qxy * y);
@@ -97,8 +97,18 @@ std::array<double, 12> curvaturestate(const QuadShape& s, double qxx, double qxy
 
 struct Kind {
   int type;
-  bool twist;  // reproduces a constant twist exactly
+  bool twist;     // reproduces a constant twist exactly
+  bool anyshape;  // reproduces the constant curvatures on any shape
 };
+
+
+QuadShape tapered() {
+  QuadShape s;
+  const double x[4] = {-1, 1.2, 1.5, -0.8}, y[4] = {-1, -0.9, 1.1, 1};
+  s.quadx = {0, 0, (-x[0] + x[1] + x[2] - x[3]) / 4, (-x[0] - x[1] + x[2] + x[3]) / 4, (x[0] - x[1] + x[2] - x[3]) / 4};
+  s.quady = {0, 0, (-y[0] + y[1] + y[2] - y[3]) / 4, (-y[0] - y[1] + y[2] + y[3]) / 4, (y[0] - y[1] + y[2] - y[3]) / 4};
+  return s;
+}
 
 }  // namespace
 
@@ -107,7 +117,7 @@ TEST(BendingKinds, CornerStressesCarryTheEnergyOfTheStiffness) {
   readplatedata(std::string(FEA_DATA_DIR) + "/PLAT.ELM", table);
   const QuadMaterial mat{3.0e4, 0.3, 0.08, 0};
   // The thick plate's shear terms leave energy in a constant twist.
-  const Kind kinds[] = {{6, false}, {8, true}, {9, true}, {10, true}, {11, true}};
+  const Kind kinds[] = {{6, false, false}, {8, true, false}, {9, true, true}, {10, true, true}, {11, true, false}};
   struct State {
     const char* what;
     double qxx, qxy, qyy;
@@ -118,7 +128,9 @@ TEST(BendingKinds, CornerStressesCarryTheEnergyOfTheStiffness) {
     const BendingKind* kind = bendingkind(elementtype(kd.type).bending);
     ASSERT_NE(kind, nullptr) << kd.type;
     const LocalMatrix* t = kind->needstable ? &table : nullptr;
-    for (const QuadShape& s : {rectangle(1.0, 0.6), rectangle(0.4, 1.5)}) {
+    std::vector<QuadShape> shapes = {rectangle(1.0, 0.6), rectangle(0.4, 1.5)};
+    if (kd.anyshape) shapes.push_back(tapered());
+    for (const QuadShape& s : shapes) {
       for (const State& st : states) {
         if (st.qxy != 0 && !kd.twist) continue;
         SCOPED_TRACE("type " + std::to_string(kd.type) + ", " + st.what + ", a = " + std::to_string(s.quadx[2]));

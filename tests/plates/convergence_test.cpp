@@ -169,6 +169,8 @@ TEST(SimplySupportedPlate, IrregularMeshesConvergeAsRectanglesDo) {
   };
   const std::vector<Type> types = {
       {"type 8", [&](const QuadShape& s, LocalMatrix& k) { bending8(s, mat, k); }, 0.005},
+      {"type 9", [&](const QuadShape& s, LocalMatrix& k) { bending910(9, s, mat, k); }, 0.005},
+      {"type 10", [&](const QuadShape& s, LocalMatrix& k) { bending910(10, s, mat, k); }, 0.005},
   };
   auto curved = [](Mesh m) {
     const double a = 0.15 / (2 * 3.14159265358979);

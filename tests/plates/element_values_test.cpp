@@ -298,8 +298,27 @@ TEST(BendingValues, CurvaturesOfThePolynomialTermsOnATaperedElement) {
   }
 }
 
+TEST(BendingValues, AssumedMomentsOnTheMapOfARectangleAreTheClosedForm) {
+  // The flexibility and boundary work of the moment parameters, integrated
+  // over the element's area and along its edges, are on a rectangle the
+  // closed forms.
+  for (int type : {9, 10})
+    for (const auto& [a, b] : {std::pair{1.0, 1.0}, {2.0, 0.7}, {0.05, 3.0}}) {
+      SCOPED_TRACE("type " + std::to_string(type) + ", a = " + std::to_string(a));
+      const QuadMaterial mat{2.1e5, 0.3, 0.2, 0};
+      LocalMatrix h1{}, g1{}, h2{}, g2{};
+      momentflexibility(type, a, b, mat, h1);
+      momentwork(a, b, g1);
+      momentmatricesonmap(type, rectangle(2 * a, 2 * b), mat, h2, g2);
+      for (int i = 1; i <= 9; ++i)
+        for (int j = 1; j <= 9; ++j) EXPECT_NEAR(h2(i, j), h1(i, j), 1e-13 * h1(4, 4) + 1e-13 * h1(1, 1)) << i << "," << j;
+      for (int i = 1; i <= 12; ++i)
+        for (int j = 1; j <= 9; ++j) EXPECT_NEAR(g2(i, j), g1(i, j), 1e-13 * (1 + a * a * a + b * b * b)) << i << "," << j;
+    }
+}
+
 TEST(BendingValues, RectangularPartsIgnoreSkewAndTaper) {
-  // Types 6, 9, 10 and 11 take every element as the rectangle 2A x 2B.
+  // Types 6 and 11 take every element as the rectangle 2A x 2B.
   QuadShape skew = rectangle(2, 1.2);
   skew.quadx[3] = 0.3;
   skew.quadx[4] = -0.1;
@@ -310,8 +329,6 @@ TEST(BendingValues, RectangularPartsIgnoreSkewAndTaper) {
   using Fn = std::function<void(const QuadShape&, LocalMatrix&)>;
   const std::vector<Fn> parts = {
       [&](const QuadShape& s, LocalMatrix& k) { bending6(s, mat, k); },
-      [&](const QuadShape& s, LocalMatrix& k) { bending910(9, s, mat, k); },
-      [&](const QuadShape& s, LocalMatrix& k) { bending910(10, s, mat, k); },
       [&](const QuadShape& s, LocalMatrix& k) { bending11(s, mat, w, k); },
   };
   for (const auto& part : parts) {

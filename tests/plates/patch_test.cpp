@@ -15,11 +15,15 @@ using namespace platetest;
 namespace {
 
 
+// The shapes on which a bending part reproduces the rigid motions and the
+// constant curvatures exactly.
+enum class Exact { Rectangle, Parallelogram, AnyShape };
+
 struct BendingType {
   std::string name;
   std::function<void(const QuadShape&, const QuadMaterial&, LocalMatrix&)> fn;
-  bool anyParallelogram;  // exact on parallelograms, not only on rectangles
-  bool exactTwist;        // reproduces a constant twist
+  Exact exact;
+  bool exactTwist;  // reproduces a constant twist
 };
 
 std::vector<BendingType> bendingTypes() {
@@ -27,11 +31,11 @@ std::vector<BendingType> bendingTypes() {
   return {
       // The thick plate takes its deflection shear terms at +-0.75 and its
       // rotation shear terms at the centre: a twist leaves shear energy.
-      {"type 6", bending6, false, false},
-      {"type 8", bending8, true, true},
-      {"type 9", [](auto& s, auto& m, auto& k) { bending910(9, s, m, k); }, false, true},
-      {"type 10", [](auto& s, auto& m, auto& k) { bending910(10, s, m, k); }, false, true},
-      {"type 11", [](auto& s, auto& m, auto& k) { bending11(s, m, w, k); }, false, true},
+      {"type 6", bending6, Exact::Rectangle, false},
+      {"type 8", bending8, Exact::Parallelogram, true},
+      {"type 9", [](auto& s, auto& m, auto& k) { bending910(9, s, m, k); }, Exact::AnyShape, true},
+      {"type 10", [](auto& s, auto& m, auto& k) { bending910(10, s, m, k); }, Exact::AnyShape, true},
+      {"type 11", [](auto& s, auto& m, auto& k) { bending11(s, m, w, k); }, Exact::Rectangle, true},
   };
 }
 
@@ -79,6 +83,18 @@ QuadShape parallelogram() {
   return shapeOf({Pt{-1.0, -0.6}, Pt{0.8, -0.6}, Pt{1.3, 0.6}, Pt{-0.5, 0.6}});
 }
 
+QuadShape quadrilateral() {
+  return shapeOf({Pt{-1.0, -0.7}, Pt{1.2, -0.5}, Pt{0.8, 0.9}, Pt{-0.6, 0.5}});
+}
+
+// The shapes a bending part is exact on, besides the rectangles.
+std::vector<QuadShape> exactshapes(Exact e) {
+  std::vector<QuadShape> s;
+  if (e != Exact::Rectangle) s.push_back(parallelogram());
+  if (e == Exact::AnyShape) s.push_back(quadrilateral());
+  return s;
+}
+
 }  // namespace
 
 TEST(BendingModes, RigidBodyMotionsGiveNoForces) {
@@ -91,7 +107,7 @@ TEST(BendingModes, RigidBodyMotionsGiveNoForces) {
   const QuadMaterial mat{2.1e5, 0.3, 0.05, 0};
   for (const auto& type : bendingTypes()) {
     std::vector<QuadShape> shapes = {rectangle(2, 1.2), rectangle(0.5, 3)};
-    if (type.anyParallelogram) shapes.push_back(parallelogram());
+    for (const QuadShape& s : exactshapes(type.exact)) shapes.push_back(s);
     for (const auto& shape : shapes) {
       LocalMatrix k{};
       type.fn(shape, mat, k);
@@ -118,7 +134,7 @@ TEST(BendingModes, ConstantCurvatureGivesExactEnergyAndCornerForces) {
   const double dr = e * t * t * t / (12 * (1 - nu * nu));
   for (const auto& type : bendingTypes()) {
     std::vector<QuadShape> shapes = {rectangle(2, 1.2)};
-    if (type.anyParallelogram) shapes.push_back(parallelogram());
+    for (const QuadShape& s : exactshapes(type.exact)) shapes.push_back(s);
     for (const auto& shape : shapes) {
       LocalMatrix k{};
       type.fn(shape, mat, k);
@@ -170,13 +186,15 @@ TEST(BendingModes, ConstantMomentCornerCouples) {
 
 TEST(BendingModes, AssembledPatchReproducesConstantCurvature) {
   // 2 x 2 patch of unequal elements (parallelograms for the isoparametric
-  // type 8), boundary freedoms prescribed from a quadratic field; the free
-  // interior node must take the field's values.
+  // type 8, the interior node moved off the grid lines for the parts exact
+  // on any shape), boundary freedoms prescribed from a quadratic field; the
+  // free interior node must take the field's values.
   const QuadMaterial mat{2e5, 0.3, 0.02, 0};
   for (const auto& type : bendingTypes()) {
     SCOPED_TRACE(type.name);
     const Field f{"quadratic", 0.1, 0.3, -0.2, 0.8, type.exactTwist ? -0.5 : 0.0, 0.35};
-    const Mesh m = grid({0, 0.7, 2.0}, {0, 1.1, 1.6}, type.anyParallelogram ? 0.4 : 0);
+    Mesh m = grid({0, 0.7, 2.0}, {0, 1.1, 1.6}, type.exact == Exact::Parallelogram ? 0.4 : 0);
+    if (type.exact == Exact::AnyShape) m.nodes[4] = {0.85, 0.95};
     const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
       LocalMatrix t{};
       type.fn(s, mat, t);

@@ -67,7 +67,18 @@ double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix
   return j.det;
 }
 
-void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+namespace {
+
+// Three-point Gauss rule on -1 .. 1.
+constexpr double kGauss3[3] = {-0.77459666924148337704, 0.0, 0.77459666924148337704};
+constexpr double kGauss3Weight[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+
+// The 12-term polynomial plate on the element's map: the coefficients of
+// the terms per corner freedom in `coef` (rows terms, columns freedoms),
+// the bending energy integrated with the n x n Gauss points `points`,
+// `weights`.
+void polynomialplate(const QuadShape& shape, const QuadMaterial& mat, const LocalMatrix& coef,
+                     const double* points, const double* weights, int n, LocalMatrix& tmat) {
   const double nu = mat.nu;
   const double d0 = (mat.t * mat.t * mat.t * mat.e) / (1 - nu * nu) / 12;
   ElasticMatrix d;
@@ -76,29 +87,130 @@ void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat
   d(1, 2) = d(2, 1) = d0 * nu;
   d(3, 3) = (1 - nu) * d0 / 2;
   clearlocal(tmat, 12);
-
-  LocalMatrix c, cinv;
-  cornermatrix(shape, c);
-  invertmatrix(12, c, cinv);
-
   CurvMatrix bmat, b;
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 2; ++j) {
-      const double xi = i == 2 ? kGaussPoint : -kGaussPoint;
-      const double eta = j == 2 ? kGaussPoint : -kGaussPoint;
-      const double detj = curvaturematrix(shape, xi, eta, bmat);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double detj = curvaturematrix(shape, points[i], points[j], bmat);
       for (int r = 1; r <= 3; ++r)
         for (int q = 1; q <= 12; ++q) {
           double sum = 0;
-          for (int k = 1; k <= 12; ++k) sum += bmat(r, k) * cinv(k, q);
+          for (int k = 1; k <= 12; ++k) sum += bmat(r, k) * coef(k, q);
           b(r, q) = sum;
         }
-      addbtdb(b, d, detj, 1.0, 1.0, 12, tmat);
+      addbtdb(b, d, detj, weights[i], weights[j], 12, tmat);
     }
   }
 }
 
+// The coefficients of the polynomial per corner freedom from the plate
+// table W (8 times the inverse corner matrix of the reference square in
+// the scaled slopes dw/deta, -dw/dxi): the corner's rotations turned into
+// those slopes by the Jacobian of the corner, W / 8 times that.
+void tablecoefficients(const QuadShape& shape, const LocalMatrix& w, LocalMatrix& coef) {
+  for (int k = 0; k < 4; ++k) {
+    const Jacobian j = jacobian(shape, kCornerXi[k], kCornerEta[k]);
+    // dw/deta = yeta thx - xeta thy, -dw/dxi = -yxi thx + xxi thy
+    for (int l = 1; l <= 12; ++l) {
+      const double weta = w(l, 3 * k + 2) / 8, wxi = w(l, 3 * k + 3) / 8;
+      coef(l, 3 * k + 1) = w(l, 3 * k + 1) / 8;
+      coef(l, 3 * k + 2) = weta * j.yeta - wxi * j.yxi;
+      coef(l, 3 * k + 3) = -weta * j.xeta + wxi * j.xxi;
+    }
+  }
+}
+
+}  // namespace
+
+void bending8(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  LocalMatrix c, cinv;
+  cornermatrix(shape, c);
+  invertmatrix(12, c, cinv);
+  const double points[2] = {-kGaussPoint, kGaussPoint}, weights[2] = {1.0, 1.0};
+  polynomialplate(shape, mat, cinv, points, weights, 2, tmat);
+}
+
+void bending11onmap(const QuadShape& shape, const QuadMaterial& mat, const LocalMatrix& w, LocalMatrix& tmat) {
+  LocalMatrix coef;
+  tablecoefficients(shape, w, coef);
+  polynomialplate(shape, mat, coef, kGauss3, kGauss3Weight, 3, tmat);
+}
+
+namespace {
+
+// Derivatives along x and y of the bilinear corner functions at (xi, eta)
+// of the map; returns det J.
+double cornerslopes(const QuadShape& shape, double xi, double eta, double nx[4], double ny[4]) {
+  const Jacobian j = jacobian(shape, xi, eta);
+  for (int k = 0; k < 4; ++k) {
+    const double dxi = kCornerXi[k] * (1 + kCornerEta[k] * eta) / 4;
+    const double deta = kCornerEta[k] * (1 + kCornerXi[k] * xi) / 4;
+    nx[k] = (dxi * j.yeta - deta * j.yxi) / j.det;
+    ny[k] = (-dxi * j.xeta + deta * j.xxi) / j.det;
+  }
+  return j.det;
+}
+
+// Adds v to the entry (p, q) of the upper triangle.
+void addupper(LocalMatrix& t, int p, int q, double v) {
+  if (p <= q) t(p, q) += v;
+  else t(q, p) += v;
+}
+
+}  // namespace
+
+void bending6onmap(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  const double nu = mat.nu;
+  const double t3 = mat.t * mat.t * mat.t;
+  const double dr = mat.e * t3 / (1 - nu * nu) / 12;  // plate rigidity D
+  const double gt = mat.e / 2 / (1 + nu) * mat.t;     // shear rigidity G t
+  clearlocal(tmat, 12);
+  double nx[4], ny[4];
+  // Bending: curvatures kx = d(thy)/dx, ky = -d(thx)/dy, kxy = d(thy)/dy -
+  // d(thx)/dx of the bilinear rotations, 2 x 2 Gauss points.
+  ElasticMatrix d;
+  d.clear();
+  d(1, 1) = d(2, 2) = dr;
+  d(1, 2) = d(2, 1) = dr * nu;
+  d(3, 3) = dr * (1 - nu) / 2;
+  CurvMatrix b;
+  for (double xi : {-kExactGaussPoint, kExactGaussPoint})
+    for (double eta : {-kExactGaussPoint, kExactGaussPoint}) {
+      const double detj = cornerslopes(shape, xi, eta, nx, ny);
+      for (int k = 0; k < 4; ++k) {
+        b(1, 3 * k + 1) = b(2, 3 * k + 1) = b(3, 3 * k + 1) = 0;
+        b(1, 3 * k + 2) = 0, b(2, 3 * k + 2) = -ny[k], b(3, 3 * k + 2) = -nx[k];
+        b(1, 3 * k + 3) = nx[k], b(2, 3 * k + 3) = 0, b(3, 3 * k + 3) = ny[k];
+      }
+      addbtdb(b, d, detj, 1.0, 1.0, 12, tmat);
+    }
+  // Transverse shear gxz = dw/dx + thy, gyz = dw/dy - thx: the deflection
+  // terms at the four points (+-p, +-p), p^2 = 1.3^2 / 3, the terms of the
+  // rotations at the centre.
+  const double p = 1.3 / std::sqrt(3.0);
+  for (double xi : {-p, p})
+    for (double eta : {-p, p}) {
+      const double detj = cornerslopes(shape, xi, eta, nx, ny);
+      for (int i = 0; i < 4; ++i)
+        for (int j = i; j < 4; ++j) tmat(3 * i + 1, 3 * j + 1) += gt * (nx[i] * nx[j] + ny[i] * ny[j]) * detj;
+    }
+  const double area = 4 * cornerslopes(shape, 0, 0, nx, ny);  // weight 4 at the centre
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      // every corner function is 1/4 at the centre
+      if (i <= j) {
+        tmat(3 * i + 2, 3 * j + 2) += gt * area / 16;
+        tmat(3 * i + 3, 3 * j + 3) += gt * area / 16;
+      }
+      addupper(tmat, 3 * i + 1, 3 * j + 3, gt * nx[i] / 4 * area);
+      addupper(tmat, 3 * i + 1, 3 * j + 2, -gt * ny[i] / 4 * area);
+    }
+}
+
 void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat) {
+  if (!isrectangle(shape)) {
+    bending6onmap(shape, mat, tmat);
+    return;
+  }
   const RectangleSides sides = rectanglesides(shape);
   const double A = sides.a, B = sides.b, nu = mat.nu;
   const double t3 = mat.t * mat.t * mat.t;
@@ -184,10 +296,6 @@ void momentwork(double a, double b, LocalMatrix& gt) {
 }
 
 namespace {
-
-// Three-point Gauss rule on -1 .. 1.
-constexpr double kGauss3[3] = {-0.77459666924148337704, 0.0, 0.77459666924148337704};
-constexpr double kGauss3Weight[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
 
 // The moments Mx, My, Mxy and the shear forces Qx, Qy of the nine moment
 // parameters at the point (x, y): row r, column p the value of parameter p.
@@ -319,6 +427,10 @@ void bending910(int eltype, const QuadShape& shape, const QuadMaterial& mat,
 
 void bending11(const QuadShape& shape, const QuadMaterial& mat, const LocalMatrix& w,
                LocalMatrix& tmat) {
+  if (!isrectangle(shape)) {
+    bending11onmap(shape, mat, w, tmat);
+    return;
+  }
   const RectangleSides sides = rectanglesides(shape);
   const double A = sides.a, B = sides.b, nu = mat.nu;
   const double c = mat.e * mat.t * mat.t * mat.t / (1 - nu * nu) / 12 / 64 / A / B;
@@ -422,7 +534,23 @@ void plate8(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int
   curvstress(curv, cinv, E, t, out);
 }
 
+void plate11onmap(const QuadShape& s, const QuadMaterial& mat, const LocalMatrix& table, CornerBending& out,
+                  int line) {
+  std::array<CurvMatrix, 4> curv;
+  for (int k = 0; k < 4; ++k)
+    if (curvaturematrix(s, kCornerXi[k], kCornerEta[k], curv[k]) == 0.0)
+      throw divisionbyzero(line, "element whose map has no extent at a corner");
+  LocalMatrix coef;
+  tablecoefficients(s, table, coef);
+  curvstress(curv, coef, mat.e, mat.t, out);
+}
+
 void plate11(const QuadShape& s, const QuadMaterial& mat, const LocalMatrix& table, CornerBending& out, int line) {
+  if (!isrectangle(s)) {
+    stressrectangle(s, line);
+    plate11onmap(s, mat, table, out, line);
+    return;
+  }
   const double E = mat.e, t = mat.t;
   const RectangleSides r = stressrectangle(s, line);
   const double a = r.a, b = r.b;
@@ -496,7 +624,29 @@ void hybridplate(int type, const QuadShape& s, const QuadMaterial& mat, CornerBe
   }
 }
 
+void plate6onmap(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line) {
+  const double f = -mat.t * mat.e / 2;
+  for (int n = 0; n < 4; ++n) {
+    double nx[4], ny[4];
+    if (cornerslopes(s, kCornerXi[n], kCornerEta[n], nx, ny) == 0.0)
+      throw divisionbyzero(line, "element whose map has no extent at a corner");
+    out[n] = BendMatrix{};
+    for (int k = 0; k < 4; ++k) {
+      const int tx = 3 * k + 1, ty = 3 * k + 2;  // 0-based columns of thx, thy
+      out[n].m[0][ty] = -nx[k] * f;              // kx = -d(thy)/dx
+      out[n].m[1][tx] = ny[k] * f;               // ky = d(thx)/dy
+      out[n].m[2][tx] = nx[k] * f;               // 2kxy = d(thx)/dx - d(thy)/dy
+      out[n].m[2][ty] = -ny[k] * f;
+    }
+  }
+}
+
 void plate6(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line) {
+  if (!isrectangle(s)) {
+    stressrectangle(s, line);
+    plate6onmap(s, mat, out, line);
+    return;
+  }
   const double E = mat.e, t = mat.t;
   const RectangleSides r = stressrectangle(s, line);
   const double a = r.a, b = r.b;

@@ -8,8 +8,10 @@
 //   Polynomial           8     12 terms on the map, 2 x 2 Gauss   -(t/2) E curvatures, plane stress
 //   AssumedMoment(Shear) 9, 10 G H^-1 G^T of the moment field     moments at z = t/2, law built in
 //
-// Types 8, 9 and 10 are computed on the element's real shape; types 6 and
-// 11 take every element for the rectangle of its half sides.
+// Every kind is computed on the element's real shape: types 6, 9, 10 and
+// 11 take closed forms on a rectangle and integrate any other shape on its
+// map (the ...onmap routines, which give the closed forms on a rectangle to
+// round-off).
 //   PlateTable           11    12 terms from "PLAT.ELM"           -(t/2) E curvatures, plane stress
 //
 // The stiffness fills the 12 x 12 local bending matrix (upper triangle).
@@ -40,9 +42,13 @@ void cornermatrix(const QuadShape& shape, LocalMatrix& c);
 // quady[4]) is taken into account.
 double curvaturematrix(const QuadShape& shape, double xi, double eta, CurvMatrix& bmat);
 
-// Type 6: thick (shear-deformable) plate on the rectangle 2A x 2B,
-// A = quadx[2], B = quady[3], in closed form.
+// Type 6: thick (shear-deformable) plate, the deflection and both rotations
+// bilinear; the bending energy exact, the transverse shear of the
+// deflections taken at (+-p, +-p), p^2 = 1.3^2 / 3, that of the rotations at
+// the centre. A rectangle 2A x 2B (A = quadx[2], B = quady[3]) in closed
+// form, any other shape by bending6onmap.
 void bending6(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
+void bending6onmap(const QuadShape& shape, const QuadMaterial& mat, LocalMatrix& tmat);
 
 // Types 9 and 10: assumed-moment plate; type 10 adds the transverse-shear
 // flexibility of the moment field. The moments, in the local coordinates
@@ -75,11 +81,15 @@ void momentflexibility(int eltype, double a, double b, const QuadMaterial& mat, 
 // The boundary work G^T on the rectangle 2a x 2b in closed form.
 void momentwork(double a, double b, LocalMatrix& gt);
 
-// Type 11: the polynomial plate on the rectangle 2A x 2B from the plate
-// coefficient matrix W (rows = terms, columns = corner freedoms) of
-// "PLAT.ELM", W = 8 * C^-1 on the reference square.
+// Type 11: the polynomial plate from the plate coefficient matrix W (rows =
+// terms, columns = corner freedoms) of "PLAT.ELM", W = 8 * C^-1 on the
+// reference square, its bending energy exact on a rectangle: the rectangle
+// 2A x 2B in closed form; any other shape by bending11onmap, the polynomial
+// on the element's map (as type 8) fitted to the corner freedoms through
+// the Jacobian at each corner, 3 x 3 Gauss points.
 void bending11(const QuadShape& shape, const QuadMaterial& mat, const LocalMatrix& w,
                LocalMatrix& tmat);
+void bending11onmap(const QuadShape& shape, const QuadMaterial& mat, const LocalMatrix& w, LocalMatrix& tmat);
 
 // The plate coefficient matrix as the stages read it: 144 numbers in row
 // order from `file`, whatever their spread over lines; anything after the
@@ -113,13 +123,18 @@ void hybridplate(int type, const QuadShape& s, const QuadMaterial& mat, CornerBe
 // polynomial whose coefficients are table x diag(1, b, a, ...) / 16 times
 // the freedoms. With the shipped table (8 times the inverse corner matrix
 // of the unit square) this is -(t/2) E (kx, ky, 2kxy), as type 8 (the
-// plane-stress law follows).
+// plane-stress law follows). Any shape but a rectangle by plate11onmap,
+// the curvatures of the polynomial on the map as bending11onmap fits it.
 void plate11(const QuadShape& s, const QuadMaterial& mat, const LocalMatrix& table, CornerBending& out, int line);
+void plate11onmap(const QuadShape& s, const QuadMaterial& mat, const LocalMatrix& table, CornerBending& out,
+                  int line);
 
 // Type 6: -(t/2) E (kx, ky, 2kxy) of the bilinear rotation field of the
 // thick plate on the rectangle 2a x 2b: kx = -d(thy)/dx, ky = d(thx)/dy,
-// 2kxy = d(thx)/dx - d(thy)/dy (the plane-stress law follows).
+// 2kxy = d(thx)/dx - d(thy)/dy (the plane-stress law follows); any shape
+// but a rectangle by plate6onmap, the derivatives on the map.
 void plate6(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line);
+void plate6onmap(const QuadShape& s, const QuadMaterial& mat, CornerBending& out, int line);
 
 // ---- the kinds ------------------------------------------------------------------
 

@@ -113,9 +113,8 @@ inline ShapeDeparture shapedeparture(const QuadShape& s) {
   return d;
 }
 
-// The half sides a = quadx[2], b = quady[3] of the rectangle that the
-// rectangular formulations (types 6 and 11, the closed forms of 5, 9, 10
-// and 12) take the element for.
+// The half sides a = quadx[2], b = quady[3] of a rectangle, which the
+// closed forms of types 5, 6, 9, 10, 11 and 12 take.
 struct RectangleSides {
   double a = 0, b = 0;
 };

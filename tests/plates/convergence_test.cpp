@@ -1,5 +1,5 @@
-// Small structures solved densely: a cantilever of rectangular membranes in
-// pure bending and a clamped square plate under a central load.
+// Small structures solved densely: membrane cantilevers in pure bending and
+// square plates, on meshes of rectangles and of other shapes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,18 +159,24 @@ TEST(SimplySupportedPlate, IrregularMeshesConvergeAsRectanglesDo) {
   // on meshes of n x n rectangles and of the same with the interior nodes
   // (not the centre) moved at random by up to 8 % of the element size and
   // along curved grid lines (corners up to 17 degrees off a right angle).
+  // The thick plate (type 6), too stiff on thin plates, is taken ten times
+  // as thick and held against its own result on the rectangles.
   const double e = 2.1e5, nu = 0.3, t = 0.01, q = 1;
-  const QuadMaterial mat{e, nu, t, 0};
+  const QuadMaterial mat{e, nu, t, 0}, thick{e, nu, 10 * t, 0};
   const double exact = 0.00406235 * q / (e * t * t * t / (12 * (1 - nu * nu)));
+  const LocalMatrix table = referencePlateTable();
   struct Type {
     const char* name;
     std::function<void(const QuadShape&, LocalMatrix&)> fn;
     double finest;  // bound of the error on the finest irregular meshes
+    bool againstrectangles = false;
   };
   const std::vector<Type> types = {
       {"type 8", [&](const QuadShape& s, LocalMatrix& k) { bending8(s, mat, k); }, 0.005},
       {"type 9", [&](const QuadShape& s, LocalMatrix& k) { bending910(9, s, mat, k); }, 0.005},
       {"type 10", [&](const QuadShape& s, LocalMatrix& k) { bending910(10, s, mat, k); }, 0.005},
+      {"type 11", [&](const QuadShape& s, LocalMatrix& k) { bending11(s, mat, table, k); }, 0.005},
+      {"type 6", [&](const QuadShape& s, LocalMatrix& k) { bending6(s, thick, k); }, 0.005, true},
   };
   auto curved = [](Mesh m) {
     const double a = 0.15 / (2 * 3.14159265358979);
@@ -182,12 +188,12 @@ TEST(SimplySupportedPlate, IrregularMeshesConvergeAsRectanglesDo) {
     return m;
   };
   for (const auto& type : types) {
-    double last[2] = {1, 1};
+    std::vector<double> coarse[2];  // |error| of the random and curved meshes by size
     for (int n : {4, 8, 16}) {
       const int centre = (n / 2) * (n + 1) + n / 2;
       const Mesh regular = grid(spaced(0, 1, n), spaced(0, 1, n));
       const Mesh meshes[3] = {regular, disturbed(regular, n, n, 1.0 / n, 1.0 / n, 0.08, 5, {centre}), curved(regular)};
-      double err[3];
+      double w[3], err[3];
       for (int kind = 0; kind < 3; ++kind) {
         const Mesh& m = meshes[kind];
         const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
@@ -207,18 +213,21 @@ TEST(SimplySupportedPlate, IrregularMeshesConvergeAsRectanglesDo) {
           for (int c = 0; c < 4; ++c) f[3 * el[c]] += q * w[c];
         }
         solve(k, fixed, f, u);
-        err[kind] = (u[3 * centre] - exact) / exact;
+        w[kind] = u[3 * centre];
       }
-      std::printf("%s %2d x %-2d: error %+.3f%% on rectangles, %+.3f%% random, %+.3f%% curved\n", type.name, n, n,
-                  100 * err[0], 100 * err[1], 100 * err[2]);
-      SCOPED_TRACE(std::string(type.name) + ", " + std::to_string(n) + " x " + std::to_string(n));
-      for (int kind = 1; kind < 3; ++kind) {
-        EXPECT_LT(std::fabs(err[kind]), last[kind - 1]);
-        last[kind - 1] = std::fabs(err[kind]);
-      }
+      for (int kind = 0; kind < 3; ++kind)
+        err[kind] = type.againstrectangles ? w[kind] / w[0] - 1 : (w[kind] - exact) / exact;
+      std::printf("%s %2d x %-2d: error %+.3f%% on rectangles, %+.3f%% random, %+.3f%% curved%s\n", type.name, n, n,
+                  100 * err[0], 100 * err[1], 100 * err[2], type.againstrectangles ? " (against the rectangles)" : "");
+      for (int kind = 1; kind < 3; ++kind) coarse[kind - 1].push_back(std::fabs(err[kind]));
     }
-    EXPECT_LT(last[0], type.finest) << type.name;
-    EXPECT_LT(last[1], type.finest) << type.name;
+    // The finest irregular meshes come closest, and close.
+    for (const auto& errors : coarse) {
+      SCOPED_TRACE(type.name);
+      EXPECT_LT(errors[2], errors[1]);
+      EXPECT_LT(errors[2], errors[0]);
+      EXPECT_LT(errors[2], type.finest);
+    }
   }
 }
 

@@ -317,25 +317,28 @@ TEST(BendingValues, AssumedMomentsOnTheMapOfARectangleAreTheClosedForm) {
     }
 }
 
-TEST(BendingValues, RectangularPartsIgnoreSkewAndTaper) {
-  // Types 6 and 11 take every element as the rectangle 2A x 2B.
-  QuadShape skew = rectangle(2, 1.2);
-  skew.quadx[3] = 0.3;
-  skew.quadx[4] = -0.1;
-  skew.quady[2] = 0.05;
-  skew.quady[4] = 0.08;
-  const QuadMaterial mat{7, 0.2, 0.3, 0};
+TEST(BendingValues, ThickPlateAndPlateTableOnTheMapOfARectangleAreTheClosedForm) {
   const LocalMatrix w = plateTable();
-  using Fn = std::function<void(const QuadShape&, LocalMatrix&)>;
-  const std::vector<Fn> parts = {
-      [&](const QuadShape& s, LocalMatrix& k) { bending6(s, mat, k); },
-      [&](const QuadShape& s, LocalMatrix& k) { bending11(s, mat, w, k); },
+  struct Part {
+    const char* name;
+    std::function<void(const QuadShape&, const QuadMaterial&, LocalMatrix&)> closed, onmap;
   };
-  for (const auto& part : parts) {
-    LocalMatrix a{}, b{};
-    part(rectangle(2, 1.2), a);
-    part(skew, b);
-    for (int i = 1; i <= 12; ++i)
-      for (int j = i; j <= 12; ++j) EXPECT_EQ(a(i, j), b(i, j));
-  }
+  const Part parts[] = {
+      {"type 6", bending6, bending6onmap},
+      {"type 11", [&](auto& s, auto& m, auto& k) { bending11(s, m, w, k); },
+       [&](auto& s, auto& m, auto& k) { bending11onmap(s, m, w, k); }},
+  };
+  for (const Part& part : parts)
+    for (const QuadShape& shape : {rectangle(2, 2), rectangle(4, 1.4), rectangle(0.1, 6)})
+      for (const QuadMaterial& mat : {QuadMaterial{7, 0.2, 0.3, 0}, QuadMaterial{2.1e5, 0.3, 0.01, 0}}) {
+        SCOPED_TRACE(std::string(part.name) + ", a = " + std::to_string(shape.quadx[2]) + ", t = " +
+                     std::to_string(mat.t));
+        LocalMatrix a{}, b{};
+        part.closed(shape, mat, a);
+        part.onmap(shape, mat, b);
+        double scale = 0;
+        for (int i = 1; i <= 12; ++i) scale = std::max(scale, std::fabs(a(i, i)));
+        for (int i = 1; i <= 12; ++i)
+          for (int j = i; j <= 12; ++j) EXPECT_NEAR(b(i, j), a(i, j), 1e-12 * scale) << i << "," << j;
+      }
 }

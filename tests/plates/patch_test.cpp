@@ -35,7 +35,7 @@ std::vector<BendingType> bendingTypes() {
       {"type 8", bending8, Exact::Parallelogram, true},
       {"type 9", [](auto& s, auto& m, auto& k) { bending910(9, s, m, k); }, Exact::AnyShape, true},
       {"type 10", [](auto& s, auto& m, auto& k) { bending910(10, s, m, k); }, Exact::AnyShape, true},
-      {"type 11", [](auto& s, auto& m, auto& k) { bending11(s, m, w, k); }, Exact::Rectangle, true},
+      {"type 11", [](auto& s, auto& m, auto& k) { bending11(s, m, w, k); }, Exact::Parallelogram, true},
   };
 }
 

@@ -4,6 +4,7 @@
 // elements without extent or without a plate table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -129,7 +130,11 @@ TEST(QuadPlateMatrices, AssumedMomentsTwistRowAndShearFlexibility) {
 TEST(QuadPlateMatrices, ShippedPlateTableGivesThePolynomialPlate) {
   const LocalMatrix table = shippedtable();
   const double E = 2.1e5, t = 0.02;
-  for (const auto& c : {rectangle(1, 1), rectangle(2, 0.5, 3, -1), rectangle(0.3, 0.8)}) {
+  // The table's polynomial on any other shape is fitted to the corners
+  // through their Jacobians: the polynomial of type 8 again.
+  const Corners tapered = {{-1, 1.2, 1.5, -0.8}, {-1, -0.9, 1.1, 1}};
+  const Corners parallelogram = {{-1, 1, 1.6, -0.4}, {-0.5, -0.5, 0.7, 0.7}};
+  for (const auto& c : {rectangle(1, 1), rectangle(2, 0.5, 3, -1), rectangle(0.3, 0.8), tapered, parallelogram}) {
     const QuadShape s = shapeof(c);
     CornerBending b11, b8;
     plate11(s, {E, 0, t, 0}, table, b11, 0);
@@ -143,6 +148,31 @@ TEST(QuadPlateMatrices, ShippedPlateTableGivesThePolynomialPlate) {
         for (int j = 0; j < 12; ++j)
           EXPECT_NEAR(b11[k].m[r][j], b8[k].m[r][j], 1e-9 * scale)
               << "corner " << k + 1 << " row " << r + 1 << " col " << j + 1;
+  }
+}
+
+TEST(QuadPlateMatrices, StressesOnTheMapOfARectangleAreTheClosedForms) {
+  // What the thick plate and the plate table take on any other shape gives
+  // on a rectangle the stresses of the closed forms.
+  const LocalMatrix table = shippedtable();
+  const QuadMaterial mat{2.1e5, 0.3, 0.05, 0};
+  for (const auto& c : {rectangle(1, 1), rectangle(2, 0.5, 3, -1), rectangle(0.3, 0.8)}) {
+    const QuadShape s = shapeof(c);
+    CornerBending closed6, map6, closed11, map11;
+    plate6(s, mat, closed6, 0);
+    plate6onmap(s, mat, map6, 0);
+    plate11(s, mat, table, closed11, 0);
+    plate11onmap(s, mat, table, map11, 0);
+    double scale = 0;
+    for (int k = 0; k < 4; ++k)
+      for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 12; ++j) scale = std::max({scale, std::fabs(closed6[k].m[r][j]), std::fabs(closed11[k].m[r][j])});
+    for (int k = 0; k < 4; ++k)
+      for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 12; ++j) {
+          EXPECT_NEAR(map6[k].m[r][j], closed6[k].m[r][j], 1e-12 * scale) << "type 6 corner " << k + 1;
+          EXPECT_NEAR(map11[k].m[r][j], closed11[k].m[r][j], 1e-12 * scale) << "type 11 corner " << k + 1;
+        }
   }
 }
 

@@ -78,9 +78,9 @@ TEST(QuadShellPatches, ConstantCurvatureAndTwist) {
   const ShapeCase shapes[] = {
       {"rectangle 3 x 1.2 off the origin", rectangle(1.5, 0.6, 2.0, -1.0), {6, 8, 9, 10, 11}},
       {"square", rectangle(0.5, 0.5), {6, 8, 9, 10, 11}},
-      // the polynomial plate on its map is exact on parallelograms, the
-      // assumed moments on any shape
-      {"parallelogram", {{-1, 1, 1.6, -0.4}, {-0.5, -0.5, 0.7, 0.7}}, {8, 9, 10}},
+      // the polynomial plates on their map are exact on parallelograms,
+      // the assumed moments on any shape
+      {"parallelogram", {{-1, 1, 1.6, -0.4}, {-0.5, -0.5, 0.7, 0.7}}, {8, 9, 10, 11}},
       {"skewed and tapered", {{-1, 1.2, 1.5, -0.8}, {-1, -0.9, 1.1, 1}}, {9, 10}},
   };
   for (const auto& sh : shapes)

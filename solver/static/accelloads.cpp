@@ -70,8 +70,8 @@ void addlineends(RunState& rs, int lc, int e, int a, int b, const Vec3& p1, cons
 // grows along the element, the shift of the forces) is added here. A beam's
 // lumped rotary inertia about its transverse axes, m L^2 / 24 at either end,
 // stands for the same distributed mass: under an angular acceleration its
-// moments are taken off again, and only the inertia about the member axis
-// stays.
+// moments are taken off again (the whole tensor, so that of an inclined
+// beam too), and only the inertia about the member axis stays.
 void elementmassends(RunState& rs, int lc, const CaseAcceleration& acc) {
   const int label = line::kAccLoads;
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
@@ -96,10 +96,13 @@ void elementmassends(RunState& rs, int lc, const CaseAcceleration& acc) {
     addlineends(rs, lc, e, a, b, inertialoadperlength(m, acc.at(pa)), inertialoadperlength(m, acc.at(pb)),
                 length, false);
     if (beam && !acc.uniform()) {
+      // -j (I - x x^T) alpha, x the member's axis.
       const double j = elements::lumpedrotaryinertia(mu * length / 2.0, length);
       const Vec3 alpha = acc.angular();
+      const Vec3& x = rs.axis1;
+      const double xa = x[0] * alpha[0] + x[1] * alpha[1] + x[2] * alpha[2];
       Vec3 moment{};
-      for (int k = 0; k < 3; ++k) moment[k] = -j * (1.0 - rs.axis1[k] * rs.axis1[k]) * alpha[k];
+      for (int k = 0; k < 3; ++k) moment[k] = -j * (alpha[k] - x[k] * xa);
       addnodemoment(rs, lc, a, moment);
       addnodemoment(rs, lc, b, moment);
     }
@@ -147,6 +150,18 @@ void accloads(RunState& rs, int lc, const std::vector<AcceleratedLoad>& lineload
       for (int d = 1; d <= ndof; ++d) v[b + d] += (*mass)[b + d];
     accelerate(rs.anatype, acc.type, acc.a, {rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}, acc.centre, v + b + 1);
   }
+  // The products of inertia of the inclined beams' ends turn an angular
+  // acceleration about one axis into moments about the others too.
+  const Vec3 alpha = acc.angular();
+  if (mass && rs.anatype == 3 && alpha != Vec3{} &&
+      rs.rotarycoupling.size() == static_cast<std::size_t>(rs.nnodes) * 3)
+    for (int n = 1; n <= rs.nnodes; ++n) {
+      const double* c = &rs.rotarycoupling[static_cast<std::size_t>(n - 1) * 3];  // xy, xz, yz
+      double* m = v + (n - 1) * ndof + 4;
+      m[0] += c[0] * alpha[1] + c[1] * alpha[2];
+      m[1] += c[0] * alpha[0] + c[2] * alpha[2];
+      m[2] += c[1] * alpha[0] + c[2] * alpha[1];
+    }
   if (mass) elementmassends(rs, lc, acc);
   acceleratedloads(rs, lc, acc, lineloads);
 }

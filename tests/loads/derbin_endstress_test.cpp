@@ -304,6 +304,42 @@ TEST_F(DerbinEndStress, AngularAccelerationLoadsACantileverAsItsMassDistribution
   }
 }
 
+TEST_F(DerbinEndStress, AngularAccelerationOfAMemberInAnyDirectionLoadsItAsItsMassTurns) {
+  // A cantilever of length L in 3 beams from the origin along c, clamped
+  // there, under an angular acceleration alpha about x through the origin:
+  // the support holds what the turning mass needs, the force
+  // -mu L^2 / 2 alpha x c and the moment -(mu L^3 / 3 (I - c c^T) +
+  // rho Ip L c c^T) alpha (mu = rho A, Ip = Iyy + Izz the polar moment of
+  // the section), along the axes or inclined.
+  const double L = 900, a = 2;
+  const std::array<double, 3> dirs[] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, -2}, {-2, 1, 3}};
+  for (const auto& d : dirs) {
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const std::array<double, 3> c{d[0] / len, d[1] / len, d[2] / len};
+    SCOPED_TRACE(std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]));
+    Model m;
+    for (int i = 0; i <= 3; ++i) m.nodes.push_back({c[0] * L * i / 3, c[1] * L * i / 3, c[2] * L * i / 3});
+    for (int i = 1; i <= 3; ++i) m.elements.push_back({7, {i, i + 1}});
+    m.constraints = testmodel::clamp(1, {1, 2, 3, 4, 5, 6});
+    LoadCase acc;
+    acc.type = 4;
+    acc.param = {a, 0, 0, 0, 1};
+    m.cases = {acc};
+    ASSERT_EQ(runwithmass(m), 0) << err;
+    const auto krt = readKrt(file(".KRT"), 4, 6);
+    ASSERT_EQ(krt.size(), 1u);
+    const double mu = m.rho * m.area, polar = m.rho * (m.iyy + m.izz) * L;
+    const std::array<double, 3> alpha{a, 0, 0};
+    const double ca = c[0] * a;
+    const std::array<double, 3> force{0, -mu * L * L / 2 * a * -c[2], -mu * L * L / 2 * a * c[1]};
+    for (int k = 0; k < 3; ++k) {
+      const double moment = -(mu * L * L * L / 3 * (alpha[k] - c[k] * ca) + polar * c[k] * ca);
+      EXPECT_NEAR(krt[0].values[k], force[k], 1e-9 * mu * L * L * a) << "force " << k;
+      EXPECT_NEAR(krt[0].values[3 + k], moment, 1e-9 * mu * L * L * L * a) << "moment " << k;
+    }
+  }
+}
+
 TEST_F(DerbinEndStress, SpringToTheGroundShowsItsReaction) {
   ASSERT_EQ(runcase("spring-reaction-missing-in-krt"), 0) << err;
   const auto b = readKrt(file(".KRT"), 3, 6);

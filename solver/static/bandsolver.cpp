@@ -311,7 +311,8 @@ struct PivotLimits {
 
 // Makes rows i0..i0 + np - 1 final pivot rows: each takes the updates of
 // the group's earlier pivots in turn. Returns 0, or the equation whose
-// pivot is singular (limit: the round-off limit of each equation).
+// pivot stops the elimination (limits: those of each equation; a doubtful
+// pivot is noted there).
 int formGroup(double* k, std::size_t st, double* w, int nc, int i0, int np, Pivot* piv,
               PivotLimits& limits) {
   for (int q = 0; q < np; ++q) {

@@ -73,8 +73,8 @@ std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::p
       return what + " while it replaced the files. The save has been completed: the model files hold the model as "
                     "it was saved.";
     case pio::FileSetRecovery::Code::Restored:
-      return what + " while it put back the files of a failed save. They have been put back: the model files hold "
-                    "the model as it was before that save.";
+      return what + " while it replaced the files. The files it had replaced have been put back: the model files "
+                    "are as they were before that save.";
     case pio::FileSetRecovery::Code::Failed:
       return what + ", and its files could not be put right (" + r.reason +
              "). The model was not opened: check its files.";
@@ -390,6 +390,7 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
       for (const auto& [file, kept] : r.notrestored)
         text += "\n" + file.string() +
                 (kept.empty() ? std::string(" (it did not exist before)") : " (its previous version is " + kept.string() + ")");
+      if (r.journalkept) text += "\nThe next open of the model puts them back.";
     }
     m.say(text, MessageIcon::Exclamation);
     return report;

@@ -35,8 +35,9 @@ struct OpenResult {
 };
 
 // Opens the model `base` (path and base name). A save of the set that a
-// crash interrupted is put right first from its journal (completed, or the
-// previous files put back), and a message says so; when that cannot be
+// crash interrupted is put right first from its journal (the previous
+// files put back, or the leftovers of a save that had replaced every file
+// removed), and a message says so; when that cannot be
 // done the model is unreadable. The node and element file
 // must exist, else nothing changes. The model is cleared, then ".tek",
 // ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".rot", ".pat" and
@@ -61,7 +62,9 @@ const std::vector<std::string>& setextensions();
 std::filesystem::path savejournal(const std::filesystem::path& base);
 
 // Puts right a save of the model file set `base` that a crash interrupted,
-// from its journal: completed, or the previous files put back. `said` gets
+// from its journal: the previous files put back, so that a save that said
+// it failed is never completed later; only a save that had replaced every
+// file is completed (its leftovers removed). `said` gets
 // what was done in a sentence for the user (empty: nothing was
 // interrupted). False when the set could not be put right (`said` says why).
 bool recoversave(const std::filesystem::path& base, std::string& said);

@@ -300,20 +300,28 @@ int keepPrevious(Pending& p) {
 
 // ---- the journal ------------------------------------------------------------
 //
-// A text file: the line "file set journal", the state ("prepare": the
-// temporaries are being written; "replace": all are written and the
-// targets are being replaced; "restore": a failed replacement is being
-// undone), the number of files, then per file one line: 1 or 0 (the target
-// existed), then the path asked for, the target, the temporary and the kept
-// version, each as its length, a colon and the bytes.
+// A text file: the line "file set journal", the state, the number of
+// files, then per file one line: 1 or 0 (the target existed), then the
+// path asked for, the target, the temporary and the kept version, each as
+// its length, a colon and the bytes.
+//
+// The states: "prepare", the temporaries and kept versions are being made;
+// "replace", all are made and the targets are being replaced; "done", all
+// targets are replaced and what is left is removed. Until "done" stands
+// the set goes back to its previous files: a replacement that fails, or is
+// cut short by a crash, ends with the set as it was, so that a save that
+// says it failed is never completed by the next open. ("restore", written
+// by earlier versions while they undid a failed replacement, goes back as
+// "replace" does.)
 
-enum class JournalState { Prepare, Replace, Restore };
+enum class JournalState { Prepare, Replace, Restore, Done };
 
 const char* statename(JournalState s) {
   switch (s) {
     case JournalState::Prepare: return "prepare";
     case JournalState::Replace: return "replace";
     case JournalState::Restore: return "restore";
+    case JournalState::Done: return "done";
   }
   return "";
 }
@@ -388,6 +396,8 @@ bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pendi
     state = JournalState::Replace;
   else if (st == "restore")
     state = JournalState::Restore;
+  else if (st == "done")
+    state = JournalState::Done;
   else
     return false;
   if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -484,33 +494,48 @@ FileSetRecovery recoverLocked(const fs::path& journal) {
     r.code = FileSetRecovery::Code::Failed;
     r.reason = what + " " + file.string() + ": " + std::strerror(err);
   };
+  // Every temporary was written before the journal said "replace": one
+  // that is gone has replaced its target (or was removed once the target
+  // was put back).
+  bool replacedany = false, forward = false;
+  for (const Pending& p : set) {
+    if (exists(p.temp)) continue;
+    replacedany = true;
+    // A journal of an earlier version keeps no previous version of the
+    // last file: once that file is replaced the set can only go forward.
+    if (state == JournalState::Replace && p.existed && p.kept.empty()) forward = true;
+  }
+  if (state == JournalState::Done) forward = true;
   switch (state) {
     case JournalState::Prepare:
       r.code = FileSetRecovery::Code::Unchanged;
       break;
     case JournalState::Replace:
-      // Every temporary was written before the first rename: one that is
-      // still there has not replaced its target yet.
-      r.code = FileSetRecovery::Code::Completed;
-      for (Pending& p : set) {
-        if (!exists(p.temp)) continue;
-        int err = injected(FileStep::Replace, p.target);
-        if (err == 0 && ::rename(p.temp.c_str(), p.target.c_str()) != 0) err = errno;
-        if (err != 0) fail(p.target, "cannot replace", err);
-      }
-      break;
     case JournalState::Restore:
-      r.code = FileSetRecovery::Code::Restored;
+    case JournalState::Done:
+      if (forward) {
+        r.code = FileSetRecovery::Code::Completed;
+        for (Pending& p : set) {
+          if (!exists(p.temp)) continue;
+          int err = injected(FileStep::Replace, p.target);
+          if (err == 0 && ::rename(p.temp.c_str(), p.target.c_str()) != 0) err = errno;
+          if (err != 0) fail(p.target, "cannot replace", err);
+        }
+        break;
+      }
+      r.code = replacedany ? FileSetRecovery::Code::Restored : FileSetRecovery::Code::Unchanged;
       for (Pending& p : set) {
+        if (exists(p.temp)) continue;  // not replaced
         int err = 0;
         if (!p.kept.empty() && exists(p.kept)) {
           err = injected(FileStep::Restore, p.target);
           if (err == 0 && ::rename(p.kept.c_str(), p.target.c_str()) != 0) err = errno;
-        } else if (!p.existed && !exists(p.temp)) {
+        } else if (!p.existed) {
           // A file that was new and has been put in place: it goes again.
           err = injected(FileStep::Restore, p.target);
           if (err == 0 && ::unlink(p.target.c_str()) != 0 && errno != ENOENT) err = errno;
         }
+        // Otherwise the previous version is back in place already.
         if (err != 0) fail(p.target, "cannot put back", err);
       }
       break;
@@ -574,8 +599,10 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     p.existed = exists(p.target.string());
     do p.temp = tempname(p.target);
     while (exists(p.temp));
-    // The last file needs no kept version: nothing follows that can fail.
-    if (p.existed && i + 1 < paths.size()) {
+    // Without a journal the last file needs no kept version: nothing
+    // follows that can fail. With one, the set goes back to its previous
+    // files until the journal says "done".
+    if (p.existed && (!journal.empty() || i + 1 < paths.size())) {
       do p.kept = tempname(p.target) + ".old";
       while (exists(p.kept));
     }
@@ -611,8 +638,10 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     }
   }
 
-  // 2. The targets replaced.
+  // 2. The targets replaced; with a journal, the replacement holds once
+  //    the journal says so.
   std::size_t failed = set.size();
+  bool done = true;
   for (std::size_t i = 0; i < set.size(); ++i) {
     Pending& p = set[i];
     int err = injected(FileStep::Replace, p.target);
@@ -620,15 +649,35 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     if (err != 0) {
       recordFailure(out, p.target, "cannot replace " + p.target.string(), err);
       failed = i;
+      done = false;
       break;
     }
     p.tempmade = false;
     p.replaced = true;
   }
+  // The folders of the replaced targets hold the renames before the
+  // journal says they are done, and again after any was put back.
+  auto syncreplaced = [&] {
+    if (durable != Durability::Disk) return;
+    std::vector<std::string> folders;
+    for (const Pending& p : set)
+      if (p.replaced) folders.push_back(folderOf(p.target));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& f : folders) syncFolder(f);
+  };
+  syncreplaced();
+  if (done && journaled) {
+    if (int err = writeJournal(journal, JournalState::Done, set)) {
+      recordFailure(out, journal, "cannot write " + journal.string(), err);
+      done = false;
+    }
+  }
 
-  // 3. On a failure the files already replaced are put back.
-  if (failed < set.size()) {
-    if (journaled) writeJournal(journal, JournalState::Restore, set);
+  // 3. On a failure the files already replaced are put back. The journal
+  //    still says "replace": whatever cannot be put back now is put back
+  //    by the next recovery.
+  if (!done) {
     for (std::size_t j = failed; j-- > 0;) {
       Pending& p = set[j];
       int err = injected(FileStep::Restore, p.target);
@@ -647,18 +696,13 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
         p.keptmade = false;
       }
     }
+    syncreplaced();
   }
-  std::vector<std::string> folders;
-  for (const Pending& p : set)
-    if (p.replaced) folders.push_back(folderOf(p.target));
-  std::sort(folders.begin(), folders.end());
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  if (durable == Durability::Disk)
-    for (const std::string& f : folders) syncFolder(f);
   removeLeftovers(set);
   // A set that could not be put back keeps its journal: the next recovery
   // tries again.
   if (journaled && out.notrestored.empty() && removefile(journal.string())) syncFolder(folderOf(journal));
+  out.journalkept = journaled && !out.notrestored.empty();
   return out;
 }
 

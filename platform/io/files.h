@@ -106,6 +106,9 @@ struct FileSetOutcome {
   // Files that were replaced and could not be put back, each with the
   // copy of its previous version that was kept (empty: it did not exist).
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> notrestored;
+  // The journal stays beside the set: the next recovery puts these files
+  // back.
+  bool journalkept = false;
 };
 
 // Replaces every file of the set or none: all contents are written to
@@ -118,8 +121,11 @@ struct FileSetOutcome {
 // With a `journal` (a file beside the set, named after it), a crash of the
 // program cannot leave a mixed set either: the journal names the set's
 // temporaries and kept versions while they exist and says how far the
-// replacement went; recoverFileSet puts the set right from it. Saves that
-// name the same journal's folder run one at a time.
+// replacement went; recoverFileSet puts the set right from it. Until every
+// target is replaced and the journal says so, that is the set as it was:
+// a replacement that fails, also one whose own undoing fails, leaves a
+// journal that puts the previous files back, never one that completes it.
+// Saves that name the same journal's folder run one at a time.
 FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files,
                               const std::filesystem::path& journal = {});
 
@@ -128,8 +134,8 @@ struct FileSetRecovery {
   enum class Code {
     None,       // no journal: no replacement was interrupted
     Unchanged,  // interrupted before any file was replaced; the set is as it was
-    Completed,  // interrupted while the files were replaced; now all are
-    Restored,   // interrupted while a failed replacement was undone; now all are old
+    Completed,  // interrupted once every file was replaced; the leftovers are gone
+    Restored,   // interrupted while the files were replaced, or put back; now all are old
     Failed,     // the journal cannot be read or the set cannot be put right
   };
   Code code = Code::None;

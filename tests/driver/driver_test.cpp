@@ -312,22 +312,33 @@ TEST_F(Driver, ResultsOfAnotherVersionOfTheModelAreNotBuiltOn) {
 }
 
 // A save of the model that a crash cut short in the middle of its renames
-// is completed before the run reads the model, and the run says so.
+// is undone before the run reads the model, and the run says so: the file
+// it had replaced gets its previous version back.
 TEST_F(Driver, AnInterruptedSaveOfTheModelIsPutRightBeforeTheRun) {
   model(kBarTek);
-  const std::string vpl = (models / "m.vpl").string(), temp = (models / ".m.vpl.Ab12Cd").string();
-  writeFile(temp, "1\r\n1,1,0\r\n");
+  writeFile(models / "m.knk", "0\r\n");
+  const std::string vpl = (models / "m.vpl").string(), knk = (models / "m.knk").string();
+  const std::string vpltemp = (models / ".m.vpl.Ab12Cd").string(), knktemp = (models / ".m.knk.Ef34Gh").string();
+  const std::string vplkept = (models / ".m.vpl.Ij56Kl.old").string(), knkkept = (models / ".m.knk.Mn78Op.old").string();
+  const std::string oldvpl = readFile(models / "m.vpl"), oldknk = readFile(models / "m.knk");
+  // ".vpl" replaced, ".knk" not yet.
+  writeFile(vplkept, oldvpl);
+  writeFile(vpl, "1\r\n1,1,0\r\n");
+  writeFile(knktemp, "1\r\n1,1,5\r\n");
+  writeFile(knkkept, oldknk);
   auto field = [](const std::string& v) { return std::to_string(v.size()) + ":" + v; };
-  writeFile(models / "m.journal",
-            "file set journal\nreplace\n1\n1" + field(vpl) + field(vpl) + field(temp) + field("") + "\n");
+  writeFile(models / "m.journal", "file set journal\nreplace\n2\n1" + field(vpl) + field(vpl) + field(vpltemp) +
+                                      field(vplkept) + "\n1" + field(knk) + field(knk) + field(knktemp) +
+                                      field(knkkept) + "\n");
   EXPECT_EQ(run("0,1,0,0,1,1,1,1", recording()), 0);
   ASSERT_EQ(rec.messages.size(), 1u);
   EXPECT_EQ(rec.messages[0], "The last save of the model " + base("m") +
-                                 " was interrupted while it replaced the files. The save has been completed: the "
-                                 "model files hold the model as it was saved.");
-  EXPECT_EQ(readFile(models / "m.vpl"), "1\r\n1,1,0\r\n");
-  EXPECT_FALSE(fs::exists(models / "m.journal"));
-  EXPECT_FALSE(fs::exists(temp));
+                                 " was interrupted while it replaced the files. The files it had replaced have been "
+                                 "put back: the model files are as they were before that save.");
+  EXPECT_EQ(readFile(models / "m.vpl"), oldvpl);
+  EXPECT_EQ(readFile(models / "m.knk"), oldknk);
+  for (const std::string& f : {models.string() + "/m.journal", vpltemp, knktemp, vplkept, knkkept})
+    EXPECT_FALSE(fs::exists(f)) << f;
   EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
 }
 

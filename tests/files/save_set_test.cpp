@@ -299,6 +299,63 @@ TEST_F(SaveSet, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
   pio::setWaitForDisk(true);
 }
 
+// A storage that refuses every operation from some point of a save on (no
+// rename, no write, no removal), then recovers: the save says the model
+// was not saved, and the next open agrees. It puts back whatever was
+// replaced and says that the files hold the model as it was before that
+// save; it never completes the save the user was told had failed.
+TEST_F(SaveSet, ASaveReportedAsFailedIsNeverCompletedByTheNextOpen) {
+  const fs::path base = work / "m";
+  copyset(example("portal"), base);
+  struct Case {
+    const char* name;
+    std::function<bool(pio::FileStep, int journals, int renames)> from;  // when the storage breaks
+    const char* saves;  // a part of the save's message
+  };
+  const Case cases[] = {
+      {"from the first rename", [](pio::FileStep s, int, int r) { return s == pio::FileStep::Replace && r == 1; },
+       "The files of the model there are as they were."},
+      {"from the second rename", [](pio::FileStep s, int, int r) { return s == pio::FileStep::Replace && r == 2; },
+       "The next open of the model puts them back."},
+      {"from the journal's last word", [](pio::FileStep s, int j, int) { return s == pio::FileStep::Journal && j == 3; },
+       "The next open of the model puts them back."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(model::openmodel(p, base).opened());
+    const auto before = fileset(base);
+    const auto listing = entries(work);
+    p.model.analysis.renumber = 0;
+    p.model.loadval(1, 1) = 1234;  // ".knk"
+    p.model.consval[1] = 0.5f;     // ".vpl"
+    p.model.combfactor(1, 1) = 3;  // ".lco"
+    int journals = 0, renames = 0;
+    bool broken = false;
+    pio::setFileFault([&](pio::FileStep s, const fs::path&) {
+      journals += s == pio::FileStep::Journal;
+      renames += s == pio::FileStep::Replace;
+      broken = broken || c.from(s, journals, renames);
+      return broken ? EIO : 0;
+    });
+    messages.clear();
+    EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Failed);
+    pio::setFileFault(nullptr);
+    ASSERT_TRUE(broken);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Model Not saved"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(c.saves), std::string::npos) << messages[0];
+
+    messages.clear();
+    const model::OpenResult r = model::openmodel(p, base);
+    ASSERT_TRUE(r.opened());
+    EXPECT_NE(r.recovery.find("as they were before that save"), std::string::npos) << r.recovery;
+    EXPECT_EQ(r.recovery.find("completed"), std::string::npos) << r.recovery;
+    EXPECT_EQ(fileset(base), before);
+    EXPECT_EQ(entries(work), listing);
+    EXPECT_EQ(p.model.loadval(1, 1), -10000);
+  }
+}
+
 // A temporary that cannot be given the permissions of the file it replaces
 // fails the save, which says why; the file keeps its content and mode.
 TEST_F(SaveSet, ATemporaryThatCannotTakeThePermissionsFailsTheSave) {

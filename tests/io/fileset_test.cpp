@@ -224,15 +224,51 @@ TEST_F(FileSet, AJournalNamingOtherFilesIsNotActedOn) {
     ASSERT_TRUE(readWholeFile(dir / "sub" / "m.tek", s));
     EXPECT_EQ(s, "sub");
   }
-  // The same journal naming the set's own temporary completes the set.
+  // The same journal naming the set's own temporary is acted on: the
+  // temporary has not replaced its target, so the set stays as it was and
+  // the temporary goes with the journal.
   write("m.journal", head + entry(d + "/m.tek", d + "/.m.tek.abcdef"));
   const FileSetRecovery r = recoverFileSet(dir / "m.journal");
-  EXPECT_EQ(r.code, FileSetRecovery::Code::Completed);
+  EXPECT_EQ(r.code, FileSetRecovery::Code::Unchanged);
   EXPECT_EQ(r.files, std::vector<fs::path>{dir / "m.tek"});
   const auto now = folder();
-  EXPECT_EQ(now.at("m.tek"), "new tek");
+  EXPECT_EQ(now.at("m.tek"), "tek");
   EXPECT_EQ(now.count("m.journal"), 0u);
   EXPECT_EQ(now.count(".m.tek.abcdef"), 0u);
+}
+
+// A storage that refuses every operation from any one of a replacement's
+// steps on (as a crash there leaves it), then recovers: a replacement that
+// said it failed leaves the set as it was once the journal is acted on,
+// one that went through leaves the new set; a recovery never completes a
+// replacement that said it failed, and nothing is left beside the set.
+TEST_F(FileSet, AReplacementThatSaidItFailedIsPutBackByTheRecovery) {
+  write("m.tek", "old tek");
+  write("m.knk", "old knk");  // m.vpl does not exist yet
+  const auto before = folder();
+  const std::map<std::string, std::string> after = {{"m.tek", "new tek"}, {"m.vpl", "new vpl"}, {"m.knk", "new knk"}};
+  bool failedlate = false;  // a replacement failed after a target was replaced
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("every step from step " + std::to_string(k) + " on fails");
+    int steps = 0;
+    bool replaced = false;
+    setFileFault([&](FileStep s, const fs::path&) {
+      if (++steps >= k) return EIO;
+      replaced = replaced || s == FileStep::Replace;
+      return 0;
+    });
+    const FileSetOutcome out = replaceFileSet(newset(), dir / "m.journal");
+    setFileFault(nullptr);
+    const FileSetRecovery r = recoverFileSet(dir / "m.journal");
+    EXPECT_NE(r.code, FileSetRecovery::Code::Failed) << r.reason;
+    EXPECT_EQ(folder(), out.ok ? after : before);
+    if (!out.ok) EXPECT_NE(r.code, FileSetRecovery::Code::Completed);
+    failedlate = failedlate || (!out.ok && replaced);
+    if (out.ok && steps < k) break;  // no step failed
+    ASSERT_TRUE(replaceFileSet({{dir / "m.tek", "old tek"}, {dir / "m.knk", "old knk"}}).ok);
+    fs::remove(dir / "m.vpl");
+  }
+  EXPECT_TRUE(failedlate);
 }
 
 }  // namespace

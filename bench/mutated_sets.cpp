@@ -1,14 +1,24 @@
 // Mutated model sets of the bundled examples, opened as the main program
 // opens them: how many are refused and how many are taken silently. Each
-// mutation breaks a rule of its file's format (a record line removed or
-// doubled, a field added or removed, a count one off, the file cut short or
-// emptied, a line behind the last record), so a set that opens is a damaged
-// set taken for a model. Every set that opens is also saved again, as the
-// next save would.
+// mutation of the first kind breaks a rule of its file's format (a record
+// line removed or doubled, a field added or removed, a count one off, the
+// file cut short or emptied, a line behind the last record); each of the
+// second kind breaks a reference between the files of the set (a node 0, a
+// node or element beyond the model, a graphic entity of no kind, a patch
+// naming an entity the ".gra" does not hold, combinations of another
+// number of load cases, another example's file beside this one's, a count
+// beyond what its file can hold). A set that opens is a damaged set taken
+// for a model, except where another example's file happens to fit this
+// one. Every set that opens is also saved again, as the next save would:
+// "lost" counts the sets whose saved files differ from those opened, that
+// is, that lose or change something of the files at the next save. A
+// refused set is "too large" when it was refused as a model beyond the
+// declaration rather than as a damaged file.
 //
 //   bench_mutated_sets [examples folder] [program data folder]
 //
-// Prints one line per file kind and a total line: sets, refused, taken.
+// Prints one line per file kind and per cross-reference kind, and a total
+// line each: sets, refused, too large, taken, lost.
 #include <unistd.h>
 
 #include <cstdio>
@@ -137,6 +147,140 @@ std::vector<Mutation> mutations(const std::string& ext, const std::string& text)
   return out;
 }
 
+// ---- cross references ----------------------------------------------------------
+
+std::string slurp(const fs::path& p) {
+  std::string s;
+  pio::readWholeFile(p, s);
+  return s;
+}
+
+// The fields of a line.
+std::vector<std::string> fieldsof(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t b = 0;
+  for (std::size_t e; (e = line.find(',', b)) != std::string::npos; b = e + 1) out.push_back(line.substr(b, e - b));
+  out.push_back(line.substr(b));
+  return out;
+}
+
+std::string joinfields(const std::vector<std::string>& f) {
+  std::string out;
+  for (std::size_t i = 0; i < f.size(); ++i) out += (i ? "," : "") + f[i];
+  return out;
+}
+
+// `lines` with field `field` of line `line` set to `value`.
+std::string withfield(std::vector<std::string> lines, std::size_t line, std::size_t field, const std::string& value) {
+  std::vector<std::string> f = fieldsof(lines[line]);
+  f[field] = value;
+  lines[line] = joinfields(f);
+  return joined(lines);
+}
+
+// The first record line of a block file (".knk", ".ell"): the line after
+// the first block count that is not 0; none: npos.
+std::size_t firstblockrecord(const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size();) {
+    if (!oneinteger(lines[i])) break;
+    const std::size_t n = std::stoul(lines[i]);
+    if (n > 0) return i + 1;
+    i += 1 + n;
+  }
+  return std::string::npos;
+}
+
+// A mutation of the set: files replaced by extension.
+struct SetMutation {
+  std::string kind;  // the row it is counted in
+  std::string what;
+  std::map<std::string, std::string> files;
+};
+
+const char* kExamples[] = {"cantilever", "plate", "portal"};
+
+std::vector<SetMutation> xrefmutations(const fs::path& examples, const std::string& example) {
+  auto file = [&](const std::string& ex, const std::string& ext) { return slurp(examples / (ex + ext)); };
+  std::vector<SetMutation> out;
+  const std::vector<std::string> tek = linesof(file(example, ".tek"));
+  const std::vector<std::string> counts = fieldsof(tek[0]);
+  const int nnodes = std::stoi(counts[0]), nelements = std::stoi(counts[1]);
+
+  // Node 0 and a node beyond the model in the first record.
+  for (const char* ext : {".vpl", ".knk"}) {
+    const std::vector<std::string> l = linesof(file(example, ext));
+    const std::size_t r = std::string(ext) == ".vpl" ? (l.size() > 1 ? 1 : std::string::npos) : firstblockrecord(l);
+    if (r == std::string::npos) continue;
+    out.push_back({std::string(ext + 1) + " node 0 or beyond", "first record, node 0", {{ext, withfield(l, r, 0, "0")}}});
+    out.push_back({std::string(ext + 1) + " node 0 or beyond", "first record, node count + 1",
+                   {{ext, withfield(l, r, 0, std::to_string(nnodes + 1))}}});
+  }
+  {
+    std::vector<std::string> l = linesof(file(example, ".ell"));
+    std::size_t r = firstblockrecord(l);
+    if (r == std::string::npos && !l.empty()) {
+      // No element loads: the first load case gets one.
+      l[0] = "1";
+      l.insert(l.begin() + 1, "1,3,-5");
+      r = 1;
+    }
+    if (r != std::string::npos)
+      for (const std::string& e : {std::string("0"), std::to_string(nelements + 1), std::string("99999")})
+        out.push_back({"ell element 0 or beyond", "element " + e, {{".ell", withfield(l, r, 0, e)}}});
+  }
+  // Entity kinds the writer never writes, on the first entity.
+  {
+    const std::vector<std::string> l = linesof(file(example, ".gra"));
+    if (!l.empty())
+      for (const char* k : {"0", "-1", "-5", "1.5", "2000000000", "4"})
+        out.push_back({"gra kind wrong", std::string("kind ") + k, {{".gra", withfield(l, 0, 0, k)}}});
+    // The ".gra" cut at a line end below an entity a patch names.
+    int named = 0;
+    const std::vector<std::string> pat = linesof(file(example, ".pat"));
+    for (std::size_t i = 1; i < pat.size(); ++i) {
+      const std::vector<std::string> f = fieldsof(pat[i]);
+      if (f.size() < 2 || f.size() == 3) continue;  // a patch head has three fields
+      for (std::size_t k = 1; k < f.size(); ++k) named = std::max(named, std::stoi(f[k]));
+    }
+    for (int keep = 0; keep < named && keep < static_cast<int>(l.size()); ++keep)
+      out.push_back({"pat names missing entity", "gra cut to " + std::to_string(keep) + " entities",
+                     {{".gra", joined(std::vector<std::string>(l.begin(), l.begin() + keep))}}});
+  }
+  // Combinations of one load case more and one less, each well formed.
+  {
+    const std::vector<std::string> l = linesof(file(example, ".lco"));
+    const int c = std::stoi(l[0]), nl = std::stoi(l[1]);
+    for (int d : {1, -1}) {
+      if (nl + d < 0) continue;
+      std::vector<std::string> m = {l[0], std::to_string(nl + d)};
+      for (int k = 0; k < c; ++k) {
+        const std::size_t at = 2 + static_cast<std::size_t>(k) * (nl + 1);
+        m.push_back(l[at]);
+        for (int f = 0; f < std::min(nl, nl + d); ++f) m.push_back(l[at + 1 + f]);
+        if (d > 0) m.push_back("1");
+      }
+      out.push_back({"lco count differing", d > 0 ? "a load case more" : "a load case less", {{".lco", joined(m)}}});
+    }
+  }
+  // Another example's file beside this one's.
+  for (const char* other : kExamples) {
+    if (other == example) continue;
+    for (const char* ext : {".vpl", ".knk", ".ell", ".lco", ".pat"})
+      if (file(other, ext) != file(example, ext))
+        out.push_back({"other example's " + std::string(ext + 1), std::string(other) + ext, {{ext, file(other, ext)}}});
+  }
+  // A count beyond what its file can hold.
+  for (const char* ext : {".tek", ".vpl", ".knk", ".ell", ".mlt", ".lcd", ".lco", ".pat"}) {
+    std::vector<std::string> l = linesof(file(example, ext));
+    if (l.empty()) continue;
+    std::vector<std::string> f = fieldsof(l[0]);
+    f[0] = "2000000000";
+    l[0] = joinfields(f);
+    out.push_back({"count beyond the file", std::string(ext + 1), {{ext, joined(l)}}});
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,49 +299,77 @@ int main(int argc, char** argv) {
   d.model.hooks.confirm = [](const std::string&) { return true; };
 
   struct Tally {
-    int sets = 0, refused = 0, taken = 0;
+    int sets = 0, refused = 0, toolarge = 0, taken = 0, lost = 0;
   };
-  std::map<std::string, Tally> byext;
-  std::vector<std::string> takenlist;
   const char* exts[] = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".pat"};
-  for (const char* example : {"cantilever", "plate", "portal"}) {
-    std::vector<fs::path> files;
+  auto setfiles = [&](const fs::path& base) {
+    std::map<std::string, std::string> out;
+    for (const char* ext : exts) out[ext] = slurp(base.string() + ext);
+    return out;
+  };
+  // Opens the example with `files` replaced, saves what opens and counts.
+  std::vector<std::string> takenlist;
+  auto tryset = [&](const std::string& example, const std::map<std::string, std::string>& files, Tally& t,
+                    const std::string& label) {
+    const fs::path set = top / "set";
+    fs::remove_all(set);
+    fs::create_directories(set);
     for (const auto& e : fs::directory_iterator(examples))
-      if (e.path().stem() == example) files.push_back(e.path());
+      if (e.path().stem() == example) fs::copy_file(e.path(), set / e.path().filename());
+    for (const auto& [ext, text] : files) put(set / (example + ext), text);
+    ++t.sets;
+    const model::OpenResult r = model::openmodel(d, set / example);
+    if (!r.opened()) {
+      ++t.refused;
+      if (r.code == model::OpenResult::Code::Refused) ++t.toolarge;
+      return;
+    }
+    ++t.taken;
+    d.model.analysis.renumber = 0;  // renumbered nodes would differ without a loss
+    fs::remove_all(top / "saved");
+    fs::create_directories(top / "saved");
+    model::savemodel(d, top / "saved" / example);
+    const bool lost = setfiles(top / "saved" / example) != setfiles(set / example);
+    if (lost) ++t.lost;
+    takenlist.push_back(label + (lost ? " (lost at the save)" : ""));
+  };
+
+  // The examples themselves open and save to the same bytes: a difference
+  // after a mutation is the mutation's.
+  for (const char* example : kExamples) {
+    Tally t;
+    tryset(example, {}, t, example);
+    if (t.taken != 1 || t.lost != 0) std::printf("warning: %s does not save as it reads\n", example);
+  }
+  takenlist.clear();
+
+  std::map<std::string, Tally> byext, bykind;
+  for (const char* example : kExamples) {
     for (const char* ext : exts) {
-      std::string original;
-      pio::readWholeFile(examples / (std::string(example) + ext), original);
+      const std::string original = slurp(examples / (std::string(example) + ext));
       for (const Mutation& mu : mutations(ext, original)) {
         if (mu.text == original) continue;
-        const fs::path set = top / "set";
-        fs::remove_all(set);
-        fs::create_directories(set);
-        for (const fs::path& f : files) fs::copy_file(f, set / f.filename());
-        put(set / (std::string(example) + ext), mu.text);
-        Tally& t = byext[ext];
-        ++t.sets;
-        const model::OpenResult r = model::openmodel(d, set / example);
-        if (!r.opened()) {
-          ++t.refused;
-          continue;
-        }
-        ++t.taken;
-        takenlist.push_back(std::string(example) + ext + ": " + mu.what);
-        fs::remove_all(top / "saved");
-        fs::create_directories(top / "saved");
-        model::savemodel(d, top / "saved" / example);
+        tryset(example, {{ext, mu.text}}, byext[ext], std::string(example) + ext + ": " + mu.what);
       }
     }
+    for (const SetMutation& mu : xrefmutations(examples, example))
+      tryset(example, mu.files, bykind[mu.kind], std::string(example) + ": " + mu.kind + ", " + mu.what);
   }
-  Tally all;
-  std::printf("%-6s %6s %8s %6s\n", "file", "sets", "refused", "taken");
-  for (const auto& [ext, t] : byext) {
-    std::printf("%-6s %6d %8d %6d\n", ext.c_str(), t.sets, t.refused, t.taken);
-    all.sets += t.sets;
-    all.refused += t.refused;
-    all.taken += t.taken;
-  }
-  std::printf("%-6s %6d %8d %6d\n", "all", all.sets, all.refused, all.taken);
+  auto table = [](const char* head, const std::map<std::string, Tally>& rows) {
+    Tally all;
+    std::printf("%-26s %6s %8s %9s %6s %6s\n", head, "sets", "refused", "too large", "taken", "lost");
+    for (const auto& [name, t] : rows) {
+      std::printf("%-26s %6d %8d %9d %6d %6d\n", name.c_str(), t.sets, t.refused, t.toolarge, t.taken, t.lost);
+      all.sets += t.sets;
+      all.refused += t.refused;
+      all.toolarge += t.toolarge;
+      all.taken += t.taken;
+      all.lost += t.lost;
+    }
+    std::printf("%-26s %6d %8d %9d %6d %6d\n\n", "all", all.sets, all.refused, all.toolarge, all.taken, all.lost);
+  };
+  table("file", byext);
+  table("cross reference", bykind);
   if (argc > 3 || std::getenv("MUTATED_LIST"))
     for (const std::string& s : takenlist) std::printf("taken: %s\n", s.c_str());
   fs::remove_all(top);

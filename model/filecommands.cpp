@@ -186,32 +186,44 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
         // named the exceeded size through the size check.
         const std::string e(ext);
         if (s.reported || e == ".tek" || e == ".gra") return;
+        // The size, named once whichever files exceed it (the load cases
+        // of the load, load case and element load files alike).
+        std::string what = s.message;
+        const std::string file = pio::modelFile(base, ext).string() + ": ";
+        if (what.rfind(file, 0) == 0) what.erase(0, file.size());
         // Patches have fixed limits; the rest is declared.
-        m.say(e == ".pat" ? "Error: Model to large, " + s.message + "." : largemessage(s.message),
-              MessageIcon::Exclamation);
+        m.say(e == ".pat" ? "Error: Model to large, " + what + "." : largemessage(what), MessageIcon::Exclamation);
         return;
       }
+      // Once the model is refused for its size its tables no longer hold
+      // what the later files refer to: only sizes are reported from then on.
+      if (refused || m.sizeerror) return;
       damaged = true;
       const std::string text = "Error while reading " + pio::modelFile(base, ext).string() + ": " + s.message +
                                ". The model was not opened.";
       result.problems.push_back(text);
       if (!s.reported) m.say(text, MessageIcon::Exclamation);
     };
+    // A file whose references point into a file that could not be read
+    // is not read: they cannot be checked (the model is not opened anyway).
+    auto readable = [](const FileStatus& s) { return s.ok() || s.code == Code::Missing; };
     const FileStatus tek = readtek(m, base);
     take(".tek", tek);
-    take(".gra", readgra(m, base));
-    take(".vpl", readvpl(m, base));
-    take(".knk", readknk(m, base));
+    const FileStatus gra = readgra(m, base);
+    take(".gra", gra);
+    if (tek.ok()) take(".vpl", readvpl(m, base));
+    if (tek.ok()) take(".knk", readknk(m, base));
     take(".mlt", readmlt(m, base));
-    take(".lcd", readlcd(m, base));
-    take(".lco", readlco(m, base));
-    take(".ell", readell(m, base));
+    const FileStatus lcd = readlcd(m, base);
+    take(".lcd", lcd);
+    if (readable(lcd)) take(".lco", readlco(m, base));
+    if (tek.ok()) take(".ell", readell(m, base));
     const int slots = std::min(m.slotcount(), m.elements.ubound0());
     for (int e = 1; e <= slots && e < static_cast<int>(m.elemrot.size()); ++e) m.elemrot[e] = 0;
     // One angle per element of the ".tek": once a file was refused the
     // tables no longer hold its elements to count the angles against.
     if (tek.ok() && !refused && !damaged && !m.sizeerror) take(".rot", readrot(m, base));
-    take(".pat", readpat(m, base));
+    if (readable(gra)) take(".pat", readpat(m, base));
     take(".txt", readtxt(m, base));
     refused = refused || m.sizeerror;
   }
@@ -453,20 +465,28 @@ FileStatus insertmodel(Document& d, const std::filesystem::path& base) {
     return {};
   }
   // The size check of the group reader would refuse the whole model, so
-  // the room is checked here first.
-  try {
-    pio::FieldReader in = pio::FieldReader::fromFile(mlt);
-    const int count = in.readInt();
-    const long long total = static_cast<long long>(first) + count;
-    if (count >= 0 && total > m.groupprop.ubound0()) {
+  // the room is checked here first, on a count the file holds (a file of
+  // either layout); the group reader reports any other below.
+  for (bool older : {false, true}) {
+    GroupRules rules;
+    rules.parts = GroupParts::Count;
+    rules.older = older;
+    rules.matricesoptional = true;
+    GroupFile g;
+    try {
+      readmlt(mlt, rules, g);
+    } catch (const pio::FieldError&) {
+      continue;
+    }
+    const long long total = static_cast<long long>(first) + g.ngroups;
+    if (total > m.groupprop.ubound0()) {
       zerotemporary(w);
       m.say("Error: To much material groups, Increase number of groups to " + std::to_string(total) +
                 " on Model Size declairation form.",
             MessageIcon::Exclamation);
       return FileStatus{Code::Capacity, mlt.string() + ": group count exceeds the declaration", true};
     }
-  } catch (const pio::FieldError&) {
-    // The group reader reports it below.
+    break;
   }
   // Whatever the group reader does to the counts on a failure is undone.
   const float nodecount = m.nodes(0, 0, 0);

@@ -134,7 +134,9 @@ std::string vpltext(const Model& m);
 std::string knktext(Model& m);
 std::string mlttext(const Model& m);
 std::string lcdtext(Model& m);
-std::string lcotext(const Model& m);
+// `loadcases`: the number of factors per combination (-1: the model's
+// load cases).
+std::string lcotext(const Model& m, int loadcases = -1);
 std::string elltext(const Model& m);
 std::string pattext(const Model& m);
 std::string txttext(const Model& m);

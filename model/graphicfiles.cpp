@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "model/entities.h"
 #include "model/fileio_internal.h"
 #include "model/modelfiles.h"
+#include "platform/io/numfmt.h"
 
 namespace model {
 
@@ -59,6 +61,15 @@ FileStatus readgra(Model& m, const Path& base) {
                                   (more ? "more" : std::to_string(fields)) + " (" + in.name() +
                                   ", line " + std::to_string(line) + ")",
                               line, 1);
+      // The writer writes lines, curves and arcs; a deleted entity (kind 0)
+      // never reaches the file.
+      const bool kind = f[0] == static_cast<float>(geometry::kLine) || f[0] == static_cast<float>(geometry::kCurve) ||
+                        f[0] == static_cast<float>(geometry::kArc);
+      if (!kind)
+        throw pio::FieldError("graphic entity " + std::to_string(g) + " has the kind " + pio::fieldSingle(f[0]) +
+                                  ", not 1 (line), 2 (curve) or 3 (arc) (" + in.name() + ", line " +
+                                  std::to_string(line) + ", column 1)",
+                              line, 1);
       const float* points = fields == kFullGraRecord ? f + 4 : f + 1;
       m.graphics(g, 0, 0) = f[0];
       for (int c = 1; c <= 3; ++c) m.graphics(g, 0, c) = fields == kFullGraRecord ? f[c] : 0.0f;
@@ -90,13 +101,19 @@ std::string pattext(const Model& m) {
 FileStatus writepat(const Model& m, const Path& base) { return writetext(base, ".pat", [&] { return pattext(m); }); }
 
 FileStatus readpat(Model& m, const Path& base) {
+  // Patches name the entities of the ".gra", read before.
+  const int entities = graphiclimit(m);
   return readfile(base, ".pat", [&](pio::FieldReader& in) {
+    struct Patch {
+      int head[3];
+      std::vector<std::vector<int>> sides;
+    };
+    // The whole file is read before its counts meet the tables: a count
+    // the file cannot hold is damage, not a model too large.
+    std::vector<Patch> read;
     std::size_t first = in.line();
     const int n = readcount(in, "patch count");
     in.endRecord(first, "the patch count");
-    if (n > m.patches.ubound0()) capacity("patch count", n, m.patches.ubound0());
-    m.patches(0, 0, 0) = 0;
-    const int maxentity = m.graphics.ubound0();
     for (int p = 1; p <= n; ++p) {
       const std::size_t line = in.line(), column = in.column();
       const std::string which = "patch " + std::to_string(p);
@@ -106,25 +123,37 @@ FileStatus readpat(Model& m, const Path& base) {
                                   in.name() + ", line " + std::to_string(line) + ", column " +
                                   std::to_string(column) + ")",
                               line, column);
-      const int type = readindex(in, 0, kCatalogueBound, "element type");
-      const int group = readindex(in, 0, m.groupprop.ubound0(), "group number");
+      Patch patch{{shape, readindex(in, 0, kCatalogueBound, "element type"),
+                   readindex(in, 0, m.groupprop.ubound0(), "group number")},
+                  {}};
       in.endRecord(line, "the head of " + which);
-      m.patches(p, 0, 0) = shape;
-      m.patches(p, 0, 1) = type;
-      m.patches(p, 0, 2) = group;
       for (int s = 1; s <= shape; ++s) {
-        m.patches(p, s, 0) = 0;
         first = in.line();
         const int count = readindex(in, 1, 2147483647, "entity count");
-        if (count > m.patches.ubound2()) capacity("entities on a patch side", count, m.patches.ubound2());
+        std::vector<int>& side = patch.sides.emplace_back();
         for (int k = 1; k <= count; ++k)
-          m.patches(p, s, k) = readindex(in, 0, maxentity, "entity number");
+          side.push_back(readindex(in, 1, entities, (which + ": graphic entity").c_str()));
         in.endRecord(first, "side " + std::to_string(s) + " of " + which);
-        m.patches(p, s, 0) = count;
+      }
+      read.push_back(std::move(patch));
+    }
+    in.endData("the last patch");
+    if (n > m.patches.ubound0()) capacity("patch count", n, m.patches.ubound0());
+    for (const Patch& patch : read)
+      for (const std::vector<int>& side : patch.sides)
+        if (static_cast<int>(side.size()) > m.patches.ubound2())
+          capacity("entities on a patch side", static_cast<long long>(side.size()), m.patches.ubound2());
+    m.patches(0, 0, 0) = 0;
+    for (int p = 1; p <= n; ++p) {
+      const Patch& patch = read[static_cast<std::size_t>(p) - 1];
+      for (int c = 0; c < 3; ++c) m.patches(p, 0, c) = patch.head[c];
+      for (int s = 1; s <= patch.head[0]; ++s) {
+        const std::vector<int>& side = patch.sides[static_cast<std::size_t>(s) - 1];
+        m.patches(p, s, 0) = static_cast<int>(side.size());
+        for (std::size_t k = 0; k < side.size(); ++k) m.patches(p, s, static_cast<int>(k) + 1) = side[k];
       }
       m.patches(0, 0, 0) = p;
     }
-    in.endData("the last patch");
   });
 }
 

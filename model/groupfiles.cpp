@@ -156,9 +156,9 @@ FileStatus readlcd(Model& m, const Path& base) {
   return older;
 }
 
-std::string lcotext(const Model& m) {
+std::string lcotext(const Model& m, int loadcases) {
   const int c = std::clamp(m.combcount(), 0, m.combfactor.ubound0());
-  const int l = std::clamp(m.loadcasecount(), 0, m.combfactor.ubound1());
+  const int l = std::clamp(loadcases < 0 ? m.loadcasecount() : loadcases, 0, m.combfactor.ubound1());
   pio::FieldWriter out;
   out.integer(c).endl();
   out.integer(l).endl();
@@ -169,16 +169,34 @@ std::string lcotext(const Model& m) {
   return checkedtext(out, ".lco");
 }
 
-FileStatus writelco(const Model& m, const Path& base) { return writetext(base, ".lco", [&] { return lcotext(m); }); }
+FileStatus writelco(const Model& m, const Path& base) {
+  // Written alone, the combinations join the files on disk: one factor per
+  // load case of the load case file there, which may differ from the
+  // model's until the model is saved.
+  const int declared = declaredloadcases(filefor(base, ".lcd"));
+  return writetext(base, ".lco", [&] { return lcotext(m, declared); });
+}
 
 FileStatus readlco(Model& m, const Path& base) {
+  // The combinations hold one factor per load case of the model, which the
+  // load case file read before has set: a file of another count would
+  // lose factors, or gain some, at the next save.
+  const int loadcases = m.loadcasecount();
   return readfile(base, ".lco", [&](pio::FieldReader& in) {
     std::size_t first = in.line();
     const int c = readcount(in, "combination count");
+    const std::size_t lline = in.line(), lcolumn = in.column();
     const int l = readcount(in, "load case count");
     in.endRecord(first, "the counts", 2);
-    if (c > m.combfactor.ubound0()) capacity("combination count", c, m.combfactor.ubound0());
-    if (l > m.combfactor.ubound1()) capacity("load case count", l, m.combfactor.ubound1());
+    if (l != loadcases)
+      throw pio::FieldError("the combinations hold factors of " + std::to_string(l) + " load cases, the model has " +
+                                std::to_string(loadcases) + " (" + in.name() + ", line " + std::to_string(lline) +
+                                ", column " + std::to_string(lcolumn) + ")",
+                            lline, lcolumn);
+    // The whole file is read before its counts meet the tables: a count
+    // the file cannot hold is damage, not a model too large.
+    std::vector<std::string> names;
+    std::vector<float> factors;
     for (int k = 1; k <= c; ++k) {
       const std::string which = "combination " + std::to_string(k);
       first = in.line();
@@ -189,12 +207,19 @@ FileStatus readlco(Model& m, const Path& base) {
                                   in.name() + ", line " + std::to_string(first) + ", column " +
                                   std::to_string(column) + ")",
                               first, column);
-      m.combname[k] = name.text;
-      for (int lc = 1; lc <= l; ++lc) m.combfactor(k, lc) = in.readSingle();
+      names.push_back(name.text);
+      for (int lc = 1; lc <= l; ++lc) factors.push_back(in.readSingle());
       // The name and each factor on a line of its own, or fewer lines.
       in.endRecord(first, which, static_cast<std::size_t>(l) + 1);
     }
     in.endData("the last combination");
+    if (c > m.combfactor.ubound0()) capacity("combination count", c, m.combfactor.ubound0());
+    if (l > m.combfactor.ubound1()) capacity("load case count", l, m.combfactor.ubound1());
+    for (int k = 1; k <= c; ++k) {
+      m.combname[k] = names[static_cast<std::size_t>(k) - 1];
+      for (int lc = 1; lc <= l; ++lc)
+        m.combfactor(k, lc) = factors[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(l) + lc - 1];
+    }
     m.combfactor(0, 0) = static_cast<float>(c);
   });
 }

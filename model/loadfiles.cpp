@@ -23,9 +23,16 @@ constexpr double kPi = 3.14159265358979;
 
 std::string vpltext(const Model& m) {
   const int n = std::clamp(m.ncons, 0, static_cast<int>(m.consnode.size()) - 1);
+  // A constraint on no node of the model is never written: readers refuse
+  // it.
+  const int nnodes = nodelimit(m);
+  auto written = [&](int i) { return m.consnode[i] >= 1 && m.consnode[i] <= nnodes; };
+  int kept = 0;
+  for (int i = 1; i <= n; ++i) kept += written(i) ? 1 : 0;
   pio::FieldWriter out;
-  out.integer(n).endl();
+  out.integer(kept).endl();
   for (int i = 1; i <= n; ++i) {
+    if (!written(i)) continue;
     out.integer(m.consnode[i]).integer(m.consdof[i]);
     if (m.consdof[i] < 3)
       out.single(m.consval[i]);
@@ -40,9 +47,8 @@ FileStatus writevpl(const Model& m, const Path& base) { return writetext(base, "
 
 FileStatus readvpl(Model& m, const Path& base) {
   return readpath(base, ".vpl", [&](const Path& file) {
-    const int nnodes = nodelimit(m);
     std::vector<NodeRecord> recs;
-    readthenstore([&] { model::readvpl(file, recs); }, [&] {
+    readthenstore([&] { model::readvpl(file, nodelimit(m), recs); }, [&] {
       m.ncons = 0;
       checkmodelsize(m);
       const int bound = static_cast<int>(m.consnode.size()) - 1;
@@ -53,8 +59,6 @@ FileStatus readvpl(Model& m, const Path& base) {
           throw pio::FieldError("constraint value out of range (" + file.string() + ", constraint " +
                                     std::to_string(r + 1) + ")",
                                 1, 1);
-        // A record naming no existing node is dropped.
-        if (recs[r].node < 1 || recs[r].node > nnodes) continue;
         if (m.ncons + 1 > bound) capacity("constraint count", m.ncons + 1, bound);
         ++m.ncons;
         m.consnode[m.ncons] = recs[r].node;
@@ -68,11 +72,16 @@ FileStatus readvpl(Model& m, const Path& base) {
 std::string knktext(Model& m) {
   pio::FieldWriter out;
   const int nlc = loadcaselimit(m);
+  // A load on no node of the model is never written: readers refuse it.
+  const int nnodes = nodelimit(m);
   for (int lc = 1; lc <= nlc; ++lc) {
-    m.nloads = std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
+    const int n = std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
+    auto written = [&](int j) { return m.loadnode(lc, j) >= 1 && m.loadnode(lc, j) <= nnodes; };
+    m.nloads = 0;
+    for (int j = 1; j <= n; ++j) m.nloads += written(j) ? 1 : 0;
     out.integer(m.nloads).endl();
-    for (int j = 1; j <= m.nloads; ++j)
-      out.integer(m.loadnode(lc, j)).integer(m.loaddof(lc, j)).single(m.loadval(lc, j)).endl();
+    for (int j = 1; j <= n; ++j)
+      if (written(j)) out.integer(m.loadnode(lc, j)).integer(m.loaddof(lc, j)).single(m.loadval(lc, j)).endl();
   }
   return checkedtext(out, ".knk");
 }
@@ -80,11 +89,10 @@ std::string knktext(Model& m) {
 FileStatus writeknk(Model& m, const Path& base) { return writetext(base, ".knk", [&] { return knktext(m); }); }
 
 FileStatus readknk(Model& m, const Path& base) {
-  const int nnodes = std::min(m.nodecount(), m.nodes.ubound1());
   return readpath(base, ".knk", [&](const Path& file) {
     std::vector<std::vector<NodeRecord>> blocks;
     const int declared = declaredloadcases(filefor(base, ".lcd"));
-    readthenstore([&] { model::readknk(file, true, blocks, declared); }, [&] {
+    readthenstore([&] { model::readknk(file, true, nodelimit(m), blocks, declared); }, [&] {
       int lc = 0;
       for (const auto& block : blocks) {
         ++lc;
@@ -95,7 +103,6 @@ FileStatus readknk(Model& m, const Path& base) {
         m.loadnode(0, 0) = lc;
         int kept = 0;
         for (const NodeRecord& r : block) {
-          if (r.node < 1 || r.node > nnodes) continue;
           if (kept + 1 > m.loadnode.ubound1()) capacity("load count", kept + 1, m.loadnode.ubound1());
           ++kept;
           m.loadnode(lc, kept) = r.node;
@@ -110,15 +117,16 @@ FileStatus readknk(Model& m, const Path& base) {
 }
 
 std::string elltext(const Model& m) {
+  const int slots = slotlimit(m);
   pio::FieldWriter out;
   const int nlc = std::min(loadcaselimit(m), m.elemloads.ubound0());
   for (int lc = 1; lc <= nlc; ++lc) {
     const int n = std::clamp(static_cast<int>(m.elemloads(lc, 0, 0)), 0, m.elemloads.ubound1());
-    // A load in no direction of the element is never written: readers
-    // refuse it.
+    // A load in no direction of the element, or on no element of the
+    // model, is never written: readers refuse it.
     auto written = [&](int j) {
-      const float dir = m.elemloads(lc, j, 1);
-      return dir == 1 || dir == 2 || dir == 3;
+      const float dir = m.elemloads(lc, j, 1), elem = m.elemloads(lc, j, 0);
+      return (dir == 1 || dir == 2 || dir == 3) && elem >= 1 && elem <= slots && elem == std::floor(elem);
     };
     int kept = 0;
     for (int j = 1; j <= n; ++j) kept += written(j) ? 1 : 0;
@@ -133,11 +141,10 @@ std::string elltext(const Model& m) {
 FileStatus writeell(const Model& m, const Path& base) { return writetext(base, ".ell", [&] { return elltext(m); }); }
 
 FileStatus readell(Model& m, const Path& base) {
-  const int slots = std::min(m.slotcount(), m.elements.ubound0());
   return readpath(base, ".ell", [&](const Path& file) {
     std::vector<std::vector<ElementLoadRecord>> blocks;
     const int declared = declaredloadcases(filefor(base, ".lcd"));
-    readthenstore([&] { model::readell(file, 3, blocks, declared); }, [&] {
+    readthenstore([&] { model::readell(file, 3, slotlimit(m), blocks, declared); }, [&] {
       int lc = 0;
       for (const auto& block : blocks) {
         ++lc;
@@ -148,7 +155,6 @@ FileStatus readell(Model& m, const Path& base) {
         m.elemloads(0, 0, 0) = static_cast<float>(lc);
         int kept = 0;
         for (const ElementLoadRecord& r : block) {
-          if (r.element < 1 || r.element > slots) continue;
           if (kept + 1 > m.elemloads.ubound1())
             capacity("element load count", kept + 1, m.elemloads.ubound1());
           ++kept;

@@ -53,7 +53,11 @@ FileStatus readmlttmp(Model& m, const Path& base);
 // masses.
 FileStatus writelcd(Model& m, const Path& base);
 FileStatus readlcd(Model& m, const Path& base);
+// Written alone (the whole set is written by savemodel), one factor per
+// load case of the ".lcd" beside it, so that the files on disk agree.
 FileStatus writelco(const Model& m, const Path& base);
+// One factor per load case of the model (read from ".lcd" before): a file
+// of another load case count is refused.
 FileStatus readlco(Model& m, const Path& base);
 
 // ---- graphic entities (".gra"), patches (".pat"), description (".txt") ----
@@ -64,6 +68,8 @@ FileStatus readlco(Model& m, const Path& base);
 FileStatus writegra(Model& m, const Path& base);
 FileStatus readgra(Model& m, const Path& base);
 FileStatus writepat(const Model& m, const Path& base);
+// Patches name entities of the ".gra" read before: another number is
+// refused, as is an entity kind other than 1 to 3 in ".gra".
 FileStatus readpat(Model& m, const Path& base);
 // The description followed by one line end.
 FileStatus writetxt(const Model& m, const Path& base);

@@ -45,6 +45,13 @@ void guarded(int& item, Body body) {
 
 }  // namespace
 
+void morethanheld(const pio::FieldReader& in, int item, std::size_t line, const std::string& what) {
+  throw ReadError(Kind::PastEnd, item,
+                  what + " " + (what.find(" and ") != std::string::npos ? "are" : "is") + " more than the file holds (" +
+                      in.name() + ", line " + std::to_string(line) + ")",
+                  line, 1);
+}
+
 ReadError::Kind readerrorkind(const pio::FieldError& e) {
   if (const auto* r = dynamic_cast<const ReadError*>(&e)) return r->kind;
   if (e.line == 0) return Kind::Missing;
@@ -157,15 +164,13 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
     out.nnodes = readcount(in, "the node count", item);
     out.nelements = readcount(in, "the element count", item);
     in.endRecord(first, "the counts");
-    if (rules.counts) rules.counts(out.nnodes, out.nelements);
     // Three fields of at least two characters per node, a type and two
-    // fields per element: counts the file cannot hold end it early.
+    // fields per element: counts the file cannot hold are damage, whatever
+    // the caller's sizes would say of them.
     if (static_cast<double>(out.nnodes) * 6 > size || static_cast<double>(out.nelements) * 6 > size)
-      throw ReadError(Kind::PastEnd, item,
-                      "the counts " + std::to_string(out.nnodes) + " and " +
-                          std::to_string(out.nelements) + " are more than " + file.string() +
-                          " holds",
-                      1, 1);
+      morethanheld(in, item, first,
+                   "the counts " + std::to_string(out.nnodes) + " and " + std::to_string(out.nelements));
+    if (rules.counts) rules.counts(out.nnodes, out.nelements);
     item = static_cast<int>(TekItem::Coordinate);
     out.xyz.reserve(static_cast<std::size_t>(out.nnodes) + 1);
     out.xyz.push_back({});
@@ -262,14 +267,11 @@ void readmlt(const Path& file, const GroupRules& rules, GroupFile& out) {
     std::size_t first = in.line();
     const int n = readcount(in, "the group count", item);
     in.endRecord(first, "the group count");
-    if (rules.count) rules.count(n);
     // A group takes at least thirteen fields: a count the file cannot hold
     // ends it inside the groups, before anything is sized for them.
     if (static_cast<double>(n) > static_cast<double>(size) / 2 + 1)
-      throw ReadError(Kind::PastEnd, static_cast<int>(GroupItem::Properties),
-                      "the group count " + std::to_string(n) + " is more than " + file.string() +
-                          " holds",
-                      1, 1);
+      morethanheld(in, static_cast<int>(GroupItem::Properties), first, "the group count " + std::to_string(n));
+    if (rules.count) rules.count(n);
     out.ngroups = n;
     // The whole file is read whatever the caller takes of it: a damaged
     // part refuses the file for every reader alike.
@@ -333,14 +335,11 @@ void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out) {
     std::size_t first = in.line();
     const int n = readcount(in, "the load case count", item);
     in.endRecord(first, "the load case count");
-    if (rules.count) rules.count(n);
-    out.nloadcases = n;
     // Seven fields of at least two characters per load case.
     if (static_cast<double>(n) * 14 > static_cast<double>(size))
-      throw ReadError(Kind::PastEnd, item,
-                      "the load case count " + std::to_string(n) + " is more than " +
-                          file.string() + " holds",
-                      1, 1);
+      morethanheld(in, item, first, "the load case count " + std::to_string(n));
+    if (rules.count) rules.count(n);
+    out.nloadcases = n;
     // The whole file is read also when the caller takes the count alone.
     LoadCaseFile f;
     f.name.assign(1, std::string());
@@ -381,10 +380,10 @@ void readlcd(const Path& file, const LoadCaseRules& rules, LoadCaseFile& out) {
 
 namespace {
 
-NodeRecord readnoderecord(pio::FieldReader& in, int item, bool single, const std::string& what) {
+NodeRecord readnoderecord(pio::FieldReader& in, int item, bool single, int nnodes, const std::string& what) {
   const std::size_t first = in.line();
   NodeRecord r;
-  r.node = in.readInt();
+  r.node = readindex(in, 1, nnodes, (what + ": node").c_str(), item);
   r.dof = readindex(in, 1, 6, "freedom code", item);
   r.value = single ? in.readSingle() : in.readDouble();
   in.endRecord(first, what);
@@ -422,18 +421,19 @@ bool anotherblock(pio::FieldReader& in, int blocks, int lc, int item) {
 
 }  // namespace
 
-void readvpl(const Path& file, std::vector<NodeRecord>& out) {
+void readvpl(const Path& file, int nnodes, std::vector<NodeRecord>& out) {
   int item = 0;
   out.clear();
   pio::FieldReader in = open(file, item);
   guarded(item, [&] {
     const int n = readblockcount(in, "the constraint count", item);
-    for (int k = 1; k <= n; ++k) out.push_back(readnoderecord(in, item, false, "constraint " + std::to_string(k)));
+    for (int k = 1; k <= n; ++k)
+      out.push_back(readnoderecord(in, item, false, nnodes, "constraint " + std::to_string(k)));
     in.endData("the last constraint");
   });
 }
 
-void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out, int blocks) {
+void readknk(const Path& file, bool single, int nnodes, std::vector<std::vector<NodeRecord>>& out, int blocks) {
   int item = 0;
   out.clear();
   pio::FieldReader in = open(file, item);
@@ -443,12 +443,12 @@ void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>
       out.emplace_back();
       for (int k = 1; k <= n; ++k)
         out.back().push_back(readnoderecord(
-            in, item, single, "load " + std::to_string(k) + " of load case " + std::to_string(lc)));
+            in, item, single, nnodes, "load " + std::to_string(k) + " of load case " + std::to_string(lc)));
     }
   });
 }
 
-void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out,
+void readell(const Path& file, int maxdirection, int nelements, std::vector<std::vector<ElementLoadRecord>>& out,
              int blocks) {
   int item = 0;
   out.clear();
@@ -459,11 +459,12 @@ void readell(const Path& file, int maxdirection, std::vector<std::vector<Element
       out.emplace_back();
       for (int k = 1; k <= n; ++k) {
         const std::size_t first = in.line();
+        const std::string what = "element load " + std::to_string(k) + " of load case " + std::to_string(lc);
         ElementLoadRecord r;
-        r.element = in.readInt();
+        r.element = readindex(in, 1, nelements, (what + ": element").c_str(), item);
         r.direction = maxdirection == INT_MAX ? in.readInt() : readindex(in, 1, maxdirection, "direction", item);
         r.value = in.readSingle();
-        in.endRecord(first, "element load " + std::to_string(k) + " of load case " + std::to_string(lc));
+        in.endRecord(first, what);
         out.back().push_back(r);
       }
     }

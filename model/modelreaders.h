@@ -7,9 +7,13 @@
 // out of range throws ReadError, whose text names the file, the line and
 // the column. The table passed in holds what was read up to the failure.
 //
-// What a reader checks is the format; what a caller does with a value (a
-// node number beyond the model, a group beyond the declaration) is the
-// caller's rule, except where the rules below hand it to the reader.
+// What a reader checks is the format and the references between the files
+// of a set (a node or element number names one of the model's, a file
+// holds one block per load case of the load case file); what a caller does
+// with a value (a group beyond the declaration) is the caller's rule,
+// except where the rules below hand it to the reader. A count that the
+// file cannot hold is damage (PastEnd, naming its line), found before any
+// rule of the caller sees the count.
 #include <array>
 #include <climits>
 #include <filesystem>
@@ -48,6 +52,9 @@ ReadError::Kind readerrorkind(const pio::FieldError& e);
 int readindex(pio::FieldReader& in, int lo, int hi, const char* what, int item = 0);
 // A count: a whole number from 0.
 int readcount(pio::FieldReader& in, const char* what, int item = 0);
+// Throws the PastEnd ReadError of `item` for a count that `in`'s file
+// cannot hold: `what` (the count and its value) and the file and line.
+[[noreturn]] void morethanheld(const pio::FieldReader& in, int item, std::size_t line, const std::string& what);
 
 // The number of load cases that the load case file `lcd` declares (its
 // first field); -1 when there is no such file or no count to read (the
@@ -119,8 +126,8 @@ struct TekRules {
   int mingroup = INT_MIN, maxgroup = INT_MAX;
   bool singlecoordinates = false;  // coordinates read as single precision
   bool views = false;              // keep the view lines (always read: four or none)
-  // Called with the counts as soon as they are read (before the counts are
-  // compared with the size of the file); may throw.
+  // Called with the counts once they are read and known to fit the size
+  // of the file; may throw.
   std::function<void(int nnodes, int nelements)> counts;
 };
 
@@ -161,7 +168,8 @@ struct GroupRules {
   // (`matrix` stays empty); otherwise only a caller that takes less than
   // All reads such a file.
   bool matricesoptional = false;
-  // Called with the count as soon as it is read; may throw.
+  // Called with the count once it is known to fit the size of the file;
+  // may throw.
   std::function<void(int ngroups)> count;
 };
 // The current layout: count, per group its name and twelve properties, then
@@ -183,7 +191,8 @@ struct LoadCaseRules {
   int maxtype = INT_MAX;       // type codes 0 .. maxtype (INT_MAX: any)
   bool singleparams = false;   // parameters read as single precision
   bool older = false;          // four parameters per load case (the fifth reads 1)
-  // Called with the count as soon as it is read; may throw.
+  // Called with the count once it is known to fit the size of the file;
+  // may throw.
   std::function<void(int nloadcases)> count;
 };
 // Count, then per load case its name, type and five parameters, each
@@ -201,23 +210,28 @@ struct NodeRecord {
 };
 // Count, then node, DOF code and value per constraint, one per line; the
 // values as they stand in the file (rotations and DZ scaled as angles).
-void readvpl(const Path& file, std::vector<NodeRecord>& out);
+// Every node is one of the model's 1 .. nnodes (the node count of its
+// ".tek"): a record naming node 0 or a node beyond is OutOfRange, as no
+// writer writes one.
+void readvpl(const Path& file, int nnodes, std::vector<NodeRecord>& out);
 
-// One block per load case: count, then node, direction code (1 .. 6) and
-// value per load (`single`: read as single precision). `blocks`: the load
-// cases of the model (declaredloadcases), whose blocks the file must hold
-// exactly; -1 takes as many as the file holds.
-void readknk(const Path& file, bool single, std::vector<std::vector<NodeRecord>>& out, int blocks = -1);
+// One block per load case: count, then node (1 .. nnodes), direction code
+// (1 .. 6) and value per load (`single`: read as single precision).
+// `blocks`: the load cases of the model (declaredloadcases), whose blocks
+// the file must hold exactly; -1 takes as many as the file holds.
+void readknk(const Path& file, bool single, int nnodes, std::vector<std::vector<NodeRecord>>& out,
+             int blocks = -1);
 
 struct ElementLoadRecord {
   int element = 0;
   int direction = 0;
   float value = 0;
 };
-// One block per load case as in readknk: count, then element, direction
-// (1 .. maxdirection; INT_MAX: any whole number) and value (single
-// precision) per load.
-void readell(const Path& file, int maxdirection, std::vector<std::vector<ElementLoadRecord>>& out,
+// One block per load case as in readknk: count, then element (1 ..
+// nelements, the element count of the ".tek"), direction (1 ..
+// maxdirection; INT_MAX: any whole number) and value (single precision)
+// per load.
+void readell(const Path& file, int maxdirection, int nelements, std::vector<std::vector<ElementLoadRecord>>& out,
              int blocks = -1);
 
 }  // namespace model

@@ -112,24 +112,24 @@ model::LoadCaseFile readloadcasefile(const ModelFiles& files, bool countonly, in
   return f;
 }
 
-std::vector<model::NodeRecord> readvplfile(const ModelFiles& files, int label) {
+std::vector<model::NodeRecord> readvplfile(const ModelFiles& files, int nnodes, int label) {
   std::vector<model::NodeRecord> out;
-  reading(label, [&] { model::readvpl(modelfilepath(files, ".vpl"), out); });
+  reading(label, [&] { model::readvpl(modelfilepath(files, ".vpl"), nnodes, out); });
   return out;
 }
 
-std::vector<std::vector<model::NodeRecord>> readknkfile(const ModelFiles& files, int label) {
+std::vector<std::vector<model::NodeRecord>> readknkfile(const ModelFiles& files, int nnodes, int label) {
   std::vector<std::vector<model::NodeRecord>> out;
   const int declared = model::declaredloadcases(modelfilepath(files, ".lcd"));
-  reading(label, [&] { model::readknk(modelfilepath(files, ".KNK"), false, out, declared); });
+  reading(label, [&] { model::readknk(modelfilepath(files, ".KNK"), false, nnodes, out, declared); });
   return out;
 }
 
-std::vector<std::vector<model::ElementLoadRecord>> readellfile(const ModelFiles& files,
+std::vector<std::vector<model::ElementLoadRecord>> readellfile(const ModelFiles& files, int nelements,
                                                                int label) {
   std::vector<std::vector<model::ElementLoadRecord>> out;
   const int declared = model::declaredloadcases(modelfilepath(files, ".lcd"));
-  reading(label, [&] { model::readell(modelfilepath(files, ".ell"), INT_MAX, out, declared); });
+  reading(label, [&] { model::readell(modelfilepath(files, ".ell"), INT_MAX, nelements, out, declared); });
   return out;
 }
 

@@ -79,9 +79,11 @@ model::GroupFile readgroups(const ModelFiles& files, model::GroupParts parts,
 model::LoadCaseFile readloadcasefile(const ModelFiles& files, bool countonly, int label);
 
 // The model's ".vpl", ".KNK" (values in double precision) and ".ell"; the
-// load files hold one block per load case of the ".lcd".
-std::vector<model::NodeRecord> readvplfile(const ModelFiles& files, int label);
-std::vector<std::vector<model::NodeRecord>> readknkfile(const ModelFiles& files, int label);
-std::vector<std::vector<model::ElementLoadRecord>> readellfile(const ModelFiles& files, int label);
+// load files hold one block per load case of the ".lcd". Every node is one
+// of the model's `nnodes`, every element one of its `nelements`.
+std::vector<model::NodeRecord> readvplfile(const ModelFiles& files, int nnodes, int label);
+std::vector<std::vector<model::NodeRecord>> readknkfile(const ModelFiles& files, int nnodes, int label);
+std::vector<std::vector<model::ElementLoadRecord>> readellfile(const ModelFiles& files, int nelements,
+                                                               int label);
 
 }  // namespace solver

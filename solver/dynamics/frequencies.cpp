@@ -60,7 +60,7 @@ std::vector<double> readnodalmass(const RunState& rs, const std::vector<double>&
   const std::size_t n = static_cast<std::size_t>(rs.nnodes) * ndof;
   if (repeated) *repeated = RepeatedMasses{};
 
-  const auto blocks = readknkfile(rs.modelfiles(), label);
+  const auto blocks = readknkfile(rs.modelfiles(), rs.nnodes, label);
   const std::string file = modelfilepath(rs.modelfiles(), ".KNK");
   // The mass of each freedom in the load case at hand (the sum of its
   // records) and the load case that gave the freedom a mass first.

@@ -37,7 +37,7 @@ void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
   rs.ignoredtypeloads = rs.ignoredzeroloads = 0;
   rs.ignoredelementloads.assign(static_cast<std::size_t>(rs.nloadcases) + 1, 0);
   rs.droppedelementloads.assign(static_cast<std::size_t>(rs.nloadcases) + 1, 0);
-  const auto blocks = readellfile(rs.modelfiles(), label);
+  const auto blocks = readellfile(rs.modelfiles(), rs.nelements, label);
   const std::string file = modelfilepath(rs.modelfiles(), ".ell");
   // The position of a block gives its load case.
   for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -99,7 +99,7 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped) {
   std::vector<Constraint> out;
   if (dropped) *dropped = 0;
   const std::string file = modelfilepath(rs.modelfiles(), ".vpl");
-  for (const model::NodeRecord& r : readvplfile(rs.modelfiles(), label)) {
+  for (const model::NodeRecord& r : readvplfile(rs.modelfiles(), rs.nnodes, label)) {
     const int node = checkednode(rs, file, r.node, label);
     const int f = freedomOfCode(rs.anatype, r.dof);
     if (f == 0) {
@@ -129,7 +129,7 @@ void loadvector(RunState& rs) {
   elementloads(rs, accelerated);
 
   const int label = line::kNodalLoads;
-  const auto blocks = readknkfile(rs.modelfiles(), label);
+  const auto blocks = readknkfile(rs.modelfiles(), rs.nnodes, label);
   const std::string file = modelfilepath(rs.modelfiles(), ".KNK");
   rs.droppedloads.assign(static_cast<std::size_t>(nlc) + 1, 0);
   rs.droppedaccelerations.assign(static_cast<std::size_t>(nlc) + 1, 0);

@@ -63,12 +63,12 @@ struct LoadTable {
   }
 };
 
-LoadTable readloadtable(const StressInput& in) {
+LoadTable readloadtable(const StressInput& in, int nelements) {
   LoadTable t;
   std::error_code ec;
   bool any = false;
   if (std::filesystem::exists(modelpath(in, ".ell"), ec)) {
-    t.blocks = readellfile(in.modelfiles(), kLabelLoads);
+    t.blocks = readellfile(in.modelfiles(), nelements, kLabelLoads);
     for (auto& b : t.blocks) {
       std::stable_sort(b.begin(), b.end(), [](const model::ElementLoadRecord& x,
                                               const model::ElementLoadRecord& y) { return x.element < y.element; });
@@ -176,7 +176,7 @@ const EndLoads* lineloads(const StressInput& in, const StressModel& sm, const Lo
 std::string linestresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
                            Displacements& disp, StageReporter& rep) {
   pio::FieldWriter w;
-  const LoadTable loads = readloadtable(in);
+  const LoadTable loads = readloadtable(in, sm.model.nelements);
   EndLoads endloads;
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size());

@@ -32,18 +32,28 @@ class Damaged : public ProgramFolder {
   fs::path work;
 };
 
-// A group count of 2147483647 in a second model: refused with the count the
-// declaration would need, computed without overflow; nothing is inserted.
+// A group count of 2147483647 in a second model, more than its file
+// holds: refused as a damaged file, naming it and the line; one that the
+// file holds but the declaration does not, with the count the declaration
+// would need. Nothing is inserted.
 TEST_F(Damaged, InsertingAHugeGroupCount) {
   ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
   const int groups = p.model.groupcount();
-  const fs::path base = withfiles("cantilever", {{".mlt", "2147483647\r\n\"Tube\"\r\n210000\r\n"}});
-  messages.clear();
-  EXPECT_FALSE(model::insertmodel(p, base).ok());
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(std::to_string(2147483647LL + groups)), std::string::npos) << messages[0];
-  EXPECT_EQ(p.model.groupcount(), groups);
-  EXPECT_EQ(p.work.tmpelements(0, 0), 0);
+  std::string many = "4999\r\n";
+  for (int g = 0; g < 4999; ++g) many += "\"G\"\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"2147483647\r\n\"Tube\"\r\n210000\r\n", "cantilever.mlt, line 1"},
+      {many, "Increase number of groups to " + std::to_string(4999 + groups)},
+  };
+  for (const auto& [mlt, says] : cases) {
+    const fs::path base = withfiles("cantilever", {{".mlt", mlt}});
+    messages.clear();
+    EXPECT_FALSE(model::insertmodel(p, base).ok());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(says), std::string::npos) << messages[0];
+    EXPECT_EQ(p.model.groupcount(), groups);
+    EXPECT_EQ(p.work.tmpelements(0, 0), 0);
+  }
 }
 
 // Lines of a text file, each ended by CR LF.

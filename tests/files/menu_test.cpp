@@ -384,7 +384,9 @@ TEST_F(Menu, AFailedInsertionChangesNothing) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   copyset(example("cantilever"), work / "second");
   writefile(work / "many.tek", "5,1\r\n0,0,0\r\n1,0,0\r\n2,0,0\r\n3,0,0\r\n4,0,0\r\n7\r\n1,2,1\r\n");
-  writefile(work / "many.mlt", "5000\r\n");
+  std::string many = "5000\r\n";  // groups of the older layout: a name and ten properties
+  for (int g = 0; g < 5000; ++g) many += "\"G\"\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n";
+  writefile(work / "many.mlt", many);
   writefile(work / "broken.tek", "5,1\r\n0,0,0\r\n");
   struct Case {
     const char* name;

@@ -72,6 +72,21 @@ TEST_F(Files, SavingAnUnchangedModelAgainKeepsItsNumbers) {
   EXPECT_TRUE(messages.empty());
 }
 
+// `line` `n` times.
+std::string times(int n, const std::string& line) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += line;
+  return out;
+}
+// Files that hold what they count: `n` nodes, `n` groups, `n` load cases.
+std::string nodesfile(int n) { return std::to_string(n) + ",0\r\n" + times(n, "0,0,0\r\n"); }
+std::string groupsfile(int n) {
+  return std::to_string(n) + "\r\n" + times(n, "\"G\"\r\n" + times(12, "1\r\n")) + times(6 * n, "0,0,0,0,0,0\r\n");
+}
+std::string loadcasesfile(int n) {
+  return std::to_string(n) + "\r\n" + times(n, "\"L\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+}
+
 TEST_F(Files, OpeningReportsWhatIsWrong) {
   const fs::path src = example("portal");
   std::string constraints13 = "13\r\n";
@@ -90,16 +105,23 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
        {}},
       {"a damaged constraint file", {{".vpl", "2\r\n1,1,0\r\n1,x,0\r\n"}}, model::OpenResult::Code::Unreadable,
        {"m.vpl, line 3"}},
-      {"too many nodes", {{".tek", "6000,0\r\n"}}, model::OpenResult::Code::Refused,
+      {"too many nodes", {{".tek", nodesfile(6000)}}, model::OpenResult::Code::Refused,
        {"Increase number of nodes to 6000"}},
       {"too many constraints", {{".vpl", constraints13}}, model::OpenResult::Code::Refused,
        {"constraint count 13 exceeds the declared 12"}},
-      {"too many load cases", {{".lcd", "4\r\n"}}, model::OpenResult::Code::Refused,
+      {"too many load cases",
+       {{".lcd", loadcasesfile(4)}, {".knk", times(4, "0\r\n")}, {".ell", times(4, "0\r\n")},
+        {".lco", "1\r\n4\r\n\"C\"\r\n1\r\n1\r\n1\r\n1\r\n"}},
+       model::OpenResult::Code::Refused,
        {"load case count 4 exceeds the declared 3"}},
-      {"too many groups", {{".mlt", "3\r\n"}}, model::OpenResult::Code::Refused,
+      {"too many groups", {{".mlt", groupsfile(3)}}, model::OpenResult::Code::Refused,
        {"Increase number of groups to 3"}},
-      {"too many entities on a patch side", {{".pat", "1\r\n4,4,1\r\n21\r\n"}}, model::OpenResult::Code::Refused,
+      {"too many entities on a patch side",
+       {{".gra", "1,0,0,0,1,0,0,0,0,0\r\n"}, {".pat", "1\r\n4,4,1\r\n21" + times(21, ",1") + "\r\n" + times(3, "1,1\r\n")}},
+       model::OpenResult::Code::Refused,
        {"entities on a patch side 21 exceeds the declared 20"}},
+      {"a count the file cannot hold", {{".tek", "6000,0\r\n"}}, model::OpenResult::Code::Unreadable,
+       {"m.tek, line 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,9 +170,9 @@ TEST_F(Files, AFailedOpenKeepsTheModelBefore) {
     model::OpenResult::Code code;
   };
   const Case cases[] = {
-      {"too many nodes", ".tek", "6000,0\r\n", model::OpenResult::Code::Refused},
+      {"too many nodes", ".tek", nodesfile(6000), model::OpenResult::Code::Refused},
       {"a node file cut short", ".tek", "5,4\r\n0,0,0\r\n1,", model::OpenResult::Code::Unreadable},
-      {"too many groups", ".mlt", "9999\r\n", model::OpenResult::Code::Refused},
+      {"too many groups", ".mlt", groupsfile(5001), model::OpenResult::Code::Refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -97,20 +97,30 @@ TEST(LoadCaseFile, AccelerationWithElementMassesSwitchesTheMassOptionOn) {
   }
 }
 
-// A combination file written for fewer load cases reads that many factors;
-// the others keep their values.
-TEST(CombinationFile, ReadsTheFactorsTheFileHolds) {
+// A combination file holds one factor per load case of the model: one
+// written for fewer or more load cases is refused, naming the line of its
+// load case count, as the next save would drop or invent factors.
+TEST(CombinationFile, HoldsAFactorPerLoadCaseOfTheModel) {
   Folder f("lco");
-  f.put("m.lco", "1\r\n3\r\n\"Sum\"\r\n1\r\n2\r\n3\r\n");
   Model m;
   emptymodel(m);
-  m.loadnode(0, 0) = 4;
-  m.combfactor(1, 4) = 9;
-  ASSERT_TRUE(model::readlco(m, f.base()).ok());
-  EXPECT_EQ(m.combcount(), 1);
-  EXPECT_EQ(m.combname[1], "Sum");
-  EXPECT_EQ(m.combfactor(1, 3), 3);
-  EXPECT_EQ(m.combfactor(1, 4), 9);
+  m.loadnode(0, 0) = 3;
+  for (int l : {2, 4, 3}) {
+    SCOPED_TRACE(l);
+    std::string lco = "1\r\n" + std::to_string(l) + "\r\n\"Sum\"\r\n";
+    for (int k = 1; k <= l; ++k) lco += std::to_string(k) + "\r\n";
+    f.put("m.lco", lco);
+    const FileStatus s = model::readlco(m, f.base());
+    if (l != 3) {
+      EXPECT_EQ(s.code, FileStatus::Code::Malformed);
+      EXPECT_NE(s.message.find("m.lco, line 2"), std::string::npos) << s.message;
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << s.message;
+    EXPECT_EQ(m.combcount(), 1);
+    EXPECT_EQ(m.combname[1], "Sum");
+    EXPECT_EQ(m.combfactor(1, 3), 3);
+  }
 }
 
 // Names that hold quotes or line breaks cannot shift the fields after them.

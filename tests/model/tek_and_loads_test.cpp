@@ -9,6 +9,7 @@ using model::FileStatus;
 using model::Model;
 using namespace modeltest;
 using Code = FileStatus::Code;
+using Reader = FileStatus (*)(Model&, const model::Path&);
 
 void node(Model& m, int n, float x, float y, float z) {
   m.nodes(0, n, 0) = x;
@@ -164,31 +165,52 @@ TEST(LoadFiles, ConstraintValuesAreStoredScaledAndReadBack) {
   }
 }
 
-// Records naming a node or element that does not exist are dropped; the
-// records after them move up, and every block of the file is one load case.
-TEST(LoadFiles, RecordsOfMissingNodesAndElementsAreDropped) {
-  Folder f("drops");
-  f.put("m.vpl", "3\r\n1,1,0\r\n0,2,0\r\n2,3,0\r\n");
-  f.put("m.knk", "2\r\n2,1,5\r\n9,2,6\r\n0\r\n1\r\n1,3,7\r\n");
-  f.put("m.ell", "3\r\n1,1,2\r\n3,2,4\r\n0,3,5\r\n");
+// A record naming a node or element that the model does not have refuses
+// its file, naming the line: no writer writes one, and a record dropped
+// would be lost at the next save. Every block of a load file is one load
+// case, an empty block too.
+TEST(LoadFiles, RecordsOfMissingNodesAndElementsRefuseTheirFile) {
+  Folder f("references");
   Model m;
   emptymodel(m);
   node(m, 1, 0, 0, 0);
   node(m, 2, 1, 0, 0);
   slot(m, 1, 1, {1, 2});
-  ASSERT_TRUE(model::readvpl(m, f.base()).ok());
+  struct Case {
+    const char* ext;
+    Reader read;
+    const char* content;
+    const char* says;  // "" : read
+  };
+  const Case cases[] = {
+      {"m.vpl", model::readvpl, "3\r\n1,1,0\r\n0,2,0\r\n2,3,0\r\n", "constraint 2: node 0 is out of range 1 to 2 ("},
+      {"m.vpl", model::readvpl, "1\r\n3,1,0\r\n", "m.vpl, line 2, column 1"},
+      {"m.knk", model::readknk, "2\r\n2,1,5\r\n9,2,6\r\n", "load 2 of load case 1: node 9 is out of range 1 to 2"},
+      {"m.ell", model::readell, "3\r\n1,1,2\r\n1,2,4\r\n2,3,5\r\n", "m.ell, line 4"},
+      {"m.ell", model::readell, "1\r\n0,1,2\r\n", "m.ell, line 2"},
+      {"m.vpl", model::readvpl, "2\r\n1,1,0\r\n2,3,0\r\n", ""},
+      {"m.knk", model::readknk, "1\r\n2,1,5\r\n0\r\n1\r\n1,3,7\r\n", ""},
+      {"m.ell", model::readell, "1\r\n1,1,2\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    f.put(c.ext, c.content);
+    const FileStatus s = c.read(m, f.base());
+    if (*c.says) {
+      EXPECT_EQ(s.code, FileStatus::Code::Malformed);
+      EXPECT_NE(s.message.find(c.says), std::string::npos) << s.message;
+    } else {
+      EXPECT_TRUE(s.ok()) << s.message;
+    }
+  }
   EXPECT_EQ(m.ncons, 2);
-  EXPECT_EQ(m.consnode[2], 2);
   EXPECT_EQ(m.consdof[2], 3);
-  ASSERT_TRUE(model::readknk(m, f.base()).ok());
   EXPECT_EQ(m.loadcasecount(), 3);
   EXPECT_EQ(m.loadnode(1, 0), 1);
   EXPECT_EQ(m.loadval(1, 1), 5);
   EXPECT_EQ(m.loadnode(2, 0), 0);
   EXPECT_EQ(m.loadnode(3, 0), 1);
-  ASSERT_TRUE(model::readell(m, f.base()).ok());
   EXPECT_EQ(m.elemloads(0, 0, 0), 1);
-  EXPECT_EQ(m.elemloads(1, 0, 0), 1);
   EXPECT_EQ(m.elemloads(1, 1, 2), 2);
 
   f.put("m.knk", "");

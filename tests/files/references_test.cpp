@@ -1,0 +1,195 @@
+// References between the files of a model set: a node, element or graphic
+// entity that the set does not hold, an entity of no kind, combinations of
+// another number of load cases, a count its file cannot hold. Both programs
+// refuse such a set by the same readers, naming the file and the line,
+// instead of dropping what they cannot place and losing it at the next save.
+#include <functional>
+
+#include "model/filecommands.h"
+#include "model/modelfiles.h"
+#include "support.h"
+#include "support/derbin_run.h"
+
+using namespace filestest;
+
+namespace {
+
+std::vector<std::string> linesof(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t b = 0;
+  for (std::size_t e; (e = text.find("\r\n", b)) != std::string::npos; b = e + 2) out.push_back(text.substr(b, e - b));
+  return out;
+}
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+std::string examplefile(const std::string& name, const std::string& ext) { return slurp(example(name).string() + ext); }
+// The example's file with line `line` (from 1) replaced.
+std::string withline(const std::string& name, const std::string& ext, std::size_t line, const std::string& text) {
+  std::vector<std::string> l = linesof(examplefile(name, ext));
+  l[line - 1] = text;
+  return joined(l);
+}
+// The example's file cut after its first `keep` lines.
+std::string cut(const std::string& name, const std::string& ext, std::size_t keep) {
+  std::vector<std::string> l = linesof(examplefile(name, ext));
+  l.resize(keep);
+  return joined(l);
+}
+
+struct Case {
+  const char* name;
+  const char* example;
+  std::map<std::string, std::string> files;  // replaced, by extension
+  std::string says;                          // "" : the set opens
+  bool derbinreads = true;                   // derbin reads the damaged file
+};
+
+// The damaged sets of both programs, and sets whose references hold.
+std::vector<Case> cases() {
+  return {
+      {"node 11, a typo for node 1, in the constraints", "cantilever",
+       {{".vpl", withline("cantilever", ".vpl", 2, "11,1,0")}}, "cantilever.vpl, line 2"},
+      {"node 0 in the constraints", "portal", {{".vpl", withline("portal", ".vpl", 8, "0,1,0")}}, "portal.vpl, line 8"},
+      {"the plate's constraints beside the cantilever", "cantilever", {{".vpl", examplefile("plate", ".vpl")}},
+       "cantilever.vpl, line 7"},
+      {"node 0 in the nodal loads", "cantilever", {{".knk", "1\r\n0,3,-1000\r\n"}}, "cantilever.knk, line 2"},
+      {"the plate's nodal loads beside the cantilever", "cantilever", {{".knk", examplefile("plate", ".knk")}},
+       "cantilever.knk, line 2"},
+      {"element 99999 in the element loads", "portal", {{".ell", withline("portal", ".ell", 3, "99999,3,-5")}},
+       "portal.ell, line 3"},
+      {"element 0 in the element loads", "portal", {{".ell", withline("portal", ".ell", 2, "0,3,-5")}},
+       "portal.ell, line 2"},
+      {"a node count the file cannot hold", "cantilever",
+       {{".tek", withline("cantilever", ".tek", 1, "2000000000,4")}}, "cantilever.tek, line 1"},
+      {"a group count the file cannot hold", "portal", {{".mlt", withline("portal", ".mlt", 1, "2000000000")}},
+       "portal.mlt, line 1"},
+      {"a load case count the file cannot hold", "portal", {{".lcd", withline("portal", ".lcd", 1, "2000000000")}},
+       "portal.lcd, line 1"},
+      {"an entity of kind 0", "plate", {{".gra", withline("plate", ".gra", 3, "0,4,1,0,1000,1000,0,0,1000,0,0,0,0")}},
+       "plate.gra, line 3", false},
+      {"an entity of kind -5", "plate", {{".gra", withline("plate", ".gra", 1, "-5,4,1,0,0,0,0,1000,0,0,0,0,0")}},
+       "plate.gra, line 1", false},
+      {"an entity of kind 1.5", "plate", {{".gra", withline("plate", ".gra", 2, "1.5,4,1,0,1000,0,0,1000,1000,0,0,0,0")}},
+       "plate.gra, line 2", false},
+      {"an entity of kind 2E9", "plate",
+       {{".gra", withline("plate", ".gra", 4, "2000000000,4,1,0,0,1000,0,0,0,0,0,0,0")}}, "plate.gra, line 4", false},
+      {"the entities cut after the second line, beside the patch naming 3 and 4", "plate",
+       {{".gra", cut("plate", ".gra", 2)}}, "plate.pat, line 4", false},
+      {"a patch count the file cannot hold", "plate", {{".pat", withline("plate", ".pat", 1, "2000000000")}},
+       "plate.pat, line", false},
+      {"the portal's combinations of two load cases beside the cantilever's one", "cantilever",
+       {{".lco", examplefile("portal", ".lco")}}, "cantilever.lco, line 2", false},
+      {"combinations of one load case in the portal of two", "portal",
+       {{".lco", "1\r\n1\r\n\"Dead\"\r\n1\r\n"}}, "portal.lco, line 2", false},
+      {"a combination count the file cannot hold", "portal", {{".lco", withline("portal", ".lco", 1, "2000000000")}},
+       "portal.lco, line", false},
+      // References that hold, whatever file they came from.
+      {"the examples as they are", "plate", {}, ""},
+      {"the portal's constraints beside the cantilever name nodes it has", "cantilever",
+       {{".vpl", examplefile("portal", ".vpl")}}, ""},
+  };
+}
+
+class References : public ProgramFolder {
+ protected:
+  void SetUp() override {
+    ProgramFolder::SetUp();
+    work = root / "work";
+    fs::create_directories(work);
+    listen(p);
+    model::PlainMarks marks;
+    ASSERT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
+  }
+  // A copy of the example `name` with `files` replaced, alone in the
+  // working folder.
+  fs::path withfiles(const std::string& name, const std::map<std::string, std::string>& files) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove_all(e.path());
+    const fs::path base = work / name;
+    copyset(example(name), base);
+    for (const auto& [ext, text] : files) writefile(fs::path(base.string() + ext), text);
+    return base;
+  }
+  model::Document p;
+  fs::path work;
+};
+
+// calvorn refuses the set with one message naming the file and the line;
+// the model open before stays, under its own name, so nothing of the
+// damaged set is saved over it.
+TEST_F(References, AReferenceTheSetDoesNotHoldRefusesTheSet) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
+    const fs::path base = withfiles(c.example, c.files);
+    const auto before = fileset(base);
+    messages.clear();
+    const model::OpenResult r = model::openmodel(p, base);
+    if (c.says.empty()) {
+      EXPECT_TRUE(r.opened());
+      EXPECT_TRUE(messages.empty()) << messages[0];
+      // Saved again, the set is the set read.
+      p.model.analysis.renumber = 0;
+      ASSERT_TRUE(model::savemodel(p, base).ok());
+      EXPECT_EQ(fileset(base), before);
+      continue;
+    }
+    EXPECT_EQ(r.code, model::OpenResult::Code::Unreadable);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find("Model to large"), std::string::npos) << messages[0];
+    EXPECT_EQ(p.model.modelbase, example("portal").string());
+    EXPECT_EQ(p.model.nodecount(), 5);
+    EXPECT_EQ(fileset(base), before);
+  }
+}
+
+// derbin reads the set by the same readers: it refuses every set that
+// calvorn refuses for a file it reads, naming the same file and line, and
+// solves those whose references hold. The construction geometry, the
+// patches and the combinations are calvorn's alone.
+TEST_F(References, BothProgramsRefuseTheSameSets) {
+  fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = withfiles(c.example, c.files);
+    const bool refused = !model::openmodel(p, base).opened();
+    EXPECT_EQ(refused, !c.says.empty());
+    writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,1,1\r\n");
+    const derbinrun::Outcome r = derbinrun::run(app);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status() != 0, refused && c.derbinreads) << r.err;
+    if (refused && c.derbinreads) EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// No writer puts a reference into a file that its reader refuses: a
+// constraint or load left on a node or element the model no longer has is
+// not written, the rest is; and the combination editor, which writes its
+// file alone, writes the load cases of the load case file beside it.
+TEST_F(References, TheWritersWriteOnlyWhatTheReadersTake) {
+  const fs::path base = withfiles("portal", {});
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  model::Model& m = p.model;
+  m.analysis.renumber = 0;
+  m.consnode[1] = 9;
+  m.loadnode(2, 1) = 0;
+  m.elemloads(1, 2, 0) = 77;
+  ASSERT_TRUE(model::savemodel(p, base).ok());
+  const std::vector<std::string> vpl = linesof(examplefile("portal", ".vpl"));
+  EXPECT_EQ(slurp(base.string() + ".vpl"), "11\r\n" + joined(std::vector<std::string>(vpl.begin() + 2, vpl.end())));
+  EXPECT_EQ(slurp(base.string() + ".knk"), "1\r\n3,3,-10000\r\n0\r\n");
+  EXPECT_EQ(slurp(base.string() + ".ell"), "1\r\n2,3,-5\r\n0\r\n");
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+
+  // A third load case in memory, the combinations edited and written.
+  m.loadnode(0, 0) = 3;
+  m.combfactor(1, 3) = 2;
+  ASSERT_TRUE(model::writelco(m, base).ok());
+  EXPECT_EQ(slurp(base.string() + ".lco"), examplefile("portal", ".lco"));
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "model/resultstamp.h"
 
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "model/resultfiles.h"
@@ -11,9 +14,55 @@ namespace model {
 namespace {
 
 constexpr std::string_view kHeader = "Results of the model files\n";
+constexpr std::string_view kFilesHeader = "Files of the run\n";
 
 std::filesystem::path stampfile(const std::filesystem::path& base) {
   return pio::modelFile(base, std::string(kStampExt));
+}
+
+// The entry of `stamp` for the extension of `file`, compared without regard
+// to case; none when it names no such file.
+const StampedFile* entryfor(const Stamp& stamp, const std::filesystem::path& file) {
+  const std::string ext = pio::lowerascii(file.extension().string());
+  for (const StampedFile& f : stamp.files)
+    if (pio::lowerascii(f.ext) == ext) return &f;
+  return nullptr;
+}
+
+// Verdicts on files that are not the ones a run wrote but may hold what it
+// wrote (a copy), by path, identity and the entry: each is read once.
+struct Verdict {
+  pio::FileIdentity id;
+  std::uint64_t size = 0, hash = 0;
+  bool same = false;
+};
+std::mutex verdictMutex;
+std::map<std::string, Verdict> verdicts;
+
+bool samecontent(const StampedFile& e, const std::filesystem::path& file, const pio::FileIdentity& id) {
+  std::error_code ec;
+  const std::string key = std::filesystem::absolute(file, ec).string();
+  {
+    std::lock_guard<std::mutex> lock(verdictMutex);
+    const auto it = verdicts.find(key);
+    if (it != verdicts.end() && it->second.id == id && it->second.size == e.id.size && it->second.hash == e.hash)
+      return it->second.same;
+  }
+  std::string content;
+  pio::FileIdentity read;
+  if (!pio::readWholeFile(file, content, &read) || read != id) return false;
+  const bool same = pio::contenthash(content) == e.hash;
+  // Only a file whose time lies well in the past is judged once for all:
+  // the clock of file times is coarse, and a file written moments ago
+  // could be written again in place at the same size and time.
+  const auto settled = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch() - std::chrono::seconds(2))
+                           .count();
+  if (id.mtime < settled) {
+    std::lock_guard<std::mutex> lock(verdictMutex);
+    verdicts[key] = Verdict{id, e.id.size, e.hash, same};
+  }
+  return same;
 }
 
 }  // namespace
@@ -21,6 +70,44 @@ std::filesystem::path stampfile(const std::filesystem::path& base) {
 const std::vector<std::string>& solverinputs() {
   static const std::vector<std::string> ext = {".tek", ".rot", ".vpl", ".knk", ".mlt", ".lcd", ".ell"};
   return ext;
+}
+
+std::string stamptext(const Stamp& stamp) {
+  std::string out = stamp.models;
+  out += kFilesHeader;
+  for (const StampedFile& f : stamp.files)
+    out += f.ext.substr(f.ext.empty() || f.ext[0] != '.' ? 0 : 1) + " " + std::to_string(f.id.size) + " " +
+           std::to_string(f.id.mtime) + " " + std::to_string(f.id.inode) + " " + pio::hashhex(f.hash) + "\n";
+  return out;
+}
+
+std::optional<Stamp> parsestamp(std::string_view text) {
+  if (text.substr(0, kHeader.size()) != kHeader) return std::nullopt;
+  Stamp stamp;
+  const std::size_t files = text.find(kFilesHeader);
+  // A stamp of the model files alone vouches for no file.
+  stamp.models = std::string(text.substr(0, files));
+  if (files == std::string_view::npos) return stamp;
+  std::string_view rest = text.substr(files + kFilesHeader.size());
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string line(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+    char ext[16] = {};
+    unsigned long long size = 0, inode = 0, hash = 0;
+    long long mtime = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%15s %llu %lld %llu %16llx%n", ext, &size, &mtime, &inode, &hash, &used) != 5 ||
+        static_cast<std::size_t>(used) != line.size())
+      return std::nullopt;
+    StampedFile f;
+    f.ext = std::string(".") + ext;
+    f.id = pio::FileIdentity{size, mtime, inode};
+    f.hash = hash;
+    stamp.files.push_back(std::move(f));
+  }
+  return stamp;
 }
 
 std::optional<std::string> modelstamp(const std::filesystem::path& base) {
@@ -39,47 +126,83 @@ std::optional<std::string> modelstamp(const std::filesystem::path& base) {
   return out;
 }
 
-std::optional<std::string> readstamp(const std::filesystem::path& base) {
-  std::string stamp;
-  if (!pio::readWholeFile(stampfile(base), stamp)) return std::nullopt;
-  return stamp;
+std::optional<Stamp> readstamp(const std::filesystem::path& base) {
+  std::string text;
+  if (!pio::readWholeFile(stampfile(base), text)) return std::nullopt;
+  return parsestamp(text);
 }
 
-bool writestamp(const std::filesystem::path& base, const std::string& stamp, std::string* error) {
+bool writestamp(const std::filesystem::path& base, const Stamp& stamp, std::string* error, std::string_view mark) {
   // No more lasting than the result files it vouches for, which a run
   // writes without waiting for the disk: a crash of the machine that takes
   // them takes it too. Waiting for it would wait for all of them.
-  return pio::atomicWrite(stampfile(base), stamp, error, pio::Durability::FileSystem);
+  pio::WriteOptions options;
+  options.durable = pio::Durability::FileSystem;
+  options.mark = mark;
+  return pio::atomicWrite(stampfile(base), stamptext(stamp), error, options);
 }
 
 bool removestamp(const std::filesystem::path& base) {
   return pio::removeIfExists(stampfile(base));
 }
 
+bool vouches(const Stamp& stamp, const std::filesystem::path& file) {
+  const StampedFile* e = entryfor(stamp, file);
+  if (!e) return false;
+  const std::optional<pio::FileIdentity> id = pio::fileIdentity(file);
+  if (!id || id->size != e->id.size) return false;
+  return *id == e->id || samecontent(*e, file, *id);
+}
+
+bool vouches(const Stamp& stamp, const std::filesystem::path& file, std::string_view content,
+             const pio::FileIdentity& id) {
+  const StampedFile* e = entryfor(stamp, file);
+  if (!e || content.size() != e->id.size) return false;
+  return id == e->id || pio::contenthash(content) == e->hash;
+}
+
 StampState stampstate(const std::filesystem::path& base) {
-  const std::optional<std::string> stamp = readstamp(base);
-  if (!stamp) return StampState::Missing;
+  std::string text;
+  if (!pio::readWholeFile(stampfile(base), text)) return StampState::Missing;
+  const std::optional<Stamp> stamp = parsestamp(text);
   const std::optional<std::string> now = modelstamp(base);
-  return now && *now == *stamp ? StampState::Matches : StampState::Differs;
+  return stamp && now && *now == stamp->models ? StampState::Matches : StampState::Differs;
+}
+
+StampState resultstampstate(const std::filesystem::path& file) {
+  std::filesystem::path base = file;
+  base.replace_extension();
+  std::string text;
+  if (!pio::readWholeFile(stampfile(base), text)) return StampState::Missing;
+  const std::optional<Stamp> stamp = parsestamp(text);
+  if (!stamp || !vouches(*stamp, file)) return StampState::Differs;
+  const std::optional<std::string> now = modelstamp(base);
+  return now && *now == stamp->models ? StampState::Matches : StampState::Differs;
 }
 
 bool otherresults(const std::filesystem::path& base) {
-  bool any = false;
   for (const ResultFile& f : kResultFiles) {
     // The geometry file alone is no result (a foreign model's ".dat").
     if (f.stage == ResultStage::Geometry) continue;
+    const std::filesystem::path file = pio::modelFile(base, std::string(f.ext));
     std::error_code ec;
-    if (std::filesystem::exists(pio::modelFile(base, std::string(f.ext)), ec)) {
-      any = true;
-      break;
-    }
+    if (std::filesystem::exists(file, ec) && resultstampstate(file) != StampState::Matches) return true;
   }
-  return any && stampstate(base) != StampState::Matches;
+  return false;
 }
 
 bool stampresults(const std::filesystem::path& base) {
-  const std::optional<std::string> stamp = modelstamp(base);
-  return stamp && writestamp(base, *stamp);
+  const std::optional<std::string> models = modelstamp(base);
+  if (!models) return false;
+  Stamp stamp{*models, {}};
+  for (const ResultFile& f : kResultFiles) {
+    const std::filesystem::path file = pio::modelFile(base, std::string(f.ext));
+    std::string content;
+    pio::FileIdentity id;
+    if (!pio::readWholeFile(file, content, &id)) continue;
+    stamp.files.push_back(StampedFile{std::string(f.ext), id, pio::contenthash(content)});
+  }
+  return writestamp(base, stamp);
 }
 
 }  // namespace model

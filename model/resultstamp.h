@@ -1,15 +1,20 @@
 #pragma once
 // The stamp that ties the results of an analysis to the model files they
 // were computed from. The solver writes it beside its result files when a
-// run completes ("<model>.STAMP"): one line per model file it reads, with
-// the file's SHA-256 digest (or "-" for a file that does not exist). The
-// main program shows results only while the stamp matches the model files
-// on disk.
+// run completes ("<model>.STAMP"): one line per model file it read, with
+// the file's SHA-256 digest (or "-" for a file that does not exist), then
+// one line per work or result file it vouches for: the extension, the size,
+// time and file number of the file as the run wrote it, and a hash of its
+// content. The main program shows results only while the stamp matches the
+// model files on disk and vouches for the result file it reads.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/io/files.h"
 
 namespace model {
 
@@ -19,21 +24,49 @@ inline constexpr std::string_view kStampExt = ".STAMP";
 // The model files the solver reads, by extension.
 const std::vector<std::string>& solverinputs();
 
+// A work or result file a stamp vouches for.
+struct StampedFile {
+  std::string ext;         // as the result table names it (".RVP")
+  pio::FileIdentity id;    // the file as it was written
+  std::uint64_t hash = 0;  // pio::contenthash of what was written
+};
+
+struct Stamp {
+  std::string models;              // the model files' digests, as modelstamp gives them
+  std::vector<StampedFile> files;  // the files it vouches for, one per extension
+};
+
+// The stamp as it is written, and read back; empty when `text` is no stamp.
+std::string stamptext(const Stamp& stamp);
+std::optional<Stamp> parsestamp(std::string_view text);
+
 // The stamp of the model files of `base` as they are on disk now; empty
 // when one of them exists but cannot be read.
 std::optional<std::string> modelstamp(const std::filesystem::path& base);
 
-// The stamp beside the model; empty when there is none or it cannot be read.
-std::optional<std::string> readstamp(const std::filesystem::path& base);
+// The stamp beside the model; empty when there is none or it cannot be read
+// as one.
+std::optional<Stamp> readstamp(const std::filesystem::path& base);
 
 // Writes `stamp` beside the model (atomically, as lasting as the result
-// files: not waited for onto the disk). False, with the reason in `error`,
-// when it could not be written.
-bool writestamp(const std::filesystem::path& base, const std::string& stamp, std::string* error = nullptr);
+// files: not waited for onto the disk; the temporary marked with `mark`
+// when one is given, see pio::markedTemp). False, with the reason in
+// `error`, when it could not be written.
+bool writestamp(const std::filesystem::path& base, const Stamp& stamp, std::string* error = nullptr,
+                std::string_view mark = {});
 
 // Removes the stamp beside the model; false only when one exists and
 // cannot be removed.
 bool removestamp(const std::filesystem::path& base);
+
+// Whether `stamp` vouches for the work or result file `file`: it names the
+// file's extension, and the file is the one the run wrote (the same size,
+// time and file number) or holds what it wrote (the same size and content:
+// a copy).
+bool vouches(const Stamp& stamp, const std::filesystem::path& file);
+// The same for `content`, read from `file` whose identity was then `id`.
+bool vouches(const Stamp& stamp, const std::filesystem::path& file, std::string_view content,
+             const pio::FileIdentity& id);
 
 enum class StampState {
   Matches,  // the results belong to the model files on disk
@@ -44,12 +77,19 @@ enum class StampState {
 // Whether the results beside `base` belong to its model files on disk.
 StampState stampstate(const std::filesystem::path& base);
 
+// Whether the result file `file` (the model's path and base name plus the
+// extension) belongs to the model files on disk: Matches when the stamp
+// matches them and vouches for the file; Differs when it does not vouch
+// for it or names other model files.
+StampState resultstampstate(const std::filesystem::path& file);
+
 // Whether result files lie beside `base` that belong to other model files
-// than those on disk (their stamp is missing or does not match).
+// than those on disk (no stamp that matches them vouches for them).
 bool otherresults(const std::filesystem::path& base);
 
-// Stamps the results beside `base` with the model files as they are now:
-// for results written by another program than the solver (tests, tools).
+// Stamps the results beside `base` with the model files as they are now,
+// vouching for every work and result file there: for results written by
+// another program than the solver (tests, tools).
 bool stampresults(const std::filesystem::path& base);
 
 }  // namespace model

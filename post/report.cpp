@@ -68,7 +68,9 @@ bool geometrycounts(const Writer& w, int& nodes, int& band, int& records) {
 // file cannot be opened or read.
 bool displacementtype(const Writer& w, int& type) {
   try {
-    pio::FieldReader r = pio::FieldReader::fromFile(w.resultfile(".RVP"));
+    std::optional<pio::FieldReader> file = w.resultreader(".RVP");
+    if (!file) return false;
+    pio::FieldReader& r = *file;
     r.readInt();
     type = r.readInt();
     return true;

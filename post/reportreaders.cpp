@@ -43,4 +43,11 @@ std::filesystem::path Writer::resultfile(std::string_view ext) const {
   return file;
 }
 
+std::optional<pio::FieldReader> Writer::resultreader(std::string_view ext) const {
+  if (m.modelbase.empty()) return std::nullopt;
+  std::string data;
+  if (!readresultfile(doc.results, m.modelbase, ext, data).ok()) return std::nullopt;
+  return pio::FieldReader(std::move(data), pio::modelFile(m.modelbase, ext).string());
+}
+
 }  // namespace post::report

@@ -84,13 +84,12 @@ bool stressslot(const Writer& w, int e) { return e >= 1 && e <= w.doc.results.el
 }  // namespace
 
 void Writer::mass() {
-  pio::FieldReader r;
-  try {
-    r = pio::FieldReader::fromFile(resultfile(".EMS"));
-  } catch (const pio::FieldError&) {
+  std::optional<pio::FieldReader> file = resultreader(".EMS");
+  if (!file) {
     line("NO MASS PROPERTIES FOUND");
     return;
   }
+  pio::FieldReader& r = *file;
   line("Group         Mass          CoGx          CoGy          CoGz          Kxx           Kyy           Kzz");
   line("              [W]            [L]           [L]           [L]          [L]           [L]           [L]");
   empty();

@@ -2,11 +2,13 @@
 // Inside the report writer: the text being built, the page counter and the
 // sections, shared by the files of the report.
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
 #include "post/report.h"
 
@@ -75,6 +77,9 @@ class Writer {
   // A result or solver file beside the model; empty when the file was
   // written before the model was last renumbered or edited.
   std::filesystem::path resultfile(std::string_view ext) const;
+  // A reader of the whole result file as it was read, when it is this
+  // model's and its stamp vouches for what was read; empty otherwise.
+  std::optional<pio::FieldReader> resultreader(std::string_view ext) const;
 
   // Limits of the tables as the counts give them, kept inside the bounds.
   int nodecount() const;

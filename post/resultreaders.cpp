@@ -116,9 +116,27 @@ ReadStatus openresult(const model::Results& r, const fs::path& base, std::string
     case ReadCode::OtherModel: return failed(ReadCode::OtherModel, file, "written for another version of the model");
     default: break;
   }
-  if (!pio::readWholeFile(file, data)) return failed(ReadCode::Missing, file, "cannot be read");
+  pio::FileIdentity id;
+  if (!pio::readWholeFile(file, data, &id)) return failed(ReadCode::Missing, file, "cannot be read");
+  // What was read is what the stamp vouches for, whatever replaced the file
+  // since it was looked at.
+  const std::optional<model::Stamp> stamp = model::readstamp(base);
+  if (!stamp || !model::vouches(*stamp, file, data, id)) {
+    data.clear();
+    return failed(ReadCode::OtherModel, file, "written for another version of the model");
+  }
   return {};
 }
+
+}  // namespace
+
+ReadStatus readresultfile(const model::Results& r, const fs::path& base, std::string_view ext, std::string& data) {
+  fs::path file;
+  data.clear();
+  return openresult(r, base, ext, file, data);
+}
+
+namespace {
 
 // Where each value of a node record goes among DX DY DZ RX RY RZ, by
 // analysis type (-1: the type has no more values).
@@ -181,9 +199,7 @@ ReadCode resultstate(const model::Results& r, const fs::path& file) {
     const auto t = fs::last_write_time(file, ec);
     if (ec || t <= r.resultsvoidbefore) return ReadCode::Stale;
   }
-  fs::path base = file;
-  base.replace_extension();
-  if (model::stampstate(base) != model::StampState::Matches) return ReadCode::OtherModel;
+  if (model::resultstampstate(file) != model::StampState::Matches) return ReadCode::OtherModel;
   return ReadCode::Ok;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/document.h"
@@ -29,7 +30,8 @@ enum class ReadCode {
   Stale,      // the file predates the last edit that renumbered or deleted
               // nodes or elements: it belongs to another model
   OtherModel, // no completed run of the model files on disk wrote the file:
-              // its stamp is missing or names other model files
+              // its stamp is missing, names other model files or does not
+              // vouch for the file (another run replaced it)
   NoMode,     // the mode-shape file has no mode of the number asked for
 };
 
@@ -60,8 +62,15 @@ struct ResultInfo {
 // extension) can be read as the model's results: Ok, Missing (no such
 // file), Stale (written before the results of the model were last voided
 // by an edit or a failed run) or OtherModel (the results' stamp does not
-// match the model files on disk).
+// match the model files on disk or does not vouch for the file).
 ReadCode resultstate(const model::Results& r, const std::filesystem::path& file);
+
+// Reads the result file of extension `ext` beside `base` whole into `data`
+// when resultstate allows it and the stamp vouches for what was read (not
+// only for what lay there when it was looked at); otherwise `data` is
+// empty and the status says why (Missing, Stale or OtherModel).
+ReadStatus readresultfile(const model::Results& r, const std::filesystem::path& base, std::string_view ext,
+                          std::string& data);
 
 // Factors of combination `comb` by load-case block: entry k (k >= 1) is
 // combfactor(comb, k). Empty when `comb` is no row of the table.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -104,8 +105,9 @@ std::uint64_t rotl(std::uint64_t x, int n) { return (x << n) | (x >> (64 - n)); 
 
 // Eight bytes as a little-endian number, on every machine alike.
 std::uint64_t word(const unsigned char* p) {
-  std::uint64_t w = 0;
-  for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
   return w;
 }
 

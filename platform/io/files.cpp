@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/io/digest.h"
+
 namespace pio {
 
 namespace fs = std::filesystem;
@@ -200,6 +202,7 @@ struct Pending {
   bool tempmade = false;
   bool keptmade = false;
   bool replaced = false;
+  FileIdentity written;  // the temporary as it was written
 };
 
 // Records in `out` the failure of a step on `file`: the system's reason for
@@ -264,6 +267,8 @@ bool finishTemp(Pending& p, int fd, FileSetOutcome& out, Durability durable) {
   }
   if (durable == Durability::Disk && syncfile(fd) != 0) return failclosing("cannot write " + p.target.string(), errno);
   if (::close(fd) != 0) return fail("cannot write " + p.target.string(), errno);
+  // What the temporary is, once closed, its target is after the rename.
+  if (const std::optional<FileIdentity> id = fileIdentity(p.temp)) p.written = *id;
   return true;
 }
 
@@ -583,7 +588,8 @@ FileSetRecovery recoverFileSet(const fs::path& journal) {
 namespace {
 
 FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<std::string_view>& contents,
-                          const fs::path& journal, Durability durable = Durability::Disk) {
+                          const fs::path& journal, Durability durable = Durability::Disk,
+                          std::string_view mark = {}, FileIdentity* written = nullptr) {
   FileSetOutcome out;
   std::optional<FolderLock> lock;
   if (!journal.empty()) {
@@ -597,7 +603,7 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     p.given = paths[i];
     p.target = landing(paths[i]);
     p.existed = exists(p.target.string());
-    do p.temp = tempname(p.target);
+    do p.temp = mark.empty() ? tempname(p.target) : markedTemp(p.target, mark).string();
     while (exists(p.temp));
     // Without a journal the last file needs no kept version: nothing
     // follows that can fail. With one, the set goes back to its previous
@@ -654,6 +660,7 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     }
     p.tempmade = false;
     p.replaced = true;
+    if (written && i == 0) *written = p.written;
   }
   // The folders of the replaced targets hold the renames before the
   // journal says they are done, and again after any was put back.
@@ -719,9 +726,41 @@ FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const f
 }
 
 bool atomicWrite(const fs::path& path, std::string_view content, std::string* error, Durability durable) {
-  const FileSetOutcome r = replaceSet({path}, {content}, {}, durable);
+  WriteOptions options;
+  options.durable = durable;
+  return atomicWrite(path, content, error, options);
+}
+
+bool atomicWrite(const fs::path& path, std::string_view content, std::string* error, const WriteOptions& options) {
+  const FileSetOutcome r = replaceSet({path}, {content}, {}, options.durable, options.mark, options.written);
   if (!r.ok && error) *error = r.message;
+  if (r.ok && options.hash) *options.hash = contenthash(content);
   return r.ok;
+}
+
+fs::path markedTemp(const fs::path& target, std::string_view mark) {
+  return folderOf(target) + "/." + target.filename().string() + "." + std::string(mark) + "." +
+         std::to_string(::getpid()) + "." + randomtag();
+}
+
+long markedTempOwner(std::string_view name, std::string_view file, std::string_view mark) {
+  // "." file "." mark "." process id "." six characters
+  const std::size_t head = 1 + file.size() + 1 + mark.size() + 1;
+  if (mark.empty() || name.size() < head + 1 + 1 + 6 || name[0] != '.' ||
+      lowerascii(name.substr(1, file.size())) != lowerascii(file) || name[1 + file.size()] != '.' ||
+      name.substr(2 + file.size(), mark.size()) != mark || name[head - 1] != '.')
+    return 0;
+  const std::string_view rest = name.substr(head);
+  const std::string_view digits = rest.substr(0, rest.size() - 7), tag = rest.substr(rest.size() - 6);
+  if (rest[rest.size() - 7] != '.' || digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+  long pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : tag)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  return pid;
 }
 
 struct StreamedFile::State {
@@ -730,15 +769,23 @@ struct StreamedFile::State {
   Durability durable = Durability::Disk;
   int fd = -1;
   bool done = false;  // committed or failed for good
+  FileIdentity* written = nullptr;
+  std::uint64_t* hash = nullptr;
+  ContentHash content;  // of what was written, when asked for
 };
 
-StreamedFile::StreamedFile(const fs::path& path, Durability durable) : s_(std::make_unique<State>()) {
+StreamedFile::StreamedFile(const fs::path& path, Durability durable)
+    : StreamedFile(path, WriteOptions{durable, {}, nullptr, nullptr}) {}
+
+StreamedFile::StreamedFile(const fs::path& path, const WriteOptions& options) : s_(std::make_unique<State>()) {
   Pending& p = s_->p;
-  s_->durable = durable;
+  s_->durable = options.durable;
+  s_->written = options.written;
+  s_->hash = options.hash;
   p.given = path;
   p.target = landing(path);
   p.existed = exists(p.target.string());
-  do p.temp = tempname(p.target);
+  do p.temp = options.mark.empty() ? tempname(p.target) : markedTemp(p.target, options.mark).string();
   while (exists(p.temp));
   s_->fd = openTemp(p, s_->out);
 }
@@ -751,6 +798,7 @@ StreamedFile::~StreamedFile() {
 bool StreamedFile::write(std::string_view part) {
   State& s = *s_;
   if (s.fd < 0 || !s.out.ok) return false;
+  if (s.hash) s.content.add(part);
   if (int err = writeall(s.fd, part)) {
     recordFailure(s.out, s.p.target, "cannot write " + s.p.target.string(), err);
     ::close(s.fd);
@@ -782,6 +830,8 @@ bool StreamedFile::commit() {
   }
   s.p.tempmade = false;
   s.p.replaced = true;
+  if (s.written) *s.written = s.p.written;
+  if (s.hash) *s.hash = s.content.value();
   if (s.durable == Durability::Disk) syncFolder(folderOf(s.p.target));
   return true;
 }

@@ -62,6 +62,29 @@ enum class Durability { Disk, FileSystem };
 bool atomicWrite(const std::filesystem::path& path, std::string_view content,
                  std::string* error = nullptr, Durability durable = Durability::Disk);
 
+// How atomicWrite names its temporary and what it tells of the new file.
+struct WriteOptions {
+  Durability durable = Durability::Disk;
+  // The temporary is markedTemp(path, mark) instead of ".<name>.XXXXXX":
+  // a program that clears away its own stale temporaries tells them by it.
+  std::string_view mark;
+  // Receive the identity of the new file as it was written, before it
+  // replaced the target, and the pio::contenthash of its content.
+  FileIdentity* written = nullptr;
+  std::uint64_t* hash = nullptr;
+};
+bool atomicWrite(const std::filesystem::path& path, std::string_view content, std::string* error,
+                 const WriteOptions& options);
+
+// A name for a new temporary beside `target` that says whose it is:
+// ".<name>.<mark>.<process id>.<six characters>".
+std::filesystem::path markedTemp(const std::filesystem::path& target, std::string_view mark);
+
+// The process that made `name`, when `name` is a temporary that markedTemp
+// gives the file named `file` (compared without regard to case) under
+// `mark`; 0 when it is none.
+long markedTempOwner(std::string_view name, std::string_view file, std::string_view mark);
+
 // A file replaced as atomicWrite replaces it, its content written in parts
 // as it is made, so that a large result is never held whole in memory: the
 // parts go to a temporary beside the target, and commit() gives it its
@@ -70,6 +93,9 @@ bool atomicWrite(const std::filesystem::path& path, std::string_view content,
 class StreamedFile {
  public:
   explicit StreamedFile(const std::filesystem::path& path, Durability durable = Durability::Disk);
+  // The temporary named, and what commit() tells of the new file, as
+  // `options` say (the places it names must outlive the commit).
+  StreamedFile(const std::filesystem::path& path, const WriteOptions& options);
   ~StreamedFile();
   StreamedFile(const StreamedFile&) = delete;
   StreamedFile& operator=(const StreamedFile&) = delete;

@@ -49,7 +49,7 @@ void BandMatrix::resize(int neq_, int bandwidth_) {
 
 void writeMatrixFile(const std::string& path, const BandMatrix& k) {
   const std::string tmp = worktemp(path);
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  std::FILE* f = std::fopen(tmp.c_str(), "wbx");
   if (!f) throw std::runtime_error("cannot create " + tmp + ": " + std::strerror(errno));
   // The file holds the array column by column. Columns are gathered eight
   // at a time (one cache line of each row) and then written one after the
@@ -68,10 +68,8 @@ void writeMatrixFile(const std::string& path, const BandMatrix& k) {
   }
   ok = (std::fflush(f) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw std::runtime_error("cannot write " + path);
-  }
+  if (!ok) std::remove(tmp.c_str());
+  if (!ok || !committemp(tmp, path)) throw std::runtime_error("cannot write " + path);
 }
 
 void readMatrixFile(const std::string& path, BandMatrix& k) {

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "model/filecommands.h"
 #include "model/resultfiles.h"
 #include "model/resultstamp.h"
+#include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/elementtypes.h"
@@ -186,17 +188,70 @@ bool prepareinputs(RunState& rs, StageReporter& rep) {
   return true;
 }
 
+namespace {
+
+// The extension of the result table that the work or result file `path`
+// of the model has (".RVP"); empty when it is none of them.
+std::string resultext(const RunState& rs, const std::string& path) {
+  const std::string stem = pio::lowerascii(std::filesystem::path(rs.modelbase).filename().string());
+  const std::string name = pio::lowerascii(std::filesystem::path(path).filename().string());
+  for (const model::ResultFile& f : model::kResultFiles)
+    if (name == stem + pio::lowerascii(f.ext)) return std::string(f.ext);
+  return {};
+}
+
+// After a run whose results belong to no one version of the model: removes
+// the files it wrote that are still as it wrote them, and the stamp.
+void discardrun(const RunState& rs) {
+  for (const RunFile& f : rs.written)
+    if (pio::fileIdentity(f.path) == f.id) pio::removeIfExists(f.path);
+  deletemodelfile(rs, std::string(model::kStampExt));
+}
+
+}  // namespace
+
 bool stampresults(const RunState& rs, StageReporter& rep) {
   if (rs.inputstamp.empty()) return true;
-  const std::optional<std::string> now = model::modelstamp(rs.modelbase);
-  if (!now || *now != rs.inputstamp) {
-    rep.message("The model files of " + rs.modelbase +
-                " were changed while the analysis ran: its results belong to no version of the model on disk. "
-                "Run the analysis again.");
+  auto refuse = [&](const std::string& why) {
+    rep.message(why);
+    discardrun(rs);
     return false;
+  };
+  const std::optional<std::string> now = model::modelstamp(rs.modelbase);
+  if (!now || *now != rs.inputstamp)
+    return refuse("The model files of " + rs.modelbase +
+                  " were changed while the analysis ran: its results belong to no version of the model on disk. "
+                  "Run the analysis again.");
+  model::Stamp stamp{rs.inputstamp, {}};
+  // What the run wrote, each file as it wrote it. Another run may have
+  // written a file again meanwhile: the same content (a run of the same
+  // model files) is as good; other content, or none, leaves the results of
+  // neither run whole.
+  for (const RunFile& f : rs.written) {
+    const std::string ext = resultext(rs, f.path);
+    if (ext.empty()) continue;
+    model::StampedFile entry{ext, f.id, f.hash};
+    if (pio::fileIdentity(f.path) != f.id) {
+      std::string content;
+      if (!pio::readWholeFile(f.path, content, &entry.id) || pio::contenthash(content) != f.hash)
+        return refuse("The file " + f.path +
+                      " was replaced or removed by another analysis of the model while this one ran: the results "
+                      "of " + rs.modelbase + " are no one run's. Run the analysis again.");
+    }
+    stamp.files.push_back(entry);
   }
+  // What the run built on, as long as it is what the earlier run of the
+  // same model files wrote.
+  if (const std::optional<model::Stamp> earlier = model::parsestamp(rs.earlierstamp))
+    for (const model::StampedFile& e : earlier->files) {
+      const bool rewritten = std::any_of(stamp.files.begin(), stamp.files.end(), [&](const model::StampedFile& f) {
+        return pio::lowerascii(f.ext) == pio::lowerascii(e.ext);
+      });
+      const std::string path = findmodelfile(rs, e.ext);
+      if (!rewritten && !path.empty() && model::vouches(*earlier, path)) stamp.files.push_back(e);
+    }
   std::string why;
-  if (!model::writestamp(rs.modelbase, rs.inputstamp, &why)) {
+  if (!model::writestamp(rs.modelbase, stamp, &why, kTempMark)) {
     rep.message("The results of " + rs.modelbase + " cannot be tied to the model: " + why);
     return false;
   }
@@ -234,22 +289,28 @@ void RunLock::release() {
   fd_ = -1;
 }
 
-void deleteoldresults(const RunState& rs) {
+void deleteoldresults(RunState& rs) {
   // What a run killed while it wrote left behind is removed whatever runs.
   deletestaletemporaries(rs, {".DAT", ".MAT", ".GPD", ".MAS", ".EMS", ".EIG", ".RVP", ".KRT", ".RSA", ".RLA",
-                              ".NSR", ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES"});
+                              ".NSR", ".NSL", ".NSA", ".NLA", ".GSR", ".LSR", ".LES", std::string(model::kStampExt)});
   using model::ResultStage;
   auto del = [&](ResultStage stage) {
     for (std::string_view e : model::resultfilesof(stage)) deletemodelfile(rs, std::string(e));
   };
-  // Results of other model files than those this run reads are no ground
-  // to build on. (The geometry file stays: it may be a foreign model's
-  // own ".dat", and every run that reads it writes it first.)
+  // Results that no stamp of the model files this run reads vouches for
+  // are no ground to build on. (The geometry file stays: it may be a
+  // foreign model's own ".dat", and every run that reads it writes it
+  // first.)
+  rs.earlierstamp.clear();
   if (!rs.inputstamp.empty()) {
-    const std::optional<std::string> stamp = model::readstamp(rs.modelbase);
-    if (!stamp || *stamp != rs.inputstamp)
-      for (const model::ResultFile& f : model::kResultFiles)
-        if (f.stage != ResultStage::Geometry) deletemodelfile(rs, std::string(f.ext));
+    std::optional<model::Stamp> stamp = model::readstamp(rs.modelbase);
+    if (stamp && stamp->models != rs.inputstamp) stamp.reset();
+    for (const model::ResultFile& f : model::kResultFiles) {
+      if (f.stage == ResultStage::Geometry) continue;
+      const std::string path = findmodelfile(rs, std::string(f.ext));
+      if (!path.empty() && !(stamp && model::vouches(*stamp, path))) deletemodelfile(rs, std::string(f.ext));
+    }
+    if (stamp) rs.earlierstamp = model::stamptext(*stamp);
   }
   deletemodelfile(rs, std::string(model::kStampExt));
   if (rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Geometry);

@@ -51,10 +51,15 @@ void finish(const RunState& rs);
 // when the model files cannot be put right or read.
 bool prepareinputs(RunState& rs, StageReporter& rep);
 
-// After a complete run: writes the stamp of its results beside the model,
-// the model files as the run read them. False, after a message, when the
-// model files changed while the run went on (the results then belong to no
-// model on disk) or the stamp cannot be written. A run that took no digests
+// After a complete run: writes the stamp of its results beside the model:
+// the model files as the run read them, and the work and result files it
+// wrote (rs.written) or built on (rs.earlierstamp), each as it was written.
+// False, after a message, when the model files changed while the run went
+// on (the results then belong to no model on disk), when a file the run
+// wrote was replaced or removed meanwhile (by another run of the model,
+// from another program folder), or when the stamp cannot be written. In
+// the first two cases the run removes the files it wrote that are still as
+// it wrote them, and the stamp beside the model. A run that took no digests
 // (rs.inputstamp empty) writes none.
 bool stampresults(const RunState& rs, StageReporter& rep);
 
@@ -81,10 +86,12 @@ class RunLock {
 // Deletes the result files that the stages selected by the flags are going
 // to write, so that a failed run leaves no earlier results looking current,
 // and the temporaries of every work and result file that a killed run left.
-// The stamp of the results goes too, and when it does not name the model
-// files this run reads (rs.inputstamp), every result file goes: a run
-// builds on no result of another version of the model.
-void deleteoldresults(const RunState& rs);
+// The stamp of the results goes too, and every result file that it does
+// not vouch for as a result of the model files this run reads
+// (rs.inputstamp): a run builds on no result of another version of the
+// model, nor on a file that another run replaced. What it vouches for is
+// kept in rs.earlierstamp, for the stamp of this run.
+void deleteoldresults(RunState& rs);
 
 // After a failed run: deletes the work files that the stages selected by
 // the flags write (geometry, stiffness matrix, masses), so that nothing

@@ -1,10 +1,14 @@
 #pragma once
 // Files of the model as the solver names them: model path and base name
-// plus an extension, the extension matched without regard to case.
+// plus an extension, the extension matched without regard to case; the
+// temporaries the solver writes them through, and the record of what a run
+// wrote.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/io/files.h"
 #include "solver/core/runstate.h"
 
 namespace solver {
@@ -21,19 +25,61 @@ std::string outputmodelfile(const RunState& rs, const std::string& ext);
 // there is none.
 void deletemodelfile(const RunState& rs, const std::string& ext);
 
-// The temporary a work file `path` is written to before it is renamed into
-// place: "<path>.<process id>.tmp", a name no other run uses.
+// The mark of the solver's temporaries in their names.
+inline constexpr std::string_view kTempMark = "derbin";
+
+// A new temporary beside the work file `path` to write it to before it is
+// renamed into place: ".<name>.derbin.<process id>.<six characters>", a name
+// no other run and no other program uses (pio::markedTemp).
 std::string worktemp(const std::string& path);
 
+// Puts the temporary `tmp` of the work or result file `path`, written and
+// closed, in place of `path`, and records it among the files the run wrote
+// (with `hash`, the pio::contenthash of its content; without, the file is
+// read back for it). False when it cannot be renamed: the temporary is
+// removed then.
+bool committemp(const std::string& tmp, const std::string& path, const std::uint64_t* hash = nullptr);
+
 // Deletes the temporaries that a run killed while it wrote left of the
-// files modelbase + ext for each of `exts` (any case): "<model>.MAT.<pid>.tmp"
-// of a process that no longer runs (and the older "<model>.MAT.tmp"), and
-// the ".<model>.RVP.XXXXXX" of an atomic replacement.
+// files modelbase + ext for each of `exts` (any case): those the solver
+// named (worktemp) in a process that no longer runs. Whatever else lies
+// there stays, however much its name looks like a temporary.
 void deletestaletemporaries(const RunState& rs, const std::vector<std::string>& exts);
 
 // Writes a work or result file of the run: replaced whole, the old file or
 // the new one and never a part whatever becomes of the run (as the matrix
 // file is), without waiting until the disk holds it: a run makes it again.
+// The file is recorded among the files the run wrote.
 bool writerunfile(const std::string& path, std::string_view content, std::string* why);
+
+// A work or result file of the run written in parts as it is made
+// (pio::StreamedFile): its temporary named as worktemp names it, and the
+// file recorded among the files the run wrote once commit() put it in
+// place.
+class RunStream : public pio::StreamedFile {
+ public:
+  explicit RunStream(const std::string& path);
+  bool commit();
+
+ private:
+  std::string path_;
+  pio::FileIdentity written_;
+  std::uint64_t hash_ = 0;
+};
+
+// The files of the run of `rs` are recorded in rs.written while an object
+// of this class lives: the stages of a run, and the start of the run, are
+// carried out inside one. (A run inside another, as a test may start one,
+// records into its own and gives the recording back when it ends.)
+class RecordingFiles {
+ public:
+  explicit RecordingFiles(RunState& rs);
+  ~RecordingFiles();
+  RecordingFiles(const RecordingFiles&) = delete;
+  RecordingFiles& operator=(const RecordingFiles&) = delete;
+
+ private:
+  std::vector<RunFile>* previous_;
+};
 
 }  // namespace solver

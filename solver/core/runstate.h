@@ -5,9 +5,11 @@
 // every stage takes it by reference.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/io/files.h"
 #include "solver/core/modelfiles.h"
 #include "solver/core/sparsematrix.h"
 
@@ -66,6 +68,13 @@ struct NodeStress {
 // in the order of the file.
 using NodeStresses = std::vector<std::vector<NodeStress>>;
 
+// A work or result file a run wrote beside the model, as it wrote it.
+struct RunFile {
+  std::string path;
+  pio::FileIdentity id;
+  std::uint64_t hash = 0;  // pio::contenthash of the content
+};
+
 // A vector of three components x, y, z at indices 0, 1, 2.
 using Vec3 = std::array<double, 3>;
 
@@ -80,6 +89,12 @@ struct RunState {
   // The digests of the model files as this run read them, which its
   // results are stamped with (model/resultstamp.h); empty: none taken.
   std::string inputstamp;
+  // The stamp of the results of an earlier run of the same model files that
+  // this run found beside the model and may build on (its text); empty:
+  // none.
+  std::string earlierstamp;
+  // The work and result files this run wrote (solver/core/files.h).
+  std::vector<RunFile> written;
 
   // Stage flags; a flag is set only when it equals 1.
   int runfreq = 0;         // control file field 1

@@ -83,6 +83,7 @@ bool frequencyinput(const RunState& rs) {
 bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& rep) {
   solverstart(rs, programFolder, rep);
   rs.stopflag = false;
+  RecordingFiles recording(rs);
   geomprops(rs, rep);
   return !rs.stopflag;
 }
@@ -96,6 +97,7 @@ const StageTable& defaultstages() {
 }
 
 void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
+  RecordingFiles recording(rs);
   if (rs.runstiff == 1) {
     st.stiffness(rs, rep);
     rs.stiffnessbuilt = true;
@@ -132,6 +134,7 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
 }
 
 void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {
+  RecordingFiles recording(rs);
   st.killresults(rs, rep);
   if (rs.runlinestress != 1 && rs.runnodalstress != 1) return;
   // The stress stages need the number of load cases.

@@ -38,7 +38,9 @@ const StageTable& defaultstages();
 // The three windows' load steps, without the windows. startwindow runs the
 // start-up and the geometry stage and returns false (stopflag set) when the
 // run cannot go on; stagewindow and stresswindow run their stages and let a
-// StageError through to the caller.
+// StageError through to the caller. Each records the files its stages
+// write in rs.written (solver/core/files.h), which the stamp of the run
+// vouches for.
 bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& rep);
 void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st = defaultstages());
 void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st = defaultstages());

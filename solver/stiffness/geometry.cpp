@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
 
+#include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/control.h"
@@ -87,18 +89,13 @@ std::string failuretext(int errnum) {
 
 class AtomicStream {
  public:
-  explicit AtomicStream(const std::string& path) : path_(path) {
-    fs::path p(path);
-    fs::path dir = p.parent_path();
-    std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/." + p.filename().string() + ".XXXXXX";
-    tmp_.assign(tmpl.begin(), tmpl.end());
-    tmp_.push_back('\0');
-    fd_ = ::mkstemp(tmp_.data());
+  explicit AtomicStream(const std::string& path) : path_(path), tmp_(worktemp(path)) {
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   }
   ~AtomicStream() {
     if (fd_ >= 0) {
       ::close(fd_);
-      ::unlink(tmp_.data());
+      ::unlink(tmp_.c_str());
     }
   }
   bool ok() const { return fd_ >= 0 && good_; }
@@ -107,6 +104,7 @@ class AtomicStream {
     if (buf_.size() >= (1u << 20)) flush();
   }
   void flush() {
+    hash_.add(buf_);
     const char* p = buf_.data();
     std::size_t left = buf_.size();
     while (good_ && left > 0) {
@@ -130,17 +128,18 @@ class AtomicStream {
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd_, 0666 & ~mask);
-    bool done = ::close(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (done) done = ::rename(tmp_.data(), path_.c_str()) == 0;
-    if (!done) ::unlink(tmp_.data());
-    return done;
+    const std::uint64_t hash = hash_.value();
+    if (!closed) ::unlink(tmp_.c_str());
+    return closed && committemp(tmp_, path_, &hash);
   }
 
  private:
   std::string path_;
-  std::vector<char> tmp_;
+  std::string tmp_;
   std::string buf_;
+  pio::ContentHash hash_;
   int fd_ = -1;
   bool good_ = true;
 };

@@ -236,10 +236,9 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
   // replaces it at the end: all four or none.
   struct Out {
     std::string path;
-    pio::StreamedFile file;
+    RunStream file;
     pio::FieldWriter text;
-    explicit Out(std::string p)
-        : path(std::move(p)), file(path, pio::Durability::FileSystem), text(file) {}
+    explicit Out(std::string p) : path(std::move(p)), file(path), text(file) {}
   };
   std::vector<std::unique_ptr<Out>> out;
   for (const Pass& p : passes) {

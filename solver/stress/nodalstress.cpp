@@ -142,7 +142,7 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
   // when the second fails.
   const std::string nsr = modelpath(in, std::string(model::result::kStressGlobal)),
                     nsl = modelpath(in, std::string(model::result::kStressLocal));
-  pio::StreamedFile nsrfile(nsr, pio::Durability::FileSystem), nslfile(nsl, pio::Durability::FileSystem);
+  RunStream nsrfile(nsr), nslfile(nsl);
   pio::FieldWriter nsrtext(nsrfile), nsltext(nslfile);
   NodalRecords records = nodalstressrecords(in, sm, groups, disp, angle, rep, nsrtext, nsltext);
   nsrtext.flush();

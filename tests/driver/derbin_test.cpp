@@ -42,24 +42,31 @@ class Derbin : public Folders {
 
 TEST_F(Derbin, CompleteRunExitsZeroWithGeometryFile) {
   model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
-  // Temporaries a killed run left of its work files go; those of other
-  // files, and the matrix temporary of a run that still goes on (this
-  // process stands for it), stay.
+  // The temporaries that a killed run of derbin left of its work and
+  // result files go. Every other file stays, however much its name looks
+  // like a temporary: one of a run that still goes on (this process stands
+  // for it, as for a run from another program folder), the user's and
+  // other programs' files beside the model, and what derbin never writes.
   const pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
-  const std::string deadtemp = "m.MAT." + std::to_string(dead) + ".tmp";
-  const std::string livetemp = "m.MAT." + std::to_string(::getpid()) + ".tmp";
-  for (const std::string& f : {std::string("m.MAT.tmp"), deadtemp, livetemp, std::string(".m.RVP.a1B2c3"),
-                               std::string("m.tek.tmp"), std::string(".m.tek.a1B2c3")})
-    writeFile(models / f, "x");
+  const std::string gone = std::to_string(dead), live = std::to_string(::getpid());
+  const std::pair<std::string, bool> files[] = {
+      {".m.MAT.derbin." + gone + ".a1B2c3", false},
+      {".m.rvp.derbin." + gone + ".Zz9Yy8", false},  // any case of the extension
+      {".m.STAMP.derbin." + gone + ".x0X0x0", false},
+      {".m.NSA.derbin." + live + ".a1B2c3", true},  // a run that goes on
+      {".m.DAT.my-old", true},
+      {".m.RVP.backup", true},
+      {".m.RVP.a1B2c3", true},  // another program's temporary
+      {"m.MAT.tmp", true},
+      {"m.MAT." + gone + ".tmp", true},
+      {".m.MAT.derbin." + gone + ".a1B2c", true},  // no name derbin gives
+      {".m.tek.derbin." + gone + ".a1B2c3", true},  // nor a file it writes
+  };
+  for (const auto& [name, kept] : files) writeFile(models / name, "x");
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(fs::exists(models / "m.MAT.tmp"));
-  EXPECT_FALSE(fs::exists(models / deadtemp));
-  EXPECT_TRUE(fs::exists(models / livetemp));
-  EXPECT_FALSE(fs::exists(models / ".m.RVP.a1B2c3"));
-  EXPECT_TRUE(fs::exists(models / "m.tek.tmp"));
-  EXPECT_TRUE(fs::exists(models / ".m.tek.a1B2c3"));
+  for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(models / name), kept) << name;
   EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
   EXPECT_EQ(err, "");
   EXPECT_EQ(readFile(models / "m.DAT"),

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "model/resultstamp.h"
 #include "solver/core/errors.h"
+#include "solver/core/files.h"
 #include "solver/core/frame.h"
 #include "solver/driver/driver.h"
 
@@ -254,7 +255,7 @@ TEST_F(Driver, FailedRunLeavesNoWorkFilesOfItsStages) {
     StageTable t = recording(c.failing);
     const auto writing = [this](StageTable::Fn stage, std::vector<std::string> exts) {
       return [this, stage, exts](RunState& rs, solver::StageReporter& rep) {
-        for (const auto& e : exts) writeFile(models / ("m" + e), "new");
+        for (const auto& e : exts) ASSERT_TRUE(solver::writerunfile((models / ("m" + e)).string(), "new", nullptr));
         stage(rs, rep);
       };
     };

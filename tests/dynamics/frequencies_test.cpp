@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "model.h"
+#include "model/resultstamp.h"
 #include "solver/core/shared.h"
 #include "solver/dynamics/dynamics.h"
 
@@ -273,8 +274,10 @@ TEST_F(Frequencies, EarlierRunsMatricesServeARunWithoutStiffnessAndMass) {
   ASSERT_TRUE(runOnly("1,0,0,0,0,0,0,0"));
   EXPECT_EQ(readFile(file(".EIG")), first);
 
-  // A mass file of another model is refused, not misread.
+  // A mass file of another model is refused, not misread (even one that
+  // the stamp vouches for).
   writeFile(file(".MAS"), "1,0,0\r\n0,0,0\r\n0,0,0\r\n0,0,0\r\n");
+  ASSERT_TRUE(model::stampresults(base("m")));
   EXPECT_FALSE(runOnly("1,0,0,0,0,0,0,0"));
   ASSERT_FALSE(rec.messages.empty());
   EXPECT_NE(rec.messages.back().find("MASS FILE DOES NOT FIT THE MODEL"), std::string::npos);

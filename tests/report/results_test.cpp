@@ -271,6 +271,7 @@ TEST_F(ReportResults, ADamagedResultFileStopsTheReportNamingIt) {
     SCOPED_TRACE(c.ext);
     const std::string good = readFile(base() + c.ext);
     writeFile(base() + c.ext, c.damage(good));
+    ASSERT_TRUE(model::stampresults(base()));  // damaged as the run wrote it
     post::ReportOutcome o;
     const std::string text = report(allboxes(), &o);
     EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
@@ -278,6 +279,7 @@ TEST_F(ReportResults, ADamagedResultFileStopsTheReportNamingIt) {
     EXPECT_EQ(text.find("Inf"), std::string::npos);
     EXPECT_EQ(text.find("RESULTS NOT AVAILABLE"), std::string::npos);
     writeFile(base() + c.ext, good);
+    ASSERT_TRUE(model::stampresults(base()));
   }
   post::ReportOutcome o;
   report(allboxes(), &o);
@@ -302,12 +304,14 @@ TEST_F(ReportResults, ADamagedGeometryHeaderOrCatalogueStopsTheReportNamingIt) {
     SCOPED_TRACE(c.file);
     const std::string good = readFile(c.file);
     writeFile(c.file, c.damaged);
+    ASSERT_TRUE(model::stampresults(base()));  // damaged as the run wrote it
     post::ReportOutcome o;
     const auto all = lines(report(allboxes(), &o));
     EXPECT_EQ(o.status, post::ReportOutcome::Status::Incomplete);
     EXPECT_NE(o.reason.find(fs::path(c.file).filename().string()), std::string::npos) << o.reason;
     EXPECT_EQ(std::count(all.begin(), all.end(), c.shown), 0);
     writeFile(c.file, good);
+    ASSERT_TRUE(model::stampresults(base()));
   }
   post::ReportOutcome o;
   report(allboxes(), &o);

@@ -164,9 +164,17 @@ struct Factorization::Impl {
   };
   std::vector<Coupling> couplings;
   bool listed = false;         // couplings holds them
-  SparseMatrix r;              // the free freedoms' matrix
-  std::vector<int> source;     // position in the whole matrix of each of r's values
-  // The analysis in L was made for r's pattern as it is.
+  int rn = 0;                  // free freedoms
+  // The free freedoms' matrix as the factorisation reads it, once the
+  // analysis has ordered it: the lower triangle of P R P^T (R the matrix of
+  // the free freedoms in their own order, P L's ordering), rows ascending
+  // in each column. It is the only copy of the matrix beside the caller's:
+  // its values are taken from the whole matrix again before each
+  // factorisation.
+  SparseMatrix s;
+  std::vector<int> iperm;      // reduced index -> position in L's ordering
+  // The analysis in L, and s, were made for the free freedoms' pattern as
+  // it is.
   bool analysed = false;
   cholmod_common c{};
   cholmod_factor* L = nullptr;
@@ -204,8 +212,8 @@ struct Factorization::Impl {
     if (Y) cholmod_free_dense(&Y, &c);
     if (E) cholmod_free_dense(&E, &c);
     band = BigVector<double>();
-    r = SparseMatrix();
-    source = {};
+    s = SparseMatrix();
+    iperm = {};
     couplings = {};
     listed = false;
   }
@@ -217,25 +225,27 @@ struct Factorization::Impl {
       throw StageError(err::kOverflow, statics::kLineElimination,
                        std::string("SPARSE SOLVER FAILED IN ") + what + " (STATUS " + std::to_string(c.status) + ")");
   }
-  cholmod_sparse view() const {
-    cholmod_sparse s{};
-    s.nrow = s.ncol = static_cast<std::size_t>(r.n);
-    s.nzmax = r.nnz();
-    s.p = const_cast<int*>(r.colptr.data());
-    s.i = const_cast<int*>(r.rowind.data());
-    s.x = const_cast<double*>(r.values.data());
-    s.stype = 1;
-    s.itype = CHOLMOD_INT;
-    s.xtype = CHOLMOD_REAL;
-    s.dtype = CHOLMOD_DOUBLE;
-    s.sorted = true;
-    s.packed = true;
-    return s;
+  // CHOLMOD's view of `m`: its upper triangle (stype 1) or lower triangle
+  // (stype -1); without values, its pattern only.
+  static cholmod_sparse view(const SparseMatrix& m, int stype) {
+    cholmod_sparse v{};
+    v.nrow = v.ncol = static_cast<std::size_t>(m.n);
+    v.nzmax = m.nnz();
+    v.p = const_cast<int*>(m.colptr.data());
+    v.i = const_cast<int*>(m.rowind.data());
+    v.x = m.values.empty() ? nullptr : const_cast<double*>(m.values.data());
+    v.stype = stype;
+    v.itype = CHOLMOD_INT;
+    v.xtype = m.values.empty() ? CHOLMOD_PATTERN : CHOLMOD_REAL;
+    v.dtype = CHOLMOD_DOUBLE;
+    v.sorted = true;
+    v.packed = true;
+    return v;
   }
-  // The free freedoms' matrix: the couplings of `a` between equations that
-  // are not held, in the order of the equations; with `many` solutions to
-  // come, the list of the couplings of free and held freedoms too. The
-  // analysis in hand is kept when the pattern is the one it was made for.
+  // The free and held freedoms of `a`; with `many` solutions to come, the
+  // list of the couplings of free and held freedoms too. The analysis in
+  // hand is kept when the free freedoms' pattern is the one it was made
+  // for, and s then takes the values of `a`.
   void reduce(const SparseMatrix& a, const std::vector<char>& held, bool many) {
     freeeq.clear();
     reduced.assign(static_cast<std::size_t>(a.n) + 1, -1);
@@ -251,43 +261,115 @@ struct Factorization::Impl {
       reduced[e] = static_cast<int>(freeeq.size());
       freeeq.push_back(e);
     }
-    const int rn = static_cast<int>(freeeq.size());
-    BigVector<int> colptr(static_cast<std::size_t>(rn) + 1, 0);
-    std::size_t count = 0;
-    for (int k = 0; k < rn; ++k) {
-      const int j = freeeq[k] - 1;
-      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
-        if (reduced[a.rowind[p] + 1] >= 0) ++count;
-      colptr[k + 1] = static_cast<int>(count);
-    }
-    BigVector<int> rowind(count);
-    std::vector<int> from(count);
-    std::size_t q = 0;
-    for (int k = 0; k < rn; ++k) {
-      const int j = freeeq[k] - 1;
-      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
-        const int ri = reduced[a.rowind[p] + 1];
-        if (ri < 0) continue;
-        rowind[q] = ri;
-        from[q++] = p;
-      }
-    }
-    analysed = analysed && L && r.n == rn && colptr == r.colptr && rowind == r.rowind;
-    r = SparseMatrix();
-    r.n = rn;
-    r.colptr = std::move(colptr);
-    r.rowind = std::move(rowind);
-    r.values.resize(count);
-    source = std::move(from);
+    rn = static_cast<int>(freeeq.size());
+    analysed = analysed && L && refresh(a);
+    if (!analysed) s = SparseMatrix();
     couplings = {};
-    listed = many;
+    listed = false;
     if (many) {
       std::size_t ncouplings = 0;
       eachcoupling(a, [&](int, int, int) { ++ncouplings; });
       couplings.reserve(ncouplings);
       eachcoupling(a, [&](int k, int h, int p) { couplings.push_back({k, h, p}); });
+      listed = true;
     }
-    refresh(a);
+    penalties(a);
+  }
+  // The diagonals of the held freedoms, from `a`.
+  void penalties(const SparseMatrix& a) {
+    for (int e = 1; e <= a.n; ++e)
+      if (reduced[e] < 0) penalty[e] = a.diag(e);
+  }
+  // f(free row, free column, position in a) for every coupling of two free
+  // freedoms of `a` (row <= column, reduced indices), column by column.
+  template <class F>
+  void eachfree(const SparseMatrix& a, F&& f) const {
+    for (int j = 0; j < a.n; ++j) {
+      const int rj = reduced[j + 1];
+      if (rj < 0) continue;
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
+        const int ri = reduced[a.rowind[p] + 1];
+        if (ri >= 0) f(ri, rj, p);
+      }
+    }
+  }
+  // The matrix of the free freedoms of `a` in their own order, its upper
+  // triangle; its pattern only without `values`.
+  SparseMatrix natural(const SparseMatrix& a, bool values) const {
+    SparseMatrix m;
+    m.n = rn;
+    m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
+    eachfree(a, [&](int, int rj, int) { ++m.colptr[rj + 1]; });
+    for (int k = 0; k < rn; ++k) m.colptr[k + 1] += m.colptr[k];
+    m.rowind.resize(static_cast<std::size_t>(m.colptr[rn]));
+    if (values) m.values.resize(m.rowind.size());
+    std::size_t q = 0;
+    eachfree(a, [&](int ri, int, int p) {
+      if (values) m.values[q] = a.values[p];
+      m.rowind[q++] = ri;
+    });
+    return m;
+  }
+  // The lower triangle of P R P^T for the ordering `perm` (factor column ->
+  // reduced index), with the values of `a`, rows ascending in each column.
+  SparseMatrix permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse) const {
+    inverse.assign(static_cast<std::size_t>(rn), 0);
+    for (int k = 0; k < rn; ++k) inverse[perm[k]] = k;
+    SparseMatrix m;
+    m.n = rn;
+    m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
+    eachfree(a, [&](int ri, int rj, int) { ++m.colptr[std::min(inverse[ri], inverse[rj]) + 1]; });
+    for (int k = 0; k < rn; ++k) m.colptr[k + 1] += m.colptr[k];
+    m.rowind.resize(static_cast<std::size_t>(m.colptr[rn]));
+    m.values.resize(m.rowind.size());
+    {
+      std::vector<int> at(m.colptr.begin(), m.colptr.end() - 1);
+      eachfree(a, [&](int ri, int rj, int p) {
+        const int x = inverse[ri], y = inverse[rj];
+        const int t = at[std::min(x, y)]++;
+        m.rowind[t] = std::max(x, y);
+        m.values[t] = a.values[p];
+      });
+    }
+    std::vector<std::pair<int, double>> col;
+    for (int k = 0; k < rn; ++k) {
+      const int b = m.colptr[k], e = m.colptr[k + 1];
+      if (std::is_sorted(m.rowind.begin() + b, m.rowind.begin() + e)) continue;
+      col.clear();
+      for (int q = b; q < e; ++q) col.emplace_back(m.rowind[q], m.values[q]);
+      std::sort(col.begin(), col.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+      for (int q = b; q < e; ++q) {
+        m.rowind[q] = col[static_cast<std::size_t>(q - b)].first;
+        m.values[q] = col[static_cast<std::size_t>(q - b)].second;
+      }
+    }
+    return m;
+  }
+  // Position in s of the coupling of the free freedoms ri and rj, or -1.
+  long long slot(int ri, int rj) const {
+    const int x = iperm[ri], y = iperm[rj];
+    const int c = std::min(x, y), row = std::max(x, y);
+    const auto b = s.rowind.begin() + s.colptr[c], e = s.rowind.begin() + s.colptr[c + 1];
+    const auto it = std::lower_bound(b, e, row);
+    return it != e && *it == row ? it - s.rowind.begin() : -1;
+  }
+  // s takes the values of `a`, whose free freedoms must have s's pattern:
+  // false (s then partly overwritten) when they have not.
+  bool refresh(const SparseMatrix& a) {
+    if (s.n != rn || s.colptr.size() != static_cast<std::size_t>(rn) + 1) return false;
+    bool same = true;
+    std::size_t count = 0;
+    eachfree(a, [&](int ri, int rj, int p) {
+      if (!same) return;
+      const long long q = slot(ri, rj);
+      if (q < 0) {
+        same = false;
+        return;
+      }
+      s.values[static_cast<std::size_t>(q)] = a.values[p];
+      ++count;
+    });
+    return same && count == s.nnz();
   }
   // f(free reduced index, held index, position in a) for every coupling of
   // a free with a held freedom, in the order of a's columns.
@@ -306,24 +388,23 @@ struct Factorization::Impl {
         else if (ri < 0 && rj >= 0) f(rj, heldindex[i + 1], p);
       }
   }
-  // The values of the free freedoms' matrix and the penalties, from `a`.
-  void refresh(const SparseMatrix& a) {
-    for (std::size_t q = 0; q < source.size(); ++q) r.values[q] = a.values[source[q]];
-    for (int e = 1; e <= a.n; ++e)
-      if (reduced[e] < 0) penalty[e] = a.diag(e);
-  }
   bool samepattern() const { return L && analysed; }
-  void analyse() {
+  void analyse(const SparseMatrix& a) {
     freefactor();
-    cholmod_sparse s = view();
-    c.supernodal = CHOLMOD_SUPERNODAL;
-    // AMD, and METIS as well when AMD leaves much fill (CHOLMOD's own
-    // rule): on shell and beam models AMD's ordering is found in a third
-    // of METIS's time and factors about as fast.
-    c.nmethods = 0;
-    c.postorder = true;
-    L = cholmod_analyze(&s, &c);
-    check("THE ANALYSIS");
+    s = SparseMatrix();
+    {
+      const SparseMatrix pattern = natural(a, false);
+      cholmod_sparse v = view(pattern, 1);
+      c.supernodal = CHOLMOD_SUPERNODAL;
+      // AMD, and METIS as well when AMD leaves much fill (CHOLMOD's own
+      // rule): on shell and beam models AMD's ordering is found in a third
+      // of METIS's time and factors about as fast.
+      c.nmethods = 0;
+      c.postorder = true;
+      L = cholmod_analyze(&v, &c);
+      check("THE ANALYSIS");
+    }
+    s = permutedlower(a, static_cast<const int*>(L->Perm), iperm);
     const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
     ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
     est.sparsework = 0.5 * c.fl;
@@ -355,24 +436,26 @@ struct Factorization::Impl {
   int singularcolumn(int& doubtful) const {
     const double eps = std::numeric_limits<double>::epsilon();
     const double hard = statics::kMechanismEpsilons * eps;
-    const double soft = std::max<double>(r.n, statics::kMechanismEpsilons) * eps;
+    const double soft = std::max<double>(rn, statics::kMechanismEpsilons) * eps;
     const int* perm = static_cast<const int*>(L->Perm);
-    const std::size_t lim = std::min<std::size_t>(L->minor, static_cast<std::size_t>(r.n));
+    const std::size_t lim = std::min<std::size_t>(L->minor, static_cast<std::size_t>(rn));
     doubtful = -1;
     for (std::size_t k = 0; k < lim; ++k) {
       const double d = pivot(static_cast<int>(k));
-      const double diag = std::fabs(r.diag(perm[k] + 1));
+      const double diag = std::fabs(freediag(perm[k]));
       if (d == 0.0 || !std::isfinite(d) || std::fabs(d) <= diag * hard) return static_cast<int>(k);
       if (doubtful < 0 && std::fabs(d) <= diag * soft) doubtful = static_cast<int>(k);
     }
-    return lim < static_cast<std::size_t>(r.n) ? static_cast<int>(lim) : -1;
+    return lim < static_cast<std::size_t>(rn) ? static_cast<int>(lim) : -1;
   }
+  // The diagonal of the free freedom of reduced index k.
+  double freediag(int k) const { return whole->diag(freeeq[k]); }
   // The highest-numbered equation that moves in the mechanism whose pivot
   // vanished at factor column k: the null vector L^-T e_k, back in the
   // model's numbering.
   int mechanismequation(int k) {
     int eq = freeeq[static_cast<const int*>(L->Perm)[k]];
-    cholmod_dense* b = cholmod_zeros(static_cast<std::size_t>(r.n), 1, CHOLMOD_REAL, &c);
+    cholmod_dense* b = cholmod_zeros(static_cast<std::size_t>(rn), 1, CHOLMOD_REAL, &c);
     if (!b) return eq;
     static_cast<double*>(b->x)[k] = 1.0;
     cholmod_dense* z = cholmod_solve(CHOLMOD_Lt, L, b, &c);
@@ -380,9 +463,9 @@ struct Factorization::Impl {
     if (zp) {
       const double* v = static_cast<const double*>(zp->x);
       double big = 0.0;
-      for (int e = 0; e < r.n; ++e)
+      for (int e = 0; e < rn; ++e)
         if (std::isfinite(v[e])) big = std::max(big, std::fabs(v[e]));
-      for (int e = r.n - 1; e >= 0 && big > 0.0; --e)
+      for (int e = rn - 1; e >= 0 && big > 0.0; --e)
         if (!std::isfinite(v[e]) || std::fabs(v[e]) > 1e-6 * big) {
           eq = freeeq[e];
           break;
@@ -394,15 +477,20 @@ struct Factorization::Impl {
     return eq;
   }
   void factorsparse(const statics::SolveOptions& opt) {
-    if (r.n == 0) return;  // every freedom held
-    if (!samepattern()) analyse();
+    if (rn == 0) return;  // every freedom held
+    if (!samepattern()) analyse(*whole);
     // The BLAS on one thread: its threaded routines share the dense blocks
     // out by the thread count and round differently for each count, and
     // the displacements must not depend on how busy the machine is. A
     // factor is small beside the band's, so one core does it quickly.
     threads::limitlibrarythreads(1);
-    cholmod_sparse s = view();
-    cholmod_factorize(&s, L, &c);
+    // s is ordered already: the supernodal factorisation reads it as it
+    // stands, without a permuted copy of its own.
+    {
+      cholmod_sparse v = view(s, -1);
+      double zero[2] = {0.0, 0.0};
+      cholmod_super_numeric(&v, nullptr, zero, L, &c);
+    }
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     if (c.status == CHOLMOD_NOT_POSDEF) {
       // A pivot that is not positive: a mechanism, or a matrix that is not
@@ -410,10 +498,13 @@ struct Factorization::Impl {
       // factorisation takes negative pivots as the band solver does; its
       // pivots then tell which it is.
       freefactor();
+      s = SparseMatrix();
+      const SparseMatrix m = natural(*whole, true);
+      cholmod_sparse v = view(m, 1);
       c.supernodal = CHOLMOD_SIMPLICIAL;
       c.final_ll = false;
-      L = cholmod_analyze(&s, &c);
-      if (L) cholmod_factorize(&s, L, &c);
+      L = cholmod_analyze(&v, &c);
+      if (L) cholmod_factorize(&v, L, &c);
       c.supernodal = CHOLMOD_SUPERNODAL;
       c.final_ll = true;
       check("THE FACTORISATION");
@@ -430,7 +521,7 @@ struct Factorization::Impl {
   // factored matrix.
   std::vector<double> direction(int k) {
     std::vector<double> z(static_cast<std::size_t>(n) + 1, 0.0);
-    cholmod_dense* b = cholmod_zeros(static_cast<std::size_t>(r.n), 1, CHOLMOD_REAL, &c);
+    cholmod_dense* b = cholmod_zeros(static_cast<std::size_t>(rn), 1, CHOLMOD_REAL, &c);
     if (!b) throw std::bad_alloc();
     static_cast<double*>(b->x)[k] = 1.0;
     cholmod_dense* y = cholmod_solve(CHOLMOD_Lt, L, b, &c);
@@ -438,7 +529,7 @@ struct Factorization::Impl {
     const double scale = L->is_ll ? 1.0 : 1.0 / std::sqrt(std::fabs(pivot(k)));
     if (yp) {
       const double* v = static_cast<const double*>(yp->x);
-      for (int e = 0; e < r.n; ++e) z[freeeq[e]] = v[e] * scale;
+      for (int e = 0; e < rn; ++e) z[freeeq[e]] = v[e] * scale;
     }
     cholmod_free_dense(&b, &c);
     if (y) cholmod_free_dense(&y, &c);
@@ -458,15 +549,25 @@ struct Factorization::Impl {
   // supernodes below it that reach its columns, L_d D_d L_d1^T by one
   // matrix product each, and is factored in panels of columns.
   int supernodalnegatives(const statics::SolveOptions& opt) {
-    if (r.n == 0) return 0;
+    if (rn == 0) return 0;
     cholmod_factor* sym = L;
     cholmod_factor* own = nullptr;
+    // The lower triangle of the permuted matrix, column by column: s for
+    // L's ordering, a matrix of its own for an analysis of its own.
+    SparseMatrix ownlower;
+    const SparseMatrix* lower = &s;
     if (!sym || !sym->is_super) {
-      cholmod_sparse v = view();
-      c.supernodal = CHOLMOD_SUPERNODAL;
-      own = cholmod_analyze(&v, &c);
-      check("THE ANALYSIS");
+      {
+        const SparseMatrix pattern = natural(*whole, false);
+        cholmod_sparse v = view(pattern, 1);
+        c.supernodal = CHOLMOD_SUPERNODAL;
+        own = cholmod_analyze(&v, &c);
+        check("THE ANALYSIS");
+      }
       sym = own;
+      std::vector<int> inverse;
+      ownlower = permutedlower(*whole, static_cast<const int*>(own->Perm), inverse);
+      lower = &ownlower;
     }
     struct Own {
       cholmod_factor*& f;
@@ -476,26 +577,11 @@ struct Factorization::Impl {
       }
     } freeown{own, c};
     threads::limitlibrarythreads(1);
-    const int n = r.n;
+    const int n = rn;
     const int* perm = static_cast<const int*>(sym->Perm);
-    std::vector<int> iperm(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) iperm[perm[k]] = k;
-    // The lower triangle of the permuted matrix, column by column.
-    std::vector<int> ap(static_cast<std::size_t>(n) + 1, 0), ai(r.nnz());
-    std::vector<double> ax(r.nnz());
-    for (int j = 0; j < n; ++j)
-      for (int q = r.colptr[j]; q < r.colptr[j + 1]; ++q) ++ap[std::min(iperm[r.rowind[q]], iperm[j]) + 1];
-    for (int k = 0; k < n; ++k) ap[k + 1] += ap[k];
-    {
-      std::vector<int> at(ap.begin(), ap.end() - 1);
-      for (int j = 0; j < n; ++j)
-        for (int q = r.colptr[j]; q < r.colptr[j + 1]; ++q) {
-          const int a = iperm[r.rowind[q]], b = iperm[j];
-          const int t = at[std::min(a, b)]++;
-          ai[t] = std::max(a, b);
-          ax[t] = r.values[q];
-        }
-    }
+    const int* ap = lower->colptr.data();
+    const int* ai = lower->rowind.data();
+    const double* ax = lower->values.data();
     const int nsuper = static_cast<int>(sym->nsuper);
     const int* super = static_cast<const int*>(sym->super);
     const int* spi = static_cast<const int*>(sym->pi);
@@ -563,7 +649,7 @@ struct Factorization::Impl {
           double* xj = xs + static_cast<std::size_t>(j) * nsrow;
           const double dj = xj[j];
           const int k = k1 + j;
-          if (dj == 0.0 || !std::isfinite(dj) || std::fabs(dj) <= std::fabs(r.diag(perm[k] + 1)) * roundoff)
+          if (dj == 0.0 || !std::isfinite(dj) || std::fabs(dj) <= std::fabs(freediag(perm[k])) * roundoff)
             mechanism(opt, freeeq[perm[k]]);
           d[k] = dj;
           if (dj < 0.0) ++negatives;
@@ -602,7 +688,7 @@ Factorization::~Factorization() = default;
 
 bool Factorization::factored() const {
   const Impl& m = *impl_;
-  return m.n > 0 && !m.stale && (m.useband ? !m.band.empty() : m.L != nullptr || m.r.n == 0);
+  return m.n > 0 && !m.stale && (m.useband ? !m.band.empty() : m.L != nullptr || m.rn == 0);
 }
 bool Factorization::band() const { return impl_->useband; }
 int Factorization::equations() const { return impl_->n; }
@@ -642,7 +728,7 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
   if (method == Method::Automatic && m.est.bandwork > kSmallWork) {
     m.reduce(a, held, many);
     done = true;
-    if (!m.samepattern() && m.r.n > 0) m.analyse();
+    if (!m.samepattern() && m.rn > 0) m.analyse(a);
     const double lsize = m.L ? static_cast<double>(m.L->xsize) : 0.0;
     const double bandtime = m.est.bandwork + kSolveWeight * vectors * bandsize;
     const double sparsetime = kSparseWorkFactor * m.est.sparsework + kSolveWeight * vectors * lsize;
@@ -656,7 +742,7 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
     return;
   }
   if (!done) m.reduce(a, held, many);
-  if (!m.samepattern() && m.r.n > 0) m.analyse();
+  if (!m.samepattern() && m.rn > 0) m.analyse(a);
 }
 
 void Factorization::factor(const statics::SolveOptions& opt) {
@@ -671,7 +757,8 @@ void Factorization::factor(const statics::SolveOptions& opt) {
     return;
   }
   // The values may have changed since the analysis.
-  m.refresh(*m.whole);
+  if (m.samepattern()) m.refresh(*m.whole);
+  m.penalties(*m.whole);
   m.factorsparse(opt);
 }
 
@@ -686,7 +773,8 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
     statics::factorBand(k, opt);
     return statics::negativePivots(k);
   }
-  m.refresh(*m.whole);
+  if (m.samepattern()) m.refresh(*m.whole);
+  m.penalties(*m.whole);
   return m.supernodalnegatives(opt);
 }
 
@@ -702,7 +790,7 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   if (opt.showProgress && opt.rep) opt.rep->step(opt.window, "Back substituting");
   const SparseMatrix& a = *m.whole;
   const int nc = loads.ncases;
-  const std::size_t rn = static_cast<std::size_t>(m.r.n);
+  const std::size_t rn = static_cast<std::size_t>(m.rn);
   auto load = [&](int q, int e) -> double& { return loads.v[q * loads.cstride + e]; };
   // Held freedoms first: u_h = b_h / P. Their couplings move to the loads
   // of the free freedoms.

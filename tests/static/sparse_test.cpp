@@ -43,12 +43,13 @@ double relativedifference(const Band& a, const Band& b) {
   return worst;
 }
 
-// Solves `b` by `method` from its sparse form, in place.
+// Solves `b` by `method` from its sparse form, in place; `vectors` as the
+// factorisation is told to expect.
 void solvesparse(Band& b, Method method, const statics::SolveOptions& opt = {},
-                 const std::vector<char>& held = {}) {
+                 const std::vector<char>& held = {}, double vectors = 1.0) {
   const SparseMatrix a = fromband(b.a.data(), b.stride(), b.n);
   Factorization f;
-  f.analyse(a, held, method);
+  f.analyse(a, held, method, vectors);
   f.factor(opt);
   f.solve(b.ls(), opt);
 }
@@ -85,14 +86,22 @@ TEST(SparseSolver, PenaltiesAndIndefiniteMatricesAsTheBandSolverTakesThem) {
     b.load(0, 1) = 0.01 * 1e30;
     b.load(0, 5) = 1.0;
     b.load(1, 4) = -2.0;
-    Band band = b, sparse = b, held = b;
+    Band band = b, sparse = b;
     statics::solveBand(band.sys(), band.ls());
     solvesparse(sparse, Method::Sparse);
-    solvesparse(held, Method::Sparse, {}, {0, 1, 0, 0, 0, 0});
     EXPECT_LE(relativedifference(band, sparse), 1e-12);
-    EXPECT_LE(relativedifference(band, held), 1e-12);
-    EXPECT_NEAR(held.load(0, 1), 0.01, 1e-15);
-    EXPECT_NEAR(held.load(1, 1), band.load(1, 1), 1e-40);
+    // The held freedom taken out in closed form, for one solution and for
+    // the many of the modes (whose couplings with held freedoms are listed
+    // once): it moves by its coupling as in the band solution.
+    for (double vectors : {1.0, 600.0}) {
+      SCOPED_TRACE(vectors);
+      Band held = b;
+      solvesparse(held, Method::Sparse, {}, {0, 1, 0, 0, 0, 0}, vectors);
+      EXPECT_LE(relativedifference(band, held), 1e-12);
+      EXPECT_NEAR(held.load(0, 1), 0.01, 1e-15);
+      EXPECT_NE(held.load(1, 1), 0.0);
+      EXPECT_NEAR(held.load(1, 1), band.load(1, 1), 1e-40);
+    }
   }
 }
 

@@ -56,17 +56,25 @@ struct Table3 {
   }
 };
 
-// One element-node record of the nodal stress stage: the node, the
-// element's group and the 13 values of the record in ".NSR" or ".NSL".
-struct NodeStress {
-  int node = 0;
-  int group = 0;
-  std::array<double, 13> v{};
+// One load case of a stress file's element-node records gathered by
+// (group, node) pair: the pairs of node n are linked from head[n] through
+// next (-1 ends the chain), each with its group, the count of its records
+// and the sum of their 13 values, added in the order of the records.
+struct PairSums {
+  std::vector<int> head, next, group, count;
+  std::vector<std::array<double, 13>> sum;
 };
 
-// The element-node records of one stress file, per load case (index lc - 1)
-// in the order of the file.
-using NodeStresses = std::vector<std::vector<NodeStress>>;
+// The element-node records of the nodal stress stage as the averaging
+// stage takes them: the sums of ".NSR" (global) and ".NSL" (local) per load
+// case (index lc - 1), and the group and node of every record of a load
+// case in the order of the files (the same in every load case and in both
+// files).
+struct NodalSums {
+  std::vector<PairSums> global, local;
+  std::vector<std::pair<int, int>> records;
+  bool empty() const { return global.empty(); }
+};
 
 // A work or result file a run wrote beside the model, as it wrote it.
 struct RunFile {
@@ -197,7 +205,7 @@ struct RunState {
   // ".NSR" (global axes) and ".NSL" (element axes); the averaging stage
   // takes them from here instead of reading the files back. Empty when that
   // stage did not complete in this run.
-  NodeStresses nodestressglobal, nodestresslocal;
+  NodalSums nodalsums;
   // A stage reported an error and the run went on without its results
   // (the line-element stress stage); the run ends with a failure status.
   bool stagefailed = false;

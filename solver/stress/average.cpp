@@ -20,64 +20,26 @@ constexpr int kLabelModel = 120;
 constexpr int kLabelSource = 300;
 constexpr int kLabelWrite = 800;
 
-// The mean of every (group, node) pair of a load case that received
-// values: the pairs of node n at first[n] .. first[n + 1] - 1, each with its
-// group. The values of a pair are summed in the order of the records.
-struct Averages {
-  std::vector<int> first;
-  std::vector<int> group;
-  std::vector<std::array<double, 13>> mean;
-
-  const std::array<double, 13>* find(int g, int n) const {
-    for (int k = first[n]; k < first[n + 1]; ++k)
-      if (group[k] == g) return &mean[k];
-    return nullptr;
+// A record of the averages of the pair `k` of `sums` (every component 0
+// for none: k < 0).
+void writeaverage(pio::FieldWriter& w, int e, int n, int g, int t, const PairSums& sums, int k) {
+  w.integer(e).integer(n).integer(g).integer(t);
+  if (k < 0) {
+    for (int c = 0; c < 12; ++c) w.num(0.0);
+  } else {
+    const double count = static_cast<double>(sums.count[static_cast<std::size_t>(k)]);
+    const auto& sum = sums.sum[static_cast<std::size_t>(k)];
+    for (int c = 0; c < 12; ++c) w.num(sum[c] / count);
   }
-};
-
-// The records of a load case (nodes 1..nnodes, checked) gathered by node,
-// in the order of the records within a node, and summed per group: one
-// pass over the records and one over the nodes.
-Averages reduce(const std::vector<NodeStress>& recs, int nnodes) {
-  Averages a;
-  const std::size_t nn = static_cast<std::size_t>(nnodes);
-  std::vector<int> at(nn + 2, 0);
-  for (const NodeStress& r : recs) ++at[r.node + 1];
-  for (std::size_t n = 1; n < at.size(); ++n) at[n] += at[n - 1];
-  std::vector<int> order(recs.size());
-  {
-    std::vector<int> next(at.begin(), at.end() - 1);
-    for (std::size_t i = 0; i < recs.size(); ++i) order[next[recs[i].node]++] = static_cast<int>(i);
-  }
-  a.first.assign(nn + 2, 0);
-  std::vector<int> count;
-  for (std::size_t n = 1; n <= nn; ++n) {
-    const int begin = static_cast<int>(a.group.size());
-    a.first[n] = begin;
-    for (int q = at[n]; q < at[n + 1]; ++q) {
-      const NodeStress& r = recs[order[q]];
-      int k = begin;
-      while (k < static_cast<int>(a.group.size()) && a.group[k] != r.group) ++k;
-      if (k == static_cast<int>(a.group.size())) {
-        a.group.push_back(r.group);
-        a.mean.push_back(r.v);
-        count.push_back(1);
-      } else {
-        for (int c = 0; c < 13; ++c) a.mean[k][c] += r.v[c];
-        ++count[k];
-      }
-    }
-  }
-  a.first[nn + 1] = static_cast<int>(a.group.size());
-  for (std::size_t k = 0; k < a.mean.size(); ++k)
-    for (double& v : a.mean[k]) v /= static_cast<double>(count[k]);
-  return a;
+  w.integer(0).endl();
 }
 
-void writeaverage(pio::FieldWriter& w, int e, int n, int g, int t, const std::array<double, 13>* v) {
-  w.integer(e).integer(n).integer(g).integer(t);
-  for (int k = 0; k < 12; ++k) w.num(v ? (*v)[k] : 0.0);
-  w.integer(0).endl();
+// The pair (group, node) of `sums`, or -1.
+int pairof(const PairSums& sums, int group, int node) {
+  if (node < 1 || static_cast<std::size_t>(node) >= sums.head.size()) return -1;
+  for (int k = sums.head[static_cast<std::size_t>(node)]; k >= 0; k = sums.next[static_cast<std::size_t>(k)])
+    if (sums.group[static_cast<std::size_t>(k)] == group) return k;
+  return -1;
 }
 
 }  // namespace
@@ -89,22 +51,21 @@ void killresults(const ModelFiles& files) {
 
 namespace {
 
-// Writes the averages of one load case's records to both files.
-void writecase(const std::vector<NodeStress>& recs, const ModelElements& model, int ngroups,
-               pio::FieldWriter& en, pio::FieldWriter& gn) {
+// Writes the averages of one load case's sums to both files.
+void writecase(const PairSums& sums, const ModelElements& model, int ngroups, pio::FieldWriter& en,
+               pio::FieldWriter& gn) {
   const int lasttype = model.nelements > 0 ? model.type[model.nelements] : 0;
-  const Averages avg = reduce(recs, model.nnodes);
   for (int e = 1; e <= model.nelements; ++e) {
     const int g = model.group[e];
+    const bool inside = g >= 1 && g <= ngroups;
     for (int j = 0; j < model.nodecount[e]; ++j) {
       const int n = model.nodes[e][j];
-      const bool inside = g >= 1 && g <= ngroups && n >= 1 && n <= model.nnodes;
-      writeaverage(en, e, n, g, model.type[e], inside ? avg.find(g, n) : nullptr);
+      writeaverage(en, e, n, g, model.type[e], sums, inside ? pairof(sums, g, n) : -1);
     }
   }
   en.text("END").endl();
   for (int g = 1; g <= ngroups; ++g)
-    for (int n = 1; n <= model.nnodes; ++n) writeaverage(gn, 0, n, g, lasttype, avg.find(g, n));
+    for (int n = 1; n <= model.nnodes; ++n) writeaverage(gn, 0, n, g, lasttype, sums, pairof(sums, g, n));
   gn.text("END").endl();
 }
 
@@ -145,10 +106,11 @@ void averagepass(const std::string& source, const std::string& sourcename, const
                  int ngroups, int nloadcases, AverageProgress* progress, pio::FieldWriter& en,
                  pio::FieldWriter& gn) {
   pio::FieldReader in(source, sourcename);
-  std::vector<NodeStress> recs;
+  PairSums sums;
   try {
     for (int lc = 1; lc <= nloadcases; ++lc) {
-      recs.clear();
+      sums = PairSums{};
+      sums.head.assign(static_cast<std::size_t>(std::max(model.nnodes, 0)) + 1, -1);
       for (;;) {
         const pio::Field first = in.next();
         if (first.kind == pio::Field::Kind::Text && first.text == "END") break;
@@ -156,16 +118,16 @@ void averagepass(const std::string& source, const std::string& sourcename, const
         if (!first.toNumber(dummy))
           throw StageError(err::kTypeMismatch, kLabelSource,
                            sourcename + ", line " + std::to_string(in.line()) + ": not a stress record");
-        NodeStress r;
-        r.node = in.readInt();
-        r.group = in.readInt();
+        const int n = in.readInt();
+        const int g = in.readInt();
         in.readInt();  // type code
-        for (double& x : r.v) x = in.readDouble();
-        checkrecord(r.group, r.node, model, ngroups, sourcename);
-        recs.push_back(r);
-        if (progress) progress->record(r.group, r.node);
+        std::array<double, 13> v;
+        for (double& x : v) x = in.readDouble();
+        checkrecord(g, n, model, ngroups, sourcename);
+        addrecord(sums, model.nnodes, n, g, v);
+        if (progress) progress->record(g, n);
       }
-      writecase(recs, model, ngroups, en, gn);
+      writecase(sums, model, ngroups, en, gn);
     }
     if (!in.atEnd())
       throw StageError(err::kTypeMismatch, kLabelSource,
@@ -177,20 +139,21 @@ void averagepass(const std::string& source, const std::string& sourcename, const
   }
 }
 
-// The same from the records as values.
-void averagepass(const NodeStresses& records, const std::string& sourcename, const ModelElements& model,
-                 int ngroups, int nloadcases, AverageProgress* progress, pio::FieldWriter& en,
-                 pio::FieldWriter& gn) {
-  if (static_cast<int>(records.size()) != nloadcases)
+// The same from the sums of the nodal stress stage: each load case's
+// records checked and counted in their order, then its averages written.
+void averagepass(const std::vector<PairSums>& cases, const std::vector<std::pair<int, int>>& records,
+                 const std::string& sourcename, const ModelElements& model, int ngroups, int nloadcases,
+                 AverageProgress* progress, pio::FieldWriter& en, pio::FieldWriter& gn) {
+  if (static_cast<int>(cases.size()) != nloadcases)
     throw StageError(err::kTypeMismatch, kLabelSource,
-                     sourcename + " holds " + std::to_string(records.size()) + " load cases, not " +
+                     sourcename + " holds " + std::to_string(cases.size()) + " load cases, not " +
                          std::to_string(nloadcases));
-  for (const std::vector<NodeStress>& lc : records) {
-    for (const NodeStress& r : lc) {
-      checkrecord(r.group, r.node, model, ngroups, sourcename);
-      if (progress) progress->record(r.group, r.node);
+  for (const PairSums& sums : cases) {
+    for (const auto& [g, n] : records) {
+      checkrecord(g, n, model, ngroups, sourcename);
+      if (progress) progress->record(g, n);
     }
-    writecase(lc, model, ngroups, en, gn);
+    writecase(sums, model, ngroups, en, gn);
   }
 }
 
@@ -203,14 +166,7 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
   return {en.take(), gn.take()};
 }
 
-AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
-                        const ModelElements& model, int ngroups, int nloadcases, AverageProgress* progress) {
-  pio::FieldWriter en, gn;
-  averagepass(records, sourcename, model, ngroups, nloadcases, progress, en, gn);
-  return {en.take(), gn.take()};
-}
-
-void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords* fromMemory) {
+void stressaverage(const StressInput& in, StageReporter& rep, const NodalSums* fromMemory) {
   const int ngroups =
       readgroups(in.modelfiles(), model::GroupParts::Count, GroupLabels::all(kLabelStart), false).ngroups;
   const ModelElements model = readmodelelements(in, kLabelModel);
@@ -227,10 +183,8 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
   // hold the same records).
   long long total = 0;
   std::string content;
-  if (fromMemory) {
-    for (const auto* pass : {&fromMemory->global, &fromMemory->local})
-      for (const auto& lc : *pass) total += static_cast<long long>(lc.size());
-  }
+  if (fromMemory)
+    total = 2 * static_cast<long long>(fromMemory->global.size()) * static_cast<long long>(fromMemory->records.size());
   AverageProgress progress(rep, total);
   // The four files are written as they are made, each to a temporary that
   // replaces it at the end: all four or none.
@@ -248,8 +202,8 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalRecords
     pio::FieldWriter& en = out[out.size() - 2]->text;
     pio::FieldWriter& gn = out.back()->text;
     if (fromMemory) {
-      const NodeStresses& records = p.source == passes[0].source ? fromMemory->global : fromMemory->local;
-      averagepass(records, src, model, ngroups, in.nloadcases, &progress, en, gn);
+      const std::vector<PairSums>& sums = p.source == passes[0].source ? fromMemory->global : fromMemory->local;
+      averagepass(sums, fromMemory->records, src, model, ngroups, in.nloadcases, &progress, en, gn);
     } else {
       if (!pio::readWholeFile(src, content))
         throw StageError(err::kFileNotFound, kLabelSource, "File not found: " + src);

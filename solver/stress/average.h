@@ -23,9 +23,10 @@ void killresults(const ModelFiles& files);
 // of them. Throws StageError on any failure (a missing or malformed source
 // file, a record naming a group or node the model does not have).
 // `fromMemory`, when given, holds the records of ".NSR" and ".NSL" as the
-// nodal stress stage of this run wrote them; the files are then not read.
+// nodal stress stage of this run gathered them; the files are then not
+// read.
 void stressaverage(const StressInput& in, StageReporter& rep,
-                   const NodalRecords* fromMemory = nullptr);
+                   const NodalSums* fromMemory = nullptr);
 
 // The progress of the stage over the records of both passes: the whole
 // percentage of the records read, and the group and node of the record, in
@@ -58,10 +59,4 @@ struct AverageText {
 AverageText averagetext(const std::string& source, const std::string& sourcename,
                         const ModelElements& model, int ngroups, int nloadcases,
                         AverageProgress* progress = nullptr);
-// The same from the records as values (per load case, in file order);
-// `sourcename` names them in an error.
-AverageText averagetext(const NodeStresses& records, const std::string& sourcename,
-                        const ModelElements& model, int ngroups, int nloadcases,
-                        AverageProgress* progress = nullptr);
-
 }  // namespace solver::stress

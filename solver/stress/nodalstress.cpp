@@ -31,6 +31,26 @@ void writerecord(pio::FieldWriter& w, int element, int node, int group, int type
 
 }  // namespace
 
+void addrecord(PairSums& sums, int nnodes, int node, int group, const std::array<double, 13>& v) {
+  if (sums.head.empty()) sums.head.assign(static_cast<std::size_t>(std::max(nnodes, 0)) + 1, -1);
+  // A node outside the model is not gathered: the averaging stage refuses
+  // its record.
+  if (node < 1 || node > nnodes) return;
+  int& head = sums.head[static_cast<std::size_t>(node)];
+  for (int k = head; k >= 0; k = sums.next[static_cast<std::size_t>(k)])
+    if (sums.group[static_cast<std::size_t>(k)] == group) {
+      auto& s = sums.sum[static_cast<std::size_t>(k)];
+      for (int c = 0; c < 13; ++c) s[c] += v[c];
+      ++sums.count[static_cast<std::size_t>(k)];
+      return;
+    }
+  sums.next.push_back(head);
+  head = static_cast<int>(sums.group.size());
+  sums.group.push_back(group);
+  sums.count.push_back(1);
+  sums.sum.push_back(v);
+}
+
 void NodalFrame::loadgroup(int g, int line) {
   if (g == lastgroup) return;
   const auto& p = groups.of(g, line);
@@ -55,8 +75,10 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
                        "Overflow in the stresses of element " + std::to_string(element));
   writerecord(nsl, element, node, group, type, local);
   writerecord(nsr, element, node, group, type, global);
-  localrecords[lc - 1].push_back({node, group, local});
-  globalrecords[lc - 1].push_back({node, group, global});
+  const int nnodes = sm.model.nnodes;
+  addrecord(sums.local[lc - 1], nnodes, node, group, local);
+  addrecord(sums.global[lc - 1], nnodes, node, group, global);
+  if (lc == 1) sums.records.emplace_back(group, node);
 }
 
 namespace {
@@ -78,7 +100,7 @@ RecordCount recordsperloadcase(const StressModel& sm) {
 
 }  // namespace
 
-NodalRecords nodalstressrecords(const StressInput& in, const StressModel& sm, const GroupProps& groups,
+NodalSums nodalstressrecords(const StressInput& in, const StressModel& sm, const GroupProps& groups,
                                 Displacements& disp, const std::vector<double>& angle,
                                 StageReporter& rep, pio::FieldWriter& nsr, pio::FieldWriter& nsl) {
   NodalFrame f(in, sm, groups, disp, angle, nsr, nsl);
@@ -86,17 +108,23 @@ NodalRecords nodalstressrecords(const StressInput& in, const StressModel& sm, co
   const long long total = static_cast<long long>(recs.size());
   long long shown = -1;
   const std::size_t nlc = static_cast<std::size_t>(std::max(in.nloadcases, 0));
-  f.globalrecords.resize(nlc);
-  f.localrecords.resize(nlc);
-  // Every load case writes the records of the first.
+  f.sums.global.resize(nlc);
+  f.sums.local.resize(nlc);
   const RecordCount count = recordsperloadcase(sm);
-  std::size_t perlc = count.records;
+  f.sums.records.reserve(count.records);
   f.quad.corners.reserve(4 * count.quads * nlc);
+  // Most nodes take the records of one group; the first load case tells
+  // how many pairs every load case holds.
+  std::size_t pairs = static_cast<std::size_t>(std::max(sm.model.nnodes, 0));
   for (int lc = 1; lc <= in.nloadcases; ++lc) {
     f.lc = lc;
-    if (lc > 1) perlc = f.globalrecords[0].size();
-    f.globalrecords[lc - 1].reserve(perlc);
-    f.localrecords[lc - 1].reserve(perlc);
+    if (lc > 1) pairs = f.sums.global[0].group.size();
+    for (PairSums* s : {&f.sums.global[lc - 1], &f.sums.local[lc - 1]}) {
+      s->next.reserve(pairs);
+      s->group.reserve(pairs);
+      s->count.reserve(pairs);
+      s->sum.reserve(pairs);
+    }
     for (std::size_t r = 0; r < recs.size(); ++r) {
       const long long pct = percentof(static_cast<long long>(r) + 1, total);
       if (pct != shown) {
@@ -116,10 +144,10 @@ NodalRecords nodalstressrecords(const StressInput& in, const StressModel& sm, co
     f.nsr.text("END").endl();
     f.nsl.text("END").endl();
   }
-  return {std::move(f.globalrecords), std::move(f.localrecords)};
+  return std::move(f.sums);
 }
 
-void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep, NodalRecords* keep) {
+void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep, NodalSums* keep) {
   rep.progress(Window::Stress, percenttext(0, 1));
   if (in.anatype < 0 || in.anatype > 3)
     throw StageError(err::kSubscript, kLabelStart,
@@ -144,7 +172,7 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
                     nsl = modelpath(in, std::string(model::result::kStressLocal));
   RunStream nsrfile(nsr), nslfile(nsl);
   pio::FieldWriter nsrtext(nsrfile), nsltext(nslfile);
-  NodalRecords records = nodalstressrecords(in, sm, groups, disp, angle, rep, nsrtext, nsltext);
+  NodalSums records = nodalstressrecords(in, sm, groups, disp, angle, rep, nsrtext, nsltext);
   nsrtext.flush();
   nsltext.flush();
   if (!nsrfile.commit()) throw StageError(err::kFileAccess, kLabelWrite, "Cannot write " + nsr + ": " + nsrfile.error());

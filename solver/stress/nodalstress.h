@@ -22,10 +22,9 @@
 
 namespace solver::stress {
 
-// The element-node stresses of ".NSR" (global) and ".NSL" (local) as values.
-struct NodalRecords {
-  NodeStresses global, local;
-};
+// Adds the record of `node` (1..nnodes) and `group` with the values `v` to
+// the sums of a load case of `nnodes` nodes.
+void addrecord(PairSums& sums, int nnodes, int node, int group, const std::array<double, 13>& v);
 
 // Stage-wide values of the nodal stress stage, shared with the element
 // routines.
@@ -42,8 +41,8 @@ struct NodalFrame {
   const std::vector<double>& angle;  // rotation angle of each element (".rot")
 
   pio::FieldWriter &nsr, &nsl;  // the two result files
-  // The records of both files as values, per load case.
-  NodeStresses globalrecords, localrecords;
+  // The records of both files as the averaging stage takes them.
+  NodalSums sums;
 
   int lc = 0;  // current load case
 
@@ -93,13 +92,13 @@ void quadstress(NodalFrame& f, const DatRecord& rec);      // types 4, 5, 6, 8..
 // and writes <model>.NSR and
 // <model>.NSL completely, or neither. Throws StageError on any failure.
 // When `keep` is given, the records of ".NSR" and ".NSL" are left in it as
-// values (for the averaging stage), after both files were written.
+// sums (for the averaging stage), after both files were written.
 void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
-                 NodalRecords* keep = nullptr);
+                 NodalSums* keep = nullptr);
 
 // The stage without its files: the records of every load case written to
-// `nsr` and `nsl` and returned as values.
-NodalRecords nodalstressrecords(const StressInput& in, const StressModel& sm, const GroupProps& groups,
+// `nsr` and `nsl` and returned as sums.
+NodalSums nodalstressrecords(const StressInput& in, const StressModel& sm, const GroupProps& groups,
                                 Displacements& disp, const std::vector<double>& angle,
                                 StageReporter& rep, pio::FieldWriter& nsr, pio::FieldWriter& nsl);
 

@@ -72,24 +72,21 @@ void linestress(RunState& rs, StageReporter& rep) {
 
 void nodalstress(RunState& rs, StageReporter& rep) {
   stress::Displacements d = takedisp(rs);
-  stress::NodalRecords records;
-  rs.nodestressglobal.clear();
-  rs.nodestresslocal.clear();
+  NodalSums sums;
+  rs.nodalsums = NodalSums{};
   runstage(stressframe(rs, "Nodal Stress 2.1", {"Error occured", " NOT CORRECTLY STARTED"}, false), rep,
-           [&](Stage&) { stress::nodalstress(inputof(rs), d, rep, &records); });
+           [&](Stage&) { stress::nodalstress(inputof(rs), d, rep, &sums); });
   // For the averaging stage, which would otherwise read both files back.
-  rs.nodestressglobal = std::move(records.global);
-  rs.nodestresslocal = std::move(records.local);
+  rs.nodalsums = std::move(sums);
   givedisp(rs, d);
 }
 
 void stressaverage(RunState& rs, StageReporter& rep) {
-  stress::NodalRecords records{std::move(rs.nodestressglobal), std::move(rs.nodestresslocal)};
-  rs.nodestressglobal.clear();
-  rs.nodestresslocal.clear();
-  const bool inmemory = !records.global.empty();
+  NodalSums sums = std::move(rs.nodalsums);
+  rs.nodalsums = NodalSums{};
+  const bool inmemory = !sums.empty();
   runstage(stressframe(rs, "Nodal Stress Average 3.0", {"Error occured"}, false), rep,
-           [&](Stage&) { stress::stressaverage(inputof(rs), rep, inmemory ? &records : nullptr); });
+           [&](Stage&) { stress::stressaverage(inputof(rs), rep, inmemory ? &sums : nullptr); });
 }
 
 }  // namespace solver::stages

@@ -26,7 +26,9 @@ inline void* allocate(std::size_t bytes) {
   const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = std::aligned_alloc(kHugePage, rounded);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+  // Huge pages for the whole ones inside the block: a huge page at its end
+  // would hold memory the block does not use.
+  if (p) ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
 #endif
   return p;
 }

@@ -170,7 +170,7 @@ struct Factorization::Impl {
   // the free freedoms in their own order, P L's ordering), rows ascending
   // in each column. It is the only copy of the matrix beside the caller's:
   // its values are taken from the whole matrix again before each
-  // factorisation.
+  // factorisation, and given up after it (the factor holds them then).
   SparseMatrix s;
   std::vector<int> iperm;      // reduced index -> position in L's ordering
   // The analysis in L, and s, were made for the free freedoms' pattern as
@@ -357,6 +357,7 @@ struct Factorization::Impl {
   // false (s then partly overwritten) when they have not.
   bool refresh(const SparseMatrix& a) {
     if (s.n != rn || s.colptr.size() != static_cast<std::size_t>(rn) + 1) return false;
+    s.values.resize(s.rowind.size());
     bool same = true;
     std::size_t count = 0;
     eachfree(a, [&](int ri, int rj, int p) {
@@ -491,6 +492,7 @@ struct Factorization::Impl {
       double zero[2] = {0.0, 0.0};
       cholmod_super_numeric(&v, nullptr, zero, L, &c);
     }
+    s.values = BigVector<double>();
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     if (c.status == CHOLMOD_NOT_POSDEF) {
       // A pivot that is not positive: a mechanism, or a matrix that is not

@@ -217,6 +217,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     opt.anatype = rs.anatype;
     sparse::Factorization f;
     f.analyse(*k, held, sparse::methodfromenvironment(), rs.nloadcases);
+    f.lendvalues(*k);
     rep.step(win, "Solving System Matrix (" + f.description() + ")");
     rep.progress(win, "Busy");
     f.factor(opt);

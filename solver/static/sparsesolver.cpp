@@ -2,6 +2,7 @@
 
 #include <cholmod.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,6 +185,9 @@ struct Factorization::Impl {
   std::string ordering;
   // The factor was overwritten by a count of negative pivots.
   bool stale = false;
+  // The caller's matrix (whole) whose values the factorisation may take
+  // while it runs, or null.
+  SparseMatrix* lent = nullptr;
   // The equation of a doubtful pivot of the last factorisation, or 0, and
   // its factor column (sparse method).
   int doubtful = 0;
@@ -357,6 +361,13 @@ struct Factorization::Impl {
   // false (s then partly overwritten) when they have not.
   bool refresh(const SparseMatrix& a) {
     if (s.n != rn || s.colptr.size() != static_cast<std::size_t>(rn) + 1) return false;
+    if (lent == &a && s.values.capacity() < a.nnz()) {
+      // Room for the whole matrix's values, to give them back in (pages
+      // untouched until then).
+      BigVector<double> room;
+      room.reserve(a.nnz());
+      s.values.swap(room);
+    }
     s.values.resize(s.rowind.size());
     bool same = true;
     std::size_t count = 0;
@@ -449,6 +460,67 @@ struct Factorization::Impl {
     }
     return lim < static_cast<std::size_t>(rn) ? static_cast<int>(lim) : -1;
   }
+  // Takes the values of the lent matrix for the factorisation, keeping
+  // those of the held freedoms' rows and columns in `heldvalues` (in the
+  // matrix's order): s holds all others. `moved` is made ready for
+  // giveback, which then allocates nothing. False when nothing was taken.
+  bool borrow(std::vector<double>& heldvalues, std::vector<std::uint64_t>& moved) {
+    if (!lent || lent != whole || lent->values.size() != lent->nnz() || s.values.size() != s.nnz() ||
+        s.values.capacity() < lent->nnz())
+      return false;
+    const SparseMatrix& a = *lent;
+    heldvalues.reserve(a.nnz() - s.nnz());
+    moved.assign((s.nnz() + 63) / 64, 0);
+    for (int j = 0; j < a.n; ++j)
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+        if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) heldvalues.push_back(a.values[p]);
+    BigVector<double>().swap(lent->values);
+    return true;
+  }
+  // Gives the lent matrix its values back, built in s's own storage: each
+  // value of s moves to its place in the lent matrix (s's row indices
+  // become those places) along the cycles of that permutation, then the
+  // held freedoms' values fill the places left. s is given up; a later
+  // factorisation analyses again.
+  void giveback(const std::vector<double>& heldvalues, std::vector<std::uint64_t>& moved) {
+    SparseMatrix& a = *lent;
+    const std::size_t ns = s.nnz(), na = a.nnz();
+    const int* perm = static_cast<const int*>(L->Perm);
+    int* place = s.rowind.data();
+    for (int col = 0; col < rn; ++col) {
+      const int j = freeeq[perm[col]];
+      for (int q = s.colptr[col]; q < s.colptr[col + 1]; ++q)
+        place[q] = static_cast<int>(a.find(freeeq[perm[place[q]]], j));
+    }
+    BigVector<double>& v = s.values;
+    v.resize(na);  // within the room refresh made
+    auto ismoved = [&](std::size_t q) { return (moved[q >> 6] >> (q & 63)) & 1u; };
+    auto setmoved = [&](std::size_t q) { moved[q >> 6] |= std::uint64_t{1} << (q & 63); };
+    for (std::size_t q0 = 0; q0 < ns; ++q0) {
+      if (ismoved(q0)) continue;
+      setmoved(q0);
+      double value = v[q0];
+      std::size_t to = static_cast<std::size_t>(place[q0]);
+      // The value at `to` is still to move when it is one of s's not yet
+      // moved; otherwise the cycle is closed or ends at a held place.
+      for (;;) {
+        const double there = v[to];
+        v[to] = value;
+        if (to >= ns || ismoved(to)) break;
+        setmoved(to);
+        value = there;
+        to = static_cast<std::size_t>(place[to]);
+      }
+    }
+    std::size_t h = 0;
+    for (int j = 0; j < a.n; ++j)
+      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+        if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) v[static_cast<std::size_t>(p)] = heldvalues[h++];
+    a.values.swap(v);
+    s = SparseMatrix();
+    iperm = {};
+    analysed = false;
+  }
   // The diagonal of the free freedom of reduced index k.
   double freediag(int k) const { return whole->diag(freeeq[k]); }
   // The highest-numbered equation that moves in the mechanism whose pivot
@@ -485,12 +557,19 @@ struct Factorization::Impl {
     // the displacements must not depend on how busy the machine is. A
     // factor is small beside the band's, so one core does it quickly.
     threads::limitlibrarythreads(1);
+    // The blocks freed since the run started go back to the system before
+    // the factor takes its memory, instead of standing beside it.
+    malloc_trim(0);
     // s is ordered already: the supernodal factorisation reads it as it
     // stands, without a permuted copy of its own.
     {
       cholmod_sparse v = view(s, -1);
       double zero[2] = {0.0, 0.0};
+      std::vector<double> heldvalues;
+      std::vector<std::uint64_t> moved;
+      const bool borrowed = borrow(heldvalues, moved);
       cholmod_super_numeric(&v, nullptr, zero, L, &c);
+      if (borrowed) giveback(heldvalues, moved);
     }
     s.values = BigVector<double>();
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
@@ -558,7 +637,7 @@ struct Factorization::Impl {
     // L's ordering, a matrix of its own for an analysis of its own.
     SparseMatrix ownlower;
     const SparseMatrix* lower = &s;
-    if (!sym || !sym->is_super) {
+    if (!sym || !sym->is_super || !analysed) {
       {
         const SparseMatrix pattern = natural(*whole, false);
         cholmod_sparse v = view(pattern, 1);
@@ -697,6 +776,7 @@ int Factorization::equations() const { return impl_->n; }
 const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
 int Factorization::doubtfulpivot() const { return impl_->doubtful; }
+void Factorization::lendvalues(SparseMatrix& a) { impl_->lent = &a; }
 
 std::vector<double> Factorization::doubtfuldirection() const {
   Impl& m = *impl_;
@@ -715,6 +795,7 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
   m.band = BigVector<double>();
   m.n = a.n;
   m.whole = &a;
+  m.lent = nullptr;
   m.heldmask = held;
   m.est = Estimate{};
   if (a.n <= 0) {

@@ -72,6 +72,13 @@ class Factorization {
   void analyse(const SparseMatrix& a, const std::vector<char>& held, Method method = Method::Automatic,
                double vectors = 1.0);
 
+  // Lets the sparse factorisation take the values of `a`, the matrix given
+  // to analyse, while it runs: they are given back unchanged before factor
+  // returns (also when it throws), so that the memory does not hold them
+  // twice, in `a` and in the free freedoms' matrix, beside the factor.
+  // Until the next analyse.
+  void lendvalues(SparseMatrix& a);
+
   // Factorises the matrix given to analyse, with its values as they are
   // now. Throws StageError for a mechanism (error number
   // err::kDivisionByZero); std::bad_alloc when memory runs out.

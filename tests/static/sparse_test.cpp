@@ -297,6 +297,50 @@ TEST(SparseSolver, OneFactorizationServesMatricesOfOtherPatternsAndValues) {
   }
 }
 
+TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
+  // Every value of the matrix its own (so that one put back in another's
+  // place shows), with no, few and many held freedoms: the matrix lent to
+  // the factorisation is the same to the last bit afterwards, its solution
+  // the one of a factorisation that was not lent it, and a second
+  // factorisation of the same object (analysed anew) solves alike.
+  const SparseMatrix base = dominant(225, 6, grid(15));
+  for (int every : {0, 11, 2}) {
+    SCOPED_TRACE(every);
+    SparseMatrix a = base;
+    for (std::size_t p = 0; p < a.values.size(); ++p)
+      if (a.values[p] < 0.0) a.values[p] = -1.0 - 1e-6 * static_cast<double>(p);
+    std::vector<char> held;
+    if (every) {
+      held.assign(static_cast<std::size_t>(a.n) + 1, 0);
+      for (int e = 1; e <= a.n; e += every) {
+        held[e] = 1;
+        a.diag(e) = 1e30;
+      }
+    }
+    const SparseMatrix copy = a;
+    const std::size_t size = static_cast<std::size_t>(a.n) + 1;
+    std::vector<double> x(2 * size);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.07 * static_cast<double>(i));
+    std::vector<double> y = x, z = x;
+    Factorization lent;
+    lent.analyse(a, held, Method::Sparse);
+    lent.lendvalues(a);
+    lent.factor({});
+    ASSERT_EQ(a.values.size(), copy.values.size());
+    EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
+    lent.solve({x.data(), 2, size}, {});
+    Factorization plain;
+    plain.analyse(copy, held, Method::Sparse);
+    plain.factor({});
+    plain.solve({y.data(), 2, size}, {});
+    EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double)));
+    lent.factor({});
+    EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
+    lent.solve({z.data(), 2, size}, {});
+    EXPECT_EQ(0, std::memcmp(z.data(), y.data(), z.size() * sizeof(double)));
+  }
+}
+
 // Threads of this process.
 int threadsnow() {
   int n = 0;

@@ -15,10 +15,22 @@
 // refused set is "too large" when it was refused as a model beyond the
 // declaration rather than as a damaged file.
 //
-//   bench_mutated_sets [examples folder] [program data folder]
+// When the program folder holds derbin, every set whose damaged file derbin
+// reads (".tek", ".rot", ".vpl", ".knk", ".mlt", ".lcd", ".ell") is also
+// run by it: "derbin" counts those runs, "stopped" the runs that ended
+// with a status other than 0, and "differ" the sets that calvorn refuses
+// and derbin solves, or that calvorn opens and derbin refuses naming the
+// damaged file (a set that reads may stop later, as a mechanism does).
+//
+//   bench_mutated_sets [examples folder] [program folder]
 //
 // Prints one line per file kind and per cross-reference kind, and a total
-// line each: sets, refused, too large, taken, lost.
+// line each: sets, refused, too large, taken, lost, and with derbin the
+// sets it ran, stopped and where the programs differ. MUTATED_LIST=1 lists
+// the sets taken and those where the programs differ.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -148,6 +160,12 @@ std::vector<Mutation> mutations(const std::string& ext, const std::string& text)
 }
 
 // ---- cross references ----------------------------------------------------------
+
+std::string lowered(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
 
 std::string slurp(const fs::path& p) {
   std::string s;
@@ -287,10 +305,42 @@ int main(int argc, char** argv) {
   const fs::path examples = argc > 1 ? fs::path(argv[1]) : fs::path(FEA_SOURCE_DIR) / "examples";
   const fs::path data = argc > 2 ? fs::path(argv[2]) : fs::path(FEA_SOURCE_DIR) / "data";
   const fs::path top = fs::temp_directory_path() / ("mutated_sets_" + std::to_string(::getpid()));
-  fs::create_directories(top / "bin");
+  const fs::path bin = top / "bin";
+  fs::create_directories(bin);
   for (const char* name : {"ELTYP.DAT", "ELDES.DAT", "decmem.DAT"})
-    fs::copy_file(data / name, top / "bin" / name, fs::copy_options::overwrite_existing);
-  pio::setProgramFolder(top / "bin");
+    fs::copy_file(data / name, bin / name, fs::copy_options::overwrite_existing);
+  const bool withderbin = fs::exists(data / "derbin");
+  if (withderbin) fs::copy_file(data / "derbin", bin / "derbin", fs::copy_options::overwrite_existing);
+  pio::setProgramFolder(bin);
+  // derbin on the set `base`, as the main program starts it: its status
+  // (-1 killed) and what it wrote to its standard error.
+  auto derbinrun = [&](const fs::path& base, std::string& err) {
+    put(bin / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,1,1\r\n");
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    const std::string errfile = (top / "derbin.err").string();
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string exe = (bin / "derbin").string();
+    char* args[] = {const_cast<char*>(exe.c_str()), nullptr};
+    std::vector<std::string> envs = {"QT_QPA_PLATFORM=offscreen"};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) envs.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const std::string here = fs::current_path().string();
+    fs::current_path(bin);
+    const int spawned = posix_spawn(&pid, exe.c_str(), &io, nullptr, args, envp.data());
+    fs::current_path(here);
+    posix_spawn_file_actions_destroy(&io);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    err = slurp(errfile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
 
   model::Document d;
   model::PlainMarks marks;
@@ -300,7 +350,9 @@ int main(int argc, char** argv) {
 
   struct Tally {
     int sets = 0, refused = 0, toolarge = 0, taken = 0, lost = 0;
+    int derbinsets = 0, derbinstopped = 0, differ = 0;
   };
+  const std::set<std::string> derbinreads = {".tek", ".rot", ".vpl", ".knk", ".mlt", ".lcd", ".ell"};
   const char* exts[] = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".pat"};
   auto setfiles = [&](const fs::path& base) {
     std::map<std::string, std::string> out;
@@ -308,7 +360,7 @@ int main(int argc, char** argv) {
     return out;
   };
   // Opens the example with `files` replaced, saves what opens and counts.
-  std::vector<std::string> takenlist;
+  std::vector<std::string> takenlist, differlist;
   auto tryset = [&](const std::string& example, const std::map<std::string, std::string>& files, Tally& t,
                     const std::string& label) {
     const fs::path set = top / "set";
@@ -319,6 +371,35 @@ int main(int argc, char** argv) {
     for (const auto& [ext, text] : files) put(set / (example + ext), text);
     ++t.sets;
     const model::OpenResult r = model::openmodel(d, set / example);
+    bool derbinruns = withderbin;
+    if (derbinruns) {
+      derbinruns = false;
+      for (const auto& [ext, text] : files) derbinruns = derbinruns || derbinreads.count(ext) > 0;
+    }
+    if (derbinruns) {
+      // derbin on a copy, so that what it writes beside the model does not
+      // meet the save below.
+      const fs::path run = top / "run";
+      fs::remove_all(run);
+      fs::create_directories(run);
+      for (const auto& e : fs::directory_iterator(set)) fs::copy_file(e.path(), run / e.path().filename());
+      ++t.derbinsets;
+      std::string err;
+      const int status = derbinrun(run / example, err);
+      // The programs differ when derbin solves a set calvorn refuses, or
+      // stops naming a damaged file of a set calvorn opens. A set that
+      // reads may still stop later, as a mechanism does: no difference.
+      bool named = false;
+      for (const auto& [ext, text] : files)
+        named = named || lowered(err).find(lowered(example + ext)) != std::string::npos;
+      if (status != 0) ++t.derbinstopped;
+      const bool differ = r.opened() ? status != 0 && named : status == 0;
+      if (differ) {
+        ++t.differ;
+        differlist.push_back(label + (r.opened() ? ": calvorn opens, derbin refuses: " + err.substr(0, err.find('\n'))
+                                                 : ": calvorn refuses, derbin solves"));
+      }
+    }
     if (!r.opened()) {
       ++t.refused;
       if (r.code == model::OpenResult::Code::Refused) ++t.toolarge;
@@ -355,23 +436,36 @@ int main(int argc, char** argv) {
     for (const SetMutation& mu : xrefmutations(examples, example))
       tryset(example, mu.files, bykind[mu.kind], std::string(example) + ": " + mu.kind + ", " + mu.what);
   }
-  auto table = [](const char* head, const std::map<std::string, Tally>& rows) {
+  auto table = [&](const char* head, const std::map<std::string, Tally>& rows) {
     Tally all;
-    std::printf("%-26s %6s %8s %9s %6s %6s\n", head, "sets", "refused", "too large", "taken", "lost");
+    auto line = [&](const std::string& name, const Tally& t) {
+      std::printf("%-26s %6d %8d %9d %6d %6d", name.c_str(), t.sets, t.refused, t.toolarge, t.taken, t.lost);
+      if (withderbin) std::printf(" %7d %8d %6d", t.derbinsets, t.derbinstopped, t.differ);
+      std::printf("\n");
+    };
+    std::printf("%-26s %6s %8s %9s %6s %6s", head, "sets", "refused", "too large", "taken", "lost");
+    if (withderbin) std::printf(" %7s %8s %6s", "derbin", "stopped", "differ");
+    std::printf("\n");
     for (const auto& [name, t] : rows) {
-      std::printf("%-26s %6d %8d %9d %6d %6d\n", name.c_str(), t.sets, t.refused, t.toolarge, t.taken, t.lost);
+      line(name, t);
       all.sets += t.sets;
       all.refused += t.refused;
       all.toolarge += t.toolarge;
       all.taken += t.taken;
       all.lost += t.lost;
+      all.derbinsets += t.derbinsets;
+      all.derbinstopped += t.derbinstopped;
+      all.differ += t.differ;
     }
-    std::printf("%-26s %6d %8d %9d %6d %6d\n\n", "all", all.sets, all.refused, all.toolarge, all.taken, all.lost);
+    line("all", all);
+    std::printf("\n");
   };
   table("file", byext);
   table("cross reference", bykind);
-  if (argc > 3 || std::getenv("MUTATED_LIST"))
+  if (std::getenv("MUTATED_LIST")) {
     for (const std::string& s : takenlist) std::printf("taken: %s\n", s.c_str());
+    for (const std::string& s : differlist) std::printf("differ: %s\n", s.c_str());
+  }
   fs::remove_all(top);
   return 0;
 }

@@ -193,3 +193,76 @@ TEST_F(References, TheWritersWriteOnlyWhatTheReadersTake) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged sets collected from users' reports (tests/files/fixtures): each
+// folder holds files that replace those of a copy of an example. Both
+// programs read a set by the same readers: what one refuses, the other
+// refuses where it reads the file, naming the same file and line, or the
+// same record; the construction geometry, the patches and the combinations
+// are calvorn's alone.
+struct Collected {
+  const char* folder;
+  const char* example;
+  std::map<std::string, std::string> files;  // extension : file in the folder
+  std::string calvorn;                       // "" : the set opens
+  std::string derbin;                        // "" : the set is solved
+};
+
+TEST_F(References, CollectedDamagedSetsAreRefusedAlikeByBothPrograms) {
+  fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  const Collected cases[] = {
+      {"02-mlt-bom", "portal", {{".mlt", "portal.mlt"}}, "", ""},
+      {"03-tek-shifted", "plate", {{".tek", "plate-count-plus1.tek"}}, "plate.tek, line", "plate.tek, line"},
+      {"03-tek-shifted", "plate", {{".tek", "plate-drop-line2.tek"}}, "plate.tek, line", "plate.tek, line"},
+      {"06-derbin-type-neg", "portal", {{".tek", "portal.tek"}}, "element 1", "element 1"},
+      {"07-ell-dir4", "cantilever", {{".ell", "cantilever.ell"}}, "cantilever.ell, line 2",
+       "element load 1 of load case 1 (element 1) has the direction 4"},
+      // A modulus the file holds but no structure has: the model opens, to
+      // be mended in the group dialog; the solver refuses it by the group.
+      {"08-mlt-E-negative", "cantilever", {{".mlt", "cantilever.mlt"}}, "",
+       "group 1: Young's modulus -210000 is not positive"},
+      {"11-tek-extra-fields", "cantilever", {{".tek", "cantilever.tek"}}, "cantilever.tek, line 2",
+       "cantilever.tek, line 2"},
+      {"12-lcd-count-short", "portal", {{".lcd", "portal.lcd"}}, "portal.lcd, line", "portal.lcd, line"},
+      {"13-rot-inf", "portal", {{".rot", "portal.rot"}}, "portal.rot, line 1", "portal.rot, line 1"},
+      {"16-vpl-node-beyond-model", "cantilever", {{".vpl", "cantilever.vpl"}}, "cantilever.vpl, line 2",
+       "cantilever.vpl, line 2"},
+      {"17-gra-kind-zero", "plate", {{".gra", "plate.gra"}}, "plate.gra, line 3", ""},
+      {"18-pat-entity-missing", "plate", {{".gra", "plate.gra"}}, "plate.pat, line 4", ""},
+      {"19-lco-more-loadcases", "cantilever", {{".lco", "cantilever.lco"}}, "cantilever.lco, line 2", ""},
+  };
+  const fs::path fixtures = fs::path(FEA_SOURCE_DIR) / "tests" / "files" / "fixtures";
+  for (const Collected& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::map<std::string, std::string> files;
+    for (const auto& [ext, name] : c.files) files[ext] = slurp(fixtures / c.folder / name);
+    const fs::path base = withfiles(c.example, files);
+    const auto before = fileset(base);
+
+    messages.clear();
+    const model::OpenResult r = model::openmodel(p, base);
+    if (c.calvorn.empty()) {
+      EXPECT_TRUE(r.opened());
+      EXPECT_TRUE(messages.empty()) << messages[0];
+    } else {
+      EXPECT_EQ(r.code, model::OpenResult::Code::Unreadable);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(c.calvorn), std::string::npos) << messages[0];
+    }
+    EXPECT_EQ(fileset(base), before);
+
+    writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,1,1\r\n");
+    const derbinrun::Outcome d = derbinrun::run(app);
+    ASSERT_TRUE(d.finished);
+    if (c.derbin.empty()) {
+      EXPECT_EQ(d.status(), 0) << d.err;
+    } else {
+      EXPECT_NE(d.status(), 0);
+      EXPECT_NE(d.err.find(c.derbin), std::string::npos) << d.err;
+    }
+  }
+}
+
+}  // namespace

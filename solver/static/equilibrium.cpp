@@ -151,6 +151,16 @@ void residual(const sparse::SparseMatrix& k, const double* b, const double* x, d
   residualfrom(y, k.n, b, r, nvec, stride);
 }
 
+void product(const sparse::SparseMatrix& k, const double* x, double* y, int nvec, std::size_t stride) {
+  std::vector<Doubled> p;
+  productdoubled(k, x, nvec, stride, p);
+  for (int c = 0; c < nvec; ++c)
+    for (int e = 1; e <= k.n; ++e) {
+      const Doubled& pe = p[static_cast<std::size_t>(e) * nvec + c];
+      y[c * stride + e] = pe.hi + pe.lo;
+    }
+}
+
 double scalednorm(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x) {
   double xn = 0.0;
   for (int e = 1; e <= k.n; ++e) {

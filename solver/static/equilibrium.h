@@ -73,6 +73,13 @@ Verdict judge(double error);
 void residual(const sparse::SparseMatrix& k, const double* b, const double* x, double* r, int nvec = 1,
               std::size_t stride = 0);
 
+// y = K x of every equation (1..k.n, index 0 unused) of the symmetric
+// matrix (upper triangle stored), summed in doubled precision and rounded
+// once, for nvec vectors: x and y of vector c at + c * stride. Where stiff
+// parts meet soft ones the terms of a row are many times the sum they
+// cancel to, and a product in plain double would leave their round-off.
+void product(const sparse::SparseMatrix& k, const double* x, double* y, int nvec = 1, std::size_t stride = 0);
+
 // The estimated relative error of x from its correction d: max over the
 // free equations (held[e] == 0) of |d_e| sqrt(|K_ee|) over the same of
 // |x_e| sqrt(|K_ee|); 0 when x is zero there, infinite when d is not

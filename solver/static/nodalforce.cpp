@@ -14,6 +14,7 @@
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
 #include "solver/core/shared.h"
+#include "solver/static/equilibrium.h"
 #include "solver/static/statics.h"
 
 namespace solver::statics {
@@ -21,8 +22,9 @@ namespace solver::statics {
 void stiffnessproduct(const RunState& rs, const sparse::SparseMatrix& k, Table2<double>& forcevec) {
   forcevec.dim(rs.nloadcases, rs.neq);
   if (rs.nloadcases < 1) return;
-  sparse::multiply(k, rs.loadvec.row(1), forcevec.row(1), rs.nloadcases,
-                   static_cast<std::size_t>(rs.loadvec.cols));
+  // In doubled precision: where a stiff part meets a soft one, plain sums
+  // of its rows would leave forces of their round-off at free nodes.
+  product(k, rs.loadvec.row(1), forcevec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols));
 }
 
 void springreactions(const RunState& rs, Table2<double>& forcevec) {

@@ -25,7 +25,9 @@ inline constexpr int kForceWrite = 22030;   // writing ".KRT"
 
 // K u for every load case: forcevec(lc, i) = sum over j of K(i, j) u(lc, j)
 // for the equations 1..k.n of the symmetric matrix k, u taken from
-// rs.loadvec. forcevec is sized here (0..nloadcases, 0..neq).
+// rs.loadvec, summed in doubled precision and rounded once, so that the
+// forces at free nodes are the residuals of the solution and not the
+// round-off of the product. forcevec is sized here (0..nloadcases, 0..neq).
 void stiffnessproduct(const RunState& rs, const sparse::SparseMatrix& k, Table2<double>& forcevec);
 
 // The text of ".KRT": the header in print zones, per load case a line per

@@ -98,6 +98,48 @@ TEST_F(DerbinEquilibrium, BadlyConditionedModelsAreWarnedOrRefused) {
   }
 }
 
+TEST_F(DerbinEquilibrium, NodalForcesOfStiffModelsAreTheirReactions) {
+  // ".KRT" gives K u - F at every node: the reactions at the held node and
+  // nothing at the free ones, together, however stiff the members; its
+  // totals are the reactions' sum and balance the load P along Y and Z.
+  // The cantilever of ratio 1e9 balances only to the round-off of its
+  // matrix where the stiff half meets the soft one (its displacements lie
+  // about 2e-5 off beam theory); a uniform chain of 1000 short beams, whose
+  // element matrices are exact, balances to round-off.
+  struct Case {
+    const char* name;
+    int nnodes;
+    double balance;  // relative bound of reactions + P
+  };
+  const Case cases[] = {{"stiffness ratio 1e9", 9, 1e-4}, {"uniform chain of 1000 beams", 1001, 1e-9}};
+  const double P = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.nnodes == 9) {
+      ASSERT_EQ(runratio("2.1E+14"), 0) << err;
+    } else {
+      Model m;
+      for (int i = 0; i < c.nnodes; ++i) m.nodes.push_back({static_cast<double>(i), 0, 0});
+      for (int i = 1; i < c.nnodes; ++i) m.elements.push_back({7, {i, i + 1}});
+      m.constraints = testmodel::clamp(1, {1, 2, 3, 4, 5, 6});
+      LoadCase tip;
+      tip.nodal = {std::to_string(c.nnodes) + ",2,-1000", std::to_string(c.nnodes) + ",3,-1000"};
+      m.cases = {tip};
+      m.write(base);
+      ASSERT_EQ(runflags("0,1,3,0,1,1,0,0"), 0) << err;
+    }
+    const auto krt = readKrt(file(".KRT"), c.nnodes, 6);
+    ASSERT_EQ(krt.size(), 1u);
+    for (int d : {1, 2}) {  // DY, DZ
+      double free = 0;
+      for (int node = 2; node <= c.nnodes; ++node) free += krt[0].values[(node - 1) * 6 + d];
+      EXPECT_NEAR(free, 0, 1e-8 * P) << "freedom " << d + 1;
+      EXPECT_NEAR(krt[0].values[d], P, c.balance * P) << "freedom " << d + 1;
+      EXPECT_NEAR(krt[0].totals[d], P, c.balance * P) << "freedom " << d + 1;
+    }
+  }
+}
+
 TEST_F(DerbinEquilibrium, SummaryGivesTheWorstEstimateOfTheRun) {
   // Two load cases on a cantilever: the summary names the figures of the
   // worse, and they lie below the limit of refinement.

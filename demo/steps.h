@@ -23,7 +23,7 @@ enum class Op {
   RightClick,  // right button in view 1
   Esc,         // the key handler with Esc
   Redraw,
-  MenuSet,     // the menus follow the mode flags
+  MenuSet,     // the menus follow the input mode
   DisableView1,
   EnableView1,
   Command,       // the command with the id `text`, as a click on its menu item

@@ -31,8 +31,8 @@ AddResult addnode(Editor& e, int v, const views::Point3& at);
 // node selection. Waiting while fewer nodes are picked.
 AddResult addelement(Editor& e, int v);
 
-// The node pick of a single element (a left click while `addelemmode` is
-// set): the snapped node, or a new node at the clicked (snapped) point,
+// The node pick of a single element (a left click in `Mode::AddElement`):
+// the snapped node, or a new node at the clicked (snapped) point,
 // then the element when it is complete.
 void pickelementnode(Editor& e, int v);
 

@@ -118,7 +118,7 @@ DeleteResult deleteselected(model::Document& d, const SelectKinds& k, const Dele
 
   // 6. The interaction is back to selecting.
   d.input.pasted = false;
-  d.input.moving = false;
+  model::leave(d.input, model::Mode::Move);
   d.input.promptverb = "Select";
   d.input.prompthint.clear();
   return r;

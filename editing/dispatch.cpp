@@ -92,10 +92,7 @@ void showcoords(Editor& e, const CoordDisplay& c) {
 
 // Ends the running move or selection cycle (any button but the left in the
 // "Group" and "Window" types, and the way out of the view window).
-void endcycle(Editor& e) {
-  e.doc.input.moving = true;
-  startmove(e);
-}
+void endcycle(Editor& e) { endmove(e); }
 
 // The rubber band of view v erased.
 void eraseband(Editor& e, int v) {
@@ -187,8 +184,10 @@ void reshow(Editor& e, PickDialog d) {
 // Any button but the left in the "All" and "Single" types: ends the
 // selection when elements alone are selectable, else steps the move.
 void otherbutton(Editor& e) {
-  if (selectelements(e) && !selectnodes(e)) e.doc.input.moving = true;
-  startmove(e);
+  if (selectelements(e) && !selectnodes(e))
+    endmove(e);
+  else
+    startmove(e);
 }
 
 void targetclick(Editor& e, int v) {
@@ -209,11 +208,11 @@ bool movepress(Editor& e, int v, int button) {
     otherbutton(e);
     return true;
   }
-  if (sh.movewaitref) {
+  if (sh.mode == model::Mode::MoveReference) {
     movereference(e, v);
     return true;
   }
-  if (sh.moving) {
+  if (sh.mode == model::Mode::Move) {
     targetclick(e, v);
     return true;
   }
@@ -290,7 +289,8 @@ void singlepress(Editor& e, int v, int button) {
     setprompt(e, "Select");
   }
   const bool graphics = selectgraphics(e);
-  if (selectnodes(e) || (graphics && !sh.meshmode)) {
+  const bool meshing = sh.mode == model::Mode::Mesh;
+  if (selectnodes(e) || (graphics && !meshing)) {
     picknode(e, v, selectionkinds(e));
     // The point the pick settled on, for the coordinate display.
     const double px = e.picks.at.x, py = e.picks.at.y, pz = e.picks.at.z;
@@ -301,7 +301,7 @@ void singlepress(Editor& e, int v, int button) {
       e.views.curcolor = selectelements(e) ? c.colselection : c.colmesh;
       attachedelements(sel, m);
     }
-    if (graphics && !sh.meshmode && e.picks.pickentity != 0) {
+    if (graphics && !meshing && e.picks.pickentity != 0) {
       drawpoints(e, c.colgraphics);
       showcoords(e, showgraphcoords(sel, m, e.picks, px, py, pz));
       togglegraphic(sel, e.picks, false);
@@ -309,7 +309,7 @@ void singlepress(Editor& e, int v, int button) {
     }
     setprompt(e, "Select or move");
   }
-  if (graphics && sh.meshmode) {
+  if (graphics && meshing) {
     findgraphic(m, e.picks, pickview(e, v));
     const int points = gpointcount(sel);
     if (sh.pasted && points > 0) {
@@ -343,7 +343,8 @@ void windowpress(Editor& e, int v, int button) {
     eraseband(e, band);
     const PickView pv = pickview(e, band);
     WindowKinds k{selectnodes(e), selectgraphics(e), selectelements(e)};
-    const WindowResult r = windowselect(e.doc.model, sel, e.picks, pv, w, k, sh.pasted, sh.meshmode);
+    const WindowResult r = windowselect(e.doc.model, sel, e.picks, pv, w, k, sh.pasted,
+                                          sh.mode == model::Mode::Mesh);
     e.views.rubberon = false;
     showcoords(e, r.coords);
     drawelements(e, c.colselection);
@@ -418,7 +419,8 @@ void mousedown(Editor& e, int v, int button) {
   if (v < 1 || v > 4) return;
   noteclick(e);
   model::InputState& sh = e.doc.input;
-  if (button == 1 && sh.addelemmode) {
+  using model::Mode;
+  if (button == 1 && sh.mode == Mode::AddElement) {
     pickelementnode(e, v);
     present(e);
     return;
@@ -427,7 +429,7 @@ void mousedown(Editor& e, int v, int button) {
     viewwindowpress(e, v, button);
     return;
   }
-  if (sh.addline || sh.addarc || sh.addcircle) {
+  if (model::graphicinput(sh)) {
     if (e.hooks.graphicsinput) e.hooks.graphicsinput(button);
     return;
   }
@@ -436,13 +438,16 @@ void mousedown(Editor& e, int v, int button) {
     return;
   }
   if (button == 2) {
-    if (sh.postpick) return reshow(e, PickDialog::PostOptions);
-    if (sh.viewpick) return reshow(e, PickDialog::ViewSettings);
-    if (sh.meshmode) return reshow(e, PickDialog::Mesh);
-    if (sh.addelemmode) return reshow(e, PickDialog::SingleElement);
-    if (sh.addnodes) return endaddnodes(e, v);
+    switch (sh.mode) {
+      case Mode::PostPick: return reshow(e, PickDialog::PostOptions);
+      case Mode::ViewPick: return reshow(e, PickDialog::ViewSettings);
+      case Mode::Mesh: return reshow(e, PickDialog::Mesh);
+      case Mode::AddElement: return reshow(e, PickDialog::SingleElement);
+      case Mode::AddNodes: return endaddnodes(e, v);
+      default: break;
+    }
   }
-  if (button == 1 && sh.addnodes) {
+  if (button == 1 && sh.mode == Mode::AddNodes) {
     addnode(e, v, sh.snap ? pointsnap(e, v) : e.click.scaled);
     present(e);
     return;

@@ -34,7 +34,7 @@ enum class PickDialog { PostOptions, ViewSettings, Mesh, SingleElement };
 // A dialog hands the main window over for picking the elements of its set:
 // the Select menu picks elements alone ("Snap" as it is; the marks stay so
 // afterwards) and the status line says what for (`qualifier`). The caller
-// sets its own picking flag and shows the status line.
+// sets its own picking mode and shows the status line.
 void startelementpick(model::MenuMarks& menus, model::InputState& sh, const std::string& qualifier);
 
 // What the dispatcher, the move, the adders and the direct commands ask of
@@ -45,7 +45,7 @@ struct EditorHooks {
   std::function<void()> addready;           // back to the idle mode
   std::function<void()> labelselect;        // object word from the Select menu
   std::function<void()> textcaption;        // shows the status line
-  std::function<void()> menuset;            // menus follow the mode flags
+  std::function<void()> menuset;            // menus follow the input mode
   std::function<void()> showready;          // the "Ready" button shown, Add > "Ready" enabled
   // Shows a picking dialog again, modally; returns when it closes or hides.
   std::function<void(PickDialog)> reshow;

@@ -78,6 +78,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   in.dragmove = [e](int v) { dragmove(*e, v); };
   in.dropmove = [e] { dropmove(*e); };
   in.startmove = [e] { startmove(*e); };
+  in.endmove = [e] { endmove(*e); };
   in.graphicsselectmode = [e] { graphicsselectmode(*e); };
   in.pickentity = &edit.picks.pickentity;
   in.pickpoint = &edit.picks.pickpoint;
@@ -100,10 +101,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
 
   // Ends the running move or selection (Edit > Undo, the dialogs).
   if (edit.commands)
-    edit.commands->hooks.endmove = [e] {
-      e->doc.input.moving = true;
-      startmove(*e);
-    };
+    edit.commands->hooks.endmove = [e] { endmove(*e); };
   return e;
 }
 

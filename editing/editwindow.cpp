@@ -30,7 +30,8 @@ EditWindow* attachediting(shell::Main& w) {
   // idle mode.
   edit.hooks.endmove = [&w, ew] {
     model::InputState& s = w.doc.input;
-    s.moving = s.movewaitref = s.pasted = false;
+    model::leavemove(s);
+    s.pasted = false;
     s.snapon = true;
     clearall(w.doc.selection);
     ew->picks.picknode = ew->picks.pickelem = 0;
@@ -72,7 +73,7 @@ EditWindow* attachediting(shell::Main& w) {
     SingleElementDialog::Hooks h;
     h.menuset = [&w] { w.menuset(); };
     h.addready = [&w] { w.addready(); };
-    h.escape = [ew] {
+    h.endmove = [ew] {
       if (ew->commands && ew->commands->hooks.endmove) ew->commands->hooks.endmove();
     };
     h.singletype = [&w] { w.selectTypeBox->setEditText("Single"); };

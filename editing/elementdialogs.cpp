@@ -206,14 +206,14 @@ void SingleElementDialog::onAdd() {
     pui::msgbox("Choose an element property group from the list.");
     return;
   }
-  d_.input.addelemmode = true;
+  d_.input.mode = model::Mode::AddElement;
   if (hooks_.menuset) hooks_.menuset();
   clearnodes(d_.selection);
   pui::hidekeepingplace(this);
 }
 
 void SingleElementDialog::onReady() {
-  d_.input.addelemmode = false;
+  model::leave(d_.input, model::Mode::AddElement);
   close();
 }
 
@@ -233,14 +233,11 @@ void SingleElementDialog::closeEvent(QCloseEvent* e) {
 void SingleElementDialog::unload() {
   if (unloading_) return;
   unloading_ = true;
-  model::InputState& s = d_.input;
-  s.addelemmode = false;
+  model::leave(d_.input, model::Mode::AddElement);
   if (hooks_.addready) hooks_.addready();
-  // The elements added since "Add" are still selected: Esc ends that
-  // selection as at the end of a move, then nothing is moving any more.
-  s.moving = true;
-  if (hooks_.escape) hooks_.escape();
-  s.moving = false;
+  // The elements added since "Add" are still selected: that selection ends
+  // as at the end of a move.
+  if (hooks_.endmove) hooks_.endmove();
   if (hooks_.menuset) hooks_.menuset();
   unloading_ = false;
 }

@@ -33,9 +33,9 @@ class SingleElementDialog : public QDialog {
  public:
   // What the dialog asks of the main window. Empty hooks do nothing.
   struct Hooks {
-    std::function<void()> menuset;       // menus follow the mode flags
+    std::function<void()> menuset;       // menus follow the input mode
     std::function<void()> addready;      // back to the idle mode
-    std::function<void()> escape;        // the key handler's Esc: ends the selection
+    std::function<void()> endmove;       // ends the selection, as at the end of a move
     std::function<void()> singletype;    // the selection type shows "Single"
   };
   SingleElementDialog(model::Document& d, model::MenuMarks& menus, Hooks hooks, QWidget* parent);

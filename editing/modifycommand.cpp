@@ -30,8 +30,6 @@ int activeview(const Editor& e) {
   return v >= 1 && v <= 4 ? v : 1;
 }
 
-bool graphicinput(const model::InputState& sh) { return sh.addline || sh.addarc || sh.addcircle; }
-
 // The last selected node, or 0.
 int lastnode(const Editor& e) {
   const model::Selection& s = e.doc.selection;
@@ -52,7 +50,7 @@ void inputnode(Editor& e, double x, double y, double z) {
   sh.refz = z;
   sh.refvalid = true;
   if (addnode(e, v, {zoom * x, zoom * y, zoom * z}) != AddResult::Added) return;
-  if (sh.addelemmode) addelement(e, v);
+  if (sh.mode == model::Mode::AddElement) addelement(e, v);
 }
 
 void movedelta(Editor& e, const std::string& text) {
@@ -67,7 +65,7 @@ void movedelta(Editor& e, const std::string& text) {
     if (e.hooks.graphicsinput) e.hooks.graphicsinput(0);
     return;
   }
-  if (sh.addelemmode || sh.addnodes) {
+  if (sh.mode == model::Mode::AddElement || sh.mode == model::Mode::AddNodes) {
     // Relative to the last node given, else to the last point given.
     double x, y, z;
     if (const int n = lastnode(e)) {
@@ -102,7 +100,7 @@ void moveabsolute(Editor& e, const std::string& text) {
     if (e.hooks.graphicsinput) e.hooks.graphicsinput(0);
     return;
   }
-  if (sh.addelemmode || sh.addnodes) {
+  if (sh.mode == model::Mode::AddElement || sh.mode == model::Mode::AddNodes) {
     inputnode(e, x, y, z);
     return;
   }
@@ -157,7 +155,7 @@ void modifycommand(Editor& e, const std::string& commandtext) {
     if (e.hooks.showhelp) e.hooks.showhelp();
   } else if (key == "fn=") {
     findnodecommand(e, commandtext);
-  } else if (!e.doc.input.addelemmode &&
+  } else if (e.doc.input.mode != model::Mode::AddElement &&
              (key == "rx=" || key == "ry=" || key == "rz=" || key == "sc=" || key == "mxy" ||
               key == "myz" || key == "mxz")) {
     transform(e, key, commandtext);

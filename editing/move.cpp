@@ -89,62 +89,64 @@ int mergeselectednodes(Editor& e) {
   return merged;
 }
 
-void startmove(Editor& e) {
+void endmove(Editor& e) {
   model::InputState& sh = e.doc.input;
   model::Selection& sel = e.doc.selection;
   if (e.hooks.resetcoordlabels) e.hooks.resetcoordlabels();
-  if (sh.moving) {
-    busy(e, true);
-    sh.pasted = false;
-    sh.promptverb = "Select";
-    sh.prompthint = "";
-    sh.promptqualifier = "for moving";
-    sh.moving = false;
-    sh.movewaitref = false;
-    const model::Colors& c = e.doc.colors;
-    views::ViewState& vs = e.views;
-    vs.curcolor = shownodes(e) ? c.colnodes : c.colview;
-    views::drawselnodes(vs);
-    const int graphiccolor = showgraphics(e) ? c.colgraphics : c.colview;
-    vs.curcolor = graphiccolor;
-    views::drawselpoints(vs);
-    drawselectedelements(e, showelements(e) ? c.colmesh : c.colview);
-    vs.curcolor = graphiccolor;
-    views::drawselgraphics(vs);
-    present(e);
-    if (e.doc.options.automergenodes && nodecount(sel) > 0) {
-      sh.promptverb = "Merging";
-      if (e.hooks.textcaption) e.hooks.textcaption();
-      mergeselectednodes(e);
-    }
-    clearnodes(sel);
-    if (e.doc.options.automergeelems && elemcount(sel) > 0 && selectelements(e)) mergeelements(e.doc);
-    clearelems(sel);
-    clearpatches(sel);
-    cleargraphics(sel);
-    cleargpoints(sel);
-    e.picks.picknode = 0;
-    e.picks.pickelem = 0;
-    sh.snapon = true;
-    busy(e, false);
-    if (e.hooks.addready) e.hooks.addready();
-    e.doc.options.viewwindow = false;
-    e.doc.options.pointinput = false;
-    return;
+  busy(e, true);
+  sh.pasted = false;
+  sh.promptverb = "Select";
+  sh.prompthint = "";
+  sh.promptqualifier = "for moving";
+  model::leavemove(sh);
+  const model::Colors& c = e.doc.colors;
+  views::ViewState& vs = e.views;
+  vs.curcolor = shownodes(e) ? c.colnodes : c.colview;
+  views::drawselnodes(vs);
+  const int graphiccolor = showgraphics(e) ? c.colgraphics : c.colview;
+  vs.curcolor = graphiccolor;
+  views::drawselpoints(vs);
+  drawselectedelements(e, showelements(e) ? c.colmesh : c.colview);
+  vs.curcolor = graphiccolor;
+  views::drawselgraphics(vs);
+  present(e);
+  if (e.doc.options.automergenodes && nodecount(sel) > 0) {
+    sh.promptverb = "Merging";
+    if (e.hooks.textcaption) e.hooks.textcaption();
+    mergeselectednodes(e);
   }
-  if (sh.movewaitref) {
-    sh.moving = true;
+  clearnodes(sel);
+  if (e.doc.options.automergeelems && elemcount(sel) > 0 && selectelements(e)) mergeelements(e.doc);
+  clearelems(sel);
+  clearpatches(sel);
+  cleargraphics(sel);
+  cleargpoints(sel);
+  e.picks.picknode = 0;
+  e.picks.pickelem = 0;
+  sh.snapon = true;
+  busy(e, false);
+  if (e.hooks.addready) e.hooks.addready();
+  e.doc.options.viewwindow = false;
+  e.doc.options.pointinput = false;
+}
+
+void startmove(Editor& e) {
+  model::InputState& sh = e.doc.input;
+  if (sh.mode == model::Mode::Move) return endmove(e);
+  if (e.hooks.resetcoordlabels) e.hooks.resetcoordlabels();
+  if (sh.mode == model::Mode::MoveReference) {
+    sh.mode = model::Mode::Move;
     sh.promptverb = "Enter or point location to move selected";
     sh.prompthint = " <ESC>, [Edit,Undo] to undo";
     sh.promptqualifier = "";
-    sh.movewaitref = false;
     return;
   }
   const bool drag = e.hooks.dragdrop && e.hooks.dragdrop();
   sh.promptverb = drag ? "Drag or Select Reference point of selected" : "Select Reference point of selected";
   sh.promptqualifier = "for moving";
   sh.prompthint = "<ESC>";
-  sh.movewaitref = true;
+  // Another mode (adding nodes, a dialog's picks) keeps the clicks.
+  if (sh.mode == model::Mode::Select) sh.mode = model::Mode::MoveReference;
 }
 
 void movereference(Editor& e, int v) {
@@ -206,7 +208,7 @@ void dragmove(Editor& e, int v) {
   model::InputState& sh = e.doc.input;
   const model::Selection& s = e.doc.selection;
   const PickState& p = e.picks;
-  if (!sh.moving) return;
+  if (sh.mode != model::Mode::Move) return;
   if (!sh.pasted && !(e.hooks.dragdrop && e.hooks.dragdrop())) return;
   // The handle: the picked node or graphic point, which must be one of the
   // items that move, or the selection would run away from the mouse.

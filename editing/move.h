@@ -2,7 +2,7 @@
 // Moving the selected nodes and graphic points: from a reference point to
 // one target point after another picked in a view, or dragged with the left
 // button held. `startmove` steps the cycle (ask for the reference, ask for
-// the target, end) and is the common way to end any selection: the end
+// the target, end); `endmove` is the common way to end any selection: it
 // takes the highlight off, runs the automatic merges and empties the
 // selection lists. The first movement step of a cycle takes the one undo
 // snapshot of the node coordinates.
@@ -10,10 +10,14 @@
 
 namespace editing {
 
-// Advances the move cycle: with `moving` set it ends the move or the
-// selection; after the reference click (`movewaitref`) it asks for the
-// target; otherwise it asks for the reference point.
+// Advances the move cycle: while the move runs it ends it (endmove); after
+// the reference click it asks for the target; otherwise it asks for the
+// reference point.
 void startmove(Editor& e);
+
+// Ends the move or the selection: the highlight off, the automatic merges,
+// the selection lists emptied, back to selecting.
+void endmove(Editor& e);
 
 // The reference click in view v: the nearest node or graphic point (the
 // clicked point when the model has none) becomes the move reference.

@@ -13,14 +13,14 @@ struct Mode {
   int points = 0;
 };
 
-// The mode flags in the order addline, addarc, addcircle; a later set flag
-// overrides an earlier one.
+// The entity kind of the input mode and its point count.
 Mode modeof(const model::InputState& sh) {
-  Mode md;
-  if (sh.addline) md = {kLine, 2};
-  if (sh.addarc) md = {kCurve, 3};
-  if (sh.addcircle) md = {kArc, 3};
-  return md;
+  switch (sh.mode) {
+    case model::Mode::AddLines: return {kLine, 2};
+    case model::Mode::AddArcs: return {kCurve, 3};
+    case model::Mode::AddCircles: return {kArc, 3};
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -34,18 +34,16 @@ void inputprompt(model::InputState& sh) {
       hint = h;
     }
   };
-  if (sh.addline) {
+  if (sh.mode == model::Mode::AddLines) {
     set(0, "First point", "<ESC> to stop");
     set(1, "Next point", "<ESC> to stop, <Enter> to restart");
   }
-  if (sh.addarc) {
-    object = hint = nullptr;
+  if (sh.mode == model::Mode::AddArcs) {
     set(0, "Start point", "<ESC> to stop");
     set(1, "End point", "<ESC> to stop, <Enter> to restart");
     if (sh.npicked == 2) object = "Point";
   }
-  if (sh.addcircle) {
-    object = hint = nullptr;
+  if (sh.mode == model::Mode::AddCircles) {
     set(0, "Start point", "<ESC> to stop");
     set(1, "End point", "<ESC> to stop");
     set(2, "Point on Circle", "<ESC> to stop, <Enter> to restart");

@@ -1,7 +1,7 @@
 #pragma once
 // Interactive input of graphic entities: while one of the input modes runs
-// (`addline`: lines of 2 points; `addarc`: curves of 3 points, start, end
-// and control point; `addcircle`: arcs of 3 points, start, end and a point
+// (`Mode::AddLines`: lines of 2 points; `AddArcs`: curves of 3 points, start, end
+// and control point; `AddCircles`: arcs of 3 points, start, end and a point
 // on the circle), every event adds one point to the entity being entered,
 // steps one point back, or ends the mode. Entities are entered as a chain:
 // the end point of a finished entity is the first point of the next.

@@ -169,7 +169,8 @@ void resetmesh(model::Document& d, Mesh2d& w) {
   d.selection.selgraphics(0, 0) = 0;
   d.work.tmpnodes(0, 0) = 0;
   d.work.tmpelements(0, 0) = 0;
-  d.input.pasted = d.input.moving = false;
+  d.input.pasted = false;
+  model::leave(d.input, model::Mode::Move);
   editing::clearnodes(d.selection);
   editing::clearelems(d.selection);
   w.generated = false;
@@ -206,7 +207,8 @@ bool acceptmesh(model::Document& d, Mesh2d& w, editing::PickState& picks, model:
   m.patches(0, 0, 0) = np;
   d.work.tmpnodes(0, 0) = 0;
   d.work.tmpelements(0, 0) = 0;
-  sh.pasted = sh.moving = false;
+  sh.pasted = false;
+  model::leave(sh, model::Mode::Move);
   mergeaccepted(d);
   editing::clearnodes(d.selection);
   editing::clearelems(d.selection);

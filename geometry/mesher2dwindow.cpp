@@ -181,7 +181,7 @@ void Mesh2dWindow::load() {
   model::InputState& s = d_.input;
   const model::Model& m = d_.model;
   d_.current.curgroup = 1;
-  s.meshmode = true;
+  s.mode = model::Mode::Mesh;
   emptytemporary(d_);
   s.pasted = false;
   if (hooks_.menuset) hooks_.menuset();
@@ -322,7 +322,7 @@ void Mesh2dWindow::unload() {
     unloaded_ = true;
     elementTypeList->clear();
     groupList->clear();
-    d_.input.meshmode = false;
+    model::leave(d_.input, model::Mode::Mesh);
     model::selectonly(menus_, model::Mark::SelectNodes);
     if (hooks_.menuset) hooks_.menuset();
     if (hooks_.addready) hooks_.addready();
@@ -486,7 +486,7 @@ void ObjectWindow::onAutoScale() {
 
 void ObjectWindow::onAccept() {
   if (!build.built) return;
-  d_.input.meshmode = false;
+  model::leave(d_.input, model::Mode::Mesh);
   d_.work.tmpgraphics(0, 0, 0) = 0;
   const bool mesh = d_.work.tmpnodes(0, 0) > 0 || d_.work.tmpelements(0, 0) > 0;
   if (mesh && editing::pasteselected(d_, picks_, &menus_) != editing::PasteResult::Pasted) {
@@ -505,7 +505,8 @@ void ObjectWindow::onAccept() {
 
 void ObjectWindow::onCancel() {
   emptytemporary(d_);
-  d_.input.pasted = d_.input.moving = false;
+  d_.input.pasted = false;
+  model::leave(d_.input, model::Mode::Move);
   if (hooks_.redraw) hooks_.redraw();
   reject();
 }

@@ -30,7 +30,7 @@ namespace geometry {
 
 // What the windows ask of the main window. Empty hooks do nothing.
 struct MeshWindowHooks {
-  std::function<void()> menuset;      // menus follow the mode flags
+  std::function<void()> menuset;      // menus follow the input mode
   std::function<void()> addready;     // back to the idle mode
   std::function<void()> redraw;       // every view drawn again
   std::function<void()> labelselect;  // the status words follow the Select menu

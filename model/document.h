@@ -138,6 +138,27 @@ struct Options {
   bool popupon = true;
 };
 
+// What a click in a view is taken in: selecting (by the selection type and
+// the Select menu), a move of the selection waiting for its reference point
+// or running (each further click or a drag moves the selection), adding
+// nodes, graphic lines (2 points), curves (3 points: start, end, control
+// point) or circles (3 points: start, end, a point between), picking the
+// nodes of a single element, and the dialogs waiting for picks: the mesh
+// generator's edges, the elements of a view or of the post-processing set.
+enum class Mode {
+  Select,
+  MoveReference,
+  Move,
+  AddNodes,
+  AddLines,
+  AddArcs,
+  AddCircles,
+  AddElement,
+  Mesh,
+  ViewPick,
+  PostPick,
+};
+
 // The input state of the main window: the mode a click in a view is taken
 // in, the prompt of the status line, the picking and the reference point.
 // The views, the shell, editing, geometry and the post-processing all set
@@ -145,18 +166,17 @@ struct Options {
 // click, a key or a menu), so it lives with the document, below them all.
 // The start-up sets it back.
 struct InputState {
-  // The modes: adding nodes, graphic lines, arcs or circles (npicked points
-  // of the entity given so far), adding elements by picking, moving the
-  // selection (movewaitref: waiting for its reference point; snapon: the
-  // first step of a move, which takes the undo record), the mesh generator,
-  // the view-set and post-processing dialogs waiting for picks, a zoom of
-  // the view toolbar waiting for its click (cmdactive); clickreset: a
-  // double click on a graphic entity opens the entity dialog.
-  bool addnodes = false, addline = false, addarc = false, addcircle = false, addelemmode = false,
-       moving = false, clickreset = false, meshmode = false;
-  bool viewpick = false, postpick = false, cmdactive = false;
-  bool movewaitref = false, snapon = true;
+  Mode mode = Mode::Select;
+  // Of the graphic input: the points of the entity given so far.
   int npicked = 0;
+  // Of a move: the next step is its first, which takes the undo record.
+  bool snapon = true;
+  // Of the selection: a double click on a graphic entity opens the entity
+  // dialog.
+  bool clickreset = false;
+  // A zoom of the view toolbar waits for its click. It lies over the mode,
+  // which goes on when the zoom ends.
+  bool cmdactive = false;
   // The status line: "verb object qualifier; hint".
   std::string promptverb, promptobject, promptqualifier, prompthint;
   // A paste is pending (the selection only grows); picks snap to nodes.
@@ -169,6 +189,28 @@ struct InputState {
   double refx = 0, refy = 0, refz = 0;
   bool refvalid = false;
 };
+
+// Graphic lines, curves or circles are being given.
+inline bool graphicinput(const InputState& s) {
+  return s.mode == Mode::AddLines || s.mode == Mode::AddArcs || s.mode == Mode::AddCircles;
+}
+// Nodes or graphic entities are being added.
+inline bool adding(const InputState& s) { return s.mode == Mode::AddNodes || graphicinput(s); }
+// A dialog waits for picks in the views (its own right button brings it
+// back): the mesh generator, the view settings, the post-processing options.
+inline bool dialogpick(const InputState& s) {
+  return s.mode == Mode::Mesh || s.mode == Mode::ViewPick || s.mode == Mode::PostPick;
+}
+// A move of the selection waits for its reference point or runs.
+inline bool moving(const InputState& s) { return s.mode == Mode::MoveReference || s.mode == Mode::Move; }
+// Leaves mode m, if it is the one on, for selecting.
+inline void leave(InputState& s, Mode m) {
+  if (s.mode == m) s.mode = Mode::Select;
+}
+// Leaves the move of the selection, if one runs, for selecting.
+inline void leavemove(InputState& s) {
+  if (moving(s)) s.mode = Mode::Select;
+}
 
 // Which elements each view shows, and the active view (1..4, the one last
 // clicked). View v shows every element (viewset[v] 0), a group (1:

@@ -213,7 +213,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     d.results.postgroup = 1;
     s.refx = s.refy = s.refz = 0;
     if (m.patches.inbounds(0, 0, 0)) m.patches(0, 0, 0) = 0;
-    s.postpick = s.movewaitref = false;
+    s.mode = Mode::Select;
     d.results.maxdisp = 0;
     // The analysis options of a new start; clearmem and analysis2d are
     // the main options'.
@@ -223,7 +223,7 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
     s.pickpoint = s.pickentity = d.current.curgroup = 0;
     if (d.selection.selgraphics.inbounds(0, 0)) d.selection.selgraphics(0, 0) = 0;
     if (d.work.patchsides.inbounds(0, 0)) d.work.patchsides(0, 0) = 0;
-    s.pasted = s.meshmode = s.addnodes = s.addelemmode = s.clickreset = s.moving = false;
+    s.pasted = s.clickreset = false;
     d.viewsets.activeview = 1;
     m.ncons = m.nloads = 0;
     setdefaultcolors(d);
@@ -267,12 +267,10 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   s.promptverb = "Select";
   if (hooks.fillselecttype) hooks.fillselecttype();
 
-  s.addline = s.addarc = s.addcircle = false;
   if (m.graphics.inbounds(0, 0, 0)) m.graphics(0, 0, 0) = 0;
   s.snap = false;
   if (m.elements.inbounds(0, 0)) m.elements(0, 0) = 0;
   if (m.nodes.inbounds(0, 0, 0)) m.nodes(0, 0, 0) = 0;
-  s.viewpick = false;
 
   m.coordsys = {};
   m.coordsys[0][0][0] = 1;

@@ -484,7 +484,7 @@ void PostProcess::showreport() {
 void PostProcess::editoptions() {
   setchecked(Mark::DragDrop, false);
   if (ui.options) ui.options();
-  if ((checked(Mark::ElemStress) || checked(Mark::Contour)) && !doc.input.postpick) {
+  if ((checked(Mark::ElemStress) || checked(Mark::Contour)) && doc.input.mode != model::Mode::PostPick) {
     invalidate();
     redraw();
   }

@@ -258,7 +258,7 @@ void Soptions::showEvent(QShowEvent* e) {
 }
 
 void Soptions::onShown() {
-  if (doc.input.postpick) {
+  if (doc.input.mode == model::Mode::PostPick) {
     const auto& sel = doc.selection.selelems;
     doc.results.npostelems = sel.empty() ? 0 : sel[0];
     noteselection();
@@ -383,7 +383,7 @@ void Soptions::onSelect() {
     elementSetButtons[2]->setChecked(true);
   }
   editing::startelementpick(menus, doc.input, "for Post-process");
-  doc.input.postpick = true;
+  doc.input.mode = model::Mode::PostPick;
   pui::hidekeepingplace(this);
   if (hooks.showprompt) hooks.showprompt();
 }
@@ -391,7 +391,6 @@ void Soptions::onSelect() {
 void Soptions::onReady() {
   model::InputState& sh = doc.input;
   model::ShownResult& o = doc.results.shown;
-  sh.moving = true;
   onMaximumLeft();
   onMinimumLeft();
   o.autorange = scaleButtons[0]->isChecked();
@@ -403,14 +402,14 @@ void Soptions::onReady() {
     model::Selection& sel = doc.selection;
     if (!sel.selelems.empty()) sel.selelems[0] = 0;
     if (!sel.selnodes.empty()) sel.selnodes[0] = 0;
-    sh.moving = false;
+    model::leave(sh, model::Mode::Move);
   }
-  if (sh.postpick && hooks.redraw) hooks.redraw();
+  if (sh.mode == model::Mode::PostPick && hooks.redraw) hooks.redraw();
   done(QDialog::Accepted);
 }
 
 void Soptions::onClosed() {
-  doc.input.postpick = false;
+  model::leave(doc.input, model::Mode::PostPick);
   doc.results.postset = setindex();
   unloaded_ = true;
 }
@@ -447,7 +446,7 @@ void SoptionsHost::show() {
 }
 
 void SoptionsHost::pickreturn() {
-  if (!doc_.input.postpick) return;
+  if (doc_.input.mode != model::Mode::PostPick) return;
   show();
 }
 

@@ -386,7 +386,7 @@ void Main::registerframes() {
 void Main::endcommand() {
   if (viewinput) viewinput->keycontrol(27);
   model::InputState& s = doc.input;
-  s.addnodes = s.addline = s.addarc = s.addcircle = false;
+  if (model::adding(s)) s.mode = model::Mode::Select;
 }
 
 void Main::modifyselection() {
@@ -467,8 +467,8 @@ void Main::popupgraphics(GraphicInput kind) {
   doc.model.modelchanged = 1;
   endcommand();
   if (kind == GraphicInput::Arc) {
-    // The arc item is disabled: it only sets its flag.
-    doc.input.addarc = true;
+    // The arc item is disabled: it only sets its mode.
+    doc.input.mode = model::Mode::AddArcs;
   } else {
     addready();
     menus->setchecked(Mark::DrawGraphics, true);
@@ -517,13 +517,14 @@ void Main::addready() {
   readyButton->hide();
   c.setenabled("add.ready", false);
   s.npicked = 0;
-  s.addline = s.addarc = s.addcircle = s.addnodes = s.clickreset = s.addelemmode = false;
+  s.clickreset = false;
+  if (model::adding(s) || s.mode == model::Mode::AddElement) s.mode = model::Mode::Select;
   s.pickpoint = 0;
   s.promptverb = "Select";
   s.promptqualifier = "for editing";
   s.prompthint = "";
   labelselect();
-  s.moving = false;
+  if (s.mode == model::Mode::Move) s.mode = model::Mode::Select;
 }
 
 void Main::textcaption() {
@@ -735,7 +736,7 @@ void Main::closeEvent(QCloseEvent* e) {
 
 void Main::onmousemove() {
   const model::InputState& s = doc.input;
-  selectTypeBox->setVisible(!(s.addnodes || s.addline || s.addarc || s.addcircle));
+  selectTypeBox->setVisible(!model::adding(s));
   if (hidehelp) hidehelp();
   if (refreshbars) refreshbars();
 }

@@ -42,11 +42,8 @@ Popup popupchoice(const model::InputState& s, bool selected) {
   // A dialog waiting for picks (the mesh generator's edges, the elements of
   // a view or of the post-processing set) takes the press whatever is
   // selected: what was picked for it is the selection.
-  if (!s.addelemmode && (s.meshmode || s.viewpick || s.postpick)) return Popup::MeshPick;
-  if (!s.addelemmode && selected) {
-    const bool adding = s.addnodes || s.addline || s.addcircle || s.addarc;
-    return adding ? Popup::AddSelect : Popup::Edit;
-  }
+  if (model::dialogpick(s)) return Popup::MeshPick;
+  if (s.mode != model::Mode::AddElement && selected) return model::adding(s) ? Popup::AddSelect : Popup::Edit;
   return Popup::AddSelect;
 }
 

@@ -21,11 +21,11 @@ std::string selectionwords(const std::array<bool, 5>& checked) {
 
 MenuEnables menuenables(const model::InputState& s) {
   MenuEnables e;
-  e.editclipboard = !s.meshmode;
-  if (s.addelemmode) {
+  e.editclipboard = s.mode != model::Mode::Mesh;
+  if (s.mode == model::Mode::AddElement) {
     e.groups = false;
     e.popAddGraphics = e.popAddNodes = e.popAddElements = e.popSelectElements = false;
-  } else if (s.addnodes || s.addline || s.addcircle || s.addarc) {
+  } else if (model::adding(s)) {
     e.groups = false;
     e.popSelectElements = false;
   }
@@ -67,7 +67,7 @@ BottomLayout bottomlayout(int H, int W, int layoutunit, int enterWidth, int capt
 }
 
 void startaddnodes(model::InputState& s, int& renumber) {
-  s.addnodes = true;
+  s.mode = model::Mode::AddNodes;
   renumber = 1;
   s.promptverb = "Add";
   s.promptqualifier = "";
@@ -79,17 +79,17 @@ void startgraphicinput(model::InputState& s, GraphicInput kind, bool fromPopup) 
   s.promptverb = "Define";
   switch (kind) {
     case GraphicInput::Line:
-      s.addline = true;
+      s.mode = model::Mode::AddLines;
       s.promptobject = "First point";
       s.promptqualifier = "for graphic line";
       break;
     case GraphicInput::Arc:
-      s.addarc = true;
+      s.mode = model::Mode::AddArcs;
       s.promptobject = "Start point";
       s.promptqualifier = "for graphic curve";
       break;
     case GraphicInput::Circle:
-      s.addcircle = true;
+      s.mode = model::Mode::AddCircles;
       s.promptobject = "Start point";
       s.promptqualifier = "for graphic circle";
       break;

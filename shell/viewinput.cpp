@@ -124,7 +124,7 @@ void ViewInput::keycontrol(int key) {
   }
   if (key == 27) {
     escape();
-    if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
+    if (s.mode == model::Mode::AddElement || model::dialogpick(s)) return;
   }
   if (key == 13 && mousedown) mousedown(d.viewsets.activeview, 2);
   w_.menuset();
@@ -138,25 +138,18 @@ void ViewInput::escape() {
   for (pui::ViewBox* box : w_.views) box->unsetCursor();
   if (mousedown) mousedown(d.viewsets.activeview, 2);
   // A dialog waiting for picks came back with the right button.
-  if (s.addelemmode || s.meshmode || s.postpick || s.viewpick) return;
+  if (s.mode == model::Mode::AddElement || model::dialogpick(s)) return;
   MainMenus& menus = *w_.menus;
   if (menus.commands->action("add.ready")->isEnabled()) w_.addready();
   const bool empty = d.selection.empty();
-  auto step = [&](bool moving) {
-    s.moving = moving;
-    if (startmove) startmove();
+  auto step = [&](const std::function<void()>& f) {
+    if (f) f();
     w_.addready();
   };
-  if (empty) {
-    step(true);
-    step(true);
-  } else {
-    step(true);
-    step(false);
-  }
+  step(endmove);
+  step(empty ? endmove : startmove);
   // Nothing of a move survives Esc: the next click selects again.
-  s.moving = false;
-  s.movewaitref = false;
+  model::leavemove(s);
   if (d.options.redraw[0]) w_.redrawall();
 }
 

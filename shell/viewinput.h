@@ -35,6 +35,7 @@ class ViewInput : public QObject {
   std::function<void(int v)> dragmove;               // a move with the left button held
   std::function<void()> dropmove;                    // the left button let go
   std::function<void()> startmove;                   // the step of the move cycle
+  std::function<void()> endmove;                     // the end of the move or selection
   std::function<void()> graphicsselectmode;          // graphic entities alone selectable
   // The graphic properties dialog, modal (the geometry's entity dialog).
   std::function<void()> placenodes;

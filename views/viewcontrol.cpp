@@ -461,9 +461,7 @@ void ViewControl::onPaste() {
 void ViewControl::onShow() { drawview(s, editview); }
 
 void ViewControl::endmove() {
-  s.input.moving = true;
   if (hooks.endmove) hooks.endmove();
-  s.input.moving = false;
 }
 
 void ViewControl::showcount() { fields[kElementCount]->setText(QString::number(s.viewsets.viewcount[editview])); }
@@ -517,7 +515,7 @@ void ViewControl::onSelect() {
   setoption(2);
   onSetOption(2);
   if (hooks.startelementpick) hooks.startelementpick("to view");
-  s.input.viewpick = true;
+  s.input.mode = model::Mode::ViewPick;
   pui::hidekeepingplace(this);
   if (hooks.showprompt) hooks.showprompt();
 }
@@ -531,9 +529,9 @@ void ViewControl::showEvent(QShowEvent* e) {
 
 void ViewControl::onShown() {
   model::InputState& sh = s.input;
-  if (sh.viewpick) {
+  if (sh.mode == model::Mode::ViewPick) {
     // Back from picking: the picked elements become the view's set, once.
-    sh.viewpick = false;
+    sh.mode = model::Mode::Select;
     noteselview(editview);
     showcount();
     endmove();
@@ -549,7 +547,7 @@ void ViewControl::onShown() {
 }
 
 void ViewControl::onClosed() {
-  s.input.viewpick = false;
+  model::leave(s.input, model::Mode::ViewPick);
   if (hooks.setscrollbars) hooks.setscrollbars();
 }
 
@@ -591,7 +589,7 @@ void ViewControlHost::close() {
 }
 
 void ViewControlHost::pickreturn() {
-  if (!s_.input.viewpick) return;
+  if (s_.input.mode != model::Mode::ViewPick) return;
   show();
 }
 

@@ -59,8 +59,8 @@ struct ViewControlHooks {
   // Hands the main window over for picking the elements of the view's set:
   // the Select menu picks elements alone, the status line says what for.
   std::function<void(const std::string& qualifier)> startelementpick;
-  // Ends the select cycle of the main window (moving is set): selection
-  // drawn back, lists emptied, idle mode.
+  // Ends the select cycle of the main window as the end of a move does:
+  // selection drawn back, lists emptied, idle mode.
   std::function<void()> endmove;
 };
 
@@ -134,7 +134,7 @@ class ViewControl : public QDialog {
   void store(int f, int v, double value);
   QString storedtext(int f, int v) const;
   int groupcount() const;
-  // Ends the main window's select cycle with `moving` set, as "OK" does.
+  // Ends the main window's select cycle, as "OK" does.
   void endmove();
   // The element count of the edited view into its field.
   void showcount();

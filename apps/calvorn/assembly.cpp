@@ -51,16 +51,10 @@ Parts attachparts(shell::Main& w) {
     if (d == editing::PickDialog::SingleElement && edit && edit->showsingleelement) edit->showsingleelement();
     if (d == editing::PickDialog::ViewSettings) settings->viewcontrol->pickreturn();
   };
-  settings->viewcontrol->hooks.endmove = [mouse = parts.mouse] {
-    mouse->doc.input.moving = true;
-    editing::startmove(*mouse);
-  };
+  settings->viewcontrol->hooks.endmove = [mouse = parts.mouse] { editing::endmove(*mouse); };
   if (options) {
     editing::Editor* mouse = parts.mouse;
-    options->hooks.endmove = [mouse] {
-      mouse->doc.input.moving = true;
-      editing::startmove(*mouse);
-    };
+    options->hooks.endmove = [mouse] { editing::endmove(*mouse); };
   }
   parts.toolbars = toolbars::attachtoolbars(w);
   groups::attachgroupcommands(w);

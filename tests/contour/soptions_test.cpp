@@ -224,7 +224,7 @@ TEST(Soptions, PickRoundTrip) {
   QTimer::singleShot(0, [&] { host.dialog()->selectButton->click(); });
   host.show();
   ASSERT_NE(host.dialog(), nullptr);  // stays loaded while hidden
-  EXPECT_TRUE(f.doc.input.postpick);
+  EXPECT_EQ(f.doc.input.mode, model::Mode::PostPick);
   EXPECT_TRUE(host.dialog()->isHidden());
   EXPECT_TRUE(f.marks.checked(model::Mark::SelectElements));
   for (int i : {0, 2, 3, 4}) EXPECT_FALSE(f.marks.checked(model::kSelectKinds[i])) << i;
@@ -244,7 +244,7 @@ TEST(Soptions, PickRoundTrip) {
   EXPECT_EQ(f.marked(), (std::vector<int>{1, 3, 5}));
   EXPECT_EQ(f.doc.results.postset, 2);
   EXPECT_EQ(f.doc.results.npostelems, 3);
-  EXPECT_FALSE(f.doc.input.postpick);
+  EXPECT_NE(f.doc.input.mode, model::Mode::PostPick);
   EXPECT_EQ(f.doc.selection.selelems[0], 0);
   EXPECT_EQ(f.redraws, 1);
   EXPECT_TRUE(f.doc.results.resultsloaded);  // the set alone needs no new read
@@ -258,13 +258,13 @@ TEST(Soptions, ClosedOtherwiseRunsOnlyTheUnloadStep) {
   f.select({2});
   Soptions d(f.doc, f.marks);
   f.hook(d.hooks);
-  f.doc.input.postpick = true;
+  f.doc.input.mode = model::Mode::PostPick;
   d.elementSetButtons[2]->click();
   d.scaleButtons[1]->click();
   d.maximumField->setText("99");
   d.reject();  // Esc or the window's close box
   EXPECT_TRUE(d.unloaded());
-  EXPECT_FALSE(f.doc.input.postpick);
+  EXPECT_NE(f.doc.input.mode, model::Mode::PostPick);
   EXPECT_EQ(f.doc.results.postset, 2);
   EXPECT_EQ(f.doc.results.shown.fixmax, 450);  // range fields not taken
   EXPECT_TRUE(f.doc.results.shown.autorange);

@@ -182,7 +182,7 @@ TEST_F(DemoRun, QuitLeavesAnEmptyModelAndNoDialog) {
     EXPECT_EQ(p->model.nodecount(), 0);
     EXPECT_EQ(p->model.graphiccount(), 0);
     EXPECT_EQ(editing::graphiccount(p->selection), 0);
-    EXPECT_FALSE(p->input.addline || p->input.addcircle || p->input.meshmode);
+    EXPECT_FALSE(model::graphicinput(p->input) || p->input.mode == model::Mode::Mesh);
     EXPECT_TRUE(p->model.modelbase.empty() || p->model.modelbase == "None") << p->model.modelbase;
     EXPECT_TRUE(demo->folder().empty());
   }

@@ -123,7 +123,7 @@ TEST_F(EditTest, DeleteWithNothingSelected) {
   f.element(16, {1});
   constraint(9, 1);  // a leftover above the node count goes
   f.d.input.pasted = true;
-  f.d.input.moving = true;
+  f.d.input.mode = model::Mode::Move;
   f.d.input.prompthint = "x";
   const DeleteResult r = deleteselected(f.d, SelectKinds{true, true, true, true}, {});
   EXPECT_FALSE(r.renumbered);
@@ -131,7 +131,7 @@ TEST_F(EditTest, DeleteWithNothingSelected) {
   EXPECT_EQ(f.m.slotcount(), 1);
   EXPECT_EQ(f.m.ncons, 0);
   EXPECT_FALSE(f.d.input.pasted);
-  EXPECT_FALSE(f.d.input.moving);
+  EXPECT_NE(f.d.input.mode, model::Mode::Move);
   EXPECT_TRUE(f.d.input.prompthint.empty());
 }
 

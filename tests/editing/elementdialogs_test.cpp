@@ -159,15 +159,15 @@ struct DialogTest : ElementEditTest {
   pui::ScriptedQuestions questions;
   pui::ScopedQuestions scoped{questions};
   int menusets = 0, readies = 0, escapes = 0;
-  bool movingAtEscape = false;
+  bool pickingAtEscape = true;
 
   SingleElementDialog::Hooks hooks() {
     SingleElementDialog::Hooks h;
     h.menuset = [this] { ++menusets; };
     h.addready = [this] { ++readies; };
-    h.escape = [this] {
+    h.endmove = [this] {
       ++escapes;
-      movingAtEscape = d.input.moving;
+      pickingAtEscape = d.input.mode == model::Mode::AddElement;
     };
     return h;
   }
@@ -239,7 +239,7 @@ TEST_F(DialogTest, AddRefusesANameThatNamesNothing) {
     dlg.groupList->setEditText(groups[i]);
     questions.asked.clear();
     dlg.addButton->click();
-    EXPECT_FALSE(d.input.addelemmode) << types[i] << " / " << groups[i];
+    EXPECT_NE(d.input.mode, model::Mode::AddElement) << types[i] << " / " << groups[i];
     EXPECT_EQ(questions.asked.size(), 1u);
     EXPECT_TRUE(dlg.isVisible());
   }
@@ -251,7 +251,7 @@ TEST_F(DialogTest, AddPicksUntilShownAgainAndClosingEndsEverything) {
   dlg.show();
   appendnode(d.selection, 3);
   dlg.addButton->click();
-  EXPECT_TRUE(d.input.addelemmode);
+  EXPECT_EQ(d.input.mode, model::Mode::AddElement);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(nodecount(d.selection), 0);
   EXPECT_EQ(menusets, 1);
@@ -266,17 +266,17 @@ TEST_F(DialogTest, AddPicksUntilShownAgainAndClosingEndsEverything) {
 
   // The close box ends the mode as "Ready" does.
   for (bool byReady : {true, false}) {
-    d.input.addelemmode = true;
+    d.input.mode = model::Mode::AddElement;
     escapes = 0;
     dlg.show();
     if (byReady)
       dlg.readyButton->click();
     else
       dlg.close();
-    EXPECT_FALSE(d.input.addelemmode);
+    EXPECT_NE(d.input.mode, model::Mode::AddElement);
     EXPECT_EQ(escapes, 1);
-    EXPECT_TRUE(movingAtEscape) << "Esc ends the selection of the added elements as a move's end";
-    EXPECT_FALSE(d.input.moving);
+    EXPECT_FALSE(pickingAtEscape) << "the picks are over before the selection of the added elements ends";
+    EXPECT_NE(d.input.mode, model::Mode::Move);
   }
 }
 

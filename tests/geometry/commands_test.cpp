@@ -112,7 +112,7 @@ TEST(Commands, InputDrawsPointsAndEntities) {
     std::vector<Point> coords;
     InputHooks h = viewinputhooks(sc.s, [&](Point p) { coords.push_back(p); });
     model::InputState& sh = sc.doc.input;
-    sh.addline = true;
+    sh.mode = model::Mode::AddLines;
     for (Point p : {Point{0, 0, 0}, Point{3, 1, 0}}) {
       sh.refx = p.x;
       sh.refy = p.y;

@@ -23,7 +23,7 @@ struct Input {
     hooks.markpoint = [this](Point p) { marked.push_back(p); };
     hooks.addready = [this] {
       ++readies;
-      sh.addline = sh.addarc = sh.addcircle = false;
+      if (model::graphicinput(sh)) sh.mode = model::Mode::Select;
       sh.npicked = 0;
     };
     hooks.say = [this](const std::string& s) { said.push_back(s); };
@@ -53,7 +53,7 @@ const Point A{0, 0, 0}, B{1, 0, 0}, C{1, 1, 0}, D{5, 5, 0}, E{6, 5, 0};
 
 TEST(GraphicsInput, LinesAreEnteredAsAChain) {
   Input in;
-  in.sh.addline = true;
+  in.sh.mode = model::Mode::AddLines;
   in.sh.promptobject = "First point";
   EXPECT_EQ(in.click(A), InputStep::Added);
   EXPECT_EQ(in.count(), 0);  // unfinished: not counted
@@ -86,7 +86,7 @@ TEST(GraphicsInput, CurvesAndArcsTakeThreePoints) {
   for (bool circle : {false, true}) {
     SCOPED_TRACE(circle ? "arcs" : "curves");
     Input in;
-    (circle ? in.sh.addcircle : in.sh.addarc) = true;
+    in.sh.mode = circle ? model::Mode::AddCircles : model::Mode::AddArcs;
     in.click(A);
     EXPECT_EQ(in.sh.promptobject, "End point");
     // The right button in state 1 goes back to state 0: the next click
@@ -109,7 +109,7 @@ TEST(GraphicsInput, CurvesAndArcsTakeThreePoints) {
 
 TEST(GraphicsInput, SnapOnlyForTheLeftButton) {
   Input in;
-  in.sh.addline = true;
+  in.sh.mode = model::Mode::AddLines;
   in.sh.snap = true;
   int snaps = 0;
   in.hooks.snap = [&] {
@@ -134,7 +134,7 @@ TEST(GraphicsInput, SnapOnlyForTheLeftButton) {
 
 TEST(GraphicsInput, FullTableRefusesThePoint) {
   Input in(2);
-  in.sh.addline = true;
+  in.sh.mode = model::Mode::AddLines;
   in.click(A);
   in.click(B);
   in.click(C);
@@ -149,7 +149,7 @@ TEST(GraphicsInput, FullTableRefusesThePoint) {
 // infinite entity, saved as "Inf": it is refused with a message.
 TEST(GraphicsInput, PointBeyondTheCoordinatesIsRefused) {
   Input in;
-  in.sh.addline = true;
+  in.sh.mode = model::Mode::AddLines;
   EXPECT_EQ(in.click(A, 0), InputStep::Added);
   EXPECT_EQ(in.click({1e39, 0, 0}, 0), InputStep::Refused);
   EXPECT_EQ(in.count(), 0);
@@ -160,29 +160,29 @@ TEST(GraphicsInput, PointBeyondTheCoordinatesIsRefused) {
 }
 
 TEST(GraphicsInput, PromptTable) {
+  using model::Mode;
   struct Case {
-    bool line, arc, circle;
+    Mode mode;
     int npicked;
     const char* object;
     const char* hint;
   };
   const Case cases[] = {
-      {true, false, false, 0, "First point", "<ESC> to stop"},
-      {true, false, false, 1, "Next point", "<ESC> to stop, <Enter> to restart"},
-      {false, true, false, 0, "Start point", "<ESC> to stop"},
-      {false, true, false, 1, "End point", "<ESC> to stop, <Enter> to restart"},
-      {false, true, false, 2, "Point", "kept"},
-      {false, false, true, 0, "Start point", "<ESC> to stop"},
-      {false, false, true, 1, "End point", "<ESC> to stop"},
-      {false, false, true, 2, "Point on Circle", "<ESC> to stop, <Enter> to restart"},
-      {true, false, false, 2, "kept", "kept"},
-      {true, false, true, 2, "Point on Circle", "<ESC> to stop, <Enter> to restart"},  // the later flag
+      {Mode::AddLines, 0, "First point", "<ESC> to stop"},
+      {Mode::AddLines, 1, "Next point", "<ESC> to stop, <Enter> to restart"},
+      {Mode::AddArcs, 0, "Start point", "<ESC> to stop"},
+      {Mode::AddArcs, 1, "End point", "<ESC> to stop, <Enter> to restart"},
+      {Mode::AddArcs, 2, "Point", "kept"},
+      {Mode::AddCircles, 0, "Start point", "<ESC> to stop"},
+      {Mode::AddCircles, 1, "End point", "<ESC> to stop"},
+      {Mode::AddCircles, 2, "Point on Circle", "<ESC> to stop, <Enter> to restart"},
+      {Mode::AddLines, 2, "kept", "kept"},
+      // Circles started over a line input: the circle's prompt.
+      {Mode::AddCircles, 2, "Point on Circle", "<ESC> to stop, <Enter> to restart"},
   };
   for (const Case& c : cases) {
     model::InputState sh;
-    sh.addline = c.line;
-    sh.addarc = c.arc;
-    sh.addcircle = c.circle;
+    sh.mode = c.mode;
     sh.npicked = c.npicked;
     sh.promptobject = sh.prompthint = "kept";
     inputprompt(sh);

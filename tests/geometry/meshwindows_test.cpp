@@ -49,7 +49,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
   ASSERT_NE(win, nullptr);
   EXPECT_TRUE(win->isVisible());
-  EXPECT_TRUE(p->input.meshmode);
+  EXPECT_EQ(p->input.mode, model::Mode::Mesh);
   EXPECT_TRUE(w->menus->commands->checked("select.graphics"));
   EXPECT_FALSE(w->menus->commands->checked("select.nodes"));
   EXPECT_TRUE(win->acceptButton->isEnabled() == false);
@@ -82,7 +82,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   EXPECT_FALSE(win->acceptButton->isEnabled());
 
   win->readyButton->click();
-  EXPECT_FALSE(p->input.meshmode);
+  EXPECT_NE(p->input.mode, model::Mode::Mesh);
   EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
   // Opened again before the closed one is gone: a generator loaded afresh.
   // Add > "Mesh..." (through the mesh-type chooser's "2-D Mesh" where the
@@ -93,7 +93,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
         if (b->text() == "2-D Mesh") return b->click();
   });
   ASSERT_TRUE(w->menus->commands->run("add.mesh"));
-  EXPECT_TRUE(p->input.meshmode);
+  EXPECT_EQ(p->input.mode, model::Mode::Mesh);
   QApplication::processEvents();
   auto* again = findwindow<geometry::Mesh2dWindow>(w.get());
   ASSERT_NE(again, nullptr);
@@ -101,7 +101,7 @@ TEST_F(MeshWindows, EdgesArePickedInTheViewsThenGeneratedAndAccepted) {
   EXPECT_TRUE(again->generateButton->isEnabled());
   again->readyButton->click();
   QApplication::processEvents();
-  EXPECT_FALSE(p->input.meshmode);
+  EXPECT_NE(p->input.mode, model::Mode::Mesh);
   EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
 }
 
@@ -125,11 +125,11 @@ TEST_F(MeshWindows, EscTheCloseBoxAndReadyEndTheMeshModeAlike) {
     w->mesh2d();
     auto* win = findwindow<geometry::Mesh2dWindow>(w.get());
     ASSERT_NE(win, nullptr);
-    ASSERT_TRUE(p->input.meshmode);
+    ASSERT_EQ(p->input.mode, model::Mode::Mesh);
     ASSERT_FALSE(w->menus->commands->action("edit.cut")->isEnabled());
     c.close(win);
     QApplication::processEvents();
-    EXPECT_FALSE(p->input.meshmode);
+    EXPECT_NE(p->input.mode, model::Mode::Mesh);
     EXPECT_EQ(findwindow<geometry::Mesh2dWindow>(w.get()), nullptr);
     for (const char* id : {"edit.cut", "edit.copy", "edit.paste"})
       EXPECT_TRUE(w->menus->commands->action(id)->isEnabled()) << id;

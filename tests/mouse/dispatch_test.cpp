@@ -88,15 +88,15 @@ TEST_F(DispatchTest, OtherButtonsInSingleAndAll) {
     selecttype = k.type;
     selectkinds(k.nodes, k.elements);
     editing::clearall(sel);
-    sh.moving = sh.movewaitref = false;
+    sh.mode = model::Mode::Select;
     addreadys = 0;
     if (k.withselection) {
       editing::appendnode(sel, 5);
       editing::appendelem(sel, 1);
     }
     press(1, k.button, 3, 3);
-    EXPECT_EQ(sh.movewaitref, k.waitsforreference);
-    EXPECT_FALSE(sh.moving);
+    EXPECT_EQ(sh.mode == model::Mode::MoveReference, k.waitsforreference);
+    EXPECT_NE(sh.mode, model::Mode::Move);
     if (k.waitsforreference) {
       EXPECT_EQ(sh.promptverb, "Select Reference point of selected");
     }
@@ -150,34 +150,34 @@ TEST_F(DispatchTest, WindowSelectsBetweenTwoClicksAndTheRightButtonEndsIt) {
 
 TEST_F(DispatchTest, RunningModesComeBeforeTheSelectionType) {
   // Graphic input gets every button.
-  sh.addline = true;
+  sh.mode = model::Mode::AddLines;
   press(1, 1, 1, 1);
   press(1, 2, 1, 1);
   press(1, 4, 1, 1);
   EXPECT_EQ(graphicbuttons, (std::vector<int>{1, 2, 4}));
   EXPECT_TRUE(selnodes().empty());
-  sh.addline = false;
+  model::leave(sh, model::Mode::AddLines);
 
   // The dialogs waiting for picks come back with the right button; the left
   // button selects for them.
-  const std::pair<bool model::InputState::*, PickDialog> dialogs[] = {
-      {&model::InputState::postpick, PickDialog::PostOptions},
-      {&model::InputState::viewpick, PickDialog::ViewSettings},
-      {&model::InputState::meshmode, PickDialog::Mesh},
-      {&model::InputState::addelemmode, PickDialog::SingleElement},
+  const std::pair<model::Mode, PickDialog> dialogs[] = {
+      {model::Mode::PostPick, PickDialog::PostOptions},
+      {model::Mode::ViewPick, PickDialog::ViewSettings},
+      {model::Mode::Mesh, PickDialog::Mesh},
+      {model::Mode::AddElement, PickDialog::SingleElement},
   };
-  for (const auto& [flag, dialog] : dialogs) {
-    sh.*flag = true;
+  for (const auto& [mode, dialog] : dialogs) {
+    sh.mode = mode;
     reshown.clear();
     press(1, 2, 0, 0);
     EXPECT_EQ(reshown, (std::vector<PickDialog>{dialog}));
-    sh.*flag = false;
+    sh.mode = model::Mode::Select;
   }
   press(1, 1, 0, 0);
-  sh.postpick = true;
+  sh.mode = model::Mode::PostPick;
   press(1, 1, 1, 1);
   EXPECT_EQ(selnodes(), (std::vector<int>{5, 9}));
-  sh.postpick = false;
+  model::leave(sh, model::Mode::PostPick);
 }
 
 TEST_F(DispatchTest, ClickZoomCentresTheActiveViewOnTheClickWithAnyButton) {
@@ -204,7 +204,7 @@ TEST_F(DispatchTest, ViewWindowAppliesTheWindowOfOneViewToTheViewClickedThird) {
   EXPECT_GT(views::camera(vs, 2).viewzoom, before);
   EXPECT_FALSE(doc.options.pointinput);
   EXPECT_FALSE(doc.options.viewwindow);
-  EXPECT_FALSE(sh.moving);
+  EXPECT_NE(sh.mode, model::Mode::Move);
   EXPECT_EQ(addreadys, 1);
 
   // Any other button cancels it at once.

@@ -47,7 +47,7 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
   std::vector<std::string> said;
   e.hooks.say = [&](const std::string& t) { said.push_back(t); };
 
-  d.input.addelemmode = true;
+  d.input.mode = model::Mode::AddElement;
   d.input.snap = true;
   d.current.curelemtype = 7;  // beam
   d.current.curgroup = 1;
@@ -57,7 +57,7 @@ TEST(PickAndAnalyse, TwoBeamsByPicksAreACantilever) {
     d.viewsets.activeview = 1;
     editing::mousedown(e, 1, 1);
   }
-  d.input.addelemmode = false;
+  model::leave(d.input, model::Mode::AddElement);
   EXPECT_TRUE(said.empty());
   ASSERT_EQ(d.model.nodecount(), 3);  // the third pick snapped onto the second node
   ASSERT_EQ(d.model.slotcount(), 2);

@@ -50,14 +50,15 @@ struct MouseFixture : ::testing::Test {
     editing::EditorHooks& h = e.hooks;
     h.selecttype = [this] { return selecttype; };
     h.dragdrop = [this] { return dragdrop; };
-    // What the main window's idle mode does to the shared flags.
+    // What the main window's idle mode does to the shared state.
     h.addready = [this] {
       ++addreadys;
-      sh.addline = sh.addarc = sh.addcircle = sh.addnodes = sh.clickreset = sh.addelemmode = false;
+      sh.clickreset = false;
+      if (model::adding(sh) || sh.mode == model::Mode::AddElement) sh.mode = model::Mode::Select;
       sh.promptverb = "Select";
       sh.promptqualifier = "for editing";
       sh.prompthint = "";
-      sh.moving = false;
+      model::leave(sh, model::Mode::Move);
     };
     h.say = [this](const std::string& t) { said.push_back(t); };
     h.reshow = [this](editing::PickDialog d) { reshown.push_back(d); };

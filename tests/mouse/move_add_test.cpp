@@ -23,14 +23,14 @@ struct MoveTest : MouseFixture {
   void selectandstart(std::initializer_list<int> nodes) {
     for (int n : nodes) press(1, 1, m.nodes(0, n, 0), m.nodes(0, n, 1));
     press(1, 2, 9, 9);
-    ASSERT_TRUE(sh.movewaitref);
+    ASSERT_EQ(sh.mode, model::Mode::MoveReference);
   }
 };
 
 TEST_F(MoveTest, ReferenceAndTargetClicksMoveTheSelectionAgainAndAgainWithOneSnapshot) {
   selectandstart({a});
   press(1, 1, 0.1, 0.1);  // the reference snaps onto node a whatever the distance
-  EXPECT_TRUE(sh.moving);
+  EXPECT_EQ(sh.mode, model::Mode::Move);
   EXPECT_EQ(sh.promptverb, "Enter or point location to move selected");
   EXPECT_EQ(sh.prompthint, " <ESC>, [Edit,Undo] to undo");
   press(1, 1, 1, 2);
@@ -41,8 +41,8 @@ TEST_F(MoveTest, ReferenceAndTargetClicksMoveTheSelectionAgainAndAgainWithOneSna
   expectnear(at(b), P3{4, 0, 0});
   // The right button ends the move: nothing selected, idle.
   press(1, 2, 0, 0);
-  EXPECT_FALSE(sh.moving);
-  EXPECT_FALSE(sh.movewaitref);
+  EXPECT_NE(sh.mode, model::Mode::Move);
+  EXPECT_NE(sh.mode, model::Mode::MoveReference);
   EXPECT_TRUE(sel.empty());
   EXPECT_EQ(addreadys, 1);
   // The undo puts back the coordinates from before the first target.
@@ -136,7 +136,7 @@ struct AddTest : MouseFixture {
 
 TEST_F(AddTest, AddNodesModeAddsAtTheClickDividedByTheScaleAndMergesDuplicatesAtTheEnd) {
   testscene::addnode(m, 1, 1, 0);
-  sh.addnodes = true;
+  sh.mode = model::Mode::AddNodes;
   sh.snap = true;
   zoom(3, 2);
   press(3, 1, 3, -1);
@@ -150,7 +150,7 @@ TEST_F(AddTest, AddNodesModeAddsAtTheClickDividedByTheScaleAndMergesDuplicatesAt
   press(3, 2, 0, 0);
   EXPECT_EQ(m.nodecount(), 2);
   EXPECT_TRUE(selnodes().empty());
-  EXPECT_FALSE(sh.addnodes);
+  EXPECT_NE(sh.mode, model::Mode::AddNodes);
   // No node was marked for the view's element set.
   EXPECT_EQ(doc.viewsets.viewcount[3], 0);
 }
@@ -171,7 +171,7 @@ TEST_F(AddTest, AddedNodesLieInThePlaneOfTheViewAndTheFieldsShowThem) {
   cam.viewzoom = 0.014f;
   views::storecamera(vs, 2, cam);
   const int deep = testscene::addnode(m, 100, 100, -7.5f);
-  sh.addnodes = true;
+  sh.mode = model::Mode::AddNodes;
   struct Step {
     const char* name;
     bool snap;
@@ -208,7 +208,7 @@ TEST_F(AddTest, AddedNodesLieInThePlaneOfTheViewAndTheFieldsShowThem) {
 }
 
 TEST_F(AddTest, TypedPointsGiveTheNodesOfTheAddNodesMode) {
-  sh.addnodes = true;
+  sh.mode = model::Mode::AddNodes;
   for (const char* text : {"ax=0;0;0", "dx=1", "dx=1"}) editing::modifycommand(e, text);
   ASSERT_EQ(m.nodecount(), 3);
   for (int n = 1; n <= 3; ++n) expectnear(at(n), P3{static_cast<float>(n - 1), 0, 0});
@@ -230,7 +230,7 @@ TEST_F(AddTest, ElementsOfTwoThreeAndFourNodesByPicks) {
     testscene::sizetables(doc, {.nn = 10, .ne = 4, .nbc = 2, .ng = 2, .ngr = 4, .nedge = 2, .nlc = 1});
     testscene::settypes(m);
     m.groupprop(0, 0) = 1;
-    sh.addelemmode = true;
+    sh.mode = model::Mode::AddElement;
     sh.snap = true;
     doc.current.curelemtype = k.type;
     doc.current.curgroup = 1;
@@ -247,12 +247,12 @@ TEST_F(AddTest, ElementsOfTwoThreeAndFourNodesByPicks) {
     press(2, 1, 0.1, 0.1);
     EXPECT_EQ(m.nodecount(), count);
     EXPECT_EQ(selnodes(), (std::vector<int>{1}));
-    sh.addelemmode = false;
+    model::leave(sh, model::Mode::AddElement);
   }
 }
 
 TEST_F(AddTest, TypedPointsDuringElementInput) {
-  sh.addelemmode = true;
+  sh.mode = model::Mode::AddElement;
   doc.current.curelemtype = 1;
   doc.current.curgroup = 1;
   sh.refvalid = false;
@@ -271,7 +271,7 @@ TEST_F(AddTest, TypedPointsDuringElementInput) {
 
 TEST_F(AddTest, FullTablesRepeatedNodesAndTheEmptyTypeAreRefused) {
   // A two-node element whose picks repeat a node.
-  sh.addelemmode = true;
+  sh.mode = model::Mode::AddElement;
   sh.snap = true;
   doc.current.curelemtype = 1;
   doc.current.curgroup = 1;
@@ -287,23 +287,23 @@ TEST_F(AddTest, FullTablesRepeatedNodesAndTheEmptyTypeAreRefused) {
   press(1, 1, 0, 0);
   EXPECT_EQ(said, (std::vector<std::string>{editing::kNoElementType}));
   EXPECT_EQ(m.slotcount(), 0);
-  sh.addelemmode = false;
+  model::leave(sh, model::Mode::AddElement);
 
   // The node table holds 6 nodes.
   said.clear();
-  sh.addnodes = true;
+  sh.mode = model::Mode::AddNodes;
   sh.snap = false;
   for (int i = 0; i < 8; ++i) press(1, 1, i, 5);
   EXPECT_EQ(m.nodecount(), 6);
   EXPECT_EQ(said.size(), 3u);
   EXPECT_EQ(said.back(), editing::kModelFullMessage);
-  sh.addnodes = false;
+  model::leave(sh, model::Mode::AddNodes);
   editing::clearall(sel);
 
   // The element table holds 3 slots.
   said.clear();
   for (int i = 1; i <= 3; ++i) testscene::addelement(m, 1, {1, 2});
-  sh.addelemmode = true;
+  sh.mode = model::Mode::AddElement;
   sh.snap = true;
   doc.current.curelemtype = 1;
   press(1, 1, 0, 5);

@@ -29,7 +29,7 @@ class ViewInputTest : public MainWindowTest {
   shell::ViewInput* in = nullptr;
   std::vector<std::pair<int, int>> presses;
   std::vector<int> drags;
-  std::vector<bool> startmoves;  // `moving` at each call
+  std::vector<bool> startmoves;  // each step of the move cycle: true its end
   std::vector<std::string> commands;
   int popups = 0, graphicmodes = 0, dialogs = 0;
 
@@ -39,7 +39,8 @@ class ViewInputTest : public MainWindowTest {
     in = w->viewinput;
     in->mousedown = [this](int v, int b) { presses.emplace_back(v, b); };
     in->dragmove = [this](int v) { drags.push_back(v); };
-    in->startmove = [this] { startmoves.push_back(w->doc.input.moving); };
+    in->startmove = [this] { startmoves.push_back(false); };
+    in->endmove = [this] { startmoves.push_back(true); };
     in->popupprocedure = [this] { ++popups; };
     in->graphicsselectmode = [this] {
       ++graphicmodes;
@@ -126,7 +127,7 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
   EXPECT_FALSE(s.cmdactive);
   // Nothing selected: the finishing step of the move twice.
   EXPECT_EQ(startmoves, (std::vector<bool>{true, true}));
-  EXPECT_FALSE(s.moving);
+  EXPECT_NE(s.mode, model::Mode::Move);
   EXPECT_EQ(w->statusLabel->text().toStdString(), "Select Nodes for editing; ");
 
   // With a selection: ended, then a move asked for and ended again by addready.
@@ -134,18 +135,18 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
   editing::appendnode(w->doc.selection, 1);
   QTest::keyClick(w->viewwidgets->hscrollBar[1], Qt::Key_Escape);
   EXPECT_EQ(startmoves, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(s.moving);
-  EXPECT_FALSE(s.movewaitref);
+  EXPECT_NE(s.mode, model::Mode::Move);
+  EXPECT_NE(s.mode, model::Mode::MoveReference);
 
   // A dialog waiting for picks: it came back with the right button and the
   // rest is left alone.
   startmoves.clear();
-  s.meshmode = true;
+  s.mode = model::Mode::Mesh;
   w->statusLabel->setText("mesh");
   QTest::keyClick(view(1), Qt::Key_Escape);
   EXPECT_TRUE(startmoves.empty());
   EXPECT_EQ(w->statusLabel->text(), "mesh");
-  s.meshmode = false;
+  model::leave(s, model::Mode::Mesh);
 
   // Enter is the right button even with the pop-ups on.
   presses.clear();

@@ -61,7 +61,7 @@ TEST_F(MouseWindowTest, MoveCutsAndPastesTheSelectedElementsThenAsksForTheRefere
   const int corners = w->doc.model.typenodes(w->doc.model.elements(1, 0));
   menus.commands->invoke("popup.move");
   EXPECT_EQ(w->selectTypeBox->currentText(), "Single");
-  EXPECT_TRUE(w->doc.input.movewaitref);
+  EXPECT_EQ(w->doc.input.mode, model::Mode::MoveReference);
   // The element moves on nodes of its own: the pasted ones, after every
   // node it shared.
   const model::Selection& sel = w->doc.selection;
@@ -83,12 +83,12 @@ TEST_F(MouseWindowTest, EscWhilePickingTheNodesOfAnElementBringsBackItsDialog) {
   editing::SingleElementDialog* dialog = parts.editing->singleelement;
   ASSERT_NE(dialog, nullptr);
   dialog->addButton->click();  // hides the dialog while the nodes are picked
-  ASSERT_TRUE(w->doc.input.addelemmode);
+  ASSERT_EQ(w->doc.input.mode, model::Mode::AddElement);
   ASSERT_FALSE(dialog->isVisible());
   QTest::keyClick(w->views[0], Qt::Key_Escape);
   EXPECT_TRUE(dialog->isVisible()) << "the dialog is the way out of the mode";
   dialog->readyButton->click();
-  EXPECT_FALSE(w->doc.input.addelemmode);
+  EXPECT_NE(w->doc.input.mode, model::Mode::AddElement);
 }
 
 }  // namespace

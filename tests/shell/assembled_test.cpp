@@ -72,10 +72,18 @@ class AssembledWindow : public MainWindowOn<ModelsFolder> {
 QStringList modeson(const shell::Main& w) {
   const model::InputState& s = w.doc.input;
   QStringList on;
+  using model::Mode;
+  const Mode mode = s.mode;
   const std::pair<const char*, bool> flags[] = {
-      {"adding nodes", s.addnodes},       {"adding lines", s.addline},   {"adding arcs", s.addarc},
-      {"adding circles", s.addcircle},    {"adding elements", s.addelemmode}, {"moving", s.moving},
-      {"meshing", s.meshmode},            {"view picking", s.viewpick}, {"post picking", s.postpick},
+      {"adding nodes", mode == Mode::AddNodes},
+      {"adding lines", mode == Mode::AddLines},
+      {"adding arcs", mode == Mode::AddArcs},
+      {"adding circles", mode == Mode::AddCircles},
+      {"adding elements", mode == Mode::AddElement},
+      {"moving", mode == Mode::Move},
+      {"meshing", mode == Mode::Mesh},
+      {"view picking", mode == Mode::ViewPick},
+      {"post picking", mode == Mode::PostPick},
       {"point input", s.pickpoint != 0},  {"window disabled", !w.isEnabled()},
       {"menus of a mode", !w.menus->fileMenu->menuAction()->isEnabled()},
       {"prompt of a mode", s.promptverb != "Select"}};

@@ -103,16 +103,16 @@ TEST(PopupChoice, EachMode) {
   const Case cases[] = {
       {"idle, nothing selected", [](model::InputState&) {}, false, Popup::AddSelect},
       {"idle, something selected", [](model::InputState&) {}, true, Popup::Edit},
-      {"adding nodes with a selection", [](model::InputState& s) { s.addnodes = true; }, true, Popup::AddSelect},
-      {"adding lines with a selection", [](model::InputState& s) { s.addline = true; }, true, Popup::AddSelect},
-      {"single element picks nodes", [](model::InputState& s) { s.addelemmode = true; }, true, Popup::AddSelect},
-      {"mesh generator waits for edges", [](model::InputState& s) { s.meshmode = true; }, false, Popup::MeshPick},
-      {"mesh generator, edge entities selected", [](model::InputState& s) { s.meshmode = true; }, true,
+      {"adding nodes with a selection", [](model::InputState& s) { s.mode = model::Mode::AddNodes; }, true, Popup::AddSelect},
+      {"adding lines with a selection", [](model::InputState& s) { s.mode = model::Mode::AddLines; }, true, Popup::AddSelect},
+      {"single element picks nodes", [](model::InputState& s) { s.mode = model::Mode::AddElement; }, true, Popup::AddSelect},
+      {"mesh generator waits for edges", [](model::InputState& s) { s.mode = model::Mode::Mesh; }, false, Popup::MeshPick},
+      {"mesh generator, edge entities selected", [](model::InputState& s) { s.mode = model::Mode::Mesh; }, true,
        Popup::MeshPick},
-      {"view settings pick elements", [](model::InputState& s) { s.viewpick = true; }, true, Popup::MeshPick},
-      {"post options pick elements", [](model::InputState& s) { s.postpick = true; }, true, Popup::MeshPick},
-      {"element picks during meshing",
-       [](model::InputState& s) { s.meshmode = s.addelemmode = true; }, false, Popup::AddSelect},
+      {"view settings pick elements", [](model::InputState& s) { s.mode = model::Mode::ViewPick; }, true, Popup::MeshPick},
+      {"post options pick elements", [](model::InputState& s) { s.mode = model::Mode::PostPick; }, true, Popup::MeshPick},
+      {"element picks while the mesh generator waits, nothing selected",
+       [](model::InputState& s) { s.mode = model::Mode::AddElement; }, false, Popup::AddSelect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,9 +383,9 @@ TEST_F(Menus, SelectMenuInTheWindow) {
   m().commands->invoke("select.graphics");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
   m().commands->invoke("add.freenode");  // Add > Free Node
-  ASSERT_TRUE(p->input.addnodes);
+  ASSERT_EQ(p->input.mode, model::Mode::AddNodes);
   m().commands->invoke("select.elements");
-  EXPECT_FALSE(p->input.addnodes) << "the running command ended";
+  EXPECT_NE(p->input.mode, model::Mode::AddNodes) << "the running command ended";
   EXPECT_EQ(marks(), (SelectMarks{F, T, F, F, F, F}));
   EXPECT_EQ(p->input.promptobject, "Elements");
   EXPECT_TRUE(m().commands->aliasof("select.elements")->isChecked());
@@ -411,7 +411,7 @@ TEST_F(Menus, SelectMenuInTheWindow) {
   m().commands->invoke("select.patches");
   m().commands->invoke("popup.addnodes");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, T, F}));
-  EXPECT_TRUE(p->input.addnodes);
+  EXPECT_EQ(p->input.mode, model::Mode::AddNodes);
   EXPECT_EQ(p->model.analysis.renumber, 1);
   EXPECT_FALSE(m().fileMenu->menuAction()->isEnabled());
 }
@@ -432,8 +432,8 @@ TEST_F(Menus, EnabledItemsPerMode) {
       {"Add > Free Node", [&] { m().commands->invoke("add.freenode"); }, F, T, T, F, T},
       {"Add > Graphics > Line", [&] { m().commands->invoke("graphics.line"); }, F, T, T, F, T},
       {"pop-up Add Graphics > Circle", [&] { m().commands->invoke("popup.graphics.circle"); }, F, T, T, F, F},
-      {"single element picks nodes", [&] { p->input.addelemmode = true; w->menuset(); }, F, T, F, F, F},
-      {"mesh generator waits for edges", [&] { p->input.meshmode = true; w->menuset(); }, T, F, T, T, F},
+      {"single element picks nodes", [&] { p->input.mode = model::Mode::AddElement; w->menuset(); }, F, T, F, F, F},
+      {"mesh generator waits for edges", [&] { p->input.mode = model::Mode::Mesh; w->menuset(); }, T, F, T, T, F},
   };
   p->options.popupon = false;
   m().commands->setvisible("add.ready", true);  // hidden while the pop-up menus are on
@@ -456,7 +456,7 @@ TEST_F(Menus, EnabledItemsPerMode) {
     EXPECT_EQ(m().commands->aliasof("select.elements")->isEnabled(), r.popelements);
     EXPECT_EQ(m().commands->action("add.ready")->isEnabled(), r.ready);
     EXPECT_FALSE(m().commands->action("popup.graphics.arc")->isEnabled());
-    p->input.addelemmode = p->input.meshmode = false;
+    p->input.mode = model::Mode::Select;
     w->stopcommand();
     EXPECT_TRUE(m().fileMenu->menuAction()->isEnabled());
   }
@@ -509,11 +509,11 @@ TEST_F(Menus, AddMenuStartsAndTheChooser) {
   EXPECT_TRUE(m().commands->checked("edit.dragdrop"));
   m().commands->invoke("add.freenode");
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
-  EXPECT_TRUE(p->input.addnodes);
+  EXPECT_EQ(p->input.mode, model::Mode::AddNodes);
   EXPECT_FALSE(m().commands->checked("edit.dragdrop")) << "an add command ends Drag/Drop";
   EXPECT_EQ(p->model.modelchanged, 1);
   m().commands->invoke("add.ready");
-  EXPECT_FALSE(p->input.addnodes);
+  EXPECT_NE(p->input.mode, model::Mode::AddNodes);
 
   // With the pop-up menus off, Add > "Ready" is shown (as the start-up
   // leaves it) and offers the way back.

@@ -179,13 +179,13 @@ TEST_F(Window, ModesAndTheStatusLine) {
   // An add mode disables the menu groups and the Ready item returns.
   w->addready();
   w->menus->commands->invoke("add.freenode");
-  EXPECT_TRUE(p->input.addnodes);
+  EXPECT_EQ(p->input.mode, model::Mode::AddNodes);
   EXPECT_EQ(p->model.analysis.renumber, 1);
   EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
   EXPECT_FALSE(w->menus->commands->action("add.ready")->isVisible());  // hidden while the pop-up menus are on
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
   w->menus->commands->invoke("add.ready");  // Add > "Ready"
-  EXPECT_FALSE(p->input.addnodes);
+  EXPECT_NE(p->input.mode, model::Mode::AddNodes);
   EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
   emit w->views[0]->mouseMoved(0, 0, 1, 1);
   EXPECT_EQ(status(), "Select Nodes for editing; ");
@@ -196,7 +196,7 @@ TEST_F(Window, ModesAndTheStatusLine) {
   EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
   w->readyButton->click();
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
-  EXPECT_FALSE(p->input.addline);
+  EXPECT_NE(p->input.mode, model::Mode::AddLines);
   EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
 }
 
@@ -234,10 +234,10 @@ TEST(MenuSet, EnablesByMode) {
   };
   const Case cases[] = {
       {"idle", [](model::InputState&) {}, true, true, true, true},
-      {"single element picks", [](model::InputState& s) { s.addelemmode = true; }, true, false, false, false},
-      {"adding nodes", [](model::InputState& s) { s.addnodes = true; }, true, false, true, false},
-      {"adding an arc", [](model::InputState& s) { s.addarc = true; }, true, false, true, false},
-      {"mesh generator waits", [](model::InputState& s) { s.meshmode = true; }, false, true, true, true},
+      {"single element picks", [](model::InputState& s) { s.mode = model::Mode::AddElement; }, true, false, false, false},
+      {"adding nodes", [](model::InputState& s) { s.mode = model::Mode::AddNodes; }, true, false, true, false},
+      {"adding an arc", [](model::InputState& s) { s.mode = model::Mode::AddArcs; }, true, false, true, false},
+      {"mesh generator waits", [](model::InputState& s) { s.mode = model::Mode::Mesh; }, false, true, true, true},
   };
   for (const auto& c : cases) {
     model::InputState s;
@@ -592,7 +592,7 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
   EXPECT_EQ(p->colors.curcolor, p->colors.colselection);
 
   w->show();
-  p->input.addline = true;
+  p->input.mode = model::Mode::AddLines;
   w->onmousemove();
   EXPECT_FALSE(w->selectTypeBox->isVisible());
   w->addready();
@@ -618,7 +618,7 @@ TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
   const std::string idle = "Select Nodes / Graphics  for editing; ";
   auto isidle = [&](const char* how) {
     const model::InputState& s = p->input;
-    EXPECT_FALSE(s.addnodes || s.addline || s.addarc || s.addcircle) << how;
+    EXPECT_FALSE(model::adding(s)) << how;
     EXPECT_FALSE(p->options.pointinput) << how;
     EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled()) << how;
     EXPECT_TRUE(w->menus->analyseMenu->menuAction()->isEnabled()) << how;
@@ -666,7 +666,7 @@ TEST_F(Window, RightButtonShowsThePopupOrTheReadyButton) {
   w->menus->commands->invoke("add.freenode");
   ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
   w->readyButton->click();
-  EXPECT_FALSE(p->input.addnodes);
+  EXPECT_NE(p->input.mode, model::Mode::AddNodes);
   EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
 }
 

@@ -43,7 +43,7 @@ TEST_F(SettingsWindowTest, ViewSetPicksTheElementsOfAView) {
   d->selectButton->click();
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_TRUE(p->input.viewpick);
+  EXPECT_EQ(p->input.mode, model::Mode::ViewPick);
   EXPECT_TRUE(w->menus->commands->checked("select.elements"));
 
   // two elements picked, then the right button in a view
@@ -53,7 +53,7 @@ TEST_F(SettingsWindowTest, ViewSetPicksTheElementsOfAView) {
   sel[2] = 3;
   editing::mousedown(*parts.mouse, 1, 2);
   ASSERT_TRUE(d->isVisible());
-  EXPECT_FALSE(p->input.viewpick);
+  EXPECT_NE(p->input.mode, model::Mode::ViewPick);
   EXPECT_EQ(p->viewsets.viewset[1], 2);
   EXPECT_EQ(p->viewsets.viewcount[1], 2);
   EXPECT_EQ(p->work.elemviewflag(1, 3), 1);

@@ -54,7 +54,7 @@ struct ViewControlTest : ::testing::Test {
     d->hooks.endmove = [this] {
       ++endmoves;
       sc.doc.selection.selelems[0] = 0;
-      sc.doc.input.moving = false;
+      model::leave(sc.doc.input, model::Mode::Move);
     };
     d->hooks.showprompt = [this] { ++prompts; };
     d->show();
@@ -239,7 +239,7 @@ TEST_F(ViewControlTest, PickingTheElementsOfAView) {
   menus.setchecked(model::Mark::SelectSnap, true);
   auto d = open();
   d->selectButton->click();
-  EXPECT_TRUE(sh.viewpick);
+  EXPECT_EQ(sh.mode, model::Mode::ViewPick);
   EXPECT_FALSE(d->isVisible());
   EXPECT_TRUE(d->setButtons[2]->isChecked());
   EXPECT_TRUE(menus.checked(model::Mark::SelectElements));
@@ -251,7 +251,7 @@ TEST_F(ViewControlTest, PickingTheElementsOfAView) {
   // The right button brings the dialog back; it takes the selection once.
   select({2, 4});
   d->show();
-  EXPECT_FALSE(sh.viewpick);
+  EXPECT_NE(sh.mode, model::Mode::ViewPick);
   EXPECT_EQ(sc.doc.viewsets.viewset[1], 2);
   EXPECT_EQ(sc.doc.viewsets.viewcount[1], 2);
   EXPECT_EQ(text(*d, kElementCount), "2");
@@ -271,7 +271,7 @@ TEST_F(ViewControlTest, PickingTheElementsOfAView) {
   EXPECT_EQ(sc.doc.viewsets.viewset[1], 2);
   EXPECT_EQ(sc.doc.viewsets.viewcount[1], 0);
   d->okButton->click();
-  EXPECT_FALSE(sh.viewpick);
+  EXPECT_NE(sh.mode, model::Mode::ViewPick);
   EXPECT_TRUE(d->unloaded());
 }
 

@@ -8,16 +8,15 @@
 #include "editing/selection.h"
 #include "platform/ui/questions.h"
 #include "shell/commands.h"
-#include "shell/filemenu.h"
-#include "shell/main.h"
+#include "shell/host.h"
 #include "shell/menus.h"
 
 namespace editing {
 
-EditWindow* attachediting(shell::Main& w) {
+EditWindow* attachediting(shell::Host& w) {
   auto* ew = new EditWindow;
   ew->commands = std::make_unique<EditCommands>(w.doc, *w.viewstate, *w.menus, ew->picks);
-  QObject::connect(&w, &QObject::destroyed, [ew] { delete ew; });
+  QObject::connect(w.dialogparent(), &QObject::destroyed, [ew] { delete ew; });
   EditCommands& edit = *ew->commands;
 
   edit.hooks.redrawall = [&w] { w.redrawall(); };
@@ -57,10 +56,7 @@ EditWindow* attachediting(shell::Main& w) {
   c.add("edit.merge", "Merge Nodes", [&edit] { edit.merge(); });
   c.add("options.findmergenodes", "Find merge Nodes", [&edit] { edit.reportmergenodes(); });
   c.add("options.numbering", "Node numbering list", [&edit] { edit.reportdupelements(); });
-  w.files->pasteselected = [&edit] { edit.paste(); };
-  // The node picked last (the handle of a drag) is the same node under its
-  // new number.
-  w.files->nodesrenumbered = [&w, ew] {
+  ew->nodesrenumbered = [&w, ew] {
     int& n = ew->picks.picknode;
     const model::Array2<float>& newnum = w.doc.work.nodework;
     if (n >= 1 && n <= w.doc.model.nodecount() && newnum.inbounds(n, 0)) n = static_cast<int>(newnum(n, 0));
@@ -76,8 +72,8 @@ EditWindow* attachediting(shell::Main& w) {
     h.endmove = [ew] {
       if (ew->commands && ew->commands->hooks.endmove) ew->commands->hooks.endmove();
     };
-    h.singletype = [&w] { w.selectTypeBox->setEditText("Single"); };
-    showsingleelementdialog(ew->singleelement, w.doc, *w.menus, std::move(h), &w);
+    h.singletype = [&w] { w.setselecttype("Single"); };
+    showsingleelementdialog(ew->singleelement, w.doc, *w.menus, std::move(h), w.dialogparent());
   };
   c.sethandler("add.element", [ew] { ew->showsingleelement(); });
   c.sethandler("popup.addelements", [ew] { ew->showsingleelement(); });
@@ -87,7 +83,7 @@ EditWindow* attachediting(shell::Main& w) {
   // element modification dialog.
   c.sethandler("modify.elemprops", [&w, &menus] {
     if (!menus.checked(model::Mark::SelectElements)) return;
-    auto* dlg = new ModifyElementsDialog(w.doc, &w);
+    auto* dlg = new ModifyElementsDialog(w.doc, w.dialogparent());
     dlg->redraw = [&w] { w.redrawall(); };
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowModality(Qt::ApplicationModal);

@@ -12,7 +12,7 @@
 #include "editing/pick.h"
 
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace editing {
@@ -27,10 +27,14 @@ struct EditWindow {
   // with its previous choices (the right button in a view while its
   // elements are picked).
   std::function<void()> showsingleelement;
+  // After the nodes were renumbered (the new numbers in
+  // `work.nodework`): the node picked last (the handle of a drag) is the
+  // same node under its new number.
+  std::function<void()> nodesrenumbered;
 };
 
 // Connects the Edit commands to the window's menus. The window owns the
 // result; call once after the window is built.
-EditWindow* attachediting(shell::Main& w);
+EditWindow* attachediting(shell::Host& w);
 
 }  // namespace editing

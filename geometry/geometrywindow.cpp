@@ -10,24 +10,19 @@
 #include "platform/io/numfmt.h"
 #include "platform/ui/questions.h"
 #include "shell/commands.h"
-#include "shell/main.h"
-#include "shell/viewinput.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 #include "views/viewstate.h"
 
 namespace geometry {
 
-void attachgeometry(shell::Main& w, editing::Editor& mouse) {
+std::function<void()> attachgeometry(shell::Host& w, editing::Editor& mouse) {
   shell::Commands& c = *w.menus->commands;
   c.sethandler("edit.findpatch", [&w] { findpatchcommand(*w.viewstate); });
   // Add > Graphics "Intersection" and "Extend line" on the selected entities.
   for (bool extend : {false, true})
     c.sethandler(extend ? "graphics.extend" : "graphics.intersection",
                  [&w, extend] { intersectcommand(*w.viewstate, extend); });
-  if (w.viewinput)
-    w.viewinput->placenodes = [&w] {
-      openentitydialog(w.doc, *w.viewstate, &w, true, [&w] { w.addready(); });
-    };
-
   // The graphic input modes: the points of lines, arcs and circles.
   editing::Editor* e = &mouse;
   auto input = std::make_shared<InputHooks>(viewinputhooks(*w.viewstate, [e](Point p) {
@@ -52,6 +47,7 @@ void attachgeometry(shell::Main& w, editing::Editor& mouse) {
   e->hooks.graphicsinput = [e, input](int button) {
     graphicsinput(e->doc.model, e->doc.input, *input, button);
   };
+  return [&w] { openentitydialog(w.doc, *w.viewstate, w.dialogparent(), true, [&w] { w.addready(); }); };
 }
 
 }  // namespace geometry

@@ -5,8 +5,10 @@
 // views (the points of lines, curves and circle sections), given to the
 // window and its mouse dispatcher when the window is assembled.
 
+#include <functional>
+
 namespace shell {
-class Main;
+class Host;
 }
 namespace editing {
 struct Editor;
@@ -14,6 +16,9 @@ struct Editor;
 
 namespace geometry {
 
-void attachgeometry(shell::Main& w, editing::Editor& mouse);
+// Gives the commands their handlers and the mouse dispatcher its graphic
+// input. Returns the entity dialog on the selected graphics, modal (what a
+// double click on a graphic entity opens).
+std::function<void()> attachgeometry(shell::Host& w, editing::Editor& mouse);
 
 }  // namespace geometry

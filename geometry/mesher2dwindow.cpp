@@ -24,7 +24,7 @@
 #include "platform/ui/questions.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/commands.h"
-#include "shell/main.h"
+#include "shell/host.h"
 #include "shell/menus.h"
 #include "views/viewstate.h"
 
@@ -547,7 +547,7 @@ bool DefineObjectWindow::onExport() {
 
 // ---- the commands ----------------------------------------------------------
 
-std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& picks) {
+MeshWindows attachmeshwindows(shell::Host& w, editing::PickState& picks) {
   auto hooks = [&w] {
     MeshWindowHooks h;
     h.menuset = [&w] { w.menuset(); };
@@ -557,11 +557,8 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
       w.labelselect();
       w.textcaption();
     };
-    h.singletype = [&w] { w.selectTypeBox->setEditText("Single"); };
-    h.showfield = [&w](int field, double value) {
-      QLineEdit* f[3] = {w.xField, w.yField, w.zField};
-      if (field >= 0 && field < 3 && f[field]) f[field]->setText(QString::number(value));
-    };
+    h.singletype = [&w] { w.setselecttype("Single"); };
+    h.showfield = [&w](int field, double value) { w.showcoordinate(field, QString::number(value).toStdString()); };
     return h;
   };
   // The generator stays loaded while it is hidden for picking.
@@ -570,7 +567,7 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
     // A closed generator waiting for its deletion is not shown again.
     if (*kept && (*kept)->unloaded()) *kept = nullptr;
     if (!*kept) {
-      auto* win = new Mesh2dWindow(w.doc, *w.viewstate, *w.menus, picks, hooks(), &w);
+      auto* win = new Mesh2dWindow(w.doc, *w.viewstate, *w.menus, picks, hooks(), w.dialogparent());
       win->setWindowModality(Qt::ApplicationModal);
       win->setAttribute(Qt::WA_DeleteOnClose);
       QObject::connect(win, &QObject::destroyed, [kept, win] {
@@ -584,20 +581,18 @@ std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& pick
     (*kept)->activateWindow();
   };
   shell::Commands& c = *w.menus->commands;
-  // Add > "Mesh..." opens the mesh-type chooser; its "2-D Mesh" opens this.
-  w.mesh2d = showmesh;
   c.sethandler("add.object", [&w, &picks, hooks] {
-    ObjectWindow win(w.doc, *w.viewstate, *w.menus, picks, hooks(), &w);
+    ObjectWindow win(w.doc, *w.viewstate, *w.menus, picks, hooks(), w.dialogparent());
     win.exec();
   });
   c.sethandler("define.object", [&w] {
-    DefineObjectWindow win(w.doc, &w);
+    DefineObjectWindow win(w.doc, w.dialogparent());
     win.exec();
   });
   // The right button brings the generator back only while it waits.
-  return [kept, showmesh] {
-    if (*kept && !(*kept)->unloaded()) showmesh();
-  };
+  return {showmesh, [kept, showmesh] {
+            if (*kept && !(*kept)->unloaded()) showmesh();
+          }};
 }
 
 }  // namespace geometry

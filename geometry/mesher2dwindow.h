@@ -20,7 +20,7 @@ class QListWidget;
 class QPushButton;
 
 namespace shell {
-class Main;
+class Host;
 }
 namespace views {
 struct ViewState;
@@ -155,10 +155,13 @@ class DefineObjectWindow : public QDialog {
   model::Document& d_;
 };
 
-// The windows' commands in the main window: Add > "Mesh...", Add >
-// "Object...", Define > "Object...". The returned function shows the mesh
-// generator again while it is loaded (the right button in a view while it
-// waits for edges).
-std::function<void()> attachmeshwindows(shell::Main& w, editing::PickState& picks);
+// The windows' commands in the main window: Add > "Object...", Define >
+// "Object...". Returned: the mesh generator shown (the mesh-type chooser's
+// "2-D Mesh" of Add > "Mesh..."), and shown again while it is loaded (the
+// right button in a view while it waits for edges).
+struct MeshWindows {
+  std::function<void()> show, reshow;
+};
+MeshWindows attachmeshwindows(shell::Host& w, editing::PickState& picks);
 
 }  // namespace geometry

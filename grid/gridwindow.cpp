@@ -21,7 +21,9 @@
 #include "groups/groupcommand.h"
 #include "model/undo.h"
 #include "platform/ui/questions.h"
-#include "shell/main.h"
+#include "shell/commands.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 
 namespace grid {
 
@@ -362,11 +364,11 @@ void GridWindow::reject() {
 
 // ---- the command ---------------------------------------------------------------
 
-void attachgrid(shell::Main& w) {
+void attachgrid(shell::Host& w) {
   w.menus->commands->sethandler("edit.grid", [&w] {
     std::vector<int*> refs = groups::groupreferences(w.doc);
     {
-      GridWindow window(w.doc, refs, &w);
+      GridWindow window(w.doc, refs, w.dialogparent());
       window.selected = [&w](Table t) {
         w.menus->setchecked(t == kNodes ? model::Mark::SelectNodes : model::Mark::SelectElements, true);
       };

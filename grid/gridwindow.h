@@ -21,7 +21,7 @@ class QTabBar;
 class QTableView;
 
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace grid {
@@ -104,6 +104,6 @@ class GridWindow : public QDialog {
 
 // Edit > "Numerical Interface": the window, modal, on the main window's
 // document; the views redrawn afterwards when "Redraw after edit" is on.
-void attachgrid(shell::Main& w);
+void attachgrid(shell::Host& w);
 
 }  // namespace grid

@@ -1,7 +1,9 @@
 #include "groups/groupcommand.h"
 
 #include "groups/groupdialog.h"
-#include "shell/main.h"
+#include "shell/commands.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 
 namespace groups {
 
@@ -22,8 +24,8 @@ void definegroups(model::Document& doc, QWidget* parent, const std::function<voi
   if (redraw) redraw();
 }
 
-void attachgroupcommands(shell::Main& w) {
-  w.menus->commands->sethandler("define.group", [&w] { definegroups(w.doc, &w, [&w] { w.redrawall(); }); });
+void attachgroupcommands(shell::Host& w) {
+  w.menus->commands->sethandler("define.group", [&w] { definegroups(w.doc, w.dialogparent(), [&w] { w.redrawall(); }); });
 }
 
 }  // namespace groups

@@ -7,14 +7,14 @@
 
 class QWidget;
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace groups {
 
 // Makes Define > "Element Group..." (command "define.group") open the group
 // dialog of the main window's document.
-void attachgroupcommands(shell::Main& w);
+void attachgroupcommands(shell::Host& w);
 
 // Shows the group dialog, modal, on the model of `doc`. The groups the views
 // show and the post-processing group follow a deleted group. `redraw`

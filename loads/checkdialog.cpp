@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "loads/modelcheck.h"
-#include "shell/main.h"
+#include "shell/commands.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 #include "views/elements.h"
 #include "views/viewstate.h"
 
@@ -33,7 +35,7 @@ const char* kExplanation[] = {"For the nodal stress average calculation ",
 
 }  // namespace
 
-CheckDialog::CheckDialog(shell::Main& w) : QDialog(&w), w_(w) {
+CheckDialog::CheckDialog(shell::Host& w) : QDialog(w.dialogparent()), w_(w) {
   setWindowTitle(" Model check wizard");
   setModal(true);
   model::Document& doc = w.doc;
@@ -155,7 +157,7 @@ void CheckDialog::onClose() {
   accept();
 }
 
-void attachcheckcommand(shell::Main& w) {
+void attachcheckcommand(shell::Host& w) {
   w.menus->commands->sethandler("analyse.check", [&w] {
     CheckDialog dialog(w);
     dialog.exec();

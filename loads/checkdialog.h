@@ -12,7 +12,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace loads {
@@ -20,7 +20,7 @@ namespace loads {
 class CheckDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit CheckDialog(shell::Main& w);
+  explicit CheckDialog(shell::Host& w);
 
   // ---- controls ----
   QRadioButton *allOption, *groupOption;
@@ -39,10 +39,10 @@ class CheckDialog : public QDialog {
   void onClose();
 
  private:
-  shell::Main& w_;
+  shell::Host& w_;
 };
 
 // Makes Analyse > "Check model" open the dialog.
-void attachcheckcommand(shell::Main& w);
+void attachcheckcommand(shell::Host& w);
 
 }  // namespace loads

@@ -7,11 +7,13 @@
 #include "loads/loadcasedialog.h"
 #include "loads/nodeattrdialog.h"
 #include "platform/ui/questions.h"
-#include "shell/main.h"
+#include "shell/commands.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 
 namespace loads {
 
-NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode) {
+NodeAttrDialog* openloadeditor(shell::Host& w, EditMode mode) {
   EditorHooks hooks;
   hooks.redraw = [&w] { w.redrawall(); };
   hooks.closed = [&w] { w.addready(); };
@@ -24,7 +26,7 @@ NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode) {
       if (w.hidehelp) w.hidehelp();
     };
   }
-  auto* d = new NodeAttrDialog(w.doc, mode, std::move(hooks), &w);
+  auto* d = new NodeAttrDialog(w.doc, mode, std::move(hooks), w.dialogparent());
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowModality(Qt::ApplicationModal);
   d->show();
@@ -51,7 +53,7 @@ void editcombinations(model::Document& doc, QWidget* parent) {
   dialog.exec();
 }
 
-void attachloadcommands(shell::Main& w) {
+void attachloadcommands(shell::Host& w) {
   shell::Commands& c = *w.menus->commands;
   const auto editor = [&w](EditMode mode) { return [&w, mode] { openloadeditor(w, mode); }; };
   c.sethandler("add.constraints", editor(EditMode::Constraints));
@@ -65,7 +67,7 @@ void attachloadcommands(shell::Main& w) {
     pui::msgbox("Line pressure loads are not available; use Element Pressure Loads", pui::Buttons::Ok,
                 pui::Icon::Information);
   });
-  c.sethandler("define.loadcase", [&w] { defineloadcases(w.doc, &w, [&w] { w.redrawall(); }); });
+  c.sethandler("define.loadcase", [&w] { defineloadcases(w.doc, w.dialogparent(), [&w] { w.redrawall(); }); });
   attachcheckcommand(w);
 }
 

@@ -10,7 +10,7 @@
 
 class QWidget;
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace loads {
@@ -18,13 +18,13 @@ namespace loads {
 class NodeAttrDialog;
 
 // Gives the commands their handlers.
-void attachloadcommands(shell::Main& w);
+void attachloadcommands(shell::Host& w);
 
 // Opens the constraint and load editor on the main window's document, on
 // the selection of the moment; the main window takes no input until it is
 // closed, and shows the editor's hover help through its own (when it has
 // one). Returns the editor (it deletes itself when closed).
-NodeAttrDialog* openloadeditor(shell::Main& w, EditMode mode);
+NodeAttrDialog* openloadeditor(shell::Host& w, EditMode mode);
 
 // Post-Process > "Load Combinations ...": the combination editor on the
 // document, modal.

@@ -22,7 +22,9 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/waitcursor.h"
 #include "post/postwindow.h"
-#include "shell/main.h"
+#include "shell/commands.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 
 namespace post {
 
@@ -269,7 +271,7 @@ void Help::fitControls() {
 
 // ----------------------------------------------------------- main window
 
-void attachreport(shell::Main& w, PostProcess& p) {
+void attachreport(shell::Host& w, PostProcess& p) {
   PostProcess* post = &p;
   // The name last chosen for a report, as long as the same model is open.
   struct Chosen {
@@ -280,7 +282,7 @@ void attachreport(shell::Main& w, PostProcess& p) {
     std::string& modelfile = chosen->modelfile;
     std::string& chosenfor = chosen->chosenfor;
     if (modelfile.empty() || chosenfor != w.doc.model.modelbase) modelfile = w.doc.model.modelbase;
-    Roptions dialog(w.doc, modelfile, &w);
+    Roptions dialog(w.doc, modelfile, w.dialogparent());
     dialog.afterwrite = [&w, post] {
       // The report has read every combination into the result tables.
       post->invalidate();

@@ -19,7 +19,7 @@ class QListWidget;
 class QPushButton;
 
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace post {
@@ -99,6 +99,6 @@ class PostProcess;
 
 // Post-Process > "Report..." of the main window opens the report options
 // window; call once after the post-processing `p` is attached.
-void attachreport(shell::Main& w, PostProcess& p);
+void attachreport(shell::Host& w, PostProcess& p);
 
 }  // namespace post

@@ -63,7 +63,7 @@ void setselectkinds(model::MenuMarks& menus, const SelectMarks& marks) {
 
 }  // namespace
 
-Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc(program) {
+Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), Host(program) {
   // Every message box carries the program's name.
   pui::setMessageTitle(QString::fromUtf8(model::kAppTitle));
   menus = new MainMenus(this);
@@ -71,7 +71,8 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), doc
   buildcontrols();
   registercommands();
   files = std::make_unique<FileCommands>(*this);
-  viewstate = std::make_unique<views::ViewState>(doc);
+  viewstate_ = std::make_unique<views::ViewState>(doc);
+  viewstate = viewstate_.get();
   viewstate->menus = menus;
   views::installelementlayers(*viewstate);
   views::loadsymbolpictures(*viewstate, pio::programFolder());
@@ -538,6 +539,13 @@ void Main::textcaption() {
 void Main::statusnote(const std::string& text) {
   doc.input.prompthint = text;
   textcaption();
+}
+
+void Main::setselecttype(const std::string& type) { selectTypeBox->setEditText(QString::fromStdString(type)); }
+
+void Main::showcoordinate(int axis, const std::string& text) {
+  QLineEdit* fields[3] = {xField, yField, zField};
+  if (axis >= 0 && axis < 3 && fields[axis]) fields[axis]->setText(QString::fromStdString(text));
 }
 
 void Main::labelselect() {

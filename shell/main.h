@@ -10,6 +10,7 @@
 
 #include "model/startup.h"
 #include "platform/ui/questions.h"
+#include "shell/host.h"
 #include "shell/menurules.h"
 #include "shell/menus.h"
 #include "shell/modes.h"
@@ -41,14 +42,14 @@ class AnalyseMenu;
 class ViewInput;
 class ViewInfoMenus;
 
-class Main : public QMainWindow {
+// The main window; to the parts attached to it a `Host` (shell/host.h),
+// which holds `doc`, `menus`, `viewstate` and the hover help.
+class Main : public QMainWindow, public Host {
   Q_OBJECT
  public:
   explicit Main(model::Document& program, QWidget* parent = nullptr);
   ~Main() override;
 
-  model::Document& doc;
-  MainMenus* menus;
   // Reply of the last question the File commands asked (a cancelled or
   // failed "Save Model" dialog leaves Cancel).
   pui::Answer answer = pui::Answer::None;
@@ -103,13 +104,15 @@ class Main : public QMainWindow {
   bool quitOnEnd = false;
 
   // ---- interaction modes and status line ----
-  void addready();
-  void textcaption();
+  void addready() override;
+  void textcaption() override;
   // A note in the status line, in place of the hint, until the next prompt
   // replaces it.
-  void statusnote(const std::string& text);
-  void labelselect();
-  void menuset();
+  void statusnote(const std::string& text) override;
+  void labelselect() override;
+  void menuset() override;
+  void setselecttype(const std::string& type) override;
+  void showcoordinate(int axis, const std::string& text) override;
   void Moveall();
   // The right button in a view while the pop-up menus are on: the edit
   // pop-up when something is selected and no add mode runs, else the add
@@ -152,33 +155,29 @@ class Main : public QMainWindow {
   std::unique_ptr<ViewInfoMenus> viewinfo;
 
   // ---- layout and drawing of the views ----
-  std::unique_ptr<views::ViewState> viewstate;
   views::ViewWidgets* viewwidgets = nullptr;
   // Mouse and key input of the views with the key handler; the command line.
   ViewInput* viewinput = nullptr;
   CommandLine* commandline = nullptr;
   void setoneview();
   void setfourview();
-  void redrawall();
+  void redrawall() override;
   void showscrollbars(bool on);
+  QWidget* dialogparent() override { return this; }
 
   // ---- hooks later parts fill in ----
   // Saves the model file set under a path and base name; false when nothing
   // was saved (it shows its own message).
   std::function<bool(const std::string& base)> saveas;
   std::function<bool(const std::string& base)> exportinpas, exportppoas;
-  std::function<void()> arrangebars, resizeareas, hidehelp, refreshbars, settooltips, rubberband,
-      unloadabout;
+  std::function<void()> arrangebars, resizeareas, refreshbars, settooltips, rubberband, unloadabout;
   // The 2-D mesh generator window, modal (the mesh-type chooser's "2-D Mesh").
   std::function<void()> mesh2d;
-  // The hover help of a dialog: help line `line` shown at a point of the
-  // screen (twips); `hidehelp` hides it.
-  std::function<void(int line, int x, int y)> showhelp;
   // The room the docked toolbars take above the views.
   std::function<void(views::WindowMetrics&)> dockmetrics;
 
   // Twips of the window and its controls.
-  double twipsPerPixel() const;
+  double twipsPerPixel() const override;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -205,6 +204,7 @@ class Main : public QMainWindow {
   void savesettings();
   void getsettings();
 
+  std::unique_ptr<views::ViewState> viewstate_;
   QWidget* area_;  // the window's inner area
   bool ended_ = false;
   bool inResize_ = false;

@@ -75,7 +75,7 @@ ViewInfoMenus::ViewInfoMenus(Main& window) : w(window) {
 
 void ViewInfoMenus::showloads(int mode) {
   MainMenus& marks = *w.menus;
-  views::ViewState* s = w.viewstate.get();
+  views::ViewState* s = w.viewstate;
   const int last = w.doc.options.lastview();
   auto drawloads = [&](int color) {
     if (!s || !s->hooks.showloads) return;

@@ -20,6 +20,7 @@
 #include "post/reportwindow.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "shell/viewinput.h"
 #include "toolbars/toolbarwindow.h"
 #include "views/viewstate.h"
 
@@ -36,6 +37,11 @@ Parts attachparts(shell::Main& w) {
   parts.post = post::attachpost(w);
   post::attachreport(w, *parts.post->post);
   parts.editing = editing::attachediting(w);
+  // The file commands' paste of an imported model and their renumbering of
+  // nodes reach the editing.
+  editing::EditWindow* ew = parts.editing;
+  w.files->pasteselected = [ew] { ew->commands->paste(); };
+  w.files->nodesrenumbered = ew->nodesrenumbered;
   parts.mouse = editing::attachmouse(w, *parts.editing);
   SettingsWindow* settings = attachviewsettings(w, parts.post);
   // The post-processing options take the picked elements when the right
@@ -43,8 +49,11 @@ Parts attachparts(shell::Main& w) {
   post::SoptionsHost* options = parts.post->contour ? parts.post->contour->options.get() : nullptr;
   // The right button (and Esc) brings back the dialog that waits for picks.
   editing::EditWindow* edit = parts.editing;
-  geometry::attachgeometry(w, *parts.mouse);
-  std::function<void()> showmesh = geometry::attachmeshwindows(w, edit->picks);
+  std::function<void()> entitydialog = geometry::attachgeometry(w, *parts.mouse);
+  if (w.viewinput) w.viewinput->placenodes = entitydialog;
+  const geometry::MeshWindows meshes = geometry::attachmeshwindows(w, edit->picks);
+  w.mesh2d = meshes.show;
+  std::function<void()> showmesh = meshes.reshow;
   parts.mouse->hooks.reshow = [options, edit, showmesh, settings](editing::PickDialog d) {
     if (d == editing::PickDialog::PostOptions && options) options->pickreturn();
     if (d == editing::PickDialog::Mesh) showmesh();

@@ -63,7 +63,52 @@ bool Selection::empty() const {
          listcount(selgpoints) == 0;
 }
 
-bool redimmodel(Document& d) {
+void swaptables(Document& a, Document& b) {
+  using std::swap;
+  Model& m = a.model;
+  Model& n = b.model;
+  swap(m.nodes, n.nodes);
+  swap(m.elements, n.elements);
+  swap(m.elemgroup, n.elemgroup);
+  swap(m.elemrot, n.elemrot);
+  swap(m.nodename, n.nodename);
+  swap(m.elemname, n.elemname);
+  swap(m.endrelease, n.endrelease);
+  swap(m.consnode, n.consnode);
+  swap(m.consdof, n.consdof);
+  swap(m.consval, n.consval);
+  swap(m.loadnode, n.loadnode);
+  swap(m.loaddof, n.loaddof);
+  swap(m.loadval, n.loadval);
+  swap(m.lcparam, n.lcparam);
+  swap(m.elemloads, n.elemloads);
+  swap(m.lctype, n.lctype);
+  swap(m.lcname, n.lcname);
+  swap(m.combtext, n.combtext);
+  swap(m.combfactor, n.combfactor);
+  swap(m.combname, n.combname);
+  swap(m.groupprop, n.groupprop);
+  swap(m.groupname, n.groupname);
+  swap(m.groupmatrix, n.groupmatrix);
+  swap(m.groupfill, n.groupfill);
+  swap(m.groupcolor, n.groupcolor);
+  swap(m.graphics, n.graphics);
+  swap(m.patches, n.patches);
+  swap(m.sized, n.sized);
+  swap(a.selection, b.selection);
+  swap(a.results.elemresults, b.results.elemresults);
+  swap(a.results.nodalforces, b.results.nodalforces);
+  swap(a.results.postelems, b.results.postelems);
+  // The adjacency table is the connectivity routines' own.
+  Array3<int> adjtab = std::move(a.work.adjtab), otheradj = std::move(b.work.adjtab);
+  swap(a.work, b.work);
+  a.work.adjtab = std::move(adjtab);
+  b.work.adjtab = std::move(otheradj);
+}
+
+bool redimmodel(Document& d) { return redimmodel(d, nullptr); }
+
+bool redimmodel(Document& d, Document* aside) {
   // Everything is built aside, then moved in: a failure leaves the
   // previous tables whole.
   Model fresh;
@@ -79,6 +124,7 @@ bool redimmodel(Document& d) {
     d.model.say("Out of Memory, Reduce size of declaired model");
     return false;
   }
+  if (aside) swaptables(d, *aside);
   takemodeltables(d.model, fresh);
   // Whether results are loaded is the post-processing's to say; the
   // tables that hold them are new and empty.

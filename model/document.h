@@ -267,6 +267,16 @@ struct Document {
 // the tables keep their bounds and contents. Returns whether the tables
 // were re-created.
 bool redimmodel(Document& d);
+// The same, the previous tables moved into `aside` (whose own tables are
+// let go) instead of being let go: what a caller keeps to give the
+// document back costs no copy.
+bool redimmodel(Document& d, Document* aside);
+
+// Exchanges every table that the declaration sizes (model, selection,
+// results and work tables; not the connectivity routines' adjacency table)
+// between two documents, with the sizes they were created with. Nothing is
+// copied.
+void swaptables(Document& a, Document& b);
 
 // Forgets the loaded results: they belong to a model that is no longer the
 // one in memory. Result files older than now are not read for it again.

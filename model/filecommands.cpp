@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -113,9 +114,12 @@ std::string setdigest(const std::filesystem::path& base) {
   return out;
 }
 
-bool clearmodel(Document& d, const StartupHooks& hooks) {
+namespace {
+
+// What clearing does after the sizing: `fresh` says whether the tables
+// were re-created.
+void emptymodel(Document& d, const StartupHooks& hooks, bool fresh) {
   Model& m = d.model;
-  const bool fresh = redimmodel(d);
   setdefaultcolors(d);
   m.ncons = 0;
   m.nloads = 0;
@@ -137,10 +141,36 @@ bool clearmodel(Document& d, const StartupHooks& hooks) {
   d.results.resultsloaded = false;
   m.description.clear();
   newmodeldefaults(d, hooks);
+}
+
+}  // namespace
+
+bool clearmodel(Document& d, const StartupHooks& hooks) {
+  const bool fresh = redimmodel(d);
+  emptymodel(d, hooks, fresh);
   return fresh;
 }
 
-OpenResult openmodel(Document& d, const std::filesystem::path& base, const StartupHooks& hooks) {
+std::unique_ptr<Document> clearmodelkeeping(Document& d, const StartupHooks& hooks) {
+  // Everything but the tables is copied, while they are set aside; the
+  // sizing then moves them over.
+  auto kept = [&] {
+    Document tables;
+    swaptables(d, tables);
+    auto rest = std::make_unique<Document>(d);
+    swaptables(d, tables);
+    return rest;
+  }();
+  const bool fresh = redimmodel(d, kept.get());
+  // The tables could not be re-created and are emptied in place: the
+  // document as it was is a copy.
+  if (!fresh) *kept = d;
+  emptymodel(d, hooks, fresh);
+  return kept;
+}
+
+OpenResult openmodel(Document& d, const std::filesystem::path& base, const StartupHooks& hooks,
+                     const OpenProgress& progress) {
   Model& m = d.model;
   OpenResult result;
   // A save that was interrupted is put right before anything is read.
@@ -167,14 +197,28 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   // program while they are read shows at the next save.
   const std::string digest = setdigest(base);
   // The document as it was, given back when the file set cannot be taken.
-  auto before = std::make_unique<Document>(d);
-  clearmodel(d, hooks);
+  std::unique_ptr<Document> before = clearmodelkeeping(d, hooks);
   m.modelbase = base.string();
   m.sizeerror = false;
   // Result files beside the model are read again for it.
   d.results.resultsloaded = false;
   d.results.resultsvoidbefore = std::filesystem::file_time_type::min();
   bool refused = false, damaged = false;
+  // The sizes of the files present, for the progress.
+  std::uintmax_t total = 0, done = 0;
+  std::map<std::string, std::uintmax_t> sizes;
+  if (progress) {
+    for (const std::string& ext : setextensions()) {
+      const std::uintmax_t n = std::filesystem::file_size(pio::modelFile(base, ext), ec);
+      if (!ec) total += sizes[ext] = n;
+    }
+  }
+  auto reading = [&](const char* ext) {
+    const auto it = sizes.find(ext);
+    if (it == sizes.end()) return;
+    progress(pio::modelFile(base, ext), total ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
+    done += it->second;
+  };
   {
     OnceMessages once(m);
     auto take = [&](const char* ext, const FileStatus& s) {
@@ -207,26 +251,38 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     // A file whose references point into a file that could not be read
     // is not read: they cannot be checked (the model is not opened anyway).
     auto readable = [](const FileStatus& s) { return s.ok() || s.code == Code::Missing; };
+    reading(".tek");
     const FileStatus tek = readtek(m, base);
     take(".tek", tek);
+    reading(".gra");
     const FileStatus gra = readgra(m, base);
     take(".gra", gra);
+    reading(".vpl");
     if (tek.ok()) take(".vpl", readvpl(m, base));
+    reading(".knk");
     if (tek.ok()) take(".knk", readknk(m, base));
+    reading(".mlt");
     take(".mlt", readmlt(m, base));
+    reading(".lcd");
     const FileStatus lcd = readlcd(m, base);
     take(".lcd", lcd);
+    reading(".lco");
     if (readable(lcd)) take(".lco", readlco(m, base));
+    reading(".ell");
     if (tek.ok()) take(".ell", readell(m, base));
     const int slots = std::min(m.slotcount(), m.elements.ubound0());
     for (int e = 1; e <= slots && e < static_cast<int>(m.elemrot.size()); ++e) m.elemrot[e] = 0;
     // One angle per element of the ".tek": once a file was refused the
     // tables no longer hold its elements to count the angles against.
+    reading(".rot");
     if (tek.ok() && !refused && !damaged && !m.sizeerror) take(".rot", readrot(m, base));
+    reading(".pat");
     if (readable(gra)) take(".pat", readpat(m, base));
+    reading(".txt");
     take(".txt", readtxt(m, base));
     refused = refused || m.sizeerror;
   }
+  if (progress) progress({}, 1.0);
 
   if (refused || damaged) {
     // Nothing of a model that does not fit or cannot be read is kept: the

@@ -5,6 +5,8 @@
 // hook; the questions around these steps belong to the main window.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ namespace model {
 // could not be re-created (redimmodel said why); they are then emptied in
 // place.
 bool clearmodel(Document& d, const StartupHooks& hooks = {});
+
+// Clears the model as clearmodel does and hands back the document as it
+// was before, for a command that may have to give it back
+// (`d = std::move(*kept)`): its tables are moved over, not copied.
+std::unique_ptr<Document> clearmodelkeeping(Document& d, const StartupHooks& hooks = {});
 
 struct OpenResult {
   enum class Code {
@@ -50,8 +57,13 @@ struct OpenResult {
 // back as it was before (the model open before, with its name): nothing is
 // kept of the file set and nothing is renamed, so no later save writes over
 // it. On success `modelbase` is `base`.
+//
+// `progress`, when given, is told before each file present is read which
+// file it is and what part of the set's bytes the files before it hold
+// (0 to 1), and once more with an empty name and 1 when every file is read.
+using OpenProgress = std::function<void(const std::filesystem::path& file, double done)>;
 OpenResult openmodel(Document& d, const std::filesystem::path& base,
-                     const StartupHooks& hooks = {});
+                     const StartupHooks& hooks = {}, const OpenProgress& progress = {});
 
 // The extensions of the model file set, in the order of the save.
 const std::vector<std::string>& setextensions();

@@ -213,7 +213,7 @@ class PostProcess {
   std::string failrvp_, faileig_, failkrt_, failstress_;
   std::string warnkey_;  // last node-count warning of the mode file
   std::string forceskey_;
-  std::vector<double> forces_;  // the force table as currentforces left it
+  model::TableVector<double> forces_;  // the force table as currentforces left it
   // The last read into plane 1 of the node table that succeeded, of the
   // displacement or of the mode-shape file: its key (file identity and
   // request), the node table as it left it (extents and values) and the
@@ -223,7 +223,7 @@ class PostProcess {
   struct PlaneRead {
     std::string key;
     int n0 = 0, n1 = 0, n2 = 0;
-    std::vector<float> nodes;
+    model::TableVector<float> nodes;
     double maxdisp = 0;
   };
   PlaneRead plane_;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -47,6 +49,21 @@ Chosen split(const QString& path) {
   c.title = fi.completeBaseName().toStdString();
   if (c.title.empty()) c.title = fi.fileName().toStdString();
   return c;
+}
+
+// A set whose files hold this many bytes takes long enough to open (a
+// plate of 200 x 200 shells) that its open shows how far it is.
+constexpr std::uintmax_t kShownOpen = 2u << 20;
+
+// The bytes of the files of the set `base` that are there.
+std::uintmax_t setbytes(const std::string& base) {
+  std::uintmax_t total = 0;
+  for (const std::string& ext : model::setextensions()) {
+    std::error_code ec;
+    const std::uintmax_t n = std::filesystem::file_size(pio::modelFile(base, ext), ec);
+    if (!ec) total += n;
+  }
+  return total;
 }
 
 model::StartupHooks hooksof(Main& w) {
@@ -186,8 +203,7 @@ void FileCommands::openfile() {
       pui::WaitCursor wait;
       // The model open now, given back whole (tables, name, changed state)
       // when the file is refused.
-      auto before = std::make_unique<model::Document>(p);
-      model::clearmodel(p, hooksof(w));
+      std::unique_ptr<model::Document> before = model::clearmodelkeeping(p, hooksof(w));
       p.model.modelbase = c.base;
       p.modelname = c.title;
       if ((*f.hook)(c.base)) {
@@ -207,12 +223,32 @@ void FileCommands::openfile() {
 bool FileCommands::openmodel(const std::string& base) {
   model::Document& p = w.doc;
   model::OpenResult r;
+  // A large set shows how far its open is, the window drawn meanwhile.
+  std::unique_ptr<QProgressDialog> shown;
+  model::OpenProgress progress;
+  if (setbytes(base) >= kShownOpen) {
+    shown = std::make_unique<QProgressDialog>(&w);
+    shown->setWindowTitle(pui::messageTitle());
+    shown->setCancelButton(nullptr);
+    shown->setRange(0, 100);
+    shown->setMinimumDuration(0);
+    shown->setWindowModality(Qt::WindowModal);
+    shown->setAutoClose(false);
+    progress = [&shown](const std::filesystem::path& file, double done) {
+      shown->setLabelText(file.empty() ? QString("Drawing the model")
+                                       : "Reading " + QString::fromStdString(file.filename().string()));
+      shown->setValue(static_cast<int>(done * 100));
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    progress(pio::modelFile(base, ".tek"), 0);
+  }
   {
     pui::WaitCursor wait;
-    r = model::openmodel(p, base, hooksof(w));
+    r = model::openmodel(p, base, hooksof(w), progress);
   }
   if (r.code == model::OpenResult::Code::NotFound) return false;
   if (!r.opened()) {
+    shown.reset();
     // The model before is open again, as it was.
     w.redrawall();
     w.setcaption();

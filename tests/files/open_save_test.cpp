@@ -178,6 +178,9 @@ TEST_F(Files, AFailedOpenKeepsTheModelBefore) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(model::openmodel(p, example("portal")).code, model::OpenResult::Code::Opened);
     p.selection.selnodes = {1, 3};
+    p.work.elemviewflag(1, 2) = 1;
+    const model::Model model = p.model;
+    const auto flags = p.work.elemviewflag.data;
     copyset(example("cantilever"), work / "bad");
     writefile(work / ("bad" + c.ext), c.text);
     messages.clear();
@@ -187,6 +190,13 @@ TEST_F(Files, AFailedOpenKeepsTheModelBefore) {
     EXPECT_EQ(p.model.nodecount(), 5);
     EXPECT_EQ(p.model.slotcount(), 4);
     EXPECT_EQ(p.selection.selnodes, (std::vector<int>{1, 3}));
+    // Every table as it was, with its bounds.
+    EXPECT_EQ(p.model.nodes.data, model.nodes.data);
+    EXPECT_EQ(p.model.elements.data, model.elements.data);
+    EXPECT_EQ(p.model.groupprop.data, model.groupprop.data);
+    EXPECT_EQ(p.model.patches.data, model.patches.data);
+    EXPECT_EQ(p.model.nodes.n1, model.nodes.n1);
+    EXPECT_EQ(p.work.elemviewflag.data, flags);
   }
   // After New the empty model "None" stays.
   ASSERT_TRUE(model::clearmodel(p));
@@ -194,6 +204,28 @@ TEST_F(Files, AFailedOpenKeepsTheModelBefore) {
   EXPECT_EQ(model::openmodel(p, work / "bad").code, model::OpenResult::Code::Refused);
   EXPECT_EQ(p.model.modelbase, "None");
   EXPECT_EQ(p.model.nodecount(), 0);
+}
+
+// An open tells which file it reads, in the order it reads them, and how
+// far through the set's bytes it is; files that are not there are not
+// named.
+TEST_F(Files, OpeningTellsItsProgressFileByFile) {
+  const fs::path base = work / "m";
+  copyset(example("portal"), base);
+  fs::remove(base.string() + ".rot");
+  std::vector<std::pair<fs::path, double>> told;
+  ASSERT_TRUE(model::openmodel(p, base, {}, [&](const fs::path& f, double done) { told.emplace_back(f, done); })
+                  .opened());
+  std::vector<std::pair<fs::path, double>> expected;
+  std::uintmax_t total = 0, before = 0;
+  const char* order[] = {".tek", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".pat", ".txt"};
+  for (const char* ext : order) total += fs::file_size(base.string() + ext);
+  for (const char* ext : order) {
+    expected.emplace_back(base.string() + ext, static_cast<double>(before) / static_cast<double>(total));
+    before += fs::file_size(base.string() + ext);
+  }
+  expected.emplace_back(fs::path(), 1.0);
+  EXPECT_EQ(told, expected);
 }
 
 TEST_F(Files, AMissingModelLeavesTheOpenOneAlone) {

@@ -42,10 +42,13 @@ class SaveSet : public ProgramFolder {
 
 // Everything of the document that a save may change before it writes.
 struct Tables {
-  std::vector<float> nodes, elemloads, graphics, combfactor;
-  std::vector<int> elements, elemgroup, consnode, loadnode, patches, selnodes;
-  std::vector<double> elemrot, groupprop;
-  std::vector<std::uint8_t> postelems, viewflags;
+  model::TableVector<float> nodes, elemloads, graphics, combfactor;
+  model::TableVector<int> elements, loadnode, patches;
+  std::vector<int> elemgroup, consnode, selnodes;
+  std::vector<double> elemrot;
+  model::TableVector<double> groupprop;
+  std::vector<std::uint8_t> postelems;
+  model::TableVector<std::uint8_t> viewflags;
   int aoptmass, dofmode, nloads;
   bool resultsloaded;
   bool operator==(const Tables&) const = default;
@@ -53,10 +56,10 @@ struct Tables {
 
 Tables tables(const model::Document& d) {
   const model::Model& m = d.model;
-  return {m.nodes.data,     m.elemloads.data,  m.graphics.data,       m.combfactor.data,
-          m.elements.data,  m.elemgroup,       m.consnode,            m.loadnode.data,
-          m.patches.data,   d.selection.selnodes, m.elemrot,          m.groupprop.data,
-          d.results.postelems, d.work.elemviewflag.data, m.analysis.mass, m.dofmode, m.nloads,
+  return {m.nodes.data,         m.elemloads.data, m.graphics.data,          m.combfactor.data,
+          m.elements.data,      m.loadnode.data,  m.patches.data,           m.elemgroup,
+          m.consnode,           d.selection.selnodes, m.elemrot,          m.groupprop.data,
+          d.results.postelems,  d.work.elemviewflag.data, m.analysis.mass, m.dofmode, m.nloads,
           d.results.resultsloaded};
 }
 

@@ -79,7 +79,7 @@ TEST(EdgeChecks, ChainsEdgesFromTheirCorners) {
   EXPECT_TRUE(msgs.lines.empty());
 
   // A second check changes nothing.
-  const std::vector<float> before = gm.m.graphics.data;
+  const auto before = gm.m.graphics.data;
   ASSERT_TRUE(checkpatches(ms));
   EXPECT_EQ(gm.m.graphics.data, before);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,3 +162,32 @@ TEST(Tables, SizeCheckRefusesModelsBeyondTheDeclaration) {
 }
 
 }  // namespace
+
+// A copy of a table holds every entry of the original, bit for bit, wherever
+// it lies (first and last entry, both sides of a page boundary, a negative
+// zero, entries written and then set back to zero), for tables on the heap
+// and tables mapped page by page.
+TEST(Tables, ACopyHoldsEveryEntryOfTheOriginal) {
+  for (int n1 : {7, 70001, 250003}) {
+    SCOPED_TRACE(n1);
+    model::Array3<float> t;
+    t.redim(1, n1 - 1, 3);
+    const std::size_t size = t.data.size();
+    for (std::size_t i : {std::size_t{0}, size - 1, size / 2, std::size_t{1023}, std::size_t{1024}, size / 3})
+      t.data[i] = 1.5f + static_cast<float>(i);
+    t.data[size / 5] = -0.0f;
+    t.data[size / 7] = 9;
+    t.data[size / 7] = 0;
+    const model::Array3<float> copy = t;
+    model::Array3<float> assigned;
+    assigned.redim(2, 2, 2);
+    assigned = copy;
+    for (const model::Array3<float>* c : {&copy, static_cast<const model::Array3<float>*>(&assigned)}) {
+      EXPECT_EQ(c->n0, t.n0);
+      EXPECT_EQ(c->n1, t.n1);
+      EXPECT_EQ(c->n2, t.n2);
+      ASSERT_EQ(c->data.size(), size);
+      EXPECT_EQ(std::memcmp(c->data.data(), t.data.data(), size * sizeof(float)), 0);
+    }
+  }
+}

@@ -1,5 +1,6 @@
 // Saving the model file set: all of it or nothing, and results that no
 // longer describe the model removed by the save.
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +209,22 @@ std::vector<std::string> entries(const fs::path& dir) {
   return out;
 }
 
+// Runs the program that opens the model `base`, changes it and saves it
+// over itself, dying at file operation k (0: none) of the save, failing
+// every replacement of ".lco" when `failing`. Returns its exit status: 3
+// killed, 0 saved, 1 the save failed.
+int savekilled(const fs::path& folder, const fs::path& base, int k, bool failing) {
+  const std::string program = FEA_SAVE_KILL, kill = std::to_string(k);
+  const char* const argv[] = {program.c_str(), folder.c_str(), base.c_str(), kill.c_str(),
+                              failing ? "failing" : "plain", nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // A save killed at any file operation (the process ends there, nothing of
 // it runs on), then the model opened again: the set is the model before
 // the save or the model saved, never a mix; no temporary or kept version
@@ -215,67 +232,41 @@ std::vector<std::string> entries(const fs::path& dir) {
 // says what it did. The same for a save whose replacement of a file fails
 // and that is killed while it puts the others back.
 TEST_F(SaveSet, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
-  // Tables just large enough for the portal: the test opens it by the
-  // hundred.
-  auto smalltables = [](model::Document& d) {
-    d.model.modelsize = {model::Variant(), 20, 20, 20, 5, 20, 10, 4};
-    ASSERT_TRUE(model::redimmodel(d));
-  };
+  // Tables just large enough for the portal, in this program and in the
+  // one that saves: both open it by the hundred.
+  writefile(app / "decmem.DAT", "20\r\n20\r\n20\r\n5\r\n20\r\n10\r\n4\r\n");
   const fs::path base = work / "m";
-  copyset(example("portal"), base);
-  fs::remove(base.string() + ".txt");  // a file the save makes new
-  smalltables(p);
-  ASSERT_TRUE(model::openmodel(p, base).opened());
-  const auto before = fileset(base);
-  const auto listing = entries(work);
-  p.model.analysis.renumber = 0;
-  p.model.loadval(1, 1) = 1234;      // ".knk"
-  p.model.consval[1] = 0.5f;         // ".vpl"
-  p.model.combfactor(1, 1) = 3;      // ".lco"
-  p.model.description = "saved";     // ".txt", new
-  std::map<std::string, std::string> saved;
-  {
-    const fs::path other = root / "other";
-    fs::create_directories(other);
-    copyset(base, other / "m");
-    model::Document q = p;
-    ASSERT_TRUE(model::savemodel(q, other / "m").ok());
-    saved = fileset(other / "m");
-  }
-  ASSERT_NE(saved, before);
   auto putback = [&] {
     for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
     copyset(example("portal"), base);
-    fs::remove(base.string() + ".txt");
+    fs::remove(base.string() + ".txt");  // a file the save makes new
   };
+  putback();
+  const auto before = fileset(base);
+  const auto listing = entries(work);
+  // The model saved: the same save, never stopped, of a copy elsewhere.
+  const fs::path other = root / "other";
+  fs::create_directories(other);
+  copyset(base, other / "m");
+  ASSERT_EQ(savekilled(app, other / "m", 0, false), 0);
+  const auto saved = fileset(other / "m");
+  ASSERT_NE(saved, before);
+  EXPECT_EQ(saved.at(".txt"), "saved\r\n");
 
   model::Document fresh;
   {
     model::PlainMarks marks;
     ASSERT_EQ(model::startup(fresh, marks, {}), model::StartResult::Ready);
-    smalltables(fresh);
+    ASSERT_EQ(fresh.model.sizes().nn, 20);
   }
-  pio::setWaitForDisk(false);
   for (bool failing : {false, true}) {
     bool sawbefore = false, sawput = false;
     for (int k = 1;; ++k) {
       SCOPED_TRACE(std::string(failing ? "failing save, " : "") + "killed at operation " + std::to_string(k));
+      ASSERT_LT(k, 1000) << "the save never ends";
       putback();
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        int calls = 0;
-        pio::setFileFault([&](pio::FileStep step, const fs::path& f) {
-          if (++calls == k) ::_exit(3);
-          return failing && step == pio::FileStep::Replace && f.extension() == ".lco" ? EIO : 0;
-        });
-        const bool ok = model::savemodel(p, base).ok();
-        ::_exit(ok ? 0 : 1);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status));
-      const int code = WEXITSTATUS(status);
+      const int code = savekilled(app, base, k, failing);
+      ASSERT_TRUE(code == 0 || code == 1 || code == 3) << code;
       const bool unfinished = fs::exists(model::savejournal(base));
 
       model::Document d = fresh;
@@ -285,7 +276,7 @@ TEST_F(SaveSet, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
       ASSERT_TRUE(r.opened()) << (said.empty() ? "" : said[0]);
       const auto now = fileset(base);
       EXPECT_TRUE(now == before || now == saved);
-      EXPECT_EQ(entries(work), now == saved ? entries(root / "other") : listing);
+      EXPECT_EQ(entries(work), now == saved ? entries(other) : listing);
       EXPECT_EQ(!r.recovery.empty(), unfinished);
       EXPECT_EQ(said, unfinished ? std::vector<std::string>{r.recovery} : std::vector<std::string>{});
       if (unfinished) (now == before ? sawbefore : sawput) = true;
@@ -299,7 +290,6 @@ TEST_F(SaveSet, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
     EXPECT_TRUE(sawbefore);
     EXPECT_TRUE(sawput || failing);
   }
-  pio::setWaitForDisk(true);
 }
 
 // A storage that refuses every operation from some point of a save on (no

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "apps/calvorn/assembly.h"
+#include "bench/plate.h"
 #include "model/document.h"
 #include "platform/io/files.h"
 #include "platform/ui/questions.h"
@@ -36,67 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writelines(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file, std::ios::binary);
-  for (const std::string& l : lines) out << l << "\r\n";
-}
-
-std::string num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
-
-// The plate "plate" in `folder`, as bench/peer_compare.py writes it.
-void writeplate(const fs::path& folder, int n) {
-  const int side = n + 1;
-  const double h = 1000.0 / n;
-  auto node = [&](int i, int j) { return std::to_string(j * side + i + 1); };
-  std::vector<std::string> tek = {std::to_string(side * side) + "," + std::to_string(n * n)};
-  for (int j = 0; j < side; ++j)
-    for (int i = 0; i < side; ++i) tek.push_back(num(h * i) + "," + num(h * j) + ",0");
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      tek.push_back("9");
-      tek.push_back(node(i, j) + "," + node(i + 1, j) + "," + node(i + 1, j + 1) + "," + node(i, j + 1) + ",1");
-    }
-  std::vector<std::string> recs;
-  for (int j = 0; j < side; ++j)
-    for (int i = 0; i < side; ++i) {
-      for (int d : {1, 2, 6}) recs.push_back(node(i, j) + "," + std::to_string(d) + ",0");
-      if (i == 0 || j == 0 || i == n || j == n) recs.push_back(node(i, j) + ",3,0");
-    }
-  std::vector<std::string> vpl = {std::to_string(recs.size())};
-  vpl.insert(vpl.end(), recs.begin(), recs.end());
-  std::vector<std::string> knk = {std::to_string((n - 1) * (n - 1))};
-  for (int j = 1; j < n; ++j)
-    for (int i = 1; i < n; ++i) knk.push_back(node(i, j) + ",3," + num(-0.01 * h * h));
-  knk.push_back("1");
-  knk.push_back(node(n / 2, n / 2) + ",3,-1000");
-  std::vector<std::string> mlt = {"1", "\"Plate\"", "210000", "0.3", "7.85E-09", "10", "0", "0"};
-  for (int i = 0; i < 6; ++i) mlt.push_back("0");
-  for (int i = 0; i < 6; ++i) mlt.push_back("0,0,0,0,0,0");
-  std::vector<std::string> lcd = {"2", "\"Pressure\""};
-  for (int i = 0; i < 6; ++i) lcd.push_back("0");
-  lcd.push_back("\"Point\"");
-  for (int i = 0; i < 6; ++i) lcd.push_back("0");
-  writelines(folder / "plate.tek", tek);
-  writelines(folder / "plate.vpl", vpl);
-  writelines(folder / "plate.knk", knk);
-  writelines(folder / "plate.mlt", mlt);
-  writelines(folder / "plate.lcd", lcd);
-  writelines(folder / "plate.ell", {"0", "0"});
-}
-
-// A copy of the program folder `bin` in `prog`, its model size declaration
-// fit for the plate of N x N.
-void copyprogram(const fs::path& bin, const fs::path& prog, int n) {
-  fs::create_directories(prog);
-  for (const auto& f : fs::directory_iterator(bin))
-    if (f.is_regular_file()) fs::copy_file(f.path(), prog / f.path().filename(), fs::copy_options::overwrite_existing);
-  writelines(prog / "decmem.DAT", {std::to_string((n + 1) * (n + 1) + 10), std::to_string(n * n + 10),
-                                    std::to_string(3 * (n + 1) * (n + 1) + 4 * n + 10), "100", "100", "100", "4"});
-}
+using benchplate::copyprogram;
+using benchplate::writelines;
+using benchplate::writeplate;
 
 // Static run with stresses of the plate beside `base`; true when derbin ended well.
 bool solve(const fs::path& prog, const std::string& base) {

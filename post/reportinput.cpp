@@ -144,7 +144,7 @@ void Writer::loadcases() {
                  .number(m.lcparam(lc, 3))
                  .item(")"));
       } else {
-        line(pio::PrintLine().item(" Acceleration = ").number(m.lcparam(lc, 0)).item(" m/s^2"));
+        line(pio::PrintLine().item(" Acceleration = ").number(m.lcparam(lc, 0)).item(" L/s^2"));
       }
       empty();
       line(std::string(" Element mass switched ") + (m.lcparam(lc, 4) == 1 ? "ON" : "OFF"));

@@ -111,16 +111,17 @@ TEST_F(ReportInput, CombinationEquations) {
 }
 
 TEST_F(ReportInput, LoadCaseKinds) {
-  // Accelerations along an axis in m/s^2; turning accelerations, wave, wind
-  // and buoyancy in rad/t^2 with the centre of rotation; all of them with
-  // the element mass switch and their nodal masses, without element loads.
+  // Accelerations along an axis in L/s^2 (the user's length unit per
+  // second squared); turning accelerations, wave, wind and buoyancy in
+  // rad/t^2 with the centre of rotation; all of them with the element mass
+  // switch and their nodal masses, without element loads.
   struct Case {
     int type;
     std::vector<std::string> want;
   };
   const std::vector<Case> cases = {
       {2,
-       {"Loadcase Type = Acceleration loads", " Acceleration =  9.81  m/s^2", "",
+       {"Loadcase Type = Acceleration loads", " Acceleration =  9.81  L/s^2", "",
         " Element mass switched ON", "", " Nodal defined masses:", "", "NODE       DIRECTION        VALUE",
         " 6            FX             2000 ", "", "------------------------------------------------------"}},
       {5,

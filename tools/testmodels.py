@@ -87,7 +87,8 @@ class Model:
 
 
 def steel(area=10.0, t_or_a=None):
-    return [210000, 0.3, 7.85e-06, t_or_a if t_or_a is not None else area, 0, 0, 0, 0, 0, 0, 0, 0]
+    """Steel in N and mm: E in N/mm^2, specific mass in t/mm^3."""
+    return [210000, 0.3, 7.85e-09, t_or_a if t_or_a is not None else area, 0, 0, 0, 0, 0, 0, 0, 0]
 
 
 def grid(m, nx, ny, lx, ly, z=0.0):
@@ -103,8 +104,8 @@ def shellplate(t):
     m = Model()
     n = 20
     ids = grid(m, n, n, 1000.0, 1000.0)
-    m.groups.append(("Plate t=10", [210000, 0.3, 7.85e-06, 10, 0, 0, 0, 0, 0, 0, 0, 0], None))
-    m.groups.append(("Plate t=12", [200000, 0.25, 7.85e-06, 12, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Plate t=10", [210000, 0.3, 7.85e-09, 10, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Plate t=12", [200000, 0.25, 7.85e-09, 12, 0, 0, 0, 0, 0, 0, 0, 0], None))
     for j in range(n):
         for i in range(n):
             g = 1 if i < n // 2 else 2
@@ -131,7 +132,7 @@ def membrane(t):
     m = Model()
     n = 10
     ids = grid(m, n, n, 500.0, 400.0)
-    m.groups.append(("Stress", [210000, 0.3, 7.85e-06, 5, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Stress", [210000, 0.3, 7.85e-09, 5, 0, 0, 0, 0, 0, 0, 0, 0], None))
     m.groups.append(("Strain", [70000, 0.33, 2.7e-06, 5, 1, 0, 0, 0, 0, 0, 0, 0], None))
     for j in range(n):
         for i in range(n):
@@ -167,10 +168,10 @@ def frame():
     mid = m.node(s / 2, s / 2, h)
     roof = m.node(s / 2, s / 2, h + 1000)
     spring = m.node(s + 1000, 0, 0)
-    m.groups.append(("Column", [210000, 0.3, 7.85e-06, 5380, 0, 30, 210000, 21000, 36900000, 389000, 13400000, 134000], None))
-    m.groups.append(("Beam", [210000, 0.3, 7.85e-06, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
-    m.groups.append(("Bar", [210000, 0.3, 7.85e-06, 800, 0, 0, 0, 0, 0, 0, 0, 0], None))
-    m.groups.append(("Stay", [210000, 0.3, 7.85e-06, 300, 0, 0, 500, 0, 200, 0, 0, 0], None))
+    m.groups.append(("Column", [210000, 0.3, 7.85e-09, 5380, 0, 30, 210000, 21000, 36900000, 389000, 13400000, 134000], None))
+    m.groups.append(("Beam", [210000, 0.3, 7.85e-09, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
+    m.groups.append(("Bar", [210000, 0.3, 7.85e-09, 800, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Stay", [210000, 0.3, 7.85e-09, 300, 0, 0, 500, 0, 200, 0, 0, 0], None))
     sm = [[0] * 6 for _ in range(6)]
     for i in range(6):
         sm[i][i] = 1000.0 * (i + 1)
@@ -208,7 +209,7 @@ def gapmodel():
     n = 8
     beam = [m.node(1000.0 * i, 0, 100) for i in range(n + 1)]
     ground = [m.node(1000.0 * i, 0, 0) for i in (2, 6)]
-    m.groups.append(("Beam", [210000, 0.3, 7.85e-06, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
+    m.groups.append(("Beam", [210000, 0.3, 7.85e-09, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
     m.groups.append(("Gap", [210000, 0.3, 0, 1000, 0, 0.5, 0, 0, 0, 0, 0, 0], None))
     for i in range(n):
         m.element(7, [beam[i], beam[i + 1]], 1)
@@ -245,7 +246,7 @@ def skewed(t, shell):
                 ids[i, j] = m.node(x, y * ca, y * sa + 0.02 * x)
             else:
                 ids[i, j] = m.node(x, y, 0.0)
-    m.groups.append(("Stress", [210000, 0.3, 7.85e-06, 8, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Stress", [210000, 0.3, 7.85e-09, 8, 0, 0, 0, 0, 0, 0, 0, 0], None))
     m.groups.append(("Strain", [70000, 0.33, 2.7e-06, 6, 1, 15, 0, 0, 0, 0, 0, 0], None))
     for j in range(ny):
         for i in range(nx):

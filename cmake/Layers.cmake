@@ -13,21 +13,36 @@
 # between, and an include of a folder further up the layer order stops the
 # compile with "No such file or directory".
 #
-# An include that climbs out of the file's folder ("../post/x.h") would
-# step past the include roots: the configure step refuses it.
+# Two holes are closed at every build:
+# - a header that no source of its library includes would never be
+#   compiled with the library's include path: every header is compiled in
+#   its library, by a probe source of the library that includes them all;
+# - an include that walks through ".." ("../post/x.h", "views/../post/x.h")
+#   would step out of the include roots into the source tree: the
+#   library's files are read before it builds, and such an include stops
+#   the build (cmake/CheckIncludes.cmake).
+set(FEA_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
+
 function(fea_library name)
   cmake_parse_arguments(arg "" "EXCLUDE" "FOLDERS;LINKS" ${ARGN})
   fea_glob(sources ${arg_FOLDERS})
   if(arg_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${arg_EXCLUDE}")
   endif()
+
+  # One probe source that includes every header of the library.
+  set(probe ${CMAKE_BINARY_DIR}/headerprobes/${name}.cpp)
+  set(included "// Every header of ${name}, compiled in ${name}.\n")
   foreach(file IN LISTS sources)
-    file(STRINGS ${file} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
-    if(climbing)
-      message(FATAL_ERROR "${file}: include a header by its folder, not by \"../\": ${climbing}")
+    if(file MATCHES "\\.h$")
+      file(RELATIVE_PATH header ${CMAKE_SOURCE_DIR} ${file})
+      string(APPEND included "#include \"${header}\"\n")
     endif()
   endforeach()
-  add_library(${name} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  file(CONFIGURE OUTPUT ${probe} CONTENT "${included}")
+  set_source_files_properties(${probe} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+
+  add_library(${name} STATIC ${sources} ${probe} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/empty.cpp)
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
   file(REMOVE_RECURSE ${root})
   foreach(dir IN LISTS arg_FOLDERS)
@@ -39,4 +54,17 @@ function(fea_library name)
   if(arg_LINKS)
     target_link_libraries(${name} PUBLIC ${arg_LINKS})
   endif()
+
+  # The includes of the library's files, read again whenever one changes.
+  set(checked ${CMAKE_BINARY_DIR}/headerprobes/${name}.includes)
+  set(listing ${CMAKE_BINARY_DIR}/headerprobes/${name}.files)
+  string(REPLACE ";" "\n" listed "${sources}")
+  file(CONFIGURE OUTPUT ${listing} CONTENT "${listed}\n")
+  add_custom_command(OUTPUT ${checked}
+    COMMAND ${CMAKE_COMMAND} -D FILES=${listing} -D CHECKED=${checked} -P ${FEA_CHECK_INCLUDES}
+    DEPENDS ${sources} ${listing} ${FEA_CHECK_INCLUDES}
+    COMMENT "Checking the includes of ${name}"
+    VERBATIM)
+  add_custom_target(${name}_includes DEPENDS ${checked})
+  add_dependencies(${name} ${name}_includes)
 endfunction()

@@ -1,6 +1,7 @@
 #include "geometry/mesher2dwindow.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -520,6 +522,13 @@ DefineObjectWindow::DefineObjectWindow(model::Document& d, QWidget* parent) : QD
   exportButton->setAutoDefault(false);
   l->addWidget(exportButton);
   connect(exportButton, &QPushButton::clicked, this, [this] { onExport(); });
+  // Its one button alone would make the window narrower than its title
+  // bar needs: the caption (bold in the window frames) beside the frame's
+  // icon and buttons, each about a bar's height wide.
+  QFont caption = font();
+  caption.setBold(true);
+  const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  setMinimumWidth(QFontMetrics(caption).horizontalAdvance(windowTitle()) + 5 * bar);
 }
 
 bool DefineObjectWindow::onExport() {

@@ -11,6 +11,7 @@
 #include "model/resultstamp.h"
 #include "solver/core/control.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 namespace drivertest {
 namespace {
@@ -19,8 +20,7 @@ class Derbin : public Folders {
  protected:
   void SetUp() override {
     Folders::SetUp();
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin-windows", app / "derbin-windows");
+    testfolders::installDerbin(app);
   }
   // Runs the copy of derbin in the test's program folder.
   int run(const std::vector<std::pair<std::string, std::string>>& env = {}) {

@@ -8,6 +8,7 @@
 
 #include "model.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 namespace dyntest {
 namespace {
@@ -18,7 +19,7 @@ class DerbinModes : public drivertest::Folders {
  protected:
   void SetUp() override {
     Folders::SetUp();
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    testfolders::installDerbin(app);
   }
   // Writes the model and the control file (frequencies, mass, stiffness),
   // runs derbin and reads the modes.

@@ -22,6 +22,7 @@
 #include "solver/core/band.h"
 #include "solver/core/elementtypes.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 namespace dyntest {
 namespace {
@@ -181,7 +182,7 @@ class ReferenceModes : public drivertest::Folders {
  protected:
   void SetUp() override {
     Folders::SetUp();
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    testfolders::installDerbin(app);
   }
   void copyModel(const fs::path& dir, const std::string& name) {
     for (const auto& f : fs::directory_iterator(dir))

@@ -11,8 +11,8 @@
 #include "model/undo.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/surface.h"
-#include "tests/support/folders.h"
-#include "tests/support/scene.h"
+#include "support/folders.h"
+#include "support/scene.h"
 #include "views/viewstate.h"
 
 using namespace editing;

@@ -15,7 +15,7 @@
 #include "editing/elementedit.h"
 #include "editing/selection.h"
 #include "platform/ui/questions.h"
-#include "tests/support/scene.h"
+#include "support/scene.h"
 
 using namespace editing;
 

@@ -7,7 +7,7 @@
 #include "editing/pick.h"
 #include "editing/selection.h"
 #include "model/model.h"
-#include "tests/support/scene.h"
+#include "support/scene.h"
 #include "views/projection.h"
 
 struct EditFixture {

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "post/resultreaders.h"
 #include "shell/analysis.h"
+#include "support/folders.h"
 #include "support/modelfiles.h"
 
 namespace launchtest {
@@ -17,8 +18,7 @@ class DerbinLaunch : public ProgramFolder {
   void SetUp() override {
     ProgramFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* f : {"derbin", "PLAT.ELM"})
-      fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f, fs::copy_options::overwrite_existing);
+    testfolders::installDerbin(app, {"PLAT.ELM"});
     p = std::make_unique<model::Document>();
     ASSERT_EQ(model::startup(*p, marks, {}), model::StartResult::Ready);
     base = models / "m";

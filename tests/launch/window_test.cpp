@@ -10,6 +10,7 @@
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "shell/menucommands.h"
+#include "support/folders.h"
 #include "support/mainwindow.h"
 #include "views/viewstate.h"
 
@@ -30,8 +31,7 @@ class Window : public MainWindowOn<ModelsFolder> {
 // the program folder: the result files appear beside the model, the model
 // is read back from its files, and nothing is left in the program folder.
 TEST_F(Window, CantileverAnalysedBySolver) {
-  for (const char* f : {"derbin", "PLAT.ELM"})
-    fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  testfolders::installDerbin(app, {"PLAT.ELM"});
   launch().solverprogram.clear();  // the program folder's own solver
   openexample("cantilever");
   model::Model& m = p->model;
@@ -55,8 +55,7 @@ TEST_F(Window, CantileverAnalysedBySolver) {
 // A model that certainly fails: a bar with no constraint at all, a
 // mechanism. The solver's own message is named and no result is shown.
 TEST_F(Window, AMechanismIsReportedAsAFailedAnalysis) {
-  for (const char* f : {"derbin", "PLAT.ELM"})
-    fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+  testfolders::installDerbin(app, {"PLAT.ELM"});
   launch().solverprogram.clear();
   model::Model& m = p->model;
   buildframe(m, 1);

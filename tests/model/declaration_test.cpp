@@ -10,6 +10,8 @@
 #include "model/catalogue.h"
 #include "model/modelsize.h"
 #include "platform/io/files.h"
+#include "support/folders.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -17,30 +19,8 @@ namespace fs = std::filesystem;
 using model::Model;
 using model::Variant;
 
-struct Folder {
-  fs::path dir;
-  explicit Folder(const std::string& name) {
-    dir = fs::temp_directory_path() / ("fea_model_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-  void put(const std::string& name, const std::string& content) const {
-    std::ofstream(dir / name, std::ios::binary) << content;
-  }
-  std::string get(const std::string& name) const {
-    std::string s;
-    pio::readWholeFile(dir / name, s);
-    return s;
-  }
-};
-
-struct Captured {
-  std::vector<std::string> texts;
-  void attach(Model& m) {
-    m.hooks.message = [this](const std::string& t, model::MessageIcon) { texts.push_back(t); };
-  }
-};
+using testfolders::Folder;
+using testmessages::Captured;
 
 const char* const kDefaultsOf2 = "5000\r\n5000\r\n5000\r\n5000\r\n2000\r\n200\r\n2\r\n";
 

@@ -14,36 +14,15 @@
 #include "model/document.h"
 #include "model/modelfiles.h"
 #include "platform/io/files.h"
+#include "support/folders.h"
+#include "support/messages.h"
 
 namespace modeltest {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  fs::path dir;
-  explicit Folder(const std::string& name) {
-    dir = fs::temp_directory_path() / ("fea_model_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-  fs::path base(const std::string& name = "m") const { return dir / name; }
-  void put(const std::string& name, const std::string& content) const {
-    std::ofstream(dir / name, std::ios::binary) << content;
-  }
-  std::string get(const std::string& name) const {
-    std::string s;
-    pio::readWholeFile(dir / name, s);
-    return s;
-  }
-};
-
-struct Captured {
-  std::vector<std::string> texts;
-  void attach(model::Model& m) {
-    m.hooks.message = [this](const std::string& t, model::MessageIcon) { texts.push_back(t); };
-  }
-};
+using testfolders::Folder;
+using testmessages::Captured;
 
 // An empty model: declared sizes, the shipped catalogue, one load case,
 // one combination and one group as a new model has them.

@@ -5,18 +5,14 @@
 #include <vector>
 
 #include "model/document.h"
+#include "support/messages.h"
 
 namespace {
 
 using model::Model;
 using model::Variant;
 
-struct Captured {
-  std::vector<std::string> texts;
-  void attach(Model& m) {
-    m.hooks.message = [this](const std::string& t, model::MessageIcon) { texts.push_back(t); };
-  }
-};
+using testmessages::Captured;
 
 void declare(Model& m, std::array<Variant, 8> v) { m.modelsize = v; }
 

@@ -15,6 +15,28 @@ using namespace platetest;
 
 namespace {
 
+using Bending = std::function<void(const QuadShape&, LocalMatrix&)>;
+
+// The centre deflection of a square plate of side 1 on n x n elements of
+// the given plate bending, all edges clamped, a unit load at the centre.
+double clampedCentreDeflection(int n, const Bending& bending) {
+  const Mesh m = grid(spaced(0, 1, n), spaced(0, 1, n));
+  const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
+    LocalMatrix tm{};
+    bending(s, tm);
+    return full(tm, 12);
+  });
+  std::vector<bool> fixed(k.n, false);
+  std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      if (i == 0 || j == 0 || i == n || j == n)
+        for (int d = 0; d < 3; ++d) fixed[3 * (j * (n + 1) + i) + d] = true;
+  const int centre = (n / 2) * (n + 1) + n / 2;
+  f[3 * centre] = 1;
+  solve(k, fixed, f, u);
+  return u[3 * centre];
+}
 
 }  // namespace
 
@@ -114,7 +136,7 @@ TEST(ClampedPlate, CentralLoadConvergesToPlateTheory) {
   const LocalMatrix w = referencePlateTable();
   struct Type {
     const char* name;
-    std::function<void(const QuadShape&, LocalMatrix&)> fn;
+    Bending fn;
     double tol8;  // bound of the relative error with 8 x 8 elements
   };
   const std::vector<Type> types = {
@@ -128,24 +150,10 @@ TEST(ClampedPlate, CentralLoadConvergesToPlateTheory) {
     double err[2];
     int idx = 0;
     for (int n : {8, 16}) {
-      const Mesh m = grid(spaced(0, side, n), spaced(0, side, n));
-      const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
-        LocalMatrix tm{};
-        type.fn(s, tm);
-        return full(tm, 12);
-      });
-      std::vector<bool> fixed(k.n, false);
-      std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
-      for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-          if (i == 0 || j == 0 || i == n || j == n)
-            for (int d = 0; d < 3; ++d) fixed[3 * (j * (n + 1) + i) + d] = true;
-      const int centre = (n / 2) * (n + 1) + n / 2;
-      f[3 * centre] = 1;
-      solve(k, fixed, f, u);
-      err[idx++] = (u[3 * centre] - exact) / exact;
+      const double centre = clampedCentreDeflection(n, type.fn);
+      err[idx++] = (centre - exact) / exact;
       std::printf("%s %dx%d: w = %.6g, plate theory %.6g, error %+.3f%%\n", type.name, n, n,
-                  u[3 * centre] * dr / (side * side), 0.005612, 100 * err[idx - 1]);
+                  centre * dr / (side * side), 0.005612, 100 * err[idx - 1]);
     }
     EXPECT_LT(std::fabs(err[0]), type.tol8);
     EXPECT_LT(std::fabs(err[1]), std::fabs(err[0]));
@@ -167,7 +175,7 @@ TEST(SimplySupportedPlate, IrregularMeshesConvergeAsRectanglesDo) {
   const LocalMatrix table = referencePlateTable();
   struct Type {
     const char* name;
-    std::function<void(const QuadShape&, LocalMatrix&)> fn;
+    Bending fn;
     double finest;  // bound of the error on the finest irregular meshes
     bool againstrectangles = false;
   };
@@ -235,27 +243,8 @@ TEST(ClampedPlate, ThickPlateTypesAgree) {
   // t/a = 0.1: the thick plate (type 6) and the assumed-moment plate with
   // shear (type 10) both add the shear deflection under the load.
   const QuadMaterial mat{2.1e5, 0.3, 0.1, 0};
-  const int n = 16;
-  const Mesh m = grid(spaced(0, 1, n), spaced(0, 1, n));
-  double centreW[2];
-  int idx = 0;
-  for (int type : {6, 10}) {
-    const GlobalMatrix k = assembleMesh(m, 3, [&](const QuadShape& s) {
-      LocalMatrix tm{};
-      if (type == 6) bending6(s, mat, tm);
-      else bending910(10, s, mat, tm);
-      return full(tm, 12);
-    });
-    std::vector<bool> fixed(k.n, false);
-    std::vector<double> u(k.n, 0.0), f(k.n, 0.0);
-    for (int j = 0; j <= n; ++j)
-      for (int i = 0; i <= n; ++i)
-        if (i == 0 || j == 0 || i == n || j == n)
-          for (int d = 0; d < 3; ++d) fixed[3 * (j * (n + 1) + i) + d] = true;
-    const int centre = (n / 2) * (n + 1) + n / 2;
-    f[3 * centre] = 1;
-    solve(k, fixed, f, u);
-    centreW[idx++] = u[3 * centre];
-  }
-  EXPECT_NEAR(centreW[0], centreW[1], 0.02 * centreW[1]);
+  const double thick = clampedCentreDeflection(16, [&](const QuadShape& s, LocalMatrix& k) { bending6(s, mat, k); });
+  const double shear =
+      clampedCentreDeflection(16, [&](const QuadShape& s, LocalMatrix& k) { bending910(10, s, mat, k); });
+  EXPECT_NEAR(thick, shear, 0.02 * shear);
 }

@@ -19,6 +19,7 @@
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "shell/menucommands.h"
+#include "support/folders.h"
 #include "support/mainwindow.h"
 
 namespace qaui {
@@ -27,7 +28,7 @@ class Walk : public MainWindowOn<ModelsFolder> {
  protected:
   void SetUp() override {
     MainWindowOn::SetUp();
-    for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    testfolders::installDerbin(app, {"PLAT.ELM"});
     ASSERT_TRUE(startwindow());
     w->show();
     QCoreApplication::processEvents();

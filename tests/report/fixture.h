@@ -176,7 +176,7 @@ class ReportFolder : public ::testing::Test {
 
   // Runs derbin on the open model with the run flags of the control file.
   void analyse(const std::string& flags = "0,0,3,0,1,1,1,1") {
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin", fs::copy_options::overwrite_existing);
+    testfolders::installDerbin(app);
     writeFile(app / "VOD.CTR", "\"" + m().modelbase + "\"\r\n" + flags + "\r\n");
     const derbinrun::Outcome r = derbinrun::run(app);
     ASSERT_TRUE(r.finished);

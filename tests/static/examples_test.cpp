@@ -10,6 +10,7 @@
 #include "driver/fixture.h"
 #include "platform/io/fieldio.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class Examples : public drivertest::Folders {
  protected:
   void SetUp() override {
     Folders::SetUp();
-    testfolders::copyFiles(FEA_BIN_DIR, app, {"derbin", "ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
+    testfolders::installDerbin(app, {"ELTYP.DAT", "decmem.DAT", "PLAT.ELM"});
   }
 
   // The example `stem` as model "m", alone in the model folder.

@@ -6,6 +6,7 @@
 
 #include "stressfixture.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 using namespace stresstest;
 
@@ -20,7 +21,7 @@ class Derbin : public Folders {
  protected:
   void SetUp() override {
     Folders::SetUp();
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    testfolders::installDerbin(app);
   }
   // Writes the constraints (every listed freedom held at 0) and the loads
   // of each load case, then runs derbin with the given control flags.

@@ -10,6 +10,7 @@
 
 #include "stress/stressfixture.h"
 #include "support/derbin_run.h"
+#include "support/folders.h"
 
 using namespace stresstest;
 
@@ -87,7 +88,7 @@ class DerbinPlate : public Folders {
  protected:
   void SetUp() override {
     Folders::SetUp();
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    testfolders::installDerbin(app);
   }
 
   // The centre's averaged bending stresses along X and Y and its

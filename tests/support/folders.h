@@ -1,14 +1,17 @@
 #pragma once
 // A fresh folder for the running test in the temporary directory, the
 // program files copied into a test's program folder, and derbin's program
-// folder with a models folder beside it.
+// folder with a models folder beside it, and a scratch folder of a name
+// of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 
+#include "platform/io/files.h"
 #include "support/files.h"
 
 namespace testfolders {
@@ -24,11 +27,42 @@ inline std::filesystem::path freshFolder(const std::string& prefix) {
   return dir;
 }
 
+// <temp>/fea_model_<name>_<process id>, emptied and created, removed with
+// the value; files put into it and read back whole.
+struct Folder {
+  std::filesystem::path dir;
+  explicit Folder(const std::string& name) {
+    dir = std::filesystem::temp_directory_path() / ("fea_model_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~Folder() { std::filesystem::remove_all(dir); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  std::filesystem::path base(const std::string& name = "m") const { return dir / name; }
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string get(const std::string& name) const {
+    std::string s;
+    pio::readWholeFile(dir / name, s);
+    return s;
+  }
+};
+
 // Copies the named files of the folder `from` into `app`.
 inline void copyFiles(const std::filesystem::path& from, const std::filesystem::path& app,
                       std::initializer_list<const char*> names) {
   for (const char* f : names)
     std::filesystem::copy_file(from / f, app / f, std::filesystem::copy_options::overwrite_existing);
+}
+
+// derbin and derbin-windows as the build leaves them, copied into the
+// program folder `app` over what lies there, and the named data files of
+// the build's program folder beside them ("PLAT.ELM", ...).
+inline void installDerbin(const std::filesystem::path& app, std::initializer_list<const char*> data = {}) {
+  copyFiles(FEA_BIN_DIR, app, {"derbin", "derbin-windows"});
+  copyFiles(FEA_BIN_DIR, app, data);
 }
 
 // A derbin program folder and a models folder in a fresh folder of the
@@ -52,7 +86,7 @@ inline DerbinFolder derbinFolder(const std::string& prefix, bool program = true)
   std::filesystem::create_directories(f.app);
   std::filesystem::create_directories(f.models);
   copyFiles(FEA_BIN_DIR, f.app, {"ELTYP.DAT", "ELDES.DAT", "decmem.DAT", "PLAT.ELM"});
-  if (program) copyFiles(FEA_BIN_DIR, f.app, {"derbin", "derbin-windows"});
+  if (program) installDerbin(f.app);
   return f;
 }
 

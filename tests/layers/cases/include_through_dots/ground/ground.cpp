@@ -1,0 +1,3 @@
+#include <ground/../upper/upper.h>
+
+int groundvalue() { return 1; }

@@ -1,0 +1,3 @@
+#include "ground/ground.h"
+
+int groundvalue() { return 1; }

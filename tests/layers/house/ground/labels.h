@@ -1,0 +1,4 @@
+#pragma once
+
+// No source of its library includes this header.
+constexpr int groundlabel = 2;

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "ground/labels.h"
+
+int uppervalue();

@@ -3,10 +3,12 @@
 // button, Generate and Accept; an object exported, loaded, shown with a
 // changed variable and accepted.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QMenu>
@@ -208,6 +210,15 @@ TEST_F(MeshWindows, AnObjectIsExportedLoadedScaledAndAccepted) {
   const fs::path file = folder / "plate.obj";
 
   geometry::DefineObjectWindow define(*p, w.get());
+  // Shown, it is wide enough for its caption beside the three buttons of a
+  // title bar, though its one button is narrower.
+  define.show();
+  QFont caption = define.font();
+  caption.setBold(true);
+  const int bar = define.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &define);
+  EXPECT_GE(define.width(), QFontMetrics(caption).horizontalAdvance("Define Object") + 3 * bar);
+  EXPECT_LT(define.exportButton->sizeHint().width(), QFontMetrics(caption).horizontalAdvance("Define Object") + 3 * bar);
+  define.hide();
   ASSERT_TRUE(define.onExport());
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;

@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <memory>
 
 #include "platform/ui/dialogs.h"
@@ -18,6 +16,8 @@
 #include "post/postwindow.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "support/derbin_run.h"
+#include "support/folders.h"
 #include "support/mainwindow.h"
 #include "views/viewwidgets.h"
 
@@ -27,21 +27,15 @@ class ContourWindowTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    fs::copy_file(fs::path(FEA_DATA_DIR) / "PLAT.ELM", app / "PLAT.ELM");
-    fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+    testfolders::installDerbin(app, {"PLAT.ELM"});
     for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
       if (f.path().stem() == "plate") fs::copy_file(f.path(), root / f.path().filename());
     base = root / "plate";
     // static solution with all stresses
     writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(QString::fromStdString(app.string()));
-    run.start(QString::fromStdString((app / "derbin").string()), {});
-    ASSERT_TRUE(run.waitForFinished(120000));
-    ASSERT_EQ(run.exitCode(), 0);
+    const derbinrun::Outcome run = derbinrun::run(app, 120000, {}, app);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitcode, 0) << run.err;
     ASSERT_TRUE(startwindow());
     w->resize(1280, 900);
     w->show();

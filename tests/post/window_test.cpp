@@ -9,17 +9,18 @@
 
 #include <memory>
 
-#include "post/postwindow.h"
+#include "model/resultstamp.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
+#include "post/postwindow.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "shell/menucommands.h"
-#include "views/viewwidgets.h"
 #include "support/files.h"
-#include "model/resultstamp.h"
+#include "support/folders.h"
 #include "support/mainwindow.h"
+#include "views/viewwidgets.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class PostWindowTest : public MainWindowTest {
   bool checked(const char* item) const { return w->menus->commands->checked(item); }
   // The solver beside the program.
   void installsolver() {
-    for (const char* f : {"derbin", "PLAT.ELM"}) fs::copy_file(fs::path(FEA_BIN_DIR) / f, app / f);
+    testfolders::installDerbin(app, {"PLAT.ELM"});
   }
   // The solver installed and the portal without result files; contours of
   // the stresses.

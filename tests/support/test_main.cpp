@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
-#include <QApplication>
+
 #include <cstdlib>
 
-// Every test program gets an application object on the offscreen
-// platform, so widget tests and plain tests share one main.
+#if FEA_TEST_WIDGETS
+#include <QApplication>
+using Application = QApplication;
+#else
+#include <QCoreApplication>
+using Application = QCoreApplication;
+#endif
+
+// Every test program gets an application object: the tests of the window
+// layers one of the widgets on the offscreen platform, the others a core
+// one (for the processes some of them start).
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -13,18 +13,6 @@
 
 using namespace views;
 
-std::vector<double> numbers(const std::string& op) {
-  std::istringstream in(op);
-  std::string word;
-  in >> word;
-  std::vector<double> out;
-  while (in >> word) {
-    if (word.empty() || word[0] == '#' || word[0] == '"') break;
-    out.push_back(std::stod(word));
-  }
-  return out;
-}
-
 namespace {
 
 double length(const std::vector<double>& l) { return std::hypot(l[2] - l[0], l[3] - l[1]); }

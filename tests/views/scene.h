@@ -1,6 +1,7 @@
 #pragma once
 // A small model with recording surfaces for the views.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,4 +56,14 @@ struct Scene {
 };
 
 // Numbers of a recorded operation after its name ("line 1 2 3 4 #..." -> 1 2 3 4).
-std::vector<double> numbers(const std::string& op);
+inline std::vector<double> numbers(const std::string& op) {
+  std::istringstream in(op);
+  std::string word;
+  in >> word;
+  std::vector<double> out;
+  while (in >> word) {
+    if (word.empty() || word[0] == '#' || word[0] == '"') break;
+    out.push_back(std::stod(word));
+  }
+  return out;
+}

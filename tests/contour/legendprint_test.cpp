@@ -7,7 +7,7 @@
 
 #include "platform/ui/surface.h"
 #include "post/legendprint.h"
-#include "scene.h"
+#include "views/scene.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "editing/dispatch.h"
 #include "platform/ui/questions.h"
-#include "scene.h"
+#include "views/scene.h"
 #include "views/viewcontrol.h"
 
 using namespace views;

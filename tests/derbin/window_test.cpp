@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "apps/derbin/app.h"
-#include "fixture.h"
+#include "driver/fixture.h"
 
 namespace drivertest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "model_support.h"
+#include "model/model_support.h"
 #include "views/extents.h"
 
 namespace {

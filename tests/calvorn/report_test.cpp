@@ -11,7 +11,7 @@
 
 #include "model/resultstamp.h"
 #include "apps/calvorn/assembly.h"
-#include "fixture.h"
+#include "report/fixture.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
 #include "post/postwindow.h"

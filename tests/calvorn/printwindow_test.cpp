@@ -8,7 +8,7 @@
 
 #include "model/resultstamp.h"
 #include "post/postwindow.h"
-#include "scene.h"
+#include "views/scene.h"
 #include "support/mainwindow.h"
 #include "views/print.h"
 #include "views/viewstate.h"

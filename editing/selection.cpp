@@ -147,8 +147,6 @@ int gpointcount(const Selection& s) { return gpoints(s).count(); }
 
 int nodeat(const Selection& s, int n) { return nodes(s).at(n); }
 int elemat(const Selection& s, int e) { return elems(s).at(e); }
-int patchat(const Selection& s, int p) { return patches(s).at(p); }
-int graphicat(const Selection& s, int g) { return graphics(s).at(g, 0); }
 int gpointat(const Selection& s, int g, int k) { return gpoints(s).at(g, k); }
 
 bool appendnode(Selection& s, int n) { return nodes(s).append(n); }
@@ -156,12 +154,6 @@ bool appendelem(Selection& s, int e) { return elems(s).append(e); }
 bool appendpatch(Selection& s, int p) { return patches(s).append(p); }
 bool appendgraphic(Selection& s, int g, int point) { return graphics(s).append(g, point); }
 bool appendgpoint(Selection& s, int g, int k) { return gpoints(s).append(g, k); }
-
-void removenodeat(Selection& s, int i) { nodes(s).removeat(i); }
-void removeelemat(Selection& s, int i) { elems(s).removeat(i); }
-void removepatchat(Selection& s, int i) { patches(s).removeat(i); }
-void removegraphicat(Selection& s, int i) { graphics(s).removeat(i); }
-void removegpointat(Selection& s, int i) { gpoints(s).removeat(i); }
 
 void clearnodes(Selection& s) { nodes(s).clear(); }
 void clearelems(Selection& s) { elems(s).clear(); }

@@ -29,8 +29,6 @@ int gpointcount(const Selection& s);
 // Position of the member in its list, 0 when not listed.
 int nodeat(const Selection& s, int n);
 int elemat(const Selection& s, int e);
-int patchat(const Selection& s, int p);
-int graphicat(const Selection& s, int g);       // selgraphics row of entity g
 int gpointat(const Selection& s, int g, int k);  // selgpoints row of (g, k)
 
 // ---- plain list changes ----
@@ -42,12 +40,6 @@ bool appendelem(Selection& s, int e);
 bool appendpatch(Selection& s, int p);
 bool appendgraphic(Selection& s, int g, int point);
 bool appendgpoint(Selection& s, int g, int k);
-// Removes row i: the last row moves into it.
-void removenodeat(Selection& s, int i);
-void removeelemat(Selection& s, int i);
-void removepatchat(Selection& s, int i);
-void removegraphicat(Selection& s, int i);
-void removegpointat(Selection& s, int i);
 void clearnodes(Selection& s);
 void clearelems(Selection& s);
 void clearpatches(Selection& s);

@@ -22,8 +22,6 @@ const char* const kLabels[kColorBoxes] = {
     "Deformed shape", "Hiddenline fill color", "Node labels", "Element labels"};
 }  // namespace
 
-const char* colorlabel(int i) { return i >= 0 && i < kColorBoxes ? kLabels[i] : ""; }
-
 int& colorof(model::Colors& c, int i) {
   int* const fields[kColorBoxes] = {&c.colview,        &c.colmesh,     &c.colnodes,      &c.colselection,
                                    &c.colgraphics,    &c.colconstraints, &c.colrotations, &c.colloads,

@@ -19,8 +19,6 @@ class QPushButton;
 namespace views {
 
 constexpr int kColorBoxes = 14;
-// Label of box i (0..13), trailing blanks included.
-const char* colorlabel(int i);
 // The drawing colour that box i edits.
 int& colorof(model::Colors& c, int i);
 

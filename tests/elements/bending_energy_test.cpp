@@ -3,11 +3,15 @@
 // of the stresses the recovery makes of u, (t/3) * integral of
 // sigma . C^-1 sigma over the element (sigma the bending stresses at the
 // surface z = t/2, C the plane-stress law). The states: constant
-// curvatures for every kind, and any corner freedoms at all for the
-// assumed-moment plate, whose stresses are its whole moment field. A change
-// to either side alone breaks the equality.
+// curvatures for every kind; curvatures that vary linearly over the
+// element for the kinds that reproduce them (a cubic deflection for the
+// polynomial plates, bilinear rotations for the thick plate), where each
+// corner's stresses are also those of the curvatures there; and any corner
+// freedoms at all for the assumed-moment plate, whose stresses are its
+// whole moment field. A change to either side alone breaks the equality.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -110,6 +114,34 @@ QuadShape tapered() {
   return s;
 }
 
+// A state whose curvatures vary linearly: the cubic deflection
+// w = c0 x^3/6 + c1 x^2 y/2 + c2 x y^2/2 + c3 y^3/6 with its slopes, and on
+// top of it the rotations dw/dy += p x y, -dw/dx += q x y (which no
+// deflection has: the thick plate's rotations are its own freedoms).
+struct LinearState {
+  const char* what;
+  std::array<double, 4> c;
+  double p, q;
+
+  // Corner freedoms on a rectangle.
+  std::array<double, 12> freedoms(const QuadShape& s) const {
+    std::array<double, 12> u{};
+    for (int k = 0; k < 4; ++k) {
+      const double x = s.quadx[2] * kCornerXi[k], y = s.quady[3] * kCornerEta[k];
+      u[3 * k] = c[0] * x * x * x / 6 + c[1] * x * x * y / 2 + c[2] * x * y * y / 2 + c[3] * y * y * y / 6;
+      u[3 * k + 1] = c[1] * x * x / 2 + c[2] * x * y + c[3] * y * y / 2 + p * x * y;
+      u[3 * k + 2] = -(c[0] * x * x / 2 + c[1] * x * y + c[2] * y * y / 2) + q * x * y;
+    }
+    return u;
+  }
+  // (w,xx; w,yy; 2 w,xy) at (x, y), the rotations' share included:
+  // w,xx = -d(-dw/dx)/dx, w,yy = d(dw/dy)/dy, 2 w,xy = d(dw/dy)/dx - d(-dw/dx)/dy.
+  std::array<double, 3> curvatures(double x, double y) const {
+    return {c[0] * x + c[1] * y - q * y, c[2] * x + c[3] * y + p * x, 2 * (c[1] * x + c[2] * y) + p * y - q * x};
+  }
+  bool rotationsonly() const { return c == std::array<double, 4>{}; }
+};
+
 }  // namespace
 
 TEST(BendingKinds, CornerStressesCarryTheEnergyOfTheStiffness) {
@@ -158,6 +190,59 @@ TEST(BendingKinds, AssumedMomentStressesAreTheWholeMomentField) {
       for (int i = 0; i < 12; ++i) u[i] = 0.01 * (std::sin(1.3 * i + 2.1 * trial + 0.5) + 0.2 * (i % 3));
       const double stiff = stiffnessenergy(*kind, s, mat, nullptr, u);
       EXPECT_NEAR(stressenergy(cornerstresses(*kind, s, mat, nullptr, u), s, mat), stiff, 1e-9 * stiff);
+    }
+  }
+}
+
+TEST(BendingKinds, LinearlyVaryingCurvaturesGiveTheirStressesAndEnergy) {
+  LocalMatrix table{};
+  readplatedata(std::string(FEA_DATA_DIR) + "/PLAT.ELM", table);
+  const QuadMaterial mat{3.0e4, 0.3, 0.08, 0};
+  // The polynomial plates hold every cubic deflection; the thick plate
+  // holds bilinear rotations, and those of the form x y leave no energy in
+  // its shear terms when the corners do not move.
+  struct LinearKind {
+    int type;
+    bool rotations;  // takes the states of rotations alone, else the cubic ones
+  };
+  const LinearKind kinds[] = {{6, true}, {8, false}, {11, false}};
+  const LinearState states[] = {
+      {"w = x^3/6", {1, 0, 0, 0}, 0, 0},
+      {"w = x^2 y/2", {0, 1, 0, 0}, 0, 0},
+      {"w = x y^2/2", {0, 0, 1, 0}, 0, 0},
+      {"w = y^3/6", {0, 0, 0, 1}, 0, 0},
+      {"general cubic", {0.6, -0.9, 0.3, 1.1}, 0, 0},
+      {"dw/dy = x y", {0, 0, 0, 0}, 1, 0},
+      {"-dw/dx = x y", {0, 0, 0, 0}, 0, 1},
+      {"both rotations", {0, 0, 0, 0}, 0.8, -1.2},
+  };
+  for (const LinearKind& kd : kinds) {
+    const BendingKind* kind = bendingkind(elementtype(kd.type).bending);
+    ASSERT_NE(kind, nullptr) << kd.type;
+    const LocalMatrix* t = kind->needstable ? &table : nullptr;
+    for (const QuadShape& s : {rectangle(1.0, 0.6), rectangle(0.4, 1.5)}) {
+      for (const LinearState& st : states) {
+        if (st.rotationsonly() != kd.rotations) continue;
+        SCOPED_TRACE("type " + std::to_string(kd.type) + ", " + st.what + ", a = " + std::to_string(s.quadx[2]));
+        const auto u = st.freedoms(s);
+        const auto sigma = cornerstresses(*kind, s, mat, t, u);
+        double scale = 0;
+        std::array<std::array<double, 3>, 4> expected{};
+        for (int k = 0; k < 4; ++k) {
+          const auto kappa = st.curvatures(s.quadx[2] * kCornerXi[k], s.quady[3] * kCornerEta[k]);
+          std::array<double, 3> p{};
+          for (int r = 0; r < 3; ++r) p[r] = -mat.t / 2 * mat.e * kappa[r];
+          expected[k] = stress::planestresslaw(mat.nu, p, 0);
+          for (double v : expected[k]) scale = std::max(scale, std::fabs(v));
+        }
+        ASSERT_GT(scale, 0.0);
+        for (int k = 0; k < 4; ++k)
+          for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(sigma[k][r], expected[k][r], 1e-9 * scale) << "corner " << k + 1 << " row " << r;
+        const double stiff = stiffnessenergy(*kind, s, mat, t, u);
+        EXPECT_GT(stiff, 0.0);
+        EXPECT_NEAR(stressenergy(sigma, s, mat), stiff, 1e-9 * stiff);
+      }
     }
   }
 }

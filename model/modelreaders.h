@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "model/analysistypes.h"
 #include "platform/io/fieldio.h"
 
 namespace model {
@@ -137,11 +138,8 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out);
 // translations per node, 1 two (a two-dimensional analysis), 2 and 3 the
 // same with rotations, which a beam or shell element (types 6 to 11) needs.
 // `rotations`: whether any element of the model is of such a type.
+// (analysistypeof, model/analysistypes.h, makes the code of the two.)
 inline bool needsrotations(int elementtype) { return elementtype >= 6 && elementtype <= 11; }
-inline int analysistypeof(bool twod, bool rotations) {
-  if (rotations) return twod ? 2 : 3;
-  return twod ? 1 : 0;
-}
 
 // ---- element rotations ".rot" ----------------------------------------------
 

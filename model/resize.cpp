@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "model/analysistypes.h"
+
 namespace model {
 
 namespace {
@@ -203,9 +205,7 @@ MatrixSize matrixsize(const Model& m) {
     }
     spread = std::max<long long>(spread, hi - lo);
   }
-  // Freedoms per node of the analysis types 0..3.
-  constexpr int kFreedoms[4] = {3, 2, 3, 6};
-  r.ndof = kFreedoms[analysistype(m)];
+  r.ndof = freedomsof(analysistype(m)).ndof;
   r.equations = static_cast<long long>(r.ndof) * nn;
   r.halfband = r.ndof * (spread + 1);
   const double neq = static_cast<double>(r.equations) + r.ndof;

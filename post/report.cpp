@@ -6,6 +6,7 @@
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "post/reportwriter.h"
+#include "model/analysistypes.h"
 
 namespace post {
 
@@ -129,12 +130,13 @@ void analysisblock(Writer& w, bool analysed, const std::vector<double>& periods)
   if (!analysed && periods.empty()) {
     w.line("NO ANALYSIS PERFORMED");
   } else {
-    switch (w.resultdofmode) {
-      case 0: w.line("Three Dimensional analysis X Y Z degree of freedom"); break;
-      case 1: w.line("Two Dimensional analysis X Y degree of freedom"); break;
-      case 2: w.line("Two Dimensional analysis X Y RZ degree of freedom"); break;
-      case 3: w.line("Three Dimensional analysis X Y Z RX RY RZ degree of freedom"); break;
-      default: break;
+    // "Two Dimensional analysis X Y RZ degree of freedom": the freedoms
+    // without the D of the translations.
+    const model::AnalysisType& t = model::freedomsof(w.resultdofmode);
+    if (t.valid()) {
+      std::string text = std::string(t.spatial() ? "Three" : "Two") + " Dimensional analysis";
+      for (int d = 1; d <= t.ndof; ++d) text += std::string(" ") + (t.freedomname(d) + (d <= t.translations ? 1 : 0));
+      w.line(text + " degree of freedom");
     }
   }
   if (!periods.empty()) {

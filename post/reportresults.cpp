@@ -10,6 +10,7 @@
 #include "platform/io/files.h"
 #include "post/reportwriter.h"
 #include "post/resultreaders.h"
+#include "model/analysistypes.h"
 
 namespace post {
 
@@ -34,30 +35,28 @@ void combinationlines(Writer& w, int c) {
 
 // Header lines of the displacement and force tables by analysis type.
 void resultheader(Writer& w, bool forces) {
-  const int t = w.resultdofmode;
-  std::string a = forces ? "               FX            FY" : "               DX            DY";
-  std::string b = forces ? "NO             [F]           [F]" : "NO             [L]           [L]";
-  if (t == 0) {
-    a += forces ? "            FZ" : "            DZ";
-    b += forces ? "           [F]" : "           [L]";
-  } else if (t == 2) {
-    a += forces ? "            MZ" : "            RZ";
-    b += forces ? "           [F.L]" : "           [DEG]";
-  } else if (t == 3) {
-    a += forces ? "            FZ            MX            MY            MZ"
-                : "            DZ            RX            RY            RZ";
-    b += forces ? "           [F]           [F.L]         [F.L]         [F.L]"
-                : "           [L]           [DEG]         [DEG]         [DEG]";
+  // A column of 14 characters per freedom, its name at the right; its unit
+  // starts 11 places after the one before (13 after "NO", 9 after a
+  // rotation's).
+  const model::AnalysisType& t = model::freedomsof(w.resultdofmode);
+  std::string a = "   ", b = "NO";
+  for (int d = 1; d <= t.ndof; ++d) {
+    const auto f = static_cast<std::size_t>(t.freedom[static_cast<std::size_t>(d - 1)]);
+    const bool turn = f >= model::RX;
+    a += std::string("            ") + (forces ? model::kLoadDofLabels[f] : model::kDofLabels[f]);
+    const bool afterturn = d > 1 && t.freedom[static_cast<std::size_t>(d - 2)] >= model::RX;
+    b += std::string(d == 1 ? 13 : afterturn ? 9 : 11, ' ') + (turn ? (forces ? "[F.L]" : "[DEG]") : (forces ? "[F]" : "[L]"));
   }
   w.line(a);
   w.line(b);
 }
 
-// Which of the six components a row of the analysis type holds.
-const std::vector<int>& rowcomponents(int type) {
-  static const std::vector<int> kTypes[] = {{0, 1, 2}, {0, 1}, {0, 1, 5}, {0, 1, 2, 3, 4, 5}};
-  static const std::vector<int> kNone;
-  return type >= 0 && type <= 3 ? kTypes[type] : kNone;
+// Which of the six components (0 .. 5) a row of the analysis type holds.
+std::vector<int> rowcomponents(int type) {
+  const model::AnalysisType& t = model::freedomsof(type);
+  std::vector<int> comps;
+  for (int d = 1; d <= t.ndof; ++d) comps.push_back(t.freedom[static_cast<std::size_t>(d - 1)] - model::DX);
+  return comps;
 }
 
 // The rows of a group or of the line elements: e, n, the components of the
@@ -223,7 +222,7 @@ void Writer::nodalforces() {
           for (int k : comps) {
             const double v = threedigits(doc.results.nodalforces(0, n, k + 1));
             l.zone();
-            if (resultdofmode == 2)
+            if (model::freedomsof(resultdofmode).planeframe())
               l.item(pio::scientific(v));
             else
               l.number(v);

@@ -10,6 +10,7 @@
 #include "model/resultstamp.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "model/analysistypes.h"
 
 namespace post {
 
@@ -140,13 +141,6 @@ namespace {
 
 // Where each value of a node record goes among DX DY DZ RX RY RZ, by
 // analysis type (-1: the type has no more values).
-constexpr int kDispSlots[4][6] = {
-    {0, 1, 2, -1, -1, -1},  // DX DY DZ
-    {0, 1, -1, -1, -1, -1}, // DX DY
-    {0, 1, 5, -1, -1, -1},  // DX DY RZ
-    {0, 1, 2, 3, 4, 5},     // all six
-};
-
 // Reads the values of one node record into three displacement components
 // (x, y, z; rotations read and dropped; z = 0 for the plane types); `six`,
 // when given, receives all of them in their places.
@@ -154,11 +148,12 @@ void readdisp(Tokens& in, int dofmode, float out[3], double* six = nullptr) {
   const int nv = valuesperrecord(dofmode);
   double v[6] = {0, 0, 0, 0, 0, 0};
   for (int i = 0; i < nv; ++i) v[i] = in.number("node value");
+  const model::AnalysisType& t = model::freedomsof(dofmode);
   if (six)
-    for (int i = 0; i < nv; ++i) six[kDispSlots[dofmode][i]] = v[i];
+    for (int i = 0; i < nv; ++i) six[t.freedom[static_cast<std::size_t>(i)] - model::DX] = v[i];
   out[0] = static_cast<float>(v[0]);
   out[1] = static_cast<float>(v[1]);
-  out[2] = dofmode == 0 || dofmode == 3 ? static_cast<float>(v[2]) : 0.0f;
+  out[2] = t.spatial() ? static_cast<float>(v[2]) : 0.0f;
 }
 
 // The six force components of a record by analysis type.
@@ -167,12 +162,8 @@ void readforce(Tokens& in, int dofmode, double out[7]) {
   double v[6] = {0, 0, 0, 0, 0, 0};
   for (int i = 0; i < nv; ++i) v[i] = in.number("force value");
   std::fill(out, out + 7, 0.0);
-  switch (dofmode) {
-    case 0: out[1] = v[0]; out[2] = v[1]; out[3] = v[2]; break;
-    case 1: out[1] = v[0]; out[2] = v[1]; break;
-    case 2: out[1] = v[0]; out[2] = v[1]; out[6] = v[2]; break;
-    default: for (int c = 0; c < 6; ++c) out[c + 1] = v[c]; break;
-  }
+  const model::AnalysisType& t = model::freedomsof(dofmode);
+  for (int i = 0; i < nv; ++i) out[t.freedom[static_cast<std::size_t>(i)]] = v[i];
 }
 
 void zeroplane1(model::Model& m) {
@@ -236,15 +227,7 @@ bool validcomb(const model::Model& m, int comb) {
   return comb >= 1 && comb <= m.combfactor.ubound0() && comb <= m.combcount();
 }
 
-int valuesperrecord(int dofmode) {
-  switch (dofmode) {
-    case 0: return 3;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 6;
-    default: return 0;
-  }
-}
+int valuesperrecord(int dofmode) { return model::freedomsof(dofmode).ndof; }
 
 std::string stressext(int lesflag, int stressavg, int stressglobal) {
   namespace r = model::result;

@@ -188,16 +188,8 @@ void App::picked(const QString& file) {
 }
 
 void App::prepareOptions(Aoptions& dlg) const {
-  model::AnalysisOptions o;
-  o.eigen = rs_.runfreq;
-  o.mass = rs_.runmass;
-  o.renumber = rs_.runrenumber;
-  o.stiff = rs_.runstiff;
-  o.solve = rs_.runsolve;
-  o.linestress = rs_.runlinestress;
-  o.festress = rs_.runnodalstress;
+  model::AnalysisOptions o = rs_.options;
   o.clearmem = 0;
-  o.analysis2d = rs_.twodflag;
   dlg.load(o);
   dlg.clearMemoryBox->setChecked(false);
   dlg.clearMemoryBox->setEnabled(false);
@@ -205,15 +197,7 @@ void App::prepareOptions(Aoptions& dlg) const {
 }
 
 void App::storeOptions(const Aoptions& dlg) {
-  const model::AnalysisOptions v = dlg.values();
-  rs_.twodflag = v.analysis2d;
-  rs_.runstiff = v.stiff;
-  rs_.runsolve = v.solve;
-  rs_.runfreq = v.eigen;
-  rs_.runmass = v.mass;
-  rs_.runlinestress = v.linestress;
-  rs_.runnodalstress = v.festress;
-  rs_.runrenumber = v.renumber;
+  rs_.options = dlg.values();
 }
 
 int App::run() {

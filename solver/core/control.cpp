@@ -21,6 +21,7 @@
 #include "platform/io/files.h"
 #include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
+#include "model/analysistypes.h"
 
 namespace solver {
 
@@ -36,17 +37,34 @@ bool validmodelpath(const std::string& base) {
   return last != '/' && last != '\\';
 }
 
+// The eight fields of line 2 (1 .. 8): the run flags in the analysis
+// options and the analysis type (field 3, flag null).
+struct CtrField {
+  const char* name;
+  int model::AnalysisOptions::*flag;
+};
+constexpr CtrField kCtrFields[9] = {
+    {"", nullptr},
+    {"frequency flag", &model::AnalysisOptions::eigen},
+    {"mass flag", &model::AnalysisOptions::mass},
+    {"analysis type", nullptr},
+    {"renumber flag", &model::AnalysisOptions::renumber},
+    {"stiffness flag", &model::AnalysisOptions::stiff},
+    {"solve flag", &model::AnalysisOptions::solve},
+    {"line-element stress flag", &model::AnalysisOptions::linestress},
+    {"nodal stress flag", &model::AnalysisOptions::festress},
+};
+
+int& ctrfield(RunState& rs, int i) {
+  return kCtrFields[i].flag ? rs.options.*kCtrFields[i].flag : rs.anatype;
+}
+int ctrfield(const RunState& rs, int i) {
+  return kCtrFields[i].flag ? rs.options.*kCtrFields[i].flag : rs.anatype;
+}
+
 }  // namespace
 
-int dofsOfAnalysisType(int anatype) {
-  switch (anatype) {
-    case 0: return 3;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 6;
-    default: return 0;
-  }
-}
+int dofsOfAnalysisType(int anatype) { return model::freedomsof(anatype).ndof; }
 
 std::string ctrpath(const RunState& rs) { return rs.apppath + kControlFile; }
 
@@ -83,15 +101,6 @@ CtrStatus readctr(RunState& rs, std::string* why) {
   if (base.find('"') != std::string::npos) return refuse(1, "the model's path holds a double quote");
   if (!validmodelpath(base)) return refuse(1, "\"" + base + "\" names no model file");
 
-  static const char* const names[9] = {"",
-                                       "frequency flag",
-                                       "mass flag",
-                                       "analysis type",
-                                       "renumber flag",
-                                       "stiffness flag",
-                                       "solve flag",
-                                       "line-element stress flag",
-                                       "nodal stress flag"};
   if (lines.size() < 2 || trimmed(lines[1]).empty()) return refuse(2, "the eight run flags are missing");
   std::array<int, 9> flag{};
   {
@@ -109,14 +118,15 @@ CtrStatus readctr(RunState& rs, std::string* why) {
       const std::string& f = fields[static_cast<std::size_t>(i - 1)];
       double v = 0;
       if (!pio::parseNumber(f, v) || v != static_cast<double>(static_cast<long long>(v)) || v < -1e9 || v > 1e9)
-        return refuse(2, "field " + std::to_string(i) + " (" + names[i] + ") " + pio::quotedStart(f) +
+        return refuse(2, "field " + std::to_string(i) + " (" + kCtrFields[i].name + ") " + pio::quotedStart(f) +
                              " is not a whole number");
       flag[i] = static_cast<int>(v);
-      if (i == 3) {
+      if (kCtrFields[i].flag == nullptr) {
         if (dofsOfAnalysisType(flag[i]) == 0)
           return refuse(2, "field 3 (analysis type) is " + f + "; it is 0, 1, 2 or 3");
       } else if (flag[i] != 0 && flag[i] != 1) {
-        return refuse(2, "field " + std::to_string(i) + " (" + names[i] + ") is " + f + "; a run flag is 0 or 1");
+        return refuse(2, "field " + std::to_string(i) + " (" + kCtrFields[i].name + ") is " + f +
+                             "; a run flag is 0 or 1");
       }
     }
   }
@@ -128,27 +138,21 @@ CtrStatus readctr(RunState& rs, std::string* why) {
   const bool found = !findmodelfile(probe, ".tek").empty();
 
   rs.modelbase = base;
-  rs.runfreq = flag[1];
-  rs.runmass = flag[2];
-  rs.anatype = flag[3];
-  rs.runrenumber = flag[4];
-  rs.runstiff = flag[5];
-  rs.runsolve = flag[6];
-  rs.runlinestress = flag[7];
-  rs.runnodalstress = flag[8];
+  for (int i = 1; i <= 8; ++i) ctrfield(rs, i) = flag[i];
   rs.ndof = dofsOfAnalysisType(rs.anatype);
 
   return found ? CtrStatus::Ok : CtrStatus::NoModel;
 }
 
 std::string anatypefault(const RunState& rs) {
-  if (rs.anatype != 0 && rs.anatype != 1) return {};
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  if (!at.valid() || at.rotations()) return {};
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     const int type = rs.elements(e, 0);
     const ElementType& et = elementtype(type);
     if (et.line != LinePart::Beam && et.bending == Bending::None) continue;
     return "line 2: field 3 (analysis type) is " + std::to_string(rs.anatype) +
-           (rs.anatype == 0 ? " (DX, DY, DZ)" : " (DX, DY)") + ", without rotations, but element " +
+           " (" + at.names + "), without rotations, but element " +
            std::to_string(e) + " is " + (et.line == LinePart::Beam ? "a beam" : "a shell") + " (type " +
            std::to_string(type) + "), which needs the rotations of analysis type 2 or 3";
   }
@@ -159,8 +163,7 @@ bool writectrfile(const RunState& rs, const std::string& modelbase) {
   if (!validmodelpath(modelbase)) return false;
   pio::FieldWriter w;
   w.text(modelbase).endl();
-  w.integer(rs.runfreq).integer(rs.runmass).integer(rs.anatype).integer(rs.runrenumber);
-  w.integer(rs.runstiff).integer(rs.runsolve).integer(rs.runlinestress).integer(rs.runnodalstress);
+  for (int i = 1; i <= 8; ++i) w.integer(ctrfield(rs, i));
   w.endl();
   return pio::atomicWrite(ctrpath(rs), w.str());
 }
@@ -313,13 +316,13 @@ void deleteoldresults(RunState& rs) {
     if (stamp) rs.earlierstamp = model::stamptext(*stamp);
   }
   deletemodelfile(rs, std::string(model::kStampExt));
-  if (rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Geometry);
-  if (rs.runstiff == 1) del(ResultStage::Stiffness);
-  if (rs.runmass == 1) del(ResultStage::Mass);
+  if (rs.options.stiff == 1 || rs.options.mass == 1) del(ResultStage::Geometry);
+  if (rs.options.stiff == 1) del(ResultStage::Stiffness);
+  if (rs.options.mass == 1) del(ResultStage::Mass);
   // Modes of matrices about to be rebuilt no longer belong to the model,
   // whether or not this run computes them again.
-  if (rs.runfreq == 1 || rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Frequency);
-  if (rs.runsolve == 1) del(ResultStage::Solve);
+  if (rs.options.eigen == 1 || rs.options.stiff == 1 || rs.options.mass == 1) del(ResultStage::Frequency);
+  if (rs.options.solve == 1) del(ResultStage::Solve);
   // The stress window removes every stress file in each run.
   del(ResultStage::Stress);
 }
@@ -330,9 +333,9 @@ void deletefailedrunfiles(const RunState& rs) {
   auto del = [&](ResultStage stage) {
     for (std::string_view e : model::resultfilesof(stage)) deletemodelfile(rs, std::string(e));
   };
-  if (rs.runstiff == 1 || rs.runmass == 1) del(ResultStage::Geometry);
-  if (rs.runstiff == 1) del(ResultStage::Stiffness);
-  if (rs.runmass == 1) del(ResultStage::Mass);
+  if (rs.options.stiff == 1 || rs.options.mass == 1) del(ResultStage::Geometry);
+  if (rs.options.stiff == 1) del(ResultStage::Stiffness);
+  if (rs.options.mass == 1) del(ResultStage::Mass);
 }
 
 }  // namespace solver

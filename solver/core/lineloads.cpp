@@ -1,4 +1,5 @@
 #include "solver/core/lineloads.h"
+#include "model/analysistypes.h"
 
 namespace solver {
 
@@ -8,16 +9,11 @@ Vec3 inertialoadperlength(const Vec3& mass, const Vec3& acceleration) {
 
 NodeDisp nodefreedomvalues(int anatype, const Vec3& f, const Vec3& m) {
   NodeDisp v{};
-  v[0] = f[0];
-  v[1] = f[1];
-  switch (anatype) {
-    case 0: v[2] = f[2]; break;
-    case 2: v[2] = m[2]; break;
-    case 3:
-      v[2] = f[2];
-      for (int i = 0; i < 3; ++i) v[3 + i] = m[i];
-      break;
-    default: break;
+  const model::AnalysisType& t = model::freedomsof(anatype);
+  for (int d = 1; d <= t.ndof; ++d) {
+    const int g = t.freedom[static_cast<std::size_t>(d - 1)];
+    v[static_cast<std::size_t>(d - 1)] = g <= model::DZ ? f[static_cast<std::size_t>(g - model::DX)]
+                                                        : m[static_cast<std::size_t>(g - model::RX)];
   }
   return v;
 }
@@ -47,13 +43,6 @@ std::array<double, 6> nodeacceleration(int type, double a, const Vec3& node, con
   return acc;
 }
 
-// Component of the node acceleration (0..5) that freedom d (1..ndof) of the
-// analysis type takes: x, y, z, rx, ry, rz in type 3, x, y, z in type 0,
-// x, y in type 1, x, y, rz in type 2.
-int freedomcomponent(int anatype, int d) {
-  if (anatype == 2 && d == 3) return 5;  // RZ
-  return d - 1;
-}
 
 }  // namespace
 
@@ -64,8 +53,10 @@ Vec3 pointacceleration(int type, double a, const Vec3& point, const Vec3& centre
 
 void accelerate(int anatype, int type, double a, const Vec3& node, const Vec3& centre, double* values) {
   const std::array<double, 6> acc = nodeacceleration(type, a, node, centre);
-  const int ndof = dofsOfAnalysisType(anatype);
-  for (int d = 1; d <= ndof; ++d) values[d - 1] *= acc[freedomcomponent(anatype, d)];
+  // The component (x, y, z, rx, ry, rz) of each freedom of the node.
+  const model::AnalysisType& t = model::freedomsof(anatype);
+  for (int d = 1; d <= t.ndof; ++d)
+    values[d - 1] *= acc[static_cast<std::size_t>(t.freedom[static_cast<std::size_t>(d - 1)] - model::DX)];
 }
 
 }  // namespace solver

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/analysisoptions.h"
 #include "platform/io/files.h"
 #include "solver/core/modelfiles.h"
 #include "solver/core/sparsematrix.h"
@@ -104,15 +105,13 @@ struct RunState {
   // The work and result files this run wrote (solver/core/files.h).
   std::vector<RunFile> written;
 
-  // Stage flags; a flag is set only when it equals 1.
-  int runfreq = 0;         // control file field 1
-  int runmass = 1;         // field 2
-  int anatype = 0;         // field 3: 0 X Y Z, 1 X Y, 2 X Y RZ, 3 all six
-  int runrenumber = 0;     // field 4 (read, not used by the solver)
-  int runstiff = 1;        // field 5
-  int runsolve = 1;        // field 6
-  int runlinestress = 1;   // field 7
-  int runnodalstress = 1;  // field 8
+  // The stages of the run as the control file's flags select them (a flag
+  // is set only when it equals 1; `renumber` is read and written, not used
+  // by the solver) and the stand-alone mode's two-dimensional choice
+  // (`analysis2d`); `clearmem` is the main program's alone.
+  model::AnalysisOptions options{.renumber = 0};
+  // Control file field 3: its freedoms are model::freedomsof(anatype).
+  int anatype = 0;
 
   int ndof = 0;       // freedoms per node from anatype: 3, 2, 3, 6
   int neq = 0;        // upper bound of the load vectors (ndof * nnodes + ndof)
@@ -121,7 +120,6 @@ struct RunState {
   int iter = 0;          // pass counter of the gap iteration
   double dnorm = 0;      // displacement change between two gap passes
   bool stopflag = false; // the geometry stage did not complete
-  bool twodflag = false; // two-dimensional option of the stand-alone mode
   std::string pickedmodel;  // model picked in stand-alone mode, no extension
   std::array<int, 8> modelsize{};  // entries 1..7 from "decmem.DAT"
   double pi = 3.14159265358979;

@@ -98,17 +98,17 @@ const StageTable& defaultstages() {
 
 void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   RecordingFiles recording(rs);
-  if (rs.runstiff == 1) {
+  if (rs.options.stiff == 1) {
     st.stiffness(rs, rep);
     rs.stiffnessbuilt = true;
     // The assembled matrix stays in memory only for a stage that takes it.
-    if (rs.runfreq != 1 && rs.runsolve != 1 && !rs.gapflag) rs.kmatrix = sparse::SparseMatrix();
+    if (rs.options.eigen != 1 && rs.options.solve != 1 && !rs.gapflag) rs.kmatrix = sparse::SparseMatrix();
   }
-  if (rs.runmass == 1) {
+  if (rs.options.mass == 1) {
     st.massmatrix(rs, rep);
     rs.massbuilt = true;
   }
-  if (rs.runfreq == 1) {
+  if (rs.options.eigen == 1) {
     if (!frequencyinput(rs)) {
       const std::string text = "MODEL SHOULD BE SOLVED FIRST";
       StageError e(0, 0, text, {text});
@@ -119,7 +119,7 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
     st.frequencies(rs, rep);
   }
   if (!rs.gapflag) {
-    if (rs.runsolve == 1) {
+    if (rs.options.solve == 1) {
       st.solvesys(rs, rep);
       st.nodalforce(rs, rep);
     }
@@ -136,11 +136,11 @@ void stagewindow(RunState& rs, StageReporter& rep, const StageTable& st) {
 void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {
   RecordingFiles recording(rs);
   st.killresults(rs, rep);
-  if (rs.runlinestress != 1 && rs.runnodalstress != 1) return;
+  if (rs.options.linestress != 1 && rs.options.festress != 1) return;
   // The stress stages need the number of load cases.
   rs.nloadcases = readloadcasefile(rs.modelfiles(), true, 0).nloadcases;
-  if (rs.runlinestress == 1) st.linestress(rs, rep);
-  if (rs.runnodalstress == 1) {
+  if (rs.options.linestress == 1) st.linestress(rs, rep);
+  if (rs.options.festress == 1) {
     st.nodalstress(rs, rep);
     st.stressaverage(rs, rep);
   }

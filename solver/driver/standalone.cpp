@@ -19,7 +19,7 @@ void scantek(RunState& rs) {
   const model::TekFile tek = readtek(rs.pickedmodel, rs.eltypenodes, false, 0);
   bool rotations = false;
   for (int e = 1; e <= tek.nelements && !rotations; ++e) rotations = model::needsrotations(tek.type[e]);
-  rs.anatype = model::analysistypeof(rs.twodflag, rotations);
+  rs.anatype = model::analysistypeof(rs.options.analysis2d, rotations);
 }
 
 std::string writectr(RunState& rs) {

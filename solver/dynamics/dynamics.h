@@ -132,7 +132,7 @@ std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double
 
 namespace solver::stages {
 
-// Stages "Mass 1.0" (runmass = 1) and "Freq 1.0" (runfreq = 1) of the
+// Stages "Mass 1.0" (options.mass = 1) and "Freq 1.0" (options.eigen = 1) of the
 // driver's run.
 void massmatrix(RunState& rs, StageReporter& rep);
 void frequencies(RunState& rs, StageReporter& rep);

@@ -25,6 +25,7 @@
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
+#include "model/analysistypes.h"
 
 namespace solver::dynamics {
 
@@ -42,7 +43,7 @@ std::string nodeandfreedom(int anatype, int ndof, int eq) {
 // earlier run's ".MAS", which holds only the diagonal, those of the
 // geometry file. Only analysis type 3 has them.
 std::vector<double> rotarycouplings(RunState& rs, StageReporter& rep, int& label) {
-  if (rs.anatype != 3) return {};
+  if (!model::freedomsof(rs.anatype).allrotations()) return {};
   if (rs.massbuilt) return rs.rotarycoupling;
   bool beams = false;
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows && !beams; ++e)

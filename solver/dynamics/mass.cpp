@@ -18,6 +18,7 @@
 #include "solver/dynamics/dynamics.h"
 #include "solver/elements/masses.h"
 #include "solver/stiffness/geometry.h"
+#include "model/analysistypes.h"
 
 namespace solver::dynamics {
 
@@ -62,7 +63,7 @@ void masselem(std::vector<double>& nodalmass, double m, int node, int anatype, i
   const std::size_t b = static_cast<std::size_t>(node - 1) * ndof;
   nodalmass[b + 1] += m;
   nodalmass[b + 2] += m;
-  if (anatype == 0 || anatype == 3) nodalmass[b + 3] += m;
+  if (model::freedomsof(anatype).spatial()) nodalmass[b + 3] += m;
 }
 
 void groupmass(GroupSums& s, int group, double mass, const Vec3& c) {
@@ -157,7 +158,8 @@ ElementMasses lumpelementmasses(RunState& rs, StageReporter& rep, Window win, in
   label = line::kAllocate;
   ElementMasses out;
   out.nodalmass.assign(static_cast<std::size_t>(n + ndof) + 1, 0.0);
-  if (rs.anatype == 3) out.rotarycoupling.assign(static_cast<std::size_t>(h.nnodes) * 3, 0.0);
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  if (at.allrotations()) out.rotarycoupling.assign(static_cast<std::size_t>(h.nnodes) * 3, 0.0);
   const int rows = std::max(0, rs.modelsize[4]);
 
   label = line::kMaterialOpen;
@@ -200,8 +202,8 @@ ElementMasses lumpelementmasses(RunState& rs, StageReporter& rep, Window win, in
       // A plane frame's RZ turns about an axis across every member in
       // its plane.
       const std::size_t b = static_cast<std::size_t>(rec.node[k] - 1) * ndof;
-      if (rs.anatype == 2) nodalmass[b + 3] += lm.across;
-      if (rs.anatype == 3) {
+      if (at.planeframe()) nodalmass[b + at.nodefreedom(model::RZ)] += lm.across;
+      if (at.allrotations()) {
         const std::size_t c = static_cast<std::size_t>(rec.node[k] - 1) * 3;
         for (int d = 0; d < 3; ++d) {
           nodalmass[b + 4 + d] += lm.rotations[d];

@@ -11,6 +11,7 @@
 
 #include "solver/core/shared.h"
 #include "solver/static/threads.h"
+#include "model/analysistypes.h"
 
 namespace solver::statics {
 
@@ -549,12 +550,7 @@ void backSubstitute(const BandSystem& u, double* w, int nc, const SolveOptions& 
 
 }  // namespace
 
-const char* freedomName(int anatype, int d) {
-  static const char* const names[] = {"DX", "DY", "DZ", "RX", "RY", "RZ"};
-  if (anatype == 2 && d == 3) return "RZ";
-  if (d < 1 || d > 6) return "?";
-  return names[d - 1];
-}
+const char* freedomName(int anatype, int d) { return model::freedomsof(anatype).freedomname(d); }
 
 void solveBand(const BandSystem& k, const LoadSet& loads, const SolveOptions& opt) {
   if (k.n <= 0) return;

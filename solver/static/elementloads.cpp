@@ -15,6 +15,7 @@
 #include "solver/core/shared.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/statics.h"
+#include "model/analysistypes.h"
 
 namespace solver::statics {
 
@@ -177,7 +178,7 @@ void addnodeforce(RunState& rs, int lc, int n, const Vec3& f) {
   const int b = (n - 1) * rs.ndof;
   rs.loadvec(lc, b + 1) += f[0];
   rs.loadvec(lc, b + 2) += f[1];
-  if (rs.anatype == 0 || rs.anatype == 3)
+  if (model::freedomsof(rs.anatype).spatial())
     rs.loadvec(lc, b + 3) += f[2];
   else if (std::fabs(f[2]) > 1e-9 * (std::fabs(f[0]) + std::fabs(f[1]) + std::fabs(f[2])))
     rs.forceacrossplane = true;
@@ -185,24 +186,19 @@ void addnodeforce(RunState& rs, int lc, int n, const Vec3& f) {
 
 void addbeamendmoments(RunState& rs, int lc, int a, int b, const Vec3& m) {
   const int ba = (a - 1) * rs.ndof, bb = (b - 1) * rs.ndof;
-  if (rs.anatype == 3) {
-    for (int i = 0; i < 3; ++i) {
-      rs.loadvec(lc, ba + 4 + i) += m[i];
-      rs.loadvec(lc, bb + 4 + i) -= m[i];
-    }
-  } else if (rs.anatype == 2) {
-    rs.loadvec(lc, ba + 3) += m[2];
-    rs.loadvec(lc, bb + 3) -= m[2];
+  const model::AnalysisType& t = model::freedomsof(rs.anatype);
+  for (int d = t.translations + 1; d <= t.ndof; ++d) {
+    const double md = m[static_cast<std::size_t>(t.freedom[static_cast<std::size_t>(d - 1)] - model::RX)];
+    rs.loadvec(lc, ba + d) += md;
+    rs.loadvec(lc, bb + d) -= md;
   }
 }
 
 void addnodemoment(RunState& rs, int lc, int n, const Vec3& m) {
   const int b = (n - 1) * rs.ndof;
-  if (rs.anatype == 3) {
-    for (int i = 0; i < 3; ++i) rs.loadvec(lc, b + 4 + i) += m[i];
-  } else if (rs.anatype == 2) {
-    rs.loadvec(lc, b + 3) += m[2];
-  }
+  const model::AnalysisType& t = model::freedomsof(rs.anatype);
+  for (int d = t.translations + 1; d <= t.ndof; ++d)
+    rs.loadvec(lc, b + d) += m[static_cast<std::size_t>(t.freedom[static_cast<std::size_t>(d - 1)] - model::RX)];
 }
 
 bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadrec) {

@@ -8,6 +8,7 @@
 
 #include "solver/static/nodalforce.h"
 #include "solver/static/sparsesolver.h"
+#include "model/analysistypes.h"
 
 namespace solver::statics {
 
@@ -194,7 +195,7 @@ double eigenvalueerror(const sparse::SparseMatrix& k, double lambda, const doubl
 std::vector<double> imbalances(const RunState& rs, const std::vector<char>& held, const double* r,
                                std::size_t stride, const Table2<double>& forcevec, const Table2<double>& applied) {
   const int ndof = rs.ndof;
-  const int ntrans = (rs.anatype == 0 || rs.anatype == 3) ? 3 : 2;
+  const int ntrans = model::freedomsof(rs.anatype).translations;
   // Moments count against the forces over the size of the model: a load
   // case of moments alone has forces that balance at the round-off of its
   // moments over its size.
@@ -237,7 +238,7 @@ std::vector<double> imbalances(const RunState& rs, const std::vector<char>& held
 
 std::string stiffnessratio(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held) {
   const int ndof = rs.ndof;
-  const int ntrans = (rs.anatype == 0 || rs.anatype == 3) ? 3 : 2;
+  const int ntrans = model::freedomsof(rs.anatype).translations;
   int lo = 0, hi = 0;
   for (int e = 1; e <= k.n; ++e) {
     if (isheld(held, e) || (e - 1) % ndof + 1 > ntrans) continue;

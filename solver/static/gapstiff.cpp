@@ -17,6 +17,7 @@
 #include "solver/static/gap.h"
 #include "solver/stiffness/elemwork.h"
 #include "solver/stiffness/stiffness.h"
+#include "model/analysistypes.h"
 
 namespace solver::statics {
 
@@ -55,7 +56,7 @@ bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp
                               "; a gap needs a clearance of 0 or more");
   // Translations along the member: X and Y, and Z in the three-dimensional
   // analysis types.
-  const int nt = (rs.anatype == 0 || rs.anatype == 3) ? 3 : 2;
+  const int nt = model::freedomsof(rs.anatype).translations;
   const int eq1 = (n1 - 1) * w.ndof, eq2 = (n2 - 1) * w.ndof;
   bool closed = true;
   if (rs.iter != 0) {

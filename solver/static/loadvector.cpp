@@ -14,6 +14,7 @@
 #include "solver/static/loadparts.h"
 #include "solver/static/statics.h"
 #include "solver/stiffness/stiffness.h"
+#include "model/analysistypes.h"
 
 namespace solver::statics {
 
@@ -81,18 +82,7 @@ void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
 
 }  // namespace
 
-int freedomOfCode(int anatype, int code) {
-  if (anatype == 2) {
-    switch (code) {
-      case 1: return 1;
-      case 2: return 2;
-      case 6: return 3;
-      default: return 0;
-    }
-  }
-  const int ndof = dofsOfAnalysisType(anatype);
-  return code >= 1 && code <= ndof ? code : 0;
-}
+int freedomOfCode(int anatype, int code) { return model::freedomsof(anatype).nodefreedom(code); }
 
 std::vector<Constraint> readconstraints(const RunState& rs, int* dropped) {
   const int label = line::kConstraints;
@@ -150,7 +140,7 @@ void loadvector(RunState& rs) {
         accloads(rs, lc, accelerated);
         // An acceleration along Z, or turning about X or Y, moves a plane
         // structure out of its plane.
-        if ((rs.anatype == 1 || rs.anatype == 2) && rs.lctype[lc] >= 3 && rs.lctype[lc] <= 5)
+        if (!model::freedomsof(rs.anatype).spatial() && rs.lctype[lc] >= 3 && rs.lctype[lc] <= 5)
           rs.droppedaccelerations[lc] = 1;
         break;
       case 7:
@@ -204,12 +194,11 @@ std::string droppedloadsnotice(const RunState& rs, int droppedconstraints) {
     total += count[k];
   }
   if (total == 0) return {};
-  static const char* const kFreedoms[] = {"DX, DY, DZ", "DX, DY", "DX, DY, RZ", "DX, DY, DZ, RX, RY, RZ"};
   std::string text;
   for (std::size_t i = 0; i < parts.size(); ++i)
     text += (i == 0 ? "" : i + 1 == parts.size() ? " AND " : ", ") + parts[i];
   text += " IGNORED: " + std::string(total == 1 ? "IT ACTS" : "THEY ACT") + " ON FREEDOMS THAT ANALYSIS TYPE " +
-          std::to_string(rs.anatype) + " (" + (rs.anatype >= 0 && rs.anatype <= 3 ? kFreedoms[rs.anatype] : "") +
+          std::to_string(rs.anatype) + " (" + model::freedomsof(rs.anatype).names +
           ") DOES NOT HAVE";
   return text + emptycasesclause(rs, lost);
 }

@@ -16,6 +16,7 @@
 #include "solver/core/shared.h"
 #include "solver/static/equilibrium.h"
 #include "solver/static/statics.h"
+#include "model/analysistypes.h"
 
 namespace solver::statics {
 
@@ -29,8 +30,9 @@ void stiffnessproduct(const RunState& rs, const sparse::SparseMatrix& k, Table2<
 
 void springreactions(const RunState& rs, Table2<double>& forcevec) {
   const int ndof = rs.ndof;
-  // Analysis type 2 (X, Y, RZ): the third freedom is the sixth of the matrix.
-  auto src = [&](int i) { return (rs.anatype == 2 && i == 3) ? 6 : i; };
+  // The freedom of the spring matrix (DX .. RZ) that node freedom i is.
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  auto src = [&](int i) { return at.freedom[static_cast<std::size_t>(i - 1)]; };
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     if (rs.elements(e, 0) != 16) continue;
     const int node = rs.elements(e, 1);

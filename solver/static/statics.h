@@ -144,7 +144,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory =
 
 namespace solver::stages {
 
-// Stage "Sys 2.4" of the driver's run (no gap element, runsolve = 1).
+// Stage "Sys 2.4" of the driver's run (no gap element, options.solve = 1).
 void solvesys(RunState& rs, StageReporter& rep);
 
 }  // namespace solver::stages

@@ -7,6 +7,7 @@
 #include "model/localaxes.h"
 #include "solver/elements/line.h"
 #include "solver/stiffness/elemwork.h"
+#include "model/analysistypes.h"
 
 namespace solver::stiffness {
 
@@ -25,7 +26,7 @@ void beambending(ElementWork& w, int plane) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) w.tmat(i + 1, j + 1) = t.k[i][j];
   cleardirs(w);
-  if (w.anatype == 2) {
+  if (model::freedomsof(w.anatype).planeframe()) {
     w.dmat(1, 1) = -cy;
     w.dmat(2, 1) = cx;
     w.dmat(3, 2) = 1.0;
@@ -71,7 +72,7 @@ void beamelement(ElementWork& w) {
   axialpart(w);
   w.beamterm[2] = w.elprop[11];
   beambending(w, 2);
-  if (w.anatype == 3) {
+  if (model::freedomsof(w.anatype).allrotations()) {
     w.beamterm[2] = w.elprop[9];
     beambending(w, 1);
     w.beamterm[2] = w.elprop[7];

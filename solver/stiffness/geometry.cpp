@@ -417,7 +417,7 @@ void geomprops(RunState& rs, StageReporter& rep) {
 
     // Stiffness and mass flags both 0: the later stages work from the files
     // of an earlier run; the tables and the gap flag are set all the same.
-    if (rs.runstiff != 1 && rs.runmass != 1) return;
+    if (rs.options.stiff != 1 && rs.options.mass != 1) return;
     rep.banner(Window::Start, "Kep 2.1");
     st.step(kStep);
     writegeometry(rs, st);

@@ -3,6 +3,7 @@
 // the type-17 bar.
 #include "platform/io/numfmt.h"
 #include "solver/stiffness/elemwork.h"
+#include "model/analysistypes.h"
 
 namespace solver::stiffness {
 
@@ -91,14 +92,10 @@ void springelement(ElementWork& w) {
   const GroupTable& g = *w.groups;
   const int grp = w.elgroup;
   w.nelnodes = 1;
-  switch (w.anatype) {
-    case 0: w.nlocdof = 3; break;
-    case 1: w.nlocdof = 2; break;
-    case 2: w.nlocdof = 3; break;
-    default: w.nlocdof = 6; break;
-  }
-  // Analysis type 2 (X, Y, RZ): the third freedom is the sixth of the matrix.
-  auto src = [&](int i) { return (w.anatype == 2 && i == 3) ? 6 : i; };
+  // The node's freedoms, each the one of the spring matrix (DX .. RZ) it is.
+  const model::AnalysisType& at = model::freedomsof(w.anatype);
+  w.nlocdof = at.ndof;
+  auto src = [&](int i) { return at.freedom[static_cast<std::size_t>(i - 1)]; };
   for (int i = 1; i <= w.nlocdof; ++i)
     for (int j = 1; j <= w.nlocdof; ++j) w.tmat(i, j) = g.groupmatrix(grp, src(i), src(j));
   cleardirs(w);

@@ -71,7 +71,7 @@ StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep,
 
 namespace solver::stages {
 
-// Stage "VOD 3.1" of the driver's run (runstiff = 1).
+// Stage "VOD 3.1" of the driver's run (options.stiff = 1).
 void stiffness(RunState& rs, StageReporter& rep);
 
 }  // namespace solver::stages

@@ -6,6 +6,7 @@
 #include "solver/elements/line.h"
 #include "solver/core/errors.h"
 #include "solver/stress/transforms.h"
+#include "model/analysistypes.h"
 
 namespace solver::stress {
 
@@ -16,14 +17,14 @@ double dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + 
 // Δu . c over the translations that the analysis type has along Z.
 double axialstretch(const LineData& l, int anatype, const NodeDisp& d1, const NodeDisp& d2) {
   double r[3] = {d2[0] - d1[0], d2[1] - d1[1], 0.0};
-  if (anatype == 0 || anatype == 3) r[2] = d2[2] - d1[2];
+  if (model::freedomsof(anatype).spatial()) r[2] = d2[2] - d1[2];
   return r[0] * l.cosines[0] + r[1] * l.cosines[1] + r[2] * l.cosines[2];
 }
 
 // The axial component of the translations of a node's freedoms.
 double axialpart(const LineData& l, int anatype, const NodeDisp& g) {
   double r = g[0] * l.cosines[0] + g[1] * l.cosines[1];
-  if (anatype == 0 || anatype == 3) r += g[2] * l.cosines[2];
+  if (model::freedomsof(anatype).spatial()) r += g[2] * l.cosines[2];
   return r;
 }
 
@@ -44,7 +45,7 @@ void addaxialloads(const LineData& l, int anatype, const EndLoads& loads, double
 void planefreedoms(const Vec3d& e, const Vec3d& b, const Vec3d& c, int anatype, const NodeDisp& n1,
                    const NodeDisp& n2, double d[2][4]) {
   for (int i = 0; i < 4; ++i) d[0][i] = d[1][i] = 0;
-  if (anatype == 2) {
+  if (model::freedomsof(anatype).planeframe()) {
     d[1][0] = -e[1] * n1[0] + e[0] * n1[1];
     d[1][1] = n1[2];
     d[1][2] = -e[1] * n2[0] + e[0] * n2[1];
@@ -117,13 +118,14 @@ EndStresses beamstress(const LineData& l, const LineProps& p, int anatype, doubl
   const double L = l.length;
   const auto& e = l.cosines;
   Vec3d b{}, c{};
-  if (anatype != 2) beamaxes(e, p.rotation * pi / 180.0, b, c);
+  const model::AnalysisType& at = model::freedomsof(anatype);
+  if (!at.planeframe()) beamaxes(e, p.rotation * pi / 180.0, b, c);
   double d[2][4], fe[2][4];
   planefreedoms(e, b, c, anatype, d1, d2, d);
   if (loads) planefreedoms(e, b, c, anatype, loads->end1, loads->end2, fe);
   const PlaneResult z = bendingplane(p.E, p.Izz, p.Wzz, p.area, L, d[1], loads ? fe[1] : nullptr, line);
   PlaneResult y;
-  if (anatype == 3) y = bendingplane(p.E, p.Iyy, p.Wyy, p.area, L, d[0], loads ? fe[0] : nullptr, line);
+  if (at.allrotations()) y = bendingplane(p.E, p.Iyy, p.Wyy, p.area, L, d[0], loads ? fe[0] : nullptr, line);
 
   EndStresses s;
   const double sx = p.E * axialstretch(l, anatype, d1, d2) / L;

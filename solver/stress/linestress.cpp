@@ -16,6 +16,7 @@
 #include "solver/core/modelinput.h"
 #include "solver/core/errors.h"
 #include "solver/stress/lineelements.h"
+#include "model/analysistypes.h"
 
 namespace solver::stress {
 
@@ -227,7 +228,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
 
 void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) {
   rep.progress(Window::Stress, percenttext(0, 1));
-  if (in.anatype < 0 || in.anatype > 3)
+  if (!model::freedomsof(in.anatype).valid())
     throw StageError(err::kSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
   const GroupProps groups = readgroupprops(in, kLabelGroups);

@@ -2,12 +2,13 @@
 
 #include "solver/core/stage.h"
 #include "solver/core/errors.h"
+#include "model/analysistypes.h"
 
 namespace solver::stress {
 
 void memlocaldisp(int anatype, const Vec3d& x, const Vec3d& y, const NodeDisp* nodes, int nnodes,
                   double* local) {
-  const int m = (anatype == 1 || anatype == 2) ? 2 : 3;
+  const int m = model::freedomsof(anatype).translations;
   for (int k = 0; k < nnodes; ++k) {
     double u = 0, v = 0;
     for (int f = 0; f < m; ++f) {

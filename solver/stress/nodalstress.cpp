@@ -9,6 +9,7 @@
 #include "solver/core/modelinput.h"
 #include "solver/core/errors.h"
 #include "solver/stress/transforms.h"
+#include "model/analysistypes.h"
 
 namespace solver::stress {
 
@@ -149,7 +150,7 @@ NodalSums nodalstressrecords(const StressInput& in, const StressModel& sm, const
 
 void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep, NodalSums* keep) {
   rep.progress(Window::Stress, percenttext(0, 1));
-  if (in.anatype < 0 || in.anatype > 3)
+  if (!model::freedomsof(in.anatype).valid())
     throw StageError(err::kSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
   const StressModel sm = readstressmodel(in, kLabelModel);

@@ -6,6 +6,7 @@
 #include "solver/core/elementtypes.h"
 #include "solver/core/errors.h"
 #include "solver/stress/quadstress.h"
+#include "model/analysistypes.h"
 
 namespace solver::stress {
 
@@ -53,7 +54,7 @@ std::array<PlaneStress, 4> quadcorners(const QuadRecovery& r, int anatype, const
   if (r.shell) {
     const Vec3d n = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2],
                      x[0] * y[1] - x[1] * y[0]};
-    const int m = (anatype == 1 || anatype == 2) ? 2 : 3;
+    const int m = model::freedomsof(anatype).translations;
     for (int k = 0; k < 4; ++k) {
       double w = 0, rx = 0, ry = 0;
       for (int i = 0; i < m; ++i) w += d[k][i] * n[i];

@@ -228,7 +228,7 @@ TEST_F(Standalone, WritectrScansTheModelForTheAnalysisType) {
     RunState rs;
     rs.apppath = appDir();
     rs.pickedmodel = solver::stripextension(base("job.bat"));
-    rs.twodflag = c.twod;
+    rs.options.analysis2d = c.twod;
     EXPECT_EQ(solver::writectr(rs), "");
     EXPECT_EQ(readFile(app / "VOD.CTR"), "\"" + base("job") + "\"\r\n" + c.line2 + "\r\n");
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/analysistypes.h"
 #include "solver/core/shared.h"
 #include "solver/static/elementloads.h"
 #include "solver/static/loadparts.h"
@@ -153,7 +154,7 @@ void accloads(RunState& rs, int lc, const std::vector<AcceleratedLoad>& lineload
   // The products of inertia of the inclined beams' ends turn an angular
   // acceleration about one axis into moments about the others too.
   const Vec3 alpha = acc.angular();
-  if (mass && rs.anatype == 3 && alpha != Vec3{} &&
+  if (mass && model::freedomsof(rs.anatype).allrotations() && alpha != Vec3{} &&
       rs.rotarycoupling.size() == static_cast<std::size_t>(rs.nnodes) * 3)
     for (int n = 1; n <= rs.nnodes; ++n) {
       const double* c = &rs.rotarycoupling[static_cast<std::size_t>(n - 1) * 3];  // xy, xz, yz

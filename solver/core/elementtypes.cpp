@@ -8,16 +8,20 @@ namespace {
 
 constexpr ElementType line(LinePart part) {
   ElementType t;
+  t.family = Family::Line;
   t.shape = GeomShape::Line;
   t.nodes = 2;
   t.records = 1;
   t.line = part;
   t.loads = part != LinePart::Tension;
+  t.member = true;
+  t.masses = true;
   return t;
 }
 
 constexpr ElementType triangle(int nodes, int records, double share, bool unsupported) {
   ElementType t;
+  t.family = records > 1 ? Family::Triangles : Family::Triangle;
   t.shape = GeomShape::Triangle;
   t.nodes = nodes;
   t.records = records;
@@ -25,17 +29,20 @@ constexpr ElementType triangle(int nodes, int records, double share, bool unsupp
   t.membrane = Membrane::Triangle;
   t.unsupported = unsupported;
   t.loads = true;
+  t.masses = true;
   return t;
 }
 
 constexpr ElementType quad(Membrane m, Bending b) {
   ElementType t;
+  t.family = Family::Quad;
   t.shape = GeomShape::Quad;
   t.nodes = 4;
   t.records = 1;
   t.membrane = m;
   t.bending = b;
   t.loads = true;
+  t.masses = true;
   return t;
 }
 
@@ -47,9 +54,11 @@ constexpr ElementType link() {
 
 constexpr ElementType spring() {
   ElementType t;
+  t.family = Family::Spring;
   t.shape = GeomShape::Spring;
   t.nodes = 1;
   t.records = 1;
+  t.groupmatrix = true;
   return t;
 }
 

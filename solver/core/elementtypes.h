@@ -3,7 +3,31 @@
 // routines serve it, its node count, the shape and number of its records in
 // the geometry file, and the parts its stiffness, masses and stresses are
 // made of. Every stage reads the type of an element here and nowhere else.
+//
+// Each floor of the solver keeps one record per family of what it does
+// with an element, looked up from the family here:
+//   the record layout in the geometry file   solver/core/geomfile.cpp
+//   the lumped masses                        solver/elements/masses.cpp
+//   the geometry records and the stiffness   solver/stiffness/families.cpp
+//   the element loads                        solver/static/elementloads.cpp
+//   the nodal stresses                       solver/stress/nodalstress.cpp
+// Inside a family its parts choose their kinds the same way (LinePart,
+// MembraneKind, BendingKind).
+#include <cstddef>
+
 namespace solver {
+
+// The families of element routines.
+enum class Family {
+  None,       // no element (0, 15 and codes without one)
+  Line,       // two-node line elements, one record each (1, 7, 14, 17)
+  Triangle,   // three-node plane elements (2, 3)
+  Triangles,  // four-node plane element of four triangle records (13)
+  Quad,       // four-node membranes and shells (4, 5, 6, 8 to 12)
+  Spring,     // one-node spring (16)
+};
+inline constexpr std::size_t kFamilies = 6;
+inline constexpr std::size_t familyindex(Family f) { return static_cast<std::size_t>(f); }
 
 // The record shape of a type in the geometry file, which is also its
 // family of element routines.
@@ -38,6 +62,7 @@ enum class Bending {
 };
 
 struct ElementType {
+  Family family = Family::None;
   GeomShape shape = GeomShape::None;
   int nodes = 0;    // nodes of the element
   int records = 0;  // its records in the geometry file
@@ -50,6 +75,14 @@ struct ElementType {
   // Takes element loads (distributed loads, wave loads); 15, 16 and 17
   // take none.
   bool loads = false;
+  // A member: a line element between two nodes with an axis and a length,
+  // whose mass and loads are spread along it (1, 7, 14, 17).
+  bool member = false;
+  // Lumps masses at its nodes (every element but the spring).
+  bool masses = false;
+  // Takes its stiffness from its group's 6 x 6 matrix instead of a modulus
+  // and a section (16).
+  bool groupmatrix = false;
   // Computed as a type-2 triangle, with a notice once per run that the
   // type itself is not supported (3).
   bool unsupported = false;

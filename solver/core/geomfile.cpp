@@ -26,23 +26,64 @@ std::array<double, 6> quadmapping(const double x[4], const double y[4]) {
           (-y[0] - y[1] + y[2] + y[3]) / 4, (y[0] - y[1] + y[2] - y[3]) / 4};
 }
 
-std::string formatgeomrecord(const GeomRecord& r) {
-  pio::FieldWriter w;
-  switch (r.shape) {
-    case GeomShape::Line:
+namespace {
+
+// The layout of the records of one shape: the node count and the fields
+// between the type code and the centre point, read and written.
+struct RecordLayout {
+  int nodecount;
+  void (*read)(pio::FieldReader& in, GeomRecord& r);
+  void (*write)(pio::FieldWriter& w, const GeomRecord& r);
+};
+
+void readvec(pio::FieldReader& in, Vec3& v) {
+  for (double& d : v) d = in.readDouble();
+}
+
+constexpr RecordLayout kLine{
+    2,
+    [](pio::FieldReader& in, GeomRecord& r) {
+      r.node[0] = in.readInt();
+      r.node[1] = in.readInt();
+      readvec(in, r.cosines);
+      r.length = in.readDouble();
+      r.group = in.readInt();
+    },
+    [](pio::FieldWriter& w, const GeomRecord& r) {
       w.integer(r.type).integer(r.node[0]).integer(r.node[1]);
       putvec(w, r.cosines);
       w.num(z0(r.length)).integer(r.group).endl();
-      break;
-    case GeomShape::Triangle:
+    }};
+
+constexpr RecordLayout kTriangle{
+    3,
+    [](pio::FieldReader& in, GeomRecord& r) {
+      for (int k = 0; k < 3; ++k) r.node[k] = in.readInt();
+      for (double& d : r.tricoord) d = in.readDouble();
+      readvec(in, r.xaxis);
+      readvec(in, r.yaxis);
+      r.area = in.readDouble();
+      r.group = in.readInt();
+    },
+    [](pio::FieldWriter& w, const GeomRecord& r) {
       w.integer(r.type).integer(r.node[0]).integer(r.node[1]).integer(r.node[2]);
       for (double d : r.tricoord) w.num(z0(d));
       w.endl();
       putvec(w, r.xaxis);
       putvec(w, r.yaxis);
       w.num(z0(r.area)).integer(r.group).endl();
-      break;
-    case GeomShape::Quad:
+    }};
+
+constexpr RecordLayout kQuad{
+    4,
+    [](pio::FieldReader& in, GeomRecord& r) {
+      for (int k = 0; k < 4; ++k) r.node[k] = in.readInt();
+      readvec(in, r.xaxis);
+      readvec(in, r.yaxis);
+      r.group = in.readInt();
+      for (double& d : r.quadmap) d = in.readDouble();
+    },
+    [](pio::FieldWriter& w, const GeomRecord& r) {
       w.integer(r.type);
       for (int k = 0; k < 4; ++k) w.integer(r.node[k]);
       putvec(w, r.xaxis);
@@ -50,13 +91,29 @@ std::string formatgeomrecord(const GeomRecord& r) {
       w.integer(r.group).endl();
       for (double d : r.quadmap) w.num(z0(d));
       w.endl();
-      break;
-    case GeomShape::Spring:
-      w.integer(r.type).integer(r.node[0]).integer(r.group).endl();
-      break;
-    case GeomShape::None:
-      return {};
-  }
+    }};
+
+constexpr RecordLayout kSpring{
+    1,
+    [](pio::FieldReader& in, GeomRecord& r) {
+      r.node[0] = in.readInt();
+      r.group = in.readInt();
+    },
+    [](pio::FieldWriter& w, const GeomRecord& r) { w.integer(r.type).integer(r.node[0]).integer(r.group).endl(); }};
+
+// The layout of a shape; null for GeomShape::None.
+const RecordLayout* recordlayout(GeomShape shape) {
+  static constexpr const RecordLayout* kLayouts[] = {nullptr, &kLine, &kTriangle, &kQuad, &kSpring};
+  return kLayouts[static_cast<std::size_t>(shape)];
+}
+
+}  // namespace
+
+std::string formatgeomrecord(const GeomRecord& r) {
+  const RecordLayout* layout = recordlayout(r.shape);
+  if (layout == nullptr) return {};
+  pio::FieldWriter w;
+  layout->write(w, r);
   putvec(w, r.centre);
   w.endl();
   return w.take();
@@ -122,44 +179,11 @@ bool readgeomfields(pio::FieldReader& in, int type, GeomRecord& r) {
   r = GeomRecord{};
   r.type = type;
   r.shape = elementtype(r.type).shape;
-  auto vec = [&](Vec3& v) {
-    for (double& d : v) d = in.readDouble();
-  };
-  switch (r.shape) {
-    case GeomShape::Line:
-      r.nodecount = 2;
-      r.node[0] = in.readInt();
-      r.node[1] = in.readInt();
-      vec(r.cosines);
-      r.length = in.readDouble();
-      r.group = in.readInt();
-      break;
-    case GeomShape::Triangle:
-      r.nodecount = 3;
-      for (int k = 0; k < 3; ++k) r.node[k] = in.readInt();
-      for (double& d : r.tricoord) d = in.readDouble();
-      vec(r.xaxis);
-      vec(r.yaxis);
-      r.area = in.readDouble();
-      r.group = in.readInt();
-      break;
-    case GeomShape::Quad:
-      r.nodecount = 4;
-      for (int k = 0; k < 4; ++k) r.node[k] = in.readInt();
-      vec(r.xaxis);
-      vec(r.yaxis);
-      r.group = in.readInt();
-      for (double& d : r.quadmap) d = in.readDouble();
-      break;
-    case GeomShape::Spring:
-      r.nodecount = 1;
-      r.node[0] = in.readInt();
-      r.group = in.readInt();
-      break;
-    case GeomShape::None:
-      return false;
-  }
-  vec(r.centre);
+  const RecordLayout* layout = recordlayout(r.shape);
+  if (layout == nullptr) return false;
+  r.nodecount = layout->nodecount;
+  layout->read(in, r);
+  readvec(in, r.centre);
   return true;
 }
 

@@ -70,7 +70,7 @@ void lineloads(RunState& rs, int lc, int e, int type, int d, double q) {
 }
 
 // Triangles (2, 3): q A / 3 to each corner.
-void triloads(RunState& rs, int lc, int e, int d, double q) {
+void triloads(RunState& rs, int lc, int e, int, int d, double q) {
   const int label = line::kTriLoads;
   int c[3];
   for (int k = 0; k < 3; ++k) c[k] = checkednode(rs, rs.elements(e, k + 1), e, label);
@@ -85,7 +85,7 @@ void triloads(RunState& rs, int lc, int e, int d, double q) {
 // its corners, so the element carries q times its area. The load acts
 // along one set of axes for the whole element, those of its corners 1, 2
 // and 3, as on a three-node element.
-void tri4loads(RunState& rs, int lc, int e, int d, double q) {
+void tri4loads(RunState& rs, int lc, int e, int, int d, double q) {
   const int label = line::kTriLoads;
   int c[5];
   for (int k = 1; k <= 4; ++k) c[k] = checkednode(rs, rs.elements(e, k), e, label);
@@ -99,7 +99,7 @@ void tri4loads(RunState& rs, int lc, int e, int d, double q) {
   }
 }
 
-void quadloads(RunState& rs, int lc, int e, int d, double q) {
+void quadloads(RunState& rs, int lc, int e, int, int d, double q) {
   const int label = line::kQuadLoads;
   std::array<int, 4> c{};
   for (int k = 0; k < 4; ++k) c[k] = checkednode(rs, rs.elements(e, k + 1), e, label);
@@ -109,6 +109,12 @@ void quadloads(RunState& rs, int lc, int e, int d, double q) {
   const Vec3 dir = loaddirection(rs, d);
   for (int k = 0; k < 4; ++k) addnodeforce(rs, lc, c[k], scaled(dir, q * w[k]));
 }
+
+// The load routine of each family (of load q along direction d on element
+// e of type `type`): None, Line, Triangle, Triangles (the four triangles
+// share the element's loads), Quad, Spring.
+using LoadsOf = void (*)(RunState& rs, int lc, int e, int type, int d, double q);
+constexpr LoadsOf kLoadsOf[kFamilies] = {nullptr, lineloads, triloads, tri4loads, quadloads, nullptr};
 
 }  // namespace
 
@@ -219,26 +225,13 @@ bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadre
   // Links, springs and type 17 take no distributed load.
   if (et.nodes > 0 && !et.loads) return false;
   if (q == 0.0) return false;
-  switch (et.loads ? et.shape : GeomShape::None) {
-    case GeomShape::Line:
-      lineloads(rs, lc, e, type, d, q);
-      break;
-    case GeomShape::Triangle:
-      // The four triangles of a four-node element of triangles share its loads.
-      if (et.records > 1)
-        tri4loads(rs, lc, e, d, q);
-      else
-        triloads(rs, lc, e, d, q);
-      break;
-    case GeomShape::Quad:
-      quadloads(rs, lc, e, d, q);
-      break;
-    default:
-      // No element of this type: refuse the load rather than drop it.
-      throw StageError(err::kSubscript, line::kElemLoads,
-                       "element load on element " + std::to_string(e) + " of type " +
-                           std::to_string(type) + ", which takes no element loads");
-  }
+  const LoadsOf loads = et.loads ? kLoadsOf[familyindex(et.family)] : nullptr;
+  // No element of this type: refuse the load rather than drop it.
+  if (loads == nullptr)
+    throw StageError(err::kSubscript, line::kElemLoads,
+                     "element load on element " + std::to_string(e) + " of type " + std::to_string(type) +
+                         ", which takes no element loads");
+  loads(rs, lc, e, type, d, q);
   return true;
 }
 

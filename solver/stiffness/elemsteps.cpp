@@ -73,7 +73,7 @@ void elemprops(ElementWork& w) {
 // its group, else it would be solved as a structure that cannot exist.
 void checkgroupprops(ElementWork& w) {
   w.stmt = kLabelProps;
-  if (elementtype(w.eltype).shape == GeomShape::Spring || !w.groups) return;
+  if (elementtype(w.eltype).groupmatrix || !w.groups) return;
   const int g = w.rec.group;
   if (g < 0 || g > w.groups->ngroups) return;  // elemprops names it
   auto refuse = [&](const char* what, double v) {
@@ -86,13 +86,13 @@ void checkgroupprops(ElementWork& w) {
   if (!(a > 0)) refuse(w.rec.nodecount == 2 ? "area" : "thickness", a);
 }
 
-void cleardirs(ElementWork& w) {
+void cleardirs(ElementOutput& w) {
   for (int i = 1; i <= 6; ++i)
     for (int q = 1; q <= 3; ++q) w.dmat(i, q) = 0.0;
 }
 
-void localtoglobal(ElementWork& w) {
-  const int n = w.nelnodes, m = w.nlocdof, nd = w.ndof;
+void localtoglobal(ElementOutput& w, int ndof) {
+  const int n = w.nelnodes, m = w.nlocdof, nd = ndof;
   for (int a = 1; a <= n; ++a) {
     for (int b = a; b <= n; ++b) {
       const int ra = (a - 1) * nd, cb = (b - 1) * nd;
@@ -156,13 +156,13 @@ void assemble(ElementWork& w) {
 }
 
 void assemblelocal(ElementWork& w) {
-  localtoglobal(w);
+  localtoglobal(w, w.ndof);
   elemfreedoms(w);
   w.neldof = w.nelnodes * w.ndof;
   assemble(w);
 }
 
-void mirrormatrix(ElementWork& w) {
+void mirrormatrix(ElementOutput& w) {
   for (int i = 1; i <= w.nlocal; ++i)
     for (int j = i; j <= w.nlocal; ++j) w.tmat(j, i) = w.tmat(i, j);
 }
@@ -176,26 +176,24 @@ struct FamilyRoutine {
   void (*routine)(ElementWork&);
 };
 
-FamilyRoutine familyroutine(const ElementType& t) {
-  switch (t.shape) {
-    case GeomShape::Line:
-      switch (t.line) {
-        case LinePart::Bar: return {label::bar, axialbar};
-        case LinePart::Beam: return {label::beam, beamelement};
-        case LinePart::Gap: return {label::gap, gapelement};
-        case LinePart::Tension: return {label::tension, tensionbar};
-        case LinePart::None: break;
-      }
-      break;
-    case GeomShape::Triangle:
-      // The triangles of a four-node element of triangles carry a share of it.
-      return t.records > 1 ? FamilyRoutine{label::quadtriangle, quadtriangle} : FamilyRoutine{label::triangle, trielement};
-    case GeomShape::Quad: return {label::quad, quadelement};
-    case GeomShape::Spring: return {label::spring, springelement};
-    case GeomShape::None: break;
-  }
-  return {label::dispatch, nullptr};
-}
+// A line element by its part: None, Bar, Beam, Gap, Tension.
+constexpr FamilyRoutine kLineParts[] = {
+    {label::dispatch, nullptr}, {label::bar, axialbar}, {label::beam, beamelement},
+    {label::gap, gapelement},   {label::tension, tensionbar},
+};
+
+// By family: None, Line (by part), Triangle, Triangles, Quad, Spring.
+constexpr FamilyRoutine (*kFamilyRoutines[kFamilies])(const ElementType&) = {
+    [](const ElementType&) { return FamilyRoutine{label::dispatch, nullptr}; },
+    [](const ElementType& t) { return kLineParts[static_cast<std::size_t>(t.line)]; },
+    [](const ElementType&) { return FamilyRoutine{label::triangle, trielement}; },
+    // The triangles of a four-node element of triangles carry a share of it.
+    [](const ElementType&) { return FamilyRoutine{label::quadtriangle, quadtriangle}; },
+    [](const ElementType&) { return FamilyRoutine{label::quad, quadelement}; },
+    [](const ElementType&) { return FamilyRoutine{label::spring, springelement}; },
+};
+
+FamilyRoutine familyroutine(const ElementType& t) { return kFamilyRoutines[familyindex(t.family)](t); }
 
 }  // namespace
 

@@ -147,11 +147,12 @@ void elemprops(ElementWork& w);     // elgroup -> elprop (when the group changes
 // modulus and area or thickness (springs excepted); else the stage stops
 // naming the group and the record.
 void checkgroupprops(ElementWork& w);
-void cleardirs(ElementWork& w);     // dmat rows 1..6, columns 1..3 := 0
-void localtoglobal(ElementWork& w); // tmat, dmat -> ke for node pairs a <= b
+void cleardirs(ElementOutput& w);   // dmat rows 1..6, columns 1..3 := 0
+// tmat, dmat -> ke for node pairs a <= b, `ndof` freedoms per node.
+void localtoglobal(ElementOutput& w, int ndof);
 void elemfreedoms(ElementWork& w);  // elnode -> eleq (nodes checked)
 void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kmatrix
-void mirrormatrix(ElementWork& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
+void mirrormatrix(ElementOutput& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
 // The end of every element routine, the one place that adds to the global
 // matrix: localtoglobal, elemfreedoms, neldof := nelnodes * ndof, assemble.
 void assemblelocal(ElementWork& w);
@@ -197,7 +198,7 @@ void readlineelement(ElementWork& w, int label);
 // Line-element parts in a local 4 x 4 matrix (two nodes, two local freedoms):
 // clearlocal4 zeroes tmat(1..4, 1..4); assemblelinepart turns tmat and dmat
 // into the global matrix and adds it to the band.
-void clearlocal4(ElementWork& w);
+void clearlocal4(ElementOutput& w);
 void assemblelinepart(ElementWork& w);
 void axialbar(ElementWork& w);       // type 1
 void axialpart(ElementWork& w);      // E A / L along the axis (types 1, 7, 17)

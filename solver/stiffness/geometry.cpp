@@ -298,6 +298,58 @@ void countrecords(RunState& rs, Stage& st) {
   if (rs.nelemrec > rs.nelements) rs.elemstate.resize(static_cast<std::size_t>(rs.nelemrec) + 1, 1.0);
 }
 
+// The geometry records of each family for element e of type `type` in
+// group `group`, written to `dat`.
+struct ElementNodes {
+  const RunState& rs;
+  int e, type, group;
+  int nd(int j) const { return rs.elements(e, j); }
+};
+using RecordsOf = void (*)(const ElementNodes& el, Stage& st, AtomicStream& dat);
+
+void norecords(const ElementNodes&, Stage&, AtomicStream&) {}
+
+void linerecords(const ElementNodes& el, Stage& st, AtomicStream& dat) {
+  GeomRecord rec;
+  st.label = lbl::kLineLength;
+  linerecord(el.rs, el.type, el.nd(1), el.nd(2), el.group, rec);
+  if (elementtype(el.type).line != LinePart::Gap) checklength(rec, el.e, st.label);  // the gap stage judges its own
+  dat.write(formatgeomrecord(rec));
+}
+
+void trianglerecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+  GeomRecord rec;
+  namingelement(el.e, [&] { trianglerecord(el.rs, el.type, el.nd(1), el.nd(2), el.nd(3), el.group, rec); });
+  dat.write(formatgeomrecord(rec));
+}
+
+// A four-node element of triangles: one record per triangle.
+void quadtrianglerecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+  GeomRecord rec;
+  for (const auto& tri : elements::kQuadTriangles) {
+    namingelement(el.e, [&] {
+      trianglerecord(el.rs, el.type, el.nd(tri[0] + 1), el.nd(tri[1] + 1), el.nd(tri[2] + 1), el.group, rec);
+    });
+    dat.write(formatgeomrecord(rec));
+  }
+}
+
+void quadrecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+  GeomRecord rec;
+  namingelement(el.e, [&] { quadrecord(el.rs, el.type, {el.nd(1), el.nd(2), el.nd(3), el.nd(4)}, el.group, rec); });
+  dat.write(formatgeomrecord(rec));
+}
+
+void springrecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+  GeomRecord rec;
+  springrecord(el.rs, el.nd(1), el.group, rec);
+  dat.write(formatgeomrecord(rec));
+}
+
+// By family: None, Line, Triangle, Triangles, Quad, Spring.
+constexpr RecordsOf kRecordsOf[kFamilies] = {norecords,   linerecords, trianglerecords, quadtrianglerecords,
+                                             quadrecords, springrecords};
+
 // Step 3: the geometry file, header and one record per element (four for
 // type 13), written completely or not at all.
 void writegeometry(RunState& rs, Stage& st) {
@@ -309,7 +361,6 @@ void writegeometry(RunState& rs, Stage& st) {
   w.integer(rs.nnodes).endl().integer(rs.halfband).endl().integer(rs.nelemrec).endl();
   dat.write(w.take());
 
-  GeomRecord rec;
   int shown = -1;
   for (int e = 1; e <= rs.nelements; ++e) {
     const int pct = static_cast<int>(static_cast<double>(e) / rs.nelements * 100.0);
@@ -320,41 +371,11 @@ void writegeometry(RunState& rs, Stage& st) {
     }
     const int type = rs.elements(e, 0);
     if (type <= 0) continue;
-    const int k = rs.eltypenodes[type];
-    const int g = rs.elemgroup[e];
-    auto nd = [&](int j) { return rs.elements(e, j); };
     const ElementType& et = elementtype(type);
-    const GeomShape shape = et.shape;
     st.label = lbl::kDispatch;
-    if (k < (shape == GeomShape::None ? 0 : et.nodes)) fail(err::kSubscript, st.label);
-    switch (shape) {
-      case GeomShape::Line:
-        st.label = lbl::kLineLength;
-        linerecord(rs, type, nd(1), nd(2), g, rec);
-        if (et.line != LinePart::Gap) checklength(rec, e, st.label);  // the gap stage judges its own
-        break;
-      case GeomShape::Triangle:
-        if (et.records > 1) {
-          for (const auto& tri : elements::kQuadTriangles) {
-            namingelement(e, [&] {
-              trianglerecord(rs, type, nd(tri[0] + 1), nd(tri[1] + 1), nd(tri[2] + 1), g, rec);
-            });
-            dat.write(formatgeomrecord(rec));
-          }
-          continue;
-        }
-        namingelement(e, [&] { trianglerecord(rs, type, nd(1), nd(2), nd(3), g, rec); });
-        break;
-      case GeomShape::Quad:
-        namingelement(e, [&] { quadrecord(rs, type, {nd(1), nd(2), nd(3), nd(4)}, g, rec); });
-        break;
-      case GeomShape::Spring:
-        springrecord(rs, nd(1), g, rec);
-        break;
-      case GeomShape::None:
-        continue;
-    }
-    dat.write(formatgeomrecord(rec));
+    // A type without records (a link) joins no nodes here.
+    if (rs.eltypenodes[type] < (et.records == 0 ? 0 : et.nodes)) fail(err::kSubscript, st.label);
+    kRecordsOf[familyindex(et.family)]({rs, e, type, rs.elemgroup[e]}, st, dat);
   }
   st.label = lbl::kDatClose;
   if (!dat.commit()) fail(err::kFileAccess, st.label);

@@ -27,7 +27,7 @@ void readlineelement(ElementWork& w, int label) {
   elemprops(w);
 }
 
-void clearlocal4(ElementWork& w) {
+void clearlocal4(ElementOutput& w) {
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;
 }

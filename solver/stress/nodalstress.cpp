@@ -7,6 +7,7 @@
 #include "model/resultfiles.h"
 #include "platform/io/files.h"
 #include "solver/core/modelinput.h"
+#include "solver/core/elementtypes.h"
 #include "solver/core/errors.h"
 #include "solver/stress/transforms.h"
 #include "model/analysistypes.h"
@@ -84,17 +85,36 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
 
 namespace {
 
-// Records the geometry records write in each load case, at most: four for
-// a four-node element (and for each triangle of type 13), three for a
-// triangle; and the four-node records among them.
+// The nodal stresses of each family: the routine of a geometry record, the
+// element-node records it writes in each load case at most (four for a
+// triangle, whose records may be four corners' worth in type 13), and
+// whether it keeps the corners of a four-node element. Line elements,
+// beams, gaps and springs have none.
+struct StressFamily {
+  void (*record)(NodalFrame& f, const DatRecord& rec);
+  std::size_t records;
+  bool corners;
+};
+// By family: None, Line, Triangle, Triangles, Quad, Spring.
+constexpr StressFamily kStressFamilies[kFamilies] = {
+    {nullptr, 0, false},       {nullptr, 0, false},    {trianglerecord, 4, false},
+    {trianglerecord, 4, false}, {quadstress, 4, true}, {nullptr, 0, false},
+};
+const StressFamily& stressfamily(const DatRecord& rec) {
+  return kStressFamilies[familyindex(elementtype(rec.type).family)];
+}
+
+// Records the geometry records write in each load case, at most, and the
+// four-node records among them.
 struct RecordCount {
   std::size_t records = 0, quads = 0;
 };
 RecordCount recordsperloadcase(const StressModel& sm) {
   RecordCount n;
   for (const DatRecord& rec : sm.dat.records) {
-    if (rec.shape == Shape::Triangle || rec.shape == Shape::Quad) n.records += 4;
-    if (rec.shape == Shape::Quad) ++n.quads;
+    const StressFamily& family = stressfamily(rec);
+    n.records += family.records;
+    if (family.corners) ++n.quads;
   }
   return n;
 }
@@ -136,11 +156,7 @@ NodalSums nodalstressrecords(const StressInput& in, const StressModel& sm, const
       f.element = sm.map.element[r];
       f.part = sm.map.part[r];
       const DatRecord& rec = recs[r];
-      if (rec.shape == Shape::Triangle)
-        trianglerecord(f, rec);
-      else if (rec.shape == Shape::Quad)
-        quadstress(f, rec);
-      // Line elements, beams, gaps and springs have no nodal stresses.
+      if (const auto record = stressfamily(rec).record) record(f, rec);
     }
     f.nsr.text("END").endl();
     f.nsl.text("END").endl();

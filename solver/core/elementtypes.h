@@ -6,9 +6,10 @@
 //
 // Each floor of the solver keeps one record per family of what it does
 // with an element, looked up from the family here:
-//   the record layout in the geometry file   solver/core/geomfile.cpp
+//   the record layout in the geometry file   solver/core/geomfile.cpp (by shape)
 //   the lumped masses                        solver/elements/masses.cpp
-//   the geometry records and the stiffness   solver/stiffness/families.cpp
+//   the geometry records                     solver/stiffness/geometry.cpp
+//   the stiffness routine                    solver/stiffness/elemsteps.cpp
 //   the element loads                        solver/static/elementloads.cpp
 //   the nodal stresses                       solver/stress/nodalstress.cpp
 // Inside a family its parts choose their kinds the same way (LinePart,

@@ -7,11 +7,11 @@
 #include "exchange/moses.h"
 #include "exchange/mosessettings.h"
 #include "exchange/ply.h"
+#include "model/document.h"
 #include "platform/io/files.h"
 #include "platform/ui/questions.h"
 #include "shell/commands.h"
-#include "shell/filemenu.h"
-#include "shell/main.h"
+#include "shell/host.h"
 #include "shell/menus.h"
 
 namespace exchange {
@@ -34,7 +34,7 @@ using Before = void (*)(model::Document&);
 
 // File > Open of a foreign model: `before` (when given) first, then the
 // reader on <base><ext>.
-std::function<bool(const std::string&)> opener(shell::Main& w, Reader read, const char* ext,
+std::function<bool(const std::string&)> opener(shell::Host& w, Reader read, const char* ext,
                                                Before before = nullptr) {
   return [&w, read, ext, before](const std::string& base) {
     model::Document& d = w.doc;
@@ -50,7 +50,7 @@ std::function<bool(const std::string&)> opener(shell::Main& w, Reader read, cons
 
 // "Overwrite existing file?" for each file of the export that exists; false
 // on the first No.
-bool mayoverwrite(shell::Main& w, const std::string& base, std::initializer_list<const char*> exts) {
+bool mayoverwrite(const FileHooks& hooks, const std::string& base, std::initializer_list<const char*> exts) {
   for (const char* ext : exts) {
     std::filesystem::path file = base;
     file += ext;
@@ -61,41 +61,44 @@ bool mayoverwrite(shell::Main& w, const std::string& base, std::initializer_list
     const QString text = std::string(ext) == ".gra"
                              ? QString("Overwrite existing file %1?").arg(QString::fromStdString(file.string()))
                              : QString("Overwrite existing file?");
-    w.answer = pui::msgbox(text, pui::Buttons::YesNo, pui::Icon::Question, pui::Answer::No);
-    if (w.answer == pui::Answer::No) return false;
+    const pui::Answer answer = pui::msgbox(text, pui::Buttons::YesNo, pui::Icon::Question, pui::Answer::No);
+    if (hooks.answered) hooks.answered(answer);
+    if (answer == pui::Answer::No) return false;
   }
   return true;
 }
 
 }  // namespace
 
-void attachexchange(shell::Main& w) {
-  w.files->importinp = opener(w, readinp, ".inp", [](model::Document& d) { resetcoordsys(d.model); });
-  w.files->importmod = opener(w, readmod, ".mod");
-  w.files->importmoses = opener(w, readmoses, ".dat");
-  w.files->importply = opener(w, readply, ".ply");
+ExchangeCommands attachexchange(shell::Host& w, FileHooks hooks) {
+  ExchangeCommands c;
+  c.importinp = opener(w, readinp, ".inp", [](model::Document& d) { resetcoordsys(d.model); });
+  c.importmod = opener(w, readmod, ".mod");
+  c.importmoses = opener(w, readmoses, ".dat");
+  c.importply = opener(w, readply, ".ply");
   // A model exported goes on under the name of the export.
-  auto exported = [&w](const std::string& base, bool ok) {
+  auto exported = [&w, renamed = hooks.renamed](const std::string& base, bool ok) {
     if (ok) {
       w.doc.model.modelbase = base;
-      w.setcaption();
+      if (renamed) renamed();
     }
     return ok;
   };
-  w.exportinpas = [&w, exported](const std::string& base) {
-    if (!mayoverwrite(w, base, {".inp", ".gra"})) return false;
+  c.exportinpas = [&w, hooks, exported](const std::string& base) {
+    if (!mayoverwrite(hooks, base, {".inp", ".gra"})) return false;
     return exported(base, tell(exportinp(w.doc, base)));
   };
   // The MOSES export settings, kept while the program runs.
   auto moses = std::make_shared<MosesExport>();
-  w.exportppoas = [&w, exported, moses](const std::string& base) {
-    if (!mayoverwrite(w, base, {".ppo"})) return false;
+  c.exportppoas = [&w, hooks, exported, moses](const std::string& base) {
+    if (!mayoverwrite(hooks, base, {".ppo"})) return false;
     return exported(base, tell(exportppo(w.doc, base, std::filesystem::path(base).filename().string(), *moses)));
   };
   w.menus->commands->sethandler("define.groupsettings", [&w, moses] {
-    MosesSettings form(w.doc, *moses, &w);
+    MosesSettings form(w.doc, *moses, w.dialogparent());
     form.exec();
   });
+  return c;
 }
 
 }  // namespace exchange

@@ -33,7 +33,14 @@ Parts attachparts(shell::Main& w) {
     if (exchange::showdxfinterface(w.doc, pio::modelFile(base, ".dxf"), geometry::meshimportedpatch, &w))
       views::scaletofit(*w.viewstate, w.doc.viewsets.activeview);
   };
-  exchange::attachexchange(w);
+  const exchange::ExchangeCommands exchanged = exchange::attachexchange(
+      w, {[&w](pui::Answer a) { w.answer = a; }, [&w] { w.setcaption(); }});
+  w.files->importinp = exchanged.importinp;
+  w.files->importmod = exchanged.importmod;
+  w.files->importmoses = exchanged.importmoses;
+  w.files->importply = exchanged.importply;
+  w.exportinpas = exchanged.exportinpas;
+  w.exportppoas = exchanged.exportppoas;
   parts.post = post::attachpost(w);
   post::attachreport(w, *parts.post->post);
   parts.editing = editing::attachediting(w);

@@ -69,6 +69,11 @@ Tables tables(const model::Document& d) {
 // before (packing, renumbering and the writers' changes undone), and says
 // so once, naming the folder and the reason.
 TEST_F(SaveSet, AFailureAtAnyFileLeavesFilesAndTablesAsTheyWere) {
+  // Tables just large enough for the plate: they are compared whole after
+  // every failed save.
+  writefile(app / "decmem.DAT", "100\r\n100\r\n100\r\n20\r\n20\r\n10\r\n4\r\n");
+  model::PlainMarks marks;
+  ASSERT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
   ASSERT_TRUE(model::openmodel(p, example("plate")).opened());
   // A deleted element, a deleted graphic entity and renumbering on: the save
   // would pack and renumber the tables.

@@ -121,12 +121,7 @@ namespace {
 void emptymodel(Document& d, const StartupHooks& hooks, bool fresh) {
   Model& m = d.model;
   setdefaultcolors(d);
-  m.ncons = 0;
-  m.nloads = 0;
-  if (!m.nodes.data.empty()) m.nodes(0, 0, 0) = 0;
-  if (!m.elements.data.empty()) m.elements(0, 0) = 0;
-  if (!m.graphics.data.empty()) m.graphics(0, 0, 0) = 0;
-  if (!m.groupprop.data.empty()) m.groupprop(0, 0) = 0;
+  emptycounts(m);
   if (!fresh) {
     // The tables could not be re-created: empty the ones that count.
     if (!m.loadnode.data.empty()) m.loadnode(0, 0) = 0;
@@ -137,7 +132,6 @@ void emptymodel(Document& d, const StartupHooks& hooks, bool fresh) {
     if (!d.selection.selelems.empty()) d.selection.selelems[0] = 0;
     zerotemporary(d.work);
   }
-  m.modelchanged = 0;
   d.results.resultsloaded = false;
   m.description.clear();
   newmodeldefaults(d, hooks);

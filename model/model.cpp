@@ -233,14 +233,18 @@ void checkmodelsize(Model& m, int nodes, int slots) {
   }
   if (m.sizeerror) {
     m.modelbase.clear();
-    m.ncons = 0;
-    m.nloads = 0;
-    if (!m.nodes.data.empty()) m.nodes(0, 0, 0) = 0;
-    if (!m.elements.data.empty()) m.elements(0, 0) = 0;
-    if (!m.graphics.data.empty()) m.graphics(0, 0, 0) = 0;
-    if (!m.groupprop.data.empty()) m.groupprop(0, 0) = 0;
-    m.modelchanged = 0;
+    emptycounts(m);
   }
+}
+
+void emptycounts(Model& m) {
+  m.ncons = 0;
+  m.nloads = 0;
+  if (!m.nodes.data.empty()) m.nodes(0, 0, 0) = 0;
+  if (!m.elements.data.empty()) m.elements(0, 0) = 0;
+  if (!m.graphics.data.empty()) m.graphics(0, 0, 0) = 0;
+  if (!m.groupprop.data.empty()) m.groupprop(0, 0) = 0;
+  m.modelchanged = 0;
 }
 
 std::string freename(std::string name, const std::vector<std::string>& names, int count) {

@@ -187,6 +187,10 @@ double tablebytes(const Sizes& s);
 // selection, results and work tables with them.
 bool redimmodel(Model& m);
 
+// Empties the model in its tables as they stand: no constraint, load,
+// node, element, graphic entity or group counted, nothing changed.
+void emptycounts(Model& m);
+
 // Compares the counts just read with the declaration (nodes, elements,
 // groups, graphic entities); on excess shows the messages, refuses the
 // model (empty model base, counts 0) and sets sizeerror.

@@ -128,7 +128,6 @@ struct Options {
   bool checkref = true;
   bool printerok = true;
   bool barflag = false;
-  double loadref1 = 0, loadref2 = 1e20;
   // The general options: redraw after an edit, a delete, a move (all on
   // once the start-up has run); merge coincident nodes and duplicate
   // elements after a paste, a move or a mesh.

@@ -142,10 +142,6 @@ bool writestamp(const std::filesystem::path& base, const Stamp& stamp, std::stri
   return pio::atomicWrite(stampfile(base), stamptext(stamp), error, options);
 }
 
-bool removestamp(const std::filesystem::path& base) {
-  return pio::removeIfExists(stampfile(base));
-}
-
 bool vouches(const Stamp& stamp, const std::filesystem::path& file) {
   const StampedFile* e = entryfor(stamp, file);
   if (!e) return false;

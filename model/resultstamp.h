@@ -55,10 +55,6 @@ std::optional<Stamp> readstamp(const std::filesystem::path& base);
 bool writestamp(const std::filesystem::path& base, const Stamp& stamp, std::string* error = nullptr,
                 std::string_view mark = {});
 
-// Removes the stamp beside the model; false only when one exists and
-// cannot be removed.
-bool removestamp(const std::filesystem::path& base);
-
 // Whether `stamp` vouches for the work or result file `file`: it names the
 // file's extension, and the file is the one the run wrote (the same size,
 // time and file number) or holds what it wrote (the same size and content:

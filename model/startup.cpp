@@ -178,8 +178,6 @@ void setmainoptions(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   o.checkref = true;
   o.printerok = true;
   o.barflag = false;
-  o.loadref1 = 0;
-  o.loadref2 = 1e20;
 }
 
 StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {

@@ -21,7 +21,6 @@ struct Variant {
 
   bool isempty() const { return kind == Kind::Empty || (kind == Kind::Text && text.empty()); }
   bool isnumber() const { return kind == Kind::Number; }
-  bool istext() const { return kind == Kind::Text; }
 
   // The numeric value: a number as is, a text only when the whole text
   // (surrounding blanks allowed) is a number; nothing otherwise.

@@ -585,7 +585,7 @@ void Main::stopcommand() {
   menuset();
 }
 
-void Main::Moveall() {
+void Main::followrubberband() {
   if (!viewstate->rubberon) return;
   doc.colors.curcolor = doc.colors.colselection;
   if (rubberband) rubberband();

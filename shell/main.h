@@ -113,7 +113,8 @@ class Main : public QMainWindow, public Host {
   void menuset() override;
   void setselecttype(const std::string& type) override;
   void showcoordinate(int axis, const std::string& text) override;
-  void Moveall();
+  // Draws the rubber band again where the pointer moved, while it is on.
+  void followrubberband();
   // The right button in a view while the pop-up menus are on: the edit
   // pop-up when something is selected and no add mode runs, else the add
   // and select pop-up (a mesh generator waiting for edges takes the press).

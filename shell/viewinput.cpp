@@ -98,7 +98,7 @@ void ViewInput::mousemove(int v, int button, double x, double y) {
   }
   // The band follows the mouse in the view it was started in.
   const int zoomview = w_.viewstate->zoomview;
-  if (zoomview == 0 || zoomview == v) w_.Moveall();
+  if (zoomview == 0 || zoomview == v) w_.followrubberband();
 }
 
 void ViewInput::doubleclick(int v) {

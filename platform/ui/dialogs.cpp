@@ -102,7 +102,6 @@ bool ScreenDialogs::printer(QPrinter& p) {
 }
 
 DialogProvider& dialogs() { return current ? *current : screen; }
-void setDialogs(DialogProvider* d) { current = d; }
 
 namespace {
 template <class T>

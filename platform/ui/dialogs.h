@@ -54,7 +54,6 @@ class ScreenDialogs : public DialogProvider {
 };
 
 DialogProvider& dialogs();
-void setDialogs(DialogProvider* d);  // nullptr: the screen dialogs again
 
 // Scripted dialogs for tests: each call takes the next queued result (an
 // empty queue means cancelled) and records what was asked.

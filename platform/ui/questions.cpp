@@ -89,7 +89,6 @@ Answer BoxQuestions::ask(const Message& m) {
 
 QuestionService& questions() { return current ? *current : boxes; }
 
-void setQuestions(QuestionService* s) { current = s; }
 
 Answer msgbox(const QString& text, Buttons b, Icon icon, Answer defaultReply) {
   return questions().ask(Message{text, b, icon, defaultReply});

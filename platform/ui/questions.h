@@ -47,8 +47,6 @@ std::unique_ptr<QMessageBox> messagebox(const Message& m, QWidget* parent);
 
 // The service in use (the message-box one unless a test installed another).
 QuestionService& questions();
-// Installs a service; nullptr goes back to the message boxes.
-void setQuestions(QuestionService* s);
 
 // Shows a message or asks a question through the current service.
 Answer msgbox(const QString& text, Buttons b = Buttons::Ok, Icon icon = Icon::None,

@@ -82,37 +82,6 @@ inline bool isrectangle(const QuadShape& s) {
   return isparallelogram(s) && std::fabs(s.quadx[3]) <= tol && std::fabs(s.quady[2]) <= tol;
 }
 
-// How far an element is from a rectangle: the largest departure of a
-// corner angle from a right angle (degrees) and the taper, the largest
-// relative difference of two opposite sides, (longer - shorter) / longer.
-struct ShapeDeparture {
-  double angle = 0;
-  double taper = 0;
-};
-inline ShapeDeparture shapedeparture(const QuadShape& s) {
-  double x[4], y[4];
-  for (int k = 0; k < 4; ++k) {
-    x[k] = cornerx(s, k);
-    y[k] = cornery(s, k);
-  }
-  ShapeDeparture d;
-  double side[4];
-  for (int k = 0; k < 4; ++k) {
-    const int n = (k + 1) % 4, p = (k + 3) % 4;
-    const double ax = x[n] - x[k], ay = y[n] - y[k], bx = x[p] - x[k], by = y[p] - y[k];
-    // The inner angle of the corner; a re-entrant corner's exceeds 180.
-    double angle = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180.0 / 3.14159265358979323846;
-    if (angle < 0) angle += 360.0;
-    d.angle = std::max(d.angle, std::fabs(angle - 90.0));
-    side[k] = std::hypot(ax, ay);
-  }
-  for (int k = 0; k < 2; ++k) {
-    const double longer = std::max(side[k], side[k + 2]), shorter = std::min(side[k], side[k + 2]);
-    if (longer > 0) d.taper = std::max(d.taper, (longer - shorter) / longer);
-  }
-  return d;
-}
-
 // The half sides a = quadx[2], b = quady[3] of a rectangle, which the
 // closed forms of types 5, 6, 9, 10, 11 and 12 take.
 struct RectangleSides {

@@ -583,11 +583,11 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
   int bands = 0;
   w->rubberband = [&] { ++bands; };
   p->colors.curcolor = p->colors.colmesh;
-  w->Moveall();
+  w->followrubberband();
   EXPECT_EQ(bands, 0);
   EXPECT_EQ(p->colors.curcolor, p->colors.colmesh);
   w->viewstate->rubberon = true;
-  w->Moveall();
+  w->followrubberband();
   EXPECT_EQ(bands, 1);
   EXPECT_EQ(p->colors.curcolor, p->colors.colselection);
 

@@ -101,7 +101,6 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   EXPECT_DOUBLE_EQ(o.basescale, 40.0);
   EXPECT_DOUBLE_EQ(o.drawscale, 40.0);
   EXPECT_EQ(o.printscale, 118);
-  EXPECT_EQ(o.loadref2, 1e20);
   EXPECT_EQ(o.symboltext[2], 1);
   EXPECT_EQ(m.analysis.renumber, 1);
   EXPECT_EQ(m.analysis.eigen, 0);

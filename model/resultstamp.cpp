@@ -177,12 +177,26 @@ StampState resultstampstate(const std::filesystem::path& file) {
 }
 
 bool otherresults(const std::filesystem::path& base) {
+  // The stamp is read, and the model files' digests taken, once for all
+  // the result files.
+  std::optional<Stamp> stamp;
+  bool read = false, modelsmatch = false;
   for (const ResultFile& f : kResultFiles) {
     // The geometry file alone is no result (a foreign model's ".dat").
     if (f.stage == ResultStage::Geometry) continue;
     const std::filesystem::path file = pio::modelFile(base, std::string(f.ext));
     std::error_code ec;
-    if (std::filesystem::exists(file, ec) && resultstampstate(file) != StampState::Matches) return true;
+    if (!std::filesystem::exists(file, ec)) continue;
+    if (!read) {
+      stamp = readstamp(base);
+      read = true;
+    }
+    if (!stamp || !vouches(*stamp, file)) return true;
+    if (!modelsmatch) {
+      const std::optional<std::string> now = modelstamp(base);
+      if (!now || *now != stamp->models) return true;
+      modelsmatch = true;
+    }
   }
   return false;
 }

@@ -26,6 +26,12 @@ const char* kIncrease = "Increase model size at [File, model size ...]";
 // The value of a manual range field (a number, or a numeric text).
 double rangevalue(double v) { return std::isfinite(v) ? v : 0.0; }
 
+// A hash of the values of a result table, its size included: what a reader
+// left in it, told from what was written into it since.
+std::uint64_t valueshash(const model::Array3<double>& t) {
+  return pio::contenthash(std::string_view(reinterpret_cast<const char*>(t.data.data()), t.data.size() * sizeof(double)));
+}
+
 }  // namespace
 
 void widenrange(Range& r) {
@@ -356,13 +362,13 @@ void PostProcess::currentforces() {
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
-  if (key == forceskey_ && doc.results.nodalforces.data == forces_) return;
+  if (key == forceskey_ && valueshash(doc.results.nodalforces) == forceshash_) return;
   if (c == 0 || !post::readkrt(doc, modelbase(), row).ok()) {
     std::fill(doc.results.nodalforces.data.begin(), doc.results.nodalforces.data.end(), 0.0);
     doc.results.forcenodes = 0;
   }
   forceskey_ = key;
-  forces_ = doc.results.nodalforces.data;
+  forceshash_ = valueshash(doc.results.nodalforces);
 }
 
 bool PostProcess::readstresses() {
@@ -413,7 +419,7 @@ PostProcess::StressRead PostProcess::stresstable(const std::string& key) const {
   r.n1 = t.n1;
   r.n2 = t.n2;
   r.elemslots = doc.model.slotcount();
-  r.hash = pio::contenthash(std::string_view(reinterpret_cast<const char*>(t.data.data()), t.data.size() * sizeof(double)));
+  r.hash = valueshash(t);
   return r;
 }
 

@@ -212,8 +212,10 @@ class PostProcess {
   // same read is not tried again, nor reported again, until it changes.
   std::string failrvp_, faileig_, failkrt_, failstress_;
   std::string warnkey_;  // last node-count warning of the mode file
+  // The force table as currentforces left it: its key and a hash of its
+  // values (a report or an undo may have filled it since).
   std::string forceskey_;
-  model::TableVector<double> forces_;  // the force table as currentforces left it
+  std::uint64_t forceshash_ = 0;
   // The last read into plane 1 of the node table that succeeded, of the
   // displacement or of the mode-shape file: its key (file identity and
   // request), the node table as it left it (extents and values) and the

@@ -14,8 +14,6 @@ constexpr ElementType line(LinePart part) {
   t.records = 1;
   t.line = part;
   t.loads = part != LinePart::Tension;
-  t.member = true;
-  t.masses = true;
   return t;
 }
 
@@ -29,7 +27,6 @@ constexpr ElementType triangle(int nodes, int records, double share, bool unsupp
   t.membrane = Membrane::Triangle;
   t.unsupported = unsupported;
   t.loads = true;
-  t.masses = true;
   return t;
 }
 
@@ -42,7 +39,6 @@ constexpr ElementType quad(Membrane m, Bending b) {
   t.membrane = m;
   t.bending = b;
   t.loads = true;
-  t.masses = true;
   return t;
 }
 
@@ -58,7 +54,6 @@ constexpr ElementType spring() {
   t.shape = GeomShape::Spring;
   t.nodes = 1;
   t.records = 1;
-  t.groupmatrix = true;
   return t;
 }
 

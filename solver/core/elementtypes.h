@@ -76,17 +76,18 @@ struct ElementType {
   // Takes element loads (distributed loads, wave loads); 15, 16 and 17
   // take none.
   bool loads = false;
-  // A member: a line element between two nodes with an axis and a length,
-  // whose mass and loads are spread along it (1, 7, 14, 17).
-  bool member = false;
-  // Lumps masses at its nodes (every element but the spring).
-  bool masses = false;
-  // Takes its stiffness from its group's 6 x 6 matrix instead of a modulus
-  // and a section (16).
-  bool groupmatrix = false;
   // Computed as a type-2 triangle, with a notice once per run that the
   // type itself is not supported (3).
   bool unsupported = false;
+
+  // A member: a line element between two nodes with an axis and a length,
+  // whose mass and loads are spread along it (1, 7, 14, 17).
+  constexpr bool member() const { return family == Family::Line; }
+  // Lumps masses at its nodes (every element but the spring).
+  constexpr bool masses() const { return family != Family::None && family != Family::Spring; }
+  // Takes its stiffness from its group's 6 x 6 matrix instead of a modulus
+  // and a section (16).
+  constexpr bool groupmatrix() const { return family == Family::Spring; }
 };
 
 // The largest type code with an element.

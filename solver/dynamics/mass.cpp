@@ -186,7 +186,7 @@ ElementMasses lumpelementmasses(RunState& rs, StageReporter& rep, Window win, in
       throw StageError(e.errnum, label, e.what());
     }
     for (int k = 0; k < rec.nodecount; ++k) checkednode(rec.node[k], h.nnodes, label);
-    if (!elementtype(rec.type).masses) continue;  // a spring has none
+    if (!elementtype(rec.type).masses()) continue;  // a spring has none
     label = line::kMaterialGroup;
     if (rec.group < 0 || rec.group > grouprows)
       throw StageError(err::kSubscript, label, "group " + std::to_string(rec.group) + " beyond the groups");

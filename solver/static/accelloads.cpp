@@ -78,7 +78,7 @@ void elementmassends(RunState& rs, int lc, const CaseAcceleration& acc) {
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     const int type = rs.elements(e, 0);
     const ElementType& et = elementtype(type);
-    if (!et.member) continue;
+    if (!et.member()) continue;
     const bool beam = et.line == LinePart::Beam;
     // Under a uniform acceleration the lumped forces of a bar are its
     // consistent ones.

@@ -61,7 +61,7 @@ void elementloads(RunState& rs, std::vector<AcceleratedLoad>& accelerated) {
                          "element " + std::to_string(r.element) + " outside the model in " + file);
       const int type = rs.elements(r.element, 0);
       const ElementType& et = elementtype(type);
-      if (et.member && et.loads && r.value != 0.0f && accelerationcase(rs, lc)) {
+      if (et.member() && et.loads && r.value != 0.0f && accelerationcase(rs, lc)) {
         accelerated.push_back({lc, r.element, r.direction, r.value});
         continue;
       }

@@ -35,7 +35,7 @@ void springreactions(const RunState& rs, Table2<double>& forcevec) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   auto src = [&](int i) { return at.freedom[static_cast<std::size_t>(i - 1)]; };
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
-    if (!elementtype(rs.elements(e, 0)).groupmatrix) continue;
+    if (!elementtype(rs.elements(e, 0)).groupmatrix()) continue;
     const int node = rs.elements(e, 1);
     const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[e] : -1;
     if (node < 1 || node > rs.nnodes || g < 1 || g >= rs.groupmatrix.n1)

@@ -90,7 +90,7 @@ void waveloads(RunState& rs, int lc) {
   for (int e = 1; e <= rs.nelements; ++e) {
     const int type = rs.elements(e, 0);
     // The line elements that take element loads: bars, beams, gaps.
-    if (!elementtype(type).member || !elementtype(type).loads) continue;
+    if (!elementtype(type).member() || !elementtype(type).loads) continue;
     const int a = rs.elements(e, 1), b = rs.elements(e, 2);
     if (a < 1 || a > rs.nnodes || b < 1 || b > rs.nnodes)
       throw StageError(err::kSubscript, line::kWaveLoads,

@@ -73,7 +73,7 @@ void elemprops(ElementWork& w) {
 // its group, else it would be solved as a structure that cannot exist.
 void checkgroupprops(ElementWork& w) {
   w.stmt = kLabelProps;
-  if (elementtype(w.eltype).groupmatrix || !w.groups) return;
+  if (elementtype(w.eltype).groupmatrix() || !w.groups) return;
   const int g = w.rec.group;
   if (g < 0 || g > w.groups->ngroups) return;  // elemprops names it
   auto refuse = [&](const char* what, double v) {

@@ -170,7 +170,7 @@ TEST(Tables, ACopyHoldsEveryEntryOfTheOriginal) {
     t.redim(1, n1 - 1, 3);
     const std::size_t size = t.data.size();
     for (std::size_t i : {std::size_t{0}, size - 1, size / 2, std::size_t{1023}, std::size_t{1024}, size / 3})
-      t.data[i] = 1.5f + static_cast<float>(i);
+      if (i < size) t.data[i] = 1.5f + static_cast<float>(i);
     t.data[size / 5] = -0.0f;
     t.data[size / 7] = 9;
     t.data[size / 7] = 0;

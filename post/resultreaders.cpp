@@ -97,6 +97,18 @@ class Tokens {
   std::size_t p_ = 0;
 };
 
+// Whether result file `file` is there (Missing) and not older than the
+// model's last renumbering or deletion (Stale), its stamp aside.
+ReadCode filestate(const model::Results& r, const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return ReadCode::Missing;
+  if (r.resultsvoidbefore != fs::file_time_type::min()) {
+    const auto t = fs::last_write_time(file, ec);
+    if (ec || t <= r.resultsvoidbefore) return ReadCode::Stale;
+  }
+  return ReadCode::Ok;
+}
+
 ReadStatus failed(ReadCode code, const fs::path& file, std::string what) {
   ReadStatus s;
   s.code = code;
@@ -106,25 +118,42 @@ ReadStatus failed(ReadCode code, const fs::path& file, std::string what) {
   return s;
 }
 
-// Opens a result file: missing, or older than the model's last renumbering
-// or deletion.
+// Whether `stamp` names the file's extension with the size the file has
+// now: a file of another size is not read to be refused.
+bool namedsize(const model::Stamp& stamp, const fs::path& file) {
+  const std::optional<pio::FileIdentity> id = pio::fileIdentity(file);
+  if (!id) return false;
+  const std::string ext = pio::lowerascii(file.extension().string());
+  return std::any_of(stamp.files.begin(), stamp.files.end(), [&](const model::StampedFile& f) {
+    return pio::lowerascii(f.ext) == ext && f.id.size == id->size;
+  });
+}
+
+ReadStatus otherversion(const fs::path& file) {
+  return failed(ReadCode::OtherModel, file, "written for another version of the model");
+}
+
+// Opens a result file: missing, older than the model's last renumbering or
+// deletion, or not of the model files on disk. The stamp is read once: it
+// must match the model files and vouch for what was read (not only for what
+// lay there when it was looked at, whatever replaced the file since).
 ReadStatus openresult(const model::Results& r, const fs::path& base, std::string_view ext,
                       fs::path& file, std::string& data) {
   file = pio::modelFile(base, ext);
-  switch (resultstate(r, file)) {
+  switch (filestate(r, file)) {
     case ReadCode::Missing: return failed(ReadCode::Missing, file, "missing");
     case ReadCode::Stale: return failed(ReadCode::Stale, file, "written before the model was renumbered or edited");
-    case ReadCode::OtherModel: return failed(ReadCode::OtherModel, file, "written for another version of the model");
     default: break;
   }
+  const std::optional<model::Stamp> stamp = model::readstamp(base);
+  if (!stamp || !namedsize(*stamp, file)) return otherversion(file);
+  const std::optional<std::string> models = model::modelstamp(base);
+  if (!models || *models != stamp->models) return otherversion(file);
   pio::FileIdentity id;
   if (!pio::readWholeFile(file, data, &id)) return failed(ReadCode::Missing, file, "cannot be read");
-  // What was read is what the stamp vouches for, whatever replaced the file
-  // since it was looked at.
-  const std::optional<model::Stamp> stamp = model::readstamp(base);
-  if (!stamp || !model::vouches(*stamp, file, data, id)) {
+  if (!model::vouches(*stamp, file, data, id)) {
     data.clear();
-    return failed(ReadCode::OtherModel, file, "written for another version of the model");
+    return otherversion(file);
   }
   return {};
 }
@@ -184,12 +213,8 @@ double length3(const float d[3]) {
 }  // namespace
 
 ReadCode resultstate(const model::Results& r, const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return ReadCode::Missing;
-  if (r.resultsvoidbefore != fs::file_time_type::min()) {
-    const auto t = fs::last_write_time(file, ec);
-    if (ec || t <= r.resultsvoidbefore) return ReadCode::Stale;
-  }
+  const ReadCode code = filestate(r, file);
+  if (code != ReadCode::Ok) return code;
   if (model::resultstampstate(file) != model::StampState::Matches) return ReadCode::OtherModel;
   return ReadCode::Ok;
 }

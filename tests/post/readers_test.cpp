@@ -361,11 +361,15 @@ TEST_F(Readers, ResultsOfAnEarlierNumberingAreNotRead) {
 // another version of the model and the reader says so. A file the solver
 // does not read (the description) changes nothing.
 TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
-  const fs::path knk = base.string() + ".knk", txt = base.string() + ".txt";
+  const fs::path knk = base.string() + ".knk", txt = base.string() + ".txt", rvp = base.string() + ".RVP";
   std::ofstream(knk, std::ios::binary) << "1\r\n1,1,100\r\n";
   put(".RVP", kRvp);
   ASSERT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
   std::ofstream(txt, std::ios::binary) << "a description";
+  EXPECT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
+  // A copy of what the run wrote is its results still.
+  fs::remove(rvp);
+  std::ofstream(rvp, std::ios::binary) << kRvp;
   EXPECT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
 
   struct Case {
@@ -377,6 +381,13 @@ TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
       {"the constraints added", [&] { std::ofstream(base.string() + ".vpl", std::ios::binary) << "0\r\n"; }},
       {"the load file removed", [&] { fs::remove(knk); }},
       {"no stamp", [&] { fs::remove(base.string() + ".STAMP"); }},
+      // Another run's file the stamp does not vouch for, whatever its size.
+      {"the results replaced", [&] { std::ofstream(rvp, std::ios::binary) << kRvp << "\r\n"; }},
+      {"the results replaced at their size", [&] {
+         std::string other = kRvp;
+         other[other.find('3')] = '4';
+         std::ofstream(rvp, std::ios::binary) << other;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -26,10 +26,36 @@ const char* kIncrease = "Increase model size at [File, model size ...]";
 // The value of a manual range field (a number, or a numeric text).
 double rangevalue(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// A hash of the values of a result table, its size included: what a reader
-// left in it, told from what was written into it since.
-std::uint64_t valueshash(const model::Array3<double>& t) {
-  return pio::contenthash(std::string_view(reinterpret_cast<const char*>(t.data.data()), t.data.size() * sizeof(double)));
+template <typename T>
+void addvalues(pio::ContentHash& h, const T* first, std::size_t count) {
+  h.add(std::string_view(reinterpret_cast<const char*>(first), count * sizeof(T)));
+}
+
+// A hash of the extents of a table and of the leading rows 0..rows - 1
+// (within the table) of each of its planes first..last: what a reader left
+// in the part of it that is in use, told from what was written there since.
+// It costs the rows the model uses, not the table the model size allows.
+template <typename T>
+std::uint64_t rowshash(const model::Array3<T>& t, int first, int last, int rows) {
+  pio::ContentHash h;
+  const int extents[3] = {t.n0, t.n1, t.n2};
+  addvalues(h, extents, 3);
+  rows = std::clamp(rows, 0, t.n1);
+  addvalues(h, &rows, 1);
+  if (t.data.empty()) return h.value();
+  for (int i = std::max(first, 0); i <= std::min(last, t.n0 - 1); ++i)
+    addvalues(h, t.data.data() + static_cast<std::size_t>(i) * t.n1 * t.n2, static_cast<std::size_t>(rows) * t.n2);
+  return h.value();
+}
+
+// The nodal forces in use: the combination (block 0) of the node records
+// and the totals row after them, with their count.
+std::uint64_t forceshash(const model::Results& r) {
+  pio::ContentHash h;
+  addvalues(h, &r.forcenodes, 1);
+  const std::uint64_t rows = rowshash(r.nodalforces, 0, 0, r.forcenodes + 2);
+  addvalues(h, &rows, 1);
+  return h.value();
 }
 
 }  // namespace
@@ -146,22 +172,22 @@ void PostProcess::invalidate() {
   plane_.key.clear();
 }
 
-bool PostProcess::planeheld(const std::string& key) {
+// Plane 1 of the node table in use: the displacements of the model's
+// nodes (the drawing reads no node beyond them).
+std::uint64_t PostProcess::planehash() const {
   const model::Model& m = doc.model;
-  if (plane_.key.empty() || key != plane_.key || m.nodes.n0 != plane_.n0 || m.nodes.n1 != plane_.n1 ||
-      m.nodes.n2 != plane_.n2 || m.nodes.data != plane_.nodes)
-    return false;
+  return rowshash(m.nodes, 1, 1, model::nodelimit(m) + 1);
+}
+
+bool PostProcess::planeheld(const std::string& key) {
+  if (plane_.key.empty() || key != plane_.key || planehash() != plane_.hash) return false;
   doc.results.maxdisp = plane_.maxdisp;  // the table holds this read already
   return true;
 }
 
 void PostProcess::planeread(const std::string& key, double maxdisp) {
-  const model::Model& m = doc.model;
   plane_.key = key;
-  plane_.n0 = m.nodes.n0;
-  plane_.n1 = m.nodes.n1;
-  plane_.n2 = m.nodes.n2;
-  plane_.nodes = m.nodes.data;
+  plane_.hash = planehash();
   plane_.maxdisp = maxdisp;
 }
 
@@ -362,13 +388,13 @@ void PostProcess::currentforces() {
   const int c = shownrow();
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
-  if (key == forceskey_ && valueshash(doc.results.nodalforces) == forceshash_) return;
+  if (key == forceskey_ && forceshash(doc.results) == forceshash_) return;
   if (c == 0 || !post::readkrt(doc, modelbase(), row).ok()) {
     std::fill(doc.results.nodalforces.data.begin(), doc.results.nodalforces.data.end(), 0.0);
     doc.results.forcenodes = 0;
   }
   forceskey_ = key;
-  forceshash_ = valueshash(doc.results.nodalforces);
+  forceshash_ = forceshash(doc.results);
 }
 
 bool PostProcess::readstresses() {
@@ -419,7 +445,9 @@ PostProcess::StressRead PostProcess::stresstable(const std::string& key) const {
   r.n1 = t.n1;
   r.n2 = t.n2;
   r.elemslots = doc.model.slotcount();
-  r.hash = valueshash(t);
+  // Every component of the element slots in use (row 0 of a component is
+  // no element).
+  r.hash = rowshash(t, 0, t.n0 - 1, std::clamp(r.elemslots, 0, t.n1 - 1) + 1);
   return r;
 }
 

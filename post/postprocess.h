@@ -212,30 +212,30 @@ class PostProcess {
   // same read is not tried again, nor reported again, until it changes.
   std::string failrvp_, faileig_, failkrt_, failstress_;
   std::string warnkey_;  // last node-count warning of the mode file
-  // The force table as currentforces left it: its key and a hash of its
-  // values (a report or an undo may have filled it since).
+  // The force table as currentforces left it: its key and a hash of the
+  // part of it in use (a report or an undo may have filled it since).
   std::string forceskey_;
   std::uint64_t forceshash_ = 0;
   // The last read into plane 1 of the node table that succeeded, of the
   // displacement or of the mode-shape file: its key (file identity and
-  // request), the node table as it left it (extents and values) and the
-  // largest displacement. While both are unchanged the file is not read
-  // again; a read of the other file, or anything else that wrote into the
-  // table, makes the next request read again.
+  // request), a hash of plane 1 as it left it (the model's nodes, with the
+  // table's extents) and the largest displacement. While both are unchanged
+  // the file is not read again; a read of the other file, or anything else
+  // that wrote into the plane, makes the next request read again.
   struct PlaneRead {
     std::string key;
-    int n0 = 0, n1 = 0, n2 = 0;
-    model::TableVector<float> nodes;
+    std::uint64_t hash = 0;
     double maxdisp = 0;
   };
   PlaneRead plane_;
+  std::uint64_t planehash() const;
   // Whether plane 1 holds the read of `key` still; sets `maxdisp` then.
   bool planeheld(const std::string& key);
   // Remembers the read of `key` that just filled plane 1.
   void planeread(const std::string& key, double maxdisp);
   // The last read of a stress file into the stress table that succeeded:
   // its key (file identity and request) and the table as it left it
-  // (extents, the model's element slots and a hash of the values). Every
+  // (extents, the model's element slots and a hash of their values). Every
   // change of display forgets what was read; while the file, the request
   // and the table stay as they were, the file is not read again.
   struct StressRead {

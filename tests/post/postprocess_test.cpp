@@ -483,6 +483,64 @@ TEST_F(Post, AnUnchangedDisplacementDisplayReadsTheFileOnce) {
   EXPECT_DOUBLE_EQ(p.results.maxdisp, 5);
 }
 
+// The nodal forces drawn with the loads, of the combination shown: read
+// once while the file, the request and the forces in the table stay as
+// they were (every redraw asks); what else wrote into the part of the table
+// in use makes the next request read again.
+TEST_F(Post, TheNodalForcesShownAreReadAgainOnlyWhenSomethingChanged) {
+  p.model.nodes(0, 0, 0) = 2;
+  const char* block2[] = {" 1 10,0,0,0,0,0", " 2 0,10,0,0,0,0", "0,10,10,0,0,0,0", "\"END\""};
+  auto forces = [&](const char* fx) {
+    const std::string first = std::string(" 1 ") + fx + ",0,20,0,5,0";
+    const std::string totals = std::string("0,") + fx + ",0,20,0,5,1";
+    return lines({" 2 3", first.c_str(), " 2 0,0,0,0,0,1", totals.c_str(), "\"END\"", block2[0], block2[1],
+                  block2[2], block2[3]});
+  };
+  const auto& f = p.results.nodalforces;
+  p.current.curcomb = 1;
+  put(".KRT", forces("-1000"));
+  pp.currentforces();
+  EXPECT_EQ(f(0, 1, 1), -1000);
+  EXPECT_EQ(f(0, 3, 1), -1000);  // the totals
+  EXPECT_EQ(p.results.forcenodes, 2);
+  // Other values of the same size and time: the file looks unchanged and
+  // the table holds its read.
+  const fs::path krt = base.string() + ".KRT";
+  const auto written = fs::last_write_time(krt);
+  put(".KRT", forces("-2000"));
+  fs::last_write_time(krt, written);
+  pp.currentforces();
+  pp.currentforces();
+  EXPECT_EQ(f(0, 1, 1), -1000);
+
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"a report's combination", [&] { ASSERT_TRUE(post::readkrt(p, base, post::combrow(p.model, 2)).ok()); }},
+      {"the totals", [&] { p.results.nodalforces(0, 3, 1) = 7; }},
+      {"the count of node records", [&] { p.results.forcenodes = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    pp.currentforces();
+    EXPECT_EQ(f(0, 1, 1), -2000);
+    EXPECT_EQ(f(0, 3, 1), -2000);
+    EXPECT_EQ(p.results.forcenodes, 2);
+  }
+  // Another combination; then no file: no forces.
+  p.current.curcomb = 2;
+  pp.currentforces();
+  EXPECT_EQ(f(0, 1, 1), -2015);
+  fs::remove(krt);
+  pp.currentforces();
+  EXPECT_EQ(f(0, 1, 1), 0);
+  EXPECT_EQ(p.results.forcenodes, 0);
+  EXPECT_TRUE(rec.messages.empty());
+}
+
 // Model and result files written a while ago, shown by redraw after
 // redraw: a model file that changes on disk after that makes the results
 // another model's and the display goes with a word, whatever its time says;

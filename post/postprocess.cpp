@@ -36,11 +36,11 @@ void addvalues(pio::ContentHash& h, const T* first, std::size_t count) {
 // in the part of it that is in use, told from what was written there since.
 // It costs the rows the model uses, not the table the model size allows.
 template <typename T>
-std::uint64_t rowshash(const model::Array3<T>& t, int first, int last, int rows) {
+std::uint64_t rowshash(const model::Array3<T>& t, int first, int last, long long rowsinuse) {
   pio::ContentHash h;
   const int extents[3] = {t.n0, t.n1, t.n2};
   addvalues(h, extents, 3);
-  rows = std::clamp(rows, 0, t.n1);
+  const int rows = static_cast<int>(std::clamp<long long>(rowsinuse, 0, t.n1));
   addvalues(h, &rows, 1);
   if (t.data.empty()) return h.value();
   for (int i = std::max(first, 0); i <= std::min(last, t.n0 - 1); ++i)
@@ -53,7 +53,7 @@ std::uint64_t rowshash(const model::Array3<T>& t, int first, int last, int rows)
 std::uint64_t forceshash(const model::Results& r) {
   pio::ContentHash h;
   addvalues(h, &r.forcenodes, 1);
-  const std::uint64_t rows = rowshash(r.nodalforces, 0, 0, r.forcenodes + 2);
+  const std::uint64_t rows = rowshash(r.nodalforces, 0, 0, r.forcenodes + 2LL);
   addvalues(h, &rows, 1);
   return h.value();
 }
@@ -176,7 +176,7 @@ void PostProcess::invalidate() {
 // nodes (the drawing reads no node beyond them).
 std::uint64_t PostProcess::planehash() const {
   const model::Model& m = doc.model;
-  return rowshash(m.nodes, 1, 1, model::nodelimit(m) + 1);
+  return rowshash(m.nodes, 1, 1, model::nodelimit(m) + 1LL);
 }
 
 bool PostProcess::planeheld(const std::string& key) {
@@ -447,7 +447,7 @@ PostProcess::StressRead PostProcess::stresstable(const std::string& key) const {
   r.elemslots = doc.model.slotcount();
   // Every component of the element slots in use (row 0 of a component is
   // no element).
-  r.hash = rowshash(t, 0, t.n0 - 1, std::clamp(r.elemslots, 0, t.n1 - 1) + 1);
+  r.hash = rowshash(t, 0, t.n0 - 1, r.elemslots + 1LL);
   return r;
 }
 

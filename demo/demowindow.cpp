@@ -33,7 +33,9 @@
 #include "shell/aoptions.h"
 #include "shell/commandline.h"
 #include "shell/filemenu.h"
-#include "shell/main.h"
+#include "shell/host.h"
+#include "shell/menus.h"
+#include "shell/commands.h"
 #include "shell/smalldialogs.h"
 #include "shell/viewinput.h"
 #include "views/viewstate.h"
@@ -95,15 +97,18 @@ void ExplanationPanel::onQuit() {
 
 // ---- the host -------------------------------------------------------------------
 
-DemoWindow::DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions)
-    : QObject(&w),
+DemoWindow::DemoWindow(shell::Host& w, const shell::DemoControls& controls, editing::Editor* mouse,
+                       post::SoptionsHost* postoptions)
+    : QObject(w.dialogparent()),
       machine(*this, demostep, demostop),
       w_(w),
+      c_(controls),
+      window_(w.dialogparent()),
       mouse_(mouse),
       postoptions_(postoptions) {
   showpanel = [](ExplanationPanel& f) { return f.exec(); };
-  w.demoTimer->setSingleShot(true);
-  connect(w.demoTimer, &QTimer::timeout, this, [this] { onsteptimer(); });
+  c_.steptimer->setSingleShot(true);
+  connect(c_.steptimer, &QTimer::timeout, this, [this] { onsteptimer(); });
 }
 
 DemoWindow::~DemoWindow() = default;
@@ -117,7 +122,7 @@ geometry::Mesh2dWindow* DemoWindow::mesh2d() const { return dynamic_cast<geometr
 void DemoWindow::start() { machine.start(); }
 
 void DemoWindow::onsteptimer() {
-  if (w_.ended()) return;
+  if (c_.ended()) return;
   // A question or dialog open when the clock ticks (the close box asking
   // whether to save, say) is answered first: the next step waits for it
   // instead of putting its panel over it.
@@ -139,12 +144,12 @@ bool DemoWindow::prepare() {
   const bool ours = folder_ && QString::fromStdString(m.modelbase).startsWith(folder_->path() + "/");
   const bool nothing = ours || (untitled && m.nodecount() == 0 && m.graphiccount() == 0);
   if (nothing) {
-    w_.files->clearmodel();
+    c_.clearmodel();
   } else {
     w_.menus->commands->invoke("file.new");
-    if (w_.answer == pui::Answer::Cancel) return false;
+    if (c_.answer() == pui::Answer::Cancel) return false;
   }
-  if (w_.ended()) return false;
+  if (c_.ended()) return false;
   // The demonstration's model lives in a folder of its own.
   folder_ = std::make_unique<QTemporaryDir>();
   if (!folder_->isValid()) {
@@ -160,7 +165,7 @@ bool DemoWindow::prepare() {
 }
 
 bool DemoWindow::explain(const std::string& text, bool status) {
-  ExplanationPanel form(w_.doc, demostop, &w_);
+  ExplanationPanel form(w_.doc, demostop, window_);
   form.explanationLabel->setText(QString::fromStdString(text));
   if (status) w_.textcaption();
   panel_ = &form;
@@ -226,20 +231,20 @@ void DemoWindow::act(const Action& a) {
     case Op::Explain: break;
     case Op::Caption: w_.textcaption(); break;
     case Op::Type:
-      w_.commandField->setEditText(QString::fromStdString(a.text));
+      c_.commandField->setEditText(QString::fromStdString(a.text));
       w_.textcaption();
       break;
-    case Op::Run: w_.enterButton->click(); break;
+    case Op::Run: c_.enterButton->click(); break;
     case Op::RightClick:
       if (w_.viewinput->mousedown) w_.viewinput->mousedown(1, 2);
       break;
     case Op::Esc: w_.viewinput->keycontrol(27); break;
     case Op::Redraw: w_.redrawall(); break;
     case Op::MenuSet: w_.menuset(); break;
-    case Op::DisableView1: w_.view1()->setEnabled(false); break;
-    case Op::EnableView1: w_.view1()->setEnabled(true); break;
+    case Op::DisableView1: c_.view1->setEnabled(false); break;
+    case Op::EnableView1: c_.view1->setEnabled(true); break;
     case Op::Command: m.commands->invoke(QString::fromStdString(a.text)); break;
-    case Op::SaveModel: w_.menusave(); break;
+    case Op::SaveModel: c_.savemodel(); break;
     case Op::ShowViewSettings: call(pending.showviewsettings); break;
     case Op::ViewXY: call(pending.viewxy); break;
     case Op::ViewSingle: call(pending.viewsingle); break;
@@ -248,7 +253,7 @@ void DemoWindow::act(const Action& a) {
     case Op::PickNode: picknode(a.x, a.y); break;
     case Op::ClearGraphics: editing::cleargraphics(d.selection); break;
     case Op::ShowPlaceNodes:
-      placenodes_ = geometry::openentitydialog(d, *w_.viewstate, &w_, false, [this] { w_.addready(); });
+      placenodes_ = geometry::openentitydialog(d, *w_.viewstate, window_, false, [this] { w_.addready(); });
       break;
     case Op::PlaceNodesCount:
       if (placenodes_) typeinto(placenodes_->nodesField, a.text);
@@ -257,9 +262,9 @@ void DemoWindow::act(const Action& a) {
       if (placenodes_) placenodes_->okButton->click();
       break;
     case Op::ShowGroups: {
-      auto* g = new groups::GroupDialog(d.model, d.current.curgroup, groups::groupreferences(d), &w_);
+      auto* g = new groups::GroupDialog(d.model, d.current.curgroup, groups::groupreferences(d), window_);
       g->setAttribute(Qt::WA_DeleteOnClose);
-      connect(g, &QDialog::finished, &w_, [this] { w_.redrawall(); });
+      connect(g, &QDialog::finished, window_, [this] { w_.redrawall(); });
       // The dialog opens on "All Groups"; the panel talks about the group
       // the model has, so that group is on show with its properties.
       g->onGroupChosen(1);
@@ -275,7 +280,7 @@ void DemoWindow::act(const Action& a) {
       break;
     case Op::ShowMeshType: {
       // The chooser of Add > "Mesh...", shown without waiting.
-      auto* chooser = new shell::MeshSelect(&w_);
+      auto* chooser = new shell::MeshSelect(window_);
       chooser->setAttribute(Qt::WA_DeleteOnClose);
       chooser->show();
       meshtype_ = chooser;
@@ -286,9 +291,9 @@ void DemoWindow::act(const Action& a) {
       break;
     case Op::ShowMesher:
       // The 2-D mesh generator as the mesh-type chooser's "2-D Mesh" opens it.
-      call(w_.mesh2d);
+      call(c_.mesh2d);
       mesh2d_ = nullptr;
-      for (QObject* c : w_.children())
+      for (QObject* c : window_->children())
         if (auto* g = dynamic_cast<geometry::Mesh2dWindow*>(c); g && g->isVisible()) mesh2d_ = g;
       break;
     case Op::MesherEdge:
@@ -325,10 +330,10 @@ void DemoWindow::act(const Action& a) {
       if (nodeattributes_) nodeattributes_->close();
       break;
     case Op::ShowAnalysisOptions: {
-      auto* o = new shell::Aoptions(&w_);
+      auto* o = new shell::Aoptions(window_);
       o->setAttribute(Qt::WA_DeleteOnClose);
       o->load(d.model.analysis);
-      connect(o, &QDialog::accepted, &w_, [o, &d] { d.model.analysis = o->values(); });
+      connect(o, &QDialog::accepted, window_, [o, &d] { d.model.analysis = o->values(); });
       o->show();
       aoptions_ = o;
       break;
@@ -351,10 +356,10 @@ void DemoWindow::act(const Action& a) {
   }
 }
 
-void DemoWindow::starttimer() { w_.demoTimer->start(); }
+void DemoWindow::starttimer() { c_.steptimer->start(); }
 
 void DemoWindow::stoptimer() {
-  w_.demoTimer->stop();
+  c_.steptimer->stop();
   // The menu the last step opened is only shown, never chosen.
   while (QWidget* popup = QApplication::activePopupWidget()) {
     if (!popup->close()) break;
@@ -362,9 +367,9 @@ void DemoWindow::stoptimer() {
 }
 
 void DemoWindow::openmenu(char letter, const std::vector<Nav>& keys) {
-  w_.activateWindow();
-  w_.setFocus();
-  QMenuBar* bar = w_.menuBar();
+  window_->activateWindow();
+  window_->setFocus();
+  QMenuBar* bar = c_.menubar;
   // The first menu whose accelerator is the letter, as Alt and the letter
   // would choose it.
   QAction* title = nullptr;
@@ -410,21 +415,22 @@ void DemoWindow::abort() {
   stoptimer();
   closedialogs();
   pui::msgbox("Demo has been aborted", pui::Buttons::Ok);
-  w_.view1()->setEnabled(true);
+  c_.view1->setEnabled(true);
   // Back to an empty model in the normal mode; the demonstration's model
   // is in its own folder, so nothing of the user's is lost.
   w_.viewinput->keycontrol(27);
   w_.addready();
-  w_.files->clearmodel();
+  c_.clearmodel();
   folder_.reset();
   w_.menuset();
   w_.textcaption();
 }
 
-void DemoWindow::finished() { w_.view1()->setEnabled(true); }
+void DemoWindow::finished() { c_.view1->setEnabled(true); }
 
-DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions) {
-  auto* d = new DemoWindow(w, mouse, postoptions);
+DemoWindow* attachdemo(shell::Host& w, const shell::DemoControls& controls, editing::Editor* mouse,
+                       post::SoptionsHost* postoptions) {
+  auto* d = new DemoWindow(w, controls, mouse, postoptions);
   w.menus->commands->sethandler("info.demo", [d] { d->start(); });
   return d;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "demo/steps.h"
+#include "shell/controls.h"
 
 class QGroupBox;
 class QLabel;
@@ -25,7 +26,7 @@ namespace model {
 struct Document;
 }
 namespace shell {
-class Main;
+class Host;
 class Aoptions;
 }
 namespace editing {
@@ -83,7 +84,8 @@ struct PendingCommands {
 class DemoWindow : public QObject, public Host {
   Q_OBJECT
  public:
-  DemoWindow(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions);
+  DemoWindow(shell::Host& w, const shell::DemoControls& controls, editing::Editor* mouse,
+             post::SoptionsHost* postoptions);
   ~DemoWindow() override;
 
   // Info > "Run Demo".
@@ -128,7 +130,9 @@ class DemoWindow : public QObject, public Host {
   void picknode(double x, double y);
   void closedialogs();
 
-  shell::Main& w_;
+  shell::Host& w_;
+  shell::DemoControls c_;
+  QWidget* window_;  // the main window: the parent of the panels and dialogs
   editing::Editor* mouse_;
   post::SoptionsHost* postoptions_;
   std::unique_ptr<QTemporaryDir> folder_;
@@ -141,8 +145,9 @@ class DemoWindow : public QObject, public Host {
   QPointer<QDialog> meshtype_;
 };
 
-// Builds the demonstration of a main window and puts it behind Info >
-// "Run Demo". The window owns it.
-DemoWindow* attachdemo(shell::Main& w, editing::Editor* mouse, post::SoptionsHost* postoptions);
+// Builds the demonstration of a main window, which drives `controls`, and
+// puts it behind Info > "Run Demo". The window owns it.
+DemoWindow* attachdemo(shell::Host& w, const shell::DemoControls& controls, editing::Editor* mouse,
+                       post::SoptionsHost* postoptions);
 
 }  // namespace demo

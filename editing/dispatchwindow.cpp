@@ -1,11 +1,7 @@
 #include "editing/dispatchwindow.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QObject>
-#include <QPushButton>
 #include <QWidget>
 
 #include "editing/editwindow.h"
@@ -13,7 +9,7 @@
 #include "platform/ui/questions.h"
 #include "shell/commandline.h"
 #include "shell/commands.h"
-#include "shell/main.h"
+#include "shell/host.h"
 #include "shell/menus.h"
 #include "shell/viewinput.h"
 
@@ -21,57 +17,37 @@ namespace editing {
 
 namespace {
 
-void showcoordinates(shell::Main& w, const CoordDisplay& c) {
-  if (!c.labelx.empty()) {
-    w.xLabel->setText(QString::fromStdString(c.labelx));
-    w.yLabel->setText(QString::fromStdString(c.labely));
-    w.zLabel->setText(QString::fromStdString(c.labelz));
-    w.distanceLabel->setVisible(c.relative);
-    w.distanceField->setVisible(c.relative);
-  }
-  w.xField->setText(QString::fromStdString(c.textx));
-  w.yField->setText(QString::fromStdString(c.texty));
-  w.zField->setText(QString::fromStdString(c.textz));
-  if (c.relative) w.distanceField->setText(QString::fromStdString(c.distance));
+void showcoordinates(shell::Host& w, const CoordDisplay& c) {
+  if (!c.labelx.empty()) w.labelcoordinates(c.labelx, c.labely, c.labelz, c.relative);
+  w.showcoordinate(0, c.textx);
+  w.showcoordinate(1, c.texty);
+  w.showcoordinate(2, c.textz);
+  if (c.relative) w.showcoordinate(3, c.distance);
 }
 
 }  // namespace
 
-Editor* attachmouse(shell::Main& w, EditWindow& edit) {
+Editor* attachmouse(shell::Host& w, EditWindow& edit) {
   auto* e = new Editor(w.doc, *w.viewstate, *w.menus, edit.picks);
-  QObject::connect(&w, &QObject::destroyed, [e] { delete e; });
+  QObject::connect(w.dialogparent(), &QObject::destroyed, [e] { delete e; });
   EditorHooks& h = e->hooks;
   shell::MainMenus& menus = *w.menus;
 
-  h.selecttype = [&w] { return w.selectTypeBox->currentText().toStdString(); };
+  h.selecttype = [&w] { return w.selecttype(); };
   h.dragdrop = [&menus] { return menus.checked(model::Mark::DragDrop); };
   h.addready = [&w] { w.addready(); };
   h.labelselect = [&w] { w.labelselect(); };
   h.textcaption = [&w] { w.textcaption(); };
   h.menuset = [&w] { w.menuset(); };
-  h.showready = [&w, &menus] {
-    w.readyButton->show();
-    menus.commands->setenabled("add.ready", true);
-  };
+  h.showready = [&w] { w.showready(); };
   h.showcoords = [&w](const CoordDisplay& c) { showcoordinates(w, c); };
-  h.resetcoordlabels = [&w] {
-    w.xLabel->setText("x =");
-    w.yLabel->setText("y =");
-    w.zLabel->setText("z =");
-    w.distanceField->hide();
-    w.distanceLabel->hide();
-  };
-  h.busy = [&w](bool on) {
-    if (on)
-      w.setCursor(Qt::WaitCursor);
-    else
-      w.unsetCursor();
-  };
+  h.resetcoordlabels = [&w] { w.labelcoordinates("x =", "y =", "z =", false); };
+  h.busy = [&w](bool on) { w.busy(on); };
   h.say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };
   h.setundo = [&menus](bool on) {
     if (QAction* a = menus.commands->action("edit.undo")) a->setEnabled(on);
   };
-  h.showhelp = [&w] { shell::showcommandhelp(&w); };
+  h.showhelp = [&w] { shell::showcommandhelp(w.dialogparent()); };
 
   shell::ViewInput& in = *w.viewinput;
   in.mousedown = [e](int v, int button) { mousedown(*e, v, button); };
@@ -88,7 +64,7 @@ Editor* attachmouse(shell::Main& w, EditWindow& edit) {
   // are cut and pasted first, so that they move on nodes and points of
   // their own, then the move asks for its reference point.
   menus.commands->sethandler("popup.move", [&w, &menus, e, &edit] {
-    w.selectTypeBox->setEditText("Single");
+    w.setselecttype("Single");
     if (edit.commands && (menus.checked(model::Mark::SelectElements) || menus.checked(model::Mark::SelectGraphics))) {
       edit.commands->cut();
       edit.commands->paste();

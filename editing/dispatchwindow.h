@@ -6,7 +6,7 @@
 #include "editing/dispatch.h"
 
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace editing {
@@ -16,6 +16,6 @@ struct EditWindow;
 // Connects an Editor to the window's view input and command line and to
 // the Edit commands' end of a move. The window owns the result; call once
 // after the Edit commands are attached.
-Editor* attachmouse(shell::Main& w, EditWindow& edit);
+Editor* attachmouse(shell::Host& w, EditWindow& edit);
 
 }  // namespace editing

@@ -3,18 +3,18 @@
 #include <QGroupBox>
 #include <QObject>
 
-#include "shell/main.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 #include "views/viewstate.h"
-#include "views/viewwidgets.h"
 
 namespace post {
 
-ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
+ContourWindow* attachcontour(shell::Host& w, PostProcess& p, QGroupBox* legendpanel, QComboBox* combo) {
   auto* cw = new ContourWindow;
-  QObject::connect(&w, &QObject::destroyed, [cw] { delete cw; });
+  QObject::connect(w.dialogparent(), &QObject::destroyed, [cw] { delete cw; });
   cw->contour = std::make_unique<Contour>(*w.viewstate);
-  cw->legend = std::make_unique<LegendPanel>(w.legendPanel, combo, w.twipsPerPixel());
-  cw->options = std::make_unique<SoptionsHost>(w.doc, *w.menus, &w);
+  cw->legend = std::make_unique<LegendPanel>(legendpanel, combo, w.twipsPerPixel());
+  cw->options = std::make_unique<SoptionsHost>(w.doc, *w.menus, w.dialogparent());
 
   Contour& c = *cw->contour;
   LegendPanel& legend = *cw->legend;
@@ -55,8 +55,6 @@ ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo) {
   ui.setcaption = [&legend](const std::string& text) { legend.setcaption(text); };
   ui.options = [&options] { options.show(); };
 
-  if (w.viewwidgets)
-    w.viewwidgets->setlegendcolor = [&legend, &doc] { legend.setlegendcolor(doc.colors.colview); };
   legend.setlegendcolor(doc.colors.colview);
   return cw;
 }

@@ -9,9 +9,10 @@
 #include "post/soptions.h"
 
 class QComboBox;
+class QGroupBox;
 
 namespace shell {
-class Main;
+class Host;
 }
 
 namespace post {
@@ -23,9 +24,10 @@ struct ContourWindow {
 };
 
 // Fills the drawing, legend and options hooks of the post-processing `p`
-// of window `w`; `combo` is the combination chooser, placed in the legend
-// panel. The window owns the result.
-ContourWindow* attachcontour(shell::Main& w, PostProcess& p, QComboBox* combo);
+// of window `w`; the legend fills `legendpanel`, where `combo`, the
+// combination chooser, is placed. The window owns the result; the views
+// give the legend their colour through `legend->setlegendcolor`.
+ContourWindow* attachcontour(shell::Host& w, PostProcess& p, QGroupBox* legendpanel, QComboBox* combo);
 
 
 }  // namespace post

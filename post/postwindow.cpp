@@ -13,21 +13,24 @@
 #include "post/contourwindow.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/waitcursor.h"
-#include "shell/main.h"
-#include "shell/menucommands.h"
+#include "shell/controls.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 #include "views/loads.h"
 #include "views/viewstate.h"
 
 namespace post {
 
-PostWindow* attachpost(shell::Main& w) {
+PostWindow* attachpost(shell::Host& w, const shell::ResultPanels& panels) {
   auto* pw = new PostWindow;
   pw->post = std::make_unique<PostProcess>(w.doc, *w.menus);
   PostProcess& p = *pw->post;
-  QObject::connect(&w, &QObject::destroyed, [pw] { delete pw; });
+  QObject::connect(w.dialogparent(), &QObject::destroyed, [pw] { delete pw; });
 
-  pw->combinationChooser = new QComboBox(w.legendPanel);
-  pw->combinationChooser->setGeometry(8, 20, w.legendPanel->width() - 16, pw->combinationChooser->sizeHint().height());
+  QGroupBox* legendpanel = panels.legend;
+  QGroupBox* modeshapepanel = panels.modeshape;
+  pw->combinationChooser = new QComboBox(legendpanel);
+  pw->combinationChooser->setGeometry(8, 20, legendpanel->width() - 16, pw->combinationChooser->sizeHint().height());
   QComboBox* combo = pw->combinationChooser;
 
   PostUi& ui = p.ui;
@@ -36,10 +39,10 @@ PostWindow* attachpost(shell::Main& w) {
                 exclamation ? pui::Icon::Exclamation : pui::Icon::None);
   };
   ui.status = [&w](const std::string& text) { w.statusnote(text); };
-  ui.showlegend = [&w](bool on) { w.legendPanel->setVisible(on); };
-  ui.showmodeshape = [&w](bool on) { w.modeShapePanel->setVisible(on); };
+  ui.showlegend = [legendpanel](bool on) { legendpanel->setVisible(on); };
+  ui.showmodeshape = [modeshapepanel](bool on) { modeshapepanel->setVisible(on); };
   ui.redraw = [&w] { w.redrawall(); };
-  ui.redrawlater = [&w] { QTimer::singleShot(0, &w, [&w] { w.redrawall(); }); };
+  ui.redrawlater = [&w] { QTimer::singleShot(0, w.dialogparent(), [&w] { w.redrawall(); }); };
   ui.fillcombos = [combo](const std::vector<std::string>& names, int current) {
     const QSignalBlocker block(combo);
     // Every redraw of the results comes here: the list is only filled anew
@@ -53,7 +56,7 @@ PostWindow* attachpost(shell::Main& w) {
     }
     combo->setCurrentIndex(current - 1);
   };
-  ui.settext1 = [&w](const std::string& t) { w.xField->setText(QString::fromStdString(t)); };
+  ui.settext1 = [&w](const std::string& t) { w.showcoordinate(0, t); };
   ui.setlinewidth = [&w](int px) {
     views::ViewState& s = *w.viewstate;
     if (s.surface[1]) s.surface[1]->lineWidth = px;
@@ -86,23 +89,8 @@ PostWindow* attachpost(shell::Main& w) {
   c.sethandler("post.combinations", [&p] { p.editcombinations(); });
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
                    [&p](int index) { p.onCombination(index); });
-  QObject::connect(w.modeNumberField, &QLineEdit::textChanged, w.modeNumberField,
+  QObject::connect(panels.modenumber, &QLineEdit::textChanged, panels.modenumber,
                    [&p](const QString& t) { p.onModeNumber(t.toStdString()); });
-
-  // After an analysis: the deformed shape and the mode shape on show are
-  // read from the new result files (the model was read back, so the
-  // displacement table no longer holds them).
-  if (w.analysemenu) {
-    model::MenuMarks& marks = *w.menus;
-    w.analysemenu->launch.deformedshown = [&marks] {
-      return marks.checked(model::Mark::Deformed) || marks.checked(model::Mark::ModeShape);
-    };
-    w.analysemenu->readrvp = [&p, &marks] {
-      if (marks.checked(model::Mark::Deformed)) p.readrvp();
-      if (marks.checked(model::Mark::ModeShape)) p.readeig();
-    };
-    w.analysemenu->launch.dropresults = [&p] { p.dropresults(); };
-  }
 
   // The display items follow the result files on disk: when the menu opens,
   // and with every redraw (after a run, an open, a save or an edit), so the
@@ -135,7 +123,7 @@ PostWindow* attachpost(shell::Main& w) {
     if (views::loadsmode(*w.viewstate) >= 2) p.currentforces();
     if (loads) loads(v);
   };
-  pw->contour = attachcontour(w, p, combo);
+  pw->contour = attachcontour(w, p, legendpanel, combo);
   return pw;
 }
 

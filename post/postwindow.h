@@ -9,7 +9,8 @@
 class QComboBox;
 
 namespace shell {
-class Main;
+class Host;
+struct ResultPanels;
 }
 
 namespace post {
@@ -22,8 +23,9 @@ struct PostWindow {
   ContourWindow* contour = nullptr;  // the contour plot and legend parts
 };
 
-// Connects the post-processing to the window's menus, controls and views.
-// The window owns the result; call once after the window is built.
-PostWindow* attachpost(shell::Main& w);
+// Connects the post-processing to the window's menus and views and to its
+// result panels. The window owns the result; call once after the window is
+// built.
+PostWindow* attachpost(shell::Host& w, const shell::ResultPanels& panels);
 
 }  // namespace post

@@ -19,6 +19,8 @@ struct ViewState;
 namespace shell {
 
 class MainMenus;
+class ViewInput;
+class CommandLine;
 
 class Host {
  public:
@@ -32,6 +34,10 @@ class Host {
   MainMenus* menus = nullptr;
   // The drawing state of the four views.
   views::ViewState* viewstate = nullptr;
+  // The mouse and key input of the views with the key handler, and the
+  // command line below them: the editing fills their hooks.
+  ViewInput* viewinput = nullptr;
+  CommandLine* commandline = nullptr;
 
   // The window, as the parent of a dialog.
   virtual QWidget* dialogparent() = 0;
@@ -50,8 +56,22 @@ class Host {
   virtual void menuset() = 0;
   // The selection-type list shows `type` ("Single", "Window", ...).
   virtual void setselecttype(const std::string& type) = 0;
-  // Coordinate field `axis` (0 x, 1 y, 2 z) below the views shows `text`.
+  // The text of the selection-type list.
+  virtual std::string selecttype() const = 0;
+  // Field `axis` below the views (0 x, 1 y, 2 z, 3 the distance) shows `text`.
   virtual void showcoordinate(int axis, const std::string& text) = 0;
+  // The captions of the x, y and z fields ("x =", "dx =", ...); the
+  // distance field and its caption shown or hidden.
+  virtual void labelcoordinates(const std::string& x, const std::string& y, const std::string& z,
+                                bool distance) = 0;
+  // "Ready" shown and enabled: a graphic input waits for it.
+  virtual void showready() = 0;
+  // The wait cursor over the window, or the normal one.
+  virtual void busy(bool on) = 0;
+  // The views placed one or four, as the options say.
+  virtual void layoutviews() = 0;
+  // The caption: title, ": ", model base name.
+  virtual void setcaption() = 0;
   // Twips per pixel of the window.
   virtual double twipsPerPixel() const = 0;
 

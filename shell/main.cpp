@@ -452,10 +452,7 @@ void Main::getsettings() {
     return;
   }
   showscrollbars(menus->checked(Mark::ScrollBars));
-  if (doc.options.singleview)
-    setoneview();
-  else
-    setfourview();
+  layoutviews();
   redrawall();
 }
 
@@ -543,9 +540,31 @@ void Main::statusnote(const std::string& text) {
 
 void Main::setselecttype(const std::string& type) { selectTypeBox->setEditText(QString::fromStdString(type)); }
 
+std::string Main::selecttype() const { return selectTypeBox->currentText().toStdString(); }
+
 void Main::showcoordinate(int axis, const std::string& text) {
-  QLineEdit* fields[3] = {xField, yField, zField};
-  if (axis >= 0 && axis < 3 && fields[axis]) fields[axis]->setText(QString::fromStdString(text));
+  QLineEdit* fields[4] = {xField, yField, zField, distanceField};
+  if (axis >= 0 && axis < 4 && fields[axis]) fields[axis]->setText(QString::fromStdString(text));
+}
+
+void Main::labelcoordinates(const std::string& x, const std::string& y, const std::string& z, bool distance) {
+  xLabel->setText(QString::fromStdString(x));
+  yLabel->setText(QString::fromStdString(y));
+  zLabel->setText(QString::fromStdString(z));
+  distanceLabel->setVisible(distance);
+  distanceField->setVisible(distance);
+}
+
+void Main::showready() {
+  readyButton->show();
+  menus->commands->setenabled("add.ready", true);
+}
+
+void Main::busy(bool on) {
+  if (on)
+    setCursor(Qt::WaitCursor);
+  else
+    unsetCursor();
 }
 
 void Main::labelselect() {
@@ -610,7 +629,61 @@ void Main::setoneview() { viewwidgets->setoneview(viewmetrics(*this, area_)); }
 
 void Main::setfourview() { viewwidgets->setfourview(viewmetrics(*this, area_)); }
 
+void Main::layoutviews() {
+  if (doc.options.singleview)
+    setoneview();
+  else
+    setfourview();
+}
+
 void Main::redrawall() { views::redraw(*viewstate); }
+
+ResultPanels Main::resultpanels() { return {legendPanel, modeShapePanel, modeNumberField}; }
+
+BarControls Main::barcontrols() {
+  BarControls c;
+  c.window = this;
+  c.area = area_;
+  c.view1 = views[0];
+  c.coordinates = coordinates;
+  c.xLabel = xLabel;
+  c.yLabel = yLabel;
+  c.zLabel = zLabel;
+  c.distanceLabel = distanceLabel;
+  c.xField = xField;
+  c.yField = yField;
+  c.zField = zField;
+  c.distanceField = distanceField;
+  c.snap = snap;
+  c.statusPanel = statusPanel;
+  c.statusLabel = statusLabel;
+  c.commandField = commandField;
+  c.selectTypeBox = selectTypeBox;
+  c.legendPanel = legendPanel;
+  c.modelInfoPanel = modelInfoPanel;
+  c.modelInfoLabel = modelInfoLabel;
+  c.tipBox = tipBox;
+  c.tipTimer = tipTimer;
+  c.helpTimer = helpTimer;
+  return c;
+}
+
+DemoControls Main::democontrols() {
+  DemoControls c;
+  c.commandField = commandField;
+  c.enterButton = enterButton;
+  c.view1 = views[0];
+  c.menubar = menuBar();
+  c.steptimer = demoTimer;
+  c.ended = [this] { return ended_; };
+  c.clearmodel = [this] { files->clearmodel(); };
+  c.answer = [this] { return answer; };
+  c.savemodel = [this] { menusave(); };
+  c.mesh2d = [this] {
+    if (mesh2d) mesh2d();
+  };
+  return c;
+}
 
 // ---- life cycle -------------------------------------------------------------
 
@@ -672,10 +745,7 @@ void Main::layoutwindow() {
       resize(int(rule.width / tw) - frame.width(), int(rule.height / tw) - frame.height());
     }
     if (arrangebars) arrangebars();
-    if (doc.options.singleview)
-      setoneview();
-    else
-      setfourview();
+    layoutviews();
 
     const int H = int(area_->height() * tw), W = int(area_->width() * tw);
     const BottomLayout b = bottomlayout(H, W, views::kLayoutUnit, int(enterButton->width() * tw),

@@ -10,6 +10,7 @@
 
 #include "model/startup.h"
 #include "platform/ui/questions.h"
+#include "shell/controls.h"
 #include "shell/host.h"
 #include "shell/menurules.h"
 #include "shell/menus.h"
@@ -96,8 +97,7 @@ class Main : public QMainWindow, public Host {
   // The mouse over the window's area: the selection type hides during add
   // modes, the hover help goes.
   void onmousemove();
-  // The caption: title, ": ", model base name.
-  void setcaption();
+  void setcaption() override;
   // Set once the program has decided to end.
   bool ended() const { return ended_; }
   // When set, ending the program also leaves the application's event loop.
@@ -112,7 +112,11 @@ class Main : public QMainWindow, public Host {
   void labelselect() override;
   void menuset() override;
   void setselecttype(const std::string& type) override;
+  std::string selecttype() const override;
   void showcoordinate(int axis, const std::string& text) override;
+  void labelcoordinates(const std::string& x, const std::string& y, const std::string& z, bool distance) override;
+  void showready() override;
+  void busy(bool on) override;
   // Draws the rubber band again where the pointer moved, while it is on.
   void followrubberband();
   // The right button in a view while the pop-up menus are on: the edit
@@ -157,11 +161,9 @@ class Main : public QMainWindow, public Host {
 
   // ---- layout and drawing of the views ----
   views::ViewWidgets* viewwidgets = nullptr;
-  // Mouse and key input of the views with the key handler; the command line.
-  ViewInput* viewinput = nullptr;
-  CommandLine* commandline = nullptr;
   void setoneview();
   void setfourview();
+  void layoutviews() override;
   void redrawall() override;
   void showscrollbars(bool on);
   QWidget* dialogparent() override { return this; }
@@ -179,6 +181,11 @@ class Main : public QMainWindow, public Host {
 
   // Twips of the window and its controls.
   double twipsPerPixel() const override;
+
+  // ---- the groups of controls the parts are handed ----
+  ResultPanels resultpanels();
+  BarControls barcontrols();
+  DemoControls democontrols();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -24,7 +24,8 @@
 #include "shell/commands.h"
 #include "shell/filemenu.h"
 #include "shell/menus.h"
-#include "shell/main.h"
+#include "shell/controls.h"
+#include "shell/host.h"
 #include "toolbars/pictures.h"
 #include "toolbars/placement.h"
 #include "toolbars/toptions.h"
@@ -137,9 +138,10 @@ void setvisible(QWidget* wd, bool on) {
 QPoint eventpos(QEvent* e) { return static_cast<QMouseEvent*>(e)->position().toPoint(); }
 }  // namespace
 
-ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(win.doc) {
+ToolbarWindow::ToolbarWindow(shell::Host& win, const shell::BarControls& bar)
+    : QObject(bar.window), w(win), controls(bar), model(win.doc) {
   setObjectName("toolbars");
-  QWidget* area = w.centralWidget();
+  QWidget* area = controls.area;
 
   auto dock = [area](const char* name) {
     auto* f = new QFrame(area);
@@ -159,15 +161,15 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   buildbars();
 
   // The docking panels and the free panels belong to the main window.
-  bars[kCoordinatesPanel].frame = w.coordinates;
-  bars[kStatusPanel].frame = w.statusPanel;
+  bars[kCoordinatesPanel].frame = controls.coordinates;
+  bars[kStatusPanel].frame = controls.statusPanel;
   for (int b : {kCoordinatesPanel, kStatusPanel}) {
     bars[b].frame->setMouseTracking(true);
     watch(bars[b].frame, Role::Panel, b);
   }
   const QFont panelfont = pui::toQFont({"MS Sans Serif", 8.25, false, false});
-  for (QWidget* c : std::initializer_list<QWidget*>{w.xLabel, w.xField, w.yLabel, w.yField, w.zLabel, w.zField, w.distanceLabel,
-                                                     w.distanceField, w.snap, w.statusLabel}) {
+  for (QWidget* c : std::initializer_list<QWidget*>{controls.xLabel, controls.xField, controls.yLabel, controls.yField, controls.zLabel, controls.zField, controls.distanceLabel,
+                                                     controls.distanceField, controls.snap, controls.statusLabel}) {
     c->setFont(panelfont);
     // The panel layout gives every control its size.
     c->setMinimumSize(0, 0);
@@ -175,13 +177,13 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   }
   // The status line holds the longest prompts, some 80 characters.
   model.panels.statustext = totwips(QFontMetrics(panelfont).averageCharWidth() * 80);
-  watch(w.legendPanel, Role::Legend);
-  watch(w.modelInfoPanel, Role::ModelInfo);
-  watch(w.modelInfoLabel, Role::ModelInfo);
-  watch(w.selectTypeBox, Role::SelectType);
-  w.selectTypeBox->setFont(panelfont);
+  watch(controls.legendPanel, Role::Legend);
+  watch(controls.modelInfoPanel, Role::ModelInfo);
+  watch(controls.modelInfoLabel, Role::ModelInfo);
+  watch(controls.selectTypeBox, Role::SelectType);
+  controls.selectTypeBox->setFont(panelfont);
 
-  tipbox_ = w.tipBox;
+  tipbox_ = controls.tipBox;
   tipbox_->setAutoFillBackground(true);
   QPalette pal = tipbox_->palette();
   pal.setColor(QPalette::Window, QColor(255, 255, 192));
@@ -190,13 +192,13 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   tipbox_->setFrameShape(QFrame::Box);
   tipbox_->setAttribute(Qt::WA_TransparentForMouseEvents);
   tipbox_->hide();
-  tiptimer_ = w.tipTimer;
-  helptimer_ = w.helpTimer;
+  tiptimer_ = controls.tipTimer;
+  helptimer_ = controls.helpTimer;
   tiptimer_->stop();
   helptimer_->stop();
   connect(tiptimer_, &QTimer::timeout, this, &ToolbarWindow::tiptimer);
   connect(helptimer_, &QTimer::timeout, this, &ToolbarWindow::helptimer);
-  helpwindow = new QWidget(&w, Qt::ToolTip | Qt::FramelessWindowHint);
+  helpwindow = new QWidget(controls.window, Qt::ToolTip | Qt::FramelessWindowHint);
   helpwindow->setObjectName("HelpWindow");
   helpline = new QLabel(helpwindow);
   helpline->setAutoFillBackground(true);
@@ -205,27 +207,12 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   helpline->setMargin(2);
   helpline->setFont(panelfont);
 
-  model.hooks.layoutviews = [this] {
-    if (w.doc.options.singleview)
-      w.setoneview();
-    else
-      w.setfourview();
-  };
+  model.hooks.layoutviews = [this] { w.layoutviews(); };
   model.hooks.redraw = [this] { w.redrawall(); };
   model.hooks.selectmarked = [this](model::Mark mark) { return w.menus->checked(mark); };
 
-  w.arrangebars = [this] { arrangebars(); };
-  w.resizeareas = [this] { resizeareas(); };
   w.hidehelp = [this] { hidehelp(); };
   w.showhelp = [this](int line, int x, int y) { showhelp(line, x, y); };
-  w.refreshbars = [this] { refreshbars(); };
-  w.settooltips = [this] { settooltips(); };
-  w.dockmetrics = [this](views::WindowMetrics& m) {
-    m.toolbartop = model.toolbar.top;
-    m.toolbarheight = model.toolbar.height;
-    m.barheight = model.barheight;
-    m.layoutleft = model.layoutleft;
-  };
   w.menus->commands->sethandler("settings.toolbars", [this] { showoptions(); });
 
   settooltips();
@@ -250,20 +237,17 @@ ToolbarWindow::ToolbarWindow(shell::Main& win) : QObject(&win), w(win), model(wi
   updatebuttonstates();
 }
 
-ToolbarWindow::~ToolbarWindow() {
-  if (w.arrangebars) {
-    w.arrangebars = nullptr;
-    w.resizeareas = nullptr;
-    w.hidehelp = nullptr;
-    w.showhelp = nullptr;
-    w.refreshbars = nullptr;
-    w.settooltips = nullptr;
-    w.dockmetrics = nullptr;
-  }
+ToolbarWindow::~ToolbarWindow() = default;
+
+void ToolbarWindow::dockmetrics(views::WindowMetrics& m) const {
+  m.toolbartop = model.toolbar.top;
+  m.toolbarheight = model.toolbar.height;
+  m.barheight = model.barheight;
+  m.layoutleft = model.layoutleft;
 }
 
 void ToolbarWindow::buildbars() {
-  QWidget* area = w.centralWidget();
+  QWidget* area = controls.area;
   static const char* names[kLastBar + 1] = {"",           "Toolbarfile",    "Toolbaredit", "Toolbarselect",
                                             "Toolbaradd", "Toolbargraph",   "",            "",
                                             "Toolbarview", "Toolbarsetting", "Toolbarpost"};
@@ -314,8 +298,8 @@ int ToolbarWindow::totwips(double pixels) const {
 }
 
 void ToolbarWindow::readwindow() {
-  const QWidget* area = w.centralWidget();
-  model.minimised = w.isMinimized();
+  const QWidget* area = controls.area;
+  model.minimised = controls.window->isMinimized();
   model.scalewidth = totwips(area->width());
   model.scaleheight = totwips(area->height());
 }
@@ -372,25 +356,25 @@ void ToolbarWindow::sync() {
     setvisible(bars[b].frame, model.bar(b).visible);
   }
   const PanelControls& pc = model.panels;
-  QWidget* coords[8] = {w.xLabel, w.xField, w.yLabel, w.yField, w.zLabel, w.zField, w.distanceLabel, w.distanceField};
+  QWidget* coords[8] = {controls.xLabel, controls.xField, controls.yLabel, controls.yField, controls.zLabel, controls.zField, controls.distanceLabel, controls.distanceField};
   for (int i = 0; i < 8; ++i) placechild(coords[i], pc.coordinates[static_cast<std::size_t>(i)]);
-  setvisible(w.distanceLabel, pc.distanceshown);
-  setvisible(w.distanceField, pc.distanceshown);
-  placechild(w.snap, pc.snap);
+  setvisible(controls.distanceLabel, pc.distanceshown);
+  setvisible(controls.distanceField, pc.distanceshown);
+  placechild(controls.snap, pc.snap);
   // The status line is as wide as the command line (the resize step), and
   // never narrower than the room its panel has for it.
   const QRect line = pixelrect(*this, pc.statusline);
   const int room = topixels(model.bar(kStatusPanel).frame.width - pc.statusline.left - 100);
-  w.statusLabel->setGeometry(line.left(), line.top(), std::max(w.commandField->width(), room), line.height());
-  placechild(w.selectTypeBox, model.selecttype);
+  controls.statusLabel->setGeometry(line.left(), line.top(), std::max(controls.commandField->width(), room), line.height());
+  placechild(controls.selectTypeBox, model.selecttype);
   // The main window hides the box in some modes as well: show it again only
   // where the toolbars hid it.
   if (!model.selecttypeshown) {
-    selecttypehidden_ = selecttypehidden_ || w.selectTypeBox->isVisibleTo(w.centralWidget());
-    setvisible(w.selectTypeBox, false);
+    selecttypehidden_ = selecttypehidden_ || controls.selectTypeBox->isVisibleTo(controls.area);
+    setvisible(controls.selectTypeBox, false);
   } else if (selecttypehidden_) {
     selecttypehidden_ = false;
-    setvisible(w.selectTypeBox, true);
+    setvisible(controls.selectTypeBox, true);
   }
   syncing_ = false;
 }
@@ -432,9 +416,9 @@ void ToolbarWindow::scaletofit(int v) { views::scaletofit(*w.viewstate, v); }
 
 void ToolbarWindow::zoompointer(bool on) {
   if (on)
-    w.view1()->setCursor(toolbars::zoompointer());
+    controls.view1->setCursor(toolbars::zoompointer());
   else
-    w.view1()->unsetCursor();
+    controls.view1->unsetCursor();
 }
 
 void ToolbarWindow::updatebuttonstates() {
@@ -453,7 +437,7 @@ void ToolbarWindow::refreshbars() {
   synclooks();
   // The main window shows the selection-type box again after an add mode;
   // it stays hidden while its toolbar is.
-  if (!model.selecttypeshown && w.selectTypeBox->isVisible()) w.selectTypeBox->hide();
+  if (!model.selecttypeshown && controls.selectTypeBox->isVisible()) controls.selectTypeBox->hide();
 }
 
 void ToolbarWindow::synclooks() {
@@ -512,7 +496,7 @@ void ToolbarWindow::showhelp(int line, int x, int y) {
   helpline->adjustSize();
   const QSize size = helpline->size();
   QScreen* screen = QGuiApplication::screenAt(QPoint(topixels(x), topixels(y)));
-  if (!screen) screen = w.screen();
+  if (!screen) screen = controls.window->screen();
   const QRect g = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const Rect bounds{totwips(g.left()), totwips(g.top()), totwips(g.width()), totwips(g.height())};
   toolbars::showhelp(help, tips, line, x, y, totwips(size.width()), totwips(size.height()), bounds);
@@ -523,7 +507,7 @@ void ToolbarWindow::showhelp(int line, int x, int y) {
 }
 
 void ToolbarWindow::showoptions() {
-  ToolbarOptions dialog(*this, &w);
+  ToolbarOptions dialog(*this, controls.window);
   dialog.exec();
 }
 
@@ -617,7 +601,7 @@ bool ToolbarWindow::unitevent(const Part& p, QWidget* control, QEvent* e) {
     case QEvent::MouseButtonDblClick:
       if (p.role == Role::Frame) {
         bars[p.bar].frame->raise();
-        if (p.bar == kSelectBar) w.selectTypeBox->raise();
+        if (p.bar == kSelectBar) controls.selectTypeBox->raise();
       }
       if (!viewhandle) control->setCursor(Qt::SizeAllCursor);
       pressunit(drag, totwips(at.x()), totwips(at.y()));
@@ -629,7 +613,7 @@ bool ToolbarWindow::unitevent(const Part& p, QWidget* control, QEvent* e) {
       }
       if (moveunit(model, drag, p.bar, pui::buttonCode(me->buttons()), totwips(at.x()), totwips(at.y()))) {
         placechild(bars[p.bar].frame, model.bar(p.bar).frame);
-        if (p.bar == kSelectBar) placechild(w.selectTypeBox, model.selecttype);
+        if (p.bar == kSelectBar) placechild(controls.selectTypeBox, model.selecttype);
       }
       return true;
     case QEvent::MouseButtonRelease:
@@ -644,7 +628,7 @@ bool ToolbarWindow::unitevent(const Part& p, QWidget* control, QEvent* e) {
 bool ToolbarWindow::panelevent(const Part& p, QEvent* e) {
   auto* me = static_cast<QMouseEvent*>(e);
   const bool legend = p.role == Role::Legend;
-  QWidget* panel = legend ? static_cast<QWidget*>(w.legendPanel) : static_cast<QWidget*>(w.modelInfoPanel);
+  QWidget* panel = legend ? static_cast<QWidget*>(controls.legendPanel) : static_cast<QWidget*>(controls.modelInfoPanel);
   QWidget* container = panel->parentWidget();
   const QPoint at = eventpos(e);
   const QRect g = panel->geometry();
@@ -667,6 +651,8 @@ bool ToolbarWindow::panelevent(const Part& p, QEvent* e) {
   return true;
 }
 
-ToolbarWindow* attachtoolbars(shell::Main& w) { return new ToolbarWindow(w); }
+ToolbarWindow* attachtoolbars(shell::Host& w, const shell::BarControls& controls) {
+  return new ToolbarWindow(w, controls);
+}
 
 }  // namespace toolbars

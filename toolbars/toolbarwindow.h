@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/controls.h"
 #include "toolbars/barmodel.h"
 #include "toolbars/buttons.h"
 #include "toolbars/docking.h"
@@ -25,7 +26,10 @@ class QTimer;
 class QWidget;
 
 namespace shell {
-class Main;
+class Host;
+}
+namespace views {
+struct WindowMetrics;
 }
 
 namespace toolbars {
@@ -33,10 +37,12 @@ namespace toolbars {
 class ToolbarWindow : public QObject, public ButtonActions {
   Q_OBJECT
  public:
-  explicit ToolbarWindow(shell::Main& w);
+  ToolbarWindow(shell::Host& w, const shell::BarControls& controls);
   ~ToolbarWindow() override;
 
-  shell::Main& w;
+  shell::Host& w;
+  // The controls of the main window the bars lay out beside their own.
+  shell::BarControls controls;
   ToolbarModel model;
   DragState drag;
   TipTable tips;
@@ -45,6 +51,8 @@ class ToolbarWindow : public QObject, public ButtonActions {
 
   // ---- what the main window calls ----
   void arrangebars();
+  // The room the docked toolbars take above the views.
+  void dockmetrics(views::WindowMetrics& m) const;
   void resizeareas();
   void hidehelp();
   void refreshbars();
@@ -125,8 +133,10 @@ class ToolbarWindow : public QObject, public ButtonActions {
   FreePanel panel_;
 };
 
-// Creates the toolbars on the main window and hooks them into its resize
-// step, its pointer moves and its status-line updates.
-ToolbarWindow* attachtoolbars(shell::Main& w);
+// Creates the toolbars on the main window, beside the controls they lay
+// out, and gives the window's dialogs their hover help. The window owns
+// the result; its resize step calls `arrangebars`, `resizeareas`,
+// `refreshbars`, `settooltips` and `dockmetrics`.
+ToolbarWindow* attachtoolbars(shell::Host& w, const shell::BarControls& controls);
 
 }  // namespace toolbars

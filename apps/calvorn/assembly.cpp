@@ -20,9 +20,11 @@
 #include "post/reportwindow.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "shell/menucommands.h"
 #include "shell/viewinput.h"
 #include "toolbars/toolbarwindow.h"
 #include "views/viewstate.h"
+#include "views/viewwidgets.h"
 
 namespace calvorn {
 
@@ -41,8 +43,29 @@ Parts attachparts(shell::Main& w) {
   w.files->importply = exchanged.importply;
   w.exportinpas = exchanged.exportinpas;
   w.exportppoas = exchanged.exportppoas;
-  parts.post = post::attachpost(w);
+  parts.post = post::attachpost(w, w.resultpanels());
   post::attachreport(w, *parts.post->post);
+  post::PostProcess& p = *parts.post->post;
+  // After an analysis: the deformed shape and the mode shape on show are
+  // read from the new result files (the model was read back, so the
+  // displacement table no longer holds them).
+  if (w.analysemenu) {
+    model::MenuMarks& marks = *w.menus;
+    w.analysemenu->launch.deformedshown = [&marks] {
+      return marks.checked(model::Mark::Deformed) || marks.checked(model::Mark::ModeShape);
+    };
+    w.analysemenu->readrvp = [&p, &marks] {
+      if (marks.checked(model::Mark::Deformed)) p.readrvp();
+      if (marks.checked(model::Mark::ModeShape)) p.readeig();
+    };
+    w.analysemenu->launch.dropresults = [&p] { p.dropresults(); };
+  }
+  // The views give the legend their colour whenever they are laid out.
+  if (w.viewwidgets && parts.post->contour) {
+    post::LegendPanel& legend = *parts.post->contour->legend;
+    model::Document& doc = w.doc;
+    w.viewwidgets->setlegendcolor = [&legend, &doc] { legend.setlegendcolor(doc.colors.colview); };
+  }
   parts.editing = editing::attachediting(w);
   // The file commands' paste of an imported model and their renumbering of
   // nodes reach the editing.
@@ -72,13 +95,19 @@ Parts attachparts(shell::Main& w) {
     editing::Editor* mouse = parts.mouse;
     options->hooks.endmove = [mouse] { editing::endmove(*mouse); };
   }
-  parts.toolbars = toolbars::attachtoolbars(w);
+  toolbars::ToolbarWindow* bars = toolbars::attachtoolbars(w, w.barcontrols());
+  parts.toolbars = bars;
+  w.arrangebars = [bars] { bars->arrangebars(); };
+  w.resizeareas = [bars] { bars->resizeareas(); };
+  w.refreshbars = [bars] { bars->refreshbars(); };
+  w.settooltips = [bars] { bars->settooltips(); };
+  w.dockmetrics = [bars](views::WindowMetrics& m) { bars->dockmetrics(m); };
   groups::attachgroupcommands(w);
   grid::attachgrid(w);
   loads::attachloadcommands(w);
   if (parts.post && parts.post->post)
     parts.post->post->ui.loadcombinations = [&w] { loads::editcombinations(w.doc, &w); };
-  parts.demo = demo::attachdemo(w, parts.mouse, options);
+  parts.demo = demo::attachdemo(w, w.democontrols(), parts.mouse, options);
   // The demonstration presses the view settings dialog's own buttons.
   views::ViewControlHost* view = settings->viewcontrol.get();
   demo::PendingCommands& pending = parts.demo->pending;

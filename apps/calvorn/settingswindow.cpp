@@ -28,13 +28,6 @@ using views::ViewState;
 
 namespace {
 
-void layout(shell::Main& w) {
-  if (w.doc.options.singleview)
-    w.setoneview();
-  else
-    w.setfourview();
-}
-
 // The legend panel's labels in the element-label colour and font.
 void legendfont(shell::Main& w, post::LegendPanel* legend) {
   const model::Options& o = w.doc.options;
@@ -87,7 +80,7 @@ SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
   shell::Commands& c = *w.menus->commands;
   c.sethandler("settings.colors", [&w, legend] {
     views::Colorset dialog(w.doc.colors, &w);
-    dialog.hooks.layout = [&w] { layout(w); };
+    dialog.hooks.layout = [&w] { w.layoutviews(); };
     dialog.hooks.legendfont = [&w, legend] { legendfont(w, legend); };
     dialog.hooks.redraw = [&w] { w.redrawall(); };
     dialog.exec();

@@ -109,13 +109,17 @@ const RecordLayout* recordlayout(GeomShape shape) {
 
 }  // namespace
 
-std::string formatgeomrecord(const GeomRecord& r) {
+void writegeomrecord(pio::FieldWriter& w, const GeomRecord& r) {
   const RecordLayout* layout = recordlayout(r.shape);
-  if (layout == nullptr) return {};
-  pio::FieldWriter w;
+  if (layout == nullptr) return;
   layout->write(w, r);
   putvec(w, r.centre);
   w.endl();
+}
+
+std::string formatgeomrecord(const GeomRecord& r) {
+  pio::FieldWriter w;
+  writegeomrecord(w, r);
   return w.take();
 }
 

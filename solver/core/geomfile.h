@@ -75,7 +75,9 @@ bool readgeomfields(pio::FieldReader& in, int type, GeomRecord& rec);
 // of its corners 1 .. 4, measured from its centre.
 std::array<double, 6> quadmapping(const double x[4], const double y[4]);
 
-// Writes one record in the layout the readers expect (used by geomprops).
+// One record in the layout the readers expect, written to `w` (by
+// geomprops) or given as text.
+void writegeomrecord(pio::FieldWriter& w, const GeomRecord& rec);
 std::string formatgeomrecord(const GeomRecord& rec);
 
 }  // namespace solver

@@ -1,11 +1,6 @@
 #include "solver/stiffness/geometry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/control.h"
@@ -84,65 +78,6 @@ std::string failuretext(int errnum) {
 
 // A failure of the stage in words.
 [[noreturn]] void fail(int errnum, int line) { throw StageError(errnum, line, failuretext(errnum)); }
-
-// ---- the geometry file, written to a temporary file and renamed at the end --
-
-class AtomicStream {
- public:
-  explicit AtomicStream(const std::string& path) : path_(path), tmp_(worktemp(path)) {
-    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  }
-  ~AtomicStream() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      ::unlink(tmp_.c_str());
-    }
-  }
-  bool ok() const { return fd_ >= 0 && good_; }
-  void write(const std::string& s) {
-    buf_ += s;
-    if (buf_.size() >= (1u << 20)) flush();
-  }
-  void flush() {
-    hash_.add(buf_);
-    const char* p = buf_.data();
-    std::size_t left = buf_.size();
-    while (good_ && left > 0) {
-      ssize_t n = ::write(fd_, p, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        good_ = false;
-        break;
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    buf_.clear();
-  }
-  // Flushes, closes and renames over the target; false on any failure (the
-  // previous file is then left as it was). Like every work file of a run,
-  // it is not waited for onto the disk: a run makes it again.
-  bool commit() {
-    flush();
-    if (fd_ < 0 || !good_) return false;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    const std::uint64_t hash = hash_.value();
-    if (!closed) ::unlink(tmp_.c_str());
-    return closed && committemp(tmp_, path_, &hash);
-  }
-
- private:
-  std::string path_;
-  std::string tmp_;
-  std::string buf_;
-  pio::ContentHash hash_;
-  int fd_ = -1;
-  bool good_ = true;
-};
 
 // ---- record computations -------------------------------------------------------
 
@@ -305,45 +240,45 @@ struct ElementNodes {
   int e, type, group;
   int nd(int j) const { return rs.elements(e, j); }
 };
-using RecordsOf = void (*)(const ElementNodes& el, Stage& st, AtomicStream& dat);
+using RecordsOf = void (*)(const ElementNodes& el, Stage& st, pio::FieldWriter& dat);
 
-void norecords(const ElementNodes&, Stage&, AtomicStream&) {}
+void norecords(const ElementNodes&, Stage&, pio::FieldWriter&) {}
 
-void linerecords(const ElementNodes& el, Stage& st, AtomicStream& dat) {
+void linerecords(const ElementNodes& el, Stage& st, pio::FieldWriter& dat) {
   GeomRecord rec;
   st.label = lbl::kLineLength;
   linerecord(el.rs, el.type, el.nd(1), el.nd(2), el.group, rec);
   if (elementtype(el.type).line != LinePart::Gap) checklength(rec, el.e, st.label);  // the gap stage judges its own
-  dat.write(formatgeomrecord(rec));
+  writegeomrecord(dat, rec);
 }
 
-void trianglerecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+void trianglerecords(const ElementNodes& el, Stage&, pio::FieldWriter& dat) {
   GeomRecord rec;
   namingelement(el.e, [&] { trianglerecord(el.rs, el.type, el.nd(1), el.nd(2), el.nd(3), el.group, rec); });
-  dat.write(formatgeomrecord(rec));
+  writegeomrecord(dat, rec);
 }
 
 // A four-node element of triangles: one record per triangle.
-void quadtrianglerecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+void quadtrianglerecords(const ElementNodes& el, Stage&, pio::FieldWriter& dat) {
   GeomRecord rec;
   for (const auto& tri : elements::kQuadTriangles) {
     namingelement(el.e, [&] {
       trianglerecord(el.rs, el.type, el.nd(tri[0] + 1), el.nd(tri[1] + 1), el.nd(tri[2] + 1), el.group, rec);
     });
-    dat.write(formatgeomrecord(rec));
+    writegeomrecord(dat, rec);
   }
 }
 
-void quadrecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+void quadrecords(const ElementNodes& el, Stage&, pio::FieldWriter& dat) {
   GeomRecord rec;
   namingelement(el.e, [&] { quadrecord(el.rs, el.type, {el.nd(1), el.nd(2), el.nd(3), el.nd(4)}, el.group, rec); });
-  dat.write(formatgeomrecord(rec));
+  writegeomrecord(dat, rec);
 }
 
-void springrecords(const ElementNodes& el, Stage&, AtomicStream& dat) {
+void springrecords(const ElementNodes& el, Stage&, pio::FieldWriter& dat) {
   GeomRecord rec;
   springrecord(el.rs, el.nd(1), el.group, rec);
-  dat.write(formatgeomrecord(rec));
+  writegeomrecord(dat, rec);
 }
 
 // By family: None, Line, Triangle, Triangles, Quad, Spring.
@@ -355,11 +290,10 @@ constexpr RecordsOf kRecordsOf[kFamilies] = {norecords,   linerecords, triangler
 void writegeometry(RunState& rs, Stage& st) {
   st.label = lbl::kHeader;
   const std::string datpath = outputmodelfile(rs, ".DAT");
-  AtomicStream dat(datpath);
-  if (!dat.ok()) fail(err::kFileAccess, st.label);
-  pio::FieldWriter w;
-  w.integer(rs.nnodes).endl().integer(rs.halfband).endl().integer(rs.nelemrec).endl();
-  dat.write(w.take());
+  RunStream file(datpath);
+  if (!file.ok()) fail(err::kFileAccess, st.label);
+  pio::FieldWriter dat(file);
+  dat.integer(rs.nnodes).endl().integer(rs.halfband).endl().integer(rs.nelemrec).endl();
 
   int shown = -1;
   for (int e = 1; e <= rs.nelements; ++e) {
@@ -378,7 +312,7 @@ void writegeometry(RunState& rs, Stage& st) {
     kRecordsOf[familyindex(et.family)]({rs, e, type, rs.elemgroup[e]}, st, dat);
   }
   st.label = lbl::kDatClose;
-  if (!dat.commit()) fail(err::kFileAccess, st.label);
+  if (!dat.flush() || !file.commit()) fail(err::kFileAccess, st.label);
 }
 
 }  // namespace

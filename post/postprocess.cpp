@@ -389,10 +389,8 @@ void PostProcess::currentforces() {
   const std::vector<float> row = combrow(m, c);
   const std::string key = readkey(".KRT", "c" + std::to_string(c) + ":" + factorkey(row));
   if (key == forceskey_ && forceshash(doc.results) == forceshash_) return;
-  if (c == 0 || !post::readkrt(doc, modelbase(), row).ok()) {
-    std::fill(doc.results.nodalforces.data.begin(), doc.results.nodalforces.data.end(), 0.0);
-    doc.results.forcenodes = 0;
-  }
+  if (c == 0) clearforces(doc.results);
+  else post::readkrt(doc, modelbase(), row);  // no forces when it fails
   forceskey_ = key;
   forceshash_ = forceshash(doc.results);
 }

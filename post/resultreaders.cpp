@@ -360,14 +360,24 @@ ReadStatus readeig(model::Document& d, const fs::path& base, int mode, ResultInf
   }
 }
 
+void clearforces(model::Results& r) {
+  auto& t = r.nodalforces;
+  const auto rows = static_cast<std::ptrdiff_t>(std::clamp<long long>(r.forcenodes + 2LL, 0, t.n1));
+  if (!t.data.empty())
+    for (int b = 0; b < t.n0; ++b) {
+      const auto first = t.data.begin() + static_cast<std::ptrdiff_t>(b) * t.n1 * t.n2;
+      std::fill(first, first + rows * t.n2, 0.0);
+    }
+  r.forcenodes = 0;
+}
+
 ReadStatus readkrt(model::Document& d, const fs::path& base, const std::vector<float>& factors,
                    ResultInfo* info) {
   fs::path file;
   std::string data;
   auto& t = d.results.nodalforces;
   if (ReadStatus s = openresult(d.results, base, model::result::kNodalForces, file, data); !s.ok()) {
-    std::fill(t.data.begin(), t.data.end(), 0.0);
-    d.results.forcenodes = 0;
+    clearforces(d.results);
     return s;
   }
   if (info) *info = ResultInfo{0, 0, 0, 0, file};
@@ -398,7 +408,7 @@ ReadStatus readkrt(model::Document& d, const fs::path& base, const std::vector<f
       }
       in.skipone("end line");
     }
-    std::fill(t.data.begin(), t.data.end(), 0.0);
+    clearforces(d.results);
     for (int i = 1; i <= rows; ++i)
       for (int c = 1; c <= 6; ++c) {
         t(0, i, c) = comb[static_cast<std::size_t>(i - 1) * 6 + (c - 1)];
@@ -409,8 +419,7 @@ ReadStatus readkrt(model::Document& d, const fs::path& base, const std::vector<f
     if (info) *info = ResultInfo{n, dofmode, k, 0, file};
     return {};
   } catch (const Tokens::Fault& f) {
-    std::fill(t.data.begin(), t.data.end(), 0.0);
-    d.results.forcenodes = 0;
+    clearforces(d.results);
     return failed(f.code, file, f.what + " (line " + std::to_string(f.line) + ")");
   }
 }

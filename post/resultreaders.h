@@ -106,9 +106,15 @@ ReadStatus readeig(model::Document& d, const std::filesystem::path& base, int mo
                    ResultInfo* info = nullptr);
 
 // Nodal forces: nodalforces(k, i, 1..6) of every block k and the
-// combination in row 0; row N + 1 holds the totals record of a block.
+// combination in block 0; row N + 1 holds the totals record of a block and
+// `forcenodes` is N. No row after the totals holds anything: a read clears
+// the rows of the one before it, not the whole table.
 ReadStatus readkrt(model::Document& d, const std::filesystem::path& base,
                    const std::vector<float>& factors, ResultInfo* info = nullptr);
+
+// Zeroes the nodal forces in use (every block up to the totals row) and
+// their count.
+void clearforces(model::Results& r);
 
 // Element stresses of a combination into `elemresults`, created anew; on
 // success the combined stress (component 13) is computed and

@@ -5,12 +5,13 @@
 // command to the end of the redraw it asks for; the first switch on reads
 // the stress file, every later one finds it unchanged on disk.
 //
-//   build/bench/bench_contour_toggle [--n=300] [--times=4] [--bin=build/bin] [--keep=DIR]
+//   build/bench/bench_contour_toggle [--n=300] [--declare=N] [--times=4] [--bin=build/bin] [--keep=DIR]
 //
 // --bin is derbin's program folder (default: ../bin beside this program); it
-// is copied, with a model-size declaration large enough, to a folder of its
-// own. --keep=DIR solves and keeps the plate in DIR (a plate solved there
-// before is used again).
+// is copied, with a model-size declaration for a plate of D x D (--declare,
+// default N: one that just fits), to a folder of its own. --keep=DIR
+// solves and keeps the plate in DIR (a plate solved there before is used
+// again).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <chrono>
@@ -59,13 +60,14 @@ class Quiet : public pui::QuestionService {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int n = 300, times = 4;
+  int n = 300, times = 4, declare = 0;
   fs::path bin = fs::absolute(fs::path(argv[0])).parent_path().parent_path() / "bin";
   fs::path keep;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--n=", 0) == 0) n = std::atoi(a.c_str() + 4);
     else if (a.rfind("--times=", 0) == 0) times = std::atoi(a.c_str() + 8);
+    else if (a.rfind("--declare=", 0) == 0) declare = std::atoi(a.c_str() + 10);
     else if (a.rfind("--bin=", 0) == 0) bin = fs::absolute(a.substr(6));
     else if (a.rfind("--keep=", 0) == 0) keep = fs::absolute(a.substr(7));
     else {
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
   const fs::path prog = root / "bin", models = root / "models";
   fs::create_directories(models);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  copyprogram(bin, prog, n);
+  if (declare < n) declare = n;
+  copyprogram(bin, prog, declare);
   const std::string base = (models / "plate").string();
   if (!fs::exists(models / "plate.NSA")) {
     writeplate(models, n);

@@ -4,7 +4,8 @@
 // bench/peer_compare.py), under a model-size declaration for a plate of
 // D x D. Prints the time of a redraw of the four views, and of the reads
 // each redraw asks of the post-processing when nothing changed: the nodal
-// forces drawn with the loads, and the deformed shape.
+// forces drawn with the loads, the deformed shape and the look at the
+// result files that enables the result displays.
 //
 //   build/bench/bench_loads_redraw [--n=100] [--declare=300] [--times=10] [--bin=build/bin] --keep=DIR
 //
@@ -120,5 +121,8 @@ int main(int argc, char** argv) {
   t0 = std::chrono::steady_clock::now();
   for (int k = 0; k < calls; ++k) p.readrvp();
   std::printf("deformed shape of the combination shown, read again: %.1f us\n", 1e6 * seconds(t0) / calls);
+  t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < calls; ++k) p.followfiles();
+  std::printf("result displays the files on disk allow, looked at again: %.1f us\n", 1e6 * seconds(t0) / calls);
   return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Narrow views of the main window's controls: each part that places or
-// fills some of them is handed its own group by the assembly, and reaches
-// no other control of the window.
+// The main window's controls (`Controls`, which `shell::Main` keeps to
+// itself), and the narrow groups of them the parts are handed: each part
+// that places or fills some of them gets its own group from the assembly,
+// and reaches no other control of the window.
+#include <array>
 #include <functional>
 
 #include "platform/ui/questions.h"
@@ -13,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
+class QScrollBar;
+class QTextEdit;
 class QTimer;
 class QWidget;
 
@@ -22,10 +26,42 @@ class ViewBox;
 
 namespace shell {
 
+// Every control of the main window, built by `shell::Main`, which keeps
+// them to itself.
+struct Controls {
+  std::array<pui::ViewBox*, 4> views{};  // view1 .. view4
+  pui::ViewBox* view1() const { return views[0]; }
+  // The scroll bars of each view and its zoom buttons: "Auto" fits the
+  // model, "-" halves the scale, "+" doubles it.
+  std::array<QScrollBar*, 4> hscrollBar{}, vscrollBar{};
+  std::array<QPushButton*, 4> fitButton{}, shrinkButton{}, enlargeButton{};
+  QGroupBox* legendPanel = nullptr;  // contour legend panel, inside view 1
+  QFrame* coordinates = nullptr;
+  QLineEdit *xField = nullptr, *yField = nullptr, *zField = nullptr, *distanceField = nullptr;
+  QLabel *xLabel = nullptr, *yLabel = nullptr, *zLabel = nullptr, *distanceLabel = nullptr;
+  QFrame* statusPanel = nullptr;
+  QLabel* statusLabel = nullptr;  // the status line
+  QPushButton* snap = nullptr;
+  QComboBox* commandField = nullptr;  // the command line
+  QLabel* commandLineLabel = nullptr;
+  QPushButton *enterButton = nullptr, *readyButton = nullptr;
+  QComboBox* selectTypeBox = nullptr;
+  QGroupBox* modelInfoPanel = nullptr;  // model information panel
+  QTextEdit* modelInfoText = nullptr;
+  QPushButton* closeInfoButton = nullptr;
+  QLabel* modelInfoLabel = nullptr;
+  QGroupBox* modeShapePanel = nullptr;
+  QLineEdit* modeNumberField = nullptr;
+  QLabel* modeNumberLabel = nullptr;
+  QLabel* tipBox = nullptr;  // tool-tip box
+  QTimer *demoTimer = nullptr, *tipTimer = nullptr, *helpTimer = nullptr;
+};
+
 // The result panels inside view 1: the contour legend (the post-processing
 // puts its labels and the combination chooser in it) and the mode-shape
 // chooser with its mode-number field.
 struct ResultPanels {
+  pui::ViewBox* view1 = nullptr;  // the view that holds them
   QGroupBox* legend = nullptr;
   QGroupBox* modeshape = nullptr;
   QLineEdit* modenumber = nullptr;

@@ -66,9 +66,10 @@ std::uintmax_t setbytes(const std::string& base) {
   return total;
 }
 
-model::StartupHooks hooksof(Main& w) {
+// The start-up hides the model information panel `modelinfo`.
+model::StartupHooks hooksof(QWidget* modelinfo) {
   model::StartupHooks h;
-  h.hidemodelinfo = [&w] { w.modelInfoPanel->hide(); };
+  h.hidemodelinfo = [modelinfo] { modelinfo->hide(); };
   return h;
 }
 
@@ -203,7 +204,7 @@ void FileCommands::openfile() {
       pui::WaitCursor wait;
       // The model open now, given back whole (tables, name, changed state)
       // when the file is refused.
-      std::unique_ptr<model::Document> before = model::clearmodelkeeping(p, hooksof(w));
+      std::unique_ptr<model::Document> before = model::clearmodelkeeping(p, hooksof(w.modelInfoPanel));
       p.model.modelbase = c.base;
       p.modelname = c.title;
       if ((*f.hook)(c.base)) {
@@ -244,7 +245,7 @@ bool FileCommands::openmodel(const std::string& base) {
   }
   {
     pui::WaitCursor wait;
-    r = model::openmodel(p, base, hooksof(w), progress);
+    r = model::openmodel(p, base, hooksof(w.modelInfoPanel), progress);
   }
   if (r.code == model::OpenResult::Code::NotFound) return false;
   if (!r.opened()) {

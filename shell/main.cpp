@@ -638,7 +638,9 @@ void Main::layoutviews() {
 
 void Main::redrawall() { views::redraw(*viewstate); }
 
-ResultPanels Main::resultpanels() { return {legendPanel, modeShapePanel, modeNumberField}; }
+ResultPanels Main::resultpanels() { return {views[0], legendPanel, modeShapePanel, modeNumberField}; }
+
+void Main::showmodelinfo() { modelInfoPanel->show(); }
 
 BarControls Main::barcontrols() {
   BarControls c;

@@ -45,8 +45,21 @@ class ViewInfoMenus;
 
 // The main window; to the parts attached to it a `Host` (shell/host.h),
 // which holds `doc`, `menus`, `viewstate` and the hover help.
-class Main : public QMainWindow, public Host {
+//
+// Its controls (shell/controls.h) are its own and those of the shell's
+// menus, file commands, view input and command line. A part attached to it
+// is handed the group it places or fills (`resultpanels()`,
+// `barcontrols()`, `democontrols()`); the window's tests reach them
+// through `shell::ControlsAccess`, which only they define.
+class Main : public QMainWindow, public Host, private Controls {
   Q_OBJECT
+  friend class FileCommands;
+  friend class CommandLine;
+  friend class ViewInput;
+  friend class AnalyseMenu;
+  friend class ViewInfoMenus;
+  friend struct ControlsAccess;
+
  public:
   explicit Main(model::Document& program, QWidget* parent = nullptr);
   ~Main() override;
@@ -54,34 +67,6 @@ class Main : public QMainWindow, public Host {
   // Reply of the last question the File commands asked (a cancelled or
   // failed "Save Model" dialog leaves Cancel).
   pui::Answer answer = pui::Answer::None;
-
-  // ---- controls ----
-  std::array<pui::ViewBox*, 4> views{};  // view1 .. view4
-  pui::ViewBox* view1() const { return views[0]; }
-  // The scroll bars of each view and its zoom buttons: "Auto" fits the
-  // model, "-" halves the scale, "+" doubles it.
-  std::array<QScrollBar*, 4> hscrollBar{}, vscrollBar{};
-  std::array<QPushButton*, 4> fitButton{}, shrinkButton{}, enlargeButton{};
-  QGroupBox* legendPanel;  // contour legend panel, inside view 1
-  QFrame* coordinates;
-  QLineEdit *xField, *yField, *zField, *distanceField;
-  QLabel *xLabel, *yLabel, *zLabel, *distanceLabel;
-  QFrame* statusPanel;
-  QLabel* statusLabel;  // the status line
-  QPushButton* snap;
-  QComboBox* commandField;  // the command line
-  QLabel* commandLineLabel;
-  QPushButton *enterButton, *readyButton;
-  QComboBox* selectTypeBox;
-  QGroupBox* modelInfoPanel;  // model information panel
-  QTextEdit* modelInfoText;
-  QPushButton* closeInfoButton;
-  QLabel* modelInfoLabel;
-  QGroupBox* modeShapePanel;
-  QLineEdit* modeNumberField;
-  QLabel* modeNumberLabel;
-  QLabel* tipBox;  // tool-tip box
-  QTimer *demoTimer, *tipTimer, *helpTimer;
 
   // ---- life cycle ----
   // The start of the window (also after File > New): the program's
@@ -100,6 +85,8 @@ class Main : public QMainWindow, public Host {
   void setcaption() override;
   // Set once the program has decided to end.
   bool ended() const { return ended_; }
+  // The model information panel shown (the description of a model read).
+  void showmodelinfo();
   // When set, ending the program also leaves the application's event loop.
   bool quitOnEnd = false;
 

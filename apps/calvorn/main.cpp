@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   shell::Main& w = *window;
   w.quitOnEnd = true;
   if (!w.start()) return 1;
-  program->model.hooks.showdescription = [&w] { w.modelInfoPanel->show(); };
+  program->model.hooks.showdescription = [&w] { w.showmodelinfo(); };
   w.show();
   if (!argument.empty()) w.files->openargument(argument);
   return app.exec();

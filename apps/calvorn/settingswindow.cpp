@@ -33,7 +33,7 @@ void legendfont(shell::Main& w, post::LegendPanel* legend) {
   const model::Options& o = w.doc.options;
   const QFont font = pui::toQFont({QString::fromStdString(o.elemfontname), o.elemfontsize, o.elemfontbold,
                                    o.elemfontitalic});
-  QList<QWidget*> targets{w.legendPanel};
+  QList<QWidget*> targets{w.resultpanels().legend};
   if (legend) targets << legend->titleLabel << legend->kindLabel << legend->combinationLabel;
   for (QWidget* t : targets) {
     QPalette pal = t->palette();
@@ -59,13 +59,14 @@ void printedlegend(shell::Main& w, post::PostWindow& pw) {
   l.dispmax = doc.results.shown.max;
   for (int k = 0; k < 10; ++k) l.colors[k] = post::resultcolor(doc.model, k);
   l.fontsize = doc.options.nodefontsize;
-  const QRect panel = w.legendPanel->geometry();  // pixels of view 1
+  const shell::ResultPanels panels = w.resultpanels();
+  const QRect panel = panels.legend->geometry();  // pixels of view 1
   l.left = panel.left();
   l.top = panel.top();
   l.width = panel.width();
   l.height = panel.height();
-  l.viewwidth = w.view1()->width();
-  l.viewheight = w.view1()->height();
+  l.viewwidth = panels.view1->width();
+  l.viewheight = panels.view1->height();
   post::stresslegend(*s.printer, l);
 }
 

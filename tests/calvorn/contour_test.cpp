@@ -16,6 +16,7 @@
 #include "post/postwindow.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "support/controls.h"
 #include "support/derbin_run.h"
 #include "support/folders.h"
 #include "support/mainwindow.h"
@@ -45,7 +46,7 @@ class ContourWindowTest : public MainWindowTest {
   }
   // Pixels of view 1 in colour c.
   int pixels(int c) {
-    const QImage img = w->view1()->surface().image().convertToFormat(QImage::Format_RGB32);
+    const QImage img = controls(*w).view1()->surface().image().convertToFormat(QImage::Format_RGB32);
     const QRgb want = qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255);
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -62,7 +63,7 @@ TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
   ASSERT_NE(cw, nullptr);
   const int red = post::resultcolor(p->model, 9), blue = post::resultcolor(p->model, 0);
   w->redrawall();
-  ASSERT_GT(w->view1()->surface().image().width(), 100);
+  ASSERT_GT(controls(*w).view1()->surface().image().width(), 100);
   const int plainred = pixels(red), plainblue = pixels(blue);  // the triad's X and Z axes
   w->menus->commands->invoke("post.contour");
   ASSERT_TRUE(w->menus->commands->checked("post.contour"));
@@ -71,7 +72,7 @@ TEST_F(ContourWindowTest, StressBandsAndLegendOfThePlate) {
   EXPECT_GT(pixels(red), plainred + 500);
   EXPECT_GT(pixels(blue), plainblue + 500);
   post::LegendPanel& l = *cw->legend;
-  EXPECT_FALSE(w->legendPanel->isHidden());
+  EXPECT_FALSE(controls(*w).legendPanel->isHidden());
   EXPECT_EQ(l.titleLabel->text(), "Combined Stress (Von Mises)");
   EXPECT_EQ(l.kindLabel->text(), "Local Nodal Stress Average");
   const post::PostProcess& pp = *parts.post->post;

@@ -25,6 +25,7 @@
 #include "post/postwindow.h"
 #include "shell/analysis.h"
 #include "shell/menucommands.h"
+#include "support/controls.h"
 #include "support/files.h"
 #include "qaui/fixture.h"
 
@@ -70,8 +71,8 @@ class DemoRun : public qaui::Walk {
     });
     watchdog.start(200);
     w->menus->commands->invoke("info.demo");
-    for (int guard = 0; w->demoTimer->isActive() && guard < 40; ++guard) {
-      w->demoTimer->stop();
+    for (int guard = 0; controls(*w).demoTimer->isActive() && guard < 40; ++guard) {
+      controls(*w).demoTimer->stop();
       demo->onsteptimer();
     }
     // What the event loop does before the user's next command.
@@ -154,8 +155,8 @@ TEST_F(DemoRun, BuildsAnalysesAndPostProcessesThePlate) {
   EXPECT_FALSE(w->menus->commands->checked("view.nodes"));
   EXPECT_FALSE(w->menus->commands->checked("view.graphics"));
   EXPECT_EQ(optionsopened, 1);
-  EXPECT_TRUE(w->view1()->isEnabled());
-  EXPECT_FALSE(w->demoTimer->isActive());
+  EXPECT_TRUE(controls(*w).view1()->isEnabled());
+  EXPECT_FALSE(controls(*w).demoTimer->isActive());
   EXPECT_EQ(opendialogs(), 0);
 }
 
@@ -177,8 +178,8 @@ TEST_F(DemoRun, QuitLeavesAnEmptyModelAndNoDialog) {
     ASSERT_EQ(q.asked.size(), 1u) << asked();
     EXPECT_EQ(q.asked.back().text.toStdString(), "Demo has been aborted");
     EXPECT_EQ(opendialogs(), 0);
-    EXPECT_FALSE(w->demoTimer->isActive());
-    EXPECT_TRUE(w->view1()->isEnabled());
+    EXPECT_FALSE(controls(*w).demoTimer->isActive());
+    EXPECT_TRUE(controls(*w).view1()->isEnabled());
     EXPECT_EQ(p->model.nodecount(), 0);
     EXPECT_EQ(p->model.graphiccount(), 0);
     EXPECT_EQ(editing::graphiccount(p->selection), 0);
@@ -198,19 +199,19 @@ TEST_F(DemoRun, TheNextStepWaitsForAnOpenQuestion) {
   q.replies = {pui::Answer::Ok};
   w->menus->commands->invoke("info.demo");
   ASSERT_EQ(shown.size(), 1u);
-  ASSERT_TRUE(w->demoTimer->isActive());
+  ASSERT_TRUE(controls(*w).demoTimer->isActive());
   QDialog question(w.get());
   question.setModal(true);
   question.show();
-  w->demoTimer->stop();
+  controls(*w).demoTimer->stop();
   demo->onsteptimer();
   EXPECT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(w->demoTimer->isActive());
+  EXPECT_TRUE(controls(*w).demoTimer->isActive());
   question.close();
-  w->demoTimer->stop();
+  controls(*w).demoTimer->stop();
   demo->onsteptimer();
   EXPECT_EQ(shown.size(), 2u);
-  EXPECT_FALSE(w->demoTimer->isActive());
+  EXPECT_FALSE(controls(*w).demoTimer->isActive());
 }
 
 // "Cancel" to the question about the open model starts nothing.

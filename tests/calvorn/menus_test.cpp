@@ -20,6 +20,7 @@
 #include "shell/optionsdialog.h"
 #include "shell/smalldialogs.h"
 #include "shell/viewinput.h"
+#include "support/controls.h"
 #include "support/mainwindow.h"
 
 using namespace shell;
@@ -393,12 +394,12 @@ TEST_F(Menus, SelectMenuInTheWindow) {
 
   m().commands->aliasof("select.snap")->trigger();  // "Snap on nodes"
   EXPECT_TRUE(p->input.snap);
-  EXPECT_EQ(w->snap->text(), "Snap On");
+  EXPECT_EQ(controls(*w).snap->text(), "Snap On");
   EXPECT_EQ(marks(), (SelectMarks{T, F, F, F, F, T}));
   EXPECT_TRUE(m().commands->aliasof("select.snap")->isChecked());
-  w->snap->click();
+  controls(*w).snap->click();
   EXPECT_FALSE(p->input.snap);
-  EXPECT_EQ(w->snap->text(), "Snap Off");
+  EXPECT_EQ(controls(*w).snap->text(), "Snap Off");
   EXPECT_FALSE(m().commands->checked("select.snap"));
   EXPECT_FALSE(m().commands->aliasof("select.snap")->isChecked());
 
@@ -508,7 +509,7 @@ TEST_F(Menus, AddMenuStartsAndTheChooser) {
   m().commands->invoke("edit.dragdrop");
   EXPECT_TRUE(m().commands->checked("edit.dragdrop"));
   m().commands->invoke("add.freenode");
-  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get()));
   EXPECT_EQ(p->input.mode, model::Mode::AddNodes);
   EXPECT_FALSE(m().commands->checked("edit.dragdrop")) << "an add command ends Drag/Drop";
   EXPECT_EQ(p->model.modelchanged, 1);
@@ -525,13 +526,13 @@ TEST_F(Menus, AddMenuStartsAndTheChooser) {
     ASSERT_NE(chooser, nullptr);
     seen = true;
     EXPECT_EQ(chooser->windowTitle(), "Mesh Select");
-    EXPECT_TRUE(w->readyButton->isVisibleTo(w.get()));
+    EXPECT_TRUE(controls(*w).readyButton->isVisibleTo(w.get()));
     EXPECT_TRUE(m().commands->action("add.ready")->isEnabled());
     chooser->closeButton->click();
   });
   m().commands->invoke("add.mesh");
   EXPECT_TRUE(seen);
-  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get()));
   EXPECT_FALSE(m().commands->action("add.ready")->isEnabled());
   EXPECT_EQ(p->input.promptverb, "Select");
 }

@@ -25,6 +25,7 @@
 #include "shell/main.h"
 #include "shell/menurules.h"
 #include "shell/menus.h"
+#include "support/controls.h"
 #include "support/mainwindow.h"
 
 namespace fs = std::filesystem;
@@ -140,7 +141,7 @@ TEST_F(MeshWindows, EscTheCloseBoxAndReadyEndTheMeshModeAlike) {
     EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
     EXPECT_FALSE(w->menus->commands->checked("select.graphics"));
     w->textcaption();
-    EXPECT_EQ(w->statusLabel->text().toStdString(), "Select Nodes for editing; ");
+    EXPECT_EQ(controls(*w).statusLabel->text().toStdString(), "Select Nodes for editing; ");
     // A right button now opens a pop-up instead of waiting for edges.
     EXPECT_EQ(shell::popupchoice(p->input, false), shell::Popup::AddSelect);
   }

@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 
 #include "shell/main.h"
+#include "support/controls.h"
 #include "support/mainwindow.h"
 #include "views/viewstate.h"
 
@@ -36,18 +37,18 @@ TEST_F(PictureTest, MenuAndDialogOverTheViewRepaintTheKeptPicture) {
   };
   QMenu menu(w.get());
   menu.addAction(QStringLiteral("item"));
-  menu.popup(w->view1()->mapToGlobal(QPoint(50, 50)));
+  menu.popup(controls(*w).view1()->mapToGlobal(QPoint(50, 50)));
   QCoreApplication::processEvents();
   menu.close();
   QDialog dialog(w.get());
   dialog.resize(200, 150);
   dialog.show();
   for (int x : {0, 120, 240}) {
-    dialog.move(w->view1()->mapToGlobal(QPoint(x, 40)));
+    dialog.move(controls(*w).view1()->mapToGlobal(QPoint(x, 40)));
     QCoreApplication::processEvents();
   }
   dialog.hide();
-  w->view1()->repaint();
+  controls(*w).view1()->repaint();
   QCoreApplication::processEvents();
   EXPECT_EQ(drawings, 0);
   EXPECT_EQ(view1(), before);

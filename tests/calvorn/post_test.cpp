@@ -17,6 +17,7 @@
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "shell/menucommands.h"
+#include "support/controls.h"
 #include "support/files.h"
 #include "support/folders.h"
 #include "support/mainwindow.h"
@@ -101,10 +102,10 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
 
   // The chooser in the legend panel lists the combinations; choosing
   // "Dead + Wind" shows 1.35 x Dead + 1.5 x Wind.
-  auto* combo = w->legendPanel->findChild<QComboBox*>();
+  auto* combo = controls(*w).legendPanel->findChild<QComboBox*>();
   ASSERT_NE(combo, nullptr);
   w->menus->commands->invoke("post.contour");
-  EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_TRUE(controls(*w).legendPanel->isVisibleTo(w.get()));
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(2).toStdString(), "Dead + Wind");
   emit combo->activated(2);
@@ -117,15 +118,15 @@ TEST_F(PostWindowTest, DeformedShapeOfTheChosenCombination) {
 
 TEST_F(PostWindowTest, ModeShapeFieldAndFrames) {
   w->menus->commands->invoke("post.modeshape");
-  EXPECT_TRUE(w->modeShapePanel->isVisibleTo(w.get()));
-  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_TRUE(controls(*w).modeShapePanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(w.get()));
   // A mode the file does not have: nothing is read, nothing is said.
-  w->modeNumberField->setText("4");
+  controls(*w).modeNumberField->setText("4");
   EXPECT_EQ(parts.post->post->curmode, 1);
   w->menus->commands->invoke("post.contour");
   EXPECT_FALSE(w->menus->commands->checked("post.modeshape"));
-  EXPECT_FALSE(w->modeShapePanel->isVisibleTo(w.get()));
-  EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).modeShapePanel->isVisibleTo(w.get()));
+  EXPECT_TRUE(controls(*w).legendPanel->isVisibleTo(w.get()));
   EXPECT_TRUE(q.asked.empty());
 }
 
@@ -137,12 +138,12 @@ TEST_F(PostWindowTest, ModeNumberFieldCanBeClicked) {
   QCoreApplication::processEvents();
   w->menus->commands->invoke("post.modeshape");
   QCoreApplication::processEvents();
-  ASSERT_TRUE(w->modeShapePanel->isVisible());
-  QWidget* view = w->view1();
+  ASSERT_TRUE(controls(*w).modeShapePanel->isVisible());
+  QWidget* view = controls(*w).view1();
   const QRect inview(view->mapTo(w.get(), QPoint(0, 0)), view->size());
-  const QPoint centre = w->modeNumberField->mapTo(w.get(), w->modeNumberField->rect().center());
+  const QPoint centre = controls(*w).modeNumberField->mapTo(w.get(), controls(*w).modeNumberField->rect().center());
   EXPECT_TRUE(inview.contains(centre));
-  EXPECT_EQ(w->childAt(centre), w->modeNumberField);
+  EXPECT_EQ(w->childAt(centre), controls(*w).modeNumberField);
 }
 
 // With its file gone a display goes quietly, with one line in the status
@@ -170,11 +171,11 @@ TEST_F(PostWindowTest, AMissingResultFileGivesTheModelBack) {
     w->menus->commands->invoke(c.item);
     QCoreApplication::processEvents();  // the redraw after the display was taken away
     EXPECT_TRUE(q.asked.empty()) << c.name;
-    const QString said = w->statusLabel->text();
+    const QString said = controls(*w).statusLabel->text();
     EXPECT_TRUE(said.contains(QString::fromStdString(std::string(" ") + c.file + " was not found.")))
         << c.name << ": " << said.toStdString();
     EXPECT_FALSE(checked(c.item)) << c.name;
-    EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get())) << c.name;
+    EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(w.get())) << c.name;
     EXPECT_EQ(view1(), plain) << c.name;
   }
 }
@@ -201,9 +202,9 @@ TEST_F(PostWindowTest, TheMenuFollowsTheFilesOfEachRun) {
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   QCoreApplication::processEvents();
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
-  EXPECT_TRUE(w->statusLabel->text().contains("portal.LES was not found")) << w->statusLabel->text().toStdString();
+  EXPECT_TRUE(controls(*w).statusLabel->text().contains("portal.LES was not found")) << controls(*w).statusLabel->text().toStdString();
   EXPECT_FALSE(checked("post.elemstress"));
-  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(w.get()));
   EXPECT_EQ(offered(), "x-x-");
 
   // A file removed meanwhile: the menu follows as it opens.
@@ -232,7 +233,7 @@ TEST_F(PostWindowTest, AnalysingAnEditedModelKeepsTheDisplayOn) {
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
   EXPECT_TRUE(checked("post.deformed"));
   EXPECT_TRUE(checked("post.elemstress"));
-  EXPECT_TRUE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_TRUE(controls(*w).legendPanel->isVisibleTo(w.get()));
   EXPECT_TRUE(fs::exists(root / "portal.LES"));
 }
 
@@ -245,14 +246,14 @@ TEST_F(PostWindowTest, SavingElsewhereWithRenumberingTakesTheResultsAway) {
   w->menus->commands->invoke("post.contour");
   QCoreApplication::processEvents();
   ASSERT_TRUE(checked("post.contour"));
-  ASSERT_TRUE(w->legendPanel->isVisibleTo(w.get()));
+  ASSERT_TRUE(controls(*w).legendPanel->isVisibleTo(w.get()));
   q.asked.clear();
   fs::create_directory(root / "other");
   p->model.analysis.renumber = 1;
   ASSERT_TRUE(w->files->saveas((root / "other" / "portal").string()));
   QCoreApplication::processEvents();
   EXPECT_FALSE(checked("post.contour"));
-  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(w.get()));
 }
 
 // File > New while result displays are on: the new model has no results,
@@ -290,7 +291,7 @@ TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {
   EXPECT_EQ(q.asked[0].text.toStdString(), "Save model ?");
   EXPECT_FALSE(checked("post.deformed"));
   EXPECT_FALSE(checked("post.elemstress"));
-  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(w.get()));
 }
 
 // A load changed and saved with File > Save: the save removes the results, which
@@ -309,7 +310,7 @@ TEST_F(PostWindowTest, SavingAnEditedModelTakesTheRemovedResultsAway) {
   EXPECT_TRUE(q.asked.empty()) << q.asked[0].text.toStdString();
   EXPECT_FALSE(checked("post.deformed"));
   EXPECT_FALSE(checked("post.elemstress"));
-  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(w.get()));
 }
 
 // A run that fails (the portal without supports is a mechanism) shows no
@@ -338,8 +339,8 @@ TEST_F(PostWindowTest, AFailedRunTakesTheResultsAway) {
   EXPECT_TRUE(q.asked[0].text.contains("MECHANISM")) << q.asked[0].text.toStdString();
   for (const char* item : {"post.deformed", "post.contour", "post.modeshape", "post.elemstress"})
     EXPECT_FALSE(checked(item)) << item;
-  EXPECT_FALSE(w->legendPanel->isVisibleTo(w.get()));
-  EXPECT_FALSE(w->modeShapePanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).modeShapePanel->isVisibleTo(w.get()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "model/resultstamp.h"
 #include "post/postwindow.h"
+#include "support/controls.h"
 #include "views/scene.h"
 #include "support/mainwindow.h"
 #include "views/print.h"
@@ -91,8 +92,8 @@ TEST_F(PrintWindowTest, PrintToFileWritesOnePageWithTheDrawing) {
 TEST_F(PrintWindowTest, PrintedLegendNamesTheCombinationWhereThePanelStands) {
   portalcontours();
   // the panel dragged to the lower right corner of view 1
-  QWidget* view = w->view1();
-  QGroupBox* panel = w->legendPanel;
+  QWidget* view = controls(*w).view1();
+  QGroupBox* panel = controls(*w).legendPanel;
   panel->move(view->width() - panel->width(), view->height() - panel->height());
   pui::RecordingSurface page(20, 30);
   views::printdrawing(*w->viewstate, page);

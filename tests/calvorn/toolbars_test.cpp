@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <map>
 
+#include "support/controls.h"
 #include "support/mainwindow.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
@@ -61,19 +62,19 @@ TEST_F(Toolbars, LaidOutOnResizeWithoutOverlap) {
   // 900 px: the view, result and hidden-line toolbars start the second row.
   EXPECT_EQ(tb->model.rowof(kViewBar), kSecondRow);
   EXPECT_EQ(tb->toolbar->height(), tb->topixels(1003));
-  EXPECT_GE(w->views[0]->y(), tb->toolbar->geometry().bottom());
+  EXPECT_GE(controls(*w).views[0]->y(), tb->toolbar->geometry().bottom());
   expectnooverlap();
   // At the window's least size and at 4K.
   sizeto(300, 200);
   EXPECT_EQ(tb->model.scalewidth, w->centralWidget()->width() * 15);
   EXPECT_GE(tb->model.scalewidth, 7500);
   expectnooverlap();
-  EXPECT_GE(w->views[0]->y(), tb->toolbar->geometry().bottom());
+  EXPECT_GE(controls(*w).views[0]->y(), tb->toolbar->geometry().bottom());
   sizeto(3840, 2000);
   EXPECT_EQ(tb->model.toprowsused(), 1);  // wide again: the wrapped bars go back
   expectnooverlap();
   // The selection-type box stands on the select toolbar.
-  EXPECT_EQ(w->selectTypeBox->geometry().topLeft(),
+  EXPECT_EQ(controls(*w).selectTypeBox->geometry().topLeft(),
             frame(kSelectBar)->geometry().topLeft() + QPoint(tb->topixels(150), tb->topixels(150)));
 }
 
@@ -92,7 +93,7 @@ TEST_F(Toolbars, DragIntoTheSideDockAndBack) {
   EXPECT_EQ(view->width(), tb->topixels(500));
   EXPECT_GT(view->height(), view->width());
   EXPECT_EQ(tb->model.layoutleft, 500);
-  EXPECT_EQ(w->views[0]->x(), tb->topixels(500));
+  EXPECT_EQ(controls(*w).views[0]->x(), tb->topixels(500));
   EXPECT_NE(view->cursor().shape(), Qt::SizeAllCursor);
   expectnooverlap();
 
@@ -198,10 +199,10 @@ TEST_F(Toolbars, HiddenLineAndViewButtons) {
 
   QTest::mouseClick(button(kViewBar, kZoomIn), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(w->doc.input.cmdactive);
-  EXPECT_EQ(w->view1()->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(controls(*w).view1()->cursor().shape(), Qt::BitmapCursor);
   QTest::mouseClick(button(kViewBar, kRedraw), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(w->doc.input.cmdactive);
-  EXPECT_EQ(w->view1()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(controls(*w).view1()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(Toolbars, PressedLookAndTipTimer) {
@@ -209,19 +210,19 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
   const QRect placed = b->geometry();
   QTest::mouseMove(b, QPoint(4, 4));
   EXPECT_EQ(tb->model.bar(kViewBar).border[kRotateUp], 1);
-  EXPECT_TRUE(w->tipTimer->isActive());
-  EXPECT_FALSE(w->tipBox->isVisible());
+  EXPECT_TRUE(controls(*w).tipTimer->isActive());
+  EXPECT_FALSE(controls(*w).tipBox->isVisible());
   tb->tiptimer();
-  EXPECT_TRUE(w->tipBox->isVisible());
-  EXPECT_EQ(w->tipBox->text(), "Rotate Up");
+  EXPECT_TRUE(controls(*w).tipBox->isVisible());
+  EXPECT_EQ(controls(*w).tipBox->text(), "Rotate Up");
   // Below and right of the pointer.
   const QPoint pointer = b->mapTo(w->centralWidget(), QPoint(4, 4));
-  EXPECT_GT(w->tipBox->x(), pointer.x());
-  EXPECT_GT(w->tipBox->y(), pointer.y());
+  EXPECT_GT(controls(*w).tipBox->x(), pointer.x());
+  EXPECT_GT(controls(*w).tipBox->y(), pointer.y());
   // Pressing hides the tip and presses the button in.
   QTest::mousePress(b, Qt::LeftButton, {}, QPoint(4, 4));
-  EXPECT_FALSE(w->tipBox->isVisible());
-  EXPECT_FALSE(w->tipTimer->isActive());
+  EXPECT_FALSE(controls(*w).tipBox->isVisible());
+  EXPECT_FALSE(controls(*w).tipTimer->isActive());
   EXPECT_LT(b->width(), placed.width());
   QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_EQ(b->geometry(), placed);
@@ -229,26 +230,26 @@ TEST_F(Toolbars, PressedLookAndTipTimer) {
   QTest::mouseMove(b, QPoint(5, 5));
   QTest::mouseMove(frame(kViewBar), QPoint(frame(kViewBar)->width() - 2, 2));
   EXPECT_EQ(tb->model.bar(kViewBar).border[kRotateUp], 0);
-  EXPECT_FALSE(w->tipTimer->isActive());
+  EXPECT_FALSE(controls(*w).tipTimer->isActive());
   EXPECT_EQ(tb->model.hoverbutton, -1);
 }
 
 TEST_F(Toolbars, SelectionTypeBoxShowsItsTipOnFocus) {
   QFocusEvent focus(QEvent::FocusIn);
-  QApplication::sendEvent(w->selectTypeBox, &focus);
-  EXPECT_TRUE(w->tipTimer->isActive());
+  QApplication::sendEvent(controls(*w).selectTypeBox, &focus);
+  EXPECT_TRUE(controls(*w).tipTimer->isActive());
   tb->tiptimer();
-  ASSERT_TRUE(w->tipBox->isVisible());
-  EXPECT_EQ(w->tipBox->text(), "Change selection method");
+  ASSERT_TRUE(controls(*w).tipBox->isVisible());
+  EXPECT_EQ(controls(*w).tipBox->text(), "Change selection method");
   // 225 twips right of the box, 250 below its top.
-  EXPECT_NEAR(w->tipBox->x(), w->selectTypeBox->geometry().right() + 1 + tb->topixels(225), 1);
-  EXPECT_NEAR(w->tipBox->y(), w->selectTypeBox->y() + tb->topixels(250), 1);
+  EXPECT_NEAR(controls(*w).tipBox->x(), controls(*w).selectTypeBox->geometry().right() + 1 + tb->topixels(225), 1);
+  EXPECT_NEAR(controls(*w).tipBox->y(), controls(*w).selectTypeBox->y() + tb->topixels(250), 1);
 }
 
 TEST_F(Toolbars, FreePanelsAreDraggedAndKeptInside) {
   // The model info panel in the main window, the contour legend in view 1.
-  for (QWidget* panel : {static_cast<QWidget*>(w->modelInfoPanel), static_cast<QWidget*>(w->legendPanel)}) {
-    SCOPED_TRACE(panel == w->legendPanel ? "legend" : "model info");
+  for (QWidget* panel : {static_cast<QWidget*>(controls(*w).modelInfoPanel), static_cast<QWidget*>(controls(*w).legendPanel)}) {
+    SCOPED_TRACE(panel == controls(*w).legendPanel ? "legend" : "model info");
     panel->show();
     panel->move(40, 40);
     const QPoint grip(20, 5);
@@ -271,14 +272,14 @@ TEST_F(Toolbars, FreePanelsAreDraggedAndKeptInside) {
 TEST_F(Toolbars, HelpWindowStaysOnTheScreen) {
   const QRect screen = w->screen()->availableGeometry();
   tb->showhelp(3, (screen.right() - 5) * 15, (screen.bottom() - 5) * 15);
-  EXPECT_TRUE(w->helpTimer->isActive());
+  EXPECT_TRUE(controls(*w).helpTimer->isActive());
   EXPECT_FALSE(tb->helpwindow->isVisible());
   tb->helptimer();
   EXPECT_TRUE(tb->helpwindow->isVisible());
   EXPECT_TRUE(screen.contains(tb->helpwindow->geometry()));
   w->hidehelp();
   EXPECT_FALSE(tb->helpwindow->isVisible());
-  EXPECT_FALSE(w->helpTimer->isActive());
+  EXPECT_FALSE(controls(*w).helpTimer->isActive());
 }
 
 // The toolbar options name each toolbar by its menu's title, whole
@@ -309,9 +310,9 @@ TEST_F(Toolbars, OptionsDialogApplyAndReady) {
 
   QTest::mouseClick(options.applyButton, Qt::LeftButton);
   EXPECT_FALSE(frame(kSelectBar)->isVisible());
-  EXPECT_FALSE(w->selectTypeBox->isVisible());
+  EXPECT_FALSE(controls(*w).selectTypeBox->isVisible());
   w->onmousemove();  // which shows the box outside the add modes
-  EXPECT_FALSE(w->selectTypeBox->isVisible());
+  EXPECT_FALSE(controls(*w).selectTypeBox->isVisible());
   EXPECT_FALSE(frame(kGraphicsBar)->isVisible());
   EXPECT_EQ(tb->model.rowof(kSelectBar), kFloating);
   expectnooverlap();
@@ -321,7 +322,7 @@ TEST_F(Toolbars, OptionsDialogApplyAndReady) {
   options.sidebarCheck->setChecked(true);
   QTest::mouseClick(options.applyButton, Qt::LeftButton);
   EXPECT_TRUE(frame(kSelectBar)->isVisible());
-  EXPECT_TRUE(w->selectTypeBox->isVisible());
+  EXPECT_TRUE(controls(*w).selectTypeBox->isVisible());
   EXPECT_FALSE(options.toolbarChecks[6]->isChecked());
   EXPECT_TRUE(tb->sidebar->isVisible());
   expectnooverlap();

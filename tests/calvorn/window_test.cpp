@@ -24,6 +24,7 @@
 #include "shell/modelinfo.h"
 #include "shell/setmem.h"
 #include "shell/viewinput.h"
+#include "support/controls.h"
 #include "views/layout.h"
 #include "shell/aoptions.h"
 #include "support/mainwindow.h"
@@ -43,7 +44,7 @@ class Window : public MainWindowTest {
     MainWindowTest::SetUp();
     ASSERT_TRUE(startwindow());
   }
-  std::string status() { return w->statusLabel->text().toStdString(); }
+  std::string status() { return controls(*w).statusLabel->text().toStdString(); }
 
 };
 
@@ -59,10 +60,10 @@ TEST_F(Window, LoadStep) {
                                  "A&nalyse", "&Post-Process", "Info"}));
   EXPECT_EQ(w->menus->commands->action("file.exit")->text(), "E&xit");
   EXPECT_EQ(w->menus->viewMenu->actions()[5]->menu(), w->menus->viewLoadsMenu);
-  EXPECT_EQ(w->selectTypeBox->count(), 4);
-  EXPECT_EQ(w->selectTypeBox->currentText(), "Single");
-  EXPECT_FALSE(w->legendPanel->isVisibleTo(w->views[0]));
-  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+  EXPECT_EQ(controls(*w).selectTypeBox->count(), 4);
+  EXPECT_EQ(controls(*w).selectTypeBox->currentText(), "Single");
+  EXPECT_FALSE(controls(*w).legendPanel->isVisibleTo(controls(*w).views[0]));
+  EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get()));
   EXPECT_EQ(status(), "Select Nodes for editing; ");
   // The check marks are those of the start-up, readable through the menus.
   EXPECT_TRUE(w->menus->commands->checked("select.nodes"));
@@ -74,7 +75,7 @@ TEST_F(Window, LoadStep) {
 // No field, label or button shows the name of a control as its text: the
 // "Distance =" field, for one, starts empty.
 TEST_F(Window, NoControlShowsItsNameAsText) {
-  EXPECT_TRUE(w->distanceField->text().isEmpty());
+  EXPECT_TRUE(controls(*w).distanceField->text().isEmpty());
   const QRegularExpression name("^(Command|Text|Option|Check|Combo|Label|List|Frame|Picture)[0-9]+$");
   auto check = [&](QWidget* top) {
     for (QWidget* c : top->findChildren<QWidget*>()) {
@@ -173,7 +174,7 @@ TEST_F(Window, ModesAndTheStatusLine) {
     const std::string idle = status();
     c.command(*w);
     EXPECT_EQ(status(), idle) << c.name;  // not shown before the next refresh
-    emit w->views[0]->mouseMoved(0, 0, 1, 1);
+    emit controls(*w).views[0]->mouseMoved(0, 0, 1, 1);
     EXPECT_EQ(status(), c.shown) << c.name;
   }
   // An add mode disables the menu groups and the Ready item returns.
@@ -183,19 +184,19 @@ TEST_F(Window, ModesAndTheStatusLine) {
   EXPECT_EQ(p->model.analysis.renumber, 1);
   EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
   EXPECT_FALSE(w->menus->commands->action("add.ready")->isVisible());  // hidden while the pop-up menus are on
-  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get()));
   w->menus->commands->invoke("add.ready");  // Add > "Ready"
   EXPECT_NE(p->input.mode, model::Mode::AddNodes);
   EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
-  emit w->views[0]->mouseMoved(0, 0, 1, 1);
+  emit controls(*w).views[0]->mouseMoved(0, 0, 1, 1);
   EXPECT_EQ(status(), "Select Nodes for editing; ");
   // The graphic input shows the Ready button; addready hides it.
   w->menus->commands->invoke("graphics.line");
-  EXPECT_TRUE(w->readyButton->isVisibleTo(w.get()));
+  EXPECT_TRUE(controls(*w).readyButton->isVisibleTo(w.get()));
   EXPECT_TRUE(w->menus->commands->checked("view.graphics"));
   EXPECT_FALSE(w->menus->fileMenu->menuAction()->isEnabled());
-  w->readyButton->click();
-  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+  controls(*w).readyButton->click();
+  EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get()));
   EXPECT_NE(p->input.mode, model::Mode::AddLines);
   EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled());
 }
@@ -217,7 +218,7 @@ TEST_F(Window, GraphicsItemsMakeTheEntityTheirCaptionNames) {
     w->menus->commands->invoke(c.item);
     const int before = p->model.graphiccount();
     for (const char* point : {"ax=0;0;0", "ax=2;0;0", "ax=1;1;0"}) {
-      w->commandField->setEditText(point);
+      controls(*w).commandField->setEditText(point);
       w->commandline->run();
     }
     ASSERT_EQ(p->model.graphiccount(), before + 1);
@@ -292,11 +293,11 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   w->resize(900, 600);
   w->layoutwindow();
   const double tw = w->twipsPerPixel();
-  EXPECT_NEAR(w->enterButton->x() * tw, 100, tw);
+  EXPECT_NEAR(controls(*w).enterButton->x() * tw, 100, tw);
   // The command line sits in the 1000 twips kept free below the views.
-  EXPECT_NEAR(w->enterButton->y() * tw, w->centralWidget()->height() * tw - 1000 / 2 + 100, 2 * tw);
-  EXPECT_GE(w->statusLabel->width(), w->commandField->width());
-  EXPECT_LE(w->commandField->x() + w->commandField->width(), w->centralWidget()->width() / 2 + 1);
+  EXPECT_NEAR(controls(*w).enterButton->y() * tw, w->centralWidget()->height() * tw - 1000 / 2 + 100, 2 * tw);
+  EXPECT_GE(controls(*w).statusLabel->width(), controls(*w).commandField->width());
+  EXPECT_LE(controls(*w).commandField->x() + controls(*w).commandField->width(), w->centralWidget()->width() / 2 + 1);
   // View 1 spans the drawing area: from `layoutleft` (the first toolbar
   // layout sets it to `layoutleftmin` while the side dock is hidden) to
   // `layoutleftmin` twips before the right edge.
@@ -304,17 +305,17 @@ TEST_F(Window, ResizeLaysOutTheBottomArea) {
   ASSERT_TRUE(w->dockmetrics);
   w->dockmetrics(metrics);
   EXPECT_EQ(metrics.layoutleft, 80);
-  EXPECT_NEAR(w->views[0]->x() * tw, 80, tw);
-  EXPECT_NEAR((w->centralWidget()->width() - w->views[0]->x() - w->views[0]->width()) * tw, 80, tw);
-  EXPECT_FALSE(w->views[1]->isVisibleTo(w.get()));
+  EXPECT_NEAR(controls(*w).views[0]->x() * tw, 80, tw);
+  EXPECT_NEAR((w->centralWidget()->width() - controls(*w).views[0]->x() - controls(*w).views[0]->width()) * tw, 80, tw);
+  EXPECT_FALSE(controls(*w).views[1]->isVisibleTo(w.get()));
   // The graphic input's "Ready" button covers none of the status panel's
   // and the command line's controls.
   w->menus->commands->invoke("graphics.line");
-  ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
+  ASSERT_TRUE(controls(*w).readyButton->isVisibleTo(w.get()));
   const auto place = [&](QWidget* c) { return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()); };
-  for (QWidget* c : std::initializer_list<QWidget*>{w->snap, w->statusLabel, w->enterButton, w->commandField,
-                                                    w->commandLineLabel})
-    EXPECT_FALSE(place(w->readyButton).intersects(place(c)))
+  for (QWidget* c : std::initializer_list<QWidget*>{controls(*w).snap, controls(*w).statusLabel, controls(*w).enterButton, controls(*w).commandField,
+                                                    controls(*w).commandLineLabel})
+    EXPECT_FALSE(place(controls(*w).readyButton).intersects(place(c)))
         << c->metaObject()->className() << " at " << place(c).x() << ", " << place(c).y();
   w->addready();
 }
@@ -335,7 +336,7 @@ TEST_F(Window, NewKeepsTheShownWindowAndItsCommandLineInside) {
     EXPECT_EQ(w->geometry(), shown) << when;
     EXPECT_TRUE(screen.contains(w->frameGeometry())) << when;
     const QRect area = w->centralWidget()->rect();
-    for (QWidget* c : std::initializer_list<QWidget*>{w->enterButton, w->commandLineLabel, w->commandField})
+    for (QWidget* c : std::initializer_list<QWidget*>{controls(*w).enterButton, controls(*w).commandLineLabel, controls(*w).commandField})
       EXPECT_TRUE(area.contains(QRect(c->mapTo(w->centralWidget(), QPoint(0, 0)), c->size())))
           << when << ": " << c->metaObject()->className() << " at y " << c->y() << " in an area "
           << area.height() << " high";
@@ -380,10 +381,10 @@ TEST_F(Window, TheStatusLineShowsTheLongestPromptsWhole) {
     w->addready();
     c.start();
     w->textcaption();
-    const QString text = w->statusLabel->text();
-    const int needed = QFontMetrics(w->statusLabel->font()).horizontalAdvance(text);
-    EXPECT_LE(needed, w->statusLabel->width()) << text.toStdString();
-    EXPECT_LE(w->statusLabel->x() + needed, w->statusPanel->width()) << text.toStdString();
+    const QString text = controls(*w).statusLabel->text();
+    const int needed = QFontMetrics(controls(*w).statusLabel->font()).horizontalAdvance(text);
+    EXPECT_LE(needed, controls(*w).statusLabel->width()) << text.toStdString();
+    EXPECT_LE(controls(*w).statusLabel->x() + needed, controls(*w).statusPanel->width()) << text.toStdString();
   }
   w->addready();
 }
@@ -393,9 +394,9 @@ TEST_F(Window, CoordinateFieldsShowTheStartOfTheirNumbers) {
   w->showNormal();
   w->resize(1000, 800);
   w->layoutwindow();
-  emit w->views[0]->mousePressed(1, 0, 1234.5, 876.5);
+  emit controls(*w).views[0]->mousePressed(1, 0, 1234.5, 876.5);
   bool longer = false;
-  for (QLineEdit* f : {w->xField, w->yField, w->zField}) {
+  for (QLineEdit* f : {controls(*w).xField, controls(*w).yField, controls(*w).zField}) {
     SCOPED_TRACE(f->text().toStdString());
     longer = longer || QFontMetrics(f->font()).horizontalAdvance(f->text()) > f->width();
     EXPECT_EQ(f->cursorPosition(), 0);
@@ -411,13 +412,13 @@ TEST_F(Window, ModelInfoLeavesTheModeShapeChooserAndTheLegendFree) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   w->layoutwindow();
-  w->legendPanel->show();
-  w->modeShapePanel->show();
-  w->modelInfoPanel->show();
+  controls(*w).legendPanel->show();
+  controls(*w).modeShapePanel->show();
+  controls(*w).modelInfoPanel->show();
   const auto place = [&](QWidget* c) { return QRect(c->mapTo(w->centralWidget(), QPoint(0, 0)), c->size()); };
-  EXPECT_FALSE(place(w->modelInfoPanel).intersects(place(w->modeShapePanel)));
-  EXPECT_FALSE(place(w->modelInfoPanel).intersects(place(w->legendPanel)));
-  EXPECT_TRUE(w->centralWidget()->rect().contains(place(w->modelInfoPanel)));
+  EXPECT_FALSE(place(controls(*w).modelInfoPanel).intersects(place(controls(*w).modeShapePanel)));
+  EXPECT_FALSE(place(controls(*w).modelInfoPanel).intersects(place(controls(*w).legendPanel)));
+  EXPECT_TRUE(w->centralWidget()->rect().contains(place(controls(*w).modelInfoPanel)));
 }
 
 // Closing the window by the user asks to save first; only a completed save
@@ -517,9 +518,9 @@ TEST_F(Window, SaveAndGetSettingsThroughTheFileMenu) {
   EXPECT_EQ(p->colors.colmesh, 255);
   EXPECT_FALSE(m.commands->checked("settings.scrollbars"));
   for (int v = 0; v < 4; ++v) {
-    EXPECT_TRUE(w->views[v]->isVisibleTo(w.get())) << v;  // four views laid out
-    EXPECT_FALSE(w->hscrollBar[v]->isVisibleTo(w->views[v])) << v;
-    EXPECT_FALSE(w->fitButton[v]->isVisibleTo(w->views[v])) << v;
+    EXPECT_TRUE(controls(*w).views[v]->isVisibleTo(w.get())) << v;  // four views laid out
+    EXPECT_FALSE(controls(*w).hscrollBar[v]->isVisibleTo(controls(*w).views[v])) << v;
+    EXPECT_FALSE(controls(*w).fitButton[v]->isVisibleTo(controls(*w).views[v])) << v;
   }
   EXPECT_EQ(w->windowTitle(), "Calvorn: None");
 
@@ -594,10 +595,10 @@ TEST_F(Window, PopupsRubberBandAndSelectionType) {
   w->show();
   p->input.mode = model::Mode::AddLines;
   w->onmousemove();
-  EXPECT_FALSE(w->selectTypeBox->isVisible());
+  EXPECT_FALSE(controls(*w).selectTypeBox->isVisible());
   w->addready();
   w->onmousemove();
-  EXPECT_TRUE(w->selectTypeBox->isVisible());
+  EXPECT_TRUE(controls(*w).selectTypeBox->isVisible());
 }
 
 // Every mode the shell starts can be left by Esc (in a view, in the command
@@ -623,7 +624,7 @@ TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
     EXPECT_TRUE(w->menus->fileMenu->menuAction()->isEnabled()) << how;
     EXPECT_TRUE(w->menus->analyseMenu->menuAction()->isEnabled()) << how;
     EXPECT_FALSE(w->menus->commands->action("add.ready")->isEnabled()) << how;
-    EXPECT_FALSE(w->readyButton->isVisibleTo(w.get())) << how;
+    EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get())) << how;
     EXPECT_EQ(status(), idle) << how;
   };
   w->menus->commands->setchecked("select.graphics", true);  // Graphics, as the graphic input leaves it
@@ -633,10 +634,10 @@ TEST_F(Window, EscAndThePopupStopLeaveEveryMode) {
     m.start();
     w->textcaption();
     ASSERT_NE(status(), idle);
-    QTest::keyClick(w->views[0], Qt::Key_Escape);
+    QTest::keyClick(controls(*w).views[0], Qt::Key_Escape);
     isidle("Esc in view 1");
     m.start();
-    QTest::keyClick(w->commandField, Qt::Key_Escape);
+    QTest::keyClick(controls(*w).commandField, Qt::Key_Escape);
     isidle("Esc in the command line");
     m.start();
     w->menus->commands->run("popup.stop");
@@ -652,7 +653,7 @@ TEST_F(Window, RightButtonShowsThePopupOrTheReadyButton) {
   w->viewinput->mousepress(1, 2, 1, 1);
   EXPECT_TRUE(w->menus->addPopup->isVisible());
   w->menus->addPopup->hide();
-  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get()));
 
   // A selection outside an add mode: the edit pop-up.
   w->menus->commands->run("popup.stop");
@@ -664,10 +665,10 @@ TEST_F(Window, RightButtonShowsThePopupOrTheReadyButton) {
 
   p->options.popupon = false;
   w->menus->commands->invoke("add.freenode");
-  ASSERT_TRUE(w->readyButton->isVisibleTo(w.get()));
-  w->readyButton->click();
+  ASSERT_TRUE(controls(*w).readyButton->isVisibleTo(w.get()));
+  controls(*w).readyButton->click();
   EXPECT_NE(p->input.mode, model::Mode::AddNodes);
-  EXPECT_FALSE(w->readyButton->isVisibleTo(w.get()));
+  EXPECT_FALSE(controls(*w).readyButton->isVisibleTo(w.get()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "exchange/dxfinterface.h"
 #include "model/filecommands.h"
+#include "support/controls.h"
 #include "views/viewstate.h"
 #include "support.h"
 
@@ -168,12 +169,12 @@ TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
 TEST_F(Menu, TheDescriptionPanelIsSavedWithTheModel) {
   copyset(example("portal"), work / "frame");
   ASSERT_TRUE(files().openmodel((work / "frame").string()));
-  EXPECT_EQ(w->modelInfoText->toPlainText().toStdString(), m().description);
+  EXPECT_EQ(controls(*w).modelInfoText->toPlainText().toStdString(), m().description);
   // Untouched, the text of the file is written back as it was read.
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
   EXPECT_EQ(slurp(work / "frame.txt"), slurp(example("portal.txt")));
   // Typed by the user, it is what the file holds next.
-  QTextCursor typing = w->modelInfoText->textCursor();
+  QTextCursor typing = controls(*w).modelInfoText->textCursor();
   typing.select(QTextCursor::Document);
   typing.insertText("Two bays");
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
@@ -195,18 +196,18 @@ TEST_F(Menu, ADescriptionWithAVeryLongLineOpensAtOnce) {
   writefile(work / "long.txt", "Cantilever\r\n" + line + "\r\n");
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(files().openmodel((work / "long").string()));
-  w->modelInfoText->document()->size();  // the layout of what is shown
+  controls(*w).modelInfoText->document()->size();  // the layout of what is shown
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  const std::string shown = w->modelInfoText->toPlainText().toStdString();
+  const std::string shown = controls(*w).modelInfoText->toPlainText().toStdString();
   EXPECT_EQ(shown.substr(0, 10), "Cantilever");
   EXPECT_LT(shown.size(), 10000u);
-  EXPECT_TRUE(w->modelInfoText->isReadOnly());
+  EXPECT_TRUE(controls(*w).modelInfoText->isReadOnly());
   ASSERT_EQ(files().savecurrent(), SaveResult::Saved);
   EXPECT_EQ(slurp(work / "long.txt"), "Cantilever\r\n" + line + "\r\n");
   // The next model's description is shown whole and can be typed into.
   copyset(example("portal"), work / "frame");
   ASSERT_TRUE(files().openmodel((work / "frame").string()));
-  EXPECT_FALSE(w->modelInfoText->isReadOnly());
+  EXPECT_FALSE(controls(*w).modelInfoText->isReadOnly());
 }
 
 TEST(DescriptionShown, LongLinesAreCutAtTheirStart) {
@@ -321,19 +322,19 @@ TEST_F(Menu, NewAskedNoStartsOver) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   p->options.unitlength = 7;
   w->menus->commands->invoke("settings.scrollbars");  // Scrollbars off
-  ASSERT_FALSE(w->hscrollBar[0]->isVisibleTo(w->views[0]));
+  ASSERT_FALSE(controls(*w).hscrollBar[0]->isVisibleTo(controls(*w).views[0]));
   qs.replies = {pui::Answer::No};
   w->menus->commands->invoke("file.new");
   EXPECT_EQ(m().modelbase, "None");
   // Scrollbars checked again, and the scroll bars shown as the mark says.
   EXPECT_TRUE(w->menus->commands->checked("settings.scrollbars"));
-  EXPECT_TRUE(w->hscrollBar[0]->isVisibleTo(w->views[0]));
-  EXPECT_TRUE(w->fitButton[0]->isVisibleTo(w->views[0]));
+  EXPECT_TRUE(controls(*w).hscrollBar[0]->isVisibleTo(controls(*w).views[0]));
+  EXPECT_TRUE(controls(*w).fitButton[0]->isVisibleTo(controls(*w).views[0]));
   EXPECT_EQ(caption(), "Calvorn: None");
   EXPECT_EQ(m().nodecount(), 0);
   EXPECT_EQ(m().groupname[1], "GR 1");
   EXPECT_EQ(p->options.unitlength, 0.5);
-  EXPECT_EQ(w->modelInfoText->toPlainText(), "No Info");
+  EXPECT_EQ(controls(*w).modelInfoText->toPlainText(), "No Info");
   // Cancel keeps everything.
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   qs.replies = {pui::Answer::Cancel};
@@ -450,7 +451,7 @@ TEST_F(Menu, SettingsMenu) {
   const bool bars = s.checked("settings.scrollbars");
   s.invoke("settings.scrollbars");
   EXPECT_NE(s.checked("settings.scrollbars"), bars);
-  EXPECT_EQ(w->hscrollBar[1]->isVisibleTo(w->views[1]), !bars);
+  EXPECT_EQ(controls(*w).hscrollBar[1]->isVisibleTo(controls(*w).views[1]), !bars);
   for (const char* id : {"settings.globalaxis", "settings.localaxis", "settings.endreleases"}) {
     const bool was = s.checked(id);
     s.invoke(id);

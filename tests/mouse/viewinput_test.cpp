@@ -19,6 +19,7 @@
 #include "shell/main.h"
 #include "shell/menus.h"
 #include "shell/viewinput.h"
+#include "support/controls.h"
 #include "support/mainwindow.h"
 #include "views/viewwidgets.h"
 
@@ -49,7 +50,7 @@ class ViewInputTest : public MainWindowTest {
     in->placenodes = [this] { ++dialogs; };
     w->commandline->modifycommand = [this](const std::string& t) { commands.push_back(t); };
   }
-  pui::ViewBox* view(int v) { return w->views[v - 1]; }
+  pui::ViewBox* view(int v) { return controls(*w).views[v - 1]; }
   void move(int v, Qt::MouseButtons held, QPoint at = {30, 30}) {
     QMouseEvent ev(QEvent::MouseMove, at, view(v)->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
     QApplication::sendEvent(view(v), &ev);
@@ -68,13 +69,13 @@ class ViewInputTest : public MainWindowTest {
 TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopUpOpens) {
   model::InputState& s = w->doc.input;
   w->doc.options.popupon = true;
-  w->xField->setText("before");
+  controls(*w).xField->setText("before");
   QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
   EXPECT_EQ(popups, 1);
   EXPECT_TRUE(presses.empty());
   EXPECT_EQ(w->doc.viewsets.activeview, 1);
   EXPECT_EQ(in->mousebutton, 0);
-  EXPECT_EQ(w->xField->text(), "before");
+  EXPECT_EQ(controls(*w).xField->text(), "before");
 
   w->doc.options.popupon = false;
   QTest::mousePress(view(3), Qt::RightButton, {}, {40, 20});
@@ -83,8 +84,8 @@ TEST_F(ViewInputTest, PressesRecordTheButtonAndTheViewAndShowThePointUnlessAPopU
   EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{3, 2}, {2, 4}, {1, 1}}));
   EXPECT_EQ(w->doc.viewsets.activeview, 1);
   EXPECT_EQ(in->mousebutton, 1);
-  EXPECT_EQ(w->xField->text().toStdString(), pio::fieldDouble(s.refx));
-  EXPECT_EQ(w->zField->text().toStdString(), pio::fieldDouble(s.refz));
+  EXPECT_EQ(controls(*w).xField->text().toStdString(), pio::fieldDouble(s.refx));
+  EXPECT_EQ(controls(*w).zField->text().toStdString(), pio::fieldDouble(s.refz));
 }
 
 TEST_F(ViewInputTest, MovesDragInTheViewUnderTheMouseAndDoubleClicksOpenAPickedGraphic) {
@@ -128,7 +129,7 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
   // Nothing selected: the finishing step of the move twice.
   EXPECT_EQ(startmoves, (std::vector<bool>{true, true}));
   EXPECT_NE(s.mode, model::Mode::Move);
-  EXPECT_EQ(w->statusLabel->text().toStdString(), "Select Nodes for editing; ");
+  EXPECT_EQ(controls(*w).statusLabel->text().toStdString(), "Select Nodes for editing; ");
 
   // With a selection: ended, then a move asked for and ended again by addready.
   startmoves.clear();
@@ -142,10 +143,10 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
   // rest is left alone.
   startmoves.clear();
   s.mode = model::Mode::Mesh;
-  w->statusLabel->setText("mesh");
+  controls(*w).statusLabel->setText("mesh");
   QTest::keyClick(view(1), Qt::Key_Escape);
   EXPECT_TRUE(startmoves.empty());
-  EXPECT_EQ(w->statusLabel->text(), "mesh");
+  EXPECT_EQ(controls(*w).statusLabel->text(), "mesh");
   model::leave(s, model::Mode::Mesh);
 
   // Enter is the right button even with the pop-ups on.
@@ -175,9 +176,9 @@ TEST_F(ViewInputTest, EscEndsTheRunningCommandEnterIsTheRightButtonSpaceSwitches
 }
 
 TEST_F(ViewInputTest, CommandLineRunsOnEnterKeepsEveryEntryAndPassesEsc) {
-  QComboBox* field = w->commandField;
+  QComboBox* field = controls(*w).commandField;
   QTest::keyClicks(field->lineEdit(), "rz=90");
-  EXPECT_EQ(w->statusLabel->text(), "Enter Command or type help");
+  EXPECT_EQ(controls(*w).statusLabel->text(), "Enter Command or type help");
   QTest::keyClick(field->lineEdit(), Qt::Key_Return);
   // The command leaves the field: what is typed next is a command of its
   // own, not joined to the one before.
@@ -187,7 +188,7 @@ TEST_F(ViewInputTest, CommandLineRunsOnEnterKeepsEveryEntryAndPassesEsc) {
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
   }
   QTest::keyClicks(field->lineEdit(), "dx=1");
-  QTest::mouseClick(w->enterButton, Qt::LeftButton);
+  QTest::mouseClick(controls(*w).enterButton, Qt::LeftButton);
   EXPECT_EQ(commands, (std::vector<std::string>{"rz=90", "rz=90", "rz=90", "dx=1"}));
   EXPECT_EQ(w->commandline->history(), (QStringList{"rz=90", "rz=90", "rz=90", "dx=1"}));
   EXPECT_EQ(field->currentText(), "");
@@ -201,8 +202,8 @@ TEST_F(ViewInputTest, CommandLineRunsOnEnterKeepsEveryEntryAndPassesEsc) {
   QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
   EXPECT_EQ(presses.size(), 1u);
   // So do the coordinate fields and the selection-type box, once each.
-  QTest::keyClick(w->xField, Qt::Key_Escape);
-  QTest::keyClick(w->selectTypeBox, Qt::Key_Escape);
+  QTest::keyClick(controls(*w).xField, Qt::Key_Escape);
+  QTest::keyClick(controls(*w).selectTypeBox, Qt::Key_Escape);
   EXPECT_EQ(presses.size(), 3u);
 }
 

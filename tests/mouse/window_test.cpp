@@ -15,6 +15,7 @@
 #include "editing/dispatch.h"
 #include "geometry/mesher2dwindow.h"
 #include "post/soptions.h"
+#include "support/controls.h"
 #include "views/viewcontrol.h"
 
 #include "shell/commands.h"
@@ -39,11 +40,11 @@ TEST_F(MouseWindowTest, AClickZoomPressZoomsAndSelectsNothing) {
   model::InputState& s = w->doc.input;
   const float before = views::camera(*w->viewstate, 1).viewzoom;
   s.cmdactive = true;
-  QTest::mousePress(w->views[0], Qt::LeftButton, {}, {200, 200});
+  QTest::mousePress(controls(*w).views[0], Qt::LeftButton, {}, {200, 200});
   EXPECT_FLOAT_EQ(views::camera(*w->viewstate, 1).viewzoom, before * 1.5f);
   EXPECT_EQ(editing::nodecount(w->doc.selection), 0);
   s.cmdactive = false;
-  QTest::mousePress(w->views[0], Qt::LeftButton, {}, {200, 200});
+  QTest::mousePress(controls(*w).views[0], Qt::LeftButton, {}, {200, 200});
   EXPECT_EQ(editing::nodecount(w->doc.selection), 1);
 }
 
@@ -55,12 +56,12 @@ TEST_F(MouseWindowTest, MoveCutsAndPastesTheSelectedElementsThenAsksForTheRefere
   shell::MainMenus& menus = *w->menus;
   menus.commands->setchecked("select.nodes", false);
   menus.commands->setchecked("select.elements", true);
-  w->selectTypeBox->setEditText("Group");
+  controls(*w).selectTypeBox->setEditText("Group");
   const int nodes = w->doc.model.nodecount();
   editing::appendelem(w->doc.selection, 1);
   const int corners = w->doc.model.typenodes(w->doc.model.elements(1, 0));
   menus.commands->invoke("popup.move");
-  EXPECT_EQ(w->selectTypeBox->currentText(), "Single");
+  EXPECT_EQ(controls(*w).selectTypeBox->currentText(), "Single");
   EXPECT_EQ(w->doc.input.mode, model::Mode::MoveReference);
   // The element moves on nodes of its own: the pasted ones, after every
   // node it shared.
@@ -85,7 +86,7 @@ TEST_F(MouseWindowTest, EscWhilePickingTheNodesOfAnElementBringsBackItsDialog) {
   dialog->addButton->click();  // hides the dialog while the nodes are picked
   ASSERT_EQ(w->doc.input.mode, model::Mode::AddElement);
   ASSERT_FALSE(dialog->isVisible());
-  QTest::keyClick(w->views[0], Qt::Key_Escape);
+  QTest::keyClick(controls(*w).views[0], Qt::Key_Escape);
   EXPECT_TRUE(dialog->isVisible()) << "the dialog is the way out of the mode";
   dialog->readyButton->click();
   EXPECT_NE(w->doc.input.mode, model::Mode::AddElement);
@@ -224,8 +225,8 @@ int changedpixels(const QImage& a, const QImage& b) {
 TEST_F(MouseWindowTest, AWindowSelectionLeavesThePictureWhole) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  w->selectTypeBox->setEditText("Window");
-  pui::ViewBox* box = w->views[0];
+  controls(*w).selectTypeBox->setEditText("Window");
+  pui::ViewBox* box = controls(*w).views[0];
   const double k = box->pixelsPerCm();
   const QImage before = box->surface().image().copy();
   emit box->mousePressed(1, 0, 5 / k, 5 / k);
@@ -249,7 +250,7 @@ TEST_F(MouseWindowTest, AWindowSelectionLeavesThePictureWhole) {
 TEST_F(MouseWindowTest, AMoveLeavesTheViewAsARedrawDrawsIt) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  pui::ViewBox* box = w->views[0];
+  pui::ViewBox* box = controls(*w).views[0];
   views::ViewState& vs = *w->viewstate;
   const double k = box->pixelsPerCm();
   auto screenof = [&](int n) {

@@ -4,6 +4,7 @@
 
 #include "qaui/fixture.h"
 #include "platform/ui/waitcursor.h"
+#include "support/controls.h"
 #include "views/viewwidgets.h"
 
 namespace qaui {
@@ -19,8 +20,8 @@ TEST_F(Walk, ModeShapeShownAgainAfterAnalysis) {
   ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
   w->viewwidgets->autozoom(1);
   post("post.modeshape");
-  ASSERT_TRUE(w->modeShapePanel->isVisibleTo(w.get()));
-  w->modeNumberField->setText("2");
+  ASSERT_TRUE(controls(*w).modeShapePanel->isVisibleTo(w.get()));
+  controls(*w).modeNumberField->setText("2");
   const float tip[3] = {p->model.nodes(1, 5, 0), p->model.nodes(1, 5, 1), p->model.nodes(1, 5, 2)};
   ASSERT_GT(std::hypot(tip[1], tip[2]), 0.1f);
   const QImage shown = view1();
@@ -94,8 +95,8 @@ TEST_F(Walk, DeformedShapeOfTheModelOpened) {
   // Not analysed yet: no message box, a line in the status line naming the
   // file, and the mark goes off.
   ASSERT_EQ(q.asked.size(), 1u) << asked();
-  EXPECT_TRUE(w->statusLabel->text().contains(" portal.RVP was not found."))
-      << w->statusLabel->text().toStdString();
+  EXPECT_TRUE(controls(*w).statusLabel->text().contains(" portal.RVP was not found."))
+      << controls(*w).statusLabel->text().toStdString();
   EXPECT_FALSE(checked("post.deformed"));
 
   analyse();
@@ -127,14 +128,14 @@ namespace {
 // information panel stays closed when the user closed it (it would cover
 // the results in view 1 after every analysis), and open when it was open.
 TEST_F(Walk, InformationPanelAsLeftAfterAnalysis) {
-  p->model.hooks.showdescription = [this] { w->modelInfoPanel->show(); };
+  p->model.hooks.showdescription = [this] { controls(*w).modelInfoPanel->show(); };
   openexample("cantilever");
-  ASSERT_FALSE(w->modelInfoPanel->isHidden());  // the model has a description
+  ASSERT_FALSE(controls(*w).modelInfoPanel->isHidden());  // the model has a description
   for (const bool open : {false, true}) {
-    w->modelInfoPanel->setVisible(open);
+    controls(*w).modelInfoPanel->setVisible(open);
     analyse();
     ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
-    EXPECT_EQ(!w->modelInfoPanel->isHidden(), open);
+    EXPECT_EQ(!controls(*w).modelInfoPanel->isHidden(), open);
   }
   EXPECT_TRUE(q.asked.empty()) << asked();
 }
@@ -163,7 +164,7 @@ TEST_F(Walk, LegendNumbersOnlyOfResultsShown) {
   openexample("portal");
   analyse();
   post("post.contour");
-  ASSERT_FALSE(w->legendPanel->isHidden());
+  ASSERT_FALSE(controls(*w).legendPanel->isHidden());
   EXPECT_EQ(numbers(), "") << "beams only";
   post("post.contour");
   post("post.elemstress");
@@ -227,7 +228,7 @@ TEST_F(Walk, NodalForcesOfTheCombinationShown) {
   EXPECT_EQ(support(), dead);
 
   post("post.contour");  // the chooser is in the legend panel
-  auto* combo = w->legendPanel->findChild<QComboBox*>();
+  auto* combo = controls(*w).legendPanel->findChild<QComboBox*>();
   ASSERT_EQ(combo->count(), 3);
   emit combo->activated(2);  // Dead + Wind
   EXPECT_NE(support(), dead);

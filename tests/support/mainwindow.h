@@ -11,6 +11,7 @@
 #include "platform/ui/viewbox.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
+#include "support/controls.h"
 #include "support/programfolder.h"
 
 template <class Folder>
@@ -25,7 +26,7 @@ class MainWindowOn : public Folder {
     w = calvorn::mainwindow(*p, &parts);
     return w->start();
   }
-  QImage view1() { return w->view1()->surface().image(); }
+  QImage view1() { return controls(*w).view1()->surface().image(); }
   // The example's file set copied into the models folder and opened (for a
   // folder with a models folder).
   void openexample(const char* name) {

@@ -1,0 +1,63 @@
+# The include cases of the Layers tests in one build of the tree: every
+# probe target (PROBES, comma-separated) is built, carrying on past
+# failures, and each case is judged by its own compile. A case that must
+# stop (OUTCOME_<probe> "stops") fails to compile at the include of its
+# header (HEADER_<probe>) for want of the file; one that must build
+# compiles.
+string(REPLACE "," ";" probes "${PROBES}")
+set(targets)
+foreach(probe IN LISTS probes)
+  list(APPEND targets probe_${probe})
+endforeach()
+if(GENERATOR MATCHES "Ninja")
+  set(keepgoing -k 0)
+else()
+  set(keepgoing -k)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${targets} -- ${keepgoing}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+
+# The output of each failed compile: from the line that names its object
+# up to the next such line.
+string(REPLACE ";" "\\;" escaped "${out}")
+string(REPLACE "\n" ";" lines "${escaped}")
+set(failed "")
+foreach(probe IN LISTS probes)
+  set(said_${probe} "")
+endforeach()
+set(current "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^FAILED: " OR line MATCHES "^make.*Error" OR line MATCHES "^\\[[0-9/]+\\] ")
+    set(current "")
+    foreach(probe IN LISTS probes)
+      if(line MATCHES "^FAILED: .*probe_${probe}\\.dir" OR line MATCHES "probe_${probe}\\.dir.*Error")
+        set(current ${probe})
+      endif()
+    endforeach()
+  endif()
+  if(current)
+    string(APPEND said_${current} "${line}\n")
+  endif()
+endforeach()
+
+foreach(probe IN LISTS probes)
+  set(header ${HEADER_${probe}})
+  string(REPLACE "." "\\." pattern "${header}")
+  if(OUTCOME_${probe} STREQUAL "stops")
+    if(NOT said_${probe} MATCHES "${pattern}: No such file or directory|'${pattern}' file not found")
+      string(APPEND failed "${probe}: the include of ${header} did not stop the compile for want of the file\n${said_${probe}}\n")
+    else()
+      message("${probe}: stops at ${header}, as it must")
+    endif()
+  else()
+    if(NOT said_${probe} STREQUAL "")
+      string(APPEND failed "${probe}: including ${header} must build:\n${said_${probe}}\n")
+    else()
+      message("${probe}: builds, as it must")
+    endif()
+  endif()
+endforeach()
+if(failed)
+  message("${out}")
+  message(FATAL_ERROR "${failed}")
+endif()

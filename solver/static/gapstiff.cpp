@@ -129,13 +129,13 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
       }
     };
     // Only the gap records count here; the others are read past.
-    const auto record = [&](ElementWork& ew) {
-      const int i = ew.icounter;
+    const auto record = [&] {
+      const int i = w->icounter;
       double state = 1.0;
-      const ElementType& type = elementtype(ew.eltype);
+      const ElementType& type = elementtype(w->eltype);
       if (type.line == LinePart::Gap) {
         ++pass.gaps;
-        const bool closed = gaprecord(rs, ew, lastdisp, gapload);
+        const bool closed = gaprecord(rs, *w, lastdisp, gapload);
         state = closed ? 1.0 : 0.0;
         if (closed) ++pass.closed;
         if (rs.iter != 0 && rs.elemstate[i] != state) ++pass.changed;
@@ -146,7 +146,7 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
       }
       rs.elemstate[i] = state;
     };
-    elementloop(*w, dat, nelemrec, gapline::kTypeCode, recordlabel, progress, record);
+    elementloop(*w, *w, dat, nelemrec, gapline::kTypeCode, recordlabel, progress, record);
     label = gapline::kEnd;
     st.step("Saving Matrix");
     return pass;

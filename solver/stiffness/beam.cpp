@@ -49,7 +49,7 @@ void beambending(ElementWork& w, int plane) {
       }
     }
   }
-  assemblelinepart(w);
+  assemblelinepart(w, w, w);
 }
 
 void beamtorsion(ElementWork& w) {
@@ -63,7 +63,7 @@ void beamtorsion(ElementWork& w) {
   w.tmat(1, 3) = w.tmat(3, 1) = -k;
   cleardirs(w);
   for (int i = 0; i < 3; ++i) w.dmat(4 + i, 1) = w.linerec[1 + i];
-  assemblelinepart(w);
+  assemblelinepart(w, w, w);
 }
 }  // namespace
 
@@ -112,7 +112,7 @@ void tensionbar(ElementWork& w) {
   w.dmat(1, 2) = bx;
   w.dmat(2, 2) = by;
   w.dmat(3, 2) = 0.0;
-  assemblelinepart(w);
+  assemblelinepart(w, w, w);
   axialpart(w);
 }
 

@@ -38,52 +38,52 @@ void ElementWork::start(int anatype_, int ndof_, const GeomHeader& header, spars
 
 void ElementOutput::clearoutput() { *this = ElementOutput{}; }
 
-void ElementScratch::clearscratch() { *this = ElementScratch{}; }
+void ElementValues::clearvalues() { *this = ElementValues{}; }
 
 void ElementWork::clearwork() {
   clearoutput();
-  clearscratch();
+  clearvalues();
   gaptext.clear();
   ngaprecords = 0;
 }
 
-void ElementWork::fail(int code, const std::string& what) const {
+std::string ErrorContext::record() const { return "element record " + std::to_string(icounter); }
+
+void ErrorContext::fail(int code, const std::string& what) const {
   throw StageError(code, stmt, what);
 }
 
-void ElementWork::stop(int code, std::initializer_list<std::string> messages) const {
+void ErrorContext::stop(int code, std::initializer_list<std::string> messages) const {
   throw StageError(code, stmt, messages.size() ? *messages.begin() : std::string("stopped"),
                    std::vector<std::string>(messages));
 }
 
-void elemprops(ElementWork& w) {
-  w.stmt = kLabelProps;
-  if (w.elgroup == w.lastgroup) return;
-  const int ng = w.groups ? w.groups->ngroups : 0;
-  if (w.elgroup < 0 || w.elgroup > ng)
-    w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
-                                  " refers to group " + std::to_string(w.elgroup) +
-                                  ", which is not defined");
-  for (int k = 1; k <= 12; ++k) w.elprop[k] = w.groups->groupprop(w.elgroup, k);
-  w.lastgroup = w.elgroup;
+void elemprops(ElementValues& v, int group, const GroupTable* groups, ErrorContext& at) {
+  at.stmt = kLabelProps;
+  if (group == v.lastgroup) return;
+  const int ng = groups ? groups->ngroups : 0;
+  if (group < 0 || group > ng)
+    at.fail(err::kSubscript, at.record() + " refers to group " + std::to_string(group) + ", which is not defined");
+  for (int k = 1; k <= 12; ++k) v.elprop[k] = groups->groupprop(group, k);
+  v.lastgroup = group;
 }
 
 // A spring takes its stiffness from its group's matrix; every other element
 // of the model needs a positive modulus and a positive area or thickness in
 // its group, else it would be solved as a structure that cannot exist.
-void checkgroupprops(ElementWork& w) {
-  w.stmt = kLabelProps;
-  if (elementtype(w.eltype).groupmatrix() || !w.groups) return;
-  const int g = w.rec.group;
-  if (g < 0 || g > w.groups->ngroups) return;  // elemprops names it
-  auto refuse = [&](const char* what, double v) {
+void checkgroupprops(const ElementValues& v, const GroupTable* groups, ErrorContext& at) {
+  at.stmt = kLabelProps;
+  if (elementtype(v.eltype).groupmatrix() || !groups) return;
+  const int g = v.rec.group;
+  if (g < 0 || g > groups->ngroups) return;  // elemprops names it
+  auto refuse = [&](const char* what, double value) {
     std::ostringstream text;
-    text << "group " << g << ": " << what << " " << v << " is not positive (element record " << w.icounter << ")";
-    w.fail(err::kSubscript, text.str());
+    text << "group " << g << ": " << what << " " << value << " is not positive (" << at.record() << ")";
+    at.fail(err::kSubscript, text.str());
   };
-  const double e = w.groups->groupprop(g, 1), a = w.groups->groupprop(g, 4);
+  const double e = groups->groupprop(g, 1), a = groups->groupprop(g, 4);
   if (!(e > 0)) refuse("Young's modulus", e);
-  if (!(a > 0)) refuse(w.rec.nodecount == 2 ? "area" : "thickness", a);
+  if (!(a > 0)) refuse(v.rec.nodecount == 2 ? "area" : "thickness", a);
 }
 
 void cleardirs(ElementOutput& w) {
@@ -110,21 +110,18 @@ void localtoglobal(ElementOutput& w, int ndof) {
   }
 }
 
-void elemfreedoms(ElementWork& w) {
-  w.stmt = kLabelFreedoms;
+void elemfreedoms(ElementOutput& w, const ElementConnections& c, ErrorContext& at) {
+  at.stmt = kLabelFreedoms;
   for (int a = 0; a < w.nelnodes; ++a) {
     const int node = w.elnode[a + 1];
-    if (node < 1 || node > w.nnodes)
-      w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
-                                    " refers to node " + std::to_string(node) +
-                                    ", which is not in the model");
-    for (int d = 1; d <= w.ndof; ++d) w.eleq[a * w.ndof + d] = (node - 1) * w.ndof + d;
+    if (node < 1 || node > c.nnodes)
+      at.fail(err::kSubscript, at.record() + " refers to node " + std::to_string(node) + ", which is not in the model");
+    for (int d = 1; d <= c.ndof; ++d) w.eleq[a * c.ndof + d] = (node - 1) * c.ndof + d;
   }
 }
 
-void assemble(ElementWork& w) {
-  w.stmt = kLabelAssemble;
-  sparse::SparseMatrix& k = *w.kmatrix;
+void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at) {
+  at.stmt = kLabelAssemble;
   const int last = k.n;
   // The coupling found last for each element freedom c: its matrix column
   // and position. The next freedom of the same node is usually the next
@@ -137,29 +134,24 @@ void assemble(ElementWork& w) {
       const double v = w.ke(r, c);
       const int ec = w.eleq[c];
       if (er < 1 || ec < 1 || er > last || ec > last)
-        w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
-                                      " couples equations outside the model");
-      if (!std::isfinite(v))
-        w.fail(err::kOverflow, "element record " + std::to_string(w.icounter) +
-                                     " gives a stiffness that is not a finite number");
+        at.fail(err::kSubscript, at.record() + " couples equations outside the model");
+      if (!std::isfinite(v)) at.fail(err::kOverflow, at.record() + " gives a stiffness that is not a finite number");
       const int row = std::min(er, ec), column = std::max(er, ec);
       long long p = lastpos[c] + 1;
       if (lastcolumn[c] != column || p >= k.colptr[column] || k.rowind[p] != row - 1) p = k.find(er, ec);
       lastcolumn[c] = column;
       lastpos[c] = p;
-      if (p < 0)
-        w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
-                                      " couples nodes that the stiffness matrix does not join");
+      if (p < 0) at.fail(err::kSubscript, at.record() + " couples nodes that the stiffness matrix does not join");
       k.values[static_cast<std::size_t>(p)] += v;
     }
   }
 }
 
-void assemblelocal(ElementWork& w) {
-  localtoglobal(w, w.ndof);
-  elemfreedoms(w);
-  w.neldof = w.nelnodes * w.ndof;
-  assemble(w);
+void assemblelocal(ElementOutput& w, const ElementConnections& c, ErrorContext& at) {
+  localtoglobal(w, c.ndof);
+  elemfreedoms(w, c, at);
+  w.neldof = w.nelnodes * c.ndof;
+  assemble(w, *c.kmatrix, at);
 }
 
 void mirrormatrix(ElementOutput& w) {
@@ -199,25 +191,24 @@ FamilyRoutine familyroutine(const ElementType& t) { return kFamilyRoutines[famil
 
 int recordlabel(int type) { return familyroutine(elementtype(type)).label; }
 
-void elementrecord(ElementWork& w, pio::FieldReader& dat, int typelabel, int (*recordlabel)(int),
-                   const std::function<void(ElementWork&)>& record) {
-  w.stmt = typelabel;
-  const int type = reading(w.stmt, [&] { return dat.readInt(); });
-  w.eltype = type;
-  w.stmt = recordlabel(type);
-  if (!reading(w.stmt, [&] { return readgeomfields(dat, type, w.rec); }))
-    w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
-                                  " has the unknown type code " + std::to_string(type));
-  record(w);
+void elementrecord(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, int typelabel,
+                   int (*recordlabel)(int), const std::function<void()>& record) {
+  at.stmt = typelabel;
+  const int type = reading(at.stmt, [&] { return dat.readInt(); });
+  v.eltype = type;
+  at.stmt = recordlabel(type);
+  if (!reading(at.stmt, [&] { return readgeomfields(dat, type, v.rec); }))
+    at.fail(err::kSubscript, at.record() + " has the unknown type code " + std::to_string(type));
+  record();
 }
 
-void elementloop(ElementWork& w, pio::FieldReader& dat, int nelemrec, int typelabel,
+void elementloop(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, int nelemrec, int typelabel,
                  int (*recordlabel)(int), const std::function<void(int)>& progress,
-                 const std::function<void(ElementWork&)>& record) {
+                 const std::function<void()>& record) {
   for (int i = 1; i <= nelemrec; ++i) {
-    w.icounter = i;
+    at.icounter = i;
     progress(i);
-    elementrecord(w, dat, typelabel, recordlabel, record);
+    elementrecord(v, at, dat, typelabel, recordlabel, record);
   }
 }
 
@@ -226,8 +217,7 @@ void dispatchElement(ElementWork& w) {
   cleardirs(w);
   const FamilyRoutine f = familyroutine(elementtype(w.eltype));
   if (f.routine == nullptr)
-    w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) + " has the unknown type code " +
-                                std::to_string(w.eltype));
+    w.fail(err::kSubscript, w.record() + " has the unknown type code " + std::to_string(w.eltype));
   f.routine(w);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 // Working state of the stiffness stage shared by every element routine, the
-// shared element steps and the dispatch by element type: the element's
-// output (copy data), its scratch, and the connections of the loop.
+// shared element steps and the dispatch by element type, in four parts:
+// the element at hand (its record, its group's properties and the values
+// derived from them), the element's output (copy data), the connections of
+// the loop, and where the stage is for the error display. A routine takes
+// the parts it uses; an element routine, which uses them all, takes the
+// whole ElementWork and hands on each part a step asks for as itself
+// (assemblelocal(w, w, w): its output, its connections, its error context).
 //
 // An element routine has one shape: set nelnodes and nlocdof; take its
 // values from its geometry record (w.rec); elemprops; build the
@@ -70,9 +75,12 @@ struct ElementOutput {
   void clearoutput();
 };
 
-// The per-element scratch of the element routines: the values of the
-// current record and of its group, and the work values of a routine.
-struct ElementScratch {
+// The element at hand: its record as the geometry file holds it, its type
+// code, the properties of its group and the values the element routines
+// derive from them.
+struct ElementValues {
+  int eltype = 0;                   // type code of the current record
+  GeomRecord rec;                   // the current record, as the geometry file holds it
   std::array<double, 13> elprop{};  // properties 1 .. 12 of the group
   int lastgroup = 0;                // group held in elprop (0 at the start)
   std::array<double, 5> linerec{};    // cx, cy, cz, L
@@ -85,13 +93,18 @@ struct ElementScratch {
   double poisson = 0.0;
   double memrig = 0.0;
   double shearmod = 0.0;             // G of the torsion part
-  void clearscratch();
+  void clearvalues();
 };
 
-// What the element loop is connected to for the whole stage: the matrix it
-// adds to, the groups, the reporter, the folders, and what it collects
-// over the records.
+// What the element loop is connected to for the whole stage: the model-wide
+// values, the matrix it adds to, the groups, the reporter, the folders,
+// and what it collects over the records.
 struct ElementConnections {
+  int anatype = 0;   // analysis type 0 .. 3
+  int ndof = 0;      // freedoms per node: 3, 2, 3, 6 for analysis types 0 .. 3
+  int nnodes = 0;
+  int halfband = 0;
+  int nelemrec = 0;
   sparse::SparseMatrix* kmatrix = nullptr;  // the pattern of every element, values added
   const GroupTable* groups = nullptr;
   StageReporter* reporter = nullptr;
@@ -111,28 +124,14 @@ struct ElementConnections {
   double thinworst = 0.0;
 };
 
-struct ElementWork : ElementOutput, ElementScratch, ElementConnections {
-  // ---- model-wide values of the stage --------------------------------------
-  int anatype = 0;   // analysis type 0 .. 3
-  int ndof = 0;      // freedoms per node: 3, 2, 3, 6 for analysis types 0 .. 3
-  int nnodes = 0;
-  int halfband = 0;
-  int nelemrec = 0;
-  int eltype = 0;    // type code of the current record
+// Where the stage is, for the error display: the label of the statement
+// being run and the number of the record at hand.
+struct ErrorContext {
+  int stmt = 0;      // label of the statement being run
   int icounter = 0;  // number of the current record, 1 .. nelemrec
-  GeomRecord rec;    // the current record, as the geometry file holds it
-  int stmt = 0;      // label of the statement being run, for the error display
 
-  // Resets everything but the connections and the model-wide values, as at
-  // the start of the stage.
-  void clearwork();
-
-  // Starts an assembly over the records of the geometry file with `header`
-  // into `k`: the work cleared, the model-wide values and the connections
-  // set (the groups are connected by the caller).
-  void start(int anatype_, int ndof_, const GeomHeader& header, sparse::SparseMatrix& k, StageReporter& rep,
-             const std::string& apppath_, const std::string& modelbase_);
-
+  // "element record <icounter>", as the messages name the record.
+  std::string record() const;
   // Stops the stage: throws StageError with `code` and the current label;
   // the stage then shows its error display and "CALCULATION STOPPED".
   [[noreturn]] void fail(int code, const std::string& what) const;
@@ -141,21 +140,38 @@ struct ElementWork : ElementOutput, ElementScratch, ElementConnections {
   [[noreturn]] void stop(int code, std::initializer_list<std::string> messages) const;
 };
 
+struct ElementWork : ElementValues, ElementOutput, ElementConnections, ErrorContext {
+  // Resets the element's values and output and what the loop collects, as
+  // at the start of the stage.
+  void clearwork();
+
+  // Starts an assembly over the records of the geometry file with `header`
+  // into `k`: the work cleared, the model-wide values and the connections
+  // set (the groups are connected by the caller).
+  void start(int anatype_, int ndof_, const GeomHeader& header, sparse::SparseMatrix& k, StageReporter& rep,
+             const std::string& apppath_, const std::string& modelbase_);
+};
+
 // ---- shared element steps ------------------------------------------------------
-void elemprops(ElementWork& w);     // elgroup -> elprop (when the group changes)
+// The properties of group `group` into elprop, when it is not the group
+// they hold already; a group the table does not have stops the stage.
+void elemprops(ElementValues& v, int group, const GroupTable* groups, ErrorContext& at);
 // The group of the record just read (rec) gives its element a positive
 // modulus and area or thickness (springs excepted); else the stage stops
 // naming the group and the record.
-void checkgroupprops(ElementWork& w);
+void checkgroupprops(const ElementValues& v, const GroupTable* groups, ErrorContext& at);
 void cleardirs(ElementOutput& w);   // dmat rows 1..6, columns 1..3 := 0
 // tmat, dmat -> ke for node pairs a <= b, `ndof` freedoms per node.
 void localtoglobal(ElementOutput& w, int ndof);
-void elemfreedoms(ElementWork& w);  // elnode -> eleq (nodes checked)
-void assemble(ElementWork& w);      // upper triangle of ke(1..neldof) -> kmatrix
+// elnode -> eleq, each node checked against the model's nnodes.
+void elemfreedoms(ElementOutput& w, const ElementConnections& c, ErrorContext& at);
+// Upper triangle of ke(1..neldof) -> k.
+void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at);
 void mirrormatrix(ElementOutput& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
 // The end of every element routine, the one place that adds to the global
-// matrix: localtoglobal, elemfreedoms, neldof := nelnodes * ndof, assemble.
-void assemblelocal(ElementWork& w);
+// matrix: localtoglobal, elemfreedoms, neldof := nelnodes * ndof, assemble
+// into c.kmatrix.
+void assemblelocal(ElementOutput& w, const ElementConnections& c, ErrorContext& at);
 
 // ---- the element records ------------------------------------------------------
 
@@ -176,19 +192,20 @@ constexpr int dispatch = 4100;
 // code without one).
 int recordlabel(int type);
 
-// Reads the next element record from `dat` into w.rec (its type code at
-// w.stmt = `typelabel`, the rest at the label `recordlabel` gives for the
-// type) and hands it to `record`. A record cut short, a field that is not a
-// number or a type code without a record shape stops the stage.
-void elementrecord(ElementWork& w, pio::FieldReader& dat, int typelabel, int (*recordlabel)(int),
-                   const std::function<void(ElementWork&)>& record);
+// Reads the next element record from `dat` into v.rec and v.eltype (its
+// type code at at.stmt = `typelabel`, the rest at the label `recordlabel`
+// gives for the type) and hands it to `record`. A record cut short, a field
+// that is not a number or a type code without a record shape stops the
+// stage.
+void elementrecord(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, int typelabel,
+                   int (*recordlabel)(int), const std::function<void()>& record);
 
 // The element loop of the stiffness stage and of the gap stage: records 1
-// .. nelemrec of `dat` in turn (w.icounter), `progress` called with each
+// .. nelemrec of `dat` in turn (at.icounter), `progress` called with each
 // record's number before it is read.
-void elementloop(ElementWork& w, pio::FieldReader& dat, int nelemrec, int typelabel,
+void elementloop(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, int nelemrec, int typelabel,
                  int (*recordlabel)(int), const std::function<void(int)>& progress,
-                 const std::function<void(ElementWork&)>& record);
+                 const std::function<void()>& record);
 
 // ---- element routines (w.rec holds the record) ------------------------------
 // Starts a two-node line element under the line label `label`: takes node
@@ -199,7 +216,7 @@ void readlineelement(ElementWork& w, int label);
 // clearlocal4 zeroes tmat(1..4, 1..4); assemblelinepart turns tmat and dmat
 // into the global matrix and adds it to the band.
 void clearlocal4(ElementOutput& w);
-void assemblelinepart(ElementWork& w);
+void assemblelinepart(ElementOutput& w, const ElementConnections& c, ErrorContext& at);
 void axialbar(ElementWork& w);       // type 1
 void axialpart(ElementWork& w);      // E A / L along the axis (types 1, 7, 17)
 void trielement(ElementWork& w);     // types 2 and 3

@@ -24,7 +24,7 @@ void readlineelement(ElementWork& w, int label) {
   w.linerec[4] = r.length;
   w.elgroup = r.group;
   for (int k = 1; k <= 3; ++k) w.elemcentre[k] = r.centre[k - 1];
-  elemprops(w);
+  elemprops(w, w.elgroup, w.groups, w);
 }
 
 void clearlocal4(ElementOutput& w) {
@@ -32,10 +32,10 @@ void clearlocal4(ElementOutput& w) {
     for (int j = 1; j <= 4; ++j) w.tmat(i, j) = 0.0;
 }
 
-void assemblelinepart(ElementWork& w) {
+void assemblelinepart(ElementOutput& w, const ElementConnections& c, ErrorContext& at) {
   w.nelnodes = 2;
   w.nlocdof = 2;
-  assemblelocal(w);
+  assemblelocal(w, c, at);
 }
 
 void axialbar(ElementWork& w) {
@@ -58,7 +58,7 @@ void axialpart(ElementWork& w) {
   w.dmat(1, 2) = cy;
   w.dmat(2, 2) = -cx;
   w.dmat(3, 2) = cz;
-  assemblelinepart(w);
+  assemblelinepart(w, w, w);
 }
 
 void gapelement(ElementWork& w) {
@@ -66,9 +66,7 @@ void gapelement(ElementWork& w) {
   // The nodes must be in the model, as for every other element.
   for (int a = 1; a <= 2; ++a)
     if (w.elnode[a] < 1 || w.elnode[a] > w.nnodes)
-      w.fail(err::kSubscript, "element record " + std::to_string(w.icounter) +
-                                    " refers to node " + std::to_string(w.elnode[a]) +
-                                    ", which is not in the model");
+      w.fail(err::kSubscript, w.record() + " refers to node " + std::to_string(w.elnode[a]) + ", which is not in the model");
   std::string& out = w.gaptext;
   out += std::to_string(w.elnode[1]);
   out += ',';
@@ -88,7 +86,7 @@ void springelement(ElementWork& w) {
   w.elnode[1] = w.rec.node[0];
   w.elgroup = w.rec.group;
   for (int k = 1; k <= 3; ++k) w.elemcentre[k] = w.rec.centre[k - 1];
-  elemprops(w);  // also checks the group number
+  elemprops(w, w.elgroup, w.groups, w);  // also checks the group number
   const GroupTable& g = *w.groups;
   const int grp = w.elgroup;
   w.nelnodes = 1;
@@ -100,7 +98,7 @@ void springelement(ElementWork& w) {
     for (int j = 1; j <= w.nlocdof; ++j) w.tmat(i, j) = g.groupmatrix(grp, src(i), src(j));
   cleardirs(w);
   for (int i = 1; i <= 6; ++i) w.dmat(i, i) = 1.0;
-  assemblelocal(w);
+  assemblelocal(w, w, w);
 }
 
 }  // namespace solver::stiffness

@@ -41,44 +41,43 @@ int bendinglabel(Bending b) {
 }
 
 // Element normal n = (local x axis) x (local y axis).
-std::array<double, 4> elementnormal(const ElementWork& w) {
-  const auto& p = w.platerec;
+std::array<double, 4> elementnormal(const ElementValues& v) {
+  const auto& p = v.platerec;
   return {0, p[2] * p[6] - p[5] * p[3], p[3] * p[4] - p[1] * p[6], p[1] * p[5] - p[2] * p[4]};
 }
 
 // Direction matrix of the bending freedoms: w along the normal, the
 // rotations about the local x and y axes.
-void platedirections(ElementWork& w) {
-  const auto n = elementnormal(w);
+void platedirections(const ElementValues& v, ElementOutput& w) {
+  const auto n = elementnormal(v);
   for (int i = 1; i <= 3; ++i) {
     w.dmat(i, 1) = n[i];
-    w.dmat(i + 3, 2) = w.platerec[i];
-    w.dmat(i + 3, 3) = w.platerec[i + 3];
+    w.dmat(i + 3, 2) = v.platerec[i];
+    w.dmat(i + 3, 3) = v.platerec[i + 3];
   }
 }
 
 // A local matrix that is not finite (a zero or singular material value)
 // stops the stage.
-void checklocal(ElementWork& w, int n) {
+void checklocal(const ElementOutput& w, int n, const ErrorContext& at) {
   for (int i = 1; i <= n; ++i)
     for (int j = i; j <= n; ++j)
       if (!std::isfinite(w.tmat(i, j)))
-        w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
-                                    ": the group's properties give no finite stiffness");
+        at.fail(err::kDivisionByZero, at.record() + ": the group's properties give no finite stiffness");
 }
 
 // Common end of the bending parts: completes the 12 x 12 local matrix,
 // transforms it to the global freedoms of the four corners and assembles it.
 void bendassembly(ElementWork& w) {
   w.stmt = kLabelBendAssembly;
-  checklocal(w, 12);
+  checklocal(w, 12, w);
   w.nelnodes = 4;
   w.nlocdof = 3;
   w.nlocal = 12;
   mirrormatrix(w);
   cleardirs(w);
-  platedirections(w);
-  assemblelocal(w);
+  platedirections(w, w);
+  assemblelocal(w, w, w);
 }
 
 // Unit stiffness against the rotation of each corner about the normal.
@@ -91,23 +90,23 @@ void drillstiffness(ElementWork& w) {
   const auto n = elementnormal(w);
   cleardirs(w);
   for (int i = 1; i <= 3; ++i) w.dmat(i + 3, 1) = n[i];
-  assemblelocal(w);
+  assemblelocal(w, w, w);
 }
 
 // The plate coefficient table, read from the program folder at the first
 // element that needs it and kept for the rest of the run.
-const LocalMatrix& platetable(ElementWork& w) {
-  if (!w.platedataread) {
-    w.stmt = kLabelPlateData;
-    const std::filesystem::path file = std::filesystem::path(w.apppath) / "PLAT.ELM";
+const LocalMatrix& platetable(ElementConnections& c, ErrorContext& at) {
+  if (!c.platedataread) {
+    at.stmt = kLabelPlateData;
+    const std::filesystem::path file = std::filesystem::path(c.apppath) / "PLAT.ELM";
     try {
-      elements::readplatedata(file, w.platedata);
+      elements::readplatedata(file, c.platedata);
     } catch (const StageError& e) {
-      w.stop(e.errnum, {e.what()});
+      at.stop(e.errnum, {e.what()});
     }
-    w.platedataread = true;
+    c.platedataread = true;
   }
-  return w.platedata;
+  return c.platedata;
 }
 
 // Longest side of the element over its thickness t: the thick-plate
@@ -140,7 +139,7 @@ void quadelement(ElementWork& w) {
     w.platerec[i + 3] = r.yaxis[i - 1];
   }
   w.elgroup = r.group;
-  elemprops(w);
+  elemprops(w, w.elgroup, w.groups, w);
   w.stmt = label::quad;
   const QuadShape shape = elements::quadshape(r.quadmap);
   for (int i = 1; i <= 3; ++i) w.elemcentre[i] = r.centre[i - 1];
@@ -149,9 +148,8 @@ void quadelement(ElementWork& w) {
   w.poisson = w.elprop[2];
   w.memrig = w.elprop[1] * w.elprop[4] / (1 - w.poisson * w.poisson);
   if (!std::isfinite(w.memrig))
-    w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
-                                ": Poisson ratio " + std::to_string(w.poisson) +
-                                " leaves no membrane stiffness");
+    w.fail(err::kDivisionByZero,
+           w.record() + ": Poisson ratio " + std::to_string(w.poisson) + " leaves no membrane stiffness");
 
   // An element without extent along a local axis adds nothing.
   if (shape.quadx[2] == 0 || shape.quady[3] == 0) return;
@@ -168,7 +166,7 @@ void quadelement(ElementWork& w) {
         w.thinworst = std::max(w.thinworst, r);
       }
     }
-    const LocalMatrix* table = bending->needstable ? &platetable(w) : nullptr;
+    const LocalMatrix* table = bending->needstable ? &platetable(w, w) : nullptr;
     w.stmt = bendinglabel(type.bending);
     bending->stiffness(shape, mat, table, w.tmat);
     bendassembly(w);
@@ -180,7 +178,7 @@ void quadelement(ElementWork& w) {
   w.stmt = kLabelMembrane;
   elements::membranekind(type.membrane)->stiffness(shape, mat, w.tmat);
   w.stmt = kLabelMembraneAssembly;
-  checklocal(w, 8);
+  checklocal(w, 8, w);
   cleardirs(w);
   for (int i = 1; i <= 3; ++i) {
     w.dmat(i, 1) = w.platerec[i];
@@ -188,7 +186,7 @@ void quadelement(ElementWork& w) {
   }
   w.nlocal = 8;
   mirrormatrix(w);
-  assemblelocal(w);
+  assemblelocal(w, w, w);
 }
 
 }  // namespace solver::stiffness

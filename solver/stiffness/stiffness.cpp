@@ -170,7 +170,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   auto lastShown = clock::now() - std::chrono::seconds(1);
   st.label = kLabelLoop;
   elementloop(
-      *w, dat, nelemrec, kLabelTypeCode, recordlabel,
+      *w, *w, dat, nelemrec, kLabelTypeCode, recordlabel,
       [&](int i) {
         const auto now = clock::now();
         if (i == nelemrec || now - lastShown >= std::chrono::milliseconds(50)) {
@@ -178,9 +178,9 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
           lastShown = now;
         }
       },
-      [](ElementWork& e) {
-        checkgroupprops(e);
-        dispatchElement(e);
+      [&w] {
+        checkgroupprops(*w, w->groups, *w);
+        dispatchElement(*w);
       });
   if (w->thinplates > 0) rep.notice(thinplatewarning(w->thinplates, w->thinworst));
   st.label = kLabelGapFile;

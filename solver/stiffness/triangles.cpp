@@ -12,34 +12,30 @@ constexpr int kLabelCst = 7200;
 
 // Nodes, T1 .. T6, the two axes (into dmat columns 1 and 2), area, group,
 // centre, from the record.
-void readtrirecord(ElementWork& w) {
+void readtrirecord(ElementValues& v, ElementOutput& w) {
   w.nelnodes = 3;
   w.nlocdof = 2;
-  const GeomRecord& r = w.rec;
+  const GeomRecord& r = v.rec;
   for (int a = 1; a <= 3; ++a) w.elnode[a] = r.node[a - 1];
-  for (int k = 1; k <= 6; ++k) w.tricoord[k] = r.tricoord[k - 1];
+  for (int k = 1; k <= 6; ++k) v.tricoord[k] = r.tricoord[k - 1];
   for (int i = 1; i <= 3; ++i) w.dmat(i, 1) = r.xaxis[i - 1];
   for (int i = 1; i <= 3; ++i) w.dmat(i, 2) = r.yaxis[i - 1];
-  w.triarea = r.area;
+  v.triarea = r.area;
   w.elgroup = r.group;
-  for (int k = 1; k <= 3; ++k) w.elemcentre[k] = r.centre[k - 1];
+  for (int k = 1; k <= 3; ++k) v.elemcentre[k] = r.centre[k - 1];
 }
 
 // Plane-stress factors; a Poisson ratio of +-1 has no plane-stress
 // material and stops the stage.
-void planestress(ElementWork& w, double scale, double& f, double& g) {
-  w.stmt = kLabelFactors;
-  const double nu = w.elprop[2];
+void planestress(const ElementValues& v, ErrorContext& at, double scale, double& f, double& g) {
+  at.stmt = kLabelFactors;
+  const double nu = v.elprop[2];
   const double d = 1.0 - nu * nu;
-  if (d == 0.0)
-    w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
-                                ": a Poisson ratio of 1 or -1 has no plane-stress stiffness");
-  if (w.triarea == 0.0)
-    w.fail(err::kDivisionByZero, "element record " + std::to_string(w.icounter) +
-                                ": triangle of zero area");
-  const double e = w.elprop[4] / d * w.elprop[1] * scale;
+  if (d == 0.0) at.fail(err::kDivisionByZero, at.record() + ": a Poisson ratio of 1 or -1 has no plane-stress stiffness");
+  if (v.triarea == 0.0) at.fail(err::kDivisionByZero, at.record() + ": triangle of zero area");
+  const double e = v.elprop[4] / d * v.elprop[1] * scale;
   g = (1.0 - nu) / 2.0;
-  f = e / 4.0 / w.triarea;
+  f = e / 4.0 / v.triarea;
 }
 }  // namespace
 
@@ -49,20 +45,20 @@ void trielement(ElementWork& w) {
     w.trimsshown = true;
     if (w.reporter) w.reporter->notice("TRIMS ELEMENT IS NOT SUPPORTED");
   }
-  readtrirecord(w);
-  elemprops(w);
+  readtrirecord(w, w);
+  elemprops(w, w.elgroup, w.groups, w);
   if (w.triarea == 0.0) return;
   double f, g;
-  planestress(w, elementtype(w.eltype).share, f, g);
+  planestress(w, w, elementtype(w.eltype).share, f, g);
   cstmatrix(w, f, g);
 }
 
 void quadtriangle(ElementWork& w) {
   w.stmt = label::quadtriangle;
-  readtrirecord(w);
-  elemprops(w);
+  readtrirecord(w, w);
+  elemprops(w, w.elgroup, w.groups, w);
   double f, g;
-  planestress(w, elementtype(w.eltype).share, f, g);
+  planestress(w, w, elementtype(w.eltype).share, f, g);
   cstmatrix(w, f, g);
 }
 
@@ -73,7 +69,7 @@ void cstmatrix(ElementWork& w, double f, double g) {
   elements::trianglestiffness(elements::trianglecoefficients(r), w.elprop[2], f, g, w.tmat);
   w.nelnodes = 3;
   w.nlocdof = 2;
-  assemblelocal(w);
+  assemblelocal(w, w, w);
 }
 
 }  // namespace solver::stiffness

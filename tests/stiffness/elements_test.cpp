@@ -132,7 +132,7 @@ TEST(SharedSteps, AssemblyFindsEveryTermInASparsePattern) {
         expected[{i, j}] += 100.0 * r + col;
       }
     }
-    assemble(w);
+    assemble(w, k, w);
     for (int j = 1; j <= k.n; ++j)
       for (int p = k.colptr[j - 1]; p < k.colptr[j]; ++p) {
         const int i = k.rowind[p] + 1;

@@ -105,7 +105,7 @@ struct Bench {
     src.push(fields);
     w->icounter++;
     pio::FieldReader in = src.reader();
-    elementrecord(*w, in, 510, recordlabel, dispatchElement);
+    elementrecord(*w, *w, in, 510, recordlabel, [this] { dispatchElement(*w); });
   }
   int neqUsed() const { return w->ndof * w->nnodes; }
   // Global matrix entry (equations from 1), symmetric.

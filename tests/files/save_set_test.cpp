@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include "model/filecommands.h"
 #include "model/modelfiles.h"
@@ -41,27 +42,20 @@ class SaveSet : public ProgramFolder {
   bool confirmanswer = false;
 };
 
-// Everything of the document that a save may change before it writes.
-struct Tables {
-  model::TableVector<float> nodes, elemloads, graphics, combfactor;
-  model::TableVector<int> elements, loadnode, patches;
-  std::vector<int> elemgroup, consnode, selnodes;
-  std::vector<double> elemrot;
-  model::TableVector<double> groupprop;
-  std::vector<std::uint8_t> postelems;
-  model::TableVector<std::uint8_t> viewflags;
-  int aoptmass, dofmode, nloads;
-  bool resultsloaded;
-  bool operator==(const Tables&) const = default;
-};
-
-Tables tables(const model::Document& d) {
+// Everything of the document that a save may change before it writes, as
+// references into the document: compared with a copy taken before (copied)
+// without copying the tables again.
+auto tables(const model::Document& d) {
   const model::Model& m = d.model;
-  return {m.nodes.data,         m.elemloads.data, m.graphics.data,          m.combfactor.data,
-          m.elements.data,      m.loadnode.data,  m.patches.data,           m.elemgroup,
-          m.consnode,           d.selection.selnodes, m.elemrot,          m.groupprop.data,
-          d.results.postelems,  d.work.elemviewflag.data, m.analysis.mass, m.dofmode, m.nloads,
-          d.results.resultsloaded};
+  return std::tie(m.nodes.data, m.elemloads.data, m.graphics.data, m.combfactor.data, m.elements.data,
+                  m.loadnode.data, m.patches.data, m.elemgroup, m.consnode, d.selection.selnodes, m.elemrot,
+                  m.groupprop.data, d.results.postelems, d.work.elemviewflag.data, m.analysis.mass, m.dofmode,
+                  m.nloads, d.results.resultsloaded);
+}
+
+template <class... T>
+std::tuple<T...> copied(const std::tuple<const T&...>& refs) {
+  return std::apply([](const T&... v) { return std::tuple<T...>(v...); }, refs);
 }
 
 // An injected failure at the write or the replacement of any file of the
@@ -85,7 +79,7 @@ TEST_F(SaveSet, AFailureAtAnyFileLeavesFilesAndTablesAsTheyWere) {
   const fs::path base = work / "m";
   for (const std::string& ext : extensions()) writefile(base.string() + ext, "earlier " + ext + "\r\n");
   const auto files = fileset(base);
-  const Tables before = tables(p);
+  const auto before = copied(tables(p));
   for (pio::FileStep step : {pio::FileStep::Write, pio::FileStep::Replace}) {
     for (const std::string& ext : extensions()) {
       SCOPED_TRACE(ext + (step == pio::FileStep::Write ? " write" : " replace"));

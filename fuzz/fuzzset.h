@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +32,12 @@ inline const fs::path& folder() {
     const fs::path top = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path dir = top / ("calvorn_fuzz_" + std::to_string(::getpid()));
     fs::create_directories(dir / "bin");
+    // Gone when the fuzzer ends; a folder left by a crash names its process.
+    static const fs::path made = dir;
+    std::atexit([] {
+      std::error_code gone;
+      fs::remove_all(made, gone);
+    });
     for (const char* name : {"ELTYP.DAT", "ELDES.DAT", "decmem.DAT"})
       fs::copy_file(fs::path(FEA_SOURCE_DIR) / "data" / name, dir / "bin" / name,
                     fs::copy_options::overwrite_existing);
@@ -41,6 +48,16 @@ inline const fs::path& folder() {
 }
 
 inline fs::path base() { return folder() / "portal"; }
+
+// The base name of a set `name` in a folder of its own: a file of a set is
+// looked for in its folder without regard to case, and a folder of one set
+// is short to look through.
+inline fs::path setbase(const std::string& name) {
+  const fs::path dir = folder() / (name + "_set");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir / name;
+}
 
 // Writes `data` as the file `ext` of the set `set`.
 inline void write(const fs::path& set, const std::string& ext, const uint8_t* data, size_t size) {

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: r = exchange::readplytext(d, text, "fuzz.ply"); break;
   }
   if (!r.ok) return 0;
-  const fuzzset::fs::path saved = fuzzset::folder() / "imported";
+  static const fuzzset::fs::path saved = fuzzset::setbase("imported");
   d.model.analysis.renumber = 0;
   if (!model::savemodel(d, saved).ok()) return 0;  // said why; nothing written
   if (!model::openmodel(d, saved).opened()) std::abort();

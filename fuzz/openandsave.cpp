@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)examples;
-  const fuzzset::fs::path set = fuzzset::folder() / "set";
-  const fuzzset::fs::path saved = fuzzset::folder() / "saved";
+  static const fuzzset::fs::path set = fuzzset::setbase("set");
+  static const fuzzset::fs::path saved = fuzzset::setbase("saved");
   for (const char* ext : kExts) {
     fuzzset::fs::copy_file(fuzzset::base().string() + ext, set.string() + ext,
                            fuzzset::fs::copy_options::overwrite_existing);

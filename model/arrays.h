@@ -7,8 +7,11 @@
 // for the entries that are written: its storage is taken from the system
 // as pages that read as zero until they are first written, so creating,
 // copying and giving back tables of a generous declaration costs what the
-// model in them uses, not what the declaration allows.
+// model in them uses, not what the declaration allows. Nothing is done
+// entry by entry: a table of numbers is a block of zeros, not a row of
+// constructed values.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <new>
@@ -20,7 +23,10 @@ namespace model {
 
 namespace detail {
 // Zero-filled storage of `bytes` bytes (std::bad_alloc when there is none),
-// and its release; large blocks come from the system untouched.
+// and its release. Large blocks come from the system untouched. A block
+// given back is kept, blanked (the pages of a large one returned to the
+// system), for the next request of its size: every clear of the model
+// creates again the tables it gives back.
 void* zeroedstorage(std::size_t bytes);
 void releasestorage(void* p, std::size_t bytes) noexcept;
 // Copies `bytes` bytes from `from` to `to`, which holds zeros: blocks that
@@ -29,52 +35,87 @@ void releasestorage(void* p, std::size_t bytes) noexcept;
 void copywritten(void* to, const void* from, std::size_t bytes) noexcept;
 }  // namespace detail
 
-// The allocator of the tables: zero-filled storage, on which an entry of
-// a trivial type is value-initialised (to zero) without a write.
+// The storage of a table of numbers: `size()` entries in one zero-filled
+// block. Copies hold every entry bit for bit; comparison is entry by entry,
+// as for a std::vector.
 template <class T>
-struct TableAllocator {
+class TableBuffer {
+  static_assert(std::is_arithmetic_v<T>, "a table buffer holds numbers");
+
+ public:
   using value_type = T;
-  TableAllocator() noexcept = default;
-  template <class U>
-  TableAllocator(const TableAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) {
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = T&;
+  using const_reference = const T&;
+  using pointer = T*;
+  using const_pointer = const T*;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  TableBuffer() noexcept = default;
+  // `n` entries, every one zero.
+  explicit TableBuffer(std::size_t n) : p_(take(n)), n_(n) {}
+  TableBuffer(const TableBuffer& o) : TableBuffer(o.n_) {
+    if (n_ != 0) detail::copywritten(p_, o.p_, n_ * sizeof(T));
+  }
+  TableBuffer(TableBuffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+  TableBuffer& operator=(const TableBuffer& o) {
+    if (this != &o) TableBuffer(o).swap(*this);
+    return *this;
+  }
+  TableBuffer& operator=(TableBuffer&& o) noexcept {
+    TableBuffer(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~TableBuffer() {
+    if (p_) detail::releasestorage(p_, n_ * sizeof(T));
+  }
+
+  void swap(TableBuffer& o) noexcept {
+    std::swap(p_, o.p_);
+    std::swap(n_, o.n_);
+  }
+  friend void swap(TableBuffer& a, TableBuffer& b) noexcept { a.swap(b); }
+
+  std::size_t size() const noexcept { return n_; }
+  bool empty() const noexcept { return n_ == 0; }
+  T* data() noexcept { return p_; }
+  const T* data() const noexcept { return p_; }
+  T* begin() noexcept { return p_; }
+  T* end() noexcept { return p_ + n_; }
+  const T* begin() const noexcept { return p_; }
+  const T* end() const noexcept { return p_ + n_; }
+  const T* cbegin() const noexcept { return p_; }
+  const T* cend() const noexcept { return p_ + n_; }
+  T& operator[](std::size_t i) {
+    assert(i < n_);
+    return p_[i];
+  }
+  const T& operator[](std::size_t i) const {
+    assert(i < n_);
+    return p_[i];
+  }
+
+  friend bool operator==(const TableBuffer& a, const TableBuffer& b) {
+    return a.n_ == b.n_ && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  static T* take(std::size_t n) {
+    if (n == 0) return nullptr;
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
     return static_cast<T*>(detail::zeroedstorage(n * sizeof(T)));
   }
-  void deallocate(T* p, std::size_t n) noexcept { detail::releasestorage(p, n * sizeof(T)); }
-  template <class U>
-  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    // Every table entry is constructed in storage just allocated, which
-    // holds zeros: a trivial type needs nothing written.
-    if constexpr (std::is_trivially_default_constructible_v<U> && std::is_arithmetic_v<U>)
-      ::new (static_cast<void*>(p)) U;
-    else
-      ::new (static_cast<void*>(p)) U();
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  template <class U>
-  bool operator==(const TableAllocator<U>&) const noexcept {
-    return true;
-  }
+
+  T* p_ = nullptr;
+  std::size_t n_ = 0;
 };
 
+// The storage of a table: a block of zeros for numbers, a vector of
+// value-initialised entries for anything else (names).
 template <class T>
-using TableVector = std::vector<T, TableAllocator<T>>;
-
-// A copy of a table's storage that costs what the table holds.
-template <class T>
-TableVector<T> copytable(const TableVector<T>& from) {
-  if constexpr (std::is_trivially_copyable_v<T> && std::is_arithmetic_v<T>) {
-    TableVector<T> to(from.size());
-    detail::copywritten(to.data(), from.data(), from.size() * sizeof(T));
-    return to;
-  } else {
-    return from;
-  }
-}
+using TableVector = std::conditional_t<std::is_arithmetic_v<T>, TableBuffer<T>, std::vector<T>>;
 
 template <class T>
 struct Array2 {
@@ -82,7 +123,7 @@ struct Array2 {
   int n0 = 0, n1 = 0;  // extents (upper bound + 1)
 
   Array2() = default;
-  Array2(const Array2& o) : data(copytable(o.data)), n0(o.n0), n1(o.n1) {}
+  Array2(const Array2&) = default;
   Array2(Array2&&) noexcept = default;
   Array2& operator=(const Array2& o) {
     if (this != &o) *this = Array2(o);
@@ -116,7 +157,7 @@ struct Array3 {
   int n0 = 0, n1 = 0, n2 = 0;  // extents (upper bound + 1)
 
   Array3() = default;
-  Array3(const Array3& o) : data(copytable(o.data)), n0(o.n0), n1(o.n1), n2(o.n2) {}
+  Array3(const Array3&) = default;
   Array3(Array3&&) noexcept = default;
   Array3& operator=(const Array3& o) {
     if (this != &o) *this = Array3(o);

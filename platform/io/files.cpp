@@ -86,19 +86,32 @@ bool readWholeFile(const fs::path& path, std::string& out, FileIdentity* identit
     return false;
   }
   // One read of the size the file has; a file that grows meanwhile, or
-  // tells no size (a pipe), is read on to its end.
+  // tells no size (a pipe, or a file of the system that says 0), is read on
+  // to its end.
   std::string data;
   std::size_t have = 0;
-  data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 65536);
+  data.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 65536);
   for (;;) {
-    if (have == data.size()) data.resize(data.size() + std::max<std::size_t>(65536, data.size() / 2));
-    const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    char* into = data.data() + have;
+    std::size_t room = data.size() - have;
+    // Full: whether the file goes on is asked of a small buffer, so that a
+    // file read whole is not followed by a larger buffer for nothing.
+    char more[4096];
+    if (room == 0) {
+      into = more;
+      room = sizeof more;
+    }
+    const ssize_t n = ::read(fd, into, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return false;
     }
     if (n == 0) break;
+    if (into == more) {
+      data.resize(data.size() + std::max<std::size_t>(65536, data.size() / 2));
+      std::memcpy(data.data() + have, more, static_cast<std::size_t>(n));
+    }
     have += static_cast<std::size_t>(n);
   }
   ::close(fd);

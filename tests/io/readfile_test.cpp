@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/io/files.h"
 
@@ -44,6 +46,32 @@ TEST_F(ReadFile, ContentAndIdentity) {
     EXPECT_EQ(id.size, text.size());
     EXPECT_EQ(pio::fileIdentity(f), id);
   }
+}
+
+// A file that tells no size (a pipe) or a size of 0 (a file of the system)
+// is read to its end.
+TEST_F(ReadFile, FilesThatTellNoSizeAreReadToTheirEnd) {
+  std::string got;
+  ASSERT_TRUE(pio::readWholeFile("/proc/self/status", got));
+  EXPECT_EQ(got.rfind("Name:", 0), 0u);
+  EXPECT_EQ(got.back(), '\n');
+
+  const fs::path fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string sent(200 * 1024 + 3, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 253);
+  std::thread writer([&] {
+    // Written in pieces, so that the reader sees several reads.
+    FILE* out = std::fopen(fifo.c_str(), "wb");
+    if (!out) return;
+    for (std::size_t at = 0; at < sent.size(); at += 5000)
+      std::fwrite(sent.data() + at, 1, std::min<std::size_t>(5000, sent.size() - at), out);
+    std::fclose(out);
+  });
+  const bool read = pio::readWholeFile(fifo, got);
+  writer.join();
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(got == sent) << got.size();
 }
 
 // What cannot be read leaves the text as it was.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,6 +185,33 @@ TEST(Tables, ACopyHoldsEveryEntryOfTheOriginal) {
       EXPECT_EQ(c->n2, t.n2);
       ASSERT_EQ(c->data.size(), size);
       EXPECT_EQ(std::memcmp(c->data.data(), t.data.data(), size * sizeof(float)), 0);
+    }
+  }
+}
+
+// A table created where one of the same size was given back reads as zero
+// everywhere, whatever the one before held (first and last entry, both
+// sides of a page boundary), for tables on the heap and tables mapped page
+// by page; a table given back and another of its size alive at once never
+// share their entries.
+TEST(Tables, ANewTableReadsAsZeroWhereAnEarlierOneWasGivenBack) {
+  for (int n1 : {7, 300, 70001, 250003}) {
+    SCOPED_TRACE(n1);
+    for (int round = 0; round < 3; ++round) {
+      model::Array3<int> t;
+      t.redim(1, n1 - 1, 3);
+      const std::size_t size = t.data.size();
+      ASSERT_TRUE(std::all_of(t.data.begin(), t.data.end(), [](int v) { return v == 0; }));
+      for (std::size_t i : {std::size_t{0}, size - 1, size / 2, std::size_t{1023}, std::size_t{1024}, size / 3})
+        if (i < size) t.data[i] = 7 + round;
+      model::Array3<int> other;
+      other.redim(1, n1 - 1, 3);
+      EXPECT_NE(other.data.data(), t.data.data());
+      EXPECT_EQ(other.data[size - 1], 0);
+      other.data[0] = 1;
+      t.redim(1, n1 - 1, 3);  // the storage before is given back
+      EXPECT_EQ(t.data[0], 0);
+      EXPECT_EQ(other.data[0], 1);
     }
   }
 }

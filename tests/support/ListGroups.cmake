@@ -5,9 +5,10 @@
 # the run starting programs. The program's own output names every test
 # and its outcome.
 #
-#   cmake -D EXECUTABLE=... -D FOLDER=... -D WORKDIR=... -D OUTPUT=... -P ListGroups.cmake
+#   cmake -D EXECUTABLE=... -D FOLDER=... -D WORKDIR=... -D OUTPUT=... [-D LONG=...] -P ListGroups.cmake
 #
 # A group is named FOLDER/SUITE (suite names repeat across programs).
+cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${EXECUTABLE} --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 60)
 if(NOT rc EQUAL 0)
@@ -27,9 +28,14 @@ foreach(line IN LISTS lines)
     math(EXPR count_${suite} "${count_${suite}} + 1")
   endif()
 endforeach()
+# The suites named in LONG (comma-separated FOLDER/SUITE) start first.
+string(REPLACE "," ";" long "${LONG}")
 set(text "")
 foreach(suite IN LISTS suites)
   set(name "${FOLDER}/${suite}")
+  if(name IN_LIST long)
+    set(count_${suite} 1000)
+  endif()
   string(APPEND text
     "add_test([=[${name}]=] ${EXECUTABLE} [=[--gtest_filter=${suite}.*]=])\n"
     "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY ${WORKDIR}"

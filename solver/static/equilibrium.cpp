@@ -1067,34 +1067,39 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   const int r = lowest.r;
   const std::vector<double>& x = lowest.x;
   out.sought = true;
-  // The motions held by round-off alone, lowest first, and the freedoms
-  // that move in them: beyond kMoves of the largest motion of the same
-  // kind (translations, rotations) in the same vector.
+  // The motions held by round-off alone, lowest first: the motion given
+  // counts too, a combination of them all, which the Rayleigh-Ritz step
+  // may leave beyond the test (it gives motions held by nothing, those of
+  // an exact matrix, at the round-off of its largest values).
+  for (int c = 0; c < r && heldbyroundoff(rs, k, held, original, x.data() + c * ld); ++c) ++out.motions;
+  const bool seeded = seed.size() == ld && heldbyroundoff(rs, k, held, original, seed.data());
+  if (seeded) out.motions = std::max(out.motions, 1);
+  // The freedom named: the highest-numbered that moves in the motions the
+  // matrix keeps no more energy for than round-off (energyratio), those
+  // found among them. Each freedom's largest displacement over the unit
+  // motions of their span, D-orthonormal, is the same in every basis of
+  // it, whatever the solver's round-off picks; a freedom moves beyond
+  // kMoves of the largest of its kind (translations, rotations). The
+  // motion given alone where the block holds none.
   constexpr double kMoves = 1e-6;
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = std::max(at.ndof, 1);
   auto rotation = [&](int e) { return (e - 1) % ndof >= at.translations; };
-  // The motion given, a combination of them all, counts too: the
-  // Rayleigh-Ritz step leaves motions held by nothing (those of an exact
-  // matrix) at the round-off of its largest values.
-  std::vector<const double*> motions;
-  for (int c = 0; c < r && heldbyroundoff(rs, k, held, original, x.data() + c * ld); ++c)
-    motions.push_back(x.data() + c * ld);
-  out.motions = static_cast<int>(motions.size());
-  if (seed.size() == ld && heldbyroundoff(rs, k, held, original, seed.data())) {
-    motions.push_back(seed.data());
-    out.motions = std::max(out.motions, 1);
-  }
-  for (const double* xc : motions) {
-    double largest[2] = {0.0, 0.0};
-    for (int e = 1; e <= n; ++e)
-      if (!isheld(held, e)) largest[rotation(e)] = std::max(largest[rotation(e)], std::fabs(xc[e]));
-    for (int e = n; e > out.equation; --e)
-      if (!isheld(held, e) && std::fabs(xc[e]) > kMoves * largest[rotation(e)]) {
-        out.equation = e;
-        break;
-      }
-  }
+  std::vector<double> moves(ld, 0.0);
+  int spanned = 0;
+  for (int c = 0; c < r && energyratio(k, held, x.data() + c * ld) <= kRigidEnergy; ++c, ++spanned)
+    for (int e = 1; e <= n; ++e) moves[e] += x[c * ld + e] * x[c * ld + e];
+  if (spanned == 0 && seeded)
+    for (int e = 1; e <= n; ++e) moves[e] = seed[e] * seed[e];
+  double largest[2] = {0.0, 0.0};
+  for (int e = 1; e <= n; ++e)
+    if (!isheld(held, e)) largest[rotation(e)] = std::max(largest[rotation(e)], moves[e]);
+  for (int e = n; e >= 1; --e)
+    if (!isheld(held, e) && moves[e] > kMoves * kMoves * largest[rotation(e)]) {
+      out.weakest = e;
+      break;
+    }
+  if (out.motions > 0) out.equation = out.weakest;
   return out;
 }
 
@@ -1110,12 +1115,25 @@ bool pivotlosttocontrast(const RunState& rs, const sparse::SparseMatrix& k, cons
   return m.sought && m.motions == 0 && translationrange(rs, k, held).ratio(k) > 1.0 / kRigidEnergy;
 }
 
+bool motionlosttocontrast(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held) {
+  // Springs to the ground set no scale: a support by a stiff spring does
+  // not hide a missing one.
+  std::vector<char> skip = groundspringfreedoms(rs, std::max(rs.ndof, 1), k.n);
+  skip.resize(static_cast<std::size_t>(k.n) + 1, 0);
+  for (int e = 1; e <= k.n; ++e)
+    if (isheld(held, e)) skip[static_cast<std::size_t>(e)] = 1;
+  return translationrange(rs, k, skip).ratio(k) > kMotionContrast;
+}
+
 StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                          bool modes) {
+                          bool modes, bool motion) {
   const std::string what = modes ? "MODES" : "RESULTS";
-  const std::string text = "THE MODEL IS TOO BADLY CONDITIONED FOR ITS " + what +
-                           " TO BE TRUSTED: THE FACTOR OF ITS STIFFNESS MATRIX LOSES A PIVOT TO ROUND-OFF, AND NO "
-                           "MOTION WAS FOUND THAT NOTHING HOLDS; " +
+  const std::string why =
+      motion ? "ITS STIFFNESS MATRIX HOLDS A MOTION BY NO MORE THAN THE ROUND-OFF OF ITS STIFFEST TERMS, AND AT SUCH A "
+               "RATIO OF STIFFNESSES A PART THAT ONLY THE SOFT PARTS HOLD CANNOT BE TOLD FROM ONE THAT NOTHING HOLDS (A "
+               "MISSING SUPPORT OR CONNECTION)"
+             : "THE FACTOR OF ITS STIFFNESS MATRIX LOSES A PIVOT TO ROUND-OFF, AND NO MOTION WAS FOUND THAT NOTHING HOLDS";
+  const std::string text = "THE MODEL IS TOO BADLY CONDITIONED FOR ITS " + what + " TO BE TRUSTED: " + why + "; " +
                            stiffnessratio(rs, k, held) + ". NO " + what + " WERE WRITTEN";
   return StageError(err::kDivisionByZero, kLineElimination, text, {text});
 }
@@ -1133,11 +1151,26 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
   Unheld unheld;
   if (!zeropivot) unheld = unheldmotion(rs, k, held, original, f, opt, loads);
   if (!zeropivot && !unheld) return unheld.loadssolved;
-  const auto told = [&](const StageError& e) { return StageError(e.errnum, e.line, std::string(e.what()) + notheld); };
+  // A refusal says why in words alone, as the check's refusals do.
+  const auto told = [&](const StageError& e) {
+    const std::string text = std::string(e.what()) + notheld;
+    return StageError(e.errnum, e.line, text, {text});
+  };
   f.release();
   const Mechanism m = findmechanism(rs, k, held, original, opt, sparse::methodfromenvironment(), unheld.motion);
-  if (m.motions > 0) throw told(mechanismerror(opt, m.equation));
-  if (zeropivot) throw pivotlosttocontrast(rs, k, held, m) ? lostpivoterror(rs, k, held, modes) : told(*zeropivot);
+  if (m.motions > 0) {
+    // Beyond the contrast that round-off can resolve, a part held only by
+    // the soft parts keeps no more energy than a mechanism.
+    if (motionlosttocontrast(rs, k, held)) throw lostpivoterror(rs, k, held, modes, true);
+    throw told(mechanismerror(opt, m.equation));
+  }
+  if (zeropivot) {
+    if (pivotlosttocontrast(rs, k, held, m)) throw lostpivoterror(rs, k, held, modes);
+    // The motion of a zero pivot is named as a mechanism's, where the
+    // block found one of so little energy, not where the solver's order of
+    // elimination met it.
+    throw told(m.weakest > 0 ? mechanismerror(opt, m.weakest) : *zeropivot);
+  }
   f.factor(opt);
   return false;
 }

@@ -277,8 +277,10 @@ Unheld unheldmotion(const RunState& rs, const sparse::SparseMatrix& k, const std
 // The mechanisms of k found by a block of kMechanismBlock vectors: how many
 // independent motions k holds by round-off alone (at most the block; at
 // least 1 when `seed` is one), and the equation to name, the
-// highest-numbered freedom that moves in any of them (or in `seed`), the same whatever the solver and its ordering (0 when none was
-// found). Found by inverse iteration with a factor of k whose free
+// highest-numbered freedom that moves in the span of the block's motions
+// that keep no more energy than round-off (or in `seed` where the block
+// holds none), the same whatever the solver and its ordering (0 when none
+// was found). Found by inverse iteration with a factor of k whose free
 // diagonals are raised by kRegularise of themselves, so that the motions
 // keep pivots far above round-off, and the Rayleigh-Ritz step with k
 // itself; `method` as for the factorisation of k. `seed`, when given
@@ -292,6 +294,10 @@ inline constexpr double kRegularise = 1e-8;
 struct Mechanism {
   int motions = 0;
   int equation = 0;
+  // The freedom that would be named from the block's motions of least
+  // energy (those within kRigidEnergy), also where none is held by
+  // round-off alone: a zero pivot's motion; 0 when the block holds none.
+  int weakest = 0;
   bool sought = false;
 };
 Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -312,19 +318,34 @@ StageError mechanismerror(const SolveOptions& opt, int eq);
 bool pivotlosttocontrast(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                          const Mechanism& m);
 
-// The refusal of such a loss (pivotlosttocontrast), naming the stiffness
-// ratio; of the static results, or of the modes (`modes`).
+// Whether a motion that k holds by round-off alone may be a part that
+// only its soft parts hold: the translational stiffnesses on the diagonal
+// of the freedoms that no spring to the ground stiffens range beyond
+// kMotionContrast, some 4.5e9, where the round-off of the stiffest terms
+// reaches kWarnAbove of the softest. The energy that the round-off's work
+// leaves to the soft parts then is no measure (a plate clamped on one edge
+// with a stiffener 1e9 times stiffer along its free edge, 16 x 16 shells,
+// keeps from a fifth to three times of it in the forces of round-off).
+inline constexpr double kMotionContrast = kWarnAbove / std::numeric_limits<double>::epsilon();
+bool motionlosttocontrast(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held);
+
+// The refusal of such a loss (pivotlosttocontrast, or with `motion`
+// motionlosttocontrast), naming the stiffness ratio; of the static
+// results, or of the modes (`modes`).
 StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                          bool modes);
+                          bool modes, bool motion = false);
 
 // Factors k (the freedoms `held` of it held, with their own diagonals
 // `original`) in f and makes sure that the factor holds the structure. A
 // zero pivot, or a motion that k holds by round-off alone (unheldmotion),
 // is sought as a mechanism (findmechanism, with f released meanwhile): one
-// found is refused by mechanismerror, a zero pivot lost to stiffnesses
-// ranging beyond round-off (pivotlosttocontrast) by lostpivoterror (of the
+// found is refused by mechanismerror, or by lostpivoterror where the
+// stiffnesses range beyond round-off (motionlosttocontrast); a zero pivot
+// lost to such stiffnesses (pivotlosttocontrast) by lostpivoterror (of the
 // modes when `modes`), another zero pivot by its own error; `notheld` is
-// added to the words of a mechanism's and a zero pivot's refusal. A motion
+// added to the words of a mechanism's and a zero pivot's refusal, which,
+// as every refusal of the check, says why in words alone (the
+// StageError's messages), without the error display. A motion
 // that findmechanism does not confirm is no mechanism: k is factorised
 // again. `loads` as for unheldmotion; returns whether they were solved
 // (false after the factor was made again: they may then hold what the

@@ -342,7 +342,7 @@ TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
     const char* name;
     Model model;
     std::string message;
-    int errnum;
+    int errnum;  // of the error display; 0 for a refusal in words alone
   };
   // A mass on its spring, and beside it two nodes without mass joined by a
   // bar and nothing else: a part free to move along x that moves no mass.
@@ -352,7 +352,7 @@ TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
   Model negative = chain(1.0, {1, -1});
   const std::vector<Case> cases = {
       {"part without mass", floating,
-       "MECHANISM AT NODE 3, DX: A PART WITHOUT MASS IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM", 11},
+       "MECHANISM AT NODE 3, DX: A PART WITHOUT MASS IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM", 0},
       {"no mass", massless, "NO MASS ON ANY FREE FREEDOM", 11},
       {"negative mass", negative, "NEGATIVE MASS AT NODE 2, DX", 6},
   };
@@ -361,8 +361,12 @@ TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
     EXPECT_FALSE(run(c.model, 0));
     ASSERT_FALSE(rec.messages.empty());
     EXPECT_EQ(rec.messages.back(), c.message);
-    ASSERT_FALSE(rec.errors.empty());
-    EXPECT_EQ(rec.errors.back().first, c.errnum);
+    if (c.errnum == 0) {
+      EXPECT_TRUE(rec.errors.empty());
+    } else {
+      ASSERT_FALSE(rec.errors.empty());
+      EXPECT_EQ(rec.errors.back().first, c.errnum);
+    }
     EXPECT_FALSE(fs::exists(file(".EIG")));
   }
 }

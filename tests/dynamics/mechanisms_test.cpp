@@ -45,6 +45,47 @@ Model clampedPlate() {
   return md;
 }
 
+// A plate of m x m shells clamped along its edge x = 0 with a stiffener
+// of a 50 x 50 section `ratio` times stiffer than the plate along its
+// free edge, which carries 100 down at each of its nodes.
+Model stiffenedPlate(int m, double ratio) {
+  Model md = squarePlate(m);
+  Group stiffener = lineGroup(210000 * ratio, 2500, 7.85e-9, 520833.333333333);
+  stiffener.prop[7] = 878750;
+  md.groups.push_back(stiffener);
+  for (int j = 0; j <= m; ++j) {
+    md.fix(j * (m + 1) + 1, {1, 2, 3, 4, 5, 6});
+    md.loadcases[0].entries.push_back({(j + 1) * (m + 1), 3, -100.0});
+    if (j < m) md.elements.push_back({7, {(j + 1) * (m + 1), (j + 2) * (m + 1)}, 2});
+  }
+  return md;
+}
+
+// A frame of three beams in the X-Y plane, a portal 4000 wide and 3000
+// high, held by nothing, or standing on springs of `springs` in every
+// freedom at its feet; a load along X at the top of a column.
+Model portal(double springs) {
+  Model md;
+  Group beam = lineGroup(210000, 5000, 7.85e-9, 1e7);
+  beam.prop[7] = 2e7;
+  beam.prop[11] = 1.5e7;
+  md.groups = {beam};
+  md.node(0, 0, 0);
+  md.node(0, 3000, 0);
+  md.node(4000, 3000, 0);
+  md.node(4000, 0, 0);
+  md.elements = {{7, {1, 2}, 1}, {7, {2, 3}, 1}, {7, {3, 4}, 1}};
+  if (springs > 0) {
+    Group spring;
+    for (int d = 0; d < 6; ++d) spring.spring[d][d] = springs;
+    md.groups.push_back(spring);
+    md.elements.push_back({16, {1}, 2});
+    md.elements.push_back({16, {4}, 2});
+  }
+  md.loadcases[0].entries.push_back({2, 1, 1000.0});
+  return md;
+}
+
 // The figures of a message masked: the two solvers estimate errors of
 // their own.
 std::string words(const std::string& message) {
@@ -125,6 +166,10 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
   const std::string farfrom = ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT; ";
   const std::string nomodes = ", AND NONE OF ITS MODES IS A NATURAL MODE; ";
 
+  const Model stiffened16 = stiffenedPlate(16, 1e9), stiffened8 = stiffenedPlate(8, 1e10);
+  const Model freeportal = portal(0), springportal = portal(1e-10);
+  const std::string plane = "0,1,2,0,1,1,0,0";
+
   struct Case {
     const char* name;
     const Model& model;
@@ -145,6 +190,16 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
       {"a massless beam joined to nothing", massless, modes, false,
        "MECHANISM AT NODE 27, RZ: A PART WITHOUT MASS IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM"},
       {"stiffener 1e12 times stiffer", stiffened, statics, false, ""},
+      // Finer meshes hold the stiffener by softer stiffness: 16 x 16 at 1e9
+      // and 8 x 8 at 1e10 keep no more energy than a part that nothing
+      // holds; refused for the ratio all the same.
+      {"stiffener 1e9 times stiffer, 16 x 16", stiffened16, statics, false, ""},
+      {"stiffener 1e10 times stiffer, 8 x 8", stiffened8, statics, false, ""},
+      // A plane frame: its matrix is exact, and its factor meets a zero
+      // pivot where each solver's order of elimination takes it; named by
+      // the motions themselves.
+      {"a plane frame held by nothing", freeportal, plane, false, "MECHANISM AT NODE 4, RZ" + notheld},
+      {"a plane frame on springs of 1e-10", springportal, plane, false, "MECHANISM AT NODE 4, RZ" + notheld},
       {"springs that push, static", pushed, statics, true, "WARNING: " + notpositive + fivemotions + farfrom + spring},
       {"a spring that bends the plate, static", bent, statics, true,
        "WARNING: " + notpositive + onemotion + farfrom + spring},
@@ -162,6 +217,8 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
     const auto [sparseok, sparse] = runby("sparse", c.model, c.flags);
     EXPECT_EQ(bandok, c.done);
     EXPECT_EQ(sparseok, c.done);
+    // A refusal is said in words alone, without the error display.
+    EXPECT_TRUE(rec.errors.empty()) << rec.errors.size();
     ASSERT_EQ(band.size(), sparse.size()) << ::testing::PrintToString(band) << ::testing::PrintToString(sparse);
     for (std::size_t m = 0; m < band.size(); ++m) EXPECT_EQ(words(band[m]), words(sparse[m]));
     ASSERT_FALSE(band.empty());

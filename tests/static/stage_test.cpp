@@ -203,8 +203,8 @@ TEST_F(SpringModel, MechanismStopsWithoutDisplacementFile) {
     EXPECT_THROW(solvesys(rs, rep), StageError);
     unsetenv("DERBIN_SOLVER");
     EXPECT_FALSE(fs::exists(file(".RVP")));
-    ASSERT_EQ(rep.errors.size(), 1u);
-    EXPECT_EQ(rep.errors[0].first, 11);
+    // Said in words alone, as every refusal of the check: no error display.
+    EXPECT_TRUE(rep.errors.empty());
     // After the notice of node 2 DY, which nothing stiffens.
     ASSERT_EQ(rep.messages.size(), 2u);
     EXPECT_EQ(rep.messages[1], "MECHANISM AT NODE 2, DX: THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST A RIGID "

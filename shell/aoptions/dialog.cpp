@@ -62,7 +62,7 @@ Aoptions::Aoptions(QWidget* parent) : QDialog(parent) {
   connect(solveBox, &QCheckBox::clicked, this, [this] { onSolverBox(false); });
   connect(eigenBox, &QCheckBox::clicked, this, [this] { onSolverBox(true); });
   for (QCheckBox* c : {lineStressBox, elementStressBox})
-    connect(c, &QCheckBox::clicked, this, [this] { onStressBox(); });
+    connect(c, &QCheckBox::clicked, this, [this] { renumberRule(); });
   connect(readyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -77,7 +77,8 @@ void Aoptions::load(const model::AnalysisOptions& o) {
   lineStressBox->setChecked(o.linestress == 1);
   elementStressBox->setChecked(o.festress == 1);
   clearMemoryBox->setChecked(o.clearmem == 1);
-  if (o.stiff != 1 || o.solve != 1) clearAndDisable(renumberBox);
+  keptRenumber_ = o.renumber == 1;
+  renumberRule();
   for (QCheckBox* c : {solveBox, lineStressBox, elementStressBox}) c->setEnabled(o.eigen != 1);
 }
 
@@ -95,19 +96,26 @@ model::AnalysisOptions Aoptions::values() const {
   return o;
 }
 
-void Aoptions::onSolverBox(bool eigen) {
-  renumberBox->setEnabled(true);
-  // Solution without a new stiffness matrix: the numbering must stay.
-  if (solveBox->isChecked() && !stiffnessBox->isChecked()) clearAndDisable(renumberBox);
-  // Stresses from a solution that is not made anew: likewise.
-  if ((lineStressBox->isChecked() || elementStressBox->isChecked()) &&
-      (!solveBox->isChecked() || !stiffnessBox->isChecked()))
+void Aoptions::renumberRule() {
+  // Renumbering is offered only to a run that makes the stiffness matrix
+  // and the solution anew: any stage that goes on from the files of an
+  // earlier run (a solution on an old matrix, stresses from old
+  // displacements) needs the numbering they were made with, and a run
+  // without a solution (eigen modes alone) does not renumber, as the dialog
+  // shows when it opens on such a run.
+  if (stiffnessBox->isChecked() && solveBox->isChecked())
+    renumberBox->setEnabled(true);
+  else
     clearAndDisable(renumberBox);
+}
+
+void Aoptions::onSolverBox(bool eigen) {
   if (eigen) {
     if (eigenBox->isChecked()) {
       keptSolve_ = solveBox->isChecked();
       keptLineStress_ = lineStressBox->isChecked();
       keptElementStress_ = elementStressBox->isChecked();
+      keptRenumber_ = renumberBox->isChecked();
       for (QCheckBox* c : {solveBox, lineStressBox, elementStressBox}) clearAndDisable(c);
     } else {
       // The stages that were on come back on: clearing the eigen modes
@@ -116,18 +124,12 @@ void Aoptions::onSolverBox(bool eigen) {
       lineStressBox->setChecked(keptLineStress_);
       elementStressBox->setChecked(keptElementStress_);
       for (QCheckBox* c : {solveBox, lineStressBox, elementStressBox}) c->setEnabled(true);
-      onStressBox();
+      renumberRule();
+      if (renumberBox->isEnabled()) renumberBox->setChecked(keptRenumber_);
+      return;
     }
   }
-}
-
-void Aoptions::onStressBox() {
-  // The same rules as the solver boxes, the stress rule first.
-  renumberBox->setEnabled(true);
-  if ((lineStressBox->isChecked() || elementStressBox->isChecked()) &&
-      (!solveBox->isChecked() || !stiffnessBox->isChecked()))
-    clearAndDisable(renumberBox);
-  if (solveBox->isChecked() && !stiffnessBox->isChecked()) clearAndDisable(renumberBox);
+  renumberRule();
 }
 
 }  // namespace shell

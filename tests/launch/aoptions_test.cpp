@@ -64,11 +64,12 @@ TEST(AnalysisOptionsDialog, OpeningAndClickRules) {
       {"opens without solution, no stresses", nosolve, {}, {{Renumber, false, false}}},
       {"solution without new stiffness", all(1), {Stiff}, {{Renumber, false, false}}},
       {"stiffness back on", all(1), {Stiff, Stiff}, {{Renumber, false, true}}},
-      // The renumber rules run before the eigen-mode rule, on the boxes as
-      // they were: renumbering stays.
+      // Eigen modes alone: no solution, so no renumbering, as the dialog
+      // opens on such a run.
       {"eigen modes on", all(1), {Eigen},
-       {{Solve, false, false}, {LineStress, false, false}, {FeStress, false, false}, {Renumber, true, true},
+       {{Solve, false, false}, {LineStress, false, false}, {FeStress, false, false}, {Renumber, false, false},
         {Stiff, true, true}, {Mass, true, true}}},
+      {"eigen modes on, renumbering cannot be asked", all(1), {Eigen, Renumber}, {{Renumber, false, false}}},
       // Cleared again, the eigen modes give back the stages that were on:
       // a run must not be left computing nothing.
       {"eigen modes off again", all(1), {Eigen, Eigen},
@@ -79,12 +80,13 @@ TEST(AnalysisOptionsDialog, OpeningAndClickRules) {
       {"opens with eigen modes", eigen, {},
        {{Eigen, true, true}, {Solve, false, false}, {LineStress, false, false}, {FeStress, false, false}}},
       {"opened with eigen modes, cleared", eigen, {Eigen},
-       {{Solve, true, true}, {LineStress, true, true}, {FeStress, true, true}}},
+       {{Solve, true, true}, {LineStress, true, true}, {FeStress, true, true}, {Renumber, true, true}}},
       {"stresses without solution", all(1), {Solve}, {{Renumber, false, false}}},
       {"a stress box without solution", nosolve, {LineStress},
        {{LineStress, true, true}, {Renumber, false, false}}},
       {"stress box cleared again", nosolve, {LineStress, LineStress},
-       {{LineStress, false, true}, {Renumber, false, true}}},
+       {{LineStress, false, true}, {Renumber, false, false}}},
+      {"solution off and on again", all(1), {Solve, Solve}, {{Renumber, false, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +97,12 @@ TEST(AnalysisOptionsDialog, OpeningAndClickRules) {
       EXPECT_EQ(box(d, s.b)->isChecked(), s.checked) << s.b;
       EXPECT_EQ(box(d, s.b)->isEnabled(), s.enabled) << s.b;
     }
+    // What "Ready" stores opens as it was left: nothing the boxes showed
+    // is dropped on the way.
+    Aoptions again;
+    again.load(d.values());
+    for (Box b : {Stiff, Solve, Eigen, Renumber, Mass, LineStress, FeStress})
+      EXPECT_EQ(box(again, b)->isChecked(), box(d, b)->isChecked()) << "opened again: " << b;
   }
 }
 
@@ -143,7 +151,7 @@ TEST_F(ProgramFolder, OptionsReadyStoresCloseDoesNot) {
   EXPECT_EQ(p->model.analysis.festress, 0);
   EXPECT_EQ(p->model.analysis.stiff, 1);
   EXPECT_EQ(p->model.analysis.mass, 0);
-  EXPECT_EQ(p->model.analysis.renumber, 1);
+  EXPECT_EQ(p->model.analysis.renumber, 0);  // not offered without a solution
   EXPECT_EQ(p->model.analysis.clearmem, 0);
   EXPECT_TRUE(p->model.analysis.analysis2d);
 }

@@ -152,7 +152,11 @@ void FileCommands::clearmodel() {
   // A new model has no results: a result display on show is taken away,
   // not read again for a model without files.
   if (w.analysemenu && w.analysemenu->launch.dropresults) w.analysemenu->launch.dropresults();
+  // The element type chosen for new elements is the user's choice, not the
+  // model's: the new model is built with it as the last was.
+  const int elemtype = w.doc.current.curelemtype;
   if (!w.start()) return;
+  if (w.doc.model.typenodes(elemtype) > 0) w.doc.current.curelemtype = elemtype;
   w.clearcoordinates();  // they showed a point of the model before
   // The load step checks Settings > "Scrollbars" again: the scroll bars and
   // zoom buttons follow the mark.

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "editing/editwindow.h"
+#include "editing/elementdialogs.h"
 #include "model/settings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
@@ -462,6 +464,28 @@ TEST_F(Window, OpenAndNewStartWithEmptyCoordinateFields) {
     }
     EXPECT_TRUE(empty());
   }
+}
+
+// The element type chosen for new elements is the user's, not the model's:
+// File > New keeps it, and the element dialog opens on it again.
+TEST_F(Window, FileNewKeepsTheElementTypeChosen) {
+  w->menus->commands->invoke("add.element");
+  editing::SingleElementDialog* dialog = parts.editing->singleelement;
+  ASSERT_NE(dialog, nullptr);
+  dialog->typeList->setCurrentText("Beam");
+  ASSERT_EQ(p->current.curelemtype, 7);
+  dialog->readyButton->click();
+  q.replies = {pui::Answer::No};
+  w->menus->commands->invoke("file.new");
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(p->model.nodecount(), 0);
+  EXPECT_EQ(p->current.curelemtype, 7);
+  w->menus->commands->invoke("add.element");
+  dialog = parts.editing->singleelement;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->typeList->currentText(), "Beam");
+  EXPECT_EQ(p->current.curelemtype, 7);
+  dialog->readyButton->click();
 }
 
 // The model information panel covers neither the mode-shape chooser nor

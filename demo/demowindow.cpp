@@ -117,9 +117,25 @@ DemoWindow::DemoWindow(shell::Host& w, const shell::DemoControls& controls, edit
   escapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
   escapeShortcut->setContext(Qt::WindowShortcut);
   escapeShortcut->setEnabled(false);
-  connect(escapeShortcut, &QShortcut::activated, this, [this] {
-    if (kept_ && machine.running() < 0) abort();
-  });
+  connect(escapeShortcut, &QShortcut::activated, this, [this] { escape(); });
+}
+
+bool DemoWindow::escape() {
+  if (!kept_ || machine.running() >= 0) return false;
+  abort();
+  return true;
+}
+
+bool DemoWindow::eventFilter(QObject* o, QEvent* e) {
+  // Installed while the demonstration waits between two steps. A menu the
+  // step opened takes the keys while it is open (an Esc would close one
+  // level of it, then the menu bar would take the next): Esc leaves the
+  // demonstration wherever it is pressed, except in a question or dialog
+  // that waits for an answer of its own.
+  if (e->type() == QEvent::KeyPress && o->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+      escapeShortcut->isEnabled() && !QApplication::activeModalWidget() && escape())
+    return true;
+  return QObject::eventFilter(o, e);
 }
 
 DemoWindow::~DemoWindow() = default;
@@ -383,11 +399,13 @@ void DemoWindow::act(const Action& a) {
 void DemoWindow::starttimer() {
   c_.steptimer->start();
   escapeShortcut->setEnabled(true);
+  qApp->installEventFilter(this);
 }
 
 void DemoWindow::stoptimer() {
   c_.steptimer->stop();
   escapeShortcut->setEnabled(false);
+  qApp->removeEventFilter(this);
   // The menu the last step opened is only shown, never chosen.
   while (QWidget* popup = QApplication::activePopupWidget()) {
     if (!popup->close()) break;

@@ -115,7 +115,10 @@ class DemoWindow : public QObject, public Host {
   std::string folder() const;
   // The settings the demonstration puts back, while it runs.
   const std::optional<Settings>& kept() const { return kept_; }
-  // Esc while the demonstration waits between two steps.
+  // Esc while the demonstration waits between two steps. Pressed where the
+  // shortcut does not reach (the menu the last step opened, the menu bar
+  // that opened it, a dialog of the demonstration), it leaves the
+  // demonstration all the same, at the first press.
   QShortcut* escapeShortcut;
 
   // ---- Host ----
@@ -128,6 +131,8 @@ class DemoWindow : public QObject, public Host {
   void abort() override;
   void finished() override;
 
+  bool eventFilter(QObject* o, QEvent* e) override;
+
   // The dialogs the demonstration has open (null when closed).
   geometry::EntityDialog* placenodes() const;
   groups::GroupDialog* defgroup() const;
@@ -139,6 +144,9 @@ class DemoWindow : public QObject, public Host {
   void pickgraphic(int entity, bool withpoint, bool draw);
   void picknode(double x, double y);
   void closedialogs();
+  // Esc between two steps: "Demo has been aborted"; false when the
+  // demonstration is not waiting for its next step.
+  bool escape();
   // The end of the demonstration, or its abort: an empty model, the
   // settings put back.
   void leave();

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -368,6 +371,50 @@ TEST_F(DemoRun, TheNextStepWaitsForAnOpenQuestion) {
   demo->onsteptimer();
   EXPECT_EQ(shown.size(), 2u);
   EXPECT_FALSE(controls(*w).demoTimer->isActive());
+}
+
+// One Esc leaves the demonstration while it waits between two steps, with
+// the menu of the next step open (the Graphics submenu of the Add menu)
+// and wherever the key is pressed: in that menu, in the menu bar that
+// opened it, in view 1.
+TEST_F(DemoRun, OneEscLeavesItWithTheNextStepsMenuOpen) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> receiver;
+  };
+  const Case cases[] = {
+      {"the open submenu", [] { return QApplication::activePopupWidget(); }},
+      {"the menu bar", [&] { return static_cast<QWidget*>(w->menuBar()); }},
+      {"view 1", [&] { return static_cast<QWidget*>(controls(*w).views[0]); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    q.asked.clear();
+    q.replies = {pui::Answer::Ok};
+    w->menus->commands->invoke("info.demo");
+    while (demo->demostep <= 2 && controls(*w).demoTimer->isActive()) {
+      controls(*w).demoTimer->stop();
+      demo->onsteptimer();
+    }
+    ASSERT_EQ(demo->demostep, 3) << asked();
+    ASSERT_TRUE(controls(*w).demoTimer->isActive());
+    QWidget* open = QApplication::activePopupWidget();
+    ASSERT_NE(open, nullptr) << "the menu of the next step is open";
+    ASSERT_NE(qobject_cast<QMenu*>(open), nullptr);
+    QWidget* to = c.receiver();
+    ASSERT_NE(to, nullptr);
+    QTest::keyClick(to, Qt::Key_Escape);
+    ASSERT_FALSE(q.asked.empty()) << "one Esc";
+    EXPECT_EQ(q.asked.back().text.toStdString(), "Demo has been aborted");
+    EXPECT_EQ(q.asked.size(), 1u) << asked();
+    EXPECT_FALSE(controls(*w).demoTimer->isActive());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(p->model.graphiccount(), 0);
+    EXPECT_TRUE(demo->folder().empty());
+  }
 }
 
 // "Cancel" to the question about the open model starts nothing.

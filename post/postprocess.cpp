@@ -367,38 +367,83 @@ void PostProcess::checknote(const Displays& now) {
   if (ui.clearstatus) ui.clearstatus();
 }
 
-bool PostProcess::dropunshown(const Displays& now) {
+std::array<PostProcess::Shown, 4> PostProcess::shownfiles(const Displays& now) const {
   namespace r = model::result;
   const model::ShownResult& o = doc.results.shown;
   const bool modes = checked(Mark::ModeShape);
   // A mode shape on show is contoured by its own values.
   const bool contourdisp = o.data == model::ShownResult::Displacements;
-  struct Shown {
-    Mark item;
-    bool ondisk;
-    std::string ext;
-    const char* what;
-  };
-  const Shown shown[] = {
+  return {{
       {Mark::Deformed, now.deformed, std::string(r::kDisplacements), "Displacements"},
       {Mark::ModeShape, now.modeshape, std::string(r::kModes), "Mode shapes"},
       {Mark::ElemStress, now.elemstress, std::string(r::kLineEndStress), "Stresses"},
       {Mark::Contour, contourdisp ? (modes ? now.modeshape : now.deformed) : now.contour,
        contourdisp ? std::string(modes ? r::kModes : r::kDisplacements) : stressext(0, o.averaged, o.global),
        contourdisp ? (modes ? "Mode shapes" : "Displacements") : "Stresses"},
-  };
+  }};
+}
+
+bool PostProcess::dropunshown(const Displays& now) {
   bool dropped = false;
-  for (const Shown& d : shown) {
+  for (const Shown& d : shownfiles(now)) {
     if (!checked(d.item) || d.ondisk) continue;
     takeaway(d.item);
     dropped = true;
     // An untitled model has no result files to speak of.
     if (model::untitled(modelbase())) continue;
     const fs::path file = pio::modelFile(modelbase(), d.ext);
-    unshownnote(resultstate(doc, file), d.what, file.string());
+    const ReadCode code = resultstate(doc, file);
+    if (code == ReadCode::Edited) keepaway(d.item);
+    unshownnote(code, d.what, file.string());
   }
   if (dropped) invalidate();
   return dropped;
+}
+
+void PostProcess::keepaway(Mark item) {
+  const model::Model& m = doc.model;
+  EditedAway& k = editedaway_;
+  if (k.base != modelbase() || k.tablesbase != m.tablesbase || k.tableshash != m.tableshash) {
+    k = EditedAway{};
+    k.base = modelbase();
+    k.tablesbase = m.tablesbase;
+    k.tableshash = m.tableshash;
+  }
+  if (std::find(k.items.begin(), k.items.end(), item) == k.items.end()) k.items.push_back(item);
+}
+
+bool PostProcess::bringback(const Displays& now) {
+  EditedAway& k = editedaway_;
+  if (k.items.empty()) return false;
+  const model::Model& m = doc.model;
+  // Another model, or the tables written to (or read from) the files since:
+  // the model before the edit is not coming back.
+  if (k.base != modelbase() || k.tablesbase != m.tablesbase || k.tableshash != m.tableshash) {
+    k = EditedAway{};
+    return false;
+  }
+  if (now.edited || !now.any()) return false;  // still the edited model
+  // The model is the one of its results again (an undo): what the edit
+  // took away is shown again, as it was, when its file still shows it.
+  const std::vector<Mark> items = std::move(k.items);
+  k = EditedAway{};
+  for (Mark item : items) setchecked(item, true);
+  bool back = false;
+  for (const Shown& d : shownfiles(now)) {
+    if (std::find(items.begin(), items.end(), d.item) == items.end()) continue;
+    if (!d.ondisk) {
+      setchecked(d.item, false);
+      continue;
+    }
+    back = true;
+    if (d.item == Mark::ModeShape && ui.showmodeshape) ui.showmodeshape(true);
+    if ((d.item == Mark::Contour || d.item == Mark::ElemStress) && ui.showlegend) ui.showlegend(true);
+  }
+  if (!back) return false;
+  invalidate();
+  if (checked(Mark::Deformed)) readrvp();
+  if (checked(Mark::ModeShape)) readeig();
+  return true;
 }
 
 void PostProcess::holdtables(bool on) {
@@ -426,13 +471,16 @@ Displays PostProcess::followfiles() {
   }
   const Displays now = look.displays;
   checknote(now);
-  if (dropunshown(now) && ui.redrawlater) ui.redrawlater();
+  const bool dropped = dropunshown(now);
+  const bool back = bringback(now);
+  if ((dropped || back) && ui.redrawlater) ui.redrawlater();
   if (!now.any() && now.othermodel) note(kOtherModelNote, {});
   if (!now.any() && now.edited) note(kEditedNote, {});
   return now;
 }
 
 void PostProcess::dropresults() {
+  editedaway_ = EditedAway{};
   for (Mark item : {Mark::Deformed, Mark::Contour, Mark::ModeShape, Mark::ElemStress}) setchecked(item, false);
   if (ui.showmodeshape) ui.showmodeshape(false);
   if (ui.clearlegend) ui.clearlegend();
@@ -612,6 +660,7 @@ void PostProcess::fillcombos() {
 }
 
 void PostProcess::showdeformed() {
+  editedaway_ = EditedAway{};  // the user chooses what is shown
   setchecked(Mark::DragDrop, false);
   const bool on = !checked(Mark::Deformed);
   setchecked(Mark::Deformed, on);
@@ -627,6 +676,7 @@ void PostProcess::showcontour() { showstresses(Mark::Contour, Mark::ElemStress);
 void PostProcess::showelemstresses() { showstresses(Mark::ElemStress, Mark::Contour); }
 
 void PostProcess::showstresses(Mark display, Mark other) {
+  editedaway_ = EditedAway{};  // the user chooses what is shown
   setchecked(Mark::DragDrop, false);
   const bool on = !checked(display);
   setchecked(display, on);
@@ -643,6 +693,7 @@ void PostProcess::showstresses(Mark display, Mark other) {
 }
 
 void PostProcess::showmodeshape() {
+  editedaway_ = EditedAway{};  // the user chooses what is shown
   setchecked(Mark::DragDrop, false);
   const bool on = !checked(Mark::ModeShape);
   setchecked(Mark::ModeShape, on);

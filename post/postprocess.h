@@ -8,6 +8,7 @@
 // No Qt here: the window's controls, message boxes and the drawing of the
 // contour, outlines and legends are reached through `PostUi`, which the
 // window (or a test) fills in.
+#include <array>
 #include <functional>
 #include <cstdint>
 #include <string>
@@ -216,9 +217,33 @@ class PostProcess {
   void unshownnote(ReadCode code, const char* what, const std::string& file);
   // Takes the note back once what it says no longer holds.
   void checknote(const Displays& now);
+  // Each display of the menu with what the files allow of it now, its file
+  // and what it shows (for the notes).
+  struct Shown {
+    model::Mark item;
+    bool ondisk;
+    std::string ext;
+    const char* what;
+  };
+  std::array<Shown, 4> shownfiles(const Displays& now) const;
   // Takes away the displays on show whose results cannot be shown now;
   // true when one was.
   bool dropunshown(const Displays& now);
+  // The displays an edit took away (their results then belong to the model
+  // before the edit), with the model files and tables they belong to: an
+  // undo that brings the model back to those tables shows them again. A
+  // display the user switches, other results, a save or another model
+  // forget them.
+  struct EditedAway {
+    std::vector<model::Mark> items;
+    std::string base, tablesbase;
+    std::uint64_t tableshash = 0;
+  };
+  EditedAway editedaway_;
+  void keepaway(model::Mark item);
+  // Shows again what the edit took away once the results are the model's
+  // again; true when a display came back.
+  bool bringback(const Displays& now);
   void redraw() const {
     if (ui.redraw) ui.redraw();
   }

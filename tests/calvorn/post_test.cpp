@@ -191,9 +191,10 @@ TEST_F(PostWindowTest, AMovedNodeTakesTheContourAwayAndUndoBringsItBack) {
   EXPECT_FLOAT_EQ(p->model.nodes(0, 3, 0), x3);
   EXPECT_EQ(offered(), "xxx-");
   EXPECT_FALSE(controls(*w).statusLabel->text().contains(post::kEditedNote));
-  w->menus->commands->invoke("post.contour");
+  // The contour is back, drawn as it was before the move.
   EXPECT_TRUE(checked("post.contour"));
   EXPECT_TRUE(controls(*w).legendPanel->isVisibleTo(w.get()));
+  EXPECT_EQ(view1(), contour);
   EXPECT_TRUE(q.asked.empty()) << q.asked.front().text.toStdString();
 }
 
@@ -279,6 +280,42 @@ TEST_F(PostWindowTest, EveryEditTakesTheResultsOnShowAwayAtOnce) {
     EXPECT_TRUE(controls(*w).statusLabel->text().contains(post::kEditedNote))
         << controls(*w).statusLabel->text().toStdString();
   }
+  EXPECT_TRUE(q.asked.empty()) << q.asked.front().text.toStdString();
+}
+
+// The portal analysed, its deformed shape and element stresses on show: a
+// node moved takes them away, and Edit > Undo draws them again as they were.
+TEST_F(PostWindowTest, UndoOfAMoveDrawsTheElementStressesAgain) {
+  w->resize(1024, 768);
+  w->show();
+  QCoreApplication::processEvents();
+  showanalysed();
+  if (HasFatalFailure()) return;
+  w->viewwidgets->autozoom(1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(checked("post.deformed"));
+  const QImage before = view1();
+
+  // The knee at (3000, 0, 3000), whatever the analysis numbered it.
+  click(3000, 0, 3000);
+  ASSERT_EQ(p->selection.selnodes[0], 1);
+  const int knee = p->selection.selnodes[1];
+  const float x = p->model.nodes(0, knee, 0);
+  w->menus->commands->invoke("popup.move");
+  click(3000, 0, 3000);
+  click(3500, 0, 3000);
+  QCoreApplication::processEvents();
+  ASSERT_GT(std::fabs(p->model.nodes(0, knee, 0) - x), 100);
+  ASSERT_FALSE(checked("post.elemstress"));
+  ASSERT_FALSE(checked("post.deformed"));
+
+  w->menus->commands->invoke("edit.undo");
+  QCoreApplication::processEvents();
+  EXPECT_FLOAT_EQ(p->model.nodes(0, knee, 0), x);
+  EXPECT_TRUE(checked("post.elemstress"));
+  EXPECT_TRUE(checked("post.deformed"));
+  EXPECT_TRUE(controls(*w).legendPanel->isVisibleTo(w.get()));
+  EXPECT_EQ(view1(), before);
   EXPECT_TRUE(q.asked.empty()) << q.asked.front().text.toStdString();
 }
 

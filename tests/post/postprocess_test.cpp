@@ -419,10 +419,49 @@ TEST_F(Post, AnEditTakesTheResultsAwayAndItsUndoBringsThemBack) {
     EXPECT_TRUE(undone.deformed && undone.contour);
     EXPECT_FALSE(undone.edited);
     EXPECT_EQ(rec.note, "");
-    run('D');
-    EXPECT_EQ(markstring(), "x---");
+    // The displays the edit took away are on show again, the views drawn
+    // anew with them: the deformed shape read, the contour and its legend.
+    EXPECT_EQ(markstring(), "xx--");
+    EXPECT_TRUE(rec.legendshown);
+    EXPECT_EQ(rec.laterredraws, 2);
     EXPECT_FLOAT_EQ(disp(2, 1), 2);
+    pp.showresults();
+    EXPECT_EQ(rec.contours, 2);
+    // Once back, they are the user's again: the next look leaves them.
+    pp.followfiles();
+    EXPECT_EQ(rec.laterredraws, 2);
+    run('D');
+    run('C');
+    EXPECT_EQ(markstring(), "----");
   }
+
+  // An edit, then the user's own choice of display, then the undo: what
+  // the user chose stands.
+  marks.marks.clear();
+  rec = Recorder();
+  rec.attach(pp.ui);
+  run('D');
+  run('C');
+  m.nodes(0, 3, 0) += 0.5f;
+  pp.followfiles();
+  ASSERT_EQ(markstring(), "----");
+  m = analysed;
+  run('D');  // the deformed shape alone, switched on again by the user
+  pp.followfiles();
+  EXPECT_EQ(markstring(), "x---");
+  // An edit, a save of the edited model (the tables are its files' now),
+  // then the model moved back by hand: its results are not the files'.
+  run('C');
+  ASSERT_EQ(markstring(), "xx--");
+  m.nodes(0, 3, 0) += 0.5f;
+  pp.followfiles();
+  ASSERT_EQ(markstring(), "----");
+  model::tablesasfiles(m, base);
+  m.nodes(0, 3, 0) -= 0.5f;
+  ASSERT_EQ(m.nodes(0, 3, 0), analysed.nodes(0, 3, 0));
+  pp.followfiles();
+  EXPECT_EQ(markstring(), "----");
+  m = analysed;
 
   // Results voided by an edit that renumbered or deleted are the model's
   // before the edit too; voided by a failed run, they are not spoken of.

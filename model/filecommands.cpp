@@ -120,7 +120,8 @@ std::string setdigest(const std::filesystem::path& base) {
   for (std::size_t k = 0; k < exts.size(); ++k) {
     const std::filesystem::path file = pio::modelFile(base, exts[k]);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    // A link that leads nowhere is there, and unreadable.
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
       lines[k] = digestline(exts[k], nullptr);
       continue;
     }

@@ -21,6 +21,15 @@ std::filesystem::path stampfile(const std::filesystem::path& base) {
   return pio::modelFile(base, std::string(kStampExt));
 }
 
+// The most a stamp holds: a line per model file and per result file.
+constexpr std::size_t kStampLimit = 1 << 20;
+
+// The text of the stamp beside the model; false when there is none or it
+// cannot be read.
+bool stamptextof(const std::filesystem::path& base, std::string& text) {
+  return pio::readWholeFile(stampfile(base), text, nullptr, kStampLimit);
+}
+
 // The entry of `stamp` for the extension of `file`, compared without regard
 // to case; none when it names no such file.
 const StampedFile* entryfor(const Stamp& stamp, const std::filesystem::path& file) {
@@ -135,9 +144,14 @@ std::optional<std::string> modelstamp(const std::filesystem::path& base, std::st
   return out;
 }
 
-std::optional<Stamp> readstamp(const std::filesystem::path& base) {
-  std::string text;
-  if (!pio::readWholeFile(stampfile(base), text)) return std::nullopt;
+std::optional<Stamp> readstamp(const std::filesystem::path& base, std::string* why) {
+  const std::filesystem::path file = stampfile(base);
+  std::string text, reason;
+  bool absent = false;
+  if (!pio::readRegularFile(file, text, &reason, &absent, nullptr, kStampLimit)) {
+    if (why && !absent) *why = "The stamp of the results " + file.string() + " cannot be read: " + reason + ".";
+    return std::nullopt;
+  }
   return parsestamp(text);
 }
 
@@ -168,7 +182,7 @@ bool vouches(const Stamp& stamp, const std::filesystem::path& file, std::string_
 
 StampState stampstate(const std::filesystem::path& base) {
   std::string text;
-  if (!pio::readWholeFile(stampfile(base), text)) return StampState::Missing;
+  if (!stamptextof(base, text)) return StampState::Missing;
   const std::optional<Stamp> stamp = parsestamp(text);
   const std::optional<std::string> now = modelstamp(base);
   return stamp && now && *now == stamp->models ? StampState::Matches : StampState::Differs;
@@ -178,7 +192,7 @@ StampState resultstampstate(const std::filesystem::path& file) {
   std::filesystem::path base = file;
   base.replace_extension();
   std::string text;
-  if (!pio::readWholeFile(stampfile(base), text)) return StampState::Missing;
+  if (!stamptextof(base, text)) return StampState::Missing;
   const std::optional<Stamp> stamp = parsestamp(text);
   if (!stamp || !vouches(*stamp, file)) return StampState::Differs;
   const std::optional<std::string> now = modelstamp(base);
@@ -197,7 +211,7 @@ OtherResults otherresultfiles(const std::filesystem::path& base) {
     if (!std::filesystem::exists(file, ec)) continue;
     if (!read) {
       read = true;
-      stamp = readstamp(base);
+      stamp = readstamp(base, &out.stampfault);
       if (stamp) {
         const std::optional<std::string> now = modelstamp(base);
         out.stampmatches = now && *now == stamp->models;

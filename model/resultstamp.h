@@ -46,8 +46,10 @@ std::optional<Stamp> parsestamp(std::string_view text);
 std::optional<std::string> modelstamp(const std::filesystem::path& base, std::string* why = nullptr);
 
 // The stamp beside the model; empty when there is none or it cannot be read
-// as one.
-std::optional<Stamp> readstamp(const std::filesystem::path& base);
+// as one. `why`, when given, is set to a sentence naming the stamp and the
+// reason when something is there that cannot be read as a file (a pipe, a
+// device, a link that leads nowhere, a file far larger than a stamp).
+std::optional<Stamp> readstamp(const std::filesystem::path& base, std::string* why = nullptr);
 
 // Writes `stamp` beside the model (atomically, as lasting as the result
 // files: not waited for onto the disk; the temporary marked with `mark`
@@ -89,6 +91,7 @@ StampState resultstampstate(const std::filesystem::path& file);
 struct OtherResults {
   std::vector<std::string> files;
   bool stampmatches = false;
+  std::string stampfault;  // the stamp is there but cannot be read: which and why
 };
 OtherResults otherresultfiles(const std::filesystem::path& base);
 

@@ -295,6 +295,11 @@ void FileCommands::tellotherresults() {
   if (model::untitled(base)) return;
   const model::OtherResults other = model::otherresultfiles(base);
   if (other.files.empty()) return;
+  if (!other.stampfault.empty()) {
+    notice(QString::fromStdString(other.stampfault + " The results beside the model " + base +
+                                  " are not shown: nothing ties them to its files."));
+    return;
+  }
   if (!other.stampmatches) {
     notice(QString::fromStdString("The results beside the model " + base +
            " belong to another version of the model: the model files changed since the analysis that wrote them "

@@ -1,5 +1,7 @@
 #include "views/symbolpictures.h"
 
+#include <string>
+
 #include "platform/io/files.h"
 
 namespace views {
@@ -12,8 +14,11 @@ int loadsymbolpictures(ViewState& s, const std::filesystem::path& folder) {
     for (int sel = 0; sel < 2; ++sel) {
       const std::string name = base + (sel ? "-selected.xpm" : ".xpm");
       const auto path = pio::findFileNoCase(folder, name);
+      // Read as every file is read: a regular file only, never waited on.
+      std::string bytes;
       QImage img;
-      if (path) img.load(QString::fromStdString(path->string()), "XPM");
+      if (path && pio::readWholeFile(*path, bytes, nullptr, 1 << 24))
+        img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "XPM");
       if (!img.isNull()) ++found;
       (sel ? s.symbolselected : s.symbolnormal)[k] = img;
     }

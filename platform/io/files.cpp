@@ -37,25 +37,42 @@ std::string lowerascii(std::string_view s) {
   return out;
 }
 
-std::optional<fs::path> findFileNoCase(const fs::path& folder, std::string_view name) {
+namespace {
+
+// The entry `name` of `folder`, matched without regard to case: a regular
+// file (a link followed), the exact name first; with `anything`, when there
+// is none, whatever else stands under such a name (a folder, a device, a
+// link that leads nowhere), the exact name first.
+std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name, bool anything) {
   fs::path dir = folder.empty() ? fs::path(".") : folder;
   std::error_code ec;
   fs::path exact = dir / fs::path(std::string(name));
-  if (fs::is_regular_file(exact, ec)) return folder.empty() ? fs::path(std::string(name)) : exact;
+  auto given = [&](const fs::path& found) { return folder.empty() ? found.filename() : found; };
+  if (fs::is_regular_file(exact, ec)) return given(exact);
   std::string want = lower(name);
-  std::vector<fs::path> matches;
+  std::vector<fs::path> files, others;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (lower(it->path().filename().string()) == want && it->is_regular_file(ec))
-      matches.push_back(it->path());
+    if (lower(it->path().filename().string()) != want) continue;
+    std::error_code ec2;
+    (it->is_regular_file(ec2) ? files : others).push_back(it->path());
   }
-  if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());
-  return folder.empty() ? matches.front().filename() : matches.front();
+  if (!files.empty()) return given(*std::min_element(files.begin(), files.end()));
+  if (!anything) return std::nullopt;
+  if (std::error_code ec2; fs::symlink_status(exact, ec2).type() != fs::file_type::not_found && !ec2)
+    return given(exact);
+  if (!others.empty()) return given(*std::min_element(others.begin(), others.end()));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> findFileNoCase(const fs::path& folder, std::string_view name) {
+  return findNoCase(folder, name, false);
 }
 
 fs::path modelFile(const fs::path& base, std::string_view ext) {
   std::string name = base.filename().string() + std::string(ext);
-  if (auto found = findFileNoCase(base.parent_path(), name)) return *found;
+  if (auto found = findNoCase(base.parent_path(), name, true)) return *found;
   return fs::path(base.string() + std::string(ext));
 }
 
@@ -79,16 +96,18 @@ std::optional<FileIdentity> fileIdentity(const fs::path& path) {
 
 namespace {
 
-// The rest of the file open on `fd`, whose status is `st`, by one read of
-// the size it has; 0, or the error number of a read that failed (`out`
-// then left as it was).
-int readall(int fd, const struct stat& st, std::string& out, FileIdentity* identity) {
+// The rest of the regular file open on `fd`, whose status is `st`, by one
+// read of the size it has, at most `limit` bytes; 0, or the error number
+// of a read that failed or of a file longer than `limit` (EFBIG), `out`
+// then left as it was.
+int readall(int fd, const struct stat& st, std::string& out, FileIdentity* identity, std::size_t limit) {
   // One read of the size the file has; a file that grows meanwhile, or
-  // tells no size (a pipe, or a file of the system that says 0), is read on
-  // to its end.
+  // tells a size of 0 (a file of the system), is read on to its end, or to
+  // the limit.
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return EFBIG;
   std::string data;
   std::size_t have = 0;
-  data.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 65536);
+  data.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : std::min<std::size_t>(65536, limit));
   for (;;) {
     char* into = data.data() + have;
     std::size_t room = data.size() - have;
@@ -105,6 +124,7 @@ int readall(int fd, const struct stat& st, std::string& out, FileIdentity* ident
       return errno;
     }
     if (n == 0) break;
+    if (static_cast<std::size_t>(n) > limit - have) return EFBIG;
     if (into == more) {
       data.resize(data.size() + std::max<std::size_t>(65536, data.size() / 2));
       std::memcpy(data.data() + have, more, static_cast<std::size_t>(n));
@@ -116,19 +136,6 @@ int readall(int fd, const struct stat& st, std::string& out, FileIdentity* ident
   out = std::move(data);
   return 0;
 }
-
-}  // namespace
-
-bool readWholeFile(const fs::path& path, std::string& out, FileIdentity* identity) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  const int err = ::fstat(fd, &st) != 0 ? errno : readall(fd, st, out, identity);
-  ::close(fd);
-  return err == 0;
-}
-
-namespace {
 
 // The injected read fault, built on first use: readers run from other
 // files' static initialisers (tables read once at start) reach it before
@@ -167,23 +174,36 @@ std::string notafile(mode_t mode) {
 }
 
 // " (a link to <target>)" when `path` is a symbolic link; empty otherwise.
-std::string linknote(const fs::path& path) {
+// `nowhere`: the link leads to nothing.
+std::string linknote(const fs::path& path, bool nowhere = false) {
   std::error_code ec;
   if (!fs::is_symlink(fs::symlink_status(path, ec))) return {};
   const fs::path target = fs::read_symlink(path, ec);
-  return ec ? std::string(" (a link)") : " (a link to " + target.string() + ")";
+  const std::string tail = nowhere ? ", which leads nowhere)" : ")";
+  return ec ? " (a link" + tail : " (a link to " + target.string() + tail;
+}
+
+// Whether `path` is a symbolic link that leads to nothing: its target,
+// or one on the way, does not exist (a share not mounted, a folder moved).
+bool leadsnowhere(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 // What stands at `path` for a program that reads it, and on Unreadable
-// and Absent why; `st` gets its status when it is a file.
+// and Absent why; `st` gets its status when it is a file. A link that
+// leads nowhere is there: it is not taken for a missing file, which the
+// programs would go without and a save would put in its place.
 Presence presence(const fs::path& path, std::string* why, struct stat& st) {
   auto say = [&](const std::string& reason) {
     if (why) *why = reason;
   };
   if (::stat(path.c_str(), &st) != 0) {
     const int err = errno;
-    say(std::strerror(err) + linknote(path));
-    return err == ENOENT ? Presence::Absent : Presence::Unreadable;
+    const bool nowhere = err == ENOENT && leadsnowhere(path);
+    say(std::strerror(err) + linknote(path, nowhere));
+    return err == ENOENT && !nowhere ? Presence::Absent : Presence::Unreadable;
   }
   if (const std::string kind = notafile(st.st_mode); !kind.empty()) {
     say(kind + linknote(path));
@@ -192,12 +212,13 @@ Presence presence(const fs::path& path, std::string* why, struct stat& st) {
   return Presence::File;
 }
 
-// Opens the regular file `path` for reading: its descriptor and, in `st`,
-// its status; or -1 with the reason in `why`. A file that is no longer a
-// regular file when it is opened (replaced meanwhile) is refused as
-// probeFile refuses it.
-int openregular(const fs::path& path, std::string* why, struct stat& st) {
-  if (const int err = injectedread(path)) {
+// Opens the regular file `path` for reading, without waiting on a pipe
+// that took its place meanwhile: its descriptor and, in `st`, its status;
+// or -1 with the reason in `why`. A file that is no longer a regular file
+// when it is opened (replaced meanwhile) is refused as probeFile refuses
+// it. `inject`: the test's read fault applies.
+int openregular(const fs::path& path, std::string* why, struct stat& st, bool inject = true) {
+  if (const int err = inject ? injectedread(path) : 0) {
     if (why) *why = std::strerror(err);
     return -1;
   }
@@ -217,7 +238,43 @@ int openregular(const fs::path& path, std::string* why, struct stat& st) {
   return fd;
 }
 
+// readWholeFile, saying in `why` why it failed as readRegularFile does.
+bool readwhole(const fs::path& path, std::string& out, std::string* why, FileIdentity* identity, std::size_t limit) {
+  struct stat st {};
+  if (presence(path, why, st) != Presence::File) return false;
+  const int fd = openregular(path, why, st, false);
+  if (fd < 0) return false;
+  const int err = readall(fd, st, out, identity, limit);
+  ::close(fd);
+  if (err != 0 && why) *why = std::strerror(err);
+  return err == 0;
+}
+
 }  // namespace
+
+bool readWholeFile(const fs::path& path, std::string& out, FileIdentity* identity, std::size_t limit) {
+  return readwhole(path, out, nullptr, identity, limit);
+}
+
+std::FILE* openRegularFile(const fs::path& path, std::string* why) {
+  struct stat st {};
+  if (presence(path, why, st) != Presence::File) return nullptr;
+  const int fd = openregular(path, why, st, false);
+  if (fd < 0) return nullptr;
+  // The file is read as any file is: waiting for the disk.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (why) *why = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    if (why) *why = std::strerror(errno);
+    ::close(fd);
+  }
+  return f;
+}
 
 Presence probeFile(const fs::path& path, std::string* why) {
   struct stat st {};
@@ -229,7 +286,8 @@ Presence probeFile(const fs::path& path, std::string* why) {
   return Presence::File;
 }
 
-bool readRegularFile(const fs::path& path, std::string& out, std::string* why, bool* absent, FileIdentity* identity) {
+bool readRegularFile(const fs::path& path, std::string& out, std::string* why, bool* absent, FileIdentity* identity,
+                     std::size_t limit) {
   if (absent) *absent = false;
   struct stat st {};
   const Presence p = presence(path, why, st);
@@ -239,7 +297,7 @@ bool readRegularFile(const fs::path& path, std::string& out, std::string* why, b
   }
   const int fd = openregular(path, why, st);
   if (fd < 0) return false;
-  const int err = readall(fd, st, out, identity);
+  const int err = readall(fd, st, out, identity, limit);
   ::close(fd);
   if (err != 0 && why) *why = std::strerror(err);
   return err == 0;
@@ -394,14 +452,24 @@ void recordFailure(FileSetOutcome& out, const fs::path& file, const std::string&
 
 // Whether the file `p` replaces may be replaced: nothing, or a regular
 // file, stands at the path asked for (a link followed). A folder, a
-// device, a pipe or a socket is not replaced by a file: `out` names it and
-// says what it is.
+// device, a pipe or a socket is not replaced by a file, nor is a link that
+// leads nowhere: `out` names it and says what it is.
 bool replaceable(const Pending& p, FileSetOutcome& out) {
   struct stat st {};
-  if (::stat(p.given.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  std::string refused;
+  if (::stat(p.given.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return true;
+    refused = notafile(st.st_mode) + linknote(p.given);
+  } else if (errno == ENOENT && leadsnowhere(p.given)) {
+    // Written neither through the link (a file made where it leads, on
+    // another disk or in a folder since moved) nor over it.
+    refused = std::strerror(ENOENT) + linknote(p.given, true);
+  } else {
+    return true;
+  }
   out.ok = false;
   out.file = p.given;
-  out.reason = notafile(st.st_mode) + linknote(p.given);
+  out.reason = refused;
   out.message = "cannot write " + p.given.string() + ": " + out.reason;
   return false;
 }
@@ -564,7 +632,12 @@ int writeJournal(const fs::path& journal, JournalState state, const std::vector<
   if (int err = injected(FileStep::Journal, journal)) return err;
   const std::string text = journaltext(state, set);
   const std::string tmp = journaltemp(journal);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Made new, never opened where it stands: whatever has the name (one a
+  // crash left, a link to a file elsewhere or to a pipe) is removed, not
+  // written through or waited on. The folder's lock keeps every other
+  // save of the set away meanwhile.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return errno;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   int err = writeall(fd, text);
   if (err == 0 && syncfile(fd) != 0) err = errno;
@@ -578,9 +651,15 @@ int writeJournal(const fs::path& journal, JournalState state, const std::vector<
   return 0;
 }
 
-bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pending>& set) {
+// The most a journal holds: a line per file of a set, each naming four
+// paths.
+constexpr std::size_t kJournalLimit = 1 << 20;
+
+// False when the journal cannot be read (`why` then says why) or is no
+// journal.
+bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pending>& set, std::string* why) {
   std::string text;
-  if (!readWholeFile(journal, text)) return false;
+  if (!readwhole(journal, text, why, nullptr, kJournalLimit)) return false;
   std::size_t pos = 0;
   auto line = [&](std::string& out) {
     const std::size_t e = text.find('\n', pos);
@@ -706,9 +785,10 @@ FileSetRecovery recoverLocked(const fs::path& journal) {
   if (!exists(journal.string())) return r;
   JournalState state = JournalState::Prepare;
   std::vector<Pending> set;
-  if (!readJournal(journal, state, set) || !plausible(journal, set)) {
+  std::string why;
+  if (!readJournal(journal, state, set, &why) || !plausible(journal, set)) {
     r.code = FileSetRecovery::Code::Failed;
-    r.reason = "the journal " + journal.string() + " cannot be read";
+    r.reason = "the journal " + journal.string() + " cannot be read" + (why.empty() ? "" : ": " + why);
     return r;
   }
   for (const Pending& p : set) r.files.push_back(p.given);
@@ -965,12 +1045,14 @@ fs::path markedTemp(const fs::path& target, std::string_view mark) {
 }
 
 bool removeStaleTemp(const fs::path& temp) {
-  int fd = ::open(temp.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  // Never waiting on a pipe under such a name: what is no regular file
+  // is no temporary of these programs.
+  int fd = ::open(temp.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   // A lock for writing is what a file system that passes locks on to other
   // machines asks of an exclusive lock; locally a file open for reading
   // takes one too.
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-    fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   int r;
   while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {

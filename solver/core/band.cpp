@@ -66,8 +66,9 @@ void writeMatrixFile(const std::string& path, const BandMatrix& k) {
 }
 
 void readMatrixFile(const std::string& path, BandMatrix& k) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw std::runtime_error("cannot open " + path);
+  std::string why;
+  std::FILE* f = pio::openRegularFile(path, &why);
+  if (!f) throw std::runtime_error("cannot open " + path + ": " + why);
   constexpr std::size_t kBlock = 8;
   const std::size_t nrows = k.rows(), stride = k.stride();
   std::vector<std::uint64_t> cols(nrows * kBlock);

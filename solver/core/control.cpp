@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +196,15 @@ bool prepareinputs(RunState& rs, StageReporter& rep) {
     rep.message(why + " The run was refused.");
     return false;
   }
+  // A stamp in the way that cannot be read, nor replaced by the stamp of
+  // this run (a pipe, a device, a link that leads nowhere): refused before
+  // anything is computed that nothing could tie to the model.
+  std::string stampfault;
+  model::readstamp(rs.modelbase, &stampfault);
+  if (!stampfault.empty()) {
+    rep.message(stampfault + " The run was refused: its results could not be tied to the model.");
+    return false;
+  }
   // More constraints, nodal loads or element loads in one load case than
   // the declaration allows: refused as the main program refuses to open
   // such a model, in the same words. (The solver sizes its tables of the
@@ -319,9 +329,16 @@ bool stampresults(const RunState& rs, StageReporter& rep) {
 bool RunLock::take(const std::string& apppath, std::string* why) {
   if (fd_ >= 0) return true;
   const std::string path = apppath + "derbin.lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The lock is the file's own: never taken through a link (which would
+  // make a file where it leads) or on a pipe or device.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (why) *why = "The lock " + path + " of the program folder cannot be taken: " + std::strerror(errno) + ".";
+    return false;
+  }
+  if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (why) *why = "The lock " + path + " of the program folder cannot be taken: it is not a regular file.";
     return false;
   }
   int r;

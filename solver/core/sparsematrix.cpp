@@ -67,8 +67,9 @@ struct CloseFile {
 using InFile = std::unique_ptr<std::FILE, CloseFile>;
 
 InFile openforreading(const std::string& path) {
-  InFile f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw std::runtime_error("cannot open " + path);
+  std::string why;
+  InFile f(pio::openRegularFile(path, &why));
+  if (!f) throw std::runtime_error("cannot open " + path + ": " + why);
   return f;
 }
 
@@ -200,7 +201,7 @@ void writeSparseFile(const std::string& path, const SparseMatrix& a, int nnodes,
 }
 
 bool isSparseFile(const std::string& path) {
-  const InFile f(std::fopen(path.c_str(), "rb"));
+  const InFile f(pio::openRegularFile(path));
   if (!f) return false;
   char mark[sizeof kMark] = {};
   return std::fread(mark, 1, sizeof mark, f.get()) == sizeof mark && std::memcmp(mark, kMark, sizeof mark) == 0;
@@ -251,7 +252,7 @@ SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof) {
 
 std::function<bool(BigVector<double>&)> valuesreader(const std::string& path, const SparseMatrix& a, int nnodes,
                                                       int ndof) {
-  std::FILE* opened = std::fopen(path.c_str(), "rb");
+  std::FILE* opened = pio::openRegularFile(path);
   if (!opened) return {};
   const std::shared_ptr<std::FILE> f(opened, CloseFile());
   char mark[sizeof kMark] = {};

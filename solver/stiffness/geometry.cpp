@@ -367,7 +367,7 @@ void geomprops(RunState& rs, StageReporter& rep) {
       // Whatever results lie beside the named model are no longer its.
       deleteoldresults(rs);
       // No node and element file there, or one that cannot be read.
-      const std::string tek = rs.modelbase + ".tek";
+      const std::string tek = pio::modelFile(rs.modelbase, ".tek").string();
       std::string reason;
       rep.message(pio::probeFile(tek, &reason) == pio::Presence::Unreadable
                       ? "MODEL FILE CANNOT BE READ: " + tek + ": " + reason

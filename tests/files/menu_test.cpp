@@ -431,6 +431,56 @@ TEST_F(Menu, AnalyseAfterAFailedSaveSaysWhyItDidNotStart) {
   EXPECT_EQ(fileset(dir / "m"), before);
 }
 
+// A file of the open model that became a link leading nowhere (its share
+// was unmounted, the project moved): the save before an analysis and Save
+// refuse, naming the link and where it leads, and the analysis does not
+// start; Save As onto another set with such a link asks, then refuses. The
+// links stay links, nothing is made where they lead, every other file is
+// as it was.
+TEST_F(Menu, ALinkThatLeadsNowhereIsNeverReplaced) {
+  copyset(example("portal"), work / "m");
+  copyset(example("portal"), work / "other");
+  ASSERT_TRUE(files().openmodel((work / "m").string()));
+  m().loadval(1, 1) = 1234;
+  const fs::path share = work / "share";
+  for (const fs::path& file : {work / "m.knk", work / "other.vpl"}) {
+    fs::remove(file);
+    fs::create_symlink(share / file.filename(), file);
+  }
+  auto says = [&](const std::string& name) {
+    return (work / name).string() + " cannot be read: " + std::strerror(ENOENT) + " (a link to " +
+           (share / name).string() + ", which leads nowhere)";
+  };
+  const auto before = fileset(work / "m"), otherbefore = fileset(work / "other");
+
+  qs.asked.clear();
+  w->menus->commands->invoke("analyse.run");
+  ASSERT_EQ(qs.asked.size(), 1u);
+  EXPECT_NE(texts()[0].find(says("m.knk")), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[0].find("The analysis was not started."), std::string::npos) << texts()[0];
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+
+  qs.asked.clear();
+  EXPECT_EQ(files().savecurrent(), SaveResult::Cancelled);
+  ASSERT_EQ(qs.asked.size(), 1u);
+  EXPECT_NE(texts()[0].find(says("m.knk")), std::string::npos) << texts()[0];
+
+  qs.asked.clear();
+  qs.replies = {pui::Answer::Yes};
+  ds.saveResults = {q(work / "other.tek")};
+  EXPECT_EQ(files().menusave(), SaveResult::Cancelled);
+  ASSERT_EQ(qs.asked.size(), 2u);
+  EXPECT_NE(texts()[0].find("other.vpl"), std::string::npos) << texts()[0];
+  EXPECT_NE(texts()[1].find(says("other.vpl")), std::string::npos) << texts()[1];
+
+  EXPECT_EQ(fileset(work / "m"), before);
+  EXPECT_EQ(fileset(work / "other"), otherbefore);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work / "m.knk")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work / "other.vpl")));
+  EXPECT_FALSE(fs::exists(share));
+  EXPECT_EQ(m().loadval(1, 1), 1234);
+}
+
 TEST_F(Menu, NewAskedNoStartsOver) {
   ASSERT_TRUE(files().openmodel(example("portal").string()));
   p->options.unitlength = 7;

@@ -3,12 +3,14 @@
 // another number of load cases, a count its file cannot hold. Both programs
 // refuse such a set by the same readers, naming the file and the line,
 // instead of dropping what they cannot place and losing it at the next save.
+#include <cctype>
 #include <functional>
 
 #include "model/filecommands.h"
 #include "model/modelfiles.h"
 #include "support.h"
 #include "support/derbin_run.h"
+#include "support/pipes.h"
 
 using namespace filestest;
 
@@ -211,7 +213,26 @@ struct Collected {
   std::string calvorn;                       // "" : the set opens
   std::string derbin;                        // "" : the set is solved
   std::string told = {};                     // what both programs tell of a set they take
+  // Builds in the copy what no file in the folder can hold (a link, a
+  // pipe), given the copy's path and base name.
+  std::function<void(const fs::path&)> make = {};
 };
+
+// A link in the place of the file `ext` of the set `base` that leads to
+// where a share is not mounted.
+std::function<void(const fs::path&)> linknowhere(const std::string& ext) {
+  return [ext](const fs::path& base) {
+    std::string lower = ext;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::remove(base.string() + lower);
+    fs::create_symlink(base.parent_path() / "share" / (base.filename().string() + lower), base.string() + ext);
+  };
+}
+
+// A pipe beside the set `base` under its name and `ext`.
+std::function<void(const fs::path&)> pipeas(const std::string& ext) {
+  return [ext](const fs::path& base) { ASSERT_TRUE(pipes::makepipe(base.string() + ext)); };
+}
 
 TEST_F(References, CollectedDamagedSetsAreRefusedAlikeByBothPrograms) {
   fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
@@ -261,6 +282,20 @@ TEST_F(References, CollectedDamagedSetsAreRefusedAlikeByBothPrograms) {
       // A graphic entity cut to the ten fields of the older layout beside
       // entities of thirteen.
       {"25-gra-cut-to-ten-fields", "plate", {{".gra", "plate.gra"}}, "plate.gra, line 3", ""},
+      // A model file that is a link leading nowhere (a share not mounted):
+      // there, and unreadable, not missing; also under the solver's
+      // capitals.
+      {"26-link-leads-nowhere", "cantilever", {}, "cantilever.knk cannot be read: No such file or directory (a link to",
+       "cantilever.knk cannot be read: No such file or directory (a link to", "", linknowhere(".knk")},
+      {"26-link-leads-nowhere", "cantilever", {}, "cantilever.VPL cannot be read: No such file or directory (a link to",
+       "cantilever.VPL cannot be read: No such file or directory (a link to", "", linknowhere(".VPL")},
+      // A pipe as the stamp of the results, which calvorn reads only where
+      // results lie beside the model, and as the journal of a save: refused
+      // at once, unread.
+      {"28-stamp-pipe", "cantilever", {}, "", "cantilever.STAMP cannot be read: Is a pipe, not a regular file", "",
+       pipeas(".STAMP")},
+      {"29-journal-pipe", "cantilever", {}, "cantilever.journal cannot be read: Is a pipe, not a regular file",
+       "cantilever.journal cannot be read: Is a pipe, not a regular file", "", pipeas(".journal")},
   };
   const fs::path fixtures = fs::path(FEA_SOURCE_DIR) / "tests" / "files" / "fixtures";
   for (const Collected& c : cases) {
@@ -268,10 +303,13 @@ TEST_F(References, CollectedDamagedSetsAreRefusedAlikeByBothPrograms) {
     std::map<std::string, std::string> files;
     for (const auto& [ext, name] : c.files) files[ext] = slurp(fixtures / c.folder / name);
     const fs::path base = withfiles(c.example, files);
+    if (c.make) c.make(base);
     const auto before = fileset(base);
 
     messages.clear();
+    pipes::Watch watch({base.string() + ".STAMP", base.string() + ".journal"});
     const model::OpenResult r = model::openmodel(p, base);
+    EXPECT_FALSE(watch.stop()) << "calvorn waited on a pipe";
     if (c.calvorn.empty()) {
       EXPECT_TRUE(r.opened());
       ASSERT_EQ(messages.size(), c.told.empty() ? 0u : 1u);

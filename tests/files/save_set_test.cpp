@@ -12,6 +12,7 @@
 #include "model/modelfiles.h"
 #include "model/startup.h"
 #include "support.h"
+#include "support/pipes.h"
 
 using namespace filestest;
 
@@ -410,6 +411,36 @@ TEST_F(SaveSet, FilesChangedByAnotherProgramAreReplacedOnlyAfterAsking) {
   ASSERT_TRUE(model::savemodel(other, work / "elsewhere").ok());
   EXPECT_EQ(questions.size(), 3u);
   EXPECT_TRUE(messages.empty());
+}
+
+// The temporary of the save's journal (".<model>.journal.new") is made new:
+// a link to a file in another folder is not written through (the file
+// stays as it was, 38 bytes), a link to a pipe is not waited on; the save
+// writes the model and leaves neither the link nor the journal behind.
+TEST_F(SaveSet, TheJournalsTemporaryIsNeverWrittenThroughALink) {
+  const fs::path base = work / "m", temp = work / ".m.journal.new";
+  const fs::path elsewhere = root / "elsewhere", notes = elsewhere / "notes.txt", pipe = elsewhere / "pipe";
+  fs::create_directories(elsewhere);
+  writefile(notes, "the user's own notes, 38 bytes long..");
+  ASSERT_TRUE(pipes::makepipe(pipe));
+  int n = 0;
+  for (const fs::path& target : {notes, pipe}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
+    p.model.loadval(1, 1) = static_cast<float>(++n);
+    fs::remove(temp);
+    fs::create_symlink(target, temp);
+    messages.clear();
+    pipes::Watch watch({pipe}, pipes::Watch::Side::Writes);
+    EXPECT_TRUE(model::savemodel(p, base).ok());
+    EXPECT_FALSE(watch.stop()) << "the save waited on the pipe";
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(slurp(notes), "the user's own notes, 38 bytes long..");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(model::savejournal(base))));
+    ASSERT_TRUE(model::openmodel(p, base).opened());
+    EXPECT_EQ(p.model.loadval(1, 1), static_cast<float>(n));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -46,36 +47,52 @@ class Unreadable : public SetFolder {
   int sets = 0;
 };
 
-// Every file of the set, with a folder in its place or without permission
-// to be read: calvorn refuses to open the model, naming the file and the
-// reason (a missing file would leave its part empty, and the next save
-// would destroy the file); the model open before stays. A save of that
-// model under the set's name (Save As, or the save before an analysis) is
-// refused too, and every file is as it was, the folder still a folder.
-// derbin refuses the run naming the file, in the files it reads. The tests
-// may run as the administrator, whom no permission keeps from reading: the
-// file reads are then told to refuse; where they run as another user, the
-// file's permission is taken away as well.
+// Every file of the set, with a folder in its place, without permission to
+// be read, or a link that leads nowhere (a share not mounted, a project
+// moved; also named in capitals, as the solver names its files): calvorn
+// refuses to open the model, naming the file and the reason, for a link
+// where it leads (a missing file would leave its part empty, and the next
+// save would destroy the file); the model open before stays. A save of
+// that model under the set's name (Save As, or the save before an
+// analysis) is refused too, and every file is as it was, the folder still
+// a folder, the link still a link. derbin refuses the run naming the file,
+// in the files it reads, instead of a file not found or a model without
+// constraints. The tests may run as the administrator, whom no permission
+// keeps from reading: the file reads are then told to refuse; where they
+// run as another user, the file's permission is taken away as well.
 TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) {
   const std::vector<std::string> solverreads = {".tek", ".rot", ".vpl", ".knk", ".mlt", ".lcd", ".ell"};
-  std::vector<std::string> forms = {"a folder", "refused"};
+  std::vector<std::string> forms = {"a folder", "refused", "a link that leads nowhere", "the same in capitals"};
   if (::geteuid() != 0) forms.push_back("mode 000");
   for (const std::string& ext : extensions()) {
     for (const std::string& form : forms) {
       SCOPED_TRACE(ext + ", " + form);
       const fs::path base = freshset("portal");
-      const fs::path file = base.string() + ext;
+      fs::path file = base.string() + ext;
       auto before = fileset(base);
+      const bool link = form == "a link that leads nowhere" || form == "the same in capitals";
+      const fs::path share = work / "share" / file.filename();
       if (form == "a folder") {
         before[ext] = "";  // what a folder reads as
         fs::remove(file);
         fs::create_directories(file / "inside");
       } else if (form == "refused") {
         pio::setReadFault([file](const fs::path& f) { return f == file ? EACCES : 0; });
+      } else if (link) {
+        before[ext] = "";  // what a link that leads nowhere reads as
+        fs::remove(file);
+        if (form == "the same in capitals") {
+          std::string upper = ext;
+          for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          file = base.string() + upper;
+        }
+        fs::create_symlink(share, file);
       } else {
         fs::permissions(file, fs::perms::none);
       }
-      const std::string reason = std::strerror(form == "a folder" ? EISDIR : EACCES);
+      const std::string reason = link ? std::string(std::strerror(ENOENT)) + " (a link to " + share.string() +
+                                            ", which leads nowhere)"
+                                      : std::strerror(form == "a folder" ? EISDIR : EACCES);
       const std::vector<std::string> there = names(base.parent_path());
 
       openbefore();
@@ -91,6 +108,7 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
       EXPECT_EQ(p.model.modelbase, example("cantilever").string());
       EXPECT_EQ(names(base.parent_path()), there);
       EXPECT_EQ(fs::is_directory(file), form == "a folder");
+      EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link);
 
       if (std::find(solverreads.begin(), solverreads.end(), ext) != solverreads.end() && form != "refused") {
         const derbinrun::Outcome r = analyse(base);
@@ -98,8 +116,11 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
         EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(": " + reason), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("NOT FOUND"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("NO CONSTRAINS DEFINED"), std::string::npos) << r.err;
         EXPECT_EQ(names(base.parent_path()), there);
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link);
       }
+      EXPECT_FALSE(fs::exists(fs::symlink_status(share)));
       pio::setReadFault(nullptr);
       if (form == "mode 000") fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
       EXPECT_EQ(fileset(base), before);

@@ -1,5 +1,7 @@
 // Replacing a set of files as a whole.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "support/pipes.h"
 
 namespace fs = std::filesystem;
 using namespace pio;
@@ -312,6 +315,124 @@ TEST_F(FileSet, AReplacementThatSaidItFailedIsPutBackByTheRecovery) {
     fs::remove(dir / "m.vpl");
   }
   EXPECT_TRUE(failedlate);
+}
+
+// The journal's own temporary is made new beside it, whatever stands
+// under its name: a link to a file in another folder is not written
+// through (that file stays as it was), a pipe is not waited on, a link
+// that leads nowhere makes no file where it leads. The save goes on and
+// leaves nothing behind; only a folder in the way fails it, untouched.
+TEST_F(FileSet, TheJournalsTemporaryIsMadeNewWhateverHasItsName) {
+  const fs::path journal = dir / "m.journal", temp = dir / ".m.journal.new";
+  fs::create_directories(dir / "elsewhere");
+  const fs::path notes = dir / "elsewhere" / "notes.txt", gone = dir / "elsewhere" / "gone.txt";
+  std::ofstream(notes, std::ios::binary) << "the user's own notes, 38 bytes long..";
+  const std::string things[] = {"a link to a file elsewhere", "a pipe", "a link to a pipe", "a link that leads nowhere",
+                                "a file a crash left"};
+  for (const std::string& thing : things) {
+    SCOPED_TRACE(thing);
+    fs::remove_all(temp);
+    fs::remove(dir / "pipe");
+    if (thing == "a link to a file elsewhere") fs::create_symlink(notes, temp);
+    if (thing == "a pipe") ASSERT_TRUE(pipes::makepipe(temp));
+    if (thing == "a link to a pipe") {
+      ASSERT_TRUE(pipes::makepipe(dir / "pipe"));
+      fs::create_symlink(dir / "pipe", temp);
+    }
+    if (thing == "a link that leads nowhere") fs::create_symlink(gone, temp);
+    if (thing == "a file a crash left") write(".m.journal.new", "file set journal\nprepare\n0\n");
+    pipes::Watch watch({temp, dir / "pipe"}, pipes::Watch::Side::Writes);
+    const FileSetOutcome r = replaceFileSet(newset(), journal);
+    EXPECT_FALSE(watch.stop()) << "the save waited on the pipe";
+    EXPECT_TRUE(r.ok) << r.message;
+    std::string s;
+    ASSERT_TRUE(readWholeFile(notes, s));
+    EXPECT_EQ(s, "the user's own notes, 38 bytes long..");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+    ASSERT_TRUE(readWholeFile(dir / "m.vpl", s));
+    EXPECT_EQ(s, "new vpl");
+  }
+  fs::create_directories(temp / "inside");
+  const FileSetOutcome r = replaceFileSet({{dir / "m.tek", "newer tek"}}, journal);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.file, journal);
+  EXPECT_EQ(r.reason, std::strerror(EISDIR));
+  std::string s;
+  ASSERT_TRUE(readWholeFile(dir / "m.tek", s));
+  EXPECT_EQ(s, "new tek");
+  EXPECT_TRUE(fs::is_directory(temp / "inside"));
+}
+
+// A journal that is no file (a pipe, a link to a pipe or to a device that
+// never ends, a link that leads nowhere) is not read: the recovery fails
+// at once, naming the journal and what it is, lets go of the folder's
+// lock, and leaves it where it is.
+TEST_F(FileSet, AJournalThatIsNoFileIsRefusedAtOnce) {
+  write("m.tek", "tek");
+  const fs::path journal = dir / "m.journal", pipe = dir / "pipe";
+  ASSERT_TRUE(pipes::makepipe(pipe));
+  struct Case {
+    const char* what;
+    fs::path target;  // empty: the pipe itself is the journal
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a pipe", {}, "Is a pipe, not a regular file"},
+      {"a link to a pipe", pipe, "Is a pipe, not a regular file (a link to " + pipe.string() + ")"},
+      {"a link to a device that never ends", "/dev/zero",
+       "Is a character device, not a regular file (a link to /dev/zero)"},
+      {"a link that leads nowhere", dir / "share" / "m.journal",
+       std::string(std::strerror(ENOENT)) + " (a link to " + (dir / "share" / "m.journal").string() +
+           ", which leads nowhere)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(journal);
+    if (c.target.empty())
+      ASSERT_TRUE(pipes::makepipe(journal));
+    else
+      fs::create_symlink(c.target, journal);
+    pipes::Watch watch({journal, pipe});
+    const FileSetRecovery r = recoverFileSet(journal);
+    EXPECT_FALSE(watch.stop()) << "the recovery waited on the pipe";
+    EXPECT_EQ(r.code, FileSetRecovery::Code::Failed);
+    EXPECT_EQ(r.reason, "the journal " + journal.string() + " cannot be read: " + c.says);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+    // The folder's lock is free again.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+    ::close(fd);
+  }
+}
+
+// A file whose place holds a link that leads nowhere is not replaced: the
+// set is refused before anything is written, naming the link and where it
+// leads; the link stays and nothing is made where it leads.
+TEST_F(FileSet, ALinkThatLeadsNowhereIsNeitherReplacedNorWrittenThrough) {
+  write("m.tek", "old tek");
+  const fs::path gone = dir / "share" / "m.knk", moved = dir / "moved.vpl";
+  fs::create_symlink(gone, dir / "m.knk");
+  fs::create_symlink(moved, dir / "m.vpl");
+  const auto before = folder();
+  const FileSetOutcome r = replaceFileSet(newset(), dir / "m.journal");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.file, dir / "m.vpl");
+  EXPECT_EQ(r.message, "cannot write " + (dir / "m.vpl").string() + ": " + std::strerror(ENOENT) + " (a link to " +
+                           moved.string() + ", which leads nowhere)");
+  std::string why;
+  EXPECT_FALSE(atomicWrite(dir / "m.knk", "knk", &why));
+  EXPECT_NE(why.find(gone.string() + ", which leads nowhere"), std::string::npos) << why;
+  {
+    StreamedFile f(dir / "m.knk");
+    f.write("knk");
+    EXPECT_FALSE(f.commit());
+  }
+  EXPECT_EQ(folder(), before);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(moved)));
+  EXPECT_FALSE(fs::exists(dir / "share"));
 }
 
 }  // namespace

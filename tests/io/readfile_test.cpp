@@ -7,12 +7,15 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/io/files.h"
+#include "support/pipes.h"
 
 namespace {
 
@@ -48,30 +51,114 @@ TEST_F(ReadFile, ContentAndIdentity) {
   }
 }
 
-// A file that tells no size (a pipe) or a size of 0 (a file of the system)
-// is read to its end.
-TEST_F(ReadFile, FilesThatTellNoSizeAreReadToTheirEnd) {
+// A file of the system that tells a size of 0 is read to its end.
+TEST_F(ReadFile, AFileThatTellsASizeOf0IsReadToItsEnd) {
   std::string got;
   ASSERT_TRUE(pio::readWholeFile("/proc/self/status", got));
   EXPECT_EQ(got.rfind("Name:", 0), 0u);
   EXPECT_EQ(got.back(), '\n');
+}
 
-  const fs::path fifo = dir / "pipe";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string sent(200 * 1024 + 3, '\0');
-  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 253);
+// A pipe, a device that never ends and a link to either are refused at
+// once, unread, by every read of a file: a pipe that no program writes
+// would keep the reader waiting for good (and with it the lock of the
+// folder that a save or its recovery holds), /dev/zero would fill memory.
+// A pipe that a program does write is refused all the same.
+TEST_F(ReadFile, APipeOrADeviceIsRefusedAtOnce) {
+  const fs::path fifo = dir / "m.STAMP", tofifo = dir / "m.journal", tozero = dir / "z.journal";
+  ASSERT_TRUE(pipes::makepipe(fifo));
+  fs::create_symlink(fifo, tofifo);
+  fs::create_symlink("/dev/zero", tozero);
+  const char* kinds[] = {"Is a pipe, not a regular file", "Is a pipe, not a regular file",
+                         "Is a character device, not a regular file"};
+  const fs::path paths[] = {fifo, tofifo, tozero};
+  for (int k = 0; k < 3; ++k) {
+    const fs::path& f = paths[k];
+    SCOPED_TRACE(f);
+    pipes::Watch watch({fifo});
+    std::string got = "earlier", why;
+    bool absent = true;
+    EXPECT_FALSE(pio::readWholeFile(f, got));
+    EXPECT_FALSE(pio::readWholeFile(f, got, nullptr, 1 << 20));
+    EXPECT_FALSE(pio::readRegularFile(f, got, &why, &absent));
+    EXPECT_EQ(why.rfind(kinds[k], 0), 0u) << why;
+    EXPECT_FALSE(absent);
+    EXPECT_EQ(pio::probeFile(f), pio::Presence::Unreadable);
+    EXPECT_EQ(pio::openRegularFile(f, &why), nullptr);
+    EXPECT_EQ(why.rfind(kinds[k], 0), 0u) << why;
+    EXPECT_FALSE(pio::fileIdentity(f));
+    EXPECT_EQ(got, "earlier");
+    EXPECT_FALSE(watch.stop()) << "a read waited on the pipe";
+  }
+  // Written meanwhile by another program: still no file.
   std::thread writer([&] {
-    // Written in pieces, so that the reader sees several reads.
-    FILE* out = std::fopen(fifo.c_str(), "wb");
-    if (!out) return;
-    for (std::size_t at = 0; at < sent.size(); at += 5000)
-      std::fwrite(sent.data() + at, 1, std::min<std::size_t>(5000, sent.size() - at), out);
-    std::fclose(out);
+    if (FILE* out = std::fopen(fifo.c_str(), "wb")) {
+      std::fputs("text", out);
+      std::fclose(out);
+    }
   });
-  const bool read = pio::readWholeFile(fifo, got);
-  writer.join();
-  ASSERT_TRUE(read);
-  EXPECT_TRUE(got == sent) << got.size();
+  std::string got = "earlier";
+  EXPECT_FALSE(pio::readWholeFile(fifo, got));
+  EXPECT_EQ(got, "earlier");
+  // The writer waits for a reader: let it go.
+  if (const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); fd >= 0) {
+    writer.join();
+    ::close(fd);
+  } else {
+    writer.join();
+  }
+}
+
+// A file longer than the bound asked for is refused, unread beyond it;
+// one of the bound's length is read.
+TEST_F(ReadFile, AFileBeyondTheBoundIsRefused) {
+  const fs::path f = dir / "m.STAMP";
+  write(f, std::string(5000, 'x'));
+  std::string got = "earlier", why;
+  EXPECT_FALSE(pio::readWholeFile(f, got, nullptr, 4999));
+  EXPECT_FALSE(pio::readRegularFile(f, got, &why, nullptr, nullptr, 4999));
+  EXPECT_EQ(why, std::strerror(EFBIG));
+  EXPECT_EQ(got, "earlier");
+  EXPECT_TRUE(pio::readWholeFile(f, got, nullptr, 5000));
+  EXPECT_EQ(got.size(), 5000u);
+  // A file of the system that tells no size is held to the bound as it is
+  // read.
+  EXPECT_FALSE(pio::readWholeFile("/proc/self/status", got, nullptr, 16));
+  EXPECT_EQ(got.size(), 5000u);
+}
+
+// A link that leads nowhere (a share not mounted, a project moved) is no
+// missing file: something is there that cannot be read, named with where
+// it leads. A model file is found under it in any case of its name, as a
+// regular file would be, so that a reader does not take it for missing and
+// a save does not put a file of the other case beside it; a regular file
+// of the name in another case is found first.
+TEST_F(ReadFile, ALinkThatLeadsNowhereIsThereAndCannotBeRead) {
+  const fs::path link = dir / "m.knk", gone = dir / "share" / "m.knk";
+  fs::create_symlink(gone, link);
+  std::string got = "earlier", why;
+  bool absent = true;
+  EXPECT_FALSE(pio::readRegularFile(link, got, &why, &absent));
+  EXPECT_FALSE(absent);
+  const std::string says = std::string(std::strerror(ENOENT)) + " (a link to " + gone.string() + ", which leads nowhere)";
+  EXPECT_EQ(why, says);
+  EXPECT_EQ(pio::probeFile(link, &why), pio::Presence::Unreadable);
+  EXPECT_EQ(why, says);
+  EXPECT_FALSE(pio::readWholeFile(link, got));
+  EXPECT_EQ(got, "earlier");
+  EXPECT_EQ(pio::modelFile(dir / "m", ".KNK"), link);
+  EXPECT_EQ(pio::modelFile(dir / "m", ".knk"), link);
+  EXPECT_FALSE(pio::findFileNoCase(dir, "m.KNK").has_value());
+  // A link on the way to a link that leads nowhere.
+  fs::create_symlink(link, dir / "m.vpl");
+  EXPECT_EQ(pio::probeFile(dir / "m.vpl"), pio::Presence::Unreadable);
+  // Nothing at all: absent.
+  EXPECT_EQ(pio::probeFile(dir / "m.ell", &why), pio::Presence::Absent);
+  EXPECT_EQ(why, std::strerror(ENOENT));
+  EXPECT_EQ(pio::modelFile(dir / "m", ".ell"), dir / "m.ell");
+  // A regular file of another case wins over the link.
+  write(dir / "m.KNK", "1");
+  EXPECT_EQ(pio::modelFile(dir / "m", ".knk"), dir / "m.KNK");
 }
 
 // What cannot be read leaves the text as it was.

@@ -1,8 +1,16 @@
 // A model named on the command line is opened as File > Open opens it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "qaui/fixture.h"
+#include "support/derbin_run.h"
+#include "support/pipes.h"
 
 namespace qaui {
 namespace {
@@ -43,6 +51,82 @@ TEST_F(Walk, MissingModelFromTheCommandLine) {
   ASSERT_EQ(q.asked.size(), 1u);
   EXPECT_NE(q.asked[0].text.indexOf("nothing.tek"), -1) << asked();
   EXPECT_EQ(w->windowTitle().toStdString(), "Calvorn: None");
+}
+
+// A pipe, a link to a pipe or a link to a device that never ends as the
+// stamp of the results or as the journal of a save, beside a model that was
+// analysed: calvorn, given the model on its command line, and derbin, asked
+// to analyse it, each end within seconds with a message naming the file
+// and what it is, and the lock of the folder is free afterwards (a save or
+// a run of another model there is not held up). Past the stamp the model
+// opens without its results; past the journal it is not opened.
+TEST_F(Walk, APipeAsTheStampOrTheJournalHoldsNeitherProgram) {
+  const fs::path analysed = root / "analysed";
+  fs::create_directories(analysed);
+  for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+    if (f.path().stem() == "cantilever") fs::copy_file(f.path(), analysed / f.path().filename());
+  writefile(app / "VOD.CTR", "\"" + (analysed / "cantilever").string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
+  ASSERT_EQ(derbinrun::run(app).status(), 0);
+  ASSERT_TRUE(fs::exists(analysed / "cantilever.STAMP"));
+  const fs::path pipe = root / "pipe";
+  ASSERT_TRUE(pipes::makepipe(pipe));
+  struct Case {
+    const char* file;  // the extension
+    const char* what;
+    fs::path target;  // empty: a pipe of its own
+    std::string kind;
+  };
+  const Case cases[] = {
+      {".STAMP", "a pipe", {}, "Is a pipe, not a regular file"},
+      {".STAMP", "a link to a pipe", pipe, "Is a pipe, not a regular file (a link to " + pipe.string() + ")"},
+      {".STAMP", "a link to /dev/zero", "/dev/zero", "Is a character device, not a regular file (a link to /dev/zero)"},
+      {".journal", "a pipe", {}, "Is a pipe, not a regular file"},
+      {".journal", "a link to a pipe", pipe, "Is a pipe, not a regular file (a link to " + pipe.string() + ")"},
+      {".journal", "a link to /dev/zero", "/dev/zero",
+       "Is a character device, not a regular file (a link to /dev/zero)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.what);
+    const fs::path dir = models / ("set" + std::to_string(++n));
+    fs::create_directories(dir);
+    for (const auto& f : fs::directory_iterator(analysed)) fs::copy_file(f.path(), dir / f.path().filename());
+    const fs::path base = dir / "cantilever", file = base.string() + c.file;
+    fs::remove(file);
+    if (c.target.empty())
+      ASSERT_TRUE(pipes::makepipe(file));
+    else
+      fs::create_symlink(c.target, file);
+    const bool stamp = std::string(c.file) == ".STAMP";
+    const std::string says = file.string() + " cannot be read: " + c.kind;
+    auto lockfree = [&] {
+      const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      EXPECT_GE(fd, 0);
+      EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+      ::close(fd);
+    };
+
+    q.asked.clear();
+    {
+      pipes::Watch watch({file, pipe});
+      EXPECT_EQ(w->files->openargument(base.string()), stamp);
+      EXPECT_FALSE(watch.stop()) << "calvorn waited on the pipe";
+    }
+    ASSERT_EQ(q.asked.size(), 1u) << asked();
+    EXPECT_NE(q.asked[0].text.toStdString().find(says), std::string::npos) << asked();
+    EXPECT_EQ(p->model.modelbase == base.string(), stamp);
+    EXPECT_FALSE(p->results.resultsloaded);
+    lockfree();
+
+    writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
+    const derbinrun::Outcome r = derbinrun::run(app, 30000);
+    EXPECT_TRUE(r.finished) << "derbin waited on the pipe";
+    EXPECT_NE(r.status(), 0);
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    lockfree();
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file)));
+  }
 }
 
 }  // namespace

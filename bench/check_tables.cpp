@@ -116,7 +116,13 @@ double figureafter(const std::string& text, const std::string& label) {
   return std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-const char* verdict(const Run& r) { return r.status != 0 ? "refused" : r.err.find("WARNING") != std::string::npos ? "warned" : "silent"; }
+const char* verdict(const Run& r) {
+  if (r.status != 0) return "refused";
+  if (r.err.find("WARNING") != std::string::npos) return "warned";
+  const bool stated = r.err.find("ESTIMATED RELATIVE ERROR OF") != std::string::npos ||
+                      r.err.find("BALANCE THE LOADS TO") != std::string::npos;
+  return stated ? "stated" : "silent";
+}
 
 std::string fig(double v) {
   if (std::isnan(v)) return "-";

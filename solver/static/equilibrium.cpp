@@ -233,7 +233,8 @@ std::function<bool(double*, int, std::size_t)> quietsolve(const sparse::Factoriz
 
 Verdict judge(double error) {
   if (!(error <= kRefuseAbove)) return Verdict::Refused;  // also not a number
-  return error > kWarnAbove ? Verdict::Warned : Verdict::Sound;
+  if (error > kWarnAbove) return Verdict::Warned;
+  return error > kStateAbove ? Verdict::Stated : Verdict::Sound;
 }
 
 void residual(const sparse::SparseMatrix& k, const double* b, const double* x, double* r, int nvec,
@@ -679,7 +680,7 @@ Verdict judge(const SolutionCheck& c) {
     Verdict vi = judge(c.error[i]);
     // A solution's part that refinement could not lower is a lower bound
     // only.
-    if (c.diverged && i < c.solution.size() && judge(c.solution[i]) == Verdict::Warned) vi = Verdict::Refused;
+    if (c.diverged && i < c.solution.size() && c.solution[i] > kStateAbove) vi = Verdict::Refused;
     if (i < c.imbalance.size()) vi = std::max(vi, judge(c.imbalance[i]));
     v = std::max(v, vi);
   }
@@ -699,30 +700,48 @@ std::string matrixshare(const SolutionCheck& c, int lc) {
 }  // namespace
 
 std::string checkwarning(const SolutionCheck& c, const std::string& ratio) {
-  if (judge(c) != Verdict::Warned) return {};
+  const Verdict verdict = judge(c);
+  if (verdict != Verdict::Stated && verdict != Verdict::Warned) return {};
+  // Every figure above kStateAbove, and the worst of each kind.
   std::string errors, reactions;
   int worst = 0;
+  Verdict errorverdict = Verdict::Sound, imbalanceverdict = Verdict::Sound;
   for (int lc = 1; lc <= static_cast<int>(c.error.size()); ++lc) {
-    if (judge(c.error[lc - 1]) != Verdict::Sound) {
+    if (const Verdict v = judge(c.error[lc - 1]); v != Verdict::Sound) {
       if (!errors.empty()) errors += ", ";
       errors += figure(c.error[lc - 1]) + " IN LOAD CASE " + std::to_string(lc);
       if (worst == 0 || c.error[lc - 1] > c.error[worst - 1]) worst = lc;
+      errorverdict = std::max(errorverdict, v);
     }
-    if (lc - 1 < static_cast<int>(c.imbalance.size()) && judge(c.imbalance[lc - 1]) != Verdict::Sound) {
-      if (!reactions.empty()) reactions += ", ";
-      reactions += figure(c.imbalance[lc - 1]) + " IN LOAD CASE " + std::to_string(lc);
+    if (lc - 1 < static_cast<int>(c.imbalance.size())) {
+      if (const Verdict v = judge(c.imbalance[lc - 1]); v != Verdict::Sound) {
+        if (!reactions.empty()) reactions += ", ";
+        reactions += figure(c.imbalance[lc - 1]) + " IN LOAD CASE " + std::to_string(lc);
+        imbalanceverdict = std::max(imbalanceverdict, v);
+      }
     }
   }
-  std::string text;
-  if (!errors.empty()) {
-    text = "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR " + errors + " (ABOVE " +
-           figure(kWarnAbove) + ")" + matrixshare(c, worst) + "; THE MODEL IS BADLY CONDITIONED";
+  // What can change a result as read is warned of; what cannot is stated,
+  // after the warning, or alone.
+  std::vector<std::string> warned, stated;
+  if (errorverdict == Verdict::Warned) {
+    std::string text = "THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR " + errors + " (ABOVE " +
+                       figure(kWarnAbove) + ")" + matrixshare(c, worst) + "; THE MODEL IS BADLY CONDITIONED";
     if (!ratio.empty()) text += ": " + ratio;
+    warned.push_back(text);
+  } else if (errorverdict == Verdict::Stated) {
+    stated.push_back("THE DISPLACEMENTS HAVE AN ESTIMATED RELATIVE ERROR OF " + errors + matrixshare(c, worst));
   }
-  if (!reactions.empty()) {
-    text += text.empty() ? "WARNING: " : "; ";
-    text += "THE REACTIONS DO NOT BALANCE THE LOADS TO " + figure(kWarnAbove) + ": OFF BY " + reactions;
-  }
+  if (imbalanceverdict == Verdict::Warned)
+    warned.push_back("THE REACTIONS DO NOT BALANCE THE LOADS TO " + figure(kWarnAbove) + ": OFF BY " + reactions);
+  else if (imbalanceverdict == Verdict::Stated)
+    stated.push_back("THE REACTIONS BALANCE THE LOADS TO " + reactions);
+  std::string text;
+  for (const std::string& w : warned) text += (text.empty() ? "WARNING: " : "; ") + w;
+  for (const std::string& s : stated) text += (text.empty() ? "" : "; ") + s;
+  if (!stated.empty())
+    text += (stated.size() > 1 ? ": BOTH BELOW " : ": BELOW ") + figure(kWarnAbove) +
+            ", TOO SMALL TO CHANGE THE RESULTS IN THEIR FIRST FOUR DIGITS";
   return text;
 }
 
@@ -731,7 +750,7 @@ std::string checkrefusal(const SolutionCheck& c, const std::string& ratio) {
   const int lc = c.worst();
   const std::size_t i = static_cast<std::size_t>(lc - 1);
   const double error = c.error.empty() ? 0.0 : c.error[i];
-  const bool lowerbound = c.diverged && i < c.solution.size() && judge(c.solution[i]) == Verdict::Warned;
+  const bool lowerbound = c.diverged && i < c.solution.size() && c.solution[i] > kStateAbove;
   std::string text;
   if (judge(error) == Verdict::Refused || lowerbound) {
     text = "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: THE DISPLACEMENTS OF LOAD CASE " +
@@ -1279,6 +1298,9 @@ std::string modeverdicttext(const std::vector<double>& errors, const std::string
       if (!list.empty()) list += ", ";
       list += figure(errors[j - 1]) + " IN MODE " + std::to_string(j);
     }
+  if (v == Verdict::Stated)
+    return "THE FREQUENCIES HAVE AN ESTIMATED RELATIVE ERROR OF " + list + share + ": BELOW " + figure(kWarnAbove) +
+           ", TOO SMALL TO CHANGE THEM IN THEIR FIRST FOUR DIGITS";
   return "WARNING: THE FREQUENCIES MAY BE INACCURATE: ESTIMATED RELATIVE ERROR " + list + " (ABOVE " +
          figure(kWarnAbove) + ")" + share + "; THE MODEL IS BADLY CONDITIONED" + cause;
 }

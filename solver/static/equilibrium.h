@@ -60,11 +60,14 @@ namespace solver::statics {
 
 // Limits on an estimated relative error: above kRefineAbove a static
 // solution is refined with the factor in hand (at most kRefinementSteps
-// times, a step kept only when it lowers the estimate); above kWarnAbove
-// the results are written with a warning; above kRefuseAbove they are
+// times, a step kept only when it lowers the estimate); above kStateAbove
+// the figure is stated in a notice; above kWarnAbove, where it can change
+// the fourth digit of the largest results, the results are written with a
+// warning that they may be inaccurate; above kRefuseAbove they are
 // refused. The imbalance of the reactions is judged by the same limits.
 inline constexpr double kRefineAbove = 1e-8;
-inline constexpr double kWarnAbove = 1e-6;
+inline constexpr double kStateAbove = 1e-6;
+inline constexpr double kWarnAbove = 1e-4;
 inline constexpr double kRefuseAbove = 1e-3;
 inline constexpr int kRefinementSteps = 3;
 
@@ -73,9 +76,10 @@ inline constexpr int kCheck = 11500;  // the check of the solution
 }  // namespace line
 
 // The verdict on an estimated relative error, the same for displacements
-// and frequencies: Sound up to kWarnAbove, Warned up to kRefuseAbove,
-// Refused above it or when the estimate is not a number.
-enum class Verdict { Sound, Warned, Refused };
+// and frequencies: Sound up to kStateAbove, Stated up to kWarnAbove,
+// Warned up to kRefuseAbove, Refused above it or when the estimate is not
+// a number.
+enum class Verdict { Sound, Stated, Warned, Refused };
 Verdict judge(double error);
 
 // r = b - K x of every equation (1..k.n, index 0 unused) of the symmetric
@@ -199,13 +203,16 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
 
 // The verdict on a static solution: Refused when a load case's estimate or
 // imbalance lies above kRefuseAbove, or refinement failed on an estimate
-// above kWarnAbove; Warned when an estimate or an imbalance lies above
-// kWarnAbove.
+// above kStateAbove; otherwise the worst verdict of its estimates and
+// imbalances.
 Verdict judge(const SolutionCheck& c);
 
-// The warning of the load cases whose estimate or imbalance lies above
-// kWarnAbove, with `ratio` (stiffnessratio) as the cause when it is not
-// empty; empty when there are none.
+// The words of a verdict Stated or Warned: the figures of every load case
+// whose estimate or imbalance lies above kStateAbove, as a warning that
+// the displacements may be inaccurate (or that the reactions do not
+// balance the loads) where one of them lies above kWarnAbove, with `ratio`
+// (stiffnessratio) as the cause when it is not empty, and as a plain
+// statement of the figures below it; empty when there are none.
 std::string checkwarning(const SolutionCheck& c, const std::string& ratio);
 
 // The refusal naming the load case with the worst estimate (or imbalance,
@@ -382,9 +389,10 @@ std::string notpositivetext(const SolveOptions& opt, int negatives, int eq);
 
 // The words of the verdict on the frequencies, from the estimated relative
 // error of each mode's frequency (index j - 1 for mode j) and its part from
-// the round-off of the matrix (`matrix`, may be empty): the warning
-// (Warned) or the refusal (Refused), naming the worst mode and `ratio`;
-// empty when they are sound.
+// the round-off of the matrix (`matrix`, may be empty): the statement of
+// the figures (Stated), the warning (Warned) or the refusal (Refused),
+// naming the worst mode and, warned or refused, `ratio`; empty when they
+// are sound.
 std::string modeverdicttext(const std::vector<double>& errors, const std::string& ratio,
                             const std::vector<double>& matrix = {});
 

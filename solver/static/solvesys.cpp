@@ -369,7 +369,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     const SolutionCheck check = checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed);
     rs.solutionsummary = checksummary(check);
     const Verdict verdict = judge(check);
-    const std::string ratio = verdict == Verdict::Sound ? std::string() : stiffnessratio(rs, *k, held);
+    const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, *k, held);
     if (const std::string refusal = checkrefusal(check, ratio); !refusal.empty())
       throw StageError(err::kOverflow, label, refusal, {refusal});
     if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {

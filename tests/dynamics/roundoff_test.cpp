@@ -3,9 +3,9 @@
 // cantilevers whose outer half is many times stiffer, solved by the band
 // and by the sparse solver, static and modes. The estimate each run states
 // lies within a factor of ten of the real error, and the verdict (silent,
-// warned, refused) follows it, the same with either solver. A spring to
-// the ground at the tip holds it by its own stiffness: its force is no
-// round-off, however soft it is beside the chain's terms.
+// stated, warned, refused) follows it, the same with either solver. A
+// spring to the ground at the tip holds it by its own stiffness: its force
+// is no round-off, however soft it is beside the chain's terms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +24,11 @@ namespace {
 
 using cantilevers::Cantilever;
 
-enum class Verdict { Silent, Warned, Refused };
+enum class Verdict { Silent, Stated, Warned, Refused };
 
-const char* name(Verdict v) { return v == Verdict::Silent ? "silent" : v == Verdict::Warned ? "warned" : "refused"; }
+const char* name(Verdict v) {
+  return v == Verdict::Silent ? "silent" : v == Verdict::Stated ? "stated" : v == Verdict::Warned ? "warned" : "refused";
+}
 
 // The model of cantilever c: tip loads for the static solution, the steel's
 // masses for the modes, the tip's spring along X, Y and Z.
@@ -79,9 +81,14 @@ class MatrixRoundoff : public Stages {
   Verdict run(const Cantilever& c, const std::string& flags, const char* method) {
     setenv("DERBIN_SOLVER", method, 1);
     if (!Stages::run(cantilevermodel(c), 3, flags)) return Verdict::Refused;
-    for (const std::string& m : rec.messages)
+    Verdict v = Verdict::Silent;
+    for (const std::string& m : rec.messages) {
       if (m.find("WARNING") != std::string::npos) return Verdict::Warned;
-    return Verdict::Silent;
+      if (m.find("ESTIMATED RELATIVE ERROR OF") != std::string::npos ||
+          m.find("BALANCE THE LOADS TO") != std::string::npos)
+        v = Verdict::Stated;
+    }
+    return v;
   }
 };
 
@@ -96,18 +103,20 @@ struct Row {
 TEST_F(MatrixRoundoff, StaticResultsAreJudgedByTheirRealError) {
   // Real errors (tip, beam theory): 1.1e-5 for 1200 beams, 8.8e-3 for
   // 3000; 1.2e-8, 1.2e-5 and 8e-4 for outer halves 1e6, 1e9 and 1e11
-  // times stiffer, whose reactions miss the load by 3e-8, 3e-5 and 5e-3.
+  // times stiffer, whose reactions miss the load by 3e-8, 3e-5 and 5e-3,
+  // and 2e-4 for 1e10. Figures below 1e-4 are stated, above it warned.
   const Row rows[] = {
-      {"chain of 1200 beams", 1200, 1, Verdict::Warned},
+      {"chain of 1200 beams", 1200, 1, Verdict::Stated},
       {"chain of 3000 beams", 3000, 1, Verdict::Refused},
       {"outer half 1e6 times stiffer", 8, 1e6, Verdict::Silent},
-      {"outer half 1e9 times stiffer", 8, 1e9, Verdict::Warned},
+      {"outer half 1e9 times stiffer", 8, 1e9, Verdict::Stated},
+      {"outer half 1e10 times stiffer", 8, 1e10, Verdict::Warned},
       // The displacements are right to 1e-3, the reactions are not.
       {"outer half 1e11 times stiffer", 8, 1e11, Verdict::Refused},
       // Right to 1e-9; its spring's force, 1 against terms of 1e13, had
       // been taken for round-off and the run refused (4.9e-3).
       {"chain of 2000 beams on a soft spring", 2000, 1, Verdict::Silent, 1.0},
-      {"chain of 1200 beams on a soft spring", 1200, 1, Verdict::Warned, 1.0},
+      {"chain of 1200 beams on a soft spring", 1200, 1, Verdict::Stated, 1.0},
   };
   for (const Row& r : rows)
     for (const char* method : {"band", "sparse"}) {
@@ -141,9 +150,9 @@ TEST_F(MatrixRoundoff, FrequenciesAreJudgedByTheirRealError) {
   // quadruple precision): 6e-6 for 1200 beams; 6e-9, 7e-6 and 5e-4 for
   // outer halves 1e6, 1e9 and 1e11 times stiffer, percents for 1e12.
   const Row rows[] = {
-      {"chain of 1200 beams", 1200, 1, Verdict::Warned},
+      {"chain of 1200 beams", 1200, 1, Verdict::Stated},
       {"outer half 1e6 times stiffer", 8, 1e6, Verdict::Silent},
-      {"outer half 1e9 times stiffer", 8, 1e9, Verdict::Warned},
+      {"outer half 1e9 times stiffer", 8, 1e9, Verdict::Stated},
       {"outer half 1e11 times stiffer", 8, 1e11, Verdict::Warned},
       {"outer half 1e12 times stiffer", 8, 1e12, Verdict::Refused},
       // Right to 5e-9; had been refused (2.4e-3) as above.

@@ -49,20 +49,21 @@ class DerbinEquilibrium : public DerbinModelRun {
   }
 };
 
-TEST_F(DerbinEquilibrium, BadlyConditionedModelsAreWarnedOrRefused) {
+TEST_F(DerbinEquilibrium, BadlyConditionedModelsAreStatedOrRefused) {
   struct Case {
     const char* name;
     const char* stiffE;
-    const char* verdict;  // "" silent, else the words of the warning or refusal
+    const char* verdict;  // "" silent, else the words of the statement or refusal
     bool written;
   };
   // Refinement brings the solutions to their equations; the round-off of
   // the matrix itself, which it does not remove, moves the results of the
-  // ratio 1e9 by about 1e-5 and those of 1e12 by percents.
+  // ratio 1e9 by about 1e-5, which is stated (too small to change a result
+  // in its first four digits), and those of 1e12 by percents.
   const Case cases[] = {
       {"one material", "210000", "", true},
       {"stiffness ratio 1e6", "2.1E+11", "", true},
-      {"stiffness ratio 1e9", "2.1E+14", "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR ", true},
+      {"stiffness ratio 1e9", "2.1E+14", "THE DISPLACEMENTS HAVE AN ESTIMATED RELATIVE ERROR OF ", true},
       {"stiffness ratio 1e12", "2.1E+17",
        "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED: THE DISPLACEMENTS OF LOAD CASE 1", false},
   };
@@ -144,11 +145,11 @@ TEST_F(DerbinEquilibrium, NodalForcesOfStiffModelsAreTheirReactions) {
     }
     // The imbalance the run states is what the totals miss the load by,
     // against the load (not against the reactions and forces beside it):
-    // 3.4e-5 for the ratio 1e9, warned.
+    // 3.4e-5 for the ratio 1e9, stated.
     const double imbalance = summaryfigure("worst imbalance of reactions and loads");
     EXPECT_NEAR(imbalance, miss, 0.05 * miss + 1e-15);
     if (c.nnodes == 9) {
-      EXPECT_NE(err.find("THE REACTIONS DO NOT BALANCE THE LOADS TO 1.0E-06: OFF BY 3.4E-05 IN LOAD CASE 1"),
+      EXPECT_NE(err.find("THE REACTIONS BALANCE THE LOADS TO 3.4E-05 IN LOAD CASE 1"),
                 std::string::npos)
           << err;
     }

@@ -6,6 +6,7 @@
 // the reactions with the loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -388,46 +389,73 @@ TEST(SolutionCheck, ImbalanceIsWhatTheTotalsMissTheLoadsByAgainstTheLoadsAndThei
 }
 
 TEST(SolutionCheck, VerdictFromTheEstimatesAndTheImbalance) {
+  // Figures above 1e-6 are stated; only those above 1e-4, which can change
+  // a result in the digits it is read to, are warned of as inaccurate.
   struct Case {
     const char* name;
     std::vector<double> solution, matrix, imbalance;  // the estimate is solution + matrix
     bool diverged;
-    const char* warning;  // text in the warning, "" none
+    Verdict verdict;
+    const char* warning;  // text in the warning or statement, "" none
     const char* refusal;  // text in the refusal, "" none
   };
+  const std::string small = ": BELOW 1.0E-04, TOO SMALL TO CHANGE THE RESULTS IN THEIR FIRST FOUR DIGITS";
+  const std::string bothsmall = ": BOTH BELOW 1.0E-04, TOO SMALL TO CHANGE THE RESULTS IN THEIR FIRST FOUR DIGITS";
+  const std::string stated1 = "THE DISPLACEMENTS HAVE AN ESTIMATED RELATIVE ERROR OF 2.0E-05 IN LOAD CASE 2" + small;
+  const std::string stated2 =
+      "THE DISPLACEMENTS HAVE AN ESTIMATED RELATIVE ERROR OF 3.0E-05 IN LOAD CASE 1, MOSTLY FROM THE ROUND-OFF OF THE "
+      "STIFFNESS MATRIX ITSELF" + small;
+  // The thin twisted beam: its tips within 1.4 % of the published values.
+  const std::string twisted =
+      "THE DISPLACEMENTS HAVE AN ESTIMATED RELATIVE ERROR OF 4.5E-06 IN LOAD CASE 1, MOSTLY FROM THE ROUND-OFF OF THE "
+      "STIFFNESS MATRIX ITSELF; THE REACTIONS BALANCE THE LOADS TO 6.5E-06 IN LOAD CASE 1" + bothsmall;
+  const std::string warnedwithstated =
+      "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 2.0E-04 IN LOAD CASE 1 (ABOVE 1.0E-04); "
+      "THE MODEL IS BADLY CONDITIONED: RATIO; THE REACTIONS BALANCE THE LOADS TO 5.0E-06 IN LOAD CASE 1" + small;
+  const std::string reactionswarned =
+      "WARNING: THE REACTIONS DO NOT BALANCE THE LOADS TO 1.0E-04: OFF BY 3.0E-04 IN LOAD CASE 1; THE DISPLACEMENTS "
+      "HAVE AN ESTIMATED RELATIVE ERROR OF 5.0E-06 IN LOAD CASE 1" + small;
   const Case cases[] = {
-      {"round-off", {1e-15, 2e-16}, {0, 1e-16}, {1e-16, 0}, false, "", ""},
-      {"refined to 1e-12", {1e-12, 1e-15}, {0, 0}, {1e-16, 0}, false, "", ""},
-      {"one case warned", {1e-15, 2e-5}, {0, 0}, {1e-16, 0}, false,
-       "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 2.0E-05 IN LOAD CASE 2 (ABOVE "
-       "1.0E-06); THE MODEL IS BADLY CONDITIONED: RATIO",
+      {"round-off", {1e-15, 2e-16}, {0, 1e-16}, {1e-16, 0}, false, Verdict::Sound, "", ""},
+      {"refined to 1e-12", {1e-12, 1e-15}, {0, 0}, {1e-16, 0}, false, Verdict::Sound, "", ""},
+      {"one case stated", {1e-15, 2e-5}, {0, 0}, {1e-16, 0}, false, Verdict::Stated, stated1.c_str(), ""},
+      {"one case warned", {3e-6, 2e-4}, {0, 0}, {1e-16, 0}, false, Verdict::Warned,
+       "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 3.0E-06 IN LOAD CASE 1, 2.0E-04 IN "
+       "LOAD CASE 2 (ABOVE 1.0E-04); THE MODEL IS BADLY CONDITIONED: RATIO",
        ""},
       // Refinement leaves the round-off of the matrix itself.
-      {"the matrix's round-off warned", {1e-12}, {3e-5}, {1e-7}, false,
-       "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 3.0E-05 IN LOAD CASE 1 (ABOVE "
-       "1.0E-06), MOSTLY FROM THE ROUND-OFF OF THE STIFFNESS MATRIX ITSELF; THE MODEL IS BADLY CONDITIONED: RATIO",
+      {"the matrix's round-off stated", {1e-12}, {3e-5}, {1e-7}, false, Verdict::Stated, stated2.c_str(), ""},
+      {"the matrix's round-off warned", {1e-12}, {3e-4}, {1e-7}, false, Verdict::Warned,
+       "WARNING: THE DISPLACEMENTS MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 3.0E-04 IN LOAD CASE 1 (ABOVE "
+       "1.0E-04), MOSTLY FROM THE ROUND-OFF OF THE STIFFNESS MATRIX ITSELF; THE MODEL IS BADLY CONDITIONED: RATIO",
        ""},
-      {"the parts add up beyond the limit", {6e-7}, {6e-7}, {0}, false, "ESTIMATED RELATIVE ERROR 1.2E-06 IN LOAD CASE 1",
-       ""},
-      {"reactions off", {1e-15, 1e-15}, {0, 0}, {3e-4, 0}, false,
-       "WARNING: THE REACTIONS DO NOT BALANCE THE LOADS TO 1.0E-06: OFF BY 3.0E-04 IN LOAD CASE 1", ""},
-      {"one case beyond the limit", {5e-3, 2e-5}, {0, 0}, {1e-16, 0}, false, "",
+      {"the parts add up beyond the limit", {6e-7}, {6e-7}, {0}, false, Verdict::Stated,
+       "ESTIMATED RELATIVE ERROR OF 1.2E-06 IN LOAD CASE 1", ""},
+      {"the thin twisted beam", {2e-7}, {4.3e-6}, {6.5e-6}, false, Verdict::Stated, twisted.c_str(), ""},
+      {"reactions stated", {1e-15}, {0}, {6.5e-6}, false, Verdict::Stated,
+       "THE REACTIONS BALANCE THE LOADS TO 6.5E-06 IN LOAD CASE 1: BELOW 1.0E-04", ""},
+      {"reactions off", {1e-15, 1e-15}, {0, 0}, {3e-4, 0}, false, Verdict::Warned,
+       "WARNING: THE REACTIONS DO NOT BALANCE THE LOADS TO 1.0E-04: OFF BY 3.0E-04 IN LOAD CASE 1", ""},
+      {"warned with the reactions stated", {2e-4}, {0}, {5e-6}, false, Verdict::Warned, warnedwithstated.c_str(), ""},
+      {"reactions warned with the estimate stated", {5e-6}, {0}, {3e-4}, false, Verdict::Warned,
+       reactionswarned.c_str(), ""},
+      {"one case beyond the limit", {5e-3, 2e-5}, {0, 0}, {1e-16, 0}, false, Verdict::Refused, "",
        "THE DISPLACEMENTS OF LOAD CASE 1 HAVE AN ESTIMATED RELATIVE ERROR OF 5.0E-03 (ABOVE 1.0E-03); RATIO"},
-      {"the matrix's round-off beyond the limit", {1e-9, 1e-15}, {2e-2, 0}, {1e-5, 0}, false, "",
+      {"the matrix's round-off beyond the limit", {1e-9, 1e-15}, {2e-2, 0}, {1e-5, 0}, false, Verdict::Refused, "",
        "THE DISPLACEMENTS OF LOAD CASE 1 HAVE AN ESTIMATED RELATIVE ERROR OF 2.0E-02 (ABOVE 1.0E-03, MOSTLY FROM THE "
        "ROUND-OFF OF THE STIFFNESS MATRIX ITSELF); RATIO. NO RESULTS WERE WRITTEN"},
       // Displacements that pass with reactions that do not: a matrix out of
       // equilibrium with itself.
-      {"reactions beyond the limit", {1e-15}, {4e-4}, {2e-3}, false, "",
+      {"reactions beyond the limit", {1e-15}, {4e-4}, {2e-3}, false, Verdict::Refused, "",
        "THE RESULTS CANNOT BE TRUSTED: THE REACTIONS OF LOAD CASE 1 DO NOT BALANCE ITS LOADS: OFF BY 2.0E-03 (ABOVE "
        "1.0E-03): THE STIFFNESS MATRIX IS OUT OF EQUILIBRIUM WITH ITSELF; RATIO. NO RESULTS WERE WRITTEN"},
-      {"refinement fails on a warning", {2e-6}, {0}, {0}, true, "",
+      {"refinement fails on a stated estimate", {2e-6}, {0}, {0}, true, Verdict::Refused, "",
        "ESTIMATED RELATIVE ERROR OF 2.0E-06 OR MORE (REFINEMENT DOES NOT LOWER IT)"},
-      {"refinement fails on round-off", {2e-8}, {0}, {0}, true, "", ""},
+      {"refinement fails on round-off", {2e-8}, {0}, {0}, true, Verdict::Sound, "", ""},
       // What refinement cannot lower is the matrix's, not the solution's.
-      {"refinement fails beside the matrix's round-off", {2e-9}, {5e-5}, {0}, true,
-       "ESTIMATED RELATIVE ERROR 5.0E-05 IN LOAD CASE 1", ""},
-      {"not a number", {NAN}, {0}, {0}, false, "", "TOO BADLY CONDITIONED"},
+      {"refinement fails beside the matrix's round-off", {2e-9}, {5e-5}, {0}, true, Verdict::Stated,
+       "ESTIMATED RELATIVE ERROR OF 5.0E-05 IN LOAD CASE 1", ""},
+      {"not a number", {NAN}, {0}, {0}, false, Verdict::Refused, "", "TOO BADLY CONDITIONED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -438,11 +466,19 @@ TEST(SolutionCheck, VerdictFromTheEstimatesAndTheImbalance) {
     check.first = c.solution;
     check.imbalance = c.imbalance;
     check.diverged = c.diverged;
+    EXPECT_EQ(statics::judge(check), c.verdict);
     const std::string w = statics::checkwarning(check, "RATIO"), r = statics::checkrefusal(check, "RATIO");
     if (*c.warning)
       EXPECT_NE(w.find(c.warning), std::string::npos) << w;
     else
       EXPECT_EQ(w, "");
+    // "Badly conditioned" and "may be inaccurate" only where an estimate
+    // lies above 1e-4, a warning only where a figure does.
+    const double worst = *std::max_element(check.error.begin(), check.error.end());
+    const bool inaccurate = c.verdict != Verdict::Refused && worst > 1e-4;
+    EXPECT_EQ(w.find("BADLY CONDITIONED") != std::string::npos, inaccurate) << w;
+    EXPECT_EQ(w.find("MAY BE INACCURATE") != std::string::npos, inaccurate) << w;
+    EXPECT_EQ(w.rfind("WARNING", 0) == 0, c.verdict == Verdict::Warned) << w;
     if (*c.refusal)
       EXPECT_NE(r.find(c.refusal), std::string::npos) << r;
     else
@@ -459,8 +495,11 @@ TEST(SolutionCheck, FrequenciesAreJudgedByTheSameLimits) {
   };
   const Case cases[] = {
       {"sound", {1e-12, 3e-9}, {}, ""},
-      {"one mode warned", {1e-12, 3e-6}, {},
-       "WARNING: THE FREQUENCIES MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 3.0E-06 IN MODE 2 (ABOVE 1.0E-06); "
+      {"one mode stated", {1e-12, 3e-6}, {},
+       "THE FREQUENCIES HAVE AN ESTIMATED RELATIVE ERROR OF 3.0E-06 IN MODE 2: BELOW 1.0E-04, TOO SMALL TO CHANGE "
+       "THEM IN THEIR FIRST FOUR DIGITS"},
+      {"one mode warned", {1e-12, 3e-4}, {},
+       "WARNING: THE FREQUENCIES MAY BE INACCURATE: ESTIMATED RELATIVE ERROR 3.0E-04 IN MODE 2 (ABOVE 1.0E-04); "
        "THE MODEL IS BADLY CONDITIONED: RATIO"},
       {"refused", {4e-2, 3e-6}, {1e-3, 0},
        "THE MODEL IS TOO BADLY CONDITIONED FOR ITS MODES TO BE TRUSTED: THE FREQUENCY OF MODE 1 HAS AN ESTIMATED "

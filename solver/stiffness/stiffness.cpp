@@ -307,6 +307,28 @@ std::string thinplatewarning(int count, double worst) {
          "THICKNESS, THE MORE SO THE THINNER THE PLATE; TYPES 8 TO 11 SUIT SUCH PLATES";
 }
 
+namespace {
+
+// What the warp alone costs a flat element where the shell bends: the
+// twisted beam on n x 2 elements against the same mesh untwisted, by the
+// angle between opposite sides (degrees, percent).
+constexpr std::array<std::array<double, 2>, 6> kBentWarpError{
+    {{0.0, 0.0}, {7.5, 0.7}, {15.0, 3.0}, {22.5, 10.0}, {30.0, 21.0}, {45.0, 49.0}}};
+
+// The error of a bent shell warped by `angle` degrees, in percent, as the
+// table gives it (its last figure beyond its last angle).
+double bentwarperror(double angle) {
+  for (std::size_t i = 1; i < kBentWarpError.size(); ++i)
+    if (angle <= kBentWarpError[i][0]) {
+      const auto& a = kBentWarpError[i - 1];
+      const auto& b = kBentWarpError[i];
+      return a[1] + (b[1] - a[1]) * (angle - a[0]) / (b[0] - a[0]);
+    }
+  return kBentWarpError.back()[1];
+}
+
+}  // namespace
+
 std::string warpedshellwarning(const std::array<int, kLastElementType + 1>& count, double worst, double offset) {
   int total = 0;
   std::string types;
@@ -316,19 +338,32 @@ std::string warpedshellwarning(const std::array<int, kLastElementType + 1>& coun
     types += (types.empty() ? "" : ", ") + std::string("TYPE ") + std::to_string(t) + ": " +
              std::to_string(count[static_cast<std::size_t>(t)]);
   }
-  char limit[32], membrane[32], share[32], angle[32], off[32];
+  char limit[32], membrane[32], share[32], angle[32], off[32], bent[32];
   std::snprintf(limit, sizeof limit, "%g", elements::kWarpLimit);
   std::snprintf(membrane, sizeof membrane, "%g", elements::kMembraneWarpLimit);
   std::snprintf(share, sizeof share, "%g", elements::kWarpOffsetLimit);
   std::snprintf(angle, sizeof angle, "%.3g", worst);
   std::snprintf(off, sizeof off, "%.3g", offset);
+  std::snprintf(bent, sizeof bent, "%.2g", bentwarperror(worst));
   const bool one = total == 1;
-  return "WARNING: " + std::to_string(total) + (one ? " SHELL ELEMENT" : " SHELL ELEMENTS") +
-         " WARPED TOO FAR FOR A FLAT ELEMENT (" + types + "): OPPOSITE SIDES TURNED BY MORE THAN " + limit +
-         " DEGREES AGAINST EACH OTHER, OR BY MORE THAN " + membrane + " WITH CORNERS MORE THAN " + share +
+  const std::string head = "WARNING: " + std::to_string(total) + (one ? " SHELL ELEMENT" : " SHELL ELEMENTS") +
+                           " WARPED TOO FAR FOR A FLAT ELEMENT";
+  if (worst > elements::kWarpLimit)
+    return head + " (" + types + "): OPPOSITE SIDES TURNED BY MORE THAN " + limit +
+           " DEGREES AGAINST EACH OTHER, OR BY MORE THAN " + membrane + " WITH CORNERS MORE THAN " + share +
+           " THICKNESSES OFF THE ELEMENT'S PLANE (UP TO " + angle + " DEGREES AND " + off +
+           " THICKNESSES): A FLAT ELEMENT STANDS FOR A CURVED SURFACE ONLY WHERE IT IS NEARLY FLAT, SO " +
+           (one ? "ITS RESULTS DEPART" : "THEIR RESULTS DEPART") + " FROM THE SHELL'S, BY ABOUT " + bent +
+           " % WHERE THE SHELL BENDS AND BY MORE WHERE IT CARRIES ITS LOAD IN ITS PLANE; MESH THE SURFACE FINER";
+  // Warped within what a bent shell carries: only a shell that carries its
+  // load in its plane (a shallow shell held along its edges) departs far.
+  return head + " WHERE THE SHELL CARRIES ITS LOAD IN ITS PLANE (" + types +
+         "): OPPOSITE SIDES TURNED BY MORE THAN " + membrane +
+         " DEGREES AGAINST EACH OTHER WITH CORNERS MORE THAN " + share +
          " THICKNESSES OFF THE ELEMENT'S PLANE (UP TO " + angle + " DEGREES AND " + off +
-         " THICKNESSES): A FLAT ELEMENT STANDS FOR A CURVED SURFACE ONLY WHERE IT IS NEARLY FLAT, SO " +
-         (one ? "ITS RESULTS DEPART" : "THEIR RESULTS DEPART") +" FROM THE SHELL'S; MESH THE SURFACE FINER";
+         " THICKNESSES): THE RESULTS OF A SHELL THAT CARRIES ITS LOAD IN ITS PLANE, AS A SHALLOW SHELL HELD ALONG "
+         "ITS EDGES DOES, MAY BE OFF BY 6 % OR MORE (13 % AT 5.7 DEGREES AND 0.62 THICKNESSES), THOSE OF ONE THAT "
+         "BENDS BY ABOUT " + bent + " %; MESH A SURFACE THAT CARRIES ITS LOAD IN ITS PLANE FINER";
 }
 
 StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTable* groupsOut) {

@@ -17,7 +17,6 @@
 #include "model/filecommands.h"
 #include "model/resultfiles.h"
 #include "model/resultstamp.h"
-#include "model/sizecheck.h"
 #include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -203,18 +202,6 @@ bool prepareinputs(RunState& rs, StageReporter& rep) {
   model::readstamp(rs.modelbase, &stampfault);
   if (!stampfault.empty()) {
     rep.message(stampfault + " The run was refused: its results could not be tied to the model.");
-    return false;
-  }
-  // More constraints, nodal loads or element loads in one load case than
-  // the declaration allows: refused as the main program refuses to open
-  // such a model, in the same words. (The solver sizes its tables of the
-  // other counts from the model itself.)
-  model::NeededSizes needed;
-  needed.conditions = model::neededsizes(rs.modelbase).conditions;
-  model::Sizes declared;
-  declared.nbc = rs.modelsize[3];
-  if (const std::string large = model::toolargemessage(needed, declared); !large.empty()) {
-    rep.message(large);
     return false;
   }
   rs.inputstamp = *stamp;

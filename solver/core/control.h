@@ -50,10 +50,9 @@ void finish(const RunState& rs);
 // that a crash interrupted (a note says so) and takes the digests of the
 // model files the run reads into rs.inputstamp. False, after a message,
 // when the model files cannot be put right or read (the message names the
-// file and why), or one of its load cases holds more constraints, nodal
-// loads or element loads than the model-size declaration rs.modelsize
-// allows (the message names the size to increase, as the main program
-// says when it refuses to open such a model).
+// file and why). The model-size declaration is the main program's: the
+// solver sizes every table from the model itself and solves whatever its
+// memory holds.
 bool prepareinputs(RunState& rs, StageReporter& rep);
 
 // After a complete run: writes the stamp of its results beside the model:

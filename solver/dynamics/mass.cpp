@@ -27,19 +27,19 @@ namespace {
 
 // Specific mass (property 3), thickness or area (property 4) and the polar
 // moment of the section Iyy + Izz (properties 9 and 11) of every group of
-// the material file; row 0 and rows beyond the file's groups hold 0.
+// the material file, one row per group of the file; row 0 holds 0.
 struct Materials {
   int ngroups = 0;
   std::vector<double> rho, size, polar;
 };
 
-Materials readmaterials(const RunState& rs, int rows) {
+Materials readmaterials(const RunState& rs) {
   const model::GroupFile g = ::solver::readgroups(
       rs.modelfiles(), model::GroupParts::Properties,
       {line::kMaterialOpen, line::kMaterialCount, line::kMaterialGroup, line::kMaterialGroup}, true);
   Materials mat;
   mat.ngroups = g.ngroups;
-  const int n = std::max(rows, g.ngroups);
+  const int n = std::max(0, g.ngroups);
   mat.rho.assign(static_cast<std::size_t>(n) + 1, 0.0);
   mat.size.assign(static_cast<std::size_t>(n) + 1, 0.0);
   mat.polar.assign(static_cast<std::size_t>(n) + 1, 0.0);
@@ -162,10 +162,9 @@ ElementMasses lumpelementmasses(RunState& rs, StageReporter& rep, Window win, in
   out.nodalmass.assign(static_cast<std::size_t>(n + ndof) + 1, 0.0);
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (at.allrotations()) out.rotarycoupling.assign(static_cast<std::size_t>(h.nnodes) * 3, 0.0);
-  const int rows = std::max(0, rs.modelsize[4]);
 
   label = line::kMaterialOpen;
-  const Materials mat = readmaterials(rs, rows);
+  const Materials mat = readmaterials(rs);
   out.sums.ngroups = mat.ngroups;
   const int grouprows = static_cast<int>(mat.rho.size()) - 1;
   out.sums.groupsum.dim(grouprows, 6);

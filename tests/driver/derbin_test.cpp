@@ -12,6 +12,7 @@
 #include "solver/core/control.h"
 #include "support/derbin_run.h"
 #include "support/folders.h"
+#include "support/resultfiles.h"
 
 namespace drivertest {
 namespace {
@@ -283,6 +284,37 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
       }
     }
     EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  }
+}
+
+TEST_F(Derbin, AModelBeyondTheShippedDeclarationIsSolved) {
+  // The model-size declaration is calvorn's: derbin sizes its tables from
+  // the model and solves a load case with more constraints and more nodal
+  // loads than the declaration shipped allows (5000 of each). A chain of
+  // 2600 bars along X (EA / l = 210000), held along X at node 1 and across
+  // at every node (5203 constraints), a force of 1 along X and one across
+  // (taken by the supports) at every other node (5200 loads): bar j carries
+  // 2601 - j, so that node i moves by the sum of those over 210000.
+  testfolders::copyFiles(FEA_BIN_DIR, app, {"decmem.DAT"});
+  const int nodes = 2601;
+  std::string tek = std::to_string(nodes) + "," + std::to_string(nodes - 1) + "\r\n";
+  for (int n = 1; n <= nodes; ++n) tek += std::to_string(100 * (n - 1)) + ",0,0\r\n";
+  for (int n = 1; n < nodes; ++n) tek += "1\r\n" + std::to_string(n) + "," + std::to_string(n + 1) + ",1\r\n";
+  std::string vpl = std::to_string(2 * nodes + 1) + "\r\n1,1,0\r\n", knk = std::to_string(2 * (nodes - 1)) + "\r\n";
+  for (int n = 1; n <= nodes; ++n) {
+    vpl += std::to_string(n) + ",2,0\r\n" + std::to_string(n) + ",3,0\r\n";
+    if (n > 1) knk += std::to_string(n) + ",1,1\r\n" + std::to_string(n) + ",2,1\r\n";
+  }
+  writeModel(tek, vpl);
+  writeFile(models / "m.knk", knk);
+  writeCtr(base("m"), "0,0,0,0,1,1,1,0");
+  ASSERT_EQ(run(), 0) << err;
+  const std::vector<double> u = testresults::readRvp(models / "m.RVP", nodes, 3).at(0);
+  for (int n : {2, 1300, nodes}) {
+    SCOPED_TRACE("node " + std::to_string(n));
+    const double want = ((n - 1.0) * nodes - (n - 1.0) * n / 2) / 210000.0;
+    EXPECT_NEAR(u[static_cast<std::size_t>(3 * (n - 1))], want, 1e-9 * want);
+    EXPECT_EQ(u[static_cast<std::size_t>(3 * (n - 1) + 1)], 0.0);
   }
 }
 

@@ -251,9 +251,9 @@ TEST_F(Unreadable, MessagesNameTheFileAndWhatIsWrongWithIt) {
 }
 
 // A load case with more constraints or loads than the declaration allows
-// per load case: calvorn refuses to open the model, and derbin refuses to
-// solve it, in the same words.
-TEST_F(Unreadable, BothProgramsRefuseMoreLoadsPerLoadCaseThanDeclared) {
+// per load case: calvorn refuses to open the model and names the size to
+// raise; derbin, whose tables are sized from the model, solves it.
+TEST_F(Unreadable, CalvornRefusesMoreLoadsPerLoadCaseThanDeclaredAndDerbinSolvesThem) {
   const std::string declared = slurp(app / "decmem.DAT");
   struct Case {
     const char* what;
@@ -277,9 +277,9 @@ TEST_F(Unreadable, BothProgramsRefuseMoreLoadsPerLoadCaseThanDeclared) {
     const std::string says = "Increase number of Boundary Condition per loadcase to " + std::to_string(c.needed);
     EXPECT_NE(messages[0].find(says), std::string::npos) << messages[0];
     const derbinrun::Outcome r = analyse(base);
-    EXPECT_NE(r.status(), 0);
-    EXPECT_NE(r.err.find(messages[0]), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(base.string() + ".RVP"));
+    EXPECT_EQ(r.status(), 0) << r.err;
+    EXPECT_EQ(r.err.find("Increase number"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(base.string() + ".RVP"));
   }
   writefile(app / "decmem.DAT", declared);
 }

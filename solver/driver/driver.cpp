@@ -15,6 +15,7 @@
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/driver/stages.h"
+#include "solver/static/sparsesolver.h"
 #include "solver/stiffness/geometry.h"
 
 namespace solver {
@@ -83,6 +84,14 @@ bool frequencyinput(const RunState& rs) {
 bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& rep) {
   solverstart(rs, programFolder, rep);
   rs.stopflag = false;
+  // A solver asked for by a name derbin does not know is refused before
+  // anything is read or written, rather than left to a choice the user
+  // did not ask for.
+  if (const std::string fault = sparse::solverchoicefault(); !fault.empty()) {
+    rep.message(fault);
+    rs.stopflag = true;
+    return false;
+  }
   RecordingFiles recording(rs);
   TellingReads telling(rs, rep);
   geomprops(rs, rep);

@@ -134,13 +134,21 @@ bool negativepivot(double pivot, double diagonal, double soft) {
 
 }  // namespace
 
-Method methodfromenvironment() {
+std::string solverchoicefault() {
   const char* v = std::getenv("DERBIN_SOLVER");
-  if (!v) return Method::Automatic;
+  if (!v || !*v) return {};
   const std::string s = lower(v);
-  if (s == "band") return Method::Band;
-  if (s == "sparse") return Method::Sparse;
-  return Method::Automatic;
+  if (s == "band" || s == "sparse") return {};
+  return "DERBIN_SOLVER is set to \"" + std::string(v) + "\", which names no equation solver of derbin: set it to " +
+         kSolverNames + ", or unset it to let derbin choose. The run was refused.";
+}
+
+Method methodfromenvironment() {
+  if (const std::string fault = solverchoicefault(); !fault.empty())
+    throw StageError(err::kInvalidValue, 0, fault, {fault});
+  const char* v = std::getenv("DERBIN_SOLVER");
+  if (!v || !*v) return Method::Automatic;
+  return lower(v) == "band" ? Method::Band : Method::Sparse;
 }
 
 struct Factorization::Impl {

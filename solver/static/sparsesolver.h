@@ -42,8 +42,18 @@ namespace solver::sparse {
 
 enum class Method { Automatic, Band, Sparse };
 
+// The names DERBIN_SOLVER takes, as the refusal of another one lists them.
+inline constexpr const char* kSolverNames = "band or sparse";
+
+// Why the run cannot take the solver DERBIN_SOLVER names: the refusal that
+// names its value, when it is set to anything but "band" or "sparse" (any
+// case); empty when it names one of them, or is not set or empty (the
+// solver then chooses for each matrix).
+std::string solverchoicefault();
+
 // The method that DERBIN_SOLVER names ("band" or "sparse", any case), or
-// Automatic.
+// Automatic when it is not set or empty. Any other name is refused
+// (StageError, with the words of solverchoicefault).
 Method methodfromenvironment();
 
 // What the symbolic analysis found: multiply-adds and bytes of the two

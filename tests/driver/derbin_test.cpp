@@ -318,5 +318,36 @@ TEST_F(Derbin, AModelBeyondTheShippedDeclarationIsSolved) {
   }
 }
 
+TEST_F(Derbin, ASolverNamedThatDerbinDoesNotKnowIsRefused) {
+  // DERBIN_SOLVER chooses the band or the sparse solver (in any case);
+  // unset or empty, derbin chooses. Any other name stops the run before
+  // anything is read or written, naming the value and the names it takes.
+  struct Case {
+    const char* value;
+    bool runs;
+  };
+  const Case cases[] = {{"band", true}, {"Sparse", true}, {"", true}, {"bnad", false}, {"cholmod", false},
+                        {"band ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("DERBIN_SOLVER=\"") + c.value + "\"");
+    model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+    fs::remove(models / "m.RVP");
+    fs::remove(models / "m.DAT");
+    const int status = run({{"DERBIN_SOLVER", c.value}});
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    if (c.runs) {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_TRUE(fs::exists(models / "m.RVP"));
+      continue;
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(err, std::string("derbin: DERBIN_SOLVER is set to \"") + c.value +
+                       "\", which names no equation solver of derbin: set it to band or sparse, or unset it to "
+                       "let derbin choose. The run was refused.\n");
+    EXPECT_FALSE(fs::exists(models / "m.DAT"));
+    EXPECT_FALSE(fs::exists(models / "m.RVP"));
+  }
+}
+
 }  // namespace
 }  // namespace drivertest

@@ -15,6 +15,21 @@
 
 namespace solver::statics {
 
+namespace {
+
+// The change of a corner's share (of an element of `area` on the nodes
+// `c`) that the round-off of the corners' coordinates can make: the
+// corners moved by that round-off skew a parallelogram by as much against
+// its size, the square root of its area.
+double shareroundoff(const RunState& rs, const std::array<int, 4>& c, double area) {
+  double largest = 0.0;
+  for (int n : c)
+    for (int i = 1; i <= 3; ++i) largest = std::max(largest, std::fabs(rs.xyz(n, i)));
+  return kShareRoundoffs * kCoordinateRoundoff * largest * std::sqrt(std::fabs(area)) / 4.0;
+}
+
+}  // namespace
+
 bool loadsharechanges(RunState& rs, const ElementLoadBlocks& records, Table2<double>& change) {
   change.clear();
   const bool spatial = model::freedomsof(rs.anatype).spatial();
@@ -22,6 +37,9 @@ bool loadsharechanges(RunState& rs, const ElementLoadBlocks& records, Table2<dou
   // costs nothing here.
   Table2<double> out;
   bool any = false;
+  // Whether a corner's share changes by more than the round-off of the
+  // coordinates of its element's corners.
+  bool beyond = false;
   for (std::size_t b = 0; b < records.size() && static_cast<int>(b) < rs.nloadcases; ++b) {
     const int lc = static_cast<int>(b) + 1;
     for (const model::ElementLoadRecord& r : records[b]) {
@@ -44,15 +62,20 @@ bool loadsharechanges(RunState& rs, const ElementLoadBlocks& records, Table2<dou
       localaxes(rs, e, line::kQuadLoads);
       const Vec3 dir = loaddirection(rs, r.direction);
       const double area = w[0] + w[1] + w[2] + w[3];
+      const double roundoff = shareroundoff(rs, c, area);
       for (int k = 0; k < 4; ++k) {
+        beyond = beyond || !(std::fabs(area / 4.0 - w[k]) <= roundoff);
         const double share = static_cast<double>(r.value) * (area / 4.0 - w[k]);
         const int base = (c[k] - 1) * rs.ndof;
         for (int i = 0; i < (spatial ? 3 : 2); ++i) out(lc, base + 1 + i) += share * dir[i];
       }
     }
   }
-  if (any) change = std::move(out);
-  return any;
+  // Shares that differ by round-off alone (rectangles and parallelograms
+  // to the precision of their nodes) change nothing worth a solution.
+  if (!any || !beyond) return false;
+  change = std::move(out);
+  return true;
 }
 
 std::string loadsharewarning(const RunState& rs, const Table2<double>& response) {

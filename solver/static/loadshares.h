@@ -31,12 +31,24 @@ namespace solver::statics {
 // equally among their corners are warned of.
 inline constexpr double kLoadShareLimit = 0.05;
 
+// The relative round-off of a node's coordinates, in the single precision
+// in which the main program keeps and writes them.
+inline constexpr double kCoordinateRoundoff = 1.0 / (1 << 23);
+
+// A corner's share that changes by no more than kShareRoundoffs times that
+// round-off of its element's largest coordinate over the element's size,
+// against the share itself, changes by round-off alone: the shells are
+// rectangles or parallelograms to the precision of their nodes, whose
+// shares are equal.
+inline constexpr double kShareRoundoffs = 4.0;
+
 // The change of every load case's loads (rows 1..nloadcases, equations
 // 1..neq of `change`) when the load per area on each four-node shell of
 // four distinct nodes is shared equally among its corners instead of by
 // its shape. False, leaving `change` empty, when no load case has such a
-// load. `records` are the element loads as loadvector read and checked
-// them.
+// load, or when no corner's share changes by more than round-off
+// (kShareRoundoffs). `records` are the element loads as loadvector read
+// and checked them.
 bool loadsharechanges(RunState& rs, const ElementLoadBlocks& records, Table2<double>& change);
 
 // The warning of a solved run whose displacements (rs.loadvec) change by

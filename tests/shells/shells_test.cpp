@@ -15,6 +15,7 @@
 
 #include "dynamics/model.h"
 #include "model/groupproperties.h"
+#include "solver/static/loadshares.h"
 #include "support/files.h"
 
 namespace shelltest {
@@ -169,6 +170,59 @@ TEST_F(Shells, AThinShellWhoseResultHangsOnTheSharingOfItsPressureIsWarnedOf) {
       plate.loadcases[0].elementloads.push_back({e, 3, -0.01});
     ASSERT_TRUE(statics(plate)) << (rec.messages.empty() ? "" : rec.messages.back());
     EXPECT_FALSE(warned(kWarning));
+  }
+}
+
+TEST_F(Shells, EqualSharesOfRectanglesAndParallelogramsAreNotSolvedFor) {
+  // The check of how a pressure is shared solves its changes again only
+  // where an element's corners share it unequally beyond the round-off of
+  // their coordinates (in the single precision the main program keeps):
+  // not on rectangles, nor on parallelograms whose coordinates are rounded
+  // far from the origin (where that round-off is a thousandth of an
+  // element's size), but on trapezoids and on nodes moved by 1e-5 of an
+  // element. The displacements the run writes are its own solution's,
+  // whatever the check does, and none of these plates is warned of.
+  struct Case {
+    const char* name;
+    double lean, taper, moved, offset;
+    bool solved;
+  };
+  const Case cases[] = {
+      {"rectangles", 0, 0, 0, 0, false},
+      {"parallelograms far from the origin", 0.5, 0, 0, 1e5, false},
+      {"trapezoids", 0, 0.1, 0, 0, true},
+      {"nodes moved by 1e-5 of an element", 0, 0, 1e-5, 0, true},
+  };
+  const int n = 8;
+  const double h = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        const bool inner = i > 0 && i < n && j > 0 && j < n;
+        const double x = h * i * (1 + c.taper * j / n) + c.lean * h * j +
+                         (inner ? c.moved * h * std::sin(2.3 * i + 1.7 * j) : 0);
+        const float fx = static_cast<float>(c.offset + x), fy = static_cast<float>(c.offset + h * j);
+        const int node = m.node(fx, fy, 0);
+        m.fix(node, {1, 2, 6});
+        if (i == 0 || j == 0 || i == n || j == n) m.fix(node, {3});
+      }
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const int a = j * (n + 1) + i + 1;
+        m.elements.push_back({9, {a, a + 1, a + n + 2, a + n + 1}, 1});
+        m.loadcases[0].elementloads.push_back({static_cast<int>(m.elements.size()), 3, -0.01});
+      }
+    m.groups = {plate(10)};
+    ASSERT_TRUE(statics(m)) << (rec.messages.empty() ? "" : rec.messages.back());
+    EXPECT_FALSE(warned("SHARED EQUALLY"));
+    solver::statics::ElementLoadBlocks records(1);
+    for (const auto& l : m.loadcases[0].elementloads)
+      records[0].push_back({l.node, l.code, static_cast<float>(l.value)});
+    solver::Table2<double> change;
+    EXPECT_EQ(solver::statics::loadsharechanges(rs, records, change), c.solved);
+    EXPECT_EQ(change.empty(), !c.solved);
   }
 }
 

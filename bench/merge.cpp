@@ -9,7 +9,7 @@
 // alone, joined (argument 0), and with its pasted copy lying on it, every
 // node of it one such pair (argument 1), with a node of no element beside
 // every tenth node of the mesh (argument 2); and the merge of the pairs it
-// names, once.
+// names, once. 250 is a plate of 250 x 250 shells.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -104,7 +104,7 @@ void BM_CheckJoins(benchmark::State& state) {
   state.counters["cpu ms"] = cpu;
 }
 BENCHMARK(BM_CheckJoins)
-    ->ArgsProduct({{100, 316, 446}, {0, 1, 2}})
+    ->ArgsProduct({{100, 250, 316, 446}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -153,20 +153,62 @@ std::string besidenote(const model::Model& m, int made, int near) {
          ": Snap is off (Select > Snap picks node " + n + ")";
 }
 
-void pickelementnode(Editor& e, int v) {
-  e.picks.picknode = 0;
-  const views::Point3 at = e.doc.input.snap ? pointsnap(e, v) : e.click.scaled;
+ClickPlace placeclick(Editor& e, int v) {
+  const views::Camera cam = views::camera(e.views, v);
+  ClickPlace c{0, e.click.scaled};
+  if (views::planeview(cam)) return c;
+  PickKinds nodesonly;
+  nodesonly.graphics = false;
+  findnode(e.doc.model, e.picks, pickview(e, v), nodesonly);
   const int n = e.picks.picknode;
+  const double d = e.picks.pickbest;
+  e.picks.picknode = 0;
+  if (n == 0) return c;
+  const views::Layout layout = views::layoutof(e.views);
+  const double ring = views::kNodeMarkerRadius / (layout.scalex > 0 ? layout.scalex : 1.0);
+  const model::Model& m = e.doc.model;
+  const double zoom = viewscale(e, v);
+  const views::Point3 node{zoom * m.nodes(0, n, 0), zoom * m.nodes(0, n, 1), zoom * m.nodes(0, n, 2)};
+  if (d <= ring) return {n, node};
+  if (d <= 2 * e.doc.options.unitlength) {
+    const views::Projected q = views::Projection(cam, layout)(node);
+    c.at = views::pointatdepth(cam, e.click.px, e.click.py, q.w);
+  }
+  return c;
+}
+
+AddPoint addpoint(Editor& e, int v) {
+  AddPoint a;
+  e.picks.picknode = 0;
+  if (e.doc.input.snap) {
+    a.at = pointsnap(e, v);
+    a.node = e.picks.picknode;
+    const views::Point3& c = e.click.scaled;
+    a.free = a.node == 0 && a.at.x == c.x && a.at.y == c.y && a.at.z == c.z;
+    return a;
+  }
+  const ClickPlace p = placeclick(e, v);
+  a.node = p.node;
+  a.at = p.at;
+  a.free = p.node == 0;
+  e.picks.picknode = p.node;
+  return a;
+}
+
+void pickelementnode(Editor& e, int v) {
+  const AddPoint a = addpoint(e, v);
   std::string note;
-  if (n != 0) {
-    appendnode(e.doc.selection, n);
+  if (a.node != 0) {
+    appendnode(e.doc.selection, a.node);
   } else {
     // The node the pick lands beside: one the snap would have taken.
     PickKinds nodesonly;
     nodesonly.graphics = false;
     findnode(e.doc.model, e.picks, pickview(e, v), nodesonly);
     const int near = e.picks.picknode != 0 && e.picks.pickbest <= 2 * e.doc.options.unitlength ? e.picks.picknode : 0;
-    if (addnode(e, v, at) != AddResult::Added) return;
+    if (addnode(e, v, a.at) != AddResult::Added) return;
+    if (a.free)
+      notemadebyclick(e.picks, e.doc.model, e.picks.picknode, views::camera(e.views, v), views::layoutof(e.views));
     if (near != 0) note = besidenote(e.doc.model, e.picks.picknode, near);
   }
   e.views.curcolor = e.views.colors.colselection;

@@ -46,6 +46,29 @@ void elementpickprompt(model::Document& d, const std::string& note = {});
 // beside node `near`: both nodes and their distance.
 std::string besidenote(const model::Model& m, int made, int near);
 
+// Where a click with Snap off in view v puts a new node. In a plane view,
+// the clicked point of the picture plane. In any other view the picture
+// plane through the view point is no plane of the model: a click on the
+// picture of a node (within its ring) takes that node (`node`, at its
+// point), and a click beside a node (within the snap's reach) puts the new
+// node in the plane of the view through that node; farther from every node
+// the clicked point stands.
+struct ClickPlace {
+  int node = 0;       // the node the click takes; 0: a new node at `at`
+  views::Point3 at;   // scaled
+};
+ClickPlace placeclick(Editor& e, int v);
+
+// The point of a click in the add modes: the snap when Snap is on, else
+// `placeclick`; `free` when no node, graphic point or point on a line was
+// taken, so that the click alone says where the point is.
+struct AddPoint {
+  int node = 0;  // a node taken (picknode)
+  views::Point3 at;
+  bool free = false;
+};
+AddPoint addpoint(Editor& e, int v);
+
 // The node pick of a single element (a left click in `Mode::AddElement`):
 // the snapped node, or a new node at the clicked (snapped) point,
 // then the element when it is complete. The status line then asks for the

@@ -456,7 +456,11 @@ void mousedown(Editor& e, int v, int button) {
     }
   }
   if (button == 1 && sh.mode == Mode::AddNodes) {
-    addnode(e, v, sh.snap ? pointsnap(e, v) : e.click.scaled);
+    // A node taken is added again on its point: the end of the mode
+    // merges the two.
+    const AddPoint a = addpoint(e, v);
+    if (addnode(e, v, a.at) == AddResult::Added && a.free)
+      notemadebyclick(e.picks, e.doc.model, e.picks.picknode, views::camera(e.views, v), views::layoutof(e.views));
     present(e);
     return;
   }

@@ -159,7 +159,7 @@ bool EditCommands::checkjoins() {
   JoinCheck c;
   {
     pui::WaitCursor wait;
-    c = editing::checkjoins(d_.model);
+    c = editing::checkjoins(d_.model, picks_.made);
   }
   const std::string report = joinreport(c);
   if (report.empty()) return true;
@@ -167,34 +167,56 @@ bool EditCommands::checkjoins() {
   const std::string key = d_.model.modelbase + '\n' + report;
   if (key == passedjoins_) return true;
   const QString before = QString::fromStdString(report);
-  if (c.pairs.empty()) {
-    if (pui::msgbox(before + "\n\nAnalyse the model as it is?", pui::Buttons::YesNo, pui::Icon::Question) !=
-        pui::Answer::Yes)
-      return false;
+  auto analyseasitis = [&](const QString& text) {
+    if (pui::msgbox(text, pui::Buttons::YesNo, pui::Icon::Question) != pui::Answer::Yes) return false;
     passedjoins_ = key;
     return true;
-  }
-  const pui::Answer a = pui::msgbox(before +
-                                        "\n\nMerge the nodes of each pair (Yes), analyse the model as it is (No), "
-                                        "or go back to the model (Cancel)?",
-                                    pui::Buttons::YesNoCancel, pui::Icon::Question);
+  };
+  // So many pairs are more likely a model the check misreads than one to
+  // merge blind.
+  if (!c.pairs.empty() && !c.mergeable())
+    return analyseasitis(before + "\n\nSo many pairs are not merged at one click: look the model over in the views. "
+                                  "Analyse the model as it is?");
+  if (c.pairs.empty() && c.doubled.empty()) return analyseasitis(before + "\n\nAnalyse the model as it is?");
+
+  const char* mend = c.pairs.empty()         ? "Keep each doubled element once"
+                     : c.doubled.empty()     ? "Merge the nodes of each pair"
+                                             : "Merge the nodes of each pair and keep each doubled element once";
+  const pui::Answer a =
+      pui::msgbox(before + "\n\n" + mend + " (Yes), analyse the model as it is (No), or go back to the model (Cancel)?",
+                  pui::Buttons::YesNoCancel, pui::Icon::Question);
   if (a == pui::Answer::No) {
     passedjoins_ = key;
     return true;
   }
   if (a != pui::Answer::Yes) return false;
-  int merged = 0;
+  // One step that Edit > "Undo" takes back, also after the analysis has
+  // saved the merged model.
+  JoinMerge r;
   {
     pui::WaitCursor wait;
-    merged = mergepairs(d_, c.pairs);
+    model::recordtables(d_, "merge");
+    r = mergejoins(d_, c, picks_.made);
   }
-  if (merged > 0) {
-    d_.model.modelchanged = 1;
-    if (hooks.setundo) hooks.setundo(false);  // the move named other nodes
-    if (hooks.redrawall) hooks.redrawall();
-    if (hooks.status) hooks.status(std::to_string(merged) + (merged == 1 ? " node" : " nodes") + " merged");
+  if (r.nodes == 0 && r.elements == 0) {
+    model::clearundo(d_);
+    return true;
   }
-  return true;
+  model::stampundo(d_);
+  d_.model.modelchanged = 1;
+  if (hooks.setundo) hooks.setundo(true);
+  if (hooks.redrawall) hooks.redrawall();
+  std::string done;
+  if (r.nodes > 0) done = std::to_string(r.nodes) + (r.nodes == 1 ? " node" : " nodes") + " merged";
+  if (r.elements > 0)
+    done += (done.empty() ? "" : ", ") + std::to_string(r.elements) + (r.elements == 1 ? " element" : " elements") +
+            " on the same nodes as another removed";
+  if (hooks.status) hooks.status(done);
+  // The merged model is seen before anything is saved over the files.
+  return pui::msgbox(QString::fromStdString(done) +
+                         ": the views show the merged model, and Edit > Undo brings back the model as it was.\n\n"
+                         "Analyse the merged model now?",
+                     pui::Buttons::YesNo, pui::Icon::Question) == pui::Answer::Yes;
 }
 
 void EditCommands::reportmergenodes() {

@@ -59,12 +59,14 @@ class EditCommands {
   // elements selectable, removes the duplicates of the selected elements.
   // Returns the number of nodes merged.
   int merge();
-  // Before an analysis: the nodes of no element and the pairs of nodes
-  // that look like one node with no element joining them (editing/
-  // joincheck.h) are named, and the user merges the pairs, analyses as it
-  // is, or goes back. False when the analysis is not to start. What was
-  // let pass is not asked again while the model's name and what the check
-  // finds stay the same.
+  // Before an analysis: the nodes of no element, the pairs of nodes that
+  // look like one node with no element joining them and the elements on
+  // the same nodes (editing/joincheck.h) are named; the user mends them,
+  // analyses as it is, or goes back. A mend is one step of Edit > "Undo";
+  // the views show the mended model and the user says whether to analyse
+  // it now, before anything is saved. False when the analysis is not to
+  // start. What was let pass is not asked again while the model's name and
+  // what the check finds stay the same.
   bool checkjoins();
   // The check lists beside the model.
   void reportmergenodes();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <set>
 #include <numeric>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "editing/nodeelements.h"
@@ -180,18 +182,32 @@ int findmergenodes(model::Document& d, double tol) {
   return merges;
 }
 
-int mergepairs(model::Document& d, const std::vector<std::pair<int, int>>& pairs) {
-  const int n0 = views::nodelimit(d.model);
-  MergeRun run(n0);
-  // The elements on the nodes each node stands for now: two nodes that one
-  // element holds are never merged, however the pairs chain. The smaller
-  // set goes into the larger one.
-  const NodeElements t = nodeelements(d.model, n0);
+namespace {
+
+std::vector<std::pair<int, int>> plan(const model::Model& m, const NodeElements& t,
+                                     const std::vector<std::pair<int, int>>& pairs) {
+  const int n0 = views::nodelimit(m);
+  std::vector<std::pair<int, int>> accepted;
+  std::vector<int> parent(static_cast<std::size_t>(n0) + 1);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find = [&](int id) {
+    int r = id;
+    while (parent[r] != r) r = parent[r];
+    while (parent[id] != r) {
+      const int next = parent[id];
+      parent[id] = r;
+      id = next;
+    }
+    return r;
+  };
+  // The elements on the nodes each group holds: two nodes that one element
+  // holds are never merged, however the pairs chain. The smaller set goes
+  // into the larger one.
   std::vector<std::set<int>> on(static_cast<std::size_t>(n0) + 1);
   std::vector<std::uint8_t> filled(static_cast<std::size_t>(n0) + 1, 0);
   for (const auto& [i, j] : pairs) {
     if (i < 1 || i > n0 || j < 1 || j > n0) continue;
-    const int a = run.find(i), b = run.find(j);
+    int a = find(i), b = find(j);
     if (a == b) continue;
     for (int id : {a, b})
       if (!filled[id]) {
@@ -202,13 +218,104 @@ int mergepairs(model::Document& d, const std::vector<std::pair<int, int>>& pairs
     const std::set<int>& small = aless ? on[a] : on[b];
     const std::set<int>& large = aless ? on[b] : on[a];
     if (std::any_of(small.begin(), small.end(), [&](int e) { return large.count(e) != 0; })) continue;
-    // The node with the lower number stays, with its coordinates.
-    const int keep = run.number(a) < run.number(b) ? a : b;
-    const int remove = keep == a ? b : a;
+    accepted.emplace_back(i, j);
+    if (on[a].size() < on[b].size()) std::swap(a, b);
+    parent[b] = a;
+    on[a].insert(on[b].begin(), on[b].end());
+    std::set<int>().swap(on[b]);
+  }
+  return accepted;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> mergeplan(const model::Model& m, const std::vector<std::pair<int, int>>& pairs) {
+  return plan(m, nodeelements(m, views::nodelimit(m)), pairs);
+}
+
+int coordinatedigits(float x, float y, float z) {
+  int total = 0;
+  for (const float v : {x, y, z}) {
+    if (v == 0 || !std::isfinite(v)) continue;
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    std::string digits;
+    for (const char* c = text; c != r.ptr && *c != 'e' && *c != 'E'; ++c)
+      if (*c >= '0' && *c <= '9') digits += *c;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) continue;
+    const std::size_t last = digits.find_last_not_of('0');
+    total += static_cast<int>(last - first + 1);
+  }
+  return total;
+}
+
+namespace {
+
+// What speaks for keeping a node's coordinates in a merge.
+struct Merit {
+  bool clicked = false;  // a click made it
+  int digits = -1;       // coordinatedigits of its coordinates, once asked
+  int attached = 0;      // its supports and nodal loads
+  int elements = 0;      // the elements on it
+  float x = 0, y = 0, z = 0;
+  int digitcount() {
+    if (digits < 0) digits = coordinatedigits(x, y, z);
+    return digits;
+  }
+};
+
+// Whether identity a's coordinates are kept rather than b's.
+bool keepsfirst(Merit& a, Merit& b, int numa, int numb) {
+  if (a.clicked != b.clicked) return !a.clicked;
+  // The digits of two clicked points tell nothing.
+  const bool sameplace = a.x == b.x && a.y == b.y && a.z == b.z;
+  if (!a.clicked && !sameplace && a.digitcount() != b.digitcount()) return a.digitcount() < b.digitcount();
+  if (a.attached != b.attached) return a.attached > b.attached;
+  if (a.elements != b.elements) return a.elements > b.elements;
+  return numa < numb;
+}
+
+}  // namespace
+
+int mergepairs(model::Document& d, const std::vector<std::pair<int, int>>& pairs,
+               const std::vector<MadeByClick>& made) {
+  const model::Model& m = d.model;
+  const int n0 = views::nodelimit(m);
+  const NodeElements t = nodeelements(m, n0);
+  const std::vector<std::pair<int, int>> accepted = plan(m, t, pairs);
+  if (accepted.empty()) return 0;
+  // What speaks for each node of the plan.
+  std::vector<Merit> merit(static_cast<std::size_t>(n0) + 1);
+  std::vector<std::uint8_t> inplan(static_cast<std::size_t>(n0) + 1, 0);
+  for (const auto& [i, j] : accepted) inplan[i] = inplan[j] = 1;
+  const MadeLookup clicked(made);
+  for (int n = 1; n <= n0; ++n) {
+    if (!inplan[n]) continue;
+    Merit& k = merit[n];
+    k.x = m.nodes(0, n, 0), k.y = m.nodes(0, n, 1), k.z = m.nodes(0, n, 2);
+    k.clicked = !clicked.empty() && clicked.reach(k.x, k.y, k.z) > 0;
+    k.elements = t.count(n);
+  }
+  const int ncons = std::clamp(m.ncons, 0, static_cast<int>(m.consnode.size()) - 1);
+  for (int i = 1; i <= ncons; ++i)
+    if (const int n = m.consnode[i]; n >= 1 && n <= n0) ++merit[n].attached;
+  const int nlc = model::loadcaselimit(m);
+  for (int lc = 1; lc <= nlc; ++lc) {
+    const int c = std::clamp(m.loadnode(lc, 0), 0, m.loadnode.ubound1());
+    for (int j = 1; j <= c; ++j)
+      if (const int n = m.loadnode(lc, j); n >= 1 && n <= n0) ++merit[n].attached;
+  }
+
+  MergeRun run(n0);
+  for (const auto& [i, j] : accepted) {
+    const int a = run.find(i), b = run.find(j);
+    if (a == b) continue;
+    const bool afirst = keepsfirst(merit[a], merit[b], run.number(a), run.number(b));
+    const int keep = afirst ? a : b, remove = afirst ? b : a;
     run.merge(keep, remove);
-    if (on[keep].size() < on[remove].size()) std::swap(on[keep], on[remove]);
-    on[keep].insert(on[remove].begin(), on[remove].end());
-    std::set<int>().swap(on[remove]);
+    merit[keep].attached += merit[remove].attached;
+    merit[keep].elements += merit[remove].elements;
   }
   const int merges = run.merges();
   run.apply(d);

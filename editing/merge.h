@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "editing/pick.h"
 #include "model/document.h"
 
 namespace editing {
@@ -24,13 +25,27 @@ void mergenodes(model::Document& d, int keep, int remove);
 // hash. Returns the number of merges; loaded results are void after any.
 int findmergenodes(model::Document& d, double tol);
 
-// Merges the two nodes of every pair (i, j), the pairs taken in order and
-// chained: of two nodes, or of the nodes two merged pairs already joined,
-// the one with the lower number stays with its coordinates, the other
-// disappears into it as in `mergenodes`. A pair is passed over when its
-// merge would bring two nodes of one element together. Returns the number
-// of merges.
-int mergepairs(model::Document& d, const std::vector<std::pair<int, int>>& pairs);
+// The merges that `mergepairs` makes of `pairs`, taken in order and
+// chained: the pairs accepted, as node numbers. A pair is passed over when
+// its two nodes are merged already, when it names a node the model does not
+// hold, or when its merge would bring two nodes of one element together.
+std::vector<std::pair<int, int>> mergeplan(const model::Model& m, const std::vector<std::pair<int, int>>& pairs);
+
+// Merges the two nodes of every pair that `mergeplan` accepts. Of two nodes
+// (or of the nodes two merged pairs already joined), the one that keeps its
+// coordinates is, in this order: the one a click did not make (`made`,
+// editing/pick.h), the one whose coordinates are written with fewer digits
+// (typed, not picked; unless clicks made both), the one with more supports
+// and nodal loads, the one
+// with more elements, the one with the lower number. The other disappears
+// into it as in `mergenodes`, its supports, loads and elements going to it.
+// Returns the number of merges.
+int mergepairs(model::Document& d, const std::vector<std::pair<int, int>>& pairs,
+               const std::vector<MadeByClick>& made = {});
+
+// The significant digits that the shortest decimal form of each coordinate
+// of (x, y, z) needs, added up: 0 for (0, 0, 0), 4 for (3000, 2.5, 10).
+int coordinatedigits(float x, float y, float z);
 
 // Removes every element whose node set contains all the nodes of a
 // selected element (same node count; the selected element survives, the

@@ -7,6 +7,7 @@
 
 #include "model/entities.h"
 #include "views/elementdata.h"
+#include "views/viewstate.h"
 
 namespace editing {
 
@@ -106,6 +107,52 @@ void startnodepick(PickState& s, const PickView& pv) {
 
 }  // namespace
 
+double pickprecision(const views::Camera& cam, const views::Layout& layout, const views::Point3& at) {
+  const views::Projection proj(cam, layout);
+  const double f = std::fabs(proj.perspective(proj(at)));
+  const double zoom = views::clampzoom(cam.viewzoom);
+  const double across = layout.scalex > 0 ? layout.scalex : 1.0;
+  // The ring's width on the picture plane, then at the point's depth, then
+  // in model units.
+  const double width = 2 * views::kNodeMarkerRadius / across;
+  return f > 0 ? width / (f * zoom) : 0.0;
+}
+
+void notemadebyclick(PickState& s, const model::Model& m, int n, const views::Camera& cam,
+                     const views::Layout& layout) {
+  if (n < 1 || n > views::nodelimit(m)) return;
+  const float x = m.nodes(0, n, 0), y = m.nodes(0, n, 1), z = m.nodes(0, n, 2);
+  const double zoom = views::clampzoom(cam.viewzoom);
+  const double reach = pickprecision(cam, layout, {zoom * x, zoom * y, zoom * z});
+  if (reach > 0 && std::isfinite(reach)) s.made.push_back({x, y, z, static_cast<float>(reach)});
+}
+
+namespace {
+
+bool before(const MadeByClick& a, const MadeByClick& b) {
+  if (a.x != b.x) return a.x < b.x;
+  if (a.y != b.y) return a.y < b.y;
+  return a.z < b.z;
+}
+bool sameplace(const MadeByClick& a, const MadeByClick& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+}  // namespace
+
+MadeLookup::MadeLookup(const std::vector<MadeByClick>& made) {
+  for (const MadeByClick& c : made)
+    if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)) sorted_.push_back(c);
+  std::sort(sorted_.begin(), sorted_.end(), [](const MadeByClick& a, const MadeByClick& b) {
+    return before(a, b) || (sameplace(a, b) && a.reach > b.reach);
+  });
+  sorted_.erase(std::unique(sorted_.begin(), sorted_.end(), sameplace), sorted_.end());
+}
+
+float MadeLookup::reach(float x, float y, float z) const {
+  const MadeByClick key{x, y, z, 0};
+  const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key, before);
+  return it != sorted_.end() && sameplace(*it, key) ? it->reach : 0.0f;
+}
+
 void findnode(model::Model& m, PickState& s, const PickView& pv, const PickKinds& k) {
   if (pv.set.viewset != 0) {
     findnodevisible(m, s, pv, k);
@@ -130,9 +177,9 @@ void findnodevisible(model::Model& m, PickState& s, const PickView& pv, const Pi
     // A node used by several shown elements is a candidate once: its later
     // tests could never replace it (equal distances keep the first).
     const int count = views::nodelimit(m);
-    const int slots = views::slotlimit(m);
+    const int lastslot = views::slotlimit(m);
     std::vector<std::uint8_t> seen(static_cast<std::size_t>(count) + 1, 0);
-    for (int e = 1; e <= slots; ++e) {
+    for (int e = 1; e <= lastslot; ++e) {
       if (!pv.set.shown(e)) continue;
       const views::ElementNodes en = views::elementnodes(m, e, count);
       for (int i = 1; i <= en.count; ++i) {
@@ -153,9 +200,9 @@ void findelement(const model::Model& m, PickState& s, const PickView& pv) {
   const Picker pk(pv);
   Best best;
   const int count = views::nodelimit(m);
-  const int slots = views::slotlimit(m);
+  const int lastslot = views::slotlimit(m);
   const float z = pv.cam.viewzoom;
-  for (int e = 1; e <= slots; ++e) {
+  for (int e = 1; e <= lastslot; ++e) {
     if (!pv.set.shown(e)) continue;
     const views::ElementNodes en = views::elementnodes(m, e, count);
     if (en.count == 0) continue;

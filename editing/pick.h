@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "model/model.h"
 #include "views/projection.h"
@@ -21,6 +22,16 @@
 namespace editing {
 
 constexpr double kFar = std::numeric_limits<double>::infinity();
+
+// A node a click made where nothing was snapped to: where it was made, and
+// the pick precision of the view it was made in (the model length that
+// view draws a node's ring wide, at the node's depth). Kept by position,
+// so that it holds whatever numbers the node takes; a node moved elsewhere
+// is no longer one of them. Nothing of it goes into the model files.
+struct MadeByClick {
+  float x = 0, y = 0, z = 0;
+  float reach = 0;
+};
 
 // Results of the last picks; kept between clicks, 0 = nothing picked.
 struct PickState {
@@ -37,6 +48,8 @@ struct PickState {
   // point, or the clicked point.
   views::Point3 at;
   double mouseu = 0, mousev = 0;  // the pointer, projected
+  // The nodes clicks made during the run, in the order made.
+  std::vector<MadeByClick> made;
 };
 
 // The element set a view shows: all (viewset 0), or the slots flagged in
@@ -69,6 +82,27 @@ struct PickKinds {
   bool nodes = true;
   bool graphics = false;
   bool graphicsshown = true;
+};
+
+// The model length that a view draws as wide as a node's ring, at the
+// depth of the scaled point `at`: two nodes closer than it look like one.
+double pickprecision(const views::Camera& cam, const views::Layout& layout, const views::Point3& at);
+
+// Notes that a click in the view of `cam` made node n of the model where
+// it stands now (not a node snapped to, nor one typed).
+void notemadebyclick(PickState& s, const model::Model& m, int n, const views::Camera& cam,
+                     const views::Layout& layout);
+
+// The pick precision of the node at (x, y, z) when a click made it, else 0.
+// For many nodes at once: `MadeLookup`.
+class MadeLookup {
+ public:
+  explicit MadeLookup(const std::vector<MadeByClick>& made);
+  float reach(float x, float y, float z) const;
+  bool empty() const { return sorted_.empty(); }
+
+ private:
+  std::vector<MadeByClick> sorted_;  // by x, y, z; one entry per position, the widest reach
 };
 
 // Node pick (with graphic points competing when both graphics marks are

@@ -31,6 +31,14 @@ UndoResult undomove(model::Document& d, const std::function<void(bool restored)>
   }
   clearnodes(s);
   clearelems(s);
+  if (d.undo.tables) {
+    // A merge: the tables as they were, under their own numbers; the
+    // selection named the merged ones.
+    clearall(s);
+    model::undo(d);
+    if (draw) draw(true);
+    return UndoResult::Restored;
+  }
   const int count = views::nodelimit(d.model);
   for (int n : d.undo.nodes)
     if (n >= 1 && n <= count) appendnode(s, n);

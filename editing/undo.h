@@ -24,6 +24,8 @@ enum class UndoResult {
 // then both lists are emptied and the record is gone; the caller ends the
 // move cycle. With nothing to undo (no record, or nodes renumbered since
 // the move, which drops the record) nothing is moved, drawn or deselected.
+// The undo of a merge (model::recordtables) puts the tables back, empties
+// the selection and calls `draw(true)`: the views are to be drawn anew.
 UndoResult undomove(model::Document& d, const std::function<void(bool restored)>& draw);
 
 }  // namespace editing

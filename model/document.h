@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,11 @@ struct UndoRecord {
   std::vector<int> nodes;
   std::vector<float> x, y, z;
   std::uint64_t numbering = 0;
+  // A command that renumbers (a merge): the tables it changes as they were
+  // before it, and the hash of the tables as it left them (`stampundo`).
+  struct Tables;
+  std::shared_ptr<const Tables> tables;
+  std::uint64_t after = 0;
 };
 
 struct Document {

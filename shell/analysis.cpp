@@ -15,6 +15,7 @@
 
 #include "model/elementtypes.h"
 #include "model/startup.h"
+#include "model/undo.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "platform/ui/ownerwindow.h"
@@ -226,6 +227,10 @@ LaunchResult AnalysisLaunch::request() {
   m.hooks.message = [&savemessages](const std::string& text, model::MessageIcon icon) {
     savemessages.emplace_back(text, icon);
   };
+  // A merge the look-over made just now stays undoable: the save that
+  // renumbers the merged model and the read back after the run are no
+  // edits of the user's.
+  const bool undoable = p_.undo.tables && model::canundo(p_);
   bool saved = false;
   try {
     saved = save && save();
@@ -237,6 +242,7 @@ LaunchResult AnalysisLaunch::request() {
   if (!saved && savefailed && savefailed() && !savemessages.empty())
     savemessages.back().first += "\n\nThe analysis was not started.";
   for (const auto& [text, icon] : savemessages) m.say(text, icon);
+  if (undoable) model::stampundo(p_);
   if (!saved) return LaunchResult::NotSaved;
   if (viadialog && setrecent) setrecent();
   if (!fs::exists(pio::modelFile(m.modelbase, ".tek"))) {
@@ -343,6 +349,7 @@ LaunchResult AnalysisLaunch::request() {
 
   // 6. The model back from its files.
   reload(kept, clear);
+  if (undoable && clear) model::stampundo(p_);
 
   // 7./8. After every analysis.
   m.analysis.renumber = 0;

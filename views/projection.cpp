@@ -71,14 +71,18 @@ Projected Projection::operator()(double x, double y, double z) const {
   p.u = -sa_ * dx + ca_ * dy;
   p.v = -case_ * dx - sase_ * dy + ce_ * dz;
   p.w = ceca_ * dx + cesa_ * dy + se_ * dz;
-  const float eye = cam_.viewaw + cam_.viewdist;
-  const double g = static_cast<double>(eye) - p.w;
-  const double f = g == 0 ? 0.0 : cam_.viewdist / g;
+  const double f = perspective(p);
   p.px = f * p.u;
   p.py = f * p.v;
   p.x = layout_.viewwidth / 2 + layout_.scalex * p.px;
   p.y = layout_.viewheight / 2 - layout_.scaley * p.py;
   return p;
+}
+
+double Projection::perspective(const Projected& p) const {
+  const float eye = cam_.viewaw + cam_.viewdist;
+  const double g = static_cast<double>(eye) - p.w;
+  return g == 0 ? 0.0 : cam_.viewdist / g;
 }
 
 bool Projection::inside(const Projected& p) const {
@@ -128,6 +132,24 @@ Pointer unproject(const Camera& c, const Layout& l, double sx, double sy) {
   p.model = {c.viewx + x / s, c.viewy + y / s, c.viewz + z / s};
   p.scaled = {s * p.model.x, s * p.model.y, s * p.model.z};
   return p;
+}
+
+bool planeview(const Camera& c) {
+  const CosSin azim = cossin(c.viewazim), elev = cossin(c.viewelev);
+  if (elev.s == 1 || elev.s == -1) return true;
+  return elev.s == 0 && (azim.c == 0 || azim.s == 0);
+}
+
+Point3 pointatdepth(const Camera& c, double px, double py, double w) {
+  const float eye = c.viewaw + c.viewdist;
+  const double g = static_cast<double>(eye) - w;
+  const double f = g == 0 ? 0.0 : c.viewdist / g;
+  const double u = f != 0 ? px / f : px, v = f != 0 ? py / f : py;
+  const CosSin azim = cossin(c.viewazim), elev = cossin(c.viewelev);
+  const double ca = azim.c, sa = azim.s, ce = elev.c, se = elev.s;
+  const double s = c.viewzoom;
+  return {s * c.viewx + ce * ca * w - sa * u - ca * se * v, s * c.viewy + ce * sa * w + ca * u - sa * se * v,
+          s * c.viewz + se * w + ce * v};
 }
 
 Camera zoomwindow(const Camera& from, const Layout& l, double x1, double y1, double x2, double y2,

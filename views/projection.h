@@ -80,6 +80,10 @@ class Projection {
   // The point (x, y, z) of the scaled space as the view draws it.
   Projected operator()(double x, double y, double z) const;
   Projected operator()(const Point3& p) const { return (*this)(p.x, p.y, p.z); }
+  // The perspective factor at the depth of p: a length across the view at
+  // that depth is drawn this many times as long on the picture plane (0
+  // at the eye).
+  double perspective(const Projected& p) const;
   // Whether p lies inside the camera's depth slab.
   bool inside(const Projected& p) const;
   // A segment from `from`, an end outside the depth slab, to `to`: the point
@@ -112,6 +116,15 @@ struct Pointer {
 // picture plane at depth 0), and the scaled point divided by the scale gives
 // back that coordinate exactly.
 Pointer unproject(const Camera& c, const Layout& l, double x, double y);
+
+// Whether the camera looks along a coordinate axis (a plane view: the
+// picture plane holds two axes and the third is its depth), as far as
+// `cossin` tells right angles.
+bool planeview(const Camera& c);
+
+// The point of the view's scaled space at depth w (as Projected::w) that
+// the view draws at the picture-plane point (px, py).
+Point3 pointatdepth(const Camera& c, double px, double py, double w);
 
 // The "View Window" zoom: a copy of `from` re-centred on the window with
 // corners (x1, y1), (x2, y2) (drawing coordinates) and re-scaled so the

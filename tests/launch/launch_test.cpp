@@ -3,7 +3,11 @@
 // request can end early or fail.
 #include <QLockFile>
 
+#include "editing/editcommands.h"
+#include "editing/pick.h"
 #include "fixture.h"
+#include "model/renumber.h"
+#include "views/viewstate.h"
 #include "model/analysedtables.h"
 #include "model/modelsize.h"
 #include "platform/ui/questions.h"
@@ -376,6 +380,70 @@ TEST_F(Launch, OneAnalysisAtATime) {
   EXPECT_EQ(launch->analyse(), LaunchResult::Completed);
   EXPECT_EQ(readtext(app / "seen.ctr"), expectedctr("0,1,3,1,1,1,1,1"));
   EXPECT_FALSE(fs::exists(ctr()));
+}
+
+// The look-over's merge before an analysis: the merged model is shown and
+// nothing is saved over the model's files until the user says to analyse
+// it; the merge stays one step of the undo after the analysis has saved
+// (renumbering), run and read the model back.
+TEST_F(Launch, TheLookOversMergeIsSeenBeforeTheSaveAndUndoneAfterTheRun) {
+  model::Model& m = p->model;
+  // The second beam picked beside node 2.
+  m.nodes(0, 4, 0) = 0.01f;
+  m.nodes(0, 4, 2) = 3;
+  m.nodes(0, 0, 0) = 4;
+  m.elements(2, 1) = 4;
+  ASSERT_TRUE(model::writetek(m, m.modelbase).ok());
+  const std::string before = readtext(models / "frame.tek");
+  views::ViewState vs{*p};
+  editing::PickState picks;
+  editing::EditCommands edit(*p, vs, marks, picks);
+  bool undoable = false;
+  int shown = 0;
+  edit.hooks.setundo = [&](bool on) { undoable = on; };
+  edit.hooks.redrawall = [&] { ++shown; };
+  launch->check = [&] { return edit.checkjoins(); };
+  launch->save = [this] {
+    ++saves;
+    model::renumbernodes(*p);
+    if (!model::writetek(p->model, p->model.modelbase).ok()) return false;
+    model::tablesasfiles(p->model, p->model.modelbase);
+    return true;
+  };
+  ASSERT_EQ(m.analysis.clearmem, 1);
+
+  // Yes to the merge, No to analysing the merged model now.
+  q.replies = {pui::Answer::Yes, pui::Answer::No};
+  EXPECT_EQ(launch->analyse(), LaunchResult::Declined);
+  ASSERT_EQ(q.asked.size(), 2u);
+  EXPECT_TRUE(q.asked[0].text.contains("Nodes 2 and 4 lie so close")) << q.asked[0].text.toStdString();
+  EXPECT_EQ(q.unexpected, 0);
+  EXPECT_EQ(m.nodecount(), 3);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(undoable);
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(readtext(models / "frame.tek"), before);
+  EXPECT_FALSE(fs::exists(app / "seen.ctr"));
+
+  // Analysed now: nothing more to ask; saved as every analysis saves.
+  q.asked.clear();
+  EXPECT_EQ(launch->analyse(), LaunchResult::Completed);
+  EXPECT_TRUE(q.asked.empty());
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(opens, 1);
+  EXPECT_NE(readtext(models / "frame.tek"), before);
+  ASSERT_EQ(m.nodecount(), 3);
+
+  // One undo brings back the model before the merge, under its numbers.
+  edit.undo();
+  EXPECT_FALSE(undoable);
+  ASSERT_EQ(m.nodecount(), 4);
+  EXPECT_EQ(m.nodes(0, 4, 0), 0.01f);
+  EXPECT_EQ(m.elements(1, 1), 1);
+  EXPECT_EQ(m.elements(1, 2), 2);
+  EXPECT_EQ(m.elements(2, 1), 4);
+  EXPECT_EQ(m.elements(2, 2), 3);
+  EXPECT_FALSE(p->results.resultsloaded);
 }
 
 }  // namespace

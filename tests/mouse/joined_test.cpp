@@ -4,11 +4,14 @@
 // before an analysis names the nodes and merges them on request.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/add.h"
 #include "editing/editcommands.h"
+#include "editing/joincheck.h"
 #include "mouse/fixture.h"
 #include "platform/ui/questions.h"
 #include "shell/modes.h"
@@ -77,6 +80,7 @@ TEST_F(PortalPicks, BeforeTheAnalysisTheUnjoinedNodesAreNamedAndMergedOrLetPass)
   int redraws = 0;
   editing::EditCommands edit(doc, vs, menus, picks);
   edit.hooks.redrawall = [&] { ++redraws; };
+  edit.hooks.setundo = [&](bool on) { undoenabled = on; };
   std::string note;
   edit.hooks.status = [&](const std::string& t) { note = t; };
 
@@ -103,14 +107,19 @@ TEST_F(PortalPicks, BeforeTheAnalysisTheUnjoinedNodesAreNamedAndMergedOrLetPass)
     EXPECT_EQ(m.nodecount(), 10);
   }
   // Another unjoined node: asked again; Yes merges the pairs, the portal
-  // stands on the typed nodes and a free node is left.
+  // stands on the typed nodes and a free node is left. The views show the
+  // merged model and the user says whether to analyse it now.
   press(2, 1, 2.5, 2);
   {
-    pui::ScriptedQuestions q{pui::Answer::Yes};
+    pui::ScriptedQuestions q{pui::Answer::Yes, pui::Answer::No};
     pui::ScopedQuestions use(q);
-    EXPECT_TRUE(edit.checkjoins());
-    ASSERT_EQ(q.asked.size(), 1u);
+    EXPECT_FALSE(edit.checkjoins());
+    ASSERT_EQ(q.asked.size(), 2u);
     EXPECT_EQ(q.unexpected, 0);
+    EXPECT_EQ(q.asked[1].text.toStdString(),
+              "6 nodes merged: the views show the merged model, and Edit > Undo brings back the model as it "
+              "was.\n\nAnalyse the merged model now?");
+    EXPECT_EQ(q.asked[1].buttons, pui::Buttons::YesNo);
   }
   ASSERT_EQ(m.nodecount(), 5);
   for (int e = 1; e <= 3; ++e) {
@@ -120,12 +129,128 @@ TEST_F(PortalPicks, BeforeTheAnalysisTheUnjoinedNodesAreNamedAndMergedOrLetPass)
   expectnear(at(3), P3{5, 4, 0});
   EXPECT_EQ(redraws, 1);
   EXPECT_EQ(note, "6 nodes merged");
+  EXPECT_TRUE(undoenabled);
   // The node of the unfinished element alone is left, and said so.
-  pui::ScriptedQuestions q{pui::Answer::No};
+  {
+    pui::ScriptedQuestions q{pui::Answer::No};
+    pui::ScopedQuestions use(q);
+    EXPECT_FALSE(edit.checkjoins());
+    ASSERT_EQ(q.asked.size(), 1u);
+    EXPECT_EQ(q.asked[0].text.toStdString(), "Node 5 belongs to no element.\n\nAnalyse the model as it is?");
+  }
+  // One undo brings the picked portal back.
+  edit.undo();
+  EXPECT_EQ(m.nodecount(), 11);
+  EXPECT_EQ(redraws, 2);
+  EXPECT_FALSE(undoenabled);
+  pui::ScriptedQuestions q{pui::Answer::Cancel};
   pui::ScopedQuestions use(q);
   EXPECT_FALSE(edit.checkjoins());
-  ASSERT_EQ(q.asked.size(), 1u);
-  EXPECT_EQ(q.asked[0].text.toStdString(), "Node 5 belongs to no element.\n\nAnalyse the model as it is?");
+  EXPECT_NE(q.asked.at(0).text.toStdString().find("8 pairs of nodes"), std::string::npos);
+}
+
+// The pixels of a screen of 96 dots to the inch, in the views' centimetres.
+constexpr double kPixel = 2.54 / 96;
+
+// A frame of ten bays 6000 wide and 1500 high (60 m), its columns typed,
+// its beams picked with Snap off in a view that shows the whole frame, each
+// end two pixels beside the column top meant: the look-over names every
+// end with its column top, which the elements alone (a twentieth of 1500)
+// would not, and the merge joins the frame on the typed nodes.
+struct FramePicks : MouseFixture {
+  FramePicks() : MouseFixture({.nn = 60, .ne = 30, .nbc = 2, .ng = 2, .ngr = 4, .nedge = 2, .nlc = 1}) {
+    for (int i = 0; i <= 10; ++i) {
+      const int base = testscene::addnode(m, 6000.0f * i - 30000, 0, 0);
+      testscene::addelement(m, 7, {base, testscene::addnode(m, 6000.0f * i - 30000, 1500, 0)});
+    }
+    m.eltypename[7] = "Beam";
+    zoom(2, 0.0003f);  // 60 m drawn 18 cm wide
+    sh.mode = model::Mode::AddElement;
+    sh.snap = false;
+    doc.current.curelemtype = 7;
+    doc.current.curgroup = 1;
+  }
+  // A press in view v at drawing offset (dx, dy) cm from the picture of
+  // the model point.
+  void pressbeside(int v, double x, double y, double z, double dx, double dy) {
+    const double s = views::camera(vs, v).viewzoom;
+    const views::Projected p = views::projection(vs, v)(s * x, s * y, s * z);
+    views::pointat(vs, v, p.x + dx, p.y + dy);
+    doc.viewsets.activeview = v;
+    editing::mousedown(e, v, 1);
+  }
+};
+
+TEST_F(FramePicks, PicksTwoPixelsBesideTheNodesAreNamedAndMerged) {
+  for (int i = 0; i < 10; ++i) {
+    pressbeside(2, 6000.0 * i - 30000, 1500, 0, 2 * kPixel, 0);
+    pressbeside(2, 6000.0 * (i + 1) - 30000, 1500, 0, -2 * kPixel, 0);
+  }
+  ASSERT_EQ(m.nodecount(), 42);
+  ASSERT_EQ(m.slotcount(), 21);
+  const editing::JoinCheck c = editing::checkjoins(m, picks.made);
+  EXPECT_EQ(c.pairs.size(), 20u);
+  EXPECT_EQ(c.pairs.front(), (std::pair<int, int>{2, 23}));
+  EXPECT_TRUE(editing::checkjoins(m).pairs.empty());  // the elements alone say nothing
+
+  editing::EditCommands edit(doc, vs, menus, picks);
+  pui::ScriptedQuestions q{pui::Answer::Yes, pui::Answer::Yes};
+  pui::ScopedQuestions use(q);
+  EXPECT_TRUE(edit.checkjoins());
+  EXPECT_EQ(q.unexpected, 0);
+  ASSERT_EQ(m.nodecount(), 22);
+  for (int e = 12; e <= 21; ++e) {
+    const int i = e - 12;
+    EXPECT_EQ(at(m.elements(e, 1)), (P3{6000.0f * i - 30000, 1500, 0})) << e;
+    EXPECT_EQ(at(m.elements(e, 2)), (P3{6000.0f * (i + 1) - 30000, 1500, 0})) << e;
+  }
+  EXPECT_TRUE(editing::checkjoins(m, picks.made).clean());
+}
+
+// calvorn starts with view 1 at 45/45 degrees. There a click with Snap off
+// on the picture of a node takes the node, and a click beside it puts the
+// new node in the plane of the view through it: what is drawn is built.
+TEST_F(FramePicks, SnapOffPicksInTheThreeDViewBuildTheFrameDrawn) {
+  m.nodes(0, 0, 0) = 0;
+  m.elements(0, 0) = 0;
+  // A portal 4000 high and 5000 wide in the X-Z plane.
+  const float corners[4][3] = {{0, 0, 0}, {0, 0, 4000}, {5000, 0, 4000}, {5000, 0, 0}};
+  for (const auto& c : corners) testscene::addnode(m, c[0], c[1], c[2]);
+  views::Camera iso = views::defaultcamera(1);
+  iso.viewzoom = 0.002f;
+  views::storecamera(vs, 1, iso);
+  ASSERT_FALSE(views::planeview(iso));
+  // Each pick a pixel or two off the node's picture, within its ring.
+  const double off[6][2] = {{kPixel, 0}, {-kPixel, kPixel}, {0, -2 * kPixel},
+                            {2 * kPixel, 0}, {kPixel, kPixel}, {0, kPixel}};
+  const int meant[6] = {1, 2, 2, 3, 3, 4};
+  for (int k = 0; k < 6; ++k) {
+    const float* c = corners[meant[k] - 1];
+    pressbeside(1, c[0], c[1], c[2], off[k][0], off[k][1]);
+  }
+  ASSERT_EQ(m.nodecount(), 4);
+  ASSERT_EQ(m.slotcount(), 3);
+  for (int e = 1; e <= 3; ++e) {
+    EXPECT_EQ(m.elements(e, 1), e);
+    EXPECT_EQ(m.elements(e, 2), e + 1);
+  }
+  EXPECT_TRUE(editing::checkjoins(m, picks.made).clean());
+
+  // A click beside the picture of node 3, outside its ring: a new node in
+  // the plane of the view through node 3, as far from it as drawn, and the
+  // look-over names the two.
+  const double beside = 0.12;  // cm, between the ring and twice its radius
+  pressbeside(1, 5000, 0, 4000, beside, 0);
+  ASSERT_EQ(m.nodecount(), 5);
+  const views::Projection proj = views::projection(vs, 1);
+  const float s = iso.viewzoom;
+  const views::Projected p3 = proj(s * 5000.0, 0, s * 4000.0);
+  const views::Projected p5 = proj(s * at(5)[0], s * at(5)[1], s * at(5)[2]);
+  EXPECT_NEAR(p5.w, p3.w, 1e-5);
+  EXPECT_NEAR(std::hypot(at(5)[0] - 5000.0, at(5)[1], at(5)[2] - 4000.0), beside / s, 0.01);
+  pressbeside(1, 0, 0, 0, kPixel, 0);  // the element ends on node 1
+  const editing::JoinCheck c = editing::checkjoins(m, picks.made);
+  EXPECT_EQ(c.pairs, (std::vector<std::pair<int, int>>{{3, 5}}));
 }
 
 }  // namespace

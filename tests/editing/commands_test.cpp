@@ -176,4 +176,71 @@ TEST_F(CommandsTest, CheckListsSayWhichFileTheyWrote) {
   std::filesystem::remove_all(dir);
 }
 
+
+// The questions of the look-over before an analysis: a doubled element
+// alone is mended on request (one step of the undo); very many pairs are
+// counted and not merged at one click.
+struct LookOverTest : ::testing::Test {
+  model::Document doc;
+  model::Model& m = doc.model;
+  views::ViewState vs{doc};
+  model::PlainMarks menus;
+  PickState picks;
+  EditCommands edit{doc, vs, menus, picks};
+  pui::ScriptedQuestions questions;
+  pui::ScopedQuestions scoped{questions};
+  bool undoable = false;
+
+  void SetUp() override {
+    testscene::startscene(doc, vs, {.nn = 300, .ne = 300, .nbc = 5, .ng = 2, .ngr = 4, .nedge = 2, .nlc = 1});
+    edit.hooks.setundo = [this](bool on) { undoable = on; };
+  }
+};
+
+TEST_F(LookOverTest, ADoubledBeamIsKeptOnceOnRequestAndTheUndoBringsItBack) {
+  testscene::addnode(m, 0, 0, 0), testscene::addnode(m, 1000, 0, 0);
+  testscene::addelement(m, 7, {1, 2});
+  testscene::addelement(m, 7, {2, 1});
+  questions.replies = {pui::Answer::Yes, pui::Answer::No};
+  EXPECT_FALSE(edit.checkjoins());
+  ASSERT_EQ(questions.asked.size(), 2u);
+  EXPECT_EQ(questions.asked[0].text.toStdString(),
+            "Elements 1 and 2 lie on the same nodes: the structure holds the element twice.\n\n"
+            "Keep each doubled element once (Yes), analyse the model as it is (No), or go back to the model "
+            "(Cancel)?");
+  EXPECT_EQ(questions.asked[1].text.toStdString(),
+            "1 element on the same nodes as another removed: the views show the merged model, and Edit > Undo "
+            "brings back the model as it was.\n\nAnalyse the merged model now?");
+  EXPECT_EQ(m.slotcount(), 1);
+  EXPECT_TRUE(undoable);
+  edit.undo();
+  EXPECT_EQ(m.slotcount(), 2);
+  EXPECT_EQ(m.elements(2, 1), 2);
+}
+
+TEST_F(LookOverTest, VeryManyPairsAreNotMergedAtOneClick) {
+  // A line of 120 beams pasted on itself: 121 pairs.
+  for (int copy = 0; copy < 2; ++copy) {
+    const int first = m.nodecount() + 1;
+    for (int i = 0; i <= 120; ++i) testscene::addnode(m, 100.0f * i, 0, 0);
+    for (int i = 0; i < 120; ++i) testscene::addelement(m, 7, {first + i, first + i + 1});
+  }
+  questions.replies = {pui::Answer::No, pui::Answer::Yes};
+  EXPECT_FALSE(edit.checkjoins());
+  ASSERT_EQ(questions.asked.size(), 1u);
+  const std::string text = questions.asked[0].text.toStdString();
+  EXPECT_EQ(text.find("121 pairs of nodes, (1, 122),"), 0u) << text;
+  EXPECT_NE(text.find("and 109 more, lie so close"), std::string::npos) << text;
+  EXPECT_NE(text.find("So many pairs are not merged at one click: look the model over in the views. Analyse the "
+                      "model as it is?"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(questions.asked[0].buttons, pui::Buttons::YesNo);
+  EXPECT_TRUE(edit.checkjoins());  // analysed as it is, then not asked again
+  EXPECT_TRUE(edit.checkjoins());
+  EXPECT_EQ(questions.asked.size(), 2u);
+  EXPECT_EQ(m.nodecount(), 242);
+  EXPECT_FALSE(undoable);
+}
+
 }  // namespace

@@ -298,7 +298,16 @@ int directmodes(int n, const BlockSolve& solve, const MassMatrix& mass, const st
   return found;
 }
 
+// The block of k wanted modes of nm massed freedoms: twice as many
+// vectors, at least 8 more, at most every massed freedom.
+int blocksize(int k, int nm) { return std::min(std::max(2 * k, k + 8), nm); }
+
 }  // namespace
+
+bool solvesdirectly(int nmodes, int massed) {
+  const int q = std::min(nmodes, massed);
+  return q > 0 && blocksize(q, massed) == massed;
+}
 
 EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double>& diagonal,
                         const MassMatrix& mass, const EigenOptions& opt) {
@@ -309,8 +318,7 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
   const int nm = static_cast<int>(massed.size());
   const int q = std::min(opt.nmodes, nm);
   if (q <= 0) return EigenResult{};
-  auto blocksize = [&](int k) { return std::min(std::max(2 * k, k + 8), nm); };
-  int p = blocksize(q);
+  int p = blocksize(q, nm);
 
   EigenResult res;
   res.wanted = q;
@@ -478,7 +486,7 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
     // larger block, with fresh vectors, until all that lie below it
     // have converged.
     target = std::max(target, std::min(c.below, nm));
-    const int grown = std::min(nm, std::max(blocksize(target), p + 2 * (c.below - c.found)));
+    const int grown = std::min(nm, std::max(blocksize(target, nm), p + 2 * (c.below - c.found)));
     if (grown < nm) {
       r.resize(ld * grown);
       for (int k = p; k < grown; ++k) randomcolumn(k, ritz);

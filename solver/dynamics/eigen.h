@@ -107,6 +107,10 @@ struct EigenResult {
   double checkedbelow = 0.0;
 };
 
+// Whether lowestmodes finds `nmodes` modes of a problem with `massed`
+// freedoms with mass directly, every massed freedom in its first block.
+bool solvesdirectly(int nmodes, int massed);
+
 // `diagonal` holds the diagonal of K and `mass` the lumped masses of
 // equations 1..n. At most as many modes are found as equations have mass. `lambda` and
 // `shapes` hold the `converged` leading modes only. Throws StageError when

@@ -113,18 +113,32 @@ bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, 
   return !statics::unheldmotion(rs, a, hold.held, hold.original, f, so).found;
 }
 
-// The shift of a free structure: kFreeShift of the largest ratio of
-// stiffness to mass on the diagonal. Its rigid motions keep pivots of some
-// kFreeShift of their stiffness in K - shift M, far above its round-off,
-// and the shift lies below the elastic modes of all but the most slender
-// models, which it would only slow. The ratio is taken over the freedoms
-// that no spring to the ground stiffens (over all where each is): a spring
-// far stiffer than the elements (a support by penalty) would put the shift
-// so far below the elastic modes that the iteration could not tell them
-// apart.
-constexpr double kFreeShift = 1e-8;
-double freeshift(const RunState& rs, int ndof, const MassShift& values, int n, const MassMatrix& mass) {
-  const std::vector<char> sprung = statics::groundspringfreedoms(rs, ndof, n);
+// The shifts of a structure that nothing holds against some rigid motion,
+// whose K is singular: it is solved with K - shift M, shift below 0.
+//
+// The least: kAboveRoundoff machine epsilons of the largest ratio, over
+// the rigid motions r of each part that the matrix joins (its translations
+// and its rotations about the centre of its mass), of r.|K|.r to r.M.r,
+// |K| the magnitudes of the terms of K: the most that the round-off of K
+// can give such a motion, so that the shifted matrix holds each with some 1e4 of
+// its round-off, clear of the limit of a motion held by round-off alone
+// (statics::kRigidEnergy), and the factor keeps its pivots. A stiff part
+// raises it only by its share of the motion's terms, and a light one not
+// at all, so that it stays below the elastic modes, which it would slow,
+// and that it is the same in any units. Springs to the ground are left
+// out, as in the safe shift.
+//
+// The safe: kSafeShift of the largest ratio of stiffness to mass on the
+// diagonal, which every motion of the shifted matrix keeps (a part of the
+// structure that moves as a rigid body on its own, a light part with a
+// stiff one), but which a stiff or light part puts far above the elastic
+// modes. Taken where the least does not hold the structure, and where the
+// modes are found directly: a shift far below the highest mode of the
+// model would lose the others to the round-off of the flexibilities.
+constexpr double kAboveRoundoff = 1e4;
+constexpr double kSafeShift = 1e-8;
+
+double safeshift(const std::vector<char>& sprung, const MassShift& values, int n, const MassMatrix& mass) {
   double top = 0.0, withsprings = 0.0;
   for (int e = 1; e <= n; ++e)
     if (mass.diag[e] > 0.0) {
@@ -132,7 +146,102 @@ double freeshift(const RunState& rs, int ndof, const MassShift& values, int n, c
       withsprings = std::max(withsprings, r);
       if (!sprung[e]) top = std::max(top, r);
     }
-  return -kFreeShift * (top > 0.0 ? top : withsprings);
+  return -kSafeShift * (top > 0.0 ? top : withsprings);
+}
+
+double leastshift(const RunState& rs, const std::vector<char>& sprung, const sparse::SparseMatrix& k,
+                  const std::vector<char>& held, const MassMatrix& mass, int n) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof;
+  if (ndof <= 0 || n <= 0) return 0.0;
+  const int nnodes = std::min(n / ndof, rs.xyz.rows - 1);
+  if (nnodes <= 0) return 0.0;
+  auto nodeof = [&](int e) { return (e - 1) / ndof + 1; };
+  // The parts of the structure: the nodes that the matrix joins. Each
+  // moves as a rigid body of its own.
+  std::vector<int> part(static_cast<std::size_t>(nnodes) + 1);
+  for (int node = 0; node <= nnodes; ++node) part[node] = node;
+  auto root = [&](int x) {
+    while (part[x] != x) x = part[x] = part[part[x]];
+    return x;
+  };
+  for (int j = 0; j < k.n; ++j)
+    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
+      const int a = nodeof(k.rowind[p] + 1), b = nodeof(j + 1);
+      if (a == b || k.values[p] == 0.0 || a > nnodes || b > nnodes) continue;
+      const int ra = root(a), rb = root(b);
+      if (ra != rb) part[std::max(ra, rb)] = std::min(ra, rb);
+    }
+  for (int node = 1; node <= nnodes; ++node) part[node] = root(node);
+  // The freedoms of the motions: free, and, where some freedom with mass
+  // is not, not sprung to the ground.
+  bool unsprung = false;
+  for (int e = 1; e <= n && !unsprung; ++e) unsprung = !held[e] && mass.diag[e] > 0.0 && !sprung[e];
+  auto moves = [&](int e) { return nodeof(e) <= nnodes && !held[e] && !(unsprung && sprung[e]); };
+  // The centre of each part's translational masses.
+  std::vector<double> centre(static_cast<std::size_t>(nnodes + 1) * 6, 0.0);  // sums m x, then m
+  for (int node = 1; node <= nnodes; ++node)
+    for (int d = 1; d <= at.translations; ++d) {
+      const int f = at.freedom[static_cast<std::size_t>(d - 1)];
+      const double m = mass.diag[static_cast<std::size_t>((node - 1) * ndof + d)];
+      double* c = &centre[static_cast<std::size_t>(part[node]) * 6];
+      c[f - 1] += m * rs.xyz(node, f);
+      c[f + 2] += m;
+    }
+  auto centreof = [&](int node, int f) {
+    const double* c = &centre[static_cast<std::size_t>(part[node]) * 6];
+    return c[f + 2] > 0.0 ? c[f - 1] / c[f + 2] : 0.0;
+  };
+  // The rigid motions the analysis type has: a translation along each of
+  // its translations, a rotation about each axis across which it has two
+  // translations or about which it has a rotation; the magnitudes of their
+  // displacements, those of one freedom side by side (kMotions at most).
+  constexpr int kMotions = 6;
+  const std::size_t ld = static_cast<std::size_t>(n) + 1;
+  std::vector<double> r(ld * kMotions, 0.0);
+  int motions = 0;
+  for (int f = 1; f <= 3; ++f) {
+    const int d = at.nodefreedom(f);
+    if (d == 0) continue;
+    for (int node = 1; node <= nnodes; ++node) r[static_cast<std::size_t>((node - 1) * ndof + d) * kMotions + motions] = 1.0;
+    ++motions;
+  }
+  for (int axis = 1; axis <= 3; ++axis) {
+    const int p = axis % 3 + 1, q = (axis + 1) % 3 + 1;  // w x (x - c) along p is -(x_q - c_q), along q x_p - c_p
+    const int dp = at.nodefreedom(p), dq = at.nodefreedom(q), dr = at.nodefreedom(axis + 3);
+    if (dr == 0 && (dp == 0 || dq == 0)) continue;
+    for (int node = 1; node <= nnodes; ++node) {
+      const std::size_t b = static_cast<std::size_t>(node - 1) * ndof;
+      if (dp) r[(b + dp) * kMotions + motions] = std::fabs(rs.xyz(node, q) - centreof(node, q));
+      if (dq) r[(b + dq) * kMotions + motions] = std::fabs(rs.xyz(node, p) - centreof(node, p));
+      if (dr) r[(b + dr) * kMotions + motions] = 1.0;
+    }
+    ++motions;
+  }
+  for (int e = 1; e <= n; ++e)
+    if (!moves(e)) std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(e) * kMotions, kMotions, 0.0);
+  // r.|K|.r of every motion of every part in one pass over the matrix, and
+  // r.M.r (a motion turns each node about one axis only, so that the
+  // products of inertia of its rotations take no part, and the magnitudes
+  // give the squares).
+  std::vector<double> terms(static_cast<std::size_t>(nnodes + 1) * kMotions, 0.0), inertia(terms.size(), 0.0);
+  for (int j = 0; j < k.n; ++j) {
+    if (nodeof(j + 1) > nnodes) continue;
+    const double* rj = &r[static_cast<std::size_t>(j + 1) * kMotions];
+    double* t = &terms[static_cast<std::size_t>(part[nodeof(j + 1)]) * kMotions];
+    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
+      const int i = k.rowind[p] + 1;
+      const double v = (i == j + 1 ? 1.0 : 2.0) * std::fabs(k.values[p]);
+      const double* ri = &r[static_cast<std::size_t>(i) * kMotions];
+      for (int m = 0; m < kMotions; ++m) t[m] += v * ri[m] * rj[m];
+    }
+    double* in = &inertia[static_cast<std::size_t>(part[nodeof(j + 1)]) * kMotions];
+    for (int m = 0; m < kMotions; ++m) in[m] += mass.diag[static_cast<std::size_t>(j + 1)] * rj[m] * rj[m];
+  }
+  double worst = 0.0;
+  for (std::size_t i = 0; i < terms.size(); ++i)
+    if (inertia[i] > 0.0) worst = std::max(worst, terms[i] / inertia[i]);
+  return -kAboveRoundoff * std::numeric_limits<double>::epsilon() * worst;
 }
 
 // The leading modes of a free structure that are rigid motions, which the
@@ -192,6 +301,17 @@ std::string negativemodestext(const std::vector<int>& negative, double lowest, c
 struct ModeCheck {
   std::vector<double> error, matrix;
   int refined = 0;
+  double zero = 0.0;  // what the rigid-body modes are measured against
+  // The rigid-body modes (the first `rigid`) measured against `scale`
+  // instead.
+  void rescale(int rigid, double scale) {
+    if (!(scale > zero) || !(zero > 0.0)) return;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(rigid) && j < error.size(); ++j) {
+      error[j] *= zero / scale;
+      matrix[j] *= zero / scale;
+    }
+    zero = scale;
+  }
   double worst() const {
     double w = 0.0;
     for (double e : error) w = std::isnan(e) ? HUGE_VAL : std::max(w, e);
@@ -212,23 +332,28 @@ struct ModeCheck {
 // phi (in doubled precision) and the correction d the factor gives for it:
 // r.d over phi.K phi. Half of the eigenvalue's estimate, the solution's
 // part and the matrix's (statics::eigenvalueroundoff), is the frequency's.
-// A rigid-body mode, at 0, is measured against the shift: its Rayleigh
-// quotient and the work of the forces of round-off on it.
+// A rigid-body mode, at 0, is measured against the first elastic mode, or
+// `scale` (the safe shift) where that lies further from 0 (`zero` of the
+// result): its Rayleigh quotient and the work of the forces of round-off
+// on it, which say how far it lies from 0 against the elastic modes.
 ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const statics::HeldFreedoms& hold,
-                     const MassMatrix& mass, const BlockSolve& solve, int n, int rigid, double shift,
+                     const MassMatrix& mass, const BlockSolve& solve, int n, int rigid, double scale,
                      EigenResult& modes) {
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
   const std::size_t count = modes.lambda.size();
+  const double zero =
+      std::max(std::fabs(scale), rigid < static_cast<int>(count) ? std::fabs(modes.lambda[static_cast<std::size_t>(rigid)]) : 0.0);
   std::vector<double> solution(count), massnorm(count);
   std::vector<std::size_t> refined;
   ModeCheck out;
+  out.zero = zero;
   for (std::size_t j = 0; j < count; ++j) {
     const double* s = modes.shapes.data() + j * cs;
     massnorm[j] = mass.product(s, s, n);
     double& lambda = modes.lambda[j];
     const double rho = statics::rayleighquotient(a, s, massnorm[j]);
     if (static_cast<int>(j) < rigid) {
-      solution[j] = std::fabs(rho / shift);
+      solution[j] = std::fabs(rho / zero);
       continue;
     }
     solution[j] = statics::eigenvalueerror(a, lambda, s, massnorm[j]);
@@ -282,11 +407,58 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
   out.matrix.resize(count);
   for (std::size_t j = 0; j < count; ++j) {
     const double* s = modes.shapes.data() + j * cs;
-    const double lambda = static_cast<int>(order[j]) < rigid ? shift : modes.lambda[j];
+    const double lambda = static_cast<int>(order[j]) < rigid ? zero : modes.lambda[j];
     out.matrix[j] = 0.5 * statics::eigenvalueroundoff(rs, a, hold.held, hold.original, lambda, s, massnorm[order[j]]);
     out.error[j] = 0.5 * solution[order[j]] + out.matrix[j];
   }
   return out;
+}
+
+// The modes (numbers 1-based, ascending; after the `rigid` rigid-body
+// modes) that next to nothing holds: the estimated error of a frequency
+// lies beyond kRefuseAbove, but its eigenvalue's error lies within
+// kWarnAbove of the eigenvalue of the next mode whose estimate passes. A
+// spring far softer than the rest that alone holds the structure against a
+// rigid motion (1e-10 at a corner of a plate that a spring holds at
+// another) gives such a mode: its strain energy is not much more than the
+// round-off of the rest, but it lies so far below the elastic modes that
+// it does not disturb them.
+std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<double>& lambda, int rigid) {
+  std::vector<int> out;
+  const int count = static_cast<int>(std::min(lambda.size(), check.error.size()));
+  int next = rigid;
+  for (int j = rigid; j < count; ++j) {
+    const double e = check.error[static_cast<std::size_t>(j)];
+    if (!(e > statics::kRefuseAbove) || !std::isfinite(e)) continue;
+    next = std::max(next, j + 1);
+    while (next < count && !(check.error[static_cast<std::size_t>(next)] <= statics::kRefuseAbove)) ++next;
+    if (next == count) break;
+    if (std::fabs(lambda[static_cast<std::size_t>(j)]) * e <= statics::kWarnAbove * lambda[static_cast<std::size_t>(next)])
+      out.push_back(j + 1);
+  }
+  return out;
+}
+
+// The warning of the modes that next to nothing holds (nearlyrigidmodes):
+// which, their frequencies and the estimated errors.
+std::string nearlyrigidnotice(const std::vector<int>& nearly, const ModeCheck& check, const std::vector<double>& lambda) {
+  const bool one = nearly.size() == 1;
+  std::string hz, errors;
+  for (std::size_t i = 0; i < nearly.size(); ++i) {
+    const std::size_t j = static_cast<std::size_t>(nearly[i] - 1);
+    char f[32], e[32];
+    std::snprintf(f, sizeof f, "%.1E", std::sqrt(std::fabs(lambda[j])) / (2.0 * std::numbers::pi));
+    std::snprintf(e, sizeof e, "%.1E", check.error[j]);
+    const std::string sep = i == 0 ? "" : i + 1 == nearly.size() ? " AND " : ", ";
+    hz += sep + f;
+    errors += sep + e;
+  }
+  return "WARNING: " + std::string(one ? "MODE " : "MODES ") + andlist(nearly) +
+         (one ? " IS NEARLY A RIGID-BODY MODE: NEXT TO NOTHING HOLDS THE STRUCTURE AGAINST IT"
+              : " ARE NEARLY RIGID-BODY MODES: NEXT TO NOTHING HOLDS THE STRUCTURE AGAINST THEM") +
+         " (A STIFFNESS NOT MUCH ABOVE THE ROUND-OFF OF THE REST), SO " + (one ? "ITS FREQUENCY, " : "THEIR FREQUENCIES, ") +
+         hz + " HZ, " + (one ? "HAS AN ESTIMATED RELATIVE ERROR OF " : "HAVE ESTIMATED RELATIVE ERRORS OF ") + errors + "; " +
+         (one ? "IT LIES" : "THEY LIE") + " SO FAR BELOW THE NEXT MODE THAT THE OTHER MODES ARE NOT DISTURBED";
 }
 
 }  // namespace
@@ -401,26 +573,34 @@ void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, con
     const double f = norm > 0.0 ? (big < 0 ? -1.0 : 1.0) / std::sqrt(norm) : 0.0;
     for (int e = 1; e <= n; ++e) s[e] *= f;
   }
-  const std::string eig = outputmodelfile(rs, ".EIG");
-  std::string why;
-  if (!writerunfile(eig, eigfiletext(rs.anatype, rs.nnodes, n, periods, shapes), &why))
-    throw StageError(err::kFileAccess, line::kModeFile, why);
   // Modes that did not converge, or above a mode that was skipped, are
   // left out of the file; the run then ends with a failure, so that the
-  // main program does not take the file for the whole result.
+  // main program does not take the file for the whole result. A failed
+  // run without a mode to write leaves no file.
+  const bool failed = modes.missed > 0 || modes.converged < modes.wanted;
+  if (!failed || !periods.empty()) {
+    const std::string eig = outputmodelfile(rs, ".EIG");
+    std::string why;
+    if (!writerunfile(eig, eigfiletext(rs.anatype, rs.nnodes, n, periods, shapes), &why))
+      throw StageError(err::kFileAccess, line::kModeFile, why);
+  }
+  const std::string cause = notpositive.empty() ? "" : ": " + notpositive;
   if (modes.missed > 0) {
     char hz[32];
     std::snprintf(hz, sizeof hz, "%.1f", std::sqrt(std::fabs(modes.checkedbelow)) / (2.0 * std::numbers::pi));
+    const std::string written =
+        modes.converged > 0 ? "THE " + std::to_string(modes.converged) + " LOWEST MODES ARE WRITTEN, " +
+                                  std::to_string(modes.wanted - modes.converged) + " OF " +
+                                  std::to_string(modes.wanted) + " ARE MISSING"
+                            : "NOT ONE OF THEM IS CONFIRMED, AND NO MODES WERE WRITTEN";
     rep.message("MODES MISSED: " + std::to_string(modes.counted) + " MODES LIE BELOW " + hz + " HZ, " +
-                std::to_string(modes.counted - modes.missed) + " WERE FOUND; THE " +
-                std::to_string(modes.converged) + " LOWEST MODES ARE WRITTEN, " +
-                std::to_string(modes.wanted - modes.converged) + " OF " + std::to_string(modes.wanted) +
-                " ARE MISSING" + (notpositive.empty() ? "" : ": " + notpositive));
+                std::to_string(modes.counted - modes.missed) + " WERE FOUND; " + written + cause);
     rs.stagefailed = true;
   } else if (modes.converged < modes.wanted) {
     rep.message("MODES NOT CONVERGED AFTER " + std::to_string(modes.iterations) + " ITERATIONS: " +
                 std::to_string(modes.converged) + " OF " + std::to_string(modes.wanted) +
-                " MODES CONVERGED AND WRITTEN" + (notpositive.empty() ? "" : ": " + notpositive));
+                (modes.converged > 0 ? " MODES CONVERGED AND WRITTEN" : " MODES CONVERGED, AND NO MODES WERE WRITTEN") +
+                cause);
     rs.stagefailed = true;
   }
 }
@@ -533,23 +713,37 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // A structure that nothing holds against some rigid motion has a
     // singular K: it is solved with K - shift M, shift below 0, whose
     // lowest modes are those of K, its rigid motions at 0 first.
-    double shift = 0.0;
-    if (!factorsupported(f, so, rs, a, hold)) {
-      shift = freeshift(rs, ndof, values, n, mass);
+    // A structure that nothing holds against some rigid motion: the least
+    // shift, and the safe one where that does not hold it, or where the
+    // modes it gives fail (a part that moves as a rigid body of its own
+    // may be held by it with little more than its round-off).
+    double shift = 0.0, fallback = 0.0, safe = 0.0;
+    // A mechanism that remains moves no mass: it has no mode, and is named
+    // as the static solution names one.
+    const auto factorsafe = [&](double to) {
+      shift = to;
       values.set(shift);
-      // A mechanism that remains moves no mass: it has no mode, and is
-      // named as the static solution names one.
       statics::factorholding(rs, a, hold.held, hold.original, f, so, true, kMasslessMechanism);
+    };
+    if (!factorsupported(f, so, rs, a, hold)) {
+      const std::vector<char> sprung = statics::groundspringfreedoms(rs, ndof, n);
+      safe = safeshift(sprung, values, n, mass);
+      const double least = leastshift(rs, sprung, a, held, mass, n);
+      bool factored = false;
+      if (least < 0.0 && least > safe && !solvesdirectly(nmodes, nmassed)) {
+        shift = least;
+        values.set(shift);
+        factored = factorsupported(f, so, rs, a, hold);
+      }
+      if (factored)
+        fallback = safe;
+      else
+        factorsafe(safe);
     }
-    // Negative pivots of K (or of K - shift M, shift below 0): eigenvalues
-    // below 0, which a stiffness matrix does not have.
-    const int negatives = f.negativepivotcount();
-    const int negativeeq = negatives > 0 && shift == 0.0 ? statics::negativemotion(a, held, so, sparse::methodfromenvironment(), negatives) : 0;
 
     EigenOptions eo;
     eo.nmodes = nmodes;
     eo.solve = so;
-    eo.shift = shift;
     int shown = -1;
     eo.progress = [&](int converged) {
       const int k = std::min(converged + 1, nmodes);
@@ -583,54 +777,103 @@ void frequencies(RunState& rs, StageReporter& rep) {
       shifted = true;
       return f.negativepivots(so);
     };
-    EigenResult modes = lowestmodes(n, solve, values.diagonal(), mass, eo);
-    values.set(0.0);
 
-    // Every mode is checked before it is written, by the limits of the
-    // static solution's check. The rigid motions of a free structure are
-    // modes at 0 Hz.
-    label = statics::line::kCheck;
+    // The modes of the factor in hand, each checked before it is written
+    // by the limits of the static solution's check; the rigid motions of a
+    // free structure are modes at 0 Hz.
+    struct Outcome {
+      EigenResult modes;
+      int negatives = 0;  // pivots of K (or of K - shift M) below 0
+      int rigid = 0;
+      ModeCheck check, judged;
+      std::vector<int> negative, nearly;
+      bool failed() const {
+        return negatives > 0 || !negative.empty() || statics::judge(judged.worst()) == statics::Verdict::Refused ||
+               modes.missed > 0 || modes.converged < modes.wanted;
+      }
+    };
     const std::size_t cs = static_cast<std::size_t>(n) + 1;
-    for (std::size_t j = 0; j < modes.lambda.size(); ++j) {
-      double* s = modes.shapes.data() + j * cs;
-      for (int e = 1; e <= n; ++e)
-        if (held[e]) s[e] = 0.0;
+    const auto modesof = [&] {
+      Outcome o;
+      label = line::kSolution;
+      o.negatives = f.negativepivotcount();
+      eo.shift = shift;
+      o.modes = lowestmodes(n, solve, values.diagonal(), mass, eo);
+      values.set(0.0);
+      label = statics::line::kCheck;
+      EigenResult& modes = o.modes;
+      for (std::size_t j = 0; j < modes.lambda.size(); ++j) {
+        double* s = modes.shapes.data() + j * cs;
+        for (int e = 1; e <= n; ++e)
+          if (held[e]) s[e] = 0.0;
+      }
+      o.rigid = shift != 0.0 ? rigidmodes(rs, a, hold, n, modes) : 0;
+      o.check = checkmodes(rs, a, hold, mass, solve, n, o.rigid, safe, modes);
+      o.negative = negativemodes(a, held, n, modes);
+      // Modes that next to nothing holds are written with a warning; the
+      // others are judged without them, and the rigid-body modes against
+      // the first mode that is neither.
+      o.nearly = nearlyrigidmodes(o.check, modes.lambda, o.rigid);
+      o.judged = o.check;
+      for (int j : o.nearly)
+        o.judged.error[static_cast<std::size_t>(j - 1)] = o.judged.matrix[static_cast<std::size_t>(j - 1)] = 0.0;
+      for (int j = o.rigid + 1; j <= static_cast<int>(modes.lambda.size()); ++j)
+        if (std::find(o.nearly.begin(), o.nearly.end(), j) == o.nearly.end()) {
+          o.judged.rescale(o.rigid, std::fabs(modes.lambda[static_cast<std::size_t>(j - 1)]));
+          break;
+        }
+      return o;
+    };
+    Outcome o = modesof();
+    if (o.failed() && fallback < 0.0) {
+      values.set(0.0);
+      factorsafe(fallback);
+      o = modesof();
     }
-    const int rigid = shift != 0.0 ? rigidmodes(rs, a, hold, n, modes) : 0;
-    const ModeCheck check = checkmodes(rs, a, hold, mass, solve, n, rigid, shift, modes);
+    EigenResult& modes = o.modes;
+    const int negatives = o.negatives, rigid = o.rigid;
     // The words of a stiffness matrix that is not positive definite, with
     // the spring groups that may make it so.
     auto notpositive = [&] {
+      const int negativeeq =
+          negatives > 0 && shift == 0.0 ? statics::negativemotion(a, held, so, sparse::methodfromenvironment(), negatives) : 0;
       const std::string why = negatives > 0 && shift == 0.0 ? statics::notpositivetext(so, negatives, negativeeq)
                                                              : "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE";
       const std::string cause = statics::negativespringtext(rs);
       return std::make_pair(why, cause);
     };
-    if (const std::vector<int> negative = negativemodes(a, held, n, modes); !negative.empty()) {
+    if (!o.negative.empty()) {
       const auto [why, cause] = notpositive();
-      const std::string text = negativemodestext(negative, modes.lambda[static_cast<std::size_t>(negative[0] - 1)], why, cause);
+      const std::string text =
+          negativemodestext(o.negative, modes.lambda[static_cast<std::size_t>(o.negative[0] - 1)], why, cause);
       throw StageError(err::kInvalidValue, label, text, {text});
     }
-    rs.modesummary = statics::modesummary(check.error, check.matrix, check.refined);
-    if (const statics::Verdict v = statics::judge(check.worst()); v != statics::Verdict::Sound) {
-      const std::string text = statics::modeverdicttext(check.error, statics::stiffnessratio(rs, a, held), check.matrix);
+    // A matrix with eigenvalues below 0 has no natural modes, whether or
+    // not the iteration found them: the count holds them, and says that
+    // modes are missing where it did not.
+    if (negatives > 0) {
+      const auto [why, cause] = notpositive();
+      const std::string text =
+          why + ", AND NONE OF ITS MODES IS A NATURAL MODE" + (cause.empty() ? "" : "; " + cause) + ". NO MODES WERE WRITTEN";
+      throw StageError(err::kInvalidValue, label, text, {text});
+    }
+    const ModeCheck& judged = o.judged;
+    rs.modesummary = statics::modesummary(judged.error, judged.matrix, judged.refined);
+    if (const statics::Verdict v = statics::judge(judged.worst()); v != statics::Verdict::Sound) {
+      const std::string text = statics::modeverdicttext(judged.error, statics::stiffnessratio(rs, a, held), judged.matrix);
       if (v == statics::Verdict::Refused) throw StageError(err::kOverflow, label, text, {text});
       rep.notice(text);
     }
     if (rigid > 0) rep.notice(rigidmodesnotice(rigid, static_cast<int>(modes.lambda.size())));
+    if (!o.nearly.empty()) rep.notice(nearlyrigidnotice(o.nearly, o.check, modes.lambda));
     label = line::kAppend;
-    // Modes missed or not converged: the cause measured, a matrix that is
-    // not positive definite, or else stiff parts next to soft ones, whose
-    // round-off moves the eigenvalues the iteration and the count see.
+    // Modes missed or not converged: the cause measured, stiff parts next
+    // to soft ones, whose round-off moves the eigenvalues the iteration
+    // and the count see.
     std::string missedcause;
-    if (modes.missed > 0 || modes.converged < modes.wanted) {
-      if (negatives > 0) {
-        const auto [why, cause] = notpositive();
-        missedcause = why + (cause.empty() ? "" : "; " + cause);
-      } else if (const std::string ratio = statics::stiffnessratio(rs, a, held); !ratio.empty()) {
+    if (modes.missed > 0 || modes.converged < modes.wanted)
+      if (const std::string ratio = statics::stiffnessratio(rs, a, held); !ratio.empty())
         missedcause = "THE MODEL IS BADLY CONDITIONED: " + ratio;
-      }
-    }
     writemodes(rs, rep, n, modes, held, missedcause);
   });
 }

@@ -113,11 +113,17 @@ std::string negativespringtext(RunState& rs) {
   char figures[96];
   std::snprintf(figures, sizeof figures, "%.1E AGAINST ITS LARGEST %.1E", first.smallest, first.largest);
   const bool one = groups.size() == 1;
+  // Pushing by the rounding of a turned spring, or by a stiffness below 0.
+  const bool rounded = -first.smallest <= kRoundedSpring * std::fabs(first.largest);
+  const std::string what =
+      rounded ? " (A SPRING THAT HOLDS ALONG A DIRECTION TURNED IN SPACE ONLY, ROUNDED TO THE SINGLE PRECISION OF ITS "
+                "GROUP, PUSHES ACROSS THAT DIRECTION); GIVE " + std::string(one ? "IT" : "EACH") +
+                    " SOME STIFFNESS IN EVERY DIRECTION, OR HOLD THE NODE BY A BAR"
+              : "; A SPRING TO THE GROUND ONLY HOLDS: GIVE " + std::string(one ? "IT" : "EACH") +
+                    " NO STIFFNESS BELOW 0 IN ANY DIRECTION";
   return std::string(one ? "THE SPRING MATRIX OF GROUP " : "THE SPRING MATRICES OF GROUPS ") + list +
-         (one ? " IS" : " ARE") + " NOT POSITIVE: " + (one ? "ITS" : "THE FIRST ONE'S") + " SMALLEST EIGENVALUE IS " +
-         figures + " (A SPRING THAT HOLDS ALONG A DIRECTION TURNED IN SPACE ONLY, ROUNDED TO THE SINGLE PRECISION" +
-         " OF ITS GROUP, PUSHES ACROSS THAT DIRECTION); GIVE " + (one ? "IT" : "EACH") +
-         " SOME STIFFNESS IN EVERY DIRECTION, OR HOLD THE NODE BY A BAR";
+         (one ? " PUSHES (IT IS NOT POSITIVE): ITS" : " PUSH (THEY ARE NOT POSITIVE): THE FIRST ONE'S") +
+         " SMALLEST EIGENVALUE IS " + figures + what;
 }
 
 std::string krttext(const RunState& rs, const Table2<double>& forcevec) {

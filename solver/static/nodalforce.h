@@ -61,12 +61,16 @@ std::vector<char> groundspringfreedoms(const RunState& rs, int ndof, int n);
 // The spring groups of the model's springs to the ground whose matrices
 // are not positive semi-definite (elements::springspectrum: a smallest
 // eigenvalue below 0 by more than kNegativeSpring of the largest), as
-// words that name them and the first one's eigenvalues and say what to do:
-// the likely cause of a stiffness matrix that is not positive definite.
-// Each group is looked at once; the group table is read from the model
-// when no stage of the run has read it. Empty when there is none (or the
-// table cannot be read).
+// words that name them, say that they push, give the first one's
+// eigenvalues and say what to do: the likely cause of a stiffness matrix
+// that is not positive definite. Where the first one's smallest eigenvalue
+// lies within kRoundedSpring of its largest, the words say how the single
+// precision of a group rounds a spring turned in space so; beyond it, a
+// stiffness below 0 was given. Each group is looked at once; the group
+// table is read from the model when no stage of the run has read it.
+// Empty when there is none (or the table cannot be read).
 inline constexpr double kNegativeSpring = 1e-12;
+inline constexpr double kRoundedSpring = 1e-5;
 std::string negativespringtext(RunState& rs);
 
 // The whole stage. On a failure it shows the error number and step and

@@ -409,8 +409,12 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
   const char* modes = "1,1,0,0,1,0,0,0";
   const char* statics = "0,0,0,0,1,1,0,0";
   const std::string notpositive = "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE: ITS FACTOR HAS 1 NEGATIVE PIVOT";
-  const std::string group2 = "THE SPRING MATRIX OF GROUP 2 IS NOT POSITIVE: ITS SMALLEST EIGENVALUE IS ";
-  const std::string rounded = group2 + "-8.0E+00 AGAINST ITS LARGEST 2.0E+08";
+  const std::string group2 = "THE SPRING MATRIX OF GROUP 2 PUSHES (IT IS NOT POSITIVE): ITS SMALLEST EIGENVALUE IS ";
+  const std::string rounded = group2 + "-8.0E+00 AGAINST ITS LARGEST 2.0E+08 (A SPRING THAT HOLDS ALONG A DIRECTION "
+                                       "TURNED IN SPACE ONLY, ROUNDED TO THE SINGLE PRECISION OF ITS GROUP";
+  // A stiffness below 0 given: no word of rounding.
+  const std::string given = group2 + "-1.0E+00 AGAINST ITS LARGEST 0.0E+00; A SPRING TO THE GROUND ONLY HOLDS: GIVE "
+                                     "IT NO STIFFNESS BELOW 0 IN ANY DIRECTION. NO MODES WERE WRITTEN";
   struct Case {
     const char* name;
     Model model;
@@ -423,12 +427,17 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
   const std::vector<Case> cases = {
       {"rounded up, 20 bars, modes", springmodel(20, 1e8 + 8, 1e8, true), modes, false,
        "MODE 1 HAS A NEGATIVE EIGENVALUE, -", {notpositive, rounded, "NO MODES WERE WRITTEN"}, -1},
-      {"rounded up, 1 bar, modes", springmodel(1, 1e8 + 8, 1e8, true), modes, false, "MODES NOT CONVERGED",
-       {notpositive, rounded}, 0},
+      // Refused whether or not the iteration meets the mode below 0, and
+      // without a mode file (it left one with none before).
+      {"rounded up, 1 bar, modes", springmodel(1, 1e8 + 8, 1e8, true), modes, false, notpositive,
+       {rounded, "AND NONE OF ITS MODES IS A NATURAL MODE", "NO MODES WERE WRITTEN"}, -1},
       {"rounded up, static", springmodel(1, 1e8 + 8, 1e8, true), statics, true, "WARNING: " + notpositive,
        {rounded}, -1},
-      {"negative and massless, modes", springmodel(1, 0, -1, false), modes, false, "MODES MISSED: ",
-       {notpositive + ", A MOTION OF NEGATIVE STIFFNESS THAT MOVES NODE 2, DY MOST", group2 + "-1.0E+00 AGAINST ITS LARGEST 0.0E+00"}, 0},
+      // The count finds the mode below 0, the iteration not: refused as
+      // the matrix that pushes, not as modes missed.
+      {"negative and massless, modes", springmodel(1, 0, -1, false), modes, false,
+       notpositive + ", A MOTION OF NEGATIVE STIFFNESS THAT MOVES NODE 2, DY MOST, AND NONE OF ITS MODES IS A NATURAL "
+                     "MODE; " + given, {}, -1},
       {"rounded down, 20 bars, modes", springmodel(20, 1e8 - 8, 1e8, true), modes, true, "", {}, 10},
       {"rounded down, 1 bar, modes", springmodel(1, 1e8 - 8, 1e8, true), modes, true, "", {}, 2},
       {"rounded down, static", springmodel(1, 1e8 - 8, 1e8, true), statics, true, "", {}, -1},

@@ -155,10 +155,10 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
   bent.groups.push_back(push);
   bent.elements.push_back({16, {25}, 2});
   const std::string notpositive = "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE: ITS FACTOR HAS ";
+  // Stiffnesses below 0 given, far beyond any rounding: said to push.
   const std::string spring =
-      "THE SPRING MATRIX OF GROUP 2 IS NOT POSITIVE: ITS SMALLEST EIGENVALUE IS # AGAINST ITS LARGEST # (A "
-      "SPRING THAT HOLDS ALONG A DIRECTION TURNED IN SPACE ONLY, ROUNDED TO THE SINGLE PRECISION OF ITS GROUP, "
-      "PUSHES ACROSS THAT DIRECTION); GIVE IT SOME STIFFNESS IN EVERY DIRECTION, OR HOLD THE NODE BY A BAR";
+      "THE SPRING MATRIX OF GROUP 2 PUSHES (IT IS NOT POSITIVE): ITS SMALLEST EIGENVALUE IS # AGAINST ITS LARGEST #; "
+      "A SPRING TO THE GROUND ONLY HOLDS: GIVE IT NO STIFFNESS BELOW 0 IN ANY DIRECTION";
   // Of the edge nodes 10 and 20 move most, alike by the plate's symmetry:
   // the higher-numbered is named.
   const std::string fivemotions = "5 NEGATIVE PIVOTS, MOTIONS OF NEGATIVE STIFFNESS THAT MOVE NODE 20, DZ MOST";

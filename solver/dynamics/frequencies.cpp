@@ -416,13 +416,18 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
 
 // The modes (numbers 1-based, ascending; after the `rigid` rigid-body
 // modes) that next to nothing holds: the estimated error of a frequency
-// lies beyond kRefuseAbove, but its eigenvalue's error lies within
-// kWarnAbove of the eigenvalue of the next mode whose estimate passes. A
-// spring far softer than the rest that alone holds the structure against a
-// rigid motion (1e-10 at a corner of a plate that a spring holds at
-// another) gives such a mode: its strain energy is not much more than the
-// round-off of the rest, but it lies so far below the elastic modes that
-// it does not disturb them.
+// lies beyond kRefuseAbove, but the eigenvalue lies below kNearlyRigid of
+// that of the next mode whose estimate passes, and its error within
+// kWarnAbove of it. A spring far softer than the rest that alone holds the
+// structure against a rigid motion (1e-10 at a corner of a plate that a
+// spring holds at another) gives such a mode: its strain energy is not
+// much more than the round-off of the rest, but it lies so far below the
+// elastic modes (at a frequency below a thousandth of theirs) that it does
+// not disturb them. The low modes of a structure itself, however far
+// below the next, are not among them (a chain of rigid offsets 1e11 times
+// stiffer than its beams bends at a fortieth of its next mode's
+// eigenvalue).
+constexpr double kNearlyRigid = 1e-6;
 std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<double>& lambda, int rigid) {
   std::vector<int> out;
   const int count = static_cast<int>(std::min(lambda.size(), check.error.size()));
@@ -433,8 +438,8 @@ std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<doub
     next = std::max(next, j + 1);
     while (next < count && !(check.error[static_cast<std::size_t>(next)] <= statics::kRefuseAbove)) ++next;
     if (next == count) break;
-    if (std::fabs(lambda[static_cast<std::size_t>(j)]) * e <= statics::kWarnAbove * lambda[static_cast<std::size_t>(next)])
-      out.push_back(j + 1);
+    const double l = std::fabs(lambda[static_cast<std::size_t>(j)]), above = lambda[static_cast<std::size_t>(next)];
+    if (l <= kNearlyRigid * above && l * e <= statics::kWarnAbove * above) out.push_back(j + 1);
   }
   return out;
 }

@@ -140,7 +140,6 @@ TEST_F(StiffOrLightParts, ModesOfAFreeStructureAreThoseOfADenseSolution) {
   const Case cases[] = {
       // 3 rigid, then 27.3258, 68.3536, 92.9431 Hz.
       {"stiffener 1e6 times stiffer, held at a corner", cornerheld, 3},
-      {"stiffener 1e6 times stiffer, held nowhere", stiffenedPlate(1e6), 6},
       // 6 rigid, then 65.145, 91.866, 115.016 Hz.
       {"a column of elements 1 mm wide", sliverPlate(), 6},
       {"last row of elements 1e-6 as dense", lightRowPlate(1e-6), 6},

@@ -75,9 +75,14 @@ Editor* attachmouse(shell::Host& w, EditWindow& edit) {
     w.textcaption();
   });
 
-  // Ends the running move or selection (Edit > Undo, the dialogs).
+  // Ends the running move or selection (Edit > Undo, the dialogs): the
+  // status line then shows the idle prompt, not the move's or a note on
+  // what the undo took back.
   if (edit.commands)
-    edit.commands->hooks.endmove = [e] { endmove(*e); };
+    edit.commands->hooks.endmove = [e, &w] {
+      endmove(*e);
+      w.textcaption();
+    };
   return e;
 }
 

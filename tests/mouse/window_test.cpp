@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
+#include <array>
 #include <functional>
+#include <string>
 
 #include "editing/dispatch.h"
 #include "geometry/mesher2dwindow.h"
@@ -21,7 +23,9 @@
 
 #include "shell/commands.h"
 #include "shell/main.h"
+#include "shell/menucommands.h"
 #include "shell/menus.h"
+#include "shell/viewinput.h"
 #include "support/mainwindow.h"
 #include "views/viewstate.h"
 
@@ -347,6 +351,90 @@ TEST_F(MouseWindowTest, AWindowThatCatchesANodeAgainShowsItUnselected) {
   const QImage shown = box->surface().image().copy();
   w->redrawall();
   EXPECT_EQ(changedpixels(shown, box->surface().image()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The portal example in the window as calvorn shows it at start: view 1
+// looks at it at 45/45 degrees, a view that is not a plane view.
+class PortalWindowTest : public MainWindowOn<ModelsFolder> {
+ protected:
+  void SetUp() override {
+    MainWindowOn<ModelsFolder>::SetUp();
+    ASSERT_TRUE(startwindow());
+    w->showNormal();
+    w->resize(1280, 900);
+    w->layoutwindow();
+    openexample("portal");
+  }
+  std::string status() const { return controls(*w).statusLabel->text().toStdString(); }
+  // Where view v draws the model point (x, y, z).
+  views::Projected picture(int v, double x, double y, double z) const {
+    const double s = views::camera(*w->viewstate, v).viewzoom;
+    return views::projection(*w->viewstate, v)(s * x, s * y, s * z);
+  }
+  views::Projected picture(int v, int n) const {
+    const model::Model& m = w->doc.model;
+    return picture(v, m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2));
+  }
+  // A press in view v, (dx, dy) cm beside the picture of node n.
+  void press(int v, int n, int button = 1, double dx = 0, double dy = 0) {
+    const views::Projected p = picture(v, n);
+    emit controls(*w).views[v - 1]->mousePressed(button, 0, p.x + dx, p.y + dy);
+  }
+  std::array<float, 3> at(int n) const {
+    const model::Model& m = w->doc.model;
+    return {m.nodes(0, n, 0), m.nodes(0, n, 1), m.nodes(0, n, 2)};
+  }
+};
+
+// Edit > Undo leaves the program idle and says so: after the undo of a
+// move the next click selects and the status line asks for a selection,
+// after the undo of the look-over's merge it no longer names the merge.
+TEST_F(PortalWindowTest, AfterAnUndoTheStatusLineShowsTheIdlePrompt) {
+  model::InputState& s = w->doc.input;
+  const std::string idle = status();
+  ASSERT_EQ(idle.find("Select Nodes"), 0u) << idle;
+
+  press(1, 2);
+  ASSERT_EQ(editing::nodecount(w->doc.selection), 1);
+  w->menus->commands->invoke("popup.move");
+  press(1, 2);  // the reference
+  const std::array<float, 3> before = at(2);
+  press(1, 2, 1, 1.0, 0);  // the target, a centimetre to the right
+  ASSERT_NE(at(2), before);
+  ASSERT_EQ(s.mode, model::Mode::Move);
+  w->textcaption();
+  ASSERT_EQ(status().find("Enter or point location to move selected"), 0u) << status();
+  w->menus->commands->invoke("edit.undo");
+  EXPECT_EQ(at(2), before);
+  EXPECT_EQ(s.mode, model::Mode::Select);
+  EXPECT_EQ(status(), idle);
+  press(1, 3);
+  EXPECT_EQ(at(2), before);
+  EXPECT_EQ(editing::nodecount(w->doc.selection), 1);
+  w->viewinput->keycontrol(27);
+  ASSERT_EQ(status(), idle);
+
+  // Beam 2 picked beside node 2: the look-over merges the two, the user
+  // looks at the merged model first, then takes the merge back.
+  model::Model& m = w->doc.model;
+  const int beside = m.nodecount() + 1;
+  ASSERT_LE(beside, m.nodes.ubound1());
+  m.nodes(0, beside, 0) = 0.5f;
+  m.nodes(0, beside, 2) = 3000;
+  m.nodes(0, 0, 0) = static_cast<float>(beside);
+  m.elements(2, 1) = beside;
+  q.replies = {pui::Answer::Yes, pui::Answer::No};
+  EXPECT_FALSE(w->analysemenu->launch.check());
+  ASSERT_EQ(q.unexpected, 0);
+  ASSERT_EQ(m.nodecount(), beside - 1);
+  EXPECT_NE(status().find("1 node merged"), std::string::npos) << status();
+  w->menus->commands->invoke("edit.undo");
+  EXPECT_EQ(m.nodecount(), beside);
+  EXPECT_EQ(status(), idle);
 }
 
 }  // namespace

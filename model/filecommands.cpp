@@ -446,6 +446,25 @@ struct SetFile {
   bool analysed;  // the solver reads it
 };
 
+// An element whose group the set to be written does not define, in a
+// sentence: the node and element file would name a group that the group
+// file does not hold, and the set written could not be opened again.
+// Empty when every element names one of the model's groups (or 0).
+std::string undefinedgroup(const Model& m) {
+  const int groups = m.groupprop.data.empty() ? 0 : std::clamp(m.groupcount(), 0, m.groupprop.ubound0());
+  const int slots = std::min(slotlimit(m), static_cast<int>(m.elemgroup.size()) - 1);
+  for (int e = 1; e <= slots; ++e) {
+    if (m.elements(e, 0) <= 0) continue;
+    const int g = m.elemgroup[e];
+    if (g >= 0 && g <= groups) continue;
+    return "Element " + std::to_string(e) + " names group " + std::to_string(g) + ", and the model has " +
+           std::to_string(groups) + (groups == 1 ? " group" : " groups") +
+           ": saved so, the model could not be opened again. Give the element one of the model's groups (or add "
+           "the group) and save again.";
+  }
+  return {};
+}
+
 std::string folderof(const std::filesystem::path& base) {
   const std::filesystem::path f = base.parent_path();
   return f.empty() ? std::filesystem::current_path().string() : f.string();
@@ -456,6 +475,14 @@ std::string folderof(const std::filesystem::path& base) {
 SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   Model& m = d.model;
   SaveReport report;
+  // A set that this program would refuse to open is not written.
+  if (const std::string fault = undefinedgroup(m); !fault.empty()) {
+    report.code = SaveReport::Code::Failed;
+    m.say("Error occurred while trying to save model. Model Not saved, please retry.\n\n" + fault +
+              " The files of the model are as they were.",
+          MessageIcon::Exclamation);
+    return report;
+  }
   const BeforeSave before(d);
 
   packelements(d);

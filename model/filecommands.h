@@ -127,7 +127,9 @@ int longestaddedtoname();
 // limit). Empty when the name fits.
 std::string namefault(const std::filesystem::path& base);
 
-// Saves the model file set under `base`, all of it or nothing: packs the
+// Saves the model file set under `base`, all of it or nothing. A model
+// whose set this program would refuse to open (an element of a group the
+// model does not have) is not saved: a message names the element. Else packs the
 // element table, renumbers the nodes when `analysis.renumber` is 1 and lays out
 // ".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell",
 // ".pat" and ".txt"; files whose bytes would not change are left alone.

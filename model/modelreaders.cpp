@@ -315,7 +315,14 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
       first = in.line();
       for (int j = 0; j < count && j < 4; ++j) nd[j] = low ? in.readInt() : field(1, out.nnodes, "node number");
       item = static_cast<int>(TekItem::Group);
-      const int group = field(rules.mingroup, rules.maxgroup, "group number");
+      const std::size_t groupline = in.line(), groupcolumn = in.column();
+      const int group = in.readInt();
+      if (group < rules.mingroup || group > rules.maxgroup)
+        outofrange(in, item, groupline, groupcolumn,
+                   "element " + std::to_string(e) + ": group number " + std::to_string(group) + " is out of range " +
+                       std::to_string(rules.mingroup) + " to " + std::to_string(rules.maxgroup) +
+                       (group > rules.maxgroup && !rules.groupsend.empty() ? ": " + rules.groupsend : std::string()),
+                   group);
       in.endRecord(first, "the nodes of element " + std::to_string(e));
       // The element is added only once its record is complete.
       out.type.push_back(type);
@@ -446,6 +453,26 @@ void readmlt(const Path& file, const GroupRules& rules, GroupFile& out) {
                "Izz, Wzz and the spring matrices were read as 0. A group file of the current layout cut short at "
                "the end of a line can read the same way; check the file.");
   noticeopenend(in);
+}
+
+void definedgroups(const Path& mlt, TekRules& rules) {
+  GroupRules count;
+  count.parts = GroupParts::Count;
+  GroupFile g;
+  try {
+    readmlt(mlt, count, g);
+  } catch (const pio::FieldError& e) {
+    if (readerrorkind(e) != ReadError::Kind::Missing) return;
+    rules.mingroup = 0;
+    rules.maxgroup = kNewModelGroups;
+    rules.groupsend = "there is no group file " + mlt.filename().string() +
+                      ", and a model without one has only the one group of a new model";
+    return;
+  }
+  rules.mingroup = 0;
+  rules.maxgroup = g.ngroups;
+  rules.groupsend = "the group file " + mlt.filename().string() + " defines " + std::to_string(g.ngroups) +
+                    (g.ngroups == 1 ? " group" : " groups");
 }
 
 // ---- load cases ---------------------------------------------------------------------

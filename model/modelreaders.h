@@ -166,6 +166,9 @@ struct TekRules {
   // whose node count is 0 names no element type either.
   int mintype = INT_MIN;
   int mingroup = INT_MIN, maxgroup = INT_MAX;
+  // Why the groups end at `maxgroup`, said after the range where an
+  // element names a group beyond it (definedgroups).
+  std::string groupsend;
   bool singlecoordinates = false;  // coordinates read as single precision
   bool views = false;              // keep the view lines (always read: four or none)
   // Called with the counts once they are read and known to fit the size
@@ -216,6 +219,16 @@ struct GroupRules {
 // hold is PastEnd. Every record stands on its own line and nothing but
 // blank lines follows the last one, whatever part the caller takes.
 void readmlt(const Path& file, const GroupRules& rules, GroupFile& out);
+
+// The groups that a model file set defines for its elements, as both
+// programs take them: 0 .. the group count of its group file `mlt`. A set
+// without its group file has the one group of a new model (group 1): an
+// element that names another is refused with the group file named, since
+// a save would write the one group and the set could not be opened again.
+// A group file whose count cannot be read leaves the rules as they are
+// (the group reader refuses that file itself).
+inline constexpr int kNewModelGroups = 1;
+void definedgroups(const Path& mlt, TekRules& rules);
 
 // ---- load cases ".lcd" ------------------------------------------------------
 

@@ -12,33 +12,19 @@ using namespace detail;
 
 namespace {
 
-// The number of groups that the model file set `base` defines: the count of
-// its ".mlt". A set without one (its elements take the groups there are)
-// and a count that cannot be read (the group reader refuses that file
-// itself) give the table's bound.
-int definedgroups(const Model& m, const Path& base) {
-  const Path mlt = pio::modelFile(base, ".mlt");
-  GroupRules rules;
-  rules.parts = GroupParts::Count;
-  GroupFile g;
-  try {
-    readmlt(mlt, rules, g);
-  } catch (const pio::FieldError&) {
-    return m.groupprop.ubound0();
-  }
-  return g.ngroups;
-}
-
 // The main program's rules of the ".tek" of the model file set `base`: the
 // catalogue's node counts, type codes 1 .. neltypes, groups 0 .. the
-// groups its ".mlt" defines, coordinates in single precision.
+// groups the set defines (definedgroups) within the group table,
+// coordinates in single precision.
 TekRules tekrules(const Model& m, const Path& base) {
   TekRules r;
   r.typenodes.assign(m.eltypenodes.begin(),
                      m.eltypenodes.begin() + std::clamp(m.neltypes + 1, 0, kCatalogueBound + 1));
   r.mintype = 1;
+  definedgroups(pio::modelFile(base, ".mlt"), r);
   r.mingroup = 0;
-  r.maxgroup = std::clamp(definedgroups(m, base), 0, m.groupprop.ubound0());
+  // A group count beyond the table is the size check's.
+  r.maxgroup = std::clamp(r.maxgroup, 0, m.groupprop.ubound0());
   r.singlecoordinates = true;
   return r;
 }
@@ -172,6 +158,14 @@ FileStatus readrot(Model& m, const Path& base) {
 FileStatus readtektmp(Model& m, Array2<float>& tmpnodes, Array2<int>& tmpelements, const Path& base) {
   return readpath(base, ".tek", [&](const Path& file) {
     TekRules rules = tekrules(m, base);
+    // Without a group file of its own the second model's elements take
+    // the model's groups of the numbers they have (insertmodel).
+    const Path mlt = pio::modelFile(base, ".mlt");
+    if (pio::probeFile(mlt) == pio::Presence::Absent) {
+      rules.maxgroup = std::clamp(m.groupcount(), 0, m.groupprop.ubound0());
+      rules.groupsend = "there is no group file " + mlt.filename().string() +
+                        ", so its elements take the groups of the model, which has " + std::to_string(rules.maxgroup);
+    }
     rules.counts = [&](int nn, int ne) {
       if (nn > tmpnodes.ubound0()) capacity("node count", nn, tmpnodes.ubound0());
       if (ne > tmpelements.ubound0()) capacity("element count", ne, tmpelements.ubound0());

@@ -175,7 +175,10 @@ void readmodeltables(RunState& rs, Stage& st) {
   st.rep.modelName(rs.modelbase + ".TEK");
   // The reader refuses counts the file cannot hold, so the tables grow only
   // with the data the file holds.
-  const model::TekRules rules = tekrules(rs.eltypenodes);
+  model::TekRules rules = tekrules(rs.eltypenodes);
+  // The groups the set defines, as the main program takes them: an element
+  // of a group that no file defines is named in the ".tek".
+  model::definedgroups(modelfilepath(rs.modelfiles(), ".MLT"), rules);
   model::TekFile tek;
   st.label = lbl::kTekOpen;
   try {

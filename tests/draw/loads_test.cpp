@@ -197,9 +197,10 @@ TEST(LoadDisplay, SavingTheModelStoresTheBuoyancyPressures) {
   sc.m.lcparam(1, 2) = 3;
   const int e = sc.addquad({{0, 0, -1}, {1, 0, -1}, {1, 1, -1}, {0, 1, -1}});
   sc.elemload(1, e, 3, 1);
+  sc.m.groupprop(0, 0) = 1;  // the element's group
   const auto folder = std::filesystem::temp_directory_path() / ("draw_buoyancy_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  model::savemodel(sc.doc, folder / "b");
+  ASSERT_TRUE(model::savemodel(sc.doc, folder / "b").ok());
   EXPECT_FLOAT_EQ(sc.m.elemloads(1, 1, 2), 9);  // 3 x (2 - (-1))
   std::filesystem::remove_all(folder);
 }

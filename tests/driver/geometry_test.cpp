@@ -25,12 +25,27 @@ void expectFields(const std::vector<double>& got, const std::vector<double>& wan
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-12) << "field " << i;
 }
 
+// A group file of `n` groups.
+std::string groupfile(int n) {
+  std::string mlt = std::to_string(n) + "\r\n";
+  for (int g = 1; g <= n; ++g) {
+    mlt += "\"GR" + std::to_string(g) + "\"\r\n";
+    for (int p = 1; p <= 12; ++p) mlt += "1\r\n";
+  }
+  for (int r = 0; r < 6 * n; ++r) mlt += "0,0,0,0,0,0\r\n";
+  return mlt;
+}
+
 class Geometry : public Folders {
  protected:
   // Runs the start window on a model of the given .tek text and returns the
-  // run state; `flags` is line 2 of the control file.
-  RunState run(const std::string& tek, const std::string& flags = "0,1,0,0,1,1,1,1", bool vpl = true) {
+  // run state; `flags` is line 2 of the control file. The model has the
+  // groups 1 to 7 (`groups`, -1: no group file).
+  RunState run(const std::string& tek, const std::string& flags = "0,1,0,0,1,1,1,1", bool vpl = true,
+               int groups = 7) {
     writeFile(models / "m.tek", tek);
+    fs::remove(models / "m.mlt");
+    if (groups >= 0) writeFile(models / "m.mlt", groupfile(groups));
     if (vpl) writeFile(models / "m.vpl", "0\r\n");
     writeCtr(base("m"), flags);
     RunState rs;
@@ -120,6 +135,7 @@ TEST_F(Geometry, FailuresSetStopFlagWithTheirDisplay) {
     bool vpl;
     std::vector<std::pair<int, int>> errors;
     std::vector<std::string> messages;
+    int groups = 7;
   };
   const std::vector<Case> cases = {
       {"degenerate quad", "4,1\r\n0,0,0\r\n0,0,0\r\n0,0,0\r\n0,0,0\r\n4\r\n1,2,3,4,1\r\n", true, {{11, 1560}}, {}},
@@ -131,17 +147,24 @@ TEST_F(Geometry, FailuresSetStopFlagWithTheirDisplay) {
       {"a node line with a field more", "2,1\r\n0,0,0,1\r\n1,0,0\r\n1\r\n1,2,1\r\n", true, {{13, 280}}, {}},
       {"count beyond the file", "2000000000,1\r\n0,0,0\r\n", true, {{62, 260}}, {}},
       {"missing constraints", "2,1\r\n0,0,0\r\n1,0,0\r\n1\r\n1,2,1\r\n", false, {}, {"NO CONSTRAINS DEFINED"}},
+      // An element of a group that the model's files do not define, as the
+      // main program refuses it.
+      {"group beyond the group file", "2,1\r\n0,0,0\r\n1,0,0\r\n1\r\n1,2,3\r\n", true, {{9, 11130}}, {}, 2},
+      {"group 2 without a group file", "2,1\r\n0,0,0\r\n1,0,0\r\n1\r\n1,2,2\r\n", true, {{9, 11130}}, {}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(models / "m.vpl");
     rec = Recorder{};
-    RunState rs = run(c.tek, "0,1,0,0,1,1,1,1", c.vpl);
+    RunState rs = run(c.tek, "0,1,0,0,1,1,1,1", c.vpl, c.groups);
     EXPECT_TRUE(rs.stopflag);
     EXPECT_EQ(rec.errors, c.errors);
     EXPECT_EQ(rec.messages, c.messages);
   }
   // With the constraints missing the geometry file is complete.
+  fs::remove(models / "m.vpl");
+  rec = Recorder{};
+  run("2,1\r\n0,0,0\r\n1,0,0\r\n1\r\n1,2,1\r\n", "0,1,0,0,1,1,1,1", false);
   EXPECT_EQ(numbers(models / "m.DAT").size(), 3u + 11u);
 }
 

@@ -87,6 +87,17 @@ std::string loadcasesfile(int n) {
   return std::to_string(n) + "\r\n" + times(n, "\"L\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
+// The portal's node and element file with every element in group 1, the
+// group of a new model.
+std::string portaltekgroup1() {
+  std::string tek = slurp(example("portal").string() + ".tek");
+  for (const char* two : {"2,3,2\r\n", "3,4,2\r\n"}) {
+    const std::size_t at = tek.find(two);
+    tek[at + 4] = '1';
+  }
+  return tek;
+}
+
 TEST_F(Files, OpeningReportsWhatIsWrong) {
   const fs::path src = example("portal");
   // More records than the declaration holds: the message names the count
@@ -105,10 +116,17 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
   };
   const Case cases[] = {
       {"only the node and element file",
-       {{".rot", ""}, {".gra", ""}, {".vpl", ""}, {".knk", ""}, {".mlt", ""}, {".lcd", ""}, {".lco", ""},
-        {".ell", ""}, {".pat", ""}, {".txt", ""}},
+       {{".tek", portaltekgroup1()}, {".rot", ""}, {".gra", ""}, {".vpl", ""}, {".knk", ""}, {".mlt", ""},
+        {".lcd", ""}, {".lco", ""}, {".ell", ""}, {".pat", ""}, {".txt", ""}},
        model::OpenResult::Code::Opened,
        {}},
+      // Opened, the set would have one group and its next save would write
+      // a set that cannot be opened again.
+      {"only the node and element file, its elements of group 2",
+       {{".rot", ""}, {".gra", ""}, {".vpl", ""}, {".knk", ""}, {".mlt", ""}, {".lcd", ""}, {".lco", ""},
+        {".ell", ""}, {".pat", ""}, {".txt", ""}},
+       model::OpenResult::Code::Unreadable,
+       {"m.tek, line 10, column 5). The model was not opened."}},
       {"a damaged constraint file", {{".vpl", "2\r\n1,1,0\r\n1,x,0\r\n"}}, model::OpenResult::Code::Unreadable,
        {"m.vpl, line 3"}},
       {"too many nodes", {{".tek", nodesfile(6000)}}, model::OpenResult::Code::Refused,
@@ -169,6 +187,7 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
   // The defaults of a new model where a file was missing.
   declare(5000, 5000, 12, 2, 100, 3);
   copyset(src, work / "m");
+  writefile(work / "m.tek", portaltekgroup1());
   for (const char* e : {".mlt", ".lcd", ".lco"}) fs::remove(work / (std::string("m") + e));
   ASSERT_TRUE(model::openmodel(p, work / "m").opened());
   EXPECT_EQ(p.model.lcname[1], "LC 1");

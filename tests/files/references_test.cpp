@@ -196,6 +196,107 @@ TEST_F(References, TheWritersWriteOnlyWhatTheReadersTake) {
   ASSERT_TRUE(model::openmodel(p, base).opened());
 }
 
+// A set without its group file has the one group of a new model. One
+// whose elements name group 2 is refused by both programs, naming the
+// element's line and the missing file: opened, its next save would write
+// one group and the set could not be opened again. One whose elements are
+// all of group 1 opens as before, and what its save writes opens again.
+TEST_F(References, ASetWithoutItsGroupFileIsTakenAlikeByBothPrograms) {
+  fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  auto analyse = [&](const fs::path& base) {
+    writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,1,1\r\n");
+    return derbinrun::run(app);
+  };
+  ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
+  fs::path base = withfiles("portal", {});
+  fs::remove(base.string() + ".mlt");
+  auto before = fileset(base);
+  messages.clear();
+  EXPECT_EQ(model::openmodel(p, base).code, model::OpenResult::Code::Unreadable);
+  ASSERT_EQ(messages.size(), 1u);
+  for (const char* says : {"portal.tek, line 10", "element 2: group number 2 is out of range 0 to 1",
+                           "there is no group file portal.mlt"})
+    EXPECT_NE(messages[0].find(says), std::string::npos) << messages[0];
+  EXPECT_EQ(p.model.modelbase, example("portal").string());
+  EXPECT_EQ(fileset(base), before);
+  derbinrun::Outcome d = analyse(base);
+  ASSERT_TRUE(d.finished);
+  EXPECT_NE(d.status(), 0);
+  for (const char* says : {"portal.tek, line 10", "there is no group file portal."})
+    EXPECT_NE(d.err.find(says), std::string::npos) << d.err;
+
+  base = withfiles("cantilever", {});
+  fs::remove(base.string() + ".mlt");
+  messages.clear();
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(p.model.groupcount(), 1);
+  EXPECT_EQ(p.model.groupname[1], "GR 1");
+  // derbin has no materials to take.
+  d = analyse(base);
+  ASSERT_TRUE(d.finished);
+  EXPECT_NE(d.status(), 0);
+  EXPECT_NE(d.err.find("FILE NOT FOUND"), std::string::npos) << d.err;
+  ASSERT_TRUE(model::savemodel(p, base).ok());
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(p.model.groupcount(), 1);
+}
+
+// A save never writes a set that the program refuses: an element of a
+// group the model does not have stops the save before anything is
+// written, naming the element and the group, and the set on disk still
+// opens.
+TEST_F(References, ASaveWritesNoElementOfAGroupTheModelDoesNotHave) {
+  for (const int group : {3, -1}) {
+    SCOPED_TRACE(group);
+    const fs::path base = withfiles("portal", {});
+    ASSERT_TRUE(model::openmodel(p, base).opened());
+    const auto before = fileset(base);
+    p.model.elemgroup[2] = group;
+    messages.clear();
+    EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Failed);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Element 2 names group " + std::to_string(group) + ", and the model has 2 groups"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(fileset(base), before);
+    EXPECT_TRUE(model::openmodel(p, base).opened());
+  }
+}
+
+// A second model without a group file takes the model's groups of the
+// numbers its elements name: one that names a group the model does not
+// have is not inserted.
+TEST_F(References, AnInsertedSetWithoutItsGroupFileTakesTheModelsGroups) {
+  const fs::path base = withfiles("portal", {});
+  fs::remove(base.string() + ".mlt");
+  struct Case {
+    const char* model;
+    const char* says;  // "": inserted
+  };
+  for (const Case& c : {Case{"cantilever", "there is no group file portal.mlt, so its elements take the groups of "
+                                           "the model, which has 1"},
+                        Case{"portal", ""}}) {
+    SCOPED_TRACE(c.model);
+    ASSERT_TRUE(model::openmodel(p, example(c.model)).opened());
+    messages.clear();
+    const model::FileStatus s = model::insertmodel(p, base);
+    if (*c.says == 0) {
+      ASSERT_TRUE(s.ok()) << s.message;
+      EXPECT_EQ(p.work.tmpelements(0, 0), 4);
+      EXPECT_EQ(p.work.tmpelements(2, 5), 2);
+      EXPECT_EQ(p.model.groupcount(), 2);
+      continue;
+    }
+    EXPECT_FALSE(s.ok());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("portal.tek, line 10"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
+    EXPECT_EQ(p.work.tmpelements(0, 0), 0);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -217,6 +318,17 @@ struct Collected {
   // pipe), given the copy's path and base name.
   std::function<void(const fs::path&)> make = {};
 };
+
+// The set of the folder `folder` of the fixtures in the place of the
+// copy's, for a layout that no replaced file can give (a file missing).
+std::function<void(const fs::path&)> wholeset(const std::string& folder) {
+  return [folder](const fs::path& base) {
+    for (const std::string& ext : extensions()) fs::remove(base.string() + ext);
+    const fs::path from = fs::path(FEA_SOURCE_DIR) / "tests" / "files" / "fixtures" / folder;
+    for (const auto& e : fs::directory_iterator(from))
+      if (e.path().stem() == base.filename()) fs::copy_file(e.path(), base.parent_path() / e.path().filename());
+  };
+}
 
 // A link in the place of the file `ext` of the set `base` that leads to
 // where a share is not mounted.
@@ -296,6 +408,12 @@ TEST_F(References, CollectedDamagedSetsAreRefusedAlikeByBothPrograms) {
        pipeas(".STAMP")},
       {"29-journal-pipe", "cantilever", {}, "cantilever.journal cannot be read: Is a pipe, not a regular file",
        "cantilever.journal cannot be read: Is a pipe, not a regular file", "", pipeas(".journal")},
+      // Sets without their group file, the folder holding the whole set:
+      // elements of group 2, and of group 1 alone (the group of a new
+      // model, which derbin has no materials for).
+      {"30-set-without-mlt", "portal", {}, "portal.tek, line 10", "portal.tek, line 10", "",
+       wholeset("30-set-without-mlt")},
+      {"30-set-without-mlt", "cantilever", {}, "", "FILE NOT FOUND", "", wholeset("30-set-without-mlt")},
   };
   const fs::path fixtures = fs::path(FEA_SOURCE_DIR) / "tests" / "files" / "fixtures";
   for (const Collected& c : cases) {

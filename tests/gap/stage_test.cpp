@@ -187,14 +187,21 @@ TEST_F(GapStage, FailuresStopTheStage) {
   };
   Model zeroLength = oneGap(0, 3);
   zeroLength.nodes[1] = {0, 0, 0};
+  // The geometry of an element of group 2, then the group file of the
+  // first group alone (the geometry stage refuses a group no file defines).
   Model undefinedGroup = oneGap(0, 3);
   undefinedGroup.elements[0].group = 2;
+  undefinedGroup.groups.push_back(undefinedGroup.groups[0]);
+  auto firstgrouponly = [](GapStage& t) {
+    Model one = oneGap(0, 3);
+    testmodel::writeMlt(fs::path(t.file("")), {{"G", one.groups[0]}});
+  };
   auto nothing = [](GapStage&) {};
   const std::string mlt = "FILE NOT FOUND: " + file(".MLT").string();
   const Case cases[] = {
       {"gap of length 0", zeroLength, nothing, {11, 10120}, {"CALCULATION STOPPED"}},
       {"negative clearance", oneGap(0, 3, -0.1), nothing, {5, 10115}, {"CALCULATION STOPPED"}},
-      {"group not in the material file", undefinedGroup, nothing, {9, 5010}, {"CALCULATION STOPPED"}},
+      {"group not in the material file", undefinedGroup, firstgrouponly, {9, 5010}, {"CALCULATION STOPPED"}},
       {"no material file", oneGap(0, 3), [](GapStage& t) { fs::remove(t.file(".mlt")); },
        {0, 0}, {mlt, "FATAL ERROR, RUN ABORTED"}},
       {"empty material file", oneGap(0, 3), [](GapStage& t) { writeFile(t.file(".mlt"), ""); },

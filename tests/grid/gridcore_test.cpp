@@ -114,6 +114,7 @@ TEST_F(GridModel, EditingOneCoordinateLeavesEveryOtherBitIdenticalThroughSaveAnd
   const auto base = dir / "model";
   m.analysis.renumber = 0;
   ASSERT_TRUE(model::writetek(m, base).ok());
+  ASSERT_TRUE(model::writemlt(m, base).ok());  // the groups its elements name
   model::Document back;
   testscene::sizetables(back, {20, 20, 10, 5, 10, 10, 4});
   testscene::settypes(back.model);

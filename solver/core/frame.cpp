@@ -51,18 +51,22 @@ bool runstage(const StageFrame& frame, StageReporter& rep, const std::function<v
       for (const std::string& m : e.messages) rep.message(m);
     } else {
       rep.errorDisplay(frame.window, e.errnum, e.line);
-      const bool repeated = frame.lastreason && *frame.lastreason == e.what() && *e.what();
-      if (frame.lastreason) *frame.lastreason = e.what();
-      if (repeated || !*e.what()) {
+      const bool inclosing = !frame.closingmodel.empty() && !frame.closing.empty();
+      if (inclosing || !*e.what()) {
       } else if (frame.reasonasmessage) {
         rep.message(e.what());
       } else {
         rep.detail(frame.window, e.what());
       }
-      // A reason shown by the stage before is not shown again on its own,
-      // but the stage's first closing message still says it.
-      for (std::size_t i = 0; i < frame.closing.size(); ++i)
-        rep.message(repeated && i == 0 ? frame.closing[i] + ": " + e.what() : frame.closing[i]);
+      for (std::size_t i = 0; i < frame.closing.size(); ++i) {
+        if (i > 0 || !inclosing) {
+          rep.message(frame.closing[i]);
+          continue;
+        }
+        std::string text = frame.closing[i] + " in " + frame.banner + " for the model " + frame.closingmodel;
+        if (*e.what()) text += std::string(": ") + e.what();
+        rep.message(text);
+      }
     }
     e.shown = true;
   }

@@ -10,7 +10,8 @@
 //   - a stop with message boxes of its own (StageError::messages): those;
 //   - otherwise the error display (error number, statement label), the
 //     reason in words as the step text (or as a message box), then the
-//     stage's closing message boxes ("CALCULATION STOPPED", ...).
+//     stage's closing message boxes ("CALCULATION STOPPED", ...), the
+//     first of which may carry the stage, the model and the reason.
 // A stage that traps nothing passes the failure on unshown to the stage
 // around it (the static solution inside the gap iteration) or to the
 // driver, which reports it. A stage may show every failure at its own
@@ -33,12 +34,11 @@ struct StageFrame {
   bool ownlabel = false;             // a failure is shown at the stage's own label
   bool goeson = false;               // after a failure the run goes on
   std::function<void()> cleanup{};   // runs after a failure, before it is shown
-  // The reason an earlier stage of the run showed last: the same reason is
-  // not shown a second time on its own (a missing file that stops one
-  // stress stage after the other) but behind the first closing message
-  // ("Error occured: <reason>"); the frame keeps it current. Null: always
-  // shown.
-  std::string* lastreason = nullptr;
+  // Not empty: the reason is not shown on its own but in the first closing
+  // message, which names the stage and this model ("Error occured in Nodal
+  // Stress 2.1 for the model /data/frame: <reason>"), so that the last
+  // word of a failed stage says what failed where.
+  std::string closingmodel{};
 };
 
 // The running stage as its body sees it.

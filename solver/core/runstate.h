@@ -208,8 +208,6 @@ struct RunState {
   // A stage reported an error and the run went on without its results
   // (the line-element stress stage); the run ends with a failure status.
   bool stagefailed = false;
-  // The reason of the last failure a stress stage showed (shown once).
-  std::string lastreason;
   // The check of the last static solution and that of the natural modes,
   // for the run's summary; the warning of a solution that barely meets its
   // equations is shown once.

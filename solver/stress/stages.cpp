@@ -48,13 +48,14 @@ void givedisp(RunState& rs, stress::Displacements& d) {
 }
 
 // The stress stages report a failure in the stress window: the error
-// display, the reason and "Error occured" as message boxes.
-StageFrame stressframe(RunState& rs, const char* banner, std::vector<std::string> closing,
+// display, then "Error occured" with the stage, the model and the reason
+// as a message box.
+StageFrame stressframe(const RunState& rs, const char* banner, std::vector<std::string> closing,
                        bool goeson) {
   StageFrame f{Window::Stress, banner, std::move(closing)};
   f.reasonasmessage = true;
   f.goeson = goeson;
-  f.lastreason = &rs.lastreason;
+  f.closingmodel = rs.modelbase;
   return f;
 }
 

@@ -467,17 +467,21 @@ TEST_F(DerbinEndStress, StageErrorsNameWhatIsWrong) {
   ASSERT_NE(run(m), 0);
   EXPECT_NE(err.find("element 1 has no extent"), std::string::npos) << err;
 
-  // Both stress stages miss the geometry file: it is named as the reason
-  // once, and the second stage's closing message names it again.
+  // Both stress stages miss the geometry file: each says so once, in its
+  // closing message, with its own name and the model's.
   fs::remove(file(".DAT"));
   ASSERT_NE(runflags("0,0,0,0,0,0,1,1"), 0);
   const std::string missing = "FILE NOT FOUND: " + file(".DAT").string();
-  const std::size_t first = err.find(missing);
-  ASSERT_NE(first, std::string::npos) << err;
-  const std::size_t second = err.find(missing, first + 1);
-  ASSERT_NE(second, std::string::npos) << err;
-  EXPECT_EQ(err.rfind("Error occured: ", second), second - std::string("Error occured: ").size()) << err;
-  EXPECT_EQ(err.find(missing, second + 1), std::string::npos) << err;
+  std::string model = file(".DAT").string();
+  model.resize(model.size() - 4);
+  std::size_t at = 0;
+  for (const char* stage : {"Line Element stress 3.1", "Nodal Stress 2.1"}) {
+    const std::string closing = std::string("Error occured in ") + stage + " for the model " + model + ": " + missing;
+    at = err.find(closing, at);
+    ASSERT_NE(at, std::string::npos) << closing << "\n" << err;
+    ++at;
+  }
+  EXPECT_EQ(err.find(missing, err.find(missing, err.find(missing) + 1) + 1), std::string::npos) << err;
 }
 
 TEST_F(DerbinEndStress, ThinThickPlatesAreCounted) {

@@ -292,9 +292,16 @@ TEST_F(StressRun, DisplacementsThatDoNotFitTheModelFailTheRun) {
     writeFile(b + ".NSR", "old");
     rep = Recorder{};
     EXPECT_NE(run(b, "0,0,0,0,1,0,1,1"), 0) << c.name;
-    ASSERT_FALSE(rep.messages.empty()) << c.name;
-    EXPECT_EQ(rep.messages[0].rfind("Displacements not found", 0), 0u) << c.name;
-    // both stress stages reported, the nodal one ended the run
+    // Both stress stages reported, each naming itself, the model and the
+    // reason; the nodal one ended the run.
+    ASSERT_EQ(rep.messages.size(), 3u) << c.name;
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(rep.messages[k].rfind(std::string("Error occured in ") +
+                                          (k == 0 ? "Line Element stress 3.1" : "Nodal Stress 2.1") +
+                                          " for the model " + b + ": Displacements not found",
+                                      0),
+                0u)
+          << c.name << ": " << rep.messages[k];
     EXPECT_EQ(rep.errors.size(), 2u) << c.name;
     EXPECT_EQ(rep.messages.back(), "CALCULATION STOPPED") << c.name;
     for (const char* ext : {".LES", ".NSR", ".NSL", ".NSA", ".RSA"})
@@ -331,6 +338,11 @@ TEST_F(StressRun, ShortAngleFileStopsTheNodalStage) {
   EXPECT_NE(run(b, "0,0,0,0,1,0,0,1"), 0);
   EXPECT_FALSE(fs::exists(b + ".NSR"));
   EXPECT_FALSE(fs::exists(b + ".NSA"));
+  // The last words name the stage, the model and the file that failed.
+  ASSERT_EQ(rep.messages.size(), 2u);
+  EXPECT_EQ(rep.messages[0].rfind("Error occured in Nodal Stress 2.1 for the model " + b + ": ", 0), 0u)
+      << rep.messages[0];
+  EXPECT_NE(rep.messages[0].find(b + ".rot, line"), std::string::npos) << rep.messages[0];
   EXPECT_EQ(rep.messages.back(), "CALCULATION STOPPED");
 }
 

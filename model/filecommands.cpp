@@ -402,6 +402,23 @@ std::string namefault(const std::filesystem::path& base) {
   return {};
 }
 
+std::string chosennamefault(const std::filesystem::path& chosen) {
+  const std::string text = chosen.string();
+  // The name as typed, or the whole path where its folder holds the fault.
+  auto named = [&](const char* what) {
+    const std::string name = chosen.filename().string();
+    return name.find_first_of(what) != std::string::npos ? name : text;
+  };
+  if (text.find('"') != std::string::npos)
+    return "The name " + named("\"") + " holds a double quote (\"), which the name of a model cannot " +
+           "hold: the file dialog reads quotes as a list of names, and an analysis names the model in double " +
+           "quotes. Type the name without quotes.";
+  if (text.find_first_of("\r\n") != std::string::npos)
+    return "The name " + named("\r\n") + " holds a line break, which the name of a model cannot hold. " +
+           "Type the name on one line.";
+  return {};
+}
+
 namespace {
 
 // What a save changes in memory before it writes, kept to be put back

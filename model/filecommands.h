@@ -127,6 +127,13 @@ int longestaddedtoname();
 // limit). Empty when the name fits.
 std::string namefault(const std::filesystem::path& base);
 
+// Why the name `chosen` (a path with its extension, as the save dialog
+// gives it) cannot be taken whatever its extension: it holds a double
+// quote, which the file dialog reads as a list of quoted names and the
+// control file of an analysis cannot hold, or a line break. The text names
+// the name and the character. Empty when it can be taken.
+std::string chosennamefault(const std::filesystem::path& chosen);
+
 // Saves the model file set under `base`, all of it or nothing. A model
 // whose set this program would refuse to open (an element of a group the
 // model does not have) is not saved: a message names the element. Else packs the

@@ -427,6 +427,12 @@ SaveResult FileCommands::menusave() {
     return SaveResult::Cancelled;
   };
   if (!chosen || chosen->isEmpty()) return cancelled();
+  // A name the dialog could not take as it stands is refused by what is
+  // wrong with it, whatever its extension.
+  if (const std::string fault = model::chosennamefault(chosen->toStdString()); !fault.empty()) {
+    notice(QString::fromStdString(fault + " Model Not saved."));
+    return cancelled();
+  }
   const Chosen c = split(*chosen);
   if (c.title.empty()) return cancelled();
 

@@ -46,20 +46,33 @@ QString suffixOf(const QString& entry) {
   return {};
 }
 
-// The file dialog, which keeps the name in its name field as it stood when
-// it was accepted: the dialog reads a name with a double quote as a list
-// of quoted names ("my"other.tek as other.tek), and the list it shows may
-// change the field afterwards.
+// The file dialog, which keeps the name as the user typed it into its name
+// field and as the field stood when it was accepted: the dialog reads a
+// name with a double quote as a list of quoted names ("my"other.tek as
+// other.tek), and once the field has lost the focus it writes what it made
+// of them over the field.
 class FileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
-  QString typed;
+  QString typed;  // the field as the user last typed it
+  QString field;  // the field when the dialog was accepted
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    QFileDialog::showEvent(e);
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name && !watched_) {
+      watched_ = true;
+      connect(name, &QLineEdit::textEdited, this, [this](const QString& text) { typed = text; });
+    }
+  }
   void accept() override {
-    if (const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typed = name->text();
+    if (const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field = name->text();
     QFileDialog::accept();
   }
+
+ private:
+  bool watched_ = false;
 };
 
 // The path of the name `text` typed into the dialog `d`, as the dialog
@@ -90,10 +103,18 @@ std::optional<QString> fileDialog(const FileRequest& r, bool save) {
   const NormalCursor pointer;
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
   // The name saved is the name typed, which the caller takes or refuses.
-  if (save && d.typed.contains(QLatin1Char('"'))) return typedname(d, d.typed);
+  if (save) {
+    if (const QString quoted = quotedname(d.field, d.typed); !quoted.isEmpty()) return typedname(d, quoted);
+  }
   return d.selectedFiles().front();
 }
 }  // namespace
+
+QString quotedname(const QString& field, const QString& typed) {
+  if (field.contains(QLatin1Char('"'))) return field;
+  if (typed.contains(QLatin1Char('"'))) return typed;
+  return {};
+}
 
 std::vector<QString> qtFilters(const QString& filter) {
   std::vector<QString> out;

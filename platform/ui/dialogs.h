@@ -84,6 +84,15 @@ class ScopedDialogs {
   DialogProvider* previous_;
 };
 
+// The name given to the save dialog when it holds a double quote, which the
+// caller refuses: the dialog reads such a name as a list of quoted names
+// (`"other.tek"` as other.tek) and, once its name field has lost the focus,
+// writes what it made of them over the field, so the name is taken from
+// the field when the dialog was accepted (`field`) or, rewritten, as the
+// user last typed it (`typed`). Empty when neither holds a double quote:
+// the dialog's choice stands.
+QString quotedname(const QString& field, const QString& typed);
+
 // Turns a description|pattern filter into the file dialog's form: one entry
 // per pair, "*.*" meaning every file, each extension in lower and upper case.
 // Returns the entries; an odd trailing description is dropped.

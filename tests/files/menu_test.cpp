@@ -202,6 +202,10 @@ TEST_F(Menu, SaveAsRefusesANameNoModelCanHave) {
   const Case cases[] = {
       {"a quote inside", "my\"other.tek", "holds a double quote"},
       {"a quote before the name", "quote\"double.tek", "holds a double quote"},
+      // Quoted whole, the name ends in a quote, not in .tek: the quote is
+      // named, not the type.
+      {"the name in quotes", "\"other.tek\"", "The name \"other.tek\" holds a double quote"},
+      {"names in quotes", "\"my.tek\" \"other.tek\"", "holds a double quote"},
       {"a line break", "two\nlines.tek", "holds a line break"},
       {"no name before the extension", ".tek", "has no model name before its extension"},
       {"no extension", "m.", "Unknown file type"},

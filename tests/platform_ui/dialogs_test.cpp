@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -96,6 +99,73 @@ TEST(ScreenDialogs, TheSaveDialogGivesTheNameTyped) {
     ASSERT_TRUE(typed);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(QFileInfo(*chosen).absoluteFilePath().toStdString(), QFileInfo(c.given).absoluteFilePath().toStdString());
+  }
+}
+
+// A name given with double quotes is the name the save dialog gives, also
+// when it reached the name field while the field had not the focus (the
+// dialog's window not active): the dialog then writes what it made of the
+// quotes over the field (`"other.tek"` as other.tek, a file that exists),
+// and the save would go over other.*.
+TEST(ScreenDialogs, TheSaveDialogGivesAQuotedNameWhereverTheFocusWas) {
+  QTemporaryDir dir;
+  const QString folder = dir.path();
+  QFile(folder + "/other.tek").open(QIODevice::WriteOnly);
+  QFile(folder + "/my.tek").open(QIODevice::WriteOnly);
+  struct Case {
+    QString given;
+    bool pasted;  // else typed
+  };
+  const Case cases[] = {
+      {"\"other.tek\"", true},
+      {"\"my.tek\" \"other.tek\"", true},
+      {"\"other.tek\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given.toStdString() + (c.pasted ? " pasted" : " typed"));
+    FileRequest r{"Save Model", "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek", 2, folder + "/"};
+    r.confirmOverwrite = false;
+    QString field;  // the name field when Save is pressed
+    int tries = 0;
+    std::function<void()> give = [&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      QAbstractItemView* files = nullptr;
+      if (d)
+        for (auto* v : d->findChildren<QAbstractItemView*>())
+          if (v->isVisible() && (v->objectName() == "listView" || v->objectName() == "treeView")) files = v;
+      // The folder listed, the name field with the focus.
+      if (!name || !name->hasFocus() || !files || files->model()->rowCount(files->rootIndex()) < 2) {
+        if (++tries < 300) QTimer::singleShot(10, give);
+        else if (d) d->reject();
+        return;
+      }
+      name->clear();
+      // The focus elsewhere, the name goes into the field.
+      files->setFocus();
+      if (c.pasted) {
+        QGuiApplication::clipboard()->setText(c.given);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+      } else {
+        QTest::keyClicks(name, c.given);
+      }
+      QApplication::processEvents();
+      field = name->text();
+      static_cast<QDialog*>(d)->accept();  // as the Save button does
+    };
+    QTimer::singleShot(0, give);
+    ScreenDialogs screen;
+    const std::optional<QString> chosen = screen.saveFile(r);
+    ASSERT_TRUE(chosen.has_value());
+    // A name with the quote, which the save refuses; given in one edit, the
+    // name as it was given (typed, the dialog may have rewritten the field
+    // between the keys).
+    EXPECT_TRUE(chosen->contains('"')) << chosen->toStdString() << "; the field read " << field.toStdString();
+    if (c.pasted) {
+      EXPECT_EQ(QFileInfo(*chosen).absoluteFilePath().toStdString(),
+                QFileInfo(folder + "/" + c.given).absoluteFilePath().toStdString())
+          << "the field read " << field.toStdString();
+    }
   }
 }
 

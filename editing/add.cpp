@@ -155,7 +155,7 @@ std::string besidenote(const model::Model& m, int made, int near) {
 
 ClickPlace placeclick(Editor& e, int v) {
   const views::Camera cam = views::camera(e.views, v);
-  ClickPlace c{0, e.click.scaled};
+  ClickPlace c{0, 0, e.click.scaled};
   if (views::planeview(cam)) return c;
   PickKinds nodesonly;
   nodesonly.graphics = false;
@@ -169,12 +169,36 @@ ClickPlace placeclick(Editor& e, int v) {
   const model::Model& m = e.doc.model;
   const double zoom = viewscale(e, v);
   const views::Point3 node{zoom * m.nodes(0, n, 0), zoom * m.nodes(0, n, 1), zoom * m.nodes(0, n, 2)};
-  if (d <= ring) return {n, node};
+  if (d <= ring) return {n, 0, node};
   if (d <= 2 * e.doc.options.unitlength) {
     const views::Projected q = views::Projection(cam, layout)(node);
     c.at = views::pointatdepth(cam, e.click.px, e.click.py, q.w);
+    c.beside = n;
   }
   return c;
+}
+
+void graphicpoint(Editor& e, int v) {
+  model::InputState& s = e.doc.input;
+  const double zoom = viewscale(e, v);
+  if (s.snap) {
+    const views::Point3 at = pointsnap(e, v);
+    s.refx = at.x / zoom;
+    s.refy = at.y / zoom;
+    s.refz = at.z / zoom;
+    return;
+  }
+  const ClickPlace p = placeclick(e, v);
+  if (p.node != 0) {
+    const model::Model& m = e.doc.model;
+    s.refx = m.nodes(0, p.node, 0);
+    s.refy = m.nodes(0, p.node, 1);
+    s.refz = m.nodes(0, p.node, 2);
+  } else if (p.beside != 0) {
+    s.refx = p.at.x / zoom;
+    s.refy = p.at.y / zoom;
+    s.refz = p.at.z / zoom;
+  }
 }
 
 AddPoint addpoint(Editor& e, int v) {

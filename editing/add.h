@@ -46,18 +46,27 @@ void elementpickprompt(model::Document& d, const std::string& note = {});
 // beside node `near`: both nodes and their distance.
 std::string besidenote(const model::Model& m, int made, int near);
 
-// Where a click with Snap off in view v puts a new node. In a plane view,
-// the clicked point of the picture plane. In any other view the picture
-// plane through the view point is no plane of the model: a click on the
-// picture of a node (within its ring) takes that node (`node`, at its
-// point), and a click beside a node (within the snap's reach) puts the new
-// node in the plane of the view through that node; farther from every node
-// the clicked point stands.
+// Where a click with Snap off in view v puts a point (a new node, the
+// target of a move, a point of a graphic entity). In a plane view, the
+// clicked point of the picture plane. In any other view the picture plane
+// through the view point is no plane of the model: a click on the picture
+// of a node (within its ring) takes that node (`node`, at its point), and a
+// click beside a node (within the snap's reach) puts the point in the plane
+// of the view through that node (`beside`); farther from every node the
+// clicked point stands.
 struct ClickPlace {
-  int node = 0;       // the node the click takes; 0: a new node at `at`
+  int node = 0;       // the node the click takes; 0: a new point at `at`
+  int beside = 0;     // the node whose plane of the view holds `at`
   views::Point3 at;   // scaled
 };
 ClickPlace placeclick(Editor& e, int v);
+
+// The point of a left click in view v that gives the next point of a
+// graphic entity, as the reference point (`refx`, `refy`, `refz`): with
+// Snap on the snapped point (pointsnap), else the point `placeclick` puts
+// there; where the clicked point stands the reference point is left as
+// the pointer set it.
+void graphicpoint(Editor& e, int v);
 
 // The point of a click in the add modes: the snap when Snap is on, else
 // `placeclick`; `free` when no node, graphic point or point on a line was

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "editing/add.h"
 #include "editing/merge.h"
 #include "editing/undo.h"
 #include "views/graphics.h"
@@ -191,6 +192,15 @@ views::Point3 movetopoint(Editor& e, int v) {
       snapdecide(p, e.doc.options.unitlength);
       if (holds) tx = m.nodes(0, n, 0), ty = m.nodes(0, n, 1), tz = m.nodes(0, n, 2);
     }
+  } else {
+    // As a new node lands: on the node whose picture the click is on, or
+    // in the plane of the view through the node beside it.
+    const ClickPlace c = placeclick(e, v);
+    p.picknode = c.node;
+    if (c.node != 0)
+      tx = m.nodes(0, c.node, 0), ty = m.nodes(0, c.node, 1), tz = m.nodes(0, c.node, 2);
+    else
+      tx = c.at.x / zoom, ty = c.at.y / zoom, tz = c.at.z / zoom;
   }
   const double dx = tx - e.movefrom.x, dy = ty - e.movefrom.y, dz = tz - e.movefrom.z;
   takesnapshot(e);

@@ -23,8 +23,11 @@ void endmove(Editor& e);
 // clicked point when the model has none) becomes the move reference.
 void movereference(Editor& e, int v);
 
-// The target click in view v: the selection moves by the (snapped) target
-// minus the move reference. Returns the target in view v's scaled space.
+// The target click in view v: the selection moves by the target minus the
+// move reference. The target is snapped with Snap on; with Snap off it is
+// where `placeclick` (editing/add.h) puts a point: in a view that is not a
+// plane view, on the node whose picture is clicked. Returns the target in
+// view v's scaled space.
 views::Point3 movetopoint(Editor& e, int v);
 
 // A mouse move over view v with the left button held: while a move runs and

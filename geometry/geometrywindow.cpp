@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "editing/add.h"
 #include "editing/dispatch.h"
 #include "geometry/commands.h"
 #include "geometry/entitydialog.h"
@@ -33,14 +34,9 @@ std::function<void()> attachgeometry(shell::Host& w, editing::Editor& mouse) {
     c.textz = pio::fieldDouble(p.z);
     if (e->hooks.showcoords) e->hooks.showcoords(c);
   }));
-  input->snap = [e] {
-    model::InputState& s = e->doc.input;
+  input->place = [e] {
     const int v = e->doc.viewsets.activeview >= 1 && e->doc.viewsets.activeview <= 4 ? e->doc.viewsets.activeview : 1;
-    const views::Point3 at = editing::pointsnap(*e, v);
-    const double zoom = views::clampzoom(views::camera(e->views, v).viewzoom);
-    s.refx = at.x / zoom;
-    s.refy = at.y / zoom;
-    s.refz = at.z / zoom;
+    editing::graphicpoint(*e, v);
   };
   input->addready = [&w] { w.addready(); };
   input->say = [](const std::string& text) { pui::msgbox(QString::fromStdString(text)); };

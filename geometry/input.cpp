@@ -55,7 +55,7 @@ void inputprompt(model::InputState& sh) {
 InputStep graphicsinput(model::Model& m, model::InputState& sh, const InputHooks& hooks, int button) {
   const Mode md = modeof(sh);
   if (!md.kind) return InputStep::NoMode;
-  if (button == 1 && sh.snap && hooks.snap) hooks.snap();
+  if (button == 1 && hooks.place) hooks.place();
 
   if (button == 2) {
     if (sh.npicked <= 0) {

@@ -19,10 +19,13 @@ namespace geometry {
 
 // What the input asks of the main window and the views.
 struct InputHooks {
-  // Step 1 of a left click while snapping is on: replaces the reference
-  // point (`refx`, `refy`, `refz`) by the nearest node or graphic point
-  // within the snap distance of the picks, or leaves it.
-  std::function<void()> snap;
+  // Step 1 of a left click: replaces the reference point (`refx`, `refy`,
+  // `refz`, the clicked point) by the point the click means: while
+  // snapping is on the nearest node or graphic point within the snap
+  // distance of the picks; with snapping off, in a view that is not a plane
+  // view, the node whose picture is clicked or a point in the plane of the
+  // view through the node beside it. Else it leaves it.
+  std::function<void()> place;
   // Marks the point just given (model coordinates) in every view, and shows
   // it in the coordinate fields.
   std::function<void(Point p)> markpoint;

@@ -107,29 +107,26 @@ TEST(GraphicsInput, CurvesAndArcsTakeThreePoints) {
   }
 }
 
-TEST(GraphicsInput, SnapOnlyForTheLeftButton) {
+// A left click asks where its point goes (the snap, or with Snap off the
+// node whose picture it is on); the middle button and a typed point are
+// taken as they are.
+TEST(GraphicsInput, OnlyTheLeftButtonAsksWhereItsPointGoes) {
   Input in;
   in.sh.mode = model::Mode::AddLines;
-  in.sh.snap = true;
-  int snaps = 0;
-  in.hooks.snap = [&] {
-    ++snaps;
+  int places = 0;
+  in.hooks.place = [&] {
+    ++places;
     in.sh.refx = 7;  // the node found
   };
   in.click(A, 4);  // middle button: the point as clicked
   in.click(B, 1);
   in.expectEntity(1, kLine, A, {7, 0, 0});
-  EXPECT_EQ(snaps, 1);
-  in.sh.snap = false;
-  in.click(C, 1);
-  in.expectEntity(2, kLine, {7, 0, 0}, C);
-  EXPECT_EQ(snaps, 1);
+  EXPECT_EQ(places, 1);
   // A typed point (button 0) is taken as it is.
-  in.sh.snap = true;
   in.sh.refx = 9;
   graphicsinput(in.gm.m, in.sh, in.hooks, 0);
-  in.expectEntity(3, kLine, C, {9, 1, 0});
-  EXPECT_EQ(snaps, 1);
+  in.expectEntity(2, kLine, {7, 0, 0}, {9, 0, 0});
+  EXPECT_EQ(places, 1);
 }
 
 TEST(GraphicsInput, FullTableRefusesThePoint) {

@@ -12,10 +12,12 @@
 #include <QTimer>
 #include <QWindow>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "editing/dispatch.h"
+#include "model/entities.h"
 #include "geometry/mesher2dwindow.h"
 #include "post/soptions.h"
 #include "support/controls.h"
@@ -435,6 +437,73 @@ TEST_F(PortalWindowTest, AfterAnUndoTheStatusLineShowsTheIdlePrompt) {
   w->menus->commands->invoke("edit.undo");
   EXPECT_EQ(m.nodecount(), beside);
   EXPECT_EQ(status(), idle);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a screen of 96 dots to the inch, in the views' centimetres.
+constexpr double kPixel = 2.54 / 96;
+
+// With Snap off in the 3-D view, the target of a move clicked on the
+// picture of a node is that node, and one clicked beside the picture of a
+// node lies in the plane of the view through it: the selection goes where
+// the view shows it going.
+TEST_F(PortalWindowTest, AMoveInTheThreeDViewGoesToTheNodeWhosePictureIsClicked) {
+  model::InputState& s = w->doc.input;
+  ASSERT_FALSE(s.snap);
+  ASSERT_FALSE(views::planeview(views::camera(*w->viewstate, 1)));
+  w->doc.options.automergenodes = false;
+  press(1, 2);
+  ASSERT_EQ(editing::nodecount(w->doc.selection), 1);
+  w->menus->commands->invoke("popup.move");
+  press(1, 2);  // the reference: node 2
+  press(1, 3, 1, kPixel, -kPixel);
+  EXPECT_EQ(at(2), at(3));
+  // Beside node 5's picture, outside its ring: node 2 goes into the
+  // plane of the view through node 5, where it is drawn.
+  const views::Projected p5 = picture(1, 5);
+  press(1, 5, 1, 0.12, 0);
+  const views::Projected p2 = picture(1, 2);
+  EXPECT_NEAR(p2.w, p5.w, 1e-4 * std::fabs(p5.w));
+  EXPECT_NEAR(p2.x, p5.x + 0.12, 1e-4);
+  EXPECT_NEAR(p2.y, p5.y, 1e-4);
+  w->viewinput->keycontrol(27);
+  EXPECT_EQ(s.mode, model::Mode::Select);
+}
+
+// With Snap off, a line drawn in the 3-D view from the picture of one node
+// to that of another joins the two nodes' points; in a plane view the
+// clicked points stand as before.
+TEST_F(PortalWindowTest, ALineDrawnInTheThreeDViewJoinsTheNodesWhosePicturesAreClicked) {
+  model::InputState& s = w->doc.input;
+  ASSERT_FALSE(s.snap);
+  const model::Model& m = w->doc.model;
+  const int before = geometry::entitycount(m.graphics);
+  auto point = [&](int g, int k) {
+    const geometry::Point p = geometry::entitypoint(m.graphics, g, k);
+    return std::array<float, 3>{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+  };
+  w->menus->commands->invoke("graphics.line");
+  ASSERT_EQ(s.mode, model::Mode::AddLines);
+  press(1, 2, 1, kPixel, 0);
+  press(1, 3, 1, 0, -kPixel);
+  ASSERT_EQ(geometry::entitycount(m.graphics), before + 1);
+  EXPECT_EQ(point(before + 1, 1), at(2));
+  EXPECT_EQ(point(before + 1, 2), at(3));
+
+  // View 3 looks along Y at the portal's plane.
+  ASSERT_TRUE(views::planeview(views::camera(*w->viewstate, 3)));
+  press(3, 4, 1, kPixel, 0);
+  ASSERT_EQ(geometry::entitycount(m.graphics), before + 2);
+  EXPECT_EQ(point(before + 2, 1), at(3));
+  const views::Point3 clicked = w->viewstate->pointer.model;
+  EXPECT_EQ(point(before + 2, 2), (std::array<float, 3>{static_cast<float>(clicked.x), static_cast<float>(clicked.y),
+                                                         static_cast<float>(clicked.z)}));
+  EXPECT_NE(point(before + 2, 2), at(4));
+  w->viewinput->keycontrol(27);
+  EXPECT_EQ(s.mode, model::Mode::Select);
 }
 
 }  // namespace

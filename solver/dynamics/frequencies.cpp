@@ -156,7 +156,10 @@ double leastshift(const RunState& rs, const std::vector<char>& sprung, const spa
   if (ndof <= 0 || n <= 0) return 0.0;
   const int nnodes = std::min(n / ndof, rs.xyz.rows - 1);
   if (nnodes <= 0) return 0.0;
-  auto nodeof = [&](int e) { return (e - 1) / ndof + 1; };
+  // The node of each equation (0 beyond the nodes).
+  std::vector<int> nodeofeq(static_cast<std::size_t>(n) + 1, 0);
+  for (int e = 1; e <= n && (e - 1) / ndof < nnodes; ++e) nodeofeq[static_cast<std::size_t>(e)] = (e - 1) / ndof + 1;
+  auto nodeof = [&](int e) { return nodeofeq[static_cast<std::size_t>(e)]; };
   // The parts of the structure: the nodes that the matrix joins. Each
   // moves as a rigid body of its own.
   std::vector<int> part(static_cast<std::size_t>(nnodes) + 1);
@@ -165,19 +168,22 @@ double leastshift(const RunState& rs, const std::vector<char>& sprung, const spa
     while (part[x] != x) x = part[x] = part[part[x]];
     return x;
   };
-  for (int j = 0; j < k.n; ++j)
+  for (int j = 0; j < k.n; ++j) {
+    const int b = nodeof(j + 1);
+    if (b == 0) continue;
     for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
-      const int a = nodeof(k.rowind[p] + 1), b = nodeof(j + 1);
-      if (a == b || k.values[p] == 0.0 || a > nnodes || b > nnodes) continue;
+      const int a = nodeof(k.rowind[p] + 1);
+      if (a == b || a == 0 || k.values[p] == 0.0) continue;
       const int ra = root(a), rb = root(b);
       if (ra != rb) part[std::max(ra, rb)] = std::min(ra, rb);
     }
+  }
   for (int node = 1; node <= nnodes; ++node) part[node] = root(node);
   // The freedoms of the motions: free, and, where some freedom with mass
   // is not, not sprung to the ground.
   bool unsprung = false;
   for (int e = 1; e <= n && !unsprung; ++e) unsprung = !held[e] && mass.diag[e] > 0.0 && !sprung[e];
-  auto moves = [&](int e) { return nodeof(e) <= nnodes && !held[e] && !(unsprung && sprung[e]); };
+  auto moves = [&](int e) { return nodeof(e) != 0 && !held[e] && !(unsprung && sprung[e]); };
   // The centre of each part's translational masses.
   std::vector<double> centre(static_cast<std::size_t>(nnodes + 1) * 6, 0.0);  // sums m x, then m
   for (int node = 1; node <= nnodes; ++node)
@@ -226,17 +232,22 @@ double leastshift(const RunState& rs, const std::vector<char>& sprung, const spa
   // give the squares).
   std::vector<double> terms(static_cast<std::size_t>(nnodes + 1) * kMotions, 0.0), inertia(terms.size(), 0.0);
   for (int j = 0; j < k.n; ++j) {
-    if (nodeof(j + 1) > nnodes) continue;
+    if (!moves(j + 1)) continue;
     const double* rj = &r[static_cast<std::size_t>(j + 1) * kMotions];
-    double* t = &terms[static_cast<std::size_t>(part[nodeof(j + 1)]) * kMotions];
-    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
-      const int i = k.rowind[p] + 1;
-      const double v = (i == j + 1 ? 1.0 : 2.0) * std::fabs(k.values[p]);
-      const double* ri = &r[static_cast<std::size_t>(i) * kMotions];
-      for (int m = 0; m < kMotions; ++m) t[m] += v * ri[m] * rj[m];
+    const std::size_t at = static_cast<std::size_t>(part[nodeof(j + 1)]) * kMotions;
+    double t[kMotions] = {};
+    const int last = k.colptr[j + 1] - 1;  // the diagonal, counted once
+    for (int p = k.colptr[j]; p < last; ++p) {
+      const double v = std::fabs(k.values[p]);
+      const double* ri = &r[static_cast<std::size_t>(k.rowind[p] + 1) * kMotions];
+      for (int m = 0; m < kMotions; ++m) t[m] += v * ri[m];
     }
-    double* in = &inertia[static_cast<std::size_t>(part[nodeof(j + 1)]) * kMotions];
-    for (int m = 0; m < kMotions; ++m) in[m] += mass.diag[static_cast<std::size_t>(j + 1)] * rj[m] * rj[m];
+    const double d = last >= k.colptr[j] ? std::fabs(k.values[last]) : 0.0;
+    const double mj = mass.diag[static_cast<std::size_t>(j + 1)];
+    for (int m = 0; m < kMotions; ++m) {
+      terms[at + m] += (2.0 * t[m] + d * rj[m]) * rj[m];
+      inertia[at + m] += mj * rj[m] * rj[m];
+    }
   }
   double worst = 0.0;
   for (std::size_t i = 0; i < terms.size(); ++i)

@@ -50,7 +50,9 @@ void finish(const RunState& rs);
 // that a crash interrupted (a note says so) and takes the digests of the
 // model files the run reads into rs.inputstamp. False, after a message,
 // when the model files cannot be put right or read (the message names the
-// file and why). The model-size declaration is the main program's: the
+// file and why), or when something that is no readable file stands where
+// the stamp of the results goes (a pipe, a device, a link that leads
+// nowhere). The model-size declaration is the main program's: the
 // solver sizes every table from the model itself and solves whatever its
 // memory holds.
 bool prepareinputs(RunState& rs, StageReporter& rep);

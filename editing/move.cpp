@@ -237,7 +237,15 @@ void dragmove(Editor& e, int v) {
   }
   takesnapshot(e);
   const double zoom = viewscale(e, v);
-  const views::Point3& at = e.views.pointer.scaled;
+  views::Point3 at = e.views.pointer.scaled;
+  // In a view that is not a plane view the picture plane through the view
+  // point is no plane of the model: the handle keeps its depth, so that the
+  // selection goes where the view draws it.
+  const views::Camera cam = views::camera(e.views, v);
+  if (!views::planeview(cam)) {
+    const views::Projected h = views::Projection(cam, views::layoutof(e.views))(zoom * hx, zoom * hy, zoom * hz);
+    at = views::pointatdepth(cam, e.views.pointer.px, e.views.pointer.py, h.w);
+  }
   const double dragx = at.x / zoom, dragy = at.y / zoom, dragz = at.z / zoom;
   if (e.hooks.showcoords) {
     CoordDisplay d;

@@ -32,8 +32,9 @@ views::Point3 movetopoint(Editor& e, int v);
 
 // A mouse move over view v with the left button held: while a move runs and
 // Drag/Drop is on (or a paste is pending), the selection follows the mouse,
-// the picked node or graphic point under it. Without a picked handle it
-// does nothing.
+// the picked node or graphic point under it (in a view that is not a plane
+// view, at the depth the handle has). Without a picked handle it does
+// nothing.
 void dragmove(Editor& e, int v);
 
 // The left button let go: a selection dragged since the last drop settles

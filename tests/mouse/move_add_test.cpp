@@ -120,6 +120,32 @@ TEST_F(MoveTest, DragMovesTheSelectionWithTheHandleUnderTheMouseAndWithoutAHandl
   expectnear(at(a), P3{0, 0, 0});
 }
 
+// In the 3-D view (view 1 at start-up) a dragged node stays at its depth
+// under the mouse, as the view shows it; it does not jump into the picture
+// plane through the view point.
+TEST_F(MoveTest, ADragInTheThreeDViewKeepsTheHandlesDepth) {
+  views::storecamera(vs, 1, views::defaultcamera(1));
+  zoom(1, 0.5f);
+  ASSERT_FALSE(views::planeview(views::camera(vs, 1)));
+  testscene::addnode(m, 4, 0, 6);
+  dragdrop = true;
+  selectandstart({a, b});
+  press(1, 1, 4, 0);  // the handle: node b
+  const float s = views::camera(vs, 1).viewzoom;
+  const views::Projection proj = views::projection(vs, 1);
+  const views::Projected before = proj(s * 4.0, 0, 0);
+  // The mouse goes over the picture of (4, 0, 6), far behind b's depth.
+  const views::Projected over = proj(s * 4.0, 0, s * 6.0);
+  views::pointat(vs, 1, over.x, over.y);
+  editing::dragmove(e, 1);
+  const views::Projected after = proj(s * at(b)[0], s * at(b)[1], s * at(b)[2]);
+  EXPECT_NEAR(after.x, over.x, 1e-5);
+  EXPECT_NEAR(after.y, over.y, 1e-5);
+  EXPECT_NEAR(after.w, before.w, 1e-5);
+  // Node a moved with it, by as much.
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(at(a)[k], at(b)[k] - (k == 0 ? 4 : 0), 1e-4) << k;
+}
+
 // A move typed on the command line is the last move as one made with the
 // mouse is: Edit > Undo takes it back (it took back an earlier mouse move
 // of other nodes, and a selection sent to one point by "ax=" could not be

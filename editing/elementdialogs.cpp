@@ -236,7 +236,14 @@ void SingleElementDialog::showEvent(QShowEvent* e) {
 
 void SingleElementDialog::closeEvent(QCloseEvent* e) {
   unload();
-  QDialog::closeEvent(e);
+  // Not QDialog's, which would go through reject() and so close again.
+  QWidget::closeEvent(e);
+}
+
+void SingleElementDialog::reject() {
+  // Esc leaves the dialog as its close box does: hidden alone, it left the
+  // picks running with the menus disabled and nothing on show to end them.
+  close();
 }
 
 void SingleElementDialog::unload() {

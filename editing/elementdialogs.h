@@ -60,6 +60,8 @@ class SingleElementDialog : public QDialog {
   // Refused, with a message, while the type or group names none.
   void onAdd();
   void onReady();
+  // Esc: as the close box.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* e) override;

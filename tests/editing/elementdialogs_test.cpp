@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <array>
 #include <string>
 #include <vector>
@@ -266,15 +267,19 @@ TEST_F(DialogTest, AddPicksUntilShownAgainAndClosingEndsEverything) {
   EXPECT_EQ(dlg.typeList->currentText(), "type7");
   EXPECT_EQ(d.current.curelemtype, 7);
 
-  // The close box ends the mode as "Ready" does.
-  for (bool byReady : {true, false}) {
+  // The close box and Esc end the mode as "Ready" does.
+  for (const char* how : {"Ready", "close box", "Esc"}) {
+    SCOPED_TRACE(how);
     d.input.mode = model::Mode::AddElement;
     escapes = 0;
     dlg.show();
-    if (byReady)
+    if (how == std::string("Ready"))
       dlg.readyButton->click();
-    else
+    else if (how == std::string("close box"))
       dlg.close();
+    else
+      QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
     EXPECT_NE(d.input.mode, model::Mode::AddElement);
     EXPECT_EQ(escapes, 1);
     EXPECT_FALSE(pickingAtEscape) << "the picks are over before the selection of the added elements ends";

@@ -10,6 +10,9 @@ root="${1:?usage: tests/tools/arguments.sh SOURCE_DIR}"
 work="$(mktemp -d /tmp/tool-arguments.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 failed=0
+# The interpreter behind `python3`, found once: a version manager's shim
+# takes seconds at each start, which the thirty runs below would pay each.
+py="$(python3 -c 'import sys; print(sys.executable)')" || { echo "FAIL: no python3"; exit 1; }
 
 # check STATUS WHAT COMMAND...: runs COMMAND in an empty folder.
 check() {
@@ -34,13 +37,13 @@ check() {
 for t in "$root"/tools/*.py "$root"/bench/*.py; do
   name="$(basename "$t")"
   [ "$name" = arguments.py ] && continue
-  check 0 "$name --help" python3 "$t" --help
-  check 2 "$name --no-such-option" python3 "$t" OUT --no-such-option
+  check 0 "$name --help" "$py" "$t" --help
+  check 2 "$name --no-such-option" "$py" "$t" OUT --no-such-option
 done
 for name in irregularmodels.py warpedmodels.py testmodels.py standardmodels.py; do
-  check 2 "$name without its folder" python3 "$root/tools/$name"
+  check 2 "$name without its folder" "$py" "$root/tools/$name"
 done
-check 2 "irregularmodels.py --meshes=none" python3 "$root/tools/irregularmodels.py" OUT --meshes=none
+check 2 "irregularmodels.py --meshes=none" "$py" "$root/tools/irregularmodels.py" OUT --meshes=none
 for t in "$root"/tools/*.sh; do
   name="$(basename "$t")"
   check 0 "$name --help" bash "$t" --help

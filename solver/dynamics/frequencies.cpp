@@ -255,17 +255,48 @@ double leastshift(const RunState& rs, const std::vector<char>& sprung, const spa
   return -kAboveRoundoff * std::numeric_limits<double>::epsilon() * worst;
 }
 
-// The leading modes of a free structure that are rigid motions, which the
+// A mode whose eigenvalue lies below kNearlyRigid of another's lies so far
+// below it that next to nothing holds it (nearlyrigidmodes).
+constexpr double kNearlyRigid = 1e-6;
+
+// The lowest modes of a free structure that are rigid motions, which the
 // matrix holds by round-off alone (statics::heldbyroundoff): their
-// eigenvalues become 0. Returns how many.
+// eigenvalues become 0 and they go first. The round-off of a rigid motion
+// may put it above a mode that a spring far softer than the rest holds (a
+// plate whose rotations about its normal the shells hold weakly, on a
+// spring of 1e-9): the modes are looked at while they lie below
+// kNearlyRigid of the highest one. Returns how many.
 int rigidmodes(const RunState& rs, const sparse::SparseMatrix& k, const statics::HeldFreedoms& hold, int n,
                EigenResult& modes) {
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
-  int rigid = 0;
-  while (rigid < static_cast<int>(modes.lambda.size()) &&
-         statics::heldbyroundoff(rs, k, hold.held, hold.original, modes.shapes.data() + rigid * cs))
-    modes.lambda[static_cast<std::size_t>(rigid++)] = 0.0;
-  return rigid;
+  const std::size_t count = modes.lambda.size();
+  if (count == 0) return 0;
+  const double highest = std::fabs(modes.lambda[count - 1]);
+  std::vector<char> rigid(count, 0);
+  int found = 0;
+  bool others = false;  // a mode below that is not one
+  for (std::size_t j = 0; j < count; ++j) {
+    if (others && !(std::fabs(modes.lambda[j]) <= kNearlyRigid * highest)) break;
+    if (statics::heldbyroundoff(rs, k, hold.held, hold.original, modes.shapes.data() + j * cs)) {
+      rigid[j] = 1;
+      ++found;
+    } else {
+      others = true;
+    }
+  }
+  // The rigid ones first, each group in its order.
+  std::vector<double> lambda(count), shapes(modes.shapes.size());
+  std::size_t at = 0;
+  for (int pass = 1; pass >= 0; --pass)
+    for (std::size_t j = 0; j < count; ++j) {
+      if (rigid[j] != pass) continue;
+      lambda[at] = pass ? 0.0 : modes.lambda[j];
+      std::copy_n(modes.shapes.data() + j * cs, cs, shapes.data() + at * cs);
+      ++at;
+    }
+  modes.lambda = std::move(lambda);
+  modes.shapes = std::move(shapes);
+  return found;
 }
 
 std::string rigidmodesnotice(int rigid, int modes) {
@@ -438,7 +469,6 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
 // below the next, are not among them (a chain of rigid offsets 1e11 times
 // stiffer than its beams bends at a fortieth of its next mode's
 // eigenvalue).
-constexpr double kNearlyRigid = 1e-6;
 std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<double>& lambda, int rigid) {
   std::vector<int> out;
   const int count = static_cast<int>(std::min(lambda.size(), check.error.size()));

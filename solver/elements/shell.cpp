@@ -7,8 +7,53 @@
 
 namespace solver::elements {
 
-void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMaterial& mat, int repeated,
-                   const std::array<double, 4>& kink, LocalMatrix& tmat) {
+double bendingrotation(const LocalMatrix& bending) {
+  double largest = 0.0;
+  for (int k = 0; k < 4; ++k)
+    for (int r = 3 * k + 2; r <= 3 * k + 3; ++r) largest = std::max(largest, std::fabs(bending(r, r)));
+  return largest;
+}
+
+namespace {
+
+// The stabiliser relative to the plate's D: kDrillFactor, or more where
+// kDrillRotationShare of the bending part's own `rotation` stiffness
+// exceeds D.
+double drillfactor(double plate, double rotation) {
+  const double own = kDrillRotationShare * rotation;
+  return own > plate && plate > 0.0 ? kDrillFactor * (own / plate) : kDrillFactor;
+}
+
+// The Schur complement of the symmetric matrix t (order up to 8) on the
+// indices keep[0..nkeep-1], the indices drop[0..ndrop-1] eliminated (their
+// block positive definite), into s (nkeep square).
+void condense(const double t[8][8], const std::array<std::size_t, 8>& keep, std::size_t nkeep,
+              const std::array<std::size_t, 8>& drop, std::size_t ndrop, double s[8][8]) {
+  double c[8][8], b[8][8];
+  for (std::size_t i = 0; i < ndrop; ++i)
+    for (std::size_t j = 0; j < ndrop; ++j) c[i][j] = t[drop[i]][drop[j]];
+  for (std::size_t i = 0; i < nkeep; ++i) {
+    for (std::size_t j = 0; j < nkeep; ++j) s[i][j] = t[keep[i]][keep[j]];
+    for (std::size_t j = 0; j < ndrop; ++j) b[i][j] = t[keep[i]][drop[j]];
+  }
+  // Gauss elimination of the dropped indices one after the other, without
+  // pivoting.
+  for (std::size_t p = 0; p < ndrop; ++p) {
+    const double pivot = c[p][p];
+    for (std::size_t i = p + 1; i < ndrop; ++i) {
+      const double f = c[i][p] / pivot;
+      for (std::size_t j = p + 1; j < ndrop; ++j) c[i][j] -= f * c[p][j];
+      for (std::size_t k = 0; k < nkeep; ++k) b[k][i] -= f * b[k][p];
+    }
+    for (std::size_t i = 0; i < nkeep; ++i)
+      for (std::size_t j = 0; j < nkeep; ++j) s[i][j] -= b[i][p] * b[j][p] / pivot;
+  }
+}
+
+}  // namespace
+
+void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMaterial& mat, const DrillTie& tie,
+                   LocalMatrix& tmat) {
   clearlocal(tmat, 12);
   // Membrane freedom i (1..8) is freedom at(i) of the twelve; the rotation
   // about the normal of corner c is freedom 3c + 3.
@@ -21,51 +66,136 @@ void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMa
   // a triangle (the corner `repeated` stands for its node and the next).
   std::array<std::size_t, 4> corner{0, 1, 2, 3};
   std::size_t count = 4;
-  if (repeated >= 0) {
+  if (tie.repeated >= 0) {
     count = 0;
     for (std::size_t c = 0; c < 4; ++c)
-      if (static_cast<int>(c) != secondcorner(repeated)) corner[count++] = c;
+      if (static_cast<int>(c) != secondcorner(tie.repeated)) corner[count++] = c;
   }
+  const double n = static_cast<double>(count);
+  const auto add = [&](const std::array<double, 13>& g, const std::array<double, 13>& h) {
+    for (int i = 1; i <= 12; ++i) {
+      const double gi = g[static_cast<std::size_t>(i)];
+      if (gi == 0.0) continue;
+      for (int j = i; j <= 12; ++j) tmat(i, j) += gi * h[static_cast<std::size_t>(j)];
+    }
+  };
+  const Jacobian jc = jacobian(s, 0.0, 0.0);
+  const double area = 4.0 * jc.det;
+  const double plate = mat.e * mat.t * mat.t * mat.t / (12.0 * (1.0 - mat.nu * mat.nu));  // D
+
+  const double shear = mat.e / (2.0 * (1.0 + mat.nu)) * mat.t * area;  // G t A
+  // How far the shells at a node turn beyond lying in one plane, relative
+  // to kCurvedTurn.
+  const auto curved = [&](std::size_t j) { return std::max(0.0, tie.turn[corner[j]] - kFlatTurn) / kCurvedTurn; };
+
+  // The stabiliser: the mean of the nodes' rotations follows the
+  // membrane's rotation at the centre, sum of (N,x v - N,y u) / 2, each
+  // node's rotation that mean. The mean weakly (kDrillMean): it alone
+  // could hold the membrane. The nodes' departures from the mean hold nothing of it;
+  // where the shells lie in one plane or nearly so they are held
+  // kFlatSpread times as stiffly (see there).
+  {
+    const double factor = drillfactor(plate, tie.rotation);
+    std::array<double, 13> mean{};
+    for (std::size_t j = 0; j < 4; ++j) {
+      const double nxi = kCornerXi[j] / 4.0, neta = kCornerEta[j] / 4.0;
+      mean[3 * j + 1] = 0.5 * (-nxi * jc.xeta + neta * jc.xxi) / jc.det;
+      mean[3 * j + 2] = -0.5 * (nxi * jc.yeta - neta * jc.yxi) / jc.det;
+    }
+    for (std::size_t j = 0; j < count; ++j) mean[3 * corner[j] + 3] = 1.0 / n;
+    std::array<double, 13> scaled = mean;
+    const double k = std::max(plate * (factor + kTwistTie * tie.twist * std::sqrt(std::fabs(area))), kDrillMean * shear);
+    for (double& v : scaled) v *= k;
+    add(mean, scaled);
+    for (std::size_t j = 0; j < count; ++j) {
+      std::array<double, 13> spread{}, scaledspread{};
+      for (std::size_t l = 0; l < count; ++l)
+        spread[3 * corner[l] + 3] = (l == j ? 1.0 : 0.0) - 1.0 / n;
+      const double c = curved(j);
+      const double k = factor * plate / n * (1.0 + kFlatSpread / (1.0 + c * c));
+      for (std::size_t i = 0; i < 13; ++i) scaledspread[i] = k * spread[i];
+      add(spread, scaledspread);
+    }
+  }
+
+  // The tie to the membrane, at the nodes where something besides the
+  // shells acts on the rotations and, the more the further they turn, where
+  // the shells at the node turn against each other.
+  std::array<double, 4> hold{};  // per node of the element; < 0 held whole
+  bool any = false;
+  for (std::size_t j = 0; j < count; ++j) {
+    const double b = curved(j);
+    hold[j] = tie.acted[corner[j]] ? -1.0 : kDrillShear * shear * b * b;
+    any = any || hold[j] != 0.0;
+  }
+  if (!any) return;
+
   // The membrane's rotation at the centre and at each node (a triangle's is
   // constant), and the mean of those at the nodes: rows over the eight
   // membrane freedoms.
   std::array<std::array<double, 9>, 5> at5{};
-  membranerotations(s, mat, repeated >= 0, at5);
+  membranerotations(s, mat, tie.repeated >= 0, at5);
   const std::array<double, 9>& centre = at5[0];
   std::array<double, 9> mean{};
   std::array<std::array<double, 9>, 4> turn{};
   for (std::size_t j = 0; j < count; ++j) {
-    turn[j] = repeated >= 0 ? centre : at5[corner[j] + 1];
-    for (std::size_t i = 1; i <= 8; ++i) mean[i] += turn[j][i] / static_cast<double>(count);
+    turn[j] = tie.repeated >= 0 ? centre : at5[corner[j] + 1];
+    for (std::size_t i = 1; i <= 8; ++i) mean[i] += turn[j][i] / n;
   }
-
-  const auto add = [&](const std::array<double, 13>& g, double k) {
-    for (int i = 1; i <= 12; ++i) {
-      if (g[static_cast<std::size_t>(i)] == 0.0) continue;
-      for (int j = i; j <= 12; ++j) tmat(i, j) += k * g[static_cast<std::size_t>(i)] * g[static_cast<std::size_t>(j)];
-    }
-  };
-  const double area = 4.0 * jacobian(s, 0.0, 0.0).det;
-  const double shear = mat.e / (2.0 * (1.0 + mat.nu)) * mat.t * area;  // G t A
-  const double plate = mat.e * mat.t * mat.t * mat.t / (12.0 * (1.0 - mat.nu * mat.nu));  // D
-
-  // The mean of the nodes' rotations follows the membrane's rotation at the
-  // centre.
-  std::array<double, 13> tie{};
-  for (std::size_t i = 1; i <= 8; ++i) tie[at(i)] = -centre[i];
-  for (std::size_t j = 0; j < count; ++j) tie[3 * corner[j] + 3] += 1.0 / static_cast<double>(count);
-  add(tie, kDrillShear * shear);
-
-  // Each node's departure from that mean follows the membrane's departure
-  // from its mean rotation there; where the shells at the node turn by b
-  // against each other, the tie is at most kKinkTie D / b^2.
+  // e_j, the rotation of node j less centre + turn_j - mean: the tie is
+  // z^T T z, T = kDrillShear G t A / n^2 1 1^T (the mean of the nodes'
+  // rotations follows the membrane's at the centre) + sum_j k_j v_j v_j^T,
+  // v_j = (delta_j - 1 / n) (each node's departure from that mean follows
+  // the membrane's departure from its mean rotation at the node's corner;
+  // where the shells at the node turn by b against each other, at most
+  // kKinkTie D / b^2). z_j is e_j at a node held whole; elsewhere a
+  // rotation of the element's own, joined to e_j by a spring hold[j] (none
+  // where the shells at the node lie in one plane), at its best: the
+  // element's own rotations are condensed out.
+  double t[8][8] = {};
+  for (std::size_t a = 0; a < count; ++a)
+    for (std::size_t b = 0; b < count; ++b) t[a][b] = kDrillShear * shear / (n * n);
   for (std::size_t j = 0; j < count; ++j) {
-    std::array<double, 13> spread{};
-    for (std::size_t i = 1; i <= 8; ++i) spread[at(i)] = mean[i] - turn[j][i];
-    for (std::size_t l = 0; l < count; ++l)
-      spread[3 * corner[l] + 3] += (l == j ? 1.0 : 0.0) - 1.0 / static_cast<double>(count);
-    const double b = kink[corner[j]];
-    add(spread, 1.0 / (static_cast<double>(count) / (kDrillSpread * shear) + b * b / (kKinkTie * plate)));
+    const double b = tie.kink[corner[j]];
+    const double k = 1.0 / (n / (kDrillSpread * shear) + b * b / (kKinkTie * plate));
+    for (std::size_t a = 0; a < count; ++a)
+      for (std::size_t c = 0; c < count; ++c)
+        t[a][c] += k * ((a == j ? 1.0 : 0.0) - 1.0 / n) * ((c == j ? 1.0 : 0.0) - 1.0 / n);
+  }
+  // Rows 0..count-1 of t: z; rows count..count+3: e_j where joined by a
+  // spring.
+  std::array<std::size_t, 8> keep{}, drop{};
+  std::array<std::size_t, 4> node{};  // the node of each kept row
+  std::size_t nkeep = 0, ndrop = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (hold[j] < 0.0) {
+      node[nkeep] = j;
+      keep[nkeep++] = j;
+      continue;
+    }
+    drop[ndrop++] = j;
+    if (hold[j] == 0.0) continue;
+    const std::size_t r = count + j;
+    t[r][r] += hold[j];
+    t[r][j] -= hold[j];
+    t[j][r] -= hold[j];
+    t[j][j] += hold[j];
+    node[nkeep] = j;
+    keep[nkeep++] = r;
+  }
+  double st[8][8];
+  condense(t, keep, nkeep, drop, ndrop, st);
+  std::array<std::array<double, 13>, 4> e{};
+  for (std::size_t a = 0; a < nkeep; ++a) {
+    const std::size_t j = node[a];
+    for (std::size_t i = 1; i <= 8; ++i) e[a][at(i)] = -(centre[i] + turn[j][i] - mean[i]);
+    e[a][3 * corner[j] + 3] = 1.0;
+  }
+  for (std::size_t a = 0; a < nkeep; ++a) {
+    std::array<double, 13> h{};
+    for (std::size_t b = 0; b < nkeep; ++b)
+      for (std::size_t i = 1; i <= 12; ++i) h[i] += st[a][b] * e[b][i];
+    add(e[a], h);
   }
 }
 

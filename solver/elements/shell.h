@@ -7,10 +7,12 @@
 // Formulation: the flat shell, a membrane and a plate side by side (O. C.
 // Zienkiewicz and R. L. Taylor, The Finite Element Method, vol. 2, shells
 // as an assembly of flat elements); the rotation about the normal tied to
-// the membrane's own rotation by a penalty of the order of the shear
-// modulus (T. J. R. Hughes and F. Brezzi, "On drilling degrees of freedom",
-// CMAME 72 (1989) 105-121), the membrane's rotation taken with the
-// incompatible modes of its corners (E. L. Wilson et al., 1973; membranes.h);
+// the membrane's own rotation, where a beam, a spring or a moment acts on
+// it or the shells meet at an angle, by a penalty of the order of the
+// shear modulus (T. J. R. Hughes and F. Brezzi, "On drilling degrees of
+// freedom", CMAME 72 (1989) 105-121), the membrane's rotation taken with
+// the incompatible modes of its corners (E. L. Wilson et al., 1973;
+// membranes.h);
 // the warped element joined to its corners through the slope of its
 // deflection, the shallow-shell coupling of K. Marguerre ("Zur Theorie der
 // gekruemmt vorverformten elastischen Platte", ZAMM 18, 1938) taken at the
@@ -22,25 +24,40 @@
 // warped element stays a poor one (the stiffness stage warns).
 //
 // The rotation about the normal has no stiffness in the membrane or the
-// plate. The mean of the nodes' rotations about the normal follows the
-// membrane's own rotation at the element's centre, (dv/dx - du/dy) / 2,
-// with the membrane's shear stiffness G t A: a beam joined in a plate's
-// plane is held by the plate as by its membrane. Each node's departure
-// from that mean follows the membrane's departure from its mean rotation
-// at the node's corner, a tenth as stiffly (the rotation of the bilinear
-// field with the incompatible modes its corners excite: exact in bending
-// on rectangles, so that a flat mesh loaded in its plane moves as its
-// membrane alone, to 0.03 % on rectangles and 0.2 % on shapes far from
-// them). Where the shells at a node turn against each other by an angle b
-// (a curved surface of flat elements), a node's rotation about one
-// element's normal is in part the bending rotation of the next: that tie
-// is at most kKinkTie D / b^2 (D = E t^3 / (12 (1 - nu^2)), the plate's
-// bending stiffness), which leaves the bending as the plates give it (a
-// thin curved shell would lock); a node of one shell is taken for a fold.
-// An element with two corners on one node is the triangle of its three
-// nodes, whose rotations count once each and whose membrane rotation is
-// constant. A rigid motion of the element costs nothing, and the results do
-// not depend on the units.
+// plate. Where the shells at a node lie in one plane and nothing else acts
+// on its rotations, it keeps next to none: the mean of the nodes'
+// rotations follows the membrane's rotation at the centre (that of the
+// bilinear field), and each node's rotation that mean, with kDrillFactor of
+// the plate's bending stiffness D = E t^3 / (12 (1 - nu^2)) (more where
+// the plate's own rotations are far stiffer, and on a warped element
+// kTwistTie D sqrt(A) times its twist), the mean with at least kDrillMean
+// G t A, each node's rotation kFlatSpread times as stiffly. That keeps the
+// rotations above the round-off and leaves a flat mesh loaded in its plane
+// as its membrane alone, to 1e-4, whether those rotations are held or not.
+//
+// Where a beam, a spring or a nodal moment acts on a node's rotations
+// (DrillTie::acted), the shells hold that node's rotation as their
+// membranes turn: the mean of the nodes' rotations about the normal
+// follows the membrane's own rotation at the element's centre, (dv/dx -
+// du/dy) / 2, with the membrane's shear stiffness G t A, each node's
+// departure from that mean the membrane's departure from its mean
+// rotation at the node's corner a tenth as stiffly (the rotation of the
+// bilinear field with the incompatible modes its corners excite: exact in
+// bending on rectangles); where the shells at the node turn against each
+// other by an angle b that departure is tied by at most kKinkTie D / b^2,
+// which leaves the bending as the plates give it, and a node of one shell
+// is taken for a fold. So a beam joined in a plate's plane is held by the
+// plate as by its membrane. Where the shells at a node turn against each
+// other (a curved surface of flat elements), the rotation about one
+// element's normal is in part the bending rotation of the next, and the
+// tie holds it too, all but whole beyond kCurvedTurn (thin curved shells
+// that carry their load in their plane need it on coarse meshes). The
+// element's other nodes are free in the tie: it holds what is left of it
+// with their rotations at their best (their rows condensed out of the
+// element's tie). An element with two corners on one node is the triangle
+// of its three nodes, whose rotations count once each and whose membrane
+// rotation is constant. A rigid motion of the element costs nothing, and
+// the results do not depend on the units.
 //
 // A warped element: the flat element of the record lies in the plane
 // through the centre of its corners, normal n = x × y; each real corner P_k
@@ -62,25 +79,102 @@
 
 namespace solver::elements {
 
-// The ties of the rotations about the normal: that of the mean of the
-// nodes' rotations to the membrane's rotation at the centre, relative to
-// the membrane's shear stiffness G t A (A the element's area); that of each
-// node's departure from the mean, relative to G t A over the number of
-// nodes where the shells at the node lie in one plane; and, where they turn
-// by the angle b against each other, at most kKinkTie D / b^2 (D the
-// plate's bending stiffness).
+// The stabiliser of the rotations about the normal, relative to the
+// plate's bending stiffness D = E t^3 / (12 (1 - nu^2)): small enough to
+// leave a flat membrane as it is to round-off even where the rotations are
+// held, large enough to keep the rotations well above the round-off of the
+// matrix.
+inline constexpr double kDrillFactor = 1e-7;
+// The stabiliser of the mean of the element's rotations about its normal
+// is at least kDrillMean of the membrane's shear stiffness G t A: on thin
+// plates, where D lies far below G t A, kDrillFactor D alone left those
+// rotations so weak against the membrane that a thin plate turned in space
+// had its rotations moved by its round-off (0.2 % at sides 100 times the
+// thickness). Where every rotation about the normal is held, it holds the
+// membrane by less than 1e-4 of its stiffness.
+inline constexpr double kDrillMean = 1e-6;
+// The stabiliser of each node's departure from the mean of the element's
+// rotations about its normal, where the shells at the node lie in one
+// plane or nearly so, relative to kDrillFactor D: at a node where shells
+// meet at a slight angle b, the rotation about one's normal is the
+// bending rotation of the others only by b, with some D b^2, too little to
+// fix it, and the rotation wandered far beyond any the structure makes (a
+// strip twisted by a degree over its length had the corners of its tip
+// turn about its normal by 2.5 times its bending slope; now by under a
+// hundredth of it). It holds nothing of the membrane, and next to nothing
+// against a moment about the normal, which the membranes hold. Where the
+// shells turn by more than kCurvedTurn, it falls as (kCurvedTurn / b)^2.
+inline constexpr double kFlatSpread = 1e4;
+// The share of the largest rotation stiffness of the plate's matrix that
+// stands for D where it is the larger. The plates of types 8 to 11 take
+// 1.5 to 3 D in their rotations on squares and parallelograms, types 8 and
+// 11 some 14 D and types 9 and 10 some 100 D on sides 1 : 10: their
+// stabiliser stays kDrillFactor D up to such proportions. The thick-plate
+// element (type 6) takes some 0.26 (side / t)^2 D from its transverse
+// shear, over 100 D once its sides exceed some 20 times its thickness; its
+// stabiliser then stays 1e-9 of its rotations' stiffness however thin it
+// is.
+inline constexpr double kDrillRotationShare = 1e-2;
+// The stabiliser of a warped element adds kTwistTie D sqrt(A) times its
+// twist: on a twisted surface a free rotation about the normal would relax
+// the plate's twisting. On the twisted beam of 12 x 2 elements, a tie five
+// times softer moves the tip up to 3.5 % further, ten times softer 8 %,
+// none at all some 200 times as far; ten times stiffer up to 0.8 % less.
+inline constexpr double kTwistTie = 10.0;
+
+// The ties of the rotations about the normal to the membrane, at the nodes
+// where something besides the shells acts on the rotations or the shells
+// turn against each other: that of the mean of the nodes' rotations to the
+// membrane's rotation at the centre, relative to the membrane's shear
+// stiffness G t A (A the element's area); that of each node's departure
+// from the mean, relative to G t A over the number of nodes where the
+// shells at the node lie in one plane; and, where they turn by the angle b
+// against each other, at most kKinkTie D / b^2.
 inline constexpr double kDrillShear = 1.0;
 inline constexpr double kDrillSpread = 0.1;
 inline constexpr double kKinkTie = 0.01;
+// Where nothing else acts on a node's rotations but the shells at it turn
+// against each other by an angle b (a curved surface of flat elements,
+// whose rotation about one element's normal is in part the bending
+// rotation of the next), the node's rotation is joined to the tie by a
+// spring of kDrillShear G t A ((b - kFlatTurn) / kCurvedTurn)^2: the tie
+// is all but whole beyond some kCurvedTurn (3 degrees), and none where the
+// shells lie in one plane to within kFlatTurn (0.06 degrees, far beyond
+// the round-off of the normals of a flat mesh turned in space).
+inline constexpr double kCurvedTurn = 0.05;
+inline constexpr double kFlatTurn = 1e-3;
+
+// The largest stiffness of a plate's matrix `bending` (its upper triangle,
+// the local bending freedoms w, rx, ry of each corner) in its rotations.
+double bendingrotation(const LocalMatrix& bending);
+
+// What the rotations about the normal of one shell are tied by.
+struct DrillTie {
+  // The corner on the node of the corner after it (repeatedcorner), or
+  // kDistinctCorners.
+  int repeated = kDistinctCorners;
+  // The plate's largest rotation stiffness (bendingrotation).
+  double rotation = 0.0;
+  // The twist of the surface through the corners, d2h/dxdy = h / (a b) on
+  // a rectangle 2a x 2b: the largest |h| over the area / 4 (0 on a flat
+  // element).
+  double twist = 0.0;
+  // Per corner: the angle by which the shells that meet at its node turn
+  // against each other (radians; 0 at a node of one shell), the same with
+  // a node of one shell taken for a fold (a right angle), and whether
+  // something besides the shells acts on the rotations of its node.
+  std::array<double, 4> turn{};
+  std::array<double, 4> kink{};
+  std::array<bool, 4> acted{};
+};
 
 // The membrane of a shell with the rotations about the normal: `membrane`
 // holds the upper triangle of the 8 x 8 membrane matrix (freedom 2k-1 u,
 // 2k v of corner k); `tmat` gets the upper triangle of the 12 x 12 matrix
 // of the freedoms u, v and the rotation about the normal of each corner
-// (3k-2, 3k-1, 3k). `repeated` the corner on the node of the corner after
-// it (repeatedcorner), or kDistinctCorners.
-void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMaterial& mat, int repeated,
-                   const std::array<double, 4>& kink, LocalMatrix& tmat);
+// (3k-2, 3k-1, 3k).
+void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMaterial& mat, const DrillTie& tie,
+                   LocalMatrix& tmat);
 
 // Where the corners of a four-node element lie off the plane of its record.
 struct QuadWarp {

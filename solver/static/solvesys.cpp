@@ -24,6 +24,7 @@
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
 #include "solver/static/waveloads.h"
+#include "solver/stiffness/actednodes.h"
 #include "model/analysistypes.h"
 
 namespace solver::statics {
@@ -139,6 +140,7 @@ std::string heldnormalrotationnotice(const RunState& rs, const std::vector<char>
   };
   std::vector<char> told(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
   int count = 0, first = 0;
+  std::vector<char> tied;
   for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
     if (!elementtype(rs.elements(el, 0)).shell()) continue;
     int node[4];
@@ -172,6 +174,11 @@ std::string heldnormalrotationnotice(const RunState& rs, const std::vector<char>
         if (holds(nd, model::DX + a) && n[a] * n[a] < 1.0 - kAlongNormal * kAlongNormal) inplane = true;
       }
       if (!any || free > kAlongNormal * kAlongNormal || inplane) continue;
+      // Only where something besides the shells acts on the rotations, or
+      // where the shells turn against each other, are they tied to the
+      // membrane's (found at the first such node).
+      if (tied.empty()) tied = stiffness::tiednodes(rs);
+      if (static_cast<std::size_t>(nd) >= tied.size() || !tied[static_cast<std::size_t>(nd)]) continue;
       told[nd] = 1;
       if (count++ == 0 || nd < first) first = nd;
     }

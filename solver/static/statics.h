@@ -115,7 +115,9 @@ std::string stifflessnotice(int anatype, int ndof, int count, int first);
 // in the plane where more than kAlongNormal of it lies in the plane, so
 // that a line of symmetry (a translation in the plane and the rotations
 // about the others held), where the membrane does not turn, is no such
-// node. One pass over the shells.
+// node. Only the nodes where the shells tie that rotation to their
+// membranes count (stiffness::tiednodes): elsewhere it is tied to
+// nothing. One pass over the shells.
 inline constexpr double kAlongNormal = 0.1;
 std::string heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held);
 

@@ -144,6 +144,12 @@ struct ElementConnections {
   // other (shellkinks), which softens the tie of their rotations about
   // their normals.
   std::vector<double> shellkink;
+  // The same where two shells or more meet, 0 elsewhere.
+  std::vector<double> shellturn;
+  // The nodes at which something besides the shells acts on the rotations
+  // (ActedNodes), where the shells' rotations about their normals are tied
+  // to their membranes whole.
+  std::vector<char> acted;
 };
 
 // Where the stage is, for the error display: the label of the statement

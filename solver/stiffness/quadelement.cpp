@@ -123,20 +123,21 @@ void bendingpart(ElementWork& w) {
 // The membrane of a shell (the upper triangle of its 8 x 8 matrix in tmat)
 // with the rotations about the normal, in the global freedoms, added to
 // kshell. Without rotations among the freedoms the membrane alone.
-// `repeated`: the corner on the node of the next one, or
-// kDistinctCorners (elements::repeatedcorner).
-void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat, int repeated) {
+// `tie`: what ties the rotations (its turn, kink and acted are filled
+// here from the nodes).
+void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat, elements::DrillTie tie) {
   w.stmt = kLabelDrill;
   w.nelnodes = 4;
   cleardirs(w);
   if (w.ndof == 6) {
     const LocalMatrix membrane = w.tmat;
-    std::array<double, 4> kink{};
-    for (int k = 0; k < 4; ++k) {
-      const auto node = static_cast<std::size_t>(w.rec.node[static_cast<std::size_t>(k)]);
-      if (node < w.shellkink.size()) kink[static_cast<std::size_t>(k)] = w.shellkink[node];
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto node = static_cast<std::size_t>(w.rec.node[k]);
+      if (node < w.shellkink.size()) tie.kink[k] = w.shellkink[node];
+      if (node < w.shellturn.size()) tie.turn[k] = w.shellturn[node];
+      tie.acted[k] = node < w.acted.size() && w.acted[node] != 0;
     }
-    elements::inplanematrix(membrane, shape, mat, repeated, kink, w.tmat);
+    elements::inplanematrix(membrane, shape, mat, tie, w.tmat);
     w.nlocdof = 3;
     w.nlocal = 12;
     const auto n = elementnormal(w);
@@ -209,18 +210,21 @@ void shellelement(ElementWork& w, const ElementType& type, const elements::Bendi
   const LocalMatrix* table = bending.needstable ? &platetable(w, w) : nullptr;
   w.stmt = bendinglabel(type.bending);
   bending.stiffness(shape, mat, table, w.tmat);
+  elements::DrillTie tie;
+  tie.rotation = elements::bendingrotation(w.tmat);
+  if (warp.warped) tie.twist = warp.offset / std::fabs(elements::jacobian(shape, 0.0, 0.0).det);
   bendingpart(w);
 
   // With two corners on one node the element is the triangle of its three
   // nodes, its membrane the bilinear one on its map (the constant-strain
   // triangle there).
-  const int repeated = elements::repeatedcorner(w.rec.node);
-  const bool triangle = repeated >= 0;
+  tie.repeated = elements::repeatedcorner(w.rec.node);
+  const bool triangle = tie.repeated >= 0;
   w.stmt = kLabelMembrane;
   elements::membranekind(triangle ? Membrane::Isoparametric : type.membrane)->stiffness(shape, mat, w.tmat);
   w.stmt = kLabelMembraneAssembly;
   checklocal(w, 8, w);
-  inplanepart(w, shape, mat, repeated);
+  inplanepart(w, shape, mat, tie);
 
   // The whole matrix of the corners (each part filled its corner pairs
   // a <= b), the offsets, the assembly.

@@ -19,6 +19,7 @@
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
 #include "solver/elements/shell.h"
+#include "solver/stiffness/actednodes.h"
 #include "solver/stiffness/elemwork.h"
 
 namespace solver::stiffness {
@@ -149,6 +150,14 @@ class KinkScan {
     }
   }
 
+  // The angle at each node where two shells or more meet, 0 elsewhere.
+  std::vector<double> turns() const {
+    std::vector<double> turn(kink.size(), 0.0);
+    for (std::size_t n = 1; n < kink.size(); ++n)
+      if (shells[n] > 1) turn[n] = kink[n];
+    return turn;
+  }
+
   std::vector<double> take() {
     // A node of one shell is taken for a fold: nothing says how the surface
     // goes on beyond it.
@@ -219,16 +228,27 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
                              std::to_string(static_cast<long long>(leastbytes / 1048576.0)) + " MB)";
     throw StageError(err::kOverflow, st.label, text, {text});
   }
+  // The groups first: a spring's matrix says whether it turns its node.
+  st.label = kLabelGroups;
+  readgroups(files, groups);
+  st.label = kLabelDeclare;
   // One pass over the records before the element loop: the pattern, and
   // with the rotations among the freedoms the angles between the shells at
-  // each node, which set the tie of their rotations about their normals.
+  // each node and the nodes whose rotations something besides the shells
+  // acts on, which set the tie of their rotations about their normals.
   const bool rotations = ndof == 6;
   KinkScan kinks(rotations ? nnodes : 0);
+  ActedNodes acted(rotations ? nnodes : 0);
   try {
     sparse::Connectivity links;
     eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
       connect(links, rec, nnodes);
-      if (rotations) kinks.add(rec);
+      if (!rotations) return;
+      kinks.add(rec);
+      const ElementType& type = elementtype(rec.type);
+      const bool turns = type.groupmatrix() && rec.group >= 1 && rec.group <= groups.ngroups &&
+                         springturns([&](int i, int j) { return groups.groupmatrix(rec.group, i, j); });
+      acted.element(type, rec.node.data(), rec.nodecount, turns);
     });
     res.kmatrix = sparse::pattern(nnodes, ndof, links);
   } catch (const std::length_error&) {
@@ -236,15 +256,22 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
                              std::to_string(std::numeric_limits<int>::max()) + " couplings)";
     throw StageError(err::kOverflow, st.label, text, {text});
   }
+  // The moments and rotary masses of the load cases. A load file that
+  // cannot be read is the static and mass stages' to report.
+  if (rotations) {
+    try {
+      acted.nodalrecords(readknkfile(files, nnodes, st.label));
+    } catch (const StageError&) {
+    }
+  }
 
   auto w = std::make_unique<ElementWork>();
   w->start(in.anatype, ndof, header, res.kmatrix, rep, in.apppath.string(), in.modelbase);
   w->trimsshown = in.trimsshown;
   w->xyz = in.xyz;
+  w->shellturn = kinks.turns();
   w->shellkink = kinks.take();
-
-  st.label = kLabelGroups;
-  readgroups(files, groups);
+  w->acted = acted.take();
   w->groups = &groups;
 
   st.step("Generating Stiffness Matrix ");

@@ -45,6 +45,8 @@ struct QuadModel {
   std::vector<Elem> elems;
   // Properties 1..12 of groups 1.. (E, nu, mass, t, stress condition, ...).
   std::vector<std::array<double, 12>> groups;
+  // Nodes that carry a moment about Z in the model's one load case.
+  std::vector<int> moments;
 };
 
 // A flat mesh of one element type: `mesh` nodes mapped into 3-D by `place`.
@@ -133,6 +135,14 @@ class StageRun : public ::testing::Test {
         mlt.endl();
       }
     writeText(root / "model.MLT", mlt.take());
+    fs::remove(root / "model.lcd");
+    fs::remove(root / "model.KNK");
+    if (!m.moments.empty()) {
+      writeText(root / "model.lcd", "1\r\n\"LC1\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+      std::string knk = std::to_string(m.moments.size()) + "\r\n";
+      for (int node : m.moments) knk += std::to_string(node) + ",6,1000\r\n";
+      writeText(root / "model.KNK", knk);
+    }
 
     coordinates.dim(static_cast<int>(m.nodes.size()), 3);
     for (std::size_t n = 0; n < m.nodes.size(); ++n)

@@ -40,40 +40,48 @@ const Frame kFlat{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 TEST_F(StageRun, ShellPassesInTheirFreedoms) {
   // One type-8 unit square in the X-Y plane, six freedoms per node (E 12,
-  // nu 0, t 1: G t A = 6): bending in uz, rx, ry; membrane in ux, uy; rz
-  // tied to the membrane's rotation, so that the four corners turned
-  // together about Z over the membrane at rest take G t A, and no part of
-  // the membrane couples with the bending.
+  // nu 0, t 1: D = 1, G t A = 6): bending in uz, rx, ry; membrane in ux,
+  // uy; rz tied to the membrane's rotation, so that the four corners turned
+  // together about Z over the membrane at rest take 1e-6 of G t A where
+  // only the shell acts on them, G t A more where moments act on them too; no
+  // part of the membrane couples with the bending.
   const Mesh mesh = grid({0, 1}, {0, 1});
-  const QuadModel m = flatModel(mesh, 8, groupOf(12, 0, 1), [](double x, double y) {
-    return kFlat.place(x, y);
-  });
-  Recorder rep;
-  const GlobalMatrix k = run(m, 3, rep);
-  EXPECT_NEAR(k.at(2, 2), 10, 1e-8);   // uz1
-  EXPECT_NEAR(k.at(2, 3), 2, 1e-8);    // uz1-rx1: +dw/dy
-  EXPECT_NEAR(k.at(2, 4), -2, 1e-8);   // uz1-ry1: -dw/dx
-  EXPECT_NEAR(k.at(3, 3), 1.5, 1e-8);  // rx1
-  double turn = 0;
-  for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b) turn += k.at(6 * a + 5, 6 * b + 5);
-  EXPECT_NEAR(turn, 6.0, 1e-12);
-  for (int a = 0; a < 4; ++a)
-    for (int b = 0; b < 4; ++b)
-      for (int d : {2, 3, 4}) EXPECT_EQ(k.at(6 * a + d, 6 * b), 0.0) << a << "-" << b << ", " << d;
-  EXPECT_TRUE(rep.messages.empty());
+  for (bool moments : {false, true}) {
+    SCOPED_TRACE(moments ? "moments at the corners" : "the shell alone");
+    QuadModel m = flatModel(mesh, 8, groupOf(12, 0, 1), [](double x, double y) { return kFlat.place(x, y); });
+    if (moments) m.moments = {1, 2, 3, 4};
+    Recorder rep;
+    const GlobalMatrix k = run(m, 3, rep);
+    EXPECT_NEAR(k.at(2, 2), 10, 1e-8);   // uz1
+    EXPECT_NEAR(k.at(2, 3), 2, 1e-8);    // uz1-rx1: +dw/dy
+    EXPECT_NEAR(k.at(2, 4), -2, 1e-8);   // uz1-ry1: -dw/dx
+    EXPECT_NEAR(k.at(3, 3), 1.5, 1e-8);  // rx1
+    double turn = 0;
+    for (int a = 0; a < 4; ++a)
+      for (int b = 0; b < 4; ++b) turn += k.at(6 * a + 5, 6 * b + 5);
+    EXPECT_NEAR(turn, (moments ? 6.0 : 0.0) + 6e-6, moments ? 1e-12 : 1e-15);
+    for (int a = 0; a < 4; ++a)
+      for (int b = 0; b < 4; ++b)
+        for (int d : {2, 3, 4}) EXPECT_EQ(k.at(6 * a + d, 6 * b), 0.0) << a << "-" << b << ", " << d;
+    EXPECT_TRUE(rep.messages.empty());
+  }
 }
 
 TEST_F(StageRun, ShellWithTwoCornersOnOneNodeTiesTheRotationsOfItsTriangle) {
   // One triangle of nodes 1 (0, 0), 2 (3, 0.5), 3 (1, 2) as a shell of type
   // 9 or 10 whose node list repeats each node in turn (E 12, nu 0, t 1,
-  // area 2.75: G t A = 16.5). Each of the three nodes' rotations about the
-  // normal counts once: the three turned together over the membrane at
-  // rest take G t A, as a quadrilateral's four corners do; and the in-plane
-  // freedoms (ux, uy, rz) take the same matrix whichever node the list
-  // repeats.
+  // area 2.75: D = 1, G t A = 16.5), with moments at its nodes or without.
+  // Each of the three nodes' rotations about the normal counts once: the
+  // three turned together over the membrane at rest take 1e-6 of G t A,
+  // G t A more with the moments, as a quadrilateral's four corners do; and the
+  // in-plane freedoms (ux, uy, rz) take the same matrix whichever node the
+  // list repeats.
   const std::array<int, 4> lists[] = {{1, 2, 3, 3}, {1, 1, 2, 3}, {1, 2, 2, 3}};
-  for (int type : {9, 10}) {
+  struct Case {
+    int type;
+    bool moments;
+  };
+  for (const auto [type, moments] : {Case{9, true}, Case{10, true}, Case{9, false}}) {
     std::vector<GlobalMatrix> k;
     for (const auto& list : lists) {
       SCOPED_TRACE("type " + std::to_string(type) + ", nodes " + std::to_string(list[0]) + "-" +
@@ -82,12 +90,13 @@ TEST_F(StageRun, ShellWithTwoCornersOnOneNodeTiesTheRotationsOfItsTriangle) {
       m.nodes = {{0, 0, 0}, {3, 0.5, 0}, {1, 2, 0}};
       m.elems = {{type, list, 1}};
       m.groups = {groupOf(12, 0, 1)};
+      if (moments) m.moments = {1, 2, 3};
       Recorder rep;
       k.push_back(run(m, 3, rep));
       double turn = 0;
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) turn += k.back().at(6 * a + 5, 6 * b + 5);
-      EXPECT_NEAR(turn, 16.5, 1e-10);
+      EXPECT_NEAR(turn, (moments ? 16.5 : 0.0) + 1.65e-5, moments ? 1e-10 : 1e-15);
     }
     const int inplane[] = {0, 1, 5};
     for (std::size_t r = 1; r < k.size(); ++r)

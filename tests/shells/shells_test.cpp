@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -333,45 +334,137 @@ TEST_F(Shells, ABeamJoinedInAPlatesPlaneIsHeldAsByTheMembrane) {
 }
 
 TEST_F(Shells, FlatShellsInTheirPlaneAreThePlainMembrane) {
-  // The plate as a membrane cantilever: a shear of 1000 at its free edge.
-  // Each shell takes its membrane's tip deflection (type 4's for types 6,
-  // 8 and 11, type 5's for 9 and 10), whether the rotations about the
-  // normal are held along the clamped edge or not: to 0.05 % on
-  // rectangles, 0.2 % with every inner node moved (the tie of those
-  // rotations to the membrane's own, which a rectangle's incompatible modes
-  // give exactly in bending, holds a little where the shape is not a
-  // rectangle).
+  // The plate as a membrane cantilever under three load cases: a shear of
+  // 1000 spread over its free edge, the same force at the middle node of
+  // that edge, and 0.005 per area along Y on every element. Each shell
+  // moves as its membrane alone (type 4 for types 6, 8 and 11, type 5 for
+  // 9 and 10), on rectangles and with every inner node moved, whether the
+  // rotations about the normal are free, held along the clamped edge or
+  // held at every node (as models made for elements that give that
+  // rotation no stiffness of its own hold it): where nothing but the
+  // shells acts on a node's rotations, the rotation about the normal holds
+  // nothing of the membrane. (Tied to the membrane's own rotation at every
+  // node, held everywhere they had held the plate in its plane, its tip
+  // moving 3 % as far, and free they had made the point load 1.8 to 3.2 %
+  // stiffer.)
   struct Mesh {
     int nx, ny;
     bool moved;
-    double within;
   };
-  for (const Mesh mesh : {Mesh{10, 2, false, 5e-4}, Mesh{20, 4, false, 5e-4}, Mesh{10, 2, true, 2e-3},
-                          Mesh{20, 4, true, 2e-3}}) {
+  enum class Rz { Free, HeldAtTheEdge, HeldEverywhere };
+  for (const Mesh mesh : {Mesh{10, 2, false}, Mesh{20, 4, true}}) {
     const int tip = (mesh.ny / 2) * (mesh.nx + 1) + mesh.nx + 1;
     const auto load = [&](Model& m) {
+      m.loadcases.resize(3);
       for (int j = 0; j <= mesh.ny; ++j)
         m.loadcases[0].entries.push_back(
             {(j + 1) * (mesh.nx + 1), 2, 1000.0 / mesh.ny * (j == 0 || j == mesh.ny ? 0.5 : 1.0)});
+      m.loadcases[1].entries.push_back({tip, 2, 1000.0});
+      for (int e = 1; e <= static_cast<int>(m.elements.size()); ++e) m.loadcases[2].elementloads.push_back({e, 2, 0.005});
     };
-    double membrane[2] = {0, 0};
+    std::array<std::array<double, 3>, 2> membrane{};
     for (int type : {4, 5}) {
       Model m = cantilever(type, mesh.nx, mesh.ny, {1, 2}, mesh.moved);
       load(m);
       ASSERT_TRUE(statics(m, 1)) << (rec.messages.empty() ? "" : rec.messages.back());
-      membrane[type - 4] = at(tip, 2);
+      for (int lc = 1; lc <= 3; ++lc) membrane[static_cast<std::size_t>(type - 4)][lc - 1] = at(tip, 2, lc);
     }
     for (int type : kShellTypes)
-      for (bool rz : {false, true}) {
+      for (Rz rz : {Rz::Free, Rz::HeldAtTheEdge, Rz::HeldEverywhere}) {
         SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(mesh.nx) +
-                     (mesh.moved ? " moved" : "") + (rz ? ", RZ held" : ""));
-        Model m = rz ? cantilever(type, mesh.nx, mesh.ny, {1, 2, 3, 4, 5, 6}, mesh.moved)
-                     : cantilever(type, mesh.nx, mesh.ny, {1, 2, 3, 4, 5}, mesh.moved);
+                     (mesh.moved ? " moved" : "") +
+                     (rz == Rz::Free ? "" : rz == Rz::HeldAtTheEdge ? ", RZ held at the edge" : ", RZ held"));
+        Model m = rz == Rz::Free ? cantilever(type, mesh.nx, mesh.ny, {1, 2, 3, 4, 5}, mesh.moved)
+                                 : cantilever(type, mesh.nx, mesh.ny, {1, 2, 3, 4, 5, 6}, mesh.moved);
+        if (rz == Rz::HeldEverywhere)
+          for (int n = 1; n <= static_cast<int>(m.nodes.size()); ++n)
+            if ((n - 1) % (mesh.nx + 1) != 0) m.fix(n, {6});
         load(m);
         ASSERT_TRUE(statics(m)) << (rec.messages.empty() ? "" : rec.messages.back());
-        const double want = membrane[type == 9 || type == 10 ? 1 : 0];
-        EXPECT_NEAR(at(tip, 2), want, mesh.within * std::fabs(want));
+        for (int lc = 1; lc <= 3; ++lc) {
+          const double want = membrane[type == 9 || type == 10 ? 1 : 0][static_cast<std::size_t>(lc - 1)];
+          EXPECT_NEAR(at(tip, 2, lc), want, 1e-4 * std::fabs(want)) << "load case " << lc;
+        }
       }
+  }
+}
+
+TEST_F(Shells, TheInPlaneModesOfFlatShellsAreThoseOfThePlainMembrane) {
+  // The cantilever plate with its out-of-plane freedoms held at every
+  // node: its modes are those of its membrane (type 4 for types 6, 8 and
+  // 11, type 5 for 9 and 10), with the rotations about the normal free or
+  // held at every node. (Tied to the membrane's own rotation at every node
+  // they had risen by up to 3 %; held, far more.)
+  const int nx = 12, ny = 4, modes = 4;
+  auto periods = [&](const Model& m, int anatype) {
+    EXPECT_TRUE(run(m, anatype)) << (rec.messages.empty() ? "" : rec.messages.back());
+    return dyntest::readModes(file(".EIG"), anatype == 3 ? 6 : 2).period;
+  };
+  std::array<std::vector<double>, 2> membrane;
+  for (int type : {4, 5}) {
+    Model m = cantilever(type, nx, ny, {1, 2}, true);
+    m.groups = {dyntest::plateGroup(210000, 0.3, 7.85e-9, 10)};
+    membrane[static_cast<std::size_t>(type - 4)] = periods(m, 1);
+    ASSERT_GE(membrane[static_cast<std::size_t>(type - 4)].size(), static_cast<std::size_t>(modes));
+  }
+  for (int type : kShellTypes)
+    for (bool held : {false, true}) {
+      SCOPED_TRACE("type " + std::to_string(type) + (held ? ", RZ held" : ""));
+      Model m = cantilever(type, nx, ny, {1, 2, 3, 4, 5, 6}, true);
+      m.groups = {dyntest::plateGroup(210000, 0.3, 7.85e-9, 10)};
+      for (int n = 1; n <= static_cast<int>(m.nodes.size()); ++n) {
+        if ((n - 1) % (nx + 1) == 0) continue;  // clamped
+        m.fix(n, {3, 4, 5});
+        if (held) m.fix(n, {6});
+      }
+      const std::vector<double> got = periods(m, 3);
+      const std::vector<double>& want = membrane[type == 9 || type == 10 ? 1 : 0];
+      ASSERT_GE(got.size(), static_cast<std::size_t>(modes));
+      for (int k = 0; k < modes; ++k)
+        EXPECT_NEAR(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)],
+                    1e-4 * want[static_cast<std::size_t>(k)])
+            << "mode " << k + 1;
+    }
+}
+
+}  // namespace shelltest
+
+namespace shelltest {
+
+TEST_F(Shells, AStripTwistedByADegreeTurnsAboutItsNormalAsLittleAsItBends) {
+  // A steel strip 1200 x 110 x 32 of 12 x 2 shells, twisted by 1 degree
+  // over its length (neighbouring shells meet at some 0.05 degrees),
+  // clamped, 1000 along Z at its tip. Each node's rotation about Z is
+  // that of the strip in its plane, far below its bending slope; where
+  // shells meet at so slight an angle, the rotation about one's normal is
+  // the others' bending rotation by next to nothing, and it had wandered
+  // to 2.5 times the bending slope at the corners of the tip.
+  for (int type : kShellTypes) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    const int nx = 12, ny = 2;
+    const double length = 1200, width = 110, twist = std::acos(-1.0) / 180;
+    Model m;
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j) {
+        const double x = length * i / nx, s = width * (j - ny / 2.0) / ny, a = twist * x / length;
+        const int n = m.node(x, s * std::cos(a), s * std::sin(a));
+        if (i == 0) m.fix(n, {1, 2, 3, 4, 5, 6});
+      }
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j) {
+        const int n1 = i * (ny + 1) + j + 1;
+        m.elements.push_back({type, {n1, n1 + ny + 1, n1 + ny + 2, n1 + 1}, 1});
+      }
+    m.groups = {dyntest::plateGroup(210000, 0.3, 7.85e-9, 32)};
+    for (int j = 0; j <= ny; ++j) m.loadcases[0].entries.push_back({nx * (ny + 1) + j + 1, 3, 1000.0 / (ny + 1)});
+    ASSERT_TRUE(statics(m)) << (rec.messages.empty() ? "" : rec.messages.back());
+    double slope = 0, turn = 0;
+    for (int n = 1; n <= (nx + 1) * (ny + 1); ++n) {
+      slope = std::max(slope, std::fabs(at(n, 5)));
+      turn = std::max(turn, std::fabs(at(n, 6)));
+    }
+    EXPECT_GT(slope, 0.01);
+    EXPECT_LT(turn, 0.02 * slope);
   }
 }
 

@@ -282,16 +282,22 @@ TEST_F(DerbinStatic, DisplacementsBeyondLinearTheoryAreWrittenWithAWarning) {
 TEST_F(DerbinStatic, RotationsHeldAboutAShellsNormalWhereItMovesInItsPlaneAreSaid) {
   // A plate 1000 x 200 of 4 x 2 type-9 shells, nodes 1, 2, 3 along its
   // clamped edge x = 0, 13, 14, 15 along x = 1000 (node i * 3 + j + 1 at
-  // x 250 i, y 100 j), in the X-Y plane or turned into the X-Z plane. The
-  // rotation about the normal held where the node is free to move in the
-  // plane holds the membrane's own rotation: said, with the count and the
-  // first node. Clamped edges, simple supports, lines of symmetry and
-  // rotations held that turn the plate out of its plane are not.
+  // x 250 i, y 100 j), in the X-Y plane or turned into the X-Z plane, a
+  // second load case of moments about X, Y and Z at every node. Where
+  // something besides the shells acts on the rotations (here the moments),
+  // the rotation about the normal held where the node is free to move in
+  // the plane holds the membrane's own rotation: said, with the count and
+  // the first node. Clamped edges, simple supports, lines of symmetry and
+  // rotations held that turn the plate out of its plane are not, nor are
+  // the nodes that only shells meet, where that rotation is tied to
+  // nothing.
   struct Case {
     const char* name;
     bool xz;  // in the X-Z plane
     std::vector<std::string> supports;
     std::string said;  // "" nothing
+    bool moments = true;
+    int beamat = 0;  // a beam in the plate's plane from this node
   };
   std::vector<std::string> clamped;
   for (int n = 1; n <= 3; ++n)
@@ -325,6 +331,9 @@ TEST_F(DerbinStatic, RotationsHeldAboutAShellsNormalWhereItMovesInItsPlaneAreSai
       {"turned, every rotation held", true, with(clamped, free, {4, 5, 6}),
        notice + "12 NODES, THE FIRST NODE 4, WHICH ARE" + what},
       {"turned, rotation about Z held", true, with(clamped, free, {6}), ""},
+      {"rotation about Z held everywhere, shells alone", false, with(clamped, free, {6}), "", false},
+      {"rotation about Z held everywhere, a beam at node 8", false, with(clamped, free, {6}),
+       notice + "NODE 8, WHICH IS" + what, false, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,9 +346,18 @@ TEST_F(DerbinStatic, RotationsHeldAboutAShellsNormalWhereItMovesInItsPlaneAreSai
         const int n = i * 3 + j + 1;
         m.elements.push_back({9, {n, n + 3, n + 4, n + 1}});
       }
+    if (c.beamat > 0) {
+      m.nodes.push_back({500.0, 300.0, 0.0});
+      m.elements.push_back({7, {c.beamat, 16}});
+    }
     m.area = 10;
     m.constraints = c.supports;
     m.loads = {{"15,3,1000", "15,1,1000"}};
+    if (c.moments) {
+      m.loads.push_back({});
+      for (int n = 1; n <= 15; ++n)
+        for (int code : {4, 5, 6}) m.loads.back().push_back(std::to_string(n) + "," + std::to_string(code) + ",1");
+    }
     const fs::path base = root / "models" / "m";
     m.write(base);
     writeFile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,0,3,0,1,1,0,0\r\n");

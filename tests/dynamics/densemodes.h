@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "model.h"
 #include "model/groupproperties.h"
 #include "platform/io/fieldio.h"
@@ -185,6 +187,28 @@ inline std::vector<double> densePeriods(const fs::path& base, int ndof) {
   std::vector<double> periods;
   for (double lam : denseEigenvalues(base, ndof)) periods.push_back(2 * std::numbers::pi / std::sqrt(lam));
   return periods;
+}
+
+// The ten lowest modes of a run against the dense solution of its own
+// matrices: the first `rigid` at 0 Hz, where the dense ones lie within
+// `rigidfloor` of the first elastic eigenvalue (the round-off of the
+// stored matrix), the others' eigenvalues within `within` of the dense
+// ones.
+inline void expectModesAsDense(const Modes& modes, const std::vector<double>& dense, int rigid, double rigidfloor,
+                               double within) {
+  ASSERT_EQ(modes.period.size(), 10u);
+  ASSERT_GE(dense.size(), 10u);
+  const double first = dense[static_cast<std::size_t>(rigid)];
+  for (int j = 0; j < 10; ++j) {
+    if (j < rigid) {
+      EXPECT_EQ(modes.period[j], 0.0) << "mode " << j + 1;
+      EXPECT_LT(std::fabs(dense[j]), rigidfloor * first) << "mode " << j + 1;
+      continue;
+    }
+    ASSERT_GT(modes.period[j], 0.0) << "mode " << j + 1;
+    const double omega = 2 * std::numbers::pi / modes.period[j];
+    EXPECT_NEAR(omega * omega, dense[j], within * dense[j]) << "mode " << j + 1;
+  }
 }
 
 }  // namespace dyntest

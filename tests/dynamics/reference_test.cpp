@@ -189,21 +189,9 @@ TEST_F(ReferenceModes, StructuresHeldAtAPointOrAlongALineHaveTheirRigidModesAtZe
       EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
       const Modes modes = readModes(models / "m.EIG", 6);
       if (dense.empty()) dense = denseEigenvalues(models / "m", 6);
-      ASSERT_EQ(modes.period.size(), 10u);
-      ASSERT_GE(dense.size(), 10u);
       // The dense solution's rigid modes lie at the round-off of the
       // elastic ones.
-      const double first = dense[static_cast<std::size_t>(c.rigid)];
-      for (int j = 0; j < 10; ++j) {
-        if (j < c.rigid) {
-          EXPECT_EQ(modes.period[j], 0.0) << "mode " << j + 1;
-          EXPECT_LT(std::fabs(dense[j]), 1e-9 * first) << "mode " << j + 1;
-          continue;
-        }
-        ASSERT_GT(modes.period[j], 0.0) << "mode " << j + 1;
-        const double omega = 2 * std::numbers::pi / modes.period[j];
-        EXPECT_NEAR(omega * omega, dense[j], 1e-9 * dense[j]) << "mode " << j + 1;
-      }
+      expectModesAsDense(modes, dense, c.rigid, 1e-9, 1e-9);
     }
   }
 }

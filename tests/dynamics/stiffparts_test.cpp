@@ -158,21 +158,9 @@ TEST_F(StiffOrLightParts, ModesOfAFreeStructureAreThoseOfADenseSolution) {
                 std::string::npos)
           << err;
       if (dense.empty()) dense = denseEigenvalues(models / "m", 6);
-      ASSERT_EQ(modes.period.size(), 10u);
-      ASSERT_GE(dense.size(), 10u);
-      const double first = dense[static_cast<std::size_t>(c.rigid)];
-      for (int j = 0; j < 10; ++j) {
-        if (j < c.rigid) {
-          EXPECT_EQ(modes.period[j], 0.0) << "mode " << j + 1;
-          // The stored matrix holds its rigid motions by round-off: some
-          // 1e-5 of the first elastic mode here.
-          EXPECT_LT(std::fabs(dense[j]), 1e-4 * first) << "mode " << j + 1;
-          continue;
-        }
-        ASSERT_GT(modes.period[j], 0.0) << "mode " << j + 1;
-        const double omega = 2 * std::numbers::pi / modes.period[j];
-        EXPECT_NEAR(omega * omega, dense[j], 1e-7 * dense[j]) << "mode " << j + 1;
-      }
+      // The stored matrix holds its rigid motions by round-off: some 1e-5
+      // of the first elastic mode here.
+      expectModesAsDense(modes, dense, c.rigid, 1e-4, 1e-7);
       if (std::string(method) == "band") periods.push_back(modes.period);
     }
   }

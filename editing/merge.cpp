@@ -71,6 +71,19 @@ void mergenodes(model::Document& d, int keep, int remove) {
 
 namespace {
 
+// The root of `id` in the forest `parent` (a root is its own parent), the
+// path to it shortened on the way.
+int rootof(std::vector<int>& parent, int id) {
+  int r = id;
+  while (parent[r] != r) r = parent[r];
+  while (parent[id] != r) {
+    const int next = parent[id];
+    parent[id] = r;
+    id = next;
+  }
+  return r;
+}
+
 // A run of merges followed on node identities (the numbers at the start):
 // an identity keeps its coordinates; a merge retires one identity into
 // another and gives the number of the last node to the identity that held
@@ -85,16 +98,7 @@ class MergeRun {
   }
 
   // The identity that identity `id` lives on in.
-  int find(int id) {
-    int r = id;
-    while (parent_[r] != r) r = parent_[r];
-    while (parent_[id] != r) {
-      const int next = parent_[id];
-      parent_[id] = r;
-      id = next;
-    }
-    return r;
-  }
+  int find(int id) { return rootof(parent_, id); }
   bool alive(int id) const { return alive_[id] != 0; }
   // The number identity `id` has now.
   int number(int id) const { return numof_[id]; }
@@ -190,16 +194,7 @@ std::vector<std::pair<int, int>> plan(const model::Model& m, const NodeElements&
   std::vector<std::pair<int, int>> accepted;
   std::vector<int> parent(static_cast<std::size_t>(n0) + 1);
   std::iota(parent.begin(), parent.end(), 0);
-  auto find = [&](int id) {
-    int r = id;
-    while (parent[r] != r) r = parent[r];
-    while (parent[id] != r) {
-      const int next = parent[id];
-      parent[id] = r;
-      id = next;
-    }
-    return r;
-  };
+  auto find = [&](int id) { return rootof(parent, id); };
   // The elements on the nodes each group holds: two nodes that one element
   // holds are never merged, however the pairs chain. The smaller set goes
   // into the larger one.

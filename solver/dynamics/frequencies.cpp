@@ -23,6 +23,7 @@
 #include "solver/static/equilibrium.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/nodalforce.h"
+#include "solver/static/smalleigen.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
@@ -720,6 +721,55 @@ void frequencies(RunState& rs, StageReporter& rep) {
       ++nfree;
       if (diag[e] > 0.0) ++nmassed;
     }
+    // A direction without stiffness at a node of bars is held as a
+    // support along it would hold it: its mass is taken out along it, as a
+    // freedom held at zero loses its own, so that it has no mode. The
+    // node's translational masses M become P M P, P the projector across
+    // its directions; the freedoms with mass count as the rank of that.
+    std::vector<MassMatrix::Coupling> across;
+    const int ntrans = model::freedomsof(rs.anatype).translations;
+    for (std::size_t from = 0, to = 0; from < hold.directions.size(); from = to) {
+      const int nd = hold.directions[from].node;
+      for (to = from; to < hold.directions.size() && hold.directions[to].node == nd; ++to) {}
+      const int base = (nd - 1) * ndof;
+      double m[3] = {0.0, 0.0, 0.0}, p[3][3] = {};
+      int before = 0;
+      for (int a = 0; a < ntrans; ++a) {
+        m[a] = diag[base + a + 1];
+        if (m[a] > 0.0) ++before;
+        for (int b = 0; b < ntrans; ++b) p[a][b] = a == b ? 1.0 : 0.0;
+      }
+      for (std::size_t q = from; q < to; ++q) {
+        const statics::HeldDirection& d = hold.directions[q];
+        double along = 0.0;
+        for (int a = 0; a < ntrans; ++a) {
+          along += d.v[a] * d.v[a] * m[a];
+          for (int b = 0; b < ntrans; ++b) p[a][b] -= d.v[a] * d.v[b];
+        }
+        if (along > 0.0 && (stiffless++ == 0 || d.eq < firststiffless)) firststiffless = d.eq;
+      }
+      std::vector<double> pmp(static_cast<std::size_t>(ntrans) * ntrans, 0.0), w, v;
+      for (int a = 0; a < ntrans; ++a)
+        for (int b = 0; b < ntrans; ++b)
+          for (int c = 0; c < ntrans; ++c) pmp[static_cast<std::size_t>(a * ntrans + b)] += p[a][c] * m[c] * p[c][b];
+      for (int a = 0; a < ntrans; ++a) {
+        double d = 0.0;  // the sum of squares, never below 0
+        for (int c = 0; c < ntrans; ++c) d += p[a][c] * p[a][c] * m[c];
+        diag[base + a + 1] = d;
+      }
+      for (int a = 0; a < ntrans; ++a)
+        for (int b = a + 1; b < ntrans; ++b) {
+          const double c = pmp[static_cast<std::size_t>(a * ntrans + b)];
+          if (c != 0.0 && diag[base + a + 1] > 0.0 && diag[base + b + 1] > 0.0)
+            across.push_back({base + a + 1, base + b + 1, c});
+        }
+      statics::symmetriceigen(ntrans, pmp, w, v);
+      const double top = *std::max_element(w.begin(), w.end());
+      int rank = 0;
+      for (const double x : w)
+        if (x > 1e-10 * top) ++rank;
+      nmassed += rank - before;
+    }
     if (const std::string notice = stifflessmassnotice(rs.anatype, ndof, stiffless, firststiffless); !notice.empty())
       rep.notice(notice);
     if (nfree > 0 && nmassed == 0)
@@ -733,6 +783,12 @@ void frequencies(RunState& rs, StageReporter& rep) {
         const int i = b + kPairs[q][0], j = b + kPairs[q][1];
         if (coupling[k + q] != 0.0 && diag[i] > 0.0 && diag[j] > 0.0) mass.couplings.push_back({i, j, coupling[k + q]});
       }
+    }
+    if (!across.empty()) {
+      mass.couplings.insert(mass.couplings.end(), across.begin(), across.end());
+      std::sort(mass.couplings.begin(), mass.couplings.end(), [](const MassMatrix::Coupling& x, const MassMatrix::Coupling& y) {
+        return x.i < y.i || (x.i == y.i && x.j < y.j);
+      });
     }
 
     label = line::kSolution;

@@ -1,5 +1,6 @@
 // Stage "Sys 2.4" and the displacement file ".RVP".
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "solver/static/loadshares.h"
 #include "solver/static/loadparts.h"
 #include "solver/static/nodalforce.h"
+#include "solver/static/smalleigen.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/statics.h"
 #include "solver/static/waveloads.h"
@@ -70,8 +72,199 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
   return rs.kmatrix;
 }
 
+namespace {
+
+// The directions without stiffness at the nodes whose translations bars
+// alone stiffen (HeldDirection): `held` as holdfreedoms leaves it, `sprung`
+// the freedoms that springs to the ground stiffen, `largest` the largest
+// translational diagonal of the model and `nodelargest` that of the node
+// of an equation.
+template <class NodeLargest>
+void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                         const std::vector<char>& sprung, double largest, NodeLargest nodelargest,
+                         std::vector<HeldDirection>& out) {
+  out.clear();
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof, t = at.translations;
+  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
+  if (t < 2 || nnodes <= 0 || static_cast<long long>(nnodes) * ndof > k.n) return;
+  // The bars at each node, by the node at their other end; the nodes where
+  // anything else acts (a zero-length bar among them).
+  std::vector<std::pair<int, int>> ends;
+  std::vector<char> other(static_cast<std::size_t>(nnodes) + 1, 0);
+  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
+    const ElementType& type = elementtype(rs.elements(el, 0));
+    if (type.family == Family::None) continue;
+    const int a = rs.elements(el, 1), b = rs.elements(el, 2);
+    if (type.line == LinePart::Bar && a != b) {
+      if (a >= 1 && a <= nnodes && b >= 1 && b <= nnodes) {
+        ends.push_back({a, b});
+        ends.push_back({b, a});
+      }
+      continue;
+    }
+    for (int c = 1; c <= std::min(type.nodes, 4); ++c) {
+      const int nd = rs.elements(el, c);
+      if (nd >= 1 && nd <= nnodes) other[static_cast<std::size_t>(nd)] = 1;
+    }
+  }
+  if (ends.empty()) return;
+  std::sort(ends.begin(), ends.end());
+  std::vector<std::array<double, 3>> dirs;
+  std::vector<double> p, w, v;
+  for (std::size_t from = 0, to = 0; from < ends.size(); from = to) {
+    const int nd = ends[from].first;
+    for (to = from; to < ends.size() && ends[to].first == nd; ++to) {}
+    if (other[static_cast<std::size_t>(nd)]) continue;
+    const int base = (nd - 1) * ndof;
+    bool axis[3] = {false, false, false};  // held at zero already
+    bool skip = false;
+    for (int a = 0; a < t; ++a) {
+      const std::size_t e = static_cast<std::size_t>(base + a + 1);
+      skip = skip || held[e] == 1 || sprung[e];
+      axis[a] = held[e] == 2;
+    }
+    if (skip) continue;
+    dirs.clear();
+    for (std::size_t q = from; q < to && !skip; ++q) {
+      std::array<double, 3> d{0.0, 0.0, 0.0};
+      for (int a = 0; a < t; ++a) d[a] = rs.xyz(ends[q].second, a + 1) - rs.xyz(nd, a + 1);
+      const double length = std::hypot(d[0], d[1], d[2]);
+      skip = !(length > 0.0) || !std::isfinite(length);
+      for (double& c : d) c /= length;
+      dirs.push_back(d);
+    }
+    if (skip) continue;
+    // The bar most across the first.
+    const std::array<double, 3>& d1 = dirs[0];
+    auto cross = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
+      return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    };
+    double most = 0.0;
+    std::array<double, 3> normal{0.0, 0.0, 0.0};
+    for (const auto& d : dirs) {
+      const std::array<double, 3> c = cross(d1, d);
+      const double s = std::hypot(c[0], c[1], c[2]);
+      if (s > most) {
+        most = s;
+        normal = c;
+      }
+    }
+    // The projector onto the directions without stiffness.
+    p.assign(static_cast<std::size_t>(t) * t, 0.0);
+    auto add = [&](const std::array<double, 3>& q) {
+      for (int a = 0; a < t; ++a)
+        for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] += q[a] * q[b];
+    };
+    if (most <= kAcrossBars) {
+      // In one line: every direction across it.
+      for (int a = 0; a < t; ++a)
+        for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] = (a == b ? 1.0 : 0.0) - d1[a] * d1[b];
+    } else if (t == 3) {
+      for (double& c : normal) c /= most;
+      bool plane = true;
+      for (const auto& d : dirs) plane = plane && std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) <= kAcrossBars;
+      if (!plane) continue;
+      add(normal);
+    } else {
+      continue;
+    }
+    // Without the freedoms held at zero already.
+    for (int a = 0; a < t; ++a)
+      for (int b = 0; b < t; ++b)
+        if (axis[a] || axis[b]) p[static_cast<std::size_t>(a * t + b)] = 0.0;
+    statics::symmetriceigen(t, p, w, v);
+    const double atnode = nodelargest(base + 1);
+    for (int c = 0; c < t; ++c) {
+      if (!(w[static_cast<std::size_t>(c)] > 0.5)) continue;
+      HeldDirection h;
+      h.node = nd;
+      h.scale = atnode;
+      double norm = 0.0;
+      for (int a = 0; a < t; ++a) {
+        h.v[a] = axis[a] ? 0.0 : v[static_cast<std::size_t>(a * t + c)];
+        norm += h.v[a] * h.v[a];
+      }
+      norm = std::sqrt(norm);
+      int big = 0;
+      for (int a = 0; a < t; ++a) {
+        h.v[a] /= norm;
+        if (std::fabs(h.v[a]) > std::fabs(h.v[big])) big = a;
+      }
+      h.eq = base + big + 1;
+      // Its stiffness, as a diagonal.
+      double along = 0.0;
+      for (int a = 0; a < t; ++a)
+        for (int b = a; b < t; ++b) {
+          if (h.v[a] == 0.0 || h.v[b] == 0.0) continue;
+          const long long pos = k.find(base + a + 1, base + b + 1);
+          if (pos >= 0) along += (a == b ? 1.0 : 2.0) * h.v[a] * h.v[b] * k.values[static_cast<std::size_t>(pos)];
+        }
+      if (std::fabs(along) <= kZeroDiagonal * largest && std::fabs(along) <= kZeroDiagonal * atnode) out.push_back(h);
+    }
+  }
+}
+
+}  // namespace
+
+void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const std::vector<HeldDirection>& directions,
+                    std::vector<std::pair<std::size_t, double>>& kept) {
+  kept.clear();
+  for (std::size_t from = 0, to = 0; from < directions.size(); from = to) {
+    const int nd = directions[from].node;
+    for (to = from; to < directions.size() && directions[to].node == nd; ++to) {}
+    const int base = (nd - 1) * ndof;
+    for (int a = 0; a < translations; ++a)
+      for (int b = a; b < translations; ++b) {
+        double add = 0.0;
+        for (std::size_t q = from; q < to; ++q) add += directions[q].v[a] * directions[q].v[b];
+        add *= directions[from].scale;
+        if (add == 0.0) continue;
+        const long long pos = k.find(base + a + 1, base + b + 1);
+        if (pos < 0) continue;
+        kept.push_back({static_cast<std::size_t>(pos), k.values[static_cast<std::size_t>(pos)]});
+        k.values[static_cast<std::size_t>(pos)] += add;
+      }
+  }
+}
+
+void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept) {
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) k.values[it->first] = it->second;
+}
+
+int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
+               int* loadcase) {
+  for (std::size_t from = 0, to = 0; from < directions.size(); from = to) {
+    const int nd = directions[from].node;
+    for (to = from; to < directions.size() && directions[to].node == nd; ++to) {}
+    const int base = (nd - 1) * ndof;
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      double f[3] = {0.0, 0.0, 0.0}, across[3] = {0.0, 0.0, 0.0}, big = 0.0;
+      for (int a = 0; a < translations; ++a) {
+        f[a] = rs.loadvec(lc, base + a + 1);
+        big = std::max(big, std::fabs(f[a]));
+      }
+      if (big == 0.0) continue;
+      for (std::size_t q = from; q < to; ++q) {
+        const double* v = directions[q].v;
+        const double along = v[0] * f[0] + v[1] * f[1] + v[2] * f[2];
+        for (int a = 0; a < translations; ++a) across[a] += along * v[a];
+      }
+      int most = 0;
+      for (int a = 1; a < translations; ++a)
+        if (std::fabs(across[a]) > std::fabs(across[most])) most = a;
+      if (std::fabs(across[most]) > kAcrossLoad * big) {
+        if (loadcase) *loadcase = lc;
+        return base + most + 1;
+      }
+    }
+  }
+  return 0;
+}
+
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
-                                     std::vector<char>& held, std::vector<double>& original, int* dropped) {
+                                     std::vector<char>& held, std::vector<double>& original, int* dropped,
+                                     std::vector<HeldDirection>* directions) {
   held.assign(static_cast<std::size_t>(n) + 1, 0);
   original.assign(static_cast<std::size_t>(n) + 1, 0.0);
   std::vector<Constraint> cons = readconstraints(rs, dropped);
@@ -118,6 +311,7 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
       held[i] = 2;
     }
   }
+  if (directions) stifflessdirections(rs, k, held, sprung, largest[0], nodelargest, *directions);
   return cons;
 }
 
@@ -314,17 +508,21 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     }
     for (const Constraint& c : hold.constraints) rs.loadvec(1, c.eq) = c.value * kPenalty;
     // Freedoms without stiffness are held at zero. A load on one would be
-    // lost without trace: nothing in the model can carry it.
+    // lost without trace: nothing in the model can carry it. The same for
+    // a load along a direction without stiffness at a node of bars, beyond
+    // the round-off of the load, named by the freedom of its largest part.
+    const auto loadwithoutstiffness = [&](int i, int lc) {
+      return StageError(err::kDivisionByZero, label,
+                        "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) + ", " +
+                            freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " + std::to_string(lc) + ")");
+    };
     for (int i = 1; i <= n; ++i)
       if (held[i] == 2) {
         for (int lc = 1; lc <= rs.nloadcases; ++lc)
-          if (rs.loadvec(lc, i) != 0.0)
-            throw StageError(err::kDivisionByZero, label,
-                             "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " +
-                                 std::to_string((i - 1) / ndof + 1) + ", " +
-                                 freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
-                                 std::to_string(lc) + ")");
+          if (rs.loadvec(lc, i) != 0.0) throw loadwithoutstiffness(i, lc);
       }
+    if (int lc = 0; const int i = loadacross(rs, ndof, model::freedomsof(rs.anatype).translations, hold.directions, &lc))
+      throw loadwithoutstiffness(i, lc);
 
     rep.step(win, "Check Model");
     label = kLineElimination;
@@ -338,7 +536,9 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     // The base matrix is what the stiffness stage wrote to ".MAT": its
     // values are read back from there after the factorisation. The gap
     // iteration's matrix is in memory only.
-    if (inMemory)
+    // The directions held at nodes of bars change values of the matrix
+    // that the file holds: they are moved back from the factorisation.
+    if (inMemory || !hold.kept.empty())
       f.lendvalues(*k);
     else
       f.lendvalues(*k, sparse::valuesreader(findmodelfile(rs, ".MAT"), *k, rs.nnodes, ndof));

@@ -3,13 +3,16 @@
 // the penalty method, the band solver and the displacement file ".RVP";
 // with the services the other stages share (the stored matrix reread, the
 // load vector assembly, the displacement change of the gap iteration).
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/io/fieldio.h"
 #include "solver/core/runstate.h"
 #include "solver/core/stage.h"
 #include "solver/core/sparsematrix.h"
+#include "model/analysistypes.h"
 #include "model/modelreaders.h"
 
 namespace solver::statics {
@@ -64,6 +67,27 @@ struct Constraint {
 // that is not a whole number 1..6 is a StageError.
 std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullptr);
 
+// A direction without stiffness at a node whose translations bars alone
+// stiffen, and no support, spring or other element: across the bars where
+// they all lie in one line, along the normal of their plane where they all
+// lie in one plane. Along a global axis its diagonal is 0 and the freedom
+// is held as any other without stiffness; in a model turned in space it is
+// held as a support along it would hold it, so that the verdict and the
+// results do not depend on how the model lies. The bars lie in one line or
+// plane within kAcrossBars of their direction cosines, the square root of
+// kZeroDiagonal, as a bar that far off an axis gives that axis a diagonal
+// below kZeroDiagonal; the direction has no stiffness when the matrix
+// gives it at most kZeroDiagonal of the largest translational diagonal of
+// the model and of the node, as a diagonal. The directions of one node are
+// orthonormal and orthogonal to the node's freedoms held at zero.
+inline constexpr double kAcrossBars = 1e-7;
+struct HeldDirection {
+  int node = 0;
+  double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations
+  int eq = 0;                     // the equation of its largest component, which messages name
+  double scale = 0.0;             // the largest translational diagonal of the node
+};
+
 // Holds freedoms by the penalty method: the freedoms 1..n that a
 // constraint of ".vpl" names (held[eq] = 1) and those without stiffness,
 // whose diagonal is at most kZeroDiagonal of the largest of their kind
@@ -72,9 +96,28 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullp
 // `held` (0..n) is 0. Returns the constraints, in file order. The diagonals
 // replaced are kept in `original` (0..n, entries of free freedoms unused)
 // for releasefreedoms.
+//
+// `directions`, when given, receives the directions without stiffness at
+// the nodes that only bars stiffen (HeldDirection), ordered by node.
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original,
-                                     int* dropped = nullptr);
+                                     int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr);
+
+// Holds `directions` (ordered by node) in `k`: each node's translations
+// get s q q^T for each direction q, s the largest translational diagonal
+// of the node, whose force along q is the load along it. The values
+// replaced go to `kept` (position, value) for releasedirections.
+void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const std::vector<HeldDirection>& directions,
+                    std::vector<std::pair<std::size_t, double>>& kept);
+void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept);
+
+// The first equation of `directions` whose node has a load along them
+// beyond kAcrossLoad of the largest component of its load, the freedom of
+// the largest component of that part of the load, with its load case in
+// `loadcase`; 0 when there is none.
+inline constexpr double kAcrossLoad = 1e-10;
+int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
+               int* loadcase);
 
 // Gives the held freedoms of `k` back their own diagonals: the matrix is
 // again the unconstrained one that the stiffness stage assembled.
@@ -89,14 +132,24 @@ struct HeldFreedoms {
   std::vector<double> original;
   std::vector<Constraint> constraints;
   int dropped = 0;  // constraints on freedoms the analysis type does not have
-  int stiffless = 0;       // freedoms held for want of stiffness (held 2)
+  // Directions without stiffness at nodes of bars, held in k.
+  std::vector<HeldDirection> directions;
+  std::vector<std::pair<std::size_t, double>> kept;
+  int stiffless = 0;       // freedoms held for want of stiffness (held 2), and directions
   int firststiffless = 0;  // the first of them, an equation
   HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
-    constraints = holdfreedoms(rs, k, n, held, original, &dropped);
+    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions);
+    const model::AnalysisType& at = model::freedomsof(rs.anatype);
+    holddirections(k, at.ndof, at.translations, directions, kept);
     for (int e = 1; e <= n; ++e)
       if (held[static_cast<std::size_t>(e)] == 2 && stiffless++ == 0) firststiffless = e;
+    for (const HeldDirection& d : directions)
+      if (stiffless++ == 0 || d.eq < firststiffless) firststiffless = d.eq;
   }
-  ~HeldFreedoms() { releasefreedoms(k, held, original); }
+  ~HeldFreedoms() {
+    releasedirections(k, kept);
+    releasefreedoms(k, held, original);
+  }
   HeldFreedoms(const HeldFreedoms&) = delete;
   HeldFreedoms& operator=(const HeldFreedoms&) = delete;
 };

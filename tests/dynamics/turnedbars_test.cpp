@@ -1,0 +1,298 @@
+// Nodes that only bars meet, which their bars leave without stiffness
+// across them (a bar hanging from a beam's tip, two bars in line through
+// a node of their own, the joints of a plane truss out of its plane): the
+// same verdict, notices and results whether the model lies along the
+// axes, where those freedoms have no diagonal, or is turned in space, in
+// both solvers, statics and modes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+namespace dyntest {
+namespace {
+
+using V3 = std::array<double, 3>;
+
+// A rotation and a shift.
+struct Placement {
+  double r[3][3];
+  V3 shift;
+  V3 turn(const V3& v) const {
+    V3 out{};
+    for (int i = 0; i < 3; ++i) out[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
+    return out;
+  }
+  V3 back(const V3& v) const {
+    V3 out{};
+    for (int i = 0; i < 3; ++i) out[i] = r[0][i] * v[0] + r[1][i] * v[1] + r[2][i] * v[2];
+    return out;
+  }
+};
+
+Placement alongaxes() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}; }
+
+// A rotation drawn from a unit quaternion of the seed's draws.
+Placement turned(unsigned seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> normal;
+  double q[4];
+  double norm = 0.0;
+  for (double& c : q) {
+    c = normal(gen);
+    norm += c * c;
+  }
+  norm = std::sqrt(norm);
+  for (double& c : q) c /= norm;
+  const double w = q[0], x = q[1], y = q[2], z = q[3];
+  return {{{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+           {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+           {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}},
+          {170.0 * x, -90.0 * y, 60.0 * z}};
+}
+
+// A turn about Z alone, for a model in the X-Y plane, by an angle of the
+// seed's draw.
+Placement turnedinplane(unsigned seed) {
+  std::mt19937 gen(seed);
+  const double a = std::uniform_real_distribution<double>(0.0, 2.0 * M_PI)(gen);
+  return {{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}, {40.0, -25.0, 0.0}};
+}
+
+// A model given in its own axes: nodes, elements, supports that hold every
+// translation (or every freedom) of a node, whatever the model's turn, and
+// nodal forces.
+struct Given {
+  std::vector<V3> nodes;
+  std::vector<Element> elements;
+  std::vector<Group> groups;
+  std::vector<std::pair<int, std::vector<int>>> supports;
+  std::vector<std::pair<int, V3>> forces;
+  int dims = 3;  // the translations the analysis type has
+
+  Model placed(const Placement& p) const {
+    Model m;
+    for (const V3& n : nodes) {
+      const V3 at = p.turn(n);
+      m.node(at[0] + p.shift[0], at[1] + p.shift[1], at[2] + p.shift[2]);
+    }
+    m.elements = elements;
+    m.groups = groups;
+    for (const auto& [node, codes] : supports)
+      for (int c : codes) m.constraints.push_back({node, c, 0.0});
+    for (const auto& [node, f] : forces) {
+      const V3 w = p.turn(f);
+      for (int d = 0; d < dims; ++d) m.loadcases[0].entries.push_back({node, d + 1, w[d]});
+    }
+    return m;
+  }
+};
+
+// A cantilever beam of 1000 along X clamped at node 1, a bar of 600
+// hanging from its tip (node 2) to node 3, pulled along the bar there.
+Given hangingbar() {
+  Given g;
+  Group beam = lineGroup(210000, 2000, 7.85e-9, 4e6);
+  g.groups = {beam, lineGroup(210000, 50, 7.85e-9)};
+  g.nodes = {{0, 0, 0}, {1000, 0, 0}, {1000, 0, -600}};
+  g.elements = {{7, {1, 2}, 1}, {1, {2, 3}, 2}};
+  g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
+  g.forces = {{3, {0, 0, -2000}}, {2, {0, 300, 0}}};
+  return g;
+}
+
+// Two bars of 800 in line along X, pinned at their far ends, meeting at a
+// node of their own (node 2), pulled along them there.
+Given inline2() {
+  Given g;
+  g.groups = {lineGroup(70000, 120, 2.7e-9)};
+  g.nodes = {{0, 0, 0}, {800, 0, 0}, {1600, 0, 0}};
+  g.elements = {{1, {1, 2}, 1}, {1, {2, 3}, 1}};
+  g.supports = {{1, {1, 2, 3}}, {3, {1, 2, 3}}};
+  g.forces = {{2, {500, 0, 0}}};
+  return g;
+}
+
+// A plane truss in X-Y, bottom chord 1-2-3 of 2 x 1000, top chord 4-5 800
+// above, diagonals, pinned at 1 and 3; loads in its plane at every joint.
+Given planetruss() {
+  Given g;
+  g.groups = {lineGroup(210000, 400, 7.85e-9)};
+  g.nodes = {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}, {500, 800, 0}, {1500, 800, 0}};
+  g.elements = {{1, {1, 2}, 1}, {1, {2, 3}, 1}, {1, {4, 5}, 1}, {1, {1, 4}, 1},
+                {1, {4, 2}, 1}, {1, {2, 5}, 1}, {1, {5, 3}, 1}};
+  g.supports = {{1, {1, 2, 3}}, {3, {1, 2, 3}}};
+  g.forces = {{2, {0, -3000, 0}}, {4, {700, -1000, 0}}, {5, {0, -1500, 0}}};
+  return g;
+}
+
+// The same in a model of the X-Y plane.
+Given inline2inplane() {
+  Given g = inline2();
+  g.supports = {{1, {1, 2}}, {3, {1, 2}}};
+  g.dims = 2;
+  return g;
+}
+
+// A message with the translation it names masked: a direction across the
+// bars of a turned model is named by its largest component.
+std::string masked(const std::string& message) {
+  return std::regex_replace(message, std::regex("(NODE [0-9]+), D[XYZ]"), "$1, D?");
+}
+
+// The translations of the displacement file's first load case, turned back.
+std::vector<V3> translations(const std::string& text, const Placement& p, int ndof) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == ',') c = ' ';
+  std::istringstream in(t);
+  int nnodes = 0, anatype = 0;
+  in >> nnodes >> anatype;
+  std::vector<V3> u(static_cast<std::size_t>(nnodes));
+  for (V3& v : u) {
+    std::vector<double> all(static_cast<std::size_t>(std::max(ndof, 3)), 0.0);
+    for (int d = 0; d < ndof; ++d) in >> all[static_cast<std::size_t>(d)];
+    if (ndof < 3) all[2] = 0.0;  // a model of the X-Y plane: DX, DY
+    v = p.back({all[0], all[1], all[2]});
+  }
+  return u;
+}
+
+struct Outcome {
+  bool done = false;
+  std::vector<std::string> messages;
+  std::vector<V3> u;
+};
+
+class TurnedBars : public Stages {
+ protected:
+  void TearDown() override {
+    unsetenv("DERBIN_SOLVER");
+    Stages::TearDown();
+  }
+  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof) {
+    Outcome o;
+    o.done = run(g.placed(p), anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
+    for (const std::string& m : rec.messages) o.messages.push_back(masked(m));
+    if (o.done) o.u = translations(readFile(file(".RVP")), p, ndof);
+    return o;
+  }
+  Outcome modes(const Given& g, const Placement& p, int anatype, int ndof, std::vector<double>& periods) {
+    Outcome o;
+    o.done = run(g.placed(p), anatype, "1,1," + std::to_string(anatype) + ",0,1,0,0,0");
+    for (const std::string& m : rec.messages) o.messages.push_back(masked(m));
+    periods = o.done ? readModes(file(".EIG"), ndof).period : std::vector<double>{};
+    return o;
+  }
+};
+
+struct Case {
+  const char* name;
+  Given model;
+  int anatype, ndof;
+  std::string notice;  // the notice of the freedoms held at zero, masked
+  bool inplane = false;  // a model of the X-Y plane, turned about Z alone
+  Placement turn(unsigned seed) const { return inplane ? turnedinplane(seed) : turned(seed); }
+};
+
+const std::string kHeld = ": NO ELEMENT OR SPRING STIFFENS THEM, SO THEY ARE HELD AT ZERO";
+
+std::vector<Case> cases() {
+  return {
+      // Node 3: the two translations across the bar and its three rotations.
+      {"a bar hanging from a beam's tip", hangingbar(), 3, 6,
+       "5 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld},
+      {"two bars in line through a node of their own", inline2(), 0, 3,
+       "2 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld},
+      // Nodes 2, 4 and 5 out of the truss's plane.
+      {"a plane truss", planetruss(), 0, 3, "3 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld},
+      // In the plane: the one translation across them.
+      {"two bars in line in a plane model", inline2inplane(), 1, 2,
+       "1 FREEDOM WITHOUT STIFFNESS, AT NODE 2, D?: NO ELEMENT OR SPRING STIFFENS IT, SO IT IS HELD AT ZERO", true},
+  };
+}
+
+const unsigned kTurns[] = {11, 2024, 77777};
+
+TEST_F(TurnedBars, StaticsGiveTheSameVerdictNoticeAndDisplacementsTurned) {
+  for (const Case& c : cases())
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + method + " solver");
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+      ASSERT_TRUE(want.done) << (want.messages.empty() ? "" : want.messages.back());
+      ASSERT_EQ(want.messages.size(), 1u);
+      EXPECT_EQ(want.messages[0], c.notice);
+      double scale = 0.0;
+      for (const V3& v : want.u)
+        for (double x : v) scale = std::max(scale, std::fabs(x));
+      ASSERT_GT(scale, 0.0);
+      for (const unsigned seed : kTurns) {
+        SCOPED_TRACE("turned by seed " + std::to_string(seed));
+        const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof);
+        EXPECT_EQ(got.done, want.done) << (got.messages.empty() ? "" : got.messages.back());
+        EXPECT_EQ(got.messages, want.messages);
+        ASSERT_EQ(got.u.size(), want.u.size());
+        for (std::size_t n = 0; n < want.u.size(); ++n)
+          for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(got.u[n][d], want.u[n][d], 1e-10 * scale) << "node " << n + 1 << ", translation " << d;
+      }
+    }
+}
+
+TEST_F(TurnedBars, ALoadAcrossTheBarsIsRefusedTurnedAsAlongTheAxes) {
+  for (Case c : cases()) {
+    // Across the bars at the node named: along Y at the hanging bar's
+    // end and in the plane model, Z elsewhere.
+    const int node = c.model.forces.front().first;
+    c.model.forces.push_back({node, c.anatype != 0 ? V3{0, 10, 0} : V3{0, 0, 10}});
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + method + " solver");
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+      EXPECT_FALSE(want.done);
+      ASSERT_FALSE(want.messages.empty());
+      EXPECT_EQ(want.messages.back(),
+                "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string(node) + ", D? (LOAD CASE 1)");
+      for (const unsigned seed : kTurns) {
+        SCOPED_TRACE("turned by seed " + std::to_string(seed));
+        const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof);
+        EXPECT_EQ(got.done, want.done);
+        EXPECT_EQ(got.messages, want.messages);
+      }
+    }
+  }
+}
+
+TEST_F(TurnedBars, ModesAreTheSameTurned) {
+  for (const Case& c : cases())
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + method + " solver");
+      setenv("DERBIN_SOLVER", method, 1);
+      std::vector<double> want, got;
+      const Outcome flat = modes(c.model, alongaxes(), c.anatype, c.ndof, want);
+      ASSERT_TRUE(flat.done) << (flat.messages.empty() ? "" : flat.messages.back());
+      ASSERT_FALSE(want.empty());
+      for (const double t : want) EXPECT_GT(t, 0.0) << "a rigid motion among the modes";
+      for (const unsigned seed : kTurns) {
+        SCOPED_TRACE("turned by seed " + std::to_string(seed));
+        const Outcome turn = modes(c.model, c.turn(seed), c.anatype, c.ndof, got);
+        EXPECT_EQ(turn.done, flat.done) << (turn.messages.empty() ? "" : turn.messages.back());
+        EXPECT_EQ(turn.messages, flat.messages);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], 1e-10 * want[j]) << "mode " << j + 1;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace dyntest

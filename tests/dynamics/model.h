@@ -140,6 +140,24 @@ inline Model squarePlate(int m) {
   return md;
 }
 
+// A model placed in space: turned by the rotation r, then shifted.
+using V3 = std::array<double, 3>;
+struct Placement {
+  double r[3][3];
+  V3 shift;
+  V3 turn(const V3& v) const {
+    V3 out{};
+    for (int i = 0; i < 3; ++i) out[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
+    return out;
+  }
+  // A vector turned back into the model's own axes.
+  V3 back(const V3& v) const {
+    V3 out{};
+    for (int i = 0; i < 3; ++i) out[i] = r[0][i] * v[0] + r[1][i] * v[1] + r[2][i] * v[2];
+    return out;
+  }
+};
+
 // The mode file: analysis type, node count, then per mode the value and
 // the shape (equations 1..n).
 struct Modes {

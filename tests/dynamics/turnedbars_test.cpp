@@ -21,23 +21,6 @@
 namespace dyntest {
 namespace {
 
-using V3 = std::array<double, 3>;
-
-// A rotation and a shift.
-struct Placement {
-  double r[3][3];
-  V3 shift;
-  V3 turn(const V3& v) const {
-    V3 out{};
-    for (int i = 0; i < 3; ++i) out[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
-    return out;
-  }
-  V3 back(const V3& v) const {
-    V3 out{};
-    for (int i = 0; i < 3; ++i) out[i] = r[0][i] * v[0] + r[1][i] * v[1] + r[2][i] * v[2];
-    return out;
-  }
-};
 
 Placement alongaxes() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}; }
 

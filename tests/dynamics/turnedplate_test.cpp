@@ -15,26 +15,9 @@
 namespace dyntest {
 namespace {
 
-using V3 = std::array<double, 3>;
-
-// A general rotation (about Z by 37, Y by -23, X by 61 degrees) and a shift.
-struct Placement {
-  double r[3][3];
-  V3 shift;
-  V3 turn(const V3& v) const {
-    V3 out{};
-    for (int i = 0; i < 3; ++i) out[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
-    return out;
-  }
-  V3 back(const V3& v) const {
-    V3 out{};
-    for (int i = 0; i < 3; ++i) out[i] = r[0][i] * v[0] + r[1][i] * v[1] + r[2][i] * v[2];
-    return out;
-  }
-};
-
 Placement flat() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}; }
 
+// A general rotation (about Z by 37, Y by -23, X by 61 degrees) and a shift.
 Placement turned() {
   const double d = M_PI / 180;
   const double cz = std::cos(37 * d), sz = std::sin(37 * d), cy = std::cos(-23 * d), sy = std::sin(-23 * d),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
@@ -350,9 +351,22 @@ void PostProcess::note(const std::string& text, const std::string& missingfile) 
   if (ui.status) ui.status(text);
 }
 
+std::string PostProcess::othermodelnote() const {
+  DiskLook& look = disklook();
+  if (!look.stampread) {
+    look.stampread = true;
+    look.stampfault.clear();
+    model::readstamp(modelbase(), &look.stampfault);
+  }
+  if (look.stampfault.empty()) return kOtherModelNote;
+  std::string text = look.stampfault;
+  text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return "Results not shown: " + text;
+}
+
 void PostProcess::unshownnote(ReadCode code, const char* what, const std::string& file) {
   if (code == ReadCode::Missing) note(missingnote(what, file), file);
-  if (code == ReadCode::OtherModel) note(kOtherModelNote, {});
+  if (code == ReadCode::OtherModel) note(othermodelnote(), {});
   if (code == ReadCode::Edited) note(kEditedNote, {});
 }
 
@@ -474,7 +488,7 @@ Displays PostProcess::followfiles() {
   const bool dropped = dropunshown(now);
   const bool back = bringback(now);
   if ((dropped || back) && ui.redrawlater) ui.redrawlater();
-  if (!now.any() && now.othermodel) note(kOtherModelNote, {});
+  if (!now.any() && now.othermodel) note(othermodelnote(), {});
   if (!now.any() && now.edited) note(kEditedNote, {});
   return now;
 }

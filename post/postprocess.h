@@ -215,6 +215,10 @@ class PostProcess {
   void note(const std::string& text, const std::string& missingfile);
   // The note of a read or display that found no results of the model.
   void unshownnote(ReadCode code, const char* what, const std::string& file);
+  // The note of results that no stamp vouches for as this model's: the
+  // model files changed since the analysis, or the stamp is there but
+  // cannot be read (a link leading nowhere, a pipe), which it names.
+  std::string othermodelnote() const;
   // Takes the note back once what it says no longer holds.
   void checknote(const Displays& now);
   // Each display of the menu with what the files allow of it now, its file
@@ -274,6 +278,8 @@ class PostProcess {
     std::vector<File> files;
     bool stamped = false;
     model::StampState stamp = model::StampState::Missing;
+    bool stampread = false;
+    std::string stampfault;  // why the stamp beside the model cannot be read ("" it can, or is not there)
     std::string displayskey;  // the request the displays were told for ("" none)
     Displays displays;
     std::vector<std::pair<std::string, bool>> exists;  // files asked for, whether they are there

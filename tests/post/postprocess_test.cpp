@@ -9,6 +9,7 @@
 #include <map>
 
 #include "postfixture.h"
+#include "support/pipes.h"
 
 using namespace posttest;
 using model::Mark;
@@ -927,6 +928,36 @@ TEST_F(Post, ResultsThatBecomeAnotherModelsAreToldOnce) {
   p.model.modelbase = other.string();
   pp.followfiles();
   EXPECT_EQ(rec.notes.size(), 3u);
+}
+
+TEST_F(Post, AStampThatCannotBeReadIsNamedNotTakenForChangedModelFiles) {
+  // The results on show, then their stamp replaced by a link where a share
+  // is not mounted, or by a pipe: the results go, and the note names the
+  // stamp and why, where it had said that the model files changed.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a link leading nowhere", [&](const fs::path& f) { fs::create_symlink(dir / "share" / "m.STAMP", f); },
+       "No such file or directory"},
+      {"a pipe", [](const fs::path& f) { ASSERT_TRUE(pipes::makepipe(f)); }, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path stamp = base.string() + ".STAMP";
+    fs::remove(stamp);
+    put(".RVP", kRvp);  // stamps the results with the model files as they are
+    ASSERT_TRUE(pp.followfiles().deformed);
+    fs::remove(stamp);
+    c.make(stamp);
+    const post::Displays now = pp.followfiles();
+    EXPECT_FALSE(now.any());
+    EXPECT_EQ(rec.note.rfind("Results not shown: the stamp of the results " + stamp.string() + " cannot be read: ", 0), 0u)
+        << rec.note;
+    EXPECT_NE(rec.note.find(c.why), std::string::npos) << rec.note;
+  }
 }
 
 TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {

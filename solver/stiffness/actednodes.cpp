@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "solver/core/errors.h"
 #include "solver/core/modelinput.h"
@@ -25,14 +26,44 @@ void ActedNodes::nodalrecords(const std::vector<std::vector<model::NodeRecord>>&
         acted[static_cast<std::size_t>(r.node)] = 1;
 }
 
+ShellTurns::ShellTurns(int nnodes)
+    : kink(static_cast<std::size_t>(nnodes < 0 ? 0 : nnodes) + 1, 0.0),
+      first(kink.size(), Vec3{}),
+      shells(kink.size(), 0) {}
+
+void ShellTurns::add(const int* node, int count, const Vec3& normal) {
+  const int nnodes = static_cast<int>(kink.size()) - 1;
+  for (int k = 0; k < count; ++k) {
+    if (node[k] < 1 || node[k] > nnodes) continue;
+    bool again = false;  // a node the shell has met already (a triangle's)
+    for (int j = 0; j < k; ++j) again = again || node[j] == node[k];
+    if (again) continue;
+    const auto at = static_cast<std::size_t>(node[k]);
+    if (shells[at]++ == 0) {
+      first[at] = normal;
+      continue;
+    }
+    const double c = std::fabs(first[at][0] * normal[0] + first[at][1] * normal[1] + first[at][2] * normal[2]);
+    kink[at] = std::max(kink[at], std::acos(std::min(1.0, c)));
+  }
+}
+
+std::vector<double> ShellTurns::turns() const {
+  std::vector<double> turn(kink.size(), 0.0);
+  for (std::size_t n = 1; n < kink.size(); ++n)
+    if (shells[n] > 1) turn[n] = kink[n];
+  return turn;
+}
+
+std::vector<double> ShellTurns::kinks() && {
+  for (std::size_t n = 1; n < kink.size(); ++n)
+    if (shells[n] == 1) kink[n] = std::numbers::pi / 2;
+  return std::move(kink);
+}
+
 std::vector<char> tiednodes(const RunState& rs) {
   ActedNodes acted(rs.nnodes);
-  const auto nodes = static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1;
-  // The normal of the first shell at each node and the largest angle of
-  // another's against it.
-  std::vector<Vec3> first(nodes, Vec3{});
-  std::vector<double> turn(nodes, 0.0);
-  std::vector<char> met(nodes, 0);
+  ShellTurns shells(rs.nnodes);
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     const ElementType& type = elementtype(rs.elements(e, 0));
     int node[4];
@@ -54,16 +85,7 @@ std::vector<char> tiednodes(const RunState& rs) {
       const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       if (length > 0.0) {
         for (double& v : n) v /= length;
-        for (int k = 0; k < count; ++k) {
-          const auto at = static_cast<std::size_t>(node[k]);
-          if (!met[at]) {
-            met[at] = 1;
-            first[at] = n;
-            continue;
-          }
-          const double c = std::fabs(first[at][0] * n[0] + first[at][1] * n[1] + first[at][2] * n[2]);
-          turn[at] = std::max(turn[at], std::acos(std::min(1.0, c)));
-        }
+        shells.add(node, count, n);
       }
     }
     if (!type.beam() && !type.groupmatrix()) continue;
@@ -77,6 +99,7 @@ std::vector<char> tiednodes(const RunState& rs) {
   } catch (const StageError&) {
   }
   std::vector<char> tied = acted.take();
+  const std::vector<double> turn = shells.turns();
   for (std::size_t n = 1; n < tied.size() && n < turn.size(); ++n)
     if (turn[n] > elements::kFlatTurn + elements::kCurvedTurn / 3.0) tied[n] = 1;
   return tied;

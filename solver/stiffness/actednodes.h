@@ -38,6 +38,31 @@ class ActedNodes {
   std::vector<char> acted;
 };
 
+// The angles by which the shells that meet at each node turn against each
+// other, gathered shell by shell from their normals.
+class ShellTurns {
+ public:
+  // Nodes 1..nnodes, no shell yet.
+  explicit ShellTurns(int nnodes);
+
+  // A shell on the nodes node[0..count-1] (a node repeated, as a
+  // triangle's, counts once; those outside the model are passed over) with
+  // the unit normal `normal`.
+  void add(const int* node, int count, const Vec3& normal);
+
+  // The largest angle between the first shell's normal and another's at
+  // each node where two shells or more meet (radians), 0 elsewhere.
+  std::vector<double> turns() const;
+  // The same with a node of one shell taken for a fold (a right angle):
+  // nothing says how the surface goes on beyond it.
+  std::vector<double> kinks() &&;
+
+ private:
+  std::vector<double> kink;  // by node
+  std::vector<Vec3> first;   // the normal of the first shell at the node
+  std::vector<int> shells;   // the shells at the node
+};
+
 // Whether the 6 x 6 matrix of a spring, at(i, j) for i, j = 1..6, has a
 // term in a rotation (row or column 4 to 6).
 template <class At>

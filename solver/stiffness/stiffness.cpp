@@ -117,60 +117,17 @@ void connect(sparse::Connectivity& c, const GeomRecord& rec, int nnodes) {
   if (inside && rec.nodecount > 0) c.add(rec.node.data(), rec.nodecount);
 }
 
-// The angles of shellkinks, gathered record by record.
-class KinkScan {
- public:
-  explicit KinkScan(int nnodes)
-      : kink(static_cast<std::size_t>(nnodes) + 1, 0.0),
-        first(static_cast<std::size_t>(nnodes) + 1, Vec3{}),
-        shells(static_cast<std::size_t>(nnodes) + 1, 0) {}
-
-  void add(const GeomRecord& rec) {
-    if (rec.shape != GeomShape::Quad || elementtype(rec.type).bending == Bending::None) return;
-    const Vec3& x = rec.xaxis;
-    const Vec3& y = rec.yaxis;
-    Vec3 n{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (!(len > 0.0)) return;
-    for (double& c : n) c /= len;
-    const int nnodes = static_cast<int>(kink.size()) - 1;
-    for (int k = 0; k < 4; ++k) {
-      const int node = rec.node[static_cast<std::size_t>(k)];
-      if (node < 1 || node > nnodes) continue;
-      bool again = false;  // a node the element has met already (a triangle's)
-      for (int j = 0; j < k; ++j) again = again || rec.node[static_cast<std::size_t>(j)] == node;
-      if (again) continue;
-      const auto at = static_cast<std::size_t>(node);
-      if (shells[at]++ == 0) {
-        first[at] = n;
-        continue;
-      }
-      const double c = std::fabs(first[at][0] * n[0] + first[at][1] * n[1] + first[at][2] * n[2]);
-      kink[at] = std::max(kink[at], std::acos(std::min(1.0, c)));
-    }
-  }
-
-  // The angle at each node where two shells or more meet, 0 elsewhere.
-  std::vector<double> turns() const {
-    std::vector<double> turn(kink.size(), 0.0);
-    for (std::size_t n = 1; n < kink.size(); ++n)
-      if (shells[n] > 1) turn[n] = kink[n];
-    return turn;
-  }
-
-  std::vector<double> take() {
-    // A node of one shell is taken for a fold: nothing says how the surface
-    // goes on beyond it.
-    for (std::size_t n = 1; n < kink.size(); ++n)
-      if (shells[n] == 1) kink[n] = std::numbers::pi / 2;
-    return std::move(kink);
-  }
-
- private:
-  std::vector<double> kink;  // by node
-  std::vector<Vec3> first;   // the normal of the first shell at the node
-  std::vector<int> shells;   // the shells at the node
-};
+// A shell record's nodes and normal to `turns`.
+void addshell(ShellTurns& turns, const GeomRecord& rec) {
+  if (rec.shape != GeomShape::Quad || elementtype(rec.type).bending == Bending::None) return;
+  const Vec3& x = rec.xaxis;
+  const Vec3& y = rec.yaxis;
+  Vec3 n{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(len > 0.0)) return;
+  for (double& c : n) c /= len;
+  turns.add(rec.node.data(), 4, n);
+}
 
 }  // namespace
 
@@ -181,9 +138,9 @@ sparse::Connectivity connectivity(const pio::FieldReader& dat, int nelemrec, int
 }
 
 std::vector<double> shellkinks(const pio::FieldReader& dat, int nelemrec, int nnodes) {
-  KinkScan kinks(nnodes);
-  eachrecord(dat, nelemrec, [&](const GeomRecord& rec) { kinks.add(rec); });
-  return kinks.take();
+  ShellTurns turns(nnodes);
+  eachrecord(dat, nelemrec, [&](const GeomRecord& rec) { addshell(turns, rec); });
+  return std::move(turns).kinks();
 }
 
 namespace {
@@ -237,14 +194,14 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   // each node and the nodes whose rotations something besides the shells
   // acts on, which set the tie of their rotations about their normals.
   const bool rotations = ndof == 6;
-  KinkScan kinks(rotations ? nnodes : 0);
+  ShellTurns shells(rotations ? nnodes : 0);
   ActedNodes acted(rotations ? nnodes : 0);
   try {
     sparse::Connectivity links;
     eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
       connect(links, rec, nnodes);
       if (!rotations) return;
-      kinks.add(rec);
+      addshell(shells, rec);
       const ElementType& type = elementtype(rec.type);
       const bool turns = type.groupmatrix() && rec.group >= 1 && rec.group <= groups.ngroups &&
                          springturns([&](int i, int j) { return groups.groupmatrix(rec.group, i, j); });
@@ -269,8 +226,8 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   w->start(in.anatype, ndof, header, res.kmatrix, rep, in.apppath.string(), in.modelbase);
   w->trimsshown = in.trimsshown;
   w->xyz = in.xyz;
-  w->shellturn = kinks.turns();
-  w->shellkink = kinks.take();
+  w->shellturn = shells.turns();
+  w->shellkink = std::move(shells).kinks();
   w->acted = acted.take();
   w->groups = &groups;
 

@@ -162,8 +162,8 @@ std::vector<std::pair<int, int>> findpairs(const model::Model& m, const NodeElem
       blind = blind || finitepoint(p, i);
   }
 
-  // Nodes on one point of which one looks nowhere: sorted by their
-  // coordinates. (The others find each other below.)
+  // Nodes on one point that both look nowhere: sorted by their
+  // coordinates. (A node that looks round finds those on its point below.)
   if (blind) {
     struct At {
       float x, y, z;
@@ -183,7 +183,7 @@ std::vector<std::pair<int, int>> findpairs(const model::Model& m, const NodeElem
       while (end < order.size() && order[end].same(order[r])) ++end;
       for (std::size_t a = r; a < end; ++a)
         for (std::size_t b = a + 1; b < end; ++b)
-          if (reach[order[a].i] == 0 || reach[order[b].i] == 0) consider(order[a].i, order[b].i, 0);
+          if (reach[order[a].i] == 0 && reach[order[b].i] == 0) consider(order[a].i, order[b].i, 0);
       r = end;
     }
   }

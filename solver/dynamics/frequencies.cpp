@@ -285,18 +285,30 @@ int rigidmodes(const RunState& rs, const sparse::SparseMatrix& k, const statics:
       others = true;
     }
   }
-  // The rigid ones first, each group in its order.
-  std::vector<double> lambda(count), shapes(modes.shapes.size());
-  std::size_t at = 0;
+  // The rigid ones first, each group in its order: mode from[k] goes to
+  // place k, the shapes moved in place along the cycles of that order.
+  std::vector<std::size_t> from;
+  from.reserve(count);
   for (int pass = 1; pass >= 0; --pass)
-    for (std::size_t j = 0; j < count; ++j) {
-      if (rigid[j] != pass) continue;
-      lambda[at] = pass ? 0.0 : modes.lambda[j];
-      std::copy_n(modes.shapes.data() + j * cs, cs, shapes.data() + at * cs);
-      ++at;
+    for (std::size_t j = 0; j < count; ++j)
+      if (rigid[j] == pass) from.push_back(j);
+  std::vector<double> lambda(count), shape(cs);
+  std::vector<char> placed(count, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    lambda[k] = rigid[from[k]] ? 0.0 : modes.lambda[from[k]];
+    if (placed[k] || from[k] == k) continue;
+    double* s = modes.shapes.data();
+    std::copy_n(s + k * cs, cs, shape.data());
+    std::size_t at = k;
+    while (from[at] != k) {
+      std::copy_n(s + from[at] * cs, cs, s + at * cs);
+      placed[at] = 1;
+      at = from[at];
     }
+    std::copy_n(shape.data(), cs, s + at * cs);
+    placed[at] = 1;
+  }
   modes.lambda = std::move(lambda);
-  modes.shapes = std::move(shapes);
   return found;
 }
 
@@ -830,9 +842,11 @@ void frequencies(RunState& rs, StageReporter& rep) {
     if (!factorsupported(f, so, rs, a, hold)) {
       const std::vector<char> sprung = statics::groundspringfreedoms(rs, ndof, n);
       safe = safeshift(sprung, values, n, mass);
-      const double least = leastshift(rs, sprung, a, held, mass, n);
+      // Found directly, the modes take the safe shift: the least is not
+      // looked for.
+      const double least = solvesdirectly(nmodes, nmassed) ? 0.0 : leastshift(rs, sprung, a, held, mass, n);
       bool factored = false;
-      if (least < 0.0 && least > safe && !solvesdirectly(nmodes, nmassed)) {
+      if (least < 0.0 && least > safe) {
         shift = least;
         values.set(shift);
         factored = factorsupported(f, so, rs, a, hold);

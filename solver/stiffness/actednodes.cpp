@@ -32,6 +32,7 @@ ShellTurns::ShellTurns(int nnodes)
       shells(kink.size(), 0) {}
 
 void ShellTurns::add(const int* node, int count, const Vec3& normal) {
+  anyshell = true;
   const int nnodes = static_cast<int>(kink.size()) - 1;
   for (int k = 0; k < count; ++k) {
     if (node[k] < 1 || node[k] > nnodes) continue;

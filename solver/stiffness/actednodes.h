@@ -50,6 +50,9 @@ class ShellTurns {
   // the unit normal `normal`.
   void add(const int* node, int count, const Vec3& normal);
 
+  // Whether a shell was added.
+  bool any() const { return anyshell; }
+
   // The largest angle between the first shell's normal and another's at
   // each node where two shells or more meet (radians), 0 elsewhere.
   std::vector<double> turns() const;
@@ -61,6 +64,7 @@ class ShellTurns {
   std::vector<double> kink;  // by node
   std::vector<Vec3> first;   // the normal of the first shell at the node
   std::vector<int> shells;   // the shells at the node
+  bool anyshell = false;
 };
 
 // Whether the 6 x 6 matrix of a spring, at(i, j) for i, j = 1..6, has a

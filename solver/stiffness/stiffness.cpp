@@ -213,9 +213,10 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
                              std::to_string(std::numeric_limits<int>::max()) + " couplings)";
     throw StageError(err::kOverflow, st.label, text, {text});
   }
-  // The moments and rotary masses of the load cases. A load file that
-  // cannot be read is the static and mass stages' to report.
-  if (rotations) {
+  // The moments and rotary masses of the load cases, which only the shells
+  // ask of. A load file that cannot be read is the static and mass stages'
+  // to report.
+  if (shells.any()) {
     try {
       acted.nodalrecords(readknkfile(files, nnodes, st.label));
     } catch (const StageError&) {

@@ -238,11 +238,19 @@ int openregular(const fs::path& path, std::string* why, struct stat& st, bool in
   return fd;
 }
 
-// readWholeFile, saying in `why` why it failed as readRegularFile does.
-bool readwhole(const fs::path& path, std::string& out, std::string* why, FileIdentity* identity, std::size_t limit) {
+// Reads a regular file whole, saying in `why` why it failed and in
+// `absent` whether nothing is there; `inject`: subject to the injected read
+// faults (readRegularFile), or not (readWholeFile).
+bool readwhole(const fs::path& path, std::string& out, std::string* why, bool* absent, FileIdentity* identity,
+               std::size_t limit, bool inject) {
+  if (absent) *absent = false;
   struct stat st {};
-  if (presence(path, why, st) != Presence::File) return false;
-  const int fd = openregular(path, why, st, false);
+  const Presence p = presence(path, why, st);
+  if (p != Presence::File) {
+    if (absent) *absent = p == Presence::Absent;
+    return false;
+  }
+  const int fd = openregular(path, why, st, inject);
   if (fd < 0) return false;
   const int err = readall(fd, st, out, identity, limit);
   ::close(fd);
@@ -253,7 +261,7 @@ bool readwhole(const fs::path& path, std::string& out, std::string* why, FileIde
 }  // namespace
 
 bool readWholeFile(const fs::path& path, std::string& out, FileIdentity* identity, std::size_t limit) {
-  return readwhole(path, out, nullptr, identity, limit);
+  return readwhole(path, out, nullptr, nullptr, identity, limit, false);
 }
 
 std::FILE* openRegularFile(const fs::path& path, std::string* why) {
@@ -288,19 +296,7 @@ Presence probeFile(const fs::path& path, std::string* why) {
 
 bool readRegularFile(const fs::path& path, std::string& out, std::string* why, bool* absent, FileIdentity* identity,
                      std::size_t limit) {
-  if (absent) *absent = false;
-  struct stat st {};
-  const Presence p = presence(path, why, st);
-  if (p != Presence::File) {
-    if (absent) *absent = p == Presence::Absent;
-    return false;
-  }
-  const int fd = openregular(path, why, st);
-  if (fd < 0) return false;
-  const int err = readall(fd, st, out, identity, limit);
-  ::close(fd);
-  if (err != 0 && why) *why = std::strerror(err);
-  return err == 0;
+  return readwhole(path, out, why, absent, identity, limit, true);
 }
 
 void setReadFault(std::function<int(const fs::path&)> fault) {
@@ -659,7 +655,7 @@ constexpr std::size_t kJournalLimit = 1 << 20;
 // journal.
 bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pending>& set, std::string* why) {
   std::string text;
-  if (!readwhole(journal, text, why, nullptr, kJournalLimit)) return false;
+  if (!readwhole(journal, text, why, nullptr, nullptr, kJournalLimit, false)) return false;
   std::size_t pos = 0;
   auto line = [&](std::string& out) {
     const std::size_t e = text.find('\n', pos);

@@ -157,6 +157,9 @@ struct RunState {
   // nodal forces, the gap iteration) work on it in place and leave it as
   // they found it; without it they read ".MAT".
   sparse::SparseMatrix kmatrix;
+  // The equation solver of every solution stage of this run, chosen where
+  // the run starts (the environment's DERBIN_SOLVER, solver/driver).
+  sparse::Method solver = sparse::Method::Automatic;
   std::vector<double> nodalmass;  // 0..neq lumped masses
   // The products of inertia of each node's rotations (analysis type 3):
   // RX-RY, RX-RZ, RY-RZ of node k at 3 (k - 1) .. 3 (k - 1) + 2, the parts

@@ -23,6 +23,11 @@
 
 namespace solver::sparse {
 
+// How the solution stages solve the equations: the band solver, the sparse
+// one, or the cheaper of the two for each matrix (Automatic). A run takes
+// it once, where it starts (RunState::solver), from DERBIN_SOLVER.
+enum class Method { Automatic, Band, Sparse };
+
 // The arrays of a large matrix (bigalloc.h).
 template <class T>
 using BigVector = std::vector<T, bigalloc::Allocator<T>>;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -84,10 +85,13 @@ bool frequencyinput(const RunState& rs) {
 bool startwindow(RunState& rs, const std::string& programFolder, StageReporter& rep) {
   solverstart(rs, programFolder, rep);
   rs.stopflag = false;
-  // A solver asked for by a name derbin does not know is refused before
+  // The equation solver is chosen once, here, for every stage of the run;
+  // a solver asked for by a name derbin does not know is refused before
   // anything is read or written, rather than left to a choice the user
   // did not ask for.
-  if (const std::string fault = sparse::solverchoicefault(); !fault.empty()) {
+  std::string fault;
+  rs.solver = sparse::methodnamed(std::getenv("DERBIN_SOLVER"), fault);
+  if (!fault.empty()) {
     rep.message(fault);
     rs.stopflag = true;
     return false;

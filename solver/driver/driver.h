@@ -38,7 +38,8 @@ const StageTable& defaultstages();
 // The three windows' load steps, without the windows. startwindow runs the
 // start-up and the geometry stage and returns false (stopflag set) when the
 // run cannot go on (also, before anything is read, when DERBIN_SOLVER names
-// no solver: sparse::solverchoicefault); stagewindow and stresswindow run their stages and let a
+// no solver: sparse::methodnamed); it takes the run's equation solver
+// (rs.solver) from DERBIN_SOLVER, which no later stage reads; stagewindow and stresswindow run their stages and let a
 // StageError through to the caller. Each records the files its stages
 // write in rs.written (solver/core/files.h), which the stamp of the run
 // vouches for.

@@ -817,7 +817,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     sparse::Factorization f;
     const int nmodes = std::min(kMaxModes, nmassed);
     // The block iteration solves some twenty vectors some thirty times.
-    f.analyse(a, held, sparse::methodfromenvironment(), 600.0);
+    f.analyse(a, held, rs.solver, 600.0);
     rep.step(win, "Solving System Matrix (" + f.description() + ")");
     MassShift values(a, mass, n, [&](int e) {
       return StageError(err::kSubscript, label,
@@ -952,7 +952,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // the spring groups that may make it so.
     auto notpositive = [&] {
       const int negativeeq =
-          negatives > 0 && shift == 0.0 ? statics::negativemotion(a, held, so, sparse::methodfromenvironment(), negatives) : 0;
+          negatives > 0 && shift == 0.0 ? statics::negativemotion(a, held, so, rs.solver, negatives) : 0;
       const std::string why = negatives > 0 && shift == 0.0 ? statics::notpositivetext(so, negatives, negativeeq)
                                                              : "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE";
       const std::string cause = statics::negativespringtext(rs);

@@ -1176,7 +1176,7 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
     return StageError(e.errnum, e.line, text, {text});
   };
   f.release();
-  const Mechanism m = findmechanism(rs, k, held, original, opt, sparse::methodfromenvironment(), unheld.motion);
+  const Mechanism m = findmechanism(rs, k, held, original, opt, rs.solver, unheld.motion);
   if (m.motions > 0) {
     // Beyond the contrast that round-off can resolve, a part held only by
     // the soft parts keeps no more energy than a mechanism.

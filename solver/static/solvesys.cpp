@@ -532,7 +532,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     opt.ndof = ndof;
     opt.anatype = rs.anatype;
     sparse::Factorization f;
-    f.analyse(*k, held, sparse::methodfromenvironment(), rs.nloadcases);
+    f.analyse(*k, held, rs.solver, rs.nloadcases);
     // The base matrix is what the stiffness stage wrote to ".MAT": its
     // values are read back from there after the factorisation. The gap
     // iteration's matrix is in memory only.
@@ -562,7 +562,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     if (const int negatives = f.negativepivotcount(); negatives > 0 && !rs.notpositivewarned) {
       const std::string cause = negativespringtext(rs);
       rep.notice("WARNING: " + notpositivetext(opt, negatives,
-                                 negativemotion(*k, held, opt, sparse::methodfromenvironment(), negatives)) +
+                                 negativemotion(*k, held, opt, rs.solver, negatives)) +
                  ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
                  (cause.empty() ? "" : "; " + cause));
       rs.notpositivewarned = true;

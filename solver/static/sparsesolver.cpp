@@ -134,21 +134,15 @@ bool negativepivot(double pivot, double diagonal, double soft) {
 
 }  // namespace
 
-std::string solverchoicefault() {
-  const char* v = std::getenv("DERBIN_SOLVER");
-  if (!v || !*v) return {};
-  const std::string s = lower(v);
-  if (s == "band" || s == "sparse") return {};
-  return "DERBIN_SOLVER is set to \"" + std::string(v) + "\", which names no equation solver of derbin: set it to " +
-         kSolverNames + ", or unset it to let derbin choose. The run was refused.";
-}
-
-Method methodfromenvironment() {
-  if (const std::string fault = solverchoicefault(); !fault.empty())
-    throw StageError(err::kInvalidValue, 0, fault, {fault});
-  const char* v = std::getenv("DERBIN_SOLVER");
-  if (!v || !*v) return Method::Automatic;
-  return lower(v) == "band" ? Method::Band : Method::Sparse;
+Method methodnamed(const char* value, std::string& fault) {
+  fault.clear();
+  if (!value || !*value) return Method::Automatic;
+  const std::string s = lower(value);
+  if (s == "band") return Method::Band;
+  if (s == "sparse") return Method::Sparse;
+  fault = "DERBIN_SOLVER is set to \"" + std::string(value) + "\", which names no equation solver of derbin: set it to " +
+          kSolverNames + ", or unset it to let derbin choose. The run was refused.";
+  return Method::Automatic;
 }
 
 struct Factorization::Impl {

@@ -11,7 +11,8 @@
 //
 // The choice is made from the symbolic analysis (operation counts and
 // memory of both); DERBIN_SOLVER=band or DERBIN_SOLVER=sparse in the
-// environment forces one.
+// environment forces one for the whole run (methodnamed, read where the run
+// starts).
 //
 // Held freedoms. The caller holds freedoms by the penalty method: their
 // diagonal is the penalty (1e30 or 1e20), their load the prescribed value
@@ -40,21 +41,13 @@
 
 namespace solver::sparse {
 
-enum class Method { Automatic, Band, Sparse };
-
 // The names DERBIN_SOLVER takes, as the refusal of another one lists them.
 inline constexpr const char* kSolverNames = "band or sparse";
 
-// Why the run cannot take the solver DERBIN_SOLVER names: the refusal that
-// names its value, when it is set to anything but "band" or "sparse" (any
-// case); empty when it names one of them, or is not set or empty (the
-// solver then chooses for each matrix).
-std::string solverchoicefault();
-
-// The method that DERBIN_SOLVER names ("band" or "sparse", any case), or
-// Automatic when it is not set or empty. Any other name is refused
-// (StageError, with the words of solverchoicefault).
-Method methodfromenvironment();
+// The method a value of DERBIN_SOLVER names: "band" or "sparse" (any case),
+// Automatic when it is null or empty. Any other value names no method:
+// Automatic is returned and `fault` holds the refusal that names the value.
+Method methodnamed(const char* value, std::string& fault);
 
 // What the symbolic analysis found: multiply-adds and bytes of the two
 // factorisations, and the choice made.

@@ -5,6 +5,7 @@
 #include <new>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "fixture.h"
@@ -276,6 +277,38 @@ TEST_F(Driver, FailedRunLeavesNoWorkFilesOfItsStages) {
 
 // A complete run ties its results to the model files it read; a run that
 // fails, or whose model files change while it goes on, ties them to none.
+TEST_F(Folders, TheEquationSolverIsChosenOnceWhereTheRunStarts) {
+  // A bar held at node 1 and pulled at node 2. The solver DERBIN_SOLVER
+  // names when the run starts solves every stage of it: the environment
+  // changed afterwards, even to a name derbin does not know, moves nothing.
+  writeModel("2,1\r\n0,0,0\r\n1,0,0\r\n1\r\n1,2,1\r\n",
+             "5\r\n1,1,0\r\n1,2,0\r\n1,3,0\r\n2,2,0\r\n2,3,0\r\n");
+  writeFile(models / "m.knk", "1\r\n2,1,1000\r\n");
+  struct Case {
+    const char* atstart;
+    solver::sparse::Method method;
+    const char* step;
+  };
+  for (const Case& c : {Case{"band", solver::sparse::Method::Band, "(band solver)"},
+                        Case{"SPARSE", solver::sparse::Method::Sparse, "(sparse solver"}}) {
+    SCOPED_TRACE(c.atstart);
+    writeCtr(base("m"), "0,0,0,0,1,1,0,0");
+    setenv("DERBIN_SOLVER", c.atstart, 1);
+    RunState rs;
+    Recorder rec;
+    ASSERT_TRUE(solver::startwindow(rs, appDir(), rec));
+    EXPECT_EQ(rs.solver, c.method);
+    setenv("DERBIN_SOLVER", "bnad", 1);
+    EXPECT_NO_THROW(solver::stagewindow(rs, rec));
+    unsetenv("DERBIN_SOLVER");
+    const auto solving = std::find_if(rec.steps.begin(), rec.steps.end(), [](const std::string& s) {
+      return s.rfind("Solving System Matrix", 0) == 0;
+    });
+    ASSERT_NE(solving, rec.steps.end());
+    EXPECT_NE(solving->find(c.step), std::string::npos) << *solving;
+  }
+}
+
 TEST_F(Driver, ACompleteRunStampsItsResultsWithTheModelFilesItRead) {
   model(kBarTek);
   EXPECT_EQ(run("0,1,0,0,1,1,1,1", recording()), 0);

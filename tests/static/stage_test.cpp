@@ -196,12 +196,11 @@ TEST_F(SpringModel, MechanismStopsWithoutDisplacementFile) {
   // becomes exactly zero. Both solvers name the freedom that moves.
   write(".vpl", lines({"0"}));
   write(".knk", lines({"1", "2,1,20", "0"}));
-  for (const char* method : {"band", "sparse"}) {
-    SCOPED_TRACE(method);
-    setenv("DERBIN_SOLVER", method, 1);
+  for (const sparse::Method method : {sparse::Method::Band, sparse::Method::Sparse}) {
+    SCOPED_TRACE(method == sparse::Method::Band ? "band" : "sparse");
+    rs.solver = method;
     rep = Recorder();
     EXPECT_THROW(solvesys(rs, rep), StageError);
-    unsetenv("DERBIN_SOLVER");
     EXPECT_FALSE(fs::exists(file(".RVP")));
     // Said in words alone, as every refusal of the check: no error display.
     EXPECT_TRUE(rep.errors.empty());

@@ -8,7 +8,7 @@
 // each code its name, node count and description.
 //
 // Each floor of the solver keeps one record per family of what it does
-// with an element, looked up from the family here:
+// with an element (a ByKind table, below), looked up from the family here:
 //   the record layout in the geometry file   solver/core/geomfile.cpp (by shape)
 //   the lumped masses                        solver/elements/masses.cpp
 //   the geometry records                     solver/stiffness/geometry.cpp
@@ -31,13 +31,6 @@ enum class Family {
   Spring,     // one-node spring (16)
   Count,      // the number of families: a new family goes above this one
 };
-inline constexpr std::size_t familyindex(Family f) { return static_cast<std::size_t>(f); }
-// The number of families. A table with one entry per family is declared
-// without its size and checked against this one, so that a family added or
-// an entry left out does not compile:
-//   constexpr T kTable[] = {...};
-//   static_assert(std::size(kTable) == kFamilies, "one entry per family");
-inline constexpr std::size_t kFamilies = familyindex(Family::Count);
 
 // The record shape of a type in the geometry file, which is also its
 // family of element routines.
@@ -49,7 +42,6 @@ enum class GeomShape {
   Spring,
   Count,  // the number of shapes: a new shape goes above this one
 };
-inline constexpr std::size_t kGeomShapes = static_cast<std::size_t>(GeomShape::Count);
 
 // What a two-node line element is made of.
 enum class LinePart {
@@ -60,7 +52,34 @@ enum class LinePart {
   Tension,  // axial with lateral stiffness (17)
   Count,    // the number of parts: a new part goes above this one
 };
-inline constexpr std::size_t kLineParts = static_cast<std::size_t>(LinePart::Count);
+
+// A table with one entry per kind of such an enumeration (Family,
+// GeomShape, LinePart) names the kind of each entry, and a check at compile
+// time holds the entries to the order of the kinds, so that a kind
+// inserted, an entry left out or two entries swapped do not compile:
+//   constexpr ByKind<Family, T> kTable[] = {{Family::None, ...}, {Family::Line, ...}, ...};
+//   static_assert(oneperkind(kTable), "one entry per family, in their order");
+// The entry of kind k is bykind(kTable, k), entry k of the table.
+template <class E, class T>
+struct ByKind {
+  E kind;
+  T value;
+};
+
+// Whether entry i of `table` is the entry of kind i, for every kind up to
+// E::Count.
+template <class E, class T, std::size_t N>
+constexpr bool oneperkind(const ByKind<E, T> (&table)[N]) {
+  if (N != static_cast<std::size_t>(E::Count)) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<std::size_t>(table[i].kind) != i) return false;
+  return true;
+}
+
+template <class E, class T, std::size_t N>
+constexpr const T& bykind(const ByKind<E, T> (&table)[N], E kind) {
+  return table[static_cast<std::size_t>(kind)].value;
+}
 
 // The in-plane part of a plane element.
 enum class Membrane {

@@ -6,16 +6,15 @@
 namespace solver {
 
 using model::Bending;
+using model::ByKind;
+using model::bykind;
 using model::ElementType;
 using model::elementtype;
 using model::Family;
-using model::familyindex;
 using model::GeomShape;
-using model::kFamilies;
-using model::kGeomShapes;
 using model::kLastElementType;
-using model::kLineParts;
 using model::LinePart;
 using model::Membrane;
+using model::oneperkind;
 
 }  // namespace solver

@@ -1,7 +1,6 @@
 #include "solver/core/geomfile.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -104,9 +103,12 @@ constexpr RecordLayout kSpring{
 
 // The layout of a shape; null for GeomShape::None.
 const RecordLayout* recordlayout(GeomShape shape) {
-  static constexpr const RecordLayout* kLayouts[] = {nullptr, &kLine, &kTriangle, &kQuad, &kSpring};
-  static_assert(std::size(kLayouts) == kGeomShapes, "one layout per shape");
-  return kLayouts[static_cast<std::size_t>(shape)];
+  static constexpr ByKind<GeomShape, const RecordLayout*> kLayouts[] = {
+      {GeomShape::None, nullptr},         {GeomShape::Line, &kLine}, {GeomShape::Triangle, &kTriangle},
+      {GeomShape::Quad, &kQuad}, {GeomShape::Spring, &kSpring},
+  };
+  static_assert(oneperkind(kLayouts), "one layout per shape, in their order");
+  return bykind(kLayouts, shape);
 }
 
 }  // namespace

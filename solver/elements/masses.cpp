@@ -1,6 +1,5 @@
 #include "solver/elements/masses.h"
 
-#include <iterator>
 
 #include "solver/core/elementtypes.h"
 #include "solver/elements/line.h"
@@ -67,15 +66,17 @@ LumpedMass quadmasses(const GeomRecord& rec, const ElementType&, double rho, dou
 
 LumpedMass nomasses(const GeomRecord&, const ElementType&, double, double, double) { return {}; }
 
-// By family: None, Line, Triangle, Triangles, Quad, Spring.
-constexpr MassOf kMasses[] = {nomasses, linemasses, trianglemasses, trianglemasses, quadmasses, nomasses};
-static_assert(std::size(kMasses) == kFamilies, "one entry per family");
+constexpr ByKind<Family, MassOf> kMasses[] = {
+    {Family::None, nomasses},          {Family::Line, linemasses}, {Family::Triangle, trianglemasses},
+    {Family::Triangles, trianglemasses}, {Family::Quad, quadmasses}, {Family::Spring, nomasses},
+};
+static_assert(oneperkind(kMasses), "one entry per family, in their order");
 
 }  // namespace
 
 LumpedMass lumpedmass(const GeomRecord& rec, double rho, double size, double polar) {
   const ElementType& type = elementtype(rec.type);
-  return kMasses[familyindex(type.family)](rec, type, rho, size, polar);
+  return bykind(kMasses, type.family)(rec, type, rho, size, polar);
 }
 
 }  // namespace solver::elements

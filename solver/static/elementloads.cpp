@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "solver/core/geomfile.h"
@@ -173,11 +172,14 @@ void quadloads(RunState& rs, int lc, int e, int, int d, double q) {
 }
 
 // The load routine of each family (of load q along direction d on element
-// e of type `type`): None, Line, Triangle, Triangles (the four triangles
-// share the element's loads), Quad, Spring.
+// e of type `type`); the four triangles of a four-node element of triangles
+// share the element's loads.
 using LoadsOf = void (*)(RunState& rs, int lc, int e, int type, int d, double q);
-constexpr LoadsOf kLoadsOf[] = {nullptr, lineloads, triloads, tri4loads, quadloads, nullptr};
-static_assert(std::size(kLoadsOf) == kFamilies, "one entry per family");
+constexpr ByKind<Family, LoadsOf> kLoadsOf[] = {
+    {Family::None, nullptr},        {Family::Line, lineloads}, {Family::Triangle, triloads},
+    {Family::Triangles, tri4loads}, {Family::Quad, quadloads}, {Family::Spring, nullptr},
+};
+static_assert(oneperkind(kLoadsOf), "one entry per family, in their order");
 
 }  // namespace
 
@@ -292,7 +294,7 @@ bool elemloadforces(RunState& rs, int lc, const std::array<float, 3>& elemloadre
   // Links, springs and type 17 take no distributed load.
   if (et.nodes > 0 && !et.loads) return false;
   if (q == 0.0) return false;
-  const LoadsOf loads = et.loads ? kLoadsOf[familyindex(et.family)] : nullptr;
+  const LoadsOf loads = et.loads ? bykind(kLoadsOf, et.family) : nullptr;
   // No element of this type: refuse the load rather than drop it.
   if (loads == nullptr)
     throw StageError(err::kSubscript, line::kElemLoads,

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -176,26 +175,30 @@ struct FamilyRoutine {
   void (*routine)(ElementWork&);
 };
 
-// A line element by its part: None, Bar, Beam, Gap, Tension.
-constexpr FamilyRoutine kLineRoutines[] = {
-    {label::dispatch, nullptr}, {label::bar, axialbar}, {label::beam, beamelement},
-    {label::gap, gapelement},   {label::tension, tensionbar},
+// A line element by its part.
+constexpr ByKind<LinePart, FamilyRoutine> kLineRoutines[] = {
+    {LinePart::None, {label::dispatch, nullptr}},
+    {LinePart::Bar, {label::bar, axialbar}},
+    {LinePart::Beam, {label::beam, beamelement}},
+    {LinePart::Gap, {label::gap, gapelement}},
+    {LinePart::Tension, {label::tension, tensionbar}},
 };
-static_assert(std::size(kLineRoutines) == kLineParts, "one entry per line part");
+static_assert(oneperkind(kLineRoutines), "one entry per line part, in their order");
 
-// By family: None, Line (by part), Triangle, Triangles, Quad, Spring.
-constexpr FamilyRoutine (*kFamilyRoutines[])(const ElementType&) = {
-    [](const ElementType&) { return FamilyRoutine{label::dispatch, nullptr}; },
-    [](const ElementType& t) { return kLineRoutines[static_cast<std::size_t>(t.line)]; },
-    [](const ElementType&) { return FamilyRoutine{label::triangle, trielement}; },
+// By family; a line element by its part.
+using RoutineOf = FamilyRoutine (*)(const ElementType&);
+constexpr ByKind<Family, RoutineOf> kFamilyRoutines[] = {
+    {Family::None, [](const ElementType&) { return FamilyRoutine{label::dispatch, nullptr}; }},
+    {Family::Line, [](const ElementType& t) { return bykind(kLineRoutines, t.line); }},
+    {Family::Triangle, [](const ElementType&) { return FamilyRoutine{label::triangle, trielement}; }},
     // The triangles of a four-node element of triangles carry a share of it.
-    [](const ElementType&) { return FamilyRoutine{label::quadtriangle, quadtriangle}; },
-    [](const ElementType&) { return FamilyRoutine{label::quad, quadelement}; },
-    [](const ElementType&) { return FamilyRoutine{label::spring, springelement}; },
+    {Family::Triangles, [](const ElementType&) { return FamilyRoutine{label::quadtriangle, quadtriangle}; }},
+    {Family::Quad, [](const ElementType&) { return FamilyRoutine{label::quad, quadelement}; }},
+    {Family::Spring, [](const ElementType&) { return FamilyRoutine{label::spring, springelement}; }},
 };
-static_assert(std::size(kFamilyRoutines) == kFamilies, "one entry per family");
+static_assert(oneperkind(kFamilyRoutines), "one entry per family, in their order");
 
-FamilyRoutine familyroutine(const ElementType& t) { return kFamilyRoutines[familyindex(t.family)](t); }
+FamilyRoutine familyroutine(const ElementType& t) { return bykind(kFamilyRoutines, t.family)(t); }
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <new>
 #include <vector>
 
@@ -310,10 +309,15 @@ void springrecords(const ElementNodes& el, Stage&, pio::FieldWriter& dat) {
   writegeomrecord(dat, rec);
 }
 
-// By family: None, Line, Triangle, Triangles, Quad, Spring.
-constexpr RecordsOf kRecordsOf[] = {norecords,   linerecords, trianglerecords, quadtrianglerecords,
-                                    quadrecords, springrecords};
-static_assert(std::size(kRecordsOf) == kFamilies, "one entry per family");
+constexpr ByKind<Family, RecordsOf> kRecordsOf[] = {
+    {Family::None, norecords},
+    {Family::Line, linerecords},
+    {Family::Triangle, trianglerecords},
+    {Family::Triangles, quadtrianglerecords},
+    {Family::Quad, quadrecords},
+    {Family::Spring, springrecords},
+};
+static_assert(oneperkind(kRecordsOf), "one entry per family, in their order");
 
 // Step 3: the geometry file, header and one record per element (four for
 // type 13), written completely or not at all.
@@ -341,7 +345,7 @@ void writegeometry(RunState& rs, Stage& st) {
     st.label = lbl::kDispatch;
     // A type without records (a link) joins no nodes here.
     if (rs.eltypenodes[type] < (et.records == 0 ? 0 : et.nodes)) fail(err::kSubscript, st.label);
-    kRecordsOf[familyindex(et.family)]({rs, e, type, rs.elemgroup[e]}, st, dat);
+    bykind(kRecordsOf, et.family)({rs, e, type, rs.elemgroup[e]}, st, dat);
   }
   st.label = lbl::kDatClose;
   dat.flush();

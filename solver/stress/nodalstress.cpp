@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 
 #include "model/resultfiles.h"
 #include "platform/io/files.h"
@@ -97,14 +96,17 @@ struct StressFamily {
   std::size_t records;
   bool corners;
 };
-// By family: None, Line, Triangle, Triangles, Quad, Spring.
-constexpr StressFamily kStressFamilies[] = {
-    {nullptr, 0, false},       {nullptr, 0, false},    {trianglerecord, 4, false},
-    {trianglerecord, 4, false}, {quadstress, 4, true}, {nullptr, 0, false},
+constexpr ByKind<Family, StressFamily> kStressFamilies[] = {
+    {Family::None, {nullptr, 0, false}},
+    {Family::Line, {nullptr, 0, false}},
+    {Family::Triangle, {trianglerecord, 4, false}},
+    {Family::Triangles, {trianglerecord, 4, false}},
+    {Family::Quad, {quadstress, 4, true}},
+    {Family::Spring, {nullptr, 0, false}},
 };
-static_assert(std::size(kStressFamilies) == kFamilies, "one entry per family");
+static_assert(oneperkind(kStressFamilies), "one entry per family, in their order");
 const StressFamily& stressfamily(const DatRecord& rec) {
-  return kStressFamilies[familyindex(elementtype(rec.type).family)];
+  return bykind(kStressFamilies, elementtype(rec.type).family);
 }
 
 // Records the geometry records write in each load case, at most, and the

@@ -1,33 +1,54 @@
 #!/usr/bin/env bash
 # Runs derbin on a fixed set of models with every stage switched on and
-# compares the result files byte for byte with a reference set.
+# compares what each run gives with a reference set: the result files byte
+# for byte, the exit status and derbin's messages.
 #
-#   tools/compare-results.sh [-b BINDIR] [-c CASESDIR] REFDIR
+#   tools/compare-results.sh [-b BINDIR] [-c CASESDIR] [-o] [-m] REFDIR
 #
 # When REFDIR does not exist yet it is made from this build (the reference);
 # otherwise the results of this build go to a temporary folder and are
 # compared with REFDIR: every differing or missing file is listed and the
-# exit status is 1; identical results exit with 0. Exit statuses are
-# compared too; the messages on standard error are shown as a diff for
-# information only. The stamp ("<model>.STAMP") is compared by what it
+# exit status is 1; identical results exit with 0. The exit status of each
+# run is compared, and so are its messages (standard error: warnings,
+# notices, refusals; standard output: the summary of the solution's
+# checks): a message line changed, dropped or added lists the run's
+# "stderr" or "stdout" as differing, with the diff. The messages are
+# compared with what varies between two runs of one build put in a fixed
+# form: the temporary folders of the runs, the random and process parts of
+# temporary file names, process numbers, clock times, dates, durations and
+# thread counts. The stamp ("<model>.STAMP") is compared by what it
 # vouches for: the model files' digests and each result file's extension,
 # size and content hash, not the file times and numbers that differ
 # between any two runs.
 #
+#   -b BINDIR  the program folder with derbin (default build/bin) and
+#              calvorn, which gives each example its analysis type
+#   -c CASESDIR, or CASES_DIR in the environment: a folder of solver cases,
+#              each a folder with a model "model.*" and its run flags in
+#              "flags"; each case runs with the full flag set and once more
+#              with its own flags
+#   -o, --only-cases
+#              run the cases of CASESDIR alone, without the bundled
+#              examples and the generated models (calvorn is not needed)
+#   -m, --messages-informational
+#              show the differences of the messages without counting them:
+#              only result files and exit statuses decide the exit status
+#
 # The models: the bundled examples, the generated models of
 # tools/testmodels.py (a 20 x 20 plate of each shell type, a membrane of
-# each plane type, a space frame, a gap model) and, with -c or CASES_DIR,
-# the solver cases of that folder (each a folder with a model "model.*"
-# and its run flags in "flags"), each with the full flag set and the cases
-# once more with their own flags. BINDIR (default build/bin) holds derbin
-# and calvorn, which gives each example its analysis type.
+# each plane type, a space frame, a gap model) and the solver cases of
+# CASESDIR.
 set -uo pipefail
-usage="usage: tools/compare-results.sh [-b BINDIR] [-c CASESDIR] REFDIR"
+usage="usage: tools/compare-results.sh [-b BINDIR] [-c CASESDIR] [-o] [-m] REFDIR"
 refuse() { echo "tools/compare-results.sh: $1" >&2; echo "$usage" >&2; exit 2; }
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bindir="$here/build/bin"
-case "${1:-}" in -h | --help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;; esac
+for a in "$@"; do
+  case "$a" in -h | --help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;; esac
+done
 cases="${CASES_DIR:-}"
+onlycases=0
+informational=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -b)
@@ -38,77 +59,116 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] && [ -d "$2" ] || refuse "-c names no folder of cases: ${2:-}"
       cases="$2"
       shift 2 ;;
+    -o | --only-cases) onlycases=1; shift ;;
+    -m | --messages-informational) informational=1; shift ;;
     -*) refuse "unknown option $1" ;;
     *) break ;;
   esac
 done
 [ $# -eq 1 ] || refuse "one reference folder, not $# arguments"
 [ -x "$bindir/derbin" ] || refuse "no derbin in $bindir"
-[ -x "$bindir/calvorn" ] || refuse "no calvorn in $bindir"
+[ $onlycases = 1 ] || [ -x "$bindir/calvorn" ] || refuse "no calvorn in $bindir"
 [ -z "$cases" ] || [ -d "$cases" ] || refuse "CASES_DIR names no folder: $cases"
+[ $onlycases = 0 ] || [ -n "$cases" ] || refuse "--only-cases without a folder of cases (-c)"
 ref="$1"
 
 work="$(mktemp -d /tmp/compare-results.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 prog="$work/prog"
-mkdir -p "$prog" "$work/models"
-cp "$bindir"/derbin "$prog/"
+out="$work/out"
+mkdir -p "$prog" "$out"
+# The program folder of the runs: derbin and the data files.
+files=()
 for f in "$bindir"/*; do
-  case "$(basename "$f")" in derbin|calvorn) ;; *) [ -f "$f" ] && cp "$f" "$prog/" ;; esac
+  case "${f##*/}" in calvorn) ;; *) [ -f "$f" ] && files+=("$f") ;; esac
 done
+cp "${files[@]}" "$prog/"
 
-# The analysis type as the main program chooses it.
-anatypeof() { QT_QPA_PLATFORM=offscreen "$bindir/calvorn" --analysis-type "$1"; }
+# Each run has a folder of its own, out/NAME, that holds its model and
+# then its results; the model files are removed after the runs.
+declare -a names flags stems
+add() { names+=("$1"); stems+=("$2"); flags+=("$3"); }
 
-declare -a names flags dirs
-add() { names+=("$1"); dirs+=("$2"); flags+=("$3"); }
-
-for tek in "$here"/examples/*.tek; do
-  name="$(basename "${tek%.*}")"
-  mkdir -p "$work/models/ex-$name"
-  cp "$here/examples/$name".* "$work/models/ex-$name/"
-  a=$(anatypeof "$tek")
-  add "ex-$name" "$work/models/ex-$name/$name" "1,1,$a,0,1,1,1,1"
-done
-python3 "$here/tools/testmodels.py" "$work/gen"
-for d in "$work"/gen/*/; do
-  name="$(basename "$d")"
-  add "gen-$name" "${d%/}/model" "1,1,$(cat "$d/anatype"),0,1,1,1,1"
-done
+if [ $onlycases = 0 ]; then
+  for tek in "$here"/examples/*.tek; do
+    name="${tek##*/}"
+    name="${name%.*}"
+    mkdir "$out/ex-$name"
+    cp "$here/examples/$name".* "$out/ex-$name/"
+    # The analysis type as the main program chooses it.
+    a=$(QT_QPA_PLATFORM=offscreen "$bindir/calvorn" --analysis-type "$tek")
+    add "ex-$name" "$name" "1,1,$a,0,1,1,1,1"
+  done
+  python3 "$here/tools/testmodels.py" "$work/gen"
+  for d in "$work"/gen/*/; do
+    d="${d%/}"
+    name="${d##*/}"
+    add "gen-$name" model "1,1,$(<"$d/anatype"),0,1,1,1,1"
+    rm "$d/anatype"
+    mv "$d" "$out/gen-$name"
+  done
+fi
 if [ -n "$cases" ]; then
   for d in "$cases"/*/; do
     [ -f "$d/flags" ] || continue
-    name="$(basename "$d")"
-    own="$(tr -d '\r\n' <"$d/flags")"
-    a="$(echo "$own" | cut -d, -f3)"
+    d="${d%/}"
+    name="${d##*/}"
+    own="$(<"$d/flags")"
+    own="${own//[$'\r\n']/}"
+    IFS=, read -r _ _ a _ <<<"$own"
+    mkdir "$out/case-$name-full" "$out/case-$name-own"
     for variant in full own; do
-      mkdir -p "$work/models/case-$name-$variant"
-      cp "$d"/model.* "$work/models/case-$name-$variant/"
+      cp "$d"/model.* "$out/case-$name-$variant/"
       if [ $variant = full ]; then f="1,1,$a,0,1,1,1,1"; else f="$own"; fi
-      add "case-$name-$variant" "$work/models/case-$name-$variant/model" "$f"
+      add "case-$name-$variant" model "$f"
     done
   done
 fi
 
-out="$work/out"
-mkdir -p "$out"
 for i in "${!names[@]}"; do
   name="${names[$i]}"
-  base="${dirs[$i]}"
-  printf '"%s"\r\n%s\r\n' "$base" "${flags[$i]}" >"$prog/VOD.CTR"
-  (cd "$prog" && QT_QPA_PLATFORM=offscreen timeout 600 ./derbin >/dev/null 2>"$work/stderr")
-  rc=$?
-  mkdir -p "$out/$name"
-  echo "$rc" >"$out/$name/exit"
-  sed "s#$work/[a-z]*/##g" "$work/stderr" >"$out/$name/stderr"
-  dir="$(dirname "$base")"
-  stem="$(basename "$base")"
-  for f in "$dir/$stem".*; do
+  printf '"%s"\r\n%s\r\n' "$out/$name/${stems[$i]}" "${flags[$i]}" >"$prog/VOD.CTR"
+  cd "$prog" || exit 2
+  QT_QPA_PLATFORM=offscreen timeout 600 ./derbin >"$out/$name/stdout" 2>"$out/$name/stderr"
+  echo $? >"$out/$name/exit"
+  cd "$OLDPWD" || exit 2
+done
+# The model files go; the results stay under their extension in capitals.
+inputs=()
+for i in "${!names[@]}"; do
+  for f in "$out/${names[$i]}/${stems[$i]}".*; do
     ext="${f##*.}"
-    case "${ext,,}" in tek|rot|vpl|knk|ell|mlt|lcd|lco|gra|pat|txt) continue ;; esac
-    cp "$f" "$out/$name/$stem.${ext^^}"
+    case "${ext,,}" in
+      tek|rot|vpl|knk|ell|mlt|lcd|lco|gra|pat|txt) inputs+=("$f") ;;
+      *) [ "$ext" = "${ext^^}" ] || mv "$f" "${f%.*}.${ext^^}" ;;
+    esac
   done
 done
+[ ${#inputs[@]} = 0 ] || rm -f "${inputs[@]}"
+
+# A run's messages with what differs between two runs of one build in a
+# fixed form: the folders of this comparison (the program folder and the
+# models' folders, which are temporary), the random tag and the process
+# number in the names of temporary files, process numbers, clock times,
+# dates, durations and thread counts. A reference made by an earlier
+# version of this script is put in the same form before it is compared.
+normalisation=(
+  -e 's#/tmp/compare-results\.[A-Za-z0-9]{6}/prog/#<program folder>/#g'
+  -e 's#/tmp/compare-results\.[A-Za-z0-9]{6}/[a-z]+/##g'
+  -e 's#/tmp/compare-results\.[A-Za-z0-9]{6}#<work folder>#g'
+  -e 's#(\.[A-Za-z]+)\.[0-9]+\.[A-Za-z0-9]{6}\b#\1.<process>.<tag>#g'
+  -e 's#(^|[/ "'"'"'(])(\.[A-Za-z0-9_][^/ ]*\.)[A-Za-z0-9]{6}(\.old)?([] "'"'"':),;]|$)#\1\2<tag>\3\4#g'
+  -e 's#\b(process|pid)( id| number)?( |: ?)[0-9]+\b#\1\2\3<n>#gI'
+  -e 's#\b[0-9]+ (threads?|cores?|processors?)\b#<n> \1#gI'
+  -e 's#\b(threads?|cores?)( used)?( |: ?)[0-9]+\b#\1\2\3<n>#gI'
+  -e 's#\b[0-9]{4}-[0-9]{2}-[0-9]{2}\b#<date>#g'
+  -e 's#\b[0-9]{1,2}:[0-9]{2}:[0-9]{2}(\.[0-9]+)?\b#<time>#g'
+  -e 's#\b(in|after|took|elapsed:?) [0-9]+(\.[0-9]+)? ?(ms|milliseconds?|seconds?|s)\b#\1 <duration>#gI'
+)
+normalise() { sed -E "${normalisation[@]}" "$@"; }
+messages=()
+for name in "${names[@]}"; do messages+=("$out/$name/stdout" "$out/$name/stderr"); done
+[ ${#messages[@]} = 0 ] || sed -i -E "${normalisation[@]}" "${messages[@]}"
 
 if [ ! -d "$ref" ]; then
   mkdir -p "$ref"
@@ -123,38 +183,81 @@ vouched() {
   awk '/^Files of the run$/ { files = 1; print; next } files { print $1, $2, $5; next } { print }' "$1"
 }
 
-# Whether two result files (either may be missing) hold the same results.
+# The content hash of every file of both sets, by RUN/FILE.
+declare -A refhash outhash
+hashes() {  # FOLDER ARRAY
+  local -n into="$2"
+  local h path
+  local all=("$1"/*/*)
+  [ -e "${all[0]}" ] || return 0
+  while read -r h path; do
+    path="${path#\*}"
+    into["${path#"$1"/}"]="$h"
+  done < <(md5sum -- "${all[@]}")
+}
+hashes "$ref" refhash
+hashes "$out" outhash
+
+# Whether a file of a run is the same in both sets (either may be missing).
 samefile() {
-  [ -e "$1" ] && [ -e "$2" ] || return 1
+  local a="$ref/$1" b="$out/$1"
+  [ -n "${refhash[$1]:-}" ] && [ -n "${outhash[$1]:-}" ] || return 1
+  [ "${refhash[$1]}" = "${outhash[$1]}" ] && return 0
   case "$1" in
-    *.STAMP) cmp -s <(vouched "$1") <(vouched "$2") ;;
-    *) cmp -s "$1" "$2" ;;
+    *.STAMP) cmp -s <(vouched "$a") <(vouched "$b") ;;
+    */stdout | */stderr) cmp -s <(normalise "$a") <(normalise "$b") ;;
+    *) return 1 ;;
   esac
+}
+
+# The lines of two message files (either may be missing) that differ.
+messagediff() {
+  local a="$1" b="$2"
+  [ -e "$a" ] || a=/dev/null
+  [ -e "$b" ] || b=/dev/null
+  diff <(normalise "$a") <(normalise "$b") | sed 's/^/    /'
 }
 
 status=0
 same=0
-for d in "$ref"/*/ "$out"/*/; do
-  name="$(basename "$d")"
-  [ -e "$work/seen-$name" ] && continue
-  touch "$work/seen-$name"
-  for f in "$ref/$name"/* "$out/$name"/*; do
-    [ -e "$f" ] || continue
-    file="$(basename "$f")"
-    [ "$file" = stderr ] && continue
-    [ -e "$work/seen-$name-$file" ] && continue
-    touch "$work/seen-$name-$file"
-    if ! samefile "$ref/$name/$file" "$out/$name/$file"; then
-      echo "DIFFERS: $name/$file"
-      status=1
-    else
-      same=$((same + 1))
-    fi
-  done
-  if ! cmp -s "$ref/$name/stderr" "$out/$name/stderr"; then
-    echo "messages of $name:"
-    diff "$ref/$name/stderr" "$out/$name/stderr" | sed 's/^/    /'
+shown=0
+declare -A seen
+for f in "$ref"/*/* "$out"/*/*; do
+  [ -e "$f" ] || continue
+  file="${f##*/}"
+  name="${f%/*}"
+  name="${name##*/}"
+  [ -n "${seen[$name/$file]:-}" ] && continue
+  seen[$name/$file]=1
+  if samefile "$name/$file"; then
+    same=$((same + 1))
+    continue
   fi
+  case "$file" in
+    stdout | stderr)
+      if [ $informational = 1 ]; then
+        echo "messages of $name/$file (information only):"
+        shown=$((shown + 1))
+      else
+        echo "DIFFERS: $name/$file"
+        status=1
+      fi
+      messagediff "$ref/$name/$file" "$out/$name/$file" ;;
+    exit)
+      echo "DIFFERS: $name/$file (exit status $(cat "$ref/$name/exit" 2>/dev/null || echo none)" \
+        "in the reference, $(cat "$out/$name/exit" 2>/dev/null || echo none) now)"
+      status=1 ;;
+    *)
+      echo "DIFFERS: $name/$file"
+      status=1 ;;
+  esac
 done
-echo "$same files identical; $([ $status = 0 ] && echo 'no differences' || echo 'DIFFERENCES FOUND')"
+if [ $status = 1 ]; then
+  verdict="DIFFERENCES FOUND"
+elif [ $shown -gt 0 ]; then
+  verdict="no differences of results and exit statuses; $shown message files differ (shown for information)"
+else
+  verdict="no differences"
+fi
+echo "$same files identical; $verdict"
 exit $status

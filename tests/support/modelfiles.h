@@ -33,14 +33,16 @@ inline void writeTek(const std::filesystem::path& base, const std::vector<std::a
   testfiles::writeFile(base.string() + ".tek", tek.str());
 }
 
-// A group of the ".mlt": its name and properties 1..12.
+// A group of the ".mlt": its name, properties 1..12 and the 6 x 6 matrix
+// of its springs, row by row (zero unless given).
 struct MltGroup {
   std::string name;
   std::array<double, 12> prop;
+  std::array<double, 36> spring{};
 };
 
-// ".mlt": the group count, each group's name and properties, then a zero
-// 6 x 6 spring matrix per group.
+// ".mlt": the group count, each group's name and properties, then each
+// group's 6 x 6 spring matrix.
 inline void writeMlt(const std::filesystem::path& base, const std::vector<MltGroup>& groups) {
   pio::FieldWriter mlt;
   mlt.integer(static_cast<long long>(groups.size())).endl();
@@ -48,9 +50,9 @@ inline void writeMlt(const std::filesystem::path& base, const std::vector<MltGro
     mlt.text(g.name).endl();
     for (double v : g.prop) mlt.num(v).endl();
   }
-  for (std::size_t g = 0; g < groups.size(); ++g)
+  for (const MltGroup& g : groups)
     for (int i = 0; i < 6; ++i) {
-      for (int j = 0; j < 6; ++j) mlt.num(0);
+      for (int j = 0; j < 6; ++j) mlt.num(g.spring[static_cast<std::size_t>(6 * i + j)]);
       mlt.endl();
     }
   testfiles::writeFile(base.string() + ".mlt", mlt.str());

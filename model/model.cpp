@@ -101,65 +101,26 @@ std::optional<Sizes> checkeddeclaration(const std::array<Variant, 8>& modelsize)
 
 namespace {
 
+template <class T>
+void create(std::vector<T>& t, const TableBounds& b) {
+  t.assign(static_cast<std::size_t>(b[0]) + 1, T{});
+}
+template <class T>
+void create(Array2<T>& t, const TableBounds& b) {
+  t.redim(b[0], b[1]);
+}
+template <class T>
+void create(Array3<T>& t, const TableBounds& b) {
+  t.redim(b[0], b[1], b[2]);
+}
+
 void createtables(Model& t, const Sizes& s) {
-  t.nodes.redim(1, s.nn, 3);
-  t.elements.redim(s.ne, 4);
-  t.elemgroup.assign(s.ne + 1, 0);
-  t.elemrot.assign(s.ne + 1, 0.0);
-  t.nodename.assign(s.nn + 1, std::string());
-  t.elemname.assign(s.ne + 1, std::string());
-  t.endrelease.redim(s.ne, 4, 6);
-  t.consnode.assign(s.nbc + 1, 0);
-  t.consdof.assign(s.nbc + 1, 0);
-  t.consval.assign(s.nbc + 1, 0.0f);
-  t.loadnode.redim(s.nlc, s.nbc);
-  t.loaddof.redim(s.nlc, s.nbc);
-  t.loadval.redim(s.nlc, s.nbc);
-  t.lcparam.redim(s.nlc, 4);
-  t.elemloads.redim(s.nlc, s.nbc, 2);
-  t.lctype.assign(s.nlc + 1, 0);
-  t.lcname.assign(s.nlc + 1, std::string());
-  t.combtext.assign(s.nlc + 1, std::string());
-  t.combfactor.redim(s.nlc, s.nlc);
-  t.combname.assign(s.nlc + 1, std::string());
-  t.groupprop.redim(s.ng, kGroupProperties);
-  t.groupname.assign(s.ng + 1, std::string());
-  t.groupmatrix.redim(s.ng, 6, 6);
-  t.groupfill.assign(s.ng + 1, 0.0f);
-  t.groupcolor.assign(s.ng + 1, 0.0f);
-  t.graphics.redim(s.ngr, 3, 3);
-  t.patches.redim(kMaxPatches, kPatchSides, kPatchSideEntities);
+  foreachtable([&](const auto& table) { create(t.*table.member, table.bounds(s)); });
 }
 
 // Moves the freshly created tables in; everything else of `m` stays.
 void taketables(Model& m, Model& fresh) {
-  m.nodes = std::move(fresh.nodes);
-  m.elements = std::move(fresh.elements);
-  m.elemgroup = std::move(fresh.elemgroup);
-  m.elemrot = std::move(fresh.elemrot);
-  m.nodename = std::move(fresh.nodename);
-  m.elemname = std::move(fresh.elemname);
-  m.endrelease = std::move(fresh.endrelease);
-  m.consnode = std::move(fresh.consnode);
-  m.consdof = std::move(fresh.consdof);
-  m.consval = std::move(fresh.consval);
-  m.loadnode = std::move(fresh.loadnode);
-  m.loaddof = std::move(fresh.loaddof);
-  m.loadval = std::move(fresh.loadval);
-  m.lcparam = std::move(fresh.lcparam);
-  m.elemloads = std::move(fresh.elemloads);
-  m.lctype = std::move(fresh.lctype);
-  m.lcname = std::move(fresh.lcname);
-  m.combtext = std::move(fresh.combtext);
-  m.combfactor = std::move(fresh.combfactor);
-  m.combname = std::move(fresh.combname);
-  m.groupprop = std::move(fresh.groupprop);
-  m.groupname = std::move(fresh.groupname);
-  m.groupmatrix = std::move(fresh.groupmatrix);
-  m.groupfill = std::move(fresh.groupfill);
-  m.groupcolor = std::move(fresh.groupcolor);
-  m.graphics = std::move(fresh.graphics);
-  m.patches = std::move(fresh.patches);
+  foreachtable([&](const auto& table) { m.*table.member = std::move(fresh.*table.member); });
   m.sized = fresh.sized;
   m.ncons = 0;
   m.nloads = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/analysisoptions.h"
@@ -65,6 +66,7 @@ struct Model {
       viewaw{}, viewdist{}, viewzoom{};
 
   // ---- tables sized from the declaration (re-created by redimmodel) ----
+  // Each one is listed in kModelTables below.
   Array3<float> nodes;          // (plane 0 coordinates | 1 displacement on show, node, 0..3);
                                 // (0,0,0) node count
   Array2<int> elements;         // (slot, 0 type | 1..4 nodes); (0,0) slot count
@@ -154,6 +156,62 @@ struct Model {
 
   Sizes sized;  // set by redimmodel
 };
+
+// The bounds a table is created with: a list takes the first (entries 0 up
+// to it), a table of two dimensions the first two, of three all three.
+using TableBounds = std::array<int, 3>;
+
+// One table of the model: the member that holds it and its bounds under
+// the declared sizes.
+template <class T>
+struct ModelTable {
+  T Model::*member;
+  TableBounds (*bounds)(const Sizes& s);
+};
+template <class T, class F>
+ModelTable(T Model::*, F) -> ModelTable<T>;
+
+// Every table the declaration sizes, listed once. Creating the tables and
+// moving them in (redimmodel), keeping their contents through a new
+// declaration (resizemodel) and setting them aside for another model
+// (swaptables) all go by this list: a table added to the model is added
+// here and nowhere else.
+inline constexpr std::tuple kModelTables{
+    ModelTable{&Model::nodes, [](const Sizes& s) { return TableBounds{1, s.nn, 3}; }},
+    ModelTable{&Model::elements, [](const Sizes& s) { return TableBounds{s.ne, 4}; }},
+    ModelTable{&Model::elemgroup, [](const Sizes& s) { return TableBounds{s.ne}; }},
+    ModelTable{&Model::elemrot, [](const Sizes& s) { return TableBounds{s.ne}; }},
+    ModelTable{&Model::nodename, [](const Sizes& s) { return TableBounds{s.nn}; }},
+    ModelTable{&Model::elemname, [](const Sizes& s) { return TableBounds{s.ne}; }},
+    ModelTable{&Model::endrelease, [](const Sizes& s) { return TableBounds{s.ne, 4, 6}; }},
+    ModelTable{&Model::consnode, [](const Sizes& s) { return TableBounds{s.nbc}; }},
+    ModelTable{&Model::consdof, [](const Sizes& s) { return TableBounds{s.nbc}; }},
+    ModelTable{&Model::consval, [](const Sizes& s) { return TableBounds{s.nbc}; }},
+    ModelTable{&Model::loadnode, [](const Sizes& s) { return TableBounds{s.nlc, s.nbc}; }},
+    ModelTable{&Model::loaddof, [](const Sizes& s) { return TableBounds{s.nlc, s.nbc}; }},
+    ModelTable{&Model::loadval, [](const Sizes& s) { return TableBounds{s.nlc, s.nbc}; }},
+    ModelTable{&Model::lcparam, [](const Sizes& s) { return TableBounds{s.nlc, 4}; }},
+    ModelTable{&Model::elemloads, [](const Sizes& s) { return TableBounds{s.nlc, s.nbc, 2}; }},
+    ModelTable{&Model::lctype, [](const Sizes& s) { return TableBounds{s.nlc}; }},
+    ModelTable{&Model::lcname, [](const Sizes& s) { return TableBounds{s.nlc}; }},
+    ModelTable{&Model::combtext, [](const Sizes& s) { return TableBounds{s.nlc}; }},
+    ModelTable{&Model::combfactor, [](const Sizes& s) { return TableBounds{s.nlc, s.nlc}; }},
+    ModelTable{&Model::combname, [](const Sizes& s) { return TableBounds{s.nlc}; }},
+    ModelTable{&Model::groupprop, [](const Sizes& s) { return TableBounds{s.ng, kGroupProperties}; }},
+    ModelTable{&Model::groupname, [](const Sizes& s) { return TableBounds{s.ng}; }},
+    ModelTable{&Model::groupmatrix, [](const Sizes& s) { return TableBounds{s.ng, 6, 6}; }},
+    ModelTable{&Model::groupfill, [](const Sizes& s) { return TableBounds{s.ng}; }},
+    ModelTable{&Model::groupcolor, [](const Sizes& s) { return TableBounds{s.ng}; }},
+    ModelTable{&Model::graphics, [](const Sizes& s) { return TableBounds{s.ngr, 3, 3}; }},
+    ModelTable{&Model::patches,
+               [](const Sizes&) { return TableBounds{kMaxPatches, kPatchSides, kPatchSideEntities}; }},
+};
+
+// Calls `f` with each entry of kModelTables in turn.
+template <class F>
+void foreachtable(F&& f) {
+  std::apply([&f](const auto&... table) { (f(table), ...); }, kModelTables);
+}
 
 // The highest node number, element slot, graphic entity and load case
 // (of the nodal load table) that a table both counts and holds: a loop over a table goes no further, whatever the

@@ -41,33 +41,7 @@ void keep(Array3<T>& to, Array3<T>& from) {
 void keepall(Document& fresh, Document& d) {
   Model& f = fresh.model;
   Model& m = d.model;
-  keep(f.nodes, m.nodes);
-  keep(f.elements, m.elements);
-  keep(f.elemgroup, m.elemgroup);
-  keep(f.elemrot, m.elemrot);
-  keep(f.nodename, m.nodename);
-  keep(f.elemname, m.elemname);
-  keep(f.endrelease, m.endrelease);
-  keep(f.consnode, m.consnode);
-  keep(f.consdof, m.consdof);
-  keep(f.consval, m.consval);
-  keep(f.loadnode, m.loadnode);
-  keep(f.loaddof, m.loaddof);
-  keep(f.loadval, m.loadval);
-  keep(f.lcparam, m.lcparam);
-  keep(f.elemloads, m.elemloads);
-  keep(f.lctype, m.lctype);
-  keep(f.lcname, m.lcname);
-  keep(f.combtext, m.combtext);
-  keep(f.combfactor, m.combfactor);
-  keep(f.combname, m.combname);
-  keep(f.groupprop, m.groupprop);
-  keep(f.groupname, m.groupname);
-  keep(f.groupmatrix, m.groupmatrix);
-  keep(f.groupfill, m.groupfill);
-  keep(f.groupcolor, m.groupcolor);
-  keep(f.graphics, m.graphics);
-  keep(f.patches, m.patches);
+  foreachtable([&](const auto& table) { keep(f.*table.member, m.*table.member); });
 
   Selection& fs = fresh.selection;
   Selection& s = d.selection;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "model/document.h"
+#include "model/resize.h"
 #include "support/messages.h"
 
 namespace {
@@ -156,6 +158,93 @@ TEST(Tables, SizeCheckRefusesModelsBeyondTheDeclaration) {
   model::checkmodelsize(m);
   EXPECT_FALSE(m.sizeerror);
   EXPECT_TRUE(cap.texts.empty());
+}
+
+// A mark in entry 1 (1, 1 or 1, 1, 1) of a table, and whether the table
+// holds it; the bounds a table has now.
+template <class T>
+T* markentry(std::vector<T>& t) {
+  return t.size() > 1 ? &t[1] : nullptr;
+}
+template <class T>
+T* markentry(model::Array2<T>& t) {
+  return t.inbounds(1, 1) ? &t(1, 1) : nullptr;
+}
+template <class T>
+T* markentry(model::Array3<T>& t) {
+  return t.inbounds(1, 1, 1) ? &t(1, 1, 1) : nullptr;
+}
+template <class T>
+T markvalue() {
+  if constexpr (std::is_same_v<T, std::string>)
+    return "mark";
+  else
+    return T(7);
+}
+template <class Table>
+bool mark(Table& t) {
+  auto* e = markentry(t);
+  if (e) *e = markvalue<std::remove_pointer_t<decltype(e)>>();
+  return e != nullptr;
+}
+template <class Table>
+bool marked(Table& t) {
+  auto* e = markentry(t);
+  return e && *e == markvalue<std::remove_pointer_t<decltype(e)>>();
+}
+template <class T>
+model::TableBounds bounds(const std::vector<T>& t) {
+  return {static_cast<int>(t.size()) - 1, 0, 0};
+}
+template <class T>
+model::TableBounds bounds(const model::Array2<T>& t) {
+  return {t.ubound0(), t.ubound1(), 0};
+}
+template <class T>
+model::TableBounds bounds(const model::Array3<T>& t) {
+  return {t.ubound0(), t.ubound1(), t.ubound2()};
+}
+
+// Every table of the model goes through each routine that handles the
+// tables as a whole: created with its bounds; set aside whole while another
+// model is read, new ones in its place, and given back; kept through a new
+// declaration, in tables of the new bounds; created again, empty. A table
+// left out of one of them keeps its old bounds or mark, or loses the mark.
+TEST(Tables, EveryTableIsCreatedSetAsideAndKeptWithTheRest) {
+  const auto eachtable = [](const char* step, auto f) {
+    int n = 0;
+    model::foreachtable([&](const auto& table) {
+      SCOPED_TRACE(std::string(step) + ": table " + std::to_string(++n) + " of kModelTables");
+      f(table);
+    });
+  };
+  model::Document d, aside;
+  declare(d.model, {Variant(), 3, 4, 5, 6, 7, 8, 2});
+  declare(aside.model, d.model.modelsize);
+  ASSERT_TRUE(model::redimmodel(d));
+  ASSERT_TRUE(model::redimmodel(aside));
+  eachtable("created", [&](const auto& table) {
+    EXPECT_EQ(bounds(d.model.*table.member), table.bounds(d.model.sizes()));
+    EXPECT_TRUE(mark(d.model.*table.member));
+  });
+
+  ASSERT_TRUE(model::redimmodel(d, &aside));
+  eachtable("set aside", [&](const auto& table) {
+    EXPECT_FALSE(marked(d.model.*table.member));
+    EXPECT_TRUE(marked(aside.model.*table.member));
+  });
+  model::swaptables(d, aside);
+  eachtable("given back", [&](const auto& table) { EXPECT_TRUE(marked(d.model.*table.member)); });
+
+  ASSERT_TRUE(model::resizemodel(d, {Variant(), 5, 6, 7, 8, 9, 10, 3}));
+  ASSERT_EQ(d.model.sizes().nn, 5);
+  eachtable("kept", [&](const auto& table) {
+    EXPECT_TRUE(marked(d.model.*table.member));
+    EXPECT_EQ(bounds(d.model.*table.member), table.bounds(d.model.sizes()));
+  });
+
+  ASSERT_TRUE(model::redimmodel(d));
+  eachtable("created again", [&](const auto& table) { EXPECT_FALSE(marked(d.model.*table.member)); });
 }
 
 }  // namespace

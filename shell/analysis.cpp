@@ -177,60 +177,115 @@ LaunchResult AnalysisLaunch::analyse() {
   return r;
 }
 
+// What one request holds from its start to its end. The members end in the
+// reverse order: the solver process first, then the lock, then the wait
+// cursor.
+struct AnalysisLaunch::Request {
+  explicit Request(const model::Document& p)
+      : folder(p.apppath.empty() ? pio::programFolder() : fs::path(p.apppath)),
+        ctr(folder / kControlFile),
+        lock(q(folder / kControlLock)) {}
+
+  const fs::path folder;  // the program folder
+  const fs::path ctr;     // the control file in it
+  std::optional<pui::WaitCursor> wait{std::in_place};
+  QLockFile lock;
+  // A merge the look-over made just now stays undoable: the save that
+  // renumbers the merged model and the read back after the run are no
+  // edits of the user's.
+  bool undoable = false;
+  QString solver;      // the solver program, found
+  bool clear = false;  // the model tables were emptied for the run
+  KeptReleases kept;
+  QProcess process;
+};
+
+// How the solver run ended.
+struct AnalysisLaunch::SolverRun {
+  bool didstart = false;
+  bool crashed = false;
+  QByteArray errortext;  // what it wrote on its standard error
+  QString messages;      // its messages in it (solvermessages)
+  bool ok(int exitstatus) const { return didstart && !crashed && exitstatus == 0 && messages.isEmpty(); }
+};
+
 LaunchResult AnalysisLaunch::request() {
-  model::Model& m = p_.model;
-  if (const std::string why = nothingtocompute(m); !why.empty()) {
+  if (const std::string why = nothingtocompute(p_.model); !why.empty()) {
     notice(QString::fromStdString(why));
     return LaunchResult::Nothing;
   }
   if (check && !check()) return LaunchResult::Declined;
-  const fs::path folder = p_.apppath.empty() ? pio::programFolder() : fs::path(p_.apppath);
-  const fs::path ctr = folder / kControlFile;
-  std::optional<pui::WaitCursor> wait;
-  wait.emplace();
+  Request r(p_);
+  if (const std::optional<LaunchResult> refused = lockfolder(r)) return *refused;
+  noticereleases(r);
+  if (const std::optional<LaunchResult> refused = savemodel(r)) return *refused;
+  if (const std::optional<LaunchResult> refused = findsolver(r)) return *refused;
+  r.wait.emplace();
+  if (const std::optional<LaunchResult> refused = writecontrol(r)) return *refused;
+  clearmemory(r);
+  const SolverRun run = runsolver(r);
+  readback(r, run);
+  return outcome(r, run);
+}
 
-  // One analysis at a time in this program folder. A lock left by a program
-  // that no longer runs is taken over.
-  QLockFile lock(q(folder / kControlLock));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) {
-    wait.reset();
-    if (lock.error() == QLockFile::LockFailedError) {
-      notice(QString("An analysis is already running in %1 (the control file %2 is in use). "
-                     "Wait until it has finished.")
-                 .arg(q(folder), kControlFile));
-      return LaunchResult::Busy;
-    }
-    // The lock file says no more of its failure than this.
-    const QString reason = lock.error() == QLockFile::PermissionError ? "permission denied" : "an unknown error";
-    notice(QString("Error occurred while trying to write %1: %2. The analysis was not started.")
-               .arg(q(folder / kControlLock), reason));
-    return LaunchResult::Failed;
+// One analysis at a time in this program folder. A lock left by a program
+// that no longer runs is taken over.
+std::optional<LaunchResult> AnalysisLaunch::lockfolder(Request& r) {
+  r.lock.setStaleLockTime(0);
+  if (r.lock.tryLock(0)) return std::nullopt;
+  r.wait.reset();
+  if (r.lock.error() == QLockFile::LockFailedError) {
+    notice(QString("An analysis is already running in %1 (the control file %2 is in use). "
+                   "Wait until it has finished.")
+               .arg(q(r.folder), kControlFile));
+    return LaunchResult::Busy;
   }
+  // The lock file says no more of its failure than this.
+  const QString reason = r.lock.error() == QLockFile::PermissionError ? "permission denied" : "an unknown error";
+  notice(QString("Error occurred while trying to write %1: %2. The analysis was not started.")
+             .arg(q(r.folder / kControlLock), reason));
+  return LaunchResult::Failed;
+}
 
-  if (hasendreleases(m) && releasesnoticed_ != m.modelbase) {
-    releasesnoticed_ = m.modelbase;
-    wait.reset();
-    pui::msgbox("This model has beam end releases. The analysis does not take end releases into account: "
-                "the elements are analysed as connected at both ends.");
-    wait.emplace();
-  }
+// Says once per model that the analysis takes no end releases into account.
+void AnalysisLaunch::noticereleases(Request& r) {
+  const model::Model& m = p_.model;
+  if (!hasendreleases(m) || releasesnoticed_ == m.modelbase) return;
+  releasesnoticed_ = m.modelbase;
+  r.wait.reset();
+  pui::msgbox("This model has beam end releases. The analysis does not take end releases into account: "
+              "the elements are analysed as connected at both ends.");
+  r.wait.emplace();
+}
 
-  // 1. Save. A cancelled or failed save ends the request before anything
-  //    is written or cleared.
+// The save. A cancelled or failed save ends the request before anything is
+// written or cleared; so does a model that was not saved as a model file.
+std::optional<LaunchResult> AnalysisLaunch::savemodel(Request& r) {
+  const model::Model& m = p_.model;
   const bool viadialog = model::untitled(m.modelbase);
-  wait.reset();
-  // The save's messages are held back until it has ended: a failed save
-  // says in its one message that the analysis did not start.
+  r.wait.reset();
+  r.undoable = p_.undo.tables && model::canundo(p_);
+  const bool saved = savesaying();
+  if (r.undoable) model::stampundo(p_);
+  if (!saved) return LaunchResult::NotSaved;
+  if (viadialog && setrecent) setrecent();
+  if (!fs::exists(pio::modelFile(m.modelbase, ".tek"))) {
+    notice("The model was not saved as a Calvorn model (.tek). Save it under a name ending in .tek "
+           "before the analysis.");
+    return LaunchResult::NotSaved;
+  }
+  return std::nullopt;
+}
+
+// Saves the model with the save's messages held back until it has ended: a
+// failed save says in its one message that the analysis did not start.
+bool AnalysisLaunch::savesaying() {
+  model::Model& m = p_.model;
   std::vector<std::pair<std::string, model::MessageIcon>> savemessages;
   const auto message = m.hooks.message;
   m.hooks.message = [&savemessages](const std::string& text, model::MessageIcon icon) {
     savemessages.emplace_back(text, icon);
   };
-  // A merge the look-over made just now stays undoable: the save that
-  // renumbers the merged model and the read back after the run are no
-  // edits of the user's.
-  const bool undoable = p_.undo.tables && model::canundo(p_);
   bool saved = false;
   try {
     saved = save && save();
@@ -242,61 +297,61 @@ LaunchResult AnalysisLaunch::request() {
   if (!saved && savefailed && savefailed() && !savemessages.empty())
     savemessages.back().first += "\n\nThe analysis was not started.";
   for (const auto& [text, icon] : savemessages) m.say(text, icon);
-  if (undoable) model::stampundo(p_);
-  if (!saved) return LaunchResult::NotSaved;
-  if (viadialog && setrecent) setrecent();
-  if (!fs::exists(pio::modelFile(m.modelbase, ".tek"))) {
-    notice("The model was not saved as a Calvorn model (.tek). Save it under a name ending in .tek "
-           "before the analysis.");
-    return LaunchResult::NotSaved;
-  }
+  return saved;
+}
+
+// The solver program, and a model name it can read.
+std::optional<LaunchResult> AnalysisLaunch::findsolver(Request& r) {
+  const model::Model& m = p_.model;
   if (!passablebase(m.modelbase)) {
     notice(QString("The solver cannot read the model name %1 (it holds a double quote or a line break). "
                    "Save the model under another name first.")
                .arg(QString::fromStdString(m.modelbase)));
     return LaunchResult::Refused;
   }
-  const QString solver = solverprogram.isEmpty() ? q(folder / "derbin") : solverprogram;
-  {
-    const QFileInfo fi(solver);
-    if (!fi.isFile() || !fi.isExecutable()) {
-      notice(QString("The solver %1 was not found. The analysis was not started.").arg(solver));
-      return LaunchResult::Failed;
-    }
-  }
-  wait.emplace();
-
-  // 2. The control file, complete before the solver starts.
-  std::string why;
-  if (!pio::atomicWrite(ctr, controltext(p_), &why)) {
-    wait.reset();
-    notice(QString("Error occurred while trying to write %1: %2. The analysis was not started.")
-               .arg(q(ctr), QString::fromStdString(why)));
+  r.solver = solverprogram.isEmpty() ? q(r.folder / "derbin") : solverprogram;
+  const QFileInfo fi(r.solver);
+  if (!fi.isFile() || !fi.isExecutable()) {
+    notice(QString("The solver %1 was not found. The analysis was not started.").arg(r.solver));
     return LaunchResult::Failed;
   }
+  return std::nullopt;
+}
 
-  // 3. Clear memory: the model lives in its files while the solver runs.
-  const bool clear = p_.model.analysis.clearmem == 1;
+// The control file, complete before the solver starts.
+std::optional<LaunchResult> AnalysisLaunch::writecontrol(Request& r) {
+  std::string why;
+  if (pio::atomicWrite(r.ctr, controltext(p_), &why)) return std::nullopt;
+  r.wait.reset();
+  notice(QString("Error occurred while trying to write %1: %2. The analysis was not started.")
+             .arg(q(r.ctr), QString::fromStdString(why)));
+  return LaunchResult::Failed;
+}
+
+// Clear memory: the model lives in its files while the solver runs. The
+// end releases, which no model file holds, are kept aside.
+void AnalysisLaunch::clearmemory(Request& r) {
+  model::Model& m = p_.model;
+  r.clear = m.analysis.clearmem == 1;
+  if (!r.clear) return;
   const auto declaration = m.modelsize;
-  KeptReleases kept;
-  if (clear) {
-    const auto& r = m.endrelease;
-    const int last = r.data.empty() ? 0 : std::min(m.slotcount(), r.ubound0());
-    for (int e = 1; e <= last; ++e)
-      for (int end = 1; end <= std::min(2, r.ubound1()); ++end)
-        for (int d = 0; d <= r.ubound2(); ++d)
-          if (r(e, end, d) != 0) kept.entries.push_back({e, end, d, r(e, end, d)});
-    for (int i = model::kNN; i <= model::kNEDGE; ++i) m.modelsize[i] = model::Variant(1);
-    model::redimmodel(m);
-    m.modelsize = declaration;
-  }
+  const auto& er = m.endrelease;
+  const int last = er.data.empty() ? 0 : std::min(m.slotcount(), er.ubound0());
+  for (int e = 1; e <= last; ++e)
+    for (int end = 1; end <= std::min(2, er.ubound1()); ++end)
+      for (int d = 0; d <= er.ubound2(); ++d)
+        if (er(e, end, d) != 0) r.kept.entries.push_back({e, end, d, er(e, end, d)});
+  for (int i = model::kNN; i <= model::kNEDGE; ++i) m.modelsize[i] = model::Variant(1);
+  model::redimmodel(m);
+  m.modelsize = declaration;
+}
 
-  // 4./5. The solver from the program folder, no arguments, watched until
-  //       it ends.
-  QProcess solverprocess;
-  solverprocess.setProgram(solver);
+// The solver from the program folder, no arguments.
+void AnalysisLaunch::prepareprocess(Request& r) {
+  QProcess& solverprocess = r.process;
+  solverprocess.setProgram(r.solver);
   solverprocess.setArguments({});
-  solverprocess.setWorkingDirectory(q(folder));
+  solverprocess.setWorkingDirectory(q(r.folder));
   // The solver's messages on its standard error are kept: one of them
   // means the run failed, whatever its exit status; its notes do not.
   solverprocess.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -308,23 +363,30 @@ LaunchResult AnalysisLaunch::request() {
     env.insert(pui::kOwnerWindowVariable, QString::number(owner));
     solverprocess.setProcessEnvironment(env);
   }
+}
+
+// Starts the solver and watches it until it ends, taking no input
+// meanwhile; then lets the control file and the lock go and passes on
+// what the solver wrote on its standard error.
+AnalysisLaunch::SolverRun AnalysisLaunch::runsolver(Request& r) {
+  prepareprocess(r);
+  QProcess& solverprocess = r.process;
+  SolverRun run;
   exitstatus_ = -1;
-  bool crashed = false;
-  bool didstart = false;
   {
     InputBlocker blocker;
     QEventLoop loop;
     bool ended = false;
     QObject::connect(&solverprocess, &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
       ended = true;
-      crashed = status == QProcess::CrashExit;
-      exitstatus_ = crashed ? -1 : code;
+      run.crashed = status == QProcess::CrashExit;
+      exitstatus_ = run.crashed ? -1 : code;
       loop.quit();
     });
     solverprocess.start();
     // Starting only takes until the program is loaded (or found missing).
-    didstart = solverprocess.waitForStarted(30000);
-    if (didstart) {
+    run.didstart = solverprocess.waitForStarted(30000);
+    if (run.didstart) {
       if (note) note(kSolverRunsNote);
       if (started) started();
       if (!ended) loop.exec();
@@ -334,24 +396,27 @@ LaunchResult AnalysisLaunch::request() {
       solverprocess.waitForFinished(5000);
     }
   }
-  pio::removeIfExists(ctr);
-  lock.unlock();
-  const QByteArray errortext = solverprocess.readAllStandardError();
-  if (!errortext.isEmpty()) {
-    std::fwrite(errortext.constData(), 1, static_cast<std::size_t>(errortext.size()), stderr);
+  pio::removeIfExists(r.ctr);
+  r.lock.unlock();
+  run.errortext = solverprocess.readAllStandardError();
+  if (!run.errortext.isEmpty()) {
+    std::fwrite(run.errortext.constData(), 1, static_cast<std::size_t>(run.errortext.size()), stderr);
     std::fflush(stderr);
   }
-  const QString solvermessage = solvermessages(errortext);
-  const bool ok = didstart && !crashed && exitstatus_ == 0 && solvermessage.isEmpty();
+  run.messages = solvermessages(run.errortext);
+  return run;
+}
+
+// After every analysis: the model back from its files, the options and
+// results as a new run leaves them, the views drawn again.
+void AnalysisLaunch::readback(Request& r, const SolverRun& run) {
+  model::Model& m = p_.model;
+  const bool ok = run.ok(exitstatus_);
   // A failed run leaves no results to show, not even while the model is
   // read back and drawn.
   if (!ok && dropresults) dropresults();
-
-  // 6. The model back from its files.
-  reload(kept, clear);
-  if (undoable && clear) model::stampundo(p_);
-
-  // 7./8. After every analysis.
+  reload(r.kept, r.clear);
+  if (r.undoable && r.clear) model::stampundo(p_);
   m.analysis.renumber = 0;
   p_.results.resultsloaded = false;
   // Nothing a failed run wrote (nor any earlier result beside the model)
@@ -359,15 +424,18 @@ LaunchResult AnalysisLaunch::request() {
   if (!ok) p_.results.resultsvoidbefore = fs::file_time_type::clock::now();
   if (ok && deformedshown && deformedshown() && readrvp) readrvp();
   if (redraw) redraw();
-  wait.reset();
+  r.wait.reset();
+}
 
-  if (!didstart) {
+// What the user is told of the run, and how the request ended.
+LaunchResult AnalysisLaunch::outcome(Request& r, const SolverRun& run) {
+  if (!run.didstart) {
     notice(QString("The solver %1 could not be started: %2. No results were read.")
-               .arg(solver, solverprocess.errorString()));
+               .arg(r.solver, r.process.errorString()));
     return LaunchResult::Failed;
   }
-  const QString said = solvermessage.isEmpty() ? QString() : QString(" The solver said: %1").arg(solvermessage);
-  if (crashed) {
+  const QString said = run.messages.isEmpty() ? QString() : QString(" The solver said: %1").arg(run.messages);
+  if (run.crashed) {
     notice("The analysis did not complete: the solver stopped unexpectedly. No results were read." + said);
     return LaunchResult::Failed;
   }
@@ -376,11 +444,11 @@ LaunchResult AnalysisLaunch::request() {
                .arg(exitstatus_) + said);
     return LaunchResult::Failed;
   }
-  if (!solvermessage.isEmpty()) {
+  if (!run.messages.isEmpty()) {
     notice("The analysis failed. No results were read." + said);
     return LaunchResult::Failed;
   }
-  if (const QStringList notes = solvernotes(errortext); !notes.isEmpty())
+  if (const QStringList notes = solvernotes(run.errortext); !notes.isEmpty())
     pui::msgbox("The analysis completed. The solver noted:\n" + notes.join(QLatin1Char('\n')), pui::Buttons::Ok,
                 pui::Icon::Information);
   return LaunchResult::Completed;

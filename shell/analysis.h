@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -119,8 +120,22 @@ class AnalysisLaunch {
 
  private:
   struct KeptReleases;
+  struct Request;
+  struct SolverRun;
+  // The request, step by step; a step that can end it returns how.
   LaunchResult request();
+  std::optional<LaunchResult> lockfolder(Request& r);
+  void noticereleases(Request& r);
+  std::optional<LaunchResult> savemodel(Request& r);
+  bool savesaying();
+  std::optional<LaunchResult> findsolver(Request& r);
+  std::optional<LaunchResult> writecontrol(Request& r);
+  void clearmemory(Request& r);
+  void prepareprocess(Request& r);
+  SolverRun runsolver(Request& r);
+  void readback(Request& r, const SolverRun& run);
   void reload(const KeptReleases& kept, bool cleared);
+  LaunchResult outcome(Request& r, const SolverRun& run);
 
   model::Document& p_;
   bool running_ = false;

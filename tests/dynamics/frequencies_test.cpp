@@ -175,8 +175,8 @@ TEST_F(Frequencies, NodalMassesOfAnAxialBar) {
   // sqrt(21000 / 0.001) / 2 pi = 729.3 Hz, whatever the other load cases
   // hold, with the notices the masses call for.
   const double axial = std::sqrt(21000 / 0.001) / (2 * kPi);
-  const LoadCase masses{1, {{2, 1, 0.001}, {2, 2, 0.001}, {2, 3, 0.001}}, {}};
-  auto withtype = [&](int type, double value) { return LoadCase{type, {{2, 1, value}}, {}}; };
+  const LoadCase masses{1, {{2, 1, 0.001}, {2, 2, 0.001}, {2, 3, 0.001}}, {}, {}};
+  auto withtype = [&](int type, double value) { return LoadCase{type, {{2, 1, value}}, {}, {}}; };
   const std::string repeated =
       "NODAL MASSES ON 3 FREEDOMS ARE GIVEN IN MORE THAN ONE ACCELERATION LOAD CASE (LOAD CASES 1, 2 AND 3): "
       "EACH TAKES THE LARGEST OF THEM, NOT THEIR SUM";

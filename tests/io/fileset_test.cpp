@@ -334,7 +334,9 @@ TEST_F(FileSet, TheJournalsTemporaryIsMadeNewWhateverHasItsName) {
     fs::remove_all(temp);
     fs::remove(dir / "pipe");
     if (thing == "a link to a file elsewhere") fs::create_symlink(notes, temp);
-    if (thing == "a pipe") ASSERT_TRUE(pipes::makepipe(temp));
+    if (thing == "a pipe") {
+      ASSERT_TRUE(pipes::makepipe(temp));
+    }
     if (thing == "a link to a pipe") {
       ASSERT_TRUE(pipes::makepipe(dir / "pipe"));
       fs::create_symlink(dir / "pipe", temp);

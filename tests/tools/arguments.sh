@@ -14,23 +14,31 @@ failed=0
 # takes seconds at each start, which the thirty runs below would pay each.
 py="$(python3 -c 'import sys; print(sys.executable)')" || { echo "FAIL: no python3"; exit 1; }
 
-# check STATUS WHAT COMMAND...: runs COMMAND in an empty folder.
+# check STATUS WHAT COMMAND...: runs COMMAND in an empty folder of its own,
+# beside the other checks (at most eight at once); what it finds wrong goes
+# to its own report, read when all have ended.
+n=0
 check() {
-  local want="$1" what="$2"
-  shift 2
-  rm -rf "$work/cwd" && mkdir "$work/cwd"
-  (cd "$work/cwd" && "$@" >"$work/out" 2>"$work/err")
+  n=$((n + 1))
+  while [ "$(jobs -rp | wc -l)" -ge 8 ]; do wait -n; done
+  (onecheck "$work/$n" "$@" >"$work/$n.report") &
+}
+onecheck() {
+  local dir="$1" want="$2" what="$3"
+  shift 3
+  mkdir "$dir" "$dir/cwd"
+  (cd "$dir/cwd" && "$@" >"$dir/out" 2>"$dir/err")
   local got=$?
   if [ "$got" -ne "$want" ]; then
-    echo "FAIL: $what: exit status $got, not $want"; sed 's/^/  /' "$work/err" | head -5; failed=1
+    echo "FAIL: $what: exit status $got, not $want"; sed 's/^/  /' "$dir/err" | head -5
   fi
-  if [ -n "$(ls -A "$work/cwd")" ]; then
-    echo "FAIL: $what wrote $(ls -A "$work/cwd" | head -3 | tr '\n' ' ')"; failed=1
+  if [ -n "$(ls -A "$dir/cwd")" ]; then
+    echo "FAIL: $what wrote $(ls -A "$dir/cwd" | head -3 | tr '\n' ' ')"
   fi
-  local shown="$work/out"
-  [ "$want" -ne 0 ] && shown="$work/err"
+  local shown="$dir/out"
+  [ "$want" -ne 0 ] && shown="$dir/err"
   if ! grep -q "$(basename "$what" | cut -d' ' -f1)" "$shown"; then
-    echo "FAIL: $what: no usage naming the tool"; failed=1
+    echo "FAIL: $what: no usage naming the tool"
   fi
 }
 
@@ -50,4 +58,7 @@ for t in "$root"/tools/*.sh; do
   check 2 "$name --no-such-option" bash "$t" --no-such-option
 done
 check 2 "compare-results.sh without its folder" bash "$root/tools/compare-results.sh"
+wait
+cat "$work"/*.report
+cat "$work"/*.report | grep -q '^FAIL' && failed=1
 exit $failed

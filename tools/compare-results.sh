@@ -14,9 +14,8 @@
 # checks): a message line changed, dropped or added lists the run's
 # "stderr" or "stdout" as differing, with the diff. The messages are
 # compared with what varies between two runs of one build put in a fixed
-# form: the temporary folders of the runs, the random and process parts of
-# temporary file names, process numbers, clock times, dates, durations and
-# thread counts. The stamp ("<model>.STAMP") is compared by what it
+# form: the temporary folders of the runs and the random and process parts
+# of temporary file names. The stamp ("<model>.STAMP") is compared by what it
 # vouches for: the model files' digests and each result file's extension,
 # size and content hash, not the file times and numbers that differ
 # between any two runs.
@@ -148,22 +147,16 @@ done
 
 # A run's messages with what differs between two runs of one build in a
 # fixed form: the folders of this comparison (the program folder and the
-# models' folders, which are temporary), the random tag and the process
-# number in the names of temporary files, process numbers, clock times,
-# dates, durations and thread counts. A reference made by an earlier
-# version of this script is put in the same form before it is compared.
+# models' folders, which are temporary) and the random tag and process
+# number in the names of the temporary files derbin names. A reference made
+# by an earlier version of this script is put in the same form before it
+# is compared.
 normalisation=(
   -e 's#/tmp/compare-results\.[A-Za-z0-9]{6}/prog/#<program folder>/#g'
   -e 's#/tmp/compare-results\.[A-Za-z0-9]{6}/[a-z]+/##g'
   -e 's#/tmp/compare-results\.[A-Za-z0-9]{6}#<work folder>#g'
   -e 's#(\.[A-Za-z]+)\.[0-9]+\.[A-Za-z0-9]{6}\b#\1.<process>.<tag>#g'
   -e 's#(^|[/ "'"'"'(])(\.[A-Za-z0-9_][^/ ]*\.)[A-Za-z0-9]{6}(\.old)?([] "'"'"':),;]|$)#\1\2<tag>\3\4#g'
-  -e 's#\b(process|pid)( id| number)?( |: ?)[0-9]+\b#\1\2\3<n>#gI'
-  -e 's#\b[0-9]+ (threads?|cores?|processors?)\b#<n> \1#gI'
-  -e 's#\b(threads?|cores?)( used)?( |: ?)[0-9]+\b#\1\2\3<n>#gI'
-  -e 's#\b[0-9]{4}-[0-9]{2}-[0-9]{2}\b#<date>#g'
-  -e 's#\b[0-9]{1,2}:[0-9]{2}:[0-9]{2}(\.[0-9]+)?\b#<time>#g'
-  -e 's#\b(in|after|took|elapsed:?) [0-9]+(\.[0-9]+)? ?(ms|milliseconds?|seconds?|s)\b#\1 <duration>#gI'
 )
 normalise() { sed -E "${normalisation[@]}" "$@"; }
 messages=()

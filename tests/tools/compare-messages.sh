@@ -55,9 +55,9 @@ fi
 # line in the listing shows that this way alone is found.
 cases=(
   "unchanged rerun|$bin|||||0|files identical; no differences"
-  "the type-6 warning dropped|$fake||/TYPE 6 LONGER/d|||1|DIFFERS: case-type6-thin-plate-full/stderr|DIFFERS: case-type6-thin-plate-own/stderr|    < derbin: note: WARNING: 256 ELEMENTS OF TYPE 6"
-  "a figure of a warning changed, a line added to a refusal, the summary changed|$fake||s/UP TO 6.25 TIMES/UP TO 6.3 TIMES/; /length 0/a derbin: note: ONE MORE NOTICE|s/worst/largest/||1|DIFFERS: case-type6-thin-plate-full/stderr|    > derbin: note: WARNING: 256 ELEMENTS OF TYPE 6 LONGER THAN THEY ARE THICK (LONGEST SIDE UP TO 6.3 TIMES|DIFFERS: case-zero-length-beam-own/stderr|    > derbin: note: ONE MORE NOTICE|DIFFERS: case-type6-thin-plate-own/stdout"
-  "messages for information only|$fake|-m|/TYPE 6 LONGER/d|||0|messages of case-type6-thin-plate-full/stderr (information only):|    < derbin: note: WARNING: 256 ELEMENTS OF TYPE 6|no differences of results and exit statuses; 2 message files differ"
+  "the type-6 warning dropped|$fake||/TYPE 6 LONGER/d|||1|DIFFERS: case-type6-thin-plate-full/stderr|DIFFERS: case-type6-thin-plate-own/stderr|    < derbin: note: WARNING: 4 ELEMENTS OF TYPE 6"
+  "a figure of a warning changed, a line added to a refusal, the summary changed|$fake||s/UP TO 50 TIMES/UP TO 51 TIMES/; /length 0/a derbin: note: ONE MORE NOTICE|s/worst/largest/||1|DIFFERS: case-type6-thin-plate-full/stderr|    > derbin: note: WARNING: 4 ELEMENTS OF TYPE 6 LONGER THAN THEY ARE THICK (LONGEST SIDE UP TO 51 TIMES|DIFFERS: case-zero-length-beam-own/stderr|    > derbin: note: ONE MORE NOTICE|DIFFERS: case-type6-thin-plate-own/stdout"
+  "messages for information only|$fake|-m|/TYPE 6 LONGER/d|||0|messages of case-type6-thin-plate-full/stderr (information only):|    < derbin: note: WARNING: 4 ELEMENTS OF TYPE 6|no differences of results and exit statuses; 2 message files differ"
   "an exit status changed, messages for information only|$fake|--messages-informational|||0|1|DIFFERS: case-zero-length-beam-full/exit (exit status 1 in the reference, 0 now)"
 )
 for c in "${cases[@]}"; do

@@ -125,7 +125,7 @@ void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMa
   bool any = false;
   for (std::size_t j = 0; j < count; ++j) {
     const double b = curved(j);
-    hold[j] = tie.acted[corner[j]] ? -1.0 : kDrillShear * shear * b * b;
+    hold[j] = tie.acted[corner[j]] ? -1.0 : tie.held[corner[j]] ? 0.0 : kDrillShear * shear * b * b;
     any = any || hold[j] != 0.0;
   }
   if (!any) return;

@@ -323,67 +323,17 @@ std::string stifflessnotice(int anatype, int ndof, int count, int first) {
          ": NO ELEMENT OR SPRING STIFFENS " + (one ? "IT, SO IT IS" : "THEM, SO THEY ARE") + " HELD AT ZERO";
 }
 
-std::string heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held) {
+std::vector<std::string> heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (!at.spatial() || !at.allrotations()) return {};
-  const int ndof = at.ndof;
-  // What the constraints hold at a node: freedom f (DX .. RZ).
-  auto holds = [&](int node, int f) {
-    const std::size_t e = static_cast<std::size_t>(node - 1) * ndof + at.nodefreedom(f);
-    return e < held.size() && held[e] == 1;
-  };
-  std::vector<char> told(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
-  int count = 0, first = 0;
-  std::vector<char> tied;
-  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
-    if (!elementtype(rs.elements(el, 0)).shell()) continue;
-    int node[4];
-    bool inside = true;
-    for (int c = 0; c < 4; ++c) {
-      node[c] = rs.elements(el, c + 1);
-      inside = inside && node[c] >= 1 && node[c] <= rs.nnodes && node[c] < rs.xyz.rows;
+  // What the constraints hold at each node.
+  std::vector<stiffness::HeldMask> nodes(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
+  for (int node = 1; node <= rs.nnodes; ++node)
+    for (int f = model::DX; f <= model::RZ; ++f) {
+      const std::size_t e = static_cast<std::size_t>(node - 1) * at.ndof + at.nodefreedom(f);
+      if (e < held.size() && held[e] == 1) nodes[static_cast<std::size_t>(node)] |= 1u << (f - model::DX);
     }
-    if (!inside) continue;
-    // The normal: across the diagonals (of a corner repeated, across two
-    // sides of the triangle).
-    double d1[3], d2[3];
-    for (int a = 0; a < 3; ++a) {
-      d1[a] = rs.xyz(node[2], a + 1) - rs.xyz(node[0], a + 1);
-      d2[a] = rs.xyz(node[3], a + 1) - rs.xyz(node[1], a + 1);
-    }
-    double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
-    const double length = std::hypot(n[0], n[1], n[2]);
-    if (!(length > 0.0)) continue;
-    for (double& v : n) v /= length;
-    for (const int nd : node) {
-      if (told[nd]) continue;
-      // The rotation about the normal is held when the rotations left free
-      // turn (next to) nothing about it; a translation holds the node in
-      // the plane when it does not lie along the normal.
-      double free = 0.0;
-      bool inplane = false, any = false;
-      for (int a = 0; a < 3; ++a) {
-        if (holds(nd, model::RX + a)) any = true;
-        else free += n[a] * n[a];
-        if (holds(nd, model::DX + a) && n[a] * n[a] < 1.0 - kAlongNormal * kAlongNormal) inplane = true;
-      }
-      if (!any || free > kAlongNormal * kAlongNormal || inplane) continue;
-      // Only where something besides the shells acts on the rotations, or
-      // where the shells turn against each other, are they tied to the
-      // membrane's (found at the first such node).
-      if (tied.empty()) tied = stiffness::tiednodes(rs);
-      if (static_cast<std::size_t>(nd) >= tied.size() || !tied[static_cast<std::size_t>(nd)]) continue;
-      told[nd] = 1;
-      if (count++ == 0 || nd < first) first = nd;
-    }
-  }
-  if (count == 0) return {};
-  const std::string where = count == 1 ? "AT NODE " + std::to_string(first) + ", WHICH IS"
-                                       : "AT " + std::to_string(count) + " NODES, THE FIRST NODE " +
-                                             std::to_string(first) + ", WHICH ARE";
-  return "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where +
-         " FREE TO MOVE IN THE SHELL'S PLANE: IT HOLDS THE MEMBRANE'S OWN ROTATION THERE, WHICH STIFFENS THE "
-         "SHELL IN ITS PLANE; FREE THAT ROTATION UNLESS THE MEMBRANE'S ROTATION IS MEANT TO BE HELD";
+  return stiffness::heldnormalmessages(rs, nodes);
 }
 
 void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -504,7 +454,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
       if (const std::string held = stifflessnotice(rs.anatype, ndof, hold.stiffless, hold.firststiffless);
           !held.empty())
         rep.notice(held);
-      if (const std::string notice = heldnormalrotationnotice(rs, held); !notice.empty()) rep.notice(notice);
+      for (const std::string& notice : heldnormalrotationnotice(rs, held)) rep.notice(notice);
     }
     for (const Constraint& c : hold.constraints) rs.loadvec(1, c.eq) = c.value * kPenalty;
     // Freedoms without stiffness are held at zero. A load on one would be

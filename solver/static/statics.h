@@ -158,21 +158,11 @@ struct HeldFreedoms {
 // first at equation `first`; empty when count is 0.
 std::string stifflessnotice(int anatype, int ndof, int count, int first);
 
-// The notice of the shells' nodes where the constraints (held[e] == 1)
+// The messages of the shells' nodes where the constraints (held[e] == 1)
 // hold the rotation about a shell's normal while the node is free to move
-// in the shell's plane: the count and the lowest node, what it does (it
-// holds the membrane's own rotation, as the shells tie the rotation about
-// their normal to it) and what to do; empty when there is none. The
-// rotation about the normal is held where the rotations left free have
-// less than kAlongNormal of the normal; a translation held holds the node
-// in the plane where more than kAlongNormal of it lies in the plane, so
-// that a line of symmetry (a translation in the plane and the rotations
-// about the others held), where the membrane does not turn, is no such
-// node. Only the nodes where the shells tie that rotation to their
-// membranes count (stiffness::tiednodes): elsewhere it is tied to
-// nothing. One pass over the shells.
-inline constexpr double kAlongNormal = 0.1;
-std::string heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held);
+// in the shell's plane (stiffness::heldnormalmessages); none when there is
+// no such node.
+std::vector<std::string> heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held);
 
 // Reads the group properties and spring matrices of ".MLT" into
 // rs.groupprop and rs.groupmatrix.

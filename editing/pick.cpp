@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,6 @@
 namespace editing {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 struct Pointer {
   double u, w;
@@ -347,7 +346,7 @@ void findgraphic(model::Model& m, PickState& s, const PickView& pv) {
         offerline(g, arc.p1, arc.p2);
         continue;
       }
-      const int samples = static_cast<int>(std::floor(arc.sweep * 180 / kPi / 5 + 0.5));
+      const int samples = static_cast<int>(std::floor(arc.sweep * 180 / std::numbers::pi / 5 + 0.5));
       for (int i = 1; i <= samples; ++i)
         offersample(g, projectpoint(geometry::pointonarc(arc, i * arc.sweep / samples)));
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ struct RunState {
   bool stopflag = false; // the geometry stage did not complete
   std::string pickedmodel;  // model picked in stand-alone mode, no extension
   std::array<int, 8> modelsize{};  // entries 1..7 from "decmem.DAT"
-  double pi = 3.14159265358979;
+  double pi = std::numbers::pi;
   std::array<double, 2> gausspt{-0.5773502691, -0.5773502691};
   int nloadcases = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "solver/elements/membranes.h"
 
@@ -230,7 +231,7 @@ QuadWarp quadwarp(const std::array<Vec3, 4>& corners, const Vec3& centre, const 
   };
   const double sides12and43 = std::fabs(slope(0, 1) - slope(3, 2));
   const double sides14and23 = std::fabs(slope(0, 3) - slope(1, 2));
-  w.angle = std::max(sides12and43, sides14and23) * 180.0 / 3.14159265358979323846;
+  w.angle = std::max(sides12and43, sides14and23) * 180.0 / std::numbers::pi;
   return w;
 }
 

@@ -27,10 +27,6 @@ inline constexpr double kPenalty = 1e30;
 // that can still be solved (1e12) and far above the round-off of a sum of
 // element terms.
 inline constexpr double kZeroDiagonal = 1e-14;
-// The pi of the model files: ".vpl" holds DZ and the rotations multiplied
-// by this value over 180.
-inline constexpr double kFilePi = 3.14159265358979;
-
 // Statement labels shown in the error display.
 namespace line {
 inline constexpr int kHeader = 2100;      // geometry file header
@@ -62,7 +58,7 @@ struct Constraint {
 
 // Reads ".vpl" in file order and keeps the records whose DOF code has a
 // freedom in the analysis type; `dropped`, when given, receives the number
-// of the others. A DZ value is divided by kFilePi / 180, since the file
+// of the others. A DZ value is divided by model::kFilePi / 180, since the file
 // holds it scaled like an angle. A node outside 1..nnodes or a DOF code
 // that is not a whole number 1..6 is a StageError.
 std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullptr);

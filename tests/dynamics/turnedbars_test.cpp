@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -47,7 +48,7 @@ Placement turned(unsigned seed) {
 // seed's draw.
 Placement turnedinplane(unsigned seed) {
   std::mt19937 gen(seed);
-  const double a = std::uniform_real_distribution<double>(0.0, 2.0 * M_PI)(gen);
+  const double a = std::uniform_real_distribution<double>(0.0, 2.0 * std::numbers::pi)(gen);
   return {{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}, {40.0, -25.0, 0.0}};
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ using editing::PickKinds;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kPi = std::numbers::pi;
 
 // View 4 (elevation 0, azimuth 0) shows y to the right and z up; x points
 // at the eye, so points that differ in x alone lie behind each other.

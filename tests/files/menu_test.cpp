@@ -401,6 +401,22 @@ TEST_F(Menu, AModelNameThatLeavesNoRoomIsRefusedUpFront) {
   EXPECT_NE(r.err.find(limit), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(over.string() + ".DAT"));
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+
+  // The limit counts bytes: a name of characters of three bytes each is
+  // told in both, and the room in bytes.
+  std::string wide;
+  const std::size_t chars = room / 3 + 1;
+  for (std::size_t i = 0; i < chars; ++i) wide += "\xE6\x97\xA5";  // a character of three bytes
+  qs.asked.clear();
+  ds.saveResults = {q(work.string() + "/" + wide + ".tek")};
+  EXPECT_EQ(files().menusave(), SaveResult::Cancelled);
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_NE(texts()[0].find("it has " + std::to_string(3 * chars) + " bytes (" + std::to_string(chars) +
+                            " characters, some of them of several bytes), and a name in " + work.string() +
+                            " may have at most " + std::to_string(namemax) + " bytes."),
+            std::string::npos)
+      << texts()[0];
+  EXPECT_NE(texts()[0].find("may have at most " + std::to_string(room) + " bytes"), std::string::npos) << texts()[0];
 }
 
 // Analyse saves first: a folder that refuses the files gives one message

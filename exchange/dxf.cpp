@@ -1279,10 +1279,12 @@ DxfImport importdxftext(model::Document& p, std::string_view text, const std::st
 }
 
 DxfImport importdxf(model::Document& p, const std::filesystem::path& file, const DxfMesher& mesh) {
-  std::string text;
-  if (!pio::readWholeFile(file, text)) {
+  std::string text, why;
+  // A drawing far larger than a model file may be is not read.
+  if (!pio::readRegularFile(file, text, &why, nullptr, nullptr, model::kModelFileFloor)) {
     DxfImport r;
-    r.message = "The file " + file.string() + " cannot be read.\nNothing was imported.";
+    r.message = "The file " + file.string() + " cannot be read" + (why.empty() ? "" : ": " + why) +
+                ".\nNothing was imported.";
     return r;
   }
   return importdxftext(p, text, file.string(), mesh);

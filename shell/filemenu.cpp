@@ -300,6 +300,12 @@ void FileCommands::tellotherresults() {
                                   " are not shown: nothing ties them to its files."));
     return;
   }
+  if (!other.stamped) {
+    notice(QString::fromStdString("The results beside the model " + base +
+           " were written by an analysis that did not end (it was stopped, or failed): no stamp ties them to the "
+           "model files. They are not shown; analyse the model to see its results."));
+    return;
+  }
   if (!other.stampmatches) {
     notice(QString::fromStdString("The results beside the model " + base +
            " belong to another version of the model: the model files changed since the analysis that wrote them "

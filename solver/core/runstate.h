@@ -101,6 +101,10 @@ struct RunState {
   // this run found beside the model and may build on (its text); empty:
   // none.
   std::string earlierstamp;
+  // Why the displacement file of an earlier run was removed at the start of
+  // this one, when no stamp vouched for it (it was cut short, changed, or
+  // belongs to other model files); empty when it was not.
+  std::string displacementsgone;
   // The work and result files this run wrote (solver/core/files.h).
   std::vector<RunFile> written;
   // What the model readers told of in this run, each told once

@@ -22,6 +22,7 @@ struct StressInput {
   std::string apppath;    // program folder ("ELTYP.DAT")
   int anatype = 0;        // analysis type 0..3
   int nloadcases = 0;     // load cases of the model's ".lcd"
+  std::string dispgone;   // why the run removed the displacement file (RunState::displacementsgone)
   double pi = std::numbers::pi;
   // State factor of each geometry record (1..nelemrec, in record order; the
   // gap iteration sets 0 for an open gap). Empty: 1 for every record.

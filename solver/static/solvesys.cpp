@@ -511,10 +511,13 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     // lost without trace: nothing in the model can carry it. The same for
     // a load along a direction without stiffness at a node of bars, beyond
     // the round-off of the load, named by the freedom of its largest part.
+    // Refused in words alone, as a mechanism is: the error display would
+    // tell nothing more.
     const auto loadwithoutstiffness = [&](int i, int lc) {
-      return StageError(err::kDivisionByZero, label,
-                        "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) + ", " +
-                            freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " + std::to_string(lc) + ")");
+      const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
+                               ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
+                               std::to_string(lc) + ")";
+      return StageError(err::kDivisionByZero, label, text, {text});
     };
     for (int i = 1; i <= n; ++i)
       if (held[i] == 2) {

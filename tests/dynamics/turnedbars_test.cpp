@@ -246,6 +246,8 @@ TEST_F(TurnedBars, ALoadAcrossTheBarsIsRefusedTurnedAsAlongTheAxes) {
       ASSERT_FALSE(want.messages.empty());
       EXPECT_EQ(want.messages.back(),
                 "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string(node) + ", D? (LOAD CASE 1)");
+      // Said in words alone, without the error display before it.
+      EXPECT_TRUE(rec.errors.empty()) << rec.errors.size();
       for (const unsigned seed : kTurns) {
         SCOPED_TRACE("turned by seed " + std::to_string(seed));
         const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof);

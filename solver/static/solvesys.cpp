@@ -75,26 +75,25 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
 namespace {
 
 // The directions without stiffness at the nodes whose translations bars
-// alone stiffen (HeldDirection): `held` as holdfreedoms leaves it, `sprung`
-// the freedoms that springs to the ground stiffen, `largest` the largest
-// translational diagonal of the model and `nodelargest` that of the node
-// of an equation.
+// alone stiffen, with or without springs to the ground (HeldDirection):
+// `held` as holdfreedoms leaves it, `largest` the largest translational
+// diagonal of the model and `nodelargest` that of the node of an equation.
 template <class NodeLargest>
 void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                         const std::vector<char>& sprung, double largest, NodeLargest nodelargest,
-                         std::vector<HeldDirection>& out) {
+                         double largest, NodeLargest nodelargest, std::vector<HeldDirection>& out) {
   out.clear();
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof, t = at.translations;
   const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
   if (t < 2 || nnodes <= 0 || static_cast<long long>(nnodes) * ndof > k.n) return;
   // The bars at each node, by the node at their other end; the nodes where
-  // anything else acts (a zero-length bar among them).
+  // anything else acts (a zero-length bar among them) but springs to the
+  // ground, whose matrices are looked at below.
   std::vector<std::pair<int, int>> ends;
   std::vector<char> other(static_cast<std::size_t>(nnodes) + 1, 0);
   for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
     const ElementType& type = elementtype(rs.elements(el, 0));
-    if (type.family == Family::None) continue;
+    if (type.family == Family::None || type.groupmatrix()) continue;
     const int a = rs.elements(el, 1), b = rs.elements(el, 2);
     if (type.line == LinePart::Bar && a != b) {
       if (a >= 1 && a <= nnodes && b >= 1 && b <= nnodes) {
@@ -110,8 +109,14 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
   }
   if (ends.empty()) return;
   std::sort(ends.begin(), ends.end());
+  // The springs to the ground, by node.
+  std::vector<std::pair<int, elements::SpringMatrix>> springs;
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& s) {
+    if (node <= nnodes) springs.push_back({node, s});
+  });
+  std::stable_sort(springs.begin(), springs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<std::array<double, 3>> dirs;
-  std::vector<double> p, w, v;
+  std::vector<double> p, w, v, g, gw, gv, block;
   for (std::size_t from = 0, to = 0; from < ends.size(); from = to) {
     const int nd = ends[from].first;
     for (to = from; to < ends.size() && ends[to].first == nd; ++to) {}
@@ -121,7 +126,7 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
     bool skip = false;
     for (int a = 0; a < t; ++a) {
       const std::size_t e = static_cast<std::size_t>(base + a + 1);
-      skip = skip || held[e] == 1 || sprung[e];
+      skip = skip || held[e] == 1;
       axis[a] = held[e] == 2;
     }
     if (skip) continue;
@@ -174,15 +179,82 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
       for (int b = 0; b < t; ++b)
         if (axis[a] || axis[b]) p[static_cast<std::size_t>(a * t + b)] = 0.0;
     statics::symmetriceigen(t, p, w, v);
-    const double atnode = nodelargest(base + 1);
+    // Its directions, the columns of `across` (t x m).
+    std::vector<std::array<double, 3>> across;
     for (int c = 0; c < t; ++c) {
       if (!(w[static_cast<std::size_t>(c)] > 0.5)) continue;
+      std::array<double, 3> q{0.0, 0.0, 0.0};
+      for (int a = 0; a < t; ++a) q[a] = v[static_cast<std::size_t>(a * t + c)];
+      across.push_back(q);
+    }
+    // The springs at the node: the directions of that span along which
+    // the force of each spring's matrix lies within its rounding.
+    const auto first = std::lower_bound(springs.begin(), springs.end(), nd,
+                                        [](const auto& x, int node) { return x.first < node; });
+    auto last = first;
+    while (last != springs.end() && last->first == nd) ++last;
+    if (first != last && !across.empty()) {
+      const int m = static_cast<int>(across.size());
+      // The sum over the springs of the Gram matrix of their forces on the
+      // span, each force against the spring's rounding.
+      g.assign(static_cast<std::size_t>(m) * m, 0.0);
+      for (auto it = first; it != last; ++it) {
+        const elements::SpringMatrix& s = it->second;
+        const int n = std::min(s.n, ndof);
+        double stiffest[2] = {0.0, 0.0};  // translations, rotations
+        for (int r = 0; r < 2; ++r) {
+          const int lo = r == 0 ? 0 : t, hi = r == 0 ? t : n;
+          if (hi <= lo) continue;
+          block.assign(static_cast<std::size_t>(hi - lo) * (hi - lo), 0.0);
+          for (int a = lo; a < hi; ++a)
+            for (int b = lo; b < hi; ++b)
+              block[static_cast<std::size_t>((a - lo) * (hi - lo) + b - lo)] = s.k[a + 1][b + 1];
+          statics::symmetriceigen(hi - lo, block, gw, gv);
+          for (const double x : gw) stiffest[r] = std::max(stiffest[r], std::fabs(x));
+        }
+        for (int row = 0; row < n; ++row) {
+          const bool moment = row >= t;
+          const double limit = kRoundedSpring * (moment ? std::sqrt(stiffest[0] * stiffest[1]) : stiffest[0]);
+          std::array<double, 3> f{0.0, 0.0, 0.0};
+          bool any = false;
+          for (int c = 0; c < m; ++c) {
+            for (int a = 0; a < t; ++a) f[c] += s.k[row + 1][a + 1] * across[c][a];
+            any = any || f[c] != 0.0;
+          }
+          if (!any) continue;
+          // A force where the spring has no stiffness to set its rounding
+          // holds the direction.
+          const double weight = limit > 0.0 ? 1.0 / (limit * limit) : std::numeric_limits<double>::infinity();
+          for (int c = 0; c < m; ++c)
+            for (int e = 0; e < m; ++e) {
+              const double x = f[c] * f[e];
+              if (x != 0.0) g[static_cast<std::size_t>(c * m + e)] += weight * x;
+            }
+        }
+      }
+      bool finite = true;
+      for (const double x : g) finite = finite && std::isfinite(x);
+      std::vector<std::array<double, 3>> unsprung;
+      if (finite) {
+        statics::symmetriceigen(m, g, gw, gv);
+        for (int c = 0; c < m; ++c) {
+          if (!(gw[static_cast<std::size_t>(c)] <= 1.0)) continue;
+          std::array<double, 3> q{0.0, 0.0, 0.0};
+          for (int e = 0; e < m; ++e)
+            for (int a = 0; a < t; ++a) q[a] += gv[static_cast<std::size_t>(e * m + c)] * across[e][a];
+          unsprung.push_back(q);
+        }
+      }
+      across = std::move(unsprung);
+    }
+    const double atnode = nodelargest(base + 1);
+    for (const std::array<double, 3>& q : across) {
       HeldDirection h;
       h.node = nd;
       h.scale = atnode;
       double norm = 0.0;
       for (int a = 0; a < t; ++a) {
-        h.v[a] = axis[a] ? 0.0 : v[static_cast<std::size_t>(a * t + c)];
+        h.v[a] = axis[a] ? 0.0 : q[a];
         norm += h.v[a] * h.v[a];
       }
       norm = std::sqrt(norm);
@@ -192,6 +264,18 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
         if (std::fabs(h.v[a]) > std::fabs(h.v[big])) big = a;
       }
       h.eq = base + big + 1;
+      // The springs' force along it, and their stiffness along it, which
+      // the bars' is without.
+      double sprung = 0.0;
+      for (auto it = first; it != last; ++it) {
+        const elements::SpringMatrix& s = it->second;
+        for (int row = 0; row < std::min(s.n, ndof); ++row) {
+          double f = 0.0;
+          for (int a = 0; a < t; ++a) f += s.k[row + 1][a + 1] * h.v[a];
+          h.force[row] += f;
+          if (row < t) sprung += h.v[row] * f;
+        }
+      }
       // Its stiffness, as a diagonal.
       double along = 0.0;
       for (int a = 0; a < t; ++a)
@@ -200,6 +284,7 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
           const long long pos = k.find(base + a + 1, base + b + 1);
           if (pos >= 0) along += (a == b ? 1.0 : 2.0) * h.v[a] * h.v[b] * k.values[static_cast<std::size_t>(pos)];
         }
+      along -= sprung;
       if (std::fabs(along) <= kZeroDiagonal * largest && std::fabs(along) <= kZeroDiagonal * atnode) out.push_back(h);
     }
   }
@@ -214,11 +299,31 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
     const int nd = directions[from].node;
     for (to = from; to < directions.size() && directions[to].node == nd; ++to) {}
     const int base = (nd - 1) * ndof;
-    for (int a = 0; a < translations; ++a)
-      for (int b = a; b < translations; ++b) {
+    // The springs' matrices S become P S P, P = I - Q Q^T over the
+    // directions Q of the node, F = S Q their forces:
+    // - Q F^T - F Q^T + Q (Q^T F) Q^T.
+    auto q = [&](std::size_t i, int a) { return a < translations ? directions[i].v[a] : 0.0; };
+    auto unrounded = [&](int a, int b) {
+      double change = 0.0;
+      for (std::size_t i = from; i < to; ++i) {
+        const double* f = directions[i].force;
+        change -= q(i, a) * f[b] + f[a] * q(i, b);
+        for (std::size_t j = from; j < to; ++j) {
+          double qf = 0.0;
+          for (int c = 0; c < translations; ++c) qf += directions[i].v[c] * directions[j].force[c];
+          change += q(i, a) * qf * q(j, b);
+        }
+      }
+      return change;
+    };
+    for (int a = 0; a < ndof; ++a)
+      for (int b = a; b < ndof; ++b) {
         double add = 0.0;
-        for (std::size_t q = from; q < to; ++q) add += directions[q].v[a] * directions[q].v[b];
-        add *= directions[from].scale;
+        if (b < translations) {
+          for (std::size_t i = from; i < to; ++i) add += directions[i].v[a] * directions[i].v[b];
+          add *= directions[from].scale;
+        }
+        add += unrounded(a, b);
         if (add == 0.0) continue;
         const long long pos = k.find(base + a + 1, base + b + 1);
         if (pos < 0) continue;
@@ -311,7 +416,7 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
       held[i] = 2;
     }
   }
-  if (directions) stifflessdirections(rs, k, held, sprung, largest[0], nodelargest, *directions);
+  if (directions) stifflessdirections(rs, k, held, largest[0], nodelargest, *directions);
   return cons;
 }
 

@@ -621,7 +621,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     const auto loadwithoutstiffness = [&](int i, int lc) {
       const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
                                ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
-                               std::to_string(lc) + ")";
+                               std::to_string(lc) + ")" + sectionlessnodetext(rs, i);
       return StageError(err::kDivisionByZero, label, text, {text});
     };
     for (int i = 1; i <= n; ++i)

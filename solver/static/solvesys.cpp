@@ -75,7 +75,8 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
 namespace {
 
 // The directions without stiffness at the nodes whose translations bars
-// alone stiffen, with or without springs to the ground (HeldDirection):
+// alone stiffen, with or without springs to the ground, or springs alone
+// (HeldDirection):
 // `held` as holdfreedoms leaves it, `largest` the largest translational
 // diagonal of the model and `nodelargest` that of the node of an equation.
 template <class NodeLargest>
@@ -107,7 +108,6 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
       if (nd >= 1 && nd <= nnodes) other[static_cast<std::size_t>(nd)] = 1;
     }
   }
-  if (ends.empty()) return;
   std::sort(ends.begin(), ends.end());
   // The springs to the ground, by node.
   std::vector<std::pair<int, elements::SpringMatrix>> springs;
@@ -117,9 +117,16 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
   std::stable_sort(springs.begin(), springs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<std::array<double, 3>> dirs;
   std::vector<double> p, w, v, g, gw, gv, block;
-  for (std::size_t from = 0, to = 0; from < ends.size(); from = to) {
-    const int nd = ends[from].first;
-    for (to = from; to < ends.size() && ends[to].first == nd; ++to) {}
+  // Node by node, those of bars and those of springs: its bars from..to
+  // of `ends`, its springs first..last of `springs`.
+  for (std::size_t to = 0, next = 0; to < ends.size() || next < springs.size();) {
+    const int nd = std::min(to < ends.size() ? ends[to].first : nnodes + 1,
+                            next < springs.size() ? springs[next].first : nnodes + 1);
+    const std::size_t from = to;
+    const auto first = springs.begin() + static_cast<std::ptrdiff_t>(next);
+    while (to < ends.size() && ends[to].first == nd) ++to;
+    while (next < springs.size() && springs[next].first == nd) ++next;
+    const auto last = springs.begin() + static_cast<std::ptrdiff_t>(next);
     if (other[static_cast<std::size_t>(nd)]) continue;
     const int base = (nd - 1) * ndof;
     bool axis[3] = {false, false, false};  // held at zero already
@@ -140,39 +147,45 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
       dirs.push_back(d);
     }
     if (skip) continue;
-    // The bar most across the first.
-    const std::array<double, 3>& d1 = dirs[0];
-    auto cross = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
-      return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    };
-    double most = 0.0;
-    std::array<double, 3> normal{0.0, 0.0, 0.0};
-    for (const auto& d : dirs) {
-      const std::array<double, 3> c = cross(d1, d);
-      const double s = std::hypot(c[0], c[1], c[2]);
-      if (s > most) {
-        most = s;
-        normal = c;
-      }
-    }
-    // The projector onto the directions without stiffness.
+    // The projector onto the directions without stiffness: every one at a
+    // node of springs alone.
     p.assign(static_cast<std::size_t>(t) * t, 0.0);
     auto add = [&](const std::array<double, 3>& q) {
       for (int a = 0; a < t; ++a)
         for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] += q[a] * q[b];
     };
-    if (most <= kAcrossBars) {
-      // In one line: every direction across it.
-      for (int a = 0; a < t; ++a)
-        for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] = (a == b ? 1.0 : 0.0) - d1[a] * d1[b];
-    } else if (t == 3) {
-      for (double& c : normal) c /= most;
-      bool plane = true;
-      for (const auto& d : dirs) plane = plane && std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) <= kAcrossBars;
-      if (!plane) continue;
-      add(normal);
+    if (dirs.empty()) {
+      for (int a = 0; a < t; ++a) p[static_cast<std::size_t>(a * t + a)] = 1.0;
     } else {
-      continue;
+      // The bar most across the first.
+      const std::array<double, 3>& d1 = dirs[0];
+      auto cross = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
+        return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+      };
+      double most = 0.0;
+      std::array<double, 3> normal{0.0, 0.0, 0.0};
+      for (const auto& d : dirs) {
+        const std::array<double, 3> c = cross(d1, d);
+        const double s = std::hypot(c[0], c[1], c[2]);
+        if (s > most) {
+          most = s;
+          normal = c;
+        }
+      }
+      if (most <= kAcrossBars) {
+        // In one line: every direction across it.
+        for (int a = 0; a < t; ++a)
+          for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] = (a == b ? 1.0 : 0.0) - d1[a] * d1[b];
+      } else if (t == 3) {
+        for (double& c : normal) c /= most;
+        bool plane = true;
+        for (const auto& d : dirs)
+          plane = plane && std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) <= kAcrossBars;
+        if (!plane) continue;
+        add(normal);
+      } else {
+        continue;
+      }
     }
     // Without the freedoms held at zero already.
     for (int a = 0; a < t; ++a)
@@ -189,10 +202,6 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
     }
     // The springs at the node: the directions of that span along which
     // the force of each spring's matrix lies within its rounding.
-    const auto first = std::lower_bound(springs.begin(), springs.end(), nd,
-                                        [](const auto& x, int node) { return x.first < node; });
-    auto last = first;
-    while (last != springs.end() && last->first == nd) ++last;
     if (first != last && !across.empty()) {
       const int m = static_cast<int>(across.size());
       // The sum over the springs of the Gram matrix of their forces on the
@@ -252,6 +261,7 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
       HeldDirection h;
       h.node = nd;
       h.scale = atnode;
+      h.loadrounding = dirs.empty() ? kRoundedSpring : kAcrossLoad;
       double norm = 0.0;
       for (int a = 0; a < t; ++a) {
         h.v[a] = axis[a] ? 0.0 : q[a];
@@ -358,7 +368,7 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
       int most = 0;
       for (int a = 1; a < translations; ++a)
         if (std::fabs(across[a]) > std::fabs(across[most])) most = a;
-      if (std::fabs(across[most]) > kAcrossLoad * big) {
+      if (std::fabs(across[most]) > directions[from].loadrounding * big) {
         if (loadcase) *loadcase = lc;
         return base + most + 1;
       }

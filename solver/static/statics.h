@@ -68,10 +68,10 @@ struct Constraint {
 std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullptr);
 
 // A direction without stiffness at a node whose translations bars alone
-// stiffen, with or without springs to the ground, and no support or other
-// element: across the bars where they all lie in one line, along the
-// normal of their plane where they all lie in one plane, where no spring
-// at the node holds it. Along a global axis its diagonal is 0 and the
+// stiffen, with or without springs to the ground, or springs alone, and no
+// support or other element: across the bars where they all lie in one
+// line, along the normal of their plane where they all lie in one plane,
+// any direction without bars, where no spring at the node holds it. Along a global axis its diagonal is 0 and the
 // freedom is held as any other without stiffness; in a model turned in
 // space it is held as a support along it would hold it, so that the
 // verdict and the results do not depend on how the model lies. The bars
@@ -98,6 +98,11 @@ struct HeldDirection {
   // The force on the node's freedoms (DX .. of the analysis type) of its
   // springs to the ground for a unit motion along v: their rounding.
   double force[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  // What a load along it may be, of the node's load, and be the round-off
+  // of a load along the node's stiff directions (loadacross): kAcrossLoad
+  // where bars set them, kRoundedSpring where springs alone do, whose
+  // matrices give them to their single precision.
+  double loadrounding = 0.0;
 };
 
 // Holds freedoms by the penalty method: the freedoms 1..n that a
@@ -127,9 +132,10 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
 void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept);
 
 // The first equation of `directions` whose node has a load along them
-// beyond kAcrossLoad of the largest component of its load, the freedom of
-// the largest component of that part of the load, with its load case in
-// `loadcase`; 0 when there is none.
+// beyond their loadrounding of the largest component of its load, the
+// freedom of the largest component of that part of the load, with its
+// load case in `loadcase`; 0 when there is none. kAcrossLoad: the
+// round-off of a load's direction.
 inline constexpr double kAcrossLoad = 1e-10;
 int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
                int* loadcase);

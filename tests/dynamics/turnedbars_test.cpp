@@ -122,6 +122,15 @@ Given onspring(Given g, int node, int axis, double k) {
 // a twentieth of the bar's stiffness.
 Given hangingbaronspring() { return onspring(hangingbar(), 3, 2, 1000); }
 
+// The same beside a node of its own held by a spring alone, along Z,
+// and pulled along it.
+Given hangingbarandspringalone() {
+  Given g = hangingbaronspring();
+  g.nodes.push_back({1500, 0, -600});
+  g.forces.push_back({4, {0, 0, -500}});
+  return onspring(g, 4, 2, 2000);
+}
+
 // The same on a spring along X, Y and Z alike: it holds the end in every
 // direction, and only its rotations are without stiffness.
 Given hangingbaronroundspring() {
@@ -241,6 +250,10 @@ std::vector<Case> cases() {
       // The spring along the bar holds nothing across it.
       {"a bar hanging from a beam's tip on a spring along it", hangingbaronspring(), 3, 6,
        "5 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld, false, false, 1e-8},
+      // Node 4 as well: its two translations across its spring and its
+      // three rotations.
+      {"and a node on a spring alone", hangingbarandspringalone(), 3, 6,
+       "10 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld, false, false, 1e-8},
       {"a bar hanging from a beam's tip on a spring in every direction", hangingbaronroundspring(), 3, 6,
        "3 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, RX" + kHeld, false, true, 1e-8},
       {"two bars in line through a node of their own", inline2(), 0, 3,

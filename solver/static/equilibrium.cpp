@@ -597,7 +597,7 @@ int SolutionCheck::worst(bool ofirst) const {
 SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                             const std::vector<double>& original, const sparse::Factorization& f,
                             const Table2<double>& rhs, const Table2<double>& applied, const SolveOptions& opt,
-                            bool prescribed) {
+                            bool prescribed, const std::function<void(Table2<double>& forcevec)>& heldreactions) {
   SolutionCheck out;
   const int nc = rs.nloadcases;
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
@@ -674,6 +674,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     }
   }
   springreactions(rs, forcevec);
+  if (heldreactions) heldreactions(forcevec);
   out.imbalance = imbalances(rs, forcevec, applied, prescribed);
   return out;
 }

@@ -43,6 +43,7 @@
 // The balance of the reactions with the loads is the sum over all nodes of
 // the nodal forces K u of the matrix without its constraints (reactions
 // included), which an exact matrix holds at zero in every translation.
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -195,11 +196,15 @@ struct SolutionCheck {
 // moved by prescribed displacements in load case 1 when `prescribed`), refining
 // it in rs.loadvec, all load cases alike, while the worst estimate lies
 // above kRefineAbove and each step at least halves it (a step that lowers
-// it less is kept, and the last).
+// it less is kept, and the last). `heldreactions`, when given, takes the
+// reactions of holds other than `held` (the directions held at nodes of
+// bars) off the nodal forces K u of the balance, as those of the springs
+// to the ground are.
 SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                             const std::vector<double>& original, const sparse::Factorization& f,
                             const Table2<double>& rhs, const Table2<double>& applied, const SolveOptions& opt,
-                            bool prescribed = false);
+                            bool prescribed = false,
+                            const std::function<void(Table2<double>& forcevec)>& heldreactions = {});
 
 // The verdict on a static solution: Refused when a load case's estimate or
 // imbalance lies above kRefuseAbove, or refinement failed on an estimate

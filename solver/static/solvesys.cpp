@@ -261,7 +261,6 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
       HeldDirection h;
       h.node = nd;
       h.scale = atnode;
-      h.loadrounding = dirs.empty() ? kRoundedSpring : kAcrossLoad;
       double norm = 0.0;
       for (int a = 0; a < t; ++a) {
         h.v[a] = axis[a] ? 0.0 : q[a];
@@ -347,6 +346,21 @@ void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std:
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) k.values[it->first] = it->second;
 }
 
+void directionreactions(const RunState& rs, const sparse::SparseMatrix& k,
+                        const std::vector<std::pair<std::size_t, double>>& kept, Table2<double>& forcevec) {
+  for (const auto& [pos, was] : kept) {
+    const double change = k.values[pos] - was;
+    // The coupling's equations: its column by the column starts, its row.
+    const int j = static_cast<int>(std::upper_bound(k.colptr.begin(), k.colptr.end(), static_cast<int>(pos)) -
+                                   k.colptr.begin());
+    const int i = k.rowind[pos] + 1;
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      forcevec(lc, i) -= change * rs.loadvec(lc, j);
+      if (i != j) forcevec(lc, j) -= change * rs.loadvec(lc, i);
+    }
+  }
+}
+
 int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
                int* loadcase) {
   for (std::size_t from = 0, to = 0; from < directions.size(); from = to) {
@@ -368,7 +382,7 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
       int most = 0;
       for (int a = 1; a < translations; ++a)
         if (std::fabs(across[a]) > std::fabs(across[most])) most = a;
-      if (std::fabs(across[most]) > directions[from].loadrounding * big) {
+      if (std::fabs(across[most]) > kAcrossLoad * big) {
         if (loadcase) *loadcase = lc;
         return base + most + 1;
       }
@@ -691,7 +705,9 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     rep.step(win, "Checking the Solution");
     const bool prescribed = std::any_of(hold.constraints.begin(), hold.constraints.end(),
                                         [](const Constraint& c) { return c.value != 0.0; });
-    const SolutionCheck check = checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed);
+    const SolutionCheck check =
+        checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed,
+                      [&](Table2<double>& forcevec) { directionreactions(rs, *k, hold.kept, forcevec); });
     rs.solutionsummary = checksummary(check);
     const Verdict verdict = judge(check);
     const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, *k, held);

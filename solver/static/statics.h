@@ -98,11 +98,6 @@ struct HeldDirection {
   // The force on the node's freedoms (DX .. of the analysis type) of its
   // springs to the ground for a unit motion along v: their rounding.
   double force[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  // What a load along it may be, of the node's load, and be the round-off
-  // of a load along the node's stiff directions (loadacross): kAcrossLoad
-  // where bars set them, kRoundedSpring where springs alone do, whose
-  // matrices give them to their single precision.
-  double loadrounding = 0.0;
 };
 
 // Holds freedoms by the penalty method: the freedoms 1..n that a
@@ -131,12 +126,21 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
                     std::vector<std::pair<std::size_t, double>>& kept);
 void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept);
 
+// The reactions of those holds: the forces of the change of `k` that
+// `kept` holds (k as holddirections left it) on the displacements of every
+// load case (rs.loadvec), taken off forcevec (0..nloadcases, 0..neq).
+void directionreactions(const RunState& rs, const sparse::SparseMatrix& k,
+                        const std::vector<std::pair<std::size_t, double>>& kept, Table2<double>& forcevec);
+
 // The first equation of `directions` whose node has a load along them
-// beyond their loadrounding of the largest component of its load, the
-// freedom of the largest component of that part of the load, with its
-// load case in `loadcase`; 0 when there is none. kAcrossLoad: the
-// round-off of a load's direction.
-inline constexpr double kAcrossLoad = 1e-10;
+// beyond kAcrossLoad of the largest component of its load, the freedom of
+// the largest component of that part of the load, with its load case in
+// `loadcase`; 0 when there is none. A load meant along a node's stiff
+// directions departs from them by the precision of the coordinates, of
+// the springs' matrices (single precision) and of the load itself (six
+// digits typed), some 1e-7 to 1e-6 of it: within kAcrossLoad it is that
+// rounding, which the hold carries, and no load along them.
+inline constexpr double kAcrossLoad = 1e-5;
 int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
                int* loadcase);
 

@@ -175,6 +175,14 @@ Given inline2inplane() {
   return g;
 }
 
+// x written with `digits` significant digits.
+std::string tostring(double x, int digits) {
+  std::ostringstream out;
+  out.precision(digits);
+  out << x;
+  return out.str();
+}
+
 // A message with the translation it names masked: a direction across the
 // bars of a turned model is named by its largest component.
 std::string masked(const std::string& message) {
@@ -211,9 +219,18 @@ class TurnedBars : public Stages {
     unsetenv("DERBIN_SOLVER");
     Stages::TearDown();
   }
-  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof) {
+  // `digits`: the coordinates and loads of the placed model given to so
+  // many significant digits, as typed (0: in full).
+  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof, int digits = 0) {
     Outcome o;
-    o.done = run(g.placed(p), anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
+    Model m = g.placed(p);
+    if (digits > 0) {
+      auto typed = [&](double& x) { x = std::stod(tostring(x, digits)); };
+      for (auto& n : m.nodes)
+        for (double& x : n) typed(x);
+      for (Entry& e : m.loadcases[0].entries) typed(e.value);
+    }
+    o.done = run(m, anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
     for (const std::string& m : rec.messages) o.messages.push_back(masked(m));
     if (o.done) o.u = translations(readFile(file(".RVP")), p, ndof);
     return o;
@@ -329,6 +346,30 @@ TEST_F(TurnedBars, ALoadAcrossTheBarsIsRefusedTurnedAsAlongTheAxes) {
         for (std::size_t n = 0; n < want.u.size(); ++n)
           for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], c.agree * scale) << "node " << n + 1;
       }
+    }
+  }
+}
+
+TEST_F(TurnedBars, LoadsAlongTheBarsGivenToSixDigitsAreCarried) {
+  // A load along a bar departs from it by the precision of the
+  // coordinates and of the load, some 1e-6 of it where both are typed to
+  // six digits: no load across, which had been refused. The models of one
+  // bar: bars in line or in one plane are so only to the digits of their
+  // coordinates.
+  for (const Case& c : cases()) {
+    if (std::count_if(c.model.elements.begin(), c.model.elements.end(), [](const Element& e) { return e.type == 1; }) != 1)
+      continue;
+    for (const unsigned seed : kTurns) {
+      SCOPED_TRACE(std::string(c.name) + ", turned by seed " + std::to_string(seed));
+      const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+      const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof, 6);
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      EXPECT_EQ(got.messages, want.messages);
+      double scale = 0.0;
+      for (const V3& v : want.u)
+        for (double x : v) scale = std::max(scale, std::fabs(x));
+      for (std::size_t n = 0; n < want.u.size(); ++n)
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], 1e-4 * scale) << "node " << n + 1;
     }
   }
 }

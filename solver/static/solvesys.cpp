@@ -648,12 +648,24 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
                                std::to_string(lc) + ")" + sectionlessnodetext(rs, i);
       return StageError(err::kDivisionByZero, label, text, {text});
     };
+    // A load there within kAcrossLoad of the largest of its kind at its
+    // node (forces, moments) is the round-off of a load meant along the
+    // node's stiff freedoms (a model turned by a right angle), as along a
+    // direction.
+    const model::AnalysisType& at = model::freedomsof(rs.anatype);
     for (int i = 1; i <= n; ++i)
       if (held[i] == 2) {
-        for (int lc = 1; lc <= rs.nloadcases; ++lc)
-          if (rs.loadvec(lc, i) != 0.0) throw loadwithoutstiffness(i, lc);
+        const int first = (i - 1) / ndof * ndof + 1;
+        const bool moment = (i - 1) % ndof >= at.translations;
+        for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+          if (applied(lc, i) == 0.0) continue;
+          double big = 0.0;
+          for (int j = first; j < first + ndof; ++j)
+            if (((j - 1) % ndof >= at.translations) == moment) big = std::max(big, std::fabs(applied(lc, j)));
+          if (!(std::fabs(applied(lc, i)) <= kAcrossLoad * big)) throw loadwithoutstiffness(i, lc);
+        }
       }
-    if (int lc = 0; const int i = loadacross(rs, ndof, model::freedomsof(rs.anatype).translations, hold.directions, &lc))
+    if (int lc = 0; const int i = loadacross(rs, ndof, at.translations, hold.directions, &lc))
       throw loadwithoutstiffness(i, lc);
 
     rep.step(win, "Check Model");

@@ -374,6 +374,23 @@ TEST_F(TurnedBars, LoadsAlongTheBarsGivenToSixDigitsAreCarried) {
   }
 }
 
+TEST_F(TurnedBars, ARightAngleLeavesItsRoundOffInTheLoads) {
+  // Turned by a right angle, computed as a turn by any other (cos 90
+  // degrees 6e-17): the bars lie along the axes again, but a load along
+  // them has parts of 1e-16 of itself on the freedoms without stiffness
+  // across, which had been refused as loads there.
+  const double a = M_PI / 2;
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Placement right = c.inplane ? Placement{{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}, {0, 0, 0}}
+                                      : Placement{{{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}}, {0, 0, 0}};
+    const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+    const Outcome got = statics(c.model, right, c.anatype, c.ndof);
+    ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+    EXPECT_EQ(got.messages, want.messages);
+  }
+}
+
 TEST_F(TurnedBars, ModesAreTheSameTurned) {
   for (const Case& c : cases())
     for (const char* method : {"band", "sparse"}) {

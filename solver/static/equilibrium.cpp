@@ -12,9 +12,13 @@
 #include <new>
 #include <optional>
 
+#include "model/localaxes.h"
+#include "solver/core/elementtypes.h"
+#include "solver/core/shared.h"
 #include "solver/static/nodalforce.h"
 #include "solver/static/smalleigen.h"
 #include "solver/static/sparsesolver.h"
+#include "solver/static/statics.h"
 #include "model/analysistypes.h"
 
 namespace solver::statics {
@@ -593,7 +597,7 @@ int SolutionCheck::worst(bool ofirst) const {
 SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                             const std::vector<double>& original, const sparse::Factorization& f,
                             const Table2<double>& rhs, const Table2<double>& applied, const SolveOptions& opt,
-                            bool prescribed) {
+                            bool prescribed, const std::function<void(Table2<double>& forcevec)>& heldreactions) {
   SolutionCheck out;
   const int nc = rs.nloadcases;
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
@@ -670,6 +674,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     }
   }
   springreactions(rs, forcevec);
+  if (heldreactions) heldreactions(forcevec);
   out.imbalance = imbalances(rs, forcevec, applied, prescribed);
   return out;
 }
@@ -1081,7 +1086,7 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   }
   // Inverse iteration of a block, each step followed by the Rayleigh-Ritz
   // step with k and the diagonal.
-  const LowestMotions lowest = lowestmotions(k, held, d, p, kSteps, quietsolve(g, opt), seed);
+  LowestMotions lowest = lowestmotions(k, held, d, p, kSteps, quietsolve(g, opt), seed);
   if (lowest.r < 0) return out;
   const int r = lowest.r;
   const std::vector<double>& x = lowest.x;
@@ -1119,6 +1124,15 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
       break;
     }
   if (out.motions > 0) out.equation = out.weakest;
+  // The motions named, for the words of a refusal.
+  if (spanned > 0) {
+    out.span = std::move(lowest.x);
+    out.span.resize(static_cast<std::size_t>(spanned) * ld);
+    out.spanned = spanned;
+  } else if (seeded) {
+    out.span = seed;
+    out.spanned = 1;
+  }
   return out;
 }
 
@@ -1127,6 +1141,152 @@ StageError mechanismerror(const SolveOptions& opt, int eq) {
   return StageError(err::kDivisionByZero, kLineElimination,
                     "MECHANISM AT NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
                         freedomName(opt.anatype, (eq - 1) % ndof + 1));
+}
+
+namespace {
+
+// The properties a beam bends or twists against: Ixx, Iyy, Izz.
+constexpr model::GroupProperty kSection[3] = {model::kIxx, model::kIyy, model::kIzz};
+
+// The groups of beams named for want of stiffness: per group, which of
+// kSection are 0 and the beams named.
+struct Sectionless {
+  bool zero[3] = {false, false, false};
+  std::vector<int> beams;
+};
+
+// Which properties of kSection of group g are 0, of those the analysis
+// type uses (Izz alone in a plane frame, none without rotations).
+void zerosection(const RunState& rs, int g, bool zero[3]) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  for (int p = 0; p < 3; ++p)
+    zero[p] = at.rotations() && (at.allrotations() || p == 2) && g >= 1 && g < rs.groupprop.rows &&
+              !(rs.groupprop(g, kSection[p]) > 0.0);
+}
+
+// The words that name the groups (rows of `groups` by group number) and
+// say what to do; empty when none has a beam.
+std::string sectionlesswords(const std::vector<Sectionless>& groups) {
+  std::string text;
+  int count = 0;
+  for (std::size_t g = 1; g < groups.size(); ++g) {
+    const Sectionless& s = groups[g];
+    if (s.beams.empty()) continue;
+    std::string what;
+    const bool inertia = s.zero[1] || s.zero[2];
+    if (s.zero[1] && s.zero[2]) what = "MOMENTS OF INERTIA IYY AND IZZ";
+    else if (inertia) what = std::string("A MOMENT OF INERTIA ") + (s.zero[1] ? "IYY" : "IZZ");
+    if (s.zero[0]) what += std::string(inertia ? " AND " : "") + "A TORSION CONSTANT IXX";
+    const std::size_t n = s.beams.size();
+    const std::string beams = n <= 4 ? std::string(n == 1 ? "ELEMENT " : "ELEMENTS ") + andlist(s.beams)
+                                     : std::to_string(n) + " BEAMS, THE FIRST ELEMENT " + std::to_string(s.beams.front());
+    text += std::string(count++ == 0 ? "" : "; ") + "GROUP " + std::to_string(g) + " (" + beams + ") HAS " + what +
+            " OF 0";
+  }
+  if (text.empty()) return {};
+  return text + (count == 1 ? "; GIVE THE GROUP" : "; GIVE EACH GROUP") + " THE VALUES OF ITS SECTION";
+}
+
+// Calls f(element, group, a, b) for every beam of the model whose nodes
+// and group lie in it, a and b its nodes.
+template <class F>
+void eachbeam(const RunState& rs, F f) {
+  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
+  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
+    if (!elementtype(rs.elements(el, 0)).beam()) continue;
+    const int a = rs.elements(el, 1), b = rs.elements(el, 2);
+    const int g = el < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(el)] : 0;
+    if (a >= 1 && a <= nnodes && b >= 1 && b <= nnodes && a != b && g >= 1 && g < rs.groupprop.rows) f(el, g, a, b);
+  }
+}
+
+}  // namespace
+
+std::string sectionlesstext(const RunState& rs, const Mechanism& m) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof, t = at.translations;
+  if (m.spanned <= 0 || !at.rotations()) return {};
+  const std::size_t ld = m.span.size() / static_cast<std::size_t>(m.spanned);
+  if (static_cast<long long>(std::min(rs.nnodes, rs.xyz.rows - 1)) * ndof >= static_cast<long long>(ld)) return {};
+  std::vector<Sectionless> groups(static_cast<std::size_t>(std::max(rs.groupprop.rows, 0)));
+  eachbeam(rs, [&](int el, int g, int a, int b) {
+    bool zero[3];
+    zerosection(rs, g, zero);
+    if (!zero[0] && !zero[1] && !zero[2]) return;
+    model::Axis d{0.0, 0.0, 0.0};
+    for (int c = 0; c < t; ++c) d[static_cast<std::size_t>(c)] = rs.xyz(b, c + 1) - rs.xyz(a, c + 1);
+    const double length = std::hypot(d[0], d[1], d[2]);
+    if (!(length > 0.0) || !std::isfinite(length)) return;
+    for (double& c : d) c /= length;
+    // The section axes: rotations about y bend against Iyy, about z
+    // against Izz (a plane frame's RZ, against Izz).
+    model::Axis y{0.0, 0.0, 0.0}, z{0.0, 0.0, 1.0};
+    if (at.allrotations()) {
+      model::linesectionaxes(d, y, z);
+      model::turnsection(kFilePi * rs.groupprop(g, model::kSectionRotation) / 180.0, y, z);
+    }
+    auto along = [](const model::Axis& v, const model::Axis& w) { return v[0] * w[0] + v[1] * w[1] + v[2] * w[2]; };
+    bool needs[3] = {false, false, false};
+    for (int c = 0; c < m.spanned; ++c) {
+      const double* x = m.span.data() + static_cast<std::size_t>(c) * ld;
+      model::Axis u[2] = {}, turn[2] = {};
+      double scale = 0.0;
+      for (int e = 0; e < 2; ++e) {
+        const int base = ((e == 0 ? a : b) - 1) * ndof;
+        for (int q = 0; q < t; ++q) u[e][static_cast<std::size_t>(q)] = x[base + q + 1];
+        if (at.allrotations())
+          for (int q = 0; q < 3; ++q) turn[e][static_cast<std::size_t>(q)] = x[base + at.nodefreedom(model::RX + q)];
+        else
+          turn[e][2] = x[base + at.nodefreedom(model::RZ)];
+        scale = std::max({scale, std::hypot(u[e][0], u[e][1], u[e][2]) / length,
+                          std::hypot(turn[e][0], turn[e][1], turn[e][2])});
+      }
+      if (!(scale > 0.0)) continue;
+      // The turn of the chord, and what the ends turn against it and
+      // against each other.
+      const model::Axis du{u[1][0] - u[0][0], u[1][1] - u[0][1], u[1][2] - u[0][2]};
+      const model::Axis chord{(d[1] * du[2] - d[2] * du[1]) / length, (d[2] * du[0] - d[0] * du[2]) / length,
+                              (d[0] * du[1] - d[1] * du[0]) / length};
+      const model::Axis twist{turn[1][0] - turn[0][0], turn[1][1] - turn[0][1], turn[1][2] - turn[0][2]};
+      const double limit = kSectionless * scale;
+      if (at.allrotations() && std::fabs(along(twist, d)) > limit) needs[0] = true;
+      for (int e = 0; e < 2; ++e) {
+        const model::Axis bend{turn[e][0] - chord[0], turn[e][1] - chord[1], turn[e][2] - chord[2]};
+        if (at.allrotations() && std::fabs(along(bend, y)) > limit) needs[1] = true;
+        if (std::fabs(along(bend, z)) > limit) needs[2] = true;
+      }
+    }
+    // Named with every property of 0 of its section, where it needs one.
+    if ((needs[0] && zero[0]) || (needs[1] && zero[1]) || (needs[2] && zero[2])) {
+      Sectionless& s = groups[static_cast<std::size_t>(g)];
+      std::copy(zero, zero + 3, s.zero);
+      s.beams.push_back(el);
+    }
+  });
+  const std::string words = sectionlesswords(groups);
+  return words.empty() ? words
+                       : ": THE MOTION THAT NOTHING HOLDS BENDS OR TWISTS BEAMS WHOSE GROUP GIVES THEM NO STIFFNESS "
+                         "AGAINST IT: " + words;
+}
+
+std::string sectionlessnodetext(const RunState& rs, int eq) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  if (!at.rotations() || eq < 1) return {};
+  const int node = (eq - 1) / at.ndof + 1;
+  const bool rotation = (eq - 1) % at.ndof >= at.translations;
+  std::vector<Sectionless> groups(static_cast<std::size_t>(std::max(rs.groupprop.rows, 0)));
+  eachbeam(rs, [&](int el, int g, int a, int b) {
+    if (a != node && b != node) return;
+    bool zero[3];
+    zerosection(rs, g, zero);
+    // A translation across a beam is held by its bending alone.
+    if (!zero[1] && !zero[2] && (rotation ? !zero[0] : true)) return;
+    Sectionless& s = groups[static_cast<std::size_t>(g)];
+    std::copy(zero, zero + 3, s.zero);
+    s.beams.push_back(el);
+  });
+  const std::string words = sectionlesswords(groups);
+  return words.empty() ? words : ": THE BEAMS THERE HAVE NO STIFFNESS FOR IT: " + words;
 }
 
 bool pivotlosttocontrast(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -1171,8 +1331,10 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
   if (!zeropivot) unheld = unheldmotion(rs, k, held, original, f, opt, loads);
   if (!zeropivot && !unheld) return unheld.loadssolved;
   // A refusal says why in words alone, as the check's refusals do.
-  const auto told = [&](const StageError& e) {
-    const std::string text = std::string(e.what()) + notheld;
+  // Beams that bend without the stiffness to do so are named in place of
+  // a missing support.
+  const auto told = [&](const StageError& e, const std::string& why) {
+    const std::string text = std::string(e.what()) + (why.empty() ? notheld : why);
     return StageError(e.errnum, e.line, text, {text});
   };
   f.release();
@@ -1181,14 +1343,15 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
     // Beyond the contrast that round-off can resolve, a part held only by
     // the soft parts keeps no more energy than a mechanism.
     if (motionlosttocontrast(rs, k, held)) throw lostpivoterror(rs, k, held, modes, true);
-    throw told(mechanismerror(opt, m.equation));
+    throw told(mechanismerror(opt, m.equation), sectionlesstext(rs, m));
   }
   if (zeropivot) {
     if (pivotlosttocontrast(rs, k, held, m)) throw lostpivoterror(rs, k, held, modes);
     // The motion of a zero pivot is named as a mechanism's, where the
     // block found one of so little energy, not where the solver's order of
     // elimination met it.
-    throw told(m.weakest > 0 ? mechanismerror(opt, m.weakest) : *zeropivot);
+    throw told(m.weakest > 0 ? mechanismerror(opt, m.weakest) : *zeropivot,
+               m.weakest > 0 ? sectionlesstext(rs, m) : std::string());
   }
   f.factor(opt);
   return false;

@@ -1,6 +1,8 @@
 // Nodes that only bars meet, which their bars leave without stiffness
 // across them (a bar hanging from a beam's tip, two bars in line through
-// a node of their own, the joints of a plane truss out of its plane): the
+// a node of their own, the joints of a plane truss out of its plane), also
+// where a spring to the ground along the bars acts there, whose matrix
+// turned in space is rounded to the single precision of its group: the
 // same verdict, notices and results whether the model lies along the
 // axes, where those freedoms have no diagonal, or is turned in space, in
 // both solvers, statics and modes.
@@ -71,6 +73,17 @@ struct Given {
     }
     m.elements = elements;
     m.groups = groups;
+    // The springs' matrices turn with the model: translations and
+    // rotations alike.
+    for (Group& grp : m.groups) {
+      std::array<std::array<double, 6>, 6> s{};
+      for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+          for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+              s[i][j] += p.r[i % 3][a] * grp.spring[i / 3 * 3 + a][j / 3 * 3 + b] * p.r[j % 3][b];
+      grp.spring = s;
+    }
     for (const auto& [node, codes] : supports)
       for (int c : codes) m.constraints.push_back({node, c, 0.0});
     for (const auto& [node, f] : forces) {
@@ -91,6 +104,39 @@ Given hangingbar() {
   g.elements = {{7, {1, 2}, 1}, {1, {2, 3}, 2}};
   g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
   g.forces = {{3, {0, 0, -2000}}, {2, {0, 300, 0}}};
+  return g;
+}
+
+// `g` with a spring to the ground of stiffness k at `node` along the
+// model's own axis `axis` (0 to 2), of a group of its own: it holds
+// nothing across that axis, its matrix turned in space rounded to the
+// single precision of its group.
+Given onspring(Given g, int node, int axis, double k) {
+  Group spring;
+  spring.spring[static_cast<std::size_t>(axis)][static_cast<std::size_t>(axis)] = k;
+  g.groups.push_back(spring);
+  g.elements.push_back({16, {node}, static_cast<int>(g.groups.size())});
+  return g;
+}
+
+// The bar hanging from the beam's tip on a spring along it at its end, of
+// a twentieth of the bar's stiffness.
+Given hangingbaronspring() { return onspring(hangingbar(), 3, 2, 1000); }
+
+// The same beside a node of its own held by a spring alone, along Z,
+// and pulled along it.
+Given hangingbarandspringalone() {
+  Given g = hangingbaronspring();
+  g.nodes.push_back({1500, 0, -600});
+  g.forces.push_back({4, {0, 0, -500}});
+  return onspring(g, 4, 2, 2000);
+}
+
+// The same on a spring along X, Y and Z alike: it holds the end in every
+// direction, and only its rotations are without stiffness.
+Given hangingbaronroundspring() {
+  Given g = hangingbaronspring();
+  g.groups[2].spring[0][0] = g.groups[2].spring[1][1] = 1000;
   return g;
 }
 
@@ -119,12 +165,23 @@ Given planetruss() {
   return g;
 }
 
+// The two bars in line on a spring along them at the node they share.
+Given inline2onspring() { return onspring(inline2(), 2, 0, 5000); }
+
 // The same in a model of the X-Y plane.
 Given inline2inplane() {
   Given g = inline2();
   g.supports = {{1, {1, 2}}, {3, {1, 2}}};
   g.dims = 2;
   return g;
+}
+
+// x written with `digits` significant digits.
+std::string tostring(double x, int digits) {
+  std::ostringstream out;
+  out.precision(digits);
+  out << x;
+  return out.str();
 }
 
 // A message with the translation it names masked: a direction across the
@@ -163,9 +220,18 @@ class TurnedBars : public Stages {
     unsetenv("DERBIN_SOLVER");
     Stages::TearDown();
   }
-  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof) {
+  // `digits`: the coordinates and loads of the placed model given to so
+  // many significant digits, as typed (0: in full).
+  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof, int digits = 0) {
     Outcome o;
-    o.done = run(g.placed(p), anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
+    Model m = g.placed(p);
+    if (digits > 0) {
+      auto typed = [&](double& x) { x = std::stod(tostring(x, digits)); };
+      for (auto& n : m.nodes)
+        for (double& x : n) typed(x);
+      for (Entry& e : m.loadcases[0].entries) typed(e.value);
+    }
+    o.done = run(m, anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
     for (const std::string& m : rec.messages) o.messages.push_back(masked(m));
     if (o.done) o.u = translations(readFile(file(".RVP")), p, ndof);
     return o;
@@ -185,6 +251,10 @@ struct Case {
   int anatype, ndof;
   std::string notice;  // the notice of the freedoms held at zero, masked
   bool inplane = false;  // a model of the X-Y plane, turned about Z alone
+  bool carriesacross = false;  // a spring carries a load across the bars
+  // How closely the results turned agree with those along the axes: to the
+  // single precision of a spring's group where a spring turns with them.
+  double agree = 1e-10;
   Placement turn(unsigned seed) const { return inplane ? turnedinplane(seed) : turned(seed); }
 };
 
@@ -195,8 +265,19 @@ std::vector<Case> cases() {
       // Node 3: the two translations across the bar and its three rotations.
       {"a bar hanging from a beam's tip", hangingbar(), 3, 6,
        "5 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld},
+      // The spring along the bar holds nothing across it.
+      {"a bar hanging from a beam's tip on a spring along it", hangingbaronspring(), 3, 6,
+       "5 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld, false, false, 1e-8},
+      // Node 4 as well: its two translations across its spring and its
+      // three rotations.
+      {"and a node on a spring alone", hangingbarandspringalone(), 3, 6,
+       "10 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld, false, false, 1e-8},
+      {"a bar hanging from a beam's tip on a spring in every direction", hangingbaronroundspring(), 3, 6,
+       "3 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, RX" + kHeld, false, true, 1e-8},
       {"two bars in line through a node of their own", inline2(), 0, 3,
        "2 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld},
+      {"two bars in line on a spring along them", inline2onspring(), 0, 3,
+       "2 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld, false, false, 1e-8},
       // Nodes 2, 4 and 5 out of the truss's plane.
       {"a plane truss", planetruss(), 0, 3, "3 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld},
       // In the plane: the one translation across them.
@@ -228,7 +309,7 @@ TEST_F(TurnedBars, StaticsGiveTheSameVerdictNoticeAndDisplacementsTurned) {
         ASSERT_EQ(got.u.size(), want.u.size());
         for (std::size_t n = 0; n < want.u.size(); ++n)
           for (int d = 0; d < 3; ++d)
-            EXPECT_NEAR(got.u[n][d], want.u[n][d], 1e-10 * scale) << "node " << n + 1 << ", translation " << d;
+            EXPECT_NEAR(got.u[n][d], want.u[n][d], c.agree * scale) << "node " << n + 1 << ", translation " << d;
       }
     }
 }
@@ -243,17 +324,71 @@ TEST_F(TurnedBars, ALoadAcrossTheBarsIsRefusedTurnedAsAlongTheAxes) {
       SCOPED_TRACE(std::string(c.name) + ", " + method + " solver");
       setenv("DERBIN_SOLVER", method, 1);
       const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
-      EXPECT_FALSE(want.done);
       ASSERT_FALSE(want.messages.empty());
-      EXPECT_EQ(want.messages.back(),
-                "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string(node) + ", D? (LOAD CASE 1)");
+      if (c.carriesacross) {
+        // The spring carries it, turned as along the axes.
+        EXPECT_TRUE(want.done) << want.messages.back();
+      } else {
+        EXPECT_FALSE(want.done);
+        EXPECT_EQ(want.messages.back(),
+                  "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string(node) + ", D? (LOAD CASE 1)");
+        // Said in words alone, without the error display before it.
+        EXPECT_TRUE(rec.errors.empty()) << rec.errors.size();
+      }
+      double scale = 0.0;
+      for (const V3& v : want.u)
+        for (double x : v) scale = std::max(scale, std::fabs(x));
       for (const unsigned seed : kTurns) {
         SCOPED_TRACE("turned by seed " + std::to_string(seed));
         const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof);
         EXPECT_EQ(got.done, want.done);
         EXPECT_EQ(got.messages, want.messages);
+        ASSERT_EQ(got.u.size(), want.u.size());
+        for (std::size_t n = 0; n < want.u.size(); ++n)
+          for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], c.agree * scale) << "node " << n + 1;
       }
     }
+  }
+}
+
+TEST_F(TurnedBars, LoadsAlongTheBarsGivenToSixDigitsAreCarried) {
+  // A load along a bar departs from it by the precision of the
+  // coordinates and of the load, some 1e-6 of it where both are typed to
+  // six digits: no load across, which had been refused. The models of one
+  // bar: bars in line or in one plane are so only to the digits of their
+  // coordinates.
+  for (const Case& c : cases()) {
+    if (std::count_if(c.model.elements.begin(), c.model.elements.end(), [](const Element& e) { return e.type == 1; }) != 1)
+      continue;
+    for (const unsigned seed : kTurns) {
+      SCOPED_TRACE(std::string(c.name) + ", turned by seed " + std::to_string(seed));
+      const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+      const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof, 6);
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      EXPECT_EQ(got.messages, want.messages);
+      double scale = 0.0;
+      for (const V3& v : want.u)
+        for (double x : v) scale = std::max(scale, std::fabs(x));
+      for (std::size_t n = 0; n < want.u.size(); ++n)
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], 1e-4 * scale) << "node " << n + 1;
+    }
+  }
+}
+
+TEST_F(TurnedBars, ARightAngleLeavesItsRoundOffInTheLoads) {
+  // Turned by a right angle, computed as a turn by any other (cos 90
+  // degrees 6e-17): the bars lie along the axes again, but a load along
+  // them has parts of 1e-16 of itself on the freedoms without stiffness
+  // across, which had been refused as loads there.
+  const double a = M_PI / 2;
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Placement right = c.inplane ? Placement{{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}, {0, 0, 0}}
+                                      : Placement{{{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}}, {0, 0, 0}};
+    const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+    const Outcome got = statics(c.model, right, c.anatype, c.ndof);
+    ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+    EXPECT_EQ(got.messages, want.messages);
   }
 }
 
@@ -273,7 +408,7 @@ TEST_F(TurnedBars, ModesAreTheSameTurned) {
         EXPECT_EQ(turn.done, flat.done) << (turn.messages.empty() ? "" : turn.messages.back());
         EXPECT_EQ(turn.messages, flat.messages);
         ASSERT_EQ(got.size(), want.size());
-        for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], 1e-10 * want[j]) << "mode " << j + 1;
+        for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], c.agree * want[j]) << "mode " << j + 1;
       }
     }
 }

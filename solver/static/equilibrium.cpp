@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <numbers>
 #include <optional>
 
 #include "model/localaxes.h"
@@ -1223,7 +1224,7 @@ std::string sectionlesstext(const RunState& rs, const Mechanism& m) {
     model::Axis y{0.0, 0.0, 0.0}, z{0.0, 0.0, 1.0};
     if (at.allrotations()) {
       model::linesectionaxes(d, y, z);
-      model::turnsection(kFilePi * rs.groupprop(g, model::kSectionRotation) / 180.0, y, z);
+      model::turnsection(std::numbers::pi * rs.groupprop(g, model::kSectionRotation) / 180.0, y, z);
     }
     auto along = [](const model::Axis& v, const model::Axis& w) { return v[0] * w[0] + v[1] * w[1] + v[2] * w[2]; };
     bool needs[3] = {false, false, false};

@@ -803,7 +803,7 @@ int massacrossnode(ModeRun& r, const statics::HeldFreedoms& hold, std::size_t fr
   const double top = *std::max_element(w.begin(), w.end());
   int rank = 0;
   for (const double x : w)
-    if (x > 1e-10 * top) ++rank;
+    if (x > kMassRank * top) ++rank;
   return rank - before;
 }
 

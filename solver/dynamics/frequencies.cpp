@@ -615,13 +615,16 @@ std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double
 void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, const std::vector<char>& held,
                 const std::string& notpositive) {
   // Each mode as its period 2 pi / omega and its shape at unit length,
-  // held freedoms exactly 0, the largest component positive.
+  // held freedoms exactly 0, the largest component positive. A mode that
+  // next to nothing holds may have an eigenvalue a little below 0 from the
+  // round-off of the matrix: its period is that of its magnitude, as its
+  // warning gives its frequency.
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
   std::vector<double> periods(modes.lambda.size());
   std::vector<double> shapes = std::move(modes.shapes);
   for (std::size_t j = 0; j < periods.size(); ++j) {
     const double lam = modes.lambda[j];
-    periods[j] = lam == 0.0 ? 0.0 : std::copysign(2.0 * std::numbers::pi / std::sqrt(std::fabs(lam)), lam);
+    periods[j] = lam == 0.0 ? 0.0 : 2.0 * std::numbers::pi / std::sqrt(std::fabs(lam));
     double* s = shapes.data() + j * cs;
     double norm = 0.0, big = 0.0;
     for (int e = 1; e <= n; ++e) {

@@ -102,8 +102,12 @@ class MassShift {
 // Factors K. False when it is singular: a zero pivot, or a motion that
 // the matrix holds by round-off alone (statics::unheldmotion), where
 // nothing holds the structure, or a part of it, against a rigid motion (a
-// plate held at one corner turns about it).
-bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, const RunState& rs,
+// plate held at one corner turns about it). False too where the factor
+// has pivots below 0 while no spring pushes: the round-off of a motion
+// that next to nothing holds put them there (a frame on springs of 1e-7
+// N/mm, whose pivot one solver takes below 0 and the other not), as it
+// would leave another such motion a pivot just above 0.
+bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, RunState& rs,
                      const sparse::SparseMatrix& a, const statics::HeldFreedoms& hold) {
   try {
     f.factor(so);
@@ -111,6 +115,7 @@ bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, 
     if (e.errnum != err::kDivisionByZero) throw;
     return false;
   }
+  if (f.negativepivotcount() > 0 && statics::negativespringtext(rs).empty()) return false;
   return !statics::unheldmotion(rs, a, hold.held, hold.original, f, so).found;
 }
 
@@ -266,18 +271,23 @@ constexpr double kNearlyRigid = 1e-6;
 // may put it above a mode that a spring far softer than the rest holds (a
 // plate whose rotations about its normal the shells hold weakly, on a
 // spring of 1e-9): the modes are looked at while they lie below
-// kNearlyRigid of the highest one. Returns how many.
+// kNearlyRigid of the highest one, or within `roundoff`, the most that
+// round-off gives the eigenvalue of a rigid motion (0 where not known),
+// where every mode found lies near them (the modes of plates joined by
+// beams far softer than them, turned at 2e-4 Hz as the beams hold other
+// motions at 1.6e-4). Returns how many.
 int rigidmodes(const RunState& rs, const sparse::SparseMatrix& k, const statics::HeldFreedoms& hold, int n,
-               EigenResult& modes) {
+               double roundoff, EigenResult& modes) {
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
   const std::size_t count = modes.lambda.size();
   if (count == 0) return 0;
   const double highest = std::fabs(modes.lambda[count - 1]);
+  const double within = std::max(kNearlyRigid * highest, roundoff);
   std::vector<char> rigid(count, 0);
   int found = 0;
   bool others = false;  // a mode below that is not one
   for (std::size_t j = 0; j < count; ++j) {
-    if (others && !(std::fabs(modes.lambda[j]) <= kNearlyRigid * highest)) break;
+    if (others && !(std::fabs(modes.lambda[j]) <= within)) break;
     if (statics::heldbyroundoff(rs, k, hold.held, hold.original, modes.shapes.data() + j * cs)) {
       rigid[j] = 1;
       ++found;
@@ -447,11 +457,15 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
       solution[j] = solved && std::isfinite(e) ? e : HUGE_VAL;
     }
   }
-  // Ascending again, shapes with their eigenvalues.
+  // Ascending again, shapes with their eigenvalues, the rigid-body modes
+  // first still: a mode of a soft spring whose round-off puts its
+  // eigenvalue below 0 goes after them.
   std::vector<std::size_t> order(count);
   for (std::size_t j = 0; j < count; ++j) order[j] = j;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t x, std::size_t y) { return modes.lambda[x] < modes.lambda[y]; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const bool rx = static_cast<int>(x) < rigid, ry = static_cast<int>(y) < rigid;
+    return rx != ry ? rx : modes.lambda[x] < modes.lambda[y];
+  });
   EigenResult sorted = modes;
   for (std::size_t j = 0; j < count; ++j) {
     sorted.lambda[j] = modes.lambda[order[j]];
@@ -472,28 +486,33 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
 // The modes (numbers 1-based, ascending; after the `rigid` rigid-body
 // modes) that next to nothing holds: the estimated error of a frequency
 // lies beyond kRefuseAbove, but the eigenvalue lies below kNearlyRigid of
-// that of the next mode whose estimate passes, and its error within
-// kWarnAbove of it. A spring far softer than the rest that alone holds the
-// structure against a rigid motion (1e-10 at a corner of a plate that a
-// spring holds at another) gives such a mode: its strain energy is not
-// much more than the round-off of the rest, but it lies so far below the
-// elastic modes (at a frequency below a thousandth of theirs) that it does
-// not disturb them. The low modes of a structure itself, however far
-// below the next, are not among them (a chain of rigid offsets 1e11 times
-// stiffer than its beams bends at a fortieth of its next mode's
-// eigenvalue).
+// that of the next mode whose estimate passes and that lies so far above
+// it, and its error within kWarnAbove of that. A spring far softer than
+// the rest that alone holds the structure against a rigid motion (1e-10
+// at a corner of a plate that a spring holds at another) gives such a
+// mode: its strain energy is not much more than the round-off of the
+// rest, but it lies so far below the elastic modes (at a frequency below a
+// thousandth of theirs) that it does not disturb them. Several such modes
+// lie together (a frame on soft springs at four corners has six, within a
+// factor of 6 of each other): each is measured against the first mode
+// clear of them, and those between whose estimates pass are judged as
+// they are. The low modes of a structure itself, however far below the
+// next, are not among them (a chain of rigid offsets 1e11 times stiffer
+// than its beams bends at a fortieth of its next mode's eigenvalue).
 std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<double>& lambda, int rigid) {
   std::vector<int> out;
   const int count = static_cast<int>(std::min(lambda.size(), check.error.size()));
-  int next = rigid;
   for (int j = rigid; j < count; ++j) {
     const double e = check.error[static_cast<std::size_t>(j)];
     if (!(e > statics::kRefuseAbove) || !std::isfinite(e)) continue;
-    next = std::max(next, j + 1);
-    while (next < count && !(check.error[static_cast<std::size_t>(next)] <= statics::kRefuseAbove)) ++next;
+    const double l = std::fabs(lambda[static_cast<std::size_t>(j)]);
+    int next = j + 1;
+    while (next < count && !(check.error[static_cast<std::size_t>(next)] <= statics::kRefuseAbove &&
+                             l <= kNearlyRigid * lambda[static_cast<std::size_t>(next)]))
+      ++next;
+    // A mode further up lies higher: none above it has such a mode either.
     if (next == count) break;
-    const double l = std::fabs(lambda[static_cast<std::size_t>(j)]), above = lambda[static_cast<std::size_t>(next)];
-    if (l <= kNearlyRigid * above && l * e <= statics::kWarnAbove * above) out.push_back(j + 1);
+    if (l * e <= statics::kWarnAbove * lambda[static_cast<std::size_t>(next)]) out.push_back(j + 1);
   }
   return out;
 }
@@ -884,6 +903,9 @@ struct ModeFactor {
   double shift = 0.0;
   double fallback = 0.0;  // the shift to take where the modes of `shift` fail, or 0
   double safe = 0.0;
+  // The most that round-off gives the eigenvalue of a rigid motion, where
+  // the least shift was looked for: a kAboveRoundoff-th of it.
+  double roundoff = 0.0;
   bool shifted = false;  // the factor holds K - sigma M of a count
 
   // Factors K - to M. A mechanism that remains moves no mass: it has no
@@ -928,6 +950,7 @@ void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldF
   // Found directly, the modes take the safe shift: the least is not
   // looked for.
   const double least = solvesdirectly(r.nmodes, r.nmassed) ? 0.0 : leastshift(r.rs, sprung, a, hold.held, r.mass, r.n);
+  mf.roundoff = -least / kAboveRoundoff;
   bool factored = false;
   if (least < 0.0 && least > mf.safe) {
     mf.shift = least;
@@ -993,7 +1016,10 @@ Outcome modesof(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms
     for (int e = 1; e <= n; ++e)
       if (held[e]) s[e] = 0.0;
   }
-  o.rigid = mf.shift != 0.0 ? rigidmodes(r.rs, a, hold, n, modes) : 0;
+  // A factor without a shift may hold a rigid motion too, with a pivot of
+  // round-off that a soft spring elsewhere lets pass (a frame on springs at
+  // two corners turns freely about the line through them).
+  o.rigid = rigidmodes(r.rs, a, hold, n, mf.roundoff, modes);
   o.check = checkmodes(r.rs, a, hold, r.mass, solve, n, o.rigid, mf.safe, modes);
   o.negative = negativemodes(a, held, n, modes);
   // Modes that next to nothing holds are written with a warning; the

@@ -1127,8 +1127,17 @@ void frequencies(RunState& rs, StageReporter& rep) {
     Outcome o = modesof(r, a, hold, mf, eo);
     if (o.failed() && mf.fallback < 0.0) {
       values.set(0.0);
+      const double first = mf.shift;
       mf.factorat(rs, a, hold, mf.fallback);
-      o = modesof(r, a, hold, mf, eo);
+      Outcome second = modesof(r, a, hold, mf, eo);
+      // The safe shift may lie so far below the modes that the iteration
+      // does not converge where the least one did (a plate held at a point
+      // with a stiffener 1e9 times stiffer, too badly conditioned for its
+      // modes): the modes of the least shift are then judged.
+      if (!second.failed() || o.modes.converged < o.modes.wanted || second.modes.converged == second.modes.wanted)
+        o = std::move(second);
+      else
+        mf.shift = first;
     }
     refusenegative(r, a, hold, mf, o);
     judgemodes(r, a, hold, o);

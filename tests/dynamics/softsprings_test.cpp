@@ -216,5 +216,50 @@ TEST_F(SoftSprings, ACubeFrameOnSoftSpringsHasItsSpringModesAndItsOwn) {
       }
 }
 
+// A plate of 8 x 8 steel shells with a 50 x 50 stiffener along one edge
+// `ratio` times stiffer than steel, held by the translations of one corner
+// or clamped along the opposite edge.
+Model stiffened(double ratio, bool corner) {
+  Model m = squarePlate(8);
+  Group st;
+  st.prop[model::kModulus] = 210000 * ratio;
+  st.prop[model::kPoisson] = 0.3;
+  st.prop[model::kSpecificMass] = 7.85e-9;
+  st.prop[model::kArea] = 2500;
+  st.prop[model::kIxx] = 878750;
+  st.prop[model::kIyy] = st.prop[model::kIzz] = 520833.333;
+  m.groups.push_back(st);
+  for (int j = 0; j < 8; ++j) m.elements.push_back({7, {9 * j + 9, 9 * j + 18}, 2});
+  if (corner) {
+    m.fix(1, {1, 2, 3});
+  } else {
+    for (int j = 0; j <= 8; ++j) m.fix(9 * j + 1, {1, 2, 3, 4, 5, 6});
+  }
+  return m;
+}
+
+// A suite of its own, run beside the one above.
+class StiffenedPlateModes : public SoftSprings {};
+
+TEST_F(StiffenedPlateModes, AStiffenerTooStiffForTheModesIsRefusedAsSuchWhateverHoldsThePlate) {
+  // Held at a point, the plate with a stiffener 1e9 or 1e10 times stiffer
+  // ran 300 iterations and said the modes did not converge: the modes of
+  // the least shift were refused by their check, and the iteration with
+  // the safe shift, far below them, could not converge. Clamped, it was
+  // refused by the check, naming the stiffness ratio.
+  for (const double ratio : {1e9, 1e10})
+    for (const bool corner : {true, false})
+      for (const char* method : {"band", "sparse"}) {
+        SCOPED_TRACE(std::to_string(ratio) + (corner ? ", held at a corner, " : ", clamped, ") + method);
+        std::string said;
+        std::vector<double> periods;
+        EXPECT_FALSE(modes(stiffened(ratio, corner), method, said, periods));
+        EXPECT_NE(said.find("THE MODEL IS TOO BADLY CONDITIONED FOR ITS MODES TO BE TRUSTED"), std::string::npos) << said;
+        EXPECT_NE(said.find("VERY STIFF PARTS NEXT TO SOFT ONES"), std::string::npos) << said;
+        EXPECT_EQ(said.find("NOT CONVERGED"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(file(".EIG")));
+      }
+}
+
 }  // namespace
 }  // namespace dyntest

@@ -35,14 +35,7 @@ constexpr int kSide = 8;
 // radius 500 over 60 degrees and 500 long, nodes row by row from the
 // corner held; `spring`, when not 0, a spring along Z at the far corner.
 Model placed(bool panel, const Place& p, double spring = 0.0) {
-  V3 a = p.axis;
-  const double norm = std::hypot(a[0], a[1], a[2]);
-  for (double& c : a) c /= norm;
-  const double c = std::cos(p.angle), s = std::sin(p.angle);
-  const double w[3][3] = {{0, -a[2], a[1]}, {a[2], 0, -a[0]}, {-a[1], a[0], 0}};
-  Placement turn{{}, p.shift};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) turn.r[i][j] = (i == j ? c : 0.0) + s * w[i][j] + (1 - c) * a[i] * a[j];
+  const Placement turn = turnedabout(p.axis, p.angle, p.shift);
   const double unit = p.metres ? 1e-3 : 1.0;
   Model m;
   m.groups = {p.metres ? plateGroup(2.1e11, 0.3, 7850, 0.005) : plateGroup(210000, 0.3, 7.85e-9, 5)};
@@ -75,22 +68,7 @@ Model placed(bool panel, const Place& p, double spring = 0.0) {
   return m;
 }
 
-class PlacedPlates : public Stages {
- protected:
-  void TearDown() override {
-    unsetenv("DERBIN_SOLVER");
-    Stages::TearDown();
-  }
-  // The run's notices and periods; false when it failed.
-  bool modes(const Model& m, const char* method, std::string& said, std::vector<double>& periods) {
-    setenv("DERBIN_SOLVER", method, 1);
-    const bool done = run(m, 3);
-    said.clear();
-    for (const std::string& text : rec.messages) said += text + "\n";
-    periods = done ? readModes(file(".EIG"), 6).period : std::vector<double>{};
-    return done;
-  }
-};
+class PlacedPlates : public ModeRuns {};
 
 // Written with 10 to 15 digits, these placements lost a rigid mode to a "nearly
 // rigid" one, or had every mode refused (a stiffness matrix not positive

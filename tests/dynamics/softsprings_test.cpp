@@ -22,18 +22,6 @@ namespace {
 constexpr double kSide = 1000;
 constexpr int kPerEdge = 4;  // beams along each edge
 
-// A turn by `angle` radians about `axis`, then a shift.
-Placement turnedabout(V3 axis, double angle, V3 shift) {
-  const double norm = std::hypot(axis[0], axis[1], axis[2]);
-  for (double& c : axis) c /= norm;
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double w[3][3] = {{0, -axis[2], axis[1]}, {axis[2], 0, -axis[0]}, {-axis[1], axis[0], 0}};
-  Placement p{{}, shift};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) p.r[i][j] = (i == j ? c : 0.0) + s * w[i][j] + (1 - c) * axis[i] * axis[j];
-  return p;
-}
-
 // The cube frame of 100 x 100 steel beams, kPerEdge along each of its
 // twelve edges, placed by p; the springs along X, Y and Z of `k[c]` at
 // bottom corner c (0 for none). Nodes 1 to 4 are the bottom corners.
@@ -138,21 +126,7 @@ std::vector<double> rigidonsprings(const fs::path& base, const Model& m, const s
   return jacobiEigenvalues(s, 6);
 }
 
-class SoftSprings : public Stages {
- protected:
-  void TearDown() override {
-    unsetenv("DERBIN_SOLVER");
-    Stages::TearDown();
-  }
-  bool modes(const Model& m, const char* method, std::string& said, std::vector<double>& periods) {
-    setenv("DERBIN_SOLVER", method, 1);
-    const bool done = run(m, 3);
-    said.clear();
-    for (const std::string& text : rec.messages) said += text + "\n";
-    periods = done ? readModes(file(".EIG"), 6).period : std::vector<double>{};
-    return done;
-  }
-};
+class SoftSprings : public ModeRuns {};
 
 TEST_F(SoftSprings, ACubeFrameOnSoftSpringsHasItsSpringModesAndItsOwn) {
   // On four springs of 1e-6 N/mm every mode was refused ("MODE 2 ...

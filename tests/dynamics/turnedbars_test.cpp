@@ -299,20 +299,6 @@ TEST_F(TurnedBars, ModesAreTheSameTurned) {
 
 class TurnedTrusses : public TurnedBars {};
 
-// A turn by `degrees` about the axis (x, y, z).
-Placement turnedabout(V3 axis, double degrees) {
-  const double norm = std::hypot(axis[0], axis[1], axis[2]), a = degrees * M_PI / 180;
-  for (double& c : axis) c /= norm;
-  const double c = std::cos(a), s = std::sin(a);
-  Placement p{{}, {0, 0, 0}};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) p.r[i][j] = (i == j ? c : 0.0) + (1 - c) * axis[i] * axis[j];
-  const double w[3][3] = {{0, -axis[2], axis[1]}, {axis[2], 0, -axis[0]}, {-axis[1], axis[0], 0}};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) p.r[i][j] += s * w[i][j];
-  return p;
-}
-
 TEST_F(TurnedTrusses, WarrenTrussesGiveTheModesOfTheirMatricesInEveryTurn) {
   // The joints' translations out of the truss's plane are held: turned,
   // each joint keeps mass along all three axes but in two directions
@@ -327,7 +313,8 @@ TEST_F(TurnedTrusses, WarrenTrussesGiveTheModesOfTheirMatricesInEveryTurn) {
   const Truss trusses[] = {{3, {}}, {4, {136.62, 281.39, 372.23, 525.64}}, {5, {95.676}}, {6, {}}};
   Placement shifted = turned(11);
   shifted.shift = {1e4, -2e4, 3e4};
-  const Placement turns[] = {turnedabout({1, 0, 0}, 30), turnedabout({1, 2, 3}, 40), turned(2024), shifted};
+  const Placement turns[] = {turnedabout({1, 0, 0}, M_PI / 6), turnedabout({1, 2, 3}, 40 * M_PI / 180), turned(2024),
+                             shifted};
   for (const Truss& t : trusses)
     for (const char* method : {"band", "sparse"}) {
       SCOPED_TRACE(std::to_string(t.panels) + " panels, " + method + " solver");

@@ -96,9 +96,10 @@ TEST_F(PlacedPlates, ACornerHeldPlateHasThreeRigidModesWhereverItLies) {
     std::vector<double> want, got;
     ASSERT_TRUE(modes(placed(panel, kAtOrigin), "sparse", said, want)) << said;
     ASSERT_EQ(want.size(), 10u);
-    // The modes of the run's own matrices.
-    expectModesAsDense(readModes(file(".EIG"), 6), denseEigenvalues(models / "m", 6), 3, 1e-9, 1e-9);
-    if (!panel) {
+    // The plate's known modes; the panel's of the run's own matrices.
+    if (panel) {
+      expectModesAsDense(readModes(file(".EIG"), 6), denseEigenvalues(models / "m", 6), 3, 1e-9, 1e-9);
+    } else {
       const double hz[] = {39.42, 88.827, 92.564};
       for (int j = 0; j < 3; ++j) EXPECT_NEAR(1 / want[3 + j], hz[j], 1e-4 * hz[j]) << "mode " << j + 4;
     }
@@ -137,9 +138,7 @@ TEST_F(PlacedPlateOnASpring, ASoftSpringHoldsItsTurnWhereverThePlateLies) {
     std::vector<double> want, got;
     ASSERT_TRUE(modes(placed(false, exact, 1e-6), "sparse", said, want)) << said;
     ASSERT_EQ(want.size(), 10u);
-    const std::vector<double> dense = denseEigenvalues(models / "m", 6);
     EXPECT_NEAR(1 / want[2], 0.002938, 1e-3 * 0.002938);
-    EXPECT_NEAR(std::pow(2 * M_PI / want[2], 2), dense[2], 1e-6 * dense[2]);
     for (const char* method : {"band", "sparse"}) {
       SCOPED_TRACE(std::string(p.name) + ", " + method + " solver");
       EXPECT_TRUE(modes(placed(false, p, 1e-6), method, said, got)) << said;

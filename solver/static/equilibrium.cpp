@@ -3,6 +3,7 @@
 #include "solver/static/equilibrium.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "model/localaxes.h"
 #include "solver/core/elementtypes.h"
 #include "solver/core/shared.h"
+#include "solver/elements/records.h"
 #include "solver/static/nodalforce.h"
 #include "solver/static/smalleigen.h"
 #include "solver/static/sparsesolver.h"
@@ -293,10 +295,42 @@ double eigenvalueerror(const sparse::SparseMatrix& k, double lambda, const doubl
   return std::isfinite(err) ? err : HUGE_VAL;
 }
 
+namespace {
+
+// How far the four-node elements take each node (1..nnodes) from where it
+// lies, the most over the elements it is a corner of
+// (elements::cornersdeparture); 0 for a node of no such element.
+std::vector<double> takennodes(const RunState& rs, int nnodes) {
+  std::vector<double> off(static_cast<std::size_t>(std::max(nnodes, 0)) + 1, 0.0);
+  const bool rotations = model::freedomsof(rs.anatype).allrotations();
+  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
+    const ElementType& type = elementtype(rs.elements(el, 0));
+    if (type.family != Family::Quad) continue;
+    std::array<int, 4> node;
+    std::array<Vec3, 4> p;
+    bool inside = true;
+    for (int c = 0; c < 4 && inside; ++c) {
+      node[c] = rs.elements(el, c + 1);
+      inside = node[c] >= 1 && node[c] <= nnodes && node[c] < rs.xyz.rows;
+      if (inside) p[c] = {rs.xyz(node[c], 1), rs.xyz(node[c], 2), rs.xyz(node[c], 3)};
+    }
+    GeomRecord r;
+    if (!inside || elements::quadrecord(rs.elements(el, 0), node, p, 0, r) != elements::AxisFailure::None) continue;
+    const std::array<double, 4> d = elements::cornersdeparture(type, rotations, r, p);
+    for (int c = 0; c < 4; ++c) off[node[c]] = std::max(off[node[c]], d[c]);
+  }
+  return off;
+}
+
+// roundoffforces; with `taken` (takennodes), a row's force beyond the
+// round-off of its terms is taken whole while it lies within what the
+// rigid motion of its node gives the corners as the elements take them
+// besides the nodes: the node's rotation w times, over the translations j
+// of its row, |K_ej| times how far both nodes are taken.
 FEA_FMA_CLONES
-std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                                   const std::vector<double>& original, const double* x, int nvec,
-                                   std::size_t stride) {
+std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                     const std::vector<double>& original, const double* x, int nvec,
+                                     std::size_t stride, const std::vector<double>* taken) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof;
   std::vector<double> s(static_cast<std::size_t>(std::max(nvec, 0)) * stride, 0.0);
@@ -402,15 +436,45 @@ std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatri
           if (sm.k[i][j] != 0.0)
             force[static_cast<std::size_t>(b + i) * nvec + c].addproduct(-sm.k[i][j], x[c * stride + b + j]);
   });
+  // The forces that the corners as the elements take them give, per row
+  // before the rotation: the sum over the translations j of |K_ej| times
+  // how far both nodes are taken.
+  std::vector<double> departure;
+  if (taken) {
+    const std::vector<double>& t = *taken;
+    departure.assign(size, 0.0);
+    auto of = [&](int e) { return static_cast<std::size_t>(nodeof[e]) < t.size() ? t[nodeof[e]] : 0.0; };
+    for (int j = 1; j <= k.n; ++j)
+      for (int p = k.colptr[j - 1]; p < k.colptr[j]; ++p) {
+        const int i = k.rowind[p] + 1;
+        const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
+        if (v == 0.0) continue;
+        if (freedomof[j] <= 3) departure[i] += v;
+        if (i != j && freedomof[i] <= 3) departure[j] += v;
+      }
+  }
   const double eps = std::numeric_limits<double>::epsilon();
   for (int c = 0; c < nvec; ++c)
     for (int e = 1; e <= k.n; ++e) {
       if (isheld(held, e)) continue;
       const std::size_t i = static_cast<std::size_t>(e) * nvec + c;
       const double f = force[i].hi + force[i].lo, bound = eps * terms[i];
-      s[c * stride + e] = std::fabs(f) > kRoundoffBeyond * bound ? std::copysign(bound, f) : f;
+      double beyond = kRoundoffBeyond * bound;
+      if (!departure.empty()) {
+        const RigidMotion& m = motion[static_cast<std::size_t>(nodeof[e]) * nvec + c];
+        beyond += std::hypot(m.w[0], m.w[1], m.w[2]) * departure[e];
+      }
+      s[c * stride + e] = std::fabs(f) > beyond ? std::copysign(bound, f) : f;
     }
   return s;
+}
+
+}  // namespace
+
+std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                   const std::vector<double>& original, const double* x, int nvec,
+                                   std::size_t stride) {
+  return forcesofroundoff(rs, k, held, original, x, nvec, stride, nullptr);
 }
 
 double eigenvalueroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -847,8 +911,14 @@ bool heldbyroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std
   if (ratio <= kHeldByNothing) return true;
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (at.ndof <= at.translations) return true;
-  // The work of the round-off against the strain energy.
-  const std::vector<double> s = roundoffforces(rs, k, held, original, free.data(), 1, free.size());
+  // The work of the round-off against the strain energy. An element holds
+  // the rigid motions of its corners as it takes them, which may lie a
+  // little off the nodes (a plate written with 15 digits far from the
+  // origin, some 1e-12 of its elements' size off their planes): the force
+  // that gives a rigid motion of the nodes is taken as round-off, as it
+  // does next to no work on it.
+  const std::vector<double> taken = takennodes(rs, k.n / at.ndof);
+  const std::vector<double> s = forcesofroundoff(rs, k, held, original, free.data(), 1, free.size(), &taken);
   // A node none of whose rotations has stiffness (a joint of bars alone)
   // is a pin: its elements turn each on its own, not with a rigid motion of
   // the node, which roundoffforces takes for a translation. Its rows are

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "densemodes.h"
 #include "model.h"
 
 namespace dyntest {
@@ -167,6 +168,25 @@ Given planetruss() {
 
 // The two bars in line on a spring along them at the node they share.
 Given inline2onspring() { return onspring(inline2(), 2, 0, 5000); }
+
+// A Warren truss of `panels` panels of 1000 in X-Y, 800 high, its bottom
+// chord's joints 1 .. panels + 1 and its top chord's after them, pinned
+// at both ends of the bottom chord.
+Given warrentruss(int panels) {
+  Given g;
+  g.groups = {lineGroup(210000, 500, 7.85e-9)};
+  for (int i = 0; i <= panels; ++i) g.nodes.push_back({1000.0 * i, 0, 0});
+  for (int i = 0; i < panels; ++i) g.nodes.push_back({1000.0 * i + 500, 800, 0});
+  const int top = panels + 2;  // the first joint of the top chord
+  for (int i = 0; i < panels; ++i) {
+    g.elements.push_back({1, {i + 1, i + 2}, 1});
+    g.elements.push_back({1, {i + 1, top + i}, 1});
+    g.elements.push_back({1, {top + i, i + 2}, 1});
+    if (i + 1 < panels) g.elements.push_back({1, {top + i, top + i + 1}, 1});
+  }
+  g.supports = {{1, {1, 2, 3}}, {panels + 1, {1, 2, 3}}};
+  return g;
+}
 
 // The same in a model of the X-Y plane.
 Given inline2inplane() {
@@ -409,6 +429,51 @@ TEST_F(TurnedBars, ModesAreTheSameTurned) {
         EXPECT_EQ(turn.messages, flat.messages);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], c.agree * want[j]) << "mode " << j + 1;
+      }
+    }
+}
+
+class TurnedTrusses : public TurnedBars {};
+
+TEST_F(TurnedTrusses, WarrenTrussesGiveTheModesOfTheirMatricesInEveryTurn) {
+  // The joints' translations out of the truss's plane are held: turned,
+  // each joint keeps mass along all three axes but in two directions
+  // only. The iteration took the freedoms with mass for the directions:
+  // with 4 and 5 panels its block held more vectors than the masses have
+  // directions, and the vectors beyond were round-off in the mass norm,
+  // new at every step: no mode converged in 300 iterations.
+  struct Truss {
+    int panels;
+    std::vector<double> hz;  // the lowest, along the axes
+  };
+  const Truss trusses[] = {{3, {}}, {4, {136.62, 281.39, 372.23, 525.64}}, {5, {95.676}}, {6, {}}};
+  Placement shifted = turned(11);
+  shifted.shift = {1e4, -2e4, 3e4};
+  const Placement turns[] = {turnedabout({1, 0, 0}, M_PI / 6), turnedabout({1, 2, 3}, 40 * M_PI / 180), turned(2024),
+                             shifted};
+  for (const Truss& t : trusses)
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::to_string(t.panels) + " panels, " + method + " solver");
+      setenv("DERBIN_SOLVER", method, 1);
+      std::vector<double> want, got;
+      const Outcome flat = modes(warrentruss(t.panels), alongaxes(), 0, 3, want);
+      ASSERT_TRUE(flat.done) << (flat.messages.empty() ? "" : flat.messages.back());
+      ASSERT_EQ(want.size(), 10u);
+      // Along the axes the freedoms out of the plane have no diagonal: the
+      // dense solution of the run's own matrices holds them as derbin does.
+      const std::vector<double> dense = densePeriods(models / "m", 3);
+      for (std::size_t j = 0; j < want.size(); ++j) {
+        EXPECT_NEAR(want[j], dense[j], 1e-9 * dense[j]) << "mode " << j + 1;
+        if (j < t.hz.size()) {
+          EXPECT_NEAR(1 / want[j], t.hz[j], 1e-4 * t.hz[j]) << "mode " << j + 1;
+        }
+      }
+      for (const Placement& p : turns) {
+        const Outcome turn = modes(warrentruss(t.panels), p, 0, 3, got);
+        EXPECT_EQ(turn.done, flat.done) << (turn.messages.empty() ? "" : turn.messages.back());
+        EXPECT_EQ(turn.messages, flat.messages);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], 1e-9 * want[j]) << "mode " << j + 1;
       }
     }
 }

@@ -211,6 +211,9 @@ bool EditCommands::checkjoins() {
   }
   model::stampundo(d_);
   d_.model.modelchanged = 1;
+  // The last pick may name a node the merge took away or renumbered.
+  picks_.picknode = picks_.pickelem = 0;
+  if (hooks.clearcoordinates) hooks.clearcoordinates();
   if (hooks.setundo) hooks.setundo(true);
   if (hooks.redrawall) hooks.redrawall();
   std::string done;

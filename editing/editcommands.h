@@ -40,7 +40,7 @@ class EditCommands {
     // Enables or disables Edit > "Undo".
     std::function<void(bool)> setundo;
     // Empties the coordinate fields, which showed a position an undo took
-    // back.
+    // back, or a node a merge took away.
     std::function<void()> clearcoordinates;
   };
 

@@ -3,8 +3,12 @@
 // analysed as the sound plate; a frame whose beams were picked beside the
 // column tops is named alike after a Save As, an end and a new start, and
 // its merge analyses as the frame built on the column tops; the bundled
-// examples go to the analysis without a question.
+// examples go to the analysis without a question; the status line, the
+// note of the results and the coordinate fields after the merge, its undo
+// and the open of another model.
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +20,7 @@
 #include "editing/editwindow.h"
 #include "editing/joincheck.h"
 #include "platform/io/fieldio.h"
+#include "post/postprocess.h"
 #include "shell/filemenu.h"
 #include "shell/main.h"
 #include "shell/menucommands.h"
@@ -124,6 +129,7 @@ class LookOverWindow : public MainWindowOn<ModelsFolder> {
     }
     return v;
   }
+  std::string status() { return controls(*w).statusLabel->text().toStdString(); }
 };
 
 // The plate example split at its centre node, or along its middle line
@@ -281,6 +287,55 @@ TEST_F(LookOverWindow, TheExamplesAreAnalysedWithoutAQuestion) {
     EXPECT_TRUE(analyse({}).empty());
     EXPECT_EQ(w->analysemenu->launch.exitstatus(), 0);
   }
+}
+
+// After the look-over's merge: the coordinate fields no longer show the
+// pick of a node the merge took away, and the status line says what was
+// merged until another model is opened; after an undo of the merged
+// model's analysis the note says whose results they are.
+TEST_F(LookOverWindow, WhatTheWindowSaysAfterTheMergeItsUndoAndAnotherModel) {
+  // The plate split at its centre node; the copy picked, its coordinates
+  // in the fields.
+  auto split = [this] {
+    open(copyexample("plate", "plate-split"));
+    model::Model& m = p->model;
+    const int copy = m.nodecount() + 1;
+    for (int a = 0; a < 3; ++a) m.nodes(0, copy, a) = m.nodes(0, 13, a);
+    m.nodes(0, 0, 0) = static_cast<float>(copy);
+    m.elements(11, 1) = copy;
+    m.modelchanged = 1;
+    views::ViewState& vs = *w->viewstate;
+    const double z = views::camera(vs, 1).viewzoom;
+    const views::Projected q = views::projection(vs, 1)(z * 500, z * 500, 0);
+    views::pointat(vs, 1, q.x, q.y);
+    p->viewsets.activeview = 1;
+    w->viewinput->mousedown(1, 1);
+    ASSERT_EQ(controls(*w).xField->text().toStdString(), "500");
+  };
+  split();
+  // Merged, not analysed yet.
+  ASSERT_EQ(analyse({pui::Answer::Yes, pui::Answer::No}).size(), 2u);
+  EXPECT_EQ(p->model.nodecount(), 25);
+  EXPECT_EQ(controls(*w).xField->text().toStdString(), "");
+  EXPECT_NE(status().find("1 node merged"), std::string::npos) << status();
+  open(copyexample("portal", "portal"));
+  EXPECT_EQ(status().find("merged"), std::string::npos) << status();
+
+  // Merged and analysed; the undo brings back the split plate, and the
+  // results are the merged one's.
+  fs::remove_all(models);
+  fs::create_directories(models);
+  split();
+  ASSERT_EQ(analyse({pui::Answer::Yes, pui::Answer::Yes}).size(), 2u);
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  w->menus->commands->invoke("post.deformed");
+  ASSERT_TRUE(w->menus->commands->checked("post.deformed"));
+  w->menus->commands->invoke("edit.undo");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(p->model.nodecount(), 26);
+  EXPECT_FALSE(w->menus->commands->checked("post.deformed"));
+  EXPECT_NE(status().find(post::kEditedNote), std::string::npos) << status();
+  EXPECT_EQ(std::string(post::kEditedNote).find("before the last edit"), std::string::npos);
 }
 
 }  // namespace

@@ -216,6 +216,8 @@ void FileCommands::openfile() {
         p.results.resultsloaded = false;
         p.input.refvalid = false;
         w.clearcoordinates();
+        w.addready();
+        w.textcaption();
         w.modelInfoText->setPlainText("No Info");
       } else {
         p = std::move(*before);
@@ -263,9 +265,12 @@ bool FileCommands::openmodel(const std::string& base) {
     return false;
   }
   p.results.resultsloaded = false;
-  // The coordinate fields showed a point of the model before.
+  // The coordinate fields showed a point of the model before, and the
+  // status line what was done to it: back to selecting, as after a start.
   p.input.refvalid = false;
   w.clearcoordinates();
+  w.addready();
+  w.textcaption();
   showdescription();
   w.redrawall();
   w.setcaption();

@@ -499,7 +499,23 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
 // they are. The low modes of a structure itself, however far below the
 // next, are not among them (a chain of rigid offsets 1e11 times stiffer
 // than its beams bends at a fortieth of its next mode's eigenvalue).
-std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<double>& lambda, int rigid) {
+//
+// Parts of a free structure that only soft members join (plates joined by
+// beams 1e10 times softer than steel) move on them as rigid bodies, six
+// motions a part, of which only six are the whole structure's rigid
+// motions: the others are modes that next to nothing holds, too many for
+// the modes found to reach one clear above them. Where the structure was
+// solved with the least shift (`below`, its magnitude; 0 where it was
+// not), that stands for the next mode: it lies below the elastic modes
+// and some 1e4 times above the round-off of a rigid motion's eigenvalue,
+// so that a mode whose error lies within kWarnAbove of it is reached by
+// round-off much as a rigid motion is, and cannot disturb the elastic
+// modes. Not so where very stiff parts lie next to soft ones
+// (statics::stiffnessratio: the chain above, a plate with a stiffener 1e12
+// times stiffer): the round-off of the stiff parts' rigid motions, which
+// the least shift measures, then reaches the modes of the soft parts that
+// carry them, which are the structure's own: they are judged as such.
+std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<double>& lambda, int rigid, double below) {
   std::vector<int> out;
   const int count = static_cast<int>(std::min(lambda.size(), check.error.size()));
   for (int j = rigid; j < count; ++j) {
@@ -510,9 +526,8 @@ std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<doub
     while (next < count && !(check.error[static_cast<std::size_t>(next)] <= statics::kRefuseAbove &&
                              l <= kNearlyRigid * lambda[static_cast<std::size_t>(next)]))
       ++next;
-    // A mode further up lies higher: none above it has such a mode either.
-    if (next == count) break;
-    if (l * e <= statics::kWarnAbove * lambda[static_cast<std::size_t>(next)]) out.push_back(j + 1);
+    const double against = next < count ? lambda[static_cast<std::size_t>(next)] : below;
+    if (l * e <= statics::kWarnAbove * against) out.push_back(j + 1);
   }
   return out;
 }
@@ -1025,7 +1040,11 @@ Outcome modesof(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms
   // Modes that next to nothing holds are written with a warning; the
   // others are judged without them, and the rigid-body modes against the
   // first mode that is neither.
-  o.nearly = nearlyrigidmodes(o.check, modes.lambda, o.rigid);
+  // The least shift stands for the next mode where nothing stiff lies
+  // next to soft parts (nearlyrigidmodes).
+  const double below =
+      mf.roundoff > 0.0 && statics::stiffnessratio(r.rs, a, held).empty() ? mf.roundoff * kAboveRoundoff : 0.0;
+  o.nearly = nearlyrigidmodes(o.check, modes.lambda, o.rigid, below);
   o.judged = o.check;
   for (int j : o.nearly)
     o.judged.error[static_cast<std::size_t>(j - 1)] = o.judged.matrix[static_cast<std::size_t>(j - 1)] = 0.0;

@@ -6,9 +6,12 @@
 // verdict in both solvers and in every placement, no period below 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,141 @@ TEST_F(StiffenedPlateModes, AStiffenerTooStiffForTheModesIsRefusedAsSuchWhatever
         EXPECT_NE(said.find("VERY STIFF PARTS NEXT TO SOFT ONES"), std::string::npos) << said;
         EXPECT_EQ(said.find("NOT CONVERGED"), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(file(".EIG")));
+      }
+}
+
+// Three steel plates 500 x 500 x 5 of 4 x 4 shells side by side along X,
+// 100 apart, joined across each gap by three 20 x 20 beams whose modulus
+// is `soft` of steel's (at y = 0, 250 and 500), placed by p; nothing held.
+Model softlyjoined(const Placement& p, double soft) {
+  constexpr int kMesh = 4;
+  Model m;
+  m.groups = {plateGroup(210000, 0.3, 7.85e-9, 5), lineGroup(210000 * soft, 400, 7.85e-9, 13333.3)};
+  m.groups[1].prop[model::kIxx] = 22500;
+  auto place = [&](V3 v) {
+    const V3 at = p.turn(v);
+    return m.node(at[0] + p.shift[0], at[1] + p.shift[1], at[2] + p.shift[2]);
+  };
+  const int row = kMesh + 1, plate = row * row;
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j <= kMesh; ++j)
+      for (int i = 0; i <= kMesh; ++i) place({600.0 * k + 500.0 * i / kMesh, 500.0 * j / kMesh, 0});
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < kMesh; ++j)
+      for (int i = 0; i < kMesh; ++i) {
+        const int a = k * plate + j * row + i + 1;
+        m.elements.push_back({9, {a, a + 1, a + row + 1, a + row}, 1});
+      }
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j <= kMesh; j += kMesh / 2)
+      m.elements.push_back({7, {k * plate + j * row + kMesh + 1, (k + 1) * plate + j * row + 1}, 2});
+  return m;
+}
+
+// The modes a run's warning says are nearly rigid (numbers 1-based).
+std::vector<int> nearlyrigid(const std::string& said) {
+  std::vector<int> out;
+  const std::size_t end = said.find(" NEARLY ");
+  if (end == std::string::npos) return out;
+  const std::size_t at = said.rfind("WARNING: MODE", end);
+  if (at == std::string::npos) return out;
+  std::istringstream words(said.substr(at + 13, end - at - 13));
+  std::string w;
+  while (words >> w)
+    if (std::isdigit(static_cast<unsigned char>(w[0]))) out.push_back(std::stoi(w));
+  return out;
+}
+
+// The model `m` of softlyjoined in N, m and kg.
+Model inmetres(Model m) {
+  for (auto& n : m.nodes)
+    for (double& x : n) x /= 1000;
+  for (Group& g : m.groups) {
+    g.prop[model::kModulus] *= 1e6;
+    g.prop[model::kSpecificMass] *= 1e12;
+  }
+  m.groups[0].prop[model::kThickness] /= 1000;
+  m.groups[1].prop[model::kArea] /= 1e6;
+  for (const auto k : {model::kIxx, model::kIyy, model::kIzz}) m.groups[1].prop[k] /= 1e12;
+  return m;
+}
+
+class SoftlyJoinedPlates : public SoftSprings {};
+
+TEST_F(SoftlyJoinedPlates, TheirModesOnTheBeamsAreWrittenInEveryPlacementAndBothSolvers) {
+  // Joined by beams 1e10 times softer than steel, and softer, the plates
+  // were refused when turned ("THE FREQUENCY OF MODE 7 HAS AN ESTIMATED
+  // RELATIVE ERROR OF 2.2E-03"), and at 1e-12 along the axes too: their
+  // twelve motions on the beams lie together below the plates' own modes,
+  // so that none of the ten modes found lay clear of them to measure a
+  // nearly rigid one against.
+  //
+  // The modes on the beams scale with the beams' modulus: their exact
+  // values are those of the model with beams of 1e-9, solved dense, where
+  // they lie far above the round-off of the plates' rigid motions.
+  std::vector<double> exact;
+  {
+    std::string said;
+    std::vector<double> periods;
+    ASSERT_TRUE(modes(softlyjoined(turnedabout({0, 0, 1}, 0), 1e-9), "band", said, periods)) << said;
+    const std::vector<double> dense = denseEigenvalues(models / "m", 6);
+    exact.assign(dense.begin() + 6, dense.begin() + 18);
+    // The plates' own modes, far above.
+    EXPECT_GT(dense[18], 1e5 * exact.back());
+  }
+  struct Place {
+    Placement p;
+    bool metres;  // in N, m and kg
+  };
+  const Place placements[] = {{turnedabout({0, 0, 1}, 0), false},
+                              {turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4}), false},
+                              {turnedabout({0, 0, 1}, 0.5, {-3e3, 0, 0}), false},
+                              {turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4}), true}};
+  for (const double soft : {1e-10, 1e-11, 1e-12})
+    for (const Place& p : placements)
+      for (const char* method : {"band", "sparse"}) {
+        // In metres, beams of 1e-12 leave round-off to tell a rigid motion
+        // from the lowest motion on them.
+        if (p.metres && soft < 1e-11) continue;
+        std::ostringstream trace;
+        trace << "beams of " << soft << " of steel's modulus, placed with a shift of " << p.p.shift[0]
+              << (p.metres ? ", in metres, " : ", ") << method;
+        SCOPED_TRACE(trace.str());
+        std::string said;
+        std::vector<double> periods;
+        const Model m = softlyjoined(p.p, soft);
+        if (!modes(p.metres ? inmetres(m) : m, method, said, periods) || periods.size() != 10) {
+          ADD_FAILURE() << periods.size() << " modes written: " << said;
+          continue;
+        }
+        // The six rigid motions at 0 Hz, and at 1e-12 perhaps the lowest
+        // motion on the beams, which lies below the round-off of a rigid
+        // turn of the plates.
+        int rigid = 0;
+        while (rigid < 10 && periods[rigid] == 0.0) ++rigid;
+        EXPECT_GE(rigid, 6) << said;
+        EXPECT_LE(rigid, soft < 1e-11 ? 7 : 6) << said;
+        const std::vector<int> nearly = nearlyrigid(said);
+        for (int j = rigid; j < 10; ++j) {
+          ASSERT_GT(periods[j], 0.0) << "mode " << j + 1 << ": " << said;
+          const double lambda = std::pow(2 * M_PI / periods[j], 2);
+          double off = HUGE_VAL;
+          double nearest = 0;
+          for (double x : exact)
+            if (const double d = std::fabs(lambda / (x * soft / 1e-9) - 1); d < off) {
+              off = d;
+              nearest = x * soft / 1e-9;
+            }
+          const bool warned = std::find(nearly.begin(), nearly.end(), j + 1) != nearly.end();
+          // Where round-off reaches a mode, its estimated error (up to
+          // 1.4e-1 of its frequency) says so; one below the round-off of
+          // the plates' rigid turns (1.1e-4 Hz) is known only to that.
+          if (warned && std::sqrt(lambda) / (2 * M_PI) < 1.1e-4)
+            EXPECT_LT(std::fabs(std::sqrt(lambda) - std::sqrt(nearest)) / (2 * M_PI), 1.1e-4)
+                << "mode " << j + 1 << ": " << said;
+          else
+            EXPECT_LT(off, warned ? 0.3 : 4e-3) << "mode " << j + 1 << ": " << said;
+        }
       }
 }
 

@@ -459,36 +459,32 @@ TEST_F(Mechanisms, BeamsWithoutTheStiffnessTheirMotionNeedsAreNamed) {
     Model model;
     int anatype;
     // What the refusal says after naming the freedom, along the axes and
-    // turned 37 degrees about (1, 2, 3); empty: solved. Along the axes the
-    // freedoms without any stiffness are held at zero, and less moves.
-    std::string along, turned;
+    // turned 37 degrees about (1, 2, 3) alike; empty: solved. The freedoms
+    // and directions without any stiffness are held at zero.
+    std::string said;
   };
   const Case cases[] = {
-      // Along the axes it sways, bending its columns.
-      {"portal of a new model's group", fresh, 3, because + "GROUP 1 (ELEMENTS 1 AND 4)" + nosection + give,
-       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4)" + nosection + give},
-      // Loaded across its beam at mid-span, where along the axes nothing
-      // but the beams' bending would carry it.
+      // It sways, bending its columns.
+      {"portal of a new model's group", fresh, 3, because + "GROUP 1 (ELEMENTS 1 AND 4)" + nosection + give},
+      // Loaded across its beam at mid-span, where nothing but the beams'
+      // bending would carry it.
       {"portal of a new model's group loaded at mid-span", midspan, 3,
-       there + "GROUP 1 (ELEMENTS 2 AND 3)" + nosection + give,
-       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4)" + nosection + give},
-      {"portal whose beam has no Izz", beamportal(section, flat), 3, "",
-       because + "GROUP 2 (ELEMENTS 2 AND 3) HAS A MOMENT OF INERTIA IZZ OF 0" + give},
+       there + "GROUP 1 (ELEMENTS 2 AND 3)" + nosection + give},
+      {"portal whose beam has no Izz", beamportal(section, flat), 3, ""},
       {"plane portal of a new model's group", beamportal(bare, bare, true), 2,
-       because + "GROUP 1 (ELEMENTS 1 AND 4) HAS A MOMENT OF INERTIA IZZ OF 0" + give, ""},
-      {"cantilever without torsion constant", twist, 3, "",
-       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4) HAS A TORSION CONSTANT IXX OF 0" + give},
+       because + "GROUP 1 (ELEMENTS 1 AND 4) HAS A MOMENT OF INERTIA IZZ OF 0" + give},
+      {"cantilever without torsion constant", twist, 3, ""},
       // On pins it turns about the line through them as a rigid body,
       // bending nothing, not even a tie without section between its
       // feet: a support is missing.
-      {"portal on pins tied at its feet", tied, 3, notheld, notheld},
+      {"portal on pins tied at its feet", tied, 3, notheld},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool turned : {false, true}) {
       SCOPED_TRACE(turned ? "turned" : "along the axes");
       if (turned && c.anatype != 3) continue;
-      const std::string& want = turned ? c.turned : c.along;
+      const std::string& want = c.said;
       const Model md = turned ? placed(c.model, turnabout(37, {1, 2, 3})) : c.model;
       for (const char* method : {"band", "sparse"}) {
         SCOPED_TRACE(method);

@@ -1174,9 +1174,16 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   // found among them. Each freedom's largest displacement over the unit
   // motions of their span, D-orthonormal, is the same in every basis of
   // it, whatever the solver's round-off picks; a freedom moves beyond
-  // kMoves of the largest of its kind (translations, rotations). The
-  // motion given alone where the block holds none.
+  // kMoves of the largest of its kind (translations, rotations), and
+  // beyond kTrace of the largest of all where each is weighed by the root
+  // of its diagonal (a root of energy, one measure for translations and
+  // rotations in any units). The solves leave the motions a trace of the
+  // elastic ones, some 1e-7 in that measure, which a kind the motion does
+  // not move (the turns of a beam that slides along its axis) has alone,
+  // and which passes kMoves of it. The motion given alone where the block
+  // holds none.
   constexpr double kMoves = 1e-6;
+  constexpr double kTrace = 1e-5;
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = std::max(at.ndof, 1);
   auto rotation = [&](int e) { return (e - 1) % ndof >= at.translations; };
@@ -1187,10 +1194,15 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   if (spanned == 0 && seeded)
     for (int e = 1; e <= n; ++e) moves[e] = seed[e] * seed[e];
   double largest[2] = {0.0, 0.0};
+  double weighed = 0.0;
   for (int e = 1; e <= n; ++e)
-    if (!isheld(held, e)) largest[rotation(e)] = std::max(largest[rotation(e)], moves[e]);
+    if (!isheld(held, e)) {
+      largest[rotation(e)] = std::max(largest[rotation(e)], moves[e]);
+      weighed = std::max(weighed, d[e] * moves[e]);
+    }
   for (int e = n; e >= 1; --e)
-    if (!isheld(held, e) && moves[e] > kMoves * kMoves * largest[rotation(e)]) {
+    if (!isheld(held, e) && moves[e] > kMoves * kMoves * largest[rotation(e)] &&
+        d[e] * moves[e] > kTrace * kTrace * weighed) {
       out.weakest = e;
       break;
     }

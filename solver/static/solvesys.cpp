@@ -299,6 +299,85 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
   }
 }
 
+// The directions without stiffness at the nodes that only beams (and bars)
+// meet, one of them of a group with a section property of 0, of their
+// rotations and of their translations apart (HeldDirection): `held` as
+// holdfreedoms leaves it, `largest` the largest diagonal of each kind
+// (translations, rotations) of the model and `nodelargest` that of the
+// node of an equation; appended to `out`.
+template <class NodeLargest>
+void sectionlessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                           const double largest[2], NodeLargest nodelargest, std::vector<HeldDirection>& out) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof, t = at.translations;
+  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
+  if (!at.spatial() || !at.allrotations() || t != 3 || ndof != 6 || nnodes <= 0 ||
+      static_cast<long long>(nnodes) * ndof > k.n)
+    return;
+  // Per node: 1 where a beam without section meets it, 2 where anything
+  // but beams and bars (a spring too) does.
+  std::vector<char> kind(static_cast<std::size_t>(nnodes) + 1, 0);
+  constexpr model::GroupProperty section[3] = {model::kIxx, model::kIyy, model::kIzz};
+  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
+    const ElementType& type = elementtype(rs.elements(el, 0));
+    if (type.family == Family::None) continue;
+    const bool beam = type.beam(), bar = type.line == LinePart::Bar;
+    const int g = el < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(el)] : 0;
+    bool bare = false;
+    for (const model::GroupProperty p : section)
+      bare = bare || (beam && g >= 1 && g < rs.groupprop.rows && !(rs.groupprop(g, p) > 0.0));
+    for (int c = 1; c <= std::min(type.nodes, 4); ++c) {
+      const int nd = rs.elements(el, c);
+      if (nd < 1 || nd > nnodes) continue;
+      char& kd = kind[static_cast<std::size_t>(nd)];
+      if ((!beam && !bar) || type.groupmatrix() || rs.elements(el, 1) == rs.elements(el, 2)) kd = 2;
+      else if (bare && kd == 0) kd = 1;
+    }
+  }
+  std::vector<double> block, w, v;
+  for (int nd = 1; nd <= nnodes; ++nd) {
+    if (kind[static_cast<std::size_t>(nd)] != 1) continue;
+    for (int r = 0; r < 2; ++r) {
+      const int base = (nd - 1) * ndof + r * t;
+      // The freedoms of the kind not held at zero already; none held by a
+      // support.
+      int free[3], m = 0;
+      bool supported = false;
+      for (int a = 0; a < 3; ++a) {
+        const char h = held[static_cast<std::size_t>(base + a + 1)];
+        supported = supported || h == 1;
+        if (h == 0) free[m++] = a;
+      }
+      const double atnode = nodelargest(base + 1);
+      if (supported || m == 0 || !(atnode > 0.0)) continue;
+      block.assign(static_cast<std::size_t>(m) * m, 0.0);
+      for (int a = 0; a < m; ++a)
+        for (int b = 0; b < m; ++b) {
+          const int i = base + free[a] + 1, j = base + free[b] + 1;
+          const long long pos = k.find(std::min(i, j), std::max(i, j));
+          if (pos >= 0) block[static_cast<std::size_t>(a * m + b)] = k.values[static_cast<std::size_t>(pos)];
+        }
+      statics::symmetriceigen(m, block, w, v);
+      for (int c = 0; c < m; ++c) {
+        const double along = std::fabs(w[static_cast<std::size_t>(c)]);
+        if (!(along <= kZeroDiagonal * largest[r] && along <= kZeroDiagonal * atnode)) continue;
+        HeldDirection h;
+        h.node = nd;
+        h.first = r * t;
+        h.scale = atnode;
+        int big = free[0];
+        for (int a = 0; a < m; ++a) {
+          h.v[free[a]] = v[static_cast<std::size_t>(a * m + c)];
+          if (std::fabs(h.v[free[a]]) > std::fabs(h.v[big])) big = free[a];
+        }
+        h.eq = base + big + 1;
+        out.push_back(h);
+      }
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const HeldDirection& x, const HeldDirection& y) { return x.node < y.node; });
+}
+
 }  // namespace
 
 void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const std::vector<HeldDirection>& directions,
@@ -311,7 +390,9 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
     // The springs' matrices S become P S P, P = I - Q Q^T over the
     // directions Q of the node, F = S Q their forces:
     // - Q F^T - F Q^T + Q (Q^T F) Q^T.
-    auto q = [&](std::size_t i, int a) { return a < translations ? directions[i].v[a] : 0.0; };
+    auto q = [&](std::size_t i, int a) {
+      return directions[i].first == 0 && a < translations ? directions[i].v[a] : 0.0;
+    };
     auto unrounded = [&](int a, int b) {
       double change = 0.0;
       for (std::size_t i = from; i < to; ++i) {
@@ -327,11 +408,19 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
     };
     for (int a = 0; a < ndof; ++a)
       for (int b = a; b < ndof; ++b) {
-        double add = 0.0;
-        if (b < translations) {
-          for (std::size_t i = from; i < to; ++i) add += directions[i].v[a] * directions[i].v[b];
-          add *= directions[from].scale;
+        double add = 0.0, turn = 0.0, turnscale = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+          const HeldDirection& d = directions[i];
+          if (a < d.first || b >= d.first + (d.first == 0 ? translations : 3)) continue;
+          if (d.first == 0) {
+            add += d.v[a] * d.v[b];
+          } else {
+            turn += d.v[a - d.first] * d.v[b - d.first];
+            turnscale = d.scale;
+          }
         }
+        if (add != 0.0) add *= directions[from].scale;
+        add += turn * turnscale;
         add += unrounded(a, b);
         if (add == 0.0) continue;
         const long long pos = k.find(base + a + 1, base + b + 1);
@@ -363,13 +452,15 @@ void directionreactions(const RunState& rs, const sparse::SparseMatrix& k,
 
 int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
                int* loadcase) {
+  // The directions of a node and kind (forces, moments) together.
   for (std::size_t from = 0, to = 0; from < directions.size(); from = to) {
-    const int nd = directions[from].node;
-    for (to = from; to < directions.size() && directions[to].node == nd; ++to) {}
-    const int base = (nd - 1) * ndof;
+    const int nd = directions[from].node, first = directions[from].first;
+    for (to = from; to < directions.size() && directions[to].node == nd && directions[to].first == first; ++to) {}
+    const int base = (nd - 1) * ndof + first;
+    const int kind = first == 0 ? translations : std::min(3, ndof - first);
     for (int lc = 1; lc <= rs.nloadcases; ++lc) {
       double f[3] = {0.0, 0.0, 0.0}, across[3] = {0.0, 0.0, 0.0}, big = 0.0;
-      for (int a = 0; a < translations; ++a) {
+      for (int a = 0; a < kind; ++a) {
         f[a] = rs.loadvec(lc, base + a + 1);
         big = std::max(big, std::fabs(f[a]));
       }
@@ -377,10 +468,10 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
       for (std::size_t q = from; q < to; ++q) {
         const double* v = directions[q].v;
         const double along = v[0] * f[0] + v[1] * f[1] + v[2] * f[2];
-        for (int a = 0; a < translations; ++a) across[a] += along * v[a];
+        for (int a = 0; a < kind; ++a) across[a] += along * v[a];
       }
       int most = 0;
-      for (int a = 1; a < translations; ++a)
+      for (int a = 1; a < kind; ++a)
         if (std::fabs(across[a]) > std::fabs(across[most])) most = a;
       if (std::fabs(across[most]) > kAcrossLoad * big) {
         if (loadcase) *loadcase = lc;
@@ -393,7 +484,7 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
 
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original, int* dropped,
-                                     std::vector<HeldDirection>* directions) {
+                                     std::vector<HeldDirection>* directions, bool turns) {
   held.assign(static_cast<std::size_t>(n) + 1, 0);
   original.assign(static_cast<std::size_t>(n) + 1, 0.0);
   std::vector<Constraint> cons = readconstraints(rs, dropped);
@@ -441,6 +532,7 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
     }
   }
   if (directions) stifflessdirections(rs, k, held, largest[0], nodelargest, *directions);
+  if (directions && turns) sectionlessdirections(rs, k, held, largest, nodelargest, *directions);
   return cons;
 }
 
@@ -574,7 +666,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.
     label = line::kConstraints;
-    const HeldFreedoms hold(rs, *k, n);
+    const HeldFreedoms hold(rs, *k, n, true);
     const std::vector<char>& held = hold.held;
     if (!rs.gapflag || rs.iter == 0) {
       const std::string notice = droppedloadsnotice(rs, rs.droppedconstraintsshown ? 0 : hold.dropped);

@@ -86,11 +86,21 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullp
 // (`force`). The directions of one node are orthonormal and orthogonal to
 // the node's freedoms held at zero.
 inline constexpr double kAcrossBars = 1e-7;
+//
+// The like holds a node that only beams and bars meet, one of the beams of
+// a group with a torsion constant Ixx or a moment of inertia Iyy or Izz of
+// 0, where no spring acts: of each kind of its freedoms (translations,
+// rotations) that no support holds, the directions along which it has no
+// stiffness (at most kZeroDiagonal of the largest diagonal of the kind of
+// the model and of the node), the axis of beams without torsion constant
+// turned in space, as the rotation about X of such beams along X is held
+// at zero. Only in a static run (`turns`): the modes keep the masses there.
 struct HeldDirection {
   int node = 0;
-  double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations
+  double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations (or rotations)
+  int first = 0;                  // the freedom of the node v starts at: 0, or the first rotation
   int eq = 0;                     // the equation of its largest component, which messages name
-  double scale = 0.0;             // the largest translational diagonal of the node
+  double scale = 0.0;             // the largest diagonal of that kind at the node
   // The force on the node's freedoms (DX .. of the analysis type) of its
   // springs to the ground for a unit motion along v: their rounding.
   double force[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -106,14 +116,17 @@ struct HeldDirection {
 // for releasefreedoms.
 //
 // `directions`, when given, receives the directions without stiffness at
-// the nodes that only bars stiffen (HeldDirection), ordered by node.
+// the nodes that only bars stiffen (HeldDirection), ordered by node, and
+// with `turns` those of the nodes of beams without section.
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original,
-                                     int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr);
+                                     int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr,
+                                     bool turns = false);
 
 // Holds `directions` (ordered by node) in `k`: each node's translations
-// get s q q^T for each direction q, s the largest translational diagonal
-// of the node, whose force along q is the load along it; the springs'
+// (rotations) get s q q^T for each direction q of them, s the largest
+// diagonal of that kind at the node, whose force along q is the load along
+// it; the springs'
 // rounding along the directions (their `force`) is taken out, their
 // matrices S made P S P, P the projector across the node's directions.
 // The values replaced go to `kept` (position, value) for
@@ -158,8 +171,8 @@ struct HeldFreedoms {
   std::vector<std::pair<std::size_t, double>> kept;
   int stiffless = 0;       // freedoms held for want of stiffness (held 2), and directions
   int firststiffless = 0;  // the first of them, an equation
-  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
-    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions);
+  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n, bool turns = false) : k(k_) {
+    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions, turns);
     const model::AnalysisType& at = model::freedomsof(rs.anatype);
     holddirections(k, at.ndof, at.translations, directions, kept);
     for (int e = 1; e <= n; ++e)

@@ -459,36 +459,32 @@ TEST_F(Mechanisms, BeamsWithoutTheStiffnessTheirMotionNeedsAreNamed) {
     Model model;
     int anatype;
     // What the refusal says after naming the freedom, along the axes and
-    // turned 37 degrees about (1, 2, 3); empty: solved. Along the axes the
-    // freedoms without any stiffness are held at zero, and less moves.
-    std::string along, turned;
+    // turned 37 degrees about (1, 2, 3) alike; empty: solved. The freedoms
+    // and directions without any stiffness are held at zero.
+    std::string said;
   };
   const Case cases[] = {
-      // Along the axes it sways, bending its columns.
-      {"portal of a new model's group", fresh, 3, because + "GROUP 1 (ELEMENTS 1 AND 4)" + nosection + give,
-       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4)" + nosection + give},
-      // Loaded across its beam at mid-span, where along the axes nothing
-      // but the beams' bending would carry it.
+      // It sways, bending its columns.
+      {"portal of a new model's group", fresh, 3, because + "GROUP 1 (ELEMENTS 1 AND 4)" + nosection + give},
+      // Loaded across its beam at mid-span, where nothing but the beams'
+      // bending would carry it.
       {"portal of a new model's group loaded at mid-span", midspan, 3,
-       there + "GROUP 1 (ELEMENTS 2 AND 3)" + nosection + give,
-       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4)" + nosection + give},
-      {"portal whose beam has no Izz", beamportal(section, flat), 3, "",
-       because + "GROUP 2 (ELEMENTS 2 AND 3) HAS A MOMENT OF INERTIA IZZ OF 0" + give},
+       there + "GROUP 1 (ELEMENTS 2 AND 3)" + nosection + give},
+      {"portal whose beam has no Izz", beamportal(section, flat), 3, ""},
       {"plane portal of a new model's group", beamportal(bare, bare, true), 2,
-       because + "GROUP 1 (ELEMENTS 1 AND 4) HAS A MOMENT OF INERTIA IZZ OF 0" + give, ""},
-      {"cantilever without torsion constant", twist, 3, "",
-       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4) HAS A TORSION CONSTANT IXX OF 0" + give},
+       because + "GROUP 1 (ELEMENTS 1 AND 4) HAS A MOMENT OF INERTIA IZZ OF 0" + give},
+      {"cantilever without torsion constant", twist, 3, ""},
       // On pins it turns about the line through them as a rigid body,
       // bending nothing, not even a tie without section between its
       // feet: a support is missing.
-      {"portal on pins tied at its feet", tied, 3, notheld, notheld},
+      {"portal on pins tied at its feet", tied, 3, notheld},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool turned : {false, true}) {
       SCOPED_TRACE(turned ? "turned" : "along the axes");
       if (turned && c.anatype != 3) continue;
-      const std::string& want = turned ? c.turned : c.along;
+      const std::string& want = c.said;
       const Model md = turned ? placed(c.model, turnabout(37, {1, 2, 3})) : c.model;
       for (const char* method : {"band", "sparse"}) {
         SCOPED_TRACE(method);
@@ -505,6 +501,80 @@ TEST_F(Mechanisms, BeamsWithoutTheStiffnessTheirMotionNeedsAreNamed) {
             << last;
         const std::size_t why = last.find(load ? " (LOAD CASE" : ":");
         EXPECT_EQ(why == std::string::npos ? last : last.substr(why), want);
+      }
+    }
+  }
+}
+
+// A cantilever of four beams 1000 long along X held at node 1 in every
+// freedom but `free`, in units of `unit` mm (and N), loaded across at its
+// tip.
+Model heldButOne(int free, double unit) {
+  Model md;
+  Group beam = lineGroup(210000 / (unit * unit), 5380 * unit * unit, 7.85e-9);
+  beam.prop[7] = 120000 * std::pow(unit, 4);
+  beam.prop[9] = 8.36e7 * std::pow(unit, 4);
+  beam.prop[11] = 6.04e6 * std::pow(unit, 4);
+  md.groups = {beam};
+  for (int i = 0; i <= 4; ++i) md.node(1000.0 * unit * i, 0, 0);
+  for (int i = 1; i <= 4; ++i) md.elements.push_back({7, {i, i + 1}, 1});
+  for (int d = 1; d <= 6; ++d)
+    if (d != free) md.fix(1, {d});
+  md.loadcases[0].entries = {{5, 2, -1000.0}, {5, 3, 500.0}};
+  return md;
+}
+
+TEST_F(Mechanisms, TheFreedomNamedIsOneTheMotionMoves) {
+  // Held everywhere but along or about one direction, each structure
+  // slides along it or turns about it as a rigid body. The refusal names
+  // the highest-numbered freedom that motion moves, the free one at the
+  // far end, not a freedom the solution's round-off alone touches: in
+  // every place and unit the same, where the structure turned still
+  // slides or turns along the axes of the freedom held.
+  const char* const names[] = {"", "DX", "DY", "DZ", "RX", "RY", "RZ"};
+  // The plate clamped along its edge x = 0 but for one freedom.
+  auto plate = [](int free) {
+    Model md = squarePlate(4);
+    for (int j = 0; j <= 4; ++j)
+      for (int d = 1; d <= 6; ++d)
+        if (d != free) md.fix(j * 5 + 1, {d});
+    md.loadcases[0].entries.push_back({25, 3, -10.0});
+    return md;
+  };
+  // A plane portal standing on a foot held but along X and on a roller:
+  // it slides along X.
+  Model sliding = beamportal(lineGroup(210000, 5380, 7.85e-9, 3.69e7), lineGroup(210000, 5380, 7.85e-9, 3.69e7), true);
+  sliding.constraints = {{1, 2, 0.0}, {1, 3, 0.0}, {5, 2, 0.0}};
+  struct Case {
+    std::string name;
+    Model model;
+    int anatype;
+    bool turn;  // also turned 37 degrees about (1, 2, 3) and moved
+    std::string said;
+  };
+  std::vector<Case> cases;
+  for (int free = 1; free <= 6; ++free) {
+    const std::string node5 = std::string("MECHANISM AT NODE 5, ") + names[free];
+    cases.push_back({std::string("cantilever free in ") + names[free], heldButOne(free, 1.0), 3, true, node5});
+    cases.push_back({std::string("cantilever in m free in ") + names[free], heldButOne(free, 1e-3), 3, true, node5});
+  }
+  // Turned, a plate free to turn about global Y is held by its edge.
+  for (int free : {1, 3, 5})
+    cases.push_back({std::string("plate free in ") + names[free], plate(free), 3, free != 5,
+                     std::string("MECHANISM AT NODE 25, ") + names[free]});
+  cases.push_back({"plane portal sliding", sliding, 2, false, "MECHANISM AT NODE 5, DX"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool turned : {false, true}) {
+      if (turned && !c.turn) continue;
+      SCOPED_TRACE(turned ? "turned" : "along the axes");
+      const Model md = turned ? placed(c.model, turnabout(37, {1, 2, 3})) : c.model;
+      for (const char* method : {"band", "sparse"}) {
+        SCOPED_TRACE(method);
+        const auto [done, said] = runby(method, md, "0,1," + std::to_string(c.anatype) + ",0,1,1,0,0");
+        EXPECT_FALSE(done);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back().substr(0, said.back().find(':')), c.said) << said.back();
       }
     }
   }

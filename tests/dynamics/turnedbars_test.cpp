@@ -228,6 +228,14 @@ std::vector<V3> translations(const std::string& text, const Placement& p, int nd
   return u;
 }
 
+// The largest component of the displacements.
+double largest(const std::vector<V3>& u) {
+  double scale = 0.0;
+  for (const V3& v : u)
+    for (double x : v) scale = std::max(scale, std::fabs(x));
+  return scale;
+}
+
 struct Outcome {
   bool done = false;
   std::vector<std::string> messages;
@@ -317,9 +325,7 @@ TEST_F(TurnedBars, StaticsGiveTheSameVerdictNoticeAndDisplacementsTurned) {
       ASSERT_TRUE(want.done) << (want.messages.empty() ? "" : want.messages.back());
       ASSERT_EQ(want.messages.size(), 1u);
       EXPECT_EQ(want.messages[0], c.notice);
-      double scale = 0.0;
-      for (const V3& v : want.u)
-        for (double x : v) scale = std::max(scale, std::fabs(x));
+      const double scale = largest(want.u);
       ASSERT_GT(scale, 0.0);
       for (const unsigned seed : kTurns) {
         SCOPED_TRACE("turned by seed " + std::to_string(seed));
@@ -331,6 +337,97 @@ TEST_F(TurnedBars, StaticsGiveTheSameVerdictNoticeAndDisplacementsTurned) {
           for (int d = 0; d < 3; ++d)
             EXPECT_NEAR(got.u[n][d], want.u[n][d], c.agree * scale) << "node " << n + 1 << ", translation " << d;
       }
+    }
+}
+
+// A cantilever of four beams 500 long along X clamped at node 1, pulled
+// and loaded across at its tip, of a group without torsion constant.
+Given untwisted() {
+  Given g;
+  Group open = lineGroup(210000, 5380, 7.85e-9, 3.69e7);
+  open.prop[7] = 0;
+  g.groups = {open};
+  for (int i = 0; i <= 4; ++i) g.nodes.push_back({500.0 * i, 0, 0});
+  for (int i = 1; i <= 4; ++i) g.elements.push_back({7, {i, i + 1}, 1});
+  g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
+  g.forces = {{5, {200, 0, -100}}, {3, {0, 50, 0}}};
+  return g;
+}
+
+// A portal 3000 high and 6000 wide in the X-Z plane, feet clamped, whose
+// beam (two beams along X) has no moments of inertia, only a torsion
+// constant; loaded where the columns meet it.
+Given barebeamportal() {
+  Given g;
+  const Group column = lineGroup(210000, 5380, 7.85e-9, 3.69e7);
+  Group bare = column;
+  bare.prop[9] = bare.prop[11] = 0;
+  g.groups = {column, bare};
+  g.nodes = {{0, 0, 0}, {0, 0, 3000}, {3000, 0, 3000}, {6000, 0, 3000}, {6000, 0, 0}};
+  g.elements = {{7, {1, 2}, 1}, {7, {2, 3}, 2}, {7, {3, 4}, 2}, {7, {4, 5}, 1}};
+  g.supports = {{1, {1, 2, 3, 4, 5, 6}}, {5, {1, 2, 3, 4, 5, 6}}};
+  g.forces = {{2, {1000, 0, 0}}, {4, {0, 300, -2000}}};
+  return g;
+}
+
+TEST_F(TurnedBars, BeamsWithoutSectionGiveTheSameVerdictTurned) {
+  // Where the beams at a node give one of its rotations (or, between two
+  // beams of one line, a translation) no stiffness by their group's data,
+  // along the axes that freedom is held at zero with a notice and the
+  // model solved. Turned in space, the same directions are held: the same
+  // notice, displacements and refusal of a moment about them, in both
+  // solvers, where it had been refused as a mechanism.
+  const std::regex freedom("(NODE [0-9]+), (D\\?|R[XYZ])");
+  auto said = [&](const Outcome& o) {
+    std::vector<std::string> out;
+    for (const std::string& m : o.messages) out.push_back(std::regex_replace(m, freedom, "$1, ?"));
+    return out;
+  };
+  struct BeamCase {
+    const char* name;
+    Given model;
+    std::string notice;
+    int node;  // a moment about the axis of the beams there, refused
+  };
+  const BeamCase beamcases[] = {
+      // The turns about the beams' axis at nodes 2 to 5.
+      {"cantilever without torsion constant", untwisted(), "4 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, ?" + kHeld,
+       5},
+      // At mid-span, node 3: the translations and turns across the beams.
+      {"portal whose beam has no moments of inertia", barebeamportal(),
+       "4 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, ?" + kHeld, 0},
+  };
+  for (const BeamCase& c : beamcases)
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + method + " solver");
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome want = statics(c.model, alongaxes(), 3, 6);
+      ASSERT_TRUE(want.done) << (want.messages.empty() ? "" : want.messages.back());
+      EXPECT_EQ(said(want), std::vector<std::string>{c.notice});
+      const double scale = largest(want.u);
+      ASSERT_GT(scale, 0.0);
+      for (const unsigned seed : kTurns) {
+        SCOPED_TRACE("turned by seed " + std::to_string(seed));
+        const Outcome got = statics(c.model, turned(seed), 3, 6);
+        EXPECT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+        EXPECT_EQ(said(got), said(want));
+        ASSERT_EQ(got.u.size(), want.u.size());
+        for (std::size_t n = 0; n < want.u.size(); ++n)
+          for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], 1e-10 * scale) << "node " << n + 1;
+      }
+      if (c.node == 0) continue;
+      // A moment about the beams' axis: nothing carries it.
+      std::vector<std::string> refusal;
+      for (const Placement& p : {alongaxes(), turned(kTurns[0])}) {
+        Model m = c.model.placed(p);
+        const V3 w = p.turn({300, 0, 0});
+        for (int d = 0; d < 3; ++d) m.loadcases[0].entries.push_back({c.node, d + 4, w[d]});
+        EXPECT_FALSE(run(m, 3, "0,1,3,0,1,1,0,0"));
+        ASSERT_FALSE(rec.messages.empty());
+        refusal.push_back(std::regex_replace(rec.messages.back(), freedom, "$1, ?"));
+      }
+      EXPECT_EQ(refusal[0].rfind("LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 5, ? (LOAD CASE 1)", 0), 0u) << refusal[0];
+      EXPECT_EQ(refusal[1], refusal[0]);
     }
 }
 

@@ -354,11 +354,6 @@ bool FieldWriter::flush() {
   return ok;
 }
 
-void FieldWriter::sep() {
-  if (lineOpen_) out_ += ',';
-  lineOpen_ = true;
-}
-
 FieldWriter& FieldWriter::text(std::string_view s) {
   sep();
   out_ += '"';
@@ -389,6 +384,10 @@ bool plainlyreadable(double v, double limit) {
 
 FieldWriter& FieldWriter::num(double v) {
   sep();
+  if (v == 0.0) {  // the commonest number of the result files
+    out_ += '0';
+    return *this;
+  }
   char buf[kMaxNumberChars];
   const std::size_t n = generalChars(buf, v, 15);
   if (!plainlyreadable(v, 1e300)) check(buf, n, false);
@@ -407,7 +406,9 @@ FieldWriter& FieldWriter::single(float v) {
 
 FieldWriter& FieldWriter::integer(long long v) {
   sep();
-  out_ += std::to_string(v);
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, static_cast<std::size_t>(res.ptr - buf));
   return *this;
 }
 

@@ -156,7 +156,10 @@ class FieldWriter {
   const std::string& fault() const { return fault_; }
 
  private:
-  void sep();
+  void sep() {
+    if (lineOpen_) out_ += ',';
+    lineOpen_ = true;
+  }
   void check(const char* text, std::size_t size, bool single);
   void handover() {
     if (file_ && out_.size() >= block_) flush();

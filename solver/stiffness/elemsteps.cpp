@@ -98,16 +98,58 @@ void cleardirs(ElementOutput& w) {
 
 void localtoglobal(ElementOutput& w, int ndof) {
   const int n = w.nelnodes, m = w.nlocdof, nd = ndof;
+  // ke(i, j) of a node pair is the sum over p, then q, of
+  // (tmat(q, p) dmat(i, q)) dmat(j, p). The first product of each term is
+  // the same for every j: taken once per i. A direction that has no part
+  // along a freedom (dmat 0) adds a zero to the sum, which leaves it as it
+  // is (the sum starts at +0, so it is never -0): such terms are left out,
+  // while every value is finite; otherwise (a zero then makes a NaN) the
+  // sum takes every term, as it did. Every term taken is the same product,
+  // added in the same order.
+  int along[7][7];  // along[i]: the local freedoms q with dmat(i, q) != 0
+  int count[7];
+  bool dirsfinite = true;
+  for (int i = 1; i <= nd; ++i) {
+    count[i] = 0;
+    for (int q = 1; q <= m; ++q) {
+      if (w.dmat(i, q) != 0.0) along[i][count[i]++] = q;
+      dirsfinite = dirsfinite && std::isfinite(w.dmat(i, q));
+    }
+  }
+  double first[7][7];  // first[p][q] = tmat(la + q, lb + p) * dmat(i, q)
   for (int a = 1; a <= n; ++a) {
     for (int b = a; b <= n; ++b) {
       const int ra = (a - 1) * nd, cb = (b - 1) * nd;
       const int la = (a - 1) * m, lb = (b - 1) * m;
+      bool blockfinite = dirsfinite;
+      for (int p = 1; p <= m; ++p)
+        for (int q = 1; q <= m; ++q) blockfinite = blockfinite && std::isfinite(w.tmat(la + q, lb + p));
       for (int i = 1; i <= nd; ++i) {
+        bool finite = blockfinite;
+        for (int p = 1; p <= m && finite; ++p)
+          for (int iq = 0; iq < count[i]; ++iq) {
+            const int q = along[i][iq];
+            first[p][q] = w.tmat(la + q, lb + p) * w.dmat(i, q);
+            finite = finite && std::isfinite(first[p][q]);
+          }
+        if (finite) {
+          for (int j = 1; j <= nd; ++j) {
+            double s = 0.0;
+            for (int jp = 0; jp < count[j]; ++jp) {
+              const int p = along[j][jp];
+              const double dj = w.dmat(j, p);
+              for (int iq = 0; iq < count[i]; ++iq) s += first[p][along[i][iq]] * dj;
+            }
+            w.ke(ra + i, cb + j) = s;
+          }
+          continue;
+        }
+        for (int p = 1; p <= m; ++p)
+          for (int q = 1; q <= m; ++q) first[p][q] = w.tmat(la + q, lb + p) * w.dmat(i, q);
         for (int j = 1; j <= nd; ++j) {
           double s = 0.0;
           for (int p = 1; p <= m; ++p)
-            for (int q = 1; q <= m; ++q)
-              s += w.tmat(la + q, lb + p) * w.dmat(i, q) * w.dmat(j, p);
+            for (int q = 1; q <= m; ++q) s += first[p][q] * w.dmat(j, p);
           w.ke(ra + i, cb + j) = s;
         }
       }

@@ -163,12 +163,16 @@ struct Factorization::Impl {
   // Every coupling of a free with a held freedom, in the order of the whole
   // matrix: the free one's reduced index, the held one's index in heldeqs,
   // the position of the value in the whole matrix. Listed only for many
-  // solutions; one solution finds them in a pass over the whole matrix.
+  // solutions; one solution finds them in a pass over the columns that
+  // hold them.
   struct Coupling {
     int free, held, pos;
   };
   std::vector<Coupling> couplings;
   bool listed = false;         // couplings holds them
+  // The columns of the whole matrix that hold a coupling of a free with a
+  // held freedom: the pass of a solution over the matrix skips the others.
+  std::vector<char> coupledcolumn;
   int rn = 0;                  // free freedoms
   // The free freedoms' matrix as the factorisation reads it, once the
   // analysis has ordered it: the lower triangle of P R P^T (R the matrix of
@@ -283,6 +287,16 @@ struct Factorization::Impl {
     }
     couplings = {};
     listed = false;
+    coupledcolumn.assign(static_cast<std::size_t>(a.n), 0);
+    if (!heldeqs.empty())
+      for (int j = 0; j < a.n; ++j) {
+        const bool heldj = reduced[j + 1] < 0;
+        for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+          if ((reduced[a.rowind[p] + 1] < 0) != heldj) {
+            coupledcolumn[static_cast<std::size_t>(j)] = 1;
+            break;
+          }
+      }
     if (many) {
       std::size_t ncouplings = 0;
       eachcoupling(a, [&](int, int, int) { ++ncouplings; });
@@ -423,13 +437,16 @@ struct Factorization::Impl {
       return;
     }
     if (heldeqs.empty()) return;
-    for (int j = 0; j < a.n; ++j)
+    const bool flagged = coupledcolumn.size() == static_cast<std::size_t>(a.n);
+    for (int j = 0; j < a.n; ++j) {
+      if (flagged && !coupledcolumn[static_cast<std::size_t>(j)]) continue;
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
         const int i = a.rowind[p];
         const int ri = reduced[i + 1], rj = reduced[j + 1];
         if (ri >= 0 && rj < 0) f(ri, heldindex[j + 1], p);
         else if (ri < 0 && rj >= 0) f(rj, heldindex[i + 1], p);
       }
+    }
   }
   bool samepattern() const { return L && analysed; }
   void analyse(const SparseMatrix& a) {

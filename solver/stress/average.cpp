@@ -5,6 +5,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
@@ -21,19 +24,45 @@ constexpr int kLabelModel = 120;
 constexpr int kLabelSource = 300;
 constexpr int kLabelWrite = 800;
 
-// A record of the averages of the pair `k` of `sums` (every component 0
-// for none: k < 0).
-void writeaverage(pio::FieldWriter& w, int e, int n, int g, int t, const PairSums& sums, int k) {
-  w.integer(e).integer(n).integer(g).integer(t);
-  if (k < 0) {
-    for (int c = 0; c < 12; ++c) w.num(0.0);
-  } else {
-    const double count = static_cast<double>(sums.count[static_cast<std::size_t>(k)]);
-    const auto& sum = sums.sum[static_cast<std::size_t>(k)];
-    for (int c = 0; c < 12; ++c) w.num(sum[c] / count);
+// The averages of each pair of one load case's sums as the records write
+// them (",a1,...,a12"), kept from the pair's first record: the records of
+// the elements at a node repeat them, and the node's group record writes
+// them once more. The text is the writer's own, copied.
+class AverageTexts {
+ public:
+  explicit AverageTexts(const PairSums& sums) : sums_(sums), kept_(sums.group.size()) {}
+  // A record of the averages of the pair `k` (every component 0 for
+  // none: k < 0).
+  void write(pio::FieldWriter& w, int e, int n, int g, int t, int k) {
+    w.integer(e).integer(n).integer(g).integer(t);
+    Kept& kept = k < 0 ? zeros_ : kept_[static_cast<std::size_t>(k)];
+    if (kept.size > 0) {
+      w.append(std::string_view(text_).substr(kept.at, kept.size));
+    } else {
+      const std::size_t from = w.str().size();
+      if (k < 0) {
+        for (int c = 0; c < 12; ++c) w.num(0.0);
+      } else {
+        const double count = static_cast<double>(sums_.count[static_cast<std::size_t>(k)]);
+        const auto& sum = sums_.sum[static_cast<std::size_t>(k)];
+        for (int c = 0; c < 12; ++c) w.num(sum[c] / count);
+      }
+      const std::string_view written = std::string_view(w.str()).substr(from);
+      kept = {text_.size(), written.size()};
+      text_ += written;
+    }
+    w.integer(0).endl();
   }
-  w.integer(0).endl();
-}
+
+ private:
+  struct Kept {
+    std::size_t at = 0, size = 0;  // in text_; size 0: not written yet
+  };
+  const PairSums& sums_;
+  std::vector<Kept> kept_;  // per pair
+  Kept zeros_;
+  std::string text_;
+};
 
 // The pair (group, node) of `sums`, or -1.
 int pairof(const PairSums& sums, int group, int node) {
@@ -80,18 +109,19 @@ namespace {
 // Writes the averages of one load case's sums to both files.
 void writecase(const PairSums& sums, const ModelElements& model, int ngroups, pio::FieldWriter& en,
                pio::FieldWriter& gn) {
+  AverageTexts averages(sums);
   const int lasttype = model.nelements > 0 ? model.type[model.nelements] : 0;
   for (int e = 1; e <= model.nelements; ++e) {
     const int g = model.group[e];
     const bool inside = g >= 1 && g <= ngroups;
     for (int j = 0; j < model.nodecount[e]; ++j) {
       const int n = model.nodes[e][j];
-      writeaverage(en, e, n, g, model.type[e], sums, inside ? pairof(sums, g, n) : -1);
+      averages.write(en, e, n, g, model.type[e], inside ? pairof(sums, g, n) : -1);
     }
   }
   en.text("END").endl();
   for (int g = 1; g <= ngroups; ++g)
-    for (int n = 1; n <= model.nnodes; ++n) writeaverage(gn, 0, n, g, lasttype, sums, pairof(sums, g, n));
+    for (int n = 1; n <= model.nnodes; ++n) averages.write(gn, 0, n, g, lasttype, pairof(sums, g, n));
   gn.text("END").endl();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/io/numfmt.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -113,6 +114,18 @@ constexpr std::uint64_t kTens[] = {1ull,
                                    10000000000000000ull,
                                    100000000000000000ull};
 
+// The four digits of each whole number below 10 000.
+constexpr std::array<char, 40000> kFours = [] {
+  std::array<char, 40000> t{};
+  for (int i = 0; i < 10000; ++i) {
+    t[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 1000);
+    t[static_cast<std::size_t>(4 * i + 1)] = static_cast<char>('0' + i / 100 % 10);
+    t[static_cast<std::size_t>(4 * i + 2)] = static_cast<char>('0' + i / 10 % 10);
+    t[static_cast<std::size_t>(4 * i + 3)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
 // The `digits` (1 .. kFastDigits) significant digits of |v| (finite, not
 // 0) as a whole number `m` and the decimal exponent of its first digit;
 // false when the product cannot tell the rounding.
@@ -173,20 +186,13 @@ bool fastdigits(double v, int digits, std::uint64_t& m, int& exp10) {
 int decompose(double v, int digits, char* mant, int& exp10) {
   std::uint64_t m = 0;
   if (digits >= 1 && digits <= kFastDigits && fastdigits(v, digits, m, exp10)) {
-    // Eight digits at a time in 32 bits, two at a time within them, from
-    // the last; only the eights that hold digits.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    // Eight digits at a time from the last, four at a time within them.
     char text[24];
     for (int end = 24; end > 24 - digits; end -= 8) {
-      std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
+      const std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
       m /= 100000000;
-      for (int i = end - 2; i >= end - 8; i -= 2) {
-        std::memcpy(text + i, kPairs + 2 * (x % 100), 2);
-        x /= 100;
-      }
+      std::memcpy(text + end - 8, &kFours[4 * (x / 10000)], 4);
+      std::memcpy(text + end - 4, &kFours[4 * (x % 10000)], 4);
     }
     std::memcpy(mant, text + 24 - digits, static_cast<std::size_t>(digits));
     return digits;

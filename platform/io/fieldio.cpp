@@ -225,6 +225,24 @@ void FieldReader::endField() {
 
 double FieldReader::readDouble() {
   skipBlanks();
+  {
+    // The commonest field: a whole number of up to 15 digits, perhaps
+    // negative, right before its separator. It reads as parseNumber reads
+    // it; anything else goes the general way.
+    const std::size_t size = data_.size();
+    std::size_t p = pos_;
+    const bool negative = p < size && data_[p] == '-';
+    if (negative) ++p;
+    const std::size_t first = p;
+    std::int64_t whole = 0;
+    for (; p < size && p - first < 16 && data_[p] >= '0' && data_[p] <= '9'; ++p) whole = whole * 10 + (data_[p] - '0');
+    if (p > first && p - first <= 15 && (p == size || data_[p] == ',' || isLineEnd(data_[p]))) {
+      const double v = static_cast<double>(whole);
+      pos_ = p;
+      endField();
+      return negative ? -v : v;
+    }
+  }
   std::size_t l = line_, c = column();
   // The common case, a bare number, without building a Field.
   if (pos_ < data_.size() && data_[pos_] != '"') {

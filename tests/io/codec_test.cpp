@@ -473,8 +473,8 @@ TEST(FieldWriter, NumbersNoReaderTakesBackAreFaults) {
 }
 
 // Whole numbers, the commonest fields, read as the general decimal reading
-// reads them: sign, leading zeros, blanks and digits beyond what a double
-// holds exactly included.
+// reads them, by parseNumber and by the reader: sign, leading zeros,
+// blanks and digits beyond what a double holds exactly included.
 TEST(ParseNumber, WholeNumbersReadAsDecimals) {
   struct Case {
     const char* text;
@@ -503,6 +503,19 @@ TEST(ParseNumber, WholeNumbersReadAsDecimals) {
     SCOPED_TRACE(c.text);
     double v = 99;
     ASSERT_EQ(parseNumber(c.text, v), c.number);
+    // The reader takes the field the same way, before a separator and
+    // before a line end.
+    for (const char* after : {",7\r\n", "\r\n7"}) {
+      FieldReader r(std::string(c.text) + after);
+      if (!c.number) {
+        EXPECT_THROW(r.readDouble(), FieldError);
+        continue;
+      }
+      const double read = r.readDouble();
+      EXPECT_EQ(read, c.value);
+      EXPECT_EQ(std::signbit(read), std::signbit(c.value));
+      EXPECT_EQ(r.readDouble(), 7.0);
+    }
     if (!c.number) {
       EXPECT_EQ(v, 99);
       continue;

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/io/digest.h"
@@ -342,41 +343,48 @@ struct Factorization::Impl {
     return m;
   }
   // The lower triangle of P R P^T for the ordering `perm` (factor column ->
-  // reduced index), with the values of `a`, rows ascending in each column.
+  // reduced index), with the values of `a`, rows ascending in each column:
+  // the couplings gathered by their rows first, then handed to their
+  // columns row by row, so that each column takes its rows in order.
   SparseMatrix permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse) const {
     inverse.assign(static_cast<std::size_t>(rn), 0);
     for (int k = 0; k < rn; ++k) inverse[perm[k]] = k;
     SparseMatrix m;
     m.n = rn;
     m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
-    eachfree(a, [&](int ri, int rj, int) { ++m.colptr[std::min(inverse[ri], inverse[rj]) + 1]; });
-    for (int k = 0; k < rn; ++k) m.colptr[k + 1] += m.colptr[k];
-    m.rowind.resize(static_cast<std::size_t>(m.colptr[rn]));
+    std::vector<int> rowptr(static_cast<std::size_t>(rn) + 1, 0);
+    eachfree(a, [&](int ri, int rj, int) {
+      const int x = inverse[ri], y = inverse[rj];
+      ++m.colptr[std::min(x, y) + 1];
+      ++rowptr[std::max(x, y) + 1];
+    });
+    for (int k = 0; k < rn; ++k) {
+      m.colptr[k + 1] += m.colptr[k];
+      rowptr[k + 1] += rowptr[k];
+    }
+    const std::size_t nnz = static_cast<std::size_t>(m.colptr[rn]);
+    // Each coupling by its row: its column and its place in a.
+    std::vector<std::pair<int, int>> byrow(nnz);
+    {
+      std::vector<int> at(rowptr.begin(), rowptr.end() - 1);
+      eachfree(a, [&](int ri, int rj, int p) {
+        const int x = inverse[ri], y = inverse[rj];
+        byrow[static_cast<std::size_t>(at[std::max(x, y)]++)] = {std::min(x, y), p};
+      });
+    }
+    m.rowind.resize(nnz);
     // Room for all of a's values, should they be lent to come back in it
     // (the pages beyond these values untouched until then).
     m.values.reserve(a.nnz());
-    m.values.resize(m.rowind.size());
-    {
-      std::vector<int> at(m.colptr.begin(), m.colptr.end() - 1);
-      eachfree(a, [&](int ri, int rj, int p) {
-        const int x = inverse[ri], y = inverse[rj];
-        const int t = at[std::min(x, y)]++;
-        m.rowind[t] = std::max(x, y);
-        m.values[t] = a.values[p];
-      });
-    }
-    std::vector<std::pair<int, double>> col;
-    for (int k = 0; k < rn; ++k) {
-      const int b = m.colptr[k], e = m.colptr[k + 1];
-      if (std::is_sorted(m.rowind.begin() + b, m.rowind.begin() + e)) continue;
-      col.clear();
-      for (int q = b; q < e; ++q) col.emplace_back(m.rowind[q], m.values[q]);
-      std::sort(col.begin(), col.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
-      for (int q = b; q < e; ++q) {
-        m.rowind[q] = col[static_cast<std::size_t>(q - b)].first;
-        m.values[q] = col[static_cast<std::size_t>(q - b)].second;
+    m.values.resize(nnz);
+    std::vector<int> at(m.colptr.begin(), m.colptr.end() - 1);
+    for (int row = 0; row < rn; ++row)
+      for (int t = rowptr[row]; t < rowptr[row + 1]; ++t) {
+        const auto [column, p] = byrow[static_cast<std::size_t>(t)];
+        const int q = at[column]++;
+        m.rowind[q] = row;
+        m.values[q] = a.values[p];
       }
-    }
     return m;
   }
   // Position in s of the coupling of the free freedoms ri and rj, or -1.

@@ -39,6 +39,17 @@ bool isheld(const std::vector<char>& held, int e) {
 #define FEA_FMA_CLONES
 #endif
 
+// a * b rounded on its own: never fused with the addition it feeds where
+// a function is built for fused multiply-add, so that the sum rounds the
+// same in every build of it.
+[[gnu::always_inline]] inline double unfused(double a, double b) {
+  double p = a * b;
+#if defined(__x86_64__) && defined(__GNUC__)
+  __asm__("" : "+x"(p));
+#endif
+  return p;
+}
+
 // s + e = a + b exactly.
 [[gnu::always_inline]] inline void twosum(double a, double b, double& s, double& e) {
   s = a + b;
@@ -312,7 +323,7 @@ std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatri
   // Freedom e moved with the rigid motion m of node n, in doubled
   // precision: a rotation as it is; a translation t + w x (x_e - x_n), the
   // products taken exactly.
-  auto rigid = [&](const RigidMotion& m, int n, int e) {
+  auto rigid = [&](const RigidMotion& m, int n, int e) __attribute__((always_inline)) {
     const int node = nodeof[e], f = freedomof[e];
     Doubled r;
     if (f > 3) {
@@ -332,10 +343,10 @@ std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatri
   // Each row's force and the sum of the magnitudes of its terms.
   std::vector<Doubled> force(size * nvec);
   std::vector<double> terms(size * nvec, 0.0);
-  auto add = [&](int row, const Doubled& r, double v, int c) {
+  auto add = [&](int row, const Doubled& r, double v, int c) __attribute__((always_inline)) {
     const std::size_t i = static_cast<std::size_t>(row) * nvec + c;
     force[i].addproduct(v, r.hi);
-    force[i].lo += v * r.lo;
+    force[i].lo += unfused(v, r.lo);
     terms[i] += std::fabs(v * r.hi);
   };
   // The columns of a node couple with the same nodes, in the same order:

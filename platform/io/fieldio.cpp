@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/io/files.h"
@@ -367,6 +368,7 @@ FieldWriter::FieldWriter(StreamedFile& file, std::size_t block) : file_(&file), 
 
 bool FieldWriter::flush() {
   if (!file_) return true;
+  spill();
   const bool ok = file_->write(out_);
   out_.clear();
   return ok;
@@ -374,6 +376,7 @@ bool FieldWriter::flush() {
 
 FieldWriter& FieldWriter::text(std::string_view s) {
   sep();
+  spill();
   out_ += '"';
   out_ += quotableText(s);
   out_ += '"';
@@ -401,56 +404,61 @@ bool plainlyreadable(double v, double limit) {
 }  // namespace
 
 FieldWriter& FieldWriter::num(double v) {
-  sep();
+  char* p = field(kMaxNumberChars);
   if (v == 0.0) {  // the commonest number of the result files
-    out_ += '0';
+    *p = '0';
+    ++npending_;
     return *this;
   }
-  char buf[kMaxNumberChars];
-  const std::size_t n = generalChars(buf, v, 15);
-  if (!plainlyreadable(v, 1e300)) check(buf, n, false);
-  out_.append(buf, n);
+  const std::size_t n = generalChars(p, v, 15);
+  if (!plainlyreadable(v, 1e300)) check(p, n, false);
+  npending_ += n;
   return *this;
 }
 
 FieldWriter& FieldWriter::single(float v) {
-  sep();
-  char buf[kMaxNumberChars];
-  const std::size_t n = generalChars(buf, static_cast<double>(v), 7);
-  if (!plainlyreadable(v, 1e38)) check(buf, n, true);
-  out_.append(buf, n);
+  char* p = field(kMaxNumberChars);
+  const std::size_t n = generalChars(p, static_cast<double>(v), 7);
+  if (!plainlyreadable(v, 1e38)) check(p, n, true);
+  npending_ += n;
   return *this;
 }
 
 FieldWriter& FieldWriter::integer(long long v) {
-  sep();
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, static_cast<std::size_t>(res.ptr - buf));
+  char* p = field(24);
+  npending_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
   return *this;
 }
 
 FieldWriter& FieldWriter::flag(bool v) {
-  sep();
-  out_ += v ? "#TRUE#" : "#FALSE#";
+  const std::string_view t = v ? "#TRUE#" : "#FALSE#";
+  std::memcpy(field(t.size()), t.data(), t.size());
+  npending_ += t.size();
   return *this;
 }
 
 FieldWriter& FieldWriter::raw(std::string_view s) {
   sep();
+  spill();
   out_ += s;
   return *this;
 }
 
 FieldWriter& FieldWriter::endl() {
-  out_ += "\r\n";
+  if (npending_ + 2 > kPending) spill();
+  pending_[npending_++] = '\r';
+  pending_[npending_++] = '\n';
   ++line_;
   lineOpen_ = false;
-  handover();
+  if (file_) {
+    spill();
+    handover();
+  }
   return *this;
 }
 
 FieldWriter& FieldWriter::append(std::string_view s) {
+  spill();
   out_ += s;
   handover();
   return *this;

@@ -432,6 +432,37 @@ TEST(FieldWriter, LineLayoutAndRoundTrip) {
   EXPECT_TRUE(r.atEnd());
 }
 
+// Lines far longer than the writer gathers at a time, of every kind of
+// field, read back in the middle of a line and at its end: the content is
+// each field's own spelling, separated by commas.
+TEST(FieldWriter, LongLinesOfEveryKindOfField) {
+  FieldWriter w;
+  std::string expected;
+  for (int line = 0; line < 3; ++line) {
+    for (int i = 0; i < 400; ++i) {
+      if (i > 0) expected += ',';
+      const double v = (i + 1) / 7.0 * std::pow(10.0, i % 41 - 20) * (i % 3 == 0 ? -1 : 1);
+      switch ((i + line) % 7) {
+        case 0: w.integer(-12345LL * i); expected += std::to_string(-12345LL * i); break;
+        case 1: w.num(v); expected += fieldDouble(v); break;
+        case 2: w.num(0.0); expected += "0"; break;
+        case 3: w.single(static_cast<float>(v)); expected += fieldSingle(static_cast<float>(v)); break;
+        case 4: w.flag(i % 2 == 0); expected += i % 2 == 0 ? "#TRUE#" : "#FALSE#"; break;
+        case 5: w.text("a,\"b\"" + std::to_string(i)); expected += "\"a,'b'" + std::to_string(i) + "\""; break;
+        default: w.raw("x" + std::to_string(i)); expected += "x" + std::to_string(i); break;
+      }
+      if (i == 200) {
+        EXPECT_EQ(w.str(), expected);
+      }
+    }
+    w.endl();
+    expected += "\r\n";
+  }
+  EXPECT_EQ(w.str(), expected);
+  EXPECT_TRUE(w.sound());
+  EXPECT_EQ(w.take(), expected);
+}
+
 // A number that no reader takes back marks the content unsound, naming its
 // line; the largest of each precision is still written soundly.
 TEST(FieldWriter, NumbersNoReaderTakesBackAreFaults) {

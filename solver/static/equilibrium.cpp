@@ -265,6 +265,61 @@ void product(const sparse::SparseMatrix& k, const double* x, double* y, int nvec
     }
 }
 
+FEA_FMA_CLONES
+void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, const double* x, double* y, int nvec,
+                 std::size_t stride) {
+  // Each row's sum as productcolumns takes it: its own column's terms and
+  // its diagonal, then the terms of the later columns that hold the row,
+  // column by column.
+  auto taken = [&](int e) { return e < static_cast<int>(rows.size()) && rows[e] != 0; };
+  std::vector<Doubled> sum(static_cast<std::size_t>(k.n + 1) * std::max(nvec, 0));
+  for (int j = 0; j < k.n; ++j) {
+    const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+    if (taken(j + 1)) {
+      for (int c = 0; c < nvec; ++c) {
+        const double xj = x[c * stride + j + 1];
+        double gh = 0.0, gl = 0.0;
+        for (int p = first; p < last; ++p) {
+          const double v = k.values[p], xi = x[c * stride + k.rowind[p] + 1];
+          double s, e;
+          const double pj = v * xi;
+          twosum(gh, pj, s, e);
+          gh = s;
+          gl += e + std::fma(v, xi, -pj);
+        }
+        if (last >= first) {
+          double s, e;
+          const double pd = k.values[last] * xj;
+          twosum(gh, pd, s, e);
+          gh = s;
+          gl += e + std::fma(k.values[last], xj, -pd);
+        }
+        sum[static_cast<std::size_t>(j + 1) * nvec + c] = Doubled{gh, gl};
+      }
+    }
+    for (int p = first; p < last; ++p) {
+      const int i = k.rowind[p] + 1;
+      if (!taken(i)) continue;
+      const double v = k.values[p];
+      for (int c = 0; c < nvec; ++c) {
+        Doubled& r = sum[static_cast<std::size_t>(i) * nvec + c];
+        const double xj = x[c * stride + j + 1];
+        double s, e;
+        const double pi = v * xj;
+        twosum(r.hi, pi, s, e);
+        r.hi = s;
+        r.lo += e + std::fma(v, xj, -pi);
+      }
+    }
+  }
+  for (int e = 1; e <= k.n; ++e)
+    if (taken(e))
+      for (int c = 0; c < nvec; ++c) {
+        const Doubled& r = sum[static_cast<std::size_t>(e) * nvec + c];
+        y[c * stride + e] = r.hi + r.lo;
+      }
+}
+
 double scalednorm(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x) {
   double xn = 0.0;
   for (int e = 1; e <= k.n; ++e) {
@@ -680,6 +735,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
       fc[e] = ke.hi + ke.lo;
     }
   }
+  out.forces = forcevec;
   springreactions(rs, forcevec);
   out.imbalance = imbalances(rs, forcevec, applied, prescribed);
   return out;

@@ -56,6 +56,15 @@ inline double timespow2(double x, int e) {
   return std::ldexp(x, e);
 }
 
+// The exponent std::frexp gives x (finite, not 0): x = m 2^e, 1/2 <= m < 1.
+inline int frexpexponent(double x) {
+  const int biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
+  if (biased != 0) return biased - 1022;
+  int e = 0;
+  std::frexp(x, &e);
+  return e;
+}
+
 // ainv := inverse of a (rows and columns 1 .. n) by Gauss-Jordan elimination
 // with row exchanges on the largest entry of each pivot column. `a` is
 // destroyed (it ends as the identity); row 0 of both matrices serves as the
@@ -85,12 +94,12 @@ void invertmatrix(int n, MA& a, MI& ainv) {
     for (int j = 1; j <= n; ++j)
       if (!(std::fabs(a(i, j)) <= big)) big = std::fabs(a(i, j));  // also takes a NaN
     if (!std::isfinite(big)) throw StageError(err::kOverflow, kLabelDense, "CALCULATION STOPPED");
-    if (big > 0.0) std::frexp(big, &rowexp[i]);
+    if (big > 0.0) rowexp[i] = frexpexponent(big);
   }
   for (int j = 1; j <= n; ++j) {
     double big = 0.0;
     for (int i = 1; i <= n; ++i) big = std::max(big, timespow2(std::fabs(a(i, j)), -rowexp[i]));
-    if (big > 0.0) std::frexp(big, &colexp[j]);
+    if (big > 0.0) colexp[j] = frexpexponent(big);
   }
   double norm = 0.0;  // largest row sum of the scaled matrix, the scale of "zero"
   for (int i = 1; i <= n; ++i) {
@@ -116,14 +125,15 @@ void invertmatrix(int n, MA& a, MI& ainv) {
     if (pivot == 0.0 || timespow2(std::fabs(pivot), -rowexp[p] - colexp[c]) <= tiny)
       throw StageError(err::kDivisionByZero, kLabelDense, "CALCULATION STOPPED");
     std::swap(rowexp[c], rowexp[p]);
+    if (p != c)
+      for (int k = 1; k <= n; ++k) {
+        a(0, k) = a(c, k), a(c, k) = a(p, k), a(p, k) = a(0, k);
+        ainv(0, k) = ainv(c, k), ainv(c, k) = ainv(p, k), ainv(p, k) = ainv(0, k);
+      }
     bool finiterow = true;
-    for (int k = 1; k <= n; ++k) {
-      a(0, k) = a(c, k), a(c, k) = a(p, k), a(p, k) = a(0, k);
-      ainv(0, k) = ainv(c, k), ainv(c, k) = ainv(p, k), ainv(p, k) = ainv(0, k);
-      finiterow = finiterow && std::isfinite(a(c, k)) && std::isfinite(ainv(c, k));
-    }
+    for (int k = 1; k <= n; ++k) finiterow = finiterow && std::isfinite(a(c, k)) && std::isfinite(ainv(c, k));
     for (int r = 1; r <= n; ++r) {
-      if (r == c) continue;
+      if (r == c || (a(r, c) == 0.0 && finiterow)) continue;
       const double factor = a(r, c) / pivot;
       if (factor == 0.0 && finiterow) continue;
       for (int k = 1; k <= n; ++k) {

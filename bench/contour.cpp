@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "bench/perface.h"
 
@@ -44,7 +45,7 @@ struct Plate {
         const double x = (i - div / 2.0) * step;
         m.nodes(0, n, 0) = static_cast<float>(x);
         m.nodes(0, n, 1) = static_cast<float>((j - div / 2.0) * step);
-        const double w = std::sin(M_PI * i / div) * std::sin(M_PI * j / div);
+        const double w = std::sin(std::numbers::pi * i / div) * std::sin(std::numbers::pi * j / div);
         m.nodes(1, n, 0) = static_cast<float>(0.01 * x / 100);
         m.nodes(1, n, 2) = static_cast<float>(-w);
       }

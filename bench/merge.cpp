@@ -9,7 +9,10 @@
 // alone, joined (argument 0), and with its pasted copy lying on it, every
 // node of it one such pair (argument 1), with a node of no element beside
 // every tenth node of the mesh (argument 2); and the merge of the pairs it
-// names, once. 250 is a plate of 250 x 250 shells.
+// names, once. Those without the views; argument 3 is the mesh alone as
+// Analyse looks it over at start-up: with view 1's 3-D camera, the mesh
+// drawn 18 cm wide (a node's ring some five elements wide). 250 is a
+// plate of 250 x 250 shells; 316 has 100 489 nodes, 547 300 304.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -86,11 +89,19 @@ void BM_CheckJoins(benchmark::State& state) {
     const int count = mesh.m.nodecount();
     for (int i = 1; i <= count; i += 10) mesh.node(mesh.m.nodes(0, i, 0) + 0.3f, mesh.m.nodes(0, i, 1), 0);
   }
+  editing::DrawnViews shown;
+  if (kind == 3) {
+    views::Camera c = views::defaultcamera(1);
+    c.viewx = c.viewy = static_cast<float>(n) / 2;
+    c.viewzoom = 18.0f / static_cast<float>(n);
+    shown.cameras.push_back(c);
+    shown.layout = views::Layout{20, 15, 1, 1};
+  }
   editing::JoinCheck c;
   double cpu = 0;
   for (auto _ : state) {
     const double c0 = threadcpu();
-    c = editing::checkjoins(mesh.m);
+    c = editing::checkjoins(mesh.m, {}, shown);
     cpu = (threadcpu() - c0) * 1e3;
   }
   // The merge the check offers, once, on a copy.
@@ -104,7 +115,7 @@ void BM_CheckJoins(benchmark::State& state) {
   state.counters["cpu ms"] = cpu;
 }
 BENCHMARK(BM_CheckJoins)
-    ->ArgsProduct({{100, 250, 316, 446}, {0, 1, 2}})
+    ->ArgsProduct({{100, 250, 316, 446, 547}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

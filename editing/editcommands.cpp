@@ -155,11 +155,18 @@ int EditCommands::merge() {
   return merged;
 }
 
+DrawnViews EditCommands::drawnviews() const {
+  DrawnViews v;
+  v.layout = views::layoutof(views_);
+  for (int k = 1; k <= views_.options.lastview(); ++k) v.cameras.push_back(views::camera(views_, k));
+  return v;
+}
+
 bool EditCommands::checkjoins() {
   JoinCheck c;
   {
     pui::WaitCursor wait;
-    c = editing::checkjoins(d_.model, picks_.made);
+    c = editing::checkjoins(d_.model, picks_.made, drawnviews());
   }
   const std::string report = joinreport(c);
   if (report.empty()) return true;
@@ -204,6 +211,9 @@ bool EditCommands::checkjoins() {
   }
   model::stampundo(d_);
   d_.model.modelchanged = 1;
+  // The last pick may name a node the merge took away or renumbered.
+  picks_.picknode = picks_.pickelem = 0;
+  if (hooks.clearcoordinates) hooks.clearcoordinates();
   if (hooks.setundo) hooks.setundo(true);
   if (hooks.redrawall) hooks.redrawall();
   std::string done;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editing/clipboard.h"
+#include "editing/joincheck.h"
 #include "editing/pick.h"
 #include "model/document.h"
 #include "model/startup.h"
@@ -39,7 +40,7 @@ class EditCommands {
     // Enables or disables Edit > "Undo".
     std::function<void(bool)> setundo;
     // Empties the coordinate fields, which showed a position an undo took
-    // back.
+    // back, or a node a merge took away.
     std::function<void()> clearcoordinates;
   };
 
@@ -66,8 +67,10 @@ class EditCommands {
   // the views show the mended model and the user says whether to analyse
   // it now, before anything is saved. False when the analysis is not to
   // start. What was let pass is not asked again while the model's name and
-  // what the check finds stay the same.
+  // what the check finds stay the same. The check takes the views on show
+  // as they draw the model now, besides the nodes clicks made.
   bool checkjoins();
+  DrawnViews drawnviews() const;
   // The check lists beside the model.
   void reportmergenodes();
   void reportdupelements();

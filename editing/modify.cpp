@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <numbers>
 #include <vector>
 #include <charconv>
 #include <cmath>
@@ -175,7 +176,7 @@ bool moveabsolutesel(model::Model& m, const model::Selection& s, const CommandAr
 
 bool rotatesel(model::Model& m, const model::Selection& s, char axis, const CommandArgs& a,
                Centroid& c) {
-  const double angle = a.cmdval1 / 180.0 * 3.14159265358979;
+  const double angle = a.cmdval1 / 180.0 * std::numbers::pi;
   const double co = std::cos(angle), si = std::sin(angle);
   selcentroid(m, s, c);
   // The plane of rotation (p, q), the centre subtracted and the point added back.

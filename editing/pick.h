@@ -11,6 +11,7 @@
 // finds the nearest candidate whenever one exists. Ties between nodes or
 // elements at the same picture-plane distance go to the one nearer in space
 // to the clicked point, then to the lower number.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -87,6 +88,19 @@ struct PickKinds {
 // The model length that a view draws as wide as a node's ring, at the
 // depth of the scaled point `at`: two nodes closer than it look like one.
 double pickprecision(const views::Camera& cam, const views::Layout& layout, const views::Point3& at);
+
+// `pickprecision` of one view at many model points (x, y, z), the point
+// scaled as a click takes it: the same figure at the cost of a few
+// multiplications a point (it is the distance of the point's depth from
+// the eye, scaled).
+class ViewPrecision {
+ public:
+  ViewPrecision(const views::Camera& cam, const views::Layout& layout);
+  double at(double x, double y, double z) const { return k_ * std::fabs(g0_ - gx_ * x - gy_ * y - gz_ * z); }
+
+ private:
+  double k_ = 0, g0_ = 0, gx_ = 0, gy_ = 0, gz_ = 0;
+};
 
 // Notes that a click in the view of `cam` made node n of the model where
 // it stands now (not a node snapped to, nor one typed).

@@ -1,17 +1,9 @@
 #include "editing/spatialhash.h"
 
 #include <algorithm>
-#include <tuple>
+#include <numeric>
 
 namespace editing {
-
-namespace {
-
-// Cell indexes are clamped well inside int32, so that a neighbour index
-// never overflows; far points then share the outermost cells.
-constexpr double kLimit = 1 << 30;
-
-}  // namespace
 
 NodePoints nodepoints(const model::Model& m) {
   const int n = model::nodelimit(m);
@@ -27,62 +19,115 @@ NodePoints nodepoints(const model::Model& m) {
   return p;
 }
 
-std::int32_t SpatialHash::index(double v) const {
-  const double c = std::floor(v * inv_);
-  if (!(c < kLimit)) return static_cast<std::int32_t>(kLimit);
-  if (!(c > -kLimit)) return -static_cast<std::int32_t>(kLimit);
-  return static_cast<std::int32_t>(c);
-}
-
-SpatialHash::Cell SpatialHash::cellof(double px, double py, double pz) const {
-  return Cell{index(px), index(py), index(pz)};
-}
-
-std::uint64_t SpatialHash::hash(const Cell& c) {
-  std::uint64_t h = static_cast<std::uint32_t>(c.x) * 0x9E3779B97F4A7C15ULL;
-  h ^= static_cast<std::uint32_t>(c.y) * 0xC2B2AE3D27D4EB4FULL + (h << 6) + (h >> 2);
-  h ^= static_cast<std::uint32_t>(c.z) * 0x165667B19E3779F9ULL + (h << 6) + (h >> 2);
-  return h ^ (h >> 31);
-}
-
-int SpatialHash::lookup(const Cell& c) const {
-  for (std::uint64_t s = hash(c) & mask_;; s = (s + 1) & mask_) {
-    const Slot& t = table_[s];
-    if (t.run < 0) return -1;
-    if (t.cell == c) return t.run;
-  }
-}
-
 SpatialHash::SpatialHash(const std::vector<float>& x, const std::vector<float>& y,
                          const std::vector<float>& z, double radius)
     : radius_(radius), inv_(1 / (2 * radius)) {
-  const int n = static_cast<int>(x.size()) - 1;
-  std::vector<Cell> cells(x.size());
-  order_.reserve(x.size());
-  for (int i = 1; i <= n; ++i) {
-    if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || !std::isfinite(z[i])) continue;
-    cells[i] = cellof(x[i], y[i], z[i]);
-    order_.push_back(i);
+  build(x, y, z, Points{{}, x.empty() ? 0 : static_cast<int>(x.size()) - 1});
+}
+
+SpatialHash::SpatialHash(const NodePoints& p, std::span<const int> points, double radius)
+    : radius_(radius), inv_(1 / (2 * radius)) {
+  build(p.x, p.y, p.z, Points{points, 0});
+}
+
+void SpatialHash::build(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                        const Points& points) {
+  if (!buildgrid(x, y, z, points)) buildtable(x, y, z, points);
+}
+
+bool SpatialHash::buildgrid(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                            const Points& points) {
+  auto finite = [&](int i) { return std::isfinite(static_cast<double>(x[i]) + y[i] + z[i]); };
+  float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const int i = points[k];
+    if (!finite(i)) continue;
+    ++count;
+    const float c[3] = {x[i], y[i], z[i]};
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], c[k]);
+      hi[k] = std::max(hi[k], c[k]);
+    }
   }
-  std::sort(order_.begin(), order_.end(), [&](int a, int b) {
-    const Cell& p = cells[a];
-    const Cell& q = cells[b];
-    return std::tie(p.x, p.y, p.z, a) < std::tie(q.x, q.y, q.z, b);
-  });
-  start_.push_back(0);
-  for (std::size_t k = 1; k <= order_.size(); ++k)
-    if (k == order_.size() || !(cells[order_[k]] == cells[order_[k - 1]])) start_.push_back(static_cast<int>(k));
-  const std::size_t runs = start_.size() - 1;
+  if (count == 0) return false;
+  const double width = 1 / inv_;
+  // The cells widened while there are more than twice as many as points.
+  const double most = 2.0 * static_cast<double>(count) + 64;
+  int widened = 0;
+  for (;; ++widened) {
+    if (widened > 6) {
+      inv_ = 1 / width;
+      return false;
+    }
+    inv_ = 1 / (width * std::ldexp(1.0, widened));
+    box_ = cellof(lo[0], lo[1], lo[2]);
+    const Cell top = cellof(hi[0], hi[1], hi[2]);
+    nx_ = std::int64_t{top.x} - box_.x + 1;
+    ny_ = std::int64_t{top.y} - box_.y + 1;
+    nz_ = std::int64_t{top.z} - box_.z + 1;
+    if (static_cast<double>(nx_) * static_cast<double>(ny_) * static_cast<double>(nz_) <= most) break;
+  }
+  auto cellno = [&](int i) {
+    const Cell c = cellof(x[i], y[i], z[i]);
+    return static_cast<std::size_t>(((std::int64_t{c.z} - box_.z) * ny_ + (std::int64_t{c.y} - box_.y)) * nx_ +
+                                    (std::int64_t{c.x} - box_.x));
+  };
+  const std::size_t cells = static_cast<std::size_t>(nx_ * ny_ * nz_);
+  start_.assign(cells + 1, 0);
+  for (std::size_t k = 0; k < points.size(); ++k)
+    if (const int i = points[k]; finite(i)) ++start_[cellno(i)];
+  // Cells widened to hold many points each: the points crowd in a part of
+  // their box, the table serves them better.
+  if (widened > 0) {
+    std::size_t occupied = 0;
+    for (std::size_t c = 0; c < cells; ++c) occupied += start_[c] != 0;
+    if (8 * occupied < count) {
+      inv_ = 1 / width;
+      start_.clear();
+      return false;
+    }
+  }
+  // Summed up to the end of each cell's run, then the points placed from
+  // the end back: each run ends up from its start in the order given.
+  std::partial_sum(start_.begin(), start_.end() - 1, start_.begin());
+  start_[cells] = start_[cells - 1];
+  order_.resize(count);
+  for (std::size_t k = points.size(); k-- > 0;)
+    if (const int i = points[k]; finite(i)) order_[static_cast<std::size_t>(--start_[cellno(i)])] = i;
+  grid_ = true;
+  return true;
+}
+
+void SpatialHash::buildtable(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                             const Points& points) {
   std::size_t size = 16;
-  while (size < 2 * runs) size *= 2;
+  while (size < 2 * points.size()) size *= 2;
   table_.assign(size, Slot{Cell{0, 0, 0}, -1});
   mask_ = size - 1;
-  for (std::size_t r = 0; r < runs; ++r) {
-    const Cell& c = cells[order_[start_[r]]];
+  // The run of each point's cell (-1: a coordinate that is not finite),
+  // runs numbered as their cells are first met; the points of each run.
+  std::vector<std::int32_t> runof(points.size(), -1);
+  std::vector<int> count;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const int i = points[k];
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || !std::isfinite(z[i])) continue;
+    const Cell c = cellof(x[i], y[i], z[i]);
     std::uint64_t s = hash(c) & mask_;
-    while (table_[s].run >= 0) s = (s + 1) & mask_;
-    table_[s] = Slot{c, static_cast<std::int32_t>(r)};
+    while (table_[s].run >= 0 && !(table_[s].cell == c)) s = (s + 1) & mask_;
+    if (table_[s].run < 0) {
+      table_[s] = Slot{c, static_cast<std::int32_t>(count.size())};
+      count.push_back(0);
+    }
+    runof[k] = table_[s].run;
+    ++count[static_cast<std::size_t>(runof[k])];
   }
+  start_.assign(count.size() + 1, 0);
+  std::partial_sum(count.begin(), count.end(), start_.begin() + 1);
+  order_.resize(static_cast<std::size_t>(start_.back()));
+  std::vector<int> fill(start_.begin(), start_.end() - 1);
+  for (std::size_t k = 0; k < points.size(); ++k)
+    if (runof[k] >= 0) order_[static_cast<std::size_t>(fill[static_cast<std::size_t>(runof[k])]++)] = points[k];
 }
 
 }  // namespace editing

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <unordered_map>
 
 #include "exchange/modelimport.h"
@@ -20,8 +21,6 @@
 namespace exchange {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 bool isblank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -565,7 +564,7 @@ int putarc(Reader& r, double radius, double a1, double a2, bool meshed, int leas
   const DxfWork& w = r.w;
   const Point centre{w.dx1, w.dy1, w.dz1};
   auto at = [&](double a) {
-    return fromocs(r, centre + Point{radius * std::cos(a * kPi / 180), radius * std::sin(a * kPi / 180), 0});
+    return fromocs(r, centre + Point{radius * std::cos(a * std::numbers::pi / 180), radius * std::sin(a * std::numbers::pi / 180), 0});
   };
   const Point p1 = at(a1), p2 = at(a2);
   if (a2 < a1) a2 += 360;
@@ -573,7 +572,7 @@ int putarc(Reader& r, double radius, double a1, double a2, bool meshed, int leas
   if (meshed) {
     // Its length where it is placed: the radius there times the angle.
     const double placed = std::sqrt(dist2(p1, fromocs(r, centre)));
-    divisions = std::max(least, divisioncount(placed * (a2 - a1) * kPi / 180, r.maxsize));
+    divisions = std::max(least, divisioncount(placed * (a2 - a1) * std::numbers::pi / 180, r.maxsize));
   }
   return r.addarc(p1, p2, at((a1 + a2) / 2), divisions);
 }
@@ -1016,7 +1015,7 @@ void dxfinsert(Reader& r, const Record& rec) {
   const double f[3][3] = {{frame.frame11, frame.frame12, frame.frame13},
                           {frame.frame21, frame.frame22, frame.frame23},
                           {frame.frame31, frame.frame32, frame.frame33}};
-  const double c = std::cos(rotation * kPi / 180), s = std::sin(rotation * kPi / 180);
+  const double c = std::cos(rotation * std::numbers::pi / 180), s = std::sin(rotation * std::numbers::pi / 180);
   const double rs[3][3] = {{c * sx, -s * sy, 0}, {s * sx, c * sy, 0}, {0, 0, sz}};  // rotation * scale
   const double rot[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
   const Placement outer = r.at;
@@ -1280,10 +1279,12 @@ DxfImport importdxftext(model::Document& p, std::string_view text, const std::st
 }
 
 DxfImport importdxf(model::Document& p, const std::filesystem::path& file, const DxfMesher& mesh) {
-  std::string text;
-  if (!pio::readWholeFile(file, text)) {
+  std::string text, why;
+  // A drawing far larger than a model file may be is not read.
+  if (!pio::readRegularFile(file, text, &why, nullptr, nullptr, model::kModelFileFloor)) {
     DxfImport r;
-    r.message = "The file " + file.string() + " cannot be read.\nNothing was imported.";
+    r.message = "The file " + file.string() + " cannot be read" + (why.empty() ? "" : ": " + why) +
+                ".\nNothing was imported.";
     return r;
   }
   return importdxftext(p, text, file.string(), mesh);

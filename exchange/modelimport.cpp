@@ -143,6 +143,12 @@ ExchangeResult storeimport(model::Document& d, const ImportedModel& im) {
 
 ExchangeResult readforeign(model::Document& d, const std::filesystem::path& file, TextReader read) {
   std::string text;
+  // A file far larger than a model file may be is not read.
+  if (const std::string large = model::oversizedfile(file, file.extension().string(), d.model.sized); !large.empty()) {
+    ExchangeResult r;
+    r.message = "Model load error: " + large;
+    return r;
+  }
   if (!pio::readWholeFile(file, text)) {
     ExchangeResult r;
     r.message = "Model load error: " + file.string() + " cannot be read.";

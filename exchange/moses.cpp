@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
 
 #include "exchange/leftout.h"
@@ -319,8 +320,6 @@ const std::vector<MosesUnit>& mosesforces() {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-
 double prop(const model::Model& m, int g, model::GroupProperty k) {
   return g >= 1 && g <= m.groupprop.ubound0() && k <= m.groupprop.ubound1() ? m.groupprop(g, k) : 0.0;
 }
@@ -342,7 +341,7 @@ MosesTube mosestube(const model::Model& m, int g, const MosesExport& s) {
   MosesTube t{s.diameter, s.wall, false};
   if (!(a > 0) || !(iy > 0) || !near(iy, iz) || !near(j, iy + iz)) return t;
   // A = pi / 4 (D^2 - d^2), I = A / 16 (D^2 + d^2).
-  const double sum = 16 * iy / a, difference = 4 * a / kPi;
+  const double sum = 16 * iy / a, difference = 4 * a / std::numbers::pi;
   double inner = (sum - difference) / 2;
   if (inner < 0 && inner > -1e-6 * sum) inner = 0;  // a solid bar
   if (inner < 0 || !std::isfinite(sum)) return t;

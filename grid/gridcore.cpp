@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -85,8 +86,6 @@ int loadcasename(const model::Model& m, const std::string& name) {
 std::optional<std::string> badname(const std::string& name) { return model::namerefusal(name); }
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 std::string rowerror(int r, const std::string& what) { return "Row " + std::to_string(r) + ": " + what; }
 
@@ -388,7 +387,7 @@ class ElementSheet : public ListedSheet {
         return g >= 1 && g <= groupsheld(m_) ? m_.groupname[g] : std::string();
       }
       case 8:
-        return degrees(m_.elemrot[e] * 180 / kPi);
+        return degrees(m_.elemrot[e] * 180 / std::numbers::pi);
       default: {
         const int k = c - 2;
         return k <= std::min(m_.typenodes(t), 4) ? nodelabel(m_, m_.elements(e, k)) : std::string();
@@ -396,7 +395,7 @@ class ElementSheet : public ListedSheet {
     }
   }
   std::string edittext(int r, int c) const override {
-    return c == 8 ? general(m_.elemrot[item(r)] * 180 / kPi) : cell(r, c);
+    return c == 8 ? general(m_.elemrot[item(r)] * 180 / std::numbers::pi) : cell(r, c);
   }
   ColumnEditor editor(int c) const override {
     if (c == 1) return {EditorKind::None, {}};
@@ -462,7 +461,7 @@ class ElementSheet : public ListedSheet {
         if (v.refusal) return *v.refusal;
         // Stored in radians, as its file holds it: a number whose angle
         // overflows is refused, not written as one no reader takes.
-        ch.rot = v.value * kPi / 180;
+        ch.rot = v.value * std::numbers::pi / 180;
         if (!pio::writableNumber(ch.rot)) return outofrange(r, heading(8), *t);
       }
       changes.push_back(ch);

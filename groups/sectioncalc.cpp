@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "platform/io/fieldio.h"
@@ -13,8 +14,7 @@ namespace groups {
 
 namespace {
 
-// The calculator's value of pi and of a twelfth.
-constexpr double kPi = 3.14159265358979;
+// The calculator's value of a twelfth.
 constexpr double kTwelfth = 1.0 / 12.0;
 
 // An axis-parallel rectangle b (along B) x h (along H) with its centre at x
@@ -103,8 +103,8 @@ SectionShape familyshape(int family, const Dimensions& d) {
   if (family == kTubular) {
     const double od = d.B, id = d.B - 2 * d.H;
     SectionShape s;
-    s.A = kPi / 4 * (od * od - id * id);
-    s.Iyy = s.Izz = kPi / 64 * (od * od * od * od - id * id * id * id);
+    s.A = std::numbers::pi / 4 * (od * od - id * id);
+    s.Iyy = s.Izz = std::numbers::pi / 64 * (od * od * od * od - id * id * id * id);
     s.ey = s.ez = od / 2;
     s.yc = s.xc = od / 2;
     return s;
@@ -268,7 +268,8 @@ CalcOutput manualcalc(const CalcInput& in) {
   if (family == kTubular) {
     const double od = d.B, wt = d.H, id = od - 2 * wt;
     const double d4 = od * od * od * od - id * id * id * id;
-    const double A = kPi / 4 * (od * od - id * id), I = kPi / 64 * d4, J = kPi / 32 * d4;
+    const double A = std::numbers::pi / 4 * (od * od - id * id);
+    const double I = std::numbers::pi / 64 * d4, J = std::numbers::pi / 32 * d4;
     CalcOutput out =
         emit({{kArea, A},
               {kIxx, J},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "views/elements.h"
 
@@ -9,7 +10,6 @@ namespace loads {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr double kCoplanar = 1e-5;
 constexpr double kFold = 0.8;
 
@@ -25,8 +25,8 @@ int usednodes(const model::Model& m, int e) {
 // components along x and y are c and s.
 double turnangle(double c, double s) {
   if (c > 0) return -std::atan(s / c);
-  if (c < 0) return kPi - std::atan(s / c);
-  return s > 0 ? -kPi / 2 : s < 0 ? kPi / 2 : 0.0;
+  if (c < 0) return std::numbers::pi - std::atan(s / c);
+  return s > 0 ? -std::numbers::pi / 2 : s < 0 ? std::numbers::pi / 2 : 0.0;
 }
 
 }  // namespace

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <numbers>
 
 namespace geometry {
-
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}
 
 // ---- the entity record --------------------------------------------------
 
@@ -133,8 +130,8 @@ Arc circlethrough(Point p1, Point p2, Point p3) {
   const double c = std::clamp(dot(e1, v), -1.0, 1.0);
   const double s = std::clamp(dot(e2, v), -1.0, 1.0);
   double sweep = std::atan2(s, c);
-  if (sweep < 0) sweep += 2 * kPi;
-  if (sweep >= 2 * kPi) sweep = 0;
+  if (sweep < 0) sweep += 2 * std::numbers::pi;
+  if (sweep >= 2 * std::numbers::pi) sweep = 0;
   arc.radius = r;
   arc.e1 = e1;
   arc.e2 = e2;

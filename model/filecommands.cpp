@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "model/analysedtables.h"
 #include "model/buoyancy.h"
 #include "model/fileio_internal.h"
+#include "model/groupproperties.h"
 #include "model/modelfiles.h"
 #include "model/renumber.h"
 #include "model/resultstamp.h"
@@ -21,6 +23,7 @@
 #include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "platform/io/numfmt.h"
 
 namespace model {
 
@@ -96,6 +99,43 @@ void sayread(const Model& m, const ReadNotices& notices) {
   if (!text.empty()) m.say(text, MessageIcon::Exclamation);
 }
 
+// What the model took in the place of the missing file `ext` of its set
+// (the model just opened, its tables as a new model has them where the
+// file was missing), in a line for the user.
+std::string takeninplace(const Model& m, const std::string& ext) {
+  auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+  if (ext == ".rot") return "(element rotations): the angle 0 for every element";
+  if (ext == ".gra") return "(construction geometry): none";
+  if (ext == ".vpl") return "(constraints): none";
+  if (ext == ".knk") return "(nodal loads and masses): none";
+  if (ext == ".ell") return "(element loads): none";
+  if (ext == ".lcd") {
+    const int n = m.loadcasecount();
+    if (n == 1 && m.lcname.size() > 1)
+      return "(load cases): load case 1, " + quoted(m.lcname[1]) + ", of applied loads";
+    return "(load cases): " + std::to_string(n) + " load cases of applied loads";
+  }
+  if (ext == ".lco") {
+    if (m.combcount() == 1 && m.combname.size() > 1)
+      return "(load combinations): combination 1, " + quoted(m.combname[1]) + ", of load case 1 alone";
+    return "(load combinations): " + std::to_string(m.combcount()) + " combinations";
+  }
+  if (ext == ".mlt") {
+    std::string text = "(material groups): ";
+    if (m.groupcount() != 1 || m.groupname.size() < 2 || !m.groupprop.inbounds(1, kThickness))
+      return text + std::to_string(m.groupcount()) + " groups";
+    auto value = [&](GroupProperty k) { return pio::generalNumber(m.groupprop(1, k), 7); };
+    return text + "group 1, " + quoted(m.groupname[1]) + ", with E " + value(kModulus) + ", Poisson's ratio " +
+           value(kPoisson) + ", specific mass " + value(kSpecificMass) + " and thickness or area " +
+           value(kThickness) + ", for every element";
+  }
+  return {};
+}
+
+// Which files of the set a model may be without: the patches and the
+// description, which older sets do not have. Every save writes the others.
+bool mayhavenot(const std::string& ext) { return ext == ".pat" || ext == ".txt"; }
+
 }  // namespace
 
 const std::vector<std::string>& setextensions() {
@@ -107,8 +147,21 @@ const std::vector<std::string>& setextensions() {
 std::filesystem::path savejournal(const std::filesystem::path& base) { return base.string() + ".journal"; }
 
 bool recoversave(const std::filesystem::path& base, std::string& said) {
-  const pio::FileSetRecovery r = pio::recoverFileSet(savejournal(base));
+  const std::filesystem::path journal = savejournal(base);
+  const pio::FileSetRecovery r = pio::recoverFileSet(journal);
   said = recoverytext(r, base);
+  // Something that can be no journal under its name (a folder, a pipe, a
+  // device) is no interrupted save: it is named for what it is.
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::symlink_status(journal, ec).type();
+  if (r.code == pio::FileSetRecovery::Code::Failed && !ec && type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::symlink && type != std::filesystem::file_type::not_found) {
+    std::string why;
+    pio::probeFile(journal, &why);
+    said = "The journal " + journal.string() + " cannot be read: " + why +
+           ". Something that is no file stands under the name that a save of the model takes for its journal. "
+           "The model was not opened: move or rename it, then open the model again.";
+  }
   return r.code != pio::FileSetRecovery::Code::Failed;
 }
 
@@ -218,6 +271,15 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     }
     case pio::Presence::File: break;
   }
+  // A file far larger than any model file of the declared size is not read
+  // (nor digested): it would not fit the memory, nor the tables.
+  if (const std::string large = oversizedfile(base, setextensions(), m.sized); !large.empty()) {
+    const std::string text = large + " The model was not opened.";
+    m.say(text, MessageIcon::Exclamation);
+    result.code = OpenResult::Code::Unreadable;
+    result.problems.push_back(text);
+    return result;
+  }
   // The files as they are before they are read: a change made by another
   // program while they are read shows at the next save. They are digested
   // while the sizes they need are counted.
@@ -261,7 +323,10 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     OnceMessages once(m);
     auto take = [&](const char* ext, const FileStatus& s) {
       if (s.ok()) return;
-      if (s.code == Code::Missing && std::string(ext) != ".tek") return;
+      if (s.code == Code::Missing && std::string(ext) != ".tek") {
+        if (!mayhavenot(ext)) result.missing.push_back(ext);
+        return;
+      }
       if (s.code == Code::Capacity) {
         refused = true;
         // The node, element and graphics files and the group file have
@@ -335,6 +400,17 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   m.diskdigest = digest;
   tablesasfiles(m, base);
   result.code = OpenResult::Code::Opened;
+  // A file of the set that is missing is named with what the model took
+  // in its place, which the next save writes as the model's own.
+  if (!result.missing.empty()) {
+    std::string text = "Files of the model " + base.string() +
+                       " are missing. The model was opened with what a new model has in their place:";
+    for (const std::string& ext : result.missing)
+      text += "\n" + pio::modelFile(base, ext).filename().string() + " " + takeninplace(m, ext) + ".";
+    text += "\nA save writes these as the model's files, and so does Analyse, which saves the model first: if the "
+            "files were lost, put them back and open the model again before either.";
+    m.say(text, MessageIcon::Exclamation);
+  }
   sayread(m, notices);
   return result;
 }
@@ -352,7 +428,7 @@ const std::vector<std::string>& resultextensions() {
 int longestaddedtoname() {
   // Digits of the largest process number the system gives (4194304).
   constexpr int kProcessDigits = 7;
-  std::size_t most = std::string(".journal").size() + 5;  // the journal's ".<name>.journal.new"
+  std::size_t most = 1 + std::string(".journal").size() + 7;  // the journal's ".<name>.journal.XXXXXX"
   for (const std::string& ext : setextensions())
     most = std::max(most, 1 + ext.size() + 7 + 4);  // ".<name><ext>.XXXXXX.old"
   for (const std::string& ext : resultextensions())
@@ -379,26 +455,45 @@ std::string namefault(const std::filesystem::path& base) {
   long pathmax = ::pathconf(folder.c_str(), _PC_PATH_MAX);
   if (namemax <= 0) namemax = 255;
   if (pathmax <= 0) pathmax = 4096;
+  // The limits count bytes: a character beyond ASCII takes two to four of
+  // them in a name. Where the name has such characters, its length is told
+  // in both, and the limit in bytes.
+  auto length = [](const std::string& text) {
+    const std::size_t chars = static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (chars == text.size()) return std::to_string(text.size()) + " characters";
+    return std::to_string(text.size()) + " bytes (" + std::to_string(chars) +
+           " characters, some of them of several bytes)";
+  };
+  auto unit = [](const std::string& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    return std::string(ascii ? " characters" : " bytes");
+  };
   const long added = longestaddedtoname();
   const long roomname = namemax - added;
-  if (static_cast<long>(name.size()) > roomname)
-    return "The model name " + name + " is too long: it has " + std::to_string(name.size()) +
-           " characters, and a name in " + folder.string() + " may have at most " + std::to_string(namemax) +
-           ". The programs add up to " + std::to_string(added) +
+  if (static_cast<long>(name.size()) > roomname) {
+    const std::string u = unit(name);
+    return "The model name " + name + " is too long: it has " + length(name) + ", and a name in " + folder.string() +
+           " may have at most " + std::to_string(namemax) + u + ". The programs add up to " + std::to_string(added) +
            " characters to the model's name for the files they keep beside it (the temporaries of a save and of "
            "an analysis, the previous version, the stamp of the results), so a model name may have at most " +
-           std::to_string(roomname) + " characters. Choose a shorter name.";
+           std::to_string(roomname) + u +
+           (u == " bytes" ? " (as many characters of a-z, 0-9 and the like, of one byte each; fewer of others)" : "") +
+           ". Choose a shorter name.";
+  }
   // The path of the longest such file, and the end of the text.
   const long roompath = pathmax - 1 - added;
   std::error_code ec;
   const std::filesystem::path whole = std::filesystem::absolute(base, ec);
   const std::string path = (ec ? base : whole).string();
-  if (static_cast<long>(path.size()) > roompath)
-    return "The path of the model " + path + " is too long: it has " + std::to_string(path.size()) +
-           " characters, and the programs add up to " + std::to_string(added) +
+  if (static_cast<long>(path.size()) > roompath) {
+    const std::string u = unit(path);
+    return "The path of the model " + path + " is too long: it has " + length(path) +
+           ", and the programs add up to " + std::to_string(added) +
            " characters to it for the files they keep beside the model, within the limit of " +
-           std::to_string(pathmax) + " for a path, so the model's path may have at most " +
-           std::to_string(roompath) + " characters. Choose a shorter name or folder.";
+           std::to_string(pathmax) + u + " for a path, so the model's path may have at most " +
+           std::to_string(roompath) + u + ". Choose a shorter name or folder.";
+  }
   return {};
 }
 
@@ -533,71 +628,102 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     return report;
   }
 
-  // Only the files whose bytes change are written.
-  std::vector<pio::FileReplacement> changed;
-  std::vector<std::string> protectednames;
-  bool inputchanged = false;
-  std::string ondisk, saved;  // the digests of the files now and after the save
+  // What is on disk decides what is written (the files whose bytes
+  // change) and what is asked: it is read under the folder's lock, which
+  // every save there holds while it replaces files, and the files are
+  // replaced before the lock is let go, so that the set on disk is always
+  // the whole set of one save. A question is asked with the lock let go;
+  // the files are then read again, and asked about again only when they
+  // changed once more meanwhile.
   const std::string folder = folderof(base);
-  for (SetFile& f : set) {
-    const std::filesystem::path path = pio::modelFile(base, f.ext);
-    std::string old, why;
-    bool absent = false;
-    if (!pio::readRegularFile(path, old, &why, &absent) && !absent) {
+  std::string agreedother;                  // the files on disk the user agreed to replace
+  std::vector<std::string> agreedprotected;  // the write-protected files the user agreed to replace
+  std::string saved;                         // the digests of the files after the save
+  pio::FileSetOutcome r;
+  bool inputchanged = false;
+  for (;;) {
+    std::optional<pio::FileSetLock> lock(std::in_place, savejournal(base));
+    std::vector<std::size_t> changed;
+    std::vector<std::string> protectednames;
+    std::string ondisk;  // the digests of the files now
+    saved.clear();
+    inputchanged = false;
+    for (std::size_t k = 0; k < set.size(); ++k) {
+      const SetFile& f = set[k];
+      const std::filesystem::path path = pio::modelFile(base, f.ext);
+      std::string old, why;
+      bool absent = false;
       // A file whose content was not read is not replaced: it may be the
       // only copy of what it holds.
-      before.restore(d);
-      report.code = SaveReport::Code::Failed;
-      m.say("Error occurred while trying to save model. Model Not saved, please retry.\n\n" + unreadablefile(path, why) +
-                " A save does not replace a file it cannot read. The files of the model in " + folder +
-                " are as they were.",
-            MessageIcon::Exclamation);
-      return report;
+      std::string unread = oversizedfile(path, f.ext, m.sized);
+      if (unread.empty() && !pio::readRegularFile(path, old, &why, &absent) && !absent)
+        unread = unreadablefile(path, why);
+      if (!unread.empty()) {
+        lock.reset();
+        before.restore(d);
+        report.code = SaveReport::Code::Failed;
+        m.say("Error occurred while trying to save model. Model Not saved, please retry.\n\n" + unread +
+                  " A save does not replace a file it cannot read. The files of the model in " + folder +
+                  " are as they were.",
+              MessageIcon::Exclamation);
+        return report;
+      }
+      ondisk += absent ? digestline(f.ext, nullptr) : digestline(f.ext, &old);
+      saved += digestline(f.ext, &f.text);
+      if (!absent && old == f.text) continue;
+      if (pio::isWriteProtected(path)) protectednames.push_back(path.string());
+      inputchanged = inputchanged || f.analysed;
+      changed.push_back(k);
     }
-    ondisk += absent ? digestline(f.ext, nullptr) : digestline(f.ext, &old);
-    saved += digestline(f.ext, &f.text);
-    if (!absent && old == f.text) continue;
-    if (pio::isWriteProtected(path)) protectednames.push_back(path.string());
-    inputchanged = inputchanged || f.analysed;
-    changed.push_back({path, std::move(f.text)});
-  }
-  // Files that another program changed since this one read or wrote them
-  // are replaced only when the user says so.
-  if (m.diskbase == sameplace(base) && !m.diskdigest.empty() && ondisk != m.diskdigest) {
-    const std::string question = "The files of the model " + base.filename().string() + " in " + folder +
-                                 " were changed by another program since they were read or saved here. "
-                                 "Replace them with this model?";
-    if (!m.confirm(question)) {
-      before.restore(d);
-      report.code = SaveReport::Code::Declined;
-      return report;
+    // Files that another program changed since this one read or wrote them
+    // are replaced only when the user says so.
+    if (m.diskbase == sameplace(base) && !m.diskdigest.empty() && ondisk != m.diskdigest && ondisk != agreedother) {
+      lock.reset();
+      const std::string question = "The files of the model " + base.filename().string() + " in " + folder +
+                                   " were changed by another program since they were read or saved here. "
+                                   "Replace them with this model?";
+      if (!m.confirm(question)) {
+        before.restore(d);
+        report.code = SaveReport::Code::Declined;
+        return report;
+      }
+      agreedother = ondisk;
+      continue;
     }
-  }
-  if (!protectednames.empty()) {
-    std::string list;
-    for (const std::string& n : protectednames) list += (list.empty() ? "" : ", ") + n;
-    const std::string question =
-        (protectednames.size() == 1 ? "The file " + list + " is write-protected. Replace it anyway?"
-                                    : "The files " + list + " are write-protected. Replace them anyway?");
-    if (!m.confirm(question)) {
-      before.restore(d);
-      report.renumbered = false;
-      report.code = SaveReport::Code::Declined;
-      return report;
+    if (!protectednames.empty() && protectednames != agreedprotected) {
+      lock.reset();
+      std::string list;
+      for (const std::string& n : protectednames) list += (list.empty() ? "" : ", ") + n;
+      const std::string question =
+          (protectednames.size() == 1 ? "The file " + list + " is write-protected. Replace it anyway?"
+                                      : "The files " + list + " are write-protected. Replace them anyway?");
+      if (!m.confirm(question)) {
+        before.restore(d);
+        report.renumbered = false;
+        report.code = SaveReport::Code::Declined;
+        return report;
+      }
+      agreedprotected = protectednames;
+      continue;
     }
+    std::vector<pio::FileReplacement> replacements;
+    for (const std::size_t k : changed) replacements.push_back({pio::modelFile(base, set[k].ext), std::move(set[k].text)});
+    r = pio::replaceFileSet(replacements, *lock);
+    break;
   }
-
-  const pio::FileSetOutcome r = pio::replaceFileSet(changed, savejournal(base));
   if (!r.ok) {
     before.restore(d);
     report.renumbered = false;
     report.code = SaveReport::Code::Failed;
     std::string text = "Error occurred while trying to save model. Model Not saved, please retry.\n\nThe files of " +
-                       base.filename().string() + " could not be written in the folder " + folder + ": " +
-                       r.reason + " (" + r.file.filename().string() + ")" +
-                       (r.permissions ? ": the new file could not be given the permissions of the file it replaces"
-                                      : "") +
-                       ".";
+                       base.filename().string() + " could not be written in the folder " + folder + ": ";
+    if (r.journalblocked)
+      text += "something that is no file stands under the name " + r.file.filename().string() + " (" + r.reason +
+              "), which a save takes for its journal while it replaces the files. Move or rename it, then save "
+              "again.";
+    else
+      text += r.reason + " (" + r.file.filename().string() + ")" +
+              (r.permissions ? ": the new file could not be given the permissions of the file it replaces" : "") + ".";
     if (r.notrestored.empty()) {
       text += " The files of the model there are as they were.";
     } else {
@@ -681,6 +807,11 @@ FileStatus insertmodel(Document& d, const std::filesystem::path& base) {
     }
     return s;
   };
+  if (const std::string large = oversizedfile(base, std::vector<std::string>{".tek", ".mlt"}, m.sized); !large.empty()) {
+    zerotemporary(w);
+    m.say(large + " Nothing was inserted.", MessageIcon::Exclamation);
+    return FileStatus{Code::Unreadable, large, true};
+  }
   if (FileStatus s = readtektmp(m, w.tmpnodes, w.tmpelements, base); !s) return fail(s, ".tek");
 
   // Groups of the second model go behind the model's own; readtektmp has

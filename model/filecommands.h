@@ -38,6 +38,10 @@ struct OpenResult {
   Code code = Code::Opened;
   std::vector<std::string> problems;  // the messages shown for damaged files
   std::string recovery;               // what was said about an interrupted save
+  // The files of the set that were missing, by extension, in the order
+  // read (never ".pat" or ".txt", which older sets do not have): the
+  // model took a new model's part in their place, and said so.
+  std::vector<std::string> missing;
 
   bool opened() const { return code == Code::Opened; }
 };
@@ -50,7 +54,9 @@ struct OpenResult {
 // must exist, else nothing changes. The model is cleared, then ".tek",
 // ".gra", ".vpl", ".knk", ".mlt", ".lcd", ".lco", ".ell", ".rot", ".pat" and
 // ".txt" are read in that order; a missing file other than ".tek" leaves its
-// part of the model as a new model has it. A file that cannot be read (cut
+// part of the model as a new model has it, and one message names each
+// such file (but ".pat" and ".txt", which older sets have not) and what
+// the model took in its place. A file that cannot be read (cut
 // short, a field that is no number, a count, type, node or group number
 // out of range) is named in a message with its line, and the model is
 // unreadable. When any count exceeds the declaration, each exceeded size is

@@ -13,14 +13,8 @@ namespace model {
 
 using namespace detail;
 
-namespace {
-
-// Rotations are stored in radians; the model holds degrees. The DZ value is
-// scaled the same way in the file.
-constexpr double kPi = 3.14159265358979;
-
-}  // namespace
-
+// Rotations are stored in radians of the files' pi (kFilePi); the model
+// holds degrees. The DZ value is scaled the same way in the file.
 std::string vpltext(const Model& m) {
   const int n = std::clamp(m.ncons, 0, static_cast<int>(m.consnode.size()) - 1);
   // A constraint on no node of the model is never written: readers refuse
@@ -37,7 +31,7 @@ std::string vpltext(const Model& m) {
     if (m.consdof[i] < 3)
       out.single(m.consval[i]);
     else
-      out.num(static_cast<double>(m.consval[i]) * kPi / 180.0);
+      out.num(static_cast<double>(m.consval[i]) * kFilePi / 180.0);
     out.endl();
   }
   return checkedtext(out, ".vpl");
@@ -57,7 +51,7 @@ FileStatus readvpl(Model& m, const Path& base) {
         capacity("constraint count", static_cast<long long>(recs.size()), bound);
       for (std::size_t r = 0; r < recs.size(); ++r) {
         double value = recs[r].value;
-        if (recs[r].dof >= 3) value = value * 180.0 / kPi;
+        if (recs[r].dof >= 3) value = value * 180.0 / kFilePi;
         if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
           throw pio::FieldError("constraint value out of range (" + file.string() + ", constraint " +
                                     std::to_string(r + 1) + ")",

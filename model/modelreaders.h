@@ -265,8 +265,14 @@ struct NodeRecord {
   int dof = 0;  // 1 .. 6
   double value = 0;
 };
+// The pi of the model files: ".vpl" holds DZ and the rotations multiplied
+// by this value over 180, the value the files have always been written
+// with, so that a value read back is the value written.
+inline constexpr double kFilePi = 3.14159265358979;
+
 // Count, then node, DOF code and value per constraint, one per line; the
-// values as they stand in the file (rotations and DZ scaled as angles).
+// values as they stand in the file (rotations and DZ scaled as angles, by
+// kFilePi / 180).
 // Every node is one of the model's 1 .. nnodes (the node count of its
 // ".tek"): a record naming node 0 or a node beyond is OutOfRange, as no
 // writer writes one.

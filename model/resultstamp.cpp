@@ -212,6 +212,8 @@ OtherResults otherresultfiles(const std::filesystem::path& base) {
     if (!read) {
       read = true;
       stamp = readstamp(base, &out.stampfault);
+      out.stamped = stamp || !out.stampfault.empty() ||
+                    std::filesystem::exists(std::filesystem::symlink_status(stampfile(base), ec));
       if (stamp) {
         const std::optional<std::string> now = modelstamp(base);
         out.stampmatches = now && *now == stamp->models;

@@ -91,6 +91,7 @@ StampState resultstampstate(const std::filesystem::path& file);
 struct OtherResults {
   std::vector<std::string> files;
   bool stampmatches = false;
+  bool stamped = false;    // a stamp is there (no stamp: no run that wrote them ended)
   std::string stampfault;  // the stamp is there but cannot be read: which and why
 };
 OtherResults otherresultfiles(const std::filesystem::path& base);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <future>
 #include <vector>
 
@@ -52,7 +53,70 @@ int largestblock(const auto& blocks) {
   return static_cast<int>(most);
 }
 
+// A number of bytes as the user reads it: "4.00 GiB (4294967296 bytes)".
+std::string bytestext(std::uint64_t bytes) {
+  static const char* const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  double v = static_cast<double>(bytes);
+  int u = 0;
+  while (v >= 1024 && u < 6) {
+    v /= 1024;
+    ++u;
+  }
+  if (u == 0) return std::to_string(bytes) + " bytes";
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.2f %s", v, units[u]);
+  return std::string(shown) + " (" + std::to_string(bytes) + " bytes)";
+}
+
+// A limit as the user reads it: whole units where it is a whole number of them.
+std::string limittext(std::uint64_t bytes) {
+  static const char* const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  int u = 0;
+  while (u < 6 && bytes >= 1024 && bytes % 1024 == 0) {
+    bytes /= 1024;
+    ++u;
+  }
+  return u == 0 ? bytestext(bytes) : std::to_string(bytes) + " " + units[u];
+}
+
 }  // namespace
+
+std::uint64_t filelimit(const std::string& ext, const Sizes& s) {
+  // Counted in floating point: a declaration of large sizes cannot overflow.
+  const double nn = s.nn, ne = s.ne, nbc = s.nbc, ng = s.ng, ngr = s.ngr, nlc = s.nlc;
+  double records = 0;  // the lines a file of a model of that size holds at most
+  const std::string e = pio::lowerascii(ext);
+  if (e == ".tek") records = 1 + nn + 2 * ne + 4;  // counts, nodes, two lines per element, views
+  if (e == ".rot") records = ne;
+  if (e == ".gra") records = ngr;
+  if (e == ".vpl") records = 1 + nbc;
+  if (e == ".knk" || e == ".ell") records = nlc * (1 + nbc);  // a count and the records per load case
+  if (e == ".mlt") records = 1 + ng * (1 + 12 + 6);            // name, properties, spring matrix
+  if (e == ".lcd") records = 1 + nlc * (1 + 1 + 5);             // name, type, parameters
+  if (e == ".lco") records = 2 + nlc * (1 + nlc);               // as many combinations as load cases
+  if (e == ".pat") records = 1 + double(kMaxPatches) * (1 + kPatchSides);
+  const double bytes = records * static_cast<double>(kRecordBytes);
+  if (!(bytes > static_cast<double>(kModelFileFloor))) return kModelFileFloor;
+  if (bytes >= 1.8e19) return UINT64_MAX;
+  return static_cast<std::uint64_t>(bytes);
+}
+
+std::string oversizedfile(const fs::path& file, const std::string& ext, const Sizes& s) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return {};
+  const std::uintmax_t size = fs::file_size(file, ec);
+  const std::uint64_t limit = filelimit(ext, s);
+  if (ec || size <= limit) return {};
+  return "The model file " + file.string() + " holds " + bytestext(size) +
+         ", more than a model file of the declared model size may hold (" + limittext(limit) +
+         "): it is not read. It may be another file under the model's name, or damaged.";
+}
+
+std::string oversizedfile(const fs::path& base, const std::vector<std::string>& exts, const Sizes& s) {
+  for (const std::string& ext : exts)
+    if (std::string why = oversizedfile(pio::modelFile(base, ext), ext, s); !why.empty()) return why;
+  return {};
+}
 
 NeededSizes neededsizes(const fs::path& base) {
   NeededSizes n;

@@ -3,12 +3,46 @@
 // declaration, told in one message that names every size that must grow;
 // and the messages that say a model, or what is added to it, does not fit
 // (each composed here and nowhere else).
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 
 namespace model {
+
+// ---- the size of a file before it is read ----
+
+// The most bytes a model file may hold whatever the declaration: every
+// file of a model of the default declaration lies far below it (a node
+// and element file of 256 MiB holds millions of nodes), and a file of it
+// is held in memory at once on any machine the programs run on.
+inline constexpr std::uint64_t kModelFileFloor = std::uint64_t{256} << 20;
+// The bytes a record line of a model file may take (the longest line a
+// program writes is some hundred bytes).
+inline constexpr std::uint64_t kRecordBytes = 256;
+
+// The most bytes the file `ext` (".tek", ".knk", ...) of a model file set
+// may hold before it is read: what the records of a model of the declared
+// sizes `s` take at kRecordBytes a line, at least kModelFileFloor. A larger
+// file holds no model of that size: it is another file under the model's
+// name, or damaged, and reading it could take more memory than there is.
+std::uint64_t filelimit(const std::string& ext, const Sizes& s);
+
+// The file `file` of the model file set (its extension `ext`), when it is
+// larger than filelimit allows: a sentence naming it, its size and the
+// limit ("The model file /m/frame.knk holds 4.00 GiB (4294967296 bytes),
+// more than a model file of the declared model size may hold (256 MiB): it
+// is not read. It may be another file under the model's name, or
+// damaged."); empty when it is not, or is no file.
+std::string oversizedfile(const std::filesystem::path& file, const std::string& ext, const Sizes& s);
+
+// The same for the first of the files `exts` of the set `base` that is
+// too large; empty when none is.
+std::string oversizedfile(const std::filesystem::path& base, const std::vector<std::string>& exts, const Sizes& s);
+
+// ---- the sizes a model needs ----
 
 // The sizes a model file set needs: nodes and element slots (".tek"), the
 // constraints and the loads or element loads of one load case (".vpl",

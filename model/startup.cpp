@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <numbers>
 
 #include "model/catalogue.h"
 #include "model/modelsize.h"
@@ -14,8 +15,6 @@
 namespace model {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 template <class T>
 void put(std::vector<T>& v, int i, T value) {
@@ -235,8 +234,8 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
 
     const double angles[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
     for (int v = 1; v <= 4; ++v) {
-      m.viewelev[v] = static_cast<float>(angles[v][0] / 180 * kPi);
-      m.viewazim[v] = static_cast<float>(angles[v][1] / 180 * kPi);
+      m.viewelev[v] = static_cast<float>(angles[v][0] / 180 * std::numbers::pi);
+      m.viewazim[v] = static_cast<float>(angles[v][1] / 180 * std::numbers::pi);
       m.viewzoom[v] = 1;
       m.viewaw[v] = 0;
       m.viewdist[v] = 1000000;

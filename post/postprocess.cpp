@@ -132,7 +132,10 @@ Range stressrange(const model::Document& p, bool linelements) {
 }
 
 const char* const kOtherModelNote = "Results not shown: the model files changed since the analysis.";
-const char* const kEditedNote = "Results not shown: they belong to the model before the last edit.";
+const char* const kUnendedNote =
+    "Results not shown: the analysis that wrote them did not end (no stamp ties them to the model files).";
+const char* const kEditedNote =
+    "Results not shown: they belong to the model as it was analysed, which an edit or an undo has changed since.";
 
 std::string missingnote(const std::string& what, const std::string& file) {
   return what + " not shown: " + fs::path(file).filename().string() + " was not found.";
@@ -358,7 +361,7 @@ std::string PostProcess::othermodelnote() const {
     look.stampfault.clear();
     model::readstamp(modelbase(), &look.stampfault);
   }
-  if (look.stampfault.empty()) return kOtherModelNote;
+  if (look.stampfault.empty()) return stampnow() == model::StampState::Missing ? kUnendedNote : kOtherModelNote;
   std::string text = look.stampfault;
   text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return "Results not shown: " + text;

@@ -99,10 +99,12 @@ Displays displaysondisk(const model::Document& d);
 
 // The status-line notes of results that cannot be shown: the file of a
 // display is missing (named without its folder, the model's own), the
-// results on disk belong to other model files, or to the model before an
-// edit.
+// results on disk belong to other model files, or were written by an
+// analysis that did not end (no stamp), or belong to the model as it was
+// analysed, which an edit (or an undo of an analysed edit) changed since.
 std::string missingnote(const std::string& what, const std::string& file);
 extern const char* const kOtherModelNote;
+extern const char* const kUnendedNote;
 extern const char* const kEditedNote;
 
 // Number of a typed mode text: a whole number from 1 up, or 0 for anything

@@ -1,5 +1,6 @@
 // The report sections that list the model itself.
 #include <cmath>
+#include <numbers>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -13,8 +14,6 @@ namespace post {
 namespace report {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 // A freedom label of the table, or the code itself when it names none.
 std::string label(const std::array<const char*, 7>& labels, double code) {
@@ -75,7 +74,7 @@ void Writer::elementtable() {
     l.item(type >= 0 && type <= model::kCatalogueBound ? m.eltypename[type] : std::string(), true);
     for (int k = 1; k <= 4; ++k) l.number(m.elements(e, k), true);
     l.number(m.elemgroup[e], true);
-    l.item(pio::formatPattern(m.elemrot[e] * 180 / kPi, "0.0"));
+    l.item(pio::formatPattern(m.elemrot[e] * 180 / std::numbers::pi, "0.0"));
     line(l);
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -18,7 +19,6 @@ namespace report {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr std::string_view kNotAvailable = "RESULTS NOT AVAILABLE";
 
 // A value kept to three significant digits, through its "scientific" text.
@@ -172,7 +172,7 @@ bool Writer::displacements() {
         // Rotations in degrees, converted before they are rounded, to the
         // digits of the translations.
         for (int k : comps) {
-          const double value = k < 3 ? values[n][k] : values[n][k] * 180 / kPi;
+          const double value = k < 3 ? values[n][k] : values[n][k] * 180 / std::numbers::pi;
           l.zone().number(static_cast<float>(threedigits(value)), false, 7);
         }
       }

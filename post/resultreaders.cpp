@@ -218,7 +218,7 @@ ReadStatus otherversion(const fs::path& file) {
 ReadStatus openresult(const model::Document& d, const fs::path& base, std::string_view ext,
                       fs::path& file, std::string& data) {
   file = pio::modelFile(base, ext);
-  const char* edited = "computed for the model before its last edit";
+  const char* edited = "computed for the model as it was analysed, which an edit or an undo has changed since";
   switch (filestate(d.results, file)) {
     case ReadCode::Missing: return failed(ReadCode::Missing, file, "missing");
     case ReadCode::Stale:
@@ -318,7 +318,8 @@ std::string readproblem(const ReadStatus& s) {
       return f + " was written before the model was last changed: it holds no results of this model.";
     case ReadCode::Edited:
       return "The results in " + s.file.string() +
-             " belong to the model before its last edit. Analyse the model again to see its results.";
+             " belong to the model as it was analysed, which an edit or an undo has changed since. Analyse the "
+             "model again to see its results.";
     case ReadCode::OtherModel:
       return "The results in " + s.file.string() +
              " belong to another version of the model: the model files changed since the analysis that wrote "

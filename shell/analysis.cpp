@@ -110,10 +110,16 @@ bool hasendreleases(const model::Model& m) {
 }
 
 std::string nothingtocompute(const model::Model& m) {
+  // A model without elements has nothing to stiffen, weigh or stress.
+  const int last = m.elements.data.empty() ? 0 : std::min(m.slotcount(), m.elements.ubound0());
+  bool anyelement = false;
+  for (int e = 1; e <= last && !anyelement; ++e) anyelement = m.elements(e, 0) != 0;
+  if (!anyelement)
+    return "Nothing to compute: the model has no elements. Add elements (Add > \"Element...\", or a mesh), or "
+           "open or import a model, before the analysis. The analysis was not started; nothing was saved.";
   const model::AnalysisOptions& a = m.analysis;
   if (a.eigen == 1 || a.solve == 1 || a.linestress == 1 || a.festress == 1) return {};
   // The gap iteration solves whatever the solution option says.
-  const int last = m.elements.data.empty() ? 0 : std::min(m.slotcount(), m.elements.ubound0());
   for (int e = 1; e <= last; ++e)
     if (model::elementtype(m.elements(e, 0)).gap()) return {};
   return "Nothing to compute: none of \"Solve Displacements and Reaction forces\", \"Solve Eigen Modes and "

@@ -43,8 +43,9 @@ std::string controltext(const model::Document& p);
 bool hasendreleases(const model::Model& m);
 
 // Why a run with the model's analysis options would compute nothing to
-// show: no natural modes, no solution (which a model with gap elements
-// always gets) and no stresses. Empty when it computes something.
+// show: the model has no elements, or the options ask for no natural
+// modes, no solution (which a model with gap elements always gets) and no
+// stresses. Empty when it computes something.
 std::string nothingtocompute(const model::Model& m);
 
 // Whether a model base can be passed to the solver unchanged: it must hold

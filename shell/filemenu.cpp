@@ -216,6 +216,8 @@ void FileCommands::openfile() {
         p.results.resultsloaded = false;
         p.input.refvalid = false;
         w.clearcoordinates();
+        w.addready();
+        w.textcaption();
         w.modelInfoText->setPlainText("No Info");
       } else {
         p = std::move(*before);
@@ -263,9 +265,12 @@ bool FileCommands::openmodel(const std::string& base) {
     return false;
   }
   p.results.resultsloaded = false;
-  // The coordinate fields showed a point of the model before.
+  // The coordinate fields showed a point of the model before, and the
+  // status line what was done to it: back to selecting, as after a start.
   p.input.refvalid = false;
   w.clearcoordinates();
+  w.addready();
+  w.textcaption();
   showdescription();
   w.redrawall();
   w.setcaption();
@@ -298,6 +303,12 @@ void FileCommands::tellotherresults() {
   if (!other.stampfault.empty()) {
     notice(QString::fromStdString(other.stampfault + " The results beside the model " + base +
                                   " are not shown: nothing ties them to its files."));
+    return;
+  }
+  if (!other.stamped) {
+    notice(QString::fromStdString("The results beside the model " + base +
+           " were written by an analysis that did not end (it was stopped, or failed): no stamp ties them to the "
+           "model files. They are not shown; analyse the model to see its results."));
     return;
   }
   if (!other.stampmatches) {

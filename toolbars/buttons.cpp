@@ -1,6 +1,7 @@
 #include "toolbars/buttons.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "views/projection.h"
 
@@ -144,7 +145,7 @@ void hiddenlinebutton(ButtonActions& a, int index) {
 namespace {
 // Angles are kept in radians in single precision; a step is added in double.
 void turn(float& angle, double degrees) {
-  angle = static_cast<float>(static_cast<double>(angle) + degrees / 180.0 * 3.14159265358979);
+  angle = static_cast<float>(static_cast<double>(angle) + degrees / 180.0 * std::numbers::pi);
 }
 }  // namespace
 

@@ -12,7 +12,11 @@
 # run is compared, and so are its messages (standard error: warnings,
 # notices, refusals; standard output: the summary of the solution's
 # checks): a message line changed, dropped or added lists the run's
-# "stderr" or "stdout" as differing, with the diff. The messages are
+# "stderr" or "stdout" as differing, with the diff. So is what a run leaves
+# behind: every file in the model's folder, hidden ones too, and what it
+# leaves in the program folder or takes from it (derbin removes its
+# control file and leaves nothing there but the lock of its runs), listed
+# in the run's "program-folder" when there is any. The messages are
 # compared with what varies between two runs of one build put in a fixed
 # form: the temporary folders of the runs and the random and process parts
 # of temporary file names. The stamp ("<model>.STAMP") is compared by what it
@@ -35,9 +39,11 @@
 #
 # The models: the bundled examples, the generated models of
 # tools/testmodels.py (a 20 x 20 plate of each shell type, a membrane of
-# each plane type, a space frame, a gap model) and the solver cases of
-# CASESDIR.
+# each plane type, a space frame, a gap model, a beam whose static solution
+# is refused) and the solver cases of CASESDIR.
 set -uo pipefail
+# Every listing of a folder takes its hidden files too.
+shopt -s dotglob
 usage="usage: tools/compare-results.sh [-b BINDIR] [-c CASESDIR] [-o] [-m] REFDIR"
 refuse() { echo "tools/compare-results.sh: $1" >&2; echo "$usage" >&2; exit 2; }
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -79,7 +85,7 @@ mkdir -p "$prog" "$out"
 # The program folder of the runs: derbin and the data files.
 files=()
 for f in "$bindir"/*; do
-  case "${f##*/}" in calvorn) ;; *) [ -f "$f" ] && files+=("$f") ;; esac
+  case "${f##*/}" in calvorn | VOD.CTR) ;; *) [ -f "$f" ] && files+=("$f") ;; esac
 done
 cp "${files[@]}" "$prog/"
 
@@ -124,6 +130,22 @@ if [ -n "$cases" ]; then
   done
 fi
 
+# The program folder as each run finds it; what a run leaves there or
+# takes away is listed in its "program-folder" (names as the messages
+# have them, below), and the folder is put back for the next run. The
+# lock a run holds, "derbin.lock", stays there by design.
+listing() {  # FOLDER ARRAY: the names in the folder but the lock
+  local -n into="$2"
+  local f
+  into=()
+  for f in "$1"/*; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    [ "${f##*/}" = derbin.lock ] || into+=("${f##*/}")
+  done
+}
+declare -A before
+listing "$prog" programfolder
+for f in "${programfolder[@]}"; do before[$f]=1; done
 for i in "${!names[@]}"; do
   name="${names[$i]}"
   printf '"%s"\r\n%s\r\n' "$out/$name/${stems[$i]}" "${flags[$i]}" >"$prog/VOD.CTR"
@@ -131,6 +153,16 @@ for i in "${!names[@]}"; do
   QT_QPA_PLATFORM=offscreen timeout 600 ./derbin >"$out/$name/stdout" 2>"$out/$name/stderr"
   echo $? >"$out/$name/exit"
   cd "$OLDPWD" || exit 2
+  listing "$prog" after
+  [ "${after[*]}" = "${programfolder[*]}" ] && continue
+  declare -A now=()
+  for f in "${after[@]}"; do now[$f]=1; done
+  {
+    for f in "${after[@]}"; do [ -n "${before[$f]:-}" ] || echo "left: $f"; done
+    for f in "${programfolder[@]}"; do [ -n "${now[$f]:-}" ] || echo "taken: $f"; done
+  } >"$out/$name/program-folder"
+  for f in "${after[@]}"; do [ -n "${before[$f]:-}" ] || rm -rf -- "${prog:?}/$f"; done
+  cp -n "${files[@]}" "$prog/"
 done
 # The model files go; the results stay under their extension in capitals.
 inputs=()
@@ -160,7 +192,10 @@ normalisation=(
 )
 normalise() { sed -E "${normalisation[@]}" "$@"; }
 messages=()
-for name in "${names[@]}"; do messages+=("$out/$name/stdout" "$out/$name/stderr"); done
+for name in "${names[@]}"; do
+  messages+=("$out/$name/stdout" "$out/$name/stderr")
+  [ -e "$out/$name/program-folder" ] && messages+=("$out/$name/program-folder")
+done
 [ ${#messages[@]} = 0 ] || sed -i -E "${normalisation[@]}" "${messages[@]}"
 
 if [ ! -d "$ref" ]; then
@@ -176,17 +211,25 @@ vouched() {
   awk '/^Files of the run$/ { files = 1; print; next } files { print $1, $2, $5; next } { print }' "$1"
 }
 
-# The content hash of every file of both sets, by RUN/FILE.
+# The content hash of every file of both sets, by RUN/FILE, hidden files
+# too; a folder is one entry of its own.
 declare -A refhash outhash
 hashes() {  # FOLDER ARRAY
   local -n into="$2"
   local h path
-  local all=("$1"/*/*)
-  [ -e "${all[0]}" ] || return 0
+  local all=() f
+  for f in "$1"/*/*; do
+    if [ -d "$f" ] && [ ! -L "$f" ]; then
+      into["${f#"$1"/}"]=folder
+    elif [ -e "$f" ] || [ -L "$f" ]; then
+      all+=("$f")
+    fi
+  done
+  [ ${#all[@]} -gt 0 ] || return 0
   while read -r h path; do
     path="${path#\*}"
     into["${path#"$1"/}"]="$h"
-  done < <(md5sum -- "${all[@]}")
+  done < <(md5sum -- "${all[@]}" 2>/dev/null)
 }
 hashes "$ref" refhash
 hashes "$out" outhash
@@ -216,7 +259,7 @@ same=0
 shown=0
 declare -A seen
 for f in "$ref"/*/* "$out"/*/*; do
-  [ -e "$f" ] || continue
+  [ -e "$f" ] || [ -L "$f" ] || continue
   file="${f##*/}"
   name="${f%/*}"
   name="${name##*/}"
@@ -240,8 +283,18 @@ for f in "$ref"/*/* "$out"/*/*; do
       echo "DIFFERS: $name/$file (exit status $(cat "$ref/$name/exit" 2>/dev/null || echo none)" \
         "in the reference, $(cat "$out/$name/exit" 2>/dev/null || echo none) now)"
       status=1 ;;
+    program-folder)
+      echo "DIFFERS: $name/$file (what the run leaves in the program folder)"
+      messagediff "$ref/$name/$file" "$out/$name/$file"
+      status=1 ;;
     *)
-      echo "DIFFERS: $name/$file"
+      if [ -z "${refhash[$name/$file]:-}" ]; then
+        echo "DIFFERS: $name/$file (not in the reference)"
+      elif [ -z "${outhash[$name/$file]:-}" ]; then
+        echo "DIFFERS: $name/$file (in the reference only)"
+      else
+        echo "DIFFERS: $name/$file"
+      fi
       status=1 ;;
   esac
 done

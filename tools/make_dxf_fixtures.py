@@ -321,6 +321,24 @@ def frame():
     doc.saveas(OUT / "frame.dxf")
 
 
+def framedeck():
+    """A portal of LINEs in the x-z plane (two columns 3000 high, a beam
+    4000 long) carrying a deck of two 3DFACEs at the beam's height, 4000 by
+    2000 each side by side along y: the frame and the deck share the beam's
+    line."""
+    doc = ezdxf.new("R2000")
+    doc.layers.add("Frame")
+    doc.layers.add("Deck")
+    msp = doc.modelspace()
+    for x in (0, 4000):
+        msp.add_line((x, 0, 0), (x, 0, 3000), dxfattribs={"layer": "Frame"})
+    msp.add_line((0, 0, 3000), (4000, 0, 3000), dxfattribs={"layer": "Frame"})
+    for y in (0, 2000):
+        msp.add_3dface([(0, y, 3000), (4000, y, 3000), (4000, y + 2000, 3000), (0, y + 2000, 3000)],
+                       dxfattribs={"layer": "Deck"})
+    doc.saveas(OUT / "framedeck.dxf")
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for v in VERSIONS:
@@ -336,6 +354,7 @@ def main():
     hatchtext()
     empty()
     frame()
+    framedeck()
 
 
 if __name__ == "__main__":

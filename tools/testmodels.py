@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes model file sets that exercise every element family of derbin.
+"""Writes model file sets that exercise every element family of derbin, and
+one whose static solution is refused.
 
     tools/testmodels.py OUTDIR
 
@@ -232,6 +233,22 @@ def gapmodel():
     return m
 
 
+def slidingbeam():
+    """A beam of four elements whose support holds it against everything but
+    a slide along its axis: its masses and modes are written (the slide a
+    rigid-body mode), then the static solution is refused as a mechanism."""
+    m = Model()
+    n = 4
+    ids = [m.node(1000.0 * i, 0, 0) for i in range(n + 1)]
+    m.groups.append(("Beam", [210000, 0.3, 7.85e-09, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
+    for i in range(n):
+        m.element(7, [ids[i], ids[i + 1]], 1)
+    m.constraints += [(ids[0], d, 0) for d in range(2, 7)]
+    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], [(ids[n], 2, -1000.0), (ids[n], 3, 500.0)], []))
+    m.text = "Beam free to slide along its axis."
+    return m
+
+
 def skewed(t, shell):
     """A 6 x 4 mesh of distorted four-node elements: shells in a tilted
     plane (analysis type 3), plane elements in the X-Y plane."""
@@ -289,6 +306,7 @@ def main():
         membrane(t).write(os.path.join(out, "membrane%d" % t), 0)
     frame().write(os.path.join(out, "frame"), 3)
     gapmodel().write(os.path.join(out, "gap"), 3)
+    slidingbeam().write(os.path.join(out, "sliding"), 3)
     for t in (6, 8, 9, 10, 11):
         skewed(t, True).write(os.path.join(out, "skewshell%d" % t), 3)
     for t in (3, 4, 5, 12, 13):

@@ -1,5 +1,6 @@
 // Local axes of the elements: computation and the local-axes layer.
 #include <cmath>
+#include <numbers>
 
 #include "platform/ui/surface.h"
 #include "views/elementdata.h"
@@ -10,8 +11,6 @@ namespace views {
 namespace {
 
 using model::Axis;
-
-constexpr double kPi = 3.14159265358979;
 
 // a / |a|; false for a vector of length 0 (or not finite).
 bool unit(Axis& a) {
@@ -88,7 +87,7 @@ void elemaxes(const model::Model& m, int e, ElementAxes& a) {
     const int g = elementgroup(m, e);
     const double held = m.groupprop.inbounds(g, model::kSectionRotation) ? m.groupprop(g, model::kSectionRotation) : 0.0;
     const double deg = model::sectionrotation(a.type, held);
-    const double b = deg * kPi / 180;
+    const double b = deg * std::numbers::pi / 180;
     if (b != 0 && std::isfinite(b)) model::turnsection(b, a.e2, a.e3);
   } else if (a.count == 3 || a.count == 4) {
     const double r = e >= 0 && e < static_cast<int>(m.elemrot.size()) ? m.elemrot[e] : 0.0;

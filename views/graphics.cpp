@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/ui/surface.h"
 
@@ -10,7 +11,6 @@ namespace views {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Division nodes drawn for one entity at most: more cannot be told apart on
 // any screen, and a huge count typed or read must not stall the redraw.
 constexpr int kMostDrawnDivisions = 100000;
@@ -46,7 +46,7 @@ int selcount(const model::Array2<int>& sel) {
 
 int arcsegments(double sweep, double zoom, double radiuspx) {
   if (!(sweep > 0) || !std::isfinite(sweep)) return 0;
-  const double degrees = std::floor(sweep * 180 / kPi + 0.5);
+  const double degrees = std::floor(sweep * 180 / std::numbers::pi + 0.5);
   const double part = degrees * std::floor(std::max(0.0, zoom) + 1);
   // A chord of angle a lies r (1 - cos(a / 2)) inside a circle of radius r.
   constexpr double kTolerance = 0.25;  // pixels

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <numbers>
 
 #include "platform/ui/questions.h"
 #include "platform/ui/surface.h"
@@ -14,8 +15,6 @@
 namespace views {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 pui::DrawSurface* printerof(ViewState& s) { return s.options.printerok ? s.printer : nullptr; }
 
@@ -222,7 +221,7 @@ int depthsort(ViewState& s, int v) {
 namespace {
 
 model::Axis lightdirection(double azimuth, double elevation) {
-  const double a = azimuth * kPi / 180, b = elevation * kPi / 180;
+  const double a = azimuth * std::numbers::pi / 180, b = elevation * std::numbers::pi / 180;
   return {std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)};
 }
 

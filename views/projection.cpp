@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace views {
 
-float degtorad(double deg) { return static_cast<float>(deg / 180.0 * 3.14159265358979); }
+float degtorad(double deg) { return static_cast<float>(deg / 180.0 * std::numbers::pi); }
 
 CosSin cossin(float angle) {
   const double a = angle;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "model/entities.h"
@@ -201,7 +202,7 @@ void scaletofit(ViewState& s, int v) {
                                                         geometry::entitypoint(table, g, 2),
                                                         geometry::entitypoint(table, g, 3));
       if (!arc.ok) continue;
-      const int samples = std::max(1, static_cast<int>(std::ceil(arc.sweep / (5 * 3.14159265358979 / 180))));
+      const int samples = std::max(1, static_cast<int>(std::ceil(arc.sweep / (5 * std::numbers::pi / 180))));
       for (int i = 1; i < samples; ++i) {
         const geometry::Point q = geometry::pointonarc(arc, arc.sweep * i / samples);
         add(q.x, q.y, q.z);

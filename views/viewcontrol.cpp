@@ -18,6 +18,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/numfmt.h"
@@ -29,8 +30,6 @@
 namespace views {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 const char* const kCaptions[kViewFields] = {
     "X coordinate", "Y coordinate", "Z coordinate", "Vertical",           "Horizontal",
@@ -58,7 +57,7 @@ constexpr int kGrey = 192 + 256 * 192 + 65536 * 192;
 
 const char* viewfieldcaption(int f) { return f >= 0 && f < kViewFields ? kCaptions[f] : ""; }
 
-double todegrees(float radians) { return static_cast<double>(radians) * 180 / kPi; }
+double todegrees(float radians) { return static_cast<double>(radians) * 180 / std::numbers::pi; }
 
 std::optional<double> viewfieldnumber(int f, const std::string& text) {
   double v = 0;

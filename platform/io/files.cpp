@@ -619,22 +619,54 @@ std::string journaltext(JournalState state, const std::vector<Pending>& set) {
   return out;
 }
 
-// The journal's own temporary, replaced over it by a rename.
-std::string journaltemp(const fs::path& journal) {
-  return folderOf(journal) + "/." + journal.filename().string() + ".new";
+// Whether `name` (a file name) is one of the journal's temporaries:
+// ".<journal name>.XXXXXX", or ".<journal name>.new" as earlier versions
+// named the one temporary.
+bool journaltempname(const std::string& name, const std::string& journalname) {
+  const std::string stem = "." + journalname + ".";
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
+  const std::string tail = name.substr(stem.size());
+  if (tail == "new") return true;
+  return tail.size() == 6 && std::all_of(tail.begin(), tail.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
+// Removes the journal temporaries that a save ended before it renamed
+// them left in the folder. Only a save that holds the folder's lock writes
+// one, so under that lock every one there is a leftover; one that cannot
+// be removed (another user's, in a shared folder) stays, and is in no
+// save's way: each save makes a temporary of a name of its own.
+void removejournaltemps(const fs::path& journal) {
+  const std::string name = journal.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(folderOf(journal), ec), end; !ec && it != end; it.increment(ec))
+    if (journaltempname(it->path().filename().string(), name)) ::unlink(it->path().c_str());
+}
+
+// What stands at the journal's name when it is no file a journal can be:
+// a folder, a pipe, a device or a socket (a link is a journal's as a file
+// is). Empty when nothing, a regular file or a link stands there.
+std::string journalobstacle(const fs::path& journal) {
+  struct stat st {};
+  if (::lstat(journal.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
+  return notafile(st.st_mode);
 }
 
 int writeJournal(const fs::path& journal, JournalState state, const std::vector<Pending>& set) {
   if (int err = injected(FileStep::Journal, journal)) return err;
   const std::string text = journaltext(state, set);
-  const std::string tmp = journaltemp(journal);
-  // Made new, never opened where it stands: whatever has the name (one a
-  // crash left, a link to a file elsewhere or to a pipe) is removed, not
-  // written through or waited on. The folder's lock keeps every other
-  // save of the set away meanwhile.
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return errno;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
+  // Made new under a name of its own, never opened where something stands
+  // (a file another user left, a link to a file elsewhere or to a pipe):
+  // nothing is written through, waited on or in the way.
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+    tmp = tempname(journal);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
   int err = writeall(fd, text);
   if (err == 0 && syncfile(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
@@ -746,7 +778,11 @@ class FolderLock {
   explicit FolderLock(const std::string& folder) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        ::close(fd_);
+        fd_ = -1;
+        break;
       }
   }
   ~FolderLock() {
@@ -754,6 +790,7 @@ class FolderLock {
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
@@ -776,8 +813,11 @@ struct Releasing {
   }
 };
 
-FileSetRecovery recoverLocked(const fs::path& journal) {
+// `held`: the folder's lock is held, so that the journal's temporaries
+// there are leftovers.
+FileSetRecovery recoverLocked(const fs::path& journal, bool held) {
   FileSetRecovery r;
+  if (held) removejournaltemps(journal);
   if (!exists(journal.string())) return r;
   JournalState state = JournalState::Prepare;
   std::vector<Pending> set;
@@ -853,7 +893,6 @@ FileSetRecovery recoverLocked(const fs::path& journal) {
     fail(journal, "cannot remove", errno ? errno : EIO);
     return r;
   }
-  removefile(journaltemp(journal));
   syncFolder(folderOf(journal));
   return r;
 }
@@ -876,20 +915,45 @@ bool isWriteProtected(const fs::path& path) {
 
 FileSetRecovery recoverFileSet(const fs::path& journal) {
   FolderLock lock(folderOf(journal));
-  return recoverLocked(journal);
+  return recoverLocked(journal, lock.held());
 }
+
+struct FileSetLock::Held {
+  explicit Held(const fs::path& journal) : lock(folderOf(journal)) {}
+  FolderLock lock;
+};
+
+FileSetLock::FileSetLock(const fs::path& journal) : journal_(journal), held_(std::make_unique<Held>(journal)) {
+  // What an earlier replacement left unfinished is put right first.
+  recoverLocked(journal_, held_->lock.held());
+}
+
+FileSetLock::~FileSetLock() = default;
 
 namespace {
 
+// `locked`: the caller holds the folder's lock (a FileSetLock on `journal`).
 FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<std::string_view>& contents,
                           const fs::path& journal, Durability durable = Durability::Disk,
-                          std::string_view mark = {}, FileIdentity* written = nullptr) {
+                          std::string_view mark = {}, FileIdentity* written = nullptr, bool locked = false) {
   FileSetOutcome out;
   std::optional<FolderLock> lock;
-  if (!journal.empty()) {
+  if (!journal.empty() && !locked) {
     lock.emplace(folderOf(journal));
     // What an earlier replacement left unfinished is put right first.
-    recoverLocked(journal);
+    recoverLocked(journal, lock->held());
+  }
+  // Something that no journal can be, under the journal's name, is named
+  // for what it is before anything is written.
+  if (!journal.empty()) {
+    if (const std::string what = journalobstacle(journal); !what.empty()) {
+      out.ok = false;
+      out.file = journal;
+      out.reason = what;
+      out.journalblocked = true;
+      out.message = "cannot keep the journal " + journal.string() + ": " + what;
+      return out;
+    }
   }
   std::vector<Pending> set(paths.size());
   const Releasing releasing{set};
@@ -1020,6 +1084,16 @@ FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const f
     contents.emplace_back(f.content);
   }
   return replaceSet(paths, contents, journal);
+}
+
+FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const FileSetLock& held) {
+  std::vector<fs::path> paths;
+  std::vector<std::string_view> contents;
+  for (const FileReplacement& f : files) {
+    paths.push_back(f.path);
+    contents.emplace_back(f.content);
+  }
+  return replaceSet(paths, contents, held.journal(), Durability::Disk, {}, nullptr, true);
 }
 
 bool atomicWrite(const fs::path& path, std::string_view content, std::string* error, Durability durable) {

@@ -203,6 +203,10 @@ struct FileSetOutcome {
   // The journal stays beside the set: the next recovery puts these files
   // back.
   bool journalkept = false;
+  // Something that no journal can be (a folder, a pipe, a device) stands
+  // under the journal's name (`file`; `reason` says what it is): nothing
+  // was written.
+  bool journalblocked = false;
 };
 
 // Replaces every file of the set or none: all contents are written to
@@ -224,6 +228,32 @@ struct FileSetOutcome {
 // Saves that name the same journal's folder run one at a time.
 FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files,
                               const std::filesystem::path& journal = {});
+
+// The lock that replaceFileSet with a journal holds on the folder of the
+// set, taken by a caller that decides what to write from the files there:
+// while it is held no replacement with a journal in that folder runs, so
+// that what the caller read is what its replacement (replaceFileSet with
+// the lock) replaces. Taking it waits for the replacements running there
+// and then puts right what an interrupted replacement of the set left, as
+// recoverFileSet does. The lock goes when the object ends (or its process
+// does). While it is held, the replacement that is to run under it is
+// the only one of this process in the folder: another would wait for it.
+class FileSetLock {
+ public:
+  explicit FileSetLock(const std::filesystem::path& journal);
+  ~FileSetLock();
+  FileSetLock(const FileSetLock&) = delete;
+  FileSetLock& operator=(const FileSetLock&) = delete;
+  const std::filesystem::path& journal() const { return journal_; }
+
+ private:
+  struct Held;
+  std::filesystem::path journal_;
+  std::unique_ptr<Held> held_;
+};
+
+// replaceFileSet with the journal of `held`, whose lock the caller holds.
+FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const FileSetLock& held);
 
 // What recoverFileSet found and did.
 struct FileSetRecovery {

@@ -1,11 +1,13 @@
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -50,11 +52,12 @@ QString suffixOf(const QString& entry) {
 // field and as the field stood when it was accepted: the dialog reads a
 // name with a double quote as a list of quoted names ("my"other.tek as
 // other.tek), and once the field has lost the focus it writes what it made
-// of them over the field.
+// of them over the field. A file the user picks in the list afterwards is
+// the name given: what was typed before is forgotten.
 class FileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
-  QString typed;  // the field as the user last typed it
+  QString typed;  // the field as the user last typed it, unless a file was picked since
   QString field;  // the field when the dialog was accepted
 
  protected:
@@ -64,6 +67,18 @@ class FileDialog : public QFileDialog {
     if (name && !watched_) {
       watched_ = true;
       connect(name, &QLineEdit::textEdited, this, [this](const QString& text) { typed = text; });
+      // The list's current file changes with a click or a key in the list,
+      // never with what is typed into the field (which only selects). A
+      // folder opened is no name given.
+      auto picked = [this](const QString& path) {
+        if (!path.isEmpty() && !QFileInfo(path).isDir()) typed.clear();
+      };
+      connect(this, &QFileDialog::currentChanged, this, picked);
+      for (auto* files : findChildren<QAbstractItemView*>())
+        if (files->objectName() == QStringLiteral("listView") || files->objectName() == QStringLiteral("treeView"))
+          connect(files, &QAbstractItemView::clicked, this, [picked](const QModelIndex& index) {
+            picked(index.data(QFileSystemModel::FilePathRole).toString());
+          });
     }
   }
   void accept() override {

@@ -17,6 +17,7 @@
 #include "model/filecommands.h"
 #include "model/resultfiles.h"
 #include "model/resultstamp.h"
+#include "model/sizecheck.h"
 #include "platform/io/digest.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -75,7 +76,17 @@ std::string ctrpath(const RunState& rs) { return rs.apppath + kControlFile; }
 CtrStatus readctr(RunState& rs, std::string* why) {
   const std::string path = ctrpath(rs);
   std::string content;
-  if (!pio::readWholeFile(path, content)) return CtrStatus::Missing;
+  if (!pio::readWholeFile(path, content)) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
+      return CtrStatus::Missing;
+    // Something under its name that is no file to read (a pipe, a folder, a
+    // link that leads nowhere) is told for what it is.
+    std::string reason;
+    pio::probeFile(path, &reason);
+    if (why) *why = "it cannot be read as a file: " + (reason.empty() ? std::string("unknown error") : reason);
+    return CtrStatus::Invalid;
+  }
   auto refuse = [&](int line, const std::string& reason) {
     if (why) *why = "line " + std::to_string(line) + ": " + reason;
     return CtrStatus::Invalid;
@@ -189,6 +200,14 @@ bool prepareinputs(RunState& rs, StageReporter& rep) {
     return false;
   }
   if (!said.empty()) rep.notice(said);
+  // A file far larger than any model file of the declared size is not read
+  // (nor digested): it would not fit the memory.
+  const model::Sizes declared{rs.modelsize[1], rs.modelsize[2], rs.modelsize[3], rs.modelsize[4],
+                              rs.modelsize[5], rs.modelsize[6], rs.modelsize[7]};
+  if (const std::string large = model::oversizedfile(rs.modelbase, model::solverinputs(), declared); !large.empty()) {
+    rep.message(large + " The run was refused.");
+    return false;
+  }
   std::string why;
   const std::optional<std::string> stamp = model::modelstamp(rs.modelbase, &why);
   if (!stamp) {
@@ -201,8 +220,22 @@ bool prepareinputs(RunState& rs, StageReporter& rep) {
   std::string stampfault;
   model::readstamp(rs.modelbase, &stampfault);
   if (!stampfault.empty()) {
-    rep.message(stampfault + " The run was refused: its results could not be tied to the model.");
-    return false;
+    // A link under the stamp's name that leads nowhere (or round in a
+    // loop) is no stamp of any run: the link alone is removed, never what
+    // it names, and this run writes the stamp anew.
+    const std::filesystem::path file = pio::modelFile(rs.modelbase, std::string(model::kStampExt));
+    struct stat st {};
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+    if (!ec && ::stat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ELOOP) && ::unlink(file.c_str()) == 0) {
+      rep.notice("The stamp of the results " + file.string() + " was a link to " + target.string() +
+                 ", which leads nowhere; the link was removed, and this run writes the stamp anew.");
+    } else {
+      rep.message(stampfault + " The run was refused: its results could not be tied to the model. Remove " +
+                  file.string() + " (the stamp of the results of an earlier analysis, which every analysis writes "
+                  "anew) and run the analysis again.");
+      return false;
+    }
   }
   rs.inputstamp = *stamp;
   return true;
@@ -252,6 +285,26 @@ bool holdswhatitwrote(const RunFile& f, model::StampedFile& entry) {
   if (pio::fileIdentity(f.path) == f.id) return true;
   std::string content;
   return pio::readWholeFile(f.path, content, &entry.id) && pio::contenthash(content) == f.hash;
+}
+
+// Why the result file `path` is no result to build on: cut short or
+// changed since the run that `stamp` (of the model files this run reads)
+// stamped wrote it, or no complete run of these model files wrote it
+// (`othermodel`: the stamp there is one of other model files). The file is
+// then removed, which the sentence says.
+std::string unvouchedtext(const std::string& path, const model::Stamp* stamp, bool othermodel) {
+  const std::string removed = " and was removed at the start of this run";
+  if (othermodel) return path + " belongs to other model files (they changed since the analysis that wrote it)" + removed;
+  if (!stamp) return path + " was written by an analysis that did not end (its results have no stamp)" + removed;
+  const std::string ext = pio::lowerascii(std::filesystem::path(path).extension().string());
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  for (const model::StampedFile& f : stamp->files)
+    if (pio::lowerascii(f.ext) == ext && !ec && size < f.id.size)
+      return path + " was cut short: it holds " + std::to_string(size) + " of the " + std::to_string(f.id.size) +
+             " bytes that the analysis wrote," + removed;
+  return path + " is not the file that the last analysis wrote (it was changed since, or written by another "
+                "program)" + removed;
 }
 
 std::string replacedmessage(const RunState& rs, const std::string& path) {
@@ -364,13 +417,18 @@ void deleteoldresults(RunState& rs) {
   // foreign model's own ".dat", and every run that reads it writes it
   // first.)
   rs.earlierstamp.clear();
+  rs.displacementsgone.clear();
   if (!rs.inputstamp.empty()) {
     std::optional<model::Stamp> stamp = model::readstamp(rs.modelbase);
-    if (stamp && stamp->models != rs.inputstamp) stamp.reset();
+    const bool othermodel = stamp && stamp->models != rs.inputstamp;
+    if (othermodel) stamp.reset();
     for (const model::ResultFile& f : model::kResultFiles) {
       if (f.stage == ResultStage::Geometry) continue;
       const std::string path = findmodelfile(rs, std::string(f.ext));
-      if (!path.empty() && !(stamp && model::vouches(*stamp, path))) deletemodelfile(rs, std::string(f.ext));
+      if (path.empty() || (stamp && model::vouches(*stamp, path))) continue;
+      if (std::string(f.ext) == model::result::kDisplacements)
+        rs.displacementsgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel);
+      deletemodelfile(rs, std::string(f.ext));
     }
     if (stamp) rs.earlierstamp = model::stamptext(*stamp);
   }

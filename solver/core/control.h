@@ -23,7 +23,10 @@ enum class CtrStatus { Ok, Missing, Invalid, NoModel };
 // model path must be free of quotes and line breaks; line 2 holds exactly
 // eight whole numbers, the analysis type 0 to 3 and every other flag 0 or
 // 1; nothing but blank lines follows. Anything else is Invalid, and `why`
-// (when given) names the line and the reason. A model whose ".tek" does not
+// (when given) names the line and the reason; so is something under the
+// control file's name that cannot be read as a file (a pipe, a folder, a
+// link that leads nowhere), `why` saying what it is. Nothing there is
+// Missing. A model whose ".tek" does not
 // exist (any case of the extension) is NoModel. Sets ndof from anatype.
 // Nothing in rs changes unless Ok or NoModel is returned: a control file of
 // a missing model still names the model and the stages, so that the
@@ -52,9 +55,11 @@ void finish(const RunState& rs);
 // when the model files cannot be put right or read (the message names the
 // file and why), or when something that is no readable file stands where
 // the stamp of the results goes (a pipe, a device, a link that leads
-// nowhere). The model-size declaration is the main program's: the
-// solver sizes every table from the model itself and solves whatever its
-// memory holds.
+// nowhere), or when a model file is larger than any model file of the
+// declared model size may be (model::filelimit: at least 256 MiB), which
+// is refused unread. Beyond that the model-size declaration is the main
+// program's: the solver sizes every table from the model itself and
+// solves whatever its memory holds.
 bool prepareinputs(RunState& rs, StageReporter& rep);
 
 // After a complete run: writes the stamp of its results beside the model:

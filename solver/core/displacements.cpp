@@ -26,10 +26,12 @@ NodeDisp Displacements::node(int lc, int n, int line) const {
   return d;
 }
 
-Displacements readdisplacements(const std::string& path, const DispExpect& expect, int line) {
+Displacements readdisplacements(const std::string& path, const DispExpect& expect, int line,
+                                const std::string& gone) {
   std::string why;
   if (path.empty() || pio::probeFile(path, &why) == pio::Presence::Absent)
-    notfound(err::kFileNotFound, line, "no displacement file " + path + "; solve the model first");
+    notfound(err::kFileNotFound, line,
+             gone.empty() ? "no displacement file " + path + "; solve the model first" : gone + "; solve the model again");
   if (!why.empty()) throw StageError(err::kFileAccess, line, "Displacements cannot be read: " + path + ": " + why);
   try {
     pio::FieldReader in = pio::FieldReader::fromFile(path);

@@ -50,6 +50,9 @@ struct DispExpect {
 // is short, long or holds a value that is not a number throws StageError
 // whose text begins with "Displacements not found"; nothing is returned
 // half read.
-Displacements readdisplacements(const std::string& path, const DispExpect& expect, int line);
+// `gone`: why the file is not there when the run removed it
+// (RunState::displacementsgone), what a missing file is then said to be.
+Displacements readdisplacements(const std::string& path, const DispExpect& expect, int line,
+                                const std::string& gone = {});
 
 }  // namespace solver

@@ -113,6 +113,11 @@ const RecordLayout* recordlayout(GeomShape shape) {
 
 }  // namespace
 
+std::string undefinedgrouptext(int record, int group) {
+  return "element record " + std::to_string(record) + " refers to group " + std::to_string(group) +
+         ", which is not defined" + (group == 0 ? " (the groups are numbered from 1)" : "");
+}
+
 void writegeomrecord(pio::FieldWriter& w, const GeomRecord& r) {
   const RecordLayout* layout = recordlayout(r.shape);
   if (layout == nullptr) return;

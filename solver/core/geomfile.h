@@ -75,6 +75,12 @@ bool readgeomfields(pio::FieldReader& in, int type, GeomRecord& rec);
 // of its corners 1 .. 4, measured from its centre.
 std::array<double, 6> quadmapping(const double x[4], const double y[4]);
 
+// The words of element record `record` whose group `group` the model's
+// group file does not define: group 0, which names no group, or one beyond
+// the file's count. Every stage that takes a record's group properties
+// (stiffness, masses) refuses it so.
+std::string undefinedgrouptext(int record, int group);
+
 // One record in the layout the readers expect, written to `w` (by
 // geomprops) or given as text.
 void writegeomrecord(pio::FieldWriter& w, const GeomRecord& rec);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ struct RunState {
   // this run found beside the model and may build on (its text); empty:
   // none.
   std::string earlierstamp;
+  // Why the displacement file of an earlier run was removed at the start of
+  // this one, when no stamp vouched for it (it was cut short, changed, or
+  // belongs to other model files); empty when it was not.
+  std::string displacementsgone;
   // The work and result files this run wrote (solver/core/files.h).
   std::vector<RunFile> written;
   // What the model readers told of in this run, each told once
@@ -123,7 +128,7 @@ struct RunState {
   bool stopflag = false; // the geometry stage did not complete
   std::string pickedmodel;  // model picked in stand-alone mode, no extension
   std::array<int, 8> modelsize{};  // entries 1..7 from "decmem.DAT"
-  double pi = 3.14159265358979;
+  double pi = std::numbers::pi;
   std::array<double, 2> gausspt{-0.5773502691, -0.5773502691};
   int nloadcases = 0;
 

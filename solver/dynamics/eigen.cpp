@@ -101,11 +101,14 @@ void couplingproducts(const MassMatrix::Coupling* cb, const MassMatrix::Coupling
 }
 
 // A factor L of the masses of the massed freedoms, M = L L^T, one column per
-// massed freedom in their order: column c has the values vals[k] at the
-// equations rows[k] for k = first[c] .. first[c + 1] - 1. A freedom that
-// couples with no other takes sqrt(m); the freedoms of a node that its
-// couplings join take the columns V D^1/2 of their block V D V^T, in the
-// place of the first of them.
+// direction with mass, in the order of the massed freedoms: column c has
+// the values vals[k] at the equations rows[k] for k = first[c] ..
+// first[c + 1] - 1. A freedom that couples with no other takes sqrt(m);
+// the freedoms of a node that its couplings join take the columns
+// V D^1/2 of their block V D V^T, in the place of the first of them, save
+// those of the directions that have no mass (kMassRank): a joint of bars
+// in a plane turned in space keeps no mass across that plane, though each
+// of its freedoms has some. The columns are as many as M's rank.
 struct MassFactor {
   std::vector<int> first{0};
   std::vector<int> rows;
@@ -171,8 +174,10 @@ MassFactor massfactor(const MassMatrix& mass, const std::vector<int>& massed) {
       }
     }
     statics::symmetriceigen(r, block, d, v);
+    const double top = *std::max_element(d.begin(), d.end());
     for (int t = 0; t < r; ++t) {
-      const double sd = d[t] > 0.0 ? std::sqrt(d[t]) : 0.0;
+      if (!(d[t] > kMassRank * top)) continue;
+      const double sd = std::sqrt(d[t]);
       for (int q = 0; q < r; ++q) {
         f.rows.push_back(members[q]);
         f.vals.push_back(v[static_cast<std::size_t>(q) * r + t] * sd);
@@ -249,9 +254,8 @@ int confirmed(const std::vector<double>& values, int m, const EigenOptions& opt)
 // phi = K^-1 E L v. `lambda` receives every finite eigenvalue, ascending;
 // the shapes of the first q (or fewer) go to `shapes` at unit mass norm.
 // Returns the number of shapes.
-int directmodes(int n, const BlockSolve& solve, const MassMatrix& mass, const std::vector<int>& massed,
-                int q, const EigenOptions& opt, std::vector<double>& lambda, std::vector<double>& shapes) {
-  const MassFactor l = massfactor(mass, massed);
+int directmodes(int n, const BlockSolve& solve, const MassMatrix& mass, const MassFactor& l, int q,
+                const EigenOptions& opt, std::vector<double>& lambda, std::vector<double>& shapes) {
   const int p = static_cast<int>(l.first.size()) - 1;
   const std::size_t ld = static_cast<std::size_t>(n) + 1;
   // Column c: K^-1 (E L_c).
@@ -315,7 +319,10 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
   std::vector<int> massed;
   for (int e = 1; e <= n; ++e)
     if (m[e] > 0.0) massed.push_back(e);
-  const int nm = static_cast<int>(massed.size());
+  // The directions with mass: a block of more vectors than M's rank holds
+  // some that are only round-off in the mass norm, new at every solution.
+  const MassFactor factor = massfactor(mass, massed);
+  const int nm = static_cast<int>(factor.first.size()) - 1;
   const int q = std::min(opt.nmodes, nm);
   if (q <= 0) return EigenResult{};
   int p = blocksize(q, nm);
@@ -368,7 +375,7 @@ EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double
   for (int enlarged = 0;; ++enlarged) {
     if (p == nm) {
       // Every massed freedom in the block: the modes are exact.
-      conv = directmodes(n, solve, mass, massed, q, opt, lam, x);
+      conv = directmodes(n, solve, mass, factor, q, opt, lam, x);
       res.iterations += 1;
       if (opt.progress) opt.progress(conv);
     } else {

@@ -14,11 +14,13 @@
 // modes wanted, so that the wanted ones converge at the rate
 // lambda_k / lambda_(p+1).
 //
-// When the block holds as many vectors as there are freedoms with mass, the
-// problem is solved directly instead: the flexibility of the massed
-// freedoms (the freedoms without mass condensed out by the solution)
-// scaled by the masses is a small symmetric matrix whose eigenpairs are the
-// modes, exact after one block solution.
+// When the block holds as many vectors as the masses have directions (the
+// rank of M: the freedoms with mass, less the directions that couplings
+// leave without any), the problem is solved directly instead: the
+// flexibility of those directions (the rest condensed out by the
+// solution) scaled by the masses is a small symmetric matrix whose
+// eigenpairs are the modes, exact after one block solution. A larger
+// block would hold vectors that are only round-off in the mass norm.
 //
 // The start block holds the masses, unit vectors at the freedoms with the
 // most mass for their stiffness and as many pseudo-random vectors as modes
@@ -97,7 +99,7 @@ struct EigenResult {
   std::vector<double> shapes;  // mode j at shapes[j * (n + 1) + e], e = 1..n, M-orthonormal
   int iterations = 0;
   int converged = 0;           // leading modes that converged (and passed the count)
-  int wanted = 0;              // modes asked for (at most the massed freedoms)
+  int wanted = 0;              // modes asked for (at most the directions with mass)
   // The count above the highest mode when it found modes missing:
   // `counted` eigenvalues lie below `checkedbelow`, `missed` of them were
   // not found by the iteration (both 0 when the count agreed). The modes
@@ -107,12 +109,17 @@ struct EigenResult {
   double checkedbelow = 0.0;
 };
 
-// Whether lowestmodes finds `nmodes` modes of a problem with `massed`
-// freedoms with mass directly, every massed freedom in its first block.
+// A direction of the masses of a node whose mass lies below kMassRank of
+// the largest of that node's has none: it counts for no mode.
+inline constexpr double kMassRank = 1e-10;
+
+// Whether lowestmodes finds `nmodes` modes of a problem whose masses have
+// `massed` directions directly, every one in its first block.
 bool solvesdirectly(int nmodes, int massed);
 
 // `diagonal` holds the diagonal of K and `mass` the lumped masses of
-// equations 1..n. At most as many modes are found as equations have mass. `lambda` and
+// equations 1..n. At most as many modes are found as the masses have
+// directions. `lambda` and
 // `shapes` hold the `converged` leading modes only. Throws StageError when
 // a solution overflows.
 EigenResult lowestmodes(int n, const BlockSolve& solve, const std::vector<double>& diagonal,

@@ -102,8 +102,12 @@ class MassShift {
 // Factors K. False when it is singular: a zero pivot, or a motion that
 // the matrix holds by round-off alone (statics::unheldmotion), where
 // nothing holds the structure, or a part of it, against a rigid motion (a
-// plate held at one corner turns about it).
-bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, const RunState& rs,
+// plate held at one corner turns about it). False too where the factor
+// has pivots below 0 while no spring pushes: the round-off of a motion
+// that next to nothing holds put them there (a frame on springs of 1e-7
+// N/mm, whose pivot one solver takes below 0 and the other not), as it
+// would leave another such motion a pivot just above 0.
+bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, RunState& rs,
                      const sparse::SparseMatrix& a, const statics::HeldFreedoms& hold) {
   try {
     f.factor(so);
@@ -111,6 +115,7 @@ bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, 
     if (e.errnum != err::kDivisionByZero) throw;
     return false;
   }
+  if (f.negativepivotcount() > 0 && statics::negativespringtext(rs).empty()) return false;
   return !statics::unheldmotion(rs, a, hold.held, hold.original, f, so).found;
 }
 
@@ -266,18 +271,23 @@ constexpr double kNearlyRigid = 1e-6;
 // may put it above a mode that a spring far softer than the rest holds (a
 // plate whose rotations about its normal the shells hold weakly, on a
 // spring of 1e-9): the modes are looked at while they lie below
-// kNearlyRigid of the highest one. Returns how many.
+// kNearlyRigid of the highest one, or within `roundoff`, the most that
+// round-off gives the eigenvalue of a rigid motion (0 where not known),
+// where every mode found lies near them (the modes of plates joined by
+// beams far softer than them, turned at 2e-4 Hz as the beams hold other
+// motions at 1.6e-4). Returns how many.
 int rigidmodes(const RunState& rs, const sparse::SparseMatrix& k, const statics::HeldFreedoms& hold, int n,
-               EigenResult& modes) {
+               double roundoff, EigenResult& modes) {
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
   const std::size_t count = modes.lambda.size();
   if (count == 0) return 0;
   const double highest = std::fabs(modes.lambda[count - 1]);
+  const double within = std::max(kNearlyRigid * highest, roundoff);
   std::vector<char> rigid(count, 0);
   int found = 0;
   bool others = false;  // a mode below that is not one
   for (std::size_t j = 0; j < count; ++j) {
-    if (others && !(std::fabs(modes.lambda[j]) <= kNearlyRigid * highest)) break;
+    if (others && !(std::fabs(modes.lambda[j]) <= within)) break;
     if (statics::heldbyroundoff(rs, k, hold.held, hold.original, modes.shapes.data() + j * cs)) {
       rigid[j] = 1;
       ++found;
@@ -447,11 +457,15 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
       solution[j] = solved && std::isfinite(e) ? e : HUGE_VAL;
     }
   }
-  // Ascending again, shapes with their eigenvalues.
+  // Ascending again, shapes with their eigenvalues, the rigid-body modes
+  // first still: a mode of a soft spring whose round-off puts its
+  // eigenvalue below 0 goes after them.
   std::vector<std::size_t> order(count);
   for (std::size_t j = 0; j < count; ++j) order[j] = j;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t x, std::size_t y) { return modes.lambda[x] < modes.lambda[y]; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const bool rx = static_cast<int>(x) < rigid, ry = static_cast<int>(y) < rigid;
+    return rx != ry ? rx : modes.lambda[x] < modes.lambda[y];
+  });
   EigenResult sorted = modes;
   for (std::size_t j = 0; j < count; ++j) {
     sorted.lambda[j] = modes.lambda[order[j]];
@@ -472,28 +486,33 @@ ModeCheck checkmodes(const RunState& rs, const sparse::SparseMatrix& a, const st
 // The modes (numbers 1-based, ascending; after the `rigid` rigid-body
 // modes) that next to nothing holds: the estimated error of a frequency
 // lies beyond kRefuseAbove, but the eigenvalue lies below kNearlyRigid of
-// that of the next mode whose estimate passes, and its error within
-// kWarnAbove of it. A spring far softer than the rest that alone holds the
-// structure against a rigid motion (1e-10 at a corner of a plate that a
-// spring holds at another) gives such a mode: its strain energy is not
-// much more than the round-off of the rest, but it lies so far below the
-// elastic modes (at a frequency below a thousandth of theirs) that it does
-// not disturb them. The low modes of a structure itself, however far
-// below the next, are not among them (a chain of rigid offsets 1e11 times
-// stiffer than its beams bends at a fortieth of its next mode's
-// eigenvalue).
+// that of the next mode whose estimate passes and that lies so far above
+// it, and its error within kWarnAbove of that. A spring far softer than
+// the rest that alone holds the structure against a rigid motion (1e-10
+// at a corner of a plate that a spring holds at another) gives such a
+// mode: its strain energy is not much more than the round-off of the
+// rest, but it lies so far below the elastic modes (at a frequency below a
+// thousandth of theirs) that it does not disturb them. Several such modes
+// lie together (a frame on soft springs at four corners has six, within a
+// factor of 6 of each other): each is measured against the first mode
+// clear of them, and those between whose estimates pass are judged as
+// they are. The low modes of a structure itself, however far below the
+// next, are not among them (a chain of rigid offsets 1e11 times stiffer
+// than its beams bends at a fortieth of its next mode's eigenvalue).
 std::vector<int> nearlyrigidmodes(const ModeCheck& check, const std::vector<double>& lambda, int rigid) {
   std::vector<int> out;
   const int count = static_cast<int>(std::min(lambda.size(), check.error.size()));
-  int next = rigid;
   for (int j = rigid; j < count; ++j) {
     const double e = check.error[static_cast<std::size_t>(j)];
     if (!(e > statics::kRefuseAbove) || !std::isfinite(e)) continue;
-    next = std::max(next, j + 1);
-    while (next < count && !(check.error[static_cast<std::size_t>(next)] <= statics::kRefuseAbove)) ++next;
+    const double l = std::fabs(lambda[static_cast<std::size_t>(j)]);
+    int next = j + 1;
+    while (next < count && !(check.error[static_cast<std::size_t>(next)] <= statics::kRefuseAbove &&
+                             l <= kNearlyRigid * lambda[static_cast<std::size_t>(next)]))
+      ++next;
+    // A mode further up lies higher: none above it has such a mode either.
     if (next == count) break;
-    const double l = std::fabs(lambda[static_cast<std::size_t>(j)]), above = lambda[static_cast<std::size_t>(next)];
-    if (l <= kNearlyRigid * above && l * e <= statics::kWarnAbove * above) out.push_back(j + 1);
+    if (l * e <= statics::kWarnAbove * lambda[static_cast<std::size_t>(next)]) out.push_back(j + 1);
   }
   return out;
 }
@@ -615,13 +634,16 @@ std::string eigfiletext(int anatype, int nnodes, int n, const std::vector<double
 void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, const std::vector<char>& held,
                 const std::string& notpositive) {
   // Each mode as its period 2 pi / omega and its shape at unit length,
-  // held freedoms exactly 0, the largest component positive.
+  // held freedoms exactly 0, the largest component positive. A mode that
+  // next to nothing holds may have an eigenvalue a little below 0 from the
+  // round-off of the matrix: its period is that of its magnitude, as its
+  // warning gives its frequency.
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
   std::vector<double> periods(modes.lambda.size());
   std::vector<double> shapes = std::move(modes.shapes);
   for (std::size_t j = 0; j < periods.size(); ++j) {
     const double lam = modes.lambda[j];
-    periods[j] = lam == 0.0 ? 0.0 : std::copysign(2.0 * std::numbers::pi / std::sqrt(std::fabs(lam)), lam);
+    periods[j] = lam == 0.0 ? 0.0 : 2.0 * std::numbers::pi / std::sqrt(std::fabs(lam));
     double* s = shapes.data() + j * cs;
     double norm = 0.0, big = 0.0;
     for (int e = 1; e <= n; ++e) {
@@ -664,333 +686,462 @@ void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, con
   }
 }
 
+namespace {
+
+// What the steps of a frequency run share.
+struct ModeRun {
+  ModeRun(RunState& rs_, StageReporter& rep_, int& label_) : rs(rs_), rep(rep_), label(label_) {}
+  RunState& rs;
+  StageReporter& rep;
+  int& label;  // the step the error display names
+  const Window win = Window::Stage;
+  int ndof = 0;
+  int n = 0;  // equations
+  // The lumped masses; from freemasses on, those of the free freedoms
+  // with the products of inertia between them.
+  MassMatrix mass;
+  // The products of inertia of the rotations of each node
+  // (rotarycouplings).
+  std::vector<double> coupling;
+  int nmassed = 0;  // the free freedoms with mass, as directions
+  int nmodes = 0;   // the modes wanted
+  int shown = -1;   // the mode the progress shows
+};
+
+// The sizes, the load cases and the lumped masses: the element masses of
+// this run, or of the earlier run whose ".MAS" is beside the model, and
+// the nodal masses of the acceleration load cases.
+void readmasses(ModeRun& r) {
+  RunState& rs = r.rs;
+  r.rep.step(r.win, "Declaring working Space");
+  r.rep.progress(r.win, percentshown(0));
+
+  r.label = line::kFreqSizes;
+  r.ndof = checkedfreedoms(rs.anatype, r.label);
+  statics::bandbounds(rs, r.ndof, r.label);
+  r.n = rs.nnodes * r.ndof;
+
+  r.label = line::kLoadCases;
+  readloadcases(rs, r.label);
+
+  r.label = line::kLumpedMass;
+  RepeatedMasses repeated;
+  r.mass = rs.massbuilt ? readnodalmass(rs, rs.nodalmass, &repeated) : readnodalmass(rs, readmassfile(rs), &repeated);
+  r.coupling = rotarycouplings(rs, r.rep, r.label);
+  if (const std::string notice = repeatedmassnotice(repeated); !notice.empty()) r.rep.notice(notice);
+  r.label = line::kLumpedMass;
+  r.rep.step(r.win, "Loading mass matrix");
+}
+
+// The stiffness matrix, and the matrices of the springs to the ground,
+// whose forces the check of the modes tells from round-off, where no stage
+// of this run read them.
+sparse::SparseMatrix& readstiffness(ModeRun& r) {
+  RunState& rs = r.rs;
+  r.label = line::kMatrix;
+  r.rep.step(r.win, "Reading Stiffness Matrix from file");
+  sparse::SparseMatrix& a = statics::basematrix(rs);
+  bool springs = false;
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows && !springs; ++e)
+    springs = elementtype(rs.elements(e, 0)).groupmatrix();
+  if (springs && rs.groupmatrix.v.empty()) {
+    try {
+      statics::readgrouptable(rs);
+    } catch (const StageError&) {
+      // Left unread: the check then takes every spring's force whole.
+    }
+  }
+  return a;
+}
+
+// The masses that nothing stiff holds, held at zero with their freedoms
+// (said in a notice): how many, and the first equation.
+struct HeldMasses {
+  int count = 0;
+  int first = 0;
+};
+
+// The masses of the held freedoms taken out: they carry no inertia.
+// Returns the free freedoms; r.nmassed counts those with mass.
+int massesoffree(ModeRun& r, const std::vector<char>& held, HeldMasses& lost) {
+  std::vector<double>& diag = r.mass.diag;
+  int nfree = 0;
+  for (int e = 1; e <= r.n; ++e) {
+    if (held[e]) {
+      // A mass where nothing is stiff is held with its freedom: said.
+      if (held[e] == 2 && diag[e] != 0.0 && lost.count++ == 0) lost.first = e;
+      diag[e] = 0.0;
+      continue;
+    }
+    if (diag[e] < 0.0 || !std::isfinite(diag[e]))
+      throw StageError(err::kOverflow, r.label, "NEGATIVE MASS AT " + nodeandfreedom(r.rs.anatype, r.ndof, e));
+    ++nfree;
+    if (diag[e] > 0.0) ++r.nmassed;
+  }
+  return nfree;
+}
+
+// The translational masses of node `nd` without its directions
+// [from, to) of hold.directions: M becomes P M P, P the projector across
+// them. Its couplings go to `across`; returns the rank of P M P less the
+// freedoms of the node that had mass.
+int massacrossnode(ModeRun& r, const statics::HeldFreedoms& hold, std::size_t from, std::size_t to, int nd,
+                   HeldMasses& lost, std::vector<MassMatrix::Coupling>& across) {
+  std::vector<double>& diag = r.mass.diag;
+  const int ntrans = model::freedomsof(r.rs.anatype).translations;
+  const int base = (nd - 1) * r.ndof;
+  double m[3] = {0.0, 0.0, 0.0}, p[3][3] = {};
+  int before = 0;
+  for (int a = 0; a < ntrans; ++a) {
+    m[a] = diag[base + a + 1];
+    if (m[a] > 0.0) ++before;
+    for (int b = 0; b < ntrans; ++b) p[a][b] = a == b ? 1.0 : 0.0;
+  }
+  for (std::size_t q = from; q < to; ++q) {
+    const statics::HeldDirection& d = hold.directions[q];
+    double along = 0.0;
+    for (int a = 0; a < ntrans; ++a) {
+      along += d.v[a] * d.v[a] * m[a];
+      for (int b = 0; b < ntrans; ++b) p[a][b] -= d.v[a] * d.v[b];
+    }
+    if (along > 0.0 && (lost.count++ == 0 || d.eq < lost.first)) lost.first = d.eq;
+  }
+  std::vector<double> pmp(static_cast<std::size_t>(ntrans) * ntrans, 0.0), w, v;
+  for (int a = 0; a < ntrans; ++a)
+    for (int b = 0; b < ntrans; ++b)
+      for (int c = 0; c < ntrans; ++c) pmp[static_cast<std::size_t>(a * ntrans + b)] += p[a][c] * m[c] * p[c][b];
+  for (int a = 0; a < ntrans; ++a) {
+    double d = 0.0;  // the sum of squares, never below 0
+    for (int c = 0; c < ntrans; ++c) d += p[a][c] * p[a][c] * m[c];
+    diag[base + a + 1] = d;
+  }
+  for (int a = 0; a < ntrans; ++a)
+    for (int b = a + 1; b < ntrans; ++b) {
+      const double c = pmp[static_cast<std::size_t>(a * ntrans + b)];
+      if (c != 0.0 && diag[base + a + 1] > 0.0 && diag[base + b + 1] > 0.0)
+        across.push_back({base + a + 1, base + b + 1, c});
+    }
+  statics::symmetriceigen(ntrans, pmp, w, v);
+  const double top = *std::max_element(w.begin(), w.end());
+  int rank = 0;
+  for (const double x : w)
+    if (x > kMassRank * top) ++rank;
+  return rank - before;
+}
+
+// The products of inertia of the rotations of each node, between freedoms
+// that keep their mass, and the couplings `across` of the translational
+// masses, in the order of MassMatrix.
+void addcouplings(ModeRun& r, const std::vector<MassMatrix::Coupling>& across) {
+  const std::vector<double>& coupling = r.coupling;
+  const std::vector<double>& diag = r.mass.diag;
+  MassMatrix& mass = r.mass;
+  for (std::size_t k = 0; k + 2 < coupling.size() && k / 3 < static_cast<std::size_t>(r.rs.nnodes); k += 3) {
+    const int b = static_cast<int>(k / 3) * r.ndof;
+    static constexpr int kPairs[3][2] = {{4, 5}, {4, 6}, {5, 6}};
+    for (int q = 0; q < 3; ++q) {
+      const int i = b + kPairs[q][0], j = b + kPairs[q][1];
+      if (coupling[k + q] != 0.0 && diag[i] > 0.0 && diag[j] > 0.0) mass.couplings.push_back({i, j, coupling[k + q]});
+    }
+  }
+  if (!across.empty()) {
+    mass.couplings.insert(mass.couplings.end(), across.begin(), across.end());
+    std::sort(mass.couplings.begin(), mass.couplings.end(), [](const MassMatrix::Coupling& x, const MassMatrix::Coupling& y) {
+      return x.i < y.i || (x.i == y.i && x.j < y.j);
+    });
+  }
+}
+
+// The masses of the free freedoms (r.mass, r.nmassed): held freedoms lose
+// theirs. A direction without stiffness at a node of bars is held as a
+// support along it would hold it: its mass is taken out along it, as a
+// freedom held at zero loses its own, so that it has no mode. The node's
+// translational masses M become P M P, P the projector across its
+// directions; the freedoms with mass count as the rank of that.
+void freemasses(ModeRun& r, const statics::HeldFreedoms& hold) {
+  r.label = line::kMassScaling;
+  HeldMasses lost;
+  const int nfree = massesoffree(r, hold.held, lost);
+  std::vector<MassMatrix::Coupling> across;
+  for (std::size_t from = 0, to = 0; from < hold.directions.size(); from = to) {
+    const int nd = hold.directions[from].node;
+    for (to = from; to < hold.directions.size() && hold.directions[to].node == nd; ++to) {}
+    r.nmassed += massacrossnode(r, hold, from, to, nd, lost, across);
+  }
+  if (const std::string notice = stifflessmassnotice(r.rs.anatype, r.ndof, lost.count, lost.first); !notice.empty())
+    r.rep.notice(notice);
+  if (nfree > 0 && r.nmassed == 0) throw StageError(err::kDivisionByZero, r.label, "NO MASS ON ANY FREE FREEDOM");
+  addcouplings(r, across);
+}
+
+// The options of the solutions of a frequency run.
+statics::SolveOptions modesolveoptions(const ModeRun& r) {
+  statics::SolveOptions so;
+  so.rep = &r.rep;
+  so.window = r.win;
+  so.ndof = r.ndof;
+  so.anatype = r.rs.anatype;
+  so.showProgress = false;
+  // One thread for the band solver: the block iteration that follows
+  // takes most of the time, and a factorisation spread over cores that
+  // other work keeps busy was measured 15 times slower than on one.
+  so.threads = 1;
+  return so;
+}
+
+// The factor of a frequency run: of K with its held freedoms' penalties,
+// or, for a structure that nothing holds against some rigid motion, whose
+// K is singular, of K - shift M with a shift below 0, whose lowest modes
+// are those of K, its rigid motions at 0 first; meanwhile of K - sigma M
+// after a Sturm count. The matrix may hold K meanwhile.
+struct ModeFactor {
+  ModeFactor(sparse::Factorization& f_, const statics::SolveOptions& so_, MassShift& values_)
+      : f(f_), so(so_), values(values_) {}
+  sparse::Factorization& f;
+  const statics::SolveOptions& so;
+  MassShift& values;
+  double shift = 0.0;
+  double fallback = 0.0;  // the shift to take where the modes of `shift` fail, or 0
+  double safe = 0.0;
+  // The most that round-off gives the eigenvalue of a rigid motion, where
+  // the least shift was looked for: a kAboveRoundoff-th of it.
+  double roundoff = 0.0;
+  bool shifted = false;  // the factor holds K - sigma M of a count
+
+  // Factors K - to M. A mechanism that remains moves no mass: it has no
+  // mode, and is named as the static solution names one.
+  void factorat(const RunState& rs, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, double to) {
+    shift = to;
+    values.set(shift);
+    statics::factorholding(rs, a, hold.held, hold.original, f, so, true, kMasslessMechanism);
+  }
+  void solve(double* x, int p, std::size_t ld) {
+    if (shifted) {
+      const double now = values.sigma();
+      values.set(shift);
+      f.factor(so);
+      values.set(now);
+      shifted = false;
+    }
+    f.solve({x, p, ld}, so);
+  }
+  // Sturm count: the negative pivots of K - sigma M, factored in the
+  // place of K - shift M, whose values are given back afterwards.
+  int count(double sigma) {
+    struct Back {
+      MassShift& values;
+      double shift;
+      ~Back() { values.set(shift); }
+    } back{values, shift};
+    values.set(sigma);
+    shifted = true;
+    return f.negativepivots(so);
+  }
+};
+
+// A structure that nothing holds against some rigid motion: the least
+// shift, and the safe one where that does not hold it, or where the modes
+// it gives fail (a part that moves as a rigid body of its own may be held
+// by it with little more than its round-off).
+void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, ModeFactor& mf) {
+  if (factorsupported(mf.f, mf.so, r.rs, a, hold)) return;
+  const std::vector<char> sprung = statics::groundspringfreedoms(r.rs, r.ndof, r.n);
+  mf.safe = safeshift(sprung, mf.values, r.n, r.mass);
+  // Found directly, the modes take the safe shift: the least is not
+  // looked for.
+  const double least = solvesdirectly(r.nmodes, r.nmassed) ? 0.0 : leastshift(r.rs, sprung, a, hold.held, r.mass, r.n);
+  mf.roundoff = -least / kAboveRoundoff;
+  bool factored = false;
+  if (least < 0.0 && least > mf.safe) {
+    mf.shift = least;
+    mf.values.set(mf.shift);
+    factored = factorsupported(mf.f, mf.so, r.rs, a, hold);
+  }
+  if (factored)
+    mf.fallback = mf.safe;
+  else
+    mf.factorat(r.rs, a, hold, mf.safe);
+}
+
+// The options of the iteration: the modes wanted, its progress and the
+// Sturm count.
+EigenOptions eigenoptions(ModeRun& r, ModeFactor& mf) {
+  EigenOptions eo;
+  eo.nmodes = r.nmodes;
+  eo.solve = mf.so;
+  eo.progress = [&r](int converged) {
+    const int k = std::min(converged + 1, r.nmodes);
+    if (k != r.shown) r.rep.progress(r.win, std::to_string(k));
+    r.shown = k;
+  };
+  eo.count = [&r, &mf](double sigma) {
+    r.rep.step(r.win, "Checking the number of modes");
+    return mf.count(sigma);
+  };
+  return eo;
+}
+
+// The modes of one factor, as checked.
+struct Outcome {
+  EigenResult modes;
+  int negatives = 0;  // pivots of K (or of K - shift M) below 0
+  int rigid = 0;
+  ModeCheck check, judged;
+  std::vector<int> negative, nearly;
+  bool failed() const {
+    return negatives > 0 || !negative.empty() || statics::judge(judged.worst()) == statics::Verdict::Refused ||
+           modes.missed > 0 || modes.converged < modes.wanted;
+  }
+};
+
+// The modes of the factor in hand, each checked before it is written by
+// the limits of the static solution's check; the rigid motions of a free
+// structure are modes at 0 Hz.
+Outcome modesof(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, ModeFactor& mf,
+                EigenOptions& eo) {
+  const int n = r.n;
+  const std::vector<char>& held = hold.held;
+  const BlockSolve solve = [&mf](double* x, int p, std::size_t ld) { mf.solve(x, p, ld); };
+  const std::size_t cs = static_cast<std::size_t>(n) + 1;
+  Outcome o;
+  r.label = line::kSolution;
+  o.negatives = mf.f.negativepivotcount();
+  eo.shift = mf.shift;
+  o.modes = lowestmodes(n, solve, mf.values.diagonal(), r.mass, eo);
+  mf.values.set(0.0);
+  r.label = statics::line::kCheck;
+  EigenResult& modes = o.modes;
+  for (std::size_t j = 0; j < modes.lambda.size(); ++j) {
+    double* s = modes.shapes.data() + j * cs;
+    for (int e = 1; e <= n; ++e)
+      if (held[e]) s[e] = 0.0;
+  }
+  // A factor without a shift may hold a rigid motion too, with a pivot of
+  // round-off that a soft spring elsewhere lets pass (a frame on springs at
+  // two corners turns freely about the line through them).
+  o.rigid = rigidmodes(r.rs, a, hold, n, mf.roundoff, modes);
+  o.check = checkmodes(r.rs, a, hold, r.mass, solve, n, o.rigid, mf.safe, modes);
+  o.negative = negativemodes(a, held, n, modes);
+  // Modes that next to nothing holds are written with a warning; the
+  // others are judged without them, and the rigid-body modes against the
+  // first mode that is neither.
+  o.nearly = nearlyrigidmodes(o.check, modes.lambda, o.rigid);
+  o.judged = o.check;
+  for (int j : o.nearly)
+    o.judged.error[static_cast<std::size_t>(j - 1)] = o.judged.matrix[static_cast<std::size_t>(j - 1)] = 0.0;
+  for (int j = o.rigid + 1; j <= static_cast<int>(modes.lambda.size()); ++j)
+    if (std::find(o.nearly.begin(), o.nearly.end(), j) == o.nearly.end()) {
+      o.judged.rescale(o.rigid, std::fabs(modes.lambda[static_cast<std::size_t>(j - 1)]));
+      break;
+    }
+  return o;
+}
+
+// The modes of a matrix with eigenvalues below 0 refused: it has no
+// natural modes, whether or not the iteration found them; the count holds
+// them, and says that modes are missing where it did not. The words say
+// that the matrix is not positive definite, and name the spring groups
+// that may make it so.
+void refusenegative(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold,
+                    const ModeFactor& mf, const Outcome& o) {
+  if (o.negative.empty() && o.negatives == 0) return;
+  const bool unshifted = o.negatives > 0 && mf.shift == 0.0;
+  const int negativeeq = unshifted ? statics::negativemotion(a, hold.held, mf.so, r.rs.solver, o.negatives) : 0;
+  const std::string why = unshifted ? statics::notpositivetext(mf.so, o.negatives, negativeeq)
+                                    : "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE";
+  const std::string cause = statics::negativespringtext(r.rs);
+  const std::string text =
+      !o.negative.empty()
+          ? negativemodestext(o.negative, o.modes.lambda[static_cast<std::size_t>(o.negative[0] - 1)], why, cause)
+          : why + ", AND NONE OF ITS MODES IS A NATURAL MODE" + (cause.empty() ? "" : "; " + cause) +
+                ". NO MODES WERE WRITTEN";
+  throw StageError(err::kInvalidValue, r.label, text, {text});
+}
+
+// The verdict on the modes, and the notices of the rigid-body modes and of
+// those that next to nothing holds.
+void judgemodes(ModeRun& r, const sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, const Outcome& o) {
+  const ModeCheck& judged = o.judged;
+  r.rs.modesummary = statics::modesummary(judged.error, judged.matrix, judged.refined);
+  if (const statics::Verdict v = statics::judge(judged.worst()); v != statics::Verdict::Sound) {
+    const std::string text =
+        statics::modeverdicttext(judged.error, statics::stiffnessratio(r.rs, a, hold.held), judged.matrix);
+    if (v == statics::Verdict::Refused) throw StageError(err::kOverflow, r.label, text, {text});
+    r.rep.notice(text);
+  }
+  const EigenResult& modes = o.modes;
+  if (o.rigid > 0) r.rep.notice(rigidmodesnotice(o.rigid, static_cast<int>(modes.lambda.size())));
+  if (!o.nearly.empty()) r.rep.notice(nearlyrigidnotice(o.nearly, o.check, modes.lambda));
+}
+
+// Writes the modes. Modes missed or not converged: the cause measured,
+// stiff parts next to soft ones, whose round-off moves the eigenvalues the
+// iteration and the count see.
+void writefound(ModeRun& r, const sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, Outcome& o) {
+  r.label = line::kAppend;
+  EigenResult& modes = o.modes;
+  std::string missedcause;
+  if (modes.missed > 0 || modes.converged < modes.wanted)
+    if (const std::string ratio = statics::stiffnessratio(r.rs, a, hold.held); !ratio.empty())
+      missedcause = "THE MODEL IS BADLY CONDITIONED: " + ratio;
+  writemodes(r.rs, r.rep, r.n, modes, hold.held, missedcause);
+}
+
+}  // namespace
+
 void frequencies(RunState& rs, StageReporter& rep) {
   const Window win = Window::Stage;
   // A failure shows the error display and the reason.
   StageFrame frame{win, "Freq 1.0"};
   frame.reasonasmessage = true;
   runstage(frame, rep, [&](Stage& st) {
-    int& label = st.label;
-    rep.step(win, "Declaring working Space");
-    rep.progress(win, percentshown(0));
-
-    label = line::kFreqSizes;
-    const int ndof = checkedfreedoms(rs.anatype, label);
-    statics::bandbounds(rs, ndof, label);
-    const int n = rs.nnodes * ndof;
-
-    label = line::kLoadCases;
-    readloadcases(rs, label);
-
-    // Element masses of this run, or of the earlier run whose ".MAS" is
-    // beside the model.
-    label = line::kLumpedMass;
-    RepeatedMasses repeated;
-    MassMatrix mass = rs.massbuilt ? readnodalmass(rs, rs.nodalmass, &repeated)
-                                   : readnodalmass(rs, readmassfile(rs), &repeated);
-    const std::vector<double> coupling = rotarycouplings(rs, rep, label);
-    if (const std::string notice = repeatedmassnotice(repeated); !notice.empty()) rep.notice(notice);
-    label = line::kLumpedMass;
-    rep.step(win, "Loading mass matrix");
-
-    label = line::kMatrix;
-    rep.step(win, "Reading Stiffness Matrix from file");
-    sparse::SparseMatrix& a = statics::basematrix(rs);
-    // The springs to the ground, whose forces the check of the modes tells
-    // from round-off: their matrices, where no stage of this run read them.
-    bool springs = false;
-    for (int e = 1; e <= rs.nelements && e < rs.elements.rows && !springs; ++e)
-      springs = elementtype(rs.elements(e, 0)).groupmatrix();
-    if (springs && rs.groupmatrix.v.empty()) {
-      try {
-        statics::readgrouptable(rs);
-      } catch (const StageError&) {
-        // Left unread: the check then takes every spring's force whole.
-      }
-    }
-
+    ModeRun r(rs, rep, st.label);
+    readmasses(r);
+    sparse::SparseMatrix& a = readstiffness(r);
     // Constrained freedoms and freedoms without stiffness are held at zero
     // (by the penalty diagonal); they carry no inertia.
-    label = line::kConstraints;
-    const statics::HeldFreedoms hold(rs, a, n);
-    const std::vector<char>& held = hold.held;
+    r.label = line::kConstraints;
+    const statics::HeldFreedoms hold(rs, a, r.n);
     if (hold.dropped > 0 && !rs.droppedconstraintsshown) {
       rep.notice(statics::droppedloadsnotice(rs, hold.dropped));
       rs.droppedconstraintsshown = true;
     }
-    label = line::kMassScaling;
-    std::vector<double>& diag = mass.diag;
-    int nfree = 0, nmassed = 0, stiffless = 0, firststiffless = 0;
-    for (int e = 1; e <= n; ++e) {
-      if (held[e]) {
-        // A mass where nothing is stiff is held with its freedom: said.
-        if (held[e] == 2 && diag[e] != 0.0 && stiffless++ == 0) firststiffless = e;
-        diag[e] = 0.0;
-        continue;
-      }
-      if (diag[e] < 0.0 || !std::isfinite(diag[e]))
-        throw StageError(err::kOverflow, label, "NEGATIVE MASS AT " + nodeandfreedom(rs.anatype, ndof, e));
-      ++nfree;
-      if (diag[e] > 0.0) ++nmassed;
-    }
-    // A direction without stiffness at a node of bars is held as a
-    // support along it would hold it: its mass is taken out along it, as a
-    // freedom held at zero loses its own, so that it has no mode. The
-    // node's translational masses M become P M P, P the projector across
-    // its directions; the freedoms with mass count as the rank of that.
-    std::vector<MassMatrix::Coupling> across;
-    const int ntrans = model::freedomsof(rs.anatype).translations;
-    for (std::size_t from = 0, to = 0; from < hold.directions.size(); from = to) {
-      const int nd = hold.directions[from].node;
-      for (to = from; to < hold.directions.size() && hold.directions[to].node == nd; ++to) {}
-      const int base = (nd - 1) * ndof;
-      double m[3] = {0.0, 0.0, 0.0}, p[3][3] = {};
-      int before = 0;
-      for (int a = 0; a < ntrans; ++a) {
-        m[a] = diag[base + a + 1];
-        if (m[a] > 0.0) ++before;
-        for (int b = 0; b < ntrans; ++b) p[a][b] = a == b ? 1.0 : 0.0;
-      }
-      for (std::size_t q = from; q < to; ++q) {
-        const statics::HeldDirection& d = hold.directions[q];
-        double along = 0.0;
-        for (int a = 0; a < ntrans; ++a) {
-          along += d.v[a] * d.v[a] * m[a];
-          for (int b = 0; b < ntrans; ++b) p[a][b] -= d.v[a] * d.v[b];
-        }
-        if (along > 0.0 && (stiffless++ == 0 || d.eq < firststiffless)) firststiffless = d.eq;
-      }
-      std::vector<double> pmp(static_cast<std::size_t>(ntrans) * ntrans, 0.0), w, v;
-      for (int a = 0; a < ntrans; ++a)
-        for (int b = 0; b < ntrans; ++b)
-          for (int c = 0; c < ntrans; ++c) pmp[static_cast<std::size_t>(a * ntrans + b)] += p[a][c] * m[c] * p[c][b];
-      for (int a = 0; a < ntrans; ++a) {
-        double d = 0.0;  // the sum of squares, never below 0
-        for (int c = 0; c < ntrans; ++c) d += p[a][c] * p[a][c] * m[c];
-        diag[base + a + 1] = d;
-      }
-      for (int a = 0; a < ntrans; ++a)
-        for (int b = a + 1; b < ntrans; ++b) {
-          const double c = pmp[static_cast<std::size_t>(a * ntrans + b)];
-          if (c != 0.0 && diag[base + a + 1] > 0.0 && diag[base + b + 1] > 0.0)
-            across.push_back({base + a + 1, base + b + 1, c});
-        }
-      statics::symmetriceigen(ntrans, pmp, w, v);
-      const double top = *std::max_element(w.begin(), w.end());
-      int rank = 0;
-      for (const double x : w)
-        if (x > 1e-10 * top) ++rank;
-      nmassed += rank - before;
-    }
-    if (const std::string notice = stifflessmassnotice(rs.anatype, ndof, stiffless, firststiffless); !notice.empty())
-      rep.notice(notice);
-    if (nfree > 0 && nmassed == 0)
-      throw StageError(err::kDivisionByZero, label, "NO MASS ON ANY FREE FREEDOM");
-    // The products of inertia of the rotations of each node, between
-    // freedoms that keep their mass.
-    for (std::size_t k = 0; k + 2 < coupling.size() && k / 3 < static_cast<std::size_t>(rs.nnodes); k += 3) {
-      const int b = static_cast<int>(k / 3) * ndof;
-      static constexpr int kPairs[3][2] = {{4, 5}, {4, 6}, {5, 6}};
-      for (int q = 0; q < 3; ++q) {
-        const int i = b + kPairs[q][0], j = b + kPairs[q][1];
-        if (coupling[k + q] != 0.0 && diag[i] > 0.0 && diag[j] > 0.0) mass.couplings.push_back({i, j, coupling[k + q]});
-      }
-    }
-    if (!across.empty()) {
-      mass.couplings.insert(mass.couplings.end(), across.begin(), across.end());
-      std::sort(mass.couplings.begin(), mass.couplings.end(), [](const MassMatrix::Coupling& x, const MassMatrix::Coupling& y) {
-        return x.i < y.i || (x.i == y.i && x.j < y.j);
-      });
-    }
+    freemasses(r, hold);
 
-    label = line::kSolution;
-    statics::SolveOptions so;
-    so.rep = &rep;
-    so.window = win;
-    so.ndof = ndof;
-    so.anatype = rs.anatype;
-    so.showProgress = false;
-    // One thread for the band solver: the block iteration that follows
-    // takes most of the time, and a factorisation spread over cores that
-    // other work keeps busy was measured 15 times slower than on one.
-    so.threads = 1;
+    r.label = line::kSolution;
+    const statics::SolveOptions so = modesolveoptions(r);
     sparse::Factorization f;
-    const int nmodes = std::min(kMaxModes, nmassed);
+    r.nmodes = std::min(kMaxModes, r.nmassed);
     // The block iteration solves some twenty vectors some thirty times.
-    f.analyse(a, held, rs.solver, 600.0);
+    f.analyse(a, hold.held, rs.solver, 600.0);
     rep.step(win, "Solving System Matrix (" + f.description() + ")");
-    MassShift values(a, mass, n, [&](int e) {
-      return StageError(err::kSubscript, label,
+    MassShift values(a, r.mass, r.n, [&](int e) {
+      return StageError(err::kSubscript, r.label,
                         "THE STIFFNESS MATRIX HAS NO PLACE FOR THE ROTARY INERTIA AT " +
-                            nodeandfreedom(rs.anatype, ndof, e) + ": BUILD THE STIFFNESS MATRIX AGAIN");
+                            nodeandfreedom(rs.anatype, r.ndof, e) + ": BUILD THE STIFFNESS MATRIX AGAIN");
     });
-    // A structure that nothing holds against some rigid motion has a
-    // singular K: it is solved with K - shift M, shift below 0, whose
-    // lowest modes are those of K, its rigid motions at 0 first.
-    // A structure that nothing holds against some rigid motion: the least
-    // shift, and the safe one where that does not hold it, or where the
-    // modes it gives fail (a part that moves as a rigid body of its own
-    // may be held by it with little more than its round-off).
-    double shift = 0.0, fallback = 0.0, safe = 0.0;
-    // A mechanism that remains moves no mass: it has no mode, and is named
-    // as the static solution names one.
-    const auto factorsafe = [&](double to) {
-      shift = to;
-      values.set(shift);
-      statics::factorholding(rs, a, hold.held, hold.original, f, so, true, kMasslessMechanism);
-    };
-    if (!factorsupported(f, so, rs, a, hold)) {
-      const std::vector<char> sprung = statics::groundspringfreedoms(rs, ndof, n);
-      safe = safeshift(sprung, values, n, mass);
-      // Found directly, the modes take the safe shift: the least is not
-      // looked for.
-      const double least = solvesdirectly(nmodes, nmassed) ? 0.0 : leastshift(rs, sprung, a, held, mass, n);
-      bool factored = false;
-      if (least < 0.0 && least > safe) {
-        shift = least;
-        values.set(shift);
-        factored = factorsupported(f, so, rs, a, hold);
-      }
-      if (factored)
-        fallback = safe;
-      else
-        factorsafe(safe);
-    }
-
-    EigenOptions eo;
-    eo.nmodes = nmodes;
-    eo.solve = so;
-    int shown = -1;
-    eo.progress = [&](int converged) {
-      const int k = std::min(converged + 1, nmodes);
-      if (k != shown) rep.progress(win, std::to_string(k));
-      shown = k;
-    };
+    ModeFactor mf(f, so, values);
+    chooseshift(r, a, hold, mf);
+    EigenOptions eo = eigenoptions(r, mf);
     rep.step(win, "Computing natural modes");
-    // The factor holds K - shift M, or K - sigma M after a count; the
-    // matrix may hold K meanwhile.
-    bool shifted = false;
-    const BlockSolve solve = [&](double* x, int p, std::size_t ld) {
-      if (shifted) {
-        const double now = values.sigma();
-        values.set(shift);
-        f.factor(so);
-        values.set(now);
-        shifted = false;
-      }
-      f.solve({x, p, ld}, so);
-    };
-    // Sturm count: the negative pivots of K - sigma M, factored in the
-    // place of K - shift M, whose values are given back afterwards.
-    eo.count = [&](double sigma) {
-      rep.step(win, "Checking the number of modes");
-      struct Back {
-        MassShift& values;
-        double shift;
-        ~Back() { values.set(shift); }
-      } back{values, shift};
-      values.set(sigma);
-      shifted = true;
-      return f.negativepivots(so);
-    };
-
-    // The modes of the factor in hand, each checked before it is written
-    // by the limits of the static solution's check; the rigid motions of a
-    // free structure are modes at 0 Hz.
-    struct Outcome {
-      EigenResult modes;
-      int negatives = 0;  // pivots of K (or of K - shift M) below 0
-      int rigid = 0;
-      ModeCheck check, judged;
-      std::vector<int> negative, nearly;
-      bool failed() const {
-        return negatives > 0 || !negative.empty() || statics::judge(judged.worst()) == statics::Verdict::Refused ||
-               modes.missed > 0 || modes.converged < modes.wanted;
-      }
-    };
-    const std::size_t cs = static_cast<std::size_t>(n) + 1;
-    const auto modesof = [&] {
-      Outcome o;
-      label = line::kSolution;
-      o.negatives = f.negativepivotcount();
-      eo.shift = shift;
-      o.modes = lowestmodes(n, solve, values.diagonal(), mass, eo);
+    Outcome o = modesof(r, a, hold, mf, eo);
+    if (o.failed() && mf.fallback < 0.0) {
       values.set(0.0);
-      label = statics::line::kCheck;
-      EigenResult& modes = o.modes;
-      for (std::size_t j = 0; j < modes.lambda.size(); ++j) {
-        double* s = modes.shapes.data() + j * cs;
-        for (int e = 1; e <= n; ++e)
-          if (held[e]) s[e] = 0.0;
-      }
-      o.rigid = shift != 0.0 ? rigidmodes(rs, a, hold, n, modes) : 0;
-      o.check = checkmodes(rs, a, hold, mass, solve, n, o.rigid, safe, modes);
-      o.negative = negativemodes(a, held, n, modes);
-      // Modes that next to nothing holds are written with a warning; the
-      // others are judged without them, and the rigid-body modes against
-      // the first mode that is neither.
-      o.nearly = nearlyrigidmodes(o.check, modes.lambda, o.rigid);
-      o.judged = o.check;
-      for (int j : o.nearly)
-        o.judged.error[static_cast<std::size_t>(j - 1)] = o.judged.matrix[static_cast<std::size_t>(j - 1)] = 0.0;
-      for (int j = o.rigid + 1; j <= static_cast<int>(modes.lambda.size()); ++j)
-        if (std::find(o.nearly.begin(), o.nearly.end(), j) == o.nearly.end()) {
-          o.judged.rescale(o.rigid, std::fabs(modes.lambda[static_cast<std::size_t>(j - 1)]));
-          break;
-        }
-      return o;
-    };
-    Outcome o = modesof();
-    if (o.failed() && fallback < 0.0) {
-      values.set(0.0);
-      factorsafe(fallback);
-      o = modesof();
+      const double first = mf.shift;
+      mf.factorat(rs, a, hold, mf.fallback);
+      Outcome second = modesof(r, a, hold, mf, eo);
+      // The safe shift may lie so far below the modes that the iteration
+      // does not converge where the least one did (a plate held at a point
+      // with a stiffener 1e9 times stiffer, too badly conditioned for its
+      // modes): the modes of the least shift are then judged.
+      if (!second.failed() || o.modes.converged < o.modes.wanted || second.modes.converged == second.modes.wanted)
+        o = std::move(second);
+      else
+        mf.shift = first;
     }
-    EigenResult& modes = o.modes;
-    const int negatives = o.negatives, rigid = o.rigid;
-    // The words of a stiffness matrix that is not positive definite, with
-    // the spring groups that may make it so.
-    auto notpositive = [&] {
-      const int negativeeq =
-          negatives > 0 && shift == 0.0 ? statics::negativemotion(a, held, so, rs.solver, negatives) : 0;
-      const std::string why = negatives > 0 && shift == 0.0 ? statics::notpositivetext(so, negatives, negativeeq)
-                                                             : "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE";
-      const std::string cause = statics::negativespringtext(rs);
-      return std::make_pair(why, cause);
-    };
-    if (!o.negative.empty()) {
-      const auto [why, cause] = notpositive();
-      const std::string text =
-          negativemodestext(o.negative, modes.lambda[static_cast<std::size_t>(o.negative[0] - 1)], why, cause);
-      throw StageError(err::kInvalidValue, label, text, {text});
-    }
-    // A matrix with eigenvalues below 0 has no natural modes, whether or
-    // not the iteration found them: the count holds them, and says that
-    // modes are missing where it did not.
-    if (negatives > 0) {
-      const auto [why, cause] = notpositive();
-      const std::string text =
-          why + ", AND NONE OF ITS MODES IS A NATURAL MODE" + (cause.empty() ? "" : "; " + cause) + ". NO MODES WERE WRITTEN";
-      throw StageError(err::kInvalidValue, label, text, {text});
-    }
-    const ModeCheck& judged = o.judged;
-    rs.modesummary = statics::modesummary(judged.error, judged.matrix, judged.refined);
-    if (const statics::Verdict v = statics::judge(judged.worst()); v != statics::Verdict::Sound) {
-      const std::string text = statics::modeverdicttext(judged.error, statics::stiffnessratio(rs, a, held), judged.matrix);
-      if (v == statics::Verdict::Refused) throw StageError(err::kOverflow, label, text, {text});
-      rep.notice(text);
-    }
-    if (rigid > 0) rep.notice(rigidmodesnotice(rigid, static_cast<int>(modes.lambda.size())));
-    if (!o.nearly.empty()) rep.notice(nearlyrigidnotice(o.nearly, o.check, modes.lambda));
-    label = line::kAppend;
-    // Modes missed or not converged: the cause measured, stiff parts next
-    // to soft ones, whose round-off moves the eigenvalues the iteration
-    // and the count see.
-    std::string missedcause;
-    if (modes.missed > 0 || modes.converged < modes.wanted)
-      if (const std::string ratio = statics::stiffnessratio(rs, a, held); !ratio.empty())
-        missedcause = "THE MODEL IS BADLY CONDITIONED: " + ratio;
-    writemodes(rs, rep, n, modes, held, missedcause);
+    refusenegative(r, a, hold, mf, o);
+    judgemodes(r, a, hold, o);
+    writefound(r, a, hold, o);
   });
 }
 

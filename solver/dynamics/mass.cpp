@@ -187,10 +187,12 @@ ElementMasses lumpelementmasses(RunState& rs, StageReporter& rep, Window win, in
       throw StageError(e.errnum, label, e.what());
     }
     for (int k = 0; k < rec.nodecount; ++k) checkednode(rec.node[k], h.nnodes, label);
-    if (!elementtype(rec.type).masses()) continue;  // a spring has none
     label = line::kMaterialGroup;
-    if (rec.group < 0 || rec.group > grouprows)
-      throw StageError(err::kSubscript, label, "group " + std::to_string(rec.group) + " beyond the groups");
+    // As the stiffness stage refuses it: group 0 would give the element no
+    // mass without a word.
+    if (rec.group < 1 || rec.group > grouprows)
+      throw StageError(err::kSubscript, label, undefinedgrouptext(r, rec.group));
+    if (!elementtype(rec.type).masses()) continue;  // a spring has none
     const double size = mat.size[rec.group];  // area of a line element, thickness of a plane one
     const elements::LumpedMass lm = elements::lumpedmass(rec, mat.rho[rec.group], size, mat.polar[rec.group]);
     if (elementtype(rec.type).unsupported && !rs.trimsshown) {

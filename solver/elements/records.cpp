@@ -1,6 +1,9 @@
 #include "solver/elements/records.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "solver/elements/quad.h"
 
 namespace solver::elements {
 
@@ -86,6 +89,25 @@ AxisFailure quadrecord(int type, const std::array<int, 4>& nd, const std::array<
   r.quadmap = quadmapping(lx, ly);
   r.centre = c;
   return AxisFailure::None;
+}
+
+std::array<double, 4> cornersdeparture(const ElementType& type, bool rotations, const GeomRecord& r,
+                                       const std::array<Vec3, 4>& p) {
+  const QuadShape shape = quadshape(r.quadmap);
+  const Vec3 n = cross(r.xaxis, r.yaxis);
+  std::array<double, 4> off{};
+  double most = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    off[static_cast<std::size_t>(k)] = std::fabs(dot(sub(p[static_cast<std::size_t>(k)], r.centre), n));
+    most = std::max(most, off[static_cast<std::size_t>(k)]);
+  }
+  if (type.shell() && rotations && most > shaperoundoff(shape)) off = {};
+  if (isrectangle(shape)) {
+    const double skew = std::fabs(shape.quadx[3]) + std::fabs(shape.quadx[4]) + std::fabs(shape.quady[2]) +
+                        std::fabs(shape.quady[4]);
+    for (double& o : off) o += skew;
+  }
+  return off;
 }
 
 void springrecord(int node, const Vec3& p, int group, GeomRecord& r) {

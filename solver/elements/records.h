@@ -6,6 +6,7 @@
 // the bilinear map of a four-node element.
 #include <array>
 
+#include "solver/core/elementtypes.h"
 #include "solver/core/geomfile.h"
 
 namespace solver::elements {
@@ -29,6 +30,17 @@ AxisFailure trianglerecord(int type, const std::array<int, 3>& nd, const std::ar
 // corners' coordinates in those axes about the centre, the centre.
 AxisFailure quadrecord(int type, const std::array<int, 4>& nd, const std::array<Vec3, 4>& p, int group,
                        GeomRecord& r);
+
+// How far a four-node element takes each of its corners p from where they
+// lie, with `r` its record (quadrecord): the rigid motions it holds are
+// those of the corners so taken. Off its plane where it takes them as
+// lying in it: a membrane always, a shell while they lie within the
+// round-off of its size (kShapeRoundoff), or always without the rotations
+// (`rotations` false), beyond which it takes the rigid motions of its real
+// corners; and in its plane where its closed forms take it as a rectangle,
+// a rectangle to the round-off of its coordinates.
+std::array<double, 4> cornersdeparture(const ElementType& type, bool rotations, const GeomRecord& r,
+                                       const std::array<Vec3, 4>& p);
 
 // Spring (type 16) at `node` at p.
 void springrecord(int node, const Vec3& p, int group, GeomRecord& r);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "solver/elements/membranes.h"
 
@@ -125,7 +126,7 @@ void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMa
   bool any = false;
   for (std::size_t j = 0; j < count; ++j) {
     const double b = curved(j);
-    hold[j] = tie.acted[corner[j]] ? -1.0 : kDrillShear * shear * b * b;
+    hold[j] = tie.acted[corner[j]] ? -1.0 : tie.held[corner[j]] ? 0.0 : kDrillShear * shear * b * b;
     any = any || hold[j] != 0.0;
   }
   if (!any) return;
@@ -230,7 +231,7 @@ QuadWarp quadwarp(const std::array<Vec3, 4>& corners, const Vec3& centre, const 
   };
   const double sides12and43 = std::fabs(slope(0, 1) - slope(3, 2));
   const double sides14and23 = std::fabs(slope(0, 3) - slope(1, 2));
-  w.angle = std::max(sides12and43, sides14and23) * 180.0 / 3.14159265358979323846;
+  w.angle = std::max(sides12and43, sides14and23) * 180.0 / std::numbers::pi;
   return w;
 }
 

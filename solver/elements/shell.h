@@ -35,8 +35,8 @@
 // rotations above the round-off and leaves a flat mesh loaded in its plane
 // as its membrane alone, to 1e-4, whether those rotations are held or not.
 //
-// Where a beam, a spring or a nodal moment acts on a node's rotations
-// (DrillTie::acted), the shells hold that node's rotation as their
+// Where a beam, a spring or a nodal moment acts on a node's rotation about
+// the normal (DrillTie::acted), the shells hold that node's rotation as their
 // membranes turn: the mean of the nodes' rotations about the normal
 // follows the membrane's own rotation at the element's centre, (dv/dx -
 // du/dy) / 2, with the membrane's shear stiffness G t A, each node's
@@ -51,7 +51,10 @@
 // other (a curved surface of flat elements), the rotation about one
 // element's normal is in part the bending rotation of the next, and the
 // tie holds it too, all but whole beyond kCurvedTurn (thin curved shells
-// that carry their load in their plane need it on coarse meshes). The
+// that carry their load in their plane need it on coarse meshes), except
+// where the constraints hold that rotation at a node free to move in the
+// plane (DrillTie::held): there the tie would hold the membrane's own
+// rotation, which the plain element leaves free. The
 // element's other nodes are free in the tie: it holds what is left of it
 // with their rotations at their best (their rows condensed out of the
 // element's tie). An element with two corners on one node is the triangle
@@ -162,10 +165,17 @@ struct DrillTie {
   // Per corner: the angle by which the shells that meet at its node turn
   // against each other (radians; 0 at a node of one shell), the same with
   // a node of one shell taken for a fold (a right angle), and whether
-  // something besides the shells acts on the rotations of its node.
+  // something besides the shells acts on the rotation of its node about
+  // the normal (stiffness::ActedNodes::about).
   std::array<double, 4> turn{};
   std::array<double, 4> kink{};
   std::array<bool, 4> acted{};
+  // Per corner: whether the constraints hold the rotation about the normal
+  // while the node is free to move in the plane. Where nothing acts on it
+  // (acted false), the turn of the shells does not tie it there: held, it
+  // would hold the membrane's own rotation, which the plain element leaves
+  // free.
+  std::array<bool, 4> held{};
 };
 
 // The membrane of a shell with the rotations about the normal: `membrane`

@@ -3,6 +3,7 @@
 #include "solver/static/equilibrium.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +11,17 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <numbers>
 #include <optional>
 
+#include "model/localaxes.h"
+#include "solver/core/elementtypes.h"
+#include "solver/core/shared.h"
+#include "solver/elements/records.h"
 #include "solver/static/nodalforce.h"
 #include "solver/static/smalleigen.h"
 #include "solver/static/sparsesolver.h"
+#include "solver/static/statics.h"
 #include "model/analysistypes.h"
 
 namespace solver::statics {
@@ -354,10 +361,42 @@ double eigenvalueerror(const sparse::SparseMatrix& k, double lambda, const doubl
   return std::isfinite(err) ? err : HUGE_VAL;
 }
 
+namespace {
+
+// How far the four-node elements take each node (1..nnodes) from where it
+// lies, the most over the elements it is a corner of
+// (elements::cornersdeparture); 0 for a node of no such element.
+std::vector<double> takennodes(const RunState& rs, int nnodes) {
+  std::vector<double> off(static_cast<std::size_t>(std::max(nnodes, 0)) + 1, 0.0);
+  const bool rotations = model::freedomsof(rs.anatype).allrotations();
+  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
+    const ElementType& type = elementtype(rs.elements(el, 0));
+    if (type.family != Family::Quad) continue;
+    std::array<int, 4> node;
+    std::array<Vec3, 4> p;
+    bool inside = true;
+    for (int c = 0; c < 4 && inside; ++c) {
+      node[c] = rs.elements(el, c + 1);
+      inside = node[c] >= 1 && node[c] <= nnodes && node[c] < rs.xyz.rows;
+      if (inside) p[c] = {rs.xyz(node[c], 1), rs.xyz(node[c], 2), rs.xyz(node[c], 3)};
+    }
+    GeomRecord r;
+    if (!inside || elements::quadrecord(rs.elements(el, 0), node, p, 0, r) != elements::AxisFailure::None) continue;
+    const std::array<double, 4> d = elements::cornersdeparture(type, rotations, r, p);
+    for (int c = 0; c < 4; ++c) off[node[c]] = std::max(off[node[c]], d[c]);
+  }
+  return off;
+}
+
+// roundoffforces; with `taken` (takennodes), a row's force beyond the
+// round-off of its terms is taken whole while it lies within what the
+// rigid motion of its node gives the corners as the elements take them
+// besides the nodes: the node's rotation w times, over the translations j
+// of its row, |K_ej| times how far both nodes are taken.
 FEA_FMA_CLONES
-std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                                   const std::vector<double>& original, const double* x, int nvec,
-                                   std::size_t stride) {
+std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                     const std::vector<double>& original, const double* x, int nvec,
+                                     std::size_t stride, const std::vector<double>* taken) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof;
   std::vector<double> s(static_cast<std::size_t>(std::max(nvec, 0)) * stride, 0.0);
@@ -463,15 +502,45 @@ std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatri
           if (sm.k[i][j] != 0.0)
             force[static_cast<std::size_t>(b + i) * nvec + c].addproduct(-sm.k[i][j], x[c * stride + b + j]);
   });
+  // The forces that the corners as the elements take them give, per row
+  // before the rotation: the sum over the translations j of |K_ej| times
+  // how far both nodes are taken.
+  std::vector<double> departure;
+  if (taken) {
+    const std::vector<double>& t = *taken;
+    departure.assign(size, 0.0);
+    auto of = [&](int e) { return static_cast<std::size_t>(nodeof[e]) < t.size() ? t[nodeof[e]] : 0.0; };
+    for (int j = 1; j <= k.n; ++j)
+      for (int p = k.colptr[j - 1]; p < k.colptr[j]; ++p) {
+        const int i = k.rowind[p] + 1;
+        const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
+        if (v == 0.0) continue;
+        if (freedomof[j] <= 3) departure[i] += v;
+        if (i != j && freedomof[i] <= 3) departure[j] += v;
+      }
+  }
   const double eps = std::numeric_limits<double>::epsilon();
   for (int c = 0; c < nvec; ++c)
     for (int e = 1; e <= k.n; ++e) {
       if (isheld(held, e)) continue;
       const std::size_t i = static_cast<std::size_t>(e) * nvec + c;
       const double f = force[i].hi + force[i].lo, bound = eps * terms[i];
-      s[c * stride + e] = std::fabs(f) > kRoundoffBeyond * bound ? std::copysign(bound, f) : f;
+      double beyond = kRoundoffBeyond * bound;
+      if (!departure.empty()) {
+        const RigidMotion& m = motion[static_cast<std::size_t>(nodeof[e]) * nvec + c];
+        beyond += std::hypot(m.w[0], m.w[1], m.w[2]) * departure[e];
+      }
+      s[c * stride + e] = std::fabs(f) > beyond ? std::copysign(bound, f) : f;
     }
   return s;
+}
+
+}  // namespace
+
+std::vector<double> roundoffforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                   const std::vector<double>& original, const double* x, int nvec,
+                                   std::size_t stride) {
+  return forcesofroundoff(rs, k, held, original, x, nvec, stride, nullptr);
 }
 
 double eigenvalueroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -659,7 +728,7 @@ int SolutionCheck::worst(bool ofirst) const {
 SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                             const std::vector<double>& original, const sparse::Factorization& f,
                             const Table2<double>& rhs, const Table2<double>& applied, const SolveOptions& opt,
-                            bool prescribed) {
+                            bool prescribed, const std::function<void(Table2<double>& forcevec)>& heldreactions) {
   SolutionCheck out;
   const int nc = rs.nloadcases;
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
@@ -737,6 +806,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   }
   out.forces = forcevec;
   springreactions(rs, forcevec);
+  if (heldreactions) heldreactions(forcevec);
   out.imbalance = imbalances(rs, forcevec, applied, prescribed);
   return out;
 }
@@ -908,8 +978,14 @@ bool heldbyroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std
   if (ratio <= kHeldByNothing) return true;
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (at.ndof <= at.translations) return true;
-  // The work of the round-off against the strain energy.
-  const std::vector<double> s = roundoffforces(rs, k, held, original, free.data(), 1, free.size());
+  // The work of the round-off against the strain energy. An element holds
+  // the rigid motions of its corners as it takes them, which may lie a
+  // little off the nodes (a plate written with 15 digits far from the
+  // origin, some 1e-12 of its elements' size off their planes): the force
+  // that gives a rigid motion of the nodes is taken as round-off, as it
+  // does next to no work on it.
+  const std::vector<double> taken = takennodes(rs, k.n / at.ndof);
+  const std::vector<double> s = forcesofroundoff(rs, k, held, original, free.data(), 1, free.size(), &taken);
   // A node none of whose rotations has stiffness (a joint of bars alone)
   // is a pin: its elements turn each on its own, not with a rigid motion of
   // the node, which roundoffforces takes for a translation. Its rows are
@@ -1148,7 +1224,7 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   }
   // Inverse iteration of a block, each step followed by the Rayleigh-Ritz
   // step with k and the diagonal.
-  const LowestMotions lowest = lowestmotions(k, held, d, p, kSteps, quietsolve(g, opt), seed);
+  LowestMotions lowest = lowestmotions(k, held, d, p, kSteps, quietsolve(g, opt), seed);
   if (lowest.r < 0) return out;
   const int r = lowest.r;
   const std::vector<double>& x = lowest.x;
@@ -1186,6 +1262,15 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
       break;
     }
   if (out.motions > 0) out.equation = out.weakest;
+  // The motions named, for the words of a refusal.
+  if (spanned > 0) {
+    out.span = std::move(lowest.x);
+    out.span.resize(static_cast<std::size_t>(spanned) * ld);
+    out.spanned = spanned;
+  } else if (seeded) {
+    out.span = seed;
+    out.spanned = 1;
+  }
   return out;
 }
 
@@ -1194,6 +1279,152 @@ StageError mechanismerror(const SolveOptions& opt, int eq) {
   return StageError(err::kDivisionByZero, kLineElimination,
                     "MECHANISM AT NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
                         freedomName(opt.anatype, (eq - 1) % ndof + 1));
+}
+
+namespace {
+
+// The properties a beam bends or twists against: Ixx, Iyy, Izz.
+constexpr model::GroupProperty kSection[3] = {model::kIxx, model::kIyy, model::kIzz};
+
+// The groups of beams named for want of stiffness: per group, which of
+// kSection are 0 and the beams named.
+struct Sectionless {
+  bool zero[3] = {false, false, false};
+  std::vector<int> beams;
+};
+
+// Which properties of kSection of group g are 0, of those the analysis
+// type uses (Izz alone in a plane frame, none without rotations).
+void zerosection(const RunState& rs, int g, bool zero[3]) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  for (int p = 0; p < 3; ++p)
+    zero[p] = at.rotations() && (at.allrotations() || p == 2) && g >= 1 && g < rs.groupprop.rows &&
+              !(rs.groupprop(g, kSection[p]) > 0.0);
+}
+
+// The words that name the groups (rows of `groups` by group number) and
+// say what to do; empty when none has a beam.
+std::string sectionlesswords(const std::vector<Sectionless>& groups) {
+  std::string text;
+  int count = 0;
+  for (std::size_t g = 1; g < groups.size(); ++g) {
+    const Sectionless& s = groups[g];
+    if (s.beams.empty()) continue;
+    std::string what;
+    const bool inertia = s.zero[1] || s.zero[2];
+    if (s.zero[1] && s.zero[2]) what = "MOMENTS OF INERTIA IYY AND IZZ";
+    else if (inertia) what = std::string("A MOMENT OF INERTIA ") + (s.zero[1] ? "IYY" : "IZZ");
+    if (s.zero[0]) what += std::string(inertia ? " AND " : "") + "A TORSION CONSTANT IXX";
+    const std::size_t n = s.beams.size();
+    const std::string beams = n <= 4 ? std::string(n == 1 ? "ELEMENT " : "ELEMENTS ") + andlist(s.beams)
+                                     : std::to_string(n) + " BEAMS, THE FIRST ELEMENT " + std::to_string(s.beams.front());
+    text += std::string(count++ == 0 ? "" : "; ") + "GROUP " + std::to_string(g) + " (" + beams + ") HAS " + what +
+            " OF 0";
+  }
+  if (text.empty()) return {};
+  return text + (count == 1 ? "; GIVE THE GROUP" : "; GIVE EACH GROUP") + " THE VALUES OF ITS SECTION";
+}
+
+// Calls f(element, group, a, b) for every beam of the model whose nodes
+// and group lie in it, a and b its nodes.
+template <class F>
+void eachbeam(const RunState& rs, F f) {
+  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
+  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
+    if (!elementtype(rs.elements(el, 0)).beam()) continue;
+    const int a = rs.elements(el, 1), b = rs.elements(el, 2);
+    const int g = el < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(el)] : 0;
+    if (a >= 1 && a <= nnodes && b >= 1 && b <= nnodes && a != b && g >= 1 && g < rs.groupprop.rows) f(el, g, a, b);
+  }
+}
+
+}  // namespace
+
+std::string sectionlesstext(const RunState& rs, const Mechanism& m) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof, t = at.translations;
+  if (m.spanned <= 0 || !at.rotations()) return {};
+  const std::size_t ld = m.span.size() / static_cast<std::size_t>(m.spanned);
+  if (static_cast<long long>(std::min(rs.nnodes, rs.xyz.rows - 1)) * ndof >= static_cast<long long>(ld)) return {};
+  std::vector<Sectionless> groups(static_cast<std::size_t>(std::max(rs.groupprop.rows, 0)));
+  eachbeam(rs, [&](int el, int g, int a, int b) {
+    bool zero[3];
+    zerosection(rs, g, zero);
+    if (!zero[0] && !zero[1] && !zero[2]) return;
+    model::Axis d{0.0, 0.0, 0.0};
+    for (int c = 0; c < t; ++c) d[static_cast<std::size_t>(c)] = rs.xyz(b, c + 1) - rs.xyz(a, c + 1);
+    const double length = std::hypot(d[0], d[1], d[2]);
+    if (!(length > 0.0) || !std::isfinite(length)) return;
+    for (double& c : d) c /= length;
+    // The section axes: rotations about y bend against Iyy, about z
+    // against Izz (a plane frame's RZ, against Izz).
+    model::Axis y{0.0, 0.0, 0.0}, z{0.0, 0.0, 1.0};
+    if (at.allrotations()) {
+      model::linesectionaxes(d, y, z);
+      model::turnsection(std::numbers::pi * rs.groupprop(g, model::kSectionRotation) / 180.0, y, z);
+    }
+    auto along = [](const model::Axis& v, const model::Axis& w) { return v[0] * w[0] + v[1] * w[1] + v[2] * w[2]; };
+    bool needs[3] = {false, false, false};
+    for (int c = 0; c < m.spanned; ++c) {
+      const double* x = m.span.data() + static_cast<std::size_t>(c) * ld;
+      model::Axis u[2] = {}, turn[2] = {};
+      double scale = 0.0;
+      for (int e = 0; e < 2; ++e) {
+        const int base = ((e == 0 ? a : b) - 1) * ndof;
+        for (int q = 0; q < t; ++q) u[e][static_cast<std::size_t>(q)] = x[base + q + 1];
+        if (at.allrotations())
+          for (int q = 0; q < 3; ++q) turn[e][static_cast<std::size_t>(q)] = x[base + at.nodefreedom(model::RX + q)];
+        else
+          turn[e][2] = x[base + at.nodefreedom(model::RZ)];
+        scale = std::max({scale, std::hypot(u[e][0], u[e][1], u[e][2]) / length,
+                          std::hypot(turn[e][0], turn[e][1], turn[e][2])});
+      }
+      if (!(scale > 0.0)) continue;
+      // The turn of the chord, and what the ends turn against it and
+      // against each other.
+      const model::Axis du{u[1][0] - u[0][0], u[1][1] - u[0][1], u[1][2] - u[0][2]};
+      const model::Axis chord{(d[1] * du[2] - d[2] * du[1]) / length, (d[2] * du[0] - d[0] * du[2]) / length,
+                              (d[0] * du[1] - d[1] * du[0]) / length};
+      const model::Axis twist{turn[1][0] - turn[0][0], turn[1][1] - turn[0][1], turn[1][2] - turn[0][2]};
+      const double limit = kSectionless * scale;
+      if (at.allrotations() && std::fabs(along(twist, d)) > limit) needs[0] = true;
+      for (int e = 0; e < 2; ++e) {
+        const model::Axis bend{turn[e][0] - chord[0], turn[e][1] - chord[1], turn[e][2] - chord[2]};
+        if (at.allrotations() && std::fabs(along(bend, y)) > limit) needs[1] = true;
+        if (std::fabs(along(bend, z)) > limit) needs[2] = true;
+      }
+    }
+    // Named with every property of 0 of its section, where it needs one.
+    if ((needs[0] && zero[0]) || (needs[1] && zero[1]) || (needs[2] && zero[2])) {
+      Sectionless& s = groups[static_cast<std::size_t>(g)];
+      std::copy(zero, zero + 3, s.zero);
+      s.beams.push_back(el);
+    }
+  });
+  const std::string words = sectionlesswords(groups);
+  return words.empty() ? words
+                       : ": THE MOTION THAT NOTHING HOLDS BENDS OR TWISTS BEAMS WHOSE GROUP GIVES THEM NO STIFFNESS "
+                         "AGAINST IT: " + words;
+}
+
+std::string sectionlessnodetext(const RunState& rs, int eq) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  if (!at.rotations() || eq < 1) return {};
+  const int node = (eq - 1) / at.ndof + 1;
+  const bool rotation = (eq - 1) % at.ndof >= at.translations;
+  std::vector<Sectionless> groups(static_cast<std::size_t>(std::max(rs.groupprop.rows, 0)));
+  eachbeam(rs, [&](int el, int g, int a, int b) {
+    if (a != node && b != node) return;
+    bool zero[3];
+    zerosection(rs, g, zero);
+    // A translation across a beam is held by its bending alone.
+    if (!zero[1] && !zero[2] && (rotation ? !zero[0] : true)) return;
+    Sectionless& s = groups[static_cast<std::size_t>(g)];
+    std::copy(zero, zero + 3, s.zero);
+    s.beams.push_back(el);
+  });
+  const std::string words = sectionlesswords(groups);
+  return words.empty() ? words : ": THE BEAMS THERE HAVE NO STIFFNESS FOR IT: " + words;
 }
 
 bool pivotlosttocontrast(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -1238,8 +1469,10 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
   if (!zeropivot) unheld = unheldmotion(rs, k, held, original, f, opt, loads);
   if (!zeropivot && !unheld) return unheld.loadssolved;
   // A refusal says why in words alone, as the check's refusals do.
-  const auto told = [&](const StageError& e) {
-    const std::string text = std::string(e.what()) + notheld;
+  // Beams that bend without the stiffness to do so are named in place of
+  // a missing support.
+  const auto told = [&](const StageError& e, const std::string& why) {
+    const std::string text = std::string(e.what()) + (why.empty() ? notheld : why);
     return StageError(e.errnum, e.line, text, {text});
   };
   f.release();
@@ -1248,14 +1481,15 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
     // Beyond the contrast that round-off can resolve, a part held only by
     // the soft parts keeps no more energy than a mechanism.
     if (motionlosttocontrast(rs, k, held)) throw lostpivoterror(rs, k, held, modes, true);
-    throw told(mechanismerror(opt, m.equation));
+    throw told(mechanismerror(opt, m.equation), sectionlesstext(rs, m));
   }
   if (zeropivot) {
     if (pivotlosttocontrast(rs, k, held, m)) throw lostpivoterror(rs, k, held, modes);
     // The motion of a zero pivot is named as a mechanism's, where the
     // block found one of so little energy, not where the solver's order of
     // elimination met it.
-    throw told(m.weakest > 0 ? mechanismerror(opt, m.weakest) : *zeropivot);
+    throw told(m.weakest > 0 ? mechanismerror(opt, m.weakest) : *zeropivot,
+               m.weakest > 0 ? sectionlesstext(rs, m) : std::string());
   }
   f.factor(opt);
   return false;

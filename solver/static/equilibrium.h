@@ -43,6 +43,7 @@
 // The balance of the reactions with the loads is the sum over all nodes of
 // the nodal forces K u of the matrix without its constraints (reactions
 // included), which an exact matrix holds at zero in every translation.
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -205,11 +206,15 @@ struct SolutionCheck {
 // moved by prescribed displacements in load case 1 when `prescribed`), refining
 // it in rs.loadvec, all load cases alike, while the worst estimate lies
 // above kRefineAbove and each step at least halves it (a step that lowers
-// it less is kept, and the last).
+// it less is kept, and the last). `heldreactions`, when given, takes the
+// reactions of holds other than `held` (the directions held at nodes of
+// bars) off the nodal forces K u of the balance, as those of the springs
+// to the ground are.
 SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                             const std::vector<double>& original, const sparse::Factorization& f,
                             const Table2<double>& rhs, const Table2<double>& applied, const SolveOptions& opt,
-                            bool prescribed = false);
+                            bool prescribed = false,
+                            const std::function<void(Table2<double>& forcevec)>& heldreactions = {});
 
 // The verdict on a static solution: Refused when a load case's estimate or
 // imbalance lies above kRefuseAbove, or refinement failed on an estimate
@@ -316,6 +321,11 @@ struct Mechanism {
   // round-off alone: a zero pivot's motion; 0 when the block holds none.
   int weakest = 0;
   bool sought = false;
+  // Those motions (or the one given) as `spanned` vectors of k.n + 1
+  // entries (entry 0 unused), one after the other: what they move and
+  // bend (sectionlesstext).
+  std::vector<double> span;
+  int spanned = 0;
 };
 Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                         const std::vector<double>& original, const SolveOptions& opt, sparse::Method method,
@@ -324,6 +334,27 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
 // The error of a mechanism at equation eq, naming the freedom as the
 // solvers name one ("MECHANISM AT NODE 12, DZ").
 StageError mechanismerror(const SolveOptions& opt, int eq);
+
+// The words that name what lets a mechanism move where beams (type 7)
+// whose groups give them no stiffness against a bending about a section
+// axis (a moment of inertia Iyy or Izz of 0; Izz alone in a plane frame)
+// or against torsion (a torsion constant Ixx of 0) bend or twist so in its
+// motions (m.span): each such group with its properties of 0 (of those the
+// analysis type uses) and its beams that do, and what to do; empty where
+// no such beam does (a support or a connection is missing). A beam bends or twists in a motion
+// where its ends turn against each other about its axis, or against the
+// turn of its chord across it, by more than kSectionless of the motion at
+// its ends (their rotations, and their translations over its length):
+// every motion that nothing holds keeps the beams that have stiffness for
+// it to their round-off. Empty in the analysis types without rotations.
+inline constexpr double kSectionless = 1e-4;
+std::string sectionlesstext(const RunState& rs, const Mechanism& m);
+
+// The like words for a load on equation `eq`, a freedom without stiffness:
+// the groups of the beams at its node with a moment of inertia of 0 (for
+// a rotation, or a torsion constant of 0), which leave it so; empty where
+// there are none.
+std::string sectionlessnodetext(const RunState& rs, int eq);
 
 // Whether a zero pivot of the factor of k is stiffness lost to the
 // round-off of far stiffer parts rather than a mechanism: findmechanism

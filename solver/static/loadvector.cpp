@@ -100,7 +100,7 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped) {
       continue;
     }
     double value = r.value;
-    if (r.dof == 3) value /= kFilePi / 180.0;  // stored scaled like an angle
+    if (r.dof == 3) value /= model::kFilePi / 180.0;  // stored scaled like an angle
     out.push_back({(node - 1) * rs.ndof + f, value});
   }
   return out;

@@ -75,26 +75,26 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
 namespace {
 
 // The directions without stiffness at the nodes whose translations bars
-// alone stiffen (HeldDirection): `held` as holdfreedoms leaves it, `sprung`
-// the freedoms that springs to the ground stiffen, `largest` the largest
-// translational diagonal of the model and `nodelargest` that of the node
-// of an equation.
+// alone stiffen, with or without springs to the ground, or springs alone
+// (HeldDirection):
+// `held` as holdfreedoms leaves it, `largest` the largest translational
+// diagonal of the model and `nodelargest` that of the node of an equation.
 template <class NodeLargest>
 void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                         const std::vector<char>& sprung, double largest, NodeLargest nodelargest,
-                         std::vector<HeldDirection>& out) {
+                         double largest, NodeLargest nodelargest, std::vector<HeldDirection>& out) {
   out.clear();
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof, t = at.translations;
   const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
   if (t < 2 || nnodes <= 0 || static_cast<long long>(nnodes) * ndof > k.n) return;
   // The bars at each node, by the node at their other end; the nodes where
-  // anything else acts (a zero-length bar among them).
+  // anything else acts (a zero-length bar among them) but springs to the
+  // ground, whose matrices are looked at below.
   std::vector<std::pair<int, int>> ends;
   std::vector<char> other(static_cast<std::size_t>(nnodes) + 1, 0);
   for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
     const ElementType& type = elementtype(rs.elements(el, 0));
-    if (type.family == Family::None) continue;
+    if (type.family == Family::None || type.groupmatrix()) continue;
     const int a = rs.elements(el, 1), b = rs.elements(el, 2);
     if (type.line == LinePart::Bar && a != b) {
       if (a >= 1 && a <= nnodes && b >= 1 && b <= nnodes) {
@@ -108,20 +108,32 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
       if (nd >= 1 && nd <= nnodes) other[static_cast<std::size_t>(nd)] = 1;
     }
   }
-  if (ends.empty()) return;
   std::sort(ends.begin(), ends.end());
+  // The springs to the ground, by node.
+  std::vector<std::pair<int, elements::SpringMatrix>> springs;
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& s) {
+    if (node <= nnodes) springs.push_back({node, s});
+  });
+  std::stable_sort(springs.begin(), springs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<std::array<double, 3>> dirs;
-  std::vector<double> p, w, v;
-  for (std::size_t from = 0, to = 0; from < ends.size(); from = to) {
-    const int nd = ends[from].first;
-    for (to = from; to < ends.size() && ends[to].first == nd; ++to) {}
+  std::vector<double> p, w, v, g, gw, gv, block;
+  // Node by node, those of bars and those of springs: its bars from..to
+  // of `ends`, its springs first..last of `springs`.
+  for (std::size_t to = 0, next = 0; to < ends.size() || next < springs.size();) {
+    const int nd = std::min(to < ends.size() ? ends[to].first : nnodes + 1,
+                            next < springs.size() ? springs[next].first : nnodes + 1);
+    const std::size_t from = to;
+    const auto first = springs.begin() + static_cast<std::ptrdiff_t>(next);
+    while (to < ends.size() && ends[to].first == nd) ++to;
+    while (next < springs.size() && springs[next].first == nd) ++next;
+    const auto last = springs.begin() + static_cast<std::ptrdiff_t>(next);
     if (other[static_cast<std::size_t>(nd)]) continue;
     const int base = (nd - 1) * ndof;
     bool axis[3] = {false, false, false};  // held at zero already
     bool skip = false;
     for (int a = 0; a < t; ++a) {
       const std::size_t e = static_cast<std::size_t>(base + a + 1);
-      skip = skip || held[e] == 1 || sprung[e];
+      skip = skip || held[e] == 1;
       axis[a] = held[e] == 2;
     }
     if (skip) continue;
@@ -135,54 +147,123 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
       dirs.push_back(d);
     }
     if (skip) continue;
-    // The bar most across the first.
-    const std::array<double, 3>& d1 = dirs[0];
-    auto cross = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
-      return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    };
-    double most = 0.0;
-    std::array<double, 3> normal{0.0, 0.0, 0.0};
-    for (const auto& d : dirs) {
-      const std::array<double, 3> c = cross(d1, d);
-      const double s = std::hypot(c[0], c[1], c[2]);
-      if (s > most) {
-        most = s;
-        normal = c;
-      }
-    }
-    // The projector onto the directions without stiffness.
+    // The projector onto the directions without stiffness: every one at a
+    // node of springs alone.
     p.assign(static_cast<std::size_t>(t) * t, 0.0);
     auto add = [&](const std::array<double, 3>& q) {
       for (int a = 0; a < t; ++a)
         for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] += q[a] * q[b];
     };
-    if (most <= kAcrossBars) {
-      // In one line: every direction across it.
-      for (int a = 0; a < t; ++a)
-        for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] = (a == b ? 1.0 : 0.0) - d1[a] * d1[b];
-    } else if (t == 3) {
-      for (double& c : normal) c /= most;
-      bool plane = true;
-      for (const auto& d : dirs) plane = plane && std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) <= kAcrossBars;
-      if (!plane) continue;
-      add(normal);
+    if (dirs.empty()) {
+      for (int a = 0; a < t; ++a) p[static_cast<std::size_t>(a * t + a)] = 1.0;
     } else {
-      continue;
+      // The bar most across the first.
+      const std::array<double, 3>& d1 = dirs[0];
+      auto cross = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
+        return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+      };
+      double most = 0.0;
+      std::array<double, 3> normal{0.0, 0.0, 0.0};
+      for (const auto& d : dirs) {
+        const std::array<double, 3> c = cross(d1, d);
+        const double s = std::hypot(c[0], c[1], c[2]);
+        if (s > most) {
+          most = s;
+          normal = c;
+        }
+      }
+      if (most <= kAcrossBars) {
+        // In one line: every direction across it.
+        for (int a = 0; a < t; ++a)
+          for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] = (a == b ? 1.0 : 0.0) - d1[a] * d1[b];
+      } else if (t == 3) {
+        for (double& c : normal) c /= most;
+        bool plane = true;
+        for (const auto& d : dirs)
+          plane = plane && std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) <= kAcrossBars;
+        if (!plane) continue;
+        add(normal);
+      } else {
+        continue;
+      }
     }
     // Without the freedoms held at zero already.
     for (int a = 0; a < t; ++a)
       for (int b = 0; b < t; ++b)
         if (axis[a] || axis[b]) p[static_cast<std::size_t>(a * t + b)] = 0.0;
     statics::symmetriceigen(t, p, w, v);
-    const double atnode = nodelargest(base + 1);
+    // Its directions, the columns of `across` (t x m).
+    std::vector<std::array<double, 3>> across;
     for (int c = 0; c < t; ++c) {
       if (!(w[static_cast<std::size_t>(c)] > 0.5)) continue;
+      std::array<double, 3> q{0.0, 0.0, 0.0};
+      for (int a = 0; a < t; ++a) q[a] = v[static_cast<std::size_t>(a * t + c)];
+      across.push_back(q);
+    }
+    // The springs at the node: the directions of that span along which
+    // the force of each spring's matrix lies within its rounding.
+    if (first != last && !across.empty()) {
+      const int m = static_cast<int>(across.size());
+      // The sum over the springs of the Gram matrix of their forces on the
+      // span, each force against the spring's rounding.
+      g.assign(static_cast<std::size_t>(m) * m, 0.0);
+      for (auto it = first; it != last; ++it) {
+        const elements::SpringMatrix& s = it->second;
+        const int n = std::min(s.n, ndof);
+        double stiffest[2] = {0.0, 0.0};  // translations, rotations
+        for (int r = 0; r < 2; ++r) {
+          const int lo = r == 0 ? 0 : t, hi = r == 0 ? t : n;
+          if (hi <= lo) continue;
+          block.assign(static_cast<std::size_t>(hi - lo) * (hi - lo), 0.0);
+          for (int a = lo; a < hi; ++a)
+            for (int b = lo; b < hi; ++b)
+              block[static_cast<std::size_t>((a - lo) * (hi - lo) + b - lo)] = s.k[a + 1][b + 1];
+          statics::symmetriceigen(hi - lo, block, gw, gv);
+          for (const double x : gw) stiffest[r] = std::max(stiffest[r], std::fabs(x));
+        }
+        for (int row = 0; row < n; ++row) {
+          const bool moment = row >= t;
+          const double limit = kRoundedSpring * (moment ? std::sqrt(stiffest[0] * stiffest[1]) : stiffest[0]);
+          std::array<double, 3> f{0.0, 0.0, 0.0};
+          bool any = false;
+          for (int c = 0; c < m; ++c) {
+            for (int a = 0; a < t; ++a) f[c] += s.k[row + 1][a + 1] * across[c][a];
+            any = any || f[c] != 0.0;
+          }
+          if (!any) continue;
+          // A force where the spring has no stiffness to set its rounding
+          // holds the direction.
+          const double weight = limit > 0.0 ? 1.0 / (limit * limit) : std::numeric_limits<double>::infinity();
+          for (int c = 0; c < m; ++c)
+            for (int e = 0; e < m; ++e) {
+              const double x = f[c] * f[e];
+              if (x != 0.0) g[static_cast<std::size_t>(c * m + e)] += weight * x;
+            }
+        }
+      }
+      bool finite = true;
+      for (const double x : g) finite = finite && std::isfinite(x);
+      std::vector<std::array<double, 3>> unsprung;
+      if (finite) {
+        statics::symmetriceigen(m, g, gw, gv);
+        for (int c = 0; c < m; ++c) {
+          if (!(gw[static_cast<std::size_t>(c)] <= 1.0)) continue;
+          std::array<double, 3> q{0.0, 0.0, 0.0};
+          for (int e = 0; e < m; ++e)
+            for (int a = 0; a < t; ++a) q[a] += gv[static_cast<std::size_t>(e * m + c)] * across[e][a];
+          unsprung.push_back(q);
+        }
+      }
+      across = std::move(unsprung);
+    }
+    const double atnode = nodelargest(base + 1);
+    for (const std::array<double, 3>& q : across) {
       HeldDirection h;
       h.node = nd;
       h.scale = atnode;
       double norm = 0.0;
       for (int a = 0; a < t; ++a) {
-        h.v[a] = axis[a] ? 0.0 : v[static_cast<std::size_t>(a * t + c)];
+        h.v[a] = axis[a] ? 0.0 : q[a];
         norm += h.v[a] * h.v[a];
       }
       norm = std::sqrt(norm);
@@ -192,6 +273,18 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
         if (std::fabs(h.v[a]) > std::fabs(h.v[big])) big = a;
       }
       h.eq = base + big + 1;
+      // The springs' force along it, and their stiffness along it, which
+      // the bars' is without.
+      double sprung = 0.0;
+      for (auto it = first; it != last; ++it) {
+        const elements::SpringMatrix& s = it->second;
+        for (int row = 0; row < std::min(s.n, ndof); ++row) {
+          double f = 0.0;
+          for (int a = 0; a < t; ++a) f += s.k[row + 1][a + 1] * h.v[a];
+          h.force[row] += f;
+          if (row < t) sprung += h.v[row] * f;
+        }
+      }
       // Its stiffness, as a diagonal.
       double along = 0.0;
       for (int a = 0; a < t; ++a)
@@ -200,6 +293,7 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
           const long long pos = k.find(base + a + 1, base + b + 1);
           if (pos >= 0) along += (a == b ? 1.0 : 2.0) * h.v[a] * h.v[b] * k.values[static_cast<std::size_t>(pos)];
         }
+      along -= sprung;
       if (std::fabs(along) <= kZeroDiagonal * largest && std::fabs(along) <= kZeroDiagonal * atnode) out.push_back(h);
     }
   }
@@ -214,11 +308,31 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
     const int nd = directions[from].node;
     for (to = from; to < directions.size() && directions[to].node == nd; ++to) {}
     const int base = (nd - 1) * ndof;
-    for (int a = 0; a < translations; ++a)
-      for (int b = a; b < translations; ++b) {
+    // The springs' matrices S become P S P, P = I - Q Q^T over the
+    // directions Q of the node, F = S Q their forces:
+    // - Q F^T - F Q^T + Q (Q^T F) Q^T.
+    auto q = [&](std::size_t i, int a) { return a < translations ? directions[i].v[a] : 0.0; };
+    auto unrounded = [&](int a, int b) {
+      double change = 0.0;
+      for (std::size_t i = from; i < to; ++i) {
+        const double* f = directions[i].force;
+        change -= q(i, a) * f[b] + f[a] * q(i, b);
+        for (std::size_t j = from; j < to; ++j) {
+          double qf = 0.0;
+          for (int c = 0; c < translations; ++c) qf += directions[i].v[c] * directions[j].force[c];
+          change += q(i, a) * qf * q(j, b);
+        }
+      }
+      return change;
+    };
+    for (int a = 0; a < ndof; ++a)
+      for (int b = a; b < ndof; ++b) {
         double add = 0.0;
-        for (std::size_t q = from; q < to; ++q) add += directions[q].v[a] * directions[q].v[b];
-        add *= directions[from].scale;
+        if (b < translations) {
+          for (std::size_t i = from; i < to; ++i) add += directions[i].v[a] * directions[i].v[b];
+          add *= directions[from].scale;
+        }
+        add += unrounded(a, b);
         if (add == 0.0) continue;
         const long long pos = k.find(base + a + 1, base + b + 1);
         if (pos < 0) continue;
@@ -230,6 +344,21 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
 
 void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept) {
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) k.values[it->first] = it->second;
+}
+
+void directionreactions(const RunState& rs, const sparse::SparseMatrix& k,
+                        const std::vector<std::pair<std::size_t, double>>& kept, Table2<double>& forcevec) {
+  for (const auto& [pos, was] : kept) {
+    const double change = k.values[pos] - was;
+    // The coupling's equations: its column by the column starts, its row.
+    const int j = static_cast<int>(std::upper_bound(k.colptr.begin(), k.colptr.end(), static_cast<int>(pos)) -
+                                   k.colptr.begin());
+    const int i = k.rowind[pos] + 1;
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      forcevec(lc, i) -= change * rs.loadvec(lc, j);
+      if (i != j) forcevec(lc, j) -= change * rs.loadvec(lc, i);
+    }
+  }
 }
 
 int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
@@ -311,7 +440,7 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
       held[i] = 2;
     }
   }
-  if (directions) stifflessdirections(rs, k, held, sprung, largest[0], nodelargest, *directions);
+  if (directions) stifflessdirections(rs, k, held, largest[0], nodelargest, *directions);
   return cons;
 }
 
@@ -323,67 +452,17 @@ std::string stifflessnotice(int anatype, int ndof, int count, int first) {
          ": NO ELEMENT OR SPRING STIFFENS " + (one ? "IT, SO IT IS" : "THEM, SO THEY ARE") + " HELD AT ZERO";
 }
 
-std::string heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held) {
+std::vector<std::string> heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (!at.spatial() || !at.allrotations()) return {};
-  const int ndof = at.ndof;
-  // What the constraints hold at a node: freedom f (DX .. RZ).
-  auto holds = [&](int node, int f) {
-    const std::size_t e = static_cast<std::size_t>(node - 1) * ndof + at.nodefreedom(f);
-    return e < held.size() && held[e] == 1;
-  };
-  std::vector<char> told(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
-  int count = 0, first = 0;
-  std::vector<char> tied;
-  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
-    if (!elementtype(rs.elements(el, 0)).shell()) continue;
-    int node[4];
-    bool inside = true;
-    for (int c = 0; c < 4; ++c) {
-      node[c] = rs.elements(el, c + 1);
-      inside = inside && node[c] >= 1 && node[c] <= rs.nnodes && node[c] < rs.xyz.rows;
+  // What the constraints hold at each node.
+  std::vector<stiffness::HeldMask> nodes(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
+  for (int node = 1; node <= rs.nnodes; ++node)
+    for (int f = model::DX; f <= model::RZ; ++f) {
+      const std::size_t e = static_cast<std::size_t>(node - 1) * at.ndof + at.nodefreedom(f);
+      if (e < held.size() && held[e] == 1) nodes[static_cast<std::size_t>(node)] |= 1u << (f - model::DX);
     }
-    if (!inside) continue;
-    // The normal: across the diagonals (of a corner repeated, across two
-    // sides of the triangle).
-    double d1[3], d2[3];
-    for (int a = 0; a < 3; ++a) {
-      d1[a] = rs.xyz(node[2], a + 1) - rs.xyz(node[0], a + 1);
-      d2[a] = rs.xyz(node[3], a + 1) - rs.xyz(node[1], a + 1);
-    }
-    double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
-    const double length = std::hypot(n[0], n[1], n[2]);
-    if (!(length > 0.0)) continue;
-    for (double& v : n) v /= length;
-    for (const int nd : node) {
-      if (told[nd]) continue;
-      // The rotation about the normal is held when the rotations left free
-      // turn (next to) nothing about it; a translation holds the node in
-      // the plane when it does not lie along the normal.
-      double free = 0.0;
-      bool inplane = false, any = false;
-      for (int a = 0; a < 3; ++a) {
-        if (holds(nd, model::RX + a)) any = true;
-        else free += n[a] * n[a];
-        if (holds(nd, model::DX + a) && n[a] * n[a] < 1.0 - kAlongNormal * kAlongNormal) inplane = true;
-      }
-      if (!any || free > kAlongNormal * kAlongNormal || inplane) continue;
-      // Only where something besides the shells acts on the rotations, or
-      // where the shells turn against each other, are they tied to the
-      // membrane's (found at the first such node).
-      if (tied.empty()) tied = stiffness::tiednodes(rs);
-      if (static_cast<std::size_t>(nd) >= tied.size() || !tied[static_cast<std::size_t>(nd)]) continue;
-      told[nd] = 1;
-      if (count++ == 0 || nd < first) first = nd;
-    }
-  }
-  if (count == 0) return {};
-  const std::string where = count == 1 ? "AT NODE " + std::to_string(first) + ", WHICH IS"
-                                       : "AT " + std::to_string(count) + " NODES, THE FIRST NODE " +
-                                             std::to_string(first) + ", WHICH ARE";
-  return "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where +
-         " FREE TO MOVE IN THE SHELL'S PLANE: IT HOLDS THE MEMBRANE'S OWN ROTATION THERE, WHICH STIFFENS THE "
-         "SHELL IN ITS PLANE; FREE THAT ROTATION UNLESS THE MEMBRANE'S ROTATION IS MEANT TO BE HELD";
+  return stiffness::heldnormalmessages(rs, nodes);
 }
 
 void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -504,24 +583,39 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
       if (const std::string held = stifflessnotice(rs.anatype, ndof, hold.stiffless, hold.firststiffless);
           !held.empty())
         rep.notice(held);
-      if (const std::string notice = heldnormalrotationnotice(rs, held); !notice.empty()) rep.notice(notice);
+      for (const std::string& notice : heldnormalrotationnotice(rs, held)) rep.notice(notice);
     }
     for (const Constraint& c : hold.constraints) rs.loadvec(1, c.eq) = c.value * kPenalty;
     // Freedoms without stiffness are held at zero. A load on one would be
     // lost without trace: nothing in the model can carry it. The same for
     // a load along a direction without stiffness at a node of bars, beyond
     // the round-off of the load, named by the freedom of its largest part.
+    // Refused in words alone, as a mechanism is: the error display would
+    // tell nothing more.
     const auto loadwithoutstiffness = [&](int i, int lc) {
-      return StageError(err::kDivisionByZero, label,
-                        "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) + ", " +
-                            freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " + std::to_string(lc) + ")");
+      const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
+                               ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
+                               std::to_string(lc) + ")" + sectionlessnodetext(rs, i);
+      return StageError(err::kDivisionByZero, label, text, {text});
     };
+    // A load there within kAcrossLoad of the largest of its kind at its
+    // node (forces, moments) is the round-off of a load meant along the
+    // node's stiff freedoms (a model turned by a right angle), as along a
+    // direction.
+    const model::AnalysisType& at = model::freedomsof(rs.anatype);
     for (int i = 1; i <= n; ++i)
       if (held[i] == 2) {
-        for (int lc = 1; lc <= rs.nloadcases; ++lc)
-          if (rs.loadvec(lc, i) != 0.0) throw loadwithoutstiffness(i, lc);
+        const int first = (i - 1) / ndof * ndof + 1;
+        const bool moment = (i - 1) % ndof >= at.translations;
+        for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+          if (applied(lc, i) == 0.0) continue;
+          double big = 0.0;
+          for (int j = first; j < first + ndof; ++j)
+            if (((j - 1) % ndof >= at.translations) == moment) big = std::max(big, std::fabs(applied(lc, j)));
+          if (!(std::fabs(applied(lc, i)) <= kAcrossLoad * big)) throw loadwithoutstiffness(i, lc);
+        }
       }
-    if (int lc = 0; const int i = loadacross(rs, ndof, model::freedomsof(rs.anatype).translations, hold.directions, &lc))
+    if (int lc = 0; const int i = loadacross(rs, ndof, at.translations, hold.directions, &lc))
       throw loadwithoutstiffness(i, lc);
 
     rep.step(win, "Check Model");
@@ -573,7 +667,9 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     rep.step(win, "Checking the Solution");
     const bool prescribed = std::any_of(hold.constraints.begin(), hold.constraints.end(),
                                         [](const Constraint& c) { return c.value != 0.0; });
-    SolutionCheck check = checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed);
+    SolutionCheck check =
+        checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed,
+                      [&](Table2<double>& forcevec) { directionreactions(rs, *k, hold.kept, forcevec); });
     // Its K u serves the nodal forces, where the matrix is the run's own
     // with its constraints on the diagonal alone.
     rs.checkedforces.clear();

@@ -27,10 +27,6 @@ inline constexpr double kPenalty = 1e30;
 // that can still be solved (1e12) and far above the round-off of a sum of
 // element terms.
 inline constexpr double kZeroDiagonal = 1e-14;
-// The pi of the model files: ".vpl" holds DZ and the rotations multiplied
-// by this value over 180.
-inline constexpr double kFilePi = 3.14159265358979;
-
 // Statement labels shown in the error display.
 namespace line {
 inline constexpr int kHeader = 2100;      // geometry file header
@@ -62,30 +58,42 @@ struct Constraint {
 
 // Reads ".vpl" in file order and keeps the records whose DOF code has a
 // freedom in the analysis type; `dropped`, when given, receives the number
-// of the others. A DZ value is divided by kFilePi / 180, since the file
+// of the others. A DZ value is divided by model::kFilePi / 180, since the file
 // holds it scaled like an angle. A node outside 1..nnodes or a DOF code
 // that is not a whole number 1..6 is a StageError.
 std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullptr);
 
 // A direction without stiffness at a node whose translations bars alone
-// stiffen, and no support, spring or other element: across the bars where
-// they all lie in one line, along the normal of their plane where they all
-// lie in one plane. Along a global axis its diagonal is 0 and the freedom
-// is held as any other without stiffness; in a model turned in space it is
-// held as a support along it would hold it, so that the verdict and the
-// results do not depend on how the model lies. The bars lie in one line or
-// plane within kAcrossBars of their direction cosines, the square root of
-// kZeroDiagonal, as a bar that far off an axis gives that axis a diagonal
-// below kZeroDiagonal; the direction has no stiffness when the matrix
-// gives it at most kZeroDiagonal of the largest translational diagonal of
-// the model and of the node, as a diagonal. The directions of one node are
-// orthonormal and orthogonal to the node's freedoms held at zero.
+// stiffen, with or without springs to the ground, or springs alone, and no
+// support or other element: across the bars where they all lie in one
+// line, along the normal of their plane where they all lie in one plane,
+// any direction without bars, where no spring at the node holds it. Along a global axis its diagonal is 0 and the
+// freedom is held as any other without stiffness; in a model turned in
+// space it is held as a support along it would hold it, so that the
+// verdict and the results do not depend on how the model lies. The bars
+// lie in one line or plane within kAcrossBars of their direction cosines,
+// the square root of kZeroDiagonal, as a bar that far off an axis gives
+// that axis a diagonal below kZeroDiagonal; the direction has no stiffness
+// when the bars give it at most kZeroDiagonal of the largest translational
+// diagonal of the model and of the node, as a diagonal. A spring holds it
+// where the force of the spring's matrix on a unit motion along it exceeds
+// kRoundedSpring (nodalforce.h) of the spring's largest translational
+// stiffness (its moment, of the geometric mean of that and its largest
+// rotational one): a spring along a bar turned in space has across it only
+// the rounding of the single precision its group is stored in, of either
+// sign, which had moved such a node far across the bar without a word.
+// That rounding is taken out of the matrix along the directions held
+// (`force`). The directions of one node are orthonormal and orthogonal to
+// the node's freedoms held at zero.
 inline constexpr double kAcrossBars = 1e-7;
 struct HeldDirection {
   int node = 0;
   double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations
   int eq = 0;                     // the equation of its largest component, which messages name
   double scale = 0.0;             // the largest translational diagonal of the node
+  // The force on the node's freedoms (DX .. of the analysis type) of its
+  // springs to the ground for a unit motion along v: their rounding.
+  double force[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 };
 
 // Holds freedoms by the penalty method: the freedoms 1..n that a
@@ -105,17 +113,30 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
 
 // Holds `directions` (ordered by node) in `k`: each node's translations
 // get s q q^T for each direction q, s the largest translational diagonal
-// of the node, whose force along q is the load along it. The values
-// replaced go to `kept` (position, value) for releasedirections.
+// of the node, whose force along q is the load along it; the springs'
+// rounding along the directions (their `force`) is taken out, their
+// matrices S made P S P, P the projector across the node's directions.
+// The values replaced go to `kept` (position, value) for
+// releasedirections.
 void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const std::vector<HeldDirection>& directions,
                     std::vector<std::pair<std::size_t, double>>& kept);
 void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept);
 
+// The reactions of those holds: the forces of the change of `k` that
+// `kept` holds (k as holddirections left it) on the displacements of every
+// load case (rs.loadvec), taken off forcevec (0..nloadcases, 0..neq).
+void directionreactions(const RunState& rs, const sparse::SparseMatrix& k,
+                        const std::vector<std::pair<std::size_t, double>>& kept, Table2<double>& forcevec);
+
 // The first equation of `directions` whose node has a load along them
 // beyond kAcrossLoad of the largest component of its load, the freedom of
 // the largest component of that part of the load, with its load case in
-// `loadcase`; 0 when there is none.
-inline constexpr double kAcrossLoad = 1e-10;
+// `loadcase`; 0 when there is none. A load meant along a node's stiff
+// directions departs from them by the precision of the coordinates, of
+// the springs' matrices (single precision) and of the load itself (six
+// digits typed), some 1e-7 to 1e-6 of it: within kAcrossLoad it is that
+// rounding, which the hold carries, and no load along them.
+inline constexpr double kAcrossLoad = 1e-5;
 int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
                int* loadcase);
 
@@ -158,21 +179,11 @@ struct HeldFreedoms {
 // first at equation `first`; empty when count is 0.
 std::string stifflessnotice(int anatype, int ndof, int count, int first);
 
-// The notice of the shells' nodes where the constraints (held[e] == 1)
+// The messages of the shells' nodes where the constraints (held[e] == 1)
 // hold the rotation about a shell's normal while the node is free to move
-// in the shell's plane: the count and the lowest node, what it does (it
-// holds the membrane's own rotation, as the shells tie the rotation about
-// their normal to it) and what to do; empty when there is none. The
-// rotation about the normal is held where the rotations left free have
-// less than kAlongNormal of the normal; a translation held holds the node
-// in the plane where more than kAlongNormal of it lies in the plane, so
-// that a line of symmetry (a translation in the plane and the rotations
-// about the others held), where the membrane does not turn, is no such
-// node. Only the nodes where the shells tie that rotation to their
-// membranes count (stiffness::tiednodes): elsewhere it is tied to
-// nothing. One pass over the shells.
-inline constexpr double kAlongNormal = 0.1;
-std::string heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held);
+// in the shell's plane (stiffness::heldnormalmessages); none when there is
+// no such node.
+std::vector<std::string> heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held);
 
 // Reads the group properties and spring matrices of ".MLT" into
 // rs.groupprop and rs.groupmatrix.

@@ -3,6 +3,7 @@
 // freedoms each: axial, bending in each plane and torsion for the beam;
 // lateral and axial for type 17.
 #include <cmath>
+#include <numbers>
 
 #include "model/localaxes.h"
 #include "solver/elements/line.h"
@@ -14,7 +15,6 @@ namespace solver::stiffness {
 namespace {
 constexpr int kLabelBending = 8100;
 constexpr int kLabelTorsion = 8200;
-constexpr double kPi = 3.14159265358979;  // the solver's constant
 
 // Bending part; plane 1 = about local y (uses I yy), 2 = about local z.
 void beambending(ElementWork& w, int plane) {
@@ -34,7 +34,7 @@ void beambending(ElementWork& w, int plane) {
     model::Axis y0{}, z0{};
     w.beamcos[4] = model::linesectionaxes({cx, cy, cz}, y0, z0);
     // Section rotation about the member axis.
-    model::turnsection(kPi * w.elprop[model::kSectionRotation] / 180.0, y0, z0);
+    model::turnsection(std::numbers::pi * w.elprop[model::kSectionRotation] / 180.0, y0, z0);
     for (int i = 0; i < 3; ++i) {
       w.beamcos[1 + i] = y0[i];
       w.beamcos[5 + i] = z0[i];

@@ -61,10 +61,11 @@ void ErrorContext::stop(int code, std::initializer_list<std::string> messages) c
 
 void elemprops(ElementValues& v, int group, const GroupTable* groups, ErrorContext& at) {
   at.stmt = kLabelProps;
-  if (group == v.lastgroup) return;
+  // Group 0 names no group: its row holds zeros, which an element would
+  // take for its properties (and a spring for its matrix) without a word.
   const int ng = groups ? groups->ngroups : 0;
-  if (group < 0 || group > ng)
-    at.fail(err::kSubscript, at.record() + " refers to group " + std::to_string(group) + ", which is not defined");
+  if (group < 1 || group > ng) at.fail(err::kSubscript, undefinedgrouptext(at.icounter, group));
+  if (group == v.lastgroup) return;
   v.elprop = groups->prop[static_cast<std::size_t>(group)];
   v.lastgroup = group;
 }
@@ -81,7 +82,7 @@ void checkgroupprops(const ElementValues& v, const GroupTable* groups, ErrorCont
   at.stmt = kLabelProps;
   if (elementtype(v.eltype).groupmatrix() || !groups) return;
   const int g = v.rec.group;
-  if (g < 0 || g > groups->ngroups) return;  // elemprops names it
+  if (g < 1 || g > groups->ngroups) return;  // elemprops names it
   auto refuse = [&](const char* what, double value) {
     std::ostringstream text;
     text << "group " << g << ": " << what << " " << value << " is not positive (" << at.record() << ")";

@@ -28,6 +28,7 @@
 #include "solver/core/geomfile.h"
 #include "solver/elements/dense.h"
 #include "solver/elements/quad.h"
+#include "solver/stiffness/actednodes.h"
 #include "solver/core/stage.h"
 #include "platform/io/fieldio.h"
 #include "solver/core/sparsematrix.h"
@@ -146,10 +147,15 @@ struct ElementConnections {
   std::vector<double> shellkink;
   // The same where two shells or more meet, 0 elsewhere.
   std::vector<double> shellturn;
-  // The nodes at which something besides the shells acts on the rotations
-  // (ActedNodes), where the shells' rotations about their normals are tied
-  // to their membranes whole.
-  std::vector<char> acted;
+  // What besides the shells acts on the rotations of each node
+  // (ActedNodes): where it acts about a shell's normal, the shell's
+  // rotation about its normal is tied to its membrane whole.
+  ActedNodes acted{0};
+  // The freedoms the constraints hold at each node (heldfreedoms): where
+  // they hold the rotation about a shell's normal at a node free to move
+  // in its plane (heldaboutnormal) and nothing acts on it, the shells
+  // there do not tie it to their membranes, however they turn.
+  std::vector<HeldMask> held;
 };
 
 // Where the stage is, for the error display: the label of the statement

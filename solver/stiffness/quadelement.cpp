@@ -139,16 +139,18 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
   cleardirs(w);
   if (w.ndof == 6) {
     const LocalMatrix membrane = w.tmat;
+    const auto n = elementnormal(w);
+    const Vec3 normal{n[1], n[2], n[3]};
     for (std::size_t k = 0; k < 4; ++k) {
       const auto node = static_cast<std::size_t>(w.rec.node[k]);
       if (node < w.shellkink.size()) tie.kink[k] = w.shellkink[node];
       if (node < w.shellturn.size()) tie.turn[k] = w.shellturn[node];
-      tie.acted[k] = node < w.acted.size() && w.acted[node] != 0;
+      tie.held[k] = node < w.held.size() && heldaboutnormal(w.held[node], normal);
+      tie.acted[k] = w.acted.about(w.rec.node[k], normal, tie.held[k]);
     }
     elements::inplanematrix(membrane, shape, mat, tie, w.tmat);
     w.nlocdof = 3;
     w.nlocal = 12;
-    const auto n = elementnormal(w);
     for (int i = 1; i <= 3; ++i) {
       w.dmat(i, 1) = w.platerec[i];
       w.dmat(i, 2) = w.platerec[i + 3];

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <utility>
 
+#include "model/loadcasekinds.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 #include "solver/core/files.h"
@@ -203,9 +204,9 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
       if (!rotations) return;
       addshell(shells, rec);
       const ElementType& type = elementtype(rec.type);
-      const bool turns = type.groupmatrix() && rec.group >= 1 && rec.group <= groups.ngroups &&
-                         springturns([&](int i, int j) { return groups.groupmatrix(rec.group, i, j); });
-      acted.element(type, rec.node.data(), rec.nodecount, turns);
+      const bool matrix = type.groupmatrix() && rec.group >= 1 && rec.group <= groups.ngroups;
+      acted.element(type, rec.node.data(), rec.nodecount,
+                    [&](int i, int j) { return matrix ? groups.groupmatrix(rec.group, i, j) : 0.0f; });
     });
     res.kmatrix = sparse::pattern(nnodes, ndof, links);
   } catch (const std::length_error&) {
@@ -213,14 +214,20 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
                              std::to_string(std::numeric_limits<int>::max()) + " couplings)";
     throw StageError(err::kOverflow, st.label, text, {text});
   }
-  // The moments and rotary masses of the load cases, which only the shells
-  // ask of. A load file that cannot be read is the static and mass stages'
-  // to report.
+  // The moments and rotary masses of the load cases and the constraints,
+  // which only the shells ask of. A load or constraint file that cannot be
+  // read is the static and frequency stages' to report.
+  std::vector<HeldMask> held;
   if (shells.any()) {
     try {
-      acted.nodalrecords(readknkfile(files, nnodes, st.label));
+      std::vector<char> masses;
+      const model::LoadCaseFile cases = readloadcasefile(files, false, st.label);
+      for (int lc = 1; lc <= cases.nloadcases && lc < static_cast<int>(cases.type.size()); ++lc)
+        masses.push_back(model::loadcasekind(cases.type[static_cast<std::size_t>(lc)]).masses());
+      acted.nodalrecords(readknkfile(files, nnodes, st.label), masses);
     } catch (const StageError&) {
     }
+    held = heldfreedoms(files, in.anatype, nnodes);
   }
 
   auto w = std::make_unique<ElementWork>();
@@ -229,7 +236,8 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   w->xyz = in.xyz;
   w->shellturn = shells.turns();
   w->shellkink = std::move(shells).kinks();
-  w->acted = acted.take();
+  w->acted = std::move(acted);
+  w->held = std::move(held);
   w->groups = &groups;
 
   st.step("Generating Stiffness Matrix ");

@@ -20,6 +20,7 @@ stress::StressInput inputof(const RunState& rs) {
   in.apppath = rs.apppath;
   in.anatype = rs.anatype;
   in.nloadcases = rs.nloadcases;
+  in.dispgone = rs.displacementsgone;
   in.pi = rs.pi;
   in.elemstate = rs.elemstate;
   in.xyz = rs.xyz.empty() ? nullptr : &rs.xyz;

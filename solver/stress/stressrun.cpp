@@ -39,7 +39,7 @@ void ensuredisplacements(const StressInput& in, int nnodes, Displacements& disp,
   if (!disp.empty() && disp.nnodes == nnodes && disp.anatype == in.anatype &&
       disp.nloadcases == in.nloadcases)
     return;
-  disp = readdisplacements(modelpath(in, ".RVP"), {nnodes, in.anatype, in.nloadcases}, line);
+  disp = readdisplacements(modelpath(in, ".RVP"), {nnodes, in.anatype, in.nloadcases}, line, in.dispgone);
 }
 
 long long percentof(long long done, long long total) {

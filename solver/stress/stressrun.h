@@ -1,6 +1,7 @@
 #pragma once
 // What the three stress stages share: their input from the run, the model
 // as they read it, the progress text and the result file names.
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct StressInput {
   std::string apppath;    // program folder ("ELTYP.DAT")
   int anatype = 0;        // analysis type 0..3
   int nloadcases = 0;     // load cases of the model's ".lcd"
-  double pi = 3.14159265358979;
+  std::string dispgone;   // why the run removed the displacement file (RunState::displacementsgone)
+  double pi = std::numbers::pi;
   // State factor of each geometry record (1..nelemrec, in record order; the
   // gap iteration sets 0 for an open gap). Empty: 1 for every record.
   std::vector<double> elemstate;

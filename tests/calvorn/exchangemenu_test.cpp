@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <array>
+#include <numbers>
 
 #include "exchange/mosessettings.h"
 #include "files/support.h"
@@ -163,7 +164,7 @@ TEST_F(ExchangeMenu, MosesFileAndItsSettingsForm) {
   EXPECT_EQ(m().elements(1, 0), 7);
   EXPECT_EQ(m().elemgroup[1], 2);
   // Group 2: a tube 100 x 4 by its area and inertias, E 2.1E8, steel of 7850 kg/m3.
-  const double od = 100, id = 92, pi = 3.14159265358979;
+  const double od = 100, id = 92, pi = std::numbers::pi;
   const double props[12] = {2.1e8, 0.3, 7850, pi / 4 * (od * od - id * id), 0, 0, pi / 32 * (od * od * od * od - id * id * id * id),
                             0, pi / 64 * (od * od * od * od - id * id * id * id), 0,
                             pi / 64 * (od * od * od * od - id * id * id * id), 0};

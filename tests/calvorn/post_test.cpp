@@ -528,6 +528,20 @@ TEST_F(PostWindowTest, ResultsOfAnotherVersionOfTheModelAreNotShown) {
   EXPECT_EQ(offered(), "xx-x");
 }
 
+// Results beside a model that no stamp ties to its files (the analysis
+// that wrote them was stopped before it ended): opening the model says
+// so, not that the model files changed, and offers no display of them.
+TEST_F(PostWindowTest, ResultsOfAnAnalysisThatDidNotEndAreToldForWhatTheyAre) {
+  fs::remove(root / "portal.STAMP");
+  q.asked.clear();
+  ASSERT_TRUE(w->files->openargument(base.string()));
+  ASSERT_EQ(q.asked.size(), 1u);
+  const std::string said = q.asked[0].text.toStdString();
+  EXPECT_NE(said.find("were written by an analysis that did not end"), std::string::npos) << said;
+  EXPECT_EQ(said.find("changed"), std::string::npos) << said;
+  EXPECT_EQ(offered(), "----");
+}
+
 // One result file that the last analysis did not write (here the nodal
 // forces, written again by another program): the note on opening names it
 // alone, and says the other results are shown, as they are.

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <map>
+#include <numbers>
 
 #include "support/controls.h"
 #include "support/mainwindow.h"
@@ -195,7 +196,7 @@ TEST_F(Toolbars, HiddenLineAndViewButtons) {
 
   w->doc.model.viewelev[1] = 0;
   for (int i = 0; i < 19; ++i) QTest::mouseClick(button(kViewBar, kRotateUp), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_NEAR(w->doc.model.viewelev[1] * 180 / 3.14159265358979, 95.0, 1e-4);
+  EXPECT_NEAR(w->doc.model.viewelev[1] * 180 / std::numbers::pi, 95.0, 1e-4);
 
   QTest::mouseClick(button(kViewBar, kZoomIn), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(w->doc.input.cmdactive);

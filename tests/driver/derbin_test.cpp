@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "fixture.h"
@@ -12,6 +13,7 @@
 #include "solver/core/control.h"
 #include "support/derbin_run.h"
 #include "support/folders.h"
+#include "support/pipes.h"
 #include "support/resultfiles.h"
 
 namespace drivertest {
@@ -284,6 +286,76 @@ TEST_F(Derbin, FailuresExitNonZeroWithOneLine) {
       }
     }
     EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  }
+}
+
+// What stands in the way of a run is named for what it is, with what to
+// do, or put right where it is derbin's own: a control file that is a
+// pipe, a stamp that is a link leading nowhere or round in a loop (the
+// link alone removed and the stamp written anew), a stamp that is a pipe,
+// a model file far larger than a model file can be (a sparse file: no
+// disk taken), and a displacement file cut short for a run of the
+// stresses alone.
+TEST_F(Derbin, WhatStandsInTheWayIsNamedOrPutRight) {
+  const std::string quad = "4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n";
+  const fs::path stamp = models / "m.STAMP", gone = root / "share" / "m.STAMP";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    bool runs;                       // exit status 0
+    std::vector<std::string> says;   // parts of what derbin wrote on its standard error
+  };
+  const Case cases[] = {
+      {"a control file that is a pipe",
+       [&] {
+         fs::remove(app / "VOD.CTR");
+         ASSERT_TRUE(pipes::makepipe(app / "VOD.CTR"));
+       },
+       false,
+       {"the control file " + (app / "VOD.CTR").string() +
+        " is refused, it cannot be read as a file: Is a pipe, not a regular file"}},
+      {"a stamp that is a link leading nowhere", [&] { fs::create_symlink(gone, stamp); }, true,
+       {"note: The stamp of the results " + stamp.string() + " was a link to " + gone.string() +
+        ", which leads nowhere; the link was removed, and this run writes the stamp anew."}},
+      {"a stamp that is a link in a loop", [&] { fs::create_symlink("m.STAMP", stamp); }, true,
+       {"note: The stamp of the results " + stamp.string() + " was a link to m.STAMP, which leads nowhere"}},
+      {"a stamp that is a pipe", [&] { ASSERT_TRUE(pipes::makepipe(stamp)); }, false,
+       {"The stamp of the results " + stamp.string() + " cannot be read: Is a pipe, not a regular file.",
+        "Remove " + stamp.string() + " (the stamp of the results of an earlier analysis, which every analysis "
+        "writes anew) and run the analysis again."}},
+      {"a load file of 4 GiB",
+       [&] {
+         fs::resize_file(models / "m.knk", std::uintmax_t{4} << 30);
+       },
+       false,
+       {"The model file " + (models / "m.knk").string() +
+        " holds 4.00 GiB (4294967296 bytes), more than a model file of the declared model size may hold (256 "
+        "MiB): it is not read. It may be another file under the model's name, or damaged. The run was refused."}},
+      {"a displacement file cut short",
+       [&] {
+         ASSERT_EQ(run(), 0) << err;
+         const std::string rvp = readFile(models / "m.RVP");
+         writeFile(models / "m.RVP", rvp.substr(0, rvp.size() - 10));
+         writeCtr(base("m"), "0,0,0,0,0,0,1,1");
+       },
+       false,
+       {"Displacements not found: " + (models / "m.RVP").string() + " was cut short: it holds ",
+        " bytes that the analysis wrote, and was removed at the start of this run; solve the model again"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(models);
+    fs::create_directories(models);
+    model(quad);
+    c.prepare();
+    EXPECT_EQ(run() == 0, c.runs) << err;
+    for (const std::string& part : c.says) EXPECT_NE(err.find(part), std::string::npos) << part << "\n" << err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(app / "VOD.CTR")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
+    if (c.runs) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stamp)));
+      EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
+    }
   }
 }
 

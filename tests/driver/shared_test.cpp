@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <new>
+#include <numbers>
 #include <stdexcept>
 
 #include "fixture.h"
@@ -24,7 +25,7 @@ void expectVec(const Vec3& got, const Vec3& want) {
 }
 
 TEST(SharedRoutines, RotaxesTurnsBothSectionAxes) {
-  const double pi = 3.14159265358979;
+  const double pi = std::numbers::pi;
   struct Case {
     double angle;
     Vec3 s1, s2;
@@ -69,7 +70,7 @@ TEST(SharedRoutines, LocalaxesTurnsByGroupRotationOrElementAngle) {
   solver::localaxes(rs, 3);
   expectVec(rs.axis1, x), expectVec(rs.axis2, n), expectVec(rs.axis3, y);
 
-  rs.elemvalue[3] = 3.14159265358979 / 2;  // in-plane quarter turn
+  rs.elemvalue[3] = std::numbers::pi / 2;  // in-plane quarter turn
   reset();
   solver::localaxes(rs, 3);
   expectVec(rs.axis3, x), expectVec(rs.axis1, {0, -1, 0}), expectVec(rs.axis2, n);

@@ -16,6 +16,7 @@
 // do not couple.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace cantilevers {
@@ -72,7 +73,7 @@ struct Cantilever {
     }
     std::sort(all.begin(), all.end());
     all.resize(std::min<std::size_t>(all.size(), static_cast<std::size_t>(count)));
-    for (double& l : all) l = std::sqrt(l) / (2.0 * M_PI);
+    for (double& l : all) l = std::sqrt(l) / (2.0 * std::numbers::pi);
     return all;
   }
 

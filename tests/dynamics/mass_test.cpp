@@ -2,6 +2,7 @@
 // mass summary, the mass file and the stage's failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model.h"
@@ -307,6 +308,40 @@ TEST_F(Mass, MaterialFileFaultsStopWithTheirMessages) {
     EXPECT_FALSE(fs::exists(file(".EMS")));
     fs::remove(models / "m.MLT");
   }
+}
+
+TEST_F(Mass, AnElementOfGroupZeroIsRefusedAsTheStiffnessStageRefusesIt) {
+  // Group 0 names no group, and its row holds zeros. A portal of four
+  // beams whose second names it: a run of the masses alone had written
+  // them without it (0.380 t of the portal's 0.507 t) where a static run
+  // refuses it; every run refuses it now, in the same words. So does a
+  // spring of group 0, which had held nothing.
+  Model portal;
+  portal.groups = {lineGroup(210000, 5380, 7.85e-9, 3.69e7)};
+  for (const auto& [x, z] : {std::pair{0, 0}, {0, 3000}, {3000, 3000}, {6000, 3000}, {6000, 0}}) portal.node(x, 0, z);
+  portal.elements = {{7, {1, 2}, 1}, {7, {2, 3}, 0}, {7, {3, 4}, 1}, {7, {4, 5}, 1}};
+  portal.fix(1, {1, 2, 3, 4, 5, 6});
+  portal.fix(5, {1, 2, 3, 4, 5, 6});
+  portal.loadcases[0].entries.push_back({2, 1, 1000.0});
+  Model spring = portal;
+  spring.elements[1].group = 1;
+  spring.elements.push_back({16, {3}, 0});
+  struct Case {
+    const char* name;
+    const Model& model;
+    int record;
+  };
+  for (const Case& c : {Case{"a beam", portal, 2}, Case{"a spring", spring, 5}})
+    for (const char* flags : {"0,1,3,0,0,0,0,0", "0,0,3,0,1,1,0,0", "1,1,3,0,1,0,0,0"}) {
+      SCOPED_TRACE(std::string(c.name) + ", flags " + flags);
+      EXPECT_FALSE(run(c.model, 3, flags));
+      const std::string why = "element record " + std::to_string(c.record) +
+                              " refers to group 0, which is not defined (the groups are numbered from 1)";
+      EXPECT_NE(std::find(rec.details.begin(), rec.details.end(), why), rec.details.end())
+          << ::testing::PrintToString(rec.details);
+      EXPECT_FALSE(fs::exists(file(".MAS")));
+      EXPECT_FALSE(fs::exists(file(".RVP")));
+    }
 }
 
 }  // namespace

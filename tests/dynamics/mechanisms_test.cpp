@@ -364,5 +364,151 @@ TEST_F(Mechanisms, StiffnessBeyondRoundOffIsNoMechanism) {
   }
 }
 
+// A model given in its own axes, placed in space by `p`: each node turned
+// and shifted, each nodal force turned.
+Model placed(const Model& given, const Placement& p) {
+  Model md = given;
+  for (auto& n : md.nodes) {
+    const V3 at = p.turn({n[0], n[1], n[2]});
+    for (std::size_t i = 0; i < 3; ++i) n[i] = at[i] + p.shift[i];
+  }
+  for (LoadCase& lc : md.loadcases) {
+    std::vector<Entry> turned;
+    for (const Entry& e : lc.entries) {
+      V3 f{0, 0, 0};
+      f[static_cast<std::size_t>(e.code - 1)] = e.value;
+      const V3 w = p.turn(f);
+      for (int d = 0; d < 3; ++d) turned.push_back({e.node, d + 1, w[static_cast<std::size_t>(d)]});
+    }
+    lc.entries = turned;
+  }
+  return md;
+}
+
+// A turn by `degrees` about `axis`.
+Placement turnabout(double degrees, V3 axis) {
+  const double len = std::hypot(axis[0], axis[1], axis[2]), a = degrees * M_PI / 180.0;
+  for (double& c : axis) c /= len;
+  const double c = std::cos(a), s = std::sin(a), x = axis[0], y = axis[1], z = axis[2];
+  return {{{c + x * x * (1 - c), x * y * (1 - c) - z * s, x * z * (1 - c) + y * s},
+           {y * x * (1 - c) + z * s, c + y * y * (1 - c), y * z * (1 - c) - x * s},
+           {z * x * (1 - c) - y * s, z * y * (1 - c) + x * s, c + z * z * (1 - c)}},
+          {300.0, -200.0, 100.0}};
+}
+
+// A portal of four beams, 3000 high and 6000 wide in the X-Z plane (the
+// X-Y plane for a plane frame), both feet clamped (or held in their
+// translations only: `pinned`), 1000 along X at the top of a column;
+// columns of group 1, the beam of group 2.
+Model beamportal(const Group& column, const Group& beam, bool plane = false, bool pinned = false) {
+  Model md;
+  md.groups = {column, beam};
+  auto at = [&](double x, double up) { return plane ? md.node(x, up, 0) : md.node(x, 0, up); };
+  at(0, 0);
+  at(0, 3000);
+  at(3000, 3000);
+  at(6000, 3000);
+  at(6000, 0);
+  md.elements = {{7, {1, 2}, 1}, {7, {2, 3}, 2}, {7, {3, 4}, 2}, {7, {4, 5}, 1}};
+  for (int foot : {1, 5}) {
+    if (pinned) md.fix(foot, {1, 2, 3});
+    else if (plane) md.fix(foot, {1, 2, 3});  // DX, DY, RZ
+    else md.fix(foot, {1, 2, 3, 4, 5, 6});
+  }
+  md.loadcases[0].entries.push_back({2, 1, 1000.0});
+  return md;
+}
+
+TEST_F(Mechanisms, BeamsWithoutTheStiffnessTheirMotionNeedsAreNamed) {
+  // The group of a new model: area 1, every moment of inertia 0; the
+  // portal of one such group.
+  const Group bare = lineGroup(210000, 1, 7.85e-9);
+  Model fresh = beamportal(bare, bare);
+  fresh.groups = {bare};
+  for (Element& e : fresh.elements) e.group = 1;
+  const Group section = lineGroup(210000, 5380, 7.85e-9, 3.69e7);
+  // Without the moment of inertia about the section's z axis, which a
+  // beam along X bends about across the portal's plane.
+  Group flat = section;
+  flat.prop[11] = 0;
+  // Without torsion constant: a cantilever of four beams along X, clamped
+  // at node 1, loaded across at its tip.
+  Group open = section;
+  open.prop[7] = 0;
+  Model twist;
+  twist.groups = {open};
+  for (int i = 0; i <= 4; ++i) twist.node(500.0 * i, 0, 0);
+  for (int i = 1; i <= 4; ++i) twist.elements.push_back({7, {i, i + 1}, 1});
+  twist.fix(1, {1, 2, 3, 4, 5, 6});
+  twist.loadcases[0].entries.push_back({5, 3, -100.0});
+  Model tied = beamportal(section, section, false, true);
+  tied.groups.push_back(bare);
+  tied.elements.push_back({7, {1, 5}, 3});
+  const std::string because = ": THE MOTION THAT NOTHING HOLDS BENDS OR TWISTS BEAMS WHOSE GROUP GIVES THEM NO "
+                              "STIFFNESS AGAINST IT: ";
+  const std::string there = " (LOAD CASE 1): THE BEAMS THERE HAVE NO STIFFNESS FOR IT: ";
+  Model midspan = fresh;
+  midspan.loadcases[0].entries = {{3, 3, -1000.0}};
+  const std::string notheld =
+      ": THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM (A SUPPORT OR A "
+      "CONNECTION IS MISSING)";
+  const std::string nosection = " HAS MOMENTS OF INERTIA IYY AND IZZ AND A TORSION CONSTANT IXX OF 0";
+  const std::string give = "; GIVE THE GROUP THE VALUES OF ITS SECTION";
+  struct Case {
+    const char* name;
+    Model model;
+    int anatype;
+    // What the refusal says after naming the freedom, along the axes and
+    // turned 37 degrees about (1, 2, 3); empty: solved. Along the axes the
+    // freedoms without any stiffness are held at zero, and less moves.
+    std::string along, turned;
+  };
+  const Case cases[] = {
+      // Along the axes it sways, bending its columns.
+      {"portal of a new model's group", fresh, 3, because + "GROUP 1 (ELEMENTS 1 AND 4)" + nosection + give,
+       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4)" + nosection + give},
+      // Loaded across its beam at mid-span, where along the axes nothing
+      // but the beams' bending would carry it.
+      {"portal of a new model's group loaded at mid-span", midspan, 3,
+       there + "GROUP 1 (ELEMENTS 2 AND 3)" + nosection + give,
+       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4)" + nosection + give},
+      {"portal whose beam has no Izz", beamportal(section, flat), 3, "",
+       because + "GROUP 2 (ELEMENTS 2 AND 3) HAS A MOMENT OF INERTIA IZZ OF 0" + give},
+      {"plane portal of a new model's group", beamportal(bare, bare, true), 2,
+       because + "GROUP 1 (ELEMENTS 1 AND 4) HAS A MOMENT OF INERTIA IZZ OF 0" + give, ""},
+      {"cantilever without torsion constant", twist, 3, "",
+       because + "GROUP 1 (ELEMENTS 1, 2, 3 AND 4) HAS A TORSION CONSTANT IXX OF 0" + give},
+      // On pins it turns about the line through them as a rigid body,
+      // bending nothing, not even a tie without section between its
+      // feet: a support is missing.
+      {"portal on pins tied at its feet", tied, 3, notheld, notheld},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(turned ? "turned" : "along the axes");
+      if (turned && c.anatype != 3) continue;
+      const std::string& want = turned ? c.turned : c.along;
+      const Model md = turned ? placed(c.model, turnabout(37, {1, 2, 3})) : c.model;
+      for (const char* method : {"band", "sparse"}) {
+        SCOPED_TRACE(method);
+        const auto [done, said] = runby(method, md, "0,1," + std::to_string(c.anatype) + ",0,1,1,0,0");
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(done, want.empty()) << said.back();
+        if (want.empty()) continue;
+        EXPECT_TRUE(rec.errors.empty());
+        // A mechanism, or a load on a freedom without stiffness, named by
+        // its freedom, then why.
+        const std::string& last = said.back();
+        const bool load = want.rfind(" (LOAD CASE", 0) == 0;
+        EXPECT_EQ(last.rfind(load ? "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " : "MECHANISM AT NODE ", 0), 0u)
+            << last;
+        const std::size_t why = last.find(load ? " (LOAD CASE" : ":");
+        EXPECT_EQ(why == std::string::npos ? last : last.substr(why), want);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dyntest

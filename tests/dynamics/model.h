@@ -3,6 +3,7 @@
 // and the reader of the mode file.
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +159,18 @@ struct Placement {
   }
 };
 
+// A turn by `radians` about `axis`, then a shift.
+inline Placement turnedabout(V3 axis, double radians, V3 shift = {0, 0, 0}) {
+  const double norm = std::hypot(axis[0], axis[1], axis[2]);
+  for (double& c : axis) c /= norm;
+  const double c = std::cos(radians), s = std::sin(radians);
+  const double w[3][3] = {{0, -axis[2], axis[1]}, {axis[2], 0, -axis[0]}, {-axis[1], axis[0], 0}};
+  Placement p{{}, shift};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) p.r[i][j] = (i == j ? c : 0.0) + s * w[i][j] + (1 - c) * axis[i] * axis[j];
+  return p;
+}
+
 // The mode file: analysis type, node count, then per mode the value and
 // the shape (equations 1..n).
 struct Modes {
@@ -209,6 +222,25 @@ class Stages : public drivertest::Folders {
 
   solver::RunState rs;
   drivertest::Recorder rec;
+};
+
+// Frequency runs of a space model with the solver `method`: the run's
+// notices in `said`, one a line, and the periods written; false when it
+// failed.
+class ModeRuns : public Stages {
+ protected:
+  void TearDown() override {
+    unsetenv("DERBIN_SOLVER");
+    Stages::TearDown();
+  }
+  bool modes(const Model& m, const char* method, std::string& said, std::vector<double>& periods) {
+    setenv("DERBIN_SOLVER", method, 1);
+    const bool done = run(m, 3);
+    said.clear();
+    for (const std::string& text : rec.messages) said += text + "\n";
+    periods = done ? readModes(file(".EIG"), 6).period : std::vector<double>{};
+    return done;
+  }
 };
 
 }  // namespace dyntest

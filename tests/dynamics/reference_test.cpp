@@ -255,6 +255,26 @@ TEST_F(ModeFile, ModesThatDidNotConvergeAreLeftOutAndTheRunFails) {
   EXPECT_EQ(rec.messages.back(), "MODES NOT CONVERGED AFTER 300 ITERATIONS: 1 OF 2 MODES CONVERGED AND WRITTEN");
 }
 
+TEST_F(ModeFile, APeriodIsThatOfTheEigenvaluesMagnitude) {
+  // A mode that next to nothing holds whose eigenvalue round-off put below
+  // 0 was written with a period below 0, where its warning gives the
+  // frequency of the magnitude; a rigid-body mode's period is 0.
+  rs.modelbase = base("m");
+  rs.anatype = 0;
+  rs.nnodes = 1;
+  solver::dynamics::EigenResult modes;
+  modes.wanted = modes.converged = 3;
+  modes.lambda = {0.0, -4.0, 16.0};
+  modes.shapes = {0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  solver::dynamics::writemodes(rs, rec, 3, modes, {0, 0, 0, 0});
+  const Modes written = readModes(file(".EIG"), 3);
+  ASSERT_EQ(written.period.size(), 3u);
+  EXPECT_EQ(written.period[0], 0.0);
+  EXPECT_NEAR(written.period[1], std::numbers::pi, 1e-12);
+  EXPECT_NEAR(written.period[2], std::numbers::pi / 2, 1e-12);
+  EXPECT_FALSE(rs.stagefailed);
+}
+
 TEST_F(ModeFile, ModesAboveAMissedModeAreLeftOutAndTheRunFails) {
   // Of ten modes wanted, a count found 11 eigenvalues below omega^2 = 400
   // where ten were found; the two lowest were confirmed.

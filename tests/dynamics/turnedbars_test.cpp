@@ -1,6 +1,8 @@
 // Nodes that only bars meet, which their bars leave without stiffness
 // across them (a bar hanging from a beam's tip, two bars in line through
-// a node of their own, the joints of a plane truss out of its plane): the
+// a node of their own, the joints of a plane truss out of its plane), also
+// where a spring to the ground along the bars acts there, whose matrix
+// turned in space is rounded to the single precision of its group: the
 // same verdict, notices and results whether the model lies along the
 // axes, where those freedoms have no diagonal, or is turned in space, in
 // both solvers, statics and modes.
@@ -10,12 +12,14 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "densemodes.h"
 #include "model.h"
 
 namespace dyntest {
@@ -47,7 +51,7 @@ Placement turned(unsigned seed) {
 // seed's draw.
 Placement turnedinplane(unsigned seed) {
   std::mt19937 gen(seed);
-  const double a = std::uniform_real_distribution<double>(0.0, 2.0 * M_PI)(gen);
+  const double a = std::uniform_real_distribution<double>(0.0, 2.0 * std::numbers::pi)(gen);
   return {{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}, {40.0, -25.0, 0.0}};
 }
 
@@ -70,6 +74,17 @@ struct Given {
     }
     m.elements = elements;
     m.groups = groups;
+    // The springs' matrices turn with the model: translations and
+    // rotations alike.
+    for (Group& grp : m.groups) {
+      std::array<std::array<double, 6>, 6> s{};
+      for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+          for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+              s[i][j] += p.r[i % 3][a] * grp.spring[i / 3 * 3 + a][j / 3 * 3 + b] * p.r[j % 3][b];
+      grp.spring = s;
+    }
     for (const auto& [node, codes] : supports)
       for (int c : codes) m.constraints.push_back({node, c, 0.0});
     for (const auto& [node, f] : forces) {
@@ -90,6 +105,39 @@ Given hangingbar() {
   g.elements = {{7, {1, 2}, 1}, {1, {2, 3}, 2}};
   g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
   g.forces = {{3, {0, 0, -2000}}, {2, {0, 300, 0}}};
+  return g;
+}
+
+// `g` with a spring to the ground of stiffness k at `node` along the
+// model's own axis `axis` (0 to 2), of a group of its own: it holds
+// nothing across that axis, its matrix turned in space rounded to the
+// single precision of its group.
+Given onspring(Given g, int node, int axis, double k) {
+  Group spring;
+  spring.spring[static_cast<std::size_t>(axis)][static_cast<std::size_t>(axis)] = k;
+  g.groups.push_back(spring);
+  g.elements.push_back({16, {node}, static_cast<int>(g.groups.size())});
+  return g;
+}
+
+// The bar hanging from the beam's tip on a spring along it at its end, of
+// a twentieth of the bar's stiffness.
+Given hangingbaronspring() { return onspring(hangingbar(), 3, 2, 1000); }
+
+// The same beside a node of its own held by a spring alone, along Z,
+// and pulled along it.
+Given hangingbarandspringalone() {
+  Given g = hangingbaronspring();
+  g.nodes.push_back({1500, 0, -600});
+  g.forces.push_back({4, {0, 0, -500}});
+  return onspring(g, 4, 2, 2000);
+}
+
+// The same on a spring along X, Y and Z alike: it holds the end in every
+// direction, and only its rotations are without stiffness.
+Given hangingbaronroundspring() {
+  Given g = hangingbaronspring();
+  g.groups[2].spring[0][0] = g.groups[2].spring[1][1] = 1000;
   return g;
 }
 
@@ -118,12 +166,42 @@ Given planetruss() {
   return g;
 }
 
+// The two bars in line on a spring along them at the node they share.
+Given inline2onspring() { return onspring(inline2(), 2, 0, 5000); }
+
+// A Warren truss of `panels` panels of 1000 in X-Y, 800 high, its bottom
+// chord's joints 1 .. panels + 1 and its top chord's after them, pinned
+// at both ends of the bottom chord.
+Given warrentruss(int panels) {
+  Given g;
+  g.groups = {lineGroup(210000, 500, 7.85e-9)};
+  for (int i = 0; i <= panels; ++i) g.nodes.push_back({1000.0 * i, 0, 0});
+  for (int i = 0; i < panels; ++i) g.nodes.push_back({1000.0 * i + 500, 800, 0});
+  const int top = panels + 2;  // the first joint of the top chord
+  for (int i = 0; i < panels; ++i) {
+    g.elements.push_back({1, {i + 1, i + 2}, 1});
+    g.elements.push_back({1, {i + 1, top + i}, 1});
+    g.elements.push_back({1, {top + i, i + 2}, 1});
+    if (i + 1 < panels) g.elements.push_back({1, {top + i, top + i + 1}, 1});
+  }
+  g.supports = {{1, {1, 2, 3}}, {panels + 1, {1, 2, 3}}};
+  return g;
+}
+
 // The same in a model of the X-Y plane.
 Given inline2inplane() {
   Given g = inline2();
   g.supports = {{1, {1, 2}}, {3, {1, 2}}};
   g.dims = 2;
   return g;
+}
+
+// x written with `digits` significant digits.
+std::string tostring(double x, int digits) {
+  std::ostringstream out;
+  out.precision(digits);
+  out << x;
+  return out.str();
 }
 
 // A message with the translation it names masked: a direction across the
@@ -162,9 +240,18 @@ class TurnedBars : public Stages {
     unsetenv("DERBIN_SOLVER");
     Stages::TearDown();
   }
-  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof) {
+  // `digits`: the coordinates and loads of the placed model given to so
+  // many significant digits, as typed (0: in full).
+  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof, int digits = 0) {
     Outcome o;
-    o.done = run(g.placed(p), anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
+    Model m = g.placed(p);
+    if (digits > 0) {
+      auto typed = [&](double& x) { x = std::stod(tostring(x, digits)); };
+      for (auto& n : m.nodes)
+        for (double& x : n) typed(x);
+      for (Entry& e : m.loadcases[0].entries) typed(e.value);
+    }
+    o.done = run(m, anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
     for (const std::string& m : rec.messages) o.messages.push_back(masked(m));
     if (o.done) o.u = translations(readFile(file(".RVP")), p, ndof);
     return o;
@@ -184,6 +271,10 @@ struct Case {
   int anatype, ndof;
   std::string notice;  // the notice of the freedoms held at zero, masked
   bool inplane = false;  // a model of the X-Y plane, turned about Z alone
+  bool carriesacross = false;  // a spring carries a load across the bars
+  // How closely the results turned agree with those along the axes: to the
+  // single precision of a spring's group where a spring turns with them.
+  double agree = 1e-10;
   Placement turn(unsigned seed) const { return inplane ? turnedinplane(seed) : turned(seed); }
 };
 
@@ -194,8 +285,19 @@ std::vector<Case> cases() {
       // Node 3: the two translations across the bar and its three rotations.
       {"a bar hanging from a beam's tip", hangingbar(), 3, 6,
        "5 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld},
+      // The spring along the bar holds nothing across it.
+      {"a bar hanging from a beam's tip on a spring along it", hangingbaronspring(), 3, 6,
+       "5 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld, false, false, 1e-8},
+      // Node 4 as well: its two translations across its spring and its
+      // three rotations.
+      {"and a node on a spring alone", hangingbarandspringalone(), 3, 6,
+       "10 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, D?" + kHeld, false, false, 1e-8},
+      {"a bar hanging from a beam's tip on a spring in every direction", hangingbaronroundspring(), 3, 6,
+       "3 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 3, RX" + kHeld, false, true, 1e-8},
       {"two bars in line through a node of their own", inline2(), 0, 3,
        "2 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld},
+      {"two bars in line on a spring along them", inline2onspring(), 0, 3,
+       "2 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld, false, false, 1e-8},
       // Nodes 2, 4 and 5 out of the truss's plane.
       {"a plane truss", planetruss(), 0, 3, "3 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld},
       // In the plane: the one translation across them.
@@ -227,7 +329,7 @@ TEST_F(TurnedBars, StaticsGiveTheSameVerdictNoticeAndDisplacementsTurned) {
         ASSERT_EQ(got.u.size(), want.u.size());
         for (std::size_t n = 0; n < want.u.size(); ++n)
           for (int d = 0; d < 3; ++d)
-            EXPECT_NEAR(got.u[n][d], want.u[n][d], 1e-10 * scale) << "node " << n + 1 << ", translation " << d;
+            EXPECT_NEAR(got.u[n][d], want.u[n][d], c.agree * scale) << "node " << n + 1 << ", translation " << d;
       }
     }
 }
@@ -242,17 +344,71 @@ TEST_F(TurnedBars, ALoadAcrossTheBarsIsRefusedTurnedAsAlongTheAxes) {
       SCOPED_TRACE(std::string(c.name) + ", " + method + " solver");
       setenv("DERBIN_SOLVER", method, 1);
       const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
-      EXPECT_FALSE(want.done);
       ASSERT_FALSE(want.messages.empty());
-      EXPECT_EQ(want.messages.back(),
-                "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string(node) + ", D? (LOAD CASE 1)");
+      if (c.carriesacross) {
+        // The spring carries it, turned as along the axes.
+        EXPECT_TRUE(want.done) << want.messages.back();
+      } else {
+        EXPECT_FALSE(want.done);
+        EXPECT_EQ(want.messages.back(),
+                  "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string(node) + ", D? (LOAD CASE 1)");
+        // Said in words alone, without the error display before it.
+        EXPECT_TRUE(rec.errors.empty()) << rec.errors.size();
+      }
+      double scale = 0.0;
+      for (const V3& v : want.u)
+        for (double x : v) scale = std::max(scale, std::fabs(x));
       for (const unsigned seed : kTurns) {
         SCOPED_TRACE("turned by seed " + std::to_string(seed));
         const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof);
         EXPECT_EQ(got.done, want.done);
         EXPECT_EQ(got.messages, want.messages);
+        ASSERT_EQ(got.u.size(), want.u.size());
+        for (std::size_t n = 0; n < want.u.size(); ++n)
+          for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], c.agree * scale) << "node " << n + 1;
       }
     }
+  }
+}
+
+TEST_F(TurnedBars, LoadsAlongTheBarsGivenToSixDigitsAreCarried) {
+  // A load along a bar departs from it by the precision of the
+  // coordinates and of the load, some 1e-6 of it where both are typed to
+  // six digits: no load across, which had been refused. The models of one
+  // bar: bars in line or in one plane are so only to the digits of their
+  // coordinates.
+  for (const Case& c : cases()) {
+    if (std::count_if(c.model.elements.begin(), c.model.elements.end(), [](const Element& e) { return e.type == 1; }) != 1)
+      continue;
+    for (const unsigned seed : kTurns) {
+      SCOPED_TRACE(std::string(c.name) + ", turned by seed " + std::to_string(seed));
+      const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+      const Outcome got = statics(c.model, c.turn(seed), c.anatype, c.ndof, 6);
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      EXPECT_EQ(got.messages, want.messages);
+      double scale = 0.0;
+      for (const V3& v : want.u)
+        for (double x : v) scale = std::max(scale, std::fabs(x));
+      for (std::size_t n = 0; n < want.u.size(); ++n)
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], 1e-4 * scale) << "node " << n + 1;
+    }
+  }
+}
+
+TEST_F(TurnedBars, ARightAngleLeavesItsRoundOffInTheLoads) {
+  // Turned by a right angle, computed as a turn by any other (cos 90
+  // degrees 6e-17): the bars lie along the axes again, but a load along
+  // them has parts of 1e-16 of itself on the freedoms without stiffness
+  // across, which had been refused as loads there.
+  const double a = M_PI / 2;
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Placement right = c.inplane ? Placement{{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}, {0, 0, 0}}
+                                      : Placement{{{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}}, {0, 0, 0}};
+    const Outcome want = statics(c.model, alongaxes(), c.anatype, c.ndof);
+    const Outcome got = statics(c.model, right, c.anatype, c.ndof);
+    ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+    EXPECT_EQ(got.messages, want.messages);
   }
 }
 
@@ -272,7 +428,52 @@ TEST_F(TurnedBars, ModesAreTheSameTurned) {
         EXPECT_EQ(turn.done, flat.done) << (turn.messages.empty() ? "" : turn.messages.back());
         EXPECT_EQ(turn.messages, flat.messages);
         ASSERT_EQ(got.size(), want.size());
-        for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], 1e-10 * want[j]) << "mode " << j + 1;
+        for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], c.agree * want[j]) << "mode " << j + 1;
+      }
+    }
+}
+
+class TurnedTrusses : public TurnedBars {};
+
+TEST_F(TurnedTrusses, WarrenTrussesGiveTheModesOfTheirMatricesInEveryTurn) {
+  // The joints' translations out of the truss's plane are held: turned,
+  // each joint keeps mass along all three axes but in two directions
+  // only. The iteration took the freedoms with mass for the directions:
+  // with 4 and 5 panels its block held more vectors than the masses have
+  // directions, and the vectors beyond were round-off in the mass norm,
+  // new at every step: no mode converged in 300 iterations.
+  struct Truss {
+    int panels;
+    std::vector<double> hz;  // the lowest, along the axes
+  };
+  const Truss trusses[] = {{3, {}}, {4, {136.62, 281.39, 372.23, 525.64}}, {5, {95.676}}, {6, {}}};
+  Placement shifted = turned(11);
+  shifted.shift = {1e4, -2e4, 3e4};
+  const Placement turns[] = {turnedabout({1, 0, 0}, M_PI / 6), turnedabout({1, 2, 3}, 40 * M_PI / 180), turned(2024),
+                             shifted};
+  for (const Truss& t : trusses)
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::to_string(t.panels) + " panels, " + method + " solver");
+      setenv("DERBIN_SOLVER", method, 1);
+      std::vector<double> want, got;
+      const Outcome flat = modes(warrentruss(t.panels), alongaxes(), 0, 3, want);
+      ASSERT_TRUE(flat.done) << (flat.messages.empty() ? "" : flat.messages.back());
+      ASSERT_EQ(want.size(), 10u);
+      // Along the axes the freedoms out of the plane have no diagonal: the
+      // dense solution of the run's own matrices holds them as derbin does.
+      const std::vector<double> dense = densePeriods(models / "m", 3);
+      for (std::size_t j = 0; j < want.size(); ++j) {
+        EXPECT_NEAR(want[j], dense[j], 1e-9 * dense[j]) << "mode " << j + 1;
+        if (j < t.hz.size()) {
+          EXPECT_NEAR(1 / want[j], t.hz[j], 1e-4 * t.hz[j]) << "mode " << j + 1;
+        }
+      }
+      for (const Placement& p : turns) {
+        const Outcome turn = modes(warrentruss(t.panels), p, 0, 3, got);
+        EXPECT_EQ(turn.done, flat.done) << (turn.messages.empty() ? "" : turn.messages.back());
+        EXPECT_EQ(turn.messages, flat.messages);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], 1e-9 * want[j]) << "mode " << j + 1;
       }
     }
 }

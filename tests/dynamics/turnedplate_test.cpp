@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ Placement flat() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}}; }
 
 // A general rotation (about Z by 37, Y by -23, X by 61 degrees) and a shift.
 Placement turned() {
-  const double d = M_PI / 180;
+  const double d = std::numbers::pi / 180;
   const double cz = std::cos(37 * d), sz = std::sin(37 * d), cy = std::cos(-23 * d), sy = std::sin(-23 * d),
                cx = std::cos(61 * d), sx = std::sin(61 * d);
   const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};

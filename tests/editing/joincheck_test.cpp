@@ -65,9 +65,9 @@ TEST(JoinCheck, APortalPickedBesideItsNodesIsNamedAndTheMergeJoinsIt) {
   EXPECT_EQ(joinreport(c),
             "Nodes 1, 2, 3 and 4 belong to no element.\n\n"
             "8 pairs of nodes, (1, 5), (2, 6), (2, 7), (3, 8), (3, 9), (4, 10), (6, 7) and (8, 9), lie so close "
-            "together that the views show one node where no element joins them (closer than a twentieth of the "
-            "shortest element at them, or than a node is drawn wide in the view in which a click made one of "
-            "them): the structure is not joined there.");
+            "together that the views show one node where no element joins them (on one point, closer than a "
+            "node is drawn wide, or than a twentieth of the shortest element at them): the structure is not "
+            "joined there.");
 
   // A support and a load on picked nodes go with them to the typed nodes.
   model::Model& m = p.f.m;
@@ -102,7 +102,88 @@ TEST(JoinCheck, TheSameFindingsInOtherUnits) {
   }
 }
 
-// Sound meshes, however fine, give nothing to ask: a strip of 3000 x 8
+// The plate of 4 x 4 shells 250 wide (the bundled example), split at its
+// centre node or along its middle line: the nodes on one point are named
+// however the elements join them through a neighbour, in full, and the
+// merge gives back the sound plate. The same turned, moved far off and in
+// other units.
+struct Plate {
+  EditFixture f;
+  // The plate's nodes 1..25 row by row and its shells 1..16 row by row;
+  // each node of `split` doubled, the copy taking its place in the shells
+  // `apart`.
+  Plate(const std::vector<int>& split, const std::vector<int>& apart,
+        const std::function<std::array<float, 3>(float, float)>& place) {
+    for (int j = 0; j <= 4; ++j)
+      for (int i = 0; i <= 4; ++i) {
+        const auto at = place(250.0f * i, 250.0f * j);
+        f.node(at[0], at[1], at[2]);
+      }
+    std::vector<int> copy(26, 0);
+    for (const int n : split) copy[n] = f.node(f.m.nodes(0, n, 0), f.m.nodes(0, n, 1), f.m.nodes(0, n, 2));
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        const int e = 4 * j + i + 1, n = 5 * j + i + 1;
+        std::vector<int> q = {n, n + 1, n + 6, n + 5};
+        if (std::find(apart.begin(), apart.end(), e) != apart.end())
+          for (int& k : q)
+            if (copy[k] != 0) k = copy[k];
+        f.element(9, q);
+      }
+  }
+};
+
+TEST(JoinCheck, AMeshSplitOnOnePointIsNamedInFullAndMergedWhole) {
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  const std::pair<const char*, std::function<std::array<float, 3>(float, float)>> placings[] = {
+      {"as drawn", [](float x, float y) { return std::array<float, 3>{x, y, 0}; }},
+      {"in metres, moved 40 km off", [](float x, float y) { return std::array<float, 3>{x / 1000 + 4e4f, y / 1000, 7}; }},
+      {"turned about x and z", [&](float x, float y) { return std::array<float, 3>{c * x - s * c * y, s * x + c * c * y, s * y}; }},
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> split, apart;
+    Pairs pairs;
+  };
+  const Case cases[] = {
+      // Node 13 doubled (26) for the shell above right of it: the halves
+      // keep node 14 in common.
+      {"the centre node", {13}, {11}, {{13, 26}}},
+      // The nodes of x = 500 above y = 0 doubled for the shells right of
+      // the line: each pair is two elements apart through a node beside.
+      {"the middle line", {8, 13, 18, 23}, {3, 7, 11, 15}, {{8, 26}, {13, 27}, {18, 28}, {23, 29}}},
+  };
+  for (const auto& [how, place] : placings)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", " + how);
+      Plate split(k.split, k.apart, place);
+      Plate sound({}, {}, place);
+      const JoinCheck found = checkjoins(split.f.m);
+      EXPECT_EQ(found.pairs, k.pairs);
+      EXPECT_TRUE(found.loose.empty());
+      EXPECT_TRUE(checkjoins(sound.f.m).clean());
+      EXPECT_EQ(mergejoins(split.f.d, found).nodes, static_cast<int>(k.pairs.size()));
+      // The sound plate again, node for node and element for element.
+      ASSERT_EQ(split.f.m.nodecount(), 25);
+      for (int n = 1; n <= 25; ++n)
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(split.f.m.nodes(0, n, a), sound.f.m.nodes(0, n, a)) << n;
+      for (int e = 1; e <= 16; ++e)
+        for (int i = 0; i <= 4; ++i) EXPECT_EQ(split.f.m.elements(e, i), sound.f.m.elements(e, i)) << e;
+      EXPECT_TRUE(checkjoins(split.f.m).clean());
+    }
+}
+
+// View 2 (along y) drawing a model `length` long 18 cm wide, in the
+// layout of one view: a node's ring is 0.15 cm wide there.
+DrawnViews whole(float length) {
+  views::Camera c = views::defaultcamera(2);
+  c.viewx = length / 2;
+  c.viewzoom = 18 / length;
+  return DrawnViews{{c}, {20, 15, 1, 1}};
+}
+
+// Sound meshes, however fine, give nothing to ask, also where a view draws
+// a node's ring over a hundred of their elements: a strip of 3000 x 8
 // shells of 10 (30000 long) and a cantilever of 3000 beams of 10.
 TEST(JoinCheck, AFineSoundMeshGivesNoQuestion) {
   const testscene::Sizes big{.nn = 27100, .ne = 24100, .nbc = 20, .ng = 4, .ngr = 10, .nedge = 5, .nlc = 2};
@@ -117,17 +198,21 @@ TEST(JoinCheck, AFineSoundMeshGivesNoQuestion) {
         f.element(6, {n, n + 9, n + 10, n + 1});
       }
     ASSERT_EQ(f.m.nodecount(), 27009);
-    const JoinCheck c = checkjoins(f.m);
-    EXPECT_TRUE(c.clean()) << joinreport(c).substr(0, 300);
-    EXPECT_EQ(joinreport(c), "");
+    for (const DrawnViews& v : {DrawnViews{}, whole(30000), DrawnViews{{views::defaultcamera(1)}, {20, 15, 1, 1}}}) {
+      const JoinCheck c = checkjoins(f.m, {}, v);
+      EXPECT_TRUE(c.clean()) << joinreport(c).substr(0, 300);
+      EXPECT_EQ(joinreport(c), "");
+    }
   }
   {
     SCOPED_TRACE("cantilever of 3000 beams");
     EditFixture f(big);
     for (int i = 0; i <= 3000; ++i) f.node(10.0f * i, 0, 0);
     for (int i = 1; i <= 3000; ++i) f.element(7, {i, i + 1});
-    const JoinCheck c = checkjoins(f.m);
-    EXPECT_TRUE(c.clean()) << joinreport(c).substr(0, 300);
+    for (const DrawnViews& v : {DrawnViews{}, whole(30000)}) {
+      const JoinCheck c = checkjoins(f.m, {}, v);
+      EXPECT_TRUE(c.clean()) << joinreport(c).substr(0, 300);
+    }
   }
 }
 
@@ -165,6 +250,17 @@ TEST(JoinCheck, WhatIsNamedAndWhatIsNot) {
       {"ends three elements apart", {{0, 0, 0}, {1000, 0, 0}, {1000, 3, 0}, {0, 1000, 0}}, {{1, 2}, {1, 4}, {4, 3}},
        {}, {{2, 3}}},
       {"a coordinate that is no number", {{0, 0, 0}, {1000, 0, 0}, {nan, 0, 0}}, {{1, 2}}, {3}, {}},
+      // On one point, nodes are named whatever joins them through a node
+      // beside: a fork whose ends meet, within the round-off of the
+      // coordinates (a millionth of the model's size) or exactly.
+      {"ends on one point two elements apart", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}}, {{1, 2}, {1, 3}}, {}, {{2, 3}}},
+      {"ends within the round-off", {{0, 0, 0}, {1000, 0, 0}, {1000, 0.0005f, 0}}, {{1, 2}, {1, 3}}, {}, {{2, 3}}},
+      {"ends beyond it", {{0, 0, 0}, {1000, 0, 0}, {1000, 0.005f, 0}}, {{1, 2}, {1, 3}}, {}, {}},
+      // Links of no length join the nodes on their point.
+      {"a chain of links on one point", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {2000, 0, 0}},
+       {{1, 2}, {2, 3}, {3, 4}, {4, 5}}, {}, {}},
+      {"two nodes of no element on one point", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}, {300, 0, 0}}, {{1, 2}}, {3, 4},
+       {{3, 4}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -196,9 +292,12 @@ TEST(JoinCheck, NodesAPickMadeAreNamedWithinThePrecisionOfItsView) {
   EXPECT_TRUE(checkjoins(f.m).pairs.empty());
   const JoinCheck c = checkjoins(f.m, made);
   EXPECT_EQ(c.pairs, (Pairs{{12, picked}}));
-  // Only the node meant is named: the nearest one.
-  f.node(30000.0f + 400, 3700, 0);  // a loose node farther from it
-  EXPECT_EQ(checkjoins(f.m, made).pairs, (Pairs{{12, picked}}));
+  // Every node drawn within the click's ring is named with it, so that the
+  // merge leaves nothing of the joint apart: a loose node farther off too,
+  // not one beyond the ring.
+  const int above = f.node(30000.0f + 400, 3700, 0);
+  f.node(30000.0f + 400, -900, 0);
+  EXPECT_EQ(checkjoins(f.m, made).pairs, (Pairs{{12, picked}, {picked, above}}));
   // The merge keeps the column top where it was typed.
   EXPECT_EQ(mergepairs(f.d, c.pairs, made), 1);
   EXPECT_EQ(f.m.nodes(0, 12, 0), 30000.0f);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ using editing::PickKinds;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kPi = std::numbers::pi;
 
 // View 4 (elevation 0, azimuth 0) shows y to the right and z up; x points
 // at the eye, so points that differ in x alone lie behind each other.
@@ -372,6 +373,33 @@ TEST(Pick, SnapDecideAtTwiceTheUnitLength) {
     EXPECT_EQ(s.pickentity, c.keeps ? 5 : 0);
     EXPECT_DOUBLE_EQ(s.at.y, c.keeps ? 9 : 2);
   }
+}
+
+// How wide a view draws a node's ring, at many points at once: the same
+// figure as for one point, in the plane views, the 3-D view and a near
+// eye, zoomed, and in the four-view layout; and a click's reach in a plane
+// view is the ring's width (0.15 cm) over the scale.
+TEST(Pick, TheRingWidthAtManyPointsIsTheRingWidthAtEach) {
+  views::Camera near = views::defaultcamera(1);
+  near.viewdist = 800;
+  near.viewaw = 100;
+  near.viewzoom = 0.25f;
+  views::Camera zoomed = views::defaultcamera(3);
+  zoomed.viewzoom = 0.0003f;
+  zoomed.viewx = 30000;
+  const std::pair<views::Camera, views::Layout> views[] = {
+      {views::defaultcamera(1), {20, 15, 1, 1}}, {views::defaultcamera(2), {20, 15, 1, 1}},
+      {views::defaultcamera(4), {10, 7.5, 0.5, 0.5}}, {near, {20, 15, 1, 1}}, {zoomed, {20, 15, 1, 1}}};
+  const std::array<double, 3> points[] = {{0, 0, 0}, {1000, -250, 40}, {-3e4, 2e4, 1e3}, {5, 5e3, -700}};
+  for (const auto& [cam, layout] : views) {
+    const editing::ViewPrecision many(cam, layout);
+    for (const auto& q : points) {
+      const double z = views::clampzoom(cam.viewzoom);
+      const double one = editing::pickprecision(cam, layout, {z * q[0], z * q[1], z * q[2]});
+      EXPECT_NEAR(many.at(q[0], q[1], q[2]), one, 1e-9 * one) << cam.viewelev << " " << q[0];
+    }
+  }
+  EXPECT_NEAR(editing::ViewPrecision(zoomed, {20, 15, 1, 1}).at(1, 2, 3), 0.15 / 0.0003, 1e-3);
 }
 
 }  // namespace

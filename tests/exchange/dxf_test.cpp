@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -266,7 +267,7 @@ TEST_F(Dxf, LayerGroups) {
 // a line) at 50, 50; then its splines, which are checked apart.
 std::vector<Entity> shapesentities() {
   const double h = std::sqrt(0.5);
-  const double c10 = 3 * std::cos(10 * M_PI / 180), s10 = 3 * std::sin(10 * M_PI / 180);
+  const double c10 = 3 * std::cos(10 * std::numbers::pi / 180), s10 = 3 * std::sin(10 * std::numbers::pi / 180);
   return {
       {1, 10, {0, 0, 0}, {10, 0, 0}, {}},              // length 10, size 1
       {1, 3, {0, 0, 0}, {0, 2.9, 0}, {}},              // 2.9 rounds up

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST(MosesCommandFile, NamingRules) {
 // The tube of a class: the one a group's area and inertias describe
 // exactly, else the settings' default.
 TEST(MosesCommandFile, TubesFromTheGroupsSection) {
-  const double pi = 3.14159265358979;
+  const double pi = std::numbers::pi;
   auto tube = [pi](double od, double id) {
     const double d4 = od * od * od * od - id * id * id * id;
     return std::vector<double>{pi / 4 * (od * od - id * id), pi / 32 * d4, pi / 64 * d4, pi / 64 * d4};

@@ -1,6 +1,8 @@
 // The File menu of the main window with scripted answers and dialogs.
 #include <chrono>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QScrollBar>
 #include "platform/ui/viewbox.h"
 #include <QTextCursor>
@@ -401,6 +403,22 @@ TEST_F(Menu, AModelNameThatLeavesNoRoomIsRefusedUpFront) {
   EXPECT_NE(r.err.find(limit), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(over.string() + ".DAT"));
   EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+
+  // The limit counts bytes: a name of characters of three bytes each is
+  // told in both, and the room in bytes.
+  std::string wide;
+  const std::size_t chars = room / 3 + 1;
+  for (std::size_t i = 0; i < chars; ++i) wide += "\xE6\x97\xA5";  // a character of three bytes
+  qs.asked.clear();
+  ds.saveResults = {q(work.string() + "/" + wide + ".tek")};
+  EXPECT_EQ(files().menusave(), SaveResult::Cancelled);
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_NE(texts()[0].find("it has " + std::to_string(3 * chars) + " bytes (" + std::to_string(chars) +
+                            " characters, some of them of several bytes), and a name in " + work.string() +
+                            " may have at most " + std::to_string(namemax) + " bytes."),
+            std::string::npos)
+      << texts()[0];
+  EXPECT_NE(texts()[0].find("may have at most " + std::to_string(room) + " bytes"), std::string::npos) << texts()[0];
 }
 
 // Analyse saves first: a folder that refuses the files gives one message
@@ -585,6 +603,93 @@ TEST_F(Menu, AFailedInsertionChangesNothing) {
     EXPECT_EQ(m().groupcount(), 2);
     EXPECT_EQ(m().ncons, 12);
     EXPECT_EQ(p->work.tmpnodes(0, 0), 0);
+  }
+}
+
+// Save As after an import keeps the model imported and gives it the new
+// name, whatever was imported into the start-up model: a DXF drawing
+// meshed on import, a second model (.tek), a foreign model opened (PLY,
+// COSMOS). The files hold the model, and it opens again as it was.
+TEST_F(Menu, SaveAsAfterAnImportKeepsTheModel) {
+  const std::string fixtures = std::string(FEA_SOURCE_DIR) + "/tests/exchange/";
+  // A COSMOS deck of the portal, written by the export.
+  ASSERT_TRUE(files().openmodel(example("portal").string()));
+  ds.saveResults = {q(work / "deck.inp")};
+  ASSERT_EQ(files().menusave(), SaveResult::Saved);
+  struct Case {
+    const char* name;
+    const char* command;  // "file.import" or "file.open"
+    fs::path file;
+    int nodes, elements;  // the model imported
+  };
+  const Case cases[] = {
+      {"a DXF drawing of lines and faces", "file.import", fixtures + "dxf/framedeck.dxf", 0, 0},
+      {"a second model", "file.import", example("portal").string() + ".tek", 5, 4},
+      {"a PLY mesh", "file.open", fixtures + "ply/plate.ply", 0, 0},
+      {"a COSMOS deck", "file.open", work / "deck.inp", 5, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qs.replies = {pui::Answer::No};
+    w->menus->commands->invoke("file.new");
+    ASSERT_EQ(m().modelbase, "None");
+    qs.asked.clear();
+    qs.replies = {pui::Answer::No};  // no save of the new model before a file is opened
+    ds.openResults = {q(c.file)};
+    if (c.file.extension() == ".dxf")  // the frame's lines as beams, its faces as triangles
+      QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<exchange::DXFInterface*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->typeLists[0]->setCurrentIndex(d->typeLists[0]->findData(2));
+        d->typeLists[1]->setCurrentIndex(d->typeLists[1]->findData(7));
+        d->sizeField->setText("1000");
+        d->okButton->click();
+      });
+    w->menus->commands->invoke(c.command);
+    const int nodes = m().nodecount(), elements = m().slotcount();
+    ASSERT_GT(elements, 0);
+    if (c.nodes > 0) {
+      EXPECT_EQ(nodes, c.nodes);
+      EXPECT_EQ(elements, c.elements);
+    }
+    const fs::path saved = work / (std::string("saved") + std::to_string(&c - cases));
+    ds.saveResults = {q(saved.string() + ".tek")};
+    w->menus->commands->invoke("file.saveas");
+    EXPECT_EQ(m().modelbase, saved.string());
+    EXPECT_EQ(caption(), "Calvorn: " + saved.string());
+    EXPECT_EQ(m().nodecount(), nodes);
+    EXPECT_EQ(m().slotcount(), elements);
+    EXPECT_EQ(recent().back(), saved.string());
+    // The files hold it: opened again, the same model.
+    model::Document again;
+    model::PlainMarks marks;
+    ASSERT_EQ(model::startup(again, marks, {}), model::StartResult::Ready);
+    ASSERT_TRUE(model::openmodel(again, saved).opened());
+    EXPECT_EQ(again.model.nodecount(), nodes);
+    EXPECT_EQ(again.model.slotcount(), elements);
+  }
+  EXPECT_EQ(qs.unexpected, 0);
+}
+
+// A model without elements is not analysed: Analyse says so before it asks
+// for a name or saves anything, and no solver runs.
+TEST_F(Menu, AModelWithoutElementsIsNotAnalysed) {
+  fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  // The start-up model, and a model of nodes alone.
+  for (const bool nodes : {false, true}) {
+    SCOPED_TRACE(nodes ? "nodes alone" : "the start-up model");
+    if (nodes) {
+      writefile(work / "points.tek", "2,0\r\n0,0,0\r\n1,0,0\r\n");
+      ASSERT_TRUE(files().openmodel((work / "points").string()));
+    }
+    qs.asked.clear();
+    ds.saveAsked.clear();
+    w->menus->commands->invoke("analyse.run");
+    ASSERT_EQ(qs.asked.size(), 1u);
+    EXPECT_EQ(texts()[0].rfind("Nothing to compute: the model has no elements.", 0), 0u) << texts()[0];
+    EXPECT_TRUE(ds.saveAsked.empty());
+    EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+    EXPECT_FALSE(fs::exists(work / "points.DAT"));
   }
 }
 

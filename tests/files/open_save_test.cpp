@@ -1,6 +1,7 @@
 // Opening and saving the model file set as a whole.
 #include "model/filecommands.h"
 #include "model/modelfiles.h"
+#include "model/sizecheck.h"
 #include "support.h"
 
 using namespace filestest;
@@ -119,7 +120,7 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
        {{".tek", portaltekgroup1()}, {".rot", ""}, {".gra", ""}, {".vpl", ""}, {".knk", ""}, {".mlt", ""},
         {".lcd", ""}, {".lco", ""}, {".ell", ""}, {".pat", ""}, {".txt", ""}},
        model::OpenResult::Code::Opened,
-       {}},
+       {"are missing. The model was opened with what a new model has in their place:"}},
       // Opened, the set would have one group and its next save would write
       // a set that cannot be opened again.
       {"only the node and element file, its elements of group 2",
@@ -193,6 +194,109 @@ TEST_F(Files, OpeningReportsWhatIsWrong) {
   EXPECT_EQ(p.model.lcname[1], "LC 1");
   EXPECT_EQ(p.model.combname[1], "Lcomb1");
   EXPECT_EQ(p.model.groupname[1], "GR 1");
+}
+
+// A file of the set that is missing is named when the model opens, with
+// what the model takes in its place (what the next save writes as the
+// model's): the plate without its groups opens with a new model's group of
+// thickness 1 for its thickness 10, and says so. Only the patches and the
+// description, which older sets lack, may be missing without a word.
+TEST_F(Files, AMissingFileIsNamedWithWhatTheModelTakesInItsPlace) {
+  struct Case {
+    std::vector<std::string> removed;
+    std::vector<std::string> says;  // a line of the message each, in order; none: no message
+  };
+  const Case cases[] = {
+      {{".mlt"},
+       {"m.mlt (material groups): group 1, \"GR 1\", with E 210000, Poisson's ratio 0.3, specific mass 7.85E-09 and "
+        "thickness or area 1, for every element."}},
+      {{".ell", ".knk"}, {"m.knk (nodal loads and masses): none.", "m.ell (element loads): none."}},
+      // The patches go with the construction geometry they are made of.
+      {{".vpl", ".lcd", ".lco", ".rot", ".gra", ".pat"},
+       {"m.gra (construction geometry): none.", "m.vpl (constraints): none.",
+        "m.lcd (load cases): load case 1, \"LC 1\", of applied loads.",
+        "m.lco (load combinations): combination 1, \"Lcomb1\", of load case 1 alone.",
+        "m.rot (element rotations): the angle 0 for every element."}},
+      {{".pat", ".txt"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed.front());
+    fs::remove_all(work);
+    fs::create_directories(work);
+    copyset(example("plate"), work / "m");
+    for (const std::string& ext : c.removed) fs::remove(work / ("m" + ext));
+    messages.clear();
+    const model::OpenResult r = model::openmodel(p, work / "m");
+    ASSERT_TRUE(r.opened());
+    EXPECT_EQ(r.missing.size(), c.says.size());
+    if (c.says.empty()) {
+      EXPECT_TRUE(messages.empty()) << messages.front();
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0];
+    EXPECT_EQ(text.rfind("Files of the model " + (work / "m").string() + " are missing.", 0), 0u) << text;
+    std::size_t at = 0;
+    for (const std::string& line : c.says) {
+      at = text.find("\n" + line + "\n", at);
+      EXPECT_NE(at, std::string::npos) << line << " in\n" << text;
+    }
+    EXPECT_NE(text.find("A save writes these as the model's files, and so does Analyse"), std::string::npos);
+  }
+  // What the message says is what the model holds.
+  EXPECT_EQ(p.model.groupprop(1, model::kThickness), 10);  // the last case kept the plate's group
+  fs::remove(work / "m.mlt");
+  ASSERT_TRUE(model::openmodel(p, work / "m").opened());
+  EXPECT_EQ(p.model.groupprop(1, model::kThickness), 1);
+  EXPECT_EQ(p.model.groupname[1], "GR 1");
+}
+
+// A model file far larger than a model of the declared size can fill (a
+// wrong file under the model's name, a damaged disk) is refused by its
+// name and size before anything is read: the open keeps the model before,
+// the save over that set replaces nothing, the insertion inserts nothing.
+// The files are sparse: they take no disk.
+TEST_F(Files, AFileLargerThanAModelFileCanBeIsRefusedUnread) {
+  const std::uintmax_t huge = std::uintmax_t{4} << 30;
+  const std::string size = "holds 4.00 GiB (4294967296 bytes), more than a model file of the declared model size may "
+                           "hold (256 MiB): it is not read.";
+  for (const char* ext : {".txt", ".knk", ".tek"}) {
+    SCOPED_TRACE(ext);
+    ASSERT_TRUE(model::openmodel(p, example("portal")).opened());
+    p.model.analysis.renumber = 0;
+    copyset(example("cantilever"), work / "big");
+    const fs::path file = work / (std::string("big") + ext);
+    fs::resize_file(file, huge);
+    messages.clear();
+    EXPECT_EQ(model::openmodel(p, work / "big").code, model::OpenResult::Code::Unreadable);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The model file " + file.string() + " " + size +
+                               " It may be another file under the model's name, or damaged. The model was not opened.");
+    EXPECT_EQ(p.model.modelbase, example("portal").string());
+    EXPECT_EQ(p.model.nodecount(), 5);
+
+    messages.clear();
+    EXPECT_EQ(model::savemodel(p, work / "big").code, model::SaveReport::Code::Failed);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(file.string() + " " + size), std::string::npos) << messages[0];
+    EXPECT_EQ(fs::file_size(file), huge);
+    EXPECT_EQ(slurp(work / "big.vpl"), slurp(example("cantilever").string() + ".vpl"));
+
+    messages.clear();
+    EXPECT_EQ(model::insertmodel(p, work / "big").ok(), std::string(ext) != ".tek");
+    if (std::string(ext) == ".tek") {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(size), std::string::npos) << messages[0];
+      EXPECT_EQ(p.work.tmpnodes(0, 0), 0);
+    }
+    fs::remove(file);
+  }
+  // The limit is 256 MiB for a declaration of the usual sizes, and grows
+  // with what a larger declaration's model fills.
+  EXPECT_EQ(model::filelimit(".knk", p.model.sized), model::kModelFileFloor);
+  model::Sizes large = p.model.sized;
+  large.nn = 10000000;
+  EXPECT_EQ(model::filelimit(".tek", large), (1 + 10000000 + 2 * std::uint64_t(large.ne) + 4) * model::kRecordBytes);
 }
 
 // A file set that cannot be opened leaves the model open before as it was,

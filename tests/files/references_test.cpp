@@ -200,7 +200,8 @@ TEST_F(References, TheWritersWriteOnlyWhatTheReadersTake) {
 // whose elements name group 2 is refused by both programs, naming the
 // element's line and the missing file: opened, its next save would write
 // one group and the set could not be opened again. One whose elements are
-// all of group 1 opens as before, and what its save writes opens again.
+// all of group 1 opens with a message that names the missing file and the
+// group taken in its place, and what its save writes opens again.
 TEST_F(References, ASetWithoutItsGroupFileIsTakenAlikeByBothPrograms) {
   fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
   auto analyse = [&](const fs::path& base) {
@@ -229,7 +230,10 @@ TEST_F(References, ASetWithoutItsGroupFileIsTakenAlikeByBothPrograms) {
   fs::remove(base.string() + ".mlt");
   messages.clear();
   ASSERT_TRUE(model::openmodel(p, base).opened());
-  EXPECT_TRUE(messages.empty()) << messages[0];
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("cantilever.mlt (material groups): group 1, \"GR 1\", with E 210000"), std::string::npos)
+      << messages[0];
+  messages.clear();
   EXPECT_EQ(p.model.groupcount(), 1);
   EXPECT_EQ(p.model.groupname[1], "GR 1");
   // derbin has no materials to take.
@@ -413,7 +417,8 @@ TEST_F(References, CollectedDamagedSetsAreRefusedAlikeByBothPrograms) {
       // model, which derbin has no materials for).
       {"30-set-without-mlt", "portal", {}, "portal.tek, line 10", "portal.tek, line 10", "",
        wholeset("30-set-without-mlt")},
-      {"30-set-without-mlt", "cantilever", {}, "", "FILE NOT FOUND", "", wholeset("30-set-without-mlt")},
+      {"30-set-without-mlt", "cantilever", {}, "", "FILE NOT FOUND", "cantilever.mlt (material groups): group 1",
+       wholeset("30-set-without-mlt")},
   };
   const fs::path fixtures = fs::path(FEA_SOURCE_DIR) / "tests" / "files" / "fixtures";
   for (const Collected& c : cases) {

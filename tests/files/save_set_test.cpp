@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <latch>
+#include <thread>
 #include <tuple>
 
 #include "model/filecommands.h"
@@ -413,6 +416,89 @@ TEST_F(SaveSet, FilesChangedByAnotherProgramAreReplacedOnlyAfterAsking) {
   EXPECT_TRUE(messages.empty());
 }
 
+// Two programs saving the same model at one moment leave the set of one of
+// them on disk, whole, never the files of one beside those of the other:
+// what a save replaces is decided under the folder's lock, so that the
+// second save sees the files of the first and asks before it replaces
+// them (then writes all of its own). One saves new loads and element
+// loads, the other new element loads alone; over many trials the set on
+// disk is always the first's, the second's or, the question declined, the
+// first's.
+TEST_F(SaveSet, TwoSavesAtOneMomentLeaveOneWholeSet) {
+  pio::setWaitForDisk(false);
+  const fs::path base = work / "m";
+  // Tables no larger than the portal needs: each trial copies them.
+  p.model.modelsize = {model::Variant(), 20, 20, 20, 5, 20, 20, 5};
+  ASSERT_TRUE(model::clearmodel(p));
+  copyset(example("portal"), base);
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  p.model.analysis.renumber = 0;
+  // Each version as it is when saved alone.
+  auto change = [](model::Document& d, bool loads) {
+    model::Model& m = d.model;
+    if (loads) m.loadval(1, 1) = 111;
+    m.elemloads(1, 1, 2) = loads ? -11.0f : -22.0f;
+  };
+  auto saved = [&](bool loads) {
+    copyset(example("portal"), base);
+    model::Document d = p;
+    change(d, loads);
+    ASSERT_TRUE(model::savemodel(d, base).ok());
+  };
+  ASSERT_GT(p.model.elemloads(1, 0, 0), 0) << "the portal has element loads";
+  saved(true);
+  const auto first = fileset(base);
+  saved(false);
+  const auto second = fileset(base);
+  ASSERT_NE(first.at(".knk"), second.at(".knk"));
+  ASSERT_NE(first.at(".ell"), second.at(".ell"));
+
+  int asked = 0, declined = 0;
+  for (int trial = 0; trial < 50; ++trial) {
+    SCOPED_TRACE(trial);
+    // Both as opened from the files of the example.
+    copyset(example("portal"), base);
+    model::Document a = p, b = p;
+    a.model.hooks = {};
+    b.model.hooks = {};
+    change(a, true);
+    change(b, false);
+    // The second to save is asked; every third trial it declines.
+    std::atomic<int> questions{0};
+    const bool answer = trial % 3 != 0;
+    for (model::Document* d : {&a, &b})
+      d->model.hooks.confirm = [&questions, answer](const std::string&) {
+        ++questions;
+        return answer;
+      };
+    std::latch start(2);
+    model::SaveReport ra, rb;
+    std::thread ta([&] {
+      start.arrive_and_wait();
+      ra = model::savemodel(a, base);
+    });
+    std::thread tb([&] {
+      start.arrive_and_wait();
+      rb = model::savemodel(b, base);
+    });
+    ta.join();
+    tb.join();
+    asked += questions;
+    const auto now = fileset(base);
+    EXPECT_TRUE(now == first || now == second) << "a mixed set: .knk of the " << (now.at(".knk") == first.at(".knk") ? "first" : "second")
+                                              << ", .ell of the " << (now.at(".ell") == first.at(".ell") ? "first" : "second");
+    EXPECT_LE(questions, 1);
+    if (questions == 1 && !answer) {
+      ++declined;
+      EXPECT_NE(ra.ok(), rb.ok());
+    } else {
+      EXPECT_TRUE(ra.ok() && rb.ok());
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(model::savejournal(base))));
+  }
+  EXPECT_GT(asked, 0);
+}
+
 // The temporary of the save's journal (".<model>.journal.new") is made new:
 // a link to a file in another folder is not written through (the file
 // stays as it was, 38 bytes), a link to a pipe is not waited on; the save
@@ -441,6 +527,41 @@ TEST_F(SaveSet, TheJournalsTemporaryIsNeverWrittenThroughALink) {
     ASSERT_TRUE(model::openmodel(p, base).opened());
     EXPECT_EQ(p.model.loadval(1, 1), static_cast<float>(n));
   }
+}
+
+// A save whose journal's name is taken by something that can be no
+// journal (a folder) names it for what it is and says what to do; the
+// files stay as they were. Another user's leftover temporary of the
+// journal (here: one that cannot be removed) is in no save's way.
+TEST_F(SaveSet, WhatTakesTheJournalsNameIsNamed) {
+  const fs::path base = work / "m";
+  copyset(example("portal"), base);
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  p.model.analysis.renumber = 0;
+  fs::create_directories(work / ".m.journal.new" / "theirs");
+  p.model.loadval(1, 1) = 1;
+  EXPECT_TRUE(model::savemodel(p, base).ok());
+  EXPECT_TRUE(messages.empty());
+  const auto before = fileset(base);
+  fs::create_directories(work / "m.journal" / "theirs");
+  p.model.loadval(1, 1) = 2;
+  EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Failed);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("could not be written in the folder " + work.string() +
+                             ": something that is no file stands under the name m.journal (" +
+                             std::strerror(EISDIR) +
+                             "), which a save takes for its journal while it replaces the files. Move or rename "
+                             "it, then save again. The files of the model there are as they were."),
+            std::string::npos)
+      << messages[0];
+  EXPECT_EQ(fileset(base), before);
+  // Opened, the model says the same of it, not that a save was interrupted.
+  messages.clear();
+  EXPECT_EQ(model::openmodel(p, base).code, model::OpenResult::Code::Unreadable);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "The journal " + base.string() + ".journal cannot be read: " + std::strerror(EISDIR) +
+                             ". Something that is no file stands under the name that a save of the model takes for "
+                             "its journal. The model was not opened: move or rename it, then open the model again.");
 }
 
 }  // namespace

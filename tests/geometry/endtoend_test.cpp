@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 
 #include "editing/clipboard.h"
 #include "geometry/fixture.h"
@@ -23,7 +24,7 @@ using namespace geometry;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 // Centre deflection of the simply supported square plate of side a under
 // the load q per area: w = 16 q a^4 / (pi^6 D) x the sum over odd m, n of

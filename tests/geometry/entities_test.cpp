@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
 #include "geometry/fixture.h"
@@ -14,7 +15,7 @@ using geotest::expectNear;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 TEST(Division, GradedParametersAndGuards) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

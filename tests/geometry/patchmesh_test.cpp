@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "geometry/fixture.h"
 
@@ -13,7 +14,7 @@ using geotest::GeoModel;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 PatchDef patchof(const std::string& kind, int type, std::vector<std::vector<int>> sides) {
   PatchDef d;

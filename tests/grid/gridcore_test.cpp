@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 
 #include "fixture.h"
 #include "editing/editcommands.h"
@@ -308,7 +309,7 @@ TEST_F(GridModel, ElementRowsResolveNamesAndRefuseWhatNamesNothing) {
   ASSERT_TRUE(type(1, 7, "GR 2").ok);
   EXPECT_EQ(m.elemgroup[1], 2);
   ASSERT_TRUE(type(1, 8, "30").ok);
-  EXPECT_NEAR(m.elemrot[1], 30 * 3.14159265358979 / 180, 1e-15);
+  EXPECT_NEAR(m.elemrot[1], 30 * std::numbers::pi / 180, 1e-15);
   // An untouched rotation keeps every digit when another cell is stored.
   const double rot = m.elemrot[1] = 0.123456789;
   ASSERT_TRUE(type(1, 3, "2").ok);

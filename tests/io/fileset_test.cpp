@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -317,11 +318,15 @@ TEST_F(FileSet, AReplacementThatSaidItFailedIsPutBackByTheRecovery) {
   EXPECT_TRUE(failedlate);
 }
 
-// The journal's own temporary is made new beside it, whatever stands
-// under its name: a link to a file in another folder is not written
-// through (that file stays as it was), a pipe is not waited on, a link
-// that leads nowhere makes no file where it leads. The save goes on and
-// leaves nothing behind; only a folder in the way fails it, untouched.
+// The journal's own temporary is made new beside it under a name of its
+// own, whatever stands under the names such temporaries had: a link to a
+// file in another folder is not written through (that file stays as it
+// was), a pipe is not waited on, a link that leads nowhere makes no file
+// where it leads, and what cannot be removed (another user's file in a
+// shared folder, a folder) is in no save's way. The save goes on and
+// leaves nothing of its own behind. Only what stands under the journal's
+// own name and can be no journal (a folder) fails the save, named for
+// what it is, untouched.
 TEST_F(FileSet, TheJournalsTemporaryIsMadeNewWhateverHasItsName) {
   const fs::path journal = dir / "m.journal", temp = dir / ".m.journal.new";
   fs::create_directories(dir / "elsewhere");
@@ -356,15 +361,32 @@ TEST_F(FileSet, TheJournalsTemporaryIsMadeNewWhateverHasItsName) {
     ASSERT_TRUE(readWholeFile(dir / "m.vpl", s));
     EXPECT_EQ(s, "new vpl");
   }
+  // A leftover that cannot be removed, under the old name and under one a
+  // save of now might give.
   fs::create_directories(temp / "inside");
-  const FileSetOutcome r = replaceFileSet({{dir / "m.tek", "newer tek"}}, journal);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.file, journal);
-  EXPECT_EQ(r.reason, std::strerror(EISDIR));
+  fs::create_directories(dir / ".m.journal.a1B2c3" / "inside");
+  FileSetOutcome r = replaceFileSet({{dir / "m.tek", "newer tek"}}, journal);
+  EXPECT_TRUE(r.ok) << r.message;
   std::string s;
   ASSERT_TRUE(readWholeFile(dir / "m.tek", s));
-  EXPECT_EQ(s, "new tek");
+  EXPECT_EQ(s, "newer tek");
   EXPECT_TRUE(fs::is_directory(temp / "inside"));
+  // A folder under the journal's name.
+  fs::create_directories(journal / "inside");
+  r = replaceFileSet({{dir / "m.tek", "newest tek"}}, journal);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.journalblocked);
+  EXPECT_EQ(r.file, journal);
+  EXPECT_EQ(r.reason, std::strerror(EISDIR));
+  ASSERT_TRUE(readWholeFile(dir / "m.tek", s));
+  EXPECT_EQ(s, "newer tek");
+  EXPECT_TRUE(fs::is_directory(journal / "inside"));
+  // Only the leftovers that could not be removed stay.
+  std::vector<std::string> hidden;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
+  std::sort(hidden.begin(), hidden.end());
+  EXPECT_EQ(hidden, (std::vector<std::string>{".m.journal.a1B2c3", ".m.journal.new"}));
 }
 
 // A journal that is no file (a pipe, a link to a pipe or to a device that

@@ -4,6 +4,7 @@
 // elements with random node orders walked into agreement.
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <random>
 
 #include "loads/axischeck.h"
@@ -109,9 +110,9 @@ TEST_F(AxisCheckTest, InPlaneDirectionByAngleOrByNodeShift) {
   // Neighbour nodes 5, 6, 7, 8 counter-clockwise from the lower left.
   const Case cases[] = {
       {0, 0, {5, 6, 7, 8}},
-      {1, 3.14159265358979 / 2, {5, 6, 7, 8}},
-      {2, 3.14159265358979, {5, 6, 7, 8}},
-      {3, -3.14159265358979 / 2, {5, 6, 7, 8}},
+      {1, std::numbers::pi / 2, {5, 6, 7, 8}},
+      {2, std::numbers::pi, {5, 6, 7, 8}},
+      {3, -std::numbers::pi / 2, {5, 6, 7, 8}},
   };
   for (bool homogenize : {true, false}) {
     for (const Case& c : cases) {

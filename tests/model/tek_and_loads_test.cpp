@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/modelreaders.h"
 #include "model_support.h"
 #include "platform/io/numfmt.h"
 
@@ -132,8 +133,8 @@ TEST(TekFile, InsertedModelGoesToTheTemporaryTablesBehindTheGroups) {
   EXPECT_EQ(m.nodecount(), 1);  // the model itself is untouched
 }
 
-// Rotations are stored in radians with pi as 3.14159265358979; the DZ value
-// is scaled the same way, and every value reads back as it was.
+// Rotations are stored in radians of the files' pi (model::kFilePi); the
+// DZ value is scaled the same way, and every value reads back as it was.
 TEST(LoadFiles, ConstraintValuesAreStoredScaledAndReadBack) {
   struct Case {
     int dof;
@@ -143,7 +144,7 @@ TEST(LoadFiles, ConstraintValuesAreStoredScaledAndReadBack) {
   const Case cases[] = {
       {1, 0.5f, "0.5"},
       {4, 90.f, "1.5707963267949"},
-      {3, 2.f, pio::fieldDouble(2.0 * 3.14159265358979 / 180.0)},
+      {3, 2.f, pio::fieldDouble(2.0 * model::kFilePi / 180.0)},
       {6, -45.f, "-0.785398163397448"},
   };
   for (const Case& c : cases) {

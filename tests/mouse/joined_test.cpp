@@ -189,9 +189,14 @@ TEST_F(FramePicks, PicksTwoPixelsBesideTheNodesAreNamedAndMerged) {
   ASSERT_EQ(m.nodecount(), 42);
   ASSERT_EQ(m.slotcount(), 21);
   const editing::JoinCheck c = editing::checkjoins(m, picks.made);
-  EXPECT_EQ(c.pairs.size(), 20u);
+  // Each beam end with its column top (20), and at each inner column the
+  // two beam ends, four pixels apart, with each other (9).
+  EXPECT_EQ(c.pairs.size(), 29u);
   EXPECT_EQ(c.pairs.front(), (std::pair<int, int>{2, 23}));
   EXPECT_TRUE(editing::checkjoins(m).pairs.empty());  // the elements alone say nothing
+  // The view the picks were made in draws them so: it names the same
+  // pairs when the clicks are not known (the model opened again).
+  EXPECT_EQ(editing::checkjoins(m, {}, {{views::camera(vs, 2)}, views::layoutof(vs)}).pairs, c.pairs);
 
   editing::EditCommands edit(doc, vs, menus, picks);
   pui::ScriptedQuestions q{pui::Answer::Yes, pui::Answer::Yes};
@@ -205,6 +210,45 @@ TEST_F(FramePicks, PicksTwoPixelsBesideTheNodesAreNamedAndMerged) {
     EXPECT_EQ(at(m.elements(e, 2)), (P3{6000.0f * (i + 1) - 30000, 1500, 0})) << e;
   }
   EXPECT_TRUE(editing::checkjoins(m, picks.made).clean());
+}
+
+// Two shells 1000 square built by hand in a view that draws them 20 cm
+// wide, the last corner of the second picked two pixels (5.3) beside the
+// corner of the first meant, with Snap off: the two shells share the node
+// beside it, two elements apart, and the pair is named, with the click
+// and from the view alone; the merge joins the shells.
+TEST_F(FramePicks, ACornerPickedBesideTheNodeMeantIsNamedThoughTheShellsShareANode) {
+  m.nodes(0, 0, 0) = 0;
+  m.elements(0, 0) = 0;
+  m.eltypename[9] = "Shell";
+  doc.current.curelemtype = 9;
+  zoom(2, 0.01f);
+  sh.snap = true;
+  const double first[4][2] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  for (const auto& c : first) pressbeside(2, c[0], c[1], 0, 0, 0);
+  const double second[3][2] = {{1000, 0}, {2000, 0}, {2000, 1000}};
+  for (const auto& c : second) pressbeside(2, c[0], c[1], 0, 0, 0);
+  sh.snap = false;
+  pressbeside(2, 1000, 1000, 0, 0, 2 * kPixel);
+  ASSERT_EQ(m.slotcount(), 2);
+  ASSERT_EQ(m.nodecount(), 7);
+  EXPECT_NEAR(1000 - at(7)[1], 2 * kPixel / 0.01, 1e-3);  // the drawing's y runs down
+  const editing::DrawnViews shown{{views::camera(vs, 2)}, views::layoutof(vs)};
+  const std::vector<std::pair<int, int>> named = {{3, 7}};
+  EXPECT_EQ(editing::checkjoins(m, picks.made).pairs, named);
+  EXPECT_EQ(editing::checkjoins(m, {}, shown).pairs, named);
+
+  editing::EditCommands edit(doc, vs, menus, picks);
+  pui::ScriptedQuestions q{pui::Answer::Yes, pui::Answer::No};
+  pui::ScopedQuestions use(q);
+  EXPECT_FALSE(edit.checkjoins());
+  ASSERT_EQ(q.asked.size(), 2u);
+  EXPECT_EQ(q.asked[0].text.toStdString().find("Nodes 3 and 7 lie so close together"), 0u)
+      << q.asked[0].text.toStdString();
+  ASSERT_EQ(m.nodecount(), 6);
+  EXPECT_EQ(m.elements(2, 4), 3);
+  EXPECT_EQ(at(3), (P3{1000, 1000, 0}));
+  EXPECT_TRUE(editing::checkjoins(m, picks.made, shown).clean());
 }
 
 // calvorn starts with view 1 at 45/45 degrees. There a click with Snap off

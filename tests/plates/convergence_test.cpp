@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "plate_fixtures.h"
@@ -191,11 +192,11 @@ TEST(SimplySupportedPlate, IrregularMeshesConvergeAsRectanglesDo) {
       {"type 6", [&](const QuadShape& s, LocalMatrix& k) { bending6(s, thick, k); }, 0.005, true},
   };
   auto curved = [](Mesh m) {
-    const double a = 0.15 / (2 * 3.14159265358979);
+    const double a = 0.15 / (2 * std::numbers::pi);
     for (Pt& p : m.nodes) {
       const double x = p.x, y = p.y;
-      p.x = x + a * std::sin(3.14159265358979 * x) * std::sin(2 * 3.14159265358979 * y);
-      p.y = y + a * std::sin(3.14159265358979 * y) * std::sin(2 * 3.14159265358979 * x);
+      p.x = x + a * std::sin(std::numbers::pi * x) * std::sin(2 * std::numbers::pi * y);
+      p.y = y + a * std::sin(std::numbers::pi * y) * std::sin(2 * std::numbers::pi * x);
     }
     return m;
   };
@@ -271,7 +272,7 @@ TEST(SimplySupportedPlate, SkewedMeshesConverge) {
     double (*shift)(int i, int j);  // along x of node (i, j), in element widths
   };
   const Layout layouts[] = {
-      {"zig-zag 30", [](int, int j) { return j % 2 ? std::tan(3.14159265358979 / 6) : 0.0; }},
+      {"zig-zag 30", [](int, int j) { return j % 2 ? std::tan(std::numbers::pi / 6) : 0.0; }},
       {"trapezoids", [](int i, int j) { return (i + j) % 2 ? 1.0 / 3 : 0.0; }},
   };
   for (const auto& type : types)

@@ -297,7 +297,8 @@ TEST_F(StageRun, AGroupWithoutModulusOrThicknessIsRefused) {
     const char* says;
   };
   const std::vector<Case> cases = {
-      {"group 0: every property 0", 4, 0, groupOf(10, 0.3, 0.1), "group 0: Young's modulus 0 is not positive"},
+      // Group 0 names no group: its row holds zeros.
+      {"group 0", 4, 0, groupOf(10, 0.3, 0.1), "element record 1 refers to group 0, which is not defined"},
       {"modulus 0, assumed-moment plate", 9, 1, groupOf(0, 0.3, 0.1), "group 1: Young's modulus 0 is not positive"},
       {"negative thickness", 8, 1, groupOf(10, 0.3, -0.1), "group 1: thickness -0.1 is not positive"},
   };

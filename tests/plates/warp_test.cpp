@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 
 #include "stage_fixture.h"
 
@@ -19,7 +20,7 @@ const int kShellTypes[] = {6, 8, 9, 10, 11};
 // local x axis against side 1-4, then placed in a general orientation and
 // off the origin.
 QuadModel warpedElement(int type, double degrees, const std::array<double, 12>& group) {
-  const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+  const double c = std::cos(degrees * std::numbers::pi / 180), s = std::sin(degrees * std::numbers::pi / 180);
   const std::array<V3, 4> local = {V3{0, -0.6, 0}, V3{2, -0.6 * c, -0.6 * s}, V3{2, 0.6 * c, 0.6 * s},
                                    V3{0, 0.6, 0}};
   // Rotation about (2, -1, 2) / 3 by 50 degrees, moved by (3, -1, 2).
@@ -64,7 +65,7 @@ Beam twistedBeam(int type, int nx, int ny, double degrees, double length, double
                  const std::array<double, 12>& group) {
   Beam b{{}, nx, ny};
   for (int i = 0; i <= nx; ++i) {
-    const double phi = degrees * M_PI / 180 * i / nx;
+    const double phi = degrees * std::numbers::pi / 180 * i / nx;
     for (int j = 0; j <= ny; ++j) {
       const double s = width * (double(j) / ny - 0.5);
       b.m.nodes.push_back({length * i / nx, s * std::cos(phi), s * std::sin(phi)});
@@ -235,7 +236,7 @@ TEST_F(StageRun, APinchedHemisphereOnSlidNodesConverges) {
   // parallels and meridians (flat elements) or with every interior node
   // slid along the sphere by up to 4 % of the element (warped elements),
   // which moves the result by some 0.5 % on 8 x 8 and 0.1 % on 16 x 16.
-  const double radius = 10, top = 72 * M_PI / 180;
+  const double radius = 10, top = 72 * std::numbers::pi / 180;
   for (int type : {8, 9, 10, 11})
     for (int n : {8, 16}) {
       double regular = 0;
@@ -243,9 +244,9 @@ TEST_F(StageRun, APinchedHemisphereOnSlidNodesConverges) {
         QuadModel m;
         for (int j = 0; j <= n; ++j)
           for (int i = 0; i <= n; ++i) {
-            double lam = M_PI / 2 * i / n, phi = top * j / n;
+            double lam = std::numbers::pi / 2 * i / n, phi = top * j / n;
             if (slid && i > 0 && i < n && j > 0 && j < n) {
-              lam += 0.04 * std::sin(2.3 * i + 1.7 * j) * M_PI / 2 / n;
+              lam += 0.04 * std::sin(2.3 * i + 1.7 * j) * std::numbers::pi / 2 / n;
               phi += 0.04 * std::cos(1.9 * i - 2.9 * j) * top / n;
             }
             m.nodes.push_back({radius * std::cos(phi) * std::cos(lam), radius * std::cos(phi) * std::sin(lam),
@@ -284,7 +285,7 @@ TEST(ShellKinks, TheAngleBetweenTheShellsAtEachNode) {
   // folded up by 30 degrees about their common side; a type-4 membrane
   // beside them (no bending part: not a shell). Nodes 1-8 along y = 0 and
   // y = 1 in pairs, the fold's far side 7, 8.
-  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
   QuadModel m;
   m.nodes = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}, {2 + c, 0, s}, {2 + c, 1, s},
              {0, 2, 0}, {1, 2, 0}};
@@ -294,7 +295,7 @@ TEST(ShellKinks, TheAngleBetweenTheShellsAtEachNode) {
   for (const auto& e : m.elems) dat += solver::formatgeomrecord(quadRecord(m, e));
   const std::vector<double> kink = solver::stiffness::shellkinks(pio::FieldReader(dat), 4, 10);
   ASSERT_EQ(kink.size(), 11u);
-  const double lone = M_PI / 2;  // a node of one shell
-  const double want[] = {0, lone, lone, 0, 0, M_PI / 6, M_PI / 6, lone, lone, 0, 0};
+  const double lone = std::numbers::pi / 2;  // a node of one shell
+  const double want[] = {0, lone, lone, 0, 0, std::numbers::pi / 6, std::numbers::pi / 6, lone, lone, 0, 0};
   for (int n = 1; n <= 10; ++n) EXPECT_NEAR(kink[static_cast<std::size_t>(n)], want[n], 1e-12) << "node " << n;
 }

@@ -20,6 +20,55 @@ using namespace pui;
 
 namespace {
 
+// A folder holding the empty files `names`, and the request of the "Save
+// Model" dialog that opens in it (the writers ask before they overwrite).
+struct SaveFolder {
+  explicit SaveFolder(std::initializer_list<const char*> names) {
+    for (const char* n : names) QFile(folder + "/" + n).open(QIODevice::WriteOnly);
+    request.confirmOverwrite = false;
+  }
+  QTemporaryDir dir;
+  const QString folder = dir.path();
+  FileRequest request{"Save Model", "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek", 2, folder + "/"};
+};
+
+// Calls `act` with the file dialog on screen, its name field and its list
+// of files once the dialog lists its folder (at least two entries) with the
+// focus in the name field; tries again meanwhile, for three seconds, then
+// rejects the dialog.
+void whenlisted(std::function<void(QFileDialog*, QLineEdit*, QAbstractItemView*)> act, int tries = 300) {
+  QTimer::singleShot(tries == 300 ? 0 : 10, [act = std::move(act), tries]() mutable {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    QAbstractItemView* files = nullptr;
+    if (d)
+      for (auto* v : d->findChildren<QAbstractItemView*>())
+        if (v->isVisible() && (v->objectName() == "listView" || v->objectName() == "treeView")) files = v;
+    if (name && name->hasFocus() && files && files->model()->rowCount(files->rootIndex()) >= 2) {
+      act(d, name, files);
+    } else if (tries > 1) {
+      whenlisted(std::move(act), tries - 1);
+    } else if (d) {
+      d->reject();
+    }
+  });
+}
+
+// The name the save dialog of `f` gives when `act` has worked on its name
+// field and its list of files and Save is pressed; `field` gets what the
+// name field read then.
+std::optional<QString> givenafter(const SaveFolder& f, std::function<void(QLineEdit*, QAbstractItemView*)> act,
+                                  QString& field) {
+  whenlisted([&](QFileDialog* d, QLineEdit* name, QAbstractItemView* files) {
+    act(name, files);
+    QApplication::processEvents();
+    field = name->text();
+    static_cast<QDialog*>(d)->accept();  // as the Save button does
+  });
+  ScreenDialogs screen;
+  return screen.saveFile(f.request);
+}
+
 TEST(FileFilters, PairsBecomeDialogEntries) {
   const auto f = qtFilters(
       "All Files (*.*)|*.*|Calvorn Model (*.tek)|*.tek|MOSES Model (*.dat)|*.dat|broken");
@@ -108,10 +157,8 @@ TEST(ScreenDialogs, TheSaveDialogGivesTheNameTyped) {
 // quotes over the field (`"other.tek"` as other.tek, a file that exists),
 // and the save would go over other.*.
 TEST(ScreenDialogs, TheSaveDialogGivesAQuotedNameWhereverTheFocusWas) {
-  QTemporaryDir dir;
-  const QString folder = dir.path();
-  QFile(folder + "/other.tek").open(QIODevice::WriteOnly);
-  QFile(folder + "/my.tek").open(QIODevice::WriteOnly);
+  SaveFolder f{"other.tek", "my.tek"};
+  const QString& folder = f.folder;
   struct Case {
     QString given;
     bool pasted;  // else typed
@@ -123,23 +170,8 @@ TEST(ScreenDialogs, TheSaveDialogGivesAQuotedNameWhereverTheFocusWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given.toStdString() + (c.pasted ? " pasted" : " typed"));
-    FileRequest r{"Save Model", "All Files (*.*)|*.*|Calvorn model (*.tek)|*.tek", 2, folder + "/"};
-    r.confirmOverwrite = false;
     QString field;  // the name field when Save is pressed
-    int tries = 0;
-    std::function<void()> give = [&] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-      QAbstractItemView* files = nullptr;
-      if (d)
-        for (auto* v : d->findChildren<QAbstractItemView*>())
-          if (v->isVisible() && (v->objectName() == "listView" || v->objectName() == "treeView")) files = v;
-      // The folder listed, the name field with the focus.
-      if (!name || !name->hasFocus() || !files || files->model()->rowCount(files->rootIndex()) < 2) {
-        if (++tries < 300) QTimer::singleShot(10, give);
-        else if (d) d->reject();
-        return;
-      }
+    const std::optional<QString> chosen = givenafter(f, [&](QLineEdit* name, QAbstractItemView* files) {
       name->clear();
       // The focus elsewhere, the name goes into the field.
       files->setFocus();
@@ -149,13 +181,7 @@ TEST(ScreenDialogs, TheSaveDialogGivesAQuotedNameWhereverTheFocusWas) {
       } else {
         QTest::keyClicks(name, c.given);
       }
-      QApplication::processEvents();
-      field = name->text();
-      static_cast<QDialog*>(d)->accept();  // as the Save button does
-    };
-    QTimer::singleShot(0, give);
-    ScreenDialogs screen;
-    const std::optional<QString> chosen = screen.saveFile(r);
+    }, field);
     ASSERT_TRUE(chosen.has_value());
     // A name with the quote, which the save refuses; given in one edit, the
     // name as it was given (typed, the dialog may have rewritten the field
@@ -166,6 +192,47 @@ TEST(ScreenDialogs, TheSaveDialogGivesAQuotedNameWhereverTheFocusWas) {
                 QFileInfo(folder + "/" + c.given).absoluteFilePath().toStdString())
           << "the field read " << field.toStdString();
     }
+  }
+}
+
+// A file picked in the list after a name with a quote was typed is the
+// name given (the field shows it), and the name typed before is forgotten;
+// a name with a quote typed after a file was picked is the name given.
+TEST(ScreenDialogs, TheLastOfTypedNameAndPickedFileIsGiven) {
+  SaveFolder f{"other.tek", "third.tek"};
+  const QString& folder = f.folder;
+  struct Case {
+    bool pickedlast;
+    QString given;
+  };
+  const Case cases[] = {{true, folder + "/other.tek"}, {false, folder + "/a\"b.tek"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pickedlast ? "picked last" : "typed last");
+    QString field;
+    const std::optional<QString> chosen = givenafter(f, [&](QLineEdit* name, QAbstractItemView* files) {
+      auto pick = [&](const QString& file) {
+        const QModelIndexList found = files->model()->match(files->model()->index(0, 0, files->rootIndex()),
+                                                            Qt::DisplayRole, file, 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QRect at = files->visualRect(found.front());
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at.center());
+      };
+      auto type = [&] {
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, "a\"b");
+      };
+      if (c.pickedlast) {
+        type();
+        pick("other.tek");
+      } else {
+        pick("third.tek");
+        type();
+      }
+    }, field);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QFileInfo(*chosen).absoluteFilePath().toStdString(), QFileInfo(c.given).absoluteFilePath().toStdString())
+        << "the field read " << field.toStdString();
   }
 }
 

@@ -960,6 +960,17 @@ TEST_F(Post, AStampThatCannotBeReadIsNamedNotTakenForChangedModelFiles) {
   }
 }
 
+// Results whose stamp is gone (the analysis that wrote them was stopped
+// before it ended, or their stamp was removed) are not shown, and the note
+// says so rather than that the model files changed.
+TEST_F(Post, ResultsWithoutAStampAreToldAsOfAnAnalysisThatDidNotEnd) {
+  put(".RVP", kRvp);
+  ASSERT_TRUE(pp.followfiles().deformed);
+  fs::remove(base.string() + ".STAMP");
+  EXPECT_FALSE(pp.followfiles().any());
+  EXPECT_EQ(rec.note, post::kUnendedNote);
+}
+
 TEST_F(Post, AnUnchangedModeShapeDisplayReadsTheFileOnce) {
   p.model.nodes(0, 0, 0) = 2;
   put(".RVP", kRvp);

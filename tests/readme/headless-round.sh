@@ -9,9 +9,14 @@
 #   # node 5 moves -35.03 along Z
 #                                the displacement file that the command
 #                                shows moves node 5 by -35.03 along Z in
-#                                load case 1, to the digits shown
+#                                load case 1, to the digits shown (the
+#                                minus may be typographic, the figure
+#                                may have an exponent: -3.503e1)
 #
-# and every command ends with status 0, derbin's "exit N" is "exit 0", and
+# A comment that holds a figure, or says "prints" or "moves", in any other
+# words ("about -35.03", "-35.03 mm", "moves -35.03 down") fails: every
+# figure stated is read and checked. Every command ends with status 0,
+# derbin's "exit N" is "exit 0", and
 # derbin removed the control file. The round runs with a HOME of its own and
 # in a copy of the source tree's examples and of the program folder (never
 # the build's own: other tests run beside this one), without a display.
@@ -75,40 +80,52 @@ displacement() {  # FILE NODE AXIS
     END { if (!found) exit 1 }' "$1"
 }
 
-# The figures the README states: the analysis type printed, a node's
-# displacement.
-grep -q '# *prints ' "$work/commands" || fail "the README's block states no figure printed"
-grep -q '# *node [0-9]* moves ' "$work/commands" || fail "the README's block states no displacement"
-
+# The figures the README states, each read and checked: the analysis type
+# printed, a node's displacement. A figure is a sign (a typographic minus
+# is a minus), digits with a decimal part or not, and an exponent or not.
+figure='([-+]?)([0-9]+)(\.([0-9]+))?([eE]([-+]?[0-9]+))?'
+printed=0 moved=0
 derbinran=0
 i=0
 while IFS= read -r line; do
   i=$((i + 1))
+  comment=""
+  [[ "$line" =~ [[:space:]]\#[[:space:]]*(.*)$ ]] && comment="$(printf '%s' "${BASH_REMATCH[1]}" | LC_ALL=C sed 's/\xe2\x88\x92/-/g; s/[[:space:]]*$//')"
   rc="$(cat "$work/rc.$i" 2>/dev/null || echo none)"
   if [ "$rc" != 0 ]; then
     fail "\"$line\" ended with status $rc"; sed 's/^/  /' "$work/err.$i"
     continue
   fi
-  if [[ "$line" =~ \#\ *prints\ +([^ ]+) ]]; then
-    want="${BASH_REMATCH[1]}"
-    got="$(tr -d '\r' <"$work/out.$i" | sed -e 's/^ *//; s/ *$//')"
-    [ "$got" = "$want" ] || fail "\"$line\" printed \"$got\", not $want"
-  fi
   if last="$(grep -E '^exit [0-9]+$' "$work/out.$i" | tail -n 1)" && [ -n "$last" ]; then
     derbinran=1
     [ "$last" = "exit 0" ] || { fail "\"$line\" printed \"$last\""; sed 's/^/  /' "$work/err.$i"; }
   fi
-  if [[ "$line" =~ \#\ *node\ +([0-9]+)\ +moves\ +([-+]?[0-9]+(\.([0-9]+))?)\ +along\ +([XYZ]) ]]; then
-    node="${BASH_REMATCH[1]}" want="${BASH_REMATCH[2]}" digits="${#BASH_REMATCH[4]}" axis="${BASH_REMATCH[5]}"
+  if [[ "$comment" =~ ^prints\ +([^ ]+)$ ]]; then
+    printed=$((printed + 1))
+    want="${BASH_REMATCH[1]}"
+    got="$(tr -d '\r' <"$work/out.$i" | sed -e 's/^ *//; s/ *$//')"
+    [ "$got" = "$want" ] || fail "\"$line\" printed \"$got\", not $want"
+  elif [[ "$comment" =~ ^node\ +([0-9]+)\ +moves\ +$figure\ +along\ +([XYZ])$ ]]; then
+    moved=$((moved + 1))
+    node="${BASH_REMATCH[1]}" axis="${BASH_REMATCH[8]}" digits="${#BASH_REMATCH[5]}"
+    want="${BASH_REMATCH[2]}${BASH_REMATCH[3]}${BASH_REMATCH[4]}${BASH_REMATCH[6]}"
+    # To the digits shown: as many decimals, of the mantissa where the
+    # figure has an exponent.
+    format="%.${digits}f"
+    [ -n "${BASH_REMATCH[6]}" ] && format="%.${digits}e"
     if ! value="$(displacement "$work/out.$i" "$node" "$axis")"; then
       fail "\"$line\" shows no displacement of node $node along $axis"; sed 's/^/  /' "$work/out.$i" | head -5
     else
-      got="$(LC_ALL=C printf "%.${digits}f" "$value")"
-      [ "$got" = "$want" ] || fail "\"$line\": node $node moves $got along $axis ($value), not $want"
+      got="$(LC_ALL=C printf "$format" "$value")" stated="$(LC_ALL=C printf "$format" "$want")"
+      [ "$got" = "$stated" ] || fail "\"$line\": node $node moves $got along $axis ($value), not $stated"
     fi
+  elif [[ "$comment" =~ [0-9]|prints|moves ]]; then
+    fail "\"$line\" states what this test cannot read: \"$comment\" (it reads \"prints TEXT\" and \"node N moves FIGURE along X, Y or Z\", FIGURE as -35.03 or -3.503e1)"
   fi
 done <"$work/commands"
 [ "$i" = "$count" ] || fail "$count commands, $i checked"
+[ $printed -gt 0 ] || fail "the README's block states no figure printed"
+[ $moved -gt 0 ] || fail "the README's block states no displacement"
 [ $derbinran = 1 ] || fail "no command printed derbin's exit status"
 [ ! -e "$work/tree/build/bin/VOD.CTR" ] || fail "derbin left VOD.CTR in the program folder"
 exit $failed

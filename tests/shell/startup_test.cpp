@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "support/catalogue.h"
 #include "support/programfolder.h"
@@ -83,8 +84,8 @@ TEST_F(Startup, EmptyModelNamedNoneWithItsDefaults) {
   // Views: angles in radians, the camera defaults.
   const double deg[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
   for (int v = 1; v <= 4; ++v) {
-    EXPECT_FLOAT_EQ(m.viewelev[v], static_cast<float>(deg[v][0] / 180 * 3.14159265358979)) << v;
-    EXPECT_FLOAT_EQ(m.viewazim[v], static_cast<float>(deg[v][1] / 180 * 3.14159265358979)) << v;
+    EXPECT_FLOAT_EQ(m.viewelev[v], static_cast<float>(deg[v][0] / 180 * std::numbers::pi)) << v;
+    EXPECT_FLOAT_EQ(m.viewazim[v], static_cast<float>(deg[v][1] / 180 * std::numbers::pi)) << v;
     EXPECT_EQ(m.viewzoom[v], 1);
     EXPECT_EQ(m.viewdist[v], 1000000);
     EXPECT_EQ(m.viewdepth[v], 1e30f);

@@ -59,6 +59,13 @@ class Shells : public dyntest::Stages {
   double at(int node, int d, int lc = 1) const {
     return u[static_cast<std::size_t>(lc - 1)][static_cast<std::size_t>((node - 1) * ndof + d - 1)];
   }
+  // The tip of the plain membrane (type 5) of the cantilever of
+  // heldcantilever, flat, under the shear `shear`.
+  double membranetip(double shear);
+  // The translation of `node` along the unit vector `dir` in load case lc.
+  double along(int node, const std::array<double, 3>& dir, int lc = 1) const {
+    return at(node, 1, lc) * dir[0] + at(node, 2, lc) * dir[1] + at(node, 3, lc) * dir[2];
+  }
   std::vector<std::vector<double>> u;
   int ndof = 6;
   // Whether the run said a warning containing `what`.
@@ -393,8 +400,10 @@ TEST_F(Shells, TheInPlaneModesOfFlatShellsAreThoseOfThePlainMembrane) {
   // The cantilever plate with its out-of-plane freedoms held at every
   // node: its modes are those of its membrane (type 4 for types 6, 8 and
   // 11, type 5 for 9 and 10), with the rotations about the normal free or
-  // held at every node. (Tied to the membrane's own rotation at every node
-  // they had risen by up to 3 %; held, far more.)
+  // held at every node, and held with moments about an axis in the plane
+  // in a static load case. (Tied to the membrane's own rotation at every
+  // node they had risen by up to 3 %; held, far more; held with those
+  // moments, the first 4.5 times.)
   const int nx = 12, ny = 4, modes = 4;
   auto periods = [&](const Model& m, int anatype) {
     EXPECT_TRUE(run(m, anatype)) << (rec.messages.empty() ? "" : rec.messages.back());
@@ -408,14 +417,18 @@ TEST_F(Shells, TheInPlaneModesOfFlatShellsAreThoseOfThePlainMembrane) {
     ASSERT_GE(membrane[static_cast<std::size_t>(type - 4)].size(), static_cast<std::size_t>(modes));
   }
   for (int type : kShellTypes)
-    for (bool held : {false, true}) {
-      SCOPED_TRACE("type " + std::to_string(type) + (held ? ", RZ held" : ""));
+    for (int variant = 0; variant < 3; ++variant) {
+      // RZ free, held, and held with moments about X at every node in a
+      // static load case (which act on nothing of the membrane).
+      const bool held = variant > 0, moments = variant == 2;
+      SCOPED_TRACE("type " + std::to_string(type) + (held ? ", RZ held" : "") + (moments ? ", moments" : ""));
       Model m = cantilever(type, nx, ny, {1, 2, 3, 4, 5, 6}, true);
       m.groups = {dyntest::plateGroup(210000, 0.3, 7.85e-9, 10)};
       for (int n = 1; n <= static_cast<int>(m.nodes.size()); ++n) {
         if ((n - 1) % (nx + 1) == 0) continue;  // clamped
         m.fix(n, {3, 4, 5});
         if (held) m.fix(n, {6});
+        if (moments) m.loadcases[0].entries.push_back({n, 4, 10.0});
       }
       const std::vector<double> got = periods(m, 3);
       const std::vector<double>& want = membrane[type == 9 || type == 10 ? 1 : 0];
@@ -466,6 +479,192 @@ TEST_F(Shells, AStripTwistedByADegreeTurnsAboutItsNormalAsLittleAsItBends) {
     EXPECT_GT(slope, 0.01);
     EXPECT_LT(turn, 0.02 * slope);
   }
+}
+
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+using dyntest::Placement;
+using dyntest::V3;
+
+// Turned by `angle` about the unit axis a, then moved by `shift`.
+Placement placed(V3 a, double angle, V3 shift) {
+  const double l = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  for (double& v : a) v /= l;
+  const double c = std::cos(angle), s = std::sin(angle);
+  Placement p{{}, shift};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) p.r[i][j] = (i == j ? c : 0.0) + (1 - c) * a[i] * a[j];
+  p.r[0][1] -= s * a[2];
+  p.r[1][0] += s * a[2];
+  p.r[0][2] += s * a[1];
+  p.r[2][0] -= s * a[1];
+  p.r[1][2] -= s * a[0];
+  p.r[2][1] += s * a[0];
+  return p;
+}
+
+const Placement kPlacements[] = {placed({0, 0, 1}, 0.0, {0, 0, 0}), placed({0, 0, 1}, 0.5235987755982988, {300, -50, 0}),
+                                 placed({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
+const char* const kPlacementNames[] = {"along the axes", "turned 30 degrees about Z", "turned about (1, 2, 3)"};
+
+// The cantilever 1000 x 200 of 20 x 4 type-9 shells `t` thick, clamped
+// along x = 0, folded along its middle by `fold` degrees (each half of its
+// depth tilted by half of it) and placed by p; every rotation of every
+// other node held (the habit for a plate loaded in its plane, where the
+// element gives the rotation about its normal no stiffness). Node (i, j)
+// is j * 21 + i + 1; the fold runs along nodes 43..63. Load case 1: a
+// shear of `shear` over the free edge, along the plate's y axis.
+constexpr int kNx = 20, kNy = 4, kTip = 63, kFoldNode = 44;
+
+// A shear of `shear` over the free edge x = 1000 of such a cantilever,
+// along `along`, in load case 1.
+void tipshear(Model& m, double shear, const V3& along) {
+  for (int j = 0; j <= kNy; ++j)
+    for (int a = 0; a < 3; ++a)
+      if (along[a] != 0)
+        m.loadcases[0].entries.push_back(
+            {(j + 1) * (kNx + 1), a + 1, shear / kNy * (j == 0 || j == kNy ? 0.5 : 1.0) * along[a]});
+}
+
+Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, double shear = 1e4) {
+  const double half = fold * std::acos(-1.0) / 360;
+  Model m;
+  for (int j = 0; j <= kNy; ++j)
+    for (int i = 0; i <= kNx; ++i) {
+      const double y = 200.0 * j / kNy - 100.0;
+      const V3 at = p.turn({1000.0 * i / kNx, y * std::cos(half), std::fabs(y) * std::sin(half)});
+      const int n = m.node(at[0] + p.shift[0], at[1] + p.shift[1], at[2] + p.shift[2]);
+      if (i == 0)
+        m.fix(n, {1, 2, 3, 4, 5, 6});
+      else
+        m.fix(n, {4, 5, 6});
+    }
+  for (int j = 0; j < kNy; ++j)
+    for (int i = 0; i < kNx; ++i) {
+      const int n1 = j * (kNx + 1) + i + 1;
+      m.elements.push_back({9, {n1, n1 + 1, n1 + kNx + 2, n1 + kNx + 1}, 1});
+    }
+  m.groups = {plate(t)};
+  tipshear(m, shear, p.turn({0, 1, 0}));
+  return m;
+}
+
+double Shells::membranetip(double shear) {
+  Model m = cantilever(5, kNx, kNy, {1, 2});
+  tipshear(m, shear, {0, 1, 0});
+  EXPECT_TRUE(statics(m, 1)) << (rec.messages.empty() ? "" : rec.messages.back());
+  return at(kTip, 2);
+}
+
+}  // namespace
+
+TEST_F(Shells, MomentsSpringsAndRotaryMassesOffTheNormalLeaveAHeldMembraneAlone) {
+  // The held cantilever under a shear of 1e4, in three placements, with in
+  // a second load case (or in the model) something that acts on the
+  // rotations about an axis in the plate's plane, or about its normal
+  // where the constraints hold it: load case 1 moves the tip as the plain
+  // membrane's (2.437) to 0.1 %. Another load case's moments had changed
+  // it: tied to the membrane wherever they acted, whatever their axis, 0.93
+  // of the membrane's with a moment about X at one node, 0.77 at the tip
+  // nodes (or a spring or a rotary mass there), 0.031 with 10 about X at
+  // every node.
+  const double membrane = membranetip(1e4);
+  enum class What { Nothing, MomentAtOneNode, MomentsAtTheTip, NormalMomentsAtTheTip, Springs, RotaryMasses, MomentsEverywhere };
+  const std::pair<What, const char*> variants[] = {
+      {What::Nothing, "nothing"},
+      {What::MomentAtOneNode, "a moment about x at node 32"},
+      {What::MomentsAtTheTip, "moments about x at the tip"},
+      {What::NormalMomentsAtTheTip, "moments about the normal at the tip, held there"},
+      {What::Springs, "springs on the rotation about x at the tip"},
+      {What::RotaryMasses, "rotary masses about x at the tip"},
+      {What::MomentsEverywhere, "moments of 10 about x at every node"}};
+  for (std::size_t k = 0; k < std::size(kPlacements); ++k)
+    for (const auto& [what, name] : variants) {
+      const Placement& p = kPlacements[k];
+      const V3 x = p.turn({1, 0, 0}), normal = p.turn({0, 0, 1});
+      // A rotary mass is given about the global axes: about X where X lies
+      // in the plate's plane.
+      if (what == What::RotaryMasses && normal[0] != 0.0) continue;
+      SCOPED_TRACE(std::string(kPlacementNames[k]) + ", " + name);
+      Model m = heldcantilever(p);
+      m.loadcases.push_back({});
+      std::vector<dyntest::Entry>& second = m.loadcases[1].entries;
+      const auto moment = [&](int node, const V3& axis, double value) {
+        for (int a = 0; a < 3; ++a)
+          if (axis[a] != 0) second.push_back({node, 4 + a, value * axis[a]});
+      };
+      std::vector<int> tip;
+      for (int j = 0; j <= kNy; ++j) tip.push_back((j + 1) * (kNx + 1));
+      switch (what) {
+        case What::Nothing: break;
+        case What::MomentAtOneNode: moment(32, x, 1e5); break;
+        case What::MomentsAtTheTip:
+          for (int n : tip) moment(n, x, 1e5);
+          break;
+        case What::NormalMomentsAtTheTip:
+          for (int n : tip) moment(n, normal, 1e5);
+          break;
+        case What::Springs: {
+          dyntest::Group spring;
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) spring.spring[3 + i][3 + j] = 1e8 * x[i] * x[j];
+          m.groups.push_back(spring);
+          for (int n : tip) m.elements.push_back({16, {n}, 2});
+          break;
+        }
+        case What::RotaryMasses:
+          m.loadcases[1].type = 1;
+          m.loadcases[1].param[0] = 9810;
+          for (int n : tip) second.push_back({n, 4, 1.0});
+          break;
+        case What::MomentsEverywhere:
+          for (int n = 1; n <= static_cast<int>(m.nodes.size()); ++n)
+            if ((n - 1) % (kNx + 1) != 0) moment(n, x, 10.0);
+          break;
+      }
+      ASSERT_TRUE(statics(m)) << (rec.messages.empty() ? "" : rec.messages.back());
+      EXPECT_NEAR(along(kTip, p.turn({0, 1, 0})), membrane, 1e-3 * membrane);
+      for (const std::string& s : rec.messages) EXPECT_EQ(s.find("NORMAL"), std::string::npos) << s;
+    }
+}
+
+TEST_F(Shells, AFoldOfAFewDegreesWithItsRotationsHeldMovesAsThePlainElement) {
+  // The held cantilever folded along its axis, under a shear of 1000, in
+  // two placements: up to a few degrees its tip moves as the flat plate's
+  // membrane (0.2437, the fold free about Z moves so up to 3 degrees), to
+  // 1 %, and nothing is said. (The shells at the fold had tied the
+  // rotation about their normals to their membranes, the more the further
+  // they turned: the tip moved 0.2413 at 0.1 degrees, 0.190 at 0.3, 0.102
+  // at 1, with nothing said.) A true fold, or a plate so thick that its
+  // bending holds it where it is held at a slight one, is warned of by
+  // its fold nodes: there the rotation about one half's normal is in part
+  // the bending rotation of the other, and holding it holds the plate in
+  // its plane through its bending.
+  const double membrane = membranetip(1e3);
+  struct Fold {
+    double degrees, t;
+    bool warned;
+  };
+  const std::string said = "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD AT 20 NODES, THE FIRST NODE " +
+                           std::to_string(kFoldNode) + ", WHICH ARE FREE TO MOVE IN THE SHELL'S PLANE WHERE SHELLS "
+                                                       "MEET AT AN ANGLE";
+  for (std::size_t k : {std::size_t{0}, std::size_t{2}})
+    for (const Fold f : {Fold{0.1, 10, false}, Fold{0.3, 10, false}, Fold{1, 10, false}, Fold{3, 10, false},
+                         Fold{30, 10, true}, Fold{90, 10, true}, Fold{1, 100, true}}) {
+      SCOPED_TRACE(std::string(kPlacementNames[k]) + ", folded by " + std::to_string(f.degrees) + " degrees, " +
+                   std::to_string(f.t) + " thick");
+      ASSERT_TRUE(statics(heldcantilever(kPlacements[k], f.degrees, f.t, 1e3)))
+          << (rec.messages.empty() ? "" : rec.messages.back());
+      if (!f.warned) {
+        EXPECT_NEAR(along(kTip, kPlacements[k].turn({0, 1, 0})), membrane, 0.01 * membrane);
+        for (const std::string& s : rec.messages) EXPECT_EQ(s.find("NORMAL"), std::string::npos) << s;
+      } else {
+        EXPECT_TRUE(warned(said)) << (rec.messages.empty() ? "" : rec.messages.back());
+      }
+    }
 }
 
 }  // namespace shelltest

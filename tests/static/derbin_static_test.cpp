@@ -283,21 +283,23 @@ TEST_F(DerbinStatic, RotationsHeldAboutAShellsNormalWhereItMovesInItsPlaneAreSai
   // A plate 1000 x 200 of 4 x 2 type-9 shells, nodes 1, 2, 3 along its
   // clamped edge x = 0, 13, 14, 15 along x = 1000 (node i * 3 + j + 1 at
   // x 250 i, y 100 j), in the X-Y plane or turned into the X-Z plane, a
-  // second load case of moments about X, Y and Z at every node. Where
-  // something besides the shells acts on the rotations (here the moments),
-  // the rotation about the normal held where the node is free to move in
-  // the plane holds the membrane's own rotation: said, with the count and
-  // the first node. Clamped edges, simple supports, lines of symmetry and
-  // rotations held that turn the plate out of its plane are not, nor are
-  // the nodes that only shells meet, where that rotation is tied to
-  // nothing.
+  // beam across the plate from every node. Where a beam acts on the
+  // rotations, the rotation about the normal held where the node is free
+  // to move in the plane holds the membrane's own rotation: said, with the
+  // count and the first node. Clamped edges, simple supports, lines of
+  // symmetry and rotations held that turn the plate out of its plane are
+  // not, nor are the nodes that only shells meet, where that rotation is
+  // tied to nothing, nor those where moments act on it (in a second load
+  // case, about X, Y and Z at every node): held, it takes them to the
+  // supports. (Those had been said, and held the membrane.)
   struct Case {
     const char* name;
     bool xz;  // in the X-Z plane
     std::vector<std::string> supports;
     std::string said;  // "" nothing
-    bool moments = true;
+    bool beams = true;
     int beamat = 0;  // a beam in the plate's plane from this node
+    bool moments = false;
   };
   std::vector<std::string> clamped;
   for (int n = 1; n <= 3; ++n)
@@ -334,6 +336,8 @@ TEST_F(DerbinStatic, RotationsHeldAboutAShellsNormalWhereItMovesInItsPlaneAreSai
       {"rotation about Z held everywhere, shells alone", false, with(clamped, free, {6}), "", false},
       {"rotation about Z held everywhere, a beam at node 8", false, with(clamped, free, {6}),
        notice + "NODE 8, WHICH IS" + what, false, 8},
+      {"rotation about Z held everywhere, moments at every node", false, with(clamped, free, {6}), "", false, 0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,9 +350,15 @@ TEST_F(DerbinStatic, RotationsHeldAboutAShellsNormalWhereItMovesInItsPlaneAreSai
         const int n = i * 3 + j + 1;
         m.elements.push_back({9, {n, n + 3, n + 4, n + 1}});
       }
+    if (c.beams)
+      for (int n = 1; n <= 15; ++n) {
+        const auto at = m.nodes[static_cast<std::size_t>(n - 1)];
+        m.nodes.push_back({at[0], at[1] + (c.xz ? 100.0 : 0.0), at[2] + (c.xz ? 0.0 : 100.0)});
+        m.elements.push_back({7, {n, static_cast<int>(m.nodes.size())}});
+      }
     if (c.beamat > 0) {
       m.nodes.push_back({500.0, 300.0, 0.0});
-      m.elements.push_back({7, {c.beamat, 16}});
+      m.elements.push_back({7, {c.beamat, static_cast<int>(m.nodes.size())}});
     }
     m.area = 10;
     m.constraints = c.supports;

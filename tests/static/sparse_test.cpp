@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,7 +195,7 @@ TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
   std::vector<double> lambda;
   for (int i = 1; i <= side; ++i)
     for (int j = 1; j <= side; ++j)
-      lambda.push_back(4 - 2 * std::cos(i * M_PI / (side + 1)) - 2 * std::cos(j * M_PI / (side + 1)));
+      lambda.push_back(4 - 2 * std::cos(i * std::numbers::pi / (side + 1)) - 2 * std::cos(j * std::numbers::pi / (side + 1)));
   std::sort(lambda.begin(), lambda.end());
   auto shifted = [&](SparseMatrix& a, double sigma) {
     for (int e = 1; e < held; ++e) a.diag(e) = 4.0 - sigma;

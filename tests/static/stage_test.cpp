@@ -181,9 +181,9 @@ TEST_F(SpringModel, LoadOnAFreedomWithoutStiffnessStopsTheStage) {
     rep = Recorder();
     EXPECT_THROW(solvesys(rs, rep), StageError);
     EXPECT_FALSE(fs::exists(file(".RVP")));
-    ASSERT_EQ(rep.errors.size(), 1u);
-    EXPECT_EQ(rep.errors[0], std::make_pair(11, 8000));
-    // The notice of the freedom held, then the refusal.
+    // The notice of the freedom held, then the refusal, in words alone:
+    // no error display before it.
+    EXPECT_TRUE(rep.errors.empty());
     ASSERT_EQ(rep.messages.size(), 2u);
     EXPECT_EQ(rep.messages[0], "1 FREEDOM WITHOUT STIFFNESS, AT NODE 2, DY: NO ELEMENT OR SPRING STIFFENS IT, SO IT IS "
                                "HELD AT ZERO");

@@ -1,32 +1,135 @@
-// The nodes at which something besides the shells acts on the rotations,
-// where a shell's rotation about its normal is tied to its membrane.
+// What acts on a node's rotation about a shell's normal, where a shell's
+// rotation about its normal is tied to its membrane, and the constraints
+// that hold that rotation at a node free to move in the shell's plane.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "model/analysistypes.h"
 #include "solver/stiffness/actednodes.h"
 
 namespace {
 
 using solver::elementtype;
+using solver::Vec3;
 using solver::stiffness::ActedNodes;
+using solver::stiffness::heldaboutnormal;
+using solver::stiffness::HeldMask;
 
-TEST(ActedNodes, BeamsTurningSpringsAndRotationRecordsActOnTheirNodesShellsBarsAndForcesDoNot) {
-  // Nodes 1..9: shells on 1..4, a bar on 4-5, a beam on 5-6, a spring
-  // whose matrix turns on 7, one of translations only on 8; a moment on 2
-  // in load case 1, a rotary mass (an acceleration case's record) on 9 in
-  // load case 2, a force on 3 and a moment of 0 on 4.
-  ActedNodes acted(9);
-  const int shell[4] = {1, 2, 3, 4}, bar[2] = {4, 5}, beam[2] = {5, 6}, turning[1] = {7}, moving[1] = {8};
-  acted.element(elementtype(9), shell, 4, false);
-  acted.element(elementtype(1), bar, 2, false);
-  acted.element(elementtype(7), beam, 2, false);
-  acted.element(elementtype(16), turning, 1, true);
-  acted.element(elementtype(16), moving, 1, false);
-  acted.nodalrecords({{{2, 6, 1e3}, {3, 1, 1e3}, {4, 4, 0.0}}, {{9, 5, 2.5}}});
-  const std::vector<char> got = acted.take();
-  const std::vector<char> want = {0, 0, 1, 0, 0, 1, 1, 1, 0, 1};
-  EXPECT_EQ(got, want);
+const Vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
+
+// A spring matrix (i, j = 1..6) with the entries `terms`.
+struct Spring {
+  double k[7][7] = {};
+  float operator()(int i, int j) const { return static_cast<float>(k[i][j]); }
+};
+
+// The unit vector v turned by `angle` about the unit axis a.
+Vec3 turned(const Vec3& v, const Vec3& a, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle), d = a[0] * v[0] + a[1] * v[1] + a[2] * v[2];
+  const Vec3 x{a[1] * v[2] - a[2] * v[1], a[2] * v[0] - a[0] * v[2], a[0] * v[1] - a[1] * v[0]};
+  return {v[0] * c + x[0] * s + a[0] * d * (1 - c), v[1] * c + x[1] * s + a[1] * d * (1 - c),
+          v[2] * c + x[2] * s + a[2] * d * (1 - c)};
+}
+
+Vec3 unit(const Vec3& v) {
+  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return {v[0] / l, v[1] / l, v[2] / l};
+}
+
+TEST(ActedNodes, EachActsOnlyAboutTheAxesItActsAbout) {
+  // Nodes 1..12: shells on 1..4, a bar on 4-5, a beam on 5-6; springs on
+  // 7 (RX only), 8 (translations only), 9 (DX coupled with RZ, written
+  // below the diagonal) and 10 (RX coupled with RY only). Load case 1: a
+  // moment MZ on 2, a force on 3, a moment of 0 on 4, and on 11 a moment
+  // of two records about an axis 30 degrees below X in the X-Z plane;
+  // load case 2 (an acceleration): rotary masses about X and Z on 12.
+  ActedNodes acted(12);
+  const Spring none{};
+  const int shell[4] = {1, 2, 3, 4}, bar[2] = {4, 5}, beam[2] = {5, 6};
+  acted.element(elementtype(9), shell, 4, none);
+  acted.element(elementtype(1), bar, 2, none);
+  acted.element(elementtype(7), beam, 2, none);
+  const auto spring = [&](int node, int i, int j) {
+    Spring s;
+    s.k[i][j] = 1e6;
+    s.k[1][1] = 1e3;
+    acted.element(elementtype(16), &node, 1, s);
+  };
+  spring(7, 4, 4);
+  spring(8, 2, 2);
+  spring(9, 6, 1);
+  spring(10, 4, 5);
+  const double c = std::cos(std::acos(-1.0) / 6), s = std::sin(std::acos(-1.0) / 6);
+  acted.nodalrecords({{{2, 6, 1e3}, {3, 1, 1e3}, {4, 4, 0.0}, {11, 4, 1e5 * c}, {11, 6, -1e5 * s}},
+                      {{12, 4, 2.5}, {12, 6, 0.5}}},
+                     {0, 1});
+  const Vec3 across{s, 0, c};  // the normal of a plate that holds the axis of node 11's moment
+  struct Case {
+    int node;
+    Vec3 axis;
+    bool acts, held;  // `held`: where the constraints hold that rotation
+  };
+  const Case cases[] = {
+      {1, kZ, false, false},     {2, kZ, true, false},      {2, kZ, false, true},    {2, kX, false, false},
+      {3, kZ, false, false},     {4, kX, false, false},     {5, kZ, true, false},    {6, kX, true, true},
+      {7, kX, true, false},      {7, kZ, false, false},     {7, kX, false, true},    {8, kZ, false, false},
+      {9, kZ, true, false},      {9, kX, false, false},     {10, kX, true, false},   {10, kZ, false, false},
+      {11, across, false, false}, {11, kX, true, false},    {11, kZ, true, false},   {12, across, true, false},
+      {12, kY, false, false},    {12, kX, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("node " + std::to_string(k.node) + " about (" + std::to_string(k.axis[0]) + ", " +
+                 std::to_string(k.axis[1]) + ", " + std::to_string(k.axis[2]) + ")" + (k.held ? ", held" : ""));
+    EXPECT_EQ(acted.about(k.node, k.axis, k.held), k.acts);
+  }
+}
+
+TEST(ActedNodes, AMomentOrASpringTurnedWithThePlateActsOnlyByItsPartAboutTheNormal) {
+  // A plate in the X-Y plane turned in space with a moment, and a spring
+  // holding the rotation, about an axis in its plane turned with it (the
+  // moment in six digits, the spring in single precision): they act on
+  // nothing about the plate's normal. Tilted out of the plate's plane by a
+  // degree, they act about it; by 1e-5 rad, not.
+  struct Placement {
+    const char* name;
+    Vec3 axis;
+    double angle;
+  };
+  const Placement placements[] = {{"flat", kZ, 0.0},
+                                  {"30 degrees about Z", kZ, 0.5235987755982988},
+                                  {"0.7 rad about (1, 2, 3)", unit({1, 2, 3}), 0.7},
+                                  {"1 degree about Y", kY, 0.017453292519943295},
+                                  {"90 degrees about X", kX, 1.5707963267948966}};
+  struct Tilt {
+    double angle;
+    bool acts;
+  };
+  for (const Placement& p : placements)
+    for (const Tilt tilt : {Tilt{0.0, false}, Tilt{1e-5, false}, Tilt{0.017453292519943295, true}}) {
+      SCOPED_TRACE(std::string(p.name) + ", tilted by " + std::to_string(tilt.angle));
+      const Vec3 normal = turned(kZ, p.axis, p.angle);
+      const Vec3 along = turned(turned(unit({1, 0.4, 0}), kY, tilt.angle), p.axis, p.angle);
+      ActedNodes acted(2);
+      std::vector<model::NodeRecord> records;
+      for (int a = 0; a < 3; ++a) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", 1e5 * along[static_cast<std::size_t>(a)]);
+        records.push_back({1, 4 + a, std::stod(text)});
+      }
+      acted.nodalrecords({records}, {0});
+      Spring k;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          k.k[4 + i][4 + j] = static_cast<float>(1e6 * along[static_cast<std::size_t>(i)] * along[static_cast<std::size_t>(j)]);
+      const int node = 2;
+      acted.element(elementtype(16), &node, 1, k);
+      EXPECT_EQ(acted.about(1, normal), tilt.acts) << "moment";
+      EXPECT_EQ(acted.about(2, normal), tilt.acts) << "spring";
+    }
 }
 
 TEST(ActedNodes, ASpringTurnsWhereItsMatrixHasATermInARotation) {
@@ -40,6 +143,50 @@ TEST(ActedNodes, ASpringTurnsWhereItsMatrixHasATermInARotation) {
     double m[7][7] = {};
     m[c.i][c.j] = 1e3;
     EXPECT_EQ(solver::stiffness::springturns([&](int i, int j) { return m[i][j]; }), c.turns);
+  }
+}
+
+TEST(HeldAboutNormal, TheRotationAboutTheNormalHeldWhereTheNodeMovesInThePlane) {
+  // A plate with the normal `normal`: whether the constraints hold its
+  // rotation about the normal where the node is free to move in its plane.
+  const auto mask = [](std::initializer_list<int> freedoms) {
+    HeldMask m = 0;
+    for (int f : freedoms) m |= 1u << (f - model::DX);
+    return m;
+  };
+  using model::DX;
+  using model::DY;
+  using model::DZ;
+  using model::RX;
+  using model::RY;
+  using model::RZ;
+  const Vec3 tilted1 = turned(kZ, kX, 0.0087), tilted10 = turned(kZ, kX, 0.0873),
+             tilted30 = turned(kZ, kX, 0.5236);
+  struct Case {
+    const char* name;
+    Vec3 normal;
+    HeldMask held;
+    bool want;
+  };
+  const Case cases[] = {
+      {"RZ of a plate in X-Y", kZ, mask({RZ}), true},
+      {"every rotation and DZ", kZ, mask({DZ, RX, RY, RZ}), true},
+      {"RZ free", kZ, mask({DZ, RX, RY}), false},
+      {"clamped", kZ, mask({DX, DY, DZ, RX, RY, RZ}), false},
+      {"line of symmetry y = 0", kZ, mask({DY, RX, RZ}), false},
+      {"a roller along X", kZ, mask({DX, DZ, RZ}), false},
+      {"RZ of a plate in Y-Z", kX, mask({RZ}), false},
+      {"RX of a plate in Y-Z", kX, mask({RX}), true},
+      {"half a degree out of X-Y, DZ and every rotation", tilted1, mask({DZ, RX, RY, RZ}), true},
+      {"half a degree out of X-Y, RZ alone", tilted1, mask({RZ}), true},
+      {"5 degrees out of X-Y, DZ and every rotation", tilted10, mask({DZ, RX, RY, RZ}), true},
+      {"30 degrees out of X-Y, DZ and every rotation", tilted30, mask({DZ, RX, RY, RZ}), true},
+      {"30 degrees out of X-Y, RZ alone", tilted30, mask({RZ}), false},
+      {"30 degrees out of X-Y, DX held", tilted30, mask({DX, RX, RY, RZ}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(heldaboutnormal(c.held, c.normal), c.want);
   }
 }
 

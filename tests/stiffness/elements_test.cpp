@@ -222,9 +222,6 @@ TEST(SharedSteps, GroupProperties) {
   b.prop(1, 1, 10.0);
   b.prop(1, 4, 2.0);
   b.prop(2, 1, 5.0);
-  // Group 0: twelve zero properties, the bar adds zeros.
-  lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 0);
-  EXPECT_EQ(b.K(1, 1), 0.0);
   lineRecord(b, 1, 1, 2, {0, 0, 0}, {1, 0, 0}, 1);
   EXPECT_EQ(b.w->elprop[model::kModulus], 10.0);
   EXPECT_EQ(b.w->lastgroup, 1);
@@ -247,6 +244,10 @@ TEST(SharedSteps, BadIndicesStopTheStage) {
       {"node beyond the model", {1, 1, 3, 1, 0, 0, 1, 1, 0, 0, 0}},
       {"node 0", {1, 0, 2, 1, 0, 0, 1, 1, 0, 0, 0}},
       {"group beyond the table", {1, 1, 2, 1, 0, 0, 1, 2, 0, 0, 0}},
+      // It names no group: its twelve properties of 0 would make a bar of
+      // no stiffness, a spring of no matrix.
+      {"group 0", {1, 1, 2, 1, 0, 0, 1, 0, 0, 0, 0}},
+      {"spring of group 0", {16, 1, 0, 0, 0, 0}},
       {"negative group", {1, 1, 2, 1, 0, 0, 1, -1, 0, 0, 0}},
       {"node not a whole number", {1, 1.5, 2, 1, 0, 0, 1, 1, 0, 0, 0}},
       {"unknown type code", {99, 1, 2, 1, 0, 0, 1, 1, 0, 0, 0}},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <sstream>
 
 #include "platform/io/fieldio.h"
@@ -290,7 +291,7 @@ TEST(StiffnessStage, BeamCantilever) {
     for (double& v : y0) v /= yl;
     const Vec3 z0 = {x[1] * y0[2] - x[2] * y0[1], x[2] * y0[0] - x[0] * y0[2],
                      x[0] * y0[1] - x[1] * y0[0]};
-    const double a = M_PI * c.rotation / 180, ca = std::cos(a), sa = std::sin(a);
+    const double a = std::numbers::pi * c.rotation / 180, ca = std::cos(a), sa = std::sin(a);
     Vec3 y, z;
     for (int k = 0; k < 3; ++k) {
       y[k] = ca * y0[k] + sa * z0[k];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "solver/core/stage.h"
 #include "solver/stress/lineelements.h"
@@ -14,7 +15,7 @@ using namespace solver::stress;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 1e-9;
 
 void expectComponents(const Stress13& got, const Stress13& want, const char* what) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ TEST(QuadShellPatches, SkewedMeshesTakeConstantCurvature) {
     const char* name;
     std::function<double(int, int)> shift;  // along x of node (i, j), in element widths
   };
-  const double pi = 3.14159265358979;
+  const double pi = std::numbers::pi;
   const MeshCase meshes[] = {
       {"rows leaning by 30 degrees in turn", [&](int, int j) { return (j % 2 ? -0.5 : 0.5) * std::tan(pi / 6); }},
       {"rows leaning by 10 degrees in turn", [&](int, int j) { return (j % 2 ? -0.5 : 0.5) * std::tan(pi / 18); }},

@@ -1,6 +1,7 @@
 // What every toolbar button runs, the looks of the buttons and the view
 // toolbar's camera steps.
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class RecordingActions : public ButtonActions {
   std::function<void(const std::string&)> onrun;
 };
 
-double degrees(float radians) { return radians * 180.0 / 3.14159265358979; }
+double degrees(float radians) { return radians * 180.0 / std::numbers::pi; }
 
 }  // namespace
 

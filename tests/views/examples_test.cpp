@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numbers>
 
 #include "model/model_support.h"
 #include "views/extents.h"
@@ -18,8 +19,8 @@ using namespace modeltest;
 void defaultviews(Model& m) {
   const double deg[5][2] = {{0, 0}, {45, 45}, {90, -90}, {0, 90}, {0, 0}};
   for (int v = 1; v <= 4; ++v) {
-    m.viewelev[v] = static_cast<float>(deg[v][0] / 180 * 3.14159265358979);
-    m.viewazim[v] = static_cast<float>(deg[v][1] / 180 * 3.14159265358979);
+    m.viewelev[v] = static_cast<float>(deg[v][0] / 180 * std::numbers::pi);
+    m.viewazim[v] = static_cast<float>(deg[v][1] / 180 * std::numbers::pi);
     m.viewzoom[v] = 1;
     m.viewaw[v] = 0;
     m.viewdist[v] = 1000000;

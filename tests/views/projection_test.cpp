@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "views/projection.h"
@@ -168,7 +169,7 @@ TEST(Projection, AClickInAViewOfAPrincipalPlaneHasExactlyThePlanesDepth) {
   // An oblique view is not rounded onto an axis.
   const CosSin near = cossin(degtorad(89.9));
   EXPECT_NE(near.c, 0);
-  EXPECT_NEAR(near.c, std::cos(89.9 / 180 * 3.14159265358979), 1e-7);
+  EXPECT_NEAR(near.c, std::cos(89.9 / 180 * std::numbers::pi), 1e-7);
 }
 
 TEST(Projection, ProjectingIsAFunctionOfCameraLayoutAndPointAlone) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "platform/ui/viewbox.h"
@@ -333,7 +334,7 @@ TEST(ScaleToFit, AutoShowsTheWholeModelInEveryView) {
         for (int c = 0; c < 3; ++c) sc.m.graphics(1, k, c + 1) = pts[k - 1][c];
       sc.m.graphics(0, 0, 0) = 1;
       for (int deg = 0; deg <= 270; ++deg) {
-        const double a = deg * 3.14159265358979 / 180;
+        const double a = deg * std::numbers::pi / 180;
         shown.push_back({5 + 5 * std::cos(a), 5 * std::sin(a), 0});
       }
       sc.s.marks.graphics = true;

@@ -1,0 +1,239 @@
+// Structures that only springs far softer than themselves hold: a steel
+// cube frame on springs at its bottom corners, whose six lowest modes are
+// its rigid motions on the springs, close together and near the
+// round-off of the frame's matrix. They are written, with a warning where
+// round-off reaches them, above them the frame's own modes, the same
+// verdict in both solvers and in every placement, no period below 0.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "densemodes.h"
+#include "model.h"
+#include "model/groupproperties.h"
+
+namespace dyntest {
+namespace {
+
+constexpr double kSide = 1000;
+constexpr int kPerEdge = 4;  // beams along each edge
+
+// The cube frame of 100 x 100 steel beams, kPerEdge along each of its
+// twelve edges, placed by p; the springs along X, Y and Z of `k[c]` at
+// bottom corner c (0 for none). Nodes 1 to 4 are the bottom corners.
+Model cube(const Placement& p, const std::array<double, 4>& k) {
+  Model m;
+  Group frame;
+  frame.prop[model::kModulus] = 210000;
+  frame.prop[model::kPoisson] = 0.3;
+  frame.prop[model::kSpecificMass] = 7.85e-9;
+  frame.prop[model::kArea] = 1e4;
+  frame.prop[model::kIxx] = 1.406e7;
+  frame.prop[model::kIyy] = frame.prop[model::kIzz] = 1e8 / 12;
+  m.groups = {frame};
+  auto place = [&](V3 v) {
+    const V3 at = p.turn(v);
+    return m.node(at[0] + p.shift[0], at[1] + p.shift[1], at[2] + p.shift[2]);
+  };
+  std::vector<V3> corner;
+  for (int z = 0; z < 2; ++z)
+    for (const auto& xy : {std::array<int, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+      corner.push_back({kSide * xy[0], kSide * xy[1], kSide * z});
+  for (const V3& c : corner) place(c);
+  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : edges) {
+    int last = e[0] + 1;
+    for (int s = 1; s <= kPerEdge; ++s) {
+      int next = e[1] + 1;
+      if (s < kPerEdge) {
+        V3 v;
+        for (int d = 0; d < 3; ++d) v[d] = corner[e[0]][d] + (corner[e[1]][d] - corner[e[0]][d]) * s / kPerEdge;
+        next = place(v);
+      }
+      m.elements.push_back({7, {last, next}, 1});
+      last = next;
+    }
+  }
+  for (int c = 0; c < 4; ++c) {
+    if (k[c] == 0.0) continue;
+    Group spring;
+    for (int d = 0; d < 3; ++d) spring.spring[d][d] = k[c];
+    m.groups.push_back(spring);
+    m.elements.push_back({16, {c + 1}, static_cast<int>(m.groups.size())});
+  }
+  return m;
+}
+
+// Eigenvalues of the frame held as a rigid body on its springs: the
+// rigid motions R (about the origin) of the run's own masses (".MAS" and
+// the beams' products of inertia) and of the springs, R^T K R v = lambda
+// R^T M R v, ascending.
+std::vector<double> rigidonsprings(const fs::path& base, const Model& m, const std::array<double, 4>& k) {
+  const int nnodes = static_cast<int>(m.nodes.size()), n = nnodes * 6;
+  pio::FieldReader mas(readFile(base.string() + ".MAS"), "MAS");
+  std::vector<Real> mm(static_cast<std::size_t>(n) * n, 0.0);
+  for (int e = 0; e < n; ++e) mm[static_cast<std::size_t>(e) * n + e] = mas.readDouble();
+  addBeamProductsOfInertia(base, n, mm);
+  // Row e of R for rigid motion c: a translation along c, or a turn about
+  // axis c - 3.
+  auto r = [&](int e, int c) -> Real {
+    const int node = e / 6, f = e % 6;
+    if (c < 3) return f == c ? 1 : 0;
+    const int a = c - 3;
+    if (f >= 3) return f - 3 == a ? 1 : 0;
+    const V3& x = m.nodes[static_cast<std::size_t>(node)];
+    // (e_a x x) along f.
+    const int b = (a + 1) % 3, d = (a + 2) % 3;
+    if (f == b) return -x[d];
+    if (f == d) return x[b];
+    return 0;
+  };
+  std::vector<Real> m6(36, 0.0), k6(36, 0.0);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      for (int e = 0; e < n; ++e) {
+        const Real re = r(e, i);
+        if (re == 0) continue;
+        for (int f = 0; f < n; ++f) m6[i * 6 + j] += re * mm[static_cast<std::size_t>(e) * n + f] * r(f, j);
+      }
+      for (int c = 0; c < 4; ++c)
+        for (int d = 0; d < 3; ++d) k6[i * 6 + j] += k[c] * r(c * 6 + d, i) * r(c * 6 + d, j);
+    }
+  // L^-1 K L^-T, M = L L^T.
+  std::vector<Real> l(36, 0.0), w(36), s(36);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j <= i; ++j) {
+      Real v = m6[i * 6 + j];
+      for (int q = 0; q < j; ++q) v -= l[i * 6 + q] * l[j * 6 + q];
+      l[i * 6 + j] = i == j ? std::sqrt(v) : v / l[j * 6 + j];
+    }
+  for (int c = 0; c < 6; ++c)
+    for (int i = 0; i < 6; ++i) {
+      Real v = k6[i * 6 + c];
+      for (int q = 0; q < i; ++q) v -= l[i * 6 + q] * w[q * 6 + c];
+      w[i * 6 + c] = v / l[i * 6 + i];
+    }
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      Real v = w[i * 6 + j];
+      for (int q = 0; q < j; ++q) v -= s[i * 6 + q] * l[j * 6 + q];
+      s[i * 6 + j] = v / l[j * 6 + j];
+    }
+  return jacobiEigenvalues(s, 6);
+}
+
+class SoftSprings : public ModeRuns {};
+
+TEST_F(SoftSprings, ACubeFrameOnSoftSpringsHasItsSpringModesAndItsOwn) {
+  // On four springs of 1e-6 N/mm every mode was refused ("MODE 2 ...
+  // 3.2E-03"); on two springs of 1e-7 among them, and on four of 1e-7, one
+  // solver found a pivot below 0 where nothing pushes; on four of 1e-8 the
+  // eigenvalues that round-off puts below 0 were written as periods below
+  // 0; on two alone, which leave the frame a rigid turn about the line
+  // through them, one solver took the turn for an elastic mode.
+  struct Case {
+    const char* name;
+    std::array<double, 4> k;
+    bool exact;  // the six spring modes against those of the frame held rigid
+  };
+  const Case cases[] = {
+      {"four springs of 1e-6", {1e-6, 1e-6, 1e-6, 1e-6}, true},
+      {"two of 1e-7, two of 1e-6", {1e-7, 1e-7, 1e-6, 1e-6}, false},
+      {"four springs of 1e-7", {1e-7, 1e-7, 1e-7, 1e-7}, false},
+      {"four springs of 1e-8", {1e-8, 1e-8, 1e-8, 1e-8}, false},
+      {"two springs of 1e-7 alone", {1e-7, 1e-7, 0, 0}, false},
+  };
+  const Placement placements[] = {turnedabout({0, 0, 1}, 0, {0, 0, 0}), turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
+  // The frame's own modes, from the first run, against the dense solution
+  // of its matrices.
+  std::vector<double> frame;
+  for (const Case& c : cases)
+    for (const Placement& p : placements)
+      for (const char* method : {"band", "sparse"}) {
+        SCOPED_TRACE(std::string(c.name) + (p.shift[0] != 0 ? ", turned and moved, " : ", along the axes, ") + method);
+        const Model m = cube(p, c.k);
+        std::string said;
+        std::vector<double> periods;
+        if (!modes(m, method, said, periods) || periods.size() != 10) {
+          ADD_FAILURE() << periods.size() << " modes written: " << said;
+          continue;
+        }
+        for (double t : periods) EXPECT_GE(t, 0.0) << said;
+        if (frame.empty()) {
+          const std::vector<double> dense = denseEigenvalues(models / "m", 6);
+          for (int j = 6; j < 10; ++j) {
+            EXPECT_NEAR(std::pow(2 * M_PI / periods[j], 2), dense[j], 1e-9 * dense[j]) << "mode " << j + 1;
+            frame.push_back(periods[j]);
+          }
+          EXPECT_NEAR(1 / frame[0], 97.405, 1e-3);
+        }
+        // Above the spring modes, the frame's, whatever holds it.
+        for (int j = 6; j < 10; ++j) EXPECT_NEAR(periods[j], frame[j - 6], 1e-8 * frame[j - 6]) << "mode " << j + 1;
+        for (int j = 0; j < 6; ++j) {
+          if (periods[j] != 0.0) {
+            EXPECT_GT(1 / periods[j], 1e-6) << "mode " << j + 1;
+          }
+        }
+        if (c.exact) {
+          // Round-off reaches them: estimated errors of their frequencies
+          // up to 5e-3 (turned), their eigenvalues 2e-2 off.
+          const std::vector<double> exact = rigidonsprings(models / "m", m, c.k);
+          for (int j = 0; j < 6; ++j)
+            EXPECT_NEAR(std::pow(2 * M_PI / periods[j], 2), exact[j], 3e-2 * exact[j]) << "mode " << j + 1;
+          EXPECT_NEAR(std::sqrt(exact[0]) / (2 * M_PI), 1.87e-4, 0.01e-4);
+          EXPECT_NEAR(std::sqrt(exact[5]) / (2 * M_PI), 4.56e-4, 0.01e-4);
+        }
+      }
+}
+
+// A plate of 8 x 8 steel shells with a 50 x 50 stiffener along one edge
+// `ratio` times stiffer than steel, held by the translations of one corner
+// or clamped along the opposite edge.
+Model stiffened(double ratio, bool corner) {
+  Model m = squarePlate(8);
+  Group st;
+  st.prop[model::kModulus] = 210000 * ratio;
+  st.prop[model::kPoisson] = 0.3;
+  st.prop[model::kSpecificMass] = 7.85e-9;
+  st.prop[model::kArea] = 2500;
+  st.prop[model::kIxx] = 878750;
+  st.prop[model::kIyy] = st.prop[model::kIzz] = 520833.333;
+  m.groups.push_back(st);
+  for (int j = 0; j < 8; ++j) m.elements.push_back({7, {9 * j + 9, 9 * j + 18}, 2});
+  if (corner) {
+    m.fix(1, {1, 2, 3});
+  } else {
+    for (int j = 0; j <= 8; ++j) m.fix(9 * j + 1, {1, 2, 3, 4, 5, 6});
+  }
+  return m;
+}
+
+// A suite of its own, run beside the one above.
+class StiffenedPlateModes : public SoftSprings {};
+
+TEST_F(StiffenedPlateModes, AStiffenerTooStiffForTheModesIsRefusedAsSuchWhateverHoldsThePlate) {
+  // Held at a point, the plate with a stiffener 1e9 or 1e10 times stiffer
+  // ran 300 iterations and said the modes did not converge: the modes of
+  // the least shift were refused by their check, and the iteration with
+  // the safe shift, far below them, could not converge. Clamped, it was
+  // refused by the check, naming the stiffness ratio.
+  for (const double ratio : {1e9, 1e10})
+    for (const bool corner : {true, false})
+      for (const char* method : {"band", "sparse"}) {
+        SCOPED_TRACE(std::to_string(ratio) + (corner ? ", held at a corner, " : ", clamped, ") + method);
+        std::string said;
+        std::vector<double> periods;
+        EXPECT_FALSE(modes(stiffened(ratio, corner), method, said, periods));
+        EXPECT_NE(said.find("THE MODEL IS TOO BADLY CONDITIONED FOR ITS MODES TO BE TRUSTED"), std::string::npos) << said;
+        EXPECT_NE(said.find("VERY STIFF PARTS NEXT TO SOFT ONES"), std::string::npos) << said;
+        EXPECT_EQ(said.find("NOT CONVERGED"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(file(".EIG")));
+      }
+}
+
+}  // namespace
+}  // namespace dyntest

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# tools/compare-results.sh counts derbin's messages and what a run leaves
+# behind as results: a reference is made with this build on three small
+# cases (tests/tools/compare-cases: a plate of type-6 elements that draws the
+# thickness warning, a beam of length 0 that is refused, a control file
+# refused with the path of the program folder, which is another temporary
+# folder at each run), then compared with this build again and with a
+# derbin whose messages or exit status differ, or that leaves its control
+# file in the program folder or a hidden temporary beside the model.
+# derbin cannot be rebuilt here: the "derbin" of a copy of the program
+# folder runs this build's derbin and changes what it says, its exit
+# status or what it leaves as the case says.
+#
+#   tests/tools/compare-results.sh SOURCE_DIR PROGRAM_FOLDER
+set -u
+root="${1:?usage: tests/tools/compare-results.sh SOURCE_DIR PROGRAM_FOLDER}"
+bin="${2:?usage: tests/tools/compare-results.sh SOURCE_DIR PROGRAM_FOLDER}"
+work="$(mktemp -d /tmp/compare-results-test.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# The changed derbin: this build's derbin under another name, behind a
+# script that edits what it says (sed scripts CHANGE_STDERR, CHANGE_STDOUT),
+# when CHANGE_EXIT is set ends with that status instead of its own, and
+# with LEAVE "control" puts the control file back after the run, with
+# LEAVE "hidden" leaves a hidden temporary of the displacement file beside
+# the model.
+fake="$work/fake"
+mkdir "$fake"
+for f in "$bin"/*; do
+  case "$(basename "$f")" in calvorn | VOD.CTR) ;; *) [ -f "$f" ] && cp "$f" "$fake/" ;; esac
+done
+mv "$fake/derbin" "$fake/derbin-built"
+cat >"$fake/derbin" <<'EOF'
+#!/bin/sh
+here="${0%/*}"
+said="$(mktemp -d)"
+cp "$here/VOD.CTR" "$said/control"
+"$here/derbin-built" >"$said/out" 2>"$said/err"
+rc=$?
+sed -e "${CHANGE_STDOUT:-}" "$said/out"
+sed -e "${CHANGE_STDERR:-}" "$said/err" >&2
+case "${LEAVE:-}" in
+  control) cp "$said/control" "$here/VOD.CTR" ;;
+  hidden)
+    model="$(head -n 1 "$said/control" | tr -d '\r"')"
+    : >"${model%/*}/.${model##*/}.RVP.Tq3x9Z" ;;
+esac
+rm -rf "$said"
+exit "${CHANGE_EXIT:-$rc}"
+EOF
+chmod +x "$fake/derbin"
+
+compare() {  # OUTPUT ARGUMENTS...
+  local said="$1"
+  shift
+  bash "$root/tools/compare-results.sh" -o -c "$root/tests/tools/compare-cases" "$@" >"$said" 2>&1
+}
+
+if ! compare "$work/said" -b "$bin" "$work/ref"; then
+  echo "FAIL: the reference was not made"; sed 's/^/  /' "$work/said"; exit 1
+fi
+if ! grep -q "TYPE 6" "$work/ref/case-type6-thin-plate-full/stderr" ||
+  ! grep -q "length 0" "$work/ref/case-zero-length-beam-full/stderr" ||
+  ! grep -q "control file <program folder>/VOD.CTR is refused" "$work/ref/case-analysis-type-refused-own/stderr"; then
+  echo "FAIL: the reference holds not the messages the cases give"; exit 1
+fi
+
+# what | program folder | options | CHANGE_STDERR | CHANGE_STDOUT | CHANGE_EXIT | LEAVE | status | lines the listing shows...
+# Each message file that a case changes is changed in one way only: its
+# line in the listing shows that this way alone is found.
+cases=(
+  "unchanged rerun|$bin||||||0|files identical; no differences"
+  "the type-6 warning dropped|$fake||/TYPE 6 LONGER/d||||1|DIFFERS: case-type6-thin-plate-full/stderr|DIFFERS: case-type6-thin-plate-own/stderr|    < derbin: note: WARNING: 4 ELEMENTS OF TYPE 6"
+  "a figure of a warning changed, a line added to a refusal, the summary changed|$fake||s/UP TO 50 TIMES/UP TO 51 TIMES/; /length 0/a derbin: note: ONE MORE NOTICE|s/worst/largest/|||1|DIFFERS: case-type6-thin-plate-full/stderr|    > derbin: note: WARNING: 4 ELEMENTS OF TYPE 6 LONGER THAN THEY ARE THICK (LONGEST SIDE UP TO 51 TIMES|DIFFERS: case-zero-length-beam-own/stderr|    > derbin: note: ONE MORE NOTICE|DIFFERS: case-type6-thin-plate-own/stdout"
+  "messages for information only|$fake|-m|/TYPE 6 LONGER/d||||0|messages of case-type6-thin-plate-full/stderr (information only):|    < derbin: note: WARNING: 4 ELEMENTS OF TYPE 6|no differences of results and exit statuses; 2 message files differ"
+  "an exit status changed, messages for information only|$fake|--messages-informational|||0||1|DIFFERS: case-zero-length-beam-full/exit (exit status 1 in the reference, 0 now)"
+  "the control file left in the program folder, messages for information only|$fake|-m||||control|1|DIFFERS: case-type6-thin-plate-full/program-folder (what the run leaves in the program folder)|    > left: VOD.CTR|DIFFERS: case-zero-length-beam-own/program-folder"
+  "a hidden temporary left beside the model|$fake|||||hidden|1|DIFFERS: case-type6-thin-plate-full/.model.RVP.Tq3x9Z (not in the reference)|DIFFERS: case-analysis-type-refused-own/.model.RVP.Tq3x9Z (not in the reference)"
+)
+# The comparisons run side by side, each with its listing and status.
+for n in "${!cases[@]}"; do
+  IFS='|' read -r -a f <<<"${cases[$n]}"
+  option="${f[2]}"
+  (CHANGE_STDERR="${f[3]}" CHANGE_STDOUT="${f[4]}" CHANGE_EXIT="${f[5]}" LEAVE="${f[6]}" \
+    compare "$work/said.$n" -b "${f[1]}" ${option:+"$option"} "$work/ref"
+  echo $? >"$work/status.$n") &
+done
+wait
+for n in "${!cases[@]}"; do
+  IFS='|' read -r -a f <<<"${cases[$n]}"
+  what="${f[0]}" want="${f[7]}" said="$work/said.$n"
+  got="$(cat "$work/status.$n")"
+  if [ "$got" -ne "$want" ]; then
+    echo "FAIL: $what: exit status $got, not $want"; sed 's/^/  /' "$said"; failed=1
+    continue
+  fi
+  for line in "${f[@]:8}"; do
+    if ! grep -qF -- "$line" "$said"; then
+      echo "FAIL: $what: the listing does not show \"$line\""; sed 's/^/  /' "$said"; failed=1
+    fi
+  done
+done
+exit $failed

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/io/files.h"
@@ -225,6 +226,24 @@ void FieldReader::endField() {
 
 double FieldReader::readDouble() {
   skipBlanks();
+  {
+    // The commonest field: a whole number of up to 15 digits, perhaps
+    // negative, right before its separator. It reads as parseNumber reads
+    // it; anything else goes the general way.
+    const std::size_t size = data_.size();
+    std::size_t p = pos_;
+    const bool negative = p < size && data_[p] == '-';
+    if (negative) ++p;
+    const std::size_t first = p;
+    std::int64_t whole = 0;
+    for (; p < size && p - first < 16 && data_[p] >= '0' && data_[p] <= '9'; ++p) whole = whole * 10 + (data_[p] - '0');
+    if (p > first && p - first <= 15 && (p == size || data_[p] == ',' || isLineEnd(data_[p]))) {
+      const double v = static_cast<double>(whole);
+      pos_ = p;
+      endField();
+      return negative ? -v : v;
+    }
+  }
   std::size_t l = line_, c = column();
   // The common case, a bare number, without building a Field.
   if (pos_ < data_.size() && data_[pos_] != '"') {
@@ -349,18 +368,15 @@ FieldWriter::FieldWriter(StreamedFile& file, std::size_t block) : file_(&file), 
 
 bool FieldWriter::flush() {
   if (!file_) return true;
+  spill();
   const bool ok = file_->write(out_);
   out_.clear();
   return ok;
 }
 
-void FieldWriter::sep() {
-  if (lineOpen_) out_ += ',';
-  lineOpen_ = true;
-}
-
 FieldWriter& FieldWriter::text(std::string_view s) {
   sep();
+  spill();
   out_ += '"';
   out_ += quotableText(s);
   out_ += '"';
@@ -388,50 +404,61 @@ bool plainlyreadable(double v, double limit) {
 }  // namespace
 
 FieldWriter& FieldWriter::num(double v) {
-  sep();
-  char buf[kMaxNumberChars];
-  const std::size_t n = generalChars(buf, v, 15);
-  if (!plainlyreadable(v, 1e300)) check(buf, n, false);
-  out_.append(buf, n);
+  char* p = field(kMaxNumberChars);
+  if (v == 0.0) {  // the commonest number of the result files
+    *p = '0';
+    ++npending_;
+    return *this;
+  }
+  const std::size_t n = generalChars(p, v, 15);
+  if (!plainlyreadable(v, 1e300)) check(p, n, false);
+  npending_ += n;
   return *this;
 }
 
 FieldWriter& FieldWriter::single(float v) {
-  sep();
-  char buf[kMaxNumberChars];
-  const std::size_t n = generalChars(buf, static_cast<double>(v), 7);
-  if (!plainlyreadable(v, 1e38)) check(buf, n, true);
-  out_.append(buf, n);
+  char* p = field(kMaxNumberChars);
+  const std::size_t n = generalChars(p, static_cast<double>(v), 7);
+  if (!plainlyreadable(v, 1e38)) check(p, n, true);
+  npending_ += n;
   return *this;
 }
 
 FieldWriter& FieldWriter::integer(long long v) {
-  sep();
-  out_ += std::to_string(v);
+  char* p = field(24);
+  npending_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
   return *this;
 }
 
 FieldWriter& FieldWriter::flag(bool v) {
-  sep();
-  out_ += v ? "#TRUE#" : "#FALSE#";
+  const std::string_view t = v ? "#TRUE#" : "#FALSE#";
+  std::memcpy(field(t.size()), t.data(), t.size());
+  npending_ += t.size();
   return *this;
 }
 
 FieldWriter& FieldWriter::raw(std::string_view s) {
   sep();
+  spill();
   out_ += s;
   return *this;
 }
 
 FieldWriter& FieldWriter::endl() {
-  out_ += "\r\n";
+  if (npending_ + 2 > kPending) spill();
+  pending_[npending_++] = '\r';
+  pending_[npending_++] = '\n';
   ++line_;
   lineOpen_ = false;
-  handover();
+  if (file_) {
+    spill();
+    handover();
+  }
   return *this;
 }
 
 FieldWriter& FieldWriter::append(std::string_view s) {
+  spill();
   out_ += s;
   handover();
   return *this;

@@ -143,8 +143,14 @@ class FieldWriter {
   // Text written as it stands, without separators (print-zone lines).
   FieldWriter& append(std::string_view s);
 
-  const std::string& str() const { return out_; }
-  std::string take() { return std::move(out_); }
+  const std::string& str() const {
+    spill();
+    return out_;
+  }
+  std::string take() {
+    spill();
+    return std::move(out_);
+  }
   // Hands what the writer holds to its file (nothing without one). False
   // when a write to the file failed, now or before.
   bool flush();
@@ -156,14 +162,32 @@ class FieldWriter {
   const std::string& fault() const { return fault_; }
 
  private:
-  void sep();
+  // The separator before a field, in pending_; then room for n bytes.
+  char* field(std::size_t n) {
+    if (npending_ + n + 1 > kPending) spill();
+    if (lineOpen_) pending_[npending_++] = ',';
+    lineOpen_ = true;
+    return pending_ + npending_;
+  }
+  void sep() { field(0); }
+  // What pending_ holds joins out_.
+  void spill() const {
+    out_.append(pending_, npending_);
+    npending_ = 0;
+  }
   void check(const char* text, std::size_t size, bool single);
   void handover() {
     if (file_ && out_.size() >= block_) flush();
   }
   StreamedFile* file_ = nullptr;
   std::size_t block_ = 0;
-  std::string out_;
+  // The content: out_, then the short fields written last, which gather in
+  // pending_ and join out_ a line or a few hundred bytes at a time (and
+  // whenever the content is asked for).
+  static constexpr std::size_t kPending = 512;
+  mutable std::string out_;
+  mutable char pending_[kPending];
+  mutable std::size_t npending_ = 0;
   std::string fault_;
   std::size_t line_ = 1;
   bool lineOpen_ = false;

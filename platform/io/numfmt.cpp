@@ -1,20 +1,202 @@
 #include "platform/io/numfmt.h"
 
-#include <cmath>
-#include <cstdio>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pio {
 
 namespace {
 
+// ---- exact decimal digits ---------------------------------------------------
+//
+// The digits of |v| rounded to `digits` significant digits are those of
+// the whole number nearest to q = |v| x 10^s, s = digits - 1 - exp10, for
+// the exp10 that puts q in [10^(digits-1), 10^digits). |v| = f x 2^e
+// exactly, and 10^s is held to 128 bits, so that q comes out of one
+// product of integers to about 2^-70 of a unit. That decides the rounding
+// unless q lies within that of a half: then, and for more digits than
+// the table serves, the digits come from the library's exact conversion,
+// which rounds a half to even. Both give the same digits for every value.
+
+using Wide = unsigned __int128;
+
+// 10^s lies in [c, c + 1.001) x 2^exp2, c = hi:lo, 2^127 <= c < 2^128.
+struct Power10 {
+  std::uint64_t hi = 0, lo = 0;
+  int exp2 = 0;
+};
+constexpr int kPowerMin = -330, kPowerMax = 350;
+constexpr int kFastDigits = 17;
+
+// A natural number of any size, least significant word first.
+using Big = std::vector<std::uint32_t>;
+
+int bitlength(const Big& x) {
+  for (std::size_t w = x.size(); w-- > 0;)
+    if (x[w] != 0) return static_cast<int>(32 * w) + std::bit_width(x[w]);
+  return 0;
+}
+
+// The 128 bits of x from its highest bit down (x > 0), zeros beyond its
+// lowest: x = c x 2^(bitlength - 128) + (what lies below), c as hi:lo.
+void top128(const Big& x, std::uint64_t& hi, std::uint64_t& lo) {
+  const int n = bitlength(x);
+  hi = lo = 0;
+  for (int i = 0; i < 128; ++i) {
+    const int bit = n - 1 - i;
+    const bool one = bit >= 0 && ((x[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1u);
+    if (i < 64) hi = (hi << 1) | (one ? 1u : 0u);
+    else lo = (lo << 1) | (one ? 1u : 0u);
+  }
+}
+
+// The table of 10^s, s = kPowerMin .. kPowerMax, made once by exact integer
+// arithmetic: 10^s itself for s >= 0, the whole part of 2^K / 10^-s below.
+const std::vector<Power10>& powers10() {
+  static const std::vector<Power10> table = [] {
+    std::vector<Power10> t(static_cast<std::size_t>(kPowerMax - kPowerMin + 1));
+    Big x{1};
+    for (int s = 0; s <= kPowerMax; ++s) {
+      Power10& p = t[static_cast<std::size_t>(s - kPowerMin)];
+      top128(x, p.hi, p.lo);
+      p.exp2 = bitlength(x) - 128;
+      std::uint64_t carry = 0;
+      for (std::uint32_t& w : x) {
+        const std::uint64_t v = std::uint64_t{w} * 10 + carry;
+        w = static_cast<std::uint32_t>(v);
+        carry = v >> 32;
+      }
+      if (carry) x.push_back(static_cast<std::uint32_t>(carry));
+    }
+    constexpr int kShift = 1500;  // 2^1500 / 10^330 still has 400 bits
+    Big y(kShift / 32 + 1, 0);
+    y.back() = std::uint32_t{1} << (kShift % 32);
+    for (int s = -1; s >= kPowerMin; --s) {
+      std::uint64_t rem = 0;
+      for (std::size_t w = y.size(); w-- > 0;) {
+        const std::uint64_t v = (rem << 32) | y[w];
+        y[w] = static_cast<std::uint32_t>(v / 10);
+        rem = v % 10;
+      }
+      Power10& p = t[static_cast<std::size_t>(s - kPowerMin)];
+      top128(y, p.hi, p.lo);
+      p.exp2 = bitlength(y) - 128 - kShift;
+    }
+    return t;
+  }();
+  return table;
+}
+
+constexpr std::uint64_t kTens[] = {1ull,
+                                   10ull,
+                                   100ull,
+                                   1000ull,
+                                   10000ull,
+                                   100000ull,
+                                   1000000ull,
+                                   10000000ull,
+                                   100000000ull,
+                                   1000000000ull,
+                                   10000000000ull,
+                                   100000000000ull,
+                                   1000000000000ull,
+                                   10000000000000ull,
+                                   100000000000000ull,
+                                   1000000000000000ull,
+                                   10000000000000000ull,
+                                   100000000000000000ull};
+
+// The four digits of each whole number below 10 000.
+constexpr std::array<char, 40000> kFours = [] {
+  std::array<char, 40000> t{};
+  for (int i = 0; i < 10000; ++i) {
+    t[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 1000);
+    t[static_cast<std::size_t>(4 * i + 1)] = static_cast<char>('0' + i / 100 % 10);
+    t[static_cast<std::size_t>(4 * i + 2)] = static_cast<char>('0' + i / 10 % 10);
+    t[static_cast<std::size_t>(4 * i + 3)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// The `digits` (1 .. kFastDigits) significant digits of |v| (finite, not
+// 0) as a whole number `m` and the decimal exponent of its first digit;
+// false when the product cannot tell the rounding.
+bool fastdigits(double v, int digits, std::uint64_t& m, int& exp10) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t f = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  if (f == 0 || biased == 0x7ff) return false;
+  // A first guess of the exponent, within one either way.
+  const int log2 = e + std::bit_width(f) - 1;
+  exp10 = (log2 * 78913) >> 18;  // floor(log2 x 0.30103), the shift rounding down
+  const std::vector<Power10>& table = powers10();
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63, kDoubt = 1u << 8;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int s = digits - 1 - exp10;
+    if (s < kPowerMin || s > kPowerMax) return false;
+    const Power10& p = table[static_cast<std::size_t>(s - kPowerMin)];
+    // f c = top:low, 192 bits (top the upper 128).
+    const Wide a = static_cast<Wide>(f) * p.lo, b = static_cast<Wide>(f) * p.hi;
+    const std::uint64_t low = static_cast<std::uint64_t>(a);
+    const Wide top = b + static_cast<std::uint64_t>(a >> 64);
+    // q = f c 2^-shift: its whole part (64 bits at most) and the 64 bits
+    // after the point, x = q 2^64.
+    const int shift = -(e + p.exp2);
+    if (shift < 64 || shift >= 192) return false;
+    // f c >= 2^127: top is not 0.
+    const std::uint64_t tophigh = static_cast<std::uint64_t>(top >> 64);
+    const int bitsinall = 64 + (tophigh ? 64 + std::bit_width(tophigh) : std::bit_width(static_cast<std::uint64_t>(top)));
+    if (bitsinall > shift + 64) return false;  // a whole part beyond 64 bits: not the exponent guessed
+    const int t = shift - 64;
+    const Wide x = t >= 64 ? top >> (t - 64) : (top << (64 - t)) | (low >> t);
+    const std::uint64_t whole = static_cast<std::uint64_t>(x >> 64), after = static_cast<std::uint64_t>(x);
+    if (whole >= kTens[digits]) {
+      ++exp10;
+      continue;
+    }
+    if (whole < kTens[digits - 1]) {
+      if (whole == kTens[digits - 1] - 1 && after >= ~std::uint64_t{0} - kDoubt) return false;
+      --exp10;
+      continue;
+    }
+    if (after >= kHalf - kDoubt && after <= kHalf + kDoubt) return false;
+    m = whole + (after > kHalf ? 1 : 0);
+    if (m == kTens[digits]) {
+      m = kTens[digits - 1];
+      ++exp10;
+    }
+    return true;
+  }
+  return false;
+}
+
 // Mantissa digits and decimal exponent of |v| rounded to `digits`
 // significant digits: v = d.ddd x 10^exp. Returns the number of mantissa
 // digits written to `mant` (at most 40).
 int decompose(double v, int digits, char* mant, int& exp10) {
+  std::uint64_t m = 0;
+  if (digits >= 1 && digits <= kFastDigits && fastdigits(v, digits, m, exp10)) {
+    // Eight digits at a time from the last, four at a time within them.
+    char text[24];
+    for (int end = 24; end > 24 - digits; end -= 8) {
+      const std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
+      m /= 100000000;
+      std::memcpy(text + end - 8, &kFours[4 * (x / 10000)], 4);
+      std::memcpy(text + end - 4, &kFours[4 * (x % 10000)], 4);
+    }
+    std::memcpy(mant, text + 24 - digits, static_cast<std::size_t>(digits));
+    return digits;
+  }
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
                            digits - 1);

@@ -177,6 +177,14 @@ struct RunState {
   // displacements nor the gap forces of an iteration): the nodal-force
   // stage takes them instead of building them again. Empty until then.
   Table2<double> appliedloads;
+  // K u as the check of the last static solution of this run found it
+  // (rows of the free freedoms; the held freedoms flagged in checkedheld,
+  // whose rows it summed otherwise) and the displacements u it is of: the
+  // nodal-force stage takes those rows instead of multiplying again. Empty
+  // when the matrix of that solution was not the run's own unchanged.
+  Table2<double> checkedforces;
+  std::vector<char> checkedheld;
+  Table2<double> checkeddisp;
   // Group properties of the model's ".mlt" as the last stage that read them
   // left them: (0..groups, model::GroupProperty), groupprop(0, 0) = number of groups.
   Table2<double> groupprop;

@@ -2,7 +2,9 @@
 // The small dense work matrices of the element routines and the routines
 // on them (rows and columns 1 .. n of a Dense, row 0 scratch).
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -47,6 +49,22 @@ void clearlocal(M& m, int n) {
 // Label of the dense routines in the error display.
 inline constexpr int kLabelDense = 9100;
 
+// x 2^e as std::ldexp gives it (rounded once): a product with 2^e where
+// that is a normal number, ldexp itself otherwise.
+inline double timespow2(double x, int e) {
+  if (e >= -1022 && e <= 1023) return x * std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+  return std::ldexp(x, e);
+}
+
+// The exponent std::frexp gives x (finite, not 0): x = m 2^e, 1/2 <= m < 1.
+inline int frexpexponent(double x) {
+  const int biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
+  if (biased != 0) return biased - 1022;
+  int e = 0;
+  std::frexp(x, &e);
+  return e;
+}
+
 // ainv := inverse of a (rows and columns 1 .. n) by Gauss-Jordan elimination
 // with row exchanges on the largest entry of each pivot column. `a` is
 // destroyed (it ends as the identity); row 0 of both matrices serves as the
@@ -59,6 +77,11 @@ inline constexpr int kLabelDense = 9100;
 // on the matrix as it stands an element a thousandth of the model's unit of
 // length across looked singular, and would not in another unit. Powers of
 // two scale exactly, and the elimination itself runs on `a` as it stands.
+//
+// A row whose entry in the pivot column is 0 is left as it is: taking 0
+// times the pivot row from it changes none of its values (a -0 may stay
+// -0, which no sum of products that uses the inverse tells from +0), so
+// long as the pivot row is finite.
 template <class MA, class MI>
 void invertmatrix(int n, MA& a, MI& ainv) {
   if (n < 0 || n > MA::rows || n > MA::cols || n > MI::rows || n > MI::cols)
@@ -71,17 +94,17 @@ void invertmatrix(int n, MA& a, MI& ainv) {
     for (int j = 1; j <= n; ++j)
       if (!(std::fabs(a(i, j)) <= big)) big = std::fabs(a(i, j));  // also takes a NaN
     if (!std::isfinite(big)) throw StageError(err::kOverflow, kLabelDense, "CALCULATION STOPPED");
-    if (big > 0.0) std::frexp(big, &rowexp[i]);
+    if (big > 0.0) rowexp[i] = frexpexponent(big);
   }
   for (int j = 1; j <= n; ++j) {
     double big = 0.0;
-    for (int i = 1; i <= n; ++i) big = std::max(big, std::ldexp(std::fabs(a(i, j)), -rowexp[i]));
-    if (big > 0.0) std::frexp(big, &colexp[j]);
+    for (int i = 1; i <= n; ++i) big = std::max(big, timespow2(std::fabs(a(i, j)), -rowexp[i]));
+    if (big > 0.0) colexp[j] = frexpexponent(big);
   }
   double norm = 0.0;  // largest row sum of the scaled matrix, the scale of "zero"
   for (int i = 1; i <= n; ++i) {
     double s = 0.0;
-    for (int j = 1; j <= n; ++j) s += std::ldexp(std::fabs(a(i, j)), -rowexp[i] - colexp[j]);
+    for (int j = 1; j <= n; ++j) s += timespow2(std::fabs(a(i, j)), -rowexp[i] - colexp[j]);
     norm = std::max(norm, s);
   }
   const double tiny = norm * n * std::numeric_limits<double>::epsilon();
@@ -99,16 +122,20 @@ void invertmatrix(int n, MA& a, MI& ainv) {
       }
     const double pivot = a(p, c);
     // The rows not yet eliminated keep the scales of the rows they were.
-    if (pivot == 0.0 || std::ldexp(std::fabs(pivot), -rowexp[p] - colexp[c]) <= tiny)
+    if (pivot == 0.0 || timespow2(std::fabs(pivot), -rowexp[p] - colexp[c]) <= tiny)
       throw StageError(err::kDivisionByZero, kLabelDense, "CALCULATION STOPPED");
     std::swap(rowexp[c], rowexp[p]);
-    for (int k = 1; k <= n; ++k) {
-      a(0, k) = a(c, k), a(c, k) = a(p, k), a(p, k) = a(0, k);
-      ainv(0, k) = ainv(c, k), ainv(c, k) = ainv(p, k), ainv(p, k) = ainv(0, k);
-    }
+    if (p != c)
+      for (int k = 1; k <= n; ++k) {
+        a(0, k) = a(c, k), a(c, k) = a(p, k), a(p, k) = a(0, k);
+        ainv(0, k) = ainv(c, k), ainv(c, k) = ainv(p, k), ainv(p, k) = ainv(0, k);
+      }
+    bool finiterow = true;
+    for (int k = 1; k <= n; ++k) finiterow = finiterow && std::isfinite(a(c, k)) && std::isfinite(ainv(c, k));
     for (int r = 1; r <= n; ++r) {
-      if (r == c) continue;
+      if (r == c || (a(r, c) == 0.0 && finiterow)) continue;
       const double factor = a(r, c) / pivot;
+      if (factor == 0.0 && finiterow) continue;
       for (int k = 1; k <= n; ++k) {
         a(r, k) -= factor * a(c, k);
         ainv(r, k) -= factor * ainv(c, k);

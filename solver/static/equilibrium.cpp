@@ -46,6 +46,17 @@ bool isheld(const std::vector<char>& held, int e) {
 #define FEA_FMA_CLONES
 #endif
 
+// a * b rounded on its own: never fused with the addition it feeds where
+// a function is built for fused multiply-add, so that the sum rounds the
+// same in every build of it.
+[[gnu::always_inline]] inline double unfused(double a, double b) {
+  double p = a * b;
+#if defined(__x86_64__) && defined(__GNUC__)
+  __asm__("" : "+x"(p));
+#endif
+  return p;
+}
+
 // s + e = a + b exactly.
 [[gnu::always_inline]] inline void twosum(double a, double b, double& s, double& e) {
   s = a + b;
@@ -261,6 +272,61 @@ void product(const sparse::SparseMatrix& k, const double* x, double* y, int nvec
     }
 }
 
+FEA_FMA_CLONES
+void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, const double* x, double* y, int nvec,
+                 std::size_t stride) {
+  // Each row's sum as productcolumns takes it: its own column's terms and
+  // its diagonal, then the terms of the later columns that hold the row,
+  // column by column.
+  auto taken = [&](int e) { return e < static_cast<int>(rows.size()) && rows[e] != 0; };
+  std::vector<Doubled> sum(static_cast<std::size_t>(k.n + 1) * std::max(nvec, 0));
+  for (int j = 0; j < k.n; ++j) {
+    const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+    if (taken(j + 1)) {
+      for (int c = 0; c < nvec; ++c) {
+        const double xj = x[c * stride + j + 1];
+        double gh = 0.0, gl = 0.0;
+        for (int p = first; p < last; ++p) {
+          const double v = k.values[p], xi = x[c * stride + k.rowind[p] + 1];
+          double s, e;
+          const double pj = v * xi;
+          twosum(gh, pj, s, e);
+          gh = s;
+          gl += e + std::fma(v, xi, -pj);
+        }
+        if (last >= first) {
+          double s, e;
+          const double pd = k.values[last] * xj;
+          twosum(gh, pd, s, e);
+          gh = s;
+          gl += e + std::fma(k.values[last], xj, -pd);
+        }
+        sum[static_cast<std::size_t>(j + 1) * nvec + c] = Doubled{gh, gl};
+      }
+    }
+    for (int p = first; p < last; ++p) {
+      const int i = k.rowind[p] + 1;
+      if (!taken(i)) continue;
+      const double v = k.values[p];
+      for (int c = 0; c < nvec; ++c) {
+        Doubled& r = sum[static_cast<std::size_t>(i) * nvec + c];
+        const double xj = x[c * stride + j + 1];
+        double s, e;
+        const double pi = v * xj;
+        twosum(r.hi, pi, s, e);
+        r.hi = s;
+        r.lo += e + std::fma(v, xj, -pi);
+      }
+    }
+  }
+  for (int e = 1; e <= k.n; ++e)
+    if (taken(e))
+      for (int c = 0; c < nvec; ++c) {
+        const Doubled& r = sum[static_cast<std::size_t>(e) * nvec + c];
+        y[c * stride + e] = r.hi + r.lo;
+      }
+}
+
 double scalednorm(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x) {
   double xn = 0.0;
   for (int e = 1; e <= k.n; ++e) {
@@ -351,7 +417,7 @@ std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMat
   // Freedom e moved with the rigid motion m of node n, in doubled
   // precision: a rotation as it is; a translation t + w x (x_e - x_n), the
   // products taken exactly.
-  auto rigid = [&](const RigidMotion& m, int n, int e) {
+  auto rigid = [&](const RigidMotion& m, int n, int e) __attribute__((always_inline)) {
     const int node = nodeof[e], f = freedomof[e];
     Doubled r;
     if (f > 3) {
@@ -371,10 +437,10 @@ std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMat
   // Each row's force and the sum of the magnitudes of its terms.
   std::vector<Doubled> force(size * nvec);
   std::vector<double> terms(size * nvec, 0.0);
-  auto add = [&](int row, const Doubled& r, double v, int c) {
+  auto add = [&](int row, const Doubled& r, double v, int c) __attribute__((always_inline)) {
     const std::size_t i = static_cast<std::size_t>(row) * nvec + c;
     force[i].addproduct(v, r.hi);
-    force[i].lo += v * r.lo;
+    force[i].lo += unfused(v, r.lo);
     terms[i] += std::fabs(v * r.hi);
   };
   // The columns of a node couple with the same nodes, in the same order:
@@ -738,6 +804,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
       fc[e] = ke.hi + ke.lo;
     }
   }
+  out.forces = forcevec;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);
   out.imbalance = imbalances(rs, forcevec, applied, prescribed);

@@ -97,6 +97,12 @@ void residual(const sparse::SparseMatrix& k, const double* b, const double* x, d
 // cancel to, and a product in plain double would leave their round-off.
 void product(const sparse::SparseMatrix& k, const double* x, double* y, int nvec = 1, std::size_t stride = 0);
 
+// The rows e with rows[e] != 0 of y = K x as product() gives them, bit for
+// bit (the same sums in the same order), for those rows alone: one pass
+// over the matrix.
+void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, const double* x, double* y,
+                 int nvec = 1, std::size_t stride = 0);
+
 // The estimated relative error of x from its correction d: max over the
 // free equations (held[e] == 0) of |d_e| sqrt(|K_ee|) over the same of
 // |x_e| sqrt(|K_ee|); 0 when x is zero there, infinite when d is not
@@ -182,6 +188,10 @@ struct SolutionCheck {
   std::vector<double> first;      // the solution's part of the first solution, before refinement
   std::vector<double> imbalance;  // of the reactions with the loads
   int refinements = 0;            // refinement steps kept
+  // K u of the solution checked, load case c in row c, equations 1..k.n,
+  // before the springs' reactions: product() of k on the rows of the free
+  // freedoms; the rows of the held ones are the balance's own.
+  Table2<double> forces;
   // A refinement step did not lower the estimate: the factor is too poor
   // for its own corrections, and the estimate is a lower bound only.
   bool diverged = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -27,9 +28,21 @@ namespace solver::statics {
 void stiffnessproduct(const RunState& rs, const sparse::SparseMatrix& k, Table2<double>& forcevec) {
   forcevec.dim(rs.nloadcases, rs.neq);
   if (rs.nloadcases < 1) return;
+  const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
+  // The check of the solution found the rows of the free freedoms already,
+  // for these very displacements: only the held ones are summed here.
+  const Table2<double>& kept = rs.checkedforces;
+  if (kept.rows == forcevec.rows && kept.cols == forcevec.cols && forcevec.cols == rs.loadvec.cols &&
+      rs.checkedheld.size() == static_cast<std::size_t>(k.n) + 1 && k.n <= rs.neq &&
+      rs.checkeddisp.rows == rs.loadvec.rows && rs.checkeddisp.cols == rs.loadvec.cols &&
+      std::memcmp(rs.checkeddisp.v.data(), rs.loadvec.v.data(), rs.loadvec.v.size() * sizeof(double)) == 0) {
+    forcevec.v = kept.v;
+    productrows(k, rs.checkedheld, rs.loadvec.row(1), forcevec.row(1), rs.nloadcases, stride);
+    return;
+  }
   // In doubled precision: where a stiff part meets a soft one, plain sums
   // of its rows would leave forces of their round-off at free nodes.
-  product(k, rs.loadvec.row(1), forcevec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols));
+  product(k, rs.loadvec.row(1), forcevec.row(1), rs.nloadcases, stride);
 }
 
 void springreactions(const RunState& rs, Table2<double>& forcevec) {

@@ -759,9 +759,19 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     rep.step(win, "Checking the Solution");
     const bool prescribed = std::any_of(hold.constraints.begin(), hold.constraints.end(),
                                         [](const Constraint& c) { return c.value != 0.0; });
-    const SolutionCheck check =
+    SolutionCheck check =
         checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed,
                       [&](Table2<double>& forcevec) { directionreactions(rs, *k, hold.kept, forcevec); });
+    // Its K u serves the nodal forces, where the matrix is the run's own
+    // with its constraints on the diagonal alone.
+    rs.checkedforces.clear();
+    rs.checkedheld.clear();
+    rs.checkeddisp.clear();
+    if (!inMemory && hold.kept.empty()) {
+      rs.checkedforces = std::move(check.forces);
+      rs.checkedheld = held;
+      rs.checkeddisp = rs.loadvec;
+    }
     rs.solutionsummary = checksummary(check);
     const Verdict verdict = judge(check);
     const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, *k, held);

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/io/digest.h"
@@ -163,12 +164,16 @@ struct Factorization::Impl {
   // Every coupling of a free with a held freedom, in the order of the whole
   // matrix: the free one's reduced index, the held one's index in heldeqs,
   // the position of the value in the whole matrix. Listed only for many
-  // solutions; one solution finds them in a pass over the whole matrix.
+  // solutions; one solution finds them in a pass over the columns that
+  // hold them.
   struct Coupling {
     int free, held, pos;
   };
   std::vector<Coupling> couplings;
   bool listed = false;         // couplings holds them
+  // The columns of the whole matrix that hold a coupling of a free with a
+  // held freedom: the pass of a solution over the matrix skips the others.
+  std::vector<char> coupledcolumn;
   int rn = 0;                  // free freedoms
   // The free freedoms' matrix as the factorisation reads it, once the
   // analysis has ordered it: the lower triangle of P R P^T (R the matrix of
@@ -283,6 +288,16 @@ struct Factorization::Impl {
     }
     couplings = {};
     listed = false;
+    coupledcolumn.assign(static_cast<std::size_t>(a.n), 0);
+    if (!heldeqs.empty())
+      for (int j = 0; j < a.n; ++j) {
+        const bool heldj = reduced[j + 1] < 0;
+        for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+          if ((reduced[a.rowind[p] + 1] < 0) != heldj) {
+            coupledcolumn[static_cast<std::size_t>(j)] = 1;
+            break;
+          }
+      }
     if (many) {
       std::size_t ncouplings = 0;
       eachcoupling(a, [&](int, int, int) { ++ncouplings; });
@@ -328,41 +343,48 @@ struct Factorization::Impl {
     return m;
   }
   // The lower triangle of P R P^T for the ordering `perm` (factor column ->
-  // reduced index), with the values of `a`, rows ascending in each column.
+  // reduced index), with the values of `a`, rows ascending in each column:
+  // the couplings gathered by their rows first, then handed to their
+  // columns row by row, so that each column takes its rows in order.
   SparseMatrix permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse) const {
     inverse.assign(static_cast<std::size_t>(rn), 0);
     for (int k = 0; k < rn; ++k) inverse[perm[k]] = k;
     SparseMatrix m;
     m.n = rn;
     m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
-    eachfree(a, [&](int ri, int rj, int) { ++m.colptr[std::min(inverse[ri], inverse[rj]) + 1]; });
-    for (int k = 0; k < rn; ++k) m.colptr[k + 1] += m.colptr[k];
-    m.rowind.resize(static_cast<std::size_t>(m.colptr[rn]));
+    std::vector<int> rowptr(static_cast<std::size_t>(rn) + 1, 0);
+    eachfree(a, [&](int ri, int rj, int) {
+      const int x = inverse[ri], y = inverse[rj];
+      ++m.colptr[std::min(x, y) + 1];
+      ++rowptr[std::max(x, y) + 1];
+    });
+    for (int k = 0; k < rn; ++k) {
+      m.colptr[k + 1] += m.colptr[k];
+      rowptr[k + 1] += rowptr[k];
+    }
+    const std::size_t nnz = static_cast<std::size_t>(m.colptr[rn]);
+    // Each coupling by its row: its column and its place in a.
+    std::vector<std::pair<int, int>> byrow(nnz);
+    {
+      std::vector<int> at(rowptr.begin(), rowptr.end() - 1);
+      eachfree(a, [&](int ri, int rj, int p) {
+        const int x = inverse[ri], y = inverse[rj];
+        byrow[static_cast<std::size_t>(at[std::max(x, y)]++)] = {std::min(x, y), p};
+      });
+    }
+    m.rowind.resize(nnz);
     // Room for all of a's values, should they be lent to come back in it
     // (the pages beyond these values untouched until then).
     m.values.reserve(a.nnz());
-    m.values.resize(m.rowind.size());
-    {
-      std::vector<int> at(m.colptr.begin(), m.colptr.end() - 1);
-      eachfree(a, [&](int ri, int rj, int p) {
-        const int x = inverse[ri], y = inverse[rj];
-        const int t = at[std::min(x, y)]++;
-        m.rowind[t] = std::max(x, y);
-        m.values[t] = a.values[p];
-      });
-    }
-    std::vector<std::pair<int, double>> col;
-    for (int k = 0; k < rn; ++k) {
-      const int b = m.colptr[k], e = m.colptr[k + 1];
-      if (std::is_sorted(m.rowind.begin() + b, m.rowind.begin() + e)) continue;
-      col.clear();
-      for (int q = b; q < e; ++q) col.emplace_back(m.rowind[q], m.values[q]);
-      std::sort(col.begin(), col.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
-      for (int q = b; q < e; ++q) {
-        m.rowind[q] = col[static_cast<std::size_t>(q - b)].first;
-        m.values[q] = col[static_cast<std::size_t>(q - b)].second;
+    m.values.resize(nnz);
+    std::vector<int> at(m.colptr.begin(), m.colptr.end() - 1);
+    for (int row = 0; row < rn; ++row)
+      for (int t = rowptr[row]; t < rowptr[row + 1]; ++t) {
+        const auto [column, p] = byrow[static_cast<std::size_t>(t)];
+        const int q = at[column]++;
+        m.rowind[q] = row;
+        m.values[q] = a.values[p];
       }
-    }
     return m;
   }
   // Position in s of the coupling of the free freedoms ri and rj, or -1.
@@ -423,13 +445,16 @@ struct Factorization::Impl {
       return;
     }
     if (heldeqs.empty()) return;
-    for (int j = 0; j < a.n; ++j)
+    const bool flagged = coupledcolumn.size() == static_cast<std::size_t>(a.n);
+    for (int j = 0; j < a.n; ++j) {
+      if (flagged && !coupledcolumn[static_cast<std::size_t>(j)]) continue;
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
         const int i = a.rowind[p];
         const int ri = reduced[i + 1], rj = reduced[j + 1];
         if (ri >= 0 && rj < 0) f(ri, heldindex[j + 1], p);
         else if (ri < 0 && rj >= 0) f(rj, heldindex[i + 1], p);
       }
+    }
   }
   bool samepattern() const { return L && analysed; }
   void analyse(const SparseMatrix& a) {

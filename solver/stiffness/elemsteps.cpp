@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -99,21 +100,85 @@ void cleardirs(ElementOutput& w) {
 
 void localtoglobal(ElementOutput& w, int ndof) {
   const int n = w.nelnodes, m = w.nlocdof, nd = ndof;
-  for (int a = 1; a <= n; ++a) {
+  // ke(i, j) of a node pair is the sum over p, then q, of
+  // (tmat(q, p) dmat(i, q)) dmat(j, p). A direction that has no part
+  // along a freedom (dmat 0) adds a zero to the sum, which leaves it as it
+  // is (the sum starts at +0, so it is never -0): such terms are left out
+  // while every value is finite and no first product can overflow; else a
+  // zero could make a NaN, and every term is taken, as it was. Every term
+  // taken is the same product, added in the same order.
+  bool finite = true;
+  double dmax = 0.0, tmax = 0.0;
+  for (int i = 1; i <= nd; ++i)
+    for (int q = 1; q <= m; ++q) {
+      finite = finite && std::isfinite(w.dmat(i, q));
+      dmax = std::max(dmax, std::fabs(w.dmat(i, q)));
+    }
+  for (int r = 1; r <= n * m; ++r)
+    for (int c = 1; c <= n * m; ++c) {
+      finite = finite && std::isfinite(w.tmat(r, c));
+      tmax = std::max(tmax, std::fabs(w.tmat(r, c)));
+    }
+  if (!finite || !(tmax * dmax < 1e300)) {
+    for (int a = 1; a <= n; ++a)
+      for (int b = a; b <= n; ++b) {
+        const int ra = (a - 1) * nd, cb = (b - 1) * nd;
+        const int la = (a - 1) * m, lb = (b - 1) * m;
+        for (int i = 1; i <= nd; ++i)
+          for (int j = 1; j <= nd; ++j) {
+            double s = 0.0;
+            for (int p = 1; p <= m; ++p)
+              for (int q = 1; q <= m; ++q) s += w.tmat(la + q, lb + p) * w.dmat(i, q) * w.dmat(j, p);
+            w.ke(ra + i, cb + j) = s;
+          }
+      }
+    return;
+  }
+  // The terms left, entry by entry: (i, j) and, in the order of the sum,
+  // its terms: the place of tmat(q, p) in a node pair's block and the two
+  // directions.
+  struct Term {
+    int at;
+    double di, dj;
+  };
+  struct Entry {
+    int i, j, first, last;
+  };
+  int along[7][7];  // along[i]: the local freedoms q with dmat(i, q) != 0
+  int count[7];
+  for (int i = 1; i <= nd; ++i) {
+    count[i] = 0;
+    for (int q = 1; q <= m; ++q)
+      if (w.dmat(i, q) != 0.0) along[i][count[i]++] = q;
+  }
+  constexpr int kRow = elements::LocalMatrix::cols + 1;  // tmat's stride
+  Entry entries[36];
+  Term terms[36 * 36];
+  int nentries = 0, nterms = 0;
+  for (int i = 1; i <= nd; ++i)
+    for (int j = 1; j <= nd; ++j) {
+      if (count[i] == 0 || count[j] == 0) continue;
+      entries[nentries++] = {i, j, nterms, nterms + count[i] * count[j]};
+      for (int jp = 0; jp < count[j]; ++jp)
+        for (int iq = 0; iq < count[i]; ++iq) {
+          const int p = along[j][jp], q = along[i][iq];
+          terms[nterms++] = {q * kRow + p, w.dmat(i, q), w.dmat(j, p)};
+        }
+    }
+  const double* t = &w.tmat.v[0][0];
+  for (int a = 1; a <= n; ++a)
     for (int b = a; b <= n; ++b) {
       const int ra = (a - 1) * nd, cb = (b - 1) * nd;
-      const int la = (a - 1) * m, lb = (b - 1) * m;
-      for (int i = 1; i <= nd; ++i) {
-        for (int j = 1; j <= nd; ++j) {
-          double s = 0.0;
-          for (int p = 1; p <= m; ++p)
-            for (int q = 1; q <= m; ++q)
-              s += w.tmat(la + q, lb + p) * w.dmat(i, q) * w.dmat(j, p);
-          w.ke(ra + i, cb + j) = s;
-        }
+      const double* block = t + (a - 1) * m * kRow + (b - 1) * m;
+      for (int i = 1; i <= nd; ++i)
+        for (int j = 1; j <= nd; ++j) w.ke(ra + i, cb + j) = 0.0;
+      for (int k = 0; k < nentries; ++k) {
+        const Entry& e = entries[k];
+        double s = 0.0;
+        for (int x = e.first; x < e.last; ++x) s += block[terms[x].at] * terms[x].di * terms[x].dj;
+        w.ke(ra + e.i, cb + e.j) = s;
       }
     }
-  }
 }
 
 void elemfreedoms(ElementOutput& w, const ElementConnections& c, ErrorContext& at) {
@@ -126,9 +191,72 @@ void elemfreedoms(ElementOutput& w, const ElementConnections& c, ErrorContext& a
   }
 }
 
+namespace {
+
+// The places in k of the pairs r <= c of an element whose freedoms all lie
+// inside the model, node by node, each node's consecutive and no node
+// twice: found once for each of a node pair's columns, its rows following
+// each other there. False when the element is not so, or a pair is not in
+// k's pattern.
+constexpr int kPlacedFreedoms = 24;
+using Places = std::array<std::array<long long, kPlacedFreedoms + 1>, kPlacedFreedoms + 1>;
+bool placepairs(const ElementOutput& w, const sparse::SparseMatrix& k, Places& place) {
+  const int nn = w.nelnodes, nf = w.neldof;
+  if (nn < 1 || nf > kPlacedFreedoms || nf % nn != 0) return false;
+  const int nd = nf / nn;
+  for (int a = 0; a < nn; ++a)
+    for (int d = 1; d < nd; ++d)
+      if (w.eleq[a * nd + d + 1] != w.eleq[a * nd + 1] + d) return false;
+  for (int a = 0; a < nn; ++a)
+    for (int b = a + 1; b < nn; ++b)
+      if (std::abs(w.eleq[a * nd + 1] - w.eleq[b * nd + 1]) < nd) return false;
+  for (int a = 0; a < nn; ++a)
+    for (int b = a; b < nn; ++b) {
+      // The block of the node whose equations come first in the columns of
+      // the other: the rows of each column follow each other.
+      const int ea = w.eleq[a * nd + 1], eb = w.eleq[b * nd + 1];
+      const bool arows = ea <= eb;
+      const int rowfirst = (arows ? ea : eb) - 1, colfirst = arows ? eb : ea;
+      long long offset = -1;  // of the block's first row in its column
+      for (int j = 0; j < nd; ++j) {
+        const long long start = k.colptr[colfirst + j - 1], end = k.colptr[colfirst + j];
+        const int nrows = a == b ? j + 1 : nd;
+        if (offset < 0 || start + offset >= end || k.rowind[start + offset] != rowfirst)
+          offset = std::lower_bound(k.rowind.begin() + start, k.rowind.begin() + end, rowfirst) -
+                   (k.rowind.begin() + start);
+        const long long first = start + offset;
+        if (first + nrows > end) return false;
+        for (int i = 0; i < nrows; ++i) {
+          if (k.rowind[first + i] != rowfirst + i) return false;
+          // The element's pair: a's freedom first.
+          const int r = a * nd + 1 + (arows ? i : j), c = b * nd + 1 + (arows ? j : i);
+          place[r][c] = first + i;
+        }
+      }
+    }
+  return true;
+}
+
+}  // namespace
+
 void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at) {
   at.stmt = kLabelAssemble;
   const int last = k.n;
+  // Every freedom inside the model and every value finite, as nearly
+  // always: the pairs need no check of their own. Otherwise each pair is
+  // checked as it comes, so that the first at fault is named.
+  bool checked = true;
+  for (int r = 1; r <= w.neldof && checked; ++r) {
+    checked = w.eleq[r] >= 1 && w.eleq[r] <= last;
+    for (int c = r; c <= w.neldof && checked; ++c) checked = std::isfinite(w.ke(r, c));
+  }
+  // Freedoms all different: each pair has a place of its own, which takes
+  // its one value in any order.
+  if (Places place; checked && placepairs(w, k, place)) {
+    for (int r = 1; r <= w.neldof; ++r)
+      for (int c = r; c <= w.neldof; ++c) k.values[static_cast<std::size_t>(place[r][c])] += w.ke(r, c);
+    return;
+  }
   // The coupling found last for each element freedom c: its matrix column
   // and position. The next freedom of the same node is usually the next
   // row of that column, which spares the search.
@@ -139,9 +267,11 @@ void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at)
     for (int c = r; c <= w.neldof; ++c) {
       const double v = w.ke(r, c);
       const int ec = w.eleq[c];
-      if (er < 1 || ec < 1 || er > last || ec > last)
-        at.fail(err::kSubscript, at.record() + " couples equations outside the model");
-      if (!std::isfinite(v)) at.fail(err::kOverflow, at.record() + " gives a stiffness that is not a finite number");
+      if (!checked) {
+        if (er < 1 || ec < 1 || er > last || ec > last)
+          at.fail(err::kSubscript, at.record() + " couples equations outside the model");
+        if (!std::isfinite(v)) at.fail(err::kOverflow, at.record() + " gives a stiffness that is not a finite number");
+      }
       const int row = std::min(er, ec), column = std::max(er, ec);
       long long p = lastpos[c] + 1;
       if (lastcolumn[c] != column || p >= k.colptr[column] || k.rowind[p] != row - 1) p = k.find(er, ec);

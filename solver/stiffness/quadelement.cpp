@@ -103,6 +103,16 @@ double slenderness(const QuadShape& s, double t) {
   return t == 0.0 ? 0.0 : size / std::abs(t);
 }
 
+// f(i, j) for the freedoms i of each corner and j of each corner from it
+// on, `nd` freedoms per corner: the node pairs a <= b that localtoglobal
+// fills and the assembly takes.
+template <class F>
+void upperblocks(int nd, F&& f) {
+  for (int a = 0; a < 4; ++a)
+    for (int i = a * nd + 1; i <= (a + 1) * nd; ++i)
+      for (int j = a * nd + 1; j <= 4 * nd; ++j) f(i, j);
+}
+
 // The bending part of a shell: completes the 12 x 12 local matrix and
 // transforms it to the global freedoms of the four corners, into kshell.
 void bendingpart(ElementWork& w) {
@@ -115,9 +125,7 @@ void bendingpart(ElementWork& w) {
   cleardirs(w);
   platedirections(w, w);
   localtoglobal(w, w.ndof);
-  const int n = 4 * w.ndof;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) w.kshell(i, j) = w.ke(i, j);
+  upperblocks(w.ndof, [&](int i, int j) { w.kshell(i, j) = w.ke(i, j); });
 }
 
 // The membrane of a shell (the upper triangle of its 8 x 8 matrix in tmat)
@@ -158,9 +166,7 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
   }
   mirrormatrix(w);
   localtoglobal(w, w.ndof);
-  const int n = 4 * w.ndof;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) w.kshell(i, j) += w.ke(i, j);
+  upperblocks(w.ndof, [&](int i, int j) { w.kshell(i, j) += w.ke(i, j); });
 }
 
 // The node coordinates of the run, or those of the model's ".TEK" read at
@@ -231,16 +237,18 @@ void shellelement(ElementWork& w, const ElementType& type, const elements::Bendi
   // The whole matrix of the corners (each part filled its corner pairs
   // a <= b), the offsets, the assembly.
   w.neldof = 4 * w.ndof;
-  for (int i = 1; i <= w.neldof; ++i)
-    for (int j = i + 1; j <= w.neldof; ++j)
-      if ((i - 1) / w.ndof < (j - 1) / w.ndof) w.kshell(j, i) = w.kshell(i, j);
+  const int nd = w.ndof;
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b)
+      for (int i = a * nd + 1; i <= (a + 1) * nd; ++i)
+        for (int j = b * nd + 1; j <= (b + 1) * nd; ++j) w.kshell(j, i) = w.kshell(i, j);
   if (warp.warped) {
     const auto n = elementnormal(w);
     const Vec3 x{w.platerec[1], w.platerec[2], w.platerec[3]}, y{w.platerec[4], w.platerec[5], w.platerec[6]};
     elements::warpoffsets(w.kshell, {n[1], n[2], n[3]}, warp.h, elements::centregradients(shape, x, y));
   }
-  for (int i = 1; i <= w.neldof; ++i)
-    for (int j = 1; j <= w.neldof; ++j) w.ke(i, j) = w.kshell(i, j);
+  // The assembly takes the pairs r <= c.
+  upperblocks(nd, [&](int i, int j) { w.ke(i, j) = w.kshell(i, j); });
   assemble(w, *w.kmatrix, w);
 }
 

@@ -5,6 +5,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/resultfiles.h"
 #include "platform/io/fieldio.h"
@@ -21,19 +24,66 @@ constexpr int kLabelModel = 120;
 constexpr int kLabelSource = 300;
 constexpr int kLabelWrite = 800;
 
-// A record of the averages of the pair `k` of `sums` (every component 0
-// for none: k < 0).
-void writeaverage(pio::FieldWriter& w, int e, int n, int g, int t, const PairSums& sums, int k) {
-  w.integer(e).integer(n).integer(g).integer(t);
-  if (k < 0) {
-    for (int c = 0; c < 12; ++c) w.num(0.0);
-  } else {
-    const double count = static_cast<double>(sums.count[static_cast<std::size_t>(k)]);
-    const auto& sum = sums.sum[static_cast<std::size_t>(k)];
-    for (int c = 0; c < 12; ++c) w.num(sum[c] / count);
+// The averages of each pair of one load case's sums as the records write
+// them (",a1,...,a12"), kept from the pair's first record: the records of
+// the elements at a node repeat them, and the node's group record writes
+// them once more. The text is the writer's own, copied (a text that made
+// its writer unsound is not kept: each writer then tells of it itself).
+// A twin, the texts of the same load case's sums in the global axes,
+// gives its text to a pair whose averages are the same (where every
+// element's axes are the global ones).
+class AverageTexts {
+ public:
+  AverageTexts(const PairSums& sums, const AverageTexts* twin)
+      : sums_(&sums), twin_(twin), kept_(sums.group.size()) {}
+  const PairSums& sums() const { return *sums_; }
+  // A record of the averages of the pair `k` (every component 0 for
+  // none: k < 0).
+  void write(pio::FieldWriter& w, int e, int n, int g, int t, int k) {
+    w.integer(e).integer(n).integer(g).integer(t);
+    Kept& kept = k < 0 ? zeros_ : kept_[static_cast<std::size_t>(k)];
+    if (kept.size == 0 && k >= 0) kept = fromtwin(static_cast<std::size_t>(k));
+    if (kept.size > 0) {
+      w.append(std::string_view(text_).substr(kept.at, kept.size));
+    } else {
+      const std::size_t from = w.str().size();
+      if (k < 0) {
+        for (int c = 0; c < 12; ++c) w.num(0.0);
+      } else {
+        const double count = static_cast<double>(sums_->count[static_cast<std::size_t>(k)]);
+        const auto& sum = sums_->sum[static_cast<std::size_t>(k)];
+        for (int c = 0; c < 12; ++c) w.num(sum[c] / count);
+      }
+      if (w.sound()) kept = keep(std::string_view(w.str()).substr(from));
+    }
+    w.integer(0).endl();
   }
-  w.integer(0).endl();
-}
+
+ private:
+  struct Kept {
+    std::size_t at = 0, size = 0;  // in text_; size 0: not written yet
+  };
+  Kept keep(std::string_view written) {
+    const Kept k{text_.size(), written.size()};
+    text_ += written;
+    return k;
+  }
+  // The twin's text of pair k where its sums are this pair's.
+  Kept fromtwin(std::size_t k) {
+    if (!twin_ || twin_->sums_->group.size() != sums_->group.size() || k >= twin_->kept_.size()) return {};
+    const Kept& there = twin_->kept_[k];
+    const PairSums& other = *twin_->sums_;
+    if (there.size == 0 || other.group[k] != sums_->group[k] || other.count[k] != sums_->count[k] ||
+        other.sum[k] != sums_->sum[k])
+      return {};
+    return keep(std::string_view(twin_->text_).substr(there.at, there.size));
+  }
+  const PairSums* sums_;
+  const AverageTexts* twin_;
+  std::vector<Kept> kept_;  // per pair
+  Kept zeros_;
+  std::string text_;
+};
 
 // The pair (group, node) of `sums`, or -1.
 int pairof(const PairSums& sums, int group, int node) {
@@ -78,20 +128,21 @@ void killresults(const ModelFiles& files) {
 namespace {
 
 // Writes the averages of one load case's sums to both files.
-void writecase(const PairSums& sums, const ModelElements& model, int ngroups, pio::FieldWriter& en,
-               pio::FieldWriter& gn) {
+void writecase(const ModelElements& model, int ngroups, pio::FieldWriter& en, pio::FieldWriter& gn,
+               AverageTexts& averages) {
+  const PairSums& sums = averages.sums();
   const int lasttype = model.nelements > 0 ? model.type[model.nelements] : 0;
   for (int e = 1; e <= model.nelements; ++e) {
     const int g = model.group[e];
     const bool inside = g >= 1 && g <= ngroups;
     for (int j = 0; j < model.nodecount[e]; ++j) {
       const int n = model.nodes[e][j];
-      writeaverage(en, e, n, g, model.type[e], sums, inside ? pairof(sums, g, n) : -1);
+      averages.write(en, e, n, g, model.type[e], inside ? pairof(sums, g, n) : -1);
     }
   }
   en.text("END").endl();
   for (int g = 1; g <= ngroups; ++g)
-    for (int n = 1; n <= model.nnodes; ++n) writeaverage(gn, 0, n, g, lasttype, sums, pairof(sums, g, n));
+    for (int n = 1; n <= model.nnodes; ++n) averages.write(gn, 0, n, g, lasttype, pairof(sums, g, n));
   gn.text("END").endl();
 }
 
@@ -154,7 +205,8 @@ void averagepass(const std::string& source, const std::string& sourcename, const
         if (!element.repeats(e, n)) addrecord(sums, model.nnodes, n, g, v);
         if (progress) progress->record(g, n);
       }
-      writecase(sums, model, ngroups, en, gn);
+      AverageTexts averages(sums, nullptr);
+      writecase(model, ngroups, en, gn, averages);
     }
     if (!in.atEnd())
       throw StageError(err::kTypeMismatch, kLabelSource,
@@ -168,19 +220,24 @@ void averagepass(const std::string& source, const std::string& sourcename, const
 
 // The same from the sums of the nodal stress stage: each load case's
 // records checked and counted in their order, then its averages written.
+// The texts of each load case go to `texts`, each with its twin of
+// `twins` (of the same load case in the global axes) when there are.
 void averagepass(const std::vector<PairSums>& cases, const std::vector<std::pair<int, int>>& records,
                  const std::string& sourcename, const ModelElements& model, int ngroups, int nloadcases,
-                 AverageProgress* progress, pio::FieldWriter& en, pio::FieldWriter& gn) {
+                 AverageProgress* progress, pio::FieldWriter& en, pio::FieldWriter& gn,
+                 std::vector<AverageTexts>& texts, const std::vector<AverageTexts>* twins) {
   if (static_cast<int>(cases.size()) != nloadcases)
     throw StageError(err::kTypeMismatch, kLabelSource,
                      sourcename + " holds " + std::to_string(cases.size()) + " load cases, not " +
                          std::to_string(nloadcases));
-  for (const PairSums& sums : cases) {
+  texts.reserve(cases.size());
+  for (std::size_t lc = 0; lc < cases.size(); ++lc) {
     for (const auto& [g, n] : records) {
       checkrecord(g, n, model, ngroups, sourcename);
       if (progress) progress->record(g, n);
     }
-    writecase(sums, model, ngroups, en, gn);
+    texts.emplace_back(cases[lc], twins && lc < twins->size() ? &(*twins)[lc] : nullptr);
+    writecase(model, ngroups, en, gn, texts.back());
   }
 }
 
@@ -222,6 +279,9 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalSums* f
     explicit Out(std::string p) : path(std::move(p)), file(path), text(file) {}
   };
   std::vector<std::unique_ptr<Out>> out;
+  // The averages' texts of the global pass serve the local one where they
+  // are the same.
+  std::vector<AverageTexts> globaltexts, localtexts;
   for (const Pass& p : passes) {
     const std::string src = modelpath(in, p.source);
     out.push_back(std::make_unique<Out>(modelpath(in, p.elementnode)));
@@ -229,8 +289,10 @@ void stressaverage(const StressInput& in, StageReporter& rep, const NodalSums* f
     pio::FieldWriter& en = out[out.size() - 2]->text;
     pio::FieldWriter& gn = out.back()->text;
     if (fromMemory) {
-      const std::vector<PairSums>& sums = p.source == passes[0].source ? fromMemory->global : fromMemory->local;
-      averagepass(sums, fromMemory->records, src, model, ngroups, in.nloadcases, &progress, en, gn);
+      const bool global = &p == &passes[0];
+      const std::vector<PairSums>& sums = global ? fromMemory->global : fromMemory->local;
+      averagepass(sums, fromMemory->records, src, model, ngroups, in.nloadcases, &progress, en, gn,
+                  global ? globaltexts : localtexts, global ? nullptr : &globaltexts);
     } else {
       if (!pio::readWholeFile(src, content))
         throw StageError(err::kFileNotFound, kLabelSource, "File not found: " + src);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #include "model/resultfiles.h"
 #include "platform/io/files.h"
@@ -24,11 +25,10 @@ constexpr int kLabelGroups = 160;
 constexpr int kLabelDisp = 170;
 constexpr int kLabelWrite = 800;
 
-void writerecord(pio::FieldWriter& w, int element, int node, int group, int type,
-                 const Stress13& c) {
+// The fields of a record, without its line end.
+void writefields(pio::FieldWriter& w, int element, int node, int group, int type, const Stress13& c) {
   w.integer(element).integer(node).integer(group).integer(type);
   for (double v : c) w.num(v);
-  w.endl();
 }
 
 }  // namespace
@@ -74,8 +74,17 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
   for (int k = 0; k < 13; ++k)
     if (!std::isfinite(local[k]) || !std::isfinite(global[k]))
       throw stressoverflow(line, element);
-  writerecord(nsl, element, node, group, type, local);
-  writerecord(nsr, element, node, group, type, global);
+  const std::size_t from = nsl.str().size();
+  writefields(nsl, element, node, group, type, local);
+  // Where the element's axes are the global ones (every shell of a flat
+  // plate in the x-y plane), both records hold the same numbers: the text
+  // of the first serves the second.
+  if (local == global && nsl.sound())
+    nsr.raw(std::string_view(nsl.str()).substr(from));
+  else
+    writefields(nsr, element, node, group, type, global);
+  nsl.endl();
+  nsr.endl();
   const int nnodes = sm.model.nnodes;
   if (averaged) {
     addrecord(sums.local[lc - 1], nnodes, node, group, local);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -95,6 +101,133 @@ TEST(NumberText, Patterns) {
       {-5, "##0.00E+00", "-5.00E+00"},  {1.23e5, "0.00E+00", "1.23E+05"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatPattern(c.v, c.pattern), c.text) << c.v << " " << c.pattern;
+}
+
+// The digits of every form are those of the exact conversion, printf's in
+// the C locale: the general form is its "%.<digits>G" (but for the texts
+// of 0, -0, NaN and the infinities), "scientific" its "%.2E", an exponent
+// pattern its "%.<decimals>E" with the zeros the pattern does not ask for
+// dropped. Checked on the ends of the range, on values that round up a
+// digit or lie on a half (which rounds to even), and on many random
+// values at every count of digits.
+namespace {
+
+std::string printfGeneral(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*G", digits, v);
+  return buf;
+}
+
+std::string printfExponent(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*E", decimals, v);
+  return buf;
+}
+
+// Values to try: the ends of the range, powers of ten and their
+// neighbours, values just below a power of ten (whose digits round up to
+// it), whole numbers and halves that lie exactly on a rounding half.
+std::vector<double> hardValues() {
+  std::vector<double> v = {std::numeric_limits<double>::denorm_min(),
+                           2 * std::numeric_limits<double>::denorm_min(),
+                           std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::max(),
+                           std::nextafter(std::numeric_limits<double>::max(), 0.0),
+                           1e300, 1e-300, 1e308, 1e-308, 1e-320, 4.9e-324, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3,
+                           0.5, 1.5, 2.5, 0.125, 1e15, 1e16, 1e17, 1e22, 1e23, 9007199254740993.0,
+                           123456789012345.0, 1234567890123456.0, 999999999999999.5, 99999999999999.95,
+                           0.99999999999999994, 9.9999999999999995e-5, 9.99999999999999e22,
+                           999999.95, 9999999.5, 0.000099999995, kLargestNumber};
+  for (int k = -323; k <= 308; ++k) {
+    const double p = std::pow(10.0, k);
+    if (!(p > 0) || !std::isfinite(p)) continue;
+    v.push_back(p);
+    v.push_back(std::nextafter(p, 0.0));
+    v.push_back(std::nextafter(p, HUGE_VAL));
+    for (int m = 1; m <= 9; ++m) v.push_back(p * (1 - m * 1e-16));
+    v.push_back(p * (1 - 5e-8));
+    v.push_back(p * (1 - 4.9999e-8));
+  }
+  // Exact halves: whole numbers of up to 17 digits that end in 5, and
+  // halves of whole numbers, scaled by powers of two.
+  std::mt19937_64 rng(7);
+  for (int d = 2; d <= 17; ++d)
+    for (int i = 0; i < 40; ++i) {
+      const std::uint64_t top = std::uint64_t{1} << 53;
+      std::uint64_t n = rng() % (top / 10) * 10 + 5;
+      while (n >= std::pow(10.0, d)) n /= 10;
+      n = n / 10 * 10 + 5;
+      v.push_back(static_cast<double>(n));
+      v.push_back(std::ldexp(static_cast<double>(n), -static_cast<int>(rng() % 60)));
+      v.push_back(std::ldexp(static_cast<double>(n), static_cast<int>(rng() % 60)));
+      v.push_back(static_cast<double>(n / 10) + 0.5);
+    }
+  std::vector<double> out;
+  for (double x : v) {
+    out.push_back(x);
+    out.push_back(-x);
+    if (std::fabs(x) <= std::numeric_limits<float>::max()) out.push_back(static_cast<float>(x));
+  }
+  return out;
+}
+
+std::vector<double> randomValues(std::size_t count) {
+  std::mt19937_64 rng(95);
+  std::vector<double> v;
+  for (std::size_t i = 0; i < count; ++i) {
+    // Any bit pattern of a finite double; and values of the size results
+    // have, of every digit count.
+    double x = std::bit_cast<double>(rng());
+    if (!std::isfinite(x)) x = 1.0;
+    v.push_back(x);
+    const double y = std::ldexp(static_cast<double>(rng() >> 11), -53) * std::pow(10.0, static_cast<int>(rng() % 61) - 30);
+    v.push_back(rng() % 2 ? y : -y);
+    v.push_back(std::round(y * 1e6) / 1e6);
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(NumberText, DigitsAreThoseOfTheExactConversion) {
+  struct Case { double v; const char* text; };
+  const Case special[] = {{0.0, "0"}, {-0.0, "0"}, {std::nan(""), "NaN"},
+                          {HUGE_VAL, "Inf"}, {-HUGE_VAL, "-Inf"}};
+  for (const Case& c : special) {
+    EXPECT_EQ(generalNumber(c.v, 15), c.text);
+    EXPECT_EQ(generalNumber(c.v, 7), c.text);
+  }
+  auto check = [](double v, int digits) {
+    if (v == 0.0) return;
+    ASSERT_EQ(generalNumber(v, digits), printfGeneral(v, digits)) << std::hexfloat << v << " " << digits;
+  };
+  for (double v : hardValues())
+    for (int digits = 1; digits <= 17; ++digits) check(v, digits);
+  for (double v : randomValues(20000)) {
+    check(v, 15);
+    check(v, 7);
+    if (std::fabs(v) <= std::numeric_limits<float>::max()) check(static_cast<float>(v), 7);
+    check(v, 1 + static_cast<int>(std::bit_cast<std::uint64_t>(v) % 20));
+  }
+}
+
+TEST(NumberText, ExponentFormsAreThoseOfTheExactConversion) {
+  auto dropzeros = [](std::string s, std::size_t keep) {
+    // "d.dddE+xx" with the decimals beyond `keep` dropped when they are 0.
+    const std::size_t e = s.find('E'), point = s.find('.');
+    std::size_t end = e;
+    while (end > point + 1 + keep && s[end - 1] == '0') --end;
+    return s.substr(0, end) + s.substr(e);
+  };
+  std::vector<double> values = hardValues();
+  for (double v : randomValues(10000)) values.push_back(v);
+  for (double v : values) {
+    if (v == 0.0) continue;
+    ASSERT_EQ(scientific(v), printfExponent(v, 2)) << std::hexfloat << v;
+    ASSERT_EQ(formatPattern(v, "##0.00E+00"), printfExponent(v, 2)) << std::hexfloat << v;
+    ASSERT_EQ(formatPattern(v, "0.0###E+00"), dropzeros(printfExponent(v, 4), 1)) << std::hexfloat << v;
+  }
 }
 
 TEST(PrintZones, ItemsAndSeparators) {
@@ -299,6 +432,37 @@ TEST(FieldWriter, LineLayoutAndRoundTrip) {
   EXPECT_TRUE(r.atEnd());
 }
 
+// Lines far longer than the writer gathers at a time, of every kind of
+// field, read back in the middle of a line and at its end: the content is
+// each field's own spelling, separated by commas.
+TEST(FieldWriter, LongLinesOfEveryKindOfField) {
+  FieldWriter w;
+  std::string expected;
+  for (int line = 0; line < 3; ++line) {
+    for (int i = 0; i < 400; ++i) {
+      if (i > 0) expected += ',';
+      const double v = (i + 1) / 7.0 * std::pow(10.0, i % 41 - 20) * (i % 3 == 0 ? -1 : 1);
+      switch ((i + line) % 7) {
+        case 0: w.integer(-12345LL * i); expected += std::to_string(-12345LL * i); break;
+        case 1: w.num(v); expected += fieldDouble(v); break;
+        case 2: w.num(0.0); expected += "0"; break;
+        case 3: w.single(static_cast<float>(v)); expected += fieldSingle(static_cast<float>(v)); break;
+        case 4: w.flag(i % 2 == 0); expected += i % 2 == 0 ? "#TRUE#" : "#FALSE#"; break;
+        case 5: w.text("a,\"b\"" + std::to_string(i)); expected += "\"a,'b'" + std::to_string(i) + "\""; break;
+        default: w.raw("x" + std::to_string(i)); expected += "x" + std::to_string(i); break;
+      }
+      if (i == 200) {
+        EXPECT_EQ(w.str(), expected);
+      }
+    }
+    w.endl();
+    expected += "\r\n";
+  }
+  EXPECT_EQ(w.str(), expected);
+  EXPECT_TRUE(w.sound());
+  EXPECT_EQ(w.take(), expected);
+}
+
 // A number that no reader takes back marks the content unsound, naming its
 // line; the largest of each precision is still written soundly.
 TEST(FieldWriter, NumbersNoReaderTakesBackAreFaults) {
@@ -340,8 +504,8 @@ TEST(FieldWriter, NumbersNoReaderTakesBackAreFaults) {
 }
 
 // Whole numbers, the commonest fields, read as the general decimal reading
-// reads them: sign, leading zeros, blanks and digits beyond what a double
-// holds exactly included.
+// reads them, by parseNumber and by the reader: sign, leading zeros,
+// blanks and digits beyond what a double holds exactly included.
 TEST(ParseNumber, WholeNumbersReadAsDecimals) {
   struct Case {
     const char* text;
@@ -370,6 +534,19 @@ TEST(ParseNumber, WholeNumbersReadAsDecimals) {
     SCOPED_TRACE(c.text);
     double v = 99;
     ASSERT_EQ(parseNumber(c.text, v), c.number);
+    // The reader takes the field the same way, before a separator and
+    // before a line end.
+    for (const char* after : {",7\r\n", "\r\n7"}) {
+      FieldReader r(std::string(c.text) + after);
+      if (!c.number) {
+        EXPECT_THROW(r.readDouble(), FieldError);
+        continue;
+      }
+      const double read = r.readDouble();
+      EXPECT_EQ(read, c.value);
+      EXPECT_EQ(std::signbit(read), std::signbit(c.value));
+      EXPECT_EQ(r.readDouble(), 7.0);
+    }
     if (!c.number) {
       EXPECT_EQ(v, 99);
       continue;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,51 @@ TEST(SolutionCheck, ForcesOfRoundoffAreWhatTheMatrixGivesARigidMotion) {
     // The work of the forces on the mode u against its stiffness.
     const double work = c.force5 * u[5] + c.force8 * u[8];
     EXPECT_NEAR(statics::eigenvalueroundoff(rs, k, held, original, 2.0, u.data(), 3.0), work / 6.0, c.within);
+  }
+}
+
+// The rows of K u that the nodal forces sum again (those of the held
+// freedoms) are product()'s own, bit for bit: on a matrix whose terms
+// span sixteen orders of size and cancel, for one to three vectors, any
+// rows chosen; the rows not chosen are left as they were.
+TEST(SolutionCheck, ChosenRowsOfTheProductAreTheWholeProductsRows) {
+  const int n = 40;
+  sparse::SparseMatrix k;
+  k.n = n;
+  k.colptr.assign(n + 1, 0);
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % 1000;
+  };
+  for (int j = 0; j < n; ++j) {
+    for (int i = std::max(0, j - 7); i <= j; ++i) {
+      if (i != j && next() % 3 == 0) continue;
+      k.rowind.push_back(i);
+      const double size = std::pow(10.0, static_cast<double>(next() % 17) - 8);
+      const double mantissa = 1.0 + (next() + 0.5) / 997.0 + next() / 3.0e6;
+      k.values.push_back(i == j ? 1e8 * mantissa : size * (next() % 2 ? 1.0 : -1.0) * mantissa);
+    }
+    k.colptr[j + 1] = static_cast<int>(k.rowind.size());
+  }
+  for (int nv = 1; nv <= 3; ++nv) {
+    SCOPED_TRACE(nv);
+    const std::size_t stride = n + 1;
+    std::vector<double> x(stride * nv), whole(stride * nv, 0.0), rows(stride * nv, -7.0);
+    for (double& v : x)
+      v = (static_cast<double>(next()) - 500.0 + next() / 7.0e3) * std::pow(10.0, static_cast<double>(next() % 9) - 4);
+    std::vector<char> chosen(n + 1, 0);
+    for (int e = 1; e <= n; ++e) chosen[e] = next() % 3 == 0 || e == 1 || e == n;
+    statics::product(k, x.data(), whole.data(), nv, stride);
+    statics::productrows(k, chosen, x.data(), rows.data(), nv, stride);
+    for (int c = 0; c < nv; ++c)
+      for (int e = 1; e <= n; ++e) {
+        const double got = rows[c * stride + e];
+        if (chosen[e])
+          EXPECT_EQ(std::memcmp(&got, &whole[c * stride + e], sizeof got), 0) << e << ": " << got << " against " << whole[c * stride + e];
+        else
+          EXPECT_EQ(got, -7.0) << e;
+      }
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <sstream>
 
@@ -110,20 +112,26 @@ TEST(SharedSteps, AssemblyFindsEveryTermInASparsePattern) {
   conn.add({4, 5, 8, 7});
   struct Case {
     const char* what;
+    int nodes;             // the element's nodes
     std::vector<int> eqs;  // equation of each element freedom
   };
   auto eq = [&](int n, int d) { return (n - 1) * ndof + d; };
   const std::vector<Case> cases = {
-      {"nodes descending", {eq(9, 1), eq(9, 2), eq(9, 3), eq(6, 1), eq(6, 2), eq(6, 3), eq(5, 1), eq(5, 2), eq(5, 3)}},
-      {"nodes mixed", {eq(5, 1), eq(5, 2), eq(5, 3), eq(1, 1), eq(1, 2), eq(1, 3), eq(4, 1), eq(4, 2), eq(4, 3)}},
-      {"freedoms not in a row", {eq(2, 3), eq(5, 1), eq(2, 1), eq(5, 3), eq(2, 2), eq(5, 2)}},
-      {"an equation twice", {eq(8, 1), eq(8, 2), eq(8, 2), eq(9, 1), eq(9, 2), eq(9, 1)}},
+      {"nodes descending", 3, {eq(9, 1), eq(9, 2), eq(9, 3), eq(6, 1), eq(6, 2), eq(6, 3), eq(5, 1), eq(5, 2), eq(5, 3)}},
+      {"nodes mixed", 3, {eq(5, 1), eq(5, 2), eq(5, 3), eq(1, 1), eq(1, 2), eq(1, 3), eq(4, 1), eq(4, 2), eq(4, 3)}},
+      {"nodes of a quad", 4,
+       {eq(2, 1), eq(2, 2), eq(2, 3), eq(3, 1), eq(3, 2), eq(3, 3), eq(6, 1), eq(6, 2), eq(6, 3), eq(5, 1), eq(5, 2),
+        eq(5, 3)}},
+      {"freedoms not in a row", 2, {eq(2, 3), eq(5, 1), eq(2, 1), eq(5, 3), eq(2, 2), eq(5, 2)}},
+      {"an equation twice", 2, {eq(8, 1), eq(8, 2), eq(8, 2), eq(9, 1), eq(9, 2), eq(9, 1)}},
+      {"a node twice", 3, {eq(5, 1), eq(5, 2), eq(5, 3), eq(6, 1), eq(6, 2), eq(6, 3), eq(5, 1), eq(5, 2), eq(5, 3)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     solver::sparse::SparseMatrix k = solver::sparse::pattern(nnodes, ndof, conn);
     ElementWork w;
     w.kmatrix = &k;
+    w.nelnodes = c.nodes;
     w.neldof = static_cast<int>(c.eqs.size());
     std::map<std::pair<int, int>, double> expected;
     for (int r = 1; r <= w.neldof; ++r) {
@@ -141,6 +149,71 @@ TEST(SharedSteps, AssemblyFindsEveryTermInASparsePattern) {
         const auto e = expected.find({i, j});
         EXPECT_EQ(k.values[p], e == expected.end() ? 0.0 : e->second) << i << ", " << j;
       }
+  }
+}
+
+// The element matrix in global freedoms is, term for term, the sum over
+// the local freedoms p, then q, of (tmat(q, p) dmat(i, q)) dmat(j, p),
+// bit for bit: on directions mostly 0 (a flat shell in the x-y plane), on
+// turned ones, on a spring's own axes, and where a value is infinite or a
+// product overflows (a zero direction then makes a NaN).
+TEST(SharedSteps, GlobalFreedomsTakeEveryTermOfTheirSum) {
+  struct Case {
+    const char* what;
+    int ndof, nlocdof, nodes;
+    std::array<std::array<double, 3>, 2> axes;  // local x and y (the normal their product)
+    double scale;                               // of the local matrix
+    double special;                             // put at tmat(2, 5) when not 0
+  };
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  const std::vector<Case> cases = {
+      {"shell in the x-y plane", 6, 3, 4, {{{1, 0, 0}, {0, 1, 0}}}, 1.0, 0.0},
+      {"shell turned in space", 6, 3, 4, {{{c, s, 0}, {-s * c, c * c, s}}}, 1.0, 0.0},
+      {"membrane in the x-z plane", 3, 2, 4, {{{1, 0, 0}, {0, 0, 1}}}, 1e5, 0.0},
+      {"infinite term, flat shell", 6, 3, 4, {{{1, 0, 0}, {0, 1, 0}}}, 1.0, HUGE_VAL},
+      {"not a number, turned shell", 6, 3, 4, {{{c, s, 0}, {-s * c, c * c, s}}}, 1.0, std::nan("")},
+      {"products that overflow", 6, 3, 4, {{{1, 0, 0}, {0, 1, 0}}}, 1e308, 0.0},
+      {"spring on its own axes", 6, 6, 1, {{{1, 0, 0}, {0, 1, 0}}}, 3.0, 0.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ElementWork w;
+    w.nelnodes = k.nodes;
+    w.nlocdof = k.nlocdof;
+    const int nl = k.nodes * k.nlocdof;
+    for (int i = 1; i <= nl; ++i)
+      for (int j = i; j <= nl; ++j) w.tmat(i, j) = w.tmat(j, i) = k.scale * (i == j ? 4.0 + i : std::sin(i * 1.7 + j) * ((i + j) % 3));
+    if (k.special != 0.0) w.tmat(2, 5) = w.tmat(5, 2) = k.special;
+    cleardirs(w);
+    const auto& x = k.axes[0];
+    const auto& y = k.axes[1];
+    const std::array<double, 3> n = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    if (k.nlocdof == 6) {
+      for (int i = 1; i <= 6; ++i) w.dmat(i, i) = 1.0;
+    } else {
+      for (int i = 1; i <= 3 && i <= k.ndof; ++i) {
+        w.dmat(i, 1) = x[i - 1];
+        w.dmat(i, 2) = y[i - 1];
+        if (k.nlocdof == 3) w.dmat(i + 3, 3) = n[i - 1];
+      }
+    }
+    localtoglobal(w, k.ndof);
+    const int nd = k.ndof, m = k.nlocdof;
+    for (int a = 1; a <= k.nodes; ++a)
+      for (int b = a; b <= k.nodes; ++b)
+        for (int i = 1; i <= nd; ++i)
+          for (int j = 1; j <= nd; ++j) {
+            double sum = 0.0;
+            for (int p = 1; p <= m; ++p)
+              for (int q = 1; q <= m; ++q)
+                sum += w.tmat((a - 1) * m + q, (b - 1) * m + p) * w.dmat(i, q) * w.dmat(j, p);
+            const double got = w.ke((a - 1) * nd + i, (b - 1) * nd + j);
+            if (std::isnan(sum))
+              EXPECT_TRUE(std::isnan(got)) << a << " " << b << " " << i << " " << j;
+            else
+              EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(sum))
+                  << a << " " << b << " " << i << " " << j << ": " << got << " against " << sum;
+          }
   }
 }
 

@@ -1,5 +1,9 @@
 #include "apps/derbin/lines.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -78,6 +82,15 @@ std::string programfolder() {
 }
 
 void preparerun(const std::string& programFolder) {
+#ifdef __GLIBC__
+  // Blocks of 1 MB and more are mapped on their own and go back to the
+  // system when freed. malloc would otherwise raise that bound to the size
+  // of the largest block freed (the stiffness stage's arrays), and later
+  // large arrays would be carved out of the heap, which keeps them after
+  // they are freed: the run's peak memory rose by 4-5 MB and varied from
+  // run to run.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   solver::threads::stopidlelibrarythreads();
   solver::RunState paths;
   paths.apppath = programFolder;

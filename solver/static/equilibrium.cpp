@@ -761,7 +761,33 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     for (double x : v) w = std::isnan(x) ? HUGE_VAL : std::max(w, x);
     return w;
   };
-  correct(u, y, r, d, out.solution);
+  // The first corrections and the displacements that the forces of the
+  // matrix's round-off at u cause, in one solution. Where the corrections
+  // call for refinement they are found again alone, so that each step
+  // takes the same corrections however many vectors share a solution.
+  productdoubled(k, u, nc, stride, y);
+  std::vector<double> both(2 * all, 0.0);
+  residualfrom(y, k.n, b, both.data(), nc, stride);
+  {
+    const std::vector<double> s = roundoffforces(rs, k, held, original, u, nc, stride);
+    std::copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(all), both.begin() + static_cast<std::ptrdiff_t>(all));
+  }
+  out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
+  out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
+  bool matrixdone = solve(both.data(), 2 * nc, stride);
+  if (matrixdone)
+    for (int c = 0; c < nc; ++c) {
+      out.solution[c] = relativecorrection(k, held, u + c * stride, both.data() + c * stride);
+      out.matrix[c] = relativecorrection(k, held, u + c * stride, both.data() + all + c * stride);
+    }
+  both = {};
+  if (!matrixdone || worst(out.solution) > kRefineAbove) {
+    matrixdone = false;
+    r.assign(all, 0.0);
+    residualfrom(y, k.n, b, r.data(), nc, stride);
+    d = r;
+    estimates(u, d, out.solution);
+  }
   out.first = out.solution;
 
   // Refinement, every load case alike (so that load cases that are sums of
@@ -787,8 +813,10 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
 
   // The matrix's part: the displacements that the forces of its round-off
   // cause.
-  std::vector<double> moved = roundoffforces(rs, k, held, original, u, nc, stride);
-  estimates(u, moved, out.matrix);
+  if (!matrixdone) {
+    std::vector<double> moved = roundoffforces(rs, k, held, original, u, nc, stride);
+    estimates(u, moved, out.matrix);
+  }
   out.error.resize(static_cast<std::size_t>(nc));
   for (int c = 0; c < nc; ++c) out.error[c] = out.solution[c] + out.matrix[c];
 

@@ -235,6 +235,53 @@ TEST(SolutionCheck, StiffPartsNextToSoftOnesAreJudgedByTheEstimatedError) {
     }
 }
 
+TEST(SolutionCheck, LoadCasesCheckedTogetherHaveTheEstimatesEachHasAlone) {
+  // The tip and the middle node loaded across the beams, the outer beams
+  // stiffer so that the matrix's own round-off has a share; each load case's
+  // estimates, the solution's and the matrix's, as its check alone gives
+  // them (to the round-off of the solutions that find them).
+  const int middle = 4 * 3 + 2;
+  for (const double ratio : {1e3, 1e6})
+    for (const sparse::Method method : {sparse::Method::Band, sparse::Method::Sparse}) {
+      SCOPED_TRACE("ratio " + std::to_string(ratio) + ", " + name(method));
+      std::vector<statics::SolutionCheck> alone;
+      for (int lc = 1; lc <= 2; ++lc) {
+        Cantilever m(8, 125, ratio);
+        if (lc == 2) {
+          m.loads(1, 8 * 3 + 2) = 0.0;
+          m.loads(1, middle) = 500.0;
+        }
+        sparse::Factorization f;
+        alone.push_back(m.solve(method, f));
+      }
+      Cantilever m(8, 125, ratio);
+      m.rs.nloadcases = 2;
+      const Table2<double> one = m.loads;
+      m.loads.dim(2, m.rs.neq);
+      for (int e = 1; e <= m.rs.neq; ++e) m.loads(1, e) = one(1, e);
+      m.loads(2, middle) = 500.0;
+      statics::SolveOptions opt;
+      opt.ndof = 3;
+      opt.anatype = 2;
+      sparse::Factorization f;
+      f.analyse(m.k, m.held, method);
+      f.factor(opt);
+      m.rs.loadvec = m.loads;
+      f.solve({m.rs.loadvec.row(1), 2, static_cast<std::size_t>(m.rs.loadvec.cols)}, opt);
+      const statics::SolutionCheck both =
+          statics::checksolution(m.rs, m.k, m.held, m.original, f, m.loads, m.loads, opt);
+      ASSERT_EQ(both.solution.size(), 2u);
+      ASSERT_EQ(both.matrix.size(), 2u);
+      for (int lc = 0; lc < 2; ++lc) {
+        SCOPED_TRACE("load case " + std::to_string(lc + 1));
+        EXPECT_EQ(both.refinements, alone[lc].refinements);
+        EXPECT_GT(alone[lc].matrix[0], 0.0);
+        EXPECT_NEAR(both.matrix[lc], alone[lc].matrix[0], 1e-6 * alone[lc].matrix[0]);
+        EXPECT_NEAR(both.solution[lc], alone[lc].solution[0], 1e-3 * alone[lc].solution[0] + 1e-17);
+      }
+    }
+}
+
 TEST(SolutionCheck, ChainsOfSlenderBeamsAreNoMechanismsAndPinnedOnesAre) {
   // The tip of the clamped chain of 10000 beams keeps a pivot of 1e-12 of
   // its diagonal, and the solution of a load in any direction lies within

@@ -201,6 +201,11 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     rep.step(win, "Calculating Nodal Forces");
     Table2<double> forcevec;
     stiffnessproduct(rs, k, forcevec);
+    // The check's products served only this; their memory goes back
+    // before the stress stages.
+    rs.checkedforces = {};
+    rs.checkedheld = {};
+    rs.checkeddisp = {};
     if (rs.groupmatrix.v.empty()) readgrouptable(rs);
     springreactions(rs, forcevec);
     rep.progress(win, percentshown(100));
@@ -212,7 +217,7 @@ void nodalforce(RunState& rs, StageReporter& rep) {
       rs.loadvec = std::move(rs.appliedloads);
     else
       loadvector(rs);
-    rs.appliedloads.clear();
+    rs.appliedloads = {};
 
     label = line::kForceWrite;
     const std::string path = outputmodelfile(rs, ".KRT");

@@ -1,18 +1,23 @@
 #pragma once
 // Memory for the large arrays that stay for a whole stage (the stiffness
 // matrix, its factor, the band): blocks of 4 MB and more are aligned to
-// 2 MB; smaller blocks come from malloc as usual.
+// 2 MB and asked to be backed by huge pages, for the whole huge pages they
+// hold (a huge page at the block's end would hold memory the block does not
+// use); smaller blocks come from malloc as usual.
 //
-// The kernel is not asked to back these blocks with huge pages: a fresh
-// huge page can cost the first write to it far more than the small pages it
-// replaces (measured: a 500 MB block written once at 0.1-0.4 GB/s in huge
-// pages against 1.8 GB/s in small pages, the factor's first writes half of
-// a large static run), and the processor time of the factorisation was the
-// same in either.
+// These arrays are written whole soon after they are taken. In small pages
+// each 4 kB of the first write traps into the kernel: on a virtual machine
+// measured at 0.27 GB/s, so that the factor's first writes took a fifth of
+// a large static run; in huge pages the same writes ran at 0.6-2 GB/s. The
+// resident memory is the same.
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace solver::bigalloc {
 
@@ -24,7 +29,11 @@ inline constexpr std::size_t kLarge = std::size_t{4} << 20;
 inline void* allocate(std::size_t bytes) {
   if (bytes < kLarge) return std::malloc(bytes == 0 ? 1 : bytes);
   const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  return std::aligned_alloc(kHugePage, rounded);
+  void* p = std::aligned_alloc(kHugePage, rounded);
+#if defined(MADV_HUGEPAGE)
+  if (p) ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+  return p;
 }
 
 inline void* allocatezero(std::size_t count, std::size_t size) {

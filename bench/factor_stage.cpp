@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     return best([&] {
       Factorization f;
       f.analyse(k, held, Method::Sparse, 2);
-      f.lendvalues(k, fromfile ? valuesreader(mat, k, nnodes, ndof) : nullptr);
+      f.lendvalues(k, fromfile ? matrixreader(mat, k, nnodes, ndof) : nullptr);
       const Clock clock;
       f.factor({});
       return clock.read();

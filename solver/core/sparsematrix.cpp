@@ -250,8 +250,7 @@ SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof) {
   return a;
 }
 
-std::function<bool(BigVector<double>&)> valuesreader(const std::string& path, const SparseMatrix& a, int nnodes,
-                                                      int ndof) {
+MatrixReader matrixreader(const std::string& path, const SparseMatrix& a, int nnodes, int ndof) {
   std::FILE* opened = pio::openRegularFile(path);
   if (!opened) return {};
   const std::shared_ptr<std::FILE> f(opened, CloseFile());
@@ -266,10 +265,16 @@ std::function<bool(BigVector<double>&)> valuesreader(const std::string& path, co
   const long long header = static_cast<long long>(sizeof mark + sizeof head32 + sizeof head64);
   const long long start = header + 4LL * (a.n + 1LL) + 4LL * nnz;
   if (fseeko(f.get(), 0, SEEK_END) != 0 || ftello(f.get()) != start + 8LL * nnz) return {};
-  return [f, start, nnz](BigVector<double>& out) {
-    out.resize(static_cast<std::size_t>(nnz));
+  return [f, start, nnz](BigVector<int>* rowind, BigVector<double>& values) {
+    if (rowind) {
+      rowind->resize(static_cast<std::size_t>(nnz));
+      if (fseeko(f.get(), static_cast<off_t>(start - 4LL * nnz), SEEK_SET) != 0 ||
+          !readValues(f.get(), rowind->data(), rowind->size()))
+        return false;
+    }
+    values.resize(static_cast<std::size_t>(nnz));
     return fseeko(f.get(), static_cast<off_t>(start), SEEK_SET) == 0 &&
-           readValues(f.get(), out.data(), out.size());
+           readValues(f.get(), values.data(), values.size());
   };
 }
 

@@ -96,15 +96,18 @@ bool isSparseFile(const std::string& path);
 // file) or belongs to another node count or freedom count.
 SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof);
 
-// The values of the matrix file at `path` of the sparse layout, written
-// for a matrix of a's counts (equations and entries) of a model of
-// `nnodes` nodes with `ndof` freedoms: a reader that fills its argument
-// with them (false when they cannot be read). The file is opened now and
-// read from when asked: a file put in its place since (a replacement by
-// rename) is not what is read. Empty when the file cannot be opened, is of
-// the band layout, or its header or size does not fit those counts.
-std::function<bool(BigVector<double>&)> valuesreader(const std::string& path, const SparseMatrix& a, int nnodes,
-                                                      int ndof);
+// Fills `values`, and `rowind` when it is not null, with a matrix's
+// values and row indices as a matrix file holds them; false when they
+// cannot be read.
+using MatrixReader = std::function<bool(BigVector<int>* rowind, BigVector<double>& values)>;
+
+// The reader of the matrix file at `path` of the sparse layout, written for
+// a matrix of a's counts (equations and entries) of a model of `nnodes`
+// nodes with `ndof` freedoms. The file is opened now and read from when
+// asked: a file put in its place since (a replacement by rename) is not
+// what is read. Empty when the file cannot be opened, is of the band
+// layout, or its header or size does not fit those counts.
+MatrixReader matrixreader(const std::string& path, const SparseMatrix& a, int nnodes, int ndof);
 
 // The stiffness matrix of a matrix file in either layout: the sparse layout
 // above, or the band layout that earlier runs wrote (the band array of rows

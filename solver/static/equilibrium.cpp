@@ -214,25 +214,6 @@ struct RigidMotion {
   double t[3] = {0.0, 0.0, 0.0}, w[3] = {0.0, 0.0, 0.0};
 };
 
-// The rigid motions of the nodes 1..nnodes of nvec vectors x, node n of
-// vector c at [n * nvec + c]: each node's own displacements, rotations 0
-// where the analysis type has none.
-std::vector<RigidMotion> rigidmotions(const model::AnalysisType& at, int nnodes, const double* x, int nvec,
-                                      std::size_t stride) {
-  std::vector<RigidMotion> m(static_cast<std::size_t>(nnodes + 1) * nvec);
-  for (int c = 0; c < nvec; ++c)
-    for (int node = 1; node <= nnodes; ++node) {
-      RigidMotion& r = m[static_cast<std::size_t>(node) * nvec + c];
-      for (int d = 1; d <= at.ndof; ++d) {
-        const int f = at.freedom[static_cast<std::size_t>(d - 1)];
-        const double v = x[c * stride + static_cast<std::size_t>(node - 1) * at.ndof + d];
-        if (f <= 3) r.t[f - 1] = v;
-        else r.w[f - 4] = v;
-      }
-    }
-  return m;
-}
-
 // A solution with the factor f, quietly; false when it overflowed.
 std::function<bool(double*, int, std::size_t)> quietsolve(const sparse::Factorization& f, const SolveOptions& opt) {
   SolveOptions quiet = opt;
@@ -388,21 +369,32 @@ std::vector<double> takennodes(const RunState& rs, int nnodes) {
   return off;
 }
 
-// roundoffforces; with `taken` (takennodes), a row's force beyond the
-// round-off of its terms is taken whole while it lies within what the
-// rigid motion of its node gives the corners as the elements take them
-// besides the nodes: the node's rotation w times, over the translations j
-// of its row, |K_ej| times how far both nodes are taken.
+// roundoffforces, into s (the layout of x, zero where the forces go); with
+// `taken` (takennodes), a row's force beyond the round-off of its terms is
+// taken whole while it lies within what the rigid motion of its node gives
+// the corners as the elements take them besides the nodes: the node's
+// rotation w times, over the translations j of its row, |K_ej| times how
+// far both nodes are taken.
 FEA_FMA_CLONES
-std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                                     const std::vector<double>& original, const double* x, int nvec,
-                                     std::size_t stride, const std::vector<double>* taken) {
+void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                      const std::vector<double>& original, const double* x, int nvec, std::size_t stride,
+                      const std::vector<double>* taken, double* s) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof;
-  std::vector<double> s(static_cast<std::size_t>(std::max(nvec, 0)) * stride, 0.0);
-  if (ndof <= 0 || k.n <= 0 || nvec <= 0) return s;
+  if (ndof <= 0 || k.n <= 0 || nvec <= 0) return;
   const int nnodes = k.n / ndof;
-  const std::vector<RigidMotion> motion = rigidmotions(at, nnodes, x, nvec, stride);
+  // The rigid motion of node n in vector c: its own displacements,
+  // rotations 0 where the analysis type has none.
+  auto motionof = [&](int n, int c) __attribute__((always_inline)) {
+    RigidMotion r;
+    for (int d = 1; d <= ndof; ++d) {
+      const int f = at.freedom[static_cast<std::size_t>(d - 1)];
+      const double v = x[c * stride + static_cast<std::size_t>(n - 1) * ndof + d];
+      if (f <= 3) r.t[f - 1] = v;
+      else r.w[f - 4] = v;
+    }
+    return r;
+  };
   // The node of each equation, and its freedom (DX .. RZ); the nodes'
   // places.
   const std::size_t size = static_cast<std::size_t>(k.n) + 1;
@@ -462,12 +454,14 @@ std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMat
       const int ni = nodeof[k.rowind[p] + 1];
       if (!pairs.empty() && pairs.back().node == ni) continue;
       pairs.push_back({ni, carried.size()});
-      for (int c = 0; c < nvec; ++c)
-        for (int d = 1; d <= ndof; ++d)
-          carried.push_back(rigid(motion[static_cast<std::size_t>(ni) * nvec + c], ni, j0 + d));
-      for (int c = 0; c < nvec; ++c)
-        for (int d = 1; d <= ndof; ++d)
-          carried.push_back(rigid(motion[static_cast<std::size_t>(nj) * nvec + c], nj, (ni - 1) * ndof + d));
+      for (int c = 0; c < nvec; ++c) {
+        const RigidMotion m = motionof(ni, c);
+        for (int d = 1; d <= ndof; ++d) carried.push_back(rigid(m, ni, j0 + d));
+      }
+      for (int c = 0; c < nvec; ++c) {
+        const RigidMotion m = motionof(nj, c);
+        for (int d = 1; d <= ndof; ++d) carried.push_back(rigid(m, nj, (ni - 1) * ndof + d));
+      }
     }
     for (int dj = 0; dj < ndof; ++dj) {
       // Row ej takes the whole of column ej here: no later column has
@@ -482,8 +476,8 @@ std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMat
         const bool found = q < pairs.size() && pairs[q].node == ni;
         for (int c = 0; c < nvec; ++c) {
           const Doubled* pc = found ? &carried[pairs[q].at + static_cast<std::size_t>(c) * ndof] : nullptr;
-          if (ei != ej) add(ei, found ? pc[dj] : rigid(motion[static_cast<std::size_t>(ni) * nvec + c], ni, ej), v, c);
-          add(ej, found ? pc[block + di] : rigid(motion[static_cast<std::size_t>(nj) * nvec + c], nj, ei), v, c);
+          if (ei != ej) add(ei, found ? pc[dj] : rigid(motionof(ni, c), ni, ej), v, c);
+          add(ej, found ? pc[block + di] : rigid(motionof(nj, c), nj, ei), v, c);
         }
       }
     }
@@ -527,11 +521,18 @@ std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMat
       const double f = force[i].hi + force[i].lo, bound = eps * terms[i];
       double beyond = kRoundoffBeyond * bound;
       if (!departure.empty()) {
-        const RigidMotion& m = motion[static_cast<std::size_t>(nodeof[e]) * nvec + c];
+        const RigidMotion m = motionof(nodeof[e], c);
         beyond += std::hypot(m.w[0], m.w[1], m.w[2]) * departure[e];
       }
       s[c * stride + e] = std::fabs(f) > beyond ? std::copysign(bound, f) : f;
     }
+}
+
+std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                     const std::vector<double>& original, const double* x, int nvec,
+                                     std::size_t stride, const std::vector<double>* taken) {
+  std::vector<double> s(static_cast<std::size_t>(std::max(nvec, 0)) * stride, 0.0);
+  forcesofroundoff(rs, k, held, original, x, nvec, stride, taken, s.data());
   return s;
 }
 
@@ -768,10 +769,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   productdoubled(k, u, nc, stride, y);
   std::vector<double> both(2 * all, 0.0);
   residualfrom(y, k.n, b, both.data(), nc, stride);
-  {
-    const std::vector<double> s = roundoffforces(rs, k, held, original, u, nc, stride);
-    std::copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(all), both.begin() + static_cast<std::ptrdiff_t>(all));
-  }
+  forcesofroundoff(rs, k, held, original, u, nc, stride, nullptr, both.data() + all);
   out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   bool matrixdone = solve(both.data(), 2 * nc, stride);

@@ -727,7 +727,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     if (inMemory || !hold.kept.empty())
       f.lendvalues(*k);
     else
-      f.lendvalues(*k, sparse::valuesreader(findmodelfile(rs, ".MAT"), *k, rs.nnodes, ndof));
+      f.lendvalues(*k, sparse::matrixreader(findmodelfile(rs, ".MAT"), *k, rs.nnodes, ndof));
     rep.step(win, "Solving System Matrix (" + f.description() + ")");
     rep.progress(win, "Busy");
     // A structure that nothing holds, whatever its loads, is refused,

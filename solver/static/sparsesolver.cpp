@@ -203,7 +203,7 @@ struct Factorization::Impl {
   // while it runs, or null; and what reads them again from a file that
   // holds them (empty: they are given back from s).
   SparseMatrix* lent = nullptr;
-  std::function<bool(BigVector<double>&)> readback;
+  MatrixReader readback;
   // The pivots of the last factorisation that are negative beyond doubt.
   int negatives = 0;
 
@@ -523,8 +523,11 @@ struct Factorization::Impl {
   // those of the held freedoms' rows and columns in `heldvalues` (in the
   // matrix's order): s holds all others. Given back from s, `moved` is made
   // ready for giveback, which then allocates nothing; read back, `lenthash`
-  // receives a hash of the values taken. False when nothing was taken.
-  bool borrow(std::vector<double>& heldvalues, std::vector<std::uint64_t>& moved, std::uint64_t& lenthash) {
+  // receives a hash of the values taken, `rowhash` one of the row indices,
+  // and the row indices are taken too (the file holds them as well). False
+  // when nothing was taken.
+  bool borrow(std::vector<double>& heldvalues, std::vector<std::uint64_t>& moved, std::uint64_t& lenthash,
+              std::uint64_t& rowhash) {
     if (!lent || lent != whole || lent->values.size() != lent->nnz() || s.values.size() != s.nnz() ||
         s.values.capacity() < lent->nnz())
       return false;
@@ -538,7 +541,14 @@ struct Factorization::Impl {
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
         if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) heldvalues.push_back(a.values[p]);
     BigVector<double>().swap(lent->values);
+    if (readback) {
+      rowhash = indexhash(a.rowind);
+      BigVector<int>().swap(lent->rowind);
+    }
     return true;
+  }
+  static std::uint64_t indexhash(const BigVector<int>& v) {
+    return pio::contenthash(std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int)));
   }
   static std::uint64_t valueshash(const BigVector<double>& v) {
     return pio::contenthash(std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(double)));
@@ -552,24 +562,36 @@ struct Factorization::Impl {
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
         if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) v[static_cast<std::size_t>(p)] = heldvalues[h++];
   }
-  // Gives the lent matrix its values back from the file that holds them,
-  // read into s's own storage (s is given up: a later factorisation
-  // analyses again); the held freedoms' values are put back over the
-  // file's. Values that differ in any bit from those taken (the file
-  // changed since it was written) leave the matrix's values not numbers and
+  // Gives the lent matrix its row indices and values back from the file
+  // that holds them, the values read into s's own storage (s is given up: a
+  // later factorisation analyses again); the held freedoms' values are put
+  // back over the file's. Row indices or values that differ in any bit from
+  // those taken (the file changed since it was written) leave the matrix's
+  // values not numbers, every row index naming its column's diagonal, and
   // throw StageError.
-  void readvaluesback(const std::vector<double>& heldvalues, std::uint64_t lenthash) {
+  void readvaluesback(const std::vector<double>& heldvalues, std::uint64_t lenthash, std::uint64_t rowhash) {
     SparseMatrix& a = *lent;
+    const std::size_t nnz = static_cast<std::size_t>(a.colptr[static_cast<std::size_t>(a.n)]);
     BigVector<double> v;
     v.swap(s.values);
     s = SparseMatrix();
     sholds = false;
     iperm = {};
     analysed = false;
-    const bool read = readback(v) && v.size() == a.nnz();
-    if (read) restoreheld(v, heldvalues);
-    if (!read || valueshash(v) != lenthash) {
-      v.assign(a.nnz(), std::numeric_limits<double>::quiet_NaN());
+    BigVector<int> r;
+    bool read = readback(&r, v) && r.size() == nnz && v.size() == nnz && indexhash(r) == rowhash;
+    if (read) {
+      a.rowind.swap(r);
+      restoreheld(v, heldvalues);
+      read = valueshash(v) == lenthash;
+    }
+    if (!read) {
+      if (a.rowind.size() != nnz) {
+        r.resize(nnz);
+        for (int j = 0; j < a.n; ++j) std::fill(r.begin() + a.colptr[j], r.begin() + a.colptr[j + 1], j);
+        a.rowind.swap(r);
+      }
+      v.assign(nnz, std::numeric_limits<double>::quiet_NaN());
       a.values.swap(v);
       throw StageError(err::kFileAccess, statics::kLineElimination,
                        "THE STIFFNESS MATRIX FILE CHANGED WHILE THE RUN USED IT");
@@ -664,11 +686,11 @@ struct Factorization::Impl {
       double zero[2] = {0.0, 0.0};
       std::vector<double> heldvalues;
       std::vector<std::uint64_t> moved;
-      std::uint64_t lenthash = 0;
-      const bool borrowed = borrow(heldvalues, moved, lenthash);
+      std::uint64_t lenthash = 0, rowhash = 0;
+      const bool borrowed = borrow(heldvalues, moved, lenthash, rowhash);
       cholmod_super_numeric(&v, nullptr, zero, L, &c);
       if (borrowed && readback)
-        readvaluesback(heldvalues, lenthash);
+        readvaluesback(heldvalues, lenthash, rowhash);
       else if (borrowed)
         giveback(heldvalues, moved);
     }
@@ -693,6 +715,9 @@ struct Factorization::Impl {
       check("THE FACTORISATION");
     }
     if (c.status < CHOLMOD_OK) check("THE FACTORISATION");
+    // The analysis's workspace is not needed by the solutions: it would
+    // stand beside the factor while the solution is checked.
+    cholmod_free_work(&c);
     int doubt = -1;
     const int bad = singularcolumn(doubt);
     if (bad >= 0) mechanism(opt, mechanismequation(doubt >= 0 ? doubt : bad));
@@ -864,7 +889,7 @@ int Factorization::equations() const { return impl_->n; }
 const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
 int Factorization::negativepivotcount() const { return impl_->negatives; }
-void Factorization::lendvalues(SparseMatrix& a, std::function<bool(BigVector<double>&)> readback) {
+void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback) {
   impl_->lent = &a;
   impl_->readback = std::move(readback);
 }

@@ -82,15 +82,17 @@ class Factorization {
   // twice, in `a` and in the free freedoms' matrix, beside the factor.
   // Until the next analyse.
   //
-  // `readback`, when given, fills its argument with a's values as a file
-  // holds them (sparse::valuesreader), those of the held freedoms' rows and
-  // columns aside, which are kept: the values are then read back after the
-  // factorisation, in a fraction of the time that moving them back from
-  // the free freedoms' matrix takes, in the room that matrix leaves.
-  // Values read back that differ in any bit from those taken (the file
+  // `readback`, when given, reads a's row indices and values as a file
+  // holds them (sparse::matrixreader), those of the held freedoms' rows and
+  // columns aside, which are kept: a's row indices are then given up too
+  // while the factorisation runs, and both are read back after it, in a
+  // fraction of the time that moving the values back from the free
+  // freedoms' matrix takes, in the room that matrix leaves. Row indices or
+  // values read back that differ in any bit from those taken (the file
   // changed meanwhile), or that cannot be read, make factor throw
-  // StageError (err::kFileAccess) and leave a's values not numbers.
-  void lendvalues(SparseMatrix& a, std::function<bool(BigVector<double>&)> readback = {});
+  // StageError (err::kFileAccess) and leave a's values not numbers (every
+  // row index then names its column's diagonal).
+  void lendvalues(SparseMatrix& a, MatrixReader readback = {});
 
   // Factorises the matrix given to analyse, with its values as they are
   // now. Throws StageError for a mechanism (error number

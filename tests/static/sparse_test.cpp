@@ -332,7 +332,7 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
       std::vector<double> y = x, z = x;
       Factorization lent;
       lent.analyse(a, held, Method::Sparse);
-      auto reader = fromfile ? valuesreader(mat, a, 225, 6) : nullptr;
+      auto reader = fromfile ? matrixreader(mat, a, 225, 6) : nullptr;
       ASSERT_EQ(static_cast<bool>(reader), fromfile);
       lent.lendvalues(a, reader);
       lent.factor({});
@@ -380,6 +380,13 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
          const double v = 12345.0;
          f.write(reinterpret_cast<const char*>(&v), sizeof v);
        }, false},
+      {"written again in place, one row index changed", [&] {
+         std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
+         // past the mark, the counts and colptr: the sixth row index
+         f.seekp(8 + 8 + 16 + 4 * (base.n + 1) + 4 * 5);
+         const std::int32_t row = -7;
+         f.write(reinterpret_cast<const char*>(&row), sizeof row);
+       }, false},
       {"cut", [&] { fs::resize_file(mat, fs::file_size(mat) - 8); }, false},
   };
   for (const Case& c : cases) {
@@ -388,11 +395,12 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
     writeSparseFile(mat, a, 225, 6);
     Factorization f;
     f.analyse(a, {}, Method::Sparse);
-    f.lendvalues(a, valuesreader(mat, a, 225, 6));
+    f.lendvalues(a, matrixreader(mat, a, 225, 6));
     c.change();
     if (c.readback) {
       f.factor({});
       EXPECT_EQ(0, std::memcmp(a.values.data(), base.values.data(), a.values.size() * sizeof(double)));
+      EXPECT_TRUE(a.rowind == base.rowind);
       continue;
     }
     try {
@@ -403,11 +411,14 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
     }
     ASSERT_EQ(a.values.size(), base.values.size());
     EXPECT_TRUE(std::all_of(a.values.begin(), a.values.end(), [](double v) { return std::isnan(v); }));
+    // The pattern stays one the solver can walk.
+    ASSERT_EQ(a.rowind.size(), base.rowind.size());
+    for (int j = 0; j < a.n; ++j) EXPECT_EQ(a.rowind[a.diagpos(j + 1)], j);
   }
   writeSparseFile(mat, base, 225, 6);
-  EXPECT_FALSE(valuesreader(mat, base, 225, 3));  // other freedoms per node
-  EXPECT_FALSE(valuesreader(mat, dominant(100, 6, grid(10)), 100, 6));
-  EXPECT_FALSE(valuesreader((dir / "none.MAT").string(), base, 225, 6));
+  EXPECT_FALSE(matrixreader(mat, base, 225, 3));  // other freedoms per node
+  EXPECT_FALSE(matrixreader(mat, dominant(100, 6, grid(10)), 100, 6));
+  EXPECT_FALSE(matrixreader((dir / "none.MAT").string(), base, 225, 6));
 }
 
 // Threads of this process.

@@ -364,7 +364,7 @@ struct Factorization::Impl {
     }
     const std::size_t nnz = static_cast<std::size_t>(m.colptr[rn]);
     // Each coupling by its row: its column and its place in a.
-    std::vector<std::pair<int, int>> byrow(nnz);
+    BigVector<std::pair<int, int>> byrow(nnz);
     {
       std::vector<int> at(rowptr.begin(), rowptr.end() - 1);
       eachfree(a, [&](int ri, int rj, int p) {

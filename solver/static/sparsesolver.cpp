@@ -184,7 +184,7 @@ struct Factorization::Impl {
   SparseMatrix s;
   std::vector<int> iperm;      // reduced index -> position in L's ordering
   // s holds the free freedoms' values of a whole matrix whose values hash
-  // to sfrom (valueshash): a factorisation of values that did not change
+  // to sfrom (contenthashof): a factorisation of values that did not change
   // since then does not take them again.
   bool sholds = false;
   std::uint64_t sfrom = 0;
@@ -415,7 +415,7 @@ struct Factorization::Impl {
       ++count;
     });
     sholds = same && count == s.nnz();
-    if (sholds) sfrom = valueshash(a.values);
+    if (sholds) sfrom = contenthashof(a.values);
     return sholds;
   }
   // Room in s for the values of `a` when they are lent, to give them back
@@ -430,7 +430,7 @@ struct Factorization::Impl {
   // s takes the values of the whole matrix, unless it holds them already
   // (the values did not change since it took them).
   void takevalues() {
-    if (sholds && s.values.size() == s.nnz() && valueshash(whole->values) == sfrom) {
+    if (sholds && s.values.size() == s.nnz() && contenthashof(whole->values) == sfrom) {
       makeroom(*whole);
       return;
     }
@@ -474,7 +474,7 @@ struct Factorization::Impl {
       check("THE ANALYSIS");
     }
     s = permutedlower(a, static_cast<const int*>(L->Perm), iperm);
-    sfrom = valueshash(a.values);
+    sfrom = contenthashof(a.values);
     sholds = true;
     const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
     ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
@@ -534,7 +534,7 @@ struct Factorization::Impl {
     const SparseMatrix& a = *lent;
     heldvalues.reserve(a.nnz() - s.nnz());
     if (readback)
-      lenthash = sholds ? sfrom : valueshash(a.values);  // s took them as they are
+      lenthash = sholds ? sfrom : contenthashof(a.values);  // s took them as they are
     else
       moved.assign((s.nnz() + 63) / 64, 0);
     for (int j = 0; j < a.n; ++j)
@@ -542,16 +542,15 @@ struct Factorization::Impl {
         if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) heldvalues.push_back(a.values[p]);
     BigVector<double>().swap(lent->values);
     if (readback) {
-      rowhash = indexhash(a.rowind);
+      rowhash = contenthashof(a.rowind);
       BigVector<int>().swap(lent->rowind);
     }
     return true;
   }
-  static std::uint64_t indexhash(const BigVector<int>& v) {
-    return pio::contenthash(std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int)));
-  }
-  static std::uint64_t valueshash(const BigVector<double>& v) {
-    return pio::contenthash(std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(double)));
+  // A hash of an array's bytes (row indices or values).
+  template <class T>
+  static std::uint64_t contenthashof(const BigVector<T>& v) {
+    return pio::contenthash(std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
   }
   // Puts the held freedoms' values into their places of the lent matrix's
   // values `v`, in the matrix's order.
@@ -579,11 +578,11 @@ struct Factorization::Impl {
     iperm = {};
     analysed = false;
     BigVector<int> r;
-    bool read = readback(&r, v) && r.size() == nnz && v.size() == nnz && indexhash(r) == rowhash;
+    bool read = readback(&r, v) && r.size() == nnz && v.size() == nnz && contenthashof(r) == rowhash;
     if (read) {
       a.rowind.swap(r);
       restoreheld(v, heldvalues);
-      read = valueshash(v) == lenthash;
+      read = contenthashof(v) == lenthash;
     }
     if (!read) {
       if (a.rowind.size() != nnz) {

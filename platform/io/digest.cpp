@@ -10,6 +10,13 @@
 #include <system_error>
 
 #include "platform/io/files.h"
+#include "platform/io/sha256.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define PIO_SHA_INSTRUCTIONS 1
+#endif
 
 namespace pio {
 
@@ -27,7 +34,9 @@ constexpr std::array<std::uint32_t, 64> kRound = {
 
 std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-void compress(std::array<std::uint32_t, 8>& h, const unsigned char* block) {
+using State = std::array<std::uint32_t, 8>;
+
+void compress(State& h, const unsigned char* block) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i)
     w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16 |
@@ -38,17 +47,24 @@ void compress(std::array<std::uint32_t, 8>& h, const unsigned char* block) {
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
   std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-  for (int i = 0; i < 64; ++i) {
-    const std::uint32_t t1 = k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-    const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-    k = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
+  // One round: the new first word goes to the eighth's place, the new
+  // fifth to the fourth's; the next round takes the words a place on.
+  auto round = [&w](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t& d, std::uint32_t e,
+                    std::uint32_t f, std::uint32_t g, std::uint32_t& k, int i) {
+    const std::uint32_t t1 = k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + (g ^ (e & (f ^ g))) + kRound[i] + w[i];
+    const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) | (c & (a | b)));
+    d += t1;
+    k = t1 + t2;
+  };
+  for (int i = 0; i < 64; i += 8) {
+    round(a, b, c, d, e, f, g, k, i);
+    round(k, a, b, c, d, e, f, g, i + 1);
+    round(g, k, a, b, c, d, e, f, i + 2);
+    round(f, g, k, a, b, c, d, e, i + 3);
+    round(e, f, g, k, a, b, c, d, i + 4);
+    round(d, e, f, g, k, a, b, c, i + 5);
+    round(c, d, e, f, g, k, a, b, i + 6);
+    round(b, c, d, e, f, g, k, a, i + 7);
   }
   h[0] += a;
   h[1] += b;
@@ -58,6 +74,84 @@ void compress(std::array<std::uint32_t, 8>& h, const unsigned char* block) {
   h[5] += f;
   h[6] += g;
   h[7] += k;
+}
+
+void compressPortable(State& h, const unsigned char* p, std::size_t blocks) {
+  for (; blocks > 0; --blocks, p += 64) compress(h, p);
+}
+
+#ifdef PIO_SHA_INSTRUCTIONS
+// The same rounds by the SHA instructions, four message words at a time.
+// They keep the state as two halves, ABEF and CDGH (lanes from the highest
+// down), and take the words of the schedule with their round constants
+// added, two rounds per instruction.
+__attribute__((target("sha,sse4.1"))) void compressInstructions(State& h, const unsigned char* p,
+                                                                  std::size_t blocks) {
+  // The message's big-endian words into the lanes' order.
+  const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  const __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[0])), 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[4])), 0x1B);
+  __m128i abef = _mm_alignr_epi8(dcba, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, dcba, 0xF0);
+  for (; blocks > 0; --blocks, p += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];  // the last sixteen words of the schedule, four to a group
+#pragma GCC unroll 16
+    for (int g = 0; g < 16; ++g) {
+      __m128i& x = w[g % 4];
+      if (g < 4) {
+        x = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), bigEndian);
+      } else {
+        // W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], t = 4g .. 4g+3.
+        const __m128i& x1 = w[(g + 3) % 4];
+        const __m128i& x2 = w[(g + 2) % 4];
+        const __m128i& x3 = w[(g + 1) % 4];
+        x = _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(x, x3), _mm_alignr_epi8(x1, x2, 4)), x1);
+      }
+      __m128i k = _mm_add_epi32(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * g])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      k = _mm_shuffle_epi32(k, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
+
+using Compress = void (*)(State&, const unsigned char*, std::size_t);
+
+Compress compressBy(sha256::Path path) {
+#ifdef PIO_SHA_INSTRUCTIONS
+  if (path == sha256::Path::Instructions && sha256::available(path)) return compressInstructions;
+#endif
+  (void)path;
+  return compressPortable;
+}
+
+std::string digestHex(std::string_view data, Compress compressBlocks) {
+  State h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  const std::size_t whole = data.size() / 64;
+  compressBlocks(h, p, whole);
+  const std::size_t n = data.size() - 64 * whole;
+  unsigned char tail[128] = {};
+  std::memcpy(tail, p + 64 * whole, n);
+  tail[n] = 0x80;
+  const std::size_t blocks = n + 9 <= 64 ? 1 : 2;
+  const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
+  for (int i = 0; i < 8; ++i) tail[blocks * 64 - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+  compressBlocks(h, tail, blocks);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(64);
+  for (std::uint32_t v : h)
+    for (int s = 28; s >= 0; s -= 4) out += hex[(v >> s) & 0xf];
+  return out;
 }
 
 struct Seen {
@@ -71,29 +165,29 @@ std::map<std::string, Seen> seenFiles;
 
 }  // namespace
 
-std::string sha256hex(std::string_view data) {
-  std::array<std::uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  std::size_t n = data.size();
-  while (n >= 64) {
-    compress(h, p);
-    p += 64;
-    n -= 64;
+bool sha256::available(Path path) {
+#ifdef PIO_SHA_INSTRUCTIONS
+  if (path == Path::Instructions) {
+    // CPUID leaf 7 EBX bit 29: the SHA extensions; leaf 1 ECX bit 19:
+    // SSE4.1 (asked of the processor itself: not every compiler's
+    // __builtin_cpu_supports knows "sha").
+    static const bool has = [] {
+      unsigned a = 0, b = 0, c = 0, d = 0;
+      if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 19))) return false;
+      if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+      return (b & (1u << 29)) != 0;
+    }();
+    return has;
   }
-  unsigned char tail[128] = {};
-  std::memcpy(tail, p, n);
-  tail[n] = 0x80;
-  const std::size_t blocks = n + 9 <= 64 ? 1 : 2;
-  const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
-  for (int i = 0; i < 8; ++i) tail[blocks * 64 - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-  for (std::size_t b = 0; b < blocks; ++b) compress(h, tail + 64 * b);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  out.reserve(64);
-  for (std::uint32_t v : h)
-    for (int s = 28; s >= 0; s -= 4) out += hex[(v >> s) & 0xf];
-  return out;
+#endif
+  return path == Path::Portable;
+}
+
+std::string sha256::hex(std::string_view data, Path path) { return digestHex(data, compressBy(path)); }
+
+std::string sha256hex(std::string_view data) {
+  static const Compress compressBlocks = compressBy(sha256::Path::Instructions);
+  return digestHex(data, compressBlocks);
 }
 
 namespace {
@@ -132,6 +226,13 @@ void ContentHash::add(std::string_view data) {
     if (npending_ < sizeof pending_) return;
     stripe(pending_);
     npending_ = 0;
+  }
+  // Four stripes a turn: the same lanes in the same order, less looping.
+  for (; n >= 128; p += 128, n -= 128) {
+    stripe(p);
+    stripe(p + 32);
+    stripe(p + 64);
+    stripe(p + 96);
   }
   for (; n >= 32; p += 32, n -= 32) stripe(p);
   std::memcpy(pending_, p, n);

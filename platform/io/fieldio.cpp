@@ -1,5 +1,6 @@
 #include "platform/io/fieldio.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,95 @@ std::string position(const std::string& name, std::size_t line, std::size_t colu
   return where + ", line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number in the form FieldWriter::num and ::integer write it, read in
+// one pass: an optional minus, digits with perhaps a point among, before
+// or after them, perhaps an exponent (E or e, perhaps a sign, digits), and
+// right behind it the end of the field (a comma, a line end or `end`, the
+// end of the text, where a '\0' stands). Its digits (19 significant ones
+// at most) make a whole number m, its value is m x 10^k; when m <= 2^53
+// and |k| <= 22, m and 10^|k| are exact doubles and one multiplication or
+// division rounds the exact value as the general conversion does. Returns
+// the end of the number with its value in `out`, or null for every other
+// text (the general reading then takes it, and accepts or refuses it as
+// ever).
+inline const char* plainnumber(const char* p, const char* end, double& out) {
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* start = p;
+  while (*p == '0') ++p;  // leading zeros add nothing
+  std::uint64_t m = 0;
+  const char* first = p;  // the first significant digit, when m is not 0
+  for (; digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  std::ptrdiff_t significant = p - first;
+  int scale = 0;  // the value is m x 10^scale
+  bool anydigit = p > start;
+  if (*p == '.') {
+    const char* point = ++p;
+    if (m == 0)
+      while (*p == '0') ++p;
+    const char* from = p;
+    for (; digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+    significant += p - from;
+    if (p - point > 400) return nullptr;
+    scale = -static_cast<int>(p - point);
+    anydigit = anydigit || p > point;
+  }
+  // More than 19 digits may have run beyond 64 bits.
+  if (!anydigit || significant > 19) return nullptr;
+  if (*p == 'E' || *p == 'e') {
+    ++p;
+    const bool down = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* from = p;
+    int exponent = 0;
+    for (; digit(*p); ++p)
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+    if (p == from) return nullptr;
+    scale += down ? -exponent : exponent;
+  }
+  if (p != end && *p != ',' && !isLineEnd(*p)) return nullptr;
+  double v = 0.0;
+  if (m != 0) {
+    if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return nullptr;
+    v = static_cast<double>(m);
+    v = scale < 0 ? v / kExactTens[-scale] : v * kExactTens[scale];
+  }
+  out = negative ? -v : v;
+  return p;
+}
+
+// What the typed reads do with a field that is not in the writer's form
+// (each stands where the reader did before it).
+[[gnu::noinline]] float singleField(FieldReader& in) {
+  const std::size_t l = in.line(), c = in.column();
+  const double v = in.readDouble();
+  if (std::fabs(v) > std::numeric_limits<float>::max())
+    throw FieldError("number out of range (" + position(in.name(), l, c) + ")", l, c);
+  return static_cast<float>(v);
+}
+
+[[gnu::noinline]] double wholeField(FieldReader& in) {
+  const std::size_t l = in.line(), c = in.column();
+  const double v = in.readDouble();
+  if (v != std::floor(v)) throw FieldError("a whole number was expected (" + position(in.name(), l, c) + ")", l, c);
+  return v;
+}
+
+[[gnu::noinline]] int intField(FieldReader& in) {
+  const std::size_t l = in.line(), c = in.column();
+  const double v = wholeField(in);
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    throw FieldError("the whole number " + fieldDouble(v) + " is beyond the range -2147483648 to 2147483647 of a field (" +
+                         position(in.name(), l, c) + ")",
+                     l, c);
+  return static_cast<int>(v);
+}
+
 }  // namespace
 
 FieldError::FieldError(const std::string& what, std::size_t line_, std::size_t column_, bool unreadable_)
@@ -44,17 +134,14 @@ bool parseNumber(std::string_view s, double& out) {
   if (b < e && s[b] == '+') ++b;
   if (b >= e) return false;
   {
-    // A whole number of up to 15 digits, the commonest field, is exact in
-    // a double: taken as it stands.
-    const bool negative = s[b] == '-';
-    const std::size_t first = b + (negative ? 1 : 0);
-    if (first < e && e - first <= 15) {
-      std::int64_t whole = 0;
-      std::size_t i = first;
-      for (; i < e && s[i] >= '0' && s[i] <= '9'; ++i) whole = whole * 10 + (s[i] - '0');
-      if (i == e) {
-        const double v = static_cast<double>(whole);
-        out = negative ? -v : v;
+    // The commonest forms, those the writer writes, in one pass.
+    char text[64];
+    if (e - b < sizeof text) {
+      std::memcpy(text, s.data() + b, e - b);
+      text[e - b] = '\0';
+      double v = 0.0;
+      if (plainnumber(text, text + (e - b), v) == text + (e - b)) {
+        out = v;
         return true;
       }
     }
@@ -224,32 +311,37 @@ void FieldReader::endField() {
   }
 }
 
+std::size_t FieldReader::plainAt(double& v) const {
+  // The text ends in the '\0' that std::string keeps behind its content.
+  const char* begin = data_.c_str();
+  const char* p = begin + pos_;
+  while (isBlank(*p)) ++p;
+  const char* stop = plainnumber(p, begin + data_.size(), v);
+  return stop ? static_cast<std::size_t>(stop - begin) : std::string::npos;
+}
+
+void FieldReader::passTo(std::size_t stop) {
+  pos_ = stop;
+  endField();
+}
+
 double FieldReader::readDouble() {
-  skipBlanks();
-  {
-    // The commonest field: a whole number of up to 15 digits, perhaps
-    // negative, right before its separator. It reads as parseNumber reads
-    // it; anything else goes the general way.
-    const std::size_t size = data_.size();
-    std::size_t p = pos_;
-    const bool negative = p < size && data_[p] == '-';
-    if (negative) ++p;
-    const std::size_t first = p;
-    std::int64_t whole = 0;
-    for (; p < size && p - first < 16 && data_[p] >= '0' && data_[p] <= '9'; ++p) whole = whole * 10 + (data_[p] - '0');
-    if (p > first && p - first <= 15 && (p == size || data_[p] == ',' || isLineEnd(data_[p]))) {
-      const double v = static_cast<double>(whole);
-      pos_ = p;
-      endField();
-      return negative ? -v : v;
-    }
+  double v = 0.0;
+  if (const std::size_t stop = plainAt(v); stop != std::string::npos) {
+    passTo(stop);
+    return v;
   }
+  return readNumberField();
+}
+
+double FieldReader::readNumberField() {
+  skipBlanks();
   std::size_t l = line_, c = column();
+  double v = 0.0;
   // The common case, a bare number, without building a Field.
   if (pos_ < data_.size() && data_[pos_] != '"') {
     std::size_t end = pos_;
     while (end < data_.size() && data_[end] != ',' && !isLineEnd(data_[end])) ++end;
-    double v = 0.0;
     if (end > pos_ && parseNumber(std::string_view(data_).substr(pos_, end - pos_), v)) {
       pos_ = end;
       endField();
@@ -257,7 +349,6 @@ double FieldReader::readDouble() {
     }
   }
   Field f = next();
-  double v = 0.0;
   if (f.kind == Field::Kind::Number || (f.kind == Field::Kind::Text && f.toNumber(v))) {
     return f.kind == Field::Kind::Number ? f.number : v;
   }
@@ -265,28 +356,34 @@ double FieldReader::readDouble() {
 }
 
 float FieldReader::readSingle() {
-  std::size_t l = line_, c = column();
-  double v = readDouble();
-  if (std::fabs(v) > std::numeric_limits<float>::max())
-    throw FieldError("number out of range (" + position(name_, l, c) + ")", l, c);
-  return static_cast<float>(v);
+  double v = 0.0;
+  if (const std::size_t stop = plainAt(v); stop != std::string::npos && std::fabs(v) <= std::numeric_limits<float>::max()) {
+    passTo(stop);
+    return static_cast<float>(v);
+  }
+  return singleField(*this);
 }
 
 double FieldReader::readWholeNumber() {
-  std::size_t l = line_, c = column();
-  double v = readDouble();
-  if (v != std::floor(v)) throw FieldError("a whole number was expected (" + position(name_, l, c) + ")", l, c);
-  return v;
+  double v = 0.0;
+  if (const std::size_t stop = plainAt(v); stop != std::string::npos && v == std::floor(v)) {
+    passTo(stop);
+    return v;
+  }
+  return wholeField(*this);
 }
 
 int FieldReader::readInt() {
-  std::size_t l = line_, c = column();
-  double v = readWholeNumber();
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-    throw FieldError("the whole number " + fieldDouble(v) + " is beyond the range -2147483648 to 2147483647 of a field (" +
-                         position(name_, l, c) + ")",
-                     l, c);
-  return static_cast<int>(v);
+  double v = 0.0;
+  if (const std::size_t stop = plainAt(v); stop != std::string::npos && v >= std::numeric_limits<int>::min() &&
+                                            v <= std::numeric_limits<int>::max()) {
+    const int i = static_cast<int>(v);
+    if (i == v) {
+      passTo(stop);
+      return i;
+    }
+  }
+  return intField(*this);
 }
 
 std::string FieldReader::readString() { return next().text; }
@@ -403,13 +500,8 @@ bool plainlyreadable(double v, double limit) {
 
 }  // namespace
 
-FieldWriter& FieldWriter::num(double v) {
+FieldWriter& FieldWriter::nonzero(double v) {
   char* p = field(kMaxNumberChars);
-  if (v == 0.0) {  // the commonest number of the result files
-    *p = '0';
-    ++npending_;
-    return *this;
-  }
   const std::size_t n = generalChars(p, v, 15);
   if (!plainlyreadable(v, 1e300)) check(p, n, false);
   npending_ += n;
@@ -424,9 +516,48 @@ FieldWriter& FieldWriter::single(float v) {
   return *this;
 }
 
+namespace {
+
+// The two digits of each whole number below 100.
+constexpr std::array<char, 200> kPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// The digits of v (below 10^9) into p; returns their count.
+std::size_t wholedigits(char* p, std::uint32_t v) {
+  const std::size_t n = v < 10          ? 1
+                        : v < 100       ? 2
+                        : v < 1000      ? 3
+                        : v < 10000     ? 4
+                        : v < 100000    ? 5
+                        : v < 1000000   ? 6
+                        : v < 10000000  ? 7
+                        : v < 100000000 ? 8
+                                        : 9;
+  char* e = p + n;
+  while (v >= 100) {
+    e -= 2;
+    std::memcpy(e, &kPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+  if (v >= 10) std::memcpy(e - 2, &kPairs[2 * v], 2);
+  else e[-1] = static_cast<char>('0' + v);
+  return n;
+}
+
+}  // namespace
+
 FieldWriter& FieldWriter::integer(long long v) {
   char* p = field(24);
-  npending_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
+  // Element, node, group and type numbers, the commonest whole numbers of
+  // the files, are small and not negative.
+  if (v >= 0 && v < 1000000000) npending_ += wholedigits(p, static_cast<std::uint32_t>(v));
+  else npending_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
   return *this;
 }
 
@@ -450,7 +581,9 @@ FieldWriter& FieldWriter::endl() {
   pending_[npending_++] = '\n';
   ++line_;
   lineOpen_ = false;
-  if (file_) {
+  // Written to a file: the lines join out_ as the pending room fills, and
+  // go to the file a block at a time, each block ending with a line.
+  if (file_ && out_.size() + npending_ >= block_) {
     spill();
     handover();
   }

@@ -113,6 +113,13 @@ class FieldReader {
   void skipBlanks();
   void newLine(std::size_t nextPos);
   void endField();
+  // Where the field at the reader's position ends when it is a number in
+  // the form the writer writes (its value then in `v`), npos when it is
+  // not; the reader does not move. passTo(stop) then takes the field.
+  std::size_t plainAt(double& v) const;
+  void passTo(std::size_t stop);
+  // readDouble of a field in any other form.
+  double readNumberField();
 
   std::string data_;
   std::string name_;
@@ -134,7 +141,12 @@ class FieldWriter {
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
   FieldWriter& text(std::string_view s);  // in double quotes (see quotableText)
-  FieldWriter& num(double v);             // up to 15 significant digits
+  FieldWriter& num(double v) {            // up to 15 significant digits
+    if (v != 0.0) return nonzero(v);
+    *field(1) = '0';  // the commonest number of the result files (-0 too)
+    ++npending_;
+    return *this;
+  }
   FieldWriter& single(float v);           // up to 7 significant digits
   FieldWriter& integer(long long v);
   FieldWriter& flag(bool v);              // #TRUE# / #FALSE#
@@ -176,6 +188,7 @@ class FieldWriter {
     npending_ = 0;
   }
   void check(const char* text, std::size_t size, bool single);
+  FieldWriter& nonzero(double v);
   void handover() {
     if (file_ && out_.size() >= block_) flush();
   }

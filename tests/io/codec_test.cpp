@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -463,6 +464,48 @@ TEST(FieldWriter, LongLinesOfEveryKindOfField) {
   EXPECT_EQ(w.take(), expected);
 }
 
+// Whole numbers at each change of their digit count and at the ends of
+// their range, and the numbers that are written without the general
+// conversion (0 and -0), each spelt as the general forms spell it.
+TEST(FieldWriter, WholeNumbersAndZerosAtTheirEdges) {
+  const long long wholes[] = {0,         1,          9,          10,         99,
+                              100,       999,        1000,       9999,       10000,
+                              99999,     100000,     999999,     1000000,    9999999,
+                              10000000,  99999999,   100000000,  999999999,  1000000000,
+                              4294967295LL, 4294967296LL, -1,    -10,        -999999999,
+                              std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
+  FieldWriter w;
+  std::string expected;
+  for (long long v : wholes) {
+    w.integer(v);
+    expected += (expected.empty() ? "" : ",") + std::to_string(v);
+  }
+  w.endl();
+  expected += "\r\n";
+  const double numbers[] = {0.0,
+                            -0.0,
+                            std::numeric_limits<double>::denorm_min(),
+                            -std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::min(),
+                            1e-300,
+                            -1e300,
+                            9.9999999999999995,
+                            999999999999999.5,
+                            kLargestNumber};
+  bool first = true;
+  for (double v : numbers) {
+    w.num(v);
+    expected += (first ? "" : ",") + fieldDouble(v);
+    first = false;
+  }
+  w.endl();
+  expected += "\r\n";
+  EXPECT_EQ(w.str(), expected);
+  EXPECT_EQ(fieldDouble(-0.0), "0");
+  FieldReader r(w.str());
+  for (long long v : wholes) EXPECT_EQ(r.readWholeNumber(), static_cast<double>(v)) << v;
+}
+
 // A number that no reader takes back marks the content unsound, naming its
 // line; the largest of each precision is still written soundly.
 TEST(FieldWriter, NumbersNoReaderTakesBackAreFaults) {
@@ -553,6 +596,168 @@ TEST(ParseNumber, WholeNumbersReadAsDecimals) {
     }
     EXPECT_EQ(v, c.value);
     EXPECT_EQ(std::signbit(v), std::signbit(c.value));
+  }
+}
+
+// The value of a number text as the library's exact conversion gives it
+// (a D exponent read as an E one, a '+' before the number dropped); false
+// when it gives none for the whole text.
+bool libraryValue(std::string text, double& v) {
+  for (char& c : text)
+    if (c == 'D' || c == 'd') c = 'E';
+  const std::size_t plus = text.starts_with('+') ? 1 : 0;
+  const auto res = std::from_chars(text.data() + plus, text.data() + text.size(), v, std::chars_format::general);
+  return res.ec == std::errc() && res.ptr == text.data() + text.size();
+}
+
+// Every number text reads to the bits the library's exact conversion
+// gives, by parseNumber and by each typed read, before a separator, a line
+// end or the end of the data; what is no number, or beyond the largest
+// number a field holds, is refused alike.
+TEST(ParseNumber, NumbersReadAsTheExactConversionReadsThem) {
+  struct Case {
+    const char* text;
+    bool number;
+  };
+  const Case cases[] = {
+      // zeros and the ends of the range
+      {"0", true}, {"-0", true}, {"0.000", true}, {"-0.0E+00", true}, {"0E+400", true}, {"-.0e-999", true},
+      {"4.94065645841247E-324", true}, {"2.2250738585072E-308", true}, {"2.2250738585072014E-308", true},
+      {"1E-308", true}, {"1e-320", true}, {"1E+308", true}, {"1.79769313486231E+308", true},
+      {"1.79769313486232E+308", false}, {"1.7976931348623157E+308", false}, {"1E+309", false},
+      // around 2^53 and the exactly held powers of ten
+      {"9007199254740991", true}, {"9007199254740992", true}, {"9007199254740993", true},
+      {"9007199254740995", true}, {"-9007199254740993", true}, {"9007199254740993E-3", true},
+      {"1E22", true}, {"1E23", true}, {"-1E-22", true}, {"1E-23", true}, {"9007199254740991E22", true},
+      {"123456789012345E-22", true}, {"4.5E+15", true}, {"0.000000000000000000001", true},
+      // as the writer writes them
+      {"-0.000241090973680027", true}, {"6.48320332555272E-28", true}, {"2.981730098965E-08", true},
+      {"1E-05", true}, {"-1.5E+20", true}, {"123456.789012345", true}, {"0.1", true}, {"-0.3", true},
+      {"999999999999999", true}, {"1E+15", true}, {"3.14159265358979", true},
+      // 17 significant digits, halves that round to even, long mantissas
+      {"0.10000000000000001", true}, {"1.2345678901234567", true}, {"9.9999999999999995E-5", true},
+      {"1.00000000000000011102230246251565404236316680908203125", true},
+      {"1.0000000000000003330669073875469621270895004272460937", true},
+      {"12345678901234567890", true}, {"1234567890123456789", true}, {"0.0000000000000000000000123456789012345678901", true},
+      {"123456789012345678901234567890E-30", true}, {"1.000000000000000000000000000001", true},
+      {"18446744073709551617", true}, {"-0.18446744073709551619E1", true},  // 2^64 + 1 and + 3
+      // other spellings
+      {"1.5D+03", true}, {"2d-2", true}, {"-7D0", true}, {"+1.5", true}, {"+0", true}, {"+-5", true},
+      {"1e5", true}, {"1E+0022", true}, {"1.E5", true}, {".5E1", true}, {"5.", true}, {".5", true},
+      {" 2.5", true}, {"\t-1E-05", true},
+      // no numbers
+      {"1e", false}, {"1E+", false}, {"1E-", false}, {".", false}, {"-.", false}, {"-", false}, {"+", false},
+      {"1.5.", false}, {"1e5x", false}, {"1-2", false}, {"--1", false}, {"++1", false}, {"E5", false},
+      {"0x10", false}, {"inf", false}, {"nan", false}, {"1E99999", false}, {"1 E5", false}, {"1.5D", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double expected = 0.0;
+    const bool library = libraryValue(std::string(c.text).substr(std::string(c.text).find_first_not_of(" \t")), expected);
+    if (c.number) {
+      ASSERT_TRUE(library);
+    }
+    double v = 99;
+    ASSERT_EQ(parseNumber(c.text, v), c.number);
+    if (c.number) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(expected));
+    }
+    for (const char* after : {"", ",7\r\n", "\r\n7", "\n7", "\r7"}) {
+      const std::string text = std::string(c.text) + after;
+      FieldReader r(text);
+      if (!c.number) {
+        EXPECT_THROW(r.readDouble(), FieldError);
+        continue;
+      }
+      const double read = r.readDouble();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected)) << after;
+      if (*after) {
+        EXPECT_EQ(r.readDouble(), 7.0) << after;
+      }
+      if (std::fabs(expected) <= std::numeric_limits<float>::max()) {
+        FieldReader single(text);
+        EXPECT_EQ(single.readSingle(), static_cast<float>(expected)) << after;
+      }
+      if (expected == std::floor(expected)) {
+        FieldReader whole(text);
+        EXPECT_EQ(whole.readWholeNumber(), expected) << after;
+      }
+    }
+  }
+}
+
+// The texts the writer makes of every kind of value, at 15 and 17 digits,
+// and the shortest text that reads back, read to the bits of the exact
+// conversion.
+TEST(ParseNumber, WrittenNumbersReadAsTheExactConversionReadsThem) {
+  std::vector<double> values = hardValues();
+  for (double v : randomValues(20000)) values.push_back(v);
+  for (double v : values) {
+    char shortest[64];
+    const std::string texts[] = {generalNumber(v, 15), generalNumber(v, 17),
+                                 std::string(shortest, std::to_chars(shortest, shortest + 64, v).ptr)};
+    for (const std::string& text : texts) {
+      double expected = 0.0;
+      if (!libraryValue(text, expected) || std::fabs(expected) > kLargestNumber) continue;
+      FieldReader r(text + "," + text + "\r\n");
+      const double first = r.readDouble(), second = r.readDouble();
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(first), std::bit_cast<std::uint64_t>(expected)) << text;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(second), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
+  }
+}
+
+// The typed reads take what they took and refuse what they refused, with
+// the position of the field (for readDouble behind its leading blanks).
+TEST(FieldReader, TypedReadsOfNumbersAndTheirErrors) {
+  enum Read { Double, Single, Whole, Int };
+  struct Case {
+    Read read;
+    const char* text;
+    double value;         // when `error` is empty
+    const char* error;
+  };
+  const Case cases[] = {
+      {Int, "  2147483647", 2147483647.0, ""},
+      {Int, "-2147483648", -2147483648.0, ""},
+      {Int, "2E3", 2000, ""},
+      {Int, "-0", 0, ""},
+      {Int, "12.000", 12, ""},
+      {Int, "2147483648",
+       0, "the whole number 2147483648 is beyond the range -2147483648 to 2147483647 of a field (f.tek, line 2, column 3)"},
+      {Int, "-2147483649", 0,
+       "the whole number -2147483649 is beyond the range -2147483648 to 2147483647 of a field (f.tek, line 2, column 3)"},
+      {Int, "1E10", 0,
+       "the whole number 10000000000 is beyond the range -2147483648 to 2147483647 of a field (f.tek, line 2, column 3)"},
+      {Int, " 2.5", 0, "a whole number was expected (f.tek, line 2, column 3)"},
+      {Whole, "1E20", 1e20, ""},
+      {Whole, "123456789012345678901", 123456789012345678901.0, ""},
+      {Whole, "0.5", 0, "a whole number was expected (f.tek, line 2, column 3)"},
+      {Single, "-3.4E38", -3.4e38, ""},
+      {Single, "3.5E38", 0, "number out of range (f.tek, line 2, column 3)"},
+      {Double, " x", 0, "a number was expected, found \"x\" (f.tek, line 2, column 4)"},
+      {Double, "1e5x", 0, "a number was expected, found \"1e5x\" (f.tek, line 2, column 3)"},
+      {Int, "1e", 0, "a number was expected, found \"1e\" (f.tek, line 2, column 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FieldReader r(std::string("1\r\n1,") + c.text + ",4", "f.tek");
+    r.readInt();
+    r.readInt();
+    try {
+      double v = 0;
+      switch (c.read) {
+        case Double: v = r.readDouble(); break;
+        case Single: v = r.readSingle(); break;
+        case Whole: v = r.readWholeNumber(); break;
+        case Int: v = r.readInt(); break;
+      }
+      EXPECT_EQ(std::string(c.error), "");
+      EXPECT_EQ(v, c.read == Single ? static_cast<float>(c.value) : c.value);
+      EXPECT_EQ(r.readInt(), 4);
+    } catch (const FieldError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
   }
 }
 

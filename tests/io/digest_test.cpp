@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "platform/io/digest.h"
+#include "platform/io/sha256.h"
 
 namespace {
 
@@ -27,7 +29,32 @@ TEST(Digest, KnownVectors) {
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pio::sha256hex(c.data), c.digest) << c.data.size() << " bytes";
+  for (const Case& c : cases) {
+    EXPECT_EQ(pio::sha256hex(c.data), c.digest) << c.data.size() << " bytes";
+    for (auto path : {pio::sha256::Path::Portable, pio::sha256::Path::Instructions})
+      EXPECT_EQ(pio::sha256::hex(c.data, path), c.digest) << c.data.size() << " bytes, path " << int(path);
+  }
+}
+
+// The processor's SHA instructions give the digest of the portable code
+// for every length of a final block and its padding (0 to 200 bytes, all
+// byte values), and for large contents that are no whole number of blocks.
+TEST(Digest, TheSHAInstructionsGiveThePortableDigest) {
+  using pio::sha256::Path;
+  if (!pio::sha256::available(Path::Instructions)) GTEST_SKIP() << "no SHA instructions on this processor";
+  std::mt19937 random(20261215);
+  std::string data;
+  for (std::size_t n = 0; n <= 200; ++n) {
+    const std::string portable = pio::sha256::hex(data, Path::Portable);
+    ASSERT_EQ(pio::sha256::hex(data, Path::Instructions), portable) << n << " bytes";
+    ASSERT_EQ(pio::sha256hex(data), portable) << n << " bytes";
+    data += static_cast<char>(random());
+  }
+  for (std::size_t n : {std::size_t{4096}, std::size_t{65536 + 55}, std::size_t{1500017}}) {
+    std::string big(n, '\0');
+    for (char& c : big) c = static_cast<char>(random());
+    EXPECT_EQ(pio::sha256::hex(big, Path::Instructions), pio::sha256::hex(big, Path::Portable)) << n << " bytes";
+  }
 }
 
 // A file written again at once with the same size (the file times are too

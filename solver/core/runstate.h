@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "solver/core/sparsematrix.h"
 
 namespace solver {
+
+namespace stress {
+struct StressModel;  // solver/stress/stressrun.h
+}
 
 // A table with fixed bounds 0..rows-1 by 0..cols-1 in one contiguous block,
 // row by row (the second index runs fastest). Index 0 rows and columns exist,
@@ -221,6 +226,11 @@ struct RunState {
   // takes them from here instead of reading the files back. Empty when that
   // stage did not complete in this run.
   NodalSums nodalsums;
+  // The model as the stress stages read it (element table, geometry
+  // records and their map), read by the first of them that needs it and
+  // kept for the others of the same stress window, which end it; null
+  // outside it.
+  std::shared_ptr<const stress::StressModel> stressmodel;
   // A stage reported an error and the run went on without its results
   // (the line-element stress stage); the run ends with a failure status.
   bool stagefailed = false;

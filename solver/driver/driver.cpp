@@ -160,6 +160,7 @@ void stresswindow(RunState& rs, StageReporter& rep, const StageTable& st) {
     st.nodalstress(rs, rep);
     st.stressaverage(rs, rep);
   }
+  rs.stressmodel.reset();
 }
 
 namespace {

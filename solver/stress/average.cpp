@@ -253,7 +253,10 @@ AverageText averagetext(const std::string& source, const std::string& sourcename
 void stressaverage(const StressInput& in, StageReporter& rep, const NodalSums* fromMemory) {
   const int ngroups =
       readgroups(in.modelfiles(), model::GroupParts::Count, GroupLabels::all(kLabelStart), false).ngroups;
-  const ModelElements model = readmodelelements(in, kLabelModel);
+  // The element table as the stages before read it, else from the ".tek".
+  const bool kept = in.model && *in.model;
+  const ModelElements read = kept ? ModelElements{} : readmodelelements(in, kLabelModel);
+  const ModelElements& model = kept ? (*in.model)->model : read;
 
   struct Pass {
     std::string source, elementnode, groupnode;

@@ -290,8 +290,8 @@ void linestress(const StressInput& in, Displacements& disp, StageReporter& rep) 
     throw StageError(err::kSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
   const GroupProps groups = readgroupprops(in, kLabelGroups);
-  const StressModel sm = readstressmodel(in, kLabelModel);
-  const std::string text = linestresstext(in, sm, groups, disp, rep);
+  const std::shared_ptr<const StressModel> sm = sharedstressmodel(in, kLabelModel);
+  const std::string text = linestresstext(in, *sm, groups, disp, rep);
   std::string error;
   const std::string path = modelpath(in, std::string(model::result::kLineEndStress));
   if (!writerunfile(path, text, &error))

@@ -183,7 +183,8 @@ void nodalstress(const StressInput& in, Displacements& disp, StageReporter& rep,
   if (!model::freedomsof(in.anatype).valid())
     throw StageError(err::kSubscript, kLabelStart,
                      "analysis type " + std::to_string(in.anatype) + " is not 0, 1, 2 or 3");
-  const StressModel sm = readstressmodel(in, kLabelModel);
+  const std::shared_ptr<const StressModel> shared = sharedstressmodel(in, kLabelModel);
+  const StressModel& sm = *shared;
   // A model saved without its angle file has every angle 0, as the main
   // program opens it; an angle file with fewer angles than elements is an
   // error.

@@ -13,7 +13,7 @@ namespace solver::stages {
 
 namespace {
 
-stress::StressInput inputof(const RunState& rs) {
+stress::StressInput inputof(RunState& rs) {
   stress::StressInput in;
   in.modelbase = rs.modelbase;
   in.files = rs.modelfiles();
@@ -24,6 +24,7 @@ stress::StressInput inputof(const RunState& rs) {
   in.pi = rs.pi;
   in.elemstate = rs.elemstate;
   in.xyz = rs.xyz.empty() ? nullptr : &rs.xyz;
+  in.model = &rs.stressmodel;
   return in;
 }
 
@@ -62,7 +63,11 @@ StageFrame stressframe(const RunState& rs, const char* banner, std::vector<std::
 
 }  // namespace
 
-void killresults(RunState& rs, StageReporter&) { stress::killresults(rs.modelfiles()); }
+void killresults(RunState& rs, StageReporter&) {
+  // A new stress window reads the model afresh.
+  rs.stressmodel.reset();
+  stress::killresults(rs.modelfiles());
+}
 
 void linestress(RunState& rs, StageReporter& rep) {
   stress::Displacements d = takedisp(rs);

@@ -35,6 +35,13 @@ StressModel readstressmodel(const StressInput& in, int line) {
   return s;
 }
 
+std::shared_ptr<const StressModel> sharedstressmodel(const StressInput& in, int line) {
+  if (in.model && *in.model) return *in.model;
+  auto s = std::make_shared<const StressModel>(readstressmodel(in, line));
+  if (in.model) *in.model = s;
+  return s;
+}
+
 void ensuredisplacements(const StressInput& in, int nnodes, Displacements& disp, int line) {
   if (!disp.empty() && disp.nnodes == nnodes && disp.anatype == in.anatype &&
       disp.nloadcases == in.nloadcases)

@@ -1,6 +1,7 @@
 #pragma once
 // What the three stress stages share: their input from the run, the model
 // as they read it, the progress text and the result file names.
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "solver/stress/modelinput.h"
 
 namespace solver::stress {
+
+struct StressModel;
 
 struct StressInput {
   std::string modelbase;  // model path and base name
@@ -32,6 +35,9 @@ struct StressInput {
   // the plane of its record; null: read from the ".TEK" when a shell needs
   // them.
   const Table2<double>* xyz = nullptr;
+  // Where the stages of one stress window keep the model the first of them
+  // read (RunState::stressmodel); null: each stage reads it.
+  std::shared_ptr<const StressModel>* model = nullptr;
 };
 
 // The model as a stress stage reads it: the element table of the ".tek",
@@ -56,6 +62,9 @@ GroupProps readgroupprops(const StressInput& in, int line);
 // Reads the catalogue, the ".tek" and the geometry file and maps the
 // records to the elements. `line` labels the errors.
 StressModel readstressmodel(const StressInput& in, int line);
+// The same, read once per stress window: the model an earlier stage kept
+// in in.model, else read now and kept there for the later ones.
+std::shared_ptr<const StressModel> sharedstressmodel(const StressInput& in, int line);
 
 // Loads the displacement table unless it holds this model's displacements
 // already (read once per run by the first stage that needs them).

@@ -31,7 +31,9 @@ Stress13 globalstress(const Mat3& e, const PlaneStress& s) {
 }
 
 Stress13 turnedstress(double theta, const PlaneStress& s) {
-  const double c = std::cos(theta), n = std::sin(theta);
+  // Most elements are not turned: cos(+0) is 1 and sin(+0) is +0 exactly.
+  const bool unturned = theta == 0.0 && !std::signbit(theta);
+  const double c = unturned ? 1.0 : std::cos(theta), n = unturned ? 0.0 : std::sin(theta);
   Stress13 out{};
   out[Sx] = c * c * s.sx + n * n * s.sy - 2.0 * c * n * s.sxy;
   out[Sy] = n * n * s.sx + c * c * s.sy + 2.0 * c * n * s.sxy;

@@ -9,6 +9,9 @@
 #include "solver/driver/driver.h"
 #include "solver/core/runstate.h"
 #include "solver/stress/average.h"
+#include "solver/stress/linestress.h"
+#include "solver/stress/nodalstress.h"
+#include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "stressfixture.h"
 
@@ -59,10 +62,22 @@ class StressRun : public Folders {
   // The result files written here are those of an earlier run of the
   // model as it stands.
   int run(const std::string& model, const std::string& flags) {
+    solver::RunState rs;
+    return run(model, flags, rs);
+  }
+  int run(const std::string& model, const std::string& flags, solver::RunState& rs) {
     writeCtr(model, flags);
     EXPECT_TRUE(model::stampresults(model));
-    solver::RunState rs;
     return solver::runbatch(rs, appDir(), rep);
+  }
+  // The mixed model written at `b`, with its ".vpl" and displacements
+  // that stretch it along x in two load cases.
+  ModelFiles writemixed(const std::string& b) {
+    const ModelFiles m = mixedModel();
+    m.write(b);
+    writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
+    writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+    return m;
   }
   Recorder rep;
 };
@@ -71,10 +86,7 @@ class StressRun : public Folders {
 
 TEST_F(StressRun, MixedModelWritesEveryRecordUnderItsElement) {
   const std::string b = base("mixed");
-  const ModelFiles m = mixedModel();
-  m.write(b);
-  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
-  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  const ModelFiles m = writemixed(b);
   // geometry and stiffness, no solution, both stress stages
   ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0) << (rep.messages.empty() ? "" : rep.messages[0]);
   EXPECT_TRUE(rep.messages.empty());
@@ -172,10 +184,7 @@ TEST_F(StressRun, AveragesOfTheRunEqualThoseOfTheStressFilesReadBack) {
   // same four files (global and element axes differ on the turned
   // triangles, so a mix-up of the two shows).
   const std::string b = base("mixed");
-  const ModelFiles m = mixedModel();
-  m.write(b);
-  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
-  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  const ModelFiles m = writemixed(b);
   ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0);
   const char* const files[] = {".NSA", ".NLA", ".RSA", ".RLA"};
   std::vector<std::vector<Block>> ofrun;
@@ -202,16 +211,45 @@ TEST_F(StressRun, AveragesOfTheRunEqualThoseOfTheStressFilesReadBack) {
   }
 }
 
+TEST_F(StressRun, StagesOfOneRunShareTheModelAndWriteWhatEachWritesAlone) {
+  // The stress stages of a run read the model once and hand it on: the
+  // files they write are, byte for byte, those of each stage reading the
+  // model itself, and the run holds nothing of it after its stress window.
+  const std::string b = base("mixed");
+  const ModelFiles m = writemixed(b);
+  solver::RunState rs;
+  ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1", rs), 0);
+  EXPECT_EQ(rs.stressmodel, nullptr);
+  const char* const files[] = {".LES", ".NSR", ".NSL", ".NSA", ".NLA", ".RSA", ".RLA"};
+  std::vector<std::string> ofrun;
+  for (const char* ext : files) {
+    ofrun.emplace_back();
+    ASSERT_TRUE(pio::readWholeFile(b + ext, ofrun.back())) << ext;
+  }
+
+  solver::stress::StressInput in;
+  in.modelbase = b;
+  in.apppath = appDir();
+  in.nloadcases = 2;
+  solver::Displacements disp;
+  solver::NodalSums sums;
+  solver::stress::linestress(in, disp, rep);
+  solver::stress::nodalstress(in, disp, rep, &sums);
+  solver::stress::stressaverage(in, rep, &sums);
+  for (std::size_t f = 0; f < std::size(files); ++f) {
+    std::string alone;
+    ASSERT_TRUE(pio::readWholeFile(b + files[f], alone)) << files[f];
+    EXPECT_EQ(alone, ofrun[f]) << files[f];
+  }
+}
+
 TEST_F(StressRun, AveragingShowsItsProgressAndTheRecordItReads) {
   // The averaging stage counts the records of both passes in the stress
   // window and shows the group and node of the record it reads, ending on
   // the last record of the element-axes file: from memory in a run, from
   // the two files when they are averaged alone.
   const std::string b = base("mixed");
-  const ModelFiles m = mixedModel();
-  m.write(b);
-  writeFile(b + ".vpl", "1\r\n1,1,0\r\n");
-  writeFile(b + ".RVP", stretchRvp(6, m.nodes, 2));
+  const ModelFiles m = writemixed(b);
   ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1"), 0);
   const std::vector<Block> nsl = readBlocks(b + ".NSL");
   ASSERT_FALSE(nsl.empty());

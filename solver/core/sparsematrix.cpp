@@ -78,15 +78,60 @@ InFile openforreading(const std::string& path) {
 long long SparseMatrix::find(int i, int j) const {
   if (i > j) std::swap(i, j);
   if (i < 1 || j > n) return -1;
-  const int* b = rowind.data() + colptr[j - 1];
-  const int* e = rowind.data() + colptr[j];
+  const int* b = rows(j - 1);
+  const int* e = b + (colptr[j] - colptr[j - 1]);
   const int* p = std::lower_bound(b, e, i - 1);
   if (p == e || *p != i - 1) return -1;
-  return p - rowind.data();
+  return colptr[j - 1] + (p - b);
 }
 
 std::size_t SparseMatrix::bytes() const {
-  return colptr.size() * sizeof(int) + rowind.size() * sizeof(int) + values.size() * sizeof(double);
+  return colptr.size() * sizeof(int) + rowind.size() * sizeof(int) + values.size() * sizeof(double) +
+         noderows.size() * sizeof(int) + nodestart.size() * sizeof(int);
+}
+
+bool SparseMatrix::compactrows(int ndof) {
+  if (!noderows.empty() || ndof < 1 || n <= 0 || n % ndof != 0 ||
+      colptr.size() != static_cast<std::size_t>(n) + 1 || rowind.size() != static_cast<std::size_t>(colptr[n]))
+    return false;
+  const int nodes = n / ndof;
+  std::size_t total = 0;
+  for (int b = 0; b < nodes; ++b) {
+    const int last = (b + 1) * ndof - 1;
+    const int* lr = rowind.data() + colptr[last];
+    const int length = colptr[last + 1] - colptr[last];
+    for (int j = b * ndof; j < last; ++j) {
+      const int l = colptr[j + 1] - colptr[j];
+      if (l > length || !std::equal(lr, lr + l, rowind.data() + colptr[j])) return false;
+    }
+    total += static_cast<std::size_t>(length);
+  }
+  BigVector<int> kept;
+  kept.reserve(total);
+  nodestart.assign(static_cast<std::size_t>(nodes), 0);
+  for (int b = 0; b < nodes; ++b) {
+    const int last = (b + 1) * ndof - 1;
+    nodestart[static_cast<std::size_t>(b)] = static_cast<int>(kept.size());
+    kept.insert(kept.end(), rowind.begin() + colptr[last], rowind.begin() + colptr[last + 1]);
+  }
+  noderows.swap(kept);
+  rowsndof = ndof;
+  BigVector<int>().swap(rowind);
+  return true;
+}
+
+void SparseMatrix::expandrows() {
+  if (noderows.empty()) return;
+  BigVector<int> r;
+  r.reserve(static_cast<std::size_t>(colptr[n]));
+  for (int j = 0; j < n; ++j) {
+    const int* from = rows(j);
+    r.insert(r.end(), from, from + (colptr[j + 1] - colptr[j]));
+  }
+  rowind.swap(r);
+  BigVector<int>().swap(noderows);
+  nodestart = {};
+  rowsndof = 0;
 }
 
 SparseMatrix pattern(int nnodes, int ndof, const Connectivity& elements) {

@@ -37,8 +37,28 @@ struct SparseMatrix {
   BigVector<int> colptr;      // n + 1: column e - 1 at colptr[e - 1] .. colptr[e] - 1
   BigVector<int> rowind;      // row (equation - 1) of each entry, ascending in a column
   BigVector<double> values;
+  // The row indices kept by node instead (compactrows): for each node the
+  // rows of its last freedom's column, which begins every column of the
+  // node; rowind is empty meanwhile.
+  BigVector<int> noderows;
+  std::vector<int> nodestart;  // node (0-based) -> its rows in noderows
+  int rowsndof = 0;            // freedoms per node of noderows
 
-  std::size_t nnz() const { return rowind.size(); }
+  std::size_t nnz() const { return noderows.empty() ? rowind.size() : static_cast<std::size_t>(colptr[n]); }
+  // The row indices of column j (0-based): those of entries colptr[j] ..
+  // colptr[j + 1] - 1, in order.
+  const int* rows(int j) const {
+    if (noderows.empty()) return rowind.data() + colptr[j];
+    return noderows.data() + nodestart[static_cast<std::size_t>(j / rowsndof)];
+  }
+  // Keeps the row indices by node, some `ndof` times fewer, where every
+  // column of a node's `ndof` freedoms holds the first rows of the node's
+  // last column, as the pattern of elements makes them; rowind is given
+  // up. False, nothing changed, for any other matrix. Only code that reads
+  // the rows through rows() may take the matrix until expandrows.
+  bool compactrows(int ndof);
+  // Gives rowind back, the same row indices, from those kept by node.
+  void expandrows();
   // Position of the diagonal of equation e (1..n): the last of its column.
   std::size_t diagpos(int e) const { return static_cast<std::size_t>(colptr[e]) - 1; }
   double diag(int e) const { return values[diagpos(e)]; }

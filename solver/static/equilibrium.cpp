@@ -13,6 +13,9 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "model/localaxes.h"
 #include "solver/core/elementtypes.h"
@@ -82,19 +85,19 @@ struct Doubled {
 };
 
 // y = K x (equations 1..k.n) in doubled precision for NV vectors: x of
-// equation e and vector c at xt[e * NV + c], y at hi + lo of the same
-// place. The diagonal is the last entry of each column; a column's own sum
-// is gathered in registers (no later column has added to it yet), its
+// equation e and vector c at xt[e * NV + c], y at the same place of out.
+// The diagonal is the last entry of each column; a column's own sum is
+// gathered in registers (no later column has added to it yet), its
 // couplings are scattered to the equations above it.
 template <int NV>
-[[gnu::always_inline]] inline void productcolumns(const sparse::SparseMatrix& k, const double* xt, double* hi,
-                                                  double* lo) {
+[[gnu::always_inline]] inline void productcolumns(const sparse::SparseMatrix& k, const double* xt, Doubled* out) {
   for (int j = 0; j < k.n; ++j) {
     const double* xj = xt + static_cast<std::size_t>(j + 1) * NV;
     double gh[NV] = {}, gl[NV] = {};
     const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+    const int* rows = k.rows(j);
     for (int p = first; p < last; ++p) {
-      const std::size_t i = static_cast<std::size_t>(k.rowind[p] + 1) * NV;
+      const std::size_t i = static_cast<std::size_t>(rows[p - first] + 1) * NV;
       const double v = k.values[p];
       for (int c = 0; c < NV; ++c) {
         double s, e;
@@ -103,13 +106,12 @@ template <int NV>
         gh[c] = s;
         gl[c] += e + std::fma(v, xt[i + c], -pj);
         const double pi = v * xj[c];
-        twosum(hi[i + c], pi, s, e);
-        hi[i + c] = s;
-        lo[i + c] += e + std::fma(v, xj[c], -pi);
+        twosum(out[i + c].hi, pi, s, e);
+        out[i + c].hi = s;
+        out[i + c].lo += e + std::fma(v, xj[c], -pi);
       }
     }
-    double* hj = hi + static_cast<std::size_t>(j + 1) * NV;
-    double* lj = lo + static_cast<std::size_t>(j + 1) * NV;
+    Doubled* oj = out + static_cast<std::size_t>(j + 1) * NV;
     for (int c = 0; c < NV; ++c) {
       if (last >= first) {
         double s, e;
@@ -118,11 +120,61 @@ template <int NV>
         gh[c] = s;
         gl[c] += e + std::fma(k.values[last], xj[c], -pd);
       }
-      hj[c] = gh[c];
-      lj[c] = gl[c];
+      oj[c] = Doubled{gh[c], gl[c]};
     }
   }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
+#define FEA_PAIRED_PRODUCT 1
+// productcolumns<2> with the two vectors side by side in one register:
+// the same operations on each, in the same order, so the same bits; for
+// processors with fused multiply-add (fmsub(a, b, c) is fma(a, b, -c)).
+__attribute__((target("avx2,fma"))) void productcolumnspaired(const sparse::SparseMatrix& k, const double* xt,
+                                                              Doubled* out) {
+  auto twosum2 = [](__m128d a, __m128d b, __m128d& s, __m128d& e) __attribute__((always_inline)) {
+    s = _mm_add_pd(a, b);
+    const __m128d bb = _mm_sub_pd(s, a);
+    e = _mm_add_pd(_mm_sub_pd(a, _mm_sub_pd(s, bb)), _mm_sub_pd(b, bb));
+  };
+  for (int j = 0; j < k.n; ++j) {
+    const __m128d xj = _mm_loadu_pd(xt + static_cast<std::size_t>(j + 1) * 2);
+    __m128d gh = _mm_setzero_pd(), gl = _mm_setzero_pd();
+    const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+    const int* rows = k.rows(j);
+    for (int p = first; p < last; ++p) {
+      const std::size_t i = static_cast<std::size_t>(rows[p - first] + 1) * 2;
+      const __m128d v = _mm_set1_pd(k.values[p]);
+      const __m128d xi = _mm_loadu_pd(xt + i);
+      __m128d s, e;
+      const __m128d pj = _mm_mul_pd(v, xi);
+      twosum2(gh, pj, s, e);
+      gh = s;
+      gl = _mm_add_pd(gl, _mm_add_pd(e, _mm_fmsub_pd(v, xi, pj)));
+      double* o = &out[i].hi;  // hi, lo of the first vector, then of the second
+      const __m128d a = _mm_loadu_pd(o), b = _mm_loadu_pd(o + 2);
+      __m128d hi = _mm_unpacklo_pd(a, b), lo = _mm_unpackhi_pd(a, b);
+      const __m128d pi = _mm_mul_pd(v, xj);
+      twosum2(hi, pi, s, e);
+      hi = s;
+      lo = _mm_add_pd(lo, _mm_add_pd(e, _mm_fmsub_pd(v, xj, pi)));
+      _mm_storeu_pd(o, _mm_unpacklo_pd(hi, lo));
+      _mm_storeu_pd(o + 2, _mm_unpackhi_pd(hi, lo));
+    }
+    if (last >= first) {
+      __m128d s, e;
+      const __m128d v = _mm_set1_pd(k.values[last]);
+      const __m128d pd = _mm_mul_pd(v, xj);
+      twosum2(gh, pd, s, e);
+      gh = s;
+      gl = _mm_add_pd(gl, _mm_add_pd(e, _mm_fmsub_pd(v, xj, pd)));
+    }
+    double* o = &out[static_cast<std::size_t>(j + 1) * 2].hi;
+    _mm_storeu_pd(o, _mm_unpacklo_pd(gh, gl));
+    _mm_storeu_pd(o + 2, _mm_unpackhi_pd(gh, gl));
+  }
+}
+#endif
 
 // y = K x (equations 1..k.n) in doubled precision for nv vectors: x of
 // vector c at x + c * stride, y of equation e and vector c at y[e * nv + c].
@@ -131,23 +183,37 @@ void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std:
                     std::vector<Doubled>& y) {
   const std::size_t size = static_cast<std::size_t>(k.n) + 1;
   y.assign(size * static_cast<std::size_t>(nv), Doubled{});
-  // Up to four vectors in one pass over the matrix, side by side.
-  std::vector<double> xt, hi, lo;
+  // Up to four vectors in one pass over the matrix, side by side: all of
+  // them summed straight into y, more in parts of four beside it.
+  std::vector<double> xt;
+  std::vector<Doubled> part;
   for (int c0 = 0; c0 < nv; c0 += 4) {
     const int m = std::min(4, nv - c0);
     xt.assign(size * m, 0.0);
-    hi.assign(size * m, 0.0);
-    lo.assign(size * m, 0.0);
     for (int c = 0; c < m; ++c)
       for (std::size_t e = 1; e < size; ++e) xt[e * m + c] = x[(c0 + c) * stride + e];
-    switch (m) {
-      case 1: productcolumns<1>(k, xt.data(), hi.data(), lo.data()); break;
-      case 2: productcolumns<2>(k, xt.data(), hi.data(), lo.data()); break;
-      case 3: productcolumns<3>(k, xt.data(), hi.data(), lo.data()); break;
-      default: productcolumns<4>(k, xt.data(), hi.data(), lo.data()); break;
+    Doubled* out = y.data();
+    if (m != nv) {
+      part.assign(size * m, Doubled{});
+      out = part.data();
     }
-    for (std::size_t e = 0; e < size; ++e)
-      for (int c = 0; c < m; ++c) y[e * nv + c0 + c] = Doubled{hi[e * m + c], lo[e * m + c]};
+    switch (m) {
+      case 1: productcolumns<1>(k, xt.data(), out); break;
+      case 2:
+#ifdef FEA_PAIRED_PRODUCT
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+          productcolumnspaired(k, xt.data(), out);
+          break;
+        }
+#endif
+        productcolumns<2>(k, xt.data(), out);
+        break;
+      case 3: productcolumns<3>(k, xt.data(), out); break;
+      default: productcolumns<4>(k, xt.data(), out); break;
+    }
+    if (m != nv)
+      for (std::size_t e = 0; e < size; ++e)
+        for (int c = 0; c < m; ++c) y[e * nv + c0 + c] = part[e * m + c];
   }
 }
 
@@ -184,8 +250,9 @@ void unheld(const sparse::SparseMatrix& k, const std::vector<char>& held, const 
       }
   for (int j = 0; j < k.n; ++j) {
     const bool hj = again[j + 1] != 0;
+    const int* rows = k.rows(j);
     for (int p = k.colptr[j]; p < k.colptr[j + 1] - 1; ++p) {
-      const int i = k.rowind[p];
+      const int i = rows[p - k.colptr[j]];
       const bool hi = again[i + 1] != 0;
       if (!hi && !hj) continue;
       const double v = k.values[p];
@@ -263,12 +330,13 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
   std::vector<Doubled> sum(static_cast<std::size_t>(k.n + 1) * std::max(nvec, 0));
   for (int j = 0; j < k.n; ++j) {
     const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+    const int* colrows = k.rows(j);
     if (taken(j + 1)) {
       for (int c = 0; c < nvec; ++c) {
         const double xj = x[c * stride + j + 1];
         double gh = 0.0, gl = 0.0;
         for (int p = first; p < last; ++p) {
-          const double v = k.values[p], xi = x[c * stride + k.rowind[p] + 1];
+          const double v = k.values[p], xi = x[c * stride + colrows[p - first] + 1];
           double s, e;
           const double pj = v * xi;
           twosum(gh, pj, s, e);
@@ -286,7 +354,7 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
       }
     }
     for (int p = first; p < last; ++p) {
-      const int i = k.rowind[p] + 1;
+      const int i = colrows[p - first] + 1;
       if (!taken(i)) continue;
       const double v = k.values[p];
       for (int c = 0; c < nvec; ++c) {
@@ -406,21 +474,24 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
   std::vector<double> place(static_cast<std::size_t>(nnodes + 1) * 3, 0.0);
   for (int node = 1; node <= nnodes && node < rs.xyz.rows; ++node)
     for (int a = 0; a < 3; ++a) place[static_cast<std::size_t>(node) * 3 + a] = rs.xyz(node, a + 1);
+  const int* const nodeofs = nodeof.data();
+  const int* const freedoms = freedomof.data();
+  const double* const places = place.data();
   // Freedom e moved with the rigid motion m of node n, in doubled
   // precision: a rotation as it is; a translation t + w x (x_e - x_n), the
   // products taken exactly.
   auto rigid = [&](const RigidMotion& m, int n, int e) __attribute__((always_inline)) {
-    const int node = nodeof[e], f = freedomof[e];
+    const int node = nodeofs[e], f = freedoms[e];
     Doubled r;
     if (f > 3) {
       r.hi = m.w[f - 4];
       return r;
     }
-    const int a = f - 1, b = (a + 1) % 3, c = (a + 2) % 3;
+    const int a = f - 1, b = a == 2 ? 0 : a + 1, c = a == 0 ? 2 : a - 1;
     r.hi = m.t[a];
     if (node != n) {
-      const double* pe = &place[static_cast<std::size_t>(node) * 3];
-      const double* pn = &place[static_cast<std::size_t>(n) * 3];
+      const double* pe = places + static_cast<std::size_t>(node) * 3;
+      const double* pn = places + static_cast<std::size_t>(n) * 3;
       r.addproduct(m.w[b], pe[c] - pn[c]);
       r.addproduct(-m.w[c], pe[b] - pn[b]);
     }
@@ -429,11 +500,13 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
   // Each row's force and the sum of the magnitudes of its terms.
   std::vector<Doubled> force(size * nvec);
   std::vector<double> terms(size * nvec, 0.0);
-  auto add = [&](int row, const Doubled& r, double v, int c) __attribute__((always_inline)) {
-    const std::size_t i = static_cast<std::size_t>(row) * nvec + c;
-    force[i].addproduct(v, r.hi);
-    force[i].lo += unfused(v, r.lo);
-    terms[i] += std::fabs(v * r.hi);
+  Doubled* const forces = force.data();
+  double* const termsof = terms.data();
+  const double* const values = k.values.data();
+  auto addto = [](Doubled& f, double& t, const Doubled& r, double v) __attribute__((always_inline)) {
+    f.addproduct(v, r.hi);
+    f.lo += unfused(v, r.lo);
+    t += std::fabs(v * r.hi);
   };
   // The columns of a node couple with the same nodes, in the same order:
   // for each, the rigid motion of that node carried to the freedoms of the
@@ -446,39 +519,83 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
   std::vector<Pair> pairs;
   std::vector<Doubled> carried;
   const std::size_t block = static_cast<std::size_t>(nvec) * ndof;
+  // Column ej (freedom dj of node nj) for NV vectors (0: nvec of them).
+  auto roundoffcolumn = [&](auto vectors, int ej, int dj, int nj) __attribute__((always_inline)) {
+    constexpr int NV = decltype(vectors)::value;
+    constexpr int kGathered = NV > 0 ? NV : 1;
+    const int nv = NV > 0 ? NV : nvec;
+    const std::size_t own = static_cast<std::size_t>(ej) * nvec;
+    Doubled gf[kGathered];
+    double gt[kGathered];
+    Doubled* of = NV > 0 ? gf : forces + own;
+    double* ot = NV > 0 ? gt : termsof + own;
+    if constexpr (NV > 0)
+      for (int c = 0; c < NV; ++c) {
+        gf[c] = forces[own + c];
+        gt[c] = termsof[own + c];
+      }
+    std::size_t q = 0;
+    const int first = k.colptr[ej - 1];
+    const int* rows = k.rows(ej - 1);
+    for (int p = first; p < k.colptr[ej]; ++p) {
+      const int ei = rows[p - first] + 1, ni = nodeofs[ei], di = ei - 1 - (ni - 1) * ndof;
+      const double v = ei == ej && isheld(held, ei) ? original[ei] : values[p];
+      if (v == 0.0) continue;
+      while (q < pairs.size() && pairs[q].node < ni) ++q;
+      const std::size_t at = static_cast<std::size_t>(ei) * nvec;
+      if (q < pairs.size() && pairs[q].node == ni) {
+        const Doubled* pc = carried.data() + pairs[q].at;
+        for (int c = 0; c < nv; ++c, pc += ndof) {
+          if (ei != ej) addto(forces[at + c], termsof[at + c], pc[dj], v);
+          addto(of[c], ot[c], pc[block + di], v);
+        }
+      } else {
+        for (int c = 0; c < nv; ++c) {
+          if (ei != ej) addto(forces[at + c], termsof[at + c], rigid(motionof(ni, c), ni, ej), v);
+          addto(of[c], ot[c], rigid(motionof(nj, c), nj, ei), v);
+        }
+      }
+    }
+    if constexpr (NV > 0)
+      for (int c = 0; c < NV; ++c) {
+        forces[own + c] = gf[c];
+        termsof[own + c] = gt[c];
+      }
+  };
   for (int nj = 1; nj <= nnodes; ++nj) {
     const int j0 = (nj - 1) * ndof;  // the node's first column
     pairs.clear();
-    carried.clear();
-    for (int p = k.colptr[j0]; p < k.colptr[j0 + 1]; ++p) {
-      const int ni = nodeof[k.rowind[p] + 1];
+    const int* rows = k.rows(j0);
+    const int length = k.colptr[j0 + 1] - k.colptr[j0];
+    // Room for a pair per row at most.
+    if (carried.size() < static_cast<std::size_t>(length) * 2 * block)
+      carried.resize(static_cast<std::size_t>(length) * 2 * block);
+    Doubled* put = carried.data();
+    for (int p = 0; p < length; ++p) {
+      const int ni = nodeofs[rows[p] + 1];
       if (!pairs.empty() && pairs.back().node == ni) continue;
-      pairs.push_back({ni, carried.size()});
+      pairs.push_back({ni, static_cast<std::size_t>(put - carried.data())});
       for (int c = 0; c < nvec; ++c) {
         const RigidMotion m = motionof(ni, c);
-        for (int d = 1; d <= ndof; ++d) carried.push_back(rigid(m, ni, j0 + d));
+        for (int d = 1; d <= ndof; ++d) *put++ = rigid(m, ni, j0 + d);
       }
       for (int c = 0; c < nvec; ++c) {
         const RigidMotion m = motionof(nj, c);
-        for (int d = 1; d <= ndof; ++d) carried.push_back(rigid(m, nj, (ni - 1) * ndof + d));
+        for (int d = 1; d <= ndof; ++d) *put++ = rigid(m, nj, (ni - 1) * ndof + d);
       }
     }
     for (int dj = 0; dj < ndof; ++dj) {
       // Row ej takes the whole of column ej here: no later column has
-      // reached it yet. Its force is gathered apart, the others' scattered.
+      // reached it yet, and no other row of the column is ej. Its force is
+      // gathered apart (in registers for up to four vectors), the others'
+      // scattered.
       const int ej = j0 + dj + 1;
-      std::size_t q = 0;
-      for (int p = k.colptr[ej - 1]; p < k.colptr[ej]; ++p) {
-        const int ei = k.rowind[p] + 1, ni = nodeof[ei], di = (ei - 1) % ndof;
-        const double v = ei == ej && isheld(held, ei) ? original[ei] : k.values[p];
-        if (v == 0.0) continue;
-        while (q < pairs.size() && pairs[q].node < ni) ++q;
-        const bool found = q < pairs.size() && pairs[q].node == ni;
-        for (int c = 0; c < nvec; ++c) {
-          const Doubled* pc = found ? &carried[pairs[q].at + static_cast<std::size_t>(c) * ndof] : nullptr;
-          if (ei != ej) add(ei, found ? pc[dj] : rigid(motionof(ni, c), ni, ej), v, c);
-          add(ej, found ? pc[block + di] : rigid(motionof(nj, c), nj, ei), v, c);
-        }
+      switch (nvec) {
+        case 1: roundoffcolumn(std::integral_constant<int, 1>{}, ej, dj, nj); break;
+        case 2: roundoffcolumn(std::integral_constant<int, 2>{}, ej, dj, nj); break;
+        case 3: roundoffcolumn(std::integral_constant<int, 3>{}, ej, dj, nj); break;
+        case 4: roundoffcolumn(std::integral_constant<int, 4>{}, ej, dj, nj); break;
+        default: roundoffcolumn(std::integral_constant<int, 0>{}, ej, dj, nj); break;
       }
     }
   }
@@ -504,14 +621,17 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
     const std::vector<double>& t = *taken;
     departure.assign(size, 0.0);
     auto of = [&](int e) { return static_cast<std::size_t>(nodeof[e]) < t.size() ? t[nodeof[e]] : 0.0; };
-    for (int j = 1; j <= k.n; ++j)
-      for (int p = k.colptr[j - 1]; p < k.colptr[j]; ++p) {
-        const int i = k.rowind[p] + 1;
+    for (int j = 1; j <= k.n; ++j) {
+      const int first = k.colptr[j - 1];
+      const int* rows = k.rows(j - 1);
+      for (int p = first; p < k.colptr[j]; ++p) {
+        const int i = rows[p - first] + 1;
         const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
         if (v == 0.0) continue;
         if (freedomof[j] <= 3) departure[i] += v;
         if (i != j && freedomof[i] <= 3) departure[j] += v;
       }
+    }
   }
   const double eps = std::numeric_limits<double>::epsilon();
   for (int c = 0; c < nvec; ++c)
@@ -766,13 +886,17 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   // matrix's round-off at u cause, in one solution. Where the corrections
   // call for refinement they are found again alone, so that each step
   // takes the same corrections however many vectors share a solution.
-  productdoubled(k, u, nc, stride, y);
+  // (The round-off forces first: their scratch is gone before y comes.)
   std::vector<double> both(2 * all, 0.0);
-  residualfrom(y, k.n, b, both.data(), nc, stride);
   forcesofroundoff(rs, k, held, original, u, nc, stride, nullptr, both.data() + all);
+  productdoubled(k, u, nc, stride, y);
+  residualfrom(y, k.n, b, both.data(), nc, stride);
   out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   bool matrixdone = solve(both.data(), 2 * nc, stride);
+  // The solutions' workspace of twice the vectors: the refinement takes
+  // fewer at a time, and the forces below would stand beside it.
+  f.freesolvework();
   if (matrixdone)
     for (int c = 0; c < nc; ++c) {
       out.solution[c] = relativecorrection(k, held, u + c * stride, both.data() + c * stride);
@@ -791,8 +915,9 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   // Refinement, every load case alike (so that load cases that are sums of
   // others stay their sums): u + d is kept when its own estimate is lower.
   std::vector<Doubled> ynext;
-  std::vector<double> next(all), rnext, dnext, enext;
+  std::vector<double> next, rnext, dnext, enext;
   while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
+    next.resize(all);
     for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
     correct(next.data(), ynext, rnext, dnext, enext);
     if (!(worst(enext) < worst(out.solution))) {
@@ -821,16 +946,17 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   // The balance of the nodal forces K u of the matrix without its
   // constraints.
   unheld(k, held, original, u, nc, stride, y);
-  Table2<double> forcevec;
-  forcevec.dim(nc, rs.neq);
+  out.forces.dim(nc, rs.neq);
   for (int c = 0; c < nc; ++c) {
-    double* fc = forcevec.row(c + 1);
+    double* fc = out.forces.row(c + 1);
     for (int e = 1; e <= k.n; ++e) {
       const Doubled& ke = y[static_cast<std::size_t>(e) * nc + c];
       fc[e] = ke.hi + ke.lo;
     }
   }
-  out.forces = forcevec;
+  y = {};
+  ynext = {};
+  Table2<double> forcevec = out.forces;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);
   out.imbalance = imbalances(rs, forcevec, applied, prescribed);
@@ -981,11 +1107,13 @@ StrainEnergy strainenergy(const sparse::SparseMatrix& k, const std::vector<doubl
   }
   StrainEnergy out;
   out.energy = energy.hi + energy.lo;
-  for (int j = 0; j < k.n; ++j)
+  for (int j = 0; j < k.n; ++j) {
+    const int* rows = k.rows(j);
     for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
-      const int i = k.rowind[p] + 1;
+      const int i = rows[p - k.colptr[j]] + 1;
       out.bound += (i == j + 1 ? 1.0 : 2.0) * std::fabs(k.values[p] * free[i] * free[j + 1]);
     }
+  }
   return out;
 }
 

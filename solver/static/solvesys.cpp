@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -735,11 +736,19 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     // the solution of a load in any direction is a motion that the matrix
     // holds by round-off alone. The band solver solves the loads beside
     // the test's first vector, in one pass over its factor.
-    const Table2<double> rhs = rs.loadvec;
+    // The loads are kept for the check. Only the band solver's test solves
+    // them in place; the sparse one leaves them as they are until the
+    // solution, so their copy is made after its factorisation.
+    Table2<double> rhs;
+    if (f.band()) rhs = rs.loadvec;
     const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
     if (!factorholding(rs, *k, held, hold.original, f, opt, false, kNotHeld, f.band() ? &loads : nullptr)) {
-      std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
+      if (f.band())
+        std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
+      else
+        rhs = rs.loadvec;
       f.solve(loads, opt);
+      f.freesolvework();
     }
 
     // A matrix with negative pivots has negative eigenvalues: the
@@ -753,6 +762,22 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
                  (cause.empty() ? "" : "; " + cause));
       rs.notpositivewarned = true;
     }
+
+    // The check walks the matrix column by column: its row indices are
+    // kept by node meanwhile, some ndof times fewer, beside the factor. They
+    // are given back once the factor is freed.
+    struct RowsByNode {
+      sparse::SparseMatrix* k = nullptr;
+      ~RowsByNode() {
+        try {
+          if (k) k->expandrows();
+        } catch (const std::bad_alloc&) {
+          // Only a stage that fails already ends here (the way through
+          // gives the rows back itself): the run ends with it.
+        }
+      }
+    } rowsbynode;
+    if (!inMemory && hold.kept.empty() && k->compactrows(ndof)) rowsbynode.k = k;
 
     // Every solution is checked before it is written.
     label = line::kCheck;
@@ -800,6 +825,11 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     }
     label = line::kWriteRvp;
     writervp(rs);
+    f.release();
+    if (rowsbynode.k) {
+      k->expandrows();
+      rowsbynode.k = nullptr;
+    }
   });
 }
 

@@ -224,11 +224,14 @@ struct Factorization::Impl {
     if (L) cholmod_free_factor(&L, &c);
     analysed = false;
   }
-  void release() {
-    freefactor();
+  void freesolvework() {
     if (X) cholmod_free_dense(&X, &c);
     if (Y) cholmod_free_dense(&Y, &c);
     if (E) cholmod_free_dense(&E, &c);
+  }
+  void release() {
+    freefactor();
+    freesolvework();
     band = BigVector<double>();
     s = SparseMatrix();
     sholds = false;
@@ -448,8 +451,9 @@ struct Factorization::Impl {
     const bool flagged = coupledcolumn.size() == static_cast<std::size_t>(a.n);
     for (int j = 0; j < a.n; ++j) {
       if (flagged && !coupledcolumn[static_cast<std::size_t>(j)]) continue;
+      const int* rows = a.rows(j);
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
-        const int i = a.rowind[p];
+        const int i = rows[p - a.colptr[j]];
         const int ri = reduced[i + 1], rj = reduced[j + 1];
         if (ri >= 0 && rj < 0) f(ri, heldindex[j + 1], p);
         else if (ri < 0 && rj >= 0) f(rj, heldindex[i + 1], p);
@@ -473,6 +477,9 @@ struct Factorization::Impl {
       L = cholmod_analyze(&v, &c);
       check("THE ANALYSIS");
     }
+    // The analysis's workspace is larger than the factorisation's, which
+    // takes its own: it would stand beside the factor.
+    cholmod_free_work(&c);
     s = permutedlower(a, static_cast<const int*>(L->Perm), iperm);
     sfrom = contenthashof(a.values);
     sholds = true;
@@ -524,22 +531,28 @@ struct Factorization::Impl {
   // matrix's order): s holds all others. Given back from s, `moved` is made
   // ready for giveback, which then allocates nothing; read back, `lenthash`
   // receives a hash of the values taken, `rowhash` one of the row indices,
-  // and the row indices are taken too (the file holds them as well). False
-  // when nothing was taken.
+  // and the row indices are taken too (the file holds them as well). A
+  // matrix read back differs from its file only where its freedoms are
+  // held, on their diagonals (their penalties): only those are kept then.
+  // False when nothing was taken.
   bool borrow(std::vector<double>& heldvalues, std::vector<std::uint64_t>& moved, std::uint64_t& lenthash,
               std::uint64_t& rowhash) {
     if (!lent || lent != whole || lent->values.size() != lent->nnz() || s.values.size() != s.nnz() ||
         s.values.capacity() < lent->nnz())
       return false;
     const SparseMatrix& a = *lent;
-    heldvalues.reserve(a.nnz() - s.nnz());
-    if (readback)
+    if (readback) {
       lenthash = sholds ? sfrom : contenthashof(a.values);  // s took them as they are
-    else
+      heldvalues.reserve(heldeqs.size());
+      for (int j = 0; j < a.n; ++j)
+        if (reduced[j + 1] < 0) heldvalues.push_back(a.diag(j + 1));
+    } else {
       moved.assign((s.nnz() + 63) / 64, 0);
-    for (int j = 0; j < a.n; ++j)
-      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
-        if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) heldvalues.push_back(a.values[p]);
+      heldvalues.reserve(a.nnz() - s.nnz());
+      for (int j = 0; j < a.n; ++j)
+        for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
+          if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) heldvalues.push_back(a.values[p]);
+    }
     BigVector<double>().swap(lent->values);
     if (readback) {
       rowhash = contenthashof(a.rowind);
@@ -553,10 +566,16 @@ struct Factorization::Impl {
     return pio::contenthash(std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
   }
   // Puts the held freedoms' values into their places of the lent matrix's
-  // values `v`, in the matrix's order.
-  void restoreheld(BigVector<double>& v, const std::vector<double>& heldvalues) const {
+  // values `v`, in the matrix's order: all of their rows and columns, or
+  // (`diagonals`, as borrow keeps them for a read back) their diagonals.
+  void restoreheld(BigVector<double>& v, const std::vector<double>& heldvalues, bool diagonals) const {
     const SparseMatrix& a = *lent;
     std::size_t h = 0;
+    if (diagonals) {
+      for (int j = 0; j < a.n; ++j)
+        if (reduced[j + 1] < 0) v[a.diagpos(j + 1)] = heldvalues[h++];
+      return;
+    }
     for (int j = 0; j < a.n; ++j)
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
         if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) v[static_cast<std::size_t>(p)] = heldvalues[h++];
@@ -581,7 +600,7 @@ struct Factorization::Impl {
     bool read = readback(&r, v) && r.size() == nnz && v.size() == nnz && contenthashof(r) == rowhash;
     if (read) {
       a.rowind.swap(r);
-      restoreheld(v, heldvalues);
+      restoreheld(v, heldvalues, true);
       read = contenthashof(v) == lenthash;
     }
     if (!read) {
@@ -632,7 +651,7 @@ struct Factorization::Impl {
         to = static_cast<std::size_t>(place[to]);
       }
     }
-    restoreheld(v, heldvalues);
+    restoreheld(v, heldvalues, false);
     a.values.swap(v);
     s = SparseMatrix();
     sholds = false;
@@ -887,6 +906,7 @@ bool Factorization::band() const { return impl_->useband; }
 int Factorization::equations() const { return impl_->n; }
 const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
+void Factorization::freesolvework() const { impl_->freesolvework(); }
 int Factorization::negativepivotcount() const { return impl_->negatives; }
 void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback) {
   impl_->lent = &a;

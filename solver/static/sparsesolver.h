@@ -83,11 +83,12 @@ class Factorization {
   // Until the next analyse.
   //
   // `readback`, when given, reads a's row indices and values as a file
-  // holds them (sparse::matrixreader), those of the held freedoms' rows and
-  // columns aside, which are kept: a's row indices are then given up too
-  // while the factorisation runs, and both are read back after it, in a
-  // fraction of the time that moving the values back from the free
-  // freedoms' matrix takes, in the room that matrix leaves. Row indices or
+  // holds them (sparse::matrixreader): a may differ from the file only on
+  // the held freedoms' diagonals (their penalties), which are kept. a's row
+  // indices are then given up too while the factorisation runs, and both
+  // are read back after it, in a fraction of the time that moving the
+  // values back from the free freedoms' matrix takes, in the room that
+  // matrix leaves. Row indices or
   // values read back that differ in any bit from those taken (the file
   // changed meanwhile), or that cannot be read, make factor throw
   // StageError (err::kFileAccess) and leave a's values not numbers (every
@@ -121,6 +122,10 @@ class Factorization {
   // at v[c * cstride + e], e = 1..n). Throws StageError when a result is
   // not finite. Progress is shown through opt as the band solver shows it.
   void solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const;
+  // Gives up the workspace the last solve left for the next (room for its
+  // vectors): a solve of more vectors than those that follow, whose room
+  // would stand beside what the caller builds next.
+  void freesolvework() const;
 
   bool factored() const;
   bool band() const;

@@ -17,6 +17,7 @@
 
 #include "bandsystems.h"
 #include "solver/static/bandsolver.h"
+#include "solver/static/equilibrium.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
 #include "solver/static/threads.h"
@@ -172,6 +173,26 @@ SparseMatrix dominant(int nnodes, int ndof, const Connectivity& c) {
   return a;
 }
 
+// Every coupling of `a` a value of its own (so that one put in another's
+// place shows).
+void ownvalues(SparseMatrix& a) {
+  for (std::size_t p = 0; p < a.values.size(); ++p)
+    if (a.values[p] < 0.0) a.values[p] = -1.0 - 1e-6 * static_cast<double>(p);
+}
+
+// Equations first, first + every, ... of `a` held by a penalty on their
+// diagonals: the held flags (empty for every == 0).
+std::vector<char> holdevery(SparseMatrix& a, int first, int every) {
+  std::vector<char> held;
+  if (every <= 0) return held;
+  held.assign(static_cast<std::size_t>(a.n) + 1, 0);
+  for (int e = first; e <= a.n; e += every) {
+    held[e] = 1;
+    a.diag(e) = 1e30;
+  }
+  return held;
+}
+
 TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
   // A square grid of 40 x 40 nodes of one freedom with the five-point
   // couplings (4 on the diagonal, -1 to the four neighbours; the diagonal
@@ -314,17 +335,9 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
     for (int every : {0, 11, 2}) {
       SCOPED_TRACE(std::string(fromfile ? "read back, " : "given back, ") + std::to_string(every));
       SparseMatrix a = base;
-      for (std::size_t p = 0; p < a.values.size(); ++p)
-        if (a.values[p] < 0.0) a.values[p] = -1.0 - 1e-6 * static_cast<double>(p);
+      ownvalues(a);
       writeSparseFile(mat, a, 225, 6);
-      std::vector<char> held;
-      if (every) {
-        held.assign(static_cast<std::size_t>(a.n) + 1, 0);
-        for (int e = 1; e <= a.n; e += every) {
-          held[e] = 1;
-          a.diag(e) = 1e30;
-        }
-      }
+      const std::vector<char> held = holdevery(a, 1, every);
       const SparseMatrix copy = a;
       const std::size_t size = static_cast<std::size_t>(a.n) + 1;
       std::vector<double> x(2 * size);
@@ -504,6 +517,78 @@ TEST(SparseMatrix, PatternHoldsEveryCouplingOfTheElementsAndEveryDiagonal) {
   Connectivity outside;
   outside.add({1, 5});
   EXPECT_THROW(pattern(4, 2, outside), std::out_of_range);
+}
+
+TEST(SparseMatrix, RowsKeptByNodeReadAsTheColumnsHeldThem) {
+  // The pattern of elements, its values each its own, some freedoms held:
+  // kept by node, every column's rows, every position found and a
+  // solution (which reads the held freedoms' couplings through the rows)
+  // are those of the matrix as it was, and its row indices come back the
+  // same. A matrix whose columns do not begin with their node's last one,
+  // or of another number of freedoms per node, stays as it is.
+  SparseMatrix a = dominant(225, 6, grid(15));
+  ownvalues(a);
+  const std::vector<char> held = holdevery(a, 3, 7);
+  const SparseMatrix plain = a;
+  const std::size_t size = static_cast<std::size_t>(a.n) + 1;
+  std::vector<double> x(2 * size);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.07 * static_cast<double>(i));
+  std::vector<double> y = x;
+  Factorization f;
+  f.analyse(a, held, Method::Sparse);
+  f.factor({});
+  f.solve({x.data(), 2, size}, {});
+
+  ASSERT_TRUE(a.compactrows(6));
+  EXPECT_TRUE(a.rowind.empty());
+  EXPECT_EQ(a.nnz(), plain.nnz());
+  EXPECT_LT(a.bytes(), plain.bytes() - plain.rowind.size() * sizeof(int) / 2);
+  for (int j = 0; j < a.n; ++j)
+    ASSERT_TRUE(std::equal(a.rows(j), a.rows(j) + (a.colptr[j + 1] - a.colptr[j]),
+                           plain.rowind.begin() + plain.colptr[j]))
+        << j;
+  for (int i = 1; i <= a.n; i += 5)
+    for (int j = i; j <= a.n; j += 13) ASSERT_EQ(a.find(i, j), plain.find(i, j)) << i << " " << j;
+  f.solve({y.data(), 2, size}, {});
+  EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double)));
+  EXPECT_FALSE(a.compactrows(6));  // kept by node already
+  a.expandrows();
+  EXPECT_EQ(a.rowind, plain.rowind);
+  EXPECT_TRUE(a.noderows.empty());
+
+  SparseMatrix other = plain;
+  EXPECT_FALSE(other.compactrows(5));
+  const int c = other.colptr[6 * 20 + 2];  // node 21, its third freedom
+  other.rowind[c] += 1;                     // no longer the start of its last column
+  EXPECT_FALSE(other.compactrows(6));
+  EXPECT_EQ(other.rowind.size(), plain.rowind.size());
+}
+
+TEST(SparseMatrix, DoubledProductOfVectorsTogetherIsThatOfEachAlone) {
+  // K x in doubled precision for 1 to 6 vectors in one call (two of them
+  // side by side where the processor has fused multiply-add), against each
+  // vector alone, to the last bit; the matrix's rows kept by node too.
+  SparseMatrix a = dominant(225, 6, grid(15));
+  ownvalues(a);
+  const std::size_t size = static_cast<std::size_t>(a.n) + 1;
+  std::vector<double> x(6 * size);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.37 * static_cast<double>(i)) * (1.0 + i % 7);
+  for (bool bynode : {false, true}) {
+    if (bynode) {
+      ASSERT_TRUE(a.compactrows(6));
+    }
+    std::vector<double> alone(x.size());
+    for (int c = 0; c < 6; ++c) solver::statics::product(a, x.data() + c * size, alone.data() + c * size, 1, size);
+    for (int nv = 1; nv <= 6; ++nv) {
+      std::vector<double> together(nv * size);
+      solver::statics::product(a, x.data(), together.data(), nv, size);
+      for (int c = 0; c < nv; ++c) {
+        EXPECT_EQ(0, std::memcmp(together.data() + c * size + 1, alone.data() + c * size + 1,
+                                 (size - 1) * sizeof(double)))
+            << nv << " vectors, vector " << c << (bynode ? ", rows by node" : "");
+      }
+    }
+  }
 }
 
 TEST(SparseMatrix, ProductAndBandFormMatchTheDenseMatrix) {

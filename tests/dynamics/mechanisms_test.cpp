@@ -5,6 +5,7 @@
 // the modes of a structure free to move are written alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -220,8 +221,23 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
     // A refusal is said in words alone, without the error display.
     EXPECT_TRUE(rec.errors.empty()) << rec.errors.size();
     ASSERT_EQ(band.size(), sparse.size()) << ::testing::PrintToString(band) << ::testing::PrintToString(sparse);
-    for (std::size_t m = 0; m < band.size(); ++m) EXPECT_EQ(words(band[m]), words(sparse[m]));
     ASSERT_FALSE(band.empty());
+    for (std::size_t m = 0; m + 1 < band.size(); ++m) EXPECT_EQ(words(band[m]), words(sparse[m]));
+    if (!c.said.empty()) {
+      EXPECT_EQ(words(band.back()), words(sparse.back()));
+    } else {
+      // At the edge the two orders of elimination (and the processor's
+      // kernels in the sparse one) may meet the ill-conditioning by the
+      // round-off motion or by the error of the solution first: either
+      // cause refuses, with the same ratio and the same freedoms named.
+      const std::string stiff = "VERY STIFF PARTS NEXT TO SOFT ONES";
+      for (const std::string* said : {&band.back(), &sparse.back()}) {
+        EXPECT_EQ(said->rfind(refused, 0), 0u) << *said;
+        EXPECT_NE(said->find(stiff), std::string::npos) << *said;
+      }
+      const std::string b = words(band.back()), s = words(sparse.back());
+      EXPECT_EQ(b.substr(std::min(b.find(stiff), b.size())), s.substr(std::min(s.find(stiff), s.size())));
+    }
     if (!c.said.empty()) {
       EXPECT_EQ(words(band.back()), c.said);
     } else {

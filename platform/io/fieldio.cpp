@@ -1,6 +1,5 @@
 #include "platform/io/fieldio.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -516,47 +515,11 @@ FieldWriter& FieldWriter::single(float v) {
   return *this;
 }
 
-namespace {
-
-// The two digits of each whole number below 100.
-constexpr std::array<char, 200> kPairs = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
-// The digits of v (below 10^9) into p; returns their count.
-std::size_t wholedigits(char* p, std::uint32_t v) {
-  const std::size_t n = v < 10          ? 1
-                        : v < 100       ? 2
-                        : v < 1000      ? 3
-                        : v < 10000     ? 4
-                        : v < 100000    ? 5
-                        : v < 1000000   ? 6
-                        : v < 10000000  ? 7
-                        : v < 100000000 ? 8
-                                        : 9;
-  char* e = p + n;
-  while (v >= 100) {
-    e -= 2;
-    std::memcpy(e, &kPairs[2 * (v % 100)], 2);
-    v /= 100;
-  }
-  if (v >= 10) std::memcpy(e - 2, &kPairs[2 * v], 2);
-  else e[-1] = static_cast<char>('0' + v);
-  return n;
-}
-
-}  // namespace
-
 FieldWriter& FieldWriter::integer(long long v) {
   char* p = field(24);
   // Element, node, group and type numbers, the commonest whole numbers of
   // the files, are small and not negative.
-  if (v >= 0 && v < 1000000000) npending_ += wholedigits(p, static_cast<std::uint32_t>(v));
+  if (v >= 0 && v <= 0xFFFFFFFFLL) npending_ += wholeChars(p, static_cast<std::uint32_t>(v));
   else npending_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
   return *this;
 }

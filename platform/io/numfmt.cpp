@@ -230,6 +230,20 @@ std::string exponentText(int exp10, int minDigits, bool plusSign) {
 
 }  // namespace
 
+std::size_t wholeChars(char* out, std::uint32_t v) {
+  std::size_t n = 1;
+  for (std::uint32_t t = v; t >= 10; t /= 10) ++n;
+  // Four digits at a time from the last, then the first one to four.
+  char* e = out + n;
+  for (; v >= 10000; v /= 10000) {
+    e -= 4;
+    std::memcpy(e, &kFours[4 * (v % 10000)], 4);
+  }
+  const std::size_t lead = static_cast<std::size_t>(e - out);
+  std::memcpy(out, &kFours[4 * v + 4 - lead], lead);
+  return n;
+}
+
 std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
   auto put = [&](const char* t) {
     std::size_t n = std::strlen(t);

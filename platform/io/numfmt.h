@@ -3,6 +3,7 @@
 // a sign position, "scientific", digit-placeholder patterns, and lines in
 // 14-column print zones. Always the C locale.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string generalNumber(double v, int digits, bool leadingZero = true);
 // The same into `out` (room for kMaxNumberChars); returns the length.
 constexpr std::size_t kMaxNumberChars = 48;
 std::size_t generalChars(char* out, double v, int digits, bool leadingZero = true);
+
+// The digits of a whole number into `out` (room for 10), without sign or
+// leading zeros; returns their count.
+std::size_t wholeChars(char* out, std::uint32_t v);
 
 // Field text of a double (15 digits) and of a single (7 digits).
 std::string fieldDouble(double v);

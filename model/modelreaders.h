@@ -44,7 +44,7 @@ struct ReadError : pio::FieldError {
   double value = 0;  // OutOfRange: the value read
   ReadError(Kind kind_, int item_, const std::string& what, std::size_t line_, std::size_t column_,
             double value_ = 0)
-      : pio::FieldError(what, line_, column_), kind(kind_), item(item_), value(value_) {}
+      : pio::FieldError(what, line_, column_, kind_ == Kind::Unreadable), kind(kind_), item(item_), value(value_) {}
 };
 
 // ---- what the readers tell ------------------------------------------------------

@@ -59,10 +59,19 @@ class Unreadable : public SetFolder {
 // in the files it reads, instead of a file not found or a model without
 // constraints. The tests may run as the administrator, whom no permission
 // keeps from reading: the file reads are then told to refuse; where they
-// run as another user, the file's permission is taken away as well.
+// run as another user, the file's permission is taken away as well. A file
+// that opens and then fails as it is read (a failing disk or share: a read
+// error) is named as such, never taken for a missing file: here a link to
+// the memory of the process that reads it, which fails so from its start.
 TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) {
+  {
+    std::string data, why;
+    ASSERT_FALSE(pio::readRegularFile("/proc/self/mem", data, &why));
+    ASSERT_EQ(why, std::strerror(EIO));
+  }
   const std::vector<std::string> solverreads = {".tek", ".rot", ".vpl", ".knk", ".mlt", ".lcd", ".ell"};
-  std::vector<std::string> forms = {"a folder", "refused", "a link that leads nowhere", "the same in capitals"};
+  std::vector<std::string> forms = {"a folder", "refused", "a link that leads nowhere", "the same in capitals",
+                                    "a read error"};
   if (::geteuid() != 0) forms.push_back("mode 000");
   for (const std::string& ext : extensions()) {
     for (const std::string& form : forms) {
@@ -71,11 +80,16 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
       fs::path file = base.string() + ext;
       auto before = fileset(base);
       const bool link = form == "a link that leads nowhere" || form == "the same in capitals";
+      const bool readerror = form == "a read error";
       const fs::path share = work / "share" / file.filename();
       if (form == "a folder") {
         before[ext] = "";  // what a folder reads as
         fs::remove(file);
         fs::create_directories(file / "inside");
+      } else if (readerror) {
+        before[ext] = "";  // what it reads as
+        fs::remove(file);
+        fs::create_symlink("/proc/self/mem", file);
       } else if (form == "refused") {
         pio::setReadFault([file](const fs::path& f) { return f == file ? EACCES : 0; });
       } else if (link) {
@@ -90,9 +104,10 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
       } else {
         fs::permissions(file, fs::perms::none);
       }
-      const std::string reason = link ? std::string(std::strerror(ENOENT)) + " (a link to " + share.string() +
-                                            ", which leads nowhere)"
-                                      : std::strerror(form == "a folder" ? EISDIR : EACCES);
+      const std::string reason = link        ? std::string(std::strerror(ENOENT)) + " (a link to " + share.string() +
+                                                  ", which leads nowhere)"
+                                 : readerror ? std::strerror(EIO)
+                                             : std::strerror(form == "a folder" ? EISDIR : EACCES);
       const std::vector<std::string> there = names(base.parent_path());
 
       openbefore();
@@ -108,7 +123,7 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
       EXPECT_EQ(p.model.modelbase, example("cantilever").string());
       EXPECT_EQ(names(base.parent_path()), there);
       EXPECT_EQ(fs::is_directory(file), form == "a folder");
-      EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link);
+      EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link || readerror);
 
       if (std::find(solverreads.begin(), solverreads.end(), ext) != solverreads.end() && form != "refused") {
         const derbinrun::Outcome r = analyse(base);
@@ -118,7 +133,7 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
         EXPECT_EQ(r.err.find("NOT FOUND"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("NO CONSTRAINS DEFINED"), std::string::npos) << r.err;
         EXPECT_EQ(names(base.parent_path()), there);
-        EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link);
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link || readerror);
       }
       EXPECT_FALSE(fs::exists(fs::symlink_status(share)));
       pio::setReadFault(nullptr);

@@ -319,6 +319,7 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   // What the readers take but tell of (a file that may be cut short, a
   // constraint given twice), said once the model is open.
   ReadNotices notices;
+  int droppedpatches = 0;
   {
     OnceMessages once(m);
     auto take = [&](const char* ext, const FileStatus& s) {
@@ -382,7 +383,12 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     reading(".rot");
     if (tek.ok() && !refused && !damaged && !m.sizeerror) take(".rot", readrot(m, base));
     reading(".pat");
-    if (readable(gra)) take(".pat", readpat(m, base));
+    // Without the construction geometry the patches built on it are left
+    // out, and counted for the message below.
+    if (gra.code == Code::Missing)
+      take(".pat", readpatwithoutgra(m, base, droppedpatches));
+    else if (readable(gra))
+      take(".pat", readpat(m, base));
     reading(".txt");
     take(".txt", readtxt(m, base));
     refused = refused || m.sizeerror;
@@ -405,8 +411,14 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   if (!result.missing.empty()) {
     std::string text = "Files of the model " + base.string() +
                        " are missing. The model was opened with what a new model has in their place:";
-    for (const std::string& ext : result.missing)
-      text += "\n" + pio::modelFile(base, ext).filename().string() + " " + takeninplace(m, ext) + ".";
+    for (const std::string& ext : result.missing) {
+      text += "\n" + pio::modelFile(base, ext).filename().string() + " " + takeninplace(m, ext);
+      if (ext == ".gra" && droppedpatches > 0)
+        text += ", and so the " + std::to_string(droppedpatches) + (droppedpatches == 1 ? " patch" : " patches") +
+                " of " + pio::modelFile(base, ".pat").filename().string() + ", whose sides are made of it, " +
+                (droppedpatches == 1 ? "is" : "are") + " left out";
+      text += ".";
+    }
     text += "\nA save writes these as the model's files, and so does Analyse, which saves the model first: if the "
             "files were lost, put them back and open the model again before either.";
     m.say(text, MessageIcon::Exclamation);

@@ -114,7 +114,7 @@ CtrStatus readctr(RunState& rs, std::string* why) {
     return refuse(1, "the model's path and base name in double quotes was expected");
   const std::string base = line1.substr(1, line1.size() - 2);
   if (base.find('"') != std::string::npos) return refuse(1, "the model's path holds a double quote");
-  if (!validmodelpath(base)) return refuse(1, "\"" + base + "\" names no model file");
+  if (!validmodelpath(base)) return refuse(1, "\"" + pio::visibleText(base) + "\" names no model file");
 
   if (lines.size() < 2 || trimmed(lines[1]).empty()) return refuse(2, "the eight run flags are missing");
   std::array<int, 9> flag{};

@@ -222,6 +222,17 @@ TEST_F(Unreadable, MessagesNameTheFileAndWhatIsWrongWithIt) {
   // An empty group file.
   const fs::path nogroups = freshset("cantilever");
   writefile(nogroups.string() + ".mlt", "");
+  // NUL bytes where a crash left the end of the node and element file
+  // unwritten: the message quotes them visibly, and goes on to the file
+  // and the line.
+  const fs::path nuls = freshset("cantilever");
+  {
+    std::string tek = slurp(nuls.string() + ".tek");
+    tek.replace(tek.find("1000,0,0"), 8, std::string(8, '\0'));
+    writefile(nuls.string() + ".tek", tek);
+  }
+  const std::string nulsays = "a number was expected, found \"\\0\\0\\0\\0\\0\\0\\0\\0\" (" + nuls.string() +
+                              ".tek, line 3, column 1)";
   struct Case {
     const char* what;
     fs::path base;
@@ -240,6 +251,7 @@ TEST_F(Unreadable, MessagesNameTheFileAndWhatIsWrongWithIt) {
        "the load count 4294967296 is out of range 0 to 2147483647 (" + hugeblock.string() + ".knk, line 1, column 1)"},
       {"an empty group file", nogroups, nogroups.string() + ".mlt, line 1",
        "NO MATERIALS DEFINED: the group file " + nogroups.string() + ".mlt is empty"},
+      {"NUL bytes in the node and element file", nuls, nulsays, nulsays},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

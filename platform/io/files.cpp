@@ -307,6 +307,34 @@ void setReadFault(std::function<int(const fs::path&)> fault) {
 
 namespace {
 
+const char* const kByteUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+
+}  // namespace
+
+std::string bytestext(std::uint64_t bytes) {
+  double v = static_cast<double>(bytes);
+  int u = 0;
+  while (v >= 1024 && u < 6) {
+    v /= 1024;
+    ++u;
+  }
+  if (u == 0) return std::to_string(bytes) + " bytes";
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.2f %s", v, kByteUnits[u]);
+  return std::string(shown) + " (" + std::to_string(bytes) + " bytes)";
+}
+
+std::string limittext(std::uint64_t bytes) {
+  int u = 0;
+  while (u < 6 && bytes >= 1024 && bytes % 1024 == 0) {
+    bytes /= 1024;
+    ++u;
+  }
+  return u == 0 ? bytestext(bytes) : std::to_string(bytes) + " " + kByteUnits[u];
+}
+
+namespace {
+
 std::mutex faultMutex;
 std::function<int(FileStep, const fs::path&)> faultHook;
 

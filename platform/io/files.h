@@ -96,6 +96,13 @@ std::FILE* openRegularFile(const std::filesystem::path& path, std::string* why =
 // number. An empty function (the default) injects nothing.
 void setReadFault(std::function<int(const std::filesystem::path&)> fault);
 
+// A number of bytes as a user reads it: "4.00 GiB (4294967296 bytes)",
+// "310 bytes".
+std::string bytestext(std::uint64_t bytes);
+// A limit as a user reads it: whole units where it is a whole number of
+// them ("256 MiB"), else as bytestext.
+std::string limittext(std::uint64_t bytes);
+
 // How long a replacement waits: until the disk holds the new content (files
 // a crash of the machine must not take, the model files above all), or
 // until the file system holds it (work and result files that a run makes

@@ -73,13 +73,29 @@ int dofsOfAnalysisType(int anatype) { return model::freedomsof(anatype).ndof; }
 
 std::string ctrpath(const RunState& rs) { return rs.apppath + kControlFile; }
 
+namespace {
+
+// The most a control file holds: the model's path (at most 4096 bytes) and
+// the run flags, with room to spare.
+constexpr std::size_t kControlLimit = std::size_t{64} << 10;
+
+}  // namespace
+
 CtrStatus readctr(RunState& rs, std::string* why) {
   const std::string path = ctrpath(rs);
   std::string content;
-  if (!pio::readWholeFile(path, content)) {
+  if (!pio::readWholeFile(path, content, nullptr, kControlLimit)) {
     std::error_code ec;
     if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
       return CtrStatus::Missing;
+    // A file far larger than any control file (another file under its
+    // name, or a damaged one) is not read into memory.
+    if (const std::optional<pio::FileIdentity> id = pio::fileIdentity(path); id && id->size > kControlLimit) {
+      if (why)
+        *why = "it holds " + pio::bytestext(id->size) + ", more than a control file holds (" +
+               pio::limittext(kControlLimit) + "): it is not read";
+      return CtrStatus::Invalid;
+    }
     // Something under its name that is no file to read (a pipe, a folder, a
     // link that leads nowhere) is told for what it is.
     std::string reason;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "model/filecommands.h"
+#include "model/modelreaders.h"
 #include "support.h"
 
 using namespace filestest;
@@ -275,6 +276,45 @@ TEST_F(Unreadable, MessagesNameTheFileAndWhatIsWrongWithIt) {
   EXPECT_NE(messages[0].find(base.string() + ".knk cannot be read: Is a directory"), std::string::npos)
       << messages[0];
   EXPECT_EQ(messages[0].find("Invalid argument"), std::string::npos) << messages[0];
+}
+
+// The control file of an analysis or the model-size declaration far
+// larger than any of its kind (another file under its name, or a damaged
+// one; here 4 GiB, sparse): neither program reads it into memory. derbin
+// refuses the control file, naming it and its size; both take the default
+// sizes in place of the declaration and say why.
+TEST_F(Unreadable, AProgramFileLargerThanAnyOfItsKindIsRefusedByNameAndSize) {
+  const std::uintmax_t huge = std::uintmax_t{4} << 30;
+  const std::string holds = " holds 4.00 GiB (4294967296 bytes), more than ";
+  const fs::path base = freshset("cantilever");
+
+  writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
+  fs::resize_file(app / "VOD.CTR", huge);
+  derbinrun::Outcome r = derbinrun::run(app);
+  EXPECT_NE(r.status(), 0);
+  EXPECT_NE(r.err.find("NOT CORRECTLY STARTED: the control file " + (app / "VOD.CTR").string() +
+                       " is refused, it" + holds + "a control file holds (64 KiB): it is not read"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  EXPECT_FALSE(fs::exists(base.string() + ".RVP"));
+
+  const fs::path decmem = app / "decmem.DAT";
+  const std::string declared = slurp(decmem);
+  fs::resize_file(decmem, huge);
+  const std::string large = "The model-size declaration " + decmem.string() + holds +
+                            "a declaration holds (64 KiB): it is not read, and the default sizes are used.";
+  r = analyse(base);
+  EXPECT_EQ(r.status(), 0) << r.err;
+  EXPECT_NE(r.err.find(std::string(model::kModelSizeMessage) + "  " + large), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(base.string() + ".RVP"));
+  model::PlainMarks marks;
+  messages.clear();
+  EXPECT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], std::string(model::kModelSizeMessage) + "\n\n" + large);
+  EXPECT_TRUE(model::openmodel(p, base).opened());
+  writefile(decmem, declared);
 }
 
 // A load case with more constraints or loads than the declaration allows

@@ -72,9 +72,12 @@ std::string sameplace(const std::filesystem::path& base) {
   return (ec ? base : a).lexically_normal().string();
 }
 
-// What a recovery from the save journal did, in a sentence for the user.
-std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base) {
+// What a recovery from the save journal did, in a sentence for the user;
+// where it could not be done, what to do, ending as `by` says.
+std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base, RecoveryBy by) {
   const std::string what = "The last save of the model " + base.string() + " was interrupted";
+  const std::string refused = by == RecoveryBy::Open ? "The model was not opened" : "The run was refused";
+  const std::string again = by == RecoveryBy::Open ? "open the model again" : "run the analysis again";
   switch (r.code) {
     case pio::FileSetRecovery::Code::None: return {};
     case pio::FileSetRecovery::Code::Unchanged:
@@ -86,8 +89,14 @@ std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::p
       return what + " while it replaced the files. The files it had replaced have been put back: the model files "
                     "are as they were before that save.";
     case pio::FileSetRecovery::Code::Failed:
-      return what + ", and its files could not be put right (" + r.reason +
-             "). The model was not opened: check its files.";
+      return what + ", and its files could not be put right (" + r.reason + "). " + refused + ": check its files.";
+    case pio::FileSetRecovery::Code::NoJournal: {
+      // No save was interrupted: something else took the journal's name.
+      const std::filesystem::path journal = savejournal(base);
+      return "The journal " + journal.string() + " cannot be read: " + r.reason + ". " + journal.filename().string() +
+             " stands under the name that a save of the model takes for its journal, and no save wrote it. " +
+             refused + ": move or rename it, then " + again + ".";
+    }
   }
   return {};
 }
@@ -146,23 +155,10 @@ const std::vector<std::string>& setextensions() {
 
 std::filesystem::path savejournal(const std::filesystem::path& base) { return base.string() + ".journal"; }
 
-bool recoversave(const std::filesystem::path& base, std::string& said) {
-  const std::filesystem::path journal = savejournal(base);
-  const pio::FileSetRecovery r = pio::recoverFileSet(journal);
-  said = recoverytext(r, base);
-  // Something that can be no journal under its name (a folder, a pipe, a
-  // device) is no interrupted save: it is named for what it is.
-  std::error_code ec;
-  const std::filesystem::file_type type = std::filesystem::symlink_status(journal, ec).type();
-  if (r.code == pio::FileSetRecovery::Code::Failed && !ec && type != std::filesystem::file_type::regular &&
-      type != std::filesystem::file_type::symlink && type != std::filesystem::file_type::not_found) {
-    std::string why;
-    pio::probeFile(journal, &why);
-    said = "The journal " + journal.string() + " cannot be read: " + why +
-           ". Something that is no file stands under the name that a save of the model takes for its journal. "
-           "The model was not opened: move or rename it, then open the model again.";
-  }
-  return r.code != pio::FileSetRecovery::Code::Failed;
+bool recoversave(const std::filesystem::path& base, std::string& said, RecoveryBy by) {
+  const pio::FileSetRecovery r = pio::recoverFileSet(savejournal(base));
+  said = recoverytext(r, base, by);
+  return r.code != pio::FileSetRecovery::Code::Failed && r.code != pio::FileSetRecovery::Code::NoJournal;
 }
 
 std::string setdigest(const std::filesystem::path& base) {
@@ -440,7 +436,8 @@ const std::vector<std::string>& resultextensions() {
 int longestaddedtoname() {
   // Digits of the largest process number the system gives (4194304).
   constexpr int kProcessDigits = 7;
-  std::size_t most = 1 + std::string(".journal").size() + 7;  // the journal's ".<name>.journal.XXXXXX"
+  // The temporary of the journal: ".<name>.journal.<mark>.<process number>.<six characters>".
+  std::size_t most = 1 + std::string(".journal").size() + 1 + pio::kJournalTempMark.size() + 1 + kProcessDigits + 1 + 6;
   for (const std::string& ext : setextensions())
     most = std::max(most, 1 + ext.size() + 7 + 4);  // ".<name><ext>.XXXXXX.old"
   for (const std::string& ext : resultextensions())
@@ -730,9 +727,9 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     std::string text = "Error occurred while trying to save model. Model Not saved, please retry.\n\nThe files of " +
                        base.filename().string() + " could not be written in the folder " + folder + ": ";
     if (r.journalblocked)
-      text += "something that is no file stands under the name " + r.file.filename().string() + " (" + r.reason +
-              "), which a save takes for its journal while it replaces the files. Move or rename it, then save "
-              "again.";
+      text += "what stands under the name " + r.file.filename().string() + " is no journal of a save (" + r.reason +
+              "), and a save takes that name for its journal while it replaces the files. Move or rename it, then "
+              "save again.";
     else
       text += r.reason + " (" + r.file.filename().string() + ")" +
               (r.permissions ? ": the new file could not be given the permissions of the file it replaces" : "") + ".";

@@ -85,8 +85,11 @@ std::filesystem::path savejournal(const std::filesystem::path& base);
 // it failed is never completed later; only a save that had replaced every
 // file is completed (its leftovers removed). `said` gets
 // what was done in a sentence for the user (empty: nothing was
-// interrupted). False when the set could not be put right (`said` says why).
-bool recoversave(const std::filesystem::path& base, std::string& said);
+// interrupted). False when the set could not be put right, or what stands
+// under the journal's name is no journal a save wrote (`said` says why and
+// what to do, ending as `by` says).
+enum class RecoveryBy { Open, Analysis };
+bool recoversave(const std::filesystem::path& base, std::string& said, RecoveryBy by = RecoveryBy::Open);
 
 // The digests of the files of the model file set `base` as they are on
 // disk, one line per extension ("-" for a missing file).

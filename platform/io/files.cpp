@@ -647,10 +647,17 @@ std::string journaltext(JournalState state, const std::vector<Pending>& set) {
   return out;
 }
 
-// Whether `name` (a file name) is one of the journal's temporaries:
-// ".<journal name>.XXXXXX", or ".<journal name>.new" as earlier versions
-// named the one temporary.
-bool journaltempname(const std::string& name, const std::string& journalname) {
+// The line every journal begins with.
+constexpr std::string_view kJournalHead = "file set journal\n";
+
+// The most a journal holds: a line per file of a set, each naming four
+// paths.
+constexpr std::size_t kJournalLimit = 1 << 20;
+
+// Whether `name` (a file name) is named as earlier versions named the
+// journal's temporaries: ".<journal name>.XXXXXX", or ".<journal
+// name>.new".
+bool olderjournaltempname(const std::string& name, const std::string& journalname) {
   const std::string stem = "." + journalname + ".";
   if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
   const std::string tail = name.substr(stem.size());
@@ -658,6 +665,45 @@ bool journaltempname(const std::string& name, const std::string& journalname) {
   return tail.size() == 6 && std::all_of(tail.begin(), tail.end(), [](char c) {
            return std::isalnum(static_cast<unsigned char>(c)) != 0;
          });
+}
+
+// The first bytes of the regular file `path` (never a link), at most
+// `n`; nothing when it cannot be read.
+std::optional<std::string> filehead(const fs::path& path, std::size_t n) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string head(n, '\0');
+  std::size_t have = 0;
+  while (have < n) {
+    const ssize_t got = ::read(fd, head.data() + have, n - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  head.resize(have);
+  return head;
+}
+
+// Whether `path` is a temporary of the journal `journalname` that a save
+// made and left: named as a save names one, a regular file (not a link),
+// and holding the beginning of a journal, or nothing at all where a save
+// of now named it (one that ended between making it and writing it). A
+// file of the user's own that only looks like one by its name
+// (".<journal name>.backup") is none.
+bool leftjournaltemp(const fs::path& path, const std::string& journalname) {
+  const std::string name = path.filename().string();
+  const bool marked = markedTempOwner(name, journalname, kJournalTempMark) > 0;
+  if (!marked && !olderjournaltempname(name, journalname)) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return marked;
+  const std::optional<std::string> head = filehead(path, kJournalHead.size());
+  return head && *head == kJournalHead;
 }
 
 // Removes the journal temporaries that a save ended before it renamed
@@ -669,16 +715,32 @@ void removejournaltemps(const fs::path& journal) {
   const std::string name = journal.filename().string();
   std::error_code ec;
   for (fs::directory_iterator it(folderOf(journal), ec), end; !ec && it != end; it.increment(ec))
-    if (journaltempname(it->path().filename().string(), name)) ::unlink(it->path().c_str());
+    if (leftjournaltemp(it->path(), name)) ::unlink(it->path().c_str());
 }
 
-// What stands at the journal's name when it is no file a journal can be:
-// a folder, a pipe, a device or a socket (a link is a journal's as a file
-// is). Empty when nothing, a regular file or a link stands there.
-std::string journalobstacle(const fs::path& journal) {
+// Why what stands under the journal's name is no journal that a save
+// wrote, in the words of the system's reasons: a folder, a pipe, a device
+// or a socket, a link to one, a link that leads nowhere or round in a
+// loop, a file larger than any journal, a file that does not begin as a
+// journal does. Empty when nothing stands there, or a file (a link
+// followed) that begins as a journal, or one that cannot be read to tell
+// (its reader says why).
+std::string notajournal(const fs::path& journal) {
   struct stat st {};
-  if (::lstat(journal.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
-  return notafile(st.st_mode);
+  if (::lstat(journal.c_str(), &st) != 0) return {};
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::stat(journal.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err != ENOENT && err != ELOOP) return {};
+    return std::strerror(err) + linknote(journal, err == ENOENT);
+  }
+  if (!S_ISREG(st.st_mode)) return notafile(st.st_mode) + linknote(journal);
+  if (static_cast<std::uint64_t>(st.st_size) > kJournalLimit)
+    return "it holds " + bytestext(static_cast<std::uint64_t>(st.st_size)) + ", more than a journal of a save holds (" +
+           limittext(kJournalLimit) + ")" + linknote(journal);
+  const std::optional<std::string> head = filehead(link ? landing(journal) : journal, kJournalHead.size());
+  if (!head || *head == kJournalHead) return {};
+  return "it does not begin as a journal of a save does" + linknote(journal);
 }
 
 int writeJournal(const fs::path& journal, JournalState state, const std::vector<Pending>& set) {
@@ -690,7 +752,7 @@ int writeJournal(const fs::path& journal, JournalState state, const std::vector<
   std::string tmp;
   int fd = -1;
   for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-    tmp = tempname(journal);
+    tmp = markedTemp(journal, kJournalTempMark).string();
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return errno;
   }
@@ -706,10 +768,6 @@ int writeJournal(const fs::path& journal, JournalState state, const std::vector<
   syncFolder(folderOf(journal));
   return 0;
 }
-
-// The most a journal holds: a line per file of a set, each naming four
-// paths.
-constexpr std::size_t kJournalLimit = 1 << 20;
 
 // False when the journal cannot be read (`why` then says why) or is no
 // journal.
@@ -847,6 +905,12 @@ FileSetRecovery recoverLocked(const fs::path& journal, bool held) {
   FileSetRecovery r;
   if (held) removejournaltemps(journal);
   if (!exists(journal.string())) return r;
+  // What no save wrote is left as it is, and named.
+  if (std::string no = notajournal(journal); !no.empty()) {
+    r.code = FileSetRecovery::Code::NoJournal;
+    r.reason = std::move(no);
+    return r;
+  }
   JournalState state = JournalState::Prepare;
   std::vector<Pending> set;
   std::string why;
@@ -971,10 +1035,10 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
     // What an earlier replacement left unfinished is put right first.
     recoverLocked(journal, lock->held());
   }
-  // Something that no journal can be, under the journal's name, is named
-  // for what it is before anything is written.
+  // Something that no save wrote, under the journal's name, is named for
+  // what it is before anything is written.
   if (!journal.empty()) {
-    if (const std::string what = journalobstacle(journal); !what.empty()) {
+    if (const std::string what = notajournal(journal); !what.empty()) {
       out.ok = false;
       out.file = journal;
       out.reason = what;

@@ -210,9 +210,10 @@ struct FileSetOutcome {
   // The journal stays beside the set: the next recovery puts these files
   // back.
   bool journalkept = false;
-  // Something that no journal can be (a folder, a pipe, a device) stands
-  // under the journal's name (`file`; `reason` says what it is): nothing
-  // was written.
+  // Something that no save wrote stands under the journal's name (a
+  // folder, a pipe, a device, a link to one or one that leads nowhere, a
+  // file that is no journal; `file`, and `reason` says what it is):
+  // nothing was written.
   bool journalblocked = false;
 };
 
@@ -259,6 +260,13 @@ class FileSetLock {
   std::unique_ptr<Held> held_;
 };
 
+// The mark of the temporaries of a journal in their names (markedTemp):
+// ".<journal name>.new.<process id>.<six characters>". A save or a
+// recovery that holds the folder's lock removes those that a save made and
+// left (and those of earlier versions that hold a journal), never a file
+// that only looks like one by its name.
+inline constexpr std::string_view kJournalTempMark = "new";
+
 // replaceFileSet with the journal of `held`, whose lock the caller holds.
 FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const FileSetLock& held);
 
@@ -270,16 +278,24 @@ struct FileSetRecovery {
     Completed,  // interrupted once every file was replaced; the leftovers are gone
     Restored,   // interrupted while the files were replaced, or put back; now all are old
     Failed,     // the journal cannot be read or the set cannot be put right
+    NoJournal,  // what stands under the journal's name is no journal a save wrote
   };
   Code code = Code::None;
   std::vector<std::filesystem::path> files;  // the files of the interrupted replacement
-  std::string reason;                        // for Failed: what went wrong, with the file
+  // Failed: what went wrong, with the file; NoJournal: what stands there
+  // ("Is a directory", "No such file or directory (a link to ..., which
+  // leads nowhere)", "it holds 2.00 MiB (...), more than a journal holds
+  // (1 MiB)", ...).
+  std::string reason;
 };
 
 // Puts right the file set of an interrupted replaceFileSet from its
 // journal, removes the temporaries and kept versions it names and then the
 // journal. A journal that cannot be read, or names files that are not its
-// set's (another folder, another name), is left alone: Failed.
+// set's (another folder, another name), is left alone: Failed. Anything
+// under the journal's name that no save wrote (a folder, a device, a pipe,
+// a link to one or one that leads nowhere, a file larger than any journal
+// or one that does not begin as a journal) is left alone too: NoJournal.
 FileSetRecovery recoverFileSet(const std::filesystem::path& journal);
 
 // Whether `path` is an existing file that its permissions protect from

@@ -210,7 +210,7 @@ void finish(const RunState& rs) {
 
 bool prepareinputs(RunState& rs, StageReporter& rep) {
   std::string said;
-  const bool putright = model::recoversave(rs.modelbase, said);
+  const bool putright = model::recoversave(rs.modelbase, said, model::RecoveryBy::Analysis);
   if (!putright) {
     rep.message(said);
     return false;

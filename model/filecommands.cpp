@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <map>
 #include <memory>
@@ -66,6 +68,11 @@ std::string digestline(const std::string& ext, const std::string* content) {
   return ext + " " + (content ? pio::sha256hex(*content) : std::string("-")) + "\n";
 }
 
+std::string folderof(const std::filesystem::path& base) {
+  const std::filesystem::path f = base.parent_path();
+  return f.empty() ? std::filesystem::current_path().string() : f.string();
+}
+
 std::string sameplace(const std::filesystem::path& base) {
   std::error_code ec;
   const std::filesystem::path a = std::filesystem::absolute(base, ec);
@@ -97,6 +104,11 @@ std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::p
              " stands under the name that a save of the model takes for its journal, and no save wrote it. " +
              refused + ": move or rename it, then " + again + ".";
     }
+    case pio::FileSetRecovery::Code::Busy:
+      return folderlockedtext(base, r.reason) + (by == RecoveryBy::Open ? " The open" : " This run") + " waited " +
+             secondstext(r.waited) + " for it and was given up: nothing was read or changed. " +
+             (by == RecoveryBy::Open ? "Open the model" : "Run the analysis") +
+             " again once that process has let go of the folder.";
   }
   return {};
 }
@@ -155,11 +167,48 @@ const std::vector<std::string>& setextensions() {
 
 std::filesystem::path savejournal(const std::filesystem::path& base) { return base.string() + ".journal"; }
 
-bool recoversave(const std::filesystem::path& base, std::string& said, RecoveryBy by) {
-  const pio::FileSetRecovery r = pio::recoverFileSet(savejournal(base));
+bool recoversave(const std::filesystem::path& base, std::string& said, RecoveryBy by, const pio::LockWait& wait,
+                 bool* busy) {
+  const pio::FileSetRecovery r = pio::recoverFileSet(savejournal(base), wait);
   said = recoverytext(r, base, by);
-  return r.code != pio::FileSetRecovery::Code::Failed && r.code != pio::FileSetRecovery::Code::NoJournal;
+  if (busy) *busy = r.code == pio::FileSetRecovery::Code::Busy;
+  return r.code != pio::FileSetRecovery::Code::Failed && r.code != pio::FileSetRecovery::Code::NoJournal &&
+         r.code != pio::FileSetRecovery::Code::Busy;
 }
+
+std::string folderlockedtext(const std::filesystem::path& base, const std::string& holder) {
+  return "The folder " + folderof(base) + " of the model " + base.filename().string() + " is locked by " +
+         (holder.empty() ? std::string("another process (which one the system does not tell here: it may run on "
+                                       "another computer that shares the folder)")
+                         : holder) +
+         ". Saves, opens and analyses of the models in a folder wait for one another while one of them works with "
+         "the files.";
+}
+
+std::string secondstext(std::chrono::milliseconds t) {
+  const long long tenths = (t.count() + 50) / 100;
+  if (tenths % 10 == 0) return std::to_string(tenths / 10) + (tenths == 10 ? " second" : " seconds");
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " seconds";
+}
+
+namespace {
+
+// How calvorn waits for the folder of `base` that another process holds:
+// after each lockPatience() it asks whether to wait on (`what` is waiting:
+// "The open", "The save"); `asked` is set once a question was put.
+pio::LockWait askingwait(const Model& m, const std::filesystem::path& base, const char* what, bool& asked) {
+  pio::LockWait wait;
+  wait.again = [&m, base, what, &asked, patience = wait.patience](const std::string& holder,
+                                                                  std::chrono::milliseconds waited) {
+    if (!m.hooks.confirm) return false;
+    asked = true;
+    return m.confirm(folderlockedtext(base, holder) + " " + what + " has waited " + secondstext(waited) +
+                     " for it. Wait " + secondstext(patience) + " more? (No gives it up: nothing is changed.)");
+  };
+  return wait;
+}
+
+}  // namespace
 
 std::string setdigest(const std::filesystem::path& base) {
   // The files are digested side by side: the largest alone takes the time.
@@ -240,7 +289,15 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   OpenResult result;
   // A save that was interrupted is put right before anything is read.
   std::string recovered;
-  const bool putright = recoversave(base, recovered);
+  bool asked = false, busy = false;
+  const bool putright = recoversave(base, recovered, RecoveryBy::Open, askingwait(m, base, "The open", asked), &busy);
+  if (busy) {
+    // A user who answered No has been told what holds the folder.
+    if (!asked) m.say(recovered, MessageIcon::Exclamation);
+    result.code = OpenResult::Code::Busy;
+    result.problems.push_back(recovered);
+    return result;
+  }
   if (!recovered.empty()) {
     m.say(recovered, MessageIcon::Exclamation);
     result.recovery = recovered;
@@ -586,11 +643,6 @@ std::string undefinedgroup(const Model& m) {
   return {};
 }
 
-std::string folderof(const std::filesystem::path& base) {
-  const std::filesystem::path f = base.parent_path();
-  return f.empty() ? std::filesystem::current_path().string() : f.string();
-}
-
 }  // namespace
 
 SaveReport savemodel(Document& d, const std::filesystem::path& base) {
@@ -650,8 +702,27 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   std::string saved;                         // the digests of the files after the save
   pio::FileSetOutcome r;
   bool inputchanged = false;
+  bool asked = false;
+  const pio::LockWait wait = askingwait(m, base, "The save", asked);
+  std::string unlocked;  // why the folder's lock could not be taken at all
   for (;;) {
-    std::optional<pio::FileSetLock> lock(std::in_place, savejournal(base));
+    std::optional<pio::FileSetLock> lock(std::in_place, savejournal(base), wait);
+    if (lock->state() == pio::FileSetLock::State::Busy) {
+      const std::string holder = lock->reason();
+      const std::chrono::milliseconds waited = lock->waited();
+      lock.reset();
+      before.restore(d);
+      report.renumbered = false;
+      // A user who answered No has been told what holds the folder.
+      report.code = asked ? SaveReport::Code::Declined : SaveReport::Code::Failed;
+      if (!asked)
+        m.say("Error occurred while trying to save model. Model Not saved, please retry.\n\n" +
+                  folderlockedtext(base, holder) + " The save waited " + secondstext(waited) +
+                  " for it and was given up. The files of the model in " + folder + " are as they were.",
+              MessageIcon::Exclamation);
+      return report;
+    }
+    unlocked = lock->state() == pio::FileSetLock::State::Unlockable ? lock->reason() : std::string();
     std::vector<std::size_t> changed;
     std::vector<std::string> protectednames;
     std::string ondisk;  // the digests of the files now
@@ -748,6 +819,14 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   m.diskbase = sameplace(base);
   m.diskdigest = saved;
   tablesasfiles(m, base);
+  if (!unlocked.empty())
+    m.say("The model was saved in " + folder + " without the lock of the folder, which cannot be taken: " + unlocked +
+              ". Saves, opens and analyses of the models there from other windows or programs do not wait for this "
+              "save, and one at the same time could mix the files of the set." +
+              (unlocked == std::strerror(EACCES)
+                   ? " Give yourself read permission on the folder (the lock is taken on it) to save there safely."
+                   : ""),
+          MessageIcon::Exclamation);
 
   if (inputchanged) {
     std::vector<std::string> kept;

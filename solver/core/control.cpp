@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -208,9 +211,40 @@ void finish(const RunState& rs) {
   std::filesystem::remove(ctrpath(rs), ec);
 }
 
+namespace {
+
+// How long a run waits for the folder of its model while another process
+// holds it (a save of the model, an analysis of another model there)
+// before it is refused.
+constexpr std::chrono::seconds kFolderWait{30};
+
+// That time, or the seconds that DERBIN_LOCK_WAIT gives; nothing, with
+// the message in `fault`, when that gives no such number.
+std::optional<std::chrono::milliseconds> folderwait(std::string& fault) {
+  const char* given = std::getenv("DERBIN_LOCK_WAIT");
+  if (!given) return kFolderWait;
+  double seconds = 0;
+  if (pio::parseNumber(given, seconds) && seconds >= 0 && seconds <= 86400)
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+  fault = "DERBIN_LOCK_WAIT is set to " + pio::quotedStart(given) +
+          ", which is no number of seconds from 0 to 86400: it says how long an analysis waits for the folder of "
+          "its model while another program holds it (" + std::to_string(kFolderWait.count()) +
+          " seconds when it is not set). Nothing was read or written: set it to such a number, or unset it.";
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool prepareinputs(RunState& rs, StageReporter& rep) {
   std::string said;
-  const bool putright = model::recoversave(rs.modelbase, said, model::RecoveryBy::Analysis);
+  pio::LockWait wait;  // no one to ask: the run gives up once it has waited
+  if (const std::optional<std::chrono::milliseconds> limit = folderwait(said)) {
+    wait.patience = *limit;
+  } else {
+    rep.message(said);
+    return false;
+  }
+  const bool putright = model::recoversave(rs.modelbase, said, model::RecoveryBy::Analysis, wait);
   if (!putright) {
     rep.message(said);
     return false;

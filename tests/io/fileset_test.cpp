@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "support/files.h"
 #include "support/pipes.h"
 
 namespace fs = std::filesystem;
@@ -447,6 +449,67 @@ TEST_F(FileSet, WhatNoSaveWroteUnderTheJournalsNameIsNamedAndLeftAlone) {
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
     ::close(fd);
   }
+}
+
+// The folder's lock held by another process (a save or an analysis of a
+// model there, or one that holds it to hinder them): a recovery, a save
+// and the lock a caller takes each wait as long as they are told, ask
+// again each time with what holds it (the process by its number, name and
+// user), give up when told so or when there is no one to ask, having
+// written nothing, and go on once the other process lets go.
+TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
+  using std::chrono::milliseconds;
+  write("m.tek", "old tek");
+  const fs::path journal = dir / "m.journal";
+  testfiles::FolderHeldElsewhere other(dir);
+  ASSERT_TRUE(other.held());
+  const std::string holder = lockHolder(dir);
+  EXPECT_EQ(holder.rfind("process " + std::to_string(other.pid()) + " (", 0), 0u) << holder;
+  EXPECT_NE(holder.find(") of the user "), std::string::npos) << holder;
+  const auto before = folder();
+
+  std::vector<std::string> holders;
+  std::vector<milliseconds> waits;
+  const LockWait thrice{milliseconds(60), [&](const std::string& h, milliseconds waited) {
+                          holders.push_back(h);
+                          waits.push_back(waited);
+                          return holders.size() < 3;
+                        }};
+  const FileSetRecovery r = recoverFileSet(journal, thrice);
+  EXPECT_EQ(r.code, FileSetRecovery::Code::Busy);
+  EXPECT_EQ(r.reason, holder);
+  EXPECT_EQ(holders, std::vector<std::string>(3, holder));
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_GE(waits[0], milliseconds(60));
+  EXPECT_GE(waits[2] - waits[1], milliseconds(60));
+
+  const LockWait noonetoask{milliseconds(60), {}};
+  const FileSetOutcome o = replaceFileSet(newset(), journal, noonetoask);
+  EXPECT_FALSE(o.ok);
+  EXPECT_TRUE(o.busy);
+  EXPECT_EQ(o.holder, holder);
+  {
+    FileSetLock lock(journal, noonetoask);
+    EXPECT_EQ(lock.state(), FileSetLock::State::Busy);
+    EXPECT_EQ(lock.reason(), holder);
+    EXPECT_EQ(lock.waited(), milliseconds(60));
+    EXPECT_FALSE(replaceFileSet(newset(), lock).ok);
+  }
+  EXPECT_EQ(folder(), before);
+
+  // Asked, and the other process lets go meanwhile: the save goes on.
+  int asked = 0;
+  const FileSetOutcome done = replaceFileSet(newset(), journal, LockWait{milliseconds(60), [&](auto&&...) {
+                                                                           ++asked;
+                                                                           other.release();
+                                                                           return true;
+                                                                         }});
+  EXPECT_TRUE(done.ok) << done.message;
+  EXPECT_EQ(asked, 1);
+  std::string s;
+  ASSERT_TRUE(readWholeFile(dir / "m.tek", s));
+  EXPECT_EQ(s, "new tek");
+  EXPECT_EQ(lockHolder(dir), "");
 }
 
 // A file whose place holds a link that leads nowhere is not replaced: the

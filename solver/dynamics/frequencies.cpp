@@ -36,10 +36,6 @@ namespace {
 
 constexpr int kMaxModes = 10;
 
-// What the message of a mechanism of a frequency run adds: the part that
-// moves carries no mass, so the motion is no mode.
-constexpr const char* kMasslessMechanism = ": A PART WITHOUT MASS IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM";
-
 std::string nodeandfreedom(int anatype, int ndof, int eq) {
   return "NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
          statics::freedomName(anatype, (eq - 1) % ndof + 1);
@@ -928,7 +924,7 @@ struct ModeFactor {
   void factorat(const RunState& rs, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, double to) {
     shift = to;
     values.set(shift);
-    statics::factorholding(rs, a, hold.held, hold.original, f, so, true, kMasslessMechanism);
+    statics::factorholding(rs, a, hold.held, hold.original, f, so, true);
   }
   void solve(double* x, int p, std::size_t ld) {
     if (shifted) {

@@ -165,6 +165,10 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
   const std::string fivemotions = "5 NEGATIVE PIVOTS, MOTIONS OF NEGATIVE STIFFNESS THAT MOVE NODE 20, DZ MOST";
   const std::string onemotion = "1 NEGATIVE PIVOT, A MOTION OF NEGATIVE STIFFNESS THAT MOVES NODE 25, DZ MOST";
   const std::string farfrom = ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT; ";
+  // Several freedoms named: every one the motions need.
+  const std::string notheldalong =
+      ": THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST RIGID MOTIONS ALONG THESE FREEDOMS (A SUPPORT OR A "
+      "CONNECTION IS MISSING)";
   const std::string nomodes = ", AND NONE OF ITS MODES IS A NATURAL MODE; ";
 
   const Model stiffened16 = stiffenedPlate(16, 1e9), stiffened8 = stiffenedPlate(8, 1e10);
@@ -180,16 +184,19 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
   };
   const std::string refused = "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED";
   const Case cases[] = {
-      // The highest freedom that moves: the far corner's turn about Z.
-      {"free plate without loads", free, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
-      {"free plate under a load", loaded, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
+      // The highest freedom that moves, the far corner's turn about Z,
+      // then those its six rigid motions need beside it.
+      {"free plate without loads", free, statics, false, "MECHANISM AT NODE 25, DX, DY, DZ, RX, RY AND RZ" + notheldalong},
+      {"free plate under a load", loaded, statics, false, "MECHANISM AT NODE 25, DX, DY, DZ, RX, RY AND RZ" + notheldalong},
       // Its factor meets no zero pivot: it turns about the corner.
-      {"plate held at a corner", corner, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
-      {"plate held at a corner under a load", cornerloaded, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
+      {"plate held at a corner", corner, statics, false, "MECHANISM AT NODE 25, RX, RY AND RZ" + notheldalong},
+      {"plate held at a corner under a load", cornerloaded, statics, false,
+       "MECHANISM AT NODE 25, RX, RY AND RZ" + notheldalong},
       {"linkage under a sway load", sway, "0,0,1,0,1,1,0,0", false, "MECHANISM AT NODE 4, DX" + notheld},
-      {"a beam joined to nothing", loose, statics, false, "MECHANISM AT NODE 27, RZ" + notheld},
+      {"a beam joined to nothing", loose, statics, false, "MECHANISM AT NODE 27, DX, DY, DZ, RX, RY AND RZ" + notheldalong},
       {"a massless beam joined to nothing", massless, modes, false,
-       "MECHANISM AT NODE 27, RZ: A PART WITHOUT MASS IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM"},
+       "MECHANISM AT NODE 27, DX, DY, DZ, RX, RY AND RZ: A PART WITHOUT MASS IS NOT HELD AGAINST RIGID MOTIONS ALONG "
+       "THESE FREEDOMS"},
       {"stiffener 1e12 times stiffer", stiffened, statics, false, ""},
       // Finer meshes hold the stiffener by softer stiffness: 16 x 16 at 1e9
       // and 8 x 8 at 1e10 keep no more energy than a part that nothing
@@ -199,8 +206,9 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
       // A plane frame: its matrix is exact, and its factor meets a zero
       // pivot where each solver's order of elimination takes it; named by
       // the motions themselves.
-      {"a plane frame held by nothing", freeportal, plane, false, "MECHANISM AT NODE 4, RZ" + notheld},
-      {"a plane frame on springs of 1e-10", springportal, plane, false, "MECHANISM AT NODE 4, RZ" + notheld},
+      {"a plane frame held by nothing", freeportal, plane, false, "MECHANISM AT NODE 4, DX, DY AND RZ" + notheldalong},
+      {"a plane frame on springs of 1e-10", springportal, plane, false,
+       "MECHANISM AT NODE 4, DX, DY AND RZ" + notheldalong},
       {"springs that push, static", pushed, statics, true, "WARNING: " + notpositive + fivemotions + farfrom + spring},
       {"a spring that bends the plate, static", bent, statics, true,
        "WARNING: " + notpositive + onemotion + farfrom + spring},
@@ -410,6 +418,60 @@ Placement turnabout(double degrees, V3 axis) {
            {y * x * (1 - c) + z * s, c + y * y * (1 - c), y * z * (1 - c) - x * s},
            {z * x * (1 - c) - y * s, z * y * (1 - c) + x * s, c + z * z * (1 - c)}},
           {300.0, -200.0, 100.0}};
+}
+
+TEST_F(Mechanisms, EveryFreedomTheMotionsNeedIsNamedInOneRefusal) {
+  // A plate held along Z at three corners moves in its plane: it was
+  // refused "MECHANISM AT NODE 81, RZ", then, with that held, "DY", then
+  // "DX". One refusal names them all, and with them held the plate is
+  // solved; along the axes, turned about Z and moved, turned in space
+  // (the holds along global Z), in both solvers alike. Motions of parts
+  // apart are named at their nodes.
+  const Placement placements[] = {turnedabout({0, 0, 1}, 0), turnedabout({0, 0, 1}, M_PI / 6, {1e4, -2e4, 3e4}),
+                                  turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
+  for (const Placement& p : placements) {
+    Model md = squarePlate(8);
+    for (auto& n : md.nodes) {
+      const V3 at = p.turn({n[0], n[1], n[2]});
+      for (int i = 0; i < 3; ++i) n[i] = at[i] + p.shift[i];
+    }
+    for (int corner : {1, 9, 73}) md.fix(corner, {3});
+    md.loadcases[0].entries.push_back({41, 3, -10.0});
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(method) + (p.shift[0] != 0 ? ", placed" : ", along the axes"));
+      const auto [done, said] = runby(method, md, "0,1,3,0,1,1,0,0");
+      EXPECT_FALSE(done);
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.back(),
+                "MECHANISM AT NODE 81, DX, DY AND RZ: THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST RIGID "
+                "MOTIONS ALONG THESE FREEDOMS (A SUPPORT OR A CONNECTION IS MISSING)");
+      Model held = md;
+      held.fix(81, {1, 2, 6});
+      EXPECT_TRUE(runby(method, held, "0,1,3,0,1,1,0,0").first) << ::testing::PrintToString(rec.messages);
+    }
+  }
+  // Two linkages side by side, each swaying on its own: a freedom of each,
+  // named by node.
+  Model two = linkage();
+  const Model second = linkage();
+  for (const auto& n : second.nodes) two.node(n[0] + 2000, n[1], n[2]);
+  for (Element e : second.elements) {
+    for (int& n : e.nodes) n += 4;
+    two.elements.push_back(e);
+  }
+  for (Entry c : second.constraints) {
+    c.node += 4;
+    two.constraints.push_back(c);
+  }
+  two.loadcases = {LoadCase{}};
+  two.loadcases[0].entries.push_back({4, 1, 10.0});
+  for (const char* method : {"band", "sparse"}) {
+    SCOPED_TRACE(std::string(method) + ", two linkages");
+    const auto [done, said] = runby(method, two, "0,0,1,0,1,1,0,0");
+    EXPECT_FALSE(done);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().substr(0, said.back().find(':')), "MECHANISM AT NODE 8, DX; NODE 4, DX");
+  }
 }
 
 // A portal of four beams, 3000 high and 6000 wide in the X-Z plane (the

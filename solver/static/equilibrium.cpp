@@ -1836,6 +1836,22 @@ std::string notpositivetext(const SolveOptions& opt, int negatives, int eq) {
   return text;
 }
 
+std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
+                              const SolveOptions& opt, int negatives) {
+  if (negatives <= 0) return {};
+  const int eq = negativemotion(k, held, opt, rs.solver, negatives);
+  const std::string cause = negativespringtext(rs);
+  const std::string notpositive = notpositivetext(opt, negatives, eq);
+  if (eq > 0 && !cause.empty()) {
+    const std::string text = notpositive +
+                             ": THE STRUCTURE IS UNSTABLE, AND NO DISPLACEMENTS HOLD IT IN EQUILIBRIUM UNDER ITS "
+                             "LOADS; " + cause + ". NO RESULTS WERE WRITTEN";
+    throw StageError(err::kInvalidValue, kLineElimination, text, {text});
+  }
+  return "WARNING: " + notpositive + ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
+         (cause.empty() ? "" : "; " + cause);
+}
+
 std::string modeverdicttext(const std::vector<double>& errors, const std::string& ratio,
                             const std::vector<double>& matrix) {
   Verdict v = Verdict::Sound;

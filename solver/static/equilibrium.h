@@ -444,6 +444,18 @@ int negativemotion(sparse::SparseMatrix& k, const std::vector<char>& held, const
 // stiffness moving equation `eq` most (negativemotion; not named when 0).
 std::string notpositivetext(const SolveOptions& opt, int negatives, int eq);
 
+// The refusal of a static solution whose factor has `negatives` (> 0)
+// negative pivots: where a spring group pushes (negativespringtext) and
+// the motions of negative stiffness are more than round-off
+// (negativemotion names one), the structure is unstable and has no
+// equilibrium to give, as its frequency run has no modes: thrown as a
+// StageError in words alone, naming the freedom, the spring groups and
+// their eigenvalues. Else, the round-off of a motion that next to nothing
+// holds, the words of a warning are returned (empty when `negatives` is
+// 0). k's values are left as they were.
+std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
+                              const SolveOptions& opt, int negatives);
+
 // The words of the verdict on the frequencies, from the estimated relative
 // error of each mode's frequency (index j - 1 for mode j) and its part from
 // the round-off of the matrix (`matrix`, may be empty): the statement of

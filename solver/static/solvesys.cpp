@@ -746,15 +746,11 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
       f.freesolvework();
     }
 
-    // A matrix with negative pivots has negative eigenvalues: the
-    // displacements solve it, but no elastic structure has such a
-    // stiffness. Said, with the spring groups that may cause it.
-    if (const int negatives = f.negativepivotcount(); negatives > 0 && !rs.notpositivewarned) {
-      const std::string cause = negativespringtext(rs);
-      rep.notice("WARNING: " + notpositivetext(opt, negatives,
-                                 negativemotion(*k, held, opt, rs.solver, negatives)) +
-                 ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
-                 (cause.empty() ? "" : "; " + cause));
+    // A matrix with negative pivots has negative eigenvalues: a structure
+    // that a spring makes unstable is refused; else said.
+    if (const std::string warning = unstablestructure(rs, *k, held, opt, f.negativepivotcount());
+        !warning.empty() && !rs.notpositivewarned) {
+      rep.notice(warning);
       rs.notpositivewarned = true;
     }
 

@@ -456,6 +456,20 @@ std::string notpositivetext(const SolveOptions& opt, int negatives, int eq);
 std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                               const SolveOptions& opt, int negatives);
 
+// The springs to the ground on p motions (equations 1..n of motion c at
+// x + c * stride, numbered by the analysis type's freedoms): work[i * p +
+// j] = the sum of x_i.S x_j over the springs' matrices S, and rounding[i *
+// p + j] the same with springrounding(S) in place of S: what the springs'
+// rounding may give. A motion y = X v with v.(work + rounding) v below 0
+// is one that a spring pushes beyond its rounding: one the user gave a
+// stiffness below 0. `bound` holds, on its diagonal, the sums of the
+// magnitudes of the products of work and rounding, their round-off's
+// measure.
+struct SpringWork {
+  std::vector<double> work, rounding, bound;
+};
+SpringWork springwork(const RunState& rs, const double* x, int p, std::size_t stride);
+
 // The words of the verdict on the frequencies, from the estimated relative
 // error of each mode's frequency (index j - 1 for mode j) and its part from
 // the round-off of the matrix (`matrix`, may be empty): the statement of

@@ -1352,6 +1352,97 @@ int freediagonal(const sparse::SparseMatrix& k, const std::vector<char>& held, s
 
 }  // namespace
 
+namespace {
+
+// The freedoms to name for the motions of `basis` (vectors of d.size()
+// entries one after the other, held freedoms 0), as findmechanism names
+// them: the highest-numbered freedom that moves in their span, then the
+// highest-numbered that moves in the motions of the span that keep it
+// still (a span of its own, whatever its basis), and so on until none is
+// left. Each freedom's largest displacement over the unit motions of a
+// span, D-orthonormal (d the free diagonal), is the same in every basis of
+// it, whatever the solver's round-off picks; a freedom moves beyond kMoves
+// of the largest of its kind (translations, the first `translations` of
+// each node's `ndof`; rotations), and beyond kTrace of the largest of all
+// where each is weighed by the root of its diagonal (a root of energy, one
+// measure for translations and rotations in any units). The solves leave
+// the motions a trace of the elastic ones, some 1e-7 in that measure,
+// which a kind the motion does not move (the turns of a beam that slides
+// along its axis) has alone, and which passes kMoves of it.
+std::vector<int> spannedfreedoms(std::vector<double> basis, const std::vector<double>& d,
+                                 const std::vector<char>& held, int ndof, int translations) {
+  constexpr double kMoves = 1e-6;
+  constexpr double kTrace = 1e-5;
+  const std::size_t ld = d.size();
+  const int n = static_cast<int>(ld) - 1;
+  auto rotation = [&](int e) { return (e - 1) % ndof >= translations; };
+  auto dot = [&](const double* a, const double* b) {
+    double s = 0.0;
+    for (int e = 1; e <= n; ++e) s += a[e] * d[e] * b[e];
+    return s;
+  };
+  std::vector<int> out;
+  int count = ld > 0 ? static_cast<int>(basis.size() / ld) : 0;
+  std::vector<double> moves(ld);
+  while (count > 0) {
+    // D-orthonormal (modified Gram-Schmidt); a vector that vanishes against
+    // the others is left out.
+    int kept = 0;
+    for (int c = 0; c < count; ++c) {
+      double* v = basis.data() + c * ld;
+      const double before = std::sqrt(std::fabs(dot(v, v)));
+      for (int q = 0; q < kept; ++q) {
+        const double* u = basis.data() + q * ld;
+        const double w = dot(u, v);
+        for (int e = 1; e <= n; ++e) v[e] -= w * u[e];
+      }
+      const double norm = std::sqrt(std::fabs(dot(v, v)));
+      if (!(norm > 1e-8 * before)) continue;
+      double* to = basis.data() + kept * ld;
+      for (int e = 1; e <= n; ++e) to[e] = v[e] / norm;
+      ++kept;
+    }
+    count = kept;
+    if (count == 0) break;
+    std::fill(moves.begin(), moves.end(), 0.0);
+    for (int c = 0; c < count; ++c)
+      for (int e = 1; e <= n; ++e) moves[e] += basis[c * ld + e] * basis[c * ld + e];
+    double largest[2] = {0.0, 0.0};
+    double weighed = 0.0;
+    for (int e = 1; e <= n; ++e)
+      if (!isheld(held, e)) {
+        largest[rotation(e)] = std::max(largest[rotation(e)], moves[e]);
+        weighed = std::max(weighed, d[e] * moves[e]);
+      }
+    int named = 0;
+    for (int e = n; e >= 1 && named == 0; --e)
+      if (!isheld(held, e) && moves[e] > kMoves * kMoves * largest[rotation(e)] &&
+          d[e] * moves[e] > kTrace * kTrace * weighed)
+        named = e;
+    if (named == 0) break;
+    out.push_back(named);
+    // The motions that keep it still: each less its share of the one that
+    // moves it most.
+    int pivot = 0;
+    for (int c = 1; c < count; ++c)
+      if (std::fabs(basis[c * ld + named]) > std::fabs(basis[pivot * ld + named])) pivot = c;
+    const double* p = basis.data() + pivot * ld;
+    for (int c = 0; c < count; ++c) {
+      if (c == pivot) continue;
+      double* v = basis.data() + c * ld;
+      const double f = v[named] / p[named];
+      for (int e = 1; e <= n; ++e) v[e] -= f * p[e];
+      v[named] = 0.0;
+    }
+    std::copy(basis.begin() + static_cast<std::ptrdiff_t>((count - 1) * ld), basis.begin() + static_cast<std::ptrdiff_t>(count * ld),
+              basis.begin() + static_cast<std::ptrdiff_t>(pivot * ld));
+    --count;
+  }
+  return out;
+}
+
+}  // namespace
+
 Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                         const std::vector<double>& original, const SolveOptions& opt, sparse::Method method,
                         const std::vector<double>& seed) {
@@ -1390,43 +1481,22 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   for (int c = 0; c < r && heldbyroundoff(rs, k, held, original, x.data() + c * ld); ++c) ++out.motions;
   const bool seeded = seed.size() == ld && heldbyroundoff(rs, k, held, original, seed.data());
   if (seeded) out.motions = std::max(out.motions, 1);
-  // The freedom named: the highest-numbered that moves in the motions the
-  // matrix keeps no more energy for than round-off (energyratio), those
-  // found among them. Each freedom's largest displacement over the unit
-  // motions of their span, D-orthonormal, is the same in every basis of
-  // it, whatever the solver's round-off picks; a freedom moves beyond
-  // kMoves of the largest of its kind (translations, rotations), and
-  // beyond kTrace of the largest of all where each is weighed by the root
-  // of its diagonal (a root of energy, one measure for translations and
-  // rotations in any units). The solves leave the motions a trace of the
-  // elastic ones, some 1e-7 in that measure, which a kind the motion does
-  // not move (the turns of a beam that slides along its axis) has alone,
-  // and which passes kMoves of it. The motion given alone where the block
-  // holds none.
-  constexpr double kMoves = 1e-6;
-  constexpr double kTrace = 1e-5;
+  // The freedoms named (spannedfreedoms) from the motions the matrix keeps
+  // no more energy for than round-off (energyratio), those found among
+  // them, or from the motion given alone where the block holds none: a
+  // hold of them all would hold every motion of that span (a plate held
+  // along Z at three corners moves in its plane: DX, DY and RZ of a node).
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = std::max(at.ndof, 1);
-  auto rotation = [&](int e) { return (e - 1) % ndof >= at.translations; };
-  std::vector<double> moves(ld, 0.0);
   int spanned = 0;
-  for (int c = 0; c < r && energyratio(k, held, x.data() + c * ld) <= kRigidEnergy; ++c, ++spanned)
-    for (int e = 1; e <= n; ++e) moves[e] += x[c * ld + e] * x[c * ld + e];
-  if (spanned == 0 && seeded)
-    for (int e = 1; e <= n; ++e) moves[e] = seed[e] * seed[e];
-  double largest[2] = {0.0, 0.0};
-  double weighed = 0.0;
-  for (int e = 1; e <= n; ++e)
-    if (!isheld(held, e)) {
-      largest[rotation(e)] = std::max(largest[rotation(e)], moves[e]);
-      weighed = std::max(weighed, d[e] * moves[e]);
-    }
-  for (int e = n; e >= 1; --e)
-    if (!isheld(held, e) && moves[e] > kMoves * kMoves * largest[rotation(e)] &&
-        d[e] * moves[e] > kTrace * kTrace * weighed) {
-      out.weakest = e;
-      break;
-    }
+  while (spanned < r && energyratio(k, held, x.data() + spanned * ld) <= kRigidEnergy) ++spanned;
+  std::vector<double> basis;
+  if (spanned > 0)
+    basis.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(spanned * ld));
+  else if (seeded)
+    basis = seed;
+  out.freedoms = spannedfreedoms(basis, d, held, ndof, at.translations);
+  if (!out.freedoms.empty()) out.weakest = out.freedoms.front();
   if (out.motions > 0) out.equation = out.weakest;
   // The motions named, for the words of a refusal.
   if (spanned > 0) {
@@ -1440,11 +1510,36 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   return out;
 }
 
-StageError mechanismerror(const SolveOptions& opt, int eq) {
+std::string freedomsnamed(const SolveOptions& opt, const std::vector<int>& eqs) {
+  // By node, in the order they were named; at each node in the order of
+  // its freedoms.
   const int ndof = std::max(1, opt.ndof);
-  return StageError(err::kDivisionByZero, kLineElimination,
-                    "MECHANISM AT NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
-                        freedomName(opt.anatype, (eq - 1) % ndof + 1));
+  std::vector<int> nodes;
+  for (int eq : eqs)
+    if (const int node = (eq - 1) / ndof + 1; std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+      nodes.push_back(node);
+  std::string text;
+  for (int node : nodes) {
+    std::vector<int> at;
+    for (int eq : eqs)
+      if ((eq - 1) / ndof + 1 == node) at.push_back((eq - 1) % ndof + 1);
+    std::sort(at.begin(), at.end());
+    text += (text.empty() ? "NODE " : "; NODE ") + std::to_string(node) + ", ";
+    for (std::size_t i = 0; i < at.size(); ++i)
+      text += std::string(i == 0 ? "" : i + 1 == at.size() ? " AND " : ", ") + freedomName(opt.anatype, at[i]);
+  }
+  return text;
+}
+
+StageError mechanismerror(const SolveOptions& opt, const std::vector<int>& eqs) {
+  return StageError(err::kDivisionByZero, kLineElimination, "MECHANISM AT " + freedomsnamed(opt, eqs));
+}
+
+std::string notheldtext(bool modes, bool several) {
+  const std::string along = several ? " NOT HELD AGAINST RIGID MOTIONS ALONG THESE FREEDOMS"
+                                    : " NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM";
+  return modes ? ": A PART WITHOUT MASS IS" + along
+               : ": THE STRUCTURE, OR A PART OF IT, IS" + along + " (A SUPPORT OR A CONNECTION IS MISSING)";
 }
 
 namespace {
@@ -1623,7 +1718,7 @@ StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, con
 
 bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                    const std::vector<double>& original, sparse::Factorization& f, const SolveOptions& opt,
-                   bool modes, const std::string& notheld, const LoadSet* loads) {
+                   bool modes, const LoadSet* loads) {
   std::optional<StageError> zeropivot;
   try {
     f.factor(opt);
@@ -1637,8 +1732,8 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
   // A refusal says why in words alone, as the check's refusals do.
   // Beams that bend without the stiffness to do so are named in place of
   // a missing support.
-  const auto told = [&](const StageError& e, const std::string& why) {
-    const std::string text = std::string(e.what()) + (why.empty() ? notheld : why);
+  const auto told = [&](const StageError& e, const std::string& why, std::size_t named) {
+    const std::string text = std::string(e.what()) + (why.empty() ? notheldtext(modes, named > 1) : why);
     return StageError(e.errnum, e.line, text, {text});
   };
   f.release();
@@ -1647,15 +1742,15 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
     // Beyond the contrast that round-off can resolve, a part held only by
     // the soft parts keeps no more energy than a mechanism.
     if (motionlosttocontrast(rs, k, held)) throw lostpivoterror(rs, k, held, modes, true);
-    throw told(mechanismerror(opt, m.equation), sectionlesstext(rs, m));
+    throw told(mechanismerror(opt, m.freedoms), sectionlesstext(rs, m), m.freedoms.size());
   }
   if (zeropivot) {
     if (pivotlosttocontrast(rs, k, held, m)) throw lostpivoterror(rs, k, held, modes);
     // The motion of a zero pivot is named as a mechanism's, where the
     // block found one of so little energy, not where the solver's order of
     // elimination met it.
-    throw told(m.weakest > 0 ? mechanismerror(opt, m.weakest) : *zeropivot,
-               m.weakest > 0 ? sectionlesstext(rs, m) : std::string());
+    throw told(m.weakest > 0 ? mechanismerror(opt, m.freedoms) : *zeropivot,
+               m.weakest > 0 ? sectionlesstext(rs, m) : std::string(), m.freedoms.size());
   }
   f.factor(opt);
   return false;
@@ -1739,6 +1834,62 @@ std::string notpositivetext(const SolveOptions& opt, int negatives, int eq) {
     text += (one ? ", A MOTION OF NEGATIVE STIFFNESS THAT MOVES NODE " : ", MOTIONS OF NEGATIVE STIFFNESS THAT MOVE NODE ") +
             std::to_string((eq - 1) / ndof + 1) + ", " + freedomName(opt.anatype, (eq - 1) % ndof + 1) + " MOST";
   return text;
+}
+
+std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
+                              const SolveOptions& opt, int negatives) {
+  if (negatives <= 0) return {};
+  const int eq = negativemotion(k, held, opt, rs.solver, negatives);
+  const std::string cause = negativespringtext(rs);
+  const std::string notpositive = notpositivetext(opt, negatives, eq);
+  if (eq > 0 && !cause.empty()) {
+    const std::string text = notpositive +
+                             ": THE STRUCTURE IS UNSTABLE, AND NO DISPLACEMENTS HOLD IT IN EQUILIBRIUM UNDER ITS "
+                             "LOADS; " + cause + ". NO RESULTS WERE WRITTEN";
+    throw StageError(err::kInvalidValue, kLineElimination, text, {text});
+  }
+  return "WARNING: " + notpositive + ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
+         (cause.empty() ? "" : "; " + cause);
+}
+
+SpringWork springwork(const RunState& rs, const double* x, int p, std::size_t stride) {
+  SpringWork out;
+  const std::size_t pp = static_cast<std::size_t>(std::max(p, 0)) * static_cast<std::size_t>(std::max(p, 0));
+  out.work.assign(pp, 0.0);
+  out.rounding.assign(pp, 0.0);
+  out.bound.assign(pp, 0.0);
+  const int ndof = model::freedomsof(rs.anatype).ndof;
+  std::vector<double> u(static_cast<std::size_t>(std::max(p, 0)) * 7);
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& sm) {
+    const double round = springrounding(elements::springspectrum(sm));
+    const int b = (node - 1) * ndof;
+    const int nd = std::min(ndof, sm.n);
+    for (int c = 0; c < p; ++c)
+      for (int i = 1; i <= nd; ++i) u[static_cast<std::size_t>(c) * 7 + i] = x[c * stride + b + i];
+    for (int a = 0; a < p; ++a)
+      for (int c = a; c < p; ++c) {
+        double w = 0.0, r = 0.0, m = 0.0;
+        const double* ua = &u[static_cast<std::size_t>(a) * 7];
+        const double* uc = &u[static_cast<std::size_t>(c) * 7];
+        for (int i = 1; i <= nd; ++i) {
+          r += round * ua[i] * uc[i];
+          for (int j = 1; j <= nd; ++j) {
+            w += ua[i] * sm.k[i][j] * uc[j];
+            m += std::fabs(ua[i] * sm.k[i][j] * uc[j]);
+          }
+        }
+        const std::size_t ac = static_cast<std::size_t>(a) * p + c, ca = static_cast<std::size_t>(c) * p + a;
+        out.work[ac] += w;
+        out.rounding[ac] += r;
+        out.bound[ac] += m + std::fabs(r);
+        if (ca != ac) {
+          out.work[ca] = out.work[ac];
+          out.rounding[ca] = out.rounding[ac];
+          out.bound[ca] = out.bound[ac];
+        }
+      }
+  });
+  return out;
 }
 
 std::string modeverdicttext(const std::vector<double>& errors, const std::string& ratio,

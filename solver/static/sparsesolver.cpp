@@ -90,7 +90,7 @@ void usebigblocks() {
   static const bool done = [] {
     SuiteSparse_config.malloc_func = bigalloc::allocate;
     SuiteSparse_config.calloc_func = bigalloc::allocatezero;
-    SuiteSparse_config.realloc_func = std::realloc;
+    SuiteSparse_config.realloc_func = bigalloc::reallocate;
     SuiteSparse_config.free_func = bigalloc::release;
     return true;
   }();
@@ -223,11 +223,15 @@ struct Factorization::Impl {
   void freefactor() {
     if (L) cholmod_free_factor(&L, &c);
     analysed = false;
+    // No block as large as the factor's is taken again soon.
+    bigalloc::trim();
   }
   void freesolvework() {
     if (X) cholmod_free_dense(&X, &c);
     if (Y) cholmod_free_dense(&Y, &c);
     if (E) cholmod_free_dense(&E, &c);
+    // What follows takes no blocks of their size soon.
+    bigalloc::trim();
   }
   void release() {
     freefactor();
@@ -697,6 +701,7 @@ struct Factorization::Impl {
     // The blocks freed since the run started go back to the system before
     // the factor takes its memory, instead of standing beside it.
     malloc_trim(0);
+    bigalloc::trim();
     // s is ordered already: the supernodal factorisation reads it as it
     // stands, without a permuted copy of its own.
     {
@@ -706,7 +711,12 @@ struct Factorization::Impl {
       std::vector<std::uint64_t> moved;
       std::uint64_t lenthash = 0, rowhash = 0;
       const bool borrowed = borrow(heldvalues, moved, lenthash, rowhash);
+      // Read back, the values are not looked up in s again: its ordering's
+      // inverse goes now rather than stand beside the factor.
+      if (borrowed && readback) iperm = {};
       cholmod_super_numeric(&v, nullptr, zero, L, &c);
+      // Its dense work space, freed, would stand beside the factor.
+      bigalloc::trim();
       if (borrowed && readback)
         readvaluesback(heldvalues, lenthash, rowhash);
       else if (borrowed)
@@ -734,8 +744,11 @@ struct Factorization::Impl {
     }
     if (c.status < CHOLMOD_OK) check("THE FACTORISATION");
     // The analysis's workspace is not needed by the solutions: it would
-    // stand beside the factor while the solution is checked.
+    // stand beside the factor while the solution is checked. Nor are the
+    // blocks the factorisation freed (its dense work space, the ordered
+    // copy's rows): they go back rather than wait beside the factor.
     cholmod_free_work(&c);
+    bigalloc::trim();
     int doubt = -1;
     const int bad = singularcolumn(doubt);
     if (bad >= 0) mechanism(opt, mechanismequation(doubt >= 0 ? doubt : bad));

@@ -928,16 +928,16 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     if (!solve(d.data(), nc, stride)) return;
     for (int c = 0; c < nc; ++c) err[c] = relativecorrection(k, held, x + c * stride, d.data() + c * stride);
   };
-  // The products y = K x and residuals r of a solution x, the corrections
-  // d, every load case in one solution, and the estimates.
+  // The products y = K x of a solution x, the corrections d (solved in
+  // place of the residuals), every load case in one solution, and the
+  // estimates.
   std::vector<Doubled> y;
-  std::vector<double> r, d;
-  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& res, std::vector<double>& corr,
+  std::vector<double> d;
+  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& corr,
                      std::vector<double>& err) {
     productdoubled(k, x, nc, stride, prod);
-    res.assign(all, 0.0);
-    residualfrom(prod, k.n, b, res.data(), nc, stride);
-    corr = res;
+    corr.assign(all, 0.0);
+    residualfrom(prod, k.n, b, corr.data(), nc, stride);
     estimates(x, corr, err);
   };
   auto worst = [](const std::vector<double>& v) {
@@ -968,34 +968,36 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   both = {};
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
-    r.assign(all, 0.0);
-    residualfrom(y, k.n, b, r.data(), nc, stride);
-    d = r;
+    d.assign(all, 0.0);
+    residualfrom(y, k.n, b, d.data(), nc, stride);
     estimates(u, d, out.solution);
   }
   out.first = out.solution;
 
   // Refinement, every load case alike (so that load cases that are sums of
   // others stay their sums): u + d is kept when its own estimate is lower.
-  std::vector<Doubled> ynext;
-  std::vector<double> next, rnext, dnext, enext;
-  while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
-    next.resize(all);
-    for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
-    correct(next.data(), ynext, rnext, dnext, enext);
-    if (!(worst(enext) < worst(out.solution))) {
-      out.diverged = true;
-      break;
+  // Its vectors go once it ends, before the matrix's part takes its own.
+  {
+    std::vector<Doubled> ynext;
+    std::vector<double> next, dnext, enext;
+    while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
+      next.resize(all);
+      for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
+      correct(next.data(), ynext, dnext, enext);
+      if (!(worst(enext) < worst(out.solution))) {
+        out.diverged = true;
+        break;
+      }
+      const bool slow = worst(enext) > 0.5 * worst(out.solution);
+      std::copy(next.begin(), next.end(), u);
+      y.swap(ynext);
+      d.swap(dnext);
+      out.solution.swap(enext);
+      ++out.refinements;
+      if (slow) break;
     }
-    const bool slow = worst(enext) > 0.5 * worst(out.solution);
-    std::copy(next.begin(), next.end(), u);
-    y.swap(ynext);
-    r.swap(rnext);
-    d.swap(dnext);
-    out.solution.swap(enext);
-    ++out.refinements;
-    if (slow) break;
   }
+  d = {};
 
   // The matrix's part: the displacements that the forces of its round-off
   // cause.
@@ -1018,7 +1020,6 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     }
   }
   y = {};
-  ynext = {};
   Table2<double> forcevec = out.forces;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);

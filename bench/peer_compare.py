@@ -152,6 +152,29 @@ def write_derbin_plate(folder, n, plate):
     return os.path.join(folder, base)
 
 
+def ccx_mesh(n, elset):
+    """The plate's nodes and S4 shells in a ccx deck, the shells in the
+    element set `elset`."""
+    side, h, node = plate_nodes(n)
+    out = ["*NODE, NSET=NALL"]
+    for j in range(side):
+        for i in range(side):
+            out.append(f"{node(i, j)},{num(h * i)},{num(h * j)},0")
+    out.append(f"*ELEMENT, TYPE=S4, ELSET={elset}")
+    e = 0
+    for j in range(n):
+        for i in range(n):
+            e += 1
+            out.append(f"{e},{node(i, j)},{node(i + 1, j)},{node(i + 1, j + 1)},{node(i, j + 1)}")
+    return out
+
+
+def edge_nodes(n):
+    """The nodes on the plate's edges, ascending."""
+    side, h, node = plate_nodes(n)
+    return [node(i, j) for j in range(side) for i in range(side) if i == 0 or j == 0 or i == n or j == n]
+
+
 def write_ccx_plate(folder, n, modes, plate):
     """The same plate as a ccx input deck: S4 shells of the same nodes,
     the same translations held (a shell node of ccx has no drilling
@@ -163,18 +186,9 @@ def write_ccx_plate(folder, n, modes, plate):
         write_ccx_pressure(folder, n)
         return
     side, h, node = plate_nodes(n)
-    out = ["*HEADING", f"plate N={n}", "*NODE, NSET=NALL"]
-    for j in range(side):
-        for i in range(side):
-            out.append(f"{node(i, j)},{num(h * i)},{num(h * j)},0")
-    out.append("*ELEMENT, TYPE=S4, ELSET=PLATE")
-    e = 0
-    for j in range(n):
-        for i in range(n):
-            e += 1
-            out.append(f"{e},{node(i, j)},{node(i + 1, j)},{node(i + 1, j + 1)},{node(i, j + 1)}")
+    out = ["*HEADING", f"plate N={n}"] + ccx_mesh(n, "PLATE")
     out.append("*NSET, NSET=EDGE")
-    edge = [node(i, j) for j in range(side) for i in range(side) if i == 0 or j == 0 or i == n or j == n]
+    edge = edge_nodes(n)
     for k in range(0, len(edge), 16):
         out.append(",".join(str(x) for x in edge[k:k + 16]))
     out += ["*MATERIAL, NAME=STEEL", "*ELASTIC", f"{E:g},{NU:g}", "*DENSITY", f"{RHO:g}",
@@ -197,17 +211,8 @@ def write_ccx_plate(folder, n, modes, plate):
 def write_ccx_pressure(folder, n):
     """The pressure plate's deck, as the shared case has it."""
     side, h, node = plate_nodes(n)
-    out = ["** plate", "*NODE, NSET=NALL"]
-    for j in range(side):
-        for i in range(side):
-            out.append(f"{node(i, j)},{num(h * i)},{num(h * j)},0")
-    out.append("*ELEMENT, TYPE=S4, ELSET=EPLATE")
-    e = 0
-    for j in range(n):
-        for i in range(n):
-            e += 1
-            out.append(f"{e},{node(i, j)},{node(i + 1, j)},{node(i + 1, j + 1)},{node(i, j + 1)}")
-    edge = [node(i, j) for j in range(side) for i in range(side) if i == 0 or j == 0 or i == n or j == n]
+    out = ["** plate"] + ccx_mesh(n, "EPLATE")
+    edge = edge_nodes(n)
     out += ["*NSET, NSET=NFIX"] + [str(x) for x in edge]
     out += ["*SHELL SECTION, ELSET=EPLATE, MATERIAL=STEEL", f"{THICK:g}", "*MATERIAL, NAME=STEEL", "*ELASTIC",
             f"{E:g},{NU:g}", "*BOUNDARY"] + [f"{x},1,3" for x in edge]

@@ -335,18 +335,15 @@ struct Factorization::Impl {
     SparseMatrix m;
     m.n = rn;
     m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
-    // One pass: the free columns come in their own order, each taking its
-    // free rows (room for all of a's, the pages beyond untouched).
-    m.rowind.reserve(a.nnz());
-    if (values) m.values.reserve(a.nnz());
-    eachfree(a, [&](int ri, int rj, int p) {
-      if (values) m.values.push_back(a.values[p]);
-      m.rowind.push_back(ri);
-      m.colptr[rj + 1] = static_cast<int>(m.rowind.size());
+    eachfree(a, [&](int, int rj, int) { ++m.colptr[rj + 1]; });
+    for (int k = 0; k < rn; ++k) m.colptr[k + 1] += m.colptr[k];
+    m.rowind.resize(static_cast<std::size_t>(m.colptr[rn]));
+    if (values) m.values.resize(m.rowind.size());
+    std::size_t q = 0;
+    eachfree(a, [&](int ri, int, int p) {
+      if (values) m.values[q] = a.values[p];
+      m.rowind[q++] = ri;
     });
-    // A free column without a free row (none here: every column holds its
-    // diagonal) keeps the end of the one before.
-    for (int k = 0; k < rn; ++k) m.colptr[k + 1] = std::max(m.colptr[k + 1], m.colptr[k]);
     return m;
   }
   // The lower triangle of P R P^T for the ordering `perm` (factor column ->

@@ -437,23 +437,35 @@ std::vector<double> takennodes(const RunState& rs, int nnodes) {
   return off;
 }
 
-// roundoffforces, into s (the layout of x, zero where the forces go); with
-// `taken` (takennodes), a row's force beyond the round-off of its terms is
-// taken whole while it lies within what the rigid motion of its node gives
-// the corners as the elements take them besides the nodes: the node's
-// rotation w times, over the translations j of its row, |K_ej| times how
-// far both nodes are taken.
-FEA_FMA_CLONES
-void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                      const std::vector<double>& original, const double* x, int nvec, std::size_t stride,
-                      const std::vector<double>* taken, double* s) {
-  const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  const int ndof = at.ndof;
-  if (ndof <= 0 || k.n <= 0 || nvec <= 0) return;
-  const int nnodes = k.n / ndof;
+// The displacements of a solution as rigid motions of its nodes: the node
+// and freedom (DX .. RZ) of each equation, the places of the nodes, and
+// nvec vectors x (equation e of vector c at x[c * stride + e]).
+struct RigidFrame {
+  const model::AnalysisType& at;
+  int ndof = 0, nnodes = 0;
+  const double* x = nullptr;
+  int nvec = 0;
+  std::size_t stride = 0;
+  std::vector<int> nodeof, freedomof;  // by equation
+  std::vector<double> place;           // node n's coordinates at 3 n
+
+  RigidFrame(const RunState& rs, const sparse::SparseMatrix& k, const double* xv, int nv, std::size_t st)
+      : at(model::freedomsof(rs.anatype)), ndof(at.ndof), nnodes(ndof > 0 ? k.n / ndof : 0), x(xv), nvec(nv),
+        stride(st) {
+    const std::size_t size = static_cast<std::size_t>(k.n) + 1;
+    nodeof.assign(size, 0);
+    freedomof.assign(size, 0);
+    for (int e = 1; e <= k.n; ++e) {
+      nodeof[e] = (e - 1) / ndof + 1;
+      freedomof[e] = at.freedom[static_cast<std::size_t>((e - 1) % ndof)];
+    }
+    place.assign(static_cast<std::size_t>(nnodes + 1) * 3, 0.0);
+    for (int node = 1; node <= nnodes && node < rs.xyz.rows; ++node)
+      for (int a = 0; a < 3; ++a) place[static_cast<std::size_t>(node) * 3 + a] = rs.xyz(node, a + 1);
+  }
   // The rigid motion of node n in vector c: its own displacements,
   // rotations 0 where the analysis type has none.
-  auto motionof = [&](int n, int c) __attribute__((always_inline)) {
+  [[gnu::always_inline]] RigidMotion motionof(int n, int c) const {
     RigidMotion r;
     for (int d = 1; d <= ndof; ++d) {
       const int f = at.freedom[static_cast<std::size_t>(d - 1)];
@@ -462,26 +474,12 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
       else r.w[f - 4] = v;
     }
     return r;
-  };
-  // The node of each equation, and its freedom (DX .. RZ); the nodes'
-  // places.
-  const std::size_t size = static_cast<std::size_t>(k.n) + 1;
-  std::vector<int> nodeof(size, 0), freedomof(size, 0);
-  for (int e = 1; e <= k.n; ++e) {
-    nodeof[e] = (e - 1) / ndof + 1;
-    freedomof[e] = at.freedom[static_cast<std::size_t>((e - 1) % ndof)];
   }
-  std::vector<double> place(static_cast<std::size_t>(nnodes + 1) * 3, 0.0);
-  for (int node = 1; node <= nnodes && node < rs.xyz.rows; ++node)
-    for (int a = 0; a < 3; ++a) place[static_cast<std::size_t>(node) * 3 + a] = rs.xyz(node, a + 1);
-  const int* const nodeofs = nodeof.data();
-  const int* const freedoms = freedomof.data();
-  const double* const places = place.data();
   // Freedom e moved with the rigid motion m of node n, in doubled
   // precision: a rotation as it is; a translation t + w x (x_e - x_n), the
   // products taken exactly.
-  auto rigid = [&](const RigidMotion& m, int n, int e) __attribute__((always_inline)) {
-    const int node = nodeofs[e], f = freedoms[e];
+  [[gnu::always_inline]] Doubled rigid(const RigidMotion& m, int n, int e) const {
+    const int node = nodeof[static_cast<std::size_t>(e)], f = freedomof[static_cast<std::size_t>(e)];
     Doubled r;
     if (f > 3) {
       r.hi = m.w[f - 4];
@@ -490,18 +488,39 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
     const int a = f - 1, b = a == 2 ? 0 : a + 1, c = a == 0 ? 2 : a - 1;
     r.hi = m.t[a];
     if (node != n) {
-      const double* pe = places + static_cast<std::size_t>(node) * 3;
-      const double* pn = places + static_cast<std::size_t>(n) * 3;
+      const double* pe = place.data() + static_cast<std::size_t>(node) * 3;
+      const double* pn = place.data() + static_cast<std::size_t>(n) * 3;
       r.addproduct(m.w[b], pe[c] - pn[c]);
       r.addproduct(-m.w[c], pe[b] - pn[b]);
     }
     return r;
-  };
-  // Each row's force and the sum of the magnitudes of its terms.
-  std::vector<Doubled> force(size * nvec);
-  std::vector<double> terms(size * nvec, 0.0);
-  Doubled* const forces = force.data();
-  double* const termsof = terms.data();
+  }
+};
+
+// What each row of K gives the rigid motions of the nodes: its force, in
+// doubled precision, and the sum of the magnitudes of its terms (equation
+// e of vector c at e * nvec + c).
+struct RowForces {
+  std::vector<Doubled> force;
+  std::vector<double> terms;
+};
+
+// The forces of every row of k (held diagonals `original`) on the rigid
+// motion of its own node, carried to the nodes it couples with, and the
+// magnitudes of their terms. Each stored coupling K_ij adds to row i its
+// value times the motion of i's node carried to freedom j, and to row j
+// the same the other way round.
+[[gnu::always_inline]] inline RowForces rigidmotionforces(const RigidFrame& fr, const sparse::SparseMatrix& k,
+                                                          const std::vector<char>& held,
+                                                          const std::vector<double>& original) {
+  const int ndof = fr.ndof, nvec = fr.nvec;
+  const std::size_t size = static_cast<std::size_t>(k.n) + 1;
+  RowForces out;
+  out.force.resize(size * nvec);
+  out.terms.assign(size * nvec, 0.0);
+  Doubled* const forces = out.force.data();
+  double* const termsof = out.terms.data();
+  const int* const nodeofs = fr.nodeof.data();
   const double* const values = k.values.data();
   auto addto = [](Doubled& f, double& t, const Doubled& r, double v) __attribute__((always_inline)) {
     f.addproduct(v, r.hi);
@@ -551,8 +570,8 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
         }
       } else {
         for (int c = 0; c < nv; ++c) {
-          if (ei != ej) addto(forces[at + c], termsof[at + c], rigid(motionof(ni, c), ni, ej), v);
-          addto(of[c], ot[c], rigid(motionof(nj, c), nj, ei), v);
+          if (ei != ej) addto(forces[at + c], termsof[at + c], fr.rigid(fr.motionof(ni, c), ni, ej), v);
+          addto(of[c], ot[c], fr.rigid(fr.motionof(nj, c), nj, ei), v);
         }
       }
     }
@@ -562,7 +581,7 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
         termsof[own + c] = gt[c];
       }
   };
-  for (int nj = 1; nj <= nnodes; ++nj) {
+  for (int nj = 1; nj <= fr.nnodes; ++nj) {
     const int j0 = (nj - 1) * ndof;  // the node's first column
     pairs.clear();
     const int* rows = k.rows(j0);
@@ -576,12 +595,12 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
       if (!pairs.empty() && pairs.back().node == ni) continue;
       pairs.push_back({ni, static_cast<std::size_t>(put - carried.data())});
       for (int c = 0; c < nvec; ++c) {
-        const RigidMotion m = motionof(ni, c);
-        for (int d = 1; d <= ndof; ++d) *put++ = rigid(m, ni, j0 + d);
+        const RigidMotion m = fr.motionof(ni, c);
+        for (int d = 1; d <= ndof; ++d) *put++ = fr.rigid(m, ni, j0 + d);
       }
       for (int c = 0; c < nvec; ++c) {
-        const RigidMotion m = motionof(nj, c);
-        for (int d = 1; d <= ndof; ++d) *put++ = rigid(m, nj, (ni - 1) * ndof + d);
+        const RigidMotion m = fr.motionof(nj, c);
+        for (int d = 1; d <= ndof; ++d) *put++ = fr.rigid(m, nj, (ni - 1) * ndof + d);
       }
     }
     for (int dj = 0; dj < ndof; ++dj) {
@@ -599,53 +618,97 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
       }
     }
   }
-  // A spring to the ground holds its node by its own stiffness, however
-  // soft: its force S u on the node's own displacements is no round-off
-  // and is taken off its rows, which keep what rounding it into the matrix
-  // lost. (A soft spring at the end of a long chain, its force well within
-  // the rounding of the chain's terms, would otherwise count whole.)
+  return out;
+}
+
+// A spring to the ground holds its node by its own stiffness, however
+// soft: its force S u on the node's own displacements is no round-off
+// and is taken off its rows, which keep what rounding it into the matrix
+// lost. (A soft spring at the end of a long chain, its force well within
+// the rounding of the chain's terms, would otherwise count whole.)
+[[gnu::always_inline]] inline void takeoffgroundsprings(const RunState& rs, const RigidFrame& fr,
+                                                        std::vector<Doubled>& force) {
+  const int ndof = fr.ndof, nvec = fr.nvec;
   eachgroundspring(rs, [&](int node, const elements::SpringMatrix& sm) {
-    if (node > nnodes) return;
+    if (node > fr.nnodes) return;
     const int b = (node - 1) * ndof;
     for (int c = 0; c < nvec; ++c)
       for (int i = 1; i <= ndof && i <= sm.n; ++i)
         for (int j = 1; j <= ndof && j <= sm.n; ++j)
           if (sm.k[i][j] != 0.0)
-            force[static_cast<std::size_t>(b + i) * nvec + c].addproduct(-sm.k[i][j], x[c * stride + b + j]);
+            force[static_cast<std::size_t>(b + i) * nvec + c].addproduct(-sm.k[i][j],
+                                                                         fr.x[c * fr.stride + b + j]);
   });
-  // The forces that the corners as the elements take them give, per row
-  // before the rotation: the sum over the translations j of |K_ej| times
-  // how far both nodes are taken.
-  std::vector<double> departure;
-  if (taken) {
-    const std::vector<double>& t = *taken;
-    departure.assign(size, 0.0);
-    auto of = [&](int e) { return static_cast<std::size_t>(nodeof[e]) < t.size() ? t[nodeof[e]] : 0.0; };
-    for (int j = 1; j <= k.n; ++j) {
-      const int first = k.colptr[j - 1];
-      const int* rows = k.rows(j - 1);
-      for (int p = first; p < k.colptr[j]; ++p) {
-        const int i = rows[p - first] + 1;
-        const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
-        if (v == 0.0) continue;
-        if (freedomof[j] <= 3) departure[i] += v;
-        if (i != j && freedomof[i] <= 3) departure[j] += v;
-      }
+}
+
+// The forces that the corners as the elements take them (`taken`,
+// takennodes) give, per row before the rotation: the sum over the
+// translations j of |K_ej| times how far both nodes are taken.
+[[gnu::always_inline]] inline std::vector<double> cornerdepartures(const RigidFrame& fr,
+                                                                   const sparse::SparseMatrix& k,
+                                                                   const std::vector<char>& held,
+                                                                   const std::vector<double>& original,
+                                                                   const std::vector<double>& t) {
+  std::vector<double> departure(static_cast<std::size_t>(k.n) + 1, 0.0);
+  auto of = [&](int e) {
+    return static_cast<std::size_t>(fr.nodeof[e]) < t.size() ? t[fr.nodeof[e]] : 0.0;
+  };
+  for (int j = 1; j <= k.n; ++j) {
+    const int first = k.colptr[j - 1];
+    const int* rows = k.rows(j - 1);
+    for (int p = first; p < k.colptr[j]; ++p) {
+      const int i = rows[p - first] + 1;
+      const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
+      if (v == 0.0) continue;
+      if (fr.freedomof[j] <= 3) departure[i] += v;
+      if (i != j && fr.freedomof[i] <= 3) departure[j] += v;
     }
   }
+  return departure;
+}
+
+// Each free row's force of round-off, into s: the whole force while it
+// lies within kRoundoffBeyond machine epsilons of the sum of the
+// magnitudes of its terms (and, with corners taken off the nodes, what
+// the node's rotation gives them), else (a part that resists the rigid
+// motion) the typical round-off of its terms, one machine epsilon of that
+// sum, with the force's sign.
+[[gnu::always_inline]] inline void roundoffpart(const RigidFrame& fr, const std::vector<char>& held,
+                                                  const RowForces& rows, const std::vector<double>& departure,
+                                                  int n, double* s) {
   const double eps = std::numeric_limits<double>::epsilon();
+  const int nvec = fr.nvec;
   for (int c = 0; c < nvec; ++c)
-    for (int e = 1; e <= k.n; ++e) {
+    for (int e = 1; e <= n; ++e) {
       if (isheld(held, e)) continue;
       const std::size_t i = static_cast<std::size_t>(e) * nvec + c;
-      const double f = force[i].hi + force[i].lo, bound = eps * terms[i];
+      const double f = rows.force[i].hi + rows.force[i].lo, bound = eps * rows.terms[i];
       double beyond = kRoundoffBeyond * bound;
       if (!departure.empty()) {
-        const RigidMotion m = motionof(nodeof[e], c);
+        const RigidMotion m = fr.motionof(fr.nodeof[e], c);
         beyond += std::hypot(m.w[0], m.w[1], m.w[2]) * departure[e];
       }
-      s[c * stride + e] = std::fabs(f) > beyond ? std::copysign(bound, f) : f;
+      s[c * fr.stride + e] = std::fabs(f) > beyond ? std::copysign(bound, f) : f;
     }
+}
+
+// roundoffforces, into s (the layout of x, zero where the forces go); with
+// `taken` (takennodes), a row's force beyond the round-off of its terms is
+// taken whole while it lies within what the rigid motion of its node gives
+// the corners as the elements take them besides the nodes: the node's
+// rotation w times, over the translations j of its row, |K_ej| times how
+// far both nodes are taken.
+FEA_FMA_CLONES
+void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                      const std::vector<double>& original, const double* x, int nvec, std::size_t stride,
+                      const std::vector<double>* taken, double* s) {
+  if (model::freedomsof(rs.anatype).ndof <= 0 || k.n <= 0 || nvec <= 0) return;
+  const RigidFrame frame(rs, k, x, nvec, stride);
+  RowForces rows = rigidmotionforces(frame, k, held, original);
+  takeoffgroundsprings(rs, frame, rows.force);
+  const std::vector<double> departure =
+      taken ? cornerdepartures(frame, k, held, original, *taken) : std::vector<double>();
+  roundoffpart(frame, held, rows, departure, k.n, s);
 }
 
 std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -865,16 +928,16 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     if (!solve(d.data(), nc, stride)) return;
     for (int c = 0; c < nc; ++c) err[c] = relativecorrection(k, held, x + c * stride, d.data() + c * stride);
   };
-  // The products y = K x and residuals r of a solution x, the corrections
-  // d, every load case in one solution, and the estimates.
+  // The products y = K x of a solution x, the corrections d (solved in
+  // place of the residuals), every load case in one solution, and the
+  // estimates.
   std::vector<Doubled> y;
-  std::vector<double> r, d;
-  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& res, std::vector<double>& corr,
+  std::vector<double> d;
+  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& corr,
                      std::vector<double>& err) {
     productdoubled(k, x, nc, stride, prod);
-    res.assign(all, 0.0);
-    residualfrom(prod, k.n, b, res.data(), nc, stride);
-    corr = res;
+    corr.assign(all, 0.0);
+    residualfrom(prod, k.n, b, corr.data(), nc, stride);
     estimates(x, corr, err);
   };
   auto worst = [](const std::vector<double>& v) {
@@ -905,34 +968,36 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   both = {};
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
-    r.assign(all, 0.0);
-    residualfrom(y, k.n, b, r.data(), nc, stride);
-    d = r;
+    d.assign(all, 0.0);
+    residualfrom(y, k.n, b, d.data(), nc, stride);
     estimates(u, d, out.solution);
   }
   out.first = out.solution;
 
   // Refinement, every load case alike (so that load cases that are sums of
   // others stay their sums): u + d is kept when its own estimate is lower.
-  std::vector<Doubled> ynext;
-  std::vector<double> next, rnext, dnext, enext;
-  while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
-    next.resize(all);
-    for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
-    correct(next.data(), ynext, rnext, dnext, enext);
-    if (!(worst(enext) < worst(out.solution))) {
-      out.diverged = true;
-      break;
+  // Its vectors go once it ends, before the matrix's part takes its own.
+  {
+    std::vector<Doubled> ynext;
+    std::vector<double> next, dnext, enext;
+    while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
+      next.resize(all);
+      for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
+      correct(next.data(), ynext, dnext, enext);
+      if (!(worst(enext) < worst(out.solution))) {
+        out.diverged = true;
+        break;
+      }
+      const bool slow = worst(enext) > 0.5 * worst(out.solution);
+      std::copy(next.begin(), next.end(), u);
+      y.swap(ynext);
+      d.swap(dnext);
+      out.solution.swap(enext);
+      ++out.refinements;
+      if (slow) break;
     }
-    const bool slow = worst(enext) > 0.5 * worst(out.solution);
-    std::copy(next.begin(), next.end(), u);
-    y.swap(ynext);
-    r.swap(rnext);
-    d.swap(dnext);
-    out.solution.swap(enext);
-    ++out.refinements;
-    if (slow) break;
   }
+  d = {};
 
   // The matrix's part: the displacements that the forces of its round-off
   // cause.
@@ -955,7 +1020,6 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     }
   }
   y = {};
-  ynext = {};
   Table2<double> forcevec = out.forces;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);

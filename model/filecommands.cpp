@@ -672,7 +672,8 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
       saved += digestline(f.ext, &f.text);
       if (!absent && old == f.text) continue;
       if (pio::isWriteProtected(path)) protectednames.push_back(path.string());
-      inputchanged = inputchanged || f.analysed;
+      // What the solver reads changed (not the views alone).
+      inputchanged = inputchanged || (f.analysed && (absent || analysedpart(f.ext, old) != analysedpart(f.ext, f.text)));
       changed.push_back(k);
     }
     // Files that another program changed since this one read or wrote them
@@ -708,6 +709,9 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     }
     std::vector<pio::FileReplacement> replacements;
     for (const std::size_t k : changed) replacements.push_back({pio::modelFile(base, set[k].ext), std::move(set[k].text)});
+    // Results that the save leaves theirs keep a stamp that matches the
+    // files it writes.
+    if (!inputchanged) renewstamp(base);
     r = pio::replaceFileSet(replacements, *lock);
     break;
   }

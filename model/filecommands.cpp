@@ -552,12 +552,6 @@ struct BeforeSave {
   }
 };
 
-struct SetFile {
-  const char* ext;
-  std::string text;
-  bool analysed;  // the solver reads it
-};
-
 // An element whose group the set to be written does not define, in a
 // sentence: the node and element file would name a group that the group
 // file does not hold, and the set written could not be opened again.
@@ -584,6 +578,24 @@ std::string folderof(const std::filesystem::path& base) {
 
 }  // namespace
 
+std::vector<SetText> settexts(Model& m) {
+  std::vector<SetText> set;
+  std::string tek, rot;
+  tektexts(m, tek, rot);
+  set.push_back({".tek", std::move(tek), true});
+  set.push_back({".rot", std::move(rot), true});
+  set.push_back({".gra", gratext(m), false});
+  set.push_back({".vpl", vpltext(m), true});
+  set.push_back({".knk", knktext(m), true});
+  set.push_back({".mlt", mlttext(m), true});
+  set.push_back({".lcd", lcdtext(m), true});
+  set.push_back({".lco", lcotext(m), false});
+  set.push_back({".ell", elltext(m), true});
+  set.push_back({".pat", pattext(m), false});
+  set.push_back({".txt", txttext(m), false});
+  return set;
+}
+
 SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   Model& m = d.model;
   SaveReport report;
@@ -603,21 +615,9 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     renumbernodes(d);
     report.renumbered = true;
   }
-  std::vector<SetFile> set;
+  std::vector<SetText> set;
   try {
-    std::string tek, rot;
-    tektexts(m, tek, rot);
-    set.push_back({".tek", std::move(tek), true});
-    set.push_back({".rot", std::move(rot), true});
-    set.push_back({".gra", gratext(m), false});
-    set.push_back({".vpl", vpltext(m), true});
-    set.push_back({".knk", knktext(m), true});
-    set.push_back({".mlt", mlttext(m), true});
-    set.push_back({".lcd", lcdtext(m), true});
-    set.push_back({".lco", lcotext(m), false});
-    set.push_back({".ell", elltext(m), true});
-    set.push_back({".pat", pattext(m), false});
-    set.push_back({".txt", txttext(m), false});
+    set = settexts(m);
   } catch (const detail::UnwritableValue& u) {
     // Written, the set could not be opened again: nothing is written.
     before.restore(d);
@@ -649,7 +649,7 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     saved.clear();
     inputchanged = false;
     for (std::size_t k = 0; k < set.size(); ++k) {
-      const SetFile& f = set[k];
+      const SetText& f = set[k];
       const std::filesystem::path path = pio::modelFile(base, f.ext);
       std::string old, why;
       bool absent = false;

@@ -233,6 +233,8 @@ TEST_F(Menu, SaveAsRefusesANameNoModelCanHave) {
 TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
   copyset(example("portal"), work / "frame");
   const auto before = fileset(work / "frame");
+  // Something made in the new model: Exit asks to save it.
+  m().nodes(0, 0, 0) = 1;
   qs.replies = {pui::Answer::Yes, pui::Answer::No};
   ds.saveResults = {q(work / "frame.tek")};
   w->menus->commands->invoke("file.exit");

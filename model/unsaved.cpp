@@ -1,0 +1,61 @@
+#include "model/unsaved.h"
+
+#include "model/fileio_internal.h"
+#include "model/filecommands.h"
+#include "model/tekparts.h"
+#include "platform/io/digest.h"
+#include "platform/io/files.h"
+
+namespace model {
+
+SetDigests digestsoftexts(const Model& m) {
+  SetDigests out;
+  // The writers pack the graphic entities and set flags as a save does:
+  // they work on a copy.
+  Model copy = m;
+  std::vector<SetText> texts;
+  try {
+    texts = settexts(copy);
+  } catch (const detail::UnwritableValue&) {
+    return out;
+  }
+  for (const SetText& t : texts) {
+    out.files.push_back(pio::sha256hex(t.text));
+    if (std::string_view(t.ext) == ".tek") out.tekmodel = pio::sha256hex(tekmodelpart(t.text));
+  }
+  return out;
+}
+
+SetDigests digestsondisk(const std::filesystem::path& base) {
+  SetDigests out;
+  for (const std::string& ext : setextensions()) {
+    const std::filesystem::path file = pio::modelFile(base, ext);
+    const bool tek = ext == ".tek";
+    if (pio::probeFile(file) == pio::Presence::Absent) {
+      out.files.emplace_back("-");
+      if (tek) out.tekmodel = "-";
+      continue;
+    }
+    // A file that cannot be read is no file a save would leave alone.
+    out.files.push_back(pio::filedigest(file).value_or("unreadable"));
+    if (tek) out.tekmodel = pio::filedigest(file, nullptr, tekmodelpart).value_or("unreadable");
+  }
+  return out;
+}
+
+Unsaved unsaved(const SetDigests& now, const SetDigests& saved) {
+  if (now.files.empty() || now.files.size() != saved.files.size()) return Unsaved::Model;
+  const std::vector<std::string>& order = setextensions();
+  Unsaved out = Unsaved::Nothing;
+  for (std::size_t k = 0; k < now.files.size(); ++k) {
+    if (now.files[k] == saved.files[k]) continue;
+    if (k < order.size() && order[k] == ".tek" && now.tekmodel == saved.tekmodel) {
+      out = Unsaved::Views;
+      continue;
+    }
+    return Unsaved::Model;
+  }
+  return out;
+}
+
+}  // namespace model

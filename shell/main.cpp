@@ -34,6 +34,7 @@
 #include "platform/ui/viewbox.h"
 #include "shell/commandline.h"
 #include "shell/filemenu.h"
+#include "shell/keyorigin.h"
 #include "shell/menucommands.h"
 #include "shell/menurules.h"
 #include "shell/optionsdialog.h"
@@ -99,6 +100,9 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), Hos
   };
   viewinput = new ViewInput(*this);
   commandline = new CommandLine(*this);
+  // A key held down from another window (the Return that closed a notice)
+  // reaches none of the window's commands.
+  new KeyOrigin(this);
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
   viewinput->popupprocedure = [this] { popupprocedure(); };

@@ -1,5 +1,8 @@
 #include "model/unsaved.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "model/fileio_internal.h"
 #include "model/filecommands.h"
 #include "model/tekparts.h"
@@ -56,6 +59,21 @@ Unsaved unsaved(const SetDigests& now, const SetDigests& saved) {
     return Unsaved::Model;
   }
   return out;
+}
+
+std::string lostelements(const Model& m, const std::filesystem::path& base) {
+  const int slots = std::min(m.slotcount(), m.elements.ubound0());
+  for (int e = 1; e <= slots; ++e)
+    if (m.elements(e, 0) > 0) return {};
+  const std::filesystem::path file = pio::modelFile(base, ".tek");
+  const std::optional<TekCounts> there = tekcountsof(file);
+  if (!there || there->elements == 0) return {};
+  auto count = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return "The model to be saved has no elements, and the model in " + file.string() + " has " +
+         count(there->elements, "element", "elements") + " on " + count(there->nodes, "node", "nodes") +
+         ": the save would replace it with a model without elements.";
 }
 
 }  // namespace model

@@ -36,4 +36,9 @@ SetDigests digestsondisk(const std::filesystem::path& base);
 // What a save that writes `now` changes of `saved`.
 Unsaved unsaved(const SetDigests& now, const SetDigests& saved);
 
+// When the model `m` has no elements and the node and element file of
+// `base` (path and base name) has some, a sentence for the question before
+// the save replaces it, naming what the files hold; empty otherwise.
+std::string lostelements(const Model& m, const std::filesystem::path& base);
+
 }  // namespace model

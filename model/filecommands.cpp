@@ -596,6 +596,17 @@ std::vector<SetText> settexts(Model& m) {
   return set;
 }
 
+bool preparesave(Document& d) {
+  Model& m = d.model;
+  packelements(d);
+  buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
+  if (m.analysis.renumber == 1 && m.nodecount() > 0) {
+    renumbernodes(d);
+    return true;
+  }
+  return false;
+}
+
 SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   Model& m = d.model;
   SaveReport report;
@@ -609,12 +620,7 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   }
   const BeforeSave before(d);
 
-  packelements(d);
-  buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
-  if (m.analysis.renumber == 1 && m.nodecount() > 0) {
-    renumbernodes(d);
-    report.renumbered = true;
-  }
+  report.renumbered = preparesave(d);
   std::vector<SetText> set;
   try {
     set = settexts(m);

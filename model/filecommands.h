@@ -153,6 +153,12 @@ struct SetText {
 // cannot be written so that it reads back.
 std::vector<SetText> settexts(Model& m);
 
+// What a save does to the document before it lays out the files: the
+// elements packed, the buoyancy loads as the water stands, the nodes
+// renumbered when the analysis settings ask for it (returns whether they
+// were).
+bool preparesave(Document& d);
+
 // Saves the model file set under `base`, all of it or nothing. A model
 // whose set this program would refuse to open (an element of a group the
 // model does not have) is not saved: a message names the element. Else packs the

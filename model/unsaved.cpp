@@ -11,14 +11,16 @@
 
 namespace model {
 
-SetDigests digestsoftexts(const Model& m) {
+SetDigests digestsoftexts(const Document& d) {
   SetDigests out;
-  // The writers pack the graphic entities and set flags as a save does:
-  // they work on a copy.
-  Model copy = m;
+  // What a save writes: on a copy, prepared as a save prepares the
+  // document (a renumbering of the nodes changes what the solver reads)
+  // and laid out by the same writers.
+  Document copy = d;
   std::vector<SetText> texts;
   try {
-    texts = settexts(copy);
+    preparesave(copy);
+    texts = settexts(copy.model);
   } catch (const detail::UnwritableValue&) {
     return out;
   }

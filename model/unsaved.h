@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document.h"
 #include "model/model.h"
 
 namespace model {
@@ -25,10 +26,10 @@ struct SetDigests {
   std::string tekmodel;
 };
 
-// Of the files a save of `m` would write (`m` itself is left as it is);
+// Of the files a save of `d` would write (`d` itself is left as it is);
 // no files when it holds a value that cannot be written (the save refuses
 // it, and says why).
-SetDigests digestsoftexts(const Model& m);
+SetDigests digestsoftexts(const Document& d);
 
 // Of the files of the model `base` (path and base name) on disk.
 SetDigests digestsondisk(const std::filesystem::path& base);

@@ -737,7 +737,7 @@ bool Main::start() {
   textcaption();
   // What the new model's files would hold, against which Exit tells
   // whether a model without a name was changed.
-  newmodel_ = model::digestsoftexts(doc.model);
+  newmodel_ = model::digestsoftexts(doc);
   // Maximised; where no window manager maximises it, the window still
   // takes the screen's available area. A window already on the screen
   // (File > New, the demonstration) is only maximised: the window manager
@@ -803,7 +803,7 @@ model::Unsaved Main::unsaved() const {
   if (typed->isModified() && modelInfoText->toPlainText().toStdString() != doc.model.description)
     return model::Unsaved::Model;
   pui::WaitCursor wait;
-  const model::SetDigests now = model::digestsoftexts(doc.model);
+  const model::SetDigests now = model::digestsoftexts(doc);
   // A model never saved is compared with the new model it started as; its
   // views alone are nothing to keep.
   if (model::untitled(doc.model.modelbase)) {

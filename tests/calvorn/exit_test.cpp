@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include <map>
+#include <sstream>
 
 #include "model/resultstamp.h"
 #include "model/tekparts.h"
@@ -138,6 +139,48 @@ TEST_F(ExitQuestion, AskedForWhatChangedAndAViewSavedKeepsTheResults) {
     EXPECT_EQ(model::stampstate(base) == model::StampState::Matches, c.resultsremain);
     EXPECT_TRUE(model::otherresultfiles(base).files.empty());
   }
+}
+
+// A set whose nodes are not in the order a save gives them (written by
+// another program, or before renumbering was set), analysed as it is: a
+// save renumbers the nodes, which changes what the solver reads, so a view
+// changed there is no change of the view alone.
+TEST_F(ExitQuestion, AViewChangedOnASetTheSaveRenumbersIsAModelChange) {
+  // Nodes 1 and 2 swapped in the file, the elements following them.
+  std::istringstream in(analysed.at("plate.tek"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const int nodes = std::stoi(lines[0]), elements = std::stoi(lines[0].substr(lines[0].find(',') + 1));
+  std::swap(lines[1], lines[2]);
+  for (int e = 0; e < elements; ++e) {
+    std::string& l = lines[nodes + 2 + 2 * e];
+    std::string out;
+    std::istringstream fields(l);
+    std::vector<std::string> f;
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      std::string x = f[k];
+      if (k + 1 < f.size() && (x == "1" || x == "2" || x == "1\r" || x == "2\r")) x = x[0] == '1' ? "2" : "1";
+      out += (k ? "," : "") + x;
+    }
+    l = out;
+  }
+  std::string swapped;
+  for (const std::string& l : lines) swapped += l + "\n";
+  analysed["plate.tek"] = swapped;
+  reopen();
+  ASSERT_TRUE(model::stampresults(base));
+  ASSERT_TRUE(w->files->openmodel(base.string()));
+  ASSERT_EQ(p->model.analysis.renumber, 1);  // as a set opened is, until it is analysed
+  q.asked.clear();
+  w->menus->commands->invoke("viewbar.xyview");
+  q.replies = {pui::Answer::No};
+  w->menus->commands->invoke("file.exit");
+  EXPECT_TRUE(w->ended());
+  ASSERT_EQ(q.asked.size(), 1u);
+  EXPECT_EQ(q.asked[0].text.toStdString(), "Save model before Exit?");
+  EXPECT_EQ(testfiles::readFile(models / "plate.tek"), swapped);
+  EXPECT_EQ(model::stampstate(base), model::StampState::Matches);
 }
 
 // A model that was never saved is compared with the new model it started

@@ -10,9 +10,12 @@
 // and with its pasted copy lying on it, every node of it one such pair
 // (argument 1), with a node of no element beside every tenth node of the
 // mesh (argument 2), with one node of no element far off, at (4e7, 4e7, 0)
-// (argument 3), and with a second part far off there, 10 x 10 shells 1000
-// wide (argument 4); and the merge of the pairs it names, once. 250 is a
-// plate of 250 x 250 shells; 316 has 100 489 nodes, 547 300 304.
+// (argument 3), with a second part far off there, 10 x 10 shells 1000
+// wide (argument 4), and with a column of ten beams standing on the
+// middle of a shell, named as an end on its face (argument 5: every
+// element looked up for the column's ends); and the merge of the pairs
+// it names, once. 250 is a plate of 250 x 250 shells; 316 has 100 489
+// nodes, 547 300 304.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -100,6 +103,15 @@ void BM_CheckJoins(benchmark::State& state) {
         mesh.element(6, {a, a + 11, a + 12, a + 1});
       }
   }
+  if (kind == 5) {
+    const float at = static_cast<float>(n / 2) + 0.5f;
+    int below = mesh.node(at, at, 0);
+    for (int k = 1; k <= 10; ++k) {
+      const int above = mesh.node(at, at, static_cast<float>(k));
+      mesh.element(7, {below, above});
+      below = above;
+    }
+  }
   editing::JoinCheck c;
   double cpu = 0;
   for (auto _ : state) {
@@ -115,10 +127,11 @@ void BM_CheckJoins(benchmark::State& state) {
   state.counters["nodes"] = mesh.m.nodecount();
   state.counters["loose"] = static_cast<double>(c.loose.size());
   state.counters["pairs"] = static_cast<double>(c.pairs.size());
+  state.counters["tees"] = static_cast<double>(c.tees.size());
   state.counters["cpu ms"] = cpu;
 }
 BENCHMARK(BM_CheckJoins)
-    ->ArgsProduct({{100, 250, 316, 446, 547}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct({{100, 250, 316, 446, 547}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,31 +44,35 @@ bool finitepoint(const NodePoints& p, int i) {
   return std::isfinite(static_cast<double>(p.x[i]) + p.y[i] + p.z[i]);
 }
 
-// A float no smaller than r.
-float roundup(double r) {
-  float f = static_cast<float>(r);
-  if (f < r) f = std::nextafter(f, INFINITY);
-  return f;
-}
+// A float no smaller than r >= 0 (a millionth larger).
+float roundup(double r) { return static_cast<float>(r * (1 + 1e-6)); }
 
-// A bijection of node numbers onto 64 bits that scatters them.
-std::uint64_t scatter(std::uint64_t x) {
-  x *= 0x9E3779B97F4A7C15ULL;
-  return x ^ (x >> 29);
+// A bijection of node numbers that scatters them over 32 bits.
+std::uint32_t scatter(std::uint32_t x) {
+  x *= 0x9E3779B1u;
+  return x ^ (x >> 15);
 }
 
 // The band of a length: the power of two just above it (as frexp gives
 // it: 2^e > r), lengths below the normal floats in the lowest.
 int bandexponent(float r) { return static_cast<int>((std::bit_cast<std::uint32_t>(r) >> 23) & 0xff) - 126; }
 
-enum : std::uint8_t { kUsed = 1, kLineEnd = 2, kFreeEdge = 4 };
+// What a node is: of an element, the end of a line element, on a free edge
+// of plane elements, at the end of an edge no longer than the round-off of
+// its coordinates (a link of no length), a point (its coordinates all
+// numbers).
+enum : std::uint8_t { kUsed = 1, kLineEnd = 2, kFreeEdge = 4, kOnePoint = 8, kPoint = 16 };
 
 // What one pass over the elements tells of each node.
 struct NodeFacts {
   NodePoints p;
   std::vector<float> shortest;  // the shortest element edge at each node (infinite: none)
-  std::vector<float> roundoff;  // kRoundoff of its largest coordinate (-1: one is no number)
   std::vector<std::uint8_t> flags;
+  bool point(int i) const { return (flags[static_cast<std::size_t>(i)] & kPoint) != 0; }
+  // The round-off of node i's coordinates: kRoundoff of the largest.
+  double roundoff(int i) const {
+    return kRoundoff * std::max({std::fabs(p.x[i]), std::fabs(p.y[i]), std::fabs(p.z[i])});
+  }
   std::vector<int> lineof;  // the lowest line element that ends at each node (empty: no line element)
   // The sides of plane elements that no other plane element has: (element,
   // place of the side's first node in it).
@@ -85,11 +89,8 @@ NodeFacts nodefacts(const model::Model& m, int n) {
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   f.shortest.assign(size, INFINITY);
   f.flags.assign(size, 0);
-  f.roundoff.assign(size, -1);
   for (int i = 1; i <= n; ++i)
-    if (finitepoint(p, i))
-      f.roundoff[i] =
-          static_cast<float>(kRoundoff * std::max({std::fabs(p.x[i]), std::fabs(p.y[i]), std::fabs(p.z[i])}));
+    if (finitepoint(p, i)) f.flags[static_cast<std::size_t>(i)] = kPoint;
   const int slots = model::slotlimit(m);
   if (slots == 0) return f;
   const int kmax = m.elements.ubound1();
@@ -98,7 +99,7 @@ NodeFacts nodefacts(const model::Model& m, int n) {
   auto valid = [n](int a) { return a >= 1 && a <= n; };
   // Each node's side partners in plane elements, folded by exclusive or:
   // not 0 where a side of the node is not paired by another element's.
-  std::vector<std::uint64_t> odd;
+  std::vector<std::uint32_t> odd;
   for (int e = 1; e <= slots; ++e) {
     const int* row = rows + static_cast<std::size_t>(e) * stride;
     const int k = std::min(m.typenodes(row[0]), kmax);
@@ -126,12 +127,17 @@ NodeFacts nodefacts(const model::Model& m, int n) {
       }
       if (k >= 3 && a != b) {
         if (odd.empty()) odd.assign(size, 0);
-        odd[static_cast<std::size_t>(a)] ^= scatter(static_cast<std::uint64_t>(b));
-        odd[static_cast<std::size_t>(b)] ^= scatter(static_cast<std::uint64_t>(a));
+        odd[static_cast<std::size_t>(a)] ^= scatter(static_cast<std::uint32_t>(b));
+        odd[static_cast<std::size_t>(b)] ^= scatter(static_cast<std::uint32_t>(a));
       }
     }
   }
-  for (int i = 1; i <= n; ++i) f.shortest[i] = std::sqrt(f.shortest[i]);
+  // An edge no longer than the round-off of its ends (the larger) is no
+  // longer than a little more than either's.
+  for (int i = 1; i <= n; ++i) {
+    f.shortest[i] = std::sqrt(f.shortest[i]);
+    if (f.point(i) && f.shortest[i] <= f.roundoff(i) * (1 + 0x1p-18)) f.flags[static_cast<std::size_t>(i)] |= kOnePoint;
+  }
   if (odd.empty()) return f;
   // The sides between two such nodes, sorted: a side met once is free.
   struct Side {
@@ -170,56 +176,76 @@ NodeFacts nodefacts(const model::Model& m, int n) {
 // The tolerance of two nodes.
 double pairtolerance(const NodeFacts& f, int i, int j) {
   const double s = std::min(f.shortest[i], f.shortest[j]);
-  return std::max<double>({f.roundoff[i], f.roundoff[j], std::isfinite(s) ? kElementFraction * s : 0.0});
+  return std::max({f.roundoff(i), f.roundoff(j), std::isfinite(s) ? kElementFraction * s : 0.0});
 }
 
-// The nodes that elements whose nodes lie on one point (within their
-// round-off: links of no length) join: one number for each such set.
-std::vector<int> onepointsets(const model::Model& m, const NodeFacts& f, int n) {
-  std::vector<int> root(static_cast<std::size_t>(n) + 1);
-  std::iota(root.begin(), root.end(), 0);
-  auto find = [&](int i) {
-    while (root[i] != i) i = root[i] = root[root[i]];
-    return i;
-  };
-  const int slots = model::slotlimit(m);
-  const int kmax = slots > 0 ? m.elements.ubound1() : 0;
-  for (int e = 1; e <= slots; ++e) {
-    const int* row = &m.elements(e, 0);
-    const int k = std::min(m.typenodes(row[0]), kmax);
-    for (int a = 1; a <= k; ++a)
-      for (int b = a + 1; b <= k; ++b) {
-        const int i = row[a], j = row[b];
-        if (i < 1 || i > n || j < 1 || j > n || i == j || f.roundoff[i] < 0 || f.roundoff[j] < 0) continue;
-        if (pointdistance(f.p, i, j) <= std::max(f.roundoff[i], f.roundoff[j])) root[find(j)] = find(i);
-      }
+// Whether two nodes are joined on one point: through element edges no
+// longer than the round-off of their ends (links of no length). Each set
+// so joined is numbered when a node of it is first asked about.
+class OnePoint {
+ public:
+  OnePoint(const model::Model& m, const NodeFacts& f, const NodeElements& t, int n) : m_(m), f_(f), t_(t), n_(n) {}
+  bool joined(int i, int j) {
+    if (!(f_.flags[static_cast<std::size_t>(i)] & kOnePoint) || !(f_.flags[static_cast<std::size_t>(j)] & kOnePoint))
+      return false;
+    return set(i) == set(j);
   }
-  for (int i = 1; i <= n; ++i) root[i] = find(i);
-  return root;
-}
 
-struct FoundPair {
-  std::pair<int, int> nodes;
-  Apart apart;
+ private:
+  int set(int i) {
+    if (sets_.empty()) sets_.assign(static_cast<std::size_t>(n_) + 1, 0);
+    if (sets_[static_cast<std::size_t>(i)] != 0) return sets_[static_cast<std::size_t>(i)];
+    const int number = ++count_;
+    std::vector<int> queue{i};
+    sets_[static_cast<std::size_t>(i)] = number;
+    const int kmax = m_.elements.ubound1();
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+      const int at = queue[q];
+      for (int u = t_.start[at]; u < t_.start[at + 1]; ++u) {
+        const int* row = &m_.elements(t_.users[u], 0);
+        const int k = std::min(m_.typenodes(row[0]), kmax);
+        for (int s = 1; s <= (k == 2 ? 1 : k); ++s) {
+          const auto [a, b] = sideof(row, k, s);
+          const int next = a == at ? b : b == at ? a : 0;
+          if (next < 1 || next > n_ || sets_[static_cast<std::size_t>(next)] != 0 || !f_.point(next)) continue;
+          if (pointdistance(f_.p, at, next) > std::max(f_.roundoff(at), f_.roundoff(next))) continue;
+          sets_[static_cast<std::size_t>(next)] = number;
+          queue.push_back(next);
+        }
+      }
+    }
+    return number;
+  }
+
+  const model::Model& m_;
+  const NodeFacts& f_;
+  const NodeElements& t_;
+  int n_, count_ = 0;
+  std::vector<int> sets_;
 };
 
+// Whether nodes i and j, d apart, are closer than their tolerance or on
+// one point.
+bool within(const NodeFacts& f, int i, int j, double d) {
+  return d < pairtolerance(f, i, j) || d <= std::max(f.roundoff(i), f.roundoff(j));
+}
+
 // The pairs of the rules of joincheck.h.
-std::vector<FoundPair> findpairs(const model::Model& m, const NodeFacts& f, int n) {
+std::vector<std::pair<int, int>> findpairs(const model::Model& m, const NodeFacts& f, int n) {
   const NodePoints& p = f.p;
-  std::vector<FoundPair> found;
+  std::vector<std::pair<int, int>> found;
   // The elements on each node and the sets joined on one point, once a
   // pair is to be looked into (a sound mesh has none).
   std::optional<NodeElements> elementsat;
-  std::vector<int> onepoint;
+  std::optional<OnePoint> onepoint;
   auto consider = [&](int i, int j, double d) {
-    const double tol = pairtolerance(f, i, j);
-    if (!(d < tol || d <= std::max(f.roundoff[i], f.roundoff[j]))) return;
+    if (!within(f, i, j, d)) return;
     if (!elementsat) {
       elementsat = nodeelements(m, n);
-      onepoint = onepointsets(m, f, n);
+      onepoint.emplace(m, f, *elementsat, n);
     }
-    if (onepoint[i] == onepoint[j] || shareelement(m, *elementsat, i, j)) return;
-    found.push_back({{std::min(i, j), std::max(i, j)}, {d, tol}});
+    if (shareelement(m, *elementsat, i, j) || onepoint->joined(i, j)) return;
+    found.emplace_back(std::min(i, j), std::max(i, j));
   };
 
   // How far each node looks round: as far as its tolerance with any node
@@ -231,11 +257,11 @@ std::vector<FoundPair> findpairs(const model::Model& m, const NodeFacts& f, int 
   int lowest = 0, highest = 0;
   bool any = false;
   for (int i = 1; i <= n; ++i) {
-    if (f.roundoff[i] < 0) continue;
+    if (!f.point(i)) continue;
     const double s = f.shortest[i];
     // A node at the origin of no element reaches no farther than the
     // nodes of the lowest band.
-    reach[i] = std::max(roundup(std::max<double>(f.roundoff[i], std::isfinite(s) ? kElementFraction * s : 0.0)),
+    reach[i] = std::max(roundup(std::max(f.roundoff(i), std::isfinite(s) ? kElementFraction * s : 0.0)),
                         std::numeric_limits<float>::min());
     const int e = bandexponent(reach[i]);
     lowest = any ? std::min(lowest, e) : e;
@@ -308,10 +334,8 @@ std::vector<FoundPair> findpairs(const model::Model& m, const NodeFacts& f, int 
     const SpatialHash grid(p, among, radius);
     for (int k = first; k < end; ++k) lookround(grid, bybands[static_cast<std::size_t>(k)]);
   }
-  std::sort(found.begin(), found.end(), [](const FoundPair& a, const FoundPair& b) { return a.nodes < b.nodes; });
-  found.erase(std::unique(found.begin(), found.end(),
-                          [](const FoundPair& a, const FoundPair& b) { return a.nodes == b.nodes; }),
-              found.end());
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 
@@ -358,175 +382,227 @@ double triangledistance(const P3& q, const P3& a, const P3& b, const P3& c) {
 
 // What a node may lie on: a whole element (its edges and, of a plane
 // element, its face; side 0) or one side of a plane element (the place of
-// its first node).
-struct Targets {
-  std::vector<int> element, side;
-  NodePoints centre;                     // from entry 1, as the nodes
-  std::vector<float> shortest, need;     // the element's shortest edge; how near a node must come to the centre
-};
+// its first node): (element, side).
+using Target = std::pair<int, int>;
 
-// The nodes of a target, as the element table gives them.
-int targetnodes(const model::Model& m, const Targets& t, std::size_t k, std::array<int, 4>& nodes) {
-  const int* row = &m.elements(t.element[k], 0);
+// The nodes of a target, as the element table gives them (at most 4).
+int targetnodes(const model::Model& m, const Target& t, std::array<int, 4>& nodes) {
+  const int* row = &m.elements(t.first, 0);
   const int count = std::min({m.typenodes(row[0]), m.elements.ubound1(), 4});
-  if (t.side[k] == 0) {
+  if (t.second == 0) {
     for (int i = 1; i <= count; ++i) nodes[static_cast<std::size_t>(i - 1)] = row[i];
     return count;
   }
-  const auto [a, b] = sideof(row, count, t.side[k]);
+  const auto [a, b] = sideof(row, count, t.second);
   nodes[0] = a, nodes[1] = b;
   return 2;
 }
 
-void addtarget(const model::Model& m, const NodeFacts& f, int n, Targets& t, int e, int side) {
-  const std::size_t k = t.element.size();
-  t.element.push_back(e);
-  t.side.push_back(side);
-  std::array<int, 4> nodes{};
-  const int count = targetnodes(m, t, k, nodes);
-  auto drop = [&] {
-    t.element.pop_back();
-    t.side.pop_back();
-  };
-  if (count < 2) return drop();
-  P3 c{0, 0, 0};
-  for (int i = 0; i < count; ++i) {
-    const int a = nodes[static_cast<std::size_t>(i)];
-    if (a < 1 || a > n || f.roundoff[a] < 0) return drop();
-    c = c + pointof(f.p, a);
-  }
-  c = (1.0 / count) * c;
-  double radius = 0;
-  for (int i = 0; i < count; ++i) radius = std::max(radius, length(pointof(f.p, nodes[static_cast<std::size_t>(i)]) - c));
-  // The element's shortest edge.
-  const int* row = &m.elements(e, 0);
+// Where a node must lie to be near a target: within `need` of the middle
+// of the target's box. Of a node that lies on it, the tolerance is no
+// larger than its round-off or a tenth of the element's shortest edge,
+// which is no longer than the box's diagonal. None of a target with a node
+// the table does not hold or that is no point.
+struct Near {
+  P3 centre;
+  double need = 0;
+};
+// The box of the nodes that may lie on targets, and the largest round-off
+// of their coordinates.
+struct Box {
+  float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  float roundoff = 0;
+};
+// None also of a target too far from the box for any of them to lie on it.
+std::optional<Near> nearof(const model::Model& m, const NodeFacts& f, int n, const Target& t, const Box& box) {
+  const int* row = &m.elements(t.first, 0);
   const int all = std::min({m.typenodes(row[0]), m.elements.ubound1(), 4});
-  double shortest = INFINITY;
-  for (int i = 1; i <= (all == 2 ? 1 : all); ++i) {
-    const auto [a, b] = sideof(row, all, i);
-    if (a >= 1 && a <= n && b >= 1 && b <= n) shortest = std::min(shortest, pointdistance(f.p, a, b));
+  const int first = t.second == 0 ? 1 : t.second;
+  const int count = t.second == 0 ? all : 2;
+  if (count < 2) return std::nullopt;
+  float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  for (int i = 0; i < count; ++i) {
+    const int a = row[first + i > all ? 1 : first + i];
+    if (a < 1 || a > n || !f.point(a)) return std::nullopt;
+    const float q[3] = {f.p.x[a], f.p.y[a], f.p.z[a]};
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], q[c]);
+      hi[c] = std::max(hi[c], q[c]);
+    }
   }
-  const double roundoff = kRoundoff * (std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)}) + radius);
-  const double need = radius + std::max(kElementFraction * shortest, 2 * roundoff);
-  if (!std::isfinite(need)) return drop();
-  t.centre.x.push_back(static_cast<float>(c.x));
-  t.centre.y.push_back(static_cast<float>(c.y));
-  t.centre.z.push_back(static_cast<float>(c.z));
-  t.shortest.push_back(static_cast<float>(shortest));
-  // The centre as stored lies a little off, much less than its round-off.
-  t.need.push_back(roundup(need + roundoff));
+  // A node that lies on it lies in its box widened by their tolerance: no
+  // more than its round-off, or a tenth of the box's diagonal.
+  const float widen = std::max(box.roundoff, static_cast<float>(kElementFraction) * ((hi[0] - lo[0]) + (hi[1] - lo[1]) + (hi[2] - lo[2])));
+  for (int c = 0; c < 3; ++c)
+    if (lo[c] - widen > box.hi[c] || hi[c] + widen < box.lo[c]) return std::nullopt;
+  const P3 l{lo[0], lo[1], lo[2]}, h{hi[0], hi[1], hi[2]};
+  const P3 centre = 0.5 * (l + h);
+  const double radius = 0.5 * length(h - l);
+  const double roundoff = kRoundoff * (std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)}) + radius);
+  // The centre as a float lies a little off, much less than its round-off.
+  const double need = radius + std::max(2 * kElementFraction * radius, 2 * roundoff) + roundoff;
+  if (!std::isfinite(need)) return std::nullopt;
+  return Near{centre, need};
 }
 
-// Whether node i lies on target k (an edge or face of its element, where
+// Whether node i lies on target t (an edge or face of its element, where
 // the element has no node): how far from it, and the edge.
-std::optional<OnElement> lieson(const model::Model& m, const NodeFacts& f, const Targets& t, std::size_t k, int i) {
-  const int e = t.element[k];
+std::optional<OnElement> lieson(const model::Model& m, const NodeFacts& f, const Target& t, int i) {
+  const int e = t.first;
   const int* row = &m.elements(e, 0);
   const int all = std::min({m.typenodes(row[0]), m.elements.ubound1(), 4});
   for (int a = 1; a <= all; ++a)
     if (row[a] == i) return std::nullopt;
+  // The element's shortest edge.
+  const int n = static_cast<int>(f.flags.size()) - 1;
+  double shortest = INFINITY;
+  for (int a = 1; a <= (all == 2 ? 1 : all); ++a) {
+    const auto [u, v] = sideof(row, all, a);
+    if (u != v && u >= 1 && u <= n && v >= 1 && v <= n) shortest = std::min(shortest, pointdistance(f.p, u, v));
+  }
   std::array<int, 4> nodes{};
-  const int count = targetnodes(m, t, k, nodes);
-  const double tol =
-      std::max<double>(f.roundoff[i], kElementFraction * std::min<double>(f.shortest[i], t.shortest[k]));
+  const int count = targetnodes(m, t, nodes);
+  const double tol = std::max(f.roundoff(i), kElementFraction * std::min<double>(f.shortest[i], shortest));
   // Near one of its nodes, it is a pair.
   for (int a = 0; a < count; ++a)
     if (pointdistance(f.p, i, nodes[static_cast<std::size_t>(a)]) < tol) return std::nullopt;
   const P3 q = pointof(f.p, i);
-  OnElement on{i, 0, e, {0, 0}, {INFINITY, tol}};
+  OnElement on{i, 0, e, {0, 0}, {}};
+  double nearest = INFINITY;
   for (int a = 0; a < (count == 2 ? 1 : count); ++a) {
     // The ends in order, so that a side of two elements is one distance.
     const int u = std::min(nodes[static_cast<std::size_t>(a)], nodes[static_cast<std::size_t>((a + 1) % count)]);
     const int v = std::max(nodes[static_cast<std::size_t>(a)], nodes[static_cast<std::size_t>((a + 1) % count)]);
     if (u == v) continue;
     const double d = segmentdistance(q, pointof(f.p, u), pointof(f.p, v));
-    if (d < on.apart.distance) {
-      on.apart.distance = d;
+    if (d < nearest) {
+      nearest = d;
       on.edge[0] = u, on.edge[1] = v;
     }
   }
-  if (on.apart.distance < tol) return on;
-  if (count < 3) return std::nullopt;
-  std::array<P3, 4> c{};
-  for (int a = 0; a < count; ++a) c[static_cast<std::size_t>(a)] = pointof(f.p, nodes[static_cast<std::size_t>(a)]);
-  double d = triangledistance(q, c[0], c[1], c[2]);
-  if (count == 4)
-    d = std::min({d, triangledistance(q, c[0], c[2], c[3]), triangledistance(q, c[0], c[1], c[3]),
-                  triangledistance(q, c[1], c[2], c[3])});
-  if (!(d < tol)) return std::nullopt;
-  on.edge[0] = on.edge[1] = 0;
-  on.apart.distance = d;
+  if (!(nearest < tol) && count >= 3) {
+    std::array<P3, 4> c{};
+    for (int a = 0; a < count; ++a) c[static_cast<std::size_t>(a)] = pointof(f.p, nodes[static_cast<std::size_t>(a)]);
+    nearest = triangledistance(q, c[0], c[1], c[2]);
+    if (count == 4)
+      nearest = std::min({nearest, triangledistance(q, c[0], c[2], c[3]), triangledistance(q, c[0], c[1], c[3]),
+                          triangledistance(q, c[1], c[2], c[3])});
+    on.edge[0] = on.edge[1] = 0;
+  }
+  if (!(nearest < tol)) return std::nullopt;
+  on.apart = {static_cast<float>(nearest), static_cast<float>(tol)};
   return on;
 }
 
-// For each node that `probe` lets through, in order, the nearest target it
-// lies on (of two as near, the lower element). The targets are looked up in
-// grids, one for each band of their need.
-template <class Probe>
-std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, const Targets& t, int n, Probe probe) {
+// For each of the nodes `probes` (in order), the nearest target it lies on
+// (of two as near, the lower element). The targets go in bands of their
+// need; in each band, whichever are fewer, the targets or the nodes, go
+// into a grid as wide as the band needs, and the others look round in it.
+std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int n, const std::vector<Target>& targets,
+                                 const std::vector<int>& probes) {
   std::vector<OnElement> out;
-  const std::size_t count = t.element.size();
-  if (count == 0) return out;
-  int lowest = bandexponent(t.need[0]), highest = lowest;
-  for (const float r : t.need) {
-    lowest = std::min(lowest, bandexponent(r));
-    highest = std::max(highest, bandexponent(r));
+  if (probes.empty() || targets.empty()) return out;
+  // Each target's centre (from entry 1, as the hash takes its points) and
+  // need (-1: none).
+  NodePoints centre;
+  centre.x.resize(targets.size() + 1), centre.y.resize(targets.size() + 1), centre.z.resize(targets.size() + 1);
+  std::vector<float> need(targets.size() + 1, -1);
+  Box box;
+  for (const int i : probes) {
+    const float q[3] = {f.p.x[i], f.p.y[i], f.p.z[i]};
+    for (int c = 0; c < 3; ++c) {
+      box.lo[c] = std::min(box.lo[c], q[c]);
+      box.hi[c] = std::max(box.hi[c], q[c]);
+    }
+    box.roundoff = std::max(box.roundoff, static_cast<float>(f.roundoff(i)));
   }
+  int lowest = 0, highest = 0;
+  bool any = false;
+  for (std::size_t k = 1; k <= targets.size(); ++k)
+    if (const std::optional<Near> r = nearof(m, f, n, targets[k - 1], box)) {
+      centre.x[k] = static_cast<float>(r->centre.x);
+      centre.y[k] = static_cast<float>(r->centre.y);
+      centre.z[k] = static_cast<float>(r->centre.z);
+      need[k] = roundup(r->need);
+      const int e = bandexponent(need[k]);
+      lowest = any ? std::min(lowest, e) : e;
+      highest = any ? std::max(highest, e) : e;
+      any = true;
+    }
+  if (!any) return out;
+  // The targets band by band: counted up to the end of each band, then
+  // placed.
   const std::size_t bands = static_cast<std::size_t>(highest - lowest) + 1;
-  std::vector<std::vector<int>> inband(bands);
+  auto bandof = [&](std::size_t k) { return static_cast<std::size_t>(bandexponent(need[k]) - lowest); };
+  std::vector<int> count(bands + 1, 0);
   std::vector<float> farthest(bands, 0);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t b = static_cast<std::size_t>(bandexponent(t.need[k]) - lowest);
-    inband[b].push_back(static_cast<int>(k) + 1);
-    farthest[b] = std::max(farthest[b], t.need[k]);
+  for (std::size_t k = 1; k <= targets.size(); ++k)
+    if (need[k] >= 0) {
+      ++count[bandof(k) + 1];
+      farthest[bandof(k)] = std::max(farthest[bandof(k)], need[k]);
+    }
+  std::partial_sum(count.begin(), count.end(), count.begin());
+  std::vector<int> bybands(static_cast<std::size_t>(count.back()));
+  {
+    std::vector<int> end(count.begin(), count.end() - 1);
+    for (std::size_t k = 1; k <= targets.size(); ++k)
+      if (need[k] >= 0) bybands[static_cast<std::size_t>(end[bandof(k)]++)] = static_cast<int>(k);
   }
-  std::vector<SpatialHash> grids;
-  for (std::size_t b = 0; b < bands; ++b)
-    if (!inband[b].empty()) grids.emplace_back(t.centre, inband[b], std::max(farthest[b] * (1 + 1e-6), 1e-300));
-  for (int i = 1; i <= n; ++i) {
-    if (!probe(i) || f.roundoff[i] < 0) continue;
-    std::optional<OnElement> best;
-    for (const SpatialHash& g : grids)
-      g.near(f.p.x[i], f.p.y[i], f.p.z[i], [&](int k1) {
-        const std::size_t k = static_cast<std::size_t>(k1 - 1);
-        const std::optional<OnElement> on = lieson(m, f, t, k, i);
-        if (on && (!best || on->apart.distance < best->apart.distance ||
-                   (on->apart.distance == best->apart.distance && on->element < best->element)))
-          best = on;
-      });
-    if (best) out.push_back(*best);
+  std::vector<std::optional<OnElement>> best(probes.size());
+  auto consider = [&](int i, int k) {
+    const float dx = f.p.x[i] - centre.x[k], dy = f.p.y[i] - centre.y[k], dz = f.p.z[i] - centre.z[k];
+    const double r = need[k];
+    if (double(dx) * dx + double(dy) * dy + double(dz) * dz > r * r) return;
+    const std::optional<OnElement> on = lieson(m, f, targets[static_cast<std::size_t>(k - 1)], i);
+    if (!on) return;
+    std::optional<OnElement>& b =
+        best[static_cast<std::size_t>(std::lower_bound(probes.begin(), probes.end(), i) - probes.begin())];
+    if (!b || on->apart.distance < b->apart.distance ||
+        (on->apart.distance == b->apart.distance && on->element < b->element))
+      b = on;
+  };
+  for (std::size_t b = 0; b < bands; ++b) {
+    const std::span<const int> band(bybands.data() + count[b], static_cast<std::size_t>(count[b + 1] - count[b]));
+    if (band.empty()) continue;
+    const double radius = std::max(farthest[b] * (1 + 1e-6), 1e-300);
+    if (probes.size() < band.size()) {
+      const SpatialHash grid(f.p, probes, radius);
+      for (const int k : band)
+        grid.near(centre.x[k], centre.y[k], centre.z[k], need[k] * (1 + 1e-6), [&](int i) { consider(i, k); });
+    } else {
+      const SpatialHash grid(centre, band, radius);
+      for (const int i : probes) grid.near(f.p.x[i], f.p.y[i], f.p.z[i], [&](int k) { consider(i, k); });
+    }
   }
+  for (const std::optional<OnElement>& b : best)
+    if (b) out.push_back(*b);
   return out;
-}
-
-// Targets from entry 1, as the hash takes its points.
-Targets newtargets() {
-  Targets t;
-  t.centre.x.assign(1, 0);
-  t.centre.y.assign(1, 0);
-  t.centre.z.assign(1, 0);
-  return t;
 }
 
 // The nodes of free shell edges on another element's free edge; then the
 // ends of line elements on another element's edge or face.
 void findonelements(const model::Model& m, const NodeFacts& f, int n, JoinCheck& c) {
-  if (!f.freesides.empty()) {
-    Targets t = newtargets();
-    for (const auto& [e, side] : f.freesides) addtarget(m, f, n, t, e, side);
-    c.cracks = liesonany(m, f, t, n, [&](int i) { return (f.flags[static_cast<std::size_t>(i)] & kFreeEdge) != 0; });
-  }
+  auto nodeswith = [&](std::uint8_t flag) {
+    std::vector<int> nodes;
+    for (int i = 1; i <= n; ++i)
+      if ((f.flags[static_cast<std::size_t>(i)] & flag) && f.point(i)) nodes.push_back(i);
+    return nodes;
+  };
+  if (!f.freesides.empty()) c.cracks = liesonany(m, f, n, f.freesides, nodeswith(kFreeEdge));
   if (f.lineof.empty()) return;
-  Targets t = newtargets();
+  std::vector<int> ends = nodeswith(kLineEnd);
+  // A node named on a free edge is not named again as an end.
+  std::vector<int> cracked;
+  for (const OnElement& o : c.cracks) cracked.push_back(o.node);
+  ends.erase(std::remove_if(ends.begin(), ends.end(),
+                            [&](int i) { return std::binary_search(cracked.begin(), cracked.end(), i); }),
+             ends.end());
+  std::vector<Target> targets;
   const int slots = model::slotlimit(m);
   const int kmax = m.elements.ubound1();
   for (int e = 1; e <= slots; ++e)
-    if (nodesof(m, e, kmax) >= 2) addtarget(m, f, n, t, e, 0);
-  std::vector<std::uint8_t> cracked(static_cast<std::size_t>(n) + 1, 0);
-  for (const OnElement& o : c.cracks) cracked[static_cast<std::size_t>(o.node)] = 1;
-  c.tees = liesonany(m, f, t, n, [&](int i) {
-    return (f.flags[static_cast<std::size_t>(i)] & kLineEnd) != 0 && !cracked[static_cast<std::size_t>(i)];
-  });
+    if (nodesof(m, e, kmax) >= 2) targets.emplace_back(e, 0);
+  c.tees = liesonany(m, f, n, targets, ends);
   for (OnElement& o : c.tees) o.line = f.lineof[static_cast<std::size_t>(o.node)];
 }
 
@@ -694,10 +770,10 @@ JoinCheck checkjoins(const model::Model& m) {
   const NodeFacts f = nodefacts(m, n);
   for (int i = 1; i <= n; ++i)
     if (!(f.flags[static_cast<std::size_t>(i)] & kUsed)) c.loose.push_back(i);
-  for (const FoundPair& p : findpairs(m, f, n)) {
-    c.pairs.push_back(p.nodes);
-    c.gaps.push_back(p.apart);
-  }
+  c.pairs = findpairs(m, f, n);
+  c.spacing.reserve(c.pairs.size());
+  for (const auto& [i, j] : c.pairs)
+    c.spacing.push_back({static_cast<float>(pointdistance(f.p, i, j)), static_cast<float>(pairtolerance(f, i, j))});
   findonelements(m, f, n, c);
   if (!c.mergeable()) {
     c.doubled = doubledelements(m, nullptr, n);
@@ -780,16 +856,16 @@ std::string joinreport(const JoinCheck& c) {
   }
   if (!c.pairs.empty()) {
     const std::size_t k = c.pairs.size();
-    auto gap = [&](std::size_t i) { return i < c.gaps.size() ? c.gaps[i] : Apart{}; };
+    auto apart = [&](std::size_t i) { return i < c.spacing.size() ? c.spacing[i] : Apart{}; };
     if (k == 1)
       sentence("Nodes " + std::to_string(c.pairs[0].first) + " and " + std::to_string(c.pairs[0].second) + " lie " +
-               (gap(0).distance == 0 ? std::string("on one point") : number(gap(0).distance) + " apart") +
+               (apart(0).distance == 0 ? std::string("on one point") : number(apart(0).distance) + " apart") +
                ", and no element joins them: the structure is not joined there (their tolerance is " +
-               number(gap(0).tolerance) + ": " + kTolerance + ").");
+               number(apart(0).tolerance) + ": " + kTolerance + ").");
     else
       sentence(std::to_string(k) + " pairs of nodes lie closer together than their tolerance, and no element joins "
                "them: " +
-               namelist(k, [&](std::size_t i) { return pairname(c.pairs[i]) + " " + howfar(gap(i)); }) +
+               namelist(k, [&](std::size_t i) { return pairname(c.pairs[i]) + " " + howfar(apart(i)); }) +
                ". The structure is not joined there (the tolerance of two nodes is " + kTolerance + ").");
   }
   if (!c.tees.empty()) {

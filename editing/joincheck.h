@@ -43,7 +43,7 @@ constexpr std::size_t kMergeAtMost = 100;
 
 // How far apart two things are, and the tolerance they were judged by.
 struct Apart {
-  double distance = 0, tolerance = 0;
+  float distance = 0, tolerance = 0;
 };
 
 // A node that lies on an element's edge or face where the element has no
@@ -59,7 +59,7 @@ struct OnElement {
 struct JoinCheck {
   std::vector<int> loose;                  // nodes of no element, in order
   std::vector<std::pair<int, int>> pairs;  // i < j, in the order of i, then j
-  std::vector<Apart> gaps;                 // of each pair
+  std::vector<Apart> spacing;              // of each pair
   // Pairs whose merge is offered (no more than kMergeAtMost).
   bool mergeable() const { return !pairs.empty() && pairs.size() <= kMergeAtMost; }
   // Ends of line elements on another element's edge or face (tees), and

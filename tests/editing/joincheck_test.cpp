@@ -171,8 +171,8 @@ TEST(JoinCheck, AMeshSplitOnOnePointIsNamedInFullAndMergedWhole) {
       Plate sound({}, {}, place);
       const JoinCheck found = checkjoins(split.f.m);
       EXPECT_EQ(found.pairs, k.pairs);
-      ASSERT_EQ(found.gaps.size(), k.pairs.size());
-      for (const Apart& a : found.gaps) EXPECT_LT(a.distance, a.tolerance);
+      ASSERT_EQ(found.spacing.size(), k.pairs.size());
+      for (const Apart& a : found.spacing) EXPECT_LT(a.distance, a.tolerance);
       EXPECT_TRUE(found.loose.empty());
       EXPECT_TRUE(found.tees.empty());
       EXPECT_TRUE(found.cracks.empty());

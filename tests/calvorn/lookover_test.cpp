@@ -3,10 +3,11 @@
 // at every zoom and after a Save As, an end and a new start, and, merged,
 // analysed as the sound plate; a frame whose beams were picked beside the
 // column tops is named alike zoomed in and after a new start, and its
-// merge analyses as the frame built on the column tops; the bundled
-// examples go to the analysis without a question; the status line, the
-// note of the results and the coordinate fields after the merge, its undo
-// and the open of another model.
+// merge analyses as the frame built on the column tops; a column ending on
+// the plate's edge between its nodes is named at every zoom and after a
+// new start; the bundled examples go to the analysis without a question;
+// the status line, the note of the results and the coordinate fields after
+// the merge, its undo and the open of another model.
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,15 @@ class LookOverWindow : public MainWindowOn<ModelsFolder> {
     return models / as;
   }
   void open(const fs::path& base) { ASSERT_TRUE(w->files->openmodel(base.string())); }
+  // The model saved as `base`, the end of the program, a new start, and
+  // `base` opened.
+  void saveandrestart(const fs::path& base) {
+    ASSERT_TRUE(w->saveas(base.string()));
+    w.reset();
+    p = std::make_unique<model::Document>();
+    start();
+    open(base);
+  }
 
   editing::EditWindow& editing() { return *parts.editing; }
   // What the look-over finds now, as Analyse asks it.
@@ -201,12 +211,7 @@ TEST_F(LookOverWindow, APlateSplitIsNamedInFullAtEveryZoomAndAnalysedAsTheSoundP
       asksfor(asked[0]);
     }
     // Saved zoomed in, the end of the program, a new start.
-    const std::string base = (models / (std::string(k.name) + "-zoomed")).string();
-    ASSERT_TRUE(w->saveas(base));
-    w.reset();
-    p = std::make_unique<model::Document>();
-    start();
-    open(base);
+    ASSERT_NO_FATAL_FAILURE(saveandrestart(models / (std::string(k.name) + "-zoomed")));
     zoomin(0);
     const std::vector<std::string> asked = analyse({pui::Answer::Yes, pui::Answer::Yes});
     ASSERT_EQ(asked.size(), 2u);
@@ -299,12 +304,7 @@ TEST_F(LookOverWindow, AFramePickedBesideItsNodesIsNamedAlikeAfterANewStart) {
 
   // Saved zoomed in, the end of the program, a new start: no click is
   // known.
-  const fs::path picked = models / "frame-picked";
-  ASSERT_TRUE(w->saveas(picked.string()));
-  w.reset();
-  p = std::make_unique<model::Document>();
-  start();
-  open(picked);
+  ASSERT_NO_FATAL_FAILURE(saveandrestart(models / "frame-picked"));
   ASSERT_TRUE(editing().picks.made.empty());
   EXPECT_TRUE(samepairs(pointpairs(lookover()), session));
   asked = analyse({pui::Answer::Yes, pui::Answer::Yes});
@@ -314,6 +314,79 @@ TEST_F(LookOverWindow, AFramePickedBesideItsNodesIsNamedAlikeAfterANewStart) {
   EXPECT_EQ(p->model.nodecount(), 22);
   EXPECT_TRUE(lookover().clean());
   EXPECT_NEAR(displacement(loaded, 1, 2), sway, 1e-6 * sway);
+}
+
+// The plate example with a clamped column (a group of its own) standing
+// under it, its top on the edge between nodes 12 and 13 where the plate
+// has no node. Analyse names the top as lying on that edge at start-up,
+// zoomed in eight clicks and after a Save As, an end of the program and a
+// new start, and goes back to the model when the analysis is declined.
+TEST_F(LookOverWindow, AColumnEndingOnAPlateEdgeIsNamedAtEveryZoomAndAfterANewStart) {
+  const fs::path base = copyexample("plate", "plate-tee");
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      out.push_back(text.substr(at, end - at));
+    return out;
+  };
+  auto write = [](const fs::path& f, const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& r : rows) text += r + "\r\n";
+    testfiles::writeFile(f, text);
+  };
+  std::vector<std::string> tek = lines(testfiles::readFile(base.string() + ".tek"));
+  ASSERT_EQ(tek.at(0), "25,16");
+  tek[0] = "27,17";
+  tek.insert(tek.begin() + 26, {"375,500,0", "375,500,-1000"});
+  tek.insert(tek.begin() + 1 + 27 + 2 * 16, {"7", "26,27,2"});  // after the shells
+  write(base.string() + ".tek", tek);
+  // The column's group: an HE200A section, no springs.
+  std::vector<std::string> mlt = lines(testfiles::readFile(base.string() + ".mlt"));
+  ASSERT_EQ(mlt.at(0), "1");
+  mlt[0] = "2";
+  mlt.insert(mlt.begin() + 14, {"\"Column HE200A\"", "210000", "0.3", "7.85E-09", "5380", "0", "0", "210000", "21000",
+                                "36900000", "389000", "13400000", "134000"});
+  for (int r = 0; r < 6; ++r) mlt.push_back("0,0,0,0,0,0");
+  write(base.string() + ".mlt", mlt);
+  testfiles::writeFile(base.string() + ".rot", testfiles::readFile(base.string() + ".rot") + "0\r\n");
+  // The column's foot clamped.
+  const std::vector<std::string> clamps = testmodel::clamp(27, {1, 2, 3, 4, 5, 6});
+  std::vector<std::string> vplrows = lines(testfiles::readFile(base.string() + ".vpl"));
+  ASSERT_EQ(vplrows.at(0), "19");
+  vplrows[0] = "25";
+  vplrows.insert(vplrows.end(), clamps.begin(), clamps.end());
+  write(base.string() + ".vpl", vplrows);
+
+  // Named by the points of its nodes: a save may number them anew.
+  auto asksfor = [&](const std::vector<std::string>& asked) {
+    ASSERT_EQ(asked.size(), 1u);
+    const editing::JoinCheck c = lookover();
+    ASSERT_EQ(c.tees.size(), 1u);
+    const editing::OnElement& o = c.tees[0];
+    EXPECT_EQ(at(o.node), (Point{375, 500, 0}));
+    std::array<Point, 2> edge{at(o.edge[0]), at(o.edge[1])};
+    std::sort(edge.begin(), edge.end());
+    EXPECT_EQ(edge, (std::array<Point, 2>{Point{250, 500, 0}, Point{500, 500, 0}}));
+    const std::string named = "The end of line element " + std::to_string(o.line) + " at node " +
+                              std::to_string(o.node) + " lies on the edge between nodes " +
+                              std::to_string(o.edge[0]) + " and " + std::to_string(o.edge[1]) + " of element " +
+                              std::to_string(o.element) + " (tolerance 25)";
+    EXPECT_EQ(asked[0].find(named), 0u) << asked[0];
+    EXPECT_NE(asked[0].find("Analyse the model as it is?"), std::string::npos) << asked[0];
+  };
+  open(base);
+  ASSERT_EQ(p->model.nodecount(), 27);
+  for (const int clicks : {0, 8}) {
+    SCOPED_TRACE(clicks);
+    zoomin(clicks);
+    asksfor(analyse({pui::Answer::No}));
+    EXPECT_FALSE(fs::exists(base.string() + ".RVP"));
+  }
+  ASSERT_NO_FATAL_FAILURE(saveandrestart(models / "plate-tee-zoomed"));
+  zoomin(0);
+  asksfor(analyse({pui::Answer::No}));
+  EXPECT_FALSE(fs::exists(p->model.modelbase + ".RVP"));
 }
 
 // The bundled examples, as they open: Analyse goes straight to derbin.

@@ -5,14 +5,17 @@
 // 316 pastes about 100 000 nodes, 446 about twice as many.
 //
 // BM_CheckJoins: the look-over before an analysis (nodes of no element,
-// nodes on top of each other with no element joining them) on the mesh
-// alone, joined (argument 0), and with its pasted copy lying on it, every
-// node of it one such pair (argument 1), with a node of no element beside
-// every tenth node of the mesh (argument 2); and the merge of the pairs it
-// names, once. Those without the views; argument 3 is the mesh alone as
-// Analyse looks it over at start-up: with view 1's 3-D camera, the mesh
-// drawn 18 cm wide (a node's ring some five elements wide). 250 is a
-// plate of 250 x 250 shells; 316 has 100 489 nodes, 547 300 304.
+// nodes closer than their tolerance with no element joining them, ends and
+// free edges on other elements) on the mesh alone, joined (argument 0),
+// and with its pasted copy lying on it, every node of it one such pair
+// (argument 1), with a node of no element beside every tenth node of the
+// mesh (argument 2), with one node of no element far off, at (4e7, 4e7, 0)
+// (argument 3), with a second part far off there, 10 x 10 shells 1000
+// wide (argument 4), and with a column of ten beams standing on the
+// middle of a shell, named as an end on its face (argument 5: every
+// element looked up for the column's ends); and the merge of the pairs
+// it names, once. 250 is a plate of 250 x 250 shells; 316 has 100 489
+// nodes, 547 300 304.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -89,19 +92,31 @@ void BM_CheckJoins(benchmark::State& state) {
     const int count = mesh.m.nodecount();
     for (int i = 1; i <= count; i += 10) mesh.node(mesh.m.nodes(0, i, 0) + 0.3f, mesh.m.nodes(0, i, 1), 0);
   }
-  editing::DrawnViews shown;
-  if (kind == 3) {
-    views::Camera c = views::defaultcamera(1);
-    c.viewx = c.viewy = static_cast<float>(n) / 2;
-    c.viewzoom = 18.0f / static_cast<float>(n);
-    shown.cameras.push_back(c);
-    shown.layout = views::Layout{20, 15, 1, 1};
+  if (kind == 3) mesh.node(4e7f, 4e7f, 0);
+  if (kind == 4) {
+    const int first = mesh.m.nodecount() + 1;
+    for (int i = 0; i <= 10; ++i)
+      for (int j = 0; j <= 10; ++j) mesh.node(4e7f + 1000.0f * i, 4e7f + 1000.0f * j, 0);
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j) {
+        const int a = first + i * 11 + j;
+        mesh.element(6, {a, a + 11, a + 12, a + 1});
+      }
+  }
+  if (kind == 5) {
+    const float at = static_cast<float>(n / 2) + 0.5f;
+    int below = mesh.node(at, at, 0);
+    for (int k = 1; k <= 10; ++k) {
+      const int above = mesh.node(at, at, static_cast<float>(k));
+      mesh.element(7, {below, above});
+      below = above;
+    }
   }
   editing::JoinCheck c;
   double cpu = 0;
   for (auto _ : state) {
     const double c0 = threadcpu();
-    c = editing::checkjoins(mesh.m, {}, shown);
+    c = editing::checkjoins(mesh.m);
     cpu = (threadcpu() - c0) * 1e3;
   }
   // The merge the check offers, once, on a copy.
@@ -112,10 +127,11 @@ void BM_CheckJoins(benchmark::State& state) {
   state.counters["nodes"] = mesh.m.nodecount();
   state.counters["loose"] = static_cast<double>(c.loose.size());
   state.counters["pairs"] = static_cast<double>(c.pairs.size());
+  state.counters["tees"] = static_cast<double>(c.tees.size());
   state.counters["cpu ms"] = cpu;
 }
 BENCHMARK(BM_CheckJoins)
-    ->ArgsProduct({{100, 250, 316, 446, 547}, {0, 1, 2, 3}})
+    ->ArgsProduct({{100, 250, 316, 446, 547}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

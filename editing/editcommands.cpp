@@ -155,18 +155,11 @@ int EditCommands::merge() {
   return merged;
 }
 
-DrawnViews EditCommands::drawnviews() const {
-  DrawnViews v;
-  v.layout = views::layoutof(views_);
-  for (int k = 1; k <= views_.options.lastview(); ++k) v.cameras.push_back(views::camera(views_, k));
-  return v;
-}
-
 bool EditCommands::checkjoins() {
   JoinCheck c;
   {
     pui::WaitCursor wait;
-    c = editing::checkjoins(d_.model, picks_.made, drawnviews());
+    c = editing::checkjoins(d_.model);
   }
   const std::string report = joinreport(c);
   if (report.empty()) return true;

@@ -60,17 +60,19 @@ class EditCommands {
   // elements selectable, removes the duplicates of the selected elements.
   // Returns the number of nodes merged.
   int merge();
-  // Before an analysis: the nodes of no element, the pairs of nodes that
-  // look like one node with no element joining them and the elements on
-  // the same nodes (editing/joincheck.h) are named; the user mends them,
+  // Before an analysis: the nodes of no element, the pairs of nodes closer
+  // than their tolerance with no element joining them, the ends of line
+  // elements and the nodes of free shell edges that lie on another
+  // element where it has no node, and the elements on the same nodes
+  // (editing/joincheck.h) are named; the user mends what can be merged,
   // analyses as it is, or goes back. A mend is one step of Edit > "Undo";
   // the views show the mended model and the user says whether to analyse
   // it now, before anything is saved. False when the analysis is not to
   // start. What was let pass is not asked again while the model's name and
-  // what the check finds stay the same. The check takes the views on show
-  // as they draw the model now, besides the nodes clicks made.
+  // what the check finds stay the same. The model alone decides what is
+  // asked; the nodes clicks made choose which node of a pair keeps its
+  // coordinates.
   bool checkjoins();
-  DrawnViews drawnviews() const;
   // The check lists beside the model.
   void reportmergenodes();
   void reportdupelements();

@@ -117,24 +117,6 @@ double pickprecision(const views::Camera& cam, const views::Layout& layout, cons
   return f > 0 ? width / (f * zoom) : 0.0;
 }
 
-ViewPrecision::ViewPrecision(const views::Camera& cam, const views::Layout& layout) {
-  // pickprecision: the ring's width over (|dist / g| zoom), g the depth of
-  // the scaled point from the eye, an affine function of the model point.
-  const views::Projection proj(cam, layout);
-  const double zoom = views::clampzoom(cam.viewzoom);
-  const double across = layout.scalex > 0 ? layout.scalex : 1.0;
-  const double width = 2 * views::kNodeMarkerRadius / across;
-  const double dist = cam.viewdist;
-  if (dist == 0 || !std::isfinite(dist)) return;
-  k_ = width / (std::fabs(dist) * zoom);
-  const float eye = cam.viewaw + cam.viewdist;
-  const double w0 = proj(0, 0, 0).w;
-  g0_ = static_cast<double>(eye) - w0;
-  gx_ = proj(zoom, 0, 0).w - w0;
-  gy_ = proj(0, zoom, 0).w - w0;
-  gz_ = proj(0, 0, zoom).w - w0;
-}
-
 void notemadebyclick(PickState& s, const model::Model& m, int n, const views::Camera& cam,
                      const views::Layout& layout) {
   if (n < 1 || n > views::nodelimit(m)) return;

@@ -89,19 +89,6 @@ struct PickKinds {
 // depth of the scaled point `at`: two nodes closer than it look like one.
 double pickprecision(const views::Camera& cam, const views::Layout& layout, const views::Point3& at);
 
-// `pickprecision` of one view at many model points (x, y, z), the point
-// scaled as a click takes it: the same figure at the cost of a few
-// multiplications a point (it is the distance of the point's depth from
-// the eye, scaled).
-class ViewPrecision {
- public:
-  ViewPrecision(const views::Camera& cam, const views::Layout& layout);
-  double at(double x, double y, double z) const { return k_ * std::fabs(g0_ - gx_ * x - gy_ * y - gz_ * z); }
-
- private:
-  double k_ = 0, g0_ = 0, gx_ = 0, gy_ = 0, gz_ = 0;
-};
-
 // Notes that a click in the view of `cam` made node n of the model where
 // it stands now (not a node snapped to, nor one typed).
 void notemadebyclick(PickState& s, const model::Model& m, int n, const views::Camera& cam,

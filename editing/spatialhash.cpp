@@ -21,12 +21,12 @@ NodePoints nodepoints(const model::Model& m) {
 
 SpatialHash::SpatialHash(const std::vector<float>& x, const std::vector<float>& y,
                          const std::vector<float>& z, double radius)
-    : radius_(radius), inv_(1 / (2 * radius)) {
+    : radius_(radius), inv_{1 / (2 * radius), 1 / (2 * radius), 1 / (2 * radius)} {
   build(x, y, z, Points{{}, x.empty() ? 0 : static_cast<int>(x.size()) - 1});
 }
 
 SpatialHash::SpatialHash(const NodePoints& p, std::span<const int> points, double radius)
-    : radius_(radius), inv_(1 / (2 * radius)) {
+    : radius_(radius), inv_{1 / (2 * radius), 1 / (2 * radius), 1 / (2 * radius)} {
   build(p.x, p.y, p.z, Points{points, 0});
 }
 
@@ -51,23 +51,74 @@ bool SpatialHash::buildgrid(const std::vector<float>& x, const std::vector<float
     }
   }
   if (count == 0) return false;
-  const double width = 1 / inv_;
-  // The cells widened while there are more than twice as many as points.
-  const double most = 2.0 * static_cast<double>(count) + 64;
-  int widened = 0;
-  for (;; ++widened) {
-    if (widened > 6) {
-      inv_ = 1 / width;
-      return false;
-    }
-    inv_ = 1 / (width * std::ldexp(1.0, widened));
+  const double width = 1 / inv_[0];
+  auto uniform = [&] {
+    for (double& v : inv_) v = 1 / width;
+  };
+  const std::vector<float>* along[3] = {&x, &y, &z};
+  std::int64_t cellsalong[3] = {0, 0, 0};
+  auto measure = [&] {
     box_ = cellof(lo[0], lo[1], lo[2]);
     const Cell top = cellof(hi[0], hi[1], hi[2]);
-    nx_ = std::int64_t{top.x} - box_.x + 1;
-    ny_ = std::int64_t{top.y} - box_.y + 1;
-    nz_ = std::int64_t{top.z} - box_.z + 1;
-    if (static_cast<double>(nx_) * static_cast<double>(ny_) * static_cast<double>(nz_) <= most) break;
+    cellsalong[0] = std::int64_t{top.x} - box_.x + 1;
+    cellsalong[1] = std::int64_t{top.y} - box_.y + 1;
+    cellsalong[2] = std::int64_t{top.z} - box_.z + 1;
+  };
+  measure();
+  // The share of the points in the fullest layer of cells across each
+  // axis, from a sample of them: near 1 across a slab. Widening along the
+  // axis keeps it.
+  double crowd[3] = {0, 0, 0};
+  {
+    const std::size_t step = std::max<std::size_t>(1, points.size() / 4096);
+    for (int a = 0; a < 3; ++a) {
+      if (cellsalong[a] < 2 || cellsalong[a] > 4 * static_cast<std::int64_t>(count) + 64) continue;
+      std::vector<int> layer(static_cast<std::size_t>(cellsalong[a]), 0);
+      const std::int32_t first = a == 0 ? box_.x : a == 1 ? box_.y : box_.z;
+      int sampled = 0, fullest = 0;
+      for (std::size_t k = 0; k < points.size(); k += step) {
+        const int i = points[k];
+        if (!finite(i)) continue;
+        int& c = layer[static_cast<std::size_t>(index((*along[a])[static_cast<std::size_t>(i)], a) - first)];
+        fullest = std::max(fullest, ++c);
+        ++sampled;
+      }
+      if (sampled > 0) crowd[a] = static_cast<double>(fullest) / sampled;
+    }
   }
+  // The cells widened one axis at a time while there are more than twice
+  // as many as points.
+  const double most = 2.0 * static_cast<double>(count) + 64;
+  int widened[3] = {0, 0, 0};
+  while (static_cast<double>(cellsalong[0]) * static_cast<double>(cellsalong[1]) * static_cast<double>(cellsalong[2]) >
+         most) {
+    int axis = -1;
+    double best = 0;
+    // An axis across which the points crowd in one layer first (the
+    // fullest layer holding at least twice its share), the fullest first.
+    for (int a = 0; a < 3; ++a)
+      if (widened[a] < 6 && cellsalong[a] > 1 && crowd[a] * static_cast<double>(cellsalong[a]) >= 2 &&
+          crowd[a] * static_cast<double>(cellsalong[a]) > best) {
+        axis = a;
+        best = crowd[a] * static_cast<double>(cellsalong[a]);
+      }
+    if (axis < 0)
+      for (int a = 0; a < 3; ++a)
+        if (widened[a] < 6 && cellsalong[a] > 1 && static_cast<double>(cellsalong[a]) > best) {
+          axis = a;
+          best = static_cast<double>(cellsalong[a]);
+        }
+    if (axis < 0) {
+      uniform();
+      return false;
+    }
+    ++widened[axis];
+    inv_[axis] = 1 / (width * std::ldexp(1.0, widened[axis]));
+    measure();
+  }
+  nx_ = cellsalong[0];
+  ny_ = cellsalong[1];
+  nz_ = cellsalong[2];
   auto cellno = [&](int i) {
     const Cell c = cellof(x[i], y[i], z[i]);
     return static_cast<std::size_t>(((std::int64_t{c.z} - box_.z) * ny_ + (std::int64_t{c.y} - box_.y)) * nx_ +
@@ -79,11 +130,11 @@ bool SpatialHash::buildgrid(const std::vector<float>& x, const std::vector<float
     if (const int i = points[k]; finite(i)) ++start_[cellno(i)];
   // Cells widened to hold many points each: the points crowd in a part of
   // their box, the table serves them better.
-  if (widened > 0) {
+  if (widened[0] + widened[1] + widened[2] > 0) {
     std::size_t occupied = 0;
     for (std::size_t c = 0; c < cells; ++c) occupied += start_[c] != 0;
     if (8 * occupied < count) {
-      inv_ = 1 / width;
+      uniform();
       start_.clear();
       return false;
     }

@@ -1,14 +1,17 @@
 #pragma once
-// Points 1..n in cubic cells at least twice a search radius wide (a cell's
-// middle on the origin, so that a model in a coordinate plane lies in one
-// layer of cells), for "every point within the radius of p". Where the
-// points fill their box, the cells are a grid over it (made up to 2^6
-// times wider while there are more than twice as many cells as points, as
-// long as they hold a few points each): each cell's points are one run, a
-// row of cells one run. Else an open-addressing table maps each occupied
-// cell to its run. One pass counts the points of each cell, one places
-// them; the points of a cell keep the order given. A search visits the at
-// most 2 x 2 x 2 cells that meet the cube of the radius around p.
+// Points 1..n in cells at least twice a search radius wide along each axis
+// (a cell's middle on the origin, so that a model in a coordinate plane
+// lies in one layer of cells), for "every point within the radius of p".
+// Where the points fill their box, the cells are a grid over it: while
+// there are more than twice as many cells as points, the cells are made
+// twice as wide along one axis (up to 2^6 times), first along an axis
+// across which most points crowd in one layer (a slab with a column
+// standing on it), else along the axis of the most cells, as long as the
+// cells hold a few points each; each cell's points are one run, a row of
+// cells one run. Else an open-addressing table of cubic cells maps each
+// occupied cell to its run. One pass counts the points of each cell, one
+// places them; the points of a cell keep the order given. A search visits
+// the at most 2 x 2 x 2 cells that meet the cube of the radius around p.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -107,14 +110,14 @@ class SpatialHash {
   // Cell indexes are clamped well inside int32, so that a neighbour index
   // never overflows; far points then share the outermost cells.
   static constexpr double kLimit = 1 << 30;
-  std::int32_t index(double v) const {
-    const double c = v * inv_ + 0.5;
+  std::int32_t index(double v, int axis) const {
+    const double c = v * inv_[axis] + 0.5;
     if (!(c < kLimit)) return static_cast<std::int32_t>(kLimit);
     if (!(c > -kLimit)) return -static_cast<std::int32_t>(kLimit);
     const auto i = static_cast<std::int32_t>(c);  // toward zero, then down
     return i > c ? i - 1 : i;
   }
-  Cell cellof(double px, double py, double pz) const { return Cell{index(px), index(py), index(pz)}; }
+  Cell cellof(double px, double py, double pz) const { return Cell{index(px, 0), index(py, 1), index(pz, 2)}; }
   static std::uint64_t hash(const Cell& c) {
     const std::uint64_t h = static_cast<std::uint32_t>(c.x) * 0x9E3779B97F4A7C15ULL ^
                             static_cast<std::uint32_t>(c.y) * 0xC2B2AE3D27D4EB4FULL ^
@@ -129,7 +132,8 @@ class SpatialHash {
     }
   }
 
-  double radius_ = 0, inv_ = 1;  // inv_: one over the cells' width
+  double radius_ = 0;
+  double inv_[3] = {1, 1, 1};  // one over the cells' width along each axis
   std::vector<int> order_;       // point numbers, cell by cell
   // The grid: cell (x, y, z) of the box is run ((z * ny + y) * nx + x),
   // order_[start_[r] .. start_[r + 1]). The table: its runs in the order

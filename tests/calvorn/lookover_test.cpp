@@ -1,11 +1,13 @@
 // The look-over before an analysis in the real main window, with derbin
-// beside it: a plate split on one point is named in full and, merged,
+// beside it: a plate split on one point or 0.1 beside it is named in full,
+// at every zoom and after a Save As, an end and a new start, and, merged,
 // analysed as the sound plate; a frame whose beams were picked beside the
-// column tops is named alike after a Save As, an end and a new start, and
-// its merge analyses as the frame built on the column tops; the bundled
-// examples go to the analysis without a question; the status line, the
-// note of the results and the coordinate fields after the merge, its undo
-// and the open of another model.
+// column tops is named alike zoomed in and after a new start, and its
+// merge analyses as the frame built on the column tops; a column ending on
+// the plate's edge between its nodes is named at every zoom and after a
+// new start; the bundled examples go to the analysis without a question;
+// the status line, the note of the results and the coordinate fields after
+// the merge, its undo and the open of another model.
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +55,11 @@ class LookOverWindow : public MainWindowOn<ModelsFolder> {
     ASSERT_TRUE(startwindow());
     w->resize(1000, 800);
   }
+  // View 1 zoomed in as `clicks` clicks on the zoom button do, and drawn.
+  void zoomin(int clicks) {
+    for (int i = 0; i < clicks; ++i) p->model.viewzoom[1] = views::zoomdouble(p->model.viewzoom[1]);
+    w->redrawall();
+  }
   // The files of example `name` copied into the models folder as `as`.
   fs::path copyexample(const char* name, const std::string& as) {
     for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
@@ -60,11 +67,20 @@ class LookOverWindow : public MainWindowOn<ModelsFolder> {
     return models / as;
   }
   void open(const fs::path& base) { ASSERT_TRUE(w->files->openmodel(base.string())); }
+  // The model saved as `base`, the end of the program, a new start, and
+  // `base` opened.
+  void saveandrestart(const fs::path& base) {
+    ASSERT_TRUE(w->saveas(base.string()));
+    w.reset();
+    p = std::make_unique<model::Document>();
+    start();
+    open(base);
+  }
 
   editing::EditWindow& editing() { return *parts.editing; }
   // What the look-over finds now, as Analyse asks it.
   editing::JoinCheck lookover() {
-    return editing::checkjoins(p->model, editing().picks.made, editing().commands->drawnviews());
+    return editing::checkjoins(p->model);
   }
   // The pairs as the points of their nodes, in order.
   std::vector<PointPair> pointpairs(const editing::JoinCheck& c) const {
@@ -135,9 +151,11 @@ class LookOverWindow : public MainWindowOn<ModelsFolder> {
 // The plate example split at its centre node, or along its middle line
 // (the shared nodes of x = 500 above y = 0 doubled for the shells right of
 // it), as a mesher or a paste leaves it: each half keeps a node beside the
-// split in common. Analyse names every pair on one point; Yes merges them
-// and the analysis gives the sound plate's centre deflection.
-TEST_F(LookOverWindow, APlateSplitOnOnePointIsNamedInFullAndAnalysedAsTheSoundPlate) {
+// split in common; or its centre node's copy 0.1 beside it. Analyse names
+// every pair, however far view 1 is zoomed in (eight clicks on the zoom
+// button) and after a Save As, an end of the program and a new start; Yes
+// merges them and the analysis gives the sound plate's centre deflection.
+TEST_F(LookOverWindow, APlateSplitIsNamedInFullAtEveryZoomAndAnalysedAsTheSoundPlate) {
   open(copyexample("plate", "plate"));
   ASSERT_EQ(p->model.nodecount(), 25);
   const Point centre{500, 500, 0};
@@ -149,11 +167,18 @@ TEST_F(LookOverWindow, APlateSplitOnOnePointIsNamedInFullAndAnalysedAsTheSoundPl
   struct Case {
     const char* name;
     std::vector<int> split, apart;  // the nodes doubled, the shells that take the copies
-    const char* named;
+    float beside;                   // the copies' x beside the nodes
+    std::vector<std::string> named;  // the beginning of the question, and what it names after it
   };
   const Case cases[] = {
-      {"plate-split", {13}, {11}, "Nodes 13 and 26 lie so close together"},
-      {"plate-seam", {8, 13, 18, 23}, {3, 7, 11, 15}, "4 pairs of nodes, (8, 26), (13, 27), (18, 28) and (23, 29),"},
+      {"plate-split", {13}, {11}, 0, {"Nodes 13 and 26 lie on one point, and no element joins them", "tolerance is 25:"}},
+      {"plate-split-0.1mm", {13}, {11}, 0.1f, {"Nodes 13 and 26 lie 0.1 apart, and no element joins them", "tolerance is 25:"}},
+      {"plate-seam",
+       {8, 13, 18, 23},
+       {3, 7, 11, 15},
+       0,
+       {"4 pairs of nodes lie closer together", ": (8, 26) on one point (tolerance 25), (13, 27) on one point",
+        "(18, 28) on one point (tolerance 25) and (23, 29) on one point (tolerance 25)."}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -163,6 +188,7 @@ TEST_F(LookOverWindow, APlateSplitOnOnePointIsNamedInFullAndAnalysedAsTheSoundPl
     for (const int n : k.split) {
       copy[n] = m.nodecount() + 1;
       for (int a = 0; a < 3; ++a) m.nodes(0, copy[n], a) = m.nodes(0, n, a);
+      m.nodes(0, copy[n], 0) += k.beside;
       m.nodes(0, 0, 0) = static_cast<float>(copy[n]);
     }
     for (const int e : k.apart)
@@ -172,13 +198,27 @@ TEST_F(LookOverWindow, APlateSplitOnOnePointIsNamedInFullAndAnalysedAsTheSoundPl
     q.replies = {pui::Answer::Yes};  // over the copy of the example
     ASSERT_TRUE(w->saveas(m.modelbase));
     open(m.modelbase);
-
+    auto asksfor = [&](const std::string& asked) {
+      EXPECT_EQ(asked.find(k.named[0]), 0u) << asked;
+      for (std::size_t i = 1; i < k.named.size(); ++i) EXPECT_NE(asked.find(k.named[i]), std::string::npos) << asked;
+    };
+    // At start-up and eight clicks zoomed in: asked, and back to the model.
+    for (const int clicks : {0, 8}) {
+      SCOPED_TRACE(clicks);
+      zoomin(clicks);
+      const std::vector<std::string> asked = analyse({pui::Answer::Cancel});
+      ASSERT_EQ(asked.size(), 1u);
+      asksfor(asked[0]);
+    }
+    // Saved zoomed in, the end of the program, a new start.
+    ASSERT_NO_FATAL_FAILURE(saveandrestart(models / (std::string(k.name) + "-zoomed")));
+    zoomin(0);
     const std::vector<std::string> asked = analyse({pui::Answer::Yes, pui::Answer::Yes});
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].find(k.named), 0u) << asked[0];
+    asksfor(asked[0]);
     ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
     EXPECT_EQ(p->model.nodecount(), 25);
-    EXPECT_EQ(displacement(centre, 3), sound);
+    EXPECT_NEAR(displacement(centre, 3), sound, 1e-6 * std::fabs(sound));
     EXPECT_TRUE(lookover().clean());
   }
 }
@@ -188,10 +228,10 @@ TEST_F(LookOverWindow, APlateSplitOnOnePointIsNamedInFullAndAnalysedAsTheSoundPl
 // draws the frame 18 cm wide, every end two pixels beside the column top
 // meant; the wind on the first column top. The look-over names each beam
 // end with its column top and the two ends at an inner column with each
-// other, in the session and, from what the view draws, after a Save As, an
-// end of the program and a new start; Yes merges every joint, and the
-// sway is the frame's built on the column tops, not the loaded column's
-// standing alone.
+// other, in the session, zoomed in twice, and after a Save As, an end of
+// the program and a new start; Yes merges every joint, and the sway is the
+// frame's built on the column tops, not the loaded column's standing
+// alone.
 TEST_F(LookOverWindow, AFramePickedBesideItsNodesIsNamedAlikeAfterANewStart) {
   // The portal example's groups and load cases, on the frame's nodes: the
   // bases 1..11, the tops 12..22.
@@ -259,14 +299,12 @@ TEST_F(LookOverWindow, AFramePickedBesideItsNodesIsNamedAlikeAfterANewStart) {
   std::vector<std::string> asked = analyse({pui::Answer::Cancel});
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].find("29 pairs of nodes"), 0u) << asked[0];
+  zoomin(2);
+  EXPECT_TRUE(samepairs(pointpairs(lookover()), session));
 
-  // Save As, the end of the program, a new start: no click is known.
-  const fs::path picked = models / "frame-picked";
-  ASSERT_TRUE(w->saveas(picked.string()));
-  w.reset();
-  p = std::make_unique<model::Document>();
-  start();
-  open(picked);
+  // Saved zoomed in, the end of the program, a new start: no click is
+  // known.
+  ASSERT_NO_FATAL_FAILURE(saveandrestart(models / "frame-picked"));
   ASSERT_TRUE(editing().picks.made.empty());
   EXPECT_TRUE(samepairs(pointpairs(lookover()), session));
   asked = analyse({pui::Answer::Yes, pui::Answer::Yes});
@@ -276,6 +314,79 @@ TEST_F(LookOverWindow, AFramePickedBesideItsNodesIsNamedAlikeAfterANewStart) {
   EXPECT_EQ(p->model.nodecount(), 22);
   EXPECT_TRUE(lookover().clean());
   EXPECT_NEAR(displacement(loaded, 1, 2), sway, 1e-6 * sway);
+}
+
+// The plate example with a clamped column (a group of its own) standing
+// under it, its top on the edge between nodes 12 and 13 where the plate
+// has no node. Analyse names the top as lying on that edge at start-up,
+// zoomed in eight clicks and after a Save As, an end of the program and a
+// new start, and goes back to the model when the analysis is declined.
+TEST_F(LookOverWindow, AColumnEndingOnAPlateEdgeIsNamedAtEveryZoomAndAfterANewStart) {
+  const fs::path base = copyexample("plate", "plate-tee");
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      out.push_back(text.substr(at, end - at));
+    return out;
+  };
+  auto write = [](const fs::path& f, const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& r : rows) text += r + "\r\n";
+    testfiles::writeFile(f, text);
+  };
+  std::vector<std::string> tek = lines(testfiles::readFile(base.string() + ".tek"));
+  ASSERT_EQ(tek.at(0), "25,16");
+  tek[0] = "27,17";
+  tek.insert(tek.begin() + 26, {"375,500,0", "375,500,-1000"});
+  tek.insert(tek.begin() + 1 + 27 + 2 * 16, {"7", "26,27,2"});  // after the shells
+  write(base.string() + ".tek", tek);
+  // The column's group: an HE200A section, no springs.
+  std::vector<std::string> mlt = lines(testfiles::readFile(base.string() + ".mlt"));
+  ASSERT_EQ(mlt.at(0), "1");
+  mlt[0] = "2";
+  mlt.insert(mlt.begin() + 14, {"\"Column HE200A\"", "210000", "0.3", "7.85E-09", "5380", "0", "0", "210000", "21000",
+                                "36900000", "389000", "13400000", "134000"});
+  for (int r = 0; r < 6; ++r) mlt.push_back("0,0,0,0,0,0");
+  write(base.string() + ".mlt", mlt);
+  testfiles::writeFile(base.string() + ".rot", testfiles::readFile(base.string() + ".rot") + "0\r\n");
+  // The column's foot clamped.
+  const std::vector<std::string> clamps = testmodel::clamp(27, {1, 2, 3, 4, 5, 6});
+  std::vector<std::string> vplrows = lines(testfiles::readFile(base.string() + ".vpl"));
+  ASSERT_EQ(vplrows.at(0), "19");
+  vplrows[0] = "25";
+  vplrows.insert(vplrows.end(), clamps.begin(), clamps.end());
+  write(base.string() + ".vpl", vplrows);
+
+  // Named by the points of its nodes: a save may number them anew.
+  auto asksfor = [&](const std::vector<std::string>& asked) {
+    ASSERT_EQ(asked.size(), 1u);
+    const editing::JoinCheck c = lookover();
+    ASSERT_EQ(c.tees.size(), 1u);
+    const editing::OnElement& o = c.tees[0];
+    EXPECT_EQ(at(o.node), (Point{375, 500, 0}));
+    std::array<Point, 2> edge{at(o.edge[0]), at(o.edge[1])};
+    std::sort(edge.begin(), edge.end());
+    EXPECT_EQ(edge, (std::array<Point, 2>{Point{250, 500, 0}, Point{500, 500, 0}}));
+    const std::string named = "The end of line element " + std::to_string(o.line) + " at node " +
+                              std::to_string(o.node) + " lies on the edge between nodes " +
+                              std::to_string(o.edge[0]) + " and " + std::to_string(o.edge[1]) + " of element " +
+                              std::to_string(o.element) + " (tolerance 25)";
+    EXPECT_EQ(asked[0].find(named), 0u) << asked[0];
+    EXPECT_NE(asked[0].find("Analyse the model as it is?"), std::string::npos) << asked[0];
+  };
+  open(base);
+  ASSERT_EQ(p->model.nodecount(), 27);
+  for (const int clicks : {0, 8}) {
+    SCOPED_TRACE(clicks);
+    zoomin(clicks);
+    asksfor(analyse({pui::Answer::No}));
+    EXPECT_FALSE(fs::exists(base.string() + ".RVP"));
+  }
+  ASSERT_NO_FATAL_FAILURE(saveandrestart(models / "plate-tee-zoomed"));
+  zoomin(0);
+  asksfor(analyse({pui::Answer::No}));
+  EXPECT_FALSE(fs::exists(p->model.modelbase + ".RVP"));
 }
 
 // The bundled examples, as they open: Analyse goes straight to derbin.

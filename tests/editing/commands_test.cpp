@@ -229,8 +229,11 @@ TEST_F(LookOverTest, VeryManyPairsAreNotMergedAtOneClick) {
   EXPECT_FALSE(edit.checkjoins());
   ASSERT_EQ(questions.asked.size(), 1u);
   const std::string text = questions.asked[0].text.toStdString();
-  EXPECT_EQ(text.find("121 pairs of nodes, (1, 122),"), 0u) << text;
-  EXPECT_NE(text.find("and 109 more, lie so close"), std::string::npos) << text;
+  EXPECT_EQ(text.find("121 pairs of nodes lie closer together than their tolerance, and no element joins them: "
+                      "(1, 122) on one point (tolerance 10),"),
+            0u)
+      << text;
+  EXPECT_NE(text.find("and 109 more. The structure is not joined there"), std::string::npos) << text;
   EXPECT_NE(text.find("So many pairs are not merged at one click: look the model over in the views. Analyse the "
                       "model as it is?"),
             std::string::npos)

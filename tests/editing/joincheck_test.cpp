@@ -1,6 +1,7 @@
-// The look-over before an analysis: nodes of no element, nodes that lie on
-// top of each other in the views with no element joining them, elements on
-// the same nodes; the merge of such pairs and its undo.
+// The look-over before an analysis: nodes of no element, nodes closer than
+// their tolerance with no element joining them, ends of line elements and
+// nodes of free shell edges lying on another element where it has no node,
+// elements on the same nodes; the merge of such pairs and its undo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,10 +65,12 @@ TEST(JoinCheck, APortalPickedBesideItsNodesIsNamedAndTheMergeJoinsIt) {
   EXPECT_TRUE(c.mergeable());
   EXPECT_EQ(joinreport(c),
             "Nodes 1, 2, 3 and 4 belong to no element.\n\n"
-            "8 pairs of nodes, (1, 5), (2, 6), (2, 7), (3, 8), (3, 9), (4, 10), (6, 7) and (8, 9), lie so close "
-            "together that the views show one node where no element joins them (on one point, closer than a "
-            "node is drawn wide, or than a twentieth of the shortest element at them): the structure is not "
-            "joined there.");
+            "8 pairs of nodes lie closer together than their tolerance, and no element joins them: (1, 5) 0.361 "
+            "apart (tolerance 400), (2, 6) 1.25 apart (tolerance 400), (2, 7) 1.5 apart (tolerance 500), (3, 8) "
+            "2.36 apart (tolerance 500), (3, 9) 1.36 apart (tolerance 400), (4, 10) 0.781 apart (tolerance 400), "
+            "(6, 7) 2.69 apart (tolerance 400) and (8, 9) 3.55 apart (tolerance 400). The structure is not joined "
+            "there (the tolerance of two nodes is a tenth of the shortest element at them, or the round-off of "
+            "their coordinates where that is larger).");
 
   // A support and a load on picked nodes go with them to the typed nodes.
   model::Model& m = p.f.m;
@@ -103,24 +106,27 @@ TEST(JoinCheck, TheSameFindingsInOtherUnits) {
 }
 
 // The plate of 4 x 4 shells 250 wide (the bundled example), split at its
-// centre node or along its middle line: the nodes on one point are named
-// however the elements join them through a neighbour, in full, and the
-// merge gives back the sound plate. The same turned, moved far off and in
-// other units.
+// centre node or along its middle line, the copies on the nodes or 0.1
+// beside them: the pairs are named however the elements join them through
+// a neighbour, in full, and the merge gives back the sound plate. The same
+// turned, moved far off and in other units.
+using Placing = std::function<std::array<float, 3>(float, float)>;
 struct Plate {
   EditFixture f;
   // The plate's nodes 1..25 row by row and its shells 1..16 row by row;
-  // each node of `split` doubled, the copy taking its place in the shells
-  // `apart`.
-  Plate(const std::vector<int>& split, const std::vector<int>& apart,
-        const std::function<std::array<float, 3>(float, float)>& place) {
+  // each node of `split` doubled `beside` along x, the copy taking its
+  // place in the shells `apart`.
+  Plate(const std::vector<int>& split, const std::vector<int>& apart, const Placing& place, float beside = 0) {
     for (int j = 0; j <= 4; ++j)
       for (int i = 0; i <= 4; ++i) {
         const auto at = place(250.0f * i, 250.0f * j);
         f.node(at[0], at[1], at[2]);
       }
     std::vector<int> copy(26, 0);
-    for (const int n : split) copy[n] = f.node(f.m.nodes(0, n, 0), f.m.nodes(0, n, 1), f.m.nodes(0, n, 2));
+    for (const int n : split) {
+      const auto at = place(250.0f * ((n - 1) % 5) + beside, 250.0f * ((n - 1) / 5));
+      copy[n] = f.node(at[0], at[1], at[2]);
+    }
     for (int j = 0; j < 4; ++j)
       for (int i = 0; i < 4; ++i) {
         const int e = 4 * j + i + 1, n = 5 * j + i + 1;
@@ -133,34 +139,43 @@ struct Plate {
   }
 };
 
+const float kCos = std::cos(0.5f), kSin = std::sin(0.5f);
+const std::pair<const char*, Placing> kPlacings[] = {
+    {"as drawn", [](float x, float y) { return std::array<float, 3>{x, y, 0}; }},
+    {"in metres, moved 40 km off", [](float x, float y) { return std::array<float, 3>{x / 1000 + 4e4f, y / 1000, 7}; }},
+    {"turned about x and z",
+     [](float x, float y) { return std::array<float, 3>{kCos * x - kSin * kCos * y, kSin * x + kCos * kCos * y, kSin * y}; }},
+};
+
 TEST(JoinCheck, AMeshSplitOnOnePointIsNamedInFullAndMergedWhole) {
-  const float c = std::cos(0.5f), s = std::sin(0.5f);
-  const std::pair<const char*, std::function<std::array<float, 3>(float, float)>> placings[] = {
-      {"as drawn", [](float x, float y) { return std::array<float, 3>{x, y, 0}; }},
-      {"in metres, moved 40 km off", [](float x, float y) { return std::array<float, 3>{x / 1000 + 4e4f, y / 1000, 7}; }},
-      {"turned about x and z", [&](float x, float y) { return std::array<float, 3>{c * x - s * c * y, s * x + c * c * y, s * y}; }},
-  };
   struct Case {
     const char* what;
     std::vector<int> split, apart;
+    float beside;
     Pairs pairs;
   };
   const Case cases[] = {
       // Node 13 doubled (26) for the shell above right of it: the halves
       // keep node 14 in common.
-      {"the centre node", {13}, {11}, {{13, 26}}},
+      {"the centre node", {13}, {11}, 0, {{13, 26}}},
+      // Its copy 0.1 beside it, a tenth of a millimetre in a plate of 1 m.
+      {"the centre node, the copy 0.1 beside", {13}, {11}, 0.1f, {{13, 26}}},
       // The nodes of x = 500 above y = 0 doubled for the shells right of
       // the line: each pair is two elements apart through a node beside.
-      {"the middle line", {8, 13, 18, 23}, {3, 7, 11, 15}, {{8, 26}, {13, 27}, {18, 28}, {23, 29}}},
+      {"the middle line", {8, 13, 18, 23}, {3, 7, 11, 15}, 0, {{8, 26}, {13, 27}, {18, 28}, {23, 29}}},
   };
-  for (const auto& [how, place] : placings)
+  for (const auto& [how, place] : kPlacings)
     for (const Case& k : cases) {
       SCOPED_TRACE(std::string(k.what) + ", " + how);
-      Plate split(k.split, k.apart, place);
+      Plate split(k.split, k.apart, place, k.beside);
       Plate sound({}, {}, place);
       const JoinCheck found = checkjoins(split.f.m);
       EXPECT_EQ(found.pairs, k.pairs);
+      ASSERT_EQ(found.spacing.size(), k.pairs.size());
+      for (const Apart& a : found.spacing) EXPECT_LT(a.distance, a.tolerance);
       EXPECT_TRUE(found.loose.empty());
+      EXPECT_TRUE(found.tees.empty());
+      EXPECT_TRUE(found.cracks.empty());
       EXPECT_TRUE(checkjoins(sound.f.m).clean());
       EXPECT_EQ(mergejoins(split.f.d, found).nodes, static_cast<int>(k.pairs.size()));
       // The sound plate again, node for node and element for element.
@@ -173,46 +188,67 @@ TEST(JoinCheck, AMeshSplitOnOnePointIsNamedInFullAndMergedWhole) {
     }
 }
 
-// View 2 (along y) drawing a model `length` long 18 cm wide, in the
-// layout of one view: a node's ring is 0.15 cm wide there.
-DrawnViews whole(float length) {
-  views::Camera c = views::defaultcamera(2);
-  c.viewx = length / 2;
-  c.viewzoom = 18 / length;
-  return DrawnViews{{c}, {20, 15, 1, 1}};
-}
-
-// Sound meshes, however fine, give nothing to ask, also where a view draws
-// a node's ring over a hundred of their elements: a strip of 3000 x 8
-// shells of 10 (30000 long) and a cantilever of 3000 beams of 10.
-TEST(JoinCheck, AFineSoundMeshGivesNoQuestion) {
+// Sound models, however fine, give nothing to ask: a strip of 3000 x 8
+// shells of 10 (30000 long) and a cantilever of 3000 beams of 10; with a
+// node of no element far off (a coordinate typed 1000 times too large),
+// with a second part far off, and two plates half an element apart, meant
+// apart, beside such a node.
+TEST(JoinCheck, SoundModelsGiveNoPairWhateverLiesFarOff) {
   const testscene::Sizes big{.nn = 27100, .ne = 24100, .nbc = 20, .ng = 4, .ngr = 10, .nedge = 5, .nlc = 2};
-  {
-    SCOPED_TRACE("strip of 3000 x 8 shells");
-    EditFixture f(big);
-    for (int i = 0; i <= 3000; ++i)
-      for (int j = 0; j <= 8; ++j) f.node(10.0f * i, 10.0f * j, 0);
-    for (int i = 0; i < 3000; ++i)
-      for (int j = 0; j < 8; ++j) {
-        const int n = i * 9 + j + 1;
-        f.element(6, {n, n + 9, n + 10, n + 1});
+  // An nx x ny mesh of shells `size` wide from (x, y).
+  auto mesh = [](EditFixture& f, int nx, int ny, float size, float x, float y) {
+    const int first = f.m.nodecount() + 1;
+    for (int i = 0; i <= nx; ++i)
+      for (int j = 0; j <= ny; ++j) f.node(x + size * i, y + size * j, 0);
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j) {
+        const int n = first + i * (ny + 1) + j;
+        f.element(6, {n, n + ny + 1, n + ny + 2, n + 1});
       }
-    ASSERT_EQ(f.m.nodecount(), 27009);
-    for (const DrawnViews& v : {DrawnViews{}, whole(30000), DrawnViews{{views::defaultcamera(1)}, {20, 15, 1, 1}}}) {
-      const JoinCheck c = checkjoins(f.m, {}, v);
-      EXPECT_TRUE(c.clean()) << joinreport(c).substr(0, 300);
-      EXPECT_EQ(joinreport(c), "");
-    }
-  }
-  {
-    SCOPED_TRACE("cantilever of 3000 beams");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(EditFixture&)> build;
+    std::vector<int> loose;
+  };
+  const Case cases[] = {
+      {"strip of 3000 x 8 shells", [&](EditFixture& f) { mesh(f, 3000, 8, 10, 0, 0); }, {}},
+      {"cantilever of 3000 beams",
+       [](EditFixture& f) {
+         for (int i = 0; i <= 3000; ++i) f.node(10.0f * i, 0, 0);
+         for (int i = 1; i <= 3000; ++i) f.element(7, {i, i + 1});
+       },
+       {}},
+      {"40 x 40 shells and a node at (4e7, 4e7)",
+       [&](EditFixture& f) {
+         mesh(f, 40, 40, 1, 0, 0);
+         f.node(4e7f, 4e7f, 0);
+       },
+       {1682}},
+      {"40 x 40 shells and a part 40 km off",
+       [&](EditFixture& f) {
+         mesh(f, 40, 40, 1, 0, 0);
+         mesh(f, 10, 10, 1000, 4e7f, 4e7f);
+       },
+       {}},
+      {"two 60 x 60 plates half an element apart, a node far off",
+       [&](EditFixture& f) {
+         mesh(f, 60, 60, 1, 0, 0);
+         mesh(f, 60, 60, 1, 0, 60.5f);
+         f.node(4e7f, 4e7f, 0);
+       },
+       {7443}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
     EditFixture f(big);
-    for (int i = 0; i <= 3000; ++i) f.node(10.0f * i, 0, 0);
-    for (int i = 1; i <= 3000; ++i) f.element(7, {i, i + 1});
-    for (const DrawnViews& v : {DrawnViews{}, whole(30000)}) {
-      const JoinCheck c = checkjoins(f.m, {}, v);
-      EXPECT_TRUE(c.clean()) << joinreport(c).substr(0, 300);
-    }
+    k.build(f);
+    const JoinCheck c = checkjoins(f.m);
+    EXPECT_EQ(c.loose, k.loose);
+    EXPECT_TRUE(c.pairs.empty()) << joinreport(c).substr(0, 300);
+    EXPECT_TRUE(c.tees.empty());
+    EXPECT_TRUE(c.cracks.empty());
+    EXPECT_TRUE(c.doubled.empty());
   }
 }
 
@@ -223,44 +259,51 @@ TEST(JoinCheck, WhatIsNamedAndWhatIsNot) {
     std::vector<std::vector<int>> beams;
     std::vector<int> loose;
     Pairs pairs;
+    std::vector<int> tees;  // the nodes named as ends on another element
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  // Beams 1000 and 100 long: nodes closer than a twentieth of the shorter
-  // (5) are named.
+  // Beams 1000 and 100 long: nodes closer than a tenth of the shorter (10)
+  // are named.
   const Case cases[] = {
-      {"joined model", {{0, 0, 0}, {1000, 0, 0}, {500, 0, 0}}, {{1, 3}, {3, 2}}, {}, {}},
-      {"short element joins its nodes", {{0, 0, 0}, {1000, 0, 0}, {1000.5f, 0, 0}}, {{1, 2}, {2, 3}}, {}, {}},
-      {"two nodes on one point", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {0, 0, 0}}, {{1, 2}, {3, 4}}, {}, {{1, 4}, {2, 3}}},
-      {"just closer than a twentieth", {{0, 0, 0}, {1000, 0, 0}, {0, 4.9f, 0}, {100, 4.9f, 0}}, {{1, 2}, {3, 4}}, {}, {{1, 3}}},
-      {"just farther", {{0, 0, 0}, {1000, 0, 0}, {0, 5.1f, 0}, {100, 5.1f, 0}}, {{1, 2}, {3, 4}}, {}, {}},
-      {"a node of no element", {{0, 0, 0}, {1000, 0, 0}, {400, 300, 0}}, {{1, 2}}, {3}, {}},
+      {"joined model", {{0, 0, 0}, {1000, 0, 0}, {500, 0, 0}}, {{1, 3}, {3, 2}}, {}, {}, {}},
+      {"short element joins its nodes", {{0, 0, 0}, {1000, 0, 0}, {1000.5f, 0, 0}}, {{1, 2}, {2, 3}}, {}, {}, {}},
+      {"two nodes on one point", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {0, 0, 0}}, {{1, 2}, {3, 4}}, {}, {{1, 4}, {2, 3}}, {}},
+      // (Along the other beam as close, the short beam's far end lies on it.)
+      {"just closer than a tenth", {{0, 0, 0}, {1000, 0, 0}, {0, 9.9f, 0}, {100, 9.9f, 0}}, {{1, 2}, {3, 4}}, {}, {{1, 3}}, {4}},
+      {"just farther", {{0, 0, 0}, {1000, 0, 0}, {0, 10.1f, 0}, {100, 10.1f, 0}}, {{1, 2}, {3, 4}}, {}, {}, {}},
+      {"a node of no element", {{0, 0, 0}, {1000, 0, 0}, {400, 300, 0}}, {{1, 2}}, {3}, {}, {}},
       // A node of no element beside a node of an element goes by that
       // element.
-      {"a loose node within a twentieth", {{0, 0, 0}, {1000, 0, 0}, {0, 49, 0}}, {{1, 2}}, {3}, {{1, 3}}},
-      {"a loose node beyond", {{0, 0, 0}, {1000, 0, 0}, {0, 51, 0}}, {{1, 2}}, {3}, {}},
-      {"two loose nodes as close", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}, {300, 5, 0}}, {{1, 2}}, {3, 4}, {}},
+      {"a loose node within a tenth", {{0, 0, 0}, {1000, 0, 0}, {0, 99, 0}}, {{1, 2}}, {3}, {{1, 3}}, {}},
+      {"a loose node beyond", {{0, 0, 0}, {1000, 0, 0}, {0, 101, 0}}, {{1, 2}}, {3}, {}, {}},
+      {"two loose nodes as close", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}, {300, 5, 0}}, {{1, 2}}, {3, 4}, {}, {}},
       // Nodes of short elements reach no farther than their elements say.
-      {"a loose node amid nodes of short elements", {{0, 0, 0}, {1000, 0, 0}, {4, 0, 0}, {0, 4, 0}, {2.5f, 1, 0}},
-       {{1, 2}, {1, 3}, {1, 4}}, {5}, {}},
-      {"a loose node on a node of short elements", {{0, 0, 0}, {1000, 0, 0}, {4, 0, 0}, {0, 4, 0}, {3.9f, 0.1f, 0}},
-       {{1, 2}, {1, 3}, {1, 4}}, {5}, {{3, 5}}},
-      // Two beams from one node to nearly one point: nothing joins their
-      // ends but the node they share, two elements away.
-      {"ends two elements apart", {{0, 0, 0}, {1000, 0, 0}, {1000, 3, 0}}, {{1, 2}, {1, 3}}, {}, {}},
+      {"a loose node amid nodes of short elements", {{0, 0, 0}, {1000, 0, 0}, {0, -4, 0}, {0, 4, 0}, {1, 2.5f, 0}},
+       {{1, 2}, {1, 3}, {1, 4}}, {5}, {}, {}},
+      {"a loose node on a node of short elements", {{0, 0, 0}, {1000, 0, 0}, {0, -4, 0}, {0, 4, 0}, {0.1f, -3.9f, 0}},
+       {{1, 2}, {1, 3}, {1, 4}}, {5}, {{3, 5}}, {}},
+      // Two beams from one node to nearly one point: only the node they
+      // share joins their ends, two elements away; so three.
+      {"ends two elements apart", {{0, 0, 0}, {1000, 0, 0}, {1000, 3, 0}}, {{1, 2}, {1, 3}}, {}, {{2, 3}}, {}},
       {"ends three elements apart", {{0, 0, 0}, {1000, 0, 0}, {1000, 3, 0}, {0, 1000, 0}}, {{1, 2}, {1, 4}, {4, 3}},
-       {}, {{2, 3}}},
-      {"a coordinate that is no number", {{0, 0, 0}, {1000, 0, 0}, {nan, 0, 0}}, {{1, 2}}, {3}, {}},
-      // On one point, nodes are named whatever joins them through a node
-      // beside: a fork whose ends meet, within the round-off of the
-      // coordinates (a millionth of the model's size) or exactly.
-      {"ends on one point two elements apart", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}}, {{1, 2}, {1, 3}}, {}, {{2, 3}}},
-      {"ends within the round-off", {{0, 0, 0}, {1000, 0, 0}, {1000, 0.0005f, 0}}, {{1, 2}, {1, 3}}, {}, {{2, 3}}},
-      {"ends beyond it", {{0, 0, 0}, {1000, 0, 0}, {1000, 0.005f, 0}}, {{1, 2}, {1, 3}}, {}, {}},
+       {}, {{2, 3}}, {}},
+      {"a coordinate that is no number", {{0, 0, 0}, {1000, 0, 0}, {nan, 0, 0}}, {{1, 2}}, {3}, {}, {}},
+      // Two nodes of no element are named on one point, within the
+      // round-off of their coordinates (a millionth of them).
+      {"two nodes of no element on one point", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}, {300, 0, 0}}, {{1, 2}}, {3, 4},
+       {{3, 4}}, {}},
+      {"within the round-off", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}, {300, 0.0002f, 0}}, {{1, 2}}, {3, 4}, {{3, 4}}, {}},
+      {"beyond it", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}, {300, 0.0004f, 0}}, {{1, 2}}, {3, 4}, {}, {}},
       // Links of no length join the nodes on their point.
       {"a chain of links on one point", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {2000, 0, 0}},
-       {{1, 2}, {2, 3}, {3, 4}, {4, 5}}, {}, {}},
-      {"two nodes of no element on one point", {{0, 0, 0}, {1000, 0, 0}, {300, 0, 0}, {300, 0, 0}}, {{1, 2}}, {3, 4},
-       {{3, 4}}},
+       {{1, 2}, {2, 3}, {3, 4}, {4, 5}}, {}, {}, {}},
+      // The end of a beam on another beam between its nodes (800 long: a
+      // tenth is 80), not beside it, not near its node (a pair), and two
+      // beams that cross.
+      {"an end on another beam", {{0, 0, 0}, {1000, 0, 0}, {500, 0.5f, 0}, {500, 800, 0}}, {{1, 2}, {3, 4}}, {}, {}, {3}},
+      {"an end a tenth beside it", {{0, 0, 0}, {1000, 0, 0}, {500, 81, 0}, {500, 881, 0}}, {{1, 2}, {3, 4}}, {}, {}, {}},
+      {"an end near its node", {{0, 0, 0}, {1000, 0, 0}, {995, 2, 0}, {995, 802, 0}}, {{1, 2}, {3, 4}}, {}, {{2, 3}}, {}},
+      {"two beams that cross", {{0, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}, {1000, 0, 0}}, {{1, 2}, {3, 4}}, {}, {}, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -270,48 +313,169 @@ TEST(JoinCheck, WhatIsNamedAndWhatIsNot) {
     const JoinCheck c = checkjoins(f.m);
     EXPECT_EQ(c.loose, k.loose);
     EXPECT_EQ(c.pairs, k.pairs);
+    std::vector<int> tees;
+    for (const OnElement& o : c.tees) tees.push_back(o.node);
+    EXPECT_EQ(tees, k.tees);
     EXPECT_EQ(joinreport(c).empty(), c.clean());
   }
 }
 
-// A frame of ten bays 6000 wide and 3000 high (60 m), whose knee at x =
-// 30000 was picked 400 beside the column top (two pixels of a view that
-// shows more than the frame): the click's precision names the pair, the
-// elements alone (150) do not.
-TEST(JoinCheck, NodesAPickMadeAreNamedWithinThePrecisionOfItsView) {
+// A frame of ten bays 6000 wide and 3000 high (60 m), its columns typed
+// and its beams picked with Snap off in a view that draws the frame 18 cm
+// wide, every end two pixels (176) beside the column top meant: each end
+// is named with its column top, and the two ends at an inner column with
+// each other (29 pairs); the merge joins the frame on the typed nodes.
+TEST(JoinCheck, AFramePickedBesideItsColumnTopsIsNamedFromTheModelAlone) {
   EditFixture f({.nn = 60, .ne = 40, .nbc = 20, .ng = 4, .ngr = 10, .nedge = 5, .nlc = 2});
   for (int i = 0; i <= 10; ++i) {
     const int base = f.node(6000.0f * i, 0, 0), top = f.node(6000.0f * i, 3000, 0);
     f.element(7, {base, top});
   }
-  // Beams between the column tops; the one from x = 30000 starts at a
-  // picked node.
-  const int picked = f.node(30000.0f + 400, 3000, 0);
-  for (int i = 0; i < 10; ++i) f.element(7, {i == 5 ? picked : 2 * i + 2, 2 * i + 4});
-  const std::vector<MadeByClick> made = {{30400, 3000, 0, 820}};
-  EXPECT_TRUE(checkjoins(f.m).pairs.empty());
-  const JoinCheck c = checkjoins(f.m, made);
-  EXPECT_EQ(c.pairs, (Pairs{{12, picked}}));
-  // Every node drawn within the click's ring is named with it, so that the
-  // merge leaves nothing of the joint apart: a loose node farther off too,
-  // not one beyond the ring.
-  const int above = f.node(30000.0f + 400, 3700, 0);
-  f.node(30000.0f + 400, -900, 0);
-  EXPECT_EQ(checkjoins(f.m, made).pairs, (Pairs{{12, picked}, {picked, above}}));
-  // The merge keeps the column top where it was typed.
-  EXPECT_EQ(mergepairs(f.d, c.pairs, made), 1);
-  EXPECT_EQ(f.m.nodes(0, 12, 0), 30000.0f);
-
-  // Elements drawn finer than a click's precision join their nodes: a
-  // chain of beams 100 long, all made by clicks that reach 820.
-  EditFixture g;
-  std::vector<MadeByClick> chain;
-  for (int i = 0; i <= 10; ++i) {
-    g.node(100.0f * i, 0, 0);
-    chain.push_back({100.0f * i, 0, 0, 820});
+  const float beside = 176.4f;
+  for (int i = 0; i < 10; ++i)
+    f.element(7, {f.node(6000.0f * i + beside, 3000, 0), f.node(6000.0f * (i + 1) - beside, 3000, 0)});
+  // A node of no element a fifth of a column above a column top is no
+  // part of the joint.
+  f.node(30000, 3600, 0);
+  const JoinCheck c = checkjoins(f.m);
+  EXPECT_EQ(c.pairs.size(), 29u);
+  EXPECT_EQ(c.pairs.front(), (std::pair<int, int>{2, 23}));
+  EXPECT_EQ(c.loose, (std::vector<int>{43}));
+  EXPECT_TRUE(c.tees.empty());
+  EXPECT_TRUE(c.mergeable());
+  EXPECT_EQ(mergejoins(f.d, c).nodes, 20);
+  ASSERT_EQ(f.m.nodecount(), 23);
+  for (int e = 12; e <= 21; ++e) {
+    const int i = e - 12;
+    EXPECT_EQ(f.m.nodes(0, f.m.elements(e, 1), 0), 6000.0f * i) << e;
+    EXPECT_EQ(f.m.nodes(0, f.m.elements(e, 2), 0), 6000.0f * (i + 1)) << e;
+    EXPECT_EQ(f.m.nodes(0, f.m.elements(e, 1), 1), 3000.0f) << e;
   }
-  for (int i = 1; i <= 10; ++i) g.element(7, {i, i + 1});
-  EXPECT_TRUE(checkjoins(g.m, chain).clean());
+  EXPECT_TRUE(checkjoins(f.m).pairs.empty());
+}
+
+// The plate of 4 x 4 shells and a column 1000 long whose top stands on
+// it: on the edge between nodes 12 and 13 where the plate has no node (a
+// column that carries nothing), inside the face of shell 6, a little off
+// that face, on node 13 itself, and beside node 13. The same turned and
+// in metres 40 km off.
+TEST(JoinCheck, TheEndOfALineElementOnAnotherElementIsNamed) {
+  const double c = std::cos(0.5), s = std::sin(0.5);
+  using Map = std::function<std::array<float, 3>(double, double, double)>;
+  const std::pair<const char*, Map> placings[] = {
+      {"as drawn", [](double x, double y, double z) { return std::array<float, 3>{float(x), float(y), float(z)}; }},
+      {"in metres, 40 km off",
+       [](double x, double y, double z) { return std::array<float, 3>{float(x / 1000 + 4e4), float(y / 1000), float(z / 1000)}; }},
+      {"turned about x and z",
+       [&](double x, double y, double z) {
+         const double y1 = c * y - s * z, z1 = s * y + c * z;
+         return std::array<float, 3>{float(c * x - s * y1), float(s * x + c * y1), float(z1)};
+       }},
+  };
+  struct Case {
+    const char* what;
+    std::array<double, 3> top;
+    std::vector<OnElement> tees;  // the distance left out
+    Pairs pairs;
+    const char* said;  // what the question begins with
+  };
+  const char* onedge = "The end of line element 17 at node 26 lies on the edge between nodes 12 and 13 of element 6 (";
+  const char* onface = "The end of line element 17 at node 26 lies on the face of element 6 (";
+  const Case cases[] = {
+      {"on the edge 12-13", {375, 500, 0}, {{26, 17, 6, {12, 13}, {}}}, {}, onedge},
+      {"inside the face of shell 6", {375, 375, 0}, {{26, 17, 6, {0, 0}, {}}}, {}, onface},
+      {"a twentieth of shell 6 off its face", {375, 375, 12.5}, {{26, 17, 6, {0, 0}, {}}}, {}, onface},
+      {"on node 13", {500, 500, 0}, {}, {{13, 26}}, "Nodes 13 and 26 lie on one point, and no element joins them"},
+      {"beside node 13", {510, 500, 0}, {}, {{13, 26}}, "Nodes 13 and 26 lie "},
+  };
+  for (const auto& [how, place] : placings)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", " + how);
+      Plate plate({}, {}, [&](float x, float y) { return place(x, y, 0); });
+      EditFixture& f = plate.f;
+      const auto top = place(k.top[0], k.top[1], k.top[2]);
+      const auto foot = place(k.top[0], k.top[1], -1000);
+      f.element(7, {f.node(top[0], top[1], top[2]), f.node(foot[0], foot[1], foot[2])});
+      const auto o0 = place(0, 0, 0), o1 = place(250, 0, 0);
+      const double scale = std::hypot(double(o1[0]) - o0[0], double(o1[1]) - o0[1], double(o1[2]) - o0[2]) / 250;
+      const JoinCheck found = checkjoins(f.m);
+      EXPECT_EQ(found.pairs, k.pairs);
+      EXPECT_TRUE(found.cracks.empty());
+      ASSERT_EQ(found.tees.size(), k.tees.size());
+      for (std::size_t i = 0; i < k.tees.size(); ++i) {
+        const OnElement& o = found.tees[i];
+        EXPECT_EQ(o.node, k.tees[i].node);
+        EXPECT_EQ(o.line, k.tees[i].line);
+        EXPECT_EQ(o.element, k.tees[i].element);
+        EXPECT_EQ(o.edge[0], k.tees[i].edge[0]);
+        EXPECT_EQ(o.edge[1], k.tees[i].edge[1]);
+        EXPECT_NEAR(o.apart.distance, std::fabs(k.top[2]) * scale, 1e-3 * o.apart.tolerance);
+        EXPECT_LT(o.apart.distance, o.apart.tolerance);
+      }
+      EXPECT_EQ(joinreport(found).find(k.said), 0u) << joinreport(found);
+      // Merged, a column on the plate's node is joined.
+      if (!k.pairs.empty()) {
+        mergejoins(f.d, found);
+        EXPECT_TRUE(checkjoins(f.m).clean()) << joinreport(checkjoins(f.m));
+      }
+    }
+}
+
+// Two meshes that meet along x = 500 without matching: the left one 250
+// wide, the right one 125 high along the seam. Its nodes on the left
+// mesh's nodes make pairs; those between them lie on the left mesh's free
+// edges where it has no node (cracks), and stay so once the pairs are
+// merged. The same seam with the nodes matching has none.
+TEST(JoinCheck, AShellNodeOnAnotherShellsFreeEdgeIsACrack) {
+  auto build = [](EditFixture& f, float high) {
+    auto mesh = [&](int nx, int ny, float x0, float wide, float tall) {
+      const int first = f.m.nodecount() + 1;
+      for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) f.node(x0 + wide * i, tall * j, 0);
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+          const int n = first + j * (nx + 1) + i;
+          f.element(9, {n, n + 1, n + nx + 2, n + nx + 1});
+        }
+    };
+    mesh(2, 2, 0, 250, 250);                                           // nodes 1..9
+    mesh(2, static_cast<int>(500 / high), 500, 250, high);             // from node 10
+  };
+  EditFixture f;
+  build(f, 125);
+  const JoinCheck c = checkjoins(f.m);
+  // Nodes of x = 500: left 3, 6, 9; right 10, 13, 16, 19, 22.
+  EXPECT_EQ(c.pairs, (Pairs{{3, 10}, {6, 16}, {9, 22}}));
+  ASSERT_EQ(c.cracks.size(), 2u);
+  EXPECT_EQ(c.cracks[0].node, 13);
+  EXPECT_EQ(c.cracks[0].element, 2);
+  EXPECT_EQ(c.cracks[0].edge[0], 3);
+  EXPECT_EQ(c.cracks[0].edge[1], 6);
+  EXPECT_EQ(c.cracks[0].apart.distance, 0);
+  EXPECT_EQ(c.cracks[1].node, 19);
+  EXPECT_EQ(c.cracks[1].element, 4);
+  EXPECT_TRUE(c.tees.empty());
+  EXPECT_EQ(joinreport(c),
+            "3 pairs of nodes lie closer together than their tolerance, and no element joins them: (3, 10) on one "
+            "point (tolerance 12.5), (6, 16) on one point (tolerance 12.5) and (9, 22) on one point (tolerance "
+            "12.5). The structure is not joined there (the tolerance of two nodes is a tenth of the shortest element "
+            "at them, or the round-off of their coordinates where that is larger).\n\n"
+            "2 nodes on free edges of the shells lie on another element's free edge where it has no node: node 13 "
+            "on the edge 3-6 of element 2 (tolerance 12.5) and node 19 on the edge 6-9 of element 4 (tolerance "
+            "12.5). The shells are not joined along those edges (cracks).");
+  EXPECT_EQ(mergejoins(f.d, c).nodes, 3);
+  const JoinCheck merged = checkjoins(f.m);
+  EXPECT_EQ(joinreport(merged).find("2 nodes on free edges of the shells lie on another element's free edge"), 0u);
+  EXPECT_TRUE(merged.pairs.empty());
+  EXPECT_EQ(merged.cracks.size(), 2u);
+
+  EditFixture matching;
+  build(matching, 250);
+  const JoinCheck m = checkjoins(matching.m);
+  EXPECT_EQ(m.pairs.size(), 3u);
+  EXPECT_TRUE(m.cracks.empty());
+  mergejoins(matching.d, m);
+  EXPECT_TRUE(checkjoins(matching.m).clean());
 }
 
 // After a Save As (which renumbers, here the picked nodes first) the merge
@@ -325,7 +489,7 @@ TEST(JoinCheck, TheMergeKeepsTypedCoordinatesWhateverTheNumbering) {
     std::vector<int> reversed(11);
     for (int n = 1; n <= 10; ++n) reversed[n] = 11 - n;
     ASSERT_TRUE(model::applynodeorder(p.f.m, reversed));
-    const JoinCheck c = checkjoins(p.f.m, made);
+    const JoinCheck c = checkjoins(p.f.m);
     EXPECT_EQ(c.pairs.size(), 8u);
     EXPECT_EQ(mergejoins(p.f.d, c, made).nodes, 6);
     const model::Model& m = p.f.m;
@@ -437,8 +601,13 @@ TEST(JoinCheck, ManyPairsAreCountedAndNotMergedAtOneClick) {
   EXPECT_TRUE(c.loaded.empty());
   EXPECT_TRUE(c.doubled.empty());  // what a merge would double is not asked about
   const std::string r = joinreport(c);
-  EXPECT_EQ(r.find("121 pairs of nodes, (1, 122), (2, 123), (3, 124),"), 0u) << r;
-  EXPECT_NE(r.find(", (12, 133) and 109 more, lie so close"), std::string::npos) << r;
+  EXPECT_EQ(r.find("121 pairs of nodes lie closer together than their tolerance"), 0u) << r;
+  EXPECT_NE(r.find(": (1, 122) on one point (tolerance 10), (2, 123) on one point (tolerance 10), (3, 124)"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find(", (12, 133) on one point (tolerance 10) and 109 more. The structure is not joined there ("),
+            std::string::npos)
+      << r;
   EXPECT_EQ(mergejoins(many.d, c).nodes, 0);
   EXPECT_EQ(many.m.nodecount(), 242);
 }

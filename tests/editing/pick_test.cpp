@@ -375,31 +375,14 @@ TEST(Pick, SnapDecideAtTwiceTheUnitLength) {
   }
 }
 
-// How wide a view draws a node's ring, at many points at once: the same
-// figure as for one point, in the plane views, the 3-D view and a near
-// eye, zoomed, and in the four-view layout; and a click's reach in a plane
-// view is the ring's width (0.15 cm) over the scale.
-TEST(Pick, TheRingWidthAtManyPointsIsTheRingWidthAtEach) {
-  views::Camera near = views::defaultcamera(1);
-  near.viewdist = 800;
-  near.viewaw = 100;
-  near.viewzoom = 0.25f;
+// A click's reach in a plane view is the ring's width (0.15 cm) over the
+// scale.
+TEST(Pick, TheReachOfAClickInAPlaneViewIsTheRingWidthOverTheScale) {
   views::Camera zoomed = views::defaultcamera(3);
   zoomed.viewzoom = 0.0003f;
   zoomed.viewx = 30000;
-  const std::pair<views::Camera, views::Layout> views[] = {
-      {views::defaultcamera(1), {20, 15, 1, 1}}, {views::defaultcamera(2), {20, 15, 1, 1}},
-      {views::defaultcamera(4), {10, 7.5, 0.5, 0.5}}, {near, {20, 15, 1, 1}}, {zoomed, {20, 15, 1, 1}}};
-  const std::array<double, 3> points[] = {{0, 0, 0}, {1000, -250, 40}, {-3e4, 2e4, 1e3}, {5, 5e3, -700}};
-  for (const auto& [cam, layout] : views) {
-    const editing::ViewPrecision many(cam, layout);
-    for (const auto& q : points) {
-      const double z = views::clampzoom(cam.viewzoom);
-      const double one = editing::pickprecision(cam, layout, {z * q[0], z * q[1], z * q[2]});
-      EXPECT_NEAR(many.at(q[0], q[1], q[2]), one, 1e-9 * one) << cam.viewelev << " " << q[0];
-    }
-  }
-  EXPECT_NEAR(editing::ViewPrecision(zoomed, {20, 15, 1, 1}).at(1, 2, 3), 0.15 / 0.0003, 1e-3);
+  const double z = views::clampzoom(zoomed.viewzoom);
+  EXPECT_NEAR(editing::pickprecision(zoomed, {20, 15, 1, 1}, {z * 1, z * 2, z * 3}), 0.15 / 0.0003, 1e-3);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The search for the points near a point: every point closer than the
 // radius is visited, each once, whether the points fill their box (a grid
 // of cells, as wide as the radius asks or widened while far finer than the
-// points lie), crowd in a corner of a large box (a table of cells) or lie
-// in a plane; points that are no numbers are left out, and so are the
-// points not listed.
+// points lie, across a plate first where a column stands on it), crowd in
+// a corner of a large box (a table of cells) or lie in a plane; points
+// that are no numbers are left out, and so are the points not listed.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -60,6 +60,10 @@ TEST(SpatialHash, VisitsEveryPointCloserThanTheRadiusOnce) {
   };
   std::vector<std::array<float, 3>> crowd = cloud(1000, 1);
   crowd.push_back({1e6f, 0, 0});
+  // A column standing on a plate: the cells widened across the plate
+  // first.
+  std::vector<std::array<float, 3>> column = plate(60);
+  for (int k = 1; k <= 10; ++k) column.push_back({30.5f, 30.5f, static_cast<float>(k)});
   std::vector<std::array<float, 3>> odd = plate(20);
   odd.push_back({nan, 0, 0}), odd.push_back({0, inf, 0}), odd.push_back({3, 3, 0});
   const Case cases[] = {
@@ -68,6 +72,7 @@ TEST(SpatialHash, VisitsEveryPointCloserThanTheRadiusOnce) {
       {"a plate, the radius wider than it", plate(10), 30, false},
       {"a cloud in space", cloud(2000, 100), 3, false},
       {"a crowd and a point far off", crowd, 0.02, false},
+      {"a column on a plate, the radius a tenth of the points' spacing", column, 0.05, false},
       {"points that are no numbers, two on one point", odd, 1.5, false},
       {"every other point of a cloud", cloud(1500, 50), 4, true},
   };

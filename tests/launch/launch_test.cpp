@@ -416,7 +416,7 @@ TEST_F(Launch, TheLookOversMergeIsSeenBeforeTheSaveAndUndoneAfterTheRun) {
   q.replies = {pui::Answer::Yes, pui::Answer::No};
   EXPECT_EQ(launch->analyse(), LaunchResult::Declined);
   ASSERT_EQ(q.asked.size(), 2u);
-  EXPECT_TRUE(q.asked[0].text.contains("Nodes 2 and 4 lie so close")) << q.asked[0].text.toStdString();
+  EXPECT_TRUE(q.asked[0].text.contains("Nodes 2 and 4 lie 0.01 apart, and no element joins them")) << q.asked[0].text.toStdString();
   EXPECT_EQ(q.unexpected, 0);
   EXPECT_EQ(m.nodecount(), 3);
   EXPECT_EQ(shown, 1);

@@ -92,8 +92,9 @@ TEST_F(PortalPicks, BeforeTheAnalysisTheUnjoinedNodesAreNamedAndMergedOrLetPass)
     ASSERT_EQ(q.asked.size(), 1u);
     const std::string text = q.asked[0].text.toStdString();
     EXPECT_EQ(text.find("Nodes 1, 2, 3 and 4 belong to no element."), 0u) << text;
-    EXPECT_NE(text.find("(1, 5), (2, 6), (2, 7), (3, 8), (3, 9), (4, 10), (6, 7) and (8, 9)"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("\n\n8 pairs of nodes lie closer together than their tolerance"), std::string::npos) << text;
+    for (const char* pair : {"(1, 5) ", "(2, 6) ", "(2, 7) ", "(3, 8) ", "(3, 9) ", "(4, 10) ", "(6, 7) ", "(8, 9) "})
+      EXPECT_NE(text.find(pair), std::string::npos) << pair;
     EXPECT_EQ(q.asked[0].buttons, pui::Buttons::YesNoCancel);
     EXPECT_EQ(m.nodecount(), 10);
   }
@@ -152,16 +153,16 @@ TEST_F(PortalPicks, BeforeTheAnalysisTheUnjoinedNodesAreNamedAndMergedOrLetPass)
 // The pixels of a screen of 96 dots to the inch, in the views' centimetres.
 constexpr double kPixel = 2.54 / 96;
 
-// A frame of ten bays 6000 wide and 1500 high (60 m), its columns typed,
+// A frame of ten bays 6000 wide and 3000 high (60 m), its columns typed,
 // its beams picked with Snap off in a view that shows the whole frame, each
-// end two pixels beside the column top meant: the look-over names every
-// end with its column top, which the elements alone (a twentieth of 1500)
-// would not, and the merge joins the frame on the typed nodes.
+// end two pixels (176) beside the column top meant: the look-over names
+// every end with its column top, within a tenth of the column, and the
+// merge joins the frame on the typed nodes.
 struct FramePicks : MouseFixture {
   FramePicks() : MouseFixture({.nn = 60, .ne = 30, .nbc = 2, .ng = 2, .ngr = 4, .nedge = 2, .nlc = 1}) {
     for (int i = 0; i <= 10; ++i) {
       const int base = testscene::addnode(m, 6000.0f * i - 30000, 0, 0);
-      testscene::addelement(m, 7, {base, testscene::addnode(m, 6000.0f * i - 30000, 1500, 0)});
+      testscene::addelement(m, 7, {base, testscene::addnode(m, 6000.0f * i - 30000, 3000, 0)});
     }
     m.eltypename[7] = "Beam";
     zoom(2, 0.0003f);  // 60 m drawn 18 cm wide
@@ -183,20 +184,21 @@ struct FramePicks : MouseFixture {
 
 TEST_F(FramePicks, PicksTwoPixelsBesideTheNodesAreNamedAndMerged) {
   for (int i = 0; i < 10; ++i) {
-    pressbeside(2, 6000.0 * i - 30000, 1500, 0, 2 * kPixel, 0);
-    pressbeside(2, 6000.0 * (i + 1) - 30000, 1500, 0, -2 * kPixel, 0);
+    pressbeside(2, 6000.0 * i - 30000, 3000, 0, 2 * kPixel, 0);
+    pressbeside(2, 6000.0 * (i + 1) - 30000, 3000, 0, -2 * kPixel, 0);
   }
   ASSERT_EQ(m.nodecount(), 42);
   ASSERT_EQ(m.slotcount(), 21);
-  const editing::JoinCheck c = editing::checkjoins(m, picks.made);
+  const editing::JoinCheck c = editing::checkjoins(m);
   // Each beam end with its column top (20), and at each inner column the
   // two beam ends, four pixels apart, with each other (9).
   EXPECT_EQ(c.pairs.size(), 29u);
   EXPECT_EQ(c.pairs.front(), (std::pair<int, int>{2, 23}));
-  EXPECT_TRUE(editing::checkjoins(m).pairs.empty());  // the elements alone say nothing
-  // The view the picks were made in draws them so: it names the same
-  // pairs when the clicks are not known (the model opened again).
-  EXPECT_EQ(editing::checkjoins(m, {}, {{views::camera(vs, 2)}, views::layoutof(vs)}).pairs, c.pairs);
+  // The view zoomed in or out changes nothing.
+  for (const float zoom : {0.0003f * 256, 0.0003f / 16}) {
+    this->zoom(2, zoom);
+    EXPECT_EQ(editing::checkjoins(m).pairs, c.pairs);
+  }
 
   editing::EditCommands edit(doc, vs, menus, picks);
   pui::ScriptedQuestions q{pui::Answer::Yes, pui::Answer::Yes};
@@ -206,17 +208,17 @@ TEST_F(FramePicks, PicksTwoPixelsBesideTheNodesAreNamedAndMerged) {
   ASSERT_EQ(m.nodecount(), 22);
   for (int e = 12; e <= 21; ++e) {
     const int i = e - 12;
-    EXPECT_EQ(at(m.elements(e, 1)), (P3{6000.0f * i - 30000, 1500, 0})) << e;
-    EXPECT_EQ(at(m.elements(e, 2)), (P3{6000.0f * (i + 1) - 30000, 1500, 0})) << e;
+    EXPECT_EQ(at(m.elements(e, 1)), (P3{6000.0f * i - 30000, 3000, 0})) << e;
+    EXPECT_EQ(at(m.elements(e, 2)), (P3{6000.0f * (i + 1) - 30000, 3000, 0})) << e;
   }
-  EXPECT_TRUE(editing::checkjoins(m, picks.made).clean());
+  EXPECT_TRUE(editing::checkjoins(m).clean());
 }
 
 // Two shells 1000 square built by hand in a view that draws them 20 cm
 // wide, the last corner of the second picked two pixels (5.3) beside the
 // corner of the first meant, with Snap off: the two shells share the node
-// beside it, two elements apart, and the pair is named, with the click
-// and from the view alone; the merge joins the shells.
+// beside it, two elements apart, and the pair is named; the merge joins
+// the shells.
 TEST_F(FramePicks, ACornerPickedBesideTheNodeMeantIsNamedThoughTheShellsShareANode) {
   m.nodes(0, 0, 0) = 0;
   m.elements(0, 0) = 0;
@@ -233,22 +235,19 @@ TEST_F(FramePicks, ACornerPickedBesideTheNodeMeantIsNamedThoughTheShellsShareANo
   ASSERT_EQ(m.slotcount(), 2);
   ASSERT_EQ(m.nodecount(), 7);
   EXPECT_NEAR(1000 - at(7)[1], 2 * kPixel / 0.01, 1e-3);  // the drawing's y runs down
-  const editing::DrawnViews shown{{views::camera(vs, 2)}, views::layoutof(vs)};
-  const std::vector<std::pair<int, int>> named = {{3, 7}};
-  EXPECT_EQ(editing::checkjoins(m, picks.made).pairs, named);
-  EXPECT_EQ(editing::checkjoins(m, {}, shown).pairs, named);
+  EXPECT_EQ(editing::checkjoins(m).pairs, (std::vector<std::pair<int, int>>{{3, 7}}));
 
   editing::EditCommands edit(doc, vs, menus, picks);
   pui::ScriptedQuestions q{pui::Answer::Yes, pui::Answer::No};
   pui::ScopedQuestions use(q);
   EXPECT_FALSE(edit.checkjoins());
   ASSERT_EQ(q.asked.size(), 2u);
-  EXPECT_EQ(q.asked[0].text.toStdString().find("Nodes 3 and 7 lie so close together"), 0u)
+  EXPECT_EQ(q.asked[0].text.toStdString().find("Nodes 3 and 7 lie 5.29 apart, and no element joins them"), 0u)
       << q.asked[0].text.toStdString();
   ASSERT_EQ(m.nodecount(), 6);
   EXPECT_EQ(m.elements(2, 4), 3);
   EXPECT_EQ(at(3), (P3{1000, 1000, 0}));
-  EXPECT_TRUE(editing::checkjoins(m, picks.made, shown).clean());
+  EXPECT_TRUE(editing::checkjoins(m).clean());
 }
 
 // calvorn starts with view 1 at 45/45 degrees. There a click with Snap off
@@ -278,7 +277,7 @@ TEST_F(FramePicks, SnapOffPicksInTheThreeDViewBuildTheFrameDrawn) {
     EXPECT_EQ(m.elements(e, 1), e);
     EXPECT_EQ(m.elements(e, 2), e + 1);
   }
-  EXPECT_TRUE(editing::checkjoins(m, picks.made).clean());
+  EXPECT_TRUE(editing::checkjoins(m).clean());
 
   // A click beside the picture of node 3, outside its ring: a new node in
   // the plane of the view through node 3, as far from it as drawn, and the
@@ -293,7 +292,7 @@ TEST_F(FramePicks, SnapOffPicksInTheThreeDViewBuildTheFrameDrawn) {
   EXPECT_NEAR(p5.w, p3.w, 1e-5);
   EXPECT_NEAR(std::hypot(at(5)[0] - 5000.0, at(5)[1], at(5)[2] - 4000.0), beside / s, 0.01);
   pressbeside(1, 0, 0, 0, kPixel, 0);  // the element ends on node 1
-  const editing::JoinCheck c = editing::checkjoins(m, picks.made);
+  const editing::JoinCheck c = editing::checkjoins(m);
   EXPECT_EQ(c.pairs, (std::vector<std::pair<int, int>>{{3, 5}}));
 }
 

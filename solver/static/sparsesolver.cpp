@@ -3,6 +3,7 @@
 #include <cholmod.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +133,53 @@ double doubtfulroundoff(int n) {
 bool negativepivot(double pivot, double diagonal, double soft) {
   return pivot < 0.0 && !(std::fabs(pivot) <= std::fabs(diagonal) * soft);
 }
+
+#if defined(__linux__) && defined(__ELF__)
+// The columns of the ordered copy that the supernodal factorisation has
+// passed: while it runs, the pages of those columns' values and row
+// indices go back to the system, so that the copy shrinks as the factor
+// grows instead of standing whole beside it. The factorisation reports
+// each supernode it reaches through the LAPACK routine that factors the
+// supernode's diagonal block (below), whose block lies in the factor at
+// px[s]; the supernodes before s, and A's columns before super[s], are
+// never read again (a supernode that is not positive is factored again
+// from its own columns, which are kept).
+struct CopyRelease {
+  const cholmod_factor* factor = nullptr;  // its values come with the factorisation
+  const int* px = nullptr;     // nsuper + 1
+  const int* super = nullptr;  // nsuper + 1
+  int nsuper = 0;
+  const int* colptr = nullptr;
+  char* values = nullptr;
+  char* rows = nullptr;
+  std::size_t valuesgone = 0, rowsgone = 0;  // bytes given back from each start
+
+  // The whole huge pages of [base, base + upto) beyond those given back.
+  static void giveback(char* base, std::size_t upto, std::size_t& gone) {
+    const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(base);
+    const std::uintptr_t end = (b + upto) / bigalloc::kHugePage * bigalloc::kHugePage;
+    const std::uintptr_t from = std::max<std::uintptr_t>(
+        (b + bigalloc::kHugePage - 1) / bigalloc::kHugePage * bigalloc::kHugePage, b + gone);
+    if (end <= from) return;
+    ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+    gone = end - b;
+  }
+  void reached(const double* block) {
+    const double* lx = static_cast<const double*>(factor->x);
+    if (!lx || block < lx || block >= lx + factor->xsize) return;
+    const int offset = static_cast<int>(block - lx);
+    const int* at = std::upper_bound(px, px + nsuper + 1, offset) - 1;
+    const int s = static_cast<int>(at - px);
+    if (s <= 0 || s > nsuper || *at != offset) return;
+    const std::size_t entries = static_cast<std::size_t>(colptr[super[s]]);
+    giveback(values, entries * sizeof(double), valuesgone);
+    giveback(rows, entries * sizeof(int), rowsgone);
+  }
+};
+
+// Set on the thread that factors, for the length of its factorisation.
+thread_local CopyRelease* releasing = nullptr;
+#endif
 
 }  // namespace
 
@@ -711,6 +759,24 @@ struct Factorization::Impl {
       // Read back, the values are not looked up in s again: its ordering's
       // inverse goes now rather than stand beside the factor.
       if (borrowed && readback) iperm = {};
+      // Read back, the copy is not needed after the factorisation: the
+      // columns it has passed go back as it runs.
+#if defined(__linux__) && defined(__ELF__)
+      CopyRelease release;
+      if (borrowed && readback && L->is_super) {
+        release.factor = L;
+        release.px = static_cast<const int*>(L->px);
+        release.super = static_cast<const int*>(L->super);
+        release.nsuper = static_cast<int>(L->nsuper);
+        release.colptr = s.colptr.data();
+        release.values = reinterpret_cast<char*>(s.values.data());
+        release.rows = reinterpret_cast<char*>(s.rowind.data());
+        releasing = &release;
+      }
+      struct Stop {
+        ~Stop() { releasing = nullptr; }
+      } stop;
+#endif
       cholmod_super_numeric(&v, nullptr, zero, L, &c);
       // Its dense work space, freed, would stand beside the factor.
       bigalloc::trim();
@@ -1012,6 +1078,9 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   }
   if (!factored()) throw StageError(err::kSubscript, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
   if (opt.showProgress && opt.rep) opt.rep->step(opt.window, "Back substituting");
+  // What the caller freed since goes back before the solution's work
+  // space comes, rather than stand beside it in the heap.
+  malloc_trim(0);
   const SparseMatrix& a = *m.whole;
   const int nc = loads.ncases;
   const std::size_t rn = static_cast<std::size_t>(m.rn);
@@ -1079,3 +1148,17 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
 }
 
 }  // namespace solver::sparse
+
+#if defined(__linux__) && defined(__ELF__)
+// The LAPACK Cholesky factorisation of a dense block, as the sparse
+// library calls it for each supernode: the library's own, after telling
+// the release of the ordered copy where the factorisation stands. The
+// hidden length of `uplo` is handed on as it came.
+extern "C" void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t len) {
+  using Lapack = void (*)(const char*, const int*, double*, const int*, int*, std::size_t);
+  static const auto lapack = reinterpret_cast<Lapack>(dlsym(RTLD_NEXT, "dpotrf_"));
+  if (solver::sparse::CopyRelease* r = solver::sparse::releasing) r->reached(a);
+  if (!lapack) std::abort();
+  lapack(uplo, n, a, lda, info, len);
+}
+#endif

@@ -329,41 +329,46 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
   // them (the penalties of the held freedoms not): the matrix lent to the
   // factorisation is the same to the last bit afterwards, its solution the
   // one of a factorisation that was not lent it, and a second
-  // factorisation of the same object (analysed anew) solves alike.
+  // factorisation of the same object (analysed anew) solves alike. Read
+  // back, the ordered copy of the larger matrix spans many huge pages,
+  // which go back while the factorisation passes them.
   const fs::path dir = testfolders::freshFolder("lent");
   const std::string mat = (dir / "m.MAT").string();
-  const SparseMatrix base = dominant(225, 6, grid(15));
-  for (bool fromfile : {false, true})
-    for (int every : {0, 11, 2}) {
-      SCOPED_TRACE(std::string(fromfile ? "read back, " : "given back, ") + std::to_string(every));
-      SparseMatrix a = base;
-      ownvalues(a);
-      writeSparseFile(mat, a, 225, 6);
-      const std::vector<char> held = holdevery(a, 1, every);
-      const SparseMatrix copy = a;
-      const std::size_t size = static_cast<std::size_t>(a.n) + 1;
-      std::vector<double> x(2 * size);
-      for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.07 * static_cast<double>(i));
-      std::vector<double> y = x, z = x;
-      Factorization lent;
-      lent.analyse(a, held, Method::Sparse);
-      auto reader = fromfile ? matrixreader(mat, a, 225, 6) : nullptr;
-      ASSERT_EQ(static_cast<bool>(reader), fromfile);
-      lent.lendvalues(a, reader);
-      lent.factor({});
-      ASSERT_EQ(a.values.size(), copy.values.size());
-      EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
-      lent.solve({x.data(), 2, size}, {});
-      Factorization plain;
-      plain.analyse(copy, held, Method::Sparse);
-      plain.factor({});
-      plain.solve({y.data(), 2, size}, {});
-      EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double)));
-      lent.factor({});
-      EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
-      lent.solve({z.data(), 2, size}, {});
-      EXPECT_EQ(0, std::memcmp(z.data(), y.data(), z.size() * sizeof(double)));
-    }
+  for (int side : {15, 60})
+    for (bool fromfile : {false, true})
+      for (int every : {0, 11, 2}) {
+        if (side > 15 && (!fromfile || every == 11)) continue;
+        SCOPED_TRACE(std::string(fromfile ? "read back, " : "given back, ") + std::to_string(every) + ", side " +
+                     std::to_string(side));
+        const int nnodes = side * side;
+        SparseMatrix a = dominant(nnodes, 6, grid(side));
+        ownvalues(a);
+        writeSparseFile(mat, a, nnodes, 6);
+        const std::vector<char> held = holdevery(a, 1, every);
+        const SparseMatrix copy = a;
+        const std::size_t size = static_cast<std::size_t>(a.n) + 1;
+        std::vector<double> x(2 * size);
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.07 * static_cast<double>(i));
+        std::vector<double> y = x, z = x;
+        Factorization lent;
+        lent.analyse(a, held, Method::Sparse);
+        auto reader = fromfile ? matrixreader(mat, a, nnodes, 6) : nullptr;
+        ASSERT_EQ(static_cast<bool>(reader), fromfile);
+        lent.lendvalues(a, reader);
+        lent.factor({});
+        ASSERT_EQ(a.values.size(), copy.values.size());
+        EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
+        lent.solve({x.data(), 2, size}, {});
+        Factorization plain;
+        plain.analyse(copy, held, Method::Sparse);
+        plain.factor({});
+        plain.solve({y.data(), 2, size}, {});
+        EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double)));
+        lent.factor({});
+        EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
+        lent.solve({z.data(), 2, size}, {});
+        EXPECT_EQ(0, std::memcmp(z.data(), y.data(), z.size() * sizeof(double)));
+      }
 }
 
 TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
@@ -383,26 +388,26 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
     bool readback;
   };
   const Case cases[] = {
-      {"unchanged", [] {}, true},
-      {"another put in its place", [&] {
+        {"unchanged", [] {}, true},
+        {"another put in its place", [&] {
          writeSparseFile((dir / "new.MAT").string(), other, 225, 6);
          fs::rename(dir / "new.MAT", mat);
-       }, true},
-      {"its name removed", [&] { fs::remove(mat); }, true},
-      {"written again in place, one value changed", [&] {
+         }, true},
+        {"its name removed", [&] { fs::remove(mat); }, true},
+        {"written again in place, one value changed", [&] {
          std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
          f.seekp(-8, std::ios::end);
          const double v = 12345.0;
          f.write(reinterpret_cast<const char*>(&v), sizeof v);
-       }, false},
-      {"written again in place, one row index changed", [&] {
+         }, false},
+        {"written again in place, one row index changed", [&] {
          std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
          // past the mark, the counts and colptr: the sixth row index
          f.seekp(8 + 8 + 16 + 4 * (base.n + 1) + 4 * 5);
          const std::int32_t row = -7;
          f.write(reinterpret_cast<const char*>(&row), sizeof row);
-       }, false},
-      {"cut", [&] { fs::resize_file(mat, fs::file_size(mat) - 8); }, false},
+         }, false},
+        {"cut", [&] { fs::resize_file(mat, fs::file_size(mat) - 8); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,11 +418,11 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
     f.lendvalues(a, matrixreader(mat, a, 225, 6));
     c.change();
     if (c.readback) {
-      f.factor({});
-      EXPECT_EQ(0, std::memcmp(a.values.data(), base.values.data(), a.values.size() * sizeof(double)));
-      EXPECT_TRUE(a.rowind == base.rowind);
-      continue;
-    }
+        f.factor({});
+        EXPECT_EQ(0, std::memcmp(a.values.data(), base.values.data(), a.values.size() * sizeof(double)));
+        EXPECT_TRUE(a.rowind == base.rowind);
+        continue;
+      }
     try {
       f.factor({});
       ADD_FAILURE() << "values of another matrix read back";

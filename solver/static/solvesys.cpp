@@ -313,6 +313,21 @@ std::vector<Dir> acrosselements(const RunState& rs, EndAt first, EndAt last, int
   return out;
 }
 
+// The largest stiffness of the spring's translations and of its rotations
+// (the freedoms from t to n), in magnitude, into `stiffest`.
+void springstiffest(const elements::SpringMatrix& s, int t, int n, double stiffest[2]) {
+  std::vector<double> block, w, v;
+  for (int r = 0; r < 2; ++r) {
+    const int lo = r == 0 ? 0 : t, hi = r == 0 ? t : n;
+    if (hi <= lo) continue;
+    block.assign(static_cast<std::size_t>(hi - lo) * (hi - lo), 0.0);
+    for (int a = lo; a < hi; ++a)
+      for (int b = lo; b < hi; ++b) block[static_cast<std::size_t>((a - lo) * (hi - lo) + b - lo)] = s.k[a + 1][b + 1];
+    statics::symmetriceigen(hi - lo, block, w, v);
+    for (const double x : w) stiffest[r] = std::max(stiffest[r], std::fabs(x));
+  }
+}
+
 // Of the directions `across` (translations, t of them) those along which
 // no spring at the node holds it: each spring's stiffness along them left
 // after what its force along the others gives (S - S S / largest, none for
@@ -327,21 +342,13 @@ std::vector<Dir> unsprung(const std::vector<Dir>& across, SpringAt first, Spring
                           double slack) {
   const int m = static_cast<int>(across.size());
   if (first == last || m == 0) return across;
-  std::vector<double> g(static_cast<std::size_t>(m) * m, 0.0), own, block, w, v;
+  std::vector<double> g(static_cast<std::size_t>(m) * m, 0.0), own, w, v;
   int springs = 0;
   for (auto it = first; it != last; ++it, ++springs) {
     const elements::SpringMatrix& s = it->k;
     const int n = std::min(s.n, ndof);
     double stiffest[2] = {0.0, 0.0};  // translations, rotations
-    for (int r = 0; r < 2; ++r) {
-      const int lo = r == 0 ? 0 : t, hi = r == 0 ? t : n;
-      if (hi <= lo) continue;
-      block.assign(static_cast<std::size_t>(hi - lo) * (hi - lo), 0.0);
-      for (int a = lo; a < hi; ++a)
-        for (int b = lo; b < hi; ++b) block[static_cast<std::size_t>((a - lo) * (hi - lo) + b - lo)] = s.k[a + 1][b + 1];
-      statics::symmetriceigen(hi - lo, block, w, v);
-      for (const double x : w) stiffest[r] = std::max(stiffest[r], std::fabs(x));
-    }
+    springstiffest(s, t, n, stiffest);
     // Its forces on the directions, row by row.
     std::vector<std::array<double, 3>> f(static_cast<std::size_t>(n));
     bool any = false;
@@ -907,10 +914,251 @@ void writervp(const RunState& rs) {
     throw StageError(err::kFileAccess, line::kWriteRvp, why);
 }
 
+namespace {
+
 // What the refusal of a mechanism adds.
 constexpr const char* kNotHeld =
     ": THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM (A SUPPORT OR A "
     "CONNECTION IS MISSING)";
+
+// The sizes of the model (the geometry file's header, the equations and
+// the band), its load cases, the load vectors sized for them, and its
+// groups. Returns the number of equations solved.
+int declaresizes(RunState& rs, Stage& st) {
+  int& label = st.label;
+  label = line::kHeader;
+  st.step("Declaring working Space");
+  st.progress(percentshown(0));
+
+  const int ndof = checkedfreedoms(rs.anatype, label);
+  rs.ndof = ndof;
+  readdatheader(rs, label);
+
+  label = line::kSizes;
+  bandbounds(rs, ndof, label);
+
+  label = line::kLoadCases;
+  readloadcases(rs, label);
+  if (rs.nloadcases < 1) throw StageError(err::kSubscript, label, "NO LOAD CASES DEFINED");
+  rs.loadvec.dim(rs.nloadcases, rs.neq);
+
+  label = line::kGroups;
+  readgrouptable(rs);
+  return rs.nnodes * ndof;
+}
+
+// The stiffness matrix of the stage: the gap iteration's own (`inMemory`),
+// which must fit the model, or the one the stiffness stage assembled.
+sparse::SparseMatrix& stagematrix(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory, int n,
+                                  int& label) {
+  label = line::kMatrix;
+  if (inMemory) {
+    if (inMemory->n != n) throw StageError(err::kSubscript, label, "stiffness matrix of another size than the model");
+    return *inMemory;
+  }
+  const long long neq = rs.neq, bandwidth = rs.bandwidth, ndof = rs.ndof;
+  rep.step(Window::Stage, "Reading Stiffness Matrix from file");
+  rep.sizes(neq - ndof, bandwidth - ndof,
+            std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+  return basematrix(rs);
+}
+
+// The load vectors of every load case (rs.loadvec), the loads as applied
+// kept in rs.appliedloads, and `addload` added (the clearance forces of the
+// closed gaps), the loads with them into `withgapforces`; the notices of
+// the loads left out, once in a gap iteration. Returns the element-load
+// records.
+ElementLoadBlocks applyloads(RunState& rs, StageReporter& rep, const std::vector<double>* addload,
+                             Table2<double>& withgapforces, int& label) {
+  rep.step(Window::Stage, "Applying boundary Conditions");
+  label = line::kElemLoads;
+  ElementLoadBlocks elementrecords = loadvector(rs);
+  if (!rs.gapflag || rs.iter == 0) {
+    reportunloadedcases(rs, rep);
+    if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.notice(notice);
+  }
+  rs.appliedloads = rs.loadvec;
+  if (addload) {
+    if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)
+      throw StageError(err::kSubscript, label, "added loads not sized for the model");
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      double* v = rs.loadvec.row(lc);
+      for (int i = 1; i <= rs.neq; ++i) v[i] += (*addload)[i];
+    }
+    withgapforces = rs.loadvec;
+  }
+  return elementrecords;
+}
+
+// The notices of the holds, once in a gap iteration: constraints on
+// freedoms the analysis type does not have, freedoms held for want of
+// stiffness, rotations about a shell's normal held.
+void holdnotices(RunState& rs, StageReporter& rep, const HeldFreedoms& hold) {
+  if (rs.gapflag && rs.iter != 0) return;
+  const std::string notice = droppedloadsnotice(rs, rs.droppedconstraintsshown ? 0 : hold.dropped);
+  if (!notice.empty()) rep.notice(notice);
+  rs.droppedconstraintsshown = true;
+  if (const std::string held = stifflessnotice(rs.anatype, rs.ndof, hold.stiffless, hold.firststiffless); !held.empty())
+    rep.notice(held);
+  for (const std::string& text : heldnormalrotationnotice(rs, hold.held)) rep.notice(text);
+}
+
+// Freedoms without stiffness are held at zero. A load on one would be
+// lost without trace: nothing in the model can carry it. The same for a
+// load along a direction without stiffness at a node of bars, beyond the
+// round-off of the load, named by the freedom of its largest part.
+// Refused in words alone, as a mechanism is: the error display would tell
+// nothing more.
+void refuseloadswithoutstiffness(const RunState& rs, const HeldFreedoms& hold, const Table2<double>& applied, int n,
+                                 int label) {
+  const int ndof = rs.ndof;
+  const auto loadwithoutstiffness = [&](int i, int lc) {
+    const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
+                             ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
+                             std::to_string(lc) + ")" + sectionlessnodetext(rs, i);
+    return StageError(err::kDivisionByZero, label, text, {text});
+  };
+  // A load there within kAcrossLoad of the largest of its kind at its
+  // node (forces, moments) is the round-off of a load meant along the
+  // node's stiff freedoms (a model turned by a right angle), as along a
+  // direction.
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const std::vector<char>& held = hold.held;
+  for (int i = 1; i <= n; ++i)
+    if (held[i] == 2) {
+      const int first = (i - 1) / ndof * ndof + 1;
+      const bool moment = (i - 1) % ndof >= at.translations;
+      for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+        if (applied(lc, i) == 0.0) continue;
+        double big = 0.0;
+        for (int j = first; j < first + ndof; ++j)
+          if (((j - 1) % ndof >= at.translations) == moment) big = std::max(big, std::fabs(applied(lc, j)));
+        if (!(std::fabs(applied(lc, i)) <= kAcrossLoad * big)) throw loadwithoutstiffness(i, lc);
+      }
+    }
+  if (int lc = 0; const int i = loadacross(rs, ndof, at.translations, hold.directions, &lc))
+    throw loadwithoutstiffness(i, lc);
+}
+
+// The factor of the held matrix and the displacements of every load case
+// (rs.loadvec), the loads kept in `rhs` for the check. A structure that
+// nothing holds, whatever its loads, is refused, naming a freedom of the
+// motion: the factor meets a zero pivot, or the solution of a load in any
+// direction is a motion that the matrix holds by round-off alone. The
+// band solver solves the loads beside the test's first vector, in one
+// pass over its factor.
+void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const HeldFreedoms& hold,
+                    bool inMemory, sparse::Factorization& f, const SolveOptions& opt, Table2<double>& rhs) {
+  const std::vector<char>& held = hold.held;
+  f.analyse(k, held, rs.solver, rs.nloadcases);
+  // The base matrix is what the stiffness stage wrote to ".MAT": its
+  // values are read back from there after the factorisation. The gap
+  // iteration's matrix is in memory only.
+  // The directions held at nodes of bars change values of the matrix
+  // that the file holds: they are moved back from the factorisation.
+  if (inMemory || !hold.kept.empty())
+    f.lendvalues(k);
+  else
+    f.lendvalues(k, sparse::matrixreader(findmodelfile(rs, ".MAT"), k, rs.nnodes, rs.ndof));
+  rep.step(Window::Stage, "Solving System Matrix (" + f.description() + ")");
+  rep.progress(Window::Stage, "Busy");
+  // The loads are kept for the check. Only the band solver's test solves
+  // them in place; the sparse one leaves them as they are until the
+  // solution, so their copy is made after its factorisation.
+  if (f.band()) rhs = rs.loadvec;
+  const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
+  if (!factorholding(rs, k, held, hold.original, f, opt, false, kNotHeld, f.band() ? &loads : nullptr)) {
+    if (f.band())
+      std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
+    else
+      rhs = rs.loadvec;
+    f.solve(loads, opt);
+    f.freesolvework();
+  }
+}
+
+// A matrix with negative pivots has negative eigenvalues: the
+// displacements solve it, but no elastic structure has such a stiffness.
+// Said once a run, with the spring groups that may cause it.
+void warnnotpositive(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const std::vector<char>& held,
+                     const sparse::Factorization& f, const SolveOptions& opt) {
+  const int negatives = f.negativepivotcount();
+  if (negatives <= 0 || rs.notpositivewarned) return;
+  const std::string cause = negativespringtext(rs);
+  rep.notice("WARNING: " + notpositivetext(opt, negatives, negativemotion(k, held, opt, rs.solver, negatives)) +
+             ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
+             (cause.empty() ? "" : "; " + cause));
+  rs.notpositivewarned = true;
+}
+
+// The check walks the matrix column by column: its row indices are kept
+// by node meanwhile, some ndof times fewer, beside the factor. They are
+// given back once the factor is freed.
+struct RowsByNode {
+  sparse::SparseMatrix* k = nullptr;
+  ~RowsByNode() {
+    try {
+      if (k) k->expandrows();
+    } catch (const std::bad_alloc&) {
+      // Only a stage that fails already ends here (the way through gives
+      // the rows back itself): the run ends with it.
+    }
+  }
+};
+
+// Every solution is checked before it is written: its estimated error
+// and balance (its K u kept for the nodal forces where the matrix is the
+// run's own with its constraints on the diagonal alone), the verdict on
+// them, and a kink of bars that linear theory does not hold; then the
+// warnings of the check and of displacements beyond linear theory.
+void checkandjudge(RunState& rs, StageReporter& rep, const sparse::SparseMatrix& k, const HeldFreedoms& hold,
+                   bool inMemory, const sparse::Factorization& f, const Table2<double>& rhs,
+                   const Table2<double>& applied, const SolveOptions& opt, int& label) {
+  const std::vector<char>& held = hold.held;
+  label = line::kCheck;
+  rep.step(Window::Stage, "Checking the Solution");
+  const bool prescribed = std::any_of(hold.constraints.begin(), hold.constraints.end(),
+                                      [](const Constraint& c) { return c.value != 0.0; });
+  SolutionCheck check =
+      checksolution(rs, k, held, hold.original, f, rhs, applied, opt, prescribed,
+                    [&](Table2<double>& forcevec) { directionreactions(rs, k, hold.kept, forcevec); });
+  rs.checkedforces.clear();
+  rs.checkedheld.clear();
+  rs.checkeddisp.clear();
+  if (!inMemory && hold.kept.empty()) {
+    rs.checkedforces = std::move(check.forces);
+    rs.checkedheld = held;
+    rs.checkeddisp = rs.loadvec;
+  }
+  rs.solutionsummary = checksummary(check);
+  const Verdict verdict = judge(check);
+  const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, k, held);
+  if (const std::string refusal = checkrefusal(check, ratio); !refusal.empty())
+    throw StageError(err::kOverflow, label, refusal, {refusal});
+  if (const std::string refusal = kinkrefusal(rs, hold.kinks); !refusal.empty())
+    throw StageError(err::kDivisionByZero, label, refusal, {refusal});
+  if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {
+    rep.notice(warning);
+    rs.solutionwarned = true;
+  }
+  if (const std::string warning = largedisplacementwarning(rs); !warning.empty() && !rs.largedisplacementwarned) {
+    rep.notice(warning);
+    rs.largedisplacementwarned = true;
+  }
+}
+
+// ".RVP", after the change of the displacements of a gap pass.
+void writesolution(RunState& rs, StageReporter& rep, int& label) {
+  rep.step(Window::Stage, "Writing Solution to file");
+  if (rs.gapflag && rs.iter != 0) {
+    label = line::kDispChange;
+    dispchange(rs);
+  }
+  label = line::kWriteRvp;
+  writervp(rs);
+}
+
+}  // namespace
 
 void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
               const std::vector<double>* addload) {
@@ -923,226 +1171,47 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
   frame.traps = inMemory == nullptr;
   runstage(frame, rep, [&](Stage& st) {
     int& label = st.label;
-    label = line::kHeader;
-    st.step("Declaring working Space");
-    st.progress(percentshown(0));
-
-    const int ndof = checkedfreedoms(rs.anatype, label);
-    rs.ndof = ndof;
-    readdatheader(rs, label);
-
-    label = line::kSizes;
-    bandbounds(rs, ndof, label);
-    const long long neq = rs.neq, bandwidth = rs.bandwidth;
-    const int n = rs.nnodes * ndof;
-
-    label = line::kLoadCases;
-    readloadcases(rs, label);
-    if (rs.nloadcases < 1) throw StageError(err::kSubscript, label, "NO LOAD CASES DEFINED");
-    rs.loadvec.dim(rs.nloadcases, rs.neq);
-
-    label = line::kGroups;
-    readgrouptable(rs);
-
-    label = line::kMatrix;
-    sparse::SparseMatrix* k = inMemory;
-    if (!k) {
-      rep.step(win, "Reading Stiffness Matrix from file");
-      rep.sizes(neq - ndof, bandwidth - ndof,
-                std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
-      k = &basematrix(rs);
-    } else if (k->n != n) {
-      throw StageError(err::kSubscript, label, "stiffness matrix of another size than the model");
-    }
-
-    rep.step(win, "Applying boundary Conditions");
-    label = line::kElemLoads;
-    const ElementLoadBlocks elementrecords = loadvector(rs);
-    if (!rs.gapflag || rs.iter == 0) {
-      reportunloadedcases(rs, rep);
-      if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.notice(notice);
-    }
-    rs.appliedloads = rs.loadvec;
+    const int n = declaresizes(rs, st);
+    sparse::SparseMatrix& k = stagematrix(rs, rep, inMemory, n, label);
     Table2<double> withgapforces;
-    if (addload) {
-      if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)
-        throw StageError(err::kSubscript, label, "added loads not sized for the model");
-      for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-        double* v = rs.loadvec.row(lc);
-        for (int i = 1; i <= rs.neq; ++i) v[i] += (*addload)[i];
-      }
-      withgapforces = rs.loadvec;
-    }
-
+    const ElementLoadBlocks elementrecords = applyloads(rs, rep, addload, withgapforces, label);
     // The loads as applied, for the balance with the reactions.
     const Table2<double>& applied = addload ? withgapforces : rs.appliedloads;
 
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.
     label = line::kConstraints;
-    const HeldFreedoms hold(rs, *k, n);
-    const std::vector<char>& held = hold.held;
-    if (!rs.gapflag || rs.iter == 0) {
-      const std::string notice = droppedloadsnotice(rs, rs.droppedconstraintsshown ? 0 : hold.dropped);
-      if (!notice.empty()) rep.notice(notice);
-      rs.droppedconstraintsshown = true;
-      if (const std::string held = stifflessnotice(rs.anatype, ndof, hold.stiffless, hold.firststiffless);
-          !held.empty())
-        rep.notice(held);
-      for (const std::string& notice : heldnormalrotationnotice(rs, held)) rep.notice(notice);
-    }
+    const HeldFreedoms hold(rs, k, n);
+    holdnotices(rs, rep, hold);
     for (const Constraint& c : hold.constraints) rs.loadvec(1, c.eq) = c.value * kPenalty;
-    // Freedoms without stiffness are held at zero. A load on one would be
-    // lost without trace: nothing in the model can carry it. The same for
-    // a load along a direction without stiffness at a node of bars, beyond
-    // the round-off of the load, named by the freedom of its largest part.
-    // Refused in words alone, as a mechanism is: the error display would
-    // tell nothing more.
-    const auto loadwithoutstiffness = [&](int i, int lc) {
-      const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
-                               ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
-                               std::to_string(lc) + ")" + sectionlessnodetext(rs, i);
-      return StageError(err::kDivisionByZero, label, text, {text});
-    };
-    // A load there within kAcrossLoad of the largest of its kind at its
-    // node (forces, moments) is the round-off of a load meant along the
-    // node's stiff freedoms (a model turned by a right angle), as along a
-    // direction.
-    const model::AnalysisType& at = model::freedomsof(rs.anatype);
-    for (int i = 1; i <= n; ++i)
-      if (held[i] == 2) {
-        const int first = (i - 1) / ndof * ndof + 1;
-        const bool moment = (i - 1) % ndof >= at.translations;
-        for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-          if (applied(lc, i) == 0.0) continue;
-          double big = 0.0;
-          for (int j = first; j < first + ndof; ++j)
-            if (((j - 1) % ndof >= at.translations) == moment) big = std::max(big, std::fabs(applied(lc, j)));
-          if (!(std::fabs(applied(lc, i)) <= kAcrossLoad * big)) throw loadwithoutstiffness(i, lc);
-        }
-      }
-    if (int lc = 0; const int i = loadacross(rs, ndof, at.translations, hold.directions, &lc))
-      throw loadwithoutstiffness(i, lc);
+    refuseloadswithoutstiffness(rs, hold, applied, n, label);
 
     rep.step(win, "Check Model");
     label = kLineElimination;
     SolveOptions opt;
     opt.rep = &rep;
     opt.window = win;
-    opt.ndof = ndof;
+    opt.ndof = rs.ndof;
     opt.anatype = rs.anatype;
     sparse::Factorization f;
-    f.analyse(*k, held, rs.solver, rs.nloadcases);
-    // The base matrix is what the stiffness stage wrote to ".MAT": its
-    // values are read back from there after the factorisation. The gap
-    // iteration's matrix is in memory only.
-    // The directions held at nodes of bars change values of the matrix
-    // that the file holds: they are moved back from the factorisation.
-    if (inMemory || !hold.kept.empty())
-      f.lendvalues(*k);
-    else
-      f.lendvalues(*k, sparse::matrixreader(findmodelfile(rs, ".MAT"), *k, rs.nnodes, ndof));
-    rep.step(win, "Solving System Matrix (" + f.description() + ")");
-    rep.progress(win, "Busy");
-    // A structure that nothing holds, whatever its loads, is refused,
-    // naming a freedom of the motion: the factor meets a zero pivot, or
-    // the solution of a load in any direction is a motion that the matrix
-    // holds by round-off alone. The band solver solves the loads beside
-    // the test's first vector, in one pass over its factor.
-    // The loads are kept for the check. Only the band solver's test solves
-    // them in place; the sparse one leaves them as they are until the
-    // solution, so their copy is made after its factorisation.
     Table2<double> rhs;
-    if (f.band()) rhs = rs.loadvec;
-    const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
-    if (!factorholding(rs, *k, held, hold.original, f, opt, false, kNotHeld, f.band() ? &loads : nullptr)) {
-      if (f.band())
-        std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
-      else
-        rhs = rs.loadvec;
-      f.solve(loads, opt);
-      f.freesolvework();
-    }
+    factorandsolve(rs, rep, k, hold, inMemory != nullptr, f, opt, rhs);
+    warnnotpositive(rs, rep, k, hold.held, f, opt);
 
-    // A matrix with negative pivots has negative eigenvalues: the
-    // displacements solve it, but no elastic structure has such a
-    // stiffness. Said, with the spring groups that may cause it.
-    if (const int negatives = f.negativepivotcount(); negatives > 0 && !rs.notpositivewarned) {
-      const std::string cause = negativespringtext(rs);
-      rep.notice("WARNING: " + notpositivetext(opt, negatives,
-                                 negativemotion(*k, held, opt, rs.solver, negatives)) +
-                 ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
-                 (cause.empty() ? "" : "; " + cause));
-      rs.notpositivewarned = true;
-    }
-
-    // The check walks the matrix column by column: its row indices are
-    // kept by node meanwhile, some ndof times fewer, beside the factor. They
-    // are given back once the factor is freed.
-    struct RowsByNode {
-      sparse::SparseMatrix* k = nullptr;
-      ~RowsByNode() {
-        try {
-          if (k) k->expandrows();
-        } catch (const std::bad_alloc&) {
-          // Only a stage that fails already ends here (the way through
-          // gives the rows back itself): the run ends with it.
-        }
-      }
-    } rowsbynode;
-    if (!inMemory && hold.kept.empty() && k->compactrows(ndof)) rowsbynode.k = k;
-
-    // Every solution is checked before it is written.
-    label = line::kCheck;
-    rep.step(win, "Checking the Solution");
-    const bool prescribed = std::any_of(hold.constraints.begin(), hold.constraints.end(),
-                                        [](const Constraint& c) { return c.value != 0.0; });
-    SolutionCheck check =
-        checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed,
-                      [&](Table2<double>& forcevec) { directionreactions(rs, *k, hold.kept, forcevec); });
-    // Its K u serves the nodal forces, where the matrix is the run's own
-    // with its constraints on the diagonal alone.
-    rs.checkedforces.clear();
-    rs.checkedheld.clear();
-    rs.checkeddisp.clear();
-    if (!inMemory && hold.kept.empty()) {
-      rs.checkedforces = std::move(check.forces);
-      rs.checkedheld = held;
-      rs.checkeddisp = rs.loadvec;
-    }
-    rs.solutionsummary = checksummary(check);
-    const Verdict verdict = judge(check);
-    const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, *k, held);
-    if (const std::string refusal = checkrefusal(check, ratio); !refusal.empty())
-      throw StageError(err::kOverflow, label, refusal, {refusal});
-    if (const std::string refusal = kinkrefusal(rs, hold.kinks); !refusal.empty())
-      throw StageError(err::kDivisionByZero, label, refusal, {refusal});
-    if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {
-      rep.notice(warning);
-      rs.solutionwarned = true;
-    }
-
-    if (const std::string warning = largedisplacementwarning(rs); !warning.empty() && !rs.largedisplacementwarned) {
-      rep.notice(warning);
-      rs.largedisplacementwarned = true;
-    }
+    RowsByNode rowsbynode;
+    if (!inMemory && hold.kept.empty() && k.compactrows(rs.ndof)) rowsbynode.k = &k;
+    checkandjudge(rs, rep, k, hold, inMemory != nullptr, f, rhs, applied, opt, label);
 
     // A thin curved shell of uneven elements: how far its displacements
     // depend on how its loads per area are shared among the corners.
     if (!rs.gapflag || rs.iter == 0)
-      if (const std::string warning = loadsharecheck(rs, elementrecords, f, held, opt); !warning.empty())
+      if (const std::string warning = loadsharecheck(rs, elementrecords, f, hold.held, opt); !warning.empty())
         rep.notice(warning);
 
-    rep.step(win, "Writing Solution to file");
-    if (rs.gapflag && rs.iter != 0) {
-      label = line::kDispChange;
-      dispchange(rs);
-    }
-    label = line::kWriteRvp;
-    writervp(rs);
+    writesolution(rs, rep, label);
     f.release();
     if (rowsbynode.k) {
-      k->expandrows();
+      k.expandrows();
       rowsbynode.k = nullptr;
     }
   });

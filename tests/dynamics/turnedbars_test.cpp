@@ -360,13 +360,19 @@ TEST_F(TurnedBars, StaticsGiveTheSameVerdictNoticeAndDisplacementsTurned) {
     }
 }
 
+// A steel beam's group of the area and moments of inertia given, without
+// torsion constant.
+Group untwistedgroup(double area, double inertia) {
+  Group open = lineGroup(210000, area, 7.85e-9, inertia);
+  open.prop[7] = 0;
+  return open;
+}
+
 // A cantilever of four beams 500 long along X clamped at node 1, pulled
 // and loaded across at its tip, of a group without torsion constant.
 Given untwisted() {
   Given g;
-  Group open = lineGroup(210000, 5380, 7.85e-9, 3.69e7);
-  open.prop[7] = 0;
-  g.groups = {open};
+  g.groups = {untwistedgroup(5380, 3.69e7)};
   for (int i = 0; i <= 4; ++i) g.nodes.push_back({500.0 * i, 0, 0});
   for (int i = 1; i <= 4; ++i) g.elements.push_back({7, {i, i + 1}, 1});
   g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
@@ -678,9 +684,7 @@ Given untwistedlong() {
 // The same of ten beams 100 long, without load: its modes.
 Given untwistedcantilever10() {
   Given g;
-  Group open = lineGroup(210000, 2500, 7.85e-9, 520833.333);
-  open.prop[7] = 0;
-  g.groups = {open};
+  g.groups = {untwistedgroup(2500, 520833.333)};
   for (int i = 0; i <= 10; ++i) g.nodes.push_back({100.0 * i, 0, 0});
   for (int i = 1; i <= 10; ++i) g.elements.push_back({7, {i, i + 1}, 1});
   g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
@@ -692,9 +696,7 @@ Given untwistedcantilever10() {
 // the beam's and the columns' axes at their middle nodes have no stiffness.
 Given untwistedportal() {
   Given g;
-  Group open = lineGroup(210000, 5380, 7.85e-9, 3.69e7);
-  open.prop[7] = 0;
-  g.groups = {open};
+  g.groups = {untwistedgroup(5380, 3.69e7)};
   g.nodes = {{0, 0, 0}, {0, 0, 1500}, {0, 0, 3000}, {3000, 0, 3000}, {6000, 0, 3000}, {6000, 0, 1500}, {6000, 0, 0}};
   for (int i = 1; i <= 6; ++i) g.elements.push_back({7, {i, i + 1}, 1});
   g.supports = {{1, {1, 2, 3, 4, 5, 6}}, {7, {1, 2, 3, 4, 5, 6}}};

@@ -752,6 +752,34 @@ TEST_F(TurnedBars, ModelsAsTypedGetTheVerdictAndDisplacementsOfTheModelAsMeant) 
   }
 }
 
+TEST_F(TurnedBars, ABeamWithoutOneMomentOfInertiaIsHeldAlongItsOwnSectionAxes) {
+  // A cantilever along X whose group has no Iyy: its nodes have no
+  // stiffness along its section's z axis nor about its y axis, which a
+  // turn about Z keeps (y stays level), at 30 degrees and 37 m off,
+  // coordinates to six digits: the same notice and displacements as along
+  // the axes, where those are DZ and RY.
+  Given g = untwistedlong();
+  g.groups[0].prop[7] = 1e6;
+  g.groups[0].prop[9] = 0;
+  g.forces = {{5, {200, 50, 0}}, {3, {0, -30, 0}}};
+  const Outcome want = statics(g, alongaxes(), 3, 6);
+  ASSERT_TRUE(want.done) << (want.messages.empty() ? "" : want.messages.back());
+  EXPECT_EQ(want.messages, std::vector<std::string>{"8 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld});
+  const double scale = largest(want.u);
+  const Placement turns[] = {turnedabout({0, 0, 1}, std::numbers::pi / 6),
+                             turnedabout({0, 0, 1}, -2.0, {37000, -52000, 18000})};
+  for (const char* method : {"band", "sparse"})
+    for (const Placement& p : turns) {
+      SCOPED_TRACE(method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome got = statics(g, p, 3, 6, Typed{"", 6});
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      EXPECT_EQ(freedomsmasked(got.messages), freedomsmasked(want.messages));
+      for (std::size_t n = 0; n < want.u.size(); ++n)
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], 5e-4 * scale) << "node " << n + 1;
+    }
+}
+
 TEST_F(TurnedBars, ModelsAsTypedGetTheModesOfTheModelAsMeant) {
   // The truss of the shared case, pinned at both ends of its bottom chord:
   // the modes of the model as meant, 136.62, 281.39, 372.23, 525.64 Hz,

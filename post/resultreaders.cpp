@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/analysedtables.h"
+#include "model/linecombinedstress.h"
 #include "model/resultfiles.h"
 #include "model/resultstamp.h"
 #include "platform/io/fieldio.h"
@@ -608,10 +609,9 @@ double combinedvalue(const float s[12]) {
 }
 
 double combinedlinevalue(const float s[12]) {
-  auto a = [&](int k) { return std::fabs(static_cast<double>(s[k - 1])); };
-  const double normal = a(1) + a(8) + a(9);  // axial and both bending stresses at the fibre
-  const double t1 = a(4) + a(12), t2 = a(5) + a(11), t3 = a(6) + a(10);
-  return static_cast<float>(std::sqrt(normal * normal + 3 * (t1 * t1 + t2 * t2 + t3 * t3)));
+  double wide[12];
+  std::copy(s, s + 12, wide);
+  return static_cast<float>(model::linecombinedstress(wide));
 }
 
 void combinedstress(model::Document& d, CombinedRule rule) {

@@ -138,8 +138,8 @@ enum class CombinedRule { Plates, LineElements };
 void combinedstress(model::Document& d, CombinedRule rule);
 // The plate rule for one set of components S1..S12 (s[0] = S1).
 double combinedvalue(const float s[12]);
-// The line-element rule: sqrt((|Sx| + |Sby| + |Sbz|)^2 + 3 (|Sxy| + |Stz|)^2
-// + 3 (|Sxz| + |Sty|)^2 + 3 (|Syz| + |Stx|)^2), as the solver writes it.
+// The line-element rule, model::linecombinedstress, by which the solver
+// writes it, in single precision.
 double combinedlinevalue(const float s[12]);
 
 }  // namespace post

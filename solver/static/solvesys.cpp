@@ -916,11 +916,6 @@ void writervp(const RunState& rs) {
 
 namespace {
 
-// What the refusal of a mechanism adds.
-constexpr const char* kNotHeld =
-    ": THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM (A SUPPORT OR A "
-    "CONNECTION IS MISSING)";
-
 // The sizes of the model (the geometry file's header, the equations and
 // the band), its load cases, the load vectors sized for them, and its
 // groups. Returns the number of equations solved.
@@ -1067,7 +1062,7 @@ void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, c
   // solution, so their copy is made after its factorisation.
   if (f.band()) rhs = rs.loadvec;
   const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
-  if (!factorholding(rs, k, held, hold.original, f, opt, false, kNotHeld, f.band() ? &loads : nullptr)) {
+  if (!factorholding(rs, k, held, hold.original, f, opt, false, f.band() ? &loads : nullptr)) {
     if (f.band())
       std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
     else
@@ -1077,18 +1072,15 @@ void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, c
   }
 }
 
-// A matrix with negative pivots has negative eigenvalues: the
-// displacements solve it, but no elastic structure has such a stiffness.
-// Said once a run, with the spring groups that may cause it.
+// A matrix with negative pivots has negative eigenvalues: a structure
+// that a spring makes unstable is refused; else said, once a run.
 void warnnotpositive(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const std::vector<char>& held,
                      const sparse::Factorization& f, const SolveOptions& opt) {
-  const int negatives = f.negativepivotcount();
-  if (negatives <= 0 || rs.notpositivewarned) return;
-  const std::string cause = negativespringtext(rs);
-  rep.notice("WARNING: " + notpositivetext(opt, negatives, negativemotion(k, held, opt, rs.solver, negatives)) +
-             ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
-             (cause.empty() ? "" : "; " + cause));
-  rs.notpositivewarned = true;
+  if (const std::string warning = unstablestructure(rs, k, held, opt, f.negativepivotcount());
+      !warning.empty() && !rs.notpositivewarned) {
+    rep.notice(warning);
+    rs.notpositivewarned = true;
+  }
 }
 
 // The check walks the matrix column by column: its row indices are kept

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 
+#include "model/linecombinedstress.h"
 #include "model/localaxes.h"
 #include "solver/elements/line.h"
 #include "solver/core/errors.h"
-#include "solver/stress/transforms.h"
 #include "model/analysistypes.h"
 
 namespace solver::stress {
@@ -15,6 +17,11 @@ namespace solver::stress {
 namespace {
 
 double dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The combined stress of each end from that end's components.
+void combine(EndStresses& s) {
+  for (Stress13* end : {&s.end1, &s.end2}) (*end)[SC] = model::linecombinedstress(std::span(*end).first<12>());
+}
 
 // Δu . c over the translations that the analysis type has along Z.
 double axialstretch(const LineData& l, int anatype, const NodeDisp& d1, const NodeDisp& d2) {
@@ -120,8 +127,7 @@ EndStresses barstress(const LineData& l, double E, double state, int anatype, co
       state == 0.0 ? 0.0 : state * E * (axialstretch(l, anatype, d1, d2) + clearance) / l.length;
   s.end1[Sx] = s.end2[Sx] = sx;
   if (loads) addaxialloads(l, anatype, *loads, area, line, s);
-  s.end1[SC] = combinedstress(s.end1);
-  s.end2[SC] = combinedstress(s.end2);
+  combine(s);
   s.moment = std::max(std::fabs(s.end1[Sx]), std::fabs(s.end2[Sx])) * area * l.length;
   return s;
 }
@@ -164,8 +170,7 @@ EndStresses beamstress(const LineData& l, const LineProps& p, int anatype, doubl
     s.torque = std::max(s.torque, std::fabs(torque[k]));
   }
   if (loads) addaxialloads(l, anatype, *loads, p.area, line, s);
-  s.end1[SC] = combinedstress(s.end1);
-  s.end2[SC] = combinedstress(s.end2);
+  combine(s);
   const double axial = std::max(std::fabs(s.end1[Sx]), std::fabs(s.end2[Sx])) * p.area * L;
   s.moment = std::max({axial, s.torque, y.moment, z.moment});
   return s;

@@ -43,12 +43,4 @@ Stress13 turnedstress(double theta, const PlaneStress& s) {
   return out;
 }
 
-double combinedstress(const Stress13& c) {
-  const double a = std::fabs(c[Sx]) + std::fabs(c[Sby]) + std::fabs(c[Sbz]);
-  const double b = std::fabs(c[Sxy]) + std::fabs(c[Stz]);
-  const double d = std::fabs(c[Sxz]) + std::fabs(c[Sty]);
-  const double f = std::fabs(c[Syz]) + std::fabs(c[Stx]);
-  return std::sqrt(a * a + 3.0 * b * b + 3.0 * d * d + 3.0 * f * f);
-}
-
 }  // namespace solver::stress

@@ -20,8 +20,4 @@ Stress13 globalstress(const Mat3& e, const PlaneStress& s);
 // Sbz and Stx..SC are 0.
 Stress13 turnedstress(double theta, const PlaneStress& s);
 
-// The combined stress of one end of a line element:
-// sqrt((|Sx|+|Sby|+|Sbz|)^2 + 3(|Sxy|+|Stz|)^2 + 3(|Sxz|+|Sty|)^2 + 3(|Syz|+|Stx|)^2).
-double combinedstress(const Stress13& c);
-
 }  // namespace solver::stress

@@ -1,16 +1,24 @@
 // Every element type code of the catalogue run through derbin's stages
-// (geometry, stiffness, solution, stresses) on the smallest models it can
-// carry, loaded so that every part of its stiffness carries load: a bar
-// pulled (a type-17 bar pushed across as well), a beam bent in both of its
-// planes, twisted and pulled, a plane element pulled, sheared and bent in
-// its plane, a shell besides bent both ways and twisted as a plate, and
-// sheared across where its plate has a transverse shear of its own. Its
-// displacements and stresses are held to the closed form of its kind of
-// element: a type that takes another type's routines, or none, or a part
-// of its stiffness off by a factor or a sign, is caught here. A code
-// without a row fails, so a new type needs one.
+// (geometry, stiffness, masses, solution, stresses) on the smallest models
+// it can carry, loaded so that every part of its stiffness carries load: a
+// bar pulled (a type-17 bar pushed across as well), a beam bent in both of
+// its planes, twisted and pulled, a plane element pulled, sheared and bent
+// in its plane, a shell besides bent both ways and twisted as a plate, and
+// sheared across where its plate has a transverse shear of its own. Each
+// plane element is run on shapes that are not rectangles too (a general
+// quadrilateral, skewed triangles, a leaning parallelogram), on which the
+// closed forms of rectangles do not serve, against the states it takes
+// exactly on any such shape; each element's masses are held to its mass
+// and the place of its centre, and its element loads to their resultant
+// and moment. Its displacements and stresses are held to the closed form
+// of its kind of element: a type that takes another type's routines, or
+// none, or a part of its stiffness off by a factor or a sign, is caught
+// here. A code without a row fails, so a new type needs one.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +36,7 @@ namespace {
 
 constexpr double E = 210000, nu = 0.3;
 constexpr double Gm = E / (2 * (1 + nu));  // shear modulus
+constexpr double Rho = 7.85e-9;            // specific mass of every group
 
 struct Model {
   int anatype = 0;
@@ -36,6 +45,9 @@ struct Model {
   testmodel::MltGroup group{"G", {}};
   std::vector<std::string> constraints;
   std::vector<std::vector<std::string>> loads;
+  // The element loads of each load case ("element,direction,value"); none
+  // where not given.
+  std::vector<std::vector<std::string>> elementloads;
 };
 
 std::string rec(int node, int code, double value) {
@@ -50,7 +62,7 @@ Model bar(int code, double p) {
   m.anatype = 1;
   m.nodes = {{0, 0, 0}, {L, 0, 0}};
   m.elements = {{code, {1, 2}, 1}};
-  m.group.prop = {E, nu, 0, A, 0, 0, 0, 0, 0, 0, 0, 0};
+  m.group.prop = {E, nu, Rho, A, 0, 0, 0, 0, 0, 0, 0, 0};
   m.constraints = {rec(1, 1, 0), rec(1, 2, 0), rec(2, 2, 0)};
   m.loads = {{rec(2, 1, p)}};
   return m;
@@ -132,7 +144,7 @@ Model cantileveralong(int code, const Member& a) {
   m.anatype = 3;
   m.nodes = {{0, 0, 0}, {L * a.x[0], L * a.x[1], L * a.x[2]}};
   m.elements = {{code, {1, 2}, 1}};
-  m.group.prop = {E, nu, 0, A, 0, 0, Ixx, Wxx, Iyy, Wyy, Izz, Wzz};
+  m.group.prop = {E, nu, Rho, A, 0, 0, Ixx, Wxx, Iyy, Wyy, Izz, Wzz};
   m.constraints = testmodel::clamp(1, {1, 2, 3, 4, 5, 6});
   m.loads = {along(2, 1, 3, a.y, P), along(2, 1, 3, a.z, P), along(2, 4, 3, a.x, Mt), along(2, 1, 3, a.x, P)};
   return m;
@@ -166,7 +178,7 @@ Model square(int code, int anatype, double t, std::vector<std::vector<int>> elem
   m.anatype = anatype;
   m.nodes = {{0, 0, 0}, {L, 0, 0}, {L, L, 0}, {0, L, 0}};
   for (auto& e : elements) m.elements.push_back({code, std::move(e), 1});
-  m.group.prop = {E, nu, 0, t, 0, 0, 0, 0, 0, 0, 0, 0};
+  m.group.prop = {E, nu, Rho, t, 0, 0, 0, 0, 0, 0, 0, 0};
   m.constraints = {rec(1, 1, 0), rec(1, 2, 0), rec(4, 1, 0)};
   const double f = S * t * L / 2, b = S * t * L / 6;
   m.loads = {{rec(2, 1, f), rec(3, 1, f)},
@@ -273,6 +285,259 @@ Model spring(int code) {
   return m;
 }
 
+// ---- shapes that are not rectangles ----------------------------------------
+// Corners counterclockwise in the XY plane, corner 1 at the origin: a
+// general quadrilateral (no two sides parallel; side 1-2 along X) and a
+// parallelogram leaning by 3/10 of its height along X. Neither takes the
+// closed forms of rectangles, and the general one has both cross terms of
+// its map's Jacobian. A plane element on any such shape takes a constant
+// strain exactly, and a plate of types 8 to 11 a constant curvature; the
+// elements with the incompatible modes (5, 9, 10) take the bending of a
+// parallelogram about the axis along its sides exactly, whose displacements
+// are quadratic in its own coordinates.
+using Point = std::array<double, 2>;
+using Outline = std::array<Point, 4>;
+const Outline kGeneral = {{{0, 0}, {1100, 0}, {900, 950}, {-150, 800}}};
+const Outline kLeaning = {{{0, 0}, {L, 0}, {1.3 * L, L}, {0.3 * L, L}}};
+// The thick plate (type 6) is thicker than the longest side of either.
+constexpr double kThickPlate = 1200;
+
+// The area of a polygon whose corners run counterclockwise, and its
+// centroid (the shoelace sums).
+struct Polygon {
+  double area = 0;
+  Point centroid{};
+};
+Polygon polygon(const std::vector<Point>& corners) {
+  Polygon out;
+  double cx = 0, cy = 0;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    const Point &a = corners[k], &b = corners[(k + 1) % corners.size()];
+    const double c = a[0] * b[1] - b[0] * a[1];
+    out.area += c / 2;
+    cx += (a[0] + b[0]) * c;
+    cy += (a[1] + b[1]) * c;
+  }
+  out.centroid = {cx / (6 * out.area), cy / (6 * out.area)};
+  return out;
+}
+
+// A plane state whose stresses vary at most linearly in x and y, with the
+// displacements that go with them in plane stress, rigid motion aside.
+struct PlaneState {
+  std::array<double, 3> (*stress)(const Point&);  // Sx, Sy, Sxy
+  std::array<double, 2> (*disp)(const Point&);    // u, v
+};
+using Stress3 = std::array<double, 3>;
+using Disp2 = std::array<double, 2>;
+const PlaneState kPulled{[](const Point&) { return Stress3{S, 0, 0}; },
+                         [](const Point& p) { return Disp2{S * p[0] / E, -nu * S * p[1] / E}; }};
+const PlaneState kSheared{[](const Point&) { return Stress3{0, 0, S}; },
+                          [](const Point& p) { return Disp2{S * p[1] / (2 * Gm), S * p[0] / (2 * Gm)}; }};
+// Bent in its plane about Z: Sx from -S at y = 0 to S at y = L, as the
+// square's load case 3 (c = 2 S / E L).
+const PlaneState kBentInPlane{[](const Point& p) { return Stress3{S * (2 * p[1] / L - 1), 0, 0}; },
+                              [](const Point& p) {
+                                const double c = 2 * S / (E * L), y = p[1] - L / 2;
+                                return Disp2{c * p[0] * y, -c * p[0] * p[0] / 2 - nu * c * y * y / 2};
+                              }};
+
+// The nodal forces of the state's tractions on the outline's sides, for
+// thickness t: on side i-j the traction T = S n, linear along it, shares
+// (2 T_i + T_j) l / 6 and (T_i + 2 T_j) l / 6.
+std::array<Disp2, 4> sideforces(const Outline& o, const PlaneState& state, double t) {
+  std::array<Disp2, 4> f{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t j = (i + 1) % 4;
+    const double dx = o[j][0] - o[i][0], dy = o[j][1] - o[i][1];  // n l = (dy, -dx)
+    auto traction = [&](const Point& p) {
+      const Stress3 s = state.stress(p);
+      return Disp2{s[0] * dy - s[2] * dx, s[2] * dy - s[1] * dx};
+    };
+    const Disp2 ti = traction(o[i]), tj = traction(o[j]);
+    for (std::size_t k = 0; k < 2; ++k) {
+      f[i][k] += t * (2 * ti[k] + tj[k]) / 6;
+      f[j][k] += t * (ti[k] + 2 * tj[k]) / 6;
+    }
+  }
+  return f;
+}
+
+// The state's displacements at the corners, moved rigidly so that corner 1
+// stays and corner 4 moves along Y alone: the supports of `outline`.
+std::array<Disp2, 4> heldstate(const Outline& o, const PlaneState& state) {
+  std::array<Disp2, 4> d{};
+  for (std::size_t k = 0; k < 4; ++k) d[k] = state.disp(o[k]);
+  const Disp2 d1 = d[0];
+  const double turn = (d[3][0] - d1[0]) / (o[3][1] - o[0][1]);
+  for (std::size_t k = 0; k < 4; ++k) {
+    d[k][0] -= d1[0] + turn * (o[k][1] - o[0][1]);
+    d[k][1] -= d1[1] - turn * (o[k][0] - o[0][0]);
+  }
+  d[0] = {0, 0};  // held, without the round-off of the sums above
+  d[3][0] = 0;
+  return d;
+}
+
+// The outline as elements of `code` (one four-node element, or the
+// triangles 1-2-3 and 1-3-4), held at corner 1 and along X at corner 4,
+// one load case per state: its tractions on the sides.
+Model outline(int code, int anatype, double t, const Outline& o, std::vector<std::vector<int>> elements,
+              const std::vector<PlaneState>& states) {
+  Model m;
+  m.anatype = anatype;
+  for (const Point& p : o) m.nodes.push_back({p[0], p[1], 0});
+  for (auto& e : elements) m.elements.push_back({code, std::move(e), 1});
+  m.group.prop = {E, nu, Rho, t, 0, 0, 0, 0, 0, 0, 0, 0};
+  m.constraints = {rec(1, 1, 0), rec(1, 2, 0), rec(4, 1, 0)};
+  for (const PlaneState& s : states) {
+    const std::array<Disp2, 4> f = sideforces(o, s, t);
+    std::vector<std::string> lc;
+    for (int k = 0; k < 4; ++k)
+      for (int d = 0; d < 2; ++d) lc.push_back(rec(k + 1, d + 1, f[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)]));
+    m.loads.push_back(lc);
+  }
+  return m;
+}
+// A shell's plate held against its rigid motions at corner 1, and against
+// the rotation about X at corner 2 for the thick plate (see `shell`).
+Model asshell(Model m, int code) {
+  m.anatype = 3;
+  for (const char* r : {"1,3,0", "1,4,0", "1,5,0"}) m.constraints.push_back(r);
+  if (code == 6) m.constraints.push_back("2,4,0");
+  return m;
+}
+double platethickness(int code) { return code == 6 ? kThickPlate : T; }
+
+Model quadpatch(int code) { return outline(code, 1, T, kGeneral, {{1, 2, 3, 4}}, {kPulled, kSheared}); }
+Model trianglepatch(int code) { return outline(code, 1, T, kGeneral, {{1, 2, 3}, {1, 3, 4}}, {kPulled, kSheared}); }
+Model shellpatch(int code) {
+  return asshell(outline(code, 3, platethickness(code), kGeneral, {{1, 2, 3, 4}}, {kPulled, kSheared}), code);
+}
+Model leaningmembrane(int code) { return outline(code, 1, T, kLeaning, {{1, 2, 3, 4}}, {kBentInPlane}); }
+Model leaningshell(int code) {
+  return asshell(outline(code, 3, platethickness(code), kLeaning, {{1, 2, 3, 4}}, {kBentInPlane}), code);
+}
+
+// A plate state of constant moments per length Mx, My, Mxy, in units of
+// S t^2 / 6 (the bending stress at its faces), with the deflection w and
+// the rotations RX = dw/dy, RY = -dw/dx that go with them for thickness t,
+// nothing at the origin: the curvatures (kx, ky, kxy) = (-w,xx, -w,yy,
+// -w,xy) from Mx = D (kx + nu ky), My = D (ky + nu kx), Mxy = D (1 - nu)
+// kxy, D = E t^3 / 12 (1 - nu^2) (the twisted square's corner force P
+// is Mxy = -P / 2).
+struct Moments {
+  double x, y, xy;
+};
+std::array<double, 3> platestate(const Moments& m, double t, const Point& p) {
+  const double m0 = S * t * t / 6, d = E * t * t * t / (12 * (1 - nu * nu));
+  const double kx = m0 * (m.x - nu * m.y) / (d * (1 - nu * nu)), ky = m0 * (m.y - nu * m.x) / (d * (1 - nu * nu));
+  const double kxy = m0 * m.xy / (d * (1 - nu));
+  const double x = p[0], y = p[1];
+  return {-(kx * x * x + ky * y * y + 2 * kxy * x * y) / 2, -(ky * y + kxy * x), kx * x + kxy * y};
+}
+
+// The nodal loads (force along Z, moments about X and Y) of the moments on
+// the outline's sides, as a thin plate takes them. On a side of outward
+// normal n and direction s the moment per length is m = Z x (M n): its
+// component along s goes to the rotations of the side's ends (l / 2
+// each), its component along n, the twisting moment, to forces at the
+// ends (the work of a constant twisting moment is the difference of the
+// deflections at the ends).
+std::array<std::array<double, 3>, 4> sidemoments(const Outline& o, const Moments& mo, double t) {
+  const double m0 = S * t * t / 6, mx = m0 * mo.x, my = m0 * mo.y, mxy = m0 * mo.xy;
+  std::array<std::array<double, 3>, 4> f{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t j = (i + 1) % 4;
+    const double dx = o[j][0] - o[i][0], dy = o[j][1] - o[i][1], l = std::hypot(dx, dy);
+    const double n[2] = {dy / l, -dx / l}, s[2] = {dx / l, dy / l};
+    const double mn[2] = {mx * n[0] + mxy * n[1], mxy * n[0] + my * n[1]};
+    const double m[2] = {-mn[1], mn[0]};
+    const double along = m[0] * s[0] + m[1] * s[1], twist = m[0] * n[0] + m[1] * n[1];
+    for (std::size_t k : {i, j})
+      for (std::size_t a = 0; a < 2; ++a) f[k][a + 1] += l / 2 * along * s[a];
+    f[i][0] -= twist;
+    f[j][0] += twist;
+  }
+  return f;
+}
+
+// The general quadrilateral as a thin shell, bent as a plate by the
+// moments of each state on its sides (one load case each); held as a
+// shell's membrane and plate (asshell).
+Model bentoutline(int code, const std::vector<Moments>& states) {
+  Model m = asshell(outline(code, 3, T, kGeneral, {{1, 2, 3, 4}}, {}), code);
+  for (const Moments& mo : states) {
+    const auto f = sidemoments(kGeneral, mo, T);
+    std::vector<std::string> lc;
+    for (int k = 0; k < 4; ++k)
+      for (int d = 0; d < 3; ++d) lc.push_back(rec(k + 1, d + 3, f[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)]));
+    m.loads.push_back(lc);
+  }
+  return m;
+}
+// Bent about Y, about X, and twisted.
+const std::vector<Moments> kPlateStates = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+Model bentquad(int code) { return bentoutline(code, kPlateStates); }
+
+// The thick plate on the leaning parallelogram in a constant transverse
+// shear S: the sides carry S t n_x per length (S t dy / 2 at each end),
+// balanced by a moment S t per area about Y, a quarter of the
+// parallelogram's at each corner; it moves across by S x / Gm, turning
+// nowhere.
+Model shearedleaning(int code) {
+  const double t = platethickness(code), area = L * L;
+  Model m = asshell(outline(code, 3, t, kLeaning, {{1, 2, 3, 4}}, {}), code);
+  std::array<double, 4> w{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t j = (i + 1) % 4;
+    const double dy = kLeaning[j][1] - kLeaning[i][1];
+    w[i] += S * t * dy / 2;
+    w[j] += S * t * dy / 2;
+  }
+  std::vector<std::string> lc;
+  for (int k = 0; k < 4; ++k) {
+    lc.push_back(rec(k + 1, 3, w[static_cast<std::size_t>(k)]));
+    lc.push_back(rec(k + 1, 5, S * t * area / 4));
+  }
+  m.loads = {lc};
+  return m;
+}
+
+// ---- element loads ---------------------------------------------------------
+// A load q per area along the normal of each plane element, or per length
+// along a member: the model held at every freedom, so that its reactions
+// are the loads' nodal shares with their signs turned. The load case file
+// holds them in single precision: these are exact in it.
+constexpr double Qa = 1.0 / 64, Ql = 2;  // per area, per length
+
+void holdall(Model& m) {
+  m.constraints.clear();
+  const int ndof = m.anatype == 1 ? 2 : m.anatype == 3 ? 6 : 3;
+  for (std::size_t n = 1; n <= m.nodes.size(); ++n)
+    for (int d = 1; d <= ndof; ++d) m.constraints.push_back(rec(static_cast<int>(n), d, 0));
+}
+Model pressed(Model m) {
+  holdall(m);
+  m.loads = {{}};
+  m.elementloads = {{}};
+  for (std::size_t e = 1; e <= m.elements.size(); ++e) m.elementloads[0].push_back(std::to_string(e) + ",3," + pio::fieldDouble(Qa));
+  return m;
+}
+Model pressedquad(int code) { return pressed(outline(code, 0, T, kGeneral, {{1, 2, 3, 4}}, {})); }
+Model pressedtriangles(int code) { return pressed(outline(code, 0, T, kGeneral, {{1, 2, 3}, {1, 3, 4}}, {})); }
+Model pressedshell(int code) { return pressed(outline(code, 3, platethickness(code), kGeneral, {{1, 2, 3, 4}}, {})); }
+
+// A member along (1, 2, 2) / 3 held at both ends, loaded along its local
+// axes: load case d along axis d (x, y, z), q per length.
+Model loadedmember(int code) {
+  Model m = cantileveralong(code, turnedinspace());
+  holdall(m);
+  m.loads = {{}, {}, {}};
+  m.elementloads = {{"1,1," + pio::fieldDouble(Ql)}, {"1,2," + pio::fieldDouble(Ql)}, {"1,3," + pio::fieldDouble(Ql)}};
+  return m;
+}
+
 // A displacement of a load case (node, freedom counted from 1 among the
 // node's) and a stress component of the records of a load case at a node
 // (0: at every node). A value is held to 1e-9 of itself; a value of 0 to
@@ -287,11 +552,22 @@ struct Stress {
 };
 enum Comp { Sx = 0, Sy = 1, Sxy = 3, Sxz = 4, Sbx = 6, Sby = 7, Sbz = 8, Stx = 9 };
 
-// One model of a type and what its run gives.
+// The resultant of the reactions of a load case: freedom 1 to 3 the force
+// along X, Y, Z, 4 to 6 the moment about X, Y, Z about the origin.
+struct Resultant {
+  int lc, dof;
+  double value;
+};
+
+// One model of a type and what its run gives: its displacements, its
+// stresses, and the reactions of its nodes (".KRT") one by one and as a
+// resultant.
 struct Loading {
-  Model (*model)(int code);
+  std::function<Model(int code)> model;
   std::vector<Disp> disp;
   std::vector<Stress> stress;
+  std::vector<Disp> reactions = {};
+  std::vector<Resultant> resultants = {};
 };
 
 struct Row {
@@ -458,35 +734,151 @@ const std::vector<Row>& rows() {
                           {2, 1, 1, 0}},
                          {}};
 
+    // Shapes that are not rectangles: the corners' displacements along X
+    // and Y under each state (load case 1, 2, ...) and the stresses at
+    // each corner.
+    auto patch = [](Model (*model)(int), const Outline& o, const std::vector<PlaneState>& states) {
+      Loading l{model, {}, {}};
+      for (int lc = 1; lc <= static_cast<int>(states.size()); ++lc) {
+        const PlaneState& st = states[static_cast<std::size_t>(lc - 1)];
+        const std::array<Disp2, 4> d = heldstate(o, st);
+        for (int k = 1; k <= 4; ++k) {
+          const std::size_t c = static_cast<std::size_t>(k - 1);
+          const Stress3 s = st.stress(o[c]);
+          l.disp.push_back({lc, k, 1, d[c][0]});
+          l.disp.push_back({lc, k, 2, d[c][1]});
+          l.stress.push_back({lc, k, Sx, s[0]});
+          l.stress.push_back({lc, k, Sy, s[1]});
+          l.stress.push_back({lc, k, Sxy, s[2]});
+        }
+      }
+      return l;
+    };
+    const Loading quadpatched = patch(quadpatch, kGeneral, {kPulled, kSheared});
+    const Loading trianglepatched = patch(trianglepatch, kGeneral, {kPulled, kSheared});
+    const Loading shellpatched = patch(shellpatch, kGeneral, {kPulled, kSheared});
+    const Loading leaningbent = patch(leaningmembrane, kLeaning, {kBentInPlane});
+    const Loading leaningshellbent = patch(leaningshell, kLeaning, {kBentInPlane});
+    // The general plate bent and twisted: its corners' deflections and
+    // rotations, the bending stresses at its faces along X and Y.
+    Loading bentgeneral{bentquad, {}, {}};
+    for (int lc = 1; lc <= static_cast<int>(kPlateStates.size()); ++lc) {
+      const Moments& mo = kPlateStates[static_cast<std::size_t>(lc - 1)];
+      for (int k = 1; k <= 4; ++k) {
+        const std::array<double, 3> w = platestate(mo, T, kGeneral[static_cast<std::size_t>(k - 1)]);
+        for (int f = 0; f < 3; ++f) bentgeneral.disp.push_back({lc, k, f + 3, w[static_cast<std::size_t>(f)]});
+      }
+      bentgeneral.stress.push_back({lc, 0, Sby, S * mo.x});
+      bentgeneral.stress.push_back({lc, 0, Sbx, S * mo.y});
+    }
+    Loading shearedthick{shearedleaning, {}, {{1, 0, Sbx, 0}, {1, 0, Sby, 0}}};
+    for (int k = 1; k <= 4; ++k) {
+      shearedthick.disp.push_back({1, k, 3, S * kLeaning[static_cast<std::size_t>(k - 1)][0] / Gm});
+      for (int f = 4; f <= 5; ++f) shearedthick.disp.push_back({1, k, f, 0});
+    }
+
+    // Element loads: a pressure's resultant, the load's with its sign
+    // turned, and its moment about the origin, the resultant's at the
+    // outline's centroid.
+    const Polygon general = polygon({kGeneral.begin(), kGeneral.end()});
+    const double fz = -Qa * general.area, cx = general.centroid[0], cy = general.centroid[1];
+    const std::vector<Resultant> pressure = {{1, 1, 0}, {1, 2, 0}, {1, 3, fz}, {1, 4, cy * fz}, {1, 5, -cx * fz}, {1, 6, 0}};
+    const Loading pressedquads{pressedquad, {}, {}, {}, pressure};
+    const Loading pressedtriangleset{pressedtriangles, {}, {}, {}, pressure};
+    const Loading pressedshells{pressedshell, {}, {}, {}, pressure};
+    // A member held at both ends: each end carries half the load, and a
+    // beam's ends the moments q L^2 / 12 of a beam clamped at both ends,
+    // about the axis across the load (their signs turned at the
+    // reactions). Along the member the half towards end 1 is pulled, the
+    // other pushed: Sx = +-q L / 2 A at the ends. The gap iteration
+    // writes no reactions: a gap is held to its stresses alone.
+    enum class Kind { Bar, Gap, Beam };
+    auto memberloads = [](Kind kind) {
+      const Member& a = turnedinspace();
+      const Vec* axes[3] = {&a.x, &a.y, &a.z};
+      const double half = Ql * L / 2, end = Ql * L * L / 12;
+      Loading l{loadedmember, {}, {{1, 1, Sx, half / A}, {1, 2, Sx, -half / A}}};
+      if (kind == Kind::Gap) return l;
+      const bool beam = kind == Kind::Beam;
+      for (int lc = 1; lc <= 3; ++lc) {
+        const Vec& along = *axes[lc - 1];
+        // The loads' own end moments: along y q L^2 / 12 about z at end 1
+        // and its opposite at end 2, along z the same about -y.
+        const Vec none{};
+        const Vec& about = lc == 2 ? a.z : lc == 3 ? a.y : none;
+        const double sign = lc == 2 ? -1 : 1;
+        for (int node = 1; node <= 2; ++node) {
+          for (int i = 0; i < 3; ++i) {
+            l.reactions.push_back({lc, node, i + 1, -half * along[static_cast<std::size_t>(i)]});
+            const double m = beam ? (node == 1 ? sign : -sign) * end * about[static_cast<std::size_t>(i)] : 0;
+            l.reactions.push_back({lc, node, i + 4, m});
+          }
+        }
+      }
+      return l;
+    };
+
     // Type 13 and the triangles are bent in their plane too, without a
     // closed form of their own. The thick plate (type 6) is held to
-    // constant curvatures and a constant shear: its shear takes the terms
-    // of the deflection at four points and those of the rotations at the
-    // centre, which a constant twist or a moment that varies strains beyond
-    // the plate's own shear (in a constant twist one element as thick as it
-    // is long turns by a quarter of the plate's twist, 16 x 16 by 99 %).
+    // constant curvatures on the square and a constant shear: its shear
+    // takes the terms of the deflection at four points and those of the
+    // rotations at the centre, which a constant twist or a moment that
+    // varies strains beyond the plate's own shear (in a constant twist one
+    // element as thick as it is long turns by a quarter of the plate's
+    // twist, 16 x 16 by 99 %), and so does a constant curvature on a shape
+    // that is not a rectangle, whose bilinear deflection does not follow
+    // the curvature's. Its constant shear runs on the parallelogram,
+    // whose corners share a moment per area by quarters, as the element
+    // takes its rotations at its centre.
     std::vector<Row> t = {
         // code, its models with their displacements and stresses, geometry records, stress file, notice
         {0, {{barbeside, {}, {}}}, 0, nullptr, "type 0 is out of range", true},
-        {1, {{pulledbar, {{1, 2, 1, kAxial}}, {{1, 0, Sx, P / A}}}}, 1, ".LES", nullptr},
-        {2, {pulledshearedtriangles, strainedpulltriangles}, 2, ".NSR", nullptr},
-        {3, {pulledshearedtriangles, strainedpulltriangles}, 2, ".NSR", "NOT SUPPORTED"},
-        {4, {bilinearmembrane(membrane), strainedpull}, 1, ".NSR", nullptr},
-        {5, {modesmembrane(membrane), strainedpull}, 1, ".NSR", nullptr},
-        {6, {bilinearmembrane(shell), bent(L), shearedacross}, 1, ".NSR", nullptr},
+        {1, {{pulledbar, {{1, 2, 1, kAxial}}, {{1, 0, Sx, P / A}}}, memberloads(Kind::Bar)}, 1, ".LES", nullptr},
+        {2, {pulledshearedtriangles, strainedpulltriangles, trianglepatched, pressedtriangleset}, 2, ".NSR", nullptr},
+        {3,
+         {pulledshearedtriangles, strainedpulltriangles, trianglepatched, pressedtriangleset},
+         2,
+         ".NSR",
+         "NOT SUPPORTED"},
+        {4, {bilinearmembrane(membrane), strainedpull, quadpatched, pressedquads}, 1, ".NSR", nullptr},
+        {5, {modesmembrane(membrane), strainedpull, quadpatched, leaningbent, pressedquads}, 1, ".NSR", nullptr},
+        {6,
+         {bilinearmembrane(shell), bent(L), shearedacross, shellpatched, shearedthick, pressedshells},
+         1,
+         ".NSR",
+         nullptr},
         {7,
          {beamchecks(cantilever, alongx()), beamchecks(turnedcantilever, turnedinspace()),
-          planebeamchecks(planecantilever, alongx()), planebeamchecks(turnedplanecantilever, turnedinplane())},
+          planebeamchecks(planecantilever, alongx()), planebeamchecks(turnedplanecantilever, turnedinplane()),
+          memberloads(Kind::Beam)},
          1,
          ".LES",
          nullptr},
-        {8, {bilinearmembrane(shell), bent(T), twisted, cantilevered(false)}, 1, ".NSR", nullptr},
-        {9, {modesmembrane(shell), bent(T), twisted, cantilevered(false)}, 1, ".NSR", nullptr},
-        {10, {modesmembrane(shell), bent(T), twisted, cantilevered(true)}, 1, ".NSR", nullptr},
-        {11, {bilinearmembrane(shell), bent(T), twisted, cantilevered(false)}, 1, ".NSR", nullptr},
-        {12, {bilinearmembrane(membrane), strainedpull}, 1, ".NSR", nullptr},
-        {13, {pulledsheared, strainedpull}, 4, ".NSR", nullptr},
-        {14, {{pushedgap, {{1, 2, 1, -G - kAxial}}, pushedstress}}, 1, ".LES", nullptr},
+        {8,
+         {bilinearmembrane(shell), bent(T), twisted, cantilevered(false), shellpatched, bentgeneral, pressedshells},
+         1,
+         ".NSR",
+         nullptr},
+        {9,
+         {modesmembrane(shell), bent(T), twisted, cantilevered(false), shellpatched, leaningshellbent, bentgeneral,
+          pressedshells},
+         1,
+         ".NSR",
+         nullptr},
+        {10,
+         {modesmembrane(shell), bent(T), twisted, cantilevered(true), shellpatched, leaningshellbent, bentgeneral,
+          pressedshells},
+         1,
+         ".NSR",
+         nullptr},
+        {11,
+         {bilinearmembrane(shell), bent(T), twisted, cantilevered(false), shellpatched, bentgeneral, pressedshells},
+         1,
+         ".NSR",
+         nullptr},
+        {12, {bilinearmembrane(membrane), strainedpull, quadpatched, pressedquads}, 1, ".NSR", nullptr},
+        {13, {pulledsheared, strainedpull, quadpatched, pressedquads}, 4, ".NSR", nullptr},
+        {14, {{pushedgap, {{1, 2, 1, -G - kAxial}}, pushedstress}, memberloads(Kind::Gap)}, 1, ".LES", nullptr},
         {15, {{barbeside, {{1, 2, 1, -kAxial}}, pushedstress}}, 1, ".LES", nullptr},
         {16, {sprung}, 1, nullptr, nullptr},
         {17, {lateralchecks(lateralbar, alongx()), lateralchecks(turnedlateralbar, turnedinplane())}, 1, nullptr, nullptr},
@@ -538,21 +930,158 @@ double tolerance(const std::vector<Check>& checks, const Check& c) {
   return 1e-9 * (c.value != 0 ? std::fabs(c.value) : scaleof(checks, c.lc));
 }
 
+// The mass of a model's elements and the first moments of their lumped
+// masses about the origin, in closed form: a member rho A L at its middle,
+// a triangle rho t A at its centroid, a four-node element rho t A at the
+// mean of its corners (a quarter of it at each) but type 13 at its
+// centroid (its four triangles, each lumped by thirds, cover it twice).
+// The plane elements lie in the XY plane.
+struct Masses {
+  double total = 0;
+  Vec first{};  // sums of m x, m y, m z
+};
+Masses massof(const Model& m) {
+  Masses out;
+  const double rho = m.group.prop[model::kSpecificMass - 1], size = m.group.prop[model::kThickness - 1];
+  for (const testmodel::TekElement& e : m.elements) {
+    const model::ElementType& type = model::elementtype(e.type);
+    if (!type.masses()) continue;
+    auto at = [&](std::size_t k) { return m.nodes[static_cast<std::size_t>(e.nodes[k] - 1)]; };
+    double mass = 0;
+    Vec centre{};
+    if (type.member()) {
+      const auto a = at(0), b = at(1);
+      mass = rho * size * std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+      for (std::size_t i = 0; i < 3; ++i) centre[i] = (a[i] + b[i]) / 2;
+    } else {
+      std::vector<Point> corners;
+      for (std::size_t k = 0; k < e.nodes.size(); ++k) corners.push_back({at(k)[0], at(k)[1]});
+      const Polygon shape = polygon(corners);
+      mass = rho * size * shape.area;
+      centre = {shape.centroid[0], shape.centroid[1], 0};
+      if (type.family == model::Family::Quad) {
+        centre = {};
+        for (std::size_t k = 0; k < 4; ++k)
+          for (std::size_t i = 0; i < 3; ++i) centre[i] += at(k)[i] / 4;
+      }
+    }
+    out.total += mass;
+    for (std::size_t i = 0; i < 3; ++i) out.first[i] += mass * centre[i];
+  }
+  return out;
+}
+
+// The numbers of a result file line by line, whatever separates them
+// (commas in ".MAS", print zones and commas in ".KRT"); a line of text
+// ("END") holds none.
+std::vector<std::vector<double>> numberlines(const fs::path& file) {
+  std::vector<std::vector<double>> out;
+  std::istringstream in(testfiles::readFile(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream fields(line);
+    std::vector<double> v;
+    for (double x; fields >> x;) v.push_back(x);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The lumped masses of ".MAS" against the model's closed form: their sum
+// along X and their first moments.
+void checkmasses(const fs::path& base, const Model& m) {
+  const int nnodes = static_cast<int>(m.nodes.size());
+  const auto lines = numberlines(base.string() + ".MAS");
+  ASSERT_GE(lines.size(), m.nodes.size());
+  Masses got;
+  for (int n = 0; n < nnodes; ++n) {
+    const double mn = lines[static_cast<std::size_t>(n)].at(0);
+    got.total += mn;
+    for (std::size_t i = 0; i < 3; ++i) got.first[i] += mn * m.nodes[static_cast<std::size_t>(n)][i];
+  }
+  const Masses want = massof(m);
+  double size = 0;
+  for (const auto& p : m.nodes) size = std::max({size, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+  EXPECT_NEAR(got.total, want.total, 1e-9 * want.total) << "mass";
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(got.first[i], want.first[i], 1e-9 * want.total * size) << "first moment along axis " << i + 1;
+}
+
+// The reactions of ".KRT", node by node and as a resultant about the
+// origin, against the loading's.
+void checkreactions(const fs::path& base, const Model& m, const Loading& loading) {
+  if (loading.reactions.empty() && loading.resultants.empty()) return;
+  const std::size_t nnodes = m.nodes.size(), ndof = static_cast<std::size_t>(freedoms(m.anatype));
+  // The node count and analysis type; per load case a line a node (its
+  // number and values), the sums and "END".
+  const auto lines = numberlines(base.string() + ".KRT");
+  ASSERT_EQ(lines.size(), 1 + m.loads.size() * (nnodes + 2));
+  for (std::size_t lc = 1; lc <= m.loads.size(); ++lc) {
+    const std::size_t first = 1 + (lc - 1) * (nnodes + 2);
+    auto value = [&](std::size_t node, std::size_t dof) { return lines[first + node - 1].at(dof); };
+    for (const Disp& d : loading.reactions) {
+      if (d.lc != static_cast<int>(lc)) continue;
+      EXPECT_NEAR(value(static_cast<std::size_t>(d.node), static_cast<std::size_t>(d.dof)), d.value,
+                  tolerance(loading.reactions, d))
+          << "reaction of load case " << lc << ", node " << d.node << ", freedom " << d.dof;
+    }
+    // Forces and their moments about the origin by axis, with the moments
+    // at the nodes of the analysis types that have rotations.
+    std::array<double, 7> sum{};
+    for (std::size_t n = 1; n <= nnodes; ++n) {
+      const auto& p = m.nodes[n - 1];
+      const double fx = value(n, 1), fy = value(n, 2), fz = ndof == 6 || m.anatype == 0 ? value(n, 3) : 0;
+      sum[1] += fx;
+      sum[2] += fy;
+      sum[3] += fz;
+      sum[4] += p[1] * fz - p[2] * fy;
+      sum[5] += p[2] * fx - p[0] * fz;
+      sum[6] += p[0] * fy - p[1] * fx;
+      if (m.anatype == 2) sum[6] += value(n, 3);
+      if (ndof == 6)
+        for (std::size_t i = 0; i < 3; ++i) sum[4 + i] += value(n, 4 + i);
+    }
+    for (const Resultant& s : loading.resultants) {
+      if (s.lc != static_cast<int>(lc)) continue;
+      EXPECT_NEAR(sum[static_cast<std::size_t>(s.dof)], s.value, tolerance(loading.resultants, s))
+          << "resultant of load case " << lc << ", freedom " << s.dof;
+    }
+  }
+}
+
+// A run of the model m as `base`, its masses included, with the run flags
+// after the analysis type: its exit status, what it said (one message a line) and its run
+// state.
+struct Ran {
+  int rc = 0;
+  std::string said;
+  bool quiet = true;  // no message
+  solver::RunState rs;
+};
+Ran runmodel(const testfolders::DerbinFolder& folder, const fs::path& base, const Model& m, const std::string& flags) {
+  testmodel::writeTek(base, m.nodes, m.elements);
+  testmodel::writeMlt(base, {m.group});
+  testmodel::writeVpl(base, m.constraints);
+  testmodel::writeNodalLoadCases(base, m.loads, m.elementloads);
+  testfolders::writeControl(folder.app, base.string(), "0,1," + std::to_string(m.anatype) + "," + flags);
+  Recorder rec;
+  Ran out;
+  out.rc = solver::runbatch(out.rs, folder.app.string() + "/", rec);
+  for (const auto& t : rec.messages) out.said += t + "\n";
+  for (const auto& t : rec.details) out.said += t + "\n";
+  out.quiet = rec.messages.empty();
+  return out;
+}
+
 // Runs one model of the row's type `code` and checks its results.
 void runloading(const testfolders::DerbinFolder& folder, const Row& row, const Loading& loading, int code) {
   const Model m = loading.model(code);
   const fs::path base = folder.models / ("t" + std::to_string(code));
-  testmodel::writeTek(base, m.nodes, m.elements);
-  testmodel::writeMlt(base, {m.group});
-  testmodel::writeVpl(base, m.constraints);
-  testmodel::writeNodalLoadCases(base, m.loads);
-  testfolders::writeControl(folder.app, base.string(), "0,0," + std::to_string(m.anatype) + ",0,1,1,1,1");
-  Recorder rec;
-  solver::RunState rs;
-  const int rc = solver::runbatch(rs, folder.app.string() + "/", rec);
-  std::string said;
-  for (const auto& t : rec.messages) said += t + "\n";
-  for (const auto& t : rec.details) said += t + "\n";
+  const Ran ran = runmodel(folder, base, m, "0,1,1,1,1");
+  const int rc = ran.rc;
+  const std::string& said = ran.said;
+  const solver::RunState& rs = ran.rs;
   if (row.refused) {
     EXPECT_NE(rc, 0);
     EXPECT_NE(said.find(row.notice), std::string::npos) << said;
@@ -562,7 +1091,7 @@ void runloading(const testfolders::DerbinFolder& folder, const Row& row, const L
   ASSERT_EQ(rc, 0) << said;
   EXPECT_EQ(rs.nelemrec, row.records);
   if (row.notice == nullptr)
-    EXPECT_TRUE(rec.messages.empty()) << said;
+    EXPECT_TRUE(ran.quiet) << said;
   else
     EXPECT_NE(said.find(row.notice), std::string::npos) << said;
 
@@ -573,6 +1102,8 @@ void runloading(const testfolders::DerbinFolder& folder, const Row& row, const L
     EXPECT_NEAR(rvp.at(static_cast<std::size_t>(d.lc - 1)).at(static_cast<std::size_t>((d.node - 1) * ndof + d.dof - 1)),
                 d.value, tolerance(loading.disp, d))
         << "load case " << d.lc << ", node " << d.node << ", freedom " << d.dof;
+  checkmasses(base, m);
+  checkreactions(base, m, loading);
 
   for (const char* ext : {".LES", ".NSR"}) {
     const auto records = stressrecords(base.string() + ext);
@@ -613,6 +1144,56 @@ TEST_F(EveryType, RunsItsSmallestModelToTheClosedForm) {
       SCOPED_TRACE("model " + std::to_string(i + 1));
       runloading(folder, *row, row->loadings[i], code);
     }
+  }
+}
+
+TEST_F(EveryType, APoissonRatioOutsideTheElementsLawIsRefusedByName) {
+  // Poisson's ratio of an elastic material lies above -1 and at most 0.5,
+  // below it in plane strain. 0.7, and 0.5 in plane strain, were solved
+  // without a word, a ratio of 1e6 was called a mechanism. Refused now by
+  // every element that reads it, naming the group, as a modulus below 0
+  // is; a bar, which does not read it, is solved.
+  struct Case {
+    const char* name;
+    Model (*model)(int code);
+    int code;
+    double ratio;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"bar", pulledbar, 1, 5.0, false},
+      {"triangles in plane stress", triangles, 2, 0.5, false},
+      {"triangles in plane stress", triangles, 2, 0.7, true},
+      {"triangles in plane strain", strainedtriangles, 2, 0.5, true},
+      {"membrane in plane stress", membrane, 4, -1.0, true},
+      {"membrane in plane strain", strainedmembrane, 5, 0.4999, false},
+      {"membrane in plane strain", strainedmembrane, 5, 0.5, true},
+      {"four triangles in plane stress", membrane, 13, 0.7, true},
+      {"shell", shell, 9, 0.5, false},
+      {"shell", shell, 8, 0.7, true},
+      {"thick shell", shell, 6, -1.0, true},
+      {"beam", cantilever, 7, 0.5, false},
+      {"beam", cantilever, 7, 1e6, true},
+      {"beam", cantilever, 7, -1.5, true},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream trace;
+    trace << c.name << ", type " << c.code << ", ratio " << c.ratio;
+    SCOPED_TRACE(trace.str());
+    Model m = c.model(c.code);
+    m.group.prop[model::kPoisson - 1] = c.ratio;
+    const fs::path base = folder.models / "nu";
+    const Ran ran = runmodel(folder, base, m, "0,1,1,0,0");
+    const std::string& said = ran.said;
+    EXPECT_EQ(ran.rc != 0, c.refused) << said;
+    EXPECT_EQ(fs::exists(base.string() + ".RVP"), !c.refused);
+    if (c.refused) {
+      std::ostringstream named;
+      named << "group 1: Poisson's ratio " << c.ratio << " is outside -1 < ratio ";
+      EXPECT_NE(said.find(named.str()), std::string::npos) << said;
+      EXPECT_EQ(said.find("MECHANISM"), std::string::npos) << said;
+    }
+    fs::remove(base.string() + ".RVP");
   }
 }
 

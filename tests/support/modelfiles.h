@@ -65,16 +65,21 @@ inline void writeVpl(const std::filesystem::path& base, const std::vector<std::s
   testfiles::writeFile(base.string() + ".vpl", vpl);
 }
 
-// ".lcd", ".knk" and ".ell" of load cases "LC1", "LC2", ... of type 0 with
-// nodal loads only: per load case its records ("node,code,value").
+// ".lcd", ".knk" and ".ell" of load cases "LC1", "LC2", ... of type 0: per
+// load case its nodal loads ("node,code,value") and, where given, its
+// element loads ("element,direction,value").
 inline void writeNodalLoadCases(const std::filesystem::path& base,
-                                const std::vector<std::vector<std::string>>& loads) {
+                                const std::vector<std::vector<std::string>>& loads,
+                                const std::vector<std::vector<std::string>>& elementloads = {}) {
   std::string lcd = std::to_string(loads.size()) + "\r\n", knk, ell;
   for (std::size_t lc = 0; lc < loads.size(); ++lc) {
     lcd += "\"LC" + std::to_string(lc + 1) + "\",0,0,0,0,0,0\r\n";
     knk += std::to_string(loads[lc].size()) + "\r\n";
     for (const std::string& l : loads[lc]) knk += l + "\r\n";
-    ell += "0\r\n";
+    const std::vector<std::string> none;
+    const std::vector<std::string>& own = lc < elementloads.size() ? elementloads[lc] : none;
+    ell += std::to_string(own.size()) + "\r\n";
+    for (const std::string& l : own) ell += l + "\r\n";
   }
   testfiles::writeFile(base.string() + ".lcd", lcd);
   testfiles::writeFile(base.string() + ".knk", knk);

@@ -103,30 +103,19 @@ class MassShift {
 // that next to nothing holds put them there (a frame on springs of 1e-7
 // N/mm, whose pivot one solver takes below 0 and the other not), as it
 // would leave another such motion a pivot just above 0. A spring explains
-// them when the user gave it a stiffness below 0 (beyond its rounding),
-// or when one pushes by its rounding and the motions of negative stiffness
-// keep more energy than round-off (statics::negativemotion names one: a
-// spring along a turned direction that pushes across it by more than the
-// structure holds); a spring that pushes by its rounding alone does not
-// where they keep less (a plate on a spring of 1e-9 along its turned
-// normal). The freedom named is kept in `negativeeq` (0: none).
+// them when the user gave it a stiffness below 0 beyond its rounding
+// (statics::pushingsprings); its rounding, taken out of the matrix, pushes
+// nothing (a spring along a turned direction, a plate on a spring of 1e-9
+// along its turned normal).
 bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, RunState& rs, sparse::SparseMatrix& a,
-                     const statics::HeldFreedoms& hold, int& negativeeq) {
-  negativeeq = 0;
+                     const statics::HeldFreedoms& hold) {
   try {
     f.factor(so);
   } catch (const StageError& e) {
     if (e.errnum != err::kDivisionByZero) throw;
     return false;
   }
-  if (const int negatives = f.negativepivotcount(); negatives > 0) {
-    const statics::PushingSprings pushing = statics::pushingsprings(rs);
-    if (pushing.groups.empty()) return false;
-    if (!pushing.given) {
-      negativeeq = statics::negativemotion(a, hold.held, so, rs.solver, negatives);
-      if (negativeeq == 0) return false;
-    }
-  }
+  if (f.negativepivotcount() > 0 && statics::pushingsprings(rs).groups.empty()) return false;
   return !statics::unheldmotion(rs, a, hold.held, hold.original, f, so).found;
 }
 
@@ -1021,10 +1010,6 @@ struct ModeFactor {
   // the least shift was looked for: a kAboveRoundoff-th of it.
   double roundoff = 0.0;
   bool shifted = false;  // the factor holds K - sigma M of a count
-  // The freedom that the motions of negative stiffness of the factor in
-  // hand move most, where factorsupported looked for them (0: not looked
-  // for, or none).
-  int negativeeq = 0;
 
   // Factors K - to M. A mechanism that remains moves no mass: it has no
   // mode, and is named as the static solution names one.
@@ -1062,7 +1047,7 @@ struct ModeFactor {
 // it gives fail (a part that moves as a rigid body of its own may be held
 // by it with little more than its round-off).
 void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, ModeFactor& mf) {
-  if (factorsupported(mf.f, mf.so, r.rs, a, hold, mf.negativeeq)) return;
+  if (factorsupported(mf.f, mf.so, r.rs, a, hold)) return;
   const std::vector<char> sprung = statics::groundspringfreedoms(r.rs, r.ndof, r.n);
   mf.safe = safeshift(sprung, mf.values, r.n, r.mass);
   // Found directly, the modes take the safe shift: the least is not
@@ -1073,7 +1058,7 @@ void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldF
   if (least < 0.0 && least > mf.safe) {
     mf.shift = least;
     mf.values.set(mf.shift);
-    factored = factorsupported(mf.f, mf.so, r.rs, a, hold, mf.negativeeq);
+    factored = factorsupported(mf.f, mf.so, r.rs, a, hold);
   }
   if (factored)
     mf.fallback = mf.safe;
@@ -1172,9 +1157,7 @@ void refusenegative(const ModeRun& r, sparse::SparseMatrix& a, const statics::He
                     const ModeFactor& mf, const Outcome& o) {
   if (o.negative.empty() && o.negatives == 0 && !(o.pushedrigid < 0.0)) return;
   const bool unshifted = o.negatives > 0 && mf.shift == 0.0;
-  const int negativeeq = !unshifted         ? 0
-                         : mf.negativeeq > 0 ? mf.negativeeq
-                                             : statics::negativemotion(a, hold.held, mf.so, r.rs.solver, o.negatives);
+  const int negativeeq = unshifted ? statics::negativemotion(a, hold.held, mf.so, r.rs.solver, o.negatives) : 0;
   const std::string why = unshifted ? statics::notpositivetext(mf.so, o.negatives, negativeeq)
                                     : "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE";
   const std::string cause = statics::negativespringtext(r.rs);

@@ -78,6 +78,8 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
   return rs.kmatrix;
 }
 
+static_assert(kSpringRounding == kRoundedSpring, "one rounding of a spring's matrix");
+
 namespace {
 
 using Dir = std::array<double, 3>;
@@ -88,8 +90,9 @@ using Dir = std::array<double, 3>;
 // S Q, so that S + change = P S P, P = I - Q Q^T. False, and no change,
 // where there is none: a spring whose matrix gives exactly nothing along
 // those directions (along the axes) is left as it is, bit for bit.
-bool springrounding(const elements::SpringMatrix& s, int t, double change[6][6]) {
+bool roundingchange(const elements::SpringMatrix& s, int t, double change[6][6], double* ratio = nullptr) {
   const int n = std::min(s.n, 6);
+  if (ratio) *ratio = 0.0;
   std::vector<std::array<double, 6>> q;  // the directions, over the n freedoms
   std::vector<double> block, w, v;
   for (int kind = 0; kind < 2; ++kind) {
@@ -123,7 +126,9 @@ bool springrounding(const elements::SpringMatrix& s, int t, double change[6][6])
         for (int b = lo; b < hi; ++b) f += s.k[a + 1][b + 1] * d[static_cast<std::size_t>(b)];
         across += f * f;
       }
-      if (std::sqrt(across) <= kSpringRounding * coupling) q.push_back(d);
+      if (!(std::sqrt(across) <= kSpringRounding * coupling)) continue;
+      q.push_back(d);
+      if (ratio) *ratio = std::max(*ratio, std::fabs(w[static_cast<std::size_t>(c)]) / own);
     }
   }
   if (q.empty()) return false;
@@ -153,16 +158,6 @@ bool springrounding(const elements::SpringMatrix& s, int t, double change[6][6])
         change[a][b] -= q[i][static_cast<std::size_t>(a)] * f[i][static_cast<std::size_t>(b)] +
                         f[i][static_cast<std::size_t>(a)] * q[i][static_cast<std::size_t>(b)];
   return true;
-}
-
-// The spring without its rounding.
-elements::SpringMatrix unroundedspring(const elements::SpringMatrix& s, int t) {
-  elements::SpringMatrix out = s;
-  double change[6][6];
-  if (springrounding(s, t, change))
-    for (int a = 0; a < std::min(s.n, 6); ++a)
-      for (int b = 0; b < std::min(s.n, 6); ++b) out.k[a + 1][b + 1] += change[a][b];
-  return out;
 }
 
 // One end of a line element at a node: the node at its other end, the
@@ -701,13 +696,22 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
              kept.end());
 }
 
+elements::SpringMatrix unroundedspring(const elements::SpringMatrix& s, int translations) {
+  elements::SpringMatrix out = s;
+  double change[6][6];
+  if (roundingchange(s, translations, change))
+    for (int a = 0; a < std::min(s.n, 6); ++a)
+      for (int b = 0; b < std::min(s.n, 6); ++b) out.k[a + 1][b + 1] += change[a][b];
+  return out;
+}
+
 void unroundsprings(const RunState& rs, sparse::SparseMatrix& k, std::vector<std::pair<std::size_t, double>>& kept) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof;
   if (static_cast<long long>(rs.nnodes) * ndof > k.n) return;
   double change[6][6];
   eachgroundspring(rs, [&](int node, const elements::SpringMatrix& s) {
-    if (!springrounding(s, at.translations, change)) return;
+    if (!roundingchange(s, at.translations, change)) return;
     const int base = (node - 1) * ndof, n = std::min(s.n, ndof);
     for (int a = 0; a < n; ++a)
       for (int b = a; b < n; ++b) {
@@ -998,6 +1002,35 @@ void holdnotices(RunState& rs, StageReporter& rep, const HeldFreedoms& hold) {
   for (const std::string& text : heldnormalrotationnotice(rs, hold.held)) rep.notice(text);
 }
 
+// What the springs to the ground at the node of equation `eq` gave it
+// that was taken out as their rounding: the group of each, and its
+// stiffness there against its largest. Empty where none did.
+std::string roundedspringnodetext(const RunState& rs, int eq) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  if (eq < 1 || rs.groupmatrix.n2 != 7 || rs.groupmatrix.n3 != 7) return {};
+  const int node = (eq - 1) / at.ndof + 1;
+  std::vector<std::pair<int, double>> springs;  // group, ratio
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+    if (!elementtype(rs.elements(e, 0)).groupmatrix() || rs.elements(e, 1) != node) continue;
+    const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(e)] : -1;
+    if (g < 1 || g >= rs.groupmatrix.n1) continue;
+    const elements::SpringMatrix s = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
+    double change[6][6], ratio = 0.0;
+    // Named where it was given that stiffness: beyond what the single
+    // precision of its group leaves of a spring along a turned direction.
+    if (s.ok() && roundingchange(s, at.translations, change, &ratio) && ratio > 4.0 * 0x1p-24)
+      springs.push_back({g, ratio});
+  }
+  std::string text;
+  for (const auto& [g, ratio] : springs) {
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.1E OF ITS LARGEST, WITHIN %.0E", ratio, kSpringRounding);
+    text += (text.empty() ? ": THE SPRING OF GROUP " : "; THE SPRING OF GROUP ") + std::to_string(g) +
+            " THERE HOLDS IT BY " + figures + ", THE ROUNDING OF ITS VALUES, AS NONE";
+  }
+  return text;
+}
+
 // Freedoms without stiffness are held at zero. A load on one would be
 // lost without trace: nothing in the model can carry it. The same for a
 // load along a direction without stiffness at a node of bars, beyond the
@@ -1010,7 +1043,7 @@ void refuseloadswithoutstiffness(const RunState& rs, const HeldFreedoms& hold, c
   const auto loadwithoutstiffness = [&](int i, int lc) {
     const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
                              ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
-                             std::to_string(lc) + ")" + sectionlessnodetext(rs, i);
+                             std::to_string(lc) + ")" + sectionlessnodetext(rs, i) + roundedspringnodetext(rs, i);
     return StageError(err::kDivisionByZero, label, text, {text});
   };
   // A load there within kAcrossLoad of the largest of its kind at its

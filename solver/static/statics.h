@@ -161,18 +161,21 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
 // there is none. Said in words alone, as a mechanism is.
 std::string kinkrefusal(const RunState& rs, const std::vector<Kink>& kinks);
 
-// The single precision a group stores its spring's matrix in rounds each
-// term by up to 2^-24 of itself, which moves the matrix's eigenvalues by up
-// to 2^-24 of its Frobenius norm: a spring that holds along one direction
-// turned in space keeps some 1e-8 of its stiffness across it, of either
-// sign, which holds a structure that nothing else holds there (a frame on
-// springs along a turned direction moved thousands of millimetres with
-// exit status 0, where along the axes it was refused as a mechanism). An
-// eigenvalue of a spring's translations (or rotations) within
-// kSpringRounding of their Frobenius norm, whose couplings to the other
-// kind lie as far within theirs, is that rounding: the spring holds
-// nothing along it.
-inline constexpr double kSpringRounding = 4.0 * 0x1p-24;
+// A spring's matrix as the model gives it is rounded: its values typed to
+// six significant digits, or stored in the single precision of its group,
+// which moves its eigenvalues by up to some 5e-6 (6e-8) of its Frobenius
+// norm. A spring that holds along one direction turned in space keeps
+// that much of its stiffness across it, of either sign, which would hold
+// a structure that nothing else holds there (a frame on springs along a
+// turned direction moved thousands of millimetres with exit status 0,
+// where along the axes it was refused as a mechanism) or push it (the
+// structure refused as unstable). An eigenvalue of a spring's
+// translations (or rotations) within kSpringRounding of their Frobenius
+// norm, whose couplings to the other kind lie as far within theirs, is
+// that rounding: the spring neither holds nor pushes along it, in any
+// placement. The same bound tells a spring that pushes by its rounding
+// from one given a stiffness below 0 (kRoundedSpring, nodalforce.h).
+inline constexpr double kSpringRounding = 1e-5;
 // Takes the rounding of every spring to the ground out of `k`: each
 // spring's matrix S made P S P, P the projector across the directions of
 // its rounding. The values replaced go to `kept` (position, value), as

@@ -654,8 +654,11 @@ const TypedRow kTypedRows[] = {{{"in full"}, 1e-8},         {{"to 8 digits", 8},
 // named by its largest component.
 std::vector<std::string> freedomsmasked(const std::vector<std::string>& messages) {
   std::vector<std::string> out;
-  for (const std::string& m : messages)
-    out.push_back(std::regex_replace(m, std::regex("(NODE [0-9]+), (D[XYZ?]|R[XYZ])"), "$1, ?"));
+  // A mechanism's message names every freedom its motions need, which
+  // depend on the turn: "NODE 20, DY AND RZ" along the axes is "NODE 20,
+  // ?" as any other.
+  const std::regex named("(NODE [0-9]+), (?:D[XYZ?]|R[XYZ])(?:(?:,| AND) (?:D[XYZ]|R[XYZ]))*");
+  for (const std::string& m : messages) out.push_back(std::regex_replace(m, named, "$1, ?"));
   return out;
 }
 
@@ -917,7 +920,7 @@ TEST_F(TurnedBars, SpringsAlongOneTurnedDirectionHoldNothingAcrossIt) {
     const Outcome flat = statics(m.model, alongaxes(), 3, 6);
     ASSERT_FALSE(flat.done);
     ASSERT_FALSE(flat.messages.empty());
-    EXPECT_NE(flat.messages.back().find("IS NOT HELD AGAINST A RIGID MOTION"), std::string::npos) << flat.messages.back();
+    EXPECT_NE(flat.messages.back().find("(A SUPPORT OR A CONNECTION IS MISSING)"), std::string::npos) << flat.messages.back();
     std::vector<double> want, got;
     if (m.modes) {
       const Outcome free = modes(m.model, alongaxes(), 3, 6, want);
@@ -940,35 +943,51 @@ TEST_F(TurnedBars, SpringsAlongOneTurnedDirectionHoldNothingAcrossIt) {
   }
 }
 
-TEST_F(TurnedBars, ASpringSoftAcrossHoldsWithWhatItIsGiven) {
+TEST_F(TurnedBars, ASpringSoftAcrossHoldsBeyondTheRoundingOfItsValues) {
   // The bar hanging on a spring of 1000 along it that holds across it by
-  // `ratio` of that, loaded across by 10: the user gave that direction a
-  // stiffness, and the end moves 10 / (1000 ratio) across, as along the
-  // axes in every placement (turned, the spring's single precision makes
-  // that stiffness uncertain by some 6e-8 of 1000). Within twice the
-  // rounding of the spring's matrix it holds nothing there, and the load
-  // across is refused as one on a freedom without stiffness, in every
-  // placement. (Along the axes 1e-5 and 1e-6 had been refused too.)
+  // `ratio` of that, loaded across by 10. Turned in space, a spring along
+  // the bar typed to six significant digits holds or pushes across it by
+  // up to some 5e-6 of its stiffness: within 1e-5 its stiffness across is
+  // that rounding in every placement, along the axes too, and the load
+  // across is refused as one on a freedom without stiffness, naming the
+  // spring and what it gave (along the axes 1e-5 and 1e-6 had been
+  // solved, 1e3 and 1e4 across, with a warning). Beyond it
+  // the end moves 10 / (1000 ratio) across in every placement (turned, the
+  // spring's single precision makes that stiffness uncertain by some 6e-8
+  // of 1000). Below what single precision leaves of a turned spring the
+  // spring is not named.
   std::vector<Place> where = places();
   where.insert(where.begin(), {"along the axes", alongaxes()});
+  struct Row {
+    double ratio;
+    std::string spring;  // "" solved
+  };
+  const Row rows[] = {{1e-4, ""},
+                      {3e-5, ""},
+                      {8e-6, ": THE SPRING OF GROUP 3 THERE HOLDS IT BY 8.0E-06 OF ITS LARGEST, WITHIN 1E-05, THE "
+                             "ROUNDING OF ITS VALUES, AS NONE"},
+                      {1e-6, ": THE SPRING OF GROUP 3 THERE HOLDS IT BY 1.0E-06 OF ITS LARGEST, WITHIN 1E-05, THE "
+                             "ROUNDING OF ITS VALUES, AS NONE"},
+                      {2e-8, "-"}};
   int run = 0;
-  for (const double ratio : {1e-5, 1e-6, 2e-7}) {
+  for (const Row& row : rows) {
     Given g = longhangingbar();
-    g.groups[2].spring[0][0] = g.groups[2].spring[1][1] = 1000 * ratio;
+    g.groups[2].spring[0][0] = g.groups[2].spring[1][1] = 1000 * row.ratio;
     g.forces.push_back({3, {0, 10, 0}});
-    const bool held = ratio > 5e-7;
+    const bool held = row.spring.empty();
     for (const Place& p : where) {
       const char* method = run++ % 2 ? "sparse" : "band";
-      SCOPED_TRACE(std::to_string(ratio) + ", " + p.name + ", " + method);
+      SCOPED_TRACE(std::to_string(row.ratio) + ", " + p.name + ", " + method);
       setenv("DERBIN_SOLVER", method, 1);
       const Outcome got = statics(g, p.p, 3, 6);
       ASSERT_EQ(got.done, held) << (got.messages.empty() ? "" : got.messages.back());
       if (!held) {
-        EXPECT_EQ(freedomsmasked(got.messages).back(), "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 3, ? (LOAD CASE 1)");
+        EXPECT_EQ(freedomsmasked(got.messages).back(), "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 3, ? (LOAD CASE 1)" +
+                                                           (row.spring == "-" ? std::string() : row.spring));
         continue;
       }
-      const double across = 10 / (1000 * ratio);
-      EXPECT_NEAR(got.u[2][1], across, (1e-6 + 16 * 0x1p-24 / ratio) * across);
+      const double across = 10 / (1000 * row.ratio);
+      EXPECT_NEAR(got.u[2][1], across, (1e-6 + 16 * 0x1p-24 / row.ratio) * across);
     }
   }
 }

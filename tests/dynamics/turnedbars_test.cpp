@@ -368,14 +368,21 @@ Group untwistedgroup(double area, double inertia) {
   return open;
 }
 
-// A cantilever of four beams 500 long along X clamped at node 1, pulled
-// and loaded across at its tip, of a group without torsion constant.
-Given untwisted() {
+// A cantilever of `beams` beams `length` long along X of `group`, clamped
+// at node 1, without load.
+Given cantileverofbeams(int beams, double length, const Group& group) {
   Given g;
-  g.groups = {untwistedgroup(5380, 3.69e7)};
-  for (int i = 0; i <= 4; ++i) g.nodes.push_back({500.0 * i, 0, 0});
-  for (int i = 1; i <= 4; ++i) g.elements.push_back({7, {i, i + 1}, 1});
+  g.groups = {group};
+  for (int i = 0; i <= beams; ++i) g.nodes.push_back({length * i, 0, 0});
+  for (int i = 1; i <= beams; ++i) g.elements.push_back({7, {i, i + 1}, 1});
   g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
+  return g;
+}
+
+// A cantilever of four beams 500 long, pulled and loaded across at its
+// tip, of a group without torsion constant.
+Given untwisted() {
+  Given g = cantileverofbeams(4, 500, untwistedgroup(5380, 3.69e7));
   g.forces = {{5, {200, 0, -100}}, {3, {0, 50, 0}}};
   return g;
 }
@@ -685,14 +692,7 @@ Given untwistedlong() {
 }
 
 // The same of ten beams 100 long, without load: its modes.
-Given untwistedcantilever10() {
-  Given g;
-  g.groups = {untwistedgroup(2500, 520833.333)};
-  for (int i = 0; i <= 10; ++i) g.nodes.push_back({100.0 * i, 0, 0});
-  for (int i = 1; i <= 10; ++i) g.elements.push_back({7, {i, i + 1}, 1});
-  g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
-  return g;
-}
+Given untwistedcantilever10() { return cantileverofbeams(10, 100, untwistedgroup(2500, 520833.333)); }
 
 // A portal 3000 high and 6000 wide in the X-Z plane, two beams to a member,
 // feet clamped, all of a group without torsion constant: the turns about

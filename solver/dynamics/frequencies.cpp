@@ -1224,6 +1224,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
       rep.notice(statics::droppedloadsnotice(rs, hold.dropped));
       rs.droppedconstraintsshown = true;
     }
+    for (const std::string& notice : statics::heldnormalrotationnotice(rs, hold.held)) rep.notice(notice);
     freemasses(r, hold);
 
     r.label = line::kSolution;

@@ -103,30 +103,19 @@ class MassShift {
 // that next to nothing holds put them there (a frame on springs of 1e-7
 // N/mm, whose pivot one solver takes below 0 and the other not), as it
 // would leave another such motion a pivot just above 0. A spring explains
-// them when the user gave it a stiffness below 0 (beyond its rounding),
-// or when one pushes by its rounding and the motions of negative stiffness
-// keep more energy than round-off (statics::negativemotion names one: a
-// spring along a turned direction that pushes across it by more than the
-// structure holds); a spring that pushes by its rounding alone does not
-// where they keep less (a plate on a spring of 1e-9 along its turned
-// normal). The freedom named is kept in `negativeeq` (0: none).
+// them when the user gave it a stiffness below 0 beyond its rounding
+// (statics::pushingsprings); its rounding, taken out of the matrix, pushes
+// nothing (a spring along a turned direction, a plate on a spring of 1e-9
+// along its turned normal).
 bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, RunState& rs, sparse::SparseMatrix& a,
-                     const statics::HeldFreedoms& hold, int& negativeeq) {
-  negativeeq = 0;
+                     const statics::HeldFreedoms& hold) {
   try {
     f.factor(so);
   } catch (const StageError& e) {
     if (e.errnum != err::kDivisionByZero) throw;
     return false;
   }
-  if (const int negatives = f.negativepivotcount(); negatives > 0) {
-    const statics::PushingSprings pushing = statics::pushingsprings(rs);
-    if (pushing.groups.empty()) return false;
-    if (!pushing.given) {
-      negativeeq = statics::negativemotion(a, hold.held, so, rs.solver, negatives);
-      if (negativeeq == 0) return false;
-    }
-  }
+  if (f.negativepivotcount() > 0 && statics::pushingsprings(rs).groups.empty()) return false;
   return !statics::unheldmotion(rs, a, hold.held, hold.original, f, so).found;
 }
 
@@ -865,51 +854,79 @@ int massesoffree(ModeRun& r, const std::vector<char>& held, HeldMasses& lost) {
   return nfree;
 }
 
-// The translational masses of node `nd` without its directions
-// [from, to) of hold.directions: M becomes P M P, P the projector across
-// them. Its couplings go to `across`; returns the rank of P M P less the
-// freedoms of the node that had mass.
+// The masses of one kind (translations, or rotations with their products
+// of inertia) of node `nd` without its directions [from, to) of
+// hold.directions, all of that kind: M becomes P M P, P the projector
+// across them. Its couplings go to `across` (the rotations' own are taken
+// out of r.coupling); returns the rank of P M P less the freedoms of the
+// kind that had mass.
 int massacrossnode(ModeRun& r, const statics::HeldFreedoms& hold, std::size_t from, std::size_t to, int nd,
                    HeldMasses& lost, std::vector<MassMatrix::Coupling>& across) {
   std::vector<double>& diag = r.mass.diag;
-  const int ntrans = model::freedomsof(r.rs.anatype).translations;
-  const int base = (nd - 1) * r.ndof;
-  double m[3] = {0.0, 0.0, 0.0}, p[3][3] = {};
+  const model::AnalysisType& at = model::freedomsof(r.rs.anatype);
+  const int first = hold.directions[from].first;
+  const int size = first == 0 ? at.translations : std::min(3, r.ndof - first);
+  const int base = (nd - 1) * r.ndof + first;
+  // The kind's mass matrix: the translations' is diagonal, the rotations'
+  // hold the products of inertia RX-RY, RX-RZ, RY-RZ.
+  double m[3][3] = {}, p[3][3] = {};
   int before = 0;
-  for (int a = 0; a < ntrans; ++a) {
-    m[a] = diag[base + a + 1];
-    if (m[a] > 0.0) ++before;
-    for (int b = 0; b < ntrans; ++b) p[a][b] = a == b ? 1.0 : 0.0;
+  for (int a = 0; a < size; ++a) {
+    m[a][a] = diag[base + a + 1];
+    if (m[a][a] > 0.0) ++before;
+    for (int b = 0; b < size; ++b) p[a][b] = a == b ? 1.0 : 0.0;
+  }
+  const std::size_t products = static_cast<std::size_t>(nd - 1) * 3;
+  if (first != 0 && size == 3 && products + 2 < r.coupling.size()) {
+    static constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (int q = 0; q < 3; ++q) {
+      const int a = kPairs[q][0], b = kPairs[q][1];
+      // Between freedoms that keep their mass, as addcouplings takes them.
+      if (m[a][a] > 0.0 && m[b][b] > 0.0) m[a][b] = m[b][a] = r.coupling[products + q];
+      r.coupling[products + q] = 0.0;
+    }
   }
   for (std::size_t q = from; q < to; ++q) {
     const statics::HeldDirection& d = hold.directions[q];
     double along = 0.0;
-    for (int a = 0; a < ntrans; ++a) {
-      along += d.v[a] * d.v[a] * m[a];
-      for (int b = 0; b < ntrans; ++b) p[a][b] -= d.v[a] * d.v[b];
-    }
+    for (int a = 0; a < size; ++a)
+      for (int b = 0; b < size; ++b) {
+        along += d.v[a] * m[a][b] * d.v[b];
+        p[a][b] -= d.v[a] * d.v[b];
+      }
     if (along > 0.0 && (lost.count++ == 0 || d.eq < lost.first)) lost.first = d.eq;
   }
-  std::vector<double> pmp(static_cast<std::size_t>(ntrans) * ntrans, 0.0), w, v;
-  for (int a = 0; a < ntrans; ++a)
-    for (int b = 0; b < ntrans; ++b)
-      for (int c = 0; c < ntrans; ++c) pmp[static_cast<std::size_t>(a * ntrans + b)] += p[a][c] * m[c] * p[c][b];
-  for (int a = 0; a < ntrans; ++a) {
-    double d = 0.0;  // the sum of squares, never below 0
-    for (int c = 0; c < ntrans; ++c) d += p[a][c] * p[a][c] * m[c];
-    diag[base + a + 1] = d;
+  std::vector<double> pmp(static_cast<std::size_t>(size) * size, 0.0), w, v;
+  for (int a = 0; a < size; ++a)
+    for (int b = 0; b < size; ++b)
+      for (int c = 0; c < size; ++c)
+        for (int e = 0; e < size; ++e) pmp[static_cast<std::size_t>(a * size + b)] += p[a][c] * m[c][e] * p[e][b];
+  // What is left of a mass of the kind within kMassRank of its largest
+  // term is the round-off of the projection (every rotary inertia of a
+  // node of beams without section taken out).
+  double scale = 0.0;
+  for (int a = 0; a < size; ++a)
+    for (int b = 0; b < size; ++b) scale = std::max(scale, std::fabs(m[a][b]));
+  const double none = kMassRank * scale;
+  for (int a = 0; a < size; ++a) {
+    // The diagonal as a sum of squares where M is diagonal, never below 0.
+    double d = 0.0;
+    if (first == 0)
+      for (int c = 0; c < size; ++c) d += p[a][c] * p[a][c] * m[c][c];
+    else
+      d = pmp[static_cast<std::size_t>(a * size + a)];
+    diag[base + a + 1] = d > none ? d : 0.0;
   }
-  for (int a = 0; a < ntrans; ++a)
-    for (int b = a + 1; b < ntrans; ++b) {
-      const double c = pmp[static_cast<std::size_t>(a * ntrans + b)];
-      if (c != 0.0 && diag[base + a + 1] > 0.0 && diag[base + b + 1] > 0.0)
+  for (int a = 0; a < size; ++a)
+    for (int b = a + 1; b < size; ++b) {
+      const double c = pmp[static_cast<std::size_t>(a * size + b)];
+      if (std::fabs(c) > none && diag[base + a + 1] > 0.0 && diag[base + b + 1] > 0.0)
         across.push_back({base + a + 1, base + b + 1, c});
     }
-  statics::symmetriceigen(ntrans, pmp, w, v);
-  const double top = *std::max_element(w.begin(), w.end());
+  statics::symmetriceigen(size, pmp, w, v);
   int rank = 0;
   for (const double x : w)
-    if (x > kMassRank * top) ++rank;
+    if (x > none) ++rank;
   return rank - before;
 }
 
@@ -937,19 +954,21 @@ void addcouplings(ModeRun& r, const std::vector<MassMatrix::Coupling>& across) {
 }
 
 // The masses of the free freedoms (r.mass, r.nmassed): held freedoms lose
-// theirs. A direction without stiffness at a node of bars is held as a
-// support along it would hold it: its mass is taken out along it, as a
-// freedom held at zero loses its own, so that it has no mode. The node's
-// translational masses M become P M P, P the projector across its
-// directions; the freedoms with mass count as the rank of that.
+// theirs. A direction without stiffness (at a node of bars, or of beams
+// without section) is held as a support along it would hold it: its mass
+// is taken out along it, as a freedom held at zero loses its own, so that
+// it has no mode. The node's translational masses (its rotary inertia) M
+// become P M P, P the projector across its directions of that kind; the
+// freedoms with mass count as the rank of that.
 void freemasses(ModeRun& r, const statics::HeldFreedoms& hold) {
   r.label = line::kMassScaling;
   HeldMasses lost;
   const int nfree = massesoffree(r, hold.held, lost);
   std::vector<MassMatrix::Coupling> across;
-  for (std::size_t from = 0, to = 0; from < hold.directions.size(); from = to) {
-    const int nd = hold.directions[from].node;
-    for (to = from; to < hold.directions.size() && hold.directions[to].node == nd; ++to) {}
+  const std::vector<statics::HeldDirection>& dirs = hold.directions;
+  for (std::size_t from = 0, to = 0; from < dirs.size(); from = to) {
+    const int nd = dirs[from].node, first = dirs[from].first;
+    for (to = from; to < dirs.size() && dirs[to].node == nd && dirs[to].first == first; ++to) {}
     r.nmassed += massacrossnode(r, hold, from, to, nd, lost, across);
   }
   if (const std::string notice = stifflessmassnotice(r.rs.anatype, r.ndof, lost.count, lost.first); !notice.empty())
@@ -991,10 +1010,6 @@ struct ModeFactor {
   // the least shift was looked for: a kAboveRoundoff-th of it.
   double roundoff = 0.0;
   bool shifted = false;  // the factor holds K - sigma M of a count
-  // The freedom that the motions of negative stiffness of the factor in
-  // hand move most, where factorsupported looked for them (0: not looked
-  // for, or none).
-  int negativeeq = 0;
 
   // Factors K - to M. A mechanism that remains moves no mass: it has no
   // mode, and is named as the static solution names one.
@@ -1032,7 +1047,7 @@ struct ModeFactor {
 // it gives fail (a part that moves as a rigid body of its own may be held
 // by it with little more than its round-off).
 void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, ModeFactor& mf) {
-  if (factorsupported(mf.f, mf.so, r.rs, a, hold, mf.negativeeq)) return;
+  if (factorsupported(mf.f, mf.so, r.rs, a, hold)) return;
   const std::vector<char> sprung = statics::groundspringfreedoms(r.rs, r.ndof, r.n);
   mf.safe = safeshift(sprung, mf.values, r.n, r.mass);
   // Found directly, the modes take the safe shift: the least is not
@@ -1043,7 +1058,7 @@ void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldF
   if (least < 0.0 && least > mf.safe) {
     mf.shift = least;
     mf.values.set(mf.shift);
-    factored = factorsupported(mf.f, mf.so, r.rs, a, hold, mf.negativeeq);
+    factored = factorsupported(mf.f, mf.so, r.rs, a, hold);
   }
   if (factored)
     mf.fallback = mf.safe;
@@ -1142,9 +1157,7 @@ void refusenegative(const ModeRun& r, sparse::SparseMatrix& a, const statics::He
                     const ModeFactor& mf, const Outcome& o) {
   if (o.negative.empty() && o.negatives == 0 && !(o.pushedrigid < 0.0)) return;
   const bool unshifted = o.negatives > 0 && mf.shift == 0.0;
-  const int negativeeq = !unshifted         ? 0
-                         : mf.negativeeq > 0 ? mf.negativeeq
-                                             : statics::negativemotion(a, hold.held, mf.so, r.rs.solver, o.negatives);
+  const int negativeeq = unshifted ? statics::negativemotion(a, hold.held, mf.so, r.rs.solver, o.negatives) : 0;
   const std::string why = unshifted ? statics::notpositivetext(mf.so, o.negatives, negativeeq)
                                     : "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE";
   const std::string cause = statics::negativespringtext(r.rs);

@@ -1924,8 +1924,10 @@ SpringWork springwork(const RunState& rs, const double* x, int p, std::size_t st
   out.bound.assign(pp, 0.0);
   const int ndof = model::freedomsof(rs.anatype).ndof;
   std::vector<double> u(static_cast<std::size_t>(std::max(p, 0)) * 7);
-  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& sm) {
-    const double round = springrounding(elements::springspectrum(sm));
+  const int translations = model::freedomsof(rs.anatype).translations;
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& given) {
+    const double round = springrounding(elements::springspectrum(given));
+    const elements::SpringMatrix sm = unroundedspring(given, translations);
     const int b = (node - 1) * ndof;
     const int nd = std::min(ndof, sm.n);
     for (int c = 0; c < p; ++c)

@@ -112,13 +112,13 @@ PushingSprings pushingsprings(RunState& rs) {
     const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[e] : -1;
     if (g < 1 || g >= rs.groupmatrix.n1 || seen[static_cast<std::size_t>(g)]) continue;
     seen[static_cast<std::size_t>(g)] = 1;
-    const elements::SpringMatrix s = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
-    if (!s.ok()) continue;
-    const elements::SpringSpectrum sp = elements::springspectrum(s);
+    const elements::SpringMatrix given = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
+    if (!given.ok()) continue;
+    const elements::SpringSpectrum sp =
+        elements::springspectrum(unroundedspring(given, model::freedomsof(rs.anatype).translations));
     if (!(sp.smallest < -kNegativeSpring * std::max(std::fabs(sp.largest), std::fabs(sp.smallest)))) continue;
     if (out.groups.empty()) out.first = sp;
     out.groups.push_back(g);
-    if (-sp.smallest > springrounding(sp)) out.given = true;
   }
   std::sort(out.groups.begin(), out.groups.end());
   return out;
@@ -132,14 +132,9 @@ std::string negativespringtext(RunState& rs) {
   char figures[96];
   std::snprintf(figures, sizeof figures, "%.1E AGAINST ITS LARGEST %.1E", first.smallest, first.largest);
   const bool one = pushing.groups.size() == 1;
-  // Pushing by the rounding of a turned spring, or by a stiffness below 0.
-  const bool rounded = -first.smallest <= springrounding(first);
+  // Its rounding taken out, what a spring pushes by was given.
   const std::string what =
-      rounded ? " (A SPRING THAT HOLDS ALONG A DIRECTION TURNED IN SPACE ONLY, ROUNDED TO THE SINGLE PRECISION OF ITS "
-                "GROUP, PUSHES ACROSS THAT DIRECTION); GIVE " + std::string(one ? "IT" : "EACH") +
-                    " SOME STIFFNESS IN EVERY DIRECTION, OR HOLD THE NODE BY A BAR"
-              : "; A SPRING TO THE GROUND ONLY HOLDS: GIVE " + std::string(one ? "IT" : "EACH") +
-                    " NO STIFFNESS BELOW 0 IN ANY DIRECTION";
+      "; A SPRING TO THE GROUND ONLY HOLDS: GIVE " + std::string(one ? "IT" : "EACH") + " NO STIFFNESS BELOW 0 IN ANY DIRECTION";
   return std::string(one ? "THE SPRING MATRIX OF GROUP " : "THE SPRING MATRICES OF GROUPS ") + list +
          (one ? " PUSHES (IT IS NOT POSITIVE): ITS" : " PUSH (THEY ARE NOT POSITIVE): THE FIRST ONE'S") +
          " SMALLEST EIGENVALUE IS " + figures + what;

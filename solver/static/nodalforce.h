@@ -63,23 +63,30 @@ std::vector<char> groundspringfreedoms(const RunState& rs, int ndof, int n);
 // eigenvalue below 0 by more than kNegativeSpring of the largest), as
 // words that name them, say that they push, give the first one's
 // eigenvalues and say what to do: the likely cause of a stiffness matrix
-// that is not positive definite. Where the first one's smallest eigenvalue
-// lies within kRoundedSpring of its largest, the words say how the single
-// precision of a group rounds a spring turned in space so; beyond it, a
-// stiffness below 0 was given. Each group is looked at once; the group
-// table is read from the model when no stage of the run has read it.
-// Empty when there is none (or the table cannot be read).
+// that is not positive definite. Each spring is judged without its
+// rounding (kRoundedSpring, the same as kSpringRounding of statics.h: see
+// pushingsprings below), so what one pushes by was given. Each group is
+// looked at once; the group table is read from the model when no stage of
+// the run has read it. Empty when there is none (or the table cannot be
+// read).
 inline constexpr double kNegativeSpring = 1e-12;
 inline constexpr double kRoundedSpring = 1e-5;
 std::string negativespringtext(RunState& rs);
 
-// Those spring groups (ascending), the spectrum of the first, and whether
-// one of them pushes beyond its rounding (springrounding below): one the
-// user gave a stiffness below 0.
+// The spring `s` without its rounding (kSpringRounding, statics.h): its
+// matrix S made P S P, P the projector across the directions of its
+// translations (the first `translations` freedoms) and rotations along
+// which its stiffness lies within that rounding. A spring that gives
+// exactly nothing along them (along the axes) is returned as it is.
+elements::SpringMatrix unroundedspring(const elements::SpringMatrix& s, int translations);
+
+// Those spring groups (ascending) and the spectrum of the first, each
+// spring judged without its rounding (unroundedspring), which both stages
+// take out of the matrix: a spring that pushes only by its rounding pushes
+// nothing, and what one pushes beyond it was given.
 struct PushingSprings {
   std::vector<int> groups;
   elements::SpringSpectrum first;
-  bool given = false;
 };
 PushingSprings pushingsprings(RunState& rs);
 

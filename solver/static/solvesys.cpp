@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <numbers>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -29,6 +32,8 @@
 #include "solver/static/waveloads.h"
 #include "solver/stiffness/actednodes.h"
 #include "model/analysistypes.h"
+#include "model/groupproperties.h"
+#include "model/localaxes.h"
 
 namespace solver::statics {
 
@@ -73,317 +78,571 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
   return rs.kmatrix;
 }
 
+static_assert(kSpringRounding == kRoundedSpring, "one rounding of a spring's matrix");
+
 namespace {
 
-// The directions without stiffness at the nodes whose translations bars
-// alone stiffen, with or without springs to the ground, or springs alone
-// (HeldDirection):
-// `held` as holdfreedoms leaves it, `largest` the largest translational
-// diagonal of the model and `nodelargest` that of the node of an equation.
-template <class NodeLargest>
-void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                         double largest, NodeLargest nodelargest, std::vector<HeldDirection>& out) {
-  out.clear();
+using Dir = std::array<double, 3>;
+
+// The change that takes a spring's rounding out of its matrix s (freedoms
+// 0..s.n-1, the first t translations) into `change`: -Q F^T - F Q^T +
+// Q (Q^T F) Q^T, Q the directions of the rounding (kSpringRounding), F =
+// S Q, so that S + change = P S P, P = I - Q Q^T. False, and no change,
+// where there is none: a spring whose matrix gives exactly nothing along
+// those directions (along the axes) is left as it is, bit for bit.
+bool roundingchange(const elements::SpringMatrix& s, int t, double change[6][6], double* ratio = nullptr) {
+  const int n = std::min(s.n, 6);
+  if (ratio) *ratio = 0.0;
+  std::vector<std::array<double, 6>> q;  // the directions, over the n freedoms
+  std::vector<double> block, w, v;
+  for (int kind = 0; kind < 2; ++kind) {
+    const int lo = kind == 0 ? 0 : t, hi = kind == 0 ? std::min(t, n) : n, m = hi - lo;
+    if (m <= 0) continue;
+    double own = 0.0, coupling = 0.0;  // Frobenius norms of the block and of its couplings
+    block.assign(static_cast<std::size_t>(m) * m, 0.0);
+    for (int a = 0; a < n; ++a)
+      for (int b = lo; b < hi; ++b) {
+        const double x = s.k[a + 1][b + 1];
+        if (a >= lo && a < hi) {
+          block[static_cast<std::size_t>((a - lo) * m + b - lo)] = x;
+          own += x * x;
+        } else {
+          coupling += x * x;
+        }
+      }
+    own = std::sqrt(own);
+    coupling = std::sqrt(coupling);
+    if (!std::isfinite(own) || !std::isfinite(coupling)) return false;
+    statics::symmetriceigen(m, block, w, v);
+    for (int c = 0; c < m; ++c) {
+      if (!(std::fabs(w[static_cast<std::size_t>(c)]) <= kSpringRounding * own)) continue;
+      std::array<double, 6> d{};
+      for (int a = 0; a < m; ++a) d[static_cast<std::size_t>(lo + a)] = v[static_cast<std::size_t>(a * m + c)];
+      // Its couplings to the other kind within their own rounding.
+      double across = 0.0;
+      for (int a = 0; a < n; ++a) {
+        if (a >= lo && a < hi) continue;
+        double f = 0.0;
+        for (int b = lo; b < hi; ++b) f += s.k[a + 1][b + 1] * d[static_cast<std::size_t>(b)];
+        across += f * f;
+      }
+      if (!(std::sqrt(across) <= kSpringRounding * coupling)) continue;
+      q.push_back(d);
+      if (ratio) *ratio = std::max(*ratio, std::fabs(w[static_cast<std::size_t>(c)]) / own);
+    }
+  }
+  if (q.empty()) return false;
+  std::vector<std::array<double, 6>> f(q.size());
+  bool any = false;
+  for (std::size_t c = 0; c < q.size(); ++c)
+    for (int a = 0; a < n; ++a) {
+      double x = 0.0;
+      for (int b = 0; b < n; ++b) x += s.k[a + 1][b + 1] * q[c][static_cast<std::size_t>(b)];
+      f[c][static_cast<std::size_t>(a)] = x;
+      any = any || x != 0.0;
+    }
+  if (!any) return false;
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b < 6; ++b) change[a][b] = 0.0;
+  for (std::size_t i = 0; i < q.size(); ++i)
+    for (std::size_t j = 0; j < q.size(); ++j) {
+      double qf = 0.0;  // (Q^T F)_ij
+      for (int a = 0; a < n; ++a) qf += q[i][static_cast<std::size_t>(a)] * f[j][static_cast<std::size_t>(a)];
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+          change[a][b] += q[i][static_cast<std::size_t>(a)] * qf * q[j][static_cast<std::size_t>(b)];
+    }
+  for (std::size_t i = 0; i < q.size(); ++i)
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        change[a][b] -= q[i][static_cast<std::size_t>(a)] * f[i][static_cast<std::size_t>(b)] +
+                        f[i][static_cast<std::size_t>(a)] * q[i][static_cast<std::size_t>(b)];
+  return true;
+}
+
+// One end of a line element at a node: the node at its other end, the
+// element, and whether it is a beam.
+struct LineEnd {
+  int node = 0, other = 0, element = 0;
+  bool beam = false;
+};
+
+// What meets at the nodes: the ends of bars and beams ordered by node, the
+// springs to the ground by node (without their rounding), and per node
+// whether anything else does (`other`: a plane element, a gap, a line
+// element of length 0, a beam outside the analysis type of beams in
+// space).
+struct NodeSpring {
+  int node = 0;
+  elements::SpringMatrix given;  // as the matrix holds it
+  elements::SpringMatrix k;      // without its rounding
+};
+using SpringAt = std::vector<NodeSpring>::const_iterator;
+struct NodeMembers {
+  std::vector<LineEnd> ends;
+  std::vector<NodeSpring> springs;
+  std::vector<char> other;
+};
+
+NodeMembers nodemembers(const RunState& rs, int nnodes) {
+  NodeMembers m;
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  const int ndof = at.ndof, t = at.translations;
-  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
-  if (t < 2 || nnodes <= 0 || static_cast<long long>(nnodes) * ndof > k.n) return;
-  // The bars at each node, by the node at their other end; the nodes where
-  // anything else acts (a zero-length bar among them) but springs to the
-  // ground, whose matrices are looked at below.
-  std::vector<std::pair<int, int>> ends;
-  std::vector<char> other(static_cast<std::size_t>(nnodes) + 1, 0);
+  const bool spacebeams = at.spatial() && at.allrotations() && at.translations == 3 && at.ndof == 6;
+  m.other.assign(static_cast<std::size_t>(nnodes) + 1, 0);
   for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
     const ElementType& type = elementtype(rs.elements(el, 0));
     if (type.family == Family::None || type.groupmatrix()) continue;
     const int a = rs.elements(el, 1), b = rs.elements(el, 2);
-    if (type.line == LinePart::Bar && a != b) {
-      if (a >= 1 && a <= nnodes && b >= 1 && b <= nnodes) {
-        ends.push_back({a, b});
-        ends.push_back({b, a});
-      }
+    const bool line = type.line == LinePart::Bar || (type.beam() && spacebeams);
+    if (line && a != b && a >= 1 && a <= nnodes && b >= 1 && b <= nnodes) {
+      m.ends.push_back({a, b, el, type.beam()});
+      m.ends.push_back({b, a, el, type.beam()});
       continue;
     }
     for (int c = 1; c <= std::min(type.nodes, 4); ++c) {
       const int nd = rs.elements(el, c);
-      if (nd >= 1 && nd <= nnodes) other[static_cast<std::size_t>(nd)] = 1;
+      if (nd >= 1 && nd <= nnodes) m.other[static_cast<std::size_t>(nd)] = 1;
     }
   }
-  std::sort(ends.begin(), ends.end());
-  // The springs to the ground, by node.
-  std::vector<std::pair<int, elements::SpringMatrix>> springs;
+  std::stable_sort(m.ends.begin(), m.ends.end(), [](const LineEnd& x, const LineEnd& y) { return x.node < y.node; });
   eachgroundspring(rs, [&](int node, const elements::SpringMatrix& s) {
-    if (node <= nnodes) springs.push_back({node, s});
+    if (node <= nnodes) m.springs.push_back({node, s, unroundedspring(s, at.translations)});
   });
-  std::stable_sort(springs.begin(), springs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  std::vector<std::array<double, 3>> dirs;
-  std::vector<double> p, w, v, g, gw, gv, block;
-  // Node by node, those of bars and those of springs: its bars from..to
-  // of `ends`, its springs first..last of `springs`.
-  for (std::size_t to = 0, next = 0; to < ends.size() || next < springs.size();) {
-    const int nd = std::min(to < ends.size() ? ends[to].first : nnodes + 1,
-                            next < springs.size() ? springs[next].first : nnodes + 1);
-    const std::size_t from = to;
-    const auto first = springs.begin() + static_cast<std::ptrdiff_t>(next);
-    while (to < ends.size() && ends[to].first == nd) ++to;
-    while (next < springs.size() && springs[next].first == nd) ++next;
-    const auto last = springs.begin() + static_cast<std::ptrdiff_t>(next);
-    if (other[static_cast<std::size_t>(nd)]) continue;
-    const int base = (nd - 1) * ndof;
-    bool axis[3] = {false, false, false};  // held at zero already
-    bool skip = false;
-    for (int a = 0; a < t; ++a) {
-      const std::size_t e = static_cast<std::size_t>(base + a + 1);
-      skip = skip || held[e] == 1;
-      axis[a] = held[e] == 2;
+  std::stable_sort(m.springs.begin(), m.springs.end(),
+                   [](const NodeSpring& x, const NodeSpring& y) { return x.node < y.node; });
+  return m;
+}
+
+// Whether the beam's group gives it no stiffness for some motion: a torsion
+// constant or a moment of inertia of 0.
+bool sectionless(const RunState& rs, int element) {
+  const int g = element < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(element)] : 0;
+  if (g < 1 || g >= rs.groupprop.rows) return false;
+  for (const model::GroupProperty p : {model::kIxx, model::kIyy, model::kIzz})
+    if (!(rs.groupprop(g, p) > 0.0)) return true;
+  return false;
+}
+
+// How far the direction of the line from node a to node b may lie off the
+// one meant, as an angle (kNodeOffset, kTypedDigits); its unit direction
+// into `d`. 0 where the line has no length.
+double directionslack(const RunState& rs, int a, int b, Dir& d) {
+  double from = 0.0, to = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    d[static_cast<std::size_t>(c)] = rs.xyz(b, c + 1) - rs.xyz(a, c + 1);
+    from += rs.xyz(a, c + 1) * rs.xyz(a, c + 1);
+    to += rs.xyz(b, c + 1) * rs.xyz(b, c + 1);
+  }
+  const double length = std::hypot(d[0], d[1], d[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) return 0.0;
+  for (double& c : d) c /= length;
+  return 2.0 * kNodeOffset + kTypedDigits * (std::sqrt(from) + std::sqrt(to)) / length;
+}
+
+// The stiff parts of one line element at a node, for the node's
+// translations (kind 0) or rotations (kind 1): the unit directions along
+// which it stiffens them, into `dirs`; the slack of its direction.
+double stiffparts(const RunState& rs, const LineEnd& end, int kind, std::vector<Dir>& dirs) {
+  dirs.clear();
+  Dir x{};
+  const double slack = directionslack(rs, end.node, end.other, x);
+  if (!(slack > 0.0)) return 0.0;
+  if (!end.beam) {
+    if (kind == 0) dirs.push_back(x);
+    return slack;
+  }
+  const int g = end.element < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(end.element)] : 0;
+  if (g < 1 || g >= rs.groupprop.rows) return 0.0;
+  auto stiff = [&](model::GroupProperty p) { return rs.groupprop(g, p) > 0.0; };
+  // The section axes: bending in the x-y plane against Izz moves along y
+  // and turns about z; in the x-z plane against Iyy, along z and about y.
+  model::Axis y{}, z{};
+  model::linesectionaxes(x, y, z);
+  model::turnsection(std::numbers::pi * rs.groupprop(g, model::kSectionRotation) / 180.0, y, z);
+  if (kind == 0) {
+    if (stiff(model::kArea)) dirs.push_back(x);
+    if (stiff(model::kIzz)) dirs.push_back(y);
+    if (stiff(model::kIyy)) dirs.push_back(z);
+  } else {
+    if (stiff(model::kIxx)) dirs.push_back(x);
+    if (stiff(model::kIyy)) dirs.push_back(y);
+    if (stiff(model::kIzz)) dirs.push_back(z);
+  }
+  return slack;
+}
+
+// The directions (of the m free freedoms of one kind at a node, columns of
+// `free`) along which no line element at the node has
+// stiff parts, within their slack: those of the sum over the stiff parts
+// d of d d^T / slack^2 whose eigenvalue lies within the number of parts,
+// which each part's lying across within its slack keeps it to. `slack`
+// receives the largest slack.
+using EndAt = std::vector<LineEnd>::const_iterator;
+std::vector<Dir> acrosselements(const RunState& rs, EndAt first, EndAt last, int kind, const std::vector<int>& free,
+                                double& slack) {
+  const int m = static_cast<int>(free.size());
+  std::vector<double> n(static_cast<std::size_t>(m) * m, 0.0), w, v;
+  std::vector<Dir> dirs;
+  int parts = 0;
+  slack = 0.0;
+  for (EndAt e = first; e != last; ++e) {
+    const double s = stiffparts(rs, *e, kind, dirs);
+    if (!(s > 0.0)) return {};
+    slack = std::max(slack, s);
+    for (const Dir& d : dirs) {
+      ++parts;
+      for (int a = 0; a < m; ++a)
+        for (int b = 0; b < m; ++b)
+          n[static_cast<std::size_t>(a * m + b)] +=
+              d[static_cast<std::size_t>(free[a])] * d[static_cast<std::size_t>(free[b])] / (s * s);
     }
-    if (skip) continue;
-    dirs.clear();
-    for (std::size_t q = from; q < to && !skip; ++q) {
-      std::array<double, 3> d{0.0, 0.0, 0.0};
-      for (int a = 0; a < t; ++a) d[a] = rs.xyz(ends[q].second, a + 1) - rs.xyz(nd, a + 1);
-      const double length = std::hypot(d[0], d[1], d[2]);
-      skip = !(length > 0.0) || !std::isfinite(length);
-      for (double& c : d) c /= length;
-      dirs.push_back(d);
-    }
-    if (skip) continue;
-    // The projector onto the directions without stiffness: every one at a
-    // node of springs alone.
-    p.assign(static_cast<std::size_t>(t) * t, 0.0);
-    auto add = [&](const std::array<double, 3>& q) {
-      for (int a = 0; a < t; ++a)
-        for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] += q[a] * q[b];
-    };
-    if (dirs.empty()) {
-      for (int a = 0; a < t; ++a) p[static_cast<std::size_t>(a * t + a)] = 1.0;
-    } else {
-      // The bar most across the first.
-      const std::array<double, 3>& d1 = dirs[0];
-      auto cross = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
-        return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-      };
-      double most = 0.0;
-      std::array<double, 3> normal{0.0, 0.0, 0.0};
-      for (const auto& d : dirs) {
-        const std::array<double, 3> c = cross(d1, d);
-        const double s = std::hypot(c[0], c[1], c[2]);
-        if (s > most) {
-          most = s;
-          normal = c;
-        }
-      }
-      if (most <= kAcrossBars) {
-        // In one line: every direction across it.
-        for (int a = 0; a < t; ++a)
-          for (int b = 0; b < t; ++b) p[static_cast<std::size_t>(a * t + b)] = (a == b ? 1.0 : 0.0) - d1[a] * d1[b];
-      } else if (t == 3) {
-        for (double& c : normal) c /= most;
-        bool plane = true;
-        for (const auto& d : dirs)
-          plane = plane && std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) <= kAcrossBars;
-        if (!plane) continue;
-        add(normal);
-      } else {
-        continue;
-      }
-    }
-    // Without the freedoms held at zero already.
-    for (int a = 0; a < t; ++a)
-      for (int b = 0; b < t; ++b)
-        if (axis[a] || axis[b]) p[static_cast<std::size_t>(a * t + b)] = 0.0;
-    statics::symmetriceigen(t, p, w, v);
-    // Its directions, the columns of `across` (t x m).
-    std::vector<std::array<double, 3>> across;
-    for (int c = 0; c < t; ++c) {
-      if (!(w[static_cast<std::size_t>(c)] > 0.5)) continue;
-      std::array<double, 3> q{0.0, 0.0, 0.0};
-      for (int a = 0; a < t; ++a) q[a] = v[static_cast<std::size_t>(a * t + c)];
-      across.push_back(q);
-    }
-    // The springs at the node: the directions of that span along which
-    // the force of each spring's matrix lies within its rounding.
-    if (first != last && !across.empty()) {
-      const int m = static_cast<int>(across.size());
-      // The sum over the springs of the Gram matrix of their forces on the
-      // span, each force against the spring's rounding.
-      g.assign(static_cast<std::size_t>(m) * m, 0.0);
-      for (auto it = first; it != last; ++it) {
-        const elements::SpringMatrix& s = it->second;
-        const int n = std::min(s.n, ndof);
-        double stiffest[2] = {0.0, 0.0};  // translations, rotations
-        for (int r = 0; r < 2; ++r) {
-          const int lo = r == 0 ? 0 : t, hi = r == 0 ? t : n;
-          if (hi <= lo) continue;
-          block.assign(static_cast<std::size_t>(hi - lo) * (hi - lo), 0.0);
-          for (int a = lo; a < hi; ++a)
-            for (int b = lo; b < hi; ++b)
-              block[static_cast<std::size_t>((a - lo) * (hi - lo) + b - lo)] = s.k[a + 1][b + 1];
-          statics::symmetriceigen(hi - lo, block, gw, gv);
-          for (const double x : gw) stiffest[r] = std::max(stiffest[r], std::fabs(x));
-        }
-        for (int row = 0; row < n; ++row) {
-          const bool moment = row >= t;
-          const double limit = kRoundedSpring * (moment ? std::sqrt(stiffest[0] * stiffest[1]) : stiffest[0]);
-          std::array<double, 3> f{0.0, 0.0, 0.0};
-          bool any = false;
-          for (int c = 0; c < m; ++c) {
-            for (int a = 0; a < t; ++a) f[c] += s.k[row + 1][a + 1] * across[c][a];
-            any = any || f[c] != 0.0;
-          }
-          if (!any) continue;
-          // A force where the spring has no stiffness to set its rounding
-          // holds the direction.
-          const double weight = limit > 0.0 ? 1.0 / (limit * limit) : std::numeric_limits<double>::infinity();
-          for (int c = 0; c < m; ++c)
-            for (int e = 0; e < m; ++e) {
-              const double x = f[c] * f[e];
-              if (x != 0.0) g[static_cast<std::size_t>(c * m + e)] += weight * x;
-            }
-        }
-      }
-      bool finite = true;
-      for (const double x : g) finite = finite && std::isfinite(x);
-      std::vector<std::array<double, 3>> unsprung;
-      if (finite) {
-        statics::symmetriceigen(m, g, gw, gv);
-        for (int c = 0; c < m; ++c) {
-          if (!(gw[static_cast<std::size_t>(c)] <= 1.0)) continue;
-          std::array<double, 3> q{0.0, 0.0, 0.0};
-          for (int e = 0; e < m; ++e)
-            for (int a = 0; a < t; ++a) q[a] += gv[static_cast<std::size_t>(e * m + c)] * across[e][a];
-          unsprung.push_back(q);
-        }
-      }
-      across = std::move(unsprung);
-    }
-    const double atnode = nodelargest(base + 1);
-    for (const std::array<double, 3>& q : across) {
-      HeldDirection h;
-      h.node = nd;
-      h.scale = atnode;
-      double norm = 0.0;
-      for (int a = 0; a < t; ++a) {
-        h.v[a] = axis[a] ? 0.0 : q[a];
-        norm += h.v[a] * h.v[a];
-      }
-      norm = std::sqrt(norm);
-      int big = 0;
-      for (int a = 0; a < t; ++a) {
-        h.v[a] /= norm;
-        if (std::fabs(h.v[a]) > std::fabs(h.v[big])) big = a;
-      }
-      h.eq = base + big + 1;
-      // The springs' force along it, and their stiffness along it, which
-      // the bars' is without.
-      double sprung = 0.0;
-      for (auto it = first; it != last; ++it) {
-        const elements::SpringMatrix& s = it->second;
-        for (int row = 0; row < std::min(s.n, ndof); ++row) {
-          double f = 0.0;
-          for (int a = 0; a < t; ++a) f += s.k[row + 1][a + 1] * h.v[a];
-          h.force[row] += f;
-          if (row < t) sprung += h.v[row] * f;
-        }
-      }
-      // Its stiffness, as a diagonal.
-      double along = 0.0;
-      for (int a = 0; a < t; ++a)
-        for (int b = a; b < t; ++b) {
-          if (h.v[a] == 0.0 || h.v[b] == 0.0) continue;
-          const long long pos = k.find(base + a + 1, base + b + 1);
-          if (pos >= 0) along += (a == b ? 1.0 : 2.0) * h.v[a] * h.v[b] * k.values[static_cast<std::size_t>(pos)];
-        }
-      along -= sprung;
-      if (std::fabs(along) <= kZeroDiagonal * largest && std::fabs(along) <= kZeroDiagonal * atnode) out.push_back(h);
-    }
+  }
+  statics::symmetriceigen(m, n, w, v);
+  std::vector<Dir> out;
+  for (int c = 0; c < m; ++c) {
+    if (!(w[static_cast<std::size_t>(c)] <= parts)) continue;
+    Dir q{0.0, 0.0, 0.0};
+    for (int a = 0; a < m; ++a) q[static_cast<std::size_t>(free[a])] = v[static_cast<std::size_t>(a * m + c)];
+    out.push_back(q);
+  }
+  return out;
+}
+
+// The largest stiffness of the spring's translations and of its rotations
+// (the freedoms from t to n), in magnitude, into `stiffest`.
+void springstiffest(const elements::SpringMatrix& s, int t, int n, double stiffest[2]) {
+  std::vector<double> block, w, v;
+  for (int r = 0; r < 2; ++r) {
+    const int lo = r == 0 ? 0 : t, hi = r == 0 ? t : n;
+    if (hi <= lo) continue;
+    block.assign(static_cast<std::size_t>(hi - lo) * (hi - lo), 0.0);
+    for (int a = lo; a < hi; ++a)
+      for (int b = lo; b < hi; ++b) block[static_cast<std::size_t>((a - lo) * (hi - lo) + b - lo)] = s.k[a + 1][b + 1];
+    statics::symmetriceigen(hi - lo, block, w, v);
+    for (const double x : w) stiffest[r] = std::max(stiffest[r], std::fabs(x));
   }
 }
 
-// The directions without stiffness at the nodes that only beams (and bars)
-// meet, one of them of a group with a section property of 0, of their
-// rotations and of their translations apart (HeldDirection): `held` as
-// holdfreedoms leaves it, `largest` the largest diagonal of each kind
-// (translations, rotations) of the model and `nodelargest` that of the
-// node of an equation; appended to `out`.
+// Of the directions `across` (translations, t of them) those along which
+// no spring at the node holds it: each spring's stiffness along them left
+// after what its force along the others gives (S - S S / largest, none for
+// a spring along one direction whatever its turn) within kSpringRounding
+// of its largest stiffness, and its force on a unit motion along them
+// within `slack` (plus its rounding) of that: a spring meant along the
+// bars, the bars given by coordinates as typed, lies across them by their
+// slack. A spring's moment is measured against the geometric mean of its
+// largest translational and rotational stiffness. None where a spring has
+// a force without stiffness to measure it by (a matrix that pushes).
+std::vector<Dir> unsprung(const std::vector<Dir>& across, SpringAt first, SpringAt last, int t, int ndof,
+                          double slack) {
+  const int m = static_cast<int>(across.size());
+  if (first == last || m == 0) return across;
+  std::vector<double> g(static_cast<std::size_t>(m) * m, 0.0), own, w, v;
+  int springs = 0;
+  for (auto it = first; it != last; ++it, ++springs) {
+    const elements::SpringMatrix& s = it->k;
+    const int n = std::min(s.n, ndof);
+    double stiffest[2] = {0.0, 0.0};  // translations, rotations
+    springstiffest(s, t, n, stiffest);
+    // Its forces on the directions, row by row.
+    std::vector<std::array<double, 3>> f(static_cast<std::size_t>(n));
+    bool any = false;
+    for (int row = 0; row < n; ++row)
+      for (int c = 0; c < m; ++c) {
+        double x = 0.0;
+        for (int a = 0; a < t; ++a) x += s.k[row + 1][a + 1] * across[static_cast<std::size_t>(c)][static_cast<std::size_t>(a)];
+        f[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = x;
+        any = any || x != 0.0;
+      }
+    if (!any) continue;
+    const double limit = slack + kSpringRounding;
+    const double k = stiffest[0];
+    if (!(k > 0.0)) return {};
+    // The forces against their limit.
+    for (int row = 0; row < n; ++row) {
+      const bool moment = row >= t;
+      const double scale = limit * (moment ? std::sqrt(stiffest[0] * stiffest[1]) : k);
+      for (int c = 0; c < m; ++c)
+        for (int e = 0; e < m; ++e) {
+          const double x = f[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] *
+                           f[static_cast<std::size_t>(row)][static_cast<std::size_t>(e)];
+          if (x == 0.0) continue;
+          if (!(scale > 0.0)) return {};
+          g[static_cast<std::size_t>(c * m + e)] += x / (scale * scale);
+        }
+    }
+    // Its own stiffness along them, against its rounding: Q^T S Q -
+    // (S Q)^T (S Q) / k over the translations, in magnitude.
+    own.assign(static_cast<std::size_t>(m) * m, 0.0);
+    for (int c = 0; c < m; ++c)
+      for (int e = 0; e < m; ++e) {
+        double x = 0.0;
+        for (int a = 0; a < t; ++a) {
+          x += across[static_cast<std::size_t>(c)][static_cast<std::size_t>(a)] * f[static_cast<std::size_t>(a)][static_cast<std::size_t>(e)];
+          x -= f[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)] * f[static_cast<std::size_t>(a)][static_cast<std::size_t>(e)] / k;
+        }
+        own[static_cast<std::size_t>(c * m + e)] = x;
+      }
+    statics::symmetriceigen(m, own, w, v);
+    for (int c = 0; c < m; ++c)
+      for (int e = 0; e < m; ++e) {
+        double x = 0.0;
+        for (int j = 0; j < m; ++j)
+          x += v[static_cast<std::size_t>(c * m + j)] * std::fabs(w[static_cast<std::size_t>(j)]) * v[static_cast<std::size_t>(e * m + j)];
+        g[static_cast<std::size_t>(c * m + e)] += x / (kSpringRounding * k);
+      }
+  }
+  for (const double x : g)
+    if (!std::isfinite(x)) return {};
+  statics::symmetriceigen(m, g, w, v);
+  std::vector<Dir> out;
+  for (int c = 0; c < m; ++c) {
+    if (!(w[static_cast<std::size_t>(c)] <= 2.0 * springs)) continue;
+    Dir q{0.0, 0.0, 0.0};
+    for (int e = 0; e < m; ++e)
+      for (int a = 0; a < t; ++a) q[static_cast<std::size_t>(a)] += v[static_cast<std::size_t>(e * m + c)] * across[static_cast<std::size_t>(e)][static_cast<std::size_t>(a)];
+    out.push_back(q);
+  }
+  return out;
+}
+
+// The directions without stiffness (HeldDirection) of the nodes that only
+// bars and springs meet, and of those that only beams and bars meet, a beam
+// of a group without section among them and no spring: `held` as
+// holdfreedoms leaves it, `nodelargest` the largest diagonal of the kind of
+// an equation at its node; appended to `out` in the order of the nodes.
+// The weakest direction of a node of bars (and springs) that no hold
+// holds (Kink): of the node's translational stiffness, its springs without
+// their rounding, across the directions `heldhere` and the freedoms not in
+// `free`, the direction of least stiffness, where that stiffness comes from
+// the bars' directions and the springs' lying off them rather than from a
+// spring's own stiffness across them. False where there is none.
+bool weakestdirection(const sparse::SparseMatrix& k, int base, int t, const std::vector<int>& free,
+                      const std::vector<Dir>& heldhere, SpringAt first, SpringAt last, double shortest, Kink& out) {
+  const int m = static_cast<int>(free.size());
+  if (m == 0 || !(shortest > 0.0)) return false;
+  // The node's translations, the springs' rounding taken out.
+  double b[3][3] = {};
+  for (int a = 0; a < t; ++a)
+    for (int c = a; c < t; ++c) {
+      const long long pos = k.find(base + a + 1, base + c + 1);
+      b[a][c] = pos >= 0 ? k.values[static_cast<std::size_t>(pos)] : 0.0;
+      for (SpringAt it = first; it != last; ++it) b[a][c] += it->k.k[a + 1][c + 1] - it->given.k[a + 1][c + 1];
+      b[c][a] = b[a][c];
+    }
+  double trace = 0.0;
+  for (const int a : free) trace += b[a][a];
+  // The free directions across those held: the range of the projector.
+  std::vector<double> p(static_cast<std::size_t>(m) * m, 0.0), w, v;
+  for (int a = 0; a < m; ++a)
+    for (int c = 0; c < m; ++c) {
+      double x = a == c ? 1.0 : 0.0;
+      for (const Dir& q : heldhere) x -= q[static_cast<std::size_t>(free[a])] * q[static_cast<std::size_t>(free[c])];
+      p[static_cast<std::size_t>(a * m + c)] = x;
+    }
+  statics::symmetriceigen(m, p, w, v);
+  std::vector<Dir> basis;
+  for (int c = 0; c < m; ++c) {
+    if (!(w[static_cast<std::size_t>(c)] > 0.5)) continue;
+    Dir q{0.0, 0.0, 0.0};
+    for (int a = 0; a < m; ++a) q[static_cast<std::size_t>(free[a])] = v[static_cast<std::size_t>(a * m + c)];
+    basis.push_back(q);
+  }
+  const int r = static_cast<int>(basis.size());
+  if (r == 0 || !(trace > 0.0)) return false;
+  std::vector<double> c(static_cast<std::size_t>(r) * r, 0.0);
+  for (int i = 0; i < r; ++i)
+    for (int j = 0; j < r; ++j)
+      for (int a = 0; a < t; ++a)
+        for (int e = 0; e < t; ++e)
+          c[static_cast<std::size_t>(i * r + j)] +=
+              basis[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)] * b[a][e] * basis[static_cast<std::size_t>(j)][static_cast<std::size_t>(e)];
+  statics::symmetriceigen(r, c, w, v);
+  int least = 0;
+  for (int i = 1; i < r; ++i)
+    if (w[static_cast<std::size_t>(i)] < w[static_cast<std::size_t>(least)]) least = i;
+  Dir h{0.0, 0.0, 0.0};
+  for (int i = 0; i < r; ++i)
+    for (int a = 0; a < t; ++a)
+      h[static_cast<std::size_t>(a)] += v[static_cast<std::size_t>(i * r + least)] * basis[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)];
+  const double stiffness = std::max(w[static_cast<std::size_t>(least)], 0.0);
+  // A spring's own stiffness along it, beyond what its lying off the
+  // bars gives (S - S S / largest): a spring soft across the bars holds
+  // the node with what it is given.
+  double own = 0.0;
+  for (SpringAt it = first; it != last; ++it) {
+    double sh[3] = {0.0, 0.0, 0.0}, largest = 0.0, along = 0.0, force = 0.0;
+    for (int a = 0; a < t; ++a) {
+      for (int e = 0; e < t; ++e) sh[a] += it->k.k[a + 1][e + 1] * h[static_cast<std::size_t>(e)];
+      along += h[static_cast<std::size_t>(a)] * sh[a];
+      force += sh[a] * sh[a];
+      largest = std::max(largest, std::fabs(it->k.k[a + 1][a + 1]));
+    }
+    if (largest > 0.0) own += std::max(along - force / largest, 0.0);
+  }
+  if (own >= 0.5 * stiffness) return false;
+  for (int a = 0; a < 3; ++a) out.v[a] = h[static_cast<std::size_t>(a)];
+  out.angle = std::sqrt(stiffness / trace);
+  out.span = out.angle * shortest;
+  return true;
+}
+
+// What meets at one node: the ends of its line elements [from, to) and
+// its springs [first, last).
+struct NodeAt {
+  int node = 0;
+  EndAt from, to;
+  SpringAt first, last;
+  bool beams() const {
+    return std::any_of(from, to, [](const LineEnd& e) { return e.beam; });
+  }
+};
+
+// The nodes that only line elements and springs meet, in their order.
+std::vector<NodeAt> linenodes(const NodeMembers& m, int nnodes) {
+  std::vector<NodeAt> out;
+  EndAt end = m.ends.begin();
+  SpringAt spring = m.springs.begin();
+  while (end != m.ends.end() || spring != m.springs.end()) {
+    NodeAt at;
+    at.node = std::min(end != m.ends.end() ? end->node : nnodes + 1, spring != m.springs.end() ? spring->node : nnodes + 1);
+    at.from = end;
+    at.first = spring;
+    while (end != m.ends.end() && end->node == at.node) ++end;
+    while (spring != m.springs.end() && spring->node == at.node) ++spring;
+    at.to = end;
+    at.last = spring;
+    if (!m.other[static_cast<std::size_t>(at.node)]) out.push_back(at);
+  }
+  return out;
+}
+
+// The kinds of freedoms whose directions are looked for at the node: its
+// translations at a node of bars and springs; its translations and
+// rotations at a node of beams, one of them of a group without section,
+// and no spring; none at another node of beams.
+int kindslookedat(const RunState& rs, const NodeAt& at) {
+  if (!at.beams()) return 1;
+  const bool bare = std::any_of(at.from, at.to, [&](const LineEnd& e) { return e.beam && sectionless(rs, e.element); });
+  return bare && at.first == at.last ? 2 : 0;
+}
+
+// The freedoms (0 .. size - 1) of one kind of the node from equation
+// base + 1 that are not held at zero already, into `free`; false where a
+// support holds one of them.
+bool unsupported(const std::vector<char>& held, int base, int size, std::vector<int>& free) {
+  free.clear();
+  for (int a = 0; a < size; ++a) {
+    const char h = held[static_cast<std::size_t>(base + a + 1)];
+    if (h == 1) return false;
+    if (h == 0) free.push_back(a);
+  }
+  return true;
+}
+
+// The hold of the direction q of one kind of the node (its freedoms from
+// equation base + 1, `size` of them): its equation, the springs' force
+// along it without their rounding, its scale and slack. False where the
+// elements' terms of the matrix along it exceed what their slack allows
+// (each of the `parts` stiff parts no stiffer than three times the node's
+// largest diagonal `atnode`), where something stiffens it that the parts
+// do not tell.
+bool holdalong(const sparse::SparseMatrix& k, const NodeAt& at, int kind, int base, int size, int t, int ndof,
+               const Dir& q, double atnode, double slack, int parts, HeldDirection& h) {
+  h = HeldDirection{};
+  h.node = at.node;
+  h.first = kind * t;
+  h.scale = atnode;
+  h.slack = slack;
+  int big = 0;
+  for (int a = 0; a < size; ++a) {
+    h.v[a] = q[static_cast<std::size_t>(a)];
+    if (std::fabs(h.v[a]) > std::fabs(h.v[big])) big = a;
+  }
+  h.eq = base + big + 1;
+  // The springs' force along it, without their rounding, and their
+  // stiffness along it as the matrix holds them.
+  double sprung = 0.0;
+  for (SpringAt it = at.first; it != at.last; ++it) {
+    for (int row = 0; row < std::min(it->k.n, ndof); ++row) {
+      double f = 0.0;
+      for (int a = 0; a < t; ++a) f += it->k.k[row + 1][a + 1] * h.v[a];
+      h.force[row] += f;
+    }
+    for (int a = 0; a < t; ++a)
+      for (int b = 0; b < t; ++b) sprung += h.v[a] * it->given.k[a + 1][b + 1] * h.v[b];
+  }
+  // The elements' stiffness along it, as a diagonal.
+  double along = 0.0;
+  for (int a = 0; a < size; ++a)
+    for (int b = a; b < size; ++b) {
+      if (h.v[a] == 0.0 || h.v[b] == 0.0) continue;
+      const long long pos = k.find(base + a + 1, base + b + 1);
+      if (pos >= 0) along += (a == b ? 1.0 : 2.0) * h.v[a] * h.v[b] * k.values[static_cast<std::size_t>(pos)];
+    }
+  along -= sprung;
+  return std::fabs(along) <= (3.0 * parts * slack * slack + kZeroDiagonal) * atnode;
+}
+
+// The length of the shortest line element at the node (0 for none).
+double shortestline(const RunState& rs, const NodeAt& at) {
+  double shortest = 0.0;
+  for (EndAt e = at.from; e != at.to; ++e) {
+    double length = 0.0;
+    for (int c = 1; c <= 3; ++c) length += (rs.xyz(e->other, c) - rs.xyz(e->node, c)) * (rs.xyz(e->other, c) - rs.xyz(e->node, c));
+    length = std::sqrt(length);
+    if (e == at.from || length < shortest) shortest = length;
+  }
+  return shortest;
+}
+
+// The directions without stiffness (HeldDirection) of the nodes that only
+// bars and springs meet, and of those that only beams and bars meet, a beam
+// of a group without section among them and no spring, with the
+// directions that only a kink of bars holds (Kink): `held` as holdfreedoms
+// leaves it, `nodelargest` the largest diagonal of the kind of an equation
+// at its node; appended in the order of the nodes.
 template <class NodeLargest>
-void sectionlessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                           const double largest[2], NodeLargest nodelargest, std::vector<HeldDirection>& out) {
+void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                         NodeLargest nodelargest, std::vector<HeldDirection>& out, std::vector<Kink>& kinks) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof, t = at.translations;
   const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
-  if (!at.spatial() || !at.allrotations() || t != 3 || ndof != 6 || nnodes <= 0 ||
-      static_cast<long long>(nnodes) * ndof > k.n)
-    return;
-  // Per node: 1 where a beam without section meets it, 2 where anything
-  // but beams and bars (a spring too) does.
-  std::vector<char> kind(static_cast<std::size_t>(nnodes) + 1, 0);
-  constexpr model::GroupProperty section[3] = {model::kIxx, model::kIyy, model::kIzz};
-  for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
-    const ElementType& type = elementtype(rs.elements(el, 0));
-    if (type.family == Family::None) continue;
-    const bool beam = type.beam(), bar = type.line == LinePart::Bar;
-    const int g = el < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(el)] : 0;
-    bool bare = false;
-    for (const model::GroupProperty p : section)
-      bare = bare || (beam && g >= 1 && g < rs.groupprop.rows && !(rs.groupprop(g, p) > 0.0));
-    for (int c = 1; c <= std::min(type.nodes, 4); ++c) {
-      const int nd = rs.elements(el, c);
-      if (nd < 1 || nd > nnodes) continue;
-      char& kd = kind[static_cast<std::size_t>(nd)];
-      if ((!beam && !bar) || type.groupmatrix() || rs.elements(el, 1) == rs.elements(el, 2)) kd = 2;
-      else if (bare && kd == 0) kd = 1;
-    }
-  }
-  std::vector<double> block, w, v;
-  for (int nd = 1; nd <= nnodes; ++nd) {
-    if (kind[static_cast<std::size_t>(nd)] != 1) continue;
-    for (int r = 0; r < 2; ++r) {
-      const int base = (nd - 1) * ndof + r * t;
-      // The freedoms of the kind not held at zero already; none held by a
-      // support.
-      int free[3], m = 0;
-      bool supported = false;
-      for (int a = 0; a < 3; ++a) {
-        const char h = held[static_cast<std::size_t>(base + a + 1)];
-        supported = supported || h == 1;
-        if (h == 0) free[m++] = a;
-      }
+  if (t < 2 || nnodes <= 0 || static_cast<long long>(nnodes) * ndof > k.n) return;
+  const NodeMembers members = nodemembers(rs, nnodes);
+  std::vector<int> free;
+  for (const NodeAt& node : linenodes(members, nnodes)) {
+    const int kinds = kindslookedat(rs, node);
+    for (int kind = 0; kind < kinds; ++kind) {
+      const int base = (node.node - 1) * ndof + kind * t, size = kind == 0 ? t : 3;
       const double atnode = nodelargest(base + 1);
-      if (supported || m == 0 || !(atnode > 0.0)) continue;
-      block.assign(static_cast<std::size_t>(m) * m, 0.0);
-      for (int a = 0; a < m; ++a)
-        for (int b = 0; b < m; ++b) {
-          const int i = base + free[a] + 1, j = base + free[b] + 1;
-          const long long pos = k.find(std::min(i, j), std::max(i, j));
-          if (pos >= 0) block[static_cast<std::size_t>(a * m + b)] = k.values[static_cast<std::size_t>(pos)];
-        }
-      statics::symmetriceigen(m, block, w, v);
-      for (int c = 0; c < m; ++c) {
-        const double along = std::fabs(w[static_cast<std::size_t>(c)]);
-        if (!(along <= kZeroDiagonal * largest[r] && along <= kZeroDiagonal * atnode)) continue;
+      if (!unsupported(held, base, size, free) || free.empty() || !(atnode > 0.0)) continue;
+      double slack = 0.0;
+      std::vector<Dir> across = acrosselements(rs, node.from, node.to, kind, free, slack);
+      if (kind == 0) across = unsprung(across, node.first, node.last, t, ndof, slack);
+      std::vector<Dir> heldhere;
+      const int parts = static_cast<int>(node.to - node.from) * 3;
+      for (const Dir& q : across) {
         HeldDirection h;
-        h.node = nd;
-        h.first = r * t;
-        h.scale = atnode;
-        int big = free[0];
-        for (int a = 0; a < m; ++a) {
-          h.v[free[a]] = v[static_cast<std::size_t>(a * m + c)];
-          if (std::fabs(h.v[free[a]]) > std::fabs(h.v[big])) big = free[a];
-        }
-        h.eq = base + big + 1;
+        if (!holdalong(k, node, kind, base, size, t, ndof, q, atnode, slack, parts, h)) continue;
         out.push_back(h);
+        heldhere.push_back(q);
+      }
+      // A node of bars: the direction that only their kink holds, if any.
+      Kink kink;
+      if (kinds == 1 &&
+          weakestdirection(k, base, t, free, heldhere, node.first, node.last, shortestline(rs, node), kink)) {
+        kink.node = node.node;
+        kinks.push_back(kink);
       }
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const HeldDirection& x, const HeldDirection& y) { return x.node < y.node; });
 }
 
 }  // namespace
 
 void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const std::vector<HeldDirection>& directions,
                     std::vector<std::pair<std::size_t, double>>& kept) {
-  kept.clear();
   for (std::size_t from = 0, to = 0; from < directions.size(); from = to) {
     const int nd = directions[from].node;
     for (to = from; to < directions.size() && directions[to].node == nd; ++to) {}
@@ -430,6 +689,39 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
         k.values[static_cast<std::size_t>(pos)] += add;
       }
   }
+  // Each position once, with its value before the first change (a spring's
+  // rounding taken out before).
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  kept.erase(std::unique(kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+             kept.end());
+}
+
+elements::SpringMatrix unroundedspring(const elements::SpringMatrix& s, int translations) {
+  elements::SpringMatrix out = s;
+  double change[6][6];
+  if (roundingchange(s, translations, change))
+    for (int a = 0; a < std::min(s.n, 6); ++a)
+      for (int b = 0; b < std::min(s.n, 6); ++b) out.k[a + 1][b + 1] += change[a][b];
+  return out;
+}
+
+void unroundsprings(const RunState& rs, sparse::SparseMatrix& k, std::vector<std::pair<std::size_t, double>>& kept) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof;
+  if (static_cast<long long>(rs.nnodes) * ndof > k.n) return;
+  double change[6][6];
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& s) {
+    if (!roundingchange(s, at.translations, change)) return;
+    const int base = (node - 1) * ndof, n = std::min(s.n, ndof);
+    for (int a = 0; a < n; ++a)
+      for (int b = a; b < n; ++b) {
+        if (change[a][b] == 0.0) continue;
+        const long long pos = k.find(base + a + 1, base + b + 1);
+        if (pos < 0) continue;
+        kept.push_back({static_cast<std::size_t>(pos), k.values[static_cast<std::size_t>(pos)]});
+        k.values[static_cast<std::size_t>(pos)] += change[a][b];
+      }
+  });
 }
 
 void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept) {
@@ -474,7 +766,7 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
       int most = 0;
       for (int a = 1; a < kind; ++a)
         if (std::fabs(across[a]) > std::fabs(across[most])) most = a;
-      if (std::fabs(across[most]) > kAcrossLoad * big) {
+      if (std::fabs(across[most]) > std::max(kAcrossLoad, directions[from].slack) * big) {
         if (loadcase) *loadcase = lc;
         return base + most + 1;
       }
@@ -483,9 +775,38 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
   return 0;
 }
 
+std::string kinkrefusal(const RunState& rs, const std::vector<Kink>& kinks) {
+  // A component as two decimals show it, without the sign of a 0.
+  auto shown = [](double x) { return std::fabs(x) < 0.005 ? 0.0 : x; };
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof, t = at.translations;
+  for (const Kink& kink : kinks) {
+    const int base = (kink.node - 1) * ndof;
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      double along = 0.0;
+      for (int a = 0; a < t; ++a) along += kink.v[a] * rs.loadvec(lc, base + a + 1);
+      if (!(std::fabs(along) > kink.span)) continue;
+      int big = 0;
+      for (int a = 1; a < t; ++a)
+        if (std::fabs(kink.v[a]) > std::fabs(kink.v[big])) big = a;
+      char words[400];
+      std::snprintf(words, sizeof words,
+                    "NEARLY A MECHANISM AT NODE %d, %s: ITS BARS HOLD IT ALONG (%.2f, %.2f, %.2f) ONLY BY THEIR KINK "
+                    "(OR BY A SPRING LYING OFF THEM) OF %.1E RAD, AND IN LOAD CASE %d IT MOVES BY %.1E ALONG IT, MORE "
+                    "THAN THAT KINK SPANS OVER ITS SHORTEST BAR (%.1E): LINEAR THEORY DOES NOT HOLD THERE",
+                    kink.node, freedomName(rs.anatype, big + 1), shown(kink.v[0]), shown(kink.v[1]), shown(kink.v[2]),
+                    kink.angle,
+                    lc, std::fabs(along), kink.span);
+      return std::string(words) + "; LAY THE BARS IN ONE LINE OR PLANE, OR HOLD THE NODE ALONG THAT DIRECTION";
+    }
+  }
+  return {};
+}
+
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original, int* dropped,
-                                     std::vector<HeldDirection>* directions, bool turns) {
+                                     std::vector<HeldDirection>* directions, std::vector<Kink>* kinks) {
+  if (kinks) kinks->clear();
   held.assign(static_cast<std::size_t>(n) + 1, 0);
   original.assign(static_cast<std::size_t>(n) + 1, 0.0);
   std::vector<Constraint> cons = readconstraints(rs, dropped);
@@ -532,8 +853,11 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
       held[i] = 2;
     }
   }
-  if (directions) stifflessdirections(rs, k, held, largest[0], nodelargest, *directions);
-  if (directions && turns) sectionlessdirections(rs, k, held, largest, nodelargest, *directions);
+  if (directions) {
+    directions->clear();
+    std::vector<Kink> unused;
+    stifflessdirections(rs, k, held, nodelargest, *directions, kinks ? *kinks : unused);
+  }
   return cons;
 }
 
@@ -595,6 +919,273 @@ void writervp(const RunState& rs) {
     throw StageError(err::kFileAccess, line::kWriteRvp, why);
 }
 
+namespace {
+
+// The sizes of the model (the geometry file's header, the equations and
+// the band), its load cases, the load vectors sized for them, and its
+// groups. Returns the number of equations solved.
+int declaresizes(RunState& rs, Stage& st) {
+  int& label = st.label;
+  label = line::kHeader;
+  st.step("Declaring working Space");
+  st.progress(percentshown(0));
+
+  const int ndof = checkedfreedoms(rs.anatype, label);
+  rs.ndof = ndof;
+  readdatheader(rs, label);
+
+  label = line::kSizes;
+  bandbounds(rs, ndof, label);
+
+  label = line::kLoadCases;
+  readloadcases(rs, label);
+  if (rs.nloadcases < 1) throw StageError(err::kSubscript, label, "NO LOAD CASES DEFINED");
+  rs.loadvec.dim(rs.nloadcases, rs.neq);
+
+  label = line::kGroups;
+  readgrouptable(rs);
+  return rs.nnodes * ndof;
+}
+
+// The stiffness matrix of the stage: the gap iteration's own (`inMemory`),
+// which must fit the model, or the one the stiffness stage assembled.
+sparse::SparseMatrix& stagematrix(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory, int n,
+                                  int& label) {
+  label = line::kMatrix;
+  if (inMemory) {
+    if (inMemory->n != n) throw StageError(err::kSubscript, label, "stiffness matrix of another size than the model");
+    return *inMemory;
+  }
+  const long long neq = rs.neq, bandwidth = rs.bandwidth, ndof = rs.ndof;
+  rep.step(Window::Stage, "Reading Stiffness Matrix from file");
+  rep.sizes(neq - ndof, bandwidth - ndof,
+            std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
+  return basematrix(rs);
+}
+
+// The load vectors of every load case (rs.loadvec), the loads as applied
+// kept in rs.appliedloads, and `addload` added (the clearance forces of the
+// closed gaps), the loads with them into `withgapforces`; the notices of
+// the loads left out, once in a gap iteration. Returns the element-load
+// records.
+ElementLoadBlocks applyloads(RunState& rs, StageReporter& rep, const std::vector<double>* addload,
+                             Table2<double>& withgapforces, int& label) {
+  rep.step(Window::Stage, "Applying boundary Conditions");
+  label = line::kElemLoads;
+  ElementLoadBlocks elementrecords = loadvector(rs);
+  if (!rs.gapflag || rs.iter == 0) {
+    reportunloadedcases(rs, rep);
+    if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.notice(notice);
+  }
+  rs.appliedloads = rs.loadvec;
+  if (addload) {
+    if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)
+      throw StageError(err::kSubscript, label, "added loads not sized for the model");
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      double* v = rs.loadvec.row(lc);
+      for (int i = 1; i <= rs.neq; ++i) v[i] += (*addload)[i];
+    }
+    withgapforces = rs.loadvec;
+  }
+  return elementrecords;
+}
+
+// The notices of the holds, once in a gap iteration: constraints on
+// freedoms the analysis type does not have, freedoms held for want of
+// stiffness, rotations about a shell's normal held.
+void holdnotices(RunState& rs, StageReporter& rep, const HeldFreedoms& hold) {
+  if (rs.gapflag && rs.iter != 0) return;
+  const std::string notice = droppedloadsnotice(rs, rs.droppedconstraintsshown ? 0 : hold.dropped);
+  if (!notice.empty()) rep.notice(notice);
+  rs.droppedconstraintsshown = true;
+  if (const std::string held = stifflessnotice(rs.anatype, rs.ndof, hold.stiffless, hold.firststiffless); !held.empty())
+    rep.notice(held);
+  for (const std::string& text : heldnormalrotationnotice(rs, hold.held)) rep.notice(text);
+}
+
+// What the springs to the ground at the node of equation `eq` gave it
+// that was taken out as their rounding: the group of each, and its
+// stiffness there against its largest. Empty where none did.
+std::string roundedspringnodetext(const RunState& rs, int eq) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  if (eq < 1 || rs.groupmatrix.n2 != 7 || rs.groupmatrix.n3 != 7) return {};
+  const int node = (eq - 1) / at.ndof + 1;
+  std::vector<std::pair<int, double>> springs;  // group, ratio
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+    if (!elementtype(rs.elements(e, 0)).groupmatrix() || rs.elements(e, 1) != node) continue;
+    const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(e)] : -1;
+    if (g < 1 || g >= rs.groupmatrix.n1) continue;
+    const elements::SpringMatrix s = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
+    double change[6][6], ratio = 0.0;
+    // Named where it was given that stiffness: beyond what the single
+    // precision of its group leaves of a spring along a turned direction.
+    if (s.ok() && roundingchange(s, at.translations, change, &ratio) && ratio > 4.0 * 0x1p-24)
+      springs.push_back({g, ratio});
+  }
+  std::string text;
+  for (const auto& [g, ratio] : springs) {
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.1E OF ITS LARGEST, WITHIN %.0E", ratio, kSpringRounding);
+    text += (text.empty() ? ": THE SPRING OF GROUP " : "; THE SPRING OF GROUP ") + std::to_string(g) +
+            " THERE HOLDS IT BY " + figures + ", THE ROUNDING OF ITS VALUES, AS NONE";
+  }
+  return text;
+}
+
+// Freedoms without stiffness are held at zero. A load on one would be
+// lost without trace: nothing in the model can carry it. The same for a
+// load along a direction without stiffness at a node of bars, beyond the
+// round-off of the load, named by the freedom of its largest part.
+// Refused in words alone, as a mechanism is: the error display would tell
+// nothing more.
+void refuseloadswithoutstiffness(const RunState& rs, const HeldFreedoms& hold, const Table2<double>& applied, int n,
+                                 int label) {
+  const int ndof = rs.ndof;
+  const auto loadwithoutstiffness = [&](int i, int lc) {
+    const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
+                             ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
+                             std::to_string(lc) + ")" + sectionlessnodetext(rs, i) + roundedspringnodetext(rs, i);
+    return StageError(err::kDivisionByZero, label, text, {text});
+  };
+  // A load there within kAcrossLoad of the largest of its kind at its
+  // node (forces, moments) is the round-off of a load meant along the
+  // node's stiff freedoms (a model turned by a right angle), as along a
+  // direction.
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const std::vector<char>& held = hold.held;
+  for (int i = 1; i <= n; ++i)
+    if (held[i] == 2) {
+      const int first = (i - 1) / ndof * ndof + 1;
+      const bool moment = (i - 1) % ndof >= at.translations;
+      for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+        if (applied(lc, i) == 0.0) continue;
+        double big = 0.0;
+        for (int j = first; j < first + ndof; ++j)
+          if (((j - 1) % ndof >= at.translations) == moment) big = std::max(big, std::fabs(applied(lc, j)));
+        if (!(std::fabs(applied(lc, i)) <= kAcrossLoad * big)) throw loadwithoutstiffness(i, lc);
+      }
+    }
+  if (int lc = 0; const int i = loadacross(rs, ndof, at.translations, hold.directions, &lc))
+    throw loadwithoutstiffness(i, lc);
+}
+
+// The factor of the held matrix and the displacements of every load case
+// (rs.loadvec), the loads kept in `rhs` for the check. A structure that
+// nothing holds, whatever its loads, is refused, naming a freedom of the
+// motion: the factor meets a zero pivot, or the solution of a load in any
+// direction is a motion that the matrix holds by round-off alone. The
+// band solver solves the loads beside the test's first vector, in one
+// pass over its factor.
+void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const HeldFreedoms& hold,
+                    bool inMemory, sparse::Factorization& f, const SolveOptions& opt, Table2<double>& rhs) {
+  const std::vector<char>& held = hold.held;
+  f.analyse(k, held, rs.solver, rs.nloadcases);
+  // The base matrix is what the stiffness stage wrote to ".MAT": its
+  // values are read back from there after the factorisation. The gap
+  // iteration's matrix is in memory only.
+  // The directions held at nodes of bars change values of the matrix
+  // that the file holds: they are moved back from the factorisation.
+  if (inMemory || !hold.kept.empty())
+    f.lendvalues(k);
+  else
+    f.lendvalues(k, sparse::matrixreader(findmodelfile(rs, ".MAT"), k, rs.nnodes, rs.ndof));
+  rep.step(Window::Stage, "Solving System Matrix (" + f.description() + ")");
+  rep.progress(Window::Stage, "Busy");
+  // The loads are kept for the check. Only the band solver's test solves
+  // them in place; the sparse one leaves them as they are until the
+  // solution, so their copy is made after its factorisation.
+  if (f.band()) rhs = rs.loadvec;
+  const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
+  if (!factorholding(rs, k, held, hold.original, f, opt, false, f.band() ? &loads : nullptr)) {
+    if (f.band())
+      std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
+    else
+      rhs = rs.loadvec;
+    f.solve(loads, opt);
+    f.freesolvework();
+  }
+}
+
+// A matrix with negative pivots has negative eigenvalues: a structure
+// that a spring makes unstable is refused; else said, once a run.
+void warnnotpositive(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const std::vector<char>& held,
+                     const sparse::Factorization& f, const SolveOptions& opt) {
+  if (const std::string warning = unstablestructure(rs, k, held, opt, f.negativepivotcount());
+      !warning.empty() && !rs.notpositivewarned) {
+    rep.notice(warning);
+    rs.notpositivewarned = true;
+  }
+}
+
+// The check walks the matrix column by column: its row indices are kept
+// by node meanwhile, some ndof times fewer, beside the factor. They are
+// given back once the factor is freed.
+struct RowsByNode {
+  sparse::SparseMatrix* k = nullptr;
+  ~RowsByNode() {
+    try {
+      if (k) k->expandrows();
+    } catch (const std::bad_alloc&) {
+      // Only a stage that fails already ends here (the way through gives
+      // the rows back itself): the run ends with it.
+    }
+  }
+};
+
+// Every solution is checked before it is written: its estimated error
+// and balance (its K u kept for the nodal forces where the matrix is the
+// run's own with its constraints on the diagonal alone), the verdict on
+// them, and a kink of bars that linear theory does not hold; then the
+// warnings of the check and of displacements beyond linear theory.
+void checkandjudge(RunState& rs, StageReporter& rep, const sparse::SparseMatrix& k, const HeldFreedoms& hold,
+                   bool inMemory, const sparse::Factorization& f, const Table2<double>& rhs,
+                   const Table2<double>& applied, const SolveOptions& opt, int& label) {
+  const std::vector<char>& held = hold.held;
+  label = line::kCheck;
+  rep.step(Window::Stage, "Checking the Solution");
+  const bool prescribed = std::any_of(hold.constraints.begin(), hold.constraints.end(),
+                                      [](const Constraint& c) { return c.value != 0.0; });
+  SolutionCheck check =
+      checksolution(rs, k, held, hold.original, f, rhs, applied, opt, prescribed,
+                    [&](Table2<double>& forcevec) { directionreactions(rs, k, hold.kept, forcevec); });
+  rs.checkedforces.clear();
+  rs.checkedheld.clear();
+  rs.checkeddisp.clear();
+  if (!inMemory && hold.kept.empty()) {
+    rs.checkedforces = std::move(check.forces);
+    rs.checkedheld = held;
+    rs.checkeddisp = rs.loadvec;
+  }
+  rs.solutionsummary = checksummary(check);
+  const Verdict verdict = judge(check);
+  const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, k, held);
+  if (const std::string refusal = checkrefusal(check, ratio); !refusal.empty())
+    throw StageError(err::kOverflow, label, refusal, {refusal});
+  if (const std::string refusal = kinkrefusal(rs, hold.kinks); !refusal.empty())
+    throw StageError(err::kDivisionByZero, label, refusal, {refusal});
+  if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {
+    rep.notice(warning);
+    rs.solutionwarned = true;
+  }
+  if (const std::string warning = largedisplacementwarning(rs); !warning.empty() && !rs.largedisplacementwarned) {
+    rep.notice(warning);
+    rs.largedisplacementwarned = true;
+  }
+}
+
+// ".RVP", after the change of the displacements of a gap pass.
+void writesolution(RunState& rs, StageReporter& rep, int& label) {
+  rep.step(Window::Stage, "Writing Solution to file");
+  if (rs.gapflag && rs.iter != 0) {
+    label = line::kDispChange;
+    dispchange(rs);
+  }
+  label = line::kWriteRvp;
+  writervp(rs);
+}
+
+}  // namespace
+
 void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
               const std::vector<double>* addload) {
   const Window win = Window::Stage;
@@ -606,220 +1197,47 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
   frame.traps = inMemory == nullptr;
   runstage(frame, rep, [&](Stage& st) {
     int& label = st.label;
-    label = line::kHeader;
-    st.step("Declaring working Space");
-    st.progress(percentshown(0));
-
-    const int ndof = checkedfreedoms(rs.anatype, label);
-    rs.ndof = ndof;
-    readdatheader(rs, label);
-
-    label = line::kSizes;
-    bandbounds(rs, ndof, label);
-    const long long neq = rs.neq, bandwidth = rs.bandwidth;
-    const int n = rs.nnodes * ndof;
-
-    label = line::kLoadCases;
-    readloadcases(rs, label);
-    if (rs.nloadcases < 1) throw StageError(err::kSubscript, label, "NO LOAD CASES DEFINED");
-    rs.loadvec.dim(rs.nloadcases, rs.neq);
-
-    label = line::kGroups;
-    readgrouptable(rs);
-
-    label = line::kMatrix;
-    sparse::SparseMatrix* k = inMemory;
-    if (!k) {
-      rep.step(win, "Reading Stiffness Matrix from file");
-      rep.sizes(neq - ndof, bandwidth - ndof,
-                std::floor(static_cast<double>(neq) / 1024.0 * static_cast<double>(bandwidth) * 4.0));
-      k = &basematrix(rs);
-    } else if (k->n != n) {
-      throw StageError(err::kSubscript, label, "stiffness matrix of another size than the model");
-    }
-
-    rep.step(win, "Applying boundary Conditions");
-    label = line::kElemLoads;
-    const ElementLoadBlocks elementrecords = loadvector(rs);
-    if (!rs.gapflag || rs.iter == 0) {
-      reportunloadedcases(rs, rep);
-      if (const std::string notice = ignoredloadsnotice(rs); !notice.empty()) rep.notice(notice);
-    }
-    rs.appliedloads = rs.loadvec;
+    const int n = declaresizes(rs, st);
+    sparse::SparseMatrix& k = stagematrix(rs, rep, inMemory, n, label);
     Table2<double> withgapforces;
-    if (addload) {
-      if (addload->size() != static_cast<std::size_t>(rs.neq) + 1)
-        throw StageError(err::kSubscript, label, "added loads not sized for the model");
-      for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-        double* v = rs.loadvec.row(lc);
-        for (int i = 1; i <= rs.neq; ++i) v[i] += (*addload)[i];
-      }
-      withgapforces = rs.loadvec;
-    }
-
+    const ElementLoadBlocks elementrecords = applyloads(rs, rep, addload, withgapforces, label);
     // The loads as applied, for the balance with the reactions.
     const Table2<double>& applied = addload ? withgapforces : rs.appliedloads;
 
     // Constraints by the penalty method: the diagonal is replaced, the
     // prescribed value enters load case 1.
     label = line::kConstraints;
-    const HeldFreedoms hold(rs, *k, n, true);
-    const std::vector<char>& held = hold.held;
-    if (!rs.gapflag || rs.iter == 0) {
-      const std::string notice = droppedloadsnotice(rs, rs.droppedconstraintsshown ? 0 : hold.dropped);
-      if (!notice.empty()) rep.notice(notice);
-      rs.droppedconstraintsshown = true;
-      if (const std::string held = stifflessnotice(rs.anatype, ndof, hold.stiffless, hold.firststiffless);
-          !held.empty())
-        rep.notice(held);
-      for (const std::string& notice : heldnormalrotationnotice(rs, held)) rep.notice(notice);
-    }
+    const HeldFreedoms hold(rs, k, n);
+    holdnotices(rs, rep, hold);
     for (const Constraint& c : hold.constraints) rs.loadvec(1, c.eq) = c.value * kPenalty;
-    // Freedoms without stiffness are held at zero. A load on one would be
-    // lost without trace: nothing in the model can carry it. The same for
-    // a load along a direction without stiffness at a node of bars, beyond
-    // the round-off of the load, named by the freedom of its largest part.
-    // Refused in words alone, as a mechanism is: the error display would
-    // tell nothing more.
-    const auto loadwithoutstiffness = [&](int i, int lc) {
-      const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
-                               ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
-                               std::to_string(lc) + ")" + sectionlessnodetext(rs, i);
-      return StageError(err::kDivisionByZero, label, text, {text});
-    };
-    // A load there within kAcrossLoad of the largest of its kind at its
-    // node (forces, moments) is the round-off of a load meant along the
-    // node's stiff freedoms (a model turned by a right angle), as along a
-    // direction.
-    const model::AnalysisType& at = model::freedomsof(rs.anatype);
-    for (int i = 1; i <= n; ++i)
-      if (held[i] == 2) {
-        const int first = (i - 1) / ndof * ndof + 1;
-        const bool moment = (i - 1) % ndof >= at.translations;
-        for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-          if (applied(lc, i) == 0.0) continue;
-          double big = 0.0;
-          for (int j = first; j < first + ndof; ++j)
-            if (((j - 1) % ndof >= at.translations) == moment) big = std::max(big, std::fabs(applied(lc, j)));
-          if (!(std::fabs(applied(lc, i)) <= kAcrossLoad * big)) throw loadwithoutstiffness(i, lc);
-        }
-      }
-    if (int lc = 0; const int i = loadacross(rs, ndof, at.translations, hold.directions, &lc))
-      throw loadwithoutstiffness(i, lc);
+    refuseloadswithoutstiffness(rs, hold, applied, n, label);
 
     rep.step(win, "Check Model");
     label = kLineElimination;
     SolveOptions opt;
     opt.rep = &rep;
     opt.window = win;
-    opt.ndof = ndof;
+    opt.ndof = rs.ndof;
     opt.anatype = rs.anatype;
     sparse::Factorization f;
-    f.analyse(*k, held, rs.solver, rs.nloadcases);
-    // The base matrix is what the stiffness stage wrote to ".MAT": its
-    // values are read back from there after the factorisation. The gap
-    // iteration's matrix is in memory only.
-    // The directions held at nodes of bars change values of the matrix
-    // that the file holds: they are moved back from the factorisation.
-    if (inMemory || !hold.kept.empty())
-      f.lendvalues(*k);
-    else
-      f.lendvalues(*k, sparse::matrixreader(findmodelfile(rs, ".MAT"), *k, rs.nnodes, ndof));
-    rep.step(win, "Solving System Matrix (" + f.description() + ")");
-    rep.progress(win, "Busy");
-    // A structure that nothing holds, whatever its loads, is refused,
-    // naming a freedom of the motion: the factor meets a zero pivot, or
-    // the solution of a load in any direction is a motion that the matrix
-    // holds by round-off alone. The band solver solves the loads beside
-    // the test's first vector, in one pass over its factor.
-    // The loads are kept for the check. Only the band solver's test solves
-    // them in place; the sparse one leaves them as they are until the
-    // solution, so their copy is made after its factorisation.
     Table2<double> rhs;
-    if (f.band()) rhs = rs.loadvec;
-    const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
-    if (!factorholding(rs, *k, held, hold.original, f, opt, false, f.band() ? &loads : nullptr)) {
-      if (f.band())
-        std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
-      else
-        rhs = rs.loadvec;
-      f.solve(loads, opt);
-      f.freesolvework();
-    }
+    factorandsolve(rs, rep, k, hold, inMemory != nullptr, f, opt, rhs);
+    warnnotpositive(rs, rep, k, hold.held, f, opt);
 
-    // A matrix with negative pivots has negative eigenvalues: a structure
-    // that a spring makes unstable is refused; else said.
-    if (const std::string warning = unstablestructure(rs, *k, held, opt, f.negativepivotcount());
-        !warning.empty() && !rs.notpositivewarned) {
-      rep.notice(warning);
-      rs.notpositivewarned = true;
-    }
-
-    // The check walks the matrix column by column: its row indices are
-    // kept by node meanwhile, some ndof times fewer, beside the factor. They
-    // are given back once the factor is freed.
-    struct RowsByNode {
-      sparse::SparseMatrix* k = nullptr;
-      ~RowsByNode() {
-        try {
-          if (k) k->expandrows();
-        } catch (const std::bad_alloc&) {
-          // Only a stage that fails already ends here (the way through
-          // gives the rows back itself): the run ends with it.
-        }
-      }
-    } rowsbynode;
-    if (!inMemory && hold.kept.empty() && k->compactrows(ndof)) rowsbynode.k = k;
-
-    // Every solution is checked before it is written.
-    label = line::kCheck;
-    rep.step(win, "Checking the Solution");
-    const bool prescribed = std::any_of(hold.constraints.begin(), hold.constraints.end(),
-                                        [](const Constraint& c) { return c.value != 0.0; });
-    SolutionCheck check =
-        checksolution(rs, *k, held, hold.original, f, rhs, applied, opt, prescribed,
-                      [&](Table2<double>& forcevec) { directionreactions(rs, *k, hold.kept, forcevec); });
-    // Its K u serves the nodal forces, where the matrix is the run's own
-    // with its constraints on the diagonal alone.
-    rs.checkedforces.clear();
-    rs.checkedheld.clear();
-    rs.checkeddisp.clear();
-    if (!inMemory && hold.kept.empty()) {
-      rs.checkedforces = std::move(check.forces);
-      rs.checkedheld = held;
-      rs.checkeddisp = rs.loadvec;
-    }
-    rs.solutionsummary = checksummary(check);
-    const Verdict verdict = judge(check);
-    const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, *k, held);
-    if (const std::string refusal = checkrefusal(check, ratio); !refusal.empty())
-      throw StageError(err::kOverflow, label, refusal, {refusal});
-    if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {
-      rep.notice(warning);
-      rs.solutionwarned = true;
-    }
-
-    if (const std::string warning = largedisplacementwarning(rs); !warning.empty() && !rs.largedisplacementwarned) {
-      rep.notice(warning);
-      rs.largedisplacementwarned = true;
-    }
+    RowsByNode rowsbynode;
+    if (!inMemory && hold.kept.empty() && k.compactrows(rs.ndof)) rowsbynode.k = &k;
+    checkandjudge(rs, rep, k, hold, inMemory != nullptr, f, rhs, applied, opt, label);
 
     // A thin curved shell of uneven elements: how far its displacements
     // depend on how its loads per area are shared among the corners.
     if (!rs.gapflag || rs.iter == 0)
-      if (const std::string warning = loadsharecheck(rs, elementrecords, f, held, opt); !warning.empty())
+      if (const std::string warning = loadsharecheck(rs, elementrecords, f, hold.held, opt); !warning.empty())
         rep.notice(warning);
 
-    rep.step(win, "Writing Solution to file");
-    if (rs.gapflag && rs.iter != 0) {
-      label = line::kDispChange;
-      dispchange(rs);
-    }
-    label = line::kWriteRvp;
-    writervp(rs);
+    writesolution(rs, rep, label);
     f.release();
     if (rowsbynode.k) {
-      k->expandrows();
+      k.expandrows();
       rowsbynode.k = nullptr;
     }
   });

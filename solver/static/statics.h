@@ -63,47 +63,79 @@ struct Constraint {
 // that is not a whole number 1..6 is a StageError.
 std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullptr);
 
-// A direction without stiffness at a node whose translations bars alone
-// stiffen, with or without springs to the ground, or springs alone, and no
-// support or other element: across the bars where they all lie in one
-// line, along the normal of their plane where they all lie in one plane,
-// any direction without bars, where no spring at the node holds it. Along a global axis its diagonal is 0 and the
-// freedom is held as any other without stiffness; in a model turned in
-// space it is held as a support along it would hold it, so that the
-// verdict and the results do not depend on how the model lies. The bars
-// lie in one line or plane within kAcrossBars of their direction cosines,
-// the square root of kZeroDiagonal, as a bar that far off an axis gives
-// that axis a diagonal below kZeroDiagonal; the direction has no stiffness
-// when the bars give it at most kZeroDiagonal of the largest translational
-// diagonal of the model and of the node, as a diagonal. A spring holds it
-// where the force of the spring's matrix on a unit motion along it exceeds
-// kRoundedSpring (nodalforce.h) of the spring's largest translational
-// stiffness (its moment, of the geometric mean of that and its largest
-// rotational one): a spring along a bar turned in space has across it only
-// the rounding of the single precision its group is stored in, of either
-// sign, which had moved such a node far across the bar without a word.
-// That rounding is taken out of the matrix along the directions held
-// (`force`). The directions of one node are orthonormal and orthogonal to
-// the node's freedoms held at zero.
-inline constexpr double kAcrossBars = 1e-7;
+// A direction without stiffness at a node that only line elements and
+// springs to the ground meet, held as a support along it would hold it, so
+// that the verdict and the results do not depend on how the model lies:
+// - at a node of bars, with or without springs, or of springs alone:
+//   across the bars where they lie in one line, along the normal of their
+//   plane where they lie in one plane, any direction without bars, where
+//   no spring at the node holds it;
+// - at a node that only beams and bars meet, one of the beams of a group
+//   with a torsion constant Ixx or a moment of inertia Iyy or Izz of 0, no
+//   spring there: of each kind of its freedoms (translations, rotations)
+//   that no support holds, the directions that no beam or bar there
+//   stiffens (the axis of beams without torsion constant, as the rotation
+//   about X of such beams along X is held at zero).
+// Along a global axis such a direction's diagonal is 0 and the freedom is
+// held as any other without stiffness (holdfreedoms).
 //
-// The like holds a node that only beams and bars meet, one of the beams of
-// a group with a torsion constant Ixx or a moment of inertia Iyy or Izz of
-// 0, where no spring acts: of each kind of its freedoms (translations,
-// rotations) that no support holds, the directions along which it has no
-// stiffness (at most kZeroDiagonal of the largest diagonal of the kind of
-// the model and of the node), the axis of beams without torsion constant
-// turned in space, as the rotation about X of such beams along X is held
-// at zero. Only in a static run (`turns`): the modes keep the masses there.
+// An element stiffens the directions of its own stiff parts: a bar and a
+// beam their axis, a beam the axes across it that its moments of inertia
+// and torsion constant give stiffness. A direction has none when it lies
+// across all of them within what the coordinates leave open: the nodes of
+// a model as typed lie off those meant by kNodeOffset of their elements'
+// lengths, and by kTypedDigits of their distance from the origin (six
+// significant digits), so that an element's direction may lie off the
+// one meant by (2 kNodeOffset L + kTypedDigits (|x1| + |x2|)) / L. Bars in
+// line or in one plane to that much are taken as in line or in one plane;
+// a kink beyond it holds the node across as its geometry gives. The
+// elements' terms of the matrix along the direction are checked to be no
+// more than that allows.
+//
+// A spring holds such a direction where it is stiff along it beyond its
+// rounding (kSpringRounding of its largest stiffness, taken out of its
+// matrix first: unroundedspring), or where its force on a unit motion
+// along it (its moment: against the geometric mean of its largest
+// translational and rotational stiffness) lies beyond how far a spring
+// meant along the bars may lie off them, the bars' own slack: a spring
+// along a bar, the bar given by coordinates as typed, lies across it by
+// that much. What such a spring gives along the directions held is taken
+// out of its matrix (`force`). The directions of one node are orthonormal
+// and orthogonal to the node's freedoms held at zero.
+inline constexpr double kNodeOffset = 1e-4;
+inline constexpr double kTypedDigits = 5e-6;
 struct HeldDirection {
   int node = 0;
   double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations (or rotations)
   int first = 0;                  // the freedom of the node v starts at: 0, or the first rotation
   int eq = 0;                     // the equation of its largest component, which messages name
   double scale = 0.0;             // the largest diagonal of that kind at the node
+  // How far a load meant along the node's stiff directions may lie off
+  // them, from the slack of its elements' directions: a load along it
+  // within this much of the node's load of its kind is that rounding.
+  double slack = 0.0;
   // The force on the node's freedoms (DX .. of the analysis type) of its
-  // springs to the ground for a unit motion along v: their rounding.
+  // springs to the ground, without their rounding, for a unit motion
+  // along v: what the hold takes out of their matrices.
   double force[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+};
+
+// The direction of least stiffness at a node of bars (with or without
+// springs to the ground), of those that no hold holds, where that
+// stiffness comes from the bars' directions, and from springs lying off
+// them, rather than from a spring's own stiffness: bars that lie in one
+// line or plane only to more than their slack (kNodeOffset) hold their
+// node across it by their kink alone, `angle` (the square root of that
+// stiffness over the node's translational stiffness). A displacement
+// along it beyond `span`, that angle times the node's shortest bar, turns
+// the bars by more than their kink: linear theory does not hold there
+// (kinkrefusal). A joint of bars that span space has a kink of the order
+// of 1 rad.
+struct Kink {
+  int node = 0;
+  double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations
+  double angle = 0.0;
+  double span = 0.0;
 };
 
 // Holds freedoms by the penalty method: the freedoms 1..n that a
@@ -116,20 +148,48 @@ struct HeldDirection {
 // for releasefreedoms.
 //
 // `directions`, when given, receives the directions without stiffness at
-// the nodes that only bars stiffen (HeldDirection), ordered by node, and
-// with `turns` those of the nodes of beams without section.
+// the nodes that only bars and springs stiffen, and at those of beams
+// without section (HeldDirection), ordered by node; `kinks`, the
+// directions that a kink of bars alone holds (Kink).
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original,
                                      int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr,
-                                     bool turns = false);
+                                     std::vector<Kink>* kinks = nullptr);
+
+// The refusal of displacements (rs.loadvec) that move a node along one of
+// `kinks` beyond its span, the first by node and load case; empty when
+// there is none. Said in words alone, as a mechanism is.
+std::string kinkrefusal(const RunState& rs, const std::vector<Kink>& kinks);
+
+// A spring's matrix as the model gives it is rounded: its values typed to
+// six significant digits, or stored in the single precision of its group,
+// which moves its eigenvalues by up to some 5e-6 (6e-8) of its Frobenius
+// norm. A spring that holds along one direction turned in space keeps
+// that much of its stiffness across it, of either sign, which would hold
+// a structure that nothing else holds there (a frame on springs along a
+// turned direction moved thousands of millimetres with exit status 0,
+// where along the axes it was refused as a mechanism) or push it (the
+// structure refused as unstable). An eigenvalue of a spring's
+// translations (or rotations) within kSpringRounding of their Frobenius
+// norm, whose couplings to the other kind lie as far within theirs, is
+// that rounding: the spring neither holds nor pushes along it, in any
+// placement. The same bound tells a spring that pushes by its rounding
+// from one given a stiffness below 0 (kRoundedSpring, nodalforce.h).
+inline constexpr double kSpringRounding = 1e-5;
+// Takes the rounding of every spring to the ground out of `k`: each
+// spring's matrix S made P S P, P the projector across the directions of
+// its rounding. The values replaced go to `kept` (position, value), as
+// holddirections does. A spring without rounding (along the axes, or
+// holding in every direction) changes nothing.
+void unroundsprings(const RunState& rs, sparse::SparseMatrix& k, std::vector<std::pair<std::size_t, double>>& kept);
 
 // Holds `directions` (ordered by node) in `k`: each node's translations
 // (rotations) get s q q^T for each direction q of them, s the largest
 // diagonal of that kind at the node, whose force along q is the load along
-// it; the springs'
-// rounding along the directions (their `force`) is taken out, their
-// matrices S made P S P, P the projector across the node's directions.
-// The values replaced go to `kept` (position, value) for
+// it; what the springs give along the directions (their `force`) is taken
+// out, their matrices S made P S P, P the projector across the node's
+// directions. The values replaced are added to `kept` (position, value),
+// each position once with its value before the first change, for
 // releasedirections.
 void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const std::vector<HeldDirection>& directions,
                     std::vector<std::pair<std::size_t, double>>& kept);
@@ -142,13 +202,13 @@ void directionreactions(const RunState& rs, const sparse::SparseMatrix& k,
                         const std::vector<std::pair<std::size_t, double>>& kept, Table2<double>& forcevec);
 
 // The first equation of `directions` whose node has a load along them
-// beyond kAcrossLoad of the largest component of its load, the freedom of
-// the largest component of that part of the load, with its load case in
-// `loadcase`; 0 when there is none. A load meant along a node's stiff
-// directions departs from them by the precision of the coordinates, of
-// the springs' matrices (single precision) and of the load itself (six
-// digits typed), some 1e-7 to 1e-6 of it: within kAcrossLoad it is that
-// rounding, which the hold carries, and no load along them.
+// beyond kAcrossLoad, and beyond the directions' slack, of the largest
+// component of its load, the freedom of the largest component of that
+// part of the load, with its load case in `loadcase`; 0 when there is
+// none. A load meant along a node's stiff directions departs from them by
+// the precision of the coordinates (the slack), of the springs' matrices
+// (single precision) and of the load itself (six digits typed): within
+// that it is that rounding, which the hold carries, and no load along them.
 inline constexpr double kAcrossLoad = 1e-5;
 int loadacross(const RunState& rs, int ndof, int translations, const std::vector<HeldDirection>& directions,
                int* loadcase);
@@ -166,14 +226,17 @@ struct HeldFreedoms {
   std::vector<double> original;
   std::vector<Constraint> constraints;
   int dropped = 0;  // constraints on freedoms the analysis type does not have
-  // Directions without stiffness at nodes of bars, held in k.
+  // Directions without stiffness at nodes of bars, springs and beams
+  // without section, held in k.
   std::vector<HeldDirection> directions;
+  std::vector<Kink> kinks;
   std::vector<std::pair<std::size_t, double>> kept;
   int stiffless = 0;       // freedoms held for want of stiffness (held 2), and directions
   int firststiffless = 0;  // the first of them, an equation
-  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n, bool turns = false) : k(k_) {
-    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions, turns);
+  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
+    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions, &kinks);
     const model::AnalysisType& at = model::freedomsof(rs.anatype);
+    unroundsprings(rs, k, kept);
     holddirections(k, at.ndof, at.translations, directions, kept);
     for (int e = 1; e <= n; ++e)
       if (held[static_cast<std::size_t>(e)] == 2 && stiffless++ == 0) firststiffless = e;

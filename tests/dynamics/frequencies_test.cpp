@@ -374,14 +374,17 @@ TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
 // A stiffness matrix that is not positive definite has no natural modes.
 // A chain of `bars` bars along X (EA / L 1, unit masses along X, held
 // along Z) whose last node stands on a spring to the ground of 1e8 along
-// X and Y coupled by `coupling`: a spring along (1, 1, 0) rounded up by
-// its single precision (1e8 + 8) pushes across that direction by some 7
-// more than the chain holds; rounded down (1e8 - 8) it holds the node. On
-// a spring of -1 along Y alone that freedom, without mass, makes the count
-// find more modes than the iteration can. One bar gives the modes
-// directly, twenty by the block iteration. The static stage refuses the
-// rounded-up spring too: no displacements hold the node in equilibrium
-// (it wrote them with a warning).
+// X and Y coupled by `coupling`: coupled by 1e8 + 1e4 it pushes across
+// (1, 1, 0) by 1e4, 5e-5 of its largest stiffness, far more than the chain
+// holds: refused by both stages. Coupled by 1e8 + 1000, 1e8 + 8 or 1e8 - 8
+// it is a spring along (1, 1, 0) whose values are rounded (to six
+// significant digits, or by their single precision, whose unit in the
+// last place is 8), which pushed or held across that direction: that
+// rounding is taken out, and each gives the modes of the spring along
+// (1, 1, 0), and the static displacements of the node held across by the
+// bar alone. On a spring of -1 along Y alone that freedom, without mass,
+// makes the count find more modes than the iteration can. One bar gives
+// the modes directly, twenty by the block iteration.
 TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
   auto springmodel = [](int bars, double coupling, double ky, bool massy) {
     Model md;
@@ -411,8 +414,12 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
   const char* statics = "0,0,0,0,1,1,0,0";
   const std::string notpositive = "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE: ITS FACTOR HAS 1 NEGATIVE PIVOT";
   const std::string group2 = "THE SPRING MATRIX OF GROUP 2 PUSHES (IT IS NOT POSITIVE): ITS SMALLEST EIGENVALUE IS ";
-  const std::string rounded = group2 + "-8.0E+00 AGAINST ITS LARGEST 2.0E+08 (A SPRING THAT HOLDS ALONG A DIRECTION "
-                                       "TURNED IN SPACE ONLY, ROUNDED TO THE SINGLE PRECISION OF ITS GROUP";
+  const std::string pushed = group2 + "-1.0E+04 AGAINST ITS LARGEST 2.0E+08; A SPRING TO THE GROUND ONLY HOLDS: GIVE "
+                                      "IT NO STIFFNESS BELOW 0 IN ANY DIRECTION";
+  // The node across the spring held by the bar alone, its load along X
+  // moves it by 1 along X.
+  const std::string across = "WARNING: DISPLACEMENTS BEYOND LINEAR THEORY: IN LOAD CASE 1 NODE 2 MOVES BY 1.4E+00 IN "
+                             "THE DIRECTION (0.71, -0.71, 0.00)";
   // A stiffness below 0 given: no word of rounding.
   const std::string given = group2 + "-1.0E+00 AGAINST ITS LARGEST 0.0E+00; A SPRING TO THE GROUND ONLY HOLDS: GIVE "
                                      "IT NO STIFFNESS BELOW 0 IN ANY DIRECTION. NO MODES WERE WRITTEN";
@@ -424,24 +431,31 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
     std::string begins;              // the last message, "" none
     std::vector<std::string> holds;  // words it holds
     int written;                     // modes in ".EIG", -1 none
+    double along = 0;                // the spring's stiffness along (1, 1, 0), of one bar's modes
   };
   const std::vector<Case> cases = {
-      {"rounded up, 20 bars, modes", springmodel(20, 1e8 + 8, 1e8, true), modes, false,
-       "MODE 1 HAS A NEGATIVE EIGENVALUE, -", {notpositive, rounded, "NO MODES WERE WRITTEN"}, -1},
+      {"pushing, 20 bars, modes", springmodel(20, 1e8 + 1e4, 1e8, true), modes, false,
+       "MODE 1 HAS A NEGATIVE EIGENVALUE, -", {notpositive, pushed, "NO MODES WERE WRITTEN"}, -1},
       // Refused whether or not the iteration meets the mode below 0, and
       // without a mode file (it left one with none before).
-      {"rounded up, 1 bar, modes", springmodel(1, 1e8 + 8, 1e8, true), modes, false, notpositive,
-       {rounded, "AND NONE OF ITS MODES IS A NATURAL MODE", "NO MODES WERE WRITTEN"}, -1},
-      {"rounded up, static", springmodel(1, 1e8 + 8, 1e8, true), statics, false, notpositive,
-       {"THE STRUCTURE IS UNSTABLE", rounded, "NO RESULTS WERE WRITTEN"}, -1},
+      {"pushing, 1 bar, modes", springmodel(1, 1e8 + 1e4, 1e8, true), modes, false, notpositive,
+       {pushed, "AND NONE OF ITS MODES IS A NATURAL MODE", "NO MODES WERE WRITTEN"}, -1},
+      {"pushing, static", springmodel(1, 1e8 + 1e4, 1e8, true), statics, false, notpositive,
+       {"THE STRUCTURE IS UNSTABLE", pushed, "NO RESULTS WERE WRITTEN"}, -1},
+      {"six digits, 20 bars, modes", springmodel(20, 1e8 + 1000, 1e8, true), modes, true, "", {}, 10},
+      {"six digits, 1 bar, modes", springmodel(1, 1e8 + 1000, 1e8, true), modes, true, "", {}, 2, 2e8 + 1000},
+      {"six digits, static", springmodel(1, 1e8 + 1000, 1e8, true), statics, true, across, {}, -1},
+      {"rounded up, 20 bars, modes", springmodel(20, 1e8 + 8, 1e8, true), modes, true, "", {}, 10},
+      {"rounded up, 1 bar, modes", springmodel(1, 1e8 + 8, 1e8, true), modes, true, "", {}, 2, 2e8 + 8},
+      {"rounded up, static", springmodel(1, 1e8 + 8, 1e8, true), statics, true, across, {}, -1},
       // The count finds the mode below 0, the iteration not: refused as
       // the matrix that pushes, not as modes missed.
       {"negative and massless, modes", springmodel(1, 0, -1, false), modes, false,
        notpositive + ", A MOTION OF NEGATIVE STIFFNESS THAT MOVES NODE 2, DY MOST, AND NONE OF ITS MODES IS A NATURAL "
                      "MODE; " + given, {}, -1},
       {"rounded down, 20 bars, modes", springmodel(20, 1e8 - 8, 1e8, true), modes, true, "", {}, 10},
-      {"rounded down, 1 bar, modes", springmodel(1, 1e8 - 8, 1e8, true), modes, true, "", {}, 2},
-      {"rounded down, static", springmodel(1, 1e8 - 8, 1e8, true), statics, true, "", {}, -1},
+      {"rounded down, 1 bar, modes", springmodel(1, 1e8 - 8, 1e8, true), modes, true, "", {}, 2, 2e8 - 8},
+      {"rounded down, static", springmodel(1, 1e8 - 8, 1e8, true), statics, true, across, {}, -1},
   };
   for (const char* method : {"band", "sparse"}) {
     setenv("DERBIN_SOLVER", method, 1);
@@ -462,10 +476,13 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
       const Modes eig = readModes(file(".EIG"), 3);
       ASSERT_EQ(eig.period.size(), static_cast<std::size_t>(c.written));
       for (double p : eig.period) EXPECT_GT(p, 0.0);
-      if (c.complete && c.written == 2) {
-        // The node held: 2 pi over the square root of the lower
-        // eigenvalue of [[1e8 + 1, 1e8 - 8], [1e8 - 8, 1e8]].
-        const double tr = 2e8 + 1, det = (1e8 + 1) * 1e8 - (1e8 - 8) * (1e8 - 8);
+      if (c.along > 0) {
+        // The node held by the bar along X and by the spring along
+        // (1, 1, 0) alone, k half its stiffness along it: 2 pi over the
+        // square root of the lower eigenvalue of [[1 + k, k], [k, k]], some
+        // 0.5 (some 8.5 with the rounding across).
+        const double k = 0.5 * c.along;
+        const double tr = 1 + 2 * k, det = (1 + k) * k - k * k;
         const double low = det / (0.5 * (tr + std::sqrt(tr * tr - 4 * det)));
         EXPECT_NEAR(eig.period[0], 2 * kPi / std::sqrt(low), 1e-6 * eig.period[0]);
       }

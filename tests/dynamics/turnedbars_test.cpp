@@ -242,6 +242,29 @@ struct Outcome {
   std::vector<V3> u;
 };
 
+// How a model's coordinates are typed: in full, to so many significant
+// digits, or to so many decimals of the unit of length (a millimetre); its
+// loads then to six significant digits.
+struct Typed {
+  const char* name;
+  int digits = 0;     // significant digits, 0 for all
+  int decimals = -1;  // decimals, -1 for all
+  // The placed model as typed.
+  Model of(Model m) const {
+    if (digits == 0 && decimals < 0) return m;
+    auto typed = [](double& x, int d) { x = std::stod(tostring(x, d)); };
+    for (auto& n : m.nodes)
+      for (double& x : n) {
+        if (digits > 0) typed(x, digits);
+        else x = std::round(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+      }
+    for (LoadCase& lc : m.loadcases)
+      for (Entry& e : lc.entries) typed(e.value, digits > 0 ? digits : 6);
+    return m;
+  }
+};
+const Typed kInFull{"in full"};
+
 class TurnedBars : public Stages {
  protected:
   void TearDown() override {
@@ -251,22 +274,19 @@ class TurnedBars : public Stages {
   // `digits`: the coordinates and loads of the placed model given to so
   // many significant digits, as typed (0: in full).
   Outcome statics(const Given& g, const Placement& p, int anatype, int ndof, int digits = 0) {
+    return statics(g, p, anatype, ndof, Typed{"", digits});
+  }
+  Outcome statics(const Given& g, const Placement& p, int anatype, int ndof, const Typed& typed) {
     Outcome o;
-    Model m = g.placed(p);
-    if (digits > 0) {
-      auto typed = [&](double& x) { x = std::stod(tostring(x, digits)); };
-      for (auto& n : m.nodes)
-        for (double& x : n) typed(x);
-      for (Entry& e : m.loadcases[0].entries) typed(e.value);
-    }
-    o.done = run(m, anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
+    o.done = run(typed.of(g.placed(p)), anatype, "0,1," + std::to_string(anatype) + ",0,1,1,0,0");
     for (const std::string& m : rec.messages) o.messages.push_back(masked(m));
     if (o.done) o.u = translations(readFile(file(".RVP")), p, ndof);
     return o;
   }
-  Outcome modes(const Given& g, const Placement& p, int anatype, int ndof, std::vector<double>& periods) {
+  Outcome modes(const Given& g, const Placement& p, int anatype, int ndof, std::vector<double>& periods,
+                const Typed& typed = kInFull) {
     Outcome o;
-    o.done = run(g.placed(p), anatype, "1,1," + std::to_string(anatype) + ",0,1,0,0,0");
+    o.done = run(typed.of(g.placed(p)), anatype, "1,1," + std::to_string(anatype) + ",0,1,0,0,0");
     for (const std::string& m : rec.messages) o.messages.push_back(masked(m));
     periods = o.done ? readModes(file(".EIG"), ndof).period : std::vector<double>{};
     return o;
@@ -340,16 +360,29 @@ TEST_F(TurnedBars, StaticsGiveTheSameVerdictNoticeAndDisplacementsTurned) {
     }
 }
 
-// A cantilever of four beams 500 long along X clamped at node 1, pulled
-// and loaded across at its tip, of a group without torsion constant.
-Given untwisted() {
-  Given g;
-  Group open = lineGroup(210000, 5380, 7.85e-9, 3.69e7);
+// A steel beam's group of the area and moments of inertia given, without
+// torsion constant.
+Group untwistedgroup(double area, double inertia) {
+  Group open = lineGroup(210000, area, 7.85e-9, inertia);
   open.prop[7] = 0;
-  g.groups = {open};
-  for (int i = 0; i <= 4; ++i) g.nodes.push_back({500.0 * i, 0, 0});
-  for (int i = 1; i <= 4; ++i) g.elements.push_back({7, {i, i + 1}, 1});
+  return open;
+}
+
+// A cantilever of `beams` beams `length` long along X of `group`, clamped
+// at node 1, without load.
+Given cantileverofbeams(int beams, double length, const Group& group) {
+  Given g;
+  g.groups = {group};
+  for (int i = 0; i <= beams; ++i) g.nodes.push_back({length * i, 0, 0});
+  for (int i = 1; i <= beams; ++i) g.elements.push_back({7, {i, i + 1}, 1});
   g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
+  return g;
+}
+
+// A cantilever of four beams 500 long, pulled and loaded across at its
+// tip, of a group without torsion constant.
+Given untwisted() {
+  Given g = cantileverofbeams(4, 500, untwistedgroup(5380, 3.69e7));
   g.forces = {{5, {200, 0, -100}}, {3, {0, 50, 0}}};
   return g;
 }
@@ -575,5 +608,433 @@ TEST_F(TurnedTrusses, WarrenTrussesGiveTheModesOfTheirMatricesInEveryTurn) {
     }
 }
 
+
+// Models as users type them: coordinates to 8 or 6 significant digits, or
+// to 0.001, 0.01 or 0.1 mm, their loads to six digits, which leaves the
+// nodes off where they are meant by up to 1e-4 of the elements' lengths
+// (and by 6 digits of their distance from the origin): bars in line or in
+// one plane, and beams without section in line, only to so much. Such a
+// model gets the verdict, notices and results of the model as meant, in
+// every placement and both solvers.
+
+// A placement `b` after `a`.
+Placement after(const Placement& a, const Placement& b) {
+  Placement p{{}, b.turn(a.shift)};
+  for (int i = 0; i < 3; ++i) {
+    p.shift[i] += b.shift[i];
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) p.r[i][j] += b.r[i][k] * a.r[k][j];
+  }
+  return p;
+}
+
+struct Place {
+  const char* name;
+  Placement p;
+};
+
+// Where the models lie, turned: a model of the X-Y plane stood up and
+// turned about Z (the truss of the case the issue names), turned in a
+// general direction, and turned and moved far from the origin.
+std::vector<Place> places() {
+  const double pi = std::numbers::pi;
+  Placement far = turned(11);
+  far.shift = {37000, -52000, 18000};
+  return {{"stood up, turned 30 degrees about Z", after(turnedabout({1, 0, 0}, pi / 2), turnedabout({0, 0, 1}, pi / 6))},
+          {"turned 0.7 rad about (1, 2, 3)", turnedabout({1, 2, 3}, 0.7)},
+          {"turned, 37 m off", far}};
+}
+
+// The rows of typing, with how closely the results agree with those of the
+// model as meant (relative to their largest): the coordinates moved by
+// their rounding move the results as much (in full, a spring turned with
+// the model, rounded to single precision, some 1e-8).
+struct TypedRow {
+  Typed typed;
+  double agree;
+};
+const TypedRow kTypedRows[] = {{{"in full"}, 1e-8},         {{"to 8 digits", 8}, 1e-5},
+                               {{"to 6 digits", 6}, 5e-4},  {{"to 0.001 mm", 0, 3}, 1e-5},
+                               {{"to 0.01 mm", 0, 2}, 1e-4}, {{"to 0.1 mm", 0, 1}, 5e-4}};
+
+// The freedom a message names, masked: a direction turned in space is
+// named by its largest component.
+std::vector<std::string> freedomsmasked(const std::vector<std::string>& messages) {
+  std::vector<std::string> out;
+  // A mechanism's message names every freedom its motions need, which
+  // depend on the turn: "NODE 20, DY AND RZ" along the axes is "NODE 20,
+  // ?" as any other.
+  const std::regex named("(NODE [0-9]+), (?:D[XYZ?]|R[XYZ])(?:(?:,| AND) (?:D[XYZ]|R[XYZ]))*");
+  for (const std::string& m : messages) out.push_back(std::regex_replace(m, named, "$1, ?"));
+  return out;
+}
+
+// The bar of `hangingbaronspring`, 1000 long, from a beam 1000 long.
+Given longhangingbar() {
+  Given g = hangingbaronspring();
+  g.nodes[2] = {1000, 0, -1000};
+  return g;
+}
+
+// A Warren truss of four panels loaded in its plane.
+Given loadedtruss() {
+  Given g = warrentruss(4);
+  g.forces = {{3, {0, -10000, 0}}, {7, {2000, -5000, 0}}};
+  return g;
+}
+
+// A cantilever of four beams 1000 long along X, clamped at node 1, of a
+// group without torsion constant, pulled and loaded across.
+Given untwistedlong() {
+  Given g = untwisted();
+  for (std::size_t i = 0; i < g.nodes.size(); ++i) g.nodes[i] = {1000.0 * static_cast<double>(i), 0, 0};
+  return g;
+}
+
+// The same of ten beams 100 long, without load: its modes.
+Given untwistedcantilever10() { return cantileverofbeams(10, 100, untwistedgroup(2500, 520833.333)); }
+
+// A portal 3000 high and 6000 wide in the X-Z plane, two beams to a member,
+// feet clamped, all of a group without torsion constant: the turns about
+// the beam's and the columns' axes at their middle nodes have no stiffness.
+Given untwistedportal() {
+  Given g;
+  g.groups = {untwistedgroup(5380, 3.69e7)};
+  g.nodes = {{0, 0, 0}, {0, 0, 1500}, {0, 0, 3000}, {3000, 0, 3000}, {6000, 0, 3000}, {6000, 0, 1500}, {6000, 0, 0}};
+  for (int i = 1; i <= 6; ++i) g.elements.push_back({7, {i, i + 1}, 1});
+  g.supports = {{1, {1, 2, 3, 4, 5, 6}}, {7, {1, 2, 3, 4, 5, 6}}};
+  return g;
+}
+
+// The truss of `warrentruss(4)` whose bottom chord is a beam without moments
+// of inertia, in the analysis type of beams: its nodes turn freely about
+// any axis across the chord.
+Given chordbeamtruss() {
+  Given g = warrentruss(4);
+  Group chord = lineGroup(210000, 500, 7.85e-9, 1e5);
+  chord.prop[9] = chord.prop[11] = 0;
+  g.groups.push_back(chord);
+  for (Element& e : g.elements)
+    if (e.nodes[1] == e.nodes[0] + 1 && e.nodes[1] <= 5) e = {7, e.nodes, 2};
+  g.supports = {{1, {1, 2, 3, 4, 5, 6}}, {5, {1, 2, 3}}};
+  return g;
+}
+
+TEST_F(TurnedBars, ModelsAsTypedGetTheVerdictAndDisplacementsOfTheModelAsMeant) {
+  struct Model3 {
+    const char* name;
+    Given model;
+    int anatype, ndof;
+  };
+  const Model3 models[] = {{"a bar hanging on a spring along it", longhangingbar(), 3, 6},
+                           {"a plane truss loaded in its plane", loadedtruss(), 0, 3},
+                           {"a cantilever without torsion constant", untwistedlong(), 3, 6}};
+  const std::vector<Place> where = places();
+  int run = 0;
+  for (const Model3& m : models) {
+    SCOPED_TRACE(m.name);
+    const Outcome want = statics(m.model, alongaxes(), m.anatype, m.ndof);
+    ASSERT_TRUE(want.done) << (want.messages.empty() ? "" : want.messages.back());
+    const double scale = largest(want.u);
+    ASSERT_GT(scale, 0.0);
+    // Each typing in two placements by turns, the solvers by turns.
+    for (std::size_t t = 0; t < std::size(kTypedRows); ++t)
+      for (std::size_t k = 0; k < 2; ++k, ++run) {
+        const TypedRow& row = kTypedRows[t];
+        const Place& p = where[(2 * t + k) % where.size()];
+        const char* method = run % 2 ? "sparse" : "band";
+        SCOPED_TRACE(std::string(row.typed.name) + ", " + p.name + ", " + method);
+        setenv("DERBIN_SOLVER", method, 1);
+        const Outcome got = statics(m.model, p.p, m.anatype, m.ndof, row.typed);
+        ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+        EXPECT_EQ(freedomsmasked(got.messages), freedomsmasked(want.messages));
+        for (std::size_t n = 0; n < want.u.size(); ++n)
+          for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(got.u[n][d], want.u[n][d], row.agree * scale) << "node " << n + 1 << ", translation " << d;
+      }
+  }
+}
+
+TEST_F(TurnedBars, ABeamWithoutOneMomentOfInertiaIsHeldAlongItsOwnSectionAxes) {
+  // A cantilever along X whose group has no Iyy: its nodes have no
+  // stiffness along its section's z axis nor about its y axis, which a
+  // turn about Z keeps (y stays level), at 30 degrees and 37 m off,
+  // coordinates to six digits: the same notice and displacements as along
+  // the axes, where those are DZ and RY.
+  Given g = untwistedlong();
+  g.groups[0].prop[7] = 1e6;
+  g.groups[0].prop[9] = 0;
+  g.forces = {{5, {200, 50, 0}}, {3, {0, -30, 0}}};
+  const Outcome want = statics(g, alongaxes(), 3, 6);
+  ASSERT_TRUE(want.done) << (want.messages.empty() ? "" : want.messages.back());
+  EXPECT_EQ(want.messages, std::vector<std::string>{"8 FREEDOMS WITHOUT STIFFNESS, THE FIRST AT NODE 2, D?" + kHeld});
+  const double scale = largest(want.u);
+  const Placement turns[] = {turnedabout({0, 0, 1}, std::numbers::pi / 6),
+                             turnedabout({0, 0, 1}, -2.0, {37000, -52000, 18000})};
+  for (const char* method : {"band", "sparse"})
+    for (const Placement& p : turns) {
+      SCOPED_TRACE(method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome got = statics(g, p, 3, 6, Typed{"", 6});
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      EXPECT_EQ(freedomsmasked(got.messages), freedomsmasked(want.messages));
+      for (std::size_t n = 0; n < want.u.size(); ++n)
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[n][d], want.u[n][d], 5e-4 * scale) << "node " << n + 1;
+    }
+}
+
+TEST_F(TurnedBars, ModelsAsTypedGetTheModesOfTheModelAsMeant) {
+  // The truss of the shared case, pinned at both ends of its bottom chord:
+  // the modes of the model as meant, 136.62, 281.39, 372.23, 525.64 Hz,
+  // no rigid mode; the joints' motions out of the truss's plane held. (To
+  // 0.001 mm it had six rigid modes and lost six of its ten.)
+  const std::vector<Place> where = places();
+  std::vector<double> want, got;
+  const Outcome flat = modes(warrentruss(4), alongaxes(), 0, 3, want);
+  ASSERT_TRUE(flat.done);
+  ASSERT_EQ(want.size(), 10u);
+  const double hz[] = {136.62, 281.39, 372.23, 525.64};
+  for (std::size_t j = 0; j < 4; ++j) EXPECT_NEAR(1 / want[j], hz[j], 1e-4 * hz[j]);
+  int run = 0;
+  for (const TypedRow& row : kTypedRows)
+    for (const Place& p : where) {
+      const char* method = run++ % 2 ? "sparse" : "band";
+      SCOPED_TRACE(std::string(row.typed.name) + ", " + p.name + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome turn = modes(warrentruss(4), p.p, 0, 3, got, row.typed);
+      ASSERT_TRUE(turn.done) << (turn.messages.empty() ? "" : turn.messages.back());
+      EXPECT_EQ(freedomsmasked(turn.messages), freedomsmasked(flat.messages));
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], row.agree * want[j]) << "mode " << j + 1;
+    }
+}
+
+TEST_F(TurnedBars, BeamsWithoutSectionHaveTheModesOfTheAxesInEveryPlacement) {
+  // Along the axes the turns that a beam without torsion constant (or
+  // without moments of inertia) leaves free are held at zero, their
+  // inertia taken out with a notice; turned, the same directions are held.
+  // They had been modes at 0 Hz: the cantilever of ten beams "AT LEAST 10
+  // RIGID MOTIONS" and no mode, the portal some of its modes, the truss
+  // whose chord is such a beam modes that were not its own.
+  struct BeamModel {
+    const char* name;
+    Given model;
+    std::vector<double> hz;  // its lowest, along the axes
+  };
+  const BeamModel models[] = {{"a cantilever of ten beams", untwistedcantilever10(), {41.5451, 41.5451, 256.036, 256.036}},
+                              {"a portal", untwistedportal(), {}},
+                              {"a truss whose chord is such a beam", chordbeamtruss(), {136.616, 281.389}}};
+  // The last one to six digits, which moves the nodes of the beams 100
+  // long by some 2e-3 of that and the modes by some 2e-4.
+  std::vector<Place> where = places();
+  where.push_back({"turned, 37 m off, to 6 digits", where.back().p});
+  int run = 0;
+  for (const BeamModel& m : models) {
+    SCOPED_TRACE(m.name);
+    std::vector<double> want, got;
+    const Outcome flat = modes(m.model, alongaxes(), 3, 6, want);
+    ASSERT_TRUE(flat.done) << (flat.messages.empty() ? "" : flat.messages.back());
+    ASSERT_EQ(want.size(), 10u);
+    for (const double t : want) EXPECT_GT(t, 0.0) << "a rigid motion among the modes";
+    for (std::size_t j = 0; j < m.hz.size(); ++j) EXPECT_NEAR(1 / want[j], m.hz[j], 1e-5 * m.hz[j]);
+    for (std::size_t k = 0; k < where.size(); ++k) {
+      const char* method = run++ % 2 ? "sparse" : "band";
+      const bool six = k + 1 == where.size();
+      SCOPED_TRACE(std::string(where[k].name) + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome turn = modes(m.model, where[k].p, 3, 6, got, six ? Typed{"", 6} : kInFull);
+      ASSERT_TRUE(turn.done) << (turn.messages.empty() ? "" : turn.messages.back());
+      EXPECT_EQ(freedomsmasked(turn.messages), freedomsmasked(flat.messages));
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t j = 0; j < want.size(); ++j)
+        EXPECT_NEAR(got[j], want[j], (six ? 1e-3 : 1e-9) * want[j]) << "mode " << j + 1;
+    }
+  }
+}
+
+// A steel cube frame 1000 on a side, two beams to an edge, on springs of
+// stiffness k along Z at its four bottom corners (nodes 1 to 4), all of one
+// group, loaded at a top corner.
+Given cubeonzsprings(double k) {
+  Given g;
+  Group frame = lineGroup(210000, 1e4, 7.85e-9, 1e8 / 12);
+  frame.prop[7] = 1.406e7;
+  Group spring;
+  spring.spring[2][2] = k;
+  g.groups = {frame, spring};
+  std::vector<V3> corner;
+  for (int z = 0; z < 2; ++z)
+    for (const auto& xy : {std::array<int, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+      corner.push_back({1000.0 * xy[0], 1000.0 * xy[1], 1000.0 * z});
+  g.nodes = corner;
+  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : edges) {
+    V3 mid;
+    for (int d = 0; d < 3; ++d) mid[d] = 0.5 * (corner[e[0]][d] + corner[e[1]][d]);
+    g.nodes.push_back(mid);
+    const int m = static_cast<int>(g.nodes.size());
+    g.elements.push_back({7, {e[0] + 1, m}, 1});
+    g.elements.push_back({7, {m, e[1] + 1}, 1});
+  }
+  for (int c = 1; c <= 4; ++c) g.elements.push_back({16, {c}, 2});
+  g.forces = {{7, {-1, 2, -10}}};
+  return g;
+}
+
+// The square plate of `squarePlate(8)` on springs of 1e6 along Z at three
+// of its corners, loaded at its middle.
+Given plateonzsprings() {
+  const Model plate = squarePlate(8);
+  Given g;
+  g.nodes = plate.nodes;
+  g.elements = plate.elements;
+  g.groups = plate.groups;
+  Group spring;
+  spring.spring[2][2] = 1e6;
+  g.groups.push_back(spring);
+  for (const int c : {1, 9, 81}) g.elements.push_back({16, {c}, 2});
+  g.forces = {{41, {0, 0, -100}}};
+  return g;
+}
+
+TEST_F(TurnedBars, SpringsAlongOneTurnedDirectionHoldNothingAcrossIt) {
+  // A structure that only springs along one direction hold: along the
+  // axes a static run is refused as a mechanism and a frequency run gives
+  // its free motions as rigid-body modes. Turned, each spring's matrix,
+  // rounded to the single precision of its group, held those motions by
+  // its rounding across the spring (some 6e-8 of its stiffness): the cube
+  // on springs of 1e6 moved 2 794 mm with exit status 0 and had modes of a
+  // few hundredths of a hertz. That rounding is taken out.
+  struct SpringModel {
+    const char* name;
+    Given model;
+    bool modes;  // frequency runs too
+  };
+  const SpringModel models[] = {{"a cube frame on springs of 1e6 along Z", cubeonzsprings(1e6), true},
+                                {"a cube frame on springs of 1e4 along Z", cubeonzsprings(1e4), false},
+                                {"a plate on springs of 1e6 along Z at three corners", plateonzsprings(), true}};
+  const std::vector<Place> where = places();
+  int run = 0;
+  for (const SpringModel& m : models) {
+    SCOPED_TRACE(m.name);
+    const Outcome flat = statics(m.model, alongaxes(), 3, 6);
+    ASSERT_FALSE(flat.done);
+    ASSERT_FALSE(flat.messages.empty());
+    EXPECT_NE(flat.messages.back().find("(A SUPPORT OR A CONNECTION IS MISSING)"), std::string::npos) << flat.messages.back();
+    std::vector<double> want, got;
+    if (m.modes) {
+      const Outcome free = modes(m.model, alongaxes(), 3, 6, want);
+      ASSERT_TRUE(free.done);
+      ASSERT_EQ(want.size(), 10u);
+      EXPECT_EQ(std::count(want.begin(), want.end(), 0.0), 3);
+    }
+    for (const Place& p : where) {
+      const char* method = run++ % 2 ? "sparse" : "band";
+      SCOPED_TRACE(std::string(p.name) + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome turn = statics(m.model, p.p, 3, 6);
+      EXPECT_FALSE(turn.done);
+      EXPECT_EQ(freedomsmasked(turn.messages), freedomsmasked(flat.messages));
+      if (!m.modes) continue;
+      modes(m.model, p.p, 3, 6, got);
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t j = 0; j < want.size(); ++j) EXPECT_NEAR(got[j], want[j], 1e-8 * want[j]) << "mode " << j + 1;
+    }
+  }
+}
+
+TEST_F(TurnedBars, ASpringSoftAcrossHoldsBeyondTheRoundingOfItsValues) {
+  // The bar hanging on a spring of 1000 along it that holds across it by
+  // `ratio` of that, loaded across by 10. Turned in space, a spring along
+  // the bar typed to six significant digits holds or pushes across it by
+  // up to some 5e-6 of its stiffness: within 1e-5 its stiffness across is
+  // that rounding in every placement, along the axes too, and the load
+  // across is refused as one on a freedom without stiffness, naming the
+  // spring and what it gave (along the axes 1e-5 and 1e-6 had been
+  // solved, 1e3 and 1e4 across, with a warning). Beyond it
+  // the end moves 10 / (1000 ratio) across in every placement (turned, the
+  // spring's single precision makes that stiffness uncertain by some 6e-8
+  // of 1000). Below what single precision leaves of a turned spring the
+  // spring is not named.
+  std::vector<Place> where = places();
+  where.insert(where.begin(), {"along the axes", alongaxes()});
+  struct Row {
+    double ratio;
+    std::string spring;  // "" solved
+  };
+  const Row rows[] = {{1e-4, ""},
+                      {3e-5, ""},
+                      {8e-6, ": THE SPRING OF GROUP 3 THERE HOLDS IT BY 8.0E-06 OF ITS LARGEST, WITHIN 1E-05, THE "
+                             "ROUNDING OF ITS VALUES, AS NONE"},
+                      {1e-6, ": THE SPRING OF GROUP 3 THERE HOLDS IT BY 1.0E-06 OF ITS LARGEST, WITHIN 1E-05, THE "
+                             "ROUNDING OF ITS VALUES, AS NONE"},
+                      {2e-8, "-"}};
+  int run = 0;
+  for (const Row& row : rows) {
+    Given g = longhangingbar();
+    g.groups[2].spring[0][0] = g.groups[2].spring[1][1] = 1000 * row.ratio;
+    g.forces.push_back({3, {0, 10, 0}});
+    const bool held = row.spring.empty();
+    for (const Place& p : where) {
+      const char* method = run++ % 2 ? "sparse" : "band";
+      SCOPED_TRACE(std::to_string(row.ratio) + ", " + p.name + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome got = statics(g, p.p, 3, 6);
+      ASSERT_EQ(got.done, held) << (got.messages.empty() ? "" : got.messages.back());
+      if (!held) {
+        EXPECT_EQ(freedomsmasked(got.messages).back(), "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 3, ? (LOAD CASE 1)" +
+                                                           (row.spring == "-" ? std::string() : row.spring));
+        continue;
+      }
+      const double across = 10 / (1000 * row.ratio);
+      EXPECT_NEAR(got.u[2][1], across, (1e-6 + 16 * 0x1p-24 / row.ratio) * across);
+    }
+  }
+}
+
+// The truss of `loadedtruss` folded by `angle` about the line across it
+// through its middle bottom joint (node 3): the joints beyond it turned
+// out of the truss's plane.
+Given foldedtruss(double angle) {
+  Given g = loadedtruss();
+  for (V3& n : g.nodes)
+    if (n[0] > 2000) {
+      const double dx = n[0] - 2000;
+      n = {2000 + dx * std::cos(angle), n[1], dx * std::sin(angle)};
+    }
+  return g;
+}
+
+TEST_F(TurnedBars, BarsKinkedBeyondTheirSlackAreNeverWrittenBeyondLinearTheory) {
+  // Bars that lie in one plane or line only to more than their
+  // coordinates leave open hold their node across it by their kink alone.
+  // Within it the node is held as the plane's (a fold of 1e-4 rad: the
+  // planar truss's displacements); just beyond it, where a load moves the
+  // node across further than the kink spans over its bars, linear theory
+  // does not hold there and the run is refused, naming the node (a fold of
+  // 1e-3 rad had moved node 3 by 297 out of the plane with exit status 0;
+  // the hanging bar on a spring, coordinates to 1 mm, 6 000 across).
+  const Outcome planar = statics(loadedtruss(), alongaxes(), 0, 3);
+  ASSERT_TRUE(planar.done);
+  const double scale = largest(planar.u);
+  Given rounded = longhangingbar();
+  for (const char* method : {"band", "sparse"}) {
+    SCOPED_TRACE(method);
+    setenv("DERBIN_SOLVER", method, 1);
+    const Outcome slight = statics(foldedtruss(1e-4), alongaxes(), 0, 3);
+    ASSERT_TRUE(slight.done) << (slight.messages.empty() ? "" : slight.messages.back());
+    EXPECT_EQ(slight.messages, planar.messages);
+    for (std::size_t n = 0; n < planar.u.size(); ++n)
+      for (int d = 0; d < 3; ++d) EXPECT_NEAR(slight.u[n][d], planar.u[n][d], 1e-3 * scale) << "node " << n + 1;
+    const Outcome folded = statics(foldedtruss(1e-3), alongaxes(), 0, 3);
+    EXPECT_FALSE(folded.done);
+    ASSERT_FALSE(folded.messages.empty());
+    EXPECT_EQ(folded.messages.back().rfind("NEARLY A MECHANISM AT NODE 3, D", 0), 0u) << folded.messages.back();
+    const Outcome typed = statics(rounded, turnedabout({1, 2, 3}, 37 * std::numbers::pi / 180), 3, 6, Typed{"", 0, 0});
+    EXPECT_FALSE(typed.done);
+    ASSERT_FALSE(typed.messages.empty());
+    EXPECT_EQ(typed.messages.back().rfind("NEARLY A MECHANISM AT NODE 3, D", 0), 0u) << typed.messages.back();
+  }
+}
 }  // namespace
 }  // namespace dyntest

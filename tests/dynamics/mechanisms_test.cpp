@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <vector>
@@ -403,7 +404,7 @@ Model placed(const Model& given, const Placement& p) {
 
 // A turn by `degrees` about `axis`.
 Placement turnabout(double degrees, V3 axis) {
-  const double len = std::hypot(axis[0], axis[1], axis[2]), a = degrees * M_PI / 180.0;
+  const double len = std::hypot(axis[0], axis[1], axis[2]), a = degrees * std::numbers::pi / 180.0;
   for (double& c : axis) c /= len;
   const double c = std::cos(a), s = std::sin(a), x = axis[0], y = axis[1], z = axis[2];
   return {{{c + x * x * (1 - c), x * y * (1 - c) - z * s, x * z * (1 - c) + y * s},

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,7 +85,7 @@ dyntest::Group plate(double t, double nu = 0.3) { return dyntest::plateGroup(210
 // by up to `slide` of its element in each direction. Its radial
 // displacement is p R^2 / (E t) = 0.01 everywhere.
 Model openCylinder(int type, int n, double slide) {
-  const double radius = 300, length = 600, pi = std::acos(-1.0);
+  const double radius = 300, length = 600, pi = std::numbers::pi;
   const int na = n / 2;
   Model m;
   for (int i = 0; i <= na; ++i)
@@ -455,7 +456,7 @@ TEST_F(Shells, AStripTwistedByADegreeTurnsAboutItsNormalAsLittleAsItBends) {
   for (int type : kShellTypes) {
     SCOPED_TRACE("type " + std::to_string(type));
     const int nx = 12, ny = 2;
-    const double length = 1200, width = 110, twist = std::acos(-1.0) / 180;
+    const double length = 1200, width = 110, twist = std::numbers::pi / 180;
     Model m;
     for (int i = 0; i <= nx; ++i)
       for (int j = 0; j <= ny; ++j) {
@@ -530,7 +531,7 @@ void tipshear(Model& m, double shear, const V3& along) {
 }
 
 Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, double shear = 1e4) {
-  const double half = fold * std::acos(-1.0) / 360;
+  const double half = fold * std::numbers::pi / 360;
   Model m;
   for (int j = 0; j <= kNy; ++j)
     for (int i = 0; i <= kNx; ++i) {

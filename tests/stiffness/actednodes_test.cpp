@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST(ActedNodes, EachActsOnlyAboutTheAxesItActsAbout) {
   spring(8, 2, 2);
   spring(9, 6, 1);
   spring(10, 4, 5);
-  const double c = std::cos(std::acos(-1.0) / 6), s = std::sin(std::acos(-1.0) / 6);
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
   acted.nodalrecords({{{2, 6, 1e3}, {3, 1, 1e3}, {4, 4, 0.0}, {11, 4, 1e5 * c}, {11, 6, -1e5 * s}},
                       {{12, 4, 2.5}, {12, 6, 0.5}}},
                      {0, 1});

@@ -3,15 +3,24 @@
 conditions of a shared machine.
 
 The model is a simply supported square plate, 1000 x 1000 x 10, steel, of
-N x N four-node shells (type 9, analysis type 3); load case 1 a uniform
-pressure as nodal forces, load case 2 a force of 1000 at the middle. Nodes
-are numbered row by row. Two plates (--plates):
+N x N four-node shells (type 9, analysis type 3), written whole (every file
+of the set, as the main program saves it). Nodes are numbered row by row.
+Three plates (--plates):
 
   free     every freedom free inside; DX, DY, DZ and RZ held on the edges
-           (ccx: DX, DY, DZ). The plate as users model one, and the default.
+           (ccx: DX, DY, DZ). Load case 1 a uniform pressure as nodal
+           forces, load case 2 a force of 1000 at the middle. The plate as
+           users model one, and the default.
   held     the plate of bench/static_run.cpp: DX, DY and RZ held at every
            node and DZ on the edges, so that only the bending freedoms are
-           solved (half the equations of the free plate).
+           solved (half the equations of the free plate); its loads as the
+           free plate's.
+  pressure the static run's cost case (cases/perf/plate-100x100-pressure
+           of the shared cases at N = 100, byte for byte): DX, DY and DZ
+           held on the edges and the rotation about each edge's normal in
+           the plate; load case 1 a pressure of 0.01 as nodal forces,
+           load case 2 the same pressure on every element; run with the
+           mass stage (flags 0,1,3,0,1,1,1,1).
 
 Every comparison runs its two commands in turn, `--repeat` times, and
 prints the medians of wall time, processor time (user and system, all
@@ -54,7 +63,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from arguments import names, parser, wholenumber, wholenumbers  # noqa: E402
 
 E, NU, RHO, THICK, SIDE = 210000.0, 0.3, 7.85e-09, 10.0, 1000.0
-PLATES = ("free", "held")
+PLATES = ("free", "held", "pressure")
+# The run of each plate (VOD.CTR's flags): stiffness, static solution,
+# nodal forces and stresses; the pressure plate's with the mass stage too.
+STATIC_FLAGS = {"free": "0,0,3,0,1,1,1,1", "held": "0,0,3,0,1,1,1,1", "pressure": "0,1,3,0,1,1,1,1"}
 
 
 def plate_nodes(n):
@@ -63,64 +75,120 @@ def plate_nodes(n):
     return side, h, lambda i, j: j * side + i + 1
 
 
-def held_freedoms(plate, edge):
-    """The freedoms (1..6) held at a node of the plate."""
+def held_freedoms(plate, n, i, j):
+    """The freedoms (1..6) held at node (i, j) of the plate."""
+    edge = i == 0 or j == 0 or i == n or j == n
+    if plate == "pressure":
+        if not edge:
+            return ()
+        return (1, 2, 3) + ((4,) if i in (0, n) else ()) + ((5,) if j in (0, n) else ())
     if plate == "free":
         return (1, 2, 3, 6) if edge else ()
     return (1, 2, 3, 6) if edge else (1, 2, 6)
 
 
+def num(v):
+    """A number as the files of the set write it (6 significant digits)."""
+    return f"{v:g}"
+
+
 def write_derbin_plate(folder, n, plate):
-    """The model "plate" in derbin's file set (the held plate as
-    bench/static_run.cpp writes it)."""
+    """The model "plate" (for the pressure plate "model") in derbin's file
+    set, every file of it (the held plate as bench/static_run.cpp writes
+    its files)."""
     side, h, node = plate_nodes(n)
     tek = [f"{side * side},{n * n}"]
     for j in range(side):
         for i in range(side):
-            tek.append(f"{h * i:g},{h * j:g},0")
+            tek.append(f"{num(h * i)},{num(h * j)},0")
     for j in range(n):
         for i in range(n):
             tek.append("9")
             tek.append(f"{node(i, j)},{node(i + 1, j)},{node(i + 1, j + 1)},{node(i, j + 1)},1")
+    # The views' rotations as a new model has them.
+    tek += ["0,0,0,0.785398163397448,0.785398163397448,0,1000000,1",
+            "0,0,0,1.5707963267949,-1.5707963267949,0,1000000,1",
+            "0,0,0,0,1.5707963267949,0,1000000,1", "0,0,0,0,0,0,1000000,1"]
     recs = []
     for j in range(side):
         for i in range(side):
-            edge = i == 0 or j == 0 or i == n or j == n
-            for d in held_freedoms(plate, edge):
+            for d in held_freedoms(plate, n, i, j):
                 recs.append(f"{node(i, j)},{d},0")
     vpl = [str(len(recs))] + recs
-    knk = [str((n - 1) * (n - 1))]
-    for j in range(1, n):
-        for i in range(1, n):
-            knk.append(f"{node(i, j)},3,{-0.01 * h * h:g}")
-    knk += ["1", f"{node(n // 2, n // 2)},3,-1000"]
-    mlt = ["1", '"Plate"', "210000", "0.3", "7.85E-09", "10", "0", "0"] + ["0"] * 6 + ["0,0,0,0,0,0"] * 6
-    lcd = ["2", '"Pressure"'] + ["0"] * 6 + ['"Point"'] + ["0"] * 6
-    files = {"tek": tek, "vpl": vpl, "knk": knk, "mlt": mlt, "lcd": lcd, "ell": ["0", "0"]}
+    if plate == "pressure":
+        # The pressure as nodal forces: each node takes a quarter of the
+        # area of every element it is a corner of.
+        nodal = []
+        for j in range(side):
+            for i in range(side):
+                share = (0.5 if i in (0, n) else 1.0) * (0.5 if j in (0, n) else 1.0)
+                nodal.append(f"{node(i, j)},3,{num(-0.01 * h * h * share)}")
+        knk = [str(len(nodal))] + nodal + ["0"]
+        ell = ["0", str(n * n)] + [f"{e},3,-0.01" for e in range(1, n * n + 1)]
+        cases = ["Pressure nodal", "Pressure element"]
+        lcd = ["2"]
+        for name in cases:
+            lcd += [f'"{name}"', "0", "1", "0", "0", "0", "1"]
+        group, text, base = "PLATE", f"Plate {n}x{n} type 9, ss", "model"
+    else:
+        knk = [str((n - 1) * (n - 1))]
+        for j in range(1, n):
+            for i in range(1, n):
+                knk.append(f"{node(i, j)},3,{num(-0.01 * h * h)}")
+        knk += ["1", f"{node(n // 2, n // 2)},3,-1000"]
+        ell = ["0", "0"]
+        lcd = ["2", '"Pressure"'] + ["0"] * 6 + ['"Point"'] + ["0"] * 6
+        group, text, base = "Plate", f"Plate {n}x{n} type 9, {plate}", "plate"
+    mlt = ["1", f'"{group}"', "210000", "0.3", "7.85E-09", "10", "0", "0"] + ["0"] * 6 + ["0,0,0,0,0,0"] * 6
+    # A combination of each load case alone.
+    lco = ["2", "2", '"Lcomb1"', "1", "0", '"Lcomb2"', "0", "1"]
+    files = {"tek": tek, "rot": ["0"] * (n * n), "vpl": vpl, "knk": knk, "mlt": mlt, "lcd": lcd, "lco": lco,
+             "ell": ell, "pat": ["0"], "txt": [text]}
     for ext, lines in files.items():
-        with open(os.path.join(folder, "plate." + ext), "w", newline="") as f:
-            f.write("\r\n".join(lines) + "\r\n")
+        with open(os.path.join(folder, f"{base}.{ext}"), "w", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+    # No construction geometry.
+    open(os.path.join(folder, f"{base}.gra"), "w").close()
+    return os.path.join(folder, base)
 
 
-def write_ccx_plate(folder, n, modes, plate):
-    """The same plate as a ccx input deck: S4 shells of the same nodes,
-    the same translations held (a shell node of ccx has no drilling
-    freedom to hold); static: the two load
-    cases as two steps, displacements, stresses and reactions written;
-    modes: the ten lowest natural modes."""
+def ccx_mesh(n, elset):
+    """The plate's nodes and S4 shells in a ccx deck, the shells in the
+    element set `elset`."""
     side, h, node = plate_nodes(n)
-    out = ["*HEADING", f"plate N={n}", "*NODE, NSET=NALL"]
+    out = ["*NODE, NSET=NALL"]
     for j in range(side):
         for i in range(side):
-            out.append(f"{node(i, j)},{h * i:g},{h * j:g},0")
-    out.append("*ELEMENT, TYPE=S4, ELSET=PLATE")
+            out.append(f"{node(i, j)},{num(h * i)},{num(h * j)},0")
+    out.append(f"*ELEMENT, TYPE=S4, ELSET={elset}")
     e = 0
     for j in range(n):
         for i in range(n):
             e += 1
             out.append(f"{e},{node(i, j)},{node(i + 1, j)},{node(i + 1, j + 1)},{node(i, j + 1)}")
+    return out
+
+
+def edge_nodes(n):
+    """The nodes on the plate's edges, ascending."""
+    side, h, node = plate_nodes(n)
+    return [node(i, j) for j in range(side) for i in range(side) if i == 0 or j == 0 or i == n or j == n]
+
+
+def write_ccx_plate(folder, n, modes, plate):
+    """The same plate as a ccx input deck: S4 shells of the same nodes,
+    the same translations held (a shell node of ccx has no drilling
+    freedom to hold); static: the two load cases as two steps,
+    displacements, stresses and reactions written (the pressure plate:
+    the nodal forces of the free nodes in both steps, displacements and
+    the reactions' totals printed); modes: the ten lowest natural modes."""
+    if plate == "pressure":
+        write_ccx_pressure(folder, n)
+        return
+    side, h, node = plate_nodes(n)
+    out = ["*HEADING", f"plate N={n}"] + ccx_mesh(n, "PLATE")
     out.append("*NSET, NSET=EDGE")
-    edge = [node(i, j) for j in range(side) for i in range(side) if i == 0 or j == 0 or i == n or j == n]
+    edge = edge_nodes(n)
     for k in range(0, len(edge), 16):
         out.append(",".join(str(x) for x in edge[k:k + 16]))
     out += ["*MATERIAL, NAME=STEEL", "*ELASTIC", f"{E:g},{NU:g}", "*DENSITY", f"{RHO:g}",
@@ -132,10 +200,26 @@ def write_ccx_plate(folder, n, modes, plate):
         out += ["*STEP", "*STATIC", "*CLOAD"]
         for j in range(1, n):
             for i in range(1, n):
-                out.append(f"{node(i, j)},3,{-0.01 * h * h:g}")
+                out.append(f"{node(i, j)},3,{num(-0.01 * h * h)}")
         out += ["*NODE FILE", "U, RF", "*EL FILE", "S", "*END STEP",
                 "*STEP", "*STATIC", "*CLOAD, OP=NEW", f"{node(n // 2, n // 2)},3,-1000",
                 "*NODE FILE", "U, RF", "*EL FILE", "S", "*END STEP"]
+    with open(os.path.join(folder, "plate.inp"), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def write_ccx_pressure(folder, n):
+    """The pressure plate's deck, as the shared case has it."""
+    side, h, node = plate_nodes(n)
+    out = ["** plate"] + ccx_mesh(n, "EPLATE")
+    edge = edge_nodes(n)
+    out += ["*NSET, NSET=NFIX"] + [str(x) for x in edge]
+    out += ["*SHELL SECTION, ELSET=EPLATE, MATERIAL=STEEL", f"{THICK:g}", "*MATERIAL, NAME=STEEL", "*ELASTIC",
+            f"{E:g},{NU:g}", "*BOUNDARY"] + [f"{x},1,3" for x in edge]
+    inner = [f"{node(i, j)},3,{num(-0.01 * h * h)}" for j in range(1, n) for i in range(1, n)]
+    for name in ("Pressure nodal", "Pressure element"):
+        out += [f"** step: {name}", "*STEP", "*STATIC", "*CLOAD, OP=NEW"] + inner
+        out += ["*NODE PRINT, NSET=NALL", "U", "*NODE PRINT, NSET=NFIX, TOTALS=ONLY", "RF", "*END STEP"]
     with open(os.path.join(folder, "plate.inp"), "w") as f:
         f.write("\n".join(out) + "\n")
 
@@ -159,6 +243,21 @@ def timed(argv, cwd, env):
     return seconds, ru.ru_maxrss / 1024.0, p.returncode, err, ru.ru_utime + ru.ru_stime
 
 
+# The files of a model's set.
+SET = ("tek", "rot", "gra", "vpl", "knk", "mlt", "lcd", "lco", "ell", "pat", "txt")
+
+
+def rewrite(base):
+    """Writes the files of the model `base` again, as they are."""
+    for ext in SET:
+        path = f"{base}.{ext}"
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                data = f.read()
+            with open(path, "wb") as f:
+                f.write(data)
+
+
 class Derbin:
     def __init__(self, root, binfolder):
         self.prog = os.path.join(root, "derbin-bin")
@@ -171,11 +270,16 @@ class Derbin:
         with open(os.path.join(self.prog, "decmem.DAT"), "w", newline="") as f:
             f.write("1000000\r\n1000000\r\n1000000\r\n100\r\n100\r\n100\r\n4\r\n")
 
-    def run(self, base, flags):
+    def run(self, base, flags, prefix=()):
+        """derbin's run of the model `base`, its files written again just
+        before it, as a user's save leaves them (their digests are taken
+        whole, not found by their times); `prefix` runs it under a tool
+        (valgrind)."""
+        rewrite(base)
         with open(os.path.join(self.prog, "VOD.CTR"), "w", newline="") as f:
             f.write(f'"{base}"\r\n{flags}\r\n')
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        return timed(["./derbin"], self.prog, env)
+        return timed(list(prefix) + ["./derbin"], self.prog, env)
 
 
 def run_ccx(ccx, folder):
@@ -249,29 +353,34 @@ def main(argv):
     root = opts["keep"] or tempfile.mkdtemp(prefix="peer_compare_")
     os.makedirs(root, exist_ok=True)
     derbin = Derbin(root, os.path.abspath(args.bin))
-    static_flags, modal_flags = "0,0,3,0,1,1,1,1", "1,1,3,0,1,0,0,0"
+    modal_flags = "1,1,3,0,1,0,0,0"
     print(f"{os.cpu_count()} processors; {repeat} runs of each command in turn; medians", flush=True)
 
     def plate(n, kind, which=plates[0] if plates else "free"):
+        """The model's base (folder and name) of the plate, written once."""
         folder = os.path.join(root, f"{which}-{kind}{n}")
+        base = os.path.join(folder, "model" if which == "pressure" else "plate")
         if not os.path.isdir(folder):
             os.makedirs(folder)
             write_derbin_plate(folder, n, which)
             write_ccx_plate(folder, n, kind == "modes", which)
-        return folder
+        return base
+
+    def static(base, which=plates[0] if plates else "free"):
+        return derbin.run(base, STATIC_FLAGS[which])
 
     try:
         if "peer" in what:
             ccx = shutil.which(opts["ccx"]) or opts["ccx"]
             for which in plates:
                 for n in args.sizes:
-                    d = plate(n, "static", which)
-                    paired(f"{which} static N={n}", lambda: run_ccx(ccx, d),
-                           lambda: derbin.run(os.path.join(d, "plate"), static_flags), repeat, ("ccx", "derbin"))
+                    b = plate(n, "static", which)
+                    paired(f"{which} static N={n}", lambda: run_ccx(ccx, os.path.dirname(b)),
+                           lambda: static(b, which), repeat, ("ccx", "derbin"))
                 for n in args.modes:
-                    d = plate(n, "modes", which)
-                    paired(f"{which} 10 modes N={n}", lambda: run_ccx(ccx, d),
-                           lambda: derbin.run(os.path.join(d, "plate"), modal_flags), repeat, ("ccx", "derbin"))
+                    b = plate(n, "modes", which)
+                    paired(f"{which} 10 modes N={n}", lambda: run_ccx(ccx, os.path.dirname(b)),
+                           lambda: derbin.run(b, modal_flags), repeat, ("ccx", "derbin"))
         if "clutter" in what:
             n = args.clutter_size
             own = plate(n, "static")
@@ -282,26 +391,26 @@ def main(argv):
                 for k in range(args.clutter_files):
                     with open(os.path.join(crowded, f"other{k:05d}.txt"), "w") as f:
                         f.write("x\n")
-            paired(f"static N={n} folder", lambda: derbin.run(os.path.join(own, "plate"), static_flags),
-                   lambda: derbin.run(os.path.join(crowded, "plate"), static_flags), repeat, ("own", "crowded"))
+            crowdedbase = os.path.join(crowded, os.path.basename(own))
+            paired(f"static N={n} folder", lambda: static(own), lambda: static(crowdedbase), repeat,
+                   ("own", "crowded"))
         if "busy" in what:
             n = args.busy_size
-            d = plate(n, "static")
+            b = plate(n, "static")
             nbusy = args.busy_procs
 
             def busy_run():
                 spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(nbusy)]
                 try:
                     time.sleep(0.5)
-                    return derbin.run(os.path.join(d, "plate"), static_flags)
+                    return static(b)
                 finally:
                     for p in spinners:
                         p.send_signal(signal.SIGKILL)
                     for p in spinners:
                         p.wait()
 
-            paired(f"static N={n} busy", lambda: derbin.run(os.path.join(d, "plate"), static_flags), busy_run,
-                   repeat, ("quiet", f"{nbusy} busy"))
+            paired(f"static N={n} busy", lambda: static(b), busy_run, repeat, ("quiet", f"{nbusy} busy"))
     finally:
         if not opts["keep"]:
             shutil.rmtree(root, ignore_errors=True)

@@ -24,7 +24,8 @@ inline std::string num(double v) {
   return b;
 }
 
-// The plate "plate" in `folder`, as bench/peer_compare.py writes it.
+// The plate "plate" in `folder`, every file of its set, as
+// bench/peer_compare.py writes its held plate.
 inline void writeplate(const fs::path& folder, int n) {
   const int side = n + 1;
   const double h = 1000.0 / n;
@@ -37,6 +38,11 @@ inline void writeplate(const fs::path& folder, int n) {
       tek.push_back("9");
       tek.push_back(node(i, j) + "," + node(i + 1, j) + "," + node(i + 1, j + 1) + "," + node(i, j + 1) + ",1");
     }
+  // The views' rotations as a new model has them.
+  for (const char* view : {"0,0,0,0.785398163397448,0.785398163397448,0,1000000,1",
+                           "0,0,0,1.5707963267949,-1.5707963267949,0,1000000,1", "0,0,0,0,1.5707963267949,0,1000000,1",
+                           "0,0,0,0,0,0,1000000,1"})
+    tek.push_back(view);
   std::vector<std::string> recs;
   for (int j = 0; j < side; ++j)
     for (int i = 0; i < side; ++i) {
@@ -63,6 +69,14 @@ inline void writeplate(const fs::path& folder, int n) {
   writelines(folder / "plate.mlt", mlt);
   writelines(folder / "plate.lcd", lcd);
   writelines(folder / "plate.ell", {"0", "0"});
+  // The rest of the set, as the main program saves it: no element turned,
+  // no construction geometry, a combination of each load case alone, no
+  // patch, a line of description.
+  writelines(folder / "plate.rot", std::vector<std::string>(static_cast<std::size_t>(n) * n, "0"));
+  writelines(folder / "plate.gra", {});
+  writelines(folder / "plate.lco", {"2", "2", "\"Lcomb1\"", "1", "0", "\"Lcomb2\"", "0", "1"});
+  writelines(folder / "plate.pat", {"0"});
+  writelines(folder / "plate.txt", {"Plate " + std::to_string(n) + "x" + std::to_string(n) + " type 9, held"});
 }
 
 // A copy of the program folder `bin` in `prog`, its model size declaration

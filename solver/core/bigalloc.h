@@ -1,49 +1,50 @@
 #pragma once
 // Memory for the large arrays that stay for a whole stage (the stiffness
-// matrix, its factor, the band): blocks of 4 MB and more are aligned to
-// 2 MB and asked to be backed by huge pages, for the whole huge pages they
-// hold (a huge page at the block's end would hold memory the block does not
-// use); smaller blocks come from malloc as usual.
+// matrix, its factor, the band): blocks of 4 MB and more are mapped on their
+// own in whole huge pages (2 MB), aligned to them, and asked to be backed by
+// huge pages for the whole huge pages that the block's bytes fill (a huge
+// page at the block's end would hold memory the block does not use);
+// smaller blocks come from malloc as usual.
 //
 // These arrays are written whole soon after they are taken. In small pages
 // each 4 kB of the first write traps into the kernel: on a virtual machine
 // measured at 0.27 GB/s, so that the factor's first writes took a fifth of
 // a large static run; in huge pages the same writes ran at 0.6-2 GB/s. The
 // resident memory is the same.
+//
+// A freed large block is kept for the next large block that it holds,
+// which takes it instead of fresh pages that the kernel clears again (the
+// stages free and take arrays of the same sizes in turn): that block takes
+// the front of it, and what lies beyond goes back to the system. A large
+// block that no kept block holds gives every kept block back before it is
+// mapped, and trim gives them back at once: a kept block never stands
+// beside a fresh one, so the resident memory never exceeds what the live
+// blocks hold but for the kept ones.
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace solver::bigalloc {
 
 inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 inline constexpr std::size_t kLarge = std::size_t{4} << 20;
 
-// malloc-compatible: the block is released with std::free. Returns nullptr
-// when memory runs out.
-inline void* allocate(std::size_t bytes) {
-  if (bytes < kLarge) return std::malloc(bytes == 0 ? 1 : bytes);
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* p = std::aligned_alloc(kHugePage, rounded);
-#if defined(MADV_HUGEPAGE)
-  if (p) ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
-#endif
-  return p;
-}
-
-inline void* allocatezero(std::size_t count, std::size_t size) {
-  if (size != 0 && count > static_cast<std::size_t>(-1) / size) return nullptr;
-  void* p = allocate(count * size);
-  if (p) std::memset(p, 0, count * size);
-  return p;
-}
-
-inline void release(void* p) { std::free(p); }
+// malloc-compatible: the block is released with release (never with
+// std::free). Returns nullptr when memory runs out.
+void* allocate(std::size_t bytes);
+// allocate with every byte 0.
+void* allocatezero(std::size_t count, std::size_t size);
+// realloc-compatible: p (from allocate or null) holds `bytes` from now on,
+// its first bytes as they were; nullptr, p left as it was, when memory runs
+// out.
+void* reallocate(void* p, std::size_t bytes);
+// Frees p (null, a block of allocate or reallocate).
+void release(void* p);
+// Gives every kept block back to the system: where no large block will be
+// taken for a while, or before the largest is.
+void trim();
+// The bytes of the kept blocks.
+std::size_t kept();
 
 // std::allocator for std::vector of large arrays.
 template <class T>

@@ -117,6 +117,9 @@ bool SparseMatrix::compactrows(int ndof) {
   noderows.swap(kept);
   rowsndof = ndof;
   BigVector<int>().swap(rowind);
+  // The matrix is kept so to be small beside the factor: its rows go back
+  // to the system now rather than wait for a block they would fit.
+  bigalloc::trim();
   return true;
 }
 

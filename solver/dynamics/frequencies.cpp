@@ -36,10 +36,6 @@ namespace {
 
 constexpr int kMaxModes = 10;
 
-// What the message of a mechanism of a frequency run adds: the part that
-// moves carries no mass, so the motion is no mode.
-constexpr const char* kMasslessMechanism = ": A PART WITHOUT MASS IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM";
-
 std::string nodeandfreedom(int anatype, int ndof, int eq) {
   return "NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
          statics::freedomName(anatype, (eq - 1) % ndof + 1);
@@ -103,19 +99,34 @@ class MassShift {
 // the matrix holds by round-off alone (statics::unheldmotion), where
 // nothing holds the structure, or a part of it, against a rigid motion (a
 // plate held at one corner turns about it). False too where the factor
-// has pivots below 0 while no spring pushes: the round-off of a motion
+// has pivots below 0 that no spring explains: the round-off of a motion
 // that next to nothing holds put them there (a frame on springs of 1e-7
 // N/mm, whose pivot one solver takes below 0 and the other not), as it
-// would leave another such motion a pivot just above 0.
-bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, RunState& rs,
-                     const sparse::SparseMatrix& a, const statics::HeldFreedoms& hold) {
+// would leave another such motion a pivot just above 0. A spring explains
+// them when the user gave it a stiffness below 0 (beyond its rounding),
+// or when one pushes by its rounding and the motions of negative stiffness
+// keep more energy than round-off (statics::negativemotion names one: a
+// spring along a turned direction that pushes across it by more than the
+// structure holds); a spring that pushes by its rounding alone does not
+// where they keep less (a plate on a spring of 1e-9 along its turned
+// normal). The freedom named is kept in `negativeeq` (0: none).
+bool factorsupported(sparse::Factorization& f, const statics::SolveOptions& so, RunState& rs, sparse::SparseMatrix& a,
+                     const statics::HeldFreedoms& hold, int& negativeeq) {
+  negativeeq = 0;
   try {
     f.factor(so);
   } catch (const StageError& e) {
     if (e.errnum != err::kDivisionByZero) throw;
     return false;
   }
-  if (f.negativepivotcount() > 0 && statics::negativespringtext(rs).empty()) return false;
+  if (const int negatives = f.negativepivotcount(); negatives > 0) {
+    const statics::PushingSprings pushing = statics::pushingsprings(rs);
+    if (pushing.groups.empty()) return false;
+    if (!pushing.given) {
+      negativeeq = statics::negativemotion(a, hold.held, so, rs.solver, negatives);
+      if (negativeeq == 0) return false;
+    }
+  }
   return !statics::unheldmotion(rs, a, hold.held, hold.original, f, so).found;
 }
 
@@ -332,16 +343,74 @@ std::string rigidmodesnotice(int rigid, int modes) {
          (modes > rigid ? ", THE ELASTIC MODES FOLLOW FROM MODE " + std::to_string(rigid + 1) : "");
 }
 
+// The modes that springs to the ground push (statics::springwork): those
+// on which their work lies below 0 beyond what their rounding gives, the
+// work of a spring the user gave a stiffness below 0 (0 or 1 per mode);
+// and the rigid-body modes' span (the first `rigid`), whose motions the
+// structure itself holds by round-off alone: the eigenvalue (their work
+// over their mass) of the motion of that span that the springs push most,
+// where they push one beyond their rounding; 0 where none. However soft
+// the spring, such a motion has an eigenvalue below 0, one its round-off
+// would take for 0, or a shift below 0 lift above it.
+struct SpringPush {
+  std::vector<char> mode;
+  double rigid = 0.0;
+};
+SpringPush springpush(const RunState& rs, const EigenResult& modes, int rigid, int n, const MassMatrix& mass) {
+  SpringPush out;
+  const int count = static_cast<int>(modes.lambda.size());
+  out.mode.assign(static_cast<std::size_t>(count), 0);
+  if (count == 0) return out;
+  const std::size_t cs = static_cast<std::size_t>(n) + 1;
+  const statics::SpringWork w = statics::springwork(rs, modes.shapes.data(), count, cs);
+  // Beyond the round-off of the sums.
+  auto beyond = [&](double value, double bound) { return value < -statics::kRigidEnergy * bound; };
+  for (int j = 0; j < count; ++j) {
+    const std::size_t jj = static_cast<std::size_t>(j) * count + j;
+    out.mode[static_cast<std::size_t>(j)] = beyond(w.work[jj] + w.rounding[jj], w.bound[jj]);
+  }
+  if (rigid <= 0) return out;
+  std::vector<double> c(static_cast<std::size_t>(rigid) * rigid), values, vectors;
+  double bound = 0.0;
+  for (int i = 0; i < rigid; ++i) {
+    bound = std::max(bound, w.bound[static_cast<std::size_t>(i) * count + i]);
+    for (int j = 0; j < rigid; ++j) {
+      const std::size_t ij = static_cast<std::size_t>(i) * count + j;
+      c[static_cast<std::size_t>(i) * rigid + j] = w.work[ij] + w.rounding[ij];
+    }
+  }
+  statics::symmetriceigen(rigid, c, values, vectors);
+  int least = 0;
+  for (int i = 1; i < rigid; ++i)
+    if (values[static_cast<std::size_t>(i)] < values[static_cast<std::size_t>(least)]) least = i;
+  if (!beyond(values[static_cast<std::size_t>(least)], bound)) return out;
+  // The motion y = sum v_i phi_i, its work and its mass.
+  std::vector<double> y(cs, 0.0);
+  double work = 0.0;
+  for (int i = 0; i < rigid; ++i) {
+    const double vi = vectors[static_cast<std::size_t>(i) * rigid + least];
+    for (int e = 1; e <= n; ++e) y[e] += vi * modes.shapes[static_cast<std::size_t>(i) * cs + e];
+    for (int j = 0; j < rigid; ++j)
+      work += vi * w.work[static_cast<std::size_t>(i) * count + j] * vectors[static_cast<std::size_t>(j) * rigid + least];
+  }
+  const double m = mass.product(y.data(), y.data(), n);
+  out.rigid = m > 0.0 ? std::min(work / m, -std::numeric_limits<double>::min()) : -std::numeric_limits<double>::min();
+  return out;
+}
+
 // The modes whose eigenvalues lie below 0 beyond the round-off of their
-// strain energy (statics::energyratio): a stiffness matrix with such an eigenvalue
-// is not positive semi-definite, and none of its modes is a natural mode
-// of a structure. Numbers 1-based, ascending.
+// strain energy (statics::energyratio), or that a spring the user gave a
+// stiffness below 0 pushes (`pushed`): a stiffness matrix with such an
+// eigenvalue is not positive semi-definite, and none of its modes is a
+// natural mode of a structure. Numbers 1-based, ascending.
 std::vector<int> negativemodes(const sparse::SparseMatrix& k, const std::vector<char>& held, int n,
-                               const EigenResult& modes) {
+                               const EigenResult& modes, const std::vector<char>& pushed) {
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
   std::vector<int> out;
   for (std::size_t j = 0; j < modes.lambda.size(); ++j)
-    if (modes.lambda[j] < 0.0 && statics::energyratio(k, held, modes.shapes.data() + j * cs) > statics::kRigidEnergy)
+    if (modes.lambda[j] < 0.0 &&
+        ((j < pushed.size() && pushed[j]) ||
+         statics::energyratio(k, held, modes.shapes.data() + j * cs) > statics::kRigidEnergy))
       out.push_back(static_cast<int>(j) + 1);
   return out;
 }
@@ -922,13 +991,17 @@ struct ModeFactor {
   // the least shift was looked for: a kAboveRoundoff-th of it.
   double roundoff = 0.0;
   bool shifted = false;  // the factor holds K - sigma M of a count
+  // The freedom that the motions of negative stiffness of the factor in
+  // hand move most, where factorsupported looked for them (0: not looked
+  // for, or none).
+  int negativeeq = 0;
 
   // Factors K - to M. A mechanism that remains moves no mass: it has no
   // mode, and is named as the static solution names one.
   void factorat(const RunState& rs, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, double to) {
     shift = to;
     values.set(shift);
-    statics::factorholding(rs, a, hold.held, hold.original, f, so, true, kMasslessMechanism);
+    statics::factorholding(rs, a, hold.held, hold.original, f, so, true);
   }
   void solve(double* x, int p, std::size_t ld) {
     if (shifted) {
@@ -959,7 +1032,7 @@ struct ModeFactor {
 // it gives fail (a part that moves as a rigid body of its own may be held
 // by it with little more than its round-off).
 void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, ModeFactor& mf) {
-  if (factorsupported(mf.f, mf.so, r.rs, a, hold)) return;
+  if (factorsupported(mf.f, mf.so, r.rs, a, hold, mf.negativeeq)) return;
   const std::vector<char> sprung = statics::groundspringfreedoms(r.rs, r.ndof, r.n);
   mf.safe = safeshift(sprung, mf.values, r.n, r.mass);
   // Found directly, the modes take the safe shift: the least is not
@@ -970,7 +1043,7 @@ void chooseshift(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldF
   if (least < 0.0 && least > mf.safe) {
     mf.shift = least;
     mf.values.set(mf.shift);
-    factored = factorsupported(mf.f, mf.so, r.rs, a, hold);
+    factored = factorsupported(mf.f, mf.so, r.rs, a, hold, mf.negativeeq);
   }
   if (factored)
     mf.fallback = mf.safe;
@@ -1003,8 +1076,10 @@ struct Outcome {
   int rigid = 0;
   ModeCheck check, judged;
   std::vector<int> negative, nearly;
+  double pushedrigid = 0.0;  // SpringPush::rigid
   bool failed() const {
-    return negatives > 0 || !negative.empty() || statics::judge(judged.worst()) == statics::Verdict::Refused ||
+    return negatives > 0 || !negative.empty() || pushedrigid < 0.0 ||
+           statics::judge(judged.worst()) == statics::Verdict::Refused ||
            modes.missed > 0 || modes.converged < modes.wanted;
   }
 };
@@ -1036,7 +1111,9 @@ Outcome modesof(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms
   // two corners turns freely about the line through them).
   o.rigid = rigidmodes(r.rs, a, hold, n, mf.roundoff, modes);
   o.check = checkmodes(r.rs, a, hold, r.mass, solve, n, o.rigid, mf.safe, modes);
-  o.negative = negativemodes(a, held, n, modes);
+  const SpringPush push = springpush(r.rs, modes, o.rigid, n, r.mass);
+  o.negative = negativemodes(a, held, n, modes, push.mode);
+  o.pushedrigid = push.rigid;
   // Modes that next to nothing holds are written with a warning; the
   // others are judged without them, and the rigid-body modes against the
   // first mode that is neither.
@@ -1063,17 +1140,26 @@ Outcome modesof(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms
 // that may make it so.
 void refusenegative(const ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold,
                     const ModeFactor& mf, const Outcome& o) {
-  if (o.negative.empty() && o.negatives == 0) return;
+  if (o.negative.empty() && o.negatives == 0 && !(o.pushedrigid < 0.0)) return;
   const bool unshifted = o.negatives > 0 && mf.shift == 0.0;
-  const int negativeeq = unshifted ? statics::negativemotion(a, hold.held, mf.so, r.rs.solver, o.negatives) : 0;
+  const int negativeeq = !unshifted         ? 0
+                         : mf.negativeeq > 0 ? mf.negativeeq
+                                             : statics::negativemotion(a, hold.held, mf.so, r.rs.solver, o.negatives);
   const std::string why = unshifted ? statics::notpositivetext(mf.so, o.negatives, negativeeq)
                                     : "THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE";
   const std::string cause = statics::negativespringtext(r.rs);
-  const std::string text =
-      !o.negative.empty()
-          ? negativemodestext(o.negative, o.modes.lambda[static_cast<std::size_t>(o.negative[0] - 1)], why, cause)
-          : why + ", AND NONE OF ITS MODES IS A NATURAL MODE" + (cause.empty() ? "" : "; " + cause) +
-                ". NO MODES WERE WRITTEN";
+  std::string text;
+  if (!o.negative.empty()) {
+    text = negativemodestext(o.negative, o.modes.lambda[static_cast<std::size_t>(o.negative[0] - 1)], why, cause);
+  } else if (o.pushedrigid < 0.0) {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.1E", o.pushedrigid);
+    text = std::string("A RIGID MOTION THAT ONLY SPRINGS MEET HAS A NEGATIVE EIGENVALUE, ") + figure + ": " + why +
+           ", AND NONE OF ITS MODES IS A NATURAL MODE" + (cause.empty() ? "" : "; " + cause) + ". NO MODES WERE WRITTEN";
+  } else {
+    text = why + ", AND NONE OF ITS MODES IS A NATURAL MODE" + (cause.empty() ? "" : "; " + cause) +
+           ". NO MODES WERE WRITTEN";
+  }
   throw StageError(err::kInvalidValue, r.label, text, {text});
 }
 

@@ -437,23 +437,35 @@ std::vector<double> takennodes(const RunState& rs, int nnodes) {
   return off;
 }
 
-// roundoffforces, into s (the layout of x, zero where the forces go); with
-// `taken` (takennodes), a row's force beyond the round-off of its terms is
-// taken whole while it lies within what the rigid motion of its node gives
-// the corners as the elements take them besides the nodes: the node's
-// rotation w times, over the translations j of its row, |K_ej| times how
-// far both nodes are taken.
-FEA_FMA_CLONES
-void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                      const std::vector<double>& original, const double* x, int nvec, std::size_t stride,
-                      const std::vector<double>* taken, double* s) {
-  const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  const int ndof = at.ndof;
-  if (ndof <= 0 || k.n <= 0 || nvec <= 0) return;
-  const int nnodes = k.n / ndof;
+// The displacements of a solution as rigid motions of its nodes: the node
+// and freedom (DX .. RZ) of each equation, the places of the nodes, and
+// nvec vectors x (equation e of vector c at x[c * stride + e]).
+struct RigidFrame {
+  const model::AnalysisType& at;
+  int ndof = 0, nnodes = 0;
+  const double* x = nullptr;
+  int nvec = 0;
+  std::size_t stride = 0;
+  std::vector<int> nodeof, freedomof;  // by equation
+  std::vector<double> place;           // node n's coordinates at 3 n
+
+  RigidFrame(const RunState& rs, const sparse::SparseMatrix& k, const double* xv, int nv, std::size_t st)
+      : at(model::freedomsof(rs.anatype)), ndof(at.ndof), nnodes(ndof > 0 ? k.n / ndof : 0), x(xv), nvec(nv),
+        stride(st) {
+    const std::size_t size = static_cast<std::size_t>(k.n) + 1;
+    nodeof.assign(size, 0);
+    freedomof.assign(size, 0);
+    for (int e = 1; e <= k.n; ++e) {
+      nodeof[e] = (e - 1) / ndof + 1;
+      freedomof[e] = at.freedom[static_cast<std::size_t>((e - 1) % ndof)];
+    }
+    place.assign(static_cast<std::size_t>(nnodes + 1) * 3, 0.0);
+    for (int node = 1; node <= nnodes && node < rs.xyz.rows; ++node)
+      for (int a = 0; a < 3; ++a) place[static_cast<std::size_t>(node) * 3 + a] = rs.xyz(node, a + 1);
+  }
   // The rigid motion of node n in vector c: its own displacements,
   // rotations 0 where the analysis type has none.
-  auto motionof = [&](int n, int c) __attribute__((always_inline)) {
+  [[gnu::always_inline]] RigidMotion motionof(int n, int c) const {
     RigidMotion r;
     for (int d = 1; d <= ndof; ++d) {
       const int f = at.freedom[static_cast<std::size_t>(d - 1)];
@@ -462,26 +474,12 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
       else r.w[f - 4] = v;
     }
     return r;
-  };
-  // The node of each equation, and its freedom (DX .. RZ); the nodes'
-  // places.
-  const std::size_t size = static_cast<std::size_t>(k.n) + 1;
-  std::vector<int> nodeof(size, 0), freedomof(size, 0);
-  for (int e = 1; e <= k.n; ++e) {
-    nodeof[e] = (e - 1) / ndof + 1;
-    freedomof[e] = at.freedom[static_cast<std::size_t>((e - 1) % ndof)];
   }
-  std::vector<double> place(static_cast<std::size_t>(nnodes + 1) * 3, 0.0);
-  for (int node = 1; node <= nnodes && node < rs.xyz.rows; ++node)
-    for (int a = 0; a < 3; ++a) place[static_cast<std::size_t>(node) * 3 + a] = rs.xyz(node, a + 1);
-  const int* const nodeofs = nodeof.data();
-  const int* const freedoms = freedomof.data();
-  const double* const places = place.data();
   // Freedom e moved with the rigid motion m of node n, in doubled
   // precision: a rotation as it is; a translation t + w x (x_e - x_n), the
   // products taken exactly.
-  auto rigid = [&](const RigidMotion& m, int n, int e) __attribute__((always_inline)) {
-    const int node = nodeofs[e], f = freedoms[e];
+  [[gnu::always_inline]] Doubled rigid(const RigidMotion& m, int n, int e) const {
+    const int node = nodeof[static_cast<std::size_t>(e)], f = freedomof[static_cast<std::size_t>(e)];
     Doubled r;
     if (f > 3) {
       r.hi = m.w[f - 4];
@@ -490,18 +488,39 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
     const int a = f - 1, b = a == 2 ? 0 : a + 1, c = a == 0 ? 2 : a - 1;
     r.hi = m.t[a];
     if (node != n) {
-      const double* pe = places + static_cast<std::size_t>(node) * 3;
-      const double* pn = places + static_cast<std::size_t>(n) * 3;
+      const double* pe = place.data() + static_cast<std::size_t>(node) * 3;
+      const double* pn = place.data() + static_cast<std::size_t>(n) * 3;
       r.addproduct(m.w[b], pe[c] - pn[c]);
       r.addproduct(-m.w[c], pe[b] - pn[b]);
     }
     return r;
-  };
-  // Each row's force and the sum of the magnitudes of its terms.
-  std::vector<Doubled> force(size * nvec);
-  std::vector<double> terms(size * nvec, 0.0);
-  Doubled* const forces = force.data();
-  double* const termsof = terms.data();
+  }
+};
+
+// What each row of K gives the rigid motions of the nodes: its force, in
+// doubled precision, and the sum of the magnitudes of its terms (equation
+// e of vector c at e * nvec + c).
+struct RowForces {
+  std::vector<Doubled> force;
+  std::vector<double> terms;
+};
+
+// The forces of every row of k (held diagonals `original`) on the rigid
+// motion of its own node, carried to the nodes it couples with, and the
+// magnitudes of their terms. Each stored coupling K_ij adds to row i its
+// value times the motion of i's node carried to freedom j, and to row j
+// the same the other way round.
+[[gnu::always_inline]] inline RowForces rigidmotionforces(const RigidFrame& fr, const sparse::SparseMatrix& k,
+                                                          const std::vector<char>& held,
+                                                          const std::vector<double>& original) {
+  const int ndof = fr.ndof, nvec = fr.nvec;
+  const std::size_t size = static_cast<std::size_t>(k.n) + 1;
+  RowForces out;
+  out.force.resize(size * nvec);
+  out.terms.assign(size * nvec, 0.0);
+  Doubled* const forces = out.force.data();
+  double* const termsof = out.terms.data();
+  const int* const nodeofs = fr.nodeof.data();
   const double* const values = k.values.data();
   auto addto = [](Doubled& f, double& t, const Doubled& r, double v) __attribute__((always_inline)) {
     f.addproduct(v, r.hi);
@@ -551,8 +570,8 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
         }
       } else {
         for (int c = 0; c < nv; ++c) {
-          if (ei != ej) addto(forces[at + c], termsof[at + c], rigid(motionof(ni, c), ni, ej), v);
-          addto(of[c], ot[c], rigid(motionof(nj, c), nj, ei), v);
+          if (ei != ej) addto(forces[at + c], termsof[at + c], fr.rigid(fr.motionof(ni, c), ni, ej), v);
+          addto(of[c], ot[c], fr.rigid(fr.motionof(nj, c), nj, ei), v);
         }
       }
     }
@@ -562,7 +581,7 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
         termsof[own + c] = gt[c];
       }
   };
-  for (int nj = 1; nj <= nnodes; ++nj) {
+  for (int nj = 1; nj <= fr.nnodes; ++nj) {
     const int j0 = (nj - 1) * ndof;  // the node's first column
     pairs.clear();
     const int* rows = k.rows(j0);
@@ -576,12 +595,12 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
       if (!pairs.empty() && pairs.back().node == ni) continue;
       pairs.push_back({ni, static_cast<std::size_t>(put - carried.data())});
       for (int c = 0; c < nvec; ++c) {
-        const RigidMotion m = motionof(ni, c);
-        for (int d = 1; d <= ndof; ++d) *put++ = rigid(m, ni, j0 + d);
+        const RigidMotion m = fr.motionof(ni, c);
+        for (int d = 1; d <= ndof; ++d) *put++ = fr.rigid(m, ni, j0 + d);
       }
       for (int c = 0; c < nvec; ++c) {
-        const RigidMotion m = motionof(nj, c);
-        for (int d = 1; d <= ndof; ++d) *put++ = rigid(m, nj, (ni - 1) * ndof + d);
+        const RigidMotion m = fr.motionof(nj, c);
+        for (int d = 1; d <= ndof; ++d) *put++ = fr.rigid(m, nj, (ni - 1) * ndof + d);
       }
     }
     for (int dj = 0; dj < ndof; ++dj) {
@@ -599,53 +618,97 @@ void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const s
       }
     }
   }
-  // A spring to the ground holds its node by its own stiffness, however
-  // soft: its force S u on the node's own displacements is no round-off
-  // and is taken off its rows, which keep what rounding it into the matrix
-  // lost. (A soft spring at the end of a long chain, its force well within
-  // the rounding of the chain's terms, would otherwise count whole.)
+  return out;
+}
+
+// A spring to the ground holds its node by its own stiffness, however
+// soft: its force S u on the node's own displacements is no round-off
+// and is taken off its rows, which keep what rounding it into the matrix
+// lost. (A soft spring at the end of a long chain, its force well within
+// the rounding of the chain's terms, would otherwise count whole.)
+[[gnu::always_inline]] inline void takeoffgroundsprings(const RunState& rs, const RigidFrame& fr,
+                                                        std::vector<Doubled>& force) {
+  const int ndof = fr.ndof, nvec = fr.nvec;
   eachgroundspring(rs, [&](int node, const elements::SpringMatrix& sm) {
-    if (node > nnodes) return;
+    if (node > fr.nnodes) return;
     const int b = (node - 1) * ndof;
     for (int c = 0; c < nvec; ++c)
       for (int i = 1; i <= ndof && i <= sm.n; ++i)
         for (int j = 1; j <= ndof && j <= sm.n; ++j)
           if (sm.k[i][j] != 0.0)
-            force[static_cast<std::size_t>(b + i) * nvec + c].addproduct(-sm.k[i][j], x[c * stride + b + j]);
+            force[static_cast<std::size_t>(b + i) * nvec + c].addproduct(-sm.k[i][j],
+                                                                         fr.x[c * fr.stride + b + j]);
   });
-  // The forces that the corners as the elements take them give, per row
-  // before the rotation: the sum over the translations j of |K_ej| times
-  // how far both nodes are taken.
-  std::vector<double> departure;
-  if (taken) {
-    const std::vector<double>& t = *taken;
-    departure.assign(size, 0.0);
-    auto of = [&](int e) { return static_cast<std::size_t>(nodeof[e]) < t.size() ? t[nodeof[e]] : 0.0; };
-    for (int j = 1; j <= k.n; ++j) {
-      const int first = k.colptr[j - 1];
-      const int* rows = k.rows(j - 1);
-      for (int p = first; p < k.colptr[j]; ++p) {
-        const int i = rows[p - first] + 1;
-        const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
-        if (v == 0.0) continue;
-        if (freedomof[j] <= 3) departure[i] += v;
-        if (i != j && freedomof[i] <= 3) departure[j] += v;
-      }
+}
+
+// The forces that the corners as the elements take them (`taken`,
+// takennodes) give, per row before the rotation: the sum over the
+// translations j of |K_ej| times how far both nodes are taken.
+[[gnu::always_inline]] inline std::vector<double> cornerdepartures(const RigidFrame& fr,
+                                                                   const sparse::SparseMatrix& k,
+                                                                   const std::vector<char>& held,
+                                                                   const std::vector<double>& original,
+                                                                   const std::vector<double>& t) {
+  std::vector<double> departure(static_cast<std::size_t>(k.n) + 1, 0.0);
+  auto of = [&](int e) {
+    return static_cast<std::size_t>(fr.nodeof[e]) < t.size() ? t[fr.nodeof[e]] : 0.0;
+  };
+  for (int j = 1; j <= k.n; ++j) {
+    const int first = k.colptr[j - 1];
+    const int* rows = k.rows(j - 1);
+    for (int p = first; p < k.colptr[j]; ++p) {
+      const int i = rows[p - first] + 1;
+      const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
+      if (v == 0.0) continue;
+      if (fr.freedomof[j] <= 3) departure[i] += v;
+      if (i != j && fr.freedomof[i] <= 3) departure[j] += v;
     }
   }
+  return departure;
+}
+
+// Each free row's force of round-off, into s: the whole force while it
+// lies within kRoundoffBeyond machine epsilons of the sum of the
+// magnitudes of its terms (and, with corners taken off the nodes, what
+// the node's rotation gives them), else (a part that resists the rigid
+// motion) the typical round-off of its terms, one machine epsilon of that
+// sum, with the force's sign.
+[[gnu::always_inline]] inline void roundoffpart(const RigidFrame& fr, const std::vector<char>& held,
+                                                  const RowForces& rows, const std::vector<double>& departure,
+                                                  int n, double* s) {
   const double eps = std::numeric_limits<double>::epsilon();
+  const int nvec = fr.nvec;
   for (int c = 0; c < nvec; ++c)
-    for (int e = 1; e <= k.n; ++e) {
+    for (int e = 1; e <= n; ++e) {
       if (isheld(held, e)) continue;
       const std::size_t i = static_cast<std::size_t>(e) * nvec + c;
-      const double f = force[i].hi + force[i].lo, bound = eps * terms[i];
+      const double f = rows.force[i].hi + rows.force[i].lo, bound = eps * rows.terms[i];
       double beyond = kRoundoffBeyond * bound;
       if (!departure.empty()) {
-        const RigidMotion m = motionof(nodeof[e], c);
+        const RigidMotion m = fr.motionof(fr.nodeof[e], c);
         beyond += std::hypot(m.w[0], m.w[1], m.w[2]) * departure[e];
       }
-      s[c * stride + e] = std::fabs(f) > beyond ? std::copysign(bound, f) : f;
+      s[c * fr.stride + e] = std::fabs(f) > beyond ? std::copysign(bound, f) : f;
     }
+}
+
+// roundoffforces, into s (the layout of x, zero where the forces go); with
+// `taken` (takennodes), a row's force beyond the round-off of its terms is
+// taken whole while it lies within what the rigid motion of its node gives
+// the corners as the elements take them besides the nodes: the node's
+// rotation w times, over the translations j of its row, |K_ej| times how
+// far both nodes are taken.
+FEA_FMA_CLONES
+void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                      const std::vector<double>& original, const double* x, int nvec, std::size_t stride,
+                      const std::vector<double>* taken, double* s) {
+  if (model::freedomsof(rs.anatype).ndof <= 0 || k.n <= 0 || nvec <= 0) return;
+  const RigidFrame frame(rs, k, x, nvec, stride);
+  RowForces rows = rigidmotionforces(frame, k, held, original);
+  takeoffgroundsprings(rs, frame, rows.force);
+  const std::vector<double> departure =
+      taken ? cornerdepartures(frame, k, held, original, *taken) : std::vector<double>();
+  roundoffpart(frame, held, rows, departure, k.n, s);
 }
 
 std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -865,16 +928,16 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     if (!solve(d.data(), nc, stride)) return;
     for (int c = 0; c < nc; ++c) err[c] = relativecorrection(k, held, x + c * stride, d.data() + c * stride);
   };
-  // The products y = K x and residuals r of a solution x, the corrections
-  // d, every load case in one solution, and the estimates.
+  // The products y = K x of a solution x, the corrections d (solved in
+  // place of the residuals), every load case in one solution, and the
+  // estimates.
   std::vector<Doubled> y;
-  std::vector<double> r, d;
-  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& res, std::vector<double>& corr,
+  std::vector<double> d;
+  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& corr,
                      std::vector<double>& err) {
     productdoubled(k, x, nc, stride, prod);
-    res.assign(all, 0.0);
-    residualfrom(prod, k.n, b, res.data(), nc, stride);
-    corr = res;
+    corr.assign(all, 0.0);
+    residualfrom(prod, k.n, b, corr.data(), nc, stride);
     estimates(x, corr, err);
   };
   auto worst = [](const std::vector<double>& v) {
@@ -905,34 +968,36 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   both = {};
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
-    r.assign(all, 0.0);
-    residualfrom(y, k.n, b, r.data(), nc, stride);
-    d = r;
+    d.assign(all, 0.0);
+    residualfrom(y, k.n, b, d.data(), nc, stride);
     estimates(u, d, out.solution);
   }
   out.first = out.solution;
 
   // Refinement, every load case alike (so that load cases that are sums of
   // others stay their sums): u + d is kept when its own estimate is lower.
-  std::vector<Doubled> ynext;
-  std::vector<double> next, rnext, dnext, enext;
-  while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
-    next.resize(all);
-    for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
-    correct(next.data(), ynext, rnext, dnext, enext);
-    if (!(worst(enext) < worst(out.solution))) {
-      out.diverged = true;
-      break;
+  // Its vectors go once it ends, before the matrix's part takes its own.
+  {
+    std::vector<Doubled> ynext;
+    std::vector<double> next, dnext, enext;
+    while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
+      next.resize(all);
+      for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
+      correct(next.data(), ynext, dnext, enext);
+      if (!(worst(enext) < worst(out.solution))) {
+        out.diverged = true;
+        break;
+      }
+      const bool slow = worst(enext) > 0.5 * worst(out.solution);
+      std::copy(next.begin(), next.end(), u);
+      y.swap(ynext);
+      d.swap(dnext);
+      out.solution.swap(enext);
+      ++out.refinements;
+      if (slow) break;
     }
-    const bool slow = worst(enext) > 0.5 * worst(out.solution);
-    std::copy(next.begin(), next.end(), u);
-    y.swap(ynext);
-    r.swap(rnext);
-    d.swap(dnext);
-    out.solution.swap(enext);
-    ++out.refinements;
-    if (slow) break;
   }
+  d = {};
 
   // The matrix's part: the displacements that the forces of its round-off
   // cause.
@@ -955,7 +1020,6 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
     }
   }
   y = {};
-  ynext = {};
   Table2<double> forcevec = out.forces;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);
@@ -1352,6 +1416,97 @@ int freediagonal(const sparse::SparseMatrix& k, const std::vector<char>& held, s
 
 }  // namespace
 
+namespace {
+
+// The freedoms to name for the motions of `basis` (vectors of d.size()
+// entries one after the other, held freedoms 0), as findmechanism names
+// them: the highest-numbered freedom that moves in their span, then the
+// highest-numbered that moves in the motions of the span that keep it
+// still (a span of its own, whatever its basis), and so on until none is
+// left. Each freedom's largest displacement over the unit motions of a
+// span, D-orthonormal (d the free diagonal), is the same in every basis of
+// it, whatever the solver's round-off picks; a freedom moves beyond kMoves
+// of the largest of its kind (translations, the first `translations` of
+// each node's `ndof`; rotations), and beyond kTrace of the largest of all
+// where each is weighed by the root of its diagonal (a root of energy, one
+// measure for translations and rotations in any units). The solves leave
+// the motions a trace of the elastic ones, some 1e-7 in that measure,
+// which a kind the motion does not move (the turns of a beam that slides
+// along its axis) has alone, and which passes kMoves of it.
+std::vector<int> spannedfreedoms(std::vector<double> basis, const std::vector<double>& d,
+                                 const std::vector<char>& held, int ndof, int translations) {
+  constexpr double kMoves = 1e-6;
+  constexpr double kTrace = 1e-5;
+  const std::size_t ld = d.size();
+  const int n = static_cast<int>(ld) - 1;
+  auto rotation = [&](int e) { return (e - 1) % ndof >= translations; };
+  auto dot = [&](const double* a, const double* b) {
+    double s = 0.0;
+    for (int e = 1; e <= n; ++e) s += a[e] * d[e] * b[e];
+    return s;
+  };
+  std::vector<int> out;
+  int count = ld > 0 ? static_cast<int>(basis.size() / ld) : 0;
+  std::vector<double> moves(ld);
+  while (count > 0) {
+    // D-orthonormal (modified Gram-Schmidt); a vector that vanishes against
+    // the others is left out.
+    int kept = 0;
+    for (int c = 0; c < count; ++c) {
+      double* v = basis.data() + c * ld;
+      const double before = std::sqrt(std::fabs(dot(v, v)));
+      for (int q = 0; q < kept; ++q) {
+        const double* u = basis.data() + q * ld;
+        const double w = dot(u, v);
+        for (int e = 1; e <= n; ++e) v[e] -= w * u[e];
+      }
+      const double norm = std::sqrt(std::fabs(dot(v, v)));
+      if (!(norm > 1e-8 * before)) continue;
+      double* to = basis.data() + kept * ld;
+      for (int e = 1; e <= n; ++e) to[e] = v[e] / norm;
+      ++kept;
+    }
+    count = kept;
+    if (count == 0) break;
+    std::fill(moves.begin(), moves.end(), 0.0);
+    for (int c = 0; c < count; ++c)
+      for (int e = 1; e <= n; ++e) moves[e] += basis[c * ld + e] * basis[c * ld + e];
+    double largest[2] = {0.0, 0.0};
+    double weighed = 0.0;
+    for (int e = 1; e <= n; ++e)
+      if (!isheld(held, e)) {
+        largest[rotation(e)] = std::max(largest[rotation(e)], moves[e]);
+        weighed = std::max(weighed, d[e] * moves[e]);
+      }
+    int named = 0;
+    for (int e = n; e >= 1 && named == 0; --e)
+      if (!isheld(held, e) && moves[e] > kMoves * kMoves * largest[rotation(e)] &&
+          d[e] * moves[e] > kTrace * kTrace * weighed)
+        named = e;
+    if (named == 0) break;
+    out.push_back(named);
+    // The motions that keep it still: each less its share of the one that
+    // moves it most.
+    int pivot = 0;
+    for (int c = 1; c < count; ++c)
+      if (std::fabs(basis[c * ld + named]) > std::fabs(basis[pivot * ld + named])) pivot = c;
+    const double* p = basis.data() + pivot * ld;
+    for (int c = 0; c < count; ++c) {
+      if (c == pivot) continue;
+      double* v = basis.data() + c * ld;
+      const double f = v[named] / p[named];
+      for (int e = 1; e <= n; ++e) v[e] -= f * p[e];
+      v[named] = 0.0;
+    }
+    std::copy(basis.begin() + static_cast<std::ptrdiff_t>((count - 1) * ld), basis.begin() + static_cast<std::ptrdiff_t>(count * ld),
+              basis.begin() + static_cast<std::ptrdiff_t>(pivot * ld));
+    --count;
+  }
+  return out;
+}
+
+}  // namespace
+
 Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                         const std::vector<double>& original, const SolveOptions& opt, sparse::Method method,
                         const std::vector<double>& seed) {
@@ -1390,43 +1545,22 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   for (int c = 0; c < r && heldbyroundoff(rs, k, held, original, x.data() + c * ld); ++c) ++out.motions;
   const bool seeded = seed.size() == ld && heldbyroundoff(rs, k, held, original, seed.data());
   if (seeded) out.motions = std::max(out.motions, 1);
-  // The freedom named: the highest-numbered that moves in the motions the
-  // matrix keeps no more energy for than round-off (energyratio), those
-  // found among them. Each freedom's largest displacement over the unit
-  // motions of their span, D-orthonormal, is the same in every basis of
-  // it, whatever the solver's round-off picks; a freedom moves beyond
-  // kMoves of the largest of its kind (translations, rotations), and
-  // beyond kTrace of the largest of all where each is weighed by the root
-  // of its diagonal (a root of energy, one measure for translations and
-  // rotations in any units). The solves leave the motions a trace of the
-  // elastic ones, some 1e-7 in that measure, which a kind the motion does
-  // not move (the turns of a beam that slides along its axis) has alone,
-  // and which passes kMoves of it. The motion given alone where the block
-  // holds none.
-  constexpr double kMoves = 1e-6;
-  constexpr double kTrace = 1e-5;
+  // The freedoms named (spannedfreedoms) from the motions the matrix keeps
+  // no more energy for than round-off (energyratio), those found among
+  // them, or from the motion given alone where the block holds none: a
+  // hold of them all would hold every motion of that span (a plate held
+  // along Z at three corners moves in its plane: DX, DY and RZ of a node).
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = std::max(at.ndof, 1);
-  auto rotation = [&](int e) { return (e - 1) % ndof >= at.translations; };
-  std::vector<double> moves(ld, 0.0);
   int spanned = 0;
-  for (int c = 0; c < r && energyratio(k, held, x.data() + c * ld) <= kRigidEnergy; ++c, ++spanned)
-    for (int e = 1; e <= n; ++e) moves[e] += x[c * ld + e] * x[c * ld + e];
-  if (spanned == 0 && seeded)
-    for (int e = 1; e <= n; ++e) moves[e] = seed[e] * seed[e];
-  double largest[2] = {0.0, 0.0};
-  double weighed = 0.0;
-  for (int e = 1; e <= n; ++e)
-    if (!isheld(held, e)) {
-      largest[rotation(e)] = std::max(largest[rotation(e)], moves[e]);
-      weighed = std::max(weighed, d[e] * moves[e]);
-    }
-  for (int e = n; e >= 1; --e)
-    if (!isheld(held, e) && moves[e] > kMoves * kMoves * largest[rotation(e)] &&
-        d[e] * moves[e] > kTrace * kTrace * weighed) {
-      out.weakest = e;
-      break;
-    }
+  while (spanned < r && energyratio(k, held, x.data() + spanned * ld) <= kRigidEnergy) ++spanned;
+  std::vector<double> basis;
+  if (spanned > 0)
+    basis.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(spanned * ld));
+  else if (seeded)
+    basis = seed;
+  out.freedoms = spannedfreedoms(basis, d, held, ndof, at.translations);
+  if (!out.freedoms.empty()) out.weakest = out.freedoms.front();
   if (out.motions > 0) out.equation = out.weakest;
   // The motions named, for the words of a refusal.
   if (spanned > 0) {
@@ -1440,11 +1574,36 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
   return out;
 }
 
-StageError mechanismerror(const SolveOptions& opt, int eq) {
+std::string freedomsnamed(const SolveOptions& opt, const std::vector<int>& eqs) {
+  // By node, in the order they were named; at each node in the order of
+  // its freedoms.
   const int ndof = std::max(1, opt.ndof);
-  return StageError(err::kDivisionByZero, kLineElimination,
-                    "MECHANISM AT NODE " + std::to_string((eq - 1) / ndof + 1) + ", " +
-                        freedomName(opt.anatype, (eq - 1) % ndof + 1));
+  std::vector<int> nodes;
+  for (int eq : eqs)
+    if (const int node = (eq - 1) / ndof + 1; std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+      nodes.push_back(node);
+  std::string text;
+  for (int node : nodes) {
+    std::vector<int> at;
+    for (int eq : eqs)
+      if ((eq - 1) / ndof + 1 == node) at.push_back((eq - 1) % ndof + 1);
+    std::sort(at.begin(), at.end());
+    text += (text.empty() ? "NODE " : "; NODE ") + std::to_string(node) + ", ";
+    for (std::size_t i = 0; i < at.size(); ++i)
+      text += std::string(i == 0 ? "" : i + 1 == at.size() ? " AND " : ", ") + freedomName(opt.anatype, at[i]);
+  }
+  return text;
+}
+
+StageError mechanismerror(const SolveOptions& opt, const std::vector<int>& eqs) {
+  return StageError(err::kDivisionByZero, kLineElimination, "MECHANISM AT " + freedomsnamed(opt, eqs));
+}
+
+std::string notheldtext(bool modes, bool several) {
+  const std::string along = several ? " NOT HELD AGAINST RIGID MOTIONS ALONG THESE FREEDOMS"
+                                    : " NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM";
+  return modes ? ": A PART WITHOUT MASS IS" + along
+               : ": THE STRUCTURE, OR A PART OF IT, IS" + along + " (A SUPPORT OR A CONNECTION IS MISSING)";
 }
 
 namespace {
@@ -1623,7 +1782,7 @@ StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, con
 
 bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                    const std::vector<double>& original, sparse::Factorization& f, const SolveOptions& opt,
-                   bool modes, const std::string& notheld, const LoadSet* loads) {
+                   bool modes, const LoadSet* loads) {
   std::optional<StageError> zeropivot;
   try {
     f.factor(opt);
@@ -1637,8 +1796,8 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
   // A refusal says why in words alone, as the check's refusals do.
   // Beams that bend without the stiffness to do so are named in place of
   // a missing support.
-  const auto told = [&](const StageError& e, const std::string& why) {
-    const std::string text = std::string(e.what()) + (why.empty() ? notheld : why);
+  const auto told = [&](const StageError& e, const std::string& why, std::size_t named) {
+    const std::string text = std::string(e.what()) + (why.empty() ? notheldtext(modes, named > 1) : why);
     return StageError(e.errnum, e.line, text, {text});
   };
   f.release();
@@ -1647,15 +1806,15 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
     // Beyond the contrast that round-off can resolve, a part held only by
     // the soft parts keeps no more energy than a mechanism.
     if (motionlosttocontrast(rs, k, held)) throw lostpivoterror(rs, k, held, modes, true);
-    throw told(mechanismerror(opt, m.equation), sectionlesstext(rs, m));
+    throw told(mechanismerror(opt, m.freedoms), sectionlesstext(rs, m), m.freedoms.size());
   }
   if (zeropivot) {
     if (pivotlosttocontrast(rs, k, held, m)) throw lostpivoterror(rs, k, held, modes);
     // The motion of a zero pivot is named as a mechanism's, where the
     // block found one of so little energy, not where the solver's order of
     // elimination met it.
-    throw told(m.weakest > 0 ? mechanismerror(opt, m.weakest) : *zeropivot,
-               m.weakest > 0 ? sectionlesstext(rs, m) : std::string());
+    throw told(m.weakest > 0 ? mechanismerror(opt, m.freedoms) : *zeropivot,
+               m.weakest > 0 ? sectionlesstext(rs, m) : std::string(), m.freedoms.size());
   }
   f.factor(opt);
   return false;
@@ -1739,6 +1898,62 @@ std::string notpositivetext(const SolveOptions& opt, int negatives, int eq) {
     text += (one ? ", A MOTION OF NEGATIVE STIFFNESS THAT MOVES NODE " : ", MOTIONS OF NEGATIVE STIFFNESS THAT MOVE NODE ") +
             std::to_string((eq - 1) / ndof + 1) + ", " + freedomName(opt.anatype, (eq - 1) % ndof + 1) + " MOST";
   return text;
+}
+
+std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
+                              const SolveOptions& opt, int negatives) {
+  if (negatives <= 0) return {};
+  const int eq = negativemotion(k, held, opt, rs.solver, negatives);
+  const std::string cause = negativespringtext(rs);
+  const std::string notpositive = notpositivetext(opt, negatives, eq);
+  if (eq > 0 && !cause.empty()) {
+    const std::string text = notpositive +
+                             ": THE STRUCTURE IS UNSTABLE, AND NO DISPLACEMENTS HOLD IT IN EQUILIBRIUM UNDER ITS "
+                             "LOADS; " + cause + ". NO RESULTS WERE WRITTEN";
+    throw StageError(err::kInvalidValue, kLineElimination, text, {text});
+  }
+  return "WARNING: " + notpositive + ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
+         (cause.empty() ? "" : "; " + cause);
+}
+
+SpringWork springwork(const RunState& rs, const double* x, int p, std::size_t stride) {
+  SpringWork out;
+  const std::size_t pp = static_cast<std::size_t>(std::max(p, 0)) * static_cast<std::size_t>(std::max(p, 0));
+  out.work.assign(pp, 0.0);
+  out.rounding.assign(pp, 0.0);
+  out.bound.assign(pp, 0.0);
+  const int ndof = model::freedomsof(rs.anatype).ndof;
+  std::vector<double> u(static_cast<std::size_t>(std::max(p, 0)) * 7);
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& sm) {
+    const double round = springrounding(elements::springspectrum(sm));
+    const int b = (node - 1) * ndof;
+    const int nd = std::min(ndof, sm.n);
+    for (int c = 0; c < p; ++c)
+      for (int i = 1; i <= nd; ++i) u[static_cast<std::size_t>(c) * 7 + i] = x[c * stride + b + i];
+    for (int a = 0; a < p; ++a)
+      for (int c = a; c < p; ++c) {
+        double w = 0.0, r = 0.0, m = 0.0;
+        const double* ua = &u[static_cast<std::size_t>(a) * 7];
+        const double* uc = &u[static_cast<std::size_t>(c) * 7];
+        for (int i = 1; i <= nd; ++i) {
+          r += round * ua[i] * uc[i];
+          for (int j = 1; j <= nd; ++j) {
+            w += ua[i] * sm.k[i][j] * uc[j];
+            m += std::fabs(ua[i] * sm.k[i][j] * uc[j]);
+          }
+        }
+        const std::size_t ac = static_cast<std::size_t>(a) * p + c, ca = static_cast<std::size_t>(c) * p + a;
+        out.work[ac] += w;
+        out.rounding[ac] += r;
+        out.bound[ac] += m + std::fabs(r);
+        if (ca != ac) {
+          out.work[ca] = out.work[ac];
+          out.rounding[ca] = out.rounding[ac];
+          out.bound[ca] = out.bound[ac];
+        }
+      }
+  });
+  return out;
 }
 
 std::string modeverdicttext(const std::vector<double>& errors, const std::string& ratio,

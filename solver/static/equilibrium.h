@@ -298,11 +298,13 @@ Unheld unheldmotion(const RunState& rs, const sparse::SparseMatrix& k, const std
 
 // The mechanisms of k found by a block of kMechanismBlock vectors: how many
 // independent motions k holds by round-off alone (at most the block; at
-// least 1 when `seed` is one), and the equation to name, the
+// least 1 when `seed` is one), and the freedoms to name: the
 // highest-numbered freedom that moves in the span of the block's motions
 // that keep no more energy than round-off (or in `seed` where the block
-// holds none), the same whatever the solver and its ordering (0 when none
-// was found). Found by inverse iteration with a factor of k whose free
+// holds none), then the highest-numbered that moves in the motions of the
+// span that keep it still, and so on, until a hold of the freedoms named
+// would hold every motion of the span; the same whatever the solver and
+// its ordering (none when none was found). Found by inverse iteration with a factor of k whose free
 // diagonals are raised by kRegularise of themselves, so that the motions
 // keep pivots far above round-off, and the Rayleigh-Ritz step with k
 // itself; `method` as for the factorisation of k. `seed`, when given
@@ -315,11 +317,13 @@ inline constexpr int kMechanismBlock = 12;
 inline constexpr double kRegularise = 1e-8;
 struct Mechanism {
   int motions = 0;
-  int equation = 0;
-  // The freedom that would be named from the block's motions of least
-  // energy (those within kRigidEnergy), also where none is held by
+  int equation = 0;  // the first freedom named; 0 where no motion is held by round-off alone
+  // The first freedom that would be named from the block's motions of
+  // least energy (those within kRigidEnergy), also where none is held by
   // round-off alone: a zero pivot's motion; 0 when the block holds none.
   int weakest = 0;
+  // Every freedom named from them, `weakest` first.
+  std::vector<int> freedoms;
   bool sought = false;
   // Those motions (or the one given) as `spanned` vectors of k.n + 1
   // entries (entry 0 unused), one after the other: what they move and
@@ -331,9 +335,21 @@ Mechanism findmechanism(const RunState& rs, sparse::SparseMatrix& k, const std::
                         const std::vector<double>& original, const SolveOptions& opt, sparse::Method method,
                         const std::vector<double>& seed = {});
 
-// The error of a mechanism at equation eq, naming the freedom as the
-// solvers name one ("MECHANISM AT NODE 12, DZ").
-StageError mechanismerror(const SolveOptions& opt, int eq);
+// The freedoms of the equations `eqs` named by node, as the solvers name
+// one ("NODE 12, DZ"): the nodes in the order of their first freedom in
+// eqs, the freedoms of each in their order ("NODE 81, DX, DY AND RZ; NODE
+// 9, DZ").
+std::string freedomsnamed(const SolveOptions& opt, const std::vector<int>& eqs);
+
+// The error of a mechanism along the freedoms of `eqs` ("MECHANISM AT
+// NODE 12, DZ").
+StageError mechanismerror(const SolveOptions& opt, const std::vector<int>& eqs);
+
+// What the refusal of a mechanism adds after the freedoms it names
+// (`several` of them): that the structure, or a part of it, is not held
+// against a rigid motion along them; in a frequency run (`modes`), a part
+// without mass, which has no mode.
+std::string notheldtext(bool modes, bool several);
 
 // The words that name what lets a mechanism move where beams (type 7)
 // whose groups give them no stiffness against a bending about a section
@@ -390,7 +406,7 @@ StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, con
 // found is refused by mechanismerror, or by lostpivoterror where the
 // stiffnesses range beyond round-off (motionlosttocontrast); a zero pivot
 // lost to such stiffnesses (pivotlosttocontrast) by lostpivoterror (of the
-// modes when `modes`), another zero pivot by its own error; `notheld` is
+// modes when `modes`), another zero pivot by its own error; notheldtext is
 // added to the words of a mechanism's and a zero pivot's refusal, which,
 // as every refusal of the check, says why in words alone (the
 // StageError's messages), without the error display. A motion
@@ -400,7 +416,7 @@ StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, con
 // first solution made of them).
 bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                    const std::vector<double>& original, sparse::Factorization& f, const SolveOptions& opt,
-                   bool modes, const std::string& notheld, const LoadSet* loads = nullptr);
+                   bool modes, const LoadSet* loads = nullptr);
 
 // The freedom to name for a stiffness matrix k that is not positive
 // definite, whose factor has `negatives` negative pivots: the free freedom
@@ -427,6 +443,32 @@ int negativemotion(sparse::SparseMatrix& k, const std::vector<char>& held, const
 // (sparse::Factorization::negativepivotcount), its motions of negative
 // stiffness moving equation `eq` most (negativemotion; not named when 0).
 std::string notpositivetext(const SolveOptions& opt, int negatives, int eq);
+
+// The refusal of a static solution whose factor has `negatives` (> 0)
+// negative pivots: where a spring group pushes (negativespringtext) and
+// the motions of negative stiffness are more than round-off
+// (negativemotion names one), the structure is unstable and has no
+// equilibrium to give, as its frequency run has no modes: thrown as a
+// StageError in words alone, naming the freedom, the spring groups and
+// their eigenvalues. Else, the round-off of a motion that next to nothing
+// holds, the words of a warning are returned (empty when `negatives` is
+// 0). k's values are left as they were.
+std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
+                              const SolveOptions& opt, int negatives);
+
+// The springs to the ground on p motions (equations 1..n of motion c at
+// x + c * stride, numbered by the analysis type's freedoms): work[i * p +
+// j] = the sum of x_i.S x_j over the springs' matrices S, and rounding[i *
+// p + j] the same with springrounding(S) in place of S: what the springs'
+// rounding may give. A motion y = X v with v.(work + rounding) v below 0
+// is one that a spring pushes beyond its rounding: one the user gave a
+// stiffness below 0. `bound` holds, on its diagonal, the sums of the
+// magnitudes of the products of work and rounding, their round-off's
+// measure.
+struct SpringWork {
+  std::vector<double> work, rounding, bound;
+};
+SpringWork springwork(const RunState& rs, const double* x, int p, std::size_t stride);
 
 // The words of the verdict on the frequencies, from the estimated relative
 // error of each mode's frequency (index j - 1 for mode j) and its part from

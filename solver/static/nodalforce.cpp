@@ -96,18 +96,17 @@ std::vector<char> groundspringfreedoms(const RunState& rs, int ndof, int n) {
   return sprung;
 }
 
-std::string negativespringtext(RunState& rs) {
+PushingSprings pushingsprings(RunState& rs) {
+  PushingSprings out;
   if (rs.groupmatrix.v.empty()) {
     try {
       readgrouptable(rs);
     } catch (const StageError&) {
-      return {};
+      return out;
     }
   }
-  if (rs.groupmatrix.n2 != 7 || rs.groupmatrix.n3 != 7) return {};
+  if (rs.groupmatrix.n2 != 7 || rs.groupmatrix.n3 != 7) return out;
   std::vector<char> seen(static_cast<std::size_t>(std::max(rs.groupmatrix.n1, 0)), 0);
-  std::vector<int> groups;
-  elements::SpringSpectrum first;
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     if (!elementtype(rs.elements(e, 0)).groupmatrix()) continue;
     const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[e] : -1;
@@ -117,17 +116,24 @@ std::string negativespringtext(RunState& rs) {
     if (!s.ok()) continue;
     const elements::SpringSpectrum sp = elements::springspectrum(s);
     if (!(sp.smallest < -kNegativeSpring * std::max(std::fabs(sp.largest), std::fabs(sp.smallest)))) continue;
-    if (groups.empty()) first = sp;
-    groups.push_back(g);
+    if (out.groups.empty()) out.first = sp;
+    out.groups.push_back(g);
+    if (-sp.smallest > springrounding(sp)) out.given = true;
   }
-  if (groups.empty()) return {};
-  std::sort(groups.begin(), groups.end());
-  const std::string list = andlist(groups);
+  std::sort(out.groups.begin(), out.groups.end());
+  return out;
+}
+
+std::string negativespringtext(RunState& rs) {
+  const PushingSprings pushing = pushingsprings(rs);
+  if (pushing.groups.empty()) return {};
+  const elements::SpringSpectrum& first = pushing.first;
+  const std::string list = andlist(pushing.groups);
   char figures[96];
   std::snprintf(figures, sizeof figures, "%.1E AGAINST ITS LARGEST %.1E", first.smallest, first.largest);
-  const bool one = groups.size() == 1;
+  const bool one = pushing.groups.size() == 1;
   // Pushing by the rounding of a turned spring, or by a stiffness below 0.
-  const bool rounded = -first.smallest <= kRoundedSpring * std::fabs(first.largest);
+  const bool rounded = -first.smallest <= springrounding(first);
   const std::string what =
       rounded ? " (A SPRING THAT HOLDS ALONG A DIRECTION TURNED IN SPACE ONLY, ROUNDED TO THE SINGLE PRECISION OF ITS "
                 "GROUP, PUSHES ACROSS THAT DIRECTION); GIVE " + std::string(one ? "IT" : "EACH") +
@@ -137,6 +143,10 @@ std::string negativespringtext(RunState& rs) {
   return std::string(one ? "THE SPRING MATRIX OF GROUP " : "THE SPRING MATRICES OF GROUPS ") + list +
          (one ? " PUSHES (IT IS NOT POSITIVE): ITS" : " PUSH (THEY ARE NOT POSITIVE): THE FIRST ONE'S") +
          " SMALLEST EIGENVALUE IS " + figures + what;
+}
+
+double springrounding(const elements::SpringSpectrum& sp) {
+  return kRoundedSpring * std::max(std::fabs(sp.largest), std::fabs(sp.smallest));
 }
 
 std::string krttext(const RunState& rs, const Table2<double>& forcevec) {

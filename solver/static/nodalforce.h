@@ -73,6 +73,24 @@ inline constexpr double kNegativeSpring = 1e-12;
 inline constexpr double kRoundedSpring = 1e-5;
 std::string negativespringtext(RunState& rs);
 
+// Those spring groups (ascending), the spectrum of the first, and whether
+// one of them pushes beyond its rounding (springrounding below): one the
+// user gave a stiffness below 0.
+struct PushingSprings {
+  std::vector<int> groups;
+  elements::SpringSpectrum first;
+  bool given = false;
+};
+PushingSprings pushingsprings(RunState& rs);
+
+// How far below 0 the rounding of a spring matrix of spectrum `sp` may put
+// its smallest eigenvalue: kRoundedSpring of its largest in magnitude (the
+// values of a matrix that holds, written to six significant digits or
+// stored in single precision, leave it no further off). A smallest
+// eigenvalue further below 0 is a stiffness below 0 that the user gave: a
+// spring that pushes.
+double springrounding(const elements::SpringSpectrum& sp);
+
 // The whole stage. On a failure it shows the error number and step and
 // "PROCESS STOPPED", writes no ".KRT", marks the run as failed
 // (rs.stagefailed) and returns: the run goes on with the stress stages.

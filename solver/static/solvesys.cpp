@@ -594,11 +594,6 @@ void writervp(const RunState& rs) {
     throw StageError(err::kFileAccess, line::kWriteRvp, why);
 }
 
-// What the refusal of a mechanism adds.
-constexpr const char* kNotHeld =
-    ": THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM (A SUPPORT OR A "
-    "CONNECTION IS MISSING)";
-
 void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
               const std::vector<double>* addload) {
   const Window win = Window::Stage;
@@ -742,7 +737,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     Table2<double> rhs;
     if (f.band()) rhs = rs.loadvec;
     const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
-    if (!factorholding(rs, *k, held, hold.original, f, opt, false, kNotHeld, f.band() ? &loads : nullptr)) {
+    if (!factorholding(rs, *k, held, hold.original, f, opt, false, f.band() ? &loads : nullptr)) {
       if (f.band())
         std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
       else
@@ -751,15 +746,11 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
       f.freesolvework();
     }
 
-    // A matrix with negative pivots has negative eigenvalues: the
-    // displacements solve it, but no elastic structure has such a
-    // stiffness. Said, with the spring groups that may cause it.
-    if (const int negatives = f.negativepivotcount(); negatives > 0 && !rs.notpositivewarned) {
-      const std::string cause = negativespringtext(rs);
-      rep.notice("WARNING: " + notpositivetext(opt, negatives,
-                                 negativemotion(*k, held, opt, rs.solver, negatives)) +
-                 ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT" +
-                 (cause.empty() ? "" : "; " + cause));
+    // A matrix with negative pivots has negative eigenvalues: a structure
+    // that a spring makes unstable is refused; else said.
+    if (const std::string warning = unstablestructure(rs, *k, held, opt, f.negativepivotcount());
+        !warning.empty() && !rs.notpositivewarned) {
+      rep.notice(warning);
       rs.notpositivewarned = true;
     }
 

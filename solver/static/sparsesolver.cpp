@@ -90,7 +90,7 @@ void usebigblocks() {
   static const bool done = [] {
     SuiteSparse_config.malloc_func = bigalloc::allocate;
     SuiteSparse_config.calloc_func = bigalloc::allocatezero;
-    SuiteSparse_config.realloc_func = std::realloc;
+    SuiteSparse_config.realloc_func = bigalloc::reallocate;
     SuiteSparse_config.free_func = bigalloc::release;
     return true;
   }();
@@ -155,12 +155,11 @@ struct Factorization::Impl {
   std::size_t stride = 0;
   // Sparse method: the free freedoms' matrix and its factor.
   const SparseMatrix* whole = nullptr;
-  std::vector<char> heldmask;
   std::vector<int> freeeq;     // reduced index -> equation (1-based)
-  std::vector<int> reduced;    // equation -> reduced index, -1 when held
-  std::vector<double> penalty; // equation -> diagonal of a held equation
+  // equation -> reduced index; -1 - h for the held equation heldeqs[h]
+  std::vector<int> reduced;
   std::vector<int> heldeqs;    // the held equations, ascending
-  std::vector<int> heldindex;  // equation -> its index in heldeqs, -1 when free
+  std::vector<double> penalty; // the diagonals of the held equations, as heldeqs
   // Every coupling of a free with a held freedom, in the order of the whole
   // matrix: the free one's reduced index, the held one's index in heldeqs,
   // the position of the value in the whole matrix. Listed only for many
@@ -223,11 +222,15 @@ struct Factorization::Impl {
   void freefactor() {
     if (L) cholmod_free_factor(&L, &c);
     analysed = false;
+    // No block as large as the factor's is taken again soon.
+    bigalloc::trim();
   }
   void freesolvework() {
     if (X) cholmod_free_dense(&X, &c);
     if (Y) cholmod_free_dense(&Y, &c);
     if (E) cholmod_free_dense(&E, &c);
+    // What follows takes no blocks of their size soon.
+    bigalloc::trim();
   }
   void release() {
     freefactor();
@@ -271,12 +274,10 @@ struct Factorization::Impl {
   void reduce(const SparseMatrix& a, const std::vector<char>& held, bool many) {
     freeeq.clear();
     reduced.assign(static_cast<std::size_t>(a.n) + 1, -1);
-    penalty.assign(static_cast<std::size_t>(a.n) + 1, 0.0);
     heldeqs.clear();
-    heldindex.assign(static_cast<std::size_t>(a.n) + 1, -1);
     for (int e = 1; e <= a.n; ++e) {
       if (static_cast<std::size_t>(e) < held.size() && held[e]) {
-        heldindex[e] = static_cast<int>(heldeqs.size());
+        reduced[e] = -1 - static_cast<int>(heldeqs.size());
         heldeqs.push_back(e);
         continue;
       }
@@ -312,8 +313,8 @@ struct Factorization::Impl {
   }
   // The diagonals of the held freedoms, from `a`.
   void penalties(const SparseMatrix& a) {
-    for (int e = 1; e <= a.n; ++e)
-      if (reduced[e] < 0) penalty[e] = a.diag(e);
+    penalty.resize(heldeqs.size());
+    for (std::size_t h = 0; h < heldeqs.size(); ++h) penalty[h] = a.diag(heldeqs[h]);
   }
   // f(free row, free column, position in a) for every coupling of two free
   // freedoms of `a` (row <= column, reduced indices), column by column.
@@ -455,8 +456,8 @@ struct Factorization::Impl {
       for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
         const int i = rows[p - a.colptr[j]];
         const int ri = reduced[i + 1], rj = reduced[j + 1];
-        if (ri >= 0 && rj < 0) f(ri, heldindex[j + 1], p);
-        else if (ri < 0 && rj >= 0) f(rj, heldindex[i + 1], p);
+        if (ri >= 0 && rj < 0) f(ri, -1 - rj, p);
+        else if (ri < 0 && rj >= 0) f(rj, -1 - ri, p);
       }
     }
   }
@@ -697,6 +698,7 @@ struct Factorization::Impl {
     // The blocks freed since the run started go back to the system before
     // the factor takes its memory, instead of standing beside it.
     malloc_trim(0);
+    bigalloc::trim();
     // s is ordered already: the supernodal factorisation reads it as it
     // stands, without a permuted copy of its own.
     {
@@ -706,7 +708,12 @@ struct Factorization::Impl {
       std::vector<std::uint64_t> moved;
       std::uint64_t lenthash = 0, rowhash = 0;
       const bool borrowed = borrow(heldvalues, moved, lenthash, rowhash);
+      // Read back, the values are not looked up in s again: its ordering's
+      // inverse goes now rather than stand beside the factor.
+      if (borrowed && readback) iperm = {};
       cholmod_super_numeric(&v, nullptr, zero, L, &c);
+      // Its dense work space, freed, would stand beside the factor.
+      bigalloc::trim();
       if (borrowed && readback)
         readvaluesback(heldvalues, lenthash, rowhash);
       else if (borrowed)
@@ -734,8 +741,11 @@ struct Factorization::Impl {
     }
     if (c.status < CHOLMOD_OK) check("THE FACTORISATION");
     // The analysis's workspace is not needed by the solutions: it would
-    // stand beside the factor while the solution is checked.
+    // stand beside the factor while the solution is checked. Nor are the
+    // blocks the factorisation freed (its dense work space, the ordered
+    // copy's rows): they go back rather than wait beside the factor.
     cholmod_free_work(&c);
+    bigalloc::trim();
     int doubt = -1;
     const int bad = singularcolumn(doubt);
     if (bad >= 0) mechanism(opt, mechanismequation(doubt >= 0 ? doubt : bad));
@@ -924,7 +934,6 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
   m.whole = &a;
   m.lent = nullptr;
   m.readback = nullptr;
-  m.heldmask = held;
   m.est = Estimate{};
   if (a.n <= 0) {
     m.useband = true;
@@ -1007,16 +1016,28 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   const int nc = loads.ncases;
   const std::size_t rn = static_cast<std::size_t>(m.rn);
   auto load = [&](int q, int e) -> double& { return loads.v[q * loads.cstride + e]; };
+  // The loads of the free freedoms are put in the room of their solution,
+  // which the solution reads whole before it writes there: no third copy
+  // of the vectors beside the library's own work space.
+  if (rn > 0 && (!m.X || m.X->nrow != rn || m.X->ncol != static_cast<std::size_t>(nc) || m.X->d != rn ||
+                 m.X->xtype != CHOLMOD_REAL)) {
+    if (m.X) cholmod_free_dense(&m.X, &m.c);
+    m.X = cholmod_allocate_dense(rn, static_cast<std::size_t>(nc), rn, CHOLMOD_REAL, &m.c);
+    if (!m.X) {
+      m.check("THE SOLUTION");
+      throw std::bad_alloc();
+    }
+  }
+  double* const rhs = rn > 0 ? static_cast<double*>(m.X->x) : nullptr;
   // Held freedoms first: u_h = b_h / P. Their couplings move to the loads
   // of the free freedoms.
-  std::vector<double> rhs(rn * nc);
   for (int q = 0; q < nc; ++q)
     for (std::size_t k = 0; k < rn; ++k) rhs[q * rn + k] = load(q, m.freeeq[k]);
   const std::size_t nh = m.heldeqs.size();
   std::vector<double> uh(static_cast<std::size_t>(nc) * nh);
   for (std::size_t h = 0; h < nh; ++h) {
     const int e = m.heldeqs[h];
-    for (int q = 0; q < nc; ++q) uh[q * nh + h] = load(q, e) / m.penalty[e];
+    for (int q = 0; q < nc; ++q) uh[q * nh + h] = load(q, e) / m.penalty[h];
   }
   m.eachcoupling(a, [&](int k, int h, int p) {
     const double v = a.values[p];
@@ -1027,7 +1048,7 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   b.ncol = static_cast<std::size_t>(nc);
   b.d = rn;
   b.nzmax = rn * nc;
-  b.x = rhs.data();
+  b.x = rhs;
   b.xtype = CHOLMOD_REAL;
   b.dtype = CHOLMOD_DOUBLE;
   if (rn > 0 && !cholmod_solve2(CHOLMOD_A, m.L, &b, nullptr, &m.X, nullptr, &m.Y, &m.E, &m.c))
@@ -1051,7 +1072,7 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
     });
     for (std::size_t h = 0; h < nh; ++h) {
       const int e = m.heldeqs[h];
-      for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * nh + h]) / m.penalty[e];
+      for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * nh + h]) / m.penalty[h];
     }
   }
   if (opt.showProgress && opt.rep) opt.rep->progress(opt.window, percentshown(100));

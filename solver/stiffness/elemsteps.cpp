@@ -77,20 +77,38 @@ elements::QuadMaterial planematerial(const ElementValues& v) {
 
 // A spring takes its stiffness from its group's matrix; every other element
 // of the model needs a positive modulus and a positive area or thickness in
-// its group, else it would be solved as a structure that cannot exist.
+// its group, and an element whose law takes Poisson's ratio a ratio of an
+// elastic material, else it would be solved as a structure that cannot
+// exist. An isotropic material has a shear modulus E / (2 (1 + ratio))
+// and a bulk modulus E / (3 (1 - 2 ratio)) above 0: the ratio lies above
+// -1 and at most at 0.5, which plane stress (plane elements, the membranes
+// and plates of shells, the torsion of beams) takes as incompressible, and
+// below 0.5 in plane strain (a plane element or shell whose group's stress
+// condition is not 0), whose stiffness holds 1 / (1 - 2 ratio). A bar
+// does not read it.
 void checkgroupprops(const ElementValues& v, const GroupTable* groups, ErrorContext& at) {
   at.stmt = kLabelProps;
-  if (elementtype(v.eltype).groupmatrix() || !groups) return;
+  const ElementType& type = elementtype(v.eltype);
+  if (type.groupmatrix() || !groups) return;
   const int g = v.rec.group;
   if (g < 1 || g > groups->ngroups) return;  // elemprops names it
-  auto refuse = [&](const char* what, double value) {
+  auto refuse = [&](const char* what, double value, const std::string& why) {
     std::ostringstream text;
-    text << "group " << g << ": " << what << " " << value << " is not positive (" << at.record() << ")";
+    text << "group " << g << ": " << what << " " << value << " " << why << " (" << at.record() << ")";
     at.fail(err::kSubscript, text.str());
   };
   const double e = groups->groupprop(g, model::kModulus), a = groups->groupprop(g, model::kThickness);
-  if (!(e > 0)) refuse("Young's modulus", e);
-  if (!(a > 0)) refuse(v.rec.nodecount == 2 ? "area" : "thickness", a);
+  if (!(e > 0)) refuse("Young's modulus", e, "is not positive");
+  if (!(a > 0)) refuse(v.rec.nodecount == 2 ? "area" : "thickness", a, "is not positive");
+  if (type.member() && !type.beam()) return;
+  const double nu = groups->groupprop(g, model::kPoisson);
+  const bool strain = !type.member() && groups->groupprop(g, model::kStressCondition) != 0.0;
+  if (strain ? !(nu > -1 && nu < 0.5) : !(nu > -1 && nu <= 0.5))
+    refuse("Poisson's ratio", nu,
+           strain ? "is outside -1 < ratio < 0.5, the range of an elastic material in plane strain"
+           : type.beam() ? "is outside -1 < ratio <= 0.5, the range of an elastic material, whose shear modulus a "
+                           "beam takes"
+                         : "is outside -1 < ratio <= 0.5, the range of an elastic material in plane stress");
 }
 
 void cleardirs(ElementOutput& w) {

@@ -1050,21 +1050,38 @@ void checkreactions(const fs::path& base, const Model& m, const Loading& loading
   }
 }
 
-// Runs one model of the row's type `code` and checks its results.
-void runloading(const testfolders::DerbinFolder& folder, const Row& row, const Loading& loading, int code) {
-  const Model m = loading.model(code);
-  const fs::path base = folder.models / ("t" + std::to_string(code));
+// A run of the model m as `base`, its masses included, with the run flags
+// after the analysis type: its exit status, what it said (one message a line) and its run
+// state.
+struct Ran {
+  int rc = 0;
+  std::string said;
+  bool quiet = true;  // no message
+  solver::RunState rs;
+};
+Ran runmodel(const testfolders::DerbinFolder& folder, const fs::path& base, const Model& m, const std::string& flags) {
   testmodel::writeTek(base, m.nodes, m.elements);
   testmodel::writeMlt(base, {m.group});
   testmodel::writeVpl(base, m.constraints);
   testmodel::writeNodalLoadCases(base, m.loads, m.elementloads);
-  testfolders::writeControl(folder.app, base.string(), "0,1," + std::to_string(m.anatype) + ",0,1,1,1,1");
+  testfolders::writeControl(folder.app, base.string(), "0,1," + std::to_string(m.anatype) + "," + flags);
   Recorder rec;
-  solver::RunState rs;
-  const int rc = solver::runbatch(rs, folder.app.string() + "/", rec);
-  std::string said;
-  for (const auto& t : rec.messages) said += t + "\n";
-  for (const auto& t : rec.details) said += t + "\n";
+  Ran out;
+  out.rc = solver::runbatch(out.rs, folder.app.string() + "/", rec);
+  for (const auto& t : rec.messages) out.said += t + "\n";
+  for (const auto& t : rec.details) out.said += t + "\n";
+  out.quiet = rec.messages.empty();
+  return out;
+}
+
+// Runs one model of the row's type `code` and checks its results.
+void runloading(const testfolders::DerbinFolder& folder, const Row& row, const Loading& loading, int code) {
+  const Model m = loading.model(code);
+  const fs::path base = folder.models / ("t" + std::to_string(code));
+  const Ran ran = runmodel(folder, base, m, "0,1,1,1,1");
+  const int rc = ran.rc;
+  const std::string& said = ran.said;
+  const solver::RunState& rs = ran.rs;
   if (row.refused) {
     EXPECT_NE(rc, 0);
     EXPECT_NE(said.find(row.notice), std::string::npos) << said;
@@ -1074,7 +1091,7 @@ void runloading(const testfolders::DerbinFolder& folder, const Row& row, const L
   ASSERT_EQ(rc, 0) << said;
   EXPECT_EQ(rs.nelemrec, row.records);
   if (row.notice == nullptr)
-    EXPECT_TRUE(rec.messages.empty()) << said;
+    EXPECT_TRUE(ran.quiet) << said;
   else
     EXPECT_NE(said.find(row.notice), std::string::npos) << said;
 
@@ -1127,6 +1144,56 @@ TEST_F(EveryType, RunsItsSmallestModelToTheClosedForm) {
       SCOPED_TRACE("model " + std::to_string(i + 1));
       runloading(folder, *row, row->loadings[i], code);
     }
+  }
+}
+
+TEST_F(EveryType, APoissonRatioOutsideTheElementsLawIsRefusedByName) {
+  // Poisson's ratio of an elastic material lies above -1 and at most 0.5,
+  // below it in plane strain. 0.7, and 0.5 in plane strain, were solved
+  // without a word, a ratio of 1e6 was called a mechanism. Refused now by
+  // every element that reads it, naming the group, as a modulus below 0
+  // is; a bar, which does not read it, is solved.
+  struct Case {
+    const char* name;
+    Model (*model)(int code);
+    int code;
+    double ratio;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"bar", pulledbar, 1, 5.0, false},
+      {"triangles in plane stress", triangles, 2, 0.5, false},
+      {"triangles in plane stress", triangles, 2, 0.7, true},
+      {"triangles in plane strain", strainedtriangles, 2, 0.5, true},
+      {"membrane in plane stress", membrane, 4, -1.0, true},
+      {"membrane in plane strain", strainedmembrane, 5, 0.4999, false},
+      {"membrane in plane strain", strainedmembrane, 5, 0.5, true},
+      {"four triangles in plane stress", membrane, 13, 0.7, true},
+      {"shell", shell, 9, 0.5, false},
+      {"shell", shell, 8, 0.7, true},
+      {"thick shell", shell, 6, -1.0, true},
+      {"beam", cantilever, 7, 0.5, false},
+      {"beam", cantilever, 7, 1e6, true},
+      {"beam", cantilever, 7, -1.5, true},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream trace;
+    trace << c.name << ", type " << c.code << ", ratio " << c.ratio;
+    SCOPED_TRACE(trace.str());
+    Model m = c.model(c.code);
+    m.group.prop[model::kPoisson - 1] = c.ratio;
+    const fs::path base = folder.models / "nu";
+    const Ran ran = runmodel(folder, base, m, "0,1,1,0,0");
+    const std::string& said = ran.said;
+    EXPECT_EQ(ran.rc != 0, c.refused) << said;
+    EXPECT_EQ(fs::exists(base.string() + ".RVP"), !c.refused);
+    if (c.refused) {
+      std::ostringstream named;
+      named << "group 1: Poisson's ratio " << c.ratio << " is outside -1 < ratio ";
+      EXPECT_NE(said.find(named.str()), std::string::npos) << said;
+      EXPECT_EQ(said.find("MECHANISM"), std::string::npos) << said;
+    }
+    fs::remove(base.string() + ".RVP");
   }
 }
 

@@ -379,8 +379,9 @@ TEST_F(Frequencies, ModelsWithoutAModeSayWhere) {
 // more than the chain holds; rounded down (1e8 - 8) it holds the node. On
 // a spring of -1 along Y alone that freedom, without mass, makes the count
 // find more modes than the iteration can. One bar gives the modes
-// directly, twenty by the block iteration. The static stage solves what
-// it is given, and says so.
+// directly, twenty by the block iteration. The static stage refuses the
+// rounded-up spring too: no displacements hold the node in equilibrium
+// (it wrote them with a warning).
 TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
   auto springmodel = [](int bars, double coupling, double ky, bool massy) {
     Model md;
@@ -431,8 +432,8 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
       // without a mode file (it left one with none before).
       {"rounded up, 1 bar, modes", springmodel(1, 1e8 + 8, 1e8, true), modes, false, notpositive,
        {rounded, "AND NONE OF ITS MODES IS A NATURAL MODE", "NO MODES WERE WRITTEN"}, -1},
-      {"rounded up, static", springmodel(1, 1e8 + 8, 1e8, true), statics, true, "WARNING: " + notpositive,
-       {rounded}, -1},
+      {"rounded up, static", springmodel(1, 1e8 + 8, 1e8, true), statics, false, notpositive,
+       {"THE STRUCTURE IS UNSTABLE", rounded, "NO RESULTS WERE WRITTEN"}, -1},
       // The count finds the mode below 0, the iteration not: refused as
       // the matrix that pushes, not as modes missed.
       {"negative and massless, modes", springmodel(1, 0, -1, false), modes, false,

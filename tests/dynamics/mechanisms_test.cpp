@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <numbers>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model.h"
+#include "support/resultfiles.h"
 
 namespace dyntest {
 namespace {
@@ -165,7 +167,12 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
   // the higher-numbered is named.
   const std::string fivemotions = "5 NEGATIVE PIVOTS, MOTIONS OF NEGATIVE STIFFNESS THAT MOVE NODE 20, DZ MOST";
   const std::string onemotion = "1 NEGATIVE PIVOT, A MOTION OF NEGATIVE STIFFNESS THAT MOVES NODE 25, DZ MOST";
-  const std::string farfrom = ", SO THE DISPLACEMENTS MAY BE FAR FROM THOSE OF THE STRUCTURE MEANT; ";
+  const std::string unstable = ": THE STRUCTURE IS UNSTABLE, AND NO DISPLACEMENTS HOLD IT IN EQUILIBRIUM UNDER ITS LOADS; ";
+  const std::string noresults = ". NO RESULTS WERE WRITTEN";
+  // Several freedoms named: every one the motions need.
+  const std::string notheldalong =
+      ": THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST RIGID MOTIONS ALONG THESE FREEDOMS (A SUPPORT OR A "
+      "CONNECTION IS MISSING)";
   const std::string nomodes = ", AND NONE OF ITS MODES IS A NATURAL MODE; ";
 
   const Model stiffened16 = stiffenedPlate(16, 1e9), stiffened8 = stiffenedPlate(8, 1e10);
@@ -181,16 +188,19 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
   };
   const std::string refused = "THE MODEL IS TOO BADLY CONDITIONED FOR ITS RESULTS TO BE TRUSTED";
   const Case cases[] = {
-      // The highest freedom that moves: the far corner's turn about Z.
-      {"free plate without loads", free, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
-      {"free plate under a load", loaded, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
+      // The highest freedom that moves, the far corner's turn about Z,
+      // then those its six rigid motions need beside it.
+      {"free plate without loads", free, statics, false, "MECHANISM AT NODE 25, DX, DY, DZ, RX, RY AND RZ" + notheldalong},
+      {"free plate under a load", loaded, statics, false, "MECHANISM AT NODE 25, DX, DY, DZ, RX, RY AND RZ" + notheldalong},
       // Its factor meets no zero pivot: it turns about the corner.
-      {"plate held at a corner", corner, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
-      {"plate held at a corner under a load", cornerloaded, statics, false, "MECHANISM AT NODE 25, RZ" + notheld},
+      {"plate held at a corner", corner, statics, false, "MECHANISM AT NODE 25, RX, RY AND RZ" + notheldalong},
+      {"plate held at a corner under a load", cornerloaded, statics, false,
+       "MECHANISM AT NODE 25, RX, RY AND RZ" + notheldalong},
       {"linkage under a sway load", sway, "0,0,1,0,1,1,0,0", false, "MECHANISM AT NODE 4, DX" + notheld},
-      {"a beam joined to nothing", loose, statics, false, "MECHANISM AT NODE 27, RZ" + notheld},
+      {"a beam joined to nothing", loose, statics, false, "MECHANISM AT NODE 27, DX, DY, DZ, RX, RY AND RZ" + notheldalong},
       {"a massless beam joined to nothing", massless, modes, false,
-       "MECHANISM AT NODE 27, RZ: A PART WITHOUT MASS IS NOT HELD AGAINST A RIGID MOTION ALONG THIS FREEDOM"},
+       "MECHANISM AT NODE 27, DX, DY, DZ, RX, RY AND RZ: A PART WITHOUT MASS IS NOT HELD AGAINST RIGID MOTIONS ALONG "
+       "THESE FREEDOMS"},
       {"stiffener 1e12 times stiffer", stiffened, statics, false, ""},
       // Finer meshes hold the stiffener by softer stiffness: 16 x 16 at 1e9
       // and 8 x 8 at 1e10 keep no more energy than a part that nothing
@@ -200,11 +210,13 @@ TEST_F(Mechanisms, BothSolversSayTheSame) {
       // A plane frame: its matrix is exact, and its factor meets a zero
       // pivot where each solver's order of elimination takes it; named by
       // the motions themselves.
-      {"a plane frame held by nothing", freeportal, plane, false, "MECHANISM AT NODE 4, RZ" + notheld},
-      {"a plane frame on springs of 1e-10", springportal, plane, false, "MECHANISM AT NODE 4, RZ" + notheld},
-      {"springs that push, static", pushed, statics, true, "WARNING: " + notpositive + fivemotions + farfrom + spring},
-      {"a spring that bends the plate, static", bent, statics, true,
-       "WARNING: " + notpositive + onemotion + farfrom + spring},
+      {"a plane frame held by nothing", freeportal, plane, false, "MECHANISM AT NODE 4, DX, DY AND RZ" + notheldalong},
+      {"a plane frame on springs of 1e-10", springportal, plane, false,
+       "MECHANISM AT NODE 4, DX, DY AND RZ" + notheldalong},
+      // Unstable: no equilibrium to write (it was written, with a warning).
+      {"springs that push, static", pushed, statics, false, notpositive + fivemotions + unstable + spring + noresults},
+      {"a spring that bends the plate, static", bent, statics, false,
+       notpositive + onemotion + unstable + spring + noresults},
       {"a spring that bends the plate, modes", bent, modes, false,
        "MODE 1 HAS A NEGATIVE EIGENVALUE, #: " + notpositive + onemotion + nomodes + spring + ". NO MODES WERE WRITTEN"},
       {"modes of the linkage", sway, "1,1,1,0,1,0,0,0", true,
@@ -411,6 +423,131 @@ Placement turnabout(double degrees, V3 axis) {
            {y * x * (1 - c) + z * s, c + y * y * (1 - c), y * z * (1 - c) - x * s},
            {z * x * (1 - c) - y * s, z * y * (1 - c) + x * s, c + z * z * (1 - c)}},
           {300.0, -200.0, 100.0}};
+}
+
+TEST_F(Mechanisms, EveryFreedomTheMotionsNeedIsNamedInOneRefusal) {
+  // A plate held along Z at three corners moves in its plane: it was
+  // refused "MECHANISM AT NODE 81, RZ", then, with that held, "DY", then
+  // "DX". One refusal names them all, and with them held the plate is
+  // solved; along the axes, turned about Z and moved, turned in space
+  // (the holds along global Z), in both solvers alike. Motions of parts
+  // apart are named at their nodes.
+  const Placement placements[] = {turnedabout({0, 0, 1}, 0), turnedabout({0, 0, 1}, M_PI / 6, {1e4, -2e4, 3e4}),
+                                  turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
+  for (const Placement& p : placements) {
+    Model md = squarePlate(8);
+    for (auto& n : md.nodes) {
+      const V3 at = p.turn({n[0], n[1], n[2]});
+      for (int i = 0; i < 3; ++i) n[i] = at[i] + p.shift[i];
+    }
+    for (int corner : {1, 9, 73}) md.fix(corner, {3});
+    md.loadcases[0].entries.push_back({41, 3, -10.0});
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(method) + (p.shift[0] != 0 ? ", placed" : ", along the axes"));
+      const auto [done, said] = runby(method, md, "0,1,3,0,1,1,0,0");
+      EXPECT_FALSE(done);
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.back(),
+                "MECHANISM AT NODE 81, DX, DY AND RZ: THE STRUCTURE, OR A PART OF IT, IS NOT HELD AGAINST RIGID "
+                "MOTIONS ALONG THESE FREEDOMS (A SUPPORT OR A CONNECTION IS MISSING)");
+      Model held = md;
+      held.fix(81, {1, 2, 6});
+      EXPECT_TRUE(runby(method, held, "0,1,3,0,1,1,0,0").first) << ::testing::PrintToString(rec.messages);
+    }
+  }
+  // Two linkages side by side, each swaying on its own: a freedom of each,
+  // named by node.
+  Model two = linkage();
+  const Model second = linkage();
+  for (const auto& n : second.nodes) two.node(n[0] + 2000, n[1], n[2]);
+  for (Element e : second.elements) {
+    for (int& n : e.nodes) n += 4;
+    two.elements.push_back(e);
+  }
+  for (Entry c : second.constraints) {
+    c.node += 4;
+    two.constraints.push_back(c);
+  }
+  two.loadcases = {LoadCase{}};
+  two.loadcases[0].entries.push_back({4, 1, 10.0});
+  for (const char* method : {"band", "sparse"}) {
+    SCOPED_TRACE(std::string(method) + ", two linkages");
+    const auto [done, said] = runby(method, two, "0,0,1,0,1,1,0,0");
+    EXPECT_FALSE(done);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().substr(0, said.back().find(':')), "MECHANISM AT NODE 8, DX; NODE 4, DX");
+  }
+}
+
+// A cantilever of ten beams 100 long, clamped at node 1, whose tip holds
+// 3 E I / L^3 = 328.125 across it (along its Y), on a spring of `k` along
+// that Y at its tip, a force of -100 there along it; placed by p.
+Model springtipped(double k, const Placement& p) {
+  Model md;
+  Group beam = lineGroup(210000, 2500, 7.85e-9, 520833.333333333);
+  beam.prop[7] = 878750;
+  md.groups = {beam};
+  for (int i = 0; i <= 10; ++i) {
+    const V3 at = p.turn({100.0 * i, 0, 0});
+    md.node(at[0] + p.shift[0], at[1] + p.shift[1], at[2] + p.shift[2]);
+  }
+  for (int i = 1; i <= 10; ++i) md.elements.push_back({7, {i, i + 1}, 1});
+  md.fix(1, {1, 2, 3, 4, 5, 6});
+  Group spring;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) spring.spring[i][j] = k * p.r[i][1] * p.r[j][1];
+  md.groups.push_back(spring);
+  md.elements.push_back({16, {11}, 2});
+  const V3 f = p.turn({0, -100, 0});
+  for (int d = 0; d < 3; ++d) md.loadcases[0].entries.push_back({11, d + 1, f[d]});
+  LoadCase masses;
+  masses.type = 1;
+  for (int node = 2; node <= 11; ++node)
+    for (int d = 1; d <= 3; ++d) masses.entries.push_back({node, d, 1e-3});
+  md.loadcases.push_back(masses);
+  return md;
+}
+
+TEST_F(Mechanisms, AStructureThatASpringMakesUnstableHasNoEquilibrium) {
+  // On a spring that pushes harder than the cantilever holds (-400 against
+  // 328.125) the tip moved +1.391, against its load, written with a
+  // warning; the run of the modes refuses it. Both refuse it now, naming
+  // the spring's group, in both solvers, along the axes and turned in
+  // space. Up to the cantilever's own stiffness it stands and is solved,
+  // -100 / (328.125 + k).
+  const Placement placements[] = {turnedabout({0, 0, 1}, 0), turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
+  for (const double k : {100.0, -100.0, -327.0, -329.0, -400.0})
+    for (const Placement& p : placements)
+      for (const char* method : {"band", "sparse"}) {
+        std::ostringstream trace;
+        trace << "spring " << k << (p.shift[0] != 0 ? ", placed, " : ", along the axes, ") << method;
+        SCOPED_TRACE(trace.str());
+        const Model md = springtipped(k, p);
+        const bool stable = k > -328.125;
+        const auto [done, said] = runby(method, md, "0,1,3,0,1,1,0,0");
+        EXPECT_EQ(done, stable) << ::testing::PrintToString(said);
+        if (stable) {
+          ASSERT_TRUE(done);
+          const std::vector<double> u = testresults::readRvp(file(".RVP"), 11, 6)[0];
+          const V3 tip = p.back({u[60], u[61], u[62]});
+          EXPECT_NEAR(tip[1], -100 / (328.125 + k), 1e-4 * std::fabs(tip[1]));
+        } else {
+          ASSERT_FALSE(said.empty());
+          EXPECT_EQ(said.back().rfind("THE STIFFNESS MATRIX IS NOT POSITIVE DEFINITE: ITS FACTOR HAS 1 NEGATIVE PIVOT", 0),
+                    0u)
+              << said.back();
+          EXPECT_NE(said.back().find("THE STRUCTURE IS UNSTABLE"), std::string::npos) << said.back();
+          EXPECT_NE(said.back().find("THE SPRING MATRIX OF GROUP 2 PUSHES"), std::string::npos) << said.back();
+          EXPECT_FALSE(fs::exists(file(".RVP")));
+        }
+        // The modes alike: refused where it is unstable.
+        const auto [modes, modesaid] = runby(method, md, "1,1,3,0,1,0,0,0");
+        EXPECT_EQ(modes, stable) << ::testing::PrintToString(modesaid);
+        if (!stable) {
+          ASSERT_FALSE(modesaid.empty());
+          EXPECT_NE(modesaid.back().find("THE SPRING MATRIX OF GROUP 2 PUSHES"), std::string::npos) << modesaid.back();
+        }
+      }
 }
 
 // A portal of four beams, 3000 high and 6000 wide in the X-Z plane (the

@@ -376,3 +376,109 @@ TEST_F(SoftlyJoinedPlates, TheirModesOnTheBeamsAreWrittenInEveryPlacementAndBoth
 
 }  // namespace
 }  // namespace dyntest
+
+namespace dyntest {
+namespace {
+
+// A spring to the ground at `node` whose translational matrix is `s` in
+// the model's own axes, turned with it by p: R s R^T, as a user would
+// give a spring of the structure turned in space.
+void addspring(Model& m, int node, const Placement& p, const std::array<std::array<double, 3>, 3>& s) {
+  Group spring;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) spring.spring[i][j] += p.r[i][a] * s[a][b] * p.r[j][b];
+  m.groups.push_back(spring);
+  m.elements.push_back({16, {node}, static_cast<int>(m.groups.size())});
+}
+
+// The 8 x 8 steel plate placed by p, held by the translations of its
+// corner node 1.
+Model cornerplate(const Placement& p) {
+  Model m = squarePlate(8);
+  for (auto& n : m.nodes) {
+    const V3 at = p.turn({n[0], n[1], n[2]});
+    for (int i = 0; i < 3; ++i) n[i] = at[i] + p.shift[i];
+  }
+  m.fix(1, {1, 2, 3});
+  return m;
+}
+
+class PushingSprings : public ModeRuns {};
+
+TEST_F(PushingSprings, AreRefusedHoweverSoftAndWhereverTheStructureLies) {
+  // Where nothing else holds the structure, a spring that pushes makes an
+  // eigenvalue below 0, however soft it is: it was lifted above 0 by the
+  // shift of a structure that nothing holds and written as a mode that
+  // next to nothing holds (the free cube on -1e-6 along X: 2.5e-4 Hz; the
+  // plate turned on -1e-6 across it: 0.0029686 Hz, as the spring of
+  // +1e-6), or, softer than the round-off of the structure's rigid
+  // motions (-1e-9), taken for a rigid-body mode at 0 Hz. Springs that
+  // hold are solved, also along a turned direction, whose single
+  // precision pushes across it by some 1e-7 of their stiffness: a plate on
+  // one of 1e-9 across it was refused in some placements as a matrix
+  // that is not positive.
+  using S3 = std::array<std::array<double, 3>, 3>;
+  auto along = [](int axis, double k) {
+    S3 s{};
+    s[axis][axis] = k;
+    return s;
+  };
+  const S3 coupled{{{0, 1e-6, 0}, {1e-6, 0, 0}, {0, 0, 0}}};
+  struct Case {
+    const char* name;
+    bool plate;  // the plate held at a corner, the spring at the far one; else the free cube frame at a corner
+    S3 spring;
+    bool pushes;
+  };
+  const Case cases[] = {
+      {"cube, -1e-5 along X", false, along(0, -1e-5), true},
+      {"cube, -1e-7 along X", false, along(0, -1e-7), true},
+      {"cube, -1e-9 along X", false, along(0, -1e-9), true},
+      {"cube, 1e-6 coupling X and Y", false, coupled, true},
+      {"plate, -1e-6 across it", true, along(2, -1e-6), true},
+      {"plate, -1e-9 across it", true, along(2, -1e-9), true},
+      {"cube, 1e-6 along X", false, along(0, 1e-6), false},
+      {"plate, 1e-6 across it", true, along(2, 1e-6), false},
+      {"plate, 1e-9 across it", true, along(2, 1e-9), false},
+  };
+  // Along the axes, 37 m off, and two placements in which the plate on
+  // the spring of 1e-9 was refused by both solvers.
+  const Placement placements[] = {
+      turnedabout({0, 0, 1}, 0), turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4}),
+      turnedabout({-0.037220613328523555, -0.5856079942537411, -0.35023431073976563}, 2.5302778922166711,
+                  {-34127.498993432688, -37452.113108167287, 41291.959954028353}),
+      turnedabout({-0.096000559211217418, -0.87780708363832827, 0.87031304231645268}, 2.3039917379020634,
+                  {-10942.284632965246, -8485.6643167142247, 45748.533791595939})};
+  for (const Case& c : cases)
+    for (const Placement& p : placements)
+      for (const char* method : {"band", "sparse"}) {
+        std::ostringstream trace;
+        trace << c.name << ", placed " << p.shift[0] << ", " << method;
+        SCOPED_TRACE(trace.str());
+        Model m = c.plate ? cornerplate(p) : cube(p, {0, 0, 0, 0});
+        addspring(m, c.plate ? 81 : 1, p, c.spring);
+        std::string said;
+        std::vector<double> periods;
+        const bool done = modes(m, method, said, periods);
+        if (c.pushes) {
+          EXPECT_FALSE(done);
+          EXPECT_NE(said.find("THE SPRING MATRIX OF GROUP 2 PUSHES"), std::string::npos) << said;
+          EXPECT_NE(said.find("NO MODES WERE WRITTEN"), std::string::npos) << said;
+          EXPECT_FALSE(fs::exists(file(".EIG")));
+          continue;
+        }
+        ASSERT_TRUE(done) << said;
+        ASSERT_EQ(periods.size(), 10u);
+        for (double t : periods) EXPECT_GE(t, 0.0);
+        // The plate's spring holds one of its three turns about the
+        // corner: 0.0029686 Hz on 1e-6, wherever it lies.
+        if (c.plate && c.spring[2][2] == 1e-6) {
+          EXPECT_NEAR(1 / periods[2], 0.0029686, 2e-6) << said;
+        }
+      }
+}
+
+}  // namespace
+}  // namespace dyntest

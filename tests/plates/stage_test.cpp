@@ -243,17 +243,22 @@ TEST_F(StageRun, PlateTableOnlyWhenAType11ElementNeedsIt) {
 }
 
 TEST_F(StageRun, MaterialFaultsStopTheStage) {
+  // Ratios without a material stop the stage by name, before an element
+  // divides by zero (1 - nu^2, or 1 - 2 nu in plane strain).
   const Mesh mesh = grid({0, 1}, {0, 1});
   struct Case {
     const char* name;
     int type;
     std::array<double, 12> group;
+    const char* says;
   };
   const std::vector<Case> cases = {
-      {"Poisson ratio 1", 4, groupOf(10, 1, 0.1)},
-      {"Poisson ratio -1, shell", 8, groupOf(10, -1, 0.1)},
-      {"plane strain, Poisson ratio 0.5", 4, groupOf(10, 0.5, 0.1, 1)},
-      {"plane strain, Poisson ratio 0.5, type 5", 5, groupOf(10, 0.5, 0.1, 1)},
+      {"Poisson ratio 1", 4, groupOf(10, 1, 0.1), "group 1: Poisson's ratio 1 is outside -1 < ratio <= 0.5"},
+      {"Poisson ratio -1, shell", 8, groupOf(10, -1, 0.1), "group 1: Poisson's ratio -1 is outside -1 < ratio <= 0.5"},
+      {"plane strain, Poisson ratio 0.5", 4, groupOf(10, 0.5, 0.1, 1),
+       "group 1: Poisson's ratio 0.5 is outside -1 < ratio < 0.5, the range of an elastic material in plane strain"},
+      {"plane strain, Poisson ratio 0.5, type 5", 5, groupOf(10, 0.5, 0.1, 1),
+       "group 1: Poisson's ratio 0.5 is outside -1 < ratio < 0.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,10 +266,13 @@ TEST_F(StageRun, MaterialFaultsStopTheStage) {
       return kFlat.place(x, y);
     });
     Recorder rep;
-    EXPECT_THROW(run(m, 3, rep), StageError);
+    try {
+      run(m, 3, rep);
+      ADD_FAILURE() << "not refused";
+    } catch (const StageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
     ASSERT_EQ(rep.errors.size(), 1u);
-    // Division by zero, or an overflow found by the inversion.
-    EXPECT_TRUE(rep.errors[0].first == 11 || rep.errors[0].first == 6) << rep.errors[0].first;
     ASSERT_FALSE(rep.messages.empty());
     EXPECT_EQ(rep.messages.back(), "CALCULATION STOPPED");
   }

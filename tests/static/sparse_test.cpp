@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "solver/static/sparsesolver.h"
 #include "solver/static/threads.h"
 #include "solver/core/band.h"
+#include "solver/core/bigalloc.h"
 #include "support/folders.h"
 
 using namespace solver;
@@ -491,6 +493,49 @@ TEST(Threads, FreeCoresCountWorkThatStartedJustNow) {
   stop = true;
   for (std::thread& t : busy) t.join();
   EXPECT_EQ(free, 1);
+}
+
+TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
+  // The stages free and take large arrays in turn: a freed block is taken
+  // again by the next large block it holds, in front, what lies beyond it
+  // going back; zeroed where zeros are asked for; grown with its bytes; and
+  // a block that no kept one holds, or trim, gives every kept one back.
+  namespace big = solver::bigalloc;
+  constexpr std::size_t mb = std::size_t{1} << 20;
+  big::trim();
+  auto* a = static_cast<unsigned char*>(big::allocate(9 * mb));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % big::kHugePage, 0u);
+  std::memset(a, 0x5a, 9 * mb);
+  big::release(a);
+  EXPECT_EQ(big::kept(), 10 * mb);
+  auto* z = static_cast<unsigned char*>(big::allocatezero(5 * mb, 1));
+  EXPECT_EQ(z, a);
+  EXPECT_EQ(big::kept(), 0u);
+  EXPECT_TRUE(std::all_of(z, z + 5 * mb, [](unsigned char c) { return c == 0; }));
+  z[0] = 7;
+  z[5 * mb - 1] = 9;
+  auto* grown = static_cast<unsigned char*>(big::reallocate(z, 12 * mb));
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(grown[0], 7);
+  EXPECT_EQ(grown[5 * mb - 1], 9);
+  auto* small = static_cast<unsigned char*>(big::allocate(100));
+  small[99] = 3;
+  auto* large = static_cast<unsigned char*>(big::reallocate(small, 6 * mb));
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large, z);  // the block that z's growth freed
+  EXPECT_EQ(large[99], 3);
+  big::release(large);
+  EXPECT_EQ(big::kept(), 6 * mb);
+  void* larger = big::allocate(20 * mb);
+  ASSERT_NE(larger, nullptr);
+  EXPECT_EQ(big::kept(), 0u);
+  big::release(larger);
+  big::release(grown);
+  EXPECT_EQ(big::kept(), 32 * mb);
+  big::trim();
+  EXPECT_EQ(big::kept(), 0u);
+  big::release(nullptr);
 }
 
 TEST(SparseMatrix, PatternHoldsEveryCouplingOfTheElementsAndEveryDiagonal) {

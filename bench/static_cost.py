@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""The static run's cost by part, on the pressure plate of
+bench/peer_compare.py (the shared cost case cases/perf/plate-100x100-pressure
+at N = 100): instructions of each part (valgrind's callgrind, inclusive
+counts in millions) and the whole run over its factorisation, and the peak
+memory (the largest resident set of the process), against CalculiX's on the
+same plate.
+
+  python3 bench/static_cost.py [--sizes=100,200] [--bin=build/bin]
+      [--before=OTHER_BIN] [--instructions] [--memory=K] [--peer=ccx]
+      [--keep=DIR]
+
+--instructions runs each build once under callgrind per size (minutes at
+N = 200); --memory=K runs each build K times per size natively, in turn,
+and gives the range of the peaks; --peer=ccx runs CalculiX once per size
+(one thread) for its peak. The model's files are written again just before
+every run, as a user's save leaves them. --before names a second program
+folder, run in turn with the first, for figures before and after.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from arguments import parser, wholenumber, wholenumbers  # noqa: E402
+from peer_compare import STATIC_FLAGS, Derbin, timed, write_ccx_plate, write_derbin_plate  # noqa: E402
+
+# The parts, as the inclusive counts of these functions give them.
+PARTS = (
+    ("whole run", None),
+    ("factorisation (Factorization::factor)", "solver::sparse::Factorization::factor("),
+    ("ordering and analysis (Factorization::analyse)", "solver::sparse::Factorization::analyse("),
+    ("stiffness stage", "solver::stages::stiffness("),
+    ("mass stage", "solver::stages::massmatrix("),
+    ("check of the solution (checksolution)", "solver::statics::checksolution("),
+    ("  of which round-off forces", "forcesofroundoff("),
+    ("solves (Factorization::solve)", "solver::sparse::Factorization::solve("),
+    ("mechanism test (unheldmotion)", "solver::statics::unheldmotion("),
+    ("nodal forces", "solver::stages::nodalforce("),
+    ("stresses (stresswindow)", "solver::stresswindow("),
+    ("geometry (geomprops)", "solver::geomprops("),
+)
+
+
+def callgrind(derbin, base, out):
+    prefix = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"]
+    s, mb, rc, err, cpu = derbin.run(base, STATIC_FLAGS["pressure"], prefix=prefix)
+    if rc != 0:
+        print(f"  exit status {rc}: {err.strip()[:300]}", flush=True)
+    text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+                          capture_output=True, text=True).stdout
+    counts = {}
+    total = re.search(r"^\s*([\d,]+) \(100\.0%\)\s+PROGRAM TOTALS", text, re.M)
+    counts["whole run"] = int(total.group(1).replace(",", "")) if total else 0
+    for name, symbol in PARTS[1:]:
+        best = 0
+        for line in text.splitlines():
+            if symbol in line:
+                m = re.match(r"^\s*([\d,]+)", line)
+                if m:
+                    best = max(best, int(m.group(1).replace(",", "")))
+        counts[name] = best
+    return counts
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    p = parser(__doc__)
+    p.add_argument("--sizes", type=wholenumbers(), default=[100, 200], metavar="N,...")
+    p.add_argument("--bin", default=os.path.join(here, "..", "build", "bin"), metavar="DIR")
+    p.add_argument("--before", default="", metavar="DIR")
+    p.add_argument("--instructions", action="store_true")
+    p.add_argument("--memory", type=wholenumber, default=None, metavar="K")
+    p.add_argument("--peer", default="", metavar="PROGRAM")
+    p.add_argument("--keep", default="", metavar="DIR")
+    args = p.parse_args(argv)
+    root = args.keep or tempfile.mkdtemp(prefix="static_cost_")
+    os.makedirs(root, exist_ok=True)
+    builds = [("after", os.path.abspath(args.bin))]
+    if args.before:
+        builds.insert(0, ("before", os.path.abspath(args.before)))
+    derbins = {label: Derbin(os.path.join(root, label), folder) for label, folder in builds}
+    try:
+        for n in args.sizes:
+            folder = os.path.join(root, f"pressure{n}")
+            if not os.path.isdir(folder):
+                os.makedirs(folder)
+                write_derbin_plate(folder, n, "pressure")
+                write_ccx_plate(folder, n, False, "pressure")
+            base = os.path.join(folder, "model")
+            print(f"N = {n}", flush=True)
+            peer = None
+            if args.peer:
+                ccx = shutil.which(args.peer) or args.peer
+                env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1",
+                           CCX_NPROC_STIFFNESS="1", CCX_NPROC_RESULTS="1")
+                s, peer, rc, err, cpu = timed([ccx, "-i", "plate"], folder, env)
+                print(f"  ccx: {peer * 1024:.0f} kB peak, {s:.1f} s", flush=True)
+            if args.instructions:
+                counts = {label: callgrind(derbins[label], base, os.path.join(root, f"cg-{label}-{n}.out"))
+                          for label, _ in builds}
+                print("  part (millions of instructions)" + "".join(f" | {label:>8}" for label, _ in builds))
+                for name, _ in PARTS:
+                    print(f"  {name:<48}" + "".join(f" | {counts[label][name] / 1e6:8.0f}" for label, _ in builds))
+                factor = PARTS[1][0]
+                print(f"  {'whole run / factorisation':<48}" + "".join(
+                    f" | {counts[label]['whole run'] / max(counts[label][factor], 1):8.3f}" for label, _ in builds))
+            if args.memory:
+                peaks = {label: [] for label, _ in builds}
+                for _ in range(args.memory):
+                    for label, _ in builds:
+                        s, mb, rc, err, cpu = derbins[label].run(base, STATIC_FLAGS["pressure"])
+                        peaks[label].append(mb * 1024)
+                for label, _ in builds:
+                    lo, hi = min(peaks[label]), max(peaks[label])
+                    ratio = f", {hi / (peer * 1024):.4f} of ccx" if peer else ""
+                    print(f"  {label}: peak {lo:.0f}-{hi:.0f} kB{ratio}", flush=True)
+    finally:
+        if not args.keep:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

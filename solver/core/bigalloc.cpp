@@ -1,0 +1,209 @@
+#include "solver/core/bigalloc.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#if defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
+
+namespace solver::bigalloc {
+
+namespace {
+
+std::size_t roundedup(std::size_t v, std::size_t to) { return (v + to - 1) / to * to; }
+
+// A large block: its first byte, the bytes mapped for it (whole huge
+// pages) and the bytes asked for.
+struct Block {
+  char* p = nullptr;
+  std::size_t size = 0, bytes = 0;
+};
+
+struct Blocks {
+  std::mutex lock;
+  std::vector<Block> live, kept;
+};
+
+Blocks& blocks() {
+  static Blocks* b = new Blocks;  // never destroyed: blocks may be freed at exit
+  return *b;
+}
+
+#if defined(__linux__)
+
+void unmap(char* p, std::size_t size) {
+  if (size > 0) ::munmap(p, size);
+}
+
+// The pages of [p, p + size) that the block's `bytes` use whole huge pages
+// of are backed by huge pages; the rest (the last, partly used page) by
+// small pages, and anything resident beyond the bytes (left by an earlier
+// block in the same place) goes back.
+void advise(char* p, std::size_t size, std::size_t bytes, bool fresh) {
+  const std::size_t whole = bytes / kHugePage * kHugePage;
+  if (whole > 0) ::madvise(p, whole, MADV_HUGEPAGE);
+  if (fresh) return;
+  if (whole < size) ::madvise(p + whole, size - whole, MADV_NOHUGEPAGE);
+  const std::size_t used = roundedup(bytes, 4096);
+  if (used < size) ::madvise(p + used, size - used, MADV_DONTNEED);
+}
+
+// A fresh mapping of `size` bytes (whole huge pages) at a huge page's
+// boundary, or null.
+char* mapfresh(std::size_t size) {
+  const std::size_t span = size + kHugePage;
+  void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  char* base = static_cast<char*>(m);
+  char* p = reinterpret_cast<char*>(roundedup(reinterpret_cast<std::uintptr_t>(base), kHugePage));
+  unmap(base, static_cast<std::size_t>(p - base));
+  unmap(p + size, static_cast<std::size_t>(base + span - (p + size)));
+  return p;
+}
+
+// At most this many blocks are kept.
+constexpr std::size_t kKeptBlocks = 16;
+// A fresh mapping holds zeros.
+constexpr bool kFreshIsZero = true;
+
+#else
+
+// Elsewhere a large block is an aligned block of the C library, given back
+// when freed.
+void unmap(char* p, std::size_t) { std::free(p); }
+void advise(char*, std::size_t, std::size_t, bool) {}
+char* mapfresh(std::size_t size) { return static_cast<char*>(std::aligned_alloc(kHugePage, size)); }
+constexpr std::size_t kKeptBlocks = 0;
+constexpr bool kFreshIsZero = false;
+
+#endif
+
+// A large block of `bytes`: the front of the smallest kept block that
+// holds it (`fresh` false: its bytes are those left there), else a fresh
+// mapping (fresh: every byte 0), every kept block given back first.
+void* take(std::size_t bytes, bool& fresh) {
+  const std::size_t size = roundedup(bytes, kHugePage);
+  if (size < bytes) return nullptr;
+  Blocks& b = blocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  auto best = b.kept.end();
+  for (auto it = b.kept.begin(); it != b.kept.end(); ++it)
+    if (it->size >= size && (best == b.kept.end() || it->size < best->size)) best = it;
+  Block block;
+  if (best != b.kept.end()) {
+    block = *best;
+    b.kept.erase(best);
+    unmap(block.p + size, block.size - size);
+    block.size = size;
+    fresh = false;
+  } else {
+    for (const Block& k : b.kept) unmap(k.p, k.size);
+    b.kept.clear();
+    block.p = mapfresh(size);
+    if (!block.p) return nullptr;
+    block.size = size;
+    fresh = kFreshIsZero;
+  }
+  block.bytes = bytes;
+  advise(block.p, block.size, bytes, fresh);
+  b.live.push_back(block);
+  return block.p;
+}
+
+// The live large block at p, taken off the live list when `remove`; false
+// for any other p.
+bool findlive(void* p, Block& found, bool remove) {
+  Blocks& b = blocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  for (auto it = b.live.begin(); it != b.live.end(); ++it)
+    if (it->p == p) {
+      found = *it;
+      if (remove) b.live.erase(it);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void* allocate(std::size_t bytes) {
+  if (bytes < kLarge) return std::malloc(bytes == 0 ? 1 : bytes);
+  bool fresh = false;
+  return take(bytes, fresh);
+}
+
+void* allocatezero(std::size_t count, std::size_t size) {
+  if (size != 0 && count > static_cast<std::size_t>(-1) / size) return nullptr;
+  const std::size_t bytes = count * size;
+  if (bytes < kLarge) return std::calloc(bytes == 0 ? 1 : count, bytes == 0 ? 1 : size);
+  bool fresh = false;
+  void* p = take(bytes, fresh);
+  if (p && !fresh) std::memset(p, 0, bytes);
+  return p;
+}
+
+void* reallocate(void* p, std::size_t bytes) {
+  if (!p) return allocate(bytes);
+  if (bytes == 0) bytes = 1;
+  Block old;
+  if (findlive(p, old, false)) {
+    void* q = allocate(bytes);
+    if (!q) return nullptr;
+    std::memcpy(q, p, std::min(old.bytes, bytes));
+    release(p);
+    return q;
+  }
+  if (bytes < kLarge) return std::realloc(p, bytes);
+  void* q = allocate(bytes);
+  if (!q) return nullptr;
+#if defined(__linux__)
+  const std::size_t had = ::malloc_usable_size(p);
+#else
+  const std::size_t had = bytes;
+#endif
+  std::memcpy(q, p, std::min(had, bytes));
+  std::free(p);
+  return q;
+}
+
+void release(void* p) {
+  if (!p) return;
+  Block block;
+  if (!findlive(p, block, true)) {
+    std::free(p);
+    return;
+  }
+  Blocks& b = blocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  if (kKeptBlocks == 0) {
+    unmap(block.p, block.size);
+    return;
+  }
+  if (b.kept.size() >= kKeptBlocks) {
+    unmap(b.kept.front().p, b.kept.front().size);
+    b.kept.erase(b.kept.begin());
+  }
+  b.kept.push_back(block);
+}
+
+void trim() {
+  Blocks& b = blocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  for (const Block& k : b.kept) unmap(k.p, k.size);
+  b.kept.clear();
+}
+
+std::size_t kept() {
+  Blocks& b = blocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  std::size_t sum = 0;
+  for (const Block& k : b.kept) sum += k.size;
+  return sum;
+}
+
+}  // namespace solver::bigalloc

@@ -432,7 +432,8 @@ TEST_F(Mechanisms, EveryFreedomTheMotionsNeedIsNamedInOneRefusal) {
   // solved; along the axes, turned about Z and moved, turned in space
   // (the holds along global Z), in both solvers alike. Motions of parts
   // apart are named at their nodes.
-  const Placement placements[] = {turnedabout({0, 0, 1}, 0), turnedabout({0, 0, 1}, M_PI / 6, {1e4, -2e4, 3e4}),
+  const Placement placements[] = {turnedabout({0, 0, 1}, 0),
+                                  turnedabout({0, 0, 1}, std::numbers::pi / 6, {1e4, -2e4, 3e4}),
                                   turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
   for (const Placement& p : placements) {
     Model md = squarePlate(8);

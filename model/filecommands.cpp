@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <map>
 #include <memory>
@@ -66,15 +68,23 @@ std::string digestline(const std::string& ext, const std::string* content) {
   return ext + " " + (content ? pio::sha256hex(*content) : std::string("-")) + "\n";
 }
 
+std::string folderof(const std::filesystem::path& base) {
+  const std::filesystem::path f = base.parent_path();
+  return f.empty() ? std::filesystem::current_path().string() : f.string();
+}
+
 std::string sameplace(const std::filesystem::path& base) {
   std::error_code ec;
   const std::filesystem::path a = std::filesystem::absolute(base, ec);
   return (ec ? base : a).lexically_normal().string();
 }
 
-// What a recovery from the save journal did, in a sentence for the user.
-std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base) {
+// What a recovery from the save journal did, in a sentence for the user;
+// where it could not be done, what to do, ending as `by` says.
+std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base, RecoveryBy by) {
   const std::string what = "The last save of the model " + base.string() + " was interrupted";
+  const std::string refused = by == RecoveryBy::Open ? "The model was not opened" : "The run was refused";
+  const std::string again = by == RecoveryBy::Open ? "open the model again" : "run the analysis again";
   switch (r.code) {
     case pio::FileSetRecovery::Code::None: return {};
     case pio::FileSetRecovery::Code::Unchanged:
@@ -86,8 +96,19 @@ std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::p
       return what + " while it replaced the files. The files it had replaced have been put back: the model files "
                     "are as they were before that save.";
     case pio::FileSetRecovery::Code::Failed:
-      return what + ", and its files could not be put right (" + r.reason +
-             "). The model was not opened: check its files.";
+      return what + ", and its files could not be put right (" + r.reason + "). " + refused + ": check its files.";
+    case pio::FileSetRecovery::Code::NoJournal: {
+      // No save was interrupted: something else took the journal's name.
+      const std::filesystem::path journal = savejournal(base);
+      return "The journal " + journal.string() + " cannot be read: " + r.reason + ". " + journal.filename().string() +
+             " stands under the name that a save of the model takes for its journal, and no save wrote it. " +
+             refused + ": move or rename it, then " + again + ".";
+    }
+    case pio::FileSetRecovery::Code::Busy:
+      return folderlockedtext(base, r.reason) + (by == RecoveryBy::Open ? " The open" : " This run") + " waited " +
+             secondstext(r.waited) + " for it and was given up: nothing was read or changed. " +
+             (by == RecoveryBy::Open ? "Open the model" : "Run the analysis") +
+             " again once that process has let go of the folder.";
   }
   return {};
 }
@@ -146,24 +167,48 @@ const std::vector<std::string>& setextensions() {
 
 std::filesystem::path savejournal(const std::filesystem::path& base) { return base.string() + ".journal"; }
 
-bool recoversave(const std::filesystem::path& base, std::string& said) {
-  const std::filesystem::path journal = savejournal(base);
-  const pio::FileSetRecovery r = pio::recoverFileSet(journal);
-  said = recoverytext(r, base);
-  // Something that can be no journal under its name (a folder, a pipe, a
-  // device) is no interrupted save: it is named for what it is.
-  std::error_code ec;
-  const std::filesystem::file_type type = std::filesystem::symlink_status(journal, ec).type();
-  if (r.code == pio::FileSetRecovery::Code::Failed && !ec && type != std::filesystem::file_type::regular &&
-      type != std::filesystem::file_type::symlink && type != std::filesystem::file_type::not_found) {
-    std::string why;
-    pio::probeFile(journal, &why);
-    said = "The journal " + journal.string() + " cannot be read: " + why +
-           ". Something that is no file stands under the name that a save of the model takes for its journal. "
-           "The model was not opened: move or rename it, then open the model again.";
-  }
-  return r.code != pio::FileSetRecovery::Code::Failed;
+bool recoversave(const std::filesystem::path& base, std::string& said, RecoveryBy by, const pio::LockWait& wait,
+                 bool* busy) {
+  const pio::FileSetRecovery r = pio::recoverFileSet(savejournal(base), wait);
+  said = recoverytext(r, base, by);
+  if (busy) *busy = r.code == pio::FileSetRecovery::Code::Busy;
+  return r.code != pio::FileSetRecovery::Code::Failed && r.code != pio::FileSetRecovery::Code::NoJournal &&
+         r.code != pio::FileSetRecovery::Code::Busy;
 }
+
+std::string folderlockedtext(const std::filesystem::path& base, const std::string& holder) {
+  return "The folder " + folderof(base) + " of the model " + base.filename().string() + " is locked by " +
+         (holder.empty() ? std::string("another process (which one the system does not tell here: it may run on "
+                                       "another computer that shares the folder)")
+                         : holder) +
+         ". Saves, opens and analyses of the models in a folder wait for one another while one of them works with "
+         "the files.";
+}
+
+std::string secondstext(std::chrono::milliseconds t) {
+  const long long tenths = (t.count() + 50) / 100;
+  if (tenths % 10 == 0) return std::to_string(tenths / 10) + (tenths == 10 ? " second" : " seconds");
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " seconds";
+}
+
+namespace {
+
+// How calvorn waits for the folder of `base` that another process holds:
+// after each lockPatience() it asks whether to wait on (`what` is waiting:
+// "The open", "The save"); `asked` is set once a question was put.
+pio::LockWait askingwait(const Model& m, const std::filesystem::path& base, const char* what, bool& asked) {
+  pio::LockWait wait;
+  wait.again = [&m, base, what, &asked, patience = wait.patience](const std::string& holder,
+                                                                  std::chrono::milliseconds waited) {
+    if (!m.hooks.confirm) return false;
+    asked = true;
+    return m.confirm(folderlockedtext(base, holder) + " " + what + " has waited " + secondstext(waited) +
+                     " for it. Wait " + secondstext(patience) + " more? (No gives it up: nothing is changed.)");
+  };
+  return wait;
+}
+
+}  // namespace
 
 std::string setdigest(const std::filesystem::path& base) {
   // The files are digested side by side: the largest alone takes the time.
@@ -244,7 +289,15 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   OpenResult result;
   // A save that was interrupted is put right before anything is read.
   std::string recovered;
-  const bool putright = recoversave(base, recovered);
+  bool asked = false, busy = false;
+  const bool putright = recoversave(base, recovered, RecoveryBy::Open, askingwait(m, base, "The open", asked), &busy);
+  if (busy) {
+    // A user who answered No has been told what holds the folder.
+    if (!asked) m.say(recovered, MessageIcon::Exclamation);
+    result.code = OpenResult::Code::Busy;
+    result.problems.push_back(recovered);
+    return result;
+  }
   if (!recovered.empty()) {
     m.say(recovered, MessageIcon::Exclamation);
     result.recovery = recovered;
@@ -319,6 +372,7 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   // What the readers take but tell of (a file that may be cut short, a
   // constraint given twice), said once the model is open.
   ReadNotices notices;
+  int droppedpatches = 0;
   {
     OnceMessages once(m);
     auto take = [&](const char* ext, const FileStatus& s) {
@@ -382,7 +436,12 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     reading(".rot");
     if (tek.ok() && !refused && !damaged && !m.sizeerror) take(".rot", readrot(m, base));
     reading(".pat");
-    if (readable(gra)) take(".pat", readpat(m, base));
+    // Without the construction geometry the patches built on it are left
+    // out, and counted for the message below.
+    if (gra.code == Code::Missing)
+      take(".pat", readpatwithoutgra(m, base, droppedpatches));
+    else if (readable(gra))
+      take(".pat", readpat(m, base));
     reading(".txt");
     take(".txt", readtxt(m, base));
     refused = refused || m.sizeerror;
@@ -405,8 +464,14 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   if (!result.missing.empty()) {
     std::string text = "Files of the model " + base.string() +
                        " are missing. The model was opened with what a new model has in their place:";
-    for (const std::string& ext : result.missing)
-      text += "\n" + pio::modelFile(base, ext).filename().string() + " " + takeninplace(m, ext) + ".";
+    for (const std::string& ext : result.missing) {
+      text += "\n" + pio::modelFile(base, ext).filename().string() + " " + takeninplace(m, ext);
+      if (ext == ".gra" && droppedpatches > 0)
+        text += ", and so the " + std::to_string(droppedpatches) + (droppedpatches == 1 ? " patch" : " patches") +
+                " of " + pio::modelFile(base, ".pat").filename().string() + ", whose sides are made of it, " +
+                (droppedpatches == 1 ? "is" : "are") + " left out";
+      text += ".";
+    }
     text += "\nA save writes these as the model's files, and so does Analyse, which saves the model first: if the "
             "files were lost, put them back and open the model again before either.";
     m.say(text, MessageIcon::Exclamation);
@@ -428,7 +493,8 @@ const std::vector<std::string>& resultextensions() {
 int longestaddedtoname() {
   // Digits of the largest process number the system gives (4194304).
   constexpr int kProcessDigits = 7;
-  std::size_t most = 1 + std::string(".journal").size() + 7;  // the journal's ".<name>.journal.XXXXXX"
+  // The temporary of the journal: ".<name>.journal.<mark>.<process number>.<six characters>".
+  std::size_t most = 1 + std::string(".journal").size() + 1 + pio::kJournalTempMark.size() + 1 + kProcessDigits + 1 + 6;
   for (const std::string& ext : setextensions())
     most = std::max(most, 1 + ext.size() + 7 + 4);  // ".<name><ext>.XXXXXX.old"
   for (const std::string& ext : resultextensions())
@@ -577,11 +643,6 @@ std::string undefinedgroup(const Model& m) {
   return {};
 }
 
-std::string folderof(const std::filesystem::path& base) {
-  const std::filesystem::path f = base.parent_path();
-  return f.empty() ? std::filesystem::current_path().string() : f.string();
-}
-
 }  // namespace
 
 SaveReport savemodel(Document& d, const std::filesystem::path& base) {
@@ -641,8 +702,27 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   std::string saved;                         // the digests of the files after the save
   pio::FileSetOutcome r;
   bool inputchanged = false;
+  bool asked = false;
+  const pio::LockWait wait = askingwait(m, base, "The save", asked);
+  std::string unlocked;  // why the folder's lock could not be taken at all
   for (;;) {
-    std::optional<pio::FileSetLock> lock(std::in_place, savejournal(base));
+    std::optional<pio::FileSetLock> lock(std::in_place, savejournal(base), wait);
+    if (lock->state() == pio::FileSetLock::State::Busy) {
+      const std::string holder = lock->reason();
+      const std::chrono::milliseconds waited = lock->waited();
+      lock.reset();
+      before.restore(d);
+      report.renumbered = false;
+      // A user who answered No has been told what holds the folder.
+      report.code = asked ? SaveReport::Code::Declined : SaveReport::Code::Failed;
+      if (!asked)
+        m.say("Error occurred while trying to save model. Model Not saved, please retry.\n\n" +
+                  folderlockedtext(base, holder) + " The save waited " + secondstext(waited) +
+                  " for it and was given up. The files of the model in " + folder + " are as they were.",
+              MessageIcon::Exclamation);
+      return report;
+    }
+    unlocked = lock->state() == pio::FileSetLock::State::Unlockable ? lock->reason() : std::string();
     std::vector<std::size_t> changed;
     std::vector<std::string> protectednames;
     std::string ondisk;  // the digests of the files now
@@ -718,9 +798,9 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     std::string text = "Error occurred while trying to save model. Model Not saved, please retry.\n\nThe files of " +
                        base.filename().string() + " could not be written in the folder " + folder + ": ";
     if (r.journalblocked)
-      text += "something that is no file stands under the name " + r.file.filename().string() + " (" + r.reason +
-              "), which a save takes for its journal while it replaces the files. Move or rename it, then save "
-              "again.";
+      text += "what stands under the name " + r.file.filename().string() + " is no journal of a save (" + r.reason +
+              "), and a save takes that name for its journal while it replaces the files. Move or rename it, then "
+              "save again.";
     else
       text += r.reason + " (" + r.file.filename().string() + ")" +
               (r.permissions ? ": the new file could not be given the permissions of the file it replaces" : "") + ".";
@@ -739,6 +819,14 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   m.diskbase = sameplace(base);
   m.diskdigest = saved;
   tablesasfiles(m, base);
+  if (!unlocked.empty())
+    m.say("The model was saved in " + folder + " without the lock of the folder, which cannot be taken: " + unlocked +
+              ". Saves, opens and analyses of the models there from other windows or programs do not wait for this "
+              "save, and one at the same time could mix the files of the set." +
+              (unlocked == std::strerror(EACCES)
+                   ? " Give yourself read permission on the folder (the lock is taken on it) to save there safely."
+                   : ""),
+          MessageIcon::Exclamation);
 
   if (inputchanged) {
     std::vector<std::string> kept;

@@ -13,6 +13,7 @@
 
 #include "model/filestatus.h"
 #include "model/startup.h"
+#include "platform/io/files.h"
 
 namespace model {
 
@@ -34,6 +35,7 @@ struct OpenResult {
     Refused,     // the model does not fit the declaration: nothing was kept
     Unreadable,  // a file of the set cannot be read: nothing was kept
     NotFound,    // there is no node and element file: nothing was touched
+    Busy,        // another process held the model's folder and the open gave up waiting: nothing was touched
   };
   Code code = Code::Opened;
   std::vector<std::string> problems;  // the messages shown for damaged files
@@ -65,6 +67,13 @@ struct OpenResult {
 // kept of the file set and nothing is renamed, so no later save writes over
 // it. On success `modelbase` is `base`.
 //
+// Another process that holds the lock of the model's folder (a save or an
+// analysis of a model there, from another window or program) is waited
+// for: after each pio::lockPatience() the user is asked (the model's
+// confirm hook) whether to wait on; No gives the open up (Busy) and
+// changes nothing; where there is no one to ask, a message says why the
+// model was not opened.
+//
 // `progress`, when given, is told before each file present is read which
 // file it is and what part of the set's bytes the files before it hold
 // (0 to 1), and once more with an empty name and 1 when every file is read.
@@ -85,8 +94,23 @@ std::filesystem::path savejournal(const std::filesystem::path& base);
 // it failed is never completed later; only a save that had replaced every
 // file is completed (its leftovers removed). `said` gets
 // what was done in a sentence for the user (empty: nothing was
-// interrupted). False when the set could not be put right (`said` says why).
-bool recoversave(const std::filesystem::path& base, std::string& said);
+// interrupted). False when the set could not be put right, or what stands
+// under the journal's name is no journal a save wrote (`said` says why and
+// what to do, ending as `by` says). Another process that holds the
+// folder's lock is waited for as `wait` says; given up, nothing is done:
+// false, `busy` set, and `said` names what holds the folder and how long
+// was waited.
+enum class RecoveryBy { Open, Analysis };
+bool recoversave(const std::filesystem::path& base, std::string& said, RecoveryBy by = RecoveryBy::Open,
+                 const pio::LockWait& wait = {}, bool* busy = nullptr);
+
+// What holds the folder of the model `base` (pio::lockHolder; empty:
+// unknown), in a sentence for the user.
+std::string folderlockedtext(const std::filesystem::path& base, const std::string& holder);
+
+// A time waited, as a user reads it: "10 seconds", "1 second", "0.5
+// seconds".
+std::string secondstext(std::chrono::milliseconds t);
 
 // The digests of the files of the model file set `base` as they are on
 // disk, one line per extension ("-" for a missing file).
@@ -95,7 +119,7 @@ std::string setdigest(const std::filesystem::path& base);
 struct SaveReport {
   enum class Code {
     Saved,     // every file of the set holds the model
-    Declined,  // the user did not let a write-protected file be replaced
+    Declined,  // the user did not let a write-protected file be replaced, or gave up waiting for the folder
     Failed,    // a file could not be written or replaced; the message said why
   };
   Code code = Code::Saved;
@@ -155,6 +179,12 @@ std::string chosennamefault(const std::filesystem::path& chosen);
 // shows one message naming the folder and the reason. When a file that
 // the solver reads changed, the result files beside the model are removed
 // and the loaded results cleared: they no longer describe the model.
+//
+// Another process that holds the lock of the folder is waited for as
+// openmodel waits for it: No gives the save up (Declined), and where there
+// is no one to ask a message says so (Failed); nothing is written. A
+// folder whose lock cannot be taken at all (one that can be written but
+// not read) is saved without it, and a message says so.
 SaveReport savemodel(Document& d, const std::filesystem::path& base);
 
 // What a save under `base` would replace of the files there, in a sentence

@@ -41,8 +41,11 @@ FileStatus readpath(const std::filesystem::path& base, const char* ext, Body bod
     return FileStatus::fine();
   } catch (const pio::FieldError& e) {
     if (e.line != 0) return FileStatus::fail(FileStatus::Code::Malformed, e.what());
-    // Gone, or no longer a file that can be read, since it was looked at.
-    if (!e.unreadable) return FileStatus::fail(FileStatus::Code::Missing, path.string() + " not found");
+    // Gone since it was looked at, or there and failing as it was read (a
+    // read error of the disk or the share): the latter is never taken for
+    // a missing file, which the model would go without.
+    if (readerrorkind(e) == ReadError::Kind::Missing)
+      return FileStatus::fail(FileStatus::Code::Missing, path.string() + " not found");
     const std::string named = "cannot read " + path.string() + ": ", what = e.what();
     return FileStatus::fail(FileStatus::Code::Unreadable, what.rfind(named, 0) == 0 ? what.substr(named.size()) : what);
   } catch (const CapacityError& e) {

@@ -2,6 +2,7 @@
 // (".txt").
 
 #include <algorithm>
+#include <climits>
 
 #include "model/entities.h"
 #include "model/fileio_internal.h"
@@ -115,9 +116,13 @@ std::string pattext(const Model& m) {
 
 FileStatus writepat(const Model& m, const Path& base) { return writetext(base, ".pat", [&] { return pattext(m); }); }
 
-FileStatus readpat(Model& m, const Path& base) {
+namespace {
+
+// readpat; with `dropped`, readpatwithoutgra.
+FileStatus readpatches(Model& m, const Path& base, int* dropped) {
   // Patches name the entities of the ".gra", read before.
   const int entities = graphiclimit(m);
+  if (dropped) *dropped = 0;
   return readfile(base, ".pat", [&](pio::FieldReader& in) {
     struct Patch {
       int head[3];
@@ -147,19 +152,31 @@ FileStatus readpat(Model& m, const Path& base) {
         const int count = readindex(in, 1, 2147483647, "entity count");
         std::vector<int>& side = patch.sides.emplace_back();
         for (int k = 1; k <= count; ++k)
-          side.push_back(readindex(in, 1, entities, (which + ": graphic entity").c_str()));
+          side.push_back(readindex(in, 1, dropped ? INT_MAX : entities, (which + ": graphic entity").c_str()));
         in.endRecord(first, "side " + std::to_string(s) + " of " + which);
       }
       read.push_back(std::move(patch));
     }
     in.endData("the last patch");
-    if (n > m.patches.ubound0()) capacity("patch count", n, m.patches.ubound0());
+    if (dropped) {
+      // Without its entities a patch has no sides to be drawn or meshed.
+      const auto beyond = [&](const Patch& patch) {
+        return std::any_of(patch.sides.begin(), patch.sides.end(), [&](const std::vector<int>& side) {
+          return std::any_of(side.begin(), side.end(), [&](int k) { return k > entities; });
+        });
+      };
+      const auto gone = std::remove_if(read.begin(), read.end(), beyond);
+      *dropped = static_cast<int>(read.end() - gone);
+      read.erase(gone, read.end());
+    }
+    const int kept = static_cast<int>(read.size());
+    if (kept > m.patches.ubound0()) capacity("patch count", kept, m.patches.ubound0());
     for (const Patch& patch : read)
       for (const std::vector<int>& side : patch.sides)
         if (static_cast<int>(side.size()) > m.patches.ubound2())
           capacity("entities on a patch side", static_cast<long long>(side.size()), m.patches.ubound2());
     m.patches(0, 0, 0) = 0;
-    for (int p = 1; p <= n; ++p) {
+    for (int p = 1; p <= kept; ++p) {
       const Patch& patch = read[static_cast<std::size_t>(p) - 1];
       for (int c = 0; c < 3; ++c) m.patches(p, 0, c) = patch.head[c];
       for (int s = 1; s <= patch.head[0]; ++s) {
@@ -171,6 +188,12 @@ FileStatus readpat(Model& m, const Path& base) {
     }
   });
 }
+
+}  // namespace
+
+FileStatus readpat(Model& m, const Path& base) { return readpatches(m, base, nullptr); }
+
+FileStatus readpatwithoutgra(Model& m, const Path& base, int& dropped) { return readpatches(m, base, &dropped); }
 
 std::string txttext(const Model& m) { return m.description + "\r\n"; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -21,10 +22,10 @@ using Kind = ReadError::Kind;
 // The file as a reader, its size in `size`. No file there is Missing;
 // something there that cannot be read as a file is Unreadable, named with
 // the reason.
-pio::FieldReader open(const Path& file, int item, std::size_t* size = nullptr) {
+pio::FieldReader open(const Path& file, int item, std::size_t* size = nullptr, std::size_t limit = SIZE_MAX) {
   std::string content, why;
   bool absent = true;
-  if (file.empty() || !pio::readRegularFile(file, content, &why, &absent)) {
+  if (file.empty() || !pio::readRegularFile(file, content, &why, &absent, nullptr, limit)) {
     if (absent) throw ReadError(Kind::Missing, item, "cannot read " + file.string(), 0, 0);
     throw ReadError(Kind::Unreadable, item, "cannot read " + file.string() + ": " + why, 0, 0);
   }
@@ -187,10 +188,27 @@ int declaredloadcases(const Path& lcd) {
 
 // ---- model-size declaration -------------------------------------------------------
 
-std::array<int, 8> readdeclaration(const Path& folder) {
+namespace {
+
+Path declarationpath(const Path& folder) {
   const std::optional<Path> path = pio::findFileNoCase(folder, kDeclarationFile);
+  return path ? *path : folder / kDeclarationFile;
+}
+
+}  // namespace
+
+std::string modelsizemessage(const Path& folder) {
+  const Path file = declarationpath(folder);
+  const std::optional<pio::FileIdentity> id = pio::fileIdentity(file);
+  if (!id || id->size <= kDeclarationLimit) return kModelSizeMessage;
+  return std::string(kModelSizeMessage) + "\n\nThe model-size declaration " + file.string() + " holds " +
+         pio::bytestext(id->size) + ", more than a declaration holds (" + pio::limittext(kDeclarationLimit) +
+         "): it is not read, and the default sizes are used.";
+}
+
+std::array<int, 8> readdeclaration(const Path& folder) {
   int item = 0;
-  pio::FieldReader in = open(path ? *path : folder / kDeclarationFile, item);
+  pio::FieldReader in = open(declarationpath(folder), item, nullptr, kDeclarationLimit);
   std::array<int, 8> sizes{};
   guarded(item, [&] {
     for (int i = 1; i <= 7; ++i) sizes[i] = readindex(in, 0, INT_MAX - 1, "a declared size", item);

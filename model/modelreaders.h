@@ -44,7 +44,7 @@ struct ReadError : pio::FieldError {
   double value = 0;  // OutOfRange: the value read
   ReadError(Kind kind_, int item_, const std::string& what, std::size_t line_, std::size_t column_,
             double value_ = 0)
-      : pio::FieldError(what, line_, column_), kind(kind_), item(item_), value(value_) {}
+      : pio::FieldError(what, line_, column_, kind_ == Kind::Unreadable), kind(kind_), item(item_), value(value_) {}
 };
 
 // ---- what the readers tell ------------------------------------------------------
@@ -120,12 +120,20 @@ std::vector<std::string> readdescriptions(const Path& folder, int maxentries);
 // sizes, entries 1 .. 7 (entry 0 unused) in the order of model::SizeEntry,
 // in any line layout. Each is a whole number from 0 below INT_MAX, so that
 // every index up to it fits a 32-bit int; another number is OutOfRange.
+// A file larger than kDeclarationLimit is not read (Unreadable).
 inline constexpr const char* kDeclarationFile = "decmem.DAT";
 std::array<int, 8> readdeclaration(const Path& folder);
 // What both programs say when the declaration is refused.
 inline constexpr const char* kModelSizeMessage =
     "Error reading Model size. Set your default model size!!  Use [File,Model size..] from the "
     "main menu";
+// The most bytes a declaration holds: seven numbers, with room to spare.
+inline constexpr std::size_t kDeclarationLimit = std::size_t{64} << 10;
+// What both programs say when the declaration of `folder` is refused:
+// kModelSizeMessage, and for a file larger than kDeclarationLimit (another
+// file under its name, or a damaged one) its name and size, and that the
+// default sizes are used.
+std::string modelsizemessage(const Path& folder);
 
 // ---- element geometry file "<model>.DAT" ---------------------------------------
 

@@ -40,7 +40,7 @@ bool readmodelsize(Model& m, const std::filesystem::path& folder, FileStatus* re
     return true;
   }
   setdefaultmodelsize(m, 2);
-  m.say(kModelSizeMessage);
+  m.say(modelsizemessage(folder));
   FileStatus w = writemodelsize(m, folder);
   if (rewrite) *rewrite = w;
   return false;

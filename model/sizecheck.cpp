@@ -53,32 +53,6 @@ int largestblock(const auto& blocks) {
   return static_cast<int>(most);
 }
 
-// A number of bytes as the user reads it: "4.00 GiB (4294967296 bytes)".
-std::string bytestext(std::uint64_t bytes) {
-  static const char* const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-  double v = static_cast<double>(bytes);
-  int u = 0;
-  while (v >= 1024 && u < 6) {
-    v /= 1024;
-    ++u;
-  }
-  if (u == 0) return std::to_string(bytes) + " bytes";
-  char shown[32];
-  std::snprintf(shown, sizeof shown, "%.2f %s", v, units[u]);
-  return std::string(shown) + " (" + std::to_string(bytes) + " bytes)";
-}
-
-// A limit as the user reads it: whole units where it is a whole number of them.
-std::string limittext(std::uint64_t bytes) {
-  static const char* const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-  int u = 0;
-  while (u < 6 && bytes >= 1024 && bytes % 1024 == 0) {
-    bytes /= 1024;
-    ++u;
-  }
-  return u == 0 ? bytestext(bytes) : std::to_string(bytes) + " " + units[u];
-}
-
 }  // namespace
 
 std::uint64_t filelimit(const std::string& ext, const Sizes& s) {
@@ -107,8 +81,8 @@ std::string oversizedfile(const fs::path& file, const std::string& ext, const Si
   const std::uintmax_t size = fs::file_size(file, ec);
   const std::uint64_t limit = filelimit(ext, s);
   if (ec || size <= limit) return {};
-  return "The model file " + file.string() + " holds " + bytestext(size) +
-         ", more than a model file of the declared model size may hold (" + limittext(limit) +
+  return "The model file " + file.string() + " holds " + pio::bytestext(size) +
+         ", more than a model file of the declared model size may hold (" + pio::limittext(limit) +
          "): it is not read. It may be another file under the model's name, or damaged.";
 }
 

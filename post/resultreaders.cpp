@@ -233,7 +233,15 @@ ReadStatus openresult(const model::Document& d, const fs::path& base, std::strin
   if (!models || *models != stamp->models) return otherversion(file);
   if (!model::tablesunchanged(d.model, base)) return failed(ReadCode::Edited, file, edited);
   pio::FileIdentity id;
-  if (!pio::readWholeFile(file, data, &id)) return failed(ReadCode::Missing, file, "cannot be read");
+  std::string why;
+  bool absent = false;
+  if (!pio::readRegularFile(file, data, &why, &absent, &id)) {
+    data.clear();
+    // Gone since it was looked at; or there, and failing as it is read
+    // (a read error of the disk), which is said as such.
+    if (absent) return failed(ReadCode::Missing, file, "missing");
+    return failed(ReadCode::Unreadable, file, why);
+  }
   if (!model::vouches(*stamp, file, data, id)) {
     data.clear();
     return otherversion(file);
@@ -325,6 +333,7 @@ std::string readproblem(const ReadStatus& s) {
       return "The results in " + s.file.string() +
              " belong to another version of the model: the model files changed since the analysis that wrote "
              "them (or no analysis of them completed). Analyse the model again to see its results.";
+    case ReadCode::Unreadable: return f + " cannot be read: " + s.why + ".";
     case ReadCode::Capacity: return f + " holds more than the model size allows: " + s.why + ".";
     case ReadCode::NoMode: return f + " has no such mode.";
     case ReadCode::Malformed: break;

@@ -24,7 +24,8 @@ namespace post {
 
 enum class ReadCode {
   Ok,
-  Missing,    // the file does not exist or cannot be read
+  Missing,    // the file does not exist
+  Unreadable, // the file is there but fails to be read (a read error of the disk, no permission)
   Malformed,  // cut short, text where a number belongs, a bad header value
   Capacity,   // more nodes, elements or load-case blocks than the tables hold
   Stale,      // the file predates the last edit that renumbered or deleted

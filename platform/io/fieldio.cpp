@@ -123,7 +123,19 @@ FieldError::FieldError(const std::string& what, std::size_t line_, std::size_t c
     : std::runtime_error(what), line(line_), column(column_), unreadable(unreadable_) {}
 
 std::string quotedStart(std::string_view field) {
-  return "\"" + std::string(field.substr(0, 80)) + (field.size() > 80 ? "...\"" : "\"");
+  return "\"" + visibleText(field.substr(0, 80)) + (field.size() > 80 ? "...\"" : "\"");
+}
+
+std::string visibleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\0')
+      out += "\\0";
+    else
+      out += c;
+  }
+  return out;
 }
 
 bool parseNumber(std::string_view s, double& out) {

@@ -42,8 +42,14 @@ struct Field {
 };
 
 // A bad field as a message quotes it: in double quotes, at most its first
-// 80 characters, "..." behind them when there were more.
+// 80 characters, "..." behind them when there were more; NUL bytes
+// written visibly, as visibleText writes them.
 std::string quotedStart(std::string_view field);
+
+// `text` with its NUL bytes (what a crash can leave in a file) written
+// visibly, as "\0": a message that quotes them is shown whole, not cut
+// where the first one stands.
+std::string visibleText(std::string_view text);
 
 // The largest magnitude a number field holds: the largest double that its
 // 15-digit text reads back as a number.

@@ -1,8 +1,10 @@
 #include "platform/io/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/io/digest.h"
@@ -303,6 +306,113 @@ void setReadFault(std::function<int(const fs::path&)> fault) {
   ReadFault& rf = readfault();
   std::lock_guard<std::mutex> lock(rf.mutex);
   rf.hook = std::move(fault);
+}
+
+namespace {
+
+const char* const kByteUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+
+}  // namespace
+
+std::string bytestext(std::uint64_t bytes) {
+  double v = static_cast<double>(bytes);
+  int u = 0;
+  while (v >= 1024 && u < 6) {
+    v /= 1024;
+    ++u;
+  }
+  if (u == 0) return std::to_string(bytes) + " bytes";
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.2f %s", v, kByteUnits[u]);
+  return std::string(shown) + " (" + std::to_string(bytes) + " bytes)";
+}
+
+std::string limittext(std::uint64_t bytes) {
+  int u = 0;
+  while (u < 6 && bytes >= 1024 && bytes % 1024 == 0) {
+    bytes /= 1024;
+    ++u;
+  }
+  return u == 0 ? bytestext(bytes) : std::to_string(bytes) + " " + kByteUnits[u];
+}
+
+namespace {
+
+std::atomic<long long> patienceMs{10000};
+
+// A process of the machine as a user can tell it: "process 4242
+// (calvorn) of the user ann", as much of it as the system tells.
+std::string describeprocess(long pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string text = "process " + std::to_string(pid);
+  std::string comm;
+  if (readWholeFile(proc + "/comm", comm, nullptr, 4096)) {
+    while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\r')) comm.pop_back();
+    if (!comm.empty()) text += " (" + comm + ")";
+  }
+  struct stat st {};
+  if (::stat(proc.c_str(), &st) != 0) return text;
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(st.st_uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return text + " of the user " + found->pw_name;
+  return text + " of the user with id " + std::to_string(st.st_uid);
+}
+
+}  // namespace
+
+std::chrono::milliseconds lockPatience() { return std::chrono::milliseconds(patienceMs.load()); }
+
+void setLockPatience(std::chrono::milliseconds patience) { patienceMs = patience.count(); }
+
+std::string lockHolder(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  std::string locks;
+  if (!readWholeFile("/proc/locks", locks, nullptr, std::size_t{64} << 20)) return {};
+  // A line of the list: "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"
+  // (the device's numbers in hexadecimal); a request that waits for a
+  // lock has "->" after its number.
+  char want[64];
+  std::snprintf(want, sizeof want, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const long self = static_cast<long>(::getpid());
+  long holder = 0;
+  bool mine = false;
+  for (std::size_t pos = 0; pos < locks.size();) {
+    std::size_t e = locks.find('\n', pos);
+    if (e == std::string::npos) e = locks.size();
+    std::vector<std::string_view> field;
+    const std::string_view line(locks.data() + pos, e - pos);
+    for (std::size_t a = 0; a < line.size();) {
+      while (a < line.size() && line[a] == ' ') ++a;
+      std::size_t b = a;
+      while (b < line.size() && line[b] != ' ') ++b;
+      if (b > a) field.push_back(line.substr(a, b - a));
+      a = b;
+    }
+    pos = e + 1;
+    if (field.size() < 6 || field[1] != "FLOCK" || field[5] != want) continue;
+    long pid = 0;
+    for (char c : field[4]) {
+      if (c < '0' || c > '9' || pid > 100000000) {
+        pid = -1;
+        break;
+      }
+      pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0) continue;
+    if (pid == self) {
+      mine = true;
+      continue;
+    }
+    holder = pid;
+    break;
+  }
+  if (holder > 0) return describeprocess(holder);
+  if (mine) return "this program (process " + std::to_string(self) + ")";
+  return {};
 }
 
 namespace {
@@ -619,10 +729,17 @@ std::string journaltext(JournalState state, const std::vector<Pending>& set) {
   return out;
 }
 
-// Whether `name` (a file name) is one of the journal's temporaries:
-// ".<journal name>.XXXXXX", or ".<journal name>.new" as earlier versions
-// named the one temporary.
-bool journaltempname(const std::string& name, const std::string& journalname) {
+// The line every journal begins with.
+constexpr std::string_view kJournalHead = "file set journal\n";
+
+// The most a journal holds: a line per file of a set, each naming four
+// paths.
+constexpr std::size_t kJournalLimit = 1 << 20;
+
+// Whether `name` (a file name) is named as earlier versions named the
+// journal's temporaries: ".<journal name>.XXXXXX", or ".<journal
+// name>.new".
+bool olderjournaltempname(const std::string& name, const std::string& journalname) {
   const std::string stem = "." + journalname + ".";
   if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
   const std::string tail = name.substr(stem.size());
@@ -630,6 +747,45 @@ bool journaltempname(const std::string& name, const std::string& journalname) {
   return tail.size() == 6 && std::all_of(tail.begin(), tail.end(), [](char c) {
            return std::isalnum(static_cast<unsigned char>(c)) != 0;
          });
+}
+
+// The first bytes of the regular file `path` (never a link), at most
+// `n`; nothing when it cannot be read.
+std::optional<std::string> filehead(const fs::path& path, std::size_t n) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string head(n, '\0');
+  std::size_t have = 0;
+  while (have < n) {
+    const ssize_t got = ::read(fd, head.data() + have, n - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  head.resize(have);
+  return head;
+}
+
+// Whether `path` is a temporary of the journal `journalname` that a save
+// made and left: named as a save names one, a regular file (not a link),
+// and holding the beginning of a journal, or nothing at all where a save
+// of now named it (one that ended between making it and writing it). A
+// file of the user's own that only looks like one by its name
+// (".<journal name>.backup") is none.
+bool leftjournaltemp(const fs::path& path, const std::string& journalname) {
+  const std::string name = path.filename().string();
+  const bool marked = markedTempOwner(name, journalname, kJournalTempMark) > 0;
+  if (!marked && !olderjournaltempname(name, journalname)) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return marked;
+  const std::optional<std::string> head = filehead(path, kJournalHead.size());
+  return head && *head == kJournalHead;
 }
 
 // Removes the journal temporaries that a save ended before it renamed
@@ -641,16 +797,32 @@ void removejournaltemps(const fs::path& journal) {
   const std::string name = journal.filename().string();
   std::error_code ec;
   for (fs::directory_iterator it(folderOf(journal), ec), end; !ec && it != end; it.increment(ec))
-    if (journaltempname(it->path().filename().string(), name)) ::unlink(it->path().c_str());
+    if (leftjournaltemp(it->path(), name)) ::unlink(it->path().c_str());
 }
 
-// What stands at the journal's name when it is no file a journal can be:
-// a folder, a pipe, a device or a socket (a link is a journal's as a file
-// is). Empty when nothing, a regular file or a link stands there.
-std::string journalobstacle(const fs::path& journal) {
+// Why what stands under the journal's name is no journal that a save
+// wrote, in the words of the system's reasons: a folder, a pipe, a device
+// or a socket, a link to one, a link that leads nowhere or round in a
+// loop, a file larger than any journal, a file that does not begin as a
+// journal does. Empty when nothing stands there, or a file (a link
+// followed) that begins as a journal, or one that cannot be read to tell
+// (its reader says why).
+std::string notajournal(const fs::path& journal) {
   struct stat st {};
-  if (::lstat(journal.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
-  return notafile(st.st_mode);
+  if (::lstat(journal.c_str(), &st) != 0) return {};
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::stat(journal.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err != ENOENT && err != ELOOP) return {};
+    return std::strerror(err) + linknote(journal, err == ENOENT);
+  }
+  if (!S_ISREG(st.st_mode)) return notafile(st.st_mode) + linknote(journal);
+  if (static_cast<std::uint64_t>(st.st_size) > kJournalLimit)
+    return "it holds " + bytestext(static_cast<std::uint64_t>(st.st_size)) + ", more than a journal of a save holds (" +
+           limittext(kJournalLimit) + ")" + linknote(journal);
+  const std::optional<std::string> head = filehead(link ? landing(journal) : journal, kJournalHead.size());
+  if (!head || *head == kJournalHead) return {};
+  return "it does not begin as a journal of a save does" + linknote(journal);
 }
 
 int writeJournal(const fs::path& journal, JournalState state, const std::vector<Pending>& set) {
@@ -662,7 +834,7 @@ int writeJournal(const fs::path& journal, JournalState state, const std::vector<
   std::string tmp;
   int fd = -1;
   for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-    tmp = tempname(journal);
+    tmp = markedTemp(journal, kJournalTempMark).string();
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return errno;
   }
@@ -678,10 +850,6 @@ int writeJournal(const fs::path& journal, JournalState state, const std::vector<
   syncFolder(folderOf(journal));
   return 0;
 }
-
-// The most a journal holds: a line per file of a set, each naming four
-// paths.
-constexpr std::size_t kJournalLimit = 1 << 20;
 
 // False when the journal cannot be read (`why` then says why) or is no
 // journal.
@@ -772,18 +940,55 @@ bool plausible(const fs::path& journal, const std::vector<Pending>& set) {
 }
 
 // Holds an exclusive lock on a folder while a set with a journal is
-// replaced or recovered there.
+// replaced or recovered there. Another process that holds it is waited for
+// as the LockWait says; a folder that cannot be opened to be locked (one
+// that can be written but not read) or a file system without locks leaves
+// it Unlockable.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& folder) {
+  FolderLock(const std::string& folder, const LockWait& wait) {
+    using std::chrono::milliseconds;
+    if (const int err = injectedread(folder)) {
+      unlockable(err);
+      return;
+    }
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
+    if (fd_ < 0) {
+      unlockable(errno);
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&] { return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start); };
+    milliseconds ask = wait.patience, pause{2};
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        waited_ = since();
+        return;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        const int err = errno;
         ::close(fd_);
         fd_ = -1;
-        break;
+        unlockable(err);
+        return;
       }
+      if (since() >= ask) {
+        const std::string holder = lockHolder(folder);
+        if (!wait.again || !wait.again(holder, since())) {
+          ::close(fd_);
+          fd_ = -1;
+          state_ = FileSetLock::State::Busy;
+          reason_ = holder;
+          // The time it was to wait, as the caller set it.
+          waited_ = ask;
+          return;
+        }
+        ask = since() + wait.patience;
+      }
+      std::this_thread::sleep_for(std::max(milliseconds(1), std::min(pause, ask - since())));
+      pause = std::min(pause * 2, milliseconds(100));
+    }
   }
   ~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -791,9 +996,19 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   bool held() const { return fd_ >= 0; }
+  FileSetLock::State state() const { return state_; }
+  const std::string& reason() const { return reason_; }
+  std::chrono::milliseconds waited() const { return waited_; }
 
  private:
+  void unlockable(int err) {
+    state_ = FileSetLock::State::Unlockable;
+    reason_ = std::strerror(err);
+  }
   int fd_ = -1;
+  FileSetLock::State state_ = FileSetLock::State::Held;
+  std::string reason_;
+  std::chrono::milliseconds waited_{0};
 };
 
 // Removes what a replacement left of its temporaries and kept versions.
@@ -819,6 +1034,12 @@ FileSetRecovery recoverLocked(const fs::path& journal, bool held) {
   FileSetRecovery r;
   if (held) removejournaltemps(journal);
   if (!exists(journal.string())) return r;
+  // What no save wrote is left as it is, and named.
+  if (std::string no = notajournal(journal); !no.empty()) {
+    r.code = FileSetRecovery::Code::NoJournal;
+    r.reason = std::move(no);
+    return r;
+  }
   JournalState state = JournalState::Prepare;
   std::vector<Pending> set;
   std::string why;
@@ -913,40 +1134,69 @@ bool isWriteProtected(const fs::path& path) {
   return (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
-FileSetRecovery recoverFileSet(const fs::path& journal) {
-  FolderLock lock(folderOf(journal));
+FileSetRecovery recoverFileSet(const fs::path& journal, const LockWait& wait) {
+  FolderLock lock(folderOf(journal), wait);
+  if (lock.state() == FileSetLock::State::Busy) {
+    FileSetRecovery r;
+    r.code = FileSetRecovery::Code::Busy;
+    r.reason = lock.reason();
+    r.waited = lock.waited();
+    return r;
+  }
   return recoverLocked(journal, lock.held());
 }
 
 struct FileSetLock::Held {
-  explicit Held(const fs::path& journal) : lock(folderOf(journal)) {}
+  Held(const fs::path& journal, const LockWait& wait) : lock(folderOf(journal), wait) {}
   FolderLock lock;
 };
 
-FileSetLock::FileSetLock(const fs::path& journal) : journal_(journal), held_(std::make_unique<Held>(journal)) {
+FileSetLock::FileSetLock(const fs::path& journal, const LockWait& wait)
+    : journal_(journal), held_(std::make_unique<Held>(journal, wait)) {
   // What an earlier replacement left unfinished is put right first.
-  recoverLocked(journal_, held_->lock.held());
+  if (state() != State::Busy) recoverLocked(journal_, held_->lock.held());
 }
 
 FileSetLock::~FileSetLock() = default;
 
+FileSetLock::State FileSetLock::state() const { return held_->lock.state(); }
+
+const std::string& FileSetLock::reason() const { return held_->lock.reason(); }
+
+std::chrono::milliseconds FileSetLock::waited() const { return held_->lock.waited(); }
+
 namespace {
 
 // `locked`: the caller holds the folder's lock (a FileSetLock on `journal`).
+// The outcome of a replacement that did not run: another process held the
+// folder's lock longer than it waited.
+FileSetOutcome busyoutcome(const fs::path& journal, const std::string& holder) {
+  FileSetOutcome out;
+  out.ok = false;
+  out.busy = true;
+  out.holder = holder;
+  out.file = folderOf(journal);
+  out.reason = "the folder is locked by " + (holder.empty() ? std::string("another process") : holder);
+  out.message = "cannot lock the folder " + out.file.string() + ": " + out.reason;
+  return out;
+}
+
 FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<std::string_view>& contents,
                           const fs::path& journal, Durability durable = Durability::Disk,
-                          std::string_view mark = {}, FileIdentity* written = nullptr, bool locked = false) {
+                          std::string_view mark = {}, FileIdentity* written = nullptr, bool locked = false,
+                          const LockWait& wait = {}) {
   FileSetOutcome out;
   std::optional<FolderLock> lock;
   if (!journal.empty() && !locked) {
-    lock.emplace(folderOf(journal));
+    lock.emplace(folderOf(journal), wait);
+    if (lock->state() == FileSetLock::State::Busy) return busyoutcome(journal, lock->reason());
     // What an earlier replacement left unfinished is put right first.
     recoverLocked(journal, lock->held());
   }
-  // Something that no journal can be, under the journal's name, is named
-  // for what it is before anything is written.
+  // Something that no save wrote, under the journal's name, is named for
+  // what it is before anything is written.
   if (!journal.empty()) {
-    if (const std::string what = journalobstacle(journal); !what.empty()) {
+    if (const std::string what = notajournal(journal); !what.empty()) {
       out.ok = false;
       out.file = journal;
       out.reason = what;
@@ -1076,17 +1326,19 @@ FileSetOutcome replaceSet(const std::vector<fs::path>& paths, const std::vector<
 
 }  // namespace
 
-FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const fs::path& journal) {
+FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const fs::path& journal,
+                              const LockWait& wait) {
   std::vector<fs::path> paths;
   std::vector<std::string_view> contents;
   for (const FileReplacement& f : files) {
     paths.push_back(f.path);
     contents.emplace_back(f.content);
   }
-  return replaceSet(paths, contents, journal);
+  return replaceSet(paths, contents, journal, Durability::Disk, {}, nullptr, false, wait);
 }
 
 FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const FileSetLock& held) {
+  if (held.state() == FileSetLock::State::Busy) return busyoutcome(held.journal(), held.reason());
   std::vector<fs::path> paths;
   std::vector<std::string_view> contents;
   for (const FileReplacement& f : files) {

@@ -1,5 +1,6 @@
 #pragma once
 // File helpers shared by both programs.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -92,9 +93,17 @@ std::FILE* openRegularFile(const std::filesystem::path& path, std::string* why =
 // For tests: makes opening a regular file for reading fail, as a file
 // without read permission does for every user but the superuser. The
 // function is called with each regular file probeFile or readRegularFile
-// opens; a non-zero return is taken as the open failing with that error
-// number. An empty function (the default) injects nothing.
+// opens, and with each folder whose lock a save or a recovery of a file set
+// takes (FileSetLock); a non-zero return is taken as the open failing with
+// that error number. An empty function (the default) injects nothing.
 void setReadFault(std::function<int(const std::filesystem::path&)> fault);
+
+// A number of bytes as a user reads it: "4.00 GiB (4294967296 bytes)",
+// "310 bytes".
+std::string bytestext(std::uint64_t bytes);
+// A limit as a user reads it: whole units where it is a whole number of
+// them ("256 MiB"), else as bytestext.
+std::string limittext(std::uint64_t bytes);
 
 // How long a replacement waits: until the disk holds the new content (files
 // a crash of the machine must not take, the model files above all), or
@@ -203,11 +212,42 @@ struct FileSetOutcome {
   // The journal stays beside the set: the next recovery puts these files
   // back.
   bool journalkept = false;
-  // Something that no journal can be (a folder, a pipe, a device) stands
-  // under the journal's name (`file`; `reason` says what it is): nothing
-  // was written.
+  // Something that no save wrote stands under the journal's name (a
+  // folder, a pipe, a device, a link to one or one that leads nowhere, a
+  // file that is no journal; `file`, and `reason` says what it is):
+  // nothing was written.
   bool journalblocked = false;
+  // Another process held the folder's lock longer than the caller waited:
+  // nothing was written (`holder` as lockHolder gives it).
+  bool busy = false;
+  std::string holder;
 };
+
+// ---- the lock of a file set's folder ----
+
+// How long a program waits for the lock of a model's folder that another
+// process holds before it asks whether to wait on, or gives up where no
+// one can be asked: 10 seconds, the time a save of a large model takes on
+// a slow disk. Tests set a shorter one.
+std::chrono::milliseconds lockPatience();
+void setLockPatience(std::chrono::milliseconds patience);
+
+// How a program waits for the lock of a folder that another process holds.
+struct LockWait {
+  // How long it waits before `again` is asked.
+  std::chrono::milliseconds patience = lockPatience();
+  // Asked each time `patience` has passed without the lock, with what
+  // holds it (lockHolder) and how long this program has waited so far:
+  // true waits as long again, false gives up. Empty: give up.
+  std::function<bool(const std::string& holder, std::chrono::milliseconds waited)> again;
+};
+
+// What holds the lock (flock) of the file or folder `path`, where the
+// system tells it (/proc/locks): "process 4242 (calvorn) of the user ann";
+// "this program (process 4242)" when it is this process. Empty when it
+// cannot be told: no lock is held, the list of locks cannot be read, or
+// the holder runs on another machine that shares the folder.
+std::string lockHolder(const std::filesystem::path& path);
 
 // Replaces every file of the set or none: all contents are written to
 // temporaries beside their targets first; only when all were written are
@@ -225,9 +265,10 @@ struct FileSetOutcome {
 // target is replaced and the journal says so, that is the set as it was:
 // a replacement that fails, also one whose own undoing fails, leaves a
 // journal that puts the previous files back, never one that completes it.
-// Saves that name the same journal's folder run one at a time.
+// Saves that name the same journal's folder run one at a time; one waits
+// for another as `wait` says, and gives up (busy) when it says so.
 FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files,
-                              const std::filesystem::path& journal = {});
+                              const std::filesystem::path& journal = {}, const LockWait& wait = {});
 
 // The lock that replaceFileSet with a journal holds on the folder of the
 // set, taken by a caller that decides what to write from the files there:
@@ -238,13 +279,25 @@ FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files,
 // recoverFileSet does. The lock goes when the object ends (or its process
 // does). While it is held, the replacement that is to run under it is
 // the only one of this process in the folder: another would wait for it.
+//
+// Another process may hold the lock: it is waited for as `wait` says, and
+// given up when that says so (Busy). A folder whose lock cannot be taken
+// at all (one that can be written but not read, a file system without
+// locks) is Unlockable: the caller goes on without it, or not.
 class FileSetLock {
  public:
-  explicit FileSetLock(const std::filesystem::path& journal);
+  enum class State { Held, Busy, Unlockable };
+  explicit FileSetLock(const std::filesystem::path& journal, const LockWait& wait = {});
   ~FileSetLock();
   FileSetLock(const FileSetLock&) = delete;
   FileSetLock& operator=(const FileSetLock&) = delete;
   const std::filesystem::path& journal() const { return journal_; }
+  State state() const;
+  // Busy: what held the lock (lockHolder); Unlockable: the system's reason.
+  const std::string& reason() const;
+  // How long the lock was waited for (Busy: as long as the caller was to
+  // wait).
+  std::chrono::milliseconds waited() const;
 
  private:
   struct Held;
@@ -252,7 +305,16 @@ class FileSetLock {
   std::unique_ptr<Held> held_;
 };
 
-// replaceFileSet with the journal of `held`, whose lock the caller holds.
+// The mark of the temporaries of a journal in their names (markedTemp):
+// ".<journal name>.new.<process id>.<six characters>". A save or a
+// recovery that holds the folder's lock removes those that a save made and
+// left (and those of earlier versions that hold a journal), never a file
+// that only looks like one by its name.
+inline constexpr std::string_view kJournalTempMark = "new";
+
+// replaceFileSet with the journal of `held`, whose lock the caller holds
+// (or could not take: Unlockable). A lock that was given up (Busy) writes
+// nothing.
 FileSetOutcome replaceFileSet(const std::vector<FileReplacement>& files, const FileSetLock& held);
 
 // What recoverFileSet found and did.
@@ -263,17 +325,28 @@ struct FileSetRecovery {
     Completed,  // interrupted once every file was replaced; the leftovers are gone
     Restored,   // interrupted while the files were replaced, or put back; now all are old
     Failed,     // the journal cannot be read or the set cannot be put right
+    NoJournal,  // what stands under the journal's name is no journal a save wrote
+    Busy,       // another process held the folder's lock longer than the caller waited
   };
   Code code = Code::None;
   std::vector<std::filesystem::path> files;  // the files of the interrupted replacement
-  std::string reason;                        // for Failed: what went wrong, with the file
+  // Failed: what went wrong, with the file; NoJournal: what stands there
+  // ("Is a directory", "No such file or directory (a link to ..., which
+  // leads nowhere)", "it holds 2.00 MiB (...), more than a journal holds
+  // (1 MiB)", ...); Busy: what holds the lock (lockHolder).
+  std::string reason;
+  std::chrono::milliseconds waited{0};  // Busy: how long the lock was waited for
 };
 
 // Puts right the file set of an interrupted replaceFileSet from its
 // journal, removes the temporaries and kept versions it names and then the
 // journal. A journal that cannot be read, or names files that are not its
-// set's (another folder, another name), is left alone: Failed.
-FileSetRecovery recoverFileSet(const std::filesystem::path& journal);
+// set's (another folder, another name), is left alone: Failed. Anything
+// under the journal's name that no save wrote (a folder, a device, a pipe,
+// a link to one or one that leads nowhere, a file larger than any journal
+// or one that does not begin as a journal) is left alone too: NoJournal.
+// The folder's lock is waited for as `wait` says.
+FileSetRecovery recoverFileSet(const std::filesystem::path& journal, const LockWait& wait = {});
 
 // Whether `path` is an existing file that its permissions protect from
 // writing (no write permission bit, or not writable for this user).

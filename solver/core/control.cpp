@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -73,13 +76,29 @@ int dofsOfAnalysisType(int anatype) { return model::freedomsof(anatype).ndof; }
 
 std::string ctrpath(const RunState& rs) { return rs.apppath + kControlFile; }
 
+namespace {
+
+// The most a control file holds: the model's path (at most 4096 bytes) and
+// the run flags, with room to spare.
+constexpr std::size_t kControlLimit = std::size_t{64} << 10;
+
+}  // namespace
+
 CtrStatus readctr(RunState& rs, std::string* why) {
   const std::string path = ctrpath(rs);
   std::string content;
-  if (!pio::readWholeFile(path, content)) {
+  if (!pio::readWholeFile(path, content, nullptr, kControlLimit)) {
     std::error_code ec;
     if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
       return CtrStatus::Missing;
+    // A file far larger than any control file (another file under its
+    // name, or a damaged one) is not read into memory.
+    if (const std::optional<pio::FileIdentity> id = pio::fileIdentity(path); id && id->size > kControlLimit) {
+      if (why)
+        *why = "it holds " + pio::bytestext(id->size) + ", more than a control file holds (" +
+               pio::limittext(kControlLimit) + "): it is not read";
+      return CtrStatus::Invalid;
+    }
     // Something under its name that is no file to read (a pipe, a folder, a
     // link that leads nowhere) is told for what it is.
     std::string reason;
@@ -114,7 +133,7 @@ CtrStatus readctr(RunState& rs, std::string* why) {
     return refuse(1, "the model's path and base name in double quotes was expected");
   const std::string base = line1.substr(1, line1.size() - 2);
   if (base.find('"') != std::string::npos) return refuse(1, "the model's path holds a double quote");
-  if (!validmodelpath(base)) return refuse(1, "\"" + base + "\" names no model file");
+  if (!validmodelpath(base)) return refuse(1, "\"" + pio::visibleText(base) + "\" names no model file");
 
   if (lines.size() < 2 || trimmed(lines[1]).empty()) return refuse(2, "the eight run flags are missing");
   std::array<int, 9> flag{};
@@ -192,9 +211,40 @@ void finish(const RunState& rs) {
   std::filesystem::remove(ctrpath(rs), ec);
 }
 
+namespace {
+
+// How long a run waits for the folder of its model while another process
+// holds it (a save of the model, an analysis of another model there)
+// before it is refused.
+constexpr std::chrono::seconds kFolderWait{30};
+
+// That time, or the seconds that DERBIN_LOCK_WAIT gives; nothing, with
+// the message in `fault`, when that gives no such number.
+std::optional<std::chrono::milliseconds> folderwait(std::string& fault) {
+  const char* given = std::getenv("DERBIN_LOCK_WAIT");
+  if (!given) return kFolderWait;
+  double seconds = 0;
+  if (pio::parseNumber(given, seconds) && seconds >= 0 && seconds <= 86400)
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+  fault = "DERBIN_LOCK_WAIT is set to " + pio::quotedStart(given) +
+          ", which is no number of seconds from 0 to 86400: it says how long an analysis waits for the folder of "
+          "its model while another program holds it (" + std::to_string(kFolderWait.count()) +
+          " seconds when it is not set). Nothing was read or written: set it to such a number, or unset it.";
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool prepareinputs(RunState& rs, StageReporter& rep) {
   std::string said;
-  const bool putright = model::recoversave(rs.modelbase, said);
+  pio::LockWait wait;  // no one to ask: the run gives up once it has waited
+  if (const std::optional<std::chrono::milliseconds> limit = folderwait(said)) {
+    wait.patience = *limit;
+  } else {
+    rep.message(said);
+    return false;
+  }
+  const bool putright = model::recoversave(rs.modelbase, said, model::RecoveryBy::Analysis, wait);
   if (!putright) {
     rep.message(said);
     return false;

@@ -64,7 +64,7 @@ void readdecmem(RunState& rs, StageReporter& rep) {
     rs.modelsize = model::readdeclaration(rs.apppath);
   } catch (const pio::FieldError&) {
     setdecmemdefaults(rs, 2);
-    rep.message(model::kModelSizeMessage);
+    rep.message(model::modelsizemessage(rs.apppath));
   }
 }
 

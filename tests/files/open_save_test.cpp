@@ -1,4 +1,6 @@
 // Opening and saving the model file set as a whole.
+#include <algorithm>
+
 #include "model/filecommands.h"
 #include "model/modelfiles.h"
 #include "model/sizecheck.h"
@@ -217,6 +219,15 @@ TEST_F(Files, AMissingFileIsNamedWithWhatTheModelTakesInItsPlace) {
         "m.lcd (load cases): load case 1, \"LC 1\", of applied loads.",
         "m.lco (load combinations): combination 1, \"Lcomb1\", of load case 1 alone.",
         "m.rot (element rotations): the angle 0 for every element."}},
+      // Without the construction geometry the patches made of it are left
+      // out, with a word, and every other missing file is named as well.
+      {{".gra"}, {"m.gra (construction geometry): none, and so the 1 patch of m.pat, whose sides are made of it, is "
+                  "left out."}},
+      {{".gra", ".rot", ".vpl", ".knk", ".lco", ".ell"},
+       {"m.gra (construction geometry): none, and so the 1 patch of m.pat, whose sides are made of it, is left out.",
+        "m.vpl (constraints): none.", "m.knk (nodal loads and masses): none.",
+        "m.lco (load combinations): combination 1, \"Lcomb1\", of load case 1 alone.", "m.ell (element loads): none.",
+        "m.rot (element rotations): the angle 0 for every element."}},
       {{".pat", ".txt"}, {}},
   };
   for (const Case& c : cases) {
@@ -229,6 +240,10 @@ TEST_F(Files, AMissingFileIsNamedWithWhatTheModelTakesInItsPlace) {
     const model::OpenResult r = model::openmodel(p, work / "m");
     ASSERT_TRUE(r.opened());
     EXPECT_EQ(r.missing.size(), c.says.size());
+    // What is said is what the model holds.
+    if (std::find(c.removed.begin(), c.removed.end(), ".gra") != c.removed.end()) {
+      EXPECT_EQ(p.model.patches(0, 0, 0), 0);
+    }
     if (c.says.empty()) {
       EXPECT_TRUE(messages.empty()) << messages.front();
       continue;

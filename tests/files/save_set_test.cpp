@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <tuple>
@@ -507,10 +508,12 @@ TEST_F(SaveSetRace, TwoSavesAtOneMomentLeaveOneWholeSet) {
   EXPECT_GT(asked, 0);
 }
 
-// The temporary of the save's journal (".<model>.journal.new") is made new:
-// a link to a file in another folder is not written through (the file
-// stays as it was, 38 bytes), a link to a pipe is not waited on; the save
-// writes the model and leaves neither the link nor the journal behind.
+// The temporary of the save's journal is made new, whatever stands under
+// the name earlier versions gave it (".<model>.journal.new"): a link to a
+// file in another folder is not written through (the file stays as it
+// was, 38 bytes), a link to a pipe is not waited on; the save writes the
+// model and leaves no journal behind, and the link, which no save made,
+// where it was.
 TEST_F(SaveSet, TheJournalsTemporaryIsNeverWrittenThroughALink) {
   const fs::path base = work / "m", temp = work / ".m.journal.new";
   const fs::path elsewhere = root / "elsewhere", notes = elsewhere / "notes.txt", pipe = elsewhere / "pipe";
@@ -530,19 +533,33 @@ TEST_F(SaveSet, TheJournalsTemporaryIsNeverWrittenThroughALink) {
     EXPECT_FALSE(watch.stop()) << "the save waited on the pipe";
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(slurp(notes), "the user's own notes, 38 bytes long..");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    EXPECT_EQ(fs::read_symlink(temp), target);
     EXPECT_FALSE(fs::exists(fs::symlink_status(model::savejournal(base))));
     ASSERT_TRUE(model::openmodel(p, base).opened());
     EXPECT_EQ(p.model.loadval(1, 1), static_cast<float>(n));
   }
 }
 
-// A save whose journal's name is taken by something that can be no
-// journal (a folder) names it for what it is and says what to do; the
-// files stay as they were. Another user's leftover temporary of the
-// journal (here: one that cannot be removed) is in no save's way.
+// Under the journal's name, something that no save wrote: a folder, a
+// link that leads nowhere or round in a loop, a link to a folder, to a
+// device that never ends or to a pipe, a file larger than any journal, the
+// user's own notes. A save names it for what it is and says what to do;
+// the open and derbin say the same of it (not that a save was
+// interrupted, nor "check its files") and read nothing; it stays as it
+// was. Another user's leftover temporary of the journal (here: one that
+// cannot be removed) is in no save's way.
 TEST_F(SaveSet, WhatTakesTheJournalsNameIsNamed) {
-  const fs::path base = work / "m";
+  const fs::path base = work / "m", journal = model::savejournal(base);
+  const fs::path elsewhere = root / "elsewhere", pipe = elsewhere / "pipe", gone = root / "share" / "m.journal",
+                 loop = work / "loop";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(pipes::makepipe(pipe));
+  fs::create_symlink(journal, loop);
+  fs::copy_file(fs::path(FEA_BIN_DIR) / "derbin", app / "derbin");
+  auto analyse = [&] {
+    writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
+    return derbinrun::run(app);
+  };
   copyset(example("portal"), base);
   ASSERT_TRUE(model::openmodel(p, base).opened());
   p.model.analysis.renumber = 0;
@@ -550,26 +567,66 @@ TEST_F(SaveSet, WhatTakesTheJournalsNameIsNamed) {
   p.model.loadval(1, 1) = 1;
   EXPECT_TRUE(model::savemodel(p, base).ok());
   EXPECT_TRUE(messages.empty());
-  const auto before = fileset(base);
-  fs::create_directories(work / "m.journal" / "theirs");
-  p.model.loadval(1, 1) = 2;
-  EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Failed);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("could not be written in the folder " + work.string() +
-                             ": something that is no file stands under the name m.journal (" +
-                             std::strerror(EISDIR) +
-                             "), which a save takes for its journal while it replaces the files. Move or rename "
-                             "it, then save again. The files of the model there are as they were."),
-            std::string::npos)
-      << messages[0];
-  EXPECT_EQ(fileset(base), before);
-  // Opened, the model says the same of it, not that a save was interrupted.
-  messages.clear();
-  EXPECT_EQ(model::openmodel(p, base).code, model::OpenResult::Code::Unreadable);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "The journal " + base.string() + ".journal cannot be read: " + std::strerror(EISDIR) +
-                             ". Something that is no file stands under the name that a save of the model takes for "
-                             "its journal. The model was not opened: move or rename it, then open the model again.");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string kind;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { fs::create_directories(journal / "theirs"); }, std::strerror(EISDIR)},
+      {"a link that leads nowhere", [&] { fs::create_symlink(gone, journal); },
+       std::string(std::strerror(ENOENT)) + " (a link to " + gone.string() + ", which leads nowhere)"},
+      {"a link round in a loop", [&] { fs::create_symlink(loop, journal); },
+       std::string(std::strerror(ELOOP)) + " (a link to " + loop.string() + ")"},
+      {"a link to a folder", [&] { fs::create_symlink(elsewhere, journal); },
+       std::string(std::strerror(EISDIR)) + " (a link to " + elsewhere.string() + ")"},
+      {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", journal); },
+       "Is a character device, not a regular file (a link to /dev/zero)"},
+      {"a link to a pipe", [&] { fs::create_symlink(pipe, journal); },
+       "Is a pipe, not a regular file (a link to " + pipe.string() + ")"},
+      {"a file larger than any journal",
+       [&] {
+         writefile(journal, "");
+         fs::resize_file(journal, 3 << 20);
+       },
+       "it holds 3.00 MiB (3145728 bytes), more than a journal of a save holds (1 MiB)"},
+      {"the user's own notes", [&] { writefile(journal, "Tuesday: meshed the flange.\n"); },
+       "it does not begin as a journal of a save does"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(journal);
+    c.make();
+    const auto before = fileset(base);
+    const std::string there = fs::is_symlink(fs::symlink_status(journal)) ? fs::read_symlink(journal).string() : "";
+    pipes::Watch watch({pipe});
+    p.model.loadval(1, 1) += 1;
+    messages.clear();
+    EXPECT_EQ(model::savemodel(p, base).code, model::SaveReport::Code::Failed);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be written in the folder " + work.string() +
+                               ": what stands under the name m.journal is no journal of a save (" + c.kind +
+                               "), and a save takes that name for its journal while it replaces the files. Move or "
+                               "rename it, then save again. The files of the model there are as they were."),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(fileset(base), before);
+    const std::string named = "The journal " + journal.string() + " cannot be read: " + c.kind +
+                              ". m.journal stands under the name that a save of the model takes for its journal, and "
+                              "no save wrote it. ";
+    messages.clear();
+    EXPECT_EQ(model::openmodel(p, base).code, model::OpenResult::Code::Unreadable);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], named + "The model was not opened: move or rename it, then open the model again.");
+    const derbinrun::Outcome r = analyse();
+    EXPECT_NE(r.status(), 0);
+    EXPECT_NE(r.err.find(named + "The run was refused: move or rename it, then run the analysis again."),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(watch.stop()) << "waited on the pipe";
+    EXPECT_EQ(fileset(base), before);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(journal)) ? fs::read_symlink(journal).string() : "", there);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "model/filecommands.h"
+#include "model/modelreaders.h"
 #include "support.h"
 
 using namespace filestest;
@@ -59,10 +60,19 @@ class Unreadable : public SetFolder {
 // in the files it reads, instead of a file not found or a model without
 // constraints. The tests may run as the administrator, whom no permission
 // keeps from reading: the file reads are then told to refuse; where they
-// run as another user, the file's permission is taken away as well.
+// run as another user, the file's permission is taken away as well. A file
+// that opens and then fails as it is read (a failing disk or share: a read
+// error) is named as such, never taken for a missing file: here a link to
+// the memory of the process that reads it, which fails so from its start.
 TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) {
+  {
+    std::string data, why;
+    ASSERT_FALSE(pio::readRegularFile("/proc/self/mem", data, &why));
+    ASSERT_EQ(why, std::strerror(EIO));
+  }
   const std::vector<std::string> solverreads = {".tek", ".rot", ".vpl", ".knk", ".mlt", ".lcd", ".ell"};
-  std::vector<std::string> forms = {"a folder", "refused", "a link that leads nowhere", "the same in capitals"};
+  std::vector<std::string> forms = {"a folder", "refused", "a link that leads nowhere", "the same in capitals",
+                                    "a read error"};
   if (::geteuid() != 0) forms.push_back("mode 000");
   for (const std::string& ext : extensions()) {
     for (const std::string& form : forms) {
@@ -71,11 +81,16 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
       fs::path file = base.string() + ext;
       auto before = fileset(base);
       const bool link = form == "a link that leads nowhere" || form == "the same in capitals";
+      const bool readerror = form == "a read error";
       const fs::path share = work / "share" / file.filename();
       if (form == "a folder") {
         before[ext] = "";  // what a folder reads as
         fs::remove(file);
         fs::create_directories(file / "inside");
+      } else if (readerror) {
+        before[ext] = "";  // what it reads as
+        fs::remove(file);
+        fs::create_symlink("/proc/self/mem", file);
       } else if (form == "refused") {
         pio::setReadFault([file](const fs::path& f) { return f == file ? EACCES : 0; });
       } else if (link) {
@@ -90,9 +105,10 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
       } else {
         fs::permissions(file, fs::perms::none);
       }
-      const std::string reason = link ? std::string(std::strerror(ENOENT)) + " (a link to " + share.string() +
-                                            ", which leads nowhere)"
-                                      : std::strerror(form == "a folder" ? EISDIR : EACCES);
+      const std::string reason = link        ? std::string(std::strerror(ENOENT)) + " (a link to " + share.string() +
+                                                  ", which leads nowhere)"
+                                 : readerror ? std::strerror(EIO)
+                                             : std::strerror(form == "a folder" ? EISDIR : EACCES);
       const std::vector<std::string> there = names(base.parent_path());
 
       openbefore();
@@ -108,7 +124,7 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
       EXPECT_EQ(p.model.modelbase, example("cantilever").string());
       EXPECT_EQ(names(base.parent_path()), there);
       EXPECT_EQ(fs::is_directory(file), form == "a folder");
-      EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link);
+      EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link || readerror);
 
       if (std::find(solverreads.begin(), solverreads.end(), ext) != solverreads.end() && form != "refused") {
         const derbinrun::Outcome r = analyse(base);
@@ -118,7 +134,7 @@ TEST_F(Unreadable, AModelFileThatIsThereButCannotBeReadIsRefusedByBothPrograms) 
         EXPECT_EQ(r.err.find("NOT FOUND"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("NO CONSTRAINS DEFINED"), std::string::npos) << r.err;
         EXPECT_EQ(names(base.parent_path()), there);
-        EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link);
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link || readerror);
       }
       EXPECT_FALSE(fs::exists(fs::symlink_status(share)));
       pio::setReadFault(nullptr);
@@ -207,6 +223,17 @@ TEST_F(Unreadable, MessagesNameTheFileAndWhatIsWrongWithIt) {
   // An empty group file.
   const fs::path nogroups = freshset("cantilever");
   writefile(nogroups.string() + ".mlt", "");
+  // NUL bytes where a crash left the end of the node and element file
+  // unwritten: the message quotes them visibly, and goes on to the file
+  // and the line.
+  const fs::path nuls = freshset("cantilever");
+  {
+    std::string tek = slurp(nuls.string() + ".tek");
+    tek.replace(tek.find("1000,0,0"), 8, std::string(8, '\0'));
+    writefile(nuls.string() + ".tek", tek);
+  }
+  const std::string nulsays = "a number was expected, found \"\\0\\0\\0\\0\\0\\0\\0\\0\" (" + nuls.string() +
+                              ".tek, line 3, column 1)";
   struct Case {
     const char* what;
     fs::path base;
@@ -225,6 +252,7 @@ TEST_F(Unreadable, MessagesNameTheFileAndWhatIsWrongWithIt) {
        "the load count 4294967296 is out of range 0 to 2147483647 (" + hugeblock.string() + ".knk, line 1, column 1)"},
       {"an empty group file", nogroups, nogroups.string() + ".mlt, line 1",
        "NO MATERIALS DEFINED: the group file " + nogroups.string() + ".mlt is empty"},
+      {"NUL bytes in the node and element file", nuls, nulsays, nulsays},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,6 +276,45 @@ TEST_F(Unreadable, MessagesNameTheFileAndWhatIsWrongWithIt) {
   EXPECT_NE(messages[0].find(base.string() + ".knk cannot be read: Is a directory"), std::string::npos)
       << messages[0];
   EXPECT_EQ(messages[0].find("Invalid argument"), std::string::npos) << messages[0];
+}
+
+// The control file of an analysis or the model-size declaration far
+// larger than any of its kind (another file under its name, or a damaged
+// one; here 4 GiB, sparse): neither program reads it into memory. derbin
+// refuses the control file, naming it and its size; both take the default
+// sizes in place of the declaration and say why.
+TEST_F(Unreadable, AProgramFileLargerThanAnyOfItsKindIsRefusedByNameAndSize) {
+  const std::uintmax_t huge = std::uintmax_t{4} << 30;
+  const std::string holds = " holds 4.00 GiB (4294967296 bytes), more than ";
+  const fs::path base = freshset("cantilever");
+
+  writefile(app / "VOD.CTR", "\"" + base.string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
+  fs::resize_file(app / "VOD.CTR", huge);
+  derbinrun::Outcome r = derbinrun::run(app);
+  EXPECT_NE(r.status(), 0);
+  EXPECT_NE(r.err.find("NOT CORRECTLY STARTED: the control file " + (app / "VOD.CTR").string() +
+                       " is refused, it" + holds + "a control file holds (64 KiB): it is not read"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+  EXPECT_FALSE(fs::exists(base.string() + ".RVP"));
+
+  const fs::path decmem = app / "decmem.DAT";
+  const std::string declared = slurp(decmem);
+  fs::resize_file(decmem, huge);
+  const std::string large = "The model-size declaration " + decmem.string() + holds +
+                            "a declaration holds (64 KiB): it is not read, and the default sizes are used.";
+  r = analyse(base);
+  EXPECT_EQ(r.status(), 0) << r.err;
+  EXPECT_NE(r.err.find(std::string(model::kModelSizeMessage) + "  " + large), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(base.string() + ".RVP"));
+  model::PlainMarks marks;
+  messages.clear();
+  EXPECT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], std::string(model::kModelSizeMessage) + "\n\n" + large);
+  EXPECT_TRUE(model::openmodel(p, base).opened());
+  writefile(decmem, declared);
 }
 
 // A load case with more constraints or loads than the declaration allows

@@ -6,18 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "support/files.h"
 #include "support/pipes.h"
 
 namespace fs = std::filesystem;
@@ -234,8 +237,9 @@ std::string field(const std::string& v) { return std::to_string(v.size()) + ":" 
 
 // A journal that names files outside its own set (another folder, another
 // model's name, a "temporary" that is no temporary of its target) or that
-// cannot be read is not acted on: the recovery fails, names the journal and
-// every file stays as it is, the journal too.
+// is cut short is not acted on: the recovery fails, names the journal and
+// every file stays as it is, the journal too. (A file that does not begin
+// as a journal is no journal at all: below.)
 TEST_F(FileSet, AJournalNamingOtherFilesIsNotActedOn) {
   write("m.tek", "tek");
   write("m.knk", "knk");
@@ -253,7 +257,6 @@ TEST_F(FileSet, AJournalNamingOtherFilesIsNotActedOn) {
       head + entry(d + "/m.tek", d + "/m.knk"),                   // no temporary of m.tek
       head + entry(d + "/m.tek", d + "/.m.tek.abc/ef"),
       "file set journal\nreplace\n2\n" + entry(d + "/m.tek", d + "/.m.tek.abcdef"),  // cut short
-      "something else\n",
   };
   write(".m.tek.abcdef", "new tek");
   write(".other.tek.abcdef", "new other");
@@ -319,117 +322,194 @@ TEST_F(FileSet, AReplacementThatSaidItFailedIsPutBackByTheRecovery) {
 }
 
 // The journal's own temporary is made new beside it under a name of its
-// own, whatever stands under the names such temporaries had: a link to a
-// file in another folder is not written through (that file stays as it
-// was), a pipe is not waited on, a link that leads nowhere makes no file
-// where it leads, and what cannot be removed (another user's file in a
-// shared folder, a folder) is in no save's way. The save goes on and
-// leaves nothing of its own behind. Only what stands under the journal's
-// own name and can be no journal (a folder) fails the save, named for
-// what it is, untouched.
-TEST_F(FileSet, TheJournalsTemporaryIsMadeNewWhateverHasItsName) {
-  const fs::path journal = dir / "m.journal", temp = dir / ".m.journal.new";
-  fs::create_directories(dir / "elsewhere");
-  const fs::path notes = dir / "elsewhere" / "notes.txt", gone = dir / "elsewhere" / "gone.txt";
+// own, whatever stands under the names such temporaries have or had: a
+// link to a file in another folder is not written through (that file stays
+// as it was), a pipe is not waited on, a link that leads nowhere makes no
+// file where it leads. Of what stands under such names a save removes only
+// what a save made and left (a file that holds a journal, or nothing under
+// a name a save of now gives): a user's own file that only looks like one
+// by its name, a link, a pipe or a folder stays, in no save's way.
+TEST_F(FileSet, OnlyTheJournalTemporariesASaveLeftAreRemoved) {
+  const fs::path journal = dir / "m.journal";
+  const fs::path elsewhere = dir / "elsewhere", notes = elsewhere / "notes.txt", gone = elsewhere / "gone.txt",
+                 pipe = elsewhere / "pipe";
+  fs::create_directories(elsewhere);
   std::ofstream(notes, std::ios::binary) << "the user's own notes, 38 bytes long..";
-  const std::string things[] = {"a link to a file elsewhere", "a pipe", "a link to a pipe", "a link that leads nowhere",
-                                "a file a crash left"};
-  for (const std::string& thing : things) {
-    SCOPED_TRACE(thing);
-    fs::remove_all(temp);
-    fs::remove(dir / "pipe");
-    if (thing == "a link to a file elsewhere") fs::create_symlink(notes, temp);
-    if (thing == "a pipe") {
-      ASSERT_TRUE(pipes::makepipe(temp));
-    }
-    if (thing == "a link to a pipe") {
-      ASSERT_TRUE(pipes::makepipe(dir / "pipe"));
-      fs::create_symlink(dir / "pipe", temp);
-    }
-    if (thing == "a link that leads nowhere") fs::create_symlink(gone, temp);
-    if (thing == "a file a crash left") write(".m.journal.new", "file set journal\nprepare\n0\n");
-    pipes::Watch watch({temp, dir / "pipe"}, pipes::Watch::Side::Writes);
+  ASSERT_TRUE(pipes::makepipe(pipe));
+  const std::string left = "file set journal\nprepare\n0\n";
+  auto file = [](const std::string& content) {
+    return [content](const fs::path& at) { std::ofstream(at, std::ios::binary) << content; };
+  };
+  auto link = [](const fs::path& to) { return [to](const fs::path& at) { fs::create_symlink(to, at); }; };
+  struct Case {
+    const char* what;
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a link to a file elsewhere", ".m.journal.new", link(notes), false},
+      {"a pipe", ".m.journal.new", [](const fs::path& at) { ASSERT_TRUE(pipes::makepipe(at)); }, false},
+      {"a link to a pipe", ".m.journal.new", link(pipe), false},
+      {"a link that leads nowhere", ".m.journal.a1B2c3", link(gone), false},
+      {"a folder", ".m.journal.new", [](const fs::path& at) { fs::create_directories(at / "inside"); }, false},
+      {"a user's file named like one", ".m.journal.backup", file("my own backup"), false},
+      {"a journal that an earlier version left", ".m.journal.new", file(left), true},
+      {"one left under a name of six characters", ".m.journal.x9Y8z7", file(left), true},
+      {"one that a save of now left whole", ".m.journal.new.4242.Zz09aA", file(left), true},
+      {"one that a save of now left empty", ".m.journal.new." + std::to_string(::getpid()) + ".a1B2c3", file(""),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path at = dir / c.name;
+    c.make(at);
+    pipes::Watch watch({at, pipe}, pipes::Watch::Side::Writes);
     const FileSetOutcome r = replaceFileSet(newset(), journal);
     EXPECT_FALSE(watch.stop()) << "the save waited on the pipe";
     EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(fs::exists(fs::symlink_status(at)), !c.removed);
     std::string s;
     ASSERT_TRUE(readWholeFile(notes, s));
     EXPECT_EQ(s, "the user's own notes, 38 bytes long..");
     EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
     ASSERT_TRUE(readWholeFile(dir / "m.vpl", s));
     EXPECT_EQ(s, "new vpl");
+    // Nothing else of the save's own is left.
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "elsewhere" || name == c.name || name[0] != '.') << name;
+    }
+    fs::remove_all(at);
+    fs::remove(dir / "m.vpl");
   }
-  // A leftover that cannot be removed, under the old name and under one a
-  // save of now might give.
-  fs::create_directories(temp / "inside");
-  fs::create_directories(dir / ".m.journal.a1B2c3" / "inside");
-  FileSetOutcome r = replaceFileSet({{dir / "m.tek", "newer tek"}}, journal);
-  EXPECT_TRUE(r.ok) << r.message;
-  std::string s;
-  ASSERT_TRUE(readWholeFile(dir / "m.tek", s));
-  EXPECT_EQ(s, "newer tek");
-  EXPECT_TRUE(fs::is_directory(temp / "inside"));
-  // A folder under the journal's name.
-  fs::create_directories(journal / "inside");
-  r = replaceFileSet({{dir / "m.tek", "newest tek"}}, journal);
-  EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(r.journalblocked);
-  EXPECT_EQ(r.file, journal);
-  EXPECT_EQ(r.reason, std::strerror(EISDIR));
-  ASSERT_TRUE(readWholeFile(dir / "m.tek", s));
-  EXPECT_EQ(s, "newer tek");
-  EXPECT_TRUE(fs::is_directory(journal / "inside"));
-  // Only the leftovers that could not be removed stay.
-  std::vector<std::string> hidden;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
-  std::sort(hidden.begin(), hidden.end());
-  EXPECT_EQ(hidden, (std::vector<std::string>{".m.journal.a1B2c3", ".m.journal.new"}));
 }
 
-// A journal that is no file (a pipe, a link to a pipe or to a device that
-// never ends, a link that leads nowhere) is not read: the recovery fails
-// at once, naming the journal and what it is, lets go of the folder's
-// lock, and leaves it where it is.
-TEST_F(FileSet, AJournalThatIsNoFileIsRefusedAtOnce) {
+// What stands under the journal's name and no save wrote (a pipe, a
+// folder, a link to a pipe, to a folder or to a device that never ends, a
+// link that leads nowhere or round in a loop, a file larger than any
+// journal, a user's own notes) is not taken for a journal: the recovery
+// names it for what it is at once, not as a save interrupted, a save
+// refuses to write over it, both let go of the folder's lock, and it stays
+// where it is, as it was.
+TEST_F(FileSet, WhatNoSaveWroteUnderTheJournalsNameIsNamedAndLeftAlone) {
   write("m.tek", "tek");
-  const fs::path journal = dir / "m.journal", pipe = dir / "pipe";
+  const fs::path journal = dir / "m.journal", pipe = dir / "pipe", folder2 = dir / "elsewhere",
+                 gone = dir / "share" / "m.journal", loop = dir / "loop";
   ASSERT_TRUE(pipes::makepipe(pipe));
+  fs::create_directories(folder2);
+  fs::create_symlink(journal, loop);
+  const std::string notafile = "Is a pipe, not a regular file";
   struct Case {
     const char* what;
-    fs::path target;  // empty: the pipe itself is the journal
+    std::function<void()> make;
     std::string says;
   };
   const Case cases[] = {
-      {"a pipe", {}, "Is a pipe, not a regular file"},
-      {"a link to a pipe", pipe, "Is a pipe, not a regular file (a link to " + pipe.string() + ")"},
-      {"a link to a device that never ends", "/dev/zero",
+      {"a pipe", [&] { ASSERT_TRUE(pipes::makepipe(journal)); }, notafile},
+      {"a folder", [&] { fs::create_directories(journal / "inside"); }, std::strerror(EISDIR)},
+      {"a link to a pipe", [&] { fs::create_symlink(pipe, journal); }, notafile + " (a link to " + pipe.string() + ")"},
+      {"a link to a folder", [&] { fs::create_symlink(folder2, journal); },
+       std::string(std::strerror(EISDIR)) + " (a link to " + folder2.string() + ")"},
+      {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", journal); },
        "Is a character device, not a regular file (a link to /dev/zero)"},
-      {"a link that leads nowhere", dir / "share" / "m.journal",
-       std::string(std::strerror(ENOENT)) + " (a link to " + (dir / "share" / "m.journal").string() +
-           ", which leads nowhere)"},
+      {"a link that leads nowhere", [&] { fs::create_symlink(gone, journal); },
+       std::string(std::strerror(ENOENT)) + " (a link to " + gone.string() + ", which leads nowhere)"},
+      {"a link round in a loop", [&] { fs::create_symlink(loop, journal); },
+       std::string(std::strerror(ELOOP)) + " (a link to " + loop.string() + ")"},
+      {"a file larger than any journal",
+       [&] {
+         write("m.journal", "file set journal\n");
+         fs::resize_file(journal, 2 << 20);
+       },
+       "it holds 2.00 MiB (2097152 bytes), more than a journal of a save holds (1 MiB)"},
+      {"the user's own notes", [&] { write("m.journal", "Tuesday: meshed the flange.\n"); },
+       "it does not begin as a journal of a save does"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(journal);
-    if (c.target.empty())
-      ASSERT_TRUE(pipes::makepipe(journal));
-    else
-      fs::create_symlink(c.target, journal);
+    fs::remove_all(journal);
+    c.make();
+    const auto before = folder();
     pipes::Watch watch({journal, pipe});
     const FileSetRecovery r = recoverFileSet(journal);
-    EXPECT_FALSE(watch.stop()) << "the recovery waited on the pipe";
-    EXPECT_EQ(r.code, FileSetRecovery::Code::Failed);
-    EXPECT_EQ(r.reason, "the journal " + journal.string() + " cannot be read: " + c.says);
-    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+    EXPECT_EQ(r.code, FileSetRecovery::Code::NoJournal);
+    EXPECT_EQ(r.reason, c.says);
+    const FileSetOutcome o = replaceFileSet(newset(), journal);
+    EXPECT_FALSE(watch.stop()) << "waited on the pipe";
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.journalblocked);
+    EXPECT_EQ(o.file, journal);
+    EXPECT_EQ(o.reason, c.says);
+    EXPECT_EQ(folder(), before);
     // The folder's lock is free again.
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
     ::close(fd);
   }
+}
+
+// The folder's lock held by another process (a save or an analysis of a
+// model there, or one that holds it to hinder them): a recovery, a save
+// and the lock a caller takes each wait as long as they are told, ask
+// again each time with what holds it (the process by its number, name and
+// user), give up when told so or when there is no one to ask, having
+// written nothing, and go on once the other process lets go.
+TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
+  using std::chrono::milliseconds;
+  write("m.tek", "old tek");
+  const fs::path journal = dir / "m.journal";
+  testfiles::FolderHeldElsewhere other(dir);
+  ASSERT_TRUE(other.held());
+  const std::string holder = lockHolder(dir);
+  EXPECT_EQ(holder.rfind("process " + std::to_string(other.pid()) + " (", 0), 0u) << holder;
+  EXPECT_NE(holder.find(") of the user "), std::string::npos) << holder;
+  const auto before = folder();
+
+  std::vector<std::string> holders;
+  std::vector<milliseconds> waits;
+  const LockWait thrice{milliseconds(60), [&](const std::string& h, milliseconds waited) {
+                          holders.push_back(h);
+                          waits.push_back(waited);
+                          return holders.size() < 3;
+                        }};
+  const FileSetRecovery r = recoverFileSet(journal, thrice);
+  EXPECT_EQ(r.code, FileSetRecovery::Code::Busy);
+  EXPECT_EQ(r.reason, holder);
+  EXPECT_EQ(holders, std::vector<std::string>(3, holder));
+  ASSERT_EQ(waits.size(), 3u);
+  EXPECT_GE(waits[0], milliseconds(60));
+  EXPECT_GE(waits[2] - waits[1], milliseconds(60));
+
+  const LockWait noonetoask{milliseconds(60), {}};
+  const FileSetOutcome o = replaceFileSet(newset(), journal, noonetoask);
+  EXPECT_FALSE(o.ok);
+  EXPECT_TRUE(o.busy);
+  EXPECT_EQ(o.holder, holder);
+  {
+    FileSetLock lock(journal, noonetoask);
+    EXPECT_EQ(lock.state(), FileSetLock::State::Busy);
+    EXPECT_EQ(lock.reason(), holder);
+    EXPECT_EQ(lock.waited(), milliseconds(60));
+    EXPECT_FALSE(replaceFileSet(newset(), lock).ok);
+  }
+  EXPECT_EQ(folder(), before);
+
+  // Asked, and the other process lets go meanwhile: the save goes on.
+  int asked = 0;
+  const FileSetOutcome done = replaceFileSet(newset(), journal, LockWait{milliseconds(60), [&](auto&&...) {
+                                                                           ++asked;
+                                                                           other.release();
+                                                                           return true;
+                                                                         }});
+  EXPECT_TRUE(done.ok) << done.message;
+  EXPECT_EQ(asked, 1);
+  std::string s;
+  ASSERT_TRUE(readWholeFile(dir / "m.tek", s));
+  EXPECT_EQ(s, "new tek");
+  EXPECT_EQ(lockHolder(dir), "");
 }
 
 // A file whose place holds a link that leads nowhere is not replaced: the

@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 
+#include "platform/io/files.h"
 #include "qaui/fixture.h"
 #include "support/derbin_run.h"
+#include "support/files.h"
 #include "support/pipes.h"
 
 namespace qaui {
@@ -127,6 +132,59 @@ TEST_F(Walk, APipeAsTheStampOrTheJournalHoldsNeitherProgram) {
     lockfree();
     EXPECT_TRUE(fs::exists(fs::symlink_status(file)));
   }
+}
+
+// The folder of the models held by another process (a save or an
+// analysis from another window or program, or one that holds it to hinder
+// them): after a while calvorn asks whether to wait on, naming the
+// process. No gives the command up: Analyse starts no solver, File > Open
+// of a model there leaves the model before open; nothing in the folder
+// changes. Yes waits on, and once the process has let go the open goes on.
+TEST_F(Walk, AFolderHeldByAnotherProcessIsAskedAbout) {
+  openexample("cantilever");
+  for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+    if (f.path().stem() == "portal") fs::copy_file(f.path(), models / f.path().filename());
+  struct Patience {
+    std::chrono::milliseconds was = pio::lockPatience();
+    Patience() { pio::setLockPatience(std::chrono::milliseconds(200)); }
+    ~Patience() { pio::setLockPatience(was); }
+  } patience;
+  testfiles::FolderHeldElsewhere other(models);
+  ASSERT_TRUE(other.held());
+  std::map<std::string, std::string> before;
+  for (const auto& f : fs::directory_iterator(models)) before[f.path().filename().string()] = content(f.path());
+  const std::string held = "The folder " + models.string() + " of the model cantilever is locked by process " +
+                           std::to_string(other.pid()) + " (";
+
+  q.replies.push_back(pui::Answer::No);
+  analyse();
+  ASSERT_EQ(q.asked.size(), 1u) << asked();
+  EXPECT_EQ(q.asked[0].text.toStdString().rfind(held, 0), 0u) << asked();
+  EXPECT_NE(q.asked[0].text.indexOf("The save has waited "), -1) << asked();
+  EXPECT_NE(q.asked[0].text.indexOf("Wait 0.2 seconds more?"), -1) << asked();
+  EXPECT_FALSE(fs::exists(models / "cantilever.RVP"));
+
+  q.asked.clear();
+  q.replies.push_back(pui::Answer::No);
+  EXPECT_FALSE(w->files->openargument((models / "portal").string()));
+  ASSERT_EQ(q.asked.size(), 1u) << asked();
+  EXPECT_NE(q.asked[0].text.indexOf(" of the model portal is locked by process "), -1) << asked();
+  EXPECT_EQ(p->model.modelbase, (models / "cantilever").string());
+  std::map<std::string, std::string> now;
+  for (const auto& f : fs::directory_iterator(models)) now[f.path().filename().string()] = content(f.path());
+  EXPECT_EQ(now, before);
+
+  q.asked.clear();
+  for (int i = 0; i < 50; ++i) q.replies.push_back(pui::Answer::Yes);
+  std::thread lettinggo([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.release();
+  });
+  EXPECT_TRUE(w->files->openargument((models / "portal").string()));
+  lettinggo.join();
+  EXPECT_GE(q.asked.size(), 1u);
+  EXPECT_EQ(p->model.modelbase, (models / "portal").string());
+  EXPECT_EQ(q.unexpected, 0);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // solver.
 #include <QLabel>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/io/files.h"
 #include "qaui/fixture.h"
 #include "platform/ui/waitcursor.h"
 #include "support/controls.h"
@@ -233,6 +237,35 @@ TEST_F(Walk, NodalForcesOfTheCombinationShown) {
   emit combo->activated(2);  // Dead + Wind
   EXPECT_NE(support(), dead);
   EXPECT_TRUE(q.asked.empty()) << asked();
+}
+
+}  // namespace
+}  // namespace qaui
+
+namespace qaui {
+namespace {
+
+// A displacement file that is there but fails as it is read (a read error
+// of the disk or of the share): "Deformed Shape" says so, naming the file
+// and the error, rather than drawing nothing without a word; the mark goes
+// off. Read again once the error is gone, it shows the deformed shape.
+TEST_F(Walk, ADisplacementFileThatFailsToBeReadIsNamed) {
+  openexample("cantilever");
+  analyse();
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  const fs::path rvp = models / "cantilever.RVP";
+  pio::setReadFault([rvp](const fs::path& f) { return f == rvp ? EIO : 0; });
+  q.asked.clear();
+  post("post.deformed");
+  pio::setReadFault(nullptr);
+  ASSERT_EQ(q.asked.size(), 1u) << asked();
+  EXPECT_EQ(q.asked[0].text.toStdString(), "Error occurred while trying to read Displacements.\nThe file " +
+                                               rvp.string() + " cannot be read: " + std::strerror(EIO) + ".");
+  EXPECT_FALSE(checked("post.deformed"));
+  post("post.deformed");
+  EXPECT_TRUE(checked("post.deformed"));
+  EXPECT_LT(p->model.nodes(1, 5, 2), -1);
+  EXPECT_EQ(q.asked.size(), 1u) << asked();
 }
 
 }  // namespace

@@ -238,34 +238,34 @@ def gapmodel():
     return m
 
 
-def slidingbeam():
-    """A beam of four elements whose support holds it against everything but
-    a slide along its axis: its masses and modes are written (the slide a
-    rigid-body mode), then the static solution is refused as a mechanism."""
+def tipbeam(held, elementloads):
+    """A beam of four 1000 mm elements along X, its first node held in the
+    freedoms HELD, a tip load in load case 1 besides ELEMENTLOADS."""
     m = Model()
     n = 4
     ids = [m.node(1000.0 * i, 0, 0) for i in range(n + 1)]
     m.groups.append(("Beam", [210000, 0.3, 7.85e-09, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
     for i in range(n):
         m.element(7, [ids[i], ids[i + 1]], 1)
-    m.constraints += [(ids[0], d, 0) for d in range(2, 7)]
-    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], [(ids[n], 2, -1000.0), (ids[n], 3, 500.0)], []))
+    m.constraints += [(ids[0], d, 0) for d in held]
+    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], [(ids[n], 2, -1000.0), (ids[n], 3, 500.0)], elementloads))
+    return m
+
+
+def slidingbeam():
+    """A beam whose support holds it against everything but a slide along
+    its axis: its masses and modes are written (the slide a rigid-body
+    mode), then the static solution is refused as a mechanism."""
+    m = tipbeam(range(2, 7), [])
     m.text = "Beam free to slide along its axis."
     return m
 
 
 def blockedforces():
-    """A clamped beam of four elements beside a folder named as its
-    nodal-force file: the nodal-force stage cannot write the file and
-    fails, the stress stages run on, and the run ends as failed."""
-    m = Model()
-    n = 4
-    ids = [m.node(1000.0 * i, 0, 0) for i in range(n + 1)]
-    m.groups.append(("Beam", [210000, 0.3, 7.85e-09, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
-    for i in range(n):
-        m.element(7, [ids[i], ids[i + 1]], 1)
-    m.constraints += [(ids[0], d, 0) for d in range(1, 7)]
-    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], [(ids[n], 2, -1000.0), (ids[n], 3, 500.0)], [(2, 3, -0.5)]))
+    """A clamped beam beside a folder named as its nodal-force file: the
+    nodal-force stage cannot write the file and fails, the stress stages
+    run on, and the run ends as failed."""
+    m = tipbeam(range(1, 7), [(2, 3, -0.5)])
     m.inthway = [".KRT"]
     m.text = "Beam whose nodal forces cannot be written."
     return m

@@ -618,12 +618,6 @@ struct BeforeSave {
   }
 };
 
-struct SetFile {
-  const char* ext;
-  std::string text;
-  bool analysed;  // the solver reads it
-};
-
 // An element whose group the set to be written does not define, in a
 // sentence: the node and element file would name a group that the group
 // file does not hold, and the set written could not be opened again.
@@ -645,6 +639,35 @@ std::string undefinedgroup(const Model& m) {
 
 }  // namespace
 
+std::vector<SetText> settexts(Model& m) {
+  std::vector<SetText> set;
+  std::string tek, rot;
+  tektexts(m, tek, rot);
+  set.push_back({".tek", std::move(tek), true});
+  set.push_back({".rot", std::move(rot), true});
+  set.push_back({".gra", gratext(m), false});
+  set.push_back({".vpl", vpltext(m), true});
+  set.push_back({".knk", knktext(m), true});
+  set.push_back({".mlt", mlttext(m), true});
+  set.push_back({".lcd", lcdtext(m), true});
+  set.push_back({".lco", lcotext(m), false});
+  set.push_back({".ell", elltext(m), true});
+  set.push_back({".pat", pattext(m), false});
+  set.push_back({".txt", txttext(m), false});
+  return set;
+}
+
+bool preparesave(Document& d) {
+  Model& m = d.model;
+  packelements(d);
+  buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
+  if (m.analysis.renumber == 1 && m.nodecount() > 0) {
+    renumbernodes(d);
+    return true;
+  }
+  return false;
+}
+
 SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   Model& m = d.model;
   SaveReport report;
@@ -658,27 +681,10 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
   }
   const BeforeSave before(d);
 
-  packelements(d);
-  buoyancypressures(m);  // the element loads of buoyancy cases as the water stands
-  if (m.analysis.renumber == 1 && m.nodecount() > 0) {
-    renumbernodes(d);
-    report.renumbered = true;
-  }
-  std::vector<SetFile> set;
+  report.renumbered = preparesave(d);
+  std::vector<SetText> set;
   try {
-    std::string tek, rot;
-    tektexts(m, tek, rot);
-    set.push_back({".tek", std::move(tek), true});
-    set.push_back({".rot", std::move(rot), true});
-    set.push_back({".gra", gratext(m), false});
-    set.push_back({".vpl", vpltext(m), true});
-    set.push_back({".knk", knktext(m), true});
-    set.push_back({".mlt", mlttext(m), true});
-    set.push_back({".lcd", lcdtext(m), true});
-    set.push_back({".lco", lcotext(m), false});
-    set.push_back({".ell", elltext(m), true});
-    set.push_back({".pat", pattext(m), false});
-    set.push_back({".txt", txttext(m), false});
+    set = settexts(m);
   } catch (const detail::UnwritableValue& u) {
     // Written, the set could not be opened again: nothing is written.
     before.restore(d);
@@ -729,7 +735,7 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     saved.clear();
     inputchanged = false;
     for (std::size_t k = 0; k < set.size(); ++k) {
-      const SetFile& f = set[k];
+      const SetText& f = set[k];
       const std::filesystem::path path = pio::modelFile(base, f.ext);
       std::string old, why;
       bool absent = false;
@@ -752,7 +758,8 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
       saved += digestline(f.ext, &f.text);
       if (!absent && old == f.text) continue;
       if (pio::isWriteProtected(path)) protectednames.push_back(path.string());
-      inputchanged = inputchanged || f.analysed;
+      // What the solver reads changed (not the views alone).
+      inputchanged = inputchanged || (f.analysed && (absent || analysedpart(f.ext, old) != analysedpart(f.ext, f.text)));
       changed.push_back(k);
     }
     // Files that another program changed since this one read or wrote them
@@ -788,6 +795,9 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
     }
     std::vector<pio::FileReplacement> replacements;
     for (const std::size_t k : changed) replacements.push_back({pio::modelFile(base, set[k].ext), std::move(set[k].text)});
+    // Results that the save leaves theirs keep a stamp that matches the
+    // files it writes.
+    if (!inputchanged) renewstamp(base);
     r = pio::replaceFileSet(replacements, *lock);
     break;
   }

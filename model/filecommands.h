@@ -164,6 +164,25 @@ std::string namefault(const std::filesystem::path& base);
 // the name and the character. Empty when it can be taken.
 std::string chosennamefault(const std::filesystem::path& chosen);
 
+// A file of the model file set as a save lays it out.
+struct SetText {
+  const char* ext;
+  std::string text;
+  bool analysed;  // the solver reads it
+};
+
+// The files of the set as a save of `m` lays them out, in the order of
+// setextensions() (it packs the graphic entities, as their writer does).
+// Throws detail::UnwritableValue (fileio_internal.h) for a value that
+// cannot be written so that it reads back.
+std::vector<SetText> settexts(Model& m);
+
+// What a save does to the document before it lays out the files: the
+// elements packed, the buoyancy loads as the water stands, the nodes
+// renumbered when the analysis settings ask for it (returns whether they
+// were).
+bool preparesave(Document& d);
+
 // Saves the model file set under `base`, all of it or nothing. A model
 // whose set this program would refuse to open (an element of a group the
 // model does not have) is not saved: a message names the element. Else packs the

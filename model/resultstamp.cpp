@@ -7,6 +7,7 @@
 
 #include "model/modelreaders.h"
 #include "model/resultfiles.h"
+#include "model/tekparts.h"
 #include "platform/io/digest.h"
 #include "platform/io/files.h"
 
@@ -120,10 +121,24 @@ std::optional<Stamp> parsestamp(std::string_view text) {
   return stamp;
 }
 
-std::optional<std::string> modelstamp(const std::filesystem::path& base, std::string* why) {
+std::string_view analysedpart(std::string_view ext, std::string_view text) {
+  return pio::lowerascii(std::string(ext)) == ".tek" ? tekmodelpart(text) : text;
+}
+
+namespace {
+
+// The line of the node and element file in a stamp: of its model lines,
+// or (a stamp of the earlier layout) of the whole file.
+constexpr std::string_view kTekModelKey = "tek-model";
+constexpr std::string_view kTekWholeKey = "tek";
+
+// The digests of the model files of `base`, the node and element file's of
+// its model lines or (`whole`) of the whole file.
+std::optional<std::string> digestsof(const std::filesystem::path& base, bool whole, std::string* why) {
   std::string out(kHeader);
   for (const std::string& ext : solverinputs()) {
     const std::filesystem::path file = pio::modelFile(base, ext);
+    const bool tek = ext == ".tek";
     std::string digest = "-", reason;
     switch (pio::probeFile(file, &reason)) {
       case pio::Presence::Absent: break;
@@ -131,7 +146,7 @@ std::optional<std::string> modelstamp(const std::filesystem::path& base, std::st
         if (why) *why = unreadablefile(file, reason);
         return std::nullopt;
       case pio::Presence::File: {
-        const std::optional<std::string> d = pio::filedigest(file, &reason);
+        const std::optional<std::string> d = pio::filedigest(file, &reason, tek && !whole ? tekmodelpart : nullptr);
         if (!d) {
           if (why) *why = unreadablefile(file, reason);
           return std::nullopt;
@@ -139,9 +154,38 @@ std::optional<std::string> modelstamp(const std::filesystem::path& base, std::st
         digest = *d;
       }
     }
-    out += ext.substr(1) + " " + digest + "\n";
+    out += std::string(tek ? (whole ? kTekWholeKey : kTekModelKey) : std::string_view(ext).substr(1)) + " " +
+           digest + "\n";
   }
   return out;
+}
+
+// Whether the model digests of a stamp are of the earlier layout.
+bool earlierlayout(std::string_view stamped) {
+  const std::string line = std::string(kTekWholeKey) + " ";
+  return stamped.find("\n" + line) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> modelstamp(const std::filesystem::path& base, std::string* why) {
+  return digestsof(base, false, why);
+}
+
+bool modelsmatch(std::string_view stamped, const std::filesystem::path& base, const std::optional<std::string>& now) {
+  if (now && stamped == *now) return true;
+  if (!now || !earlierlayout(stamped)) return false;
+  const std::optional<std::string> whole = digestsof(base, true, nullptr);
+  return whole && stamped == *whole;
+}
+
+bool renewstamp(const std::filesystem::path& base) {
+  std::optional<Stamp> stamp = readstamp(base);
+  if (!stamp || !earlierlayout(stamp->models)) return true;
+  const std::optional<std::string> now = modelstamp(base);
+  if (!now || !modelsmatch(stamp->models, base, now)) return true;
+  stamp->models = *now;
+  return writestamp(base, *stamp);
 }
 
 std::optional<Stamp> readstamp(const std::filesystem::path& base, std::string* why) {
@@ -184,8 +228,7 @@ StampState stampstate(const std::filesystem::path& base) {
   std::string text;
   if (!stamptextof(base, text)) return StampState::Missing;
   const std::optional<Stamp> stamp = parsestamp(text);
-  const std::optional<std::string> now = modelstamp(base);
-  return stamp && now && *now == stamp->models ? StampState::Matches : StampState::Differs;
+  return stamp && modelsmatch(stamp->models, base, modelstamp(base)) ? StampState::Matches : StampState::Differs;
 }
 
 StampState resultstampstate(const std::filesystem::path& file) {
@@ -195,8 +238,7 @@ StampState resultstampstate(const std::filesystem::path& file) {
   if (!stamptextof(base, text)) return StampState::Missing;
   const std::optional<Stamp> stamp = parsestamp(text);
   if (!stamp || !vouches(*stamp, file)) return StampState::Differs;
-  const std::optional<std::string> now = modelstamp(base);
-  return now && *now == stamp->models ? StampState::Matches : StampState::Differs;
+  return modelsmatch(stamp->models, base, modelstamp(base)) ? StampState::Matches : StampState::Differs;
 }
 
 OtherResults otherresultfiles(const std::filesystem::path& base) {
@@ -214,10 +256,7 @@ OtherResults otherresultfiles(const std::filesystem::path& base) {
       stamp = readstamp(base, &out.stampfault);
       out.stamped = stamp || !out.stampfault.empty() ||
                     std::filesystem::exists(std::filesystem::symlink_status(stampfile(base), ec));
-      if (stamp) {
-        const std::optional<std::string> now = modelstamp(base);
-        out.stampmatches = now && *now == stamp->models;
-      }
+      if (stamp) out.stampmatches = modelsmatch(stamp->models, base, modelstamp(base));
     }
     if (!out.stampmatches || !vouches(*stamp, file)) out.files.emplace_back(f.ext);
   }

@@ -2,7 +2,10 @@
 // The stamp that ties the results of an analysis to the model files they
 // were computed from. The solver writes it beside its result files when a
 // run completes ("<model>.STAMP"): one line per model file it read, with
-// the file's SHA-256 digest (or "-" for a file that does not exist), then
+// the file's SHA-256 digest (or "-" for a file that does not exist; of the
+// node and element file the lines of the model alone, without the view
+// lines, so that a view saved with the model leaves its results theirs),
+// then
 // one line per work or result file it vouches for: the extension, the size,
 // time and file number of the file as the run wrote it, and a hash of its
 // content. The main program shows results only while the stamp matches the
@@ -40,10 +43,29 @@ struct Stamp {
 std::string stamptext(const Stamp& stamp);
 std::optional<Stamp> parsestamp(std::string_view text);
 
+// The part of the model file of extension `ext` with content `text` that a
+// stamp digests: of the node and element file its lines without the views
+// (tekmodelpart), of the others the whole text. A save whose files differ
+// from those on disk only outside these parts changes no result.
+std::string_view analysedpart(std::string_view ext, std::string_view text);
+
 // The stamp of the model files of `base` as they are on disk now; empty
 // when one of them is there but cannot be read, which `why` then names
 // with the reason (model::unreadablefile).
 std::optional<std::string> modelstamp(const std::filesystem::path& base, std::string* why = nullptr);
+
+// Whether the model files' digests of a stamp (Stamp::models) are those of
+// the model files of `base` on disk now, `now` being their modelstamp (none
+// when they cannot be read). A stamp of the earlier layout, which digests
+// the node and element file whole with its views, matches while that file
+// is as the run read it.
+bool modelsmatch(std::string_view stamped, const std::filesystem::path& base, const std::optional<std::string>& now);
+
+// A stamp of the earlier layout beside `base` that matches the model files
+// on disk is written again in the current one, vouching for the same
+// files: a save that changes the views alone then leaves the results
+// theirs. False when there was such a stamp and it could not be written.
+bool renewstamp(const std::filesystem::path& base);
 
 // The stamp beside the model; empty when there is none or it cannot be read
 // as one. `why`, when given, is set to a sentence naming the stamp and the

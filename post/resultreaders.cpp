@@ -229,8 +229,7 @@ ReadStatus openresult(const model::Document& d, const fs::path& base, std::strin
   }
   const std::optional<model::Stamp> stamp = model::readstamp(base);
   if (!stamp || !namedsize(*stamp, file)) return otherversion(file);
-  const std::optional<std::string> models = model::modelstamp(base);
-  if (!models || *models != stamp->models) return otherversion(file);
+  if (!model::modelsmatch(stamp->models, base, model::modelstamp(base))) return otherversion(file);
   if (!model::tablesunchanged(d.model, base)) return failed(ReadCode::Edited, file, edited);
   pio::FileIdentity id;
   std::string why;

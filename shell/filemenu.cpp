@@ -16,6 +16,7 @@
 #include "model/filecommands.h"
 #include "model/resultstamp.h"
 #include "model/startup.h"
+#include "model/unsaved.h"
 #include "shell/modelinfo.h"
 #include "shell/setmem.h"
 #include "platform/io/files.h"
@@ -485,8 +486,12 @@ bool FileCommands::saveas(const std::string& base) {
     return false;
   }
   if (const std::string replaced = model::replacedfiles(base); !replaced.empty()) {
-    w.answer = pui::msgbox(QString::fromStdString("Overwrite existing file?\n\n" + replaced), pui::Buttons::YesNo,
-                           pui::Icon::Question, pui::Answer::No);
+    // A model without elements over a set that has them (a model emptied
+    // by mistake) says so first; No, keeping the files, is the default.
+    std::string text = "Overwrite existing file?\n\n";
+    if (const std::string lost = model::lostelements(p.model, base); !lost.empty()) text += lost + "\n\n";
+    w.answer = pui::msgbox(QString::fromStdString(text + replaced), pui::Buttons::YesNo, pui::Icon::Question,
+                           pui::Answer::No);
     if (w.answer != pui::Answer::Yes) {
       // The model keeps its name and caption.
       declined_ = true;

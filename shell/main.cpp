@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,15 +23,18 @@
 #include <filesystem>
 
 #include "model/settings.h"
+#include "model/startup.h"
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/ui/viewbox.h"
 #include "shell/commandline.h"
 #include "shell/filemenu.h"
+#include "shell/keyorigin.h"
 #include "shell/menucommands.h"
 #include "shell/menurules.h"
 #include "shell/optionsdialog.h"
@@ -96,6 +100,9 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), Hos
   };
   viewinput = new ViewInput(*this);
   commandline = new CommandLine(*this);
+  // A key held down from another window (the Return that closed a notice)
+  // reaches none of the window's commands.
+  new KeyOrigin(this);
   analysemenu = std::make_unique<AnalyseMenu>(*this);
   viewinfo = std::make_unique<ViewInfoMenus>(*this);
   viewinput->popupprocedure = [this] { popupprocedure(); };
@@ -728,6 +735,9 @@ bool Main::start() {
   setcaption();
   QDir::setCurrent(QString::fromStdString(doc.apppath));
   textcaption();
+  // What the new model's files would hold, against which Exit tells
+  // whether a model without a name was changed.
+  newmodel_ = model::digestsoftexts(doc);
   // Maximised; where no window manager maximises it, the window still
   // takes the screen's available area. A window already on the screen
   // (File > New, the demonstration) is only maximised: the window manager
@@ -786,7 +796,39 @@ void Main::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
 }
 
+model::Unsaved Main::unsaved() const {
+  // A description typed into the model information panel goes with the
+  // next save.
+  const QTextDocument* typed = modelInfoText->document();
+  if (typed->isModified() && modelInfoText->toPlainText().toStdString() != doc.model.description)
+    return model::Unsaved::Model;
+  pui::WaitCursor wait;
+  const model::SetDigests now = model::digestsoftexts(doc);
+  // A model never saved is compared with the new model it started as; its
+  // views alone are nothing to keep.
+  if (model::untitled(doc.model.modelbase)) {
+    const model::Unsaved u = model::unsaved(now, newmodel_);
+    return u == model::Unsaved::Views ? model::Unsaved::Nothing : u;
+  }
+  return model::unsaved(now, model::digestsondisk(doc.model.modelbase));
+}
+
 bool Main::asksave() {
+  switch (unsaved()) {
+    case model::Unsaved::Nothing:
+      answer = pui::Answer::No;
+      return true;
+    case model::Unsaved::Views:
+      // The files hold the model as it is: a save writes the cameras of
+      // the views alone, and leaves the results of the model theirs.
+      answer = pui::msgbox("Only the view of the model was changed since it was saved. Save the view with the "
+                           "model before Exit? The results of the model are kept.",
+                           pui::Buttons::YesNoCancel, pui::Icon::Question);
+      if (answer == pui::Answer::Cancel) return false;
+      if (answer == pui::Answer::Yes && files && files->savecurrent() == SaveResult::Cancelled) return false;
+      return true;
+    case model::Unsaved::Model: break;
+  }
   answer = pui::msgbox("Save model before Exit?", pui::Buttons::YesNoCancel, pui::Icon::Question);
   if (answer == pui::Answer::Cancel) return false;
   if (answer == pui::Answer::Yes && !menusave()) return false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/startup.h"
+#include "model/unsaved.h"
 #include "platform/ui/questions.h"
 #include "shell/controls.h"
 #include "shell/host.h"
@@ -197,7 +198,13 @@ class Main : public QMainWindow, public Host, private Controls {
   void placemodelinfo();
   void endprogram();
   void say(const QString& text, bool exclamation = false);
+  // The question before the program ends: the model's when it was
+  // changed, the views' when they alone were, none otherwise. False when
+  // the program is to go on running.
   bool asksave();
+  // What a save of the model would change of its files (of those of a new
+  // model, for a model without a name).
+  model::Unsaved unsaved() const;
   void savesettings();
   void getsettings();
 
@@ -207,6 +214,7 @@ class Main : public QMainWindow, public Host, private Controls {
   bool inResize_ = false;
   std::string note_;  // the status line's note
   bool fallbackNoticeShown_ = false;
+  model::SetDigests newmodel_;  // the files of the new model of the last start
 };
 
 }  // namespace shell

@@ -267,9 +267,11 @@ std::string hashhex(std::uint64_t hash) {
   return out;
 }
 
-std::optional<std::string> filedigest(const std::filesystem::path& path, std::string* why) {
+std::optional<std::string> filedigest(const std::filesystem::path& path, std::string* why, DigestPart part) {
   std::error_code ec;
-  const std::string key = std::filesystem::absolute(path, ec).string();
+  // The digests of a part are remembered apart from those of the whole.
+  std::string key = std::filesystem::absolute(path, ec).string();
+  if (part) key += '\0' + std::to_string(reinterpret_cast<std::uintptr_t>(part));
   const auto size = std::filesystem::file_size(path, ec);
   const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec);
   if (!ec) {
@@ -279,7 +281,7 @@ std::optional<std::string> filedigest(const std::filesystem::path& path, std::st
   }
   std::string data;
   if (!readRegularFile(path, data, why)) return std::nullopt;
-  std::string digest = sha256hex(data);
+  std::string digest = sha256hex(part ? part(data) : std::string_view(data));
   // Only a file whose size and time did not move while it was read, and
   // whose time lies well in the past, is remembered: the clock of file
   // times is coarse, so a file written moments ago could be written again

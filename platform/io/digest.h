@@ -13,12 +13,17 @@ namespace pio {
 // The SHA-256 digest of `data` as 64 lower-case hexadecimal digits.
 std::string sha256hex(std::string_view data);
 
-// The digest of a whole regular file; empty when there is none or it
-// cannot be read (pio::readRegularFile: a folder, a device or a pipe is not
-// read), `why` (when given) then saying why as readRegularFile does. A
-// file read before at the same size and modification time is not read
-// again.
-std::optional<std::string> filedigest(const std::filesystem::path& path, std::string* why = nullptr);
+// The part of a file's content that a digest is taken of (a view into the
+// content it is given).
+using DigestPart = std::string_view (*)(std::string_view content);
+
+// The digest of a whole regular file, or of the part of it that `part`
+// selects; empty when there is none or it cannot be read
+// (pio::readRegularFile: a folder, a device or a pipe is not read), `why`
+// (when given) then saying why as readRegularFile does. A file read before
+// at the same size and modification time is not read again.
+std::optional<std::string> filedigest(const std::filesystem::path& path, std::string* why = nullptr,
+                                      DigestPart part = nullptr);
 
 // A 64-bit hash of a content, taken in pieces: fast enough (several GB/s)
 // to take of every result file as it is written and again as it is read,

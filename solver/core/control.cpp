@@ -470,7 +470,7 @@ void deleteoldresults(RunState& rs) {
   rs.displacementsgone.clear();
   if (!rs.inputstamp.empty()) {
     std::optional<model::Stamp> stamp = model::readstamp(rs.modelbase);
-    const bool othermodel = stamp && stamp->models != rs.inputstamp;
+    const bool othermodel = stamp && !model::modelsmatch(stamp->models, rs.modelbase, rs.inputstamp);
     if (othermodel) stamp.reset();
     for (const model::ResultFile& f : model::kResultFiles) {
       if (f.stage == ResultStage::Geometry) continue;

@@ -217,6 +217,9 @@ struct RunState {
   // The constraints on freedoms the analysis type does not have were
   // reported (once per run, by the first stage that holds the freedoms).
   bool droppedconstraintsshown = false;
+  // The holds of the rotations about the shells' normals were reported
+  // (once per run, by the first stage that holds the freedoms).
+  bool heldnormalshown = false;
   // Displacements of the stress stages, read from ".RVP" by the first
   // stress stage that needs them (empty until then):
   // (0..nloadcases, 0..nnodes, 0..ndof).

@@ -1211,6 +1211,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
       rep.notice(statics::droppedloadsnotice(rs, hold.dropped));
       rs.droppedconstraintsshown = true;
     }
+    for (const std::string& notice : statics::heldnormalrotationnotice(rs, hold.held)) rep.notice(notice);
     freemasses(r, hold);
 
     r.label = line::kSolution;

@@ -105,7 +105,13 @@ void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMa
     }
     for (std::size_t j = 0; j < count; ++j) mean[3 * corner[j] + 3] = 1.0 / n;
     std::array<double, 13> scaled = mean;
-    const double k = std::max(plate * (factor + kTwistTie * tie.twist * std::sqrt(std::fabs(area))), kDrillMean * shear);
+    // The tie of a twisted element's rotations to its twisting holds
+    // nothing where the constraints hold them: there it would hold the
+    // membrane's rotation through the hold.
+    double held = 1.0;
+    for (std::size_t j = 0; j < count; ++j) held *= tie.released[corner[j]];
+    const double twist = tie.twist * (1.0 - held);
+    const double k = std::max(plate * (factor + kTwistTie * twist * std::sqrt(std::fabs(area))), kDrillMean * shear);
     for (double& v : scaled) v *= k;
     add(mean, scaled);
     for (std::size_t j = 0; j < count; ++j) {
@@ -121,12 +127,16 @@ void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMa
 
   // The tie to the membrane, at the nodes where something besides the
   // shells acts on the rotations and, the more the further they turn, where
-  // the shells at the node turn against each other.
+  // the shells at the node turn against each other, as far as the
+  // constraints leave the rotation free: by a spring of kDrillShear G t A
+  // (b^2 (1 - released)^2 + acted / (1 - acted)), whole where acted is 1.
   std::array<double, 4> hold{};  // per node of the element; < 0 held whole
   bool any = false;
   for (std::size_t j = 0; j < count; ++j) {
     const double b = curved(j);
-    hold[j] = tie.acted[corner[j]] ? -1.0 : tie.held[corner[j]] ? 0.0 : kDrillShear * shear * b * b;
+    const double acted = tie.acted[corner[j]], kept = 1.0 - tie.released[corner[j]];
+    hold[j] = acted >= 1.0 ? -1.0
+                           : kDrillShear * shear * b * b * (kept * kept) + kDrillShear * shear * acted / (1.0 - acted);
     any = any || hold[j] != 0.0;
   }
   if (!any) return;
@@ -151,8 +161,9 @@ void inplanematrix(const LocalMatrix& membrane, const QuadShape& s, const QuadMa
   // where the shells at the node turn by b against each other, at most
   // kKinkTie D / b^2). z_j is e_j at a node held whole; elsewhere a
   // rotation of the element's own, joined to e_j by a spring hold[j] (none
-  // where the shells at the node lie in one plane), at its best: the
-  // element's own rotations are condensed out.
+  // where the shells at the node lie in one plane and nothing acts there,
+  // or the constraints hold the rotation), at its best: the element's own
+  // rotations are condensed out.
   double t[8][8] = {};
   for (std::size_t a = 0; a < count; ++a)
     for (std::size_t b = 0; b < count; ++b) t[a][b] = kDrillShear * shear / (n * n);

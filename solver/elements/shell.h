@@ -36,7 +36,8 @@
 // as its membrane alone, to 1e-4, whether those rotations are held or not.
 //
 // Where a beam, a spring or a nodal moment acts on a node's rotation about
-// the normal (DrillTie::acted), the shells hold that node's rotation as their
+// the normal (DrillTie::acted, in part where a moment's or a spring's part
+// about the normal is slight), the shells hold that node's rotation as their
 // membranes turn: the mean of the nodes' rotations about the normal
 // follows the membrane's own rotation at the element's centre, (dv/dx -
 // du/dy) / 2, with the membrane's shear stiffness G t A, each node's
@@ -52,9 +53,10 @@
 // element's normal is in part the bending rotation of the next, and the
 // tie holds it too, all but whole beyond kCurvedTurn (thin curved shells
 // that carry their load in their plane need it on coarse meshes), except
-// where the constraints hold that rotation at a node free to move in the
-// plane (DrillTie::held): there the tie would hold the membrane's own
-// rotation, which the plain element leaves free. The
+// as far as the constraints hold that rotation (DrillTie::released): there
+// the tie would hold the membrane's own rotation through the hold, which
+// the plain element leaves free, and so would the tie of a warped
+// element's rotations to its twisting where every node's is held. The
 // element's other nodes are free in the tie: it holds what is left of it
 // with their rotations at their best (their rows condensed out of the
 // element's tie). An element with two corners on one node is the triangle
@@ -164,18 +166,21 @@ struct DrillTie {
   double twist = 0.0;
   // Per corner: the angle by which the shells that meet at its node turn
   // against each other (radians; 0 at a node of one shell), the same with
-  // a node of one shell taken for a fold (a right angle), and whether
+  // a node of one shell taken for a fold (a right angle), and how far
   // something besides the shells acts on the rotation of its node about
-  // the normal (stiffness::ActedNodes::about).
+  // the normal, from 0 to 1 (stiffness::ActedNodes::about; 1 ties it
+  // whole, less joins it to the tie by kDrillShear G t A acted / (1 -
+  // acted)).
   std::array<double, 4> turn{};
   std::array<double, 4> kink{};
-  std::array<bool, 4> acted{};
-  // Per corner: whether the constraints hold the rotation about the normal
-  // while the node is free to move in the plane. Where nothing acts on it
-  // (acted false), the turn of the shells does not tie it there: held, it
-  // would hold the membrane's own rotation, which the plain element leaves
-  // free.
-  std::array<bool, 4> held{};
+  std::array<double, 4> acted{};
+  // Per corner: how far the constraints hold the rotation about the normal
+  // (0 to 1, stiffness::heldnormal). The turn of the shells ties it there
+  // only by what is left, and a warped element's twisting holds its
+  // rotations by what is left where all are held: held, the tie would hold
+  // the membrane's own rotation through the hold, which the plain element
+  // leaves free.
+  std::array<double, 4> released{};
 };
 
 // The membrane of a shell with the rotations about the normal: `membrane`

@@ -545,9 +545,10 @@ std::string stifflessnotice(int anatype, int ndof, int count, int first) {
          ": NO ELEMENT OR SPRING STIFFENS " + (one ? "IT, SO IT IS" : "THEM, SO THEY ARE") + " HELD AT ZERO";
 }
 
-std::vector<std::string> heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held) {
+std::vector<std::string> heldnormalrotationnotice(RunState& rs, const std::vector<char>& held) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  if (!at.spatial() || !at.allrotations()) return {};
+  if (rs.heldnormalshown || !at.spatial() || !at.allrotations()) return {};
+  rs.heldnormalshown = true;
   // What the constraints hold at each node.
   std::vector<stiffness::HeldMask> nodes(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
   for (int node = 1; node <= rs.nnodes; ++node)

@@ -193,10 +193,10 @@ struct HeldFreedoms {
 std::string stifflessnotice(int anatype, int ndof, int count, int first);
 
 // The messages of the shells' nodes where the constraints (held[e] == 1)
-// hold the rotation about a shell's normal while the node is free to move
-// in the shell's plane (stiffness::heldnormalmessages); none when there is
-// no such node.
-std::vector<std::string> heldnormalrotationnotice(const RunState& rs, const std::vector<char>& held);
+// hold the rotation about a shell's normal (stiffness::heldnormalmessages);
+// none when there is no such node, or when a stage of this run has given
+// them already (rs.heldnormalshown).
+std::vector<std::string> heldnormalrotationnotice(RunState& rs, const std::vector<char>& held);
 
 // Reads the group properties and spring matrices of ".MLT" into
 // rs.groupprop and rs.groupmatrix.

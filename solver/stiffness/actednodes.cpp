@@ -49,14 +49,18 @@ void ActedNodes::nodalrecords(const std::vector<std::vector<model::NodeRecord>>&
   }
 }
 
-bool ActedNodes::about(int node, const Vec3& axis, bool held) const {
-  if (node < 1 || static_cast<std::size_t>(node) >= nodes) return false;
-  if (!beam.empty() && beam[static_cast<std::size_t>(node)]) return true;
-  if (held || share.empty()) return false;
+bool ActedNodes::beamat(int node) const {
+  return node >= 1 && static_cast<std::size_t>(node) < nodes && !beam.empty() && beam[static_cast<std::size_t>(node)];
+}
+
+double ActedNodes::about(int node, const Vec3& axis) const {
+  if (node < 1 || static_cast<std::size_t>(node) >= nodes) return 0.0;
+  if (beamat(node)) return 1.0;
+  if (share.empty()) return 0.0;
   const std::array<double, 6>& a = share[static_cast<std::size_t>(node)];
   const double x = axis[0], y = axis[1], z = axis[2];
   const double along = a[0] * x * x + a[1] * y * y + a[2] * z * z + 2.0 * (a[3] * x * y + a[4] * x * z + a[5] * y * z);
-  return along > kActedShare * kActedShare;
+  return std::min(1.0, std::sqrt(std::max(0.0, along)) / kActedShare);
 }
 
 ShellTurns::ShellTurns(int nnodes)
@@ -112,40 +116,41 @@ std::vector<HeldMask> heldfreedoms(const ModelFiles& files, int anatype, int nno
   return held;
 }
 
-bool heldaboutnormal(HeldMask held, const Vec3& n) {
+double heldpart(HeldMask held, const Vec3& n) {
+  double part = 0.0;
+  for (int a = 0; a < 3; ++a)
+    if (((held >> (model::RX + a - model::DX)) & 1u) != 0)
+      part += n[static_cast<std::size_t>(a)] * n[static_cast<std::size_t>(a)];
+  return part;
+}
+
+double heldnormal(HeldMask held, const Vec3& n) {
   const auto holds = [&](int f) { return ((held >> (f - model::DX)) & 1u) != 0; };
-  double free = 0.0;
-  bool any = false;
+  const double whole = kAlongNormal * kAlongNormal;
+  const double part = heldpart(held, n);
+  if (!(part > 0.0)) return 0.0;
+  // A line of symmetry or a clamped edge: a translation of the plane held
+  // with the rotations about the two axes across it (every rotation, and
+  // two translations or more, at a clamped edge in any placement). There
+  // the membrane's rotation is that of the structure whole.
+  int translations = 0, rotations = 0, freerotation = 0;
   for (int a = 0; a < 3; ++a) {
+    translations += holds(model::DX + a) ? 1 : 0;
     if (holds(model::RX + a))
-      any = true;
+      ++rotations;
     else
-      free += n[static_cast<std::size_t>(a)] * n[static_cast<std::size_t>(a)];
+      freerotation = a;
   }
-  if (!any || free > kAlongNormal * kAlongNormal) return false;
-  // Two directions of the plane, e and f, and the 2 x 2 matrix of the
-  // parts of them that the free translations give: its smallest
-  // eigenvalue is the least square of the part of a direction of the
-  // plane that the node is free to move along.
-  const std::size_t least = std::fabs(n[0]) <= std::fabs(n[1]) && std::fabs(n[0]) <= std::fabs(n[2]) ? 0
-                            : std::fabs(n[1]) <= std::fabs(n[2])                              ? 1
-                                                                                                : 2;
-  Vec3 e{};
-  e[least] = 1.0;
-  const double along = e[least] * n[least];
-  for (std::size_t a = 0; a < 3; ++a) e[a] -= along * n[a];
-  const double length = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-  for (double& v : e) v /= length;
-  const Vec3 f{n[1] * e[2] - n[2] * e[1], n[2] * e[0] - n[0] * e[2], n[0] * e[1] - n[1] * e[0]};
-  double ee = 0.0, ff = 0.0, ef = 0.0;
-  for (std::size_t a = 0; a < 3; ++a) {
-    if (holds(model::DX + static_cast<int>(a))) continue;
-    ee += e[a] * e[a];
-    ff += f[a] * f[a];
-    ef += e[a] * f[a];
-  }
-  const double mean = (ee + ff) / 2.0, spread = std::hypot((ee - ff) / 2.0, ef);
-  return mean - spread > kAlongNormal * kAlongNormal;
+  double mirror = 0.0;
+  const auto across = [&](int a) {
+    const double out = std::fabs(n[static_cast<std::size_t>(a)]);
+    return holds(model::DX + a) ? std::clamp(2.0 - out / kMirrorTurn, 0.0, 1.0) : 0.0;
+  };
+  if (rotations == 3)
+    mirror = translations >= 2 ? 1.0 : std::max({across(0), across(1), across(2)});
+  else if (rotations == 2)
+    mirror = across(freerotation);
+  return std::min(1.0, part / whole) * (1.0 - mirror);
 }
 
 double shellnormal(const Table2<double>& xyz, const int* node, Vec3& n) {
@@ -186,16 +191,70 @@ ShellTies shellties(const RunState& rs) {
   return ties;
 }
 
-std::vector<std::string> heldnormalmessages(const RunState& rs, const std::vector<HeldMask>& held) {
-  // Per node: whether it is counted.
-  std::vector<char> told(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
-  struct Count {
-    int nodes = 0, first = 0;
-    void add(int node) {
-      if (nodes++ == 0 || node < first) first = node;
+double heldtilt(HeldMask held, const Vec3& n, double& angle) {
+  const auto holds = [&](int f) { return ((held >> (f - model::DX)) & 1u) != 0; };
+  const auto dot = [](const Vec3& u, const Vec3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  // The held translation that couples the plane and the normal most:
+  // along an axis at the angle a to the normal, sin^2 2a; `angle` the
+  // smaller of a and the angle between the axis and the plane.
+  double coupling = 0.0;
+  angle = 0.0;
+  for (int a = 0; a < 3; ++a) {
+    if (!holds(model::DX + a)) continue;
+    const double c = n[static_cast<std::size_t>(a)] * n[static_cast<std::size_t>(a)];
+    if (4.0 * c * (1.0 - c) > coupling) {
+      coupling = 4.0 * c * (1.0 - c);
+      angle = std::asin(std::sqrt(std::clamp(std::min(c, 1.0 - c), 0.0, 1.0)));
     }
-  } tied, turned;
-  double widest = 0.0;
+  }
+  if (!(coupling > 0.0)) return 0.0;
+  // The held rotation nearest the normal, and what its turn does to the
+  // shell's bending (its part in the plane) beyond what the free rotations
+  // do: the part of it outside the span of theirs.
+  int nearest = -1;
+  for (int a = 0; a < 3; ++a)
+    if (holds(model::RX + a) && (nearest < 0 || std::fabs(n[static_cast<std::size_t>(a)]) >
+                                                    std::fabs(n[static_cast<std::size_t>(nearest)])))
+      nearest = a;
+  if (nearest < 0) return 0.0;
+  const auto inplane = [&](int a) {
+    Vec3 v{};
+    v[static_cast<std::size_t>(a)] = 1.0;
+    const double along = n[static_cast<std::size_t>(a)];
+    for (std::size_t i = 0; i < 3; ++i) v[i] -= along * n[i];
+    return v;
+  };
+  Vec3 rest = inplane(nearest);
+  const double whole = dot(rest, rest);
+  if (!(whole > 0.0)) return 0.0;
+  std::array<Vec3, 2> basis{};  // orthonormal, of the free rotations' parts in the plane
+  std::size_t count = 0;
+  for (int a = 0; a < 3 && count < 2; ++a) {
+    if (holds(model::RX + a)) continue;
+    Vec3 v = inplane(a);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double d = dot(v, basis[k]);
+      for (std::size_t i = 0; i < 3; ++i) v[i] -= d * basis[k][i];
+    }
+    const double length = std::sqrt(dot(v, v));
+    if (!(length > 1e-9)) continue;
+    for (std::size_t i = 0; i < 3; ++i) basis[count][i] = v[i] / length;
+    ++count;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const double d = dot(rest, basis[k]);
+    for (std::size_t i = 0; i < 3; ++i) rest[i] -= d * basis[k][i];
+  }
+  return coupling * std::min(1.0, dot(rest, rest) / whole);
+}
+
+std::vector<std::string> heldnormalmessages(const RunState& rs, const std::vector<HeldMask>& held) {
+  const std::size_t nodes = static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1;
+  // Per node: a beam acts where the rotation about a shell's normal is
+  // held; the estimate of what the hold stiffens the shells there by, and
+  // the angle it comes from.
+  std::vector<char> tied(nodes, 0);
+  std::vector<double> estimate(nodes, 0.0), angle(nodes, 0.0);
   std::optional<ShellTies> ties;  // found at the first node held
   for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
     if (!elementtype(rs.elements(el, 0)).shell()) continue;
@@ -208,37 +267,63 @@ std::vector<std::string> heldnormalmessages(const RunState& rs, const std::vecto
     const double t = g >= 1 && g < rs.groupprop.rows ? rs.groupprop(g, model::kThickness) : 0.0;
     for (const int nd : node) {
       const auto at = static_cast<std::size_t>(nd);
-      if (nd < 1 || at >= told.size() || told[at] || at >= held.size() || !heldaboutnormal(held[at], n)) continue;
+      if (nd < 1 || at >= nodes || at >= held.size()) continue;
+      const double released = heldnormal(held[at], n);
+      if (!(released > 0.0)) continue;
       if (!ties) ties = shellties(rs);
+      if (ties->acted.beamat(nd)) {
+        tied[at] = tied[at] || released >= 1.0;
+        continue;
+      }
       const double b = at < ties->turn.size() ? ties->turn[at] : 0.0;
-      if (ties->acted.about(nd, n, true)) {
-        told[at] = 1;
-        tied.add(nd);
-      } else if (kHeldBending * t * t / area * std::sin(b) * std::sin(b) > kHeldStiffening) {
-        told[at] = 1;
-        turned.add(nd);
-        widest = std::max(widest, b);
+      double tiltangle = 0.0;
+      const double tilt = heldtilt(held[at], n, tiltangle);
+      const double kink = std::sin(b) * std::sin(b);
+      const double e = kHeldBending * t * t / area * std::max(heldpart(held[at], n) * kink, tilt) * released;
+      if (e > estimate[at]) {
+        estimate[at] = e;
+        angle[at] = heldpart(held[at], n) * kink >= tilt ? b : tiltangle;
       }
     }
   }
+  struct Count {
+    int nodes = 0, first = 0;
+    void add(int node) {
+      if (nodes++ == 0) first = node;
+    }
+  } beams, stiffened;
+  double widest = 0.0, most = 0.0;
+  for (std::size_t at = 1; at < nodes; ++at) {
+    if (tied[at]) {
+      beams.add(static_cast<int>(at));
+    } else if (estimate[at] > kHeldStiffening) {
+      stiffened.add(static_cast<int>(at));
+      widest = std::max(widest, angle[at]);
+      most = std::max(most, estimate[at]);
+    }
+  }
   const auto where = [](const Count& c) {
-    return c.nodes == 1 ? "AT NODE " + std::to_string(c.first) + ", WHICH IS"
-                        : "AT " + std::to_string(c.nodes) + " NODES, THE FIRST NODE " + std::to_string(c.first) +
-                              ", WHICH ARE";
+    return c.nodes == 1 ? "AT NODE " + std::to_string(c.first)
+                        : "AT " + std::to_string(c.nodes) + " NODES, THE FIRST NODE " + std::to_string(c.first);
   };
   std::vector<std::string> out;
-  if (tied.nodes > 0)
-    out.push_back("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where(tied) +
+  if (beams.nodes > 0)
+    out.push_back("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where(beams) +
+                  (beams.nodes == 1 ? ", WHICH IS" : ", WHICH ARE") +
                   " FREE TO MOVE IN THE SHELL'S PLANE: IT HOLDS THE MEMBRANE'S OWN ROTATION THERE, WHICH STIFFENS THE "
                   "SHELL IN ITS PLANE; FREE THAT ROTATION UNLESS THE MEMBRANE'S ROTATION IS MEANT TO BE HELD");
-  if (turned.nodes > 0) {
-    char angle[32];
-    std::snprintf(angle, sizeof angle, "%.3g", widest * 180.0 / std::numbers::pi);
-    out.push_back("WARNING: THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where(turned) +
-                  " FREE TO MOVE IN THE SHELL'S PLANE WHERE SHELLS MEET AT AN ANGLE (UP TO " + angle +
-                  " DEGREES): THERE THE ROTATION ABOUT ONE SHELL'S NORMAL IS IN PART THE BENDING ROTATION OF THE "
-                  "OTHERS, SO THAT THE HOLD HOLDS THE SHELLS IN THEIR PLANE THROUGH THEIR BENDING AND THE RESULTS ARE "
-                  "STIFFER THAN THE STRUCTURE'S; FREE THE ROTATIONS THERE UNLESS THEY ARE MEANT TO BE HELD");
+  if (stiffened.nodes > 0) {
+    char degrees[32], share[32];
+    std::snprintf(degrees, sizeof degrees, "%.3g", widest * 180.0 / std::numbers::pi);
+    if (most < 1.0)
+      std::snprintf(share, sizeof share, "%.2g %%", 100.0 * most);
+    else
+      std::snprintf(share, sizeof share, "100 %% OR MORE");
+    out.push_back("WARNING: THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where(stiffened) +
+                  ", WHERE SHELLS MEET AT AN ANGLE OR LIE AT ONE TO A HELD DIRECTION (UP TO " + degrees +
+                  " DEGREES): THERE THE HELD ROTATION IS IN PART THE SHELLS' BENDING ROTATION, SO THAT THE HOLD HOLDS "
+                  "THE SHELLS IN THEIR PLANE THROUGH THEIR BENDING AND THE RESULTS ARE STIFFER THAN THE STRUCTURE'S, "
+                  "BY AN ESTIMATED " + share + "; FREE THE ROTATIONS THERE UNLESS THEY ARE MEANT TO BE HELD");
   }
   return out;
 }

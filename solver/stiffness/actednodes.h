@@ -4,8 +4,8 @@
 // shells acts on the node's rotation about the shells' normal (a beam, a
 // spring whose matrix has terms in that rotation, a moment about it or a
 // rotary mass about it in a load case), the angles by which the shells
-// meeting there turn against each other, and whether the constraints hold
-// that rotation where the node is free to move in the shells' plane.
+// meeting there turn against each other, and how far the constraints hold
+// that rotation.
 // Where flat shells alone meet, the rotation about the normal has no
 // stiffness of its own, as in the plain element, and holding it holds
 // nothing of the membrane.
@@ -22,15 +22,18 @@
 namespace solver::stiffness {
 
 // A moment, a spring or a rotary mass acts on the rotation about an axis
-// where more than kActedShare of it lies about that axis (of a moment its
-// component along the axis over its size; of a spring the size of its
-// matrix's column of that rotation over that of its three; of a rotary
-// mass the square root of its inertia about the axis over the sum of the
-// three): a moment about an axis in a plate's plane acts on nothing the
-// tie holds. Far above the round-off of a model turned in space (its
-// moments and spring matrices given to six digits, the springs rounded to
-// single precision), and the share of an axis within kFlatTurn of the
-// plane (elements::kFlatTurn).
+// by its share about that axis (of a moment its component along the axis
+// over its size; of a spring the size of its matrix's column of that
+// rotation over that of its three; of a rotary mass the square root of its
+// inertia about the axis over the sum of the three) over kActedShare,
+// whole from kActedShare on: a moment about an axis in a plate's plane
+// acts on nothing the tie holds, one tilted out of it by a small angle by
+// as little, so that the rotation about the normal it makes follows the
+// tilt (had it acted on nothing below kActedShare, a moment tilted by 0.05
+// degrees would have turned its node about the normal by the stabiliser
+// alone, 0.03 rad where 3e-7 is right). The round-off of a model turned in
+// space (its moments and spring matrices given to six digits, the springs
+// rounded to single precision) acts by less than a thousandth.
 inline constexpr double kActedShare = 1e-3;
 
 class ActedNodes {
@@ -52,12 +55,14 @@ class ActedNodes {
   // in the others the records of a node are one moment.
   void nodalrecords(const std::vector<std::vector<model::NodeRecord>>& blocks, const std::vector<char>& masses);
 
-  // Whether something besides the shells acts on the rotation of `node`
-  // about the unit vector `axis` (beyond kActedShare). Where the
-  // constraints hold that rotation (`held`), only a beam does: a moment
-  // there goes to the support, a spring or a rotary mass there has nothing
-  // to move.
-  bool about(int node, const Vec3& axis, bool held = false) const;
+  // How far something besides the shells acts on the rotation of `node`
+  // about the unit vector `axis`: 1 where a beam does, or where a moment, a
+  // spring or a rotary mass does by kActedShare or more; below that its
+  // share over kActedShare; 0 where nothing does.
+  double about(int node, const Vec3& axis) const;
+  // Whether a beam acts on the rotations of `node` (and so on the rotation
+  // about any axis, held or not).
+  bool beamat(int node) const;
 
  private:
   // Adds what acts on the rotations of `node`, a 3 x 3 matrix A (xx, yy,
@@ -143,17 +148,29 @@ using HeldMask = unsigned;
 // it).
 std::vector<HeldMask> heldfreedoms(const ModelFiles& files, int anatype, int nnodes);
 
-// Whether the constraints `held` of a node hold its rotation about the
-// unit normal n of a shell while the node is free to move in the shell's
-// plane: the rotations left free turn it by less than kAlongNormal about
-// n, and the translations left free move it along every direction of the
-// plane by more than kAlongNormal (a clamped edge, a simple support that
-// holds a direction of the plane, or a line of symmetry, where the
-// membrane does not turn, is no such node; a plate a few degrees out of
-// the X-Y plane held along Z, or a fold in it, is). There the tie would
-// hold the membrane's own rotation.
+// How far the constraints `held` of a node hold its rotation about the
+// unit normal n of a shell, from 0 to 1: the part of that rotation the
+// held rotations hold (heldpart) over kAlongNormal^2, whole from there on
+// (RZ held where the normal lies up to 84 degrees from Z), but nothing at
+// a line of symmetry or a clamped edge: a translation of the plane held
+// with the rotations about the two axes across it (every rotation with
+// two translations or more in any placement), where the membrane turns as
+// in the structure whole, the less the further the translation held lies
+// out of the plane (kMirrorTurn). Where it holds that rotation, the shells' tie of it
+// to their membranes would hold the membrane's own rotation through the
+// hold, which the plain element leaves free: the tie holds only what is
+// left. Continuous in the normal.
 inline constexpr double kAlongNormal = 0.1;
-bool heldaboutnormal(HeldMask held, const Vec3& n);
+// A translation held across a line of symmetry lies in a shell's plane:
+// whole where the shell's normal lies within kMirrorTurn (its sine, some
+// 11.5 degrees) of the plane of symmetry, as the facets of a curved
+// surface next to the line do on meshes of four elements to a right angle
+// or finer; not at all beyond twice that.
+inline constexpr double kMirrorTurn = 0.2;
+double heldnormal(HeldMask held, const Vec3& n);
+// The part of the rotation about the unit normal n that the rotations
+// `held` hold: the sum of the squares of n's components along them.
+double heldpart(HeldMask held, const Vec3& n);
 
 // What ties the shells' rotations about their normals to their membranes
 // where the constraints hold them, from the run's tables: the elements
@@ -169,27 +186,45 @@ struct ShellTies {
 ShellTies shellties(const RunState& rs);
 
 // Where shells meet at an angle b at a node where the constraints hold
-// the rotation about a shell's normal (heldaboutnormal), that rotation is
-// in part the bending rotation of the others, by sin b, and the hold holds
+// the rotation about a shell's normal (heldnormal), that rotation is in
+// part the bending rotation of the others, by sin b, and the hold holds
 // them in their plane through their bending: by some kHeldBending (t^2 /
 // A) sin^2 b of their stiffness in their plane, t the thickness and A the
 // area of a shell there (measured on a deep cantilever folded along its
 // axis by 1 to 10 degrees, 2 to 100 thick on elements 25 to 100 wide, all
-// rotations held at every node: 30.5 to 34, the largest taken). A run
+// rotations held at every node: 30.5 to 34, the largest taken). So where
+// a shell lies at an angle a to a held direction (heldtilt), by the same
+// with sin^2 2a (that cantilever tilted by 3 degrees, 40 thick, held
+// along Z and in every rotation: 24 % estimated, 23 % measured). A run
 // warns where that exceeds kHeldStiffening.
 inline constexpr double kHeldBending = 34.0;
 inline constexpr double kHeldStiffening = 0.01;
 
+// Where a shell lies at an angle to a held direction: the largest sin^2 2a
+// over the held translations (a the angle between the translation and the
+// shell's normal `n`: a direction of the plane coupled to the normal),
+// times the part of the plane's bending that the held rotation nearest
+// the normal holds beyond what the free rotations leave (1 where the
+// rotations that turn the shell's bending are all held, 0 where the free
+// ones turn it as the held one would); `angle` gets a, or the angle
+// between the translation and the plane where that is the smaller. A
+// plate a few degrees out of the X-Y plane held along Z and in every
+// rotation: the translation along Z moves the plate across its plane as
+// it moves in it, and the rotations held hold the bending that would
+// follow.
+double heldtilt(HeldMask held, const Vec3& n, double& angle);
+
 // The messages of the shells' nodes where the constraints, `held` per node
 // (entry n for node n, as heldfreedoms), hold the rotation about a shell's
-// normal while the node is free to move in the shell's plane
-// (heldaboutnormal, with the normal of each shell at the node across its
+// normal (heldnormal, with the normal of each shell at the node across its
 // diagonals from rs.xyz), each with the count of its nodes and the lowest:
 // a notice of those where a beam acts on that rotation (shellties), whose
 // shells tie it to their membranes, so that the hold holds the membrane's
 // own rotation there; a warning of the others where the shells meet at an
-// angle at which the hold stiffens them in their plane by more than
-// kHeldStiffening. One pass over the shells.
+// angle, or lie at one to a held direction, at which the hold stiffens
+// them in their plane by more than kHeldStiffening, with the largest
+// estimate. One pass over the shells.
+
 std::vector<std::string> heldnormalmessages(const RunState& rs, const std::vector<HeldMask>& held);
 
 // The unit normal of a four-node shell on the nodes node[0..3] from the

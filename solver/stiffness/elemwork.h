@@ -148,13 +148,13 @@ struct ElementConnections {
   // The same where two shells or more meet, 0 elsewhere.
   std::vector<double> shellturn;
   // What besides the shells acts on the rotations of each node
-  // (ActedNodes): where it acts about a shell's normal, the shell's
-  // rotation about its normal is tied to its membrane whole.
+  // (ActedNodes): as far as it acts about a shell's normal, the shell's
+  // rotation about its normal is tied to its membrane.
   ActedNodes acted{0};
-  // The freedoms the constraints hold at each node (heldfreedoms): where
-  // they hold the rotation about a shell's normal at a node free to move
-  // in its plane (heldaboutnormal) and nothing acts on it, the shells
-  // there do not tie it to their membranes, however they turn.
+  // The freedoms the constraints hold at each node (heldfreedoms): as far
+  // as they hold the rotation about a shell's normal (heldnormal), the
+  // shells there do not tie it to their membranes, however they turn,
+  // unless a beam acts on it.
   std::vector<HeldMask> held;
 };
 

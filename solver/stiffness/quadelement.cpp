@@ -131,8 +131,8 @@ void bendingpart(ElementWork& w) {
 // The membrane of a shell (the upper triangle of its 8 x 8 matrix in tmat)
 // with the rotations about the normal, in the global freedoms, added to
 // kshell. Without rotations among the freedoms the membrane alone.
-// `tie`: what ties the rotations (its turn, kink and acted are filled
-// here from the nodes).
+// `tie`: what ties the rotations (its turn, kink, acted and released are
+// filled here from the nodes).
 void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat, elements::DrillTie tie) {
   w.stmt = kLabelDrill;
   w.nelnodes = 4;
@@ -145,8 +145,13 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
       const auto node = static_cast<std::size_t>(w.rec.node[k]);
       if (node < w.shellkink.size()) tie.kink[k] = w.shellkink[node];
       if (node < w.shellturn.size()) tie.turn[k] = w.shellturn[node];
-      tie.held[k] = node < w.held.size() && heldaboutnormal(w.held[node], normal);
-      tie.acted[k] = w.acted.about(w.rec.node[k], normal, tie.held[k]);
+      // A beam ties the rotation whole, held or not; a moment, a spring or
+      // a rotary mass only as far as the constraints leave it free (held,
+      // it goes to the support or has nothing to move).
+      tie.released[k] = node < w.held.size() ? heldnormal(w.held[node], normal) : 0.0;
+      tie.acted[k] = w.acted.beamat(w.rec.node[k])
+                         ? 1.0
+                         : w.acted.about(w.rec.node[k], normal) * (1.0 - tie.released[k]);
     }
     elements::inplanematrix(membrane, shape, mat, tie, w.tmat);
     w.nlocdof = 3;

@@ -505,8 +505,8 @@ TEST_F(Window, ModelInfoLeavesTheModeShapeChooserAndTheLegendFree) {
   EXPECT_TRUE(w->centralWidget()->rect().contains(place(controls(*w).modelInfoPanel)));
 }
 
-// Closing the window by the user asks to save first; only a completed save
-// or No lets it close.
+// Closing the window by the user asks to save a changed model first; only
+// a completed save or No lets it close.
 TEST_F(Window, CloseFlow) {
   struct Case {
     const char* name;
@@ -531,6 +531,7 @@ TEST_F(Window, CloseFlow) {
     auto p2 = std::make_unique<model::Document>();
     Main m(*p2);
     ASSERT_TRUE(m.start());
+    p2->model.nodes(0, 0, 0) = 1;  // a node made
     std::string saved;
     m.saveas = [&](const std::string& base) {
       saved = base;
@@ -557,6 +558,7 @@ TEST_F(Window, CloseFlow) {
 
 TEST_F(Window, ExitAndOtherCloses) {
   // File > Exit asks the same question.
+  p->model.nodes(0, 0, 0) = 1;
   q.replies = {pui::Answer::Cancel};
   w->menus->commands->invoke("file.exit");
   EXPECT_FALSE(w->ended());

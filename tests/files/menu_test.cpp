@@ -233,12 +233,62 @@ TEST_F(Menu, SaveAsRefusesANameNoModelCanHave) {
 TEST_F(Menu, ExitAfterDeclinedOverwriteEnds) {
   copyset(example("portal"), work / "frame");
   const auto before = fileset(work / "frame");
+  // Something made in the new model: Exit asks to save it.
+  m().nodes(0, 0, 0) = 1;
   qs.replies = {pui::Answer::Yes, pui::Answer::No};
   ds.saveResults = {q(work / "frame.tek")};
   w->menus->commands->invoke("file.exit");
   EXPECT_TRUE(w->ended());
   EXPECT_EQ(w->answer, pui::Answer::No);
   EXPECT_EQ(fileset(work / "frame"), before);
+}
+
+// Save As of a model without elements over a set that has them (a model
+// emptied by mistake) says so in its question; No, which keeps the files,
+// is the default answer.
+TEST_F(Menu, AModelWithoutElementsOverASetWithElementsIsNamedInTheQuestion) {
+  copyset(example("portal"), work / "frame");
+  copyset(example("portal"), work / "other");
+  ds.saveResults = {q(work / "empty.tek")};
+  ASSERT_EQ(files().menusave(), SaveResult::Saved);  // the new model: no elements
+  const std::string lost = "The model to be saved has no elements, and the model in " + (work / "frame.tek").string() +
+                           " has 4 elements on 5 nodes: the save would replace it with a model without elements.";
+  struct Case {
+    const char* name;
+    const char* open;    // the model saved ("" a new one; "nodes": the frame without its elements)
+    const char* target;  // the set it is saved over
+    bool named;
+  };
+  const Case cases[] = {
+      {"a new model over the frame", "", "frame", true},
+      {"the frame's nodes alone over the frame", "nodes", "frame", true},
+      {"a new model over a set without elements", "", "empty", false},
+      {"the frame over a set without elements", "frame", "empty", false},
+      {"a copy of the frame over the frame", "other", "frame", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qs.replies = {pui::Answer::No};
+    w->menus->commands->invoke("file.new");
+    if (std::string(c.open) != "") {
+      const std::string set = std::string(c.open) == "other" ? "other" : "frame";
+      ASSERT_TRUE(files().openmodel((work / set).string()));
+      // The elements deleted, the nodes kept.
+      if (std::string(c.open) == "nodes")
+        for (int e = 1; e <= m().slotcount(); ++e) m().elements(e, 0) = 0;
+    }
+    const auto before = fileset(work / c.target);
+    qs.asked.clear();
+    qs.replies = {pui::Answer::No};
+    ds.saveResults = {q(work / (std::string(c.target) + ".tek"))};
+    EXPECT_EQ(files().menusave(), SaveResult::NotSaved);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0].rfind("Overwrite existing file?\n\n", 0), 0u) << texts()[0];
+    EXPECT_EQ(texts()[0].find(lost) != std::string::npos, c.named) << texts()[0];
+    EXPECT_EQ(qs.asked[0].defaultReply, pui::Answer::No);
+    EXPECT_EQ(fileset(work / c.target), before);
+    EXPECT_EQ(qs.unexpected, 0);
+  }
 }
 
 TEST_F(Menu, TheDescriptionPanelIsSavedWithTheModel) {

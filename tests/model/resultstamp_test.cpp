@@ -11,6 +11,8 @@
 #include <string>
 
 #include "model/resultstamp.h"
+#include "model/tekparts.h"
+#include "platform/io/digest.h"
 
 namespace {
 
@@ -111,6 +113,92 @@ TEST_F(Stamp, ReadsBackAsWritten) {
                           "Results of the model files\nFiles of the run\nRVP 1 2 3 zz\n",
                           "Results of the model files\nFiles of the run\nRVP 1 2 3 4"})
     EXPECT_FALSE(model::parsestamp(bad)) << bad;
+}
+
+// The stamp digests the nodes and elements of the node and element file,
+// not its view lines (the cameras): a view saved with the model leaves its
+// results theirs. A stamp of the earlier layout, which digests the whole
+// file, vouches while the file is as the run read it, and is written anew
+// in the current layout (renewstamp, before a save) so that a view saved
+// afterwards leaves the results theirs too.
+TEST_F(Stamp, TheViewsOfTheModelChangeNoResult) {
+  const fs::path rvp = dir / "m.RVP", tek = dir / "m.tek";
+  const std::string model = "2,1\r\n0,0,0\r\n100,0,0\r\n7\r\n1,2,1\r\n";
+  const std::string views = "0,0,0,30,45,0,100000,1\r\n0,0,0,90,-90,0,100000,1\r\n"
+                            "0,0,0,0,0,0,100000,1\r\n0,0,0,0,-90,0,100000,1\r\n";
+  const std::string turned = "0,0,0,90,-90,0,100000,2.5\r\n0,0,0,90,-90,0,100000,1\r\n"
+                             "0,0,0,0,0,0,100000,1\r\n0,0,0,0,-90,0,100000,1\r\n";
+  // The stamp as the earlier layout wrote it: the whole file digested.
+  auto earlierlayout = [&] {
+    std::optional<model::Stamp> s = model::readstamp(base);
+    ASSERT_TRUE(s);
+    const std::size_t at = s->models.find("tek-model ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = s->models.find('\n', at);
+    std::string whole;
+    ASSERT_TRUE(pio::readWholeFile(tek, whole));
+    s->models.replace(at, end - at, "tek " + pio::sha256hex(whole));
+    ASSERT_TRUE(model::writestamp(base, *s));
+  };
+  struct Case {
+    const char* name;
+    bool earlier;     // the stamp of the earlier layout
+    bool renewed;     // written anew before the change (as a save does)
+    std::string now;  // the node and element file after the run
+    StampState state;
+  };
+  const Case cases[] = {
+      {"as the run read it", false, false, model + views, StampState::Matches},
+      {"a view turned", false, false, model + turned, StampState::Matches},
+      {"without view lines (an older file)", false, false, model, StampState::Matches},
+      {"a node moved", false, false, "2,1\r\n0,0,0\r\n100,0,1\r\n7\r\n1,2,1\r\n" + views, StampState::Differs},
+      {"an element of another group", false, false, "2,1\r\n0,0,0\r\n100,0,0\r\n7\r\n1,2,2\r\n" + views,
+       StampState::Differs},
+      {"a node moved where a view line stood", false, false, "2,1\r\n0,0,0\r\n100,0,0\r\n7\r\n" + views,
+       StampState::Differs},
+      {"earlier layout, as the run read it", true, false, model + views, StampState::Matches},
+      {"earlier layout, a view turned", true, false, model + turned, StampState::Differs},
+      {"earlier layout renewed, a view turned", true, true, model + turned, StampState::Matches},
+      {"earlier layout renewed, a node moved", true, true, "2,1\r\n0,0,0\r\n100,0,1\r\n7\r\n1,2,1\r\n" + views,
+       StampState::Differs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(tek, model + views);
+    write(rvp, "2,0,1\r\n");
+    ASSERT_TRUE(model::stampresults(base));
+    if (c.earlier) earlierlayout();
+    if (c.renewed) {
+      ASSERT_TRUE(model::renewstamp(base));
+    }
+    ASSERT_EQ(model::resultstampstate(rvp), StampState::Matches);
+    write(tek, c.now);
+    EXPECT_EQ(model::resultstampstate(rvp), c.state);
+    EXPECT_EQ(model::stampstate(base), c.state);
+  }
+}
+
+// The lines of the model of a node and element file, whatever its line
+// ends; a file whose counts or records cannot be told is taken whole.
+TEST(TekParts, TheModelLinesStandBeforeTheViews) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t model;  // the length of the model part
+  };
+  const std::string nodes = "2,1\r\n0,0,0\r\n1,0,0\r\n7\r\n1,2,1\r\n";
+  const Case cases[] = {
+      {"CR LF", nodes + "0,0,0,30,45,0,100000,1\r\n", nodes.size()},
+      {"LF", "2,1\n0,0,0\n1,0,0\n7\n1,2,1\n0,0,0,30,45,0,100000,1\n", 24},
+      {"CR", "1,0\r0,0,0\r0,0,0,30,45,0,100000,1\r", 10},
+      {"no views", nodes, nodes.size()},
+      {"the last element without its line end", "1,1\r\n0,0,0\r\n16\r\n1,1", 19},
+      {"no elements", "1,0\r\n0,0,0\r\n0,0,0,30,45,0,100000,1\r\n", 12},
+      {"cut short", "3,0\r\n0,0,0\r\n", 12},
+      {"counts that are none", "x,1\r\n0,0,0\r\n", 12},
+      {"a third count", "1,0,5\r\n0,0,0\r\n", 14},
+  };
+  for (const Case& c : cases) EXPECT_EQ(model::tekmodelpart(c.text).size(), c.model) << c.name;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <sstream>
@@ -513,11 +514,12 @@ const char* const kPlacementNames[] = {"along the axes", "turned 30 degrees abou
 
 // The cantilever 1000 x 200 of 20 x 4 type-9 shells `t` thick, clamped
 // along x = 0, folded along its middle by `fold` degrees (each half of its
-// depth tilted by half of it) and placed by p; every rotation of every
-// other node held (the habit for a plate loaded in its plane, where the
-// element gives the rotation about its normal no stiffness). Node (i, j)
-// is j * 21 + i + 1; the fold runs along nodes 43..63. Load case 1: a
-// shear of `shear` over the free edge, along the plate's y axis.
+// depth tilted by half of it) and placed by p; the freedoms `holds` of
+// every other node held (every rotation: the habit for a plate loaded in
+// its plane, where the element gives the rotation about its normal no
+// stiffness). Node (i, j) is j * 21 + i + 1; the fold runs along nodes
+// 43..63. Load case 1: a shear of `shear` over the free edge, along the
+// plate's y axis.
 constexpr int kNx = 20, kNy = 4, kTip = 63, kFoldNode = 44;
 
 // A shear of `shear` over the free edge x = 1000 of such a cantilever,
@@ -530,7 +532,8 @@ void tipshear(Model& m, double shear, const V3& along) {
             {(j + 1) * (kNx + 1), a + 1, shear / kNy * (j == 0 || j == kNy ? 0.5 : 1.0) * along[a]});
 }
 
-Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, double shear = 1e4) {
+Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, double shear = 1e4,
+                     std::initializer_list<int> holds = {4, 5, 6}) {
   const double half = fold * std::numbers::pi / 360;
   Model m;
   for (int j = 0; j <= kNy; ++j)
@@ -541,7 +544,7 @@ Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, dou
       if (i == 0)
         m.fix(n, {1, 2, 3, 4, 5, 6});
       else
-        m.fix(n, {4, 5, 6});
+        m.fix(n, holds);
     }
   for (int j = 0; j < kNy; ++j)
     for (int i = 0; i < kNx; ++i) {
@@ -550,6 +553,56 @@ Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, dou
     }
   m.groups = {plate(t)};
   tipshear(m, shear, p.turn({0, 1, 0}));
+  return m;
+}
+
+// The share a run's warning of a hold of the rotation about a shell's
+// normal estimates that the hold stiffens the model by ("BY AN ESTIMATED
+// 24 %": 0.24), or -1 where no run warns so.
+double estimated(const std::vector<std::string>& messages) {
+  const std::string key = "BY AN ESTIMATED ";
+  for (const std::string& s : messages)
+    if (const std::size_t at = s.find(key); s.find("WARNING") != std::string::npos && at != std::string::npos)
+      return std::stod(s.substr(at + key.size())) / 100;
+  return -1;
+}
+
+// The equation solver of derbin named in the environment while it lives.
+struct SolverNamed {
+  explicit SolverNamed(const char* name) { setenv("DERBIN_SOLVER", name, 1); }
+  ~SolverNamed() { unsetenv("DERBIN_SOLVER"); }
+  SolverNamed(const SolverNamed&) = delete;
+  SolverNamed& operator=(const SolverNamed&) = delete;
+};
+
+// A quarter of the Scordelis-Lo roof (radius 25, length 50, 80 degrees,
+// t 0.25, E 4.32e8, nu 0, a weight of 90 per area along -Z as nodal
+// loads) of n x n type-9 shells: the end x = 0 on a diaphragm (Y and Z
+// held), the middle x = 25 and the crown y = 0 lines of symmetry; with
+// `rz` the rotation about Z held at every other node too. The middle of
+// the free edge, node (n + 1)^2, moves down by 0.3024.
+Model quarterroof(int n, bool rz) {
+  const double radius = 25, half = 25, opening = 40 * std::numbers::pi / 180;
+  Model m;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const double phi = opening * j / n;
+      const int node = m.node(half * i / n, radius * std::sin(phi), radius * std::cos(phi));
+      if (i == 0) m.fix(node, {2, 3});
+      if (i == n) m.fix(node, {1, 5, 6});
+      if (j == 0) m.fix(node, {2, 4, 6});
+      if (rz && i != n && j != 0) m.fix(node, {6});
+    }
+  const double share = 90 * (half / n) * (radius * opening / n) / 4;
+  std::vector<double> load(m.nodes.size(), 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int n1 = j * (n + 1) + i + 1;
+      m.elements.push_back({9, {n1, n1 + 1, n1 + n + 2, n1 + n + 1}, 1});
+      for (int c : {n1, n1 + 1, n1 + n + 2, n1 + n + 1}) load[static_cast<std::size_t>(c - 1)] -= share;
+    }
+  for (std::size_t k = 0; k < load.size(); ++k) m.loadcases[0].entries.push_back({static_cast<int>(k) + 1, 3, load[k]});
+  m.groups = {dyntest::plateGroup(4.32e8, 0.0, 0, 0.25)};
   return m;
 }
 
@@ -650,8 +703,7 @@ TEST_F(Shells, AFoldOfAFewDegreesWithItsRotationsHeldMovesAsThePlainElement) {
     bool warned;
   };
   const std::string said = "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD AT 20 NODES, THE FIRST NODE " +
-                           std::to_string(kFoldNode) + ", WHICH ARE FREE TO MOVE IN THE SHELL'S PLANE WHERE SHELLS "
-                                                       "MEET AT AN ANGLE";
+                           std::to_string(kFoldNode) + ", WHERE SHELLS MEET AT AN ANGLE";
   for (std::size_t k : {std::size_t{0}, std::size_t{2}})
     for (const Fold f : {Fold{0.1, 10, false}, Fold{0.3, 10, false}, Fold{1, 10, false}, Fold{3, 10, false},
                          Fold{30, 10, true}, Fold{90, 10, true}, Fold{1, 100, true}}) {
@@ -666,6 +718,119 @@ TEST_F(Shells, AFoldOfAFewDegreesWithItsRotationsHeldMovesAsThePlainElement) {
         EXPECT_TRUE(warned(said)) << (rec.messages.empty() ? "" : rec.messages.back());
       }
     }
+}
+
+TEST_F(Shells, AFoldHeldAboutZMovesAsWhenFreeAboutZAtEveryAngle) {
+  // The held cantilever folded by 10 to 13 degrees, held along Z and about
+  // Z at every free node, under a shear of 1000: its tip moves as that of
+  // the fold free about Z (0.2456 to 0.2469), to 1 % (1.05 % at 13
+  // degrees), in both solvers, with no jump, and every run warns that the
+  // hold stiffens the fold (by an estimated 4 to 7 %), naming its nodes.
+  // Once each half lay more than 5.7 degrees out of the X-Y plane (a fold
+  // of 11.5 degrees) the shells had tied the rotation about their normals
+  // to their membranes and the hold had held the membranes through it:
+  // 0.2441 at 11.4 degrees, warned, and 0.1153 at 11.6, with nothing said.
+  const std::string said = "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD AT 20 NODES, THE FIRST NODE " +
+                           std::to_string(kFoldNode) + ", WHERE SHELLS MEET AT AN ANGLE";
+  const Placement& axes = kPlacements[0];
+  for (const char* solver : {"band", "sparse"}) {
+    const SolverNamed named(solver);
+    for (const double degrees : {10.0, 11.0, 11.4, 11.6, 12.0, 13.0}) {
+      SCOPED_TRACE(std::string(solver) + ", folded by " + std::to_string(degrees) + " degrees");
+      ASSERT_TRUE(statics(heldcantilever(axes, degrees, 10, 1e3, {3})));
+      const double free = along(kTip, {0, 1, 0});
+      ASSERT_TRUE(statics(heldcantilever(axes, degrees, 10, 1e3, {3, 6})));
+      EXPECT_NEAR(along(kTip, {0, 1, 0}), free, 0.015 * free);
+      EXPECT_TRUE(warned(said)) << (rec.messages.empty() ? "" : rec.messages.back());
+    }
+  }
+}
+
+TEST_F(Shells, ATiltedPlateHeldAlongZAndInEveryRotationIsWarnedOfByHowMuch) {
+  // The held cantilever 40 thick tilted by 3 degrees about its axis, held
+  // along Z and in every rotation at every free node, under a shear of
+  // 1000: the hold along Z moves the plate across its plane as it moves in
+  // it, and with the rotation about Z held too the rotations held hold the
+  // bending that follows; its tip moves 0.0495 against 0.0611 with that
+  // rotation free, 23 % stiffer. The run warns, naming every free node,
+  // by an estimated 24 % (it had said nothing); freed about Z, or flat, it
+  // says nothing.
+  const Placement tilted = placed({1, 0, 0}, 3 * std::numbers::pi / 180, {0, 0, 0});
+  const V3 width = tilted.turn({0, 1, 0});
+  ASSERT_TRUE(statics(heldcantilever(tilted, 0, 40, 1e3, {3, 4, 5})));
+  const double free = along(kTip, width);
+  EXPECT_LT(estimated(rec.messages), 0);
+  ASSERT_TRUE(statics(heldcantilever(tilted, 0, 40, 1e3, {3, 4, 5, 6})));
+  const double stiffer = free / along(kTip, width) - 1;
+  EXPECT_GT(stiffer, 0.2);
+  EXPECT_TRUE(warned("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD AT 100 NODES, THE FIRST NODE 2,"));
+  EXPECT_NEAR(estimated(rec.messages), stiffer, 0.25 * stiffer);
+  ASSERT_TRUE(statics(heldcantilever(kPlacements[0], 0, 40, 1e3, {3, 4, 5, 6})));
+  EXPECT_LT(estimated(rec.messages), 0);
+}
+
+TEST_F(Shells, ACurvedRoofHeldAboutZMovesAsWhenFreeAboutZ) {
+  // The quarter roof with the rotation about Z held at every node moves as
+  // with it free, to 1 %, or the run warns. Each shell's normal lies up to
+  // 40 degrees from Z, and the shells had tied the rotation about their
+  // normals to their membranes, so that the hold held the membranes
+  // through it: 0.72 of the free roof's deflection on 4 x 4 shells, 0.30
+  // on 8 x 8, with nothing said.
+  for (const int n : {4, 8}) {
+    SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
+    const int edge = (n + 1) * (n + 1);
+    ASSERT_TRUE(statics(quarterroof(n, false)));
+    const double free = at(edge, 3);
+    EXPECT_NEAR(free, -0.3024, 0.06 * 0.3024);
+    ASSERT_TRUE(statics(quarterroof(n, true)));
+    if (!warned("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD")) {
+      EXPECT_NEAR(at(edge, 3), free, 0.01 * std::fabs(free));
+    }
+  }
+}
+
+TEST_F(Shells, AMomentJustOffAPlatesPlaneTurnsItAboutTheNormalByItsPartAboutIt) {
+  // A plate 1000 x 200 x 10 of 10 x 2 type-9 shells clamped along one
+  // short edge, tilted about Y by 0.01 to 1 degree, a moment of 1e5 about X
+  // at the middle of the free edge: it turns that node about the plate's
+  // normal in proportion to its part about the normal, the sine of the
+  // tilt, to 10 %. Below a part of 1e-3 (0.057 degrees) the node had
+  // turned about the normal by the stabiliser alone, 0.0115 rad at 0.05
+  // degrees against 3.3e-7 at 0.0573.
+  const double degree = std::numbers::pi / 180;
+  const int middle = 22;
+  double perpart = 0;
+  for (const double tilt : {1.0, 0.1, 0.06, 0.05, 0.03, 0.01}) {
+    SCOPED_TRACE("tilted by " + std::to_string(tilt) + " degrees");
+    const double c = std::cos(tilt * degree), s = std::sin(tilt * degree);
+    Model m = cantilever(9, 10, 2, {1, 2, 3, 4, 5, 6});
+    for (auto& p : m.nodes) p = {c * p[0] + s * p[2], p[1], -s * p[0] + c * p[2]};
+    m.loadcases[0].entries = {{middle, 4, 1e5}};
+    ASSERT_TRUE(statics(m));
+    const double aboutnormal = at(middle, 4) * s + at(middle, 6) * c;
+    if (perpart == 0) perpart = aboutnormal / s;
+    EXPECT_NEAR(aboutnormal / s, perpart, 0.1 * std::fabs(perpart));
+  }
+}
+
+TEST_F(Shells, AFrequencyRunWarnsOfAHoldThatStiffensAFold) {
+  // The held cantilever folded by 12 degrees, held along Z and about Z at
+  // every free node: its first mode is that of the fold free about Z
+  // (161.7 Hz) to 1 %, and the frequency run warns of the hold as the
+  // static run does. It had been 228.2 Hz, with nothing said; frequency
+  // runs never warned of such holds.
+  std::vector<double> periods[2];
+  for (const bool held : {false, true}) {
+    Model m = heldcantilever(kPlacements[0], 12, 10, 1e3, {3});
+    if (held)
+      for (int n = 1; n <= static_cast<int>(m.nodes.size()); ++n)
+        if ((n - 1) % (kNx + 1) != 0) m.fix(n, {6});
+    ASSERT_TRUE(run(m, 3, "1,1,3,0,1,0,0,0")) << (rec.messages.empty() ? "" : rec.messages.back());
+    periods[held] = dyntest::readModes(file(".EIG"), 6).period;
+    ASSERT_FALSE(periods[held].empty());
+    EXPECT_EQ(warned("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD"), held);
+  }
+  EXPECT_NEAR(periods[1][0], periods[0][0], 0.01 * periods[0][0]);
 }
 
 }  // namespace shelltest

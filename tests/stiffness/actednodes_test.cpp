@@ -1,6 +1,6 @@
 // What acts on a node's rotation about a shell's normal, where a shell's
-// rotation about its normal is tied to its membrane, and the constraints
-// that hold that rotation at a node free to move in the shell's plane.
+// rotation about its normal is tied to its membrane, and how far the
+// constraints hold that rotation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,8 +17,9 @@ namespace {
 using solver::elementtype;
 using solver::Vec3;
 using solver::stiffness::ActedNodes;
-using solver::stiffness::heldaboutnormal;
 using solver::stiffness::HeldMask;
+using solver::stiffness::heldnormal;
+using solver::stiffness::heldtilt;
 
 const Vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
@@ -72,29 +73,32 @@ TEST(ActedNodes, EachActsOnlyAboutTheAxesItActsAbout) {
   struct Case {
     int node;
     Vec3 axis;
-    bool acts, held;  // `held`: where the constraints hold that rotation
+    bool acts;
   };
   const Case cases[] = {
-      {1, kZ, false, false},     {2, kZ, true, false},      {2, kZ, false, true},    {2, kX, false, false},
-      {3, kZ, false, false},     {4, kX, false, false},     {5, kZ, true, false},    {6, kX, true, true},
-      {7, kX, true, false},      {7, kZ, false, false},     {7, kX, false, true},    {8, kZ, false, false},
-      {9, kZ, true, false},      {9, kX, false, false},     {10, kX, true, false},   {10, kZ, false, false},
-      {11, across, false, false}, {11, kX, true, false},    {11, kZ, true, false},   {12, across, true, false},
-      {12, kY, false, false},    {12, kX, false, true},
+      {1, kZ, false},      {2, kZ, true},  {2, kX, false}, {3, kZ, false},  {4, kX, false},  {5, kZ, true},
+      {6, kX, true},       {7, kX, true},  {7, kZ, false}, {8, kZ, false},  {9, kZ, true},   {9, kX, false},
+      {10, kX, true},      {10, kZ, false}, {11, across, false}, {11, kX, true}, {11, kZ, true}, {12, across, true},
+      {12, kY, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("node " + std::to_string(k.node) + " about (" + std::to_string(k.axis[0]) + ", " +
-                 std::to_string(k.axis[1]) + ", " + std::to_string(k.axis[2]) + ")" + (k.held ? ", held" : ""));
-    EXPECT_EQ(acted.about(k.node, k.axis, k.held), k.acts);
+                 std::to_string(k.axis[1]) + ", " + std::to_string(k.axis[2]) + ")");
+    EXPECT_EQ(acted.about(k.node, k.axis), k.acts ? 1.0 : 0.0);
+    EXPECT_EQ(acted.beamat(k.node), k.node == 5 || k.node == 6);
   }
 }
 
-TEST(ActedNodes, AMomentOrASpringTurnedWithThePlateActsOnlyByItsPartAboutTheNormal) {
+TEST(ActedNodes, AMomentOrASpringTurnedWithThePlateActsByItsPartAboutTheNormal) {
   // A plate in the X-Y plane turned in space with a moment, and a spring
   // holding the rotation, about an axis in its plane turned with it (the
   // moment in six digits, the spring in single precision): they act on
-  // nothing about the plate's normal. Tilted out of the plate's plane by a
-  // degree, they act about it; by 1e-5 rad, not.
+  // the rotation about the plate's normal by their part about it over
+  // kActedShare, whole from kActedShare on: by next to nothing in the
+  // plane, by a hundredth tilted out of it by 1e-5 rad, whole by a degree.
+  // (A moment whose part about the normal lay below kActedShare had acted
+  // on nothing, and turned its node about the normal by the stabiliser
+  // alone.)
   struct Placement {
     const char* name;
     Vec3 axis;
@@ -106,11 +110,10 @@ TEST(ActedNodes, AMomentOrASpringTurnedWithThePlateActsOnlyByItsPartAboutTheNorm
                                   {"1 degree about Y", kY, 0.017453292519943295},
                                   {"90 degrees about X", kX, 1.5707963267948966}};
   struct Tilt {
-    double angle;
-    bool acts;
+    double angle, acts;
   };
   for (const Placement& p : placements)
-    for (const Tilt tilt : {Tilt{0.0, false}, Tilt{1e-5, false}, Tilt{0.017453292519943295, true}}) {
+    for (const Tilt tilt : {Tilt{0.0, 0.0}, Tilt{1e-5, 0.01}, Tilt{0.017453292519943295, 1.0}}) {
       SCOPED_TRACE(std::string(p.name) + ", tilted by " + std::to_string(tilt.angle));
       const Vec3 normal = turned(kZ, p.axis, p.angle);
       const Vec3 along = turned(turned(unit({1, 0.4, 0}), kY, tilt.angle), p.axis, p.angle);
@@ -128,8 +131,8 @@ TEST(ActedNodes, AMomentOrASpringTurnedWithThePlateActsOnlyByItsPartAboutTheNorm
           k.k[4 + i][4 + j] = static_cast<float>(1e6 * along[static_cast<std::size_t>(i)] * along[static_cast<std::size_t>(j)]);
       const int node = 2;
       acted.element(elementtype(16), &node, 1, k);
-      EXPECT_EQ(acted.about(1, normal), tilt.acts) << "moment";
-      EXPECT_EQ(acted.about(2, normal), tilt.acts) << "spring";
+      EXPECT_NEAR(acted.about(1, normal), tilt.acts, 2e-3) << "moment";
+      EXPECT_NEAR(acted.about(2, normal), tilt.acts, 2e-3) << "spring";
     }
 }
 
@@ -147,14 +150,33 @@ TEST(ActedNodes, ASpringTurnsWhereItsMatrixHasATermInARotation) {
   }
 }
 
-TEST(HeldAboutNormal, TheRotationAboutTheNormalHeldWhereTheNodeMovesInThePlane) {
-  // A plate with the normal `normal`: whether the constraints hold its
-  // rotation about the normal where the node is free to move in its plane.
-  const auto mask = [](std::initializer_list<int> freedoms) {
-    HeldMask m = 0;
-    for (int f : freedoms) m |= 1u << (f - model::DX);
-    return m;
-  };
+namespace {
+
+HeldMask mask(std::initializer_list<int> freedoms) {
+  HeldMask m = 0;
+  for (int f : freedoms) m |= 1u << (f - model::DX);
+  return m;
+}
+
+// A shell's normal, the freedoms the constraints hold at its node and what
+// is wanted of them.
+struct HeldCase {
+  const char* name;
+  Vec3 normal;
+  HeldMask held;
+  double want;
+};
+
+}  // namespace
+
+TEST(HeldNormal, HowFarTheConstraintsHoldTheRotationAboutTheNormal) {
+  // A plate with the normal `normal`: how far the constraints hold its
+  // rotation about the normal (1 where the held rotations hold a tenth of
+  // it or more), but for a line of symmetry or a clamped edge (a
+  // translation of the plane held with the rotations about the two axes
+  // across it), where the membrane's rotation is that of the structure
+  // whole. (A shell's normal more than 5.7 degrees off the axis of the
+  // held rotation had counted as not held at all.)
   using model::DX;
   using model::DY;
   using model::DZ;
@@ -162,32 +184,80 @@ TEST(HeldAboutNormal, TheRotationAboutTheNormalHeldWhereTheNodeMovesInThePlane) 
   using model::RY;
   using model::RZ;
   const Vec3 tilted1 = turned(kZ, kX, 0.0087), tilted10 = turned(kZ, kX, 0.0873),
-             tilted30 = turned(kZ, kX, 0.5236);
-  struct Case {
-    const char* name;
-    Vec3 normal;
-    HeldMask held;
-    bool want;
+             tilted30 = turned(kZ, kX, 0.5236), tilted3 = turned(kZ, kX, 0.0524);
+  const HeldCase cases[] = {
+      {"RZ of a plate in X-Y", kZ, mask({RZ}), 1},
+      {"every rotation and DZ", kZ, mask({DZ, RX, RY, RZ}), 1},
+      {"RZ free", kZ, mask({DZ, RX, RY}), 0},
+      {"clamped", kZ, mask({DX, DY, DZ, RX, RY, RZ}), 0},
+      {"clamped, turned in space", unit({1, 2, 3}), mask({DX, DY, DZ, RX, RY, RZ}), 0},
+      {"line of symmetry y = 0", kZ, mask({DY, RX, RZ}), 0},
+      {"a roller along X", kZ, mask({DX, DZ, RZ}), 1},
+      {"RZ of a plate in Y-Z", kX, mask({RZ}), 0},
+      {"RX of a plate in Y-Z", kX, mask({RX}), 1},
+      {"half a degree out of X-Y, DZ and every rotation", tilted1, mask({DZ, RX, RY, RZ}), 1},
+      {"half a degree out of X-Y, RZ alone", tilted1, mask({RZ}), 1},
+      {"5 degrees out of X-Y, DZ and every rotation", tilted10, mask({DZ, RX, RY, RZ}), 1},
+      {"30 degrees out of X-Y, DZ and every rotation", tilted30, mask({DZ, RX, RY, RZ}), 1},
+      {"30 degrees out of X-Y, RZ alone", tilted30, mask({RZ}), 1},
+      {"30 degrees out of X-Y, DX held", tilted30, mask({DX, RX, RY, RZ}), 0},
+      {"3 degrees out of X-Y, RY alone", tilted3, mask({RY}), 0.2743},
   };
-  const Case cases[] = {
-      {"RZ of a plate in X-Y", kZ, mask({RZ}), true},
-      {"every rotation and DZ", kZ, mask({DZ, RX, RY, RZ}), true},
-      {"RZ free", kZ, mask({DZ, RX, RY}), false},
-      {"clamped", kZ, mask({DX, DY, DZ, RX, RY, RZ}), false},
-      {"line of symmetry y = 0", kZ, mask({DY, RX, RZ}), false},
-      {"a roller along X", kZ, mask({DX, DZ, RZ}), false},
-      {"RZ of a plate in Y-Z", kX, mask({RZ}), false},
-      {"RX of a plate in Y-Z", kX, mask({RX}), true},
-      {"half a degree out of X-Y, DZ and every rotation", tilted1, mask({DZ, RX, RY, RZ}), true},
-      {"half a degree out of X-Y, RZ alone", tilted1, mask({RZ}), true},
-      {"5 degrees out of X-Y, DZ and every rotation", tilted10, mask({DZ, RX, RY, RZ}), true},
-      {"30 degrees out of X-Y, DZ and every rotation", tilted30, mask({DZ, RX, RY, RZ}), true},
-      {"30 degrees out of X-Y, RZ alone", tilted30, mask({RZ}), false},
-      {"30 degrees out of X-Y, DX held", tilted30, mask({DX, RX, RY, RZ}), false},
-  };
-  for (const Case& c : cases) {
+  for (const HeldCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(heldaboutnormal(c.held, c.normal), c.want);
+    EXPECT_NEAR(heldnormal(c.held, c.normal), c.want, 1e-4);
+  }
+}
+
+TEST(HeldNormal, ChangesByLittleAsTheShellTurns) {
+  // Plates turned out of the X-Y plane about X in steps of 0.05 degrees up
+  // to a right angle, and out of the plane of a line of symmetry: what the
+  // holds hold of the rotation about the normal changes by little from
+  // one step to the next.
+  using model::DX;
+  using model::DZ;
+  using model::RX;
+  using model::RY;
+  using model::RZ;
+  const double step = 0.05 * std::numbers::pi / 180;
+  for (const HeldMask held : {mask({RZ}), mask({DZ, RZ}), mask({DZ, RX, RY, RZ}), mask({RX}), mask({DX, RY, RZ})})
+    for (const Vec3& axis : {kX, kY}) {
+      double last = heldnormal(held, kZ);
+      for (int k = 1; k <= 1800; ++k) {
+        const double now = heldnormal(held, turned(kZ, axis, k * step));
+        EXPECT_LE(std::fabs(now - last), 0.05) << "mask " << held << ", at " << 0.05 * k << " degrees";
+        last = now;
+      }
+    }
+}
+
+TEST(HeldTilt, ThePlaneCoupledToTheNormalWhereTheBendingIsHeld) {
+  // A plate 3 degrees out of the X-Y plane (about X): held along Z and in
+  // every rotation, the translation along Z moves it across its plane as it
+  // moves in it by sin 3 degrees, and the rotations held hold the bending
+  // that follows (sin^2 6 degrees); where a free rotation turns the
+  // bending as the one held nearest the normal would, or no translation
+  // is held, or the plate lies in the X-Y plane, nothing.
+  using model::DZ;
+  using model::RX;
+  using model::RY;
+  using model::RZ;
+  const double pi = std::numbers::pi;
+  const Vec3 tilted3 = turned(kZ, kX, 3 * pi / 180);
+  const HeldCase cases[] = {
+      {"DZ and every rotation", tilted3, mask({DZ, RX, RY, RZ}), std::pow(std::sin(6 * pi / 180), 2)},
+      {"DZ, RX and RY", tilted3, mask({DZ, RX, RY}), 0},
+      {"DZ and RZ", tilted3, mask({DZ, RZ}), 0},
+      {"every rotation", tilted3, mask({RX, RY, RZ}), 0},
+      {"in the X-Y plane", kZ, mask({DZ, RX, RY, RZ}), 0},
+  };
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double angle = 0;
+    EXPECT_NEAR(heldtilt(c.held, c.normal, angle), c.want, 1e-9);
+    if (c.want > 0) {
+      EXPECT_NEAR(angle, 3 * pi / 180, 1e-9);
+    }
   }
 }
 

@@ -20,8 +20,26 @@
 # - an include that walks through ".." ("../post/x.h", "views/../post/x.h")
 #   would step out of the include roots into the source tree: the
 #   library's files are read before it builds, and such an include stops
-#   the build (cmake/CheckIncludes.cmake).
-set(FEA_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
+#   the build (cmake/CheckSources.cmake, which also holds pi to one
+#   spelling, in the test programs too: fea_check_sources).
+set(FEA_CHECK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/CheckSources.cmake)
+
+# The files of TARGET (the sources given) are read again whenever one
+# changes, before TARGET builds, and a line that breaks a rule of
+# cmake/CheckSources.cmake stops the build.
+function(fea_check_sources target)
+  set(checked ${CMAKE_BINARY_DIR}/headerprobes/${target}.checked)
+  set(listing ${CMAKE_BINARY_DIR}/headerprobes/${target}.files)
+  string(REPLACE ";" "\n" listed "${ARGN}")
+  file(CONFIGURE OUTPUT ${listing} CONTENT "${listed}\n")
+  add_custom_command(OUTPUT ${checked}
+    COMMAND ${CMAKE_COMMAND} -D FILES=${listing} -D CHECKED=${checked} -P ${FEA_CHECK_SOURCES}
+    DEPENDS ${ARGN} ${listing} ${FEA_CHECK_SOURCES}
+    COMMENT "Checking the sources of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_sources DEPENDS ${checked})
+  add_dependencies(${target} ${target}_sources)
+endfunction()
 
 function(fea_library name)
   cmake_parse_arguments(arg "" "EXCLUDE" "FOLDERS;LINKS" ${ARGN})
@@ -55,16 +73,5 @@ function(fea_library name)
     target_link_libraries(${name} PUBLIC ${arg_LINKS})
   endif()
 
-  # The includes of the library's files, read again whenever one changes.
-  set(checked ${CMAKE_BINARY_DIR}/headerprobes/${name}.includes)
-  set(listing ${CMAKE_BINARY_DIR}/headerprobes/${name}.files)
-  string(REPLACE ";" "\n" listed "${sources}")
-  file(CONFIGURE OUTPUT ${listing} CONTENT "${listed}\n")
-  add_custom_command(OUTPUT ${checked}
-    COMMAND ${CMAKE_COMMAND} -D FILES=${listing} -D CHECKED=${checked} -P ${FEA_CHECK_INCLUDES}
-    DEPENDS ${sources} ${listing} ${FEA_CHECK_INCLUDES}
-    COMMENT "Checking the includes of ${name}"
-    VERBATIM)
-  add_custom_target(${name}_includes DEPENDS ${checked})
-  add_dependencies(${name} ${name}_includes)
+  fea_check_sources(${name} ${sources})
 endfunction()

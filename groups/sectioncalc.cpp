@@ -149,7 +149,7 @@ double rectangletorsion(double a, double b) {
   if (a < b) std::swap(a, b);
   if (!(b > 0)) return 0;
   // J = a b^3 (1/3 - 64/pi^5 b/a sum over odd n of tanh(n pi a / 2 b) / n^5)
-  const double pi = std::acos(-1.0);
+  const double pi = std::numbers::pi;
   double sum = 0;
   for (int n = 1; n < 200; n += 2) sum += std::tanh(n * pi * a / (2 * b)) / std::pow(n, 5);
   return a * b * b * b * (1.0 / 3 - 64 / std::pow(pi, 5) * (b / a) * sum);
@@ -159,7 +159,7 @@ TableProperties tableproperties(int family, const Dimensions& d) {
   TableProperties p;
   const double B = d.B, H = d.H, tw = d.tw, tf = d.tf;
   if (family == kTubular) {
-    const double pi = std::acos(-1.0), od = B, id = B - 2 * H;
+    const double pi = std::numbers::pi, od = B, id = B - 2 * H;
     const double d4 = od * od * od * od - id * id * id * id;
     p.A = pi / 4 * (od * od - id * id);
     p.Iyy = p.Izz = pi / 64 * d4;

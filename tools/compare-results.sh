@@ -13,11 +13,14 @@
 # notices, refusals; standard output: the summary of the solution's
 # checks): a message line changed, dropped or added lists the run's
 # "stderr" or "stdout" as differing, with the diff. So is what a run leaves
-# behind: every file in the model's folder, hidden ones too, and what it
-# leaves in the program folder or takes from it (derbin removes its
-# control file and leaves nothing there but the lock of its runs), listed
-# in the run's "program-folder" when there is any. The messages are
-# compared with what varies between two runs of one build put in a fixed
+# behind: every file in the model's folder, hidden ones too, the model's
+# own files among them; what it takes or changes of those, listed in the
+# run's "model-files" (derbin reads them and writes only its results);
+# and what it leaves in the program folder, takes from it or changes
+# there, compared by content (derbin removes its control file and leaves
+# nothing there but the lock of its runs), listed in the run's
+# "program-folder". The messages are compared with what varies between
+# two runs of one build put in a fixed
 # form: the temporary folders of the runs and the random and process parts
 # of temporary file names. The stamp ("<model>.STAMP") is compared by what it
 # vouches for: the model files' digests and each result file's extension,
@@ -40,7 +43,8 @@
 # The models: the bundled examples, the generated models of
 # tools/testmodels.py (a 20 x 20 plate of each shell type, a membrane of
 # each plane type, a space frame, a gap model, a beam whose static solution
-# is refused) and the solver cases of CASESDIR.
+# is refused, a model whose nodal-force stage fails and whose run goes on
+# with the stresses) and the solver cases of CASESDIR.
 set -uo pipefail
 # Every listing of a folder takes its hidden files too.
 shopt -s dotglob
@@ -90,7 +94,7 @@ done
 cp "${files[@]}" "$prog/"
 
 # Each run has a folder of its own, out/NAME, that holds its model and
-# then its results; the model files are removed after the runs.
+# then its results beside it.
 declare -a names flags stems
 add() { names+=("$1"); stems+=("$2"); flags+=("$3"); }
 
@@ -130,52 +134,80 @@ if [ -n "$cases" ]; then
   done
 fi
 
-# The program folder as each run finds it; what a run leaves there or
-# takes away is listed in its "program-folder" (names as the messages
-# have them, below), and the folder is put back for the next run. The
-# lock a run holds, "derbin.lock", stays there by design.
-listing() {  # FOLDER ARRAY: the names in the folder but the lock
-  local -n into="$2"
-  local f
-  into=()
-  for f in "$1"/*; do
-    [ -e "$f" ] || [ -L "$f" ] || continue
-    [ "${f##*/}" = derbin.lock ] || into+=("${f##*/}")
+# What a run finds and what it leaves, by name and content: the program
+# folder, and the model's own files beside its results. What a run leaves
+# in the program folder, takes from it or changes there is listed in its
+# "program-folder", what it takes or changes of the model's own files in
+# its "model-files" (names as the messages have them, below); the program
+# folder is put back for the next run. The lock a run holds, "derbin.lock",
+# stays there by design.
+contents() {  # ARRAY FOLDER...: the content hash of every entry, by path
+  local -n into_="$1"
+  shift
+  local d f entry all=()
+  into_=()
+  for d in "$@"; do
+    for f in "$d"/*; do
+      [ -e "$f" ] || [ -L "$f" ] || continue
+      [ "${f##*/}" = derbin.lock ] && continue
+      if [ -f "$f" ] && [ ! -L "$f" ]; then all+=("$f"); else into_[$f]=other; fi
+    done
+  done
+  [ ${#all[@]} -gt 0 ] || return 0
+  while IFS= read -r -d '' entry; do
+    into_["${entry#*  }"]="${entry%%  *}"
+  done < <(md5sum -z -- "${all[@]}")
+}
+# Into LINES: "taken: NAME" and "changed: NAME" for each path of PATHS
+# (in FOLDER) gone from NOW or changed there since WAS, and with LEFT 1
+# "left: NAME" for each path of NOW in FOLDER that WAS lacks.
+changes() {  # LINES FOLDER WAS NOW LEFT PATHS...
+  local -n lines_="$1" was_="$3" is_="$4"
+  local folder="$2" left="$5" f
+  shift 5
+  lines_=()
+  if [ "$left" = 1 ]; then
+    for f in "${!is_[@]}"; do
+      [ "${f%/*}" = "$folder" ] && [ -z "${was_[$f]:-}" ] && lines_+=("left: ${f##*/}")
+    done
+  fi
+  for f in "$@"; do
+    if [ -z "${is_[$f]:-}" ]; then
+      lines_+=("taken: ${f##*/}")
+    elif [ "${is_[$f]}" != "${was_[$f]}" ]; then
+      lines_+=("changed: ${f##*/}")
+    fi
   done
 }
-declare -A before
-listing "$prog" programfolder
-for f in "${programfolder[@]}"; do before[$f]=1; done
+declare -A was now
+declare -a programfiles inputs said
+# What every run will find, hashed at once: the program folder and the
+# model's own files.
+contents was "$prog" "${names[@]/#/$out/}"
+for f in "${!was[@]}"; do [ "${f%/*}" = "$prog" ] && programfiles+=("$f"); done
 for i in "${!names[@]}"; do
   name="${names[$i]}"
+  own=()
+  for f in "$out/$name"/*; do [ -n "${was[$f]:-}" ] && own+=("$f"); done
+  inputs+=("${own[@]}")
   printf '"%s"\r\n%s\r\n' "$out/$name/${stems[$i]}" "${flags[$i]}" >"$prog/VOD.CTR"
   cd "$prog" || exit 2
   QT_QPA_PLATFORM=offscreen timeout 600 ./derbin >"$out/$name/stdout" 2>"$out/$name/stderr"
   echo $? >"$out/$name/exit"
   cd "$OLDPWD" || exit 2
-  listing "$prog" after
-  [ "${after[*]}" = "${programfolder[*]}" ] && continue
-  declare -A now=()
-  for f in "${after[@]}"; do now[$f]=1; done
-  {
-    for f in "${after[@]}"; do [ -n "${before[$f]:-}" ] || echo "left: $f"; done
-    for f in "${programfolder[@]}"; do [ -n "${now[$f]:-}" ] || echo "taken: $f"; done
-  } >"$out/$name/program-folder"
-  for f in "${after[@]}"; do [ -n "${before[$f]:-}" ] || rm -rf -- "${prog:?}/$f"; done
-  cp -n "${files[@]}" "$prog/"
-done
-# The model files go; the results stay under their extension in capitals.
-inputs=()
-for i in "${!names[@]}"; do
-  for f in "$out/${names[$i]}/${stems[$i]}".*; do
-    ext="${f##*.}"
-    case "${ext,,}" in
-      tek|rot|vpl|knk|ell|mlt|lcd|lco|gra|pat|txt) inputs+=("$f") ;;
-      *) [ "$ext" = "${ext^^}" ] || mv "$f" "${f%.*}.${ext^^}" ;;
-    esac
+  contents now "$prog" "$out/$name"
+  changes said "$out/$name" was now 0 "${own[@]}"
+  [ ${#said[@]} = 0 ] || printf '%s\n' "${said[@]}" | LC_ALL=C sort >"$out/$name/model-files"
+  changes said "$prog" was now 1 "${programfiles[@]}"
+  [ ${#said[@]} -gt 0 ] || continue
+  printf '%s\n' "${said[@]}" | LC_ALL=C sort >"$out/$name/program-folder"
+  for f in "${!now[@]}"; do
+    [ "${f%/*}" = "$prog" ] && [ -z "${was[$f]:-}" ] && rm -rf -- "$f"
+  done
+  for f in "${programfiles[@]}"; do
+    [ "${now[$f]:-}" = "${was[$f]}" ] || cp -f -- "$bindir/${f##*/}" "$f"
   done
 done
-[ ${#inputs[@]} = 0 ] || rm -f "${inputs[@]}"
 
 # A run's messages with what differs between two runs of one build in a
 # fixed form: the folders of this comparison (the program folder and the
@@ -194,16 +226,21 @@ normalise() { sed -E "${normalisation[@]}" "$@"; }
 messages=()
 for name in "${names[@]}"; do
   messages+=("$out/$name/stdout" "$out/$name/stderr")
-  [ -e "$out/$name/program-folder" ] && messages+=("$out/$name/program-folder")
+  for f in program-folder model-files; do [ -e "$out/$name/$f" ] && messages+=("$out/$name/$f"); done
 done
 [ ${#messages[@]} = 0 ] || sed -i -E "${normalisation[@]}" "${messages[@]}"
 
+# A reference of this version holds the model's own files beside the
+# results ("format"); one made by an earlier version holds the results
+# alone, and the model's files are compared by their listing only.
 if [ ! -d "$ref" ]; then
   mkdir -p "$ref"
   cp -r "$out"/. "$ref"/
+  echo 2 >"$ref/format"
   echo "reference written to $ref (${#names[@]} runs)"
   exit 0
 fi
+[ -e "$ref/format" ] || [ ${#inputs[@]} = 0 ] || rm -f -- "${inputs[@]}"
 
 # What a stamp vouches for: its lines without the time and the number of
 # each file of the run.
@@ -284,7 +321,11 @@ for f in "$ref"/*/* "$out"/*/*; do
         "in the reference, $(cat "$out/$name/exit" 2>/dev/null || echo none) now)"
       status=1 ;;
     program-folder)
-      echo "DIFFERS: $name/$file (what the run leaves in the program folder)"
+      echo "DIFFERS: $name/$file (what the run leaves in the program folder, takes from it or changes there)"
+      messagediff "$ref/$name/$file" "$out/$name/$file"
+      status=1 ;;
+    model-files)
+      echo "DIFFERS: $name/$file (what the run takes or changes of the model's own files)"
       messagediff "$ref/$name/$file" "$out/$name/$file"
       status=1 ;;
     *)

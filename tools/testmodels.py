@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes model file sets that exercise every element family of derbin, and
-one whose static solution is refused.
+"""Writes model file sets that exercise every element family of derbin, one
+whose static solution is refused and one whose nodal-force stage fails.
 
     tools/testmodels.py OUTDIR
 
@@ -32,6 +32,7 @@ class Model:
         self.constraints = []  # (node, dof, value)
         self.loadcases = []    # (name, type, [5 params], nodal loads, element loads)
         self.text = "Generated test model."
+        self.inthway = []      # result extensions with a folder of that name beside the model
 
     def node(self, x, y, z):
         self.nodes.append((x, y, z))
@@ -84,6 +85,10 @@ class Model:
         put(".gra", [])
         put(".pat", ["0"])
         put(".txt", [self.text])
+        for ext in self.inthway:
+            os.makedirs(base + ext, exist_ok=True)
+            with open(os.path.join(base + ext, "kept"), "w") as f:
+                f.write("A folder where a result file would be.\n")
         with open(os.path.join(folder, "anatype"), "w") as f:
             f.write(str(anatype) + "\n")
 
@@ -233,19 +238,36 @@ def gapmodel():
     return m
 
 
-def slidingbeam():
-    """A beam of four elements whose support holds it against everything but
-    a slide along its axis: its masses and modes are written (the slide a
-    rigid-body mode), then the static solution is refused as a mechanism."""
+def tipbeam(held, elementloads):
+    """A beam of four 1000 mm elements along X, its first node held in the
+    freedoms HELD, a tip load in load case 1 besides ELEMENTLOADS."""
     m = Model()
     n = 4
     ids = [m.node(1000.0 * i, 0, 0) for i in range(n + 1)]
     m.groups.append(("Beam", [210000, 0.3, 7.85e-09, 5380, 0, 0, 120000, 11000, 83600000, 557000, 6040000, 80500], None))
     for i in range(n):
         m.element(7, [ids[i], ids[i + 1]], 1)
-    m.constraints += [(ids[0], d, 0) for d in range(2, 7)]
-    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], [(ids[n], 2, -1000.0), (ids[n], 3, 500.0)], []))
+    m.constraints += [(ids[0], d, 0) for d in held]
+    m.loadcases.append(("Tip", 0, [1, 0, 0, 0, 1], [(ids[n], 2, -1000.0), (ids[n], 3, 500.0)], elementloads))
+    return m
+
+
+def slidingbeam():
+    """A beam whose support holds it against everything but a slide along
+    its axis: its masses and modes are written (the slide a rigid-body
+    mode), then the static solution is refused as a mechanism."""
+    m = tipbeam(range(2, 7), [])
     m.text = "Beam free to slide along its axis."
+    return m
+
+
+def blockedforces():
+    """A clamped beam beside a folder named as its nodal-force file: the
+    nodal-force stage cannot write the file and fails, the stress stages
+    run on, and the run ends as failed."""
+    m = tipbeam(range(1, 7), [(2, 3, -0.5)])
+    m.inthway = [".KRT"]
+    m.text = "Beam whose nodal forces cannot be written."
     return m
 
 
@@ -307,6 +329,7 @@ def main():
     frame().write(os.path.join(out, "frame"), 3)
     gapmodel().write(os.path.join(out, "gap"), 3)
     slidingbeam().write(os.path.join(out, "sliding"), 3)
+    blockedforces().write(os.path.join(out, "blockedforces"), 3)
     for t in (6, 8, 9, 10, 11):
         skewed(t, True).write(os.path.join(out, "skewshell%d" % t), 3)
     for t in (3, 4, 5, 12, 13):

@@ -14,7 +14,7 @@ CosSin cossin(float angle) {
   // The nearest multiple of a right angle: within a float's rounding of it
   // (or of the six decimals a model file keeps) the angle is taken as that
   // multiple.
-  constexpr double kQuarter = 1.5707963267948966;
+  constexpr double kQuarter = std::numbers::pi / 2;
   constexpr double kTolerance = 2e-6;
   const double q = std::nearbyint(a / kQuarter);
   if (std::fabs(a - q * kQuarter) <= kTolerance) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -415,7 +416,7 @@ Model placed(const Model& given, const Placement& p) {
 
 // A turn by `degrees` about `axis`.
 Placement turnabout(double degrees, V3 axis) {
-  const double len = std::hypot(axis[0], axis[1], axis[2]), a = degrees * M_PI / 180.0;
+  const double len = std::hypot(axis[0], axis[1], axis[2]), a = degrees * std::numbers::pi / 180.0;
   for (double& c : axis) c /= len;
   const double c = std::cos(a), s = std::sin(a), x = axis[0], y = axis[1], z = axis[2];
   return {{{c + x * x * (1 - c), x * y * (1 - c) - z * s, x * z * (1 - c) + y * s},
@@ -431,7 +432,8 @@ TEST_F(Mechanisms, EveryFreedomTheMotionsNeedIsNamedInOneRefusal) {
   // solved; along the axes, turned about Z and moved, turned in space
   // (the holds along global Z), in both solvers alike. Motions of parts
   // apart are named at their nodes.
-  const Placement placements[] = {turnedabout({0, 0, 1}, 0), turnedabout({0, 0, 1}, M_PI / 6, {1e4, -2e4, 3e4}),
+  const Placement placements[] = {turnedabout({0, 0, 1}, 0),
+                                  turnedabout({0, 0, 1}, std::numbers::pi / 6, {1e4, -2e4, 3e4}),
                                   turnedabout({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
   for (const Placement& p : placements) {
     Model md = squarePlate(8);

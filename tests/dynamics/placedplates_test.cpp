@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ Model placed(bool panel, const Place& p, double spring = 0.0) {
   m.groups = {p.metres ? plateGroup(2.1e11, 0.3, 7850, 0.005) : plateGroup(210000, 0.3, 7.85e-9, 5)};
   for (int j = 0; j <= kSide; ++j)
     for (int i = 0; i <= kSide; ++i) {
-      const double t = (i - kSide / 2.0) * (M_PI / 3) / kSide;
+      const double t = (i - kSide / 2.0) * (std::numbers::pi / 3) / kSide;
       const V3 own = panel ? V3{500 * std::sin(t), 500.0 * j / kSide, 500 * (std::cos(t) - 1)}
                            : V3{500.0 * i / kSide, 500.0 * j / kSide, 0};
       const V3 at = turn.turn(own);

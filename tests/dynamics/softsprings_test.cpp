@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,7 +170,7 @@ TEST_F(SoftSprings, ACubeFrameOnSoftSpringsHasItsSpringModesAndItsOwn) {
         if (frame.empty()) {
           const std::vector<double> dense = denseEigenvalues(models / "m", 6);
           for (int j = 6; j < 10; ++j) {
-            EXPECT_NEAR(std::pow(2 * M_PI / periods[j], 2), dense[j], 1e-9 * dense[j]) << "mode " << j + 1;
+            EXPECT_NEAR(std::pow(2 * std::numbers::pi / periods[j], 2), dense[j], 1e-9 * dense[j]) << "mode " << j + 1;
             frame.push_back(periods[j]);
           }
           EXPECT_NEAR(1 / frame[0], 97.405, 1e-3);
@@ -186,9 +187,9 @@ TEST_F(SoftSprings, ACubeFrameOnSoftSpringsHasItsSpringModesAndItsOwn) {
           // up to 5e-3 (turned), their eigenvalues 2e-2 off.
           const std::vector<double> exact = rigidonsprings(models / "m", m, c.k);
           for (int j = 0; j < 6; ++j)
-            EXPECT_NEAR(std::pow(2 * M_PI / periods[j], 2), exact[j], 3e-2 * exact[j]) << "mode " << j + 1;
-          EXPECT_NEAR(std::sqrt(exact[0]) / (2 * M_PI), 1.87e-4, 0.01e-4);
-          EXPECT_NEAR(std::sqrt(exact[5]) / (2 * M_PI), 4.56e-4, 0.01e-4);
+            EXPECT_NEAR(std::pow(2 * std::numbers::pi / periods[j], 2), exact[j], 3e-2 * exact[j]) << "mode " << j + 1;
+          EXPECT_NEAR(std::sqrt(exact[0]) / (2 * std::numbers::pi), 1.87e-4, 0.01e-4);
+          EXPECT_NEAR(std::sqrt(exact[5]) / (2 * std::numbers::pi), 4.56e-4, 0.01e-4);
         }
       }
 }
@@ -352,7 +353,7 @@ TEST_F(SoftlyJoinedPlates, TheirModesOnTheBeamsAreWrittenInEveryPlacementAndBoth
         const std::vector<int> nearly = nearlyrigid(said);
         for (int j = rigid; j < 10; ++j) {
           ASSERT_GT(periods[j], 0.0) << "mode " << j + 1 << ": " << said;
-          const double lambda = std::pow(2 * M_PI / periods[j], 2);
+          const double lambda = std::pow(2 * std::numbers::pi / periods[j], 2);
           double off = HUGE_VAL;
           double nearest = 0;
           for (double x : exact)
@@ -364,8 +365,8 @@ TEST_F(SoftlyJoinedPlates, TheirModesOnTheBeamsAreWrittenInEveryPlacementAndBoth
           // Where round-off reaches a mode, its estimated error (up to
           // 1.4e-1 of its frequency) says so; one below the round-off of
           // the plates' rigid turns (1.1e-4 Hz) is known only to that.
-          if (warned && std::sqrt(lambda) / (2 * M_PI) < 1.1e-4)
-            EXPECT_LT(std::fabs(std::sqrt(lambda) - std::sqrt(nearest)) / (2 * M_PI), 1.1e-4)
+          if (warned && std::sqrt(lambda) / (2 * std::numbers::pi) < 1.1e-4)
+            EXPECT_LT(std::fabs(std::sqrt(lambda) - std::sqrt(nearest)) / (2 * std::numbers::pi), 1.1e-4)
                 << "mode " << j + 1 << ": " << said;
           else
             EXPECT_LT(off, warned ? 0.3 : 4e-3) << "mode " << j + 1 << ": " << said;

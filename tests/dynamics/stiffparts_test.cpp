@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -123,50 +122,64 @@ class StiffOrLightParts : public drivertest::Folders {
     err = run.err;
     return fs::exists(models / "m.EIG") ? readModes(models / "m.EIG", 6) : Modes{};
   }
-};
-
-TEST_F(StiffOrLightParts, ModesOfAFreeStructureAreThoseOfADenseSolution) {
-  // Each was refused before ("MODE 2 ... 1.7E-01", "MODES NOT CONVERGED
-  // AFTER 300 ITERATIONS"): the shift below the rigid modes was taken from
-  // the largest ratio of stiffness to mass on the diagonal, which a stiff
-  // or a light part puts far above the elastic modes.
-  Model cornerheld = stiffenedPlate(1e6);
-  cornerheld.fix(1, {1, 2, 3});
   struct Case {
     const char* name;
     Model model;
     int rigid;
   };
-  const Case cases[] = {
-      // 3 rigid, then 27.3258, 68.3536, 92.9431 Hz.
-      {"stiffener 1e6 times stiffer, held at a corner", cornerheld, 3},
+  // Each case by both solvers: its rigid modes named, its modes those of
+  // a dense solution of the run's matrices. The band solver's periods of
+  // each case.
+  std::vector<std::vector<double>> asdense(const std::vector<Case>& cases) {
+    std::vector<std::vector<double>> periods;
+    for (const Case& c : cases) {
+      std::vector<double> dense;
+      for (const char* method : {"band", "sparse"}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + method);
+        std::string err;
+        const Modes modes = solve(c.model, method, err);
+        EXPECT_NE(err.find("NOTHING HOLDS THE STRUCTURE AGAINST " + std::to_string(c.rigid) + " RIGID MOTIONS"),
+                  std::string::npos)
+            << err;
+        if (dense.empty()) dense = denseEigenvalues(models / "m", 6);
+        // The stored matrix holds its rigid motions by round-off: some 1e-5
+        // of the first elastic mode here.
+        expectModesAsDense(modes, dense, c.rigid, 1e-4, 1e-7);
+        if (std::string(method) == "band") periods.push_back(modes.period);
+      }
+    }
+    return periods;
+  }
+};
+
+// Each was refused before ("MODE 2 ... 1.7E-01", "MODES NOT CONVERGED
+// AFTER 300 ITERATIONS"): the shift below the rigid modes was taken from
+// the largest ratio of stiffness to mass on the diagonal, which a stiff or
+// a light part puts far above the elastic modes. Two suites, run side by
+// side.
+TEST_F(StiffOrLightParts, ModesOfAFreeStructureAreThoseOfADenseSolution) {
+  asdense({
       // 6 rigid, then 65.145, 91.866, 115.016 Hz.
       {"a column of elements 1 mm wide", sliverPlate(), 6},
       {"last row of elements 1e-6 as dense", lightRowPlate(1e-6), 6},
       {"space frame with two links 1e6 times stiffer", linkedFrame(1e6), 6},
-      // The first again, the same in other units and turned.
+  });
+}
+
+class StiffPartHeldAtACorner : public StiffOrLightParts {};
+
+TEST_F(StiffPartHeldAtACorner, ModesAreThoseOfADenseSolutionInOtherUnitsAndTurnedToo) {
+  Model cornerheld = stiffenedPlate(1e6);
+  cornerheld.fix(1, {1, 2, 3});
+  const std::vector<std::vector<double>> periods = asdense({
+      // 3 rigid, then 27.3258, 68.3536, 92.9431 Hz.
+      {"stiffener 1e6 times stiffer, held at a corner", cornerheld, 3},
+      // The same in other units and turned.
       {"the first, turned, in metres", turnedInMetres(cornerheld), 3},
-  };
-  std::vector<std::vector<double>> periods;
-  for (const Case& c : cases) {
-    std::vector<double> dense;
-    for (const char* method : {"band", "sparse"}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + method);
-      std::string err;
-      const Modes modes = solve(c.model, method, err);
-      EXPECT_NE(err.find("NOTHING HOLDS THE STRUCTURE AGAINST " + std::to_string(c.rigid) + " RIGID MOTIONS"),
-                std::string::npos)
-          << err;
-      if (dense.empty()) dense = denseEigenvalues(models / "m", 6);
-      // The stored matrix holds its rigid motions by round-off: some 1e-5
-      // of the first elastic mode here.
-      expectModesAsDense(modes, dense, c.rigid, 1e-4, 1e-7);
-      if (std::string(method) == "band") periods.push_back(modes.period);
-    }
-  }
+  });
   // To the round-off that the stiffener magnifies (estimated 1e-6 in mode
   // 4) and the single precision of the turned nodes.
-  ASSERT_EQ(periods.size(), std::size(cases));
+  ASSERT_EQ(periods.size(), 2u);
   for (int j = 0; j < 10; ++j) EXPECT_NEAR(periods.back()[j], periods.front()[j], 1e-5 * periods.front()[j]) << j + 1;
 }
 

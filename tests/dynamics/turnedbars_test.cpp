@@ -530,7 +530,7 @@ TEST_F(TurnedBars, ARightAngleLeavesItsRoundOffInTheLoads) {
   // degrees 6e-17): the bars lie along the axes again, but a load along
   // them has parts of 1e-16 of itself on the freedoms without stiffness
   // across, which had been refused as loads there.
-  const double a = M_PI / 2;
+  const double a = std::numbers::pi / 2;
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const Placement right = c.inplane ? Placement{{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}, {0, 0, 0}}
@@ -579,8 +579,8 @@ TEST_F(TurnedTrusses, WarrenTrussesGiveTheModesOfTheirMatricesInEveryTurn) {
   const Truss trusses[] = {{3, {}}, {4, {136.62, 281.39, 372.23, 525.64}}, {5, {95.676}}, {6, {}}};
   Placement shifted = turned(11);
   shifted.shift = {1e4, -2e4, 3e4};
-  const Placement turns[] = {turnedabout({1, 0, 0}, M_PI / 6), turnedabout({1, 2, 3}, 40 * M_PI / 180), turned(2024),
-                             shifted};
+  const Placement turns[] = {turnedabout({1, 0, 0}, std::numbers::pi / 6),
+                             turnedabout({1, 2, 3}, 40 * std::numbers::pi / 180), turned(2024), shifted};
   for (const Truss& t : trusses)
     for (const char* method : {"band", "sparse"}) {
       SCOPED_TRACE(std::to_string(t.panels) + " panels, " + method + " solver");

@@ -68,6 +68,9 @@ std::tuple<T...> copied(const std::tuple<const T&...>& refs) {
 // before (packing, renumbering and the writers' changes undone), and says
 // so once, naming the folder and the reason.
 TEST_F(SaveSet, AFailureAtAnyFileLeavesFilesAndTablesAsTheyWere) {
+  // What a failure leaves follows from the order of the steps, not from
+  // the disk holding each write: the saves do not wait for it.
+  pio::setWaitForDisk(false);
   // Tables just large enough for the plate: they are compared whole after
   // every failed save.
   writefile(app / "decmem.DAT", "100\r\n100\r\n100\r\n20\r\n20\r\n10\r\n4\r\n");
@@ -235,7 +238,12 @@ int savekilled(const fs::path& folder, const fs::path& base, int k, bool failing
 // stays; and exactly when the kill left the save unfinished the opening
 // says what it did. The same for a save whose replacement of a file fails
 // and that is killed while it puts the others back.
-TEST_F(SaveSet, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
+// The longest of the saves' tests, each a suite of its own: ctest runs
+// them beside the others.
+class SaveSetKilled : public SaveSet {};
+class SaveSetRace : public SaveSet {};
+
+TEST_F(SaveSetKilled, ASaveKilledAtAnyFileOperationLeavesOneModelOrTheOther) {
   // Tables just large enough for the portal, in this program and in the
   // one that saves: both open it by the hundred.
   writefile(app / "decmem.DAT", "20\r\n20\r\n20\r\n5\r\n20\r\n10\r\n4\r\n");
@@ -425,7 +433,7 @@ TEST_F(SaveSet, FilesChangedByAnotherProgramAreReplacedOnlyAfterAsking) {
 // loads, the other new element loads alone; over many trials the set on
 // disk is always the first's, the second's or, the question declined, the
 // first's.
-TEST_F(SaveSet, TwoSavesAtOneMomentLeaveOneWholeSet) {
+TEST_F(SaveSetRace, TwoSavesAtOneMomentLeaveOneWholeSet) {
   pio::setWaitForDisk(false);
   const fs::path base = work / "m";
   // Tables no larger than the portal needs: each trial copies them.

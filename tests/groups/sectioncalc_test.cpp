@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "groups/sectioncalc.h"
@@ -100,7 +101,7 @@ TEST(SectionCalc, TeeAndChannelFollowTheParallelAxisTheorem) {
 }
 
 TEST(SectionCalc, TableValuesOfTubesBoxesAndBarsAreExact) {
-  const double pi = std::acos(-1.0);
+  const double pi = std::numbers::pi;
   {
     SCOPED_TRACE("tube 168.3 x 7.1");
     const double D = 168.3, d = 168.3 - 14.2;

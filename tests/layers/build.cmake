@@ -1,8 +1,9 @@
 # The house cases of the Layers tests: builds the house of two floors
 # (HOUSE) in WORK once; then, for each case of CASES (comma-separated; its
-# files in CASES_DIR/<case>), lays the case's files over the house and
-# builds again, without a fresh configure: that build must stop, saying
-# EXPECT_<case>. Between the cases the house is put back and must build.
+# files in CASES_DIR/<case>), puts the house back, lays the case's files
+# over it and builds again, without a fresh configure: that build must
+# stop, saying EXPECT_<case>. A case's build starts from the house with
+# that case's files alone, so what stops it is the case.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(rc ${rc} PARENT_SCOPE)
@@ -33,19 +34,16 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the house does not configure:\n${out}")
 endif()
 
+# The house as it stands builds.
+run(${CMAKE_COMMAND} --build ${WORK}/build)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the house does not build as it stands:\n${out}")
+endif()
+
 string(REPLACE "," ";" cases "${CASES}")
 set(failed "")
-set(first TRUE)
 foreach(case IN LISTS cases)
-  # The house as it stands (again, after the case before) builds.
-  if(NOT first)
-    lay(${HOUSE})
-  endif()
-  set(first FALSE)
-  run(${CMAKE_COMMAND} --build ${WORK}/build)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "before ${case}: the house does not build as it stands:\n${out}")
-  endif()
+  lay(${HOUSE})
   lay(${CASES_DIR}/${case})
   run(${CMAKE_COMMAND} --build ${WORK}/build)
   message("${case}:\n${out}")

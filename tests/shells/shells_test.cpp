@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ dyntest::Group plate(double t, double nu = 0.3) { return dyntest::plateGroup(210
 // by up to `slide` of its element in each direction. Its radial
 // displacement is p R^2 / (E t) = 0.01 everywhere.
 Model openCylinder(int type, int n, double slide) {
-  const double radius = 300, length = 600, pi = std::acos(-1.0);
+  const double radius = 300, length = 600, pi = std::numbers::pi;
   const int na = n / 2;
   Model m;
   for (int i = 0; i <= na; ++i)
@@ -456,7 +457,7 @@ TEST_F(Shells, AStripTwistedByADegreeTurnsAboutItsNormalAsLittleAsItBends) {
   for (int type : kShellTypes) {
     SCOPED_TRACE("type " + std::to_string(type));
     const int nx = 12, ny = 2;
-    const double length = 1200, width = 110, twist = std::acos(-1.0) / 180;
+    const double length = 1200, width = 110, twist = std::numbers::pi / 180;
     Model m;
     for (int i = 0; i <= nx; ++i)
       for (int j = 0; j <= ny; ++j) {
@@ -533,7 +534,7 @@ void tipshear(Model& m, double shear, const V3& along) {
 
 Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, double shear = 1e4,
                      std::initializer_list<int> holds = {4, 5, 6}) {
-  const double half = fold * std::acos(-1.0) / 360;
+  const double half = fold * std::numbers::pi / 360;
   Model m;
   for (int j = 0; j <= kNy; ++j)
     for (int i = 0; i <= kNx; ++i) {
@@ -581,7 +582,7 @@ struct SolverNamed {
 // `rz` the rotation about Z held at every other node too. The middle of
 // the free edge, node (n + 1)^2, moves down by 0.3024.
 Model quarterroof(int n, bool rz) {
-  const double radius = 25, half = 25, opening = 40 * std::acos(-1.0) / 180;
+  const double radius = 25, half = 25, opening = 40 * std::numbers::pi / 180;
   Model m;
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
@@ -754,7 +755,7 @@ TEST_F(Shells, ATiltedPlateHeldAlongZAndInEveryRotationIsWarnedOfByHowMuch) {
   // rotation free, 23 % stiffer. The run warns, naming every free node,
   // by an estimated 24 % (it had said nothing); freed about Z, or flat, it
   // says nothing.
-  const Placement tilted = placed({1, 0, 0}, 3 * std::acos(-1.0) / 180, {0, 0, 0});
+  const Placement tilted = placed({1, 0, 0}, 3 * std::numbers::pi / 180, {0, 0, 0});
   const V3 width = tilted.turn({0, 1, 0});
   ASSERT_TRUE(statics(heldcantilever(tilted, 0, 40, 1e3, {3, 4, 5})));
   const double free = along(kTip, width);
@@ -796,7 +797,7 @@ TEST_F(Shells, AMomentJustOffAPlatesPlaneTurnsItAboutTheNormalByItsPartAboutIt) 
   // tilt, to 10 %. Below a part of 1e-3 (0.057 degrees) the node had
   // turned about the normal by the stabiliser alone, 0.0115 rad at 0.05
   // degrees against 3.3e-7 at 0.0573.
-  const double degree = std::acos(-1.0) / 180;
+  const double degree = std::numbers::pi / 180;
   const int middle = 22;
   double perpart = 0;
   for (const double tilt : {1.0, 0.1, 0.06, 0.05, 0.03, 0.01}) {

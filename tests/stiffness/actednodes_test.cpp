@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ TEST(ActedNodes, EachActsOnlyAboutTheAxesItActsAbout) {
   spring(8, 2, 2);
   spring(9, 6, 1);
   spring(10, 4, 5);
-  const double c = std::cos(std::acos(-1.0) / 6), s = std::sin(std::acos(-1.0) / 6);
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
   acted.nodalrecords({{{2, 6, 1e3}, {3, 1, 1e3}, {4, 4, 0.0}, {11, 4, 1e5 * c}, {11, 6, -1e5 * s}},
                       {{12, 4, 2.5}, {12, 6, 0.5}}},
                      {0, 1});
@@ -218,7 +219,7 @@ TEST(HeldNormal, ChangesByLittleAsTheShellTurns) {
   using model::RX;
   using model::RY;
   using model::RZ;
-  const double step = 0.05 * std::acos(-1.0) / 180;
+  const double step = 0.05 * std::numbers::pi / 180;
   for (const HeldMask held : {mask({RZ}), mask({DZ, RZ}), mask({DZ, RX, RY, RZ}), mask({RX}), mask({DX, RY, RZ})})
     for (const Vec3& axis : {kX, kY}) {
       double last = heldnormal(held, kZ);
@@ -241,7 +242,7 @@ TEST(HeldTilt, ThePlaneCoupledToTheNormalWhereTheBendingIsHeld) {
   using model::RX;
   using model::RY;
   using model::RZ;
-  const double pi = std::acos(-1.0);
+  const double pi = std::numbers::pi;
   const Vec3 tilted3 = turned(kZ, kX, 3 * pi / 180);
   const HeldCase cases[] = {
       {"DZ and every rotation", tilted3, mask({DZ, RX, RY, RZ}), std::pow(std::sin(6 * pi / 180), 2)},

@@ -16,28 +16,40 @@ py="$(python3 -c 'import sys; print(sys.executable)')" || { echo "FAIL: no pytho
 
 # check STATUS WHAT COMMAND...: runs COMMAND in an empty folder of its own,
 # beside the other checks (at most eight at once); what it finds wrong goes
-# to its own report, read when all have ended.
+# to its own report, read when all have ended. The checks start no more
+# programs than the tool itself and its folder: at each start of a program
+# a loaded machine charges more than the tool's own work.
 n=0
+running=0
 check() {
   n=$((n + 1))
-  while [ "$(jobs -rp | wc -l)" -ge 8 ]; do wait -n; done
+  if [ $running -ge 8 ]; then
+    wait -n
+    running=$((running - 1))
+  fi
   (onecheck "$work/$n" "$@" >"$work/$n.report") &
+  running=$((running + 1))
 }
 onecheck() {
-  local dir="$1" want="$2" what="$3"
+  local dir="$1" want="$2" what="$3" text="" left tool shownlines=0
   shift 3
-  mkdir "$dir" "$dir/cwd"
-  (cd "$dir/cwd" && "$@" >"$dir/out" 2>"$dir/err")
+  mkdir -p "$dir/cwd"
+  (cd "$dir/cwd" && exec "$@" >"$dir/out" 2>"$dir/err")
   local got=$?
   if [ "$got" -ne "$want" ]; then
-    echo "FAIL: $what: exit status $got, not $want"; sed 's/^/  /' "$dir/err" | head -5
+    echo "FAIL: $what: exit status $got, not $want"
+    while IFS= read -r text && [ $((++shownlines)) -le 5 ]; do echo "  $text"; done <"$dir/err"
   fi
-  if [ -n "$(ls -A "$dir/cwd")" ]; then
-    echo "FAIL: $what wrote $(ls -A "$dir/cwd" | head -3 | tr '\n' ' ')"
+  shopt -s nullglob dotglob
+  left=("$dir/cwd"/*)
+  if [ ${#left[@]} -gt 0 ]; then
+    echo "FAIL: $what wrote ${left[*]##*/}"
   fi
   local shown="$dir/out"
   [ "$want" -ne 0 ] && shown="$dir/err"
-  if ! grep -q "$(basename "$what" | cut -d' ' -f1)" "$shown"; then
+  tool="${what%% *}"
+  IFS= read -r -d '' text <"$shown"
+  if [[ "$text" != *"${tool##*/}"* ]]; then
     echo "FAIL: $what: no usage naming the tool"
   fi
 }

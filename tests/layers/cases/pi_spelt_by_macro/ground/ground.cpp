@@ -1,0 +1,5 @@
+#include "ground/ground.h"
+
+#include <cmath>
+
+int groundvalue() { return static_cast<int>(M_PI) - 2; }

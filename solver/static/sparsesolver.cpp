@@ -368,11 +368,14 @@ struct Factorization::Impl {
   // freedoms of `a` (row <= column, reduced indices), column by column.
   template <class F>
   void eachfree(const SparseMatrix& a, F&& f) const {
+    const int* cp = a.colptr.data();
+    const int* rows = a.rowind.data();
+    const int* red = reduced.data() + 1;
     for (int j = 0; j < a.n; ++j) {
-      const int rj = reduced[j + 1];
+      const int rj = red[j];
       if (rj < 0) continue;
-      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
-        const int ri = reduced[a.rowind[p] + 1];
+      for (int p = cp[j], end = cp[j + 1]; p < end; ++p) {
+        const int ri = red[rows[p]];
         if (ri >= 0) f(ri, rj, p);
       }
     }
@@ -383,15 +386,23 @@ struct Factorization::Impl {
     SparseMatrix m;
     m.n = rn;
     m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
-    eachfree(a, [&](int, int rj, int) { ++m.colptr[rj + 1]; });
-    for (int k = 0; k < rn; ++k) m.colptr[k + 1] += m.colptr[k];
-    m.rowind.resize(static_cast<std::size_t>(m.colptr[rn]));
-    if (values) m.values.resize(m.rowind.size());
+    int* cp = m.colptr.data();
+    eachfree(a, [cp](int, int rj, int) { ++cp[rj + 1]; });
+    for (int k = 0; k < rn; ++k) cp[k + 1] += cp[k];
+    m.rowind.resize(static_cast<std::size_t>(cp[rn]));
+    int* rows = m.rowind.data();
     std::size_t q = 0;
-    eachfree(a, [&](int ri, int, int p) {
-      if (values) m.values[q] = a.values[p];
-      m.rowind[q++] = ri;
-    });
+    if (values) {
+      m.values.resize(m.rowind.size());
+      double* v = m.values.data();
+      const double* av = a.values.data();
+      eachfree(a, [&q, rows, v, av](int ri, int, int p) {
+        v[q] = av[p];
+        rows[q++] = ri;
+      });
+    } else {
+      eachfree(a, [&q, rows](int ri, int, int) { rows[q++] = ri; });
+    }
     return m;
   }
   // The lower triangle of P R P^T for the ordering `perm` (factor column ->
@@ -401,41 +412,67 @@ struct Factorization::Impl {
   SparseMatrix permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse) const {
     inverse.assign(static_cast<std::size_t>(rn), 0);
     for (int k = 0; k < rn; ++k) inverse[perm[k]] = k;
+    // Each equation's column in L's ordering, -1 for a held one.
+    std::vector<int> placeof(static_cast<std::size_t>(a.n));
+    for (int e = 0; e < a.n; ++e) {
+      const int r = reduced[static_cast<std::size_t>(e) + 1];
+      placeof[static_cast<std::size_t>(e)] = r < 0 ? -1 : inverse[static_cast<std::size_t>(r)];
+    }
+    const int* place = placeof.data();
+    const int* acp = a.colptr.data();
+    const int* arows = a.rowind.data();
+    // f(column, row, position in a) of each coupling of two free freedoms
+    // in the permuted lower triangle, in the order of a's columns.
+    auto each = [&](auto&& f) {
+      for (int j = 0; j < a.n; ++j) {
+        const int y = place[j];
+        if (y < 0) continue;
+        for (int p = acp[j], end = acp[j + 1]; p < end; ++p) {
+          const int x = place[arows[p]];
+          if (x >= 0) f(std::min(x, y), std::max(x, y), p);
+        }
+      }
+    };
     SparseMatrix m;
     m.n = rn;
     m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
     std::vector<int> rowptr(static_cast<std::size_t>(rn) + 1, 0);
-    eachfree(a, [&](int ri, int rj, int) {
-      const int x = inverse[ri], y = inverse[rj];
-      ++m.colptr[std::min(x, y) + 1];
-      ++rowptr[std::max(x, y) + 1];
+    int* cp = m.colptr.data();
+    int* rp = rowptr.data();
+    each([cp, rp](int column, int row, int) {
+      ++cp[column + 1];
+      ++rp[row + 1];
     });
     for (int k = 0; k < rn; ++k) {
-      m.colptr[k + 1] += m.colptr[k];
-      rowptr[k + 1] += rowptr[k];
+      cp[k + 1] += cp[k];
+      rp[k + 1] += rp[k];
     }
-    const std::size_t nnz = static_cast<std::size_t>(m.colptr[rn]);
+    const std::size_t nnz = static_cast<std::size_t>(cp[rn]);
     // Each coupling by its row: its column and its place in a.
     BigVector<std::pair<int, int>> byrow(nnz);
     {
-      std::vector<int> at(rowptr.begin(), rowptr.end() - 1);
-      eachfree(a, [&](int ri, int rj, int p) {
-        const int x = inverse[ri], y = inverse[rj];
-        byrow[static_cast<std::size_t>(at[std::max(x, y)]++)] = {std::min(x, y), p};
-      });
+      std::vector<int> at(rp, rp + rn);
+      int* next = at.data();
+      std::pair<int, int>* by = byrow.data();
+      each([next, by](int column, int row, int p) { by[next[row]++] = {column, p}; });
     }
     m.rowind.resize(nnz);
     // Room for all of a's values, should they be lent to come back in it
     // (the pages beyond these values untouched until then).
     m.values.reserve(a.nnz());
     m.values.resize(nnz);
-    std::vector<int> at(m.colptr.begin(), m.colptr.end() - 1);
+    std::vector<int> at(cp, cp + rn);
+    int* next = at.data();
+    int* rows = m.rowind.data();
+    double* values = m.values.data();
+    const double* av = a.values.data();
+    const std::pair<int, int>* by = byrow.data();
     for (int row = 0; row < rn; ++row)
-      for (int t = rowptr[row]; t < rowptr[row + 1]; ++t) {
-        const auto [column, p] = byrow[static_cast<std::size_t>(t)];
-        const int q = at[column]++;
-        m.rowind[q] = row;
-        m.values[q] = a.values[p];
+      for (int t = rp[row], end = rp[row + 1]; t < end; ++t) {
+        const auto [column, p] = by[t];
+        const int q = next[column]++;
+        rows[q] = row;
+        values[q] = av[p];
       }
     return m;
   }

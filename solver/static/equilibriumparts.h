@@ -1,0 +1,72 @@
+#pragma once
+// For equilibrium.cpp and mechanisms.cpp alone: doubled sums, K x, round-off forces, a quiet solution.
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "solver/static/equilibrium.h"
+
+namespace solver::statics {
+
+// A figure as the messages give it: "1.2E-05".
+inline std::string figure(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1E", v);
+  return buf;
+}
+
+// Whether equation e is held.
+inline bool isheld(const std::vector<char>& held, int e) {
+  return e < static_cast<int>(held.size()) && held[e] != 0;
+}
+
+// s + e = a + b exactly.
+[[gnu::always_inline]] inline void twosum(double a, double b, double& s, double& e) {
+  s = a + b;
+  const double bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+
+// A sum in doubled precision: hi + lo.
+struct Doubled {
+  double hi = 0.0, lo = 0.0;
+  // Adds v, the rounding error of hi + v kept in lo.
+  [[gnu::always_inline]] inline void add(double v) {
+    double e;
+    twosum(hi, v, hi, e);
+    lo += e;
+  }
+  // Adds a * b, the product taken exactly.
+  [[gnu::always_inline]] inline void addproduct(double a, double b) {
+    const double p = a * b;
+    add(p);
+    lo += std::fma(a, b, -p);
+  }
+};
+
+// y = K x (equations 1..k.n) in doubled precision for nv vectors (x of
+// vector c at x + c * stride), as equilibrium.cpp defines it.
+void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std::size_t stride,
+                    std::vector<Doubled>& y);
+
+// roundoffforces, returned; with `taken` (the corners as the elements take
+// them, per node) as equilibrium.cpp says.
+std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                     const std::vector<double>& original, const double* x, int nvec,
+                                     std::size_t stride, const std::vector<double>* taken);
+
+// A solution with the factor f, quietly; false when it overflowed.
+std::function<bool(double*, int, std::size_t)> quietsolve(const sparse::Factorization& f, const SolveOptions& opt);
+
+// The free translations of the smallest and the largest positive diagonal
+// of k (0 when there are none).
+struct DiagonalRange {
+  int lo = 0, hi = 0;
+  double ratio(const sparse::SparseMatrix& k) const { return lo == 0 || hi == lo ? 1.0 : k.diag(hi) / k.diag(lo); }
+};
+DiagonalRange translationrange(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held);
+
+}  // namespace solver::statics

@@ -103,18 +103,9 @@ double slenderness(const QuadShape& s, double t) {
   return t == 0.0 ? 0.0 : size / std::abs(t);
 }
 
-// f(i, j) for the freedoms i of each corner and j of each corner from it
-// on, `nd` freedoms per corner: the node pairs a <= b that localtoglobal
-// fills and the assembly takes.
-template <class F>
-void upperblocks(int nd, F&& f) {
-  for (int a = 0; a < 4; ++a)
-    for (int i = a * nd + 1; i <= (a + 1) * nd; ++i)
-      for (int j = a * nd + 1; j <= 4 * nd; ++j) f(i, j);
-}
-
 // The bending part of a shell: completes the 12 x 12 local matrix and
-// transforms it to the global freedoms of the four corners, into kshell.
+// transforms it to the global freedoms of the four corners, into the
+// corner pairs a <= b of kshell.
 void bendingpart(ElementWork& w) {
   w.stmt = kLabelBendAssembly;
   checklocal(w, 12, w);
@@ -124,8 +115,7 @@ void bendingpart(ElementWork& w) {
   mirrormatrix(w);
   cleardirs(w);
   platedirections(w, w);
-  localtoglobal(w, w.ndof);
-  upperblocks(w.ndof, [&](int i, int j) { w.kshell(i, j) = w.ke(i, j); });
+  localtoglobal(w, w.ndof, w.kshell, false);
 }
 
 // The membrane of a shell (the upper triangle of its 8 x 8 matrix in tmat)
@@ -170,8 +160,7 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
     }
   }
   mirrormatrix(w);
-  localtoglobal(w, w.ndof);
-  upperblocks(w.ndof, [&](int i, int j) { w.kshell(i, j) += w.ke(i, j); });
+  localtoglobal(w, w.ndof, w.kshell, true);
 }
 
 // The node coordinates of the run, or those of the model's ".TEK" read at
@@ -253,8 +242,7 @@ void shellelement(ElementWork& w, const ElementType& type, const elements::Bendi
     elements::warpoffsets(w.kshell, {n[1], n[2], n[3]}, warp.h, elements::centregradients(shape, x, y));
   }
   // The assembly takes the pairs r <= c.
-  upperblocks(nd, [&](int i, int j) { w.ke(i, j) = w.kshell(i, j); });
-  assemble(w, *w.kmatrix, w);
+  assemble(w, w.kshell, *w.kmatrix, w);
 }
 
 }  // namespace

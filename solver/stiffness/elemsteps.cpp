@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -124,17 +125,22 @@ struct Term {
   int at;
   double di, dj;
 };
-// An entry (i, j) of a node pair's block and its terms.
+// An entry (i, j) of a node pair's block, by its place from the block's
+// corner (0, 0) in the global matrix, and its terms.
 struct Entry {
-  int i, j, first, last;
+  int at, first, last;
 };
 
 // The node pairs' blocks of `out` from the terms of their entries, `ND`
 // freedoms per node (0: nd of them); the entries without terms are 0. With
-// `add` each block's values are added to out, else they replace it.
-template <int ND>
+// `ADD` each block's values are added to out, else they replace it: a
+// block first takes 0 (set to it, or +0 added, which leaves every value
+// but -0 as it is and makes -0 +0, as adding its value does), then each
+// entry with terms its sum, which starts at +0 and so is never -0:
+// added to x + 0 it gives x + sum. `ONE`: each entry has one term.
+template <int ND, bool ADD, bool ONE>
 void pairblocks(const ElementOutput& w, int nd, int n, int m, const Entry* entries, int nentries,
-                const Term* terms, Dense<24>& out, bool add) {
+                const Term* terms, Dense<24>& out) {
   if constexpr (ND > 0) nd = ND;
   constexpr int kRow = elements::LocalMatrix::cols + 1;  // tmat's stride
   const double* t = &w.tmat.v[0][0];
@@ -142,21 +148,38 @@ void pairblocks(const ElementOutput& w, int nd, int n, int m, const Entry* entri
     for (int b = a; b <= n; ++b) {
       const int ra = (a - 1) * nd, cb = (b - 1) * nd;
       const double* block = t + (a - 1) * m * kRow + (b - 1) * m;
-      double value[6][6] = {};
+      for (int i = 1; i <= nd; ++i) {
+        double* row = &out.v[ra + i][cb + 1];
+        if constexpr (ADD)
+          for (int j = 0; j < nd; ++j) row[j] += 0.0;
+        else
+          for (int j = 0; j < nd; ++j) row[j] = 0.0;
+      }
+      double* corner = &out.v[ra][cb];
       for (int k = 0; k < nentries; ++k) {
         const Entry& e = entries[k];
         double s = 0.0;
-        for (int x = e.first; x < e.last; ++x) s += block[terms[x].at] * terms[x].di * terms[x].dj;
-        value[e.i - 1][e.j - 1] = s;
-      }
-      for (int i = 1; i <= nd; ++i) {
-        double* row = &out.v[ra + i][cb + 1];
-        if (add)
-          for (int j = 0; j < nd; ++j) row[j] += value[i - 1][j];
+        if constexpr (ONE)
+          s += block[terms[k].at] * terms[k].di * terms[k].dj;
         else
-          for (int j = 0; j < nd; ++j) row[j] = value[i - 1][j];
+          for (int x = e.first; x < e.last; ++x) s += block[terms[x].at] * terms[x].di * terms[x].dj;
+        if constexpr (ADD)
+          corner[e.at] += s;
+        else
+          corner[e.at] = s;
       }
     }
+}
+
+template <int ND>
+void pairblocks(const ElementOutput& w, int nd, int n, int m, const Entry* entries, int nentries,
+                const Term* terms, Dense<24>& out, bool add, bool one) {
+  if (add)
+    one ? pairblocks<ND, true, true>(w, nd, n, m, entries, nentries, terms, out)
+        : pairblocks<ND, true, false>(w, nd, n, m, entries, nentries, terms, out);
+  else
+    one ? pairblocks<ND, false, true>(w, nd, n, m, entries, nentries, terms, out)
+        : pairblocks<ND, false, false>(w, nd, n, m, entries, nentries, terms, out);
 }
 
 }  // namespace
@@ -181,15 +204,31 @@ void localtoglobal(ElementOutput& w, int ndof, Dense<24>& out, bool add) {
     }
   // A value that is not finite makes its product with 0 a NaN, and so the
   // sum of the products.
+  // Two entries at a time; tmax is the same as one at a time where every
+  // value is finite, the only case it decides.
+  typedef double Pair __attribute__((vector_size(16)));
+  typedef long long Bits __attribute__((vector_size(16)));
+  constexpr Bits kMagnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  const Pair zero = {0.0, 0.0};
+  Pair nan2 = zero, max2 = zero;
   double nan = 0.0;
   for (int r = 1; r <= n * m; ++r) {
     const double* row = &w.tmat.v[r][1];
-    for (int c = 0; c < n * m; ++c) {
+    int c = 0;
+    for (; c + 2 <= n * m; c += 2) {
+      Pair x;
+      std::memcpy(&x, row + c, sizeof x);
+      const Pair a = (Pair)((Bits)x & kMagnitude);  // |x|
+      max2 = a > max2 ? a : max2;
+      nan2 += x * 0.0;
+    }
+    for (; c < n * m; ++c) {
       tmax = std::max(tmax, std::fabs(row[c]));
       nan += row[c] * 0.0;
     }
   }
-  finite = finite && nan == 0.0;
+  tmax = std::max({tmax, max2[0], max2[1]});
+  finite = finite && nan == 0.0 && nan2[0] == 0.0 && nan2[1] == 0.0;
   if (!finite || !(tmax * dmax < 1e300)) {
     for (int a = 1; a <= n; ++a)
       for (int b = a; b <= n; ++b) {
@@ -222,10 +261,12 @@ void localtoglobal(ElementOutput& w, int ndof, Dense<24>& out, bool add) {
   Entry entries[36];
   Term terms[36 * 36];
   int nentries = 0, nterms = 0;
+  bool one = true;
   for (int i = 1; i <= nd; ++i)
     for (int j = 1; j <= nd; ++j) {
       if (count[i] == 0 || count[j] == 0) continue;
-      entries[nentries++] = {i, j, nterms, nterms + count[i] * count[j]};
+      entries[nentries++] = {i * (Dense<24>::cols + 1) + j, nterms, nterms + count[i] * count[j]};
+      one = one && count[i] * count[j] == 1;
       for (int jp = 0; jp < count[j]; ++jp)
         for (int iq = 0; iq < count[i]; ++iq) {
           const int p = along[j][jp], q = along[i][iq];
@@ -233,10 +274,10 @@ void localtoglobal(ElementOutput& w, int ndof, Dense<24>& out, bool add) {
         }
     }
   switch (nd) {
-    case 6: pairblocks<6>(w, nd, n, m, entries, nentries, terms, out, add); break;
-    case 3: pairblocks<3>(w, nd, n, m, entries, nentries, terms, out, add); break;
-    case 2: pairblocks<2>(w, nd, n, m, entries, nentries, terms, out, add); break;
-    default: pairblocks<0>(w, nd, n, m, entries, nentries, terms, out, add); break;
+    case 6: pairblocks<6>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
+    case 3: pairblocks<3>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
+    case 2: pairblocks<2>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
+    default: pairblocks<0>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
   }
 }
 
@@ -286,9 +327,10 @@ bool placepairs(const ElementOutput& w, const sparse::SparseMatrix& k, Places& p
                    (k.rowind.begin() + start);
         const long long first = start + offset;
         if (first + nrows > end) return false;
+        // The rows of a column ascend, each once: its first and its last
+        // row tell that the rows between are those of the block.
         const int* rows = k.rowind.data() + first;
-        for (int i = 0; i < nrows; ++i)
-          if (rows[i] != rowfirst + i) return false;
+        if (rows[0] != rowfirst || rows[nrows - 1] != rowfirst + nrows - 1) return false;
         place[static_cast<std::size_t>(x++)] = first;
       }
     }

@@ -350,13 +350,21 @@ void assemble(const ElementOutput& w, const Dense<24>& ke, sparse::SparseMatrix&
   bool checked = true;
   for (int r = 1; r <= w.neldof; ++r) checked = checked && w.eleq[r] >= 1 && w.eleq[r] <= last;
   // A value that is not finite makes its product with 0 a NaN, and so the
-  // sum of the products.
+  // sum of the products (two at a time).
+  typedef double Pair __attribute__((vector_size(16)));
+  Pair nan2 = {0.0, 0.0};
   double nan = 0.0;
   for (int r = 1; r <= w.neldof; ++r) {
     const double* row = &ke.v[r][0];
-    for (int c = r; c <= w.neldof; ++c) nan += row[c] * 0.0;
+    int c = r;
+    for (; c + 1 <= w.neldof; c += 2) {
+      Pair x;
+      std::memcpy(&x, row + c, sizeof x);
+      nan2 += x * 0.0;
+    }
+    if (c <= w.neldof) nan += row[c] * 0.0;
   }
-  checked = checked && nan == 0.0;
+  checked = checked && nan == 0.0 && nan2[0] == 0.0 && nan2[1] == 0.0;
   // Freedoms all different: each pair has a place of its own, which takes
   // its one value in any order. The place of each column of a node pair's
   // block: the rows of a in it (the pair's rows in ke) or those of b (the

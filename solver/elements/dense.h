@@ -65,6 +65,13 @@ inline int frexpexponent(double x) {
   return e;
 }
 
+namespace detail {
+// c(i, j) += sum over k of a(j, k) (sum over l of a(i, l) b(k, l)) for
+// 1 <= i, j <= n <= 12, m <= 12, on matrices of row strides sa, sb, sc.
+// Defined in dense.cpp.
+void tripleproduct12(int n, int m, const double* a, int sa, const double* b, int sb, double* c, int sc);
+}  // namespace detail
+
 // ainv := inverse of a (rows and columns 1 .. n) by Gauss-Jordan elimination
 // with row exchanges on the largest entry of each pivot column. `a` is
 // destroyed (it ends as the identity); row 0 of both matrices serves as the
@@ -155,6 +162,10 @@ void tripleproduct(int n, int m, const MA& a, const MB& b, MC& c) {
   if (n < 0 || m < 0 || m > 12 || n > MA::rows || m > MA::cols || m > MB::rows ||
       m > MB::cols || n > MC::rows || n > MC::cols)
     throw StageError(err::kSubscript, kLabelDense, "error");
+  if (n <= 12) {
+    detail::tripleproduct12(n, m, &a.v[0][0], MA::cols + 1, &b.v[0][0], MB::cols + 1, &c.v[0][0], MC::cols + 1);
+    return;
+  }
   double wvec[13];
   for (int i = 1; i <= n; ++i) {
     for (int k = 1; k <= m; ++k) {

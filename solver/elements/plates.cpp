@@ -736,13 +736,19 @@ void hybridplate(Bending kind, const QuadShape& s, const QuadMaterial& mat, Corn
   momentmatrices(kind, s, mat, h, gt);
   invert(9, h, hinv, line, "singular moment flexibility of the plate");
   // H^-1 G^T: the moment parameters per freedom, once for the element.
+  // Each sum over q in turn, the twelve freedoms side by side.
+  double g[9][12];
+  for (int q = 0; q < 9; ++q)
+    for (int j = 0; j < 12; ++j) g[q][j] = gt(j + 1, q + 1);
   double beta[9][12];
-  for (int p = 0; p < 9; ++p)
-    for (int j = 0; j < 12; ++j) {
-      double sum = 0;
-      for (int q = 0; q < 9; ++q) sum += hinv(p + 1, q + 1) * gt(j + 1, q + 1);
-      beta[p][j] = sum;
+  for (int p = 0; p < 9; ++p) {
+    double sum[12] = {};
+    for (int q = 0; q < 9; ++q) {
+      const double h = hinv(p + 1, q + 1);
+      for (int j = 0; j < 12; ++j) sum[j] += h * g[q][j];
     }
+    for (int j = 0; j < 12; ++j) beta[p][j] = sum[j];
+  }
   // Stresses at z = t/2 of the moments at each corner: 12/t^3 * t/2 = 6/t^2.
   const double cz = (12 / (t * t * t)) * (t / 2);
   for (int n = 0; n < 4; ++n) {

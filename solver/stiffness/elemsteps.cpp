@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -116,7 +117,76 @@ void cleardirs(ElementOutput& w) {
     for (int q = 1; q <= 3; ++q) w.dmat(i, q) = 0.0;
 }
 
-void localtoglobal(ElementOutput& w, int ndof) {
+namespace {
+
+// A term of an entry of a node pair's block: the place of tmat(q, p) in
+// the pair's block of tmat and the two directions.
+struct Term {
+  int at;
+  double di, dj;
+};
+// An entry (i, j) of a node pair's block, by its place from the block's
+// corner (0, 0) in the global matrix, and its terms.
+struct Entry {
+  int at, first, last;
+};
+
+// The node pairs' blocks of `out` from the terms of their entries, `ND`
+// freedoms per node (0: nd of them); the entries without terms are 0. With
+// `ADD` each block's values are added to out, else they replace it: a
+// block first takes 0 (set to it, or +0 added, which leaves every value
+// but -0 as it is and makes -0 +0, as adding its value does), then each
+// entry with terms its sum, which starts at +0 and so is never -0:
+// added to x + 0 it gives x + sum. `ONE`: each entry has one term.
+template <int ND, bool ADD, bool ONE>
+void pairblocks(const ElementOutput& w, int nd, int n, int m, const Entry* entries, int nentries,
+                const Term* terms, Dense<24>& out) {
+  if constexpr (ND > 0) nd = ND;
+  constexpr int kRow = elements::LocalMatrix::cols + 1;  // tmat's stride
+  const double* t = &w.tmat.v[0][0];
+  for (int a = 1; a <= n; ++a)
+    for (int b = a; b <= n; ++b) {
+      const int ra = (a - 1) * nd, cb = (b - 1) * nd;
+      const double* block = t + (a - 1) * m * kRow + (b - 1) * m;
+      for (int i = 1; i <= nd; ++i) {
+        double* row = &out.v[ra + i][cb + 1];
+        if constexpr (ADD)
+          for (int j = 0; j < nd; ++j) row[j] += 0.0;
+        else
+          for (int j = 0; j < nd; ++j) row[j] = 0.0;
+      }
+      double* corner = &out.v[ra][cb];
+      for (int k = 0; k < nentries; ++k) {
+        const Entry& e = entries[k];
+        double s = 0.0;
+        if constexpr (ONE)
+          s += block[terms[k].at] * terms[k].di * terms[k].dj;
+        else
+          for (int x = e.first; x < e.last; ++x) s += block[terms[x].at] * terms[x].di * terms[x].dj;
+        if constexpr (ADD)
+          corner[e.at] += s;
+        else
+          corner[e.at] = s;
+      }
+    }
+}
+
+template <int ND>
+void pairblocks(const ElementOutput& w, int nd, int n, int m, const Entry* entries, int nentries,
+                const Term* terms, Dense<24>& out, bool add, bool one) {
+  if (add)
+    one ? pairblocks<ND, true, true>(w, nd, n, m, entries, nentries, terms, out)
+        : pairblocks<ND, true, false>(w, nd, n, m, entries, nentries, terms, out);
+  else
+    one ? pairblocks<ND, false, true>(w, nd, n, m, entries, nentries, terms, out)
+        : pairblocks<ND, false, false>(w, nd, n, m, entries, nentries, terms, out);
+}
+
+}  // namespace
+
+void localtoglobal(ElementOutput& w, int ndof) { localtoglobal(w, ndof, w.ke, false); }
+
+void localtoglobal(ElementOutput& w, int ndof, Dense<24>& out, bool add) {
   const int n = w.nelnodes, m = w.nlocdof, nd = ndof;
   // ke(i, j) of a node pair is the sum over p, then q, of
   // (tmat(q, p) dmat(i, q)) dmat(j, p). A direction that has no part
@@ -132,11 +202,33 @@ void localtoglobal(ElementOutput& w, int ndof) {
       finite = finite && std::isfinite(w.dmat(i, q));
       dmax = std::max(dmax, std::fabs(w.dmat(i, q)));
     }
-  for (int r = 1; r <= n * m; ++r)
-    for (int c = 1; c <= n * m; ++c) {
-      finite = finite && std::isfinite(w.tmat(r, c));
-      tmax = std::max(tmax, std::fabs(w.tmat(r, c)));
+  // A value that is not finite makes its product with 0 a NaN, and so the
+  // sum of the products.
+  // Two entries at a time; tmax is the same as one at a time where every
+  // value is finite, the only case it decides.
+  typedef double Pair __attribute__((vector_size(16)));
+  typedef long long Bits __attribute__((vector_size(16)));
+  constexpr Bits kMagnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  const Pair zero = {0.0, 0.0};
+  Pair nan2 = zero, max2 = zero;
+  double nan = 0.0;
+  for (int r = 1; r <= n * m; ++r) {
+    const double* row = &w.tmat.v[r][1];
+    int c = 0;
+    for (; c + 2 <= n * m; c += 2) {
+      Pair x;
+      std::memcpy(&x, row + c, sizeof x);
+      const Pair a = (Pair)((Bits)x & kMagnitude);  // |x|
+      max2 = a > max2 ? a : max2;
+      nan2 += x * 0.0;
     }
+    for (; c < n * m; ++c) {
+      tmax = std::max(tmax, std::fabs(row[c]));
+      nan += row[c] * 0.0;
+    }
+  }
+  tmax = std::max({tmax, max2[0], max2[1]});
+  finite = finite && nan == 0.0 && nan2[0] == 0.0 && nan2[1] == 0.0;
   if (!finite || !(tmax * dmax < 1e300)) {
     for (int a = 1; a <= n; ++a)
       for (int b = a; b <= n; ++b) {
@@ -147,7 +239,10 @@ void localtoglobal(ElementOutput& w, int ndof) {
             double s = 0.0;
             for (int p = 1; p <= m; ++p)
               for (int q = 1; q <= m; ++q) s += w.tmat(la + q, lb + p) * w.dmat(i, q) * w.dmat(j, p);
-            w.ke(ra + i, cb + j) = s;
+            if (add)
+              out(ra + i, cb + j) += s;
+            else
+              out(ra + i, cb + j) = s;
           }
       }
     return;
@@ -155,13 +250,6 @@ void localtoglobal(ElementOutput& w, int ndof) {
   // The terms left, entry by entry: (i, j) and, in the order of the sum,
   // its terms: the place of tmat(q, p) in a node pair's block and the two
   // directions.
-  struct Term {
-    int at;
-    double di, dj;
-  };
-  struct Entry {
-    int i, j, first, last;
-  };
   int along[7][7];  // along[i]: the local freedoms q with dmat(i, q) != 0
   int count[7];
   for (int i = 1; i <= nd; ++i) {
@@ -173,30 +261,24 @@ void localtoglobal(ElementOutput& w, int ndof) {
   Entry entries[36];
   Term terms[36 * 36];
   int nentries = 0, nterms = 0;
+  bool one = true;
   for (int i = 1; i <= nd; ++i)
     for (int j = 1; j <= nd; ++j) {
       if (count[i] == 0 || count[j] == 0) continue;
-      entries[nentries++] = {i, j, nterms, nterms + count[i] * count[j]};
+      entries[nentries++] = {i * (Dense<24>::cols + 1) + j, nterms, nterms + count[i] * count[j]};
+      one = one && count[i] * count[j] == 1;
       for (int jp = 0; jp < count[j]; ++jp)
         for (int iq = 0; iq < count[i]; ++iq) {
           const int p = along[j][jp], q = along[i][iq];
           terms[nterms++] = {q * kRow + p, w.dmat(i, q), w.dmat(j, p)};
         }
     }
-  const double* t = &w.tmat.v[0][0];
-  for (int a = 1; a <= n; ++a)
-    for (int b = a; b <= n; ++b) {
-      const int ra = (a - 1) * nd, cb = (b - 1) * nd;
-      const double* block = t + (a - 1) * m * kRow + (b - 1) * m;
-      for (int i = 1; i <= nd; ++i)
-        for (int j = 1; j <= nd; ++j) w.ke(ra + i, cb + j) = 0.0;
-      for (int k = 0; k < nentries; ++k) {
-        const Entry& e = entries[k];
-        double s = 0.0;
-        for (int x = e.first; x < e.last; ++x) s += block[terms[x].at] * terms[x].di * terms[x].dj;
-        w.ke(ra + e.i, cb + e.j) = s;
-      }
-    }
+  switch (nd) {
+    case 6: pairblocks<6>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
+    case 3: pairblocks<3>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
+    case 2: pairblocks<2>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
+    default: pairblocks<0>(w, nd, n, m, entries, nentries, terms, out, add, one); break;
+  }
 }
 
 void elemfreedoms(ElementOutput& w, const ElementConnections& c, ErrorContext& at) {
@@ -213,11 +295,11 @@ namespace {
 
 // The places in k of the pairs r <= c of an element whose freedoms all lie
 // inside the model, node by node, each node's consecutive and no node
-// twice: found once for each of a node pair's columns, its rows following
-// each other there. False when the element is not so, or a pair is not in
-// k's pattern.
+// twice: for each node pair a <= b and each of its columns in turn, the
+// place of the column's first row (its rows follow each other there).
+// False when the element is not so, or a pair is not in k's pattern.
 constexpr int kPlacedFreedoms = 24;
-using Places = std::array<std::array<long long, kPlacedFreedoms + 1>, kPlacedFreedoms + 1>;
+using Places = std::array<long long, kPlacedFreedoms * (kPlacedFreedoms + 1) / 2>;
 bool placepairs(const ElementOutput& w, const sparse::SparseMatrix& k, Places& place) {
   const int nn = w.nelnodes, nf = w.neldof;
   if (nn < 1 || nf > kPlacedFreedoms || nf % nn != 0) return false;
@@ -228,6 +310,7 @@ bool placepairs(const ElementOutput& w, const sparse::SparseMatrix& k, Places& p
   for (int a = 0; a < nn; ++a)
     for (int b = a + 1; b < nn; ++b)
       if (std::abs(w.eleq[a * nd + 1] - w.eleq[b * nd + 1]) < nd) return false;
+  int x = 0;
   for (int a = 0; a < nn; ++a)
     for (int b = a; b < nn; ++b) {
       // The block of the node whose equations come first in the columns of
@@ -244,12 +327,11 @@ bool placepairs(const ElementOutput& w, const sparse::SparseMatrix& k, Places& p
                    (k.rowind.begin() + start);
         const long long first = start + offset;
         if (first + nrows > end) return false;
-        for (int i = 0; i < nrows; ++i) {
-          if (k.rowind[first + i] != rowfirst + i) return false;
-          // The element's pair: a's freedom first.
-          const int r = a * nd + 1 + (arows ? i : j), c = b * nd + 1 + (arows ? j : i);
-          place[r][c] = first + i;
-        }
+        // The rows of a column ascend, each once: its first and its last
+        // row tell that the rows between are those of the block.
+        const int* rows = k.rowind.data() + first;
+        if (rows[0] != rowfirst || rows[nrows - 1] != rowfirst + nrows - 1) return false;
+        place[static_cast<std::size_t>(x++)] = first;
       }
     }
   return true;
@@ -257,22 +339,54 @@ bool placepairs(const ElementOutput& w, const sparse::SparseMatrix& k, Places& p
 
 }  // namespace
 
-void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at) {
+void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at) { assemble(w, w.ke, k, at); }
+
+void assemble(const ElementOutput& w, const Dense<24>& ke, sparse::SparseMatrix& k, ErrorContext& at) {
   at.stmt = kLabelAssemble;
   const int last = k.n;
   // Every freedom inside the model and every value finite, as nearly
   // always: the pairs need no check of their own. Otherwise each pair is
   // checked as it comes, so that the first at fault is named.
   bool checked = true;
-  for (int r = 1; r <= w.neldof && checked; ++r) {
-    checked = w.eleq[r] >= 1 && w.eleq[r] <= last;
-    for (int c = r; c <= w.neldof && checked; ++c) checked = std::isfinite(w.ke(r, c));
+  for (int r = 1; r <= w.neldof; ++r) checked = checked && w.eleq[r] >= 1 && w.eleq[r] <= last;
+  // A value that is not finite makes its product with 0 a NaN, and so the
+  // sum of the products (two at a time).
+  typedef double Pair __attribute__((vector_size(16)));
+  Pair nan2 = {0.0, 0.0};
+  double nan = 0.0;
+  for (int r = 1; r <= w.neldof; ++r) {
+    const double* row = &ke.v[r][0];
+    int c = r;
+    for (; c + 1 <= w.neldof; c += 2) {
+      Pair x;
+      std::memcpy(&x, row + c, sizeof x);
+      nan2 += x * 0.0;
+    }
+    if (c <= w.neldof) nan += row[c] * 0.0;
   }
+  checked = checked && nan == 0.0 && nan2[0] == 0.0 && nan2[1] == 0.0;
   // Freedoms all different: each pair has a place of its own, which takes
-  // its one value in any order.
+  // its one value in any order. The place of each column of a node pair's
+  // block: the rows of a in it (the pair's rows in ke) or those of b (the
+  // pair's columns in ke).
   if (Places place; checked && placepairs(w, k, place)) {
-    for (int r = 1; r <= w.neldof; ++r)
-      for (int c = r; c <= w.neldof; ++c) k.values[static_cast<std::size_t>(place[r][c])] += w.ke(r, c);
+    const int nn = w.nelnodes, nd = w.neldof / nn;
+    double* values = k.values.data();
+    int x = 0;
+    for (int a = 0; a < nn; ++a)
+      for (int b = a; b < nn; ++b) {
+        const bool arows = w.eleq[a * nd + 1] <= w.eleq[b * nd + 1];
+        for (int j = 0; j < nd; ++j) {
+          double* v = values + place[static_cast<std::size_t>(x++)];
+          const int nrows = a == b ? j + 1 : nd;
+          if (arows)
+            for (int i = 0; i < nrows; ++i) v[i] += ke(a * nd + 1 + i, b * nd + 1 + j);
+          else {
+            const double* row = &ke.v[a * nd + 1 + j][b * nd + 1];
+            for (int i = 0; i < nrows; ++i) v[i] += row[i];
+          }
+        }
+      }
     return;
   }
   // The coupling found last for each element freedom c: its matrix column
@@ -283,7 +397,7 @@ void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at)
   for (int r = 1; r <= w.neldof; ++r) {
     const int er = w.eleq[r];
     for (int c = r; c <= w.neldof; ++c) {
-      const double v = w.ke(r, c);
+      const double v = ke(r, c);
       const int ec = w.eleq[c];
       if (!checked) {
         if (er < 1 || ec < 1 || er > last || ec > last)

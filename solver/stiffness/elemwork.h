@@ -197,10 +197,15 @@ void checkgroupprops(const ElementValues& v, const GroupTable* groups, ErrorCont
 void cleardirs(ElementOutput& w);   // dmat rows 1..6, columns 1..3 := 0
 // tmat, dmat -> ke for node pairs a <= b, `ndof` freedoms per node.
 void localtoglobal(ElementOutput& w, int ndof);
+// The same into the blocks of `out` instead of ke, added to them with `add`.
+void localtoglobal(ElementOutput& w, int ndof, Dense<24>& out, bool add);
 // elnode -> eleq, each node checked against the model's nnodes.
 void elemfreedoms(ElementOutput& w, const ElementConnections& c, ErrorContext& at);
 // Upper triangle of ke(1..neldof) -> k.
 void assemble(const ElementOutput& w, sparse::SparseMatrix& k, ErrorContext& at);
+// The same from the upper triangle of `ke` (a matrix in global freedoms of
+// w's element) instead of w.ke.
+void assemble(const ElementOutput& w, const Dense<24>& ke, sparse::SparseMatrix& k, ErrorContext& at);
 void mirrormatrix(ElementOutput& w);  // tmat(j, i) := tmat(i, j), i < j <= nlocal
 // The end of every element routine, the one place that adds to the global
 // matrix: localtoglobal, elemfreedoms, neldof := nelnodes * ndof, assemble

@@ -66,10 +66,12 @@ void platedirections(const ElementValues& v, ElementOutput& w) {
 // A local matrix that is not finite (a zero or singular material value)
 // stops the stage.
 void checklocal(const ElementOutput& w, int n, const ErrorContext& at) {
+  // A value that is not finite makes its product with 0 a NaN, and so the
+  // sum of the products.
+  double nan = 0.0;
   for (int i = 1; i <= n; ++i)
-    for (int j = i; j <= n; ++j)
-      if (!std::isfinite(w.tmat(i, j)))
-        at.fail(err::kDivisionByZero, at.record() + ": the group's properties give no finite stiffness");
+    for (int j = i; j <= n; ++j) nan += w.tmat(i, j) * 0.0;
+  if (nan != 0.0) at.fail(err::kDivisionByZero, at.record() + ": the group's properties give no finite stiffness");
 }
 
 // The plate coefficient table, read from the program folder at the first
@@ -103,18 +105,9 @@ double slenderness(const QuadShape& s, double t) {
   return t == 0.0 ? 0.0 : size / std::abs(t);
 }
 
-// f(i, j) for the freedoms i of each corner and j of each corner from it
-// on, `nd` freedoms per corner: the node pairs a <= b that localtoglobal
-// fills and the assembly takes.
-template <class F>
-void upperblocks(int nd, F&& f) {
-  for (int a = 0; a < 4; ++a)
-    for (int i = a * nd + 1; i <= (a + 1) * nd; ++i)
-      for (int j = a * nd + 1; j <= 4 * nd; ++j) f(i, j);
-}
-
 // The bending part of a shell: completes the 12 x 12 local matrix and
-// transforms it to the global freedoms of the four corners, into kshell.
+// transforms it to the global freedoms of the four corners, into the
+// corner pairs a <= b of kshell.
 void bendingpart(ElementWork& w) {
   w.stmt = kLabelBendAssembly;
   checklocal(w, 12, w);
@@ -124,8 +117,7 @@ void bendingpart(ElementWork& w) {
   mirrormatrix(w);
   cleardirs(w);
   platedirections(w, w);
-  localtoglobal(w, w.ndof);
-  upperblocks(w.ndof, [&](int i, int j) { w.kshell(i, j) = w.ke(i, j); });
+  localtoglobal(w, w.ndof, w.kshell, false);
 }
 
 // The membrane of a shell (the upper triangle of its 8 x 8 matrix in tmat)
@@ -170,8 +162,7 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
     }
   }
   mirrormatrix(w);
-  localtoglobal(w, w.ndof);
-  upperblocks(w.ndof, [&](int i, int j) { w.kshell(i, j) += w.ke(i, j); });
+  localtoglobal(w, w.ndof, w.kshell, true);
 }
 
 // The node coordinates of the run, or those of the model's ".TEK" read at
@@ -239,22 +230,21 @@ void shellelement(ElementWork& w, const ElementType& type, const elements::Bendi
   checklocal(w, 8, w);
   inplanepart(w, shape, mat, tie);
 
-  // The whole matrix of the corners (each part filled its corner pairs
-  // a <= b), the offsets, the assembly.
+  // The offsets of warped corners, on the whole matrix of the corners
+  // (each part filled its corner pairs a <= b), and the assembly, which
+  // takes those pairs alone.
   w.neldof = 4 * w.ndof;
   const int nd = w.ndof;
-  for (int a = 0; a < 4; ++a)
-    for (int b = a + 1; b < 4; ++b)
-      for (int i = a * nd + 1; i <= (a + 1) * nd; ++i)
-        for (int j = b * nd + 1; j <= (b + 1) * nd; ++j) w.kshell(j, i) = w.kshell(i, j);
   if (warp.warped) {
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b)
+        for (int i = a * nd + 1; i <= (a + 1) * nd; ++i)
+          for (int j = b * nd + 1; j <= (b + 1) * nd; ++j) w.kshell(j, i) = w.kshell(i, j);
     const auto n = elementnormal(w);
     const Vec3 x{w.platerec[1], w.platerec[2], w.platerec[3]}, y{w.platerec[4], w.platerec[5], w.platerec[6]};
     elements::warpoffsets(w.kshell, {n[1], n[2], n[3]}, warp.h, elements::centregradients(shape, x, y));
   }
-  // The assembly takes the pairs r <= c.
-  upperblocks(nd, [&](int i, int j) { w.ke(i, j) = w.kshell(i, j); });
-  assemble(w, *w.kmatrix, w);
+  assemble(w, w.kshell, *w.kmatrix, w);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Dense inversion and triple product of the element routines.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "solver/elements/dense.h"
@@ -147,4 +150,44 @@ TEST(DenseRoutines, TripleProduct) {
   // m beyond the work vector is refused.
   Dense<24> big;
   EXPECT_THROW(tripleproduct(2, 13, big, big, big), StageError);
+}
+
+// The triple product runs four entries at a time: every entry must come
+// out as the one-at-a-time sums give it, bit for bit, on every n and on m
+// that fill a part of the last four only, with zeros and -0 among the
+// entries and on c's diagonal.
+TEST(DenseRoutines, TripleProductFourAtATimeAsOneAtATime) {
+  auto entry = [](int i, int j, int n) {
+    if (j == 1 && i % 3 == 0) return 0.0;
+    if (i == 2 && j == n) return -0.0;
+    return std::sin(i * 2.1 + j * 0.37) * std::pow(2.0, (i * 7 + j) % 5) + (i == j ? 0.1 : 0.0);
+  };
+  for (int n = 1; n <= 12; ++n)
+    for (int m = 1; m <= 12; m += (m < 4 ? 1 : 3)) {
+      SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(m));
+      Dense<12> x, b, c;
+      for (int i = 1; i <= 12; ++i)
+        for (int j = 1; j <= 12; ++j) {
+          x(i, j) = entry(i, j, m);
+          b(i, j) = entry(j, i, n) * 1e-3;
+          c(i, j) = i == j ? -0.0 : 1.0 / (i + j);
+        }
+      Dense<12> want = c;
+      for (int i = 1; i <= n; ++i) {
+        double wvec[13];
+        for (int k = 1; k <= m; ++k) {
+          wvec[k] = 0.0;
+          for (int l = 1; l <= m; ++l) wvec[k] += x(i, l) * b(k, l);
+        }
+        for (int j = 1; j <= n; ++j) {
+          double sum = 0.0;
+          for (int k = 1; k <= m; ++k) sum += x(j, k) * wvec[k];
+          want(i, j) += sum;
+        }
+      }
+      tripleproduct(n, m, x, b, c);
+      for (int i = 1; i <= 12; ++i)
+        for (int j = 1; j <= 12; ++j)
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(c(i, j)), std::bit_cast<std::uint64_t>(want(i, j))) << i << ", " << j;
+    }
 }

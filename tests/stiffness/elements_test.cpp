@@ -214,6 +214,24 @@ TEST(SharedSteps, GlobalFreedomsTakeEveryTermOfTheirSum) {
               EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(sum))
                   << a << " " << b << " " << i << " " << j << ": " << got << " against " << sum;
           }
+    // Added to another matrix (a shell's parts): each value as ke's added
+    // to it, -0 among them made +0 as the addition makes it.
+    Dense<24> sum;
+    for (int r = 0; r <= 24; ++r)
+      for (int col = 0; col <= 24; ++col) sum.v[r][col] = (r + col) % 3 == 0 ? -0.0 : r * 0.25 - col;
+    const Dense<24> before = sum;
+    localtoglobal(w, k.ndof, sum, true);
+    for (int a = 1; a <= k.nodes; ++a)
+      for (int b = a; b <= k.nodes; ++b)
+        for (int i = 1; i <= nd; ++i)
+          for (int j = 1; j <= nd; ++j) {
+            const int r = (a - 1) * nd + i, col = (b - 1) * nd + j;
+            const double want = before(r, col) + w.ke(r, col);
+            if (std::isnan(want))
+              EXPECT_TRUE(std::isnan(sum(r, col)));
+            else
+              EXPECT_EQ(std::bit_cast<std::uint64_t>(sum(r, col)), std::bit_cast<std::uint64_t>(want)) << r << " " << col;
+          }
   }
 }
 

@@ -474,6 +474,11 @@ FieldWriter::FieldWriter(StreamedFile& file, std::size_t block) : file_(&file), 
   out_.reserve(block + block / 8);
 }
 
+void FieldWriter::spill() const {
+  out_.append(pending_, npending_);
+  npending_ = 0;
+}
+
 bool FieldWriter::flush() {
   if (!file_) return true;
   spill();
@@ -527,12 +532,9 @@ FieldWriter& FieldWriter::single(float v) {
   return *this;
 }
 
-FieldWriter& FieldWriter::integer(long long v) {
+FieldWriter& FieldWriter::wideinteger(long long v) {
   char* p = field(24);
-  // Element, node, group and type numbers, the commonest whole numbers of
-  // the files, are small and not negative.
-  if (v >= 0 && v <= 0xFFFFFFFFLL) npending_ += wholeChars(p, static_cast<std::uint32_t>(v));
-  else npending_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
+  npending_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
   return *this;
 }
 
@@ -544,6 +546,12 @@ FieldWriter& FieldWriter::flag(bool v) {
 }
 
 FieldWriter& FieldWriter::raw(std::string_view s) {
+  // A short text joins the pending fields; a long one goes straight on.
+  if (s.size() < kPending / 2) {
+    std::memcpy(field(s.size()), s.data(), s.size());
+    npending_ += s.size();
+    return *this;
+  }
   sep();
   spill();
   out_ += s;
@@ -566,6 +574,12 @@ FieldWriter& FieldWriter::endl() {
 }
 
 FieldWriter& FieldWriter::append(std::string_view s) {
+  if (s.size() < kPending / 2) {
+    if (npending_ + s.size() > kPending) spill();
+    std::memcpy(pending_ + npending_, s.data(), s.size());
+    npending_ += s.size();
+    return *this;
+  }
   spill();
   out_ += s;
   handover();

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/numfmt.h"
+
 namespace pio {
 
 class StreamedFile;
@@ -154,7 +156,15 @@ class FieldWriter {
     return *this;
   }
   FieldWriter& single(float v);           // up to 7 significant digits
-  FieldWriter& integer(long long v);
+  FieldWriter& integer(long long v) {
+    // Element, node, group and type numbers, the commonest whole numbers
+    // of the files, are small and not negative; the others go the general
+    // way.
+    if (v < 0 || v > 0xFFFFFFFFLL) return wideinteger(v);
+    char* p = field(10);
+    npending_ += wholeChars(p, static_cast<std::uint32_t>(v));
+    return *this;
+  }
   FieldWriter& flag(bool v);              // #TRUE# / #FALSE#
   FieldWriter& raw(std::string_view s);   // a field already formatted
   FieldWriter& endl();                    // CR LF
@@ -164,6 +174,14 @@ class FieldWriter {
   const std::string& str() const {
     spill();
     return out_;
+  }
+  // The size of str(), without gathering the content; and the content
+  // written since such a size was taken (no line ended in between, so that
+  // nothing went to the file), valid until the next write.
+  std::size_t size() const { return out_.size() + npending_; }
+  std::string_view since(std::size_t mark) const {
+    if (mark < out_.size()) return std::string_view(str()).substr(mark);
+    return std::string_view(pending_ + (mark - out_.size()), size() - mark);
   }
   std::string take() {
     spill();
@@ -188,13 +206,12 @@ class FieldWriter {
     return pending_ + npending_;
   }
   void sep() { field(0); }
-  // What pending_ holds joins out_.
-  void spill() const {
-    out_.append(pending_, npending_);
-    npending_ = 0;
-  }
+  // What pending_ holds joins out_ (out of line: the fields ask for it
+  // only once in many).
+  [[gnu::noinline]] void spill() const;
   void check(const char* text, std::size_t size, bool single);
   FieldWriter& nonzero(double v);
+  [[gnu::noinline]] FieldWriter& wideinteger(long long v);
   void handover() {
     if (file_ && out_.size() >= block_) flush();
   }

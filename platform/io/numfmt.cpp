@@ -13,6 +13,17 @@
 
 namespace pio {
 
+constexpr std::array<char, 40000> kFourDigits = [] {
+  std::array<char, 40000> t{};
+  for (int i = 0; i < 10000; ++i) {
+    t[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 1000);
+    t[static_cast<std::size_t>(4 * i + 1)] = static_cast<char>('0' + i / 100 % 10);
+    t[static_cast<std::size_t>(4 * i + 2)] = static_cast<char>('0' + i / 10 % 10);
+    t[static_cast<std::size_t>(4 * i + 3)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
 namespace {
 
 // ---- exact decimal digits ---------------------------------------------------
@@ -114,22 +125,12 @@ constexpr std::uint64_t kTens[] = {1ull,
                                    10000000000000000ull,
                                    100000000000000000ull};
 
-// The four digits of each whole number below 10 000.
-constexpr std::array<char, 40000> kFours = [] {
-  std::array<char, 40000> t{};
-  for (int i = 0; i < 10000; ++i) {
-    t[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 1000);
-    t[static_cast<std::size_t>(4 * i + 1)] = static_cast<char>('0' + i / 100 % 10);
-    t[static_cast<std::size_t>(4 * i + 2)] = static_cast<char>('0' + i / 10 % 10);
-    t[static_cast<std::size_t>(4 * i + 3)] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
+
 
 // The `digits` (1 .. kFastDigits) significant digits of |v| (finite, not
 // 0) as a whole number `m` and the decimal exponent of its first digit;
 // false when the product cannot tell the rounding.
-bool fastdigits(double v, int digits, std::uint64_t& m, int& exp10) {
+[[gnu::always_inline]] inline bool fastdigits(double v, int digits, std::uint64_t& m, int& exp10) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -191,8 +192,8 @@ int decompose(double v, int digits, char* mant, int& exp10) {
     for (int end = 24; end > 24 - digits; end -= 8) {
       const std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
       m /= 100000000;
-      std::memcpy(text + end - 8, &kFours[4 * (x / 10000)], 4);
-      std::memcpy(text + end - 4, &kFours[4 * (x % 10000)], 4);
+      std::memcpy(text + end - 8, &kFourDigits[4 * (x / 10000)], 4);
+      std::memcpy(text + end - 4, &kFourDigits[4 * (x % 10000)], 4);
     }
     std::memcpy(mant, text + 24 - digits, static_cast<std::size_t>(digits));
     return digits;
@@ -230,21 +231,77 @@ std::string exponentText(int exp10, int minDigits, bool plusSign) {
 
 }  // namespace
 
-std::size_t wholeChars(char* out, std::uint32_t v) {
-  std::size_t n = 1;
-  for (std::uint32_t t = v; t >= 10; t /= 10) ++n;
-  // Four digits at a time from the last, then the first one to four.
-  char* e = out + n;
-  for (; v >= 10000; v /= 10000) {
-    e -= 4;
-    std::memcpy(e, &kFours[4 * (v % 10000)], 4);
+
+namespace {
+
+// generalChars of a finite, non-zero v whose digits fastdigits gives.
+// The digits are made once, right-aligned in a buffer, and go to `out` in
+// fixed blocks of 24 bytes (the bytes after the text are left over).
+bool generalfast(char* out, double v, int digits, bool leadingZero, std::size_t& size) {
+  std::uint64_t m = 0;
+  int exp10 = 0;
+  if (digits < 1 || digits > kFastDigits || !fastdigits(v, digits, m, exp10)) return false;
+  // The digits end at text + 24; the 24 bytes after serve the fixed
+  // copies below.
+  char text[48] = {};
+  for (int end = 24; end > 24 - digits; end -= 8) {
+    const std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
+    m /= 100000000;
+    std::memcpy(text + end - 8, &kFourDigits[4 * (x / 10000)], 4);
+    std::memcpy(text + end - 4, &kFourDigits[4 * (x % 10000)], 4);
   }
-  const std::size_t lead = static_cast<std::size_t>(e - out);
-  std::memcpy(out, &kFours[4 * v + 4 - lead], lead);
-  return n;
+  // Trailing zeros dropped: n significant digits remain (the first is
+  // not 0).
+  int n = digits;
+  while (text[24 - digits + n - 1] == '0') --n;
+  const char* d = text + 24 - digits;
+  std::size_t k = 0;
+  if (v < 0) out[k++] = '-';
+  if (exp10 < -4 || exp10 >= digits) {
+    out[k++] = d[0];
+    if (n > 1) {
+      out[k++] = '.';
+      std::memcpy(out + k, d + 1, 24);
+      k += static_cast<std::size_t>(n - 1);
+    }
+    out[k++] = 'E';
+    out[k++] = exp10 < 0 ? '-' : '+';
+    const int e = exp10 < 0 ? -exp10 : exp10;
+    if (e < 100) {
+      std::memcpy(out + k, &kFourDigits[4 * e + 2], 2);
+      k += 2;
+    } else {
+      std::memcpy(out + k, &kFourDigits[4 * e + 1], 3);
+      k += 3;
+    }
+  } else if (exp10 >= 0) {
+    const int whole = exp10 + 1;  // digits before the point, <= digits
+    if (n > whole) {
+      std::memcpy(out + k, d, 24);
+      k += static_cast<std::size_t>(whole);
+      out[k++] = '.';
+      std::memcpy(out + k, d + whole, 24);
+      k += static_cast<std::size_t>(n - whole);
+    } else {
+      std::memset(out + k, '0', 24);
+      std::memcpy(out + k, d, 24);
+      for (int i = n; i < whole; ++i) out[k + static_cast<std::size_t>(i)] = '0';
+      k += static_cast<std::size_t>(whole);
+    }
+  } else {
+    if (leadingZero) out[k++] = '0';
+    out[k++] = '.';
+    std::memset(out + k, '0', 4);
+    k += static_cast<std::size_t>(-exp10 - 1);
+    std::memcpy(out + k, d, 24);
+    k += static_cast<std::size_t>(n);
+  }
+  size = k;
+  return true;
 }
 
-std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
+// generalChars of every other value: the digits of the exact conversion.
+[[gnu::noinline]] std::size_t generalexact(char* out, double v, int digits, bool leadingZero) {
   auto put = [&](const char* t) {
     std::size_t n = std::strlen(t);
     std::memcpy(out, t, n);
@@ -291,6 +348,16 @@ std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
     for (int i = 0; i < n; ++i) out[k++] = mant[i];
   }
   return k;
+}
+
+}  // namespace
+
+std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
+  if (std::isfinite(v) && v != 0.0) {
+    std::size_t size = 0;
+    if (generalfast(out, v, digits, leadingZero, size)) return size;
+  }
+  return generalexact(out, v, digits, leadingZero);
 }
 
 std::string generalNumber(double v, int digits, bool leadingZero) {

@@ -2,7 +2,9 @@
 // Number texts of the old formats: the general decimal form, the form with
 // a sign position, "scientific", digit-placeholder patterns, and lines in
 // 14-column print zones. Always the C locale.
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,13 +15,41 @@ namespace pio {
 // zeros dropped, exponent form ("1.5E-05", "1E+20") for magnitudes below
 // 1E-4 or from 10^digits up. `leadingZero` false writes ".5" for 0.5.
 std::string generalNumber(double v, int digits, bool leadingZero = true);
-// The same into `out` (room for kMaxNumberChars); returns the length.
+// The same into `out` (room for kMaxNumberChars, all of which it may
+// overwrite); returns the length.
 constexpr std::size_t kMaxNumberChars = 48;
 std::size_t generalChars(char* out, double v, int digits, bool leadingZero = true);
 
+// The four digits of each whole number below 10 000, "0000" to "9999".
+extern const std::array<char, 40000> kFourDigits;
+
 // The digits of a whole number into `out` (room for 10), without sign or
-// leading zeros; returns their count.
-std::size_t wholeChars(char* out, std::uint32_t v);
+// leading zeros; returns their count. The bytes after them, within the
+// room, may be overwritten.
+inline std::size_t wholeChars(char* out, std::uint32_t v) {
+  // Whole groups of four digits, each copied from the table as four bytes;
+  // the first group starts at its first significant digit. A group of
+  // fewer than four leaves the bytes after it to the next (or to none).
+  auto lead = [](std::uint32_t x) -> std::size_t { return x < 10 ? 1 : x < 100 ? 2 : x < 1000 ? 3 : 4; };
+  if (v < 10000) {
+    const std::size_t n = lead(v);
+    std::memcpy(out, &kFourDigits[4 * v + 4 - n], 4);
+    return n;
+  }
+  if (v < 100000000) {
+    const std::uint32_t hi = v / 10000, lo = v % 10000;
+    const std::size_t n = lead(hi);
+    std::memcpy(out, &kFourDigits[4 * hi + 4 - n], 4);
+    std::memcpy(out + n, &kFourDigits[4 * lo], 4);
+    return n + 4;
+  }
+  const std::uint32_t top = v / 100000000, rest = v % 100000000;
+  const std::size_t n = top < 10 ? 1 : 2;
+  std::memcpy(out, &kFourDigits[4 * top + 4 - n], 4);
+  std::memcpy(out + n, &kFourDigits[4 * (rest / 10000)], 4);
+  std::memcpy(out + n + 4, &kFourDigits[4 * (rest % 10000)], 4);
+  return n + 8;
+}
 
 // Field text of a double (15 digits) and of a single (7 digits).
 std::string fieldDouble(double v);

@@ -46,7 +46,7 @@ class AverageTexts {
     if (kept.size > 0) {
       w.append(std::string_view(text_).substr(kept.at, kept.size));
     } else {
-      const std::size_t from = w.str().size();
+      const std::size_t from = w.size();
       if (k < 0) {
         for (int c = 0; c < 12; ++c) w.num(0.0);
       } else {
@@ -54,7 +54,7 @@ class AverageTexts {
         const auto& sum = sums_->sum[static_cast<std::size_t>(k)];
         for (int c = 0; c < 12; ++c) w.num(sum[c] / count);
       }
-      if (w.sound()) kept = keep(std::string_view(w.str()).substr(from));
+      if (w.sound()) kept = keep(w.since(from));
     }
     w.integer(0).endl();
   }

@@ -74,13 +74,13 @@ void NodalFrame::writestress(int node, int group, int type, const Mat3& axes, co
   for (int k = 0; k < 13; ++k)
     if (!std::isfinite(local[k]) || !std::isfinite(global[k]))
       throw stressoverflow(line, element);
-  const std::size_t from = nsl.str().size();
+  const std::size_t from = nsl.size();
   writefields(nsl, element, node, group, type, local);
   // Where the element's axes are the global ones (every shell of a flat
   // plate in the x-y plane), both records hold the same numbers: the text
   // of the first serves the second.
   if (local == global && nsl.sound())
-    nsr.raw(std::string_view(nsl.str()).substr(from));
+    nsr.raw(nsl.since(from));
   else
     writefields(nsr, element, node, group, type, global);
   nsl.endl();

@@ -464,6 +464,25 @@ TEST(FieldWriter, LongLinesOfEveryKindOfField) {
   EXPECT_EQ(w.take(), expected);
 }
 
+// A record's text taken back with since() serves a second writer, as a
+// field (raw) or appended behind one, wherever the record falls in what
+// the writer gathers before it joins its content: records of 1 to 37
+// numbers, short ones within the gathering room and long ones across it.
+TEST(FieldWriter, TextSinceAMarkServesAnotherWriter) {
+  FieldWriter a, asfield, appended;
+  for (int rec = 0; rec < 300; ++rec) {
+    const std::size_t head = a.size();
+    a.integer(rec);
+    const std::size_t mark = a.size();
+    for (int i = 0; i <= rec % 37; ++i) a.num((rec + 1) * (i + 0.1) / 7.0);
+    appended.integer(rec).append(a.since(mark)).endl();
+    asfield.raw(a.since(head)).endl();
+    a.endl();
+  }
+  EXPECT_EQ(appended.str(), a.str());
+  EXPECT_EQ(asfield.str(), a.str());
+}
+
 // Whole numbers at each change of their digit count and at the ends of
 // their range, and the numbers that are written without the general
 // conversion (0 and -0), each spelt as the general forms spell it.

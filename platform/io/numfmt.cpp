@@ -181,20 +181,27 @@ constexpr std::uint64_t kTens[] = {1ull,
   return false;
 }
 
+// The `digits` decimal digits of m (at most 24, leading zeros included)
+// ending at `end`: eight at a time from the last, four at a time within
+// them, so the bytes before end - digits, up to a multiple of eight, are
+// written too.
+inline void rightdigits(std::uint64_t m, int digits, char* end) {
+  for (char* e = end; e > end - digits; e -= 8) {
+    const std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
+    m /= 100000000;
+    std::memcpy(e - 8, &kFourDigits[4 * (x / 10000)], 4);
+    std::memcpy(e - 4, &kFourDigits[4 * (x % 10000)], 4);
+  }
+}
+
 // Mantissa digits and decimal exponent of |v| rounded to `digits`
 // significant digits: v = d.ddd x 10^exp. Returns the number of mantissa
 // digits written to `mant` (at most 40).
 int decompose(double v, int digits, char* mant, int& exp10) {
   std::uint64_t m = 0;
   if (digits >= 1 && digits <= kFastDigits && fastdigits(v, digits, m, exp10)) {
-    // Eight digits at a time from the last, four at a time within them.
     char text[24];
-    for (int end = 24; end > 24 - digits; end -= 8) {
-      const std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
-      m /= 100000000;
-      std::memcpy(text + end - 8, &kFourDigits[4 * (x / 10000)], 4);
-      std::memcpy(text + end - 4, &kFourDigits[4 * (x % 10000)], 4);
-    }
+    rightdigits(m, digits, text + 24);
     std::memcpy(mant, text + 24 - digits, static_cast<std::size_t>(digits));
     return digits;
   }
@@ -244,12 +251,7 @@ bool generalfast(char* out, double v, int digits, bool leadingZero, std::size_t&
   // The digits end at text + 24; the 24 bytes after serve the fixed
   // copies below.
   char text[48] = {};
-  for (int end = 24; end > 24 - digits; end -= 8) {
-    const std::uint32_t x = static_cast<std::uint32_t>(m % 100000000);
-    m /= 100000000;
-    std::memcpy(text + end - 8, &kFourDigits[4 * (x / 10000)], 4);
-    std::memcpy(text + end - 4, &kFourDigits[4 * (x % 10000)], 4);
-  }
+  rightdigits(m, digits, text + 24);
   // Trailing zeros dropped: n significant digits remain (the first is
   // not 0).
   int n = digits;

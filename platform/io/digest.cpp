@@ -283,13 +283,20 @@ std::optional<std::string> filedigest(const std::filesystem::path& path, std::st
   if (!readRegularFile(path, data, why)) return std::nullopt;
   std::string digest = sha256hex(part ? part(data) : std::string_view(data));
   // Only a file whose size and time did not move while it was read, and
-  // whose time lies well in the past, is remembered: the clock of file
-  // times is coarse, so a file written moments ago could be written again
-  // at the same size and time.
+  // whose time lies well in the past, is remembered: file times are
+  // coarse, so a file written moments ago could be written again at the
+  // same size and time. How coarse, its time says: a time with a part of a
+  // second comes from a file system that keeps fine times, taken from the
+  // kernel's clock tick (10 ms at most) or kept to 10 ms, so a tenth of a
+  // second after it every later write gives a later time; a time of whole
+  // seconds may be kept to whole or even seconds.
   std::error_code ec2;
   const auto size2 = std::filesystem::file_size(path, ec2);
   const auto time2 = ec2 ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec2);
-  const bool settled = time2 < std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+  using Ticks = std::filesystem::file_time_type::duration;
+  const bool fine = time2.time_since_epoch() % std::chrono::seconds(1) != Ticks::zero();
+  const Ticks margin = fine ? Ticks(std::chrono::milliseconds(100)) : Ticks(std::chrono::seconds(2));
+  const bool settled = time2 < std::filesystem::file_time_type::clock::now() - margin;
   if (!ec && !ec2 && size2 == size && time2 == time && data.size() == size && settled) {
     std::lock_guard<std::mutex> lock(seenMutex);
     seenFiles[key] = Seen{size, time, digest};

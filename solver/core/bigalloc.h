@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace solver::bigalloc {
 
@@ -46,6 +48,11 @@ void trim();
 // The bytes of the kept blocks.
 std::size_t kept();
 
+namespace detail {
+// Set by resizeunset and assignzeros for the one resize they make.
+inline thread_local bool leaveunset = false, takezeros = false;
+}  // namespace detail
+
 // std::allocator for std::vector of large arrays.
 template <class T>
 struct Allocator {
@@ -55,13 +62,51 @@ struct Allocator {
   Allocator(const Allocator<U>&) {}
   T* allocate(std::size_t n) {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    void* p = bigalloc::allocate(n * sizeof(T));
+    void* p = detail::takezeros ? bigalloc::allocatezero(n, sizeof(T)) : bigalloc::allocate(n * sizeof(T));
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t) { bigalloc::release(p); }
+  // A value made without arguments (by resize, or the count constructor)
+  // is T(), unless resizeunset or assignzeros leave it as the memory holds
+  // it.
+  template <class U>
+  void construct(U* p) {
+    if (std::is_trivially_default_constructible_v<U> && detail::leaveunset) return;
+    ::new (static_cast<void*>(p)) U();
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const Allocator<U>&) const { return true; }
 };
+
+// v holds n values; those beyond its size are left as the memory holds
+// them, for a caller that writes every one of them at once: clearing them
+// first would be a pass over the whole array for nothing.
+template <class V>
+void resizeunset(V& v, std::size_t n) {
+  static_assert(std::is_trivially_default_constructible_v<typename V::value_type>);
+  struct Scope {
+    Scope() { detail::leaveunset = true; }
+    ~Scope() { detail::leaveunset = false; }
+  } scope;
+  v.resize(n);
+}
+
+// v holds n zeros, in a fresh large block where one is mapped (whose pages
+// the system gives cleared already), else cleared here.
+template <class V>
+void assignzeros(V& v, std::size_t n) {
+  static_assert(std::is_arithmetic_v<typename V::value_type>);
+  V().swap(v);
+  struct Scope {
+    Scope() { detail::leaveunset = detail::takezeros = true; }
+    ~Scope() { detail::leaveunset = detail::takezeros = false; }
+  } scope;
+  v.resize(n);
+}
 
 }  // namespace solver::bigalloc

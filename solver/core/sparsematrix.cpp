@@ -184,8 +184,8 @@ SparseMatrix pattern(int nnodes, int ndof, const Connectivity& elements) {
   SparseMatrix a;
   a.n = static_cast<int>(neq);
   a.colptr.resize(static_cast<std::size_t>(a.n) + 1);
-  a.rowind.resize(static_cast<std::size_t>(total));
-  a.values.assign(static_cast<std::size_t>(total), 0.0);
+  bigalloc::resizeunset(a.rowind, static_cast<std::size_t>(total));  // written whole below
+  bigalloc::assignzeros(a.values, static_cast<std::size_t>(total));
   std::size_t pos = 0;
   int col = 0;
   for (int b = 1; b <= nnodes; ++b) {
@@ -315,12 +315,12 @@ MatrixReader matrixreader(const std::string& path, const SparseMatrix& a, int nn
   if (fseeko(f.get(), 0, SEEK_END) != 0 || ftello(f.get()) != start + 8LL * nnz) return {};
   return [f, start, nnz](BigVector<int>* rowind, BigVector<double>& values) {
     if (rowind) {
-      rowind->resize(static_cast<std::size_t>(nnz));
+      bigalloc::resizeunset(*rowind, static_cast<std::size_t>(nnz));  // read whole, or not taken
       if (fseeko(f.get(), static_cast<off_t>(start - 4LL * nnz), SEEK_SET) != 0 ||
           !readValues(f.get(), rowind->data(), rowind->size()))
         return false;
     }
-    values.resize(static_cast<std::size_t>(nnz));
+    bigalloc::resizeunset(values, static_cast<std::size_t>(nnz));
     return fseeko(f.get(), static_cast<off_t>(start), SEEK_SET) == 0 &&
            readValues(f.get(), values.data(), values.size());
   };

@@ -389,11 +389,12 @@ struct Factorization::Impl {
     int* cp = m.colptr.data();
     eachfree(a, [cp](int, int rj, int) { ++cp[rj + 1]; });
     for (int k = 0; k < rn; ++k) cp[k + 1] += cp[k];
-    m.rowind.resize(static_cast<std::size_t>(cp[rn]));
+    // Both written whole below, a value for each coupling counted.
+    bigalloc::resizeunset(m.rowind, static_cast<std::size_t>(cp[rn]));
     int* rows = m.rowind.data();
     std::size_t q = 0;
     if (values) {
-      m.values.resize(m.rowind.size());
+      bigalloc::resizeunset(m.values, m.rowind.size());
       double* v = m.values.data();
       const double* av = a.values.data();
       eachfree(a, [&q, rows, v, av](int ri, int, int p) {
@@ -449,24 +450,29 @@ struct Factorization::Impl {
     }
     const std::size_t nnz = static_cast<std::size_t>(cp[rn]);
     // Each coupling by its row: its column and its place in a.
-    BigVector<std::pair<int, int>> byrow(nnz);
+    // Each array below is written whole, a value for each coupling counted.
+    struct Entry {
+      int column, p;
+    };
+    BigVector<Entry> byrow;
+    bigalloc::resizeunset(byrow, nnz);
     {
       std::vector<int> at(rp, rp + rn);
       int* next = at.data();
-      std::pair<int, int>* by = byrow.data();
+      Entry* by = byrow.data();
       each([next, by](int column, int row, int p) { by[next[row]++] = {column, p}; });
     }
-    m.rowind.resize(nnz);
+    bigalloc::resizeunset(m.rowind, nnz);
     // Room for all of a's values, should they be lent to come back in it
     // (the pages beyond these values untouched until then).
     m.values.reserve(a.nnz());
-    m.values.resize(nnz);
+    bigalloc::resizeunset(m.values, nnz);
     std::vector<int> at(cp, cp + rn);
     int* next = at.data();
     int* rows = m.rowind.data();
     double* values = m.values.data();
     const double* av = a.values.data();
-    const std::pair<int, int>* by = byrow.data();
+    const Entry* by = byrow.data();
     for (int row = 0; row < rn; ++row)
       for (int t = rp[row], end = rp[row + 1]; t < end; ++t) {
         const auto [column, p] = by[t];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -67,6 +68,21 @@ TEST(Digest, AFileWrittenAgainAtOnceIsReadAgain) {
   }
   fs::remove(f);
   EXPECT_FALSE(pio::filedigest(f));
+}
+
+// A time of whole seconds may come from a file system that keeps no finer
+// times: a second write within those seconds, at the same size, leaves the
+// time as it was, and the digest must be of the new content.
+TEST(Digest, AWholeSecondTimeIsNotTrustedWithinTwoSeconds) {
+  const fs::path f = fs::temp_directory_path() / ("digest_whole_" + std::to_string(::getpid()));
+  const auto now = fs::file_time_type::clock::now();
+  const auto whole = std::chrono::floor<std::chrono::seconds>(now) - std::chrono::seconds(1);
+  for (const char* content : {"aaaa", "bbbb", "cccc"}) {
+    std::ofstream(f, std::ios::binary) << content;
+    fs::last_write_time(f, whole);
+    EXPECT_EQ(pio::filedigest(f), pio::sha256hex(content)) << content;
+  }
+  fs::remove(f);
 }
 
 // The hash of a content taken in pieces, split anywhere, is the hash of

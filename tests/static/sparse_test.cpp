@@ -543,6 +543,43 @@ TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
   big::release(nullptr);
 }
 
+TEST(BigBlocks, ZerosAreZerosWhateverTheBlockHeldBefore) {
+  // assignzeros takes a fresh block's zero pages as they are, but a block
+  // taken again (or the vector's own room) holds what was there; resize
+  // outside resizeunset still makes zeros.
+  namespace big = solver::bigalloc;
+  constexpr std::size_t n = (std::size_t{6} << 20) / sizeof(double);
+  big::trim();
+  auto dirty = [] {
+    BigVector<double> d(n, 7.5);
+  };
+  auto allzero = [](const BigVector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return x == 0.0 && !std::signbit(x); });
+  };
+  BigVector<double> fresh;
+  big::assignzeros(fresh, n);
+  EXPECT_TRUE(allzero(fresh));
+  fresh = {};
+  dirty();  // leaves its block kept, full of 7.5
+  BigVector<double> again;
+  big::assignzeros(again, n);
+  EXPECT_TRUE(allzero(again));
+  std::fill(again.begin(), again.end(), -1.0);
+  big::assignzeros(again, n / 2);  // its own room held -1
+  EXPECT_TRUE(allzero(again));
+  again = {};
+  dirty();
+  BigVector<double> unset;
+  big::resizeunset(unset, n);
+  std::fill(unset.begin(), unset.end(), 2.0);
+  unset = {};
+  dirty();
+  BigVector<double> plain;
+  plain.resize(n);
+  EXPECT_TRUE(allzero(plain));
+  big::trim();
+}
+
 TEST(SparseMatrix, PatternHoldsEveryCouplingOfTheElementsAndEveryDiagonal) {
   // Two bars 1-2 and 2-3 with two freedoms per node, and node 4 in no
   // element.

@@ -133,7 +133,7 @@ void SparseMatrix::expandrows() {
   }
   rowind.swap(r);
   BigVector<int>().swap(noderows);
-  nodestart = {};
+  std::vector<int>().swap(nodestart);
   rowsndof = 0;
 }
 

@@ -251,7 +251,8 @@ std::function<bool(double*, int, std::size_t)> quietsolve(const sparse::Factoriz
   return [&f, quiet](double* y, int nv, std::size_t stride) {
     try {
       f.solve({y, nv, stride}, quiet);
-    } catch (const StageError&) {
+    } catch (const StageError& e) {
+      if (e.errnum == err::kFileAccess) throw;  // the matrix could not be read back
       return false;
     }
     return true;
@@ -882,7 +883,11 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   residualfrom(y, k.n, b, both.data(), nc, stride);
   out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
-  bool matrixdone = solve(both.data(), 2 * nc, stride);
+  // The run's peak of memory: the matrix's values go to their file
+  // meanwhile where they can.
+  SolveOptions aside = opt;
+  aside.valuesaside = true;
+  bool matrixdone = quietsolve(f, aside)(both.data(), 2 * nc, stride);
   // The solutions' workspace of twice the vectors: the refinement takes
   // fewer at a time, and the forces below would stand beside it.
   f.freesolvework();
@@ -891,7 +896,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
       out.solution[c] = relativecorrection(k, held, u + c * stride, both.data() + c * stride);
       out.matrix[c] = relativecorrection(k, held, u + c * stride, both.data() + all + c * stride);
     }
-  both = {};
+  std::vector<double>().swap(both);
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
     d.assign(all, 0.0);
@@ -923,7 +928,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
       if (slow) break;
     }
   }
-  d = {};
+  std::vector<double>().swap(d);
 
   // The matrix's part: the displacements that the forces of its round-off
   // cause.
@@ -945,7 +950,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
       fc[e] = ke.hi + ke.lo;
     }
   }
-  y = {};
+  std::vector<Doubled>().swap(y);
   Table2<double> forcevec = out.forces;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);

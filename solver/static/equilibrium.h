@@ -413,10 +413,13 @@ StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, con
 // that findmechanism does not confirm is no mechanism: k is factorised
 // again. `loads` as for unheldmotion; returns whether they were solved
 // (false after the factor was made again: they may then hold what the
-// first solution made of them).
+// first solution made of them). With `compactndof` (the freedoms per
+// node), k's row indices are kept by node (compactrows) from the
+// factorisation on while it holds, and given back before any mechanism is
+// sought: the caller gives them back (expandrows) when it returns.
 bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                    const std::vector<double>& original, sparse::Factorization& f, const SolveOptions& opt,
-                   bool modes, const LoadSet* loads = nullptr);
+                   bool modes, const LoadSet* loads = nullptr, int compactndof = 0);
 
 // The freedom to name for a stiffness matrix k that is not positive
 // definite, whose factor has `negatives` negative pivots: the free freedom

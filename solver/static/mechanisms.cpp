@@ -687,7 +687,7 @@ StageError lostpivoterror(const RunState& rs, const sparse::SparseMatrix& k, con
 
 bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vector<char>& held,
                    const std::vector<double>& original, sparse::Factorization& f, const SolveOptions& opt,
-                   bool modes, const LoadSet* loads) {
+                   bool modes, const LoadSet* loads, int compactndof) {
   std::optional<StageError> zeropivot;
   try {
     f.factor(opt);
@@ -695,9 +695,13 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
     if (e.errnum != err::kDivisionByZero) throw;
     zeropivot = e;
   }
+  // The test and the solutions after it read the rows through rows(): kept
+  // by node, they stand smaller beside the factor.
+  const bool compacted = !zeropivot && compactndof > 0 && k.compactrows(compactndof);
   Unheld unheld;
   if (!zeropivot) unheld = unheldmotion(rs, k, held, original, f, opt, loads);
   if (!zeropivot && !unheld) return unheld.loadssolved;
+  if (compacted) k.expandrows();
   // A refusal says why in words alone, as the check's refusals do.
   // Beams that bend without the stiffness to do so are named in place of
   // a missing support.

@@ -1077,7 +1077,8 @@ void refuseloadswithoutstiffness(const RunState& rs, const HeldFreedoms& hold, c
 // band solver solves the loads beside the test's first vector, in one
 // pass over its factor.
 void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const HeldFreedoms& hold,
-                    bool inMemory, sparse::Factorization& f, const SolveOptions& opt, Table2<double>& rhs) {
+                    bool inMemory, sparse::Factorization& f, const SolveOptions& opt, Table2<double>& rhs,
+                    bool compact) {
   const std::vector<char>& held = hold.held;
   f.analyse(k, held, rs.solver, rs.nloadcases);
   // The base matrix is what the stiffness stage wrote to ".MAT": its
@@ -1096,7 +1097,8 @@ void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, c
   // solution, so their copy is made after its factorisation.
   if (f.band()) rhs = rs.loadvec;
   const LoadSet loads{rs.loadvec.row(1), rs.nloadcases, static_cast<std::size_t>(rs.loadvec.cols)};
-  if (!factorholding(rs, k, held, hold.original, f, opt, false, f.band() ? &loads : nullptr)) {
+  if (!factorholding(rs, k, held, hold.original, f, opt, false, f.band() ? &loads : nullptr,
+                     compact && !f.band() ? rs.ndof : 0)) {
     if (f.band())
       std::copy(rhs.v.begin(), rhs.v.end(), rs.loadvec.v.begin());
     else
@@ -1110,6 +1112,7 @@ void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, c
 // that a spring makes unstable is refused; else said, once a run.
 void warnnotpositive(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const std::vector<char>& held,
                      const sparse::Factorization& f, const SolveOptions& opt) {
+  if (f.negativepivotcount() > 0) k.expandrows();  // the search factors shifted copies of k
   if (const std::string warning = unstablestructure(rs, k, held, opt, f.negativepivotcount());
       !warning.empty() && !rs.notpositivewarned) {
     rep.notice(warning);
@@ -1117,9 +1120,9 @@ void warnnotpositive(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, 
   }
 }
 
-// The check walks the matrix column by column: its row indices are kept
-// by node meanwhile, some ndof times fewer, beside the factor. They are
-// given back once the factor is freed.
+// The mechanism test, the solution and the check walk the matrix column
+// by column: its row indices are kept by node meanwhile, some ndof times
+// fewer, beside the factor. They are given back once the factor is freed.
 struct RowsByNode {
   sparse::SparseMatrix* k = nullptr;
   ~RowsByNode() {
@@ -1221,11 +1224,12 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     opt.anatype = rs.anatype;
     sparse::Factorization f;
     Table2<double> rhs;
-    factorandsolve(rs, rep, k, hold, inMemory != nullptr, f, opt, rhs);
-    warnnotpositive(rs, rep, k, hold.held, f, opt);
-
+    const bool compact = !inMemory && hold.kept.empty();
     RowsByNode rowsbynode;
-    if (!inMemory && hold.kept.empty() && k.compactrows(rs.ndof)) rowsbynode.k = &k;
+    if (compact) rowsbynode.k = &k;
+    factorandsolve(rs, rep, k, hold, inMemory != nullptr, f, opt, rhs, compact);
+    warnnotpositive(rs, rep, k, hold.held, f, opt);
+    if (compact) k.compactrows(rs.ndof);
     checkandjudge(rs, rep, k, hold, inMemory != nullptr, f, rhs, applied, opt, label);
 
     // A thin curved shell of uneven elements: how far its displacements

@@ -251,6 +251,11 @@ struct Factorization::Impl {
   // holds them (empty: they are given back from s).
   SparseMatrix* lent = nullptr;
   MatrixReader readback;
+  // After a factorisation that read the lent matrix back (valuesread): the
+  // held freedoms' diagonals it kept and the hash of the values as read.
+  std::vector<double> readheld;
+  std::uint64_t readhash = 0;
+  bool valuesread = false;
   // The pivots of the last factorisation that are negative beyond doubt.
   int negatives = 0;
 
@@ -286,9 +291,11 @@ struct Factorization::Impl {
     band = BigVector<double>();
     s = SparseMatrix();
     sholds = false;
-    iperm = {};
-    couplings = {};
+    std::vector<int>().swap(iperm);
+    std::vector<Coupling>().swap(couplings);
     listed = false;
+    valuesread = false;
+    std::vector<double>().swap(readheld);
   }
   void check(const char* what) const {
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
@@ -338,7 +345,7 @@ struct Factorization::Impl {
       s = SparseMatrix();
       sholds = false;
     }
-    couplings = {};
+    std::vector<Coupling>().swap(couplings);
     listed = false;
     coupledcolumn.assign(static_cast<std::size_t>(a.n), 0);
     if (!heldeqs.empty())
@@ -686,7 +693,7 @@ struct Factorization::Impl {
     v.swap(s.values);
     s = SparseMatrix();
     sholds = false;
-    iperm = {};
+    std::vector<int>().swap(iperm);
     analysed = false;
     BigVector<int> r;
     bool read = readback(&r, v) && r.size() == nnz && v.size() == nnz && contenthashof(r) == rowhash;
@@ -704,6 +711,36 @@ struct Factorization::Impl {
       v.assign(nnz, std::numeric_limits<double>::quiet_NaN());
       a.values.swap(v);
       throw StageError(err::kFileAccess, statics::kLineElimination,
+                       "THE STIFFNESS MATRIX FILE CHANGED WHILE THE RUN USED IT");
+    }
+    a.values.swap(v);
+  }
+  // The values of the lent matrix may be given up while they are still
+  // those read back after the factorisation (valuesaside).
+  bool canputvaluesaside() const {
+    return valuesread && lent && lent == whole && readback && lent->values.size() == lent->nnz() &&
+           contenthashof(lent->values) == readhash;
+  }
+  void putvaluesaside() {
+    BigVector<double>().swap(lent->values);
+    bigalloc::trim();
+  }
+  // Reads the values put aside back from the file, as readvaluesback does:
+  // values that differ in any bit from those put aside leave the matrix's
+  // values not numbers and throw StageError.
+  void valuesback() {
+    SparseMatrix& a = *lent;
+    BigVector<double> v;
+    bool read = readback(nullptr, v) && v.size() == a.nnz();
+    if (read) {
+      restoreheld(v, readheld, true);
+      read = contenthashof(v) == readhash;
+    }
+    if (!read) {
+      v.assign(a.nnz(), std::numeric_limits<double>::quiet_NaN());
+      a.values.swap(v);
+      valuesread = false;
+      throw StageError(err::kFileAccess, statics::kLineBackSubstitution,
                        "THE STIFFNESS MATRIX FILE CHANGED WHILE THE RUN USED IT");
     }
     a.values.swap(v);
@@ -747,7 +784,7 @@ struct Factorization::Impl {
     a.values.swap(v);
     s = SparseMatrix();
     sholds = false;
-    iperm = {};
+    std::vector<int>().swap(iperm);
     analysed = false;
   }
   // The diagonal of the free freedom of reduced index k.
@@ -823,9 +860,13 @@ struct Factorization::Impl {
       cholmod_super_numeric(&v, nullptr, zero, L, &c);
       // Its dense work space, freed, would stand beside the factor.
       bigalloc::trim();
-      if (borrowed && readback)
+      valuesread = false;
+      if (borrowed && readback) {
         readvaluesback(heldvalues, lenthash, rowhash);
-      else if (borrowed)
+        readheld = std::move(heldvalues);
+        readhash = lenthash;
+        valuesread = true;
+      } else if (borrowed)
         giveback(heldvalues, moved);
     }
     s.values = BigVector<double>();
@@ -1030,6 +1071,7 @@ int Factorization::negativepivotcount() const { return impl_->negatives; }
 void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback) {
   impl_->lent = &a;
   impl_->readback = std::move(readback);
+  impl_->valuesread = false;
 }
 
 std::string Factorization::description() const {
@@ -1043,6 +1085,7 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
   m.whole = &a;
   m.lent = nullptr;
   m.readback = nullptr;
+  m.valuesread = false;
   m.est = Estimate{};
   if (a.n <= 0) {
     m.useband = true;
@@ -1127,6 +1170,34 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   const SparseMatrix& a = *m.whole;
   const int nc = loads.ncases;
   const std::size_t rn = static_cast<std::size_t>(m.rn);
+  // Where the caller allows it, the matrix's values go to their file
+  // before the solution's vectors come, and come back once the library's
+  // work space is gone; the couplings of the held freedoms keep theirs.
+  const bool aside = opt.valuesaside && rn > 0 && m.canputvaluesaside();
+  std::vector<double> coupled;
+  // Brings the values back: at the end, or as a failure leaves (a second
+  // failure, the file changed, leaves them not numbers).
+  struct Aside {
+    Impl& m;
+    bool pending = false;
+    void back() {
+      pending = false;
+      m.freesolvework();
+      m.valuesback();
+    }
+    ~Aside() {
+      if (!pending) return;
+      try {
+        back();
+      } catch (...) {
+      }
+    }
+  } guard{m};
+  if (aside) {
+    m.eachcoupling(a, [&](int, int, int p) { coupled.push_back(a.values[p]); });
+    m.putvaluesaside();
+    guard.pending = true;
+  }
   auto load = [&](int q, int e) -> double& { return loads.v[q * loads.cstride + e]; };
   // The loads of the free freedoms are put in the room of their solution,
   // which the solution reads whole before it writes there: no third copy
@@ -1151,8 +1222,9 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
     const int e = m.heldeqs[h];
     for (int q = 0; q < nc; ++q) uh[q * nh + h] = load(q, e) / m.penalty[h];
   }
+  std::size_t next = 0;
   m.eachcoupling(a, [&](int k, int h, int p) {
-    const double v = a.values[p];
+    const double v = aside ? coupled[next++] : a.values[p];
     for (int q = 0; q < nc; ++q) rhs[q * rn + k] -= v * uh[q * nh + h];
   });
   cholmod_dense b{};
@@ -1163,8 +1235,14 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   b.x = rhs;
   b.xtype = CHOLMOD_REAL;
   b.dtype = CHOLMOD_DOUBLE;
-  if (rn > 0 && !cholmod_solve2(CHOLMOD_A, m.L, &b, nullptr, &m.X, nullptr, &m.Y, &m.E, &m.c))
+  if (rn > 0 && !cholmod_solve2(CHOLMOD_A, m.L, &b, nullptr, &m.X, nullptr, &m.Y, &m.E, &m.c)) {
+    if (aside) {
+      const int status = m.c.status;
+      guard.back();
+      m.c.status = status;
+    }
     m.check("THE SOLUTION");
+  }
   const double* x = rn > 0 ? static_cast<const double*>(m.X->x) : nullptr;
   const std::size_t xd = rn > 0 ? m.X->d : 0;
   for (int q = 0; q < nc; ++q)
@@ -1178,8 +1256,9 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   // The held freedoms from their own rows: u_h = (b_h - K_hf u_f) / P.
   if (nh > 0) {
     std::vector<double> sum(static_cast<std::size_t>(nc) * nh, 0.0);
+    next = 0;
     m.eachcoupling(a, [&](int k, int h, int p) {
-      const double v = a.values[p];
+      const double v = aside ? coupled[next++] : a.values[p];
       for (int q = 0; q < nc; ++q) sum[q * nh + h] += v * x[q * xd + k];
     });
     for (std::size_t h = 0; h < nh; ++h) {
@@ -1187,6 +1266,7 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
       for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * nh + h]) / m.penalty[h];
     }
   }
+  if (aside) guard.back();
   if (opt.showProgress && opt.rep) opt.rep->progress(opt.window, percentshown(100));
 }
 

@@ -371,6 +371,66 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
       }
 }
 
+TEST(SparseSolver, ValuesPutAsideForASolutionComeBackFromTheirFile) {
+  // A solution that lets the matrix's values go to their file meanwhile
+  // solves as one that does not, and gives them back to the bit, the held
+  // freedoms' diagonals (their penalties, which the file does not hold)
+  // too. Values the caller changed since the factorisation stay with the
+  // matrix; a file changed meanwhile is refused, the values not numbers.
+  const fs::path dir = testfolders::freshFolder("aside");
+  const std::string mat = (dir / "m.MAT").string();
+  const int nnodes = 225;
+  SparseMatrix a = dominant(nnodes, 6, grid(15));
+  ownvalues(a);
+  writeSparseFile(mat, a, nnodes, 6);
+  const std::vector<char> held = holdevery(a, 1, 11);
+  for (int e = 1; e <= a.n; ++e)
+    if (held[static_cast<std::size_t>(e)]) a.diag(e) *= 1e12;
+  const SparseMatrix copy = a;
+  const std::size_t size = static_cast<std::size_t>(a.n) + 1;
+  std::vector<double> loads(3 * size);
+  for (std::size_t i = 0; i < loads.size(); ++i) loads[i] = std::cos(0.11 * static_cast<double>(i));
+  Factorization plain;
+  plain.analyse(copy, held, Method::Sparse);
+  plain.factor({});
+  std::vector<double> want = loads;
+  plain.solve({want.data(), 3, size}, {});
+
+  Factorization f;
+  f.analyse(a, held, Method::Sparse);
+  f.lendvalues(a, matrixreader(mat, a, nnodes, 6));
+  f.factor({});
+  statics::SolveOptions aside;
+  aside.valuesaside = true;
+  std::vector<double> x = loads;
+  f.solve({x.data(), 3, size}, aside);
+  EXPECT_EQ(0, std::memcmp(x.data(), want.data(), x.size() * sizeof(double)));
+  ASSERT_EQ(a.values.size(), copy.values.size());
+  EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
+
+  a.values[5] += 1.0;
+  x = loads;
+  f.solve({x.data(), 3, size}, aside);
+  EXPECT_EQ(a.values[5], copy.values[5] + 1.0);
+  a.values[5] = copy.values[5];
+
+  {
+    std::fstream file(mat, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(-8, std::ios::end);
+    const double v = 12345.0;
+    file.write(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  x = loads;
+  try {
+    f.solve({x.data(), 3, size}, aside);
+    ADD_FAILURE() << "values of another matrix read back";
+  } catch (const StageError& e) {
+    EXPECT_EQ(e.errnum, err::kFileAccess);
+  }
+  ASSERT_EQ(a.values.size(), copy.values.size());
+  EXPECT_TRUE(std::all_of(a.values.begin(), a.values.end(), [](double v) { return std::isnan(v); }));
+}
+
 TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
   // The file is opened when the values are lent: one put in its place
   // since, or its name removed, leaves what is read as it was; the file

@@ -70,29 +70,11 @@ namespace detail {
 // 1 <= i, j <= n <= 12, m <= 12, on matrices of row strides sa, sb, sc.
 // Defined in dense.cpp.
 void tripleproduct12(int n, int m, const double* a, int sa, const double* b, int sb, double* c, int sc);
-}  // namespace detail
 
-// ainv := inverse of a (rows and columns 1 .. n) by Gauss-Jordan elimination
-// with row exchanges on the largest entry of each pivot column. `a` is
-// destroyed (it ends as the identity); row 0 of both matrices serves as the
-// exchange row. A matrix that is singular to working precision stops the
-// run: StageError (division by zero) with the message "CALCULATION STOPPED".
-//
-// Working precision is judged on the matrix with its rows and then its
-// columns brought to a largest entry between 1/2 and 1 by powers of two:
-// the entries of an element's flexibility carry powers of its size, so that
-// on the matrix as it stands an element a thousandth of the model's unit of
-// length across looked singular, and would not in another unit. Powers of
-// two scale exactly, and the elimination itself runs on `a` as it stands.
-//
-// A row whose entry in the pivot column is 0 is left as it is: taking 0
-// times the pivot row from it changes none of its values (a -0 may stay
-// -0, which no sum of products that uses the inverse tells from +0), so
-// long as the pivot row is finite.
+// invertmatrix (below) on matrices of any order, a and ainv possibly the
+// same matrix; n already checked against both.
 template <class MA, class MI>
-void invertmatrix(int n, MA& a, MI& ainv) {
-  if (n < 0 || n > MA::rows || n > MA::cols || n > MI::rows || n > MI::cols)
-    throw StageError(err::kSubscript, kLabelDense, "matrix order beyond the work matrix");
+void invertmatrixgeneric(int n, MA& a, MI& ainv) {
   // Binary exponents of the row scales (of the row now in place r) and of
   // the column scales.
   int rowexp[MA::rows + 1] = {}, colexp[MA::cols + 1] = {};
@@ -153,6 +135,40 @@ void invertmatrix(int n, MA& a, MI& ainv) {
       ainv(c, k) /= pivot;
     }
   }
+}
+
+// invertmatrix (below) for n <= 12 on two distinct matrices of row
+// strides sa and si: the same operations in the same order, each row's
+// entries four at a time. Defined in dense.cpp.
+void invertmatrix12(int n, double* a, int sa, double* ainv, int si);
+}  // namespace detail
+
+// ainv := inverse of a (rows and columns 1 .. n) by Gauss-Jordan elimination
+// with row exchanges on the largest entry of each pivot column. `a` is
+// destroyed (it ends as the identity); row 0 of both matrices serves as the
+// exchange row. A matrix that is singular to working precision stops the
+// run: StageError (division by zero) with the message "CALCULATION STOPPED".
+//
+// Working precision is judged on the matrix with its rows and then its
+// columns brought to a largest entry between 1/2 and 1 by powers of two:
+// the entries of an element's flexibility carry powers of its size, so that
+// on the matrix as it stands an element a thousandth of the model's unit of
+// length across looked singular, and would not in another unit. Powers of
+// two scale exactly, and the elimination itself runs on `a` as it stands.
+//
+// A row whose entry in the pivot column is 0 is left as it is: taking 0
+// times the pivot row from it changes none of its values (a -0 may stay
+// -0, which no sum of products that uses the inverse tells from +0), so
+// long as the pivot row is finite.
+template <class MA, class MI>
+void invertmatrix(int n, MA& a, MI& ainv) {
+  if (n < 0 || n > MA::rows || n > MA::cols || n > MI::rows || n > MI::cols)
+    throw StageError(err::kSubscript, kLabelDense, "matrix order beyond the work matrix");
+  if (n <= 12 && static_cast<const void*>(&a) != static_cast<const void*>(&ainv)) {
+    detail::invertmatrix12(n, &a.v[0][0], MA::cols + 1, &ainv.v[0][0], MI::cols + 1);
+    return;
+  }
+  detail::invertmatrixgeneric(n, a, ainv);
 }
 
 // c := c + a * b^T * a^T for a (n x m), b (m x m), c (n x n); c is added

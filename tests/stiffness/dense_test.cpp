@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -190,4 +192,97 @@ TEST(DenseRoutines, TripleProductFourAtATimeAsOneAtATime) {
         for (int j = 1; j <= 12; ++j)
           EXPECT_EQ(std::bit_cast<std::uint64_t>(c(i, j)), std::bit_cast<std::uint64_t>(want(i, j))) << i << ", " << j;
     }
+}
+
+// The inversion of an order up to 12 runs four entries of a row at a time;
+// it must give what the one-at-a-time elimination gives, bit for bit (both
+// matrices whole, the exchange row and the entries beyond n included), and
+// stop on the same matrices with the same error.
+TEST(DenseRoutines, InverseFourAtATimeAsOneAtATime) {
+  std::uint64_t seed = 12345;
+  auto uniform = [&seed] {  // in [-1, 1)
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(seed >> 11) * 0x1p-52 - 1.0;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    int n;
+    std::function<double(int, int)> entry;
+  };
+  const std::vector<Case> cases = {
+      {"random", 12, [&](int, int) { return uniform(); }},
+      {"random, order 9", 9, [&](int, int) { return uniform(); }},
+      {"random, order 5", 5, [&](int, int) { return uniform(); }},
+      {"random, order 4", 4, [&](int, int) { return uniform(); }},
+      {"order 1", 1, [&](int, int) { return -3.0; }},
+      {"order 0", 0, [&](int, int) { return 1.0; }},
+      {"flexibility of a small element", 12,
+       [&](int i, int j) { return (uniform() + (i == j ? 3.0 : 0.0)) * std::pow(1e-3, i + j - 2); }},
+      {"rows and columns far apart in size", 12,
+       [&](int i, int j) { return uniform() * std::ldexp(1.0, 80 * i - 500 - 37 * j); }},
+      // Rows of subnormal and of near-largest entries: the scales beyond
+      // the normal powers of two.
+      {"subnormal and huge rows", 12,
+       [&](int i, int j) {
+         const double x = uniform() + (i == j ? 2.0 : 0.0);
+         return i == 2 ? x * 0x1p-1060 : i == 5 ? x * 0x1p1020 : x;
+       }},
+      {"exchanges on every column", 12,
+       [&](int i, int j) { return (i + j) % 12 == 1 ? 5.0 + uniform() : 0.1 * uniform(); }},
+      // Zeros, -0 and negative pivots: the signs of zero in the inverse.
+      {"sparse with -0", 12,
+       [&](int i, int j) {
+         if (i == j) return -2.0 - i;
+         if ((i * 5 + j * 3) % 7 == 0) return uniform();
+         return (i + j) % 2 ? -0.0 : 0.0;
+       }},
+      {"singular", 12,
+       [&](int i, int j) { return i == 12 ? std::sin(1.0 * j) + std::sin(2.0 * j) : std::sin(double(i * j)); }},
+      // A row of subnormal entries on the diagonal alone: its column's
+      // scale is beyond the normal powers of two.
+      {"a subnormal diagonal", 12,
+       [&](int i, int j) {
+         const double x = (i == j ? 2.0 : 0.01) * uniform();
+         return i == 5 ? (j == 5 ? 3 * 0x1p-1060 : 0.0) : x;
+       }},
+      {"zero column", 9, [&](int, int j) { return j == 4 ? 0.0 : uniform(); }},
+      {"overflow in the elimination", 12,
+       [&](int i, int j) { return (i == j ? 1.5 : uniform()) * 1e308; }},
+      // A NaN after an infinity hides both from the row scale: no stop at
+      // the start, the NaN runs through the elimination.
+      {"infinity and NaN", 12,
+       [&](int i, int j) { return i == 3 && j == 2 ? inf : i == 3 && j == 5 ? nan : uniform() + (i == j ? 4 : 0); }},
+      {"NaN in the last columns", 9,
+       [&](int i, int j) { return i == 7 && j == 9 ? nan : uniform() + (i == j ? 4 : 0); }},
+      {"infinity", 12, [&](int i, int j) { return i == 6 && j == 6 ? -inf : uniform(); }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    Dense<12> a, ainv;
+    for (int i = 0; i <= 12; ++i)
+      for (int j = 0; j <= 12; ++j) {
+        a(i, j) = i >= 1 && i <= t.n && j >= 1 && j <= t.n ? t.entry(i, j) : 100.0 * i + j;
+        ainv(i, j) = -100.0 * i - j;
+      }
+    Dense<12> a1 = a, inv1 = ainv, a2 = a, inv2 = ainv;
+    int err1 = 0, err2 = 0;
+    try {
+      invertmatrix(t.n, a1, inv1);
+    } catch (const StageError& e) {
+      err1 = e.errnum;
+    }
+    try {
+      solver::elements::detail::invertmatrixgeneric(t.n, a2, inv2);
+    } catch (const StageError& e) {
+      err2 = e.errnum;
+    }
+    EXPECT_EQ(err1, err2);
+    for (int i = 0; i <= 12; ++i)
+      for (int j = 0; j <= 12; ++j) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a1(i, j)), std::bit_cast<std::uint64_t>(a2(i, j))) << i << ", " << j;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(inv1(i, j)), std::bit_cast<std::uint64_t>(inv2(i, j))) << i << ", " << j;
+      }
+  }
 }

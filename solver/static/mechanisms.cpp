@@ -696,12 +696,13 @@ bool factorholding(const RunState& rs, sparse::SparseMatrix& k, const std::vecto
     zeropivot = e;
   }
   // The test and the solutions after it read the rows through rows(): kept
-  // by node, they stand smaller beside the factor.
-  const bool compacted = !zeropivot && compactndof > 0 && k.compactrows(compactndof);
+  // by node (if the factorisation did not keep them so already), they
+  // stand smaller beside the factor.
+  if (!zeropivot && compactndof > 0) k.compactrows(compactndof);
   Unheld unheld;
   if (!zeropivot) unheld = unheldmotion(rs, k, held, original, f, opt, loads);
   if (!zeropivot && !unheld) return unheld.loadssolved;
-  if (compacted) k.expandrows();
+  if (compactndof > 0) k.expandrows();
   // A refusal says why in words alone, as the check's refusals do.
   // Beams that bend without the stiffness to do so are named in place of
   // a missing support.

@@ -1089,7 +1089,7 @@ void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, c
   if (inMemory || !hold.kept.empty())
     f.lendvalues(k);
   else
-    f.lendvalues(k, sparse::matrixreader(findmodelfile(rs, ".MAT"), k, rs.nnodes, rs.ndof));
+    f.lendvalues(k, sparse::matrixreader(findmodelfile(rs, ".MAT"), k, rs.nnodes, rs.ndof), compact ? rs.ndof : 0);
   rep.step(Window::Stage, "Solving System Matrix (" + f.description() + ")");
   rep.progress(Window::Stage, "Busy");
   // The loads are kept for the check. Only the band solver's test solves

@@ -251,6 +251,9 @@ struct Factorization::Impl {
   // holds them (empty: they are given back from s).
   SparseMatrix* lent = nullptr;
   MatrixReader readback;
+  // Freedoms per node by which the lent matrix's rows are kept while it is
+  // factorised, read back (0: the rows are read back too).
+  int rowsndof = 0;
   // After a factorisation that read the lent matrix back (valuesread): the
   // held freedoms' diagonals it kept and the hash of the values as read.
   std::vector<double> readheld;
@@ -376,13 +379,13 @@ struct Factorization::Impl {
   template <class F>
   void eachfree(const SparseMatrix& a, F&& f) const {
     const int* cp = a.colptr.data();
-    const int* rows = a.rowind.data();
     const int* red = reduced.data() + 1;
     for (int j = 0; j < a.n; ++j) {
       const int rj = red[j];
       if (rj < 0) continue;
-      for (int p = cp[j], end = cp[j + 1]; p < end; ++p) {
-        const int ri = red[rows[p]];
+      const int* rows = a.rows(j);  // also rows kept by node
+      for (int p = cp[j], end = cp[j + 1], first = cp[j]; p < end; ++p) {
+        const int ri = red[rows[p - first]];
         if (ri >= 0) f(ri, rj, p);
       }
     }
@@ -653,7 +656,8 @@ struct Factorization::Impl {
           if (reduced[j + 1] < 0 || reduced[a.rowind[p] + 1] < 0) heldvalues.push_back(a.values[p]);
     }
     BigVector<double>().swap(lent->values);
-    if (readback) {
+    // Rows kept by node need not be read back: they stay so.
+    if (readback && !(rowsndof > 0 && lent->compactrows(rowsndof))) {
       rowhash = contenthashof(a.rowind);
       BigVector<int>().swap(lent->rowind);
     }
@@ -696,14 +700,16 @@ struct Factorization::Impl {
     std::vector<int>().swap(iperm);
     analysed = false;
     BigVector<int> r;
-    bool read = readback(&r, v) && r.size() == nnz && v.size() == nnz && contenthashof(r) == rowhash;
+    const bool rowsbynode = !a.noderows.empty();
+    bool read = rowsbynode ? readback(nullptr, v) && v.size() == nnz
+                           : readback(&r, v) && r.size() == nnz && v.size() == nnz && contenthashof(r) == rowhash;
     if (read) {
-      a.rowind.swap(r);
+      if (!rowsbynode) a.rowind.swap(r);
       restoreheld(v, heldvalues, true);
       read = contenthashof(v) == lenthash;
     }
     if (!read) {
-      if (a.rowind.size() != nnz) {
+      if (!rowsbynode && a.rowind.size() != nnz) {
         r.resize(nnz);
         for (int j = 0; j < a.n; ++j) std::fill(r.begin() + a.colptr[j], r.begin() + a.colptr[j + 1], j);
         a.rowind.swap(r);
@@ -1068,9 +1074,10 @@ const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
 void Factorization::freesolvework() const { impl_->freesolvework(); }
 int Factorization::negativepivotcount() const { return impl_->negatives; }
-void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback) {
+void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback, int rowsndof) {
   impl_->lent = &a;
   impl_->readback = std::move(readback);
+  impl_->rowsndof = rowsndof;
   impl_->valuesread = false;
 }
 
@@ -1085,6 +1092,7 @@ void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held
   m.whole = &a;
   m.lent = nullptr;
   m.readback = nullptr;
+  m.rowsndof = 0;
   m.valuesread = false;
   m.est = Estimate{};
   if (a.n <= 0) {

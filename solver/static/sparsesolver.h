@@ -92,8 +92,11 @@ class Factorization {
   // values read back that differ in any bit from those taken (the file
   // changed meanwhile), or that cannot be read, make factor throw
   // StageError (err::kFileAccess) and leave a's values not numbers (every
-  // row index then names its column's diagonal).
-  void lendvalues(SparseMatrix& a, MatrixReader readback = {});
+  // row index then names its column's diagonal). With `rowsndof` (the
+  // freedoms per node), a's row indices are kept by node instead
+  // (SparseMatrix::compactrows, where a's pattern allows it) and stay so
+  // after the factorisation: the caller gives them back (expandrows).
+  void lendvalues(SparseMatrix& a, MatrixReader readback = {}, int rowsndof = 0);
 
   // Factorises the matrix given to analyse, with its values as they are
   // now. Throws StageError for a mechanism (error number

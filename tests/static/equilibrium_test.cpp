@@ -388,6 +388,94 @@ TEST(SolutionCheck, ForcesOfRoundoffAreWhatTheMatrixGivesARigidMotion) {
   }
 }
 
+// Each vector's forces of round-off are its own, bit for bit, however
+// many vectors are taken with it (one, two and four side by side, three
+// and five one after the other). The matrix joins nodes in space (DX ..
+// RZ) by elements that a rigid motion does not strain, their terms
+// spanning eight orders of size, so that the rows' forces are round-off
+// and count whole; its columns keep rows of their own choosing, so that
+// some rows lie in nodes the node's first column does not reach, and
+// stored zeros; some diagonals are held.
+TEST(SolutionCheck, ForcesOfRoundoffOfAVectorDoNotDependOnTheOthersTakenWithIt) {
+  const int nnodes = 9, ndof = 6, n = nnodes * ndof;
+  unsigned seed = 4242;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % 1000;
+  };
+  auto between = [&](double lo, double hi) { return lo + (hi - lo) * (next() + next() / 1000.0) / 1000.0; };
+  RunState rs;
+  rs.anatype = 3;
+  rs.ndof = ndof;
+  rs.nnodes = nnodes;
+  rs.xyz.dim(nnodes, 3);
+  for (int node = 1; node <= nnodes; ++node)
+    for (int a = 1; a <= 3; ++a) rs.xyz(node, a) = between(-70.0, 70.0);
+  // K = sum of s g g^T, g the strain of an element of nodes a < b:
+  // p . (u_b - u_a - w_a x (x_b - x_a)), or m . (w_b - w_a).
+  std::vector<double> dense(static_cast<std::size_t>(n) * n, 0.0);
+  for (int a = 1; a <= nnodes; ++a)
+    for (int b = a + 1; b <= std::min(nnodes, a + 2); ++b)
+      for (int kind = 0; kind < 2; ++kind) {
+        double g[12] = {}, d[3], v[3];
+        for (int i = 0; i < 3; ++i) {
+          d[i] = rs.xyz(b, i + 1) - rs.xyz(a, i + 1);
+          v[i] = between(-1.0, 1.0);
+        }
+        const int at = kind == 0 ? 0 : 3;
+        for (int i = 0; i < 3; ++i) {
+          g[at + i] = -v[i];
+          g[6 + at + i] = v[i];
+        }
+        if (kind == 0)  // the rotation of a: -(d x p)
+          for (int i = 0; i < 3; ++i) g[3 + i] = -(d[(i + 1) % 3] * v[(i + 2) % 3] - d[(i + 2) % 3] * v[(i + 1) % 3]);
+        const double stiffness = std::pow(10.0, between(0.0, 8.0));
+        for (int r = 0; r < 12; ++r)
+          for (int c = 0; c < 12; ++c) {
+            const int er = (r < 6 ? a - 1 : b - 1) * ndof + r % 6, ec = (c < 6 ? a - 1 : b - 1) * ndof + c % 6;
+            dense[static_cast<std::size_t>(er) * n + ec] += stiffness * g[r] * g[c];
+          }
+      }
+  sparse::SparseMatrix k;
+  k.n = n;
+  k.colptr.assign(n + 1, 0);
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i <= j; ++i) {
+      const double value = dense[static_cast<std::size_t>(i) * n + j];
+      if (i != j && (value == 0.0 ? next() % 3 != 0 : next() % 9 == 0)) continue;
+      // Every other node's first column leaves out the node before it.
+      if (j % ndof == 0 && j / ndof % 2 == 1 && i / ndof == j / ndof - 1) continue;
+      k.rowind.push_back(i);
+      k.values.push_back(value);
+    }
+    k.colptr[j + 1] = static_cast<int>(k.rowind.size());
+  }
+  std::vector<char> held(n + 1, 0);
+  std::vector<double> original(n + 1, 0.0);
+  for (int e : {1, 2, 3, 17, 40}) {
+    held[e] = 1;
+    original[e] = k.diag(e);
+    k.diag(e) = 1e30;
+  }
+  const int nv = 5;
+  const std::size_t stride = n + 1;
+  std::vector<double> x(stride * nv, 0.0);
+  for (int c = 0; c < nv; ++c)
+    for (int e = 1; e <= n; ++e)
+      if (next() % 7 != 0) x[c * stride + e] = between(-1.0, 1.0) * std::pow(10.0, between(-4.0, 0.0));
+  const std::vector<double> alone = statics::roundoffforces(rs, k, held, original, x.data(), nv, stride);
+  for (int first = 0; first < nv; ++first)
+    for (int count = 1; first + count <= nv; ++count) {
+      SCOPED_TRACE(std::to_string(count) + " from " + std::to_string(first));
+      const std::vector<double> s = statics::roundoffforces(rs, k, held, original, x.data() + first * stride, count, stride);
+      for (int c = 0; c < count; ++c)
+        for (int e = 0; e <= n; ++e) {
+          const double got = s[c * stride + e], want = alone[(first + c) * stride + e];
+          EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "vector " << first + c << ", " << e << ": " << got << " against " << want;
+        }
+    }
+}
+
 // The rows of K u that the nodal forces sum again (those of the held
 // freedoms) are product()'s own, bit for bit: on a matrix whose terms
 // span sixteen orders of size and cancel, for one to three vectors, any

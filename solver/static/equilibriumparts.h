@@ -1,5 +1,5 @@
 #pragma once
-// For equilibrium.cpp and mechanisms.cpp alone: doubled sums, K x, round-off forces, a quiet solution.
+// For equilibrium.cpp, roundoff.cpp and mechanisms.cpp alone: doubled sums, K x, round-off forces, a quiet solution.
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -8,6 +8,14 @@
 #include <vector>
 
 #include "solver/static/equilibrium.h"
+
+// The products in doubled precision are built for the processors with
+// fused multiply-add as well; the loader picks the one the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
+#define FEA_FMA_CLONES __attribute__((target_clones("arch=haswell", "default")))
+#else
+#define FEA_FMA_CLONES
+#endif
 
 namespace solver::statics {
 
@@ -52,8 +60,14 @@ struct Doubled {
 void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std::size_t stride,
                     std::vector<Doubled>& y);
 
-// roundoffforces, returned; with `taken` (the corners as the elements take
-// them, per node) as equilibrium.cpp says.
+// roundoffforces, into s (the layout of x, zero where the forces go); with
+// `taken` (the corners as the elements take them, per node) as
+// roundoff.cpp says.
+void forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                      const std::vector<double>& original, const double* x, int nvec, std::size_t stride,
+                      const std::vector<double>* taken, double* s);
+
+// The same, returned.
 std::vector<double> forcesofroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                                      const std::vector<double>& original, const double* x, int nvec,
                                      std::size_t stride, const std::vector<double>* taken);

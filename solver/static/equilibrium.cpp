@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <span>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -550,7 +553,12 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   // call for refinement they are found again alone, so that each step
   // takes the same corrections however many vectors share a solution.
   // (The round-off forces first: their scratch is gone before y comes.)
-  std::vector<double> both(2 * all, 0.0);
+  // Zeros from a fresh mapping, whose pages come as they are written: the
+  // forces' half beside their scratch, the residuals' once K u's is gone.
+  std::unique_ptr<double[], void (*)(void*)> zeros(static_cast<double*>(std::calloc(2 * all, sizeof(double))),
+                                                         std::free);
+  if (!zeros && all > 0) throw std::bad_alloc();
+  std::span<double> both(zeros.get(), 2 * all);
   forcesofroundoff(rs, k, held, original, u, nc, stride, nullptr, both.data() + all);
   productdoubled(k, u, nc, stride, y);
   residualfrom(y, k.n, b, both.data(), nc, stride);
@@ -569,7 +577,8 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
       out.solution[c] = relativecorrection(k, held, u + c * stride, both.data() + c * stride);
       out.matrix[c] = relativecorrection(k, held, u + c * stride, both.data() + all + c * stride);
     }
-  std::vector<double>().swap(both);
+  both = {};
+  zeros.reset();
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
     d.assign(all, 0.0);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <utility>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -92,15 +93,14 @@ __attribute__((target("avx2,fma"))) void productcolumnspaired(const sparse::Spar
       twosum2(gh, pj, s, e);
       gh = s;
       gl = _mm_add_pd(gl, _mm_add_pd(e, _mm_fmsub_pd(v, xi, pj)));
-      double* o = &out[i].hi;  // hi, lo of the first vector, then of the second
-      const __m128d a = _mm_loadu_pd(o), b = _mm_loadu_pd(o + 2);
-      __m128d hi = _mm_unpacklo_pd(a, b), lo = _mm_unpackhi_pd(a, b);
+      double* o = &out[i].hi;  // meanwhile both vectors' hi, then both lo
+      __m128d hi = _mm_loadu_pd(o), lo = _mm_loadu_pd(o + 2);
       const __m128d pi = _mm_mul_pd(v, xj);
       twosum2(hi, pi, s, e);
       hi = s;
       lo = _mm_add_pd(lo, _mm_add_pd(e, _mm_fmsub_pd(v, xj, pi)));
-      _mm_storeu_pd(o, _mm_unpacklo_pd(hi, lo));
-      _mm_storeu_pd(o + 2, _mm_unpackhi_pd(hi, lo));
+      _mm_storeu_pd(o, hi);
+      _mm_storeu_pd(o + 2, lo);
     }
     if (last >= first) {
       __m128d s, e;
@@ -111,8 +111,51 @@ __attribute__((target("avx2,fma"))) void productcolumnspaired(const sparse::Spar
       gl = _mm_add_pd(gl, _mm_add_pd(e, _mm_fmsub_pd(v, xj, pd)));
     }
     double* o = &out[static_cast<std::size_t>(j + 1) * 2].hi;
-    _mm_storeu_pd(o, _mm_unpacklo_pd(gh, gl));
-    _mm_storeu_pd(o + 2, _mm_unpackhi_pd(gh, gl));
+    _mm_storeu_pd(o, gh);
+    _mm_storeu_pd(o + 2, gl);
+  }
+  // Each equation's sums back in their places: hi, lo of the first
+  // vector, then of the second.
+  for (std::size_t e = 1; e <= static_cast<std::size_t>(k.n); ++e) std::swap(out[e * 2].lo, out[e * 2 + 1].hi);
+}
+
+// productcolumns<1> with the column's own sum (lane 0) beside the sum of
+// the row it scatters a coupling to (lane 1): the same operations on each,
+// in the same order, so the same bits.
+__attribute__((target("avx2,fma"))) void productcolumnsbeside(const sparse::SparseMatrix& k, const double* xt,
+                                                              Doubled* out) {
+  double* const o = &out[0].hi;  // hi, lo of each equation
+  const double* const values = k.values.data();
+  for (int j = 0; j < k.n; ++j) {
+    const double xj = xt[j + 1];
+    // Lane 0: the column's sums and the coupled row's x; lane 1: the
+    // coupled row's sums and x of the column.
+    __m128d h = _mm_setzero_pd(), l = _mm_setzero_pd(), x = _mm_set1_pd(xj);
+    const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+    const int* rows = k.rows(j);
+    for (int p = first; p < last; ++p) {
+      double* const oi = o + static_cast<std::size_t>(rows[p - first] + 1) * 2;
+      const __m128d v = _mm_set1_pd(values[p]);
+      x = _mm_loadl_pd(x, xt + rows[p - first] + 1);
+      h = _mm_loadh_pd(h, oi);
+      l = _mm_loadh_pd(l, oi + 1);
+      const __m128d pr = _mm_mul_pd(v, x);
+      const __m128d s = _mm_add_pd(h, pr), bb = _mm_sub_pd(s, h);
+      const __m128d e = _mm_add_pd(_mm_sub_pd(h, _mm_sub_pd(s, bb)), _mm_sub_pd(pr, bb));
+      h = s;
+      l = _mm_add_pd(l, _mm_add_pd(e, _mm_fmsub_pd(v, x, pr)));
+      _mm_storeh_pd(oi, h);
+      _mm_storeh_pd(oi + 1, l);
+    }
+    if (last >= first) {  // the diagonal, lane 0 alone
+      const __m128d v = _mm_set1_pd(values[last]), xd = _mm_set1_pd(xj);
+      const __m128d pd = _mm_mul_pd(v, xd);
+      const __m128d s = _mm_add_pd(h, pd), bb = _mm_sub_pd(s, h);
+      const __m128d e = _mm_add_pd(_mm_sub_pd(h, _mm_sub_pd(s, bb)), _mm_sub_pd(pd, bb));
+      h = s;
+      l = _mm_add_pd(l, _mm_add_pd(e, _mm_fmsub_pd(v, xd, pd)));
+    }
+    _mm_storeu_pd(o + static_cast<std::size_t>(j + 1) * 2, _mm_unpacklo_pd(h, l));
   }
 }
 #endif
@@ -141,7 +184,15 @@ void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std:
       out = part.data();
     }
     switch (m) {
-      case 1: productcolumns<1>(k, xt.data(), out); break;
+      case 1:
+#ifdef FEA_PAIRED_PRODUCT
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+          productcolumnsbeside(k, xt.data(), out);
+          break;
+        }
+#endif
+        productcolumns<1>(k, xt.data(), out);
+        break;
       case 2:
 #ifdef FEA_PAIRED_PRODUCT
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
@@ -261,6 +312,33 @@ void product(const sparse::SparseMatrix& k, const double* x, double* y, int nvec
     }
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
+#define FEA_TAKEN_LANES 1
+// The places q (0 <= q < count) of the rows rows[q] (0-based) that are
+// taken (flags[row + 1] != 0), in order, into at; their number. Eight rows
+// at a time.
+__attribute__((target("avx2"))) int takenplaces(const int* rows, int count, const int* flags, int* at) {
+  int n = 0, q = 0;
+  for (; q + 8 <= count; q += 8) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + q));
+    const __m256i f = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), flags + 1, r, _mm256_set1_epi32(-1), 4);
+    unsigned taken = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(f, _mm256_setzero_si256())))) ^ 0xffu;
+    while (taken != 0) {
+      at[n++] = q + __builtin_ctz(taken);
+      taken &= taken - 1;
+    }
+  }
+  for (; q < count; ++q)
+    if (flags[rows[q] + 1] != 0) at[n++] = q;
+  return n;
+}
+#endif
+
+}  // namespace
+
 FEA_FMA_CLONES
 void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, const double* x, double* y, int nvec,
                  std::size_t stride) {
@@ -269,6 +347,18 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
   // column by column.
   auto taken = [&](int e) { return e < static_cast<int>(rows.size()) && rows[e] != 0; };
   std::vector<Doubled> sum(static_cast<std::size_t>(k.n + 1) * std::max(nvec, 0));
+#ifdef FEA_TAKEN_LANES
+  // The taken rows as flags to gather, and room for a column's places.
+  const bool lanes = __builtin_cpu_supports("avx2");
+  std::vector<int> flags, places;
+  if (lanes) {
+    flags.assign(static_cast<std::size_t>(k.n) + 1, 0);
+    for (int e = 1; e <= k.n; ++e) flags[e] = taken(e) ? 1 : 0;
+    int longest = 0;
+    for (int j = 0; j < k.n; ++j) longest = std::max(longest, k.colptr[j + 1] - k.colptr[j]);
+    places.assign(static_cast<std::size_t>(longest), 0);
+  }
+#endif
   for (int j = 0; j < k.n; ++j) {
     const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
     const int* colrows = k.rows(j);
@@ -294,9 +384,8 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
         sum[static_cast<std::size_t>(j + 1) * nvec + c] = Doubled{gh, gl};
       }
     }
-    for (int p = first; p < last; ++p) {
-      const int i = colrows[p - first] + 1;
-      if (!taken(i)) continue;
+    // The term at p of taken row i.
+    auto term = [&](int p, int i) {
       const double v = k.values[p];
       for (int c = 0; c < nvec; ++c) {
         Doubled& r = sum[static_cast<std::size_t>(i) * nvec + c];
@@ -307,6 +396,17 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
         r.hi = s;
         r.lo += e + std::fma(v, xj, -pi);
       }
+    };
+#ifdef FEA_TAKEN_LANES
+    if (lanes) {
+      const int count = takenplaces(colrows, last - first, flags.data(), places.data());
+      for (int q = 0; q < count; ++q) term(first + places[q], colrows[places[q]] + 1);
+      continue;
+    }
+#endif
+    for (int p = first; p < last; ++p) {
+      const int i = colrows[p - first] + 1;
+      if (taken(i)) term(p, i);
     }
   }
   for (int e = 1; e <= k.n; ++e)

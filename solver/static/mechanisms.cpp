@@ -9,6 +9,9 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "model/localaxes.h"
 #include "solver/core/elementtypes.h"
@@ -58,6 +61,44 @@ std::vector<double> freepart(const sparse::SparseMatrix& k, const std::vector<ch
   return free;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
+#define FEA_MAGNITUDE_LANES 1
+// |x|.|K| |x| as strainenergy sums it, the products of four terms at a
+// time on the lanes of a register and added to the sum one by one, in
+// order: the same bits (no fused multiply-add here to join them).
+__attribute__((target("avx2"))) double magnitudelanes(const sparse::SparseMatrix& k, const double* free) {
+  double bound = 0.0;
+  const double* const values = k.values.data();
+  for (int j = 0; j < k.n; ++j) {
+    const int* rows = k.rows(j);
+    const int first = k.colptr[j], end = k.colptr[j + 1];
+    const __m256d xj = _mm256_set1_pd(free[j + 1]);
+    const __m128i diagonal = _mm_set1_epi32(j);
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    int p = first;
+    for (; p + 4 <= end; p += 4) {
+      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + (p - first)));
+      const __m256d xi = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), free + 1, r, all, 8);
+      const __m256d times = _mm256_blendv_pd(_mm256_set1_pd(2.0), _mm256_set1_pd(1.0),
+                                             _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(r, diagonal))));
+      const __m256d m = _mm256_andnot_pd(_mm256_set1_pd(-0.0),
+                                         _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(values + p), xi), xj));
+      alignas(32) double t[4];
+      _mm256_store_pd(t, _mm256_mul_pd(times, m));
+      bound += t[0];
+      bound += t[1];
+      bound += t[2];
+      bound += t[3];
+    }
+    for (; p < end; ++p) {
+      const int i = rows[p - first] + 1;
+      bound += (i == j + 1 ? 1.0 : 2.0) * std::fabs(values[p] * free[i] * free[j + 1]);
+    }
+  }
+  return bound;
+}
+#endif
+
 // The strain energy x.K x of a motion x whose held freedoms are 0 (in
 // doubled precision) and the sum of the magnitudes of its products,
 // |x|.|K| |x|.
@@ -76,6 +117,12 @@ StrainEnergy strainenergy(const sparse::SparseMatrix& k, const std::vector<doubl
   }
   StrainEnergy out;
   out.energy = energy.hi + energy.lo;
+#ifdef FEA_MAGNITUDE_LANES
+  if (__builtin_cpu_supports("avx2")) {
+    out.bound = magnitudelanes(k, free.data());
+    return out;
+  }
+#endif
   for (int j = 0; j < k.n; ++j) {
     const int* rows = k.rows(j);
     for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {

@@ -22,6 +22,11 @@ namespace solver::statics {
 
 namespace {
 
+// isheld, inlined in the builds for other processors too.
+[[gnu::always_inline]] inline bool heldhere(const std::vector<char>& held, int e) {
+  return e < static_cast<int>(held.size()) && held[e] != 0;
+}
+
 // a * b rounded on its own: never fused with the addition it feeds where
 // a function is built for fused multiply-add, so that the sum rounds the
 // same in every build of it.
@@ -122,7 +127,8 @@ struct Pair {
 };
 struct Couplings {
   int nj = 0;
-  std::vector<Pair> pairs;
+  std::vector<Pair> pairs;  // the first npairs and the last one; room beyond
+  std::size_t npairs = 0;
   std::vector<double> carried;
   std::vector<RigidMotion> own;  // nj's, by vector
 };
@@ -169,7 +175,6 @@ struct Couplings {
   const int ndof = fr.ndof, nvec = fr.nvec, j0 = (nj - 1) * ndof;
   const std::size_t pairsize = static_cast<std::size_t>(4) * ndof * nvec;  // [2][ndof][2][nvec]
   cs.nj = nj;
-  cs.pairs.clear();
   cs.own.assign(motions.begin() + static_cast<std::ptrdiff_t>(nj) * nvec,
                 motions.begin() + static_cast<std::ptrdiff_t>(nj + 1) * nvec);
   const int* rows = k.rows(j0);
@@ -177,14 +182,20 @@ struct Couplings {
   // Room for a pair per row at most.
   if (cs.carried.size() < static_cast<std::size_t>(length) * pairsize)
     cs.carried.resize(static_cast<std::size_t>(length) * pairsize);
-  std::size_t put = 0;
-  for (int p = 0; p < length; ++p) {
+  // The rows ascend: a node's are together, and a row below `stop` (the
+  // end of the last pair's, 0-based) lies in that pair.
+  if (cs.pairs.size() < static_cast<std::size_t>(length) + 1) cs.pairs.resize(static_cast<std::size_t>(length) + 1);
+  Pair* const pairs = cs.pairs.data();
+  std::size_t put = 0, count = 0;
+  for (int p = 0, stop = std::numeric_limits<int>::min(); p < length; ++p) {
+    if (rows[p] < stop) continue;
     const int start = (fr.nodeof[rows[p] + 1] - 1) * ndof + 1;
-    if (!cs.pairs.empty() && cs.pairs.back().start == start) continue;
-    cs.pairs.push_back({start, start + ndof, put});
+    stop = start - 1 + ndof;
+    pairs[count++] = {start, start + ndof, put};
     put += pairsize;
   }
-  cs.pairs.push_back({std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0});
+  pairs[count++] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0};
+  cs.npairs = count - 1;
 }
 
 // The carried motions of pair pr of node cs.nj.
@@ -235,7 +246,7 @@ template <int NV>
   const int* rows = k.rows(ej - 1);
   for (int p = first; p < k.colptr[ej]; ++p) {
     const int ei = rows[p - first] + 1;
-    const double v = ei == ej && isheld(held, ei) ? original[ei] : k.values[p];
+    const double v = ei == ej && heldhere(held, ei) ? original[ei] : k.values[p];
     if (v == 0.0) continue;
     while (ei >= pr->end) ++pr;
     double* const s = sums + static_cast<std::size_t>(ei) * row;
@@ -373,7 +384,7 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
   const int nj = cs.nj;
   const double* const pj = fr.place.data() + static_cast<std::size_t>(nj) * 3;
   const double* const mj = laned.data() + static_cast<std::size_t>(nj) * 6 * NV;
-  for (std::size_t q = 0; q + 1 < cs.pairs.size(); ++q) {
+  for (std::size_t q = 0; q < cs.npairs; ++q) {
     const Pair& pr = cs.pairs[q];
     const int ni = fr.nodeof[pr.start];
     if (ni > fr.nnodes) {
@@ -491,6 +502,16 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
     int start = pr->start, stop = pr->end;
     const double* ps = carried + pr->at + dj * block;
     std::ptrdiff_t po0 = static_cast<std::ptrdiff_t>(pr->at + ndof * block) - static_cast<std::ptrdiff_t>(start) * block;
+    // For two vectors the motion carried to dj, hi and lo, kept in the
+    // lower halves while the pair lasts.
+    __m256d psh = _mm256_setzero_pd(), psl = _mm256_setzero_pd();
+    auto keepps = [&]() __attribute__((always_inline, target("avx2,fma"))) {
+      if constexpr (NV == 2) {
+        psh = _mm256_castpd128_pd256(_mm_loadu_pd(ps));
+        psl = _mm256_castpd128_pd256(_mm_loadu_pd(ps + 2));
+      }
+    };
+    if (start != std::numeric_limits<int>::max()) keepps();
     auto pairof = [&](int ei) __attribute__((always_inline, target("avx2,fma"))) {
       if (ei < stop) return;
       do ++pr;
@@ -499,6 +520,7 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
       stop = pr->end;
       ps = carried + pr->at + dj * block;
       po0 = static_cast<std::ptrdiff_t>(pr->at + ndof * block) - static_cast<std::ptrdiff_t>(start) * block;
+      if (start != std::numeric_limits<int>::max()) keepps();
     };
     // The coupling at i of the column (not its diagonal): row ei's term
     // scattered, row ej's gathered.
@@ -525,8 +547,8 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
         h = _mm256_insertf128_pd(h, _mm_loadu_pd(s), 0);
         l = _mm256_insertf128_pd(l, _mm_loadu_pd(s + 2), 0);
         t = _mm256_insertf128_pd(t, _mm_loadu_pd(s + 4), 0);
-        const __m256d rh = _mm256_set_m128d(_mm_loadu_pd(po), _mm_loadu_pd(ps));
-        const __m256d rl = _mm256_set_m128d(_mm_loadu_pd(po + 2), _mm_loadu_pd(ps + 2));
+        const __m256d rh = _mm256_insertf128_pd(psh, _mm_loadu_pd(po), 1);
+        const __m256d rl = _mm256_insertf128_pd(psl, _mm_loadu_pd(po + 2), 1);
         addlanes(h, l, t, rh, rl, _mm256_set1_pd(v));
         _mm_storeu_pd(s, _mm256_castpd256_pd128(h));
         _mm_storeu_pd(s + 2, _mm256_castpd256_pd128(l));
@@ -556,7 +578,7 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
     for (; i < count; ++i)
       if (vals[i] != 0.0) coupling(i);
     if (count != end - first) {  // the diagonal, row ej's alone
-      const double v = isheld(held, ej) ? original[ej] : vals[count];
+      const double v = heldhere(held, ej) ? original[ej] : vals[count];
       if (v != 0.0) {
         pairof(ej);
         if (ej < start) {
@@ -624,7 +646,7 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
       continue;
     }
 #endif
-    for (std::size_t q = 0; q + 1 < cs.pairs.size(); ++q) carrypair(fr, motions, cs, cs.pairs[q]);
+    for (std::size_t q = 0; q < cs.npairs; ++q) carrypair(fr, motions, cs, cs.pairs[q]);
     for (int dj = 0; dj < ndof; ++dj) switch (nvec) {
         case 1: roundoffcolumn<1>(fr, k, held, original, cs, dj, out); break;
         case 2: roundoffcolumn<2>(fr, k, held, original, cs, dj, out); break;
@@ -697,13 +719,14 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
                                                   int n, double* s) {
   const double eps = std::numeric_limits<double>::epsilon();
   const int nvec = fr.nvec;
+  const bool corners = !departure.empty();
   for (int c = 0; c < nvec; ++c)
     for (int e = 1; e <= n; ++e) {
-      if (isheld(held, e)) continue;
+      if (heldhere(held, e)) continue;
       const double* const sums = rows.sums.data() + static_cast<std::size_t>(e) * 3 * nvec + c;
       const double f = sums[0] + sums[nvec], bound = eps * sums[2 * nvec];
       double beyond = kRoundoffBeyond * bound;
-      if (!departure.empty()) {
+      if (corners) {
         const RigidMotion m = fr.motionof(fr.nodeof[e], c);
         beyond += std::hypot(m.w[0], m.w[1], m.w[2]) * departure[e];
       }

@@ -476,12 +476,31 @@ TEST(SolutionCheck, ForcesOfRoundoffOfAVectorDoNotDependOnTheOthersTakenWithIt) 
     }
 }
 
+// K x in doubled precision is the sum of each row in one order, whatever
+// the build takes it on: the row's own column's terms and its diagonal,
+// then the terms of the later columns that hold it, each product exact.
 // The rows of K u that the nodal forces sum again (those of the held
-// freedoms) are product()'s own, bit for bit: on a matrix whose terms
-// span sixteen orders of size and cancel, for one to three vectors, any
-// rows chosen; the rows not chosen are left as they were.
+// freedoms) are product()'s own, bit for bit, and the strain energy ratio
+// is x.K x over the sum of its terms' magnitudes in column order: on a
+// matrix whose terms span sixteen orders of size and cancel, for one to
+// four vectors, any rows chosen; the rows not chosen are left as they were.
 TEST(SolutionCheck, ChosenRowsOfTheProductAreTheWholeProductsRows) {
   const int n = 40;
+  // hi + lo += a * b: the product's rounding error added to lo with that
+  // of the sum (a term of K x), or after it (the strain energy).
+  struct Sum {
+    double hi = 0.0, lo = 0.0;
+    void add(double a, double b, bool together) {
+      const double p = a * b, s = hi + p, bb = s - hi, e = (hi - (s - bb)) + (p - bb);
+      hi = s;
+      if (together) {
+        lo += e + std::fma(a, b, -p);
+      } else {
+        lo += e;
+        lo += std::fma(a, b, -p);
+      }
+    }
+  };
   sparse::SparseMatrix k;
   k.n = n;
   k.colptr.assign(n + 1, 0);
@@ -491,7 +510,7 @@ TEST(SolutionCheck, ChosenRowsOfTheProductAreTheWholeProductsRows) {
     return (seed >> 8) % 1000;
   };
   for (int j = 0; j < n; ++j) {
-    for (int i = std::max(0, j - 7); i <= j; ++i) {
+    for (int i = std::max(0, j - 19); i <= j; ++i) {
       if (i != j && next() % 3 == 0) continue;
       k.rowind.push_back(i);
       const double size = std::pow(10.0, static_cast<double>(next() % 17) - 8);
@@ -500,7 +519,7 @@ TEST(SolutionCheck, ChosenRowsOfTheProductAreTheWholeProductsRows) {
     }
     k.colptr[j + 1] = static_cast<int>(k.rowind.size());
   }
-  for (int nv = 1; nv <= 3; ++nv) {
+  for (int nv = 1; nv <= 4; ++nv) {
     SCOPED_TRACE(nv);
     const std::size_t stride = n + 1;
     std::vector<double> x(stride * nv), whole(stride * nv, 0.0), rows(stride * nv, -7.0);
@@ -509,6 +528,27 @@ TEST(SolutionCheck, ChosenRowsOfTheProductAreTheWholeProductsRows) {
     std::vector<char> chosen(n + 1, 0);
     for (int e = 1; e <= n; ++e) chosen[e] = next() % 3 == 0 || e == 1 || e == n;
     statics::product(k, x.data(), whole.data(), nv, stride);
+    for (int c = 0; c < nv; ++c) {
+      const double* xc = x.data() + c * stride;
+      std::vector<Sum> want(n + 1);
+      double bound = 0.0;
+      for (int j = 0; j < n; ++j)
+        for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
+          const int i = k.rowind[p] + 1;
+          want[j + 1].add(k.values[p], xc[i], true);
+          if (i != j + 1) want[i].add(k.values[p], xc[j + 1], true);
+          bound += (i == j + 1 ? 1.0 : 2.0) * std::fabs(k.values[p] * xc[i] * xc[j + 1]);
+        }
+      Sum energy;
+      for (int e = 1; e <= n; ++e) {
+        const double y = want[e].hi + want[e].lo;
+        EXPECT_EQ(std::memcmp(&whole[c * stride + e], &y, sizeof y), 0) << e << ": " << whole[c * stride + e] << " against " << y;
+        energy.add(xc[e], want[e].hi, false);
+        energy.add(xc[e], want[e].lo, false);
+      }
+      const double ratio = statics::energyratio(k, std::vector<char>(n + 1, 0), xc), wantratio = std::fabs(energy.hi + energy.lo) / bound;
+      EXPECT_EQ(std::memcmp(&ratio, &wantratio, sizeof ratio), 0) << ratio << " against " << wantratio;
+    }
     statics::productrows(k, chosen, x.data(), rows.data(), nv, stride);
     for (int c = 0; c < nv; ++c)
       for (int e = 1; e <= n; ++e) {

@@ -188,16 +188,23 @@ SparseMatrix pattern(int nnodes, int ndof, const Connectivity& elements) {
   bigalloc::assignzeros(a.values, static_cast<std::size_t>(total));
   std::size_t pos = 0;
   int col = 0;
+  int* rows = a.rowind.data();
   for (int b = 1; b <= nnodes; ++b) {
     const int* lb = lists.data() + count[b];
-    for (int d = 1; d <= ndof; ++d) {
+    const int own = (b - 1) * ndof;
+    // The node's first column; each further one repeats the column before
+    // and adds its own diagonal.
+    a.colptr[col++] = static_cast<int>(pos);
+    for (std::int64_t k = 0; k + 1 < len[b]; ++k) {
+      const int first = (lb[k] - 1) * ndof;
+      for (int q = 0; q < ndof; ++q) rows[pos++] = first + q;
+    }
+    rows[pos++] = own;
+    for (int d = 2; d <= ndof; ++d) {
+      const std::size_t start = static_cast<std::size_t>(a.colptr[col - 1]);
       a.colptr[col++] = static_cast<int>(pos);
-      for (std::int64_t k = 0; k + 1 < len[b]; ++k) {
-        const int first = (lb[k] - 1) * ndof;
-        for (int q = 0; q < ndof; ++q) a.rowind[pos++] = first + q;
-      }
-      const int own = (b - 1) * ndof;
-      for (int q = 0; q < d; ++q) a.rowind[pos++] = own + q;
+      pos = static_cast<std::size_t>(std::copy(rows + start, rows + pos, rows + pos) - rows);
+      rows[pos++] = own + d - 1;
     }
   }
   a.colptr[col] = static_cast<int>(pos);

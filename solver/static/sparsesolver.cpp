@@ -351,15 +351,24 @@ struct Factorization::Impl {
     std::vector<Coupling>().swap(couplings);
     listed = false;
     coupledcolumn.assign(static_cast<std::size_t>(a.n), 0);
-    if (!heldeqs.empty())
+    // A free column is coupled when it has a held row, a held one when it
+    // has a free row; a column that begins with the rows of the column
+    // before counts on from that column's held rows.
+    if (!heldeqs.empty()) {
+      const int* red = reduced.data() + 1;
+      int heldrows = 0;
       for (int j = 0; j < a.n; ++j) {
-        const bool heldj = reduced[j + 1] < 0;
-        for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p)
-          if ((reduced[a.rowind[p] + 1] < 0) != heldj) {
-            coupledcolumn[static_cast<std::size_t>(j)] = 1;
-            break;
-          }
+        const int* rows = a.rows(j);
+        const int length = a.colptr[j + 1] - a.colptr[j];
+        int k = 0;
+        if (extendsprevious(a, j))
+          k = a.colptr[j] - a.colptr[j - 1];
+        else
+          heldrows = 0;
+        for (; k < length; ++k) heldrows += red[rows[k]] < 0;
+        coupledcolumn[static_cast<std::size_t>(j)] = red[j] >= 0 ? heldrows > 0 : heldrows < length;
       }
+    }
     if (many) {
       std::size_t ncouplings = 0;
       eachcoupling(a, [&](int, int, int) { ++ncouplings; });
@@ -393,6 +402,7 @@ struct Factorization::Impl {
   // The matrix of the free freedoms of `a` in their own order, its upper
   // triangle; its pattern only without `values`.
   SparseMatrix natural(const SparseMatrix& a, bool values) const {
+    if (!values) return naturalpattern(a);
     SparseMatrix m;
     m.n = rn;
     m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
@@ -416,6 +426,69 @@ struct Factorization::Impl {
     }
     return m;
   }
+  // Whether the rows of column j - 1 of `a` begin column j, as they begin
+  // every later column of a node's freedoms (the pattern of elements).
+  static bool extendsprevious(const SparseMatrix& a, int j) {
+    if (j == 0) return false;
+    const int* cp = a.colptr.data();
+    const int before = cp[j] - cp[j - 1];
+    if (cp[j + 1] - cp[j] < before) return false;
+    const int* r = a.rows(j);
+    const int* q = a.rows(j - 1);
+    return r == q || std::equal(q, q + before, r);
+  }
+  // The pattern of the free freedoms' matrix (natural without values). A
+  // column that begins with the rows of the column before takes their
+  // reduced indices as that column has them; only its further rows are
+  // looked up.
+  SparseMatrix naturalpattern(const SparseMatrix& a) const {
+    SparseMatrix m;
+    m.n = rn;
+    m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
+    int* cp = m.colptr.data();
+    const int* acp = a.colptr.data();
+    const int* red = reduced.data() + 1;
+    // Free rows of column j, counted for every column so that the next may
+    // begin from them.
+    {
+      int count = 0;
+      for (int j = 0; j < a.n; ++j) {
+        const int* rows = a.rows(j);
+        int k = 0;
+        if (extendsprevious(a, j))
+          k = acp[j] - acp[j - 1];
+        else
+          count = 0;
+        for (const int end = acp[j + 1] - acp[j]; k < end; ++k) count += red[rows[k]] >= 0;
+        if (red[j] >= 0) cp[red[j] + 1] = count;
+      }
+    }
+    for (int k = 0; k < rn; ++k) cp[k + 1] += cp[k];
+    bigalloc::resizeunset(m.rowind, static_cast<std::size_t>(cp[rn]));  // written whole below
+    int* out = m.rowind.data();
+    bool previous = false;  // column j - 1 is free: its reduced rows are in out
+    for (int j = 0; j < a.n; ++j) {
+      const int rj = red[j];
+      if (rj < 0) {
+        previous = false;
+        continue;
+      }
+      const int* rows = a.rows(j);
+      int* to = out + cp[rj];
+      int k = 0;
+      if (previous && extendsprevious(a, j)) {
+        const int* from = out + cp[rj - 1];
+        to = std::copy(from, from + (cp[rj] - cp[rj - 1]), to);
+        k = acp[j] - acp[j - 1];
+      }
+      for (const int end = acp[j + 1] - acp[j]; k < end; ++k) {
+        const int ri = red[rows[k]];
+        if (ri >= 0) *to++ = ri;
+      }
+      previous = true;
+    }
+    return m;
+  }
   // The lower triangle of P R P^T for the ordering `perm` (factor column ->
   // reduced index), with the values of `a`, rows ascending in each column:
   // the couplings gathered by their rows first, then handed to their
@@ -431,17 +504,54 @@ struct Factorization::Impl {
     }
     const int* place = placeof.data();
     const int* acp = a.colptr.data();
-    const int* arows = a.rowind.data();
-    // f(column, row, position in a) of each coupling of two free freedoms
-    // in the permuted lower triangle, in the order of a's columns.
-    auto each = [&](auto&& f) {
-      for (int j = 0; j < a.n; ++j) {
-        const int y = place[j];
-        if (y < 0) continue;
-        for (int p = acp[j], end = acp[j + 1]; p < end; ++p) {
-          const int x = place[arows[p]];
-          if (x >= 0) f(std::min(x, y), std::max(x, y), p);
+    // a's columns a run at a time: columns each of which begins with the
+    // rows of the one before (the freedoms of a node), so that every row of
+    // the run is looked up once for all of its free columns. Where a row
+    // lies before (or after) all of those columns in L's ordering, which is
+    // the rule for a node's freedoms (kept together by the ordering), its
+    // couplings with them are handed out together.
+    constexpr int kRun = 32;
+    struct Run {
+      int m = 0;            // free columns
+      int y[kRun];          // their columns in L's ordering
+      int start[kRun];      // their first positions in a
+      int length[kRun];     // their lengths, each the first rows of `rows`
+      int low[kRun], high[kRun];  // the least and greatest of y[t..m)
+      const int* rows = nullptr;
+    };
+    Run run;
+    auto eachrun = [&](auto&& f) {
+      for (int j0 = 0; j0 < a.n;) {
+        int j1 = j0;
+        while (j1 + 1 < a.n && j1 + 1 - j0 < kRun && extendsprevious(a, j1 + 1)) ++j1;
+        run.m = 0;
+        for (int j = j0; j <= j1; ++j)
+          if (place[j] >= 0) {
+            run.y[run.m] = place[j];
+            run.start[run.m] = acp[j];
+            run.length[run.m] = acp[j + 1] - acp[j];
+            ++run.m;
+          }
+        if (run.m > 0) {
+          run.rows = a.rows(j1);
+          run.low[run.m - 1] = run.high[run.m - 1] = run.y[run.m - 1];
+          for (int t = run.m - 2; t >= 0; --t) {
+            run.low[t] = std::min(run.y[t], run.low[t + 1]);
+            run.high[t] = std::max(run.y[t], run.high[t + 1]);
+          }
+          f(run);
         }
+        j0 = j1 + 1;
+      }
+    };
+    // f(x, t, k): the row k of the run, at x in L's ordering, and the free
+    // columns t.. of the run that hold it (those longer than k).
+    auto eachrow = [place](const Run& r, auto&& f) {
+      int t = 0;
+      for (int k = 0, end = r.length[r.m - 1]; k < end; ++k) {
+        while (r.length[t] <= k) ++t;
+        const int x = place[r.rows[k]];
+        if (x >= 0) f(x, t, k);
       }
     };
     SparseMatrix m;
@@ -450,16 +560,41 @@ struct Factorization::Impl {
     std::vector<int> rowptr(static_cast<std::size_t>(rn) + 1, 0);
     int* cp = m.colptr.data();
     int* rp = rowptr.data();
-    each([cp, rp](int column, int row, int) {
-      ++cp[column + 1];
-      ++rp[row + 1];
+    // The couplings of each column (their lesser place) and of each row
+    // (their greater place).
+    eachrun([&](const Run& r) {
+      // Rows before all of the columns t.. of the run, or after all of
+      // them, counted at t: each of those columns takes one.
+      int before[kRun] = {}, after[kRun] = {};
+      eachrow(r, [&](int x, int t, int) {
+        const int count = r.m - t;
+        if (x < r.low[t]) {
+          cp[x + 1] += count;
+          ++before[t];
+        } else if (x > r.high[t]) {
+          rp[x + 1] += count;
+          ++after[t];
+        } else {
+          for (int u = t; u < r.m; ++u) {
+            ++cp[std::min(x, r.y[u]) + 1];
+            ++rp[std::max(x, r.y[u]) + 1];
+          }
+        }
+      });
+      for (int t = 0, b = 0, e = 0; t < r.m; ++t) {
+        b += before[t];
+        e += after[t];
+        rp[r.y[t] + 1] += b;
+        cp[r.y[t] + 1] += e;
+      }
     });
     for (int k = 0; k < rn; ++k) {
       cp[k + 1] += cp[k];
       rp[k + 1] += rp[k];
     }
     const std::size_t nnz = static_cast<std::size_t>(cp[rn]);
-    // Each coupling by its row: its column and its place in a.
+    // Each coupling by its row: its column and its place in a (in any
+    // order within the row).
     // Each array below is written whole, a value for each coupling counted.
     struct Entry {
       int column, p;
@@ -470,7 +605,22 @@ struct Factorization::Impl {
       std::vector<int> at(rp, rp + rn);
       int* next = at.data();
       Entry* by = byrow.data();
-      each([next, by](int column, int row, int p) { by[next[row]++] = {column, p}; });
+      eachrun([&](const Run& r) {
+        eachrow(r, [&](int x, int t, int k) {
+          if (x < r.low[t]) {
+            for (int u = t; u < r.m; ++u) by[next[r.y[u]]++] = {x, r.start[u] + k};
+          } else if (x > r.high[t]) {
+            int q = next[x];
+            for (int u = t; u < r.m; ++u) by[q++] = {r.y[u], r.start[u] + k};
+            next[x] = q;
+          } else {
+            for (int u = t; u < r.m; ++u) {
+              const int y = r.y[u];
+              by[next[std::max(x, y)]++] = {std::min(x, y), r.start[u] + k};
+            }
+          }
+        });
+      });
     }
     bigalloc::resizeunset(m.rowind, nnz);
     // Room for all of a's values, should they be lent to come back in it
@@ -551,16 +701,34 @@ struct Factorization::Impl {
     }
     if (heldeqs.empty()) return;
     const bool flagged = coupledcolumn.size() == static_cast<std::size_t>(a.n);
+    const int* red = reduced.data() + 1;
     for (int j = 0; j < a.n; ++j) {
       if (flagged && !coupledcolumn[static_cast<std::size_t>(j)]) continue;
-      const int* rows = a.rows(j);
-      for (int p = a.colptr[j]; p < a.colptr[j + 1]; ++p) {
-        const int i = rows[p - a.colptr[j]];
-        const int ri = reduced[i + 1], rj = reduced[j + 1];
-        if (ri >= 0 && rj < 0) f(ri, -1 - rj, p);
-        else if (ri < 0 && rj >= 0) f(rj, -1 - ri, p);
+      const int* rows = a.rows(j) - a.colptr[j];  // row of position p at rows[p]
+      const int rj = red[j];
+      if (rj >= 0) {
+        for (int p = a.colptr[j], end = a.colptr[j + 1]; p < end; ++p)
+          if (const int ri = red[rows[p]]; ri < 0) f(rj, -1 - ri, p);
+      } else {
+        for (int p = a.colptr[j], end = a.colptr[j + 1]; p < end; ++p)
+          if (const int ri = red[rows[p]]; ri >= 0) f(ri, -1 - rj, p);
       }
     }
+  }
+  // f(first reduced index, first equation, count) for each run of free
+  // equations that follow one another, in order: those between the held
+  // ones, whose reduced indices follow one another as well.
+  template <class F>
+  void eachfreerun(F&& f) const {
+    int k = 0, e = 1;
+    for (const int h : heldeqs) {
+      if (h > e) {
+        f(k, e, h - e);
+        k += h - e;
+      }
+      e = h + 1;
+    }
+    if (e <= n) f(k, e, n - e + 1);
   }
   bool samepattern() const { return L && analysed; }
   void analyse(const SparseMatrix& a) {
@@ -1223,7 +1391,10 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   // Held freedoms first: u_h = b_h / P. Their couplings move to the loads
   // of the free freedoms.
   for (int q = 0; q < nc; ++q)
-    for (std::size_t k = 0; k < rn; ++k) rhs[q * rn + k] = load(q, m.freeeq[k]);
+    m.eachfreerun([&](int k, int e, int count) {
+      const double* from = &load(q, e);
+      std::copy(from, from + count, rhs + q * rn + static_cast<std::size_t>(k));
+    });
   const std::size_t nh = m.heldeqs.size();
   std::vector<double> uh(static_cast<std::size_t>(nc) * nh);
   for (std::size_t h = 0; h < nh; ++h) {
@@ -1254,13 +1425,17 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   const double* x = rn > 0 ? static_cast<const double*>(m.X->x) : nullptr;
   const std::size_t xd = rn > 0 ? m.X->d : 0;
   for (int q = 0; q < nc; ++q)
-    for (std::size_t k = 0; k < rn; ++k) {
-      const double v = x[q * xd + k];
-      if (!std::isfinite(v))
-        throw StageError(err::kOverflow, statics::kLineBackSubstitution,
-                         "DISPLACEMENT OVERFLOW AT " + nodeAndFreedom(opt, m.freeeq[k]));
-      load(q, m.freeeq[k]) = v;
-    }
+    m.eachfreerun([&](int k, int e, int count) {
+      const double* from = x + q * xd + static_cast<std::size_t>(k);
+      double* to = &load(q, e);
+      for (int t = 0; t < count; ++t) {
+        const double v = from[t];
+        if (!std::isfinite(v))
+          throw StageError(err::kOverflow, statics::kLineBackSubstitution,
+                           "DISPLACEMENT OVERFLOW AT " + nodeAndFreedom(opt, e + t));
+        to[t] = v;
+      }
+    });
   // The held freedoms from their own rows: u_h = (b_h - K_hf u_f) / P.
   if (nh > 0) {
     std::vector<double> sum(static_cast<std::size_t>(nc) * nh, 0.0);

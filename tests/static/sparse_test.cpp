@@ -280,6 +280,62 @@ TEST(SparseSolver, ResultsDoNotDependOnTheThreadCount) {
   }
 }
 
+TEST(SparseSolver, HeldFreedomsAnywhereInTheColumnsOfANodeSolveAsTheBandSolverDoes) {
+  // The free freedoms' matrix is built a node (a run of columns that
+  // begin alike) at a time: held freedoms at the first, middle and last
+  // columns of nodes, whole nodes held at either end, every other freedom
+  // held, and a matrix whose columns do not begin alike, each solved by
+  // the sparse method as by the band solver.
+  struct Case {
+    const char* name;
+    bool bynode;        // the pattern of elements, or a random profile
+    std::vector<int> held;  // equations held
+  };
+  std::vector<Case> cases = {{"none held", true, {}},
+                             {"first, middle and last of nodes", true, {1, 9, 18, 40, 41, 42, 100, 864}},
+                             {"whole nodes at either end", true, {1, 2, 3, 4, 5, 6, 859, 860, 861, 862, 863, 864}},
+                             {"every other", true, {}},
+                             {"profile", false, {2, 3, 50, 149, 150}}};
+  for (int e = 2; e <= 864; e += 2) cases[3].held.push_back(e);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SparseMatrix a;
+    if (c.bynode) {
+      a = dominant(144, 6, grid(12));
+      ownvalues(a);
+    } else {
+      const Band b = randomBand(150, 12, 1, 5);
+      a = fromband(b.a.data(), b.stride(), b.n);
+    }
+    std::vector<char> held(static_cast<std::size_t>(a.n) + 1, 0);
+    for (int e : c.held) {
+      held[static_cast<std::size_t>(e)] = 1;
+      a.diag(e) = 1e30;
+    }
+    const std::size_t size = static_cast<std::size_t>(a.n) + 1;
+    std::vector<double> x(2 * size);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::cos(0.05 * static_cast<double>(i));
+    for (int e : c.held) x[size + static_cast<std::size_t>(e)] = 0.01 * 1e30;  // a prescribed motion
+    std::vector<double> y = x;
+    Factorization band, sparse;
+    band.analyse(a, held, Method::Band);
+    band.factor({});
+    band.solve({x.data(), 2, size}, {});
+    sparse.analyse(a, held, Method::Sparse);
+    ASSERT_FALSE(sparse.band());
+    sparse.factor({});
+    sparse.solve({y.data(), 2, size}, {});
+    for (int q = 0; q < 2; ++q) {
+      double scale = 0.0, diff = 0.0;
+      for (std::size_t e = 1; e < size; ++e) {
+        scale = std::max(scale, std::fabs(x[q * size + e]));
+        diff = std::max(diff, std::fabs(x[q * size + e] - y[q * size + e]));
+      }
+      EXPECT_LE(diff, 1e-12 * scale) << "load case " << q;
+    }
+  }
+}
+
 TEST(SparseSolver, OneFactorizationServesMatricesOfOtherPatternsAndValues) {
   // One object analysed again and again (the gap iteration's use): a
   // matrix of other held freedoms has another pattern and gets an analysis

@@ -63,11 +63,6 @@ struct SolveOptions {
   // Show the elimination and back substitution progress (percentages and
   // the step text "Back substituting").
   bool showProgress = true;
-  // A sparse factor whose matrix was read back from its file after the
-  // factorisation may give the matrix's values to that file again while
-  // the library solves: for a solution of many vectors at the run's peak
-  // of memory. It costs a hash of the values before and after.
-  bool valuesaside = false;
 };
 
 // Statement labels of the solver's stage errors.

@@ -661,14 +661,13 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   std::span<double> both(zeros.get(), 2 * all);
   forcesofroundoff(rs, k, held, original, u, nc, stride, nullptr, both.data() + all);
   productdoubled(k, u, nc, stride, y);
+  // The run's peak of memory: the matrix's values go to their file, where
+  // they can, until this solution ends (the residuals need them no more).
+  f.putvaluesaside();
   residualfrom(y, k.n, b, both.data(), nc, stride);
   out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
-  // The run's peak of memory: the matrix's values go to their file
-  // meanwhile where they can.
-  SolveOptions aside = opt;
-  aside.valuesaside = true;
-  bool matrixdone = quietsolve(f, aside)(both.data(), 2 * nc, stride);
+  bool matrixdone = solve(both.data(), 2 * nc, stride);
   // The solutions' workspace of twice the vectors: the refinement takes
   // fewer at a time, and the forces below would stand beside it.
   f.freesolvework();

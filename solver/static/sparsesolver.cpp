@@ -259,6 +259,10 @@ struct Factorization::Impl {
   std::vector<double> readheld;
   std::uint64_t readhash = 0;
   bool valuesread = false;
+  // The values are aside (putvaluesaside) until the next solution ends;
+  // the couplings of the held freedoms keep theirs in `coupled`.
+  bool aside = false;
+  std::vector<double> coupled;
   // The pivots of the last factorisation that are negative beyond doubt.
   int negatives = 0;
 
@@ -297,6 +301,10 @@ struct Factorization::Impl {
     std::vector<int>().swap(iperm);
     std::vector<Coupling>().swap(couplings);
     listed = false;
+    try {
+      backfromaside();
+    } catch (const StageError&) {  // the values not numbers then
+    }
     valuesread = false;
     std::vector<double>().swap(readheld);
   }
@@ -889,6 +897,13 @@ struct Factorization::Impl {
     }
     a.values.swap(v);
   }
+  // Values put aside without a solution since come back.
+  void backfromaside() {
+    if (!aside) return;
+    aside = false;
+    std::vector<double>().swap(coupled);
+    valuesback();
+  }
   // The values of the lent matrix may be given up while they are still
   // those read back after the factorisation (valuesaside).
   bool canputvaluesaside() const {
@@ -1241,6 +1256,17 @@ int Factorization::equations() const { return impl_->n; }
 const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
 void Factorization::freesolvework() const { impl_->freesolvework(); }
+bool Factorization::putvaluesaside() const {
+  Impl& m = *impl_;
+  if (m.aside) return true;
+  if (m.useband || m.rn <= 0 || !factored() || !m.canputvaluesaside()) return false;
+  const SparseMatrix& a = *m.whole;
+  m.coupled.clear();
+  m.eachcoupling(a, [&](int, int, int p) { m.coupled.push_back(a.values[p]); });
+  m.putvaluesaside();
+  m.aside = true;
+  return true;
+}
 int Factorization::negativepivotcount() const { return impl_->negatives; }
 void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback, int rowsndof) {
   impl_->lent = &a;
@@ -1308,6 +1334,7 @@ void Factorization::factor(const statics::SolveOptions& opt) {
       if (negativepivot(m.band[static_cast<std::size_t>(e) * m.stride + 1], m.whole->diag(e), soft)) ++m.negatives;
     return;
   }
+  m.backfromaside();
   // The values may have changed since the analysis.
   if (m.samepattern()) m.takevalues();
   m.penalties(*m.whole);
@@ -1325,6 +1352,7 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
     statics::factorBand(k, opt);
     return statics::negativePivots(k);
   }
+  m.backfromaside();
   if (m.samepattern()) m.takevalues();
   m.penalties(*m.whole);
   return m.supernodalnegatives(opt);
@@ -1332,6 +1360,27 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
 
 void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const {
   Impl& m = *impl_;
+  // Values put aside come back once the library's work space is gone, or
+  // as a failure leaves (a second failure, the file changed, leaves them
+  // not numbers).
+  struct Aside {
+    Impl& m;
+    bool pending = false;
+    void back() {
+      pending = false;
+      m.aside = false;
+      std::vector<double>().swap(m.coupled);
+      m.freesolvework();
+      m.valuesback();
+    }
+    ~Aside() {
+      if (!pending) return;
+      try {
+        back();
+      } catch (...) {
+      }
+    }
+  } guard{m, m.aside};
   if (m.n <= 0 || loads.ncases <= 0) return;
   if (m.stale) throw StageError(err::kSubscript, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
   if (m.useband) {
@@ -1346,34 +1395,8 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   const SparseMatrix& a = *m.whole;
   const int nc = loads.ncases;
   const std::size_t rn = static_cast<std::size_t>(m.rn);
-  // Where the caller allows it, the matrix's values go to their file
-  // before the solution's vectors come, and come back once the library's
-  // work space is gone; the couplings of the held freedoms keep theirs.
-  const bool aside = opt.valuesaside && rn > 0 && m.canputvaluesaside();
-  std::vector<double> coupled;
-  // Brings the values back: at the end, or as a failure leaves (a second
-  // failure, the file changed, leaves them not numbers).
-  struct Aside {
-    Impl& m;
-    bool pending = false;
-    void back() {
-      pending = false;
-      m.freesolvework();
-      m.valuesback();
-    }
-    ~Aside() {
-      if (!pending) return;
-      try {
-        back();
-      } catch (...) {
-      }
-    }
-  } guard{m};
-  if (aside) {
-    m.eachcoupling(a, [&](int, int, int p) { coupled.push_back(a.values[p]); });
-    m.putvaluesaside();
-    guard.pending = true;
-  }
+  const bool aside = guard.pending;
+  const std::vector<double>& coupled = m.coupled;
   auto load = [&](int q, int e) -> double& { return loads.v[q * loads.cstride + e]; };
   // The loads of the free freedoms are put in the room of their solution,
   // which the solution reads whole before it writes there: no third copy

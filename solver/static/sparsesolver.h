@@ -129,6 +129,14 @@ class Factorization {
   // vectors): a solve of more vectors than those that follow, whose room
   // would stand beside what the caller builds next.
   void freesolvework() const;
+  // Lets the values of the matrix go to the file they were read back from
+  // after the factorisation (lendvalues with a reader), where they are
+  // still those read (their hash), until the next solution ends: it reads
+  // them back once its work space is gone, as the factorisation does (a
+  // file changed meanwhile is refused). For the largest solution of a run,
+  // whose vectors would stand beside the factor and the matrix. True when
+  // they went.
+  bool putvaluesaside() const;
 
   bool factored() const;
   bool band() const;

@@ -456,17 +456,18 @@ TEST(SparseSolver, ValuesPutAsideForASolutionComeBackFromTheirFile) {
   f.analyse(a, held, Method::Sparse);
   f.lendvalues(a, matrixreader(mat, a, nnodes, 6));
   f.factor({});
-  statics::SolveOptions aside;
-  aside.valuesaside = true;
   std::vector<double> x = loads;
-  f.solve({x.data(), 3, size}, aside);
+  ASSERT_TRUE(f.putvaluesaside());
+  EXPECT_TRUE(a.values.empty());
+  f.solve({x.data(), 3, size}, {});
   EXPECT_EQ(0, std::memcmp(x.data(), want.data(), x.size() * sizeof(double)));
   ASSERT_EQ(a.values.size(), copy.values.size());
   EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
 
   a.values[5] += 1.0;
   x = loads;
-  f.solve({x.data(), 3, size}, aside);
+  EXPECT_FALSE(f.putvaluesaside());
+  f.solve({x.data(), 3, size}, {});
   EXPECT_EQ(a.values[5], copy.values[5] + 1.0);
   a.values[5] = copy.values[5];
 
@@ -477,8 +478,9 @@ TEST(SparseSolver, ValuesPutAsideForASolutionComeBackFromTheirFile) {
     file.write(reinterpret_cast<const char*>(&v), sizeof v);
   }
   x = loads;
+  ASSERT_TRUE(f.putvaluesaside());
   try {
-    f.solve({x.data(), 3, size}, aside);
+    f.solve({x.data(), 3, size}, {});
     ADD_FAILURE() << "values of another matrix read back";
   } catch (const StageError& e) {
     EXPECT_EQ(e.errnum, err::kFileAccess);

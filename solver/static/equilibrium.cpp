@@ -67,8 +67,7 @@ template <int NV>
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
-#define FEA_PAIRED_PRODUCT 1
+#ifdef FEA_FMA_LANES
 // productcolumns<2> with the two vectors side by side in one register:
 // the same operations on each, in the same order, so the same bits; for
 // processors with fused multiply-add (fmsub(a, b, c) is fma(a, b, -c)).
@@ -185,8 +184,8 @@ void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std:
     }
     switch (m) {
       case 1:
-#ifdef FEA_PAIRED_PRODUCT
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+#ifdef FEA_FMA_LANES
+        if (fmalanes()) {
           productcolumnsbeside(k, xt.data(), out);
           break;
         }
@@ -194,8 +193,8 @@ void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std:
         productcolumns<1>(k, xt.data(), out);
         break;
       case 2:
-#ifdef FEA_PAIRED_PRODUCT
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+#ifdef FEA_FMA_LANES
+        if (fmalanes()) {
           productcolumnspaired(k, xt.data(), out);
           break;
         }
@@ -314,8 +313,7 @@ void product(const sparse::SparseMatrix& k, const double* x, double* y, int nvec
 
 namespace {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
-#define FEA_TAKEN_LANES 1
+#ifdef FEA_FMA_LANES
 // The places q (0 <= q < count) of the rows rows[q] (0-based) that are
 // taken (flags[row + 1] != 0), in order, into at; their number. Eight rows
 // at a time.
@@ -347,7 +345,7 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
   // column by column.
   auto taken = [&](int e) { return e < static_cast<int>(rows.size()) && rows[e] != 0; };
   std::vector<Doubled> sum(static_cast<std::size_t>(k.n + 1) * std::max(nvec, 0));
-#ifdef FEA_TAKEN_LANES
+#ifdef FEA_FMA_LANES
   // The taken rows as flags to gather, and room for a column's places.
   const bool lanes = __builtin_cpu_supports("avx2");
   std::vector<int> flags, places;
@@ -397,7 +395,7 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
         r.lo += e + std::fma(v, xj, -pi);
       }
     };
-#ifdef FEA_TAKEN_LANES
+#ifdef FEA_FMA_LANES
     if (lanes) {
       const int count = takenplaces(colrows, last - first, flags.data(), places.data());
       for (int q = 0; q < count; ++q) term(first + places[q], colrows[places[q]] + 1);

@@ -11,13 +11,22 @@
 
 // The products in doubled precision are built for the processors with
 // fused multiply-add as well; the loader picks the one the processor has.
+// Where they are, some sums also run on the lanes of vector registers
+// (FEA_FMA_LANES), where the processor has them (fmalanes()).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
 #define FEA_FMA_CLONES __attribute__((target_clones("arch=haswell", "default")))
+#define FEA_FMA_LANES 1
 #else
 #define FEA_FMA_CLONES
 #endif
 
 namespace solver::statics {
+
+#ifdef FEA_FMA_LANES
+// Whether the processor has the 256-bit registers and the fused
+// multiply-add that the lanes take.
+inline bool fmalanes() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+#endif
 
 // A figure as the messages give it: "1.2E-05".
 inline std::string figure(double v) {

@@ -61,8 +61,7 @@ std::vector<double> freepart(const sparse::SparseMatrix& k, const std::vector<ch
   return free;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
-#define FEA_MAGNITUDE_LANES 1
+#ifdef FEA_FMA_LANES
 // |x|.|K| |x| as strainenergy sums it, the products of four terms at a
 // time on the lanes of a register and added to the sum one by one, in
 // order: the same bits (no fused multiply-add here to join them).
@@ -117,7 +116,7 @@ StrainEnergy strainenergy(const sparse::SparseMatrix& k, const std::vector<doubl
   }
   StrainEnergy out;
   out.energy = energy.hi + energy.lo;
-#ifdef FEA_MAGNITUDE_LANES
+#ifdef FEA_FMA_LANES
   if (__builtin_cpu_supports("avx2")) {
     out.bound = magnitudelanes(k, free.data());
     return out;

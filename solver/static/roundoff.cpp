@@ -277,8 +277,7 @@ template <int NV>
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(FEA_NO_CLONES)
-#define FEA_ROUNDOFF_LANES 1
+#ifdef FEA_FMA_LANES
 // The term v of row ei of column ej for NV vectors, ei's node not a pair
 // of ej's (ei == ej: the diagonal, row ej's alone); out of the way of the
 // loops of roundoffcolumnslanes.
@@ -315,30 +314,27 @@ template <>
 struct LanesOf<1> {
   using V = __m128d;
 };
-// addto on each lane of h, l, t.
+// Adds a * b to h + l, as Doubled::addproduct, on each lane; returns the
+// rounded product a * b.
 template <class V>
-FEA_LANES void addlanes(V& h, V& l, V& t, V rh, V rl, V v) {
-  V p = v * rh;
-  __asm__("" : "+x"(p));
-  const V s = h + p, bb = s - h, e = (h - (s - bb)) + (p - bb);
-  h = s;
-  l = l + e;
-  l = l + fmsubof(v, rh, p);
-  V q = v * rl;
-  __asm__("" : "+x"(q));
-  l = l + q;
-  t = t + magnitude(p);
-}
-
-// Adds a * b to h + l, as Doubled::addproduct, on each lane.
-template <class V>
-FEA_LANES void addproductlanes(V& h, V& l, V a, V b) {
+FEA_LANES V addproductlanes(V& h, V& l, V a, V b) {
   V p = a * b;
   __asm__("" : "+x"(p));
   const V s = h + p, bb = s - h, e = (h - (s - bb)) + (p - bb);
   h = s;
   l = l + e;
   l = l + fmsubof(a, b, p);
+  return p;
+}
+
+// addto on each lane of h, l, t.
+template <class V>
+FEA_LANES void addlanes(V& h, V& l, V& t, V rh, V rl, V v) {
+  const V p = addproductlanes(h, l, v, rh);
+  V q = v * rl;
+  __asm__("" : "+x"(q));
+  l = l + q;
+  t = t + magnitude(p);
 }
 
 // carry on each lane: the motions' component m (t, then w) from motion(m),
@@ -617,9 +613,8 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
   std::vector<RigidMotion> motions(static_cast<std::size_t>(fr.nnodes + 1) * nvec);
   for (int n = 1; n <= fr.nnodes; ++n)
     for (int c = 0; c < nvec; ++c) motions[static_cast<std::size_t>(n) * nvec + c] = fr.motionof(n, c);
-#ifdef FEA_ROUNDOFF_LANES
-  const bool lanes = (nvec == 1 || nvec == 2 || nvec == 4) && __builtin_cpu_supports("avx2") &&
-                     __builtin_cpu_supports("fma");
+#ifdef FEA_FMA_LANES
+  const bool lanes = (nvec == 1 || nvec == 2 || nvec == 4) && fmalanes();
   // The motions by component for them: node n's component q (t, then w)
   // of vector c at (n * 6 + q) * nvec + c.
   std::vector<double> laned;
@@ -636,7 +631,7 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
 #endif
   for (int nj = 1; nj <= fr.nnodes; ++nj) {
     pairsof(fr, k, motions, nj, cs);
-#ifdef FEA_ROUNDOFF_LANES
+#ifdef FEA_FMA_LANES
     if (lanes) {
       switch (nvec) {
         case 1: roundoffcolumnslanes<1>(fr, k, held, original, motions, laned, cs, out); break;

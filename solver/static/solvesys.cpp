@@ -1076,20 +1076,26 @@ void refuseloadswithoutstiffness(const RunState& rs, const HeldFreedoms& hold, c
 // direction is a motion that the matrix holds by round-off alone. The
 // band solver solves the loads beside the test's first vector, in one
 // pass over its factor.
+// The run's own matrix, as ".MAT" holds it, is read back from there after
+// the factorisation and keeps its rows by node from then on (the gap
+// iteration's is in memory only; the directions held at nodes of bars
+// change values that the file holds).
+bool rowsbynode(bool inMemory, const HeldFreedoms& hold) { return !inMemory && hold.kept.empty(); }
+
 void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const HeldFreedoms& hold,
-                    bool inMemory, sparse::Factorization& f, const SolveOptions& opt, Table2<double>& rhs,
-                    bool compact) {
+                    bool inMemory, sparse::Factorization& f, const SolveOptions& opt, Table2<double>& rhs) {
   const std::vector<char>& held = hold.held;
+  const bool compact = rowsbynode(inMemory, hold);
   f.analyse(k, held, rs.solver, rs.nloadcases);
   // The base matrix is what the stiffness stage wrote to ".MAT": its
   // values are read back from there after the factorisation. The gap
   // iteration's matrix is in memory only.
   // The directions held at nodes of bars change values of the matrix
   // that the file holds: they are moved back from the factorisation.
-  if (inMemory || !hold.kept.empty())
+  if (!compact)
     f.lendvalues(k);
   else
-    f.lendvalues(k, sparse::matrixreader(findmodelfile(rs, ".MAT"), k, rs.nnodes, rs.ndof), compact ? rs.ndof : 0);
+    f.lendvalues(k, sparse::matrixreader(findmodelfile(rs, ".MAT"), k, rs.nnodes, rs.ndof), rs.ndof);
   rep.step(Window::Stage, "Solving System Matrix (" + f.description() + ")");
   rep.progress(Window::Stage, "Busy");
   // The loads are kept for the check. Only the band solver's test solves
@@ -1224,10 +1230,10 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     opt.anatype = rs.anatype;
     sparse::Factorization f;
     Table2<double> rhs;
-    const bool compact = !inMemory && hold.kept.empty();
-    RowsByNode rowsbynode;
-    if (compact) rowsbynode.k = &k;
-    factorandsolve(rs, rep, k, hold, inMemory != nullptr, f, opt, rhs, compact);
+    const bool compact = rowsbynode(inMemory != nullptr, hold);
+    RowsByNode bynode;
+    if (compact) bynode.k = &k;
+    factorandsolve(rs, rep, k, hold, inMemory != nullptr, f, opt, rhs);
     warnnotpositive(rs, rep, k, hold.held, f, opt);
     if (compact) k.compactrows(rs.ndof);
     checkandjudge(rs, rep, k, hold, inMemory != nullptr, f, rhs, applied, opt, label);
@@ -1240,9 +1246,9 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
 
     writesolution(rs, rep, label);
     f.release();
-    if (rowsbynode.k) {
+    if (bynode.k) {
       k.expandrows();
-      rowsbynode.k = nullptr;
+      bynode.k = nullptr;
     }
   });
 }

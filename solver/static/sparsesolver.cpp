@@ -712,14 +712,14 @@ struct Factorization::Impl {
     const int* red = reduced.data() + 1;
     for (int j = 0; j < a.n; ++j) {
       if (flagged && !coupledcolumn[static_cast<std::size_t>(j)]) continue;
-      const int* rows = a.rows(j) - a.colptr[j];  // row of position p at rows[p]
-      const int rj = red[j];
+      const int* rows = a.rows(j);
+      const int first = a.colptr[j], rj = red[j];
       if (rj >= 0) {
-        for (int p = a.colptr[j], end = a.colptr[j + 1]; p < end; ++p)
-          if (const int ri = red[rows[p]]; ri < 0) f(rj, -1 - ri, p);
+        for (int p = first, end = a.colptr[j + 1]; p < end; ++p)
+          if (const int ri = red[rows[p - first]]; ri < 0) f(rj, -1 - ri, p);
       } else {
-        for (int p = a.colptr[j], end = a.colptr[j + 1]; p < end; ++p)
-          if (const int ri = red[rows[p]]; ri >= 0) f(ri, -1 - rj, p);
+        for (int p = first, end = a.colptr[j + 1]; p < end; ++p)
+          if (const int ri = red[rows[p - first]]; ri >= 0) f(ri, -1 - rj, p);
       }
     }
   }
@@ -867,33 +867,43 @@ struct Factorization::Impl {
   // values not numbers, every row index naming its column's diagonal, and
   // throw StageError.
   void readvaluesback(const std::vector<double>& heldvalues, std::uint64_t lenthash, std::uint64_t rowhash) {
-    SparseMatrix& a = *lent;
-    const std::size_t nnz = static_cast<std::size_t>(a.colptr[static_cast<std::size_t>(a.n)]);
     BigVector<double> v;
     v.swap(s.values);
     s = SparseMatrix();
     sholds = false;
     std::vector<int>().swap(iperm);
     analysed = false;
+    fromfile(v, heldvalues, lenthash, &rowhash, statics::kLineElimination);
+  }
+  // The lent matrix's values read from the file into v's room, the held
+  // freedoms' diagonals `heldvalues` put back over the file's, and, with
+  // `rowhash` (their hash), its row indices unless it keeps them by node:
+  // values or rows that differ in any bit from those taken (hashes
+  // `valuehash`, `rowhash`) leave the values not numbers, every row index
+  // naming its column's diagonal, and throw StageError at `line`.
+  void fromfile(BigVector<double>& v, const std::vector<double>& heldvalues, std::uint64_t valuehash,
+                const std::uint64_t* rowhash, int line) {
+    SparseMatrix& a = *lent;
+    const std::size_t nnz = static_cast<std::size_t>(a.colptr[static_cast<std::size_t>(a.n)]);
     BigVector<int> r;
-    const bool rowsbynode = !a.noderows.empty();
-    bool read = rowsbynode ? readback(nullptr, v) && v.size() == nnz
-                           : readback(&r, v) && r.size() == nnz && v.size() == nnz && contenthashof(r) == rowhash;
+    const bool withrows = rowhash && a.noderows.empty();
+    bool read = withrows ? readback(&r, v) && r.size() == nnz && v.size() == nnz && contenthashof(r) == *rowhash
+                         : readback(nullptr, v) && v.size() == nnz;
     if (read) {
-      if (!rowsbynode) a.rowind.swap(r);
+      if (withrows) a.rowind.swap(r);
       restoreheld(v, heldvalues, true);
-      read = contenthashof(v) == lenthash;
+      read = contenthashof(v) == valuehash;
     }
     if (!read) {
-      if (!rowsbynode && a.rowind.size() != nnz) {
+      if (withrows && a.rowind.size() != nnz) {
         r.resize(nnz);
         for (int j = 0; j < a.n; ++j) std::fill(r.begin() + a.colptr[j], r.begin() + a.colptr[j + 1], j);
         a.rowind.swap(r);
       }
       v.assign(nnz, std::numeric_limits<double>::quiet_NaN());
       a.values.swap(v);
-      throw StageError(err::kFileAccess, statics::kLineElimination,
-                       "THE STIFFNESS MATRIX FILE CHANGED WHILE THE RUN USED IT");
+      valuesread = false;
+      throw StageError(err::kFileAccess, line, "THE STIFFNESS MATRIX FILE CHANGED WHILE THE RUN USED IT");
     }
     a.values.swap(v);
   }
@@ -918,21 +928,8 @@ struct Factorization::Impl {
   // values that differ in any bit from those put aside leave the matrix's
   // values not numbers and throw StageError.
   void valuesback() {
-    SparseMatrix& a = *lent;
     BigVector<double> v;
-    bool read = readback(nullptr, v) && v.size() == a.nnz();
-    if (read) {
-      restoreheld(v, readheld, true);
-      read = contenthashof(v) == readhash;
-    }
-    if (!read) {
-      v.assign(a.nnz(), std::numeric_limits<double>::quiet_NaN());
-      a.values.swap(v);
-      valuesread = false;
-      throw StageError(err::kFileAccess, statics::kLineBackSubstitution,
-                       "THE STIFFNESS MATRIX FILE CHANGED WHILE THE RUN USED IT");
-    }
-    a.values.swap(v);
+    fromfile(v, readheld, readhash, nullptr, statics::kLineBackSubstitution);
   }
   // Gives the lent matrix its values back, built in s's own storage: each
   // value of s moves to its place in the lent matrix (s's row indices

@@ -15,7 +15,11 @@ std::string modelpath(const StressInput& in, const std::string& ext) {
 
 ModelElements readmodelelements(const StressInput& in, int line) {
   const model::Catalogue catalogue = readcatalogue(in.apppath, line);
-  return modelelements(readtek(in.modelfiles(), catalogue.nodes, true, line));
+  // The coordinates as the geometry stage reads them: the axes of a type-13
+  // element and the accelerations along a line element come from them, and
+  // in single precision a model far from the origin would turn those axes
+  // by the coordinates' round-off against the element's size.
+  return modelelements(readtek(in.modelfiles(), catalogue.nodes, false, line));
 }
 
 GroupProps readgroupprops(const StressInput& in, int line) {

@@ -221,6 +221,54 @@ TEST_F(Derbin, EveryMembraneTypeTakesTheGroupsStressCondition) {
     }
 }
 
+TEST_F(Derbin, MembraneStressesInElementAxesDoNotDependOnWhereTheModelLies) {
+  // An irregular quad about 1.2 across, pulled along X at corners 2 and 3,
+  // once near the origin and once 40 m away. The stresses in the element's
+  // axes are those of the same element: the axes come from the corners'
+  // differences, which the far copy holds to some 1e-12 of its size (its
+  // coordinates in single precision would turn them by some 1e-3).
+  const std::array<double, 3> shift{40000.0, -25000.0, 0.0};
+  const std::vector<std::array<double, 3>> corners = {
+      {0.1, 0.3, 0}, {1.27, 0.11, 0}, {1.43, 1.35, 0}, {0.2, 1.21, 0}};
+  struct Case {
+    const char* what;
+    std::vector<Element> elements;
+  };
+  const Case cases[] = {
+      {"type 2", {{2, {1, 2, 3}, 1}, {2, {1, 3, 4}, 1}}},
+      {"type 4", {{4, {1, 2, 3, 4}, 1}}},
+      {"type 13", {{13, {1, 2, 3, 4}, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<Record>> nsl[2];
+    for (int far = 0; far < 2; ++far) {
+      const std::string b = base(std::string("quad") + c.what + (far ? "far" : "near"));
+      ModelFiles m;
+      for (const auto& p : corners)
+        m.nodes.push_back({p[0] + far * shift[0], p[1] + far * shift[1], p[2] + far * shift[2]});
+      m.elements = c.elements;
+      m.groups = {{1000, 0.3, 1, 0}};
+      m.write(b);
+      ASSERT_EQ(run(b, {{1, 1}, {1, 2}, {4, 1}}, {{{2, 1, 5.0}, {3, 1, 5.0}}}, "0,0,1,0,1,1,1,1"), 0) << err;
+      nsl[far] = readBlocks(b + ".NSL");
+    }
+    ASSERT_EQ(nsl[0].size(), 1u);
+    ASSERT_EQ(nsl[1].size(), 1u);
+    ASSERT_EQ(nsl[0][0].size(), nsl[1][0].size());
+    double top = 0;
+    for (const Record& r : nsl[0][0])
+      for (std::size_t i = 4; i < r.size(); ++i) top = std::max(top, std::fabs(r[i]));
+    ASSERT_GT(top, 1.0);
+    for (std::size_t k = 0; k < nsl[0][0].size(); ++k) {
+      const Record &a = nsl[0][0][k], &b = nsl[1][0][k];
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(a[i], b[i]) << "record " << k;
+      for (std::size_t i = 4; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-9 * top) << "record " << k << ", field " << i;
+    }
+  }
+}
+
 // ---- four-node elements with a repeated node ---------------------------------------
 
 namespace {

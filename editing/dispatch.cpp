@@ -101,6 +101,13 @@ void eraseband(Editor& e, int v) {
   views::rubberband(vs, v, vs.mousex, vs.mousey);
 }
 
+// The view a band is drawn in: that of its first corner, which may not be
+// the view of the press that ends it.
+int bandview(const Editor& e, int v) {
+  const int z = e.views.zoomview;
+  return z >= 1 && z <= 4 ? z : v;
+}
+
 // The rubber band's anchor and moving corner at the press.
 void startband(Editor& e, int v) {
   eraseband(e, v);
@@ -118,12 +125,15 @@ void viewwindowpress(Editor& e, int v, int button) {
   model::Options& o = e.doc.options;
   if (button != 1) {
     e.views.rubberon = false;
-    eraseband(e, v);
+    eraseband(e, bandview(e, v));
     present(e);
     endcycle(e);
     return;
   }
   if (o.viewwindow) {
+    // The band marked the window while the view was chosen; it goes with
+    // the zoom.
+    eraseband(e, bandview(e, v));
     views::zoomwindow(e.views, e.views.zoomview, v);
     views::drawview(e.views, v);
     o.viewwindow = false;
@@ -332,13 +342,13 @@ void windowpress(Editor& e, int v, int button) {
   const model::Colors& c = e.doc.colors;
   if (button != 1) {
     e.views.rubberon = false;
-    eraseband(e, e.views.zoomview >= 1 && e.views.zoomview <= 4 ? e.views.zoomview : v);
+    eraseband(e, bandview(e, v));
     present(e);
     endcycle(e);
     return;
   }
   if (e.views.rubberon) {
-    const int band = e.views.zoomview >= 1 && e.views.zoomview <= 4 ? e.views.zoomview : v;
+    const int band = bandview(e, v);
     WindowCorners w{e.views.anchorx, e.views.anchory, e.click.x, e.click.y};
     eraseband(e, band);
     const PickView pv = pickview(e, band);

@@ -215,6 +215,40 @@ TEST_F(DispatchTest, ViewWindowAppliesTheWindowOfOneViewToTheViewClickedThird) {
   EXPECT_FALSE(vs.rubberon);
 }
 
+// The band of the view window marks the window while the view to zoom is
+// chosen; it goes with the zoom, from the view it was drawn in, whichever
+// view is chosen, and when another button leaves the window.
+TEST_F(DispatchTest, ViewWindowTakesItsBandAway) {
+  pui::ImageSurface screen[3];  // views 1 and 2 as shown
+  for (int v = 1; v <= 2; ++v) {
+    screen[v].resize(756, 567);
+    vs.surface[v] = &screen[v];
+  }
+  struct Case {
+    const char* name;
+    int view, button;  // the third press
+  };
+  const Case cases[] = {
+      {"zoomed in its own view", 1, 1},
+      {"zoomed in another view", 2, 1},
+      {"left with the right button in another view", 2, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    doc.options.pointinput = true;
+    press(1, 1, -2, -2);
+    pointat(1, 2, 2);  // the pointer moved: the window follows it
+    doc.colors.curcolor = doc.colors.colselection;
+    views::rubberband(vs, 1, vs.pointer.x, vs.pointer.y);
+    press(1, 1, 2, 2);
+    ASSERT_TRUE(screen[1].band().shown);
+    press(k.view, k.button, 0, 0);
+    EXPECT_FALSE(doc.options.pointinput);
+    EXPECT_FALSE(screen[1].band().shown);
+    EXPECT_FALSE(screen[2].band().shown);
+  }
+}
+
 TEST_F(DispatchTest, GraphicsSelectModeLeavesGraphicsTheOnlySelectableKind) {
   selectkinds(true, true, true, false);
   int shown = 0;

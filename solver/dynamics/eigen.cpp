@@ -214,23 +214,43 @@ struct Count {
 // exceeds the distance of the shift (in a badly conditioned matrix), and
 // the count is taken again further above, as when a shift lies on an
 // eigenvalue.
+//
+// Modes that only soft parts hold (a body on weak springs) lie at the
+// round-off of K: the next one closer to `top` than that round-off leaves
+// K - sigma M singular at every shift just above it. The count is then
+// taken in the middle of the gaps between the values above `top`, the
+// nearest first. The k-th value lies above the k-th eigenvalue, so that a
+// count there that finds no more eigenvalues than values below it confirms
+// every value below it, `top` among them; one that finds more sends the
+// iteration on, as above.
 Count countabove(double top, const std::vector<double>& values, const EigenOptions& opt) {
-  double rel = kShiftAbove;
-  for (int attempt = 1;; ++attempt, rel *= 10.0) {
-    Count c;
-    c.sigma = top + rel * std::max(std::fabs(top), kZeroAbove * std::fabs(opt.shift));
+  const auto counted = [&](double sigma, Count& c) {
+    c.sigma = sigma;
     try {
-      c.below = opt.count(c.sigma);
+      c.below = opt.count(sigma);
     } catch (const StageError& e) {
       if (e.errnum != err::kDivisionByZero) throw;
-      if (attempt < kShiftTries) continue;
-      throw StageError(err::kDivisionByZero, statics::kLineElimination,
-                       "THE NUMBER OF MODES CANNOT BE CHECKED: K - SIGMA M IS SINGULAR FOR EVERY SHIFT TRIED");
+      return false;
     }
-    c.found = static_cast<int>(std::lower_bound(values.begin(), values.end(), c.sigma) - values.begin());
+    c.found = static_cast<int>(std::lower_bound(values.begin(), values.end(), sigma) - values.begin());
+    return true;
+  };
+  double rel = kShiftAbove;
+  for (int attempt = 1; attempt <= kShiftTries; ++attempt, rel *= 10.0) {
+    Count c;
+    if (!counted(top + rel * std::max(std::fabs(top), kZeroAbove * std::fabs(opt.shift)), c)) continue;
     if (c.below < c.found && attempt < kShiftTries) continue;
     return c;
   }
+  int gaps = 0;
+  for (auto v = std::upper_bound(values.begin(), values.end(), top); v != values.end() && gaps < kShiftTries; ++v) {
+    if (!(*v > *(v - 1))) continue;
+    ++gaps;
+    Count c;
+    if (counted(0.5 * (*(v - 1) + *v), c)) return c;
+  }
+  throw StageError(err::kDivisionByZero, statics::kLineElimination,
+                   "THE NUMBER OF MODES CANNOT BE CHECKED: K - SIGMA M IS SINGULAR FOR EVERY SHIFT TRIED");
 }
 
 // How many of the leading values[0..m) counts confirm: the largest j whose

@@ -194,6 +194,54 @@ TEST_F(SoftSprings, ACubeFrameOnSoftSpringsHasItsSpringModesAndItsOwn) {
       }
 }
 
+// Two cube frames side by side, unconnected, on the springs k1 and k2.
+Model twocubes(const std::array<double, 4>& k1, const std::array<double, 4>& k2) {
+  Model m = cube(turnedabout({0, 0, 1}, 0), k1);
+  const Model b = cube(turnedabout({0, 0, 1}, 0, {3 * kSide, 0, 0}), k2);
+  const int nodes = static_cast<int>(m.nodes.size()), groups = static_cast<int>(m.groups.size());
+  m.nodes.insert(m.nodes.end(), b.nodes.begin(), b.nodes.end());
+  m.groups.insert(m.groups.end(), b.groups.begin(), b.groups.end());
+  for (Element e : b.elements) {
+    for (int& n : e.nodes) n += nodes;
+    e.group += groups;
+    m.elements.push_back(e);
+  }
+  return m;
+}
+
+TEST_F(SoftSprings, TwoFramesOnSoftSpringsAreCountedAndJudgedAlikeByBothSolvers) {
+  // The ten modes asked of two frames are all spring modes, the tenth
+  // 1e-3 below the eleventh: closer than the round-off of K tells apart,
+  // so that K - sigma M was singular at every shift just above the tenth
+  // and the run ended "THE NUMBER OF MODES CANNOT BE CHECKED" (in one
+  // solver only, with the second frame's springs doubled). The count is
+  // taken in a gap above; the modes, none clear above the round-off, get
+  // one verdict in both solvers.
+  struct Case {
+    const char* name;
+    std::array<double, 4> second;
+  };
+  const Case cases[] = {{"the same springs", {1e-6, 1e-6, 1e-6, 1e-6}},
+                        {"the second frame's springs doubled", {2e-6, 2e-6, 2e-6, 2e-6}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Model m = twocubes({1e-6, 1e-6, 1e-6, 1e-6}, c.second);
+    std::string verdict[2];
+    bool done[2] = {};
+    for (int s = 0; s < 2; ++s) {
+      std::string said;
+      std::vector<double> periods;
+      done[s] = modes(m, s == 0 ? "band" : "sparse", said, periods);
+      EXPECT_EQ(said.find("CANNOT BE CHECKED"), std::string::npos) << said;
+      // The verdict's words, without the figures and modes it names
+      // (of two frames alike, either one's).
+      verdict[s] = said.substr(0, said.find(':'));
+    }
+    EXPECT_EQ(done[0], done[1]);
+    EXPECT_EQ(verdict[0], verdict[1]);
+  }
+}
+
 // A plate of 8 x 8 steel shells with a 50 x 50 stiffener along one edge
 // `ratio` times stiffer than steel, held by the translations of one corner
 // or clamped along the opposite edge.

@@ -265,6 +265,11 @@ const char* const kBeyondRange =
 
 // Nesting of INSERTs beyond which a drawing is taken to be damaged.
 constexpr int kMaxInsertDepth = 16;
+// Copies one INSERT may make, and entities of blocks all the INSERTs of a
+// drawing may place together: arrays inside arrays multiply, and a few
+// lines of a damaged file could otherwise keep the import busy for hours.
+constexpr double kMaxInsertCopies = 1e6;
+constexpr double kMaxPlacedEntities = 1e7;
 
 bool on(const model::WorkTables& tables, DxfKind k) { return tables.dxfsettings(k, 0) != 0; }
 
@@ -292,7 +297,17 @@ struct Reader {
   std::unordered_map<std::string, int> curves;    // block name -> holds arcs (1) or not (0); -1 while looked at
 
   Tally notread, switchedoff;
+  // The first INSERTs left out, each said once however often its block is
+  // placed, and the count of all that were left out.
   std::vector<std::string> refusedinserts;
+  long long refusedcount = 0;
+  void refuseinsert(std::string why) {
+    const bool said = std::find(refusedinserts.begin(), refusedinserts.end(), why) != refusedinserts.end();
+    if (!said && refusedinserts.size() < 10) refusedinserts.push_back(std::move(why));
+    ++refusedcount;
+  }
+  // Entities of blocks read so far where INSERTs place them.
+  double placed = 0;
   int shortsegments = 0;
 
   Point place(double x, double y, double z) const { return at.apply({x, y, z}); }
@@ -957,7 +972,7 @@ void dxfinsert(Reader& r, const Record& rec) {
   std::string name, layer = w.dxflayer;
   Point ip;
   double sx = 1, sy = 1, sz = 1, rotation = 0, colspacing = 0, rowspacing = 0;
-  long long cols = 1, rows = 1;
+  double cols = 1, rows = 1;
   double nx = 0, ny = 0, nz = 1;
   for (const DxfPair& q : rec.pairs) {
     switch (q.code) {
@@ -967,8 +982,8 @@ void dxfinsert(Reader& r, const Record& rec) {
       case 42: sy = dxfnumber(q.value); break;
       case 43: sz = dxfnumber(q.value); break;
       case 50: rotation = dxfnumber(q.value); break;
-      case 70: cols = static_cast<long long>(dxfnumber(q.value)); break;
-      case 71: rows = static_cast<long long>(dxfnumber(q.value)); break;
+      case 70: cols = std::floor(dxfnumber(q.value)); break;
+      case 71: rows = std::floor(dxfnumber(q.value)); break;
       case 44: colspacing = dxfnumber(q.value); break;
       case 45: rowspacing = dxfnumber(q.value); break;
       default:
@@ -980,34 +995,39 @@ void dxfinsert(Reader& r, const Record& rec) {
   const std::string key = upper(name);
   const auto it = r.blocks.find(key);
   if (it == r.blocks.end()) {
-    r.refusedinserts.push_back(where + " was not read: the file does not define the block.");
+    r.refuseinsert(where + " was not read: the file does not define the block.");
     return;
   }
   if (std::find(r.inserting.begin(), r.inserting.end(), key) != r.inserting.end()) {
-    r.refusedinserts.push_back(where + " was not read: the block inserts itself.");
+    r.refuseinsert(where + " was not read: the block inserts itself.");
     return;
   }
   if (r.inserting.size() >= static_cast<std::size_t>(kMaxInsertDepth)) {
-    r.refusedinserts.push_back(where + " was not read: blocks are nested deeper than " +
-                               std::to_string(kMaxInsertDepth) + ".");
+    r.refuseinsert(where + " was not read: blocks are nested deeper than " + std::to_string(kMaxInsertDepth) + ".");
     return;
   }
-  cols = std::max<long long>(cols, 1), rows = std::max<long long>(rows, 1);
+  cols = std::max(cols, 1.0), rows = std::max(rows, 1.0);
   if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sz) || sx == 0 || sy == 0 || sz == 0 ||
-      cols * rows > 1000000) {
-    r.refusedinserts.push_back(where + " was not read: a scale of 0 or an array of more than a million copies.");
+      cols * rows > kMaxInsertCopies) {
+    r.refuseinsert(where + " was not read: a scale of 0 or an array of more than a million copies.");
     return;
   }
   const double ax = std::abs(sx), ay = std::abs(sy), az = std::abs(sz);
   const double big = std::max({ax, ay, az});
   const bool similar = (big - std::min({ax, ay, az})) <= 1e-9 * big;
   if (!similar && r.blockhascurves(key)) {
-    r.refusedinserts.push_back(where + " was not read: its scales " + pio::generalNumber(sx, 7) + ", " +
-                               pio::generalNumber(sy, 7) + ", " + pio::generalNumber(sz, 7) +
-                               " differ, and the block holds arcs or circles, which such a scale makes ellipses.");
+    r.refuseinsert(where + " was not read: its scales " + pio::generalNumber(sx, 7) + ", " +
+                   pio::generalNumber(sy, 7) + ", " + pio::generalNumber(sz, 7) +
+                   " differ, and the block holds arcs or circles, which such a scale makes ellipses.");
     return;
   }
   const Block& block = it->second;
+  if (r.placed + cols * rows * static_cast<double>(block.last - block.first) > kMaxPlacedEntities) {
+    r.refuseinsert(where +
+                   " was not read: with the INSERTs read before it, its copies would place more than ten million "
+                   "entities of blocks.");
+    return;
+  }
   // The INSERT's own coordinate system.
   DxfWork frame;
   frame.frame13 = nx, frame.frame23 = ny, frame.frame33 = nz;
@@ -1022,8 +1042,9 @@ void dxfinsert(Reader& r, const Record& rec) {
   const std::string outerlayer = r.insertlayer;
   r.inserting.push_back(key);
   r.insertlayer = layer == "0" && !outerlayer.empty() ? outerlayer : layer;
-  for (long long j = 0; j < rows; ++j)
-    for (long long i = 0; i < cols; ++i) {
+  const long long ncols = static_cast<long long>(cols), nrows = static_cast<long long>(rows);
+  for (long long j = 0; j < nrows; ++j)
+    for (long long i = 0; i < ncols; ++i) {
       // local = rot * (scale * (q - base) + offset) + insert point; world = f * local
       const double offset[3] = {static_cast<double>(i) * colspacing, static_cast<double>(j) * rowspacing, 0};
       const double scaledbase[3] = {sx * block.base.x, sy * block.base.y, sz * block.base.z};
@@ -1051,6 +1072,7 @@ void Reader::readrange(std::size_t first, std::size_t last, int where) {
   for (std::size_t i = first; i < last; ++i) {
     const Record& rec = records[i];
     if (rec.where != where) continue;
+    if (where == 2) ++placed;
     entity = rec.name;
     entityline = rec.line;
     const std::string& e = rec.name;
@@ -1241,10 +1263,10 @@ DxfImport importdxftext(model::Document& p, std::string_view text, const std::st
   if (r.shortsegments > 0)
     leftout.push_back(plural(r.shortsegments, "polyline segment", "polyline segments") +
                       " shorter than the merge tolerance left out.");
-  const std::size_t shown = std::min<std::size_t>(r.refusedinserts.size(), 10);
-  for (std::size_t k = 0; k < shown; ++k) leftout.push_back(r.refusedinserts[k]);
-  if (r.refusedinserts.size() > shown)
-    leftout.push_back("... and " + std::to_string(r.refusedinserts.size() - shown) + " more INSERTs not read.");
+  for (const std::string& s : r.refusedinserts) leftout.push_back(s);
+  if (r.refusedcount > static_cast<long long>(r.refusedinserts.size()))
+    leftout.push_back("... and " + std::to_string(r.refusedcount - static_cast<long long>(r.refusedinserts.size())) +
+                      " more INSERTs not read.");
 
   const int graphics = static_cast<int>(tables.tmpgraphics(0, 0, 0));
   if (graphics == 0 && tables.tmpelements(0, 0) == 0) {

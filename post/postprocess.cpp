@@ -132,6 +132,9 @@ Range stressrange(const model::Document& p, bool linelements) {
 }
 
 const char* const kOtherModelNote = "Results not shown: the model files changed since the analysis.";
+const char* const kReplacedNote =
+    "Results not shown: they are not the files the analysis of the model wrote (another program cut short, changed "
+    "or replaced them since).";
 const char* const kUnendedNote =
     "Results not shown: the analysis that wrote them did not end (no stamp ties them to the model files).";
 const char* const kEditedNote =
@@ -361,7 +364,12 @@ std::string PostProcess::othermodelnote() const {
     look.stampfault.clear();
     model::readstamp(modelbase(), &look.stampfault);
   }
-  if (look.stampfault.empty()) return stampnow() == model::StampState::Missing ? kUnendedNote : kOtherModelNote;
+  if (look.stampfault.empty()) {
+    const model::StampState now = stampnow();
+    // A stamp of the model files on disk that does not vouch for the file.
+    if (now == model::StampState::Matches) return kReplacedNote;
+    return now == model::StampState::Missing ? kUnendedNote : kOtherModelNote;
+  }
   std::string text = look.stampfault;
   text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return "Results not shown: " + text;

@@ -99,11 +99,14 @@ Displays displaysondisk(const model::Document& d);
 
 // The status-line notes of results that cannot be shown: the file of a
 // display is missing (named without its folder, the model's own), the
-// results on disk belong to other model files, or were written by an
-// analysis that did not end (no stamp), or belong to the model as it was
-// analysed, which an edit (or an undo of an analysed edit) changed since.
+// results on disk belong to other model files, or are not the files the
+// analysis of the model files on disk wrote (cut short, changed or
+// replaced since), or were written by an analysis that did not end (no
+// stamp), or belong to the model as it was analysed, which an edit (or an
+// undo of an analysed edit) changed since.
 std::string missingnote(const std::string& what, const std::string& file);
 extern const char* const kOtherModelNote;
+extern const char* const kReplacedNote;
 extern const char* const kUnendedNote;
 extern const char* const kEditedNote;
 

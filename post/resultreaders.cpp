@@ -329,6 +329,12 @@ std::string readproblem(const ReadStatus& s) {
              " belong to the model as it was analysed, which an edit or an undo has changed since. Analyse the "
              "model again to see its results.";
     case ReadCode::OtherModel:
+      // The stamp holds the model files on disk and does not vouch for the
+      // file: the file changed, not the model.
+      if (fs::path base = s.file; model::stampstate(base.replace_extension()) == model::StampState::Matches)
+        return "The file " + s.file.string() +
+               " is not the one that the analysis of the model wrote: another program cut it short, changed or "
+               "replaced it since. Analyse the model again to see its results.";
       return "The results in " + s.file.string() +
              " belong to another version of the model: the model files changed since the analysis that wrote "
              "them (or no analysis of them completed). Analyse the model again to see its results.";

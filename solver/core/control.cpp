@@ -468,6 +468,7 @@ void deleteoldresults(RunState& rs) {
   // first.)
   rs.earlierstamp.clear();
   rs.displacementsgone.clear();
+  rs.matrixgone.clear();
   if (!rs.inputstamp.empty()) {
     std::optional<model::Stamp> stamp = model::readstamp(rs.modelbase);
     const bool othermodel = stamp && !model::modelsmatch(stamp->models, rs.modelbase, rs.inputstamp);
@@ -478,6 +479,8 @@ void deleteoldresults(RunState& rs) {
       if (path.empty() || (stamp && model::vouches(*stamp, path))) continue;
       if (std::string(f.ext) == model::result::kDisplacements)
         rs.displacementsgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel);
+      if (std::string(f.ext) == model::result::kStiffness)
+        rs.matrixgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel);
       deletemodelfile(rs, std::string(f.ext));
     }
     if (stamp) rs.earlierstamp = model::stamptext(*stamp);

@@ -110,6 +110,9 @@ struct RunState {
   // this one, when no stamp vouched for it (it was cut short, changed, or
   // belongs to other model files); empty when it was not.
   std::string displacementsgone;
+  // The same for the stiffness matrix file, which a run without the
+  // stiffness stage reads.
+  std::string matrixgone;
   // The work and result files this run wrote (solver/core/files.h).
   std::vector<RunFile> written;
   // What the model readers told of in this run, each told once

@@ -62,7 +62,11 @@ void bandbounds(RunState& rs, int ndof, int label) {
 void loadmatrix(const RunState& rs, sparse::SparseMatrix& k) {
   const int label = line::kMatrix;
   const std::string path = findmodelfile(rs, ".MAT");
-  if (path.empty()) throw StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + rs.modelbase + ".MAT");
+  if (path.empty())
+    throw StageError(err::kFileNotFound, label,
+                     rs.matrixgone.empty() ? "FILE NOT FOUND: " + rs.modelbase + ".MAT"
+                                           : "Stiffness matrix not found: " + rs.matrixgone +
+                                                 "; build it again (the stiffness stage) and solve");
   try {
     k = sparse::readmatrixfile(path, rs.nnodes, rs.ndof, rs.bandwidth);
   } catch (const std::runtime_error& e) {

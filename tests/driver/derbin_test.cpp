@@ -341,6 +341,29 @@ TEST_F(Derbin, WhatStandsInTheWayIsNamedOrPutRight) {
        false,
        {"Displacements not found: " + (models / "m.RVP").string() + " was cut short: it holds ",
         " bytes that the analysis wrote, and was removed at the start of this run; solve the model again"}},
+      {"a matrix file cut short, for a solution alone",
+       [&] {
+         ASSERT_EQ(run(), 0) << err;
+         const std::string mat = readFile(models / "m.MAT");
+         writeFile(models / "m.MAT", mat.substr(0, mat.size() / 2));
+         writeCtr(base("m"), "0,0,0,0,0,1,0,0");
+       },
+       false,
+       {"Stiffness matrix not found: " + (models / "m.MAT").string() + " was cut short: it holds ",
+        " bytes that the analysis wrote, and was removed at the start of this run; build it again (the stiffness "
+        "stage) and solve"}},
+      {"the matrix of model files changed since, for a solution alone",
+       [&] {
+         ASSERT_EQ(run(), 0) << err;
+         std::string moved = quad;
+         moved.replace(moved.find("1,0,0"), 5, "2,0,0");
+         model(moved);
+         writeCtr(base("m"), "0,0,0,0,0,1,0,0");
+       },
+       false,
+       {"Stiffness matrix not found: " + (models / "m.MAT").string() +
+        " belongs to other model files (they changed since the analysis that wrote it) and was removed at the start "
+        "of this run"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 // was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -674,6 +675,32 @@ TEST_F(Dxf, InsertsThatCannotBeHeldAreSaid) {
     ASSERT_EQ(r.notices.size(), 2u) << c.name;
     EXPECT_EQ(r.notices[1], c.says) << c.name;
   }
+}
+
+// Arrays inside arrays multiply: a few lines of a drawing may ask for
+// billions of copies. What the INSERTs place in all is bounded; the copies
+// beyond it are left out and said, and the import ends at once.
+TEST_F(Dxf, ArraysInsideArraysAreBounded) {
+  std::string texts;
+  for (int k = 0; k < 10; ++k) texts += "0|TEXT|1|x|";
+  const std::string drawing =
+      "0|SECTION|2|BLOCKS|0|BLOCK|2|A|" + texts + "0|ENDBLK|"
+      "0|BLOCK|2|B|0|INSERT|2|A|70|1000|71|600|44|1|45|1|0|ENDBLK|0|ENDSEC|"
+      "0|SECTION|2|ENTITIES|0|LINE|10|0|20|0|11|1|21|0|0|INSERT|2|B|70|100|71|100|44|1|45|1|0|ENDSEC|0|EOF";
+  const auto start = std::chrono::steady_clock::now();
+  const DxfImport r = importtext(drawing);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(entities().size(), 1u);
+  ASSERT_EQ(r.notices.size(), 2u);
+  // The first copy of B places A's 6 000 000 texts; the 9 999 others would
+  // pass ten million and are left out, said once.
+  EXPECT_NE(r.notices[1].find("6000000 TEXT not read."), std::string::npos) << r.notices[1];
+  EXPECT_NE(r.notices[1].find("The INSERT of block \"A\" on line 55 was not read: with the INSERTs read before it, "
+                              "its copies would place more than ten million entities of blocks."),
+            std::string::npos)
+      << r.notices[1];
+  EXPECT_NE(r.notices[1].find("... and 9998 more INSERTs not read."), std::string::npos) << r.notices[1];
 }
 
 // A polyface mesh's faces and a polygon mesh's quadrilaterals are faces:

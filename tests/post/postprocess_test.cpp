@@ -831,7 +831,9 @@ TEST_F(Post, TheNodalForcesShownAreReadAgainOnlyWhenSomethingChanged) {
 // Model and result files written a while ago, shown by redraw after
 // redraw: a model file that changes on disk after that makes the results
 // another model's and the display goes with a word, whatever its time says;
-// the stamp written again alike leaves the display as it is.
+// so does the result file cut short, with a word of its own (the model
+// files did not change); the stamp written again alike leaves the display
+// as it is.
 TEST_F(Post, ASettledDisplayFollowsTheModelFilesOnDisk) {
   p.model.nodes(0, 0, 0) = 2;
   p.results.shown.data = 1;
@@ -847,9 +849,14 @@ TEST_F(Post, ASettledDisplayFollowsTheModelFilesOnDisk) {
     const char* change;
     std::function<void()> apply;
     bool stays;
+    const char* note = post::kOtherModelNote;
   };
   const Case cases[] = {
       {"a model file saved now", [&] { write(knk, "2\r\n"); }, false},
+      {"the result file cut short, dated back", [&] {
+         write(base.string() + ".RVP", kRvp.substr(0, kRvp.size() / 2));
+         fs::last_write_time(base.string() + ".RVP", past);
+       }, false, post::kReplacedNote},
       {"a model file of another size at the same time", [&] {
          write(knk, "10\r\n");
          fs::last_write_time(knk, past);
@@ -883,7 +890,7 @@ TEST_F(Post, ASettledDisplayFollowsTheModelFilesOnDisk) {
     if (c.stays) {
       EXPECT_TRUE(seen.notes.empty());
     } else {
-      EXPECT_EQ(seen.notes, std::vector<std::string>({post::kOtherModelNote}));
+      EXPECT_EQ(seen.notes, std::vector<std::string>({c.note}));
     }
   }
 }

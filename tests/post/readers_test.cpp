@@ -429,8 +429,10 @@ TEST_F(Readers, ResultsOfAnEarlierNumberingAreNotRead) {
 
 // Results are read only while their stamp names the model files on disk:
 // without a stamp, or after a file the solver reads changed, they belong to
-// another version of the model and the reader says so. A file the solver
-// does not read (the description) changes nothing.
+// another version of the model and the reader says so; a result file that
+// changed under a stamp of the model files on disk is said to be no longer
+// the analysis's, not the model files. A file the solver does not read (the
+// description) changes nothing.
 TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
   const fs::path knk = base.string() + ".knk", txt = base.string() + ".txt", rvp = base.string() + ".RVP";
   std::ofstream(knk, std::ios::binary) << "1\r\n1,1,100\r\n";
@@ -443,22 +445,27 @@ TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
   std::ofstream(rvp, std::ios::binary) << kRvp;
   EXPECT_TRUE(post::readrvp(p, base, post::combrow(p.model, 1)).ok());
 
+  const std::string othermodel = "belong to another version of the model: the model files changed";
+  const std::string replaced = "is not the one that the analysis of the model wrote: another program cut it short";
   struct Case {
     const char* what;
     std::function<void()> change;
+    const std::string& says;
   };
   const Case cases[] = {
-      {"a load changed", [&] { std::ofstream(knk, std::ios::binary) << "1\r\n1,1,200\r\n"; }},
-      {"the constraints added", [&] { std::ofstream(base.string() + ".vpl", std::ios::binary) << "0\r\n"; }},
-      {"the load file removed", [&] { fs::remove(knk); }},
-      {"no stamp", [&] { fs::remove(base.string() + ".STAMP"); }},
+      {"a load changed", [&] { std::ofstream(knk, std::ios::binary) << "1\r\n1,1,200\r\n"; }, othermodel},
+      {"the constraints added", [&] { std::ofstream(base.string() + ".vpl", std::ios::binary) << "0\r\n"; },
+       othermodel},
+      {"the load file removed", [&] { fs::remove(knk); }, othermodel},
+      {"no stamp", [&] { fs::remove(base.string() + ".STAMP"); }, othermodel},
       // Another run's file the stamp does not vouch for, whatever its size.
-      {"the results replaced", [&] { std::ofstream(rvp, std::ios::binary) << kRvp << "\r\n"; }},
+      {"the results replaced", [&] { std::ofstream(rvp, std::ios::binary) << kRvp << "\r\n"; }, replaced},
       {"the results replaced at their size", [&] {
          std::string other = kRvp;
          other[other.find('3')] = '4';
          std::ofstream(rvp, std::ios::binary) << other;
-       }},
+       }, replaced},
+      {"the results cut short", [&] { std::ofstream(rvp, std::ios::binary) << kRvp.substr(0, 5); }, replaced},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -467,8 +474,7 @@ TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
     c.change();
     const post::ReadStatus r = post::readrvp(p, base, post::combrow(p.model, 1));
     EXPECT_EQ(r.code, ReadCode::OtherModel);
-    EXPECT_NE(post::readproblem(r).find("belong to another version of the model"), std::string::npos)
-        << post::readproblem(r);
+    EXPECT_NE(post::readproblem(r).find(c.says), std::string::npos) << post::readproblem(r);
     fs::remove(base.string() + ".vpl");
     std::ofstream(knk, std::ios::binary) << "1\r\n1,1,100\r\n";
   }

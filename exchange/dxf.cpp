@@ -716,7 +716,11 @@ void face(Reader& r, Point c1, Point c2, Point c3, Point c4, bool polyline) {
     const double d = dist2(c[pr.a], c[pr.b]);
     if (d < least) least = d, dropped = pr.dropped;
   }
-  const bool triangle = least < 0.0001;
+  // Two corners the import would merge into one node are one point (the
+  // merge tolerance, as for polyline segments): a face smaller than some
+  // fixed distance, drawn in metres or scaled down by its INSERT, keeps its
+  // four corners.
+  const bool triangle = least == 0 || least < r.mergetol * r.mergetol;
   int elemtype;
   const char* kind;
   if (triangle) {

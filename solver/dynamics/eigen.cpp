@@ -218,8 +218,8 @@ struct Count {
 // Modes that only soft parts hold (a body on weak springs) lie at the
 // round-off of K: the next one closer to `top` than that round-off leaves
 // K - sigma M singular at every shift just above it. The count is then
-// taken in the middle of the gaps between the values above `top`, the
-// nearest first. The k-th value lies above the k-th eigenvalue, so that a
+// taken in the middle of the gaps between the values above `top` wider
+// than the shifts tried, the nearest first. The k-th value lies above the k-th eigenvalue, so that a
 // count there that finds no more eigenvalues than values below it confirms
 // every value below it, `top` among them; one that finds more sends the
 // iteration on, as above.
@@ -242,9 +242,12 @@ Count countabove(double top, const std::vector<double>& values, const EigenOptio
     if (c.below < c.found && attempt < kShiftTries) continue;
     return c;
   }
+  // Gaps narrower than the ladder's last step (those between copies of
+  // one mode above all) are passed over.
+  const double widest = kShiftAbove * std::pow(10.0, kShiftTries - 1);
   int gaps = 0;
   for (auto v = std::upper_bound(values.begin(), values.end(), top); v != values.end() && gaps < kShiftTries; ++v) {
-    if (!(*v > *(v - 1))) continue;
+    if (!(*v - *(v - 1) > 2.0 * widest * std::max(std::fabs(*v), kZeroAbove * std::fabs(opt.shift)))) continue;
     ++gaps;
     Count c;
     if (counted(0.5 * (*(v - 1) + *v), c)) return c;

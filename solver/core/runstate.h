@@ -133,6 +133,9 @@ struct RunState {
   bool gapflag = false;  // the model holds a gap element (type 14)
   int iter = 0;          // pass counter of the gap iteration
   double dnorm = 0;      // displacement change between two gap passes
+  // The estimated relative error of load case 1 of the last static
+  // solution: the gap states of the next pass are decided within it.
+  double case1error = 0;
   bool stopflag = false; // the geometry stage did not complete
   std::string pickedmodel;  // model picked in stand-alone mode, no extension
   std::array<int, 8> modelsize{};  // entries 1..7 from "decmem.DAT"

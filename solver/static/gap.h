@@ -4,7 +4,10 @@
 // A gap is a compression-only link between its two nodes with a clearance
 // g >= 0 (property 6 of its group). With the approach a of its ends (minus
 // the elongation along the member, from the displacements of load case 1)
-// the gap is closed when a >= g and then acts as an axial bar of stiffness
+// the gap is closed when a >= g (to the round-off of the approach: the
+// estimated error of that solution over its largest translation, so that a
+// gap the loads leave untouched stays closed however the model is turned)
+// and then acts as an axial bar of stiffness
 // k = E A / L whose compressive force is k (a - g); it is open when a < g and
 // carries nothing. A closed gap adds k to the matrix and the force pair
 // k g (along the member at node 1, against it at node 2) to the load vector

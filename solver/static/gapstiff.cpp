@@ -1,7 +1,9 @@
 // Stage "Gap": the closed gap elements added to the base stiffness matrix,
 // with the force pair of their clearance, and the state of every geometry
 // record.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -40,9 +42,29 @@ int recordlabel(int type) {
   return elementtype(type).gap() ? gapline::kGapRecord : gapline::kReadPast;
 }
 
-// One gap record (w.rec). Returns its state.
+// How far the approach of a gap, taken from the displacements of load case
+// 1 of the previous pass, is uncertain: the estimated relative error of
+// that solution, and the rounding of the approach's own sum, over the
+// largest translation of a node. A gap that the loads leave untouched
+// (one that alone holds its node along it, with no load along it) has an
+// approach of 0 to that much, either side: it stays closed, as it does
+// where it lies along an axis and its approach is 0 exactly.
+double approachroundoff(const RunState& rs, const std::vector<double>& lastdisp) {
+  const int nt = model::freedomsof(rs.anatype).translations;
+  double largest = 0.0;
+  for (int n = 1; n <= rs.nnodes; ++n) {
+    const std::size_t eq = static_cast<std::size_t>(n - 1) * rs.ndof;
+    double s = 0.0;
+    for (int d = 1; d <= nt && eq + d < lastdisp.size(); ++d) s += lastdisp[eq + d] * lastdisp[eq + d];
+    largest = std::max(largest, std::sqrt(s));
+  }
+  return (rs.case1error + 8.0 * std::numeric_limits<double>::epsilon()) * largest;
+}
+
+// One gap record (w.rec). Returns its state; `roundoff` is the uncertainty
+// of its approach (approachroundoff).
 bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp,
-               std::vector<double>& gapload) {
+               std::vector<double>& gapload, double roundoff) {
   stiffness::readlineelement(w, gapline::kGapRecord);
 
   w.stmt = gapline::kGapState;
@@ -63,7 +85,7 @@ bool gaprecord(RunState& rs, ElementWork& w, const std::vector<double>& lastdisp
   if (rs.iter != 0) {
     double e = 0.0;  // elongation; the approach is -e
     for (int d = 1; d <= nt; ++d) e += w.linerec[d] * (lastdisp[eq2 + d] - lastdisp[eq1 + d]);
-    closed = -e >= g;
+    closed = -e >= g - roundoff;
   }
 
   w.stmt = gapline::kGapStiffness;
@@ -120,6 +142,7 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
     if (groups.prop.empty()) groups = readgroups(rs);
     w->groups = &groups;
 
+    const double roundoff = rs.iter == 0 ? 0.0 : approachroundoff(rs, lastdisp);
     st.step("Generating Stiffness Matrix ");
     int shown = -1;
     const auto progress = [&](int i) {
@@ -136,7 +159,7 @@ GapPass run(RunState& rs, Stage& st, sparse::SparseMatrix& k, const std::vector<
       const ElementType& type = elementtype(w->eltype);
       if (type.gap()) {
         ++pass.gaps;
-        const bool closed = gaprecord(rs, *w, lastdisp, gapload);
+        const bool closed = gaprecord(rs, *w, lastdisp, gapload, roundoff);
         state = closed ? 1.0 : 0.0;
         if (closed) ++pass.closed;
         if (rs.iter != 0 && rs.elemstate[i] != state) ++pass.changed;

@@ -1,7 +1,9 @@
 // The gap iteration on a bar pushed or pulled toward a support through a gap:
 // both regimes against hand results, load cases, the pass limit and errors.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 
 #include "fixture.h"
 #include "solver/core/band.h"
@@ -72,6 +74,48 @@ TEST_F(GapIteration, BarPushedTowardASupportThroughAGap) {
     EXPECT_EQ(rs.elemstate[2], c.closed ? 1.0 : 0.0);
     EXPECT_TRUE(rep.messages.empty());
     EXPECT_TRUE(rep.errors.empty());
+    TearDown();
+  }
+}
+
+TEST_F(GapIteration, AGapThatAloneHoldsItsNodeStaysClosedWhereverTheModelIsTurned) {
+  // A post 1-2 loaded along its axis and a gap 3-2 of clearance 0 across
+  // it, which alone holds node 2 across the post. The load leaves the gap
+  // untouched: its approach is 0 along the axes and the round-off of the
+  // displacements turned, either side. It stays closed in every placement;
+  // turned, it had opened on a negative round-off and left node 2 a
+  // mechanism (7 of these 18 turns refused).
+  const double EA = 1000.0 * 10.0, L = 2000.0, P = 1000.0;
+  for (int k = 0; k < 18; ++k) {
+    const double a = k * 10.0 * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a);
+    SCOPED_TRACE("turned by " + std::to_string(10 * k) + " degrees");
+    auto turned = [&](double x, double y) { return std::array<double, 3>{c * x - s * y, s * x + c * y, 0.0}; };
+    Model m;
+    m.anatype = 1;
+    m.nodes = {turned(0, 0), turned(0, L), turned(-1000, L)};
+    m.elements = {{1, {1, 2}, 1}, {14, {3, 2}, 2}};
+    m.groups = {barGroup(1000, 10), gapGroup(1000, 10, 0)};
+    m.constraints = {"1,1,0", "1,2,0", "3,1,0", "3,2,0"};
+    const std::array<double, 3> f = turned(0, -P);
+    m.loads = {{"2,1," + pio::fieldDouble(f[0]), "2,2," + pio::fieldDouble(f[1])}};
+    SetUp();
+    prepare(m);
+    bool converged = false;
+    EXPECT_NO_THROW(converged = solver::statics::nonlinear(rs, rep));
+    EXPECT_TRUE(rep.errors.empty());
+    EXPECT_EQ(rs.elemstate[2], 1.0);
+    if (!converged) {
+      ADD_FAILURE() << "the iteration did not end as a solution";
+      TearDown();
+      continue;
+    }
+    const auto blocks = readRvp(file(".RVP"), 3, 2);
+    ASSERT_EQ(blocks.size(), 1u);
+    // The post shortens by P L / EA; node 2 moves along it alone.
+    const std::array<double, 3> want = turned(0, -P * L / EA);
+    const double u = P * L / EA;
+    EXPECT_NEAR(blocks[0][2], want[0], 1e-12 * u);
+    EXPECT_NEAR(blocks[0][3], want[1], 1e-12 * u);
     TearDown();
   }
 }

@@ -1170,7 +1170,7 @@ void checkandjudge(RunState& rs, StageReporter& rep, const sparse::SparseMatrix&
     rs.checkeddisp = rs.loadvec;
   }
   rs.solutionsummary = checksummary(check);
-  rs.case1error = check.error.empty() ? 0.0 : check.error[0];
+  rs.case1error = !check.error.empty() && std::isfinite(check.error[0]) ? check.error[0] : 0.0;
   const Verdict verdict = judge(check);
   const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, k, held);
   if (const std::string refusal = checkrefusal(check, ratio); !refusal.empty())

@@ -153,8 +153,11 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
       nodecard = static_cast<int>(count);
       for (; i < lines.size() && !trimmed(lines[i]).empty(); ++i) {
         const std::vector<std::string_view> f = words(lines[i], true);
-        if (f.size() < 5)
-          return fail(i + 1, "a node line holds its number, three coordinates and its coordinate system.");
+        // A line holds one node: fields beyond its system would be a node
+        // that is not read.
+        if (f.size() != 5)
+          return fail(i + 1, std::string(f.size() < 5 ? "" : "the line holds more than one node: ") +
+                                 "a node line holds its number, three coordinates and its coordinate system.");
         long long k = 0, w = 0;
         double x[3];
         if (!wholenumber(f[0], k) || k < 1) return fail(i + 1, quoted(f[0]) + " is not a node number.");
@@ -233,9 +236,11 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
     im.elements.resize(static_cast<std::size_t>(slotcard) + 1);
     elemline.resize(static_cast<std::size_t>(slotcard) + 1);
   }
+  // A number below the card's count that no line gives is a node at the
+  // origin: an element on it is refused like one beyond the count.
   for (int e = 1; e <= im.slotcount(); ++e)
     for (int n : im.elements[e].nodes)
-      if (n > im.nodecount())
+      if (n > im.nodecount() || (n > 0 && !im.nodes[static_cast<std::size_t>(n)].read))
         return fail(elemline[e], "element " + std::to_string(e) + " names node " + std::to_string(n) +
                                      ", which the deck does not define.");
   for (int g = 2; g <= maxgroup; ++g) im.groups.push_back({"GR " + std::to_string(g), true});

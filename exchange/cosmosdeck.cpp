@@ -68,6 +68,15 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
   const std::vector<std::string_view> lines = splitlines(text);
   ImportedModel im;
   std::vector<int> elemline(1, 0);  // line of each element read
+  std::vector<int> nodeline(1, 0);  // line of each node read
+  // Numbers given twice: the later line holds; the first such number is said.
+  int twicenodes = 0, twiceelems = 0;
+  std::string firsttwice[2];
+  auto giventwice = [&](int& count, std::string& first, const char* what, long long k, int before, std::size_t now) {
+    if (count++ == 0)
+      first = std::string(what) + " " + std::to_string(k) + " on lines " + std::to_string(before) + " and " +
+              std::to_string(now);
+  };
   CoordSys cs{};
   globalsystem(cs, 1);
   int nsystems = 1;
@@ -168,8 +177,13 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
           return fail(i + 1, "node " + std::to_string(k) + " is given in coordinate system " +
                                  std::string(f[4]) + ", which the deck does not define.");
         const auto& sys = cs[w == 0 ? 1 : w];
-        if (static_cast<std::size_t>(k) >= im.nodes.size()) im.nodes.resize(static_cast<std::size_t>(k) + 1);
+        if (static_cast<std::size_t>(k) >= im.nodes.size()) {
+          im.nodes.resize(static_cast<std::size_t>(k) + 1);
+          nodeline.resize(static_cast<std::size_t>(k) + 1);
+        }
         ImportedModel::Node& n = im.nodes[static_cast<std::size_t>(k)];
+        if (n.read) giventwice(twicenodes, firsttwice[0], "node", k, nodeline[static_cast<std::size_t>(k)], i + 1);
+        nodeline[static_cast<std::size_t>(k)] = static_cast<int>(i + 1);
         float* out[3] = {&n.x, &n.y, &n.z};
         for (int c = 1; c <= 3; ++c)
           *out[c - 1] = static_cast<float>(sys[1][c] + x[0] * sys[2][c] + x[1] * sys[3][c] + x[2] * sys[4][c]);
@@ -220,6 +234,8 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
         im.elements.resize(static_cast<std::size_t>(e) + 1);
         elemline.resize(static_cast<std::size_t>(e) + 1);
       }
+      if (im.elements[static_cast<std::size_t>(e)].type != 0)
+        giventwice(twiceelems, firsttwice[1], "element", e, elemline[static_cast<std::size_t>(e)], i + 1);
       im.elements[static_cast<std::size_t>(e)] = el;
       elemline[static_cast<std::size_t>(e)] = static_cast<int>(i + 1);
     }
@@ -252,6 +268,12 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
     r.notices.push_back(std::to_string(skipped) + (skipped == 1 ? " element was" : " elements were") +
                         " not read: their COSMOS element type has no element type here (" + firstskipped +
                         ").");
+  if (twicenodes > 0)
+    r.notices.push_back(std::to_string(twicenodes) + (twicenodes == 1 ? " node number was" : " node numbers were") +
+                        " given twice; the later line holds (" + firsttwice[0] + ").");
+  if (twiceelems > 0)
+    r.notices.push_back(std::to_string(twiceelems) + (twiceelems == 1 ? " element number was" : " element numbers were") +
+                        " given twice; the later line holds (" + firsttwice[1] + ").");
   if (elemcard) im.dofmode = 3;
 
   r = finishimport(d, std::move(im), std::move(r), name);

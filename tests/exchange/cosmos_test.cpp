@@ -278,6 +278,11 @@ TEST(CosmosDeck, ReadingCases) {
        1, 0, 1, {}, ""},
       // A number the deck skips is a node at the origin, not one to merge.
       {"a skipped node number on a node", "NODE-INP    3|         1 0 0 0 1|         3 1 0 0 1||", 3, 0, 1, {}, ""},
+      {"a node number given twice", "NODE-INP    2|         1 0 0 0 1|         2 1 0 0 1|         1 7 0 0 1||", 2, 0,
+       1, {}, "node 1 on lines 2 and 4"},
+      {"an element number given twice",
+       nodes + "ELEMENTS    1|    1    2    1    2                                  1|    1    2    3    4                                  1|",
+       4, 1, 1, {1, 7, 3, 4, 0, 0, 1}, "element 1 on lines 8 and 9"},
       {"coincident nodes", "NODE-INP    3|         1 0 0 0 1|         2 5 0 0 1|         3 0 0 0.0005 1||", 2, 0,
        1, {}, ""},
   };

@@ -29,9 +29,11 @@ void resetcoordsys(model::Model& m);
 // read by their columns, with the node fields of the element type; codes
 // without a type are skipped and said in a notice; groups the elements
 // name beyond the model's are made with the properties of a new model's
-// group, and said. A line that cannot be read, a number beyond the
-// declaration or a node in an undefined system refuses the whole deck,
-// naming the file and line; so does a file without any COORD, NODE or ELEM
+// group, and said. A node or element number given twice is said; the
+// later line holds. A line that cannot be read (a node line holds one
+// node), a number beyond the declaration, a node in an undefined system or
+// an element on a node that no line gives refuses the whole deck, naming
+// the file and line; so does a file without any COORD, NODE or ELEM
 // card.
 ExchangeResult readinp(model::Document& d, const std::filesystem::path& file);
 ExchangeResult readinptext(model::Document& d, std::string_view text, const std::string& name);

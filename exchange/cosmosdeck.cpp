@@ -68,6 +68,15 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
   const std::vector<std::string_view> lines = splitlines(text);
   ImportedModel im;
   std::vector<int> elemline(1, 0);  // line of each element read
+  std::vector<int> nodeline(1, 0);  // line of each node read
+  // Numbers given twice: the later line holds; the first such number is said.
+  int twicenodes = 0, twiceelems = 0;
+  std::string firsttwice[2];
+  auto giventwice = [&](int& count, std::string& first, const char* what, long long k, int before, std::size_t now) {
+    if (count++ == 0)
+      first = std::string(what) + " " + std::to_string(k) + " on lines " + std::to_string(before) + " and " +
+              std::to_string(now);
+  };
   CoordSys cs{};
   globalsystem(cs, 1);
   int nsystems = 1;
@@ -153,8 +162,11 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
       nodecard = static_cast<int>(count);
       for (; i < lines.size() && !trimmed(lines[i]).empty(); ++i) {
         const std::vector<std::string_view> f = words(lines[i], true);
-        if (f.size() < 5)
-          return fail(i + 1, "a node line holds its number, three coordinates and its coordinate system.");
+        // A line holds one node: fields beyond its system would be a node
+        // that is not read.
+        if (f.size() != 5)
+          return fail(i + 1, std::string(f.size() < 5 ? "" : "the line holds more than one node: ") +
+                                 "a node line holds its number, three coordinates and its coordinate system.");
         long long k = 0, w = 0;
         double x[3];
         if (!wholenumber(f[0], k) || k < 1) return fail(i + 1, quoted(f[0]) + " is not a node number.");
@@ -165,8 +177,13 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
           return fail(i + 1, "node " + std::to_string(k) + " is given in coordinate system " +
                                  std::string(f[4]) + ", which the deck does not define.");
         const auto& sys = cs[w == 0 ? 1 : w];
-        if (static_cast<std::size_t>(k) >= im.nodes.size()) im.nodes.resize(static_cast<std::size_t>(k) + 1);
+        if (static_cast<std::size_t>(k) >= im.nodes.size()) {
+          im.nodes.resize(static_cast<std::size_t>(k) + 1);
+          nodeline.resize(static_cast<std::size_t>(k) + 1);
+        }
         ImportedModel::Node& n = im.nodes[static_cast<std::size_t>(k)];
+        if (n.read) giventwice(twicenodes, firsttwice[0], "node", k, nodeline[static_cast<std::size_t>(k)], i + 1);
+        nodeline[static_cast<std::size_t>(k)] = static_cast<int>(i + 1);
         float* out[3] = {&n.x, &n.y, &n.z};
         for (int c = 1; c <= 3; ++c)
           *out[c - 1] = static_cast<float>(sys[1][c] + x[0] * sys[2][c] + x[1] * sys[3][c] + x[2] * sys[4][c]);
@@ -217,6 +234,8 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
         im.elements.resize(static_cast<std::size_t>(e) + 1);
         elemline.resize(static_cast<std::size_t>(e) + 1);
       }
+      if (im.elements[static_cast<std::size_t>(e)].type != 0)
+        giventwice(twiceelems, firsttwice[1], "element", e, elemline[static_cast<std::size_t>(e)], i + 1);
       im.elements[static_cast<std::size_t>(e)] = el;
       elemline[static_cast<std::size_t>(e)] = static_cast<int>(i + 1);
     }
@@ -233,9 +252,11 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
     im.elements.resize(static_cast<std::size_t>(slotcard) + 1);
     elemline.resize(static_cast<std::size_t>(slotcard) + 1);
   }
+  // A number below the card's count that no line gives is a node at the
+  // origin: an element on it is refused like one beyond the count.
   for (int e = 1; e <= im.slotcount(); ++e)
     for (int n : im.elements[e].nodes)
-      if (n > im.nodecount())
+      if (n > im.nodecount() || (n > 0 && !im.nodes[static_cast<std::size_t>(n)].read))
         return fail(elemline[e], "element " + std::to_string(e) + " names node " + std::to_string(n) +
                                      ", which the deck does not define.");
   for (int g = 2; g <= maxgroup; ++g) im.groups.push_back({"GR " + std::to_string(g), true});
@@ -247,6 +268,12 @@ ExchangeResult readinptext(model::Document& d, std::string_view text, const std:
     r.notices.push_back(std::to_string(skipped) + (skipped == 1 ? " element was" : " elements were") +
                         " not read: their COSMOS element type has no element type here (" + firstskipped +
                         ").");
+  if (twicenodes > 0)
+    r.notices.push_back(std::to_string(twicenodes) + (twicenodes == 1 ? " node number was" : " node numbers were") +
+                        " given twice; the later line holds (" + firsttwice[0] + ").");
+  if (twiceelems > 0)
+    r.notices.push_back(std::to_string(twiceelems) + (twiceelems == 1 ? " element number was" : " element numbers were") +
+                        " given twice; the later line holds (" + firsttwice[1] + ").");
   if (elemcard) im.dofmode = 3;
 
   r = finishimport(d, std::move(im), std::move(r), name);

@@ -177,15 +177,18 @@ ExchangeResult readmodtext(model::Document& d, std::string_view text, const std:
     r.message = name + ": the file holds no N, E, D, F or AC record; it is no COSMOS/M model file. Nothing was read.";
     return r;
   }
+  // A number below the highest that no record gives would be a node at the
+  // origin.
+  auto undefined = [&](int n) { return n > im.nodecount() || (n > 0 && !im.nodes[static_cast<std::size_t>(n)].read); };
   for (int e = 1; e <= im.slotcount(); ++e)
     for (int n : im.elements[e].nodes)
-      if (n > im.nodecount())
+      if (undefined(n))
         return fail(elemline[e], "element " + std::to_string(e) + " names node " + std::to_string(n) +
                                      ", which the file does not define.");
   for (int list = 0; list < 2; ++list) {
     const auto& fixed = list ? im.loads : im.constraints;
     for (std::size_t k = 0; k < fixed.size(); ++k)
-      if (fixed[k].node > im.nodecount())
+      if (undefined(fixed[k].node))
         return fail(fixedline[list][k], (list ? "the load names node " : "the constraint names node ") +
                                             std::to_string(fixed[k].node) + ", which the file does not define.");
   }

@@ -52,6 +52,11 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
     r.message = atline(name, static_cast<int>(line), what) + " Nothing was read.";
     return r;
   };
+  // A tab parts words as a blank does: the names and the point words are
+  // found at blanks.
+  std::string blanks(text);
+  std::replace(blanks.begin(), blanks.end(), '\t', ' ');
+  text = blanks;
   const std::vector<std::string_view> lines = splitlines(text);
   ImportedModel im;
   std::unordered_map<std::string_view, int> pointof, classof;
@@ -137,7 +142,10 @@ ExchangeResult readmosestext(model::Document& d, std::string_view text, const st
         el.type = 7;
       } else {
         for (std::size_t star = f.find('*'); star != std::string_view::npos;) {
-          points.push_back(wordat(f, star));
+          // A corner written twice (a triangle written with four corners)
+          // counts once.
+          const std::string_view point = wordat(f, star);
+          if (std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
           const std::size_t after = f.find(' ', star);
           star = after == std::string_view::npos ? after : f.find('*', after);
         }

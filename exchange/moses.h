@@ -17,7 +17,8 @@ namespace exchange {
 // become beams (type 7; with "-REFN" the first point is the reference
 // point and is passed over; "-REL1"/"-RELA" and "-REL2"/"-RELB" release
 // end 1 and 2 in the freedoms they list) and PLAT/PANE lines plates of 3
-// or 4 corners (types 2 and 11). Points and classes are found by name,
+// or 4 different corners (types 2 and 11; a corner written twice counts
+// once). Tabs part words as blanks do. Points and classes are found by name,
 // the later of equal names winning. An element that names an unknown
 // point, or has other than 3 or 4 corners, is skipped; one without a known
 // class goes to group 1; both are said in the notices with their lines,

@@ -230,6 +230,8 @@ TEST(MosesModelFile, Lines) {
       {"the last line without its end", "PLAT S1 *P1 *P2 *P3 ~PLT", {{2, 1, 2, 3, 0, 3}}, "",
        "The file ends inside line 7, without a line end: it may have been cut short. That line was read as \"PLAT S1 "
        "*P1 *P2 *P3 ~PLT\"."},
+      {"a corner written twice", "PLAT S1 *P1 *P2 *P3 *P1 ~PLT\n", {{2, 1, 2, 3, 0, 3}}, "", ""},
+      {"tabs between the words", "PLAT\tS1\t*P1\t*P2\t*P3\t*P4\t~PLT\n", {{11, 1, 2, 3, 4, 3}}, "", ""},
       {"lower-case pane", "pane S3 *P4 *P3 *P2 ~PLT\n", {{2, 4, 3, 2, 0, 3}}, "", ""},
       {"beam", "BEAM B1 ~TUB *P1 *P3\n", {{7, 1, 3, 0, 0, 2}}, "000000000000", ""},
       {"beam with a reference node", "BEAM B1 -REFN *P4 *P1 *P2 ~TUB\n", {{7, 1, 2, 0, 0, 2}}, "", ""},
@@ -274,13 +276,17 @@ TEST(MosesModelFile, Lines) {
 }
 
 TEST(MosesModelFile, PointsAndClasses) {
-  const Read x(kPoints + "*P1 5 5 5\n");
+  const Read x(kPoints + "*P1\t5 5\t5\n");
   ASSERT_TRUE(x.r.ok) << x.r.message;
   const model::Model& m = x.d.model;
   EXPECT_EQ(m.nodename[2], "*P2");
   EXPECT_FLOAT_EQ(m.nodes(0, 2, 0), 12.5f);
   EXPECT_FLOAT_EQ(m.nodes(0, 2, 1), -3.25f);
   EXPECT_FLOAT_EQ(m.nodes(0, 2, 2), 1);
+  // Tabs part the name and the coordinates as blanks do.
+  ASSERT_EQ(m.nodecount(), 5);
+  EXPECT_EQ(m.nodename[5], "*P1");
+  for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(m.nodes(0, 5, c), 5) << c;
   EXPECT_EQ(m.groupname[1], "GR 1");
   EXPECT_EQ(m.groupname[2], "~TUB");
   EXPECT_EQ(m.groupprop(2, model::kModulus), 0);

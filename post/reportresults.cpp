@@ -95,11 +95,11 @@ void Writer::mass() {
   std::array<double, 7> total{};
   // Radius of gyration about axis k (4, 5, 6 = x, y, z) from the second
   // moment, the mass and the centre of gravity.
-  auto radius = [](double moment, double mass, const std::array<float, 4>& cog, int k) {
+  auto radius = [](double moment, double mass, const std::array<double, 4>& cog, int k) {
     static constexpr int kPairs[3][2] = {{2, 3}, {1, 3}, {1, 2}};
     const int a = kPairs[k - 4][0], b = kPairs[k - 4][1];
     if (moment < 0) moment = -moment;
-    const double q = moment / mass - (double(cog[a]) * cog[a] + double(cog[b]) * cog[b]);
+    const double q = moment / mass - (cog[a] * cog[a] + cog[b] * cog[b]);
     return q > 0 ? std::sqrt(q) : 0.0;
   };
   for (int g = 1; g <= groupcount(); ++g) {
@@ -112,11 +112,11 @@ void Writer::mass() {
     total[0] += mass;
     l.item(pio::scientific(mass), true);
     if (mass <= 0) mass = 1;
-    std::array<float, 4> cog{};
+    std::array<double, 4> cog{};
     for (int k = 1; k <= 3; ++k) {
       const double s = r.readDouble();
       total[k] += s;
-      cog[k] = static_cast<float>(s / mass);
+      cog[k] = s / mass;
       l.item(pio::scientific(cog[k]), true);
     }
     for (int k = 4; k <= 6; ++k) {
@@ -130,9 +130,9 @@ void Writer::mass() {
   pio::PrintLine l;
   l.item("Total", true).item(pio::scientific(total[0]), true);
   const double mass = total[0] <= 0 ? 1 : total[0];
-  std::array<float, 4> cog{};
+  std::array<double, 4> cog{};
   for (int k = 1; k <= 3; ++k) {
-    cog[k] = static_cast<float>(total[k] / mass);
+    cog[k] = total[k] / mass;
     l.item(pio::scientific(cog[k]), true);
   }
   for (int k = 4; k <= 6; ++k) l.item(pio::scientific(radius(total[k], mass, cog, k)), true);

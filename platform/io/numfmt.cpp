@@ -1,5 +1,6 @@
 #include "platform/io/numfmt.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -375,20 +376,22 @@ std::string strNumber(double v, int digits) {
   return (v >= 0.0 || std::isnan(v)) ? " " + s : s;
 }
 
-std::string scientific(double v) {
+std::string scientific(double v, int digits) {
   if (!std::isfinite(v)) return generalNumber(v, 15);
+  digits = std::clamp(digits, 1, 17);
   char mant[64];
   int exp10 = 0;
   if (v == 0.0) {
-    mant[0] = mant[1] = mant[2] = '0';
+    std::memset(mant, '0', static_cast<std::size_t>(digits));
   } else {
-    decompose(v, 3, mant, exp10);
+    decompose(v, digits, mant, exp10);
   }
   std::string out = v < 0.0 ? "-" : "";
   out += mant[0];
-  out += '.';
-  out += mant[1];
-  out += mant[2];
+  if (digits > 1) {
+    out += '.';
+    out.append(mant + 1, static_cast<std::size_t>(digits - 1));
+  }
   out += 'E';
   out += exponentText(exp10, 2, true);
   return out;

@@ -62,8 +62,9 @@ std::string strNumber(double v, int digits = 15);
 inline std::string strSingle(float v) { return strNumber(v, 7); }
 
 // "scientific": one digit, point, two decimals, E, sign, at least two
-// exponent digits: 1.23E+03, -3.00E-01, 0.00E+00.
-std::string scientific(double v);
+// exponent digits: 1.23E+03, -3.00E-01, 0.00E+00. With `digits`, that many
+// significant digits in the same layout; 17 read back as the same double.
+std::string scientific(double v, int digits = 3);
 
 // Digit-placeholder patterns such as "##0.00E+00", "########0.00",
 // "###########0", "#########.##", "########", "0.000". "0" always writes a

@@ -106,7 +106,10 @@ std::string emsfiletext(const GroupSums& s) {
   pio::FieldWriter w;
   for (int g = 1; g <= s.ngroups; ++g) {
     w.integer(g);
-    for (int k = 0; k <= 6; ++k) w.text(pio::scientific(s.groupsum(g, k)));
+    // Every digit of the sums: the radii of gyration are their differences
+    // (I / m - c^2), which for a model away from the origin cancel all but
+    // the last digits.
+    for (int k = 0; k <= 6; ++k) w.text(pio::scientific(s.groupsum(g, k), 17));
     w.endl();
   }
   return w.take();

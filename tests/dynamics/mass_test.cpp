@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "model.h"
@@ -145,13 +146,13 @@ TEST_F(Mass, SummaryHoldsEachGroupsMassAndMoments) {
     SCOPED_TRACE(g + 1);
     EXPECT_EQ(f[8 * g].text, std::to_string(g + 1));
     for (int k = 1; k <= 7; ++k) EXPECT_TRUE(f[8 * g + k].quoted);
-    EXPECT_EQ(f[8 * g + 1].text, pio::scientific(expected[g]));
+    EXPECT_NEAR(std::stod(f[8 * g + 1].text), expected[g], 1e-14 * expected[g]);
   }
   // Group 1: m x summed at the element centres (1.5, 0, 0) and (3, 2, 0).
-  EXPECT_EQ(f[2].text, pio::scientific(rho1 * a * (3 * 1.5 + 4 * 3)));
-  EXPECT_EQ(f[3].text, pio::scientific(rho1 * a * (4 * 2)));
-  EXPECT_EQ(f[7].text, pio::scientific(rho1 * a * (3 * 1.5 * 1.5 + 4 * (9 + 4))));
-  for (int k = 1; k <= 7; ++k) EXPECT_EQ(f[8 * 3 + k].text, "0.00E+00");
+  EXPECT_NEAR(std::stod(f[2].text), rho1 * a * (3 * 1.5 + 4 * 3), 1e-13);
+  EXPECT_NEAR(std::stod(f[3].text), rho1 * a * (4 * 2), 1e-13);
+  EXPECT_NEAR(std::stod(f[7].text), rho1 * a * (3 * 1.5 * 1.5 + 4 * (9 + 4)), 1e-13);
+  for (int k = 1; k <= 7; ++k) EXPECT_EQ(std::stod(f[8 * 3 + k].text), 0.0);
 
   // The element masses lumped on the nodes add up to the group masses.
   const std::vector<double> v = numbers(file(".MAS"));
@@ -160,6 +161,44 @@ TEST_F(Mass, SummaryHoldsEachGroupsMassAndMoments) {
   for (std::size_t n = 0; n < nn; ++n) dx += v[6 * n];
   EXPECT_NEAR(dx, expected[0] + expected[1] + expected[2], 1e-9);
   EXPECT_NEAR(v[6 * nn], dx, 1e-9);
+}
+
+TEST_F(Mass, SummaryGivesTheSameRadiiOfGyrationWhereverTheModelLies) {
+  // A square plate 1000 across of 10 x 10 shells, at the origin and moved
+  // by (40000, -25000, 3000). The radii of gyration are differences of the
+  // summary's sums, I / m - c^2, which far from the origin cancel all but
+  // the last digits of each: sums written to three digits gave 1290, 0 and
+  // 1670 for 288.7, 288.7 and 408.2.
+  const std::array<double, 3> shift{40000, -25000, 3000};
+  std::array<double, 7> radii[2];
+  for (int far = 0; far < 2; ++far) {
+    Model md;
+    md.groups = {plateGroup(210000, 0.3, 7.85e-9, 10)};
+    for (int j = 0; j <= 10; ++j)
+      for (int i = 0; i <= 10; ++i) md.node(100.0 * i + far * shift[0], 100.0 * j + far * shift[1], far * shift[2]);
+    for (int j = 0; j < 10; ++j)
+      for (int i = 0; i < 10; ++i) {
+        const int n = j * 11 + i + 1;
+        md.elements.push_back({8, {n, n + 1, n + 12, n + 11}, 1});
+      }
+    md.fix(1, {1, 2, 3});
+    ASSERT_TRUE(runMass(md, 3));
+    const std::vector<pio::Field> f = fields(file(".EMS"));
+    ASSERT_EQ(f.size(), 8u);
+    double sum[7];
+    for (int k = 0; k < 7; ++k) sum[k] = std::stod(f[k + 1].text);
+    std::array<double, 7>& r = radii[far];
+    for (int k = 1; k <= 3; ++k) r[k] = sum[k] / sum[0] - far * shift[k - 1];
+    for (int k = 4; k <= 6; ++k) {
+      const int a = k == 4 ? 2 : 1, b = k == 6 ? 2 : 3;
+      const double ca = sum[a] / sum[0], cb = sum[b] / sum[0];
+      r[k] = std::sqrt(sum[k] / sum[0] - ca * ca - cb * cb);
+    }
+  }
+  // Lumped at the element centres: Kxx^2 = (1000^2 - 100^2) / 12.
+  EXPECT_NEAR(radii[0][4], std::sqrt((1e6 - 1e4) / 12), 1e-9);
+  EXPECT_NEAR(radii[0][6], std::sqrt((1e6 - 1e4) / 6), 1e-9);
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(radii[1][k], radii[0][k], 1e-5) << "sum " << k;
 }
 
 TEST_F(Mass, ElementMassesCarryTheAccelerationLoadsOfTheStaticStage) {
@@ -242,7 +281,11 @@ TEST_F(Mass, FourNodeElementWithTwoCornersOnOneNodeLumpsAsItsTriangle) {
     ASSERT_EQ(got.mas.size(), want.mas.size());
     for (std::size_t k = 0; k < want.mas.size(); ++k)
       EXPECT_NEAR(got.mas[k], want.mas[k], 1e-12 * std::fabs(want.mas[k])) << k;
-    EXPECT_EQ(got.ems, want.ems);
+    ASSERT_EQ(got.ems.size(), want.ems.size());
+    for (std::size_t k = 0; k < want.ems.size(); ++k) {
+      const double w = std::stod(want.ems[k]);
+      EXPECT_NEAR(std::stod(got.ems[k]), w, 1e-12 * std::fabs(w)) << "field " << k;
+    }
     ASSERT_EQ(got.rvp.size(), want.rvp.size());
     for (std::size_t k = 0; k < want.rvp.size(); ++k) EXPECT_NEAR(got.rvp[k], want.rvp[k], 1e-15) << k;
     ASSERT_EQ(got.modes.period.size(), want.modes.period.size());
@@ -276,7 +319,7 @@ TEST_F(Mass, UnsupportedTriangleIsAnnouncedOncePerRun) {
   ASSERT_TRUE(run(md, 0, "0,1,0,0,1,0,0,0"));
   EXPECT_EQ(std::count(rec.messages.begin(), rec.messages.end(), "TRIMS ELEMENT IS NOT SUPPORTED"), 1);
   const std::vector<pio::Field> f = fields(file(".EMS"));
-  EXPECT_EQ(f[1].text, "1.00E+00");  // handled as plane triangles: area 1, t 1, rho 1
+  EXPECT_EQ(std::stod(f[1].text), 1.0);  // handled as plane triangles: area 1, t 1, rho 1
 }
 
 TEST_F(Mass, MaterialFileFaultsStopWithTheirMessages) {

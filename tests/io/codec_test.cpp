@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -86,6 +87,8 @@ TEST(NumberText, Scientific) {
                         {0, "0.00E+00"}, {-0.0, "0.00E+00"}, {9.999, "1.00E+01"},
                         {1e-123, "1.00E-123"}, {0.0123, "1.23E-02"}};
   for (const auto& c : cases) EXPECT_EQ(scientific(c.v), c.text) << c.v;
+  EXPECT_EQ(scientific(0, 17), "0.0000000000000000E+00");
+  EXPECT_EQ(scientific(-0.1, 17), "-1.0000000000000001E-01");
 }
 
 TEST(NumberText, Patterns) {
@@ -226,6 +229,9 @@ TEST(NumberText, ExponentFormsAreThoseOfTheExactConversion) {
   for (double v : values) {
     if (v == 0.0) continue;
     ASSERT_EQ(scientific(v), printfExponent(v, 2)) << std::hexfloat << v;
+    // Seventeen digits: the exact conversion's, read back as the same double.
+    ASSERT_EQ(scientific(v, 17), printfExponent(v, 16)) << std::hexfloat << v;
+    ASSERT_EQ(std::strtod(scientific(v, 17).c_str(), nullptr), v) << std::hexfloat << v;
     ASSERT_EQ(formatPattern(v, "##0.00E+00"), printfExponent(v, 2)) << std::hexfloat << v;
     ASSERT_EQ(formatPattern(v, "0.0###E+00"), dropzeros(printfExponent(v, 4), 1)) << std::hexfloat << v;
   }

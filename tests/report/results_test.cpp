@@ -254,6 +254,17 @@ TEST_F(ReportResults, MassSummaryGivesCentresAndRadiiOfGyration) {
       ""};
   EXPECT_EQ(block, want);
 
+  // The same two masses 12345.678 along X: the centre of gravity, held
+  // in single precision, turned the radius 3 about Y and Z into 3.95.
+  putresult(".EMS",
+            "1,\"4.0000000000000000E+00\",\"4.9382712000000000E+04\",\"0.0000000000000000E+00\",\"0.0000000000000000E+00\","
+            "\"0.0000000000000000E+00\",\"6.0966309711873600E+08\",\"6.0966309711873600E+08\"\r\n"
+            "2,\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\"\r\n");
+  const auto far = lines(report({}));
+  EXPECT_EQ(std::count(far.begin(), far.end(),
+                       "Plate         4.00E+00      1.23E+04      0.00E+00      0.00E+00      0.00E+00      3.00E+00      3.00E+00      "),
+            1);
+
   // A group without mass: its moments divided by 1, its mass still 0.
   putresult(".EMS",
             "1,\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\",\"0.00E+00\"\r\n"

@@ -32,6 +32,29 @@ sparse::SparseMatrix elementpattern(const RunState& rs, int label) {
   return sparse::pattern(rs.nnodes, rs.ndof, stiffness::connectivity(dat, nelemrec, rs.nnodes));
 }
 
+// Adds the base matrix into k, whose pattern holds the base's. The rows
+// of a column ascend in both, so each column of the base is found in k's
+// by one walk down it rather than a search per entry.
+void addbase(sparse::SparseMatrix& k, const sparse::SparseMatrix& base, int label) {
+  for (int j = 0; j < base.n; ++j) {
+    const int kb = j < k.n ? k.colptr[j] : 0, ke = j < k.n ? k.colptr[j + 1] : 0;
+    const int* krows = j < k.n ? k.rows(j) : nullptr;
+    int p = kb;
+    for (int q = base.colptr[j]; q < base.colptr[j + 1]; ++q) {
+      const int r = base.rowind[q];
+      while (p < ke && krows[p - kb] < r) ++p;
+      if (p < ke && krows[p - kb] == r) {
+        k.values[static_cast<std::size_t>(p)] += base.values[q];
+        continue;
+      }
+      if (!sparse::addentry(k, r + 1, j + 1, base.values[q]))
+        throw StageError(err::kSubscript, label,
+                         "the stiffness matrix couples equations " + std::to_string(r + 1) + " and " +
+                             std::to_string(j + 1) + ", which no element of the geometry file joins");
+    }
+  }
+}
+
 }  // namespace
 
 bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
@@ -69,12 +92,7 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
       const sparse::SparseMatrix& base = basematrix(rs);
       if (k.colptr.empty()) k = elementpattern(rs, st.label);
       std::fill(k.values.begin(), k.values.end(), 0.0);
-      for (int j = 0; j < base.n; ++j)
-        for (int q = base.colptr[j]; q < base.colptr[j + 1]; ++q)
-          if (!sparse::addentry(k, base.rowind[q] + 1, j + 1, base.values[q]))
-            throw StageError(err::kSubscript, st.label,
-                             "the stiffness matrix couples equations " + std::to_string(base.rowind[q] + 1) +
-                                 " and " + std::to_string(j + 1) + ", which no element of the geometry file joins");
+      addbase(k, base, st.label);
       const GapPass pass = gapstiff(rs, rep, k, lastdisp, gapload, &groups);
       // A pass whose change the static stage does not measure never ends
       // the iteration.

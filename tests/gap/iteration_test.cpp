@@ -143,6 +143,59 @@ TEST_F(GapIteration, MatrixFileOfAnEarlierRunInTheBandLayout) {
   EXPECT_NEAR(blocks[0][2], (P + k2 * g) / (k1 + k2), 1e-12);
 }
 
+TEST_F(GapIteration, StiffnessMatrixCouplingNodesNoElementJoinsIsRefused) {
+  // Each column of the matrix is taken into the pattern of the elements in
+  // one walk down it. A coupling the elements do not make (nodes 1 and 3:
+  // the bar joins 1-2, the gap 2-3) is named, though its value is 0, on
+  // either side of the diagonal.
+  struct Case {
+    const char* name;
+    int row, col;  // equations of the extra entry
+    std::string named;
+  };
+  const Case cases[] = {
+      {"above the diagonal, before the rows the elements join", 1, 5, "couples equations 1 and 5"},
+      {"below the diagonal, past the column's last row", 5, 1, "couples equations 5 and 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    prepare(barAndGap(2, {50}));
+    const solver::sparse::SparseMatrix& a = rs.kmatrix;
+    ASSERT_EQ(a.n, 6);
+    solver::sparse::SparseMatrix b;
+    b.n = a.n;
+    b.colptr.push_back(0);
+    for (int j = 0; j < a.n; ++j) {
+      const int* rows = a.rows(j);
+      const int len = a.colptr[j + 1] - a.colptr[j];
+      bool added = false;
+      for (int q = 0; q <= len; ++q) {
+        const int r = q < len ? rows[q] : a.n;
+        if (!added && j == c.col - 1 && c.row - 1 < r) {
+          b.rowind.push_back(c.row - 1);
+          b.values.push_back(0.0);
+          added = true;
+        }
+        if (q < len) {
+          b.rowind.push_back(r);
+          b.values.push_back(a.values[static_cast<std::size_t>(a.colptr[j] + q)]);
+        }
+      }
+      b.colptr.push_back(static_cast<int>(b.rowind.size()));
+    }
+    rs.kmatrix = std::move(b);
+    try {
+      solver::statics::nonlinear(rs, rep);
+      ADD_FAILURE() << "the iteration took the matrix";
+    } catch (const solver::StageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(file(".RVP")));
+    TearDown();
+  }
+}
+
 TEST_F(GapIteration, LoadCasesFollowTheStatesOfTheFirst) {
   // The gap closes or opens by load case 1; load case 2 is solved with it.
   struct Case {

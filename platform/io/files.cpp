@@ -46,7 +46,10 @@ namespace {
 // file (a link followed), the exact name first; with `anything`, when there
 // is none, whatever else stands under such a name (a folder, a device, a
 // link that leads nowhere), the exact name first.
-std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name, bool anything) {
+// With `stem`, a file of another model whose name differs from it in case
+// only is passed over (anothermodels).
+std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name, bool anything,
+                                   std::string_view stem = {}) {
   fs::path dir = folder.empty() ? fs::path(".") : folder;
   std::error_code ec;
   fs::path exact = dir / fs::path(std::string(name));
@@ -56,6 +59,7 @@ std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name
   std::vector<fs::path> files, others;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (lower(it->path().filename().string()) != want) continue;
+    if (!stem.empty() && anothermodels(dir, stem, it->path().filename().string())) continue;
     std::error_code ec2;
     (it->is_regular_file(ec2) ? files : others).push_back(it->path());
   }
@@ -67,7 +71,30 @@ std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name
   return std::nullopt;
 }
 
+// Whether `folder` holds a regular ".tek" (extension in any case) of the
+// base name `stem`, spelt exactly so.
+bool hasowntek(const fs::path& folder, std::string_view stem) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0) continue;
+    if (lower(std::string_view(name).substr(stem.size())) != ".tek") continue;
+    std::error_code ec2;
+    if (it->is_regular_file(ec2)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool anothermodels(const fs::path& folder, std::string_view stem, std::string_view name) {
+  const std::size_t at = !name.empty() && name[0] == '.' && (stem.empty() || stem[0] != '.') ? 1 : 0;
+  if (name.size() < at + stem.size()) return false;
+  const std::string_view spelt = name.substr(at, stem.size());
+  if (spelt == stem || lower(spelt) != lower(stem)) return false;
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  return hasowntek(dir, spelt) && hasowntek(dir, stem);
+}
 
 std::optional<fs::path> findFileNoCase(const fs::path& folder, std::string_view name) {
   return findNoCase(folder, name, false);
@@ -75,7 +102,7 @@ std::optional<fs::path> findFileNoCase(const fs::path& folder, std::string_view 
 
 fs::path modelFile(const fs::path& base, std::string_view ext) {
   std::string name = base.filename().string() + std::string(ext);
-  if (auto found = findNoCase(base.parent_path(), name, true)) return *found;
+  if (auto found = findNoCase(base.parent_path(), name, true, base.filename().string())) return *found;
   return fs::path(base.string() + std::string(ext));
 }
 

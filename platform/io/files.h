@@ -29,7 +29,18 @@ std::optional<std::filesystem::path> findFileNoCase(const std::filesystem::path&
 // stands under such a name (a folder, a device, a link that leads nowhere)
 // is, so that a reader says what it is rather than take it for a missing
 // file, and a writer does not put a file beside it under another case.
+//
+// A file whose base name is another model's (the same letters in another
+// case, with a ".tek" of its own, beside a `base` with its own ".tek") is
+// that model's, never this one's: two such models in one folder neither
+// read nor write nor remove each other's files.
 std::filesystem::path modelFile(const std::filesystem::path& base, std::string_view ext);
+
+// Whether `name`, a file of `folder` whose name is `stem` and an extension
+// in some case (or a hidden temporary "." + that), belongs to another model:
+// its base name is `stem` in another case, and both that spelling and
+// `stem` have a ".tek" (in any case) of their own in `folder`.
+bool anothermodels(const std::filesystem::path& folder, std::string_view stem, std::string_view name);
 
 // What tells one version of a file from another without reading it: its
 // size, its time of last change and its file number. A file replaced by a

@@ -44,6 +44,8 @@ struct ModelFiles::List {
       std::string name = it->path().filename().string();
       std::string low = lower(name);
       if (low.compare(0, want.size(), want) != 0 && low.compare(0, hidden.size(), hidden) != 0) continue;
+      // Another model's, whose name differs from this one's in case only.
+      if (pio::anothermodels(dir, stem, name)) continue;
       std::error_code ec2;
       if (it->is_regular_file(ec2)) entries.emplace_back(std::move(name), std::move(low));
     }

@@ -124,6 +124,42 @@ TEST_F(Derbin, ALiveTemporaryIsSeenFromAnotherProcessNamespace) {
   EXPECT_TRUE(fs::exists(models / "m.RVP"));
 }
 
+// Two models whose names differ in case only, each with its own files, in
+// one folder: a run of one neither removes the other's results nor reads a
+// file of the other in place of one of its own that is missing. A set
+// whose files alone spell the name in another case is still found.
+TEST_F(Derbin, ModelsWhoseNamesDifferInCaseKeepTheirOwnFiles) {
+  for (const char* name : {"a", "A"})
+    for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
+      if (f.path().stem() == "cantilever")
+        fs::copy_file(f.path(), models / (name + f.path().extension().string()));
+  writeFile(models / "A.knk", "1\r\n5,3,-2000\r\n");  // twice the tip load of "a"
+  writeCtr(base("A"), "0,1,3,0,1,1,1,1");
+  ASSERT_EQ(run(), 0) << err;
+  const std::string rvpA = readFile(models / "A.RVP");
+  writeCtr(base("a"), "0,1,3,0,1,1,1,1");
+  ASSERT_EQ(run(), 0) << err;
+  EXPECT_EQ(readFile(models / "A.RVP"), rvpA);
+  EXPECT_EQ(model::stampstate(base("A")), model::StampState::Matches);
+  EXPECT_EQ(model::stampstate(base("a")), model::StampState::Matches);
+  EXPECT_NE(readFile(models / "a.RVP"), rvpA);
+
+  // "a" without its loads: refused, not solved under the loads of "A".
+  fs::remove(models / "a.knk");
+  writeCtr(base("a"), "0,1,3,0,1,1,1,1");
+  EXPECT_NE(run(), 0);
+  EXPECT_NE(err.find("a.KNK"), std::string::npos) << err;
+  EXPECT_EQ(readFile(models / "A.RVP"), rvpA);
+  EXPECT_EQ(model::stampstate(base("A")), model::StampState::Matches);
+
+  // Without a ".tek" of its own, "a" names the files spelt "A" that it
+  // lacks: the loads of "A" with the rest of "a", the same cantilever.
+  fs::remove(models / "a.tek");
+  writeCtr(base("a"), "0,1,3,0,1,1,1,1");
+  EXPECT_EQ(run(), 0) << err;
+  EXPECT_EQ(readFile(models / "a.RVP"), rvpA);
+}
+
 // One run at a time in a program folder: a derbin started while another
 // runs there (here the test holds the folder's lock) runs nothing, says so
 // in one line, ends non-zero and leaves the other run's control file alone.

@@ -161,6 +161,25 @@ TEST_F(ReadFile, ALinkThatLeadsNowhereIsThereAndCannotBeRead) {
   EXPECT_EQ(pio::modelFile(dir / "m", ".knk"), dir / "m.KNK");
 }
 
+// A model's file is found in any case of its name, but not a file of
+// another model whose name differs in case only: one with a ".tek" of its
+// own beside this model's own ".tek".
+TEST_F(ReadFile, AFileOfAModelNamedInAnotherCaseIsAnothers) {
+  write(dir / "a.tek", "1");
+  write(dir / "A.TEK", "1");
+  write(dir / "A.knk", "1");
+  write(dir / "a.MLT", "1");
+  EXPECT_EQ(pio::modelFile(dir / "a", ".knk"), dir / "a.knk");
+  EXPECT_EQ(pio::modelFile(dir / "a", ".mlt"), dir / "a.MLT");
+  EXPECT_EQ(pio::modelFile(dir / "A", ".knk"), dir / "A.knk");
+  EXPECT_EQ(pio::modelFile(dir / "A", ".mlt"), dir / "A.mlt");
+  EXPECT_TRUE(pio::anothermodels(dir, "a", ".A.knk.derbin.1.aBcDeF"));
+  EXPECT_FALSE(pio::anothermodels(dir, "a", "a.KNK"));
+  // Without a ".tek" of its own, "a" is the set spelt "A".
+  fs::remove(dir / "a.tek");
+  EXPECT_EQ(pio::modelFile(dir / "a", ".knk"), dir / "A.knk");
+}
+
 // What cannot be read leaves the text as it was.
 TEST_F(ReadFile, WhatCannotBeReadLeavesTheTextAsItWas) {
   fs::create_directory(dir / "folder");

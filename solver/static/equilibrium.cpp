@@ -182,28 +182,22 @@ void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std:
       part.assign(size * m, Doubled{});
       out = part.data();
     }
-    switch (m) {
-      case 1:
 #ifdef FEA_FMA_LANES
-        if (fmalanes()) {
-          productcolumnsbeside(k, xt.data(), out);
-          break;
-        }
+    // One or two vectors on the lanes of one register, where the processor
+    // has fused multiply-adds.
+    if (m <= 2 && fmalanes()) {
+      if (m == 1)
+        productcolumnsbeside(k, xt.data(), out);
+      else
+        productcolumnspaired(k, xt.data(), out);
+    } else
 #endif
-        productcolumns<1>(k, xt.data(), out);
-        break;
-      case 2:
-#ifdef FEA_FMA_LANES
-        if (fmalanes()) {
-          productcolumnspaired(k, xt.data(), out);
-          break;
-        }
-#endif
-        productcolumns<2>(k, xt.data(), out);
-        break;
-      case 3: productcolumns<3>(k, xt.data(), out); break;
-      default: productcolumns<4>(k, xt.data(), out); break;
-    }
+      switch (m) {
+        case 1: productcolumns<1>(k, xt.data(), out); break;
+        case 2: productcolumns<2>(k, xt.data(), out); break;
+        case 3: productcolumns<3>(k, xt.data(), out); break;
+        default: productcolumns<4>(k, xt.data(), out); break;
+      }
     if (m != nv)
       for (std::size_t e = 0; e < size; ++e)
         for (int c = 0; c < m; ++c) y[e * nv + c0 + c] = part[e * m + c];

@@ -17,6 +17,7 @@
 #include "solver/core/modelinput.h"
 #include "solver/core/shared.h"
 #include "solver/static/gap.h"
+#include "solver/static/statics.h"
 #include "solver/stiffness/elemwork.h"
 #include "solver/stiffness/stiffness.h"
 #include "model/groupproperties.h"
@@ -50,14 +51,9 @@ int recordlabel(int type) {
 // approach of 0 to that much, either side: it stays closed, as it does
 // where it lies along an axis and its approach is 0 exactly.
 double approachroundoff(const RunState& rs, const std::vector<double>& lastdisp) {
-  const int nt = model::freedomsof(rs.anatype).translations;
   double largest = 0.0;
-  for (int n = 1; n <= rs.nnodes; ++n) {
-    const std::size_t eq = static_cast<std::size_t>(n - 1) * rs.ndof;
-    double s = 0.0;
-    for (int d = 1; d <= nt && eq + d < lastdisp.size(); ++d) s += lastdisp[eq + d] * lastdisp[eq + d];
-    largest = std::max(largest, std::sqrt(s));
-  }
+  if (lastdisp.size() > static_cast<std::size_t>(rs.nnodes) * rs.ndof)
+    for (int n = 1; n <= rs.nnodes; ++n) largest = std::max(largest, nodetranslation(rs, lastdisp.data(), n));
   return (rs.case1error + 8.0 * std::numeric_limits<double>::epsilon()) * largest;
 }
 

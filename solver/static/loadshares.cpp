@@ -80,12 +80,7 @@ bool loadsharechanges(RunState& rs, const ElementLoadBlocks& records, Table2<dou
 
 std::string loadsharewarning(const RunState& rs, const Table2<double>& response) {
   if (response.empty()) return {};
-  const int translations = model::freedomsof(rs.anatype).translations;
-  const auto length = [&](const double* v, int node) {
-    double s = 0.0;
-    for (int i = 1; i <= translations; ++i) s += v[(node - 1) * rs.ndof + i] * v[(node - 1) * rs.ndof + i];
-    return std::sqrt(s);
-  };
+  const auto length = [&](const double* v, int node) { return nodetranslation(rs, v, node); };
   double worst = 0.0;
   int worstcase = 0, worstnode = 0;
   for (int lc = 1; lc <= rs.nloadcases && lc < response.rows; ++lc) {

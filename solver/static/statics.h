@@ -3,6 +3,7 @@
 // the penalty method, the band solver and the displacement file ".RVP";
 // with the services the other stages share (the stored matrix reread, the
 // load vector assembly, the displacement change of the gap iteration).
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -48,6 +49,16 @@ inline constexpr int kWriteRvp = 12500;   // writing ".RVP"
 // 1, 2 and 3 and has no freedom for codes 3, 4 and 5; the other types take
 // the codes up to their number of freedoms as they are.
 int freedomOfCode(int anatype, int code);
+
+// The length of node `node`'s translation in v (equation e at v[e], the
+// freedoms of each node together).
+inline double nodetranslation(const RunState& rs, const double* v, int node) {
+  const int translations = model::freedomsof(rs.anatype).translations;
+  const double* u = v + static_cast<std::size_t>(node - 1) * rs.ndof;
+  double s = 0.0;
+  for (int i = 1; i <= translations; ++i) s += u[i] * u[i];
+  return std::sqrt(s);
+}
 
 // One record of ".vpl" that acts in the analysis type: its equation and the
 // prescribed value (a length for DX, DY, DZ, radians for rotations).

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "solver/static/sparseparts.h"
@@ -41,6 +42,10 @@ void subtractproduct(int m, int n, int k, const double* a, int lda, const double
       for (int i = 0; i < m; ++i) cj[i] -= ap[i] * f;
     }
 }
+
+// The count with pivoting takes the free freedoms' matrix dense: at most
+// this many equations (32 MB).
+constexpr int kPivotingCount = 2000;
 
 }  // namespace
 
@@ -174,6 +179,88 @@ int Factorization::Impl::supernodalnegatives(const statics::SolveOptions& opt) {
       next[s] = head[t];
       head[t] = s;
     }
+  }
+  return negatives;
+}
+
+int Factorization::Impl::pivotingnegatives(const statics::SolveOptions& opt, bool band) {
+  using Dsytrf = void (*)(const char*, const int*, double*, const int*, int*, double*, const int*, int*,
+                          std::size_t);
+  static const auto dsytrf = reinterpret_cast<Dsytrf>(dlsym(RTLD_DEFAULT, "dsytrf_"));
+  if (!dsytrf || !whole) return -1;
+  // The equations counted: the free ones, or every one of the band (a held
+  // one's penalty is a pivot above 0 however it is eliminated).
+  std::vector<int> eqs;
+  if (band)
+    for (int e = 1; e <= whole->n; ++e) eqs.push_back(e);
+  else
+    eqs = freeeq;
+  const int n = static_cast<int>(eqs.size());
+  if (n > kPivotingCount) return -1;
+  const std::size_t ld = static_cast<std::size_t>(n);
+  std::vector<int> place(static_cast<std::size_t>(whole->n) + 1, -1);
+  for (int k = 0; k < n; ++k) place[static_cast<std::size_t>(eqs[k])] = k;
+  // The upper triangle of the dense matrix (equations ascending), and the
+  // largest term of each equation's row: its size, against which a pivot
+  // of that equation is round-off (a diagonal may be 0 at the shift).
+  std::vector<double> a(ld * ld, 0.0), size(ld, 0.0);
+  for (int j = 0; j < whole->n; ++j) {
+    const int cj = place[static_cast<std::size_t>(j) + 1];
+    if (cj < 0) continue;
+    const int* rows = whole->rows(j);
+    for (int p = whole->colptr[j], first = p; p < whole->colptr[j + 1]; ++p)
+      if (const int ci = place[static_cast<std::size_t>(rows[p - first]) + 1]; ci >= 0) {
+        const double v = whole->values[p];
+        a[static_cast<std::size_t>(ci) + static_cast<std::size_t>(cj) * ld] = v;
+        size[ci] = std::max(size[ci], std::fabs(v));
+        size[cj] = std::max(size[cj], std::fabs(v));
+      }
+  }
+  std::vector<int> ipiv(ld);
+  int info = 0, lwork = -1;
+  double query = 0.0;
+  dsytrf("U", &n, a.data(), &n, ipiv.data(), &query, &lwork, &info, 1);
+  lwork = std::max(1, static_cast<int>(query));
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  dsytrf("U", &n, a.data(), &n, ipiv.data(), work.data(), &lwork, &info, 1);
+  if (info < 0) return -1;
+  // The freedom at each place of D: the interchanges as the factorisation
+  // made them, from the last column to the first.
+  std::vector<int> at(ld);
+  for (int k = 0; k < n; ++k) at[k] = k;
+  for (int k = n - 1; k >= 0;) {
+    if (ipiv[k] > 0) {
+      std::swap(at[k], at[ipiv[k] - 1]);
+      --k;
+    } else {
+      std::swap(at[k - 1], at[-ipiv[k] - 1]);
+      k -= 2;
+    }
+  }
+  // A block of D with an eigenvalue within the round-off of the rows of
+  // its freedoms is singular: the shift lies on an eigenvalue.
+  const double roundoff = n * std::numeric_limits<double>::epsilon();
+  auto zero = [&](double mu, int k) {
+    return mu == 0.0 || !std::isfinite(mu) || std::fabs(mu) <= size[at[k]] * roundoff;
+  };
+  int negatives = 0;
+  for (int k = 0; k < n;) {
+    const double d = a[k + k * ld];
+    if (ipiv[k] > 0) {
+      if (zero(d, k)) mechanism(opt, eqs[at[k]]);
+      negatives += d < 0.0;
+      ++k;
+      continue;
+    }
+    // A block of two: its eigenvalues, each beside the larger row of its
+    // two freedoms.
+    const double b = a[k + (k + 1) * ld], e = a[(k + 1) + (k + 1) * ld];
+    const double mid = 0.5 * (d + e), radius = std::hypot(0.5 * (d - e), b);
+    const double lo = mid - radius, hi = mid + radius;
+    const int big = size[at[k]] >= size[at[k + 1]] ? k : k + 1;
+    if (zero(lo, big) || zero(hi, big)) mechanism(opt, eqs[at[big]]);
+    negatives += (lo < 0.0) + (hi < 0.0);
+    k += 2;
   }
   return negatives;
 }

@@ -310,6 +310,15 @@ struct Factorization::Impl {
   // supernodes below it that reach its columns, L_d D_d L_d1^T by one
   // matrix product each, and is factored in panels of columns.
   int supernodalnegatives(const statics::SolveOptions& opt);
+  // The same count by a symmetric indefinite factorisation with pivoting
+  // (LAPACK's Bunch-Kaufman, on the matrix dense), for a matrix on whose
+  // order of elimination the count without pivoting meets a pivot of
+  // round-off: a leading block of that order is singular, where the matrix
+  // need not be. Over the free freedoms, or over every equation of the
+  // band (`band`). Throws as a mechanism where the matrix is singular with
+  // pivoting too (the shift on an eigenvalue); -1 where there is no such
+  // routine or the matrix is too large to take dense.
+  int pivotingnegatives(const statics::SolveOptions& opt, bool band);
 };
 
 }  // namespace solver::sparse

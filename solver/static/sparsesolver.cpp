@@ -262,18 +262,35 @@ void Factorization::factor(const statics::SolveOptions& opt) {
 int Factorization::negativepivots(const statics::SolveOptions& opt) {
   Impl& m = *impl_;
   if (m.n <= 0 || !m.whole) return 0;
+  // A pivot of round-off without pivoting: counted again with pivoting,
+  // which tells a shift on an eigenvalue (singular again) from a singular
+  // leading block of the order of elimination.
+  auto pivoting = [&m, &opt](const StageError& e) {
+    if (e.errnum != err::kDivisionByZero) throw;
+    const int count = m.pivotingnegatives(opt, m.useband);
+    if (count < 0) throw;
+    return count;
+  };
   if (m.useband) {
     m.stale = true;
     m.band = BigVector<double>();  // K's factor goes before the copy comes
     m.band = toband(*m.whole, m.stride);
     const statics::BandSystem k{m.band.data(), m.stride, m.n};
-    statics::factorBand(k, opt);
+    try {
+      statics::factorBand(k, opt);
+    } catch (const StageError& e) {
+      return pivoting(e);
+    }
     return statics::negativePivots(k);
   }
   m.backfromaside();
   if (m.samepattern()) m.takevalues();
   m.penalties(*m.whole);
-  return m.supernodalnegatives(opt);
+  try {
+    return m.supernodalnegatives(opt);
+  } catch (const StageError& e) {
+    return pivoting(e);
+  }
 }
 
 void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const {

@@ -256,6 +256,48 @@ TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
   }
 }
 
+TEST(Factorization, ZeroPivotsOfTheOrderOfEliminationAreCountedAgainWithPivoting) {
+  // A chain of n equal masses m on n + 1 springs k, its ends held: the
+  // eigenvalues are 2 k / m (1 - cos(j pi / (n + 1))), j = 1..n. At the
+  // shift 2 k / m every diagonal of K - sigma M is 0, so that elimination
+  // without pivoting meets a zero pivot first in any order. For n even the
+  // shift is no eigenvalue: the count is n / 2, by pivoting. For n odd it
+  // is one (the matrix is singular): refused as at an eigenvalue by the
+  // sparse method, which sets the held freedoms apart exactly (the band
+  // eliminates the penalty, which leaves a pivot of -k^2 / P, not 0). The
+  // support is a freedom held by a penalty, coupled to the first mass.
+  const double k = 3.0e4, m = 2.5e-3, sigma = 2 * k / m;
+  for (int n : {6, 7, 40, 41}) {
+    Connectivity chain;
+    for (int e = 1; e <= n; ++e) chain.add({e, e + 1});
+    SparseMatrix a = pattern(n + 1, 1, chain);
+    a.diag(1) = 1e30;
+    a.values[a.find(1, 2)] = -k;
+    for (int e = 2; e <= n + 1; ++e) {
+      a.diag(e) = 2 * k - sigma * m;
+      if (e <= n) a.values[a.find(e, e + 1)] = -k;
+    }
+    std::vector<char> held(static_cast<std::size_t>(n) + 2, 0);
+    held[1] = 1;
+    for (Method method : {Method::Band, Method::Sparse}) {
+      if (n % 2 != 0 && method == Method::Band) continue;
+      SCOPED_TRACE(std::to_string(n) + (method == Method::Band ? " band" : " sparse"));
+      Factorization f;
+      f.analyse(a, held, method);
+      if (n % 2 == 0) {
+        EXPECT_EQ(f.negativepivots({}), n / 2);
+      } else {
+        try {
+          f.negativepivots({});
+          ADD_FAILURE() << "a singular matrix counted";
+        } catch (const StageError& e) {
+          EXPECT_EQ(e.errnum, err::kDivisionByZero);
+        }
+      }
+    }
+  }
+}
+
 TEST(SparseSolver, ResultsDoNotDependOnTheThreadCount) {
   // A square of 50 x 50 nodes with six freedoms each: supernodes of some
   // hundreds of columns, whose dense blocks a threaded BLAS would share

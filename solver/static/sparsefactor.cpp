@@ -184,10 +184,10 @@ void Factorization::Impl::factorsparse(const statics::SolveOptions& opt) {
   // the displacements must not depend on how busy the machine is. A
   // factor is small beside the band's, so one core does it quickly.
   threads::limitlibrarythreads(1);
-  // The blocks freed since the run started go back to the system before
-  // the factor takes its memory, instead of standing beside it.
+  // The heap's free pages go back to the system before the factor takes
+  // its memory, instead of standing beside it; the large blocks freed since
+  // the run started are taken by the factor (bigalloc.h).
   malloc_trim(0);
-  bigalloc::trim();
   // s is ordered already: the supernodal factorisation reads it as it
   // stands, without a permuted copy of its own.
   {

@@ -663,8 +663,9 @@ TEST(Threads, FreeCoresCountWorkThatStartedJustNow) {
 TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
   // The stages free and take large arrays in turn: a freed block is taken
   // again by the next large block it holds, in front, what lies beyond it
-  // going back; zeroed where zeros are asked for; grown with its bytes; and
-  // a block that no kept one holds, or trim, gives every kept one back.
+  // staying kept; zeroed where zeros are asked for; grown with its bytes;
+  // and a block that no kept one holds takes every kept one into its
+  // front, trim gives every kept one back.
   namespace big = solver::bigalloc;
   constexpr std::size_t mb = std::size_t{1} << 20;
   big::trim();
@@ -676,7 +677,7 @@ TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
   EXPECT_EQ(big::kept(), 10 * mb);
   auto* z = static_cast<unsigned char*>(big::allocatezero(5 * mb, 1));
   EXPECT_EQ(z, a);
-  EXPECT_EQ(big::kept(), 0u);
+  EXPECT_EQ(big::kept(), 4 * mb);
   EXPECT_TRUE(std::all_of(z, z + 5 * mb, [](unsigned char c) { return c == 0; }));
   z[0] = 7;
   z[5 * mb - 1] = 9;
@@ -701,6 +702,41 @@ TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
   big::trim();
   EXPECT_EQ(big::kept(), 0u);
   big::release(nullptr);
+}
+
+TEST(BigBlocks, ALargerBlockTakesThePagesOfTheKeptOnesWithoutFreshOnes) {
+  // A block that no kept one holds is mapped afresh with the kept blocks'
+  // pages moved into its front: its front holds what they held (a fresh
+  // page would hold zeros), every byte beyond it is 0, and the kept blocks
+  // are gone. Asked for zeros, it has zeros throughout.
+  namespace big = solver::bigalloc;
+  constexpr std::size_t mb = std::size_t{1} << 20;
+  auto keep = [&](std::size_t six, std::size_t ten) {
+    auto* a = static_cast<unsigned char*>(big::allocate(six));
+    auto* b = static_cast<unsigned char*>(big::allocate(ten));
+    ASSERT_TRUE(a && b);
+    std::memset(a, 0x5a, six);
+    std::memset(b, 0xa5, ten);
+    big::release(a);
+    big::release(b);
+    ASSERT_EQ(big::kept(), 16 * mb);
+  };
+  big::trim();
+  keep(6 * mb, 10 * mb);
+  auto* c = static_cast<unsigned char*>(big::allocate(20 * mb));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(big::kept(), 0u);
+  EXPECT_EQ(std::count(c, c + 16 * mb, 0x5a), static_cast<long>(6 * mb));
+  EXPECT_EQ(std::count(c, c + 16 * mb, 0xa5), static_cast<long>(10 * mb));
+  EXPECT_TRUE(std::all_of(c + 16 * mb, c + 20 * mb, [](unsigned char x) { return x == 0; }));
+  big::release(c);
+  big::trim();
+  keep(6 * mb, 10 * mb);
+  auto* z = static_cast<unsigned char*>(big::allocatezero(20 * mb, 1));
+  ASSERT_NE(z, nullptr);
+  EXPECT_TRUE(std::all_of(z, z + 20 * mb, [](unsigned char x) { return x == 0; }));
+  big::release(z);
+  big::trim();
 }
 
 TEST(BigBlocks, ZerosAreZerosWhateverTheBlockHeldBefore) {

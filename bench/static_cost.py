@@ -7,13 +7,16 @@ memory (the largest resident set of the process), against CalculiX's on the
 same plate.
 
   python3 bench/static_cost.py [--sizes=100,200] [--bin=build/bin]
-      [--before=OTHER_BIN] [--instructions] [--memory=K] [--peer=ccx]
-      [--keep=DIR]
+      [--before=OTHER_BIN] [--instructions] [--memory=K] [--times=K]
+      [--peer=ccx] [--keep=DIR]
 
 --instructions runs each build once under callgrind per size (minutes at
 N = 200); --memory=K runs each build K times per size natively, in turn,
-and gives the range of the peaks; --peer=ccx runs CalculiX once per size
-(one thread) for its peak. The model's files are written again just before
+and gives the range of the peaks; --times=K runs each build K times per
+size natively, in turn, and gives the user, system and processor seconds
+of each run (with --peer, the processor time over CalculiX's) and the load
+average; --peer=ccx runs CalculiX once per size (one thread) for its peak
+and its processor time. The model's files are written again just before
 every run, as a user's save leaves them. --before names a second program
 folder, run in turn with the first, for figures before and after.
 """
@@ -67,6 +70,19 @@ def callgrind(derbin, base, out):
     return counts
 
 
+def native(derbin, base):
+    """User and system seconds and peak kB of one native run of `base`."""
+    from peer_compare import rewrite
+    rewrite(base)
+    with open(os.path.join(derbin.prog, "VOD.CTR"), "w", newline="") as f:
+        f.write(f'"{base}"\r\n{STATIC_FLAGS["pressure"]}\r\n')
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    p = subprocess.Popen(["./derbin"], cwd=derbin.prog, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, ru = os.wait4(p.pid, 0)
+    return ru.ru_utime, ru.ru_stime, ru.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     p = parser(__doc__)
@@ -75,6 +91,7 @@ def main(argv):
     p.add_argument("--before", default="", metavar="DIR")
     p.add_argument("--instructions", action="store_true")
     p.add_argument("--memory", type=wholenumber, default=None, metavar="K")
+    p.add_argument("--times", type=wholenumber, default=None, metavar="K")
     p.add_argument("--peer", default="", metavar="PROGRAM")
     p.add_argument("--keep", default="", metavar="DIR")
     args = p.parse_args(argv)
@@ -94,12 +111,13 @@ def main(argv):
             base = os.path.join(folder, "model")
             print(f"N = {n}", flush=True)
             peer = None
+            peercpu = None
             if args.peer:
                 ccx = shutil.which(args.peer) or args.peer
                 env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1",
                            CCX_NPROC_STIFFNESS="1", CCX_NPROC_RESULTS="1")
-                s, peer, rc, err, cpu = timed([ccx, "-i", "plate"], folder, env)
-                print(f"  ccx: {peer * 1024:.0f} kB peak, {s:.1f} s", flush=True)
+                s, peer, rc, err, peercpu = timed([ccx, "-i", "plate"], folder, env)
+                print(f"  ccx: {peer * 1024:.0f} kB peak, {s:.1f} s, {peercpu:.2f} s processor", flush=True)
             if args.instructions:
                 counts = {label: callgrind(derbins[label], base, os.path.join(root, f"cg-{label}-{n}.out"))
                           for label, _ in builds}
@@ -119,6 +137,13 @@ def main(argv):
                     lo, hi = min(peaks[label]), max(peaks[label])
                     ratio = f", {hi / (peer * 1024):.4f} of ccx" if peer else ""
                     print(f"  {label}: peak {lo:.0f}-{hi:.0f} kB{ratio}", flush=True)
+            if args.times:
+                for _ in range(args.times):
+                    for label, _ in builds:
+                        user, system, peak, rc = native(derbins[label], base)
+                        ratio = f", {(user + system) / peercpu:.3f} of ccx" if peercpu else ""
+                        print(f"  {label}: user {user:.2f} s, system {system:.2f} s, processor {user + system:.2f} s"
+                              f"{ratio}, peak {peak} kB, exit {rc}, load {os.getloadavg()[0]:.1f}", flush=True)
     finally:
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)

@@ -83,10 +83,51 @@ constexpr bool kFreshIsZero = false;
 
 #endif
 
+#if defined(__linux__)
+
+// Moves the pages of kept blocks, the largest first, into the front of the
+// fresh mapping at p of `size` bytes, as far as they go: the block takes
+// pages that the process holds already, as they are, instead of pages that
+// the kernel clears (on a virtual machine, pages given back for a while are
+// taken from the host again, at some 4 s a gigabyte). A kept block that
+// holds more than is needed keeps the rest. Returns the bytes moved.
+std::size_t movekept(std::vector<Block>& kept, char* p, std::size_t size) {
+  std::sort(kept.begin(), kept.end(), [](const Block& a, const Block& b) { return a.size > b.size; });
+  std::size_t moved = 0;
+  auto k = kept.begin();
+  for (; k != kept.end() && moved < size; ++k) {
+    const std::size_t part = std::min(k->size, size - moved);
+    void* to = ::mremap(k->p, part, part, MREMAP_MAYMOVE | MREMAP_FIXED, p + moved);
+    if (to == MAP_FAILED) {
+      // The range may have lost its mapping: mapped afresh, it holds zeros.
+      ::mmap(p + moved, size - moved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+      break;
+    }
+    moved += part;
+    if (part < k->size) {
+      k->p += part;
+      k->size -= part;
+      break;
+    }
+    k->size = 0;
+  }
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [](const Block& b) { return b.size == 0; }), kept.end());
+  return moved;
+}
+
+#else
+
+std::size_t movekept(std::vector<Block>&, char*, std::size_t) { return 0; }
+
+#endif
+
 // A large block of `bytes`: the front of the smallest kept block that
-// holds it (`fresh` false: its bytes are those left there), else a fresh
-// mapping (fresh: every byte 0), every kept block given back first.
-void* take(std::size_t bytes, bool& fresh) {
+// holds it (what lies beyond stays kept), else a fresh mapping
+// whose front takes the pages of the kept blocks, as many as it needs
+// (every kept block when it needs more than they hold). `dirty` receives
+// the bytes at the front that hold what earlier blocks left there; every
+// byte beyond is 0.
+void* take(std::size_t bytes, std::size_t& dirty) {
   const std::size_t size = roundedup(bytes, kHugePage);
   if (size < bytes) return nullptr;
   Blocks& b = blocks();
@@ -98,19 +139,18 @@ void* take(std::size_t bytes, bool& fresh) {
   if (best != b.kept.end()) {
     block = *best;
     b.kept.erase(best);
-    unmap(block.p + size, block.size - size);
+    if (block.size > size) b.kept.push_back({block.p + size, block.size - size, 0});
     block.size = size;
-    fresh = false;
+    dirty = size;
   } else {
-    for (const Block& k : b.kept) unmap(k.p, k.size);
-    b.kept.clear();
     block.p = mapfresh(size);
     if (!block.p) return nullptr;
     block.size = size;
-    fresh = kFreshIsZero;
+    dirty = movekept(b.kept, block.p, size);
+    if (!kFreshIsZero) dirty = size;
   }
   block.bytes = bytes;
-  advise(block.p, block.size, bytes, fresh);
+  advise(block.p, block.size, bytes, dirty == 0);
   b.live.push_back(block);
   return block.p;
 }
@@ -133,17 +173,17 @@ bool findlive(void* p, Block& found, bool remove) {
 
 void* allocate(std::size_t bytes) {
   if (bytes < kLarge) return std::malloc(bytes == 0 ? 1 : bytes);
-  bool fresh = false;
-  return take(bytes, fresh);
+  std::size_t dirty = 0;
+  return take(bytes, dirty);
 }
 
 void* allocatezero(std::size_t count, std::size_t size) {
   if (size != 0 && count > static_cast<std::size_t>(-1) / size) return nullptr;
   const std::size_t bytes = count * size;
   if (bytes < kLarge) return std::calloc(bytes == 0 ? 1 : count, bytes == 0 ? 1 : size);
-  bool fresh = false;
-  void* p = take(bytes, fresh);
-  if (p && !fresh) std::memset(p, 0, bytes);
+  std::size_t dirty = 0;
+  void* p = take(bytes, dirty);
+  if (p) std::memset(p, 0, std::min(dirty, bytes));
   return p;
 }
 

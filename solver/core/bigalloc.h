@@ -12,14 +12,17 @@
 // a large static run; in huge pages the same writes ran at 0.6-2 GB/s. The
 // resident memory is the same.
 //
-// A freed large block is kept for the next large block that it holds,
-// which takes it instead of fresh pages that the kernel clears again (the
-// stages free and take arrays of the same sizes in turn): that block takes
-// the front of it, and what lies beyond goes back to the system. A large
-// block that no kept block holds gives every kept block back before it is
-// mapped, and trim gives them back at once: a kept block never stands
-// beside a fresh one, so the resident memory never exceeds what the live
-// blocks hold but for the kept ones.
+// A freed large block is kept for the next large blocks, which take its
+// pages instead of fresh ones that the kernel clears again (the stages free
+// and take arrays of the same sizes in turn; on a virtual machine pages
+// given back for a few seconds come from the host again, at some 4 s a
+// gigabyte). A block that a kept one holds takes its front, and the rest
+// stays kept; a larger one is mapped afresh with the pages of the kept
+// blocks moved into its front, as many as it needs (mremap: the pages move
+// without a copy), fresh pages only beyond them. trim gives the kept
+// blocks back at once. A fresh page is taken only when no kept one is
+// left, so the resident memory never exceeds the most that the live
+// blocks held; trim where memory of the C library's own comes next.
 #include <cstddef>
 #include <cstdlib>
 #include <new>

@@ -116,10 +116,9 @@ bool SparseMatrix::compactrows(int ndof) {
   }
   noderows.swap(kept);
   rowsndof = ndof;
+  // The matrix is kept so to be small beside the factor: its rows' block
+  // is taken by the next large block (the factor's, bigalloc.h).
   BigVector<int>().swap(rowind);
-  // The matrix is kept so to be small beside the factor: its rows go back
-  // to the system now rather than wait for a block they would fit.
-  bigalloc::trim();
   return true;
 }
 

@@ -116,9 +116,13 @@ class Factorization {
   // the values K - sigma M (M the lumped masses, zero on held freedoms)
   // that is the number of eigenvalues of K phi = lambda M phi below sigma.
   // The count takes the place of the factor (no memory beyond it): call
-  // factor again before the next solve. Throws StageError
-  // (err::kDivisionByZero) when a pivot is zero or lost to round-off, as for
-  // a mechanism (sigma at an eigenvalue).
+  // factor again before the next solve. A pivot that is zero or lost to
+  // round-off is counted again by a factorisation with pivoting (dense, up
+  // to some thousands of free freedoms), which tells a singular leading
+  // block of the order of elimination from a singular matrix. Throws
+  // StageError (err::kDivisionByZero) for a singular matrix, as for a
+  // mechanism (sigma at an eigenvalue), and where the pivoting count cannot
+  // be made.
   int negativepivots(const statics::SolveOptions& opt);
 
   // Solves in place for every load case of `loads` (equation e of case c

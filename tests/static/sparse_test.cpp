@@ -256,6 +256,48 @@ TEST(Factorization, NegativePivotsCountTheEigenvaluesBelowTheShift) {
   }
 }
 
+TEST(Factorization, ZeroPivotsOfTheOrderOfEliminationAreCountedAgainWithPivoting) {
+  // A chain of n equal masses m on n + 1 springs k, its ends held: the
+  // eigenvalues are 2 k / m (1 - cos(j pi / (n + 1))), j = 1..n. At the
+  // shift 2 k / m every diagonal of K - sigma M is 0, so that elimination
+  // without pivoting meets a zero pivot first in any order. For n even the
+  // shift is no eigenvalue: the count is n / 2, by pivoting. For n odd it
+  // is one (the matrix is singular): refused as at an eigenvalue by the
+  // sparse method, which sets the held freedoms apart exactly (the band
+  // eliminates the penalty, which leaves a pivot of -k^2 / P, not 0). The
+  // support is a freedom held by a penalty, coupled to the first mass.
+  const double k = 3.0e4, m = 2.5e-3, sigma = 2 * k / m;
+  for (int n : {6, 7, 40, 41}) {
+    Connectivity chain;
+    for (int e = 1; e <= n; ++e) chain.add({e, e + 1});
+    SparseMatrix a = pattern(n + 1, 1, chain);
+    a.diag(1) = 1e30;
+    a.values[a.find(1, 2)] = -k;
+    for (int e = 2; e <= n + 1; ++e) {
+      a.diag(e) = 2 * k - sigma * m;
+      if (e <= n) a.values[a.find(e, e + 1)] = -k;
+    }
+    std::vector<char> held(static_cast<std::size_t>(n) + 2, 0);
+    held[1] = 1;
+    for (Method method : {Method::Band, Method::Sparse}) {
+      if (n % 2 != 0 && method == Method::Band) continue;
+      SCOPED_TRACE(std::to_string(n) + (method == Method::Band ? " band" : " sparse"));
+      Factorization f;
+      f.analyse(a, held, method);
+      if (n % 2 == 0) {
+        EXPECT_EQ(f.negativepivots({}), n / 2);
+      } else {
+        try {
+          f.negativepivots({});
+          ADD_FAILURE() << "a singular matrix counted";
+        } catch (const StageError& e) {
+          EXPECT_EQ(e.errnum, err::kDivisionByZero);
+        }
+      }
+    }
+  }
+}
+
 TEST(SparseSolver, ResultsDoNotDependOnTheThreadCount) {
   // A square of 50 x 50 nodes with six freedoms each: supernodes of some
   // hundreds of columns, whose dense blocks a threaded BLAS would share
@@ -621,8 +663,9 @@ TEST(Threads, FreeCoresCountWorkThatStartedJustNow) {
 TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
   // The stages free and take large arrays in turn: a freed block is taken
   // again by the next large block it holds, in front, what lies beyond it
-  // going back; zeroed where zeros are asked for; grown with its bytes; and
-  // a block that no kept one holds, or trim, gives every kept one back.
+  // staying kept; zeroed where zeros are asked for; grown with its bytes;
+  // and a block that no kept one holds takes every kept one into its
+  // front, trim gives every kept one back.
   namespace big = solver::bigalloc;
   constexpr std::size_t mb = std::size_t{1} << 20;
   big::trim();
@@ -634,7 +677,7 @@ TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
   EXPECT_EQ(big::kept(), 10 * mb);
   auto* z = static_cast<unsigned char*>(big::allocatezero(5 * mb, 1));
   EXPECT_EQ(z, a);
-  EXPECT_EQ(big::kept(), 0u);
+  EXPECT_EQ(big::kept(), 4 * mb);
   EXPECT_TRUE(std::all_of(z, z + 5 * mb, [](unsigned char c) { return c == 0; }));
   z[0] = 7;
   z[5 * mb - 1] = 9;
@@ -659,6 +702,41 @@ TEST(BigBlocks, FreedBlocksAreTakenAgainWithTheirBytesAsAsked) {
   big::trim();
   EXPECT_EQ(big::kept(), 0u);
   big::release(nullptr);
+}
+
+TEST(BigBlocks, ALargerBlockTakesThePagesOfTheKeptOnesWithoutFreshOnes) {
+  // A block that no kept one holds is mapped afresh with the kept blocks'
+  // pages moved into its front: its front holds what they held (a fresh
+  // page would hold zeros), every byte beyond it is 0, and the kept blocks
+  // are gone. Asked for zeros, it has zeros throughout.
+  namespace big = solver::bigalloc;
+  constexpr std::size_t mb = std::size_t{1} << 20;
+  auto keep = [&](std::size_t six, std::size_t ten) {
+    auto* a = static_cast<unsigned char*>(big::allocate(six));
+    auto* b = static_cast<unsigned char*>(big::allocate(ten));
+    ASSERT_TRUE(a && b);
+    std::memset(a, 0x5a, six);
+    std::memset(b, 0xa5, ten);
+    big::release(a);
+    big::release(b);
+    ASSERT_EQ(big::kept(), 16 * mb);
+  };
+  big::trim();
+  keep(6 * mb, 10 * mb);
+  auto* c = static_cast<unsigned char*>(big::allocate(20 * mb));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(big::kept(), 0u);
+  EXPECT_EQ(std::count(c, c + 16 * mb, 0x5a), static_cast<long>(6 * mb));
+  EXPECT_EQ(std::count(c, c + 16 * mb, 0xa5), static_cast<long>(10 * mb));
+  EXPECT_TRUE(std::all_of(c + 16 * mb, c + 20 * mb, [](unsigned char x) { return x == 0; }));
+  big::release(c);
+  big::trim();
+  keep(6 * mb, 10 * mb);
+  auto* z = static_cast<unsigned char*>(big::allocatezero(20 * mb, 1));
+  ASSERT_NE(z, nullptr);
+  EXPECT_TRUE(std::all_of(z, z + 20 * mb, [](unsigned char x) { return x == 0; }));
+  big::release(z);
+  big::trim();
 }
 
 TEST(BigBlocks, ZerosAreZerosWhateverTheBlockHeldBefore) {

@@ -1,0 +1,287 @@
+// The library's supernodal Cholesky factorisation of the free freedoms'
+// matrix, the factor that every solution uses: the analysis and its
+// ordering, the factorisation (the ordered copy given back to the system
+// as it passes it), and the pivots that tell a mechanism or a matrix that
+// is not positive definite.
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "solver/core/bigalloc.h"
+#include "solver/static/sparseparts.h"
+#include "solver/static/threads.h"
+
+namespace solver::sparse {
+
+namespace {
+
+#if defined(__linux__) && defined(__ELF__)
+// The columns of the ordered copy that the supernodal factorisation has
+// passed: while it runs, the pages of those columns' values and row
+// indices go back to the system, so that the copy shrinks as the factor
+// grows instead of standing whole beside it. The factorisation reports
+// each supernode it reaches through the LAPACK routine that factors the
+// supernode's diagonal block (below), whose block lies in the factor at
+// px[s]; the supernodes before s, and A's columns before super[s], are
+// never read again (a supernode that is not positive is factored again
+// from its own columns, which are kept).
+struct CopyRelease {
+  const cholmod_factor* factor = nullptr;  // its values come with the factorisation
+  const int* px = nullptr;     // nsuper + 1
+  const int* super = nullptr;  // nsuper + 1
+  int nsuper = 0;
+  const int* colptr = nullptr;
+  char* values = nullptr;
+  char* rows = nullptr;
+  std::size_t valuesgone = 0, rowsgone = 0;  // bytes given back from each start
+
+  // The whole huge pages of [base, base + upto) beyond those given back.
+  static void giveback(char* base, std::size_t upto, std::size_t& gone) {
+    const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(base);
+    const std::uintptr_t end = (b + upto) / bigalloc::kHugePage * bigalloc::kHugePage;
+    const std::uintptr_t from = std::max<std::uintptr_t>(
+        (b + bigalloc::kHugePage - 1) / bigalloc::kHugePage * bigalloc::kHugePage, b + gone);
+    if (end <= from) return;
+    ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+    gone = end - b;
+  }
+  void reached(const double* block) {
+    const double* lx = static_cast<const double*>(factor->x);
+    if (!lx || block < lx || block >= lx + factor->xsize) return;
+    const int offset = static_cast<int>(block - lx);
+    const int* at = std::upper_bound(px, px + nsuper + 1, offset) - 1;
+    const int s = static_cast<int>(at - px);
+    if (s <= 0 || s > nsuper || *at != offset) return;
+    const std::size_t entries = static_cast<std::size_t>(colptr[super[s]]);
+    giveback(values, entries * sizeof(double), valuesgone);
+    giveback(rows, entries * sizeof(int), rowsgone);
+  }
+};
+
+// Set on the thread that factors, for the length of its factorisation.
+thread_local CopyRelease* releasing = nullptr;
+#endif
+
+}  // namespace
+
+cholmod_sparse Factorization::Impl::view(const SparseMatrix& m, int stype) {
+  cholmod_sparse v{};
+  v.nrow = v.ncol = static_cast<std::size_t>(m.n);
+  v.nzmax = m.nnz();
+  v.p = const_cast<int*>(m.colptr.data());
+  v.i = const_cast<int*>(m.rowind.data());
+  v.x = m.values.empty() ? nullptr : const_cast<double*>(m.values.data());
+  v.stype = stype;
+  v.itype = CHOLMOD_INT;
+  v.xtype = m.values.empty() ? CHOLMOD_PATTERN : CHOLMOD_REAL;
+  v.dtype = CHOLMOD_DOUBLE;
+  v.sorted = true;
+  v.packed = true;
+  return v;
+}
+
+void Factorization::Impl::analyse(const SparseMatrix& a) {
+  freefactor();
+  s = SparseMatrix();
+  sholds = false;
+  {
+    const SparseMatrix pattern = natural(a, false);
+    cholmod_sparse v = view(pattern, 1);
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    // AMD, and METIS as well when AMD leaves much fill (CHOLMOD's own
+    // rule): on shell and beam models AMD's ordering is found in a third
+    // of METIS's time and factors about as fast.
+    c.nmethods = 0;
+    c.postorder = true;
+    L = cholmod_analyze(&v, &c);
+    check("THE ANALYSIS");
+  }
+  // The analysis's workspace is larger than the factorisation's, which
+  // takes its own: it would stand beside the factor.
+  cholmod_free_work(&c);
+  s = permutedlower(a, static_cast<const int*>(L->Perm), iperm);
+  sfrom = contenthashof(a.values);
+  sholds = true;
+  const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
+  ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
+  est.sparsework = 0.5 * c.fl;
+  est.sparsebytes = 8.0 * static_cast<double>(L->xsize);
+  analysed = true;
+}
+
+double Factorization::Impl::pivot(int k) const {
+  const double* x = static_cast<const double*>(L->x);
+  if (L->is_super) {
+    const int* super = static_cast<const int*>(L->super);
+    const int* pi = static_cast<const int*>(L->pi);
+    const int* px = static_cast<const int*>(L->px);
+    // Supernode of column k: the last s with super[s] <= k.
+    const int s = static_cast<int>(std::upper_bound(super, super + L->nsuper + 1, k) - super) - 1;
+    const int nsrow = pi[s + 1] - pi[s];
+    const int jj = k - super[s];
+    const double d = x[px[s] + jj + static_cast<std::size_t>(jj) * nsrow];
+    return d * d;
+  }
+  const int* p = static_cast<const int*>(L->p);
+  const double d = x[p[k]];
+  return L->is_ll ? d * d : d;
+}
+
+int Factorization::Impl::singularcolumn(int& doubtful) const {
+  const double eps = std::numeric_limits<double>::epsilon();
+  const double hard = statics::kMechanismEpsilons * eps;
+  const double soft = doubtfulroundoff(rn);
+  const int* perm = static_cast<const int*>(L->Perm);
+  const std::size_t lim = std::min<std::size_t>(L->minor, static_cast<std::size_t>(rn));
+  doubtful = -1;
+  for (std::size_t k = 0; k < lim; ++k) {
+    const double d = pivot(static_cast<int>(k));
+    const double diag = std::fabs(freediag(perm[k]));
+    if (d == 0.0 || !std::isfinite(d) || std::fabs(d) <= diag * hard) return static_cast<int>(k);
+    if (doubtful < 0 && std::fabs(d) <= diag * soft) doubtful = static_cast<int>(k);
+  }
+  return lim < static_cast<std::size_t>(rn) ? static_cast<int>(lim) : -1;
+}
+
+int Factorization::Impl::mechanismequation(int k) {
+  int eq = freeeq[static_cast<const int*>(L->Perm)[k]];
+  cholmod_dense* b = cholmod_zeros(static_cast<std::size_t>(rn), 1, CHOLMOD_REAL, &c);
+  if (!b) return eq;
+  static_cast<double*>(b->x)[k] = 1.0;
+  cholmod_dense* z = cholmod_solve(CHOLMOD_Lt, L, b, &c);
+  cholmod_dense* zp = z ? cholmod_solve(CHOLMOD_Pt, L, z, &c) : nullptr;
+  if (zp) {
+    const double* v = static_cast<const double*>(zp->x);
+    double big = 0.0;
+    for (int e = 0; e < rn; ++e)
+      if (std::isfinite(v[e])) big = std::max(big, std::fabs(v[e]));
+    for (int e = rn - 1; e >= 0 && big > 0.0; --e)
+      if (!std::isfinite(v[e]) || std::fabs(v[e]) > 1e-6 * big) {
+        eq = freeeq[e];
+        break;
+      }
+  }
+  cholmod_free_dense(&b, &c);
+  if (z) cholmod_free_dense(&z, &c);
+  if (zp) cholmod_free_dense(&zp, &c);
+  return eq;
+}
+
+void Factorization::Impl::factorsparse(const statics::SolveOptions& opt) {
+  if (rn == 0) return;  // every freedom held
+  if (!samepattern()) analyse(*whole);
+  // The BLAS on one thread: its threaded routines share the dense blocks
+  // out by the thread count and round differently for each count, and
+  // the displacements must not depend on how busy the machine is. A
+  // factor is small beside the band's, so one core does it quickly.
+  threads::limitlibrarythreads(1);
+  // The heap's free pages go back to the system before the factor takes
+  // its memory, instead of standing beside it; the large blocks freed since
+  // the run started are taken by the factor (bigalloc.h).
+  malloc_trim(0);
+  // s is ordered already: the supernodal factorisation reads it as it
+  // stands, without a permuted copy of its own.
+  {
+    cholmod_sparse v = view(s, -1);
+    double zero[2] = {0.0, 0.0};
+    std::vector<double> heldvalues;
+    std::vector<std::uint64_t> moved;
+    std::uint64_t lenthash = 0, rowhash = 0;
+    const bool borrowed = borrow(heldvalues, moved, lenthash, rowhash);
+    // Read back, the values are not looked up in s again: its ordering's
+    // inverse goes now rather than stand beside the factor.
+    if (borrowed && readback) iperm = {};
+    // Read back, the copy is not needed after the factorisation: the
+    // columns it has passed go back as it runs.
+#if defined(__linux__) && defined(__ELF__)
+    CopyRelease release;
+    if (borrowed && readback && L->is_super) {
+      release.factor = L;
+      release.px = static_cast<const int*>(L->px);
+      release.super = static_cast<const int*>(L->super);
+      release.nsuper = static_cast<int>(L->nsuper);
+      release.colptr = s.colptr.data();
+      release.values = reinterpret_cast<char*>(s.values.data());
+      release.rows = reinterpret_cast<char*>(s.rowind.data());
+      releasing = &release;
+    }
+    struct Stop {
+      ~Stop() { releasing = nullptr; }
+    } stop;
+#endif
+    cholmod_super_numeric(&v, nullptr, zero, L, &c);
+    // Its dense work space, freed, would stand beside the factor.
+    bigalloc::trim();
+    valuesread = false;
+    if (borrowed && readback) {
+      readvaluesback(heldvalues, lenthash, rowhash);
+      readheld = std::move(heldvalues);
+      readhash = lenthash;
+      valuesread = true;
+    } else if (borrowed)
+      giveback(heldvalues, moved);
+  }
+  s.values = BigVector<double>();
+  if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (c.status == CHOLMOD_NOT_POSDEF) {
+    // A pivot that is not positive: a mechanism, or a matrix that is not
+    // positive definite (a negative spring). The simplicial LDL'
+    // factorisation takes negative pivots as the band solver does; its
+    // pivots then tell which it is.
+    freefactor();
+    s = SparseMatrix();
+  sholds = false;
+    const SparseMatrix m = natural(*whole, true);
+    cholmod_sparse v = view(m, 1);
+    c.supernodal = CHOLMOD_SIMPLICIAL;
+    c.final_ll = false;
+    L = cholmod_analyze(&v, &c);
+    if (L) cholmod_factorize(&v, L, &c);
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    c.final_ll = true;
+    check("THE FACTORISATION");
+  }
+  if (c.status < CHOLMOD_OK) check("THE FACTORISATION");
+  // The analysis's workspace is not needed by the solutions: it would
+  // stand beside the factor while the solution is checked. Nor are the
+  // blocks the factorisation freed (its dense work space, the ordered
+  // copy's rows): they go back rather than wait beside the factor.
+  cholmod_free_work(&c);
+  bigalloc::trim();
+  int doubt = -1;
+  const int bad = singularcolumn(doubt);
+  if (bad >= 0) mechanism(opt, mechanismequation(doubt >= 0 ? doubt : bad));
+  if (!L->is_ll) countnegatives();
+}
+
+void Factorization::Impl::countnegatives() {
+  const double soft = doubtfulroundoff(rn);
+  const int* perm = static_cast<const int*>(L->Perm);
+  for (int k = 0; k < rn; ++k)
+    if (negativepivot(pivot(k), freediag(perm[k]), soft)) ++negatives;
+}
+
+}  // namespace solver::sparse
+
+#if defined(__linux__) && defined(__ELF__)
+// The LAPACK Cholesky factorisation of a dense block, as the sparse
+// library calls it for each supernode: the library's own, after telling
+// the release of the ordered copy where the factorisation stands. The
+// hidden length of `uplo` is handed on as it came.
+extern "C" void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t len) {
+  using Lapack = void (*)(const char*, const int*, double*, const int*, int*, std::size_t);
+  static const auto lapack = reinterpret_cast<Lapack>(dlsym(RTLD_NEXT, "dpotrf_"));
+  if (solver::sparse::CopyRelease* r = solver::sparse::releasing) r->reached(a);
+  if (!lapack) std::abort();
+  lapack(uplo, n, a, lda, info, len);
+}
+#endif

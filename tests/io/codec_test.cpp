@@ -213,6 +213,9 @@ TEST(NumberText, DigitsAreThoseOfTheExactConversion) {
     check(v, 7);
     if (std::fabs(v) <= std::numeric_limits<float>::max()) check(static_cast<float>(v), 7);
     check(v, 1 + static_cast<int>(std::bit_cast<std::uint64_t>(v) % 20));
+    // Beyond the digits of a double, as many as the text's room holds:
+    // the digits no longer fit in one copied block.
+    check(v, 21 + static_cast<int>(std::bit_cast<std::uint64_t>(v) / 20 % 20));
   }
 }
 

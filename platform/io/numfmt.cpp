@@ -345,6 +345,26 @@ std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
   return layout<true>(out, v < 0, d, n, exp10, digits, leadingZero);
 }
 
+double lastdigithalf(double v) {
+  if (!std::isfinite(v) || v == 0.0) return 0.0;
+  const double a = std::fabs(v);
+  for (int digits = 1;; ++digits) {
+    char mant[64 + kBlock];
+    int exp10 = 0;
+    const int n = decompose(a, digits, mant, exp10);
+    // d.ddd...e<exp10>, read back
+    char text[96];
+    int k = 0;
+    text[k++] = mant[0];
+    text[k++] = '.';
+    for (int i = 1; i < n; ++i) text[k++] = mant[i];
+    k += std::snprintf(text + k, sizeof text - static_cast<std::size_t>(k), "e%d", exp10);
+    double back = 0.0;
+    std::from_chars(text, text + k, back);
+    if (back == a || digits >= 17) return 0.5 * std::pow(10.0, exp10 - digits + 1);
+  }
+}
+
 std::string generalNumber(double v, int digits, bool leadingZero) {
   char buf[kMaxNumberChars];
   return std::string(buf, generalChars(buf, v, digits, leadingZero));

@@ -240,6 +240,23 @@ TEST(NumberText, ExponentFormsAreThoseOfTheExactConversion) {
   }
 }
 
+// Half a unit in the last digit a value is given with: the digits the
+// shortest text that reads back as the value shows, whatever digits a
+// writer added (a 15-digit field of 1688115.2 is read back as the same
+// value); the last of 17 digits for a value no shorter text gives.
+TEST(NumberText, HalfAUnitInTheLastDigitGiven) {
+  struct Case {
+    double v, half;
+  };
+  const Case cases[] = {{1688115.2, 0.05},   {-1688115.19, 0.005}, {79989870, 5},       {6027060, 5},
+                        {7.85e-09, 5e-12},   {0.1, 0.05},          {3, 0.5},            {1e22, 5e21},
+                        {1.0 / 3, 5e-17},    {0, 0},               {std::nan(""), 0},   {HUGE_VAL, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(lastdigithalf(c.v), c.half, 1e-9 * c.half) << c.v;
+  double back = 0;
+  ASSERT_TRUE(parseNumber(fieldDouble(1688115.2), back));
+  EXPECT_EQ(lastdigithalf(back), lastdigithalf(1688115.2));
+}
+
 TEST(PrintZones, ItemsAndSeparators) {
   PrintLine a;
   a.number(25, true).number(3, false);  // count, then the next zone

@@ -215,8 +215,9 @@ void drawconstraints(ViewState& s, int v);
 // Notes the selected elements, about to be deleted, for the next full
 // redraw to mark; that redraw forgets them.
 void notedeleted(ViewState& s);
-// Marks in view v where the noted elements were: their outlines dashed in
-// the selection colour, crossed from the corners to the centre.
+// Marks in view v where the noted elements were, in the selection colour
+// and never as an element is drawn: dashed lines from the corners to the
+// centre, a small cross at the middle of a line element.
 void drawdeleted(ViewState& s, int v);
 
 // ---- full redraw ----

@@ -101,6 +101,10 @@ struct ViewState {
   double coverleft = 0, coverbottom = 0;
   // View 1 is drawn on the printer (output) while this is not 0.
   int printing = 0;
+  // While the page is drawn: the result legend, which a result display
+  // leaves here instead of drawing it, so that the page draws it last,
+  // clear of everything else.
+  std::function<void()> pagelegend;
 
   // The deformed drawing: the drawers take the model positions while
   // `undeformed` is 1, else the positions displaced by the view's

@@ -67,6 +67,7 @@ void printedlegend(shell::Main& w, post::PostWindow& pw) {
   l.height = panel.height();
   l.viewwidth = panels.view1->width();
   l.viewheight = panels.view1->height();
+  l.drawn = s.printer->covered;
   post::stresslegend(*s.printer, l);
 }
 

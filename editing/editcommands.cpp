@@ -105,6 +105,9 @@ void EditCommands::remove() {
   draw.erasenodes = [&] { drawselection(c.colview, true, false, false, false); };
   draw.erasegraphics = [&] { drawselection(c.colview, false, false, true, false); };
   const DeleteResult r = deleteselected(d_, k, draw);
+  // A delete that renumbers takes the undo of the last move with it; Undo
+  // is offered only while there is something to undo.
+  if (hooks.setundo) hooks.setundo(model::canundo(d_));
   if (r.nodesstayed) say(kNodesStayed);
   if (r.patchesremoved > 0 && hooks.status) hooks.status(patchesremovedtext(r.patchesremoved));
   redrawafteredit();

@@ -64,6 +64,18 @@ void SectionSketch::paintEvent(QPaintEvent*) {
   p.setPen(QPen(palette().color(QPalette::WindowText), 1));
   p.setBrush(QColor(160, 170, 190));
   const auto text = [&](double x, double y, const char* s) { p.drawText(at(x, y), s); };
+  // The local axes of a beam of this section, beside it: y along B, z
+  // along H.
+  const auto arrow = [&](double x0, double y0, double x1, double y1) {
+    p.drawLine(at(x0, y0), at(x1, y1));
+    const double dx = x1 - x0, dy = y1 - y0, head = 0.06;
+    p.drawLine(at(x1, y1), at(x1 - head * (dx + dy) / 0.22, y1 - head * (dy - dx) / 0.22));
+    p.drawLine(at(x1, y1), at(x1 - head * (dx - dy) / 0.22, y1 - head * (dy + dx) / 0.22));
+  };
+  arrow(-0.38, 0.34, -0.16, 0.34);
+  arrow(-0.38, 0.34, -0.38, 0.12);
+  text(-0.14, 0.42, "y");
+  text(-0.34, 0.12, "z");
 
   if (sketch_ == 0) {  // tube
     p.drawEllipse(QRectF(at(0, 0), at(1, 1)));
@@ -146,6 +158,9 @@ SectionDialog::SectionDialog(int curgroup, QWidget* parent)
   ul->addStretch();
   middle->addWidget(unitsFrame);
   top->addLayout(middle);
+  axesLine = new QLabel(this);
+  axesLine->setWordWrap(true);
+  top->addWidget(axesLine);
 
   auto* dimFrame = new QGroupBox("Dimensions", this);
   auto* dg = new QGridLayout(dimFrame);
@@ -220,6 +235,7 @@ void SectionDialog::showform() {
   sketchFrame->setTitle(f.sketch >= 0 ? sketchcaptions()[f.sketch] : "");
   sketchFrame->setVisible(f.sketch >= 0);
   sketch->setsketch(f.sketch);
+  axesLine->setText(qs(f.axes));
   unitsFrame->setVisible(f.unitsvisible);
   if (unitList->currentText() != qs(f.unittext)) unitList->setEditText(qs(f.unittext));
   // The entries anew only when they changed, so typing in the list keeps

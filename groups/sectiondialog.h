@@ -54,6 +54,7 @@ class SectionDialog : public QDialog {
   QCheckBox* renameCheck;
   QGroupBox* sketchFrame;
   SectionSketch* sketch;
+  QLabel* axesLine;  // which local axes the section's parts follow
   QGroupBox* unitsFrame;
   QComboBox* unitList;
   QLabel* sectionNameLabel;

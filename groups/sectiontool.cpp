@@ -30,6 +30,34 @@ int sketchof(int family) {
   return family >= 0 && family < kFamilyCount ? kSketch[family] : -1;
 }
 
+std::string sectionaxes(int family) {
+  const char* parts = nullptr;
+  switch (family) {
+    case kTubular:
+      parts = "Local y and z of a beam lie across the tube, which bends alike about both (I yy = I zz).";
+      break;
+    case kHBeamMetric:
+    case kHBeamUS:
+    case kTProfile:
+    case kCProfile:
+      parts = "The web (H) follows local z, the flanges (B) local y: I yy, about y, is the strong axis.";
+      break;
+    case kBoxSection:
+      parts = "The webs (H) follow local z, the flanges (B) local y: I yy, about y, is the strong axis.";
+      break;
+    case kLProfile:
+    case kDLProfile:
+      parts = "The leg of height H follows local z, the leg of width B local y: I yy is about y, I zz about z.";
+      break;
+    case kPrismaticBar:
+      parts = "H follows local z, B local y: I yy is about y, I zz about z.";
+      break;
+    default:
+      return {};
+  }
+  return std::string(parts) + " A 2-D analysis bends every beam about z, with I zz.";
+}
+
 const std::array<const char*, 8>& sketchcaptions() {
   static const std::array<const char*, 8> captions = {"Tubular Section", "H-Beam Section", "T-Profile",
                                                       "L-Profile",       "DL-Profile",     "C-Profile",
@@ -57,6 +85,7 @@ void SectionTool::settype() {
   form.dimrows = 0;
   form.sketch = -1;
   const int f = family();
+  form.axes = sectionaxes(f);
   if (f < 0) return;
 
   form.dimrows = families()[f].dimensions;

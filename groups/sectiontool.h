@@ -52,11 +52,17 @@ struct SectionForm {
   int dimrows = 0;                     // dimension rows shown
   bool dimseditable = true;
   int sketch = -1;                     // sketch frame shown (0..7), -1 none
+  std::string axes;                    // which local axes the section's parts follow
   std::string message;                 // the message line
 };
 
 // Sketch frame of a family (0..7), -1 for none.
 int sketchof(int family);
+// Where the local axes of a beam of the family's section point (the web,
+// or the side of height H, along local z; the width B along local y),
+// which second moment is taken about which, and which one a 2-D analysis
+// bends every beam with. Empty for a text that is no family.
+std::string sectionaxes(int family);
 const std::array<const char*, 8>& sketchcaptions();
 
 class SectionTool {

@@ -43,8 +43,11 @@ ContourWindow* attachcontour(shell::Host& w, PostProcess& p, QGroupBox* legendpa
   };
   ui.drawelemstress = [&c](int e, float v1, float v2) { c.drawelemstress(1, e, v1, v2); };
   ui.displegend = [&legend, &p, &doc, &c] {
+    // On the page the legend comes last, clear of the drawing.
     if (c.s.printing != 0) {
-      if (p.ui.stresslegend) p.ui.stresslegend();
+      c.s.pagelegend = [&p] {
+        if (p.ui.stresslegend) p.ui.stresslegend();
+      };
       return;
     }
     const bool elemstress = p.marks.checked(model::Mark::ElemStress) &&

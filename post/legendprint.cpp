@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/ui/surface.h"
@@ -53,6 +54,48 @@ Box fittotext(pui::DrawSurface& page, Box b, const PrintedLegend& l, double head
   if (b.x1 + b.w > pw) b.x1 = std::max(0.0, pw - b.w);
   if (b.y1 + b.h > ph) b.y1 = std::max(0.0, ph - b.h);
   return b;
+}
+
+// Half a line of the values' text: the room the legend keeps from the
+// drawing.
+double halfline(pui::DrawSurface& page, const PrintedLegend& l) {
+  const double saved = page.fontSize;
+  page.fontSize = l.fontsize;
+  const double h = page.textHeight("0") / 2;
+  page.fontSize = saved;
+  return h;
+}
+
+// The box where it covers none of `drawn`, `gap` clear of it: its own
+// place when that is free, else the free place of the page nearest to it,
+// tried in steps of a quarter of its size and flush with the page's
+// edges; where no place is free, the one that covers the fewest shapes,
+// the nearest of those.
+Box clearof(const pui::DrawSurface& page, const Box& b, const pui::Covered* drawn, double gap) {
+  if (!drawn) return b;
+  auto covers = [&](double x, double y) { return drawn->within({x - gap, y - gap, x + b.w + gap, y + b.h + gap}); };
+  std::size_t fewest = covers(b.x1, b.y1);
+  if (fewest == 0) return b;
+  auto places = [](double room, double size) {
+    std::vector<double> at;
+    for (double p = 0; p < room - size; p += size / 4) at.push_back(p);
+    at.push_back(std::max(0.0, room - size));
+    return at;
+  };
+  Box best = b;
+  double nearest = 0;
+  for (double x : places(page.scaleWidth(), b.w))
+    for (double y : places(page.scaleHeight(), b.h)) {
+      const std::size_t n = covers(x, y);
+      const double d = std::hypot(x - b.x1, y - b.y1);
+      if (n < fewest || (n == fewest && d < nearest)) {
+        fewest = n;
+        nearest = d;
+        best.x1 = x;
+        best.y1 = y;
+      }
+    }
+  return best;
 }
 
 void text(pui::DrawSurface& page, double x, double y, const std::string& t) {
@@ -112,7 +155,7 @@ void stresslegend2(pui::DrawSurface& page, const PrintedLegend& l) {
     values.assign(labels.text.begin(), labels.text.begin() + 10);
   }
   page.fontBold = false;
-  const Box b = fittotext(page, placeon(page, l), l, 4, values);
+  const Box b = clearof(page, fittotext(page, placeon(page, l), l, 4, values), l.drawn, halfline(page, l));
   frame(page, b);
   page.fontSize = 4;
   headers(page, b, l);
@@ -137,7 +180,7 @@ void stresslegend(pui::DrawSurface& page, const PrintedLegend& l) {
     values.assign(labels.text.begin(), labels.text.end());
   }
   page.fontBold = false;
-  const Box b = fittotext(page, placeon(page, l), l, l.fontsize, values);
+  const Box b = clearof(page, fittotext(page, placeon(page, l), l, l.fontsize, values), l.drawn, halfline(page, l));
   frame(page, b);
   page.fontSize = l.fontsize;
   headers(page, b, l);

@@ -370,6 +370,11 @@ void notedeleted(ViewState& s) {
   }
 }
 
+namespace {
+// Half the width of the cross that marks a deleted line element, cm.
+constexpr double kDeletedCross = 0.12;
+}  // namespace
+
 void drawdeleted(ViewState& s, int v) {
   pui::DrawSurface* d = output(s, v);
   if (!d) return;
@@ -383,24 +388,27 @@ void drawdeleted(ViewState& s, int v) {
   auto segment = [&](const Projected& a, const Projected& b) {
     if (proj.inside(a) && proj.inside(b)) d->line(a.x, a.y, b.x, b.y, color);
   };
+  // The mark must not pass for an element: no outline, nothing along a
+  // deleted line element; dashed lines from the corners to the centre, a
+  // small cross at the middle of a line element.
   for (const std::vector<Point3>& corners : s.deleted) {
-    std::vector<Projected> at;
     Point3 centre{0, 0, 0};
     for (const Point3& p : corners) {
-      at.push_back(proj(zoom * p.x, zoom * p.y, zoom * p.z));
       centre.x += p.x / corners.size();
       centre.y += p.y / corners.size();
       centre.z += p.z / corners.size();
     }
-    if (at.size() == 2) {
-      segment(at[0], at[1]);
+    const Projected mid = proj(zoom * centre.x, zoom * centre.y, zoom * centre.z);
+    if (corners.size() == 2) {
+      if (!proj.inside(mid)) continue;
+      const double a = kDeletedCross;
+      d->lineStyle = pui::LineStyle::Solid;
+      d->line(mid.x - a, mid.y - a, mid.x + a, mid.y + a, color);
+      d->line(mid.x - a, mid.y + a, mid.x + a, mid.y - a, color);
+      d->lineStyle = pui::LineStyle::Dash;
       continue;
     }
-    const Projected mid = proj(zoom * centre.x, zoom * centre.y, zoom * centre.z);
-    for (std::size_t k = 0; k < at.size(); ++k) {
-      segment(at[k], at[(k + 1) % at.size()]);
-      segment(at[k], mid);
-    }
+    for (const Point3& p : corners) segment(proj(zoom * p.x, zoom * p.y, zoom * p.z), mid);
   }
   d->lineStyle = style;
   d->lineWidth = width;

@@ -2,6 +2,7 @@
 
 #include <QPrinter>
 #include <exception>
+#include <functional>
 
 #include "platform/ui/questions.h"
 #include "platform/ui/surface.h"
@@ -21,6 +22,8 @@ class PrintState {
       : s_(s), layout_(layoutof(s)), printer_(s.printer), drawscale_(s.options.drawscale) {}
   ~PrintState() {
     s_.printing = 0;
+    s_.pagelegend = nullptr;
+    if (s_.printer) s_.printer->covered = nullptr;
     setlayout(s_, layout_);
     s_.printer = printer_;
     s_.options.drawscale = drawscale_;
@@ -48,8 +51,18 @@ void printdrawing(ViewState& s, pui::DrawSurface& page) {
   s.printing = 1;
   setnodefont(s, &page);
   s.curcolor = 0;
+  // What the drawing covers, for the legend to keep clear of.
+  pui::Covered drawn;
+  page.covered = &drawn;
+  s.pagelegend = nullptr;
   drawview(s, 1);
   if (s.marks.localaxis) printallaxes(s);
+  if (s.pagelegend) {
+    const std::function<void()> legend = std::move(s.pagelegend);
+    s.pagelegend = nullptr;
+    legend();
+  }
+  page.covered = nullptr;
 }
 
 void printallaxes(ViewState& s) {

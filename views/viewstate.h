@@ -101,6 +101,10 @@ struct ViewState {
   double coverleft = 0, coverbottom = 0;
   // View 1 is drawn on the printer (output) while this is not 0.
   int printing = 0;
+  // While the page is drawn: the result legend, which a result display
+  // leaves here instead of drawing it, so that the page draws it last,
+  // clear of everything else.
+  std::function<void()> pagelegend;
 
   // The deformed drawing: the drawers take the model positions while
   // `undeformed` is 1, else the positions displaced by the view's
@@ -215,8 +219,9 @@ void drawconstraints(ViewState& s, int v);
 // Notes the selected elements, about to be deleted, for the next full
 // redraw to mark; that redraw forgets them.
 void notedeleted(ViewState& s);
-// Marks in view v where the noted elements were: their outlines dashed in
-// the selection colour, crossed from the corners to the centre.
+// Marks in view v where the noted elements were, in the selection colour
+// and never as an element is drawn: dashed lines from the corners to the
+// centre, a small cross at the middle of a line element.
 void drawdeleted(ViewState& s, int v);
 
 // ---- full redraw ----

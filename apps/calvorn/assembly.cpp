@@ -76,7 +76,15 @@ Parts attachparts(shell::Main& w) {
   // and are not.
   if (w.analysemenu) w.analysemenu->launch.check = [ew] { return ew->commands->checkjoins(); };
   parts.mouse = editing::attachmouse(w, *parts.editing);
-  SettingsWindow* settings = attachviewsettings(w, parts.post);
+  ViewSettingsParts viewparts;
+  viewparts.panels = w.resultpanels();
+  viewparts.setoneview = [&w] { w.setoneview(); };
+  viewparts.setfourview = [&w] { w.setfourview(); };
+  viewparts.setscrollbars = [&w] {
+    if (w.viewwidgets) w.viewwidgets->setscrollbars();
+  };
+  viewparts.printdrawing = &w.files->printdrawing;
+  SettingsWindow* settings = attachviewsettings(w, viewparts, parts.post);
   // The post-processing options take the picked elements when the right
   // button brings them back, and end the selection through the move.
   post::SoptionsHost* options = parts.post->contour ? parts.post->contour->options.get() : nullptr;

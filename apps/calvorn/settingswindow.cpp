@@ -13,14 +13,12 @@
 #include "post/legend.h"
 #include "post/legendprint.h"
 #include "post/postwindow.h"
-#include "shell/filemenu.h"
-#include "shell/main.h"
-#include "shell/menucommands.h"
+#include "shell/host.h"
+#include "shell/menus.h"
 #include "views/colordialog.h"
 #include "views/print.h"
 #include "views/symboldialog.h"
 #include "views/viewstate.h"
-#include "views/viewwidgets.h"
 
 namespace calvorn {
 
@@ -28,25 +26,20 @@ using views::ViewState;
 
 namespace {
 
-// The legend panel's labels in the element-label colour and font.
-void legendfont(shell::Main& w, post::LegendPanel* legend) {
-  const model::Options& o = w.doc.options;
-  const QFont font = pui::toQFont({QString::fromStdString(o.elemfontname), o.elemfontsize, o.elemfontbold,
-                                   o.elemfontitalic});
-  QList<QWidget*> targets{w.resultpanels().legend};
-  if (legend) targets << legend->titleLabel << legend->kindLabel << legend->combinationLabel;
-  for (QWidget* t : targets) {
+// The legend's labels in a font and a colour.
+void legendfont(const QFont& font, const QColor& color, const QList<QWidget*>& labels) {
+  for (QWidget* t : labels) {
     QPalette pal = t->palette();
-    pal.setColor(QPalette::WindowText, pui::toQColor(w.doc.colors.colelemlabels));
+    pal.setColor(QPalette::WindowText, color);
     t->setPalette(pal);
     t->setFont(font);
   }
 }
 
-void printedlegend(shell::Main& w, post::PostWindow& pw) {
-  ViewState& s = *w.viewstate;
-  if (!s.printer || !s.options.printerok || s.printing == 0) return;
-  const model::Document& doc = w.doc;
+// The printed legend of the result on show, placed as the panel `panel`
+// sits in view 1 of size `view` and kept clear of what `drawn` holds.
+post::PrintedLegend printedlegend(const model::Document& doc, const post::PostWindow& pw, const QRect& panel,
+                                  const QSize& view, const pui::Covered* drawn) {
   const post::PostProcess& p = *pw.post;
   post::PrintedLegend l;
   l.contourtype = doc.results.shown.contourtype;
@@ -59,46 +52,54 @@ void printedlegend(shell::Main& w, post::PostWindow& pw) {
   l.dispmax = doc.results.shown.max;
   for (int k = 0; k < 10; ++k) l.colors[k] = post::resultcolor(doc.model, k);
   l.fontsize = doc.options.nodefontsize;
-  const shell::ResultPanels panels = w.resultpanels();
-  const QRect panel = panels.legend->geometry();  // pixels of view 1
   l.left = panel.left();
   l.top = panel.top();
   l.width = panel.width();
   l.height = panel.height();
-  l.viewwidth = panels.view1->width();
-  l.viewheight = panels.view1->height();
-  post::stresslegend(*s.printer, l);
+  l.viewwidth = view.width();
+  l.viewheight = view.height();
+  l.drawn = drawn;
+  return l;
 }
 
 }  // namespace
 
-SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
+SettingsWindow* attachviewsettings(shell::Host& w, const ViewSettingsParts& parts, post::PostWindow* pw) {
   auto* sw = new SettingsWindow;
-  QObject::connect(&w, &QObject::destroyed, [sw] { delete sw; });
+  QObject::connect(w.dialogparent(), &QObject::destroyed, [sw] { delete sw; });
   ViewState& s = *w.viewstate;
+  model::Document& doc = w.doc;
   post::LegendPanel* legend = pw && pw->contour ? pw->contour->legend.get() : nullptr;
+  // The labels that show the legend: the panel's and the legend's own.
+  QList<QWidget*> labels;
+  if (parts.panels.legend) labels << parts.panels.legend;
+  if (legend) labels << legend->titleLabel << legend->kindLabel << legend->combinationLabel;
 
   shell::Commands& c = *w.menus->commands;
-  c.sethandler("settings.colors", [&w, legend] {
-    views::Colorset dialog(w.doc.colors, &w);
+  c.sethandler("settings.colors", [&w, &doc, labels] {
+    views::Colorset dialog(doc.colors, w.dialogparent());
     dialog.hooks.layout = [&w] { w.layoutviews(); };
-    dialog.hooks.legendfont = [&w, legend] { legendfont(w, legend); };
+    // The element-label font and colour.
+    dialog.hooks.legendfont = [&doc, labels] {
+      const model::Options& o = doc.options;
+      legendfont(pui::toQFont({QString::fromStdString(o.elemfontname), o.elemfontsize, o.elemfontbold,
+                               o.elemfontitalic}),
+                 pui::toQColor(doc.colors.colelemlabels), labels);
+    };
     dialog.hooks.redraw = [&w] { w.redrawall(); };
     dialog.exec();
   });
   c.sethandler("settings.symbols", [&w, &s] {
-    views::Symbols dialog(s, &w);
+    views::Symbols dialog(s, w.dialogparent());
     dialog.exec();
   });
-  w.files->printdrawing = [&s](QPrinter& printer) { views::printtoprinter(s, printer); };
+  if (parts.printdrawing) *parts.printdrawing = [&s](QPrinter& printer) { views::printtoprinter(s, printer); };
 
-  sw->viewcontrol = std::make_unique<views::ViewControlHost>(s, &w);
+  sw->viewcontrol = std::make_unique<views::ViewControlHost>(s, w.dialogparent());
   views::ViewControlHooks& h = sw->viewcontrol->hooks;
-  h.setoneview = [&w] { w.setoneview(); };
-  h.setfourview = [&w] { w.setfourview(); };
-  h.setscrollbars = [&w] {
-    if (w.viewwidgets) w.viewwidgets->setscrollbars();
-  };
+  h.setoneview = parts.setoneview;
+  h.setfourview = parts.setfourview;
+  h.setscrollbars = parts.setscrollbars;
   h.showprompt = [&w] { w.textcaption(); };
   h.startelementpick = [&w](const std::string& qualifier) {
     editing::startelementpick(*w.menus, w.doc.input, qualifier);
@@ -106,7 +107,14 @@ SettingsWindow* attachviewsettings(shell::Main& w, post::PostWindow* pw) {
   views::ViewControlHost* host = sw->viewcontrol.get();
   c.sethandler("view.viewset", [host] { host->show(); });
 
-  if (pw && pw->post) pw->post->ui.stresslegend = [&w, pw] { printedlegend(w, *pw); };
+  if (pw && pw->post) {
+    const shell::ResultPanels panels = parts.panels;
+    pw->post->ui.stresslegend = [&s, &doc, pw, panels] {
+      if (!s.printer || !s.options.printerok || s.printing == 0 || !panels.legend || !panels.view1) return;
+      post::stresslegend(*s.printer, printedlegend(doc, *pw, panels.legend->geometry(), panels.view1->size(),
+                                                   s.printer->covered));
+    };
+  }
   return sw;
 }
 

@@ -242,29 +242,40 @@ std::string exponentText(int exp10, int minDigits, bool plusSign) {
 
 namespace {
 
-// generalChars of a finite, non-zero v whose digits fastdigits gives.
-// The digits are made once, right-aligned in a buffer, and go to `out` in
-// fixed blocks of 24 bytes (the bytes after the text are left over).
-bool generalfast(char* out, double v, int digits, bool leadingZero, std::size_t& size) {
-  std::uint64_t m = 0;
-  int exp10 = 0;
-  if (digits < 1 || digits > kFastDigits || !fastdigits(v, digits, m, exp10)) return false;
-  // The digits end at text + 24; the 24 bytes after serve the fixed
-  // copies below.
-  char text[48] = {};
-  rightdigits(m, digits, text + 24);
-  // Trailing zeros dropped: n significant digits remain (the first is
-  // not 0).
-  int n = digits;
-  while (text[24 - digits + n - 1] == '0') --n;
-  const char* d = text + 24 - digits;
+// The room of the buffers the layout reads its digits from and writes the
+// text into: a copy of a fixed block of kBlock bytes, which may run past
+// the digits and the text, is cheaper than one of their own length.
+constexpr std::size_t kBlock = 24;
+
+// Copies `count` digits from `from` (kBlock bytes readable) to `to`: a
+// whole block where it fits before `end`, always when `kFew` says that the
+// form has no more digits than the product gives (the text then ends well
+// before `end`).
+template <bool kFew>
+[[gnu::always_inline]] inline void putdigits(char* to, const char* from, int count, const char* end) {
+  if (kFew || (count <= static_cast<int>(kBlock) && to + kBlock <= end))
+    std::memcpy(to, from, kBlock);
+  else
+    std::memcpy(to, from, static_cast<std::size_t>(count));
+}
+
+// The general form of a number that is not 0: its sign, its `n`
+// significant digits at `d` (the first and the last not 0; kBlock bytes
+// readable from each) and the decimal exponent of its first digit, for a
+// form of `digits` significant digits. Writes into `out` (room for
+// kMaxNumberChars) and returns the length. `kFew`: `digits` is at most
+// kFastDigits.
+template <bool kFew>
+[[gnu::always_inline]] inline std::size_t layout(char* out, bool negative, const char* d, int n, int exp10,
+                                                 int digits, bool leadingZero) {
+  const char* const end = out + kMaxNumberChars;
   std::size_t k = 0;
-  if (v < 0) out[k++] = '-';
+  if (negative) out[k++] = '-';
   if (exp10 < -4 || exp10 >= digits) {
     out[k++] = d[0];
     if (n > 1) {
       out[k++] = '.';
-      std::memcpy(out + k, d + 1, 24);
+      putdigits<kFew>(out + k, d + 1, n - 1, end);
       k += static_cast<std::size_t>(n - 1);
     }
     out[k++] = 'E';
@@ -280,14 +291,13 @@ bool generalfast(char* out, double v, int digits, bool leadingZero, std::size_t&
   } else if (exp10 >= 0) {
     const int whole = exp10 + 1;  // digits before the point, <= digits
     if (n > whole) {
-      std::memcpy(out + k, d, 24);
+      putdigits<kFew>(out + k, d, whole, end);
       k += static_cast<std::size_t>(whole);
       out[k++] = '.';
-      std::memcpy(out + k, d + whole, 24);
+      putdigits<kFew>(out + k, d + whole, n - whole, end);
       k += static_cast<std::size_t>(n - whole);
     } else {
-      std::memset(out + k, '0', 24);
-      std::memcpy(out + k, d, 24);
+      putdigits<kFew>(out + k, d, n, end);
       for (int i = n; i < whole; ++i) out[k + static_cast<std::size_t>(i)] = '0';
       k += static_cast<std::size_t>(whole);
     }
@@ -296,71 +306,63 @@ bool generalfast(char* out, double v, int digits, bool leadingZero, std::size_t&
     out[k++] = '.';
     std::memset(out + k, '0', 4);
     k += static_cast<std::size_t>(-exp10 - 1);
-    std::memcpy(out + k, d, 24);
+    putdigits<kFew>(out + k, d, n, end);
     k += static_cast<std::size_t>(n);
   }
-  size = k;
-  return true;
+  return k;
 }
 
-// generalChars of every other value: the digits of the exact conversion.
+// generalChars of every value whose digits the product does not give.
 [[gnu::noinline]] std::size_t generalexact(char* out, double v, int digits, bool leadingZero) {
   auto put = [&](const char* t) {
-    std::size_t n = std::strlen(t);
+    const std::size_t n = std::strlen(t);
     std::memcpy(out, t, n);
     return n;
   };
   if (std::isnan(v)) return put("NaN");
   if (std::isinf(v)) return put(v < 0 ? "-Inf" : "Inf");
   if (v == 0.0) return put("0");
-  char mant[64];
+  char mant[64 + kBlock] = {};
   int exp10 = 0;
   int n = decompose(v, digits, mant, exp10);
   while (n > 1 && mant[n - 1] == '0') --n;
-  std::size_t k = 0;
-  if (v < 0) out[k++] = '-';
-  if (exp10 < -4 || exp10 >= digits) {
-    out[k++] = mant[0];
-    if (n > 1) {
-      out[k++] = '.';
-      for (int i = 1; i < n; ++i) out[k++] = mant[i];
-    }
-    out[k++] = 'E';
-    out[k++] = exp10 < 0 ? '-' : '+';
-    int e = exp10 < 0 ? -exp10 : exp10;
-    char ed[8];
-    int m = 0;
-    do {
-      ed[m++] = static_cast<char>('0' + e % 10);
-      e /= 10;
-    } while (e > 0);
-    if (m < 2) ed[m++] = '0';
-    while (m > 0) out[k++] = ed[--m];
-    return k;
-  }
-  if (exp10 >= 0) {
-    for (int i = 0; i <= exp10; ++i) out[k++] = i < n ? mant[i] : '0';
-    if (n > exp10 + 1) {
-      out[k++] = '.';
-      for (int i = exp10 + 1; i < n; ++i) out[k++] = mant[i];
-    }
-  } else {
-    if (leadingZero) out[k++] = '0';
-    out[k++] = '.';
-    for (int i = 0; i < -exp10 - 1; ++i) out[k++] = '0';
-    for (int i = 0; i < n; ++i) out[k++] = mant[i];
-  }
-  return k;
+  return layout<false>(out, v < 0, mant, n, exp10, digits, leadingZero);
 }
 
 }  // namespace
 
 std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
-  if (std::isfinite(v) && v != 0.0) {
-    std::size_t size = 0;
-    if (generalfast(out, v, digits, leadingZero, size)) return size;
+  std::uint64_t m = 0;
+  int exp10 = 0;
+  if (!std::isfinite(v) || v == 0.0 || digits < 1 || digits > kFastDigits || !fastdigits(v, digits, m, exp10))
+    return generalexact(out, v, digits, leadingZero);
+  // The digits end at text + kBlock, a block after them stays readable.
+  char text[2 * kBlock] = {};
+  rightdigits(m, digits, text + kBlock);
+  const char* d = text + kBlock - digits;
+  int n = digits;
+  while (d[n - 1] == '0') --n;  // the first digit is not 0
+  return layout<true>(out, v < 0, d, n, exp10, digits, leadingZero);
+}
+
+double lastdigithalf(double v) {
+  if (!std::isfinite(v) || v == 0.0) return 0.0;
+  const double a = std::fabs(v);
+  for (int digits = 1;; ++digits) {
+    char mant[64 + kBlock];
+    int exp10 = 0;
+    const int n = decompose(a, digits, mant, exp10);
+    // d.ddd...e<exp10>, read back
+    char text[96];
+    int k = 0;
+    text[k++] = mant[0];
+    text[k++] = '.';
+    for (int i = 1; i < n; ++i) text[k++] = mant[i];
+    k += std::snprintf(text + k, sizeof text - static_cast<std::size_t>(k), "e%d", exp10);
+    double back = 0.0;
+    std::from_chars(text, text + k, back);
+    if (back == a || digits >= 17) return 0.5 * std::pow(10.0, exp10 - digits + 1);
   }
-  return generalexact(out, v, digits, leadingZero);
 }
 
 std::string generalNumber(double v, int digits, bool leadingZero) {

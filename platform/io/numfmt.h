@@ -51,6 +51,12 @@ inline std::size_t wholeChars(char* out, std::uint32_t v) {
   return n + 8;
 }
 
+// Half a unit in the last significant digit of `v` as the fewest digits
+// (up to 17) that read back as `v` write it: how far the value may lie
+// from the one meant when it was given with the digits it shows (1688115.2
+// gives 0.05). 0 for 0 and for a value that is not finite.
+double lastdigithalf(double v);
+
 // Field text of a double (15 digits) and of a single (7 digits).
 std::string fieldDouble(double v);
 std::string fieldSingle(float v);

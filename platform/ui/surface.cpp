@@ -103,6 +103,73 @@ void DrawSurface::draw(const DrawBatch& batch) {
   }
 }
 
+// ---- what a drawing covers -----------------------------------------------------
+
+std::size_t Covered::within(const Box& r) const {
+  std::size_t n = 0;
+  for (const Box& b : boxes)
+    if (b.x1 <= r.x2 && b.x2 >= r.x1 && b.y1 <= r.y2 && b.y2 >= r.y1) ++n;
+  for (const Segment& s : segments) {
+    // The part of the segment within r's x range, then within its y range.
+    double t0 = 0, t1 = 1;
+    const double d[2] = {s.x2 - s.x1, s.y2 - s.y1};
+    const double from[2] = {s.x1, s.y1}, lo[2] = {r.x1, r.y1}, hi[2] = {r.x2, r.y2};
+    bool inside = true;
+    for (int k = 0; k < 2 && inside; ++k) {
+      if (d[k] == 0) {
+        inside = from[k] >= lo[k] && from[k] <= hi[k];
+        continue;
+      }
+      double a = (lo[k] - from[k]) / d[k], b = (hi[k] - from[k]) / d[k];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+      inside = t0 <= t1;
+    }
+    if (inside) ++n;
+  }
+  return n;
+}
+
+void DrawSurface::cover(double x1, double y1, double x2, double y2) {
+  if (covered) covered->boxes.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+}
+
+void DrawSurface::coverline(double x1, double y1, double x2, double y2) {
+  if (covered) covered->segments.push_back({x1, y1, x2, y2});
+}
+
+void DrawSurface::covertext(const QString& text) {
+  if (covered) cover(currentX, currentY, currentX + textWidth(text), currentY + textHeight(text));
+}
+
+void DrawSurface::coverpixels(const QPoint* pts, std::size_t n) {
+  if (!covered || n == 0) return;
+  int x1 = pts[0].x(), x2 = x1, y1 = pts[0].y(), y2 = y1;
+  for (std::size_t i = 1; i < n; ++i) {
+    x1 = std::min(x1, pts[i].x());
+    x2 = std::max(x2, pts[i].x());
+    y1 = std::min(y1, pts[i].y());
+    y2 = std::max(y2, pts[i].y());
+  }
+  const double ppc = pixelsPerCm();
+  cover(x1 / ppc, y1 / ppc, x2 / ppc, y2 / ppc);
+}
+
+void DrawSurface::coverbatch(const DrawBatch& batch) {
+  if (!covered) return;
+  for (const DrawBatch::Op& o : batch.ops) {
+    switch (o.kind) {
+      case DrawBatch::Kind::Polygon:
+        coverpixels(batch.points.data() + o.first, static_cast<std::size_t>(o.count));
+        break;
+      case DrawBatch::Kind::Circle: cover(o.x1 - o.x2, o.y1 - o.x2, o.x1 + o.x2, o.y1 + o.x2); break;
+      case DrawBatch::Kind::Line: coverline(o.x1, o.y1, o.x2, o.y2); break;
+      case DrawBatch::Kind::Point: cover(o.x1, o.y1, o.x1, o.y1); break;
+    }
+  }
+}
+
 QFont DrawSurface::currentFont() const {
   return toQFont(FontChoice{fontName, fontSize, fontBold, fontItalic});
 }
@@ -258,6 +325,7 @@ void PainterSurface::takestate(const DrawBatch& batch) {
 
 void PainterSurface::draw(const DrawBatch& batch) {
   if (batch.empty()) return;
+  coverbatch(batch);
   if (QPainter* p = painter()) {
     Replay r(*p, lineStyle, lineMode, pxPerCm_);
     for (const DrawBatch::Op& o : batch.ops) r.draw(batch, o);
@@ -279,6 +347,7 @@ void PainterSurface::clear() {
 void PainterSurface::point(double x, double y, int color) {
   currentX = x;
   currentY = y;
+  cover(x, y, x, y);
   QPainter* p = painter();
   if (!p) return;
   prepare(*p, color);
@@ -288,6 +357,7 @@ void PainterSurface::point(double x, double y, int color) {
 void PainterSurface::line(double x1, double y1, double x2, double y2, int color) {
   currentX = x2;
   currentY = y2;
+  coverline(x1, y1, x2, y2);
   QPainter* p = painter();
   if (!p) return;
   prepare(*p, color);
@@ -297,6 +367,7 @@ void PainterSurface::line(double x1, double y1, double x2, double y2, int color)
 void PainterSurface::rectangle(double x1, double y1, double x2, double y2, int color, bool filled) {
   currentX = x2;
   currentY = y2;
+  cover(x1, y1, x2, y2);
   QPainter* p = painter();
   if (!p) return;
   prepare(*p, color);
@@ -307,6 +378,7 @@ void PainterSurface::rectangle(double x1, double y1, double x2, double y2, int c
 void PainterSurface::circle(double x, double y, double r, int color) {
   currentX = x;
   currentY = y;
+  cover(x - r, y - r, x + r, y + r);
   QPainter* p = painter();
   if (!p) return;
   prepare(*p, color);
@@ -315,6 +387,7 @@ void PainterSurface::circle(double x, double y, double r, int color) {
 
 void PainterSurface::polygon(const std::vector<QPoint>& pts) {
   if (pts.empty()) return;
+  coverpixels(pts.data(), pts.size());
   QPainter* p = painter();
   if (!p) return;
   prepare(*p, foreColor);
@@ -325,6 +398,7 @@ void PainterSurface::polygon(const std::vector<QPoint>& pts) {
 }
 
 void PainterSurface::print(const QString& text) {
+  covertext(text);
   QPainter* p = painter();
   const QFont f = currentFont();
   if (p) {
@@ -341,6 +415,7 @@ void PainterSurface::print(const QString& text) {
 }
 
 void PainterSurface::paintPicture(const QImage& img, double x, double y, double w, double h) {
+  cover(x, y, x + w, y + h);
   QPainter* p = painter();
   if (!p) return;
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -671,6 +746,7 @@ void ImageSurface::draw(const DrawBatch& batch) {
     PainterSurface::draw(batch);
     return;
   }
+  coverbatch(batch);
   finish();
   dirty = true;
   Scratch& sc = scratch();
@@ -811,18 +887,21 @@ void RecordingSurface::clear() {
 void RecordingSurface::point(double x, double y, int color) {
   currentX = x;
   currentY = y;
+  cover(x, y, x, y);
   ops.push_back("point " + num(x) + " " + num(y) + " " + colorText(color));
 }
 
 void RecordingSurface::line(double x1, double y1, double x2, double y2, int color) {
   currentX = x2;
   currentY = y2;
+  coverline(x1, y1, x2, y2);
   ops.push_back("line " + num(x1) + " " + num(y1) + " " + num(x2) + " " + num(y2) + " " + colorText(color));
 }
 
 void RecordingSurface::rectangle(double x1, double y1, double x2, double y2, int color, bool filled) {
   currentX = x2;
   currentY = y2;
+  cover(x1, y1, x2, y2);
   std::string op = std::string(filled ? "box-filled " : "box ") + num(x1) + " " + num(y1) + " " + num(x2) + " " +
                    num(y2) + " " + colorText(color);
   if (!filled && fillStyle == FillStyle::Solid) op += " fill " + colorText(fillColor);
@@ -832,12 +911,14 @@ void RecordingSurface::rectangle(double x1, double y1, double x2, double y2, int
 void RecordingSurface::circle(double x, double y, double r, int color) {
   currentX = x;
   currentY = y;
+  cover(x - r, y - r, x + r, y + r);
   std::string s = "circle " + num(x) + " " + num(y) + " " + num(r) + " " + colorText(color);
   if (fillStyle == FillStyle::Solid) s += " fill " + colorText(fillColor);
   ops.push_back(s);
 }
 
 void RecordingSurface::polygon(const std::vector<QPoint>& pts) {
+  coverpixels(pts.data(), pts.size());
   std::string s = "polygon";
   for (const auto& p : pts) s += " " + std::to_string(p.x()) + "," + std::to_string(p.y());
   s += " " + colorText(foreColor);
@@ -846,6 +927,7 @@ void RecordingSurface::polygon(const std::vector<QPoint>& pts) {
 }
 
 void RecordingSurface::print(const QString& text) {
+  covertext(text);
   std::string s = "print " + num(currentX) + " " + num(currentY) + " " + colorText(foreColor) + " " +
                   (fontTransparent ? "" : "opaque " + colorText(backColor) + " ") + fontName.toStdString() + " " +
                   num(fontSize);
@@ -858,6 +940,7 @@ void RecordingSurface::print(const QString& text) {
 }
 
 void RecordingSurface::paintPicture(const QImage& img, double x, double y, double w, double h) {
+  cover(x, y, x + w, y + h);
   ops.push_back("picture " + std::to_string(img.width()) + "x" + std::to_string(img.height()) + " " + num(x) +
                 " " + num(y) + " " + num(w) + " " + num(h));
 }

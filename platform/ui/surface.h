@@ -54,6 +54,23 @@ struct DrawBatch {
   void point(double x, double y, int color, int width);
 };
 
+// What a surface drew while it kept this record, in centimetres: the
+// segments of its lines and the boxes of everything else (points, circles,
+// rectangles, polygons, texts, pictures). A drawing that must find room
+// beside what is there already (the printed result legend) asks it.
+struct Covered {
+  struct Segment {
+    double x1, y1, x2, y2;
+  };
+  struct Box {
+    double x1, y1, x2, y2;  // x1 <= x2, y1 <= y2
+  };
+  std::vector<Segment> segments;
+  std::vector<Box> boxes;
+  // How many of the shapes reach into `r` (its edges included).
+  std::size_t within(const Box& r) const;
+};
+
 class DrawSurface {
  public:
   virtual ~DrawSurface() = default;
@@ -110,8 +127,20 @@ class DrawSurface {
   double fontSize = 8.25;
   bool fontBold = false, fontItalic = false;
   bool fontTransparent = true;
+  // When set, every drawing operation adds what it covers.
+  Covered* covered = nullptr;
 
   QFont currentFont() const;
+
+ protected:
+  // What an operation covers, into `covered` when it is set: a box, a line,
+  // a text at the text position (before it moves), polygon points in
+  // device pixels, and the operations of a batch.
+  void cover(double x1, double y1, double x2, double y2);
+  void coverline(double x1, double y1, double x2, double y2);
+  void covertext(const QString& text);
+  void coverpixels(const QPoint* pts, std::size_t n);
+  void coverbatch(const DrawBatch& batch);
 };
 
 // Draws through a painter on a paint device.

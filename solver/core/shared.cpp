@@ -16,11 +16,18 @@
 
 namespace solver {
 
-std::string andlist(const std::vector<int>& numbers) {
+std::string andlist(const std::vector<std::string>& items) {
   std::string list;
-  for (std::size_t i = 0; i < numbers.size(); ++i)
-    list += (i == 0 ? "" : i + 1 == numbers.size() ? " AND " : ", ") + std::to_string(numbers[i]);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == items.size() ? " AND " : ", ") + items[i];
   return list;
+}
+
+std::string andlist(const std::vector<int>& numbers) {
+  std::vector<std::string> items;
+  items.reserve(numbers.size());
+  for (int n : numbers) items.push_back(std::to_string(n));
+  return andlist(items);
 }
 
 std::string percentshown(long long p) { return " " + std::to_string(p) + " %"; }

@@ -14,8 +14,10 @@ namespace solver {
 // Progress text of a whole percentage as the stage window shows it: " 42 %".
 std::string percentshown(long long p);
 
-// Numbers as a message lists them: "3", "3 AND 5", "3, 5 AND 8".
+// Numbers as a message lists them: "3", "3 AND 5", "3, 5 AND 8"; and so
+// any items.
 std::string andlist(const std::vector<int>& numbers);
+std::string andlist(const std::vector<std::string>& items);
 
 // Freedoms per node of an analysis type (dofsOfAnalysisType); a type
 // outside 0..3 is a StageError (errnum 9, `line` as the line label).

@@ -16,9 +16,12 @@
 #include "model/loadcasekinds.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+#include "model/analysistypes.h"
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
+#include "solver/core/shared.h"
 #include "solver/elements/shell.h"
 #include "solver/stiffness/actednodes.h"
 #include "solver/stiffness/elemwork.h"
@@ -43,10 +46,9 @@ constexpr int kLabelSave = 950;
 
 // The groups of "<model>.MLT": properties and spring matrices; a missing
 // file or one without groups stops the run with its message boxes.
-void readgroups(const ModelFiles& files, GroupTable& groups) {
-  groups = grouptable(::solver::readgroups(files, model::GroupParts::All,
-                                           {kLabelGroups, kLabelGroupCount, kLabelGroupProps, kLabelGroupMatrix},
-                                           true));
+model::GroupFile readgroups(const ModelFiles& files) {
+  return ::solver::readgroups(files, model::GroupParts::All,
+                              {kLabelGroups, kLabelGroupCount, kLabelGroupProps, kLabelGroupMatrix}, true);
 }
 
 // Whether `bytes` can be allocated on this machine now: the memory the
@@ -188,7 +190,8 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   }
   // The groups first: a spring's matrix says whether it turns its node.
   st.label = kLabelGroups;
-  readgroups(files, groups);
+  const model::GroupFile groupfile = readgroups(files);
+  groups = grouptable(groupfile);
   st.label = kLabelDeclare;
   // One pass over the records before the element loop: the pattern, and
   // with the rotations among the freedoms the angles between the shells at
@@ -197,10 +200,13 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   const bool rotations = ndof == 6;
   ShellTurns shells(rotations ? nnodes : 0);
   ActedNodes acted(rotations ? nnodes : 0);
+  std::vector<char> beamgroups(static_cast<std::size_t>(groups.ngroups) + 1, 0);
   try {
     sparse::Connectivity links;
     eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
       connect(links, rec, nnodes);
+      if (elementtype(rec.type).beam() && rec.group >= 1 && rec.group <= groups.ngroups)
+        beamgroups[static_cast<std::size_t>(rec.group)] = 1;
       if (!rotations) return;
       addshell(shells, rec);
       const ElementType& type = elementtype(rec.type);
@@ -259,6 +265,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
       });
   if (w->thinplates > 0) rep.notice(thinplatewarning(w->thinplates, w->thinworst));
   if (w->warpworst > 0) rep.notice(warpedshellwarning(w->warpedshells, w->warpworst, w->warpoffset));
+  for (const std::string& note : planeframenotes(in.anatype, groupfile, beamgroups)) rep.notice(note);
   st.label = kLabelGapFile;
   if (w->ngaprecords > 0) {
     const std::filesystem::path gpd = files.path(".GPD");
@@ -357,6 +364,50 @@ std::string warpedshellwarning(const std::array<int, kLastElementType + 1>& coun
          " THICKNESSES): THE RESULTS OF A SHELL THAT CARRIES ITS LOAD IN ITS PLANE, AS A SHALLOW SHELL HELD ALONG "
          "ITS EDGES DOES, MAY BE OFF BY 6 % OR MORE (13 % AT 5.7 DEGREES AND 0.62 THICKNESSES), THOSE OF ONE THAT "
          "BENDS BY ABOUT " + bent + " %; MESH A SURFACE THAT CARRIES ITS LOAD IN ITS PLANE FINER";
+}
+
+namespace {
+
+// A group as the notes name it: its number, name and the values told.
+std::string groupnamed(const model::GroupFile& groups, int g, const std::string& values) {
+  std::string name = static_cast<std::size_t>(g) < groups.name.size() ? groups.name[static_cast<std::size_t>(g)] : "";
+  return std::to_string(g) + (name.empty() ? "" : " \"" + name + "\"") + " (" + values + ")";
+}
+
+// A value as the group gives it.
+std::string shown(double v) { return pio::generalNumber(v, 15); }
+
+}  // namespace
+
+std::vector<std::string> planeframenotes(int anatype, const model::GroupFile& groups,
+                                         const std::vector<char>& beamgroups) {
+  if (!model::freedomsof(anatype).planeframe()) return {};
+  std::vector<std::string> turned, weak;
+  for (int g = 1; g <= groups.ngroups && static_cast<std::size_t>(g) < groups.prop.size(); ++g) {
+    if (static_cast<std::size_t>(g) >= beamgroups.size() || !beamgroups[static_cast<std::size_t>(g)]) continue;
+    const model::GroupRow& p = groups.prop[static_cast<std::size_t>(g)];
+    if (p[model::kSectionRotation] != 0.0)
+      turned.push_back(groupnamed(groups, g, shown(p[model::kSectionRotation]) + " DEGREES"));
+    // Smaller beyond what the two values' own digits leave open: a section
+    // the same both ways, given in other digits, is not named.
+    const double iyy = p[model::kIyy], izz = p[model::kIzz];
+    if (iyy - izz > pio::lastdigithalf(iyy) + pio::lastdigithalf(izz))
+      weak.push_back(groupnamed(groups, g, "I ZZ " + shown(izz) + " AGAINST I YY " + shown(iyy)));
+  }
+  std::vector<std::string> notes;
+  if (!turned.empty())
+    notes.push_back(std::string("A PLANE FRAME (ANALYSIS TYPE 2) BENDS EVERY BEAM IN THE X-Y PLANE ABOUT ITS LOCAL Z "
+                                "AXIS, WHICH IS GLOBAL Z, WITH I ZZ, AND IGNORES THE SECTION ROTATION OF ") +
+                    (turned.size() == 1 ? "GROUP " : "GROUPS ") + andlist(turned) +
+                    ": TO BEND A SECTION ABOUT ANOTHER OF ITS AXES, GIVE ITS GROUP THE SECOND MOMENT ABOUT THAT AXIS "
+                    "AS I ZZ, OR ANALYSE IN 3-D, WHERE THE SECTION ROTATION TURNS IT");
+  if (!weak.empty())
+    notes.push_back(std::string(weak.size() == 1 ? "THE BEAMS OF GROUP " : "THE BEAMS OF GROUPS ") + andlist(weak) +
+                    " BEND ABOUT THE SMALLER OF THEIR TWO SECOND MOMENTS: A PLANE FRAME (ANALYSIS TYPE 2) BENDS "
+                    "EVERY BEAM IN THE X-Y PLANE ABOUT ITS LOCAL Z AXIS, WHICH IS GLOBAL Z, WITH I ZZ. WHERE THE "
+                    "STRONG AXIS IS MEANT (THE WEB IN THE X-Y PLANE), GIVE THE GROUP I YY AS I ZZ AND W YY AS W ZZ, "
+                    "OR ANALYSE IN 3-D WITH A SECTION ROTATION OF 90 DEGREES");
+  return notes;
 }
 
 StiffnessResult stiffness(const StiffnessInput& in, StageReporter& rep, GroupTable* groupsOut) {

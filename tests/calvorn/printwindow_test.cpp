@@ -1,6 +1,7 @@
 // Printing from the main window: File > "&Print" to a PDF file, and the
 // printed legend of a contour plot, which names the combination on show
 // and stands where the legend panel stands in view 1.
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -113,4 +114,37 @@ TEST_F(PrintWindowTest, PrintedLegendNamesTheCombinationWhereThePanelStands) {
   EXPECT_NEAR(frame[0], 20.0 * panel->x() / view->width(), 1e-3);
   EXPECT_NEAR(frame[1], 30.0 * panel->y() / view->height(), 1e-3);
   EXPECT_TRUE(q.asked.empty());
+}
+
+// The panel dragged over the middle of view 1, where the portal is drawn:
+// the printed legend goes where it covers none of the drawing, and is
+// drawn after it (nothing drawn later runs through it).
+TEST_F(PrintWindowTest, PrintedLegendCoversNoneOfTheModel) {
+  portalcontours();
+  // a window of a screen's size, whose legend panel is a small part of view 1
+  w->resize(1280, 960);
+  w->show();
+  QApplication::processEvents();
+  QWidget* view = controls(*w).view1();
+  QGroupBox* panel = controls(*w).legendPanel;
+  panel->move((view->width() - panel->width()) / 2, (view->height() - panel->height()) / 2);
+  pui::RecordingSurface page(20, 30);
+  views::printdrawing(*w->viewstate, page);
+  std::size_t frameat = page.ops.size();
+  std::vector<double> frame;
+  for (std::size_t i = 0; i < page.ops.size(); ++i)
+    if (page.ops[i].rfind("box ", 0) == 0 && page.ops[i].ends_with("#000000")) {
+      frame = numbers(page.ops[i]);
+      frameat = i;
+    }
+  ASSERT_EQ(frame.size(), 4u);
+  pui::Covered model;
+  for (std::size_t i = 0; i < frameat; ++i) {
+    const std::vector<double> n = numbers(page.ops[i]);
+    if (page.ops[i].rfind("line ", 0) == 0 && n.size() >= 4) model.segments.push_back({n[0], n[1], n[2], n[3]});
+  }
+  ASSERT_GT(model.segments.size(), 10u);
+  EXPECT_EQ(model.within({frame[0], frame[1], frame[2], frame[3]}), 0u);
+  for (std::size_t i = frameat + 1; i < page.ops.size(); ++i)
+    EXPECT_TRUE(page.ops[i].rfind("print ", 0) == 0 || page.ops[i].rfind("box-filled ", 0) == 0) << page.ops[i];
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/surface.h"
 #include "post/legendprint.h"
@@ -187,5 +188,49 @@ TEST(PrintedLegend, BoxFitsItsTextAtEveryPageScale) {
       }
       for (std::size_t i = 1; i < 3; ++i) EXPECT_GE(tops[i] - tops[i - 1], 0.4 - 1e-4);  // header lines
       for (std::size_t i = 5; i < tops.size(); ++i) EXPECT_GE(tops[i] - tops[i - 1], 0.4 - 1e-4);  // values
+    }
+}
+
+// The legend keeps clear of what the page holds already: at the panel's
+// place when nothing is drawn there, else at the free place nearest to it
+// (a line through the place counts as well as a filled face), half a line
+// of its values away from the drawing; on a page the model fills, at the
+// panel's place, which covers no more than any other.
+TEST(PrintedLegend, KeepsClearOfTheModel) {
+  struct Case {
+    const char* name;
+    std::vector<pui::Covered::Box> faces;
+    std::vector<pui::Covered::Segment> lines;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"the model left of the panel", {{2, 2, 14, 28}}, {}, false},
+      {"the model's top row under the panel", {{6, 14, 18, 20}}, {}, true},
+      {"a beam across the panel", {}, {{0, 30, 20, 14}}, true},
+      {"a model that fills the page", {{0, 0, 20, 30}}, {}, false},
+  };
+  for (const Case& c : cases)
+    for (int type : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (type == 0 ? ", bands" : ", lines"));
+      pui::RecordingSurface page(20, 30);
+      pui::Covered drawn;
+      drawn.boxes = c.faces;
+      drawn.segments = c.lines;
+      post::PrintedLegend l = legend(type, 0, 127);
+      l.drawn = &drawn;
+      post::stresslegend(page, l);
+      ASSERT_EQ(page.ops[0].rfind("box ", 0), 0u);
+      const std::vector<double> box = numbers(page.ops[0]);
+      const bool moved = std::fabs(box[0] - 15) > 1e-9 || std::fabs(box[1] - 15) > 1e-9;
+      EXPECT_EQ(moved, c.moves) << page.ops[0];
+      EXPECT_GE(box[0], -1e-9);
+      EXPECT_GE(box[1], -1e-9);
+      EXPECT_LE(box[2], 20 + 1e-9);
+      EXPECT_LE(box[3], 30 + 1e-9);
+      if (!c.moves) continue;
+      const double gap = 0.2;  // half a line of the recording page
+      EXPECT_EQ(drawn.within({box[0] - gap + 1e-9, box[1] - gap + 1e-9, box[2] + gap - 1e-9, box[3] + gap - 1e-9}),
+                0u)
+          << page.ops[0];
     }
 }

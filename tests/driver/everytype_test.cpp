@@ -156,6 +156,9 @@ Model turnedcantilever(int code) { return cantileveralong(code, turnedinspace())
 Model planecantileveralong(int code, const Member& a) {
   Model m = cantileveralong(code, a);
   m.anatype = 2;
+  // A plane frame bends with I zz alone: I yy below it, which a run that
+  // took it instead would show, and which is no weaker axis to be named.
+  m.group.prop[8] = Izz / 4;
   m.constraints = testmodel::clamp(1, {1, 2, 6});
   m.loads = {along(2, 1, 2, a.y, P), along(2, 1, 2, a.x, P)};
   return m;

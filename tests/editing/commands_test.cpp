@@ -100,6 +100,39 @@ TEST_F(CommandsTest, DeleteTellsWhenNodesStay) {
   EXPECT_EQ(redraws, 1);
 }
 
+// After a Delete, Edit > "Undo" is offered only while there is something
+// to undo: a delete renumbers and takes the undo of a move with it, one that
+// removes nothing leaves it.
+TEST_F(CommandsTest, DeleteLeavesUndoOnlyWithSomethingToUndo) {
+  struct Case {
+    const char* what;
+    bool moved, selected;
+    bool undoable;
+  };
+  const Case cases[] = {{"a move, then the element deleted", true, true, false},
+                        {"nothing before, the element deleted", false, true, false},
+                        {"a move, then a delete of nothing", true, false, true}};
+  for (const Case& c : cases) {
+    if (m.slotcount() == 0) testscene::addelement(m, 6, {1, 2, 4, 3});
+    model::clearundo(doc);
+    clearall(doc.selection);
+    menus.setchecked(model::Mark::SelectElements, true);
+    std::vector<bool> undoitem;
+    edit.hooks.setundo = [&](bool on) { undoitem.push_back(on); };
+    if (c.moved) {
+      appendnode(doc.selection, 2);
+      bool snapon = true;
+      edit.recordmove(snapon);
+      clearall(doc.selection);
+    }
+    if (c.selected) appendelem(doc.selection, 1);
+    edit.remove();
+    ASSERT_FALSE(undoitem.empty()) << c.what;
+    EXPECT_EQ(undoitem.back(), c.undoable) << c.what;
+    EXPECT_EQ(model::canundo(doc), c.undoable) << c.what;
+  }
+}
+
 TEST_F(CommandsTest, UndoOfAMoveAndAfterARenumber) {
   std::vector<bool> undoitem;
   edit.hooks.setundo = [&](bool on) { undoitem.push_back(on); };

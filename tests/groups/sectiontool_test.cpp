@@ -196,3 +196,30 @@ TEST(SectionLibraryRead, CacheIsReadOncePerRun) {
 }
 
 }  // namespace
+
+// The line under the sketch says which local axis the section's parts
+// follow, and it agrees with what OK calculates: where it calls I yy the
+// strong axis, a section of the family typed upright (H above B) gets the
+// larger second moment as I yy; every family says that a 2-D analysis
+// bends about z with I zz. A text that is no family says nothing.
+TEST(SectionTool, SaysWhichLocalAxisTheWebFollows) {
+  SectionTool tool(nullptr);
+  tool.open();
+  for (int f = 0; f < kFamilyCount; ++f) {
+    const std::string entry = families()[f].entry;
+    tool.onFamily(entry);
+    const std::string& axes = tool.form.axes;
+    EXPECT_NE(axes.find("A 2-D analysis bends every beam about z, with I zz."), std::string::npos) << entry;
+    if (axes.find("strong axis") == std::string::npos || f == kDLProfile) continue;
+    EXPECT_NE(axes.find("follow"), std::string::npos) << entry;
+    tool.form.dimtexts = {"100", "300", "8", "10"};  // B, H, tw, tf
+    const CalcOutput out = tool.onOK(0);
+    ASSERT_TRUE(out.fields[propertyfield(model::kIyy)] && out.fields[propertyfield(model::kIzz)]) << entry;
+    EXPECT_GT(fieldvalue(*out.fields[propertyfield(model::kIyy)]), fieldvalue(*out.fields[propertyfield(model::kIzz)]))
+        << entry;
+  }
+  tool.onFamily("H-Beam Metric");
+  EXPECT_NE(tool.form.axes.find("The web (H) follows local z, the flanges (B) local y"), std::string::npos);
+  tool.onFamily("Z Profile");
+  EXPECT_TRUE(tool.form.axes.empty());
+}

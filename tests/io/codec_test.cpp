@@ -213,6 +213,9 @@ TEST(NumberText, DigitsAreThoseOfTheExactConversion) {
     check(v, 7);
     if (std::fabs(v) <= std::numeric_limits<float>::max()) check(static_cast<float>(v), 7);
     check(v, 1 + static_cast<int>(std::bit_cast<std::uint64_t>(v) % 20));
+    // Beyond the digits of a double, as many as the text's room holds:
+    // the digits no longer fit in one copied block.
+    check(v, 21 + static_cast<int>(std::bit_cast<std::uint64_t>(v) / 20 % 20));
   }
 }
 
@@ -235,6 +238,23 @@ TEST(NumberText, ExponentFormsAreThoseOfTheExactConversion) {
     ASSERT_EQ(formatPattern(v, "##0.00E+00"), printfExponent(v, 2)) << std::hexfloat << v;
     ASSERT_EQ(formatPattern(v, "0.0###E+00"), dropzeros(printfExponent(v, 4), 1)) << std::hexfloat << v;
   }
+}
+
+// Half a unit in the last digit a value is given with: the digits the
+// shortest text that reads back as the value shows, whatever digits a
+// writer added (a 15-digit field of 1688115.2 is read back as the same
+// value); the last of 17 digits for a value no shorter text gives.
+TEST(NumberText, HalfAUnitInTheLastDigitGiven) {
+  struct Case {
+    double v, half;
+  };
+  const Case cases[] = {{1688115.2, 0.05},   {-1688115.19, 0.005}, {79989870, 5},       {6027060, 5},
+                        {7.85e-09, 5e-12},   {0.1, 0.05},          {3, 0.5},            {1e22, 5e21},
+                        {1.0 / 3, 5e-17},    {0, 0},               {std::nan(""), 0},   {HUGE_VAL, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(lastdigithalf(c.v), c.half, 1e-9 * c.half) << c.v;
+  double back = 0;
+  ASSERT_TRUE(parseNumber(fieldDouble(1688115.2), back));
+  EXPECT_EQ(lastdigithalf(back), lastdigithalf(1688115.2));
 }
 
 TEST(PrintZones, ItemsAndSeparators) {

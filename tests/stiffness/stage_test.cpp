@@ -338,3 +338,61 @@ TEST(StiffnessStage, BeamCantilever) {
     EXPECT_LT(relErr(along(u, 0, x), P * L / (E * A)), 1e-9) << c.what;
   }
 }
+
+// A plane frame bends every beam about its local z axis with I zz and
+// ignores the section rotation: the stage names the groups of beams whose
+// rotation it ignores and those that bend about the smaller of their two
+// second moments (an I-section with its web across the plane), judged by
+// the digits each value is given with. Bars, other analysis types and
+// sections as stiff both ways are not named.
+TEST(StiffnessStage, PlaneFrameNamesTheSectionsItBendsTheWeakWay) {
+  struct Case {
+    const char* what;
+    int anatype;
+    double rotation, iyy, izz;  // of the columns' group 1; the beam's group 3 alike where `both`
+    bool both;
+    std::vector<std::string> notes;  // the parts each note holds, in order
+  };
+  const std::string weak1 = "GROUP 1 \"group 1\" (I ZZ 6027060 AGAINST I YY 79989870) BEND ABOUT THE SMALLER";
+  const Case cases[] = {
+      {"web across the plane", 2, 0, 7.998987e7, 6027060, false, {weak1}},
+      {"turned to the strong axis", 2, 90, 7.998987e7, 6027060, false,
+       {"IGNORES THE SECTION ROTATION OF GROUP 1 \"group 1\" (90 DEGREES):", weak1}},
+      {"web in the plane", 2, 0, 6027060, 7.998987e7, false, {}},
+      {"two groups", 2, 0, 7.998987e7, 6027060, true,
+       {"THE BEAMS OF GROUPS 1 \"group 1\" (I ZZ 6027060 AGAINST I YY 79989870) AND 3 \"group 3\" (I ZZ 6027060 "
+        "AGAINST I YY 79989870) BEND"}},
+      {"in space", 3, 90, 7.998987e7, 6027060, false, {}},
+      // 1688115.2 may stand for anything from 1688115.15 to 1688115.25
+      {"a tube, within the digits given", 2, 0, 1688115.2, 1688115.15, false, {}},
+      {"a tube, just beyond them", 2, 0, 1688115.2, 1688115.14, false,
+       {"GROUP 1 \"group 1\" (I ZZ 1688115.14 AGAINST I YY 1688115.2) BEND ABOUT THE SMALLER"}},
+  };
+  for (const Case& c : cases) {
+    StageRun r("planeframe");
+    LineModel m;
+    m.ndof = c.anatype == 2 ? 3 : 6;
+    m.nodes = {{0, 0, 0}, {0, 4000, 0}, {6000, 4000, 0}, {6000, 0, 0}};
+    // columns in group 1, the beam in group 3, a bar across in group 2
+    m.elements = {{7, 1, 2, 1}, {7, 2, 3, 3}, {7, 3, 4, 1}, {1, 1, 3, 2}};
+    Group column, bar, beam;
+    column.p[1] = bar.p[1] = beam.p[1] = 210000;
+    column.p[4] = bar.p[4] = beam.p[4] = 5188.06;
+    column.p[6] = c.rotation;
+    column.p[7] = beam.p[7] = 155742.3;
+    column.p[9] = c.iyy;
+    column.p[11] = c.izz;
+    beam.p[9] = c.both ? c.iyy : 6027060;
+    beam.p[11] = c.both ? c.izz : 7.998987e7;
+    bar.p[9] = 1000;  // a bar bends about nothing
+    bar.p[11] = 10;
+    r.files(m.datText(), mltText({column, bar, beam}));
+    r.go(c.anatype);
+    std::vector<std::string> notes;
+    for (const std::string& t : r.rep.messages)
+      if (t.find("PLANE FRAME") != std::string::npos) notes.push_back(t);
+    ASSERT_EQ(notes.size(), c.notes.size()) << c.what << ": " << (notes.empty() ? "" : notes[0]);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      EXPECT_NE(notes[i].find(c.notes[i]), std::string::npos) << c.what << ": " << notes[i];
+  }
+}

@@ -229,8 +229,10 @@ TEST(ScaleToFit, MeasuresWhatTheViewShows) {
 
 // An inner element of a mesh deleted: its edges are its neighbours' too,
 // so the wireframe alone would not change; the redraw after the delete
-// marks where it was (outline and cross to its centre, in the selection
-// colour), and only that redraw. A deleted beam is marked along its line.
+// marks where it was, in the selection colour, and only that redraw. The
+// mark never passes for an element: lines from the corners to the centre,
+// and at the middle of a deleted beam a small cross, nothing along it (a
+// beam drawn where none is any more).
 TEST(DeletedElements, TheRedrawAfterTheDeleteMarksWhereTheyWere) {
   Scene sc;
   // A 3 x 3 mesh of quads on a 4 x 4 grid of nodes, 1 apart; a beam beside it.
@@ -243,17 +245,22 @@ TEST(DeletedElements, TheRedrawAfterTheDeleteMarksWhereTheyWere) {
     }
   const int beam = sc.addelement(7, {sc.addnode(5, 0, 0), sc.addnode(5, 3, 0)});
   scaletofit(sc.s, 1);
-  auto marked = [&] {
+  auto marks = [&] {
     char sel[16];
     const int c = sc.s.colors.colselection;
     std::snprintf(sel, sizeof sel, "#%02x%02x%02x", c & 255, (c >> 8) & 255, (c >> 16) & 255);
-    int n = 0;
+    std::vector<std::vector<double>> out;
     for (const std::string& op : sc.ops(1, "line"))
-      if (op.find(sel) != std::string::npos) ++n;
-    return n;
+      if (op.find(sel) != std::string::npos) out.push_back(numbers(op));
+    return out;
   };
   redraw(sc.s);
-  const int triad = marked();  // the x axis of the triad is red too
+  const std::size_t triad = marks().size();  // the x axis of the triad is red too
+  const Projection proj = projection(sc.s, 1);
+  const Camera cam = camera(sc.s, 1);
+  const Projected centre = proj(cam.viewzoom * 1.5, cam.viewzoom * 1.5, 0);
+  const Projected beammid = proj(cam.viewzoom * 5, cam.viewzoom * 1.5, 0);
+  const double beamlength = proj(cam.viewzoom * 5, cam.viewzoom * 3, 0).y - proj(cam.viewzoom * 5, 0, 0).y;
   sc.clearrecords();
   // The centre element (5) and the beam selected and deleted.
   sc.doc.selection.selelems = {2, 5, beam};
@@ -262,10 +269,25 @@ TEST(DeletedElements, TheRedrawAfterTheDeleteMarksWhereTheyWere) {
   sc.m.elements(beam, 0) = 0;
   sc.doc.selection.selelems[0] = 0;
   redraw(sc.s);
-  EXPECT_EQ(marked() - triad, 4 + 4 + 1);
+  const auto marked = marks();
+  ASSERT_EQ(marked.size() - triad, 4u + 2u);
+  int tocentre = 0, acrossbeam = 0;
+  for (const std::vector<double>& l : marked) {
+    ASSERT_EQ(l.size(), 4u);
+    auto near = [](double x, double y, const Projected& p, double within) {
+      return std::hypot(x - p.x, y - p.y) <= within;
+    };
+    if (near(l[2], l[3], centre, 1e-3)) ++tocentre;
+    // Through the beam's middle, far shorter than the beam.
+    if (near((l[0] + l[2]) / 2, (l[1] + l[3]) / 2, beammid, 1e-3) &&
+        std::hypot(l[2] - l[0], l[3] - l[1]) < 0.2 * std::fabs(beamlength))
+      ++acrossbeam;
+  }
+  EXPECT_EQ(tocentre, 4);
+  EXPECT_EQ(acrossbeam, 2);
   sc.clearrecords();
   redraw(sc.s);
-  EXPECT_EQ(marked(), triad);
+  EXPECT_EQ(marks().size(), triad);
 }
 
 // A model of nodes alone (four nodes typed for a portal): "Auto" fits the

@@ -15,6 +15,7 @@
 #include <immintrin.h>
 #endif
 
+#include "solver/core/elementtypes.h"
 #include "solver/elements/records.h"
 #include "solver/static/equilibriumparts.h"
 #include "solver/static/nodalforce.h"
@@ -472,19 +473,22 @@ std::string direction(const double v[3], double length) {
 
 }  // namespace
 
-std::string largedisplacementwarning(const RunState& rs) {
+std::string largedisplacementwarning(const RunState& rs, const std::vector<KinkTurn>& kinkturns) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  const int ndof = at.ndof;
+  const int ndof = at.ndof, t = at.translations;
   if (ndof <= 0) return {};
   const double size = modelsize(rs);
+  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
   std::string cases;
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
     const double* u = rs.loadvec.row(lc);
-    // The node whose translation, or rotation, lies furthest beyond its
-    // limit, each taken as a vector, whatever the axes.
-    int worst = 0;
-    bool turns = false;
-    double beyond = 1.0, length = 0.0, axis[3] = {0.0, 0.0, 0.0};
+    // What lies furthest beyond its limit, and what it says; of equals (the
+    // beams of a bar pulled along it, to round-off) the first.
+    double beyond = 1.0;
+    std::string said;
+    auto further = [&](double r) { return r > beyond * (1.0 + 1e3 * std::numeric_limits<double>::epsilon()); };
+    // The nodes: each translation and rotation taken as a vector, whatever
+    // the axes.
     for (int node = 1; node <= rs.nnodes; ++node) {
       double v[2][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
       for (int d = 1; d <= ndof; ++d) {
@@ -492,25 +496,58 @@ std::string largedisplacementwarning(const RunState& rs) {
         v[f > 3 ? 1 : 0][(f - 1) % 3] = u[(node - 1) * ndof + d];
       }
       for (int turn = 0; turn < 2; ++turn) {
-        const double limit = turn ? kLargeRotation : size;
+        const double limit = turn ? kLargeTurn : size;
         if (!(limit > 0.0)) continue;
         const double l = std::hypot(v[turn][0], v[turn][1], v[turn][2]);
         const double r = std::isnan(l) ? HUGE_VAL : l / limit;
-        if (!(r > beyond)) continue;
-        worst = node;
-        turns = turn == 1;
+        if (!further(r)) continue;
         beyond = r;
-        length = l;
-        std::copy(v[turn], v[turn] + 3, axis);
+        said = "NODE " + std::to_string(node) + (turn ? " TURNS BY " : " MOVES BY ") + figure(l) + (turn ? " RAD" : "");
+        if (std::isfinite(l) && l > 0.0)
+          said += (turn ? " ABOUT THE AXIS " : " IN THE DIRECTION ") + direction(v[turn], l);
+        said += turn ? std::string(" (MORE THAN 0.1 RAD)")
+                     : " (MORE THAN THE SIZE OF THE MODEL, " + figure(size) + ")";
       }
     }
-    if (worst == 0) continue;
+    // Two nodes of an element against each other: the ends of a line
+    // element, the sides of a plane element. A gap opens as far as it is
+    // pulled, a spring has one node.
+    for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+      const ElementType& type = elementtype(rs.elements(e, 0));
+      if (type.family == Family::None || type.groupmatrix() || type.gap()) continue;
+      const int corners = std::min(type.nodes, 4);
+      for (int c = 0; c < (corners == 2 ? 1 : corners); ++c) {
+        const int a = rs.elements(e, c + 1), b = rs.elements(e, (c + 1) % corners + 1);
+        if (a == b || a < 1 || b < 1 || a > nnodes || b > nnodes) continue;
+        double distance = 0.0, moved = 0.0;
+        for (int k = 0; k < 3; ++k) distance += (rs.xyz(b, k + 1) - rs.xyz(a, k + 1)) * (rs.xyz(b, k + 1) - rs.xyz(a, k + 1));
+        for (int k = 0; k < t; ++k) {
+          const double d = u[(b - 1) * ndof + k + 1] - u[(a - 1) * ndof + k + 1];
+          moved += d * d;
+        }
+        distance = std::sqrt(distance);
+        moved = std::sqrt(moved);
+        if (!(distance > 0.0)) continue;
+        const double r = std::isnan(moved) ? HUGE_VAL : moved / (kLargeTurn * distance);
+        if (!further(r)) continue;
+        beyond = r;
+        said = "NODES " + std::to_string(a) + " AND " + std::to_string(b) + " OF ELEMENT " + std::to_string(e) +
+               " MOVE BY " + figure(moved) + " AGAINST EACH OTHER, " + figure(moved / distance) +
+               " OF THEIR DISTANCE (MORE THAN 0.1 OF IT)";
+      }
+    }
+    for (const KinkTurn& k : kinkturns) {
+      if (k.loadcase != lc || !(k.angle > 0.0)) continue;
+      const double r = k.turn / k.angle;
+      if (!further(r)) continue;
+      beyond = r;
+      said = "THE BARS AT NODE " + std::to_string(k.node) + " TURN BY " + figure(k.turn) +
+             " RAD ACROSS THEIR KINK OF " + figure(k.angle) + " RAD, ALONG WHICH A SUPPORT HOLDS OR MOVES THE NODE "
+             "(THE BAR TO NODE " + std::to_string(k.far) + " MOST)";
+    }
+    if (said.empty()) continue;
     if (!cases.empty()) cases += "; ";
-    cases += "IN LOAD CASE " + std::to_string(lc) + " NODE " + std::to_string(worst) +
-             (turns ? " TURNS BY " : " MOVES BY ") + figure(length) + (turns ? " RAD" : "");
-    if (std::isfinite(length) && length > 0.0)
-      cases += (turns ? " ABOUT THE AXIS " : " IN THE DIRECTION ") + direction(axis, length);
-    cases += turns ? std::string(" (MORE THAN 1 RAD)") : " (MORE THAN THE SIZE OF THE MODEL, " + figure(size) + ")";
+    cases += "IN LOAD CASE " + std::to_string(lc) + " " + said;
   }
   if (cases.empty()) return {};
   return "WARNING: DISPLACEMENTS BEYOND LINEAR THEORY: " + cases +

@@ -410,38 +410,39 @@ std::vector<Dir> unsprung(const std::vector<Dir>& across, SpringAt first, Spring
   return out;
 }
 
-// The directions without stiffness (HeldDirection) of the nodes that only
-// bars and springs meet, and of those that only beams and bars meet, a beam
-// of a group without section among them and no spring: `held` as
-// holdfreedoms leaves it, `nodelargest` the largest diagonal of the kind of
-// an equation at its node; appended to `out` in the order of the nodes.
-// The weakest direction of a node of bars (and springs) that no hold
-// holds (Kink): of the node's translational stiffness, its springs without
-// their rounding, across the directions `heldhere` and the freedoms not in
-// `free`, the direction of least stiffness, where that stiffness comes from
-// the bars' directions and the springs' lying off them rather than from a
-// spring's own stiffness across them. False where there is none.
-bool weakestdirection(const sparse::SparseMatrix& k, int base, int t, const std::vector<int>& free,
-                      const std::vector<Dir>& heldhere, SpringAt first, SpringAt last, double shortest, Kink& out) {
-  const int m = static_cast<int>(free.size());
-  if (m == 0 || !(shortest > 0.0)) return false;
+// The weakest direction of a node of bars (and springs) (Kink): of the
+// node's translational stiffness, its springs without their rounding,
+// within the span of the freedoms `within` and across the directions
+// `heldhere`, the direction of least stiffness, where that stiffness comes
+// from the bars' directions and the springs' lying off them rather than
+// from a spring's own stiffness across them; its angle against the
+// node's stiffness over the freedoms `stiff`. The diagonal of a freedom
+// that a support holds is its own (`original`), not the support's. False
+// where there is none.
+bool weakestdirection(const sparse::SparseMatrix& k, int base, int t, const std::vector<int>& within,
+                      const std::vector<int>& stiff, const std::vector<Dir>& heldhere, SpringAt first, SpringAt last,
+                      const std::vector<char>& held, const std::vector<double>& original, Kink& out) {
+  const int m = static_cast<int>(within.size());
+  if (m == 0) return false;
   // The node's translations, the springs' rounding taken out.
   double b[3][3] = {};
   for (int a = 0; a < t; ++a)
     for (int c = a; c < t; ++c) {
+      const std::size_t eq = static_cast<std::size_t>(base + a + 1);
       const long long pos = k.find(base + a + 1, base + c + 1);
-      b[a][c] = pos >= 0 ? k.values[static_cast<std::size_t>(pos)] : 0.0;
+      b[a][c] = a == c && held[eq] == 1 ? original[eq] : pos >= 0 ? k.values[static_cast<std::size_t>(pos)] : 0.0;
       for (SpringAt it = first; it != last; ++it) b[a][c] += it->k.k[a + 1][c + 1] - it->given.k[a + 1][c + 1];
       b[c][a] = b[a][c];
     }
   double trace = 0.0;
-  for (const int a : free) trace += b[a][a];
-  // The free directions across those held: the range of the projector.
+  for (const int a : stiff) trace += b[a][a];
+  // The directions within those freedoms across those held: the range of
+  // the projector.
   std::vector<double> p(static_cast<std::size_t>(m) * m, 0.0), w, v;
   for (int a = 0; a < m; ++a)
     for (int c = 0; c < m; ++c) {
       double x = a == c ? 1.0 : 0.0;
-      for (const Dir& q : heldhere) x -= q[static_cast<std::size_t>(free[a])] * q[static_cast<std::size_t>(free[c])];
+      for (const Dir& q : heldhere) x -= q[static_cast<std::size_t>(within[a])] * q[static_cast<std::size_t>(within[c])];
       p[static_cast<std::size_t>(a * m + c)] = x;
     }
   statics::symmetriceigen(m, p, w, v);
@@ -449,7 +450,7 @@ bool weakestdirection(const sparse::SparseMatrix& k, int base, int t, const std:
   for (int c = 0; c < m; ++c) {
     if (!(w[static_cast<std::size_t>(c)] > 0.5)) continue;
     Dir q{0.0, 0.0, 0.0};
-    for (int a = 0; a < m; ++a) q[static_cast<std::size_t>(free[a])] = v[static_cast<std::size_t>(a * m + c)];
+    for (int a = 0; a < m; ++a) q[static_cast<std::size_t>(within[a])] = v[static_cast<std::size_t>(a * m + c)];
     basis.push_back(q);
   }
   const int r = static_cast<int>(basis.size());
@@ -487,7 +488,6 @@ bool weakestdirection(const sparse::SparseMatrix& k, int base, int t, const std:
   if (own >= 0.5 * stiffness) return false;
   for (int a = 0; a < 3; ++a) out.v[a] = h[static_cast<std::size_t>(a)];
   out.angle = std::sqrt(stiffness / trace);
-  out.span = out.angle * shortest;
   return true;
 }
 
@@ -588,27 +588,55 @@ bool holdalong(const sparse::SparseMatrix& k, const NodeAt& at, int kind, int ba
   return std::fabs(along) <= (3.0 * parts * slack * slack + kZeroDiagonal) * atnode;
 }
 
-// The length of the shortest line element at the node (0 for none).
-double shortestline(const RunState& rs, const NodeAt& at) {
-  double shortest = 0.0;
-  for (EndAt e = at.from; e != at.to; ++e) {
-    double length = 0.0;
-    for (int c = 1; c <= 3; ++c) length += (rs.xyz(e->other, c) - rs.xyz(e->node, c)) * (rs.xyz(e->other, c) - rs.xyz(e->node, c));
-    length = std::sqrt(length);
-    if (e == at.from || length < shortest) shortest = length;
+// The kinks of a node of bars (Kink), appended to `kinks` with the far
+// ends of its bars: where nothing supports the node, the weakest of its
+// free freedoms (`free`, across the directions held there, `heldhere`);
+// where a support holds some of its translations, the weakest of those it
+// holds (the motion it holds or prescribes there), across the directions
+// along which the bars hold nothing (within their slack). Each against
+// the node's whole stiffness, that of its freedoms held at zero for want
+// of it left out.
+void nodekinks(const RunState& rs, const sparse::SparseMatrix& k, const NodeAt& node, int base, int t, int ndof,
+               const std::vector<char>& held, const std::vector<double>& original, const std::vector<int>& free,
+               const std::vector<Dir>& heldhere, Kinks& kinks) {
+  if (node.from == node.to) return;
+  std::vector<int> stiff, supported;
+  for (int a = 0; a < t; ++a) {
+    const char h = held[static_cast<std::size_t>(base + a + 1)];
+    if (h != 2) stiff.push_back(a);
+    if (h == 1) supported.push_back(a);
   }
-  return shortest;
+  auto add = [&](const std::vector<int>& within, const std::vector<Dir>& across, bool byhold) {
+    Kink kink;
+    if (!weakestdirection(k, base, t, within, stiff, across, node.first, node.last, held, original, kink)) return;
+    kink.node = node.node;
+    kink.held = byhold;
+    kink.first = static_cast<int>(kinks.ends.size());
+    for (EndAt e = node.from; e != node.to; ++e) kinks.ends.push_back(e->other);
+    kink.count = static_cast<int>(node.to - node.from);
+    kinks.at.push_back(kink);
+  };
+  if (supported.empty()) {
+    add(free, heldhere, false);
+    return;
+  }
+  double slack = 0.0;
+  std::vector<Dir> across = acrosselements(rs, node.from, node.to, 0, stiff, slack);
+  across = unsprung(across, node.first, node.last, t, ndof, slack);
+  add(supported, across, true);
 }
 
 // The directions without stiffness (HeldDirection) of the nodes that only
 // bars and springs meet, and of those that only beams and bars meet, a beam
 // of a group without section among them and no spring, with the
-// directions that only a kink of bars holds (Kink): `held` as holdfreedoms
-// leaves it, `nodelargest` the largest diagonal of the kind of an equation
-// at its node; appended in the order of the nodes.
+// directions that only a kink of bars holds (nodekinks): `held` and
+// `original` as holdfreedoms leaves them, `nodelargest` the largest
+// diagonal of the kind of an equation at its node; appended in the order
+// of the nodes.
 template <class NodeLargest>
 void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                         NodeLargest nodelargest, std::vector<HeldDirection>& out, std::vector<Kink>& kinks) {
+                         const std::vector<double>& original, NodeLargest nodelargest, std::vector<HeldDirection>& out,
+                         Kinks& kinks) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int ndof = at.ndof, t = at.translations;
   const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
@@ -620,7 +648,12 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
     for (int kind = 0; kind < kinds; ++kind) {
       const int base = (node.node - 1) * ndof + kind * t, size = kind == 0 ? t : 3;
       const double atnode = nodelargest(base + 1);
-      if (!unsupported(held, base, size, free) || free.empty() || !(atnode > 0.0)) continue;
+      if (!(atnode > 0.0)) continue;
+      if (!unsupported(held, base, size, free)) {
+        if (kinds == 1) nodekinks(rs, k, node, base, t, ndof, held, original, free, {}, kinks);
+        continue;
+      }
+      if (free.empty()) continue;
       double slack = 0.0;
       std::vector<Dir> across = acrosselements(rs, node.from, node.to, kind, free, slack);
       if (kind == 0) across = unsprung(across, node.first, node.last, t, ndof, slack);
@@ -633,12 +666,7 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
         heldhere.push_back(q);
       }
       // A node of bars: the direction that only their kink holds, if any.
-      Kink kink;
-      if (kinds == 1 &&
-          weakestdirection(k, base, t, free, heldhere, node.first, node.last, shortestline(rs, node), kink)) {
-        kink.node = node.node;
-        kinks.push_back(kink);
-      }
+      if (kinds == 1) nodekinks(rs, k, node, base, t, ndof, held, original, free, heldhere, kinks);
     }
   }
 }
@@ -779,38 +807,86 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
   return 0;
 }
 
-std::string kinkrefusal(const RunState& rs, const std::vector<Kink>& kinks) {
+double kinkturn(const RunState& rs, const Kinks& kinks, const Kink& kink, int lc, int* far) {
+  const int ndof = rs.ndof, t = model::freedomsof(rs.anatype).translations;
+  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
+  double most = 0.0;
+  if (far) *far = 0;
+  if (kink.node < 1 || kink.node > nnodes || kink.first < 0 ||
+      static_cast<std::size_t>(kink.first) + static_cast<std::size_t>(kink.count) > kinks.ends.size())
+    return 0.0;
+  const double* u = rs.loadvec.row(lc);
+  for (int i = kink.first; i < kink.first + kink.count; ++i) {
+    const int other = kinks.ends[static_cast<std::size_t>(i)];
+    if (other < 1 || other > nnodes) continue;
+    double x[3] = {0.0, 0.0, 0.0}, length = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      x[c] = rs.xyz(other, c + 1) - rs.xyz(kink.node, c + 1);
+      length += x[c] * x[c];
+    }
+    length = std::sqrt(length);
+    if (!(length > 0.0)) continue;
+    double along = 0.0;
+    for (int c = 0; c < 3; ++c) along += kink.v[c] * x[c] / length;
+    // The part of the kink's direction across the bar, and the motion of
+    // the node against the bar's far end along it.
+    double moved = 0.0;
+    for (int a = 0; a < t; ++a) {
+      const double across = kink.v[a] - along * x[a] / length;
+      moved += across * (u[(kink.node - 1) * ndof + a + 1] - u[(other - 1) * ndof + a + 1]);
+    }
+    const double turn = std::fabs(moved) / length;
+    if (turn > most || std::isnan(turn)) {
+      most = std::isnan(turn) ? HUGE_VAL : turn;
+      if (far) *far = other;
+    }
+  }
+  return most;
+}
+
+std::string kinkrefusal(const RunState& rs, const Kinks& kinks) {
   // A component as two decimals show it, without the sign of a 0.
   auto shown = [](double x) { return std::fabs(x) < 0.005 ? 0.0 : x; };
-  const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  const int ndof = at.ndof, t = at.translations;
-  for (const Kink& kink : kinks) {
-    const int base = (kink.node - 1) * ndof;
+  const int t = model::freedomsof(rs.anatype).translations;
+  for (const Kink& kink : kinks.at) {
+    if (kink.held) continue;
     for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-      double along = 0.0;
-      for (int a = 0; a < t; ++a) along += kink.v[a] * rs.loadvec(lc, base + a + 1);
-      if (!(std::fabs(along) > kink.span)) continue;
+      int far = 0;
+      const double turn = kinkturn(rs, kinks, kink, lc, &far);
+      if (!(turn > kink.angle)) continue;
       int big = 0;
       for (int a = 1; a < t; ++a)
         if (std::fabs(kink.v[a]) > std::fabs(kink.v[big])) big = a;
-      char words[400];
+      char words[480];
       std::snprintf(words, sizeof words,
                     "NEARLY A MECHANISM AT NODE %d, %s: ITS BARS HOLD IT ALONG (%.2f, %.2f, %.2f) ONLY BY THEIR KINK "
-                    "(OR BY A SPRING LYING OFF THEM) OF %.1E RAD, AND IN LOAD CASE %d IT MOVES BY %.1E ALONG IT, MORE "
-                    "THAN THAT KINK SPANS OVER ITS SHORTEST BAR (%.1E): LINEAR THEORY DOES NOT HOLD THERE",
+                    "(OR BY A SPRING LYING OFF THEM) OF %.1E RAD, AND IN LOAD CASE %d THEY TURN ACROSS IT BY %.1E "
+                    "RAD (THE BAR TO NODE %d MOST), MORE THAN THAT KINK: LINEAR THEORY DOES NOT HOLD THERE",
                     kink.node, freedomName(rs.anatype, big + 1), shown(kink.v[0]), shown(kink.v[1]), shown(kink.v[2]),
-                    kink.angle,
-                    lc, std::fabs(along), kink.span);
+                    kink.angle, lc, turn, far);
       return std::string(words) + "; LAY THE BARS IN ONE LINE OR PLANE, OR HOLD THE NODE ALONG THAT DIRECTION";
     }
   }
   return {};
 }
 
+std::vector<KinkTurn> heldkinkturns(const RunState& rs, const Kinks& kinks) {
+  std::vector<KinkTurn> out;
+  for (const Kink& kink : kinks.at) {
+    if (!kink.held) continue;
+    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+      int far = 0;
+      const double turn = kinkturn(rs, kinks, kink, lc, &far);
+      if (turn > kink.angle) out.push_back({lc, kink.node, far, turn, kink.angle});
+    }
+  }
+  return out;
+}
+
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original, int* dropped,
-                                     std::vector<HeldDirection>* directions, std::vector<Kink>* kinks) {
-  if (kinks) kinks->clear();
+                                     std::vector<HeldDirection>* directions, Kinks* kinks) {
+  if (kinks) *kinks = Kinks{};
   held.assign(static_cast<std::size_t>(n) + 1, 0);
   original.assign(static_cast<std::size_t>(n) + 1, 0.0);
   std::vector<Constraint> cons = readconstraints(rs, dropped);
@@ -859,8 +935,8 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
   }
   if (directions) {
     directions->clear();
-    std::vector<Kink> unused;
-    stifflessdirections(rs, k, held, nodelargest, *directions, kinks ? *kinks : unused);
+    Kinks unused;
+    stifflessdirections(rs, k, held, original, nodelargest, *directions, kinks ? *kinks : unused);
   }
   return cons;
 }
@@ -1181,7 +1257,8 @@ void checkandjudge(RunState& rs, StageReporter& rep, const sparse::SparseMatrix&
     rep.notice(warning);
     rs.solutionwarned = true;
   }
-  if (const std::string warning = largedisplacementwarning(rs); !warning.empty() && !rs.largedisplacementwarned) {
+  if (const std::string warning = largedisplacementwarning(rs, heldkinkturns(rs, hold.kinks));
+      !warning.empty() && !rs.largedisplacementwarned) {
     rep.notice(warning);
     rs.largedisplacementwarned = true;
   }

@@ -137,16 +137,35 @@ struct HeldDirection {
 // them, rather than from a spring's own stiffness: bars that lie in one
 // line or plane only to more than their slack (kNodeOffset) hold their
 // node across it by their kink alone, `angle` (the square root of that
-// stiffness over the node's translational stiffness). A displacement
-// along it beyond `span`, that angle times the node's shortest bar, turns
-// the bars by more than their kink: linear theory does not hold there
-// (kinkrefusal). A joint of bars that span space has a kink of the order
-// of 1 rad.
+// stiffness over the node's translational stiffness). Where a load turns
+// a bar across that direction by more than that angle (kinkturn: the
+// motion of the node against the bar's far end across the bar, over its
+// length), linear theory does not hold there (kinkrefusal); a motion of
+// the node with the far ends of its bars, however large, turns nothing.
+// At a node that a support holds along some translations the direction of
+// least stiffness of those it holds is its kink (`held`): the support
+// holds or moves the node along it, and bars that turn across it by more
+// than its angle are said with the warning of displacements beyond linear
+// theory (heldkinkturns). A joint of bars that span space
+// has a kink of the order of 1 rad.
 struct Kink {
   int node = 0;
   double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations
   double angle = 0.0;
-  double span = 0.0;
+  bool held = false;       // along the translations a support holds
+  int first = 0, count = 0;  // its bars' far ends: Kinks::ends[first .. first + count)
+};
+struct Kinks {
+  std::vector<Kink> at;  // by node
+  std::vector<int> ends;
+};
+
+// A node of bars whose bars turn across a kink that a support holds by
+// more than its angle, in load case `loadcase`: `far` the far end of the
+// bar that turns most.
+struct KinkTurn {
+  int loadcase = 0, node = 0, far = 0;
+  double turn = 0.0, angle = 0.0;  // rad
 };
 
 // Holds freedoms by the penalty method: the freedoms 1..n that a
@@ -165,12 +184,24 @@ struct Kink {
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original,
                                      int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr,
-                                     std::vector<Kink>* kinks = nullptr);
+                                     Kinks* kinks = nullptr);
 
-// The refusal of displacements (rs.loadvec) that move a node along one of
-// `kinks` beyond its span, the first by node and load case; empty when
-// there is none. Said in words alone, as a mechanism is.
-std::string kinkrefusal(const RunState& rs, const std::vector<Kink>& kinks);
+// The largest turn of the bars of `kink` across it in load case `lc` of
+// the displacements rs.loadvec holds: over its bars, the motion of the
+// node against the bar's far end along the part of the kink's direction
+// across the bar, over the bar's length; the far end of that bar into
+// `far`.
+double kinkturn(const RunState& rs, const Kinks& kinks, const Kink& kink, int lc, int* far = nullptr);
+
+// The refusal of displacements (rs.loadvec) that turn the bars of a kink
+// that no support holds by more than its angle, the first by node and
+// load case; empty when there is none. Said in words alone, as a
+// mechanism is.
+std::string kinkrefusal(const RunState& rs, const Kinks& kinks);
+
+// The turns beyond their angle of the kinks a support holds, by node and
+// load case.
+std::vector<KinkTurn> heldkinkturns(const RunState& rs, const Kinks& kinks);
 
 // A spring's matrix as the model gives it is rounded: its values typed to
 // six significant digits, or stored in the single precision of its group,
@@ -240,7 +271,7 @@ struct HeldFreedoms {
   // Directions without stiffness at nodes of bars, springs and beams
   // without section, held in k.
   std::vector<HeldDirection> directions;
-  std::vector<Kink> kinks;
+  Kinks kinks;
   std::vector<std::pair<std::size_t, double>> kept;
   int stiffless = 0;       // freedoms held for want of stiffness (held 2), and directions
   int firststiffless = 0;  // the first of them, an equation

@@ -417,9 +417,10 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
   const std::string pushed = group2 + "-1.0E+04 AGAINST ITS LARGEST 2.0E+08; A SPRING TO THE GROUND ONLY HOLDS: GIVE "
                                       "IT NO STIFFNESS BELOW 0 IN ANY DIRECTION";
   // The node across the spring held by the bar alone, its load along X
-  // moves it by 1 along X.
-  const std::string across = "WARNING: DISPLACEMENTS BEYOND LINEAR THEORY: IN LOAD CASE 1 NODE 2 MOVES BY 1.4E+00 IN "
-                             "THE DIRECTION (0.71, -0.71, 0.00)";
+  // moves it by 1 along X and by 1 across it: the bar's ends move by 1.4
+  // against each other.
+  const std::string across = "WARNING: DISPLACEMENTS BEYOND LINEAR THEORY: IN LOAD CASE 1 NODES 1 AND 2 OF ELEMENT 1 "
+                             "MOVE BY 1.4E+00 AGAINST EACH OTHER, 1.4E+00 OF THEIR DISTANCE (MORE THAN 0.1 OF IT)";
   // A stiffness below 0 given: no word of rounding.
   const std::string given = group2 + "-1.0E+00 AGAINST ITS LARGEST 0.0E+00; A SPRING TO THE GROUND ONLY HOLDS: GIVE "
                                      "IT NO STIFFNESS BELOW 0 IN ANY DIRECTION. NO MODES WERE WRITTEN";

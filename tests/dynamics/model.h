@@ -63,6 +63,7 @@ struct Model {
   void write(const fs::path& base) const {
     std::ostringstream tek, vpl, mlt, lcd, knk, ell;
     tek.precision(17);
+    vpl.precision(17);
     mlt.precision(17);
     knk.precision(17);
     tek << nodes.size() << "," << elements.size() << "\r\n";

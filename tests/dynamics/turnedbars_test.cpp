@@ -21,6 +21,7 @@
 
 #include "densemodes.h"
 #include "model.h"
+#include "model/modelreaders.h"
 
 namespace dyntest {
 namespace {
@@ -64,6 +65,10 @@ struct Given {
   std::vector<Group> groups;
   std::vector<std::pair<int, std::vector<int>>> supports;
   std::vector<std::pair<int, V3>> forces;
+  // Supports that move: the motion of the translations a support holds,
+  // turned with the model (a node whose turned motion needs all three
+  // translations is held in all three).
+  std::vector<std::pair<int, V3>> moves;
   int dims = 3;  // the translations the analysis type has
 
   Model placed(const Placement& p) const {
@@ -85,8 +90,14 @@ struct Given {
               s[i][j] += p.r[i % 3][a] * grp.spring[i / 3 * 3 + a][j / 3 * 3 + b] * p.r[j % 3][b];
       grp.spring = s;
     }
-    for (const auto& [node, codes] : supports)
-      for (int c : codes) m.constraints.push_back({node, c, 0.0});
+    for (const auto& [node, codes] : supports) {
+      V3 motion{0, 0, 0};
+      for (const auto& [moved, by] : moves)
+        if (moved == node) motion = p.turn(by);
+      // The constraint file holds DZ scaled like an angle.
+      for (int c : codes)
+        m.constraints.push_back({node, c, c > 3 ? 0.0 : c == 3 ? motion[2] * model::kFilePi / 180 : motion[c - 1]});
+    }
     for (const auto& [node, f] : forces) {
       const V3 w = p.turn(f);
       for (int d = 0; d < dims; ++d) m.loadcases[0].entries.push_back({node, d + 1, w[d]});
@@ -1035,6 +1046,198 @@ TEST_F(TurnedBars, BarsKinkedBeyondTheirSlackAreNeverWrittenBeyondLinearTheory) 
     ASSERT_FALSE(typed.messages.empty());
     EXPECT_EQ(typed.messages.back().rfind("NEARLY A MECHANISM AT NODE 3, D", 0), 0u) << typed.messages.back();
   }
+}
+
+// A tripod of three bars of steel (area 100) from its apex (node 1) down to
+// its feet (nodes 2 to 4) on a circle of radius 1000 at `degrees` to the
+// horizontal, the feet held in every translation.
+Given tripod(double degrees) {
+  Given g;
+  g.groups = {lineGroup(210000, 100, 7.85e-9)};
+  const double rise = 1000 * std::tan(degrees * std::numbers::pi / 180);
+  g.nodes = {{0, 0, rise}};
+  for (int k = 0; k < 3; ++k)
+    g.nodes.push_back({1000 * std::cos(2 * std::numbers::pi * k / 3), 1000 * std::sin(2 * std::numbers::pi * k / 3), 0});
+  for (int k = 2; k <= 4; ++k) {
+    g.elements.push_back({1, {1, k}, 1});
+    g.supports.push_back({k, {1, 2, 3}});
+  }
+  return g;
+}
+
+// The apex of `tripod(degrees)` under a load down along its axis moves
+// against its feet by that load over 3 (E A / L) sin^2 of the angle: the
+// bars turn across their kink, which is the angle itself, by that motion
+// times its cosine over their length. The load that turns them by
+// `fraction` of their kink.
+double tripodload(double degrees, double fraction) {
+  const double a = degrees * std::numbers::pi / 180, length = 1000 / std::cos(a);
+  const double motion = fraction * std::sin(a) * length / std::cos(a);
+  return motion * 3 * 210000 * 100 / length * std::sin(a) * std::sin(a);
+}
+
+// A shallow lattice dome of bars 4 m across: its crown (node 1) 60 above a
+// ring of six nodes (2 to 7) 1000 from its axis and 40 high, joined to each
+// other and each to two of the six nodes of its rim (8 to 13), 2000 from
+// the axis, which are held in every translation.
+Given latticedome() {
+  Given g;
+  g.groups = {lineGroup(210000, 100, 7.85e-9)};
+  g.nodes = {{0, 0, 60}};
+  for (int ring = 1; ring <= 2; ++ring)
+    for (int k = 0; k < 6; ++k) {
+      const double a = std::numbers::pi * k / 3;
+      g.nodes.push_back({1000.0 * ring * std::cos(a), 1000.0 * ring * std::sin(a), ring == 1 ? 40.0 : 0.0});
+    }
+  for (int k = 0; k < 6; ++k) {
+    const int mid = 2 + k, next = 2 + (k + 1) % 6, rim = 8 + k, rimnext = 8 + (k + 1) % 6;
+    g.elements.push_back({1, {1, mid}, 1});
+    g.elements.push_back({1, {mid, next}, 1});
+    g.elements.push_back({1, {mid, rim}, 1});
+    g.elements.push_back({1, {mid, rimnext}, 1});
+    g.supports.push_back({rim, {1, 2, 3}});
+  }
+  return g;
+}
+
+TEST_F(TurnedBars, KinkedBarsAreJudgedByTheirTurnNotByTheMotionOfTheirNodes) {
+  // Bars kinked beyond their slack hold their node across the kink only as
+  // long as they turn by less than it: the turn of each bar is the motion
+  // of the node against the bar's far end across the bar, over its length,
+  // so that a structure that moves as a whole, with its supports, turns
+  // nothing. A tripod at 2 degrees whose feet settle 50, 26.78 at its apex
+  // besides (whose motion against the feet alone turns the bars), and a
+  // lattice dome that settles 50 with its rim, 100 at each free node:
+  // solved, their displacements those of the load alone and the
+  // settlement (they had been refused as nearly a mechanism); and a tripod
+  // at 10 degrees on springs of 10 along Z at its feet, which are held
+  // across, sinks under 32987.8 at its apex by 1117.23, 17.63 of that
+  // against its feet (refused too). A load that
+  // turns the tripod's bars by 0.9 of their kink is solved, one that turns
+  // them by 1.1 of it refused, and so is the dome under 50 kN at each of its
+  // free nodes; the same wherever the model lies, in both solvers.
+  const double k2 = 3 * 210000 * 100 / (1000 / std::cos(2 * std::numbers::pi / 180)) *
+                    std::pow(std::sin(2 * std::numbers::pi / 180), 2);
+  auto loaded = [](Given g, const std::vector<int>& nodes, double load) {
+    for (int n : nodes) g.forces.push_back({n, {0, 0, -load}});
+    return g;
+  };
+  auto settled = [](Given g) {
+    for (const auto& [node, codes] : g.supports) g.moves.push_back({node, {0, 0, -50}});
+    return g;
+  };
+  const std::vector<int> apex{1}, free{1, 2, 3, 4, 5, 6, 7};
+  // The tripod at 10 degrees on its springs: its feet held across, each
+  // on a spring of 10 along Z.
+  Given onsprings = loaded(tripod(10), apex, 32987.8);
+  for (int foot = 2; foot <= 4; ++foot) {
+    onsprings.supports[static_cast<std::size_t>(foot - 2)].second = {1, 2};
+    onsprings = onspring(onsprings, foot, 2, 10);
+  }
+  const double a10 = 10 * std::numbers::pi / 180;
+  const double sunk =
+      32987.8 * (1.0 / 30 + 1.0 / (3 * 210000 * 100 * std::cos(a10) / 1000.0 * std::pow(std::sin(a10), 2)));
+  struct Row {
+    const char* name;
+    Given model;
+    bool solved;
+    double apex;  // DZ of node 1 in the model's own axes, where solved
+    Given unsettled;  // without the settlement, where the model settles
+    bool inplane = false;  // held across at some nodes: turned about Z alone
+  };
+  const Row rows[] = {
+      {"a tripod settling 50, 26.78 at its apex", settled(loaded(tripod(2), apex, 26.7792272762874)), true,
+       -50 - 26.7792272762874 / k2, loaded(tripod(2), apex, 26.7792272762874)},
+      {"a tripod, its bars turned by 0.9 of their kink", loaded(tripod(2), apex, tripodload(2, 0.9)), true,
+       -tripodload(2, 0.9) / k2, {}},
+      {"a tripod, its bars turned by 1.1 of their kink", loaded(tripod(2), apex, tripodload(2, 1.1)), false, 0, {}},
+      {"a lattice dome settling 50 with its rim, 100 at each free node", settled(loaded(latticedome(), free, 100)),
+       true, 0, loaded(latticedome(), free, 100)},
+      {"a lattice dome, 50 kN at each free node", loaded(latticedome(), free, 50000), false, 0, {}},
+      {"a tripod at 10 degrees sinking on springs at its feet", onsprings, true, -sunk, {}, true},
+  };
+  const std::vector<Placement> inspace = {alongaxes(), turned(11), turned(2024),
+                                          turnedabout({1, 2, 3}, 0.7, {3.7e4, -2.2e4, 1.5e4})};
+  const std::vector<Placement> inplane = {alongaxes(), turnedinplane(5), turnedinplane(99)};
+  int run = 0;
+  for (const Row& row : rows)
+    for (const Placement& p : row.inplane ? inplane : inspace) {
+      const char* method = run++ % 2 ? "sparse" : "band";
+      SCOPED_TRACE(std::string(row.name) + ", placement " + std::to_string(run) + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome got = statics(row.model, p, 0, 3);
+      ASSERT_EQ(got.done, row.solved) << (got.messages.empty() ? "" : got.messages.back());
+      if (!row.solved) {
+        ASSERT_FALSE(got.messages.empty());
+        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM AT NODE ", 0), 0u) << got.messages.back();
+        continue;
+      }
+      for (const std::string& m : got.messages) EXPECT_EQ(m.find("LINEAR THEORY"), std::string::npos) << m;
+      if (row.apex != 0) {
+        EXPECT_NEAR(got.u[0][2], row.apex, 1e-9 * std::fabs(row.apex));
+      }
+      if (row.unsettled.nodes.empty()) continue;
+      const Outcome alone = statics(row.unsettled, p, 0, 3);
+      ASSERT_TRUE(alone.done);
+      const double scale = std::max(largest(alone.u), 50.0);
+      for (std::size_t n = 0; n < got.u.size(); ++n)
+        for (int d = 0; d < 3; ++d)
+          EXPECT_NEAR(got.u[n][d], alone.u[n][d] - (d == 2 ? 50 : 0), 1e-9 * scale) << "node " << n + 1;
+    }
+}
+
+TEST_F(TurnedBars, BarsThatASupportTurnsThroughTheirKinkAreSaidBeyondLinearTheory) {
+  // A von Mises truss: two bars from pinned feet to an apex 40 above them
+  // (a kink of 0.04 rad there where the feet lie 2000 apart), the apex
+  // moved down by a support. Moved by twice its rise, the bars turn by
+  // twice their kink and snap through: the results are written with the
+  // warning that linear theory does not hold there, whether the support
+  // holds the apex in every translation (along the axes and turned) or
+  // along Z alone, its motion along the truss free (the feet 2200 apart,
+  // so that the apex moves along it); moved by half its rise, nothing is
+  // said. (It had been solved without a word: the support hid the node
+  // from the check of its bars' kink.)
+  auto vonmises = [](double down, std::vector<int> apexheld, double right) {
+    Given g;
+    g.groups = {lineGroup(210000, 100, 7.85e-9)};
+    g.nodes = {{-1000, 0, 0}, {right, 0, 0}, {0, 0, 40}};
+    g.elements = {{1, {1, 3}, 1}, {1, {2, 3}, 1}};
+    g.supports = {{1, {1, 2, 3}}, {2, {1, 2, 3}}, {3, apexheld}};
+    g.moves = {{3, {0, 0, -down}}};
+    return g;
+  };
+  const std::string snaps =
+      "WARNING: DISPLACEMENTS BEYOND LINEAR THEORY: IN LOAD CASE 1 THE BARS AT NODE 3 TURN BY 8.0E-02 RAD ACROSS "
+      "THEIR KINK OF ";
+  struct Row {
+    const char* name;
+    Given model;
+    std::vector<Placement> where;
+    std::string said;  // the warning begins so; "" none
+  };
+  const Row rows[] = {
+      {"held in every translation, moved by twice its rise", vonmises(80, {1, 2, 3}, 1000),
+       {alongaxes(), turned(11), turned(77777)}, snaps + "4.0E-02 RAD, ALONG WHICH A SUPPORT HOLDS OR MOVES THE NODE"},
+      {"held along Z alone, moved by twice its rise", vonmises(80, {3}, 1200), {alongaxes()}, snaps + "3.7E-02 RAD"},
+      {"held in every translation, moved by half its rise", vonmises(20, {1, 2, 3}, 1000),
+       {alongaxes(), turned(11), turned(77777)}, ""},
+      {"held along Z alone, moved by half its rise", vonmises(20, {3}, 1200), {alongaxes()}, ""},
+  };
+  for (const Row& row : rows)
+    for (const Placement& p : row.where)
+      for (const char* method : {"band", "sparse"}) {
+        SCOPED_TRACE(std::string(row.name) + ", placement " + std::to_string(&p - row.where.data()) + ", " + method);
+        setenv("DERBIN_SOLVER", method, 1);
+        const Outcome got = statics(row.model, p, 0, 3);
+        ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+        const auto warned = std::find_if(got.messages.begin(), got.messages.end(), [](const std::string& m) {
+          return m.find("LINEAR THEORY") != std::string::npos;
+        });
+        EXPECT_EQ(warned != got.messages.end(), !row.said.empty());
+        if (!row.said.empty() && warned != got.messages.end()) {
+          EXPECT_EQ(warned->rfind(row.said, 0), 0u) << *warned;
+        }
+      }
 }
 }  // namespace
 }  // namespace dyntest

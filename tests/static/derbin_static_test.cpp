@@ -211,15 +211,18 @@ TEST_F(DerbinStatic, FreedomsWithoutStiffnessAreNamed) {
 
 TEST_F(DerbinStatic, DisplacementsBeyondLinearTheoryAreWrittenWithAWarning) {
   // The cantilever of 2000 under a tip force across it turns its tip by
-  // P L^2 / (2 E I): 0.0095 rad under 1000, 1.43 rad under 150000 (its
-  // deflection, 1905, still within the size of the model); pulled along
-  // its axis by 1e9 it stretches by P L / (E A) = 95238. Each load case is
-  // named with the node furthest beyond its limit, its translation or
-  // rotation taken as a vector, so that the verdict does not depend on
-  // how the model lies in space: turned so that the tip turns about
-  // (1, 1, 1), no component of the rotation exceeds 1 rad; in the plane,
-  // pulled along (1, 1) by 2.52e7, it stretches by 2400 where neither
-  // component reaches the size of the model. The results are written.
+  // P L^2 / (2 E I): 0.0095 rad under 1000, 1.43 rad under 150000, 0.93
+  // rad under 97638, where its tip moves 1240 (0.62 of its length, within
+  // the size of the model, the turn within 1 rad: written without a word
+  // before); pulled along its axis by 1e9 each of its beams stretches by
+  // P L / (E A) = 23810, 48 times its length. Each load case is named with
+  // what lies furthest beyond its limit: a node's turn beyond 0.1 rad, the
+  // ends of a beam that move against each other by more than 0.1 of its
+  // length; translations and rotations taken as vectors, so that the
+  // verdict does not depend on how the model lies in space: turned so that
+  // the tip turns about (1, 1, 1), no component of the rotation exceeds 1
+  // rad; in the plane, pulled along (1, 1) by 2.52e7, each beam stretches
+  // by 600. The results are written.
   const double r2 = std::sqrt(0.5), r6 = std::sqrt(1.0 / 6.0);
   auto force = [](int node, std::array<double, 3> direction, double p, int freedoms) {
     std::vector<std::string> l;
@@ -241,17 +244,20 @@ TEST_F(DerbinStatic, DisplacementsBeyondLinearTheoryAreWrittenWithAWarning) {
   };
   const Case cases[] = {
       {"along X", 3, {1, 0, 0}, {0, 1, 0}, clamp(1, {1, 2, 3, 4, 5, 6}), 1e9,
-       "IN LOAD CASE 2 NODE 5 TURNS BY 1.4E+00 RAD ABOUT THE AXIS (0.00, 0.00, 1.00) (MORE THAN 1 RAD); IN LOAD "
-       "CASE 3 NODE 5 MOVES BY 9.5E+04 IN THE DIRECTION (1.00, 0.00, 0.00) (MORE THAN THE SIZE OF THE MODEL, "
-       "2.0E+03). LINEAR THEORY DOES NOT HOLD THERE"},
+       "IN LOAD CASE 2 NODE 5 TURNS BY 1.4E+00 RAD ABOUT THE AXIS (0.00, 0.00, 1.00) (MORE THAN 0.1 RAD); IN "
+       "LOAD CASE 3 NODES 1 AND 2 OF ELEMENT 1 MOVE BY 2.4E+04 AGAINST EACH OTHER, 4.8E+01 OF THEIR DISTANCE "
+       "(MORE THAN 0.1 OF IT); IN LOAD CASE 4 NODE 5 TURNS BY 9.3E-01 RAD ABOUT THE AXIS (0.00, 0.00, 1.00) "
+       "(MORE THAN 0.1 RAD). LINEAR THEORY DOES NOT HOLD THERE"},
       {"turned in space", 3, {r2, -r2, 0}, {r6, r6, -2 * r6}, clamp(1, {1, 2, 3, 4, 5, 6}), 1e9,
-       "IN LOAD CASE 2 NODE 5 TURNS BY 1.4E+00 RAD ABOUT THE AXIS (0.58, 0.58, 0.58) (MORE THAN 1 RAD); IN LOAD "
-       "CASE 3 NODE 5 MOVES BY 9.5E+04 IN THE DIRECTION (0.71, -0.71, 0.00) (MORE THAN THE SIZE OF THE MODEL, "
-       "2.0E+03). LINEAR THEORY DOES NOT HOLD THERE"},
+       "IN LOAD CASE 2 NODE 5 TURNS BY 1.4E+00 RAD ABOUT THE AXIS (0.58, 0.58, 0.58) (MORE THAN 0.1 RAD); IN "
+       "LOAD CASE 3 NODES 1 AND 2 OF ELEMENT 1 MOVE BY 2.4E+04 AGAINST EACH OTHER, 4.8E+01 OF THEIR DISTANCE "
+       "(MORE THAN 0.1 OF IT); IN LOAD CASE 4 NODE 5 TURNS BY 9.3E-01 RAD ABOUT THE AXIS (0.58, 0.58, 0.58) "
+       "(MORE THAN 0.1 RAD). LINEAR THEORY DOES NOT HOLD THERE"},
       {"in the plane", 2, {r2, r2, 0}, {-r2, r2, 0}, clamp(1, {1, 2, 6}), 2.52e7,
-       "IN LOAD CASE 2 NODE 5 TURNS BY 1.4E+00 RAD ABOUT THE AXIS (0.00, 0.00, 1.00) (MORE THAN 1 RAD); IN LOAD "
-       "CASE 3 NODE 5 MOVES BY 2.4E+03 IN THE DIRECTION (0.71, 0.71, 0.00) (MORE THAN THE SIZE OF THE MODEL, "
-       "2.0E+03). LINEAR THEORY DOES NOT HOLD THERE"},
+       "IN LOAD CASE 2 NODE 5 TURNS BY 1.4E+00 RAD ABOUT THE AXIS (0.00, 0.00, 1.00) (MORE THAN 0.1 RAD); IN "
+       "LOAD CASE 3 NODES 1 AND 2 OF ELEMENT 1 MOVE BY 6.0E+02 AGAINST EACH OTHER, 1.2E+00 OF THEIR DISTANCE "
+       "(MORE THAN 0.1 OF IT); IN LOAD CASE 4 NODE 5 TURNS BY 9.3E-01 RAD ABOUT THE AXIS (0.00, 0.00, 1.00) "
+       "(MORE THAN 0.1 RAD). LINEAR THEORY DOES NOT HOLD THERE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +266,7 @@ TEST_F(DerbinStatic, DisplacementsBeyondLinearTheoryAreWrittenWithAWarning) {
       for (int a = 0; a < 3; ++a) m.nodes[i][a] = 500.0 * i * c.axis[a];
     const int freedoms = c.anatype == 3 ? 3 : 2;
     m.loads = {force(5, c.across, 1000, freedoms), force(5, c.across, 150000, freedoms),
-               force(5, c.axis, c.stretch, freedoms)};
+               force(5, c.axis, c.stretch, freedoms), force(5, c.across, 97638, freedoms)};
     const fs::path base = root / "models" / "m";
     const std::string ctr = "\"" + base.string() + "\"\r\n0,0," + std::to_string(c.anatype) + ",0,1,1,0,0\r\n";
     m.write(base);
@@ -269,8 +275,10 @@ TEST_F(DerbinStatic, DisplacementsBeyondLinearTheoryAreWrittenWithAWarning) {
     EXPECT_EQ(r.status(), 0) << r.err;
     EXPECT_NE(r.err.find("WARNING: DISPLACEMENTS BEYOND LINEAR THEORY: " + c.said), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(base.string() + ".RVP"));
-    // Within both limits: nothing said.
-    m.loads = {force(5, c.across, 1000, freedoms)};
+    // A tenth of the load that turns the tip by 0.93 rad, within every
+    // limit (0.093 rad, its last beam's ends 0.075 of its length against
+    // each other): nothing said.
+    m.loads = {force(5, c.across, 9763.8, freedoms)};
     m.write(base);
     writeFile(app / "VOD.CTR", ctr);
     const derbinrun::Outcome small = derbinrun::run(app);

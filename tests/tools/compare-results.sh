@@ -20,6 +20,8 @@ bin="${2:?usage: tests/tools/compare-results.sh SOURCE_DIR PROGRAM_FOLDER}"
 work="$(mktemp -d /tmp/compare-results-test.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 failed=0
+# shellcheck source=tests/tools/listings.sh
+. "$root/tests/tools/listings.sh"
 
 # The changed derbin: this build's derbin under another name, behind a
 # script that edits what it says (sed scripts CHANGE_STDERR, CHANGE_STDOUT),
@@ -111,16 +113,6 @@ done
 wait
 for n in "${!cases[@]}"; do
   IFS='|' read -r -a f <<<"${cases[$n]}"
-  what="${f[0]}" want="${f[7]}" said="$work/said.$n"
-  got="$(cat "$work/status.$n")"
-  if [ "$got" -ne "$want" ]; then
-    echo "FAIL: $what: exit status $got, not $want"; sed 's/^/  /' "$said"; failed=1
-    continue
-  fi
-  for line in "${f[@]:8}"; do
-    if ! grep -qF -- "$line" "$said"; then
-      echo "FAIL: $what: the listing does not show \"$line\""; sed 's/^/  /' "$said"; failed=1
-    fi
-  done
+  checklisting "${f[0]}" "${f[7]}" "$(cat "$work/status.$n")" "$work/said.$n" "${f[@]:8}" || failed=1
 done
 exit $failed

@@ -1,0 +1,328 @@
+#include <algorithm>
+#include <future>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "model/analysedtables.h"
+#include "model/filecommands.h"
+#include "model/filecommands_internal.h"
+#include "model/fileio_internal.h"
+#include "model/groupproperties.h"
+#include "model/modelfiles.h"
+#include "model/sizecheck.h"
+#include "platform/io/files.h"
+#include "platform/io/numfmt.h"
+
+namespace model {
+
+using namespace detail;
+
+namespace {
+
+using Code = FileStatus::Code;
+
+// Passes each message on once: while a model is opened, every reader that
+// runs the size check would repeat the same complaint.
+class OnceMessages {
+ public:
+  explicit OnceMessages(Model& m) : m_(m), saved_(m.hooks.message) {
+    m_.hooks.message = [this](const std::string& text, MessageIcon icon) {
+      if (!seen_.insert(text).second) return;
+      if (saved_) saved_(text, icon);
+    };
+  }
+  ~OnceMessages() { m_.hooks.message = saved_; }
+  OnceMessages(const OnceMessages&) = delete;
+  OnceMessages& operator=(const OnceMessages&) = delete;
+
+ private:
+  Model& m_;
+  std::function<void(const std::string&, MessageIcon)> saved_;
+  std::set<std::string> seen_;
+};
+
+// What the model took in the place of the missing file `ext` of its set
+// (the model just opened, its tables as a new model has them where the
+// file was missing), in a line for the user.
+std::string takeninplace(const Model& m, const std::string& ext) {
+  auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+  if (ext == ".rot") return "(element rotations): the angle 0 for every element";
+  if (ext == ".gra") return "(construction geometry): none";
+  if (ext == ".vpl") return "(constraints): none";
+  if (ext == ".knk") return "(nodal loads and masses): none";
+  if (ext == ".ell") return "(element loads): none";
+  if (ext == ".lcd") {
+    const int n = m.loadcasecount();
+    if (n == 1 && m.lcname.size() > 1)
+      return "(load cases): load case 1, " + quoted(m.lcname[1]) + ", of applied loads";
+    return "(load cases): " + std::to_string(n) + " load cases of applied loads";
+  }
+  if (ext == ".lco") {
+    if (m.combcount() == 1 && m.combname.size() > 1)
+      return "(load combinations): combination 1, " + quoted(m.combname[1]) + ", of load case 1 alone";
+    return "(load combinations): " + std::to_string(m.combcount()) + " combinations";
+  }
+  if (ext == ".mlt") {
+    std::string text = "(material groups): ";
+    if (m.groupcount() != 1 || m.groupname.size() < 2 || !m.groupprop.inbounds(1, kThickness))
+      return text + std::to_string(m.groupcount()) + " groups";
+    auto value = [&](GroupProperty k) { return pio::generalNumber(m.groupprop(1, k), 7); };
+    return text + "group 1, " + quoted(m.groupname[1]) + ", with E " + value(kModulus) + ", Poisson's ratio " +
+           value(kPoisson) + ", specific mass " + value(kSpecificMass) + " and thickness or area " +
+           value(kThickness) + ", for every element";
+  }
+  return {};
+}
+
+// Which files of the set a model may be without: the patches and the
+// description, which older sets do not have. Every save writes the others.
+bool mayhavenot(const std::string& ext) { return ext == ".pat" || ext == ".txt"; }
+
+// The open, one rule a step. A step that ends the open says why, fills
+// `result` and returns false; the document is then as it was.
+
+// A save that was interrupted is put right before anything is read.
+// Another process that holds the folder is waited for.
+bool putright(Model& m, const std::filesystem::path& base, OpenResult& result) {
+  std::string recovered;
+  bool asked = false, busy = false;
+  const bool putright = recoversave(base, recovered, RecoveryBy::Open, askingwait(m, base, "The open", asked), &busy);
+  if (busy) {
+    // A user who answered No has been told what holds the folder.
+    if (!asked) m.say(recovered, MessageIcon::Exclamation);
+    result.code = OpenResult::Code::Busy;
+    result.problems.push_back(recovered);
+    return false;
+  }
+  if (!recovered.empty()) {
+    m.say(recovered, MessageIcon::Exclamation);
+    result.recovery = recovered;
+  }
+  if (!putright) {
+    result.code = OpenResult::Code::Unreadable;
+    result.problems.push_back(recovered);
+    return false;
+  }
+  return true;
+}
+
+// Ends the open with `text` said: the set cannot be read.
+bool unreadable(const Model& m, const std::string& text, OpenResult& result) {
+  m.say(text, MessageIcon::Exclamation);
+  result.code = OpenResult::Code::Unreadable;
+  result.problems.push_back(text);
+  return false;
+}
+
+// The node and element file is there, and can be read.
+bool tekthere(const Model& m, const std::filesystem::path& base, OpenResult& result) {
+  const std::filesystem::path tek = pio::modelFile(base, ".tek");
+  std::string why;
+  switch (pio::probeFile(tek, &why)) {
+    case pio::Presence::Absent:
+      m.say("Model file " + tek.string() + " not found.", MessageIcon::Exclamation);
+      result.code = OpenResult::Code::NotFound;
+      return false;
+    case pio::Presence::Unreadable: return unreadable(m, unreadablefile(tek, why) + " The model was not opened.", result);
+    case pio::Presence::File: break;
+  }
+  return true;
+}
+
+// A file far larger than any model file of the declared size is not read
+// (nor digested): it would not fit the memory, nor the tables.
+bool filesfit(const Model& m, const std::filesystem::path& base, OpenResult& result) {
+  if (const std::string large = oversizedfile(base, setextensions(), m.sized); !large.empty())
+    return unreadable(m, large + " The model was not opened.", result);
+  return true;
+}
+
+// A model larger than the declaration is refused before anything is
+// read, in one message that names every size to increase.
+bool modelfits(const Model& m, const std::filesystem::path& base, OpenResult& result) {
+  if (const std::string large = toolargemessage(neededsizes(base), m.sized); !large.empty()) {
+    m.say(large, MessageIcon::Exclamation);
+    result.code = OpenResult::Code::Refused;
+    return false;
+  }
+  return true;
+}
+
+// What reading the set found.
+struct SetRead {
+  bool refused = false;              // the model does not fit the declaration
+  bool damaged = false;              // a file cannot be read
+  int droppedpatches = 0;            // patches left out with the missing construction geometry
+  std::vector<std::string> notices;  // what the readers took but tell of
+};
+
+// Reads the files of the set into the cleared model, in their order: a
+// missing file leaves its part as a new model has it; a damaged one is
+// named with its line.
+SetRead readset(Document& d, const std::filesystem::path& base, OpenResult& result, const OpenProgress& progress) {
+  Model& m = d.model;
+  SetRead out;
+  bool& refused = out.refused;
+  bool& damaged = out.damaged;
+  std::error_code ec;
+  // The sizes of the files present, for the progress.
+  std::uintmax_t total = 0, done = 0;
+  std::map<std::string, std::uintmax_t> sizes;
+  if (progress) {
+    for (const std::string& ext : setextensions()) {
+      const std::uintmax_t n = std::filesystem::file_size(pio::modelFile(base, ext), ec);
+      if (!ec) total += sizes[ext] = n;
+    }
+  }
+  auto reading = [&](const char* ext) {
+    const auto it = sizes.find(ext);
+    if (it == sizes.end()) return;
+    progress(pio::modelFile(base, ext), total ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
+    done += it->second;
+  };
+  // What the readers take but tell of (a file that may be cut short, a
+  // constraint given twice), said once the model is open.
+  ReadNotices notices;
+  int& droppedpatches = out.droppedpatches;
+  {
+    OnceMessages once(m);
+    auto take = [&](const char* ext, const FileStatus& s) {
+      if (s.ok()) return;
+      if (s.code == Code::Missing && std::string(ext) != ".tek") {
+        if (!mayhavenot(ext)) result.missing.push_back(ext);
+        return;
+      }
+      if (s.code == Code::Capacity) {
+        refused = true;
+        // The node, element and graphics files and the group file have
+        // named the exceeded size through the size check.
+        const std::string e(ext);
+        if (s.reported || e == ".tek" || e == ".gra") return;
+        // The size, named once whichever files exceed it (the load cases
+        // of the load, load case and element load files alike).
+        std::string what = s.message;
+        const std::string file = pio::modelFile(base, ext).string() + ": ";
+        if (what.rfind(file, 0) == 0) what.erase(0, file.size());
+        // Patches have fixed limits; the rest is declared.
+        m.say(e == ".pat" ? "Error: Model to large, " + what + "." : largemessage(what), MessageIcon::Exclamation);
+        return;
+      }
+      // Once the model is refused for its size its tables no longer hold
+      // what the later files refer to: only sizes are reported from then on.
+      if (refused || m.sizeerror) return;
+      damaged = true;
+      const std::filesystem::path file = pio::modelFile(base, ext);
+      const std::string text = (s.code == Code::Unreadable ? unreadablefile(file, s.message)
+                                                           : "Error while reading " + file.string() + ": " + s.message + ".") +
+                               " The model was not opened.";
+      result.problems.push_back(text);
+      if (!s.reported) m.say(text, MessageIcon::Exclamation);
+    };
+    // A file whose references point into a file that could not be read
+    // is not read: they cannot be checked (the model is not opened anyway).
+    auto readable = [](const FileStatus& s) { return s.ok() || s.code == Code::Missing; };
+    reading(".tek");
+    const FileStatus tek = readtek(m, base);
+    take(".tek", tek);
+    reading(".gra");
+    const FileStatus gra = readgra(m, base);
+    take(".gra", gra);
+    reading(".vpl");
+    if (tek.ok()) take(".vpl", readvpl(m, base));
+    reading(".knk");
+    if (tek.ok()) take(".knk", readknk(m, base));
+    reading(".mlt");
+    take(".mlt", readmlt(m, base));
+    reading(".lcd");
+    const FileStatus lcd = readlcd(m, base);
+    take(".lcd", lcd);
+    reading(".lco");
+    if (readable(lcd)) take(".lco", readlco(m, base));
+    reading(".ell");
+    if (tek.ok()) take(".ell", readell(m, base));
+    const int slots = std::min(m.slotcount(), m.elements.ubound0());
+    for (int e = 1; e <= slots && e < static_cast<int>(m.elemrot.size()); ++e) m.elemrot[e] = 0;
+    // One angle per element of the ".tek": once a file was refused the
+    // tables no longer hold its elements to count the angles against.
+    reading(".rot");
+    if (tek.ok() && !refused && !damaged && !m.sizeerror) take(".rot", readrot(m, base));
+    reading(".pat");
+    // Without the construction geometry the patches built on it are left
+    // out, and counted for the message below.
+    if (gra.code == Code::Missing)
+      take(".pat", readpatwithoutgra(m, base, droppedpatches));
+    else if (readable(gra))
+      take(".pat", readpat(m, base));
+    reading(".txt");
+    take(".txt", readtxt(m, base));
+    refused = refused || m.sizeerror;
+  }
+  if (progress) progress({}, 1.0);
+  out.notices = notices.notices();
+  return out;
+}
+
+// A file of the set that is missing is named with what the model took in
+// its place, which the next save writes as the model's own.
+void tellmissing(const Model& m, const std::filesystem::path& base, const OpenResult& result, int droppedpatches) {
+  if (!result.missing.empty()) {
+    std::string text = "Files of the model " + base.string() +
+                       " are missing. The model was opened with what a new model has in their place:";
+    for (const std::string& ext : result.missing) {
+      text += "\n" + pio::modelFile(base, ext).filename().string() + " " + takeninplace(m, ext);
+      if (ext == ".gra" && droppedpatches > 0)
+        text += ", and so the " + std::to_string(droppedpatches) + (droppedpatches == 1 ? " patch" : " patches") +
+                " of " + pio::modelFile(base, ".pat").filename().string() + ", whose sides are made of it, " +
+                (droppedpatches == 1 ? "is" : "are") + " left out";
+      text += ".";
+    }
+    text += "\nA save writes these as the model's files, and so does Analyse, which saves the model first: if the "
+            "files were lost, put them back and open the model again before either.";
+    m.say(text, MessageIcon::Exclamation);
+  }
+}
+
+}  // namespace
+
+OpenResult openmodel(Document& d, const std::filesystem::path& base, const StartupHooks& hooks,
+                     const OpenProgress& progress) {
+  Model& m = d.model;
+  OpenResult result;
+  if (!putright(m, base, result) || !tekthere(m, base, result) || !filesfit(m, base, result)) return result;
+  // The files as they are before they are read: a change made by another
+  // program while they are read shows at the next save. They are digested
+  // while the sizes they need are counted.
+  std::future<std::string> digesting = std::async(std::launch::async, [&base] { return setdigest(base); });
+  if (!modelfits(m, base, result)) {
+    digesting.wait();
+    return result;
+  }
+  const std::string digest = digesting.get();
+  // The document as it was, given back when the file set cannot be taken.
+  std::unique_ptr<Document> before = clearmodelkeeping(d, hooks);
+  m.modelbase = base.string();
+  m.sizeerror = false;
+  // Result files beside the model are read again for it.
+  d.results.resultsloaded = false;
+  d.results.resultsvoidbefore = std::filesystem::file_time_type::min();
+  const SetRead read = readset(d, base, result, progress);
+  if (read.refused || read.damaged) {
+    // Nothing of a model that does not fit or cannot be read is kept: the
+    // model before stays, under its own name.
+    d = std::move(*before);
+    result.code = read.refused ? OpenResult::Code::Refused : OpenResult::Code::Unreadable;
+    return result;
+  }
+  m.diskbase = sameplace(base);
+  m.diskdigest = digest;
+  tablesasfiles(m, base);
+  result.code = OpenResult::Code::Opened;
+  tellmissing(m, base, result, read.droppedpatches);
+  sayread(m, read.notices);
+  return result;
+}
+
+}  // namespace model

@@ -57,11 +57,7 @@ void detail::sayread(const Model& m, const std::vector<std::string>& notices) {
   if (!text.empty()) m.say(text, MessageIcon::Exclamation);
 }
 
-namespace {
-
-// What a recovery from the save journal did, in a sentence for the user;
-// where it could not be done, what to do, ending as `by` says.
-std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base, RecoveryBy by) {
+std::string detail::recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base, RecoveryBy by) {
   const std::string what = "The last save of the model " + base.string() + " was interrupted";
   const std::string refused = by == RecoveryBy::Open ? "The model was not opened" : "The run was refused";
   const std::string again = by == RecoveryBy::Open ? "open the model again" : "run the analysis again";
@@ -92,8 +88,6 @@ std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::p
   }
   return {};
 }
-
-}  // namespace
 
 const std::vector<std::string>& setextensions() {
   static const std::vector<std::string> ext = {".tek", ".rot", ".gra", ".vpl", ".knk", ".mlt",
@@ -136,6 +130,18 @@ pio::LockWait detail::askingwait(const Model& m, const std::filesystem::path& ba
     return m.confirm(folderlockedtext(base, holder) + " " + what + " has waited " + secondstext(waited) +
                      " for it. Wait " + secondstext(patience) + " more? (No gives it up: nothing is changed.)");
   };
+  // The window shows the wait, what holds the folder, and lets the user
+  // give it up at any moment.
+  if (m.hooks.waiting) {
+    wait.waiting = [&m, base, what, &asked](const std::string& holder, std::chrono::milliseconds waited) {
+      if (m.hooks.waiting(folderlockedtext(base, holder) + " " + what + " waits for it.", waited)) return true;
+      asked = true;
+      return false;
+    };
+    wait.done = [&m] {
+      if (m.hooks.waiting) m.hooks.waiting(std::string(), std::chrono::milliseconds(0));
+    };
+  }
   return wait;
 }
 

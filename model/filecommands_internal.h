@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/filecommands.h"
 #include "model/model.h"
 #include "platform/io/files.h"
 
@@ -24,9 +25,15 @@ std::string folderof(const std::filesystem::path& base);
 std::string sameplace(const std::filesystem::path& base);
 
 // How calvorn waits for the folder of `base` that another process holds:
-// after each lockPatience() it asks whether to wait on (`what` is waiting:
-// "The open", "The save"); `asked` is set once a question was put.
+// the wait is shown as it goes (the model's waiting hook), and after each
+// lockPatience() the user is asked whether to wait on (`what` is waiting:
+// "The open", "The save"); `asked` is set once a question was put or the
+// user gave the wait up.
 pio::LockWait askingwait(const Model& m, const std::filesystem::path& base, const char* what, bool& asked);
+
+// What a recovery from the save journal did, in a sentence for the user;
+// where it could not be done, what to do, ending as `by` says.
+std::string recoverytext(const pio::FileSetRecovery& r, const std::filesystem::path& base, RecoveryBy by);
 
 // Says in one message what the readers told of, when they told anything.
 void sayread(const Model& m, const std::vector<std::string>& notices);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -81,27 +83,59 @@ std::string takeninplace(const Model& m, const std::string& ext) {
 // description, which older sets do not have. Every save writes the others.
 bool mayhavenot(const std::string& ext) { return ext == ".pat" || ext == ".txt"; }
 
+// Holds back the messages said while it lives and says them when it
+// ends: the folder's lock is not held while a message waits for the user.
+class HeldBack {
+ public:
+  explicit HeldBack(Model& m) : m_(m), saved_(m.hooks.message) {
+    m_.hooks.message = [this](const std::string& text, MessageIcon icon) { held_.emplace_back(text, icon); };
+  }
+  ~HeldBack() {
+    m_.hooks.message = saved_;
+    for (const auto& [text, icon] : held_) m_.say(text, icon);
+  }
+  HeldBack(const HeldBack&) = delete;
+  HeldBack& operator=(const HeldBack&) = delete;
+
+ private:
+  Model& m_;
+  std::function<void(const std::string&, MessageIcon)> saved_;
+  std::vector<std::pair<std::string, MessageIcon>> held_;
+};
+
 // The open, one rule a step. A step that ends the open says why, fills
 // `result` and returns false; the document is then as it was.
 
-// A save that was interrupted is put right before anything is read.
-// Another process that holds the folder is waited for.
-bool putright(Model& m, const std::filesystem::path& base, OpenResult& result) {
-  std::string recovered;
-  bool asked = false, busy = false;
-  const bool putright = recoversave(base, recovered, RecoveryBy::Open, askingwait(m, base, "The open", asked), &busy);
-  if (busy) {
-    // A user who answered No has been told what holds the folder.
-    if (!asked) m.say(recovered, MessageIcon::Exclamation);
+// A save that was interrupted is put right before anything is read, and
+// the folder's lock is held to read the set with: while it is held no
+// save there replaces a file, so that the model read is one version of
+// the files. Another process that holds the folder is waited for.
+bool lockandputright(Model& m, const std::filesystem::path& base, std::optional<pio::FileSetLock>& lock,
+                     OpenResult& result) {
+  bool asked = false;
+  lock.emplace(savejournal(base), askingwait(m, base, "The open", asked), pio::FileSetLock::Access::Read);
+  if (lock->state() == pio::FileSetLock::State::Busy) {
+    pio::FileSetRecovery busy;
+    busy.code = pio::FileSetRecovery::Code::Busy;
+    busy.reason = lock->reason();
+    busy.waited = lock->waited();
+    const std::string said = recoverytext(busy, base, RecoveryBy::Open);
+    lock.reset();
+    // A user who answered No, or gave the wait up, knows what holds the
+    // folder.
+    if (!asked) m.say(said, MessageIcon::Exclamation);
     result.code = OpenResult::Code::Busy;
-    result.problems.push_back(recovered);
+    result.problems.push_back(said);
     return false;
   }
+  const pio::FileSetRecovery& r = lock->recovery();
+  const std::string recovered = recoverytext(r, base, RecoveryBy::Open);
   if (!recovered.empty()) {
     m.say(recovered, MessageIcon::Exclamation);
     result.recovery = recovered;
   }
-  if (!putright) {
+  if (r.code == pio::FileSetRecovery::Code::Failed || r.code == pio::FileSetRecovery::Code::NoJournal) {
+    lock.reset();
     result.code = OpenResult::Code::Unreadable;
     result.problems.push_back(recovered);
     return false;
@@ -291,24 +325,52 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
                      const OpenProgress& progress) {
   Model& m = d.model;
   OpenResult result;
-  if (!putright(m, base, result) || !tekthere(m, base, result) || !filesfit(m, base, result)) return result;
-  // The files as they are before they are read: a change made by another
-  // program while they are read shows at the next save. They are digested
-  // while the sizes they need are counted.
+  // What is said while the set is read is said once the lock is let go.
+  const HeldBack heldback(m);
+  std::optional<pio::FileSetLock> lock;
+  if (!lockandputright(m, base, lock, result) || !tekthere(m, base, result) || !filesfit(m, base, result))
+    return result;
+  // A folder whose lock cannot be taken (one that can be written but not
+  // read) is read without it: the files are digested again once they are
+  // read, and read again when another program replaced any meanwhile.
+  const bool unlocked = lock->state() == pio::FileSetLock::State::Unlockable;
+  // The files as they are read. They are digested while the sizes they
+  // need are counted.
   std::future<std::string> digesting = std::async(std::launch::async, [&base] { return setdigest(base); });
   if (!modelfits(m, base, result)) {
     digesting.wait();
     return result;
   }
-  const std::string digest = digesting.get();
+  std::string digest = digesting.get();
   // The document as it was, given back when the file set cannot be taken.
-  std::unique_ptr<Document> before = clearmodelkeeping(d, hooks);
-  m.modelbase = base.string();
-  m.sizeerror = false;
-  // Result files beside the model are read again for it.
-  d.results.resultsloaded = false;
-  d.results.resultsvoidbefore = std::filesystem::file_time_type::min();
-  const SetRead read = readset(d, base, result, progress);
+  std::unique_ptr<Document> before;
+  SetRead read;
+  for (int attempt = 1;; ++attempt) {
+    before = clearmodelkeeping(d, hooks);
+    m.modelbase = base.string();
+    m.sizeerror = false;
+    // Result files beside the model are read again for it.
+    d.results.resultsloaded = false;
+    d.results.resultsvoidbefore = std::filesystem::file_time_type::min();
+    read = readset(d, base, result, progress);
+    if (read.refused || read.damaged || !unlocked) break;
+    std::string now = setdigest(base);
+    if (now == digest) break;
+    d = std::move(*before);
+    if (attempt == 3) {
+      const std::string text = "The files of the model " + base.string() +
+                               " were replaced by another program while they were read, three times over. The model "
+                               "was not opened: open it again once that program has saved it.";
+      m.say(text, MessageIcon::Exclamation);
+      result.code = OpenResult::Code::Unreadable;
+      result.problems.push_back(text);
+      return result;
+    }
+    digest = std::move(now);
+    OpenResult again;
+    again.recovery = result.recovery;
+    result = std::move(again);
+  }
   if (read.refused || read.damaged) {
     // Nothing of a model that does not fit or cannot be read is kept: the
     // model before stays, under its own name.

@@ -192,7 +192,7 @@ bool preparesave(Document& d) {
   return false;
 }
 
-SaveReport savemodel(Document& d, const std::filesystem::path& base) {
+SaveReport savemodel(Document& d, const std::filesystem::path& base, const std::optional<std::string>& agreed) {
   Model& m = d.model;
   SaveReport report;
   // A set that this program would refuse to open is not written.
@@ -257,13 +257,26 @@ SaveReport savemodel(Document& d, const std::filesystem::path& base) {
                                                   folder + " are as they were.");
     }
     // Files that another program changed since this one read or wrote them
-    // are replaced only when the user says so.
-    if (m.diskbase == sameplace(base) && !m.diskdigest.empty() && disk.digest != m.diskdigest &&
-        disk.digest != agreedother) {
+    // are replaced only when the user says so; so are files that changed
+    // since the user agreed to replace them (another Save As onto the same
+    // name a moment before this one).
+    const bool readhere = m.diskbase == sameplace(base) && !m.diskdigest.empty();
+    const bool changedhere = readhere && disk.digest != m.diskdigest;
+    const bool changedsinceasked = agreed && disk.digest != *agreed;
+    if ((changedhere || changedsinceasked) && disk.digest != agreedother) {
       lock.reset();
-      const std::string question = "The files of the model " + base.filename().string() + " in " + folder +
-                                   " were changed by another program since they were read or saved here. "
-                                   "Replace them with this model?";
+      std::string question;
+      if (changedsinceasked && !(readhere && disk.digest == m.diskdigest)) {
+        const std::string there = replacedfiles(base);
+        question = "The files of the model " + base.filename().string() + " in " + folder +
+                   " were changed by another program since you were asked whether to replace them" +
+                   (there.empty() ? std::string(": none of them is there now.") : ". " + there) +
+                   " Replace them with this model?";
+      } else {
+        question = "The files of the model " + base.filename().string() + " in " + folder +
+                   " were changed by another program since they were read or saved here. "
+                   "Replace them with this model?";
+      }
       if (!m.confirm(question)) return giveup(SaveReport::Code::Declined);
       agreedother = disk.digest;
       continue;

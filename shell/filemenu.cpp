@@ -485,6 +485,9 @@ bool FileCommands::saveas(const std::string& base) {
     notice(QString::fromStdString(fault + " The model was not saved."));
     return false;
   }
+  // The files there as the user is asked about them: a save that finds
+  // them changed by then asks again.
+  const std::string seen = model::setdigest(base);
   if (const std::string replaced = model::replacedfiles(base); !replaced.empty()) {
     // A model without elements over a set that has them (a model emptied
     // by mistake) says so first; No, keeping the files, is the default.
@@ -502,7 +505,7 @@ bool FileCommands::saveas(const std::string& base) {
   p.model.modelbase = base;
   p.modelname = std::filesystem::path(base).filename().string();
   w.setcaption();
-  const SaveResult r = savetobase(base);
+  const SaveResult r = savetobase(base, seen);
   if (r != SaveResult::Saved) {
     // Declined or failed: the model keeps the name of the files it has.
     p.model.modelbase = before;
@@ -513,7 +516,7 @@ bool FileCommands::saveas(const std::string& base) {
   return r == SaveResult::Saved;
 }
 
-SaveResult FileCommands::savetobase(const std::string& base) {
+SaveResult FileCommands::savetobase(const std::string& base, const std::optional<std::string>& agreed) {
   model::Document& p = w.doc;
   // A description typed into the model-information panel goes with the model.
   if (w.modelInfoText->document()->isModified()) p.model.description = w.modelInfoText->toPlainText().toStdString();
@@ -522,7 +525,7 @@ SaveResult FileCommands::savetobase(const std::string& base) {
   const auto voidbefore = p.results.resultsvoidbefore;
   {
     pui::WaitCursor wait;
-    report = model::savemodel(p, base);
+    report = model::savemodel(p, base, agreed);
   }
   // A write-protected file the user would not have replaced stops the
   // command as a cancel does; a failure has shown its message.

@@ -114,13 +114,18 @@ FileSetRecovery recoverLocked(const std::filesystem::path& journal, bool held);
 // ---- the lock of the folder (folderlock.cpp) ----
 
 // Holds an exclusive lock on a folder while a set with a journal is
-// replaced or recovered there. Another process that holds it is waited for
-// as the LockWait says; a folder that cannot be opened to be locked (one
-// that can be written but not read) or a file system without locks leaves
-// it Unlockable.
+// replaced or recovered there (`shared`: a shared one, while sets are read
+// there). Another process that holds it is waited for as the LockWait
+// says; a folder that cannot be opened to be locked (one that can be
+// written but not read) or a file system without locks leaves it
+// Unlockable.
 class FolderLock {
  public:
-  FolderLock(const std::string& folder, const LockWait& wait);
+  FolderLock(const std::string& folder, const LockWait& wait, bool shared = false);
+  // Makes the exclusive lock held a shared one, waiting as the LockWait
+  // says where a replacement took the folder in between. False when that
+  // wait was given up (Busy): the lock is then let go.
+  bool share(const LockWait& wait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -131,6 +136,12 @@ class FolderLock {
 
  private:
   void unlockable(int err);
+  // Takes the lock (`how`: LOCK_EX or LOCK_SH) on the open folder, waiting
+  // as `wait` says; false when it was given up or cannot be taken.
+  bool take(const LockWait& wait, int how);
+  // Lets go of the folder: Busy, what held it and how long was waited.
+  void giveup(const std::string& holder, std::chrono::milliseconds waited);
+  std::string folder_;
   int fd_ = -1;
   FileSetLock::State state_ = FileSetLock::State::Held;
   std::string reason_;

@@ -244,6 +244,18 @@ bool prepareinputs(RunState& rs, StageReporter& rep) {
     rep.message(said);
     return false;
   }
+  // What holds the folder is told as soon as the run meets it, and again
+  // when another process holds it next; how long it waits, in the window.
+  std::string told;
+  wait.waiting = [&](const std::string& holder, std::chrono::milliseconds waited) {
+    const std::string text = model::folderlockedtext(rs.modelbase, holder) + " This run waits for it, at most " +
+                             model::secondstext(wait.patience) + ".";
+    if (text != told) rep.waiting(text);
+    told = text;
+    rep.progress(Window::Start, model::secondstext(waited));
+    return true;
+  };
+  wait.tick = std::chrono::milliseconds(500);
   const bool putright = model::recoversave(rs.modelbase, said, model::RecoveryBy::Analysis, wait);
   if (!putright) {
     rep.message(said);

@@ -4,14 +4,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 
 #include "fixture.h"
 #include "model/resultstamp.h"
+#include "platform/io/files.h"
 #include "solver/core/control.h"
+#include "solver/core/displacements.h"
+#include "solver/core/runstate.h"
 #include "support/derbin_run.h"
+#include "support/files.h"
 #include "support/folders.h"
 #include "support/pipes.h"
 #include "support/resultfiles.h"
@@ -416,6 +426,37 @@ TEST_F(Derbin, WhatStandsInTheWayIsNamedOrPutRight) {
       EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
     }
   }
+}
+
+// The folder of the model held by another program: derbin says what holds
+// it as soon as it meets the lock, while it waits (here, as a note on its
+// standard error), and goes on once the other lets go.
+TEST_F(Derbin, TheLockOfTheFolderIsNamedAsSoonAsItIsMet) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  testfiles::FolderHeldElsewhere other(models);
+  ASSERT_TRUE(other.held());
+  QProcess derbin;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("DERBIN_LOCK_WAIT", "60");
+  derbin.setProcessEnvironment(env);
+  derbin.start(QString::fromStdString((app / "derbin").string()), {});
+  ASSERT_TRUE(derbin.waitForStarted(10000));
+  const std::string held = "The folder " + models.string() + " of the model m is locked by process " +
+                           std::to_string(other.pid()) + " (";
+  std::string said;
+  const auto start = std::chrono::steady_clock::now();
+  while (said.find(held) == std::string::npos && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    derbin.waitForReadyRead(200);
+    said += derbin.readAllStandardError().toStdString();
+  }
+  EXPECT_NE(said.find("derbin: note: " + held), std::string::npos) << said;
+  EXPECT_NE(said.find("This run waits for it, at most 60 seconds."), std::string::npos) << said;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  other.release();
+  ASSERT_TRUE(derbin.waitForFinished(30000));
+  EXPECT_EQ(derbin.exitCode(), 0) << said << derbin.readAllStandardError().toStdString();
+  EXPECT_TRUE(fs::exists(models / "m.RVP"));
 }
 
 TEST_F(Derbin, AModelBeyondTheShippedDeclarationIsSolved) {

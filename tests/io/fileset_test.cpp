@@ -232,6 +232,15 @@ TEST_F(FileSet, WriteProtection) {
   EXPECT_FALSE(isWriteProtected(dir / "missing.tek"));
 }
 
+// A wait of `patience`, asking `again` after it.
+LockWait waitfor(std::chrono::milliseconds patience,
+                 std::function<bool(const std::string&, std::chrono::milliseconds)> again) {
+  LockWait w;
+  w.patience = patience;
+  w.again = std::move(again);
+  return w;
+}
+
 // A journal field as the file layer writes it: its length, a colon, the bytes.
 std::string field(const std::string& v) { return std::to_string(v.size()) + ":" + v; }
 
@@ -470,11 +479,11 @@ TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
 
   std::vector<std::string> holders;
   std::vector<milliseconds> waits;
-  const LockWait thrice{milliseconds(60), [&](const std::string& h, milliseconds waited) {
-                          holders.push_back(h);
-                          waits.push_back(waited);
-                          return holders.size() < 3;
-                        }};
+  const LockWait thrice = waitfor(milliseconds(60), [&](const std::string& h, milliseconds waited) {
+    holders.push_back(h);
+    waits.push_back(waited);
+    return holders.size() < 3;
+  });
   const FileSetRecovery r = recoverFileSet(journal, thrice);
   EXPECT_EQ(r.code, FileSetRecovery::Code::Busy);
   EXPECT_EQ(r.reason, holder);
@@ -483,7 +492,7 @@ TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
   EXPECT_GE(waits[0], milliseconds(60));
   EXPECT_GE(waits[2] - waits[1], milliseconds(60));
 
-  const LockWait noonetoask{milliseconds(60), {}};
+  const LockWait noonetoask = waitfor(milliseconds(60), {});
   const FileSetOutcome o = replaceFileSet(newset(), journal, noonetoask);
   EXPECT_FALSE(o.ok);
   EXPECT_TRUE(o.busy);
@@ -499,11 +508,11 @@ TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
 
   // Asked, and the other process lets go meanwhile: the save goes on.
   int asked = 0;
-  const FileSetOutcome done = replaceFileSet(newset(), journal, LockWait{milliseconds(60), [&](auto&&...) {
-                                                                           ++asked;
-                                                                           other.release();
-                                                                           return true;
-                                                                         }});
+  const FileSetOutcome done = replaceFileSet(newset(), journal, waitfor(milliseconds(60), [&](auto&&...) {
+                                                ++asked;
+                                                other.release();
+                                                return true;
+                                              }));
   EXPECT_TRUE(done.ok) << done.message;
   EXPECT_EQ(asked, 1);
   std::string s;

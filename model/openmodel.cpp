@@ -378,6 +378,12 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
     result.code = read.refused ? OpenResult::Code::Refused : OpenResult::Code::Unreadable;
     return result;
   }
+  // A file the digest could not read while the readers could (a read
+  // error that the disk put right on the next read) is digested again: a
+  // digest of no content would take the file for one another program
+  // changed at the next save.
+  if (digest.find(" unreadable\n") != std::string::npos) digest = setdigest(base);
+  lock.reset();
   m.diskbase = sameplace(base);
   m.diskdigest = digest;
   tablesasfiles(m, base);

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QGroupBox>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -319,7 +320,18 @@ void FileCommands::tellotherresults() {
     return;
   }
   // The last analysis of these model files vouches for the other results,
-  // which are shown: the note names only those that are not.
+  // which are shown: the note names only those that are not, each with why
+  // where that is more than another program's change (cut short, or not to
+  // be read: a read error is no change).
+  if (std::any_of(other.verdict.begin(), other.verdict.end(), [](model::Voucher v) {
+        return v == model::Voucher::CutShort || v == model::Voucher::Unreadable;
+      })) {
+    std::string text = other.files.size() == 1 ? "A result file beside the model " + base + " is not shown:"
+                                                : "Result files beside the model " + base + " are not shown:";
+    for (std::size_t k = 0; k < other.files.size(); ++k) text += "\n" + base + other.files[k] + " " + other.why[k] + ".";
+    notice(QString::fromStdString(text + "\nThe other results are. Analyse the model to see all of its results."));
+    return;
+  }
   std::string files;
   for (const std::string& ext : other.files) files += (files.empty() ? "" : ", ") + base + ext;
   const bool one = other.files.size() == 1;

@@ -351,22 +351,16 @@ bool holdswhatitwrote(const RunFile& f, model::StampedFile& entry) {
 
 // Why the result file `path` is no result to build on: cut short or
 // changed since the run that `stamp` (of the model files this run reads)
-// stamped wrote it, or no complete run of these model files wrote it
-// (`othermodel`: the stamp there is one of other model files). The file is
-// then removed, which the sentence says.
-std::string unvouchedtext(const std::string& path, const model::Stamp* stamp, bool othermodel) {
+// stamped wrote it (`words` as model::voucherfor gives them), or no
+// complete run of these model files wrote it (`othermodel`: the stamp there
+// is one of other model files). The file is then removed, which the
+// sentence says.
+std::string unvouchedtext(const std::string& path, const model::Stamp* stamp, bool othermodel,
+                          const std::string& words) {
   const std::string removed = " and was removed at the start of this run";
   if (othermodel) return path + " belongs to other model files (they changed since the analysis that wrote it)" + removed;
   if (!stamp) return path + " was written by an analysis that did not end (its results have no stamp)" + removed;
-  const std::string ext = pio::lowerascii(std::filesystem::path(path).extension().string());
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  for (const model::StampedFile& f : stamp->files)
-    if (pio::lowerascii(f.ext) == ext && !ec && size < f.id.size)
-      return path + " was cut short: it holds " + std::to_string(size) + " of the " + std::to_string(f.id.size) +
-             " bytes that the analysis wrote," + removed;
-  return path + " is not the file that the last analysis wrote (it was changed since, or written by another "
-                "program)" + removed;
+  return path + " " + words + (words.rfind("was cut short", 0) == 0 ? "," : "") + removed;
 }
 
 std::string replacedmessage(const RunState& rs, const std::string& path) {
@@ -418,7 +412,11 @@ bool stampresults(const RunState& rs, StageReporter& rep) {
         return pio::lowerascii(f.ext) == pio::lowerascii(e.ext);
       });
       const std::string path = findmodelfile(rs, e.ext);
-      if (!rewritten && !path.empty() && model::vouches(*earlier, path)) stamp.files.push_back(e);
+      if (rewritten || path.empty()) continue;
+      // A file that could not be read to tell keeps its entry: the entry
+      // vouches only for what the earlier run wrote.
+      const model::Voucher v = model::voucherfor(*earlier, path);
+      if (v == model::Voucher::Vouched || v == model::Voucher::Unreadable) stamp.files.push_back(e);
     }
   std::string why;
   if (!model::writestamp(rs.modelbase, stamp, &why, kTempMark)) {
@@ -488,11 +486,19 @@ void deleteoldresults(RunState& rs) {
     for (const model::ResultFile& f : model::kResultFiles) {
       if (f.stage == ResultStage::Geometry) continue;
       const std::string path = findmodelfile(rs, std::string(f.ext));
-      if (path.empty() || (stamp && model::vouches(*stamp, path))) continue;
+      if (path.empty()) continue;
+      std::string words;
+      if (stamp) {
+        const model::Voucher v = model::voucherfor(*stamp, path, &words);
+        if (v == model::Voucher::Vouched) continue;
+        // A file that cannot be read is never removed for it: the stage
+        // that reads it says what the disk said.
+        if (v == model::Voucher::Unreadable) continue;
+      }
       if (std::string(f.ext) == model::result::kDisplacements)
-        rs.displacementsgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel);
+        rs.displacementsgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel, words);
       if (std::string(f.ext) == model::result::kStiffness)
-        rs.matrixgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel);
+        rs.matrixgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel, words);
       deletemodelfile(rs, std::string(f.ext));
     }
     if (stamp) rs.earlierstamp = model::stamptext(*stamp);

@@ -428,6 +428,47 @@ TEST_F(Derbin, WhatStandsInTheWayIsNamedOrPutRight) {
   }
 }
 
+// After the set was copied (its result files are no longer those the run
+// wrote, and are vouched for by their content), a displacement file that
+// fails as it is read is no file another program changed: derbin leaves
+// it where it is, and the stage that reads it says what the disk said.
+TEST_F(Derbin, AResultFileThatCannotBeReadIsNamedSoAndKept) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  ASSERT_EQ(run(), 0) << err;
+  const fs::path copied = root / "copied";
+  fs::copy(models, copied);
+  const fs::path rvp = copied / "m.RVP";
+  const std::string before = readFile(rvp);
+  solver::RunState rs;
+  rs.apppath = appDir();
+  rs.modelbase = (copied / "m").string();
+  rs.options.stiff = rs.options.mass = rs.options.solve = 0;
+  const std::optional<std::string> stamp = model::modelstamp(rs.modelbase);
+  ASSERT_TRUE(stamp);
+  rs.inputstamp = *stamp;
+  // The start of a run removes the stamp, which the run writes anew:
+  // kept here for the run below.
+  const std::string stamped = readFile(copied / "m.STAMP");
+  pio::setReadFault([rvp](const fs::path& f) { return f == rvp ? EIO : 0; });
+  solver::deleteoldresults(rs);
+  EXPECT_TRUE(fs::exists(rvp));
+  EXPECT_TRUE(rs.displacementsgone.empty()) << rs.displacementsgone;
+  try {
+    solver::readdisplacements(rvp.string(), {4, 0, 1}, 7, rs.displacementsgone);
+    ADD_FAILURE() << "read";
+  } catch (const solver::StageError& e) {
+    EXPECT_EQ(std::string(e.what()), "Displacements cannot be read: " + rvp.string() + ": " + std::strerror(EIO));
+  }
+  pio::setReadFault(nullptr);
+  EXPECT_EQ(readFile(rvp), before);
+  // Read again, the copy holds what the run wrote: the stresses are
+  // computed from it.
+  writeFile(copied / "m.STAMP", stamped);
+  writeCtr(rs.modelbase, "0,0,0,0,0,0,1,1");
+  EXPECT_EQ(run(), 0) << err;
+  EXPECT_EQ(readFile(rvp), before);
+}
+
 // The folder of the model held by another program: derbin says what holds
 // it as soon as it meets the lock, while it waits (here, as a note on its
 // standard error), and goes on once the other lets go.

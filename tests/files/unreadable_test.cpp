@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "model/filecommands.h"
 #include "model/modelreaders.h"
@@ -315,6 +317,32 @@ TEST_F(Unreadable, AProgramFileLargerThanAnyOfItsKindIsRefusedByNameAndSize) {
   EXPECT_EQ(messages[0], std::string(model::kModelSizeMessage) + "\n\n" + large);
   EXPECT_TRUE(model::openmodel(p, base).opened());
   writefile(decmem, declared);
+}
+
+// A read of a model file that fails once while the open digests the set,
+// where the readers read it (a read error that the disk put right on the
+// next read): the model opens, and its next save asks nothing of a change
+// by another program, for nothing changed.
+TEST_F(Unreadable, AReadThatFailedOnceAtTheOpenIsNoChangeAtTheNextSave) {
+  const fs::path base = freshset("portal");
+  const fs::path knk = base.string() + ".knk";
+  const std::thread::id reader = std::this_thread::get_id();
+  std::atomic<int> failed{0};
+  pio::setReadFault([&](const fs::path& f) {
+    return f == knk && std::this_thread::get_id() != reader && failed++ == 0 ? EIO : 0;
+  });
+  std::vector<std::string> questions;
+  p.model.hooks.confirm = [&](const std::string& q) {
+    questions.push_back(q);
+    return false;
+  };
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  EXPECT_GE(failed.load(), 1);
+  pio::setReadFault(nullptr);
+  p.model.analysis.renumber = 0;
+  p.model.loadval(1, 1) *= 2;
+  EXPECT_TRUE(model::savemodel(p, base).ok());
+  EXPECT_TRUE(questions.empty()) << questions.front();
 }
 
 // A load case with more constraints or loads than the declaration allows

@@ -72,6 +72,18 @@ std::string detail::recoverytext(const pio::FileSetRecovery& r, const std::files
       return what + " while it replaced the files. The files it had replaced have been put back: the model files "
                     "are as they were before that save.";
     case pio::FileSetRecovery::Code::Failed:
+      if (r.journalunread) {
+        // The journal says how far the save went: without it nothing tells
+        // which files are that save's.
+        const std::filesystem::path journal = savejournal(base);
+        return what + ", and its files cannot be put right: " + r.reason +
+               ". The files of the model may hold that save in part and the model before it in part. " + refused +
+               ": move " + journal.filename().string() + " out of the folder (or rename it), then " +
+               (by == RecoveryBy::Open ? "open the model again and check it"
+                                       : "open the model and check it before you run the analysis again") +
+               ". Where the save had kept the files it replaces, they stand beside them as hidden files ending in "
+               "\".old\".";
+      }
       return what + ", and its files could not be put right (" + r.reason + "). " + refused + ": check its files.";
     case pio::FileSetRecovery::Code::NoJournal: {
       // No save was interrupted: something else took the journal's name.

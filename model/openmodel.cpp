@@ -185,11 +185,30 @@ bool modelfits(const Model& m, const std::filesystem::path& base, OpenResult& re
   return true;
 }
 
+// Whether the file `path` ends inside a line: the last of its text (before
+// an end-of-file mark and trailing blanks) is no line end. A file cut
+// short by a full disk or a crash ends so; a save ends every line.
+bool cutshort(const std::filesystem::path& path) {
+  std::string text;
+  if (!pio::readRegularFile(path, text)) return false;
+  std::size_t end = text.find('\x1a');
+  if (end == std::string::npos) end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return end > 0 && text[end - 1] != '\n' && text[end - 1] != '\r';
+}
+
+// Whether the file `path` holds nothing but blanks and line ends.
+bool emptied(const std::filesystem::path& path) {
+  std::string text;
+  return pio::readRegularFile(path, text) && text.find_first_not_of(" \t\r\n\x1a") == std::string::npos;
+}
+
 // What reading the set found.
 struct SetRead {
   bool refused = false;              // the model does not fit the declaration
   bool damaged = false;              // a file cannot be read
   int droppedpatches = 0;            // patches left out with the missing construction geometry
+  std::string gradamage;             // how the construction geometry was damaged, where it was gone without
   std::vector<std::string> notices;  // what the readers took but tell of
 };
 
@@ -262,8 +281,17 @@ SetRead readset(Document& d, const std::filesystem::path& base, OpenResult& resu
     const FileStatus tek = readtek(m, base);
     take(".tek", tek);
     reading(".gra");
-    const FileStatus gra = readgra(m, base);
-    take(".gra", gra);
+    FileStatus gra = readgra(m, base);
+    if (gra.code == Code::Malformed && cutshort(pio::modelFile(base, ".gra"))) {
+      // A construction geometry cut short is gone without as a missing
+      // one is, and named with why. (Other damage, inside its lines,
+      // refuses the model as in any file.)
+      if (m.graphics.inbounds(0, 0, 0)) m.graphics(0, 0, 0) = 0;
+      out.gradamage = "is cut short (" + gra.message + ")";
+      gra = FileStatus::fail(Code::Missing, gra.message);
+    } else {
+      take(".gra", gra);
+    }
     reading(".vpl");
     if (tek.ok()) take(".vpl", readvpl(m, base));
     reading(".knk");
@@ -286,10 +314,19 @@ SetRead readset(Document& d, const std::filesystem::path& base, OpenResult& resu
     reading(".pat");
     // Without the construction geometry the patches built on it are left
     // out, and counted for the message below.
-    if (gra.code == Code::Missing)
+    if (gra.code == Code::Missing) {
       take(".pat", readpatwithoutgra(m, base, droppedpatches));
-    else if (readable(gra))
-      take(".pat", readpat(m, base));
+    } else if (readable(gra)) {
+      FileStatus pat = readpat(m, base);
+      // Patches made of a construction geometry whose file is empty: it
+      // was emptied, and is gone without as a missing one is.
+      if (pat.code == Code::Malformed && m.graphiccount() == 0 && emptied(pio::modelFile(base, ".gra")) &&
+          readpatwithoutgra(m, base, droppedpatches).ok() && droppedpatches > 0) {
+        out.gradamage = "is empty, and " + pio::modelFile(base, ".pat").filename().string() + " names entities of it";
+        pat = FileStatus::fine();
+      }
+      take(".pat", pat);
+    }
     reading(".txt");
     take(".txt", readtxt(m, base));
     refused = refused || m.sizeerror;
@@ -297,6 +334,22 @@ SetRead readset(Document& d, const std::filesystem::path& base, OpenResult& resu
   if (progress) progress({}, 1.0);
   out.notices = notices.notices();
   return out;
+}
+
+// A damaged construction geometry is named with why (`how`), and with
+// what the model went without: the next save writes the model's as it is
+// now.
+void telldamagedgra(const Model& m, const std::filesystem::path& base, const std::string& how, int droppedpatches) {
+  std::string text = "The file " + pio::modelFile(base, ".gra").filename().string() + " of the model " + base.string() +
+                     ", its construction geometry, " + how + ". The model was opened without construction geometry";
+  if (droppedpatches > 0)
+    text += ", and so the " + std::to_string(droppedpatches) + (droppedpatches == 1 ? " patch" : " patches") + " of " +
+            pio::modelFile(base, ".pat").filename().string() + ", whose sides are made of it, " +
+            (droppedpatches == 1 ? "is" : "are") + " left out";
+  text += ". A save writes the construction geometry as the model has it now, and so does Analyse, which saves the "
+          "model first: to keep what the file held, put a sound copy of it back and open the model again before "
+          "either.";
+  m.say(text, MessageIcon::Exclamation);
 }
 
 // A file of the set that is missing is named with what the model took in
@@ -388,6 +441,10 @@ OpenResult openmodel(Document& d, const std::filesystem::path& base, const Start
   m.diskdigest = digest;
   tablesasfiles(m, base);
   result.code = OpenResult::Code::Opened;
+  if (!read.gradamage.empty()) {
+    result.damaged.push_back(".gra");
+    telldamagedgra(m, base, read.gradamage, read.droppedpatches);
+  }
   tellmissing(m, base, result, read.droppedpatches);
   sayread(m, read.notices);
   return result;

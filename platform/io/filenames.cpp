@@ -47,8 +47,10 @@ std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name
   return std::nullopt;
 }
 
-// Whether `folder` holds a regular ".tek" (extension in any case) of the
-// base name `stem`, spelt exactly so.
+// Whether `folder` holds a ".tek" (extension in any case) of the base name
+// `stem`, spelt exactly so: a regular file, or a link, also one that leads
+// nowhere (the model's own file on a share not mounted, which its reader
+// names).
 bool hasowntek(const fs::path& folder, std::string_view stem) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -56,7 +58,7 @@ bool hasowntek(const fs::path& folder, std::string_view stem) {
     if (name.size() != stem.size() + 4 || name.compare(0, stem.size(), stem) != 0) continue;
     if (lowerascii(std::string_view(name).substr(stem.size())) != ".tek") continue;
     std::error_code ec2;
-    if (it->is_regular_file(ec2)) return true;
+    if (it->is_regular_file(ec2) || it->is_symlink(ec2)) return true;
   }
   return false;
 }

@@ -66,19 +66,6 @@ constexpr std::string_view kJournalHead = "file set journal\n";
 // paths.
 constexpr std::size_t kJournalLimit = 1 << 20;
 
-// Whether `name` (a file name) is named as earlier versions named the
-// journal's temporaries: ".<journal name>.XXXXXX", or ".<journal
-// name>.new".
-bool olderjournaltempname(const std::string& name, const std::string& journalname) {
-  const std::string stem = "." + journalname + ".";
-  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
-  const std::string tail = name.substr(stem.size());
-  if (tail == "new") return true;
-  return tail.size() == 6 && std::all_of(tail.begin(), tail.end(), [](char c) {
-           return std::isalnum(static_cast<unsigned char>(c)) != 0;
-         });
-}
-
 // The first bytes of the regular file `path` (never a link), at most
 // `n`; nothing when it cannot be read.
 std::optional<std::string> filehead(const fs::path& path, std::size_t n) {
@@ -102,18 +89,17 @@ std::optional<std::string> filehead(const fs::path& path, std::size_t n) {
 }
 
 // Whether `path` is a temporary of the journal `journalname` that a save
-// made and left: named as a save names one, a regular file (not a link),
-// and holding the beginning of a journal, or nothing at all where a save
-// of now named it (one that ended between making it and writing it). A
-// file of the user's own that only looks like one by its name
-// (".<journal name>.backup") is none.
+// made and left: named as a save names one (with the mark and the number
+// of its process), a regular file (not a link), and holding the beginning
+// of a journal, or nothing at all (a save that ended between making it and
+// writing it). A file that only looks like one by its name is the user's:
+// a copy of a journal under a name of the user's choosing
+// (".<journal name>.backup", ".<journal name>.new") stays.
 bool leftjournaltemp(const fs::path& path, const std::string& journalname) {
-  const std::string name = path.filename().string();
-  const bool marked = markedTempOwner(name, journalname, kJournalTempMark) > 0;
-  if (!marked && !olderjournaltempname(name, journalname)) return false;
+  if (markedTempOwner(path.filename().string(), journalname, kJournalTempMark) <= 0) return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (st.st_size == 0) return marked;
+  if (st.st_size == 0) return true;
   const std::optional<std::string> head = filehead(path, kJournalHead.size());
   return head && *head == kJournalHead;
 }
@@ -183,11 +169,23 @@ int detail::writeJournal(const fs::path& journal, JournalState state, const std:
 
 namespace {
 
-// False when the journal cannot be read (`why` then says why) or is no
-// journal.
+// False when the journal cannot be read or is damaged: `why` then says
+// why ("Input/output error", "it is cut short: it ends within the entry of
+// file 3 of 11").
 bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pending>& set, std::string* why) {
   std::string text;
   if (!readwhole(journal, text, why, nullptr, nullptr, kJournalLimit, false)) return false;
+  auto damaged = [&](const std::string& what) {
+    if (!why) return false;
+    // Bytes of nothing where text belongs: what a crash of the machine
+    // leaves of a file whose blocks never reached the disk.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+      *why = "it holds bytes of zero from byte " + std::to_string(nul + 1) + " of its " +
+             bytestext(text.size()) + " on, where a save writes text";
+    else
+      *why = what;
+    return false;
+  };
   std::size_t pos = 0;
   auto line = [&](std::string& out) {
     const std::size_t e = text.find('\n', pos);
@@ -210,7 +208,8 @@ bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pendi
     return true;
   };
   std::string head, st, count;
-  if (!line(head) || head != "file set journal" || !line(st) || !line(count)) return false;
+  if (!line(head) || head != "file set journal") return damaged("it does not begin as a journal of a save does");
+  if (!line(st) || !line(count)) return damaged("it is cut short: it ends before the number of its files");
   if (st == "prepare")
     state = JournalState::Prepare;
   else if (st == "replace")
@@ -220,21 +219,30 @@ bool readJournal(const fs::path& journal, JournalState& state, std::vector<Pendi
   else if (st == "done")
     state = JournalState::Done;
   else
-    return false;
-  if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != std::string::npos) return false;
+    return damaged("its second line names no state of a save");
+  if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != std::string::npos)
+    return damaged("its third line is no number of files");
   const int n = std::stoi(count);
   set.assign(static_cast<std::size_t>(n), Pending{});
-  for (Pending& p : set) {
-    if (pos >= text.size() || (text[pos] != '0' && text[pos] != '1')) return false;
+  for (int k = 0; k < n; ++k) {
+    Pending& p = set[static_cast<std::size_t>(k)];
+    const std::string within = " the entry of file " + std::to_string(k + 1) + " of " + std::to_string(n);
+    const std::string cut = "it is cut short: it ends within" + within;
+    if (pos >= text.size()) return damaged(cut);
+    if (text[pos] != '0' && text[pos] != '1') return damaged("it is damaged at" + within);
     p.existed = text[pos++] == '1';
     std::string given, target;
-    if (!field(given) || !field(target) || !field(p.temp) || !field(p.kept)) return false;
-    if (pos >= text.size() || text[pos] != '\n') return false;
+    if (!field(given) || !field(target) || !field(p.temp) || !field(p.kept))
+      return damaged(pos >= text.size() || text.find('\n', pos) == std::string::npos ? cut
+                                                                                      : "it is damaged at" + within);
+    if (pos >= text.size()) return damaged(cut);
+    if (text[pos] != '\n') return damaged("it is damaged at" + within);
     ++pos;
     p.given = given;
     p.target = target;
   }
-  return pos == text.size();
+  if (pos != text.size()) return damaged("it goes on after the entry of its last file");
+  return true;
 }
 
 // Whether `name` (a file name) is `stem` followed by "." and one more
@@ -286,8 +294,11 @@ FileSetRecovery detail::recoverLocked(const fs::path& journal, bool held) {
   JournalState state = JournalState::Prepare;
   std::vector<Pending> set;
   std::string why;
-  if (!readJournal(journal, state, set, &why) || !plausible(journal, set)) {
+  const bool read = readJournal(journal, state, set, &why);
+  if (read && !plausible(journal, set)) why = "it names files that are not of its set";
+  if (!read || !why.empty()) {
     r.code = FileSetRecovery::Code::Failed;
+    r.journalunread = true;
     r.reason = "the journal " + journal.string() + " cannot be read" + (why.empty() ? "" : ": " + why);
     return r;
   }

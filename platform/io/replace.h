@@ -186,6 +186,9 @@ struct FileSetRecovery {
   // (1 MiB)", ...); Busy: what holds the lock (lockHolder).
   std::string reason;
   std::chrono::milliseconds waited{0};  // Busy: how long the lock was waited for
+  // Failed: the journal itself cannot be read or acted on (damaged, or
+  // naming files that are not its set's), so the set is left as it is.
+  bool journalunread = false;
 };
 
 // Puts right the file set of an interrupted replaceFileSet from its

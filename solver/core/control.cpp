@@ -86,11 +86,10 @@ constexpr std::size_t kControlLimit = std::size_t{64} << 10;
 
 CtrStatus readctr(RunState& rs, std::string* why) {
   const std::string path = ctrpath(rs);
-  std::string content;
-  if (!pio::readWholeFile(path, content, nullptr, kControlLimit)) {
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
-      return CtrStatus::Missing;
+  std::string content, reason;
+  bool absent = false;
+  if (!pio::readRegularFile(path, content, &reason, &absent, nullptr, kControlLimit)) {
+    if (absent) return CtrStatus::Missing;
     // A file far larger than any control file (another file under its
     // name, or a damaged one) is not read into memory.
     if (const std::optional<pio::FileIdentity> id = pio::fileIdentity(path); id && id->size > kControlLimit) {
@@ -100,10 +99,9 @@ CtrStatus readctr(RunState& rs, std::string* why) {
       return CtrStatus::Invalid;
     }
     // Something under its name that is no file to read (a pipe, a folder, a
-    // link that leads nowhere) is told for what it is.
-    std::string reason;
-    pio::probeFile(path, &reason);
-    if (why) *why = "it cannot be read as a file: " + (reason.empty() ? std::string("unknown error") : reason);
+    // link that leads nowhere), or a file the disk fails to read, is told
+    // for what it is.
+    if (why) *why = "it cannot be read as a file: " + reason;
     return CtrStatus::Invalid;
   }
   auto refuse = [&](int line, const std::string& reason) {
@@ -433,7 +431,20 @@ bool RunLock::take(const std::string& apppath, std::string* why) {
   // make a file where it leads) or on a pipe or device.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (why) *why = "The lock " + path + " of the program folder cannot be taken: " + std::strerror(errno) + ".";
+    const int err = errno;
+    std::error_code ec;
+    if (why && err == ELOOP && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+      // A link under the lock's name: derbin never takes its lock through
+      // one (it would make or lock a file where the link leads).
+      const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+      const bool nowhere = !std::filesystem::exists(path, ec);
+      *why = "The lock " + path + " of the program folder cannot be taken: it is a link" +
+             (target.empty() ? std::string() : " to " + target.string()) + (nowhere ? ", which leads nowhere" : "") +
+             ", and derbin takes its lock on a file of its own there. Remove the link (no analysis makes one), then "
+             "run the analysis again.";
+      return false;
+    }
+    if (why) *why = "The lock " + path + " of the program folder cannot be taken: " + std::strerror(err) + ".";
     return false;
   }
   if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

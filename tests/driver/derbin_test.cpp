@@ -500,6 +500,35 @@ TEST_F(Derbin, TheLockOfTheFolderIsNamedAsSoonAsItIsMet) {
   EXPECT_TRUE(fs::exists(models / "m.RVP"));
 }
 
+// A model without elements is refused by name: nothing to analyse, and no
+// run that reports a success.
+TEST_F(Derbin, AModelWithoutElementsIsRefused) {
+  model("4,0\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n");
+  EXPECT_NE(run(), 0);
+  EXPECT_NE(err.find("NO ELEMENTS DEFINED: " + base("m") + ".tek holds no elements, so there is nothing to analyse."),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(models / "m.RVP"));
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+}
+
+// A link under the name of derbin's lock in the program folder (which no
+// run makes): the run is refused with what stands there and what to do,
+// and nothing is made where the link leads.
+TEST_F(Derbin, ALinkUnderTheLocksNameIsExplained) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  const fs::path gone = root / "share" / "derbin.lock";
+  fs::create_symlink(gone, app / "derbin.lock");
+  EXPECT_NE(run(), 0);
+  EXPECT_NE(err.find("The lock " + (app / "derbin.lock").string() + " of the program folder cannot be taken: it is a "
+                     "link to " + gone.string() + ", which leads nowhere, and derbin takes its lock on a file of its "
+                     "own there. Remove the link (no analysis makes one), then run the analysis again."),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
+  EXPECT_FALSE(fs::exists(models / "m.RVP"));
+}
+
 TEST_F(Derbin, AModelBeyondTheShippedDeclarationIsSolved) {
   // The model-size declaration is calvorn's: derbin sizes its tables from
   // the model and solves a load case with more constraints and more nodal

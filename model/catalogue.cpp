@@ -15,7 +15,12 @@ FileStatus catalogue(Read read) {
     read();
     return FileStatus::fine();
   } catch (const pio::FieldError& e) {
-    return FileStatus::fail(e.line == 0 ? Code::Missing : Code::Malformed, e.what());
+    // A file there that cannot be read is not taken for a missing one.
+    switch (readerrorkind(e)) {
+      case ReadError::Kind::Missing: return FileStatus::fail(Code::Missing, e.what());
+      case ReadError::Kind::Unreadable: return FileStatus::fail(Code::Unreadable, e.what());
+      default: return FileStatus::fail(Code::Malformed, e.what());
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ struct OpenResult {
   // read (never ".pat" or ".txt", which older sets do not have): the
   // model took a new model's part in their place, and said so.
   std::vector<std::string> missing;
+  // Files of the set that were there but damaged where the model can go
+  // without them (".gra"), by extension: taken as missing, and named with
+  // why.
+  std::vector<std::string> damaged;
 
   bool opened() const { return code == Code::Opened; }
 };
@@ -204,7 +209,12 @@ bool preparesave(Document& d);
 // is no one to ask a message says so (Failed); nothing is written. A
 // folder whose lock cannot be taken at all (one that can be written but
 // not read) is saved without it, and a message says so.
-SaveReport savemodel(Document& d, const std::filesystem::path& base);
+//
+// `agreed`, for a Save As over files there: the files of the set `base`
+// as they were when the user agreed to replace them (setdigest). A save
+// that finds them changed since (another program saved there meanwhile)
+// asks again before it replaces them.
+SaveReport savemodel(Document& d, const std::filesystem::path& base, const std::optional<std::string>& agreed = {});
 
 // What a save under `base` would replace of the files there, in a sentence
 // for the question before a Save As: the model files that exist (named

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,13 @@ struct Hooks {
   // Asks a question with the answers Yes and No, No the default; true for
   // Yes. An empty hook answers No.
   std::function<bool(const std::string& question)> confirm;
+  // Shows that a command waits for the folder of the model, which another
+  // process holds, with the window drawn and answering meanwhile: told as
+  // soon as the wait begins and then every few hundredths of a second what
+  // waits for what (`text`) and how long so far; false when the user gives
+  // the wait up. Told once more with an empty text when the wait has
+  // ended. Empty: the wait is not shown.
+  std::function<bool(const std::string& text, std::chrono::milliseconds waited)> waiting;
 };
 
 // Entries 1..7 of the model-size declaration.

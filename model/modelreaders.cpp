@@ -200,10 +200,17 @@ Path declarationpath(const Path& folder) {
 std::string modelsizemessage(const Path& folder) {
   const Path file = declarationpath(folder);
   const std::optional<pio::FileIdentity> id = pio::fileIdentity(file);
-  if (!id || id->size <= kDeclarationLimit) return kModelSizeMessage;
-  return std::string(kModelSizeMessage) + "\n\nThe model-size declaration " + file.string() + " holds " +
-         pio::bytestext(id->size) + ", more than a declaration holds (" + pio::limittext(kDeclarationLimit) +
-         "): it is not read, and the default sizes are used.";
+  if (id && id->size > kDeclarationLimit)
+    return std::string(kModelSizeMessage) + "\n\nThe model-size declaration " + file.string() + " holds " +
+           pio::bytestext(id->size) + ", more than a declaration holds (" + pio::limittext(kDeclarationLimit) +
+           "): it is not read, and the default sizes are used.";
+  // A file that is there and cannot be read (a read error of the disk, no
+  // permission, no file to read) is named with the reason.
+  std::string content, why;
+  bool absent = false;
+  if (pio::readRegularFile(file, content, &why, &absent, nullptr, kDeclarationLimit) || absent) return kModelSizeMessage;
+  return std::string(kModelSizeMessage) + "\n\nThe model-size declaration " + file.string() +
+         " cannot be read: " + why + ". The default sizes are used; the file is left as it is.";
 }
 
 std::array<int, 8> readdeclaration(const Path& folder) {
@@ -234,11 +241,23 @@ GeometryHeader readgeometryheader(const Path& file) {
 
 namespace {
 
+// The most bytes a catalogue file holds: a name or a description of each
+// of its few dozen entries, with room to spare.
+constexpr std::size_t kCatalogueLimit = std::size_t{64} << 10;
+
 std::vector<std::string> readcataloguefile(const Path& folder, const char* name, int maxentries,
                                            std::vector<int>* nodes) {
   const std::optional<Path> path = pio::findFileNoCase(folder, name);
+  const Path file = path ? *path : folder / name;
   int item = 0;
-  pio::FieldReader in = open(path ? *path : folder / name, item);
+  // A file far larger than any catalogue (another file under its name, or
+  // a damaged one) is not read into memory.
+  if (const std::optional<pio::FileIdentity> id = pio::fileIdentity(file); id && id->size > kCatalogueLimit)
+    throw ReadError(Kind::Unreadable, item,
+                    "cannot read " + file.string() + ": it holds " + pio::bytestext(id->size) +
+                        ", more than a catalogue of element types holds (" + pio::limittext(kCatalogueLimit) + ")",
+                    0, 0);
+  pio::FieldReader in = open(file, item, nullptr, kCatalogueLimit);
   std::vector<std::string> names;
   guarded(item, [&] {
     const int n = readindex(in, 0, maxentries, "the number of catalogue entries", item);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "model/modelreaders.h"
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
 
@@ -15,14 +16,17 @@ std::filesystem::path declarationfile(const std::filesystem::path& folder) {
 }
 
 // The seven sizes as values of the declaration; nothing when the file is
-// refused.
-std::optional<std::array<Variant, 8>> readfields(const std::filesystem::path& folder) {
+// refused. `unread`: the file is there and was not read (a read error, no
+// permission, far too large).
+std::optional<std::array<Variant, 8>> readfields(const std::filesystem::path& folder, bool& unread) {
+  unread = false;
   try {
     const std::array<int, 8> sizes = readdeclaration(folder);
     std::array<Variant, 8> out;
     for (int i = 1; i <= 7; ++i) out[i] = Variant(sizes[i]);
     return out;
-  } catch (const pio::FieldError&) {
+  } catch (const pio::FieldError& e) {
+    unread = readerrorkind(e) == ReadError::Kind::Unreadable;
     return std::nullopt;
   }
 }
@@ -33,15 +37,20 @@ bool readmodelsize(Model& m, const std::filesystem::path& folder, FileStatus* re
   setdefaultmodelsize(m, 4);
   // Values that cannot size the tables are refused here, with the defaults,
   // rather than allocated.
-  const std::optional<std::array<Variant, 8>> read = readfields(folder);
+  bool unread = false;
+  const std::optional<std::array<Variant, 8>> read = readfields(folder, unread);
   if (read && checkeddeclaration(*read)) {
     m.modelsize = *read;
     if (rewrite) *rewrite = FileStatus::fine();
     return true;
   }
-  setdefaultmodelsize(m, 2);
+  // The defaults of the declaration shipped, which open every bundled
+  // example (the portal's three combinations count as load cases).
+  setdefaultmodelsize(m);
   m.say(modelsizemessage(folder));
-  FileStatus w = writemodelsize(m, folder);
+  // A declaration that could not be read is not replaced: it may be the
+  // user's own, and read again next time.
+  FileStatus w = unread ? FileStatus::fine() : writemodelsize(m, folder);
   if (rewrite) *rewrite = w;
   return false;
 }

@@ -50,7 +50,10 @@ struct Verdict {
 std::mutex verdictMutex;
 std::map<std::string, Verdict> verdicts;
 
-bool samecontent(const StampedFile& e, const std::filesystem::path& file, const pio::FileIdentity& id) {
+// Whether `file`, whose identity is `id`, holds what the run of `e` wrote;
+// nothing when it cannot be read to tell (`why` then says why).
+std::optional<bool> samecontent(const StampedFile& e, const std::filesystem::path& file, const pio::FileIdentity& id,
+                                std::string& why) {
   std::error_code ec;
   const std::string key = std::filesystem::absolute(file, ec).string();
   {
@@ -61,7 +64,12 @@ bool samecontent(const StampedFile& e, const std::filesystem::path& file, const 
   }
   std::string content;
   pio::FileIdentity read;
-  if (!pio::readWholeFile(file, content, &read) || read != id) return false;
+  bool absent = false;
+  if (!pio::readRegularFile(file, content, &why, &absent, &read)) {
+    if (absent) return false;
+    return std::nullopt;
+  }
+  if (read != id) return false;
   const bool same = pio::contenthash(content) == e.hash;
   // Only a file whose time lies well in the past is judged once for all:
   // the clock of file times is coarse, and a file written moments ago
@@ -210,11 +218,33 @@ bool writestamp(const std::filesystem::path& base, const Stamp& stamp, std::stri
 }
 
 bool vouches(const Stamp& stamp, const std::filesystem::path& file) {
+  return voucherfor(stamp, file) == Voucher::Vouched;
+}
+
+Voucher voucherfor(const Stamp& stamp, const std::filesystem::path& file, std::string* text) {
+  auto say = [&](Voucher v, const std::string& words) {
+    if (text) *text = words;
+    return v;
+  };
+  const std::string other =
+      "is not the file that the last analysis wrote (it was changed since, or written by another program)";
   const StampedFile* e = entryfor(stamp, file);
-  if (!e) return false;
+  if (!e) return say(Voucher::Other, other);
+  std::string why;
   const std::optional<pio::FileIdentity> id = pio::fileIdentity(file);
-  if (!id || id->size != e->id.size) return false;
-  return *id == e->id || samecontent(*e, file, *id);
+  if (!id) {
+    // Gone, or no file to read: a read error is no verdict.
+    if (pio::probeFile(file, &why) == pio::Presence::Absent) return say(Voucher::Other, other);
+    return say(Voucher::Unreadable, "cannot be read: " + why);
+  }
+  if (id->size < e->id.size)
+    return say(Voucher::CutShort, "was cut short: it holds " + std::to_string(id->size) + " of the " +
+                                      std::to_string(e->id.size) + " bytes that the analysis wrote");
+  if (id->size != e->id.size) return say(Voucher::Other, other);
+  if (*id == e->id) return Voucher::Vouched;
+  const std::optional<bool> same = samecontent(*e, file, *id, why);
+  if (!same) return say(Voucher::Unreadable, "cannot be read: " + why);
+  return *same ? Voucher::Vouched : say(Voucher::Other, other);
 }
 
 bool vouches(const Stamp& stamp, const std::filesystem::path& file, std::string_view content,
@@ -237,8 +267,11 @@ StampState resultstampstate(const std::filesystem::path& file) {
   std::string text;
   if (!stamptextof(base, text)) return StampState::Missing;
   const std::optional<Stamp> stamp = parsestamp(text);
-  if (!stamp || !vouches(*stamp, file)) return StampState::Differs;
-  return modelsmatch(stamp->models, base, modelstamp(base)) ? StampState::Matches : StampState::Differs;
+  if (!stamp) return StampState::Differs;
+  const Voucher v = voucherfor(*stamp, file);
+  if (v != Voucher::Vouched && v != Voucher::Unreadable) return StampState::Differs;
+  if (!modelsmatch(stamp->models, base, modelstamp(base))) return StampState::Differs;
+  return v == Voucher::Vouched ? StampState::Matches : StampState::Unreadable;
 }
 
 OtherResults otherresultfiles(const std::filesystem::path& base) {
@@ -258,7 +291,12 @@ OtherResults otherresultfiles(const std::filesystem::path& base) {
                     std::filesystem::exists(std::filesystem::symlink_status(stampfile(base), ec));
       if (stamp) out.stampmatches = modelsmatch(stamp->models, base, modelstamp(base));
     }
-    if (!out.stampmatches || !vouches(*stamp, file)) out.files.emplace_back(f.ext);
+    std::string why;
+    const Voucher v = out.stampmatches ? voucherfor(*stamp, file, &why) : Voucher::Other;
+    if (v == Voucher::Vouched) continue;
+    out.files.emplace_back(f.ext);
+    out.verdict.push_back(v);
+    out.why.push_back(why);
   }
   return out;
 }

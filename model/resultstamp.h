@@ -85,14 +85,29 @@ bool writestamp(const std::filesystem::path& base, const Stamp& stamp, std::stri
 // time and file number) or holds what it wrote (the same size and content:
 // a copy).
 bool vouches(const Stamp& stamp, const std::filesystem::path& file);
+
+// What a stamp says of a work or result file on disk.
+enum class Voucher {
+  Vouched,     // the file the run wrote, or a copy of what it wrote
+  Other,       // another file: changed since, or one the run did not write
+  CutShort,    // smaller than the run wrote it
+  Unreadable,  // it cannot be read to tell (a read error of the disk): no verdict
+};
+// The verdict of `stamp` on `file`. `text`, for any verdict but Vouched,
+// gets it in words that follow the file's name: "was cut short: it holds
+// 40 of the 653 bytes that the analysis wrote", "cannot be read:
+// Input/output error", "is not the file that the last analysis wrote (it
+// was changed since, or written by another program)".
+Voucher voucherfor(const Stamp& stamp, const std::filesystem::path& file, std::string* text = nullptr);
 // The same for `content`, read from `file` whose identity was then `id`.
 bool vouches(const Stamp& stamp, const std::filesystem::path& file, std::string_view content,
              const pio::FileIdentity& id);
 
 enum class StampState {
-  Matches,  // the results belong to the model files on disk
-  Missing,  // no stamp: no completed run wrote the results
-  Differs,  // the model files changed since the run read them
+  Matches,     // the results belong to the model files on disk
+  Missing,     // no stamp: no completed run wrote the results
+  Differs,     // the model files changed since the run read them
+  Unreadable,  // the result file cannot be read to tell (resultstampstate)
 };
 
 // Whether the results beside `base` belong to its model files on disk.
@@ -101,7 +116,8 @@ StampState stampstate(const std::filesystem::path& base);
 // Whether the result file `file` (the model's path and base name plus the
 // extension) belongs to the model files on disk: Matches when the stamp
 // matches them and vouches for the file; Differs when it does not vouch
-// for it or names other model files.
+// for it or names other model files; Unreadable when the file cannot be
+// read to tell.
 StampState resultstampstate(const std::filesystem::path& file);
 
 // The result files beside `base` that belong to other model files than
@@ -112,6 +128,11 @@ StampState resultstampstate(const std::filesystem::path& file);
 // file lies there.
 struct OtherResults {
   std::vector<std::string> files;
+  // For each of `files`, what the stamp says of it and why it is not
+  // shown, in words that follow its name (voucherfor; Other and no words
+  // where no stamp of these model files is there).
+  std::vector<Voucher> verdict;
+  std::vector<std::string> why;
   bool stampmatches = false;
   bool stamped = false;    // a stamp is there (no stamp: no run that wrote them ended)
   std::string stampfault;  // the stamp is there but cannot be read: which and why

@@ -34,6 +34,18 @@ void readdeclaration(Document& d, const StartupHooks& hooks) {
     hooks.settingsfallback(target.file.parent_path());
 }
 
+// Why the program cannot start without the catalogue file `name`: not
+// found beside it, or there and not to be read (the file and the reason).
+std::string catalogueproblem(const char* name, const std::filesystem::path& folder, const FileStatus& s) {
+  if (s.code == FileStatus::Code::Missing)
+    return std::string(" ") + name + " not found; Place this file in the same directory as calvorn.exe";
+  const std::string where = folder.empty() ? std::string("the folder of calvorn") : folder.string();
+  if (s.code == FileStatus::Code::Unreadable)
+    return "calvorn cannot start: it " + s.message + ". Put a sound copy of " + name + " in " + where + ".";
+  return std::string("calvorn cannot start: ") + name + " is damaged (" + s.message + "). Put a sound copy of " + name +
+         " in " + where + ".";
+}
+
 }  // namespace
 
 void setdefaultcolors(Document& d) {
@@ -252,13 +264,13 @@ StartResult startup(Document& d, MenuMarks& menus, const StartupHooks& hooks) {
   }
 
   // label 100
-  if (!readeltyp(m, d.apppath).ok()) {
-    m.say(" ELTYP.DAT not found; Place this file in the same directory as calvorn.exe");
+  if (const FileStatus s = readeltyp(m, d.apppath); !s.ok()) {
+    m.say(catalogueproblem("ELTYP.DAT", d.apppath, s));
     return StartResult::EndProgram;
   }
   // label 110
-  if (!readeldes(m, d.apppath).ok()) {
-    m.say(" ELDES.DAT not found; Place this file in the same directory as calvorn.exe");
+  if (const FileStatus s = readeldes(m, d.apppath); !s.ok()) {
+    m.say(catalogueproblem("ELDES.DAT", d.apppath, s));
     return StartResult::EndProgram;
   }
 

@@ -357,7 +357,7 @@ void PostProcess::note(const std::string& text, const std::string& missingfile) 
   if (ui.status) ui.status(text);
 }
 
-std::string PostProcess::othermodelnote() const {
+std::string PostProcess::othermodelnote(const std::string& file) const {
   DiskLook& look = disklook();
   if (!look.stampread) {
     look.stampread = true;
@@ -366,8 +366,13 @@ std::string PostProcess::othermodelnote() const {
   }
   if (look.stampfault.empty()) {
     const model::StampState now = stampnow();
-    // A stamp of the model files on disk that does not vouch for the file.
-    if (now == model::StampState::Matches) return kReplacedNote;
+    // A stamp of the model files on disk that does not vouch for the file:
+    // what it says of it (cut short, changed, not to be read).
+    if (now == model::StampState::Matches) {
+      if (const std::string words = unvouchedwords(modelbase(), file); !words.empty())
+        return "Results not shown: " + fs::path(file).filename().string() + " " + words + ".";
+      return kReplacedNote;
+    }
     return now == model::StampState::Missing ? kUnendedNote : kOtherModelNote;
   }
   std::string text = look.stampfault;
@@ -377,7 +382,7 @@ std::string PostProcess::othermodelnote() const {
 
 void PostProcess::unshownnote(ReadCode code, const char* what, const std::string& file) {
   if (code == ReadCode::Missing) note(missingnote(what, file), file);
-  if (code == ReadCode::OtherModel) note(othermodelnote(), {});
+  if (code == ReadCode::OtherModel || code == ReadCode::Unreadable) note(othermodelnote(file), {});
   if (code == ReadCode::Edited) note(kEditedNote, {});
 }
 

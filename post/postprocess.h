@@ -223,7 +223,9 @@ class PostProcess {
   // The note of results that no stamp vouches for as this model's: the
   // model files changed since the analysis, or the stamp is there but
   // cannot be read (a link leading nowhere, a pipe), which it names.
-  std::string othermodelnote() const;
+  // `file`, when given: the result file not shown, named with what its
+  // stamp says of it.
+  std::string othermodelnote(const std::string& file = {}) const;
   // Takes the note back once what it says no longer holds.
   void checknote(const Displays& now);
   // Each display of the menu with what the files allow of it now, its file

@@ -308,9 +308,22 @@ ReadCode resultstate(const model::Document& d, const fs::path& file) {
   // before the edit, as long as the edit is not undone.
   if (code == ReadCode::Stale && !model::tablesunchanged(d.model, d.model.modelbase)) return ReadCode::Edited;
   if (code != ReadCode::Ok) return code;
-  if (model::resultstampstate(file) != model::StampState::Matches) return ReadCode::OtherModel;
+  switch (model::resultstampstate(file)) {
+    case model::StampState::Matches: break;
+    case model::StampState::Unreadable: return ReadCode::Unreadable;
+    default: return ReadCode::OtherModel;
+  }
   if (!model::tablesunchanged(d.model, d.model.modelbase)) return ReadCode::Edited;
   return ReadCode::Ok;
+}
+
+std::string unvouchedwords(const fs::path& base, const fs::path& file) {
+  if (file.empty()) return {};
+  const std::optional<model::Stamp> stamp = model::readstamp(base);
+  std::string words;
+  if (!stamp) return {};
+  const model::Voucher v = model::voucherfor(*stamp, file, &words);
+  return v == model::Voucher::CutShort || v == model::Voucher::Unreadable ? words : std::string();
 }
 
 std::string readproblem(const ReadStatus& s) {
@@ -331,10 +344,13 @@ std::string readproblem(const ReadStatus& s) {
     case ReadCode::OtherModel:
       // The stamp holds the model files on disk and does not vouch for the
       // file: the file changed, not the model.
-      if (fs::path base = s.file; model::stampstate(base.replace_extension()) == model::StampState::Matches)
+      if (fs::path base = s.file; model::stampstate(base.replace_extension()) == model::StampState::Matches) {
+        if (const std::string words = unvouchedwords(base, s.file); !words.empty())
+          return "The file " + s.file.string() + " " + words + ". Analyse the model again to see its results.";
         return "The file " + s.file.string() +
                " is not the one that the analysis of the model wrote: another program cut it short, changed or "
                "replaced it since. Analyse the model again to see its results.";
+      }
       return "The results in " + s.file.string() +
              " belong to another version of the model: the model files changed since the analysis that wrote "
              "them (or no analysis of them completed). Analyse the model again to see its results.";

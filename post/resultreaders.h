@@ -52,6 +52,13 @@ struct ReadStatus {
 // what is wrong with it; empty for a read that succeeded.
 std::string readproblem(const ReadStatus& s);
 
+// What the stamp beside the model `base` says of the result file `file`
+// where that is more than a file another program wrote, in words that
+// follow the file's name ("was cut short: it holds 40 of the 653 bytes
+// that the analysis wrote", "cannot be read: Input/output error"); empty
+// otherwise, or when there is no stamp.
+std::string unvouchedwords(const std::filesystem::path& base, const std::filesystem::path& file);
+
 // What a read found in the file.
 struct ResultInfo {
   int filenodes = 0;  // node count of the file

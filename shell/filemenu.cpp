@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QGroupBox>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -319,7 +320,18 @@ void FileCommands::tellotherresults() {
     return;
   }
   // The last analysis of these model files vouches for the other results,
-  // which are shown: the note names only those that are not.
+  // which are shown: the note names only those that are not, each with why
+  // where that is more than another program's change (cut short, or not to
+  // be read: a read error is no change).
+  if (std::any_of(other.verdict.begin(), other.verdict.end(), [](model::Voucher v) {
+        return v == model::Voucher::CutShort || v == model::Voucher::Unreadable;
+      })) {
+    std::string text = other.files.size() == 1 ? "A result file beside the model " + base + " is not shown:"
+                                                : "Result files beside the model " + base + " are not shown:";
+    for (std::size_t k = 0; k < other.files.size(); ++k) text += "\n" + base + other.files[k] + " " + other.why[k] + ".";
+    notice(QString::fromStdString(text + "\nThe other results are. Analyse the model to see all of its results."));
+    return;
+  }
   std::string files;
   for (const std::string& ext : other.files) files += (files.empty() ? "" : ", ") + base + ext;
   const bool one = other.files.size() == 1;
@@ -485,6 +497,9 @@ bool FileCommands::saveas(const std::string& base) {
     notice(QString::fromStdString(fault + " The model was not saved."));
     return false;
   }
+  // The files there as the user is asked about them: a save that finds
+  // them changed by then asks again.
+  const std::string seen = model::setdigest(base);
   if (const std::string replaced = model::replacedfiles(base); !replaced.empty()) {
     // A model without elements over a set that has them (a model emptied
     // by mistake) says so first; No, keeping the files, is the default.
@@ -502,7 +517,7 @@ bool FileCommands::saveas(const std::string& base) {
   p.model.modelbase = base;
   p.modelname = std::filesystem::path(base).filename().string();
   w.setcaption();
-  const SaveResult r = savetobase(base);
+  const SaveResult r = savetobase(base, seen);
   if (r != SaveResult::Saved) {
     // Declined or failed: the model keeps the name of the files it has.
     p.model.modelbase = before;
@@ -513,7 +528,7 @@ bool FileCommands::saveas(const std::string& base) {
   return r == SaveResult::Saved;
 }
 
-SaveResult FileCommands::savetobase(const std::string& base) {
+SaveResult FileCommands::savetobase(const std::string& base, const std::optional<std::string>& agreed) {
   model::Document& p = w.doc;
   // A description typed into the model-information panel goes with the model.
   if (w.modelInfoText->document()->isModified()) p.model.description = w.modelInfoText->toPlainText().toStdString();
@@ -522,7 +537,7 @@ SaveResult FileCommands::savetobase(const std::string& base) {
   const auto voidbefore = p.results.resultsvoidbefore;
   {
     pui::WaitCursor wait;
-    report = model::savemodel(p, base);
+    report = model::savemodel(p, base, agreed);
   }
   // A write-protected file the user would not have replaced stops the
   // command as a cancel does; a failure has shown its message.

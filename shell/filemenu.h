@@ -4,6 +4,7 @@
 // commands that new, open, save, insert, import and export models.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/startup.h"
@@ -101,7 +102,9 @@ class FileCommands {
   // Says so when results beside the model just opened belong to another
   // version of its files.
   void tellotherresults();
-  SaveResult savetobase(const std::string& base);
+  // `agreed`: the files there as they were when the user agreed to
+  // replace them (model::savemodel).
+  SaveResult savetobase(const std::string& base, const std::optional<std::string>& agreed = {});
   void openfile();
   void importfile();
   void print();

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,8 +21,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
+#include "model/filecommands.h"
 #include "model/settings.h"
 #include "model/startup.h"
 #include "platform/io/files.h"
@@ -65,6 +70,42 @@ void setselectkinds(model::MenuMarks& menus, const SelectMarks& marks) {
   for (int i = SelNodes; i <= SelGraphics; ++i) menus.setchecked(model::kSelectKinds[i], marks[i]);
 }
 
+// Shows the wait for the folder of the model (model::Hooks::waiting) in a
+// progress window over `parent`: what holds the folder, how long the
+// command has waited, and Cancel, which gives the wait up at any moment.
+// The window is drawn and answers meanwhile.
+std::function<bool(const std::string&, std::chrono::milliseconds)> folderwait(QWidget* parent) {
+  struct Shown {
+    std::unique_ptr<QProgressDialog> dialog;
+    std::unique_ptr<pui::NormalCursor> cursor;
+  };
+  auto shown = std::make_shared<Shown>();
+  return [parent, shown](const std::string& text, std::chrono::milliseconds waited) {
+    if (text.empty()) {
+      shown->dialog.reset();
+      shown->cursor.reset();
+      return true;
+    }
+    if (!shown->dialog) {
+      shown->cursor = std::make_unique<pui::NormalCursor>();
+      shown->dialog = std::make_unique<QProgressDialog>(parent);
+      QProgressDialog& d = *shown->dialog;
+      d.setWindowTitle(pui::messageTitle());
+      d.setRange(0, 0);
+      d.setAutoClose(false);
+      d.setAutoReset(false);
+      d.setMinimumDuration(0);
+      d.setWindowModality(Qt::ApplicationModal);
+      d.setCancelButtonText("Cancel");
+      d.show();
+    }
+    shown->dialog->setLabelText(QString::fromStdString(text + "\n\nWaited so far: " + model::secondstext(waited) +
+                                                       ". Cancel gives it up: nothing is changed."));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !shown->dialog->wasCanceled();
+  };
+}
+
 }  // namespace
 
 Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), Host(program) {
@@ -98,6 +139,7 @@ Main::Main(model::Document& program, QWidget* parent) : QMainWindow(parent), Hos
     return pui::msgbox(QString::fromStdString(question), pui::Buttons::YesNo, pui::Icon::Question,
                        pui::Answer::No) == pui::Answer::Yes;
   };
+  doc.model.hooks.waiting = folderwait(this);
   viewinput = new ViewInput(*this);
   commandline = new CommandLine(*this);
   // A key held down from another window (the Return that closed a notice)
@@ -116,6 +158,7 @@ Main::~Main() {
   commandline = nullptr;
   doc.model.hooks.message = nullptr;
   doc.model.hooks.confirm = nullptr;
+  doc.model.hooks.waiting = nullptr;
   doc.model.hooks.setscrollbars = nullptr;
 }
 

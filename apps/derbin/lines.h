@@ -53,6 +53,7 @@ class BatchReporter : public solver::StageReporter {
   void sizes(long long, long long, double) override {}
   void message(const std::string& t) override { lines_.error(t); }
   void notice(const std::string& t) override { lines_.note(t); }
+  void waiting(const std::string& t) override { lines_.note(t); }
   void errorDisplay(solver::Window w, int n, int l) override;
   void detail(solver::Window, const std::string& t) override { lines_.detail(t); }
   void summary(const std::string& t) override { lines_.summary(t); }

@@ -86,11 +86,10 @@ constexpr std::size_t kControlLimit = std::size_t{64} << 10;
 
 CtrStatus readctr(RunState& rs, std::string* why) {
   const std::string path = ctrpath(rs);
-  std::string content;
-  if (!pio::readWholeFile(path, content, nullptr, kControlLimit)) {
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
-      return CtrStatus::Missing;
+  std::string content, reason;
+  bool absent = false;
+  if (!pio::readRegularFile(path, content, &reason, &absent, nullptr, kControlLimit)) {
+    if (absent) return CtrStatus::Missing;
     // A file far larger than any control file (another file under its
     // name, or a damaged one) is not read into memory.
     if (const std::optional<pio::FileIdentity> id = pio::fileIdentity(path); id && id->size > kControlLimit) {
@@ -100,10 +99,9 @@ CtrStatus readctr(RunState& rs, std::string* why) {
       return CtrStatus::Invalid;
     }
     // Something under its name that is no file to read (a pipe, a folder, a
-    // link that leads nowhere) is told for what it is.
-    std::string reason;
-    pio::probeFile(path, &reason);
-    if (why) *why = "it cannot be read as a file: " + (reason.empty() ? std::string("unknown error") : reason);
+    // link that leads nowhere), or a file the disk fails to read, is told
+    // for what it is.
+    if (why) *why = "it cannot be read as a file: " + reason;
     return CtrStatus::Invalid;
   }
   auto refuse = [&](int line, const std::string& reason) {
@@ -244,6 +242,18 @@ bool prepareinputs(RunState& rs, StageReporter& rep) {
     rep.message(said);
     return false;
   }
+  // What holds the folder is told as soon as the run meets it, and again
+  // when another process holds it next; how long it waits, in the window.
+  std::string told;
+  wait.waiting = [&](const std::string& holder, std::chrono::milliseconds waited) {
+    const std::string text = model::folderlockedtext(rs.modelbase, holder) + " This run waits for it, at most " +
+                             model::secondstext(wait.patience) + ".";
+    if (text != told) rep.waiting(text);
+    told = text;
+    rep.progress(Window::Start, model::secondstext(waited));
+    return true;
+  };
+  wait.tick = std::chrono::milliseconds(500);
   const bool putright = model::recoversave(rs.modelbase, said, model::RecoveryBy::Analysis, wait);
   if (!putright) {
     rep.message(said);
@@ -339,22 +349,16 @@ bool holdswhatitwrote(const RunFile& f, model::StampedFile& entry) {
 
 // Why the result file `path` is no result to build on: cut short or
 // changed since the run that `stamp` (of the model files this run reads)
-// stamped wrote it, or no complete run of these model files wrote it
-// (`othermodel`: the stamp there is one of other model files). The file is
-// then removed, which the sentence says.
-std::string unvouchedtext(const std::string& path, const model::Stamp* stamp, bool othermodel) {
+// stamped wrote it (`words` as model::voucherfor gives them), or no
+// complete run of these model files wrote it (`othermodel`: the stamp there
+// is one of other model files). The file is then removed, which the
+// sentence says.
+std::string unvouchedtext(const std::string& path, const model::Stamp* stamp, bool othermodel,
+                          const std::string& words) {
   const std::string removed = " and was removed at the start of this run";
   if (othermodel) return path + " belongs to other model files (they changed since the analysis that wrote it)" + removed;
   if (!stamp) return path + " was written by an analysis that did not end (its results have no stamp)" + removed;
-  const std::string ext = pio::lowerascii(std::filesystem::path(path).extension().string());
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  for (const model::StampedFile& f : stamp->files)
-    if (pio::lowerascii(f.ext) == ext && !ec && size < f.id.size)
-      return path + " was cut short: it holds " + std::to_string(size) + " of the " + std::to_string(f.id.size) +
-             " bytes that the analysis wrote," + removed;
-  return path + " is not the file that the last analysis wrote (it was changed since, or written by another "
-                "program)" + removed;
+  return path + " " + words + (words.rfind("was cut short", 0) == 0 ? "," : "") + removed;
 }
 
 std::string replacedmessage(const RunState& rs, const std::string& path) {
@@ -406,7 +410,11 @@ bool stampresults(const RunState& rs, StageReporter& rep) {
         return pio::lowerascii(f.ext) == pio::lowerascii(e.ext);
       });
       const std::string path = findmodelfile(rs, e.ext);
-      if (!rewritten && !path.empty() && model::vouches(*earlier, path)) stamp.files.push_back(e);
+      if (rewritten || path.empty()) continue;
+      // A file that could not be read to tell keeps its entry: the entry
+      // vouches only for what the earlier run wrote.
+      const model::Voucher v = model::voucherfor(*earlier, path);
+      if (v == model::Voucher::Vouched || v == model::Voucher::Unreadable) stamp.files.push_back(e);
     }
   std::string why;
   if (!model::writestamp(rs.modelbase, stamp, &why, kTempMark)) {
@@ -423,7 +431,20 @@ bool RunLock::take(const std::string& apppath, std::string* why) {
   // make a file where it leads) or on a pipe or device.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (why) *why = "The lock " + path + " of the program folder cannot be taken: " + std::strerror(errno) + ".";
+    const int err = errno;
+    std::error_code ec;
+    if (why && err == ELOOP && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+      // A link under the lock's name: derbin never takes its lock through
+      // one (it would make or lock a file where the link leads).
+      const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+      const bool nowhere = !std::filesystem::exists(path, ec);
+      *why = "The lock " + path + " of the program folder cannot be taken: it is a link" +
+             (target.empty() ? std::string() : " to " + target.string()) + (nowhere ? ", which leads nowhere" : "") +
+             ", and derbin takes its lock on a file of its own there. Remove the link (no analysis makes one), then "
+             "run the analysis again.";
+      return false;
+    }
+    if (why) *why = "The lock " + path + " of the program folder cannot be taken: " + std::strerror(err) + ".";
     return false;
   }
   if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -476,11 +497,19 @@ void deleteoldresults(RunState& rs) {
     for (const model::ResultFile& f : model::kResultFiles) {
       if (f.stage == ResultStage::Geometry) continue;
       const std::string path = findmodelfile(rs, std::string(f.ext));
-      if (path.empty() || (stamp && model::vouches(*stamp, path))) continue;
+      if (path.empty()) continue;
+      std::string words;
+      if (stamp) {
+        const model::Voucher v = model::voucherfor(*stamp, path, &words);
+        if (v == model::Voucher::Vouched) continue;
+        // A file that cannot be read is never removed for it: the stage
+        // that reads it says what the disk said.
+        if (v == model::Voucher::Unreadable) continue;
+      }
       if (std::string(f.ext) == model::result::kDisplacements)
-        rs.displacementsgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel);
+        rs.displacementsgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel, words);
       if (std::string(f.ext) == model::result::kStiffness)
-        rs.matrixgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel);
+        rs.matrixgone = unvouchedtext(path, stamp ? &*stamp : nullptr, othermodel, words);
       deletemodelfile(rs, std::string(f.ext));
     }
     if (stamp) rs.earlierstamp = model::stamptext(*stamp);

@@ -63,6 +63,12 @@ Displacements readdisplacements(const std::string& path, const DispExpect& expec
                path + " holds more than " + std::to_string(d.nloadcases) + " load cases");
     return d;
   } catch (const pio::FieldError& e) {
+    // A read error of the disk is said as one, never as a file not found.
+    if (model::readerrorkind(e) == model::ReadError::Kind::Unreadable) {
+      const std::string what = e.what(), prefix = "cannot read ";
+      throw StageError(err::kFileAccess, line,
+                       "Displacements cannot be read: " + (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
+    }
     notfound(readfailure(e, line).errnum, line, e.what());
   }
 }

@@ -28,6 +28,7 @@ struct ModelFiles::List {
   std::string stem;  // the base name without the folder
   std::mutex mutex;
   bool listed = false;
+  bool unlisted = false;  // the folder could not be listed (one that can be written but not read)
   // The folder's files whose names start with the stem or "." and the
   // stem (any case), in name order, each with its name in lower case.
   std::vector<std::pair<std::string, std::string>> entries;
@@ -39,8 +40,9 @@ struct ModelFiles::List {
     listed = true;
     const std::string want = lower(stem), hidden = "." + want;
     std::error_code ec;
-    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+    unlisted = static_cast<bool>(ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
       std::string name = it->path().filename().string();
       std::string low = lower(name);
       if (low.compare(0, want.size(), want) != 0 && low.compare(0, hidden.size(), hidden) != 0) continue;
@@ -67,6 +69,15 @@ struct ModelFiles::List {
     const std::string low = lower(want);
     for (const auto& [name, l] : entries)
       if (l == low && name != want && isfile(pathof(name))) return pathof(name);
+    // A folder that cannot be listed still opens its files by name: the
+    // extension as the programs write it, in small letters and in capitals.
+    if (unlisted) {
+      std::string upper(ext);
+      for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      for (const std::string& spelt : {stem + lower(ext), stem + upper})
+        if (spelt != want && isfile(pathof(spelt))) return pathof(spelt);
+    }
     return {};
   }
 };

@@ -1,5 +1,8 @@
 #include "solver/core/modelinput.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <algorithm>
 #include <climits>
 
@@ -23,6 +26,16 @@ TellingReads::TellingReads(RunState& rs, StageReporter& rep)
       }) {}
 
 StageError filenotfound(const std::string& file, int label) {
+  // A folder that cannot be read (only written and entered) hides a file
+  // under another case of its name: that is said, with the reason.
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  std::filesystem::directory_iterator listing(folder.empty() ? std::filesystem::path(".") : folder, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    return StageError(err::kFileNotFound, label,
+                      "FILE NOT FOUND: " + file + " (the folder " + (folder.empty() ? std::string(".") : folder.string()) +
+                          " cannot be read to find it under another case of its name: " + ec.message() +
+                          "; give yourself read permission on it)");
   return StageError(err::kFileNotFound, label, "FILE NOT FOUND: " + file);
 }
 

@@ -59,6 +59,10 @@ class StageReporter {
   // A line of the run's summary, at its end (the check of the solution);
   // derbin writes it on standard output.
   virtual void summary(const std::string&) {}
+  // What the run waits for before it can go on (the folder of its model,
+  // held by another program), told as soon as the wait begins: in the
+  // start window's step; a run without windows writes it as a note.
+  virtual void waiting(const std::string& text) { step(Window::Start, text); }
   // Start window: the model file being read and the freedoms per node.
   virtual void modelName(const std::string&) {}
   virtual void dofs(int) {}

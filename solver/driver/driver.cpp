@@ -63,7 +63,7 @@ void readdecmem(RunState& rs, StageReporter& rep) {
   try {
     rs.modelsize = model::readdeclaration(rs.apppath);
   } catch (const pio::FieldError&) {
-    setdecmemdefaults(rs, 2);
+    setdecmemdefaults(rs, 4);  // as the declaration shipped
     rep.message(model::modelsizemessage(rs.apppath));
   }
 }

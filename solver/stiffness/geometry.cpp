@@ -376,9 +376,11 @@ void geomprops(RunState& rs, StageReporter& rep) {
       // No node and element file there, or one that cannot be read.
       const std::string tek = pio::modelFile(rs.modelbase, ".tek").string();
       std::string reason;
+      // Not found: in a folder that cannot be read, under another case of
+      // its name perhaps, which is said with the reason.
       rep.message(pio::probeFile(tek, &reason) == pio::Presence::Unreadable
                       ? "MODEL FILE CANNOT BE READ: " + tek + ": " + reason
-                      : "MODEL FILE NOT FOUND: " + tek);
+                      : "MODEL " + std::string(filenotfound(tek, 0).what()));
       rs.stopflag = true;
       return;
     }
@@ -412,6 +414,14 @@ void geomprops(RunState& rs, StageReporter& rep) {
       throw;
     }
     readmodeltables(rs, st);
+    // A model without elements has nothing to stiffen, weigh or stress: a
+    // run that wrote results for it would report a success it never had.
+    if (rs.nelements == 0) {
+      const std::string text = "NO ELEMENTS DEFINED: " + findmodelfile(rs, ".tek") +
+                               " holds no elements, so there is nothing to analyse. Add elements to the model and "
+                               "save it, then run the analysis again.";
+      throw StageError(err::kInvalidValue, st.label, text, {text});
+    }
     // A hand-written control file may give an analysis type without the
     // rotations that the model's beams and shells turn.
     if (const std::string fault = anatypefault(rs); !fault.empty()) {

@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QtTest/QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
 #include "editing/selection.h"
 #include "model/resultstamp.h"
+#include "platform/io/files.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/questions.h"
 #include "platform/ui/viewbox.h"
@@ -560,6 +563,36 @@ TEST_F(PostWindowTest, AResultFileTheAnalysisDidNotWriteIsNamedAlone) {
   EXPECT_NE(said.find("the other results are"), std::string::npos) << said;
   EXPECT_EQ(said.find("RVP"), std::string::npos) << said;
   EXPECT_EQ(offered(), "xx-x");
+}
+
+// A result file cut short, and one that fails as it is read once the set
+// was copied (the stamp then vouches for the content, which cannot be read
+// to tell): the note on opening says what each is, how much of the one is
+// left and the read error of the other, never a change by another program.
+TEST_F(PostWindowTest, AResultFileCutShortOrUnreadableIsToldForWhatItIs) {
+  withoutresults();
+  runstatic();
+  if (HasFatalFailure()) return;
+  const fs::path krt = root / "portal.KRT", rvp = root / "portal.RVP";
+  const std::string forces = testfiles::readFile(krt);
+  ASSERT_GT(forces.size(), 40u);
+  writefile(krt, forces.substr(0, 40));
+  fs::copy_file(rvp, root / "copied");
+  fs::rename(root / "copied", rvp);
+  pio::setReadFault([rvp](const fs::path& f) { return f == rvp ? EIO : 0; });
+  q.asked.clear();
+  ASSERT_TRUE(w->files->openargument(base.string()));
+  pio::setReadFault(nullptr);
+  ASSERT_EQ(q.asked.size(), 1u);
+  const std::string said = q.asked[0].text.toStdString();
+  EXPECT_EQ(said.rfind("Result files beside the model " + base.string() + " are not shown:", 0), 0u) << said;
+  EXPECT_NE(said.find("\n" + rvp.string() + " cannot be read: " + std::strerror(EIO) + ".\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("\n" + krt.string() + " was cut short: it holds 40 of the " + std::to_string(forces.size()) +
+                      " bytes that the analysis wrote.\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("The other results are."), std::string::npos) << said;
+  EXPECT_EQ(said.find("changed"), std::string::npos) << said;
 }
 
 TEST_F(PostWindowTest, NewTakesTheResultDisplaysAway) {

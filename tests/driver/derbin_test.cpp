@@ -4,14 +4,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 
 #include "fixture.h"
 #include "model/resultstamp.h"
+#include "platform/io/files.h"
 #include "solver/core/control.h"
+#include "solver/core/displacements.h"
+#include "solver/core/runstate.h"
 #include "support/derbin_run.h"
+#include "support/files.h"
 #include "support/folders.h"
 #include "support/pipes.h"
 #include "support/resultfiles.h"
@@ -416,6 +426,107 @@ TEST_F(Derbin, WhatStandsInTheWayIsNamedOrPutRight) {
       EXPECT_EQ(model::stampstate(base("m")), model::StampState::Matches);
     }
   }
+}
+
+// After the set was copied (its result files are no longer those the run
+// wrote, and are vouched for by their content), a displacement file that
+// fails as it is read is no file another program changed: derbin leaves
+// it where it is, and the stage that reads it says what the disk said.
+TEST_F(Derbin, AResultFileThatCannotBeReadIsNamedSoAndKept) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  ASSERT_EQ(run(), 0) << err;
+  const fs::path copied = root / "copied";
+  fs::copy(models, copied);
+  const fs::path rvp = copied / "m.RVP";
+  const std::string before = readFile(rvp);
+  solver::RunState rs;
+  rs.apppath = appDir();
+  rs.modelbase = (copied / "m").string();
+  rs.options.stiff = rs.options.mass = rs.options.solve = 0;
+  const std::optional<std::string> stamp = model::modelstamp(rs.modelbase);
+  ASSERT_TRUE(stamp);
+  rs.inputstamp = *stamp;
+  // The start of a run removes the stamp, which the run writes anew:
+  // kept here for the run below.
+  const std::string stamped = readFile(copied / "m.STAMP");
+  pio::setReadFault([rvp](const fs::path& f) { return f == rvp ? EIO : 0; });
+  solver::deleteoldresults(rs);
+  EXPECT_TRUE(fs::exists(rvp));
+  EXPECT_TRUE(rs.displacementsgone.empty()) << rs.displacementsgone;
+  try {
+    solver::readdisplacements(rvp.string(), {4, 0, 1}, 7, rs.displacementsgone);
+    ADD_FAILURE() << "read";
+  } catch (const solver::StageError& e) {
+    EXPECT_EQ(std::string(e.what()), "Displacements cannot be read: " + rvp.string() + ": " + std::strerror(EIO));
+  }
+  pio::setReadFault(nullptr);
+  EXPECT_EQ(readFile(rvp), before);
+  // Read again, the copy holds what the run wrote: the stresses are
+  // computed from it.
+  writeFile(copied / "m.STAMP", stamped);
+  writeCtr(rs.modelbase, "0,0,0,0,0,0,1,1");
+  EXPECT_EQ(run(), 0) << err;
+  EXPECT_EQ(readFile(rvp), before);
+}
+
+// The folder of the model held by another program: derbin says what holds
+// it as soon as it meets the lock, while it waits (here, as a note on its
+// standard error), and goes on once the other lets go.
+TEST_F(Derbin, TheLockOfTheFolderIsNamedAsSoonAsItIsMet) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  testfiles::FolderHeldElsewhere other(models);
+  ASSERT_TRUE(other.held());
+  QProcess derbin;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("DERBIN_LOCK_WAIT", "60");
+  derbin.setProcessEnvironment(env);
+  derbin.start(QString::fromStdString((app / "derbin").string()), {});
+  ASSERT_TRUE(derbin.waitForStarted(10000));
+  const std::string held = "The folder " + models.string() + " of the model m is locked by process " +
+                           std::to_string(other.pid()) + " (";
+  std::string said;
+  const auto start = std::chrono::steady_clock::now();
+  while (said.find(held) == std::string::npos && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    derbin.waitForReadyRead(200);
+    said += derbin.readAllStandardError().toStdString();
+  }
+  EXPECT_NE(said.find("derbin: note: " + held), std::string::npos) << said;
+  EXPECT_NE(said.find("This run waits for it, at most 60 seconds."), std::string::npos) << said;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  other.release();
+  ASSERT_TRUE(derbin.waitForFinished(30000));
+  EXPECT_EQ(derbin.exitCode(), 0) << said << derbin.readAllStandardError().toStdString();
+  EXPECT_TRUE(fs::exists(models / "m.RVP"));
+}
+
+// A model without elements is refused by name: nothing to analyse, and no
+// run that reports a success.
+TEST_F(Derbin, AModelWithoutElementsIsRefused) {
+  model("4,0\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n");
+  EXPECT_NE(run(), 0);
+  EXPECT_NE(err.find("NO ELEMENTS DEFINED: " + base("m") + ".tek holds no elements, so there is nothing to analyse."),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(models / "m.RVP"));
+  EXPECT_FALSE(fs::exists(app / "VOD.CTR"));
+}
+
+// A link under the name of derbin's lock in the program folder (which no
+// run makes): the run is refused with what stands there and what to do,
+// and nothing is made where the link leads.
+TEST_F(Derbin, ALinkUnderTheLocksNameIsExplained) {
+  model("4,1\r\n0,0,0\r\n1,0,0\r\n1,1,0\r\n0,1,0\r\n4\r\n1,2,3,4,1\r\n");
+  const fs::path gone = root / "share" / "derbin.lock";
+  fs::create_symlink(gone, app / "derbin.lock");
+  EXPECT_NE(run(), 0);
+  EXPECT_NE(err.find("The lock " + (app / "derbin.lock").string() + " of the program folder cannot be taken: it is a "
+                     "link to " + gone.string() + ", which leads nowhere, and derbin takes its lock on a file of its "
+                     "own there. Remove the link (no analysis makes one), then run the analysis again."),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
+  EXPECT_FALSE(fs::exists(models / "m.RVP"));
 }
 
 TEST_F(Derbin, AModelBeyondTheShippedDeclarationIsSolved) {

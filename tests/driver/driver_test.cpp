@@ -391,14 +391,14 @@ TEST_F(Driver, ModelSizeDeclaration) {
   const std::vector<Case> cases = {
       {"seven lines", "8000\r\n5000\r\n5000\r\n300\r\n2000\r\n200\r\n6\r\n", {0, 8000, 5000, 5000, 300, 2000, 200, 6}, false},
       {"one line", "1,2,3,4,5,6,7\r\n", {0, 1, 2, 3, 4, 5, 6, 7}, false},
-      {"missing", nullptr, {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
-      {"six lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
-      {"empty fourth", "1\r\n2\r\n3\r\n\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
-      {"negative", "1\r\n2\r\n3\r\n-4\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      {"missing", nullptr, {0, 5000, 5000, 5000, 5000, 2000, 200, 4}, true},
+      {"six lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 4}, true},
+      {"empty fourth", "1\r\n2\r\n3\r\n\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 4}, true},
+      {"negative", "1\r\n2\r\n3\r\n-4\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 4}, true},
       // The same limits as the main program's: every index up to a size fits a 32-bit int.
       {"largest size", "2147483646,1,1,1,1,1,1\r\n", {0, 2147483646, 1, 1, 1, 1, 1, 1}, false},
-      {"beyond the largest", "2147483647,1,1,1,1,1,1\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
-      {"a fraction", "1\r\n2.5\r\n3\r\n4\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 2}, true},
+      {"beyond the largest", "2147483647,1,1,1,1,1,1\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 4}, true},
+      {"a fraction", "1\r\n2.5\r\n3\r\n4\r\n5\r\n6\r\n7\r\n", {0, 5000, 5000, 5000, 5000, 2000, 200, 4}, true},
       {"quoted, trailing data", "\"12\",1,1,1,1,1,0\r\nrest\r\n", {0, 12, 1, 1, 1, 1, 1, 0}, false},
   };
   for (const Case& c : cases) {

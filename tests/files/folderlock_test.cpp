@@ -4,6 +4,10 @@
 // on and derbin gives up, each naming what holds it; nothing is changed.
 // A folder whose lock cannot be taken at all is saved without it, and the
 // save says so.
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,6 +21,7 @@
 #include "support/files.h"
 
 using namespace filestest;
+using shell::SaveResult;
 
 namespace {
 
@@ -152,6 +157,78 @@ TEST_F(FolderLock, AFolderThatCannotBeLockedIsSavedWithAWord) {
   const float saved = p.model.loadval(1, 1);
   ASSERT_TRUE(model::openmodel(p, base).opened());
   EXPECT_EQ(p.model.loadval(1, 1), saved);
+}
+
+class FolderWait : public WindowFolder {
+ protected:
+  void SetUp() override {
+    WindowFolder::SetUp();
+    patience = pio::lockPatience();
+    pio::setLockPatience(std::chrono::seconds(30));
+  }
+  void TearDown() override {
+    pio::setLockPatience(patience);
+    WindowFolder::TearDown();
+  }
+  // The progress window of a wait, if one is shown.
+  static QProgressDialog* shownwait() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QProgressDialog*>(top); d && d->isVisible()) return d;
+    return nullptr;
+  }
+  std::chrono::milliseconds patience{0};
+};
+
+// The main window waits for a folder that another process holds with the
+// wait in view: what holds it and how long it has waited, the window drawn
+// and answering meanwhile, and Cancel, which gives the wait up at once,
+// long before the question after the patience would come. The open, or
+// the save, is given up without another word; the model before stays and
+// nothing is written. The wait goes away with it.
+TEST_F(FolderWait, TheWaitIsShownAndCanBeGivenUpAtOnce) {
+  copyset(example("portal"), work / "m");
+  copyset(example("cantilever"), work / "c");
+  ASSERT_TRUE(files().openmodel((work / "c").string()));
+  testfiles::FolderHeldElsewhere other(work);
+  ASSERT_TRUE(other.held());
+  const std::string held = "The folder " + work.string() + " of the model m is locked by process " +
+                           std::to_string(other.pid()) + " (";
+  const auto before = fileset(work / "m");
+  for (const std::string what : {"open", "save"}) {
+    SCOPED_TRACE(what);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(20);
+    std::string label;
+    QTimer::singleShot(400, [&] {
+      QProgressDialog* shown = shownwait();
+      if (!shown) return;
+      label = shown->labelText().toStdString();
+      shown->cancel();
+    });
+    qs.asked.clear();
+    const auto start = std::chrono::steady_clock::now();
+    if (what == "open") {
+      EXPECT_FALSE(files().openmodel((work / "m").string()));
+    } else {
+      m().loadval(1, 1) *= 2;
+      ds.saveResults = {q(work / "m.tek")};
+      qs.replies = {pui::Answer::Yes};  // Overwrite?
+      EXPECT_EQ(files().menusave(), SaveResult::Cancelled);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(label.rfind(held, 0), 0u) << label;
+    EXPECT_NE(label.find("The " + what + " waits for it."), std::string::npos) << label;
+    EXPECT_NE(label.find("Waited so far: "), std::string::npos) << label;
+    // The window answered meanwhile: its timer ran during the wait.
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(shownwait(), nullptr);
+    EXPECT_EQ(qs.asked.size(), what == "open" ? 0u : 1u);
+    EXPECT_EQ(m().modelbase, (work / "c").string());
+    EXPECT_EQ(fileset(work / "m"), before);
+    EXPECT_EQ(qs.unexpected, 0);
+  }
 }
 
 }  // namespace

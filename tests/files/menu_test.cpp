@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cerrno>
+#include <deque>
+#include <functional>
+#include <utility>
 #include <cstring>
 #include <unistd.h>
 
@@ -288,6 +291,60 @@ TEST_F(Menu, AModelWithoutElementsOverASetWithElementsIsNamedInTheQuestion) {
     EXPECT_EQ(qs.asked[0].defaultReply, pui::Answer::No);
     EXPECT_EQ(fileset(work / c.target), before);
     EXPECT_EQ(qs.unexpected, 0);
+  }
+}
+
+// The user agrees to replace the files under a name, and another program
+// saves its own model there before this save takes the folder: the save
+// asks again, naming the files there now; No keeps the other program's
+// files, Yes replaces them.
+TEST_F(Menu, SaveAsAsksAgainWhenTheFilesChangedAfterTheQuestion) {
+  copyset(example("cantilever"), work / "mine");
+  copyset(example("plate"), work / "theirs");
+  ASSERT_TRUE(files().openmodel((work / "mine").string()));
+  const fs::path target = work / "frame";
+  // Answers the questions as scripted; the first is answered once the
+  // other program's save has written its set under the name.
+  struct Racing : pui::QuestionService {
+    std::function<void()> between;
+    std::vector<std::string> asked;
+    std::deque<pui::Answer> replies;
+    pui::Answer ask(const pui::Message& m) override {
+      asked.push_back(m.text.toStdString());
+      if (between) std::exchange(between, nullptr)();
+      if (replies.empty()) return pui::Answer::No;
+      const pui::Answer a = replies.front();
+      replies.pop_front();
+      return a;
+    }
+  };
+  const auto theirs = fileset(work / "theirs");
+  for (const pui::Answer again : {pui::Answer::No, pui::Answer::Yes}) {
+    SCOPED_TRACE(again == pui::Answer::Yes ? "agreed" : "declined");
+    copyset(example("portal"), target);
+    Racing racing;
+    pui::ScopedQuestions scope{racing};
+    racing.replies = {pui::Answer::Yes, again};
+    racing.between = [&] { copyset(work / "theirs", target); };
+    ds.saveResults = {q(target.string() + ".tek")};
+    // Declined, the save ends as a cancelled one does.
+    EXPECT_EQ(files().menusave(), again == pui::Answer::Yes ? SaveResult::Saved : SaveResult::Cancelled);
+    ASSERT_EQ(racing.asked.size(), 2u);
+    EXPECT_EQ(racing.asked[0].rfind("Overwrite existing file?", 0), 0u) << racing.asked[0];
+    const std::string& asked = racing.asked[1];
+    EXPECT_NE(asked.find("The files of the model frame in " + work.string() +
+                         " were changed by another program since you were asked whether to replace them."),
+              std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("frame.tek"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Replace them with this model?"), std::string::npos) << asked;
+    if (again == pui::Answer::Yes) {
+      EXPECT_NE(fileset(target), theirs);
+      EXPECT_EQ(m().modelbase, target.string());
+    } else {
+      EXPECT_EQ(fileset(target), theirs);
+      EXPECT_EQ(m().modelbase, (work / "mine").string());
+    }
   }
 }
 

@@ -266,6 +266,84 @@ TEST_F(Files, AMissingFileIsNamedWithWhatTheModelTakesInItsPlace) {
   EXPECT_EQ(p.model.groupname[1], "GR 1");
 }
 
+// A construction geometry file cut short (inside a line, as a full disk or
+// a crash leaves it, also inside a later line) or emptied beside patches
+// made of it is gone without as a missing one is, and named with what is
+// wrong with it: the model opens, the patches made of it left out, and
+// the message says the next save writes it so. (Damage inside its lines,
+// or a file cut at a line end, refuses the model as in any file.)
+TEST_F(Files, AConstructionGeometryCutShortOrEmptiedIsNamedAndGoneWithout) {
+  const std::string gra = slurp(example("plate").string() + ".gra");
+  const std::size_t third = gra.find('\n', gra.find('\n') + 1) + 1;
+  const std::string opened = "The file m.gra of the model " + (work / "m").string() + ", its construction geometry, ";
+  const std::string after =
+      ". The model was opened without construction geometry, and so the 1 patch of m.pat, whose sides are made of "
+      "it, is left out. A save writes the construction geometry as the model has it now";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string how;  // part of what is said of the file
+  };
+  const Case cases[] = {
+      {"cut inside its first line", gra.substr(0, 20),
+       "is cut short (a graphic entity is a line of 13 or 10 fields, this one has 9 ("},
+      {"cut inside its third line", gra.substr(0, third + 12), "is cut short (a graphic entity is a line of 13 or 10"},
+      {"emptied", "", "is empty, and m.pat names entities of it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    copyset(example("plate"), work / "m");
+    writefile(work / "m.gra", c.content);
+    messages.clear();
+    const model::OpenResult r = model::openmodel(p, work / "m");
+    ASSERT_TRUE(r.opened());
+    EXPECT_EQ(r.damaged, std::vector<std::string>{".gra"});
+    EXPECT_TRUE(r.missing.empty());
+    EXPECT_EQ(p.model.graphiccount(), 0);
+    EXPECT_EQ(p.model.patches(0, 0, 0), 0);
+    EXPECT_EQ(p.model.nodecount(), 25);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0];
+    EXPECT_EQ(text.rfind(opened + c.how, 0), 0u) << text;
+    EXPECT_NE(text.find(after), std::string::npos) << text;
+  }
+  // A whole file is read as it was.
+  copyset(example("plate"), work / "m");
+  messages.clear();
+  ASSERT_TRUE(model::openmodel(p, work / "m").opened());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(p.model.patches(0, 0, 0), 1);
+}
+
+// The journal of a save that a crash damaged: the open is refused, naming
+// what is wrong with the journal and what to do; the model before stays,
+// and the journal and the files stay as they are for the user to look at.
+TEST_F(Files, ADamagedJournalIsNamedWithWhatToDo) {
+  copyset(example("portal"), work / "m");
+  const fs::path journal = work / "m.journal";
+  writefile(journal, "file set journal\nreplace\n2\n1");
+  const auto before = fileset(work / "m");
+  ASSERT_TRUE(model::openmodel(p, example("cantilever")).opened());
+  messages.clear();
+  EXPECT_EQ(model::openmodel(p, work / "m").code, model::OpenResult::Code::Unreadable);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "The last save of the model " + (work / "m").string() +
+                             " was interrupted, and its files cannot be put right: the journal " + journal.string() +
+                             " cannot be read: it is cut short: it ends within the entry of file 1 of 2. The files of "
+                             "the model may hold that save in part and the model before it in part. The model was not "
+                             "opened: move m.journal out of the folder (or rename it), then open the model again and "
+                             "check it. Where the save had kept the files it replaces, they stand beside them as "
+                             "hidden files ending in \".old\".");
+  EXPECT_EQ(p.model.modelbase, example("cantilever").string());
+  EXPECT_EQ(fileset(work / "m"), before);
+  EXPECT_TRUE(fs::exists(journal));
+  // Moved away as the message says, the model opens.
+  fs::rename(journal, work / "m.journal.damaged");
+  EXPECT_TRUE(model::openmodel(p, work / "m").opened());
+}
+
 // A model file far larger than a model of the declared size can fill (a
 // wrong file under the model's name, a damaged disk) is refused by its
 // name and size before anything is read: the open keeps the model before,

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "model/filecommands.h"
 #include "model/modelreaders.h"
@@ -315,6 +317,118 @@ TEST_F(Unreadable, AProgramFileLargerThanAnyOfItsKindIsRefusedByNameAndSize) {
   EXPECT_EQ(messages[0], std::string(model::kModelSizeMessage) + "\n\n" + large);
   EXPECT_TRUE(model::openmodel(p, base).opened());
   writefile(decmem, declared);
+}
+
+// Program files that are there and fail as they are read (a read error of
+// the disk) are named with the reason, never taken for missing ones:
+// calvorn does not start without its catalogue and says which file and
+// why; the declaration's defaults are used, with the reason, and the file
+// is left as it is (it may read next time). A catalogue of 4 GiB is
+// refused by its size, unread, by calvorn and by derbin.
+TEST_F(Unreadable, AProgramFileThatCannotBeReadIsNamedWithTheReason) {
+  const std::string eio = std::strerror(EIO);
+  model::PlainMarks marks;
+  for (const std::string name : {"ELTYP.DAT", "ELDES.DAT"}) {
+    SCOPED_TRACE(name);
+    pio::setReadFault([name](const fs::path& f) { return f.filename() == name ? EIO : 0; });
+    messages.clear();
+    EXPECT_EQ(model::startup(p, marks, {}), model::StartResult::EndProgram);
+    pio::setReadFault(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "calvorn cannot start: it cannot read " + (app / name).string() + ": " + eio +
+                               ". Put a sound copy of " + name + " in " + app.string() + ".");
+  }
+
+  const fs::path decmem = app / "decmem.DAT";
+  const std::string declared = slurp(decmem);
+  pio::setReadFault([decmem](const fs::path& f) { return f == decmem ? EIO : 0; });
+  messages.clear();
+  EXPECT_EQ(model::startup(p, marks, {}), model::StartResult::Ready);
+  pio::setReadFault(nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], std::string(model::kModelSizeMessage) + "\n\nThe model-size declaration " + decmem.string() +
+                             " cannot be read: " + eio + ". The default sizes are used; the file is left as it is.");
+  EXPECT_EQ(slurp(decmem), declared);
+  // The defaults open the bundled examples.
+  for (const char* name : {"portal", "plate", "cantilever"}) EXPECT_TRUE(model::openmodel(p, freshset(name)).opened()) << name;
+
+  const fs::path eltyp = app / "ELTYP.DAT";
+  const std::string catalogue = slurp(eltyp);
+  fs::resize_file(eltyp, std::uintmax_t{4} << 30);
+  const std::string large = "cannot read " + eltyp.string() +
+                            ": it holds 4.00 GiB (4294967296 bytes), more than a catalogue of element types holds (64 "
+                            "KiB)";
+  messages.clear();
+  EXPECT_EQ(model::startup(p, marks, {}), model::StartResult::EndProgram);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "calvorn cannot start: it " + large + ". Put a sound copy of ELTYP.DAT in " + app.string() + ".");
+  const derbinrun::Outcome r = analyse(freshset("cantilever"));
+  EXPECT_NE(r.status(), 0);
+  EXPECT_NE(r.err.find(large), std::string::npos) << r.err;
+  writefile(eltyp, catalogue);
+}
+
+// A folder that can be written and entered but not read (listed): derbin
+// opens the model's files by their names, as calvorn does, and runs; a
+// model named in another case than its files, which only a listing of
+// the folder would find, is refused, naming the folder and the reason.
+// (As the administrator, whom no permission keeps from reading a folder,
+// derbin runs as another user.)
+TEST_F(Unreadable, AFolderThatCannotBeListedIsNamedWithTheReason) {
+  const fs::path dir = work / "unlisted";
+  fs::create_directories(dir);
+  copyset(example("cantilever"), dir / "m");
+  std::vector<std::string> through;
+  if (::geteuid() == 0) {
+    through = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    fs::permissions(root, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    fs::permissions(app, fs::perms::all);
+  }
+  const fs::perms writeonly = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
+  fs::permissions(dir, writeonly);
+  auto run = [&](const std::string& name) {
+    writefile(app / "VOD.CTR", "\"" + (dir / name).string() + "\"\r\n0,1,3,0,1,1,1,1\r\n");
+    fs::permissions(app / "VOD.CTR", fs::perms::all);
+    return derbinrun::run(app, 60000, {}, {}, through);
+  };
+  derbinrun::Outcome r = run("m");
+  EXPECT_EQ(r.status(), 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "m.RVP"));
+  r = run("M");
+  EXPECT_NE(r.status(), 0);
+  EXPECT_NE(r.err.find("MODEL FILE NOT FOUND: " + (dir / "M.tek").string() + " (the folder " + dir.string() +
+                       " cannot be read to find it under another case of its name: " + std::strerror(EACCES) +
+                       "; give yourself read permission on it)"),
+            std::string::npos)
+      << r.err;
+  fs::permissions(dir, fs::perms::owner_all);
+}
+
+// A read of a model file that fails once while the open digests the set,
+// where the readers read it (a read error that the disk put right on the
+// next read): the model opens, and its next save asks nothing of a change
+// by another program, for nothing changed.
+TEST_F(Unreadable, AReadThatFailedOnceAtTheOpenIsNoChangeAtTheNextSave) {
+  const fs::path base = freshset("portal");
+  const fs::path knk = base.string() + ".knk";
+  const std::thread::id reader = std::this_thread::get_id();
+  std::atomic<int> failed{0};
+  pio::setReadFault([&](const fs::path& f) {
+    return f == knk && std::this_thread::get_id() != reader && failed++ == 0 ? EIO : 0;
+  });
+  std::vector<std::string> questions;
+  p.model.hooks.confirm = [&](const std::string& q) {
+    questions.push_back(q);
+    return false;
+  };
+  ASSERT_TRUE(model::openmodel(p, base).opened());
+  EXPECT_GE(failed.load(), 1);
+  pio::setReadFault(nullptr);
+  p.model.analysis.renumber = 0;
+  p.model.loadval(1, 1) *= 2;
+  EXPECT_TRUE(model::savemodel(p, base).ok());
+  EXPECT_TRUE(questions.empty()) << questions.front();
 }
 
 // A load case with more constraints or loads than the declaration allows

@@ -232,6 +232,15 @@ TEST_F(FileSet, WriteProtection) {
   EXPECT_FALSE(isWriteProtected(dir / "missing.tek"));
 }
 
+// A wait of `patience`, asking `again` after it.
+LockWait waitfor(std::chrono::milliseconds patience,
+                 std::function<bool(const std::string&, std::chrono::milliseconds)> again) {
+  LockWait w;
+  w.patience = patience;
+  w.again = std::move(again);
+  return w;
+}
+
 // A journal field as the file layer writes it: its length, a colon, the bytes.
 std::string field(const std::string& v) { return std::to_string(v.size()) + ":" + v; }
 
@@ -290,6 +299,46 @@ TEST_F(FileSet, AJournalNamingOtherFilesIsNotActedOn) {
 // said it failed leaves the set as it was once the journal is acted on,
 // one that went through leaves the new set; a recovery never completes a
 // replacement that said it failed, and nothing is left beside the set.
+// A journal that a save wrote and a crash of the machine damaged (cut
+// short, its end turned to bytes of zero, or one as large as a journal may
+// be and no journal) is named with what is wrong with it: the recovery
+// fails, says the journal itself cannot be read, and leaves every file,
+// the journal too, as it is.
+TEST_F(FileSet, ADamagedJournalIsNamedWithWhatIsWrongWithIt) {
+  write("m.tek", "tek");
+  write(".m.tek.abcdef", "new tek");
+  const std::string d = dir.string();
+  const std::string entry = "1" + field(d + "/m.tek") + field(d + "/m.tek") + field(d + "/.m.tek.abcdef") + field("") + "\n";
+  const std::string head = "file set journal\nreplace\n2\n";
+  std::string zeros = head + entry;
+  zeros += std::string(40, '\0');
+  std::string full = head + entry + entry;
+  full += std::string((std::size_t{1} << 20) - full.size(), 'x');
+  struct Case {
+    const char* what;
+    std::string journal;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"cut short", head + entry + entry.substr(0, 20), "it is cut short: it ends within the entry of file 2 of 2"},
+      {"its end turned to zeros", zeros,
+       "it holds bytes of zero from byte " + std::to_string(head.size() + entry.size() + 1) + " of its " +
+           bytestext(zeros.size()) + " on, where a save writes text"},
+      {"1 MiB", full, "it goes on after the entry of its last file"},
+      {"no state", "file set journal\nhalf\n1\n" + entry, "its second line names no state of a save"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("m.journal", c.journal);
+    const auto before = folder();
+    const FileSetRecovery r = recoverFileSet(dir / "m.journal");
+    EXPECT_EQ(r.code, FileSetRecovery::Code::Failed);
+    EXPECT_TRUE(r.journalunread);
+    EXPECT_EQ(r.reason, "the journal " + (dir / "m.journal").string() + " cannot be read: " + c.why);
+    EXPECT_EQ(folder(), before);
+  }
+}
+
 TEST_F(FileSet, AReplacementThatSaidItFailedIsPutBackByTheRecovery) {
   write("m.tek", "old tek");
   write("m.knk", "old knk");  // m.vpl does not exist yet
@@ -326,9 +375,11 @@ TEST_F(FileSet, AReplacementThatSaidItFailedIsPutBackByTheRecovery) {
 // link to a file in another folder is not written through (that file stays
 // as it was), a pipe is not waited on, a link that leads nowhere makes no
 // file where it leads. Of what stands under such names a save removes only
-// what a save made and left (a file that holds a journal, or nothing under
-// a name a save of now gives): a user's own file that only looks like one
-// by its name, a link, a pipe or a folder stays, in no save's way.
+// what a save made and left (a file that holds a journal, or nothing, under
+// a name a save gives its own, with its process number): a user's own file
+// that only looks like one by its name, also a copy of a journal the user
+// keeps under a name of their choosing, a link, a pipe or a folder stays,
+// in no save's way.
 TEST_F(FileSet, OnlyTheJournalTemporariesASaveLeftAreRemoved) {
   const fs::path journal = dir / "m.journal";
   const fs::path elsewhere = dir / "elsewhere", notes = elsewhere / "notes.txt", gone = elsewhere / "gone.txt",
@@ -354,8 +405,9 @@ TEST_F(FileSet, OnlyTheJournalTemporariesASaveLeftAreRemoved) {
       {"a link that leads nowhere", ".m.journal.a1B2c3", link(gone), false},
       {"a folder", ".m.journal.new", [](const fs::path& at) { fs::create_directories(at / "inside"); }, false},
       {"a user's file named like one", ".m.journal.backup", file("my own backup"), false},
-      {"a journal that an earlier version left", ".m.journal.new", file(left), true},
-      {"one left under a name of six characters", ".m.journal.x9Y8z7", file(left), true},
+      {"a user's copy of a journal", ".m.journal.backup", file(left), false},
+      {"a user's copy of a journal named as earlier versions named theirs", ".m.journal.new", file(left), false},
+      {"one under a name of six characters", ".m.journal.Ab12Cd", file(left), false},
       {"one that a save of now left whole", ".m.journal.new.4242.Zz09aA", file(left), true},
       {"one that a save of now left empty", ".m.journal.new." + std::to_string(::getpid()) + ".a1B2c3", file(""),
        true},
@@ -470,11 +522,11 @@ TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
 
   std::vector<std::string> holders;
   std::vector<milliseconds> waits;
-  const LockWait thrice{milliseconds(60), [&](const std::string& h, milliseconds waited) {
-                          holders.push_back(h);
-                          waits.push_back(waited);
-                          return holders.size() < 3;
-                        }};
+  const LockWait thrice = waitfor(milliseconds(60), [&](const std::string& h, milliseconds waited) {
+    holders.push_back(h);
+    waits.push_back(waited);
+    return holders.size() < 3;
+  });
   const FileSetRecovery r = recoverFileSet(journal, thrice);
   EXPECT_EQ(r.code, FileSetRecovery::Code::Busy);
   EXPECT_EQ(r.reason, holder);
@@ -483,7 +535,7 @@ TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
   EXPECT_GE(waits[0], milliseconds(60));
   EXPECT_GE(waits[2] - waits[1], milliseconds(60));
 
-  const LockWait noonetoask{milliseconds(60), {}};
+  const LockWait noonetoask = waitfor(milliseconds(60), {});
   const FileSetOutcome o = replaceFileSet(newset(), journal, noonetoask);
   EXPECT_FALSE(o.ok);
   EXPECT_TRUE(o.busy);
@@ -499,11 +551,11 @@ TEST_F(FileSet, ALockHeldElsewhereIsWaitedForAsLongAsTheCallerSays) {
 
   // Asked, and the other process lets go meanwhile: the save goes on.
   int asked = 0;
-  const FileSetOutcome done = replaceFileSet(newset(), journal, LockWait{milliseconds(60), [&](auto&&...) {
-                                                                           ++asked;
-                                                                           other.release();
-                                                                           return true;
-                                                                         }});
+  const FileSetOutcome done = replaceFileSet(newset(), journal, waitfor(milliseconds(60), [&](auto&&...) {
+                                                ++asked;
+                                                other.release();
+                                                return true;
+                                              }));
   EXPECT_TRUE(done.ok) << done.message;
   EXPECT_EQ(asked, 1);
   std::string s;

@@ -175,6 +175,12 @@ TEST_F(ReadFile, AFileOfAModelNamedInAnotherCaseIsAnothers) {
   EXPECT_EQ(pio::modelFile(dir / "A", ".mlt"), dir / "A.mlt");
   EXPECT_TRUE(pio::anothermodels(dir, "a", ".A.knk.derbin.1.aBcDeF"));
   EXPECT_FALSE(pio::anothermodels(dir, "a", "a.KNK"));
+  // "A"'s own ".tek" may be a link that leads nowhere (its share not
+  // mounted): "A" is still a model of its own, whose loads "a" never takes.
+  fs::remove(dir / "A.TEK");
+  fs::create_symlink(dir / "share" / "A.tek", dir / "A.tek");
+  EXPECT_EQ(pio::modelFile(dir / "a", ".knk"), dir / "a.knk");
+  EXPECT_TRUE(pio::anothermodels(dir, "a", "A.knk"));
   // Without a ".tek" of its own, "a" is the set spelt "A".
   fs::remove(dir / "a.tek");
   EXPECT_EQ(pio::modelFile(dir / "a", ".knk"), dir / "A.knk");

@@ -22,7 +22,7 @@ using model::Variant;
 using testfolders::Folder;
 using testmessages::Captured;
 
-const char* const kDefaultsOf2 = "5000\r\n5000\r\n5000\r\n5000\r\n2000\r\n200\r\n2\r\n";
+const char* const kDefaults = "5000\r\n5000\r\n5000\r\n5000\r\n2000\r\n200\r\n4\r\n";
 
 std::vector<double> declared(const Model& m) {
   std::vector<double> v;
@@ -55,8 +55,9 @@ TEST(ModelSize, ReadsSevenFieldsWhateverTheLineLayout) {
   }
 }
 
-// Every unreadable declaration gives the defaults with 2 load cases, one
-// message and the file rewritten with the defaults. Values that could not
+// Every damaged or missing declaration gives the defaults of the one
+// shipped (4 load cases, which open every bundled example), one message
+// and the file rewritten with the defaults. Values that could not
 // size the tables are refused here too, before anything is allocated.
 TEST(ModelSize, FailureGivesDefaultsOneMessageAndRewritesTheFile) {
   struct Case {
@@ -85,12 +86,12 @@ TEST(ModelSize, FailureGivesDefaultsOneMessageAndRewritesTheFile) {
     model::FileStatus rewrite;
     EXPECT_FALSE(model::readmodelsize(m, f.dir, &rewrite));
     EXPECT_TRUE(rewrite.ok()) << rewrite.message;
-    EXPECT_EQ(declared(m), (std::vector<double>{5000, 5000, 5000, 5000, 2000, 200, 2}));
+    EXPECT_EQ(declared(m), (std::vector<double>{5000, 5000, 5000, 5000, 2000, 200, 4}));
     ASSERT_EQ(cap.texts.size(), 1u);
     EXPECT_EQ(cap.texts[0],
               "Error reading Model size. Set your default model size!!  Use [File,Model size..] "
               "from the main menu");
-    EXPECT_EQ(f.get("decmem.DAT"), kDefaultsOf2);
+    EXPECT_EQ(f.get("decmem.DAT"), kDefaults);
     EXPECT_TRUE(model::redimmodel(m));
   }
 }

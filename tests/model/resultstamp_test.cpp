@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "model/resultstamp.h"
 #include "model/tekparts.h"
 #include "platform/io/digest.h"
+#include "platform/io/files.h"
 
 namespace {
 
@@ -92,6 +95,65 @@ TEST_F(Stamp, VouchesForTheResultFilesAsTheRunWroteThem) {
     if (const std::optional<model::Stamp> s = model::readstamp(base); s && c.state != StampState::Missing) {
       EXPECT_EQ(model::vouches(*s, rvp, content, id), model::vouches(*s, rvp));
     }
+  }
+}
+
+// What the stamp says of a result file it does not vouch for: cut short,
+// with how much of it is left; another file; or, where the file cannot be
+// read to tell (a copy of the set whose file fails as it is read), a read
+// error, which is no verdict on the file and is said as one.
+TEST_F(Stamp, SaysWhatAResultFileItDoesNotVouchForIs) {
+  const fs::path rvp = dir / "m.RVP", tek = dir / "m.tek";
+  const std::string results = "2,0,1,0.25,-3.5\r\nEND\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // after the results were stamped
+    model::Voucher verdict;
+    std::string words;
+    StampState state;
+  };
+  const auto copied = [&] {
+    const fs::path copy = dir / "copy";
+    fs::copy_file(rvp, copy);
+    fs::rename(copy, rvp);
+  };
+  const Case cases[] = {
+      {"as written", [] {}, model::Voucher::Vouched, "", StampState::Matches},
+      {"cut short", [&] { fs::resize_file(rvp, 7); }, model::Voucher::CutShort,
+       "was cut short: it holds 7 of the " + std::to_string(results.size()) + " bytes that the analysis wrote",
+       StampState::Differs},
+      {"other values at the same size", [&] { replace(rvp, "2,0,1,0.75,-3.5\r\nEND\r\n"); }, model::Voucher::Other,
+       "is not the file that the last analysis wrote (it was changed since, or written by another program)",
+       StampState::Differs},
+      {"a copy that reads", copied, model::Voucher::Vouched, "", StampState::Matches},
+      {"a copy that fails as it is read",
+       [&] {
+         copied();
+         pio::setReadFault([rvp](const fs::path& f) { return f == rvp ? EIO : 0; });
+       },
+       model::Voucher::Unreadable, std::string("cannot be read: ") + std::strerror(EIO), StampState::Unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(tek, "1,0\r\n0,0,0\r\n");
+    write(rvp, results);
+    ASSERT_TRUE(model::stampresults(base));
+    c.change();
+    const std::optional<model::Stamp> stamp = model::readstamp(base);
+    ASSERT_TRUE(stamp);
+    std::string words;
+    EXPECT_EQ(model::voucherfor(*stamp, rvp, &words), c.verdict);
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(model::resultstampstate(rvp), c.state);
+    const model::OtherResults other = model::otherresultfiles(base);
+    if (c.verdict == model::Voucher::Vouched) {
+      EXPECT_TRUE(other.files.empty());
+    } else {
+      EXPECT_EQ(other.files, std::vector<std::string>{".RVP"});
+      EXPECT_EQ(other.verdict, std::vector<model::Voucher>{c.verdict});
+      EXPECT_EQ(other.why, std::vector<std::string>{c.words});
+    }
+    pio::setReadFault(nullptr);
   }
 }
 

@@ -831,9 +831,9 @@ TEST_F(Post, TheNodalForcesShownAreReadAgainOnlyWhenSomethingChanged) {
 // Model and result files written a while ago, shown by redraw after
 // redraw: a model file that changes on disk after that makes the results
 // another model's and the display goes with a word, whatever its time says;
-// so does the result file cut short, with a word of its own (the model
-// files did not change); the stamp written again alike leaves the display
-// as it is.
+// so does the result file cut short, with a word of its own that says how
+// much of it is left (the model files did not change); the stamp written
+// again alike leaves the display as it is.
 TEST_F(Post, ASettledDisplayFollowsTheModelFilesOnDisk) {
   p.model.nodes(0, 0, 0) = 2;
   p.results.shown.data = 1;
@@ -849,14 +849,17 @@ TEST_F(Post, ASettledDisplayFollowsTheModelFilesOnDisk) {
     const char* change;
     std::function<void()> apply;
     bool stays;
-    const char* note = post::kOtherModelNote;
+    std::string note = post::kOtherModelNote;
   };
+  const std::string cutshort = "Results not shown: " + base.filename().string() + ".RVP was cut short: it holds " +
+                               std::to_string(kRvp.size() / 2) + " of the " + std::to_string(kRvp.size()) +
+                               " bytes that the analysis wrote.";
   const Case cases[] = {
       {"a model file saved now", [&] { write(knk, "2\r\n"); }, false},
       {"the result file cut short, dated back", [&] {
          write(base.string() + ".RVP", kRvp.substr(0, kRvp.size() / 2));
          fs::last_write_time(base.string() + ".RVP", past);
-       }, false, post::kReplacedNote},
+       }, false, cutshort},
       {"a model file of another size at the same time", [&] {
          write(knk, "10\r\n");
          fs::last_write_time(knk, past);

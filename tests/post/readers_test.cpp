@@ -447,6 +447,8 @@ TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
 
   const std::string othermodel = "belong to another version of the model: the model files changed";
   const std::string replaced = "is not the one that the analysis of the model wrote: another program cut it short";
+  const std::string cutshort = "was cut short: it holds 5 of the " + std::to_string(std::string(kRvp).size()) +
+                               " bytes that the analysis wrote. Analyse the model again";
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -465,7 +467,7 @@ TEST_F(Readers, ResultsOfAnotherVersionOfTheModelFilesAreNotRead) {
          other[other.find('3')] = '4';
          std::ofstream(rvp, std::ios::binary) << other;
        }, replaced},
-      {"the results cut short", [&] { std::ofstream(rvp, std::ios::binary) << kRvp.substr(0, 5); }, replaced},
+      {"the results cut short", [&] { std::ofstream(rvp, std::ios::binary) << kRvp.substr(0, 5); }, cutshort},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -163,9 +163,10 @@ TEST_F(Startup, MissingProgramDataFiles) {
     // the catalogue was looked for.
     EXPECT_EQ(p->model.sizes().nn, 5000) << c.remove;
   }
-  // The missing declaration was rewritten with the defaults and two load cases.
+  // The missing declaration was rewritten with the defaults of the one
+  // shipped (four load cases).
   EXPECT_TRUE(fs::exists(app / "decmem.DAT"));
-  EXPECT_EQ(p->model.sizes().nlc, 2);
+  EXPECT_EQ(p->model.sizes().nlc, 4);
 }
 
 TEST_F(Startup, CatalogueCountsFollowTheFiles) {

@@ -63,11 +63,6 @@ std::uint32_t scatter(std::uint32_t x) {
 // it: 2^e > r), lengths below the normal floats in the lowest.
 int bandexponent(float r) { return static_cast<int>((std::bit_cast<std::uint32_t>(r) >> 23) & 0xff) - 126; }
 
-// The round-off of a coordinate: kRoundoff of its size.
-double roundoffof(const NodePoints& p, int i) {
-  return kRoundoff * std::max({std::fabs(p.x[i]), std::fabs(p.y[i]), std::fabs(p.z[i])});
-}
-
 // Whether two points d apart (d2 its square) lie on one point as far as
 // their round-offs ra, rb tell (a millionth of slack for the rounding of
 // the squares).
@@ -100,6 +95,7 @@ struct NodeFacts {
   // elements finer than its digits: of all); infinite: none.
   std::vector<float> shortest;
   std::vector<std::uint8_t> flags;
+  std::vector<float> size;  // the largest of each node's coordinates, in size
   // The elements the analysis joins nodes with on each node, up to 2 (a
   // support counts as 2: it holds the node).
   std::vector<std::uint8_t> holders;
@@ -114,7 +110,7 @@ struct NodeFacts {
 
   bool has(int i, std::uint8_t flag) const { return (flags[static_cast<std::size_t>(i)] & flag) != 0; }
   bool point(int i) const { return has(i, kPoint); }
-  double roundoff(int i) const { return roundoffof(p, i); }
+  double roundoff(int i) const { return kRoundoff * size[static_cast<std::size_t>(i)]; }
   // The round-off a node's tolerance takes: none among elements finer than
   // their digits, and never more than its shortest edge less the round-off.
   double slack(int i) const {
@@ -154,14 +150,28 @@ struct Tiny {
 // The sets of nodes that edges of no length join: a set that spreads no
 // farther than the round-off of its nodes lies on one point; one that
 // spreads farther is a mesh finer than its coordinates' digits. Kept by
-// the nodes of such edges alone.
-void onepointsets(NodeFacts& f, const std::vector<Tiny>& tinies) {
-  std::vector<int> nodes;
-  nodes.reserve(2 * tinies.size());
-  for (const Tiny& t : tinies) nodes.push_back(t.a), nodes.push_back(t.b);
-  std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-  auto place = [&](int i) { return static_cast<int>(std::lower_bound(nodes.begin(), nodes.end(), i) - nodes.begin()); };
+// the nodes of such edges alone (of nodes 1..n), found by a table of the
+// nodes where they are many.
+void onepointsets(NodeFacts& f, const std::vector<Tiny>& tinies, int n) {
+  std::vector<int> nodes, index;
+  if (tinies.size() > static_cast<std::size_t>(n) / 16) {
+    index.assign(static_cast<std::size_t>(n) + 1, -1);
+    for (const Tiny& t : tinies) index[static_cast<std::size_t>(t.a)] = index[static_cast<std::size_t>(t.b)] = 0;
+    for (int i = 1; i <= n; ++i)
+      if (index[static_cast<std::size_t>(i)] == 0) {
+        index[static_cast<std::size_t>(i)] = static_cast<int>(nodes.size());
+        nodes.push_back(i);
+      }
+  } else {
+    nodes.reserve(2 * tinies.size());
+    for (const Tiny& t : tinies) nodes.push_back(t.a), nodes.push_back(t.b);
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  }
+  auto place = [&](int i) {
+    return index.empty() ? static_cast<int>(std::lower_bound(nodes.begin(), nodes.end(), i) - nodes.begin())
+                         : index[static_cast<std::size_t>(i)];
+  };
   std::vector<int> parent(nodes.size());
   std::iota(parent.begin(), parent.end(), 0);
   std::vector<float> tiny(nodes.size(), INFINITY);
@@ -210,8 +220,11 @@ NodeFacts nodefacts(const model::Model& m, int n) {
   f.shortest.assign(size, INFINITY);
   f.flags.assign(size, 0);
   f.holders.assign(size, 0);
-  for (int i = 1; i <= n; ++i)
+  f.size.assign(size, 0);
+  for (int i = 1; i <= n; ++i) {
     if (finitepoint(p, i)) f.flags[static_cast<std::size_t>(i)] = kPoint;
+    f.size[static_cast<std::size_t>(i)] = std::max({std::fabs(p.x[i]), std::fabs(p.y[i]), std::fabs(p.z[i])});
+  }
   const int slots = model::slotlimit(m);
   if (slots == 0) return f;
   const int kmax = m.elements.ubound1();
@@ -267,7 +280,7 @@ NodeFacts nodefacts(const model::Model& m, int n) {
     }
   }
   for (int i = 1; i <= n; ++i) f.shortest[static_cast<std::size_t>(i)] = std::sqrt(f.shortest[static_cast<std::size_t>(i)]);
-  if (!tinies.empty()) onepointsets(f, tinies);
+  if (!tinies.empty()) onepointsets(f, tinies, n);
   // A support holds a node as another element would.
   const int ncons = std::clamp(m.ncons, 0, static_cast<int>(m.consnode.size()) - 1);
   for (int c = 1; c <= ncons; ++c)
@@ -720,8 +733,9 @@ std::optional<OnElement> lieson(const model::Model& m, const NodeFacts& f, const
 
 // For each of the nodes `probes` (in order), the nearest target it lies on
 // (of two as near, the lower element). The targets go in bands of their
-// need; in each band, whichever are fewer, the targets or the nodes, go
-// into a grid as wide as the band needs, and the others look round in it.
+// need; in each band, whichever are more, the targets or the nodes within
+// the band's need of its box, go into a grid as wide as the band needs,
+// and the others look round in it.
 std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int n, const std::vector<Target>& targets,
                                  const std::vector<int>& probes) {
   std::vector<OnElement> out;
@@ -785,17 +799,37 @@ std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int 
         (on->apart.distance == b->apart.distance && on->element < b->element))
       b = on;
   };
+  // Each band with the nodes within its reach of its box: a far part's
+  // nodes or elements go with their own band alone.
+  std::vector<int> near;
   for (std::size_t b = 0; b < bands; ++b) {
     const std::span<const int> band(bybands.data() + count[b], static_cast<std::size_t>(count[b + 1] - count[b]));
     if (band.empty()) continue;
     const double radius = std::max(farthest[b] * (1 + 1e-6), 1e-300);
-    if (probes.size() < band.size()) {
-      const SpatialHash grid(f.p, probes, radius);
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const int k : band) {
+      const double c[3] = {centre.x[k], centre.y[k], centre.z[k]};
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], c[a] - radius);
+        hi[a] = std::max(hi[a], c[a] + radius);
+      }
+    }
+    near.clear();
+    for (const int i : probes)
+      if (f.p.x[i] >= lo[0] && f.p.x[i] <= hi[0] && f.p.y[i] >= lo[1] && f.p.y[i] <= hi[1] && f.p.z[i] >= lo[2] &&
+          f.p.z[i] <= hi[2])
+        near.push_back(i);
+    if (near.empty()) continue;
+    // The more go into the grid: they fill it, and the few that look
+    // round find few in each cell (the few in a grid leave most of it empty
+    // or its cells widened).
+    if (near.size() > band.size()) {
+      const SpatialHash grid(f.p, near, radius);
       for (const int k : band)
         grid.near(centre.x[k], centre.y[k], centre.z[k], need[k] * (1 + 1e-6), [&](int i) { consider(i, k); });
     } else {
       const SpatialHash grid(centre, band, radius);
-      for (const int i : probes) grid.near(f.p.x[i], f.p.y[i], f.p.z[i], [&](int k) { consider(i, k); });
+      for (const int i : near) grid.near(f.p.x[i], f.p.y[i], f.p.z[i], [&](int k) { consider(i, k); });
     }
   }
   for (const std::optional<OnElement>& b : best)

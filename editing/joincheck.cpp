@@ -74,8 +74,18 @@ bool nolength(double d2, double ra, double rb) {
 // What a node is: of an element, of one the analysis joins nodes with, the
 // end of a line element, on a free edge of plane elements, among elements
 // finer than its coordinates' digits, a point (its coordinates all
-// numbers), the end of a line element that nothing else holds.
-enum : std::uint8_t { kUsed = 1, kJoins = 2, kLineEnd = 4, kFreeEdge = 8, kFine = 16, kPoint = 32, kFreeEnd = 64 };
+// numbers), the end of a line element that nothing else holds, of a plane
+// element.
+enum : std::uint8_t {
+  kUsed = 1,
+  kJoins = 2,
+  kLineEnd = 4,
+  kFreeEdge = 8,
+  kFine = 16,
+  kPoint = 32,
+  kFreeEnd = 64,
+  kPlane = 128,  // of a plane element the analysis joins nodes with
+};
 
 // The root of i in a forest of parents, halving the path on the way.
 int rootof(std::vector<int>& parent, int i) {
@@ -249,6 +259,9 @@ NodeFacts nodefacts(const model::Model& m, int n) {
         h = static_cast<std::uint8_t>(std::min(h + 1, 2));
       }
     if (k < 2) continue;
+    if (k >= 3)
+      for (int i = 1; i <= k; ++i)
+        if (valid(row[i])) f.flags[static_cast<std::size_t>(row[i])] |= kPlane;
     if (k == 2 && valid(row[1]) && valid(row[2])) {
       if (f.lineof.empty()) f.lineof.assign(size, 0);
       for (int i = 1; i <= 2; ++i) {
@@ -679,14 +692,36 @@ bool measures(const NodeFacts& f, int u, int v) {
   return !nolength(double(dx) * dx + double(dy) * dy + double(dz) * dz, f.roundoff(u), f.roundoff(v));
 }
 
-// Whether node i lies on target t (an edge or face of its element, where
+// What may lie on an element: a node, or the middle of a line element (of
+// `ends`, which one element must not hold both); where, its scale (the
+// shortest edge at it) and its slack.
+struct Probe {
+  int node = 0, line = 0;
+  int ends[2] = {0, 0};
+  P3 q{};
+  double shortest = INFINITY, slack = 0;
+};
+Probe nodeprobe(const NodeFacts& f, int i) {
+  Probe r;
+  r.node = i;
+  r.q = pointof(f.p, i);
+  r.shortest = f.shortest[static_cast<std::size_t>(i)];
+  r.slack = f.slack(i);
+  return r;
+}
+
+// Whether probe pr lies on target t (an edge or face of its element, where
 // the element has no node): how far from it, and the edge.
-std::optional<OnElement> lieson(const model::Model& m, const NodeFacts& f, const Target& t, int i) {
+std::optional<OnElement> lieson(const model::Model& m, const NodeFacts& f, const Target& t, const Probe& pr) {
   const int e = t.first;
   const int* row = &m.elements(e, 0);
   const int all = std::min({m.typenodes(row[0]), m.elements.ubound1(), 4});
-  for (int a = 1; a <= all; ++a)
-    if (row[a] == i) return std::nullopt;
+  bool holds[2] = {false, false};
+  for (int a = 1; a <= all; ++a) {
+    if (pr.node != 0 && row[a] == pr.node) return std::nullopt;
+    for (int k = 0; k < 2; ++k) holds[k] = holds[k] || (pr.line != 0 && row[a] == pr.ends[k]);
+  }
+  if (holds[0] && holds[1]) return std::nullopt;
   // The element's shortest edge.
   const int n = static_cast<int>(f.flags.size()) - 1;
   double shortest = INFINITY;
@@ -696,13 +731,14 @@ std::optional<OnElement> lieson(const model::Model& m, const NodeFacts& f, const
   }
   std::array<int, 4> nodes{};
   const int count = targetnodes(m, t, nodes);
-  const double s = std::min<double>(f.shortest[static_cast<std::size_t>(i)], shortest);
-  const double tol = std::max(f.slack(i), std::isfinite(s) ? kElementFraction * s : 0.0);
-  // Near one of its nodes, it is a pair.
+  const double s = std::min(pr.shortest, shortest);
+  const double tol = std::max(pr.slack, std::isfinite(s) ? kElementFraction * s : 0.0);
+  const P3 q = pr.q;
+  // Near one of its nodes, it is a pair (of a line's middle: that node
+  // lies on the line).
   for (int a = 0; a < count; ++a)
-    if (pointdistance(f.p, i, nodes[static_cast<std::size_t>(a)]) < tol) return std::nullopt;
-  const P3 q = pointof(f.p, i);
-  OnElement on{i, 0, e, {0, 0}, {}};
+    if (length(q - pointof(f.p, nodes[static_cast<std::size_t>(a)])) < tol) return std::nullopt;
+  OnElement on{pr.node, pr.line, e, {0, 0}, {}};
   on.alongline = all == 2;
   double nearest = INFINITY;
   for (int a = 0; a < (count == 2 ? 1 : count); ++a) {
@@ -731,13 +767,15 @@ std::optional<OnElement> lieson(const model::Model& m, const NodeFacts& f, const
   return on;
 }
 
-// For each of the nodes `probes` (in order), the nearest target it lies on
+// For each of the probes `probes` (numbers in order; their points in
+// `at`, each probe as `probeof` gives it), the nearest target it lies on
 // (of two as near, the lower element). The targets go in bands of their
-// need; in each band, whichever are more, the targets or the nodes within
+// need; in each band, whichever are more, the targets or the probes within
 // the band's need of its box, go into a grid as wide as the band needs,
 // and the others look round in it.
+template <class ProbeOf>
 std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int n, const std::vector<Target>& targets,
-                                 const std::vector<int>& probes) {
+                                 const NodePoints& at, const std::vector<int>& probes, ProbeOf probeof) {
   std::vector<OnElement> out;
   if (probes.empty() || targets.empty()) return out;
   // Each target's centre (from entry 1, as the hash takes its points) and
@@ -747,12 +785,12 @@ std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int 
   std::vector<float> need(targets.size() + 1, -1);
   Box box;
   for (const int i : probes) {
-    const float q[3] = {f.p.x[i], f.p.y[i], f.p.z[i]};
+    const float q[3] = {at.x[i], at.y[i], at.z[i]};
     for (int c = 0; c < 3; ++c) {
       box.lo[c] = std::min(box.lo[c], q[c]);
       box.hi[c] = std::max(box.hi[c], q[c]);
     }
-    box.slack = std::max(box.slack, roundup(f.slack(i)));
+    box.slack = std::max(box.slack, roundup(probeof(i).slack));
   }
   int lowest = 0, highest = 0;
   bool any = false;
@@ -788,10 +826,10 @@ std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int 
   }
   std::vector<std::optional<OnElement>> best(probes.size());
   auto consider = [&](int i, int k) {
-    const float dx = f.p.x[i] - centre.x[k], dy = f.p.y[i] - centre.y[k], dz = f.p.z[i] - centre.z[k];
+    const float dx = at.x[i] - centre.x[k], dy = at.y[i] - centre.y[k], dz = at.z[i] - centre.z[k];
     const double r = need[k];
     if (double(dx) * dx + double(dy) * dy + double(dz) * dz > r * r) return;
-    const std::optional<OnElement> on = lieson(m, f, targets[static_cast<std::size_t>(k - 1)], i);
+    const std::optional<OnElement> on = lieson(m, f, targets[static_cast<std::size_t>(k - 1)], probeof(i));
     if (!on) return;
     std::optional<OnElement>& b =
         best[static_cast<std::size_t>(std::lower_bound(probes.begin(), probes.end(), i) - probes.begin())];
@@ -816,20 +854,20 @@ std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int 
     }
     near.clear();
     for (const int i : probes)
-      if (f.p.x[i] >= lo[0] && f.p.x[i] <= hi[0] && f.p.y[i] >= lo[1] && f.p.y[i] <= hi[1] && f.p.z[i] >= lo[2] &&
-          f.p.z[i] <= hi[2])
+      if (at.x[i] >= lo[0] && at.x[i] <= hi[0] && at.y[i] >= lo[1] && at.y[i] <= hi[1] && at.z[i] >= lo[2] &&
+          at.z[i] <= hi[2])
         near.push_back(i);
     if (near.empty()) continue;
     // The more go into the grid: they fill it, and the few that look
     // round find few in each cell (the few in a grid leave most of it empty
     // or its cells widened).
     if (near.size() > band.size()) {
-      const SpatialHash grid(f.p, near, radius);
+      const SpatialHash grid(at, near, radius);
       for (const int k : band)
         grid.near(centre.x[k], centre.y[k], centre.z[k], need[k] * (1 + 1e-6), [&](int i) { consider(i, k); });
     } else {
       const SpatialHash grid(centre, band, radius);
-      for (const int i : near) grid.near(f.p.x[i], f.p.y[i], f.p.z[i], [&](int k) { consider(i, k); });
+      for (const int i : near) grid.near(at.x[i], at.y[i], at.z[i], [&](int k) { consider(i, k); });
     }
   }
   for (const std::optional<OnElement>& b : best)
@@ -838,8 +876,10 @@ std::vector<OnElement> liesonany(const model::Model& m, const NodeFacts& f, int 
 }
 
 // The ends of line elements and the nodes of free shell edges on another
-// element's edge or face; then the other nodes on a line element or a free
-// shell edge between its nodes.
+// element's edge or face; the other nodes on a line element or a free
+// shell edge between its nodes; the line elements between nodes of plane
+// elements whose middle lies on a plane element that does not hold both
+// their ends.
 void findonelements(const model::Model& m, const NodeFacts& f, int n, JoinCheck& c) {
   std::vector<int> edges, others;
   for (int i = 1; i <= n; ++i) {
@@ -848,23 +888,48 @@ void findonelements(const model::Model& m, const NodeFacts& f, int n, JoinCheck&
   }
   const int slots = model::slotlimit(m);
   const int kmax = m.elements.ubound1();
-  std::vector<Target> targets, lines;
+  std::vector<Target> targets, lines, planes;
   for (int e = 1; e <= slots; ++e) {
     const int k = nodesof(m, e, kmax);
     if (k < 2 || !analysed(m.elements(e, 0))) continue;
     targets.emplace_back(e, 0);
-    if (k == 2) lines.emplace_back(e, 0);
+    (k == 2 ? lines : planes).emplace_back(e, 0);
   }
+  auto nodes = [&f](int i) { return nodeprobe(f, i); };
   // A node of a free edge is named as one, not as an end.
-  for (OnElement& o : liesonany(m, f, n, targets, edges))
+  for (OnElement& o : liesonany(m, f, n, targets, f.p, edges, nodes))
     if (f.has(o.node, kFreeEdge)) {
       c.cracks.push_back(o);
     } else {
       o.line = f.lineof[static_cast<std::size_t>(o.node)];
       c.tees.push_back(o);
     }
+  // The middles of line elements between nodes of plane elements.
+  NodePoints middle;
+  std::vector<int> middles;
+  std::vector<Probe> middleprobes(1);
+  for (const Target& t : lines) {
+    const int a = m.elements(t.first, 1), b = m.elements(t.first, 2);
+    if (a < 1 || a > n || b < 1 || b > n || a == b || !f.has(a, kPlane) || !f.has(b, kPlane) || !f.point(a) ||
+        !f.point(b))
+      continue;
+    if (middle.x.empty()) middle.x.push_back(0), middle.y.push_back(0), middle.z.push_back(0);
+    Probe pr;
+    pr.line = t.first;
+    pr.ends[0] = a, pr.ends[1] = b;
+    pr.q = 0.5 * (pointof(f.p, a) + pointof(f.p, b));
+    pr.shortest = pointdistance(f.p, a, b);
+    pr.slack = std::max(f.slack(a), f.slack(b));
+    middle.x.push_back(static_cast<float>(pr.q.x));
+    middle.y.push_back(static_cast<float>(pr.q.y));
+    middle.z.push_back(static_cast<float>(pr.q.z));
+    middles.push_back(static_cast<int>(middleprobes.size()));
+    middleprobes.push_back(pr);
+  }
+  c.across = liesonany(m, f, n, planes, middle, middles,
+                       [&](int k) { return middleprobes[static_cast<std::size_t>(k)]; });
   lines.insert(lines.end(), f.freesides.begin(), f.freesides.end());
-  c.spans = liesonany(m, f, n, lines, others);
+  c.spans = liesonany(m, f, n, lines, f.p, others, nodes);
 }
 
 constexpr std::size_t kNamed = 12;  // names in one sentence before "and N more"
@@ -1221,6 +1286,20 @@ std::string joinreport(const JoinCheck& c) {
                  const OnElement& o = c.spans[i];
                  return "node " + std::to_string(o.node) + " on " + whereon(o, true) + besides(o.apart);
                }) + ". Nothing joins them there.");
+    }
+  }
+  if (!c.across.empty()) {
+    const std::size_t k = c.across.size();
+    if (k == 1) {
+      const OnElement& o = c.across[0];
+      sentence("Line element " + std::to_string(o.line) + " lies on " + whereon(o) + " between its ends" +
+               besides(o.apart) + ": it is joined to the shells at its ends alone.");
+    } else {
+      sentence(std::to_string(k) + " line elements lie on a face or edge of the shells between their ends: " +
+               namelist(k, [&](std::size_t i) {
+                 const OnElement& o = c.across[i];
+                 return "element " + std::to_string(o.line) + " on " + whereon(o, true) + besides(o.apart);
+               }) + ". They are joined to the shells at their ends alone.");
     }
   }
   if (!c.fine.empty())

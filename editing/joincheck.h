@@ -9,9 +9,10 @@
 // elements and the nodes of free shell edges that lie on another element's
 // edge or face where it has no node (a column standing on a slab between
 // its nodes, a web standing on a plate, two meshes that do not match along
-// a seam), and the nodes that a line element or a free shell edge passes
-// over without a node of its own there (a beam laid across a plate's
-// nodes); the elements that lie on the same nodes (a beam pasted in
+// a seam), the nodes that a line element or a free shell edge passes over
+// without a node of its own there (a beam laid across a plate's nodes),
+// and the line elements laid across shells between two of their nodes;
+// the elements that lie on the same nodes (a beam pasted in
 // place), now or once those pairs are merged; and where the elements are
 // finer than their coordinates' digits, so that nothing can be told there.
 // The analysis asks about them before it starts. The model alone decides:
@@ -50,7 +51,10 @@ namespace editing {
 // or a node of a free shell edge lies
 // on another element's edge or face when it is closer to it than their
 // tolerance and farther than that from each of its nodes (nearer one, it is
-// a pair); any other node lies so on a line element or a free shell edge.
+// a pair); any other node lies so on a line element or a free shell edge;
+// and a line element between nodes of plane elements lies so on a plane
+// element that does not hold both its ends when its middle does (a beam
+// laid across shells between two of their nodes).
 //
 // Where elements of no length spread farther than the round-off of their
 // coordinates, the elements are finer than the coordinates' digits: their
@@ -89,6 +93,10 @@ struct JoinCheck {
   // other nodes on a line element or a free shell edge between its nodes
   // (spans), in the order of their nodes.
   std::vector<OnElement> tees, cracks, spans;
+  // Line elements between nodes of plane elements that lie on a plane
+  // element's face or edge between their ends (node 0; line: the line
+  // element), in the order of the line elements.
+  std::vector<OnElement> across;
   // Nodes whose elements are finer than their coordinates' digits, in
   // order.
   std::vector<int> fine;
@@ -100,8 +108,8 @@ struct JoinCheck {
   // the lowest numbered, unless only another carries element loads.
   std::vector<std::pair<int, int>> doubled;
   bool clean() const {
-    return loose.empty() && pairs.empty() && tees.empty() && cracks.empty() && spans.empty() && doubled.empty() &&
-           fine.empty();
+    return loose.empty() && pairs.empty() && tees.empty() && cracks.empty() && spans.empty() && across.empty() &&
+           doubled.empty() && fine.empty();
   }
 };
 

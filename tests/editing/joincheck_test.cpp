@@ -758,10 +758,12 @@ void PrintTo(const On& o, std::ostream* os) {
 // corners lie on nodes 11 and 15 doubled and whose two middle bottom nodes
 // lie on the plate's inner edges; a web of one shell on nodes 11 and 15
 // themselves, over the plate's nodes 12..14; a beam laid along the line
-// across those nodes, and one along the plate's free edge y = 1000 across
-// nodes 22..24. Named whichever part has the nodes the other lacks, for
-// shells as for beams, as drawn, in metres far off and turned; the web and
-// the beam with the plate's nodes, and the beam in pieces, are joined.
+// across those nodes, one along the plate's free edge y = 1000 across
+// nodes 22..24, and one across the shells from node 1 to node 9 over no
+// node. Named whichever part has the nodes the other lacks, for shells as
+// for beams, as drawn, in metres far off and turned; the web and the beam
+// with the plate's nodes, the beam in pieces and a beam along the diagonal
+// of the one shell that holds its ends are joined.
 TEST(JoinCheck, APartRestingOnAnotherBetweenItsNodesIsNamed) {
   struct Case {
     const char* what;
@@ -769,6 +771,7 @@ TEST(JoinCheck, APartRestingOnAnotherBetweenItsNodesIsNamed) {
     std::vector<std::vector<int>> shells, beams;
     Pairs pairs;
     std::vector<On> cracks, spans;
+    std::vector<On> across = {};
   };
   const double third = 1000.0 / 3;
   std::vector<std::array<double, 3>> web;
@@ -811,6 +814,8 @@ TEST(JoinCheck, APartRestingOnAnotherBetweenItsNodesIsNamed) {
        {},
        {}},
       {"a beam in pieces at the plate's nodes", {}, {}, {{11, 12}, {12, 13}, {13, 14}, {14, 15}}, {}, {}, {}},
+      {"a beam across shells from node 1 to node 9", {}, {}, {{1, 9}}, {}, {}, {}, {{0, 17, 2, 0, 0, false, false}}},
+      {"a beam along the diagonal of one shell", {}, {}, {{1, 7}}, {}, {}, {}},
   };
   for (const auto& [how, place] : kPlacings3)
     for (const Case& k : cases) {
@@ -828,10 +833,11 @@ TEST(JoinCheck, APartRestingOnAnotherBetweenItsNodesIsNamed) {
       EXPECT_TRUE(c.tees.empty());
       EXPECT_EQ(ons(c.cracks), k.cracks);
       EXPECT_EQ(ons(c.spans), k.spans);
+      EXPECT_EQ(ons(c.across), k.across);
       EXPECT_TRUE(c.fine.empty());
-      for (const auto* l : {&c.cracks, &c.spans})
+      for (const auto* l : {&c.cracks, &c.spans, &c.across})
         for (const OnElement& o : *l) EXPECT_LT(o.apart.distance, o.apart.tolerance);
-      if (k.pairs.empty() && k.cracks.empty() && k.spans.empty()) {
+      if (k.pairs.empty() && k.cracks.empty() && k.spans.empty() && k.across.empty()) {
         EXPECT_TRUE(c.clean()) << joinreport(c);
       }
     }
@@ -862,6 +868,11 @@ TEST(JoinCheck, WhatIsSaidOfAPartRestingBetweenNodes) {
        {{21, 23}},
        "Node 22, on a free edge of the shells, lies on line element 17 between its nodes 21 and 23 (tolerance 25), "
        "where that element has no node: nothing joins them there."},
+      {"a beam across shells",
+       {},
+       {{1, 9}},
+       "Line element 17 lies on the face of element 2 between its ends (tolerance 25): it is joined to the shells at "
+       "its ends alone."},
       {"an end on the face of a shell, 3 off",
        {{375, 375, 3}, {375, 375, 1000}},
        {{26, 27}},

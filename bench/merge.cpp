@@ -13,8 +13,11 @@
 // (argument 3), with a second part far off there, 10 x 10 shells 1000
 // wide (argument 4), and with a column of ten beams standing on the
 // middle of a shell, named as an end on its face (argument 5: every
-// element looked up for the column's ends); and the merge of the pairs
-// it names, once. 250 is a plate of 250 x 250 shells; 316 has 100 489
+// element looked up for the column's ends), and the mesh alone moved
+// along x to 1e6, 4e6 and 1.6e7 (arguments 6, 7, 8: its unit elements at
+// six digits of their coordinates, then finer than their digits, then one
+// unit of the last place of a single-precision coordinate, said once and
+// not looked into); and the merge of the pairs it names, once. 250 is a plate of 250 x 250 shells; 316 has 100 489
 // nodes, 547 300 304.
 #include <benchmark/benchmark.h>
 
@@ -37,11 +40,11 @@ double threadcpu() {
 }
 
 struct Mesh : EditFixture {
-  explicit Mesh(int n, bool paste = true)
+  explicit Mesh(int n, bool paste = true, float x0 = 0)
       : EditFixture({.nn = 2 * (n + 1) * (n + 1), .ne = 2 * n * n, .nbc = 10, .ng = 2, .ngr = 10,
                      .nedge = 5, .nlc = 1}) {
     for (int i = 0; i <= n; ++i)
-      for (int j = 0; j <= n; ++j) node(static_cast<float>(i), static_cast<float>(j), 0);
+      for (int j = 0; j <= n; ++j) node(x0 + static_cast<float>(i), static_cast<float>(j), 0);
     auto id = [n](int i, int j) { return i * (n + 1) + j + 1; };
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) element(6, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)});
@@ -87,7 +90,8 @@ BENCHMARK(BM_MergePastedMesh)
 void BM_CheckJoins(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int kind = static_cast<int>(state.range(1));
-  Mesh mesh(n, kind == 1);
+  const float far[] = {1e6f, 4e6f, 1.6e7f};
+  Mesh mesh(n, kind == 1, kind >= 6 ? far[kind - 6] : 0);
   if (kind == 2) {
     const int count = mesh.m.nodecount();
     for (int i = 1; i <= count; i += 10) mesh.node(mesh.m.nodes(0, i, 0) + 0.3f, mesh.m.nodes(0, i, 1), 0);
@@ -128,10 +132,12 @@ void BM_CheckJoins(benchmark::State& state) {
   state.counters["loose"] = static_cast<double>(c.loose.size());
   state.counters["pairs"] = static_cast<double>(c.pairs.size());
   state.counters["tees"] = static_cast<double>(c.tees.size());
+  state.counters["cracks"] = static_cast<double>(c.cracks.size());
+  state.counters["finer than digits"] = static_cast<double>(c.fine.size());
   state.counters["cpu ms"] = cpu;
 }
 BENCHMARK(BM_CheckJoins)
-    ->ArgsProduct({{100, 250, 316, 446, 547}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{100, 250, 316, 446, 547}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -218,10 +218,18 @@ bool EditCommands::checkjoins() {
     done += (done.empty() ? "" : ", ") + std::to_string(r.elements) + (r.elements == 1 ? " element" : " elements") +
             " on the same nodes as another removed";
   if (hooks.status) hooks.status(done);
+  // What the merge left open is said with it: a joint is never joined in
+  // part without a word.
+  std::string left;
+  {
+    pui::WaitCursor wait;
+    left = joinreport(editing::checkjoins(d_.model));
+  }
+  if (!left.empty()) left = "\n\nThe look-over still finds in the merged model:\n\n" + left;
   // The merged model is seen before anything is saved over the files.
-  return pui::msgbox(QString::fromStdString(done) +
-                         ": the views show the merged model, and Edit > Undo brings back the model as it was.\n\n"
-                         "Analyse the merged model now?",
+  return pui::msgbox(QString::fromStdString(done + ": the views show the merged model, and Edit > Undo brings back "
+                                                   "the model as it was." +
+                                            left + "\n\nAnalyse the merged model now?"),
                      pui::Buttons::YesNo, pui::Icon::Question) == pui::Answer::Yes;
 }
 

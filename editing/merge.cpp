@@ -14,6 +14,7 @@
 #include "editing/selection.h"
 #include "editing/spatialhash.h"
 #include "model/document.h"
+#include "model/elementtypes.h"
 #include "model/pack.h"
 #include "views/elementdata.h"
 
@@ -196,8 +197,8 @@ std::vector<std::pair<int, int>> plan(const model::Model& m, const NodeElements&
   std::iota(parent.begin(), parent.end(), 0);
   auto find = [&](int id) { return rootof(parent, id); };
   // The elements on the nodes each group holds: two nodes that one element
-  // holds are never merged, however the pairs chain. The smaller set goes
-  // into the larger one.
+  // holds are never merged, however the pairs chain (a link that is only
+  // drawn holds nothing). The smaller set goes into the larger one.
   std::vector<std::set<int>> on(static_cast<std::size_t>(n0) + 1);
   std::vector<std::uint8_t> filled(static_cast<std::size_t>(n0) + 1, 0);
   for (const auto& [i, j] : pairs) {
@@ -207,7 +208,9 @@ std::vector<std::pair<int, int>> plan(const model::Model& m, const NodeElements&
     for (int id : {a, b})
       if (!filled[id]) {
         filled[id] = 1;
-        on[id].insert(t.users.begin() + t.start[id], t.users.begin() + t.start[id + 1]);
+        for (int u = t.start[id]; u < t.start[id + 1]; ++u)
+          if (const int e = t.users[u]; model::elementtype(m.elements(e, 0)).family != model::Family::None)
+            on[id].insert(e);
       }
     const bool aless = on[a].size() < on[b].size();
     const std::set<int>& small = aless ? on[a] : on[b];

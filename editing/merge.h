@@ -28,7 +28,9 @@ int findmergenodes(model::Document& d, double tol);
 // The merges that `mergepairs` makes of `pairs`, taken in order and
 // chained: the pairs accepted, as node numbers. A pair is passed over when
 // its two nodes are merged already, when it names a node the model does not
-// hold, or when its merge would bring two nodes of one element together.
+// hold, or when its merge would bring two nodes of one element together (of
+// one the analysis joins nodes with: a link that is only drawn is left
+// with its two ends on one node).
 std::vector<std::pair<int, int>> mergeplan(const model::Model& m, const std::vector<std::pair<int, int>>& pairs);
 
 // Merges the two nodes of every pair that `mergeplan` accepts. Of two nodes

@@ -5,7 +5,11 @@
 // column tops is named alike zoomed in and after a new start, and its
 // merge analyses as the frame built on the column tops; a column ending on
 // the plate's edge between its nodes is named at every zoom and after a
-// new start; the bundled examples go to the analysis without a question;
+// new start; the cases of tests/calvorn/lookover (a frame whose beam ends
+// nothing holds beside columns of three elements, a split bridged by a
+// link that is only drawn, a web and a beam resting on a plate between its
+// nodes) are named and merged whole; the bundled examples go to the
+// analysis without a question;
 // the status line, the note of the results and the coordinate fields after
 // the merge, its undo and the open of another model.
 #include <QCoreApplication>
@@ -65,6 +69,15 @@ class LookOverWindow : public MainWindowOn<ModelsFolder> {
     for (const auto& f : fs::directory_iterator(FEA_EXAMPLES_DIR))
       if (f.path().stem() == name) fs::copy_file(f.path(), models / (as + f.path().extension().string()));
     return models / as;
+  }
+  // The files of the look-over's case `name` (tests/calvorn/lookover)
+  // copied into the models folder.
+  fs::path copycase(const std::string& name) {
+    for (const auto& f : fs::directory_iterator(fs::path(FEA_SOURCE_DIR) / "tests/calvorn/lookover" / name)) {
+      fs::copy_file(f.path(), models / f.path().filename());
+      fs::permissions(models / f.path().filename(), fs::perms::owner_write, fs::perm_options::add);
+    }
+    return models / name;
   }
   void open(const fs::path& base) { ASSERT_TRUE(w->files->openmodel(base.string())); }
   // The model saved as `base`, the end of the program, a new start, and
@@ -447,6 +460,78 @@ TEST_F(LookOverWindow, WhatTheWindowSaysAfterTheMergeItsUndoAndAnotherModel) {
   EXPECT_FALSE(w->menus->commands->checked("post.deformed"));
   EXPECT_NE(status().find(post::kEditedNote), std::string::npos) << status();
   EXPECT_EQ(std::string(post::kEditedNote).find("before the last edit"), std::string::npos);
+}
+
+// A frame of ten bays whose columns are each three elements of 1000 and
+// whose beams were drawn with their ends 120 to 190 beside the column tops
+// (each end held by nothing else; the wind on the first column top): the
+// look-over names every beam end with the column top beside it, and Yes
+// merges every joint whole, so that the frame sways as built on its column
+// tops.
+TEST_F(LookOverWindow, BeamEndsBesideColumnsInThreeAreNamedAndTheMergedFrameSwaysAsBuilt) {
+  open(copycase("frame-columns-in-3"));
+  ASSERT_EQ(p->model.nodecount(), 64);
+  const editing::JoinCheck c = lookover();
+  // Every beam end (45..64) with the column top beside it (4, 8, ..., 44).
+  for (int end = 45; end <= 64; ++end) {
+    const int column = (end - 45 + 1) / 2;
+    const std::pair<int, int> pair{4 * (column + 1), end};
+    EXPECT_NE(std::find(c.pairs.begin(), c.pairs.end(), pair), c.pairs.end()) << end;
+  }
+  EXPECT_TRUE(c.tees.empty());
+  std::vector<std::string> asked = analyse({pui::Answer::Cancel});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].find("29 pairs of nodes"), 0u) << asked[0];
+  EXPECT_NE(asked[0].find("within a tenth of its own element"), std::string::npos) << asked[0];
+  asked = analyse({pui::Answer::Yes, pui::Answer::Yes});
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].find("still finds"), std::string::npos) << asked[1];
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  EXPECT_EQ(p->model.nodecount(), 44);
+  EXPECT_TRUE(lookover().clean());
+  EXPECT_NEAR(displacement({0, 3000, 0}, 1), 1.2421, 5e-5);
+}
+
+// The plate split at its centre node with a link that is only drawn (type
+// 15) across the split: the look-over names the pair as without the link,
+// and the merge analyses as the sound plate.
+TEST_F(LookOverWindow, ASplitBridgedByADrawnLinkIsNamedAndMergedToTheSoundPlate) {
+  open(copycase("plate-split-link"));
+  const std::vector<std::string> asked = analyse({pui::Answer::Yes, pui::Answer::Yes});
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].find("Nodes 13 and 26 lie on one point, and no element joins them"), 0u) << asked[0];
+  ASSERT_EQ(w->analysemenu->launch.exitstatus(), 0);
+  EXPECT_NEAR(displacement({500, 500, 0}, 3), -0.3167, 5e-5);
+}
+
+// A web of shells standing on the plate between its nodes, and a beam laid
+// across the plate's nodes: the look-over names where they rest between
+// the other part's nodes; the merge of the web's corners says what it
+// leaves open.
+TEST_F(LookOverWindow, PartsRestingBetweenNodesAreNamedAndTheMergeSaysWhatItLeavesOpen) {
+  open(copycase("plate-web"));
+  std::vector<std::string> asked = analyse({pui::Answer::Yes, pui::Answer::No});
+  ASSERT_EQ(asked.size(), 2u);
+  for (const char* named :
+       {"2 pairs of nodes lie closer together than their tolerance", "(11, 26) on one point", "(15, 29) on one point",
+        "2 nodes on free edges of the shells lie on another element's edge or face where it has no node: node 27 on "
+        "the edge 12-13 of element 6 (tolerance 25) and node 28 on the edge 13-14 of element 7 (tolerance 25)",
+        "3 nodes lie on a line element or a free edge of the shells between its nodes, where it has no node: node 12 "
+        "on the free edge 26-27 of element 17"})
+    EXPECT_NE(asked[0].find(named), std::string::npos) << named << "\n" << asked[0];
+  EXPECT_EQ(asked[1].find("2 nodes merged: the views show the merged model"), 0u) << asked[1];
+  EXPECT_NE(asked[1].find("The look-over still finds in the merged model:\n\n2 nodes on free edges of the shells"),
+            std::string::npos)
+      << asked[1];
+  EXPECT_FALSE(fs::exists(p->model.modelbase + ".RVP"));
+
+  open(copycase("plate-beam"));
+  asked = analyse({pui::Answer::Cancel});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].find("3 nodes lie on a line element or a free edge of the shells between its nodes, where it "
+                          "has no node: node 12 on line element 17 (tolerance 25), node 13 on line element 17"),
+            0u)
+      << asked[0];
 }
 
 }  // namespace

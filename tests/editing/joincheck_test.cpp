@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,10 @@ using namespace editing;
 namespace {
 
 using Pairs = std::vector<std::pair<int, int>>;
+
+// How the question says that an end that nothing else holds reached a
+// tenth of its own element.
+constexpr const char* kOwnElementWords = "within a tenth of its own element";
 
 // A portal of three beams between four typed nodes, its beams picked with
 // Snap off: every pick made a node of its own, 0.2 to 2.4 beside the typed
@@ -53,6 +59,13 @@ struct Portal {
     return r;
   }
 };
+
+// A support of node n (along x).
+void hold(EditFixture& f, int n) {
+  const int c = ++f.m.ncons;
+  f.m.consnode[static_cast<std::size_t>(c)] = n;
+  f.m.consdof[static_cast<std::size_t>(c)] = 1;
+}
 
 const Pairs kPortalPairs = {{1, 5}, {2, 6}, {2, 7}, {3, 8}, {3, 9}, {4, 10}, {6, 7}, {8, 9}};
 const float kTyped[4][2] = {{0, 0}, {0, 4000}, {5000, 4000}, {5000, 0}};
@@ -260,17 +273,19 @@ TEST(JoinCheck, WhatIsNamedAndWhatIsNot) {
     std::vector<int> loose;
     Pairs pairs;
     std::vector<int> tees;  // the nodes named as ends on another element
+    std::vector<int> held = {};  // nodes on supports
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  // Beams 1000 and 100 long: nodes closer than a tenth of the shorter (10)
-  // are named.
+  // Beams 1000 and 100 long, the long one held at its ends: nodes closer
+  // than a tenth of the shorter (10) are named.
   const Case cases[] = {
       {"joined model", {{0, 0, 0}, {1000, 0, 0}, {500, 0, 0}}, {{1, 3}, {3, 2}}, {}, {}, {}},
       {"short element joins its nodes", {{0, 0, 0}, {1000, 0, 0}, {1000.5f, 0, 0}}, {{1, 2}, {2, 3}}, {}, {}, {}},
       {"two nodes on one point", {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 0}, {0, 0, 0}}, {{1, 2}, {3, 4}}, {}, {{1, 4}, {2, 3}}, {}},
       // (Along the other beam as close, the short beam's far end lies on it.)
-      {"just closer than a tenth", {{0, 0, 0}, {1000, 0, 0}, {0, 9.9f, 0}, {100, 9.9f, 0}}, {{1, 2}, {3, 4}}, {}, {{1, 3}}, {4}},
-      {"just farther", {{0, 0, 0}, {1000, 0, 0}, {0, 10.1f, 0}, {100, 10.1f, 0}}, {{1, 2}, {3, 4}}, {}, {}, {}},
+      {"just closer than a tenth", {{0, 0, 0}, {1000, 0, 0}, {0, 9.9f, 0}, {100, 9.9f, 0}}, {{1, 2}, {3, 4}}, {}, {{1, 3}}, {4},
+       {1, 2}},
+      {"just farther", {{0, 0, 0}, {1000, 0, 0}, {0, 10.1f, 0}, {100, 10.1f, 0}}, {{1, 2}, {3, 4}}, {}, {}, {}, {1, 2}},
       {"a node of no element", {{0, 0, 0}, {1000, 0, 0}, {400, 300, 0}}, {{1, 2}}, {3}, {}, {}},
       // A node of no element beside a node of an element goes by that
       // element.
@@ -310,6 +325,7 @@ TEST(JoinCheck, WhatIsNamedAndWhatIsNot) {
     EditFixture f;
     for (const auto& n : k.nodes) f.node(n[0], n[1], n[2]);
     for (const auto& b : k.beams) f.element(7, b);
+    for (const int n : k.held) hold(f, n);
     const JoinCheck c = checkjoins(f.m);
     EXPECT_EQ(c.loose, k.loose);
     EXPECT_EQ(c.pairs, k.pairs);
@@ -461,8 +477,8 @@ TEST(JoinCheck, AShellNodeOnAnotherShellsFreeEdgeIsACrack) {
             "12.5). The structure is not joined there (the tolerance of two nodes is a tenth of the shortest element "
             "at them, or the round-off of their coordinates where that is larger).\n\n"
             "2 nodes on free edges of the shells lie on another element's free edge where it has no node: node 13 "
-            "on the edge 3-6 of element 2 (tolerance 12.5) and node 19 on the edge 6-9 of element 4 (tolerance "
-            "12.5). The shells are not joined along those edges (cracks).");
+            "on the free edge 3-6 of element 2 (tolerance 12.5) and node 19 on the free edge 6-9 of element 4 "
+            "(tolerance 12.5). The shells are not joined along those edges (cracks).");
   EXPECT_EQ(mergejoins(f.d, c).nodes, 3);
   const JoinCheck merged = checkjoins(f.m);
   EXPECT_EQ(joinreport(merged).find("2 nodes on free edges of the shells lie on another element's free edge"), 0u);
@@ -702,6 +718,460 @@ TEST(JoinCheck, TheMendIsUndoneInOneStep) {
   EXPECT_FALSE(model::canundo(d));
   EXPECT_EQ(undomove(d, nullptr), UndoResult::Nothing);
   EXPECT_EQ(m.nodecount(), 4);
+}
+
+// Placings of a model in space: as drawn, in metres 40 km off, and turned
+// about x and z.
+using Place3 = std::function<std::array<float, 3>(double, double, double)>;
+const double kC = std::cos(0.5), kS = std::sin(0.5);
+const std::pair<const char*, Place3> kPlacings3[] = {
+    {"as drawn", [](double x, double y, double z) { return std::array<float, 3>{float(x), float(y), float(z)}; }},
+    {"in metres, 40 km off",
+     [](double x, double y, double z) { return std::array<float, 3>{float(x / 1000 + 4e4), float(y / 1000), float(z / 1000)}; }},
+    {"turned about x and z",
+     [](double x, double y, double z) {
+       const double y1 = kC * y - kS * z, z1 = kS * y + kC * z;
+       return std::array<float, 3>{float(kC * x - kS * y1), float(kS * x + kC * y1), float(z1)};
+     }},
+};
+
+// What lies on an element, without how far: node, line element whose end
+// it is, element, edge, along a line element, on a free edge.
+struct On {
+  int node, line, element, a, b;
+  bool alongline, freeedge;
+  bool operator==(const On&) const = default;
+};
+std::vector<On> ons(const std::vector<OnElement>& l) {
+  std::vector<On> out;
+  for (const OnElement& o : l) out.push_back({o.node, o.line, o.element, o.edge[0], o.edge[1], o.alongline, o.freeedge});
+  return out;
+}
+void PrintTo(const On& o, std::ostream* os) {
+  *os << "{" << o.node << ", " << o.line << ", " << o.element << ", " << o.a << "-" << o.b << (o.alongline ? ", line" : "")
+      << (o.freeedge ? ", free" : "") << "}";
+}
+
+// A part that rests on another between its nodes, on the plate of 4 x 4
+// shells 250 wide (nodes 1..25, shells 1..16, the middle line y = 500
+// through nodes 11..15): a web of 3 x 2 shells standing on that line whose
+// corners lie on nodes 11 and 15 doubled and whose two middle bottom nodes
+// lie on the plate's inner edges; a web of one shell on nodes 11 and 15
+// themselves, over the plate's nodes 12..14; a beam laid along the line
+// across those nodes, one along the plate's free edge y = 1000 across
+// nodes 22..24, and one across the shells from node 1 to node 9 over no
+// node. Named whichever part has the nodes the other lacks, for shells as
+// for beams, as drawn, in metres far off and turned; the web and the beam
+// with the plate's nodes, the beam in pieces and a beam along the diagonal
+// of the one shell that holds its ends are joined.
+TEST(JoinCheck, APartRestingOnAnotherBetweenItsNodesIsNamed) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 3>> nodes;  // from node 26
+    std::vector<std::vector<int>> shells, beams;
+    Pairs pairs;
+    std::vector<On> cracks, spans;
+    std::vector<On> across = {};
+  };
+  const double third = 1000.0 / 3;
+  std::vector<std::array<double, 3>> web;
+  for (const double z : {0.0, 250.0, 500.0})
+    for (const double x : {0.0, third, 2 * third, 1000.0}) web.push_back({x, 500, z});
+  const Case cases[] = {
+      {"a web between the plate's nodes",
+       web,
+       {{26, 27, 31, 30}, {27, 28, 32, 31}, {28, 29, 33, 32}, {30, 31, 35, 34}, {31, 32, 36, 35}, {32, 33, 37, 36}},
+       {},
+       {{11, 26}, {15, 29}},
+       {{27, 0, 6, 12, 13, false, false}, {28, 0, 7, 13, 14, false, false}},
+       {{12, 0, 17, 26, 27, false, true}, {13, 0, 18, 27, 28, false, true}, {14, 0, 19, 28, 29, false, true}}},
+      {"a web of one shell on nodes 11 and 15",
+       {{0, 500, 250}, {1000, 500, 250}},
+       {{11, 15, 27, 26}},
+       {},
+       {},
+       {},
+       {{12, 0, 17, 11, 15, false, true}, {13, 0, 17, 11, 15, false, true}, {14, 0, 17, 11, 15, false, true}}},
+      {"a beam across nodes 12 to 14",
+       {},
+       {},
+       {{11, 15}},
+       {},
+       {},
+       {{12, 0, 17, 11, 15, true, false}, {13, 0, 17, 11, 15, true, false}, {14, 0, 17, 11, 15, true, false}}},
+      {"a beam along the free edge across nodes 22 to 24",
+       {},
+       {},
+       {{21, 25}},
+       {},
+       {{22, 0, 17, 21, 25, true, false}, {23, 0, 17, 21, 25, true, false}, {24, 0, 17, 21, 25, true, false}},
+       {}},
+      {"a web on the plate's nodes",
+       {{0, 500, 250}, {250, 500, 250}, {500, 500, 250}, {750, 500, 250}, {1000, 500, 250}},
+       {{11, 12, 27, 26}, {12, 13, 28, 27}, {13, 14, 29, 28}, {14, 15, 30, 29}},
+       {},
+       {},
+       {},
+       {}},
+      {"a beam in pieces at the plate's nodes", {}, {}, {{11, 12}, {12, 13}, {13, 14}, {14, 15}}, {}, {}, {}},
+      {"a beam across shells from node 1 to node 9", {}, {}, {{1, 9}}, {}, {}, {}, {{0, 17, 2, 0, 0, false, false}}},
+      {"a beam along the diagonal of one shell", {}, {}, {{1, 7}}, {}, {}, {}},
+  };
+  for (const auto& [how, place] : kPlacings3)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", " + how);
+      Plate plate({}, {}, [&](float x, float y) { return place(x, y, 0); });
+      EditFixture& f = plate.f;
+      for (const auto& q : k.nodes) {
+        const auto at = place(q[0], q[1], q[2]);
+        f.node(at[0], at[1], at[2]);
+      }
+      for (const auto& s : k.shells) f.element(9, s);
+      for (const auto& b : k.beams) f.element(7, b, 2);
+      const JoinCheck c = checkjoins(f.m);
+      EXPECT_EQ(c.pairs, k.pairs);
+      EXPECT_TRUE(c.tees.empty());
+      EXPECT_EQ(ons(c.cracks), k.cracks);
+      EXPECT_EQ(ons(c.spans), k.spans);
+      EXPECT_EQ(ons(c.across), k.across);
+      EXPECT_TRUE(c.fine.empty());
+      for (const auto* l : {&c.cracks, &c.spans, &c.across})
+        for (const OnElement& o : *l) EXPECT_LT(o.apart.distance, o.apart.tolerance);
+      if (k.pairs.empty() && k.cracks.empty() && k.spans.empty() && k.across.empty()) {
+        EXPECT_TRUE(c.clean()) << joinreport(c);
+      }
+    }
+}
+
+// What the question says of a part resting between the nodes of another.
+TEST(JoinCheck, WhatIsSaidOfAPartRestingBetweenNodes) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 3>> nodes;  // from node 26
+    std::vector<std::vector<int>> beams;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"one node on a beam",
+       {},
+       {{12, 14}},
+       "Node 13 lies on line element 17 between its nodes 12 and 14 (tolerance 25), where that element has no node: "
+       "nothing joins them there."},
+      {"three nodes on a beam",
+       {},
+       {{11, 15}},
+       "3 nodes lie on a line element or a free edge of the shells between its nodes, where it has no node: node 12 "
+       "on line element 17 (tolerance 25), node 13 on line element 17 (tolerance 25) and node 14 on line element 17 "
+       "(tolerance 25). Nothing joins them there."},
+      {"a free edge's node on a beam",
+       {},
+       {{21, 23}},
+       "Node 22, on a free edge of the shells, lies on line element 17 between its nodes 21 and 23 (tolerance 25), "
+       "where that element has no node: nothing joins them there."},
+      {"a beam across shells",
+       {},
+       {{1, 9}},
+       "Line element 17 lies on the face of element 2 between its ends (tolerance 25): it is joined to the shells at "
+       "its ends alone."},
+      {"an end on the face of a shell, 3 off",
+       {{375, 375, 3}, {375, 375, 1000}},
+       {{26, 27}},
+       "The end of line element 17 at node 26 lies on the face of element 6 (3 from it, tolerance 25), where that "
+       "element has no node: nothing joins them there."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Plate plate({}, {}, kPlacings[0].second);
+    EditFixture& f = plate.f;
+    for (const auto& q : k.nodes) f.node(q[0], q[1], q[2]);
+    for (const auto& b : k.beams) f.element(7, b, 2);
+    EXPECT_EQ(joinreport(checkjoins(f.m)), k.said);
+  }
+}
+
+// The sound side: parts meant apart or joined otherwise than by a common
+// node give nothing to ask. Two walls of 12 x 12 shells 250 wide 30, 40
+// and 50 apart, the second a row lower (its top against the first one's
+// face); two plates 40 apart joined by bars at every node, and 1 apart by
+// gap elements; a plate with a beam 100 under its middle line on links of
+// its own, and the same beam with no links; a coarse mesh (250) and a fine
+// one (25) side by side 5 apart; a cantilever of ten beams 200 long whose
+// tip lies 42 from a plate's corner (beyond a tenth of its element); as
+// drawn, in metres 4 km off and turned.
+TEST(JoinCheck, PartsMeantApartOrJoinedOtherwiseGiveNoQuestion) {
+  using Build = std::function<void(EditFixture&, const Place3&)>;
+  auto node = [](EditFixture& f, const Place3& place, double x, double y, double z) {
+    const auto at = place(x, y, z);
+    return f.node(at[0], at[1], at[2]);
+  };
+  // An nx x ny mesh of shells: corner o, steps u and v; its nodes row by
+  // row from the returned number.
+  auto mesh = [&](EditFixture& f, const Place3& place, int nx, int ny, std::array<double, 3> o,
+                  std::array<double, 3> u, std::array<double, 3> v) {
+    const int first = f.m.nodecount() + 1;
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+        node(f, place, o[0] + i * u[0] + j * v[0], o[1] + i * u[1] + j * v[1], o[2] + i * u[2] + j * v[2]);
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const int n = first + j * (nx + 1) + i;
+        f.element(9, {n, n + 1, n + nx + 2, n + nx + 1});
+      }
+    return first;
+  };
+  struct Case {
+    const char* what;
+    Build build;
+  };
+  std::vector<Case> cases;
+  for (const double gap : {30.0, 40.0, 50.0})
+    cases.push_back({"double walls", [=](EditFixture& f, const Place3& p) {
+                       mesh(f, p, 12, 12, {0, 0, 0}, {250, 0, 0}, {0, 0, 250});
+                       mesh(f, p, 12, 11, {0, gap, 0}, {250, 0, 0}, {0, 0, 250});
+                     }});
+  cases.push_back({"plates joined by bars", [=](EditFixture& f, const Place3& p) {
+                     const int a = mesh(f, p, 4, 4, {0, 0, 0}, {250, 0, 0}, {0, 250, 0});
+                     const int b = mesh(f, p, 4, 4, {0, 0, 40}, {250, 0, 0}, {0, 250, 0});
+                     for (int i = 0; i < 25; ++i) f.element(1, {a + i, b + i}, 2);
+                   }});
+  cases.push_back({"plates joined by gap elements", [=](EditFixture& f, const Place3& p) {
+                     const int a = mesh(f, p, 4, 4, {0, 0, 0}, {250, 0, 0}, {0, 250, 0});
+                     const int b = mesh(f, p, 4, 4, {0, 0, 1}, {250, 0, 0}, {0, 250, 0});
+                     for (int i = 0; i < 25; ++i) f.element(14, {a + i, b + i}, 2);
+                   }});
+  for (const bool links : {true, false})
+    cases.push_back({links ? "a beam under a plate on links" : "a beam under a plate", [=](EditFixture& f, const Place3& p) {
+                       const int a = mesh(f, p, 4, 4, {0, 0, 0}, {250, 0, 0}, {0, 250, 0});
+                       int last = 0;
+                       for (int i = 0; i <= 4; ++i) {
+                         const int b = node(f, p, 250.0 * i, 500, -100);
+                         if (last != 0) f.element(7, {last, b}, 2);
+                         if (links) f.element(7, {a + 10 + i, b}, 3);
+                         last = b;
+                       }
+                     }});
+  cases.push_back({"a coarse and a fine mesh side by side", [=](EditFixture& f, const Place3& p) {
+                     mesh(f, p, 4, 4, {0, 0, 0}, {250, 0, 0}, {0, 250, 0});
+                     mesh(f, p, 10, 40, {1005, 0, 0}, {25, 0, 0}, {0, 25, 0});
+                   }});
+  cases.push_back({"a cantilever whose tip lies beside a plate's corner", [=](EditFixture& f, const Place3& p) {
+                     mesh(f, p, 4, 4, {0, 0, 0}, {250, 0, 0}, {0, 250, 0});
+                     int last = node(f, p, -2000, 1000, 30);
+                     hold(f, last);
+                     for (int i = 1; i <= 10; ++i) {
+                       const int b = node(f, p, -2000 + 200.0 * i - 30 * (i == 10), 1000, 30);
+                       f.element(7, {last, b}, 2);
+                       last = b;
+                     }
+                   }});
+  // Gaps of 5 to 50 are beyond six digits of coordinates in metres 40 km
+  // off: 4 km.
+  const std::pair<const char*, Place3> placings[] = {
+      kPlacings3[0],
+      {"in metres, 4 km off",
+       [](double x, double y, double z) { return std::array<float, 3>{float(x / 1000 + 4e3), float(y / 1000), float(z / 1000)}; }},
+      kPlacings3[2],
+  };
+  for (const auto& [how, place] : placings)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", " + how);
+      EditFixture f({.nn = 600, .ne = 600, .nbc = 20, .ng = 4, .ngr = 10, .nedge = 5, .nlc = 2});
+      k.build(f, place);
+      const JoinCheck c = checkjoins(f.m);
+      EXPECT_TRUE(c.clean()) << joinreport(c).substr(0, 400);
+    }
+}
+
+// The end of a line element that nothing else holds, beside a column of
+// six elements 500 long (held at its foot): a beam 1000 long whose end
+// lies beside the column's middle node makes a pair with it closer than a
+// tenth of the shorter element (50), or of its own (100: 5 % within it, as
+// far as coordinates in metres 40 km off can tell); not 5 % beyond, nor
+// when a support holds the end; on the column between its nodes it is
+// named there. The same as drawn, in metres far off and turned.
+TEST(JoinCheck, AnEndThatNothingElseHoldsReachesATenthOfItsOwnElement) {
+  struct Case {
+    const char* what;
+    double x, y;  // the beam's end; the beam runs 1000 along x from it
+    bool held;
+    Pairs pairs;
+    float tolerance;  // of the pair, or of the end on the column
+    std::vector<int> tees;
+  };
+  // Nodes 1..7 the column (node 4 at y = 1500), 8 and 9 the beam.
+  const Case cases[] = {
+      {"40 beside the middle node", 40, 1500, false, {{4, 8}}, 50, {}},
+      {"95 beside it", 95, 1500, false, {{4, 8}}, 100, {}},
+      {"105 beside it", 105, 1500, false, {}, 0, {}},
+      {"95 beside it, on a support", 95, 1500, true, {}, 0, {}},
+      {"on the column between its nodes", 30, 1250, false, {}, 50, {8}},
+      {"beside the column between its nodes", 60, 1250, false, {}, 0, {}},
+  };
+  for (const auto& [how, place] : kPlacings3)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", " + how);
+      EditFixture f;
+      auto node = [&](double x, double y) {
+        const auto at = place(x, y, 0);
+        return f.node(at[0], at[1], at[2]);
+      };
+      for (int i = 0; i <= 6; ++i) node(0, 500.0 * i);
+      for (int i = 1; i <= 6; ++i) f.element(7, {i, i + 1});
+      hold(f, 1);
+      f.element(7, {node(k.x, k.y), node(k.x + 1000, k.y)}, 2);
+      if (k.held) hold(f, 8);
+      const JoinCheck c = checkjoins(f.m);
+      const double scale = how == kPlacings3[1].first ? 1e-3 : 1;
+      EXPECT_EQ(c.pairs, k.pairs);
+      if (!c.pairs.empty()) {
+        EXPECT_NEAR(c.spacing[0].tolerance, k.tolerance * scale, 1e-4 * k.tolerance * scale);
+        EXPECT_EQ(c.spacing[0].ownelement, k.tolerance == 100);
+      }
+      std::vector<int> tees;
+      for (const OnElement& o : c.tees) tees.push_back(o.node);
+      EXPECT_EQ(tees, k.tees);
+      EXPECT_TRUE(c.spans.empty());
+      if (!c.tees.empty()) {
+        EXPECT_NEAR(c.tees[0].apart.tolerance, k.tolerance * scale, 1e-4 * k.tolerance * scale);
+      }
+    }
+}
+
+// A frame of three bays 6000 wide and 3000 high whose columns are three
+// elements of 1000 each (held at their feet) and whose beams were drawn
+// with their ends 120 to 190 beside the column tops, each end held by
+// nothing else: every end is named with the column top beside it (and the
+// two at an inner column with each other), and the merge joins every
+// joint on the column tops; where the ends lie nearer a column's lower
+// node, with that node.
+TEST(JoinCheck, BeamEndsDrawnBesideColumnTopsAreNamedWithThem) {
+  const double ends[3][4] = {{150, 2870, 5830, 3140}, {6130, 3160, 11855, 2875}, {12185, 3120, 17880, 2825}};
+  for (const auto& [how, place] : kPlacings3) {
+    SCOPED_TRACE(how);
+    EditFixture f;
+    auto node = [&](double x, double y) {
+      const auto at = place(x, y, 0);
+      return f.node(at[0], at[1], at[2]);
+    };
+    std::array<int, 4> top{};
+    for (int c = 0; c <= 3; ++c) {
+      const int foot = node(6000.0 * c, 0);
+      hold(f, foot);
+      for (int k = 1; k <= 3; ++k) f.element(7, {foot + k - 1, node(6000.0 * c, 1000.0 * k)});
+      top[static_cast<std::size_t>(c)] = foot + 3;
+    }
+    std::vector<int> beamends;
+    for (const auto& e : ends) {
+      const int a = node(e[0], e[1]), b = node(e[2], e[3]);
+      f.element(7, {a, b}, 2);
+      beamends.push_back(a), beamends.push_back(b);
+    }
+    const JoinCheck c = checkjoins(f.m);
+    Pairs expected = {{top[0], beamends[0]}, {top[1], beamends[1]}, {top[1], beamends[2]}, {top[2], beamends[3]},
+                      {top[2], beamends[4]}, {top[3], beamends[5]}, {beamends[1], beamends[2]},
+                      {beamends[3], beamends[4]}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(c.pairs, expected);
+    EXPECT_TRUE(c.tees.empty());
+    EXPECT_TRUE(c.spans.empty());
+    EXPECT_NE(joinreport(c).find(kOwnElementWords), std::string::npos) << joinreport(c);
+    EXPECT_EQ(mergejoins(f.d, c).nodes, 6);
+    ASSERT_EQ(f.m.nodecount(), 16);
+    // Each beam on the top nodes of its columns, there where the numbers
+    // typed have fewer digits than the ends drawn (turned, neither has).
+    for (int b = 13; b <= 15; ++b)
+      for (int end = 1; end <= 2; ++end) {
+        const int column = b - 13 + end - 1;
+        const int n = f.m.elements(b, end);
+        EXPECT_EQ(n, f.m.elements(3 * column + 3, 2)) << b;
+        if (how == kPlacings3[2].first) continue;
+        const auto meant = place(6000.0 * column, 3000, 0);
+        EXPECT_EQ(f.m.nodes(0, n, 0), meant[0]) << b;
+        EXPECT_EQ(f.m.nodes(0, n, 1), meant[1]) << b;
+      }
+    EXPECT_TRUE(checkjoins(f.m).clean()) << joinreport(checkjoins(f.m));
+  }
+
+  // A column of elements 200 long: the end 150 beside it and 70 above the
+  // node below the top (165 from it, 198 from the top) joins that node.
+  EditFixture g;
+  for (int k = 0; k <= 15; ++k) g.node(0, 200.0f * k, 0);
+  for (int k = 1; k <= 15; ++k) g.element(7, {k, k + 1});
+  hold(g, 1);
+  g.element(7, {g.node(150, 2870, 0), g.node(5830, 2870, 0)}, 2);
+  const JoinCheck c = checkjoins(g.m);
+  EXPECT_EQ(c.pairs, (Pairs{{15, 17}}));
+}
+
+// A link that is only drawn (type 15) joins nothing: the plate split at
+// its centre node with such a link across the split is named as without
+// it; a beam or a gap element of no length there joins the halves.
+TEST(JoinCheck, ALinkThatIsOnlyDrawnJoinsNothing) {
+  const std::pair<int, bool> cases[] = {{15, true}, {7, false}, {14, false}, {1, false}};
+  for (const auto& [type, named] : cases) {
+    SCOPED_TRACE(type);
+    Plate split({13}, {11}, kPlacings[0].second);
+    split.f.element(type, {13, 26}, 2);
+    const JoinCheck c = checkjoins(split.f.m);
+    EXPECT_EQ(c.pairs, (named ? Pairs{{13, 26}} : Pairs{}));
+    EXPECT_TRUE(c.loose.empty());
+    EXPECT_TRUE(c.tees.empty());
+    EXPECT_TRUE(c.cracks.empty());
+    EXPECT_TRUE(c.spans.empty());
+    if (named) {
+      mergejoins(split.f.d, c);
+      EXPECT_EQ(split.f.m.nodecount(), 25);
+    }
+  }
+}
+
+// A mesh of 30 x 30 shells 1 wide far from the origin. Where its edges are
+// no longer than the round-off of their coordinates (1.1e6 and beyond:
+// beyond six digits; at 1.6e7 each element is one unit of the last place
+// of a single-precision coordinate), the check says once that the
+// elements are finer than their coordinates' digits and names nothing
+// else, however many nodes lie within the round-off; at 0.9e6 it names
+// nothing. A node doubled on one point is named wherever the mesh lies;
+// two beams joined by a link of no length there are one point.
+TEST(JoinCheck, ElementsFinerThanTheirCoordinatesDigitsAreSaidOnce) {
+  for (const float at : {0.9e6f, 1.1e6f, 4e6f, 1.6e7f}) {
+    SCOPED_TRACE(at);
+    const bool fine = at > 1e6f;
+    for (const bool split : {false, true}) {
+      EditFixture f({.nn = 1000, .ne = 1000, .nbc = 2, .ng = 2, .ngr = 2, .nedge = 2, .nlc = 1});
+      for (int j = 0; j <= 30; ++j)
+        for (int i = 0; i <= 30; ++i) f.node(at + static_cast<float>(i), static_cast<float>(j), 0);
+      const int centre = 15 * 31 + 16;
+      const int copy = split ? f.node(f.m.nodes(0, centre, 0), f.m.nodes(0, centre, 1), 0) : 0;
+      for (int j = 0; j < 30; ++j)
+        for (int i = 0; i < 30; ++i) {
+          std::vector<int> q = {j * 31 + i + 1, j * 31 + i + 2, j * 31 + i + 33, j * 31 + i + 32};
+          if (split && i >= 15 && j >= 15)
+            for (int& n : q)
+              if (n == centre) n = copy;
+          f.element(6, q);
+        }
+      const JoinCheck c = checkjoins(f.m);
+      EXPECT_EQ(c.fine.size(), fine ? 961u + split : 0u);
+      EXPECT_EQ(c.pairs, (split ? Pairs{{centre, copy}} : Pairs{}));
+      EXPECT_TRUE(c.tees.empty());
+      EXPECT_TRUE(c.cracks.empty()) << joinreport(c).substr(0, 300);
+      EXPECT_TRUE(c.spans.empty());
+      const std::string r = joinreport(c);
+      const std::size_t said = r.find("are finer than their coordinates' digits");
+      EXPECT_EQ(said != std::string::npos, fine);
+      if (fine) {
+        EXPECT_EQ(r.find("are finer than", said + 1), std::string::npos);
+      }
+    }
+  }
+  EditFixture f;
+  f.node(1.6e7f, 0, 0), f.node(1.6e7f + 1000, 0, 0), f.node(1.6e7f + 1000, 0, 0), f.node(1.6e7f + 2000, 0, 0);
+  f.element(7, {1, 2});
+  f.element(7, {2, 3});
+  f.element(7, {3, 4});
+  hold(f, 1), hold(f, 4);
+  EXPECT_TRUE(checkjoins(f.m).clean()) << joinreport(checkjoins(f.m));
 }
 
 }  // namespace

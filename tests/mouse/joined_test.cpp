@@ -109,7 +109,8 @@ TEST_F(PortalPicks, BeforeTheAnalysisTheUnjoinedNodesAreNamedAndMergedOrLetPass)
   }
   // Another unjoined node: asked again; Yes merges the pairs, the portal
   // stands on the typed nodes and a free node is left. The views show the
-  // merged model and the user says whether to analyse it now.
+  // merged model, the question says what the look-over still finds, and
+  // the user says whether to analyse it now.
   press(2, 1, 2.5, 2);
   {
     pui::ScriptedQuestions q{pui::Answer::Yes, pui::Answer::No};
@@ -119,7 +120,8 @@ TEST_F(PortalPicks, BeforeTheAnalysisTheUnjoinedNodesAreNamedAndMergedOrLetPass)
     EXPECT_EQ(q.unexpected, 0);
     EXPECT_EQ(q.asked[1].text.toStdString(),
               "6 nodes merged: the views show the merged model, and Edit > Undo brings back the model as it "
-              "was.\n\nAnalyse the merged model now?");
+              "was.\n\nThe look-over still finds in the merged model:\n\nNode 5 belongs to no element.\n\nAnalyse "
+              "the merged model now?");
     EXPECT_EQ(q.asked[1].buttons, pui::Buttons::YesNo);
   }
   ASSERT_EQ(m.nodecount(), 5);

@@ -294,7 +294,10 @@ double singlerounding(double x) {
 }
 
 double entryrounding(double x, const pio::ShownDigits& shown) {
-  if (x == 0.0 && !shown.fraction) return 0.0;
+  // A zero is exact however it is written: 0, 0.0 and 0.000 alike (a
+  // writer that ends every number in .0, or writes a fixed count of
+  // decimals, writes a term that is not there so).
+  if (x == 0.0) return 0.0;
   // The unit of its sixth significant digit, or of its last where it
   // shows more.
   const double unit = shown.significant >= 6 || shown.significant == 0

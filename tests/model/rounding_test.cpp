@@ -29,13 +29,17 @@ TEST(Rounding, SinglePrecisionIsHalfItsSpacing) {
 TEST(Rounding, AnEntryOfASpringMatrixOnItsOwn) {
   // Each entry to its last digit where it shows six or more, else to six
   // digits (a writer that drops the zeros that end a number writes
-  // 1.00000E+08 as 1E+08); to single precision besides; 0 is 0.
+  // 1.00000E+08 as 1E+08); to single precision besides; 0 is 0 however
+  // it is written (a writer that ends every number in .0 writes 0.0).
   struct Case {
     const char* text;
     double rounding;
   };
   const Case cases[] = {{"0", 0.0},
-                        {"0.000", 5e-4},
+                        {"0.0", 0.0},
+                        {"0.000", 0.0},
+                        {"-0.0", 0.0},
+                        {"0E+00", 0.0},
                         {"5", 5e-6 + single(5)},
                         {"1000", 5e-3 + single(1000)},
                         {"1E+08", 500 + 4},

@@ -49,7 +49,10 @@ TEST(SpringRounding, ASpringAlongTheAxesKeepsEveryTermWhateverItsRatio) {
   // A bearing rigid one way and elastic the others, its other entries 0:
   // nothing of it is rounding, bit for bit.
   for (const Texts& t : {Texts{{{"5", "0", "0"}, {"0", "1000", "0"}, {"0", "0", "1E+09"}}},
-                         Texts{{{"1E+12", "0", "0"}, {"0", "0.001", "0"}, {"0", "0", "-327"}}}}) {
+                         Texts{{{"1E+12", "0", "0"}, {"0", "0.001", "0"}, {"0", "0", "-327"}}},
+                         // its zeros written with decimals, as a writer that ends
+                         // every number in .0 or writes fixed decimals writes them
+                         Texts{{{"10000.0", "0.0", "0.0"}, {"0.0", "-1e-06", "0.0"}, {"0.0", "0.0", "0.000"}}}}) {
     const solver::elements::SpringMatrix given = spring(t);
     const solver::elements::SpringMatrix out = solver::statics::unroundedspring(given, 3);
     for (int i = 1; i <= 3; ++i)

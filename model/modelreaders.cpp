@@ -284,6 +284,46 @@ std::vector<std::string> readdescriptions(const Path& folder, int maxentries) {
 
 // ---- nodes and elements ---------------------------------------------------------
 
+double singlerounding(double x) {
+  const float f = static_cast<float>(x);
+  if (f == 0.0f || !std::isfinite(f)) return 0.0;
+  int exponent = 0;
+  std::frexp(f, &exponent);  // |f| in [2^(exponent - 1), 2^exponent)
+  // Below the normal range the spacing stays that of the smallest normal.
+  return std::ldexp(1.0, std::max(exponent, std::numeric_limits<float>::min_exponent) - 25);
+}
+
+double entryrounding(double x, const pio::ShownDigits& shown) {
+  // A zero is exact however it is written: 0, 0.0 and 0.000 alike (a
+  // writer that ends every number in .0, or writes a fixed count of
+  // decimals, writes a term that is not there so).
+  if (x == 0.0) return 0.0;
+  // The unit of its sixth significant digit, or of its last where it
+  // shows more.
+  const double unit = shown.significant >= 6 || shown.significant == 0
+                          ? shown.unit
+                          : shown.unit * std::pow(10.0, static_cast<double>(shown.significant - 6));
+  return unit / 2 + singlerounding(x);
+}
+
+double noderounding(const std::array<double, 3>& x, const std::array<pio::ShownDigits, 3>& shown) {
+  // The finest digit the node's coordinates show: as the sixth
+  // significant digit of a longer number, or behind a point where one
+  // digit there is not 0.
+  double finest = 0.0;
+  for (const pio::ShownDigits& d : shown)
+    if ((d.nonzerofraction || d.significant >= 6) && d.unit > 0.0 && (finest == 0.0 || d.unit < finest))
+      finest = d.unit;
+  double sum = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    const pio::ShownDigits& d = shown[static_cast<std::size_t>(c)];
+    const double unit = d.significant >= 6 ? d.unit : finest;
+    const double r = unit / 2 + singlerounding(x[static_cast<std::size_t>(c)]);
+    sum += r * r;
+  }
+  return std::sqrt(sum);
+}
+
 void readtek(const Path& file, const TekRules& rules, TekFile& out) {
   int item = static_cast<int>(TekItem::Counts);
   out = TekFile{};
@@ -305,12 +345,20 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
     item = static_cast<int>(TekItem::Coordinate);
     out.xyz.reserve(static_cast<std::size_t>(out.nnodes) + 1);
     out.xyz.push_back({});
+    out.rounding.reserve(static_cast<std::size_t>(out.nnodes) + 1);
+    out.rounding.push_back(0.0);
     for (int n = 1; n <= out.nnodes; ++n) {
       first = in.line();
       std::array<double, 3> p;
-      for (double& c : p) c = rules.singlecoordinates ? in.readSingle() : in.readDouble();
+      std::array<pio::ShownDigits, 3> shown;
+      for (int c = 0; c < 3; ++c) {
+        const std::size_t start = in.fieldStart();
+        p[c] = rules.singlecoordinates ? in.readSingle() : in.readDouble();
+        shown[c] = in.shownSince(start);
+      }
       in.endRecord(first, "node " + std::to_string(n));
       out.xyz.push_back(p);
+      out.rounding.push_back(noderounding(p, shown));
     }
     const int ntypes = static_cast<int>(rules.typenodes.size());
     const std::size_t ne = static_cast<std::size_t>(out.nelements) + 1;
@@ -460,17 +508,25 @@ void readgroupsin(pio::FieldReader& in, std::size_t size, const GroupRules& rule
                       "the spring matrices of the groups are missing: the file ends after the properties of group " +
                           std::to_string(n) + " (" + in.name() + ", line " + std::to_string(last) + ")",
                       last, 1);
-    std::vector<std::array<float, 36>> matrices(1);
+    std::vector<std::array<float, 36>> matrices(1), rounding(1);
     for (int g = 1; g <= n; ++g) {
       first = in.line();
-      std::array<float, 36> m;
-      for (float& v : m) v = in.readSingle();
+      std::array<float, 36> m, r;
+      for (std::size_t k = 0; k < m.size(); ++k) {
+        const std::size_t start = in.fieldStart();
+        m[k] = in.readSingle();
+        r[k] = static_cast<float>(entryrounding(m[k], in.shownSince(start)));
+      }
       // A row a line, or fewer lines.
       in.endRecord(first, "the spring matrix of group " + std::to_string(g), 6);
       matrices.push_back(m);
+      rounding.push_back(r);
     }
     in.endData("the last spring matrix");
-    if (rules.parts == GroupParts::All) out.matrix = std::move(matrices);
+    if (rules.parts == GroupParts::All) {
+      out.matrix = std::move(matrices);
+      out.rounding = std::move(rounding);
+    }
   });
 }
 

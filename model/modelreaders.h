@@ -147,12 +147,45 @@ struct GeometryHeader {
 };
 GeometryHeader readgeometryheader(const Path& file);
 
+// ---- the rounding of a value as written ------------------------------------
+
+// A value as a file gives it lies off the one meant by up to half the unit
+// of the last digit it was written to, and a value that a table keeps in
+// single precision (the node table, the spring matrices) by up to half the
+// spacing of single precision at it besides: the model knows it no better,
+// whatever digits a file shows. What a text shows of its digits
+// (pio::showndigits) is read once, here, where the files are read; the
+// solver's rules of round-off take these measures from the tables.
+
+// Half the spacing of single precision at x; 0 for 0.
+double singlerounding(double x);
+
+// How far an entry of a spring matrix as written (x, its text showing
+// `shown`) may lie from the one meant, each entry on its own: to the last
+// digit it shows, where that lies beyond six significant digits, else to
+// six significant digits (a writer that drops the zeros that end a number
+// shows 1E+08 for 1.00000E+08), and to single precision. An entry written
+// 0 is 0.
+double entryrounding(double x, const pio::ShownDigits& shown);
+
+// How far a node as written may lie from where it was meant: the length of
+// the rounding of its coordinates x (their texts showing `shown`). A
+// coordinate that shows six or more significant digits is rounded to its
+// last; one that shows fewer (500, 70.7, 998.0, 0) was typed as the
+// node's others were, to the finest digit that those show as their sixth
+// or behind a point, where one of those is not 0 (866.025, 500 is 866.025,
+// 500.000; 70.7, 71.0 is 70.7, 71.0 to 0.05), and is exact where none does
+// (998000, -2000, -12; 998.0, -2.0, 0.0: a writer that ends every whole
+// number in .0 shows no rounding); each to single precision besides.
+double noderounding(const std::array<double, 3>& x, const std::array<pio::ShownDigits, 3>& shown);
+
 // ---- nodes and elements ".tek" ----------------------------------------------
 
 struct TekFile {
   int nnodes = 0;     // the counts of the file
   int nelements = 0;
   std::vector<std::array<double, 3>> xyz;  // 1 .. nnodes
+  std::vector<double> rounding;            // 1 .. nnodes (noderounding)
   std::vector<int> type;                   // 1 .. nelements
   std::vector<int> nodecount;
   std::vector<std::array<int, 4>> nodes;   // nodes[e][0 .. nodecount-1]
@@ -205,6 +238,9 @@ struct GroupFile {
   std::vector<std::string> name;             // 1 .. ngroups
   std::vector<GroupRow> prop;                // 1 .. ngroups
   std::vector<std::array<float, 36>> matrix; // 1 .. ngroups, row by row
+  // How far each entry of `matrix` as written may lie from the one meant
+  // (entryrounding), in its place.
+  std::vector<std::array<float, 36>> rounding;
   bool older = false;                        // the older layout: Izz, Wzz and the matrices 0
   float at(int g, int i, int j) const { return matrix[g][(i - 1) * 6 + j - 1]; }
 };

@@ -138,6 +138,62 @@ std::string visibleText(std::string_view text) {
   return out;
 }
 
+ShownDigits showndigits(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && (isBlank(text[b]) || text[b] == '"')) ++b;
+  while (e > b && (isBlank(text[e - 1]) || text[e - 1] == '"')) --e;
+  if (b < e && (text[b] == '-' || text[b] == '+')) ++b;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // The digits of the mantissa, the point left out: where the first that
+  // is not 0 stands, where the last that is not 0 stands, how many there
+  // are and how many stand behind the point.
+  long count = 0, behind = 0, first = -1, lastnonzero = -1;
+  bool point = false, nonzerobehind = false;
+  std::size_t p = b;
+  for (; p < e; ++p) {
+    const char c = text[p];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!digit(c)) break;
+    if (c != '0') {
+      if (first < 0) first = count;
+      lastnonzero = count;
+      nonzerobehind = nonzerobehind || point;
+    }
+    ++count;
+    if (point) ++behind;
+  }
+  if (count == 0) return {};
+  long exponent = 0;
+  if (p < e) {
+    const char c = text[p];
+    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return {};
+    ++p;
+    const bool down = p < e && text[p] == '-';
+    if (p < e && (text[p] == '-' || text[p] == '+')) ++p;
+    if (p >= e) return {};
+    for (; p < e; ++p) {
+      if (!digit(text[p])) return {};
+      if (exponent < 100000) exponent = exponent * 10 + (text[p] - '0');
+    }
+    if (down) exponent = -exponent;
+  }
+  ShownDigits out;
+  out.fraction = behind > 0;
+  out.nonzerofraction = nonzerobehind;
+  // The last digit: the last behind the point, or the last that is not 0
+  // of a whole number (none for 0 written whole).
+  const long last = out.fraction ? count - 1 : lastnonzero;
+  if (last < 0) return out;
+  out.significant = first < 0 ? 0 : static_cast<int>(last - first + 1);
+  // Digit i of the mantissa stands for 10^(count - behind - 1 - i).
+  const double unit = std::pow(10.0, static_cast<double>(exponent + count - behind - 1 - last));
+  out.unit = std::isfinite(unit) ? unit : 0.0;
+  return out;
+}
+
 bool parseNumber(std::string_view s, double& out) {
   std::size_t b = 0, e = s.size();
   while (b < e && isBlank(s[b])) ++b;
@@ -343,6 +399,22 @@ double FieldReader::readDouble() {
     return v;
   }
   return readNumberField();
+}
+
+std::size_t FieldReader::fieldStart() {
+  skipBlanks();
+  return pos_;
+}
+
+ShownDigits FieldReader::shownSince(std::size_t start) const {
+  // The field's text: up to the separator or line end that ended it (a
+  // quoted number ends at its closing quote).
+  std::size_t to = start;
+  for (bool quoted = false; to < data_.size(); ++to) {
+    if (data_[to] == '"') quoted = !quoted;
+    else if (!quoted && (data_[to] == ',' || isLineEnd(data_[to]))) break;
+  }
+  return showndigits(std::string_view(data_).substr(start, to - start));
 }
 
 double FieldReader::readNumberField() {

@@ -65,6 +65,22 @@ bool parseNumber(std::string_view s, double& out);
 // within kLargestNumber, within single precision when `single`.
 bool writableNumber(double v, bool single = false);
 
+// What a number's text shows of its precision: its significant digits,
+// from the first that is not 0 to the last it shows (the zeros that end a
+// whole number not counted: they may stand for places), the unit of the
+// last of them, whether it shows digits behind a point, and whether one of
+// those is not 0. "866.025": 6, 0.001; "1.00087E+06": 6, 10; "-2000": 1,
+// 1000; "12.50": 4, 0.01; "998.0": 4, 0.1, only zeros behind its point;
+// "0.000": 0, 0.001; "0": 0, 0. Blanks around the text and double quotes
+// are passed over; a text that is no number shows nothing.
+struct ShownDigits {
+  int significant = 0;
+  double unit = 0.0;
+  bool fraction = false;
+  bool nonzerofraction = false;
+};
+ShownDigits showndigits(std::string_view text);
+
 class FieldReader {
  public:
   FieldReader() = default;
@@ -110,6 +126,12 @@ class FieldReader {
   // such line). A program that ends every line it writes leaves no such
   // line: the file may have been cut short inside it.
   std::size_t openLastLine() const;
+
+  // What a number field shows of its precision (showndigits): where the
+  // next field begins (its blanks passed over), then, once it is read, what
+  // it showed.
+  std::size_t fieldStart();
+  ShownDigits shownSince(std::size_t start) const;
 
   std::size_t line() const { return line_; }
   std::size_t column() const { return pos_ - lineStart_ + 1; }

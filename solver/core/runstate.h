@@ -161,6 +161,10 @@ struct RunState {
   int nelemrec = 0;               // element records in the geometry file
   int halfband = 0;               // band width written in the geometry file header
   Table2<double> xyz;             // (0..nnodes, 0..3): x, y, z in columns 1..3
+  // How far each node as the ".tek" writes it may lie from where it was
+  // meant (model::noderounding), 0..nnodes: the precision the rules of
+  // round-off read the model's geometry to.
+  std::vector<double> noderounding;
   Table2<int> elements;           // (0..nelements, 0..4): type code, nodes 1..4
   std::vector<int> elemgroup;     // 0..nelements
   std::vector<double> elemstate;  // 0..max(nelements, nelemrec), every entry 1 (gap factor per record)
@@ -200,6 +204,9 @@ struct RunState {
   // left them: (0..groups, model::GroupProperty), groupprop(0, 0) = number of groups.
   Table2<double> groupprop;
   Table3<float> groupmatrix;      // (0..groups, 0..6, 0..6) spring matrices
+  // How far each entry of them as written may lie from the one meant
+  // (model::GroupFile::rounding), in the same places.
+  Table3<float> groupmatrixrounding;
   std::vector<std::string> lcname;  // 0..nloadcases
   std::vector<int> lctype;          // 0..nloadcases
   Table2<float> lcparam;            // (0..nloadcases, 0..4)

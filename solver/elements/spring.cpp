@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "model/analysistypes.h"
+#include "model/modelreaders.h"
 
 namespace solver::elements {
 
@@ -17,19 +18,26 @@ namespace {
 constexpr double kSameValue = 1e-6;
 }  // namespace
 
-SpringMatrix springmatrix(const float* m, int anatype) {
+SpringMatrix springmatrix(const float* m, const float* rounding, int anatype) {
   SpringMatrix s;
   const model::AnalysisType& at = model::freedomsof(anatype);
   s.n = at.ndof;
   auto code = [&](int i) { return at.freedom[static_cast<std::size_t>(i - 1)]; };
   auto entry = [&](int i, int j) { return static_cast<double>(m[i * 7 + j]); };
+  auto round = [&](int i, int j) {
+    return std::max(rounding ? static_cast<double>(rounding[i * 7 + j]) : 0.0, model::singlerounding(entry(i, j)));
+  };
   for (int i = 1; i <= s.n; ++i) {
     s.k[i][i] = entry(code(i), code(i));
+    s.r[i][i] = round(code(i), code(i));
     for (int j = i + 1; j <= s.n; ++j) {
       // The codes ascend with the node freedoms: (code(i), code(j)) lies
       // above the diagonal of the group's matrix.
       const double above = entry(code(i), code(j)), below = entry(code(j), code(i));
       const double v = above != 0.0 ? above : below;
+      s.r[i][j] = s.r[j][i] = above == 0.0 ? round(code(j), code(i))
+                              : below == 0.0 ? round(code(i), code(j))
+                                             : std::max(round(code(i), code(j)), round(code(j), code(i)));
       const double scale = std::max({std::fabs(above), std::fabs(below),
                                      std::sqrt(std::fabs(entry(code(i), code(i)) * entry(code(j), code(j))))});
       if (above != 0.0 && below != 0.0 && std::fabs(above - below) > kSameValue * scale && s.ok()) {

@@ -17,6 +17,11 @@ namespace solver::elements {
 struct SpringMatrix {
   int n = 0;               // freedoms of the node in the analysis type
   double k[7][7] = {};     // k[i][j], i, j = 1 .. n: symmetric
+  // How far each k[i][j] as written may lie from the value meant (half the
+  // unit of its last digit, at least half the spacing of the single
+  // precision the group keeps it in; 0 for an entry written 0): what of
+  // the matrix is its rounding, entry by entry.
+  double r[7][7] = {};
   // The first coupling written on both sides with different values: the
   // freedoms (DX .. RZ, row < column) and the two values; row 0 when none.
   int row = 0, column = 0;
@@ -29,8 +34,11 @@ struct SpringMatrix {
 // coupling the value written above the diagonal, or the one below it when
 // nothing is written above. Values on both sides that differ by more than
 // the single precision they are stored in are named in row, column, above
-// and below (the matrix then holds the value above).
-SpringMatrix springmatrix(const float* m, int anatype);
+// and below (the matrix then holds the value above). `rounding`, in the
+// places of m, gives the rounding of each entry as the group file wrote
+// it (model::GroupFile::rounding); without it, or below it, each entry
+// has that of single precision.
+SpringMatrix springmatrix(const float* m, const float* rounding, int anatype);
 
 // The smallest and the largest eigenvalue of the spring matrix (freedoms
 // 1 .. s.n). A matrix that is not positive semi-definite (smallest below

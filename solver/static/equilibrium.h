@@ -471,8 +471,9 @@ std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::
 // The springs to the ground on p motions (equations 1..n of motion c at
 // x + c * stride, numbered by the analysis type's freedoms): work[i * p +
 // j] = the sum of x_i.S x_j over the springs' matrices S, and rounding[i *
-// p + j] the same with springrounding(S) in place of S: what the springs'
-// rounding may give. A motion y = X v with v.(work + rounding) v below 0
+// p + j] the same with the diagonal of the sums of the rows of each
+// spring's rounding (elements::SpringMatrix::r) in place of S: what the
+// springs' rounding may give. A motion y = X v with v.(work + rounding) v below 0
 // is one that a spring pushes beyond its rounding: one the user gave a
 // stiffness below 0. `bound` holds, on its diagonal, the sums of the
 // magnitudes of the products of work and rounding, their round-off's

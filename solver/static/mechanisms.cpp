@@ -872,46 +872,4 @@ std::string unstablestructure(RunState& rs, sparse::SparseMatrix& k, const std::
          (cause.empty() ? "" : "; " + cause);
 }
 
-SpringWork springwork(const RunState& rs, const double* x, int p, std::size_t stride) {
-  SpringWork out;
-  const std::size_t pp = static_cast<std::size_t>(std::max(p, 0)) * static_cast<std::size_t>(std::max(p, 0));
-  out.work.assign(pp, 0.0);
-  out.rounding.assign(pp, 0.0);
-  out.bound.assign(pp, 0.0);
-  const int ndof = model::freedomsof(rs.anatype).ndof;
-  std::vector<double> u(static_cast<std::size_t>(std::max(p, 0)) * 7);
-  const int translations = model::freedomsof(rs.anatype).translations;
-  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& given) {
-    const double round = springrounding(elements::springspectrum(given));
-    const elements::SpringMatrix sm = unroundedspring(given, translations);
-    const int b = (node - 1) * ndof;
-    const int nd = std::min(ndof, sm.n);
-    for (int c = 0; c < p; ++c)
-      for (int i = 1; i <= nd; ++i) u[static_cast<std::size_t>(c) * 7 + i] = x[c * stride + b + i];
-    for (int a = 0; a < p; ++a)
-      for (int c = a; c < p; ++c) {
-        double w = 0.0, r = 0.0, m = 0.0;
-        const double* ua = &u[static_cast<std::size_t>(a) * 7];
-        const double* uc = &u[static_cast<std::size_t>(c) * 7];
-        for (int i = 1; i <= nd; ++i) {
-          r += round * ua[i] * uc[i];
-          for (int j = 1; j <= nd; ++j) {
-            w += ua[i] * sm.k[i][j] * uc[j];
-            m += std::fabs(ua[i] * sm.k[i][j] * uc[j]);
-          }
-        }
-        const std::size_t ac = static_cast<std::size_t>(a) * p + c, ca = static_cast<std::size_t>(c) * p + a;
-        out.work[ac] += w;
-        out.rounding[ac] += r;
-        out.bound[ac] += m + std::fabs(r);
-        if (ca != ac) {
-          out.work[ca] = out.work[ac];
-          out.rounding[ca] = out.rounding[ac];
-          out.bound[ca] = out.bound[ac];
-        }
-      }
-  });
-  return out;
-}
-
 }  // namespace solver::statics

@@ -56,7 +56,7 @@ void springreactions(const RunState& rs, Table2<double>& forcevec) {
       throw StageError(err::kSubscript, line::kForceProduct,
                        "spring element " + std::to_string(e) + " has a node or group outside the model");
     // The matrix as the stiffness stage assembled it.
-    const elements::SpringMatrix s = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
+    const elements::SpringMatrix s = groupspring(rs, g);
     if (!s.ok())
       throw StageError(err::kSubscript, line::kForceProduct,
                        elements::unequalspringtext("SPRING ELEMENT " + std::to_string(e), g, s));
@@ -73,6 +73,12 @@ void springreactions(const RunState& rs, Table2<double>& forcevec) {
   }
 }
 
+elements::SpringMatrix groupspring(const RunState& rs, int g) {
+  const bool rounding = rs.groupmatrixrounding.v.size() == rs.groupmatrix.v.size();
+  return elements::springmatrix(&rs.groupmatrix(g, 0, 0), rounding ? &rs.groupmatrixrounding(g, 0, 0) : nullptr,
+                                rs.anatype);
+}
+
 void eachgroundspring(const RunState& rs, const std::function<void(int node, const elements::SpringMatrix& s)>& f) {
   if (rs.groupmatrix.n2 != 7 || rs.groupmatrix.n3 != 7) return;
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
@@ -80,7 +86,7 @@ void eachgroundspring(const RunState& rs, const std::function<void(int node, con
     const int node = rs.elements(e, 1);
     const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[e] : -1;
     if (node < 1 || node > rs.nnodes || g < 1 || g >= rs.groupmatrix.n1) continue;
-    const elements::SpringMatrix s = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
+    const elements::SpringMatrix s = groupspring(rs, g);
     if (s.ok()) f(node, s);
   }
 }
@@ -112,7 +118,7 @@ PushingSprings pushingsprings(RunState& rs) {
     const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[e] : -1;
     if (g < 1 || g >= rs.groupmatrix.n1 || seen[static_cast<std::size_t>(g)]) continue;
     seen[static_cast<std::size_t>(g)] = 1;
-    const elements::SpringMatrix given = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
+    const elements::SpringMatrix given = groupspring(rs, g);
     if (!given.ok()) continue;
     const elements::SpringSpectrum sp =
         elements::springspectrum(unroundedspring(given, model::freedomsof(rs.anatype).translations));
@@ -138,10 +144,6 @@ std::string negativespringtext(RunState& rs) {
   return std::string(one ? "THE SPRING MATRIX OF GROUP " : "THE SPRING MATRICES OF GROUPS ") + list +
          (one ? " PUSHES (IT IS NOT POSITIVE): ITS" : " PUSH (THEY ARE NOT POSITIVE): THE FIRST ONE'S") +
          " SMALLEST EIGENVALUE IS " + figures + what;
-}
-
-double springrounding(const elements::SpringSpectrum& sp) {
-  return kRoundedSpring * std::max(std::fabs(sp.largest), std::fabs(sp.smallest));
 }
 
 std::string krttext(const RunState& rs, const Table2<double>& forcevec) {

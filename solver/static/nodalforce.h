@@ -47,6 +47,11 @@ std::string krttext(const RunState& rs, const Table2<double>& forcevec);
 // whose couplings differ above and below its diagonal is a StageError.
 void springreactions(const RunState& rs, Table2<double>& forcevec);
 
+// The spring matrix of group g (1 .. groups of rs.groupmatrix) with the
+// rounding of its entries as the group file wrote them
+// (elements::springmatrix).
+elements::SpringMatrix groupspring(const RunState& rs, int g);
+
 // Calls f(node, s) for every spring to the ground (type 16) whose node and
 // group lie in the model, with its matrix as the stiffness stage assembled
 // it (elements::springmatrix), where that matrix is symmetric; none when no
@@ -60,24 +65,23 @@ std::vector<char> groundspringfreedoms(const RunState& rs, int ndof, int n);
 
 // The spring groups of the model's springs to the ground whose matrices
 // are not positive semi-definite (elements::springspectrum: a smallest
-// eigenvalue below 0 by more than kNegativeSpring of the largest), as
-// words that name them, say that they push, give the first one's
-// eigenvalues and say what to do: the likely cause of a stiffness matrix
-// that is not positive definite. Each spring is judged without its
-// rounding (kRoundedSpring, the same as kSpringRounding of statics.h: see
-// pushingsprings below), so what one pushes by was given. Each group is
-// looked at once; the group table is read from the model when no stage of
-// the run has read it. Empty when there is none (or the table cannot be
-// read).
+// eigenvalue below 0 by more than kNegativeSpring of the largest, the
+// arithmetic of the spectrum), as words that name them, say that they
+// push, give the first one's eigenvalues and say what to do: the likely
+// cause of a stiffness matrix that is not positive definite. Each spring
+// is judged without its rounding (unroundedspring), so what one pushes by
+// was given. Each group is looked at once; the group table is read from
+// the model when no stage of the run has read it. Empty when there is none
+// (or the table cannot be read).
 inline constexpr double kNegativeSpring = 1e-12;
-inline constexpr double kRoundedSpring = 1e-5;
 std::string negativespringtext(RunState& rs);
 
-// The spring `s` without its rounding (kSpringRounding, statics.h): its
+// The spring `s` without its rounding (statics.h, unroundsprings): its
 // matrix S made P S P, P the projector across the directions of its
 // translations (the first `translations` freedoms) and rotations along
-// which its stiffness lies within that rounding. A spring that gives
-// exactly nothing along them (along the axes) is returned as it is.
+// which its stiffness lies within the rounding of its values. A spring
+// that gives exactly nothing along them (along the axes) is returned as
+// it is.
 elements::SpringMatrix unroundedspring(const elements::SpringMatrix& s, int translations);
 
 // Those spring groups (ascending) and the spectrum of the first, each
@@ -89,14 +93,6 @@ struct PushingSprings {
   elements::SpringSpectrum first;
 };
 PushingSprings pushingsprings(RunState& rs);
-
-// How far below 0 the rounding of a spring matrix of spectrum `sp` may put
-// its smallest eigenvalue: kRoundedSpring of its largest in magnitude (the
-// values of a matrix that holds, written to six significant digits or
-// stored in single precision, leave it no further off). A smallest
-// eigenvalue further below 0 is a stiffness below 0 that the user gave: a
-// spring that pushes.
-double springrounding(const elements::SpringSpectrum& sp);
 
 // The whole stage. On a failure it shows the error number and step and
 // "PROCESS STOPPED", writes no ".KRT", marks the run as failed

@@ -82,87 +82,9 @@ sparse::SparseMatrix& basematrix(RunState& rs) {
   return rs.kmatrix;
 }
 
-static_assert(kSpringRounding == kRoundedSpring, "one rounding of a spring's matrix");
-
 namespace {
 
 using Dir = std::array<double, 3>;
-
-// The change that takes a spring's rounding out of its matrix s (freedoms
-// 0..s.n-1, the first t translations) into `change`: -Q F^T - F Q^T +
-// Q (Q^T F) Q^T, Q the directions of the rounding (kSpringRounding), F =
-// S Q, so that S + change = P S P, P = I - Q Q^T. False, and no change,
-// where there is none: a spring whose matrix gives exactly nothing along
-// those directions (along the axes) is left as it is, bit for bit.
-bool roundingchange(const elements::SpringMatrix& s, int t, double change[6][6], double* ratio = nullptr) {
-  const int n = std::min(s.n, 6);
-  if (ratio) *ratio = 0.0;
-  std::vector<std::array<double, 6>> q;  // the directions, over the n freedoms
-  std::vector<double> block, w, v;
-  for (int kind = 0; kind < 2; ++kind) {
-    const int lo = kind == 0 ? 0 : t, hi = kind == 0 ? std::min(t, n) : n, m = hi - lo;
-    if (m <= 0) continue;
-    double own = 0.0, coupling = 0.0;  // Frobenius norms of the block and of its couplings
-    block.assign(static_cast<std::size_t>(m) * m, 0.0);
-    for (int a = 0; a < n; ++a)
-      for (int b = lo; b < hi; ++b) {
-        const double x = s.k[a + 1][b + 1];
-        if (a >= lo && a < hi) {
-          block[static_cast<std::size_t>((a - lo) * m + b - lo)] = x;
-          own += x * x;
-        } else {
-          coupling += x * x;
-        }
-      }
-    own = std::sqrt(own);
-    coupling = std::sqrt(coupling);
-    if (!std::isfinite(own) || !std::isfinite(coupling)) return false;
-    statics::symmetriceigen(m, block, w, v);
-    for (int c = 0; c < m; ++c) {
-      if (!(std::fabs(w[static_cast<std::size_t>(c)]) <= kSpringRounding * own)) continue;
-      std::array<double, 6> d{};
-      for (int a = 0; a < m; ++a) d[static_cast<std::size_t>(lo + a)] = v[static_cast<std::size_t>(a * m + c)];
-      // Its couplings to the other kind within their own rounding.
-      double across = 0.0;
-      for (int a = 0; a < n; ++a) {
-        if (a >= lo && a < hi) continue;
-        double f = 0.0;
-        for (int b = lo; b < hi; ++b) f += s.k[a + 1][b + 1] * d[static_cast<std::size_t>(b)];
-        across += f * f;
-      }
-      if (!(std::sqrt(across) <= kSpringRounding * coupling)) continue;
-      q.push_back(d);
-      if (ratio) *ratio = std::max(*ratio, std::fabs(w[static_cast<std::size_t>(c)]) / own);
-    }
-  }
-  if (q.empty()) return false;
-  std::vector<std::array<double, 6>> f(q.size());
-  bool any = false;
-  for (std::size_t c = 0; c < q.size(); ++c)
-    for (int a = 0; a < n; ++a) {
-      double x = 0.0;
-      for (int b = 0; b < n; ++b) x += s.k[a + 1][b + 1] * q[c][static_cast<std::size_t>(b)];
-      f[c][static_cast<std::size_t>(a)] = x;
-      any = any || x != 0.0;
-    }
-  if (!any) return false;
-  for (int a = 0; a < 6; ++a)
-    for (int b = 0; b < 6; ++b) change[a][b] = 0.0;
-  for (std::size_t i = 0; i < q.size(); ++i)
-    for (std::size_t j = 0; j < q.size(); ++j) {
-      double qf = 0.0;  // (Q^T F)_ij
-      for (int a = 0; a < n; ++a) qf += q[i][static_cast<std::size_t>(a)] * f[j][static_cast<std::size_t>(a)];
-      for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b)
-          change[a][b] += q[i][static_cast<std::size_t>(a)] * qf * q[j][static_cast<std::size_t>(b)];
-    }
-  for (std::size_t i = 0; i < q.size(); ++i)
-    for (int a = 0; a < n; ++a)
-      for (int b = 0; b < n; ++b)
-        change[a][b] -= q[i][static_cast<std::size_t>(a)] * f[i][static_cast<std::size_t>(b)] +
-                        f[i][static_cast<std::size_t>(a)] * q[i][static_cast<std::size_t>(b)];
-  return true;
-}
 
 // One end of a line element at a node: the node at its other end, the
 // element, and whether it is a beam.
@@ -227,20 +149,14 @@ bool sectionless(const RunState& rs, int element) {
   return false;
 }
 
-// How far the direction of the line from node a to node b may lie off the
-// one meant, as an angle (kNodeOffset, kTypedDigits); its unit direction
-// into `d`. 0 where the line has no length.
+// The line from node a to node b: its unit direction into `d`, and the
+// slack of that direction (directionslack).
 double directionslack(const RunState& rs, int a, int b, Dir& d) {
-  double from = 0.0, to = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    d[static_cast<std::size_t>(c)] = rs.xyz(b, c + 1) - rs.xyz(a, c + 1);
-    from += rs.xyz(a, c + 1) * rs.xyz(a, c + 1);
-    to += rs.xyz(b, c + 1) * rs.xyz(b, c + 1);
-  }
+  for (int c = 0; c < 3; ++c) d[static_cast<std::size_t>(c)] = rs.xyz(b, c + 1) - rs.xyz(a, c + 1);
   const double length = std::hypot(d[0], d[1], d[2]);
   if (!(length > 0.0) || !std::isfinite(length)) return 0.0;
   for (double& c : d) c /= length;
-  return 2.0 * kNodeOffset + kTypedDigits * (std::sqrt(from) + std::sqrt(to)) / length;
+  return (noderoundingof(rs, a) + noderoundingof(rs, b)) / length;
 }
 
 // The stiff parts of one line element at a node, for the node's
@@ -330,13 +246,15 @@ void springstiffest(const elements::SpringMatrix& s, int t, int n, double stiffe
 // Of the directions `across` (translations, t of them) those along which
 // no spring at the node holds it: each spring's stiffness along them left
 // after what its force along the others gives (S - S S / largest, none for
-// a spring along one direction whatever its turn) within kSpringRounding
-// of its largest stiffness, and its force on a unit motion along them
-// within `slack` (plus its rounding) of that: a spring meant along the
-// bars, the bars given by coordinates as typed, lies across them by their
-// slack. A spring's moment is measured against the geometric mean of its
-// largest translational and rotational stiffness. None where a spring has
-// a force without stiffness to measure it by (a matrix that pushes).
+// a spring along one direction whatever its turn), its rounding taken out
+// (NodeSpring::k), no more than the arithmetic of taking it out leaves
+// (kZeroDiagonal of its largest stiffness), and its force on a unit motion
+// along them within `slack` of that and the rounding of its values: a
+// spring meant along the bars, the bars given by coordinates as typed,
+// lies across them by their slack. A spring's moment is measured against
+// the geometric mean of its largest translational and rotational
+// stiffness. None where a spring has a force without stiffness to measure
+// it by (a matrix that pushes).
 std::vector<Dir> unsprung(const std::vector<Dir>& across, SpringAt first, SpringAt last, int t, int ndof,
                           double slack) {
   const int m = static_cast<int>(across.size());
@@ -359,13 +277,15 @@ std::vector<Dir> unsprung(const std::vector<Dir>& across, SpringAt first, Spring
         any = any || x != 0.0;
       }
     if (!any) continue;
-    const double limit = slack + kSpringRounding;
     const double k = stiffest[0];
     if (!(k > 0.0)) return {};
-    // The forces against their limit.
+    // The forces against their limit: the slack, and the rounding of the
+    // row's force on a unit motion.
     for (int row = 0; row < n; ++row) {
       const bool moment = row >= t;
-      const double scale = limit * (moment ? std::sqrt(stiffest[0] * stiffest[1]) : k);
+      double rounding = 0.0;
+      for (int a = 0; a < t; ++a) rounding += s.r[row + 1][a + 1] * s.r[row + 1][a + 1];
+      const double scale = slack * (moment ? std::sqrt(stiffest[0] * stiffest[1]) : k) + std::sqrt(rounding);
       for (int c = 0; c < m; ++c)
         for (int e = 0; e < m; ++e) {
           const double x = f[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] *
@@ -375,8 +295,8 @@ std::vector<Dir> unsprung(const std::vector<Dir>& across, SpringAt first, Spring
           g[static_cast<std::size_t>(c * m + e)] += x / (scale * scale);
         }
     }
-    // Its own stiffness along them, against its rounding: Q^T S Q -
-    // (S Q)^T (S Q) / k over the translations, in magnitude.
+    // Its own stiffness along them: Q^T S Q - (S Q)^T (S Q) / k over the
+    // translations, in magnitude.
     own.assign(static_cast<std::size_t>(m) * m, 0.0);
     for (int c = 0; c < m; ++c)
       for (int e = 0; e < m; ++e) {
@@ -393,7 +313,7 @@ std::vector<Dir> unsprung(const std::vector<Dir>& across, SpringAt first, Spring
         double x = 0.0;
         for (int j = 0; j < m; ++j)
           x += v[static_cast<std::size_t>(c * m + j)] * std::fabs(w[static_cast<std::size_t>(j)]) * v[static_cast<std::size_t>(e * m + j)];
-        g[static_cast<std::size_t>(c * m + e)] += x / (kSpringRounding * k);
+        g[static_cast<std::size_t>(c * m + e)] += x / (kZeroDiagonal * k);
       }
   }
   for (const double x : g)
@@ -673,6 +593,17 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
 
 }  // namespace
 
+double noderoundingof(const RunState& rs, int node) {
+  if (node >= 0 && static_cast<std::size_t>(node) < rs.noderounding.size()) return rs.noderounding[static_cast<std::size_t>(node)];
+  if (node < 0 || node >= rs.xyz.rows) return 0.0;
+  return model::noderounding({rs.xyz(node, 1), rs.xyz(node, 2), rs.xyz(node, 3)}, {});
+}
+
+double directionslack(const RunState& rs, int a, int b) {
+  Dir d{};
+  return directionslack(rs, a, b, d);
+}
+
 void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const std::vector<HeldDirection>& directions,
                     std::vector<std::pair<std::size_t, double>>& kept) {
   for (std::size_t from = 0, to = 0; from < directions.size(); from = to) {
@@ -726,34 +657,6 @@ void holddirections(sparse::SparseMatrix& k, int ndof, int translations, const s
   std::stable_sort(kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   kept.erase(std::unique(kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
              kept.end());
-}
-
-elements::SpringMatrix unroundedspring(const elements::SpringMatrix& s, int translations) {
-  elements::SpringMatrix out = s;
-  double change[6][6];
-  if (roundingchange(s, translations, change))
-    for (int a = 0; a < std::min(s.n, 6); ++a)
-      for (int b = 0; b < std::min(s.n, 6); ++b) out.k[a + 1][b + 1] += change[a][b];
-  return out;
-}
-
-void unroundsprings(const RunState& rs, sparse::SparseMatrix& k, std::vector<std::pair<std::size_t, double>>& kept) {
-  const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  const int ndof = at.ndof;
-  if (static_cast<long long>(rs.nnodes) * ndof > k.n) return;
-  double change[6][6];
-  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& s) {
-    if (!roundingchange(s, at.translations, change)) return;
-    const int base = (node - 1) * ndof, n = std::min(s.n, ndof);
-    for (int a = 0; a < n; ++a)
-      for (int b = a; b < n; ++b) {
-        if (change[a][b] == 0.0) continue;
-        const long long pos = k.find(base + a + 1, base + b + 1);
-        if (pos < 0) continue;
-        kept.push_back({static_cast<std::size_t>(pos), k.values[static_cast<std::size_t>(pos)]});
-        k.values[static_cast<std::size_t>(pos)] += change[a][b];
-      }
-  });
 }
 
 void releasedirections(sparse::SparseMatrix& k, const std::vector<std::pair<std::size_t, double>>& kept) {
@@ -1083,35 +986,6 @@ void holdnotices(RunState& rs, StageReporter& rep, const HeldFreedoms& hold) {
   for (const std::string& text : heldnormalrotationnotice(rs, hold.held)) rep.notice(text);
 }
 
-// What the springs to the ground at the node of equation `eq` gave it
-// that was taken out as their rounding: the group of each, and its
-// stiffness there against its largest. Empty where none did.
-std::string roundedspringnodetext(const RunState& rs, int eq) {
-  const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  if (eq < 1 || rs.groupmatrix.n2 != 7 || rs.groupmatrix.n3 != 7) return {};
-  const int node = (eq - 1) / at.ndof + 1;
-  std::vector<std::pair<int, double>> springs;  // group, ratio
-  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
-    if (!elementtype(rs.elements(e, 0)).groupmatrix() || rs.elements(e, 1) != node) continue;
-    const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(e)] : -1;
-    if (g < 1 || g >= rs.groupmatrix.n1) continue;
-    const elements::SpringMatrix s = elements::springmatrix(&rs.groupmatrix(g, 0, 0), rs.anatype);
-    double change[6][6], ratio = 0.0;
-    // Named where it was given that stiffness: beyond what the single
-    // precision of its group leaves of a spring along a turned direction.
-    if (s.ok() && roundingchange(s, at.translations, change, &ratio) && ratio > 4.0 * 0x1p-24)
-      springs.push_back({g, ratio});
-  }
-  std::string text;
-  for (const auto& [g, ratio] : springs) {
-    char figures[64];
-    std::snprintf(figures, sizeof figures, "%.1E OF ITS LARGEST, WITHIN %.0E", ratio, kSpringRounding);
-    text += (text.empty() ? ": THE SPRING OF GROUP " : "; THE SPRING OF GROUP ") + std::to_string(g) +
-            " THERE HOLDS IT BY " + figures + ", THE ROUNDING OF ITS VALUES, AS NONE";
-  }
-  return text;
-}
-
 // Freedoms without stiffness are held at zero. A load on one would be
 // lost without trace: nothing in the model can carry it. The same for a
 // load along a direction without stiffness at a node of bars, beyond the
@@ -1124,7 +998,7 @@ void refuseloadswithoutstiffness(const RunState& rs, const HeldFreedoms& hold, c
   const auto loadwithoutstiffness = [&](int i, int lc) {
     const std::string text = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE " + std::to_string((i - 1) / ndof + 1) +
                              ", " + freedomName(rs.anatype, (i - 1) % ndof + 1) + " (LOAD CASE " +
-                             std::to_string(lc) + ")" + sectionlessnodetext(rs, i) + roundedspringnodetext(rs, i);
+                             std::to_string(lc) + ")" + sectionlessnodetext(rs, i) + roundedspringtext(rs, i);
     return StageError(err::kDivisionByZero, label, text, {text});
   };
   // A load there within kAcrossLoad of the largest of its kind at its

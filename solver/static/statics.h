@@ -93,28 +93,22 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullp
 // An element stiffens the directions of its own stiff parts: a bar and a
 // beam their axis, a beam the axes across it that its moments of inertia
 // and torsion constant give stiffness. A direction has none when it lies
-// across all of them within what the coordinates leave open: the nodes of
-// a model as typed lie off those meant by kNodeOffset of their elements'
-// lengths, and by kTypedDigits of their distance from the origin (six
-// significant digits), so that an element's direction may lie off the
-// one meant by (2 kNodeOffset L + kTypedDigits (|x1| + |x2|)) / L. Bars in
-// line or in one plane to that much are taken as in line or in one plane;
-// a kink beyond it holds the node across as its geometry gives. The
-// elements' terms of the matrix along the direction are checked to be no
-// more than that allows.
+// across all of them within what the coordinates leave open, the slack of
+// each element's direction (directionslack): bars in line or in one plane
+// to that much are taken as in line or in one plane; a kink beyond it
+// holds the node across as its geometry gives. The elements' terms of the
+// matrix along the direction are checked to be no more than that allows.
 //
 // A spring holds such a direction where it is stiff along it beyond its
-// rounding (kSpringRounding of its largest stiffness, taken out of its
-// matrix first: unroundedspring), or where its force on a unit motion
-// along it (its moment: against the geometric mean of its largest
-// translational and rotational stiffness) lies beyond how far a spring
-// meant along the bars may lie off them, the bars' own slack: a spring
-// along a bar, the bar given by coordinates as typed, lies across it by
-// that much. What such a spring gives along the directions held is taken
-// out of its matrix (`force`). The directions of one node are orthonormal
-// and orthogonal to the node's freedoms held at zero.
-inline constexpr double kNodeOffset = 1e-4;
-inline constexpr double kTypedDigits = 5e-6;
+// rounding (taken out of its matrix first: unroundedspring), or where its
+// force on a unit motion along it (its moment: against the geometric mean
+// of its largest translational and rotational stiffness) lies beyond how
+// far a spring meant along the bars may lie off them, the bars' own slack,
+// and the rounding of its values: a spring along a bar, the bar given by
+// coordinates as typed, lies across it by that much. What such a spring
+// gives along the directions held is taken out of its matrix (`force`).
+// The directions of one node are orthonormal and orthogonal to the node's
+// freedoms held at zero.
 struct HeldDirection {
   int node = 0;
   double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations (or rotations)
@@ -131,11 +125,22 @@ struct HeldDirection {
   double force[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 };
 
+// How far node n as the model writes it may lie from where it was meant
+// (rs.noderounding; without it, the single precision of its coordinates).
+double noderoundingof(const RunState& rs, int node);
+
+// The slack of the direction of the line from node a to node b: how far
+// it may lie off the one meant, as an angle, from the rounding of both
+// ends as written (noderoundingof) over its length; 0 where the line has
+// no length. Bars in line to their slack are in line as far as their
+// coordinates tell, wherever the model lies and in any units.
+double directionslack(const RunState& rs, int a, int b);
+
 // The direction of least stiffness at a node of bars (with or without
 // springs to the ground), of those that no hold holds, where that
 // stiffness comes from the bars' directions, and from springs lying off
 // them, rather than from a spring's own stiffness: bars that lie in one
-// line or plane only to more than their slack (kNodeOffset) hold their
+// line or plane only to more than their slack (directionslack) hold their
 // node across it by their kink alone, `angle` (the square root of that
 // stiffness over the node's translational stiffness). Where a load turns
 // a bar across that direction by more than that angle (kinkturn: the
@@ -203,27 +208,34 @@ std::string kinkrefusal(const RunState& rs, const Kinks& kinks);
 // load case.
 std::vector<KinkTurn> heldkinkturns(const RunState& rs, const Kinks& kinks);
 
-// A spring's matrix as the model gives it is rounded: its values typed to
-// six significant digits, or stored in the single precision of its group,
-// which moves its eigenvalues by up to some 5e-6 (6e-8) of its Frobenius
-// norm. A spring that holds along one direction turned in space keeps
-// that much of its stiffness across it, of either sign, which would hold
-// a structure that nothing else holds there (a frame on springs along a
-// turned direction moved thousands of millimetres with exit status 0,
-// where along the axes it was refused as a mechanism) or push it (the
-// structure refused as unstable). An eigenvalue of a spring's
-// translations (or rotations) within kSpringRounding of their Frobenius
-// norm, whose couplings to the other kind lie as far within theirs, is
+// A spring's matrix as the model gives it is rounded: each value to the
+// digits it is written with, and to the single precision of its group, as
+// the group file's reader reads them (model::entryrounding, kept in
+// elements::SpringMatrix::r). A spring that holds along one direction
+// turned in space keeps that much of its stiffness across it, of either
+// sign, which would hold a structure that nothing else holds there (a
+// frame on springs along a turned direction moved thousands of millimetres
+// with exit status 0, where along the axes it was refused as a mechanism)
+// or push it. An eigenvalue of a spring's translations (or rotations)
+// within the rounding of its stiffness along its eigenvector (the sum of
+// |d_a| r_ab |d_b|), whose forces on the other kind lie within theirs, is
 // that rounding: the spring neither holds nor pushes along it, in any
-// placement. The same bound tells a spring that pushes by its rounding
-// from one given a stiffness below 0 (kRoundedSpring, nodalforce.h).
-inline constexpr double kSpringRounding = 1e-5;
+// placement. A spring written along the axes, its other entries 0, has no
+// such direction but those of exactly 0, however its stiffnesses differ.
+//
 // Takes the rounding of every spring to the ground out of `k`: each
 // spring's matrix S made P S P, P the projector across the directions of
 // its rounding. The values replaced go to `kept` (position, value), as
 // holddirections does. A spring without rounding (along the axes, or
 // holding in every direction) changes nothing.
 void unroundsprings(const RunState& rs, sparse::SparseMatrix& k, std::vector<std::pair<std::size_t, double>>& kept);
+
+// The words that name the springs at the node of equation `eq` whose
+// rounding, taken out, was the stiffness their values as written gave it
+// (beyond what single precision alone leaves): the group, and that
+// stiffness and its rounding against the spring's largest. Empty where
+// none did.
+std::string roundedspringtext(const RunState& rs, int eq);
 
 // Holds `directions` (ordered by node) in `k`: each node's translations
 // (rotations) get s q q^T for each direction q of them, s the largest

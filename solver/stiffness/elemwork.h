@@ -44,11 +44,13 @@ struct GroupTable {
   int ngroups = 0;
   std::vector<model::GroupRow> prop;  // rows 0 .. ngroups
   std::vector<float> matrix;          // (ngroups + 1) x 7 x 7
+  std::vector<float> rounding;        // of each entry of matrix, in its place
 
   void resize(int n) {
     ngroups = n;
     prop.assign(static_cast<std::size_t>(n + 1), model::GroupRow{});
     matrix.assign(static_cast<std::size_t>(n + 1) * 49, 0.0f);
+    rounding.assign(matrix.size(), 0.0f);
   }
   double& groupprop(int g, int k) { return prop[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)]; }
   double groupprop(int g, int k) const { return prop[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)]; }

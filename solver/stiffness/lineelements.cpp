@@ -89,7 +89,7 @@ void springelement(ElementWork& w) {
   elemprops(w, w.elgroup, w.groups, w);  // also checks the group number
   const int grp = w.elgroup;
   w.nelnodes = 1;
-  const elements::SpringMatrix s = elements::springmatrix(w.groups->matrix.data() + static_cast<std::size_t>(grp) * 49, w.anatype);
+  const elements::SpringMatrix s = elements::springmatrix(w.groups->matrix.data() + static_cast<std::size_t>(grp) * 49, nullptr, w.anatype);
   w.stmt = label::spring;
   if (!s.ok())
     w.fail(err::kSubscript, elements::unequalspringtext(w.record() + " (the spring at node " +

@@ -75,11 +75,17 @@ GroupTable grouptable(const model::GroupFile& g) {
   groups.resize(g.ngroups);
   // Spring matrices are there when the file was read that far.
   const bool matrices = g.matrix.size() > static_cast<std::size_t>(g.ngroups);
+  const bool rounding = g.rounding.size() == g.matrix.size();
   for (int k = 1; k <= g.ngroups; ++k) {
     groups.prop[static_cast<std::size_t>(k)] = g.prop[static_cast<std::size_t>(k)];
     if (matrices)
       for (int i = 1; i <= 6; ++i)
-        for (int j = 1; j <= 6; ++j) groups.groupmatrix(k, i, j) = g.at(k, i, j);
+        for (int j = 1; j <= 6; ++j) {
+          groups.groupmatrix(k, i, j) = g.at(k, i, j);
+          if (rounding)
+            groups.rounding[(static_cast<std::size_t>(k) * 7 + i) * 7 + j] =
+                g.rounding[static_cast<std::size_t>(k)][static_cast<std::size_t>((i - 1) * 6 + j - 1)];
+        }
   }
   groups.groupprop(0, 0) = g.ngroups;
   return groups;
@@ -88,10 +94,15 @@ GroupTable grouptable(const model::GroupFile& g) {
 void keepgrouptable(RunState& rs, const GroupTable& groups) {
   rs.groupprop.dim(groups.ngroups, model::kGroupProperties);
   rs.groupmatrix.dim(groups.ngroups, 6, 6);
+  rs.groupmatrixrounding.dim(groups.ngroups, 6, 6);
+  const bool rounding = groups.rounding.size() == groups.matrix.size();
   for (int g = 0; g <= groups.ngroups; ++g) {
     for (int k = 0; k <= model::kGroupProperties; ++k) rs.groupprop(g, k) = groups.groupprop(g, k);
     for (int i = 0; i <= 6; ++i)
-      for (int j = 0; j <= 6; ++j) rs.groupmatrix(g, i, j) = groups.groupmatrix(g, i, j);
+      for (int j = 0; j <= 6; ++j) {
+        rs.groupmatrix(g, i, j) = groups.groupmatrix(g, i, j);
+        if (rounding) rs.groupmatrixrounding(g, i, j) = groups.rounding[(static_cast<std::size_t>(g) * 7 + i) * 7 + j];
+      }
   }
 }
 

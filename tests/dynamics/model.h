@@ -2,7 +2,9 @@
 // Small models written as model files, run through the stages in process,
 // and the reader of the mode file.
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -36,6 +38,16 @@ struct Entry {
   double value;
 };
 
+// A number as a model file holds it: the fewest digits that read back as
+// the value, as a program that writes what it holds writes it (866.025
+// typed is 866.025, not 866.02499999999998, whose digits would tell
+// another precision).
+inline std::string numtext(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
 struct LoadCase {
   int type = 0;  // 0 applied loads; an acceleration (1 to 6) lists nodal masses
   std::vector<Entry> entries;
@@ -47,6 +59,12 @@ struct LoadCase {
 
 struct Model {
   std::vector<std::array<double, 3>> nodes;
+  // The coordinates as typed, written in place of `nodes` where there are
+  // as many (a placement written to so many digits).
+  std::vector<std::array<std::string, 3>> typednodes;
+  // The significant digits the spring matrices are written to, the zeros
+  // that end them dropped (0: as numtext writes them).
+  int springdigits = 0;
   std::vector<Element> elements;
   std::vector<Group> groups;
   std::vector<Entry> constraints;
@@ -62,12 +80,12 @@ struct Model {
 
   void write(const fs::path& base) const {
     std::ostringstream tek, vpl, mlt, lcd, knk, ell;
-    tek.precision(17);
     vpl.precision(17);
-    mlt.precision(17);
-    knk.precision(17);
     tek << nodes.size() << "," << elements.size() << "\r\n";
-    for (const auto& n : nodes) tek << n[0] << "," << n[1] << "," << n[2] << "\r\n";
+    const bool typed = typednodes.size() == nodes.size();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      for (int c = 0; c < 3; ++c)
+        tek << (typed ? typednodes[i][c] : numtext(nodes[i][c])) << (c < 2 ? "," : "\r\n");
     for (const Element& e : elements) {
       tek << e.type << "\r\n";
       for (int n : e.nodes) tek << n << ",";
@@ -78,18 +96,21 @@ struct Model {
     mlt << groups.size() << "\r\n";
     for (std::size_t g = 0; g < groups.size(); ++g) {
       mlt << "\"G" << g + 1 << "\"\r\n";
-      for (int k = 1; k <= 12; ++k) mlt << groups[g].prop[k] << "\r\n";
+      for (int k = 1; k <= 12; ++k) mlt << numtext(groups[g].prop[k]) << "\r\n";
     }
     for (const Group& g : groups)
       for (const auto& row : g.spring)
-        mlt << row[0] << "," << row[1] << "," << row[2] << "," << row[3] << "," << row[4] << "," << row[5] << "\r\n";
-    lcd.precision(17);
+        for (int c = 0; c < 6; ++c) {
+          char typed[48];
+          std::snprintf(typed, sizeof typed, "%.*g", springdigits, row[c]);
+          mlt << (springdigits > 0 ? std::string(typed) : numtext(row[c])) << (c < 5 ? "," : "\r\n");
+        }
     lcd << loadcases.size() << "\r\n";
     for (std::size_t lc = 0; lc < loadcases.size(); ++lc) {
       lcd << "\"LC" << lc + 1 << "\"\r\n" << loadcases[lc].type << "\r\n";
-      for (int k = 0; k < 5; ++k) lcd << loadcases[lc].param[k] << "\r\n";
+      for (int k = 0; k < 5; ++k) lcd << numtext(loadcases[lc].param[k]) << "\r\n";
       knk << loadcases[lc].entries.size() << "\r\n";
-      for (const Entry& e : loadcases[lc].entries) knk << e.node << "," << e.code << "," << e.value << "\r\n";
+      for (const Entry& e : loadcases[lc].entries) knk << e.node << "," << e.code << "," << numtext(e.value) << "\r\n";
       ell << loadcases[lc].elementloads.size() << "\r\n";
       for (const Entry& e : loadcases[lc].elementloads) ell << e.node << "," << e.code << "," << e.value << "\r\n";
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <random>
@@ -22,6 +23,7 @@
 #include "densemodes.h"
 #include "model.h"
 #include "model/modelreaders.h"
+#include "solver/static/smalleigen.h"
 
 namespace dyntest {
 namespace {
@@ -255,19 +257,29 @@ struct Outcome {
 
 // How a model's coordinates are typed: in full, to so many significant
 // digits, or to so many decimals of the unit of length (a millimetre); its
-// loads then to six significant digits.
+// loads then to six significant digits; its springs' values to so many
+// significant digits.
 struct Typed {
   const char* name;
-  int digits = 0;     // significant digits, 0 for all
-  int decimals = -1;  // decimals, -1 for all
-  // The placed model as typed.
+  int digits = 0;        // significant digits, 0 for all
+  int decimals = -1;     // decimals, -1 for all
+  int springdigits = 0;  // significant digits of the springs' values, 0 for all
+  // The placed model as typed: its coordinates written as typed (to so
+  // many significant digits, the zeros that end them dropped; to so many
+  // decimals, all of them shown).
   Model of(Model m) const {
+    m.springdigits = springdigits;
     if (digits == 0 && decimals < 0) return m;
     auto typed = [](double& x, int d) { x = std::stod(tostring(x, d)); };
-    for (auto& n : m.nodes)
-      for (double& x : n) {
-        if (digits > 0) typed(x, digits);
-        else x = std::round(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+    m.typednodes.assign(m.nodes.size(), {});
+    for (std::size_t i = 0; i < m.nodes.size(); ++i)
+      for (int c = 0; c < 3; ++c) {
+        double& x = m.nodes[i][c];
+        char text[48];
+        if (digits > 0) std::snprintf(text, sizeof text, "%.*g", digits, x);
+        else std::snprintf(text, sizeof text, "%.*f", decimals, x);
+        m.typednodes[i][c] = text;
+        x = std::stod(text);
       }
     for (LoadCase& lc : m.loadcases)
       for (Entry& e : lc.entries) typed(e.value, digits > 0 ? digits : 6);
@@ -956,51 +968,386 @@ TEST_F(TurnedBars, SpringsAlongOneTurnedDirectionHoldNothingAcrossIt) {
 
 TEST_F(TurnedBars, ASpringSoftAcrossHoldsBeyondTheRoundingOfItsValues) {
   // The bar hanging on a spring of 1000 along it that holds across it by
-  // `ratio` of that, loaded across by 10. Turned in space, a spring along
-  // the bar typed to six significant digits holds or pushes across it by
-  // up to some 5e-6 of its stiffness: within 1e-5 its stiffness across is
-  // that rounding in every placement, along the axes too, and the load
-  // across is refused as one on a freedom without stiffness, naming the
-  // spring and what it gave (along the axes 1e-5 and 1e-6 had been
-  // solved, 1e3 and 1e4 across, with a warning). Beyond it
-  // the end moves 10 / (1000 ratio) across in every placement (turned, the
-  // spring's single precision makes that stiffness uncertain by some 6e-8
-  // of 1000). Below what single precision leaves of a turned spring the
-  // spring is not named.
+  // `ratio` of that, loaded across by 10. Along the axes the spring's
+  // other entries are 0, and every stiffness it is given holds, however
+  // small against its largest: the end moves 10 / (1000 ratio) across.
+  // Turned in space its entries are rounded, to the digits they are
+  // written with and to the single precision of its group: a stiffness
+  // across beyond that rounding holds as given (to that rounding); within
+  // it, it is none, and the load across is refused as one on a freedom
+  // without stiffness, naming the spring where its values as written, not
+  // single precision alone, gave it that stiffness (a spring along a bar
+  // typed to six digits holds or pushes across it by up to some 5e-6 of
+  // its stiffness; in single precision by some 6e-8). Stood up and turned
+  // about Z, the load's direction across is the Z axis, along which the
+  // spring's entries are written as exactly as along the axes: it holds
+  // there as along the axes.
   std::vector<Place> where = places();
   where.insert(where.begin(), {"along the axes", alongaxes()});
+  const auto exact = [](const Place& p) {
+    return p.name == std::string("along the axes") || p.name == std::string("stood up, turned 30 degrees about Z");
+  };
+  const std::string refused = "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 3, ? (LOAD CASE 1)";
   struct Row {
     double ratio;
-    std::string spring;  // "" solved
+    int digits;          // of the spring's values; 0 in full
+    std::string turned;  // "" solved, "-" refused without naming the spring, else the words that name it
   };
-  const Row rows[] = {{1e-4, ""},
-                      {3e-5, ""},
-                      {8e-6, ": THE SPRING OF GROUP 3 THERE HOLDS IT BY 8.0E-06 OF ITS LARGEST, WITHIN 1E-05, THE "
-                             "ROUNDING OF ITS VALUES, AS NONE"},
-                      {1e-6, ": THE SPRING OF GROUP 3 THERE HOLDS IT BY 1.0E-06 OF ITS LARGEST, WITHIN 1E-05, THE "
-                             "ROUNDING OF ITS VALUES, AS NONE"},
-                      {2e-8, "-"}};
+  const Row rows[] = {{1e-4, 0, ""},
+                      {3e-5, 0, ""},
+                      {1e-6, 0, ""},
+                      {3e-5, 6, ""},
+                      {1e-9, 0, "-"},
+                      {1e-7, 6, ": THE SPRING OF GROUP 3 THERE HOLDS IT BY "}};
   int run = 0;
   for (const Row& row : rows) {
     Given g = longhangingbar();
     g.groups[2].spring[0][0] = g.groups[2].spring[1][1] = 1000 * row.ratio;
     g.forces.push_back({3, {0, 10, 0}});
-    const bool held = row.spring.empty();
     for (const Place& p : where) {
+      const bool axes = exact(p);
       const char* method = run++ % 2 ? "sparse" : "band";
-      SCOPED_TRACE(std::to_string(row.ratio) + ", " + p.name + ", " + method);
+      SCOPED_TRACE(std::to_string(row.ratio) + ", " + std::to_string(row.digits) + " digits, " + p.name + ", " +
+                   method);
       setenv("DERBIN_SOLVER", method, 1);
-      const Outcome got = statics(g, p.p, 3, 6);
+      const Outcome got = statics(g, p.p, 3, 6, Typed{"", 0, -1, row.digits});
+      const bool held = axes || row.turned.empty();
       ASSERT_EQ(got.done, held) << (got.messages.empty() ? "" : got.messages.back());
       if (!held) {
-        EXPECT_EQ(freedomsmasked(got.messages).back(), "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 3, ? (LOAD CASE 1)" +
-                                                           (row.spring == "-" ? std::string() : row.spring));
+        const std::string said = freedomsmasked(got.messages).back();
+        if (row.turned == "-") {
+          EXPECT_EQ(said, refused);
+        } else {
+          EXPECT_EQ(said.rfind(refused + row.turned, 0), 0u) << said;
+          EXPECT_NE(said.find(", THE ROUNDING OF ITS VALUES, AS NONE"), std::string::npos) << said;
+        }
         continue;
       }
+      // Turned, the stiffness across is known to the rounding of the
+      // entries: some 16 units in the last place of single precision of
+      // 1000, or five in the sixth digit.
       const double across = 10 / (1000 * row.ratio);
-      EXPECT_NEAR(got.u[2][1], across, (1e-6 + 16 * 0x1p-24 / row.ratio) * across);
+      const double rounding = axes ? 0.0 : (row.digits == 6 ? 2.5e-5 : 16 * 0x1p-24) / row.ratio;
+      EXPECT_NEAR(got.u[2][1], across, (1e-6 + rounding) * across);
     }
   }
+}
+
+// The cantilever of ten steel beams 100 long along X, clamped at node 1,
+// whose tip (node 11) holds 3 E I / L^3 = 328.125 across it, on a spring
+// to the ground there of the diagonal `k` (DX, DY, DZ in its own axes),
+// loaded there by -100 along Y.
+Given tipspring(V3 k) {
+  Given g = cantileverofbeams(10, 100, lineGroup(210000, 2500, 7.85e-9, 520833.333333333));
+  Group spring;
+  for (int d = 0; d < 3; ++d) spring.spring[d][d] = k[d];
+  g.groups.push_back(spring);
+  g.elements.push_back({16, {11}, 2});
+  g.forces = {{11, {0, -100, 0}}};
+  return g;
+}
+
+TEST_F(TurnedBars, ASpringAlongTheAxesHoldsWithEveryStiffnessItIsGiven) {
+  // A bearing or a foundation is written along the axes, rigid one way
+  // and elastic another: its other entries are 0, and no stiffness of it
+  // is its rounding, whatever its ratio to the largest (the elastic term
+  // had been left out beside one 1e5 times stiffer, the tip moving as
+  // without it, exit status 0). A stiffness below 0 pushes by what it is
+  // given, judged against what it pushes on: beside the tip's 328.125 a
+  // spring of -327 leaves the tip 1.125, one of -400 makes it unstable.
+  // Turned in space, in full digits, the spring holds across as given to
+  // the single precision of its group (its entries of 1e8 to some 6).
+  struct Row {
+    const char* name;
+    V3 k;
+    bool turned;  // tried turned too
+  };
+  const Row rows[] = {{"1e8 along, 1000 across", {1e8, 1000, 0}, true},
+                      {"1e10 along, 1000 across", {1e10, 1000, 0}, false},
+                      {"1e12 along, 1000 across", {1e12, 1000, 0}, false},
+                      {"1e6 along, 5 across", {1e6, 5, 0}, true},
+                      {"a bearing 5 along, 1000 across, 1e9 up", {5, 1000, 1e9}, false},
+                      {"1e8 along, -327 across", {1e8, -327, 0}, false}};
+  const Placement turn = turnedabout({1, 2, 3}, 0.7, {37000, -52000, 18000});
+  for (const Row& row : rows)
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const double tip = -100 / (328.125 + row.k[1]);
+      const Outcome axes = statics(tipspring(row.k), alongaxes(), 3, 6);
+      ASSERT_TRUE(axes.done) << (axes.messages.empty() ? "" : axes.messages.back());
+      EXPECT_NEAR(axes.u[10][1], tip, 1e-8 * std::fabs(tip));
+      if (!row.turned) continue;
+      const Outcome turned = statics(tipspring(row.k), turn, 3, 6);
+      ASSERT_TRUE(turned.done) << (turned.messages.empty() ? "" : turned.messages.back());
+      const double rounding = 8 * 0x1p-24 * row.k[0] / (328.125 + row.k[1]);
+      EXPECT_NEAR(turned.u[10][1], tip, (1e-8 + rounding) * std::fabs(tip));
+    }
+  const std::string pushes = "THE SPRING MATRIX OF GROUP 2 PUSHES (IT IS NOT POSITIVE): ITS SMALLEST EIGENVALUE IS "
+                             "-4.0E+02 AGAINST ITS LARGEST 1.0E+08";
+  for (const char* method : {"band", "sparse"}) {
+    SCOPED_TRACE(std::string("1e8 along, -400 across, ") + method);
+    setenv("DERBIN_SOLVER", method, 1);
+    const Outcome unstable = statics(tipspring({1e8, -400, 0}), alongaxes(), 3, 6);
+    ASSERT_FALSE(unstable.done);
+    ASSERT_FALSE(unstable.messages.empty());
+    const std::string& said = unstable.messages.back();
+    EXPECT_NE(said.find("THE STRUCTURE IS UNSTABLE"), std::string::npos) << said;
+    EXPECT_NE(said.find(pushes), std::string::npos) << said;
+    std::vector<double> periods;
+    const Outcome nomodes = modes(tipspring({1e8, -400, 0}), alongaxes(), 3, 6, periods);
+    ASSERT_FALSE(nomodes.done);
+    ASSERT_FALSE(nomodes.messages.empty());
+    EXPECT_NE(nomodes.messages.back().find("NONE OF ITS MODES IS A NATURAL MODE"), std::string::npos)
+        << nomodes.messages.back();
+    EXPECT_NE(nomodes.messages.back().find(pushes), std::string::npos) << nomodes.messages.back();
+  }
+}
+
+TEST_F(TurnedBars, ASpringAlongTheAxesKeepsItsStiffnessInTheModes) {
+  // The cantilever on a tip spring of 1e8 along it and 1000 across: the
+  // modes of the run's own stiffness and masses, the spring's 1000 in them
+  // (left out, the second mode had been that of the cantilever without
+  // it, 41.5451 Hz), in both solvers.
+  for (const char* method : {"band", "sparse"}) {
+    SCOPED_TRACE(method);
+    setenv("DERBIN_SOLVER", method, 1);
+    std::vector<double> periods;
+    const Outcome got = modes(tipspring({1e8, 1000, 0}), alongaxes(), 3, 6, periods);
+    ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+    expectModesAsDense(readModes(file(".EIG"), 6), denseEigenvalues(models / "m", 6), 0, 0.0, 1e-8);
+  }
+}
+
+// A node (5) on four steel bars to nodes pinned 1000 off along X and Y in
+// plan, rising to them by `kink` (the bars' kink at the node), loaded there
+// by `load`.
+Given fourbars(double kink, V3 load) {
+  Given g;
+  g.groups = {lineGroup(210000, 100, 7.85e-9)};
+  const double rise = 1000 * std::tan(kink);
+  g.nodes = {{1000, 0, rise}, {-1000, 0, rise}, {0, 1000, rise}, {0, -1000, rise}, {0, 0, 0}};
+  for (int n = 1; n <= 4; ++n) {
+    g.elements.push_back({1, {n, 5}, 1});
+    g.supports.push_back({n, {1, 2, 3}});
+  }
+  g.forces = {{5, load}};
+  return g;
+}
+
+// The displacement of a pin joint `node` of bars (type 1) of `m`, its
+// other ends held: the bars' stiffness, the sum over them of E A / L n n^T,
+// solved for the node's load of load case 1, in the model's axes. Where
+// that stiffness is singular (flat bars), the node held along its least
+// stiff direction.
+V3 pinjoint(const Model& m, int node) {
+  double k[3][3] = {}, f[3] = {};
+  for (const Element& e : m.elements) {
+    if (e.type != 1 || (e.nodes[0] != node && e.nodes[1] != node)) continue;
+    const V3& a = m.nodes[static_cast<std::size_t>(e.nodes[0] - 1)];
+    const V3& b = m.nodes[static_cast<std::size_t>(e.nodes[1] - 1)];
+    const V3 d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = std::hypot(d[0], d[1], d[2]);
+    const Group& g = m.groups[static_cast<std::size_t>(e.group - 1)];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) k[r][c] += g.prop[1] * g.prop[4] / length * d[r] * d[c] / (length * length);
+  }
+  for (const Entry& e : m.loadcases[0].entries)
+    if (e.node == node && e.code <= 3) f[e.code - 1] += e.value;
+  // K^-1 f over the eigenvectors of K, the least stiff left out where it
+  // holds nothing.
+  std::vector<double> a(9), w, v;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) a[static_cast<std::size_t>(r * 3 + c)] = k[r][c];
+  solver::statics::symmetriceigen(3, a, w, v);
+  double largest = 0.0;
+  for (const double x : w) largest = std::max(largest, std::fabs(x));
+  V3 u{};
+  for (int j = 0; j < 3; ++j) {
+    if (!(std::fabs(w[static_cast<std::size_t>(j)]) > 1e-12 * largest)) continue;
+    double along = 0.0;
+    for (int r = 0; r < 3; ++r) along += v[static_cast<std::size_t>(r * 3 + j)] * f[r];
+    for (int r = 0; r < 3; ++r) u[r] += v[static_cast<std::size_t>(r * 3 + j)] * along / w[static_cast<std::size_t>(j)];
+  }
+  return u;
+}
+
+// A placement for a model in metres: its shift in metres.
+Placement inmetres(Placement p) {
+  for (double& x : p.shift) x /= 1000;
+  return p;
+}
+
+// `g` in metres: its coordinates, its groups' areas and stiffnesses and
+// its springs scaled from millimetres (forces stay in newtons).
+Given inmetres(Given g) {
+  for (V3& n : g.nodes)
+    for (double& x : n) x /= 1000;
+  for (Group& grp : g.groups) {
+    grp.prop[1] *= 1e6;
+    grp.prop[4] /= 1e6;
+    for (int k : {7, 9, 11}) grp.prop[k] /= 1e12;
+    for (auto& row : grp.spring)
+      for (double& x : row) x *= 1000;
+  }
+  return g;
+}
+
+TEST_F(TurnedBars, BarsKinkedBeyondTheDigitsOfTheirEndsHoldByTheirKinkWhereverTheyLie) {
+  // A node on four bars kinked at it holds across by their kink alone. The
+  // kink is geometry where the digits of the bars' ends tell it from their
+  // rounding, wherever the model lies and in any units: turned, moved 1 km
+  // and 10 km (where the slack had grown with the distance from the origin
+  // to 1e-2 rad for bars 1 m long: a kink of 1e-2 taken as flat, the node
+  // held across by a support nobody made), in metres, typed to 6
+  // significant digits, to 0.01 and 0.1 mm. Its displacements are the
+  // closed form's to what that rounding moves them. Bars flat as typed, or
+  // kinked within the digits, are held across: a notice, and a load across
+  // refused.
+  const double pi = std::numbers::pi;
+  const Placement turn = turnedabout({1, 2, 3}, 0.7);
+  Placement km = turn, tenkm = turn;
+  km.shift = {1e6, -3.7e5, 2.2e5};
+  tenkm.shift = {-7.1e6, 6.3e6, 2.9e6};
+  struct Where {
+    const char* name;
+    Placement p;
+    Typed typed;
+    bool metres = false;
+    double rounding = 0.0;  // how far the typing may move each node
+  };
+  const Where where[] = {{"along the axes", alongaxes(), kInFull},
+                         {"turned, 1 km off", km, kInFull},
+                         {"turned, 10 km off", tenkm, kInFull},
+                         {"turned, 1 km off, in metres", km, kInFull, true},
+                         {"turned, to 6 digits", turn, Typed{"", 6}, false, 5e-3 * std::sqrt(3.0)},
+                         {"turned, to 0.01 mm", turn, Typed{"", 0, 2}, false, 5e-3 * std::sqrt(3.0)},
+                         {"turned, 1 km off, to 0.1 mm", km, Typed{"", 0, 1}, false, 5e-2 * std::sqrt(3.0)},
+                         {"stood up, 10 km off, to 0.1 mm",
+                          after(turnedabout({1, 0, 0}, pi / 2), Placement{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, tenkm.shift}),
+                          Typed{"", 0, 1}, false, 5e-2 * std::sqrt(3.0)}};
+  const std::string flatnotice = "1 FREEDOM WITHOUT STIFFNESS, AT NODE 5, D?: NO ELEMENT OR SPRING STIFFENS IT, SO "
+                                 "IT IS HELD AT ZERO";
+  struct Row {
+    double kink;
+    V3 load;
+    bool geometry;  // else held across as flat
+  };
+  const Row rows[] = {{1e-2, {1000, 5, 0}, true}, {3e-3, {0, 0, -1}, true}, {0, {1000, 5, 0}, false},
+                      {0, {0, 0, -1}, false}};
+  int run = 0;
+  for (const Row& row : rows)
+    for (const Where& w : where) {
+      const char* method = run++ % 2 ? "sparse" : "band";
+      SCOPED_TRACE("kink " + std::to_string(row.kink) + ", " + w.name + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Given g = fourbars(row.kink, row.load);
+      const Placement at = w.metres ? inmetres(w.p) : w.p;
+      const Outcome got = statics(w.metres ? inmetres(g) : g, at, 0, 3, w.typed);
+      ASSERT_FALSE(got.done && got.u.size() < 5);
+      if (!row.geometry) {
+        if (row.load[2] != 0) {
+          ASSERT_FALSE(got.done);
+          EXPECT_EQ(masked(got.messages.back()), "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 5, D? (LOAD CASE 1)");
+          continue;
+        }
+        ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+        EXPECT_EQ(got.messages, std::vector<std::string>{flatnotice});
+      } else {
+        ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+        EXPECT_TRUE(got.messages.empty()) << got.messages.front();
+      }
+      // The joint as written (placed, typed, in its units), turned back:
+      // where the bars are held as flat, the joint as meant, which the
+      // rounding of its ends moves by up to their slack.
+      const Model written = w.typed.of((w.metres ? inmetres(g) : g).placed(at));
+      const double unit = w.metres ? 1000 : 1;  // to millimetres
+      V3 want = pinjoint(g.placed(alongaxes()), 5);
+      if (row.geometry) {
+        want = at.back(pinjoint(written, 5));
+        for (double& x : want) x *= unit;
+      }
+      const double scale = std::max({std::fabs(want[0]), std::fabs(want[1]), std::fabs(want[2])});
+      const double slack = 2 * w.rounding / 1000;
+      for (int d = 0; d < 3; ++d)
+        EXPECT_NEAR(got.u[4][d] * unit, want[d], (1e-8 + (row.geometry ? 0.0 : 4 * slack)) * scale)
+            << "translation " << d;
+    }
+}
+
+TEST_F(TurnedBars, BarsFlatWithinTheDigitsOfTheirEndsAreFlatAndKinkedBeyondThemAreNot) {
+  // The four bars typed to 0.1 mm, their ends rounded by up to 0.05: a
+  // rise of 0.1 over 1000 (a kink of 1e-4) lies within what those digits
+  // tell, and the node is held across as on flat bars; a rise of 1 (1e-3)
+  // beyond it, and the node is held by the kink. In full digits a rise of
+  // 0.03 (3e-5) is geometry.
+  struct Row {
+    double kink;
+    Typed typed;
+    bool geometry;
+  };
+  const Row rows[] = {{1e-4, Typed{"", 0, 1}, false}, {1e-3, Typed{"", 0, 1}, true}, {3e-5, kInFull, true}};
+  for (const Row& row : rows)
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE("kink " + std::to_string(row.kink) + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome got = statics(fourbars(row.kink, {1000, 5, 0}), turnedabout({1, 2, 3}, 0.7), 0, 3, row.typed);
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      const bool held = std::any_of(got.messages.begin(), got.messages.end(), [](const std::string& m) {
+        return m.find("FREEDOM WITHOUT STIFFNESS") != std::string::npos;
+      });
+      EXPECT_EQ(held, !row.geometry) << ::testing::PrintToString(got.messages);
+    }
+}
+
+// A net of steel bars 1 m apart in plan, 5 x 5 nodes, on the surface z =
+// 4e-6 (x^2 - y^2) about its centre (node 13), triangulated, its edge
+// pinned, loaded by 1 down at its nine inner nodes.
+Given latticenet() {
+  Given g;
+  g.groups = {lineGroup(210000, 100, 7.85e-9)};
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) {
+      const double x = 1000.0 * (i - 2), y = 1000.0 * (j - 2);
+      g.nodes.push_back({x, y, 4e-6 * (x * x - y * y)});
+      const int n = j * 5 + i + 1;
+      if (i == 0 || i == 4 || j == 0 || j == 4) g.supports.push_back({n, {1, 2, 3}});
+      else g.forces.push_back({n, {0, 0, -1}});
+      if (i < 4) g.elements.push_back({1, {n, n + 1}, 1});
+      if (j < 4) g.elements.push_back({1, {n, n + 5}, 1});
+      if (i < 4 && j < 4) g.elements.push_back({1, {n, n + 6}, 1});
+    }
+  return g;
+}
+
+TEST_F(TurnedBars, ALatticeShellHasTheSameDisplacementsWhereverItLies) {
+  // Kinks of 8e-3 between its bars hold the net: its centre moves 0.74421
+  // down at the origin, and the same 1 km and 10 km away, turned, and in
+  // metres (1 km away it had been refused as a load on a freedom without
+  // stiffness).
+  Placement km = turnedabout({1, 2, 3}, 0.7, {1e6, -3.7e5, 2.2e5});
+  Placement tenkm = turnedabout({0, 0, 1}, 0.3, {1e7, 0, 0});
+  const Outcome want = statics(latticenet(), alongaxes(), 0, 3);
+  ASSERT_TRUE(want.done) << (want.messages.empty() ? "" : want.messages.back());
+  EXPECT_NEAR(want.u[12][2], -0.74421, 5e-6);
+  struct Where {
+    const char* name;
+    Placement p;
+    bool metres;
+  };
+  for (const Where& w : {Where{"1 km off, turned", km, false}, Where{"10 km off", tenkm, false},
+                         Where{"1 km off, turned, in metres", km, true}})
+    for (const char* method : {"band", "sparse"}) {
+      SCOPED_TRACE(std::string(w.name) + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome got =
+          w.metres ? statics(inmetres(latticenet()), inmetres(w.p), 0, 3) : statics(latticenet(), w.p, 0, 3);
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      EXPECT_EQ(got.messages, want.messages);
+      for (std::size_t n = 0; n < want.u.size(); ++n)
+        for (int d = 0; d < 3; ++d)
+          EXPECT_NEAR(got.u[n][d] * (w.metres ? 1000 : 1), want.u[n][d], 1e-6 * 0.74421) << "node " << n + 1;
+    }
 }
 
 // The truss of `loadedtruss` folded by `angle` about the line across it
@@ -1019,28 +1366,33 @@ Given foldedtruss(double angle) {
 TEST_F(TurnedBars, BarsKinkedBeyondTheirSlackAreNeverWrittenBeyondLinearTheory) {
   // Bars that lie in one plane or line only to more than their
   // coordinates leave open hold their node across it by their kink alone.
-  // Within it the node is held as the plane's (a fold of 1e-4 rad: the
-  // planar truss's displacements); just beyond it, where a load moves the
-  // node across further than the kink spans over its bars, linear theory
-  // does not hold there and the run is refused, naming the node (a fold of
-  // 1e-3 rad had moved node 3 by 297 out of the plane with exit status 0;
-  // the hanging bar on a spring, coordinates to 1 mm, 6 000 across).
+  // Within it the node is held as the plane's (a fold of 1e-4 rad, its
+  // coordinates to 0.1 mm: the planar truss's displacements); beyond it
+  // the truss is folded as its digits show, its joints at the fold held
+  // out of their planes by their kinks alone, and the run is refused (a
+  // fold of 1e-3 rad had moved node 3 by 297 out of the plane with exit
+  // status 0; the hanging bar on a spring, coordinates to 1 mm, 6 000
+  // across).
   const Outcome planar = statics(loadedtruss(), alongaxes(), 0, 3);
   ASSERT_TRUE(planar.done);
   const double scale = largest(planar.u);
   Given rounded = longhangingbar();
+  const Typed tenth{"to 0.1 mm", 0, 1};
   for (const char* method : {"band", "sparse"}) {
     SCOPED_TRACE(method);
     setenv("DERBIN_SOLVER", method, 1);
-    const Outcome slight = statics(foldedtruss(1e-4), alongaxes(), 0, 3);
+    const Outcome slight = statics(foldedtruss(1e-4), alongaxes(), 0, 3, tenth);
     ASSERT_TRUE(slight.done) << (slight.messages.empty() ? "" : slight.messages.back());
     EXPECT_EQ(slight.messages, planar.messages);
     for (std::size_t n = 0; n < planar.u.size(); ++n)
       for (int d = 0; d < 3; ++d) EXPECT_NEAR(slight.u[n][d], planar.u[n][d], 1e-3 * scale) << "node " << n + 1;
-    const Outcome folded = statics(foldedtruss(1e-3), alongaxes(), 0, 3);
-    EXPECT_FALSE(folded.done);
-    ASSERT_FALSE(folded.messages.empty());
-    EXPECT_EQ(folded.messages.back().rfind("NEARLY A MECHANISM AT NODE 3, D", 0), 0u) << folded.messages.back();
+    for (const Typed& typed : {tenth, kInFull}) {
+      SCOPED_TRACE(typed.name);
+      const Outcome folded = statics(foldedtruss(1e-3), alongaxes(), 0, 3, typed);
+      EXPECT_FALSE(folded.done);
+      ASSERT_FALSE(folded.messages.empty());
+      EXPECT_NE(folded.messages.back().find("MECHANISM AT NODE "), std::string::npos) << folded.messages.back();
+    }
     const Outcome typed = statics(rounded, turnedabout({1, 2, 3}, 37 * std::numbers::pi / 180), 3, 6, Typed{"", 0, 0});
     EXPECT_FALSE(typed.done);
     ASSERT_FALSE(typed.messages.empty());

@@ -51,6 +51,51 @@ TEST(NumberText, FieldForms) {
   }
 }
 
+TEST(NumberText, ShownDigitsAreWhatTheTextTellsOfItsPrecision) {
+  // The significant digits a text shows and the unit of the last: those
+  // behind a point count with their zeros, the zeros that end a whole
+  // number do not (they may stand for places), an exponent scales the
+  // unit; a text that is no number shows nothing.
+  struct Case {
+    const char* text;
+    int significant;
+    double unit;
+    bool fraction, nonzerofraction;
+  };
+  const Case cases[] = {{"866.025", 6, 1e-3, true, true},      {"1.00087E+06", 6, 10, true, true},
+                        {"1.00087e+06", 6, 10, true, true},    {"-2000", 1, 1000, false, false},
+                        {"998000", 3, 1000, false, false},     {"866025", 6, 1, false, false},
+                        {"12.50", 4, 0.01, true, true},        {"998.0", 4, 0.1, true, false},
+                        {"0.000", 0, 1e-3, true, false},       {"0", 0, 0, false, false},
+                        {"-0.012", 2, 1e-3, true, true},       {"0.0120", 3, 1e-4, true, true},
+                        {".5", 1, 0.1, true, true},            {"1E+09", 1, 1e9, false, false},
+                        {"1.5D-03", 2, 1e-4, true, true},      {" \"70.7\" ", 3, 0.1, true, true},
+                        {"813.0", 4, 0.1, true, false},        {"5.", 1, 1, false, false},
+                        {"+3", 1, 1, false, false},            {"abc", 0, 0, false, false},
+                        {"1.5x", 0, 0, false, false},          {"", 0, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ShownDigits d = showndigits(c.text);
+    EXPECT_EQ(d.significant, c.significant);
+    EXPECT_NEAR(d.unit, c.unit, 1e-12 * c.unit);
+    EXPECT_EQ(d.fraction, c.fraction);
+    EXPECT_EQ(d.nonzerofraction, c.nonzerofraction);
+  }
+  // The reader gives them for the field it read, whatever its form.
+  FieldReader in("866.025, 1E+06 ,\"70.70\",-2000\r\n", "t");
+  const double want[] = {866.025, 1e6, 70.7, -2000};
+  const ShownDigits shown[] = {{6, 1e-3, true, true}, {1, 1e6, false, false}, {4, 0.01, true, true}, {1, 1000, false, false}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const std::size_t start = in.fieldStart();
+    EXPECT_DOUBLE_EQ(k == 1 ? in.readSingle() : in.readDouble(), want[k]);
+    const ShownDigits d = in.shownSince(start);
+    EXPECT_EQ(d.significant, shown[k].significant);
+    EXPECT_NEAR(d.unit, shown[k].unit, 1e-12 * shown[k].unit);
+    EXPECT_EQ(d.nonzerofraction, shown[k].nonzerofraction);
+  }
+}
+
 TEST(NumberText, RoundTripThroughTheReader) {
   const double doubles[] = {1.0 / 3.0, -2.0 / 7.0, 6.02214076e23, 1.602e-19, 123.456, -0.0625};
   for (double d : doubles) {

@@ -1,0 +1,235 @@
+// The rounding of the springs to the ground: the part of a spring's matrix
+// that its values as written cannot tell from nothing, taken out before a
+// solution.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/analysistypes.h"
+#include "model/modelreaders.h"
+#include "solver/core/elementtypes.h"
+#include "solver/elements/spring.h"
+#include "solver/static/equilibrium.h"
+#include "solver/static/nodalforce.h"
+#include "solver/static/smalleigen.h"
+#include "solver/static/statics.h"
+
+namespace solver::statics {
+
+namespace {
+
+using Direction = std::array<double, 6>;  // over the spring's freedoms
+
+// The directions of a spring's rounding: of the eigenvectors d of its
+// translations (the first t freedoms) and of its rotations, those whose
+// eigenvalue lies within the rounding of the stiffness along them, the sum
+// over a, b of |d_a| r_ab |d_b|, and whose forces on the other kind lie,
+// row by row, within theirs. A spring written along the axes (its other
+// entries 0) has none but its directions of exactly 0, whatever the ratio
+// of its stiffnesses; a spring along one direction turned in space, its
+// values to six digits or in single precision, has the directions across
+// it. Of the stiffness taken out, the largest against the largest of its
+// kind (`ratio`), its rounding alike (`within`), and whether it lies
+// beyond what single precision alone leaves (`written`: the values as
+// written gave it).
+struct RoundingDirections {
+  std::vector<Direction> q;
+  double ratio = 0.0, within = 0.0;
+  bool written = false;
+};
+
+RoundingDirections roundingdirections(const elements::SpringMatrix& s, int t) {
+  RoundingDirections out;
+  const int n = std::min(s.n, 6);
+  std::vector<double> block, w, v;
+  for (int kind = 0; kind < 2; ++kind) {
+    const int lo = kind == 0 ? 0 : t, hi = kind == 0 ? std::min(t, n) : n, m = hi - lo;
+    if (m <= 0) continue;
+    block.assign(static_cast<std::size_t>(m) * m, 0.0);
+    for (int a = lo; a < hi; ++a)
+      for (int b = lo; b < hi; ++b) {
+        const double x = s.k[a + 1][b + 1];
+        if (!std::isfinite(x)) return {};
+        block[static_cast<std::size_t>((a - lo) * m + b - lo)] = x;
+      }
+    statics::symmetriceigen(m, block, w, v);
+    double largest = 0.0;
+    for (const double x : w) largest = std::max(largest, std::fabs(x));
+    for (int c = 0; c < m; ++c) {
+      Direction d{};
+      for (int a = 0; a < m; ++a) d[static_cast<std::size_t>(lo + a)] = v[static_cast<std::size_t>(a * m + c)];
+      double rounding = 0.0, single = 0.0;
+      for (int a = lo; a < hi; ++a)
+        for (int b = lo; b < hi; ++b) {
+          const double dd = std::fabs(d[static_cast<std::size_t>(a)] * d[static_cast<std::size_t>(b)]);
+          rounding += dd * s.r[a + 1][b + 1];
+          single += dd * model::singlerounding(s.k[a + 1][b + 1]);
+        }
+      const double stiffness = std::fabs(w[static_cast<std::size_t>(c)]);
+      if (!(stiffness <= rounding)) continue;
+      bool coupled = false;
+      for (int a = 0; a < n && !coupled; ++a) {
+        if (a >= lo && a < hi) continue;
+        double f = 0.0, within = 0.0;
+        for (int b = lo; b < hi; ++b) {
+          f += s.k[a + 1][b + 1] * d[static_cast<std::size_t>(b)];
+          within += s.r[a + 1][b + 1] * std::fabs(d[static_cast<std::size_t>(b)]);
+        }
+        coupled = !(std::fabs(f) <= within);
+      }
+      if (coupled) continue;
+      out.q.push_back(d);
+      if (largest > 0.0 && stiffness / largest > out.ratio) {
+        out.ratio = stiffness / largest;
+        out.within = rounding / largest;
+        out.written = stiffness > single;
+      }
+    }
+  }
+  return out;
+}
+
+// The change that takes a spring's rounding out of its matrix s (freedoms
+// 0..s.n-1, the first t translations) into `change`: -Q F^T - F Q^T +
+// Q (Q^T F) Q^T, Q the directions of the rounding, F = S Q, so that S +
+// change = P S P, P = I - Q Q^T. False, and no change, where there is
+// none: a spring whose matrix gives exactly nothing along those directions
+// (along the axes) is left as it is, bit for bit.
+bool roundingchange(const elements::SpringMatrix& s, int t, double change[6][6]) {
+  const int n = std::min(s.n, 6);
+  const std::vector<Direction> q = roundingdirections(s, t).q;
+  if (q.empty()) return false;
+  std::vector<Direction> f(q.size());
+  bool any = false;
+  for (std::size_t c = 0; c < q.size(); ++c)
+    for (int a = 0; a < n; ++a) {
+      double x = 0.0;
+      for (int b = 0; b < n; ++b) x += s.k[a + 1][b + 1] * q[c][static_cast<std::size_t>(b)];
+      f[c][static_cast<std::size_t>(a)] = x;
+      any = any || x != 0.0;
+    }
+  if (!any) return false;
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b < 6; ++b) change[a][b] = 0.0;
+  for (std::size_t i = 0; i < q.size(); ++i)
+    for (std::size_t j = 0; j < q.size(); ++j) {
+      double qf = 0.0;  // (Q^T F)_ij
+      for (int a = 0; a < n; ++a) qf += q[i][static_cast<std::size_t>(a)] * f[j][static_cast<std::size_t>(a)];
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+          change[a][b] += q[i][static_cast<std::size_t>(a)] * qf * q[j][static_cast<std::size_t>(b)];
+    }
+  for (std::size_t i = 0; i < q.size(); ++i)
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        change[a][b] -= q[i][static_cast<std::size_t>(a)] * f[i][static_cast<std::size_t>(b)] +
+                        f[i][static_cast<std::size_t>(a)] * q[i][static_cast<std::size_t>(b)];
+  return true;
+}
+
+}  // namespace
+
+elements::SpringMatrix unroundedspring(const elements::SpringMatrix& s, int translations) {
+  elements::SpringMatrix out = s;
+  double change[6][6];
+  if (roundingchange(s, translations, change))
+    for (int a = 0; a < std::min(s.n, 6); ++a)
+      for (int b = 0; b < std::min(s.n, 6); ++b) out.k[a + 1][b + 1] += change[a][b];
+  return out;
+}
+
+void unroundsprings(const RunState& rs, sparse::SparseMatrix& k, std::vector<std::pair<std::size_t, double>>& kept) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int ndof = at.ndof;
+  if (static_cast<long long>(rs.nnodes) * ndof > k.n) return;
+  double change[6][6];
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& s) {
+    if (!roundingchange(s, at.translations, change)) return;
+    const int base = (node - 1) * ndof, n = std::min(s.n, ndof);
+    for (int a = 0; a < n; ++a)
+      for (int b = a; b < n; ++b) {
+        if (change[a][b] == 0.0) continue;
+        const long long pos = k.find(base + a + 1, base + b + 1);
+        if (pos < 0) continue;
+        kept.push_back({static_cast<std::size_t>(pos), k.values[static_cast<std::size_t>(pos)]});
+        k.values[static_cast<std::size_t>(pos)] += change[a][b];
+      }
+  });
+}
+
+std::string roundedspringtext(const RunState& rs, int eq) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  if (eq < 1 || rs.groupmatrix.n2 != 7 || rs.groupmatrix.n3 != 7) return {};
+  const int node = (eq - 1) / at.ndof + 1;
+  std::string text;
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+    if (!elementtype(rs.elements(e, 0)).groupmatrix() || rs.elements(e, 1) != node) continue;
+    const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(e)] : -1;
+    if (g < 1 || g >= rs.groupmatrix.n1) continue;
+    const elements::SpringMatrix s = groupspring(rs, g);
+    if (!s.ok()) continue;
+    // Named where its values as written gave it that stiffness, beyond
+    // what the single precision of its group leaves of a spring along a
+    // turned direction.
+    const RoundingDirections r = roundingdirections(s, at.translations);
+    if (!r.written) continue;
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.1E OF ITS LARGEST, WITHIN %.1E", r.ratio, r.within);
+    text += (text.empty() ? ": THE SPRING OF GROUP " : "; THE SPRING OF GROUP ") + std::to_string(g) +
+            " THERE HOLDS IT BY " + figures + ", THE ROUNDING OF ITS VALUES, AS NONE";
+  }
+  return text;
+}
+
+SpringWork springwork(const RunState& rs, const double* x, int p, std::size_t stride) {
+  SpringWork out;
+  const std::size_t pp = static_cast<std::size_t>(std::max(p, 0)) * static_cast<std::size_t>(std::max(p, 0));
+  out.work.assign(pp, 0.0);
+  out.rounding.assign(pp, 0.0);
+  out.bound.assign(pp, 0.0);
+  const int ndof = model::freedomsof(rs.anatype).ndof;
+  std::vector<double> u(static_cast<std::size_t>(std::max(p, 0)) * 7);
+  const int translations = model::freedomsof(rs.anatype).translations;
+  eachgroundspring(rs, [&](int node, const elements::SpringMatrix& given) {
+    const elements::SpringMatrix sm = unroundedspring(given, translations);
+    const int b = (node - 1) * ndof;
+    const int nd = std::min(ndof, sm.n);
+    // The rounding of the work on two motions u, v, the sum of |u_i| r_ij
+    // |v_j|, lies within that of sum over i of round_i u_i v_i, round_i
+    // the sum of row i of r, on every combination of the motions.
+    double round[7] = {};
+    for (int i = 1; i <= nd; ++i)
+      for (int j = 1; j <= nd; ++j) round[i] += given.r[i][j];
+    for (int c = 0; c < p; ++c)
+      for (int i = 1; i <= nd; ++i) u[static_cast<std::size_t>(c) * 7 + i] = x[c * stride + b + i];
+    for (int a = 0; a < p; ++a)
+      for (int c = a; c < p; ++c) {
+        double w = 0.0, r = 0.0, m = 0.0;
+        const double* ua = &u[static_cast<std::size_t>(a) * 7];
+        const double* uc = &u[static_cast<std::size_t>(c) * 7];
+        for (int i = 1; i <= nd; ++i) {
+          r += round[i] * ua[i] * uc[i];
+          for (int j = 1; j <= nd; ++j) {
+            w += ua[i] * sm.k[i][j] * uc[j];
+            m += std::fabs(ua[i] * sm.k[i][j] * uc[j]);
+          }
+        }
+        const std::size_t ac = static_cast<std::size_t>(a) * p + c, ca = static_cast<std::size_t>(c) * p + a;
+        out.work[ac] += w;
+        out.rounding[ac] += r;
+        out.bound[ac] += m + std::fabs(r);
+        if (ca != ac) {
+          out.work[ca] = out.work[ac];
+          out.rounding[ca] = out.rounding[ac];
+          out.bound[ca] = out.bound[ac];
+        }
+      }
+  });
+  return out;
+}
+
+}  // namespace solver::statics

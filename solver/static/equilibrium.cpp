@@ -410,19 +410,28 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
       }
 }
 
-double scalednorm(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x) {
+// The held freedoms count with their own diagonals `original`, where
+// given: a support moved by a prescribed displacement moves the model as
+// much as its free freedoms do (the apex of two bars pushed down moves
+// them, its other freedoms stay where they are).
+double scalednorm(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x,
+                  const std::vector<double>* original) {
   double xn = 0.0;
   for (int e = 1; e <= k.n; ++e) {
-    if (isheld(held, e)) continue;
+    double weight = k.diag(e);
+    if (isheld(held, e)) {
+      if (!original || static_cast<std::size_t>(e) >= original->size()) continue;
+      weight = (*original)[static_cast<std::size_t>(e)];
+    }
     if (!std::isfinite(x[e])) return HUGE_VAL;
-    xn = std::max(xn, std::sqrt(std::fabs(k.diag(e))) * std::fabs(x[e]));
+    xn = std::max(xn, std::sqrt(std::fabs(weight)) * std::fabs(x[e]));
   }
   return xn;
 }
 
 double relativecorrection(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x,
-                          const double* d) {
-  const double dn = scalednorm(k, held, d), xn = scalednorm(k, held, x);
+                          const double* d, const std::vector<double>* original) {
+  const double dn = scalednorm(k, held, d, original), xn = scalednorm(k, held, x, original);
   if (xn > 0.0) return dn / xn;
   return dn > 0.0 ? HUGE_VAL : 0.0;
 }
@@ -555,8 +564,39 @@ std::string largedisplacementwarning(const RunState& rs, const std::vector<KinkT
          "HELD BY NEXT TO NOTHING (NEARLY A MECHANISM)";
 }
 
+SettlementForces settlementforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                  const std::vector<double>& original, const double* u) {
+  SettlementForces out;
+  out.moved = true;
+  const int ndof = rs.ndof;
+  const int ntrans = model::freedomsof(rs.anatype).translations;
+  if (ndof <= 0) return out;
+  // Row i takes the term of each moved freedom j: along its translation,
+  // or as a moment.
+  auto add = [&](int i, double v) {
+    const int d = (i - 1) % ndof + 1;
+    if (d <= ntrans) out.along[d - 1] += v;
+    else out.moments += v;
+  };
+  for (int j = 1; j <= k.n; ++j) {
+    const int first = k.colptr[j - 1];
+    const int* rows = k.rows(j - 1);
+    for (int p = first; p < k.colptr[j]; ++p) {
+      const int i = rows[p - first] + 1;
+      if (i == j) {
+        if (isheld(held, j)) add(j, std::fabs(original[j] * u[j]));
+        continue;
+      }
+      const double v = k.values[p];
+      if (isheld(held, j)) add(i, std::fabs(v * u[j]));
+      if (isheld(held, i)) add(j, std::fabs(v * u[i]));
+    }
+  }
+  return out;
+}
+
 std::vector<double> imbalances(const RunState& rs, const Table2<double>& forcevec, const Table2<double>& applied,
-                               bool prescribed) {
+                               const SettlementForces& settlement) {
   const int ndof = rs.ndof;
   const int ntrans = model::freedomsof(rs.anatype).translations;
   // Moments count against the forces over the size of the model: a load
@@ -588,14 +628,19 @@ std::vector<double> imbalances(const RunState& rs, const Table2<double>& forceve
     // couple at a clamped root) would hide an imbalance the totals show.
     // Supports moved by prescribed displacements (load case 1) load the
     // model through its reactions, which then set it, as they do where a
-    // load case has no loads.
+    // load case has no loads; and so do the forces their motion puts on
+    // the model, each term by its own size: a structure that follows its
+    // supports as a whole has reactions of round-off alone, the round-off
+    // of those forces.
     auto largest = [&](const double (&along)[3], double turning) {
       double m = size > 0.0 ? turning / size : 0.0;
       for (int d = 0; d < ntrans; ++d) m = std::max(m, along[d]);
       return m;
     };
+    const bool moved = settlement.moved && lc == 1;
     double scale = largest(loads, loadmoments);
-    if ((prescribed && lc == 1) || !(scale > 0.0)) scale = std::max(scale, largest(forces, moments));
+    if (moved || !(scale > 0.0)) scale = std::max(scale, largest(forces, moments));
+    if (moved) scale = std::max(scale, largest(settlement.along, settlement.moments));
     double worst = 0.0;
     for (int d = 0; d < ntrans; ++d) {
       if (!std::isfinite(sum[d])) worst = HUGE_VAL;
@@ -658,7 +703,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   auto estimates = [&](const double* x, std::vector<double>& d, std::vector<double>& err) {
     err.assign(static_cast<std::size_t>(nc), HUGE_VAL);
     if (!solve(d.data(), nc, stride)) return;
-    for (int c = 0; c < nc; ++c) err[c] = relativecorrection(k, held, x + c * stride, d.data() + c * stride);
+    for (int c = 0; c < nc; ++c) err[c] = relativecorrection(k, held, x + c * stride, d.data() + c * stride, &original);
   };
   // The products y = K x of a solution x, the corrections d (solved in
   // place of the residuals), every load case in one solution, and the
@@ -702,8 +747,8 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   f.freesolvework();
   if (matrixdone)
     for (int c = 0; c < nc; ++c) {
-      out.solution[c] = relativecorrection(k, held, u + c * stride, both.data() + c * stride);
-      out.matrix[c] = relativecorrection(k, held, u + c * stride, both.data() + all + c * stride);
+      out.solution[c] = relativecorrection(k, held, u + c * stride, both.data() + c * stride, &original);
+      out.matrix[c] = relativecorrection(k, held, u + c * stride, both.data() + all + c * stride, &original);
     }
   both = {};
   zeros.reset();
@@ -764,7 +809,8 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   Table2<double> forcevec = out.forces;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);
-  out.imbalance = imbalances(rs, forcevec, applied, prescribed);
+  out.imbalance = imbalances(rs, forcevec, applied,
+                             prescribed ? settlementforces(rs, k, held, original, u) : SettlementForces{});
   return out;
 }
 

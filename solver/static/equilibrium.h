@@ -107,9 +107,11 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
 // The estimated relative error of x from its correction d: max over the
 // free equations (held[e] == 0) of |d_e| sqrt(|K_ee|) over the same of
 // |x_e| sqrt(|K_ee|); 0 when x is zero there, infinite when d is not
-// finite.
+// finite. With `original`, the held diagonals' own values, the held
+// equations count too, each by its own diagonal: the displacements that
+// supports are moved by are the model's motion as much as the free ones.
 double relativecorrection(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x,
-                          const double* d);
+                          const double* d, const std::vector<double>* original = nullptr);
 
 // The Rayleigh quotient phi.K phi / massnorm of the vector phi (equations
 // 1..k.n, held freedoms 0), phi.K phi in doubled precision.
@@ -157,9 +159,25 @@ double eigenvalueroundoff(const RunState& rs, const sparse::SparseMatrix& k, con
 // their moments over the size of the model. In a load case without loads,
 // and in load case 1 when `prescribed` (supports moved by prescribed
 // displacements load the model through its reactions), the nodal forces,
-// reactions included, count with the loads. Index c - 1 for load case c.
+// reactions included, count with the loads, and in load case 1 so do the
+// forces the supports' motion puts on the model (`settlement`): a
+// settlement is a load. Index c - 1 for load case c.
+struct SettlementForces {
+  bool moved = false;  // supports moved by prescribed displacements
+  // Over the terms K_ij u_j of the moved freedoms j, each by its own size:
+  // their sums along each translation of the rows i, and over the
+  // rotations, as moments.
+  double along[3] = {0.0, 0.0, 0.0};
+  double moments = 0.0;
+};
 std::vector<double> imbalances(const RunState& rs, const Table2<double>& forcevec, const Table2<double>& applied,
-                               bool prescribed = false);
+                               const SettlementForces& settlement = {});
+
+// The forces that the displacements u of the held freedoms (load case 1,
+// where supports move) put on the model through the matrix k without its
+// constraints (held diagonals `original`), each term by its own size.
+SettlementForces settlementforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                  const std::vector<double>& original, const double* u);
 
 // The size of the model: the diagonal of the box that holds its nodes.
 double modelsize(const RunState& rs);

@@ -419,4 +419,145 @@ TEST_F(DerbinStatic, BarMovesByPrescribedEndDisplacement) {
   }
 }
 
+TEST_F(DerbinStatic, SupportsThatSettleLoadTheModelThroughTheirMotion) {
+  // Four beams 500 long, both ends settling along Z (prescribed DZ, held
+  // as the file holds it, scaled like an angle) and no loads: the beam
+  // follows them as a whole, its reactions nothing but round-off. They are
+  // judged against the forces the supports' motion puts on the beam (some
+  // 2e6 here), as the loads of a settlement: turned in space they had
+  // been taken against themselves, their own round-off, and the model
+  // refused as out of balance. The same on three supports, the middle one
+  // settling 10: the beam bends, and the middle reaction, 48 E I 10 /
+  // 2000^3, and the quarter points, 11/16 of the settlement, are real.
+  const double s6 = 1.0 / 7.0;
+  struct Case {
+    const char* name;
+    std::array<double, 3> axis;
+    double moved;  // along X and -Y
+    double len;    // a millimetre in the model's units
+    bool middle;   // three supports, the middle one settling
+  };
+  const Case cases[] = {
+      {"followed as a whole, along X", {1, 0, 0}, 0, 1, false},
+      {"followed as a whole, turned in space", {2 * s6, 3 * s6, 6 * s6}, 0, 1, false},
+      {"followed as a whole, turned and 10 km away", {2 * s6, 3 * s6, 6 * s6}, 1e7, 1, false},
+      {"followed as a whole, turned, in metres", {2 * s6, 3 * s6, 6 * s6}, 0, 1e-3, false},
+      {"bending over the middle support", {1, 0, 0}, 0, 1, true},
+      {"bending over the middle support, 10 km away", {1, 0, 0}, 1e7, 1, true},
+      {"bending over the middle support, in metres", {1, 0, 0}, 0, 1e-3, true},
+  };
+  auto dz = [](int node, double value) {
+    std::ostringstream s;
+    s.precision(17);
+    s << node << ",3," << value * 3.14159265358979 / 180.0;
+    return s.str();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m = cantilever(3, {}, "");
+    m.loads = {{}};
+    for (int i = 0; i <= 4; ++i)
+      for (int a = 0; a < 3; ++a)
+        m.nodes[i][a] = (500.0 * i * c.axis[a] + (a == 0 ? c.moved : a == 1 ? -c.moved : 0.0)) * c.len;
+    m.E = 210000 / (c.len * c.len);
+    m.area = 100 * c.len * c.len;
+    m.ixx = 2e6 * std::pow(c.len, 4);
+    m.iyy = m.izz = 1e6 * std::pow(c.len, 4);
+    const double settle = (c.middle ? -10.0 : -50.0) * c.len;
+    if (c.middle)  // simply supported at its ends and its middle
+      m.constraints = {"1,1,0", "1,2,0", dz(1, 0), "1,4,0", "3,2,0", dz(3, settle), "5,2,0", dz(5, 0)};
+    else  // clamped at one end, pinned at the other
+      m.constraints = {"1,1,0", "1,2,0", dz(1, settle), "1,4,0", "1,5,0", "1,6,0", "5,1,0", "5,2,0", dz(5, settle)};
+    const auto b = run(m, 6);
+    ASSERT_EQ(b.size(), 1u);
+    // The reactions of ".KRT", node by node, its lines "node, six forces".
+    std::vector<std::array<double, 6>> reactions;
+    {
+      std::istringstream krt(readFile(root / "models" / "m.KRT"));
+      std::string line;
+      std::getline(krt, line);
+      while (std::getline(krt, line) && reactions.size() < 5) {
+        for (char& ch : line)
+          if (ch == ',') ch = ' ';
+        std::istringstream in(line);
+        int node = 0;
+        std::array<double, 6> r{};
+        in >> node;
+        for (double& v : r) in >> v;
+        EXPECT_EQ(node, static_cast<int>(reactions.size()) + 1);
+        reactions.push_back(r);
+      }
+      ASSERT_EQ(reactions.size(), 5u);
+    }
+    if (!c.middle) {
+      for (int node = 1; node <= 5; ++node) {
+        for (int a = 0; a < 3; ++a)
+          EXPECT_NEAR(b[0][(node - 1) * 6 + a], a == 2 ? settle : 0.0, 1e-9 * 50 * c.len) << node << " " << a;
+        for (int a = 0; a < 3; ++a) EXPECT_LT(std::fabs(reactions[node - 1][a]), 1e-6) << node << " " << a;
+      }
+    } else {
+      const double EI = 210000 * 1e6, R = 48 * EI * 10 / (2000.0 * 2000.0 * 2000.0);  // 12 600
+      EXPECT_NEAR(b[0][6 + 2], settle * 11 / 16, 1e-9 * 10 * c.len);
+      EXPECT_NEAR(reactions[2][2], -R, 1e-6 * R);
+      EXPECT_NEAR(reactions[0][2], R / 2, 1e-6 * R);
+    }
+  }
+}
+
+TEST_F(DerbinStatic, AnApexPushedDownByItsSupportIsSolved) {
+  // Two bars of a shallow truss, feet pinned 2000 apart, the apex 100
+  // above them pushed down 10 by a prescribed DZ: the only free freedom
+  // across, DX of the apex, stays where it is, and the estimate measures
+  // its correction against the motion of the model, the apex's own
+  // included (against DX alone, round-off over round-off, the model was
+  // refused as too badly conditioned). The push is real: each foot takes
+  // E A 10 100^2 / L^3 along Z (L^2 = 1010000). A load across the apex
+  // moves it by P / (2 E A 1000^2 / L^3).
+  const double L3 = std::pow(1010000.0, 1.5), EA = 210000.0 * 100;
+  struct Case {
+    const char* name;
+    double across;  // the load along X at the apex
+  };
+  const Case cases[] = {{"pushed down alone", 0}, {"pushed down beside a load across", 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    m.anatype = 0;
+    m.nodes = {{0, 0, 100}, {-1000, 0, 0}, {1000, 0, 0}};
+    m.elements = {{1, {2, 1}}, {1, {3, 1}}};
+    m.constraints = clamp(2, {1, 2, 3});
+    for (const std::string& h : clamp(3, {1, 2, 3})) m.constraints.push_back(h);
+    std::ostringstream pushed;
+    pushed.precision(17);
+    pushed << "1,3," << -10 * 3.14159265358979 / 180.0;
+    m.constraints.push_back(pushed.str());
+    m.loads = {{}};
+    if (c.across != 0) m.loads[0].push_back("1,1," + std::to_string(c.across));
+    const auto b = run(m, 3);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(b[0][2], -10, 1e-12);
+    EXPECT_NEAR(b[0][0], c.across * L3 / (2 * EA * 1e6), 1e-12 + 1e-9 * c.across);
+    const std::string krt = readFile(root / "models" / "m.KRT");
+    std::istringstream in(krt);
+    std::string line;
+    std::getline(in, line);  // the counts
+    std::getline(in, line);  // node 1
+    // The feet along Z: the load across takes from one what it gives the
+    // other.
+    double feet = 0;
+    for (int foot = 2; foot <= 3; ++foot) {
+      std::getline(in, line);
+      for (char& ch : line)
+        if (ch == ',') ch = ' ';
+      std::istringstream at(line);
+      int node = 0;
+      double rx = 0, ry = 0, rz = 0;
+      at >> node >> rx >> ry >> rz;
+      EXPECT_EQ(node, foot);
+      feet += rz;
+    }
+    EXPECT_NEAR(std::fabs(feet), 2 * EA * 10 * 1e4 / L3, 2e-6 * EA * 10 * 1e4 / L3);
+  }
+}
+
 }  // namespace

@@ -571,6 +571,7 @@ TEST(SolutionCheck, ImbalanceIsWhatTheTotalsMissTheLoadsByAgainstTheLoadsAndThei
     std::vector<double> applied;  // applied loads
     bool prescribed;              // supports moved by prescribed displacements
     double want;
+    double settlement = 0;        // the forces their motion puts on the model along X, each by its size
   };
   const Case cases[] = {
       {"balanced", {-100, 0, 0, 100, 0, 0}, {0, 0, 0, 100, 0, 0}, false, 0},
@@ -588,6 +589,15 @@ TEST(SolutionCheck, ImbalanceIsWhatTheTotalsMissTheLoadsByAgainstTheLoadsAndThei
       {"a support moved", {-100, 0, 0, 100 + 2e-3, 0, 0}, {0, 0, 0, 0, 0, 0}, true, 2e-3 / 200.002},
       {"a support moved beside a load", {-100, 0, 0, 100 + 2e-3, 0, 0}, {0, 0, 0, 1, 0, 0}, true, 2e-3 / 201.002},
       {"no loads", {-100, 0, 0, 100 + 2e-3, 0, 0}, {0, 0, 0, 0, 0, 0}, false, 2e-3 / 200.002},
+      // A structure that follows its supports as a whole: reactions of
+      // round-off alone, against the forces the supports' motion puts on
+      // it, not against themselves.
+      {"a settlement followed as a whole", {2e-10, 0, 0, 1e-10, 0, 0}, {0, 0, 0, 0, 0, 0}, true, 3e-14, 1e4},
+      // A sum beyond that round-off is out of balance still.
+      {"a settlement out of balance", {-100, 0, 0, 150, 0, 0}, {0, 0, 0, 0, 0, 0}, true, 5e-3, 1e4},
+      // Reactions above those forces set the scale themselves.
+      {"a settlement beside larger reactions", {-1e5, 0, 0, 1e5 + 2e-3, 0, 0}, {0, 0, 0, 0, 0, 0}, true,
+       2e-3 / 200000.002, 1e4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -605,7 +615,10 @@ TEST(SolutionCheck, ImbalanceIsWhatTheTotalsMissTheLoadsByAgainstTheLoadsAndThei
       f(1, e) = c.forces[e - 1];
       a(1, e) = c.applied[e - 1];
     }
-    EXPECT_NEAR(statics::imbalances(rs, f, a, c.prescribed)[0], c.want, 1e-6 * c.want + 1e-30);
+    statics::SettlementForces settlement;
+    settlement.moved = c.prescribed;
+    settlement.along[0] = c.settlement;
+    EXPECT_NEAR(statics::imbalances(rs, f, a, settlement)[0], c.want, 1e-6 * c.want + 1e-30);
   }
 }
 

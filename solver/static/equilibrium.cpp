@@ -680,14 +680,16 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   };
   // The products y = K x of a solution x, the corrections d (solved in
   // place of the residuals), every load case in one solution, and the
-  // estimates.
+  // estimates. K x goes once its residuals are formed: it would stand
+  // beside the factor and the solution's work space, the run's peak; K u
+  // is formed again for the forces.
   std::vector<Doubled> y;
   std::vector<double> d;
-  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& corr,
-                     std::vector<double>& err) {
-    productdoubled(k, x, nc, stride, prod);
+  auto correct = [&](const double* x, std::vector<double>& corr, std::vector<double>& err) {
+    productdoubled(k, x, nc, stride, y);
     corr.assign(all, 0.0);
-    residualfrom(prod, k.n, b, corr.data(), nc, stride);
+    residualfrom(y, k.n, b, corr.data(), nc, stride);
+    std::vector<Doubled>().swap(y);
     estimates(x, corr, err);
   };
   auto worst = [](const std::vector<double>& v) {
@@ -709,6 +711,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   forcesofroundoff(rs, k, held, original, u, nc, stride, nullptr, both.data() + all);
   productdoubled(k, u, nc, stride, y);
   residualfrom(y, k.n, b, both.data(), nc, stride);
+  std::vector<Doubled>().swap(y);
   out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   bool matrixdone = solve(both.data(), 2 * nc, stride);
@@ -724,8 +727,10 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   zeros.reset();
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
+    productdoubled(k, u, nc, stride, y);
     d.assign(all, 0.0);
     residualfrom(y, k.n, b, d.data(), nc, stride);
+    std::vector<Doubled>().swap(y);
     estimates(u, d, out.solution);
   }
   out.first = out.solution;
@@ -734,19 +739,17 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   // others stay their sums): u + d is kept when its own estimate is lower.
   // Its vectors go once it ends, before the matrix's part takes its own.
   {
-    std::vector<Doubled> ynext;
     std::vector<double> next, dnext, enext;
     while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
       next.resize(all);
       for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
-      correct(next.data(), ynext, dnext, enext);
+      correct(next.data(), dnext, enext);
       if (!(worst(enext) < worst(out.solution))) {
         out.diverged = true;
         break;
       }
       const bool slow = worst(enext) > 0.5 * worst(out.solution);
       std::copy(next.begin(), next.end(), u);
-      y.swap(ynext);
       d.swap(dnext);
       out.solution.swap(enext);
       ++out.refinements;
@@ -766,6 +769,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
 
   // The balance of the nodal forces K u of the matrix without its
   // constraints.
+  productdoubled(k, u, nc, stride, y);
   unheld(k, held, original, u, nc, stride, y);
   out.forces.dim(nc, rs.neq);
   for (int c = 0; c < nc; ++c) {

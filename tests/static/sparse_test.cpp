@@ -457,8 +457,8 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
         ownvalues(a);
         writeSparseFile(mat, a, nnodes, 6);
         const std::vector<char> held = holdevery(a, 1, every);
-        for (int e = 1; e <= a.n; ++e)
-          if (held[static_cast<std::size_t>(e)]) a.diag(e) *= 1e12;
+        for (std::size_t e = 1; e < held.size(); ++e)
+          if (held[e]) a.diag(static_cast<int>(e)) *= 1e12;
         const SparseMatrix copy = a;
         const std::size_t size = static_cast<std::size_t>(a.n) + 1;
         std::vector<double> x(2 * size);
@@ -507,9 +507,9 @@ TEST(SparseSolver, ValuesKeptInTheirFileAreReadAsTheMatrixHeldThem) {
   };
   const Case cases[] = {
       {"unchanged", [] {}},
-      {"the last value changed", [&] {
+      {"the last coupling changed", [&] {  // the last value is a diagonal
          std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
-         f.seekp(-8, std::ios::end);
+         f.seekp(-16, std::ios::end);
          const double v = 12345.0;
          f.write(reinterpret_cast<const char*>(&v), sizeof v);
        }},

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     return best([&] {
       Factorization f;
       f.analyse(k, held, Method::Sparse, 2);
-      f.lendvalues(k, fromfile ? matrixreader(mat, k, nnodes, ndof) : nullptr);
+      f.lendvalues(k, fromfile ? matrixreader(mat, k, nnodes, ndof) : MatrixReader{});
       const Clock clock;
       f.factor({});
       return clock.read();
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   const Times fromfile = stage(true), fromcopy = stage(false);
   if (k.values != lent) std::printf("the values did not come back unchanged\n");
   std::printf("                                             wall s   x library   user s   x library\n");
-  std::printf("factor, values read back from the file:   %8.3f   %8.3f   %8.3f   %8.3f\n", fromfile.wall,
+  std::printf("factor, values kept in their file:       %8.3f   %8.3f   %8.3f   %8.3f\n", fromfile.wall,
               fromfile.wall / library.wall, fromfile.user, fromfile.user / library.user);
   std::printf("factor, values given back from its copy:  %8.3f   %8.3f   %8.3f   %8.3f\n", fromcopy.wall,
               fromcopy.wall / library.wall, fromcopy.user, fromcopy.user / library.user);

@@ -8,14 +8,17 @@ same plate.
 
   python3 bench/static_cost.py [--sizes=100,200] [--bin=build/bin]
       [--before=OTHER_BIN] [--instructions] [--memory=K] [--times=K]
-      [--peer=ccx] [--keep=DIR]
+      [--limit] [--peer=ccx] [--keep=DIR]
 
 --instructions runs each build once under callgrind per size (minutes at
 N = 200); --memory=K runs each build K times per size natively, in turn,
 and gives the range of the peaks; --times=K runs each build K times per
 size natively, in turn, and gives the user, system and processor seconds
 of each run (with --peer, the processor time over CalculiX's) and the load
-average; --peer=ccx runs CalculiX once per size (one thread) for its peak
+average; --limit runs each build once per size under gdb and gives the
+resident set (and its peak so far) as Factorization::factor returns, the
+whole run's peak, and that peak over the factorisation's return, the
+limit of the method; --peer=ccx runs CalculiX once per size (one thread) for its peak
 and its processor time. The model's files are written again just before
 every run, as a user's save leaves them. --before names a second program
 folder, run in turn with the first, for figures before and after.
@@ -83,6 +86,63 @@ def native(derbin, base):
     return ru.ru_utime, ru.ru_stime, ru.ru_maxrss, os.waitstatus_to_exitcode(status)
 
 
+# Run by gdb: the resident set as Factorization::factor starts and returns,
+# and the whole run's peak as the process ends (kB, /proc/PID/status).
+GDB_LIMIT = r"""
+import gdb
+
+
+def status(what):
+    values = {}
+    with open(f"/proc/{gdb.selected_inferior().pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                values[key] = rest.split()[0]
+    print(f"LIMIT {what} {values['VmRSS']} {values['VmHWM']}", flush=True)
+
+
+gdb.execute("set pagination off")
+gdb.execute("set confirm off")
+entry = gdb.Breakpoint("solver::sparse::Factorization::factor", internal=True)
+gdb.execute("catch syscall exit_group")
+gdb.execute("run", to_string=True)
+while gdb.selected_inferior().pid:
+    frame = gdb.selected_frame()
+    if frame.name() and "Factorization::factor" in frame.name():
+        status("start")
+        gdb.execute("finish", to_string=True)
+        status("return")
+    else:
+        status("end")
+    gdb.execute("continue", to_string=True)
+"""
+
+
+def limit(derbin, base, root):
+    """The resident sets (kB) of a run under gdb: [(rss, peak)] at each
+    return of Factorization::factor, and the whole run's peak."""
+    script = os.path.join(root, "limit.py")
+    with open(script, "w") as f:
+        f.write(GDB_LIMIT)
+    from peer_compare import rewrite
+    rewrite(base)
+    with open(os.path.join(derbin.prog, "VOD.CTR"), "w", newline="") as f:
+        f.write(f'"{base}"\r\n{STATIC_FLAGS["pressure"]}\r\n')
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    out = subprocess.run(["gdb", "-nx", "-batch", "-x", script, "./derbin"], cwd=derbin.prog, env=env,
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True).stdout
+    returns, whole = [], 0
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 4 and parts[0] == "LIMIT":
+            if parts[1] == "return":
+                returns.append((int(parts[2]), int(parts[3])))
+            elif parts[1] == "end":
+                whole = max(whole, int(parts[3]))
+    return returns, whole
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     p = parser(__doc__)
@@ -92,6 +152,7 @@ def main(argv):
     p.add_argument("--instructions", action="store_true")
     p.add_argument("--memory", type=wholenumber, default=None, metavar="K")
     p.add_argument("--times", type=wholenumber, default=None, metavar="K")
+    p.add_argument("--limit", action="store_true")
     p.add_argument("--peer", default="", metavar="PROGRAM")
     p.add_argument("--keep", default="", metavar="DIR")
     args = p.parse_args(argv)
@@ -144,6 +205,15 @@ def main(argv):
                         ratio = f", {(user + system) / peercpu:.3f} of ccx" if peercpu else ""
                         print(f"  {label}: user {user:.2f} s, system {system:.2f} s, processor {user + system:.2f} s"
                               f"{ratio}, peak {peak} kB, exit {rc}, load {os.getloadavg()[0]:.1f}", flush=True)
+            if args.limit:
+                for label, _ in builds:
+                    returns, whole = limit(derbins[label], base, root)
+                    if not returns or not whole:
+                        print(f"  {label}: no factorisation or no end seen under gdb", flush=True)
+                        continue
+                    rss, peak = max(returns, key=lambda r: r[1])
+                    print(f"  {label}: factorisation returns at {rss} kB (peak so far {peak} kB), whole run "
+                          f"{whole} kB: {whole / peak:.4f} of the factorisation's", flush=True)
     finally:
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)

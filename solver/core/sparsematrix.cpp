@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/io/digest.h"
+#include "solver/core/errors.h"
 #include "solver/core/files.h"
 
 namespace solver::sparse {
@@ -319,17 +321,110 @@ MatrixReader matrixreader(const std::string& path, const SparseMatrix& a, int nn
   const long long header = static_cast<long long>(sizeof mark + sizeof head32 + sizeof head64);
   const long long start = header + 4LL * (a.n + 1LL) + 4LL * nnz;
   if (fseeko(f.get(), 0, SEEK_END) != 0 || ftello(f.get()) != start + 8LL * nnz) return {};
-  return [f, start, nnz](BigVector<int>* rowind, BigVector<double>& values) {
-    if (rowind) {
-      bigalloc::resizeunset(*rowind, static_cast<std::size_t>(nnz));  // read whole, or not taken
-      if (fseeko(f.get(), static_cast<off_t>(start - 4LL * nnz), SEEK_SET) != 0 ||
-          !readValues(f.get(), rowind->data(), rowind->size()))
-        return false;
-    }
-    bigalloc::resizeunset(values, static_cast<std::size_t>(nnz));
-    return fseeko(f.get(), static_cast<off_t>(start), SEEK_SET) == 0 &&
-           readValues(f.get(), values.data(), values.size());
+  MatrixReader reader;
+  reader.rows = [f, start, nnz](BigVector<int>& rowind) {
+    bigalloc::resizeunset(rowind, static_cast<std::size_t>(nnz));  // read whole, or not taken
+    return fseeko(f.get(), static_cast<off_t>(start - 4LL * nnz), SEEK_SET) == 0 &&
+           readValues(f.get(), rowind.data(), rowind.size());
   };
+  reader.values = [f, start, nnz](std::size_t first, std::size_t count, double* to) {
+    return first <= static_cast<std::size_t>(nnz) && count <= static_cast<std::size_t>(nnz) - first &&
+           fseeko(f.get(), static_cast<off_t>(start + 8LL * static_cast<long long>(first)), SEEK_SET) == 0 &&
+           readValues(f.get(), to, count);
+  };
+  return reader;
+}
+
+namespace {
+
+// Values of a block of a matrix's values away: this many at most, unless a
+// single unit of columns holds more. Small enough to stay in the
+// processor's cache while a pass works on it.
+constexpr std::size_t kAwayBlock = std::size_t{1} << 16;
+
+// The hash of the values v of columns j0 .. j1 - 1 of `a` with their
+// diagonals 0 (the diagonals in v are set to 0).
+std::uint64_t blockhash(const SparseMatrix& a, int j0, int j1, double* v) {
+  const int base = a.colptr[j0];
+  for (int j = j0; j < j1; ++j) v[a.colptr[j + 1] - 1 - base] = 0.0;
+  return pio::contenthash(bytesof(v, static_cast<std::size_t>(a.colptr[j1] - base)));
+}
+
+[[noreturn]] void changedfile(int line) {
+  throw StageError(err::kFileAccess, line, "THE STIFFNESS MATRIX FILE CHANGED WHILE THE RUN USED IT");
+}
+
+}  // namespace
+
+void sendaway(SparseMatrix& a, ValueReader read, int unit, int line) {
+  if (a.away) return;
+  if (unit < 1 || a.n % unit != 0) unit = 1;
+  auto w = std::make_shared<ValuesAway>();
+  w->read = std::move(read);
+  w->line = line;
+  w->diagonal.assign(static_cast<std::size_t>(a.n) + 1, 0.0);
+  for (int e = 1; e <= a.n; ++e) w->diagonal[static_cast<std::size_t>(e)] = a.values[a.diagpos(e)];
+  std::size_t widest = 0;
+  for (int j = 0; j < a.n;) {
+    const int j0 = j;
+    do j += unit;
+    while (j < a.n && static_cast<std::size_t>(a.colptr[j + unit] - a.colptr[j0]) <= kAwayBlock);
+    w->blocks.push_back(j0);
+    widest = std::max(widest, static_cast<std::size_t>(a.colptr[j] - a.colptr[j0]));
+  }
+  w->blocks.push_back(a.n);
+  w->widest = widest;
+  std::vector<double> block(widest);
+  for (std::size_t b = 0; b + 1 < w->blocks.size(); ++b) {
+    const int j0 = w->blocks[b], j1 = w->blocks[b + 1];
+    std::copy(a.values.begin() + a.colptr[j0], a.values.begin() + a.colptr[j1], block.begin());
+    w->hashes.push_back(blockhash(a, j0, j1, block.data()));
+  }
+  BigVector<double>().swap(a.values);
+  a.away = std::move(w);
+}
+
+bool ValueBlocks::next() {
+  if (!a_.away) {
+    if (block_++ > 0 || a_.n <= 0) return false;
+    j0 = 0;
+    j1 = a_.n;
+    values = a_.values.data();
+    return true;
+  }
+  ValuesAway& w = *a_.away;
+  if (block_ + 1 >= w.blocks.size()) return false;
+  const std::size_t b = block_++;
+  j0 = w.blocks[b];
+  j1 = w.blocks[b + 1];
+  const int base = a_.colptr[j0];
+  if (w.buffer.size() < w.widest) w.buffer.resize(w.widest);
+  double* v = w.buffer.data();
+  if (!w.read || !w.read(static_cast<std::size_t>(base), static_cast<std::size_t>(a_.colptr[j1] - base), v) ||
+      blockhash(a_, j0, j1, v) != w.hashes[b])
+    changedfile(w.line);
+  for (int j = j0; j < j1; ++j) v[a_.colptr[j + 1] - 1 - base] = w.diagonal[static_cast<std::size_t>(j) + 1];
+  values = v;
+  return true;
+}
+
+void bringback(SparseMatrix& a) {
+  if (!a.away) return;
+  const std::shared_ptr<ValuesAway> w = a.away;
+  BigVector<double> v;
+  bigalloc::resizeunset(v, static_cast<std::size_t>(a.colptr[static_cast<std::size_t>(a.n)]));
+  bool read = true;
+  try {
+    eachvalueblock(a, [&](int j0, int j1, const double* block) {
+      std::copy(block, block + (a.colptr[j1] - a.colptr[j0]), v.begin() + a.colptr[j0]);
+    });
+  } catch (const StageError&) {
+    read = false;
+  }
+  a.away = nullptr;
+  if (!read) std::fill(v.begin(), v.end(), std::numeric_limits<double>::quiet_NaN());
+  a.values.swap(v);
+  if (!read) changedfile(w->line);
 }
 
 SparseMatrix readmatrixfile(const std::string& path, int nnodes, int ndof, int bandwidth) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,24 @@ enum class Method { Automatic, Band, Sparse };
 template <class T>
 using BigVector = std::vector<T, bigalloc::Allocator<T>>;
 
+// Reads values first .. first + count - 1 of a matrix from where it keeps
+// them into `to`; false when they cannot be read.
+using ValueReader = std::function<bool(std::size_t first, std::size_t count, double* to)>;
+
+// The values of a matrix kept in a file alone (sendaway), while the memory
+// is wanted for a factor of them: the diagonals stay here (they are the
+// ones that change: penalties, shifts), all else is read back a block of
+// columns at a time, each block checked against what the matrix held.
+struct ValuesAway {
+  std::vector<double> diagonal;       // of equations 1..n
+  std::vector<int> blocks;            // the first column of each block, n last
+  std::vector<std::uint64_t> hashes;  // of each block's values, its diagonals 0
+  ValueReader read;
+  int line = 0;                       // the statement a failed read is reported at
+  std::size_t widest = 0;             // values of the largest block
+  std::vector<double> buffer;         // the block read last, from the first read on
+};
+
 struct SparseMatrix {
   int n = 0;                  // equations
   BigVector<int> colptr;      // n + 1: column e - 1 at colptr[e - 1] .. colptr[e] - 1
@@ -43,6 +62,11 @@ struct SparseMatrix {
   BigVector<int> noderows;
   std::vector<int> nodestart;  // node (0-based) -> its rows in noderows
   int rowsndof = 0;            // freedoms per node of noderows
+  // The values kept in their file (sendaway): `values` is empty meanwhile,
+  // diag() reads the diagonals kept here, and the passes over the columns
+  // read the values by blocks (eachvalueblock). A copy of the matrix shares
+  // them.
+  std::shared_ptr<ValuesAway> away;
 
   std::size_t nnz() const { return noderows.empty() ? rowind.size() : static_cast<std::size_t>(colptr[n]); }
   // The row indices of column j (0-based): those of entries colptr[j] ..
@@ -61,14 +85,56 @@ struct SparseMatrix {
   void expandrows();
   // Position of the diagonal of equation e (1..n): the last of its column.
   std::size_t diagpos(int e) const { return static_cast<std::size_t>(colptr[e]) - 1; }
-  double diag(int e) const { return values[diagpos(e)]; }
-  double& diag(int e) { return values[diagpos(e)]; }
+  double diag(int e) const { return away ? away->diagonal[static_cast<std::size_t>(e)] : values[diagpos(e)]; }
+  double& diag(int e) { return away ? away->diagonal[static_cast<std::size_t>(e)] : values[diagpos(e)]; }
   // Position of the coupling of equations i <= j (1-based), or -1 when the
   // pattern does not hold it.
   long long find(int i, int j) const;
   // Bytes the three arrays take.
   std::size_t bytes() const;
 };
+
+// Keeps the values of `a` in the file that `read` reads them from, which
+// holds them as `a` does but for the diagonals (those stay in memory):
+// `a.values` is given up, and `a.away` reads them back by blocks of whole
+// nodes of `unit` columns (1, or a divisor of a.n) of some hundred
+// kilobytes. A block read back that differs in any bit from what `a` held
+// throws StageError (err::kFileAccess) at statement `line`. Nothing is done
+// for a matrix whose values are away already.
+void sendaway(SparseMatrix& a, ValueReader read, int unit, int line);
+
+// The values sent away read back whole into a.values, as a held them with
+// the diagonals as they are now. Values that differ in any bit from those
+// sent away (the file changed meanwhile), or that cannot be read, leave
+// a.values not numbers and throw StageError (err::kFileAccess).
+void bringback(SparseMatrix& a);
+
+// The columns of a matrix in blocks, with their values, in order: the
+// values in memory as one block; values away, each block as it is read
+// back (whole nodes of the unit they were sent away by), valid until the
+// next is read.
+//
+//   for (ValueBlocks b(a); b.next();)
+//     ... columns b.j0 .. b.j1 - 1, the value at position p at
+//         b.values[p - a.colptr[b.j0]] ...
+class ValueBlocks {
+ public:
+  explicit ValueBlocks(const SparseMatrix& a) : a_(a) {}
+  // The next block; false after the last.
+  bool next();
+  int j0 = 0, j1 = 0;
+  const double* values = nullptr;
+
+ private:
+  const SparseMatrix& a_;
+  std::size_t block_ = 0;
+};
+
+// f(j0, j1, values) for each block of ValueBlocks.
+template <class F>
+void eachvalueblock(const SparseMatrix& a, F&& f) {
+  for (ValueBlocks b(a); b.next();) f(b.j0, b.j1, b.values);
+}
 
 // Element connectivity for the pattern: element k joins the nodes
 // nodes[first[k] .. first[k + 1]); first has one entry more than there are
@@ -116,10 +182,13 @@ bool isSparseFile(const std::string& path);
 // file) or belongs to another node count or freedom count.
 SparseMatrix readSparseFile(const std::string& path, int nnodes, int ndof);
 
-// Fills `values`, and `rowind` when it is not null, with a matrix's
-// values and row indices as a matrix file holds them; false when they
-// cannot be read.
-using MatrixReader = std::function<bool(BigVector<int>* rowind, BigVector<double>& values)>;
+// What reads a matrix's row indices (all of them) and values (any run of
+// them) as a matrix file holds them; each false when they cannot be read.
+struct MatrixReader {
+  std::function<bool(BigVector<int>& rowind)> rows;
+  ValueReader values;
+  explicit operator bool() const { return rows && values; }
+};
 
 // The reader of the matrix file at `path` of the sparse layout, written for
 // a matrix of a's counts (equations and entries) of a model of `nnodes`

@@ -28,20 +28,23 @@ namespace solver::statics {
 namespace {
 
 // y = K x (equations 1..k.n) in doubled precision for NV vectors: x of
-// equation e and vector c at xt[e * NV + c], y at the same place of out.
-// The diagonal is the last entry of each column; a column's own sum is
+// equation e and vector c at xt[e * NV + c], y at the same place of out;
+// the columns j0 .. j1 - 1, whose values are vals (eachvalueblock). The
+// diagonal is the last entry of each column; a column's own sum is
 // gathered in registers (no later column has added to it yet), its
 // couplings are scattered to the equations above it.
 template <int NV>
-[[gnu::always_inline]] inline void productcolumns(const sparse::SparseMatrix& k, const double* xt, Doubled* out) {
-  for (int j = 0; j < k.n; ++j) {
+[[gnu::always_inline]] inline void productcolumns(const sparse::SparseMatrix& k, int j0, int j1, const double* vals,
+                                                  const double* xt, Doubled* out) {
+  for (int j = j0; j < j1; ++j) {
     const double* xj = xt + static_cast<std::size_t>(j + 1) * NV;
     double gh[NV] = {}, gl[NV] = {};
     const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
     const int* rows = k.rows(j);
+    const double* values = vals + (first - k.colptr[j0]);
     for (int p = first; p < last; ++p) {
       const std::size_t i = static_cast<std::size_t>(rows[p - first] + 1) * NV;
-      const double v = k.values[p];
+      const double v = values[p - first];
       for (int c = 0; c < NV; ++c) {
         double s, e;
         const double pj = v * xt[i + c];
@@ -58,10 +61,11 @@ template <int NV>
     for (int c = 0; c < NV; ++c) {
       if (last >= first) {
         double s, e;
-        const double pd = k.values[last] * xj[c];
+        const double d = values[last - first];
+        const double pd = d * xj[c];
         twosum(gh[c], pd, s, e);
         gh[c] = s;
-        gl[c] += e + std::fma(k.values[last], xj[c], -pd);
+        gl[c] += e + std::fma(d, xj[c], -pd);
       }
       oj[c] = Doubled{gh[c], gl[c]};
     }
@@ -72,21 +76,22 @@ template <int NV>
 // productcolumns<2> with the two vectors side by side in one register:
 // the same operations on each, in the same order, so the same bits; for
 // processors with fused multiply-add (fmsub(a, b, c) is fma(a, b, -c)).
-__attribute__((target("avx2,fma"))) void productcolumnspaired(const sparse::SparseMatrix& k, const double* xt,
-                                                              Doubled* out) {
+__attribute__((target("avx2,fma"))) void productcolumnspaired(const sparse::SparseMatrix& k, int j0, int j1,
+                                                              const double* vals, const double* xt, Doubled* out) {
   auto twosum2 = [](__m128d a, __m128d b, __m128d& s, __m128d& e) __attribute__((always_inline)) {
     s = _mm_add_pd(a, b);
     const __m128d bb = _mm_sub_pd(s, a);
     e = _mm_add_pd(_mm_sub_pd(a, _mm_sub_pd(s, bb)), _mm_sub_pd(b, bb));
   };
-  for (int j = 0; j < k.n; ++j) {
+  for (int j = j0; j < j1; ++j) {
     const __m128d xj = _mm_loadu_pd(xt + static_cast<std::size_t>(j + 1) * 2);
     __m128d gh = _mm_setzero_pd(), gl = _mm_setzero_pd();
     const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
     const int* rows = k.rows(j);
+    const double* values = vals + (first - k.colptr[j0]);
     for (int p = first; p < last; ++p) {
       const std::size_t i = static_cast<std::size_t>(rows[p - first] + 1) * 2;
-      const __m128d v = _mm_set1_pd(k.values[p]);
+      const __m128d v = _mm_set1_pd(values[p - first]);
       const __m128d xi = _mm_loadu_pd(xt + i);
       __m128d s, e;
       const __m128d pj = _mm_mul_pd(v, xi);
@@ -104,7 +109,7 @@ __attribute__((target("avx2,fma"))) void productcolumnspaired(const sparse::Spar
     }
     if (last >= first) {
       __m128d s, e;
-      const __m128d v = _mm_set1_pd(k.values[last]);
+      const __m128d v = _mm_set1_pd(values[last - first]);
       const __m128d pd = _mm_mul_pd(v, xj);
       twosum2(gh, pd, s, e);
       gh = s;
@@ -114,28 +119,31 @@ __attribute__((target("avx2,fma"))) void productcolumnspaired(const sparse::Spar
     _mm_storeu_pd(o, gh);
     _mm_storeu_pd(o + 2, gl);
   }
-  // Each equation's sums back in their places: hi, lo of the first
-  // vector, then of the second.
-  for (std::size_t e = 1; e <= static_cast<std::size_t>(k.n); ++e) std::swap(out[e * 2].lo, out[e * 2 + 1].hi);
+}
+
+// The sums of productcolumnspaired back in their places: hi, lo of the
+// first vector, then of the second.
+void unpair(int n, Doubled* out) {
+  for (std::size_t e = 1; e <= static_cast<std::size_t>(n); ++e) std::swap(out[e * 2].lo, out[e * 2 + 1].hi);
 }
 
 // productcolumns<1> with the column's own sum (lane 0) beside the sum of
 // the row it scatters a coupling to (lane 1): the same operations on each,
 // in the same order, so the same bits.
-__attribute__((target("avx2,fma"))) void productcolumnsbeside(const sparse::SparseMatrix& k, const double* xt,
-                                                              Doubled* out) {
+__attribute__((target("avx2,fma"))) void productcolumnsbeside(const sparse::SparseMatrix& k, int j0, int j1,
+                                                              const double* vals, const double* xt, Doubled* out) {
   double* const o = &out[0].hi;  // hi, lo of each equation
-  const double* const values = k.values.data();
-  for (int j = 0; j < k.n; ++j) {
+  for (int j = j0; j < j1; ++j) {
     const double xj = xt[j + 1];
     // Lane 0: the column's sums and the coupled row's x; lane 1: the
     // coupled row's sums and x of the column.
     __m128d h = _mm_setzero_pd(), l = _mm_setzero_pd(), x = _mm_set1_pd(xj);
     const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
     const int* rows = k.rows(j);
+    const double* values = vals + (first - k.colptr[j0]);
     for (int p = first; p < last; ++p) {
       double* const oi = o + static_cast<std::size_t>(rows[p - first] + 1) * 2;
-      const __m128d v = _mm_set1_pd(values[p]);
+      const __m128d v = _mm_set1_pd(values[p - first]);
       x = _mm_loadl_pd(x, xt + rows[p - first] + 1);
       h = _mm_loadh_pd(h, oi);
       l = _mm_loadh_pd(l, oi + 1);
@@ -148,7 +156,7 @@ __attribute__((target("avx2,fma"))) void productcolumnsbeside(const sparse::Spar
       _mm_storeh_pd(oi + 1, l);
     }
     if (last >= first) {  // the diagonal, lane 0 alone
-      const __m128d v = _mm_set1_pd(values[last]), xd = _mm_set1_pd(xj);
+      const __m128d v = _mm_set1_pd(values[last - first]), xd = _mm_set1_pd(xj);
       const __m128d pd = _mm_mul_pd(v, xd);
       const __m128d s = _mm_add_pd(h, pd), bb = _mm_sub_pd(s, h);
       const __m128d e = _mm_add_pd(_mm_sub_pd(h, _mm_sub_pd(s, bb)), _mm_sub_pd(pd, bb));
@@ -187,18 +195,21 @@ void productdoubled(const sparse::SparseMatrix& k, const double* x, int nv, std:
     // One or two vectors on the lanes of one register, where the processor
     // has fused multiply-adds.
     if (m <= 2 && fmalanes()) {
-      if (m == 1)
-        productcolumnsbeside(k, xt.data(), out);
-      else
-        productcolumnspaired(k, xt.data(), out);
+      for (sparse::ValueBlocks b(k); b.next();) {
+        if (m == 1)
+          productcolumnsbeside(k, b.j0, b.j1, b.values, xt.data(), out);
+        else
+          productcolumnspaired(k, b.j0, b.j1, b.values, xt.data(), out);
+      }
+      if (m == 2) unpair(k.n, out);
     } else
 #endif
-      switch (m) {
-        case 1: productcolumns<1>(k, xt.data(), out); break;
-        case 2: productcolumns<2>(k, xt.data(), out); break;
-        case 3: productcolumns<3>(k, xt.data(), out); break;
-        default: productcolumns<4>(k, xt.data(), out); break;
-      }
+      for (sparse::ValueBlocks b(k); b.next();) switch (m) {
+          case 1: productcolumns<1>(k, b.j0, b.j1, b.values, xt.data(), out); break;
+          case 2: productcolumns<2>(k, b.j0, b.j1, b.values, xt.data(), out); break;
+          case 3: productcolumns<3>(k, b.j0, b.j1, b.values, xt.data(), out); break;
+          default: productcolumns<4>(k, b.j0, b.j1, b.values, xt.data(), out); break;
+        }
     if (m != nv)
       for (std::size_t e = 0; e < size; ++e)
         for (int c = 0; c < m; ++c) y[e * nv + c0 + c] = part[e * m + c];
@@ -238,20 +249,23 @@ void unheld(const sparse::SparseMatrix& k, const std::vector<char>& held, const 
         ye = Doubled{};
         ye.addproduct(original[e], x[c * stride + e]);
       }
-  for (int j = 0; j < k.n; ++j) {
-    const bool hj = again[j + 1] != 0;
-    const int* rows = k.rows(j);
-    for (int p = k.colptr[j]; p < k.colptr[j + 1] - 1; ++p) {
-      const int i = rows[p - k.colptr[j]];
-      const bool hi = again[i + 1] != 0;
-      if (!hi && !hj) continue;
-      const double v = k.values[p];
-      for (int c = 0; c < nv; ++c) {
-        if (hi) y[static_cast<std::size_t>(i + 1) * nv + c].addproduct(v, x[c * stride + j + 1]);
-        if (hj) y[static_cast<std::size_t>(j + 1) * nv + c].addproduct(v, x[c * stride + i + 1]);
+  for (sparse::ValueBlocks b(k); b.next();)
+    for (int j = b.j0; j < b.j1; ++j) {
+      const bool hj = again[j + 1] != 0;
+      const int* rows = k.rows(j);
+      const int first = k.colptr[j];
+      const double* values = b.values + (first - k.colptr[b.j0]);
+      for (int p = first; p < k.colptr[j + 1] - 1; ++p) {
+        const int i = rows[p - first];
+        const bool hi = again[i + 1] != 0;
+        if (!hi && !hj) continue;
+        const double v = values[p - first];
+        for (int c = 0; c < nv; ++c) {
+          if (hi) y[static_cast<std::size_t>(i + 1) * nv + c].addproduct(v, x[c * stride + j + 1]);
+          if (hj) y[static_cast<std::size_t>(j + 1) * nv + c].addproduct(v, x[c * stride + i + 1]);
+        }
       }
     }
-  }
 }
 
 // r = b - y for nv vectors (y as productdoubled leaves it).
@@ -352,54 +366,58 @@ void productrows(const sparse::SparseMatrix& k, const std::vector<char>& rows, c
     places.assign(static_cast<std::size_t>(longest), 0);
   }
 #endif
-  for (int j = 0; j < k.n; ++j) {
-    const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
-    const int* colrows = k.rows(j);
-    if (taken(j + 1)) {
-      for (int c = 0; c < nvec; ++c) {
-        const double xj = x[c * stride + j + 1];
-        double gh = 0.0, gl = 0.0;
-        for (int p = first; p < last; ++p) {
-          const double v = k.values[p], xi = x[c * stride + colrows[p - first] + 1];
-          double s, e;
-          const double pj = v * xi;
-          twosum(gh, pj, s, e);
-          gh = s;
-          gl += e + std::fma(v, xi, -pj);
+  for (sparse::ValueBlocks b(k); b.next();) {
+    for (int j = b.j0; j < b.j1; ++j) {
+      const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+      const int* colrows = k.rows(j);
+      const double* values = b.values + (first - k.colptr[b.j0]);
+      if (taken(j + 1)) {
+        for (int c = 0; c < nvec; ++c) {
+          const double xj = x[c * stride + j + 1];
+          double gh = 0.0, gl = 0.0;
+          for (int p = first; p < last; ++p) {
+            const double v = values[p - first], xi = x[c * stride + colrows[p - first] + 1];
+            double s, e;
+            const double pj = v * xi;
+            twosum(gh, pj, s, e);
+            gh = s;
+            gl += e + std::fma(v, xi, -pj);
+          }
+          if (last >= first) {
+            double s, e;
+            const double d = values[last - first];
+            const double pd = d * xj;
+            twosum(gh, pd, s, e);
+            gh = s;
+            gl += e + std::fma(d, xj, -pd);
+          }
+          sum[static_cast<std::size_t>(j + 1) * nvec + c] = Doubled{gh, gl};
         }
-        if (last >= first) {
+      }
+      // The term at p of taken row i.
+      auto term = [&](int p, int i) {
+        const double v = values[p - first];
+        for (int c = 0; c < nvec; ++c) {
+          Doubled& r = sum[static_cast<std::size_t>(i) * nvec + c];
+          const double xj = x[c * stride + j + 1];
           double s, e;
-          const double pd = k.values[last] * xj;
-          twosum(gh, pd, s, e);
-          gh = s;
-          gl += e + std::fma(k.values[last], xj, -pd);
+          const double pi = v * xj;
+          twosum(r.hi, pi, s, e);
+          r.hi = s;
+          r.lo += e + std::fma(v, xj, -pi);
         }
-        sum[static_cast<std::size_t>(j + 1) * nvec + c] = Doubled{gh, gl};
-      }
-    }
-    // The term at p of taken row i.
-    auto term = [&](int p, int i) {
-      const double v = k.values[p];
-      for (int c = 0; c < nvec; ++c) {
-        Doubled& r = sum[static_cast<std::size_t>(i) * nvec + c];
-        const double xj = x[c * stride + j + 1];
-        double s, e;
-        const double pi = v * xj;
-        twosum(r.hi, pi, s, e);
-        r.hi = s;
-        r.lo += e + std::fma(v, xj, -pi);
-      }
-    };
+      };
 #ifdef FEA_FMA_LANES
-    if (lanes) {
-      const int count = takenplaces(colrows, last - first, flags.data(), places.data());
-      for (int q = 0; q < count; ++q) term(first + places[q], colrows[places[q]] + 1);
-      continue;
-    }
+      if (lanes) {
+        const int count = takenplaces(colrows, last - first, flags.data(), places.data());
+        for (int q = 0; q < count; ++q) term(first + places[q], colrows[places[q]] + 1);
+        continue;
+      }
 #endif
-    for (int p = first; p < last; ++p) {
-      const int i = colrows[p - first] + 1;
-      if (taken(i)) term(p, i);
+      for (int p = first; p < last; ++p) {
+        const int i = colrows[p - first] + 1;
+        if (taken(i)) term(p, i);
+      }
     }
   }
   for (int e = 1; e <= k.n; ++e)
@@ -707,14 +725,16 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   };
   // The products y = K x of a solution x, the corrections d (solved in
   // place of the residuals), every load case in one solution, and the
-  // estimates.
+  // estimates. K x goes once its residuals are formed: it would stand
+  // beside the factor and the solution's work space, the run's peak; K u
+  // is formed again for the forces.
   std::vector<Doubled> y;
   std::vector<double> d;
-  auto correct = [&](const double* x, std::vector<Doubled>& prod, std::vector<double>& corr,
-                     std::vector<double>& err) {
-    productdoubled(k, x, nc, stride, prod);
+  auto correct = [&](const double* x, std::vector<double>& corr, std::vector<double>& err) {
+    productdoubled(k, x, nc, stride, y);
     corr.assign(all, 0.0);
-    residualfrom(prod, k.n, b, corr.data(), nc, stride);
+    residualfrom(y, k.n, b, corr.data(), nc, stride);
+    std::vector<Doubled>().swap(y);
     estimates(x, corr, err);
   };
   auto worst = [](const std::vector<double>& v) {
@@ -735,10 +755,8 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   std::span<double> both(zeros.get(), 2 * all);
   forcesofroundoff(rs, k, held, original, u, nc, stride, nullptr, both.data() + all);
   productdoubled(k, u, nc, stride, y);
-  // The run's peak of memory: the matrix's values go to their file, where
-  // they can, until this solution ends (the residuals need them no more).
-  f.putvaluesaside();
   residualfrom(y, k.n, b, both.data(), nc, stride);
+  std::vector<Doubled>().swap(y);
   out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   bool matrixdone = solve(both.data(), 2 * nc, stride);
@@ -754,8 +772,10 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   zeros.reset();
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
+    productdoubled(k, u, nc, stride, y);
     d.assign(all, 0.0);
     residualfrom(y, k.n, b, d.data(), nc, stride);
+    std::vector<Doubled>().swap(y);
     estimates(u, d, out.solution);
   }
   out.first = out.solution;
@@ -764,19 +784,17 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   // others stay their sums): u + d is kept when its own estimate is lower.
   // Its vectors go once it ends, before the matrix's part takes its own.
   {
-    std::vector<Doubled> ynext;
     std::vector<double> next, dnext, enext;
     while (out.refinements < kRefinementSteps && worst(out.solution) > kRefineAbove) {
       next.resize(all);
       for (std::size_t i = 0; i < all; ++i) next[i] = u[i] + d[i];
-      correct(next.data(), ynext, dnext, enext);
+      correct(next.data(), dnext, enext);
       if (!(worst(enext) < worst(out.solution))) {
         out.diverged = true;
         break;
       }
       const bool slow = worst(enext) > 0.5 * worst(out.solution);
       std::copy(next.begin(), next.end(), u);
-      y.swap(ynext);
       d.swap(dnext);
       out.solution.swap(enext);
       ++out.refinements;
@@ -796,6 +814,7 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
 
   // The balance of the nodal forces K u of the matrix without its
   // constraints.
+  productdoubled(k, u, nc, stride, y);
   unheld(k, held, original, u, nc, stride, y);
   out.forces.dim(nc, rs.neq);
   for (int c = 0; c < nc; ++c) {

@@ -62,15 +62,17 @@ std::vector<double> freepart(const sparse::SparseMatrix& k, const std::vector<ch
 }
 
 #ifdef FEA_FMA_LANES
-// |x|.|K| |x| as strainenergy sums it, the products of four terms at a
-// time on the lanes of a register and added to the sum one by one, in
-// order: the same bits (no fused multiply-add here to join them).
-__attribute__((target("avx2"))) double magnitudelanes(const sparse::SparseMatrix& k, const double* free) {
-  double bound = 0.0;
-  const double* const values = k.values.data();
-  for (int j = 0; j < k.n; ++j) {
+// |x|.|K| |x| as strainenergy sums it, over the columns j0 .. j1 - 1 whose
+// values are vals (sparse::ValueBlocks), added to bound: the products of
+// four terms at a time on the lanes of a register and added to the sum one
+// by one, in order: the same bits (no fused multiply-add here to join
+// them).
+__attribute__((target("avx2"))) void magnitudelanes(const sparse::SparseMatrix& k, int j0, int j1, const double* vals,
+                                                    const double* free, double& bound) {
+  for (int j = j0; j < j1; ++j) {
     const int* rows = k.rows(j);
     const int first = k.colptr[j], end = k.colptr[j + 1];
+    const double* const values = vals + (first - k.colptr[j0]);
     const __m256d xj = _mm256_set1_pd(free[j + 1]);
     const __m128i diagonal = _mm_set1_epi32(j);
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
@@ -81,7 +83,7 @@ __attribute__((target("avx2"))) double magnitudelanes(const sparse::SparseMatrix
       const __m256d times = _mm256_blendv_pd(_mm256_set1_pd(2.0), _mm256_set1_pd(1.0),
                                              _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(r, diagonal))));
       const __m256d m = _mm256_andnot_pd(_mm256_set1_pd(-0.0),
-                                         _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(values + p), xi), xj));
+                                         _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(values + (p - first)), xi), xj));
       alignas(32) double t[4];
       _mm256_store_pd(t, _mm256_mul_pd(times, m));
       bound += t[0];
@@ -91,10 +93,9 @@ __attribute__((target("avx2"))) double magnitudelanes(const sparse::SparseMatrix
     }
     for (; p < end; ++p) {
       const int i = rows[p - first] + 1;
-      bound += (i == j + 1 ? 1.0 : 2.0) * std::fabs(values[p] * free[i] * free[j + 1]);
+      bound += (i == j + 1 ? 1.0 : 2.0) * std::fabs(values[p - first] * free[i] * free[j + 1]);
     }
   }
-  return bound;
 }
 #endif
 
@@ -117,16 +118,23 @@ StrainEnergy strainenergy(const sparse::SparseMatrix& k, const std::vector<doubl
   StrainEnergy out;
   out.energy = energy.hi + energy.lo;
 #ifdef FEA_FMA_LANES
-  if (__builtin_cpu_supports("avx2")) {
-    out.bound = magnitudelanes(k, free.data());
-    return out;
-  }
+  const bool lanes = __builtin_cpu_supports("avx2");
 #endif
-  for (int j = 0; j < k.n; ++j) {
-    const int* rows = k.rows(j);
-    for (int p = k.colptr[j]; p < k.colptr[j + 1]; ++p) {
-      const int i = rows[p - k.colptr[j]] + 1;
-      out.bound += (i == j + 1 ? 1.0 : 2.0) * std::fabs(k.values[p] * free[i] * free[j + 1]);
+  for (sparse::ValueBlocks b(k); b.next();) {
+#ifdef FEA_FMA_LANES
+    if (lanes) {
+      magnitudelanes(k, b.j0, b.j1, b.values, free.data(), out.bound);
+      continue;
+    }
+#endif
+    for (int j = b.j0; j < b.j1; ++j) {
+      const int* rows = k.rows(j);
+      const int first = k.colptr[j];
+      const double* values = b.values + (first - k.colptr[b.j0]);
+      for (int p = first; p < k.colptr[j + 1]; ++p) {
+        const int i = rows[p - first] + 1;
+        out.bound += (i == j + 1 ? 1.0 : 2.0) * std::fabs(values[p - first] * free[i] * free[j + 1]);
+      }
     }
   }
   return out;

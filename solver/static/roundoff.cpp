@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -215,16 +216,18 @@ struct Couplings {
   for (int c = 0; c < nvec; ++c) carry(fr, cs.own[c], ni != nj, toni, put + ndof * block + c, block, nvec);
 }
 
-// Column ej (freedom dj of node cs.nj) for NV vectors (0: nvec of them).
-// Each stored coupling K_ij adds to row i its value times the motion of
-// i's node carried to freedom j, and to row j the same the other way
-// round. Row ej takes the whole of column ej here: no later column has
-// reached it yet, and no other row of the column is ej. Its force is
-// gathered apart, the others' scattered.
+// Column ej (freedom dj of node cs.nj) for NV vectors (0: nvec of them),
+// its values at vals + colptr[ej - 1] - base (sparse::ValueBlocks). Each
+// stored coupling K_ij adds to row i its value times the motion of i's
+// node carried to freedom j, and to row j the same the other way round.
+// Row ej takes the whole of column ej here: no later column has reached it
+// yet, and no other row of the column is ej. Its force is gathered apart,
+// the others' scattered.
 template <int NV>
 [[gnu::always_inline]] inline void roundoffcolumn(const RigidFrame& fr, const sparse::SparseMatrix& k,
-                                                  const std::vector<char>& held, const std::vector<double>& original,
-                                                  const Couplings& cs, int dj, RowForces& out) {
+                                                  const double* vals, int base, const std::vector<char>& held,
+                                                  const std::vector<double>& original, const Couplings& cs, int dj,
+                                                  RowForces& out) {
   constexpr int kGathered = NV > 0 ? NV : 1;
   const int ndof = fr.ndof, nvec = fr.nvec, nv = NV > 0 ? NV : nvec, nj = cs.nj;
   const int ej = (nj - 1) * ndof + dj + 1;
@@ -244,9 +247,10 @@ template <int NV>
   const Pair* pr = cs.pairs.data();
   const int first = k.colptr[ej - 1];
   const int* rows = k.rows(ej - 1);
+  const double* values = vals + (first - base);
   for (int p = first; p < k.colptr[ej]; ++p) {
     const int ei = rows[p - first] + 1;
-    const double v = ei == ej && heldhere(held, ei) ? original[ei] : k.values[p];
+    const double v = ei == ej && heldhere(held, ei) ? original[ei] : values[p - first];
     if (v == 0.0) continue;
     while (ei >= pr->end) ++pr;
     double* const s = sums + static_cast<std::size_t>(ei) * row;
@@ -365,6 +369,7 @@ FEA_LANES void carrylanes(const RigidFrame& fr, bool apart, const V* d, Motion m
 // beside each other, for four in registers of their own.
 template <int NV>
 __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& fr, const sparse::SparseMatrix& k,
+                                                               const double* values, int base,
                                                                const std::vector<char>& held,
                                                                const std::vector<double>& original,
                                                                const std::vector<RigidMotion>& motions,
@@ -435,7 +440,6 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
   constexpr std::size_t row = 3 * NV;  // an equation's sums
   double* const sums = out.sums.data();
   const double* const carried = cs.carried.data();
-  const double* const values = k.values.data();
   for (int dj = 0; dj < ndof; ++dj) {
     const int ej = (nj - 1) * ndof + dj + 1;
     const int first = k.colptr[ej - 1], end = k.colptr[ej];
@@ -443,11 +447,11 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
     const int* rows = k.rows(ej - 1);
     const int lastrow = rows[end - 1 - first] + 1;
     if (lastrow > ej) {  // not a column of the upper triangle
-      roundoffcolumn<NV>(fr, k, held, original, cs, dj, out);
+      roundoffcolumn<NV>(fr, k, values, base, held, original, cs, dj, out);
       continue;
     }
     const int count = (lastrow == ej ? end - 1 : end) - first;  // the couplings, without the diagonal
-    const double* const vals = values + first;
+    const double* const vals = values + (first - base);
     double* const so = sums + static_cast<std::size_t>(ej) * row;
     // Row ej's sums: for one vector in the upper lanes, for two in the
     // upper half, for four in registers of their own.
@@ -629,26 +633,33 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
         }
   }
 #endif
-  for (int nj = 1; nj <= fr.nnodes; ++nj) {
-    pairsof(fr, k, motions, nj, cs);
+  // The values by blocks of whole nodes.
+  for (sparse::ValueBlocks b(k); b.next();) {
+    if (b.j0 % ndof != 0 || (b.j1 % ndof != 0 && b.j1 != k.n))
+      throw std::logic_error("the matrix's values are not read by whole nodes");
+    const double* const values = b.values;
+    const int base = k.colptr[b.j0];
+    for (int nj = b.j0 / ndof + 1; nj <= std::min(b.j1 / ndof, fr.nnodes); ++nj) {
+      pairsof(fr, k, motions, nj, cs);
 #ifdef FEA_FMA_LANES
-    if (lanes) {
-      switch (nvec) {
-        case 1: roundoffcolumnslanes<1>(fr, k, held, original, motions, laned, cs, out); break;
-        case 2: roundoffcolumnslanes<2>(fr, k, held, original, motions, laned, cs, out); break;
-        default: roundoffcolumnslanes<4>(fr, k, held, original, motions, laned, cs, out); break;
+      if (lanes) {
+        switch (nvec) {
+          case 1: roundoffcolumnslanes<1>(fr, k, values, base, held, original, motions, laned, cs, out); break;
+          case 2: roundoffcolumnslanes<2>(fr, k, values, base, held, original, motions, laned, cs, out); break;
+          default: roundoffcolumnslanes<4>(fr, k, values, base, held, original, motions, laned, cs, out); break;
+        }
+        continue;
       }
-      continue;
-    }
 #endif
-    for (std::size_t q = 0; q < cs.npairs; ++q) carrypair(fr, motions, cs, cs.pairs[q]);
-    for (int dj = 0; dj < ndof; ++dj) switch (nvec) {
-        case 1: roundoffcolumn<1>(fr, k, held, original, cs, dj, out); break;
-        case 2: roundoffcolumn<2>(fr, k, held, original, cs, dj, out); break;
-        case 3: roundoffcolumn<3>(fr, k, held, original, cs, dj, out); break;
-        case 4: roundoffcolumn<4>(fr, k, held, original, cs, dj, out); break;
-        default: roundoffcolumn<0>(fr, k, held, original, cs, dj, out); break;
-      }
+      for (std::size_t q = 0; q < cs.npairs; ++q) carrypair(fr, motions, cs, cs.pairs[q]);
+      for (int dj = 0; dj < ndof; ++dj) switch (nvec) {
+          case 1: roundoffcolumn<1>(fr, k, values, base, held, original, cs, dj, out); break;
+          case 2: roundoffcolumn<2>(fr, k, values, base, held, original, cs, dj, out); break;
+          case 3: roundoffcolumn<3>(fr, k, values, base, held, original, cs, dj, out); break;
+          case 4: roundoffcolumn<4>(fr, k, values, base, held, original, cs, dj, out); break;
+          default: roundoffcolumn<0>(fr, k, values, base, held, original, cs, dj, out); break;
+        }
+    }
   }
   return out;
 }
@@ -689,17 +700,19 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
   auto of = [&](int e) {
     return static_cast<std::size_t>(fr.nodeof[e]) < t.size() ? t[fr.nodeof[e]] : 0.0;
   };
-  for (int j = 1; j <= k.n; ++j) {
-    const int first = k.colptr[j - 1];
-    const int* rows = k.rows(j - 1);
-    for (int p = first; p < k.colptr[j]; ++p) {
-      const int i = rows[p - first] + 1;
-      const double v = std::fabs(i == j && isheld(held, i) ? original[i] : k.values[p]) * (of(i) + of(j));
-      if (v == 0.0) continue;
-      if (fr.freedomof[j] <= 3) departure[i] += v;
-      if (i != j && fr.freedomof[i] <= 3) departure[j] += v;
+  for (sparse::ValueBlocks b(k); b.next();)
+    for (int j = b.j0 + 1; j <= b.j1; ++j) {
+      const int first = k.colptr[j - 1];
+      const int* rows = k.rows(j - 1);
+      const double* values = b.values + (first - k.colptr[b.j0]);
+      for (int p = first; p < k.colptr[j]; ++p) {
+        const int i = rows[p - first] + 1;
+        const double v = std::fabs(i == j && isheld(held, i) ? original[i] : values[p - first]) * (of(i) + of(j));
+        if (v == 0.0) continue;
+        if (fr.freedomof[j] <= 3) departure[i] += v;
+        if (i != j && fr.freedomof[i] <= 3) departure[j] += v;
+      }
     }
-  }
   return departure;
 }
 

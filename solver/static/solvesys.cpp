@@ -1072,7 +1072,10 @@ void factorandsolve(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, c
 // that a spring makes unstable is refused; else said, once a run.
 void warnnotpositive(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k, const std::vector<char>& held,
                      const sparse::Factorization& f, const SolveOptions& opt) {
-  if (f.negativepivotcount() > 0) k.expandrows();  // the search factors shifted copies of k
+  if (f.negativepivotcount() > 0) {  // the search factors shifted copies of k
+    k.expandrows();
+    sparse::bringback(k);
+  }
   if (const std::string warning = unstablestructure(rs, k, held, opt, f.negativepivotcount());
       !warning.empty() && !rs.notpositivewarned) {
     rep.notice(warning);

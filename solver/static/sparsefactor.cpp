@@ -195,13 +195,13 @@ void Factorization::Impl::factorsparse(const statics::SolveOptions& opt) {
     double zero[2] = {0.0, 0.0};
     std::vector<double> heldvalues;
     std::vector<std::uint64_t> moved;
-    std::uint64_t lenthash = 0, rowhash = 0;
-    const bool borrowed = borrow(heldvalues, moved, lenthash, rowhash);
-    // Read back, the values are not looked up in s again: its ordering's
-    // inverse goes now rather than stand beside the factor.
+    std::uint64_t rowhash = 0;
+    const bool borrowed = borrow(heldvalues, moved, rowhash);
+    // Kept in their file, the values are not looked up in s again: its
+    // ordering's inverse goes now rather than stand beside the factor.
     if (borrowed && readback) iperm = {};
-    // Read back, the copy is not needed after the factorisation: the
-    // columns it has passed go back as it runs.
+    // Nor is the copy needed after the factorisation: the columns it has
+    // passed go back as it runs.
 #if defined(__linux__) && defined(__ELF__)
     CopyRelease release;
     if (borrowed && readback && L->is_super) {
@@ -221,13 +221,9 @@ void Factorization::Impl::factorsparse(const statics::SolveOptions& opt) {
     cholmod_super_numeric(&v, nullptr, zero, L, &c);
     // Its dense work space, freed, would stand beside the factor.
     bigalloc::trim();
-    valuesread = false;
-    if (borrowed && readback) {
-      readvaluesback(heldvalues, lenthash, rowhash);
-      readheld = std::move(heldvalues);
-      readhash = lenthash;
-      valuesread = true;
-    } else if (borrowed)
+    if (borrowed && readback)
+      rowsback(rowhash);
+    else if (borrowed)
       giveback(heldvalues, moved);
   }
   s.values = BigVector<double>();
@@ -239,7 +235,8 @@ void Factorization::Impl::factorsparse(const statics::SolveOptions& opt) {
     // pivots then tell which it is.
     freefactor();
     s = SparseMatrix();
-  sholds = false;
+    sholds = false;
+    valuesback();
     const SparseMatrix m = natural(*whole, true);
     cholmod_sparse v = view(m, 1);
     c.supernodal = CHOLMOD_SIMPLICIAL;

@@ -9,7 +9,7 @@
 // - sparsefactor.cpp: the library's supernodal Cholesky factorisation (the
 //   live factor: every solution uses it), its pivots and mechanisms;
 // - sparselend.cpp: the caller's values lent to the factorisation, given
-//   back or read back from their file, and put aside for a solution;
+//   back, or kept in their file while the factor stands;
 // - pivotcount.cpp: the count of negative pivots of an indefinite matrix,
 //   an LDL' factorisation of its own in the place of the library's factor
 //   (no solution uses it).
@@ -108,14 +108,9 @@ struct Factorization::Impl {
   // Freedoms per node by which the lent matrix's rows are kept while it is
   // factorised, read back (0: the rows are read back too).
   int rowsndof = 0;
-  // After a factorisation that read the lent matrix back (valuesread): the
-  // held freedoms' diagonals it kept and the hash of the values as read.
-  std::vector<double> readheld;
-  std::uint64_t readhash = 0;
-  bool valuesread = false;
-  // The values are aside (putvaluesaside) until the next solution ends;
-  // the couplings of the held freedoms keep theirs in `coupled`.
-  bool aside = false;
+  // The values of the couplings of free with held freedoms, in the order
+  // of eachcoupling, while the lent matrix's values are away (sendaway):
+  // the solutions take them from here.
   std::vector<double> coupled;
   // The pivots of the last factorisation that are negative beyond doubt.
   int negatives = 0;
@@ -242,52 +237,34 @@ struct Factorization::Impl {
   // epsilons of their diagonals, as singularcolumn tells them apart).
   void countnegatives();
 
-  // The values lent to the factorisation and read back (sparselend.cpp).
-  // Takes the values of the lent matrix for the factorisation, keeping
-  // those of the held freedoms' rows and columns in `heldvalues` (in the
-  // matrix's order): s holds all others. Given back from s, `moved` is made
-  // ready for giveback, which then allocates nothing; read back, `lenthash`
-  // receives a hash of the values taken, `rowhash` one of the row indices,
-  // and the row indices are taken too (the file holds them as well). A
-  // matrix read back differs from its file only where its freedoms are
-  // held, on their diagonals (their penalties): only those are kept then.
-  // False when nothing was taken.
-  bool borrow(std::vector<double>& heldvalues, std::vector<std::uint64_t>& moved, std::uint64_t& lenthash,
-              std::uint64_t& rowhash);
+  // The values lent to the factorisation, given back or kept in their file
+  // (sparselend.cpp).
+  // Takes the values of the lent matrix for the factorisation. Given back
+  // from s, those of the held freedoms' rows and columns are kept in
+  // `heldvalues` (in the matrix's order: s holds all others) and `moved` is
+  // made ready for giveback, which then allocates nothing. With a reader,
+  // the values go to their file (sendaway: the matrix keeps its diagonals,
+  // and `coupled` the couplings of free with held freedoms), and the row
+  // indices too unless they are kept by node (`rowhash` receives their
+  // hash): the file holds both. False when nothing was taken.
+  bool borrow(std::vector<double>& heldvalues, std::vector<std::uint64_t>& moved, std::uint64_t& rowhash);
   // A hash of an array's bytes (row indices or values).
   template <class T>
   static std::uint64_t contenthashof(const BigVector<T>& v) {
     return pio::contenthash(std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
   }
-  // Puts the held freedoms' values into their places of the lent matrix's
-  // values `v`, in the matrix's order: all of their rows and columns, or
-  // (`diagonals`, as borrow keeps them for a read back) their diagonals.
-  void restoreheld(BigVector<double>& v, const std::vector<double>& heldvalues, bool diagonals) const;
-  // Gives the lent matrix its row indices and values back from the file
-  // that holds them, the values read into s's own storage (s is given up: a
-  // later factorisation analyses again); the held freedoms' values are put
-  // back over the file's. Row indices or values that differ in any bit from
-  // those taken (the file changed since it was written) leave the matrix's
-  // values not numbers, every row index naming its column's diagonal, and
-  // throw StageError.
-  void readvaluesback(const std::vector<double>& heldvalues, std::uint64_t lenthash, std::uint64_t rowhash);
-  // The lent matrix's values read from the file into v's room, the held
-  // freedoms' diagonals `heldvalues` put back over the file's, and, with
-  // `rowhash` (their hash), its row indices unless it keeps them by node:
-  // values or rows that differ in any bit from those taken (hashes
-  // `valuehash`, `rowhash`) leave the values not numbers, every row index
-  // naming its column's diagonal, and throw StageError at `line`.
-  void fromfile(BigVector<double>& v, const std::vector<double>& heldvalues, std::uint64_t valuehash,
-                const std::uint64_t* rowhash, int line);
-  // Values put aside without a solution since come back.
-  void backfromaside();
-  // The values of the lent matrix may be given up while they are still
-  // those read back after the factorisation (valuesaside).
-  bool canputvaluesaside() const;
-  void putvaluesaside();
-  // Reads the values put aside back from the file, as readvaluesback does:
-  // values that differ in any bit from those put aside leave the matrix's
-  // values not numbers and throw StageError.
+  // Puts the held freedoms' values `heldvalues` into their places of the
+  // lent matrix's values `v`, in the matrix's order: all of their rows and
+  // columns.
+  void restoreheld(BigVector<double>& v, const std::vector<double>& heldvalues) const;
+  // After a factorisation of values sent to their file: s is given up (a
+  // later factorisation analyses again), and the lent matrix's row indices
+  // are read back unless it keeps them by node. Row indices that differ in
+  // any bit from those taken (hash `rowhash`; the file changed since it
+  // was written) leave every row index naming its column's diagonal and
+  // the values not numbers, and throw StageError.
+  void rowsback(std::uint64_t rowhash);
+  // Values in their file come back whole (bringback), when they are away.
   void valuesback();
   // Gives the lent matrix its values back, built in s's own storage: each
   // value of s moves to its place in the lent matrix (s's row indices

@@ -146,11 +146,10 @@ void Factorization::Impl::release() {
   std::vector<Coupling>().swap(couplings);
   listed = false;
   try {
-    backfromaside();
+    valuesback();
   } catch (const StageError&) {  // the values not numbers then
   }
-  valuesread = false;
-  std::vector<double>().swap(readheld);
+  std::vector<double>().swap(coupled);
 }
 
 void Factorization::Impl::check(const char* what) const {
@@ -174,23 +173,11 @@ int Factorization::equations() const { return impl_->n; }
 const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
 void Factorization::freesolvework() const { impl_->freesolvework(); }
-bool Factorization::putvaluesaside() const {
-  Impl& m = *impl_;
-  if (m.aside) return true;
-  if (m.useband || m.rn <= 0 || !factored() || !m.canputvaluesaside()) return false;
-  const SparseMatrix& a = *m.whole;
-  m.coupled.clear();
-  m.eachcoupling(a, [&](int, int, int p) { m.coupled.push_back(a.values[p]); });
-  m.putvaluesaside();
-  m.aside = true;
-  return true;
-}
 int Factorization::negativepivotcount() const { return impl_->negatives; }
 void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback, int rowsndof) {
   impl_->lent = &a;
   impl_->readback = std::move(readback);
   impl_->rowsndof = rowsndof;
-  impl_->valuesread = false;
 }
 
 std::string Factorization::description() const {
@@ -199,13 +186,13 @@ std::string Factorization::description() const {
 
 void Factorization::analyse(const SparseMatrix& a, const std::vector<char>& held, Method method, double vectors) {
   Impl& m = *impl_;
+  m.valuesback();
   m.band = BigVector<double>();
   m.n = a.n;
   m.whole = &a;
   m.lent = nullptr;
-  m.readback = nullptr;
+  m.readback = {};
   m.rowsndof = 0;
-  m.valuesread = false;
   m.est = Estimate{};
   if (a.n <= 0) {
     m.useband = true;
@@ -252,7 +239,7 @@ void Factorization::factor(const statics::SolveOptions& opt) {
       if (negativepivot(m.band[static_cast<std::size_t>(e) * m.stride + 1], m.whole->diag(e), soft)) ++m.negatives;
     return;
   }
-  m.backfromaside();
+  m.valuesback();
   // The values may have changed since the analysis.
   if (m.samepattern()) m.takevalues();
   m.penalties(*m.whole);
@@ -283,7 +270,7 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
     }
     return statics::negativePivots(k);
   }
-  m.backfromaside();
+  m.valuesback();
   if (m.samepattern()) m.takevalues();
   m.penalties(*m.whole);
   try {
@@ -295,27 +282,6 @@ int Factorization::negativepivots(const statics::SolveOptions& opt) {
 
 void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOptions& opt) const {
   Impl& m = *impl_;
-  // Values put aside come back once the library's work space is gone, or
-  // as a failure leaves (a second failure, the file changed, leaves them
-  // not numbers).
-  struct Aside {
-    Impl& m;
-    bool pending = false;
-    void back() {
-      pending = false;
-      m.aside = false;
-      std::vector<double>().swap(m.coupled);
-      m.freesolvework();
-      m.valuesback();
-    }
-    ~Aside() {
-      if (!pending) return;
-      try {
-        back();
-      } catch (...) {
-      }
-    }
-  } guard{m, m.aside};
   if (m.n <= 0 || loads.ncases <= 0) return;
   if (m.stale) throw StageError(err::kSubscript, statics::kLineBackSubstitution, "NO FACTORISED MATRIX");
   if (m.useband) {
@@ -330,7 +296,9 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   const SparseMatrix& a = *m.whole;
   const int nc = loads.ncases;
   const std::size_t rn = static_cast<std::size_t>(m.rn);
-  const bool aside = guard.pending;
+  // Values away in their file: the couplings with the held freedoms are
+  // kept apart.
+  const bool aside = a.away != nullptr;
   const std::vector<double>& coupled = m.coupled;
   auto load = [&](int q, int e) -> double& { return loads.v[q * loads.cstride + e]; };
   // The loads of the free freedoms are put in the room of their solution,
@@ -372,14 +340,8 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
   b.x = rhs;
   b.xtype = CHOLMOD_REAL;
   b.dtype = CHOLMOD_DOUBLE;
-  if (rn > 0 && !cholmod_solve2(CHOLMOD_A, m.L, &b, nullptr, &m.X, nullptr, &m.Y, &m.E, &m.c)) {
-    if (aside) {
-      const int status = m.c.status;
-      guard.back();
-      m.c.status = status;
-    }
+  if (rn > 0 && !cholmod_solve2(CHOLMOD_A, m.L, &b, nullptr, &m.X, nullptr, &m.Y, &m.E, &m.c))
     m.check("THE SOLUTION");
-  }
   const double* x = rn > 0 ? static_cast<const double*>(m.X->x) : nullptr;
   const std::size_t xd = rn > 0 ? m.X->d : 0;
   for (int q = 0; q < nc; ++q)
@@ -407,7 +369,6 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
       for (int q = 0; q < nc; ++q) load(q, e) = (load(q, e) - sum[q * nh + h]) / m.penalty[h];
     }
   }
-  if (aside) guard.back();
   if (opt.showProgress && opt.rep) opt.rep->progress(opt.window, percentshown(100));
 }
 

@@ -84,18 +84,20 @@ class Factorization {
   //
   // `readback`, when given, reads a's row indices and values as a file
   // holds them (sparse::matrixreader): a may differ from the file only on
-  // the held freedoms' diagonals (their penalties), which are kept. a's row
-  // indices are then given up too while the factorisation runs, and both
-  // are read back after it, in a fraction of the time that moving the
-  // values back from the free freedoms' matrix takes, in the room that
-  // matrix leaves. Row indices or
-  // values read back that differ in any bit from those taken (the file
-  // changed meanwhile), or that cannot be read, make factor throw
-  // StageError (err::kFileAccess) and leave a's values not numbers (every
-  // row index then names its column's diagonal). With `rowsndof` (the
-  // freedoms per node), a's row indices are kept by node instead
-  // (SparseMatrix::compactrows, where a's pattern allows it) and stay so
-  // after the factorisation: the caller gives them back (expandrows).
+  // its diagonals (the held freedoms' penalties), which stay in memory. a's
+  // values then stay in the file after the factorisation (sparse::sendaway:
+  // a.away), where the passes over the matrix read them by blocks, until
+  // release or the next factorisation, which read them back whole; the
+  // solutions take the few couplings of free with held freedoms from a copy
+  // of their own. a's row indices are given up too while the factorisation
+  // runs, and read back after it. Row indices or values read back that
+  // differ in any bit from those taken (the file changed meanwhile), or
+  // that cannot be read, throw StageError (err::kFileAccess): the values
+  // are left not numbers (and every row index then names its column's
+  // diagonal). With `rowsndof` (the freedoms per node), a's row indices are
+  // kept by node instead (SparseMatrix::compactrows, where a's pattern
+  // allows it) and stay so after the factorisation: the caller gives them
+  // back (expandrows); the values are read by blocks of whole nodes.
   void lendvalues(SparseMatrix& a, MatrixReader readback = {}, int rowsndof = 0);
 
   // Factorises the matrix given to analyse, with its values as they are
@@ -133,14 +135,6 @@ class Factorization {
   // vectors): a solve of more vectors than those that follow, whose room
   // would stand beside what the caller builds next.
   void freesolvework() const;
-  // Lets the values of the matrix go to the file they were read back from
-  // after the factorisation (lendvalues with a reader), where they are
-  // still those read (their hash), until the next solution ends: it reads
-  // them back once its work space is gone, as the factorisation does (a
-  // file changed meanwhile is refused). For the largest solution of a run,
-  // whose vectors would stand beside the factor and the matrix. True when
-  // they went.
-  bool putvaluesaside() const;
 
   bool factored() const;
   bool band() const;
@@ -149,7 +143,7 @@ class Factorization {
   // "sparse solver, AMD ordering" (or METIS); known after analyse.
   std::string description() const;
   const Estimate& estimate() const;
-  // Frees the factor.
+  // Frees the factor; values lent and kept in their file come back whole.
   void release();
 
  private:

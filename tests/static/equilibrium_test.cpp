@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solver/core/sparsematrix.h"
 #include "solver/static/equilibrium.h"
 #include "solver/static/sparsesolver.h"
+#include "support/folders.h"
 
 using namespace solver;
 
@@ -280,6 +283,115 @@ TEST(SolutionCheck, LoadCasesCheckedTogetherHaveTheEstimatesEachHasAlone) {
         EXPECT_NEAR(both.solution[lc], alone[lc].solution[0], 1e-3 * alone[lc].solution[0] + 1e-17);
       }
     }
+}
+
+// The springs of Chain on a grid of side x side nodes in the XY plane, 100
+// apart, each node joined to the next along X and along Y; node 1 held by
+// the penalty; nc load cases of loads at scattered nodes.
+struct SpringGrid {
+  RunState rs;
+  sparse::SparseMatrix k;
+  std::vector<char> held;
+  std::vector<double> original;
+  Table2<double> loads;
+
+  SpringGrid(int side, int nc) {
+    const int nnodes = side * side;
+    rs.anatype = 1;
+    rs.ndof = 2;
+    rs.nnodes = nnodes;
+    rs.neq = 2 * nnodes + 2;
+    rs.nloadcases = nc;
+    rs.xyz.dim(nnodes, 3);
+    sparse::Connectivity c;
+    std::vector<std::pair<int, int>> springs;
+    for (int j = 0; j < side; ++j)
+      for (int i = 0; i < side; ++i) {
+        const int node = j * side + i + 1;
+        rs.xyz(node, 1) = 100.0 * i;
+        rs.xyz(node, 2) = 100.0 * j;
+        if (i + 1 < side) springs.push_back({node, node + 1});
+        if (j + 1 < side) springs.push_back({node, node + side});
+      }
+    for (const auto& [a, b] : springs) c.add({a, b});
+    k = sparse::pattern(nnodes, 2, c);
+    for (const auto& [a, b] : springs)
+      for (int d = 1; d <= 2; ++d) {
+        const double s = d == 1 ? 2000.0 : 500.0;
+        const int i = (a - 1) * 2 + d, j = (b - 1) * 2 + d;
+        sparse::addentry(k, i, i, s);
+        sparse::addentry(k, j, j, s);
+        sparse::addentry(k, i, j, -s);
+      }
+    held.assign(static_cast<std::size_t>(k.n) + 1, 0);
+    original.assign(static_cast<std::size_t>(k.n) + 1, 0.0);
+    for (int e = 1; e <= 2; ++e) {
+      held[e] = 1;
+      original[e] = k.diag(e);
+      k.diag(e) = 1e30;
+    }
+    loads.dim(nc, rs.neq);
+    for (int q = 1; q <= nc; ++q)
+      for (int node = 2; node <= nnodes; node += 37 * q + 11)
+        loads(q, (node - 1) * 2 + 1 + (node + q) % 2) = 100.0 * q - node;
+  }
+};
+
+TEST(SolutionCheck, ValuesKeptInTheirFileAreCheckedAsValuesInMemory) {
+  // Lent to the factorisation with the file that holds them, the matrix's
+  // values stay there while the factor stands, and the check reads them
+  // a few nodes at a time: its estimates, its refinement and the nodal
+  // forces are those of the same check with the values in memory, to the
+  // bit, for one to five load cases (each count of vectors a pass takes
+  // side by side), for a solution that is refined, and with the penalties
+  // of the held freedoms (not in the file) on the diagonal.
+  const std::filesystem::path dir = testfolders::freshFolder("checkaway");
+  const std::string mat = (dir / "k.MAT").string();
+  const struct {
+    int nc;
+    double perturbation;
+  } cases[] = {{1, 0.0}, {2, 1e-6}, {3, 0.0}, {5, 1e-6}};
+  for (const auto [nc, perturbation] : cases) {
+    SCOPED_TRACE(std::to_string(nc) + " load cases, solution off by " + std::to_string(perturbation));
+    auto check = [&](bool away, Table2<double>& solution) {
+      SpringGrid g(120, nc);
+      statics::SolveOptions opt;
+      opt.ndof = 2;
+      opt.anatype = 1;
+      sparse::Factorization f;
+      f.analyse(g.k, g.held, sparse::Method::Sparse);
+      if (away) {
+        sparse::writeSparseFile(mat, g.k, g.rs.nnodes, 2);
+        f.lendvalues(g.k, sparse::matrixreader(mat, g.k, g.rs.nnodes, 2), 2);
+      }
+      f.factor(opt);
+      EXPECT_EQ(g.k.away != nullptr, away);
+      if (away) {
+        EXPECT_GT(g.k.away->blocks.size(), 3u);
+      }
+      g.rs.loadvec = g.loads;
+      f.solve({g.rs.loadvec.row(1), nc, static_cast<std::size_t>(g.rs.loadvec.cols)}, opt);
+      for (int q = 1; q <= nc; ++q)
+        for (int e = 3; e <= g.k.n; ++e) g.rs.loadvec(q, e) *= 1.0 + perturbation * (e % 7);
+      const statics::SolutionCheck out =
+          statics::checksolution(g.rs, g.k, g.held, g.original, f, g.loads, g.loads, opt);
+      solution = g.rs.loadvec;
+      return out;
+    };
+    Table2<double> inmemory, infile;
+    const statics::SolutionCheck want = check(false, inmemory), got = check(true, infile);
+    auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    EXPECT_EQ(want.refinements > 0, perturbation > 0.0);
+    EXPECT_EQ(got.refinements, want.refinements);
+    EXPECT_TRUE(same(got.error, want.error));
+    EXPECT_TRUE(same(got.first, want.first));
+    EXPECT_TRUE(same(got.matrix, want.matrix));
+    EXPECT_TRUE(same(got.imbalance, want.imbalance));
+    EXPECT_TRUE(same(got.forces.v, want.forces.v));
+    EXPECT_TRUE(same(infile.v, inmemory.v));
+  }
 }
 
 TEST(SolutionCheck, ChainsOfSlenderBeamsAreNoMechanismsAndPinnedOnesAre) {

@@ -420,29 +420,45 @@ TEST(SparseSolver, OneFactorizationServesMatricesOfOtherPatternsAndValues) {
   }
 }
 
+// The values of `a` as its passes read them (sparse::ValueBlocks), in
+// memory or away in their file.
+std::vector<double> valuesasread(const SparseMatrix& a) {
+  std::vector<double> v;
+  for (ValueBlocks b(a); b.next();) v.insert(v.end(), b.values, b.values + (a.colptr[b.j1] - a.colptr[b.j0]));
+  return v;
+}
+
+bool samebits(const std::vector<double>& a, const BigVector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
 TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
   // Every value of the matrix its own (so that one put back in another's
   // place shows), with no, few and many held freedoms, given back from the
-  // free freedoms' matrix or read back from the matrix file that holds
-  // them (the penalties of the held freedoms not): the matrix lent to the
-  // factorisation is the same to the last bit afterwards, its solution the
-  // one of a factorisation that was not lent it, and a second
-  // factorisation of the same object (analysed anew) solves alike. Read
-  // back, the ordered copy of the larger matrix spans many huge pages,
-  // which go back while the factorisation passes them.
+  // free freedoms' matrix or kept in the matrix file that holds them (the
+  // penalties of the held freedoms not), read by blocks by node or column
+  // by column: the matrix lent to the factorisation reads the same to the
+  // last bit afterwards, its solution is the one of a factorisation that
+  // was not lent it, a second factorisation of the same object (analysed
+  // anew) solves alike, and the values are whole again once the factor is
+  // released. Kept in the file, the ordered copy of the larger matrix spans
+  // many huge pages, which go back while the factorisation passes them.
   const fs::path dir = testfolders::freshFolder("lent");
   const std::string mat = (dir / "m.MAT").string();
   for (int side : {15, 60})
     for (bool fromfile : {false, true})
       for (int every : {0, 11, 2}) {
         if (side > 15 && (!fromfile || every == 11)) continue;
-        SCOPED_TRACE(std::string(fromfile ? "read back, " : "given back, ") + std::to_string(every) + ", side " +
-                     std::to_string(side));
+        const int bynode = fromfile && every != 2 ? 6 : 0;
+        SCOPED_TRACE(std::string(fromfile ? "kept in the file, " : "given back, ") + std::to_string(every) +
+                     ", side " + std::to_string(side) + (bynode ? ", by node" : ""));
         const int nnodes = side * side;
         SparseMatrix a = dominant(nnodes, 6, grid(side));
         ownvalues(a);
         writeSparseFile(mat, a, nnodes, 6);
         const std::vector<char> held = holdevery(a, 1, every);
+        for (std::size_t e = 1; e < held.size(); ++e)
+          if (held[e]) a.diag(static_cast<int>(e)) *= 1e12;
         const SparseMatrix copy = a;
         const std::size_t size = static_cast<std::size_t>(a.n) + 1;
         std::vector<double> x(2 * size);
@@ -450,12 +466,13 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
         std::vector<double> y = x, z = x;
         Factorization lent;
         lent.analyse(a, held, Method::Sparse);
-        auto reader = fromfile ? matrixreader(mat, a, nnodes, 6) : nullptr;
+        MatrixReader reader = fromfile ? matrixreader(mat, a, nnodes, 6) : MatrixReader{};
         ASSERT_EQ(static_cast<bool>(reader), fromfile);
-        lent.lendvalues(a, reader);
+        lent.lendvalues(a, reader, bynode);
         lent.factor({});
-        ASSERT_EQ(a.values.size(), copy.values.size());
-        EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
+        EXPECT_EQ(a.values.empty(), fromfile);
+        EXPECT_TRUE(samebits(valuesasread(a), copy.values));
+        for (int e = 1; e <= a.n; ++e) ASSERT_EQ(a.diag(e), copy.diag(e));
         lent.solve({x.data(), 2, size}, {});
         Factorization plain;
         plain.analyse(copy, held, Method::Sparse);
@@ -463,80 +480,92 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
         plain.solve({y.data(), 2, size}, {});
         EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double)));
         lent.factor({});
-        EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
+        EXPECT_TRUE(samebits(valuesasread(a), copy.values));
         lent.solve({z.data(), 2, size}, {});
         EXPECT_EQ(0, std::memcmp(z.data(), y.data(), z.size() * sizeof(double)));
+        lent.release();
+        a.expandrows();
+        EXPECT_FALSE(a.away);
+        EXPECT_TRUE(samebits(std::vector<double>(a.values.begin(), a.values.end()), copy.values));
+        EXPECT_TRUE(a.rowind == copy.rowind);
       }
 }
 
-TEST(SparseSolver, ValuesPutAsideForASolutionComeBackFromTheirFile) {
-  // A solution that lets the matrix's values go to their file meanwhile
-  // solves as one that does not, and gives them back to the bit, the held
-  // freedoms' diagonals (their penalties, which the file does not hold)
-  // too. Values the caller changed since the factorisation stay with the
-  // matrix; a file changed meanwhile is refused, the values not numbers.
-  const fs::path dir = testfolders::freshFolder("aside");
+TEST(SparseSolver, ValuesKeptInTheirFileAreReadAsTheMatrixHeldThem) {
+  // Kept in their file while the factor stands, the values are read by
+  // blocks of whole nodes with the diagonals the matrix has now (a diagonal
+  // changed meanwhile reads changed); a file changed in place afterwards,
+  // or cut, is refused at the first pass that reads the changed block, and
+  // brought back whole the values are then not numbers.
+  const fs::path dir = testfolders::freshFolder("away");
   const std::string mat = (dir / "m.MAT").string();
-  const int nnodes = 225;
-  SparseMatrix a = dominant(nnodes, 6, grid(15));
-  ownvalues(a);
-  writeSparseFile(mat, a, nnodes, 6);
-  const std::vector<char> held = holdevery(a, 1, 11);
-  for (int e = 1; e <= a.n; ++e)
-    if (held[static_cast<std::size_t>(e)]) a.diag(e) *= 1e12;
-  const SparseMatrix copy = a;
-  const std::size_t size = static_cast<std::size_t>(a.n) + 1;
-  std::vector<double> loads(3 * size);
-  for (std::size_t i = 0; i < loads.size(); ++i) loads[i] = std::cos(0.11 * static_cast<double>(i));
-  Factorization plain;
-  plain.analyse(copy, held, Method::Sparse);
-  plain.factor({});
-  std::vector<double> want = loads;
-  plain.solve({want.data(), 3, size}, {});
-
-  Factorization f;
-  f.analyse(a, held, Method::Sparse);
-  f.lendvalues(a, matrixreader(mat, a, nnodes, 6));
-  f.factor({});
-  std::vector<double> x = loads;
-  ASSERT_TRUE(f.putvaluesaside());
-  EXPECT_TRUE(a.values.empty());
-  f.solve({x.data(), 3, size}, {});
-  EXPECT_EQ(0, std::memcmp(x.data(), want.data(), x.size() * sizeof(double)));
-  ASSERT_EQ(a.values.size(), copy.values.size());
-  EXPECT_EQ(0, std::memcmp(a.values.data(), copy.values.data(), a.values.size() * sizeof(double)));
-
-  a.values[5] += 1.0;
-  x = loads;
-  EXPECT_FALSE(f.putvaluesaside());
-  f.solve({x.data(), 3, size}, {});
-  EXPECT_EQ(a.values[5], copy.values[5] + 1.0);
-  a.values[5] = copy.values[5];
-
-  {
-    std::fstream file(mat, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(-8, std::ios::end);
-    const double v = 12345.0;
-    file.write(reinterpret_cast<const char*>(&v), sizeof v);
+  const int nnodes = 60 * 60;
+  const SparseMatrix base = dominant(nnodes, 6, grid(60));
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"unchanged", [] {}},
+      {"the last coupling changed", [&] {  // the last value is a diagonal
+         std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(-16, std::ios::end);
+         const double v = 12345.0;
+         f.write(reinterpret_cast<const char*>(&v), sizeof v);
+       }},
+      {"a diagonal changed", [&] {  // the first column's: the diagonals are kept in memory
+         std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(8 + 8 + 16 + 4 * (base.n + 1) + 4 * base.nnz());
+         const double v = 12345.0;
+         f.write(reinterpret_cast<const char*>(&v), sizeof v);
+       }},
+      {"cut", [&] { fs::resize_file(mat, fs::file_size(mat) - 8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SparseMatrix a = base;
+    writeSparseFile(mat, a, nnodes, 6);
+    Factorization f;
+    f.analyse(a, {}, Method::Sparse);
+    f.lendvalues(a, matrixreader(mat, a, nnodes, 6), 6);
+    f.factor({});
+    ASSERT_TRUE(a.away);
+    const std::vector<int>& blocks = a.away->blocks;
+    EXPECT_GT(blocks.size(), 3u);
+    for (int j : blocks) EXPECT_EQ(j % 6, 0);
+    a.diag(7) += 1.0;
+    SparseMatrix want = base;
+    want.diag(7) += 1.0;
+    EXPECT_TRUE(samebits(valuesasread(a), want.values));
+    c.change();
+    const bool changed = std::string(c.name) != "unchanged" && std::string(c.name) != "a diagonal changed";
+    try {
+      const std::vector<double> v = valuesasread(a);
+      EXPECT_FALSE(changed) << "values of another matrix read";
+      EXPECT_TRUE(samebits(v, want.values));
+    } catch (const StageError& e) {
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(e.errnum, err::kFileAccess);
+    }
+    if (!changed) continue;
+    try {
+      bringback(a);
+      ADD_FAILURE() << "values of another matrix brought back";
+    } catch (const StageError& e) {
+      EXPECT_EQ(e.errnum, err::kFileAccess);
+    }
+    EXPECT_FALSE(a.away);
+    ASSERT_EQ(a.values.size(), base.values.size());
+    EXPECT_TRUE(std::all_of(a.values.begin(), a.values.end(), [](double v) { return std::isnan(v); }));
   }
-  x = loads;
-  ASSERT_TRUE(f.putvaluesaside());
-  try {
-    f.solve({x.data(), 3, size}, {});
-    ADD_FAILURE() << "values of another matrix read back";
-  } catch (const StageError& e) {
-    EXPECT_EQ(e.errnum, err::kFileAccess);
-  }
-  ASSERT_EQ(a.values.size(), copy.values.size());
-  EXPECT_TRUE(std::all_of(a.values.begin(), a.values.end(), [](double v) { return std::isnan(v); }));
 }
 
-TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
+TEST(SparseSolver, RowsAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
   // The file is opened when the values are lent: one put in its place
   // since, or its name removed, leaves what is read as it was; the file
-  // written again in place with one value changed, or cut, is refused
-  // (no values of another matrix come back unnoticed). A file of other
-  // counts gives no reader.
+  // written again in place with one row index changed is refused as the
+  // row indices are read back after the factorisation (no rows of another
+  // matrix come back unnoticed). A file of other counts gives no reader.
   const fs::path dir = testfolders::freshFolder("lent");
   const std::string mat = (dir / "m.MAT").string();
   const SparseMatrix base = dominant(225, 6, grid(15));
@@ -554,12 +583,6 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
          fs::rename(dir / "new.MAT", mat);
          }, true},
         {"its name removed", [&] { fs::remove(mat); }, true},
-        {"written again in place, one value changed", [&] {
-         std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
-         f.seekp(-8, std::ios::end);
-         const double v = 12345.0;
-         f.write(reinterpret_cast<const char*>(&v), sizeof v);
-         }, false},
         {"written again in place, one row index changed", [&] {
          std::fstream f(mat, std::ios::in | std::ios::out | std::ios::binary);
          // past the mark, the counts and colptr: the sixth row index
@@ -567,7 +590,6 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
          const std::int32_t row = -7;
          f.write(reinterpret_cast<const char*>(&row), sizeof row);
          }, false},
-        {"cut", [&] { fs::resize_file(mat, fs::file_size(mat) - 8); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,13 +601,13 @@ TEST(SparseSolver, ValuesAreReadBackOnlyFromTheMatrixFileAsItWasWritten) {
     c.change();
     if (c.readback) {
         f.factor({});
-        EXPECT_EQ(0, std::memcmp(a.values.data(), base.values.data(), a.values.size() * sizeof(double)));
+        EXPECT_TRUE(samebits(valuesasread(a), base.values));
         EXPECT_TRUE(a.rowind == base.rowind);
         continue;
       }
     try {
       f.factor({});
-      ADD_FAILURE() << "values of another matrix read back";
+      ADD_FAILURE() << "rows of another matrix read back";
     } catch (const StageError& e) {
       EXPECT_EQ(e.errnum, err::kFileAccess);
     }

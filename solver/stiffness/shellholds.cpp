@@ -142,7 +142,14 @@ void shellsprings(ShellHold& h, unsigned axes, const Vec3& n, double plate, doub
   if (!(1.0 - p > slack2)) return;  // m along the normal: nothing of the shell
   const double c = std::sqrt(std::min(p, 1.0));
   const double t = (1.0 - p) / p, k = slopehold(t);
-  addspring(h.spring, k * plate, m);
+  // On the slope about m's part in the shell's plane, never on the
+  // rotation about the normal, which the shell's bending does not see.
+  Vec3 e = m;
+  const double along = m[0] * n[0] + m[1] * n[1] + m[2] * n[2];
+  for (std::size_t a = 0; a < 3; ++a) e[a] -= along * n[a];
+  const double length = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+  for (double& v : e) v /= length;
+  addspring(h.spring, k * plate, e);
   h.least_spring = std::min(h.least_spring, k);
   h.tie = std::max(h.tie, k / (1.0 + k));
   if (k < kHeldPartLimit) {
@@ -206,6 +213,12 @@ ShellHolds shellholds(int nnodes, const std::vector<HeldMask>& held, const std::
       h.release = 1.0;
       continue;
     }
+    // A line of symmetry or a clamped edge holds as it stands, where the
+    // membrane turns as the structure does: the tie stays.
+    bool mirror = true;
+    for (std::size_t i = from; i < to && mirror; ++i)
+      mirror = mirrorhold(held[static_cast<std::size_t>(nd)], shells[at[i].second].normal) > 0.0;
+    if (mirror) continue;
     // Else those in every shell's plane stand; the others go to springs.
     for (int a = 0; a < 3; ++a) {
       if (((h.rotations >> a) & 1u) == 0) continue;
@@ -221,6 +234,9 @@ ShellHolds shellholds(int nnodes, const std::vector<HeldMask>& held, const std::
       const ShellAt& s = shells[at[i].second];
       shellsprings(h, h.springs, s.normal, s.plate, s.slack);
     }
+    // The tie comes off as far as the weakest of those springs holds the
+    // shells' slopes.
+    if (std::isfinite(h.least_spring)) h.release = h.least_spring / (1.0 + h.least_spring);
   }
   return out;
 }
@@ -232,38 +248,23 @@ ShellHolds shellholds(const RunState& rs, const std::vector<HeldMask>& held, con
   // Nodes where a beam or a spring acts on the rotations, or a rotation is
   // held at a value, are held as the constraints say.
   ActedNodes acted(rs.nnodes);
-  std::vector<ShellAt> shells;
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     const ElementType& type = elementtype(rs.elements(e, 0));
+    if (!type.beam() && !type.groupmatrix()) continue;
     const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(e)] : 0;
-    if (type.beam() || type.groupmatrix()) {
-      int node[4] = {0, 0, 0, 0};
-      const int count = std::min(type.nodes, 4);
-      for (int k = 0; k < count; ++k) node[k] = rs.elements(e, k + 1);
-      const bool matrix = g >= 1 && g < rs.groupmatrix.n1 && rs.groupmatrix.n2 == 7 && rs.groupmatrix.n3 == 7;
-      acted.element(type, node, count, [&](int i, int j) { return matrix ? rs.groupmatrix(g, i, j) : 0.0f; });
-      continue;
-    }
-    if (!type.shell()) continue;
-    ShellAt s;
-    for (int k = 0; k < 4; ++k) s.node[static_cast<std::size_t>(k)] = rs.elements(e, k + 1);
-    if (!(shellnormal(rs.xyz, s.node.data(), s.normal) > 0.0)) continue;
-    std::array<Vec3, 4> corner{};
-    for (std::size_t k = 0; k < 4; ++k)
-      for (int a = 0; a < 3; ++a) corner[k][static_cast<std::size_t>(a)] = rs.xyz(s.node[k], a + 1);
-    s.slack = normalslack(corner);
-    if (g >= 1 && g < rs.groupprop.rows)
-      s.plate = platestiffness(rs.groupprop(g, model::kModulus), rs.groupprop(g, model::kPoisson),
-                               rs.groupprop(g, model::kThickness));
-    shells.push_back(s);
+    int node[4] = {0, 0, 0, 0};
+    const int count = std::min(type.nodes, 4);
+    for (int k = 0; k < count; ++k) node[k] = rs.elements(e, k + 1);
+    const bool matrix = g >= 1 && g < rs.groupmatrix.n1 && rs.groupmatrix.n2 == 7 && rs.groupmatrix.n3 == 7;
+    acted.element(type, node, count, [&](int i, int j) { return matrix ? rs.groupmatrix(g, i, j) : 0.0f; });
   }
-  std::vector<char> plain = prescribed;
-  for (int n = 1; n <= rs.nnodes; ++n)
-    if (acted.elementat(n)) {
-      if (plain.empty()) plain.assign(static_cast<std::size_t>(rs.nnodes) + 1, 0);
-      plain[static_cast<std::size_t>(n)] = 1;
-    }
-  return shellholds(rs.nnodes, held, plain, shells);
+  const std::vector<ShellAt> shells = shellsat(rs.elements, rs.nelements, rs.elemgroup, rs.xyz, [&](int g) {
+    return g >= 1 && g < rs.groupprop.rows
+               ? platestiffness(rs.groupprop(g, model::kModulus), rs.groupprop(g, model::kPoisson),
+                                rs.groupprop(g, model::kThickness))
+               : 0.0;
+  });
+  return shellholds(rs.nnodes, held, plainnodes(rs.nnodes, acted, prescribed), shells);
 }
 
 }  // namespace solver::stiffness

@@ -16,6 +16,11 @@ namespace {
 // Six significant digits of a coordinate.
 constexpr double kCoordinateDigits = 5e-6;
 
+// What a hold off the shells' normal holds of the node's rotation about the
+// normal, over D, times the normal's part along it: the stiffness by which
+// the shells hold each corner's rotation to their mean (shell.h).
+constexpr double kHoldTurn = 1e-3;
+
 // The held rotations of a mask, bit a for RX + a.
 unsigned heldrotations(HeldMask m) { return (m >> (model::RX - model::DX)) & 7u; }
 
@@ -142,6 +147,11 @@ void shellsprings(ShellHold& h, unsigned axes, const Vec3& n, double plate, doub
   if (!(1.0 - p > slack2)) return;  // m along the normal: nothing of the shell
   const double c = std::sqrt(std::min(p, 1.0));
   const double t = (1.0 - p) / p, k = slopehold(t);
+  // The node's rotation about the normal held by its part along the held
+  // directions, as weakly as the shells' corners are held to their mean
+  // there: so the rigid turn of the shells in their plane is held as a
+  // hold of RZ holds it on a plate in the X-Y plane.
+  addspring(h.spring, kHoldTurn * p * plate, n);
   // On the slope about m's part in the shell's plane, never on the
   // rotation about the normal, which the shell's bending does not see.
   Vec3 e = m;

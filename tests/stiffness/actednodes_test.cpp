@@ -250,8 +250,22 @@ TEST(ShellHolds, WhatAHoldHoldsAtANodeOfShells) {
                          2 * (k[3] * e[0] * e[1] + k[4] * e[0] * e[2] + k[5] * e[1] * e[2]);
     EXPECT_NEAR(along, c.spring, 1e-6 * std::max(1.0, c.spring));
     if (c.springs == 4 && c.spring == 0) {
-      // Next to nothing, on any slope.
-      EXPECT_LT(k[0] + k[1] + k[2], 1e-12);
+      // Next to nothing on the slopes (X lies in every plane here); the
+      // rotation about each normal held by a thousandth of D times the
+      // normal's part along Z, so that the plates' rigid turn in their
+      // plane is held.
+      EXPECT_LT(k[0], 1e-12);
+      double turn = 0;
+      for (const Vec3& n : c.normals) {
+        for (const Vec3& m : c.normals) {
+          const double d = n[0] * m[0] + n[1] * m[1] + n[2] * m[2];
+          turn += 1e-3 * m[2] * m[2] * d * d;
+        }
+        const double got = k[0] * n[0] * n[0] + k[1] * n[1] * n[1] + k[2] * n[2] * n[2] +
+                           2 * (k[3] * n[0] * n[1] + k[4] * n[0] * n[2] + k[5] * n[1] * n[2]);
+        EXPECT_NEAR(got, turn, 1e-9);
+        turn = 0;
+      }
     }
   }
 }
@@ -283,8 +297,19 @@ TEST(ShellHolds, ASpringOnTheSlopesOfShellsThatMeetIsTheSumOfEach) {
   // The slopes are not at right angles: the quadratic form along each is
   // its own spring plus the other's share on it.
   const double c = first[1] * second[1] + first[2] * second[2];
-  EXPECT_NEAR(along(first), 0.729 + 2e-3 * c * c, 1e-9);
-  EXPECT_NEAR(along(second), 2e-3 + 0.729 * c * c, 1e-9);
+  // And each one's rotation about its normal by a thousandth of its D
+  // times the normal's part along Z.
+  const auto turns = [&](const Vec3& e) {
+    double sum = 0;
+    for (const auto& s : shells) {
+      const Vec3& n = s.normal;
+      const double d = n[0] * e[0] + n[1] * e[1] + n[2] * e[2];
+      sum += 1e-3 * n[2] * n[2] * s.plate * d * d;
+    }
+    return sum;
+  };
+  EXPECT_NEAR(along(first), 0.729 + 2e-3 * c * c + turns(first), 1e-9);
+  EXPECT_NEAR(along(second), 2e-3 + 0.729 * c * c + turns(second), 1e-9);
   EXPECT_NEAR(along(kX), 0.0, 1e-12);
   EXPECT_TRUE(h.inpart);
   EXPECT_NEAR(h.least, 45.0, 1e-9);

@@ -94,6 +94,17 @@ struct RunFile {
 // A vector of three components x, y, z at indices 0, 1, 2.
 using Vec3 = std::array<double, 3>;
 
+// A node of shells whose held rotations the springs of its shells take
+// (solver/stiffness/shellholds.h): the results show its rotation with
+// `flat` of its part about the shells' mean normal `normal` taken off, as
+// far as the held ones (bit a for RX + a) ask.
+struct ShellShown {
+  int node = 0;
+  unsigned rotations = 0;
+  double flat = 1.0;
+  Vec3 normal{};
+};
+
 struct RunState {
   // ---- start-up and control file ------------------------------------------
   std::string apppath;    // program folder, ending in a path separator
@@ -230,9 +241,13 @@ struct RunState {
   // The constraints on freedoms the analysis type does not have were
   // reported (once per run, by the first stage that holds the freedoms).
   bool droppedconstraintsshown = false;
-  // The holds of the rotations about the shells' normals were reported
-  // (once per run, by the first stage that holds the freedoms).
+  // The holds of rotations at the shells' nodes were reported (once per
+  // run, by the first stage that holds the freedoms).
   bool heldnormalshown = false;
+  // The nodes of shells whose held rotations their springs take, as the
+  // last stage that held the freedoms found them: their rotations are
+  // shown so in the files written (ShellShown).
+  std::vector<ShellShown> shellshown;
   // Displacements of the stress stages, read from ".RVP" by the first
   // stress stage that needs them (empty until then):
   // (0..nloadcases, 0..nnodes, 0..ndof).

@@ -26,6 +26,7 @@
 #include "solver/static/smalleigen.h"
 #include "solver/core/sparsematrix.h"
 #include "solver/static/sparsesolver.h"
+#include "solver/static/heldshells.h"
 #include "solver/static/statics.h"
 #include "model/analysistypes.h"
 #include "model/loadcasekinds.h"
@@ -718,6 +719,7 @@ void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, con
     const double lam = modes.lambda[j];
     periods[j] = lam == 0.0 ? 0.0 : 2.0 * std::numbers::pi / std::sqrt(std::fabs(lam));
     double* s = shapes.data() + j * cs;
+    statics::showshellholds(rs, s, rs.ndof);
     double norm = 0.0, big = 0.0;
     for (int e = 1; e <= n; ++e) {
       if (held[e]) s[e] = 0.0;
@@ -1205,6 +1207,45 @@ void writefound(ModeRun& r, const sparse::SparseMatrix& a, const statics::HeldFr
   writemodes(r.rs, r.rep, r.n, modes, hold.held, missedcause);
 }
 
+// How far the frequencies of the modes `lambda` (eigenvalues) change when
+// the holds in question at `nodes` are freed: the model's lowest modes found
+// again so (statics::FreedModel), the largest relative change of a
+// frequency, mode by mode in order (infinite where none is found).
+double freedmodes(RunState& rs, Stage& st, const sparse::SparseMatrix& a, const statics::HeldFreedoms& hold,
+                  const std::vector<int>& nodes, int n, const std::vector<double>& lambda) {
+  const int was = st.label;
+  statics::FreedModel model(rs, a, hold, nodes, n);
+  NullReporter quiet;
+  ModeRun r(rs, quiet, st.label);
+  double change = 0.0;
+  try {
+    readmasses(r);
+    freemasses(r, *model.freedhold);
+    const statics::SolveOptions so = modesolveoptions(r);
+    sparse::Factorization f;
+    r.nmodes = std::min(kMaxModes, r.nmassed);
+    f.analyse(model.k, model.freedhold->held, rs.solver, 600.0);
+    MassShift values(model.k, r.mass, r.n, [&](int e) {
+      return StageError(err::kSubscript, r.label, "NO PLACE FOR THE ROTARY INERTIA AT " +
+                                                      nodeandfreedom(rs.anatype, r.ndof, e));
+    });
+    ModeFactor mf(f, so, values);
+    chooseshift(r, model.k, *model.freedhold, mf);
+    EigenOptions eo = eigenoptions(r, mf);
+    const Outcome o = modesof(r, model.k, *model.freedhold, mf, eo);
+    const std::size_t both = std::min(lambda.size(), o.modes.lambda.size());
+    for (std::size_t j = 0; j < both; ++j) {
+      const double held = std::sqrt(std::fabs(lambda[j])), freed = std::sqrt(std::fabs(o.modes.lambda[j]));
+      if (held > 0.0) change = std::max(change, std::fabs(freed / held - 1.0));
+    }
+  } catch (const StageError&) {
+    // The freed model has no modes to compare: nothing is said.
+    change = 0.0;
+  }
+  st.label = was;
+  return change;
+}
+
 }  // namespace
 
 void frequencies(RunState& rs, StageReporter& rep) {
@@ -1220,6 +1261,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     // (by the penalty diagonal); they carry no inertia.
     r.label = line::kConstraints;
     const statics::HeldFreedoms hold(rs, a, r.n);
+    statics::noteshown(rs, hold.shells);
     if (hold.dropped > 0 && !rs.droppedconstraintsshown) {
       rep.notice(statics::droppedloadsnotice(rs, hold.dropped));
       rs.droppedconstraintsshown = true;
@@ -1260,7 +1302,21 @@ void frequencies(RunState& rs, StageReporter& rep) {
     }
     refusenegative(r, a, hold, mf, o);
     judgemodes(r, a, hold, o);
+    const std::vector<double> lambda = o.modes.lambda;
     writefound(r, a, hold, o);
+    values.set(0.0);
+    f.release();
+
+    // Holds that hold the shells' bending only in part: what freeing them
+    // changes, measured.
+    if (const std::vector<int> inpart = statics::heldinpart(hold.shells); !inpart.empty() && !lambda.empty()) {
+      rep.step(win, "Measuring the holds of the shells' rotations");
+      const double change = freedmodes(rs, st, a, hold, inpart, r.n, lambda);
+      if (const std::string warning =
+              statics::heldinpartwarning(rs, hold.shells, inpart, change, "CHANGES THE FREQUENCIES");
+          !warning.empty())
+        rep.notice(warning);
+    }
   });
 }
 

@@ -5,6 +5,7 @@
 // load vector assembly, the displacement change of the gap iteration).
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "solver/core/sparsematrix.h"
 #include "model/analysistypes.h"
 #include "model/modelreaders.h"
+#include "solver/stiffness/shellholds.h"
 
 namespace solver::statics {
 
@@ -185,11 +187,12 @@ struct KinkTurn {
 // `directions`, when given, receives the directions without stiffness at
 // the nodes that only bars and springs stiffen, and at those of beams
 // without section (HeldDirection), ordered by node; `kinks`, the
-// directions that a kink of bars alone holds (Kink).
+// directions that a kink of bars alone holds (Kink); `shells`, the holds at
+// the shells' nodes (shellholdsof), whose springs take some of them.
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
                                      std::vector<char>& held, std::vector<double>& original,
                                      int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr,
-                                     Kinks* kinks = nullptr);
+                                     Kinks* kinks = nullptr, stiffness::ShellHolds* shells = nullptr);
 
 // The largest turn of the bars of `kink` across it in load case `lc` of
 // the displacements rs.loadvec holds: over its bars, the motion of the
@@ -272,6 +275,30 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
 void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,
                      const std::vector<double>& original);
 
+// The holds of rotations at the shells' nodes (stiffness::shellholds)
+// from the constraints `cons` of the run; the constraints of the rotations
+// that the shells' springs take are taken out of `cons`.
+stiffness::ShellHolds shellholdsof(const RunState& rs, std::vector<Constraint>& cons);
+
+// The springs of those holds (stiffness::ShellHold::spring) added to `k`
+// on the nodes' rotations, the values replaced in `kept`, as
+// holddirections does; none at the nodes that `freed` marks (entry n for
+// node n), where given.
+void holdshellsprings(const RunState& rs, const stiffness::ShellHolds& shells, sparse::SparseMatrix& k,
+                      std::vector<std::pair<std::size_t, double>>& kept, const std::vector<char>* freed = nullptr);
+
+// The moments about the held rotations that the shells' springs take
+// taken out of `loads` (0..nloadcases, 0..neq): the support takes them.
+void dropheldmoments(const RunState& rs, const stiffness::ShellHolds& shells, Table2<double>& loads);
+
+// Keeps the nodes of `shells` whose held rotations the springs take in
+// rs.shellshown, and shows the rotations of such nodes in the
+// displacements u (1..neq, `ndof` per node) as the files hold them: the
+// share `flat` of their rotation about the shells' normal taken off, so
+// far as the held ones ask (to 0 where the shells lie in one plane).
+void noteshown(RunState& rs, const stiffness::ShellHolds& shells);
+void showshellholds(const RunState& rs, double* u, int ndof);
+
 // Freedoms held (holdfreedoms) for the life of this object: the matrix is
 // given back its own diagonals when it ends, also when a solution fails.
 struct HeldFreedoms {
@@ -279,6 +306,8 @@ struct HeldFreedoms {
   std::vector<char> held;
   std::vector<double> original;
   std::vector<Constraint> constraints;
+  // The holds at the shells' nodes.
+  stiffness::ShellHolds shells;
   int dropped = 0;  // constraints on freedoms the analysis type does not have
   // Directions without stiffness at nodes of bars, springs and beams
   // without section, held in k.
@@ -287,11 +316,14 @@ struct HeldFreedoms {
   std::vector<std::pair<std::size_t, double>> kept;
   int stiffless = 0;       // freedoms held for want of stiffness (held 2), and directions
   int firststiffless = 0;  // the first of them, an equation
-  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
-    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions, &kinks);
+  // With `freed` (entry n for node n), the holds that the shells' springs
+  // take at the nodes it marks are free.
+  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n, const std::vector<char>* freed = nullptr) : k(k_) {
+    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions, &kinks, &shells);
     const model::AnalysisType& at = model::freedomsof(rs.anatype);
     unroundsprings(rs, k, kept);
     holddirections(k, at.ndof, at.translations, directions, kept);
+    holdshellsprings(rs, shells, k, kept, freed);
     for (int e = 1; e <= n; ++e)
       if (held[static_cast<std::size_t>(e)] == 2 && stiffless++ == 0) firststiffless = e;
     for (const HeldDirection& d : directions)
@@ -309,10 +341,10 @@ struct HeldFreedoms {
 // first at equation `first`; empty when count is 0.
 std::string stifflessnotice(int anatype, int ndof, int count, int first);
 
-// The messages of the shells' nodes where the constraints (held[e] == 1)
-// hold the rotation about a shell's normal (stiffness::heldnormalmessages);
+// The notice of the nodes where a beam acts and the constraints (held[e]
+// == 1) hold the rotation about a shell's normal (stiffness::beamheldnotice);
 // none when there is no such node, or when a stage of this run has given
-// them already (rs.heldnormalshown).
+// it already (rs.heldnormalshown).
 std::vector<std::string> heldnormalrotationnotice(RunState& rs, const std::vector<char>& held);
 
 // Reads the group properties and spring matrices of ".MLT" into

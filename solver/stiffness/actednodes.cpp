@@ -9,6 +9,7 @@
 #include "model/analysistypes.h"
 #include "solver/core/errors.h"
 #include "solver/core/modelinput.h"
+#include "solver/stiffness/shellholds.h"
 
 namespace solver::stiffness {
 
@@ -51,6 +52,11 @@ void ActedNodes::nodalrecords(const std::vector<std::vector<model::NodeRecord>>&
 
 bool ActedNodes::beamat(int node) const {
   return node >= 1 && static_cast<std::size_t>(node) < nodes && !beam.empty() && beam[static_cast<std::size_t>(node)];
+}
+
+bool ActedNodes::elementat(int node) const {
+  return node >= 1 && static_cast<std::size_t>(node) < nodes && !turner.empty() &&
+         turner[static_cast<std::size_t>(node)];
 }
 
 double ActedNodes::about(int node, const Vec3& axis) const {
@@ -99,40 +105,8 @@ std::vector<double> ShellTurns::kinks() && {
   return std::move(kink);
 }
 
-std::vector<HeldMask> heldfreedoms(const ModelFiles& files, int anatype, int nnodes) {
-  const model::AnalysisType& at = model::freedomsof(anatype);
-  if (!at.allrotations() || nnodes < 1) return {};
-  std::vector<HeldMask> held;
-  try {
-    const std::vector<model::NodeRecord> records = readvplfile(files, nnodes, 0);
-    held.assign(static_cast<std::size_t>(nnodes) + 1, 0);
-    for (const model::NodeRecord& r : records) {
-      if (at.nodefreedom(r.dof) == 0 || r.node < 1 || r.node > nnodes) continue;
-      held[static_cast<std::size_t>(r.node)] |= 1u << (r.dof - model::DX);
-    }
-  } catch (const StageError&) {
-    held.clear();
-  }
-  return held;
-}
-
-double heldpart(HeldMask held, const Vec3& n) {
-  double part = 0.0;
-  for (int a = 0; a < 3; ++a)
-    if (((held >> (model::RX + a - model::DX)) & 1u) != 0)
-      part += n[static_cast<std::size_t>(a)] * n[static_cast<std::size_t>(a)];
-  return part;
-}
-
-double heldnormal(HeldMask held, const Vec3& n) {
+double mirrorhold(HeldMask held, const Vec3& n) {
   const auto holds = [&](int f) { return ((held >> (f - model::DX)) & 1u) != 0; };
-  const double whole = kAlongNormal * kAlongNormal;
-  const double part = heldpart(held, n);
-  if (!(part > 0.0)) return 0.0;
-  // A line of symmetry or a clamped edge: a translation of the plane held
-  // with the rotations about the two axes across it (every rotation, and
-  // two translations or more, at a clamped edge in any placement). There
-  // the membrane's rotation is that of the structure whole.
   int translations = 0, rotations = 0, freerotation = 0;
   for (int a = 0; a < 3; ++a) {
     translations += holds(model::DX + a) ? 1 : 0;
@@ -141,16 +115,13 @@ double heldnormal(HeldMask held, const Vec3& n) {
     else
       freerotation = a;
   }
-  double mirror = 0.0;
   const auto across = [&](int a) {
     const double out = std::fabs(n[static_cast<std::size_t>(a)]);
     return holds(model::DX + a) ? std::clamp(2.0 - out / kMirrorTurn, 0.0, 1.0) : 0.0;
   };
-  if (rotations == 3)
-    mirror = translations >= 2 ? 1.0 : std::max({across(0), across(1), across(2)});
-  else if (rotations == 2)
-    mirror = across(freerotation);
-  return std::min(1.0, part / whole) * (1.0 - mirror);
+  if (rotations == 3) return translations >= 2 ? 1.0 : std::max({across(0), across(1), across(2)});
+  if (rotations == 2) return across(freerotation);
+  return 0.0;
 }
 
 double shellnormal(const Table2<double>& xyz, const int* node, Vec3& n) {
@@ -168,164 +139,51 @@ double shellnormal(const Table2<double>& xyz, const int* node, Vec3& n) {
   return length / 2.0;
 }
 
-ShellTies shellties(const RunState& rs) {
-  ShellTies ties{ActedNodes(rs.nnodes), {}};
-  ShellTurns shells(rs.nnodes);
-  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
-    const ElementType& type = elementtype(rs.elements(e, 0));
-    int node[4];
-    const int count = std::min(type.nodes, 4);
-    bool inside = true;
-    for (int k = 0; k < count; ++k) {
-      node[k] = rs.elements(e, k + 1);
-      inside = inside && node[k] >= 1 && node[k] <= rs.nnodes;
-    }
-    Vec3 n;
-    if (type.shell() && inside && shellnormal(rs.xyz, node, n) > 0.0) shells.add(node, count, n);
-    if (!type.beam() && !type.groupmatrix()) continue;
-    const int g = e < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(e)] : 0;
-    const bool matrix = g >= 1 && g < rs.groupmatrix.n1;
-    ties.acted.element(type, node, count, [&](int i, int j) { return matrix ? rs.groupmatrix(g, i, j) : 0.0f; });
-  }
-  ties.turn = shells.turns();
-  return ties;
-}
-
-double heldtilt(HeldMask held, const Vec3& n, double& angle) {
-  const auto holds = [&](int f) { return ((held >> (f - model::DX)) & 1u) != 0; };
-  const auto dot = [](const Vec3& u, const Vec3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
-  // The held translation that couples the plane and the normal most:
-  // along an axis at the angle a to the normal, sin^2 2a; `angle` the
-  // smaller of a and the angle between the axis and the plane.
-  double coupling = 0.0;
-  angle = 0.0;
-  for (int a = 0; a < 3; ++a) {
-    if (!holds(model::DX + a)) continue;
-    const double c = n[static_cast<std::size_t>(a)] * n[static_cast<std::size_t>(a)];
-    if (4.0 * c * (1.0 - c) > coupling) {
-      coupling = 4.0 * c * (1.0 - c);
-      angle = std::asin(std::sqrt(std::clamp(std::min(c, 1.0 - c), 0.0, 1.0)));
-    }
-  }
-  if (!(coupling > 0.0)) return 0.0;
-  // The held rotation nearest the normal, and what its turn does to the
-  // shell's bending (its part in the plane) beyond what the free rotations
-  // do: the part of it outside the span of theirs.
-  int nearest = -1;
-  for (int a = 0; a < 3; ++a)
-    if (holds(model::RX + a) && (nearest < 0 || std::fabs(n[static_cast<std::size_t>(a)]) >
-                                                    std::fabs(n[static_cast<std::size_t>(nearest)])))
-      nearest = a;
-  if (nearest < 0) return 0.0;
-  const auto inplane = [&](int a) {
-    Vec3 v{};
-    v[static_cast<std::size_t>(a)] = 1.0;
-    const double along = n[static_cast<std::size_t>(a)];
-    for (std::size_t i = 0; i < 3; ++i) v[i] -= along * n[i];
-    return v;
-  };
-  Vec3 rest = inplane(nearest);
-  const double whole = dot(rest, rest);
-  if (!(whole > 0.0)) return 0.0;
-  std::array<Vec3, 2> basis{};  // orthonormal, of the free rotations' parts in the plane
-  std::size_t count = 0;
-  for (int a = 0; a < 3 && count < 2; ++a) {
-    if (holds(model::RX + a)) continue;
-    Vec3 v = inplane(a);
-    for (std::size_t k = 0; k < count; ++k) {
-      const double d = dot(v, basis[k]);
-      for (std::size_t i = 0; i < 3; ++i) v[i] -= d * basis[k][i];
-    }
-    const double length = std::sqrt(dot(v, v));
-    if (!(length > 1e-9)) continue;
-    for (std::size_t i = 0; i < 3; ++i) basis[count][i] = v[i] / length;
-    ++count;
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    const double d = dot(rest, basis[k]);
-    for (std::size_t i = 0; i < 3; ++i) rest[i] -= d * basis[k][i];
-  }
-  return coupling * std::min(1.0, dot(rest, rest) / whole);
-}
-
-std::vector<std::string> heldnormalmessages(const RunState& rs, const std::vector<HeldMask>& held) {
+std::string beamheldnotice(const RunState& rs, const std::vector<HeldMask>& held) {
   const std::size_t nodes = static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1;
-  // Per node: a beam acts where the rotation about a shell's normal is
-  // held; the estimate of what the hold stiffens the shells there by, and
-  // the angle it comes from.
+  std::vector<char> beam(nodes, 0);
+  bool any = false;
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e)
+    if (elementtype(rs.elements(e, 0)).beam())
+      for (int k = 1; k <= 2; ++k) {
+        const int n = rs.elements(e, k);
+        if (n >= 1 && static_cast<std::size_t>(n) < nodes) beam[static_cast<std::size_t>(n)] = any = 1;
+      }
+  if (!any) return {};
+  // The nodes where a beam acts and the held rotations hold a shell's
+  // normal whole: the share of the normal along them is 1 to the round-off
+  // of the shell's coordinates.
   std::vector<char> tied(nodes, 0);
-  std::vector<double> estimate(nodes, 0.0), angle(nodes, 0.0);
-  std::optional<ShellTies> ties;  // found at the first node held
   for (int el = 1; el <= rs.nelements && el < rs.elements.rows; ++el) {
     if (!elementtype(rs.elements(el, 0)).shell()) continue;
     int node[4];
     for (int c = 0; c < 4; ++c) node[c] = rs.elements(el, c + 1);
     Vec3 n;
-    const double area = shellnormal(rs.xyz, node, n);
-    if (!(area > 0.0)) continue;
-    const int g = el < static_cast<int>(rs.elemgroup.size()) ? rs.elemgroup[static_cast<std::size_t>(el)] : 0;
-    const double t = g >= 1 && g < rs.groupprop.rows ? rs.groupprop(g, model::kThickness) : 0.0;
+    if (!(shellnormal(rs.xyz, node, n) > 0.0)) continue;
+    std::array<Vec3, 4> corner{};
+    for (std::size_t k = 0; k < 4; ++k)
+      for (int a = 0; a < 3; ++a) corner[k][static_cast<std::size_t>(a)] = rs.xyz(node[k], a + 1);
+    const double slack = normalslack(corner);
     for (const int nd : node) {
       const auto at = static_cast<std::size_t>(nd);
-      if (nd < 1 || at >= nodes || at >= held.size()) continue;
-      const double released = heldnormal(held[at], n);
-      if (!(released > 0.0)) continue;
-      if (!ties) ties = shellties(rs);
-      if (ties->acted.beamat(nd)) {
-        tied[at] = tied[at] || released >= 1.0;
-        continue;
-      }
-      const double b = at < ties->turn.size() ? ties->turn[at] : 0.0;
-      double tiltangle = 0.0;
-      const double tilt = heldtilt(held[at], n, tiltangle);
-      const double kink = std::sin(b) * std::sin(b);
-      const double e = kHeldBending * t * t / area * std::max(heldpart(held[at], n) * kink, tilt) * released;
-      if (e > estimate[at]) {
-        estimate[at] = e;
-        angle[at] = heldpart(held[at], n) * kink >= tilt ? b : tiltangle;
-      }
+      if (nd < 1 || at >= nodes || at >= held.size() || !beam[at]) continue;
+      double p = 0.0;
+      for (int a = 0; a < 3; ++a)
+        if (((held[at] >> (model::RX + a - model::DX)) & 1u) != 0)
+          p += n[static_cast<std::size_t>(a)] * n[static_cast<std::size_t>(a)];
+      if (1.0 - p <= slack * slack && mirrorhold(held[at], n) <= 0.0) tied[at] = 1;
     }
   }
-  struct Count {
-    int nodes = 0, first = 0;
-    void add(int node) {
-      if (nodes++ == 0) first = node;
-    }
-  } beams, stiffened;
-  double widest = 0.0, most = 0.0;
-  for (std::size_t at = 1; at < nodes; ++at) {
-    if (tied[at]) {
-      beams.add(static_cast<int>(at));
-    } else if (estimate[at] > kHeldStiffening) {
-      stiffened.add(static_cast<int>(at));
-      widest = std::max(widest, angle[at]);
-      most = std::max(most, estimate[at]);
-    }
-  }
-  const auto where = [](const Count& c) {
-    return c.nodes == 1 ? "AT NODE " + std::to_string(c.first)
-                        : "AT " + std::to_string(c.nodes) + " NODES, THE FIRST NODE " + std::to_string(c.first);
-  };
-  std::vector<std::string> out;
-  if (beams.nodes > 0)
-    out.push_back("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where(beams) +
-                  (beams.nodes == 1 ? ", WHICH IS" : ", WHICH ARE") +
-                  " FREE TO MOVE IN THE SHELL'S PLANE: IT HOLDS THE MEMBRANE'S OWN ROTATION THERE, WHICH STIFFENS THE "
-                  "SHELL IN ITS PLANE; FREE THAT ROTATION UNLESS THE MEMBRANE'S ROTATION IS MEANT TO BE HELD");
-  if (stiffened.nodes > 0) {
-    char degrees[32], share[32];
-    std::snprintf(degrees, sizeof degrees, "%.3g", widest * 180.0 / std::numbers::pi);
-    if (most < 1.0)
-      std::snprintf(share, sizeof share, "%.2g %%", 100.0 * most);
-    else
-      std::snprintf(share, sizeof share, "100 %% OR MORE");
-    out.push_back("WARNING: THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where(stiffened) +
-                  ", WHERE SHELLS MEET AT AN ANGLE OR LIE AT ONE TO A HELD DIRECTION (UP TO " + degrees +
-                  " DEGREES): THERE THE HELD ROTATION IS IN PART THE SHELLS' BENDING ROTATION, SO THAT THE HOLD HOLDS "
-                  "THE SHELLS IN THEIR PLANE THROUGH THEIR BENDING AND THE RESULTS ARE STIFFER THAN THE STRUCTURE'S, "
-                  "BY AN ESTIMATED " + share + "; FREE THE ROTATIONS THERE UNLESS THEY ARE MEANT TO BE HELD");
-  }
-  return out;
+  int count = 0, first = 0;
+  for (std::size_t at = 1; at < nodes; ++at)
+    if (tied[at] && count++ == 0) first = static_cast<int>(at);
+  if (count == 0) return {};
+  const std::string where = count == 1 ? "AT NODE " + std::to_string(first)
+                                       : "AT " + std::to_string(count) + " NODES, THE FIRST NODE " +
+                                             std::to_string(first);
+  return "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " + where + (count == 1 ? ", WHICH IS" : ", WHICH ARE") +
+         " FREE TO MOVE IN THE SHELL'S PLANE: IT HOLDS THE MEMBRANE'S OWN ROTATION THERE, WHICH STIFFENS THE "
+         "SHELL IN ITS PLANE; FREE THAT ROTATION UNLESS THE MEMBRANE'S ROTATION IS MEANT TO BE HELD";
 }
 
 }  // namespace solver::stiffness

@@ -4,11 +4,10 @@
 // shells acts on the node's rotation about the shells' normal (a beam, a
 // spring whose matrix has terms in that rotation, a moment about it or a
 // rotary mass about it in a load case), the angles by which the shells
-// meeting there turn against each other, and how far the constraints hold
-// that rotation.
+// meeting there turn against each other, and what the constraints hold
+// there (solver/stiffness/shellholds.h).
 // Where flat shells alone meet, the rotation about the normal has no
-// stiffness of its own, as in the plain element, and holding it holds
-// nothing of the membrane.
+// stiffness of its own, as in the plain element.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -63,6 +62,8 @@ class ActedNodes {
   // Whether a beam acts on the rotations of `node` (and so on the rotation
   // about any axis, held or not).
   bool beamat(int node) const;
+  // Whether a beam or a spring acts on the rotations of `node`.
+  bool elementat(int node) const;
 
  private:
   // Adds what acts on the rotations of `node`, a 3 x 3 matrix A (xx, yy,
@@ -75,6 +76,7 @@ class ActedNodes {
   // shares of the springs, moments and rotary masses; allocated at the
   // first.
   std::vector<char> beam;
+  std::vector<char> turner;  // a beam or a spring
   std::vector<std::array<double, 6>> share;
 };
 
@@ -90,13 +92,18 @@ bool springturns(At&& at) {
 
 template <class At>
 void ActedNodes::element(const ElementType& type, const int* node, int count, At&& at) {
-  if (type.beam()) {
-    if (beam.empty()) beam.assign(nodes, 0);
+  const auto mark = [&](std::vector<char>& v) {
+    if (v.empty()) v.assign(nodes, 0);
     for (int k = 0; k < count; ++k)
-      if (node[k] >= 1 && static_cast<std::size_t>(node[k]) < nodes) beam[static_cast<std::size_t>(node[k])] = 1;
+      if (node[k] >= 1 && static_cast<std::size_t>(node[k]) < nodes) v[static_cast<std::size_t>(node[k])] = 1;
+  };
+  if (type.beam()) {
+    mark(beam);
+    mark(turner);
     return;
   }
   if (!type.groupmatrix() || !springturns(at)) return;
+  mark(turner);
   // The spring's columns of the rotations, C (rows 1..6): A = C^T C.
   const auto sym = [&](int i, int j) {
     const double above = at(std::min(i, j), std::max(i, j));
@@ -142,90 +149,25 @@ class ShellTurns {
 // model::RZ).
 using HeldMask = unsigned;
 
-// The constraints of ".vpl" as HeldMask per node (entry n for node n, 0
-// unused; empty without rotations among the freedoms of `anatype`, or
-// where the file cannot be read: the static and frequency stages report
-// it).
-std::vector<HeldMask> heldfreedoms(const ModelFiles& files, int anatype, int nnodes);
-
-// How far the constraints `held` of a node hold its rotation about the
-// unit normal n of a shell, from 0 to 1: the part of that rotation the
-// held rotations hold (heldpart) over kAlongNormal^2, whole from there on
-// (RZ held where the normal lies up to 84 degrees from Z), but nothing at
-// a line of symmetry or a clamped edge: a translation of the plane held
-// with the rotations about the two axes across it (every rotation with
-// two translations or more in any placement), where the membrane turns as
-// in the structure whole, the less the further the translation held lies
-// out of the plane (kMirrorTurn). Where it holds that rotation, the shells' tie of it
-// to their membranes would hold the membrane's own rotation through the
-// hold, which the plain element leaves free: the tie holds only what is
-// left. Continuous in the normal.
-inline constexpr double kAlongNormal = 0.1;
-// A translation held across a line of symmetry lies in a shell's plane:
-// whole where the shell's normal lies within kMirrorTurn (its sine, some
-// 11.5 degrees) of the plane of symmetry, as the facets of a curved
-// surface next to the line do on meshes of four elements to a right angle
-// or finer; not at all beyond twice that.
+// Whether the holds `held` of a node of shells of unit normal n hold the
+// rotation about the normal as a line of symmetry or a clamped edge does,
+// where the membrane turns as the structure does: a translation of the
+// plane held with the rotations about the two axes across it (every
+// rotation with two translations or more, in any placement), the less the
+// further the translation held lies out of the plane (whole within
+// kMirrorTurn of it, its sine, some 11.5 degrees; not at all beyond twice
+// that).
 inline constexpr double kMirrorTurn = 0.2;
-double heldnormal(HeldMask held, const Vec3& n);
-// The part of the rotation about the unit normal n that the rotations
-// `held` hold: the sum of the squares of n's components along them.
-double heldpart(HeldMask held, const Vec3& n);
+double mirrorhold(HeldMask held, const Vec3& n);
 
-// What ties the shells' rotations about their normals to their membranes
-// where the constraints hold them, from the run's tables: the elements
-// that act on the rotations (rs.elements, rs.elemgroup and rs.groupmatrix;
-// where the constraints hold a rotation only a beam counts, so the load
-// cases are not read) and the angles by which the shells turn against each
-// other at each node (ShellTurns::turns, the normals across the shells'
-// diagonals from rs.xyz).
-struct ShellTies {
-  ActedNodes acted;
-  std::vector<double> turn;
-};
-ShellTies shellties(const RunState& rs);
-
-// Where shells meet at an angle b at a node where the constraints hold
-// the rotation about a shell's normal (heldnormal), that rotation is in
-// part the bending rotation of the others, by sin b, and the hold holds
-// them in their plane through their bending: by some kHeldBending (t^2 /
-// A) sin^2 b of their stiffness in their plane, t the thickness and A the
-// area of a shell there (measured on a deep cantilever folded along its
-// axis by 1 to 10 degrees, 2 to 100 thick on elements 25 to 100 wide, all
-// rotations held at every node: 30.5 to 34, the largest taken). So where
-// a shell lies at an angle a to a held direction (heldtilt), by the same
-// with sin^2 2a (that cantilever tilted by 3 degrees, 40 thick, held
-// along Z and in every rotation: 24 % estimated, 23 % measured). A run
-// warns where that exceeds kHeldStiffening.
-inline constexpr double kHeldBending = 34.0;
-inline constexpr double kHeldStiffening = 0.01;
-
-// Where a shell lies at an angle to a held direction: the largest sin^2 2a
-// over the held translations (a the angle between the translation and the
-// shell's normal `n`: a direction of the plane coupled to the normal),
-// times the part of the plane's bending that the held rotation nearest
-// the normal holds beyond what the free rotations leave (1 where the
-// rotations that turn the shell's bending are all held, 0 where the free
-// ones turn it as the held one would); `angle` gets a, or the angle
-// between the translation and the plane where that is the smaller. A
-// plate a few degrees out of the X-Y plane held along Z and in every
-// rotation: the translation along Z moves the plate across its plane as
-// it moves in it, and the rotations held hold the bending that would
-// follow.
-double heldtilt(HeldMask held, const Vec3& n, double& angle);
-
-// The messages of the shells' nodes where the constraints, `held` per node
-// (entry n for node n, as heldfreedoms), hold the rotation about a shell's
-// normal (heldnormal, with the normal of each shell at the node across its
-// diagonals from rs.xyz), each with the count of its nodes and the lowest:
-// a notice of those where a beam acts on that rotation (shellties), whose
-// shells tie it to their membranes, so that the hold holds the membrane's
-// own rotation there; a warning of the others where the shells meet at an
-// angle, or lie at one to a held direction, at which the hold stiffens
-// them in their plane by more than kHeldStiffening, with the largest
-// estimate. One pass over the shells.
-
-std::vector<std::string> heldnormalmessages(const RunState& rs, const std::vector<HeldMask>& held);
+// The notice of the nodes where a beam acts on the rotations and the
+// constraints hold the rotation about the normal of a shell there whole
+// (beyond a line of symmetry or a clamped edge, mirrorhold), with their
+// count and the lowest: there the shells tie that rotation to their
+// membranes, so that the hold holds the membrane's own rotation. Empty
+// where there is none. From the run's tables (the elements, the groups'
+// spring matrices, the coordinates) and `held` per node.
+std::string beamheldnotice(const RunState& rs, const std::vector<HeldMask>& held);
 
 // The unit normal of a four-node shell on the nodes node[0..3] from the
 // coordinates `xyz` (x, y, z of node n in columns 1..3 of row n), across

@@ -153,11 +153,13 @@ struct ElementConnections {
   // (ActedNodes): as far as it acts about a shell's normal, the shell's
   // rotation about its normal is tied to its membrane.
   ActedNodes acted{0};
-  // The freedoms the constraints hold at each node (heldfreedoms): as far
-  // as they hold the rotation about a shell's normal (heldnormal), the
-  // shells there do not tie it to their membranes, however they turn,
-  // unless a beam acts on it.
-  std::vector<HeldMask> held;
+  // How far the shells' tie of their rotation about the normal to their
+  // membranes is taken off at each node (ShellHold::release): where the
+  // constraints fix the shells' rotation, the tie would hold the
+  // membranes' turn through them.
+  std::vector<double> heldrelease;
+  // How far the holds tie it to them (ShellHold::tie).
+  std::vector<double> heldtie;
 };
 
 // Where the stage is, for the error display: the label of the statement
@@ -189,6 +191,9 @@ struct ElementWork : ElementValues, ElementOutput, ElementConnections, ErrorCont
 };
 
 // ---- shared element steps ------------------------------------------------------
+// The node coordinates of the run (c.xyz), or those of the model's ".TEK"
+// read at the first call (kept in c.ownxyz).
+const Table2<double>& nodecoordinates(ElementConnections& c, ErrorContext& at);
 // The properties of group `group` into elprop, when it is not the group
 // they hold already; a group the table does not have stops the stage.
 void elemprops(ElementValues& v, int group, const GroupTable* groups, ErrorContext& at);

@@ -138,12 +138,13 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
       if (node < w.shellkink.size()) tie.kink[k] = w.shellkink[node];
       if (node < w.shellturn.size()) tie.turn[k] = w.shellturn[node];
       // A beam ties the rotation whole, held or not; a moment, a spring or
-      // a rotary mass only as far as the constraints leave it free (held,
-      // it goes to the support or has nothing to move).
-      tie.released[k] = node < w.held.size() ? heldnormal(w.held[node], normal) : 0.0;
+      // a rotary mass by its part about the normal, where the constraints
+      // leave it free (held, it goes to the support or has nothing to move).
+      tie.released[k] = node < w.heldrelease.size() ? w.heldrelease[node] : 0.0;
       tie.acted[k] = w.acted.beamat(w.rec.node[k])
                          ? 1.0
-                         : w.acted.about(w.rec.node[k], normal) * (1.0 - tie.released[k]);
+                         : std::max(w.acted.about(w.rec.node[k], normal) * (1.0 - tie.released[k]),
+                                    node < w.heldtie.size() ? w.heldtie[node] : 0.0);
     }
     elements::inplanematrix(membrane, shape, mat, tie, w.tmat);
     w.nlocdof = 3;
@@ -165,16 +166,6 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
   localtoglobal(w, w.ndof, w.kshell, true);
 }
 
-// The node coordinates of the run, or those of the model's ".TEK" read at
-// the first shell that needs them.
-const Table2<double>& nodecoordinates(ElementConnections& c, ErrorContext& at) {
-  if (c.xyz == nullptr) {
-    at.stmt = kLabelCoordinates;
-    c.ownxyz = readcoordinates(c.apppath, ModelFiles(c.modelbase), at.stmt);
-    c.xyz = &c.ownxyz;
-  }
-  return *c.xyz;
-}
 
 // Where the corners of a shell of thickness `t` lie off the plane of its
 // record. Counts the elements warped too far.
@@ -248,6 +239,15 @@ void shellelement(ElementWork& w, const ElementType& type, const elements::Bendi
 }
 
 }  // namespace
+
+const Table2<double>& nodecoordinates(ElementConnections& c, ErrorContext& at) {
+  if (c.xyz == nullptr) {
+    at.stmt = kLabelCoordinates;
+    c.ownxyz = readcoordinates(c.apppath, ModelFiles(c.modelbase), at.stmt);
+    c.xyz = &c.ownxyz;
+  }
+  return *c.xyz;
+}
 
 void quadelement(ElementWork& w) {
   cleardirs(w);

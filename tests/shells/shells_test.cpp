@@ -556,15 +556,28 @@ Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, dou
   return m;
 }
 
-// The share a run's warning of a hold of the rotation about a shell's
-// normal estimates that the hold stiffens the model by ("BY AN ESTIMATED
-// 24 %": 0.24), or -1 where no run warns so.
-double estimated(const std::vector<std::string>& messages) {
-  const std::string key = "BY AN ESTIMATED ";
-  for (const std::string& s : messages)
-    if (const std::size_t at = s.find(key); s.find("WARNING") != std::string::npos && at != std::string::npos)
-      return std::stod(s.substr(at + key.size())) / 100;
+// The share by which a run's warning of holds at shells' nodes says that
+// freeing them moves the results ("FREEING THESE HOLDS MOVES THE
+// DISPLACEMENTS BY 24 %": 0.24), infinite where it says freeing them
+// leaves a mechanism, -1 where no run warns so.
+double stated(const std::vector<std::string>& messages) {
+  for (const std::string& s : messages) {
+    if (s.find("WARNING") == std::string::npos || s.find("TO THE SHELLS' NORMAL") == std::string::npos) continue;
+    const std::size_t freeing = s.find("FREEING ");
+    const std::size_t at = s.find(" BY ", freeing);
+    if (freeing == std::string::npos || at == std::string::npos) continue;
+    const std::string rest = s.substr(at + 4);
+    if (rest.rfind("MORE THAN ANY FIGURE", 0) == 0) return HUGE_VAL;
+    return std::stod(rest) / 100;
+  }
   return -1;
+}
+
+// How many of `messages` speak of holds at shells' nodes.
+int holdmessages(const std::vector<std::string>& messages) {
+  return static_cast<int>(std::count_if(messages.begin(), messages.end(), [](const std::string& s) {
+    return s.find("SHELLS' NORMAL") != std::string::npos || s.find("SHELL'S NORMAL") != std::string::npos;
+  }));
 }
 
 // The equation solver of derbin named in the environment while it lives.
@@ -685,107 +698,370 @@ TEST_F(Shells, MomentsSpringsAndRotaryMassesOffTheNormalLeaveAHeldMembraneAlone)
     }
 }
 
-TEST_F(Shells, AFoldOfAFewDegreesWithItsRotationsHeldMovesAsThePlainElement) {
-  // The held cantilever folded along its axis, under a shear of 1000, in
-  // two placements: up to a few degrees its tip moves as the flat plate's
-  // membrane (0.2437, the fold free about Z moves so up to 3 degrees), to
-  // 1 %, and nothing is said. (The shells at the fold had tied the
+namespace {
+
+// Static runs of a model with holds of rotations at its shells' nodes and
+// of the same model with those holds freed: what the run says and what
+// freeing them really changes.
+struct Freeing {
+  double held = 0, free = 0;  // the work of the loads of load case 1 on each
+  double change = 0;          // the largest move of a node over the largest translation
+  double said = -1;           // stated() of the held model's run
+  int messages = 0;           // holdmessages() of it
+};
+
+class Holds : public Shells {
+ protected:
+  double work(const Model& m) const {
+    double w = 0;
+    for (const dyntest::Entry& e : m.loadcases[0].entries)
+      if (e.code <= 3) w += e.value * at(e.node, e.code);
+    return w;
+  }
+  Freeing freeing(const Model& held, const Model& freed) {
+    Freeing f;
+    EXPECT_TRUE(statics(freed)) << (rec.messages.empty() ? "" : rec.messages.back());
+    const std::vector<double> v = u[0];
+    f.free = work(freed);
+    EXPECT_TRUE(statics(held)) << (rec.messages.empty() ? "" : rec.messages.back());
+    f.held = work(held);
+    f.said = stated(rec.messages);
+    f.messages = holdmessages(rec.messages);
+    double largest = 0, moved = 0;
+    for (std::size_t n = 0; n < held.nodes.size(); ++n) {
+      double d2 = 0, t2 = 0;
+      for (std::size_t a = 0; a < 3; ++a) {
+        const double h = u[0][n * 6 + a];
+        d2 += (h - v[n * 6 + a]) * (h - v[n * 6 + a]);
+        t2 += h * h;
+      }
+      largest = std::max(largest, std::sqrt(t2));
+      moved = std::max(moved, std::sqrt(d2));
+    }
+    f.change = largest > 0 ? moved / largest : 0;
+    return f;
+  }
+  // A hold never makes the structure softer, and what a run says of it is
+  // true within a factor of 2. Where the holds hold the shells' bending only
+  // in part, it says what freeing them changes from 1 % on, and nothing
+  // below (between 0.8 and 1.25 % either); where they hold the slopes
+  // whole (`whole`), nothing.
+  static void judge(const Freeing& f, bool whole = false) {
+    EXPECT_LE(f.held, f.free * (1 + 1e-6)) << "held " << f.held << ", free " << f.free;
+    if (f.said > 0) {
+      EXPECT_GT(f.said, f.change / 2) << "changed by " << f.change;
+      EXPECT_LT(f.said, f.change * 2) << "changed by " << f.change;
+    }
+    if (whole || f.change < 0.008) {
+      EXPECT_LT(f.said, 0) << "changed by " << f.change;
+    } else if (f.change > 0.0125) {
+      EXPECT_GT(f.said, 0) << "changed by " << f.change;
+    }
+  }
+};
+
+// The model `m` with the freedoms `codes` no longer held at any node but
+// those of `kept` (entry n - 1 for node n).
+Model without(Model m, std::initializer_list<int> codes, const std::vector<char>& kept = {}) {
+  std::erase_if(m.constraints, [&](const dyntest::Entry& c) {
+    const bool keep = static_cast<std::size_t>(c.node - 1) < kept.size() && kept[static_cast<std::size_t>(c.node - 1)];
+    return !keep && std::find(codes.begin(), codes.end(), c.code) != codes.end();
+  });
+  return m;
+}
+
+// The nodes x = 0 of the held cantilever (entry n - 1 for node n): clamped.
+std::vector<char> clampededge() {
+  std::vector<char> kept((kNx + 1) * (kNy + 1), 0);
+  for (int j = 0; j <= kNy; ++j) kept[static_cast<std::size_t>(j * (kNx + 1))] = 1;
+  return kept;
+}
+
+}  // namespace
+
+TEST_F(Holds, AFoldWithItsRotationsHeldMovesAsThePlainElementUpToAFewDegrees) {
+  // The held cantilever folded along its axis, every rotation held at
+  // every node, under a shear of 1000, in two placements: up to a few
+  // degrees its tip moves as the flat plate's membrane (0.2437) to 1 %, and
+  // nothing is said: every rotation held holds every shell's normal, which
+  // the hold means as it stands. (The shells at the fold had tied the
   // rotation about their normals to their membranes, the more the further
   // they turned: the tip moved 0.2413 at 0.1 degrees, 0.190 at 0.3, 0.102
-  // at 1, with nothing said.) A true fold, or a plate so thick that its
-  // bending holds it where it is held at a slight one, is warned of by
-  // its fold nodes: there the rotation about one half's normal is in part
-  // the bending rotation of the other, and holding it holds the plate in
-  // its plane through its bending.
+  // at 1, with nothing said.)
   const double membrane = membranetip(1e3);
-  struct Fold {
-    double degrees, t;
-    bool warned;
-  };
-  const std::string said = "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD AT 20 NODES, THE FIRST NODE " +
-                           std::to_string(kFoldNode) + ", WHERE SHELLS MEET AT AN ANGLE";
   for (std::size_t k : {std::size_t{0}, std::size_t{2}})
-    for (const Fold f : {Fold{0.1, 10, false}, Fold{0.3, 10, false}, Fold{1, 10, false}, Fold{3, 10, false},
-                         Fold{30, 10, true}, Fold{90, 10, true}, Fold{1, 100, true}}) {
-      SCOPED_TRACE(std::string(kPlacementNames[k]) + ", folded by " + std::to_string(f.degrees) + " degrees, " +
-                   std::to_string(f.t) + " thick");
-      ASSERT_TRUE(statics(heldcantilever(kPlacements[k], f.degrees, f.t, 1e3)))
+    for (const double degrees : {0.1, 0.3, 1.0, 3.0}) {
+      SCOPED_TRACE(std::string(kPlacementNames[k]) + ", folded by " + std::to_string(degrees) + " degrees");
+      ASSERT_TRUE(statics(heldcantilever(kPlacements[k], degrees, 10, 1e3)))
           << (rec.messages.empty() ? "" : rec.messages.back());
-      if (!f.warned) {
-        EXPECT_NEAR(along(kTip, kPlacements[k].turn({0, 1, 0})), membrane, 0.01 * membrane);
-        for (const std::string& s : rec.messages) EXPECT_EQ(s.find("NORMAL"), std::string::npos) << s;
-      } else {
-        EXPECT_TRUE(warned(said)) << (rec.messages.empty() ? "" : rec.messages.back());
-      }
+      EXPECT_NEAR(along(kTip, kPlacements[k].turn({0, 1, 0})), membrane, 0.01 * membrane);
+      EXPECT_EQ(holdmessages(rec.messages), 0);
     }
 }
 
-TEST_F(Shells, AFoldHeldAboutZMovesAsWhenFreeAboutZAtEveryAngle) {
-  // The held cantilever folded by 10 to 13 degrees, held along Z and about
-  // Z at every free node, under a shear of 1000: its tip moves as that of
-  // the fold free about Z (0.2456 to 0.2469), to 1 % (1.05 % at 13
-  // degrees), in both solvers, with no jump, and every run warns that the
-  // hold stiffens the fold (by an estimated 4 to 7 %), naming its nodes.
-  // Once each half lay more than 5.7 degrees out of the X-Y plane (a fold
-  // of 11.5 degrees) the shells had tied the rotation about their normals
-  // to their membranes and the hold had held the membranes through it:
-  // 0.2441 at 11.4 degrees, warned, and 0.1153 at 11.6, with nothing said.
-  const std::string said = "THE ROTATION ABOUT A SHELL'S NORMAL IS HELD AT 20 NODES, THE FIRST NODE " +
-                           std::to_string(kFoldNode) + ", WHERE SHELLS MEET AT AN ANGLE";
-  const Placement& axes = kPlacements[0];
-  for (const char* solver : {"band", "sparse"}) {
-    const SolverNamed named(solver);
-    for (const double degrees : {10.0, 11.0, 11.4, 11.6, 12.0, 13.0}) {
-      SCOPED_TRACE(std::string(solver) + ", folded by " + std::to_string(degrees) + " degrees");
-      ASSERT_TRUE(statics(heldcantilever(axes, degrees, 10, 1e3, {3})));
-      const double free = along(kTip, {0, 1, 0});
-      ASSERT_TRUE(statics(heldcantilever(axes, degrees, 10, 1e3, {3, 6})));
-      EXPECT_NEAR(along(kTip, {0, 1, 0}), free, 0.015 * free);
-      EXPECT_TRUE(warned(said)) << (rec.messages.empty() ? "" : rec.messages.back());
+TEST_F(Holds, AHoldOffTheShellsNormalIsSaidByWhatFreeingItChanges) {
+  // The held cantilever folded by 2a, each half's normal a from Z, with
+  // rotations held at every free node, against the same with those
+  // rotations free: such a hold never makes it softer, and the run says
+  // by how much freeing the holds that hold the shells' bending only in
+  // part moves the displacements, where that is 1 % or more, and nothing
+  // where it is less. Near the normal RZ holds next to nothing (a fold of
+  // 12 degrees moves as free about Z, silent; the threshold of the
+  // normal's part along Z had held it whole there, 1.8 % stiffer, and the
+  // warnings had estimated 23 %); as the halves turn towards the plane it
+  // holds more of their slopes, and the runs say so from 1 % on, as
+  // measured (they had said nothing, or estimates off both ways: 100 %
+  // or more for 0.7 %).
+  const std::vector<char> clamped = clampededge();
+  struct Case {
+    double fold, t;
+    std::initializer_list<int> holds, freed;
+    bool whole = false;  // the holds hold the slopes whole
+  };
+  int warned = 0, silent = 0;
+  // Held about X and Y on a fold of 30 degrees, Y lies 15 degrees off
+  // the halves' planes: it holds their slopes as a plain hold, silent.
+  for (const Case& c : {Case{12, 10, {3, 6}, {6}}, Case{3, 10, {6}, {6}}, Case{45, 40, {3, 4, 5}, {4, 5}},
+                        Case{30, 40, {3, 4, 5}, {4, 5}, true}, Case{45, 10, {3, 4, 5}, {4, 5}},
+                        Case{90, 10, {6}, {6}}, Case{95, 10, {6}, {6}}, Case{100, 10, {6}, {6}},
+                        Case{110, 10, {6}, {6}}, Case{115, 10, {6}, {6}}, Case{120, 10, {6}, {6}},
+                        Case{125, 10, {6}, {6}}, Case{130, 10, {6}, {6}}, Case{140, 10, {6}, {6}},
+                        Case{120, 40, {6}, {6}}}) {
+    SCOPED_TRACE("folded by " + std::to_string(c.fold) + " degrees, " + std::to_string(c.t) + " thick");
+    const Model held = heldcantilever(kPlacements[0], c.fold, c.t, 1e3, c.holds);
+    const Freeing f = freeing(held, without(held, c.freed, clamped));
+    judge(f, c.whole);
+    if (c.fold <= 12) {
+      EXPECT_LT(f.change, 1e-3);
+      EXPECT_EQ(f.messages, 0);
     }
+    warned += f.said > 0 && f.change < 0.05;
+    silent += f.said < 0 && f.change > 1e-4;
+  }
+  // Both sides of the 1 % met near it: warned of a few per cent, silent
+  // below 1 %.
+  EXPECT_GT(warned, 0);
+  EXPECT_GT(silent, 0);
+}
+
+namespace {
+
+// The Scordelis-Lo roof whole (radius 25, length 50, 80 degrees, t 0.25,
+// E 4.32e8, nu 0, its weight of 90 per area as nodal loads) of n x n
+// type-9 shells (n even), turned by `degrees` about its axis X with its
+// weight: the ends on diaphragms (Y and Z held), X held at the middle of
+// the crown; with `rz` RZ held at every node. Node (i, j), i along the
+// axis, j around from one free edge, is j * (n + 1) + i + 1; the middle of
+// that edge moves 0.3024 along the weight.
+Model turnedroof(int n, double degrees, bool rz, V3& down) {
+  const double radius = 25, length = 50, opening = 80 * std::numbers::pi / 180;
+  const Placement p = dyntest::turnedabout({1, 0, 0}, degrees * std::numbers::pi / 180);
+  down = p.turn({0, 0, -1});
+  Model m;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const double phi = opening * (static_cast<double>(j) / n - 0.5);
+      const V3 at = p.turn({length * i / n, radius * std::sin(phi), radius * std::cos(phi)});
+      const int node = m.node(at[0], at[1], at[2]);
+      if (i == 0 || i == n) m.fix(node, {2, 3});
+      if (2 * i == n && 2 * j == n) m.fix(node, {1});
+      if (rz) m.fix(node, {6});
+    }
+  const double share = 90 * (length / n) * (radius * opening / n) / 4;
+  std::vector<double> load(m.nodes.size(), 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int n1 = j * (n + 1) + i + 1;
+      m.elements.push_back({9, {n1, n1 + 1, n1 + n + 2, n1 + n + 1}, 1});
+      for (int c : {n1, n1 + 1, n1 + n + 2, n1 + n + 1}) load[static_cast<std::size_t>(c - 1)] += share;
+    }
+  for (std::size_t k = 0; k < load.size(); ++k)
+    for (int a = 0; a < 3; ++a)
+      if (down[static_cast<std::size_t>(a)] != 0)
+        m.loadcases[0].entries.push_back({static_cast<int>(k) + 1, a + 1, load[k] * down[static_cast<std::size_t>(a)]});
+  m.groups = {dyntest::plateGroup(4.32e8, 0.0, 0, 0.25)};
+  return m;
+}
+
+}  // namespace
+
+TEST_F(Holds, ARoofTurnedAboutItsAxisChangesWithoutAStep) {
+  // The roof of 8 x 8 shells with RZ held at every node, turned about its
+  // axis by 0.1 degree at a time where a row of facets passes from the
+  // normal's side of the held axis into the plane's (at 46.7 degrees the
+  // threshold of the normal's part along Z had dropped the middle of its
+  // edge from 0.990 to 0.948 of the reference, silent): the deflection
+  // changes by less than 0.5 % a step, never beyond RZ free, and what the
+  // runs say is what freeing RZ changes. Untouched, the hold means what
+  // the same hold means on the roof turned back.
+  const int n = 8, edge = n / 2 + 1;
+  V3 down{};
+  double last = 0;
+  for (int k = 0; k <= 30; ++k) {
+    const double degrees = 45 + 0.1 * k;
+    SCOPED_TRACE("turned by " + std::to_string(degrees) + " degrees");
+    const Model held = turnedroof(n, degrees, true, down);
+    const Freeing f = freeing(held, turnedroof(n, degrees, false, down));
+    // The run frees the holds that hold the facets' slopes in part, not
+    // those of the facets that lie near the upright, whose RZ is their
+    // bending slope: it says less than freeing RZ everywhere changes.
+    EXPECT_LE(f.held, f.free * (1 + 1e-6));
+    EXPECT_GT(f.said, 0.01);
+    EXPECT_LT(f.said, 2 * f.change);
+    EXPECT_EQ(f.messages, 1);
+    const double now = along(edge, down);
+    EXPECT_GT(now, 0.1);
+    if (k > 0) {
+      EXPECT_LT(std::fabs(now / last - 1), 5e-3) << now << " after " << last;
+    }
+    last = now;
+  }
+  // The quarter of the roof as it stands, held about Z at every node but
+  // its lines of symmetry: as with RZ free to 1 % (it had been 0.72 of the
+  // free roof on 4 x 4 shells and 0.30 on 8 x 8 before the hold was taken
+  // off the shells' tie, silent).
+  for (const int q : {4, 8, 16}) {
+    SCOPED_TRACE(std::to_string(q) + " x " + std::to_string(q) + " shells, a quarter");
+    const Freeing f = freeing(quarterroof(q, true), quarterroof(q, false));
+    judge(f);
+    EXPECT_LT(f.change, 0.01);
   }
 }
 
-TEST_F(Shells, ATiltedPlateHeldAlongZAndInEveryRotationIsWarnedOfByHowMuch) {
-  // The held cantilever 40 thick tilted by 3 degrees about its axis, held
-  // along Z and in every rotation at every free node, under a shear of
-  // 1000: the hold along Z moves the plate across its plane as it moves in
-  // it, and with the rotation about Z held too the rotations held hold the
-  // bending that follows; its tip moves 0.0495 against 0.0611 with that
-  // rotation free, 23 % stiffer. The run warns, naming every free node,
-  // by an estimated 24 % (it had said nothing); freed about Z, or flat, it
-  // says nothing.
-  const Placement tilted = placed({1, 0, 0}, 3 * std::numbers::pi / 180, {0, 0, 0});
-  const V3 width = tilted.turn({0, 1, 0});
-  ASSERT_TRUE(statics(heldcantilever(tilted, 0, 40, 1e3, {3, 4, 5})));
-  const double free = along(kTip, width);
-  EXPECT_LT(estimated(rec.messages), 0);
-  ASSERT_TRUE(statics(heldcantilever(tilted, 0, 40, 1e3, {3, 4, 5, 6})));
-  const double stiffer = free / along(kTip, width) - 1;
-  EXPECT_GT(stiffer, 0.2);
-  EXPECT_TRUE(warned("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD AT 100 NODES, THE FIRST NODE 2,"));
-  EXPECT_NEAR(estimated(rec.messages), stiffer, 0.25 * stiffer);
-  ASSERT_TRUE(statics(heldcantilever(kPlacements[0], 0, 40, 1e3, {3, 4, 5, 6})));
-  EXPECT_LT(estimated(rec.messages), 0);
+namespace {
+
+// A cantilever wall 1000 long and 200 high of 20 x 4 type-9 shells 10
+// thick, in the X-Z plane leaning by `lean` degrees about X, clamped along
+// x = 0, a force of 1000 across it over its free edge; with `rz` RZ held
+// at every other node, its bending slope about the upright. Node (i, j)
+// is j * 21 + i + 1; the middle of the free edge is 63.
+Model leaningwall(double lean, bool rz, V3& across) {
+  const Placement p = dyntest::turnedabout({1, 0, 0}, lean * std::numbers::pi / 180);
+  across = p.turn({0, 1, 0});
+  Model m;
+  for (int j = 0; j <= kNy; ++j)
+    for (int i = 0; i <= kNx; ++i) {
+      const V3 at = p.turn({1000.0 * i / kNx, 0, 200.0 * j / kNy});
+      const int node = m.node(at[0], at[1], at[2]);
+      if (i == 0)
+        m.fix(node, {1, 2, 3, 4, 5, 6});
+      else if (rz)
+        m.fix(node, {6});
+    }
+  for (int j = 0; j < kNy; ++j)
+    for (int i = 0; i < kNx; ++i) {
+      const int n1 = j * (kNx + 1) + i + 1;
+      m.elements.push_back({9, {n1, n1 + 1, n1 + kNx + 2, n1 + kNx + 1}, 1});
+    }
+  m.groups = {plate(10)};
+  tipshear(m, 1e3, across);
+  return m;
 }
 
-TEST_F(Shells, ACurvedRoofHeldAboutZMovesAsWhenFreeAboutZ) {
-  // The quarter roof with the rotation about Z held at every node moves as
-  // with it free, to 1 %, or the run warns. Each shell's normal lies up to
-  // 40 degrees from Z, and the shells had tied the rotation about their
-  // normals to their membranes, so that the hold held the membranes
-  // through it: 0.72 of the free roof's deflection on 4 x 4 shells, 0.30
-  // on 8 x 8, with nothing said.
-  for (const int n : {4, 8}) {
-    SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
-    const int edge = (n + 1) * (n + 1);
-    ASSERT_TRUE(statics(quarterroof(n, false)));
-    const double free = at(edge, 3);
-    EXPECT_NEAR(free, -0.3024, 0.06 * 0.3024);
-    ASSERT_TRUE(statics(quarterroof(n, true)));
-    if (!warned("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD")) {
-      EXPECT_NEAR(at(edge, 3), free, 0.01 * std::fabs(free));
+}  // namespace
+
+TEST_F(Holds, ALeaningWallKeepsTheHoldOfItsBendingSlope) {
+  // RZ of an upright wall is its bending slope, and held at every node it
+  // holds the wall's bending: leaning by 0.1, 1 or 5 degrees it holds it
+  // still, within 5 % of the upright wall, far stiffer than with RZ free,
+  // and nothing is said. (Past the threshold of the normal's part along Z
+  // the lean had freed the slope: 0.0724 at 0.1 degrees, 31 times the
+  // upright's at 1 degree, 500 times at 5, with nothing said.)
+  V3 across{};
+  ASSERT_TRUE(statics(leaningwall(0, false, across)));
+  const double free = along(kTip, across);
+  ASSERT_TRUE(statics(leaningwall(0, true, across)));
+  const double upright = along(kTip, across);
+  EXPECT_LT(upright, 0.01 * free);
+  EXPECT_EQ(holdmessages(rec.messages), 0);
+  for (const double lean : {0.1, 1.0, 5.0}) {
+    SCOPED_TRACE("leaning by " + std::to_string(lean) + " degrees");
+    ASSERT_TRUE(statics(leaningwall(lean, true, across)));
+    EXPECT_NEAR(along(kTip, across), upright, 0.05 * upright);
+    EXPECT_EQ(holdmessages(rec.messages), 0);
+  }
+}
+
+namespace {
+
+// A quarter of the pinched hemisphere (radius 10, t 0.04, E 6.825e7, nu
+// 0.3, open 18 degrees about its pole) of n x n type-9 shells: its planes
+// of symmetry y = 0 and x = 0 held so, Z held at the equator's middle,
+// forces of 1 outward along X and inward along Y at the equator; with `rz`
+// RZ held at every node.
+Model quarterhemisphere(int n, bool rz) {
+  const double radius = 10, pi = std::numbers::pi, open = 18 * pi / 180;
+  Model m;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const double phi = pi / 2 - (pi / 2 - open) * j / n, theta = pi / 2 * i / n;
+      const int node = m.node(radius * std::sin(phi) * std::cos(theta), radius * std::sin(phi) * std::sin(theta),
+                              radius * std::cos(phi));
+      if (i == 0) m.fix(node, {2, 4, 6});
+      if (i == n) m.fix(node, {1, 5, 6});
+      if (j == 0 && 2 * i == n) m.fix(node, {3});
+      if (rz) m.fix(node, {6});
     }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int n1 = j * (n + 1) + i + 1;
+      m.elements.push_back({9, {n1, n1 + 1, n1 + n + 2, n1 + n + 1}, 1});
+    }
+  m.loadcases[0].entries = {{1, 1, 1.0}, {n + 1, 2, -1.0}};
+  m.groups = {dyntest::plateGroup(6.825e7, 0.3, 0, 0.04)};
+  return m;
+}
+
+// A steep cone (radius 100 at its clamped base z = 0, 300 high, its side
+// 10 degrees off the upright: the normals 80 degrees from Z) of n around
+// by n/2 up type-9 shells, a force of 1000 along X at its top ring; with
+// `rz` RZ held at every free node.
+Model steepcone(int n, bool rz) {
+  const double pi = std::numbers::pi, height = 300, slope = std::tan(10 * pi / 180);
+  const int up = n / 2;
+  Model m;
+  for (int j = 0; j <= up; ++j)
+    for (int i = 0; i < n; ++i) {
+      const double z = height * j / up, r = 100 - z * slope, a = 2 * pi * i / n;
+      const int node = m.node(r * std::cos(a), r * std::sin(a), z);
+      if (j == 0)
+        m.fix(node, {1, 2, 3, 4, 5, 6});
+      else if (rz)
+        m.fix(node, {6});
+      if (j == up) m.loadcases[0].entries.push_back({node, 1, 1000.0 / n});
+    }
+  for (int j = 0; j < up; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int n1 = j * n + i + 1, n2 = j * n + (i + 1) % n + 1;
+      m.elements.push_back({9, {n1, n2, n2 + n, n1 + n}, 1});
+    }
+  m.groups = {plate(2)};
+  return m;
+}
+
+}  // namespace
+
+TEST_F(Holds, CurvedShellsHeldAboutZAreNeverSofterAndSaidWhereTheHoldHoldsInPart) {
+  // The pinched hemisphere held about Z at every node: the hold holds the
+  // bending of the facets whose normals lie off Z, a real constraint on a
+  // curved shell (some 0.08 to 0.009 of RZ free on 8 to 32 shells a side
+  // before, silent), and the run says by how much freeing the holds that
+  // hold it only in part moves it. Its planes of symmetry alone mean what
+  // they say and are silent. A steep cone held about Z at every node (the
+  // normals 80 degrees from Z, where RZ is all but the bending slope) is
+  // never softer than with RZ free (it had been up to 29 % softer on
+  // coarse meshes, silent).
+  for (const int n : {4, 8}) {
+    SCOPED_TRACE(std::to_string(n) + " shells a side");
+    const Freeing sphere = freeing(quarterhemisphere(n, true), quarterhemisphere(n, false));
+    EXPECT_LE(sphere.held, sphere.free * (1 + 1e-6));
+    EXPECT_GT(sphere.said, 0.01);
+    EXPECT_LE(sphere.said, 2 * sphere.change);
+    EXPECT_EQ(holdmessages(rec.messages), 1);
+    ASSERT_TRUE(statics(quarterhemisphere(n, false)));
+    EXPECT_EQ(holdmessages(rec.messages), 0) << rec.messages.back();
+    const Freeing cone = freeing(steepcone(2 * n, true), steepcone(2 * n, false));
+    EXPECT_LE(cone.held, cone.free * (1 + 1e-6));
   }
 }
 
@@ -813,24 +1089,42 @@ TEST_F(Shells, AMomentJustOffAPlatesPlaneTurnsItAboutTheNormalByItsPartAboutIt) 
   }
 }
 
-TEST_F(Shells, AFrequencyRunWarnsOfAHoldThatStiffensAFold) {
-  // The held cantilever folded by 12 degrees, held along Z and about Z at
-  // every free node: its first mode is that of the fold free about Z
-  // (161.7 Hz) to 1 %, and the frequency run warns of the hold as the
-  // static run does. It had been 228.2 Hz, with nothing said; frequency
-  // runs never warned of such holds.
-  std::vector<double> periods[2];
-  for (const bool held : {false, true}) {
-    Model m = heldcantilever(kPlacements[0], 12, 10, 1e3, {3});
-    if (held)
-      for (int n = 1; n <= static_cast<int>(m.nodes.size()); ++n)
-        if ((n - 1) % (kNx + 1) != 0) m.fix(n, {6});
-    ASSERT_TRUE(run(m, 3, "1,1,3,0,1,0,0,0")) << (rec.messages.empty() ? "" : rec.messages.back());
-    periods[held] = dyntest::readModes(file(".EIG"), 6).period;
-    ASSERT_FALSE(periods[held].empty());
-    EXPECT_EQ(warned("THE ROTATION ABOUT A SHELL'S NORMAL IS HELD"), held);
+TEST_F(Holds, AFrequencyRunSaysOnceWhatFreeingTheHoldsChanges) {
+  // The held cantilever folded by 2a with RZ held at every free node: a
+  // frequency run says once, as a static run does, by how much freeing
+  // the holds that hold the shells' bending only in part changes the
+  // frequencies, true within a factor of 2 of the same model with RZ free
+  // (the largest change of a mode's frequency, mode by mode), and nothing
+  // where the hold holds next to nothing (a fold of 12 degrees; it had
+  // said 5.8 % there).
+  const std::vector<char> clamped = clampededge();
+  for (const double fold : {12.0, 130.0, 140.0}) {
+    SCOPED_TRACE("folded by " + std::to_string(fold) + " degrees");
+    const Model held = heldcantilever(kPlacements[0], fold, 10, 1e3, {6});
+    std::vector<double> periods[2];
+    std::size_t said = 0;
+    for (const bool hold : {false, true}) {
+      ASSERT_TRUE(run(hold ? held : without(held, {6}, clamped), 3, "1,1,3,0,1,0,0,0"))
+          << (rec.messages.empty() ? "" : rec.messages.back());
+      periods[hold] = dyntest::readModes(file(".EIG"), 6).period;
+      ASSERT_FALSE(periods[hold].empty());
+      if (hold) said = static_cast<std::size_t>(holdmessages(rec.messages));
+    }
+    double change = 0;
+    for (std::size_t j = 0; j < std::min(periods[0].size(), periods[1].size()); ++j)
+      change = std::max(change, std::fabs(periods[1][j] / periods[0][j] - 1));
+    const double figure = stated(rec.messages);
+    if (change > 0.0125) {
+      EXPECT_EQ(said, 1u);
+      EXPECT_GT(figure, change / 2) << change;
+      EXPECT_LT(figure, change * 2) << change;
+    } else if (change < 0.008) {
+      EXPECT_EQ(said, 0u) << change;
+    }
+    if (fold == 12.0) {
+      EXPECT_LT(change, 1e-3);
+    }
   }
-  EXPECT_NEAR(periods[1][0], periods[0][0], 0.01 * periods[0][0]);
 }
 
 }  // namespace shelltest

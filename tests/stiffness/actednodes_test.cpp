@@ -11,6 +11,7 @@
 
 #include "model/analysistypes.h"
 #include "solver/stiffness/actednodes.h"
+#include "solver/stiffness/shellholds.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ using solver::elementtype;
 using solver::Vec3;
 using solver::stiffness::ActedNodes;
 using solver::stiffness::HeldMask;
-using solver::stiffness::heldnormal;
-using solver::stiffness::heldtilt;
 
 const Vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
@@ -158,106 +157,224 @@ HeldMask mask(std::initializer_list<int> freedoms) {
   return m;
 }
 
-// A shell's normal, the freedoms the constraints hold at its node and what
-// is wanted of them.
-struct HeldCase {
-  const char* name;
-  Vec3 normal;
-  HeldMask held;
-  double want;
-};
+// The unit vector turned out of Z by `degrees` about X.
+Vec3 tiltedz(double degrees) { return turned(kZ, kX, degrees * std::numbers::pi / 180); }
 
 }  // namespace
 
-TEST(HeldNormal, HowFarTheConstraintsHoldTheRotationAboutTheNormal) {
-  // A plate with the normal `normal`: how far the constraints hold its
-  // rotation about the normal (1 where the held rotations hold a tenth of
-  // it or more), but for a line of symmetry or a clamped edge (a
-  // translation of the plane held with the rotations about the two axes
-  // across it), where the membrane's rotation is that of the structure
-  // whole. (A shell's normal more than 5.7 degrees off the axis of the
-  // held rotation had counted as not held at all.)
+TEST(ShellHolds, WhatAHoldHoldsAtANodeOfShells) {
+  // Node 1 of one or two shells (D 1, corners of unit size) with the
+  // normals `normals` and the freedoms `held`. Where the held rotations
+  // hold every normal there (RZ of a plate in X-Y, every rotation, a line
+  // of symmetry of a curved shell) the node is held as it stands and the
+  // shells' tie to their membranes is taken off; a held rotation in every
+  // shell's plane stands too. Any other held direction goes to a spring on
+  // the slope about its part in the shell's plane: next to nothing near
+  // the normal, the slope held as by a plain hold near the plane, and in
+  // between a spring that holds the bending only in part (measured by the
+  // stage). A node where a beam acts stands as given. (The constraints had
+  // been taken by a threshold on the normal's part along the held
+  // rotation, 84 degrees from Z: a wall that leaned by a degree lost the
+  // hold of its slope, and a plate at 80 degrees was held 59 % stiffer
+  // through its membrane.)
+  using model::DX;
+  using model::RX;
+  using model::RY;
+  using model::RZ;
+  const double degree = std::numbers::pi / 180;
+  struct Case {
+    const char* name;
+    std::vector<Vec3> normals;
+    HeldMask held;
+    bool normalsheld;
+    unsigned springs;  // bit a for RX + a
+    Vec3 along;        // the slope a spring holds (0: none)
+    double spring;     // over D
+    bool inpart;
+    double release;
+    bool plain = false;
+  };
+  // The springs near the plane, as tan a: a wall leaning by a degree, a
+  // plate tilted by 3 degrees held about X and Y.
+  const double wall1 = 1e4 * std::tan(89 * degree), tilt3 = 1e4 * std::tan(87 * degree);
+  const Case cases[] = {
+      {"RZ of a plate in X-Y", {kZ}, mask({RZ}), true, 0, {}, 0, false, 1},
+      {"every rotation of a plate turned in space", {unit({1, 2, 3})}, mask({RX, RY, RZ}), true, 0, {}, 0, false, 1},
+      {"a line of symmetry x = 0 of a curved shell", {tiltedz(30)}, mask({DX, RY, RZ}), true, 0, {}, 0, false, 1},
+      {"RZ of a plate in X-Y turned by 1e-6 rad, within its corners' digits", {turned(kZ, kX, 1e-6)}, mask({RZ}), true,
+       0, {}, 0, false, 1},
+      {"RZ of a plate turned by 1e-4 rad", {turned(kZ, kX, 1e-4)}, mask({RZ}), false, 4, {0, 1, 0}, 0, true, 0},
+      {"RZ of a wall", {kY}, mask({RZ}), false, 0, {}, 0, false, 0},
+      {"RZ of a wall leaning by 1 degree", {tiltedz(89)}, mask({RZ}), false, 4, unit({0, std::cos(89 * degree), std::sin(89 * degree)}),
+       wall1, false, wall1 / (1 + wall1)},
+      {"RZ at 45 degrees from the normal", {tiltedz(45)}, mask({RZ}), false, 4, unit({0, 1, 1}), 1e-3, true, 1e-3 / 1.001},
+      {"RZ at 60 degrees from the normal", {tiltedz(60)}, mask({RZ}), false, 4, unit({0, std::cos(60 * degree), std::sin(60 * degree)}),
+       0.729, true, 0.729 / 1.729},
+      {"RX and RY of a plate tilted by 30 degrees", {tiltedz(30)}, mask({RX, RY}), false, 2,
+       unit({0, std::cos(30 * degree), std::sin(30 * degree)}), 0.729, true, 0.729 / 1.729},
+      {"RX and RY of a plate tilted by 3 degrees", {tiltedz(3)}, mask({RX, RY}), false, 2,
+       unit({0, std::cos(3 * degree), std::sin(3 * degree)}), tilt3, false, tilt3 / (1 + tilt3)},
+      {"RZ where shells fold by 13 degrees", {tiltedz(6.5), tiltedz(-6.5)}, mask({RZ}), false, 4, {}, 0, true, 0},
+      {"RZ where a beam acts", {tiltedz(45)}, mask({RZ}), false, 0, {}, 0, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<solver::stiffness::ShellAt> shells;
+    int next = 2;
+    for (const Vec3& n : c.normals) {
+      solver::stiffness::ShellAt s;
+      s.node = {1, next, next + 1, next + 2};
+      next += 3;
+      s.normal = n;
+      s.plate = 1;
+      s.slack = solver::stiffness::normalslack({Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}});
+      shells.push_back(s);
+    }
+    std::vector<HeldMask> held(static_cast<std::size_t>(next), 0);
+    held[1] = c.held;
+    std::vector<char> plain;
+    if (c.plain) {
+      plain.assign(held.size(), 0);
+      plain[1] = 1;
+    }
+    const solver::stiffness::ShellHolds holds = solver::stiffness::shellholds(next - 1, held, plain, shells);
+    const solver::stiffness::ShellHold& h = holds.at(1);
+    EXPECT_EQ(h.rotations, c.plain ? 0u : (c.held >> (RX - DX)) & 7u);
+    EXPECT_EQ(h.normals, c.normalsheld);
+    EXPECT_EQ(h.springs, c.springs);
+    EXPECT_EQ(h.inpart, c.inpart);
+    EXPECT_NEAR(h.release, c.release, 1e-6);
+    const std::array<double, 6>& k = h.spring;
+    const Vec3& e = c.along;
+    const double along = k[0] * e[0] * e[0] + k[1] * e[1] * e[1] + k[2] * e[2] * e[2] +
+                         2 * (k[3] * e[0] * e[1] + k[4] * e[0] * e[2] + k[5] * e[1] * e[2]);
+    EXPECT_NEAR(along, c.spring, 1e-6 * std::max(1.0, c.spring));
+    if (c.springs == 4 && c.spring == 0) {
+      // Next to nothing on the slopes (X lies in every plane here); the
+      // rotation about each normal held by a thousandth of D times the
+      // normal's part along Z, so that the plates' rigid turn in their
+      // plane is held.
+      EXPECT_LT(k[0], 1e-12);
+      double turn = 0;
+      for (const Vec3& n : c.normals) {
+        for (const Vec3& m : c.normals) {
+          const double d = n[0] * m[0] + n[1] * m[1] + n[2] * m[2];
+          turn += 1e-3 * m[2] * m[2] * d * d;
+        }
+        const double got = k[0] * n[0] * n[0] + k[1] * n[1] * n[1] + k[2] * n[2] * n[2] +
+                           2 * (k[3] * n[0] * n[1] + k[4] * n[0] * n[2] + k[5] * n[1] * n[2]);
+        EXPECT_NEAR(got, turn, 1e-9);
+        turn = 0;
+      }
+    }
+  }
+}
+
+TEST(ShellHolds, ASpringOnTheSlopesOfShellsThatMeetIsTheSumOfEach) {
+  // A node where a shell of D 1 (normal 60 degrees from Z) meets one of D
+  // 2 (normal 45 degrees from Z, on the other side): RZ goes to springs on
+  // each one's slope, and the release of the tie is that of the weaker
+  // spring; the angles said are 45 and 60 degrees.
+  using model::RZ;
+  const double degree = std::numbers::pi / 180;
+  std::vector<solver::stiffness::ShellAt> shells(2);
+  shells[0].node = {1, 2, 3, 4};
+  shells[0].normal = tiltedz(60);
+  shells[0].plate = 1;
+  shells[1].node = {5, 1, 6, 7};
+  shells[1].normal = tiltedz(-45);
+  shells[1].plate = 2;
+  for (auto& s : shells) s.slack = 1e-6;
+  std::vector<HeldMask> held(8, 0);
+  held[1] = mask({RZ});
+  const solver::stiffness::ShellHold h = solver::stiffness::shellholds(7, held, {}, shells).at(1);
+  const auto along = [&](const Vec3& e) {
+    const std::array<double, 6>& k = h.spring;
+    return k[0] * e[0] * e[0] + k[1] * e[1] * e[1] + k[2] * e[2] * e[2] +
+           2 * (k[3] * e[0] * e[1] + k[4] * e[0] * e[2] + k[5] * e[1] * e[2]);
+  };
+  const Vec3 first = unit({0, std::cos(60 * degree), std::sin(60 * degree)}), second = unit({0, -1, 1});
+  // The slopes are not at right angles: the quadratic form along each is
+  // its own spring plus the other's share on it.
+  const double c = first[1] * second[1] + first[2] * second[2];
+  // And each one's rotation about its normal by a thousandth of its D
+  // times the normal's part along Z.
+  const auto turns = [&](const Vec3& e) {
+    double sum = 0;
+    for (const auto& s : shells) {
+      const Vec3& n = s.normal;
+      const double d = n[0] * e[0] + n[1] * e[1] + n[2] * e[2];
+      sum += 1e-3 * n[2] * n[2] * s.plate * d * d;
+    }
+    return sum;
+  };
+  EXPECT_NEAR(along(first), 0.729 + 2e-3 * c * c + turns(first), 1e-9);
+  EXPECT_NEAR(along(second), 2e-3 + 0.729 * c * c + turns(second), 1e-9);
+  EXPECT_NEAR(along(kX), 0.0, 1e-12);
+  EXPECT_TRUE(h.inpart);
+  EXPECT_NEAR(h.least, 45.0, 1e-9);
+  EXPECT_NEAR(h.most, 60.0, 1e-9);
+  EXPECT_NEAR(h.release, 1e-3 / 1.001, 1e-9);
+}
+
+TEST(ShellHolds, WhatTheHoldHoldsOfTheSlopeRisesWithoutAJump) {
+  // What a hold holds of a shell's slope, slopehold(tan^2 a) D, as the
+  // held axis turns from the normal into the plane by 0.05 degrees at a
+  // time: it only rises, by less than 6 % a step from 1e-9 D to 1e5 D: 0 along
+  // the normal, 1e-3 D at 45 degrees, some D at 60, 1e3 D at 72.5, then
+  // as tan a (5.7e5 D at 89 degrees): the slope of a wall, held by its
+  // slope's own stiffness many times over.
+  using solver::stiffness::slopehold;
+  const double step = 0.05 * std::numbers::pi / 180;
+  double last = 0.0;
+  for (int k = 1; k < 1800; ++k) {
+    const double held = slopehold(std::pow(std::tan(k * step), 2));
+    EXPECT_GE(held, last) << 0.05 * k << " degrees";
+    if (last > 1e-9 && held < 1e5) {
+      EXPECT_LT(held / last, 1.06) << 0.05 * k << " degrees";
+    }
+    last = held;
+  }
+  struct Point {
+    double degrees, held;
+  };
+  for (const Point p : {Point{0, 0}, Point{45, 1e-3}, Point{60, 0.729}, Point{72.5, 1.03e3}, Point{80, 5.67e4},
+                        Point{89, 5.73e5}}) {
+    SCOPED_TRACE(std::to_string(p.degrees) + " degrees");
+    EXPECT_NEAR(slopehold(std::pow(std::tan(p.degrees * std::numbers::pi / 180), 2)), p.held, 0.01 * p.held + 1e-12);
+  }
+}
+
+TEST(ShellHolds, ALineOfSymmetryOrAClampedEdgeHoldsTheMembraneAsTheStructure) {
+  // A translation of a shell's plane held with the rotations about the two
+  // axes across it (a line of symmetry), or every rotation with two
+  // translations or more (a clamped edge): there the membrane turns as the
+  // structure does, and a beam's hold of the rotation about the normal is
+  // not said; the less the further the translation held lies out of the
+  // plane.
   using model::DX;
   using model::DY;
   using model::DZ;
   using model::RX;
   using model::RY;
   using model::RZ;
-  const Vec3 tilted1 = turned(kZ, kX, 0.0087), tilted10 = turned(kZ, kX, 0.0873),
-             tilted30 = turned(kZ, kX, 0.5236), tilted3 = turned(kZ, kX, 0.0524);
-  const HeldCase cases[] = {
-      {"RZ of a plate in X-Y", kZ, mask({RZ}), 1},
-      {"every rotation and DZ", kZ, mask({DZ, RX, RY, RZ}), 1},
-      {"RZ free", kZ, mask({DZ, RX, RY}), 0},
-      {"clamped", kZ, mask({DX, DY, DZ, RX, RY, RZ}), 0},
-      {"clamped, turned in space", unit({1, 2, 3}), mask({DX, DY, DZ, RX, RY, RZ}), 0},
-      {"line of symmetry y = 0", kZ, mask({DY, RX, RZ}), 0},
-      {"a roller along X", kZ, mask({DX, DZ, RZ}), 1},
-      {"RZ of a plate in Y-Z", kX, mask({RZ}), 0},
-      {"RX of a plate in Y-Z", kX, mask({RX}), 1},
-      {"half a degree out of X-Y, DZ and every rotation", tilted1, mask({DZ, RX, RY, RZ}), 1},
-      {"half a degree out of X-Y, RZ alone", tilted1, mask({RZ}), 1},
-      {"5 degrees out of X-Y, DZ and every rotation", tilted10, mask({DZ, RX, RY, RZ}), 1},
-      {"30 degrees out of X-Y, DZ and every rotation", tilted30, mask({DZ, RX, RY, RZ}), 1},
-      {"30 degrees out of X-Y, RZ alone", tilted30, mask({RZ}), 1},
-      {"30 degrees out of X-Y, DX held", tilted30, mask({DX, RX, RY, RZ}), 0},
-      {"3 degrees out of X-Y, RY alone", tilted3, mask({RY}), 0.2743},
+  struct Case {
+    const char* name;
+    Vec3 normal;
+    HeldMask held;
+    double want;
   };
-  for (const HeldCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_NEAR(heldnormal(c.held, c.normal), c.want, 1e-4);
-  }
-}
-
-TEST(HeldNormal, ChangesByLittleAsTheShellTurns) {
-  // Plates turned out of the X-Y plane about X in steps of 0.05 degrees up
-  // to a right angle, and out of the plane of a line of symmetry: what the
-  // holds hold of the rotation about the normal changes by little from
-  // one step to the next.
-  using model::DX;
-  using model::DZ;
-  using model::RX;
-  using model::RY;
-  using model::RZ;
-  const double step = 0.05 * std::numbers::pi / 180;
-  for (const HeldMask held : {mask({RZ}), mask({DZ, RZ}), mask({DZ, RX, RY, RZ}), mask({RX}), mask({DX, RY, RZ})})
-    for (const Vec3& axis : {kX, kY}) {
-      double last = heldnormal(held, kZ);
-      for (int k = 1; k <= 1800; ++k) {
-        const double now = heldnormal(held, turned(kZ, axis, k * step));
-        EXPECT_LE(std::fabs(now - last), 0.05) << "mask " << held << ", at " << 0.05 * k << " degrees";
-        last = now;
-      }
-    }
-}
-
-TEST(HeldTilt, ThePlaneCoupledToTheNormalWhereTheBendingIsHeld) {
-  // A plate 3 degrees out of the X-Y plane (about X): held along Z and in
-  // every rotation, the translation along Z moves it across its plane as it
-  // moves in it by sin 3 degrees, and the rotations held hold the bending
-  // that follows (sin^2 6 degrees); where a free rotation turns the
-  // bending as the one held nearest the normal would, or no translation
-  // is held, or the plate lies in the X-Y plane, nothing.
-  using model::DZ;
-  using model::RX;
-  using model::RY;
-  using model::RZ;
-  const double pi = std::numbers::pi;
-  const Vec3 tilted3 = turned(kZ, kX, 3 * pi / 180);
-  const HeldCase cases[] = {
-      {"DZ and every rotation", tilted3, mask({DZ, RX, RY, RZ}), std::pow(std::sin(6 * pi / 180), 2)},
-      {"DZ, RX and RY", tilted3, mask({DZ, RX, RY}), 0},
-      {"DZ and RZ", tilted3, mask({DZ, RZ}), 0},
-      {"every rotation", tilted3, mask({RX, RY, RZ}), 0},
-      {"in the X-Y plane", kZ, mask({DZ, RX, RY, RZ}), 0},
+  const Case cases[] = {
+      {"RZ of a plate in X-Y", kZ, mask({RZ}), 0},
+      {"clamped", kZ, mask({DX, DY, DZ, RX, RY, RZ}), 1},
+      {"clamped, turned in space", unit({1, 2, 3}), mask({DX, DY, DZ, RX, RY, RZ}), 1},
+      {"line of symmetry y = 0", kZ, mask({DY, RX, RZ}), 1},
+      {"every rotation and DZ", kZ, mask({DZ, RX, RY, RZ}), 0},
+      {"line of symmetry, the plate 15 degrees out of its plane", tiltedz(15), mask({DY, RX, RZ}), 0.7056},
   };
-  for (const HeldCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    double angle = 0;
-    EXPECT_NEAR(heldtilt(c.held, c.normal, angle), c.want, 1e-9);
-    if (c.want > 0) {
-      EXPECT_NEAR(angle, 3 * pi / 180, 1e-9);
-    }
+    EXPECT_NEAR(solver::stiffness::mirrorhold(c.held, c.normal), c.want, 1e-3);
   }
 }
 

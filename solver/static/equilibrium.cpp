@@ -596,20 +596,24 @@ SettlementForces settlementforces(const RunState& rs, const sparse::SparseMatrix
     if (d <= ntrans) out.along[d - 1] += v;
     else out.moments += v;
   };
-  for (int j = 1; j <= k.n; ++j) {
-    const int first = k.colptr[j - 1];
-    const int* rows = k.rows(j - 1);
-    for (int p = first; p < k.colptr[j]; ++p) {
-      const int i = rows[p - first] + 1;
-      if (i == j) {
-        if (isheld(held, j)) add(j, std::fabs(original[j] * u[j]));
-        continue;
+  // The values by blocks: after the factorisation they may be in their
+  // file rather than in memory.
+  for (sparse::ValueBlocks b(k); b.next();)
+    for (int j = b.j0 + 1; j <= b.j1; ++j) {
+      const int first = k.colptr[j - 1];
+      const int* rows = k.rows(j - 1);
+      const double* values = b.values + (first - k.colptr[b.j0]);
+      for (int p = first; p < k.colptr[j]; ++p) {
+        const int i = rows[p - first] + 1;
+        if (i == j) {
+          if (isheld(held, j)) add(j, std::fabs(original[j] * u[j]));
+          continue;
+        }
+        const double v = values[p - first];
+        if (isheld(held, j)) add(i, std::fabs(v * u[j]));
+        if (isheld(held, i)) add(j, std::fabs(v * u[i]));
       }
-      const double v = k.values[p];
-      if (isheld(held, j)) add(i, std::fabs(v * u[j]));
-      if (isheld(held, i)) add(j, std::fabs(v * u[i]));
     }
-  }
   return out;
 }
 

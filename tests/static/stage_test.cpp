@@ -264,7 +264,7 @@ TEST_F(SpringModel, NodalForcesBalanceTheLoadsTheSolutionApplied) {
   solvesys(rs, rep);
   write(".knk", lines({"1", "2,1,50", "1", "1,2,40"}));
   nodalforce(rs, rep);
-  EXPECT_FALSE(rs.stagefailed);
+  EXPECT_FALSE(solver::endedfailed(rs));
   // Per load case: a line per node (node, then K u - F for DX, DY), the
   // totals line, "END". The free freedoms show no residual; the support
   // of node 1 DX takes the 20 of case 1, the spring of node 1 DY the 10

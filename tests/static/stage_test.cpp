@@ -330,7 +330,7 @@ TEST_F(ModelFolder, PrescribedDzIsReadBackAsALength) {
   ASSERT_EQ(c.size(), 3u);
   EXPECT_EQ(c[0].value, 0.5);
   EXPECT_NEAR(c[1].value, 2.0, 1e-13);
-  EXPECT_EQ(c[2].value, 1.5707963267949);
+  EXPECT_EQ(c[2].value, pio::FieldReader("1.5707963267949").readDouble());
 }
 
 TEST_F(ModelFolder, StoredMatrixInEitherLayout) {

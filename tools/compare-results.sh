@@ -43,8 +43,16 @@
 # The models: the bundled examples, the generated models of
 # tools/testmodels.py (a 20 x 20 plate of each shell type, a membrane of
 # each plane type, a space frame, a gap model, a beam whose static solution
-# is refused, a model whose nodal-force stage fails and whose run goes on
-# with the stresses) and the solver cases of CASESDIR.
+# is refused, and a model for each way a stage ends a run as failed while
+# it goes on: nodal forces or line-element stresses that cannot be
+# written, modes missed, modes not converged, a gap iteration out of
+# passes) and the solver cases of CASESDIR.
+#
+# Each generated model comes with the exit status its run must end with
+# ("status" beside it), and so may a solver case, for its run with its own
+# flags; a bundled example ends with 0. A run that ends otherwise is listed
+# as differing and the exit status is 1, whatever the reference holds, also
+# when the reference is being made.
 set -uo pipefail
 # Every listing of a folder takes its hidden files too.
 shopt -s dotglob
@@ -95,8 +103,8 @@ cp "${files[@]}" "$prog/"
 
 # Each run has a folder of its own, out/NAME, that holds its model and
 # then its results beside it.
-declare -a names flags stems
-add() { names+=("$1"); stems+=("$2"); flags+=("$3"); }
+declare -a names flags stems wanted
+add() { names+=("$1"); stems+=("$2"); flags+=("$3"); wanted+=("${4:-}"); }
 
 if [ $onlycases = 0 ]; then
   for tek in "$here"/examples/*.tek; do
@@ -106,14 +114,14 @@ if [ $onlycases = 0 ]; then
     cp "$here/examples/$name".* "$out/ex-$name/"
     # The analysis type as the main program chooses it.
     a=$(QT_QPA_PLATFORM=offscreen "$bindir/calvorn" --analysis-type "$tek")
-    add "ex-$name" "$name" "1,1,$a,0,1,1,1,1"
+    add "ex-$name" "$name" "1,1,$a,0,1,1,1,1" 0
   done
   python3 "$here/tools/testmodels.py" "$work/gen"
   for d in "$work"/gen/*/; do
     d="${d%/}"
     name="${d##*/}"
-    add "gen-$name" model "1,1,$(<"$d/anatype"),0,1,1,1,1"
-    rm "$d/anatype"
+    add "gen-$name" model "1,1,$(<"$d/anatype"),0,1,1,1,1" "$(<"$d/status")"
+    rm "$d/anatype" "$d/status"
     mv "$d" "$out/gen-$name"
   done
 fi
@@ -124,12 +132,18 @@ if [ -n "$cases" ]; then
     name="${d##*/}"
     own="$(<"$d/flags")"
     own="${own//[$'\r\n']/}"
+    ownstatus=""
+    [ -f "$d/status" ] && ownstatus="$(<"$d/status")"
+    ownstatus="${ownstatus//[$'\r\n ']/}"
     IFS=, read -r _ _ a _ <<<"$own"
     mkdir "$out/case-$name-full" "$out/case-$name-own"
     for variant in full own; do
       cp "$d"/model.* "$out/case-$name-$variant/"
-      if [ $variant = full ]; then f="1,1,$a,0,1,1,1,1"; else f="$own"; fi
-      add "case-$name-$variant" model "$f"
+      if [ $variant = full ]; then
+        add "case-$name-$variant" model "1,1,$a,0,1,1,1,1"
+      else
+        add "case-$name-$variant" model "$own" "$ownstatus"
+      fi
     done
   done
 fi
@@ -181,6 +195,7 @@ changes() {  # LINES FOLDER WAS NOW LEFT PATHS...
 }
 declare -A was now
 declare -a programfiles inputs said
+unwanted=()
 # What every run will find, hashed at once: the program folder and the
 # model's own files.
 contents was "$prog" "${names[@]/#/$out/}"
@@ -193,7 +208,10 @@ for i in "${!names[@]}"; do
   printf '"%s"\r\n%s\r\n' "$out/$name/${stems[$i]}" "${flags[$i]}" >"$prog/VOD.CTR"
   cd "$prog" || exit 2
   QT_QPA_PLATFORM=offscreen timeout 600 ./derbin >"$out/$name/stdout" 2>"$out/$name/stderr"
-  echo $? >"$out/$name/exit"
+  rc=$?
+  echo $rc >"$out/$name/exit"
+  [ -z "${wanted[$i]}" ] || [ "$rc" = "${wanted[$i]}" ] ||
+    unwanted+=("DIFFERS: $name/exit (exit status $rc; the model is made to end with ${wanted[$i]})")
   cd "$OLDPWD" || exit 2
   contents now "$prog" "$out/$name"
   changes said "$out/$name" was now 0 "${own[@]}"
@@ -238,7 +256,10 @@ if [ ! -d "$ref" ]; then
   cp -r "$out"/. "$ref"/
   echo 2 >"$ref/format"
   echo "reference written to $ref (${#names[@]} runs)"
-  exit 0
+  [ ${#unwanted[@]} = 0 ] && exit 0
+  printf '%s\n' "${unwanted[@]}"
+  echo "the reference holds runs that end otherwise than their models are made to"
+  exit 1
 fi
 [ -e "$ref/format" ] || [ ${#inputs[@]} = 0 ] || rm -f -- "${inputs[@]}"
 
@@ -294,6 +315,10 @@ messagediff() {
 status=0
 same=0
 shown=0
+if [ ${#unwanted[@]} -gt 0 ]; then
+  printf '%s\n' "${unwanted[@]}"
+  status=1
+fi
 declare -A seen
 for f in "$ref"/*/* "$out"/*/*; do
   [ -e "$f" ] || [ -L "$f" ] || continue

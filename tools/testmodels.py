@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
 """Writes model file sets that exercise every element family of derbin, one
-whose static solution is refused and one whose nodal-force stage fails.
+whose static solution is refused, and one for each way a stage ends a run
+as failed while the run goes on: a nodal-force stage and a line-element
+stress stage that cannot write their files, a frequency run that misses
+modes, one whose modes do not converge, and a gap iteration that runs out
+of passes.
 
     tools/testmodels.py OUTDIR
 
-Each model is OUTDIR/NAME/model.* (a full file set with base name "model")
-and OUTDIR/NAME/anatype (the analysis type the main program would choose).
-Used by tools/compare-results.sh; the models are not part of the test suite.
+Each model is OUTDIR/NAME/model.* (a full file set with base name "model"),
+OUTDIR/NAME/anatype (the analysis type the main program would choose) and
+OUTDIR/NAME/status (the exit status of derbin's run of it with every stage
+switched on: 0, or 1 for a run that is refused or fails). Used by
+tools/compare-results.sh, which holds each run to its status, and by the
+test that every way a run ends as failed is reached by one of them
+(tests/driver/failedends_test.cpp).
 """
 import math
 import os
@@ -33,6 +41,7 @@ class Model:
         self.loadcases = []    # (name, type, [5 params], nodal loads, element loads)
         self.text = "Generated test model."
         self.inthway = []      # result extensions with a folder of that name beside the model
+        self.status = 0        # the exit status of a run with every stage
 
     def node(self, x, y, z):
         self.nodes.append((x, y, z))
@@ -91,6 +100,8 @@ class Model:
                 f.write("A folder where a result file would be.\n")
         with open(os.path.join(folder, "anatype"), "w") as f:
             f.write(str(anatype) + "\n")
+        with open(os.path.join(folder, "status"), "w") as f:
+            f.write(str(self.status) + "\n")
 
 
 def steel(area=10.0, t_or_a=None):
@@ -258,16 +269,105 @@ def slidingbeam():
     mode), then the static solution is refused as a mechanism."""
     m = tipbeam(range(2, 7), [])
     m.text = "Beam free to slide along its axis."
+    m.status = 1
     return m
 
 
-def blockedforces():
-    """A clamped beam beside a folder named as its nodal-force file: the
-    nodal-force stage cannot write the file and fails, the stress stages
-    run on, and the run ends as failed."""
+def blocked(ext, what):
+    """A clamped beam beside a folder named as its result file EXT (of
+    WHAT): the stage that writes it cannot and fails, the later stages run
+    on, and the run ends as failed."""
     m = tipbeam(range(1, 7), [(2, 3, -0.5)])
-    m.inthway = [".KRT"]
-    m.text = "Beam whose nodal forces cannot be written."
+    m.inthway = [ext]
+    m.text = "Beam whose %s cannot be written." % what
+    m.status = 1
+    return m
+
+
+def rods(m, rows):
+    """Steel rods along X in a row, 50 apart: each of LENGTH and of group
+    GROUP for every (LENGTH, GROUP) of ROWS, held at its far end and free
+    only along its axis at its near end, which each returns; its own mass
+    is all the masses there are."""
+    ends = []
+    for i, (length, group) in enumerate(rows):
+        a = m.node(0, 50.0 * i, 0)
+        b = m.node(length, 50.0 * i, 0)
+        m.element(1, [a, b], group)
+        m.constraints += [(a, d, 0) for d in range(2, 7)] + [(b, d, 0) for d in range(1, 7)]
+        ends.append(a)
+    return ends
+
+
+def missedmodes():
+    """A row of rods whose ten lowest modes include those of two hair-thin
+    ones (1e-20 mm^2): a rod's frequency follows from its length alone, so
+    the two threads lie among nine longer rods, which take the unit
+    vectors the iteration starts with, and forty shorter ones. Their
+    masses lie below the round-off of the others' in every product the
+    iteration forms, so it does not find their modes, where the count of
+    the eigenvalues below a shift does. The frequency stage writes the
+    modes it confirms, says that modes were missed (naming the stiffness
+    ratio), and the run ends as failed."""
+    m = Model()
+    m.groups.append(("Rod", [210000, 0.3, 7.85e-09, 100, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Thread", [210000, 0.3, 7.85e-09, 1e-20, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    rows = [(1100.0 + 10 * i, 1) for i in range(9)] + [(1045.0, 2), (1046.0, 2)]
+    rows += [(1040.0 - 2 * i, 1) for i in range(40)]
+    ends = rods(m, rows)
+    nodal = [(a, 1, 100.0) for a, (_, g) in zip(ends, rows) if g == 1]
+    m.loadcases.append(("Pull", 0, [1, 0, 0, 0, 1], nodal, []))
+    m.text = "Rods with two threads among them."
+    m.status = 1
+    return m
+
+
+def clusteredmodes():
+    """Forty rods of lengths 1000 to 1004.875 mm: their frequencies lie
+    within 1 % of each other, too close for the block of vectors that the
+    iteration takes to tell the tenth mode from the twentieth. Nine modes
+    converge and are written, the run says that the tenth did not and ends
+    as failed."""
+    m = Model()
+    m.groups.append(("Rod", [210000, 0.3, 7.85e-09, 100, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    ends = rods(m, [(1000.0 + 0.125 * i, 1) for i in range(40)])
+    m.loadcases.append(("Pull", 0, [1, 0, 0, 0, 1], [(a, 1, 100.0 * (i + 1)) for i, a in enumerate(ends)], []))
+    m.text = "Forty rods of nearly one length."
+    m.status = 1
+    return m
+
+
+def chatteringgaps():
+    """A node held across the X-Y plane by two bars and pushed against
+    three gaps to the ground (at 60, -30 and -90 degrees, clearances 0.5,
+    2 and 0 mm), whose states go round a cycle of three: all closed, then
+    those at 60 and -90 degrees closed, then none, then those at -30 and
+    -90 degrees, then those at 60 and -90 again. The gap iteration runs
+    out of passes, the stresses of its last pass are written, and the run
+    ends as failed."""
+    m = Model()
+    length = 1000.0
+    free = m.node(0, 0, 0)
+
+    def ground(degrees):
+        t = math.radians(degrees)
+        return m.node(round(length * math.cos(t), 4), round(length * math.sin(t), 4), 0)
+
+    # E A / L: 10500 and 2100 N/mm for the bars, 210000 N/mm for the gaps.
+    m.groups.append(("Bar X", [210000, 0.3, 7.85e-09, 50, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    m.groups.append(("Bar Y", [210000, 0.3, 7.85e-09, 10, 0, 0, 0, 0, 0, 0, 0, 0], None))
+    for name, clearance in (("Gap 0.5", 0.5), ("Gap 2", 2.0), ("Gap 0", 0.0)):
+        m.groups.append((name, [210000, 0.3, 0, 1000, 0, clearance, 0, 0, 0, 0, 0, 0], None))
+    m.element(1, [free, ground(0)], 1)
+    m.element(1, [free, ground(90)], 2)
+    for group, degrees in ((3, 60), (4, -30), (5, -90)):
+        m.element(14, [free, ground(degrees)], group)
+    for n in range(2, len(m.nodes) + 1):
+        m.constraints += [(n, d, 0) for d in range(1, 7)]
+    m.constraints += [(free, d, 0) for d in range(3, 7)]
+    m.loadcases.append(("Push", 0, [1, 0, 0, 0, 1], [(free, 1, -18900.0), (free, 2, -21000.0)], []))
+    m.text = "Node pushed against three gaps that never settle."
+    m.status = 1
     return m
 
 
@@ -329,7 +429,11 @@ def main():
     frame().write(os.path.join(out, "frame"), 3)
     gapmodel().write(os.path.join(out, "gap"), 3)
     slidingbeam().write(os.path.join(out, "sliding"), 3)
-    blockedforces().write(os.path.join(out, "blockedforces"), 3)
+    blocked(".KRT", "nodal forces").write(os.path.join(out, "blockedforces"), 3)
+    blocked(".LES", "line-element stresses").write(os.path.join(out, "blockedlinestresses"), 3)
+    missedmodes().write(os.path.join(out, "missedmodes"), 3)
+    clusteredmodes().write(os.path.join(out, "clusteredmodes"), 3)
+    chatteringgaps().write(os.path.join(out, "chatteringgaps"), 3)
     for t in (6, 8, 9, 10, 11):
         skewed(t, True).write(os.path.join(out, "skewshell%d" % t), 3)
     for t in (3, 4, 5, 12, 13):

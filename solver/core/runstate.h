@@ -105,6 +105,19 @@ struct ShellShown {
   Vec3 normal{};
 };
 
+// The ways a stage ends a run as failed and lets it go on with the later
+// stages (a refusal stops it): each is one place of one stage, and the run
+// then exits with 1 and its results are not stamped.
+enum class FailedEnd : int {
+  NodalForces,        // the nodal-force stage stopped: no ".KRT"
+  ModesMissed,        // the count found modes below the highest that the iteration did not
+  ModesNotConverged,  // the iteration stopped before every mode wanted converged
+  GapPasses,          // the gap iteration ran out of passes before the gaps settled
+  LineStresses,       // the line-element stress stage stopped: no ".LES"
+  Count
+};
+inline constexpr std::size_t kFailedEnds = static_cast<std::size_t>(FailedEnd::Count);
+
 struct RunState {
   // ---- start-up and control file ------------------------------------------
   std::string apppath;    // program folder, ending in a path separator
@@ -262,9 +275,9 @@ struct RunState {
   // kept for the others of the same stress window, which end it; null
   // outside it.
   std::shared_ptr<const stress::StressModel> stressmodel;
-  // A stage reported an error and the run went on without its results
-  // (the line-element stress stage); the run ends with a failure status.
-  bool stagefailed = false;
+  // The ways stages of this run ended it as failed while it went on
+  // (endfailed); the run ends with a failure status.
+  std::array<bool, kFailedEnds> failedends{};
   // The check of the last static solution and that of the natural modes,
   // for the run's summary; the warning of a solution that barely meets its
   // equations is shown once.
@@ -296,5 +309,15 @@ struct RunState {
 
 // Freedoms per node of an analysis type; 0 for a type outside 0..3.
 int dofsOfAnalysisType(int anatype);
+
+// A stage ends the run as failed in the way `how`, and the run goes on.
+inline void endfailed(RunState& rs, FailedEnd how) { rs.failedends[static_cast<std::size_t>(how)] = true; }
+// Whether the run was ended as failed in the way `how`; in any way.
+inline bool endedfailed(const RunState& rs, FailedEnd how) { return rs.failedends[static_cast<std::size_t>(how)]; }
+inline bool endedfailed(const RunState& rs) {
+  for (const bool f : rs.failedends)
+    if (f) return true;
+  return false;
+}
 
 }  // namespace solver

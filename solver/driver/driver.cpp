@@ -173,7 +173,7 @@ int stagesof(RunState& rs, StageReporter& rep, const StageTable& st, bool& stopp
     stagewindow(rs, rep, st);
     where = Window::Stress;
     stresswindow(rs, rep, st);
-    if (rs.stagefailed) return 1;
+    if (endedfailed(rs)) return 1;
     stopped = false;
     // The results of a complete run are tied to the model files it read.
     return stampresults(rs, rep) ? 0 : 1;

@@ -119,10 +119,11 @@ void frequencies(RunState& rs, StageReporter& rep);
 // Writes the modes found to ".EIG" (n equations; held[e] != 0 for the
 // freedoms held at zero). Modes that did not converge are not in `modes`:
 // when some of those wanted are missing, a message says how many were
-// written and the run is marked failed (rs.stagefailed); `notpositive`,
-// when not empty, ends that message with why (a stiffness matrix that is
-// not positive definite, whose eigenvalues below 0 the iteration does not
-// give and the count holds). The shapes of `modes` are taken over.
+// written and the run ends as failed (FailedEnd::ModesMissed or
+// ModesNotConverged); `notpositive`, when not empty, ends that message
+// with why (a stiffness matrix that is not positive definite, whose
+// eigenvalues below 0 the iteration does not give and the count holds).
+// The shapes of `modes` are taken over.
 void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, const std::vector<char>& held,
                 const std::string& notpositive = {});
 

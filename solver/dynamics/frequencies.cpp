@@ -751,13 +751,13 @@ void writemodes(RunState& rs, StageReporter& rep, int n, EigenResult& modes, con
                             : "NOT ONE OF THEM IS CONFIRMED, AND NO MODES WERE WRITTEN";
     rep.message("MODES MISSED: " + std::to_string(modes.counted) + " MODES LIE BELOW " + hz + " HZ, " +
                 std::to_string(modes.counted - modes.missed) + " WERE FOUND; " + written + cause);
-    rs.stagefailed = true;
+    endfailed(rs, FailedEnd::ModesMissed);
   } else if (modes.converged < modes.wanted) {
     rep.message("MODES NOT CONVERGED AFTER " + std::to_string(modes.iterations) + " ITERATIONS: " +
                 std::to_string(modes.converged) + " OF " + std::to_string(modes.wanted) +
                 (modes.converged > 0 ? " MODES CONVERGED AND WRITTEN" : " MODES CONVERGED, AND NO MODES WERE WRITTEN") +
                 cause);
-    rs.stagefailed = true;
+    endfailed(rs, FailedEnd::ModesNotConverged);
   }
 }
 

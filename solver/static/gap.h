@@ -80,9 +80,9 @@ GapPass gapstiff(RunState& rs, StageReporter& rep, sparse::SparseMatrix& k,
 // static solution (".RVP" of every pass), until a pass after the first in
 // which no gap changed state and the displacement change is below
 // kGapTolerance. Returns true then. After `passlimit` passes beyond the
-// first it shows "Maximum number of itteration exceeded", marks the run as
-// failed (rs.stagefailed) and returns false; the last pass's ".RVP" stands
-// for the later stages. On an error it shows the error display and
+// first it shows "Maximum number of itteration exceeded", ends the run as
+// failed (FailedEnd::GapPasses) and returns false; the last pass's ".RVP"
+// stands for the later stages. On an error it shows the error display and
 // "CALCULATION STOPPED", removes ".RVP" and throws StageError.
 bool nonlinear(RunState& rs, StageReporter& rep, int passlimit = kGapPassLimit);
 

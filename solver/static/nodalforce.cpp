@@ -232,7 +232,7 @@ void nodalforce(RunState& rs, StageReporter& rep) {
     if (!writerunfile(path, krttext(rs, forcevec), &why))
       throw StageError(err::kFileAccess, label, why);
   });
-  if (!done) rs.stagefailed = true;
+  if (!done) endfailed(rs, FailedEnd::NodalForces);
 }
 
 }  // namespace solver::statics

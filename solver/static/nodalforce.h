@@ -95,8 +95,9 @@ struct PushingSprings {
 PushingSprings pushingsprings(RunState& rs);
 
 // The whole stage. On a failure it shows the error number and step and
-// "PROCESS STOPPED", writes no ".KRT", marks the run as failed
-// (rs.stagefailed) and returns: the run goes on with the stress stages.
+// "PROCESS STOPPED", writes no ".KRT", ends the run as failed
+// (FailedEnd::NodalForces) and returns: the run goes on with the stress
+// stages.
 void nodalforce(RunState& rs, StageReporter& rep);
 
 }  // namespace solver::statics

@@ -111,7 +111,7 @@ bool nonlinear(RunState& rs, StageReporter& rep, int passlimit) {
         rep.message("Maximum number of itteration exceeded");
         // The displacements of the last pass stand for the later stages, but
         // the run does not end as a converged solution.
-        rs.stagefailed = true;
+        endfailed(rs, FailedEnd::GapPasses);
         return;
       }
     }

@@ -75,7 +75,7 @@ void linestress(RunState& rs, StageReporter& rep) {
   const bool done = runstage(stressframe(rs, "Line Element stress 3.1", {"Error occured"}, true), rep,
                              [&](Stage&) { stress::linestress(inputof(rs), d, rep); });
   givedisp(rs, d);
-  if (!done) rs.stagefailed = true;
+  if (!done) endfailed(rs, FailedEnd::LineStresses);
 }
 
 void nodalstress(RunState& rs, StageReporter& rep) {

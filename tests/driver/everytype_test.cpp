@@ -13,7 +13,11 @@
 // and moment. Its displacements and stresses are held to the closed form
 // of its kind of element: a type that takes another type's routines, or
 // none, or a part of its stiffness off by a factor or a sign, is caught
-// here. A code without a row fails, so a new type needs one.
+// here. A code without a row fails, so a new type needs one. Every row's
+// first model is run once more held at every freedom under an
+// acceleration of its element masses, whose reactions are held to the
+// masses' closed form: their resultant, and a beam's consistent end
+// moments.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,6 +29,7 @@
 #include "fixture.h"
 #include "model/elementtypes.h"
 #include "model/groupproperties.h"
+#include "model/loadcasekinds.h"
 #include "platform/io/numfmt.h"
 #include "solver/driver/driver.h"
 #include "stress/stressfixture.h"
@@ -48,6 +53,9 @@ struct Model {
   // The element loads of each load case ("element,direction,value"); none
   // where not given.
   std::vector<std::vector<std::string>> elementloads;
+  // The type and parameters of each load case ("type,p1,...,p5"); applied
+  // loads where not given.
+  std::vector<std::string> kinds;
 };
 
 std::string rec(int node, int code, double value) {
@@ -918,8 +926,6 @@ std::vector<std::vector<NodeStress>> stressrecords(const fs::path& file) {
   return out;
 }
 
-int freedoms(int anatype) { return anatype == 1 ? 2 : anatype == 3 ? 6 : 3; }
-
 // What a value of 0 is held to in load case `lc` of `checks`.
 template <typename Check>
 double scaleof(const std::vector<Check>& checks, int lc) {
@@ -938,13 +944,20 @@ double tolerance(const std::vector<Check>& checks, const Check& c) {
 // a triangle rho t A at its centroid, a four-node element rho t A at the
 // mean of its corners (a quarter of it at each) but type 13 at its
 // centroid (its four triangles, each lumped by thirds, cover it twice).
-// The plane elements lie in the XY plane.
+// The plane elements lie in the XY plane. A beam's ends take the rotary
+// inertia of its halves: about the member's axis the polar moment of its
+// section, rho (Iyy + Izz) L / 2, across it that of the half's mass
+// rho A L / 2 spread over L / 2, rho A L^3 / 48; in global axes the tensor
+// across (I - x x^T) + along x x^T, whose diagonal lies on RX, RY, RZ (a
+// plane frame's RZ turns across every member).
 struct Masses {
   double total = 0;
   Vec first{};  // sums of m x, m y, m z
+  std::vector<Vec> rotary;  // at each node (from 0), about X, Y, Z
 };
 Masses massof(const Model& m) {
   Masses out;
+  out.rotary.assign(m.nodes.size(), Vec{});
   const double rho = m.group.prop[model::kSpecificMass - 1], size = m.group.prop[model::kThickness - 1];
   for (const testmodel::TekElement& e : m.elements) {
     const model::ElementType& type = model::elementtype(e.type);
@@ -954,8 +967,19 @@ Masses massof(const Model& m) {
     Vec centre{};
     if (type.member()) {
       const auto a = at(0), b = at(1);
-      mass = rho * size * std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+      const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+      mass = rho * size * length;
       for (std::size_t i = 0; i < 3; ++i) centre[i] = (a[i] + b[i]) / 2;
+      if (type.beam()) {
+        const double across = rho * size * length * length * length / 48;
+        const double along = rho * (m.group.prop[model::kIyy - 1] + m.group.prop[model::kIzz - 1]) * length / 2;
+        for (const int node : e.nodes)
+          for (std::size_t d = 0; d < 3; ++d) {
+            const double x = (b[d] - a[d]) / length;
+            out.rotary[static_cast<std::size_t>(node - 1)][d] += m.anatype == 2 ? (d == 2 ? across : 0)
+                                                                                  : across * (1 - x * x) + along * x * x;
+          }
+      }
     } else {
       std::vector<Point> corners;
       for (std::size_t k = 0; k < e.nodes.size(); ++k) corners.push_back({at(k)[0], at(k)[1]});
@@ -991,8 +1015,11 @@ std::vector<std::vector<double>> numberlines(const fs::path& file) {
   return out;
 }
 
+int freedoms(int anatype) { return anatype == 1 ? 2 : anatype == 3 ? 6 : 3; }
+
 // The lumped masses of ".MAS" against the model's closed form: their sum
-// along X and their first moments.
+// along X and their first moments, and the rotary inertia on the rotations
+// of each node (none but a beam's).
 void checkmasses(const fs::path& base, const Model& m) {
   const int nnodes = static_cast<int>(m.nodes.size());
   const auto lines = numberlines(base.string() + ".MAS");
@@ -1009,6 +1036,15 @@ void checkmasses(const fs::path& base, const Model& m) {
   EXPECT_NEAR(got.total, want.total, 1e-9 * want.total) << "mass";
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_NEAR(got.first[i], want.first[i], 1e-9 * want.total * size) << "first moment along axis " << i + 1;
+  // The rotations: RX RY RZ after the translations, a plane frame's RZ
+  // third; held to a part in 1e9 of the model's mass turning at its size.
+  const std::size_t ndof = static_cast<std::size_t>(freedoms(m.anatype));
+  if (m.anatype != 2 && m.anatype != 3) return;
+  const double inertia = 1e-9 * std::max(want.total, got.total) * size * size;
+  for (std::size_t n = 0; n < m.nodes.size(); ++n)
+    for (std::size_t d = m.anatype == 2 ? 2 : 0; d < 3; ++d)
+      EXPECT_NEAR(lines[n].at(ndof - 3 + d), want.rotary[n][d], inertia)
+          << "rotary inertia of node " << n + 1 << " about axis " << d + 1;
 }
 
 // The reactions of ".KRT", node by node and as a resultant about the
@@ -1066,7 +1102,7 @@ Ran runmodel(const testfolders::DerbinFolder& folder, const fs::path& base, cons
   testmodel::writeTek(base, m.nodes, m.elements);
   testmodel::writeMlt(base, {m.group});
   testmodel::writeVpl(base, m.constraints);
-  testmodel::writeNodalLoadCases(base, m.loads, m.elementloads);
+  testmodel::writeNodalLoadCases(base, m.loads, m.elementloads, m.kinds);
   testfolders::writeControl(folder.app, base.string(), "0,1," + std::to_string(m.anatype) + "," + flags);
   Recorder rec;
   Ran out;
@@ -1147,6 +1183,75 @@ TEST_F(EveryType, RunsItsSmallestModelToTheClosedForm) {
       SCOPED_TRACE("model " + std::to_string(i + 1));
       runloading(folder, *row, row->loadings[i], code);
     }
+  }
+}
+
+// The first model of each row held at every freedom and accelerated along
+// one axis (Y in the plane analysis types, Z in the others) by a load case
+// of its element masses alone. The reactions take the inertia loads whole,
+// their signs turned: the resultant of the masses' -M a along the axis,
+// its moment about the origin -a (first moments x the axis); a member's
+// ends -rho A L a / 2 each, and a beam's besides the end moments of its
+// consistent load across it, q = rho A a less its part along the member,
+// -L^2 / 12 x X q at end 1 and the opposite at end 2 (x the member's
+// direction). A gap, which the gap iteration solves, writes no reactions.
+TEST_F(EveryType, AnAccelerationLoadsTheElementMassesAsTheirClosedForm) {
+  constexpr double a = 9810;
+  for (const Row& row : rows()) {
+    if (row.refused) continue;
+    const int code = row.code;
+    SCOPED_TRACE("type " + std::to_string(code));
+    Model m = row.loadings.front().model(code);
+    holdall(m);
+    m.loads = {{}};
+    m.elementloads = {};
+    const std::size_t axis = m.anatype == 1 || m.anatype == 2 ? 1 : 2;
+    m.kinds = {std::to_string(model::accelerationcode(static_cast<int>(axis), false)) + "," + pio::fieldDouble(a) +
+               ",0,0,0,1"};
+    const fs::path base = folder.models / ("a" + std::to_string(code));
+    const Ran ran = runmodel(folder, base, m, "0,1,1,1,1");
+    ASSERT_EQ(ran.rc, 0) << ran.said;
+    checkmasses(base, m);
+    if (model::elementtype(code).gap()) continue;
+
+    const Masses mass = massof(m);
+    Vec e{};
+    e[axis] = 1;
+    Loading l{nullptr, {}, {}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::size_t j = (i + 1) % 3, k = (i + 2) % 3;
+      l.resultants.push_back({1, static_cast<int>(i) + 1, -mass.total * a * e[i]});
+      l.resultants.push_back({1, static_cast<int>(i) + 4, -a * (mass.first[j] * e[k] - mass.first[k] * e[j])});
+    }
+    const double rho = m.group.prop[model::kSpecificMass - 1], area = m.group.prop[model::kArea - 1];
+    for (const testmodel::TekElement& el : m.elements) {
+      const model::ElementType& type = model::elementtype(el.type);
+      if (!type.member() || !type.masses()) continue;
+      ASSERT_EQ(el.nodes, (std::vector<int>{1, 2})) << "a member from node 1 to node 2";
+      Vec x{};
+      for (std::size_t i = 0; i < 3; ++i) x[i] = m.nodes[1][i] - m.nodes[0][i];
+      const double length = std::hypot(x[0], x[1], x[2]);
+      for (double& c : x) c /= length;
+      const double q = rho * area * a;
+      const int translations = m.anatype == 1 || m.anatype == 2 ? 2 : 3;
+      for (int node = 1; node <= 2; ++node)
+        for (int i = 0; i < translations; ++i)
+          l.reactions.push_back({1, node, i + 1, -q * length / 2 * e[static_cast<std::size_t>(i)]});
+      if (!type.beam()) continue;
+      Vec across{}, end{};
+      for (std::size_t i = 0; i < 3; ++i) across[i] = q * (e[i] - x[axis] * x[i]);
+      for (std::size_t i = 0; i < 3; ++i)
+        end[i] = length * length / 12 * (x[(i + 1) % 3] * across[(i + 2) % 3] - x[(i + 2) % 3] * across[(i + 1) % 3]);
+      for (int node = 1; node <= 2; ++node) {
+        const double sign = node == 1 ? -1 : 1;
+        if (m.anatype == 2) {
+          l.reactions.push_back({1, node, 3, sign * end[2]});
+          continue;
+        }
+        for (int i = 0; i < 3; ++i) l.reactions.push_back({1, node, i + 4, sign * end[static_cast<std::size_t>(i)]});
+      }
+    }
+    checkreactions(base, m, l);
   }
 }
 

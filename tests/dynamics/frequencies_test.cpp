@@ -463,7 +463,7 @@ TEST_F(Frequencies, AStiffnessMatrixThatIsNotPositiveIsSaid) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(method) + ", " + c.name);
       const bool ran = run(c.model, 0, c.flags);
-      EXPECT_EQ(ran && !rs.stagefailed, c.complete);
+      EXPECT_EQ(ran && !solver::endedfailed(rs), c.complete);
       if (c.begins.empty()) {
         EXPECT_TRUE(rec.messages.empty()) << ::testing::PrintToString(rec.messages);
       } else {

@@ -384,7 +384,7 @@ TEST_F(Mechanisms, StiffnessBeyondRoundOffIsNoMechanism) {
       for (const char* method : {"band", "sparse"}) {
         SCOPED_TRACE(method);
         const auto [done, said] = runby(method, md, flags);
-        EXPECT_FALSE(done && !rs.stagefailed) << ::testing::PrintToString(said);
+        EXPECT_FALSE(done && !solver::endedfailed(rs)) << ::testing::PrintToString(said);
         ASSERT_FALSE(said.empty());
         EXPECT_EQ(said.back().find("MECHANISM"), std::string::npos) << said.back();
         EXPECT_NE(said.back().find("VERY STIFF PARTS NEXT TO SOFT ONES"), std::string::npos) << said.back();

@@ -250,7 +250,8 @@ TEST_F(ModeFile, ModesThatDidNotConvergeAreLeftOutAndTheRunFails) {
   // Unit length, largest component positive.
   EXPECT_NEAR(written.shape[0][1], -0.6, 1e-12);
   EXPECT_NEAR(written.shape[0][2], 0.8, 1e-12);
-  EXPECT_TRUE(rs.stagefailed);
+  EXPECT_TRUE(solver::endedfailed(rs, solver::FailedEnd::ModesNotConverged));
+  EXPECT_FALSE(solver::endedfailed(rs, solver::FailedEnd::ModesMissed));
   ASSERT_FALSE(rec.messages.empty());
   EXPECT_EQ(rec.messages.back(), "MODES NOT CONVERGED AFTER 300 ITERATIONS: 1 OF 2 MODES CONVERGED AND WRITTEN");
 }
@@ -272,7 +273,7 @@ TEST_F(ModeFile, APeriodIsThatOfTheEigenvaluesMagnitude) {
   EXPECT_EQ(written.period[0], 0.0);
   EXPECT_NEAR(written.period[1], std::numbers::pi, 1e-12);
   EXPECT_NEAR(written.period[2], std::numbers::pi / 2, 1e-12);
-  EXPECT_FALSE(rs.stagefailed);
+  EXPECT_FALSE(solver::endedfailed(rs));
 }
 
 TEST_F(ModeFile, ModesAboveAMissedModeAreLeftOutAndTheRunFails) {
@@ -293,7 +294,8 @@ TEST_F(ModeFile, ModesAboveAMissedModeAreLeftOutAndTheRunFails) {
   const Modes written = readModes(file(".EIG"), 3);
   ASSERT_EQ(written.period.size(), 2u);
   EXPECT_NEAR(written.period[1], std::numbers::pi, 1e-12);
-  EXPECT_TRUE(rs.stagefailed);
+  EXPECT_TRUE(solver::endedfailed(rs, solver::FailedEnd::ModesMissed));
+  EXPECT_FALSE(solver::endedfailed(rs, solver::FailedEnd::ModesNotConverged));
   ASSERT_FALSE(rec.messages.empty());
   EXPECT_EQ(rec.messages.back(),
             "MODES MISSED: 11 MODES LIE BELOW 3.2 HZ, 10 WERE FOUND; THE 2 LOWEST MODES ARE WRITTEN, 8 OF 10 ARE MISSING");
@@ -316,18 +318,21 @@ TEST_F(ModeFile, AFailedRunWithoutAModeToWriteLeavesNoFile) {
   struct Case {
     const char* name;
     solver::dynamics::EigenResult& modes;
+    solver::FailedEnd how;
     std::string said;
   };
   const Case cases[] = {
-      {"missed", missed, "MODES MISSED: 3 MODES LIE BELOW 3.2 HZ, 2 WERE FOUND; NOT ONE OF THEM IS CONFIRMED, AND NO MODES WERE WRITTEN"},
-      {"not converged", stopped, "MODES NOT CONVERGED AFTER 300 ITERATIONS: 0 OF 2 MODES CONVERGED, AND NO MODES WERE WRITTEN"},
+      {"missed", missed, solver::FailedEnd::ModesMissed,
+       "MODES MISSED: 3 MODES LIE BELOW 3.2 HZ, 2 WERE FOUND; NOT ONE OF THEM IS CONFIRMED, AND NO MODES WERE WRITTEN"},
+      {"not converged", stopped, solver::FailedEnd::ModesNotConverged,
+       "MODES NOT CONVERGED AFTER 300 ITERATIONS: 0 OF 2 MODES CONVERGED, AND NO MODES WERE WRITTEN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rs.stagefailed = false;
+    rs.failedends = {};
     solver::dynamics::writemodes(rs, rec, 3, c.modes, {0, 0, 0, 0});
     EXPECT_FALSE(fs::exists(file(".EIG")));
-    EXPECT_TRUE(rs.stagefailed);
+    EXPECT_TRUE(solver::endedfailed(rs, c.how));
     ASSERT_FALSE(rec.messages.empty());
     EXPECT_EQ(rec.messages.back(), c.said);
   }

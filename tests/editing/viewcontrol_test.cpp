@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <numbers>
 
 #include "editing/dispatch.h"
 #include "platform/ui/questions.h"
@@ -106,7 +107,7 @@ TEST_F(ViewControlTest, AnglesInDegreesStoredInRadians) {
   d->fields[kAzimuth]->setText("-90");
   d->fields[kScale]->setText("2.5");
   d->getvalues();
-  EXPECT_FLOAT_EQ(sc.m.viewelev[1], 0.7853982f);
+  EXPECT_FLOAT_EQ(sc.m.viewelev[1], static_cast<float>(std::numbers::pi / 4));
   EXPECT_FLOAT_EQ(sc.m.viewzoom[1], 2.5f);
   d->showvalues();
   // The angle is kept in single precision: shown with its digits, not with

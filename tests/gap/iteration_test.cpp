@@ -230,7 +230,7 @@ TEST_F(GapIteration, PassLimitIsReportedAndFailsTheRun) {
   const std::vector<double> u = solve(barAndGap(2, {10}), 1);
   EXPECT_FALSE(converged);
   EXPECT_EQ(rs.iter, 2);
-  EXPECT_TRUE(rs.stagefailed);
+  EXPECT_TRUE(solver::endedfailed(rs, solver::FailedEnd::GapPasses));
   EXPECT_EQ(rep.messages, std::vector<std::string>{"Maximum number of itteration exceeded"});
   ASSERT_FALSE(rep.steps.empty());
   EXPECT_EQ(rep.steps.back(), "Maximum number of itteration exceeded");
@@ -243,7 +243,7 @@ TEST_F(GapIteration, ConvergedRunIsNotMarkedFailed) {
   solve(barAndGap(2, {10}), 2);
   EXPECT_TRUE(converged);
   EXPECT_EQ(rs.iter, 2);
-  EXPECT_FALSE(rs.stagefailed);
+  EXPECT_FALSE(solver::endedfailed(rs));
   // Each of the three passes: the gap stage, then the static stage.
   const auto from = std::find(rep.banners.begin(), rep.banners.end(), "Non-Linear 1.0");
   ASSERT_NE(from, rep.banners.end());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 
 #include "editing/selection.h"
 #include "grid/gridcore.h"
@@ -31,7 +32,7 @@ class GridModel : public ::testing::Test {
     testscene::addelement(m, 1, {1, 2}, 1);
     testscene::addelement(m, 2, {2, 3, 4}, 2);
     testscene::addelement(m, 1, {4, 5}, 1);
-    m.elemrot[1] = 0.7853981633974483;  // 45 degrees
+    m.elemrot[1] = std::numbers::pi / 4;  // 45 degrees
 
     m.groupprop(0, 0) = 2;
     m.groupname[1] = "GR 1";
@@ -58,7 +59,7 @@ class GridModel : public ::testing::Test {
     testscene::addnodalload(m, 1, 2, 2, 1234.5f);
     testscene::addnodalload(m, 1, 3, 3, -0.001234f);
     testscene::addnodalload(m, 2, 5, 6, 9.87654f);
-    testscene::addelementload(m, 1, 2, 1, 3.14159f);
+    testscene::addelementload(m, 1, 2, 1, 3.25f);
     testscene::addelementload(m, 2, 3, 3, -2.71828f);
 
     m.combfactor(0, 0) = 1;

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <numbers>
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
@@ -29,8 +30,8 @@ TEST(NumberText, FieldForms) {
       {5000, false, "5000"},
       {-2, false, "-2"},
       {0.5, false, "0.5"},
-      {1.5707963267948966, false, "1.5707963267949"},   // RX 90 in radians
-      {3.14159265358979, false, "3.14159265358979"},
+      {std::numbers::pi / 2, false, "1.5707963267949"},   // RX 90 in radians
+      {2.71828182845905, false, "2.71828182845905"},
       {0.1, false, "0.1"},
       {1e-5, false, "1E-05"},
       {1.5e-5, false, "1.5E-05"},
@@ -486,7 +487,7 @@ TEST(FieldReader, ReadLineKeepsTheLineAsWritten) {
 TEST(FieldWriter, LineLayoutAndRoundTrip) {
   FieldWriter w;
   w.integer(2).integer(1).endl();
-  w.single(0.5f).single(-1.25f).num(1.5707963267948966).endl();
+  w.single(0.5f).single(-1.25f).num(std::numbers::pi / 2).endl();
   w.text("GR 1").flag(true).flag(false).endl();
   w.text("say \"hi\",\r\nbye").endl();
   EXPECT_EQ(w.str(),
@@ -496,7 +497,7 @@ TEST(FieldWriter, LineLayoutAndRoundTrip) {
   EXPECT_EQ(r.readInt(), 1);
   EXPECT_FLOAT_EQ(r.readSingle(), 0.5f);
   EXPECT_FLOAT_EQ(r.readSingle(), -1.25f);
-  EXPECT_DOUBLE_EQ(r.readDouble(), 1.5707963267949);
+  EXPECT_NEAR(r.readDouble(), std::numbers::pi / 2, 5e-15);  // written to 15 digits
   EXPECT_EQ(r.readString(), "GR 1");
   EXPECT_TRUE(r.readBool());
   EXPECT_FALSE(r.readBool());

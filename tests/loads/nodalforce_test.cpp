@@ -282,7 +282,7 @@ TEST_F(ForceRun, WithoutDisplacementsTheStageStops) {
   fresh.modelbase = base.string();
   fresh.loadvec.clear();
   solver::statics::nodalforce(fresh, rec);
-  EXPECT_TRUE(fresh.stagefailed);
+  EXPECT_TRUE(solver::endedfailed(fresh, solver::FailedEnd::NodalForces));
   ASSERT_EQ(rec.messages.size(), 1u);
   EXPECT_EQ(rec.messages[0], "PROCESS STOPPED");
 }

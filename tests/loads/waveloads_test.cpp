@@ -1,6 +1,7 @@
 // Wave kinematics by linear wave theory at the stations of line elements,
 // and the load cases whose kind adds no load.
 #include <cmath>
+#include <numbers>
 
 #include "fixture.h"
 #include "solver/core/stage.h"
@@ -29,7 +30,7 @@ void expectDigits(double got, double want) {
 TEST(WaveLoads, WorkedExampleToSixDigits) {
   RunState rs = waveModel({-1, 0, 0}, {19, 0, 0}, {2, 8, 0, 0, 20});
   const st::Wave w = st::wavecase(rs, 1);
-  expectDigits(w.omega, 0.785398);
+  expectDigits(w.omega, std::numbers::pi / 4);
   expectDigits(w.k, 0.0628797);
   expectDigits(w.amplitude, 0.485921);
   const auto s = st::wavestations(w, rs, 1, 2);

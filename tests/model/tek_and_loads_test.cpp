@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "model/modelreaders.h"
 #include "model_support.h"
@@ -41,7 +42,7 @@ TEST(TekFile, WritesUsedSlotsCompactly) {
   slot(m, 4, 9, {1, 2, 3, 4}, 1);
   m.elemrot[1] = 0.5;
   m.elemrot[2] = 9;
-  m.elemrot[3] = 1.5707963267948966;
+  m.elemrot[3] = std::numbers::pi / 2;
   ASSERT_TRUE(model::writetek(m, f.base()).ok());
   const std::string tek = f.get("m.tek");
   const std::string head =

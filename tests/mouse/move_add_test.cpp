@@ -10,6 +10,7 @@
 #include "editing/move.h"
 #include "editing/undo.h"
 #include "mouse/fixture.h"
+#include "platform/io/fieldio.h"
 
 namespace {
 
@@ -243,8 +244,9 @@ TEST_F(AddTest, AddedNodesLieInThePlaneOfTheViewAndTheFieldsShowThem) {
   std::vector<editing::CoordDisplay> shown;
   e.hooks.showcoords = [&](const editing::CoordDisplay& c) { shown.push_back(c); };
   views::Camera cam = views::camera(vs, 2);
-  cam.viewelev = 1.570796f;  // 90 and -90 degrees, as the model file keeps them
-  cam.viewazim = -1.570796f;
+  // 90 and -90 degrees, as the model file keeps them.
+  cam.viewelev = pio::FieldReader("1.570796").readSingle();
+  cam.viewazim = -cam.viewelev;
   cam.viewx = 500;
   cam.viewy = 500;
   cam.viewz = -2.63f;

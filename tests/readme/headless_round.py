@@ -6,31 +6,42 @@ line of its own, in the text.
 
     tests/readme/headless_round.py SOURCE_DIR PROGRAM_FOLDER
 
-The commands: every line of the README's indented code blocks, in order, in
-one shell (a "cd" holds for the lines after it), but the lines that install
-and build (./run.sh, ./test.sh: the round runs in a copy of the source
-tree's examples and of the program folder instead, never the build's own,
-with a HOME of its own) and those that open calvorn on a display. Every
-command ends with status 0, derbin's "exit N" is "exit 0", and derbin
-removes the control file.
+The commands: every line of the README's code blocks, indented or fenced
+(between two lines of ``` or ~~~, each line of the block as it stands),
+in order, in one shell (a "cd" holds for the lines after it), but the
+lines that install and build (./run.sh, ./test.sh: the round runs in a
+copy of the source tree's examples and of the program folder instead,
+never the build's own, with a HOME of its own) and those that open
+calvorn on a display. Every command ends with status 0, derbin's "exit N"
+is "exit 0", and derbin removes the control file.
+
+Each statement is checked against the run it describes: a run is the
+control file a command writes and the derbin that takes it, with the
+model's files as that derbin left them. A comment's run is that of the
+model its command names (its path, of any extension; the run of that
+model written last before the command, else the next one), else the run
+written last before it; the text's is that of the model the last command
+before it names, else the run written last before it. So a second worked
+example on another model is checked against its own run, and the first's
+statements against the first's.
 
 What the round reads, with a figure as -35.03, -3.503e1 or with a
 typographic minus, checked to the digits shown (of the mantissa where it
-has an exponent):
+has an exponent), in plain text, in inline code and in quotes alike:
 
   # prints TEXT            the command prints TEXT; a comment line of its
                            own says it of the command above it
   node N moves FIGURE along X, Y or Z
                            in a comment or in the text: the displacement
-                           file of the round's model, load case 1
+                           file of the run's model, load case 1
   says what the model is: NUMBER beams, clamped at node N, a tip load at node N
-                           the round's model: its elements of type "Beam",
+                           the run's model: its elements of type "Beam",
                            a node held in all six freedoms, a node loaded
                            in load case 1
   sets NUMBER run flags (here: ...)
-                           the flags of the control file the round ran
-                           with, one item each: "no X" a 0, "analysis type
-                           N" its number, any other item a 1
+                           the flags of the run's control file, one item
+                           each: "no X" a 0, "analysis type N" its number,
+                           any other item a 1
   at most N characters less than a name in its folder may have (M of L on
   most file systems), up to N characters longer, (K characters of a script
   of three bytes each take B)
@@ -39,9 +50,10 @@ has an exponent):
                            three bytes
 
 A comment with a figure in any other words, a figure of a command the round
-does not run, and a figure left anywhere in the text that none of these
-reads fail, naming it; so do the words of a statement in wrong figures. The
-text's numbers that state no figure are listed in NAMES below.
+does not run, and a figure left anywhere in the text (inline code and
+quotes included) that none of these reads fail, naming it; so do the words
+of a statement in wrong figures. The text's numbers that state no figure
+are listed in NAMES below.
 """
 import os
 import re
@@ -57,6 +69,7 @@ NAMES = [
     (r"\b1 cm per scaled unit", "the printed scale, which tests/views/print_test.cpp checks"),
     (r"a-z, 0-9", "names of characters"),
     (r"load case 1 alone", "the solver's rule for gaps, which tests/gap/iteration_test.cpp checks"),
+    (r"\"3-D Mesh\"", "a menu item's caption"),
 ]
 
 FIGURE = r"([-+]?)(\d+)(?:\.(\d+))?(?:[eE]([-+]?\d+))?"
@@ -89,18 +102,30 @@ class Round:
     # ---- the README -------------------------------------------------------
 
     def read(self):
-        """The README's code blocks (lists of lines without their indent) and
-        the paragraphs of its text (list items, table rows and headings each
-        their own), joined into one line each."""
+        """The README in order: its code blocks (("block", lines without
+        their indent), indented or fenced) and the paragraphs of its text
+        (("text", the paragraph joined into one line); list items, table
+        rows and headings each their own)."""
         with open(os.path.join(self.root, "README.md"), encoding="utf-8") as f:
             lines = f.read().splitlines()
-        self.blocks, self.paragraphs = [], []
-        block, para, blank = None, None, True
+        self.parts = []
+        block, para, blank, fence = None, None, True, None
         for line in lines:
-            if line.startswith("    ") and (blank or block is not None):
+            if fence is not None:
+                if re.match(r"\s*" + re.escape(fence[1]) + r"\s*$", line):
+                    fence, block, blank = None, None, True
+                else:
+                    block.append(line[min(fence[0], len(line) - len(line.lstrip())):])
+                continue
+            opened = re.match(r"(\s*)(```+|~~~+)", line)
+            if opened:
+                fence = (len(opened.group(1)), opened.group(2))
+                block, para = [], None
+                self.parts.append(("block", block))
+            elif line.startswith("    ") and (blank or block is not None):
                 if block is None:
                     block = []
-                    self.blocks.append(block)
+                    self.parts.append(("block", block))
                 block.append(line[4:])
                 para = None
             elif not line.strip():
@@ -109,11 +134,13 @@ class Round:
                 block = None
                 if para is None or re.match(r"\s*([-*|#]|\d+\.)\s", line):
                     para = [line.strip()]
-                    self.paragraphs.append(para)
+                    self.parts.append(("text", para))
                 else:
                     para.append(line.strip())
             blank = not line.strip()
-        self.paragraphs = [" ".join(p) for p in self.paragraphs]
+        if fence is not None:
+            self.fail("a fenced block of the README is not closed")
+        self.parts = [(kind, " ".join(p) if kind == "text" else p) for kind, p in self.parts]
 
     # ---- the commands -----------------------------------------------------
 
@@ -121,7 +148,9 @@ class Round:
         """(line, comment, run, own) for every line of the blocks: `own` for
         a comment line of its own, which states of the command above it."""
         out = []
-        for block in self.blocks:
+        for kind, block in self.parts:
+            if kind != "block":
+                continue
             for line in block:
                 if line.lstrip().startswith("#"):
                     out.append((line, line.lstrip()[1:].strip(), False, True))
@@ -146,13 +175,20 @@ class Round:
         shutil.copytree(self.programs, self.bin, symlinks=True)
         if os.path.exists(os.path.join(self.bin, "VOD.CTR")):
             os.remove(os.path.join(self.bin, "VOD.CTR"))
+        # After each command: the control file it leaves; where one was
+        # there before it and none is now, the files of the control file's
+        # model as that run left them (snap.N).
         script = ['cd "$1" || exit 99']
         n = 0
         for line, _, run, own in commands:
             if run and not own:
                 n += 1
+                script.append('if [ -f VOD.CTR ]; then cp VOD.CTR "$2/before"; else rm -f "$2/before"; fi')
                 script.append('{ %s\n} >"$2/out.%d" 2>"$2/err.%d"; echo $? >"$2/rc.%d"' % (line, n, n, n))
                 script.append('[ ! -f VOD.CTR ] || cp VOD.CTR "$2/control.%d"' % n)
+                script.append('if [ -f "$2/before" ] && [ ! -f VOD.CTR ]; then base="$(head -n 1 "$2/before" | '
+                              'tr -d \'\\r"\')"; mkdir -p "$2/snap.%d"; cp -- "$base".* "$2/snap.%d/" 2>/dev/null; fi'
+                              % (n, n))
         with open(os.path.join(self.work, "round.sh"), "w") as f:
             f.write("\n".join(script) + "\n")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
@@ -168,21 +204,65 @@ class Round:
 
     # ---- what the round's model is and gives -------------------------------
 
-    def model(self):
-        """The round's model, from the last control file it wrote: its base
-        path and its run flags."""
-        self.base, self.flags = None, []
-        for n in range(self.ran, 0, -1):
+    def findruns(self):
+        """The runs: each control file the commands wrote (its command's
+        number, the model's base path and the run flags) and the files of
+        its model as the derbin that took it left them (a folder, or None
+        while no derbin took it)."""
+        self.runs = []
+        previous = None
+        for n in range(1, self.ran + 1):
             control = self.said("control", n)
-            if control:
+            if control and control != previous:
                 lines = control.replace("\r", "").split("\n")
-                self.base = lines[0].strip().strip('"')
-                self.flags = [f.strip() for f in lines[1].split(",")] if len(lines) > 1 else []
-                return
-        self.fail("no command wrote the control file VOD.CTR")
+                self.runs.append({"start": n, "base": lines[0].strip().strip('"'),
+                                  "flags": [f.strip() for f in lines[1].split(",")] if len(lines) > 1 else [],
+                                  "files": None})
+            if not control and previous and self.runs:
+                self.runs[-1]["files"] = os.path.join(self.work, "snap.%d" % n)
+            previous = control
+        if not self.runs:
+            self.fail("no command wrote the control file VOD.CTR")
+
+    def named(self, line):
+        """The model base paths of the runs that a line of the README names
+        (the path with "~" or "$HOME" for the home folder, of any extension)."""
+        found = set()
+        for r in self.runs:
+            base = r["base"]
+            spellings = {base}
+            if base.startswith(self.home + "/"):
+                spellings |= {"~" + base[len(self.home):], "$HOME" + base[len(self.home):]}
+            for b in spellings:
+                if re.search(re.escape(b) + r"(?![\w-])", line):
+                    found.add(base)
+        return found
+
+    def runof(self, lines, n):
+        """The run a statement describes: `lines` the README's command lines
+        before it, nearest last, `n` the number of commands run up to it.
+        The run of the model the nearest of them names (the last of its runs
+        written up to the n-th command, else its first), else the run
+        written last up to the n-th command, else the first."""
+        runs = self.runs
+        for line in lines:
+            bases = self.named(line)
+            if bases:
+                runs = [r for r in self.runs if r["base"] in bases]
+                break
+        before = [r for r in runs if r["start"] <= n]
+        return before[-1] if before else runs[0] if runs else None
+
+    def use(self, run):
+        """Takes the run's model, flags and files for the statements."""
+        self.base, self.flags = run["base"], run["flags"]
+        self.files = run["files"]
 
     def records(self, ext):
-        with open(self.base + ext, encoding="utf-8", errors="replace") as f:
+        path = self.base + ext
+        if self.files is not None:
+            path = os.path.join(self.files, os.path.basename(self.base) + ext)
+        with open(path, encoding="utf-8", errors="replace") as f:
             return [l for l in f.read().replace("\r", "").split("\n")]
 
     def displacement(self, node, axis):
@@ -240,9 +320,11 @@ class Round:
         try:
             value = self.displacement(int(node), axis)
         except (OSError, IndexError, ValueError) as e:
-            return self.fail('%s: no displacement of node %s along %s in %s.RVP (%s)' % (where, node, axis, self.base, e))
+            return self.fail('%s: no displacement of node %s along %s in %s.RVP as its run left it (%s)'
+                             % (where, node, axis, self.base, e))
         if form % value != form % stated:
-            self.fail("%s: node %s moves %s along %s (%r), not %s" % (where, node, form % value, axis, value, form % stated))
+            self.fail("%s: node %s of %s moves %s along %s (%r), not %s"
+                      % (where, node, os.path.basename(self.base), form % value, axis, value, form % stated))
 
     def statements(self):
         """The text's statements: (pattern, check(where, match))."""
@@ -327,20 +409,24 @@ class Round:
                       'FIGURE along X, Y or Z", FIGURE as -35.03 or -3.503e1)' % (where, comment))
 
     def text(self, paragraph):
-        """Checks the paragraph's statements, then fails on any figure left."""
+        """Checks the paragraph's statements, then fails on any figure left.
+        Inline code and quotes are read as the words around them: their
+        marks are taken out first."""
         said = plain(paragraph)
         # What is read, or states no figure, is blanked out in place.
         def blank(m):
             return " " * len(m.group(0))
+        said = re.sub(r"^\s*(\d+\.|[-*|#]+)\s", blank, said)
+        for pattern, _ in NAMES:
+            said = re.sub(pattern, blank, said)
+        said = re.sub(r"[`\"]", "", said)
+        read = said
         for pattern, check in self.statements():
             for m in re.finditer(pattern, said):
                 check('the README says "%s"' % m.group(0), m)
             said = re.sub(pattern, blank, said)
-        said = re.sub(r"`[^`]*`|\"[^\"]*\"|^\s*(\d+\.|[-*|#]+)\s", blank, said)
-        for pattern, _ in NAMES:
-            said = re.sub(pattern, blank, said)
         for m in re.finditer(r"\S*\d\S*", said):
-            context = plain(paragraph)[max(0, m.start() - 30):m.end() + 30].strip()
+            context = read[max(0, m.start() - 30):m.end() + 30].strip()
             self.fail('the README states "%s" in "...%s...": a figure this test does not read' % (m.group(0), context))
         if re.search(r"\b(prints|moves)\b", said):
             self.fail('the README says "%s" in words this test cannot read' % paragraph.strip()[:120])
@@ -352,37 +438,46 @@ class Round:
             return self.fail("the README has no block that runs derbin")
         self.run(commands)
         self.ran = sum(1 for _, _, run, own in commands if run and not own)
-        self.model()
-        if self.base is None:
+        self.findruns()
+        if not self.runs:
             return
-        n, output, derbinran = 0, None, False
-        for line, comment, run, own in commands:
-            where = '"%s"' % line.strip()
-            if own:
+        # The README in order: the command lines so far (nearest first) and
+        # the commands run so far tie each statement to its run.
+        n, output, derbinran, lines = 0, None, False, []
+        for kind, part in self.parts:
+            if kind == "text":
+                self.use(self.runof(lines, n))
+                self.text(part)
+                continue
+            for line in part:
+                line, comment, run, own = commands.pop(0)
+                where = '"%s"' % line.strip()
+                if own:
+                    if comment:
+                        self.use(self.runof(lines, n))
+                        self.comment(where + " (of the command above)", comment, output)
+                    continue
+                lines.insert(0, line)
+                if not run:
+                    output = None
+                    if comment:
+                        self.comment(where, comment, None)
+                    continue
+                n += 1
+                output, rc = self.said("out", n), (self.said("rc", n) or "none").strip()
+                if rc != "0":
+                    self.fail("%s ended with status %s" % (where, rc), self.said("err", n) or "")
+                    continue
+                exits = re.findall(r"^exit (\d+)$", output, re.M)
+                if exits:
+                    derbinran = True
+                    if exits[-1] != "0":
+                        self.fail('%s printed "exit %s"' % (where, exits[-1]), self.said("err", n) or "")
                 if comment:
-                    self.comment(where + " (of the command above)", comment, output)
-                continue
-            if not run:
-                output = None
-                if comment:
-                    self.comment(where, comment, None)
-                continue
-            n += 1
-            output, rc = self.said("out", n), (self.said("rc", n) or "none").strip()
-            if rc != "0":
-                self.fail("%s ended with status %s" % (where, rc), self.said("err", n) or "")
-                continue
-            exits = re.findall(r"^exit (\d+)$", output, re.M)
-            if exits:
-                derbinran = True
-                if exits[-1] != "0":
-                    self.fail('%s printed "exit %s"' % (where, exits[-1]), self.said("err", n) or "")
-            if comment:
-                self.comment(where, comment, output)
+                    self.use(self.runof(lines, n))
+                    self.comment(where, comment, output)
         if os.path.exists(os.path.join(self.bin, "VOD.CTR")):
             self.fail("derbin left VOD.CTR in the program folder")
-        for paragraph in self.paragraphs:
-            self.text(paragraph)
         if not derbinran:
             self.fail("no command printed derbin's exit status")
         if not self.checked["prints"]:

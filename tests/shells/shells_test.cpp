@@ -508,7 +508,7 @@ Placement placed(V3 a, double angle, V3 shift) {
   return p;
 }
 
-const Placement kPlacements[] = {placed({0, 0, 1}, 0.0, {0, 0, 0}), placed({0, 0, 1}, 0.5235987755982988, {300, -50, 0}),
+const Placement kPlacements[] = {placed({0, 0, 1}, 0.0, {0, 0, 0}), placed({0, 0, 1}, std::numbers::pi / 6, {300, -50, 0}),
                                  placed({1, 2, 3}, 0.7, {1e4, -2e4, 3e4})};
 const char* const kPlacementNames[] = {"along the axes", "turned 30 degrees about Z", "turned about (1, 2, 3)"};
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "model/modelreaders.h"
 #include "platform/io/fieldio.h"
 #include "support/derbin_run.h"
 #include "support/folders.h"
@@ -449,7 +450,7 @@ TEST_F(DerbinStatic, SupportsThatSettleLoadTheModelThroughTheirMotion) {
   auto dz = [](int node, double value) {
     std::ostringstream s;
     s.precision(17);
-    s << node << ",3," << value * 3.14159265358979 / 180.0;
+    s << node << ",3," << value * model::kFilePi / 180.0;
     return s.str();
   };
   for (const Case& c : cases) {
@@ -529,7 +530,7 @@ TEST_F(DerbinStatic, AnApexPushedDownByItsSupportIsSolved) {
     for (const std::string& h : clamp(3, {1, 2, 3})) m.constraints.push_back(h);
     std::ostringstream pushed;
     pushed.precision(17);
-    pushed << "1,3," << -10 * 3.14159265358979 / 180.0;
+    pushed << "1,3," << -10 * model::kFilePi / 180.0;
     m.constraints.push_back(pushed.str());
     m.loads = {{}};
     if (c.across != 0) m.loads[0].push_back("1,1," + std::to_string(c.across));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -500,6 +501,90 @@ TEST(SolutionCheck, ForcesOfRoundoffAreWhatTheMatrixGivesARigidMotion) {
   }
 }
 
+// Numbers from a seed, the same on every machine: next() in 0 .. 999,
+// between(lo, hi) in [lo, hi).
+struct Draws {
+  unsigned seed;
+  unsigned next() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % 1000;
+  }
+  double between(double lo, double hi) { return lo + (hi - lo) * (next() + next() / 1000.0) / 1000.0; }
+};
+
+// A run of nnodes nodes in space (DX .. RZ), each coordinate drawn in
+// [-size, size); with `step`, rounded to a multiple of it.
+RunState spacenodes(int nnodes, double size, double step, Draws& draw) {
+  RunState rs;
+  rs.anatype = 3;
+  rs.ndof = 6;
+  rs.nnodes = nnodes;
+  rs.xyz.dim(nnodes, 3);
+  for (int node = 1; node <= nnodes; ++node)
+    for (int a = 1; a <= 3; ++a) {
+      const double x = draw.between(-size, size);
+      rs.xyz(node, a) = step > 0 ? std::round(x / step) * step : x;
+    }
+  return rs;
+}
+
+// K, dense by rows, of elements in space (DX .. RZ) between the nodes a <
+// b <= a + reach of rs: the sum of s g g^T, g the strain of an element,
+// p . (u_b - u_a - w_a x (x_b - x_a)) or m . (w_b - w_a), p and m drawn in
+// [-1, 1)^3 and s from 1 to 1e8, which a rigid motion leaves 0. Each
+// element's nodes go to `con` where it is given.
+std::vector<double> rigidfreematrix(const RunState& rs, int reach, Draws& draw, sparse::Connectivity* con = nullptr) {
+  const int nnodes = rs.nnodes, ndof = 6, n = nnodes * ndof;
+  std::vector<double> dense(static_cast<std::size_t>(n) * n, 0.0);
+  for (int a = 1; a <= nnodes; ++a)
+    for (int b = a + 1; b <= std::min(nnodes, a + reach); ++b) {
+      if (con) con->add({a, b});
+      for (int kind = 0; kind < 2; ++kind) {
+        double g[12] = {}, d[3], v[3];
+        for (int i = 0; i < 3; ++i) {
+          d[i] = rs.xyz(b, i + 1) - rs.xyz(a, i + 1);
+          v[i] = draw.between(-1.0, 1.0);
+        }
+        const int at = kind == 0 ? 0 : 3;
+        for (int i = 0; i < 3; ++i) {
+          g[at + i] = -v[i];
+          g[6 + at + i] = v[i];
+        }
+        if (kind == 0)  // the rotation of a: -(d x p)
+          for (int i = 0; i < 3; ++i) g[3 + i] = -(d[(i + 1) % 3] * v[(i + 2) % 3] - d[(i + 2) % 3] * v[(i + 1) % 3]);
+        const double stiffness = std::pow(10.0, draw.between(0.0, 8.0));
+        for (int r = 0; r < 12; ++r)
+          for (int c = 0; c < 12; ++c) {
+            const int er = (r < 6 ? a - 1 : b - 1) * ndof + r % 6, ec = (c < 6 ? a - 1 : b - 1) * ndof + c % 6;
+            dense[static_cast<std::size_t>(er) * n + ec] += stiffness * g[r] * g[c];
+          }
+      }
+    }
+  return dense;
+}
+
+// The upper triangle of `dense` (n x n, nodes of ndof freedoms) with
+// columns that keep rows of their own choosing: a coupling that is not 0
+// left out one time in `dropped`, one that is 0 kept as a stored zero one
+// time in three, and every other node's first column leaving out the node
+// before it.
+sparse::SparseMatrix chosenrows(const std::vector<double>& dense, int n, int ndof, unsigned dropped, Draws& draw) {
+  sparse::SparseMatrix k;
+  k.n = n;
+  k.colptr.assign(n + 1, 0);
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i <= j; ++i) {
+      const double value = dense[static_cast<std::size_t>(i) * n + j];
+      if (i != j && (value == 0.0 ? draw.next() % 3 != 0 : draw.next() % dropped == 0)) continue;
+      if (j % ndof == 0 && j / ndof % 2 == 1 && i / ndof == j / ndof - 1) continue;
+      k.rowind.push_back(i);
+      k.values.push_back(value);
+    }
+    k.colptr[j + 1] = static_cast<int>(k.rowind.size());
+  }
+  return k;
+}
+
 // Each vector's forces of round-off are its own, bit for bit, however
 // many vectors are taken with it (one, two and four side by side, three
 // and five one after the other). The matrix joins nodes in space (DX ..
@@ -510,58 +595,9 @@ TEST(SolutionCheck, ForcesOfRoundoffAreWhatTheMatrixGivesARigidMotion) {
 // stored zeros; some diagonals are held.
 TEST(SolutionCheck, ForcesOfRoundoffOfAVectorDoNotDependOnTheOthersTakenWithIt) {
   const int nnodes = 9, ndof = 6, n = nnodes * ndof;
-  unsigned seed = 4242;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % 1000;
-  };
-  auto between = [&](double lo, double hi) { return lo + (hi - lo) * (next() + next() / 1000.0) / 1000.0; };
-  RunState rs;
-  rs.anatype = 3;
-  rs.ndof = ndof;
-  rs.nnodes = nnodes;
-  rs.xyz.dim(nnodes, 3);
-  for (int node = 1; node <= nnodes; ++node)
-    for (int a = 1; a <= 3; ++a) rs.xyz(node, a) = between(-70.0, 70.0);
-  // K = sum of s g g^T, g the strain of an element of nodes a < b:
-  // p . (u_b - u_a - w_a x (x_b - x_a)), or m . (w_b - w_a).
-  std::vector<double> dense(static_cast<std::size_t>(n) * n, 0.0);
-  for (int a = 1; a <= nnodes; ++a)
-    for (int b = a + 1; b <= std::min(nnodes, a + 2); ++b)
-      for (int kind = 0; kind < 2; ++kind) {
-        double g[12] = {}, d[3], v[3];
-        for (int i = 0; i < 3; ++i) {
-          d[i] = rs.xyz(b, i + 1) - rs.xyz(a, i + 1);
-          v[i] = between(-1.0, 1.0);
-        }
-        const int at = kind == 0 ? 0 : 3;
-        for (int i = 0; i < 3; ++i) {
-          g[at + i] = -v[i];
-          g[6 + at + i] = v[i];
-        }
-        if (kind == 0)  // the rotation of a: -(d x p)
-          for (int i = 0; i < 3; ++i) g[3 + i] = -(d[(i + 1) % 3] * v[(i + 2) % 3] - d[(i + 2) % 3] * v[(i + 1) % 3]);
-        const double stiffness = std::pow(10.0, between(0.0, 8.0));
-        for (int r = 0; r < 12; ++r)
-          for (int c = 0; c < 12; ++c) {
-            const int er = (r < 6 ? a - 1 : b - 1) * ndof + r % 6, ec = (c < 6 ? a - 1 : b - 1) * ndof + c % 6;
-            dense[static_cast<std::size_t>(er) * n + ec] += stiffness * g[r] * g[c];
-          }
-      }
-  sparse::SparseMatrix k;
-  k.n = n;
-  k.colptr.assign(n + 1, 0);
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i <= j; ++i) {
-      const double value = dense[static_cast<std::size_t>(i) * n + j];
-      if (i != j && (value == 0.0 ? next() % 3 != 0 : next() % 9 == 0)) continue;
-      // Every other node's first column leaves out the node before it.
-      if (j % ndof == 0 && j / ndof % 2 == 1 && i / ndof == j / ndof - 1) continue;
-      k.rowind.push_back(i);
-      k.values.push_back(value);
-    }
-    k.colptr[j + 1] = static_cast<int>(k.rowind.size());
-  }
+  Draws draw{4242};
+  const RunState rs = spacenodes(nnodes, 70.0, 0.0, draw);
+  sparse::SparseMatrix k = chosenrows(rigidfreematrix(rs, 2, draw), n, ndof, 9, draw);
   std::vector<char> held(n + 1, 0);
   std::vector<double> original(n + 1, 0.0);
   for (int e : {1, 2, 3, 17, 40}) {
@@ -574,7 +610,7 @@ TEST(SolutionCheck, ForcesOfRoundoffOfAVectorDoNotDependOnTheOthersTakenWithIt) 
   std::vector<double> x(stride * nv, 0.0);
   for (int c = 0; c < nv; ++c)
     for (int e = 1; e <= n; ++e)
-      if (next() % 7 != 0) x[c * stride + e] = between(-1.0, 1.0) * std::pow(10.0, between(-4.0, 0.0));
+      if (draw.next() % 7 != 0) x[c * stride + e] = draw.between(-1.0, 1.0) * std::pow(10.0, draw.between(-4.0, 0.0));
   const std::vector<double> alone = statics::roundoffforces(rs, k, held, original, x.data(), nv, stride);
   for (int first = 0; first < nv; ++first)
     for (int count = 1; first + count <= nv; ++count) {
@@ -586,6 +622,145 @@ TEST(SolutionCheck, ForcesOfRoundoffOfAVectorDoNotDependOnTheOthersTakenWithIt) 
           EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "vector " << first + c << ", " << e << ": " << got << " against " << want;
         }
     }
+}
+
+// The forces of round-off against a plain reference: each free row's
+// force on the rigid motion of its node, the terms K_ej times the motion at
+// freedom j (w x (x_j - x_e) for a translation, products exact in pairs),
+// added by a compensated sum one row at a time in the order of the stored
+// entries, and the sum of their magnitudes T. A force within 1000 machine
+// epsilons of T is the force (within the round-off of doubled sums, a
+// machine epsilon squared of T per term, and its own last bit); one beyond
+// it, a part that resists the motion (a spring to the ground), is a machine
+// epsilon of T with the force's sign. On a matrix of elements in space that
+// a rigid motion does not strain, their terms spanning eight orders of
+// size, some diagonals held and springs on others, as the element pattern
+// stores it (its rows kept by node) and with columns that keep rows of
+// their own choosing and stored zeros; for one to four vectors, each of
+// the ways the sums are laid out.
+TEST(SolutionCheck, ForcesOfRoundoffAreThoseOfAPlainCompensatedSum) {
+  const int nnodes = 8, ndof = 6, n = nnodes * ndof;
+  Draws draw{2718};
+  // Places of a few binary digits, as coordinates typed to a tenth keep
+  // some, so that their differences are exact.
+  const RunState rs = spacenodes(nnodes, 90.0, 1.0 / 16, draw);
+  // K of elements that a rigid motion does not strain, and springs to the
+  // ground on some diagonals.
+  sparse::Connectivity con;
+  std::vector<double> dense = rigidfreematrix(rs, 3, draw, &con);
+  for (int e : {8, 21, 33}) dense[static_cast<std::size_t>(e - 1) * n + e - 1] += 1e6;  // springs
+  const std::vector<int> heldeqs = {1, 2, 3, 4, 5, 6, 29};
+  auto holding = [&](sparse::SparseMatrix& k, std::vector<char>& held, std::vector<double>& original) {
+    held.assign(n + 1, 0);
+    original.assign(n + 1, 0.0);
+    for (int e : heldeqs) {
+      held[e] = 1;
+      original[e] = k.diag(e);
+      k.diag(e) = 1e30;
+    }
+  };
+  // As the element pattern stores it, rows kept by node.
+  sparse::SparseMatrix bynode = sparse::pattern(nnodes, ndof, con);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= j; ++i) {
+      const double value = dense[static_cast<std::size_t>(i - 1) * n + j - 1];
+      if (value != 0.0) {
+        ASSERT_TRUE(sparse::addentry(bynode, i, j, value));
+      }
+    }
+  ASSERT_TRUE(bynode.compactrows(ndof));
+  // Columns that keep rows of their own choosing, and stored zeros.
+  sparse::SparseMatrix chosen = chosenrows(dense, n, ndof, 7, draw);
+  const int nv = 4;
+  const std::size_t stride = n + 1;
+  std::vector<double> x(stride * nv, 0.0);
+  for (int c = 0; c < nv; ++c)
+    for (int e = 1; e <= n; ++e)
+      if (draw.next() % 7 != 0) x[c * stride + e] = draw.between(-1.0, 1.0) * std::pow(10.0, draw.between(-4.0, 0.0));
+
+  const double eps = std::numeric_limits<double>::epsilon();
+  const int freedom[6][2] = {{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}};  // axis, translation
+  for (sparse::SparseMatrix* k : {&bynode, &chosen}) {
+    SCOPED_TRACE(k == &bynode ? "rows kept by node" : "rows of its own choosing");
+    std::vector<char> held;
+    std::vector<double> original;
+    holding(*k, held, original);
+    // The stored entries (row, column, value), the held diagonals their own.
+    struct Entry {
+      int i, j;
+      double v;
+    };
+    std::vector<Entry> entries;
+    for (int j = 1; j <= n; ++j) {
+      const int* rows = k->rows(j - 1);
+      for (int p = k->colptr[j - 1]; p < k->colptr[j]; ++p) {
+        const int i = rows[p - k->colptr[j - 1]] + 1;
+        entries.push_back({i, j, i == j && held[i] ? original[i] : k->values[p]});
+      }
+    }
+    for (int nvec = 1; nvec <= nv; ++nvec) {
+      SCOPED_TRACE(std::to_string(nvec) + " vectors");
+      const std::vector<double> s = statics::roundoffforces(rs, *k, held, original, x.data(), nvec, stride);
+      int beyond = 0, within = 0;
+      for (int c = 0; c < nvec; ++c)
+        for (int e = 1; e <= n; ++e) {
+          if (held[e]) {
+            EXPECT_EQ(s[c * stride + e], 0.0) << "held " << e;
+            continue;
+          }
+          const int node = (e - 1) / ndof + 1;
+          const double* u = x.data() + c * stride + (node - 1) * ndof;
+          // The motion of e's node at freedom j, exactly as hi + lo.
+          auto motion = [&](int j, double& hi, double& lo) {
+            const int f = (j - 1) % ndof, other = (j - 1) / ndof + 1;
+            const int a = freedom[f][0];
+            hi = u[1 + f];
+            lo = 0.0;
+            if (!freedom[f][1] || other == node) return;
+            const int b = (a + 1) % 3, cc = (a + 2) % 3;
+            const double db = rs.xyz(other, b + 1) - rs.xyz(node, b + 1), dc = rs.xyz(other, cc + 1) - rs.xyz(node, cc + 1);
+            for (const auto& [w, d] : {std::pair{u[4 + b], dc}, std::pair{-u[4 + cc], db}}) {
+              const double p = w * d;
+              // hi + lo + p + its rounding, as two sums of two.
+              const double t = hi + p, bb = t - hi, err = (hi - (t - bb)) + (p - bb);
+              hi = t;
+              lo += err + std::fma(w, d, -p);
+            }
+          };
+          // A compensated sum (Neumaier's) of every exact part of every term.
+          double sum = 0.0, comp = 0.0, size = 0.0;
+          int terms = 0;
+          auto add = [&](double v) {
+            const double t = sum + v;
+            comp += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
+            sum = t;
+          };
+          for (const Entry& en : entries) {
+            if (en.v == 0.0 || (en.i != e && en.j != e)) continue;
+            double hi, lo;
+            motion(en.i == e ? en.j : en.i, hi, lo);
+            const double p = en.v * hi;
+            add(p);
+            add(std::fma(en.v, hi, -p));
+            add(en.v * lo);
+            size += std::fabs(p);
+            ++terms;
+          }
+          const double force = sum + comp, got = s[c * stride + e];
+          if (std::fabs(force) > statics::kRoundoffBeyond * eps * size) {
+            ++beyond;
+            EXPECT_EQ(std::signbit(got), std::signbit(force)) << e;
+            EXPECT_NEAR(std::fabs(got), eps * size, terms * eps * eps * size) << "row " << e << " beyond";
+          } else {
+            ++within;
+            EXPECT_NEAR(got, force, 4.0 * terms * eps * eps * size + eps * std::fabs(force)) << "row " << e;
+          }
+        }
+      // Both kinds of rows were met.
+      EXPECT_GT(beyond, 0);
+      EXPECT_GT(within, 0);
+    }
+  }
 }
 
 // K x in doubled precision is the sum of each row in one order, whatever

@@ -264,7 +264,7 @@ TEST_F(SpringModel, NodalForcesBalanceTheLoadsTheSolutionApplied) {
   solvesys(rs, rep);
   write(".knk", lines({"1", "2,1,50", "1", "1,2,40"}));
   nodalforce(rs, rep);
-  EXPECT_FALSE(rs.stagefailed);
+  EXPECT_FALSE(solver::endedfailed(rs));
   // Per load case: a line per node (node, then K u - F for DX, DY), the
   // totals line, "END". The free freedoms show no residual; the support
   // of node 1 DX takes the 20 of case 1, the spring of node 1 DY the 10
@@ -330,7 +330,7 @@ TEST_F(ModelFolder, PrescribedDzIsReadBackAsALength) {
   ASSERT_EQ(c.size(), 3u);
   EXPECT_EQ(c[0].value, 0.5);
   EXPECT_NEAR(c[1].value, 2.0, 1e-13);
-  EXPECT_EQ(c[2].value, 1.5707963267949);
+  EXPECT_EQ(c[2].value, pio::FieldReader("1.5707963267949").readDouble());
 }
 
 TEST_F(ModelFolder, StoredMatrixInEitherLayout) {

@@ -104,15 +104,15 @@ TEST(ActedNodes, AMomentOrASpringTurnedWithThePlateActsByItsPartAboutTheNormal) 
     double angle;
   };
   const Placement placements[] = {{"flat", kZ, 0.0},
-                                  {"30 degrees about Z", kZ, 0.5235987755982988},
+                                  {"30 degrees about Z", kZ, std::numbers::pi / 6},
                                   {"0.7 rad about (1, 2, 3)", unit({1, 2, 3}), 0.7},
-                                  {"1 degree about Y", kY, 0.017453292519943295},
-                                  {"90 degrees about X", kX, 1.5707963267948966}};
+                                  {"1 degree about Y", kY, std::numbers::pi / 180},
+                                  {"90 degrees about X", kX, std::numbers::pi / 2}};
   struct Tilt {
     double angle, acts;
   };
   for (const Placement& p : placements)
-    for (const Tilt tilt : {Tilt{0.0, 0.0}, Tilt{1e-5, 0.01}, Tilt{0.017453292519943295, 1.0}}) {
+    for (const Tilt tilt : {Tilt{0.0, 0.0}, Tilt{1e-5, 0.01}, Tilt{std::numbers::pi / 180, 1.0}}) {
       SCOPED_TRACE(std::string(p.name) + ", tilted by " + std::to_string(tilt.angle));
       const Vec3 normal = turned(kZ, p.axis, p.angle);
       const Vec3 along = turned(turned(unit({1, 0.4, 0}), kY, tilt.angle), p.axis, p.angle);

@@ -1,6 +1,7 @@
 // Dense inversion and triple product of the element routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,15 @@ Dense<12> fromRows(const std::vector<std::vector<double>>& rows) {
     for (std::size_t j = 0; j < rows[i].size(); ++j) m(int(i) + 1, int(j) + 1) = rows[i][j];
   return m;
 }
+
+// Pseudo-random numbers in [-1, 1) from a seed, the same on every machine.
+struct Uniform {
+  std::uint64_t seed;
+  double operator()() {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(seed >> 11) * 0x1p-52 - 1.0;
+  }
+};
 
 }  // namespace
 
@@ -199,11 +209,7 @@ TEST(DenseRoutines, TripleProductFourAtATimeAsOneAtATime) {
 // matrices whole, the exchange row and the entries beyond n included), and
 // stop on the same matrices with the same error.
 TEST(DenseRoutines, InverseFourAtATimeAsOneAtATime) {
-  std::uint64_t seed = 12345;
-  auto uniform = [&seed] {  // in [-1, 1)
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return double(seed >> 11) * 0x1p-52 - 1.0;
-  };
+  Uniform uniform{12345};
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -285,4 +291,167 @@ TEST(DenseRoutines, InverseFourAtATimeAsOneAtATime) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(inv1(i, j)), std::bit_cast<std::uint64_t>(inv2(i, j))) << i << ", " << j;
       }
   }
+}
+
+// LAPACK's inversion (an LU factorisation with partial pivoting, then
+// the inverse from its factors), the independent reference of the
+// inversion above.
+extern "C" {
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork, int* info);
+}
+
+namespace {
+
+// Rows and columns 1..n of m inverted by LAPACK; false for a matrix that it
+// finds singular.
+bool lapackinverse(int n, const Dense<12>& m, Dense<12>& inv) {
+  std::vector<double> a(static_cast<std::size_t>(n) * n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) a[static_cast<std::size_t>((j - 1) * n + i - 1)] = m(i, j);  // column major
+  std::vector<int> pivots(static_cast<std::size_t>(n));
+  int info = 0;
+  dgetrf_(&n, &n, a.data(), &n, pivots.data(), &info);
+  if (info != 0) return false;
+  int lwork = 64 * n;
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  dgetri_(&n, a.data(), &n, pivots.data(), work.data(), &lwork, &info);
+  if (info != 0) return false;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) inv(i, j) = a[static_cast<std::size_t>((j - 1) * n + i - 1)];
+  return true;
+}
+
+// The largest row sum of |m| over rows and columns 1..n.
+double rownorm(int n, const Dense<12>& m) {
+  double most = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    double s = 0.0;
+    for (int j = 1; j <= n; ++j) s += std::fabs(m(i, j));
+    most = std::max(most, s);
+  }
+  return most;
+}
+
+}  // namespace
+
+// The inversion of the element routines against LAPACK's, on matrices of
+// every order up to 12 of the kinds the elements give (a flexibility
+// whose entries carry powers of the element's size, symmetric positive
+// stiffnesses) and of those that make an elimination work (exchanges on
+// every column, zeros and -0, a condition of 1e10): each entry of the
+// inverse within n machine epsilons of the condition ||A|| ||X|| of
+// LAPACK's, and A X = I within the round-off of its products, n machine
+// epsilons of (|A| |X|)_ij. Both are read from the matrix itself: a
+// matrix scaled by powers of two keeps its figures.
+TEST(DenseRoutines, InverseAgreesWithLapacksAndGivesTheIdentity) {
+  Uniform uniform{9876};
+  const double eps = std::numeric_limits<double>::epsilon();
+  struct Case {
+    std::string what;
+    int n;
+    std::function<double(int, int)> entry;
+  };
+  std::vector<Case> cases;
+  for (int n = 1; n <= 12; ++n) cases.push_back({"random", n, [&](int, int) { return uniform(); }});
+  cases.push_back({"exchanges on every column", 12,
+                   [&](int i, int j) { return (i + j) % 12 == 1 ? 5.0 + uniform() : 0.1 * uniform(); }});
+  cases.push_back({"flexibility of a small element", 12,
+                   [&](int i, int j) { return (uniform() + (i == j ? 3.0 : 0.0)) * std::pow(1e-3, i + j - 2); }});
+  cases.push_back({"rows and columns far apart in size", 9,
+                   [&](int i, int j) { return uniform() * std::ldexp(1.0, 40 * i - 200 - 17 * j); }});
+  cases.push_back({"sparse with -0", 12, [&](int i, int j) {
+                     if (i == j) return -2.0 - i;
+                     if ((i * 5 + j * 3) % 7 == 0) return uniform();
+                     return (i + j) % 2 ? -0.0 : 0.0;
+                   }});
+  // A stiffness: B^T B of 12 random strains over 12 freedoms plus a
+  // little on the diagonal, symmetric and positive.
+  std::vector<double> b(144);
+  for (double& v : b) v = uniform();
+  cases.push_back({"symmetric positive", 12, [&b](int i, int j) {
+                     double s = i == j ? 0.05 : 0.0;
+                     for (int k = 0; k < 12; ++k) s += b[k * 12 + i - 1] * b[k * 12 + j - 1];
+                     return s;
+                   }});
+  // Nearly singular: the last row a combination of the others, 1e-10 off.
+  std::vector<double> r(144);
+  for (double& v : r) v = uniform();
+  cases.push_back({"condition 1e10", 12, [&r](int i, int j) {
+                     if (i < 12) return r[(i - 1) * 12 + j - 1];
+                     double s = 1e-10 * r[11 * 12 + j - 1];
+                     for (int k = 0; k < 11; ++k) s += (k % 3 - 1 + 0.25 * k) * r[k * 12 + j - 1];
+                     return s;
+                   }});
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what + ", order " + std::to_string(t.n));
+    const int n = t.n;
+    Dense<12> a, x, ref;
+    a.clear();
+    x.clear();
+    ref.clear();
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) a(i, j) = t.entry(i, j);
+    Dense<12> work = a;
+    ASSERT_NO_THROW(invertmatrix(n, work, x));
+    ASSERT_TRUE(lapackinverse(n, a, ref));
+    const double condition = rownorm(n, a) * rownorm(n, ref);
+    const double xnorm = rownorm(n, ref);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        EXPECT_LE(std::fabs(x(i, j) - ref(i, j)), n * eps * condition * xnorm) << "inverse " << i << ", " << j;
+        double ax = 0.0, size = 0.0;
+        for (int k = 1; k <= n; ++k) {
+          ax += a(i, k) * x(k, j);
+          size += std::fabs(a(i, k)) * std::fabs(x(k, j));
+        }
+        EXPECT_LE(std::fabs(ax - (i == j ? 1.0 : 0.0)), n * eps * size) << "A X " << i << ", " << j;
+      }
+  }
+}
+
+// The triple product against the same sums in four times the precision
+// (__float128, whose 113 bits hold every product of two doubles exactly):
+// each entry of c + a b^T a^T within the round-off of its sums, 2 m machine
+// epsilons of the sum of the magnitudes of its terms, on every n and m up
+// to 12, a of rows far apart in size, b not symmetric, c with -0 and
+// entries of its own.
+TEST(DenseRoutines, TripleProductAgreesWithSumsInQuadruplePrecision) {
+  Uniform uniform{777};
+  const double eps = std::numeric_limits<double>::epsilon();
+  for (int n = 1; n <= 12; ++n)
+    for (int m = 1; m <= 12; ++m) {
+      SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(m));
+      Dense<12> a, b, c;
+      for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j <= 12; ++j) {
+          a(i, j) = uniform() * std::ldexp(1.0, 3 * i - 20);
+          b(i, j) = uniform();
+          c(i, j) = i == j ? -0.0 : uniform();
+        }
+      const Dense<12> c0 = c;
+      tripleproduct(n, m, a, b, c);
+      for (int i = 1; i <= 12; ++i)
+        for (int j = 1; j <= 12; ++j) {
+          if (i > n || j > n) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(c(i, j)), std::bit_cast<std::uint64_t>(c0(i, j))) << i << ", " << j;
+            continue;
+          }
+          // c(i, j) + sum over k of a(j, k) sum over l of a(i, l) b(k, l).
+          __float128 want = c0(i, j);
+          double size = std::fabs(c0(i, j));
+          for (int k = 1; k <= m; ++k) {
+            __float128 w = 0;
+            double wsize = 0.0;
+            for (int l = 1; l <= m; ++l) {
+              w += static_cast<__float128>(a(i, l)) * b(k, l);
+              wsize += std::fabs(a(i, l) * b(k, l));
+            }
+            want += static_cast<__float128>(a(j, k)) * w;
+            size += std::fabs(a(j, k)) * wsize;
+          }
+          EXPECT_LE(std::fabs(c(i, j) - static_cast<double>(want)), 2 * m * eps * size + eps * std::fabs(c(i, j)))
+              << i << ", " << j;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include "stressfixture.h"
 #include "support/derbin_run.h"
@@ -137,7 +138,7 @@ TEST_F(Derbin, MixedPlateWritesStressesUnderTheRightElements) {
   m.nodes = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {4, 0, 0}, {4, 1, 0}};
   m.elements = {{13, {1, 2, 3, 4}, 1, 0.0},
                 {15, {2, 5}, 1, 0.0},
-                {2, {2, 5, 6}, 1, 1.5707963267948966},
+                {2, {2, 5, 6}, 1, std::numbers::pi / 2},
                 {15, {3, 6}, 1, 0.0},
                 {2, {2, 6, 3}, 1, 0.0}};
   m.groups = {{1000, 0.25, 1, 0}};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "model/resultstamp.h"
 #include "solver/driver/driver.h"
@@ -32,7 +33,7 @@ ModelFiles mixedModel() {
   m.nodes = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {4, 0, 0}, {4, 1, 0}};
   m.elements = {{13, {1, 2, 3, 4}, 1, 0.0},
                 {15, {2, 5}, 1, 0.0},
-                {2, {2, 5, 6}, 1, 1.5707963267948966},
+                {2, {2, 5, 6}, 1, std::numbers::pi / 2},
                 {1, {1, 5}, 2, 0.0},
                 {2, {2, 6, 3}, 2, 0.3}};
   m.groups = {{1000, 0.25, 1, 0}, {2000, 0.2, 1, 1}};

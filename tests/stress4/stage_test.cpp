@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "model/resultstamp.h"
 #include "solver/driver/driver.h"
@@ -63,7 +64,7 @@ TEST_F(QuadStage, CornerRecordsOfEveryLoadCase) {
   const std::string b = base("strip");
   ModelFiles m;
   m.nodes = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {4, 0, 0}, {4, 1, 0}};
-  m.elements = {{8, {1, 2, 3, 4}, 1, 0.0}, {4, {2, 5, 6, 3}, 1, 0.0}, {12, {1, 2, 3, 4}, 1, 1.5707963267948966}};
+  m.elements = {{8, {1, 2, 3, 4}, 1, 0.0}, {4, {2, 5, 6, 3}, 1, 0.0}, {12, {1, 2, 3, 4}, 1, std::numbers::pi / 2}};
   m.groups = {{kE, kNu, kT, 1}};
   m.nloadcases = 2;
   m.write(b);

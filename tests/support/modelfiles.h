@@ -65,15 +65,17 @@ inline void writeVpl(const std::filesystem::path& base, const std::vector<std::s
   testfiles::writeFile(base.string() + ".vpl", vpl);
 }
 
-// ".lcd", ".knk" and ".ell" of load cases "LC1", "LC2", ... of type 0: per
-// load case its nodal loads ("node,code,value") and, where given, its
-// element loads ("element,direction,value").
+// ".lcd", ".knk" and ".ell" of load cases "LC1", "LC2", ...: per load case
+// its nodal loads ("node,code,value") and, where given, its element loads
+// ("element,direction,value") and its type and five parameters
+// ("type,p1,p2,p3,p4,p5"; type 0, applied loads, where not given).
 inline void writeNodalLoadCases(const std::filesystem::path& base,
                                 const std::vector<std::vector<std::string>>& loads,
-                                const std::vector<std::vector<std::string>>& elementloads = {}) {
+                                const std::vector<std::vector<std::string>>& elementloads = {},
+                                const std::vector<std::string>& kinds = {}) {
   std::string lcd = std::to_string(loads.size()) + "\r\n", knk, ell;
   for (std::size_t lc = 0; lc < loads.size(); ++lc) {
-    lcd += "\"LC" + std::to_string(lc + 1) + "\",0,0,0,0,0,0\r\n";
+    lcd += "\"LC" + std::to_string(lc + 1) + "\"," + (lc < kinds.size() ? kinds[lc] : "0,0,0,0,0,0") + "\r\n";
     knk += std::to_string(loads[lc].size()) + "\r\n";
     for (const std::string& l : loads[lc]) knk += l + "\r\n";
     const std::vector<std::string> none;

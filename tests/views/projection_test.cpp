@@ -4,6 +4,7 @@
 #include <numbers>
 #include <optional>
 
+#include "platform/io/fieldio.h"
 #include "views/projection.h"
 
 using namespace views;
@@ -17,6 +18,9 @@ const Layout kFour{10, 7.5, 0.5, 0.5};
 Projected project(const Camera& c, const Layout& l, double x, double y, double z) {
   return views::project(c, l, Point3{c.viewzoom * x, c.viewzoom * y, c.viewzoom * z});
 }
+
+// An angle as a model file keeps it.
+float fromfile(const char* text) { return pio::FieldReader(text).readSingle(); }
 
 }  // namespace
 
@@ -135,11 +139,11 @@ TEST(Projection, AClickInAViewOfAPrincipalPlaneHasExactlyThePlanesDepth) {
   };
   const Case cases[] = {
       {"XY from degrees", degtorad(90), degtorad(-90), 2},
-      {"XY from a file", 1.570796f, -1.570796f, 2},
+      {"XY from a file", fromfile("1.570796"), fromfile("-1.570796"), 2},
       {"XZ from degrees", 0, degtorad(90), 1},
-      {"XZ from a file", 0, 1.570796f, 1},
+      {"XZ from a file", 0, fromfile("1.570796"), 1},
       {"YZ", 0, 0, 0},
-      {"XY from below", -1.570796f, 3.141593f, 2},
+      {"XY from below", fromfile("-1.570796"), fromfile("3.141593"), 2},
   };
   const double clicks[][2] = {{0, 0}, {19.3, 0.4}, {2.7, 14.1}, {-40, 55}};
   for (const Case& k : cases) {

@@ -76,18 +76,34 @@ for f in fuzz/seeds/importers/*.mod; do seed importers 002 "$f"; done
 for f in tests/exchange/moses/*.ppo; do seed importers 003 "$f"; done
 for f in tests/exchange/ply/*.ply; do seed importers 004 "$f"; done
 
+# The targets run side by side, as many at once as JOBS (every processor by
+# default); each runs its FUZZ_SECONDS alone on its own processor.
+targets=(codec modelset openandsave results importers)
+jobs=${JOBS:-$(nproc)}
+fuzz() {  # target
+  mkdir -p "$build/corpus/$1" "$build/findings/$1"
+  cd "$build/findings/$1" &&
+    exec "$root/$build/fuzz_$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
+      -print_final_stats=1 "$root/$build/corpus/$1" >"$root/$build/$1.log" 2>&1
+}
 status=0
-for target in codec modelset openandsave results importers; do
-  mkdir -p "$build/corpus/$target" "$build/findings/$target"
-  echo "fuzz: $target for ${seconds}s"
-  if ! (cd "$build/findings/$target" &&
-        "$root/$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
-          -print_final_stats=1 "$root/$build/corpus/$target" >"$root/$build/$target.log" 2>&1); then
-    echo "fuzz: $target FAILED (see $build/$target.log and $build/findings/$target)"
-    tail -40 "$build/$target.log"
-    status=1
-  else
-    grep -E "stat::number_of_executed_units" "$build/$target.log" || true
-  fi
+for ((first = 0; first < ${#targets[@]}; first += jobs)); do
+  batch=("${targets[@]:first:jobs}")
+  pids=()
+  for target in "${batch[@]}"; do
+    echo "fuzz: $target for ${seconds}s"
+    fuzz "$target" &
+    pids+=($!)
+  done
+  for i in "${!batch[@]}"; do
+    target=${batch[$i]}
+    if ! wait "${pids[$i]}"; then
+      echo "fuzz: $target FAILED (see $build/$target.log and $build/findings/$target)"
+      tail -40 "$build/$target.log"
+      status=1
+    else
+      echo "fuzz: $target: $(grep -E "stat::number_of_executed_units" "$build/$target.log" || true)"
+    fi
+  done
 done
 exit $status

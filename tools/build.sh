@@ -11,7 +11,7 @@ esac
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/packages.sh
 
-ensure_packages build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev \
+ensure_packages build-essential cmake ninja-build lld qt6-base-dev qt6-base-dev-tools libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev liblapack-dev libsuitesparse-dev \
   xvfb xauth
 

@@ -63,10 +63,14 @@ estimated relative errors both runs state (their summary on standard
 output), is explained by the rounding; beyond it, a fault. A verdict that
 differs is explained where a probe's verdict differs too and ends alike
 (solved or refused): the data cannot tell the effect from its rounding;
-else it is a fault.
+else it is a fault. The probes of a placement run only where its judgment
+reads them: where its verdict differs, or its results differ by more than
+the 1000 machine epsilons (within them a run is the same whatever a probe
+shows); a bound, where it is read, is the same.
 
   -b BINDIR    the program folder with derbin (default build/bin)
-  -j JOBS      runs at once (default 4), each in a program folder of its own
+  -j JOBS      runs at once (default 4), each in a program folder of its own;
+               the cases run side by side, each reported whole, in order
   --solvers    band, sparse or both (default)
   --placements the placements to run (default all)
   --known FILE differences that are known faults, one a line: CASE
@@ -1167,8 +1171,23 @@ def probekey(p):
     return p.name if p.digits or p.step else "round-off"
 
 
-def runcase(case, args, programs, work, log):
+def needsprobes(given, placed, scales):
+    """Whether judging `placed` asks for the probes: its verdict differs,
+    or it is solved and a result differs by more than FLOOR (within FLOOR
+    the runs are the same whatever the probes show)."""
+    if placed.verdict() != given.verdict():
+        return True
+    if given.status != 0:
+        return False
+    return any(d > FLOOR for d, _ in difference(given.results, placed.results, scales).values())
+
+
+def runcase(case, args, programs, work, pool):
+    """The lines that report case `case` and the entries of its log; the
+    runs go to `pool`. The probes of a placement run only where its judgment
+    reads them: its results differ, or its verdict does."""
     name = os.path.basename(case)
+    log = []
     with open(os.path.join(case, "flags")) as f:
         flags = f.read().strip()
     anatype = anatypeof(flags)
@@ -1211,43 +1230,52 @@ def runcase(case, args, programs, work, log):
         for seed in range(PROBE_SEEDS):
             rng = random.Random("%s/%s/%d" % (name, key, seed))
             probemodels[(key, seed)] = place(m, anatype, Placement("probe"), turnr, rng, specs)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        runs = {}
-        for solver in args.solvers:
-            folder = os.path.join(work, name, solver)
-            given_dir = os.path.join(folder, "given")
-            os.makedirs(given_dir)
-            for ext, path in m.files.items():
-                shutil.copyfile(path, os.path.join(given_dir, "model" + ext))
-            runs[(solver, "given")] = pool.submit(programs.run, given_dir, flags, solver)
-            for p, pm in taken:
-                pdir = os.path.join(folder, p.name)
-                pm.write(pdir, p.coordfmt(), p.valuefmt())
-                runs[(solver, p.name)] = pool.submit(programs.run, pdir, flags, solver)
-            for (key, seed), pm in probemodels.items():
-                pdir = os.path.join(folder, "probe-%s-%d" % (key, seed))
-                pm.write(pdir)
-                runs[(solver, "probe", key, seed)] = pool.submit(programs.run, pdir, flags, solver)
-        for solver in args.solvers:
-            given = runs[(solver, "given")].result()
-            out.append("  %-6s %-26s %s" % (solver, "as given", given.sayverdict()))
-            for p, reason in skipped:
-                out.append("  %-6s %-26s %-9s %s" % (solver, p.name, "skipped", reason))
-                log.append(("skipped", name, p.name, solver, reason))
-            for p, _ in taken:
-                placed = runs[(solver, p.name)].result()
-                frame = Frame(turnr if p.turned else IDENTITY, p.offset, 1e-3 if p.metres else 1.0)
-                placed.results = turnback(placed.results, frame)
-                probes = [] if p.name == "rewritten" else \
-                    [runs[(solver, "probe", probekey(p), seed)].result() for seed in range(PROBE_SEEDS)]
-                status, words = judge(given, placed, probes, scales)
-                if status == "DIFFERS":
-                    why = isknown(args.knownlist, name, p.name, solver)
-                    if why is not None:
-                        status, words = "known", words + " [known: %s]" % why
-                out.append("  %-6s %-26s %-9s %s" % (solver, p.name, status, words))
-                log.append((status, name, p.name, solver, words))
-    return out
+    runs = {}
+    for solver in args.solvers:
+        folder = os.path.join(work, name, solver)
+        given_dir = os.path.join(folder, "given")
+        os.makedirs(given_dir)
+        for ext, path in m.files.items():
+            shutil.copyfile(path, os.path.join(given_dir, "model" + ext))
+        runs[(solver, "given")] = pool.submit(programs.run, given_dir, flags, solver)
+        for p, pm in taken:
+            pdir = os.path.join(folder, p.name)
+            pm.write(pdir, p.coordfmt(), p.valuefmt())
+            runs[(solver, p.name)] = pool.submit(programs.run, pdir, flags, solver)
+    # Every placed run turned back; the probes that their judgments read.
+    placedruns = {}
+    for solver in args.solvers:
+        given = runs[(solver, "given")].result()
+        for p, _ in taken:
+            placed = runs[(solver, p.name)].result()
+            frame = Frame(turnr if p.turned else IDENTITY, p.offset, 1e-3 if p.metres else 1.0)
+            placed.results = turnback(placed.results, frame)
+            placedruns[(solver, p.name)] = placed
+            key = (solver, "probe", probekey(p))
+            if p.name != "rewritten" and key not in runs and needsprobes(given, placed, scales):
+                runs[key] = []
+                for seed in range(PROBE_SEEDS):
+                    pdir = os.path.join(work, name, solver, "probe-%s-%d" % (probekey(p), seed))
+                    probemodels[(probekey(p), seed)].write(pdir)
+                    runs[key].append(pool.submit(programs.run, pdir, flags, solver))
+    for solver in args.solvers:
+        given = runs[(solver, "given")].result()
+        out.append("  %-6s %-26s %s" % (solver, "as given", given.sayverdict()))
+        for p, reason in skipped:
+            out.append("  %-6s %-26s %-9s %s" % (solver, p.name, "skipped", reason))
+            log.append(("skipped", name, p.name, solver, reason))
+        for p, _ in taken:
+            placed = placedruns[(solver, p.name)]
+            probes = [q.result() for q in runs.get((solver, "probe", probekey(p)), [])] \
+                if p.name != "rewritten" else []
+            status, words = judge(given, placed, probes, scales)
+            if status == "DIFFERS":
+                why = isknown(args.knownlist, name, p.name, solver)
+                if why is not None:
+                    status, words = "known", words + " [known: %s]" % why
+            out.append("  %-6s %-26s %-9s %s" % (solver, p.name, status, words))
+            log.append((status, name, p.name, solver, words))
+    return out, log
 
 
 def arguments(argv=None):
@@ -1283,13 +1311,21 @@ def main():
     log = []
     try:
         programs = Programs(bindir, args.jobs, work)
-        for case in cases:
-            try:
-                for ln in runcase(case, args, programs, work, log):
-                    print(ln, flush=True)
-            except (Refused, ValueError, IndexError) as e:
-                print("%s: not read: %s" % (os.path.basename(case), e), flush=True)
-                log.append(("DIFFERS", os.path.basename(case), "-", "-", "not read: %s" % e))
+        # The cases side by side, their runs in one pool, so that no
+        # processor waits for the last run of a case; each case is reported
+        # whole, in the order given.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool, \
+                concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as cases_pool:
+            done = [cases_pool.submit(runcase, case, args, programs, work, pool) for case in cases]
+            for case, future in zip(cases, done):
+                try:
+                    lines, entries = future.result()
+                    for ln in lines:
+                        print(ln, flush=True)
+                    log.extend(entries)
+                except (Refused, ValueError, IndexError) as e:
+                    print("%s: not read: %s" % (os.path.basename(case), e), flush=True)
+                    log.append(("DIFFERS", os.path.basename(case), "-", "-", "not read: %s" % e))
     finally:
         if not args.outdir:
             shutil.rmtree(work, ignore_errors=True)

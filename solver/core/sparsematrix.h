@@ -136,6 +136,20 @@ void eachvalueblock(const SparseMatrix& a, F&& f) {
   for (ValueBlocks b(a); b.next();) f(b.j0, b.j1, b.values);
 }
 
+// f(i, j, value) for each stored entry of the upper triangle, row i <= column
+// j counted from 1, the diagonal last in its column; the values read by
+// blocks as ValueBlocks reads them.
+template <class F>
+void eachentry(const SparseMatrix& a, F&& f) {
+  for (ValueBlocks b(a); b.next();)
+    for (int j = b.j0 + 1; j <= b.j1; ++j) {
+      const int first = a.colptr[j - 1];
+      const int* rows = a.rows(j - 1);
+      const double* values = b.values + (first - a.colptr[b.j0]);
+      for (int p = first; p < a.colptr[j]; ++p) f(rows[p - first] + 1, j, values[p - first]);
+    }
+}
+
 // Element connectivity for the pattern: element k joins the nodes
 // nodes[first[k] .. first[k + 1]); first has one entry more than there are
 // elements. Node numbers count from 1.

@@ -598,22 +598,14 @@ SettlementForces settlementforces(const RunState& rs, const sparse::SparseMatrix
   };
   // The values by blocks: after the factorisation they may be in their
   // file rather than in memory.
-  for (sparse::ValueBlocks b(k); b.next();)
-    for (int j = b.j0 + 1; j <= b.j1; ++j) {
-      const int first = k.colptr[j - 1];
-      const int* rows = k.rows(j - 1);
-      const double* values = b.values + (first - k.colptr[b.j0]);
-      for (int p = first; p < k.colptr[j]; ++p) {
-        const int i = rows[p - first] + 1;
-        if (i == j) {
-          if (isheld(held, j)) add(j, std::fabs(original[j] * u[j]));
-          continue;
-        }
-        const double v = values[p - first];
-        if (isheld(held, j)) add(i, std::fabs(v * u[j]));
-        if (isheld(held, i)) add(j, std::fabs(v * u[i]));
-      }
+  sparse::eachentry(k, [&](int i, int j, double v) {
+    if (i == j) {
+      if (isheld(held, j)) add(j, std::fabs(original[j] * u[j]));
+      return;
     }
+    if (isheld(held, j)) add(i, std::fabs(v * u[j]));
+    if (isheld(held, i)) add(j, std::fabs(v * u[i]));
+  });
   return out;
 }
 

@@ -700,19 +700,12 @@ __attribute__((target("avx2,fma"))) void roundoffcolumnslanes(const RigidFrame& 
   auto of = [&](int e) {
     return static_cast<std::size_t>(fr.nodeof[e]) < t.size() ? t[fr.nodeof[e]] : 0.0;
   };
-  for (sparse::ValueBlocks b(k); b.next();)
-    for (int j = b.j0 + 1; j <= b.j1; ++j) {
-      const int first = k.colptr[j - 1];
-      const int* rows = k.rows(j - 1);
-      const double* values = b.values + (first - k.colptr[b.j0]);
-      for (int p = first; p < k.colptr[j]; ++p) {
-        const int i = rows[p - first] + 1;
-        const double v = std::fabs(i == j && isheld(held, i) ? original[i] : values[p - first]) * (of(i) + of(j));
-        if (v == 0.0) continue;
-        if (fr.freedomof[j] <= 3) departure[i] += v;
-        if (i != j && fr.freedomof[i] <= 3) departure[j] += v;
-      }
-    }
+  sparse::eachentry(k, [&](int i, int j, double value) {
+    const double v = std::fabs(i == j && isheld(held, i) ? original[i] : value) * (of(i) + of(j));
+    if (v == 0.0) return;
+    if (fr.freedomof[j] <= 3) departure[i] += v;
+    if (i != j && fr.freedomof[i] <= 3) departure[j] += v;
+  });
   return departure;
 }
 

@@ -58,7 +58,7 @@ written; a full-digit placement: the round-off of the turn, 2^-52 of the
 coordinate), in a direction of its own (seeded), and springs' and loads'
 values as far where the placement writes them to 6 digits: that probe
 shows how far such a rounding moves this case's results. A difference
-within twice the probe's, plus 1000 machine epsilons and twice the
+within three times the probe's, plus 1000 machine epsilons and twice the
 estimated relative errors both runs state (their summary on standard
 output), is explained by the rounding; beyond it, a fault. A verdict that
 differs is explained where a probe's verdict differs too and ends alike

@@ -163,7 +163,7 @@ std::string beamheldnotice(const RunState& rs, const std::vector<HeldMask>& held
     std::array<Vec3, 4> corner{};
     for (std::size_t k = 0; k < 4; ++k)
       for (int a = 0; a < 3; ++a) corner[k][static_cast<std::size_t>(a)] = rs.xyz(node[k], a + 1);
-    const double slack = normalslack(corner);
+    const double slack = normalslack(corner, {node[0], node[1], node[2], node[3]}, &rs.noderounding);
     for (const int nd : node) {
       const auto at = static_cast<std::size_t>(nd);
       if (nd < 1 || at >= nodes || at >= held.size() || !beam[at]) continue;

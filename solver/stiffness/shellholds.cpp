@@ -6,15 +6,13 @@
 
 #include "model/analysistypes.h"
 #include "model/groupproperties.h"
+#include "model/modelreaders.h"
 #include "solver/core/errors.h"
 #include "solver/core/modelinput.h"
 
 namespace solver::stiffness {
 
 namespace {
-
-// Six significant digits of a coordinate.
-constexpr double kCoordinateDigits = 5e-6;
 
 // What a hold off the shells' normal holds of the node's rotation about the
 // normal, over D, times the normal's part along it: the stiffness by which
@@ -47,17 +45,23 @@ double platestiffness(double e, double nu, double t) {
   return std::isfinite(d) && d > 0.0 ? d : 0.0;
 }
 
-double normalslack(const std::array<Vec3, 4>& corner) {
+double normalslack(const std::array<Vec3, 4>& corner, const std::array<int, 4>& node,
+                   const std::vector<double>* rounding) {
+  // How far each corner may lie from where it was meant: its rounding as
+  // written, corner by corner.
   double size = 0.0, diag = 0.0;
-  for (std::size_t k = 0; k < 4; ++k)
-    for (std::size_t a = 0; a < 3; ++a) size = std::max(size, std::fabs(corner[k][a]));
+  for (std::size_t k = 0; k < 4; ++k) {
+    const auto n = static_cast<std::size_t>(node[k]);
+    const bool written = rounding && node[k] >= 1 && n < rounding->size();
+    size = std::max(size, written ? (*rounding)[n] : model::noderounding(corner[k], {}));
+  }
   for (std::size_t k = 0; k < 2; ++k) {
     double d = 0.0;
     for (std::size_t a = 0; a < 3; ++a) d += std::pow(corner[k + 2][a] - corner[k][a], 2);
     d = std::sqrt(d);
     diag = k == 0 ? d : std::min(diag, d);
   }
-  return diag > 0.0 ? kCoordinateDigits * size / diag : 0.0;
+  return diag > 0.0 ? size / diag : 0.0;
 }
 
 std::vector<char> plainnodes(int nnodes, const ActedNodes& acted, const std::vector<char>& prescribed) {
@@ -268,7 +272,7 @@ ShellHolds shellholds(const RunState& rs, const std::vector<HeldMask>& held, con
     const bool matrix = g >= 1 && g < rs.groupmatrix.n1 && rs.groupmatrix.n2 == 7 && rs.groupmatrix.n3 == 7;
     acted.element(type, node, count, [&](int i, int j) { return matrix ? rs.groupmatrix(g, i, j) : 0.0f; });
   }
-  const std::vector<ShellAt> shells = shellsat(rs.elements, rs.nelements, rs.elemgroup, rs.xyz, [&](int g) {
+  const std::vector<ShellAt> shells = shellsat(rs.elements, rs.nelements, rs.elemgroup, rs.xyz, &rs.noderounding, [&](int g) {
     return g >= 1 && g < rs.groupprop.rows
                ? platestiffness(rs.groupprop(g, model::kModulus), rs.groupprop(g, model::kPoisson),
                                 rs.groupprop(g, model::kThickness))

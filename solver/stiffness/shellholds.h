@@ -161,13 +161,16 @@ double shownflat(double turn);
 // those give none).
 double platestiffness(double e, double nu, double t);
 
-// The slack of the normal of a shell whose corners are `corner`: six
-// significant digits of the coordinates over the shorter diagonal.
-double normalslack(const std::array<Vec3, 4>& corner);
+// The slack of the normal of a shell whose corners are `corner`, node
+// numbers `node`: the largest rounding of a corner as written (`rounding`
+// by node, model::noderounding; where it has none, the single precision of
+// the corner's coordinates) over the shorter diagonal.
+double normalslack(const std::array<Vec3, 4>& corner, const std::array<int, 4>& node = {},
+                   const std::vector<double>* rounding = nullptr);
 
 template <class Plate>
 std::vector<ShellAt> shellsat(const Table2<int>& elements, int count, const std::vector<int>& group,
-                              const Table2<double>& xyz, Plate&& plate) {
+                              const Table2<double>& xyz, const std::vector<double>* rounding, Plate&& plate) {
   std::vector<ShellAt> out;
   for (int e = 1; e <= count && e < elements.rows; ++e) {
     if (!elementtype(elements(e, 0)).shell()) continue;
@@ -177,7 +180,7 @@ std::vector<ShellAt> shellsat(const Table2<int>& elements, int count, const std:
     std::array<Vec3, 4> corner{};
     for (std::size_t k = 0; k < 4; ++k)
       for (int a = 0; a < 3; ++a) corner[k][static_cast<std::size_t>(a)] = xyz(s.node[k], a + 1);
-    s.slack = normalslack(corner);
+    s.slack = normalslack(corner, s.node, rounding);
     s.plate = plate(e < static_cast<int>(group.size()) ? group[static_cast<std::size_t>(e)] : 0);
     out.push_back(s);
   }

@@ -292,7 +292,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
     const Table2<double>& xyz = nodecoordinates(*w, *w);
     const ShellHolds holds =
         shellholds(nnodes, held, plainnodes(nnodes, acted, prescribed),
-                   shellsat(elements, static_cast<int>(shelltable.rows.size()), shelltable.group, xyz,
+                   shellsat(elements, static_cast<int>(shelltable.rows.size()), shelltable.group, xyz, in.rounding,
                             [&](int g) { return groupplate(groups, g); }));
     if (holds.any()) {
       w->heldrelease.assign(holds.node.size(), 0.0);
@@ -489,7 +489,7 @@ void stiffness(RunState& rs, StageReporter& rep) {
   rs.kmatrix = ::solver::sparse::SparseMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
       ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath, rs.trimsshown, rs.modelfiles(),
-                                          rs.xyz.empty() ? nullptr : &rs.xyz},
+                                          rs.xyz.empty() ? nullptr : &rs.xyz, &rs.noderounding},
       rep, &groups);
   rs.trimsshown = res.trimsshown;
   rs.ndof = res.ndof;

@@ -29,6 +29,10 @@ struct StiffnessInput {
   // in columns 1..3 of row n); null: the stage reads the model's ".TEK"
   // when a shell needs them.
   const Table2<double>* xyz = nullptr;
+  // How far each node as written may lie from where it was meant
+  // (model::noderounding), 1..nnodes; null or short: the single precision
+  // of its coordinates.
+  const std::vector<double>* rounding = nullptr;
 };
 
 struct StiffnessResult {

@@ -217,6 +217,8 @@ TEST(ShellHolds, WhatAHoldHoldsAtANodeOfShells) {
       {"RZ where shells fold by 13 degrees", {tiltedz(6.5), tiltedz(-6.5)}, mask({RZ}), false, 4, {}, 0, true, 0},
       {"RZ where a beam acts", {tiltedz(45)}, mask({RZ}), false, 0, {}, 0, false, 0, true},
   };
+  // The corners of a unit square typed to six significant digits (1.00000).
+  const std::vector<double> typed(16, 5e-6);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<solver::stiffness::ShellAt> shells;
@@ -227,7 +229,8 @@ TEST(ShellHolds, WhatAHoldHoldsAtANodeOfShells) {
       next += 3;
       s.normal = n;
       s.plate = 1;
-      s.slack = solver::stiffness::normalslack({Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}});
+      s.slack = solver::stiffness::normalslack({Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}}, s.node,
+                                               &typed);
       shells.push_back(s);
     }
     std::vector<HeldMask> held(static_cast<std::size_t>(next), 0);

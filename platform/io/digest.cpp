@@ -216,6 +216,7 @@ void ContentHash::stripe(const unsigned char* p) {
 void ContentHash::add(std::string_view data) {
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   std::size_t n = data.size();
+  if (n == 0) return;  // an empty view may point nowhere
   total_ += n;
   if (npending_ > 0) {
     const std::size_t take = std::min(n, sizeof pending_ - npending_);

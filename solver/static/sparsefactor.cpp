@@ -95,19 +95,36 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
   {
     const SparseMatrix pattern = natural(a, false);
     cholmod_sparse v = view(pattern, 1);
-    c.supernodal = CHOLMOD_SUPERNODAL;
-    // AMD, and METIS as well when AMD leaves much fill (CHOLMOD's own
-    // rule): on shell and beam models AMD's ordering is found in a third
-    // of METIS's time and factors about as fast.
+    // The ordering and the column counts of the factor. AMD, and METIS as
+    // well when AMD leaves much fill (CHOLMOD's own rule): on shell and
+    // beam models AMD's ordering is found in a third of METIS's time and
+    // factors about as fast.
+    c.supernodal = CHOLMOD_SIMPLICIAL;
     c.nmethods = 0;
     c.postorder = true;
     L = cholmod_analyze(&v, &c);
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    check("THE ANALYSIS");
+  }
+  // The supernodes, from the ordered matrix's upper triangle: the copy
+  // built for the factorisation passes through it, which spares the
+  // library two transposes of the ordered pattern of its own.
+  {
+    SparseMatrix upper;
+    s = permutedlower(a, static_cast<const int*>(L->Perm), iperm, &upper);
+    cholmod_sparse u = view(upper, 1);
+    u.sorted = false;
+    cholmod_sparse lower = view(s, -1);
+    lower.xtype = CHOLMOD_PATTERN;
+    lower.x = nullptr;
+    std::vector<int> parent(static_cast<std::size_t>(rn));
+    if (cholmod_etree(&u, parent.data(), &c))
+      cholmod_super_symbolic2(CHOLMOD_ANALYZE_FOR_CHOLESKY, &u, &lower, parent.data(), L, &c);
     check("THE ANALYSIS");
   }
   // The analysis's workspace is larger than the factorisation's, which
   // takes its own: it would stand beside the factor.
   cholmod_free_work(&c);
-  s = permutedlower(a, static_cast<const int*>(L->Perm), iperm);
   sfrom = contenthashof(a.values);
   sholds = true;
   const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;

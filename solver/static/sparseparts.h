@@ -161,7 +161,11 @@ struct Factorization::Impl {
   // reduced index), with the values of `a`, rows ascending in each column:
   // the couplings gathered by their rows first, then handed to their
   // columns row by row, so that each column takes its rows in order.
-  SparseMatrix permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse) const;
+  // `upper`, when given, receives the pattern of the upper triangle that
+  // this passes through (the rows of the lower one, in any order within a
+  // column), which the supernodal analysis reads.
+  SparseMatrix permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse,
+                             SparseMatrix* upper = nullptr) const;
   // Position in s of the coupling of the free freedoms ri and rj, or -1.
   long long slot(int ri, int rj) const;
   // s takes the values of `a`, whose free freedoms must have s's pattern:

@@ -151,8 +151,8 @@ SparseMatrix Factorization::Impl::naturalpattern(const SparseMatrix& a) const {
   return m;
 }
 
-SparseMatrix Factorization::Impl::permutedlower(const SparseMatrix& a, const int* perm,
-                                                std::vector<int>& inverse) const {
+SparseMatrix Factorization::Impl::permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse,
+                                                SparseMatrix* upper) const {
   inverse.assign(static_cast<std::size_t>(rn), 0);
   for (int k = 0; k < rn; ++k) inverse[perm[k]] = k;
   // Each equation's column in L's ordering, -1 for a held one.
@@ -216,9 +216,12 @@ SparseMatrix Factorization::Impl::permutedlower(const SparseMatrix& a, const int
   SparseMatrix m;
   m.n = rn;
   m.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
-  std::vector<int> rowptr(static_cast<std::size_t>(rn) + 1, 0);
+  // The couplings by their rows: the upper triangle's columns.
+  SparseMatrix byrows;
+  byrows.n = rn;
+  byrows.colptr.assign(static_cast<std::size_t>(rn) + 1, 0);
   int* cp = m.colptr.data();
-  int* rp = rowptr.data();
+  int* rp = byrows.colptr.data();
   // The couplings of each column (their lesser place) and of each row
   // (their greater place).
   eachrun([&](const Run& r) {
@@ -255,27 +258,30 @@ SparseMatrix Factorization::Impl::permutedlower(const SparseMatrix& a, const int
   // Each coupling by its row: its column and its place in a (in any
   // order within the row).
   // Each array below is written whole, a value for each coupling counted.
-  struct Entry {
-    int column, p;
-  };
-  BigVector<Entry> byrow;
-  bigalloc::resizeunset(byrow, nnz);
+  bigalloc::resizeunset(byrows.rowind, nnz);
+  BigVector<int> byplace;
+  bigalloc::resizeunset(byplace, nnz);
   {
     std::vector<int> at(rp, rp + rn);
     int* next = at.data();
-    Entry* by = byrow.data();
+    int* bycolumn = byrows.rowind.data();
+    int* bywhere = byplace.data();
+    auto put = [bycolumn, bywhere](int q, int column, int p) {
+      bycolumn[q] = column;
+      bywhere[q] = p;
+    };
     eachrun([&](const Run& r) {
       eachrow(r, [&](int x, int t, int k) {
         if (x < r.low[t]) {
-          for (int u = t; u < r.m; ++u) by[next[r.y[u]]++] = {x, r.start[u] + k};
+          for (int u = t; u < r.m; ++u) put(next[r.y[u]]++, x, r.start[u] + k);
         } else if (x > r.high[t]) {
           int q = next[x];
-          for (int u = t; u < r.m; ++u) by[q++] = {r.y[u], r.start[u] + k};
+          for (int u = t; u < r.m; ++u) put(q++, r.y[u], r.start[u] + k);
           next[x] = q;
         } else {
           for (int u = t; u < r.m; ++u) {
             const int y = r.y[u];
-            by[next[std::max(x, y)]++] = {std::min(x, y), r.start[u] + k};
+            put(next[std::max(x, y)]++, std::min(x, y), r.start[u] + k);
           }
         }
       });
@@ -291,14 +297,15 @@ SparseMatrix Factorization::Impl::permutedlower(const SparseMatrix& a, const int
   int* rows = m.rowind.data();
   double* values = m.values.data();
   const double* av = a.values.data();
-  const Entry* by = byrow.data();
+  const int* bycolumn = byrows.rowind.data();
+  const int* bywhere = byplace.data();
   for (int row = 0; row < rn; ++row)
     for (int t = rp[row], end = rp[row + 1]; t < end; ++t) {
-      const auto [column, p] = by[t];
-      const int q = next[column]++;
+      const int q = next[bycolumn[t]]++;
       rows[q] = row;
-      values[q] = av[p];
+      values[q] = av[bywhere[t]];
     }
+  if (upper) *upper = std::move(byrows);
   return m;
 }
 

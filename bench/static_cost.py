@@ -58,6 +58,9 @@ PARTS = (
     ("whole run", None),
     ("factorisation (Factorization::factor)", "solver::sparse::Factorization::factor("),
     ("ordering and analysis (Factorization::analyse)", "solver::sparse::Factorization::analyse("),
+    ("  of which the library's ordering", "cholmod_analyze_p2"),
+    ("  of which the elimination tree", "cholmod_etree"),
+    ("  of which the supernodes", "cholmod_super_symbolic2"),
     ("stiffness stage", "solver::stages::stiffness("),
     ("mass stage", "solver::stages::massmatrix("),
     ("check of the solution (checksolution)", "solver::statics::checksolution("),
@@ -67,6 +70,7 @@ PARTS = (
     ("nodal forces", "solver::stages::nodalforce("),
     ("stresses (stresswindow)", "solver::stresswindow("),
     ("geometry (geomprops)", "solver::geomprops("),
+    ("hashes of the matrix's blocks and results", "pio::ContentHash::add("),
 )
 
 

@@ -35,6 +35,9 @@ namespace {
 double differencerounding(double a, double b) {
   const double ha = pio::lastdigithalf(a), hb = pio::lastdigithalf(b);
   const double unit = 2.0 * (ha == 0.0 ? hb : hb == 0.0 ? ha : std::min(ha, hb));
+  // Its sixth digit lies beyond a millionth of it: shown finer, it is
+  // known to that digit.
+  if (unit <= 1e-6 * std::fabs(b - a)) return 0.5 * unit;
   // The difference of their digits, a whole number of that unit (1000.05
   // - 1000 is 0.05, not 0.0499999999999545).
   const double d = unit > 0.0 ? std::round(std::fabs(b - a) / unit) * unit : 0.0;
@@ -176,8 +179,15 @@ ShellHolds shellholds(const RunState& rs, const std::vector<HeldMask>& held, con
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     if (!elementtype(rs.elements(e, 0)).shell()) continue;
     ShellAt s;
-    for (int k = 0; k < 4; ++k) s.node[static_cast<std::size_t>(k)] = rs.elements(e, k + 1);
-    if (!(shellnormal(rs.xyz, s.node.data(), s.normal) > 0.0)) continue;
+    // A shell without a held rotation at its nodes holds nothing of them.
+    bool holds = false;
+    for (int k = 0; k < 4; ++k) {
+      const int nd = s.node[static_cast<std::size_t>(k)] = rs.elements(e, k + 1);
+      const auto at = static_cast<std::size_t>(nd);
+      holds = holds || (nd >= 1 && nd <= rs.nnodes && at < held.size() && ((held[at] >> (model::RX - model::DX)) & 7u) != 0 &&
+                        !plain[at]);
+    }
+    if (!holds || !(shellnormal(rs.xyz, s.node.data(), s.normal) > 0.0)) continue;
     std::array<Vec3, 4> corner{};
     for (std::size_t k = 0; k < 4; ++k)
       for (int a = 0; a < 3; ++a) corner[k][static_cast<std::size_t>(a)] = rs.xyz(s.node[k], a + 1);

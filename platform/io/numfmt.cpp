@@ -347,22 +347,16 @@ std::size_t generalChars(char* out, double v, int digits, bool leadingZero) {
 
 double lastdigithalf(double v) {
   if (!std::isfinite(v) || v == 0.0) return 0.0;
-  const double a = std::fabs(v);
-  for (int digits = 1;; ++digits) {
-    char mant[64 + kBlock];
-    int exp10 = 0;
-    const int n = decompose(a, digits, mant, exp10);
-    // d.ddd...e<exp10>, read back
-    char text[96];
-    int k = 0;
-    text[k++] = mant[0];
-    text[k++] = '.';
-    for (int i = 1; i < n; ++i) text[k++] = mant[i];
-    k += std::snprintf(text + k, sizeof text - static_cast<std::size_t>(k), "e%d", exp10);
-    double back = 0.0;
-    std::from_chars(text, text + k, back);
-    if (back == a || digits >= 17) return 0.5 * std::pow(10.0, exp10 - digits + 1);
-  }
+  // The fewest digits that read back as v: d.ddd...e<exp10>.
+  char text[48];
+  const char* end = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(text), end, 'e');
+  const long mantissa = e - text;
+  const int digits = static_cast<int>(mantissa > 1 ? mantissa - 1 : mantissa);
+  const char* from = e + 1 < end && e[1] == '+' ? e + 2 : e + 1;
+  int exp10 = 0;
+  std::from_chars(from, end, exp10);
+  return 0.5 * std::pow(10.0, exp10 - digits + 1);
 }
 
 std::string generalNumber(double v, int digits, bool leadingZero) {

@@ -163,15 +163,14 @@ std::string beamheldnotice(const RunState& rs, const std::vector<HeldMask>& held
     std::array<Vec3, 4> corner{};
     for (std::size_t k = 0; k < 4; ++k)
       for (int a = 0; a < 3; ++a) corner[k][static_cast<std::size_t>(a)] = rs.xyz(node[k], a + 1);
-    const double slack = normalslack(corner, {node[0], node[1], node[2], node[3]}, &rs.noderounding);
+    const double slack = normalslack(corner);
     for (const int nd : node) {
       const auto at = static_cast<std::size_t>(nd);
       if (nd < 1 || at >= nodes || at >= held.size() || !beam[at]) continue;
-      double p = 0.0;
-      for (int a = 0; a < 3; ++a)
-        if (((held[at] >> (model::RX + a - model::DX)) & 1u) != 0)
-          p += n[static_cast<std::size_t>(a)] * n[static_cast<std::size_t>(a)];
-      if (1.0 - p <= slack * slack && mirrorhold(held[at], n) <= 0.0) tied[at] = 1;
+      // The part of the normal outside the held rotations, from its own
+      // components.
+      const auto others = static_cast<HeldMask>(~held[at] & (7u << (model::RX - model::DX)));
+      if (heldpart(others, n) <= slack * slack && mirrorhold(held[at], n) <= 0.0) tied[at] = 1;
     }
   }
   int count = 0, first = 0;

@@ -157,10 +157,6 @@ struct ElementConnections {
   // as they span a shell's normal, the shell's tie of its rotation about it
   // comes off there (heldrelease), unless a beam acts on it.
   std::vector<HeldMask> held;
-  // How far each node as written may lie from where it was meant
-  // (model::noderounding), for the slack of the shells' normals; null:
-  // the single precision of the coordinates.
-  const std::vector<double>* rounding = nullptr;
 };
 
 // Where the stage is, for the error display: the label of the statement

@@ -134,7 +134,7 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
     const LocalMatrix membrane = w.tmat;
     const auto n = elementnormal(w);
     const Vec3 normal{n[1], n[2], n[3]};
-    // The slack of the normal, from the corners' rounding, where the
+    // The slack of the normal, from the corners' digits, where the
     // constraints hold a rotation at a corner.
     double slack = -1.0;
     for (std::size_t k = 0; k < 4; ++k) {
@@ -142,7 +142,7 @@ void inplanepart(ElementWork& w, const QuadShape& shape, const QuadMaterial& mat
       if (node >= w.held.size() || heldpart(w.held[node], normal) == 0.0 || slack >= 0.0) continue;
       std::array<Vec3, 4> corners{};
       elements::cornerpoints(nodecoordinates(w, w), w.rec.node, corners);
-      slack = normalslack(corners, w.rec.node, w.rounding);
+      slack = normalslack(corners);
     }
     for (std::size_t k = 0; k < 4; ++k) {
       const auto node = static_cast<std::size_t>(w.rec.node[k]);

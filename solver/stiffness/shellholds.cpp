@@ -6,6 +6,7 @@
 
 #include "model/analysistypes.h"
 #include "model/modelreaders.h"
+#include "platform/io/numfmt.h"
 #include "solver/core/errors.h"
 #include "solver/core/modelinput.h"
 
@@ -24,28 +25,43 @@ double heldrelease(double p, double slack) {
   return p >= s2 ? 1.0 : p / s2;
 }
 
-double normalslack(const std::array<Vec3, 4>& corner, const std::array<int, 4>& node,
-                   const std::vector<double>* rounding) {
-  // How far each corner may lie from where it was meant: its rounding as
-  // written, corner by corner, but never beyond the sixth significant
-  // digit of its largest coordinate (a corner at 0.1, 0, 0 m lies as
-  // exactly as one at 100, 0, 0 mm).
-  double size = 0.0, diag = 0.0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    const auto n = static_cast<std::size_t>(node[k]);
-    const bool written = rounding && node[k] >= 1 && n < rounding->size();
-    const double single = model::noderounding(corner[k], {});
-    const double largest = std::max({std::fabs(corner[k][0]), std::fabs(corner[k][1]), std::fabs(corner[k][2])});
-    const double sixth = largest > 0.0 ? 0.5 * std::pow(10.0, std::floor(std::log10(largest)) - 5.0) + single : single;
-    size = std::max(size, written ? std::min((*rounding)[n], sixth) : single);
-  }
+namespace {
+
+// How far the difference b - a of two coordinates may lie from the one
+// meant: read as a value of its own, as a spring's entries are, written
+// to the finer of the last digits its two ends show (the fewest digits
+// that read back as each as the node table holds it): to that digit where
+// it shows six significant digits or more there, else to its sixth.
+double differencerounding(double a, double b) {
+  const double ha = pio::lastdigithalf(a), hb = pio::lastdigithalf(b);
+  const double unit = 2.0 * (ha == 0.0 ? hb : hb == 0.0 ? ha : std::min(ha, hb));
+  // Its sixth digit lies beyond a millionth of it: shown finer, it is
+  // known to that digit.
+  if (unit <= 1e-6 * std::fabs(b - a)) return 0.5 * unit;
+  // The difference of their digits, a whole number of that unit (1000.05
+  // - 1000 is 0.05, not 0.0499999999999545).
+  const double d = unit > 0.0 ? std::round(std::fabs(b - a) / unit) * unit : 0.0;
+  if (!(d > 0.0)) return 0.0;
+  return 0.5 * std::min(unit, std::pow(10.0, std::floor(std::log10(d)) - 5.0));
+}
+
+}  // namespace
+
+double normalslack(const std::array<Vec3, 4>& corner) {
+  // The normal is that of the diagonals: each may turn by its rounding
+  // across it over its length.
+  double rounding = 0.0, diag = HUGE_VAL;
   for (std::size_t k = 0; k < 2; ++k) {
-    double d = 0.0;
-    for (std::size_t a = 0; a < 3; ++a) d += std::pow(corner[k + 2][a] - corner[k][a], 2);
-    d = std::sqrt(d);
-    diag = k == 0 ? d : std::min(diag, d);
+    double r2 = 0.0, d2 = 0.0;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const double d = corner[k + 2][a] - corner[k][a], r = differencerounding(corner[k][a], corner[k + 2][a]);
+      d2 += d * d;
+      r2 += r * r;
+    }
+    rounding = std::max(rounding, std::sqrt(r2));
+    diag = std::min(diag, std::sqrt(d2));
   }
-  return diag > 0.0 ? size / diag : 0.0;
+  return diag > 0.0 ? rounding / diag : 0.0;
 }
 
 std::vector<HeldMask> heldfreedoms(const ModelFiles& files, int anatype, int nnodes) {
@@ -96,7 +112,10 @@ ShellHolds shellholds(int nnodes, const std::vector<HeldMask>& held, const std::
       const ShellAt& s = shells[at[i].second];
       const double p = heldpart(mask, s.normal), s2 = s.slack * s.slack;
       if (!(p > s2)) continue;  // the held rotations lie in its plane
-      inpart = inpart || 1.0 - p > s2;
+      // The part outside the held rotations from its own components (as 1
+      // - p it would be p's round-off where every rotation is held).
+      const auto others = static_cast<HeldMask>(~mask & (7u << (model::RX - model::DX)));
+      inpart = inpart || heldpart(others, s.normal) > s2;
       const double angle = std::acos(std::sqrt(p)) * kDegree;
       least = std::min(least, angle);
       most = std::max(most, angle);
@@ -160,12 +179,19 @@ ShellHolds shellholds(const RunState& rs, const std::vector<HeldMask>& held, con
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     if (!elementtype(rs.elements(e, 0)).shell()) continue;
     ShellAt s;
-    for (int k = 0; k < 4; ++k) s.node[static_cast<std::size_t>(k)] = rs.elements(e, k + 1);
-    if (!(shellnormal(rs.xyz, s.node.data(), s.normal) > 0.0)) continue;
+    // A shell without a held rotation at its nodes holds nothing of them.
+    bool holds = false;
+    for (int k = 0; k < 4; ++k) {
+      const int nd = s.node[static_cast<std::size_t>(k)] = rs.elements(e, k + 1);
+      const auto at = static_cast<std::size_t>(nd);
+      holds = holds || (nd >= 1 && nd <= rs.nnodes && at < held.size() && ((held[at] >> (model::RX - model::DX)) & 7u) != 0 &&
+                        !plain[at]);
+    }
+    if (!holds || !(shellnormal(rs.xyz, s.node.data(), s.normal) > 0.0)) continue;
     std::array<Vec3, 4> corner{};
     for (std::size_t k = 0; k < 4; ++k)
       for (int a = 0; a < 3; ++a) corner[k][static_cast<std::size_t>(a)] = rs.xyz(s.node[k], a + 1);
-    s.slack = normalslack(corner, s.node, &rs.noderounding);
+    s.slack = normalslack(corner);
     shells.push_back(s);
   }
   return shellholds(rs.nnodes, held, plain, shells);

@@ -9,10 +9,10 @@
 // |P n|^2 of a shell's unit normal n (P the projector on the held
 // directions), the shell's tie comes off at that node: whole where p lies
 // beyond the rounding of the normal, p / s^2 of it within (s the normal's
-// slack from its corners' digits, heldrelease). A hold of the rotation
-// about a flat shell's normal then holds nothing of it, a hold in the
-// shell's plane holds its slope as it stands, and a hold of more rotations
-// never makes the model softer.
+// slack from the digits of its corners' relative positions, normalslack;
+// heldrelease). A hold of the rotation about a flat shell's normal then
+// holds nothing of it, a hold in the shell's plane holds its slope as it
+// stands, and a hold of more rotations never makes the model softer.
 //
 // Between the two a held direction is in part the shell's bending slope,
 // in part its rotation about the normal: what it holds of the slope is
@@ -69,11 +69,10 @@ struct ShellAt {
 ShellHolds shellholds(int nnodes, const std::vector<HeldMask>& held, const std::vector<char>& plain,
                       const std::vector<ShellAt>& shells);
 
-// The same from the run's tables (elements, coordinates and their
-// rounding): the nodes where a beam or a spring acts on the rotations, or
-// where a rotation is held at a value other than 0 (`prescribed`, entry n
-// for node n; empty: none), are held as the constraints say and not
-// measured.
+// The same from the run's tables (elements and coordinates): the nodes
+// where a beam or a spring acts on the rotations, or where a rotation is
+// held at a value other than 0 (`prescribed`, entry n for node n; empty:
+// none), are held as the constraints say and not measured.
 ShellHolds shellholds(const RunState& rs, const std::vector<HeldMask>& held, const std::vector<char>& prescribed);
 
 // The constraints of ".vpl" as HeldMask per node (entry n for node n, 0
@@ -82,12 +81,14 @@ ShellHolds shellholds(const RunState& rs, const std::vector<HeldMask>& held, con
 // it).
 std::vector<HeldMask> heldfreedoms(const ModelFiles& files, int anatype, int nnodes);
 
-// The slack of the normal of a shell whose corners are `corner`, node
-// numbers `node`: the largest rounding of a corner as written (`rounding`
-// by node, model::noderounding, at most the sixth significant digit of the
-// corner's largest coordinate; where it has none, the single precision of
-// the corner's coordinates) over the shorter diagonal.
-double normalslack(const std::array<Vec3, 4>& corner, const std::array<int, 4>& node = {},
-                   const std::vector<double>* rounding = nullptr);
+// The slack of the normal of a shell whose corners are `corner`
+// (radians): the rounding of its corners' positions relative to each
+// other, the larger of its diagonals', over the shorter diagonal. Each
+// component of a diagonal, the difference of two coordinates as the node
+// table holds them, is a value of its own written to the finer last digit
+// of its ends: known to that digit where it shows six significant digits
+// or more there, else to its sixth. A side of 50 mm, of 0.05 m and one
+// from 10000000 to 10000050 mm are known alike, to 5e-5 mm.
+double normalslack(const std::array<Vec3, 4>& corner);
 
 }  // namespace solver::stiffness

@@ -383,7 +383,6 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   // The constraints at each node: as far as they span a shell's normal,
   // the shell's tie of its rotation about it comes off there.
   w->held = std::move(held);
-  w->rounding = in.rounding;
   w->acted = std::move(acted);
   w->groups = &groups;
 

@@ -710,6 +710,16 @@ struct Freeing {
   int messages = 0;           // holdmessages() of it
 };
 
+// A plate placed: turned and moved by p, in mm (per 1) or in metres (per
+// 1000: a side of 50 mm written 0.05); `round`: its sides show the digits
+// they show along the axes at the origin (turned, they show full digits).
+struct Placed {
+  const char* name;
+  Placement p;
+  double per;
+  bool round = true;
+};
+
 class Holds : public Shells {
  protected:
   double work(const Model& m) const {
@@ -740,6 +750,39 @@ class Holds : public Shells {
     }
     f.change = largest > 0 ? moved / largest : 0;
     return f;
+  }
+  // The translations (mm) and rotations of load case 1 of the last run, in
+  // the plate's own axes.
+  struct Motion {
+    std::vector<V3> move, turn;
+  };
+  Motion motion(const Placed& where) const {
+    Motion out;
+    for (std::size_t n = 1; n <= u[0].size() / 6; ++n) {
+      const int node = static_cast<int>(n);
+      out.move.push_back(where.p.back({at(node, 1) * where.per, at(node, 2) * where.per, at(node, 3) * where.per}));
+      out.turn.push_back(where.p.back({at(node, 4), at(node, 5), at(node, 6)}));
+    }
+    return out;
+  }
+  // The membrane's tip (type 5) on nx x ny elements under the shear of
+  // heldplate, at its last node (the corner y = 100 of heldplate).
+  double membraneof(int nx, int ny) {
+    Model m = cantilever(5, nx, ny, {1, 2});
+    for (int j = 0; j <= ny; ++j)
+      m.loadcases[0].entries.push_back({(j + 1) * (nx + 1), 2, 1000.0 / ny * (j == 0 || j == ny ? 0.5 : 1.0)});
+    EXPECT_TRUE(statics(m, 1)) << (rec.messages.empty() ? "" : rec.messages.back());
+    return at((nx + 1) * (ny + 1), 2);
+  }
+  // The largest difference of a and b over the largest of a.
+  static double apart(const std::vector<V3>& a, const std::vector<V3>& b) {
+    double most = 0, largest = 0;
+    for (std::size_t n = 0; n < a.size() && n < b.size(); ++n)
+      for (int k = 0; k < 3; ++k) {
+        most = std::max(most, std::fabs(a[n][k] - b[n][k]));
+        largest = std::max(largest, std::fabs(a[n][k]));
+      }
+    return largest > 0 ? most / largest : most;
   }
   // A hold never makes the structure softer (but for the element's tie of
   // the rotation about the normal, which comes off at a hold that spans
@@ -836,6 +879,146 @@ TEST_F(Holds, AHoldOffTheShellsNormalIsSaidByWhatFreeingItChanges) {
     if (c.fold == 1) {
       EXPECT_LT(f.change, 1e-4);
     }
+  }
+}
+
+namespace {
+
+// The held cantilever (1000 x 200 x 10, clamped along x = 0, `holds` held
+// at every other node: DZ RX RY, the habitual hold of a plate loaded in its
+// plane) of nx x ny type-9 shells, folded along its axis by `fold` degrees
+// and each free node's z off its place by up to `warp` (mm), placed by
+// `at`; a shear of 1000 over its free edge along its y axis. Node (i, j)
+// is j * (nx + 1) + i + 1.
+Model heldplate(int nx, int ny, double fold, double warp, const Placed& at,
+                std::initializer_list<int> holds = {3, 4, 5}) {
+  const double half = fold * std::numbers::pi / 360, u = at.per;
+  Model m;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double y = 200.0 * j / ny - 100.0;
+      const double z = std::fabs(y) * std::sin(half) + (i > 0 ? warp * std::sin(2.3 * i + 1.7 * j) : 0.0);
+      const V3 t = at.p.turn({1000.0 * i / nx, y * std::cos(half), z});
+      const int n = m.node((t[0] + at.p.shift[0]) / u, (t[1] + at.p.shift[1]) / u, (t[2] + at.p.shift[2]) / u);
+      m.fix(n, i == 0 ? std::initializer_list<int>{1, 2, 3, 4, 5, 6} : holds);
+    }
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int n1 = j * (nx + 1) + i + 1;
+      m.elements.push_back({9, {n1, n1 + 1, n1 + nx + 2, n1 + nx + 1}, 1});
+    }
+  m.groups = {dyntest::plateGroup(210000 * u * u, 0.3, 7.85e-9 * u * u * u, 10 / u)};
+  const V3 along = at.p.turn({0, 1, 0});
+  for (int j = 0; j <= ny; ++j)
+    for (int a = 0; a < 3; ++a)
+      if (along[a] != 0)
+        m.loadcases[0].entries.push_back({(j + 1) * (nx + 1), a + 1, 1000.0 / ny * (j == 0 || j == ny ? 0.5 : 1.0) * along[a]});
+  return m;
+}
+
+// Every placement reads the plate's digits alike: at the origin its sides
+// are round (50, or 0.05 m), 10 km away 10000050, turned they show full
+// digits.
+const Placed kHeldPlacements[] = {
+    {"in mm at the origin", placed({0, 0, 1}, 0.0, {0, 0, 0}), 1.0},
+    {"in metres at the origin", placed({0, 0, 1}, 0.0, {0, 0, 0}), 1000},
+    {"in mm 10 km away", placed({0, 0, 1}, 0.0, {1e7, -1e7, 1e7}), 1.0},
+    {"in metres 10 km away", placed({0, 0, 1}, 0.0, {1e7, 1e7, -1e7}), 1000},
+    {"in mm turned 30 degrees about Z, 1 km away", placed({0, 0, 1}, std::numbers::pi / 6, {1e6, 2e6, -1e6}), 1.0,
+     false},
+};
+
+}  // namespace
+
+TEST_F(Holds, AWarpWithinOrBeyondTheCornersDigitsMovesAsTheMembraneInEveryPlacement) {
+  // The held plate with each free node's z off its place by up to `warp`:
+  // from within the rounding its round sides give the plate's normal (50
+  // known to its sixth digit: 1e-6 rad, some 5e-5 mm across an element),
+  // where the hold holds the slope as it stands, to far beyond it, where
+  // the hold spans part of the normal and each shell's tie comes off.
+  // Throughout, the tip moves as the membrane's to 1e-4 and nothing is
+  // said; in mm or metres, at the origin or 10 km away, every node moves
+  // and turns as the plate in mm at the origin does, and turned in space
+  // it moves alike. (The normal's slack had read the corners' distance
+  // from the origin: 10 km away the plate warped by 0.1 turned otherwise
+  // by 4e-2 of its largest rotation, and in metres 0.05 read as +- 0.005.)
+  // Turned, its full digits give the normal to 1e-12: a warp of 1e-3 is
+  // beyond it on every element, within it on a few of the round plate's,
+  // and its turns about the normal, which only the element's artifice
+  // holds under this hold, lie 1 % apart there.
+  const double membrane = membraneof(kNx, kNy);
+  for (const double warp : {0.0, 1e-5, 1e-4, 1e-3, 0.1}) {
+    Motion given;
+    for (const Placed& where : kHeldPlacements) {
+      SCOPED_TRACE(std::string(where.name) + ", warped by " + std::to_string(warp));
+      ASSERT_TRUE(statics(heldplate(kNx, kNy, 0.0, warp, where))) << (rec.messages.empty() ? "" : rec.messages.back());
+      EXPECT_EQ(holdmessages(rec.messages), 0);
+      const Motion now = motion(where);
+      EXPECT_NEAR(now.move.back()[1], membrane, 1e-4 * membrane);
+      if (&where == &kHeldPlacements[0]) {
+        given = now;
+        continue;
+      }
+      EXPECT_LT(apart(given.move, now.move), 1e-6);
+      if (where.round) {
+        EXPECT_LT(apart(given.turn, now.turn), 1e-6);
+      }
+    }
+  }
+}
+
+TEST_F(Holds, AFoldHeldAboutZIsOneModelInMmInMetresAndFarAway) {
+  // The held plate folded so that its halves lie 45, 50 and 60 degrees
+  // from Z, RZ held at every free node: what the hold holds of the halves'
+  // slopes, and what the run says of it, are the same in mm, in metres
+  // with round coordinates and 10 km away. (In metres the fold had taken
+  // another hold, 24, 35 and 481 % stiffer than RZ free against 0.6, 5.2
+  // and 532 % in mm.)
+  for (const double fold : {90.0, 100.0, 120.0}) {
+    Motion given;
+    double said = -1;
+    for (const Placed& where : kHeldPlacements) {
+      if (!where.round) continue;
+      SCOPED_TRACE(std::string(where.name) + ", folded by " + std::to_string(fold));
+      ASSERT_TRUE(statics(heldplate(kNx, kNy, fold, 0.0, where, {6}))) << (rec.messages.empty() ? "" : rec.messages.back());
+      const Motion now = motion(where);
+      if (&where == &kHeldPlacements[0]) {
+        given = now;
+        said = stated(rec.messages);
+        continue;
+      }
+      EXPECT_LT(apart(given.move, now.move), 1e-6);
+      EXPECT_LT(apart(given.turn, now.turn), 1e-6);
+      EXPECT_NEAR(stated(rec.messages), said, 0.01 * std::fabs(said));
+    }
+  }
+}
+
+TEST_F(Holds, AFoldOfADegreeHeldInItsPlaneConvergesAsTheMembraneDoes) {
+  // The held plate folded along its axis by a degree, its mesh halved
+  // three times from 20 x 4: on each mesh its tip moves as the membrane's
+  // on that mesh to 1e-3 (0.24386 to 0.24477 against 0.24384 to 0.24476),
+  // and the steps between meshes shrink as the membrane's, in mm at the
+  // origin, in metres 10 km away and turned. (The slope springs that had
+  // taken such holds gave 0.0694, 0.0971 and 0.1365 on the first three
+  // meshes.)
+  const int meshes[][2] = {{20, 4}, {40, 8}, {80, 16}, {160, 32}};
+  std::vector<double> membranes;
+  for (const auto& mesh : meshes) membranes.push_back(membraneof(mesh[0], mesh[1]));
+  for (const std::size_t pick : {std::size_t{0}, std::size_t{3}, std::size_t{4}}) {
+    const Placed& where = kHeldPlacements[pick];
+    SCOPED_TRACE(where.name);
+    std::vector<double> tips;
+    for (std::size_t k = 0; k < std::size(meshes); ++k) {
+      const int nx = meshes[k][0], ny = meshes[k][1];
+      SCOPED_TRACE(std::to_string(nx) + " x " + std::to_string(ny));
+      ASSERT_TRUE(statics(heldplate(nx, ny, 1.0, 0.0, where))) << (rec.messages.empty() ? "" : rec.messages.back());
+      EXPECT_EQ(holdmessages(rec.messages), 0);
+      tips.push_back(motion(where).move[static_cast<std::size_t>((ny + 1) * (nx + 1) - 1)][1]);
+      EXPECT_NEAR(tips.back(), membranes[k], 1e-3 * membranes[k]);
+    }
+    for (std::size_t k = 2; k < tips.size(); ++k)
+      EXPECT_LT(std::fabs(tips[k] - tips[k - 1]), 0.6 * std::fabs(tips[k - 1] - tips[k - 2]) + 1e-6 * tips[k]);
   }
 }
 

@@ -3,8 +3,10 @@
 // constraints hold that rotation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -196,7 +198,7 @@ TEST(ShellHolds, WhatAHoldHoldsAtANodeOfShells) {
       {"RZ of a plate turned by 1e-2 rad", {turned(kZ, kX, 1e-2)}, mask({RZ}), 1, 1},
       {"RZ of a wall: its slope", {kY}, mask({RZ}), 0, 0},
       {"RZ of a wall leaning by 1e-6 rad, within its corners' digits", {tiltedz(90 - 180e-6 / std::numbers::pi)},
-       mask({RZ}), 1e-12 / (5e-6 / std::sqrt(2.0)) / (5e-6 / std::sqrt(2.0)), 0},
+       mask({RZ}), 1e-12 / (5e-6 * 5e-6), 0},
       {"RZ of a wall leaning by 1 degree", {tiltedz(89)}, mask({RZ}), 1, 1},
       {"RX and RY of a plate in X-Y", {kZ}, mask({DZ, RX, RY}), 0, 0},
       {"RX and RY of a plate tilted by 3 degrees", {tiltedz(3)}, mask({DZ, RX, RY}), 1, 1},
@@ -206,8 +208,9 @@ TEST(ShellHolds, WhatAHoldHoldsAtANodeOfShells) {
       {"RZ where a beam acts", {tiltedz(45)}, mask({RZ}), 1, 0, true},
   };
   ASSERT_NEAR(wall, std::pow(std::cos(89 * std::numbers::pi / 180), 2), 1e-15);
-  // The corners of a unit square typed to six significant digits (1.00000).
-  const std::vector<double> typed(16, 5e-6);
+  // The corners of a unit square: each side known to its sixth
+  // significant digit, 5e-6, so the diagonal's rounding 5e-6 sqrt 2 over
+  // its length sqrt 2.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<solver::stiffness::ShellAt> shells;
@@ -217,8 +220,7 @@ TEST(ShellHolds, WhatAHoldHoldsAtANodeOfShells) {
       s.node = {1, next, next + 1, next + 2};
       next += 3;
       s.normal = n;
-      s.slack = solver::stiffness::normalslack({Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}}, s.node,
-                                               &typed);
+      s.slack = solver::stiffness::normalslack({Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}});
       shells.push_back(s);
     }
     EXPECT_NEAR(solver::stiffness::heldrelease(solver::stiffness::heldpart(c.held, c.normals[0]), shells[0].slack),
@@ -292,6 +294,49 @@ TEST(ShellHolds, TheTieComesOffWithoutAJumpAndMoreHoldsNeverLeaveMore) {
   const HeldMask sets[] = {0, mask({RX}), mask({RX, RY}), mask({RX, RY, RZ})};
   for (std::size_t k = 1; k < std::size(sets); ++k)
     EXPECT_GE(heldrelease(heldpart(sets[k], n), slack), heldrelease(heldpart(sets[k - 1], n), slack));
+}
+
+TEST(ShellHolds, TheNormalsSlackIsTheRoundingOfTheCornersRelativePositions) {
+  // A square whose corners' coordinates are written `low` and `high` (x
+  // and y), `z`: the slack of its normal (radians) is read from the
+  // differences of its corners' coordinates, each as a value of its own
+  // written to the finer last digit of its ends: the same at the origin,
+  // 1 and 10 km away, in mm and in metres, padded with zeros. (It had read
+  // each corner's own rounding, at most its largest coordinate's sixth
+  // digit: 10 km away 50 mm, and 0.05 m as 0.05 +- 0.005.)
+  struct Case {
+    const char* name;
+    const char *low, *high, *z;
+    double want;
+  };
+  // A side of 50 known to its sixth digit, 5e-5, in x and y: the
+  // diagonal's rounding 5e-5 sqrt 2 over its length 50 sqrt 2.
+  const double round = 1e-6;
+  const Case cases[] = {
+      {"50 mm at the origin", "0", "50", "0", round},
+      {"0.05 m at the origin", "0", "0.05", "0", round},
+      {"0.05 m padded with zeros", "0.000000000", "0.050000000", "0.000000000", round},
+      {"10 km away in mm", "10000000", "10000050", "-10000000", round},
+      {"10 km away in mm, off the round", "10000000.25", "10000050.25", "3", round},
+      {"1 km away in metres", "1000", "1000.05", "0", round},
+      {"10 km away in metres, off the round", "10000.25", "10000.3", "-10000", round},
+      // A side shown to seven digits is known to its last, 5e-4 of 1234.567.
+      {"a side of seven digits", "0", "1234.567", "0", 5e-4 / 1234.567},
+      {"the same 10 km away", "10000000", "10001234.567", "0", 5e-4 / 1234.567},
+  };
+  const auto square = [](const char* low, const char* high, const char* z) {
+    const double l = std::strtod(low, nullptr), h = std::strtod(high, nullptr), v = std::strtod(z, nullptr);
+    return std::array<Vec3, 4>{Vec3{l, l, v}, Vec3{h, l, v}, Vec3{h, h, v}, Vec3{l, h, v}};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(solver::stiffness::normalslack(square(c.low, c.high, c.z)), c.want, 1e-3 * c.want);
+  }
+  // Coordinates in full digits 10 km away: known to the double precision
+  // the table holds them in, some 1e-9 of 50.
+  const double full = solver::stiffness::normalslack(square("10000000.0128790255337663", "10000050.0128790255337663", "0.9"));
+  EXPECT_GT(full, 1e-12);
+  EXPECT_LT(full, 1e-10);
 }
 
 TEST(ShellHolds, ALineOfSymmetryOrAClampedEdgeHoldsTheMembraneAsTheStructure) {

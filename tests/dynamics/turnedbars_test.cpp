@@ -1871,6 +1871,16 @@ Given apexonspring(double degrees, double down, double share) {
   return g;
 }
 
+// `vonmises(degrees, down, true)` of two beams whose bending holds next
+// to nothing (I of 1), their feet clamped.
+Given beamtruss(double degrees, double down) {
+  Given g = vonmises(degrees, down, true);
+  g.groups = {lineGroup(210000, 100, 7.85e-9, 1)};
+  for (Element& e : g.elements) e.type = 7;
+  for (auto& [node, codes] : g.supports) codes = {1, 2, 3, 4, 5, 6};
+  return g;
+}
+
 // A cantilever of four steel beams 250 long along X (area 2000, I 4e6),
 // clamped at node 1, whose tip turns by `turn` rad in linear theory under
 // a force along Z.
@@ -1888,11 +1898,13 @@ TEST_F(TurnedBars, AStiffnessThatRestsOnWhatLinearTheoryLeavesOutIsRefusedHoweve
   // linear forces a tenth more), is written with the warning while the
   // forces left out do less than the work of the linear ones along the
   // motion, and refused from there on (both had been written with the
-  // warning alone however far they were pushed). A cantilever of beams,
+  // warning alone however far they were pushed); so is the truss of two
+  // beams, whose chords count as the bars do (below that, beams are not
+  // judged one by one). A cantilever of beams,
   // whose tip draws in as its beams turn, leaves nothing of it in them: it
   // is said from a turn of 0.1 rad at its tip, nothing below. Along the
   // axes, turned in its plane and 10 km away, in both solvers.
-  enum Said { Nothing, Warned, Refused };
+  enum Said { Nothing, Warned, Refused, Solved };
   struct Row {
     std::string name;
     Given model;
@@ -1907,6 +1919,8 @@ TEST_F(TurnedBars, AStiffnessThatRestsOnWhatLinearTheoryLeavesOutIsRefusedHoweve
     // 1.5 w / h / 1.1: 0.95 and 1.09.
     rows.push_back({"on a spring, pushed 0.7 of its rise" + at, apexonspring(degrees, 0.7, 0.1), Warned});
     rows.push_back({"on a spring, pushed 0.8 of its rise" + at, apexonspring(degrees, 0.8, 0.1), Refused});
+    rows.push_back({"of beams, pushed 0.6 of its rise" + at, beamtruss(degrees, 0.6), Solved, 3, 6});
+    rows.push_back({"of beams, pushed 0.7 of its rise" + at, beamtruss(degrees, 0.7), Refused, 3, 6});
   }
   rows.push_back({"a cantilever whose tip turns by 0.09 rad", loadedcantilever(0.09), Nothing, 3, 6});
   rows.push_back({"a cantilever whose tip turns by 0.11 rad", loadedcantilever(0.11), Warned, 3, 6});
@@ -1926,7 +1940,9 @@ TEST_F(TurnedBars, AStiffnessThatRestsOnWhatLinearTheoryLeavesOutIsRefusedHoweve
         continue;
       }
       ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
-      EXPECT_EQ(!beyondlinear(got.messages).empty(), row.said == Warned) << beyondlinear(got.messages);
+      if (row.said != Solved) {
+        EXPECT_EQ(!beyondlinear(got.messages).empty(), row.said == Warned) << beyondlinear(got.messages);
+      }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -89,13 +90,14 @@ double dot(const V3& x, const V3& y) { return x[0] * y[0] + x[1] * y[1] + x[2] *
 
 }  // namespace
 
-std::vector<LeftOut> leftoutforces(const RunState& rs, const std::vector<char>& held,
-                                   const sparse::Factorization& f, const SolveOptions& opt) {
+std::vector<LeftOut> leftoutforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                   const std::vector<double>& original, const sparse::Factorization& f,
+                                   const SolveOptions& opt) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
   if (at.ndof <= 0 || nnodes <= 0 || rs.nloadcases < 1 || rs.loadvec.cols < nnodes * at.ndof + 1) return {};
   const std::vector<Member> members = membersof(rs, nnodes);
-  if (std::none_of(members.begin(), members.end(), [](const Member& m) { return m.judged; })) return {};
+  if (members.empty()) return {};
   const int n = nnodes * at.ndof;
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
   // What the displacements leave out of the members' forces, every load
@@ -103,6 +105,11 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const std::vector<char>& 
   std::vector<double> left(static_cast<std::size_t>(rs.nloadcases) * stride, 0.0);
   std::vector<double> shortening(members.size() * static_cast<std::size_t>(rs.nloadcases), 0.0);
   std::vector<double> elongation(shortening.size(), 0.0);
+  // The work over u of what linear theory leaves out, per load case, and
+  // the member that softens most.
+  std::vector<double> leftwork(static_cast<std::size_t>(rs.nloadcases) + 1, 0.0);
+  std::vector<double> softest(leftwork.size(), 0.0);
+  std::vector<std::size_t> softestat(leftwork.size(), members.size());
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
     const double* u = rs.loadvec.row(lc);
     double* g = left.data() + static_cast<std::size_t>(lc - 1) * stride;
@@ -117,6 +124,15 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const std::vector<char>& 
       const std::size_t at_lc = i * static_cast<std::size_t>(rs.nloadcases) + static_cast<std::size_t>(lc - 1);
       shortening[at_lc] = s;
       elongation[at_lc] = along;
+      // The work of the forces below over d: E A / L (s along + along 2s),
+      // E A / L times three times the member's elongation and shortening:
+      // a member in compression softens the structure along its motion.
+      const double work = 3.0 * m.k * along * s;
+      leftwork[static_cast<std::size_t>(lc)] += work;
+      if (work < softest[static_cast<std::size_t>(lc)]) {
+        softest[static_cast<std::size_t>(lc)] = work;
+        softestat[static_cast<std::size_t>(lc)] = i;
+      }
       // The member's force at its end b beyond what K u gives it: along it
       // that of its shortening, across it the turn of its force; at a the
       // opposite. The structure takes them up by du, K du = -g.
@@ -131,6 +147,29 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const std::vector<char>& 
       if (isheld(held, e)) g[e] = 0.0;
   }
   if (!quietsolve(f, opt)(left.data(), rs.nloadcases, stride)) return {};
+
+  // The work of the linear forces over u, u.K u, the held freedoms with
+  // their own diagonals: that of the supports that move them included.
+  // Column by column of the upper triangle, each load case in turn.
+  std::vector<double> linearwork(leftwork.size(), 0.0);
+  for (sparse::ValueBlocks block(k); block.next();)
+    for (int j = block.j0; j < std::min(block.j1, n); ++j) {
+      const int first = k.colptr[j], end = k.colptr[j + 1];
+      const int* rows = k.rows(j);
+      const double* values = block.values + (first - k.colptr[block.j0]);
+      for (int lc = 1; lc <= rs.nloadcases; ++lc) {
+        const double* u = rs.loadvec.row(lc);
+        const double uj = u[j + 1];
+        if (uj == 0.0) continue;
+        double across = 0.0, diagonal = 0.0;
+        for (int p = 0; p < end - first; ++p) {
+          const int i = rows[p] + 1;
+          if (i == j + 1) diagonal = isheld(held, i) ? original[static_cast<std::size_t>(i)] : values[p];
+          else if (i <= n) across += values[p] * u[i];
+        }
+        linearwork[static_cast<std::size_t>(lc)] += uj * (2.0 * across + diagonal * uj);
+      }
+    }
 
   // The springs to the ground, for the forces they take at their nodes.
   std::vector<std::pair<int, elements::SpringMatrix>> springs;
@@ -185,6 +224,18 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const std::vector<char>& 
         take(node, std::sqrt(force));
       }
     LeftOut most{lc, 0, 0, 0, 0.0};
+    {
+      const double left = leftwork[static_cast<std::size_t>(lc)], linear = linearwork[static_cast<std::size_t>(lc)];
+      // A motion the linear forces do no work on (a matrix that is not
+      // positive, said as such) gives no measure.
+      if (left < 0.0 && linear > 0.0) most.rests = -left / linear;
+      const std::size_t i = softestat[static_cast<std::size_t>(lc)];
+      if (i < members.size()) {
+        most.softest = members[i].element;
+        most.sa = members[i].a;
+        most.sb = members[i].b;
+      }
+    }
     for (std::size_t i = 0; i < members.size(); ++i) {
       const Member& m = members[i];
       if (!m.judged) continue;
@@ -196,11 +247,32 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const std::vector<char>& 
       const double force = std::max(takes[static_cast<std::size_t>(m.a)], takes[static_cast<std::size_t>(m.b)]);
       double share = kept == 0.0 ? 0.0 : kept / force;
       if (std::isnan(share)) share = HUGE_VAL;
-      if (share > most.share) most = {lc, m.element, m.a, m.b, share};
+      if (share > most.share) {
+        most.element = m.element;
+        most.a = m.a;
+        most.b = m.b;
+        most.share = share;
+      }
     }
-    if (most.element != 0) out.push_back(most);
+    out.push_back(most);
   }
   return out;
+}
+
+std::string restsonleftout(const std::vector<LeftOut>& leftout) {
+  for (const LeftOut& o : leftout) {
+    if (!(o.rests >= kRestsOnShare)) continue;
+    std::string text = "NEARLY A MECHANISM: IN LOAD CASE " + std::to_string(o.loadcase) +
+                       " WHAT LINEAR THEORY LEAVES OUT OF THE MEMBERS' FORCES (THE SHORTENING THAT THE MOTION ACROSS "
+                       "THEM MAKES, AND THE TURN OF THEIR FORCES) TAKES " + figure(o.rests) +
+                       " OF THE WORK OF THEIR LINEAR FORCES ALONG THE MOTION, ALL OF IT OR MORE";
+    if (o.softest != 0)
+      text += " (ELEMENT " + std::to_string(o.softest) + ", NODES " + std::to_string(o.sa) + " AND " +
+              std::to_string(o.sb) + ", MOST)";
+    return text + ": THE STRUCTURE'S STIFFNESS ALONG THAT MOTION RESTS ON IT, AND LINEAR THEORY DOES NOT HOLD THERE; "
+                  "GIVE THE MODEL ITS REAL STIFFNESS AND LOADS, OR HOLD THE PART THAT MOVES";
+  }
+  return {};
 }
 
 }  // namespace solver::statics

@@ -22,8 +22,17 @@
 // they carry. All of it vectors, so that the verdict is the same wherever
 // the model lies and in any units.
 //
-// Bars and type-17 bars are judged; beams take part (their shortening,
-// their stiffness and their forces) but are not judged: a beam's bending
+// The structure's stiffness along its motion is judged as one figure per
+// load case: the work over u of the forces left out (of a member E A / L
+// times three times its elongation and its shortening) against the work
+// of the linear forces over it, u.K u. Where the left-out forces take all
+// of it, against the motion, the structure's stiffness along that motion
+// rests on what linear theory leaves out, whether its nodes are free,
+// held or moved by a support.
+//
+// Bars and type-17 bars are judged one by one; beams take part (their
+// shortening, their stiffness and their forces, and in the structure's
+// figure their chords' work) but are not judged one by one: a beam's bending
 // vanishes at its pins and points of contraflexure, while what its
 // shortening leaves out runs along the whole beam, so that no force at its
 // ends measures it on finer meshes; their turns are judged by their
@@ -31,6 +40,7 @@
 // element meets (a shell, a membrane) are left out: the plane elements'
 // own shortening, which is not measured, takes up part of theirs. Gaps and
 // links are no such members.
+#include <string>
 #include <vector>
 
 #include "solver/core/runstate.h"
@@ -43,19 +53,39 @@ namespace solver::statics {
 // theory leaves out of its force is said (said as "0.1").
 inline constexpr double kLeftOutShare = 0.1;
 
-// The bar of load case `loadcase` whose force linear theory leaves most
-// out of, and that share of the largest force at its ends.
+// The share of the work of the linear forces along the motion that what
+// linear theory leaves out may take before the structure's stiffness along
+// that motion rests on it (said as "1").
+inline constexpr double kRestsOnShare = 1.0;
+
+// Per load case: the bar whose force linear theory leaves most out of,
+// with that share of the largest force at its ends (element 0 where no bar
+// is judged); and the work over the motion u of the forces that linear
+// theory leaves out of every member, against the work of the linear forces
+// over it (u.K u): `rests`, where that work is softening, 0 where it
+// stiffens. A von Mises truss of apex rise h moved down by w, pushed or
+// moved by a support, loses 1.5 w / h of its force along that motion. The
+// member whose left-out work softens most is `softest` (nodes sa, sb).
 struct LeftOut {
   int loadcase = 0, element = 0, a = 0, b = 0;
   double share = 0.0;
+  double rests = 0.0;
+  int softest = 0, sa = 0, sb = 0;
 };
 
-// Per load case of the displacements rs.loadvec, the bar (above) that
-// linear theory leaves most out of, where any leaves out anything. `held`
-// (0..n) the freedoms held by the penalty method in the matrix that `f`
-// factored, which take their share as a support does. Empty where the
-// model has no bar to judge or the solution of what is left out fails.
-std::vector<LeftOut> leftoutforces(const RunState& rs, const std::vector<char>& held,
-                                   const sparse::Factorization& f, const SolveOptions& opt);
+// Per load case of the displacements rs.loadvec, what linear theory leaves
+// out (above). `k` the run's matrix with kPenalty on the freedoms `held`
+// (0..n), whose own diagonals `original` holds; they take their share as a
+// support does; `f` its factor. Empty where the model has no member or the
+// solution of what is left out fails.
+std::vector<LeftOut> leftoutforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
+                                   const std::vector<double>& original, const sparse::Factorization& f,
+                                   const SolveOptions& opt);
+
+// The refusal of a load case whose stiffness along its motion rests on
+// what linear theory leaves out (`rests` at least kRestsOnShare), the first
+// by load case; empty where there is none. Said in words alone, as a
+// mechanism is.
+std::string restsonleftout(const std::vector<LeftOut>& leftout);
 
 }  // namespace solver::statics

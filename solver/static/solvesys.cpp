@@ -1141,12 +1141,15 @@ void checkandjudge(RunState& rs, StageReporter& rep, const sparse::SparseMatrix&
   if (!refusal.empty() && (kink.empty() || !fromsprings(check)))
     throw StageError(err::kOverflow, label, refusal, {refusal});
   if (!kink.empty()) throw StageError(err::kDivisionByZero, label, kink, {kink});
+  const std::vector<LeftOut> leftout = leftoutforces(rs, k, held, hold.original, f, opt);
+  if (const std::string rests = restsonleftout(leftout); !rests.empty())
+    throw StageError(err::kDivisionByZero, label, rests, {rests});
   if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {
     rep.notice(warning);
     rs.solutionwarned = true;
   }
   if (rs.largedisplacementwarned) return;
-  if (const std::string warning = largedisplacementwarning(rs, leftoutforces(rs, held, f, opt)); !warning.empty()) {
+  if (const std::string warning = largedisplacementwarning(rs, leftout); !warning.empty()) {
     rep.notice(warning);
     rs.largedisplacementwarned = true;
   }

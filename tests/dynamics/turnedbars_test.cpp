@@ -1665,8 +1665,8 @@ TEST_F(TurnedBars, KinkedBarsAreJudgedByTheirTurnNotByTheMotionOfTheirNodes) {
   // said of linear theory; and a tripod at 10 degrees on springs of 10
   // along Z at its feet, which are held across, sinks under 16493.9 at its
   // apex by 558.6, 8.8 of that against its feet (refused too). A load that
-  // turns the tripod's bars by 0.9 of their kink is solved, with the
-  // warning that linear theory leaves out most of their force (0.9 of
+  // turns the tripod's bars by 0.6 of their kink is solved, with the
+  // warning that linear theory leaves out much of their force (0.6 of
   // it), one that turns them by 1.1 of it refused, and so is the dome under
   // 50 kN at each of its free nodes; the same wherever the model lies, in
   // both solvers.
@@ -1704,8 +1704,8 @@ TEST_F(TurnedBars, KinkedBarsAreJudgedByTheirTurnNotByTheMotionOfTheirNodes) {
   const Row rows[] = {
       {"a tripod settling 50, 26.78 at its apex", settled(loaded(tripod(2), apex, 26.7792272762874)), Nothing,
        -50 - 26.7792272762874 / k2, loaded(tripod(2), apex, 26.7792272762874)},
-      {"a tripod, its bars turned by 0.9 of their kink", loaded(tripod(2), apex, tripodload(2, 0.9)), Warned,
-       -tripodload(2, 0.9) / k2, {}},
+      {"a tripod, its bars turned by 0.6 of their kink", loaded(tripod(2), apex, tripodload(2, 0.6)), Warned,
+       -tripodload(2, 0.6) / k2, {}},
       {"a tripod, its bars turned by 1.1 of their kink", loaded(tripod(2), apex, tripodload(2, 1.1)), Refused, 0, {}},
       {"a lattice dome settling 50 with its rim, 10 at each free node", settled(loaded(latticedome(), free, 10)),
        Nothing, 0, loaded(latticedome(), free, 10)},
@@ -1797,21 +1797,34 @@ TEST_F(TurnedBars, WhatLinearTheoryLeavesOutOfABarIsSaidFromItsShareOnWhereverIt
   // L) sin^2 of the angle its stiffness): their shortening is then 0.05 of
   // their elongation, and with the turn of their force, which moves the
   // apex on, twice that is left. Its load, in exact theory, moves it a
-  // fifth further (a load that pushed it
-  // to five times its rise at 0.25 degrees had been written without a
-  // word). Moved by a support, what the bars leave out stays in them: half
-  // the motion over the rise. Pushed through the bars' kink (twice the
-  // rise), the apex that only their kink holds is refused. The same at
-  // every angle, along the axes, turned, 1 and 10 km away, in metres and
-  // typed to six digits, in both solvers.
+  // fifth further (a load that pushed it to five times its rise at 0.25
+  // degrees had been written without a word). Moved by a support, what
+  // the bars leave out stays in them: half the motion over the rise.
+  // Pushed or moved by w, the forces left out do 1.5 w / h of the work of
+  // the linear ones along the motion: from w = 2/3 of the rise the truss's
+  // stiffness along it rests on them and the run is refused (moved to
+  // twice its rise, where its bars are unstrained in exact theory, it had
+  // been written with a warning); pushed through the bars' kink (twice
+  // the rise), the apex that only their kink holds is refused as such.
+  // The same at every angle, along the axes, turned, 1 and 10 km away, in
+  // metres and typed to six digits, in both solvers.
   enum Said { Nothing, Warned, Refused };
   struct Row {
     double down;  // of the rise
     bool pushed;
     Said said;
+    const char* refusal = "NEARLY A MECHANISM: IN LOAD CASE 1 ";  // how a refusal begins
   };
-  const Row rows[] = {{0.095, true, Nothing}, {0.105, true, Warned}, {0.9, true, Warned}, {2, true, Refused},
-                      {0.19, false, Nothing}, {0.21, false, Warned}, {2, false, Warned}};
+  const Row rows[] = {{0.095, true, Nothing},
+                      {0.105, true, Warned},
+                      {0.6, true, Warned},
+                      {0.7, true, Refused},
+                      {2, true, Refused, "NEARLY A MECHANISM AT NODE 3, D"},
+                      {0.19, false, Nothing},
+                      {0.21, false, Warned},
+                      {0.6, false, Warned},
+                      {0.7, false, Refused},
+                      {2, false, Refused}};
   int run = 0;
   for (const double degrees : {0.25, 0.5, 1.0, 2.0})
     for (const Row& row : rows)
@@ -1825,7 +1838,7 @@ TEST_F(TurnedBars, WhatLinearTheoryLeavesOutOfABarIsSaidFromItsShareOnWhereverIt
         if (row.said == Refused) {
           ASSERT_FALSE(got.done);
           ASSERT_FALSE(got.messages.empty());
-          EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM AT NODE 3, D", 0), 0u) << got.messages.back();
+          EXPECT_EQ(got.messages.back().rfind(row.refusal, 0), 0u) << got.messages.back();
           continue;
         }
         ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
@@ -1838,6 +1851,99 @@ TEST_F(TurnedBars, WhatLinearTheoryLeavesOutOfABarIsSaidFromItsShareOnWhereverIt
               << warning;
         }
       }
+}
+
+// `vonmises(degrees, down, true)` with its apex held across, along X and Y.
+Given heldacross(double degrees, double down) {
+  Given g = vonmises(degrees, down, true);
+  g.supports.push_back({3, {1, 2}});
+  return g;
+}
+
+// `vonmises(degrees, down, true)` with its apex on a spring along Z of
+// `share` of the truss's own stiffness there, the load raised to move it
+// as far.
+Given apexonspring(double degrees, double down, double share) {
+  Given g = vonmises(degrees, down, true);
+  const double a = degrees * std::numbers::pi / 180;
+  g = onspring(g, 3, 2, share * 2 * 210000 * 100 / 1000 * std::sin(a) * std::sin(a));
+  g.forces[0].second[2] *= 1 + share;
+  return g;
+}
+
+// `vonmises(degrees, down, true)` of two beams whose bending holds next
+// to nothing (I of 1), their feet clamped.
+Given beamtruss(double degrees, double down) {
+  Given g = vonmises(degrees, down, true);
+  g.groups = {lineGroup(210000, 100, 7.85e-9, 1)};
+  for (Element& e : g.elements) e.type = 7;
+  for (auto& [node, codes] : g.supports) codes = {1, 2, 3, 4, 5, 6};
+  return g;
+}
+
+// A cantilever of four steel beams 250 long along X (area 2000, I 4e6),
+// clamped at node 1, whose tip turns by `turn` rad in linear theory under
+// a force along Z.
+Given loadedcantilever(double turn) {
+  Given g = cantileverofbeams(4, 250, lineGroup(210000, 2000, 7.85e-9, 4e6));
+  g.forces = {{5, {0, 0, turn * 2 * 210000 * 4e6 / (1000.0 * 1000.0)}}};
+  return g;
+}
+
+TEST_F(TurnedBars, AStiffnessThatRestsOnWhatLinearTheoryLeavesOutIsRefusedHoweverTheNodesAreHeld) {
+  // What the bars leave out is measured wherever their nodes are held: a
+  // von Mises truss pushed down at its apex, which a support holds across
+  // (no kink holds it alone there), or which a spring along the load
+  // holds beside the bars (a tenth of their stiffness: the work of the
+  // linear forces a tenth more), is written with the warning while the
+  // forces left out do less than the work of the linear ones along the
+  // motion, and refused from there on (both had been written with the
+  // warning alone however far they were pushed); so is the truss of two
+  // beams, whose chords count as the bars do (below that, beams are not
+  // judged one by one). A cantilever of beams,
+  // whose tip draws in as its beams turn, leaves nothing of it in them: it
+  // is said from a turn of 0.1 rad at its tip, nothing below. Along the
+  // axes, turned in its plane and 10 km away, in both solvers.
+  enum Said { Nothing, Warned, Refused, Solved };
+  struct Row {
+    std::string name;
+    Given model;
+    Said said;
+    int anatype = 0, ndof = 3;
+  };
+  std::vector<Row> rows;
+  for (const double degrees : {0.25, 1.0, 2.0}) {
+    const std::string at = " at " + std::to_string(degrees) + " degrees";
+    rows.push_back({"held across, pushed 0.6 of its rise" + at, heldacross(degrees, 0.6), Warned});
+    rows.push_back({"held across, pushed 0.7 of its rise" + at, heldacross(degrees, 0.7), Refused});
+    // 1.5 w / h / 1.1: 0.95 and 1.09.
+    rows.push_back({"on a spring, pushed 0.7 of its rise" + at, apexonspring(degrees, 0.7, 0.1), Warned});
+    rows.push_back({"on a spring, pushed 0.8 of its rise" + at, apexonspring(degrees, 0.8, 0.1), Refused});
+    rows.push_back({"of beams, pushed 0.6 of its rise" + at, beamtruss(degrees, 0.6), Solved, 3, 6});
+    rows.push_back({"of beams, pushed 0.7 of its rise" + at, beamtruss(degrees, 0.7), Refused, 3, 6});
+  }
+  rows.push_back({"a cantilever whose tip turns by 0.09 rad", loadedcantilever(0.09), Nothing, 3, 6});
+  rows.push_back({"a cantilever whose tip turns by 0.11 rad", loadedcantilever(0.11), Warned, 3, 6});
+  Placement far = turnedinplane(99);
+  far.shift = {7.1e6, -6.3e6, 0};
+  int run = 0;
+  for (const Row& row : rows)
+    for (const Placement& p : {alongaxes(), turnedinplane(5), far}) {
+      const char* method = run++ % 2 ? "sparse" : "band";
+      SCOPED_TRACE(row.name + ", placement " + std::to_string(run) + ", " + method);
+      setenv("DERBIN_SOLVER", method, 1);
+      const Outcome got = statics(row.model, p, row.anatype, row.ndof);
+      if (row.said == Refused) {
+        ASSERT_FALSE(got.done);
+        ASSERT_FALSE(got.messages.empty());
+        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM: IN LOAD CASE 1 ", 0), 0u) << got.messages.back();
+        continue;
+      }
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      if (row.said != Solved) {
+        EXPECT_EQ(!beyondlinear(got.messages).empty(), row.said == Warned) << beyondlinear(got.messages);
+      }
+    }
 }
 
 // A lattice dome of steel bars (area 2000), a spherical cap of 20 m span

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -224,7 +225,14 @@ class TorsionWithoutModulus {
 std::string linestresstext(const StressInput& in, const StressModel& sm, const GroupProps& groups,
                            Displacements& disp, StageReporter& rep) {
   pio::FieldWriter w;
-  const LoadTable loads = readloadtable(in, sm.model.nelements);
+  // The element loads and load cases serve the line elements alone: read
+  // at the first of them, so that a model of plates and shells does not
+  // read its element loads once more for nothing.
+  std::optional<LoadTable> table;
+  auto loads = [&]() -> const LoadTable& {
+    if (!table) table = readloadtable(in, sm.model.nelements);
+    return *table;
+  };
   EndLoads endloads;
   const auto& recs = sm.dat.records;
   const long long total = static_cast<long long>(recs.size());
@@ -242,6 +250,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
       // Bars, gaps and beams; the type-17 bar has no end stresses.
       const ElementType& type = elementtype(rec.type);
       if (!type.endstresses()) continue;
+      const LoadTable& caseloads = loads();
       const LineData l{rec.node[0], rec.node[1], rec.cosines, rec.length, rec.group};
       const int label = type.beam() ? kLabelBeam : kLabelBar;
       const auto& p = groups.of(rec.group, label);
@@ -261,7 +270,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
         lp.Wyy = p[model::kWyy];
         lp.Izz = p[model::kIzz];
         lp.Wzz = p[model::kWzz];
-        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, lp.rotation, massperlength, endloads);
+        const EndLoads* own = lineloads(in, sm, caseloads, lc, element, rec, lp.rotation, massperlength, endloads);
         const EndStresses s = beamstress(l, lp, in.anatype, in.pi, d1, d2, label, own);
         torsionless.add(rec.group, lp.Wxx != 0.0, s);
         writeends(w, element, rec, s);
@@ -270,7 +279,7 @@ std::string linestresstext(const StressInput& in, const StressModel& sm, const G
         if (r + 1 < in.elemstate.size()) state = in.elemstate[r + 1];
         const double clearance = type.gap() ? p[model::kClearance] : 0.0;
         const double rotation = model::sectionrotation(rec.type, p[model::kSectionRotation]);
-        const EndLoads* own = lineloads(in, sm, loads, lc, element, rec, rotation, massperlength, endloads);
+        const EndLoads* own = lineloads(in, sm, caseloads, lc, element, rec, rotation, massperlength, endloads);
         const EndStresses s = barstress(l, p[model::kModulus], state, in.anatype, d1, d2, label, clearance,
                                         own, p[model::kArea]);
         torsionless.add(rec.group, false, s);

@@ -24,6 +24,11 @@ stress::StressInput inputof(RunState& rs) {
   in.pi = rs.pi;
   in.elemstate = rs.elemstate;
   in.xyz = rs.xyz.empty() ? nullptr : &rs.xyz;
+  if (in.xyz && !rs.elements.empty()) {
+    in.elements = &rs.elements;
+    in.elemgroup = &rs.elemgroup;
+    in.typenodes = &rs.eltypenodes;
+  }
   in.model = &rs.stressmodel;
   return in;
 }

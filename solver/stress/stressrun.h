@@ -35,6 +35,13 @@ struct StressInput {
   // the plane of its record; null: read from the ".TEK" when a shell needs
   // them.
   const Table2<double>* xyz = nullptr;
+  // The element table as the geometry stage of this run read it from the
+  // ".tek" with the coordinates above (type code and nodes 1..4 of each
+  // element, its group, the nodes of each type code in the catalogue);
+  // null: the stages read the ".tek" again.
+  const Table2<int>* elements = nullptr;
+  const std::vector<int>* elemgroup = nullptr;
+  const std::vector<int>* typenodes = nullptr;
   // Where the stages of one stress window keep the model the first of them
   // read (RunState::stressmodel); null: each stage reads it.
   std::shared_ptr<const StressModel>* model = nullptr;
@@ -53,7 +60,8 @@ struct StressModel {
 std::string modelpath(const StressInput& in, const std::string& ext);
 
 // The element table of the model's ".tek" (with the catalogue of the
-// program folder), coordinates in single precision.
+// program folder), coordinates in double precision; the geometry stage's
+// tables where the input holds them whole.
 ModelElements readmodelelements(const StressInput& in, int line);
 
 // The properties of the model's groups (".MLT").

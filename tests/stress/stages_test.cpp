@@ -213,14 +213,17 @@ TEST_F(StressRun, AveragesOfTheRunEqualThoseOfTheStressFilesReadBack) {
 }
 
 TEST_F(StressRun, StagesOfOneRunShareTheModelAndWriteWhatEachWritesAlone) {
-  // The stress stages of a run read the model once and hand it on: the
-  // files they write are, byte for byte, those of each stage reading the
-  // model itself, and the run holds nothing of it after its stress window.
+  // The stress stages of a run read the model once and hand it on, its
+  // element table taken from the geometry stage's tables instead of the
+  // ".tek": the files they write are, byte for byte, those of each stage
+  // reading the model itself, and the run holds nothing of it after its
+  // stress window.
   const std::string b = base("mixed");
   const ModelFiles m = writemixed(b);
   solver::RunState rs;
   ASSERT_EQ(run(b, "0,0,0,0,1,0,1,1", rs), 0);
   EXPECT_EQ(rs.stressmodel, nullptr);
+  ASSERT_EQ(rs.elements.rows, static_cast<int>(m.elements.size()) + 1);
   const char* const files[] = {".LES", ".NSR", ".NSL", ".NSA", ".NLA", ".RSA", ".RLA"};
   std::vector<std::string> ofrun;
   for (const char* ext : files) {

@@ -29,8 +29,10 @@ table, with each equation solver named (DERBIN_SOLVER):
 
 Every value a placement does not change keeps its text; one it moves or
 scales without turning keeps the digits its text shows (the decimals of a
-coordinate moved, the significant digits of a value in metres), so that
-the case tells derbin as much of its precision as it did as given.
+coordinate moved, the significant digits of a value in metres, a whole
+coordinate whole: 2500 mm is 25e-1 m, not 2.5, which derbin would read as
+known to 0.1), so that the case tells derbin as much of its precision as
+it did as given.
 
 A turn turns the coordinates, the springs' matrices, the nodal loads and
 moments, the masses and the prescribed displacements, and gives each line
@@ -307,6 +309,34 @@ def significant(text):
     return len(digits)
 
 
+def shownfraction(text):
+    """Whether a number's text shows a digit behind a point that is not 0
+    (derbin reads a coordinate so written to that digit)."""
+    m, _ = mantissa(text)
+    return "." in m and m.split(".", 1)[1].strip("0") != ""
+
+
+def sigtext(v, n):
+    """v to n significant digits, the zeros that end them shown (a value
+    in other units shows the digits the case shows)."""
+    text = "%#.*g" % (n, v)
+    m, _, e = text.partition("e")
+    m = m.rstrip(".")
+    return m + ("e" + e if e else "")
+
+
+def wholetext(v, n):
+    """v to n significant digits as a whole mantissa and an exponent
+    ("25e-1" for 2.5), no point shown."""
+    if v == 0.0:
+        return "0"
+    e = math.floor(math.log10(abs(v))) - n + 1
+    d = round(v / 10.0 ** e)
+    if abs(d) >= 10 ** n:
+        d, e = round(d / 10), e + 1
+    return "%de%d" % (d, e)
+
+
 def decimals(text):
     """The decimal places a number's text shows (0 for a whole number)."""
     m, exponent = mantissa(text)
@@ -581,7 +611,14 @@ class Writer:
             v += self.sign() * 2.0 * singlehalf(v)
             return Num(v, repr(v))
         n = significant(src.text) if isinstance(src, Num) else 17
-        return Num(v, "%.*g" % (n, v) if n < 15 else repr(v))
+        if n >= 15:
+            return Num(v, repr(v))
+        if kind == COORD and isinstance(src, Num) and not shownfraction(src.text) and n < 6:
+            # A whole coordinate of fewer than six digits is exact to
+            # derbin (it reads a node's digits behind a point alone): in
+            # other units it keeps no digit behind a point either.
+            return Num(v, wholetext(v, n))
+        return Num(v, sigtext(v, n))
 
     def coord(self, v, src, size):
         """A coordinate placed at v from `src` as given; `size` the node's

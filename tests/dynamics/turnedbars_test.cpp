@@ -1259,6 +1259,35 @@ TEST_F(TurnedBars, APushWithinTheRoundingOfTheStiffTermsCannotBeDecided) {
   }
 }
 
+TEST_F(TurnedBars, APushBeyondTheRoundingOfTheStiffTermsStandsAtItsMargin) {
+  // The other side of the push above: where the rounding of the turned
+  // spring's terms (some 16 units in the last place of single precision
+  // of its largest, or five in the sixth digit) lies far within the margin
+  // by which the tip stands, it stands turned as along the axes, at
+  // -100 / margin, to that rounding's share of the margin.
+  struct Row {
+    double stiff, push;
+    int digits;  // of the spring's values, 0 in full
+  };
+  const Row rows[] = {{1e3, -300, 0}, {100, -320, 0}, {1e3, -300, 6}, {1e4, -200, 0}};
+  for (const Row& row : rows)
+    for (const char* method : {"band", "sparse"}) {
+      setenv("DERBIN_SOLVER", method, 1);
+      const double margin = 328.125 + row.push, tip = -100 / margin;
+      const double rounding = (row.stiff - row.push) * (row.digits == 6 ? 5e-6 : 16 * 0x1p-24);
+      const Given g = tipspring({row.stiff, row.push, 0});
+      for (const unsigned seed : {0u, 1u, 2u}) {
+        SCOPED_TRACE(std::to_string(row.push) + " beside " + std::to_string(row.stiff) + ", " +
+                     std::to_string(row.digits) + " digits, turn " + std::to_string(seed) + ", " + method);
+        const Outcome got =
+            statics(g, seed == 0 ? alongaxes() : dyntest::turned(seed), 3, 6, Typed{"", 0, -1, row.digits});
+        ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+        const double share = 1e-6 + (seed == 0 ? 0.0 : rounding / margin);
+        EXPECT_NEAR(got.u[10][1], tip, share * std::fabs(tip));
+      }
+    }
+}
+
 TEST_F(TurnedBars, ARigidModeThatOnlyASpringsRoundingLeavesIsNoRigidMotion) {
   // The cantilever's tip on a foundation spring stiff in every direction
   // but across it (1e3 beside 1e12, its rotations 1e12), the cantilever

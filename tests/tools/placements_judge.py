@@ -109,4 +109,18 @@ for text in ("roof moved-1km band  # a whole run, the old form\n",
     except P.Refused:
         pass
 os.remove(f.name)
+
+# In metres a node tells derbin its digits as the case does, a thousandth
+# of them: a whole coordinate (exact to derbin where no coordinate of its
+# node shows a digit behind a point) stays so, and a digit shown behind a
+# point, or a sixth one, keeps its place.
+writer = P.Writer(P.Placement("metres", metres=True))
+for node in (("10", "0", "0"), ("2500", "-15", "7"), ("2.5", "10", "0"), ("0.50", "1000", "0"),
+             ("998000.0", "1", "2"), ("1234567", "0", "0"), ("-12.5", "866.025", "3000")):
+    given = [P.Num(float(t), t) for t in node]
+    placed = [writer.coord(float(c) * 1e-3, c, 0.0) for c in given]
+    check("metres, the digits of node (%s): %s" % (", ".join(node), ", ".join(c.text for c in placed)),
+          "%.6g" % P.nodestep(placed), "%.6g" % (P.nodestep(given) * 1e-3))
+    check("metres, the values of node (%s)" % ", ".join(node), [float(c.text) for c in placed],
+          [float(t) * 1e-3 for t in node])
 sys.exit(failed)

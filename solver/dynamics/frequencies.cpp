@@ -1346,8 +1346,7 @@ double freedmodes(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedo
   const statics::HeldSolve solve = [&mf](double* v, int p, std::size_t ld) { mf.solve(v, p, ld); };
   x = b;
   solve(x.data(), nv, cs);
-  if (!statics::freedsolutions(r.rs, a, hold.held, hold.original, solve, hold.shells, b.data(), x.data(), dx.data(),
-                               nv, cs))
+  if (!statics::freedsolutions(r.rs, a, hold.held, hold.original, solve, hold.shells, x.data(), dx.data(), nv, cs))
     return HUGE_VAL;
   // The Ritz values of the model so freed on V = x + dx: V^T K V = V^T M
   // Phi + sigma V^T M V, beside V^T M V, against the modes' eigenvalues in
@@ -1444,7 +1443,7 @@ void frequencies(RunState& rs, StageReporter& rep) {
     values.set(0.0);
     f.release();
     if (const std::string warning =
-            statics::heldshellwarning(rs, hold.shells, freed, "CHANGES THE FREQUENCIES");
+            statics::heldshellwarning(rs, hold, freed, "CHANGES THE FREQUENCIES");
         !warning.empty())
       rep.notice(warning);
 

@@ -26,16 +26,15 @@ namespace solver::statics {
 // x[c * ld + e].
 using HeldSolve = std::function<void(double* x, int p, std::size_t ld)>;
 
-// The right-hand sides b (vector c at b[c * stride + e], e = 1..n) whose
-// solutions by the held model are x (the same layout): the change of the
-// solutions when the holds of `shells` are freed, into dx (the same
-// layout). `k` is the matrix that `solve` solves (the held freedoms'
-// diagonals the penalty, their own in `original`). False where the model
-// so freed is a mechanism.
+// The solutions x of the held model (vector c at x[c * stride + e], e =
+// 1..n): their change when the holds of `shells` are freed, into dx (the
+// same layout), the loads on the held rotations left to the supports.
+// `k` is the matrix that `solve` solves (the held freedoms' diagonals the
+// penalty, their own in `original`). False where the model so freed is a
+// mechanism.
 bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                     const std::vector<double>& original, const HeldSolve& solve,
-                    const stiffness::ShellHolds& shells, const double* b, const double* x, double* dx, int nv,
-                    std::size_t stride);
+                    const stiffness::ShellHolds& shells, const double* x, double* dx, int nv, std::size_t stride);
 
 // How far the displacements of every load case (rs.loadvec, of the loads
 // `applied`) move when the holds of hold.shells are freed: the largest
@@ -44,11 +43,20 @@ bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std
 double freedchange(const RunState& rs, const sparse::SparseMatrix& k, const HeldFreedoms& hold,
                    const sparse::Factorization& f, const SolveOptions& opt, const Table2<double>& applied);
 
-// The warning of the holds of `shells`, freeing which changes the results
-// by `change` ("MOVES THE DISPLACEMENTS" or another `what`), where that is
-// kHeldWarned or more; empty otherwise.
+// The nodes of shells where every rotation is held (`held`, entry n for
+// node n), but those of a line of symmetry or a clamped edge, where a beam
+// or a spring acts or a rotation is held at a value (`prescribed`), and
+// where the shells lie in one plane along an axis: what freeing them
+// changes is what the hold holds of the shells' bending. Into `holds`,
+// freeing the node's rotation in the shells' plane, or every rotation
+// where shells meet at an angle.
+void everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask>& held,
+                       const std::vector<char>& prescribed, stiffness::ShellHolds& holds);
+
+// The warning of the holds of hold.shells, freeing which changes the
+// results by `change` ("MOVES THE DISPLACEMENTS" or another `what`), where
+// that is kHeldWarned or more; empty otherwise.
 inline constexpr double kHeldWarned = 0.01;
-std::string heldshellwarning(const RunState& rs, const stiffness::ShellHolds& shells, double change,
-                             const std::string& what);
+std::string heldshellwarning(const RunState& rs, const HeldFreedoms& hold, double change, const std::string& what);
 
 }  // namespace solver::statics

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -15,39 +16,31 @@ namespace solver::statics {
 
 namespace {
 
-// The passes of the conjugate gradients: each costs one solution of the
-// factor. They end where the reactions left lie within kFreedTolerance of
-// the holds' own, in the norm of the preconditioner, or after
-// kFreedPasses: the displacements' change, which the warning states, is
-// found far sooner than the reactions (RZ held at every node of a
-// Scordelis-Lo roof of 100 x 100 shells: 85 % of it after 5 passes, 94 %
-// after 12, where the reactions take some 400).
+// The passes of the conjugate gradients, one solution of the factor each,
+// end where the reactions left are kFreedTolerance of the holds' own (in
+// the preconditioner's norm) or after kFreedPasses: the displacements'
+// change is found far sooner than the reactions (RZ held on a roof of 100
+// x 100 shells: 85 % of it after 5 passes, 94 % after 12, of some 400).
 constexpr int kFreedPasses = 12;
 constexpr double kFreedTolerance = 1e-2;
 
-// A share as the warnings state it: two significant digits, in plain
-// figures.
+// A share as the warnings state it: two significant digits.
 std::string percent(double share) {
-  const double p = 100.0 * share;
+  const double p = 100.0 * share, unit = p < 10.0 ? 0.1 : std::pow(10.0, std::floor(std::log10(p)) - 1.0);
   char text[48];
-  if (p < 10.0)
-    std::snprintf(text, sizeof text, "%.1f %%", p);
-  else {
-    const double unit = std::pow(10.0, std::floor(std::log10(p)) - 1.0);
-    std::snprintf(text, sizeof text, "%.0f %%", std::round(p / unit) * unit);
-  }
+  std::snprintf(text, sizeof text, p < 10.0 ? "%.1f %%" : "%.0f %%", p < 10.0 ? p : std::round(p / unit) * unit);
   return text;
 }
 
 // The freed coordinates: coordinate c turns its node about a unit
 // direction, its components `along` the node's held rotations (equation,
 // component; equation 0 where that rotation is free), the column K E_c
-// whole in entry[start[c]] .. entry[start[c + 1]], and count[c]
-// coordinates at its node (those of a node follow each other).
+// whole in entry[start[c]] .. entry[start[c + 1]], and the count[c]
+// coordinates of its node, which follow each other from first[c] on.
 struct Freed {
   using Entry = std::pair<int, double>;
   std::vector<std::array<Entry, 3>> along;
-  std::vector<std::size_t> start{0}, count;
+  std::vector<std::size_t> start{0}, count, first;
   std::vector<Entry> entry;
   std::size_t size() const { return along.size(); }
   // w += K E y (every row).
@@ -55,53 +48,44 @@ struct Freed {
     for (std::size_t c = 0; c < size(); ++c)
       for (std::size_t e = start[c]; e < start[c + 1]; ++e) w[entry[e].first] += y[c] * entry[e].second;
   }
-  // out = E^T K w over the rows `rows` selects.
-  template <class Rows>
-  void ktranspose(const double* w, double* out, Rows&& rows) const {
+  // out = E^T K w over the rows that `held` does not hold.
+  void ktranspose(const double* w, double* out, const std::vector<char>& held) const {
     for (std::size_t c = 0; c < size(); ++c) {
       out[c] = 0.0;
       for (std::size_t e = start[c]; e < start[c + 1]; ++e)
-        if (rows(entry[e].first)) out[c] += entry[e].second * w[entry[e].first];
-    }
-  }
-  // out = E^T w.
-  void project(const double* w, double* out) const {
-    for (std::size_t c = 0; c < size(); ++c) {
-      out[c] = 0.0;
-      for (const auto& [eq, d] : along[c]) out[c] += eq > 0 ? d * w[eq] : 0.0;
+        out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : entry[e].second * w[entry[e].first];
     }
   }
 };
 
-Freed freedof(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-              const std::vector<double>& original, const stiffness::ShellHolds& shells) {
+Freed freedof(const RunState& rs, const HeldFreedoms& hold) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const sparse::SparseMatrix& k = hold.k;
   // The columns of the held rotations, whole: the stored upper triangle
   // gives a column's rows above the diagonal and, in the later columns,
   // those below; the diagonal its own, not the penalty.
   std::vector<int> axisof(static_cast<std::size_t>(k.n) + 1, -1);
   std::vector<std::vector<Freed::Entry>> column;
   Freed fr;
-  for (const stiffness::ShellHold& h : shells.at) {
+  for (const stiffness::ShellHold& h : hold.shells.at) {
     std::array<Freed::Entry, 3> eqs{};
     for (std::size_t a = 0; a < 3; ++a) {
       const int eq = (h.node - 1) * at.ndof + at.translations + static_cast<int>(a) + 1;
-      if (eq > k.n || !held[static_cast<std::size_t>(eq)]) continue;
-      eqs[a].first = eq;
-      if (axisof[static_cast<std::size_t>(eq)] < 0) {
-        axisof[static_cast<std::size_t>(eq)] = static_cast<int>(column.size());
-        column.emplace_back();
-      }
+      if (eq > k.n || !hold.held[static_cast<std::size_t>(eq)]) continue;
+      eqs[a].first = eq;  // a node is held once
+      axisof[static_cast<std::size_t>(eq)] = static_cast<int>(column.size());
+      column.emplace_back();
     }
     for (std::size_t c = 0; c < static_cast<std::size_t>(h.count); ++c) {
       fr.count.push_back(static_cast<std::size_t>(h.count));
+      fr.first.push_back(fr.size() - c);
       fr.along.push_back(eqs);
       for (std::size_t a = 0; a < 3; ++a) fr.along.back()[a].second = h.dir[c][a];
     }
   }
   eachentry(k, [&](int i, int j, double v) {
     if (const int a = axisof[static_cast<std::size_t>(j)]; a >= 0)
-      column[static_cast<std::size_t>(a)].push_back({i, i == j ? original[static_cast<std::size_t>(j)] : v});
+      column[static_cast<std::size_t>(a)].push_back({i, i == j ? hold.original[static_cast<std::size_t>(j)] : v});
     if (const int a = axisof[static_cast<std::size_t>(i)]; a >= 0 && i != j)
       column[static_cast<std::size_t>(a)].push_back({j, v});
   });
@@ -136,31 +120,29 @@ std::vector<double> nodeblocks(const Freed& fr) {
     const double det = a[0][0] * minor(0, 0) + a[0][1] * minor(1, 0) + a[0][2] * minor(2, 0);
     const bool positive = a[0][0] > 0.0 && a[0][0] * a[1][1] - a[0][1] * a[1][0] > 0.0 && det > 0.0;
     for (std::size_t r = 0; r < count; ++r)
-      for (std::size_t l = 0; l < count; ++l) inv[(c + r) * 3 + l] = positive ? minor(r, l) / det : (r == l ? 1.0 : 0.0);
+      for (std::size_t l = 0; l < count; ++l) inv[(c + r) * 3 + l] = positive ? minor(r, l) / det : r == l;
   }
   return inv;
 }
 
 }  // namespace
 
-void everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask>& held,
-                       const std::vector<char>& prescribed, stiffness::ShellHolds& holds) {
+stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask>& held,
+                                        const std::vector<char>& prescribed, stiffness::ShellHolds holds) {
   const auto n1 = static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1;
   const auto every = [&](int nd) {
     const auto i = static_cast<std::size_t>(nd);
     return nd >= 1 && i < held.size() && i < n1 && (held[i] >> (model::RX - model::DX) & 7u) == 7u &&
            !(i < prescribed.size() && prescribed[i]);
   };
-  // Per node: the first shell's normal, whether another meets it at an
-  // angle or one lies at an angle to the axes (beyond its slack), whether
-  // each is held there as on a line of symmetry or a clamped edge, and
-  // the largest of those angles. A beam or a spring there is held as the
-  // constraints say.
+  // Per node: the first shell's normal, whether another meets it or one
+  // lies at an angle to the axes (beyond its slack), whether each is held
+  // as on a line of symmetry or a clamped edge, the largest such angle.
   struct At {
     Vec3 n{};
     int shells = 0;
-    bool differ = false, off = false, mirror = true, plain = false;
     double angle = 0.0;
+    bool differ = false, off = false, mirror = true, plain = false;
   };
   std::vector<At> at(n1);
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
@@ -185,12 +167,12 @@ void everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask
       a.differ = a.differ || 1.0 - c * c > s2;
       a.off = a.off || 1.0 - along > s2;
       a.mirror = a.mirror && stiffness::mirrorhold(held[static_cast<std::size_t>(node[k])], n) >= 1.0;
-      a.angle = std::max({a.angle, std::acos(c), std::acos(std::sqrt(along))}) ;
+      a.angle = std::max({a.angle, std::acos(c), std::acos(std::sqrt(along))});
     }
   }
-  // Freed there: every rotation where shells meet at an angle, else those
-  // in their plane (the axis least along the normal, less its part along
-  // it, and the normal across that).
+  // Freed: every rotation where shells meet at an angle, else those in
+  // their plane (the axis least along the normal less its part along it,
+  // and the normal across that).
   std::erase_if(holds.at, [&](const stiffness::ShellHold& h) { return every(h.node); });
   for (std::size_t nd = 1; nd < n1; ++nd) {
     const At& a = at[nd];
@@ -200,9 +182,8 @@ void everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask
     if (!a.differ) {
       const Vec3& n = a.n;
       Vec3& u = h.dir[0];
-      u = h.dir[static_cast<std::size_t>(std::min_element(n.begin(), n.end(), [](double x, double y) {
-                                            return std::fabs(x) < std::fabs(y);
-                                          }) - n.begin())];
+      const auto least = [&](std::size_t i, std::size_t j) { return std::fabs(n[i]) <= std::fabs(n[j]) ? i : j; };
+      u = h.dir[least(least(0, 1), 2)];
       const double un = u[0] * n[0] + u[1] * n[1] + u[2] * n[2], l = std::sqrt(1.0 - un * un);
       for (std::size_t j = 0; j < 3; ++j) u[j] = (u[j] - un * n[j]) / l;
       h.dir[1] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
@@ -211,35 +192,32 @@ void everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask
     holds.at.push_back(h);
   }
   std::sort(holds.at.begin(), holds.at.end(), [](const auto& x, const auto& y) { return x.node < y.node; });
+  return holds;
 }
 
-bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                    const std::vector<double>& original, const HeldSolve& solve,
-                    const stiffness::ShellHolds& shells, const double* x, double* dx, int nv, std::size_t stride) {
-  const int n = k.n;
+bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const double* x, double* dx,
+                    int nv, std::size_t stride) {
+  const int n = hold.k.n;
+  const std::vector<char>& held = hold.held;
   const auto vectors = static_cast<std::size_t>(std::max(nv, 0));
-  for (std::size_t c = 0; c < vectors; ++c) std::fill(dx + c * stride, dx + c * stride + n + 1, 0.0);
-  const Freed fr = freedof(rs, k, held, original, shells);
+  std::fill(dx, dx + stride * vectors, 0.0);
+  const Freed fr = freedof(rs, hold);
   const std::size_t m = fr.size();
   if (m == 0 || vectors == 0) return true;
   const std::vector<double> inv = nodeblocks(fr);
-  const auto solved = [&](int row) { return held[static_cast<std::size_t>(row)] == 0; };
   const auto precondition = [&](const double* r, double* z) {
-    for (std::size_t c = 0; c < m; c += fr.count[c])
-      for (std::size_t i = 0; i < fr.count[c]; ++i) {
-        z[c + i] = 0.0;
-        for (std::size_t j = 0; j < fr.count[c]; ++j) z[c + i] += inv[(c + i) * 3 + j] * r[c + j];
-      }
+    for (std::size_t c = 0; c < m; ++c)
+      z[c] = std::inner_product(inv.begin() + 3 * c, inv.begin() + 3 * c + fr.count[c], r + fr.first[c], 0.0);
   };
   // Per vector (from o = m c on): the reactions r, the preconditioned z,
   // the direction p, S p; the column of the factor's solution in w.
   std::vector<double> r(m * vectors), z(r.size()), p(r.size()), sp(r.size()), rz(vectors), first(vectors);
   std::vector<double> w(stride * vectors, 0.0);
   std::vector<char> going(vectors, 1);
-  // What the holds carry of the structure's deformation, -E^T K x (the
+  // What the holds carry of the structure's deformation, -E^T K_g x (the
   // loads on the held rotations go to the supports, held or freed).
   for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
-    fr.ktranspose(x + c * stride, r.data() + o, [](int) { return true; });
+    fr.ktranspose(x + c * stride, r.data() + o, held);
     for (std::size_t i = o; i < o + m; ++i) r[i] = -r[i];
     precondition(r.data() + o, z.data() + o);
     for (std::size_t i = o; i < o + m; ++i) rz[c] += r[i] * (p[i] = z[i]);
@@ -253,15 +231,18 @@ bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std
       if (!going[c]) continue;
       double* wc = w.data() + c * stride;
       fr.kapply(p.data() + o, wc);
-      fr.project(wc, sp.data() + o);
+      for (std::size_t i = 0; i < m; ++i) {  // E^T K E p
+        sp[o + i] = 0.0;
+        for (const auto& [eq, d] : fr.along[i]) sp[o + i] += eq > 0 ? d * wc[eq] : 0.0;
+      }
       for (int e = 1; e <= n; ++e)
-        if (!solved(e)) wc[e] = 0.0;
+        if (held[static_cast<std::size_t>(e)]) wc[e] = 0.0;
     }
     solve(w.data(), nv, stride);
     for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
       if (!going[c]) continue;
       const double* wc = w.data() + c * stride;
-      fr.ktranspose(wc, z.data() + o, solved);
+      fr.ktranspose(wc, z.data() + o, held);
       double psp = 0.0;
       for (std::size_t i = o; i < o + m; ++i) psp += p[i] * (sp[i] -= z[i]);
       // Free, these directions would move without stiffness.
@@ -269,15 +250,14 @@ bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std
       const double alpha = rz[c] / psp;
       double* dc = dx + c * stride;
       for (int e = 1; e <= n; ++e)
-        if (solved(e)) dc[e] -= alpha * wc[e];
+        if (!held[static_cast<std::size_t>(e)]) dc[e] -= alpha * wc[e];
       for (std::size_t i = 0; i < m; ++i) {
         for (const auto& [eq, d] : fr.along[i])
           if (eq > 0) dc[eq] += alpha * p[o + i] * d;
         r[o + i] -= alpha * sp[o + i];
       }
       precondition(r.data() + o, z.data() + o);
-      double s = 0.0;
-      for (std::size_t i = o; i < o + m; ++i) s += r[i] * z[i];
+      const double s = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
       for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + s / rz[c] * p[i];
       rz[c] = s;
       going[c] = s > kFreedTolerance * kFreedTolerance * first[c];
@@ -286,37 +266,29 @@ bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std
   return true;
 }
 
-double freedchange(const RunState& rs, const sparse::SparseMatrix& k, const HeldFreedoms& hold,
-                   const sparse::Factorization& f, const SolveOptions& opt, const Table2<double>& applied) {
+double freedchange(const RunState& rs, const HeldFreedoms& hold, const sparse::Factorization& f,
+                   const SolveOptions& opt, const Table2<double>& applied) {
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
   std::vector<double> dx(stride * static_cast<std::size_t>(rs.nloadcases), 0.0);
   SolveOptions quiet = opt;
   quiet.rep = nullptr;
   const HeldSolve solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, quiet); };
-  if (!freedsolutions(rs, k, hold.held, hold.original, solve, hold.shells, rs.loadvec.row(1), dx.data(), rs.nloadcases,
-                      stride))
-    return HUGE_VAL;
-  // The largest move of a node against the largest displacement, over
-  // the load cases; but a load case whose loads all lie on held freedoms
-  // (the first: and no freedom held at a value) moves by the penalty's
-  // slack alone.
+  if (!freedsolutions(rs, hold, solve, rs.loadvec.row(1), dx.data(), rs.nloadcases, stride)) return HUGE_VAL;
+  // The largest move of a node against the largest displacement, over the
+  // load cases but those whose loads all lie on held freedoms (and none
+  // held at a value): they move by the penalty's slack alone.
   double change = 0.0;
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
     bool acts = false;
-    for (int e = 1; e <= k.n && !acts; ++e) acts = applied(lc, e) != 0.0 && !hold.held[static_cast<std::size_t>(e)];
+    for (int e = 1; e <= hold.k.n && !acts; ++e) acts = applied(lc, e) != 0.0 && !hold.held[std::size_t(e)];
     for (const Constraint& c : hold.constraints) acts = acts || (lc == 1 && c.value != 0.0);
     if (!acts) continue;
-    const double* u = rs.loadvec.row(lc);
-    const double* d = dx.data() + static_cast<std::size_t>(lc - 1) * stride;
     double largest = 0.0, moved = 0.0;
     for (int node = 1; node <= rs.nnodes; ++node) {
-      largest = std::max(largest, nodetranslation(rs, u, node));
-      moved = std::max(moved, nodetranslation(rs, d, node));
+      largest = std::max(largest, nodetranslation(rs, rs.loadvec.row(lc), node));
+      moved = std::max(moved, nodetranslation(rs, dx.data() + std::size_t(lc - 1) * stride, node));
     }
-    if (largest > 0.0)
-      change = std::max(change, moved / largest);
-    else if (moved > 0.0)
-      change = HUGE_VAL;
+    if (largest > 0.0 || moved > 0.0) change = std::max(change, largest > 0.0 ? moved / largest : HUGE_VAL);
   }
   return change;
 }
@@ -325,34 +297,32 @@ std::string heldshellwarning(const RunState& rs, const HeldFreedoms& hold, doubl
   const stiffness::ShellHolds& shells = hold.shells;
   if (!shells.any() || !(change >= kHeldWarned)) return {};
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  // The angles between the shells' normals and the held directions; and
+  // The angles between the shells' normals and the held directions;
   // whether every rotation is held at every node measured.
   double least = HUGE_VAL, most = 0.0;
   bool every = true;
   for (const stiffness::ShellHold& h : shells.at) {
     least = std::min(least, h.least);
     most = std::max(most, h.most);
-    for (int a = 1; a <= 3; ++a) every = every && hold.held[static_cast<std::size_t>((h.node - 1) * at.ndof + at.translations + a)];
+    for (int a = 1; a <= 3; ++a) every = every && hold.held[std::size_t((h.node - 1) * at.ndof + at.translations + a)];
   }
   const std::string figure =
-      std::isinf(change) ? std::string("MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)") : percent(change);
+      std::isinf(change) ? "MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)" : percent(change);
   const bool one = shells.at.size() == 1;
-  const std::string first = std::to_string(shells.at.front().node), count = std::to_string(shells.at.size());
+  const std::string first = std::to_string(shells.at.front().node);
+  const std::string where = "AT " + std::to_string(shells.at.size()) + " NODES";
   char angles[64];
-  if (every) {
-    std::snprintf(angles, sizeof angles, "%.3g", most);
+  const bool single = every || std::round(least) == std::round(most);
+  std::snprintf(angles, sizeof angles, every ? "%.3g" : single ? "%.0f DEGREES" : "%.0f TO %.0f DEGREES",
+                single ? most : least, most);
+  if (every)
     return "WARNING: THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " +
-           (one ? "AT NODE " + first : "AT " + count + " NODES, THE FIRST NODE " + first) +
+           (one ? "AT NODE " + first : where + ", THE FIRST NODE " + first) +
            ", WHERE SHELLS MEET AT AN ANGLE OR LIE AT ONE TO A HELD DIRECTION (UP TO " + angles +
            " DEGREES): THERE THE HELD ROTATION IS IN PART THE SHELLS' BENDING ROTATION, SO THAT THE HOLD HOLDS THE "
            "SHELLS IN THEIR PLANE THROUGH THEIR BENDING AND THE RESULTS ARE STIFFER THAN THE STRUCTURE'S, BY AN "
            "ESTIMATED " + figure + "; FREE THE ROTATIONS THERE UNLESS THEY ARE MEANT TO BE HELD";
-  }
-  if (std::round(least) == std::round(most))
-    std::snprintf(angles, sizeof angles, "%.0f DEGREES", most);
-  else
-    std::snprintf(angles, sizeof angles, "%.0f TO %.0f DEGREES", least, most);
-  return "WARNING: " + (one ? "AT NODE " + first + " OF SHELLS" : "AT " + count + " NODES OF SHELLS, THE FIRST NODE " + first + ",") +
+  return "WARNING: " + (one ? "AT NODE " + first + " OF SHELLS" : where + " OF SHELLS, THE FIRST NODE " + first + ",") +
          " THE HELD ROTATIONS SPAN A PART OF A SHELL'S NORMAL (AT " + angles +
          " TO THE SHELLS' NORMAL): THERE THE ROTATION ABOUT A SHELL'S NORMAL IS IN PART ITS OR ANOTHER SHELL'S "
          "BENDING, AND THE HOLD HOLDS THAT BENDING, WHERE SHELLS LIE IN ONE PLANE ONLY BY THE STIFFNESS THAT STANDS "
